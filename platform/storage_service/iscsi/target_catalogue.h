@@ -1,0 +1,73 @@
+// What the iSCSI target engine asks of the host about its targets: which exist, their LUNs,
+// who may log in to them and with which CHAP secrets.
+//
+// The host implements TargetCatalogue; the engine calls it from its connection threads during
+// logins and discovery (several at once), never on the command path. A session keeps the
+// TargetInfo of its login until it ends, so LUN changes reach the sessions that log in later.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace storage_service::iscsi {
+
+class LunBackend;
+
+// A CHAP name and secret. The secret never reaches a log or an error text.
+struct ChapCredentials {
+  std::string name;
+  std::string secret;
+};
+
+// How an initiator must authenticate for one target or for discovery.
+struct AuthPolicy {
+  // The initiator must pass CHAP; without it, CHAP is used only when the initiator offers
+  // nothing else.
+  bool chap_required = false;
+  // The target's own credentials, for initiators that ask the target to authenticate itself
+  // (mutual CHAP). Without them such a login is refused.
+  std::optional<ChapCredentials> target_credentials;
+};
+
+struct LunEntry {
+  uint64_t lun = 0;  // 0..16383
+  std::shared_ptr<LunBackend> backend;
+};
+
+struct TargetInfo {
+  std::string name;   // iSCSI name, as initiators give it in TargetName
+  std::string alias;  // TargetAlias sent at login; empty sends none
+  AuthPolicy auth;
+  std::vector<LunEntry> luns;
+};
+
+class TargetCatalogue {
+ public:
+  virtual ~TargetCatalogue() = default;
+
+  // The target of that name (compared as the host keeps it), or none.
+  virtual std::shared_ptr<const TargetInfo> FindTarget(std::string_view target_name) = 0;
+
+  // Names of every target, in the order SendTargets lists them.
+  virtual std::vector<std::string> TargetNames() = 0;
+
+  // Whether the initiator may see and log in to the target. initiator_address is the peer's
+  // numeric address ("127.0.0.1").
+  virtual bool MayAccess(std::string_view target_name, std::string_view initiator_name,
+                         std::string_view initiator_address) = 0;
+
+  // The secret that an initiator logging in under CHAP name chap_name must prove it knows,
+  // for that target (empty target_name: a discovery session), or none when that name has no
+  // secret there.
+  virtual std::optional<std::string> InitiatorSecret(std::string_view target_name,
+                                                     std::string_view chap_name) = 0;
+
+  // How discovery sessions authenticate.
+  virtual AuthPolicy DiscoveryAuth() = 0;
+};
+
+}  // namespace storage_service::iscsi

@@ -1,0 +1,67 @@
+// The iSCSI target engine: a TCP listener that serves the host's targets to initiators.
+//
+// The host owns the engine and the catalogue; the catalogue must outlive the engine. Start and
+// Stop are called from one controlling thread; port() from any thread once Start succeeded.
+// Each connection runs on threads of its own; commands reach the LUN backends of the
+// catalogue and complete from whichever thread the backend chooses.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace storage_service::iscsi {
+
+class TargetCatalogue;
+class Listener;
+
+enum class LogSeverity : uint8_t { kError, kWarning, kInfo };
+
+// Receives the engine's log lines (never a secret). Called from any engine thread.
+using LogSink = std::function<void(LogSeverity severity, std::string_view line)>;
+
+struct EngineSettings {
+  std::string listen_address = "0.0.0.0";  // numeric IPv4 or IPv6 address
+  uint16_t port = 3260;                      // 0 picks an ephemeral port
+  // Portals that SendTargets reports for every target, "address:port" (IPv6 in brackets).
+  // Empty: the address and port the discovery connection reached.
+  std::vector<std::string> portals;
+  uint16_t portal_group_tag = 1;
+  // Commands a session may have in flight; the command window the engine grants.
+  uint32_t command_window = 128;
+  // What the engine declares and accepts in operational negotiation.
+  uint32_t max_recv_data_segment_length = 262144;
+  uint32_t max_burst_length = 1048576;
+  uint32_t first_burst_length = 262144;
+  uint32_t max_outstanding_r2t = 1;
+  LogSink log;
+};
+
+class TargetEngine {
+ public:
+  TargetEngine(TargetCatalogue& catalogue, EngineSettings settings);
+  ~TargetEngine();  // stops the engine
+  TargetEngine(const TargetEngine&) = delete;
+  TargetEngine& operator=(const TargetEngine&) = delete;
+
+  // Binds and starts accepting. Returns false with a message that names the address, the
+  // port and the system's reason when the socket cannot be opened.
+  bool Start(std::string* error);
+
+  // The port the listener is bound to (the ephemeral one when settings asked for 0).
+  uint16_t port() const;
+
+  // Stops accepting, closes every connection, and returns once every task handed to a
+  // backend has completed and every connection thread has ended.
+  void Stop();
+
+ private:
+  std::unique_ptr<Listener> listener_;
+  TargetCatalogue& catalogue_;
+  EngineSettings settings_;
+};
+
+}  // namespace storage_service::iscsi
