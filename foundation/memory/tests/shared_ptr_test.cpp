@@ -1,0 +1,143 @@
+#include "foundation/memory/shared_ptr.h"
+#include "foundation/memory/tread_safe_shared_ptr.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Counts how often objects of this kind are destroyed, so a test can see exactly when (and how
+// often) the last holder deleted one.
+struct Tracked {
+  explicit Tracked(int* deletions) : deletions(deletions) {}
+  ~Tracked() { ++*deletions; }
+  int* deletions;
+};
+
+TEST(SharedPtrTest, EmptyPointersStayEmptyThroughCopiesAndAssignments) {
+  SharedPtr<Tracked> fromNull(nullptr);
+  SharedPtr<Tracked> copy(fromNull);
+  SharedPtr<Tracked> assigned;
+  assigned = copy;
+  EXPECT_EQ(fromNull.Get(), nullptr);
+  EXPECT_EQ(copy.Get(), nullptr);
+  EXPECT_EQ(assigned.Get(), nullptr);
+}
+
+TEST(SharedPtrTest, LastOfThreeCopiesDeletesTheObjectOnce) {
+  int deletions = 0;
+  auto* object = new Tracked(&deletions);
+  SharedPtr<Tracked> first(object);
+  SharedPtr<Tracked> second(first);
+  SharedPtr<Tracked> third;
+  third = second;
+  EXPECT_EQ(third.Get(), object);
+
+  first.Release();
+  second.Release();
+  EXPECT_EQ(deletions, 0);
+  EXPECT_EQ(first.Get(), nullptr);
+  third.Release();
+  EXPECT_EQ(deletions, 1);
+  third.Release();
+  EXPECT_EQ(deletions, 1);
+}
+
+TEST(SharedPtrTest, ResetWithTheHeldObjectKeepsTheCount) {
+  int deletions = 0;
+  auto* object = new Tracked(&deletions);
+  SharedPtr<Tracked> holder(object);
+  holder.Reset(object);
+  {
+    SharedPtr<Tracked> copy(holder);
+  }
+  // Had the reset counted again, the copy's release would not have been the second-to-last.
+  EXPECT_EQ(deletions, 0);
+  holder.Reset(nullptr);
+  EXPECT_EQ(deletions, 1);
+  EXPECT_EQ(holder.Get(), nullptr);
+}
+
+TEST(SharedPtrTest, AssigningTheSameObjectChangesNothing) {
+  int deletions = 0;
+  SharedPtr<Tracked> holder(new Tracked(&deletions));
+  SharedPtr<Tracked> copy(holder);
+  SharedPtr<Tracked>& alias = holder;
+  holder = alias;
+  holder = copy;
+  copy.Release();
+  EXPECT_EQ(deletions, 0);
+  holder.Release();
+  EXPECT_EQ(deletions, 1);
+}
+
+TEST(SharedPtrTest, AssigningAnotherObjectReleasesTheOldOne) {
+  int oldDeletions = 0;
+  int newDeletions = 0;
+  SharedPtr<Tracked> holder(new Tracked(&oldDeletions));
+  SharedPtr<Tracked> other(new Tracked(&newDeletions));
+  holder = other;
+  EXPECT_EQ(oldDeletions, 1);
+  EXPECT_EQ(newDeletions, 0);
+  EXPECT_EQ(holder.Get(), other.Get());
+}
+
+// Copies of one family handed between threads: every copy made and dropped concurrently must
+// leave the count exact, so the object dies once, after the last copy.
+TEST(SharedPtrTest, CopiesOnManyThreadsDeleteTheObjectExactlyOnce) {
+  int deletions = 0;
+  SharedPtr<Tracked> original(new Tracked(&deletions));
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([copy = original] {
+      for (int i = 0; i < 20000; ++i) {
+        SharedPtr<Tracked> inner(copy);
+        SharedPtr<Tracked> assigned;
+        assigned = inner;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(deletions, 0);
+  original.Release();
+  EXPECT_EQ(deletions, 1);
+}
+
+TEST(TreadSafeSharedPtrTest, ReaderCopyOutlivesAReset) {
+  int deletions = 0;
+  TreadSafeSharedPtr<Tracked> slot;
+  slot = new Tracked(&deletions);
+  TreadSafeSharedPtr<Tracked> reader(slot);
+  slot.Reset(nullptr);
+  EXPECT_EQ(deletions, 0);
+  EXPECT_EQ(slot.Get(), nullptr);
+  EXPECT_NE(reader.Get(), nullptr);
+  reader.Release();
+  EXPECT_EQ(deletions, 1);
+}
+
+// One slot that a writer keeps replacing while a reader keeps copying it: every copy must hold a
+// live object and every object must be deleted exactly once.
+TEST(TreadSafeSharedPtrTest, SlotSharedByAWriterAndAReaderStaysConsistent) {
+  int deletions = 0;
+  constexpr int kReplacements = 5000;
+  TreadSafeSharedPtr<Tracked> slot(new Tracked(&deletions));
+  std::thread writer([&] {
+    for (int i = 0; i < kReplacements; ++i) slot = new Tracked(&deletions);
+  });
+  std::thread reader([&] {
+    for (int i = 0; i < kReplacements; ++i) {
+      TreadSafeSharedPtr<Tracked> copy(slot);
+      ASSERT_NE(copy.Get(), nullptr);
+      EXPECT_EQ(copy.Get()->deletions, &deletions);
+    }
+  });
+  writer.join();
+  reader.join();
+  slot.Release();
+  EXPECT_EQ(deletions, kReplacements + 1);
+}
+
+}  // namespace

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+
+// A duration split into calendar-like units as the console shows it: a "year" is twelve months
+// of 31 days (372 days, 32,140,800 s), a "month" 31 days (2,678,400 s).
+struct DurationParts {
+  uint64_t years = 0;
+  uint32_t months = 0;
+  uint32_t days = 0;
+  uint32_t hours = 0;
+  uint32_t minutes = 0;
+  uint32_t seconds = 0;
+};
+
+// Splits a number of seconds into whole years, months, days, hours, minutes and seconds, each of
+// what is left by the larger units.
+DurationParts SplitDuration(uint64_t seconds);

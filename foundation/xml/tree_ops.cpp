@@ -1,0 +1,98 @@
+#include "foundation/xml/tree_ops.h"
+
+#include <libxml/tree.h>
+#include <libxml/xpath.h>
+#include <libxml/xpathInternals.h>
+
+#include <memory>
+
+#include "foundation/xml/document_state.h"
+#include "foundation/xml/xml_error.h"
+
+namespace xml::detail {
+namespace {
+
+const xmlChar* Chars(const std::string& text) {
+  return reinterpret_cast<const xmlChar*>(text.c_str());
+}
+
+void KeepQuiet(void*, xmlErrorPtr) {}
+
+struct XPathContextFree {
+  void operator()(xmlXPathContext* context) const { xmlXPathFreeContext(context); }
+};
+struct XPathObjectFree {
+  void operator()(xmlXPathObject* object) const { xmlXPathFreeObject(object); }
+};
+
+}  // namespace
+
+std::vector<xmlNode*> SelectNodes(DocumentState& state, xmlNode* context,
+                                  std::string_view expression, bool firstOnly) {
+  const std::string text(expression);
+  std::unique_ptr<xmlXPathContext, XPathContextFree> xpath(xmlXPathNewContext(state.Doc()));
+  if (!xpath) throw XmlError(kResultOutOfMemory, "no XPath context could be created");
+  xpath->node = context;
+  xpath->error = KeepQuiet;
+  std::unique_ptr<xmlXPathObject, XPathObjectFree> result(
+      xmlXPathEvalExpression(Chars(text), xpath.get()));
+  if (!result) {
+    throw XmlError(kResultFail, "invalid XPath expression '" + text + "'");
+  }
+  if (result->type != XPATH_NODESET) {
+    throw XmlError(kResultFail, "the XPath expression '" + text + "' selects no nodes");
+  }
+  std::vector<xmlNode*> nodes;
+  const xmlNodeSet* set = result->nodesetval;
+  const int count = set != nullptr ? set->nodeNr : 0;
+  for (int i = 0; i < count; ++i) {
+    xmlNode* node = set->nodeTab[i];
+    nodes.push_back(node->type == XML_NAMESPACE_DECL ? nullptr : node);
+    if (firstOnly) break;
+  }
+  return nodes;
+}
+
+std::string NodeXml(xmlNode* node) {
+  xmlBufferPtr buffer = xmlBufferCreate();
+  if (buffer == nullptr) throw XmlError(kResultOutOfMemory, "no buffer for the XML text");
+  xmlNodeDump(buffer, node->doc, node, 0, 0);
+  std::string text(reinterpret_cast<const char*>(xmlBufferContent(buffer)),
+                   static_cast<size_t>(xmlBufferLength(buffer)));
+  xmlBufferFree(buffer);
+  return text;
+}
+
+std::string NodeText(xmlNode* node) {
+  xmlChar* content = xmlNodeGetContent(node);
+  if (content == nullptr) return {};
+  std::string text(reinterpret_cast<const char*>(content));
+  xmlFree(content);
+  return text;
+}
+
+std::string QualifiedName(xmlNode* node) {
+  std::string name = node->name != nullptr ? reinterpret_cast<const char*>(node->name) : "";
+  const bool prefixed = (node->type == XML_ELEMENT_NODE || node->type == XML_ATTRIBUTE_NODE) &&
+                        node->ns != nullptr && node->ns->prefix != nullptr;
+  if (prefixed) name = reinterpret_cast<const char*>(node->ns->prefix) + (":" + name);
+  return name;
+}
+
+xmlAttr* FindAttribute(xmlNode* element, std::string_view name) {
+  for (xmlAttr* attribute = element->properties; attribute != nullptr;
+       attribute = attribute->next) {
+    if (QualifiedName(reinterpret_cast<xmlNode*>(attribute)) == name) return attribute;
+  }
+  return nullptr;
+}
+
+void RequireValidName(std::string_view name, const char* what) {
+  const std::string text(name);
+  if (text.empty() || name.find('\0') != std::string_view::npos ||
+      xmlValidateName(Chars(text), 0) != 0) {
+    throw XmlError(kResultFail, std::string(what) + ": '" + text + "' is not a valid XML name");
+  }
+}
+
+}  // namespace xml::detail
