@@ -46,6 +46,7 @@ bool DocumentState::IsHeldWithin(xmlNode* root) const {
 
 void DocumentState::FreeDetached(xmlNode* root) {
   detached_.erase(root);
+  NoteChange();
   if (root->type == XML_ATTRIBUTE_NODE) {
     xmlFreeProp(reinterpret_cast<xmlAttr*>(root));
   } else {

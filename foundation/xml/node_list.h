@@ -20,9 +20,10 @@ struct NodeListState;
 class XmlNodeList {
  public:
   XmlNodeList() = default;
-  // Internal: the nodes that `xpath` selects relative to `context`, or the child nodes of
-  // `context` when `xpath` is empty.
-  XmlNodeList(detail::NodeRef context, std::string_view xpath);
+  // Internal: the nodes that `xpath` selects relative to the node of `context` (raises XmlError
+  // for an invalid expression), and the child nodes of that node.
+  static XmlNodeList Query(detail::NodeRef context, std::string_view xpath);
+  static XmlNodeList ChildNodes(detail::NodeRef context);
 
   int GetCount() const;
   // The node at `index` as an element: empty for a node that is no element and for an index
@@ -32,6 +33,8 @@ class XmlNodeList {
   bool IsValid() const { return state_ != nullptr; }
 
  private:
+  explicit XmlNodeList(std::shared_ptr<detail::NodeListState> state);
+
   std::shared_ptr<detail::NodeListState> state_;
 };
 

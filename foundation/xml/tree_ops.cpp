@@ -95,4 +95,23 @@ void RequireValidName(std::string_view name, const char* what) {
   }
 }
 
+void RequireXmlText(std::string_view text, const char* what) {
+  if (text.find('\0') != std::string_view::npos) {
+    throw XmlError(kResultFail, std::string(what) + ": a text with a NUL character cannot be held");
+  }
+}
+
+void ReplaceAttributeValue(xmlAttr* attribute, std::string_view value) {
+  xmlFreeNodeList(attribute->children);
+  attribute->children = nullptr;
+  attribute->last = nullptr;
+  if (value.empty()) return;
+  xmlNode* text = xmlNewDocTextLen(attribute->doc, reinterpret_cast<const xmlChar*>(value.data()),
+                                   static_cast<int>(value.size()));
+  if (text == nullptr) throw XmlError(kResultOutOfMemory, "no text node for an attribute value");
+  text->parent = reinterpret_cast<xmlNode*>(attribute);
+  attribute->children = text;
+  attribute->last = text;
+}
+
 }  // namespace xml::detail

@@ -36,4 +36,11 @@ _xmlAttr* FindAttribute(_xmlNode* element, std::string_view name);
 // operation.
 void RequireValidName(std::string_view name, const char* what);
 
+// Raises XmlError unless `text` can be held by XML (it holds no NUL character, which would
+// silently cut it short); `what` names the caller's operation.
+void RequireXmlText(std::string_view text, const char* what);
+
+// Gives the attribute the value `value`, taken as plain text (no entity references).
+void ReplaceAttributeValue(_xmlAttr* attribute, std::string_view value);
+
 }  // namespace xml::detail
