@@ -1,0 +1,345 @@
+#include "platform/os/file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/os/share_modes.h"
+
+namespace os {
+namespace {
+
+ErrorCode Fail(ErrorCode code) {
+  SetThreadError(code);
+  return code;
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string Join(const std::string& folder, const std::string& name) {
+  return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+ErrorCode SyncFolder(const std::string& folder) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return SetThreadErrorForPath(errno, folder);
+  const bool synced = fsync(fd) == 0 || errno == EINVAL;  // some file systems cannot sync folders
+  const int error = errno;
+  close(fd);
+  return synced ? kErrorSuccess : SetThreadErrorFromErrno(error);
+}
+
+// The Windows error of a failed rename: a missing source is kErrorFileNotFound (or
+// kErrorPathNotFound when its folder is missing too); with the source in place, ENOENT means the
+// target's folder is missing.
+ErrorCode RenameFailure(int error, const std::string& from) {
+  if (error == EXDEV) return Fail(kErrorNotSameDevice);
+  struct stat source {};
+  if (error == ENOENT && lstat(from.c_str(), &source) == 0) return Fail(kErrorPathNotFound);
+  return SetThreadErrorForPath(error, from);
+}
+
+// Renames without replacing: kErrorAlreadyExists when `to` exists.
+ErrorCode RenameNoReplace(const std::string& from, const std::string& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    return kErrorSuccess;
+  }
+  if (errno == EEXIST) return Fail(kErrorAlreadyExists);
+  if (errno != EINVAL && errno != ENOSYS) return RenameFailure(errno, from);
+  // The file system cannot refuse atomically: test, then rename.
+  struct stat existing {};
+  if (lstat(to.c_str(), &existing) == 0) return Fail(kErrorAlreadyExists);
+  if (rename(from.c_str(), to.c_str()) != 0) return RenameFailure(errno, from);
+  return kErrorSuccess;
+}
+
+// Deletes everything inside the open folder `dirfd` (whose path is `path`), never following a
+// symbolic link. Returns the first failure; `dirfd` stays open.
+ErrorCode ClearFolder(int dirfd, const std::string& path) {
+  const int list_fd = dup(dirfd);
+  if (list_fd < 0) return SetThreadErrorFromErrno(errno);
+  DIR* dir = fdopendir(list_fd);
+  if (dir == nullptr) {
+    close(list_fd);
+    return SetThreadErrorFromErrno(errno);
+  }
+  std::vector<std::string> names;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(dir);
+  ErrorCode first = kErrorSuccess;
+  const auto note = [&first](ErrorCode error) {
+    if (first == kErrorSuccess) first = error;
+  };
+  for (const std::string& name : names) {
+    const std::string child = Join(path, name);
+    struct stat info {};
+    if (fstatat(dirfd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno != ENOENT) note(SetThreadErrorFromErrno(errno));
+      continue;
+    }
+    if (S_ISDIR(info.st_mode)) {
+      const int child_fd =
+          openat(dirfd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (child_fd < 0) {
+        note(SetThreadErrorFromErrno(errno));
+        continue;
+      }
+      note(ClearFolder(child_fd, child));
+      close(child_fd);
+      if (unlinkat(dirfd, name.c_str(), AT_REMOVEDIR) != 0) note(SetThreadErrorFromErrno(errno));
+    } else {
+      note(share_modes::WithDeleteAllowed(child, [&] {
+        return unlinkat(dirfd, name.c_str(), 0) == 0 ? kErrorSuccess
+                                                     : SetThreadErrorFromErrno(errno);
+      }));
+    }
+  }
+  return first;
+}
+
+char FoldCase(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+
+bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+}  // namespace
+
+ReplacementFile::~ReplacementFile() { Discard(); }
+
+ErrorCode ReplacementFile::Begin(const std::string& target) {
+  Discard();
+  if (target.empty() || target.back() == '/') return Fail(kErrorInvalidName);
+  std::string pattern = Join(FolderOf(target), "." + NameOf(target) + ".XXXXXX.tmp");
+  const int fd = mkostemps(pattern.data(), 4, O_CLOEXEC);
+  if (fd < 0) return SetThreadErrorForPath(errno, pattern);
+  // The new file must not be more open than the one it replaces (a key file stays private).
+  struct stat existing {};
+  if (stat(target.c_str(), &existing) == 0) {
+    fchmod(fd, existing.st_mode & 07777);
+  } else {
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+  }
+  fd_ = fd;
+  target_ = target;
+  temporary_path_ = pattern;
+  return kErrorSuccess;
+}
+
+ErrorCode ReplacementFile::Write(const void* data, std::size_t size) {
+  if (fd_ < 0) return Fail(kErrorInvalidHandle);
+  const auto* in = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = write(fd_, in, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return SetThreadErrorFromErrno(errno);
+    }
+    in += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return kErrorSuccess;
+}
+
+ErrorCode ReplacementFile::Flush() {
+  if (fd_ < 0) return Fail(kErrorInvalidHandle);
+  if (fsync(fd_) != 0) return SetThreadErrorFromErrno(errno);
+  return kErrorSuccess;
+}
+
+ErrorCode ReplacementFile::Commit() {
+  if (ErrorCode error = Flush()) return error;
+  const ErrorCode renamed = share_modes::WithDeleteAllowed(target_, [this] {
+    return rename(temporary_path_.c_str(), target_.c_str()) == 0
+               ? kErrorSuccess
+               : SetThreadErrorForPath(errno, target_);
+  });
+  if (renamed != kErrorSuccess) return renamed;
+  close(fd_);
+  fd_ = -1;
+  temporary_path_.clear();
+  return SyncFolder(FolderOf(target_));
+}
+
+void ReplacementFile::Discard() {
+  if (fd_ < 0) return;
+  close(fd_);
+  fd_ = -1;
+  unlink(temporary_path_.c_str());
+  temporary_path_.clear();
+}
+
+ErrorCode ReplaceFileContent(const std::string& target, std::string_view content) {
+  ReplacementFile replacement;
+  if (ErrorCode error = replacement.Begin(target)) return error;
+  if (ErrorCode error = replacement.Write(content)) return error;
+  return replacement.Commit();
+}
+
+ErrorCode MovePath(const std::string& from, const std::string& to, unsigned flags) {
+  if (from.empty() || to.empty()) return Fail(kErrorInvalidParameter);
+  const ErrorCode moved = share_modes::WithDeleteAllowed(from, [&] {
+    const auto rename_now = [&]() -> ErrorCode {
+      if (!(flags & kMoveReplaceExisting)) return RenameNoReplace(from, to);
+      return rename(from.c_str(), to.c_str()) == 0 ? kErrorSuccess : RenameFailure(errno, from);
+    };
+    return (flags & kMoveReplaceExisting) ? share_modes::WithDeleteAllowed(to, rename_now)
+                                          : rename_now();
+  });
+  if (moved != kErrorSuccess) return Fail(moved);
+  if (flags & kMoveWriteThrough) {
+    if (ErrorCode error = SyncFolder(FolderOf(to))) return error;
+    if (FolderOf(from) != FolderOf(to)) return SyncFolder(FolderOf(from));
+  }
+  return kErrorSuccess;
+}
+
+ErrorCode RemoveFile(const std::string& path) {
+  struct stat info {};
+  if (lstat(path.c_str(), &info) != 0) return SetThreadErrorForPath(errno, path);
+  if (S_ISDIR(info.st_mode)) return Fail(kErrorAccessDenied);
+  return share_modes::WithDeleteAllowed(path, [&] {
+    return unlink(path.c_str()) == 0 ? kErrorSuccess : SetThreadErrorForPath(errno, path);
+  });
+}
+
+ErrorCode RemoveEmptyFolder(const std::string& path) {
+  if (rmdir(path.c_str()) == 0) return kErrorSuccess;
+  if (errno == ENOTEMPTY || errno == EEXIST) return Fail(kErrorDirNotEmpty);
+  if (errno == ENOTDIR) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) == 0) return Fail(kErrorDirectory);
+  }
+  return SetThreadErrorForPath(errno, path);
+}
+
+ErrorCode RemoveTree(const std::string& path) {
+  struct stat info {};
+  if (lstat(path.c_str(), &info) != 0) return SetThreadErrorForPath(errno, path);
+  if (!S_ISDIR(info.st_mode)) return RemoveFile(path);
+  const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return SetThreadErrorForPath(errno, path);
+  const ErrorCode cleared = ClearFolder(fd, path);
+  close(fd);
+  const ErrorCode removed = RemoveEmptyFolder(path);
+  const ErrorCode result = cleared != kErrorSuccess ? cleared : removed;
+  if (result != kErrorSuccess) SetThreadError(result);
+  return result;
+}
+
+ErrorCode MakeFolder(const std::string& path) {
+  if (mkdir(path.c_str(), 0777) == 0) return kErrorSuccess;
+  if (errno == EEXIST) return Fail(kErrorAlreadyExists);
+  if (errno == ENOENT || errno == ENOTDIR) return Fail(kErrorPathNotFound);
+  return SetThreadErrorFromErrno(errno);
+}
+
+ErrorCode MakeFolders(const std::string& path) {
+  if (path.empty()) return Fail(kErrorInvalidName);
+  for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+    const std::string prefix = path.substr(0, end);
+    if (!prefix.empty() && prefix.back() != '/' && mkdir(prefix.c_str(), 0777) != 0) {
+      struct stat info {};
+      if (errno != EEXIST) return SetThreadErrorForPath(errno, prefix);
+      if (stat(prefix.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        return Fail(end == std::string::npos ? kErrorAlreadyExists : kErrorPathNotFound);
+      }
+    }
+    if (end == std::string::npos) break;
+  }
+  return kErrorSuccess;
+}
+
+bool MatchesWildcard(std::string_view name, std::string_view pattern) {
+  if (pattern == "*.*") return true;
+  // Iterative match with one backtrack point, the last '*' seen.
+  size_t n = 0, p = 0;
+  size_t star = std::string_view::npos, star_n = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      star_n = n;
+    } else if (p < pattern.size() && pattern[p] == '?') {
+      ++p;
+      ++n;
+      while (n < name.size() && IsContinuationByte(name[n])) ++n;  // one character, not a byte
+    } else if (p < pattern.size() && FoldCase(pattern[p]) == FoldCase(name[n])) {
+      ++p;
+      ++n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++star_n;
+      while (n < name.size() && IsContinuationByte(name[n])) n = ++star_n;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+ErrorCode ListFolder(const std::string& folder, std::string_view pattern,
+                     std::vector<DirectoryEntry>* entries) {
+  entries->clear();
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) {
+    if (errno == ENOENT) return Fail(kErrorPathNotFound);
+    if (errno == ENOTDIR) return Fail(kErrorDirectory);
+    return SetThreadErrorFromErrno(errno);
+  }
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == ".." || !MatchesWildcard(name, pattern)) continue;
+    DirectoryEntry found;
+    found.name = name;
+    const std::string path = Join(folder, name);
+    if (QueryFileInfo(path, &found.info) != kErrorSuccess) {
+      // A dangling symbolic link: describe the link itself.
+      struct stat info {};
+      if (lstat(path.c_str(), &info) != 0) continue;
+      found.info.hidden = name[0] == '.';
+      found.info.last_write_time = found.info.creation_time =
+          std::chrono::system_clock::time_point(std::chrono::seconds(info.st_mtime));
+    }
+    entries->push_back(std::move(found));
+  }
+  closedir(dir);
+  std::sort(entries->begin(), entries->end(), [](const DirectoryEntry& a, const DirectoryEntry& b) {
+    return std::lexicographical_compare(a.name.begin(), a.name.end(), b.name.begin(), b.name.end(),
+                                        [](char x, char y) { return FoldCase(x) < FoldCase(y); });
+  });
+  if (entries->empty()) return Fail(kErrorFileNotFound);
+  return kErrorSuccess;
+}
+
+ErrorCode QueryDiskSpace(const std::string& path, DiskSpace* space) {
+  *space = DiskSpace{};
+  struct statvfs info {};
+  if (statvfs(path.c_str(), &info) != 0) return SetThreadErrorForPath(errno, path);
+  space->free_to_caller = static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
+  space->total = static_cast<std::uint64_t>(info.f_blocks) * info.f_frsize;
+  space->total_free = static_cast<std::uint64_t>(info.f_bfree) * info.f_frsize;
+  return kErrorSuccess;
+}
+
+}  // namespace os
