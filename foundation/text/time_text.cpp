@@ -1,5 +1,10 @@
 #include "foundation/text/time_text.h"
 
+#include <cstdio>
+#include <optional>
+
+#include "platform/os/time.h"
+
 namespace {
 constexpr uint64_t kSecondsPerMinute = 60;
 constexpr uint64_t kSecondsPerHour = 60 * kSecondsPerMinute;
@@ -21,4 +26,14 @@ DurationParts SplitDuration(uint64_t seconds) {
   parts.minutes = static_cast<uint32_t>(seconds / kSecondsPerMinute);
   parts.seconds = static_cast<uint32_t>(seconds % kSecondsPerMinute);
   return parts;
+}
+
+std::string FormatLocalDateTime(int64_t secondsSince1970) {
+  const os::UtcTime time = os::FromUnixSeconds(secondsSince1970);
+  const std::optional<os::CalendarTime> local = os::ToLocalCalendar(time);
+  const os::CalendarTime shown = local ? *local : os::ToUtcCalendar(time);
+  char text[48];
+  std::snprintf(text, sizeof text, "%d-%02d-%02d %02d:%02d:%02d", shown.year, shown.month,
+                shown.day, shown.hour, shown.minute, shown.second);
+  return text;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // A duration split into calendar-like units as the console shows it: a "year" is twelve months
 // of 31 days (372 days, 32,140,800 s), a "month" 31 days (2,678,400 s).
@@ -16,3 +17,8 @@ struct DurationParts {
 // Splits a number of seconds into whole years, months, days, hours, minutes and seconds, each of
 // what is left by the larger units.
 DurationParts SplitDuration(uint64_t seconds);
+
+// The local time of `secondsSince1970` as "Y-MM-DD hh:mm:ss" (year unpadded, every other part two
+// digits), in the local time zone of the operating-system layer; a moment the local calendar
+// cannot show is shown in UTC. Never throws.
+std::string FormatLocalDateTime(int64_t secondsSince1970);
