@@ -26,7 +26,6 @@ struct DocumentSlot {
   std::shared_ptr<DocumentState> state;
   std::shared_ptr<SchemaSet> schemas;
   bool validateOnParse = false;
-  bool resolveExternals = false;
   XmlParseError lastError;
 
   std::shared_ptr<DocumentState> Current() {
@@ -171,11 +170,7 @@ void XmlDocument::SetValidateOnParse(bool validate) {
   slot.validateOnParse = validate;
 }
 
-void XmlDocument::SetResolveExternals(bool resolve) {
-  detail::DocumentSlot& slot = RequireSlot("XmlDocument::SetResolveExternals");
-  std::lock_guard lock(slot.mutex);
-  slot.resolveExternals = resolve;
-}
+void XmlDocument::SetResolveExternals(bool) { RequireSlot("XmlDocument::SetResolveExternals"); }
 
 XmlParseError XmlDocument::GetParseError() const {
   detail::DocumentSlot& slot = RequireSlot("XmlDocument::GetParseError");

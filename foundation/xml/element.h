@@ -6,13 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/xml/attribute.h"
 #include "foundation/xml/node_ref.h"
+#include "foundation/xml/xml_error.h"
 
 struct _xmlNode;
 
 namespace xml {
 
-class XmlAttribute;
 class XmlNodeList;
 
 // A handle on one element of a document: typed readers of its text, of its children's texts and

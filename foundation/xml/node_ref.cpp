@@ -1,5 +1,7 @@
 #include "foundation/xml/node_ref.h"
 
+#include <libxml/tree.h>
+
 #include <mutex>
 #include <utility>
 
