@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Conversions between the programs' UTF-8 text and the wide (UTF-16) text of the COM boundary.
+// Ill-formed input never fails a conversion: each ill-formed part becomes U+FFFD. Pure
+// functions; any thread.
+
+std::string WideToUtf8(std::u16string_view text);
+std::u16string Utf8ToWide(std::string_view bytes);
