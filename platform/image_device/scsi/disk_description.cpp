@@ -167,7 +167,7 @@ ModeSenseAnswer ModeSense(const ModeSenseRequest& request, const DiskDescription
   const bool all_pages = request.page_code == 0x3F;
   const bool subpages_ok =
       request.subpage_code == 0 || (all_pages && request.subpage_code == 0xFF);
-  if (!subpages_ok) return {{}, ssc::kSenseInvalidFieldInCdb};
+  if (!subpages_ok) return {{}, ssc::kSenseInvalidFieldInCdb, 3};
   const bool changeable = request.page_control == 1;
 
   std::vector<uint8_t> pages;

@@ -60,6 +60,7 @@ ModeSenseRequest DecodeModeSense(const uint8_t* cdb, bool ten);
 struct ModeSenseAnswer {
   std::vector<uint8_t> data;
   std::optional<ssc::SenseCode> refusal;
+  uint16_t refused_byte = 2;  // the CDB byte the refusal points at
 };
 ModeSenseAnswer ModeSense(const ModeSenseRequest& request, const DiskDescription& disk);
 

@@ -1,0 +1,43 @@
+// What the command handlers of the disk executor share: the command, its CDB, the image and its
+// description with the current capacity. Internal to the disk executor.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "platform/image_device/disk/image_file.h"
+#include "platform/image_device/scsi/block_cdb.h"
+#include "platform/image_device/scsi/disk_description.h"
+#include "platform/storage_service/plugin_api/command_status.h"
+#include "platform/storage_service/plugin_api/scsi_command.h"
+
+namespace image_device {
+
+struct CommandContext {
+  ssc::LUMIVANE_SCSI_COMMAND& command;
+  std::span<const uint8_t> cdb;
+  const ImageFile& file;
+  const DiskDescription& disk;  // blocks = the file's current capacity
+
+  // Refuses the command with ILLEGAL REQUEST, INVALID FIELD IN CDB pointing at `byte` (and
+  // `bit`, when one bit is meant).
+  void RefuseField(uint16_t byte, int8_t bit = -1) const {
+    const ssc::FieldPointer field{byte, bit};
+    ssc::CompleteWithSense(command, ssc::kSenseInvalidFieldInCdb, nullptr, &field);
+  }
+  void Refuse(ssc::SenseCode code) const { ssc::CompleteWithSense(command, code); }
+};
+
+// Copies the data-in `data`, cut at `allocation`, into the command's buffers (as far as they
+// reach) and completes it GOOD with the cut length as its transfer length.
+void FinishDataIn(ssc::LUMIVANE_SCSI_COMMAND& command, std::span<const uint8_t> data,
+                  uint32_t allocation);
+
+void ExecuteBlockCommand(const CommandContext& context, const BlockCommand& block);
+void ExecuteInquiry(const CommandContext& context);
+void ExecuteModeSense(const CommandContext& context, bool ten);
+void ExecuteReadCapacity10(const CommandContext& context);
+void ExecuteServiceActionIn16(const CommandContext& context);
+void ExecuteRequestSense(const CommandContext& context);
+
+}  // namespace image_device

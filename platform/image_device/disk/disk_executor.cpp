@@ -1,0 +1,46 @@
+#include "platform/image_device/disk/disk_executor.h"
+
+#include <algorithm>
+
+#include "platform/image_device/disk/command_context.h"
+
+namespace image_device {
+
+DiskExecutor::DiskExecutor(const ImageFile& file, DiskDescription description)
+    : file_(file), description_(std::move(description)) {}
+
+DiskDescription DiskExecutor::Current() const {
+  DiskDescription disk = description_;
+  disk.blocks = file_.blocks();
+  disk.read_only = description_.read_only || file_.options().read_only;
+  return disk;
+}
+
+void DiskExecutor::Execute(ssc::LUMIVANE_SCSI_COMMAND& command) const {
+  if (command.m_Function == ssc::kFunctionLogicalUnitReset ||
+      command.m_Function == ssc::kFunctionTargetReset) {
+    // Commands run to their end here, so a reset has nothing to take back.
+    command.m_ResetDone = 1;
+    return ssc::CompleteGood(command, 0);
+  }
+  if (command.m_Function != ssc::kFunctionExecute) {
+    return ssc::CompleteWithSense(command, ssc::kSenseInvalidOpcode);
+  }
+  const size_t cdb_length = command.CdbLength == 0 ? 16 : std::min<size_t>(command.CdbLength, 16);
+  const DiskDescription disk = Current();
+  const CommandContext context{command, {command.m_Cdb, cdb_length}, file_, disk};
+
+  if (auto block = DecodeBlockCommand(context.cdb)) return ExecuteBlockCommand(context, *block);
+  switch (command.m_Cdb[0]) {
+    case 0x00: return ssc::CompleteGood(command, 0);  // TEST UNIT READY
+    case 0x03: return ExecuteRequestSense(context);
+    case 0x12: return ExecuteInquiry(context);
+    case 0x1A: return ExecuteModeSense(context, false);
+    case 0x25: return ExecuteReadCapacity10(context);
+    case 0x5A: return ExecuteModeSense(context, true);
+    case 0x9E: return ExecuteServiceActionIn16(context);
+    default: return ssc::CompleteWithSense(command, ssc::kSenseInvalidOpcode);
+  }
+}
+
+}  // namespace image_device

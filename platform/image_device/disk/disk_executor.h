@@ -1,0 +1,42 @@
+// Executes the SCSI commands of a plain disk against an image file: one LUMIVANE_SCSI_COMMAND
+// at a time per call, synchronously, leaving the status, the sense data and the transfer length
+// in the record (it does not call the record's completion routine).
+//
+// Commands: TEST UNIT READY, REQUEST SENSE, INQUIRY (standard and the pages of
+// disk_description.h), MODE SENSE(6) and (10), READ CAPACITY(10) and (16), READ, WRITE, WRITE
+// AND VERIFY and VERIFY (6, 10, 12, 16), WRITE SAME(10) and (16), SYNCHRONIZE CACHE(10) and
+// (16), and the logical unit and target resets. Anything else is refused with ILLEGAL REQUEST,
+// INVALID COMMAND OPERATION CODE.
+//
+// Data-in commands fill at most the command's buffers; m_DataTransferLength then holds what the
+// CDB moves, which exceeds the buffers when the initiator gave too little room. Data-out
+// commands write the whole blocks their buffers hold. Execute may run on many threads at once.
+#pragma once
+
+#include "platform/image_device/disk/image_file.h"
+#include "platform/image_device/scsi/disk_description.h"
+#include "platform/storage_service/plugin_api/scsi_command.h"
+
+namespace image_device {
+
+class DiskExecutor {
+ public:
+  // `description` without the capacity, which comes from the file at each command. The file
+  // must outlive the executor.
+  DiskExecutor(const ImageFile& file, DiskDescription description);
+  DiskExecutor(const DiskExecutor&) = delete;
+  DiskExecutor& operator=(const DiskExecutor&) = delete;
+
+  void Execute(ssc::LUMIVANE_SCSI_COMMAND& command) const;
+
+  // Whether writes may sit in the system's cache until SYNCHRONIZE CACHE (shown as WCE).
+  bool write_back() const { return description_.write_back_cache; }
+
+ private:
+  DiskDescription Current() const;
+
+  const ImageFile& file_;
+  const DiskDescription description_;
+};
+
+}  // namespace image_device

@@ -1,0 +1,64 @@
+#include "platform/image_device/disk/image_file.h"
+
+#include "platform/image_device/scsi/disk_description.h"
+
+namespace image_device {
+
+os::ErrorCode ImageFile::Open(const ImageFileOptions& options) {
+  Close();
+  const unsigned access = options.read_only ? os::kAccessRead : os::kAccessReadWrite;
+  const unsigned flags = options.write_through && !options.read_only ? os::kFileWriteThrough
+                                                                     : os::kFileFlagsNone;
+  os::ErrorCode error = file_.Open(options.host_path, access, os::kShareRead,
+                                   os::FileDisposition::kOpenExisting, flags);
+  if (error != os::kErrorSuccess) return error;
+  uint64_t size = 0;
+  error = file_.Size(&size);
+  if (error != os::kErrorSuccess) {
+    file_.Close();
+    return error;
+  }
+  if (size <= options.header_bytes || (size - options.header_bytes) < kBlockSize) {
+    file_.Close();
+    return os::kErrorFileInvalid;
+  }
+  options_ = options;
+  blocks_.store((size - options.header_bytes) / kBlockSize, std::memory_order_release);
+  return os::kErrorSuccess;
+}
+
+void ImageFile::Close() {
+  file_.Close();
+  blocks_.store(0, std::memory_order_release);
+}
+
+os::ErrorCode ImageFile::Read(uint64_t offset, void* buffer, size_t size) const {
+  size_t done = 0;
+  const os::ErrorCode error = file_.ReadAt(options_.header_bytes + offset, buffer, size, &done);
+  if (error != os::kErrorSuccess) return error;
+  // Blocks within the capacity always lie inside the file.
+  return done == size ? os::kErrorSuccess : os::kErrorHandleEof;
+}
+
+os::ErrorCode ImageFile::Write(uint64_t offset, const void* data, size_t size) const {
+  if (options_.read_only) return os::kErrorWriteProtect;
+  return file_.WriteAt(options_.header_bytes + offset, data, size);
+}
+
+os::ErrorCode ImageFile::Flush() const {
+  if (options_.read_only) return os::kErrorSuccess;
+  return file_.Flush();
+}
+
+os::ErrorCode ImageFile::Extend(uint64_t bytes) {
+  if (options_.read_only) return os::kErrorWriteProtect;
+  const uint64_t added = bytes / kBlockSize;
+  if (added == 0) return os::kErrorSuccess;
+  const uint64_t new_blocks = blocks() + added;
+  const os::ErrorCode error = file_.SetEnd(options_.header_bytes + new_blocks * kBlockSize);
+  if (error != os::kErrorSuccess) return error;
+  blocks_.store(new_blocks, std::memory_order_release);
+  return os::kErrorSuccess;
+}
+
+}  // namespace image_device

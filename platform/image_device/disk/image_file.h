@@ -1,0 +1,56 @@
+// One image file as a run of 512-byte blocks: the file's data after its inner header (a legacy
+// header area that stays untouched), read and written in place.
+//
+// Writes are write-through when the file is opened so (each write is on the disk when it
+// returns); otherwise they stay in the system's cache until Flush. Read, Write, Flush and
+// blocks() may be called from any number of threads at once; Extend must not overlap a Write
+// that runs past the old end. Failures return the Windows error of the layer.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "platform/os/error.h"
+#include "platform/os/file.h"
+
+namespace image_device {
+
+struct ImageFileOptions {
+  std::string host_path;
+  uint64_t header_bytes = 0;  // where the blocks begin
+  bool read_only = false;
+  bool write_through = true;
+};
+
+class ImageFile {
+ public:
+  ImageFile() = default;
+  ImageFile(const ImageFile&) = delete;
+  ImageFile& operator=(const ImageFile&) = delete;
+
+  // Opens the file, shared for reading only (so that no other writer changes it beneath the
+  // device). kErrorFileInvalid when it holds no whole block after its header.
+  os::ErrorCode Open(const ImageFileOptions& options);
+  void Close();
+  bool IsOpen() const { return file_.IsOpen(); }
+
+  uint64_t blocks() const { return blocks_.load(std::memory_order_acquire); }
+  const ImageFileOptions& options() const { return options_; }
+
+  // `size` bytes at byte `offset` of the blocks (0 is the first block's first byte); the range
+  // must lie within blocks().
+  os::ErrorCode Read(uint64_t offset, void* buffer, size_t size) const;
+  os::ErrorCode Write(uint64_t offset, const void* data, size_t size) const;
+  os::ErrorCode Flush() const;
+
+  // Grows the file by `bytes` (rounded down to whole blocks) as a hole.
+  os::ErrorCode Extend(uint64_t bytes);
+
+ private:
+  ImageFileOptions options_;
+  os::File file_;
+  std::atomic<uint64_t> blocks_{0};
+};
+
+}  // namespace image_device

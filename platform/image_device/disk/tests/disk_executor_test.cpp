@@ -1,0 +1,258 @@
+#include "platform/image_device/disk/disk_executor.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <numeric>
+#include <vector>
+
+#include "platform/image_device/scsi/block_cdb.h"
+#include "platform/storage_service/plugin_api/command_status.h"
+
+namespace image_device {
+namespace {
+
+namespace fs = std::filesystem;
+using ssc::SenseCode;
+
+constexpr uint64_t kBlocks = 64;
+constexpr uint64_t kHeader = 4096;
+
+// A command with its own data and sense buffers, issued to an executor.
+struct Issued {
+  ssc::LUMIVANE_SCSI_COMMAND command{};
+  std::vector<uint8_t> data;
+  uint8_t sense[32] = {};
+  ssc::BufferDescriptor descriptor{};
+
+  Issued(std::vector<uint8_t> cdb, std::vector<uint8_t> buffer) : data(std::move(buffer)) {
+    command.m_Length = ssc::kScsiCommandLength;
+    command.CdbLength = uint8_t(cdb.size());
+    std::copy(cdb.begin(), cdb.end(), command.m_Cdb);
+    command.m_SenseInfoBuffer = sense;
+    command.m_SenseInfoBufferLength = sizeof sense;
+    command.m_DataTransferLength = uint32_t(data.size());
+    descriptor = {uint32_t(data.size()), 0, data.data()};
+    command.m_DataBuffers.Count = 1;
+    command.m_DataBuffers.Buffers = &descriptor;
+  }
+  bool good() const { return command.m_ScsiStatus == ssc::kScsiGood; }
+  SenseCode sense_code() const { return ssc::ReadSenseCode(command); }
+};
+
+std::vector<uint8_t> Cdb10(uint8_t opcode, uint32_t lba, uint16_t blocks, uint8_t flags = 0) {
+  std::vector<uint8_t> cdb(10, 0);
+  cdb[0] = opcode;
+  cdb[1] = flags;
+  WriteBigEndian(cdb, 2, 4, lba);
+  WriteBigEndian(cdb, 7, 2, blocks);
+  return cdb;
+}
+
+std::vector<uint8_t> Cdb16(uint8_t opcode, uint64_t lba, uint32_t blocks, uint8_t flags = 0) {
+  std::vector<uint8_t> cdb(16, 0);
+  cdb[0] = opcode;
+  cdb[1] = flags;
+  WriteBigEndian(cdb, 2, 8, lba);
+  WriteBigEndian(cdb, 10, 4, blocks);
+  return cdb;
+}
+
+std::vector<uint8_t> Pattern(size_t bytes, uint8_t seed) {
+  std::vector<uint8_t> v(bytes);
+  std::iota(v.begin(), v.end(), seed);
+  return v;
+}
+
+class DiskExecutorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char folder[] = "/tmp/image-device-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    folder_ = folder;
+    path_ = folder_ / "disk.img";
+    std::ofstream(path_).put('\0');
+    fs::resize_file(path_, kHeader + kBlocks * kBlockSize);
+    Open(false);
+  }
+  void TearDown() override {
+    executor_.reset();
+    file_.Close();
+    fs::remove_all(folder_);
+  }
+
+  void Open(bool read_only) {
+    executor_.reset();
+    ASSERT_EQ(file_.Open({path_.string(), kHeader, read_only, true}), os::kErrorSuccess);
+    DiskDescription disk;
+    disk.vendor = "LUMIVANE";
+    disk.product = "Image device";
+    disk.revision = "0001";
+    disk.naa_identifier = NaaIdentifierFor("disk");
+    disk.serial = SerialFor(disk.naa_identifier);
+    disk.max_transfer_blocks = 32;
+    disk.max_write_same_blocks = 48;
+    executor_ = std::make_unique<DiskExecutor>(file_, disk);
+  }
+
+  Issued Execute(std::vector<uint8_t> cdb, std::vector<uint8_t> data = {}) {
+    Issued run(std::move(cdb), std::move(data));
+    executor_->Execute(run.command);
+    return run;
+  }
+
+  std::vector<uint8_t> FileBytes(uint64_t offset, size_t size) {
+    std::ifstream in(path_, std::ios::binary);
+    in.seekg(std::streamoff(offset));
+    std::vector<uint8_t> bytes(size);
+    in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size));
+    return bytes;
+  }
+
+  fs::path folder_;
+  fs::path path_;
+  ImageFile file_;
+  std::unique_ptr<DiskExecutor> executor_;
+};
+
+TEST_F(DiskExecutorTest, WritesLandAfterTheHeaderAndReadBackInEveryForm) {
+  const auto data = Pattern(2 * kBlockSize, 7);
+  ASSERT_TRUE(Execute(Cdb10(0x2A, 3, 2), data).good());
+  EXPECT_EQ(FileBytes(kHeader + 3 * kBlockSize, data.size()), data);
+  EXPECT_EQ(FileBytes(0, kHeader), std::vector<uint8_t>(kHeader, 0)) << "header was touched";
+
+  struct Form {
+    const char* name;
+    std::vector<uint8_t> cdb;
+  } forms[] = {
+      {"READ(6)", {0x08, 0, 0, 3, 2, 0}},
+      {"READ(10)", Cdb10(0x28, 3, 2)},
+      {"READ(12)", {0xA8, 0, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0}},
+      {"READ(16)", Cdb16(0x88, 3, 2)},
+  };
+  for (const Form& form : forms) {
+    Issued read = Execute(form.cdb, std::vector<uint8_t>(2 * kBlockSize));
+    ASSERT_TRUE(read.good()) << form.name;
+    EXPECT_EQ(read.command.m_DataTransferLength, 2 * kBlockSize) << form.name;
+    EXPECT_EQ(read.data, data) << form.name;
+  }
+}
+
+TEST_F(DiskExecutorTest, RangeAndFieldChecks) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> cdb;
+    std::optional<SenseCode> refusal;
+  } cases[] = {
+      {"last block", Cdb10(0x28, kBlocks - 1, 1), std::nullopt},
+      {"past the end", Cdb10(0x28, kBlocks - 1, 2), ssc::kSenseLbaOutOfRange},
+      {"zero blocks at the end", Cdb10(0x28, kBlocks, 0), std::nullopt},
+      {"zero blocks past the end", Cdb10(0x28, kBlocks + 1, 0), ssc::kSenseLbaOutOfRange},
+      {"LBA that wraps", Cdb16(0x88, UINT64_MAX, 2), ssc::kSenseLbaOutOfRange},
+      {"READ(6) length 0 is 256 blocks", {0x08, 0, 0, 0, 0, 0}, ssc::kSenseLbaOutOfRange},
+      {"RDPROTECT", Cdb10(0x28, 0, 1, 0x20), ssc::kSenseInvalidFieldInCdb},
+      {"beyond the maximum transfer", Cdb10(0x28, 0, 33), ssc::kSenseInvalidFieldInCdb},
+      {"write beyond the end", Cdb16(0x8A, kBlocks, 1), ssc::kSenseLbaOutOfRange},
+      {"VERIFY BYTCHK 2 is reserved", Cdb10(0x2F, 0, 1, 0x04), ssc::kSenseInvalidFieldInCdb},
+      {"SYNCHRONIZE CACHE to the end", Cdb10(0x35, 10, 0), std::nullopt},
+      {"SYNCHRONIZE CACHE past the end", Cdb10(0x35, kBlocks + 1, 0), ssc::kSenseLbaOutOfRange},
+      {"WRITE SAME of 0 blocks", Cdb10(0x41, 0, 0), ssc::kSenseInvalidFieldInCdb},
+      {"WRITE SAME with UNMAP", Cdb10(0x41, 0, 1, 0x08), ssc::kSenseInvalidFieldInCdb},
+      {"WRITE SAME beyond its maximum", Cdb16(0x93, 0, 49), ssc::kSenseInvalidFieldInCdb},
+      {"unknown operation", {0xC5, 0, 0, 0, 0, 0}, ssc::kSenseInvalidOpcode},
+      {"READ CAPACITY(10) with an LBA and no PMI", Cdb10(0x25, 1, 0), ssc::kSenseInvalidFieldInCdb},
+      {"INQUIRY page without EVPD", {0x12, 0, 0x80, 0, 255, 0}, ssc::kSenseInvalidFieldInCdb},
+      {"INQUIRY page the disk lacks", {0x12, 1, 0xB2, 0, 255, 0}, ssc::kSenseInvalidFieldInCdb},
+  };
+  for (const Case& c : cases) {
+    Issued run = Execute(c.cdb, std::vector<uint8_t>(kBlockSize));
+    if (c.refusal) {
+      EXPECT_EQ(run.command.m_ScsiStatus, ssc::kScsiCheckCondition) << c.what;
+      EXPECT_EQ(run.sense_code(), *c.refusal) << c.what;
+      EXPECT_EQ(run.command.m_RequestStatus, ssc::kRequestErrorWithSense) << c.what;
+    } else {
+      EXPECT_TRUE(run.good()) << c.what << ": " << int(run.sense_code().asc);
+    }
+  }
+}
+
+TEST_F(DiskExecutorTest, ShortBuffersReportWhatTheCdbMovesAndWriteOnlyWholeBlocks) {
+  ASSERT_TRUE(Execute(Cdb10(0x2A, 0, 2), Pattern(2 * kBlockSize, 1)).good());
+
+  Issued read = Execute(Cdb10(0x28, 0, 2), std::vector<uint8_t>(kBlockSize));
+  ASSERT_TRUE(read.good());
+  EXPECT_EQ(read.command.m_DataTransferLength, 2 * kBlockSize) << "overflow must show";
+  EXPECT_EQ(read.data, Pattern(kBlockSize, 1));
+
+  // One and a half blocks of data for a two-block write: only the first block changes.
+  Issued write = Execute(Cdb10(0x2A, 0, 2), std::vector<uint8_t>(kBlockSize + kBlockSize / 2, 0xEE));
+  ASSERT_TRUE(write.good());
+  EXPECT_EQ(write.command.m_DataTransferLength, 2 * kBlockSize);
+  EXPECT_EQ(FileBytes(kHeader, kBlockSize), std::vector<uint8_t>(kBlockSize, 0xEE));
+  const auto before = Pattern(2 * kBlockSize, 1);
+  EXPECT_EQ(FileBytes(kHeader + kBlockSize, kBlockSize),
+            std::vector<uint8_t>(before.begin() + kBlockSize, before.end()));
+
+  // INQUIRY cut at its allocation length.
+  Issued inquiry = Execute({0x12, 0, 0, 0, 5, 0}, std::vector<uint8_t>(255));
+  ASSERT_TRUE(inquiry.good());
+  EXPECT_EQ(inquiry.command.m_DataTransferLength, 5u);
+}
+
+TEST_F(DiskExecutorTest, VerifyComparesBlockForBlockOrAgainstOneBlock) {
+  const auto data = Pattern(2 * kBlockSize, 3);
+  ASSERT_TRUE(Execute(Cdb10(0x2A, 8, 2), data).good());
+
+  EXPECT_TRUE(Execute(Cdb10(0x2F, 8, 2, 0x02), data).good());
+  auto changed = data;
+  changed[kBlockSize + 17] ^= 0xFF;
+  Issued mismatch = Execute(Cdb16(0x8F, 8, 2, 0x02), changed);
+  EXPECT_EQ(mismatch.sense_code(), ssc::kSenseMiscompareDuringVerify);
+  EXPECT_EQ(mismatch.sense[0], 0xF0) << "INFORMATION is valid";
+  EXPECT_EQ(ReadBigEndian({mismatch.sense, 18}, 3, 4), kBlockSize + 17);
+  EXPECT_TRUE(Execute(Cdb10(0x2F, 8, 2, 0x00), {}).good()) << "BYTCHK 0 reads no data";
+
+  const std::vector<uint8_t> block(kBlockSize, 0x5A);
+  ASSERT_TRUE(Execute(Cdb10(0x41, 20, 4), block).good());  // WRITE SAME
+  EXPECT_EQ(FileBytes(kHeader + 20 * kBlockSize, 4 * kBlockSize),
+            std::vector<uint8_t>(4 * kBlockSize, 0x5A));
+  EXPECT_TRUE(Execute(Cdb10(0x2F, 20, 4, 0x06), block).good()) << "BYTCHK 3";
+  EXPECT_EQ(Execute(Cdb10(0x2F, 19, 4, 0x06), block).sense_code(),
+            ssc::kSenseMiscompareDuringVerify);
+}
+
+TEST_F(DiskExecutorTest, ReadOnlyImageRefusesEveryWriteAndSaysSo) {
+  Open(true);
+  const std::vector<uint8_t> block(kBlockSize, 1);
+  for (const auto& cdb : {Cdb10(0x2A, 0, 1), Cdb10(0x2E, 0, 1), Cdb10(0x41, 0, 1),
+                          Cdb16(0x8A, 0, 1)}) {
+    EXPECT_EQ(Execute(cdb, block).sense_code(), ssc::kSenseWriteProtected) << int(cdb[0]);
+  }
+  EXPECT_TRUE(Execute(Cdb10(0x28, 0, 1), std::vector<uint8_t>(kBlockSize)).good());
+  Issued mode = Execute({0x1A, 0, 0x3F, 0, 255, 0}, std::vector<uint8_t>(255));
+  ASSERT_TRUE(mode.good());
+  EXPECT_EQ(mode.data[2] & 0x80, 0x80);
+}
+
+TEST_F(DiskExecutorTest, CapacityFollowsTheFileAndResetsAreAcknowledged) {
+  Issued capacity = Execute({0x9E, 0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 32, 0, 0},
+                         std::vector<uint8_t>(32));
+  ASSERT_TRUE(capacity.good());
+  EXPECT_EQ(ReadBigEndian(capacity.data, 0, 8), kBlocks - 1);
+
+  ASSERT_EQ(file_.Extend(8 * kBlockSize + 100), os::kErrorSuccess);
+  Issued ten = Execute(Cdb10(0x25, 0, 0), std::vector<uint8_t>(8));
+  ASSERT_TRUE(ten.good());
+  EXPECT_EQ(ReadBigEndian(ten.data, 0, 4), kBlocks + 8 - 1);
+
+  Issued reset({}, {});
+  reset.command.m_Function = ssc::kFunctionLogicalUnitReset;
+  executor_->Execute(reset.command);
+  EXPECT_TRUE(reset.good());
+  EXPECT_EQ(reset.command.m_ResetDone, 1);
+}
+
+}  // namespace
+}  // namespace image_device
