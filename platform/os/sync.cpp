@@ -5,6 +5,8 @@
 #include <string>
 #include <system_error>
 
+#include "platform/os/error.h"
+
 namespace os {
 namespace {
 
@@ -12,6 +14,13 @@ namespace {
 // leaves a lock it does not hold: stop with the reason rather than run on unsynchronised.
 void CheckLockCall(int result, const char* call) {
   if (result != 0) throw std::system_error(result, std::generic_category(), call);
+}
+
+// The outcome of a call that takes a lock only when it is free at once.
+bool CheckTryLockCall(int result, const char* call) {
+  if (result == EBUSY) return false;
+  CheckLockCall(result, call);
+  return true;
 }
 
 }  // namespace
@@ -49,7 +58,10 @@ Semaphore::Semaphore(int32_t initial_count, int32_t maximum_count)
 
 std::optional<int32_t> Semaphore::Release(int32_t count) {
   StateLock lock;
-  if (count < 1 || count > maximum_ - count_) return std::nullopt;
+  if (count < 1 || count > maximum_ - count_) {
+    SetThreadError(kErrorInvalidParameter);
+    return std::nullopt;
+  }
   const int32_t previous = count_;
   count_ += count;
   WakeWaiters();
@@ -79,10 +91,7 @@ void ReaderWriterLock::EnterShared() {
 }
 
 bool ReaderWriterLock::TryEnterShared() {
-  const int result = pthread_rwlock_tryrdlock(&lock_);
-  if (result == EBUSY) return false;
-  CheckLockCall(result, "pthread_rwlock_tryrdlock");
-  return true;
+  return CheckTryLockCall(pthread_rwlock_tryrdlock(&lock_), "pthread_rwlock_tryrdlock");
 }
 
 void ReaderWriterLock::LeaveShared() {
@@ -94,10 +103,7 @@ void ReaderWriterLock::EnterExclusive() {
 }
 
 bool ReaderWriterLock::TryEnterExclusive() {
-  const int result = pthread_rwlock_trywrlock(&lock_);
-  if (result == EBUSY) return false;
-  CheckLockCall(result, "pthread_rwlock_trywrlock");
-  return true;
+  return CheckTryLockCall(pthread_rwlock_trywrlock(&lock_), "pthread_rwlock_trywrlock");
 }
 
 void ReaderWriterLock::LeaveExclusive() {

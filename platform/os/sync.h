@@ -45,8 +45,9 @@ class Semaphore final : public Waitable {
   // maximum >= 1.
   Semaphore(int32_t initial_count, int32_t maximum_count);
 
-  // Adds `count` and returns the count before; refuses (nullopt, count unchanged) a `count`
-  // below 1 or one that would take the count above the maximum.
+  // Adds `count` and returns the count before; refuses (nullopt, count unchanged, the thread's
+  // error kErrorInvalidParameter) a `count` below 1 or one that would take the count above the
+  // maximum.
   std::optional<int32_t> Release(int32_t count = 1);
 
   // The count at this moment.

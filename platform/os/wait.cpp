@@ -11,6 +11,7 @@
 #include <optional>
 #include <thread>
 
+#include "platform/os/error.h"
 #include "platform/os/wait_registry.h"
 #include "platform/os/waitable.h"
 
@@ -171,9 +172,11 @@ uint32_t Wait(std::span<Waitable* const> objects, WaitMode mode, uint32_t timeou
 
   BlockedWait wait(state, objects, clock);
   for (;;) {
+    // Read under the lock after registering: a clock moved before this point is seen here, one
+    // moved later wakes the sleep below.
+    if (deadline && clock.MonotonicMilliseconds() >= *deadline) return kWaitTimeout;
     wait.Sleep(lock, deadline);
     if (auto satisfied = WaitAccess::TrySatisfy(objects, mode)) return *satisfied;
-    if (deadline && clock.MonotonicMilliseconds() >= *deadline) return kWaitTimeout;
   }
 }
 
@@ -197,7 +200,10 @@ uint32_t WaitForOne(Waitable& object, uint32_t timeout_ms) {
 }
 
 uint32_t WaitForMany(std::span<Waitable* const> objects, WaitMode mode, uint32_t timeout_ms) {
-  if (!IsValidWaitList(objects, mode)) return kWaitFailed;
+  if (!IsValidWaitList(objects, mode)) {
+    SetThreadError(kErrorInvalidParameter);
+    return kWaitFailed;
+  }
   return Wait(objects, mode, timeout_ms);
 }
 

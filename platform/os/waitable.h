@@ -78,7 +78,8 @@ uint32_t WaitForOne(Waitable& object, uint32_t timeout_ms);
 // object (the lowest when several are), having taken only that one; kAll returns kWaitObject0
 // once every object is signalled at the same moment, having taken them all. kWaitTimeout when
 // `timeout_ms` of the current clock pass first. kWaitFailed, without waiting, when the list is
-// empty or longer than kMaxWaitObjects, holds a null entry, or (for kAll) names an object twice.
+// empty or longer than kMaxWaitObjects, holds a null entry, or (for kAll) names an object twice;
+// the thread's error (ThreadError(), platform/os/error.h) is then kErrorInvalidParameter.
 uint32_t WaitForMany(std::span<Waitable* const> objects, WaitMode mode, uint32_t timeout_ms);
 uint32_t WaitForMany(std::initializer_list<Waitable*> objects, WaitMode mode,
                      uint32_t timeout_ms);

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
+#include "platform/os/thread.h"
+
 namespace {
 
 struct TickCase {
@@ -25,6 +29,73 @@ TEST(TickElapsedTest, FollowsTheWrapRule) {
   for (const TickCase& c : cases) {
     EXPECT_EQ(os::TickElapsed(c.last, c.now), c.elapsed) << "last=" << c.last << " now=" << c.now;
   }
+}
+
+TEST(ManualClockTest, TickIsTheLowHalfOfTheMonotonicCountAndWraps) {
+  os::ManualClock clock(0xFFFFFFF0ull);
+  EXPECT_EQ(clock.TickCount(), 0xFFFFFFF0u);
+  const uint32_t before = clock.TickCount();
+  clock.Advance(0x20);
+  EXPECT_EQ(clock.MonotonicMilliseconds(), 0x100000010ull);
+  EXPECT_EQ(clock.TickCount(), 0x10u);
+  EXPECT_EQ(os::TickElapsed(before, clock.TickCount()), 0x1Fu);
+}
+
+TEST(ManualClockTest, AdvanceMovesUtcWhileSetUtcLeavesTheMonotonicCount) {
+  os::ManualClock clock(5000, os::FromUnixSeconds(1'000'000));
+  clock.Advance(1500);
+  EXPECT_EQ(clock.MonotonicMilliseconds(), 6500u);
+  EXPECT_EQ(os::ToUnixMilliseconds(clock.UtcNow()), 1'000'001'500);
+
+  clock.SetUtc(os::FromUnixSeconds(42));
+  EXPECT_EQ(os::ToUnixSeconds(clock.UtcNow()), 42);
+  EXPECT_EQ(clock.MonotonicMilliseconds(), 6500u);
+}
+
+TEST(CurrentClockTest, OverridesNestAndRestoreTheSystemClock) {
+  EXPECT_EQ(&os::CurrentClock(), &os::SystemClock::Instance());
+  os::ManualClock outer(100);
+  {
+    os::ScopedClockOverride use_outer(outer);
+    EXPECT_EQ(os::MonotonicMilliseconds(), 100u);
+    os::ManualClock inner(7);
+    {
+      os::ScopedClockOverride use_inner(inner);
+      EXPECT_EQ(os::TickCount(), 7u);
+    }
+    EXPECT_EQ(&os::CurrentClock(), &outer);
+  }
+  EXPECT_EQ(&os::CurrentClock(), &os::SystemClock::Instance());
+}
+
+TEST(SystemClockTest, ReadsTheMachinesClocks) {
+  const os::SystemClock& clock = os::SystemClock::Instance();
+  const uint64_t first = clock.MonotonicMilliseconds();
+  EXPECT_GE(clock.MonotonicMilliseconds(), first);
+  EXPECT_NEAR(static_cast<double>(os::ToUnixSeconds(clock.UtcNow())),
+              static_cast<double>(std::time(nullptr)), 2.0);
+}
+
+// Sleep runs on the current clock: under a ManualClock it returns when the clock has been moved
+// past its time, not before.
+TEST(SleepTest, EndsWhenTheManualClockPassesItsTime) {
+  os::ManualClock clock(10'000);
+  os::ScopedClockOverride use(clock);
+  os::Thread sleeper;
+  uint32_t woke_at = 0;
+  ASSERT_EQ(sleeper.Start([&] {
+    os::Sleep(500);
+    woke_at = os::TickCount();
+    return 0u;
+  }), os::kErrorSuccess);
+
+  clock.AwaitBlockedWaiters(1);
+  clock.Advance(499);
+  clock.AwaitBlockedWaiters(1);
+  EXPECT_TRUE(sleeper.IsRunning());
+  clock.Advance(1);
+  ASSERT_EQ(sleeper.Join(os::kInfinite), os::kWaitObject0);
+  EXPECT_EQ(woke_at, 10'500u);
 }
 
 }  // namespace
