@@ -67,14 +67,24 @@ TEST(Resources, LoadedLibraryReadsItsOwnAndOnlyItsOwn) {
   ASSERT_EQ(own_greeting(&data, &size), 1);
   EXPECT_EQ(std::string(data, size), "hello from the module");
 
-  const auto sees_program = module.FunctionNamed<int (*)()>("module_carrier_sees_program_table");
+  // The static carrier linked into the library answers there too, from the library's own copy.
+  const auto own_table = module.FunctionNamed<OwnGreeting>("module_carrier_own_table");
+  ASSERT_NE(own_table, nullptr) << module.error_text();
+  ASSERT_EQ(own_table(&data, &size), 1);
+  EXPECT_EQ(std::string(data, size), kTable);
+  EXPECT_NE(data, FindOwnResource("XML", 285u)->data());
+
+  // What only the program carries stays the program's.
+  const auto sees_program = module.FunctionNamed<int (*)()>("module_carrier_sees_program_text");
   ASSERT_NE(sees_program, nullptr);
   EXPECT_EQ(sees_program(), 0);
+  EXPECT_EQ(FindOwnResource("TEXT", "PROGRAM"), "carried by the test program itself");
 
   // The program asks the library for its resources.
   EXPECT_EQ(FindLibraryResource(module, "TEXT", "greeting"), "hello from the module");
   EXPECT_EQ(FindLibraryResource(module, 10u, 7u), kLogo);
-  EXPECT_EQ(FindLibraryResource(module, "XML", 285u), std::nullopt);
+  EXPECT_EQ(FindLibraryResource(module, "XML", 285u), kTable);
+  EXPECT_EQ(FindLibraryResource(module, "TEXT", "PROGRAM"), std::nullopt);
   EXPECT_EQ(FindLibraryResource(DynamicLibrary(), "TEXT", "GREETING"), std::nullopt);
 }
 
