@@ -1,0 +1,29 @@
+#include "console/model/configuration_manager.h"
+
+#include "platform/os/file_system.h"
+#include "platform/os/folders.h"
+
+namespace {
+
+std::string WithSeparator(const std::string& folder) {
+  return folder.empty() || folder.back() == '/' ? folder : folder + "/";
+}
+
+}  // namespace
+
+ConfigurationManager::ConfigurationManager()
+    : applicationFolder_(WithSeparator(os::ExecutableFolder())) {
+  const std::string root = os::UserDataFolder();
+  if (root.empty()) return;
+  userConfigurationFolder_ = WithSeparator(root) + "Lumivane/5/Console/";
+  os::MakeFolders(userConfigurationFolder_ + "Logs");
+}
+
+std::string ConfigurationManager::GetConsoleLogFolder() const {
+  return userConfigurationFolder_ + "consolelogs/";
+}
+
+ConfigurationManager& GetConfigurationManager() {
+  static ConfigurationManager manager;
+  return manager;
+}

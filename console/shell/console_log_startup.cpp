@@ -1,0 +1,27 @@
+#include "console/shell/console_log_startup.h"
+
+#include <cstdio>
+#include <optional>
+
+#include "console/model/configuration_manager.h"
+#include "console/services/log_manager.h"
+#include "platform/os/clock.h"
+#include "platform/os/time.h"
+
+std::string ConsoleLogFileName(const os::CalendarTime& start) {
+  char name[64];
+  std::snprintf(name, sizeof name, "lvconsolelog.%02u%02u%02u.%02u%02u%02u.log",
+                static_cast<unsigned>(start.year), static_cast<unsigned>(start.month),
+                static_cast<unsigned>(start.day), static_cast<unsigned>(start.hour),
+                static_cast<unsigned>(start.minute), static_cast<unsigned>(start.second));
+  return name;
+}
+
+void OpenConsoleLogAtStartup() {
+  const os::UtcTime now = os::UtcNow();
+  const std::optional<os::CalendarTime> local = os::ToLocalCalendar(now);
+  const std::string name = ConsoleLogFileName(local ? *local : os::ToUtcCalendar(now));
+  GetLogManager().Open(name, GetConfigurationManager().GetConsoleLogFolder(), true);
+}
+
+void CloseConsoleLogAtExit() { ReleaseLogManager(); }
