@@ -1,5 +1,7 @@
 #include "platform/os/crypto.h"
 
+#include "platform/os/error.h"
+
 #include <openssl/evp.h>
 #include <openssl/provider.h>
 #include <sys/random.h>
@@ -65,6 +67,12 @@ bool RunBlock(EVP_CIPHER_CTX* context, const std::uint8_t* in, std::uint8_t* out
   return true;
 }
 
+// Stores kErrorFunctionFailed as the thread's last error when a step of libcrypto failed.
+bool Succeeded(bool ok) {
+  if (!ok) SetThreadError(kErrorFunctionFailed);
+  return ok;
+}
+
 }  // namespace
 
 bool RandomBytes(void* buffer, std::size_t size) {
@@ -73,6 +81,7 @@ bool RandomBytes(void* buffer, std::size_t size) {
     const ssize_t got = getrandom(next, size, 0);
     if (got < 0) {
       if (errno == EINTR) continue;
+      SetThreadErrorFromErrno(errno);
       return false;
     }
     next += got;
@@ -104,7 +113,7 @@ bool Digest::Restart() {
 
 bool Digest::Update(const void* data, std::size_t size) {
   if (!failed_ && size > 0) failed_ = EVP_DigestUpdate(state_->context, data, size) != 1;
-  return !failed_;
+  return Succeeded(!failed_);
 }
 
 bool Digest::Final(std::uint8_t* out) {
@@ -116,7 +125,7 @@ bool Digest::Final(std::uint8_t* out) {
     for (unsigned int i = 0; i < length; ++i) out[i] = digest[i];
   }
   failed_ = !Restart();
-  return ok;
+  return Succeeded(ok);
 }
 
 struct Rc4::State {
@@ -147,7 +156,7 @@ Rc4::~Rc4() {
 bool Rc4::IsKeyed() const { return state_->context != nullptr; }
 
 bool Rc4::Process(const void* in, void* out, std::size_t size) {
-  if (state_->context == nullptr) return false;
+  if (state_->context == nullptr) return Succeeded(false);
   const auto* from = static_cast<const unsigned char*>(in);
   auto* to = static_cast<unsigned char*>(out);
   // libcrypto takes int lengths; feed large buffers in pieces.
@@ -157,7 +166,7 @@ bool Rc4::Process(const void* in, void* out, std::size_t size) {
     int written = 0;
     if (EVP_CipherUpdate(state_->context, to, &written, from, static_cast<int>(piece)) != 1 ||
         written != static_cast<int>(piece)) {
-      return false;
+      return Succeeded(false);
     }
     from += piece;
     to += piece;
@@ -181,13 +190,16 @@ AesBlockCipher::~AesBlockCipher() {
 
 bool AesBlockCipher::SetKey(const void* key, std::size_t keyBits) {
   const EVP_CIPHER* cipher = AesEcbCipher(keyBits);
-  if (cipher == nullptr) return false;
+  if (cipher == nullptr) {
+    SetThreadError(kErrorInvalidParameter);
+    return false;
+  }
   EVP_CIPHER_CTX* encrypt = NewBlockContext(cipher, key, true);
   EVP_CIPHER_CTX* decrypt = NewBlockContext(cipher, key, false);
   if (encrypt == nullptr || decrypt == nullptr) {
     EVP_CIPHER_CTX_free(encrypt);
     EVP_CIPHER_CTX_free(decrypt);
-    return false;
+    return Succeeded(false);
   }
   EVP_CIPHER_CTX_free(state_->encrypt);
   EVP_CIPHER_CTX_free(state_->decrypt);
@@ -199,11 +211,11 @@ bool AesBlockCipher::SetKey(const void* key, std::size_t keyBits) {
 bool AesBlockCipher::HasKey() const { return state_->encrypt != nullptr; }
 
 bool AesBlockCipher::EncryptBlock(const std::uint8_t* in, std::uint8_t* out) {
-  return RunBlock(state_->encrypt, in, out);
+  return Succeeded(RunBlock(state_->encrypt, in, out));
 }
 
 bool AesBlockCipher::DecryptBlock(const std::uint8_t* in, std::uint8_t* out) {
-  return RunBlock(state_->decrypt, in, out);
+  return Succeeded(RunBlock(state_->decrypt, in, out));
 }
 
 }  // namespace os

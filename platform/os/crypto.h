@@ -6,7 +6,9 @@
 // The operating system's cryptographic services: random bytes from the kernel's CSPRNG, the MD5
 // and SHA-1 digests, and the RC4 and AES ciphers, computed by libcrypto. Every object belongs to
 // one thread at a time; different objects may be used on different threads at once. Functions
-// that fail answer false; nothing throws.
+// that fail answer false and store the Windows error as the thread's last error (the errno's
+// code for random bytes, kErrorInvalidParameter for a refused AES key length,
+// kErrorFunctionFailed when libcrypto failed or the object is unusable); nothing throws.
 namespace os {
 
 // Fills `size` bytes with unpredictable bytes from the kernel's random source. Returns false

@@ -1,4 +1,5 @@
 #include "platform/os/crypto.h"
+#include "platform/os/error.h"
 
 #include <gtest/gtest.h>
 
@@ -102,9 +103,12 @@ TEST(AesBlockCipherTest, RefusesOtherKeyLengthsAndKeepsThePreviousKey) {
   os::AesBlockCipher aes;
   const std::vector<std::uint8_t> key = FromHex("000102030405060708090a0b0c0d0e0f");
   std::array<std::uint8_t, 16> block{};
+  os::SetThreadError(os::kErrorSuccess);
   EXPECT_FALSE(aes.SetKey(key.data(), 64));
+  EXPECT_EQ(os::ThreadError(), os::kErrorInvalidParameter);
   EXPECT_FALSE(aes.HasKey());
   EXPECT_FALSE(aes.EncryptBlock(block.data(), block.data()));
+  EXPECT_EQ(os::ThreadError(), os::kErrorFunctionFailed);
 
   ASSERT_TRUE(aes.SetKey(key.data(), 128));
   EXPECT_FALSE(aes.SetKey(key.data(), 100));
