@@ -1,0 +1,275 @@
+#include "platform/storage_service/iscsi/connection.h"
+
+#include <cstring>
+#include <thread>
+
+#include "platform/storage_service/iscsi/crc32c.h"
+#include "platform/storage_service/iscsi/login_exchange.h"
+#include "platform/storage_service/iscsi/session_registry.h"
+#include "platform/storage_service/iscsi/task.h"
+
+namespace storage_service::iscsi {
+namespace {
+
+// The largest Login Request data segment accepted, whatever the target declares later.
+constexpr uint32_t kLoginSegmentLimit = 8192;
+
+uint32_t LoadDigest(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+std::string IsidText(const std::array<uint8_t, login::kIsidLength>& isid) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text;
+  for (uint8_t byte : isid) {
+    text.push_back(kDigits[byte >> 4]);
+    text.push_back(kDigits[byte & 0xf]);
+  }
+  return text;
+}
+
+}  // namespace
+
+void Connection::Start(int fd, TargetCatalogue& catalogue, const EngineSettings& settings,
+                       SessionRegistry& registry) {
+  std::unique_ptr<Connection> connection(new Connection(fd, catalogue, settings, registry));
+  std::thread([connection = std::move(connection)]() mutable {
+    SessionRegistry& registry = connection->registry_;
+    if (registry.Join(connection.get())) connection->Serve();
+    registry.Detach(connection.get());
+    connection.reset();
+    registry.Ended();
+  }).detach();
+}
+
+Connection::Connection(int fd, TargetCatalogue& catalogue, const EngineSettings& settings,
+                       SessionRegistry& registry)
+    : catalogue_(catalogue),
+      settings_(settings),
+      registry_(registry),
+      stream_(fd),
+      reader_(stream_),
+      window_(settings.command_window),
+      writer_(stream_, window_),
+      peer_address_(stream_.peer_address()) {
+  task_storage_.reserve(settings.command_window + 64);
+}
+
+Connection::~Connection() = default;
+
+void Connection::RequestClose() { stream_.Shutdown(); }
+
+void Connection::Log(LogSeverity severity, const std::string& line) const {
+  if (settings_.log) settings_.log(severity, line);
+}
+
+void Connection::Serve() {
+  if (LoginPhase()) FullFeaturePhase();
+  Teardown();
+}
+
+void Connection::Teardown() {
+  stream_.Shutdown();
+  AbortTasks([](const Task&) { return true; });
+  for (LunBackend* backend : registered_backends_) backend->UnregisterSession(session_);
+  registered_backends_.clear();
+}
+
+bool Connection::ReadHeader(Pdu* pdu) {
+  if (!reader_.Read(pdu->header, kBhsLength)) return false;
+  pdu->ahs_length = uint32_t(pdu->header[bhs::kTotalAhsLength]) * 4;
+  pdu->data_length = Load24(pdu->header + bhs::kDataSegmentLength);
+  uint8_t ahs[255 * 4];
+  if (pdu->ahs_length && !reader_.Read(ahs, pdu->ahs_length)) return false;
+  if (header_digest_) {
+    uint8_t digest[kDigestLength];
+    if (!reader_.Read(digest, kDigestLength)) return false;
+    uint32_t crc = Crc32cUpdate(kCrc32cInitial, pdu->header, kBhsLength);
+    crc = Crc32cFinal(Crc32cUpdate(crc, ahs, pdu->ahs_length));
+    if (crc != LoadDigest(digest)) {
+      Log(LogSeverity::kError, "iSCSI connection from " + peer_address_ +
+                                   " closed: header digest error");
+      return false;
+    }
+  }
+  return true;
+}
+
+bool Connection::ReadData(const Pdu& pdu, uint8_t* destination) {
+  const uint32_t padding = PaddedLength(pdu.data_length) - pdu.data_length;
+  uint8_t tail[3 + kDigestLength];
+  if (!reader_.Read(destination, pdu.data_length) ||
+      !reader_.Read(tail, padding + (data_digest_ ? kDigestLength : 0))) {
+    return false;
+  }
+  if (data_digest_ && pdu.data_length) {
+    uint32_t crc = Crc32cUpdate(kCrc32cInitial, destination, pdu.data_length);
+    crc = Crc32cFinal(Crc32cUpdate(crc, tail, padding));
+    if (crc != LoadDigest(tail + padding)) {
+      Log(LogSeverity::kError,
+          "iSCSI connection from " + peer_address_ + " closed: data digest error");
+      return false;
+    }
+  }
+  return true;
+}
+
+bool Connection::SkipData(const Pdu& pdu) {
+  if (pdu.data_length == 0) return true;
+  return reader_.Skip(PaddedLength(pdu.data_length) + (data_digest_ ? kDigestLength : 0));
+}
+
+bool Connection::ReadSegment(const Pdu& pdu) {
+  segment_.resize(pdu.data_length);
+  return pdu.data_length == 0 || ReadData(pdu, segment_.data());
+}
+
+bool Connection::Reject(const Pdu& pdu, uint8_t reason) {
+  if (!SkipData(pdu)) return false;
+  OutgoingPdu reject;
+  reject.header[bhs::kOpcode] = uint8_t(Opcode::kReject);
+  reject.header[bhs::kFlags] = bhs::kFinalBit;
+  reject.header[reject::kReason] = reason;
+  Store32(reject.header + bhs::kInitiatorTaskTag, kReservedTag);
+  reject.data = std::span<const uint8_t>(pdu.header, kBhsLength);
+  reject.status = OutgoingPdu::Status::kAssign;
+  return writer_.Send(reject);
+}
+
+bool Connection::LoginPhase() {
+  LoginExchange::Context context;
+  context.catalogue = &catalogue_;
+  context.limits = TargetLimits{settings_.max_recv_data_segment_length,
+                                settings_.max_burst_length, settings_.first_burst_length,
+                                std::min(settings_.max_outstanding_r2t, kMaxOutstandingR2tLimit)};
+  context.portal_group_tag = settings_.portal_group_tag;
+  context.peer_address = peer_address_;
+  LoginExchange exchange(std::move(context));
+  bool first = true;
+  while (true) {
+    Pdu pdu;
+    if (!ReadHeader(&pdu)) return false;
+    const auto opcode = Opcode(pdu.header[bhs::kOpcode] & bhs::kOpcodeMask);
+    if (opcode != Opcode::kLoginRequest || pdu.data_length > kLoginSegmentLimit) {
+      Log(LogSeverity::kWarning, "iSCSI connection from " + peer_address_ +
+                                     " closed: expected a Login Request of at most 8192 bytes");
+      return false;
+    }
+    if (!ReadSegment(pdu)) return false;
+    if (first) {
+      window_.Reset(Load32(pdu.header + login::kCmdSn));
+      writer_.SetNextStatSn(Load32(pdu.header + login::kExpStatSn));
+      first = false;
+    }
+    OutgoingPdu response;
+    LoginExchange::Step step = exchange.Handle(pdu.header, segment_, &response);
+    if (step == LoginExchange::Step::kAdmit && !Admit(exchange, &response)) {
+      step = LoginExchange::Step::kFailed;
+    }
+    if (!writer_.Send(response)) return false;
+    switch (step) {
+      case LoginExchange::Step::kContinue:
+        continue;
+      case LoginExchange::Step::kFailed:
+        Log(LogSeverity::kWarning, exchange.failure());
+        writer_.Flush();
+        return false;
+      case LoginExchange::Step::kAdmit:
+        writer_.Flush();  // the final response goes out without digests
+        header_digest_ = parameters_.header_digest;
+        data_digest_ = parameters_.data_digest;
+        writer_.EnableDigests(header_digest_, data_digest_);
+        return true;
+    }
+  }
+}
+
+bool Connection::Admit(LoginExchange& exchange, OutgoingPdu* response) {
+  if (exchange.requested_tsih() != 0) {
+    const bool exists = registry_.HasSession(exchange.requested_tsih());
+    exchange.Refuse(exists ? LoginStatus::kTooManyConnections : LoginStatus::kSessionDoesNotExist,
+                    exists ? "the session already has its one connection"
+                           : "no session with TSIH " + std::to_string(exchange.requested_tsih()),
+                    response);
+    Log(LogSeverity::kWarning, exchange.failure());
+    return false;
+  }
+  session_type_ = exchange.session_type();
+  parameters_ = exchange.parameters();
+  target_ = exchange.target();
+  session_.initiator_name = exchange.initiator_name();
+  session_.initiator_port_name = session_.initiator_name + ",i,0x" + IsidText(exchange.isid());
+  session_.target_name = target_ ? target_->name : std::string();
+  session_.initiator_ipv4 = stream_.peer_ipv4();
+  session_.session_id = registry_.Admit(this, session_.initiator_name, exchange.isid(),
+                                        session_.target_name);
+  if (target_) {
+    for (const LunEntry& lun : target_->luns) {
+      const uint32_t refusal = lun.backend->RegisterSession(session_);
+      if (refusal != 0) {
+        exchange.Refuse(LoginStatus::kServiceUnavailable,
+                        "LUN " + std::to_string(lun.lun) + " refused the session (code " +
+                            std::to_string(refusal) + ")",
+                        response);
+        Log(LogSeverity::kWarning, exchange.failure());
+        return false;
+      }
+      registered_backends_.push_back(lun.backend.get());
+    }
+  }
+  exchange.Finish(session_.session_id, response);
+  Log(LogSeverity::kInfo, "iSCSI " + std::string(target_ ? "session" : "discovery session") +
+                              " " + std::to_string(session_.session_id) + " of '" +
+                              session_.initiator_name + "' from " + peer_address_ +
+                              (target_ ? " to '" + target_->name + "'" : std::string()) +
+                              " logged in");
+  return true;
+}
+
+void Connection::FullFeaturePhase() {
+  while (true) {
+    Pdu pdu;
+    if (!ReadHeader(&pdu)) return;
+    if (pdu.data_length > parameters_.target_max_recv_data_segment_length) {
+      Log(LogSeverity::kWarning, "iSCSI connection from " + peer_address_ +
+                                     " closed: data segment of " +
+                                     std::to_string(pdu.data_length) +
+                                     " bytes exceeds MaxRecvDataSegmentLength");
+      return;
+    }
+    const auto opcode = Opcode(pdu.header[bhs::kOpcode] & bhs::kOpcodeMask);
+    const bool discovery = session_type_ == SessionType::kDiscovery;
+    bool keep_going;
+    switch (opcode) {
+      case Opcode::kNopOut:
+        keep_going = HandleNopOut(pdu);
+        break;
+      case Opcode::kScsiCommand:
+        keep_going = discovery ? Reject(pdu, reject::kProtocolError) : HandleCommand(pdu);
+        break;
+      case Opcode::kDataOut:
+        keep_going = discovery ? Reject(pdu, reject::kProtocolError) : HandleDataOut(pdu);
+        break;
+      case Opcode::kTaskManagementRequest:
+        keep_going = discovery ? Reject(pdu, reject::kProtocolError) : HandleTaskManagement(pdu);
+        break;
+      case Opcode::kTextRequest:
+        keep_going = HandleText(pdu);
+        break;
+      case Opcode::kLogoutRequest:
+        keep_going = HandleLogout(pdu);
+        break;
+      case Opcode::kLoginRequest:
+        Log(LogSeverity::kWarning, "iSCSI connection from " + peer_address_ +
+                                       " closed: Login Request in the full feature phase");
+        keep_going = false;
+        break;
+      default:  // SNACK needs error recovery level 1; anything else is unknown
+        keep_going = Reject(pdu, reject::kCommandNotSupported);
+        break;
+    }
+    if (!keep_going) return;
+  }
+}
+
+}  // namespace storage_service::iscsi

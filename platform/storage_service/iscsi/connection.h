@@ -1,0 +1,135 @@
+// One initiator connection and the session it carries (one connection per session): login,
+// then the full feature phase with SCSI commands, data transfer, task management, text,
+// NOP and logout.
+//
+// A connection runs on a receive thread of its own (Start) and ends by itself when the peer
+// leaves, a PDU is malformed, or RequestClose is called from any thread. Its tasks complete
+// from any thread through CompleteTask. It is destroyed by its own thread once every task
+// handed to a backend has completed.
+#pragma once
+
+#include <array>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/storage_service/iscsi/command_window.h"
+#include "platform/storage_service/iscsi/lun_backend.h"
+#include "platform/storage_service/iscsi/negotiation.h"
+#include "platform/storage_service/iscsi/pdu_reader.h"
+#include "platform/storage_service/iscsi/pdu_writer.h"
+#include "platform/storage_service/iscsi/target_catalogue.h"
+#include "platform/storage_service/iscsi/target_engine.h"
+#include "platform/storage_service/iscsi/tcp_socket.h"
+
+namespace storage_service::iscsi {
+
+class SessionRegistry;
+class Task;
+struct ScsiResult;
+struct TargetAnswer;
+
+class Connection {
+ public:
+  // Takes the accepted socket and serves it on a new detached thread.
+  static void Start(int fd, TargetCatalogue& catalogue, const EngineSettings& settings,
+                    SessionRegistry& registry);
+
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+  ~Connection();
+
+  // Ends the connection soon; safe from any thread while the connection is registered.
+  void RequestClose();
+
+  // A task's end, from the backend's thread (or any other).
+  void CompleteTask(Task& task, const ScsiResult& result);
+
+ private:
+  Connection(int fd, TargetCatalogue& catalogue, const EngineSettings& settings,
+             SessionRegistry& registry);
+
+  // Life cycle (connection.cpp).
+  void Serve();
+  bool LoginPhase();
+  bool Admit(class LoginExchange& exchange, OutgoingPdu* response);
+  void FullFeaturePhase();
+  void Teardown();
+  void Log(LogSeverity severity, const std::string& line) const;
+
+  // Reading PDUs.
+  struct Pdu {
+    uint8_t header[kBhsLength];
+    uint32_t ahs_length;
+    uint32_t data_length;
+  };
+  bool ReadHeader(Pdu* pdu);
+  bool ReadData(const Pdu& pdu, uint8_t* destination);  // data, padding and digest
+  bool SkipData(const Pdu& pdu);
+  bool ReadSegment(const Pdu& pdu);  // into segment_
+  bool Reject(const Pdu& pdu, uint8_t reason);
+
+  // SCSI commands and data (connection_commands.cpp).
+  bool HandleCommand(const Pdu& pdu);
+  bool HandleDataOut(const Pdu& pdu);
+  Task* AllocateTask();
+  void ReleaseTask(Task& task);
+  void AdmitHeldTasks();
+  void StartDataPhase(Task& task);
+  void SendReadyToTransfer(Task& task);
+  void Dispatch(Task& task);
+  void CompleteWithAnswer(Task& task, const TargetAnswer& answer);
+  LunBackend* FindBackend(uint64_t lun) const;
+  Task* FindTaskForData(uint32_t task_tag, uint32_t transfer_tag);
+
+  // Management, text, NOP and logout (connection_management.cpp).
+  bool HandleNopOut(const Pdu& pdu);
+  bool HandleTaskManagement(const Pdu& pdu);
+  bool HandleText(const Pdu& pdu);
+  bool HandleLogout(const Pdu& pdu);
+  bool TakeCommandNumber(const Pdu& pdu, uint32_t cmd_sn);
+  // Aborts the tasks that match and waits until none of them is with a backend any more.
+  void AbortTasks(const std::function<bool(const Task&)>& match);
+  // Hands a reset to every listed backend and waits for them.
+  void ResetBackends(TaskFunction function, const std::vector<const LunEntry*>& luns);
+  std::string TargetAddressText() const;
+
+  TargetCatalogue& catalogue_;
+  const EngineSettings& settings_;
+  SessionRegistry& registry_;
+  TcpStream stream_;
+  PduReader reader_;
+  CommandWindow window_;
+  PduWriter writer_;
+  std::string peer_address_;
+
+  // Settled at login.
+  SessionType session_type_ = SessionType::kNormal;
+  SessionParameters parameters_;
+  std::shared_ptr<const TargetInfo> target_;
+  SessionInfo session_;
+  std::vector<LunBackend*> registered_backends_;  // RegisterSession accepted
+  bool header_digest_ = false;
+  bool data_digest_ = false;
+
+  std::vector<uint8_t> segment_;  // data segments that are not task data
+  std::string text_remainder_;    // SendTargets text still to send
+  uint32_t text_transfer_tag_ = kReservedTag;
+
+  // Tasks.
+  std::mutex tasks_mutex_;
+  std::condition_variable tasks_released_;
+  std::vector<std::unique_ptr<Task>> task_storage_;
+  std::vector<Task*> free_tasks_;
+  uint32_t awaited_ = 0;            // tasks a management function waits for
+  uint32_t next_transfer_generation_ = 1;
+  std::vector<Task*> unsolicited_;  // receiving unsolicited Data-Out (receive thread)
+  std::vector<Task*> held_;         // CmdSN ahead of ExpCmdSN (receive thread)
+};
+
+}  // namespace storage_service::iscsi

@@ -1,0 +1,417 @@
+// SCSI commands of a connection: admission by CmdSN, immediate, unsolicited and solicited
+// data, dispatch to the LUN's backend or the target's own answers, and the response.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/storage_service/iscsi/connection.h"
+#include "platform/storage_service/iscsi/task.h"
+#include "platform/storage_service/iscsi/target_commands.h"
+
+namespace storage_service::iscsi {
+namespace {
+
+// The most tasks (in flight, waiting for data or held) one connection may have.
+constexpr size_t kTaskLimit = 4096;
+// Data-In PDUs gathered before they are handed to the writer.
+constexpr size_t kDataInBatch = 32;
+
+// The CDB length its operation code's group gives.
+size_t CdbLength(uint8_t opcode) {
+  switch (opcode >> 5) {
+    case 0: return 6;
+    case 1:
+    case 2: return 10;
+    case 5: return 12;
+    default: return 16;
+  }
+}
+
+}  // namespace
+
+Task* Connection::AllocateTask() {
+  std::lock_guard lock(tasks_mutex_);
+  Task* task;
+  if (free_tasks_.empty()) {
+    if (task_storage_.size() >= kTaskLimit) return nullptr;
+    task_storage_.push_back(std::make_unique<Task>(*this, uint32_t(task_storage_.size())));
+    task = task_storage_.back().get();
+  } else {
+    task = free_tasks_.back();
+    free_tasks_.pop_back();
+  }
+  task->Reset();
+  if (++next_transfer_generation_ >= 0xffff) next_transfer_generation_ = 1;
+  task->transfer_tag_ = next_transfer_generation_ << 16 | task->slot_;
+  task->live_ = true;
+  return task;
+}
+
+void Connection::ReleaseTask(Task& task) {
+  std::lock_guard lock(tasks_mutex_);
+  if (task.counted_) window_.Release();
+  task.counted_ = false;
+  task.live_ = false;
+  task.buffer_.Trim();
+  if (task.awaited_) {
+    task.awaited_ = false;
+    --awaited_;
+    tasks_released_.notify_all();
+  }
+  free_tasks_.push_back(&task);
+}
+
+bool Connection::HandleCommand(const Pdu& pdu) {
+  const uint8_t* h = pdu.header;
+  const uint8_t flags = h[bhs::kFlags];
+  const bool reads = flags & scsi_command::kReadBit;
+  const bool writes = flags & scsi_command::kWriteBit;
+  const bool final = flags & bhs::kFinalBit;
+  const bool immediate = h[bhs::kOpcode] & bhs::kImmediateBit;
+  const uint32_t cmd_sn = Load32(h + scsi_command::kCmdSn);
+  const uint32_t expected_length = Load32(h + scsi_command::kExpectedDataTransferLength);
+
+  auto position = CommandWindow::Position::kExpected;
+  if (!immediate) {
+    position = window_.Classify(cmd_sn);
+    // Outside the window: a duplicate or a command the initiator had no right to send yet.
+    if (position == CommandWindow::Position::kOutside) return SkipData(pdu);
+  }
+  if ((reads && writes) || pdu.ahs_length != 0) {
+    // Bidirectional commands and extended CDBs: none of the target's LUNs has them.
+    if (position == CommandWindow::Position::kExpected && !immediate) {
+      window_.Advance(false);
+      AdmitHeldTasks();
+    }
+    return Reject(pdu, reject::kCommandNotSupported);
+  }
+  if (pdu.data_length > 0 &&
+      (!writes || !parameters_.immediate_data || pdu.data_length > expected_length ||
+       pdu.data_length > parameters_.first_burst_length)) {
+    Log(LogSeverity::kWarning, "iSCSI connection from " + peer_address_ +
+                                   " closed: immediate data of " +
+                                   std::to_string(pdu.data_length) +
+                                   " bytes is not allowed for this command");
+    return false;
+  }
+  Task* task = AllocateTask();
+  if (!task) {
+    Log(LogSeverity::kWarning, "iSCSI connection from " + peer_address_ +
+                                   " closed: more than 4096 tasks at once");
+    return false;
+  }
+  std::memcpy(task->cdb_.data(), h + scsi_command::kCdb, scsi_command::kCdbLength);
+  std::memcpy(task->lun_field_, h + bhs::kLun, sizeof task->lun_field_);
+  ScsiCommand& command = task->command_;
+  command.lun = DecodeLun(task->lun_field_).value_or(~uint64_t(0));
+  command.cdb = std::span<const uint8_t>(task->cdb_.data(), CdbLength(task->cdb_[0]));
+  command.direction = writes ? DataDirection::kWrite : reads ? DataDirection::kRead
+                                                             : DataDirection::kNone;
+  command.expected_length = expected_length;
+  command.session = &session_;
+  command.task_tag = Load32(h + bhs::kInitiatorTaskTag);
+  task->cmd_sn_ = cmd_sn;
+  task->immediate_ = immediate;
+
+  if (expected_length > kMaxTaskTransferLength) {
+    task->refusal_ = ssc::kSenseInvalidFieldInCdb;
+  } else if (command.direction != DataDirection::kNone &&
+             !task->buffer_.Reserve(expected_length)) {
+    task->refusal_ = ssc::kSenseInternalTargetFailure;
+  }
+  if (pdu.data_length > 0) {
+    const bool ok = task->refusal_ ? SkipData(pdu) : ReadData(pdu, task->buffer_.data());
+    if (!ok) {
+      ReleaseTask(*task);
+      return false;
+    }
+  }
+  task->received_ = pdu.data_length;
+  const uint32_t unsolicited_end = std::min(parameters_.first_burst_length, expected_length);
+  if (writes && !final && !parameters_.initial_r2t && task->received_ < unsolicited_end) {
+    task->awaiting_unsolicited_ = true;
+    task->unsolicited_end_ = unsolicited_end;
+    unsolicited_.push_back(task);
+  }
+  if (!immediate) {
+    if (position == CommandWindow::Position::kExpected) {
+      window_.Advance(true);
+      task->counted_ = true;
+    } else {
+      task->held_ = true;
+      held_.push_back(task);
+    }
+  }
+  if (!task->awaiting_unsolicited_ && !task->held_) StartDataPhase(*task);  // may end the task
+  if (!immediate && position == CommandWindow::Position::kExpected) AdmitHeldTasks();
+  return true;
+}
+
+void Connection::AdmitHeldTasks() {
+  bool admitted = true;
+  while (admitted && !held_.empty()) {
+    admitted = false;
+    for (auto it = held_.begin(); it != held_.end(); ++it) {
+      Task* task = *it;
+      if (task->cmd_sn_ != window_.expected()) continue;
+      held_.erase(it);
+      window_.Advance(true);
+      task->counted_ = true;
+      task->held_ = false;
+      if (!task->awaiting_unsolicited_) StartDataPhase(*task);
+      admitted = true;
+      break;
+    }
+  }
+}
+
+void Connection::StartDataPhase(Task& task) {
+  if (task.refusal_) {
+    uint8_t sense[ssc::kFixedSenseLength];
+    ssc::WriteFixedSense(sense, *task.refusal_);
+    CompleteTask(task, ScsiResult{kScsiStatusCheckCondition, sense, 0});
+  } else if (task.command_.direction == DataDirection::kWrite &&
+             task.received_ < task.command_.expected_length) {
+    task.next_r2t_offset_ = task.received_;
+    SendReadyToTransfer(task);
+  } else {
+    Dispatch(task);
+  }
+}
+
+void Connection::SendReadyToTransfer(Task& task) {
+  const uint32_t total = task.command_.expected_length;
+  while (task.burst_count_ < parameters_.max_outstanding_r2t && task.next_r2t_offset_ < total) {
+    const uint32_t offset = task.next_r2t_offset_;
+    const uint32_t length = std::min(parameters_.max_burst_length, total - offset);
+    task.bursts_[task.burst_count_++] = Burst{offset, offset + length, 0};
+    task.next_r2t_offset_ += length;
+    OutgoingPdu r2t;
+    uint8_t* h = r2t.header;
+    h[bhs::kOpcode] = uint8_t(Opcode::kReadyToTransfer);
+    h[bhs::kFlags] = bhs::kFinalBit;
+    std::memcpy(h + bhs::kLun, task.lun_field_, sizeof task.lun_field_);
+    Store32(h + bhs::kInitiatorTaskTag, task.command_.task_tag);
+    Store32(h + ready_to_transfer::kTargetTransferTag, task.transfer_tag_);
+    Store32(h + ready_to_transfer::kR2tSn, task.next_r2t_sn_++);
+    Store32(h + ready_to_transfer::kBufferOffset, offset);
+    Store32(h + ready_to_transfer::kDesiredDataTransferLength, length);
+    r2t.status = OutgoingPdu::Status::kCurrent;
+    writer_.Send(r2t);
+  }
+}
+
+Task* Connection::FindTaskForData(uint32_t task_tag, uint32_t transfer_tag) {
+  if (transfer_tag == kReservedTag) {
+    for (Task* task : unsolicited_) {
+      if (task->command_.task_tag == task_tag) return task;
+    }
+    return nullptr;
+  }
+  std::lock_guard lock(tasks_mutex_);
+  const uint32_t slot = transfer_tag & 0xffff;
+  if (slot >= task_storage_.size()) return nullptr;
+  Task* task = task_storage_[slot].get();
+  const bool current = task->live_ && task->transfer_tag_ == transfer_tag &&
+                       task->command_.task_tag == task_tag &&
+                       task->state_ == Task::State::kReceiving && task->burst_count_ > 0;
+  return current ? task : nullptr;
+}
+
+bool Connection::HandleDataOut(const Pdu& pdu) {
+  const uint8_t* h = pdu.header;
+  const uint32_t task_tag = Load32(h + bhs::kInitiatorTaskTag);
+  const uint32_t transfer_tag = Load32(h + data_out::kTargetTransferTag);
+  const uint32_t offset = Load32(h + data_out::kBufferOffset);
+  const uint32_t data_sn = Load32(h + data_out::kDataSn);
+  const bool final = h[bhs::kFlags] & bhs::kFinalBit;
+  const uint32_t length = pdu.data_length;
+
+  Task* task = FindTaskForData(task_tag, transfer_tag);
+  if (!task) return SkipData(pdu);  // data of a task that was aborted meanwhile
+  auto protocol_error = [&](const char* what) {
+    Log(LogSeverity::kWarning, "iSCSI connection from " + peer_address_ + " closed: Data-Out " +
+                                   what + " (task tag " + std::to_string(task_tag) +
+                                   ", offset " + std::to_string(offset) + ", DataSN " +
+                                   std::to_string(data_sn) + ")");
+    return false;
+  };
+  auto read = [&] {
+    return task->refusal_ ? SkipData(pdu) : ReadData(pdu, task->buffer_.data() + offset);
+  };
+
+  if (transfer_tag == kReservedTag) {
+    if (offset != task->received_ || uint64_t(offset) + length > task->unsolicited_end_)
+      return protocol_error("outside the unsolicited burst");
+    if (data_sn != task->next_unsolicited_data_sn_) return protocol_error("out of sequence");
+    if (!read()) return false;
+    task->received_ += length;
+    ++task->next_unsolicited_data_sn_;
+    if (final) {
+      std::erase(unsolicited_, task);
+      task->awaiting_unsolicited_ = false;
+      if (!task->held_) StartDataPhase(*task);
+    }
+    return true;
+  }
+
+  Burst* burst = nullptr;
+  for (uint32_t i = 0; i < task->burst_count_; ++i) {
+    if (task->bursts_[i].next_offset == offset) burst = &task->bursts_[i];
+  }
+  if (!burst || uint64_t(offset) + length > burst->end)
+    return protocol_error("outside the requested burst");
+  if (data_sn != burst->next_data_sn) return protocol_error("out of sequence");
+  if (!read()) return false;
+  burst->next_offset += length;
+  ++burst->next_data_sn;
+  task->received_ += length;
+  if (final) {
+    if (burst->next_offset != burst->end) return protocol_error("ends its burst early");
+    *burst = task->bursts_[--task->burst_count_];
+    if (task->received_ == task->command_.expected_length) {
+      Dispatch(*task);
+    } else {
+      SendReadyToTransfer(*task);
+    }
+  }
+  return true;
+}
+
+LunBackend* Connection::FindBackend(uint64_t lun) const {
+  if (!target_) return nullptr;
+  for (const LunEntry& entry : target_->luns) {
+    if (entry.lun == lun) return entry.backend.get();
+  }
+  return nullptr;
+}
+
+void Connection::Dispatch(Task& task) {
+  ScsiCommand& command = task.command_;
+  if (command.direction != DataDirection::kNone) {
+    command.buffer = std::span<uint8_t>(task.buffer_.data(), command.expected_length);
+  }
+  if (command.cdb[0] == kOpReportLuns) {
+    std::vector<uint64_t> luns;
+    for (const LunEntry& entry : target_->luns) luns.push_back(entry.lun);
+    CompleteWithAnswer(task, ReportLuns(command.cdb, std::move(luns)));
+    return;
+  }
+  LunBackend* backend = FindBackend(command.lun);
+  if (!backend) {
+    CompleteWithAnswer(task, AnswerUnmappedLun(command.cdb));
+    return;
+  }
+  task.backend_ = backend;
+  {
+    std::lock_guard lock(tasks_mutex_);
+    task.state_ = Task::State::kSubmitted;
+  }
+  backend->Submit(task);  // may complete, and release the task, before it returns
+}
+
+void Connection::CompleteWithAnswer(Task& task, const TargetAnswer& answer) {
+  const ScsiCommand& command = task.command_;
+  if (command.direction == DataDirection::kRead) {
+    const size_t length = std::min<size_t>(answer.data.size(), command.expected_length);
+    std::memcpy(task.buffer_.data(), answer.data.data(), length);
+  }
+  const bool failed = answer.status == kScsiStatusCheckCondition;
+  CompleteTask(task, ScsiResult{answer.status, failed ? std::span<const uint8_t>(answer.sense)
+                                                      : std::span<const uint8_t>(),
+                                answer.transfer_length});
+}
+
+void Connection::CompleteTask(Task& task, const ScsiResult& result) {
+  bool aborted;
+  {
+    std::lock_guard lock(tasks_mutex_);
+    aborted = task.aborted_;
+    if (!aborted) task.state_ = Task::State::kResponding;
+  }
+  if (aborted || task.command_.function != TaskFunction::kExecute) {
+    ReleaseTask(task);  // an aborted task ends without a response
+    return;
+  }
+  const ScsiCommand& command = task.command_;
+  const uint32_t expected = command.expected_length;
+  const uint32_t data_in = command.direction == DataDirection::kRead
+                               ? std::min(result.transfer_length, expected)
+                               : 0;
+  uint8_t residual_flags = 0;
+  uint32_t residual = 0;
+  if (result.transfer_length > expected) {
+    residual_flags = scsi_response::kOverflowBit;
+    residual = result.transfer_length - expected;
+  } else if (result.transfer_length < expected) {
+    residual_flags = scsi_response::kUnderflowBit;
+    residual = expected - result.transfer_length;
+  }
+  const std::span<const uint8_t> sense =
+      result.sense.first(std::min<size_t>(result.sense.size(), kMaxSenseLength));
+  // Phase collapse: the status rides on the last Data-In unless sense data must be sent.
+  const bool collapse = data_in > 0 && sense.empty();
+  {
+    std::lock_guard lock(tasks_mutex_);
+    if (task.counted_) window_.Release();  // the response already shows the freed place
+    task.counted_ = false;
+  }
+
+  OutgoingPdu batch[kDataInBatch + 1];
+  size_t count = 0;
+  uint32_t data_sn = 0;
+  const uint32_t segment = parameters_.initiator_max_recv_data_segment_length;
+  const uint32_t burst = parameters_.max_burst_length;
+  for (uint32_t offset = 0; offset < data_in;) {
+    const uint32_t burst_end = std::min(data_in, (offset / burst + 1) * burst);
+    const uint32_t length = std::min(segment, burst_end - offset);
+    const bool last = offset + length == data_in;
+    OutgoingPdu& pdu = batch[count++];
+    std::memset(pdu.header, 0, kBhsLength);
+    uint8_t* h = pdu.header;
+    h[bhs::kOpcode] = uint8_t(Opcode::kDataIn);
+    h[bhs::kFlags] = offset + length == burst_end ? bhs::kFinalBit : 0;
+    std::memcpy(h + bhs::kLun, task.lun_field_, sizeof task.lun_field_);
+    Store32(h + bhs::kInitiatorTaskTag, command.task_tag);
+    Store32(h + data_in::kTargetTransferTag, kReservedTag);
+    Store32(h + data_in::kDataSn, data_sn++);
+    Store32(h + data_in::kBufferOffset, offset);
+    pdu.data = std::span<const uint8_t>(task.buffer_.data() + offset, length);
+    pdu.status = OutgoingPdu::Status::kNone;
+    if (last && collapse) {
+      h[bhs::kFlags] |= data_in::kStatusBit | residual_flags;
+      h[data_in::kStatus] = result.status;
+      Store32(h + data_in::kResidualCount, residual);
+      pdu.status = OutgoingPdu::Status::kAssign;
+    }
+    offset += length;
+    if (count == kDataInBatch && offset < data_in) {
+      writer_.Send(std::span(batch, count));
+      count = 0;
+    }
+  }
+  if (!collapse) {
+    OutgoingPdu& pdu = batch[count++];
+    std::memset(pdu.header, 0, kBhsLength);
+    uint8_t* h = pdu.header;
+    h[bhs::kOpcode] = uint8_t(Opcode::kScsiResponse);
+    h[bhs::kFlags] = bhs::kFinalBit | residual_flags;
+    h[scsi_response::kResponse] = scsi_response::kCompletedAtTarget;
+    h[scsi_response::kStatus] = result.status;
+    Store32(h + bhs::kInitiatorTaskTag, command.task_tag);
+    Store32(h + scsi_response::kExpDataSn,
+            command.direction == DataDirection::kRead ? data_sn : task.next_r2t_sn_);
+    Store32(h + scsi_response::kResidualCount, residual);
+    if (!sense.empty()) {
+      Store16(task.response_data_.data(), uint16_t(sense.size()));
+      std::memcpy(task.response_data_.data() + scsi_response::kSenseLengthField, sense.data(),
+                  sense.size());
+      pdu.data = std::span<const uint8_t>(task.response_data_.data(),
+                                          scsi_response::kSenseLengthField + sense.size());
+    }
+    pdu.status = OutgoingPdu::Status::kAssign;
+  }
+  writer_.Send(std::span(batch, count));
+  ReleaseTask(task);
+}
+
+}  // namespace storage_service::iscsi

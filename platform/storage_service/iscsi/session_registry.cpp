@@ -1,0 +1,73 @@
+#include "platform/storage_service/iscsi/session_registry.h"
+
+#include <algorithm>
+
+#include "platform/storage_service/iscsi/connection.h"
+
+namespace storage_service::iscsi {
+
+bool SessionRegistry::Join(Connection* connection) {
+  std::lock_guard lock(mutex_);
+  ++running_;
+  if (stopping_) return false;
+  entries_.push_back(Entry{connection, 0, {}, {}, {}});
+  return true;
+}
+
+void SessionRegistry::Detach(Connection* connection) {
+  std::lock_guard lock(mutex_);
+  std::erase_if(entries_, [&](const Entry& e) { return e.connection == connection; });
+}
+
+void SessionRegistry::Ended() {
+  std::lock_guard lock(mutex_);
+  --running_;
+  ended_.notify_all();
+}
+
+uint16_t SessionRegistry::Admit(Connection* connection, const std::string& initiator_name,
+                                const std::array<uint8_t, 6>& isid,
+                                const std::string& target_name) {
+  std::lock_guard lock(mutex_);
+  for (Entry& entry : entries_) {
+    if (entry.connection != connection && entry.tsih != 0 &&
+        entry.initiator_name == initiator_name && entry.isid == isid &&
+        entry.target_name == target_name) {
+      entry.connection->RequestClose();
+    }
+  }
+  auto in_use = [&](uint16_t tsih) {
+    return std::any_of(entries_.begin(), entries_.end(),
+                       [&](const Entry& e) { return e.tsih == tsih; });
+  };
+  while (next_tsih_ == 0 || in_use(next_tsih_)) ++next_tsih_;
+  const uint16_t tsih = next_tsih_++;
+  for (Entry& entry : entries_) {
+    if (entry.connection == connection) {
+      entry = Entry{connection, tsih, initiator_name, isid, target_name};
+    }
+  }
+  return tsih;
+}
+
+bool SessionRegistry::HasSession(uint16_t tsih) {
+  std::lock_guard lock(mutex_);
+  return std::any_of(entries_.begin(), entries_.end(),
+                     [&](const Entry& e) { return e.tsih == tsih; });
+}
+
+void SessionRegistry::CloseTarget(const std::string& target_name) {
+  std::lock_guard lock(mutex_);
+  for (Entry& entry : entries_) {
+    if (entry.tsih != 0 && entry.target_name == target_name) entry.connection->RequestClose();
+  }
+}
+
+void SessionRegistry::CloseAllAndWait() {
+  std::unique_lock lock(mutex_);
+  stopping_ = true;
+  for (Entry& entry : entries_) entry.connection->RequestClose();
+  ended_.wait(lock, [this] { return running_ == 0; });
+}
+
+}  // namespace storage_service::iscsi

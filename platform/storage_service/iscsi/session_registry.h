@@ -1,0 +1,59 @@
+// The engine's record of its connections and logged-in sessions: hands out TSIHs, reinstates
+// a session that an initiator logs in to again with the same ISID, and closes connections
+// for a target cold reset or when the engine stops.
+// Thread-safe; connections register from their own threads.
+#pragma once
+
+#include <array>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace storage_service::iscsi {
+
+class Connection;
+
+class SessionRegistry {
+ public:
+  SessionRegistry() = default;
+  SessionRegistry(const SessionRegistry&) = delete;
+  SessionRegistry& operator=(const SessionRegistry&) = delete;
+
+  // A connection has started; false once the engine stops (the connection must end at once).
+  bool Join(Connection* connection);
+  // The connection is about to be destroyed: no more calls reach it.
+  void Detach(Connection* connection);
+  // Its thread is done with it; Stop may return once all have ended.
+  void Ended();
+
+  // Admits a logged-in session and returns its TSIH. A live session of the same initiator,
+  // ISID and target is closed first (reinstatement).
+  uint16_t Admit(Connection* connection, const std::string& initiator_name,
+                 const std::array<uint8_t, 6>& isid, const std::string& target_name);
+  bool HasSession(uint16_t tsih);
+
+  // Closes every connection logged in to the target.
+  void CloseTarget(const std::string& target_name);
+  // Closes every connection and waits until their threads have ended.
+  void CloseAllAndWait();
+
+ private:
+  struct Entry {
+    Connection* connection;
+    uint16_t tsih;  // 0 until admitted
+    std::string initiator_name;
+    std::array<uint8_t, 6> isid;
+    std::string target_name;
+  };
+
+  std::mutex mutex_;
+  std::condition_variable ended_;
+  std::vector<Entry> entries_;
+  size_t running_ = 0;
+  bool stopping_ = false;
+  uint16_t next_tsih_ = 1;
+};
+
+}  // namespace storage_service::iscsi

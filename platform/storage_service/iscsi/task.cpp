@@ -1,0 +1,50 @@
+#include "platform/storage_service/iscsi/task.h"
+
+#include "platform/storage_service/iscsi/connection.h"
+
+namespace storage_service::iscsi {
+namespace {
+constexpr uint32_t kKeptBufferLength = 1024 * 1024;
+}
+
+bool TaskBuffer::Reserve(uint32_t length) {
+  if (length <= capacity_ && bytes_) return true;
+  const uint32_t rounded = (length + kTaskBufferAlignment - 1) / kTaskBufferAlignment *
+                           kTaskBufferAlignment;
+  bytes_.reset(static_cast<uint8_t*>(std::aligned_alloc(kTaskBufferAlignment,
+                                                        rounded ? rounded : kTaskBufferAlignment)));
+  capacity_ = bytes_ ? rounded : 0;
+  return bytes_ != nullptr;
+}
+
+void TaskBuffer::Trim() {
+  if (capacity_ > kKeptBufferLength) {
+    bytes_.reset();
+    capacity_ = 0;
+  }
+}
+
+void Task::Reset() {
+  command_ = ScsiCommand();
+  cdb_.fill(0);
+  backend_ = nullptr;
+  cmd_sn_ = 0;
+  immediate_ = false;
+  counted_ = false;
+  received_ = 0;
+  unsolicited_end_ = 0;
+  next_unsolicited_data_sn_ = 0;
+  awaiting_unsolicited_ = false;
+  held_ = false;
+  next_r2t_offset_ = 0;
+  next_r2t_sn_ = 0;
+  burst_count_ = 0;
+  refusal_.reset();
+  state_ = State::kReceiving;
+  aborted_ = false;
+  awaited_ = false;
+}
+
+void Task::Complete(const ScsiResult& result) { connection_.CompleteTask(*this, result); }
+
+}  // namespace storage_service::iscsi

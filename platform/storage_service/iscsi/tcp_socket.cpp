@@ -1,0 +1,179 @@
+#include "platform/storage_service/iscsi/tcp_socket.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+namespace storage_service::iscsi {
+namespace {
+
+std::string NumericAddress(const sockaddr_storage& address, uint16_t* port) {
+  char text[INET6_ADDRSTRLEN] = {};
+  if (address.ss_family == AF_INET) {
+    const auto& v4 = reinterpret_cast<const sockaddr_in&>(address);
+    inet_ntop(AF_INET, &v4.sin_addr, text, sizeof text);
+    *port = ntohs(v4.sin_port);
+    return text;
+  }
+  const auto& v6 = reinterpret_cast<const sockaddr_in6&>(address);
+  inet_ntop(AF_INET6, &v6.sin6_addr, text, sizeof text);
+  *port = ntohs(v6.sin6_port);
+  return std::string("[") + text + "]";
+}
+
+}  // namespace
+
+TcpStream::TcpStream(int fd) : fd_(fd) {
+  int on = 1;
+  setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+}
+
+TcpStream::~TcpStream() { close(fd_); }
+
+size_t TcpStream::ReadSome(void* buffer, size_t length) {
+  while (true) {
+    ssize_t got = recv(fd_, buffer, length, 0);
+    if (got > 0) return size_t(got);
+    if (got < 0 && errno == EINTR) continue;
+    return 0;
+  }
+}
+
+bool TcpStream::ReadAll(void* buffer, size_t length) {
+  auto* p = static_cast<uint8_t*>(buffer);
+  while (length > 0) {
+    ssize_t got = recv(fd_, p, length, MSG_WAITALL);
+    if (got <= 0) {
+      if (got < 0 && errno == EINTR) continue;
+      return false;
+    }
+    p += got;
+    length -= size_t(got);
+  }
+  return true;
+}
+
+long TcpStream::WriteSomeNow(const iovec* pieces, int count) {
+  msghdr message{};
+  message.msg_iov = const_cast<iovec*>(pieces);
+  message.msg_iovlen = size_t(count);
+  while (true) {
+    ssize_t sent = sendmsg(fd_, &message, MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (sent >= 0) return long(sent);
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+    return -1;
+  }
+}
+
+bool TcpStream::WriteAll(const void* data, size_t length) {
+  const auto* p = static_cast<const uint8_t*>(data);
+  while (length > 0) {
+    ssize_t sent = send(fd_, p, length, MSG_NOSIGNAL);
+    if (sent < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += sent;
+    length -= size_t(sent);
+  }
+  return true;
+}
+
+void TcpStream::Shutdown() { shutdown(fd_, SHUT_RDWR); }
+
+std::string TcpStream::peer_address() const {
+  sockaddr_storage address{};
+  socklen_t length = sizeof address;
+  if (getpeername(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) return {};
+  uint16_t port = 0;
+  std::string text = NumericAddress(address, &port);
+  if (text.starts_with('[')) text = text.substr(1, text.size() - 2);
+  return text;
+}
+
+uint32_t TcpStream::peer_ipv4() const {
+  sockaddr_storage address{};
+  socklen_t length = sizeof address;
+  if (getpeername(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+      address.ss_family != AF_INET) {
+    return 0;
+  }
+  return reinterpret_cast<const sockaddr_in&>(address).sin_addr.s_addr;
+}
+
+std::string TcpStream::local_portal() const {
+  sockaddr_storage address{};
+  socklen_t length = sizeof address;
+  if (getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) return {};
+  uint16_t port = 0;
+  std::string text = NumericAddress(address, &port);
+  return text + ":" + std::to_string(port);
+}
+
+TcpListenSocket::~TcpListenSocket() {
+  if (fd_ >= 0) close(fd_);
+}
+
+bool TcpListenSocket::Open(const std::string& address, uint16_t port, std::string* error) {
+  sockaddr_storage bound{};
+  socklen_t bound_length = 0;
+  auto* v4 = reinterpret_cast<sockaddr_in*>(&bound);
+  auto* v6 = reinterpret_cast<sockaddr_in6*>(&bound);
+  if (inet_pton(AF_INET, address.c_str(), &v4->sin_addr) == 1) {
+    v4->sin_family = AF_INET;
+    v4->sin_port = htons(port);
+    bound_length = sizeof *v4;
+  } else if (inet_pton(AF_INET6, address.c_str(), &v6->sin6_addr) == 1) {
+    v6->sin6_family = AF_INET6;
+    v6->sin6_port = htons(port);
+    bound_length = sizeof *v6;
+  } else {
+    *error = "cannot listen for iSCSI on '" + address + "': not a numeric address";
+    return false;
+  }
+  auto fail = [&](const char* what) {
+    *error = std::string("cannot ") + what + " iSCSI listener on " + address + " port " +
+             std::to_string(port) + ": " + std::strerror(errno);
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    return false;
+  };
+  fd_ = socket(bound.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd_ < 0) return fail("create");
+  int on = 1;
+  setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  if (bind(fd_, reinterpret_cast<sockaddr*>(&bound), bound_length) != 0) return fail("bind");
+  if (listen(fd_, 64) != 0) return fail("listen on");
+  sockaddr_storage actual{};
+  socklen_t actual_length = sizeof actual;
+  getsockname(fd_, reinterpret_cast<sockaddr*>(&actual), &actual_length);
+  NumericAddress(actual, &port_);
+  return true;
+}
+
+int TcpListenSocket::Accept() {
+  while (true) {
+    int fd = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd >= 0) return fd;
+    if (errno == EINTR || errno == ECONNABORTED) continue;
+    if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+      // Out of descriptors or memory: back off briefly instead of spinning on the backlog.
+      poll(nullptr, 0, 100);
+      continue;
+    }
+    return -1;
+  }
+}
+
+void TcpListenSocket::Shutdown() {
+  if (fd_ >= 0) shutdown(fd_, SHUT_RDWR);
+}
+
+}  // namespace storage_service::iscsi

@@ -1,0 +1,62 @@
+// Thin ownership of POSIX TCP sockets: a connected stream and a listening socket.
+// A socket is owned by one object; Shutdown may be called from any thread to wake a thread
+// blocked on it, everything else from the owning thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+struct iovec;
+
+namespace storage_service::iscsi {
+
+class TcpStream {
+ public:
+  explicit TcpStream(int fd);
+  ~TcpStream();
+  TcpStream(const TcpStream&) = delete;
+  TcpStream& operator=(const TcpStream&) = delete;
+
+  // Reads up to length bytes (at least one); 0 at end of stream or on failure.
+  size_t ReadSome(void* buffer, size_t length);
+  // Reads exactly length bytes; false at end of stream or on failure.
+  bool ReadAll(void* buffer, size_t length);
+  // Writes without blocking as much of the vector as the socket takes; returns the bytes
+  // written, or -1 when the stream has failed.
+  long WriteSomeNow(const iovec* pieces, int count);
+  // Writes everything, blocking; false when the stream has failed.
+  bool WriteAll(const void* data, size_t length);
+  // Ends both directions, so that blocked reads and writes return.
+  void Shutdown();
+
+  // Numeric addresses of the two ends ("127.0.0.1", "[::1]" style for portals).
+  std::string peer_address() const;
+  uint32_t peer_ipv4() const;  // network byte order; 0 for IPv6
+  std::string local_portal() const;  // "address:port"
+
+ private:
+  int fd_;
+};
+
+class TcpListenSocket {
+ public:
+  TcpListenSocket() = default;
+  ~TcpListenSocket();
+  TcpListenSocket(const TcpListenSocket&) = delete;
+  TcpListenSocket& operator=(const TcpListenSocket&) = delete;
+
+  // Binds to a numeric address and port (0: ephemeral) and listens. False with a message
+  // naming the address, port and system reason.
+  bool Open(const std::string& address, uint16_t port, std::string* error);
+  uint16_t port() const { return port_; }
+  // Blocks for the next connection; -1 once Shutdown was called or on a fatal failure.
+  int Accept();
+  void Shutdown();
+
+ private:
+  int fd_ = -1;
+  uint16_t port_ = 0;
+};
+
+}  // namespace storage_service::iscsi

@@ -1,0 +1,160 @@
+// Logins through libiscsi: security negotiation (None, CHAP one-way and mutual), access
+// lists, unknown targets, and SendTargets discovery.
+#include <set>
+#include <vector>
+
+#include "platform/storage_service/iscsi/tests/target_fixture.h"
+
+namespace storage_service::iscsi {
+namespace {
+
+struct Credentials {
+  std::string name;
+  std::string secret;
+};
+
+struct LoginCase {
+  const char* description;
+  bool chap_required;
+  std::optional<Credentials> target_credentials;  // the target's own, for mutual CHAP
+  std::optional<Credentials> registered;          // secret the catalogue knows
+  std::optional<Credentials> initiator;           // what the initiator answers with
+  std::optional<Credentials> expected_target;     // what the initiator expects of the target
+  bool on_access_list;
+  bool succeeds;
+};
+
+class LoginTest : public TargetFixture, public ::testing::WithParamInterface<LoginCase> {};
+
+TEST_P(LoginTest, AdmitsExactlyTheInitiatorsThatProveThemselves) {
+  const LoginCase& c = GetParam();
+  disk_ = std::make_shared<RamDisk>("login", 64);
+  AuthPolicy policy;
+  policy.chap_required = c.chap_required;
+  if (c.target_credentials) {
+    policy.target_credentials =
+        ChapCredentials{c.target_credentials->name, c.target_credentials->secret};
+  }
+  catalogue_.Add(TargetInfo{kTargetName, "", policy, {{0, disk_}}});
+  if (c.registered) {
+    catalogue_.AddInitiatorSecret(kTargetName, c.registered->name, c.registered->secret);
+  }
+  if (!c.on_access_list) catalogue_.SetAccessList(kTargetName, {"iqn.2026-12.local.other"});
+  StartEngine();
+
+  IscsiContext context = NewContext();
+  if (c.initiator) {
+    iscsi_set_initiator_username_pwd(context.get(), c.initiator->name.c_str(),
+                                     c.initiator->secret.c_str());
+  }
+  if (c.expected_target) {
+    iscsi_set_target_username_pwd(context.get(), c.expected_target->name.c_str(),
+                                  c.expected_target->secret.c_str());
+  }
+  EXPECT_EQ(Connect(context.get()), c.succeeds) << c.description << ": "
+                                               << iscsi_get_error(context.get());
+  if (c.succeeds) {
+    ScsiTaskPtr ready(iscsi_testunitready_sync(context.get(), 0));
+    ASSERT_TRUE(ready);
+    EXPECT_EQ(ready->status, SCSI_STATUS_GOOD);
+  }
+}
+
+const Credentials kAlice{"alice", "alice-secret-12"};
+const Credentials kTarget{"target-user", "target-secret-34"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Security, LoginTest,
+    ::testing::Values(
+        LoginCase{"no authentication", false, {}, {}, {}, {}, true, true},
+        LoginCase{"one-way CHAP", true, {}, kAlice, kAlice, {}, true, true},
+        LoginCase{"CHAP offered where none is required", false, {}, kAlice, kAlice, {}, true,
+                  true},
+        LoginCase{"wrong secret", true, {}, kAlice, Credentials{"alice", "wrong-secret-99"}, {},
+                  true, false},
+        LoginCase{"unknown CHAP name", true, {}, kAlice, Credentials{"bob", "alice-secret-12"},
+                  {}, true, false},
+        LoginCase{"CHAP required, none offered", true, {}, kAlice, {}, {}, true, false},
+        LoginCase{"mutual CHAP", true, kTarget, kAlice, kAlice, kTarget, true, true},
+        LoginCase{"mutual CHAP, target proves the wrong secret", true, kTarget, kAlice, kAlice,
+                  Credentials{"target-user", "other-secret-56"}, true, false},
+        LoginCase{"mutual CHAP asked of a target without credentials", true, {}, kAlice, kAlice,
+                  kTarget, true, false},
+        LoginCase{"initiator not on the access list", false, {}, {}, {}, {}, false, false}));
+
+TEST_F(TargetFixture, LoginToAnUnknownTargetFails) {
+  StartEngine();
+  IscsiContext context = NewContext();
+  iscsi_set_targetname(context.get(), "iqn.2026-12.local.lumivane:missing");
+  EXPECT_FALSE(Connect(context.get()));
+}
+
+TEST_F(TargetFixture, SessionsRegisterWithTheLunAndUnregisterWhenTheyEnd) {
+  StartEngine();
+  {
+    IscsiContext first = NewContext(), second = NewContext("iqn.2026-12.local.lumivane:second");
+    ASSERT_TRUE(Connect(first.get()));
+    ASSERT_TRUE(Connect(second.get()));
+    EXPECT_EQ(disk_->counts().sessions, 2u);
+  }
+  engine_->Stop();  // returns once every connection has ended
+  EXPECT_EQ(disk_->counts().sessions, 0u);
+}
+
+struct DiscoveryCase {
+  const char* description;
+  std::vector<std::string> portals;  // settings; empty reports the reached portal
+  bool chap_required;
+  bool with_credentials;
+  bool succeeds;
+};
+
+class DiscoveryTest : public TargetFixture, public ::testing::WithParamInterface<DiscoveryCase> {};
+
+TEST_P(DiscoveryTest, ListsTheTargetsTheInitiatorMayReach) {
+  const DiscoveryCase& c = GetParam();
+  catalogue_.Add(TargetInfo{"iqn.2026-12.local.lumivane:hidden", "", {}, {{0, disk_}}});
+  catalogue_.SetAccessList("iqn.2026-12.local.lumivane:hidden", {"iqn.2026-12.local.other"});
+  AuthPolicy policy;
+  policy.chap_required = c.chap_required;
+  catalogue_.SetDiscoveryAuth(policy);
+  catalogue_.AddInitiatorSecret("", kAlice.name, kAlice.secret);
+  EngineSettings settings;
+  settings.portals = c.portals;
+  StartEngine(settings);
+
+  IscsiContext context(iscsi_create_context(kInitiatorName));
+  iscsi_set_session_type(context.get(), ISCSI_SESSION_DISCOVERY);
+  if (c.with_credentials) {
+    iscsi_set_initiator_username_pwd(context.get(), kAlice.name.c_str(), kAlice.secret.c_str());
+  }
+  const bool logged_in = iscsi_connect_sync(context.get(), portal_.c_str()) == 0 &&
+                         iscsi_login_sync(context.get()) == 0;
+  ASSERT_EQ(logged_in, c.succeeds) << c.description;
+  if (!logged_in) return;
+  iscsi_discovery_address* found = iscsi_discovery_sync(context.get());
+  ASSERT_NE(found, nullptr) << iscsi_get_error(context.get());
+  std::vector<std::string> names, portals;
+  for (iscsi_discovery_address* a = found; a; a = a->next) {
+    names.push_back(a->target_name);
+    for (iscsi_target_portal* p = a->portals; p; p = p->next) portals.push_back(p->portal);
+  }
+  iscsi_free_discovery_data(context.get(), found);
+  EXPECT_EQ(names, std::vector<std::string>{kTargetName});
+  std::vector<std::string> expected;
+  for (const std::string& portal : c.portals) expected.push_back(portal + ",1");
+  if (expected.empty()) expected.push_back(portal_ + ",1");
+  EXPECT_EQ(portals, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SendTargets, DiscoveryTest,
+    ::testing::Values(
+        DiscoveryCase{"the reached portal", {}, false, false, true},
+        DiscoveryCase{"configured portals", {"192.0.2.10:3260", "[2001:db8::1]:3260"}, false,
+                      false, true},
+        DiscoveryCase{"CHAP for discovery", {}, true, true, true},
+        DiscoveryCase{"CHAP for discovery, none offered", {}, true, false, false}));
+
+}  // namespace
+}  // namespace storage_service::iscsi
