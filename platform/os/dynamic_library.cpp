@@ -36,9 +36,7 @@ ErrorCode DynamicLibrary::Open(const std::string& path) {
     const char* text = dlerror();
     error_text_ = text != nullptr ? text : "cannot load '" + path + "'";
     struct stat info {};
-    const ErrorCode error = stat(path.c_str(), &info) == 0 ? kErrorBadExeFormat : kErrorModNotFound;
-    SetThreadError(error);
-    return error;
+    return SetThreadError(stat(path.c_str(), &info) == 0 ? kErrorBadExeFormat : kErrorModNotFound);
   }
   handle_ = handle;
   path_ = path;

@@ -226,7 +226,10 @@ ErrorCode ErrorFromErrno(int errno_value) {
   }
 }
 
-void SetThreadError(ErrorCode code) { t_last_error = code; }
+ErrorCode SetThreadError(ErrorCode code) {
+  t_last_error = code;
+  return code;
+}
 
 ErrorCode ThreadError() { return t_last_error; }
 

@@ -133,7 +133,8 @@ ErrorCode ErrorFromErrno(int errno_value);
 
 // The calling thread's last error, read after a failed call. Every function of
 // the layer that fails stores its code here too; success leaves it unchanged unless said.
-void SetThreadError(ErrorCode code);
+// SetThreadError returns `code`, so a failing function can end with `return SetThreadError(x);`.
+ErrorCode SetThreadError(ErrorCode code);
 ErrorCode ThreadError();
 
 // Maps `errno_value` with ErrorFromErrno, stores it as the thread's last error and returns it.

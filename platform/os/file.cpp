@@ -14,12 +14,29 @@
 namespace os {
 namespace {
 
-ErrorCode Fail(ErrorCode code) {
-  SetThreadError(code);
-  return code;
-}
-
 ErrorCode FailErrno() { return SetThreadErrorFromErrno(errno); }
+
+enum class Transfer { kRead, kWrite };
+
+// Repeats `io(buffer offset, count)` (a read or write call that may do part of the work) until
+// `size` bytes are through, a read reaches the end (a result of 0) or the call fails.
+template <typename Io>
+ErrorCode TransferAll(Transfer kind, std::size_t size, std::size_t* done, Io io) {
+  *done = 0;
+  while (*done < size) {
+    const ssize_t n = io(*done, size - *done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return FailErrno();
+    }
+    if (n == 0) {
+      if (kind == Transfer::kRead) break;
+      return SetThreadError(kErrorGenFailure);  // a write that moves nothing will never finish
+    }
+    *done += static_cast<std::size_t>(n);
+  }
+  return kErrorSuccess;
+}
 
 std::chrono::system_clock::time_point ToTimePoint(std::int64_t seconds, std::uint32_t nanoseconds) {
   return std::chrono::system_clock::time_point(
@@ -78,10 +95,10 @@ ErrorCode SetThreadErrorForPath(int errno_value, const std::string& path) {
       struct stat folder {};
       const std::string parent = path.substr(0, slash);
       if (stat(parent.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) {
-        return Fail(kErrorPathNotFound);
+        return SetThreadError(kErrorPathNotFound);
       }
     }
-    return Fail(kErrorFileNotFound);
+    return SetThreadError(kErrorFileNotFound);
   }
   return SetThreadErrorFromErrno(errno_value);
 }
@@ -112,7 +129,7 @@ ErrorCode File::Open(const std::string& path, unsigned access, unsigned share,
   Close();
   if ((access & ~7u) != 0 || (share & ~7u) != 0 || path.empty() ||
       (disposition == FileDisposition::kTruncateExisting && !(access & kAccessWrite))) {
-    return Fail(kErrorInvalidParameter);
+    return SetThreadError(kErrorInvalidParameter);
   }
   int open_flags = O_CLOEXEC | O_NOCTTY;
   if (flags & kFileWriteThrough) open_flags |= O_DSYNC;
@@ -142,20 +159,20 @@ ErrorCode File::Open(const std::string& path, unsigned access, unsigned share,
     mode = O_WRONLY;  // no read permission: write-only, share locks within the process only
   }
   if (fd < 0) {
-    if (errno == EEXIST) return Fail(kErrorFileExists);
+    if (errno == EEXIST) return SetThreadError(kErrorFileExists);
     return SetThreadErrorForPath(errno, path);
   }
   struct stat info {};
   if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
     close(fd);
-    return Fail(kErrorAccessDenied);
+    return SetThreadError(kErrorAccessDenied);
   }
   std::uint64_t ticket = 0;
   const ErrorCode shared =
       share_modes::Acquire(fd, mode == O_WRONLY ? -1 : fd, access, share, &ticket);
   if (shared != kErrorSuccess) {
     close(fd);
-    return Fail(shared);
+    return SetThreadError(shared);
   }
   if (existed && (disposition == FileDisposition::kCreateAlways ||
                   disposition == FileDisposition::kTruncateExisting)) {
@@ -187,8 +204,8 @@ void File::Close() {
 }
 
 ErrorCode File::Require(unsigned access) const {
-  if (fd_ < 0) return Fail(kErrorInvalidHandle);
-  if ((access_ & access) != access) return Fail(kErrorAccessDenied);
+  if (fd_ < 0) return SetThreadError(kErrorInvalidHandle);
+  if ((access_ & access) != access) return SetThreadError(kErrorAccessDenied);
   return kErrorSuccess;
 }
 
@@ -197,63 +214,36 @@ ErrorCode File::ReadAt(std::uint64_t offset, void* buffer, std::size_t size,
   *done = 0;
   if (ErrorCode error = Require(kAccessRead)) return error;
   auto* out = static_cast<char*>(buffer);
-  while (*done < size) {
-    const ssize_t n = pread(fd_, out + *done, size - *done, static_cast<off_t>(offset + *done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return FailErrno();
-    }
-    if (n == 0) break;
-    *done += static_cast<std::size_t>(n);
-  }
-  return kErrorSuccess;
+  return TransferAll(Transfer::kRead, size, done, [&](std::size_t at, std::size_t count) {
+    return pread(fd_, out + at, count, static_cast<off_t>(offset + at));
+  });
 }
 
 ErrorCode File::WriteAt(std::uint64_t offset, const void* data, std::size_t size) const {
   if (ErrorCode error = Require(kAccessWrite)) return error;
   const auto* in = static_cast<const char*>(data);
   std::size_t written = 0;
-  while (written < size) {
-    const ssize_t n = pwrite(fd_, in + written, size - written,
-                             static_cast<off_t>(offset + written));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return FailErrno();
-    }
-    written += static_cast<std::size_t>(n);
-  }
-  return kErrorSuccess;
+  return TransferAll(Transfer::kWrite, size, &written, [&](std::size_t at, std::size_t count) {
+    return pwrite(fd_, in + at, count, static_cast<off_t>(offset + at));
+  });
 }
 
 ErrorCode File::Read(void* buffer, std::size_t size, std::size_t* done) {
   *done = 0;
   if (ErrorCode error = Require(kAccessRead)) return error;
   auto* out = static_cast<char*>(buffer);
-  while (*done < size) {
-    const ssize_t n = read(fd_, out + *done, size - *done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return FailErrno();
-    }
-    if (n == 0) break;
-    *done += static_cast<std::size_t>(n);
-  }
-  return kErrorSuccess;
+  return TransferAll(Transfer::kRead, size, done, [&](std::size_t at, std::size_t count) {
+    return read(fd_, out + at, count);
+  });
 }
 
 ErrorCode File::Write(const void* data, std::size_t size) {
   if (ErrorCode error = Require(kAccessWrite)) return error;
   const auto* in = static_cast<const char*>(data);
   std::size_t written = 0;
-  while (written < size) {
-    const ssize_t n = write(fd_, in + written, size - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return FailErrno();
-    }
-    written += static_cast<std::size_t>(n);
-  }
-  return kErrorSuccess;
+  return TransferAll(Transfer::kWrite, size, &written, [&](std::size_t at, std::size_t count) {
+    return write(fd_, in + at, count);
+  });
 }
 
 ErrorCode File::Seek(std::uint64_t offset) {

@@ -17,11 +17,6 @@
 namespace os {
 namespace {
 
-ErrorCode Fail(ErrorCode code) {
-  SetThreadError(code);
-  return code;
-}
-
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
@@ -50,9 +45,9 @@ ErrorCode SyncFolder(const std::string& folder) {
 // kErrorPathNotFound when its folder is missing too); with the source in place, ENOENT means the
 // target's folder is missing.
 ErrorCode RenameFailure(int error, const std::string& from) {
-  if (error == EXDEV) return Fail(kErrorNotSameDevice);
+  if (error == EXDEV) return SetThreadError(kErrorNotSameDevice);
   struct stat source {};
-  if (error == ENOENT && lstat(from.c_str(), &source) == 0) return Fail(kErrorPathNotFound);
+  if (error == ENOENT && lstat(from.c_str(), &source) == 0) return SetThreadError(kErrorPathNotFound);
   return SetThreadErrorForPath(error, from);
 }
 
@@ -61,11 +56,11 @@ ErrorCode RenameNoReplace(const std::string& from, const std::string& to) {
   if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
     return kErrorSuccess;
   }
-  if (errno == EEXIST) return Fail(kErrorAlreadyExists);
+  if (errno == EEXIST) return SetThreadError(kErrorAlreadyExists);
   if (errno != EINVAL && errno != ENOSYS) return RenameFailure(errno, from);
   // The file system cannot refuse atomically: test, then rename.
   struct stat existing {};
-  if (lstat(to.c_str(), &existing) == 0) return Fail(kErrorAlreadyExists);
+  if (lstat(to.c_str(), &existing) == 0) return SetThreadError(kErrorAlreadyExists);
   if (rename(from.c_str(), to.c_str()) != 0) return RenameFailure(errno, from);
   return kErrorSuccess;
 }
@@ -127,66 +122,56 @@ ReplacementFile::~ReplacementFile() { Discard(); }
 
 ErrorCode ReplacementFile::Begin(const std::string& target) {
   Discard();
-  if (target.empty() || target.back() == '/') return Fail(kErrorInvalidName);
+  if (target.empty() || target.back() == '/') return SetThreadError(kErrorInvalidName);
   std::string pattern = Join(FolderOf(target), "." + NameOf(target) + ".XXXXXX.tmp");
   const int fd = mkostemps(pattern.data(), 4, O_CLOEXEC);
   if (fd < 0) return SetThreadErrorForPath(errno, pattern);
+  close(fd);
+  // Shared with everyone: once renamed it is the target, which others may open at once.
+  if (ErrorCode error = file_.Open(pattern, kAccessWrite, kShareAll,
+                                   FileDisposition::kOpenExisting)) {
+    unlink(pattern.c_str());
+    return error;
+  }
   // The new file must not be more open than the one it replaces (a key file stays private).
   struct stat existing {};
   if (stat(target.c_str(), &existing) == 0) {
-    fchmod(fd, existing.st_mode & 07777);
+    fchmod(file_.native_handle(), existing.st_mode & 07777);
   } else {
     const mode_t mask = umask(0);
     umask(mask);
-    fchmod(fd, 0666 & ~mask);
+    fchmod(file_.native_handle(), 0666 & ~mask);
   }
-  fd_ = fd;
   target_ = target;
-  temporary_path_ = pattern;
   return kErrorSuccess;
 }
 
 ErrorCode ReplacementFile::Write(const void* data, std::size_t size) {
-  if (fd_ < 0) return Fail(kErrorInvalidHandle);
-  const auto* in = static_cast<const char*>(data);
-  while (size > 0) {
-    const ssize_t n = write(fd_, in, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return SetThreadErrorFromErrno(errno);
-    }
-    in += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return kErrorSuccess;
+  return file_.IsOpen() ? file_.Write(data, size) : SetThreadError(kErrorInvalidHandle);
 }
 
 ErrorCode ReplacementFile::Flush() {
-  if (fd_ < 0) return Fail(kErrorInvalidHandle);
-  if (fsync(fd_) != 0) return SetThreadErrorFromErrno(errno);
-  return kErrorSuccess;
+  return file_.IsOpen() ? file_.Flush() : SetThreadError(kErrorInvalidHandle);
 }
 
 ErrorCode ReplacementFile::Commit() {
   if (ErrorCode error = Flush()) return error;
-  const ErrorCode renamed = share_modes::WithDeleteAllowed(target_, [this] {
-    return rename(temporary_path_.c_str(), target_.c_str()) == 0
+  const std::string temporary = file_.path();
+  const ErrorCode renamed = share_modes::WithDeleteAllowed(target_, [&] {
+    return rename(temporary.c_str(), target_.c_str()) == 0
                ? kErrorSuccess
                : SetThreadErrorForPath(errno, target_);
   });
   if (renamed != kErrorSuccess) return renamed;
-  close(fd_);
-  fd_ = -1;
-  temporary_path_.clear();
+  file_.Close();
   return SyncFolder(FolderOf(target_));
 }
 
 void ReplacementFile::Discard() {
-  if (fd_ < 0) return;
-  close(fd_);
-  fd_ = -1;
-  unlink(temporary_path_.c_str());
-  temporary_path_.clear();
+  if (!file_.IsOpen()) return;
+  const std::string temporary = file_.path();
+  file_.Close();
+  unlink(temporary.c_str());
 }
 
 ErrorCode ReplaceFileContent(const std::string& target, std::string_view content) {
@@ -197,7 +182,7 @@ ErrorCode ReplaceFileContent(const std::string& target, std::string_view content
 }
 
 ErrorCode MovePath(const std::string& from, const std::string& to, unsigned flags) {
-  if (from.empty() || to.empty()) return Fail(kErrorInvalidParameter);
+  if (from.empty() || to.empty()) return SetThreadError(kErrorInvalidParameter);
   const ErrorCode moved = share_modes::WithDeleteAllowed(from, [&] {
     const auto rename_now = [&]() -> ErrorCode {
       if (!(flags & kMoveReplaceExisting)) return RenameNoReplace(from, to);
@@ -206,7 +191,7 @@ ErrorCode MovePath(const std::string& from, const std::string& to, unsigned flag
     return (flags & kMoveReplaceExisting) ? share_modes::WithDeleteAllowed(to, rename_now)
                                           : rename_now();
   });
-  if (moved != kErrorSuccess) return Fail(moved);
+  if (moved != kErrorSuccess) return SetThreadError(moved);
   if (flags & kMoveWriteThrough) {
     if (ErrorCode error = SyncFolder(FolderOf(to))) return error;
     if (FolderOf(from) != FolderOf(to)) return SyncFolder(FolderOf(from));
@@ -217,7 +202,7 @@ ErrorCode MovePath(const std::string& from, const std::string& to, unsigned flag
 ErrorCode RemoveFile(const std::string& path) {
   struct stat info {};
   if (lstat(path.c_str(), &info) != 0) return SetThreadErrorForPath(errno, path);
-  if (S_ISDIR(info.st_mode)) return Fail(kErrorAccessDenied);
+  if (S_ISDIR(info.st_mode)) return SetThreadError(kErrorAccessDenied);
   return share_modes::WithDeleteAllowed(path, [&] {
     return unlink(path.c_str()) == 0 ? kErrorSuccess : SetThreadErrorForPath(errno, path);
   });
@@ -225,10 +210,10 @@ ErrorCode RemoveFile(const std::string& path) {
 
 ErrorCode RemoveEmptyFolder(const std::string& path) {
   if (rmdir(path.c_str()) == 0) return kErrorSuccess;
-  if (errno == ENOTEMPTY || errno == EEXIST) return Fail(kErrorDirNotEmpty);
+  if (errno == ENOTEMPTY || errno == EEXIST) return SetThreadError(kErrorDirNotEmpty);
   if (errno == ENOTDIR) {
     struct stat info {};
-    if (lstat(path.c_str(), &info) == 0) return Fail(kErrorDirectory);
+    if (lstat(path.c_str(), &info) == 0) return SetThreadError(kErrorDirectory);
   }
   return SetThreadErrorForPath(errno, path);
 }
@@ -249,20 +234,20 @@ ErrorCode RemoveTree(const std::string& path) {
 
 ErrorCode MakeFolder(const std::string& path) {
   if (mkdir(path.c_str(), 0777) == 0) return kErrorSuccess;
-  if (errno == EEXIST) return Fail(kErrorAlreadyExists);
-  if (errno == ENOENT || errno == ENOTDIR) return Fail(kErrorPathNotFound);
+  if (errno == EEXIST) return SetThreadError(kErrorAlreadyExists);
+  if (errno == ENOENT || errno == ENOTDIR) return SetThreadError(kErrorPathNotFound);
   return SetThreadErrorFromErrno(errno);
 }
 
 ErrorCode MakeFolders(const std::string& path) {
-  if (path.empty()) return Fail(kErrorInvalidName);
+  if (path.empty()) return SetThreadError(kErrorInvalidName);
   for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
     const std::string prefix = path.substr(0, end);
     if (!prefix.empty() && prefix.back() != '/' && mkdir(prefix.c_str(), 0777) != 0) {
       struct stat info {};
       if (errno != EEXIST) return SetThreadErrorForPath(errno, prefix);
       if (stat(prefix.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-        return Fail(end == std::string::npos ? kErrorAlreadyExists : kErrorPathNotFound);
+        return SetThreadError(end == std::string::npos ? kErrorAlreadyExists : kErrorPathNotFound);
       }
     }
     if (end == std::string::npos) break;
@@ -303,8 +288,8 @@ ErrorCode ListFolder(const std::string& folder, std::string_view pattern,
   entries->clear();
   DIR* dir = opendir(folder.c_str());
   if (dir == nullptr) {
-    if (errno == ENOENT) return Fail(kErrorPathNotFound);
-    if (errno == ENOTDIR) return Fail(kErrorDirectory);
+    if (errno == ENOENT) return SetThreadError(kErrorPathNotFound);
+    if (errno == ENOTDIR) return SetThreadError(kErrorDirectory);
     return SetThreadErrorFromErrno(errno);
   }
   while (const dirent* entry = readdir(dir)) {
@@ -328,7 +313,7 @@ ErrorCode ListFolder(const std::string& folder, std::string_view pattern,
     return std::lexicographical_compare(a.name.begin(), a.name.end(), b.name.begin(), b.name.end(),
                                         [](char x, char y) { return FoldCase(x) < FoldCase(y); });
   });
-  if (entries->empty()) return Fail(kErrorFileNotFound);
+  if (entries->empty()) return SetThreadError(kErrorFileNotFound);
   return kErrorSuccess;
 }
 

@@ -39,12 +39,12 @@ class ReplacementFile {
   ErrorCode Commit();
   // Deletes the temporary file; the target stays as it was.
   void Discard();
-  const std::string& temporary_path() const { return temporary_path_; }
+  // The temporary file's path while the replacement is under way, else "".
+  const std::string& temporary_path() const { return file_.path(); }
 
  private:
-  int fd_ = -1;
+  File file_;
   std::string target_;
-  std::string temporary_path_;
 };
 
 // Writes `content` to `target` through a ReplacementFile.

@@ -93,8 +93,7 @@ ErrorCode Acquire(int fd, int lock_fd, unsigned access, unsigned share, std::uin
 
   std::lock_guard lock(g_mutex);
   if (InProcessConflict(info, access, share)) {
-    SetThreadError(kErrorSharingViolation);
-    return kErrorSharingViolation;
+    return SetThreadError(kErrorSharingViolation);
   }
   if (lock_fd >= 0 && LockGate(lock_fd)) {
     const bool conflict = CrossProcessConflict(lock_fd, access, share);
@@ -105,10 +104,7 @@ ErrorCode Acquire(int fd, int lock_fd, unsigned access, unsigned share, std::uin
       }
     }
     flock(lock_fd, LOCK_UN);
-    if (conflict) {
-      SetThreadError(kErrorSharingViolation);
-      return kErrorSharingViolation;
-    }
+    if (conflict) return SetThreadError(kErrorSharingViolation);
   }
   *ticket = g_next_ticket++;
   g_opens[*ticket] = OpenRecord{info.st_dev, info.st_ino, access, share};
@@ -130,10 +126,7 @@ ErrorCode WithDeleteAllowed(const std::string& path, const std::function<ErrorCo
     if (fd >= 0) close(fd);
     // Unreadable: the open table of this process can still be asked.
     std::lock_guard lock(g_mutex);
-    if (InProcessConflict(link_info, kDelete, 7)) {
-      SetThreadError(kErrorSharingViolation);
-      return kErrorSharingViolation;
-    }
+    if (InProcessConflict(link_info, kDelete, 7)) return SetThreadError(kErrorSharingViolation);
     return action();
   }
   std::lock_guard lock(g_mutex);

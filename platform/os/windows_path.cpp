@@ -60,8 +60,7 @@ std::string NormalizeHostFolder(std::string_view folder) {
 ErrorCode VolumeTable::Map(char drive, std::string_view host_folder) {
   const int index = DriveIndex(drive);
   if (index < 0 || host_folder.empty() || host_folder.front() != '/') {
-    SetThreadError(kErrorInvalidParameter);
-    return kErrorInvalidParameter;
+    return SetThreadError(kErrorInvalidParameter);
   }
   std::lock_guard lock(g_volumes_mutex);
   g_volumes[index] = NormalizeHostFolder(host_folder);

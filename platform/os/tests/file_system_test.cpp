@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/tests/file_text.h"
 #include "platform/os/tests/probe_process.h"
 #include "platform/os/tests/temp_folder.h"
 
@@ -15,17 +16,8 @@ namespace os {
 namespace {
 
 using os::testing::ProbeProcess;
+using os::testing::ReadText;
 using os::testing::TempFolder;
-
-std::string ReadText(const std::string& path) {
-  File file;
-  if (file.Open(path, kAccessRead, kShareAll, FileDisposition::kOpenExisting) != 0) return "<none>";
-  std::string text(4096, '\0');
-  size_t done = 0;
-  file.ReadAt(0, text.data(), text.size(), &done);
-  text.resize(done);
-  return text;
-}
 
 std::vector<std::string> Names(const std::string& folder, const std::string& pattern) {
   std::vector<DirectoryEntry> entries;

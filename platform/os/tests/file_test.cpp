@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/tests/file_text.h"
 #include "platform/os/tests/probe_process.h"
 #include "platform/os/tests/temp_folder.h"
 
@@ -15,6 +16,7 @@ namespace os {
 namespace {
 
 using os::testing::ProbeProcess;
+using os::testing::ReadText;
 using os::testing::TempFolder;
 
 void WriteText(const std::string& path, const std::string& text) {
@@ -23,15 +25,6 @@ void WriteText(const std::string& path, const std::string& text) {
   ASSERT_EQ(file.WriteAt(0, text.data(), text.size()), 0u);
 }
 
-std::string ReadText(const std::string& path) {
-  File file;
-  if (file.Open(path, kAccessRead, kShareAll, FileDisposition::kOpenExisting) != 0) return "<none>";
-  std::string text(4096, '\0');
-  size_t done = 0;
-  file.ReadAt(0, text.data(), text.size(), &done);
-  text.resize(done);
-  return text;
-}
 
 TEST(FileShareModes, ConflictingOpensInOneProcessAreRefused) {
   TempFolder folder;
