@@ -35,23 +35,24 @@ bool Conflicts(unsigned access_a, unsigned share_a, unsigned access_b, unsigned 
   return (access_a & ~share_b & 7) != 0 || (access_b & ~share_a & 7) != 0;
 }
 
+struct flock MarkerRange(short type, off_t offset) {
+  struct flock range {};
+  range.l_type = type;
+  range.l_whence = SEEK_SET;
+  range.l_start = offset;
+  range.l_len = 1;
+  return range;
+}
+
 // True when another open file description holds a lock on the marker byte at `offset`.
 bool MarkerTaken(int fd, off_t offset) {
-  struct flock probe {};
-  probe.l_type = F_WRLCK;
-  probe.l_whence = SEEK_SET;
-  probe.l_start = offset;
-  probe.l_len = 1;
+  struct flock probe = MarkerRange(F_WRLCK, offset);
   if (fcntl(fd, F_OFD_GETLK, &probe) != 0) return false;
   return probe.l_type != F_UNLCK;
 }
 
 void TakeMarker(int fd, off_t offset) {
-  struct flock hold {};
-  hold.l_type = F_RDLCK;
-  hold.l_whence = SEEK_SET;
-  hold.l_start = offset;
-  hold.l_len = 1;
+  struct flock hold = MarkerRange(F_RDLCK, offset);
   // A file system without locks still gets the in-process check; nothing else to do.
   (void)fcntl(fd, F_OFD_SETLK, &hold);
 }
