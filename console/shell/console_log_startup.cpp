@@ -1,10 +1,10 @@
 #include "console/shell/console_log_startup.h"
 
 #include <cstdio>
-#include <optional>
 
 #include "console/model/configuration_manager.h"
 #include "console/services/log_manager.h"
+#include "foundation/text/time_text.h"
 #include "platform/os/clock.h"
 #include "platform/os/time.h"
 
@@ -18,9 +18,7 @@ std::string ConsoleLogFileName(const os::CalendarTime& start) {
 }
 
 void OpenConsoleLogAtStartup() {
-  const os::UtcTime now = os::UtcNow();
-  const std::optional<os::CalendarTime> local = os::ToLocalCalendar(now);
-  const std::string name = ConsoleLogFileName(local ? *local : os::ToUtcCalendar(now));
+  const std::string name = ConsoleLogFileName(LocalCalendarOf(os::UtcNow()));
   GetLogManager().Open(name, GetConfigurationManager().GetConsoleLogFolder(), true);
 }
 

@@ -1,19 +1,16 @@
 #include "foundation/logging/text_message_builder.h"
 
 #include <cstdio>
-#include <optional>
 
+#include "foundation/text/time_text.h"
 #include "platform/os/clock.h"
-#include "platform/os/time.h"
 
 namespace {
 
 std::string Stamp() {
   // Date and time come from one reading, so a line written at midnight never pairs one day's
   // date with the next day's time.
-  const os::UtcTime now = os::UtcNow();
-  const std::optional<os::CalendarTime> local = os::ToLocalCalendar(now);
-  const os::CalendarTime time = local ? *local : os::ToUtcCalendar(now);
+  const os::CalendarTime time = LocalCalendarOf(os::UtcNow());
   char stamp[32];
   std::snprintf(stamp, sizeof stamp, "%02d-%02d  %02d:%02d:%02d  ", time.day, time.month,
                 time.hour, time.minute, time.second);

@@ -1,18 +1,15 @@
 #include "foundation/system/guid_text.h"
 
 #include <cstdio>
-#include <optional>
 
+#include "foundation/text/time_text.h"
 #include "platform/os/clock.h"
-#include "platform/os/time.h"
 #include "platform/os/uuid.h"
 
 namespace {
 
 std::string LocalTimeStamp() {
-  const os::UtcTime now = os::UtcNow();
-  const std::optional<os::CalendarTime> local = os::ToLocalCalendar(now);
-  const os::CalendarTime time = local ? *local : os::ToUtcCalendar(now);
+  const os::CalendarTime time = LocalCalendarOf(os::UtcNow());
   char stamp[16];
   std::snprintf(stamp, sizeof stamp, "%02d%02d%02d%02d%02d%02d", time.year % 100, time.month,
                 time.day, time.hour, time.minute, time.second);

@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <optional>
 
-#include "platform/os/time.h"
-
 namespace {
 constexpr uint64_t kSecondsPerMinute = 60;
 constexpr uint64_t kSecondsPerHour = 60 * kSecondsPerMinute;
@@ -28,10 +26,13 @@ DurationParts SplitDuration(uint64_t seconds) {
   return parts;
 }
 
-std::string FormatLocalDateTime(int64_t secondsSince1970) {
-  const os::UtcTime time = os::FromUnixSeconds(secondsSince1970);
+os::CalendarTime LocalCalendarOf(os::UtcTime time) {
   const std::optional<os::CalendarTime> local = os::ToLocalCalendar(time);
-  const os::CalendarTime shown = local ? *local : os::ToUtcCalendar(time);
+  return local ? *local : os::ToUtcCalendar(time);
+}
+
+std::string FormatLocalDateTime(int64_t secondsSince1970) {
+  const os::CalendarTime shown = LocalCalendarOf(os::FromUnixSeconds(secondsSince1970));
   char text[48];
   std::snprintf(text, sizeof text, "%d-%02d-%02d %02d:%02d:%02d", shown.year, shown.month,
                 shown.day, shown.hour, shown.minute, shown.second);

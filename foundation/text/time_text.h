@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/os/time.h"
+
 // A duration split into calendar-like units as the console shows it: a "year" is twelve months
 // of 31 days (372 days, 32,140,800 s), a "month" 31 days (2,678,400 s).
 struct DurationParts {
@@ -18,7 +20,10 @@ struct DurationParts {
 // what is left by the larger units.
 DurationParts SplitDuration(uint64_t seconds);
 
+// `time` in the local calendar of the operating-system layer's time zone, or in the UTC calendar
+// when the local zone cannot show it. Never fails.
+os::CalendarTime LocalCalendarOf(os::UtcTime time);
+
 // The local time of `secondsSince1970` as "Y-MM-DD hh:mm:ss" (year unpadded, every other part two
-// digits), in the local time zone of the operating-system layer; a moment the local calendar
-// cannot show is shown in UTC. Never throws.
+// digits), as LocalCalendarOf shows it. Never throws.
 std::string FormatLocalDateTime(int64_t secondsSince1970);
