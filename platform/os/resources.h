@@ -24,7 +24,9 @@ class ResourceKey {
  public:
   ResourceKey(std::uint32_t number) : number_(number) {}  // NOLINT: numbers read as keys
   ResourceKey(std::string_view name) : name_(name), is_name_(true) {}  // NOLINT
-  ResourceKey(const char* name) : ResourceKey(std::string_view(name)) {}  // NOLINT
+  // A null name reads as the empty name, which no resource has.
+  ResourceKey(const char* name)  // NOLINT
+      : ResourceKey(name != nullptr ? std::string_view(name) : std::string_view()) {}
 
   bool is_name() const { return is_name_; }
   std::uint32_t number() const { return number_; }

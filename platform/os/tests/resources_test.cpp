@@ -39,6 +39,7 @@ TEST(Resources, KeysAreNumbersOrNamesWithoutRegardToCase) {
       {"XML", 286u, std::nullopt},
       {"XSD", 285u, std::nullopt},
       {"TEXT", "GREETING", std::nullopt},  // the loaded module's, not the program's
+      {"XML", static_cast<const char*>(nullptr), std::nullopt},
   };
   for (const auto& c : cases) {
     SetThreadError(kErrorSuccess);
