@@ -1,0 +1,69 @@
+#include "platform/com/module.h"
+
+#include "platform/com/error_info.h"
+#include "platform/com/type_library.h"
+#include "platform/os/dynamic_library.h"
+
+namespace com {
+
+Module::Module(ModuleDescription description, const void* address)
+    : description_(std::move(description)),
+      path_(os::ModulePathOf(address)),
+      class_objects_(description_.classes.size(), nullptr) {}
+
+Module::~Module() {
+  for (IClassFactory*& factory : class_objects_) {
+    if (factory) factory->Release();
+    factory = nullptr;
+  }
+}
+
+HRESULT Module::GetClassObject(REFCLSID clsid, REFIID iid, void** object) {
+  if (!object) return E_POINTER;
+  *object = nullptr;
+  for (std::size_t i = 0; i < description_.classes.size(); ++i) {
+    const ClassEntry& entry = description_.classes[i];
+    if (!(entry.clsid == clsid)) continue;
+    if (!entry.make_class_object) return CLASS_E_CLASSNOTAVAILABLE;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!class_objects_[i]) {
+      const HRESULT hr = entry.make_class_object(&class_objects_[i]);
+      if (FAILED(hr)) return hr;
+    }
+    return class_objects_[i]->QueryInterface(iid, object);
+  }
+  return CLASS_E_CLASSNOTAVAILABLE;
+}
+
+Replacements Module::ScriptReplacements() const {
+  return {{"MODULE", path_}, {"APPID", GuidText(description_.app_id)}};
+}
+
+HRESULT Module::RegisterServer() {
+  const Replacements replacements = ScriptReplacements();
+  HRESULT hr = RegisterScript(description_.app_registration, replacements);
+  if (FAILED(hr)) return hr;
+  for (const ClassEntry& entry : description_.classes) {
+    if (FAILED(hr = RegisterScript(entry.registration, replacements))) return hr;
+  }
+  if (!description_.type_library) return S_OK;
+  const std::optional<std::string_view> library = description_.type_library();
+  if (!library) return ReportError(TYPE_E_CANTLOADLIBRARY, "the module '" + path_ + "' carries no TYPELIB 1 resource");
+  return RegisterTypeLibrary(*library, path_);
+}
+
+HRESULT Module::UnregisterServer() {
+  const Replacements replacements = ScriptReplacements();
+  HRESULT hr = S_OK;
+  for (const ClassEntry& entry : description_.classes) {
+    if (FAILED(hr = UnregisterScript(entry.registration, replacements))) return hr;
+  }
+  if (description_.type_library) {
+    const std::optional<std::string_view> library = description_.type_library();
+    if (!library) return ReportError(TYPE_E_CANTLOADLIBRARY, "the module '" + path_ + "' carries no TYPELIB 1 resource");
+    if (FAILED(hr = UnregisterTypeLibrary(*library))) return hr;
+  }
+  return UnregisterScript(description_.app_registration, replacements);
+}
+
+}  // namespace com

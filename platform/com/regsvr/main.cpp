@@ -1,0 +1,68 @@
+// lumivane-regsvr [-u] MODULE
+//
+// Registers (or with -u unregisters) an in-process COM server by calling its
+// DllRegisterServer (DllUnregisterServer). Prints what failed with the HRESULT and the
+// server's error information; exits 0 on success, 1 when the call fails, 2 when the module
+// cannot be loaded or the command line is wrong.
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/com/error_info.h"
+#include "platform/com/module.h"
+#include "platform/com/ptr.h"
+#include "platform/com/runtime.h"
+#include "platform/os/dynamic_library.h"
+
+int main(int argc, char** argv) {
+  bool unregister = false;
+  const char* module = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "-u") == 0 && !unregister) {
+      unregister = true;
+    } else if (!module && argv[i][0] != '-') {
+      module = argv[i];
+    } else {
+      module = nullptr;
+      break;
+    }
+  }
+  if (!module) {
+    std::fprintf(stderr, "usage: lumivane-regsvr [-u] MODULE\n");
+    return 2;
+  }
+  char resolved[PATH_MAX];
+  const std::string path = ::realpath(module, resolved) ? resolved : module;
+  os::DynamicLibrary library;
+  if (library.Open(path) != os::kErrorSuccess) {
+    std::fprintf(stderr, "lumivane-regsvr: cannot load module '%s': %s\n", path.c_str(), library.error_text().c_str());
+    return 2;
+  }
+  const char* entry = unregister ? "DllUnregisterServer" : "DllRegisterServer";
+  auto function = library.FunctionNamed<DllRegisterServerFunction>(entry);
+  if (!function) {
+    std::fprintf(stderr, "lumivane-regsvr: module '%s' has no %s\n", path.c_str(), entry);
+    return 2;
+  }
+  CoInitialize(nullptr);
+  const HRESULT hr = function();
+  std::string detail;
+  com::Ptr<IErrorInfo> info;
+  if (FAILED(hr) && GetErrorInfo(0, info.Out()) == S_OK && info) {
+    BSTR description = nullptr;
+    info->GetDescription(&description);
+    detail = ": " + com::ToUtf8(description);
+    SysFreeString(description);
+  }
+  info.Reset();
+  CoUninitialize();
+  if (FAILED(hr)) {
+    std::fprintf(stderr, "lumivane-regsvr: %s of '%s' failed with 0x%08X%s\n", entry, path.c_str(),
+                 static_cast<unsigned>(hr), detail.c_str());
+    return 1;
+  }
+  std::printf("%s of '%s' succeeded\n", entry, path.c_str());
+  return 0;
+}

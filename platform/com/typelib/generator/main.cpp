@@ -1,0 +1,214 @@
+// lumivane-typelib-gen DESCRIPTION HEADER SOURCE INCLUDE
+//
+// Reads a type library description and writes the C++ that its users compile: HEADER with the
+// GUID constants, enumerations and interfaces (vtables in slot order), SOURCE with the
+// per-interface dispatch tables. INCLUDE is the path by which SOURCE includes HEADER. Exits
+// with 1 and a message naming the file and line when the description is wrong.
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "platform/com/typelib/description.h"
+
+namespace {
+
+using namespace com::typelib;
+
+bool DerivesFromDispatch(const Library& library, const std::string& name) {
+  if (name == "IDispatch") return true;
+  const Interface* i = library.FindInterface(name);
+  return i && DerivesFromDispatch(library, i->base);
+}
+
+std::string BaseCppType(const Type& t) {
+  switch (t.kind) {
+    case TypeKind::kBstr: return "BSTR";
+    case TypeKind::kLong: return "LONG";
+    case TypeKind::kUlong: return "ULONG";
+    case TypeKind::kLonglong: return "LONGLONG";
+    case TypeKind::kUlonglong: return "ULONGLONG";
+    case TypeKind::kByte: return "BYTE";
+    case TypeKind::kShort: return "SHORT";
+    case TypeKind::kVariantBool: return "VARIANT_BOOL";
+    case TypeKind::kDate: return "DATE";
+    case TypeKind::kDouble: return "DOUBLE";
+    case TypeKind::kVariant: return "VARIANT";
+    case TypeKind::kBstrArray: return "SAFEARRAY*";
+    case TypeKind::kEnum:
+    case TypeKind::kInterface: return t.name;
+  }
+  return "";
+}
+
+std::string CppType(const Type& t) { return BaseCppType(t) + std::string(static_cast<std::size_t>(t.indirection), '*'); }
+
+std::string VarType(const Library& library, const Type& t) {
+  switch (t.kind) {
+    case TypeKind::kBstr: return "VT_BSTR";
+    case TypeKind::kLong: case TypeKind::kEnum: return "VT_I4";
+    case TypeKind::kUlong: return "VT_UI4";
+    case TypeKind::kLonglong: return "VT_I8";
+    case TypeKind::kUlonglong: return "VT_UI8";
+    case TypeKind::kByte: return "VT_UI1";
+    case TypeKind::kShort: return "VT_I2";
+    case TypeKind::kVariantBool: return "VT_BOOL";
+    case TypeKind::kDate: return "VT_DATE";
+    case TypeKind::kDouble: return "VT_R8";
+    case TypeKind::kVariant: return "VT_VARIANT";
+    case TypeKind::kBstrArray: return "VT_ARRAY | VT_BSTR";
+    case TypeKind::kInterface: return DerivesFromDispatch(library, t.name) ? "VT_DISPATCH" : "VT_UNKNOWN";
+  }
+  return "VT_EMPTY";
+}
+
+std::string MethodName(const Member& m) {
+  switch (m.kind) {
+    case MemberKind::kGet: return "get_" + m.name;
+    case MemberKind::kPut: return "put_" + m.name;
+    case MemberKind::kPutRef: return "putref_" + m.name;
+    case MemberKind::kMethod: break;
+  }
+  return m.name;
+}
+
+std::string Argument(const Parameter& p, unsigned k) {
+  const std::string i = std::to_string(k);
+  const std::string base = BaseCppType(p.type);
+  if (p.out) {
+    if (p.type.kind == TypeKind::kVariant) return "f.OutVariant(" + i + ")";
+    if (p.type.kind == TypeKind::kInterface) return "f.OutInterface<" + base + ">(" + i + ")";
+    if (p.type.kind == TypeKind::kEnum) return "reinterpret_cast<" + base + "*>(f.Out<LONG>(" + i + "))";
+    return "f.Out<" + base + ">(" + i + ")";
+  }
+  if (p.type.kind == TypeKind::kVariant) return "f.InVariant(" + i + ")";
+  if (p.type.kind == TypeKind::kInterface) return "f.Interface<" + base + ">(" + i + ")";
+  if (p.type.kind == TypeKind::kEnum) return "static_cast<" + base + ">(f.In<LONG>(" + i + "))";
+  return "f.In<" + base + ">(" + i + ")";
+}
+
+std::string Quoted(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') out.push_back('\\');
+    out.push_back(c);
+  }
+  return out + "\"";
+}
+
+std::string GuidConstant(const GUID& g) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X", g.Data1, g.Data2, g.Data3,
+                g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
+  return std::string("com::MakeGuid(\"") + text + "\")";
+}
+
+void WriteHeader(const Library& lib, const std::string& source, std::ostream& out) {
+  out << "// Generated from " << source << " by lumivane-typelib-gen: do not edit.\n#pragma once\n\n"
+      << "#include \"platform/com/dispatch_table.h\"\n#include \"platform/com/safearray.h\"\n\n";
+  out << "// " << (lib.help.empty() ? lib.name : lib.help) << "\n";
+  out << "inline constexpr GUID LIBID_" << lib.name << " = " << GuidConstant(lib.libid) << ";\n\n";
+  for (const Enumeration& e : lib.enumerations) {
+    out << "enum " << e.name << " : std::int32_t {\n";
+    for (const Constant& c : e.constants) out << "  " << c.name << " = " << c.value << ",\n";
+    out << "};\n\n";
+  }
+  for (const Interface& i : lib.interfaces) out << "struct " << i.name << ";\n";
+  for (const Interface& i : lib.interfaces) out << "inline constexpr IID IID_" << i.name << " = " << GuidConstant(i.iid) << ";\n";
+  for (const Coclass& c : lib.coclasses) out << "inline constexpr CLSID CLSID_" << c.name << " = " << GuidConstant(c.clsid) << ";\n";
+  out << "\n";
+  for (const Interface& i : lib.interfaces) {
+    if (!i.help.empty()) out << "// " << i.help << "\n";
+    out << "struct " << i.name << " : " << i.base << " {\n"
+        << "  static constexpr IID kIid = IID_" << i.name << ";\n  using Base = " << i.base << ";\n";
+    if (i.dispatchable()) out << "  static const com::DispatchTable kDispatch;\n";
+    out << "\n";
+    int slot = i.first_slot;
+    for (const Member& m : i.members) {
+      out << "  // slot " << slot++ << ", DISPID " << m.dispid << (m.help.empty() ? "" : ": " + m.help) << "\n";
+      out << "  virtual HRESULT " << MethodName(m) << "(";
+      for (std::size_t k = 0; k < m.parameters.size(); ++k) {
+        out << (k ? ", " : "") << CppType(m.parameters[k].type) << " " << m.parameters[k].name;
+      }
+      out << ") = 0;\n";
+    }
+    out << "};\n\n";
+  }
+}
+
+void WriteSource(const Library& lib, const std::string& source, const std::string& include, std::ostream& out) {
+  out << "// Generated from " << source << " by lumivane-typelib-gen: do not edit.\n#include \"" << include << "\"\n\n"
+      << "namespace {\n\nconstexpr com::LibraryIdentity kLibrary = {LIBID_" << lib.name << ", " << lib.major << ", "
+      << lib.minor << ", " << lib.lcid << "};\n\n";
+  for (const Interface& i : lib.interfaces) {
+    if (!i.dispatchable()) continue;
+    for (const Member& m : i.members) {
+      const std::string id = i.name + "_" + MethodName(m);
+      out << "const com::ParamInfo kParams_" << id << "[] = {\n";
+      for (const Parameter& p : m.parameters) {
+        std::string flags = p.in ? "com::kParamIn" : "";
+        if (p.out) flags += std::string(flags.empty() ? "" : " | ") + "com::kParamOut";
+        if (p.retval) flags += " | com::kParamRetval";
+        const std::string iid = p.type.kind != TypeKind::kInterface ? "nullptr" : "&" + p.type.name + "::kIid";
+        out << "    {" << VarType(lib, p.type) << ", " << flags << ", " << iid << ", " << Quoted(p.name) << "},\n";
+      }
+      if (m.parameters.empty()) out << "    {VT_EMPTY, 0, nullptr, \"\"},\n";
+      out << "};\n";
+      out << "HRESULT Call_" << id << "(IDispatch* self, [[maybe_unused]] com::CallFrame& f) {\n  return static_cast<"
+          << i.name << "*>(self)->" << MethodName(m) << "(";
+      for (std::size_t k = 0; k < m.parameters.size(); ++k) {
+        out << (k ? ", " : "") << Argument(m.parameters[k], static_cast<unsigned>(k));
+      }
+      out << ");\n}\n";
+    }
+    out << "const com::MemberInfo kMembers_" << i.name << "[] = {\n";
+    static const char* kKinds[] = {"kMethod", "kGet", "kPut", "kPutRef"};
+    for (const Member& m : i.members) {
+      const std::string id = i.name + "_" + MethodName(m);
+      out << "    {" << m.dispid << ", com::MemberKind::" << kKinds[static_cast<int>(m.kind)] << ", " << Quoted(m.name)
+          << ", kParams_" << id << ", " << m.parameters.size() << ", &Call_" << id << "},\n";
+    }
+    if (i.members.empty()) out << "    {0, com::MemberKind::kMethod, \"\", nullptr, 0, nullptr},\n";
+    out << "};\n\n";
+  }
+  out << "}  // namespace\n\n";
+  for (const Interface& i : lib.interfaces) {
+    if (!i.dispatchable()) continue;
+    const Interface* base = lib.FindInterface(i.base);
+    out << "const com::DispatchTable " << i.name << "::kDispatch = {" << Quoted(i.name) << ", &IID_" << i.name
+        << ", &kLibrary, " << (base && base->dispatchable() ? "&" + base->name + "::kDispatch" : "nullptr")
+        << ", kMembers_" << i.name << ", " << i.members.size() << "};\n";
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 5) {
+    std::cerr << "usage: lumivane-typelib-gen DESCRIPTION HEADER SOURCE INCLUDE\n";
+    return 2;
+  }
+  std::ifstream in(argv[1], std::ios::binary);
+  if (!in) {
+    std::cerr << "lumivane-typelib-gen: cannot read '" << argv[1] << "'\n";
+    return 1;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  Library library;
+  std::string error;
+  if (!ParseLibrary(text.str(), argv[1], &library, &error)) {
+    std::cerr << error << "\n";
+    return 1;
+  }
+  std::ofstream header(argv[2]), source(argv[3]);
+  WriteHeader(library, argv[1], header);
+  WriteSource(library, argv[1], argv[4], source);
+  header.close();
+  source.close();
+  if (!header || !source) {
+    std::cerr << "lumivane-typelib-gen: cannot write '" << argv[2] << "' or '" << argv[3] << "'\n";
+    return 1;
+  }
+  return 0;
+}
