@@ -1,0 +1,132 @@
+#include "platform/ui/app/ui_thread.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
+
+#include <atomic>
+#include <exception>
+#include <future>
+#include <mutex>
+#include <thread>
+
+#include "platform/ui/app/native.h"
+#include "platform/ui/app/timer_queue.h"
+#include "platform/ui/app/ui_thread_state.h"
+
+namespace ui {
+
+namespace {
+
+const QEvent::Type kTaskEvent = static_cast<QEvent::Type>(QEvent::User + 0x100);
+
+// One piece of work on its way to the UI thread. Destroying it unrun (the application ended
+// first) still releases a caller that waits for it.
+class TaskEvent : public QEvent {
+ public:
+  TaskEvent(std::function<void()> task, std::shared_ptr<std::promise<bool>> done)
+      : QEvent(kTaskEvent), task_(std::move(task)), done_(std::move(done)) {
+    native::AddPendingWork(1);
+  }
+  ~TaskEvent() override {
+    native::AddPendingWork(-1);
+    if (done_ && !finished_) done_->set_value(false);
+  }
+  void Run() {
+    finished_ = true;
+    if (!done_) {
+      task_();
+      return;
+    }
+    try {
+      task_();
+      done_->set_value(true);
+    } catch (...) {
+      done_->set_exception(std::current_exception());
+    }
+  }
+
+ private:
+  std::function<void()> task_;
+  std::shared_ptr<std::promise<bool>> done_;
+  bool finished_ = false;
+};
+
+class Dispatcher : public QObject {
+ public:
+  bool event(QEvent* event) override {
+    if (event->type() != kTaskEvent) return QObject::event(event);
+    static_cast<TaskEvent*>(event)->Run();
+    return true;
+  }
+};
+
+std::mutex g_mutex;
+Dispatcher* g_dispatcher = nullptr;  // guarded by g_mutex
+std::thread::id g_ui_thread;
+std::atomic<int> g_pending{0};
+
+bool Enqueue(std::function<void()> task, std::shared_ptr<std::promise<bool>> done) {
+  std::lock_guard lock(g_mutex);
+  if (g_dispatcher == nullptr) return false;
+  QCoreApplication::postEvent(g_dispatcher, new TaskEvent(std::move(task), std::move(done)));
+  return true;
+}
+
+}  // namespace
+
+bool IsUiThread() {
+  std::lock_guard lock(g_mutex);
+  return g_dispatcher != nullptr && std::this_thread::get_id() == g_ui_thread;
+}
+
+bool PostToUiThread(std::function<void()> task) { return Enqueue(std::move(task), nullptr); }
+
+bool InvokeOnUiThread(const std::function<void()>& task) {
+  if (IsUiThread()) {
+    task();
+    return true;
+  }
+  auto done = std::make_shared<std::promise<bool>>();
+  auto result = done->get_future();
+  if (!Enqueue(task, done)) return false;
+  return result.get();
+}
+
+void ProcessPendingMessages() {
+  // Work may queue more work and timers may fire more timers' worth of messages; go on until
+  // one round finds nothing, with a bound so that self-renewing work cannot hang the caller.
+  constexpr int kMaxRounds = 1000;
+  for (int round = 0; round < kMaxRounds; ++round) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    const int fired = TimerQueue::Instance().FireDue();
+    if (fired == 0 && g_pending.load() == 0) break;
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+namespace native {
+
+void AddPendingWork(int delta) { g_pending.fetch_add(delta); }
+
+void BindUiThread() {
+  std::lock_guard lock(g_mutex);
+  g_dispatcher = new Dispatcher;
+  g_ui_thread = std::this_thread::get_id();
+}
+
+void UnbindUiThread() {
+  Dispatcher* dispatcher = nullptr;
+  {
+    std::lock_guard lock(g_mutex);
+    dispatcher = g_dispatcher;
+    g_dispatcher = nullptr;
+  }
+  // Deleting the receiver deletes its queued events, which releases their waiting callers.
+  delete dispatcher;
+}
+
+}  // namespace native
+
+}  // namespace ui

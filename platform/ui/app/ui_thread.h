@@ -1,0 +1,30 @@
+#pragma once
+
+// Work handed to the UI thread from any thread: queued (post) or waited for (invoke), and the
+// pump that lets a test or a start-up step run what is queued without a message loop.
+
+#include <functional>
+
+namespace ui {
+
+// True on the thread that constructed the application.
+bool IsUiThread();
+
+// Queues `task` to run on the UI thread, after work queued before it; callable from any
+// thread, including the UI thread itself. Work still queued when the application ends is
+// dropped. Returns false when there is no application.
+bool PostToUiThread(std::function<void()> task);
+
+// Runs `task` on the UI thread and returns when it has run: directly when called on the UI
+// thread, otherwise queued and waited for. The UI thread runs it from its message loop and
+// from every nested modal loop, so a worker's call is served while a modal dialog is open. An
+// exception thrown by `task` is rethrown in the caller. When the application ends before the
+// task ran, the call returns false without running it.
+bool InvokeOnUiThread(const std::function<void()>& task);
+
+// UI thread: runs everything that is queued and every timer that is due on the current clock,
+// again and again until nothing is left (work queued by that work included), then returns.
+// Never blocks waiting for time to pass.
+void ProcessPendingMessages();
+
+}  // namespace ui

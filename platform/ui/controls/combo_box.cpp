@@ -1,0 +1,201 @@
+#include "platform/ui/controls/combo_box.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+#include "platform/ui/window/native.h"
+
+namespace ui {
+
+namespace {
+
+class ComboWidget : public QComboBox {
+ public:
+  ComboWidget(QWidget* parent, std::function<void(int)> notify) : QComboBox(parent), notify_(std::move(notify)) {}
+  void showPopup() override {
+    notify_(cmd::kComboDropDown);
+    QComboBox::showPopup();
+    dropped_ = true;
+  }
+  void hidePopup() override {
+    QComboBox::hidePopup();
+    if (dropped_) {
+      dropped_ = false;
+      notify_(cmd::kComboCloseUp);
+    }
+  }
+  bool dropped() const { return dropped_; }
+
+ protected:
+  void focusInEvent(QFocusEvent* event) override {
+    QComboBox::focusInEvent(event);
+    notify_(cmd::kComboSetFocus);
+  }
+  void focusOutEvent(QFocusEvent* event) override {
+    QComboBox::focusOutEvent(event);
+    if (!dropped_) notify_(cmd::kComboKillFocus);
+  }
+
+ private:
+  std::function<void(int)> notify_;
+  bool dropped_ = false;
+};
+
+ComboWidget* Widget(const ComboBox& box) { return dynamic_cast<ComboWidget*>(native::WidgetOf(box)); }
+QString ToQt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+}  // namespace
+
+QWidget* ComboBox::CreateWidget(QWidget* parent, std::string_view text, uint32_t style) {
+  auto* combo = new ComboWidget(parent, [this](int code) { NotifyCommand(code); });
+  combo->setEditable((style & cs::kDropDownList) == 0);
+  combo->setInsertPolicy(QComboBox::NoInsert);
+  if (combo->isEditable()) {
+    combo->setEditText(ToQt(text));
+    QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, [this] { NotifyCommand(cmd::kComboEditChange); });
+  }
+  QObject::connect(combo, &QComboBox::activated, [this] {
+    if (!programmatic_) NotifyCommand(cmd::kComboSelChange);
+  });
+  return combo;
+}
+
+int ComboBox::AddString(std::string_view text) {
+  ComboWidget* combo = Widget(*this);
+  if (combo == nullptr) return kError;
+  int index = combo->count();
+  if ((control_style() & cs::kSort) != 0) {
+    const QString key = ToQt(text);
+    index = 0;
+    while (index < combo->count() && QString::compare(combo->itemText(index), key, Qt::CaseInsensitive) <= 0) ++index;
+  }
+  return InsertString(index, text);
+}
+
+int ComboBox::InsertString(int index, std::string_view text) {
+  ComboWidget* combo = Widget(*this);
+  if (combo == nullptr || index > combo->count()) return kError;
+  if (index < 0) index = combo->count();
+  const int selected = combo->currentIndex();
+  programmatic_ = true;
+  combo->insertItem(index, ToQt(text), QVariant::fromValue<qulonglong>(0));
+  // A new item never becomes the selection by itself.
+  combo->setCurrentIndex(selected < 0 ? -1 : (selected >= index ? selected + 1 : selected));
+  programmatic_ = false;
+  return index;
+}
+
+int ComboBox::DeleteString(int index) {
+  ComboWidget* combo = Widget(*this);
+  if (combo == nullptr || index < 0 || index >= combo->count()) return kError;
+  programmatic_ = true;
+  combo->removeItem(index);
+  programmatic_ = false;
+  return combo->count();
+}
+
+void ComboBox::ResetContent() {
+  if (ComboWidget* combo = Widget(*this)) {
+    programmatic_ = true;
+    combo->clear();
+    programmatic_ = false;
+  }
+}
+
+int ComboBox::GetCount() const {
+  ComboWidget* combo = Widget(*this);
+  return combo == nullptr ? 0 : combo->count();
+}
+
+int ComboBox::GetCurSel() const {
+  ComboWidget* combo = Widget(*this);
+  return combo == nullptr ? kError : combo->currentIndex();
+}
+
+int ComboBox::SetCurSel(int index) {
+  ComboWidget* combo = Widget(*this);
+  if (combo == nullptr || index >= combo->count()) return kError;
+  programmatic_ = true;
+  combo->setCurrentIndex(index < 0 ? -1 : index);
+  programmatic_ = false;
+  return index < 0 ? kError : index;
+}
+
+std::string ComboBox::GetLBText(int index) const {
+  ComboWidget* combo = Widget(*this);
+  if (combo == nullptr || index < 0 || index >= combo->count()) return {};
+  return combo->itemText(index).toStdString();
+}
+
+bool ComboBox::SetItemData(int index, uintptr_t data) {
+  ComboWidget* combo = Widget(*this);
+  if (combo == nullptr || index < 0 || index >= combo->count()) return false;
+  combo->setItemData(index, QVariant::fromValue<qulonglong>(data));
+  return true;
+}
+
+uintptr_t ComboBox::GetItemData(int index) const {
+  ComboWidget* combo = Widget(*this);
+  if (combo == nullptr || index < 0 || index >= combo->count()) return 0;
+  return static_cast<uintptr_t>(combo->itemData(index).toULongLong());
+}
+
+int ComboBox::FindStringExact(int start_after, std::string_view text) const {
+  ComboWidget* combo = Widget(*this);
+  if (combo == nullptr) return kError;
+  const QString key = ToQt(text);
+  const int count = combo->count();
+  for (int step = 1; step <= count; ++step) {
+    const int index = (start_after + step) % count;
+    if (QString::compare(combo->itemText(index), key, Qt::CaseInsensitive) == 0) return index;
+  }
+  return kError;
+}
+
+int ComboBox::SelectString(int start_after, std::string_view text) {
+  ComboWidget* combo = Widget(*this);
+  if (combo == nullptr) return kError;
+  const QString key = ToQt(text);
+  const int count = combo->count();
+  for (int step = 1; step <= count; ++step) {
+    const int index = (start_after + step) % count;
+    if (combo->itemText(index).startsWith(key, Qt::CaseInsensitive)) return SetCurSel(index);
+  }
+  return kError;
+}
+
+bool ComboBox::IsDroppedDown() const {
+  ComboWidget* combo = Widget(*this);
+  return combo != nullptr && combo->dropped();
+}
+
+void ComboBox::ShowDropDown(bool show) {
+  ComboWidget* combo = Widget(*this);
+  if (combo == nullptr) return;
+  if (show) {
+    combo->showPopup();
+  } else {
+    combo->hidePopup();
+  }
+}
+
+std::string ComboBox::GetText() const {
+  ComboWidget* combo = Widget(*this);
+  if (combo == nullptr) return {};
+  return combo->isEditable() ? combo->currentText().toStdString()
+                             : (combo->currentIndex() < 0 ? std::string() : combo->currentText().toStdString());
+}
+
+void ComboBox::SetText(std::string_view text) {
+  ComboWidget* combo = Widget(*this);
+  if (combo == nullptr) return;
+  programmatic_ = true;
+  if (combo->isEditable()) {
+    combo->setEditText(ToQt(text));
+  } else {
+    combo->setCurrentIndex(combo->findText(ToQt(text), Qt::MatchFixedString));
+  }
+  programmatic_ = false;
+}
+
+}  // namespace ui

@@ -1,0 +1,53 @@
+#pragma once
+
+// The base of the standard controls: a child window that carries an id and reports to its
+// parent by notification codes.
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/ui/controls/control_style.h"
+#include "platform/ui/controls/notifications.h"
+#include "platform/ui/window/window.h"
+
+class QWidget;
+
+namespace ui {
+
+// A standard control. Create makes it a child of a window; SubclassDlgItem puts it in place of
+// a dialog's placeholder child. Commands (msg::kCommand with the control's id and a code) and
+// notifications (msg::kNotify) go to the parent window synchronously, on the UI thread. All
+// calls on the UI thread, except Send and Post. Not copyable.
+class Control : public Window {
+ public:
+  ~Control() override;
+
+  // Creates the control at `rect` (parent client pixels) with the style bits of cs. False when
+  // it exists already or `parent` has no window.
+  bool Create(Window* parent, int id, std::string_view text, const Rect& rect, uint32_t style = 0);
+
+  // Takes the place of `parent`'s child with this id (as laid out by a dialog template): the
+  // same rectangle, id, text, visibility and enabled state; the old child is destroyed. False
+  // when there is no such child or this control exists already.
+  bool SubclassDlgItem(int id, Window* parent);
+
+  uint32_t control_style() const { return style_; }
+
+ protected:
+  Control() = default;
+
+  // Makes the control's widget as a child of `parent` (the subclass knows its kind).
+  virtual QWidget* CreateWidget(QWidget* parent, std::string_view text, uint32_t style) = 0;
+  // The class name that Find and templates know the control by ("Button", "Edit", ...).
+  virtual const char* WindowClass() const = 0;
+
+  // msg::kCommand to the parent with this control's id and `code`.
+  void NotifyCommand(int code);
+  // msg::kNotify to the parent; fills the header's sender fields and returns the result.
+  intptr_t NotifyParent(NotifyHeader& header, int code);
+
+ private:
+  uint32_t style_ = 0;
+};
+
+}  // namespace ui

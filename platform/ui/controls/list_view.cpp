@@ -1,0 +1,366 @@
+#include "platform/ui/controls/list_view.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QTreeWidget>
+
+#include "platform/ui/window/native.h"
+
+namespace ui {
+
+namespace {
+constexpr int kDataRole = Qt::UserRole + 1;
+constexpr int kOwnColorsRole = Qt::UserRole + 2;
+QString ToQt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+}  // namespace
+
+// A row. The user's click on its check box arrives here and is turned into a state change
+// that the parent may refuse.
+class ListViewRow : public QTreeWidgetItem {
+ public:
+  explicit ListViewRow(ListView& owner) : owner_(owner) {}
+  void setData(int column, int role, const QVariant& value) override {
+    if (role == Qt::CheckStateRole && !owner_.applying_) {
+      const int row = treeWidget() == nullptr ? -1 : treeWidget()->indexOfTopLevelItem(this);
+      const bool checked = value.toInt() == Qt::Checked;
+      owner_.ChangeItemState(row, checked ? lvis::kChecked : lvis::kUnchecked, lvis::kStateImageMask);
+      return;
+    }
+    QTreeWidgetItem::setData(column, role, value);
+  }
+
+ private:
+  ListView& owner_;
+};
+
+// The widget: selection by the user goes through the owner instead of Qt's selection model.
+class ListViewWidget : public QTreeWidget {
+ public:
+  ListViewWidget(QWidget* parent, ListView& owner) : QTreeWidget(parent), owner_(owner) {}
+
+ protected:
+  QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                       const QEvent* event) const override {
+    const bool press = event != nullptr && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress);
+    if (press) {
+      bool toggle = false;
+      if (event->type() == QEvent::MouseButtonPress) {
+        toggle = (static_cast<const QMouseEvent*>(event)->modifiers() & Qt::ControlModifier) != 0;
+      }
+      owner_.UserSelect(index.isValid() ? index.row() : -1, toggle);
+    }
+    return QItemSelectionModel::NoUpdate;
+  }
+
+ private:
+  ListView& owner_;
+};
+
+namespace {
+ListViewWidget* Widget(const ListView& view) { return dynamic_cast<ListViewWidget*>(native::WidgetOf(view)); }
+}  // namespace
+
+QWidget* ListView::CreateWidget(QWidget* parent, std::string_view, uint32_t style) {
+  auto* tree = new ListViewWidget(parent, *this);
+  tree->setRootIsDecorated(false);
+  tree->setUniformRowHeights(true);
+  tree->setItemsExpandable(false);
+  tree->setColumnCount(0);
+  tree->setHeaderHidden((style & cs::kNoHeader) != 0);
+  tree->setSelectionMode((style & cs::kMultiSelect) != 0 ? QAbstractItemView::MultiSelection
+                                                         : QAbstractItemView::SingleSelection);
+  tree->setSelectionBehavior(QAbstractItemView::SelectRows);
+  tree->header()->setSectionsClickable(true);
+  tree->header()->setStretchLastSection(false);
+  QObject::connect(tree->header(), &QHeaderView::sectionClicked, [this](int column) { ClickHeader(column); });
+  QObject::connect(tree, &QTreeWidget::itemDoubleClicked, [this](QTreeWidgetItem* item) {
+    NotifyListView notice;
+    notice.item = Widget(*this)->indexOfTopLevelItem(item);
+    NotifyParent(notice.header, nm::kDoubleClick);
+  });
+  return tree;
+}
+
+int ListView::InsertColumn(int index, std::string_view text, int width, Align align) {
+  ListViewWidget* tree = Widget(*this);
+  if (tree == nullptr) return -1;
+  const int count = tree->columnCount();
+  if (index < 0 || index > count) index = count;
+  tree->setColumnCount(count + 1);
+  QTreeWidgetItem* header = tree->headerItem();
+  // Shift texts right of the new column (Qt appends columns at the end).
+  for (int c = count; c > index; --c) header->setText(c, header->text(c - 1));
+  for (int row = 0; row < tree->topLevelItemCount(); ++row) {
+    QTreeWidgetItem* item = tree->topLevelItem(row);
+    for (int c = count; c > index; --c) item->setText(c, item->text(c - 1));
+    item->setText(index, QString());
+  }
+  header->setText(index, ToQt(text));
+  const Qt::Alignment alignment = align == Align::kCenter ? Qt::AlignHCenter
+                                  : align == Align::kRight ? Qt::AlignRight
+                                                           : Qt::AlignLeft;
+  header->setTextAlignment(index, alignment | Qt::AlignVCenter);
+  tree->setColumnWidth(index, width);
+  return index;
+}
+
+bool ListView::DeleteColumn(int index) {
+  ListViewWidget* tree = Widget(*this);
+  if (tree == nullptr || index < 0 || index >= tree->columnCount()) return false;
+  const int count = tree->columnCount();
+  QTreeWidgetItem* header = tree->headerItem();
+  for (int c = index; c + 1 < count; ++c) header->setText(c, header->text(c + 1));
+  for (int row = 0; row < tree->topLevelItemCount(); ++row) {
+    QTreeWidgetItem* item = tree->topLevelItem(row);
+    for (int c = index; c + 1 < count; ++c) item->setText(c, item->text(c + 1));
+  }
+  tree->setColumnCount(count - 1);
+  return true;
+}
+
+int ListView::GetColumnCount() const {
+  ListViewWidget* tree = Widget(*this);
+  return tree == nullptr ? 0 : tree->columnCount();
+}
+
+bool ListView::SetColumnWidth(int index, int width) {
+  ListViewWidget* tree = Widget(*this);
+  if (tree == nullptr || index < 0 || index >= tree->columnCount()) return false;
+  tree->setColumnWidth(index, width);
+  return true;
+}
+
+int ListView::GetColumnWidth(int index) const {
+  ListViewWidget* tree = Widget(*this);
+  return tree == nullptr ? 0 : tree->columnWidth(index);
+}
+
+std::string ListView::GetColumnText(int index) const {
+  ListViewWidget* tree = Widget(*this);
+  if (tree == nullptr || index < 0 || index >= tree->columnCount()) return {};
+  return tree->headerItem()->text(index).toStdString();
+}
+
+int ListView::InsertItem(int index, std::string_view text) {
+  ListViewWidget* tree = Widget(*this);
+  if (tree == nullptr) return -1;
+  if (tree->columnCount() == 0) tree->setColumnCount(1);
+  const int count = tree->topLevelItemCount();
+  if (index < 0 || index > count) index = count;
+  auto* row = new ListViewRow(*this);
+  row->setText(0, ToQt(text));
+  row->setData(0, kDataRole, QVariant::fromValue<qulonglong>(0));
+  applying_ = true;
+  if ((control_style() & cs::kCheckBoxes) != 0) row->setCheckState(0, Qt::Unchecked);
+  row->setFlags((row->flags() | Qt::ItemIsUserCheckable) & ~Qt::ItemIsAutoTristate);
+  tree->insertTopLevelItem(index, row);
+  applying_ = false;
+  if (selection_mark_ >= index) ++selection_mark_;
+  return index;
+}
+
+bool ListView::SetItemText(int item, int sub_item, std::string_view text) {
+  ListViewWidget* tree = Widget(*this);
+  if (tree == nullptr || item < 0 || item >= tree->topLevelItemCount() || sub_item < 0 ||
+      sub_item >= std::max(1, tree->columnCount())) {
+    return false;
+  }
+  tree->topLevelItem(item)->setText(sub_item, ToQt(text));
+  return true;
+}
+
+std::string ListView::GetItemText(int item, int sub_item) const {
+  ListViewWidget* tree = Widget(*this);
+  if (tree == nullptr || item < 0 || item >= tree->topLevelItemCount()) return {};
+  return tree->topLevelItem(item)->text(sub_item).toStdString();
+}
+
+bool ListView::DeleteItem(int item) {
+  ListViewWidget* tree = Widget(*this);
+  if (tree == nullptr || item < 0 || item >= tree->topLevelItemCount()) return false;
+  delete tree->takeTopLevelItem(item);
+  if (selection_mark_ == item) {
+    selection_mark_ = -1;
+  } else if (selection_mark_ > item) {
+    --selection_mark_;
+  }
+  return true;
+}
+
+void ListView::DeleteAllItems() {
+  if (ListViewWidget* tree = Widget(*this)) tree->clear();
+  selection_mark_ = -1;
+}
+
+int ListView::GetItemCount() const {
+  ListViewWidget* tree = Widget(*this);
+  return tree == nullptr ? 0 : tree->topLevelItemCount();
+}
+
+bool ListView::SetItemData(int item, uintptr_t data) {
+  ListViewWidget* tree = Widget(*this);
+  if (tree == nullptr || item < 0 || item >= tree->topLevelItemCount()) return false;
+  tree->topLevelItem(item)->setData(0, kDataRole, QVariant::fromValue<qulonglong>(data));
+  return true;
+}
+
+uintptr_t ListView::GetItemData(int item) const {
+  ListViewWidget* tree = Widget(*this);
+  if (tree == nullptr || item < 0 || item >= tree->topLevelItemCount()) return 0;
+  return static_cast<uintptr_t>(tree->topLevelItem(item)->data(0, kDataRole).toULongLong());
+}
+
+uint32_t ListView::GetItemState(int item, uint32_t mask) const {
+  ListViewWidget* tree = Widget(*this);
+  if (tree == nullptr || item < 0 || item >= tree->topLevelItemCount()) return 0;
+  QTreeWidgetItem* row = tree->topLevelItem(item);
+  uint32_t state = 0;
+  if (row->isSelected()) state |= lvis::kSelected;
+  if (tree->currentItem() == row) state |= lvis::kFocused;
+  if ((control_style() & cs::kCheckBoxes) != 0) {
+    state |= row->checkState(0) == Qt::Checked ? lvis::kChecked : lvis::kUnchecked;
+  }
+  return state & mask;
+}
+
+bool ListView::SetItemState(int item, uint32_t state, uint32_t mask) {
+  if (item == -1) {
+    bool all = true;
+    for (int row = 0; row < GetItemCount(); ++row) all = ChangeItemState(row, state, mask) && all;
+    return all;
+  }
+  return ChangeItemState(item, state, mask);
+}
+
+bool ListView::GetCheck(int item) const { return GetItemState(item, lvis::kStateImageMask) == lvis::kChecked; }
+
+bool ListView::SetCheck(int item, bool checked) {
+  return SetItemState(item, checked ? lvis::kChecked : lvis::kUnchecked, lvis::kStateImageMask);
+}
+
+int ListView::GetSelectedCount() const {
+  ListViewWidget* tree = Widget(*this);
+  return tree == nullptr ? 0 : static_cast<int>(tree->selectedItems().size());
+}
+
+int ListView::GetNextSelectedItem(int after) const {
+  for (int row = after + 1; row < GetItemCount(); ++row) {
+    if (GetItemState(row, lvis::kSelected) != 0) return row;
+  }
+  return -1;
+}
+
+int ListView::GetSelectionMark() const { return selection_mark_; }
+
+int ListView::SetSelectionMark(int item) {
+  const int previous = selection_mark_;
+  selection_mark_ = item >= 0 && item < GetItemCount() ? item : -1;
+  return previous;
+}
+
+bool ListView::SetRowColors(int item, Color text, Color background) {
+  ListViewWidget* tree = Widget(*this);
+  if (tree == nullptr || item < 0 || item >= tree->topLevelItemCount()) return false;
+  QTreeWidgetItem* row = tree->topLevelItem(item);
+  for (int c = 0; c < std::max(1, tree->columnCount()); ++c) {
+    row->setForeground(c, QColor(text.red, text.green, text.blue));
+    row->setBackground(c, QColor(background.red, background.green, background.blue));
+  }
+  row->setData(0, kOwnColorsRole, true);
+  return true;
+}
+
+bool ListView::HasRowColors(int item) const {
+  ListViewWidget* tree = Widget(*this);
+  if (tree == nullptr || item < 0 || item >= tree->topLevelItemCount()) return false;
+  return tree->topLevelItem(item)->data(0, kOwnColorsRole).toBool();
+}
+
+void ListView::ClearRowColors(int item) {
+  ListViewWidget* tree = Widget(*this);
+  if (tree == nullptr || item < 0 || item >= tree->topLevelItemCount()) return;
+  QTreeWidgetItem* row = tree->topLevelItem(item);
+  for (int c = 0; c < std::max(1, tree->columnCount()); ++c) {
+    row->setData(c, Qt::ForegroundRole, QVariant());
+    row->setData(c, Qt::BackgroundRole, QVariant());
+  }
+  row->setData(0, kOwnColorsRole, QVariant());
+}
+
+bool ListView::EnsureVisible(int item) {
+  ListViewWidget* tree = Widget(*this);
+  if (tree == nullptr || item < 0 || item >= tree->topLevelItemCount()) return false;
+  tree->scrollToItem(tree->topLevelItem(item));
+  return true;
+}
+
+void ListView::ClickRow(int item, bool toggle) { UserSelect(item, toggle); }
+
+void ListView::ClickCheckBox(int item) {
+  ListViewWidget* tree = Widget(*this);
+  if (tree == nullptr || item < 0 || item >= tree->topLevelItemCount()) return;
+  QTreeWidgetItem* row = tree->topLevelItem(item);
+  row->setData(0, Qt::CheckStateRole, row->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+}
+
+void ListView::ClickHeader(int column) {
+  NotifyHeaderClick click;
+  click.item = column;
+  click.header = {handle(), 0, nm::kHeaderItemClick};
+  if (Window* target = parent()) {
+    target->WindowProc(msg::kNotify, 0, reinterpret_cast<intptr_t>(&click.header));
+  }
+  NotifyListView notice;
+  notice.sub_item = column;
+  NotifyParent(notice.header, nm::kListColumnClick);
+}
+
+void ListView::UserSelect(int item, bool toggle) {
+  const bool multiple = (control_style() & cs::kMultiSelect) != 0;
+  if (multiple && toggle && item >= 0) {
+    const bool selected = GetItemState(item, lvis::kSelected) != 0;
+    ChangeItemState(item, selected ? 0 : lvis::kSelected | lvis::kFocused, lvis::kSelected | lvis::kFocused);
+    return;
+  }
+  for (int row = GetNextSelectedItem(-1); row >= 0; row = GetNextSelectedItem(row)) {
+    if (row != item) ChangeItemState(row, 0, lvis::kSelected);
+  }
+  if (item >= 0) ChangeItemState(item, lvis::kSelected | lvis::kFocused, lvis::kSelected | lvis::kFocused);
+}
+
+bool ListView::ChangeItemState(int item, uint32_t state, uint32_t mask) {
+  if (item < 0 || item >= GetItemCount()) return false;
+  const uint32_t all = lvis::kSelected | lvis::kFocused | lvis::kStateImageMask;
+  const uint32_t old_state = GetItemState(item, all);
+  uint32_t new_state = (old_state & ~mask) | (state & mask);
+  if ((control_style() & cs::kCheckBoxes) == 0) new_state &= ~lvis::kStateImageMask;
+  if (new_state == old_state) return true;
+  NotifyListView notice;
+  notice.item = item;
+  notice.new_state = new_state;
+  notice.old_state = old_state;
+  notice.changed = kListChangedState;
+  notice.item_data = GetItemData(item);
+  if (NotifyParent(notice.header, nm::kListItemChanging) != 0) return false;
+  ApplyState(item, new_state);
+  NotifyListView changed = notice;
+  NotifyParent(changed.header, nm::kListItemChanged);
+  return true;
+}
+
+void ListView::ApplyState(int item, uint32_t state) {
+  ListViewWidget* tree = Widget(*this);
+  if (tree == nullptr) return;
+  QTreeWidgetItem* row = tree->topLevelItem(item);
+  applying_ = true;
+  row->setSelected((state & lvis::kSelected) != 0);
+  if ((state & lvis::kFocused) != 0) {
+    tree->selectionModel()->setCurrentIndex(tree->model()->index(item, 0), QItemSelectionModel::NoUpdate);
+  }
+  if ((control_style() & cs::kCheckBoxes) != 0 && (state & lvis::kStateImageMask) != 0) {
+    row->setCheckState(0, (state & lvis::kStateImageMask) == lvis::kChecked ? Qt::Checked : Qt::Unchecked);
+  }
+  applying_ = false;
+}
+
+}  // namespace ui

@@ -1,0 +1,90 @@
+#pragma once
+
+// A list view in report form: columns with a header, rows of texts, optional check boxes, row
+// states with the item-changing and item-changed notifications, the selection mark, and rows
+// that carry their own colours.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/ui/controls/control.h"
+#include "platform/ui/window/color.h"
+
+namespace ui {
+
+// Contract as Control. Every change of a row's state (selection, focus, check), whether the
+// user clicks or the program calls SetItemState / SetCheck, goes the same road: the parent gets
+// nm::kListItemChanging (NotifyListView), may refuse it by answering 1, and otherwise gets
+// nm::kListItemChanged after the change. A click on a column header sends the parent
+// nm::kHeaderItemClick (NotifyHeaderClick, id_from 0: the header's id) and then
+// nm::kListColumnClick. Rows count from 0; -1 means none.
+class ListView : public Control {
+ public:
+  enum class Align { kLeft, kCenter, kRight };
+
+  ListView() = default;
+
+  int InsertColumn(int index, std::string_view text, int width, Align align = Align::kLeft);
+  bool DeleteColumn(int index);
+  int GetColumnCount() const;
+  bool SetColumnWidth(int index, int width);
+  int GetColumnWidth(int index) const;
+  std::string GetColumnText(int index) const;
+
+  // Inserts a row (index -1 or past the end: at the end); returns its index.
+  int InsertItem(int index, std::string_view text);
+  bool SetItemText(int item, int sub_item, std::string_view text);
+  std::string GetItemText(int item, int sub_item) const;
+  bool DeleteItem(int item);
+  void DeleteAllItems();
+  int GetItemCount() const;
+  bool SetItemData(int item, uintptr_t data);
+  uintptr_t GetItemData(int item) const;
+
+  // State bits of lvis (selected, focused, the check state image).
+  uint32_t GetItemState(int item, uint32_t mask) const;
+  // Changes the bits of `mask` to those of `state` for one row (item -1: every row), through
+  // the notifications above. False when the row does not exist or the parent refused.
+  bool SetItemState(int item, uint32_t state, uint32_t mask);
+  bool GetCheck(int item) const;
+  bool SetCheck(int item, bool checked);
+
+  int GetSelectedCount() const;
+  // The first selected row after `after` (-1: from the start), or -1.
+  int GetNextSelectedItem(int after) const;
+
+  // The selection mark: the row that anchors the selection; -1 when none. SetSelectionMark
+  // returns the previous mark.
+  int GetSelectionMark() const;
+  int SetSelectionMark(int item);
+
+  // Rows with colours of their own (the console greys out rows that cannot be chosen).
+  bool SetRowColors(int item, Color text, Color background);
+  bool HasRowColors(int item) const;
+  void ClearRowColors(int item);
+
+  bool EnsureVisible(int item);
+
+  // What a user's click does: on a row (plain, or with the toggle key of multiple selection),
+  // on a row's check box, and on a column header. For the console's tests and scripts.
+  void ClickRow(int item, bool toggle = false);
+  void ClickCheckBox(int item);
+  void ClickHeader(int column);
+
+ protected:
+  QWidget* CreateWidget(QWidget* parent, std::string_view text, uint32_t style) override;
+  const char* WindowClass() const override { return "SysListView32"; }
+
+ private:
+  friend class ListViewWidget;
+  friend class ListViewRow;
+  // A click on a row, as the widget reports it.
+  void UserSelect(int item, bool toggle);
+  // The one road of every state change (see the class comment).
+  bool ChangeItemState(int item, uint32_t state, uint32_t mask);
+  void ApplyState(int item, uint32_t state);
+  bool applying_ = false;
+  int selection_mark_ = -1;
+};
+
+}  // namespace ui

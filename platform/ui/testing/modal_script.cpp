@@ -1,0 +1,64 @@
+#include "platform/ui/testing/modal_script.h"
+
+#include "platform/ui/desktop/file_dialog.h"
+#include "platform/ui/dialog/dialog.h"
+#include "platform/ui/window/messages.h"
+
+namespace ui::testing {
+
+ModalScript::ModalScript() : previous_(SetModalObserver(this)) {}
+
+ModalScript::~ModalScript() { SetModalObserver(previous_); }
+
+void ModalScript::AnswerDialog(std::function<void(Dialog&)> answer) { dialog_answers_.push_back(std::move(answer)); }
+void ModalScript::AnswerTaskDialog(TaskDialogAnswer answer) { task_answers_.push_back(std::move(answer)); }
+void ModalScript::AnswerFileDialog(std::vector<std::string> paths) { file_answers_.push_back(std::move(paths)); }
+
+void ModalScript::OnModalShown(const ModalRun& run) {
+  if (run.dialog != nullptr) {
+    dialogs_shown_.push_back(run.dialog->template_id());
+    if (dialog_answers_.empty()) {
+      ++unanswered_;
+      run.dialog->EndDialog(id::kCancel);
+      return;
+    }
+    auto answer = std::move(dialog_answers_.front());
+    dialog_answers_.pop_front();
+    answer(*run.dialog);
+    return;
+  }
+  if (run.task_dialog != nullptr) {
+    TaskDialog& dialog = *run.task_dialog;
+    task_dialogs_shown_.push_back(dialog.Contents());
+    if (task_answers_.empty()) {
+      ++unanswered_;
+      dialog.Close(id::kCancel);
+      return;
+    }
+    TaskDialogAnswer answer = std::move(task_answers_.front());
+    task_answers_.pop_front();
+    if (answer.before) answer.before(dialog);
+    if (!dialog.IsShown()) return;
+    if (answer.radio != 0) dialog.ClickRadioButton(answer.radio);
+    if (answer.verification) dialog.ClickVerification(*answer.verification);
+    if (answer.button != 0) dialog.ClickButton(answer.button);
+    return;
+  }
+  if (run.file_dialog != nullptr) {
+    file_dialogs_shown_.push_back(run.file_dialog->title());
+    if (file_answers_.empty()) {
+      ++unanswered_;
+      run.file_dialog->Cancel();
+      return;
+    }
+    std::vector<std::string> paths = std::move(file_answers_.front());
+    file_answers_.pop_front();
+    if (paths.empty()) {
+      run.file_dialog->Cancel();
+    } else {
+      run.file_dialog->Choose(paths);
+    }
+  }
+}
+
+}  // namespace ui::testing

@@ -1,0 +1,69 @@
+#pragma once
+
+// Scripted answers to the layer's modal runs, for tests: which button a dialog, task dialog or
+// message box gets, which radio button and verification state, which file a file dialog
+// returns; and the record of what each run showed.
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/task_dialog/task_dialog.h"
+#include "platform/ui/window/modal_observer.h"
+
+namespace ui {
+class Dialog;
+class FileDialog;
+}  // namespace ui
+
+namespace ui::testing {
+
+// How to answer one task dialog (or message box): `before` runs first (to read the dialog,
+// take a screenshot, tick the check box by hand), then the radio button and the verification
+// state are set as a user would set them, then `button` is pressed.
+struct TaskDialogAnswer {
+  int button = 0;
+  int radio = 0;                      // 0: leave the selection alone
+  std::optional<bool> verification;   // nullopt: leave the check box alone
+  std::function<void(TaskDialog&)> before;
+};
+
+// Installs itself as the modal observer for its lifetime (UI thread). Each modal run takes the
+// next answer of its kind, in order; a run without an answer is cancelled (so a test never
+// hangs) and counted in unanswered(). Not copyable.
+class ModalScript : public ModalObserver {
+ public:
+  ModalScript();
+  ModalScript(const ModalScript&) = delete;
+  ModalScript& operator=(const ModalScript&) = delete;
+  ~ModalScript() override;
+
+  // `answer` runs inside the dialog's modal loop; it should end the run (press a button,
+  // EndDialog) or leave it to the code under test.
+  void AnswerDialog(std::function<void(Dialog&)> answer);
+  void AnswerTaskDialog(TaskDialogAnswer answer);
+  // Empty `paths` cancels the file dialog.
+  void AnswerFileDialog(std::vector<std::string> paths);
+
+  // What the runs showed, in the order they ran.
+  const std::vector<int>& dialogs_shown() const { return dialogs_shown_; }  // template ids
+  const std::vector<TaskDialogContents>& task_dialogs_shown() const { return task_dialogs_shown_; }
+  const std::vector<std::string>& file_dialogs_shown() const { return file_dialogs_shown_; }  // titles
+  int unanswered() const { return unanswered_; }
+
+  void OnModalShown(const ModalRun& run) override;
+
+ private:
+  ModalObserver* previous_;
+  std::deque<std::function<void(Dialog&)>> dialog_answers_;
+  std::deque<TaskDialogAnswer> task_answers_;
+  std::deque<std::vector<std::string>> file_answers_;
+  std::vector<int> dialogs_shown_;
+  std::vector<TaskDialogContents> task_dialogs_shown_;
+  std::vector<std::string> file_dialogs_shown_;
+  int unanswered_ = 0;
+};
+
+}  // namespace ui::testing

@@ -1,0 +1,19 @@
+#include "platform/ui/testing/screenshot.h"
+
+#include <QPixmap>
+#include <QWidget>
+
+#include <string>
+
+#include "platform/ui/window/native.h"
+
+namespace ui::testing {
+
+bool SaveScreenshot(const Window& window, std::string_view png_path) {
+  QWidget* widget = native::WidgetOf(window);
+  if (widget == nullptr) return false;
+  const QPixmap picture = widget->grab();
+  return !picture.isNull() && picture.save(QString::fromStdString(std::string(png_path)), "PNG");
+}
+
+}  // namespace ui::testing

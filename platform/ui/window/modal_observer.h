@@ -1,0 +1,37 @@
+#pragma once
+
+// The hook through which test support sees every modal run of the layer: dialogs, property
+// sheets and wizards, task dialogs and message boxes, file dialogs.
+
+namespace ui {
+
+class Window;
+class Dialog;
+class TaskDialog;
+class FileDialog;
+
+// One modal run that has started: exactly one of the pointers is set; they stay valid until
+// the run ends.
+struct ModalRun {
+  Dialog* dialog = nullptr;
+  TaskDialog* task_dialog = nullptr;
+  FileDialog* file_dialog = nullptr;
+};
+
+// Receives each modal run on the UI thread, from inside its modal loop, once the window is
+// shown and initialised. Whatever the observer does (read controls, press buttons, end the
+// run) happens as if a user did it.
+class ModalObserver {
+ public:
+  virtual ~ModalObserver() = default;
+  virtual void OnModalShown(const ModalRun& run) = 0;
+};
+
+// Installs the process's observer (null removes it); returns the previous one. UI thread.
+ModalObserver* SetModalObserver(ModalObserver* observer);
+
+// For the layer's modal runs: queues the observer's call so that it runs inside the loop that
+// is about to start. Nothing happens without an observer.
+void AnnounceModalRun(const ModalRun& run);
+
+}  // namespace ui

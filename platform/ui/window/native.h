@@ -1,0 +1,91 @@
+#pragma once
+
+// The Qt side of a window, for the UI layer's own sources only (never included by a public
+// header of the layer).
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/window/window.h"
+
+namespace ui {
+
+// Turns the widget's own events into window messages: a close request becomes msg::kClose
+// (the widget stays open unless the window lets it close), size and show changes become
+// msg::kSize and msg::kShowWindow, and the widget's destruction by Qt is noticed.
+class EventBridge : public QObject {
+ public:
+  explicit EventBridge(Window& window) : window_(window) {}
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  // Lets the next close events through (the window closes itself).
+  bool allow_close = false;
+
+ private:
+  Window& window_;
+};
+
+struct Window::Native {
+  explicit Native(Window& owner) : owner(owner) {}
+
+  struct CommandRoute {
+    int first_id;
+    int last_id;
+    int code;
+    std::function<void(int)> handler;
+  };
+  struct NotifyRoute {
+    int first_id;
+    int last_id;
+    int code;
+    std::function<intptr_t(NotifyHeader&)> handler;
+  };
+  struct MessageRoute {
+    uint32_t message;
+    std::function<intptr_t(uintptr_t, intptr_t)> handler;
+  };
+
+  Window& owner;
+  WindowHandle handle = 0;
+  int id = 0;
+  std::string class_name;
+  std::string text;  // the text of plain windows; controls keep theirs in their widget
+  Window* parent = nullptr;
+  std::vector<Window*> children;
+  QPointer<QWidget> widget;
+  // Where the widgets of child windows go; the widget itself unless a subclass has an inner
+  // area (the page area of a sheet).
+  QPointer<QWidget> client;
+  std::unique_ptr<EventBridge> bridge;
+  bool destroying = false;
+  bool in_destructor = false;
+  std::vector<CommandRoute> command_routes;
+  std::vector<NotifyRoute> notify_routes;
+  std::vector<MessageRoute> message_routes;
+};
+
+namespace native {
+
+// Makes `widget` the on-screen window of `window`, as a child of `parent` (or top-level when
+// null): hands out the handle and registers the window. The window takes ownership of the
+// widget. UI thread.
+void Attach(Window& window, QWidget* widget, Window* parent, int id, std::string class_name);
+
+// The widget of a window (null when it has none) and the widget its children go into.
+QWidget* WidgetOf(const Window& window);
+QWidget* ClientOf(const Window& window);
+void SetClient(Window& window, QWidget* client);
+
+// The window whose widget is `widget` or, failing that, the nearest ancestor's window.
+Window* WindowOf(const QWidget* widget);
+
+// Lets the window's widget close for real the next time it is asked to (modal runs ending).
+void AllowClose(Window& window);
+
+}  // namespace native
+
+}  // namespace ui
