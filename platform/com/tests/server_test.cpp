@@ -1,0 +1,330 @@
+// The sample server registered into a test's own hive by lumivane-regsvr (a child process),
+// then created and called from this process.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/com/dispatch.h"
+#include "platform/com/enum_variant.h"
+#include "platform/com/error_info.h"
+#include "platform/com/progid.h"
+#include "platform/com/ptr.h"
+#include "platform/com/runtime.h"
+#include "platform/com/task_memory.h"
+#include "platform/com/tests/sample_module/sample.h"
+#include "platform/os/file_system.h"
+#include "platform/os/registry.h"
+
+extern char** environ;
+
+namespace {
+
+const std::string kModule = std::string(LUMIVANE_BINARY_DIR) + "/lib/platform_com_tests_sample_module.so";
+const std::string kRegsvr = std::string(LUMIVANE_BINARY_DIR) + "/bin/lumivane-regsvr";
+
+int RunRegsvr(const std::vector<std::string>& arguments) {
+  std::vector<char*> argv{const_cast<char*>(kRegsvr.c_str())};
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, kRegsvr.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool KeyExists(const std::string& path) {
+  os::RegistryKey key;
+  return os::RegistryKey::Open(os::RegistryRoot::kClassesRoot, path, &key) == os::kErrorSuccess;
+}
+
+std::string DefaultValue(const std::string& path, const char* name = "") {
+  os::RegistryKey key;
+  std::string text;
+  if (os::RegistryKey::Open(os::RegistryRoot::kClassesRoot, path, &key) != os::kErrorSuccess) return "<no key>";
+  return key.QueryString(name, &text) == os::kErrorSuccess ? text : "<no value>";
+}
+
+class ServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/lumivane-com-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    setenv(os::kRegistryFolderVariable, folder_.c_str(), 1);
+    ASSERT_EQ(RunRegsvr({kModule}), 0);
+    ASSERT_EQ(CoInitialize(nullptr), S_OK);
+  }
+  void TearDown() override {
+    CoUninitialize();
+    unsetenv(os::kRegistryFolderVariable);
+    os::RemoveTree(folder_);
+  }
+
+  com::Ptr<ISquare> NewSquare() {
+    com::Ptr<ISquare> square;
+    EXPECT_EQ(CoCreateInstance(CLSID_Square, nullptr, CLSCTX_INPROC_SERVER, IID_ISquare, square.OutVoid()), S_OK);
+    return square;
+  }
+
+  std::string folder_;
+};
+
+TEST_F(ServerTest, RegistrationWritesTheClassProgIdAndTypeLibraryKeys) {
+  const std::string clsid = "CLSID\\" + com::GuidText(CLSID_Square);
+  EXPECT_EQ(DefaultValue(clsid), "Square Class");
+  EXPECT_EQ(DefaultValue(clsid + "\\InprocServer32"), kModule);
+  EXPECT_EQ(DefaultValue(clsid + "\\InprocServer32", "ThreadingModel"), "Apartment");
+  EXPECT_EQ(DefaultValue("CLSID\\" + com::GuidText(CLSID_Shapes) + "\\InprocServer32", "ThreadingModel"), "<no value>");
+  EXPECT_EQ(DefaultValue(clsid + "\\ProgID"), "LumivaneSample.Square.1");
+  EXPECT_EQ(DefaultValue("LumivaneSample.Square\\CurVer"), "LumivaneSample.Square.1");
+  EXPECT_TRUE(KeyExists(clsid + "\\Programmable"));
+  const std::string typelib = "TypeLib\\" + com::GuidText(LIBID_LumivaneSampleLib) + "\\1.0";
+  EXPECT_EQ(DefaultValue(typelib), "Lumivane COM sample library");
+  EXPECT_EQ(DefaultValue(typelib + "\\409\\win64"), kModule);
+  EXPECT_EQ(DefaultValue("AppID\\{8072D3C9-E4A1-4205-B398-C1B0AF9E8D7C}"), "LumivaneSample");
+}
+
+TEST_F(ServerTest, CreationByClsidAndProgIdAndItsFailures) {
+  CLSID clsid;
+  ASSERT_EQ(CLSIDFromProgID(u"lumivanesample.square", &clsid), S_OK);
+  EXPECT_EQ(clsid, CLSID_Square);
+  LPOLESTR progid = nullptr;
+  ASSERT_EQ(ProgIDFromCLSID(CLSID_Square, &progid), S_OK);
+  EXPECT_EQ(std::u16string_view(progid), u"LumivaneSample.Square.1");
+  CoTaskMemFree(progid);
+  EXPECT_EQ(CLSIDFromProgID(u"LumivaneSample.Missing", &clsid), CO_E_CLASSSTRING);
+  EXPECT_EQ(ProgIDFromCLSID(GUID_NULL, &progid), REGDB_E_CLASSNOTREG);
+
+  com::Ptr<IUnknown> object;
+  struct Case {
+    const char* what;
+    CLSID clsid;
+    IUnknown* outer;
+    IID iid;
+    HRESULT hr;
+  } cases[] = {
+      {"not registered", GUID_NULL, nullptr, IID_IUnknown, REGDB_E_CLASSNOTREG},
+      {"registered without a class object", CLSID_Hidden, nullptr, IID_IUnknown, CLASS_E_CLASSNOTAVAILABLE},
+      {"aggregating a singleton", CLSID_Shapes, object.get(), IID_IUnknown, CLASS_E_NOAGGREGATION},
+      {"an interface the class lacks", CLSID_Square, nullptr, IID_IShapes, E_NOINTERFACE},
+  };
+  com::Ptr<ISquare> outer = NewSquare();
+  cases[2].outer = outer.get();
+  for (const Case& c : cases) {
+    EXPECT_EQ(CoCreateInstance(c.clsid, c.outer, CLSCTX_ALL, c.iid, object.OutVoid()), c.hr) << c.what;
+    EXPECT_FALSE(object) << c.what;
+  }
+  EXPECT_EQ(CoCreateInstance(CLSID_Square, nullptr, CLSCTX_ALL, IID_IUnknown, nullptr), E_POINTER);
+
+  // The singleton hands out one object; squares are new each time.
+  com::Ptr<IShapes> a, b;
+  ASSERT_EQ(CoCreateInstance(CLSID_Shapes, nullptr, CLSCTX_ALL, IID_IShapes, a.OutVoid()), S_OK);
+  ASSERT_EQ(CoCreateInstance(CLSID_Shapes, nullptr, CLSCTX_ALL, IID_IShapes, b.OutVoid()), S_OK);
+  EXPECT_EQ(a.get(), b.get());
+  EXPECT_NE(NewSquare().get(), NewSquare().get());
+}
+
+TEST_F(ServerTest, WithoutCoInitializeCreationFails) {
+  CoUninitialize();
+  com::Ptr<IUnknown> object;
+  EXPECT_EQ(CoCreateInstance(CLSID_Square, nullptr, CLSCTX_ALL, IID_IUnknown, object.OutVoid()), CO_E_NOTINITIALIZED);
+  EXPECT_EQ(CoInitialize(nullptr), S_OK);
+  EXPECT_EQ(CoInitialize(nullptr), S_FALSE);
+  EXPECT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), RPC_E_CHANGED_MODE);
+  CoUninitialize();
+}
+
+TEST_F(ServerTest, VtableCallsAndADerivedInterfaceAnswersItsBase) {
+  com::Ptr<ISquare> square = NewSquare();
+  com::Ptr<IShape> shape = square.As<IShape>();
+  ASSERT_TRUE(shape);
+  com::Bstr name;
+  ASSERT_EQ(shape->get_Name(name.Out()), S_OK);
+  EXPECT_EQ(name.Utf8(), "square");
+  LONGLONG area = 0;
+  ASSERT_EQ(square->Scale(3, 2.0, &area), S_OK);
+  EXPECT_EQ(area, 24);
+  VARIANT_BOOL same = VARIANT_FALSE;
+  ASSERT_EQ(square->Same(shape.get(), &same), S_OK);
+  EXPECT_EQ(same, VARIANT_TRUE);
+  com::Ptr<ISupportErrorInfo> support = square.As<ISupportErrorInfo>();
+  ASSERT_TRUE(support);
+  EXPECT_EQ(support->InterfaceSupportsErrorInfo(IID_ISquare), S_OK);
+  EXPECT_EQ(support->InterfaceSupportsErrorInfo(IID_IShapes), S_FALSE);
+  EXPECT_EQ(square->QueryInterface(IID_IShape, nullptr), E_POINTER);
+}
+
+// One late-bound call: DISPID by name (in another letter case), flags, arguments (last first).
+struct Call {
+  const char* what;
+  const char16_t* name;
+  WORD flags;
+  std::vector<com::Variant> args;  // in the order of the parameters
+  HRESULT hr;
+  const char* result;  // the result as text, or null
+};
+
+HRESULT Invoke(IDispatch* object, const Call& call, com::Variant* result, EXCEPINFO* exception, UINT* arg_error) {
+  DISPID id = DISPID_UNKNOWN;
+  LPOLESTR name = const_cast<LPOLESTR>(call.name);
+  HRESULT hr = object->GetIDsOfNames(IID_NULL, &name, 1, kLocaleEnglishUs, &id);
+  if (FAILED(hr)) return hr;
+  std::vector<VARIANT> args;
+  for (auto it = call.args.rbegin(); it != call.args.rend(); ++it) args.push_back(*it->get());
+  DISPID put = DISPID_PROPERTYPUT;
+  DISPPARAMS params{args.data(), (call.flags & DISPATCH_PROPERTYPUT) ? &put : nullptr, static_cast<UINT>(args.size()),
+                    (call.flags & DISPATCH_PROPERTYPUT) ? 1u : 0u};
+  return object->Invoke(id, IID_NULL, kLocaleEnglishUs, call.flags, &params, result->Out(), exception, arg_error);
+}
+
+TEST_F(ServerTest, LateBoundCallsByNameInOtherLetterCases) {
+  com::Ptr<ISquare> square = NewSquare();
+  com::Ptr<IDispatch> dispatch = square.As<IDispatch>();
+  const WORD get = DISPATCH_PROPERTYGET | DISPATCH_METHOD;
+  std::vector<Call> calls;
+  calls.push_back({"get through the base interface", u"NAME", get, {}, S_OK, "square"});
+  calls.push_back({"put coerces an I4 to BSTR", u"name", DISPATCH_PROPERTYPUT, {com::Variant::Int32(7)}, S_OK, nullptr});
+  calls.push_back({"get sees the put", u"Name", DISPATCH_PROPERTYGET, {}, S_OK, "7"});
+  calls.push_back({"derived member", u"side", get, {}, S_OK, "2"});
+  calls.push_back({"put of ULONG from text", u"SIDE", DISPATCH_PROPERTYPUT, {com::Variant::Text("5")}, S_OK, nullptr});
+  calls.push_back({"method with retval and coercion", u"scale", DISPATCH_METHOD,
+                   {com::Variant::Text("2"), com::Variant::Int16(3)}, S_OK, "150"});
+  calls.push_back({"enum property", u"Colour", DISPATCH_PROPERTYPUT, {com::Variant::Int32(SAMPLE_BLUE)}, S_OK, nullptr});
+  calls.push_back({"enum read back", u"COLOUR", get, {}, S_OK, "2"});
+  calls.push_back({"BOOL and DATE arguments", u"describe", DISPATCH_METHOD,
+                   {com::Variant::Bool(true), com::Variant::Text("12/31/1899")}, S_OK, "7 with side 5 on day 1"});
+  calls.push_back({"too few arguments", u"Scale", DISPATCH_METHOD, {com::Variant::Int32(1)}, DISP_E_BADPARAMCOUNT, nullptr});
+  calls.push_back({"too many arguments", u"Sides", get, {com::Variant::Int32(1)}, DISP_E_BADPARAMCOUNT, nullptr});
+  calls.push_back({"text that is no number", u"Scale", DISPATCH_METHOD,
+                   {com::Variant::Text("many"), com::Variant::Int32(1)}, DISP_E_TYPEMISMATCH, nullptr});
+  calls.push_back({"object where a number goes", u"Scale", DISPATCH_METHOD,
+                   {com::Variant::Dispatch(dispatch.get()), com::Variant::Int32(1)}, DISP_E_TYPEMISMATCH, nullptr});
+  calls.push_back({"number where an object goes", u"Same", DISPATCH_METHOD, {com::Variant::Int32(1)}, DISP_E_TYPEMISMATCH, nullptr});
+  calls.push_back({"object argument", u"same", DISPATCH_METHOD, {com::Variant::Dispatch(dispatch.get())}, S_OK, "-1"});
+  calls.push_back({"put of a read-only property", u"Sides", DISPATCH_PROPERTYPUT, {com::Variant::Int32(3)}, DISP_E_MEMBERNOTFOUND, nullptr});
+  calls.push_back({"unknown name", u"Perimeter", get, {}, DISP_E_UNKNOWNNAME, nullptr});
+  for (const Call& call : calls) {
+    com::Variant result;
+    UINT arg_error = 99;
+    EXPECT_EQ(Invoke(dispatch.get(), call, &result, nullptr, &arg_error), call.hr) << call.what;
+    if (call.result) {
+      com::Variant text;
+      ASSERT_EQ(VariantChangeType(text.get(), result.get(), 0, VT_BSTR), S_OK) << call.what;
+      EXPECT_EQ(com::ToUtf8(text->bstrVal), call.result) << call.what;
+    }
+  }
+
+  // DISPIDs keep their gaps; DISPID 3 does not exist.
+  VARIANT none;
+  VariantInit(&none);
+  DISPPARAMS empty{nullptr, nullptr, 0, 0};
+  EXPECT_EQ(dispatch->Invoke(3, IID_NULL, 0, get, &empty, &none, nullptr, nullptr), DISP_E_MEMBERNOTFOUND);
+  EXPECT_EQ(dispatch->Invoke(4, IID_NULL, 0, DISPATCH_METHOD, &empty, &none, nullptr, nullptr), DISP_E_BADPARAMCOUNT);
+}
+
+TEST_F(ServerTest, ByReferenceOutArgumentsAndArrays) {
+  com::Ptr<IDispatch> dispatch = NewSquare().As<IDispatch>();
+  LONG count = 0;
+  com::Variant kind;  // a VARIANT by reference receives the BYTE
+  VARIANT args[2];
+  args[1].vt = VT_BYREF | VT_I4;
+  args[1].plVal = &count;
+  args[0].vt = VT_BYREF | VT_VARIANT;
+  args[0].pvarVal = kind.get();
+  DISPPARAMS params{args, nullptr, 2, 0};
+  com::Variant result;
+  ASSERT_EQ(dispatch->Invoke(8, IID_NULL, 0, DISPATCH_METHOD, &params, result.Out(), nullptr, nullptr), S_OK);
+  EXPECT_EQ(count, 4);
+  EXPECT_EQ(kind->vt, VT_UI1);
+  EXPECT_EQ(kind->bVal, 90);
+  args[1].vt = VT_I4;  // an [out] argument that is no reference
+  UINT arg_error = 0;
+  EXPECT_EQ(dispatch->Invoke(8, IID_NULL, 0, DISPATCH_METHOD, &params, result.Out(), nullptr, &arg_error), DISP_E_TYPEMISMATCH);
+  EXPECT_EQ(arg_error, 1u);
+
+  DISPPARAMS none{nullptr, nullptr, 0, 0};
+  ASSERT_EQ(dispatch->Invoke(9, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, result.Out(), nullptr, nullptr), S_OK);
+  ASSERT_EQ(result->vt, VT_ARRAY | VT_BSTR);
+  LONG at = 1;
+  BSTR label = nullptr;
+  ASSERT_EQ(SafeArrayGetElement(result->parray, &at, &label), S_OK);
+  EXPECT_EQ(com::View(label), u"square");
+  SysFreeString(label);
+}
+
+TEST_F(ServerTest, FailingMemberGivesDispExceptionWithItsErrorInformation) {
+  com::Ptr<IDispatch> dispatch = NewSquare().As<IDispatch>();
+  com::Variant message = com::Variant::Text("the disk is gone");
+  DISPPARAMS params{message.get(), nullptr, 1, 0};
+  EXCEPINFO exception{};
+  com::Variant result;
+  ASSERT_EQ(dispatch->Invoke(7, IID_NULL, 0, DISPATCH_METHOD, &params, result.Out(), &exception, nullptr), DISP_E_EXCEPTION);
+  EXPECT_EQ(exception.scode, static_cast<SCODE>(0x80040005u));
+  EXPECT_EQ(com::ToUtf8(exception.bstrDescription), "the disk is gone");
+  EXPECT_EQ(com::ToUtf8(exception.bstrSource), "LumivaneSample.Square.1");
+  SysFreeString(exception.bstrDescription);
+  SysFreeString(exception.bstrSource);
+  SysFreeString(exception.bstrHelpFile);
+  com::Ptr<IErrorInfo> left;
+  EXPECT_EQ(GetErrorInfo(0, left.Out()), S_FALSE);  // taken into the EXCEPINFO
+}
+
+TEST_F(ServerTest, CollectionByDispid0AndNewEnum) {
+  com::Ptr<IShapes> shapes;
+  ASSERT_EQ(CoCreateInstance(CLSID_Shapes, nullptr, CLSCTX_ALL, IID_IShapes, shapes.OutVoid()), S_OK);
+  com::Ptr<IDispatch> dispatch = shapes.As<IDispatch>();
+  com::Variant index = com::Variant::Int16(1), item;
+  DISPPARAMS params{index.get(), nullptr, 1, 0};
+  ASSERT_EQ(dispatch->Invoke(DISPID_VALUE, IID_NULL, 0, DISPATCH_METHOD | DISPATCH_PROPERTYGET, &params, item.Out(), nullptr, nullptr), S_OK);
+  ASSERT_EQ(item->vt, VT_DISPATCH);
+  com::Ptr<IShape> second = com::Ptr<IDispatch>(item->pdispVal).As<IShape>();
+  com::Bstr name;
+  ASSERT_EQ(second->get_Name(name.Out()), S_OK);
+  EXPECT_EQ(name.Utf8(), "two");
+
+  DISPPARAMS none{nullptr, nullptr, 0, 0};
+  com::Variant enumerator;
+  ASSERT_EQ(dispatch->Invoke(DISPID_NEWENUM, IID_NULL, 0, DISPATCH_METHOD | DISPATCH_PROPERTYGET, &none, enumerator.Out(), nullptr, nullptr), S_OK);
+  ASSERT_EQ(enumerator->vt, VT_UNKNOWN);
+  com::Ptr<IEnumVARIANT> walk = com::Ptr<IUnknown>(enumerator->punkVal).As<IEnumVARIANT>();
+  ASSERT_TRUE(walk);
+  VARIANT got[4];
+  ULONG fetched = 0;
+  EXPECT_EQ(walk->Next(4, got, &fetched), S_FALSE);
+  EXPECT_EQ(fetched, 3u);
+  for (ULONG i = 0; i < fetched; ++i) VariantClear(&got[i]);
+  com::Ptr<IEnumVARIANT> clone;
+  ASSERT_EQ(walk->Reset(), S_OK);
+  ASSERT_EQ(walk->Skip(2), S_OK);
+  ASSERT_EQ(walk->Clone(clone.Out()), S_OK);
+  EXPECT_EQ(clone->Next(1, got, nullptr), S_OK);
+  VariantClear(&got[0]);
+  EXPECT_EQ(clone->Skip(1), S_FALSE);
+}
+
+TEST_F(ServerTest, UnregistrationRemovesItsKeysAndKeepsTheSharedOnes) {
+  {
+    com::Ptr<ISquare> square = NewSquare();
+  }
+  EXPECT_EQ(RunRegsvr({"-u", kModule}), 0);
+  EXPECT_FALSE(KeyExists("CLSID\\" + com::GuidText(CLSID_Square)));
+  EXPECT_FALSE(KeyExists("LumivaneSample.Square"));
+  EXPECT_FALSE(KeyExists("LumivaneSample.Square.1"));
+  EXPECT_FALSE(KeyExists("TypeLib\\" + com::GuidText(LIBID_LumivaneSampleLib)));
+  EXPECT_FALSE(KeyExists("AppID\\{8072D3C9-E4A1-4205-B398-C1B0AF9E8D7C}"));
+  EXPECT_TRUE(KeyExists("CLSID"));
+  EXPECT_TRUE(KeyExists("AppID"));
+  CoFreeUnusedLibraries();
+  com::Ptr<IUnknown> object;
+  EXPECT_EQ(CoCreateInstance(CLSID_Square, nullptr, CLSCTX_ALL, IID_IUnknown, object.OutVoid()), REGDB_E_CLASSNOTREG);
+  EXPECT_EQ(RunRegsvr({"/nonexistent/module.so"}), 2);
+  EXPECT_EQ(RunRegsvr({}), 2);
+}
+
+}  // namespace
