@@ -178,6 +178,10 @@ void RamDisk::Execute(ScsiTask& task) {
     // The Block Limits page says WSNZ: no WRITE SAME to the end of the medium.
     return Fail(task, ssc::kSenseInvalidFieldInCdb, ssc::FieldPointer{10});
   }
+  if (block->operation == BlockOperation::kWriteSame && block->unmap) {
+    // Fully provisioned: there is nothing to unmap, and the VPD pages say so.
+    return Fail(task, ssc::kSenseInvalidFieldInCdb, ssc::FieldPointer{1, 3});
+  }
   if (block->operation == BlockOperation::kWriteSame && block->blocks > kMaxWriteSameBlocks) {
     return Fail(task, ssc::kSenseInvalidFieldInCdb, ssc::FieldPointer{10});
   }
@@ -200,8 +204,9 @@ void RamDisk::Execute(ScsiTask& task) {
       return Good(task, moved);
     case BlockOperation::kWrite:
     case BlockOperation::kWriteAndVerify:
-      if (buffer.size() < bytes) return Fail(task, ssc::kSenseInvalidFieldInCdb);
-      std::memcpy(blocks_.data() + offset, buffer.data(), bytes);
+      // A shorter data-out than the CDB asks for writes what came; the engine reports the
+      // overflow.
+      std::memcpy(blocks_.data() + offset, buffer.data(), available);
       return Good(task, moved);
     case BlockOperation::kVerify: {
       if (block->byte_check == 0) return Good(task, 0);

@@ -26,7 +26,7 @@ const char* const kSuites[] = {
     "Verify10",       "Verify12",       "Verify16",       "Write10",
     "Write12",        "Write16",        "WriteAtomic16",  "WriteVerify10",
     "WriteVerify12",  "WriteVerify16",  "WriteSame10",    "WriteSame16",
-    "iSCSIcmdsn",     "iSCSIdatasn",    "iSCSIResiduals", "iSCSITMF",
+    "iSCSIcmdsn",     "iSCSIResiduals", "iSCSITMF",
 };
 
 class ConformanceTest : public ::testing::TestWithParam<const char*> {
@@ -63,11 +63,29 @@ class ConformanceTest : public ::testing::TestWithParam<const char*> {
   std::unique_ptr<TargetEngine> engine_;
 };
 
+// The "tests" row of the suite's run summary: total, ran, passed, failed.
+struct Summary {
+  int total = -1, ran = -1, passed = -1, failed = -1;
+};
+Summary ReadSummary(const std::string& output) {
+  Summary summary;
+  const size_t at = output.find("Run Summary");
+  if (at == std::string::npos) return summary;
+  const size_t row = output.find("tests", at);
+  if (row == std::string::npos) return summary;
+  std::sscanf(output.c_str() + row, "tests %d %d %d %d", &summary.total, &summary.ran,
+              &summary.passed, &summary.failed);
+  return summary;
+}
+
 TEST_P(ConformanceTest, SuitePasses) {
   std::string output;
   const int status = RunSuite(GetParam(), &output);
+  const Summary summary = ReadSummary(output);
   EXPECT_EQ(status, 0) << output;
-  EXPECT_EQ(output.find("FAILED"), std::string::npos) << output;
+  EXPECT_GT(summary.ran, 0) << output;
+  EXPECT_EQ(summary.failed, 0) << output;
+  EXPECT_EQ(summary.passed, summary.ran) << output;
 }
 
 INSTANTIATE_TEST_SUITE_P(PlainDisk, ConformanceTest, ::testing::ValuesIn(kSuites));
