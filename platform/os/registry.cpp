@@ -103,6 +103,13 @@ ErrorCode Read(const Location& at, HiveKey* root, HiveKey* empty, HiveKey** key,
   return *key ? kErrorSuccess : Fail(missing);
 }
 
+// The key of an opened RegistryKey in a freshly read hive; kErrorKeyDeleted when it is gone.
+ErrorCode ReadOpenKey(RegistryRoot root, const std::string& path, HiveKey* hive, HiveKey* empty, HiveKey** key) {
+  Location at;
+  if (!Locate(root, path, &at)) return Fail(kErrorInvalidParameter);
+  return Read(at, hive, empty, key, kErrorKeyDeleted);
+}
+
 ErrorCode Change(const Location& at, const std::function<ErrorCode(HiveKey&, bool*)>& change) {
   return ChangeHive(at.hive, [&](HiveKey& root, bool* changed) -> ErrorCode {
     HiveKey* key = root.Find(at.parts);
@@ -157,11 +164,10 @@ ErrorCode RegistryKey::CreateSubKey(std::string_view path, RegistryKey* key, boo
 }
 
 ErrorCode RegistryKey::QueryValue(std::string_view name, RegistryValue* value) const {
-  Location at;
-  if (!value || name.size() > kMaxValueName || !Locate(root_, path_, &at)) return Fail(kErrorInvalidParameter);
+  if (!value || name.size() > kMaxValueName) return Fail(kErrorInvalidParameter);
   HiveKey hive, empty;
   HiveKey* key = nullptr;
-  const ErrorCode error = Read(at, &hive, &empty, &key, kErrorKeyDeleted);
+  const ErrorCode error = ReadOpenKey(root_, path_, &hive, &empty, &key);
   if (error != kErrorSuccess) return error;
   auto it = key->values.find(Fold(name));
   if (it == key->values.end()) return Fail(kErrorFileNotFound);
@@ -202,11 +208,10 @@ ErrorCode RegistryKey::DeleteValue(std::string_view name) const {
 }
 
 ErrorCode RegistryKey::SubKeyNames(std::vector<std::string>* names) const {
-  Location at;
-  if (!names || !Locate(root_, path_, &at)) return Fail(kErrorInvalidParameter);
+  if (!names) return Fail(kErrorInvalidParameter);
   HiveKey hive, empty;
   HiveKey* key = nullptr;
-  const ErrorCode error = Read(at, &hive, &empty, &key, kErrorKeyDeleted);
+  const ErrorCode error = ReadOpenKey(root_, path_, &hive, &empty, &key);
   if (error != kErrorSuccess) return error;
   names->clear();
   for (const auto& [folded, sub] : key->subkeys) names->push_back(sub->name);
@@ -214,11 +219,10 @@ ErrorCode RegistryKey::SubKeyNames(std::vector<std::string>* names) const {
 }
 
 ErrorCode RegistryKey::ValueNames(std::vector<std::string>* names) const {
-  Location at;
-  if (!names || !Locate(root_, path_, &at)) return Fail(kErrorInvalidParameter);
+  if (!names) return Fail(kErrorInvalidParameter);
   HiveKey hive, empty;
   HiveKey* key = nullptr;
-  const ErrorCode error = Read(at, &hive, &empty, &key, kErrorKeyDeleted);
+  const ErrorCode error = ReadOpenKey(root_, path_, &hive, &empty, &key);
   if (error != kErrorSuccess) return error;
   names->clear();
   for (const auto& [folded, value] : key->values) names->push_back(value.name);
