@@ -70,8 +70,7 @@ int FileDialog::DoModal() {
     return result;
   }
   State& s = *state_;
-  QWidget* owner = s.owner != nullptr && native::WidgetOf(*s.owner) != nullptr ? native::WidgetOf(*s.owner)->window()
-                                                                               : QApplication::activeWindow();
+  QWidget* owner = native::OwnerWidgetFor(s.owner);
   QFileDialog dialog(owner, QString::fromStdString(s.title), QString::fromStdString(s.folder));
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   QStringList filters;

@@ -53,11 +53,6 @@ class DialogWidget : public QDialog {
   Dialog& owner_;
 };
 
-QWidget* OwnerWidget(Window* parent) {
-  if (parent != nullptr && native::WidgetOf(*parent) != nullptr) return native::WidgetOf(*parent)->window();
-  return QApplication::activeWindow();
-}
-
 }  // namespace
 
 struct Dialog::State {
@@ -116,7 +111,7 @@ bool Dialog::Build(Window* parent, bool child) {
     widget = new QWidget(native::ClientOf(*parent));
     widget->move(0, 0);
   } else {
-    auto* dialog = new DialogWidget(*this, OwnerWidget(parent));
+    auto* dialog = new DialogWidget(*this, native::OwnerWidgetFor(parent));
     Qt::WindowFlags flags = Qt::Dialog;
     if ((tmpl.style & ds::kNoCaption) != 0) flags |= Qt::FramelessWindowHint;
     if ((tmpl.style & ds::kNoCloseBox) != 0) flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
@@ -318,7 +313,7 @@ intptr_t Dialog::WindowProc(uint32_t message, uintptr_t wparam, intptr_t lparam)
     }
     return focus_first ? 1 : 0;
   }
-  if (message == msg::kDestroy && state_->running) {
+  if (message == msg::kDestroy && state_->running && native::WidgetOf(*this) != nullptr) {
     // The window goes while its modal loop runs: end the loop too.
     native::AllowClose(*this);
     static_cast<QDialog*>(native::WidgetOf(*this))->done(state_->result);

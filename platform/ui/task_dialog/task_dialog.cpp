@@ -192,9 +192,7 @@ int TaskDialog::DoModal() {
   if (c.default_button == 0) c.default_button = c.buttons.front().id;
   s.result = 0;
 
-  QWidget* owner_widget = s.owner != nullptr && native::WidgetOf(*s.owner) != nullptr
-                              ? native::WidgetOf(*s.owner)->window()
-                              : QApplication::activeWindow();
+  QWidget* owner_widget = native::OwnerWidgetFor(s.owner);
   auto* dialog = new TaskDialogWidget(owner_widget, [this](int key) {
     if (key == Qt::Key_Escape) {
       if (state_->config.cancellable) Close(id::kCancel);

@@ -86,6 +86,10 @@ Window* WindowOf(const QWidget* widget);
 // Lets the window's widget close for real the next time it is asked to (modal runs ending).
 void AllowClose(Window& window);
 
+// The widget that a new dialog of `owner` belongs to: the owner's top-level widget, or, with no
+// owner, the active modal or active window while it is shown (never one on its way out).
+QWidget* OwnerWidgetFor(Window* owner);
+
 }  // namespace native
 
 }  // namespace ui

@@ -95,7 +95,10 @@ void Attach(Window& window, QWidget* widget, Window* parent, int id, std::string
   // Qt may delete the widget on its own (an ancestor widget went away): the window then
   // ends as if it had been destroyed.
   QObject::connect(widget, &QObject::destroyed, n.bridge.get(), [&window] {
-    if (!window.native().destroying) window.Destroy();
+    if (window.native().destroying) return;
+    window.native().widget = nullptr;  // it is half gone: nothing may touch it any more
+    window.native().client = nullptr;
+    window.Destroy();
   });
   n.handle = Register(&window);
 }
@@ -108,6 +111,14 @@ Window* WindowOf(const QWidget* widget) {
   for (const QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
     const QVariant value = w->property("lumivane.window");
     if (value.isValid()) return static_cast<Window*>(value.value<void*>());
+  }
+  return nullptr;
+}
+
+QWidget* OwnerWidgetFor(Window* owner) {
+  if (owner != nullptr && WidgetOf(*owner) != nullptr) return WidgetOf(*owner)->window();
+  for (QWidget* candidate : {QApplication::activeModalWidget(), QApplication::activeWindow()}) {
+    if (candidate != nullptr && candidate->isVisible() && WindowOf(candidate) != nullptr) return candidate;
   }
   return nullptr;
 }
