@@ -1,0 +1,297 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "control_client/command_builder.h"
+#include "control_client/command_transform.h"
+#include "platform/os/resources.h"
+
+namespace {
+
+using Params = std::vector<std::pair<std::string, std::string>>;
+
+struct LineCase {
+  const char* command;
+  const char* moduleId;
+  Params params;
+  const char* line;
+};
+
+std::string BuildXml(const LineCase& c) {
+  LVCommandBuilder builder(c.command);
+  builder.SetModuleId(c.moduleId);
+  for (const auto& [name, value] : c.params) builder.AddParam(name, value);
+  return builder.GetXml();
+}
+
+std::shared_ptr<const TransformTable> CarriedTable(uint32_t id) {
+  const auto bytes = os::FindOwnResource("XML", id);
+  EXPECT_TRUE(bytes.has_value()) << "the program carries transform table " << id;
+  return std::make_shared<TransformTable>(TransformTable::FromText(bytes.value_or("")));
+}
+
+void ExpectLines(Profile profile, const std::vector<LineCase>& cases) {
+  CLVConnectTransformTo transform(profile, CarriedTable(profile == Profile::kConsole ? 285 : 202));
+  for (const LineCase& c : cases) {
+    std::string line;
+    std::string name;
+    EXPECT_EQ(transform.Transform(BuildXml(c), line, name), CLVConnectTransformTo::kDone)
+        << c.command << " " << transform.GetRefusal();
+    EXPECT_EQ(line, c.line) << c.command << " (" << c.moduleId << ")";
+    EXPECT_EQ(name, c.command);
+  }
+}
+
+TEST(CommandLines, ConsoleTable) {
+  ExpectLines(Profile::kConsole, {
+      {"setSrvOptionsParam", "", {{"paramName", "LogLevel"}, {"paramValue", "1"}},
+       R"(set LogLevel  = "1")"},
+      {"getSrvOptionsParam", "", {{"paramName", "LogLevel"}}, "get LogLevel"},
+      {"login", "", {{"login", "root"}, {"password", "pw"}}, "login root pw"},
+      {"auth start", "", {}, "auth start"},
+      {"auth check", "", {{"CHAP_N", "n"}, {"CHAP_R", "r"}, {"crypt", "1"}, {"CHAP_C", "c"}},
+       R"(auth check -CHAP_N:"n" -CHAP_R:"r" -crypt:1 -CHAP_C:"c")"},
+      {"auth ok", "", {{"crypt", "0"}}, "auth ok -crypt:0"},
+      {"GetDeviceInfoInXML", "", {{"deviceID", "dev1"}}, R"(control dev1 -GetDeviceInfoInXML:"")"},
+      {"GetDeviceInfoInXML", "", {{"DEVICEid", "dev1"}}, R"(control dev1 -GetDeviceInfoInXML:"")"},
+      {"cmdRemovePartner", "", {{"deviceID", "dev1"}, {"partnetTargetName", "iqn.t"}},
+       R"(control dev1 -RemovePartner:"iqn.t")"},
+      {"control", "FileBrowser",
+       {{"pluginname", "FileBrowser"}, {"function", "ListDir"}, {"dirname", "C:\\img"}},
+       R"(control FileBrowser -ListDir:"C:\img")"},
+      {"control", "RamDrive",
+       {{"pluginname", "RamDrive"}, {"function", "Query"}, {"filename", "r1"}, {"dirname", "x"}},
+       R"(control RamDrive -Query:"r1")"},
+      {"control", "",
+       {{"listDirNet", "net"}, {"network", "n"}, {"domain", "d"}, {"host", "h"}, {"path", "p"}},
+       "control net -network:n -domain:d -host:h -host:p"},
+      {"GetListDevice", "", {}, R"(list -what:"devices")"},
+      {"GetListDevice", "", {{"rescan", ""}}, R"(list -what:"devices")"},
+      {"GetListDevice", "", {{"rescan", "2"}}, R"(list -what:"devices" -rescan:2)"},
+      {"GetListTargets", "", {}, R"(list -what:"targets")"},
+      {"GetListPermissions", "", {}, R"(list -what:"permissions")"},
+      {"remove", "", {{"deviceID", "dev1"}, {"force", "yes"}}, "remove dev1 -force:yes"},
+      {"add", "Vorlanset",
+       {{"DeviceName", "img1"}, {"fileName", "C:\\a.img"}, {"asyncmode", "yes"}, {"clustered", "no"},
+        {"readonly", "no"}, {"buffering", "no"}, {"header", "yes"}, {"CacheMode", "wb"},
+        {"CacheSizeMB", "128"}, {"CacheBlockExpiryPeriodMS", "5000"}},
+       R"(add img1 -file:"C:\a.img" -asyncmode:yes -clustered:no -readonly:no -buffering:no )"
+       R"(-header:yes -CacheMode:"wb" -CacheSizeMB:"128" -CacheBlockExpiryPeriodMS:"5000")"},
+      {"add", "RamDrive",
+       {{"DeviceName", "r"}, {"TargetName", "t"}, {"size", "64"}, {"format", "ntfs"}, {"isFormat", "1"},
+        {"useawe", "no"}, {"clustered", "no"}, {"diskid", "7"}, {"TargetAlias", "a"}},
+       R"(add r t -size:64 -format:ntfs -useawe:no -clustered:no -diskid:7 -alias:"a")"},
+      {"add", "RamDrive", {{"DeviceName", "r"}, {"TargetName", "t"}, {"isFormat", "0"}},
+       "add r t -format:no"},
+      {"createVorlanset", "",
+       {{"pluginname", "Vorlanset"}, {"CreateImage", "C:\\a.img"}, {"Size", "10"}, {"ZeroOut", "No"},
+        {"Encrypted", "yes"}, {"Compressed", "maybe"}},
+       R"(control Vorlanset -CreateImage:"C:\a.img" -Size:"10" -Flat:"True" -DeferredInit:"True" )"
+       R"(-Encrypted:"True" -Compressed:"maybe")"},
+      {"prepareHADevice", "",
+       {{"partnerVorlanset", "C:\\h.img"}, {"size", "5"}, {"partnerPriority", "1"},
+        {"IsAutoSynchEnabled", "yes"}},
+       R"(control Duplane -CreateHeader:"" -DeviceHeaderPath:"C:\h.img" -Type:"Vorlanset_HA" )"
+       R"(-size:"5" -Priority:"1" -IsAutoSynchEnabled:"1")"},
+      {"createMirrorRaid1", "",
+       {{"CreateImage", "m"}, {"TargetAdress", "127.0.0.2"}, {"port", "3260"},
+        {"TargetName_First", "iqn.a"}, {"ImageTwo", "C:\\b.img"}, {"MirrorSize", "100"},
+        {"CreateNew1", "yes"}, {"CreateNew2", "no"}, {"CacheMode1", "wt"}, {"CacheMode2", "wb"},
+        {"DataInitMode", "0"}},
+       R"(control Mirror -CreateImage:"m" -ImageOne:"#iscsi:127.0.0.2:3260|TargetName=iqn.a" )"
+       R"(-ImageTwo:"C:\b.img" -Sectors:"100" -CreateNew1:"Yes" -CreateNew2:"No" )"
+       R"(-CacheMode1:"wt" -CacheMode2:"wb" -DataInitMode:"0")"},
+      {"getPerformance", "", {{"id", "5"}, {"begin", "1"}, {"end", "2"}, {"type", "3"}},
+       "queryperfdata -target:5 -begin:1 -end:2 -type:3"},
+      {"getPerformanceCounters", "", {{"id", "1"}, {"time", "-2"}},
+       R"(list -what:"PerformanceCounters" -params:"-id:1-time:-2")"},
+      {"getLumiPackContainer", "", {{"Query", "LumiPackContainer"}, {"ContainerPath", "D:\\c"}},
+       R"(control LSFS -Query:"LumiPackContainer" -ContainerPath:"D:\c")"},
+      {"getlog", "", {{"LogFileName", "a.log"}, {"Offset", "10"}, {"Length", "20"}},
+       R"(getlog  -LogFileName:"a.log"  -Offset:"10"  -Length:"20")"},
+      {"ISCSICommit", "", {{"client", "c"}}, R"(setupiSCSIBoot -client:"c")"},
+  });
+}
+
+TEST(CommandLines, AutomationTable) {
+  ExpectLines(Profile::kAutomation, {
+      {"GetListTargets", "", {}, R"(list -what:"targets" -mode:0)"},
+      {"GetListDevice", "", {{"rescan", "2"}}, R"(list -what:"devices")"},
+      {"getlistdevice", "", {}, R"(list -what:"devices")"},
+      {"remove", "", {{"deviceID", "dev1"}, {"force", "no"}, {"deleteStoredData", "yes"}},
+       R"(remove dev1 -force:no -StoredData:"yes")"},
+      {"ISCSICommit", "", {{"client", "c"}}, R"(setupISCSIBoot -client:"c")"},
+      {"control", "", {{"pluginname", "FileBrowser"}, {"function", "ListDir"}, {"dirname", "C:\\"}},
+       R"(control FileBrowser -ListDir:"C:\")"},
+      {"control", "ddDISK", {{"pluginname", "DDDisk"}, {"function", "Q"}, {"dirname", "x"}},
+       R"(control DDDisk -Q:"x")"},
+      {"GetListStoragePools", "", {}, R"(list -what:"storagepools")"},
+      {"setSrvOptionsParam", "", {{"paramName", "LogLevel"}, {"paramValue", "1"}},
+       R"(set LogLevel  = "1")"},
+  });
+}
+
+TEST(CommandLines, AutomationFindsParametersByTheirExactNameOnly) {
+  CLVConnectTransformTo transform(Profile::kAutomation, CarriedTable(202));
+  std::string line;
+  std::string name;
+  ASSERT_EQ(transform.Transform(BuildXml({"remove", "", {{"DEVICEID", "d"}, {"force", "no"}}, ""}),
+                                line, name),
+            CLVConnectTransformTo::kDone);
+  EXPECT_EQ(line, "remove -force:no");
+}
+
+TEST(CommandLines, CommandsTheTableCannotTurnGoAsTheirXml) {
+  struct Case {
+    Profile profile;
+    const char* xml;
+    int result;
+    const char* name;
+  };
+  const Case cases[] = {
+      {Profile::kConsole, R"(<cmd name="add"><DeviceName><![CDATA[d]]></DeviceName></cmd>)",
+       CLVConnectTransformTo::kNoEntry, "add"},
+      {Profile::kConsole, R"(<cmd name="add" moduleid="vorlanset"/>)", CLVConnectTransformTo::kNoEntry,
+       "add"},
+      {Profile::kConsole, R"(<cmd name="nosuchcommand"/>)", CLVConnectTransformTo::kNoEntry,
+       "nosuchcommand"},
+      {Profile::kConsole, "not xml at all", CLVConnectTransformTo::kNotXml, ""},
+      {Profile::kConsole, "<other/>", CLVConnectTransformTo::kNoCommand, ""},
+      {Profile::kConsole, "<cmd/>", CLVConnectTransformTo::kNoName, ""},
+      {Profile::kAutomation, R"(<cmd name="AddControlDevice"/>)", CLVConnectTransformTo::kNoEntry,
+       "AddControlDevice"},
+      {Profile::kAutomation, "<cmd", CLVConnectTransformTo::kNotXml, ""},
+  };
+  for (const Case& c : cases) {
+    CLVConnectTransformTo transform(c.profile,
+                                    CarriedTable(c.profile == Profile::kConsole ? 285 : 202));
+    std::string line = "old";
+    std::string name;
+    EXPECT_EQ(transform.Transform(c.xml, line, name), c.result) << c.xml;
+    EXPECT_EQ(line, c.xml) << "the command goes as its XML text";
+    EXPECT_EQ(name, c.name) << c.xml;
+  }
+}
+
+TEST(CommandLines, EmptyOrMissingTables) {
+  std::string line;
+  std::string name;
+  CLVConnectTransformTo::ClearTable();
+  CLVConnectTransformTo console(Profile::kConsole);
+  EXPECT_EQ(console.Transform(R"(<cmd name="login"/>)", line, name), CLVConnectTransformTo::kNotXml);
+
+  CLVConnectTransformTo::LoadTable();
+  EXPECT_EQ(console.Transform(R"(<cmd name="login"/>)", line, name), CLVConnectTransformTo::kDone);
+  EXPECT_EQ(line, "login");
+  CLVConnectTransformTo::ClearTable();
+
+  for (const char* text : {"<transform/>", "<other><cmd name='login'/></other>", "<transform"}) {
+    CLVConnectTransformTo automation(Profile::kAutomation,
+                                     std::make_shared<TransformTable>(TransformTable::FromText(text)));
+    EXPECT_EQ(automation.Transform(R"(<cmd name="login"/>)", line, name),
+              CLVConnectTransformTo::kNoTable)
+        << text;
+  }
+  CLVConnectTransformTo own(Profile::kAutomation);
+  EXPECT_EQ(own.Transform(R"(<cmd name="login"/>)", line, name), CLVConnectTransformTo::kDone)
+      << "the automation form reads its own table";
+}
+
+TEST(CommandLines, TableRulesOnASmallTable) {
+  const char* table = R"(<transform>
+    <!-- free text -->
+    <cmd name="dup"><param>first</param></cmd>
+    <cmd name="dup"><param>second</param></cmd>
+    <cmd><param>no name: skipped</param></cmd>
+    <cmd name="empty" moduleid="m"/>
+    <cmd name="own"><param name="p">fixed</param><param name="q"><replace name="A">alpha</replace></param></cmd>
+    <cmd name="grp"><param name="g" isGroup="yes" groupItemsSeparator="," before="-g:" cleanIfValue="x"/></cmd>
+  </transform>)";
+  auto parsed = std::make_shared<TransformTable>(TransformTable::FromText(table));
+  struct Case {
+    Profile profile;
+    const char* xml;
+    int result;
+    const char* line;
+  };
+  const Case cases[] = {
+      {Profile::kConsole, R"(<cmd name="dup"/>)", 0, "second"},
+      {Profile::kAutomation, R"(<cmd name="DUP"/>)", 0, "first"},
+      {Profile::kAutomation, R"(<cmd name="empty"/>)", CLVConnectTransformTo::kNoEntry, nullptr},
+      {Profile::kConsole, R"(<cmd name="own"><p>v</p><q>a</q></cmd>)", 0, "fixed alpha"},
+      {Profile::kConsole, R"(<cmd name="own"><q>other</q></cmd>)", 0, "other"},
+      {Profile::kConsole, R"(<cmd name="grp"><g><item>a</item><item></item><item>b</item></g></cmd>)",
+       0, "-g:a,,b"},
+      {Profile::kConsole, R"(<cmd name="grp"><g><item></item><item>b</item></g></cmd>)", 0, "-g:b"},
+      {Profile::kConsole, R"(<cmd name="grp"><g/></cmd>)", 0, "-g:"},
+      {Profile::kConsole, R"(<cmd name="grp"><g><item>X</item></g></cmd>)", 0, ""},
+  };
+  for (const Case& c : cases) {
+    CLVConnectTransformTo transform(c.profile, parsed);
+    std::string line;
+    std::string name;
+    EXPECT_EQ(transform.Transform(c.xml, line, name), c.result) << c.xml;
+    if (c.line != nullptr) {
+      EXPECT_EQ(line, c.line) << c.xml;
+    }
+  }
+}
+
+TEST(CommandLines, GroupParametersFromTheBuilder) {
+  CLVConnectTransformTo transform(Profile::kConsole, CarriedTable(285));
+  struct Case {
+    std::vector<std::string> sources;
+    const char* source;
+  };
+  const Case cases[] = {{{"a", "b"}, R"(-source:"a|b")"}, {{}, R"(-source:"")"}};
+  for (const Case& c : cases) {
+    LVCommandBuilder builder("addACLPolicy");
+    builder.AddParam("ruleName", "r");
+    auto sources = builder.GetGroup("sources");
+    for (const std::string& item : c.sources) sources->AddItem(item);
+    builder.GetGroup("destinations")->AddItem("d");
+    std::string line;
+    std::string name;
+    ASSERT_EQ(transform.Transform(builder.GetXml(), line, name), CLVConnectTransformTo::kDone);
+    EXPECT_EQ(line, std::string(R"(acl -cmd:insert -name:"r" )") + c.source + R"( -destination:"d")");
+  }
+}
+
+TEST(CommandLines, ValuesThatWouldReshapeTheLineAreRefused) {
+  CLVConnectTransformTo transform(Profile::kConsole, CarriedTable(285));
+  struct Case {
+    LineCase command;
+    const char* reason;  // nullptr: the line is built
+  };
+  const std::string nul("a\0b", 3);
+  const Case cases[] = {
+      {{"login", "", {{"login", "root\r\nremove dev1"}, {"password", "x"}}, ""}, "line break"},
+      {{"login", "", {{"login", "root"}, {"password", "x\ny"}}, ""}, "line break"},
+      {{"remove", "", {{"deviceID", "d"}, {"force", "yes\r"}}, ""}, "line break"},
+      {{"cmdRemovePartner", "", {{"deviceID", "d"}, {"partnetTargetName", "t\" -x:\"y"}}, ""},
+       "double quote"},
+      {{"getPerformanceCounters", "", {{"id", "1\""}, {"time", "2"}}, ""}, "double quote"},
+      {{"login", "", {{"login", "a\"b"}, {"password", "x"}}, ""}, nullptr},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    std::string name;
+    const int result = transform.Transform(BuildXml(c.command), line, name);
+    if (c.reason == nullptr) {
+      EXPECT_EQ(result, CLVConnectTransformTo::kDone);
+      continue;
+    }
+    EXPECT_EQ(result, CLVConnectTransformTo::kRefused) << c.command.command;
+    EXPECT_EQ(line, "") << "nothing may be sent";
+    EXPECT_NE(transform.GetRefusal().find(c.reason), std::string::npos) << transform.GetRefusal();
+    EXPECT_NE(transform.GetRefusal().find(c.command.command), std::string::npos);
+  }
+  LVCommandBuilder withNul("login");
+  EXPECT_THROW(withNul.AddParam("login", nul), xml::XmlError) << "NUL never reaches a command";
+  EXPECT_EQ(withNul.GetXml(), R"(<cmd name="login"/>)");
+}
+
+}  // namespace
