@@ -1,0 +1,152 @@
+#include "platform/os/secret_box.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "platform/os/crypto.h"
+
+namespace os {
+namespace {
+
+constexpr std::size_t kNonceSize = 12;
+constexpr std::size_t kTagSize = 16;
+
+using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
+
+std::string ToHex(const std::uint8_t* bytes, std::size_t count) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text;
+  text.reserve(count * 2);
+  for (std::size_t i = 0; i < count; ++i) {
+    text.push_back(kDigits[bytes[i] >> 4]);
+    text.push_back(kDigits[bytes[i] & 0x0F]);
+  }
+  return text;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::optional<std::vector<std::uint8_t>> FromHex(std::string_view text) {
+  if (text.size() % 2 != 0) return std::nullopt;
+  std::vector<std::uint8_t> bytes(text.size() / 2);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const int high = HexDigit(text[2 * i]);
+    const int low = HexDigit(text[2 * i + 1]);
+    if (high < 0 || low < 0) return std::nullopt;
+    bytes[i] = static_cast<std::uint8_t>(high << 4 | low);
+  }
+  return bytes;
+}
+
+ErrorCode ReadKey(int fd, std::array<std::uint8_t, 32>* key) {
+  std::size_t held = 0;
+  std::uint8_t extra = 0;
+  while (held < key->size()) {
+    const ssize_t got = ::read(fd, key->data() + held, key->size() - held);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return SetThreadErrorFromErrno(errno);
+    if (got == 0) return SetThreadError(kErrorInvalidData);
+    held += static_cast<std::size_t>(got);
+  }
+  if (::read(fd, &extra, 1) != 0) return SetThreadError(kErrorInvalidData);
+  return kErrorSuccess;
+}
+
+ErrorCode CreateKey(const std::string& path, std::array<std::uint8_t, 32>* key) {
+  if (!RandomBytes(key->data(), key->size())) return ThreadError();
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return SetThreadErrorFromErrno(errno);
+  const bool written = ::write(fd, key->data(), key->size()) ==
+                           static_cast<ssize_t>(key->size()) &&
+                       ::fsync(fd) == 0;
+  const int write_errno = errno;
+  ::close(fd);
+  if (!written) {
+    ::unlink(path.c_str());
+    return SetThreadErrorFromErrno(write_errno);
+  }
+  return kErrorSuccess;
+}
+
+}  // namespace
+
+ErrorCode SecretBox::Open(const std::string& keyPath, SecretBox* box) {
+  box->keyed_ = false;
+  const int fd = ::open(keyPath.c_str(), O_RDONLY | O_CLOEXEC);
+  ErrorCode result;
+  if (fd >= 0) {
+    result = ReadKey(fd, &box->key_);
+    ::close(fd);
+  } else if (errno == ENOENT) {
+    result = CreateKey(keyPath, &box->key_);
+    // Two processes creating the key at once: the loser reads the winner's key.
+    if (result == kErrorFileExists) return Open(keyPath, box);
+  } else {
+    result = SetThreadErrorFromErrno(errno);
+  }
+  box->keyed_ = result == kErrorSuccess;
+  return result;
+}
+
+bool SecretBox::IsSealed(std::string_view value) {
+  return value.substr(0, kSealedPrefix.size()) == kSealedPrefix;
+}
+
+std::string SecretBox::Seal(std::string_view plain) const {
+  if (!keyed_) return "";
+  std::vector<std::uint8_t> out(kNonceSize + plain.size() + kTagSize);
+  if (!RandomBytes(out.data(), kNonceSize)) return "";
+  CipherContext context(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+  int length = 0;
+  int final_length = 0;
+  if (!context ||
+      EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, key_.data(), out.data()) != 1 ||
+      EVP_EncryptUpdate(context.get(), out.data() + kNonceSize, &length,
+                        reinterpret_cast<const unsigned char*>(plain.data()),
+                        static_cast<int>(plain.size())) != 1 ||
+      EVP_EncryptFinal_ex(context.get(), out.data() + kNonceSize + length, &final_length) != 1 ||
+      EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, kTagSize,
+                          out.data() + kNonceSize + plain.size()) != 1) {
+    return "";
+  }
+  return std::string(kSealedPrefix) + ToHex(out.data(), out.size());
+}
+
+std::optional<std::string> SecretBox::Unseal(std::string_view sealed) const {
+  if (!keyed_ || !IsSealed(sealed)) return std::nullopt;
+  const auto bytes = FromHex(sealed.substr(kSealedPrefix.size()));
+  if (!bytes || bytes->size() < kNonceSize + kTagSize) return std::nullopt;
+  const std::size_t cipher_size = bytes->size() - kNonceSize - kTagSize;
+  std::string plain(cipher_size, '\0');
+  std::uint8_t tag[kTagSize];
+  std::copy(bytes->end() - kTagSize, bytes->end(), tag);
+  CipherContext context(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+  int length = 0;
+  int final_length = 0;
+  if (!context ||
+      EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, key_.data(),
+                         bytes->data()) != 1 ||
+      EVP_DecryptUpdate(context.get(), reinterpret_cast<unsigned char*>(plain.data()), &length,
+                        bytes->data() + kNonceSize, static_cast<int>(cipher_size)) != 1 ||
+      EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, tag) != 1 ||
+      EVP_DecryptFinal_ex(context.get(),
+                          reinterpret_cast<unsigned char*>(plain.data()) + length,
+                          &final_length) != 1) {
+    return std::nullopt;
+  }
+  return plain;
+}
+
+}  // namespace os
