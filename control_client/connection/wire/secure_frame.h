@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/crypto/md5.h"
+
+class CryptoProvider;
+
+// The secure channel's frame, the same in both directions:
+//
+//   offset 0, 16 bytes   D = MD5 of the padded plaintext, AES-encrypted
+//   offset 16, m bytes   the padded plaintext, each 16-byte block XORed with D, then
+//                        AES-encrypted on its own (ECB)
+//
+// The padded plaintext is the text (n bytes, no zero byte in it), one zero byte and random
+// filler up to m = (n div 16 + 1) x 16, so 1 to 16 bytes of padding. There is no length field:
+// the frame ends with the first plaintext block that holds a zero byte.
+inline constexpr std::size_t kSecureBlockSize = 16;
+
+// The frame of `text` under `aes` (keyed with the session key), with filler from `random`.
+// Empty when the random source or the cipher failed.
+std::vector<std::uint8_t> SealSecureFrame(AesContext& aes, CryptoProvider& random,
+                                          std::string_view text);
+
+// The size of the frame SealSecureFrame makes for a text of `textSize` bytes.
+constexpr std::size_t SecureFrameSize(std::size_t textSize) {
+  return kSecureBlockSize + (textSize / kSecureBlockSize + 1) * kSecureBlockSize;
+}
+
+// Reassembles frames from the bytes of a stream, whatever pieces they arrive in: each block is
+// decrypted once as it arrives, and the digest is checked when a block holds the terminating
+// zero. Bytes after a complete frame stay for the next one.
+//
+// The reader keeps a reference to `aes`, which must outlive it. One thread at a time.
+class SecureFrameReader {
+ public:
+  enum class State {
+    kIncomplete,  // no whole frame yet
+    kComplete,    // a frame checked out; its text was handed over
+    kCorrupt,     // a digest did not match or a frame grew past the limit; the stream is lost
+  };
+
+  // `maxFrameBytes`: the largest frame accepted; a longer one counts as corrupt.
+  SecureFrameReader(AesContext& aes, std::size_t maxFrameBytes);
+  SecureFrameReader(const SecureFrameReader&) = delete;
+  SecureFrameReader& operator=(const SecureFrameReader&) = delete;
+
+  // Adds received bytes and reports whether a frame is complete; on kComplete `text` gets its
+  // plaintext text (up to the terminating zero). After kCorrupt everything held is dropped.
+  State Add(const std::uint8_t* bytes, std::size_t count, std::string* text);
+  // Looks for a further frame among the bytes already held.
+  State Next(std::string* text);
+
+  // Bytes held that belong to no complete frame yet.
+  std::size_t Pending() const { return cipher_.size() - consumed_; }
+  // Drops everything held.
+  void Clear();
+
+ private:
+  State Scan(std::string* text);
+
+  AesContext& aes_;
+  std::size_t maxFrameBytes_;
+  std::vector<std::uint8_t> cipher_;  // received bytes; those before consumed_ are used up
+  std::size_t consumed_ = 0;          // start of the current frame in cipher_
+  std::size_t decryptedBlocks_ = 0;   // blocks of the current frame decrypted so far
+  std::uint8_t digest_[kSecureBlockSize] = {};
+  std::string plain_;                 // the current frame's plaintext blocks so far
+};

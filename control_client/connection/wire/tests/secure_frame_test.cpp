@@ -1,0 +1,143 @@
+#include "control_client/connection/wire/secure_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "control_client/connection/wire/chap_digest.h"
+#include "foundation/crypto/crypto_provider.h"
+
+namespace {
+
+// Filler bytes that the test can predict.
+class PatternFiller : public CryptoProvider {
+ public:
+  bool Fill(void* buffer, std::size_t count) override {
+    std::memset(buffer, 0xA5, count);
+    return true;
+  }
+};
+
+class SecureFrameTest : public ::testing::Test {
+ protected:
+  SecureFrameTest() {
+    const std::uint8_t key[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    aes_.SetKey(key, 128);
+  }
+  std::vector<std::uint8_t> Seal(std::string_view text) {
+    return SealSecureFrame(aes_, filler_, text);
+  }
+
+  AesContext aes_;
+  PatternFiller filler_;
+};
+
+TEST_F(SecureFrameTest, FrameSizesFollowThePadding) {
+  struct Case {
+    std::size_t text;
+    std::size_t frame;
+  };
+  const Case cases[] = {{0, 32}, {1, 32}, {15, 32}, {16, 48}, {31, 48}, {32, 64}, {1000, 1024}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(Seal(std::string(c.text, 'x')).size(), c.frame) << c.text;
+    EXPECT_EQ(SecureFrameSize(c.text), c.frame) << c.text;
+  }
+}
+
+TEST_F(SecureFrameTest, LayoutIsTheEncryptedDigestThenTheXoredPlaintext) {
+  const std::string text = "200 OK\r\n\r\nmore than one block";
+  std::vector<std::uint8_t> frame = Seal(text);
+  for (std::size_t at = 0; at < frame.size(); at += 16) aes_.DecryptBlock(&frame[at], &frame[at]);
+  for (std::size_t at = 16; at < frame.size(); at += 16) {
+    for (int i = 0; i < 16; ++i) frame[at + i] ^= frame[i];
+  }
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&frame[16]), text.size()), text);
+  EXPECT_EQ(frame[16 + text.size()], 0);
+  EXPECT_EQ(frame.back(), 0xA5) << "random filler after the terminator";
+  Md5 md5;
+  Md5::Value digest;
+  ASSERT_TRUE(md5.Update(&frame[16], frame.size() - 16) && md5.Final(digest));
+  EXPECT_EQ(std::memcmp(digest.data(), frame.data(), 16), 0);
+}
+
+TEST_F(SecureFrameTest, ReassemblesFramesFromAnyPieces) {
+  const std::string first(100000, 'a');
+  const std::string second = "second reply\r\n\r\n";
+  std::vector<std::uint8_t> stream = Seal(first);
+  const std::vector<std::uint8_t> more = Seal(second);
+  stream.insert(stream.end(), more.begin(), more.end());
+
+  for (std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{1448}, stream.size()}) {
+    SecureFrameReader reader(aes_, 1 << 20);
+    std::vector<std::string> texts;
+    std::string text;
+    for (std::size_t at = 0; at < stream.size(); at += piece) {
+      const std::size_t count = std::min(piece, stream.size() - at);
+      auto state = reader.Add(&stream[at], count, &text);
+      while (state == SecureFrameReader::State::kComplete) {
+        texts.push_back(text);
+        state = reader.Next(&text);
+      }
+      ASSERT_NE(state, SecureFrameReader::State::kCorrupt) << "piece " << piece;
+    }
+    ASSERT_EQ(texts.size(), 2u) << "piece " << piece;
+    EXPECT_EQ(texts[0], first);
+    EXPECT_EQ(texts[1], second);
+    EXPECT_EQ(reader.Pending(), 0u);
+  }
+}
+
+TEST_F(SecureFrameTest, TamperedShortAndOversizedFramesNeverYieldText) {
+  const std::vector<std::uint8_t> frame = Seal("a reply that spans blocks\r\n\r\n");
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    SecureFrameReader::State state;
+  };
+  std::vector<Case> cases;
+  for (std::size_t at : {std::size_t{3}, std::size_t{20}, frame.size() - 1}) {
+    std::vector<std::uint8_t> altered = frame;
+    altered[at] ^= 0x01;
+    // A garbled block may lose its zero: then the frame never completes, which is no text too.
+    cases.push_back({"altered byte", altered, SecureFrameReader::State::kCorrupt});
+  }
+  cases.push_back({"16 bytes", std::vector<std::uint8_t>(frame.begin(), frame.begin() + 16),
+                   SecureFrameReader::State::kIncomplete});
+  cases.push_back({"40 bytes", std::vector<std::uint8_t>(frame.begin(), frame.begin() + 40),
+                   SecureFrameReader::State::kIncomplete});
+  for (const Case& c : cases) {
+    SecureFrameReader reader(aes_, 1 << 20);
+    std::string text = "untouched";
+    const auto state = reader.Add(c.bytes.data(), c.bytes.size(), &text);
+    EXPECT_NE(state, SecureFrameReader::State::kComplete) << c.what;
+    if (c.state == SecureFrameReader::State::kIncomplete) {
+      EXPECT_EQ(state, c.state) << c.what;
+    }
+    EXPECT_EQ(text, "untouched") << c.what;
+  }
+
+  SecureFrameReader small(aes_, 64);
+  std::string text;
+  const std::vector<std::uint8_t> big = Seal(std::string(200, 'b'));
+  EXPECT_EQ(small.Add(big.data(), big.size(), &text), SecureFrameReader::State::kCorrupt);
+  EXPECT_EQ(small.Pending(), 0u);
+}
+
+TEST(ChapDigest, ConcatenatesSecretAndChallengeInTheProtocolsOrder) {
+  // MD5("abc") = 900150983cd24fb0d6963f7d28e17f72
+  const Md5::Value abc = {0x90, 0x01, 0x50, 0x98, 0x3c, 0xd2, 0x4f, 0xb0,
+                          0xd6, 0x96, 0x3f, 0x7d, 0x28, 0xe1, 0x7f, 0x72};
+  const std::uint8_t c[] = {'c'};
+  const std::uint8_t ab[] = {'a', 'b'};
+  Md5::Value value;
+  ASSERT_TRUE(ChapResponse("ab", c, 1, &value));
+  EXPECT_EQ(value, abc) << "response: secret first";
+  ASSERT_TRUE(SessionKey(ab, 2, "c", &value));
+  EXPECT_EQ(value, abc) << "session key: challenge first";
+  ASSERT_TRUE(SessionKey(c, 1, "ab", &value));
+  EXPECT_NE(value, abc);
+}
+
+}  // namespace
