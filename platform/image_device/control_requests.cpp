@@ -1,0 +1,138 @@
+#include "platform/image_device/control_requests.h"
+
+#include <charconv>
+#include <string>
+
+#include "platform/image_device/image_device.h"
+#include "platform/image_device/module.h"
+#include "platform/os/file.h"
+#include "platform/os/file_system.h"
+#include "platform/os/windows_path.h"
+#include "platform/storage_service/plugin_api/log_writer.h"
+#include "platform/storage_service/plugin_api/pair_codec.h"
+
+namespace image_device {
+namespace {
+
+constexpr char kCompleted[] = "Completed";
+constexpr char kCannotComplete[] = "Failed: operation cannot be completed.";
+constexpr char kNoSpace[] = "Failed: There is not enough space on the disk.";
+
+bool IsSet(const ssc::NameValuePair* pairs, uint32_t count, const char* name) {
+  const char* value = ssc::FindValue(pairs, count, name);
+  return value != nullptr &&
+         (ssc::EqualsNoCase(value, "true") || ssc::EqualsNoCase(value, "yes") ||
+          ssc::EqualsNoCase(value, "1"));
+}
+
+bool ParseCount(const char* text, uint64_t* value) {
+  if (text == nullptr || *text == '\0') return false;
+  const std::string_view view(text);
+  auto [end, result] = std::from_chars(view.data(), view.data() + view.size(), *value);
+  return result == std::errc() && end == view.data() + view.size();
+}
+
+// Creates the image file: a hole of the size (sparse), or the space reserved (flat).
+std::string CreateImage(const std::string& windows_path, const ssc::NameValuePair* pairs,
+                        uint32_t count) {
+  ImageModule& module = Module();
+  uint64_t megabytes = 0;
+  if (!ParseCount(ssc::FindValue(pairs, count, "Size"), &megabytes) || megabytes == 0) {
+    module.Log(ssc::kLogAlways, "cannot create image '%s': no size in MiB given",
+               windows_path.c_str());
+    return "Failed: incomplete parameters set.";
+  }
+  if (IsSet(pairs, count, "Encrypted")) return "Failed: encryption is not supported.";
+  if (IsSet(pairs, count, "Compressed")) return "Failed: compression is not supported.";
+  const os::HostPath host = os::ToHostPath(windows_path);
+  if (!host) {
+    module.Log(ssc::kLogAlways, "cannot create image: %s", host.reason.c_str());
+    return "Failed: invalid path provided";
+  }
+  const uint64_t bytes = megabytes << 20;
+  const bool flat = IsSet(pairs, count, "Flat");
+  if (flat) {
+    os::DiskSpace space;
+    const std::string folder = host.path.substr(0, host.path.find_last_of('/') + 1);
+    if (os::QueryDiskSpace(folder, &space) == os::kErrorSuccess && space.free_to_caller < bytes) {
+      module.Log(ssc::kLogAlways, "not enough free space for '%s' (%llu MB)", windows_path.c_str(),
+                 static_cast<unsigned long long>(megabytes));
+      return kNoSpace;
+    }
+  }
+  os::File file;
+  os::ErrorCode error = file.Open(host.path, os::kAccessReadWrite, os::kShareNone,
+                                  os::FileDisposition::kCreateNew);
+  if (error == os::kErrorFileExists) {
+    module.Log(ssc::kLogAlways, "file '%s' already exists", windows_path.c_str());
+    return "Failed: file already exists";
+  }
+  if (error == os::kErrorSuccess) error = flat ? file.Allocate(bytes) : file.SetEnd(bytes);
+  if (error != os::kErrorSuccess) {
+    module.Log(ssc::kLogAlways, "cannot create image '%s' (%s): %s", windows_path.c_str(),
+               host.path.c_str(), os::ErrorText(error).c_str());
+    if (file.IsOpen()) {
+      file.Close();
+      os::RemoveFile(host.path);
+    }
+    if (error == os::kErrorDiskFull || error == os::kErrorHandleDiskFull) return kNoSpace;
+    return "Failed: operation cannot be completed (error " + std::to_string(error) + ")";
+  }
+  module.Log(ssc::kLogInfo, "created image '%s': %llu MB, %s", windows_path.c_str(),
+             static_cast<unsigned long long>(megabytes), flat ? "flat" : "sparse");
+  return kCompleted;
+}
+
+std::string Extend(ImageDevice& device, const char* value) {
+  uint64_t megabytes = 0;
+  if (!ParseCount(value, &megabytes)) return kCannotComplete;
+  const os::ErrorCode error = device.Extend(megabytes);
+  if (error == os::kErrorSuccess) return kCompleted;
+  Module().Log(ssc::kLogAlways, "cannot extend '%s' by %llu MB: %s", device.name().c_str(),
+               static_cast<unsigned long long>(megabytes), os::ErrorText(error).c_str());
+  return error == os::kErrorDiskFull ? kNoSpace : kCannotComplete;
+}
+
+}  // namespace
+
+ssc::Status ModuleControlRequest(const ssc::NameValuePair* pairs, uint32_t count, void* answer,
+                                 uint32_t* length) {
+  if (const char* path = ssc::FindValue(pairs, count, "CreateImage")) {
+    return ssc::WriteAnswer({{"CreateImage", CreateImage(path, pairs, count)}}, answer, length);
+  }
+  return ssc::kStatusNotImplemented;
+}
+
+ssc::Status DeviceControlRequest(ImageDevice& device, const ssc::NameValuePair* pairs,
+                                 uint32_t count, void* answer, uint32_t* length) {
+  if (pairs == nullptr || count == 0 || pairs[0].name == nullptr) return ssc::kStatusNotImplemented;
+  const std::string request = pairs[0].name;
+  auto is = [&](const char* name) { return ssc::EqualsNoCase(request, name); };
+  ssc::Pairs reply;
+  if (is("ListDeviceFiles")) {
+    reply = {{"Path", device.keys().file}};
+  } else if (is("GetType")) {
+    reply = {{"Type", kDeviceTypeName}};
+  } else if (is("AvailableActions")) {
+    reply = {{"AvailableActions", ""}};
+  } else if (is("Extend")) {
+    reply = {{"Extend", Extend(device, pairs[0].value)}};
+  } else if (is("StorageFeaturesInfo")) {
+    reply = {{"StorageFeaturesInfo", kCompleted},
+             {"StorageIsExtendSupported", "Yes"},
+             {"StorageIsSnapshotSupported", "No"}};
+  } else if (is("StorageGetCacheSettings")) {
+    // The system's page cache is the only cache: write-back (mode 1) when the device buffers
+    // its writes, none otherwise; its sizes are the system's, not the device's.
+    reply = {{"StorageGetCacheSettings", kCompleted},
+             {"StorageCacheMode", device.write_back() ? "1" : "0"},
+             {"StorageCacheSize", "0"},
+             {"StorageCacheBlockExpiryPeriod", "0"},
+             {"StorageCurrentCacheSizeMB", "0"}};
+  } else {
+    return ssc::kStatusNotImplemented;
+  }
+  return ssc::WriteAnswer(reply, answer, length);
+}
+
+}  // namespace image_device

@@ -1,0 +1,30 @@
+// The named control requests of the image device module (SscPort_ControlRequest).
+//
+// Module requests (no handle): "CreateImage" with "Size" (MiB), "Flat", "Encrypted",
+// "Compressed" (and "ZeroOut", "DeferredInit", "NoInit", "Username", "Password", which an
+// image on this system does not need) answers ("CreateImage", "Completed" or a "Failed: ..."
+// text).
+//
+// Device requests: "ListDeviceFiles" answers "Path"; "GetType" answers "Type"; "AvailableActions"
+// answers an empty "AvailableActions"; "Extend" (MiB to add) answers ("Extend", result);
+// "StorageFeaturesInfo" answers "StorageIsExtendSupported" and "StorageIsSnapshotSupported";
+// "StorageGetCacheSettings" answers the cache mode and sizes. Any other request gives
+// kStatusNotImplemented; an answer that does not fit gives kStatusBufferTooSmall with the
+// needed length.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/storage_service/plugin_api/name_value.h"
+#include "platform/storage_service/plugin_api/status.h"
+
+namespace image_device {
+
+class ImageDevice;
+
+ssc::Status ModuleControlRequest(const ssc::NameValuePair* pairs, uint32_t count, void* answer,
+                                 uint32_t* length);
+ssc::Status DeviceControlRequest(ImageDevice& device, const ssc::NameValuePair* pairs,
+                                 uint32_t count, void* answer, uint32_t* length);
+
+}  // namespace image_device

@@ -1,0 +1,108 @@
+#include "platform/image_device/image_device.h"
+
+#include "platform/image_device/command_workers.h"
+#include "platform/os/windows_path.h"
+
+namespace image_device {
+namespace {
+
+// The largest READ or WRITE an image device takes (8 MiB), and the largest WRITE SAME.
+constexpr uint32_t kMaxTransferBlocks = (8u << 20) / kBlockSize;
+constexpr uint32_t kMaxWriteSameBlocks = 1u << 22;
+
+}  // namespace
+
+ImageDevice::ImageDevice(std::string name, CreationKeys keys, ssc::Pairs pairs,
+                         CommandWorkers* workers)
+    : name_(std::move(name)), keys_(std::move(keys)), pairs_(std::move(pairs)), workers_(workers) {}
+
+ImageDevice::~ImageDevice() {
+  Drain();
+  executor_.reset();
+  file_.Close();
+}
+
+std::unique_ptr<ImageDevice> ImageDevice::Open(const std::string& name, const CreationKeys& keys,
+                                               const ssc::Pairs& pairs,
+                                               const ProductIdentity& identity,
+                                               CommandWorkers* workers, std::string* error) {
+  const os::HostPath host = os::ToHostPath(keys.file);
+  if (!host) {
+    *error = "cannot open image file '" + keys.file + "': " + host.reason;
+    return nullptr;
+  }
+  std::unique_ptr<ImageDevice> device(
+      new ImageDevice(name, keys, pairs, keys.async ? workers : nullptr));
+  const os::ErrorCode opened = device->file_.Open(
+      {host.path, keys.header_bytes, keys.read_only, !keys.buffering});
+  if (opened != os::kErrorSuccess) {
+    *error = "cannot open image file '" + keys.file + "' (" + host.path + "): " +
+             (opened == os::kErrorFileInvalid ? "it holds no block after its " +
+                                                    std::to_string(keys.header_bytes) +
+                                                    "-byte header."
+                                              : os::ErrorText(opened));
+    return nullptr;
+  }
+  DiskDescription disk;
+  disk.vendor = identity.vendor;
+  disk.product = identity.product;
+  disk.revision = identity.revision;
+  disk.naa_identifier = NaaIdentifierFor(name);
+  disk.serial = SerialFor(disk.naa_identifier);
+  disk.max_transfer_blocks = kMaxTransferBlocks;
+  disk.max_write_same_blocks = kMaxWriteSameBlocks;
+  disk.read_only = keys.read_only;
+  disk.write_back_cache = keys.buffering;
+  device->executor_ = std::make_unique<DiskExecutor>(device->file_, disk);
+  return device;
+}
+
+ssc::Pairs ImageDevice::InfoPairs() const {
+  ssc::Pairs pairs = pairs_;
+  pairs.emplace_back("DataPath", keys_.file);
+  pairs.emplace_back("Size", std::to_string(file_.blocks() * kBlockSize));
+  return pairs;
+}
+
+ssc::Status ImageDevice::Dispatch(ssc::LUMIVANE_SCSI_COMMAND* command,
+                                  ssc::CompletionRoutine routine, void* context) {
+  if (command == nullptr || routine == nullptr || command->m_Length < ssc::kScsiCommandLength) {
+    return ssc::kStatusInvalidParameter;
+  }
+  {
+    std::lock_guard<std::mutex> hold(flight_lock_);
+    if (closing_) return ssc::kStatusDeviceBusy;
+    ++in_flight_;
+  }
+  command->m_CompletionRoutine = routine;
+  command->m_CompletionContext = context;
+  command->m_RequestStatus = ssc::kRequestPending;
+  if (workers_ == nullptr || !workers_->Post(&ImageDevice::RunQueued, this, command)) Run(command);
+  return ssc::kStatusSuccess;
+}
+
+void ImageDevice::RunQueued(void* device, void* command) {
+  static_cast<ImageDevice*>(device)->Run(static_cast<ssc::LUMIVANE_SCSI_COMMAND*>(command));
+}
+
+void ImageDevice::Run(ssc::LUMIVANE_SCSI_COMMAND* command) {
+  executor_->Execute(*command);
+  // The record belongs to its issuer again once the routine runs; read nothing of it after.
+  const ssc::CompletionRoutine routine = command->m_CompletionRoutine;
+  void* const context = command->m_CompletionContext;
+  routine(context);
+  std::lock_guard<std::mutex> hold(flight_lock_);
+  if (--in_flight_ == 0) landed_.notify_all();
+}
+
+void ImageDevice::Drain() {
+  std::unique_lock<std::mutex> hold(flight_lock_);
+  closing_ = true;
+  landed_.wait(hold, [this] { return in_flight_ == 0; });
+}
+
+os::ErrorCode ImageDevice::Extend(uint64_t megabytes) {
+  return file_.Extend(megabytes << 20);
+}
+
+}  // namespace image_device

@@ -1,0 +1,82 @@
+// One open image device: its image file, the disk executor that runs its commands, and the
+// commands in flight.
+//
+// Created by SscPort_Create and owned by the module's device list until SscPort_Close; its
+// address is the handle the service holds. Dispatch, the sessions and the information calls may
+// come from any thread at once; Close waits for the commands in flight and refuses new ones.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/image_device/creation_keys.h"
+#include "platform/image_device/disk/disk_executor.h"
+#include "platform/image_device/disk/image_file.h"
+#include "platform/storage_service/plugin_api/pair_codec.h"
+#include "platform/storage_service/plugin_api/scsi_command.h"
+#include "platform/storage_service/plugin_api/status.h"
+
+namespace image_device {
+
+class CommandWorkers;
+
+// What every device of the module reports in INQUIRY (from the module's initialisation keys).
+struct ProductIdentity {
+  std::string vendor = "LUMIVANE";
+  std::string product = "Image device";
+  std::string revision = "0001";
+};
+
+class ImageDevice {
+ public:
+  // Opens the image named by `keys`. On failure returns null and sets `error` to a text that
+  // names the file and the reason.
+  static std::unique_ptr<ImageDevice> Open(const std::string& name, const CreationKeys& keys,
+                                           const ssc::Pairs& pairs,
+                                           const ProductIdentity& identity,
+                                           CommandWorkers* workers, std::string* error);
+  ~ImageDevice();
+  ImageDevice(const ImageDevice&) = delete;
+  ImageDevice& operator=(const ImageDevice&) = delete;
+
+  const std::string& name() const { return name_; }
+  const CreationKeys& keys() const { return keys_; }
+  // The pairs enumeration and device information report: the creation pairs, then the data
+  // path and the size in bytes.
+  ssc::Pairs InfoPairs() const;
+
+  // Starts the command (see SscPort_Dispatch): kStatusSuccess, or kStatusDeviceBusy when the
+  // device is closing, kStatusInvalidParameter for a malformed record.
+  ssc::Status Dispatch(ssc::LUMIVANE_SCSI_COMMAND* command, ssc::CompletionRoutine routine,
+                       void* context);
+
+  // Refuses new commands and returns once none is in flight.
+  void Drain();
+
+  // Grows the image by `megabytes` MiB.
+  os::ErrorCode Extend(uint64_t megabytes);
+
+  bool write_back() const { return keys_.buffering; }
+
+ private:
+  ImageDevice(std::string name, CreationKeys keys, ssc::Pairs pairs, CommandWorkers* workers);
+  static void RunQueued(void* device, void* command);
+  void Run(ssc::LUMIVANE_SCSI_COMMAND* command);
+
+  const std::string name_;
+  const CreationKeys keys_;
+  const ssc::Pairs pairs_;
+  CommandWorkers* const workers_;  // null: commands run on the dispatching thread
+  ImageFile file_;
+  std::unique_ptr<DiskExecutor> executor_;
+
+  std::mutex flight_lock_;
+  std::condition_variable landed_;
+  uint64_t in_flight_ = 0;  // guarded by flight_lock_
+  bool closing_ = false;    // guarded by flight_lock_
+};
+
+}  // namespace image_device

@@ -1,0 +1,100 @@
+#include "platform/image_device/module.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "platform/storage_service/plugin_api/log_writer.h"
+#include "platform/storage_service/plugin_api/pair_codec.h"
+
+namespace image_device {
+namespace {
+
+// Workers for devices in asynchronous mode: enough to keep the disk busy, few enough to stay
+// cheap when idle.
+size_t WorkerCount() {
+  return std::clamp<size_t>(std::thread::hardware_concurrency(), 4, 16);
+}
+
+std::string Cut(const char* value, size_t width) {
+  return std::string(value).substr(0, width);
+}
+
+}  // namespace
+
+ImageModule& Module() {
+  static ImageModule* const module = new ImageModule;  // lives as long as the library
+  return *module;
+}
+
+ssc::Status ImageModule::Initialize(const ssc::NameValuePair* pairs, uint32_t count,
+                                    ssc::ServiceCallback, void*) {
+  std::lock_guard<std::mutex> hold(settings_lock_);
+  if (++initializations_ > 1) return ssc::kStatusSuccess;
+  identity_ = ProductIdentity{};
+  if (const char* v = ssc::FindValue(pairs, count, "vendorid")) identity_.vendor = Cut(v, 8);
+  if (const char* v = ssc::FindValue(pairs, count, "productid")) identity_.product = Cut(v, 16);
+  if (const char* v = ssc::FindValue(pairs, count, "revisionlevel")) identity_.revision = Cut(v, 4);
+  if (const char* v = ssc::FindValue(pairs, count, ssc::kLoggerKey)) {
+    logger_.store(ssc::ParseLoggerAddress(v));
+  }
+  const os::ErrorCode started = workers_.Start(WorkerCount());
+  if (started != os::kErrorSuccess) {
+    --initializations_;
+    Log(ssc::kLogAlways, "cannot start the worker threads: %s", os::ErrorText(started).c_str());
+    return ssc::kStatusUnsuccessful;
+  }
+  Log(ssc::kLogInfo, "initialised: vendor '%s', product '%s', revision '%s'",
+      identity_.vendor.c_str(), identity_.product.c_str(), identity_.revision.c_str());
+  return ssc::kStatusSuccess;
+}
+
+void ImageModule::Finish() {
+  std::lock_guard<std::mutex> hold(settings_lock_);
+  if (initializations_ == 0) return;
+  if (--initializations_ > 0) return;
+  workers_.Stop();
+}
+
+ProductIdentity ImageModule::identity() const {
+  std::lock_guard<std::mutex> hold(settings_lock_);
+  return identity_;
+}
+
+void ImageModule::Log(int severity, const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  ssc::WriteLogV(logger_.load(), severity, ssc::kLogCategoryStorage, kDeviceTypeName, format,
+                 arguments);
+  va_end(arguments);
+}
+
+ssc::Status ImageModule::Add(std::unique_ptr<ImageDevice> device) {
+  std::lock_guard<std::mutex> hold(devices_lock_);
+  for (const auto& open : devices_) {
+    if (ssc::EqualsNoCase(open->name(), device->name()) ||
+        ssc::EqualsNoCase(open->keys().file, device->keys().file)) {
+      return ssc::kStatusDeviceBusy;
+    }
+  }
+  devices_.push_back(std::move(device));
+  return ssc::kStatusSuccess;
+}
+
+std::unique_ptr<ImageDevice> ImageModule::Remove(const void* handle) {
+  std::lock_guard<std::mutex> hold(devices_lock_);
+  auto it = std::find_if(devices_.begin(), devices_.end(),
+                         [handle](const auto& d) { return d.get() == handle; });
+  if (it == devices_.end()) return nullptr;
+  std::unique_ptr<ImageDevice> device = std::move(*it);
+  devices_.erase(it);
+  return device;
+}
+
+std::vector<ssc::DeviceListing> ImageModule::Listings() {
+  std::lock_guard<std::mutex> hold(devices_lock_);
+  std::vector<ssc::DeviceListing> listings;
+  for (const auto& device : devices_) listings.push_back({device->name(), device->InfoPairs()});
+  return listings;
+}
+
+}  // namespace image_device

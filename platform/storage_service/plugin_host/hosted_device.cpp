@@ -1,0 +1,277 @@
+#include "platform/storage_service/plugin_host/hosted_device.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <shared_mutex>
+
+#include "platform/os/clock.h"
+#include "platform/os/waitable.h"
+#include "platform/storage_service/plugin_api/command_data.h"
+#include "platform/storage_service/plugin_api/command_status.h"
+#include "platform/storage_service/plugin_api/log_writer.h"
+#include "platform/storage_service/plugin_host/plugin_module.h"
+#include "platform/storage_service/plugin_host/service_log.h"
+#include "platform/storage_service/plugin_host/session_records.h"
+
+namespace storage_service {
+namespace {
+
+constexpr uint8_t kSenseCapacity = iscsi::kMaxSenseLength;
+
+// A command record with its sense buffer, as the host hands both to a plug-in.
+struct CommandFrame {
+  ssc::LUMIVANE_SCSI_COMMAND record{};
+  uint8_t sense[kSenseCapacity] = {};
+
+  void Fill(std::span<const uint8_t> cdb, uint32_t direction, uint32_t length) {
+    record.m_Length = ssc::kScsiCommandLength;
+    record.CdbLength = uint8_t(std::min<size_t>(cdb.size(), sizeof record.m_Cdb));
+    std::memcpy(record.m_Cdb, cdb.data(), record.CdbLength);
+    record.m_DirectionFlags = direction;
+    record.m_DataTransferLength = length;
+    record.m_SenseInfoBuffer = sense;
+    record.m_SenseInfoBufferLength = kSenseCapacity;
+  }
+  std::span<const uint8_t> Sense() const {
+    return {sense, std::min<size_t>(record.m_SenseInfoBufferLength, kSenseCapacity)};
+  }
+};
+
+// The SCSI status the initiator sees: the plug-in's, unless it reported a failure without one.
+uint8_t EffectiveStatus(const ssc::LUMIVANE_SCSI_COMMAND& record) {
+  if (record.m_ScsiStatus != ssc::kScsiGood) return record.m_ScsiStatus;
+  if (record.m_RequestStatus == ssc::kRequestBusy) return ssc::kScsiBusy;
+  if (record.m_RequestStatus == ssc::kRequestError) return ssc::kScsiCheckCondition;
+  return ssc::kScsiGood;
+}
+
+// One task of the iSCSI engine on its way through the plug-in.
+class EngineRequest {
+ public:
+  EngineRequest(HostedDevice& device, iscsi::ScsiTask& task, ssc::SessionInfoList* session)
+      : device_(device), task_(task) {
+    const iscsi::ScsiCommand& command = task.command();
+    const uint32_t direction = command.direction == iscsi::DataDirection::kRead    ? ssc::kDataIn
+                               : command.direction == iscsi::DataDirection::kWrite ? ssc::kDataOut
+                                                                                   : 0;
+    frame_.Fill(command.cdb, direction, uint32_t(command.buffer.size()));
+    ssc::LUMIVANE_SCSI_COMMAND& r = frame_.record;
+    r.m_Function = uint8_t(command.function);
+    r.m_Lun = uint8_t(command.lun);
+    r.m_LunAddress = command.lun;
+    r.m_SessionInfo = session;
+    r.m_TaskAttribute = ssc::kTaskSimple;
+    r.m_TaskTag = command.task_tag;
+  }
+
+  // Prepares, fills and dispatches the command; finishes the task itself when the plug-in does
+  // not take it. The request deletes itself when the task is finished.
+  void Start() {
+    const PluginEntryPoints& entry = device_.module().entry();
+    ssc::LUMIVANE_SCSI_COMMAND& r = frame_.record;
+    if (r.m_DataTransferLength > 0) {
+      const ssc::Status prepared = entry.Prepare(device_.handle(), &r);
+      if (prepared != ssc::kStatusSuccess) {
+        return Refuse(prepared == ssc::kStatusNoMemory ? ssc::kScsiTaskSetFull
+                                                       : ssc::kScsiCheckCondition);
+      }
+      prepared_ = true;
+      if (r.m_DirectionFlags == ssc::kDataOut) ssc::CommandData(r).CopyIn(0, task_.command().buffer);
+    }
+    const ssc::Status dispatched = entry.Dispatch(device_.handle(), &r, &EngineRequest::Completed, this);
+    if (dispatched != ssc::kStatusSuccess) {
+      Refuse(dispatched == ssc::kStatusDeviceBusy ? ssc::kScsiBusy : ssc::kScsiCheckCondition);
+    }
+  }
+
+ private:
+  static void Completed(void* context) { static_cast<EngineRequest*>(context)->Finish(); }
+
+  void Finish() {
+    const ssc::LUMIVANE_SCSI_COMMAND& r = frame_.record;
+    iscsi::ScsiResult result;
+    result.status = EffectiveStatus(r);
+    result.transfer_length = r.m_DataTransferLength;
+    if (result.status == ssc::kScsiCheckCondition) {
+      if (r.m_ScsiStatus == ssc::kScsiCheckCondition) {
+        result.sense = frame_.Sense();
+      } else {
+        result.sense = InternalFailure();
+      }
+    }
+    const std::span<uint8_t> buffer = task_.command().buffer;
+    if (r.m_DirectionFlags == ssc::kDataIn && result.status == ssc::kScsiGood) {
+      const size_t moved = std::min<size_t>(r.m_DataTransferLength, buffer.size());
+      ssc::CommandData(r).CopyOut(0, buffer.first(moved));
+    }
+    End(result);
+  }
+
+  // The plug-in refused the command before it ran.
+  void Refuse(uint8_t status) {
+    iscsi::ScsiResult result;
+    result.status = status;
+    if (status == ssc::kScsiCheckCondition) result.sense = InternalFailure();
+    End(result);
+  }
+
+  std::span<const uint8_t> InternalFailure() {
+    const uint32_t n = ssc::WriteFixedSense(fallback_sense_, ssc::kSenseInternalTargetFailure);
+    return {fallback_sense_, n};
+  }
+
+  void End(const iscsi::ScsiResult& result) {
+    if (prepared_) device_.module().entry().CommandCompleted(device_.handle(), &frame_.record);
+    task_.Complete(result);
+    HostedDevice& device = device_;
+    delete this;
+    device.Landed();  // the device may go once this returns
+  }
+
+  HostedDevice& device_;
+  iscsi::ScsiTask& task_;
+  CommandFrame frame_;
+  uint8_t fallback_sense_[ssc::kFixedSenseLength] = {};
+  bool prepared_ = false;
+};
+
+// One of the service's own commands, waited for on an event.
+struct OwnRequest {
+  CommandFrame frame;
+  os::Event done{os::EventReset::kManual, false};
+  static void Completed(void* context) { static_cast<OwnRequest*>(context)->done.Set(); }
+};
+
+}  // namespace
+
+HostedDevice::HostedDevice(PluginModule& module, ssc::DeviceHandle handle, std::string name,
+                           ssc::Pairs pairs, ServiceLog& log)
+    : module_(module), handle_(handle), name_(std::move(name)), pairs_(std::move(pairs)), log_(log) {}
+
+HostedDevice::~HostedDevice() = default;
+
+bool HostedDevice::Enter() {
+  std::lock_guard<std::mutex> hold(flight_lock_);
+  if (closed_.load()) return false;
+  ++in_flight_;
+  return true;
+}
+
+void HostedDevice::Landed() {
+  std::lock_guard<std::mutex> hold(flight_lock_);
+  if (--in_flight_ == 0) landed_.notify_all();
+}
+
+uint32_t HostedDevice::RegisterSession(const iscsi::SessionInfo& session) {
+  auto record = SessionRecord::ForSession(session);
+  const ssc::Status status = module_.entry().RegisterSession(handle_, record->entry());
+  if (status != ssc::kStatusSuccess) {
+    log_.Write(ssc::kLogInfo, "device '%s' refused the session of '%s' (status 0x%x)",
+               name_.c_str(), session.initiator_name.c_str(), status);
+    return status;
+  }
+  std::unique_lock<os::ReaderWriterLock> hold(sessions_lock_);
+  sessions_[&session] = std::move(record);
+  return 0;
+}
+
+void HostedDevice::UnregisterSession(const iscsi::SessionInfo& session) {
+  std::unique_ptr<SessionRecord> record;
+  {
+    std::unique_lock<os::ReaderWriterLock> hold(sessions_lock_);
+    auto it = sessions_.find(&session);
+    if (it == sessions_.end()) return;
+    record = std::move(it->second);
+    sessions_.erase(it);
+  }
+  module_.entry().UnregisterSession(handle_, record->entry());
+}
+
+void HostedDevice::Submit(iscsi::ScsiTask& task) {
+  if (!Enter()) {
+    uint8_t sense[ssc::kFixedSenseLength];
+    const uint32_t n = ssc::WriteFixedSense(sense, ssc::kSenseLogicalUnitNotReady);
+    task.Complete({ssc::kScsiCheckCondition, {sense, n}, 0});
+    return;
+  }
+  ssc::SessionInfoList* session = nullptr;
+  if (const iscsi::SessionInfo* engine_session = task.command().session) {
+    std::shared_lock<os::ReaderWriterLock> hold(sessions_lock_);
+    auto it = sessions_.find(engine_session);
+    if (it != sessions_.end()) session = it->second->list();
+  }
+  (new EngineRequest(*this, task, session))->Start();
+}
+
+OwnCommandResult HostedDevice::Execute(std::span<const uint8_t> cdb,
+                                       std::span<const uint8_t> data_out, uint32_t data_in) {
+  OwnCommandResult result;
+  if (!Enter()) {
+    result.dispatch = ssc::kStatusDeviceBusy;
+    return result;
+  }
+  OwnRequest request;
+  ssc::LUMIVANE_SCSI_COMMAND& r = request.frame.record;
+  const uint32_t length = data_out.empty() ? data_in : uint32_t(data_out.size());
+  request.frame.Fill(cdb, data_out.empty() ? (data_in ? ssc::kDataIn : 0) : ssc::kDataOut, length);
+  const PluginEntryPoints& entry = module_.entry();
+  bool prepared = false;
+  if (length > 0) {
+    result.dispatch = entry.Prepare(handle_, &r);
+    prepared = result.dispatch == ssc::kStatusSuccess;
+    if (prepared && !data_out.empty()) ssc::CommandData(r).CopyIn(0, data_out);
+  }
+  if (result.dispatch == ssc::kStatusSuccess) {
+    result.dispatch = entry.Dispatch(handle_, &r, &OwnRequest::Completed, &request);
+  }
+  if (result.dispatch == ssc::kStatusSuccess) {
+    os::WaitForOne(request.done, os::kInfinite);
+    result.scsi_status = EffectiveStatus(r);
+    if (r.m_ScsiStatus == ssc::kScsiCheckCondition) {
+      const auto sense = request.frame.Sense();
+      result.sense.assign(sense.begin(), sense.end());
+    }
+    if (data_in > 0 && result.scsi_status == ssc::kScsiGood) {
+      result.data.resize(std::min(r.m_DataTransferLength, data_in));
+      ssc::CommandData(r).CopyOut(0, result.data);
+    }
+  }
+  if (prepared) entry.CommandCompleted(handle_, &r);
+  Landed();
+  return result;
+}
+
+std::vector<std::vector<uint8_t>> HostedDevice::Designators() {
+  std::lock_guard<std::mutex> hold(designators_lock_);
+  if (designators_) return *designators_;
+  constexpr uint16_t kRoom = 1024;
+  const uint8_t inquiry[6] = {0x12, 0x01, 0x83, uint8_t(kRoom >> 8), uint8_t(kRoom & 0xFF), 0};
+  const OwnCommandResult page = Execute(inquiry, {}, kRoom);
+  std::vector<std::vector<uint8_t>> found;
+  if (page.good() && page.data.size() >= 4) {
+    const size_t end = std::min<size_t>(page.data.size(), 4 + ((page.data[2] << 8) | page.data[3]));
+    for (size_t at = 4; at + 4 <= end && at + 4 + page.data[at + 3] <= end;
+         at += 4 + page.data[at + 3]) {
+      found.emplace_back(page.data.begin() + at, page.data.begin() + at + 4 + page.data[at + 3]);
+    }
+    designators_ = found;  // kept only when the device answered
+  }
+  return found;
+}
+
+ssc::Status HostedDevice::Close(uint32_t flags) {
+  {
+    std::unique_lock<std::mutex> hold(flight_lock_);
+    closed_.store(true);
+    landed_.wait(hold, [this] { return in_flight_ == 0; });
+  }
+  const ssc::Status status = module_.entry().CloseEx(handle_, flags);
+  if (status != ssc::kStatusSuccess) {
+    closed_.store(false);
+    log_.Write(ssc::kLogAlways, "device '%s' refused to close (status 0x%x)", name_.c_str(), status);
+  }
+  return status;
+}
+
+}  // namespace storage_service

@@ -1,0 +1,96 @@
+// A device that a plug-in opened for the service, and the service's way into it: the LUN
+// backend of the iSCSI engine (every task becomes a LUMIVANE_SCSI_COMMAND that goes through the
+// plug-in's SscPort_Prepare, SscPort_Dispatch and SscPort_CommandCompleted), the service's own
+// commands, and the sessions registered with it.
+//
+// Owned by the DeviceHost (shared with the target catalogue, which holds it as a backend). Every
+// member may be called from any thread; Close waits for the commands in flight.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/os/sync.h"
+#include "platform/storage_service/iscsi/lun_backend.h"
+#include "platform/storage_service/plugin_api/entry_points.h"
+#include "platform/storage_service/plugin_api/pair_codec.h"
+
+namespace storage_service {
+
+class PluginModule;
+class ServiceLog;
+class SessionRecord;
+
+// What one of the service's own commands gave back.
+struct OwnCommandResult {
+  ssc::Status dispatch = ssc::kStatusSuccess;  // non-zero: the plug-in did not take it
+  uint8_t scsi_status = 0;
+  std::vector<uint8_t> data;   // data-in, as far as it came
+  std::vector<uint8_t> sense;
+  bool good() const { return dispatch == ssc::kStatusSuccess && scsi_status == ssc::kScsiGood; }
+};
+
+class HostedDevice final : public iscsi::LunBackend {
+ public:
+  HostedDevice(PluginModule& module, ssc::DeviceHandle handle, std::string name,
+               ssc::Pairs pairs, ServiceLog& log);
+  ~HostedDevice() override;
+  HostedDevice(const HostedDevice&) = delete;
+  HostedDevice& operator=(const HostedDevice&) = delete;
+
+  const std::string& name() const { return name_; }
+  const ssc::Pairs& creation_pairs() const { return pairs_; }
+  PluginModule& module() const { return module_; }
+  ssc::DeviceHandle handle() const { return handle_; }
+  bool open() const { return !closed_.load(); }
+
+  // LunBackend.
+  uint32_t RegisterSession(const iscsi::SessionInfo& session) override;
+  void UnregisterSession(const iscsi::SessionInfo& session) override;
+  void Submit(iscsi::ScsiTask& task) override;
+
+  // Runs a command of the service's own (no session) and waits for it. `data_out` is sent for
+  // a write; `data_in` bytes are made room for a read.
+  OwnCommandResult Execute(std::span<const uint8_t> cdb, std::span<const uint8_t> data_out,
+                           uint32_t data_in);
+
+  // The device's identification designators (VPD page 0x83), read once and kept.
+  std::vector<std::vector<uint8_t>> Designators();
+
+  // Refuses new commands, waits for those in flight, and closes the device in its plug-in.
+  // A non-zero status (the plug-in refused) leaves the device open and serving.
+  ssc::Status Close(uint32_t flags);
+
+  // Called by each finished command.
+  void Landed();
+
+ private:
+  bool Enter();
+
+  PluginModule& module_;
+  const ssc::DeviceHandle handle_;
+  const std::string name_;
+  const ssc::Pairs pairs_;
+  ServiceLog& log_;
+
+  std::mutex flight_lock_;
+  std::condition_variable landed_;
+  uint64_t in_flight_ = 0;        // guarded by flight_lock_
+  std::atomic<bool> closed_{false};
+
+  os::ReaderWriterLock sessions_lock_;
+  std::unordered_map<const iscsi::SessionInfo*, std::unique_ptr<SessionRecord>> sessions_;
+
+  std::mutex designators_lock_;
+  std::optional<std::vector<std::vector<uint8_t>>> designators_;  // guarded by designators_lock_
+};
+
+}  // namespace storage_service

@@ -1,0 +1,63 @@
+#include "platform/storage_service/plugin_host/session_records.h"
+
+#include <cstring>
+
+namespace storage_service {
+
+void ParseIsid(const std::string& initiator_port_name, uint8_t isid[6]) {
+  std::memset(isid, 0, 6);
+  const size_t at = initiator_port_name.rfind(",i,0x");
+  if (at == std::string::npos || initiator_port_name.size() != at + 5 + 12) return;
+  uint8_t parsed[6];
+  for (size_t i = 0; i < 6; ++i) {
+    unsigned value = 0;
+    for (size_t k = 0; k < 2; ++k) {
+      const char c = initiator_port_name[at + 5 + 2 * i + k];
+      unsigned digit;
+      if (c >= '0' && c <= '9') digit = unsigned(c - '0');
+      else if (c >= 'a' && c <= 'f') digit = unsigned(c - 'a' + 10);
+      else if (c >= 'A' && c <= 'F') digit = unsigned(c - 'A' + 10);
+      else return;
+      value = value * 16 + digit;
+    }
+    parsed[i] = uint8_t(value);
+  }
+  std::memcpy(isid, parsed, 6);
+}
+
+void SessionRecord::Link() {
+  list_.TotalLength = sizeof(ssc::SessionInfoList);
+  ssc::SessionInfo& entry = list_.Session;
+  entry.EntrySize = sizeof(ssc::SessionInfo);
+  entry.EntryKind = ssc::kSessionEntry;
+  entry.InitiatorName = initiator_name_.c_str();
+  entry.initiatorNameIsid = initiator_port_name_.c_str();
+  entry.TargetName = target_name_.c_str();
+}
+
+std::unique_ptr<SessionRecord> SessionRecord::ForSession(const iscsi::SessionInfo& session) {
+  std::unique_ptr<SessionRecord> record(new SessionRecord);
+  record->initiator_name_ = session.initiator_name;
+  record->initiator_port_name_ = session.initiator_port_name;
+  record->target_name_ = session.target_name;
+  record->Link();
+  ssc::SessionInfo& entry = record->list_.Session;
+  entry.SessionId = session.session_id;
+  entry.sessId = session.session_id;
+  ParseIsid(session.initiator_port_name, entry.Isid);
+  entry.InitiatorIpv4 = session.initiator_ipv4;
+  return record;
+}
+
+std::unique_ptr<SessionRecord> SessionRecord::Internal(uint32_t session_id) {
+  std::unique_ptr<SessionRecord> record(new SessionRecord);
+  record->initiator_name_ = ssc::kInternalInitiatorName;
+  record->initiator_port_name_ = ssc::kInternalInitiatorName;
+  record->Link();
+  ssc::SessionInfo& entry = record->list_.Session;
+  entry.SessionId = session_id;
+  std::memset(entry.Isid, 0xFF, sizeof entry.Isid);
+  return record;
+}
+
+}  // namespace storage_service
