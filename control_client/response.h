@@ -83,6 +83,10 @@ class CLVResponse {
   // the description (extended description) for a code without one.
   std::string GetStatusMessage() const;
   std::string GetVsaStatusMessage() const;
+  // The message keys of a status code and of an extended code ("IDS_..."), empty for a code
+  // without one; the localisation service translates them.
+  static std::string_view StatusMessageKey(int32_t code);
+  static std::string_view VsaStatusMessageKey(int32_t extCode);
 
   // Stores a previous digest and turns change detection on; no value changes nothing.
   void SetPreviousDigest(const std::optional<Digest>& digest);

@@ -71,6 +71,16 @@ const StatusText* Find(const StatusText (&table)[N], int32_t code) {
 
 }  // namespace
 
+std::string_view CLVResponse::StatusMessageKey(int32_t code) {
+  const StatusText* text = Find(kStatusTexts, code);
+  return text != nullptr ? text->key : "";
+}
+
+std::string_view CLVResponse::VsaStatusMessageKey(int32_t extCode) {
+  const StatusText* text = Find(kApplianceTexts, extCode);
+  return text != nullptr ? text->key : "";
+}
+
 std::string CLVResponse::GetStatusMessage() const {
   const StatusText* text = Find(kStatusTexts, code_);
   return text != nullptr ? text->english : description_;

@@ -121,6 +121,10 @@ TEST(CLVResponseParse, XmlBodiesAndRawBodies) {
   CLVResponse unknown(Profile::kConsole, R"(<?xml version="1.0"?><response code="205" desc="x"/>)");
   EXPECT_EQ(unknown.GetStatusMessage(), "Unknown Command received");
 
+  EXPECT_EQ(CLVResponse::StatusMessageKey(103), "IDS_COMMON_STATUS_MESSAGE_COMMAND_ERROR_SYNTAX");
+  EXPECT_EQ(CLVResponse::StatusMessageKey(104), "");
+  EXPECT_EQ(CLVResponse::VsaStatusMessageKey(12), "IDS_VSA_STATUS_MESSAGE_ERROR_OPENING_IFACES_CONFIG_DIR");
+
   CLVResponse crlf(Profile::kAutomation, "200 OK\r\n\r\n\r\n");
   EXPECT_EQ(crlf.GetRawBody(), "");
 }
