@@ -129,6 +129,22 @@ TEST_F(XmlDocumentFiles, LoadAndSaveIndented) {
   EXPECT_THROW(doc.Save((folder_ / "no" / "such" / "folder.xml").string()), XmlError);
 }
 
+TEST_F(XmlDocumentFiles, AFilesEncodingDeclarationIsHonoured) {
+  const fs::path path = folder_ / "latin1.xml";
+  std::ofstream(path, std::ios::binary) << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>gr\xFC\xDF</r>";
+  XmlDocument doc;
+  doc.Create();
+  ASSERT_TRUE(doc.Load(path.string())) << doc.GetParseError().reason;
+  EXPECT_EQ(doc.GetRoot().GetText(), "gr\xC3\xBC\xC3\x9F");
+
+  const fs::path saved = folder_ / "saved.xml";
+  ASSERT_TRUE(doc.Save(saved.string()));
+  XmlDocument again;
+  again.Create();
+  ASSERT_TRUE(again.Load(saved.string()));
+  EXPECT_EQ(again.GetRoot().GetText(), "gr\xC3\xBC\xC3\x9F");
+}
+
 constexpr const char* kIndentingStylesheet = R"xsl(<?xml version="1.0"?>
 <xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
   <xsl:output method="xml" indent="yes" encoding="UTF-16"/>
