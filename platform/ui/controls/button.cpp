@@ -11,7 +11,7 @@ QWidget* Button::CreateWidget(QWidget* parent, std::string_view text, uint32_t s
   // Enter is the dialog's business (it sends the default button's command), not Qt's.
   button->setAutoDefault(false);
   button->setDefault((style & cs::kDefault) != 0);
-  QObject::connect(button, &QPushButton::clicked, [this] { ReportClick(); });
+  QObject::connect(button, &QPushButton::clicked, native::CallbackContext(*this), [this] { ReportClick(); });
   return button;
 }
 

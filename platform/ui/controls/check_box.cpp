@@ -9,7 +9,7 @@ namespace ui {
 QWidget* CheckBox::CreateWidget(QWidget* parent, std::string_view text, uint32_t style) {
   auto* box = new QCheckBox(QString::fromStdString(std::string(text)), parent);
   box->setTristate((style & cs::kThreeState) != 0);
-  QObject::connect(box, &QCheckBox::clicked, [this] { ReportClick(); });
+  QObject::connect(box, &QCheckBox::clicked, native::CallbackContext(*this), [this] { ReportClick(); });
   return box;
 }
 

@@ -47,14 +47,14 @@ QString ToQt(std::string_view text) { return QString::fromUtf8(text.data(), stat
 }  // namespace
 
 QWidget* ComboBox::CreateWidget(QWidget* parent, std::string_view text, uint32_t style) {
-  auto* combo = new ComboWidget(parent, [this](int code) { NotifyCommand(code); });
+  auto* combo = new ComboWidget(parent, native::Guarded(*this, [this](int code) { NotifyCommand(code); }));
   combo->setEditable((style & cs::kDropDownList) == 0);
   combo->setInsertPolicy(QComboBox::NoInsert);
   if (combo->isEditable()) {
     combo->setEditText(ToQt(text));
-    QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, [this] { NotifyCommand(cmd::kComboEditChange); });
+    QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, native::CallbackContext(*this), [this] { NotifyCommand(cmd::kComboEditChange); });
   }
-  QObject::connect(combo, &QComboBox::activated, [this] {
+  QObject::connect(combo, &QComboBox::activated, native::CallbackContext(*this), [this] {
     if (!programmatic_) NotifyCommand(cmd::kComboSelChange);
   });
   return combo;

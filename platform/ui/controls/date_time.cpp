@@ -47,7 +47,7 @@ QWidget* DateTime::CreateWidget(QWidget* parent, std::string_view, uint32_t styl
   edit->setDisplayFormat(time ? "HH:mm:ss" : "yyyy-MM-dd");
   edit->setCalendarPopup(!time);
   edit->setDateTime(QDateTime::currentDateTime());
-  QObject::connect(edit, &QDateTimeEdit::dateTimeChanged, [this](const QDateTime& value) {
+  QObject::connect(edit, &QDateTimeEdit::dateTimeChanged, native::CallbackContext(*this), [this](const QDateTime& value) {
     if (programmatic_) return;
     NotifyDateTimeChange notice;
     notice.time = FromQt(value);

@@ -19,12 +19,16 @@ namespace {
 template <typename Base>
 class RoutedEdit : public Base {
  public:
-  RoutedEdit(QWidget* parent, Edit& owner) : Base(parent), owner_(owner) { this->setAcceptDrops(false); }
+  RoutedEdit(QWidget* parent, Edit& owner)
+      : Base(parent), owner_(owner), alive_(native::CallbackContext(owner)) {
+    this->setAcceptDrops(false);
+  }
 
   QRect CaretRect() const { return this->cursorRect(); }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override {
+    if (!alive_) return;
     if (event->matches(QKeySequence::Paste)) {
       owner_.WindowProc(msg::kPaste, 0, 0);
       return;
@@ -50,18 +54,19 @@ class RoutedEdit : public Base {
   }
   void focusInEvent(QFocusEvent* event) override {
     Base::focusInEvent(event);
-    owner_.WindowProc(msg::kSetFocus, 0, 0);
+    if (alive_) owner_.WindowProc(msg::kSetFocus, 0, 0);
   }
   void focusOutEvent(QFocusEvent* event) override {
     Base::focusOutEvent(event);
-    owner_.WindowProc(msg::kKillFocus, 0, 0);
+    if (alive_) owner_.WindowProc(msg::kKillFocus, 0, 0);
   }
   void contextMenuEvent(QContextMenuEvent* event) override {
+    if (!alive_) return;
     QMenu* menu = this->createStandardContextMenu();
     for (QAction* action : menu->actions()) {
       if (action->shortcut() == QKeySequence(QKeySequence::Paste)) {
         QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
-        QObject::connect(action, &QAction::triggered, [this] { owner_.WindowProc(msg::kPaste, 0, 0); });
+        QObject::connect(action, &QAction::triggered, alive_, [this] { owner_.WindowProc(msg::kPaste, 0, 0); });
       }
     }
     menu->exec(event->globalPos());
@@ -73,6 +78,7 @@ class RoutedEdit : public Base {
     return std::is_same_v<Base, QPlainTextEdit> && event->key() != Qt::Key_Escape;
   }
   Edit& owner_;
+  QPointer<QObject> alive_;
 };
 
 using LineWidget = RoutedEdit<QLineEdit>;
@@ -120,7 +126,7 @@ QWidget* Edit::CreateWidget(QWidget* parent, std::string_view text, uint32_t sty
       option.setAlignment(Qt::AlignHCenter);
       widget->document()->setDefaultTextOption(option);
     }
-    QObject::connect(widget, &QPlainTextEdit::textChanged, [this] { NotifyCommand(cmd::kEditChange); });
+    QObject::connect(widget, &QPlainTextEdit::textChanged, native::CallbackContext(*this), [this] { NotifyCommand(cmd::kEditChange); });
     return widget;
   }
   auto* widget = new LineWidget(parent, *this);
@@ -129,7 +135,7 @@ QWidget* Edit::CreateWidget(QWidget* parent, std::string_view text, uint32_t sty
   if ((style & cs::kPassword) != 0) widget->setEchoMode(QLineEdit::Password);
   if ((style & cs::kCenter) != 0) widget->setAlignment(Qt::AlignHCenter);
   if ((style & cs::kRight) != 0) widget->setAlignment(Qt::AlignRight);
-  QObject::connect(widget, &QLineEdit::textChanged, [this] { NotifyCommand(cmd::kEditChange); });
+  QObject::connect(widget, &QLineEdit::textChanged, native::CallbackContext(*this), [this] { NotifyCommand(cmd::kEditChange); });
   return widget;
 }
 

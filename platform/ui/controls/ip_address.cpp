@@ -49,7 +49,7 @@ QWidget* IpAddress::CreateWidget(QWidget* parent, std::string_view text, uint32_
   layout->setSpacing(0);
   std::array<FieldEdit*, 4> fields{};
   for (int i = 0; i < 4; ++i) {
-    fields[i] = new FieldEdit(widget, [this, i] { SetFieldFocus(i + 1 < 4 ? i + 1 : i); });
+    fields[i] = new FieldEdit(widget, native::Guarded(*this, [this, i] { SetFieldFocus(i + 1 < 4 ? i + 1 : i); }));
     fields[i]->setObjectName(QString("field%1").arg(i));
     fields[i]->setAlignment(Qt::AlignCenter);
     fields[i]->setMaxLength(3);
@@ -57,8 +57,8 @@ QWidget* IpAddress::CreateWidget(QWidget* parent, std::string_view text, uint32_
     fields[i]->setFrame(false);
     layout->addWidget(fields[i]);
     if (i < 3) layout->addWidget(new QLabel(".", widget));
-    QObject::connect(fields[i], &QLineEdit::textChanged, [this] { NotifyCommand(cmd::kEditChange); });
-    QObject::connect(fields[i], &QLineEdit::editingFinished, [this, i] { FieldEdited(i); });
+    QObject::connect(fields[i], &QLineEdit::textChanged, native::CallbackContext(*this), [this] { NotifyCommand(cmd::kEditChange); });
+    QObject::connect(fields[i], &QLineEdit::editingFinished, native::CallbackContext(*this), [this, i] { FieldEdited(i); });
   }
   const QStringList parts = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).split('.');
   for (int i = 0; i < 4 && !text.empty(); ++i) {

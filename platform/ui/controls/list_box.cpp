@@ -16,10 +16,10 @@ QWidget* ListBox::CreateWidget(QWidget* parent, std::string_view, uint32_t style
   auto* list = new QListWidget(parent);
   list->setSelectionMode((style & cs::kMultiSelect) != 0 ? QAbstractItemView::MultiSelection
                                                          : QAbstractItemView::SingleSelection);
-  QObject::connect(list, &QListWidget::itemSelectionChanged, [this] {
+  QObject::connect(list, &QListWidget::itemSelectionChanged, native::CallbackContext(*this), [this] {
     if (!programmatic_) NotifyCommand(cmd::kListBoxSelChange);
   });
-  QObject::connect(list, &QListWidget::itemDoubleClicked, [this] { NotifyCommand(cmd::kListBoxDoubleClick); });
+  QObject::connect(list, &QListWidget::itemDoubleClicked, native::CallbackContext(*this), [this] { NotifyCommand(cmd::kListBoxDoubleClick); });
   return list;
 }
 

@@ -18,9 +18,9 @@ QString ToQt(std::string_view text) { return QString::fromUtf8(text.data(), stat
 // that the parent may refuse.
 class ListViewRow : public QTreeWidgetItem {
  public:
-  explicit ListViewRow(ListView& owner) : owner_(owner) {}
+  explicit ListViewRow(ListView& owner) : owner_(owner), alive_(native::CallbackContext(owner)) {}
   void setData(int column, int role, const QVariant& value) override {
-    if (role == Qt::CheckStateRole && !owner_.applying_) {
+    if (role == Qt::CheckStateRole && alive_ && !owner_.applying_) {
       const int row = treeWidget() == nullptr ? -1 : treeWidget()->indexOfTopLevelItem(this);
       const bool checked = value.toInt() == Qt::Checked;
       owner_.ChangeItemState(row, checked ? lvis::kChecked : lvis::kUnchecked, lvis::kStateImageMask);
@@ -31,17 +31,19 @@ class ListViewRow : public QTreeWidgetItem {
 
  private:
   ListView& owner_;
+  QPointer<QObject> alive_;
 };
 
 // The widget: selection by the user goes through the owner instead of Qt's selection model.
 class ListViewWidget : public QTreeWidget {
  public:
-  ListViewWidget(QWidget* parent, ListView& owner) : QTreeWidget(parent), owner_(owner) {}
+  ListViewWidget(QWidget* parent, ListView& owner)
+      : QTreeWidget(parent), owner_(owner), alive_(native::CallbackContext(owner)) {}
 
  protected:
   QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                        const QEvent* event) const override {
-    const bool press = event != nullptr && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress);
+    const bool press = alive_ && event != nullptr && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress);
     if (press) {
       bool toggle = false;
       if (event->type() == QEvent::MouseButtonPress) {
@@ -54,6 +56,7 @@ class ListViewWidget : public QTreeWidget {
 
  private:
   ListView& owner_;
+  QPointer<QObject> alive_;
 };
 
 namespace {
@@ -72,8 +75,8 @@ QWidget* ListView::CreateWidget(QWidget* parent, std::string_view, uint32_t styl
   tree->setSelectionBehavior(QAbstractItemView::SelectRows);
   tree->header()->setSectionsClickable(true);
   tree->header()->setStretchLastSection(false);
-  QObject::connect(tree->header(), &QHeaderView::sectionClicked, [this](int column) { ClickHeader(column); });
-  QObject::connect(tree, &QTreeWidget::itemDoubleClicked, [this](QTreeWidgetItem* item) {
+  QObject::connect(tree->header(), &QHeaderView::sectionClicked, native::CallbackContext(*this), [this](int column) { ClickHeader(column); });
+  QObject::connect(tree, &QTreeWidget::itemDoubleClicked, native::CallbackContext(*this), [this](QTreeWidgetItem* item) {
     NotifyListView notice;
     notice.item = Widget(*this)->indexOfTopLevelItem(item);
     NotifyParent(notice.header, nm::kDoubleClick);

@@ -19,7 +19,7 @@ QWidget* RadioButton::CreateWidget(QWidget* parent, std::string_view text, uint3
   auto* button = new QRadioButton(QString::fromStdString(std::string(text)), parent);
   // Groups follow sibling order, not the parent widget, so Qt's own exclusivity is off.
   button->setAutoExclusive(false);
-  QObject::connect(button, &QRadioButton::clicked, [this] { OnUserClick(); });
+  QObject::connect(button, &QRadioButton::clicked, native::CallbackContext(*this), [this] { OnUserClick(); });
   return button;
 }
 

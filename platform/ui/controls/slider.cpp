@@ -28,27 +28,26 @@ QWidget* Slider::CreateWidget(QWidget* parent, std::string_view, uint32_t style)
   slider->setRange(0, 100);
   slider->setPageStep(20);
   if ((style & cs::kAutoTicks) != 0) slider->setTickPosition(QSlider::TicksBelow);
-  // The action is applied after the signal; report once the value has moved.
-  QObject::connect(slider, &QSlider::actionTriggered, [this, slider](int action) {
+  // The signal comes before the value is set, with the slider's position already moved: report
+  // that position at once, as the platform's scroll messages do.
+  QObject::connect(slider, &QSlider::actionTriggered, native::CallbackContext(*this), [this, slider](int action) {
     const int code = ScrollCode(action);
     if (code < 0) return;
-    QMetaObject::invokeMethod(slider, [this, code] {
-      Report(code);
-      if (code != scroll::kThumbTrack) Report(scroll::kEndTrack);
-    }, Qt::QueuedConnection);
+    Report(code, slider->sliderPosition());
+    if (code != scroll::kThumbTrack) Report(scroll::kEndTrack, slider->sliderPosition());
   });
-  QObject::connect(slider, &QSlider::sliderReleased, [this] {
-    Report(scroll::kThumbPosition);
-    Report(scroll::kEndTrack);
+  QObject::connect(slider, &QSlider::sliderReleased, native::CallbackContext(*this), [this] {
+    Report(scroll::kThumbPosition, GetPos());
+    Report(scroll::kEndTrack, GetPos());
   });
   return slider;
 }
 
-void Slider::Report(int scroll_code) {
+void Slider::Report(int scroll_code, int position) {
   Window* target = parent();
   if (target == nullptr) return;
   const uint32_t message = (control_style() & cs::kVertical) != 0 ? msg::kVScroll : msg::kHScroll;
-  target->WindowProc(message, MakeParam(scroll_code, GetPos()), static_cast<intptr_t>(handle()));
+  target->WindowProc(message, MakeParam(scroll_code, position), static_cast<intptr_t>(handle()));
 }
 
 void Slider::SetRange(int low, int high) {

@@ -29,7 +29,7 @@ class Slider : public Control {
   const char* WindowClass() const override { return "msctls_trackbar32"; }
 
  private:
-  void Report(int scroll_code);
+  void Report(int scroll_code, int position);
 };
 
 }  // namespace ui

@@ -24,8 +24,8 @@ QWidget* Spin::CreateWidget(QWidget* parent, std::string_view, uint32_t) {
     button->setAutoRepeat(true);
     layout->addWidget(button);
   }
-  QObject::connect(up, &QToolButton::clicked, [this] { PressUp(); });
-  QObject::connect(down, &QToolButton::clicked, [this] { PressDown(); });
+  QObject::connect(up, &QToolButton::clicked, native::CallbackContext(*this), [this] { PressUp(); });
+  QObject::connect(down, &QToolButton::clicked, native::CallbackContext(*this), [this] { PressDown(); });
   return widget;
 }
 

@@ -53,7 +53,7 @@ QWidget* StaticText::CreateWidget(QWidget* parent, std::string_view text, uint32
     return line;
   }
   std::function<void()> clicked;
-  if ((style & cs::kNotify) != 0) clicked = [this] { NotifyCommand(cmd::kStaticClicked); };
+  if ((style & cs::kNotify) != 0) clicked = native::Guarded(*this, [this] { NotifyCommand(cmd::kStaticClicked); });
   auto* label = new ClickableLabel(parent, std::move(clicked));
   label->setTextFormat(Qt::PlainText);
   label->setWordWrap((style & (cs::kCenter | cs::kRight)) == 0);

@@ -24,12 +24,16 @@ namespace {
 // Enter and Esc become the dialog's commands instead of Qt's accept and reject.
 class DialogWidget : public QDialog {
  public:
-  DialogWidget(Dialog& owner, QWidget* parent) : QDialog(parent), owner_(owner) {}
+  DialogWidget(Dialog& owner, QWidget* parent)
+      : QDialog(parent), owner_(owner), alive_(native::CallbackContext(owner)) {}
 
-  void reject() override { SendCommand(id::kCancel); }
+  void reject() override {
+    if (alive_) SendCommand(id::kCancel);
+  }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override {
+    if (!alive_) return;
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
       SendCommand(id::kCancel);
       return;
@@ -51,6 +55,7 @@ class DialogWidget : public QDialog {
                       static_cast<intptr_t>(button == nullptr ? 0 : button->handle()));
   }
   Dialog& owner_;
+  QPointer<QObject> alive_;
 };
 
 }  // namespace

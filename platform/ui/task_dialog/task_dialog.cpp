@@ -192,14 +192,24 @@ int TaskDialog::DoModal() {
   if (c.default_button == 0) c.default_button = c.buttons.front().id;
   s.result = 0;
 
+  s.window = std::make_unique<TaskDialogWindow>([this](uint32_t message, uintptr_t timer_id) {
+    if (message == msg::kClose) {
+      if (state_->config.cancellable) Close(id::kCancel);
+      return;
+    }
+    if (timer_id != kCallbackTimer) return;
+    const uint64_t now = os::CurrentClock().MonotonicMilliseconds();
+    if (OnTimer(static_cast<uint32_t>(now - state_->timer_start))) state_->timer_start = now;
+  });
   QWidget* owner_widget = native::OwnerWidgetFor(s.owner);
-  auto* dialog = new TaskDialogWidget(owner_widget, [this](int key) {
+  QObject* alive = native::CallbackContext(*s.window);
+  auto* dialog = new TaskDialogWidget(owner_widget, native::Guarded(*s.window, [this](int key) {
     if (key == Qt::Key_Escape) {
       if (state_->config.cancellable) Close(id::kCancel);
     } else {
       ClickButton(state_->config.default_button);
     }
-  });
+  }));
   s.dialog = dialog;
   dialog->setWindowTitle(ToQt(c.title));
   dialog->setMinimumWidth(360);
@@ -217,7 +227,7 @@ int TaskDialog::DoModal() {
     label->setText(shown);
     if (c.hyperlinks) {
       label->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-      QObject::connect(label, &QLabel::linkActivated, [this](const QString& link) { ClickHyperlink(link.toStdString()); });
+      QObject::connect(label, &QLabel::linkActivated, alive, [this](const QString& link) { ClickHyperlink(link.toStdString()); });
     }
     label->setVisible(!text.empty());
     return label;
@@ -262,7 +272,7 @@ int TaskDialog::DoModal() {
     radio_layout->addWidget(button);
     s.radios[radio.id] = button;
     const int id = radio.id;
-    QObject::connect(button, &QRadioButton::clicked, [this, id] {
+    QObject::connect(button, &QRadioButton::clicked, alive, [this, id] {
       state_->config.selected_radio = id;
       OnRadioButtonClicked(id);
     });
@@ -283,14 +293,14 @@ int TaskDialog::DoModal() {
     s.expando = new QPushButton(c.expanded ? "Hide details" : "See details", bar);
     s.expando->setFlat(true);
     s.expando->setAutoDefault(false);
-    QObject::connect(s.expando, &QPushButton::clicked, [this] { ClickExpando(); });
+    QObject::connect(s.expando, &QPushButton::clicked, alive, [this] { ClickExpando(); });
     bar_layout->addWidget(s.expando);
   }
   s.verification = nullptr;
   if (!c.verification_text.empty()) {
     s.verification = new QCheckBox(ToQt(c.verification_text), bar);
     s.verification->setChecked(c.verification_checked);
-    QObject::connect(s.verification, &QCheckBox::clicked, [this](bool checked) {
+    QObject::connect(s.verification, &QCheckBox::clicked, alive, [this](bool checked) {
       state_->config.verification_checked = checked;
       OnVerificationClicked(checked);
     });
@@ -306,7 +316,7 @@ int TaskDialog::DoModal() {
     bar_layout->addWidget(push);
     s.buttons.emplace_back(button.id, push);
     const int id = button.id;
-    QObject::connect(push, &QPushButton::clicked, [this, id] {
+    QObject::connect(push, &QPushButton::clicked, alive, [this, id] {
       if (OnButtonClicked(id)) Close(id);
     });
   }
@@ -326,15 +336,6 @@ int TaskDialog::DoModal() {
     outer->addWidget(footer);
   }
 
-  s.window = std::make_unique<TaskDialogWindow>([this](uint32_t message, uintptr_t timer_id) {
-    if (message == msg::kClose) {
-      if (state_->config.cancellable) Close(id::kCancel);
-      return;
-    }
-    if (timer_id != kCallbackTimer) return;
-    const uint64_t now = os::CurrentClock().MonotonicMilliseconds();
-    if (OnTimer(static_cast<uint32_t>(now - state_->timer_start))) state_->timer_start = now;
-  });
   native::Attach(*s.window, dialog, nullptr, 0, "#32770");
   s.timer_start = os::CurrentClock().MonotonicMilliseconds();
   if (s.timer) s.window->SetTimer(kCallbackTimer, kTimerPeriodMs);

@@ -61,6 +61,10 @@ struct Window::Native {
   // area (the page area of a sheet).
   QPointer<QWidget> client;
   std::unique_ptr<EventBridge> bridge;
+  // The context of every callback from the widgets into the window's object: destroyed
+  // first when the window goes, which cuts those callbacks off while the widgets themselves
+  // wait for their deferred deletion.
+  std::unique_ptr<QObject> callbacks;
   bool destroying = false;
   bool in_destructor = false;
   std::vector<CommandRoute> command_routes;
@@ -74,6 +78,20 @@ namespace native {
 // null): hands out the handle and registers the window. The window takes ownership of the
 // widget. UI thread.
 void Attach(Window& window, QWidget* widget, Window* parent, int id, std::string class_name);
+
+// The context object for callbacks of the window's widgets (see Window::Native::callbacks).
+// Connect widget signals with it as the receiver's context, or keep a QPointer to it and call
+// back only while it lives.
+QObject* CallbackContext(Window& window);
+
+// A callback that runs `f` only while the window's callback context lives.
+template <typename F>
+auto Guarded(Window& window, F f) {
+  QPointer<QObject> alive(CallbackContext(window));
+  return [alive, f](auto&&... args) {
+    if (alive) f(std::forward<decltype(args)>(args)...);
+  };
+}
 
 // The widget of a window (null when it has none) and the widget its children go into.
 QWidget* WidgetOf(const Window& window);

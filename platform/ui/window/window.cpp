@@ -103,6 +103,12 @@ void Attach(Window& window, QWidget* widget, Window* parent, int id, std::string
   n.handle = Register(&window);
 }
 
+QObject* CallbackContext(Window& window) {
+  auto& callbacks = window.native().callbacks;
+  if (!callbacks) callbacks = std::make_unique<QObject>();
+  return callbacks.get();
+}
+
 QWidget* WidgetOf(const Window& window) { return window.native().widget; }
 QWidget* ClientOf(const Window& window) { return window.native().client; }
 void SetClient(Window& window, QWidget* client) { window.native().client = client; }
@@ -169,6 +175,7 @@ void Window::Destroy() {
   if (n.handle == 0 || n.destroying) return;
   n.destroying = true;
   if (!n.in_destructor) WindowProc(msg::kDestroy, 0, 0);
+  n.callbacks.reset();
   for (Window* child : std::vector<Window*>(n.children)) child->Destroy();
   TimerQueue::Instance().KillAll(n.handle);
   Unregister(n.handle);

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include "platform/ui/controls/list_view.h"
+#include "platform/ui/controls/tests/parent_window.h"
+
+namespace ui {
+namespace {
+
+using test_support::ParentWindow;
+
+constexpr Color kGrey{0x80, 0x80, 0x80};
+constexpr Color kWhite{0xFF, 0xFF, 0xFF};
+
+// A list with check boxes whose third row cannot be chosen, refused by the parent the way the
+// console's wizard pages refuse rows with their own colours.
+class ListViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(list.Create(&parent, 3000, "", Rect::FromSize(0, 0, 300, 200), cs::kCheckBoxes));
+    list.InsertColumn(0, "Device", 120);
+    list.InsertColumn(1, "Size", 80, ListView::Align::kRight);
+    for (const char* name : {"img1", "img2", "locked", "img4"}) list.InsertItem(-1, name);
+    list.SetItemText(0, 1, "1 GB");
+    list.SetRowColors(2, kGrey, kWhite);
+    parent.on_notify = [this](NotifyHeader& header) -> intptr_t {
+      if (header.code != nm::kListItemChanging) return 0;
+      auto& notice = reinterpret_cast<NotifyListView&>(header);
+      if (!list.HasRowColors(notice.item)) return 0;
+      const bool selects = (notice.new_state & lvis::kSelected) != 0;
+      const bool checks = (notice.new_state & lvis::kStateImageMask) == lvis::kChecked;
+      return selects || checks ? 1 : 0;
+    };
+  }
+  ParentWindow parent;
+  ListView list;
+};
+
+TEST_F(ListViewTest, ClicksGoThroughChangingAndChangedAndARefusedChangeLeavesTheRowAsItWas) {
+  struct Case {
+    const char* what;
+    std::function<void(ListView&)> act;
+    int selected;            // the selected row afterwards (-1 none)
+    bool row2_checked;
+    std::vector<int> changed_rows;  // rows of the item-changed notices, in order
+  };
+  const Case cases[] = {
+      {"select a row", [](ListView& l) { l.ClickRow(1); }, 1, false, {1}},
+      {"select another row: the first is deselected first", [](ListView& l) { l.ClickRow(1); l.ClickRow(3); }, 3, false, {1, 1, 3}},
+      {"a greyed row is not selected; the row selected before was let go first",
+       [](ListView& l) { l.ClickRow(1); l.ClickRow(2); }, -1, false, {1, 1}},
+      {"a greyed row's box stays unchecked", [](ListView& l) { l.ClickCheckBox(2); }, -1, false, {}},
+      {"the program's change takes the same road", [](ListView& l) { l.SetCheck(2, true); }, -1, false, {}},
+  };
+  for (const Case& c : cases) {
+    list.SetItemState(-1, 0, lvis::kSelected);
+    parent.list_notices.clear();
+    c.act(list);
+    EXPECT_EQ(list.GetNextSelectedItem(-1), c.selected) << c.what;
+    EXPECT_EQ(list.GetCheck(2), c.row2_checked) << c.what;
+    std::vector<int> changed;
+    for (const NotifyListView& n : parent.list_notices) {
+      if (n.header.code == nm::kListItemChanged) changed.push_back(n.item);
+    }
+    EXPECT_EQ(changed, c.changed_rows) << c.what;
+  }
+}
+
+TEST_F(ListViewTest, CheckingARowReportsTheStateImageChangeAndTheMarkFollowsDeletions) {
+  list.ClickCheckBox(0);
+  EXPECT_TRUE(list.GetCheck(0));
+  ASSERT_EQ(parent.list_notices.size(), 2u);
+  const NotifyListView& changed = parent.list_notices[1];
+  EXPECT_EQ(changed.header.code, nm::kListItemChanged);
+  EXPECT_EQ(changed.header.id_from, 3000);
+  EXPECT_EQ(changed.old_state & lvis::kStateImageMask, lvis::kUnchecked);
+  EXPECT_EQ(changed.new_state & lvis::kStateImageMask, lvis::kChecked);
+  EXPECT_EQ(changed.changed, kListChangedState);
+
+  EXPECT_EQ(list.SetSelectionMark(3), -1);
+  list.DeleteItem(1);
+  EXPECT_EQ(list.GetSelectionMark(), 2);
+  list.DeleteItem(2);
+  EXPECT_EQ(list.GetSelectionMark(), -1);
+  EXPECT_EQ(list.GetItemText(0, 1), "1 GB");
+}
+
+TEST_F(ListViewTest, AHeaderClickIsReportedAsTheHeadersNoticeAndTheColumnClick) {
+  list.ClickHeader(1);
+  EXPECT_EQ(parent.header_clicks, (std::vector<int>{1}));
+  EXPECT_EQ(list.GetColumnText(1), "Size");
+  list.InsertColumn(1, "Type", 60);
+  EXPECT_EQ(list.GetColumnText(2), "Size");
+  EXPECT_EQ(list.GetItemText(0, 2), "1 GB");
+}
+
+}  // namespace
+}  // namespace ui

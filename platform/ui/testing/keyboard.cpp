@@ -1,0 +1,71 @@
+#include "platform/ui/testing/keyboard.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
+#include "platform/ui/window/native.h"
+
+namespace ui::testing {
+
+namespace {
+
+QWidget* Target(Window& window) {
+  QWidget* widget = native::WidgetOf(window);
+  if (widget == nullptr) return nullptr;
+  QWidget* focus = QApplication::focusWidget();
+  if (focus != nullptr && (focus == widget || widget->isAncestorOf(focus))) return focus;
+  // A compound control (IP address, spin) types into its first focusable part.
+  if (widget->focusPolicy() == Qt::NoFocus || widget->focusProxy() != nullptr) {
+    for (QWidget* child : widget->findChildren<QWidget*>()) {
+      if (child->focusPolicy() != Qt::NoFocus) return child;
+    }
+  }
+  return widget;
+}
+
+void Send(QWidget* target, int key, Qt::KeyboardModifiers modifiers, const QString& text) {
+  QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+  QApplication::sendEvent(target, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+  QApplication::sendEvent(target, &release);
+}
+
+}  // namespace
+
+void Activate(Window& window) {
+  QWidget* widget = native::WidgetOf(window);
+  if (widget == nullptr) return;
+  QWidget* top = widget->window();
+  top->show();
+  top->activateWindow();
+  QApplication::setActiveWindow(top);
+  QApplication::processEvents();
+}
+
+void TypeText(Window& window, std::string_view text) {
+  QWidget* target = Target(window);
+  if (target == nullptr) return;
+  for (char32_t c : QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toUcs4()) {
+    const QString one = QString::fromUcs4(&c, 1);
+    const int key = one.size() == 1 && one[0].isLetterOrNumber() ? static_cast<int>(one.toUpper()[0].unicode())
+                                                                : static_cast<int>(Qt::Key_unknown);
+    Send(target, key, Qt::NoModifier, one);
+  }
+}
+
+void PressKey(Window& window, Key key) {
+  QWidget* target = Target(window);
+  if (target == nullptr) return;
+  switch (key) {
+    case Key::kEnter: Send(target, Qt::Key_Return, Qt::NoModifier, "\r"); break;
+    case Key::kEscape: Send(target, Qt::Key_Escape, Qt::NoModifier, QString(QChar(0x1B))); break;
+    case Key::kBackspace: Send(target, Qt::Key_Backspace, Qt::NoModifier, QString(QChar(8))); break;
+    case Key::kTab: Send(target, Qt::Key_Tab, Qt::NoModifier, "\t"); break;
+    case Key::kUp: Send(target, Qt::Key_Up, Qt::NoModifier, QString()); break;
+    case Key::kDown: Send(target, Qt::Key_Down, Qt::NoModifier, QString()); break;
+    case Key::kPaste: Send(target, Qt::Key_V, Qt::ControlModifier, QString(QChar(0x16))); break;
+  }
+}
+
+}  // namespace ui::testing
