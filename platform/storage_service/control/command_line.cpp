@@ -1,0 +1,91 @@
+#include "platform/storage_service/control/command_line.h"
+
+namespace storage_service::control {
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::size_t SkipBlanks(std::string_view text, std::size_t at) {
+  while (at < text.size() && IsBlank(text[at])) ++at;
+  return at;
+}
+
+// The value of the `name` attribute of an XML command's first element, or "".
+std::string XmlCommandName(std::string_view text) {
+  const std::size_t tag_end = text.find('>');
+  const std::string_view tag = text.substr(0, tag_end);
+  for (const char quote : {'"', '\''}) {
+    const std::string key = std::string("name=") + quote;
+    const std::size_t at = tag.find(key);
+    if (at == std::string_view::npos) continue;
+    const std::size_t start = at + key.size();
+    const std::size_t end = tag.find(quote, start);
+    if (end != std::string_view::npos) return std::string(tag.substr(start, end - start));
+  }
+  return "";
+}
+
+}  // namespace
+
+std::optional<std::string> CommandLine::Option(std::string_view name) const {
+  for (const auto& [option, value] : options) {
+    if (option == name) return value;
+  }
+  return std::nullopt;
+}
+
+std::string CommandLine::TextAfterWords(std::size_t count) const {
+  std::size_t at = SkipBlanks(text, 0);
+  for (std::size_t word = 0; word < count; ++word) {
+    while (at < text.size() && !IsBlank(text[at])) ++at;
+    if (at >= text.size()) return "";
+    ++at;  // one separating blank; further blanks belong to the value
+  }
+  return at < text.size() ? text.substr(at) : "";
+}
+
+CommandLine ParseCommandLine(std::string_view text) {
+  CommandLine line;
+  line.text = std::string(text);
+  const std::size_t first = SkipBlanks(text, 0);
+  if (first < text.size() && text[first] == '<') {
+    line.isXml = true;
+    line.words.push_back(XmlCommandName(text.substr(first)));
+    return line;
+  }
+  std::size_t at = first;
+  while (at < text.size()) {
+    const bool option = text[at] == '-' && at + 1 < text.size() && !IsBlank(text[at + 1]);
+    if (option) {
+      std::size_t name_end = at + 1;
+      while (name_end < text.size() && text[name_end] != ':' && !IsBlank(text[name_end])) {
+        ++name_end;
+      }
+      std::string name(text.substr(at + 1, name_end - at - 1));
+      std::string value;
+      at = name_end;
+      if (at < text.size() && text[at] == ':') {
+        ++at;
+        if (at < text.size() && text[at] == '"') {
+          const std::size_t close = text.find('"', at + 1);
+          const std::size_t end = close == std::string_view::npos ? text.size() : close;
+          value = std::string(text.substr(at + 1, end - at - 1));
+          at = close == std::string_view::npos ? text.size() : close + 1;
+        } else {
+          const std::size_t start = at;
+          while (at < text.size() && !IsBlank(text[at])) ++at;
+          value = std::string(text.substr(start, at - start));
+        }
+      }
+      line.options.emplace_back(std::move(name), std::move(value));
+    } else {
+      const std::size_t start = at;
+      while (at < text.size() && !IsBlank(text[at])) ++at;
+      line.words.emplace_back(text.substr(start, at - start));
+    }
+    at = SkipBlanks(text, at);
+  }
+  return line;
+}
+
+}  // namespace storage_service::control

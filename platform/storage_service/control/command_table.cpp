@@ -1,0 +1,44 @@
+#include "platform/storage_service/control/command_table.h"
+
+#include <utility>
+
+#include "platform/storage_service/control/command_line.h"
+#include "platform/storage_service/control/login_commands.h"
+
+namespace storage_service::control {
+
+void CommandTable::Add(std::string name, Access access, Handler handler) {
+  Entry entry{name, access, std::move(handler)};
+  entries_.insert_or_assign(std::move(name), std::move(entry));
+}
+
+const CommandTable::Entry* CommandTable::Find(const CommandLine& line) const {
+  if (line.words.empty()) return nullptr;
+  if (line.words.size() >= 2) {
+    const auto two = entries_.find(line.words[0] + " " + line.words[1]);
+    if (two != entries_.end()) return &two->second;
+  }
+  const auto one = entries_.find(line.words[0]);
+  return one == entries_.end() ? nullptr : &one->second;
+}
+
+ControlReply CommandTable::Dispatch(ControlSession& session, const CommandLine& line) const {
+  const Entry* entry = Find(line);
+  if (entry == nullptr) {
+    return ControlReply::UnknownCommand(line.words.empty() ? "" : line.words[0]);
+  }
+  if (entry->access == Access::kLoggedIn && !session.loggedIn) {
+    return ControlReply::Failure(kStatusLoginFailure, "Not logged in");
+  }
+  return entry->handler(session, line);
+}
+
+CommandTable MakeServiceCommandTable() {
+  CommandTable table;
+  AddLoginCommands(table);
+  table.Add("nop", CommandTable::Access::kLoggedIn,
+            [](ControlSession&, const CommandLine&) { return ControlReply::Ok(); });
+  return table;
+}
+
+}  // namespace storage_service::control

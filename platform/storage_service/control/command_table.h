@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/crypto/md5.h"
+#include "platform/os/net.h"
+#include "platform/storage_service/control/control_reply.h"
+
+class CryptoProvider;
+
+namespace storage_service::control {
+
+class ControlAccounts;
+struct CommandLine;
+
+// What one control connection knows of its client between commands. It belongs to the
+// connection's thread; handlers read and change it.
+struct ControlSession {
+  ControlSession(ControlAccounts& accounts, CryptoProvider& random, os::Ipv4Address peer)
+      : accounts(accounts), random(random), peer(peer) {}
+
+  ControlAccounts& accounts;
+  CryptoProvider& random;
+  os::Ipv4Address peer = os::kIpv4Any;
+
+  bool loggedIn = false;
+  std::string user;  // who logged in, for log lines
+
+  // CHAP under way: the challenge sent with "auth start", used by one "auth check" only.
+  std::vector<std::uint8_t> serverChallenge;
+  // Mutual CHAP: the client proved itself and waits to confirm the service with "auth ok".
+  bool awaitingAuthOk = false;
+  bool cryptAgreed = false;
+  Md5::Value candidateKey{};
+  // Set by a handler when the secure channel starts after its reply: the connection sends the
+  // reply in the clear, then keys the channel with it.
+  std::optional<Md5::Value> startSecureChannel;
+  // Set by "logoff" and "exit": the connection closes after the reply.
+  bool closeAfterReply = false;
+};
+
+// The service's commands: one handler per command, in one table. A command's name is its first
+// word, or its first two words where the protocol spells it so ("auth start"); an XML command
+// is found by its name attribute. Handlers run on the connection's thread and answer with a
+// reply; they must not throw.
+//
+// Fill the table before the listener starts; afterwards it is only read, from any thread.
+class CommandTable {
+ public:
+  using Handler = std::function<ControlReply(ControlSession&, const CommandLine&)>;
+
+  enum class Access {
+    kAnyone,    // also before a login: the login commands themselves
+    kLoggedIn,  // only after a successful login
+  };
+
+  struct Entry {
+    std::string name;
+    Access access;
+    Handler handler;
+  };
+
+  // Adds or replaces the handler of `name`.
+  void Add(std::string name, Access access, Handler handler);
+  // The entry for the command in `line`: its first two words, then its first word. Null when
+  // the table has none.
+  const Entry* Find(const CommandLine& line) const;
+  // Runs the command: an unknown command gets the protocol's unknown-command reply, a command
+  // before login the login-failure reply.
+  ControlReply Dispatch(ControlSession& session, const CommandLine& line) const;
+
+ private:
+  std::map<std::string, Entry, std::less<>> entries_;
+};
+
+// The table of the storage service: the login commands and the service's own commands.
+CommandTable MakeServiceCommandTable();
+
+}  // namespace storage_service::control

@@ -1,0 +1,165 @@
+#include "platform/storage_service/control/control_accounts.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <utility>
+
+#include "foundation/crypto/base64_0b.h"
+#include "platform/os/crypto.h"
+#include "platform/os/file_system.h"
+
+namespace storage_service::control {
+namespace {
+
+struct FieldBinding {
+  const char* name;
+  std::string ControlCredentials::*member;
+  bool secret;
+};
+
+constexpr FieldBinding kFields[] = {
+    {"Login", &ControlCredentials::login, false},
+    {"Password", &ControlCredentials::password, true},
+    {"CHAPClientName", &ControlCredentials::chapClientName, false},
+    {"CHAPClientSecret", &ControlCredentials::chapClientSecret, true},
+    {"CHAPServerName", &ControlCredentials::chapServerName, false},
+    {"CHAPServerSecret", &ControlCredentials::chapServerSecret, true},
+};
+
+std::string Describe(os::ErrorCode code) {
+  return os::ErrorText(code) + " (" + std::to_string(code) + ")";
+}
+
+bool WriteOwnerOnly(const std::string& path, const std::string& content, std::string* error) {
+  const os::ErrorCode written = os::ReplaceFileContent(path, content);
+  if (written != os::kErrorSuccess || chmod(path.c_str(), 0600) != 0) {
+    *error = "cannot write '" + path + "': " +
+             Describe(written != os::kErrorSuccess ? written : os::ErrorFromErrno(errno));
+    return false;
+  }
+  return true;
+}
+
+// A new random password of 24 characters from the "0b" alphabet (without its prefix).
+std::optional<std::string> GeneratePassword() {
+  std::uint8_t bytes[18];
+  if (!os::RandomBytes(bytes, sizeof bytes)) return std::nullopt;
+  return Base64Encode0b(bytes, sizeof bytes).substr(2);
+}
+
+}  // namespace
+
+std::unique_ptr<ControlAccounts> ControlAccounts::Open(
+    const std::string& dataFolder, const std::optional<std::string>& initialPassword,
+    std::string* error) {
+  std::unique_ptr<ControlAccounts> accounts(new ControlAccounts);
+  accounts->path_ = dataFolder + "/" + kFileName;
+  const std::string key_path = dataFolder + "/" + kKeyFileName;
+  const os::ErrorCode opened = os::SecretBox::Open(key_path, &accounts->box_);
+  if (opened != os::kErrorSuccess) {
+    *error = "cannot open the key file '" + key_path + "': " + Describe(opened);
+    return nullptr;
+  }
+
+  std::ifstream in(accounts->path_);
+  if (in) {
+    bool clear_secret_found = false;
+    std::string line;
+    while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      const std::size_t equals = line.find('=');
+      if (equals == std::string::npos) continue;
+      const std::string name = line.substr(0, equals);
+      std::string value = line.substr(equals + 1);
+      for (const FieldBinding& field : kFields) {
+        if (name != field.name) continue;
+        if (field.secret && os::SecretBox::IsSealed(value)) {
+          const auto clear = accounts->box_.Unseal(value);
+          if (!clear) {
+            *error = "cannot unseal " + name + " in '" + accounts->path_ +
+                     "' with the key file '" + key_path + "'";
+            return nullptr;
+          }
+          value = *clear;
+        } else if (field.secret && !value.empty()) {
+          clear_secret_found = true;
+        }
+        accounts->credentials_.*field.member = value;
+      }
+    }
+    if (clear_secret_found && !accounts->Save(accounts->credentials_, error)) return nullptr;
+    return accounts;
+  }
+
+  // First start.
+  std::string password;
+  if (initialPassword && !initialPassword->empty()) {
+    password = *initialPassword;
+    accounts->passwordSource_ = PasswordSource::kSetting;
+  } else if (const char* variable = std::getenv(kPasswordVariable);
+             variable != nullptr && *variable != '\0') {
+    password = variable;
+    accounts->passwordSource_ = PasswordSource::kEnvironment;
+  } else {
+    const auto generated = GeneratePassword();
+    if (!generated) {
+      *error = "cannot generate the initial control password: no random bytes";
+      return nullptr;
+    }
+    password = *generated;
+    accounts->passwordSource_ = PasswordSource::kGeneratedFile;
+    if (!WriteOwnerOnly(dataFolder + "/" + kPasswordFileName, password + "\n", error)) {
+      return nullptr;
+    }
+  }
+  ControlCredentials initial;
+  initial.login = kDefaultLogin;
+  initial.password = password;
+  initial.chapClientName = kDefaultLogin;
+  initial.chapClientSecret = password;
+  if (!accounts->Save(initial, error)) return nullptr;
+  accounts->credentials_ = std::move(initial);
+  return accounts;
+}
+
+ControlCredentials ControlAccounts::Get() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return credentials_;
+}
+
+bool ControlAccounts::Set(const ControlCredentials& credentials, std::string* error) {
+  std::lock_guard<std::mutex> hold(lock_);
+  if (!Save(credentials, error)) return false;
+  credentials_ = credentials;
+  return true;
+}
+
+bool ControlAccounts::Save(const ControlCredentials& credentials, std::string* error) const {
+  std::ostringstream out;
+  out << "# Control-port accounts of the storage service; secrets are sealed under "
+      << kKeyFileName << ".\n";
+  for (const FieldBinding& field : kFields) {
+    const std::string& value = credentials.*field.member;
+    if (value.find_first_of("\r\n") != std::string::npos) {
+      *error = std::string(field.name) + " holds a line break, which '" + path_ +
+               "' cannot keep";
+      return false;
+    }
+    std::string stored = value;
+    if (field.secret && !value.empty()) {
+      stored = box_.Seal(value);
+      if (stored.empty()) {
+        *error = std::string("cannot seal ") + field.name + " for '" + path_ + "'";
+        return false;
+      }
+    }
+    out << field.name << "=" << stored << "\n";
+  }
+  return WriteOwnerOnly(path_, out.str(), error);
+}
+
+}  // namespace storage_service::control

@@ -1,0 +1,119 @@
+#include "platform/storage_service/control/control_connection.h"
+
+#include <utility>
+
+#include "control_client/connection/wire/secure_frame.h"
+#include "foundation/crypto/crypto_provider.h"
+#include "platform/storage_service/control/command_line.h"
+#include "platform/storage_service/control/command_table.h"
+#include "platform/storage_service/control/control_reply.h"
+#include "platform/storage_service/control/control_settings.h"
+
+namespace storage_service::control {
+
+ControlConnection::ControlConnection(os::Socket socket, const CommandTable& table,
+                                     ControlAccounts& accounts, const ControlSettings& settings)
+    : socket_(std::move(socket)),
+      table_(table),
+      accounts_(accounts),
+      settings_(settings),
+      random_(NewCryptoProvider()),
+      peer_(os::FormatIpv4(socket_.PeerAddress())) {}
+
+ControlConnection::~ControlConnection() = default;
+
+void ControlConnection::Log(const std::string& line) const {
+  if (settings_.log) settings_.log("control connection from " + peer_ + ": " + line);
+}
+
+void ControlConnection::Shutdown() { socket_.Shutdown(); }
+
+void ControlConnection::Run() {
+  ControlSession session{accounts_, *random_, socket_.PeerAddress()};
+  if (SendText(settings_.greeting + "\r\n\r\n")) {
+    while (auto command = ReadCommand()) {
+      const CommandLine line = ParseCommandLine(*command);
+      const ControlReply reply = table_.Dispatch(session, line);
+      // The session commands are logged by name only: their lines carry secrets.
+      const CommandTable::Entry* entry = table_.Find(line);
+      if (entry != nullptr && entry->access == CommandTable::Access::kAnyone) {
+        Log("\"" + entry->name + "\" answered " + std::to_string(reply.code) +
+            (session.loggedIn ? " for '" + session.user + "'" : ""));
+      }
+      if (!SendReply(reply)) break;
+      if (session.startSecureChannel) {
+        aes_ = std::make_unique<AesContext>();
+        aes_->SetKey(session.startSecureChannel->data(), 128);
+        session.startSecureChannel.reset();
+        frames_ = std::make_unique<SecureFrameReader>(*aes_, kMaxCommandBytes);
+        // Anything the client sent after its login command belongs to the secure channel.
+        std::string early = std::exchange(received_, std::string());
+        std::string text;
+        auto state = frames_->Add(reinterpret_cast<const std::uint8_t*>(early.data()),
+                                  early.size(), &text);
+        while (state == SecureFrameReader::State::kComplete) {
+          received_ += text;
+          state = frames_->Next(&text);
+        }
+        Log("secure channel started");
+      }
+      if (session.closeAfterReply) break;
+    }
+  }
+  socket_.Shutdown();
+  finished_.store(true);
+}
+
+std::optional<std::string> ControlConnection::TakeLine() {
+  const std::size_t end = received_.find('\n');
+  if (end == std::string::npos) return std::nullopt;
+  std::string line = received_.substr(0, end);
+  received_.erase(0, end + 1);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+std::optional<std::string> ControlConnection::ReadCommand() {
+  std::uint8_t buffer[65536];
+  for (;;) {
+    if (auto line = TakeLine()) return line;
+    if (received_.size() > kMaxCommandBytes) {
+      Log("command longer than " + std::to_string(kMaxCommandBytes) + " bytes; closing");
+      return std::nullopt;
+    }
+    const long got = socket_.Receive(buffer, sizeof buffer);
+    if (got <= 0) return std::nullopt;
+    if (!frames_) {
+      received_.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(got));
+      continue;
+    }
+    std::string text;
+    auto state = frames_->Add(buffer, static_cast<std::size_t>(got), &text);
+    while (state == SecureFrameReader::State::kComplete) {
+      received_ += text;
+      state = frames_->Next(&text);
+    }
+    if (state == SecureFrameReader::State::kCorrupt) {
+      Log("secure frame failed its check; closing");
+      return std::nullopt;
+    }
+  }
+}
+
+bool ControlConnection::SendText(const std::string& text) {
+  if (!aes_) return socket_.SendAll(text.data(), text.size()) >= 0;
+  const std::vector<std::uint8_t> frame = SealSecureFrame(*aes_, *random_, text);
+  return !frame.empty() && socket_.SendAll(frame.data(), frame.size()) >= 0;
+}
+
+bool ControlConnection::SendReply(const ControlReply& reply) {
+  const std::string header = reply.RenderHeader();
+  if (!aes_) return SendText(header + reply.payload);
+  if (!SendText(header)) return false;
+  for (std::size_t at = 0; at < reply.payload.size(); at += kPayloadFrameBytes) {
+    if (!SendText(reply.payload.substr(at, kPayloadFrameBytes))) return false;
+  }
+  return true;
+}
+
+}  // namespace storage_service::control

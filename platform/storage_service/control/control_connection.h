@@ -1,0 +1,66 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "foundation/crypto/md5.h"
+#include "platform/os/net.h"
+
+class CryptoProvider;
+class SecureFrameReader;
+
+namespace storage_service::control {
+
+class CommandTable;
+class ControlAccounts;
+struct ControlSession;
+struct ControlReply;
+struct ControlSettings;
+
+// One client's control connection: the greeting, then one command after another through the
+// command table until "logoff", "exit", the client's close or Shutdown. Commands are lines
+// ending with LF (CR LF or LF alone); after a login that agreed on the secure channel, every
+// command piece and every reply is one secure frame.
+//
+// Run belongs to the connection's own thread; Shutdown may be called from any thread and ends a
+// Run that waits for the client. The table, accounts and settings must outlive the object.
+class ControlConnection {
+ public:
+  // The longest command accepted; a longer one ends the connection.
+  static constexpr std::size_t kMaxCommandBytes = 16u << 20;
+  // Payload of a streamed reply goes out in secure frames of at most this many bytes.
+  static constexpr std::size_t kPayloadFrameBytes = 64u << 10;
+
+  ControlConnection(os::Socket socket, const CommandTable& table, ControlAccounts& accounts,
+                    const ControlSettings& settings);
+  ~ControlConnection();
+  ControlConnection(const ControlConnection&) = delete;
+  ControlConnection& operator=(const ControlConnection&) = delete;
+
+  void Run();
+  void Shutdown();
+  bool IsFinished() const { return finished_.load(); }
+
+ private:
+  // The next command line, or nullopt when the client closed or the connection failed.
+  std::optional<std::string> ReadCommand();
+  std::optional<std::string> TakeLine();
+  bool SendReply(const ControlReply& reply);
+  bool SendText(const std::string& text);
+  void Log(const std::string& line) const;
+
+  os::Socket socket_;
+  const CommandTable& table_;
+  ControlAccounts& accounts_;
+  const ControlSettings& settings_;
+  std::unique_ptr<CryptoProvider> random_;
+  std::string received_;  // command text received and not yet taken
+  std::unique_ptr<AesContext> aes_;
+  std::unique_ptr<SecureFrameReader> frames_;
+  std::string peer_;
+  std::atomic<bool> finished_{false};
+};
+
+}  // namespace storage_service::control

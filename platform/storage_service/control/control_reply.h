@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace storage_service::control {
+
+// One reply of the control protocol, as a handler gives it:
+//   "<code> <status>" CR LF, then name=value lines, then an empty line; or, with a
+//   description, "<code> <status>" CR LF CR LF "<description>" CR LF CR LF.
+// A streamed reply adds raw payload bytes after the header's empty line. A plain value.
+struct ControlReply {
+  int code = 200;
+  std::string status = "OK";
+  std::vector<std::pair<std::string, std::string>> fields;
+  std::string description;
+  std::string payload;  // streamed bytes after the header
+
+  ControlReply& Field(std::string name, std::string value) {
+    fields.emplace_back(std::move(name), std::move(value));
+    return *this;
+  }
+
+  // The header text up to and including its empty line (without the payload).
+  std::string RenderHeader() const;
+
+  static ControlReply Ok() { return {}; }
+  static ControlReply Failure(int code, std::string status) {
+    ControlReply reply;
+    reply.code = code;
+    reply.status = std::move(status);
+    return reply;
+  }
+  // The form the client reads as an unsupported command (status 101 on its side).
+  static ControlReply UnknownCommand(std::string_view name);
+};
+
+// Status codes the listener answers with.
+inline constexpr int kStatusOk = 200;
+inline constexpr int kStatusSyntaxError = 103;
+inline constexpr int kStatusParameterError = 106;
+inline constexpr int kStatusLoginFailure = 209;
+
+}  // namespace storage_service::control

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/os/net.h"
+
+namespace storage_service::control {
+
+// How the control listener is set up; a plain value.
+struct ControlSettings {
+  // The service's data folder; the accounts live there (see ControlAccounts).
+  std::string dataFolder;
+  // The address to listen on, as the service was told (tests: 127.0.0.1).
+  os::Ipv4Address listenAddress = os::kIpv4Any;
+  // The control port and the service channel's port; 0 takes an ephemeral port.
+  std::uint16_t controlPort = 3261;
+  std::uint16_t servicePort = 3262;
+  // The password of the default login on first start; unset: the environment, else generated.
+  std::optional<std::string> initialPassword;
+  // The greeting each connection gets first: a status code and the service's identification.
+  std::string greeting = "100 Lumivane Storage Service v5.0 (Build 1, , Linux)";
+  // Receives the listener's log lines (connections, logins, failures; never a secret). Called
+  // from connection threads; unset drops them.
+  std::function<void(const std::string&)> log;
+};
+
+}  // namespace storage_service::control

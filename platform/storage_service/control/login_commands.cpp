@@ -1,0 +1,162 @@
+#include "platform/storage_service/control/login_commands.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "control_client/connection/wire/chap_digest.h"
+#include "foundation/crypto/base64_0b.h"
+#include "foundation/crypto/crypto_provider.h"
+#include "platform/storage_service/control/command_line.h"
+#include "platform/storage_service/control/command_table.h"
+#include "platform/storage_service/control/control_accounts.h"
+
+namespace storage_service::control {
+namespace {
+
+constexpr std::size_t kChallengeBytes = 16;
+// The most challenge bytes a client decodes; a longer client challenge is refused likewise.
+constexpr std::size_t kMaxChallengeBytes = 30;
+
+using Access = CommandTable::Access;
+
+// Compares without stopping at the first difference, so the time taken tells nothing.
+bool SameSecret(std::string_view a, std::string_view b) {
+  unsigned char difference = a.size() == b.size() ? 0 : 1;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    difference |= static_cast<unsigned char>(a[i] ^ (i < b.size() ? b[i] : 0));
+  }
+  return difference == 0;
+}
+
+ControlReply LoginFailure() {
+  return ControlReply::Failure(kStatusLoginFailure, "User Login Failure");
+}
+
+void ForgetHandshake(ControlSession& session) {
+  session.serverChallenge.clear();
+  session.awaitingAuthOk = false;
+  session.cryptAgreed = false;
+  session.candidateKey = {};
+}
+
+// The bytes of a "0b" value, or nothing when the text is not one or holds more than `limit`.
+std::optional<std::vector<std::uint8_t>> Decode0b(const std::optional<std::string>& text,
+                                                  std::size_t limit) {
+  if (!text || !IsBase64Value0b(*text)) return std::nullopt;
+  std::vector<std::uint8_t> bytes((text->size() - 2) / 4 * 3);
+  bytes.resize(Base64Decode0b(*text, bytes.data(), bytes.size()));
+  if (bytes.size() > limit) return std::nullopt;
+  return bytes;
+}
+
+ControlReply Login(ControlSession& session, const CommandLine& line) {
+  ForgetHandshake(session);
+  session.loggedIn = false;
+  const ControlCredentials accounts = session.accounts.Get();
+  const std::string name = line.words.size() > 1 ? line.words[1] : "";
+  const std::string password = line.TextAfterWords(2);
+  const bool known = !accounts.login.empty() && !accounts.password.empty() &&
+                     name == accounts.login;
+  if (!SameSecret(password, accounts.password) || !known) return LoginFailure();
+  session.loggedIn = true;
+  session.user = name;
+  return ControlReply::Ok();
+}
+
+ControlReply AuthStart(ControlSession& session, const CommandLine&) {
+  ForgetHandshake(session);
+  session.loggedIn = false;
+  std::vector<std::uint8_t> challenge(kChallengeBytes);
+  if (!session.random.Fill(challenge.data(), challenge.size())) {
+    return ControlReply::Failure(201, "Unknown Error");
+  }
+  session.serverChallenge = challenge;
+  ControlReply reply;
+  reply.Field("CHAP_C", Base64Encode0b(challenge.data(), challenge.size()));
+  reply.Field("crypt", "yes");
+  return reply;
+}
+
+ControlReply AuthCheck(ControlSession& session, const CommandLine& line) {
+  // A challenge answers one check only.
+  const std::vector<std::uint8_t> challenge = std::move(session.serverChallenge);
+  ForgetHandshake(session);
+  const ControlCredentials accounts = session.accounts.Get();
+  if (challenge.empty() || accounts.chapClientName.empty() ||
+      accounts.chapClientSecret.empty() || line.Option("CHAP_N") != accounts.chapClientName) {
+    return LoginFailure();
+  }
+  Md5::Value expected;
+  const auto response = Decode0b(line.Option("CHAP_R"), Md5::Value().size());
+  if (!ChapResponse(accounts.chapClientSecret, challenge.data(), challenge.size(), &expected) ||
+      !response || response->size() != expected.size() ||
+      !SameSecret(std::string_view(reinterpret_cast<const char*>(response->data()),
+                                   response->size()),
+                  std::string_view(reinterpret_cast<const char*>(expected.data()),
+                                   expected.size()))) {
+    return LoginFailure();
+  }
+  const bool crypt = line.Option("crypt") == "yes";
+  Md5::Value key{};
+  if (crypt && !SessionKey(challenge.data(), challenge.size(), accounts.chapClientSecret, &key)) {
+    return LoginFailure();
+  }
+
+  const auto clientChallenge = line.Option("CHAP_C");
+  if (!clientChallenge) {
+    session.loggedIn = true;
+    session.user = accounts.chapClientName;
+    if (crypt) session.startSecureChannel = key;
+    return ControlReply::Ok();
+  }
+
+  // Mutual CHAP: the service proves itself with its own name and secret.
+  const auto clientBytes = Decode0b(clientChallenge, kMaxChallengeBytes);
+  Md5::Value proof;
+  if (!clientBytes || clientBytes->empty() || accounts.chapServerName.empty() ||
+      accounts.chapServerSecret.empty() ||
+      !ChapResponse(accounts.chapServerSecret, clientBytes->data(), clientBytes->size(),
+                    &proof)) {
+    return LoginFailure();
+  }
+  session.awaitingAuthOk = true;
+  session.cryptAgreed = crypt;
+  session.candidateKey = key;
+  ControlReply reply;
+  reply.Field("CHAP_N", accounts.chapServerName);
+  reply.Field("CHAP_R", Base64Encode0b(proof.data(), proof.size()));
+  return reply;
+}
+
+ControlReply AuthOk(ControlSession& session, const CommandLine& line) {
+  if (!session.awaitingAuthOk) {
+    ForgetHandshake(session);
+    return LoginFailure();
+  }
+  const bool crypt = session.cryptAgreed && line.Option("crypt") == "yes";
+  const Md5::Value key = session.candidateKey;
+  ForgetHandshake(session);
+  session.loggedIn = true;
+  session.user = session.accounts.Get().chapClientName;
+  if (crypt) session.startSecureChannel = key;
+  return ControlReply::Ok();
+}
+
+ControlReply CloseSession(ControlSession& session, const CommandLine&) {
+  session.closeAfterReply = true;
+  return ControlReply::Ok();
+}
+
+}  // namespace
+
+void AddLoginCommands(CommandTable& table) {
+  table.Add("login", Access::kAnyone, Login);
+  table.Add("auth start", Access::kAnyone, AuthStart);
+  table.Add("auth check", Access::kAnyone, AuthCheck);
+  table.Add("auth ok", Access::kAnyone, AuthOk);
+  table.Add("logoff", Access::kAnyone, CloseSession);
+  table.Add("exit", Access::kAnyone, CloseSession);
+}
+
+}  // namespace storage_service::control

@@ -1,0 +1,49 @@
+#include "platform/storage_service/control/command_line.h"
+
+#include <gtest/gtest.h>
+
+namespace storage_service::control {
+namespace {
+
+using Options = std::vector<std::pair<std::string, std::string>>;
+
+TEST(ParseCommandLine, SplitsWordsAndOptionsAsTheClientWritesThem) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> words;
+    Options options;
+  };
+  const Case cases[] = {
+      {"auth start", {"auth", "start"}, {}},
+      {"auth check -CHAP_N:\"root\" -CHAP_R:\"0bAAAA\" -crypt:yes -CHAP_C:\"0bBBBB\"",
+       {"auth", "check"},
+       {{"CHAP_N", "root"}, {"CHAP_R", "0bAAAA"}, {"crypt", "yes"}, {"CHAP_C", "0bBBBB"}}},
+      {"control dev1 -Name:\"two words\" -Empty:\"\" -Flag", {"control", "dev1"},
+       {{"Name", "two words"}, {"Empty", ""}, {"Flag", ""}}},
+      {"set LogLevel  = \"1\"", {"set", "LogLevel", "=", "\"1\""}, {}},
+      {"  nop  ", {"nop"}, {}},
+      {"-x:\"unterminated", {}, {{"x", "unterminated"}}},
+      {"", {}, {}},
+  };
+  for (const Case& c : cases) {
+    const CommandLine line = ParseCommandLine(c.text);
+    EXPECT_FALSE(line.isXml) << c.text;
+    EXPECT_EQ(line.words, c.words) << c.text;
+    EXPECT_EQ(line.options, c.options) << c.text;
+  }
+}
+
+TEST(ParseCommandLine, ReadsTheNameOfAnXmlCommandAndTheRestOfALine) {
+  const CommandLine xml = ParseCommandLine("<cmd name='GetThing'><a>1 2</a></cmd>");
+  EXPECT_TRUE(xml.isXml);
+  EXPECT_EQ(xml.words, std::vector<std::string>{"GetThing"});
+
+  const CommandLine login = ParseCommandLine("login root pass with  blanks");
+  EXPECT_EQ(login.TextAfterWords(2), "pass with  blanks");
+  EXPECT_EQ(login.TextAfterWords(5), "blanks");
+  EXPECT_EQ(ParseCommandLine("login root").TextAfterWords(2), "");
+  EXPECT_EQ(login.Option("none"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace storage_service::control

@@ -1,0 +1,119 @@
+#include "platform/storage_service/control/control_listener.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/storage_service/control/tests/temp_data_folder.h"
+
+namespace storage_service::control {
+namespace {
+
+const os::Ipv4Address kLoopback = *os::ParseIpv4("127.0.0.1");
+
+// A bare client that speaks the plain protocol by hand.
+class RawClient {
+ public:
+  explicit RawClient(std::uint16_t port) {
+    socket_.Create(os::SocketKind::kStream);
+    connected_ = socket_.Connect(kLoopback, port) == os::kErrorSuccess;
+  }
+  bool connected() const { return connected_; }
+  // The next reply, up to and including its empty line; "" when the connection closed first.
+  std::string Reply() {
+    for (;;) {
+      const std::size_t end = pending_.find("\r\n\r\n");
+      if (end != std::string::npos) {
+        std::string reply = pending_.substr(0, end + 4);
+        pending_.erase(0, end + 4);
+        return reply;
+      }
+      char buffer[4096];
+      const long got = socket_.Receive(buffer, sizeof buffer);
+      if (got <= 0) return "";
+      pending_.append(buffer, static_cast<std::size_t>(got));
+    }
+  }
+  std::string Ask(const std::string& line) {
+    socket_.SendAll(line.data(), line.size());
+    return Reply();
+  }
+  bool ClosedByPeer() {
+    char byte;
+    return pending_.empty() && socket_.Receive(&byte, 1) == 0;
+  }
+
+ private:
+  os::Socket socket_;
+  bool connected_ = false;
+  std::string pending_;
+};
+
+class ControlListenerTest : public ::testing::Test {
+ protected:
+  ControlListenerTest() {
+    settings_.dataFolder = data_.path();
+    settings_.listenAddress = kLoopback;
+    settings_.controlPort = 0;
+    settings_.servicePort = 0;
+    settings_.initialPassword = "pass word";
+  }
+  TempDataFolder data_;
+  ControlSettings settings_;
+};
+
+TEST_F(ControlListenerTest, AnswersThePlainSessionOnBothPorts) {
+  ControlListener listener(settings_);
+  std::string error;
+  ASSERT_TRUE(listener.Start(&error)) << error;
+  ASSERT_NE(listener.ControlPort(), 0);
+  ASSERT_NE(listener.ServicePort(), listener.ControlPort());
+
+  for (const std::uint16_t port : {listener.ControlPort(), listener.ServicePort()}) {
+    RawClient client(port);
+    ASSERT_TRUE(client.connected());
+    EXPECT_EQ(client.Reply(), settings_.greeting + "\r\n\r\n");
+    struct Exchange {
+      const char* line;
+      const char* reply;
+    };
+    const Exchange exchanges[] = {
+        {"nop\r\n", "209 Not logged in\r\n\r\n"},
+        {"login root wrong\r\n", "209 User Login Failure\r\n\r\n"},
+        {"login admin pass word\r\n", "209 User Login Failure\r\n\r\n"},
+        {"login root pass word\r\n", "200 OK\r\n\r\n"},
+        {"nop\r\n", "200 OK\r\n\r\n"},
+        {"frobnicate -x:1\r\n", "200 OK\r\nUnknown_command=frobnicate\r\n\r\n"},
+        {"<cmd name=\"GetThing\"><id>1</id></cmd>\r\n",
+         "200 OK\r\nUnknown_command=GetThing\r\n\r\n"},
+        {"auth ok\r\n", "209 User Login Failure\r\n\r\n"},  // no CHAP under way
+    };
+    for (const Exchange& e : exchanges) EXPECT_EQ(client.Ask(e.line), e.reply) << e.line;
+    EXPECT_EQ(client.Ask(port == listener.ControlPort() ? "logoff\n" : "exit\r\n"),
+              "200 OK\r\n\r\n");
+    EXPECT_TRUE(client.ClosedByPeer());
+  }
+}
+
+TEST_F(ControlListenerTest, StopEndsOpenConnectionsAndABusyPortIsNamed) {
+  ControlListener listener(settings_);
+  std::string error;
+  ASSERT_TRUE(listener.Start(&error)) << error;
+  RawClient idle(listener.ControlPort());
+  ASSERT_EQ(idle.Reply(), settings_.greeting + "\r\n\r\n");
+
+  ControlSettings clash = settings_;
+  clash.controlPort = listener.ControlPort();
+  ControlListener second(clash);
+  EXPECT_FALSE(second.Start(&error));
+  EXPECT_NE(error.find("127.0.0.1:" + std::to_string(listener.ControlPort())), std::string::npos)
+      << error;
+  EXPECT_EQ(second.ControlPort(), 0);
+
+  listener.Stop();
+  EXPECT_TRUE(idle.ClosedByPeer());
+  listener.Stop();
+}
+
+}  // namespace
+}  // namespace storage_service::control
