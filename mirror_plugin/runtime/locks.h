@@ -1,0 +1,181 @@
+// The plug-in's locks and their scope guards. Critical sections are recursive per thread. The
+// multi-reader single-writer lock lets readers share and a writer exclude them, with a gate that
+// holds new readers back while a writer waits for the readers already inside; its recursive
+// variant counts a thread that enters as reader again only once.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+
+#include "mirror_plugin/runtime/fn_common.h"
+#include "platform/os/sync.h"
+
+namespace duplane {
+
+using CriticalSection = os::RecursiveMutex;
+using SrwLock = os::ReaderWriterLock;
+
+// A critical section that counts its entries, so that its owner can be destroyed while it
+// still holds the section. Destroy it only on a thread that holds it, or when none does.
+class CountingCriticalSection {
+ public:
+  CountingCriticalSection() = default;
+  // Leaves the section once for every entry still counted.
+  ~CountingCriticalSection();
+  CountingCriticalSection(const CountingCriticalSection&) = delete;
+  CountingCriticalSection& operator=(const CountingCriticalSection&) = delete;
+
+  void Enter();
+  void Leave();
+  int32_t EntryCount() const { return count_.load(); }
+
+ private:
+  CriticalSection section_;
+  std::atomic<int32_t> count_{0};
+};
+
+// Enters a CountingCriticalSection for its scope.
+class CountingCriticalSectionGuard {
+ public:
+  explicit CountingCriticalSectionGuard(CountingCriticalSection* section) : section_(section) {
+    section_->Enter();
+  }
+  ~CountingCriticalSectionGuard() { section_->Leave(); }
+  CountingCriticalSectionGuard(const CountingCriticalSectionGuard&) = delete;
+  CountingCriticalSectionGuard& operator=(const CountingCriticalSectionGuard&) = delete;
+
+ private:
+  CountingCriticalSection* section_;
+};
+
+// Leaves a critical section that the caller has already entered when the scope ends.
+class CriticalSectionLeaver {
+ public:
+  explicit CriticalSectionLeaver(CriticalSection* section) : section_(section) {}
+  ~CriticalSectionLeaver() { section_->Leave(); }
+  CriticalSectionLeaver(const CriticalSectionLeaver&) = delete;
+  CriticalSectionLeaver& operator=(const CriticalSectionLeaver&) = delete;
+
+ private:
+  CriticalSection* section_;
+};
+
+// Hold an SRW lock shared or exclusive for their scope.
+class SrwSharedGuard {
+ public:
+  explicit SrwSharedGuard(SrwLock* lock) : lock_(lock) { lock_->EnterShared(); }
+  ~SrwSharedGuard() { lock_->LeaveShared(); }
+  SrwSharedGuard(const SrwSharedGuard&) = delete;
+  SrwSharedGuard& operator=(const SrwSharedGuard&) = delete;
+
+ private:
+  SrwLock* lock_;
+};
+
+class SrwExclusiveGuard {
+ public:
+  explicit SrwExclusiveGuard(SrwLock* lock) : lock_(lock) { lock_->EnterExclusive(); }
+  ~SrwExclusiveGuard() { lock_->LeaveExclusive(); }
+  SrwExclusiveGuard(const SrwExclusiveGuard&) = delete;
+  SrwExclusiveGuard& operator=(const SrwExclusiveGuard&) = delete;
+
+ private:
+  SrwLock* lock_;
+};
+
+// Multi-reader single-writer lock. A writer enters the gate and waits for the readers inside to
+// leave; while it holds the gate, new readers wait at it. The writer may also enter as reader.
+// leave_writer leaves the gate (callers use a CriticalSectionLeaver on gate()).
+class MRSW_Lock {
+ public:
+  MRSW_Lock() = default;
+  // Waits until no reader is inside.
+  ~MRSW_Lock();
+  MRSW_Lock(const MRSW_Lock&) = delete;
+  MRSW_Lock& operator=(const MRSW_Lock&) = delete;
+
+  void enter_reader();
+  void release_reader();
+  void enter_writer();
+  void leave_writer() { gate_.Leave(); }
+
+  CriticalSection* gate() { return &gate_; }
+  int32_t reader_count() const;
+  // Blocks until no reader is inside.
+  void WaitForNoReaders();
+
+ private:
+  CriticalSection gate_;
+  mutable CriticalSection counter_;
+  int32_t readers_ = 0;  // guarded by counter_
+  os::Event no_readers_{os::EventReset::kManual, true};
+};
+
+// The multi-reader single-writer lock whose readers may nest: a thread already inside as a
+// reader is not counted again. Statements about nesting go to the log under the lock's
+// category.
+class MRSW_Lock_Recursive_Reader_Entrance {
+ public:
+  explicit MRSW_Lock_Recursive_Reader_Entrance(int32_t log_category)
+      : log_category_(log_category) {}
+  ~MRSW_Lock_Recursive_Reader_Entrance();
+  MRSW_Lock_Recursive_Reader_Entrance(const MRSW_Lock_Recursive_Reader_Entrance&) = delete;
+  MRSW_Lock_Recursive_Reader_Entrance& operator=(const MRSW_Lock_Recursive_Reader_Entrance&) =
+      delete;
+
+  // True when the calling thread was counted as a new reader, false when it already was one.
+  bool enter_reader();
+  // Takes the calling thread out; only after an enter_reader that returned true.
+  void leave_reader();
+  void enter_writer() { lock_.enter_writer(); }
+  void leave_writer() { lock_.leave_writer(); }
+  int32_t reader_count() const { return lock_.reader_count(); }
+
+  // A read scope: enters at construction, leaves at destruction only when it entered.
+  class Reader_Owner {
+   public:
+    explicit Reader_Owner(MRSW_Lock_Recursive_Reader_Entrance* lock)
+        : lock_(lock), entered_(lock->enter_reader()) {}
+    ~Reader_Owner();
+    Reader_Owner(const Reader_Owner&) = delete;
+    Reader_Owner& operator=(const Reader_Owner&) = delete;
+
+    bool entered() const { return entered_; }
+
+   private:
+    MRSW_Lock_Recursive_Reader_Entrance* lock_;
+    bool entered_;
+  };
+
+ private:
+  class ReaderNode;
+  ReaderNode* FindReader(uint32_t thread_id) const;  // with list_section_ held
+
+  MRSW_Lock lock_;
+  const int32_t log_category_;
+  IntrusiveList readers_;  // ReaderNode, guarded by list_section_
+  IntrusiveList spare_;    // ReaderNode, guarded by list_section_
+  mutable CriticalSection list_section_;
+};
+
+// A critical section that is deleted at most once, whoever asks first.
+class OnceCriticalSection {
+ public:
+  OnceCriticalSection() { section_.emplace(); }
+  OnceCriticalSection(const OnceCriticalSection&) = delete;
+  OnceCriticalSection& operator=(const OnceCriticalSection&) = delete;
+
+  void Enter() { section_->Enter(); }
+  void Leave() { section_->Leave(); }
+  // Deletes the section the first time; later calls do nothing. No thread may hold or wait for
+  // it then.
+  void Delete();
+  bool IsDeleted() const { return deleted_.load(); }
+
+ private:
+  std::optional<CriticalSection> section_;
+  std::atomic<bool> deleted_{false};
+};
+
+}  // namespace duplane

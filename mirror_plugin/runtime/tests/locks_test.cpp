@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+
+#include "mirror_plugin/runtime/handle_holder.h"
+#include "mirror_plugin/runtime/locks.h"
+#include "mirror_plugin/runtime/tests/capture_logger.h"
+#include "platform/os/clock.h"
+#include "platform/os/thread.h"
+
+namespace duplane {
+namespace {
+
+using testing::CaptureLogger;
+using testing::ScopedServiceLogger;
+
+TEST(RecursiveReaderLockTest, NestedReadersCountOnceAndTheWriterWaitsForTheOuterScope) {
+  os::ManualClock clock;
+  os::ScopedClockOverride on_manual_clock(clock);
+  CaptureLogger logger;
+  logger.CategoryMask = 1u << 21;
+  ScopedServiceLogger installed(&logger);
+
+  MRSW_Lock_Recursive_Reader_Entrance lock(21);
+  std::atomic<bool> writer_inside{false};
+  os::Thread writer;
+  {
+    MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner outer(&lock);
+    EXPECT_TRUE(outer.entered());
+    ASSERT_EQ(writer.Start([&] {
+      lock.enter_writer();
+      writer_inside = true;
+      lock.leave_writer();
+      return 0u;
+    }), os::kErrorSuccess);
+    clock.AwaitBlockedWaiters(1);  // the writer waits for the reader inside
+    {
+      MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner inner(&lock);
+      EXPECT_FALSE(inner.entered());
+      EXPECT_EQ(lock.reader_count(), 1);
+    }
+    clock.AwaitBlockedWaiters(1);  // the inner scope's end let nobody in
+    EXPECT_FALSE(writer_inside);
+  }
+  EXPECT_EQ(writer.Join(os::kInfinite), os::kWaitObject0);
+  EXPECT_TRUE(writer_inside);
+  EXPECT_EQ(lock.reader_count(), 0);
+
+  const auto messages = logger.Messages();
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_NE(messages[0].find("MRSW_Lock_Recursive_Reader_Entrance::enter_reader: reader do not "
+                             "enter, because current thread id (0x"),
+            std::string::npos);
+  EXPECT_EQ(messages[1],
+            "[21] MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner::~Reader_Owner: reader do not "
+            "leave, because reader was not entered.\r\n");
+}
+
+TEST(RecursiveReaderLockTest, ALeaveOfAThreadThatNeverEnteredIsReported) {
+  CaptureLogger logger(0, 0);
+  ScopedServiceLogger installed(&logger);
+  MRSW_Lock_Recursive_Reader_Entrance lock(21);
+  lock.leave_reader();
+  char expected[160];
+  std::snprintf(expected, sizeof expected,
+                "[21] MRSW_Lock_Recursive_Reader_Entrance::leave_reader: FAILED! Thread ID = 0x%X "
+                "not found in entered thread ids list!\r\n",
+                os::CurrentThreadId());
+  EXPECT_EQ(logger.Messages(), std::vector<std::string>{expected});
+}
+
+TEST(MrswLockTest, AWriterMayAlsoEnterAsReader) {
+  MRSW_Lock lock;
+  lock.enter_writer();
+  lock.enter_reader();  // the gate is recursive for its holder
+  EXPECT_EQ(lock.reader_count(), 1);
+  lock.release_reader();
+  {
+    CriticalSectionLeaver leave_gate(lock.gate());
+  }
+  lock.enter_reader();  // the gate is free again
+  lock.release_reader();
+  EXPECT_EQ(lock.reader_count(), 0);
+}
+
+TEST(CountingCriticalSectionTest, CountsNestedEntries) {
+  CountingCriticalSection section;
+  {
+    CountingCriticalSectionGuard outer(&section);
+    CountingCriticalSectionGuard inner(&section);
+    EXPECT_EQ(section.EntryCount(), 2);
+  }
+  EXPECT_EQ(section.EntryCount(), 0);
+  // Destroyed while entered: the destructor leaves it as often as it is entered.
+  auto held = std::make_unique<CountingCriticalSection>();
+  held->Enter();
+  held->Enter();
+  held.reset();
+}
+
+TEST(OnceCriticalSectionTest, DeletesOnlyOnce) {
+  OnceCriticalSection section;
+  section.Enter();
+  section.Leave();
+  section.Delete();
+  section.Delete();
+  EXPECT_TRUE(section.IsDeleted());
+}
+
+struct Counted {
+  explicit Counted(std::atomic<int>* closed) : closed(closed) {}
+  ~Counted() { ++*closed; }
+  std::atomic<int>* closed;
+};
+
+TEST(HandleHolderTest, ClosesOnceAndKeepsTheCreationError) {
+  std::atomic<int> closed{0};
+  HandleHolder<Counted> holder;
+  EXPECT_FALSE(holder.valid());
+  holder.Store(std::make_unique<Counted>(&closed));
+  holder.Store(std::make_unique<Counted>(&closed));  // the first is closed
+  EXPECT_EQ(closed, 1);
+  EXPECT_TRUE(holder.valid());
+
+  os::Thread other;
+  ASSERT_EQ(other.Start([&] {
+    holder.Close();
+    return 0u;
+  }), os::kErrorSuccess);
+  holder.Close();
+  other.Join(os::kInfinite);
+  EXPECT_EQ(closed, 2);
+
+  os::SetThreadError(os::kErrorAccessDenied);
+  holder.Store(nullptr);
+  EXPECT_FALSE(holder.valid());
+  EXPECT_EQ(holder.error(), os::kErrorAccessDenied);
+}
+
+}  // namespace
+}  // namespace duplane
