@@ -1,0 +1,89 @@
+#include "platform/storage_service/config/record_file.h"
+
+#include <cstdio>
+
+namespace storage_service {
+namespace {
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::string EscapeField(std::string_view field) {
+  std::string escaped;
+  escaped.reserve(field.size());
+  for (unsigned char c : field) {
+    if (c == '%' || c < 0x20 || c == 0x7F) {
+      char code[4];
+      std::snprintf(code, sizeof code, "%%%02X", c);
+      escaped += code;
+    } else {
+      escaped.push_back(char(c));
+    }
+  }
+  return escaped;
+}
+
+std::optional<std::string> UnescapeField(std::string_view field) {
+  std::string plain;
+  plain.reserve(field.size());
+  for (size_t i = 0; i < field.size(); ++i) {
+    if (field[i] != '%') {
+      plain.push_back(field[i]);
+      continue;
+    }
+    const int high = i + 1 < field.size() ? HexDigit(field[i + 1]) : -1;
+    const int low = i + 2 < field.size() ? HexDigit(field[i + 2]) : -1;
+    if (high < 0 || low < 0) return std::nullopt;
+    plain.push_back(char(high * 16 + low));
+    i += 2;
+  }
+  return plain;
+}
+
+std::string FormatRecords(std::string_view header, const std::vector<Record>& records) {
+  std::string text = "# ";
+  text.append(header).push_back('\n');
+  for (const Record& record : records) {
+    for (size_t i = 0; i < record.size(); ++i) {
+      if (i > 0) text.push_back('\t');
+      text += EscapeField(record[i]);
+    }
+    text.push_back('\n');
+  }
+  return text;
+}
+
+std::optional<std::vector<Record>> ParseRecords(std::string_view text, std::string* error) {
+  std::vector<Record> records;
+  size_t line_number = 0;
+  while (!text.empty()) {
+    ++line_number;
+    const size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty() || line.front() == '#') continue;
+    Record record;
+    for (;;) {
+      const size_t tab = line.find('\t');
+      auto field = UnescapeField(line.substr(0, tab));
+      if (!field) {
+        *error = "line " + std::to_string(line_number) + " holds a malformed escape";
+        return std::nullopt;
+      }
+      record.push_back(std::move(*field));
+      if (tab == std::string_view::npos) break;
+      line.remove_prefix(tab + 1);
+    }
+    records.push_back(std::move(record));
+  }
+  return records;
+}
+
+}  // namespace storage_service

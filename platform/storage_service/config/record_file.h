@@ -1,0 +1,26 @@
+// The text form of the service's configuration files, in one place: one record per line, its
+// fields separated by tabs, each field escaped so that it holds any text (a tab, a line break,
+// "%" and the other control characters become "%" and two hexadecimal digits). Lines starting
+// with "#" are comments. Pure functions.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace storage_service {
+
+using Record = std::vector<std::string>;
+
+std::string EscapeField(std::string_view field);
+// nullopt for a malformed escape ("%" not followed by two hexadecimal digits).
+std::optional<std::string> UnescapeField(std::string_view field);
+
+// The file text of `records` under a comment header line.
+std::string FormatRecords(std::string_view header, const std::vector<Record>& records);
+
+// The records of a file's text; nullopt with `error` naming the line that is malformed.
+std::optional<std::vector<Record>> ParseRecords(std::string_view text, std::string* error);
+
+}  // namespace storage_service

@@ -1,0 +1,306 @@
+#include "platform/storage_service/config/service_config.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "platform/os/file.h"
+#include "platform/os/file_system.h"
+#include "platform/storage_service/config/record_file.h"
+
+namespace storage_service {
+namespace {
+
+constexpr char kDevicesHeader[] = "storage service devices: device, name, type, then creation pairs";
+constexpr char kTargetsHeader[] =
+    "storage service targets: target, lun, chap (initiator or target) and access records";
+
+// The file's content; "" for a missing file.
+std::optional<std::string> ReadWhole(const std::string& path, std::string* error) {
+  os::File file;
+  const os::ErrorCode opened =
+      file.Open(path, os::kAccessRead, os::kShareRead, os::FileDisposition::kOpenExisting);
+  if (opened == os::kErrorFileNotFound) return std::string();
+  uint64_t size = 0;
+  if (opened != os::kErrorSuccess || file.Size(&size) != os::kErrorSuccess) {
+    *error = "cannot read '" + path + "': " + os::ErrorText(opened != os::kErrorSuccess ? opened : os::ThreadError());
+    return std::nullopt;
+  }
+  std::string content(size, '\0');
+  size_t done = 0;
+  const os::ErrorCode read = file.ReadAt(0, content.data(), content.size(), &done);
+  if (read != os::kErrorSuccess) {
+    *error = "cannot read '" + path + "': " + os::ErrorText(read);
+    return std::nullopt;
+  }
+  content.resize(done);
+  return content;
+}
+
+std::optional<std::vector<Record>> ReadRecords(const std::string& path, std::string* error) {
+  auto content = ReadWhole(path, error);
+  if (!content) return std::nullopt;
+  std::string fault;
+  auto records = ParseRecords(*content, &fault);
+  if (!records) *error = "'" + path + "': " + fault;
+  return records;
+}
+
+bool Save(const std::string& path, std::string_view header, const std::vector<Record>& records,
+          std::string* error) {
+  const os::ErrorCode saved = os::ReplaceFileContent(path, FormatRecords(header, records));
+  if (saved != os::kErrorSuccess) {
+    *error = "cannot save '" + path + "': " + os::ErrorText(saved);
+    return false;
+  }
+  return true;
+}
+
+bool ParseLun(const std::string& text, uint64_t* lun) {
+  auto [end, result] = std::from_chars(text.data(), text.data() + text.size(), *lun);
+  return result == std::errc() && end == text.data() + text.size() && *lun <= 16383;
+}
+
+template <typename Records>
+auto FindNamed(Records& records, std::string_view name) {
+  return std::find_if(records.begin(), records.end(),
+                      [name](const auto& r) { return ssc::EqualsNoCase(r.name, name); });
+}
+
+}  // namespace
+
+bool TargetRecord::Admits(std::string_view initiator) const {
+  for (const auto& [record, initiators] : access) {
+    for (const std::string& allowed : initiators) {
+      if (ssc::EqualsNoCase(allowed, initiator)) return true;
+    }
+  }
+  return allow_by_default;
+}
+
+std::unique_ptr<ServiceConfig> ServiceConfig::Open(const std::string& data_folder,
+                                                   std::string* error) {
+  const std::string folder = data_folder + "/config";
+  const os::ErrorCode made = os::MakeFolders(folder);
+  if (made != os::kErrorSuccess) {
+    *error = "cannot create the configuration folder '" + folder + "': " + os::ErrorText(made);
+    return nullptr;
+  }
+  std::unique_ptr<ServiceConfig> config(new ServiceConfig);
+  const std::string key_path = folder + "/secret.key";
+  const os::ErrorCode keyed = os::SecretBox::Open(key_path, &config->box_);
+  if (keyed != os::kErrorSuccess) {
+    *error = "cannot open the secret key '" + key_path + "': " + os::ErrorText(keyed);
+    return nullptr;
+  }
+  config->devices_path_ = folder + "/devices.conf";
+  config->targets_path_ = folder + "/targets.conf";
+  if (!config->LoadDevices(error) || !config->LoadTargets(error)) return nullptr;
+  return config;
+}
+
+std::optional<std::string> ServiceConfig::Reveal(const std::string& stored) const {
+  if (!os::SecretBox::IsSealed(stored)) return stored;  // a clear value of an older file
+  return box_.Unseal(stored);
+}
+
+bool ServiceConfig::LoadDevices(std::string* error) {
+  auto records = ReadRecords(devices_path_, error);
+  if (!records) return false;
+  for (const Record& r : *records) {
+    if (r.size() < 3 || r[0] != "device" || r.size() % 2 == 0) {
+      *error = "'" + devices_path_ + "': a device record is malformed";
+      return false;
+    }
+    DeviceRecord device{r[1], r[2], {}};
+    for (size_t i = 3; i + 1 < r.size(); i += 2) device.pairs.emplace_back(r[i], r[i + 1]);
+    devices_.push_back(std::move(device));
+  }
+  return true;
+}
+
+bool ServiceConfig::LoadTargets(std::string* error) {
+  auto records = ReadRecords(targets_path_, error);
+  if (!records) return false;
+  auto malformed = [&](const std::string& what) {
+    *error = "'" + targets_path_ + "': " + what;
+    return false;
+  };
+  for (const Record& r : *records) {
+    if (r.empty()) continue;
+    if (r[0] == "target" && r.size() == 4) {
+      targets_.push_back({r[1], r[2], {}, {}, {}, r[3] != "deny", {}});
+      continue;
+    }
+    if (r.size() < 2) return malformed("a record is malformed");
+    auto target = FindNamed(targets_, r[1]);
+    if (target == targets_.end()) return malformed("a record names the unknown target '" + r[1] + "'");
+    if (r[0] == "lun" && r.size() == 4) {
+      uint64_t lun = 0;
+      if (!ParseLun(r[2], &lun)) return malformed("the LUN '" + r[2] + "' of '" + r[1] + "' is no LUN");
+      target->luns[lun] = r[3];
+    } else if (r[0] == "chap" && r.size() == 5 && (r[2] == "initiator" || r[2] == "target")) {
+      auto secret = Reveal(r[4]);
+      if (!secret) return malformed("the CHAP secret of '" + r[1] + "' cannot be unsealed with this key");
+      (r[2] == "initiator" ? target->initiator_chap : target->target_chap) = ChapCredential{r[3], *secret};
+    } else if (r[0] == "access" && r.size() == 4) {
+      target->access[r[2]].insert(r[3]);
+    } else {
+      return malformed("a '" + r[0] + "' record is malformed");
+    }
+  }
+  return true;
+}
+
+bool ServiceConfig::SaveDevices(const std::vector<DeviceRecord>& devices, std::string* error) const {
+  std::vector<Record> records;
+  for (const DeviceRecord& d : devices) {
+    Record r{"device", d.name, d.type};
+    for (const auto& [name, value] : d.pairs) {
+      r.push_back(name);
+      r.push_back(value);
+    }
+    records.push_back(std::move(r));
+  }
+  return Save(devices_path_, kDevicesHeader, records, error);
+}
+
+bool ServiceConfig::SaveTargets(const std::vector<TargetRecord>& targets, std::string* error) const {
+  std::vector<Record> records;
+  for (const TargetRecord& t : targets) {
+    records.push_back({"target", t.name, t.alias, t.allow_by_default ? "allow" : "deny"});
+    for (const auto& [lun, device] : t.luns) records.push_back({"lun", t.name, std::to_string(lun), device});
+    for (const auto& [kind, chap] : {std::pair{"initiator", &t.initiator_chap}, std::pair{"target", &t.target_chap}}) {
+      if (!*chap) continue;
+      const std::string sealed = box_.Seal((*chap)->secret);
+      if (sealed.empty()) {
+        *error = "cannot seal the CHAP secret of target '" + t.name + "'";
+        return false;
+      }
+      records.push_back({"chap", t.name, kind, (*chap)->name, sealed});
+    }
+    for (const auto& [record, initiators] : t.access) {
+      for (const std::string& initiator : initiators) records.push_back({"access", t.name, record, initiator});
+    }
+  }
+  return Save(targets_path_, kTargetsHeader, records, error);
+}
+
+std::vector<DeviceRecord> ServiceConfig::Devices() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return devices_;
+}
+
+std::optional<DeviceRecord> ServiceConfig::Device(std::string_view name) const {
+  std::lock_guard<std::mutex> hold(lock_);
+  auto it = FindNamed(devices_, name);
+  if (it == devices_.end()) return std::nullopt;
+  return *it;
+}
+
+std::vector<TargetRecord> ServiceConfig::Targets() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return targets_;
+}
+
+std::optional<TargetRecord> ServiceConfig::Target(std::string_view name) const {
+  std::lock_guard<std::mutex> hold(lock_);
+  auto it = FindNamed(targets_, name);
+  if (it == targets_.end()) return std::nullopt;
+  return *it;
+}
+
+std::vector<std::string> ServiceConfig::Secrets() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  std::vector<std::string> secrets;
+  for (const TargetRecord& t : targets_) {
+    if (t.initiator_chap) secrets.push_back(t.initiator_chap->secret);
+    if (t.target_chap) secrets.push_back(t.target_chap->secret);
+  }
+  return secrets;
+}
+
+bool ServiceConfig::PutDevice(const DeviceRecord& device, std::string* error) {
+  std::lock_guard<std::mutex> hold(lock_);
+  std::vector<DeviceRecord> changed = devices_;
+  auto it = FindNamed(changed, device.name);
+  if (it != changed.end()) *it = device; else changed.push_back(device);
+  if (!SaveDevices(changed, error)) return false;
+  devices_ = std::move(changed);
+  return true;
+}
+
+bool ServiceConfig::RemoveDevice(std::string_view name, std::string* error) {
+  std::lock_guard<std::mutex> hold(lock_);
+  std::vector<DeviceRecord> changed = devices_;
+  auto it = FindNamed(changed, name);
+  if (it == changed.end()) {
+    *error = "no device '" + std::string(name) + "' is configured";
+    return false;
+  }
+  changed.erase(it);
+  if (!SaveDevices(changed, error)) return false;
+  devices_ = std::move(changed);
+  return true;
+}
+
+bool ServiceConfig::PutTarget(const TargetRecord& target, std::string* error) {
+  std::lock_guard<std::mutex> hold(lock_);
+  std::vector<TargetRecord> changed = targets_;
+  auto it = FindNamed(changed, target.name);
+  if (it != changed.end()) *it = target; else changed.push_back(target);
+  if (!SaveTargets(changed, error)) return false;
+  targets_ = std::move(changed);
+  return true;
+}
+
+bool ServiceConfig::RemoveTarget(std::string_view name, std::string* error) {
+  std::lock_guard<std::mutex> hold(lock_);
+  std::vector<TargetRecord> changed = targets_;
+  auto it = FindNamed(changed, name);
+  if (it == changed.end()) {
+    *error = "no target '" + std::string(name) + "' is configured";
+    return false;
+  }
+  changed.erase(it);
+  if (!SaveTargets(changed, error)) return false;
+  targets_ = std::move(changed);
+  return true;
+}
+
+bool ServiceConfig::Allow(std::string_view target, std::string_view record,
+                          const std::vector<std::string>& initiators, std::string* error) {
+  std::lock_guard<std::mutex> hold(lock_);
+  std::vector<TargetRecord> changed = targets_;
+  auto it = FindNamed(changed, target);
+  if (it == changed.end()) {
+    *error = "no target '" + std::string(target) + "' is configured";
+    return false;
+  }
+  auto& entries = it->access[std::string(record)];
+  entries.insert(initiators.begin(), initiators.end());
+  if (entries.empty()) it->access.erase(std::string(record));
+  if (!SaveTargets(changed, error)) return false;
+  targets_ = std::move(changed);
+  return true;
+}
+
+bool ServiceConfig::Disallow(std::string_view target, std::string_view record,
+                             const std::vector<std::string>& initiators, std::string* error) {
+  std::lock_guard<std::mutex> hold(lock_);
+  std::vector<TargetRecord> changed = targets_;
+  auto it = FindNamed(changed, target);
+  if (it == changed.end()) {
+    *error = "no target '" + std::string(target) + "' is configured";
+    return false;
+  }
+  auto entries = it->access.find(std::string(record));
+  if (entries != it->access.end()) {
+    for (const std::string& initiator : initiators) entries->second.erase(initiator);
+    if (entries->second.empty()) it->access.erase(entries);
+  }
+  if (!SaveTargets(changed, error)) return false;
+  targets_ = std::move(changed);
+  return true;
+}
+
+}  // namespace storage_service

@@ -1,0 +1,103 @@
+// The storage service's persistent state under its data folder: the devices it opens at start
+// (plug-in type and creation pairs), its targets with their LUNs, CHAP credentials and
+// initiator access lists.
+//
+// Kept in DIR/config/devices.conf and DIR/config/targets.conf (record_file.h), each replaced
+// atomically on every change, so a crash leaves the old or the new file and never a mix. CHAP
+// secrets are stored sealed (os::SecretBox, key DIR/config/secret.key); clear values of older
+// files are read and sealed at the next save. Every member is safe from any thread; a change
+// that cannot be saved leaves memory and files as they were and returns false with a reason
+// that never holds a secret.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/os/secret_box.h"
+#include "platform/storage_service/plugin_api/pair_codec.h"
+
+namespace storage_service {
+
+struct DeviceRecord {
+  std::string name;
+  std::string type;  // the device type of the plug-in that opens it
+  ssc::Pairs pairs;  // its creation pairs
+  bool operator==(const DeviceRecord&) const = default;
+};
+
+struct ChapCredential {
+  std::string name;
+  std::string secret;
+  bool operator==(const ChapCredential&) const = default;
+};
+
+struct TargetRecord {
+  std::string name;
+  std::string alias;
+  std::map<uint64_t, std::string> luns;  // LUN number -> device name
+  // Initiators must log in with CHAP under these credentials.
+  std::optional<ChapCredential> initiator_chap;
+  // The target's own credentials, for initiators that ask for mutual CHAP.
+  std::optional<ChapCredential> target_chap;
+  // Without a matching access entry an initiator is let in (true) or kept out (false).
+  bool allow_by_default = true;
+  // Named access records, each a set of initiator names; "" is the target's own list.
+  std::map<std::string, std::set<std::string>> access;
+  bool operator==(const TargetRecord&) const = default;
+
+  // Whether `initiator` (compared without regard to case) may use the target.
+  bool Admits(std::string_view initiator) const;
+};
+
+class ServiceConfig {
+ public:
+  // Reads the files under `data_folder` (creating DIR/config and the key as needed; missing
+  // files mean no devices and no targets). Null with `error` naming the file and the fault.
+  static std::unique_ptr<ServiceConfig> Open(const std::string& data_folder, std::string* error);
+  ServiceConfig(const ServiceConfig&) = delete;
+  ServiceConfig& operator=(const ServiceConfig&) = delete;
+
+  std::vector<DeviceRecord> Devices() const;
+  std::optional<DeviceRecord> Device(std::string_view name) const;
+  std::vector<TargetRecord> Targets() const;
+  std::optional<TargetRecord> Target(std::string_view name) const;
+  // Every CHAP secret held, for the log's cut list.
+  std::vector<std::string> Secrets() const;
+
+  // Adds or replaces (by name, without regard to case) and saves.
+  bool PutDevice(const DeviceRecord& device, std::string* error);
+  bool RemoveDevice(std::string_view name, std::string* error);
+  bool PutTarget(const TargetRecord& target, std::string* error);
+  bool RemoveTarget(std::string_view name, std::string* error);
+  // Adds initiators to, or takes them out of, the access record `record` of a target; an
+  // emptied record goes. False for an unknown target.
+  bool Allow(std::string_view target, std::string_view record,
+             const std::vector<std::string>& initiators, std::string* error);
+  bool Disallow(std::string_view target, std::string_view record,
+                const std::vector<std::string>& initiators, std::string* error);
+
+ private:
+  ServiceConfig() = default;
+  bool LoadDevices(std::string* error);
+  bool LoadTargets(std::string* error);
+  bool SaveDevices(const std::vector<DeviceRecord>& devices, std::string* error) const;
+  bool SaveTargets(const std::vector<TargetRecord>& targets, std::string* error) const;
+  std::optional<std::string> Reveal(const std::string& stored) const;
+
+  std::string devices_path_;
+  std::string targets_path_;
+  os::SecretBox box_;
+
+  mutable std::mutex lock_;
+  std::vector<DeviceRecord> devices_;  // guarded by lock_, in creation order
+  std::vector<TargetRecord> targets_;  // guarded by lock_
+};
+
+}  // namespace storage_service
