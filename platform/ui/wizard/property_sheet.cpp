@@ -1,0 +1,511 @@
+#include "platform/ui/wizard/property_sheet.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPixmap>
+#include <QTabBar>
+#include <QWidget>
+
+#include <algorithm>
+
+#include "platform/ui/controls/button.h"
+#include "platform/ui/dialog/template_registry.h"
+#include "platform/ui/window/native.h"
+
+namespace ui {
+
+namespace {
+
+// Pixel layout of the frame.
+constexpr int kWizard97HeaderHeight = 58;
+constexpr int kAeroHeaderHeight = 44;
+constexpr int kTabBarHeight = 28;
+constexpr int kButtonRowHeight = 42;
+constexpr int kButtonWidth = 80;
+constexpr int kButtonHeight = 24;
+constexpr int kButtonGap = 6;
+constexpr int kMargin = 10;
+constexpr int kMinimumPageWidth = 320;
+constexpr int kMinimumPageHeight = 160;
+
+DialogTemplate SheetTemplate(std::string_view caption) {
+  DialogTemplate frame;
+  frame.caption = std::string(caption);
+  frame.width = 1;
+  frame.height = 1;
+  return frame;
+}
+
+Size PageSize(int template_id) {
+  const auto page = DialogTemplateRegistry::Instance().Find(template_id);
+  if (!page) return {kMinimumPageWidth, kMinimumPageHeight};
+  const Rect pixels = DialogUnitsToPixels({0, 0, page->width, page->height}, BaseUnitsOfFont(page->font_name, page->font_size));
+  return {pixels.Width(), pixels.Height()};
+}
+
+}  // namespace
+
+struct PropertySheet::Frame {
+  uint32_t flags = 0;
+  int start_page = 0;
+  std::vector<PropertyPage*> pages;
+  int active = -1;
+  uint32_t wizard_buttons = pswizb::kBack | pswizb::kNext;
+  uint32_t enabled_buttons = pswizb::kBack | pswizb::kNext | pswizb::kFinish | pswizb::kCancel;
+  std::string finish_text;
+  QPixmap header_image;
+  QPixmap watermark;
+  // Built in OnInitDialog.
+  QWidget* header = nullptr;
+  QLabel* header_title = nullptr;
+  QLabel* header_subtitle = nullptr;
+  QLabel* header_picture = nullptr;
+  QLabel* watermark_label = nullptr;
+  QTabBar* tabs = nullptr;
+  QFrame* separator = nullptr;
+  QWidget* page_area = nullptr;
+  Size page_size;
+  std::vector<std::unique_ptr<Button>> buttons;
+  bool built = false;
+};
+
+PropertySheet::PropertySheet(std::string_view caption, Window* parent, int start_page)
+    : Dialog(SheetTemplate(caption), parent), frame_(std::make_unique<Frame>()) {
+  frame_->start_page = start_page;
+}
+
+PropertySheet::~PropertySheet() {
+  for (PropertyPage* page : frame_->pages) page->sheet_ = nullptr;
+  Destroy();
+}
+
+uint32_t PropertySheet::header_flags() const { return frame_->flags; }
+void PropertySheet::SetHeaderFlags(uint32_t flags) { frame_->flags = flags; }
+void PropertySheet::SetWizardMode() { frame_->flags |= psh::kWizard; }
+bool PropertySheet::IsWizard() const { return (frame_->flags & (psh::kWizard | psh::kWizard97 | psh::kAeroWizard)) != 0; }
+bool PropertySheet::IsAeroWizard() const { return (frame_->flags & psh::kAeroWizard) != 0; }
+
+void PropertySheet::AddPage(PropertyPage* page) {
+  if (page == nullptr || GetPageIndex(page) >= 0) return;
+  page->sheet_ = this;
+  frame_->pages.push_back(page);
+  if (frame_->built) {
+    if (frame_->tabs != nullptr) frame_->tabs->addTab(QString::fromStdString(page->title()));
+    UpdateLayout();
+    RefreshButtons();
+  }
+}
+
+bool PropertySheet::RemovePage(int index) {
+  Frame& f = *frame_;
+  if (index < 0 || index >= GetPageCount()) return false;
+  PropertyPage* page = f.pages[index];
+  const bool was_active = index == f.active;
+  page->Destroy();
+  page->sheet_ = nullptr;
+  f.pages.erase(f.pages.begin() + index);
+  if (f.tabs != nullptr) f.tabs->removeTab(index);
+  if (was_active) {
+    f.active = -1;
+    const int next = std::min(index, GetPageCount() - 1);
+    if (next >= 0 && !Activate(next, +1)) Activate(next, -1);
+  } else if (f.active > index) {
+    --f.active;
+  }
+  RefreshButtons();
+  return true;
+}
+
+bool PropertySheet::RemovePage(PropertyPage* page) { return RemovePage(GetPageIndex(page)); }
+
+void PropertySheet::ForgetPage(PropertyPage* page) {
+  const int index = GetPageIndex(page);
+  if (index < 0) return;
+  frame_->pages.erase(frame_->pages.begin() + index);
+  if (frame_->active == index) frame_->active = -1;
+  if (frame_->active > index) --frame_->active;
+}
+
+int PropertySheet::GetPageCount() const { return static_cast<int>(frame_->pages.size()); }
+
+PropertyPage* PropertySheet::GetPage(int index) const {
+  return index >= 0 && index < GetPageCount() ? frame_->pages[index] : nullptr;
+}
+
+int PropertySheet::GetPageIndex(const PropertyPage* page) const {
+  const auto found = std::find(frame_->pages.begin(), frame_->pages.end(), page);
+  return found == frame_->pages.end() ? -1 : static_cast<int>(found - frame_->pages.begin());
+}
+
+int PropertySheet::FindPageByTemplate(int template_id) const {
+  for (int i = 0; i < GetPageCount(); ++i) {
+    if (frame_->pages[i]->template_id() == template_id) return i;
+  }
+  return -1;
+}
+
+PropertyPage* PropertySheet::GetActivePage() const { return GetPage(frame_->active); }
+int PropertySheet::GetActiveIndex() const { return frame_->active; }
+
+bool PropertySheet::SetActivePage(int index) {
+  if (index < 0 || index >= GetPageCount() || index == frame_->active) return false;
+  PropertyPage* current = GetActivePage();
+  if (current != nullptr && !current->OnKillActive()) return false;
+  const int previous = frame_->active;
+  if (Activate(index, index > previous ? +1 : -1)) return true;
+  if (previous >= 0) Activate(previous, 0);
+  return false;
+}
+
+bool PropertySheet::SetActivePage(PropertyPage* page) { return SetActivePage(GetPageIndex(page)); }
+
+void PropertySheet::SetWizardButtons(uint32_t flags) {
+  frame_->wizard_buttons = flags;
+  RefreshButtons();
+}
+
+uint32_t PropertySheet::wizard_buttons() const { return frame_->wizard_buttons; }
+
+void PropertySheet::EnableWizardButtons(uint32_t buttons, uint32_t enabled) {
+  frame_->enabled_buttons = (frame_->enabled_buttons & ~buttons) | (enabled & buttons);
+  RefreshButtons();
+}
+
+void PropertySheet::SetButtonText(uint32_t button, std::string_view text) {
+  const std::pair<uint32_t, int> ids[] = {{pswizb::kBack, sheet_id::kWizardBack},
+                                          {pswizb::kNext, sheet_id::kWizardNext},
+                                          {pswizb::kFinish, sheet_id::kWizardFinish},
+                                          {pswizb::kCancel, id::kCancel}};
+  for (const auto& [bit, control_id] : ids) {
+    if ((button & bit) != 0) SetDlgItemText(control_id, text);
+  }
+}
+
+void PropertySheet::SetFinishText(std::string_view text) {
+  frame_->finish_text = std::string(text);
+  SetDlgItemText(sheet_id::kWizardFinish, text);
+  RefreshButtons();
+}
+
+bool PropertySheet::PressButton(int button) {
+  const int ids[] = {sheet_id::kWizardBack, sheet_id::kWizardNext, sheet_id::kWizardFinish, id::kOk,
+                     sheet_id::kApplyNow,   id::kCancel,          sheet_id::kHelp};
+  if (button < 0 || button > psbtn::kHelp) return false;
+  Window* control = GetDlgItem(ids[button]);
+  if (control == nullptr || !control->IsEnabled() || native::WidgetOf(*control)->isHidden()) return false;
+  return Dialog::PressButton(ids[button]);
+}
+
+bool PropertySheet::SetHeaderImage(std::span<const uint8_t> image) {
+  QPixmap picture;
+  if (!picture.loadFromData(image.data(), static_cast<uint>(image.size()))) return false;
+  frame_->header_image = picture;
+  frame_->flags |= psh::kHeader;
+  RefreshHeader();
+  return true;
+}
+
+bool PropertySheet::SetWatermark(std::span<const uint8_t> image) {
+  QPixmap picture;
+  if (!picture.loadFromData(image.data(), static_cast<uint>(image.size()))) return false;
+  frame_->watermark = picture;
+  frame_->flags |= psh::kWatermark;
+  RefreshHeader();
+  return true;
+}
+
+bool PropertySheet::IsHeaderShown() const { return frame_->header != nullptr && !frame_->header->isHidden(); }
+std::string PropertySheet::ShownHeaderTitle() const {
+  return IsHeaderShown() ? frame_->header_title->text().toStdString() : std::string();
+}
+std::string PropertySheet::ShownHeaderSubtitle() const {
+  return IsHeaderShown() && !frame_->header_subtitle->isHidden() ? frame_->header_subtitle->text().toStdString()
+                                                                  : std::string();
+}
+
+bool PropertySheet::OnInitDialog() {
+  Frame& f = *frame_;
+  QWidget* widget = native::WidgetOf(*this);
+  f.header = new QWidget(widget);
+  f.header->setAutoFillBackground(true);
+  QPalette white = f.header->palette();
+  white.setColor(QPalette::Window, Qt::white);
+  f.header->setPalette(white);
+  f.header_title = new QLabel(f.header);
+  QFont bold = f.header_title->font();
+  bold.setBold(true);
+  if (IsAeroWizard()) bold.setPointSizeF(bold.pointSizeF() * 1.25);
+  f.header_title->setFont(bold);
+  f.header_subtitle = new QLabel(f.header);
+  f.header_subtitle->setWordWrap(true);
+  f.header_picture = new QLabel(f.header);
+  f.watermark_label = new QLabel(widget);
+  f.watermark_label->hide();
+  f.page_area = new QWidget(widget);
+  if (!IsWizard()) {
+    f.tabs = new QTabBar(widget);
+    for (PropertyPage* page : f.pages) f.tabs->addTab(QString::fromStdString(page->title()));
+    QObject::connect(f.tabs, &QTabBar::tabBarClicked, native::CallbackContext(*this), [this](int index) {
+      SetActivePage(index);
+      if (frame_->tabs != nullptr) frame_->tabs->setCurrentIndex(frame_->active);
+    });
+  }
+  f.separator = new QFrame(widget);
+  f.separator->setFrameShape(QFrame::HLine);
+  f.separator->setFrameShadow(QFrame::Sunken);
+
+  struct ButtonSpec {
+    int id;
+    const char* text;
+  };
+  std::vector<ButtonSpec> specs;
+  if (IsWizard()) {
+    specs = {{sheet_id::kWizardBack, "< &Back"}, {sheet_id::kWizardNext, "&Next >"},
+             {sheet_id::kWizardFinish, "Finish"}, {id::kCancel, "Cancel"}, {sheet_id::kHelp, "&Help"}};
+  } else {
+    specs = {{id::kOk, "OK"}, {id::kCancel, "Cancel"}, {sheet_id::kApplyNow, "&Apply"}, {sheet_id::kHelp, "&Help"}};
+  }
+  for (const ButtonSpec& spec : specs) {
+    auto button = std::make_unique<Button>();
+    button->Create(this, spec.id, spec.text, Rect::FromSize(0, 0, kButtonWidth, kButtonHeight), cs::kTabStop);
+    f.buttons.push_back(std::move(button));
+  }
+  // Pages become children of the sheet, inside the page area.
+  native::SetClient(*this, f.page_area);
+  f.built = true;
+  UpdateLayout();
+  const int start = std::clamp(f.start_page, 0, std::max(0, GetPageCount() - 1));
+  if (GetPageCount() > 0) Activate(start, +1);
+  RefreshButtons();
+  return false;
+}
+
+void PropertySheet::UpdateLayout() {
+  Frame& f = *frame_;
+  if (!f.built) return;
+  Size size{kMinimumPageWidth, kMinimumPageHeight};
+  for (PropertyPage* page : f.pages) {
+    const Size page_size = PageSize(page->template_id());
+    size.width = std::max(size.width, page_size.width);
+    size.height = std::max(size.height, page_size.height);
+  }
+  f.page_size = size;
+  const PropertyPage* active = GetActivePage();
+  const bool header_band = IsWizard() && (IsAeroWizard() || (f.flags & psh::kWizard97) != 0);
+  const int header_height = header_band ? (IsAeroWizard() ? kAeroHeaderHeight : kWizard97HeaderHeight) : 0;
+  const int tabs_height = f.tabs != nullptr ? kTabBarHeight : 0;
+  const int width = size.width + 2 * kMargin * (IsWizard() ? 0 : 1);
+  const int height = header_height + tabs_height + size.height + kButtonRowHeight;
+  QWidget* widget = native::WidgetOf(*this);
+  widget->setFixedSize(width, height);
+
+  f.header->setGeometry(0, 0, width, header_height);
+  const bool aero = IsAeroWizard();
+  const int text_left = aero ? kMargin + 40 : kMargin + 10;
+  f.header_title->setGeometry(text_left, aero ? 10 : 8, width - text_left - 70, 20);
+  f.header_subtitle->setGeometry(text_left + 10, 28, width - text_left - 90, 26);
+  f.header_picture->setGeometry(width - 60, 3, 52, 52);
+  if (f.tabs != nullptr) f.tabs->setGeometry(kMargin, 4, width - 2 * kMargin, kTabBarHeight - 4);
+  const bool exterior = active != nullptr && active->HidesHeader();
+  const int page_top = (exterior ? 0 : header_height) + tabs_height;
+  const int page_height = exterior ? size.height + header_height : size.height;
+  f.page_area->setGeometry(IsWizard() ? 0 : kMargin, page_top, size.width, page_height);
+  f.watermark_label->setGeometry(0, 0, 164, page_height);
+  f.separator->setGeometry(0, height - kButtonRowHeight, width, 2);
+
+  // Buttons from the right edge: wizards [Back][Next|Finish] [Cancel] [Help], property sheets
+  // [OK] [Cancel] [Apply] [Help]; an Aero wizard's Back sits in the header.
+  int x = width - kMargin;
+  const int y = height - kButtonRowHeight + (kButtonRowHeight - kButtonHeight) / 2 + 1;
+  for (auto it = f.buttons.rbegin(); it != f.buttons.rend(); ++it) {
+    Button& button = **it;
+    if (native::WidgetOf(button)->isHidden()) continue;
+    if (aero && button.id() == sheet_id::kWizardBack) {
+      button.Move(Rect::FromSize(kMargin, (header_height - kButtonHeight) / 2, 32, kButtonHeight));
+      continue;
+    }
+    x -= kButtonWidth;
+    button.Move(Rect::FromSize(x, y, kButtonWidth, kButtonHeight));
+    x -= (button.id() == sheet_id::kWizardNext || button.id() == sheet_id::kWizardFinish) && IsWizard() ? 0 : kButtonGap;
+  }
+}
+
+void PropertySheet::RefreshHeader() {
+  Frame& f = *frame_;
+  if (!f.built) return;
+  const PropertyPage* page = GetActivePage();
+  const bool band = IsWizard() && (IsAeroWizard() || (f.flags & psh::kWizard97) != 0);
+  const bool exterior = page != nullptr && page->HidesHeader();
+  f.header->setVisible(band && !exterior);
+  f.header_title->setText(page == nullptr ? QString() : QString::fromStdString(page->header_title()));
+  f.header_subtitle->setText(page == nullptr ? QString() : QString::fromStdString(page->header_subtitle()));
+  f.header_subtitle->setVisible(!IsAeroWizard() && page != nullptr && !page->header_subtitle().empty());
+  f.header_picture->setPixmap(f.header_image.isNull() ? QPixmap() : f.header_image.scaled(52, 52, Qt::KeepAspectRatio));
+  f.watermark_label->setVisible(exterior && !f.watermark.isNull());
+  if (!f.watermark.isNull()) {
+    f.watermark_label->setPixmap((f.flags & psh::kStretchWatermark) != 0
+                                     ? f.watermark.scaled(f.watermark_label->size())
+                                     : f.watermark);
+    f.watermark_label->lower();
+  }
+  const std::string caption = page != nullptr && (page->flags() & psp::kUseTitle) != 0 && !page->title().empty()
+                                  ? page->title()
+                                  : dialog_template().caption;
+  native::WidgetOf(*this)->setWindowTitle(QString::fromStdString(caption));
+  UpdateLayout();
+}
+
+void PropertySheet::RefreshButtons() {
+  Frame& f = *frame_;
+  if (!f.built) return;
+  auto show = [&](int id, bool visible, bool enabled) {
+    if (Window* button = GetDlgItem(id)) {
+      native::WidgetOf(*button)->setVisible(visible);
+      button->Enable(enabled);
+    }
+  };
+  const PropertyPage* page = GetActivePage();
+  const bool help = (f.flags & psh::kHasHelp) != 0 || (page != nullptr && (page->flags() & psp::kHasHelp) != 0);
+  show(sheet_id::kHelp, help, true);
+  if (IsWizard()) {
+    const uint32_t offered = f.wizard_buttons;
+    const uint32_t enabled = f.enabled_buttons;
+    const bool finish_text = !f.finish_text.empty();
+    const bool finish = finish_text || (offered & (pswizb::kFinish | pswizb::kDisabledFinish)) != 0;
+    show(sheet_id::kWizardBack, !finish_text, (offered & pswizb::kBack) != 0 && (enabled & pswizb::kBack) != 0);
+    show(sheet_id::kWizardNext, !finish, (offered & pswizb::kNext) != 0 && (enabled & pswizb::kNext) != 0);
+    show(sheet_id::kWizardFinish, finish,
+         (finish_text || (offered & pswizb::kFinish) != 0) && (enabled & pswizb::kFinish) != 0);
+    show(id::kCancel, true, (enabled & pswizb::kCancel) != 0);
+    SetDefID(finish ? sheet_id::kWizardFinish : sheet_id::kWizardNext);
+  } else {
+    const bool modified = std::any_of(f.pages.begin(), f.pages.end(), [](const PropertyPage* p) { return p->IsModified(); });
+    show(id::kOk, true, true);
+    show(id::kCancel, true, true);
+    show(sheet_id::kApplyNow, (f.flags & psh::kNoApplyNow) == 0, modified);
+    SetDefID(id::kOk);
+  }
+  UpdateLayout();
+}
+
+bool PropertySheet::Activate(int index, int direction) {
+  Frame& f = *frame_;
+  for (int i = index; i >= 0 && i < GetPageCount(); i += direction) {
+    PropertyPage* page = f.pages[i];
+    if (!page->IsCreated()) {
+      page->CreateAsChild(this, {0, 0});
+      if (!page->IsCreated()) return false;
+      native::WidgetOf(*page)->hide();
+    }
+    if (page->OnSetActive()) {
+      // OnSetActive may have removed pages; find the page again.
+      const int now = GetPageIndex(page);
+      if (now < 0) return false;
+      PropertyPage* previous = GetActivePage();
+      if (previous != nullptr && previous != page && previous->IsCreated()) native::WidgetOf(*previous)->hide();
+      f.active = now;
+      native::WidgetOf(*page)->show();
+      if (f.tabs != nullptr) f.tabs->setCurrentIndex(now);
+      RefreshHeader();
+      RefreshButtons();
+      return true;
+    }
+    if (direction == 0) break;
+  }
+  return false;
+}
+
+void PropertySheet::Navigate(int direction) {
+  PropertyPage* current = GetActivePage();
+  if (current == nullptr) return;
+  const int step = direction > 0 ? current->OnWizardNext() : current->OnWizardBack();
+  if (step == -1) return;
+  const int from = GetPageIndex(current);  // the handler may have changed the page list
+  const int target = step == 0 ? from + direction : FindPageByTemplate(step);
+  if (from < 0 || target < 0 || target >= GetPageCount()) return;
+  if (!current->OnKillActive()) return;
+  if (!Activate(target, direction > 0 ? +1 : -1)) Activate(GetPageIndex(current), 0);
+}
+
+void PropertySheet::Finish() {
+  PropertyPage* current = GetActivePage();
+  if (current != nullptr && !current->OnWizardFinish()) return;
+  EndDialog(sheet_id::kWizardFinish);
+}
+
+void PropertySheet::CancelSheet() {
+  PropertyPage* current = GetActivePage();
+  if (current != nullptr && !current->OnQueryCancel()) return;
+  for (PropertyPage* page : frame_->pages) {
+    if (page->IsCreated()) page->OnReset();
+  }
+  EndDialog(id::kCancel);
+}
+
+bool PropertySheet::ApplyAll() {
+  PropertyPage* current = GetActivePage();
+  if (current != nullptr && !current->OnKillActive()) return false;
+  for (int i = 0; i < GetPageCount(); ++i) {
+    PropertyPage* page = frame_->pages[i];
+    if (page->IsCreated() && !page->OnApply()) {
+      SetActivePage(i);
+      return false;
+    }
+  }
+  RefreshButtons();
+  return true;
+}
+
+bool PropertySheet::OnCommand(int id, int code, Window* control) {
+  if (code != cmd::kButtonClicked) return Dialog::OnCommand(id, code, control);
+  switch (id) {
+    case sheet_id::kWizardBack:
+      Navigate(-1);
+      return true;
+    case sheet_id::kWizardNext:
+      Navigate(+1);
+      return true;
+    case sheet_id::kWizardFinish:
+      Finish();
+      return true;
+    case id::kCancel:
+      CancelSheet();
+      return true;
+    case id::kOk:
+      if (IsWizard()) return true;
+      if (ApplyAll()) EndDialog(id::kOk);
+      return true;
+    case sheet_id::kApplyNow:
+      ApplyAll();
+      return true;
+    case sheet_id::kHelp:
+      OnHelpCommand();
+      return true;
+    default:
+      return Dialog::OnCommand(id, code, control);
+  }
+}
+
+void PropertySheet::OnHelpCommand() {
+  if (PropertyPage* page = GetActivePage()) page->OnHelp();
+}
+
+intptr_t PropertySheet::WindowProc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  switch (message) {
+    case psm::kSetWizardButtons:
+      SetWizardButtons(static_cast<uint32_t>(lparam));
+      return 0;
+    case psm::kEnableWizardButtons:
+      EnableWizardButtons(static_cast<uint32_t>(lparam), static_cast<uint32_t>(wparam));
+      return 0;
+    case psm::kPressButton:
+      PressButton(static_cast<int>(wparam));
+      return 0;
+    case psm::kSetCurSel:
+      return SetActivePage(static_cast<int>(wparam)) ? 1 : 0;
+    default:
+      return Dialog::WindowProc(message, wparam, lparam);
+  }
+}
+
+}  // namespace ui

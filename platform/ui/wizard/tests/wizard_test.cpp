@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/app/ui_thread.h"
+#include "platform/ui/dialog/template_registry.h"
+#include "platform/ui/testing/modal_script.h"
+#include "platform/ui/testing/screenshot.h"
+#include "platform/ui/testing/test_application.h"
+#include "platform/ui/wizard/property_sheet.h"
+
+namespace ui {
+namespace {
+
+constexpr int kWelcome = 9201;
+constexpr int kName = 9202;
+constexpr int kOptions = 9203;
+constexpr int kSummary = 9204;
+constexpr int kFinish = 9205;
+constexpr int kNameEdit = 1001;
+
+const char* kPages = R"(<dialogs>
+  <dialog id="9201" width="317" height="193" style="child"><control type="static" id="1230" text="Welcome to the Add Device wizard" x="120" y="10" width="180" height="30"/></dialog>
+  <dialog id="9202" width="317" height="143" style="child">
+    <control type="static" id="-1" text="Device name:" x="10" y="12" width="60" height="8"/>
+    <control type="edit" id="1001" x="75" y="10" width="150" height="14" style="tabstop"/>
+  </dialog>
+  <dialog id="9203" width="317" height="143" style="child"><control type="checkbox" id="1002" text="Thin provisioning" x="10" y="10" width="120" height="10"/></dialog>
+  <dialog id="9204" width="317" height="143" style="child"><control type="static" id="1003" text="Summary" x="10" y="10" width="200" height="40"/></dialog>
+  <dialog id="9205" width="317" height="193" style="child"><control type="static" id="1004" text="The device was created." x="10" y="10" width="200" height="20"/></dialog>
+</dialogs>)";
+
+// A page whose answers the test sets and whose calls it records.
+class Page : public PropertyPage {
+ public:
+  Page(int template_id, std::string name, std::vector<std::string>& log)
+      : PropertyPage(template_id), name_(std::move(name)), log_(log) {}
+  ~Page() override { Destroy(); }
+
+  bool refuse_activation = false;
+  int next_step = 0;
+  int finish_refusals = 0;
+  bool refuse_cancel = false;
+  uint32_t buttons = pswizb::kBack | pswizb::kNext;
+  bool post_buttons = false;  // as the console's pages do: posted to the sheet
+
+  bool OnSetActive() override {
+    if (refuse_activation) {
+      log_.push_back(name_ + " refused");
+      return false;
+    }
+    log_.push_back(name_ + " active");
+    if (post_buttons) {
+      GetSheet()->Post(psm::kSetWizardButtons, 0, static_cast<intptr_t>(buttons));
+    } else {
+      GetSheet()->SetWizardButtons(buttons);
+    }
+    return true;
+  }
+  int OnWizardNext() override {
+    if (GetDlgItem(kNameEdit) != nullptr && GetDlgItemText(kNameEdit).empty()) return -1;
+    return next_step;
+  }
+  bool OnWizardFinish() override {
+    if (finish_refusals > 0) {
+      --finish_refusals;
+      log_.push_back(name_ + " finish refused");
+      return false;
+    }
+    return true;
+  }
+  bool OnQueryCancel() override { return !refuse_cancel; }
+  void OnReset() override { log_.push_back(name_ + " reset"); }
+  bool OnApply() override {
+    log_.push_back(name_ + " apply");
+    return PropertyPage::OnApply();
+  }
+
+ private:
+  std::string name_;
+  std::vector<std::string>& log_;
+};
+
+class WizardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::TestApplication();
+    std::string error;
+    ASSERT_TRUE(DialogTemplateRegistry::Instance().LoadXml(kPages, &error)) << error;
+  }
+  std::unique_ptr<Page> MakePage(int template_id, const char* name) {
+    return std::make_unique<Page>(template_id, name, log);
+  }
+  static bool Shown(PropertySheet& sheet, int id) {
+    Window* button = sheet.GetDlgItem(id);
+    return button != nullptr && button->IsVisible();
+  }
+  static bool Enabled(PropertySheet& sheet, int id) {
+    Window* button = sheet.GetDlgItem(id);
+    return button != nullptr && button->IsVisible() && button->IsEnabled();
+  }
+  std::vector<std::string> log;
+};
+
+TEST_F(WizardTest, NextBackAndFinishWalkThePagesSkippingARefusedPageAfterARemovalAndAJump) {
+  auto welcome = MakePage(kWelcome, "welcome");
+  auto name = MakePage(kName, "name");
+  auto options = MakePage(kOptions, "options");
+  auto summary = MakePage(kSummary, "summary");
+  auto finish = MakePage(kFinish, "finish");
+  welcome->SetFlags(welcome->flags() | psp::kHideHeader);
+  welcome->buttons = pswizb::kNext;
+  name->SetHeaderTitle("Device name");
+  name->SetHeaderSubtitle("Name the new device.");
+  options->refuse_activation = true;
+  finish->SetFlags(finish->flags() | psp::kHideHeader);
+  finish->buttons = pswizb::kFinish;
+  finish->finish_refusals = 1;
+
+  PropertySheet sheet("Add Device");
+  sheet.SetHeaderFlags(psh::kWizard97 | psh::kPropTitle);
+  for (Page* page : {welcome.get(), name.get(), options.get(), summary.get(), finish.get()}) sheet.AddPage(page);
+
+  testing::ModalScript script;
+  script.AnswerDialog([&](Dialog&) {
+    // The exterior welcome page: no header, only Next.
+    EXPECT_EQ(sheet.GetActiveIndex(), 0);
+    EXPECT_FALSE(sheet.IsHeaderShown());
+    EXPECT_FALSE(Enabled(sheet, sheet_id::kWizardBack));
+    EXPECT_TRUE(Enabled(sheet, sheet_id::kWizardNext));
+    EXPECT_FALSE(Shown(sheet, sheet_id::kWizardFinish));
+
+    EXPECT_TRUE(sheet.PressButton(psbtn::kNext));
+    EXPECT_EQ(sheet.GetActivePage(), name.get());
+    EXPECT_TRUE(sheet.IsHeaderShown());
+    EXPECT_EQ(sheet.ShownHeaderTitle(), "Device name");
+    EXPECT_EQ(sheet.ShownHeaderSubtitle(), "Name the new device.");
+    EXPECT_TRUE(Enabled(sheet, sheet_id::kWizardBack));
+
+    sheet.PressButton(psbtn::kNext);  // the name is empty: the page stays
+    EXPECT_EQ(sheet.GetActivePage(), name.get());
+    name->SetDlgItemText(kNameEdit, "disk1");
+    sheet.PressButton(psbtn::kNext);  // options refuses: on to the summary
+    EXPECT_EQ(sheet.GetActivePage(), summary.get());
+    sheet.PressButton(psbtn::kBack);  // options refuses going back too
+    EXPECT_EQ(sheet.GetActivePage(), name.get());
+    EXPECT_EQ(name->GetDlgItemText(kNameEdit), "disk1");  // the page's window was kept
+
+    EXPECT_TRUE(sheet.RemovePage(options.get()));
+    EXPECT_EQ(sheet.GetPageCount(), 4);
+    EXPECT_EQ(sheet.GetPageIndex(summary.get()), 2);
+
+    name->next_step = kFinish;  // a jump by template id
+    sheet.PressButton(psbtn::kNext);
+    EXPECT_EQ(sheet.GetActivePage(), finish.get());
+    EXPECT_FALSE(Shown(sheet, sheet_id::kWizardNext));
+    EXPECT_TRUE(Enabled(sheet, sheet_id::kWizardFinish));
+    EXPECT_FALSE(Enabled(sheet, sheet_id::kWizardBack));
+    EXPECT_TRUE(testing::SaveScreenshot(sheet, LUMIVANE_BINARY_DIR "/wizard_finish_page.png"));
+
+    sheet.PressButton(psbtn::kFinish);  // refused once
+    EXPECT_TRUE(sheet.IsCreated());
+    sheet.PressButton(psbtn::kFinish);
+  });
+  EXPECT_EQ(sheet.DoModal(), sheet_id::kWizardFinish);
+  const std::vector<std::string> expected = {
+      "welcome active", "name active",   "options refused", "summary active", "options refused",
+      "name active",    "finish active", "finish finish refused"};
+  EXPECT_EQ(log, expected);
+  EXPECT_EQ(script.unanswered(), 0);
+}
+
+TEST_F(WizardTest, AnAeroWizardTakesPostedButtonStatesSeparateEnablingAndOwnCaptions) {
+  auto first = MakePage(kName, "first");
+  auto second = MakePage(kSummary, "second");
+  first->post_buttons = true;
+  first->buttons = pswizb::kNext;
+  first->SetDlgItemText(kNameEdit, "x");
+  second->refuse_cancel = true;
+  PropertySheet sheet("Create Cluster");
+  sheet.SetHeaderFlags(psh::kAeroWizard | psh::kWizard | psh::kPropTitle);
+  sheet.AddPage(first.get());
+  sheet.AddPage(second.get());
+  testing::ModalScript script;
+  script.AnswerDialog([&](Dialog&) {
+    ProcessPendingMessages();  // the page's posted button state
+    EXPECT_TRUE(sheet.IsAeroWizard());
+    EXPECT_EQ(sheet.wizard_buttons(), pswizb::kNext);
+    Window* back = sheet.GetDlgItem(sheet_id::kWizardBack);
+    EXPECT_LT(back->GetRect().top, sheet.GetDlgItem(id::kCancel)->GetRect().top);  // Back sits in the header
+    first->SetDlgItemText(kNameEdit, "disk1");
+    sheet.EnableWizardButtons(pswizb::kNext, 0);
+    EXPECT_FALSE(sheet.PressButton(psbtn::kNext));
+    sheet.EnableWizardButtons(pswizb::kNext, pswizb::kNext);
+    sheet.SetButtonText(pswizb::kNext, "&Create");
+    EXPECT_EQ(sheet.GetDlgItemText(sheet_id::kWizardNext), "&Create");
+    sheet.Send(psm::kPressButton, psbtn::kNext);
+    EXPECT_EQ(sheet.GetActivePage(), second.get());
+    sheet.PressButton(psbtn::kCancel);  // refused by the page
+    EXPECT_TRUE(sheet.IsCreated());
+    second->refuse_cancel = false;
+    sheet.Send(msg::kClose);  // the close box asks for Cancel
+  });
+  EXPECT_EQ(sheet.DoModal(), id::kCancel);
+  EXPECT_EQ(log, (std::vector<std::string>{"first active", "second active", "first reset", "second reset"}));
+}
+
+TEST_F(WizardTest, APropertySheetSwitchesByTabAndAppliesEveryPageOnOk) {
+  auto general = MakePage(kOptions, "general");
+  auto advanced = MakePage(kSummary, "advanced");
+  general->SetTitle("General");
+  advanced->SetTitle("Advanced");
+  PropertySheet sheet("Server options");
+  sheet.AddPage(general.get());
+  sheet.AddPage(advanced.get());
+  testing::ModalScript script;
+  script.AnswerDialog([&](Dialog&) {
+    EXPECT_FALSE(Shown(sheet, sheet_id::kWizardNext));
+    EXPECT_FALSE(Enabled(sheet, sheet_id::kApplyNow));
+    EXPECT_TRUE(sheet.SetActivePage(1));
+    advanced->SetModified(true);
+    EXPECT_TRUE(Enabled(sheet, sheet_id::kApplyNow));
+    EXPECT_TRUE(sheet.PressButton(psbtn::kApplyNow));
+    EXPECT_FALSE(Enabled(sheet, sheet_id::kApplyNow));
+    sheet.PressButton(psbtn::kOk);
+  });
+  EXPECT_EQ(sheet.DoModal(), id::kOk);
+  EXPECT_EQ(log, (std::vector<std::string>{"general active", "advanced active", "general apply", "advanced apply",
+                                           "general apply", "advanced apply"}));
+}
+
+}  // namespace
+}  // namespace ui
