@@ -150,9 +150,11 @@ bool Connection::LoginPhase() {
     Pdu pdu;
     if (!ReadHeader(&pdu)) return false;
     const auto opcode = Opcode(pdu.header[bhs::kOpcode] & bhs::kOpcodeMask);
-    if (opcode != Opcode::kLoginRequest || pdu.data_length > kLoginSegmentLimit) {
-      Log(LogSeverity::kWarning, "iSCSI connection from " + peer_address_ +
-                                     " closed: expected a Login Request of at most 8192 bytes");
+    if (opcode != Opcode::kLoginRequest || pdu.ahs_length != 0 ||
+        pdu.data_length > kLoginSegmentLimit) {
+      Log(LogSeverity::kWarning,
+          "iSCSI connection from " + peer_address_ +
+              " closed: expected a Login Request without AHS and of at most 8192 bytes");
       return false;
     }
     if (!ReadSegment(pdu)) return false;

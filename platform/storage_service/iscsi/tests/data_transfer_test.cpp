@@ -23,6 +23,7 @@ struct TransferCase {
   iscsi_initial_r2t initial_r2t;
   iscsi_header_digest digest;
   uint32_t bytes;
+  friend void PrintTo(const TransferCase& c, std::ostream* os) { *os << c.description; }
 };
 
 class TransferTest : public TargetFixture, public ::testing::WithParamInterface<TransferCase> {};

@@ -22,6 +22,7 @@ struct LoginCase {
   std::optional<Credentials> expected_target;     // what the initiator expects of the target
   bool on_access_list;
   bool succeeds;
+  friend void PrintTo(const LoginCase& c, std::ostream* os) { *os << c.description; }
 };
 
 class LoginTest : public TargetFixture, public ::testing::WithParamInterface<LoginCase> {};
@@ -107,6 +108,7 @@ struct DiscoveryCase {
   bool chap_required;
   bool with_credentials;
   bool succeeds;
+  friend void PrintTo(const DiscoveryCase& c, std::ostream* os) { *os << c.description; }
 };
 
 class DiscoveryTest : public TargetFixture, public ::testing::WithParamInterface<DiscoveryCase> {};

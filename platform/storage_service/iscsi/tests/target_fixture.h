@@ -5,6 +5,7 @@
 #include <iscsi/iscsi.h>
 #include <iscsi/scsi-lowlevel.h>
 #include <poll.h>
+#include <sys/socket.h>
 
 #include <functional>
 #include <memory>
@@ -22,11 +23,10 @@ inline constexpr char kTargetName[] = "iqn.2026-12.local.lumivane:test";
 inline constexpr char kInitiatorName[] = "iqn.2026-12.local.lumivane:initiator";
 inline constexpr uint64_t kDiskBlocks = 16384;  // 8 MiB
 
+// Dropping a context closes its connection without a logout: a logout after the engine has
+// stopped would make libiscsi try to reconnect.
 struct IscsiContextDeleter {
-  void operator()(iscsi_context* context) const {
-    iscsi_logout_sync(context);
-    iscsi_destroy_context(context);
-  }
+  void operator()(iscsi_context* context) const { iscsi_destroy_context(context); }
 };
 using IscsiContext = std::unique_ptr<iscsi_context, IscsiContextDeleter>;
 
@@ -76,6 +76,13 @@ class TargetFixture : public ::testing::Test {
       if (iscsi_service(context, fd.revents) < 0) return false;
     }
     return done();
+  }
+
+  // True once the target has closed the context's connection (waits at most ten seconds).
+  static bool ClosedByTarget(iscsi_context* context) {
+    pollfd fd{iscsi_get_fd(context), POLLIN, 0};
+    char byte;
+    return poll(&fd, 1, 10000) > 0 && recv(fd.fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
   }
 
   MemoryCatalogue catalogue_;

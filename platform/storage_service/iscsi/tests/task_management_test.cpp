@@ -16,7 +16,8 @@ void CountCompletion(iscsi_context*, int status, void* data, void* private_data)
   auto* pending = static_cast<Pending*>(private_data);
   ++pending->done;
   if (status == SCSI_STATUS_GOOD) ++pending->good;
-  if (data && status != SCSI_STATUS_CANCELLED) scsi_free_scsi_task(static_cast<scsi_task*>(data));
+  // The callback owns the task, also when libiscsi cancels it after a task management answer.
+  scsi_free_scsi_task(static_cast<scsi_task*>(data));
 }
 
 struct Management {
@@ -78,7 +79,6 @@ TEST_F(TaskManagementTest, AbortTaskEndsTheNamedTaskOnly) {
   disk_->HoldTasks(false);
   disk_->ReleaseHeld();
   EXPECT_TRUE(RunUntil(context_.get(), [&] { return reads_.good == 1; }));
-  scsi_free_scsi_task(tasks[0]);
 }
 
 TEST_F(TaskManagementTest, AbortOfAnUnknownTaskSaysItDoesNotExist) {
@@ -94,6 +94,7 @@ struct ManagementCase {
   iscsi_task_mgmt_response response;
   size_t aborts;
   size_t resets;
+  friend void PrintTo(const ManagementCase& c, std::ostream* os) { *os << c.description; }
 };
 
 class ManagementFunctionTest : public TaskManagementTest,
@@ -143,10 +144,9 @@ TEST_F(TaskManagementTest, ColdResetAnswersThenEndsEverySessionOfTheTarget) {
                                                   0xffffffff, 0, TakeResponse, &management_));
   EXPECT_EQ(answer.response, uint32_t(ISCSI_TMR_FUNC_COMPLETE));
   EXPECT_EQ(disk_->counts().resets, 1u);
-  // Both connections are closed by the target: further commands fail.
+  // Both connections are closed by the target.
   for (iscsi_context* closed : {context_.get(), other.get()}) {
-    ScsiTaskPtr ready(iscsi_testunitready_sync(closed, 0));
-    EXPECT_TRUE(!ready || ready->status != SCSI_STATUS_GOOD);
+    EXPECT_TRUE(ClosedByTarget(closed));
   }
   disk_->HoldTasks(false);
   IscsiContext again = NewContext();
