@@ -1,0 +1,20 @@
+#pragma once
+
+// The two entry points every provider module exports, as the CIM server finds them by name.
+// A module defines them with exactly these declarations.
+
+#include "platform/cim/framework/registration.h"
+
+// The adapter object (a cimple::Provider_Adapter, owned by the caller) of the provider named
+// `provider_name`, or null when the module has no such provider.
+extern "C" void* PegasusCreateProvider(const char* provider_name);
+
+// The head of the module's registration list.
+extern "C" cimple::Registration* cimple_module();
+
+namespace cimple {
+
+// The module's version of the adapter protocol, the first argument of cimple_pegasus_adapter.
+inline constexpr int32_t kAdapterVersion = 80;
+
+}  // namespace cimple
