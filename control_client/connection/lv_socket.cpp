@@ -1,0 +1,231 @@
+#include "control_client/connection/lv_socket.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "control_client/connection/socket_profile.h"
+#include "control_client/connection/wire/secure_frame.h"
+#include "foundation/crypto/crypto_provider.h"
+#include "platform/os/clock.h"
+
+namespace {
+
+constexpr std::string_view kReplyEnd = "\r\n\r\n";
+
+bool EndsWithReplyEnd(const std::uint8_t* bytes, std::size_t held) {
+  return held >= kReplyEnd.size() &&
+         std::memcmp(bytes + held - kReplyEnd.size(), kReplyEnd.data(), kReplyEnd.size()) == 0;
+}
+
+// Whether CR LF CR LF appears in the piece that just arrived, or across its start.
+bool PieceHoldsReplyEnd(const std::uint8_t* bytes, std::size_t held, std::size_t piece) {
+  const std::size_t from = held - piece >= 3 ? held - piece - 3 : 0;
+  const std::string_view text(reinterpret_cast<const char*>(bytes) + from, held - from);
+  return text.find(kReplyEnd) != std::string_view::npos;
+}
+
+}  // namespace
+
+// The time-out of one receive operation: seconds of the current clock in the console, attempts
+// in the automation library; checked before every attempt.
+struct CLVSocket::Deadline {
+  Deadline(const SocketProfile& profile, int timeout)
+      : countsAttempts(profile.timeoutCountsAttempts),
+        limit(timeout),
+        start(os::MonotonicMilliseconds()) {}
+  bool Expired() const {
+    if (countsAttempts) return attempts >= limit;
+    return static_cast<std::int64_t>((os::MonotonicMilliseconds() - start) / 1000) >= limit;
+  }
+  bool countsAttempts;
+  int limit;
+  std::uint64_t start;
+  int attempts = 0;
+};
+
+CLVSocket::CLVSocket(Profile profile, IConnectionLog& log)
+    : profile_(SocketProfile::For(profile)),
+      log_(log),
+      socket_(profile_, log),
+      random_(NewCryptoProvider()) {}
+
+CLVSocket::CLVSocket(Profile profile, IConnectionLog& log, const std::string& address,
+                     std::uint16_t port, const std::string& key)
+    : CLVSocket(profile, log) {
+  address_ = address;
+  port_ = port;
+  key_ = key;
+}
+
+CLVSocket::~CLVSocket() {
+  if (!closed_) Disconnect();
+}
+
+int CLVSocket::Connect(const std::string& host, std::uint16_t port, const std::string& key) {
+  key_ = key;
+  if (socket_.Connect(host, port) != 0) {
+    closed_ = true;
+    return -2;
+  }
+  closed_ = false;
+  return 0;
+}
+
+void CLVSocket::Disconnect() {
+  closed_ = true;
+  socket_.Close();
+}
+
+void CLVSocket::SetTimeout(int timeout) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  timeout_ = timeout;
+}
+
+int CLVSocket::GetTimeout() const {
+  std::lock_guard<std::mutex> hold(mutex_);
+  return timeout_;
+}
+
+void CLVSocket::Abort() {
+  std::lock_guard<std::mutex> hold(mutex_);
+  aborted_ = true;
+}
+
+void CLVSocket::ClearAbort() {
+  std::lock_guard<std::mutex> hold(mutex_);
+  aborted_ = false;
+}
+
+bool CLVSocket::IsAborted() const {
+  std::lock_guard<std::mutex> hold(mutex_);
+  return aborted_;
+}
+
+void CLVSocket::SetSecureState(const SecureChannelState& state) {
+  secure_ = state;
+  if (secure_.secure && secure_.aes) {
+    // A frame may be as long as the largest reply and its check block.
+    frames_ = std::make_unique<SecureFrameReader>(
+        *secure_.aes, SecureFrameSize(profile_.replyBufferBytes));
+    secureText_.clear();
+  }
+}
+
+int CLVSocket::SendChunk(const std::string& chunk) {
+  if (!secure_.secure) return socket_.Send(chunk.data(), chunk.size()) < 0 ? -1 : 0;
+  const std::vector<std::uint8_t> frame = SealSecureFrame(*secure_.aes, *random_, chunk);
+  if (frame.empty()) return -1;
+  return socket_.Send(frame.data(), frame.size()) < 0 ? -1 : 0;
+}
+
+int CLVSocket::Send(const std::string& text) {
+  if (text.empty()) return lastSendResult_;
+  std::size_t sent = 0;
+  while (sent < text.size()) {
+    // A chunk stops at a zero byte, as the text is handed over as a zero-terminated string.
+    std::string chunk = text.substr(sent, kChunkBytes);
+    chunk.resize(std::strlen(chunk.c_str()));
+    if (SendChunk(chunk) < 0) {
+      socket_.Recreate();
+      break;
+    }
+    sent += std::min(text.size() - sent, kChunkBytes);
+  }
+  lastSendResult_ = sent == text.size() ? 0 : 1;
+  return lastSendResult_;
+}
+
+int CLVSocket::PlainReceive(std::uint8_t* buffer, int capacity, int mode) {
+  Deadline deadline(profile_, GetTimeout());
+  std::size_t held = 0;
+  int last = 0;
+  const std::size_t room = static_cast<std::size_t>(capacity);
+  while (!deadline.Expired()) {
+    const long got = socket_.Receive(buffer + held, room - held);
+    ++deadline.attempts;
+    if (got > 0) {
+      held += static_cast<std::size_t>(got);
+      const bool done = mode == kModeSingleRead || held >= room ||
+                        (mode == kModeHeaderEnd &&
+                         PieceHoldsReplyEnd(buffer, held, static_cast<std::size_t>(got))) ||
+                        (mode == kModeWholeReply && EndsWithReplyEnd(buffer, held));
+      if (done) return static_cast<int>(held);
+      continue;
+    }
+    if (got == 0) {
+      last = kLastReadEmpty;  // the automation library retries until its attempts run out
+    } else if (got == LVSocketAPI::kPeerClosed) {
+      last = kPeerClosed;
+      break;
+    } else {
+      last = kReceiveError;
+    }
+    if (IsAborted()) break;
+  }
+  // What arrived before a time-out, an abort or a close is the caller's to use.
+  return held > 0 ? static_cast<int>(held) : last;
+}
+
+int CLVSocket::SecureReceive(std::uint8_t* buffer, int capacity) {
+  const std::size_t room = static_cast<std::size_t>(capacity) - 1;
+  std::string text;
+  bool complete = !secureText_.empty();
+  if (complete) text = std::move(secureText_);
+  if (!complete) {
+    auto state = frames_->Next(&text);
+    complete = state == SecureFrameReader::State::kComplete;
+  }
+  Deadline deadline(profile_, GetTimeout());
+  int last = 0;
+  std::uint8_t piece[65536];
+  while (!complete && !deadline.Expired()) {
+    const long got = socket_.Receive(piece, sizeof piece);
+    ++deadline.attempts;
+    if (got > 0) {
+      const auto state = frames_->Add(piece, static_cast<std::size_t>(got), &text);
+      if (state == SecureFrameReader::State::kCorrupt) return 0;
+      complete = state == SecureFrameReader::State::kComplete;
+      continue;
+    }
+    if (got == 0) {
+      last = kLastReadEmpty;
+    } else if (got == LVSocketAPI::kPeerClosed) {
+      last = kPeerClosed;
+      break;
+    } else {
+      last = kReceiveError;
+    }
+    if (IsAborted()) break;
+  }
+  if (!complete) return frames_->Pending() > 0 ? 0 : last;
+  const std::size_t count = std::min(text.size(), room);
+  std::memcpy(buffer, text.data(), count);
+  buffer[count] = 0;
+  if (count < text.size()) secureText_ = text.substr(count);
+  return static_cast<int>(count);
+}
+
+int CLVSocket::Receive(std::uint8_t* buffer, int& length, int mode) {
+  if (buffer == nullptr || length <= 0 ||
+      (mode & (kModeHeaderEnd | kModeSingleRead)) == (kModeHeaderEnd | kModeSingleRead)) {
+    length = 0;
+    return kBadArguments;
+  }
+  const int result = secure_.secure && frames_ ? SecureReceive(buffer, length)
+                                               : PlainReceive(buffer, length, mode);
+  length = result > 0 ? result : 0;
+  return result;
+}
+
+int CLVSocket::ReceiveText(std::string& text, int mode) {
+  if (replyBuffer_.empty()) replyBuffer_.resize(profile_.replyBufferBytes);
+  // One byte stays free for the terminating zero.
+  int length = static_cast<int>(replyBuffer_.size()) - 1;
+  const int result = Receive(replyBuffer_.data(), length, mode);
+  if (result > 0) {
+    replyBuffer_[static_cast<std::size_t>(result)] = 0;
+    text.assign(reinterpret_cast<const char*>(replyBuffer_.data()));
+  }
+  return result;
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "control_client/connection/lv_socket_api.h"
+#include "control_client/connection/secure_channel_state.h"
+#include "foundation/profile.h"
+
+class CryptoProvider;
+class IConnectionLog;
+class SecureFrameReader;
+struct SocketProfile;
+
+// One TCP control connection to a storage server: it connects with a bounded wait, sends
+// command texts (in chunks of at most 99,999 bytes) and receives replies by the protocol's
+// framing rule (a reply ends with an empty line, CR LF CR LF), and after a CHAP login that
+// agreed on the secure channel wraps every message in a secure frame.
+//
+// The connection table owns it and runs its sends and receives under the table's lock.
+// SetTimeout, GetTimeout, Abort, ClearAbort and IsAborted may be called from any thread at any
+// time; Abort ends a running receive after its current attempt (at most one second).
+class CLVSocket {
+ public:
+  // Receive modes (a bit set).
+  static constexpr int kModeWholeReply = 0;   // until the bytes held end with CR LF CR LF
+  static constexpr int kModeHeaderEnd = 1;    // until CR LF CR LF shows up in what arrived
+  static constexpr int kModeSingleRead = 2;   // exactly one receive call
+
+  // Framed receive results besides a byte count.
+  static constexpr int kReceiveError = -3;    // an error or the time-out, nothing held
+  static constexpr int kPeerClosed = -5;      // the peer closed, reset or aborted (console)
+  static constexpr int kLastReadEmpty = -4;   // the peer closed (automation library)
+  static constexpr int kBadArguments = -2;    // no buffer, no room, or modes 1 and 2 together
+
+  static constexpr std::size_t kChunkBytes = 99999;
+
+  explicit CLVSocket(Profile profile, IConnectionLog& log);
+  // The same, remembering the target of a service-channel connection.
+  CLVSocket(Profile profile, IConnectionLog& log, const std::string& address,
+            std::uint16_t port, const std::string& key);
+  virtual ~CLVSocket();
+  CLVSocket(const CLVSocket&) = delete;
+  CLVSocket& operator=(const CLVSocket&) = delete;
+
+  // Stores `key` and connects (see LVSocketAPI_ClientSocket::Connect): 0 and connected, or -2
+  // and closed.
+  int Connect(const std::string& host, std::uint16_t port, const std::string& key);
+  void Disconnect();
+  bool IsClosed() const { return closed_; }
+
+  // The limit of one receive operation: seconds in the console, attempts of at most one second
+  // each in the automation library.
+  void SetTimeout(int timeout);
+  int GetTimeout() const;
+  void Abort();
+  // Forgets an abort, so that a new command waits its full time-out again.
+  void ClearAbort();
+  bool IsAborted() const;
+
+  std::string GetKey() const { return key_; }
+  void SetSecureState(const SecureChannelState& state);
+  bool IsSecure() const { return secure_.secure; }
+
+  // Sends `text` whole: 0 when every chunk went out, 1 otherwise. A failed send recreates the
+  // socket (the connection is then unusable, its closed flag unchanged). An empty text sends
+  // nothing and repeats the outcome of the previous Send (failure on a new connection).
+  int Send(const std::string& text);
+
+  // One reply as text: the byte count (> 0) or a receive result (0 or less). A time-out after
+  // part of a reply arrived hands over what arrived. A secure frame that fails its check gives
+  // 0. A reply holds at most the profile's reply buffer less one byte.
+  int ReceiveText(std::string& text, int mode);
+  // One reply (or, in mode 2, one piece) into the caller's buffer of `length` bytes: the byte
+  // count, also stored in `length`, or a receive result as above (then `length` is 0).
+  int Receive(std::uint8_t* buffer, int& length, int mode);
+
+ private:
+  struct Deadline;
+  int PlainReceive(std::uint8_t* buffer, int capacity, int mode);
+  int SecureReceive(std::uint8_t* buffer, int capacity);
+  int SendChunk(const std::string& chunk);
+
+  const SocketProfile& profile_;
+  IConnectionLog& log_;
+  mutable std::mutex mutex_;  // guards timeout_ and aborted_
+  bool closed_ = true;
+  int timeout_ = 1;
+  bool aborted_ = false;
+  std::string key_;
+  LVSocketAPI_ClientSocket socket_;
+  int lastSendResult_ = 1;
+  std::uint16_t port_ = 0;
+  std::string address_;
+  SecureChannelState secure_;
+  std::unique_ptr<CryptoProvider> random_;
+  std::unique_ptr<SecureFrameReader> frames_;
+  std::string secureText_;  // text of a received frame that did not fit the caller's buffer
+  std::vector<std::uint8_t> replyBuffer_;
+};

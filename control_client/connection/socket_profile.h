@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstddef>
+
+#include "foundation/profile.h"
+
+// The forms in which the console's and the automation library's connections differ.
+struct SocketProfile {
+  Profile profile;
+  // Connect: non-blocking with a bounded wait and log lines (console), or blocking (automation).
+  bool boundedConnect;
+  // Name resolution takes the last IPv4 answer (console) or the first (automation).
+  bool lastResolvedAddress;
+  // Receive time-outs count seconds (console) or attempts of at most one second (automation).
+  bool timeoutCountsAttempts;
+  // Receive result of a peer's close: -5 at once (console), or -4 after the attempts ran out.
+  int closedResult;
+  // Bytes of the reply buffer; a reply holds at most one byte less.
+  std::size_t replyBufferBytes;
+  // The time-out the table uses for the commands of a CHAP login.
+  int loginTimeout;
+
+  static const SocketProfile& For(Profile profile);
+};

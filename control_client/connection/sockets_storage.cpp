@@ -1,0 +1,327 @@
+#include "control_client/connection/sockets_storage.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "console/model/host_id.h"
+#include "control_client/command_transform.h"
+#include "control_client/connection/connection_log.h"
+#include "control_client/connection/custom_command_receiver.h"
+#include "control_client/connection/lv_socket.h"
+#include "control_client/connection/socket_profile.h"
+#include "control_client/connection/trace_mask.h"
+#include "control_client/response.h"
+#include "foundation/sync/critical_section_owner.h"
+
+namespace {
+
+// The time-out of the greeting, the first reply on a new connection.
+constexpr int kGreetingTimeout = 1;
+constexpr int kRawTimeout = 40;
+
+std::string HostText(const HostID& server) {
+  return server.GetIPAddress() == os::kIpv4Any ? server.GetHostName()
+                                               : server.GetIPAddressText();
+}
+
+}  // namespace
+
+CLVSocketsStorage::CLVSocketsStorage(Profile profile)
+    : CLVSocketsStorage(profile, DefaultConnectionLog(profile)) {}
+
+CLVSocketsStorage::CLVSocketsStorage(Profile profile, IConnectionLog& log)
+    : profile_(profile),
+      socketProfile_(SocketProfile::For(profile)),
+      log_(log),
+      transform_(std::make_unique<CLVConnectTransformTo>(profile)),
+      streamBuffer_(socketProfile_.replyBufferBytes) {}
+
+CLVSocketsStorage::~CLVSocketsStorage() { CloseAll(); }
+
+std::unique_ptr<CLVSocket> CLVSocketsStorage::OpenSocket(const HostID& server,
+                                                         std::uint16_t port,
+                                                         bool serviceChannel,
+                                                         std::string* greetingText) {
+  auto socket = serviceChannel ? std::make_unique<CLVSocket>(profile_, log_,
+                                                             server.GetIPAddressText(), port,
+                                                             server.GetKey())
+                               : std::make_unique<CLVSocket>(profile_, log_);
+  if (socket->Connect(HostText(server), port, server.GetKey()) != 0) return nullptr;
+  // The greeting comes under the connection's initial time-out.
+  socket->SetTimeout(kGreetingTimeout);
+  if (socket->ReceiveText(*greetingText, CLVSocket::kModeWholeReply) <= 0) return nullptr;
+  return socket;
+}
+
+int CLVSocketsStorage::Connect(const HostID& server, CLVResponse* response,
+                               std::string* greeting) {
+  CCriticalSectionOwner hold(&lock_);
+  std::string text;
+  auto socket = OpenSocket(server, static_cast<std::uint16_t>(server.GetPort()), false, &text);
+  if (!socket) {
+    if (response != nullptr) response->Reset();
+    return 1;
+  }
+  if (response != nullptr) response->SetGreeting(text);
+  if (greeting != nullptr) *greeting = text.size() > 3 ? text.substr(3) : "";
+  std::lock_guard<std::mutex> maps(mapsLock_);
+  mainConnections_.push_back(std::move(socket));
+  return 0;
+}
+
+int CLVSocketsStorage::OpenChannel(const HostID& server, unsigned* channel,
+                                   CLVResponse* response) {
+  CCriticalSectionOwner hold(&lock_);
+  *channel = 0;
+  std::string text;
+  auto socket = OpenSocket(server, static_cast<std::uint16_t>(server.GetPort()), false, &text);
+  if (!socket) {
+    if (response != nullptr) response->Reset();
+    return 1;
+  }
+  if (response != nullptr) response->Parse(text, "");
+  std::lock_guard<std::mutex> maps(mapsLock_);
+  Channels& channels = channels_[server.GetKey()];
+  // The count plus one, moved on past numbers still in use when channels closed out of order.
+  unsigned number = static_cast<unsigned>(channels.size()) + 1;
+  while (channels.count(number) != 0 || number == kServiceChannel) ++number;
+  channels[number] = std::move(socket);
+  *channel = number;
+  return 0;
+}
+
+int CLVSocketsStorage::ConnectChannel(const HostID& server, std::uint16_t port,
+                                      CLVResponse* response) {
+  CCriticalSectionOwner hold(&lock_);
+  if (response != nullptr) response->Reset();
+  if (FindSocket(server.GetKey(), kServiceChannel) != nullptr) return 0;
+  std::string text;
+  auto socket = OpenSocket(server, port, true, &text);
+  if (!socket) return 1;
+  if (response != nullptr) response->SetGreeting(text);
+  std::lock_guard<std::mutex> maps(mapsLock_);
+  serviceChannels_[server.GetKey()] = std::move(socket);
+  return 0;
+}
+
+CLVSocket* CLVSocketsStorage::FindSocket(const std::string& key, unsigned channel) {
+  if (channel == kMainChannel) {
+    for (const auto& socket : mainConnections_) {
+      if (socket->GetKey() == key) return socket.get();
+    }
+    return nullptr;
+  }
+  if (channel == kServiceChannel) {
+    const auto found = serviceChannels_.find(key);
+    return found == serviceChannels_.end() ? nullptr : found->second.get();
+  }
+  const auto server = channels_.find(key);
+  if (server == channels_.end()) return nullptr;
+  const auto found = server->second.find(channel);
+  return found == server->second.end() ? nullptr : found->second.get();
+}
+
+CLVSocket* CLVSocketsStorage::GetSocket(const std::string& key, unsigned channel) {
+  CCriticalSectionOwner hold(&lock_);
+  std::lock_guard<std::mutex> maps(mapsLock_);
+  return FindSocket(key, channel);
+}
+
+bool CLVSocketsStorage::HasConnection(const HostID& server) {
+  return GetSocket(server.GetKey(), kMainChannel) != nullptr;
+}
+
+bool CLVSocketsStorage::IsConnected(const HostID& server) {
+  CCriticalSectionOwner hold(&lock_);
+  const CLVSocket* socket = GetSocket(server.GetKey(), kMainChannel);
+  return socket != nullptr && !socket->IsClosed();
+}
+
+int CLVSocketsStorage::RemoveSocket(const std::string& key, unsigned channel) {
+  CCriticalSectionOwner hold(&lock_);
+  std::unique_ptr<CLVSocket> doomed;
+  std::vector<std::unique_ptr<CLVSocket>> doomedMain;
+  {
+    std::lock_guard<std::mutex> maps(mapsLock_);
+    if (channel == kMainChannel) {
+      for (auto it = mainConnections_.begin(); it != mainConnections_.end();) {
+        if ((*it)->GetKey() == key) {
+          doomedMain.push_back(std::move(*it));
+          it = mainConnections_.erase(it);
+        } else {
+          ++it;
+        }
+      }
+    } else if (channel == kServiceChannel) {
+      const auto found = serviceChannels_.find(key);
+      if (found != serviceChannels_.end()) {
+        doomed = std::move(found->second);
+        serviceChannels_.erase(found);
+      }
+    } else if (const auto server = channels_.find(key); server != channels_.end()) {
+      const auto found = server->second.find(channel);
+      if (found != server->second.end()) {
+        doomed = std::move(found->second);
+        server->second.erase(found);
+      }
+    }
+  }
+  return 0;
+}
+
+void CLVSocketsStorage::CloseAll() {
+  CCriticalSectionOwner hold(&lock_);
+  std::lock_guard<std::mutex> maps(mapsLock_);
+  mainConnections_.clear();
+  channels_.clear();
+  serviceChannels_.clear();
+}
+
+void CLVSocketsStorage::TraceSend(const HostID& server, const std::string& commandName,
+                                  const std::string& command, const std::string& line) {
+  if (!log_.IsTraceEnabled()) return;
+  const char* form = profile_ == Profile::kConsole ? "Send to the host " : "Send to host ";
+  log_.Info(form + server.GetValueText() + ":\r\n" +
+            MaskCommandTrace(commandName, command, line));
+}
+
+void CLVSocketsStorage::TraceReply(const HostID& server, const std::string& commandName,
+                                   const std::string& reply) {
+  if (!log_.IsTraceEnabled()) return;
+  const char* form =
+      profile_ == Profile::kConsole ? "Response from the host " : "Response from host ";
+  log_.Info(form + server.GetValueText() + ":\r\n" + MaskReplyTrace(commandName, reply));
+}
+
+int CLVSocketsStorage::SendCommand(const HostID& server, CLVResponse* response,
+                                   const std::string& command, int timeout, unsigned channel,
+                                   ICustomCommandReceiver* receiver, bool readReply) {
+  CCriticalSectionOwner hold(&lock_);
+  CLVSocket* socket = GetSocket(server.GetKey(), channel);
+  if (socket == nullptr) return 1;
+  // A cancel belongs to the command it interrupted, not to this one.
+  socket->ClearAbort();
+  socket->SetTimeout(timeout);
+
+  std::string line;
+  std::string name;
+  const int transformed = transform_->Transform(command, line, name);
+  if (transformed == CLVConnectTransformTo::kRefused) return 1;
+  if (transformed != CLVConnectTransformTo::kDone && name == "LoginSecure") {
+    return LoginSecure(server, response, command);
+  }
+  line += "\r\n";
+  TraceSend(server, name, command, line);
+  if (socket->Send(line) != 0) return 1;
+
+  if (receiver != nullptr) return StreamReply(server, socket, response, name, receiver);
+  if (!readReply) return 0;
+  std::string reply;
+  if (socket->ReceiveText(reply, CLVSocket::kModeWholeReply) <= 0) return 1;
+  TraceReply(server, name, reply);
+  if (response != nullptr) response->Parse(reply, name);
+  return 0;
+}
+
+int CLVSocketsStorage::StreamReply(const HostID& server, CLVSocket* socket,
+                                   CLVResponse* response, const std::string& commandName,
+                                   ICustomCommandReceiver* receiver) {
+  const bool console = profile_ == Profile::kConsole;
+  std::fill(streamBuffer_.begin(), streamBuffer_.end(), 0);
+  int length = static_cast<int>(streamBuffer_.size()) - 1;
+  if (socket->Receive(streamBuffer_.data(), length, CLVSocket::kModeHeaderEnd) <= 0) return 1;
+  std::string_view data(reinterpret_cast<const char*>(streamBuffer_.data()),
+                        static_cast<std::size_t>(length));
+  if (console) TraceReply(server, commandName, std::string(data));
+  CLVResponse scratch(profile_);
+  CLVResponse& reply = response != nullptr ? *response : scratch;
+  reply.Parse(data, commandName);
+  if (!reply.IsOK()) return 0;
+
+  const std::size_t payload = reply.ParseBuffer(data);
+  if (!reply.IsOK()) return 0;
+  receiver->OnReply(reply.GetXmlText());
+  if (!receiver->IsReady()) return 1;
+  if (payload < data.size()) {
+    receiver->OnData(streamBuffer_.data() + payload, data.size() - payload);
+  }
+  while (!receiver->IsComplete()) {
+    length = static_cast<int>(streamBuffer_.size()) - 1;
+    if (socket->Receive(streamBuffer_.data(), length, CLVSocket::kModeSingleRead) <= 0) break;
+    streamBuffer_[static_cast<std::size_t>(length)] = 0;
+    receiver->OnData(streamBuffer_.data(), static_cast<std::size_t>(length));
+  }
+  if (!receiver->IsComplete()) receiver->Finish();
+  return 0;
+}
+
+int CLVSocketsStorage::ReceiveRaw(const HostID& server, std::uint8_t* buffer, int* length,
+                                  int timeout, unsigned channel) {
+  CCriticalSectionOwner hold(&lock_);
+  CLVSocket* socket = GetSocket(server.GetKey(), channel);
+  if (socket == nullptr || buffer == nullptr) {
+    *length = 0;
+    return 1;
+  }
+  socket->SetTimeout(timeout);
+  return socket->Receive(buffer, *length, CLVSocket::kModeWholeReply) > 0 ? 0 : 1;
+}
+
+int CLVSocketsStorage::ReceiveRaw(const HostID& server, std::uint8_t* buffer, int* length,
+                                  unsigned channel) {
+  return ReceiveRaw(server, buffer, length, kRawTimeout, channel);
+}
+
+void CLVSocketsStorage::AbortReceive(const HostID& server, unsigned channel) {
+  // Not under the table's lock: the receive to cancel is holding it.
+  std::lock_guard<std::mutex> maps(mapsLock_);
+  if (CLVSocket* socket = FindSocket(server.GetKey(), channel)) socket->Abort();
+}
+
+int CLVSocketsStorage::Close(const HostID& server, CLVSocket* socket, unsigned channel,
+                             CLVResponse* response, const std::string& closeCommand,
+                             bool trace) {
+  if (trace) TraceSend(server, "", "", closeCommand);
+  const bool sent = socket->Send(closeCommand) == 0;
+  if (sent) {
+    std::string reply;
+    if (socket->ReceiveText(reply, CLVSocket::kModeWholeReply) > 0) {
+      if (trace) TraceReply(server, "", reply);
+      if (response != nullptr) response->Parse(reply, "");
+    } else if (response != nullptr) {
+      response->Reset();
+    }
+  }
+  RemoveSocket(server.GetKey(), channel);
+  return sent ? 0 : 1;
+}
+
+int CLVSocketsStorage::Logoff(const HostID& server, unsigned channel, CLVResponse* response) {
+  CCriticalSectionOwner hold(&lock_);
+  CLVSocket* socket = GetSocket(server.GetKey(), channel);
+  if (socket == nullptr || channel == kMainChannel || channel == kServiceChannel) return 1;
+  return Close(server, socket, channel, response, "logoff\n", true);
+}
+
+int CLVSocketsStorage::Disconnect(const HostID& server, CLVResponse* response,
+                                  bool sendLogoff) {
+  CCriticalSectionOwner hold(&lock_);
+  if (response != nullptr) response->Reset();
+  CLVSocket* socket = GetSocket(server.GetKey(), kMainChannel);
+  if (socket == nullptr) return 1;
+  if (sendLogoff) {
+    Close(server, socket, kMainChannel, response, "logoff\n", true);
+  } else {
+    RemoveSocket(server.GetKey(), kMainChannel);
+  }
+  return 0;
+}
+
+int CLVSocketsStorage::Exit(const HostID& server, CLVResponse* response) {
+  CCriticalSectionOwner hold(&lock_);
+  CLVSocket* socket = GetSocket(server.GetKey(), kServiceChannel);
+  if (socket == nullptr) return 0;
+  if (response != nullptr) response->Reset();
+  Close(server, socket, kServiceChannel, response, "exit\r\n", false);
+  return 0;
+}

@@ -1,0 +1,440 @@
+// The client's connection table against the storage service's real control listener, over
+// TCP on loopback, in both profiles.
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console/model/host_id.h"
+#include "control_client/command_builder.h"
+#include "control_client/command_transform.h"
+#include "control_client/connection/connection_log.h"
+#include "control_client/connection/custom_command_receiver.h"
+#include "control_client/connection/lv_socket.h"
+#include "control_client/connection/sockets_storage.h"
+#include "control_client/connection/tests/loopback_peers.h"
+#include "control_client/response.h"
+#include "foundation/xml/document.h"
+#include "foundation/xml/element.h"
+#include "platform/storage_service/control/command_line.h"
+#include "platform/storage_service/control/control_accounts.h"
+#include "platform/storage_service/control/control_listener.h"
+#include "platform/storage_service/control/tests/temp_data_folder.h"
+
+namespace {
+
+using storage_service::control::CommandLine;
+using storage_service::control::CommandTable;
+using storage_service::control::ControlListener;
+using storage_service::control::ControlReply;
+using storage_service::control::ControlSession;
+using storage_service::control::ControlSettings;
+using storage_service::control::TempDataFolder;
+using namespace control_test;
+
+constexpr const char* kPassword = "pass word";
+constexpr const char* kServerName = "storage-node";
+constexpr const char* kServerSecret = "server secret";
+constexpr std::size_t kMiB = 1u << 20;
+
+// Captures the trace lines, to show that no secret reaches them.
+class RecordingLog : public IConnectionLog {
+ public:
+  bool IsTraceEnabled() const override { return true; }
+  void Error(std::string_view text) override { Add(text); }
+  void Info(std::string_view text) override { Add(text); }
+  std::string All() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return lines_;
+  }
+
+ private:
+  void Add(std::string_view text) {
+    std::lock_guard<std::mutex> hold(lock_);
+    lines_ += std::string(text) + "\n";
+  }
+  std::mutex lock_;
+  std::string lines_;
+};
+
+// Collects a streamed payload of the announced size.
+class CollectingReceiver : public ICustomCommandReceiver {
+ public:
+  bool OnData(const std::uint8_t* bytes, std::size_t count) override {
+    data.append(reinterpret_cast<const char*>(bytes), count);
+    return true;
+  }
+  bool OnReply(const std::string& xmlText) override {
+    xml::XmlDocument header;
+    header.Create();
+    if (header.LoadXml(xmlText)) {
+      const xml::XmlElement size = header.GetRoot().GetChild("Size");
+      if (size.IsValid()) expected = std::stoul(size.GetText());
+    }
+    return true;
+  }
+  bool IsComplete() override { return expected > 0 && data.size() >= expected; }
+  bool IsReady() override { return expected > 0; }
+  void Finish() override { finished = true; }
+
+  std::string data;
+  std::size_t expected = 0;
+  bool finished = false;
+};
+
+// A command that answers only when the test lets it.
+struct Gate {
+  void Enter() {
+    std::unique_lock<std::mutex> hold(lock);
+    entered = true;
+    changed.notify_all();
+    changed.wait(hold, [this] { return released; });
+  }
+  void AwaitEntered() {
+    std::unique_lock<std::mutex> hold(lock);
+    changed.wait(hold, [this] { return entered; });
+  }
+  void Release() {
+    std::lock_guard<std::mutex> hold(lock);
+    released = true;
+    changed.notify_all();
+  }
+  std::mutex lock;
+  std::condition_variable changed;
+  bool entered = false;
+  bool released = false;
+};
+
+std::string Text(std::size_t size, char first) {
+  std::string text(size, ' ');
+  for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<char>(first + i % 26);
+  return text;
+}
+
+std::string Build(const char* name, std::initializer_list<std::pair<const char*, std::string>>
+                                        params = {}) {
+  LVCommandBuilder builder(name);
+  for (const auto& [param, value] : params) builder.AddParam(param, value);
+  return builder.GetXml();
+}
+
+class ConnectionTest : public ::testing::TestWithParam<Profile> {
+ protected:
+  static void SetUpTestSuite() { CLVConnectTransformTo::LoadTable(); }
+
+  ConnectionTest() : table_(std::make_unique<CLVSocketsStorage>(GetParam(), log_)) {
+    settings_.dataFolder = data_.path();
+    settings_.listenAddress = kLoopback;
+    settings_.controlPort = 0;
+    settings_.servicePort = 0;
+    settings_.initialPassword = kPassword;
+    commands_ = storage_service::control::MakeServiceCommandTable();
+    // The echo of a command's length and end, to see that a long command arrived whole.
+    commands_.Add("echoTest", CommandTable::Access::kLoggedIn,
+                  [](ControlSession&, const CommandLine& line) {
+                    return ControlReply::Ok()
+                        .Field("Length", std::to_string(line.text.size()))
+                        .Field("Tail", line.text.substr(line.text.size() - 20));
+                  });
+    commands_.Add("bulkTest", CommandTable::Access::kLoggedIn,
+                  [](ControlSession&, const CommandLine&) {
+                    return ControlReply::Ok().Field("Data", Text(kMiB, 'a'));
+                  });
+    commands_.Add("streamTest", CommandTable::Access::kLoggedIn,
+                  [](ControlSession&, const CommandLine&) {
+                    ControlReply reply = ControlReply::Ok().Field("Size", std::to_string(kMiB));
+                    reply.payload = Text(kMiB, 'A');
+                    return reply;
+                  });
+    commands_.Add("gateTest", CommandTable::Access::kLoggedIn,
+                  [this](ControlSession&, const CommandLine&) {
+                    gate_.Enter();
+                    return ControlReply::Ok();
+                  });
+  }
+  ~ConnectionTest() override {
+    table_->CloseAll();
+    if (listener_) listener_->Stop();
+  }
+
+  void StartService() {
+    listener_ = std::make_unique<ControlListener>(settings_, commands_);
+    std::string error;
+    ASSERT_TRUE(listener_->Start(&error)) << error;
+    auto credentials = listener_->Accounts()->Get();
+    credentials.chapServerName = kServerName;
+    credentials.chapServerSecret = kServerSecret;
+    ASSERT_TRUE(listener_->Accounts()->Set(credentials, &error)) << error;
+    server_ = HostID("127.0.0.1", std::to_string(listener_->ControlPort()));
+  }
+  bool Automation() const { return GetParam() == Profile::kAutomation; }
+  // A reply time-out long enough for any command here: 40 s, or 600 attempts.
+  int Timeout() const { return Automation() ? 600 : 40; }
+  int Send(const std::string& command, unsigned channel = 0) {
+    response_ = CLVResponse(GetParam());
+    return table_->SendCommand(server_, &response_, command, Timeout(), channel, nullptr, true);
+  }
+  int Chap(const std::string& secret, const std::string& peerName,
+           const std::string& peerSecret, bool secure, unsigned channel = 0) {
+    response_ = CLVResponse(GetParam());
+    return table_->Authenticate(server_, &response_, "root", secret, peerName, peerSecret,
+                                secure, channel);
+  }
+
+  TempDataFolder data_;
+  ControlSettings settings_;
+  CommandTable commands_;
+  Gate gate_;
+  std::unique_ptr<ControlListener> listener_;
+  RecordingLog log_;
+  std::unique_ptr<CLVSocketsStorage> table_;
+  HostID server_;
+  CLVResponse response_{GetParam()};
+};
+
+INSTANTIATE_TEST_SUITE_P(Profiles, ConnectionTest,
+                         ::testing::Values(Profile::kConsole, Profile::kAutomation),
+                         [](const auto& info) {
+                           return info.param == Profile::kConsole ? "Console" : "Automation";
+                         });
+
+TEST_P(ConnectionTest, LogsInEveryWayAndCarriesLongCommandsAndLargeReplies) {
+  StartService();
+  struct Login {
+    const char* what;
+    bool chap;
+    bool mutual;
+    bool secure;
+  };
+  const Login logins[] = {
+      {"plain", false, false, false},       {"CHAP", true, false, false},
+      {"mutual CHAP", true, true, false},   {"CHAP, secure channel", true, false, true},
+      {"mutual CHAP, secure channel", true, true, true},
+  };
+  for (const Login& login : logins) {
+    SCOPED_TRACE(login.what);
+    std::string greeting;
+    ASSERT_EQ(table_->Connect(server_, &response_, &greeting), 0);
+    EXPECT_EQ(greeting, settings_.greeting.substr(3) + "\r\n\r\n");
+    if (login.chap) {
+      ASSERT_EQ(Chap(kPassword, login.mutual ? kServerName : "",
+                     login.mutual ? kServerSecret : "", login.secure),
+                0);
+      EXPECT_EQ(response_.GetCode(), 200);
+    } else {
+      ASSERT_EQ(Send(Build("login", {{"login", "root"}, {"password", kPassword}})), 0);
+      EXPECT_TRUE(response_.IsOK());
+    }
+    EXPECT_EQ(table_->GetSocket(server_.GetKey(), 0)->IsSecure(), login.secure);
+
+    ASSERT_EQ(Send(Build("NOP")), 0);
+    EXPECT_TRUE(response_.IsSucceeded()) << response_.GetCode();
+
+    // 100,000 characters of data make a line of more than one 99,999-byte chunk.
+    const std::string data = Text(100000, 'a');
+    ASSERT_EQ(Send(Build("echoTest", {{"data", data}})), 0);
+    const std::string line = Build("echoTest", {{"data", data}});
+    EXPECT_EQ(response_.GetParam("Length"), std::to_string(line.size()));
+    EXPECT_EQ(response_.GetParam("Tail"), line.substr(line.size() - 20));
+
+    if (!Automation()) {
+      // A reply of 1 MiB in one piece fits the console's reply buffer.
+      ASSERT_EQ(Send(Build("bulkTest")), 0);
+      EXPECT_EQ(response_.GetParam("Data"), Text(kMiB, 'a'));
+    }
+    CollectingReceiver receiver;
+    response_ = CLVResponse(GetParam());
+    ASSERT_EQ(table_->SendCommand(server_, &response_, Build("streamTest"), Timeout(), 0,
+                                  &receiver, true),
+              0);
+    EXPECT_EQ(receiver.data.size(), kMiB);
+    EXPECT_TRUE(receiver.data == Text(kMiB, 'A'));
+    EXPECT_FALSE(receiver.finished);
+
+    ASSERT_EQ(table_->Disconnect(server_, &response_, true), 0);
+    EXPECT_EQ(response_.GetCode(), 200);
+    EXPECT_FALSE(table_->HasConnection(server_));
+  }
+
+  // No secret reached a trace line.
+  const std::string trace = log_.All();
+  EXPECT_NE(trace.find("nop"), std::string::npos) << "the trace is on";
+  for (const char* secret : {kPassword, kServerSecret}) {
+    EXPECT_EQ(trace.find(secret), std::string::npos) << secret;
+  }
+  EXPECT_EQ(trace.find("CHAP_R=0b"), std::string::npos);
+}
+
+TEST_P(ConnectionTest, WrongSecretsAndRefusedLoginsGiveTheirResults) {
+  StartService();
+  ASSERT_EQ(table_->Connect(server_, &response_), 0);
+  const int failureCode = Automation() ? 1900 : 209;
+
+  ASSERT_EQ(Send(Build("login", {{"login", "root"}, {"password", "wrong"}})), 0);
+  EXPECT_EQ(response_.GetCode(), 209);
+  ASSERT_EQ(Send(Build("NOP")), 0);
+  EXPECT_EQ(response_.GetCode(), 209) << "nothing runs before a login";
+
+  EXPECT_EQ(Chap("wrong", "", "", false), 1);
+  EXPECT_EQ(response_.GetCode(), failureCode);
+  EXPECT_EQ(Chap(kPassword, kServerName, "wrong server secret", true), 1)
+      << "a server that cannot prove itself";
+  EXPECT_EQ(Chap(kPassword, "other-node", kServerSecret, false), 1) << "a server of another name";
+  EXPECT_FALSE(table_->GetSocket(server_.GetKey(), 0)->IsSecure());
+
+  // The connection still works for a right login afterwards.
+  EXPECT_EQ(Chap(kPassword, "", "", true), 0);
+  ASSERT_EQ(Send(Build("NOP")), 0);
+  EXPECT_TRUE(response_.IsSucceeded());
+}
+
+TEST_P(ConnectionTest, ALoginWhoseLastStepIsNotAnsweredFailsAndStaysOff) {
+  commands_.Add("auth ok", CommandTable::Access::kAnyone, [](ControlSession&, const CommandLine&) {
+    return ControlReply::Failure(209, "User Login Failure");
+  });
+  StartService();
+  ASSERT_EQ(table_->Connect(server_, &response_), 0);
+  EXPECT_EQ(Chap(kPassword, kServerName, kServerSecret, true), 1);
+  EXPECT_FALSE(table_->GetSocket(server_.GetKey(), 0)->IsSecure());
+}
+
+TEST_P(ConnectionTest, AnEmptyChapChallengeIsRefusedBeforeTheSecretIsUsed) {
+  bool checked = false;
+  commands_.Add("auth start", CommandTable::Access::kAnyone,
+                [](ControlSession&, const CommandLine&) {
+                  return ControlReply::Ok().Field("CHAP_C", "").Field("crypt", "yes");
+                });
+  commands_.Add("auth check", CommandTable::Access::kAnyone,
+                [&checked](ControlSession&, const CommandLine&) {
+                  checked = true;
+                  return ControlReply::Ok();
+                });
+  StartService();
+  ASSERT_EQ(table_->Connect(server_, &response_), 0);
+  EXPECT_EQ(Chap(kPassword, "", "", true), 1);
+  ASSERT_EQ(Send(Build("NOP")), 0) << "the connection is still in step";
+  EXPECT_FALSE(checked);
+}
+
+TEST_P(ConnectionTest, ATamperedSecureFrameGivesNoReply) {
+  StartService();
+  TamperingRelay relay(listener_->ControlPort());
+  server_ = HostID("127.0.0.1", std::to_string(relay.port()));
+  ASSERT_EQ(table_->Connect(server_, &response_), 0);
+  ASSERT_EQ(Chap(kPassword, "", "", true), 0);
+  ASSERT_EQ(Send(Build("NOP")), 0);
+  relay.TamperNextReply();
+  response_ = CLVResponse(GetParam());
+  EXPECT_EQ(table_->SendCommand(server_, &response_, Build("NOP"), 1, 0, nullptr, true), 1);
+  EXPECT_EQ(response_.GetCode(), 0) << "nothing was parsed";
+}
+
+TEST_P(ConnectionTest, ChannelsAreNumberedWithoutReplacingOneThatIsOpen) {
+  StartService();
+  std::vector<unsigned> opened;
+  for (int i = 0; i < 3; ++i) {
+    unsigned channel = 0;
+    ASSERT_EQ(table_->OpenChannel(server_, &channel, &response_), 0);
+    opened.push_back(channel);
+  }
+  EXPECT_EQ(opened, (std::vector<unsigned>{1, 2, 3}));
+  ASSERT_EQ(Send(Build("login", {{"login", "root"}, {"password", kPassword}}), 2), 0);
+  ASSERT_EQ(Send(Build("NOP"), 2), 0);
+  EXPECT_TRUE(response_.IsSucceeded());
+  EXPECT_EQ(Send(Build("NOP"), 7), 1) << "no such channel";
+
+  EXPECT_EQ(table_->Logoff(server_, 3, &response_), 0);
+  EXPECT_EQ(response_.GetCode(), 200);
+  unsigned channel = 0;
+  ASSERT_EQ(table_->OpenChannel(server_, &channel, &response_), 0);
+  EXPECT_EQ(channel, 3u);
+  EXPECT_EQ(table_->Logoff(server_, 1, &response_), 0);
+  ASSERT_EQ(table_->OpenChannel(server_, &channel, &response_), 0);
+  EXPECT_EQ(channel, 4u) << "3 is still open";
+  EXPECT_EQ(table_->Logoff(server_, 1, &response_), 1);
+
+  // The service channel on the service port, closed with "exit".
+  ASSERT_EQ(table_->ConnectChannel(server_, listener_->ServicePort(), &response_), 0);
+  ASSERT_EQ(Send(Build("login", {{"login", "root"}, {"password", kPassword}}), 1000), 0);
+  EXPECT_TRUE(response_.IsOK());
+  EXPECT_EQ(table_->Exit(server_, &response_), 0);
+  EXPECT_EQ(response_.GetCode(), 200);
+  EXPECT_EQ(table_->GetSocket(server_.GetKey(), 1000), nullptr);
+}
+
+TEST_P(ConnectionTest, CancelReachesTheRunningReceiveAndIsForgottenByTheNextCommand) {
+  StartService();
+  ASSERT_EQ(table_->Connect(server_, &response_), 0);
+  ASSERT_EQ(Send(Build("login", {{"login", "root"}, {"password", kPassword}})), 0);
+  int result = -1;
+  std::thread waiting([&] {
+    CLVResponse response(GetParam());
+    result = table_->SendCommand(server_, &response, Build("gateTest"), Timeout(), 0, nullptr,
+                                 true);
+  });
+  gate_.AwaitEntered();
+  // The command holds the table's lock; the cancel does not wait for it.
+  table_->AbortReceive(server_, 0);
+  waiting.join();
+  EXPECT_EQ(result, 1);
+  EXPECT_TRUE(table_->GetSocket(server_.GetKey(), 0)->IsAborted());
+  gate_.Release();
+
+  // The late reply of the cancelled command is read by the next one, which starts afresh.
+  ASSERT_EQ(Send(Build("NOP")), 0);
+  EXPECT_FALSE(table_->GetSocket(server_.GetKey(), 0)->IsAborted());
+}
+
+TEST_P(ConnectionTest, ServersThatAnswerNothingOrCloseGiveFailures) {
+  {
+    ScriptedPeer mute("", ScriptedPeer::Then::kClose);
+    const HostID host("127.0.0.1", std::to_string(mute.port()));
+    EXPECT_EQ(table_->Connect(host, &response_), 1) << "no greeting within 1 s";
+    EXPECT_FALSE(table_->HasConnection(host));
+  }
+  {
+    ScriptedPeer silent("100 ready\r\n\r\n", ScriptedPeer::Then::kSend, "");
+    const HostID host("127.0.0.1", std::to_string(silent.port()));
+    ASSERT_EQ(table_->Connect(host, &response_), 0);
+    CLVResponse response(GetParam());
+    EXPECT_EQ(table_->SendCommand(host, &response, Build("NOP"), 1, 0, nullptr, true), 1);
+    EXPECT_EQ(silent.AwaitCommand(), "nop\r\n");
+  }
+  {
+    ScriptedPeer closing("100 ready\r\n\r\n", ScriptedPeer::Then::kClose);
+    const HostID host("127.0.0.1", std::to_string(closing.port()));
+    ASSERT_EQ(table_->Connect(host, &response_), 0);
+    CLVResponse response(GetParam());
+    EXPECT_EQ(table_->SendCommand(host, &response, Build("NOP"), Timeout(), 0, nullptr, true),
+              1);
+    closing.AwaitCommand();
+    std::string text;
+    CLVSocket* socket = table_->GetSocket(host.GetKey(), 0);
+    socket->SetTimeout(Automation() ? 3 : 1);
+    EXPECT_EQ(socket->ReceiveText(text, CLVSocket::kModeWholeReply),
+              Automation() ? CLVSocket::kLastReadEmpty : CLVSocket::kPeerClosed);
+  }
+  {
+    // What arrived before the time-out is handed over, not dropped.
+    ScriptedPeer partial("100 ready\r\n\r\n", ScriptedPeer::Then::kSend, "log bytes without end");
+    const HostID host("127.0.0.1", std::to_string(partial.port()));
+    ASSERT_EQ(table_->Connect(host, &response_), 0);
+    CLVResponse response(GetParam());
+    ASSERT_EQ(table_->SendCommand(host, &response, Build("NOP"), 1, 0, nullptr, false), 0);
+    partial.AwaitCommand();
+    std::uint8_t buffer[256];
+    int length = sizeof buffer;
+    EXPECT_EQ(table_->ReceiveRaw(host, buffer, &length, 1, 0), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), static_cast<std::size_t>(length)),
+              "log bytes without end");
+  }
+  const HostID nobody("127.0.0.1", "1");
+  EXPECT_EQ(table_->Connect(nobody, &response_), 1);
+  EXPECT_EQ(table_->SendCommand(nobody, &response_, Build("NOP"), 1, 0, nullptr, true), 1);
+}
+
+}  // namespace
