@@ -113,9 +113,10 @@ class LunBackend {
   // Starts a task (any TaskFunction). The backend completes it through task.Complete.
   virtual void Submit(ScsiTask& task) = 0;
 
-  // The initiator has aborted a task that was submitted and is not complete yet. A hint: the
-  // backend may finish it early; it still completes through Complete, whose result the engine
-  // then drops. The default lets the task run to its end.
+  // The initiator has aborted a submitted task. A hint: the backend may finish it early; it
+  // still completes through Complete, whose result the engine then drops. The task may be
+  // completing on another thread at the same moment: a backend ignores a task it no longer
+  // holds. The default lets the task run to its end.
   virtual void Abort(ScsiTask& task) { (void)task; }
 };
 

@@ -88,10 +88,16 @@ bool TcpStream::WriteAll(const void* data, size_t length) {
 
 void TcpStream::Shutdown() { shutdown(fd_, SHUT_RDWR); }
 
+// The address of one end of a connected socket; false when the socket has none.
+static bool EndAddress(int fd, bool peer, sockaddr_storage* address) {
+  socklen_t length = sizeof *address;
+  auto* raw = reinterpret_cast<sockaddr*>(address);
+  return (peer ? getpeername(fd, raw, &length) : getsockname(fd, raw, &length)) == 0;
+}
+
 std::string TcpStream::peer_address() const {
   sockaddr_storage address{};
-  socklen_t length = sizeof address;
-  if (getpeername(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) return {};
+  if (!EndAddress(fd_, true, &address)) return {};
   uint16_t port = 0;
   std::string text = NumericAddress(address, &port);
   if (text.starts_with('[')) text = text.substr(1, text.size() - 2);
@@ -100,18 +106,13 @@ std::string TcpStream::peer_address() const {
 
 uint32_t TcpStream::peer_ipv4() const {
   sockaddr_storage address{};
-  socklen_t length = sizeof address;
-  if (getpeername(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
-      address.ss_family != AF_INET) {
-    return 0;
-  }
+  if (!EndAddress(fd_, true, &address) || address.ss_family != AF_INET) return 0;
   return reinterpret_cast<const sockaddr_in&>(address).sin_addr.s_addr;
 }
 
 std::string TcpStream::local_portal() const {
   sockaddr_storage address{};
-  socklen_t length = sizeof address;
-  if (getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) return {};
+  if (!EndAddress(fd_, false, &address)) return {};
   uint16_t port = 0;
   std::string text = NumericAddress(address, &port);
   return text + ":" + std::to_string(port);
@@ -152,8 +153,7 @@ bool TcpListenSocket::Open(const std::string& address, uint16_t port, std::strin
   if (bind(fd_, reinterpret_cast<sockaddr*>(&bound), bound_length) != 0) return fail("bind");
   if (listen(fd_, 64) != 0) return fail("listen on");
   sockaddr_storage actual{};
-  socklen_t actual_length = sizeof actual;
-  getsockname(fd_, reinterpret_cast<sockaddr*>(&actual), &actual_length);
+  EndAddress(fd_, false, &actual);
   NumericAddress(actual, &port_);
   return true;
 }
