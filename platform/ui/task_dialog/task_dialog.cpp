@@ -212,7 +212,6 @@ int TaskDialog::DoModal() {
   }));
   s.dialog = dialog;
   dialog->setWindowTitle(ToQt(c.title));
-  dialog->setMinimumWidth(360);
   Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
   if (c.cancellable) flags |= Qt::WindowCloseButtonHint;
   dialog->setWindowFlags(flags);
@@ -234,10 +233,13 @@ int TaskDialog::DoModal() {
   };
 
   auto* outer = new QVBoxLayout(dialog);
+  // The dialog is never narrower than its content needs (every button's whole caption).
+  outer->setSizeConstraint(QLayout::SetMinimumSize);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
 
   auto* top = new QWidget(dialog);
+  top->setMinimumWidth(360);
   top->setAutoFillBackground(true);
   QPalette white = top->palette();
   white.setColor(QPalette::Window, Qt::white);
@@ -363,7 +365,7 @@ int TaskDialog::DoModal() {
 
 int TaskDialog::selected_radio() const { return state_->config.selected_radio; }
 bool TaskDialog::verification_checked() const { return state_->config.verification_checked; }
-bool TaskDialog::IsShown() const { return state_->dialog != nullptr; }
+bool TaskDialog::IsShown() const { return state_->dialog != nullptr && state_->result == 0; }
 Window* TaskDialog::window() const { return state_->window.get(); }
 
 TaskDialogContents TaskDialog::Contents() const {
@@ -385,6 +387,7 @@ TaskDialogContents TaskDialog::Contents() const {
 }
 
 void TaskDialog::ClickButton(int id) {
+  if (!IsShown()) return;  // closing already: the first answer stands
   for (const auto& [button_id, push] : state_->buttons) {
     if (button_id == id && push->isEnabled()) push->click();
   }

@@ -103,6 +103,7 @@ class TaskDialog {
   // After the run (or while shown).
   int selected_radio() const;
   bool verification_checked() const;
+  // True while the dialog runs and no answer has closed it yet.
   bool IsShown() const;
   TaskDialogContents Contents() const;
   // The shown dialog as a window (for screenshots); null when not shown.

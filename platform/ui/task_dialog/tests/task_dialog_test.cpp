@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <string>
+#include <vector>
+
+#include "platform/os/clock.h"
+#include "platform/ui/app/ui_thread.h"
+#include "platform/ui/desktop/desktop_opener.h"
+#include "platform/ui/task_dialog/message_box.h"
+#include "platform/ui/task_dialog/task_dialog.h"
+#include "platform/ui/testing/modal_script.h"
+#include "platform/ui/testing/screenshot.h"
+#include "platform/ui/testing/test_application.h"
+#include "platform/ui/window/window.h"
+
+namespace ui {
+namespace {
+
+using testing::ModalScript;
+using testing::TaskDialogAnswer;
+
+class TaskDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override { testing::TestApplication(); }
+};
+
+std::vector<int> Ids(const std::vector<TaskDialogButton>& buttons) {
+  std::vector<int> ids;
+  for (const TaskDialogButton& b : buttons) ids.push_back(b.id);
+  return ids;
+}
+
+TEST_F(TaskDialogTest, ShowsWhatWasAskedAndTheScriptedAnswerReachesTheCaller) {
+  ModalScript script;
+  TaskDialog dialog;
+  dialog.SetTitle("Lumivane Management Console");
+  dialog.SetMainIcon(TaskDialogIcon::kQuestion);
+  dialog.SetMainInstruction("Remove device disk1?");
+  dialog.SetContent("The device and its target will be removed from storage-1.");
+  dialog.SetExpandedInformation("Target: iqn.2026-12.local.lumivane:storage-1-disk1");
+  dialog.SetFooter("Removed devices cannot be restored.");
+  dialog.SetFooterIcon(TaskDialogIcon::kWarning);
+  dialog.AddButton(30, "Remove");
+  dialog.AddButton(31, "No, detach and keep Devices");
+  dialog.SetCommonButtons(tdcb::kCancel);
+  dialog.AddRadioButton(40, "Remove the storage chain");
+  dialog.AddRadioButton(41, "Keep the storage chain");
+  dialog.SetVerificationText("Do not ask again");
+  script.AnswerTaskDialog({.button = 30, .radio = 41, .verification = true, .before = [](TaskDialog& shown) {
+    EXPECT_TRUE(testing::SaveScreenshot(*shown.window(), LUMIVANE_BINARY_DIR "/task_dialog_remove.png"));
+    const TaskDialogContents now = shown.Contents();
+    EXPECT_EQ(now.selected_radio, 40);  // the first radio button until another is chosen
+    EXPECT_EQ(now.default_button, 30);  // the first button when none was named
+    EXPECT_FALSE(now.expanded);
+    shown.ClickExpando();
+    EXPECT_TRUE(shown.Contents().expanded);
+  }});
+  EXPECT_EQ(dialog.DoModal(), 30);
+  EXPECT_EQ(dialog.selected_radio(), 41);
+  EXPECT_TRUE(dialog.verification_checked());
+  ASSERT_EQ(script.task_dialogs_shown().size(), 1u);
+  const TaskDialogContents& shown = script.task_dialogs_shown()[0];
+  EXPECT_EQ(shown.title, "Lumivane Management Console");
+  EXPECT_EQ(shown.main_instruction, "Remove device disk1?");
+  EXPECT_EQ(shown.content, "The device and its target will be removed from storage-1.");
+  EXPECT_EQ(shown.expanded_information, "Target: iqn.2026-12.local.lumivane:storage-1-disk1");
+  EXPECT_EQ(shown.footer, "Removed devices cannot be restored.");
+  EXPECT_EQ(shown.main_icon, TaskDialogIcon::kQuestion);
+  EXPECT_EQ(shown.footer_icon, TaskDialogIcon::kWarning);
+  EXPECT_EQ(Ids(shown.buttons), (std::vector<int>{30, 31, id::kCancel}));  // own buttons before common ones
+  EXPECT_EQ(Ids(shown.radio_buttons), (std::vector<int>{40, 41}));
+  EXPECT_EQ(shown.verification_text, "Do not ask again");
+  const QImage shot(LUMIVANE_BINARY_DIR "/task_dialog_remove.png");
+  EXPECT_GT(shot.width(), 300);
+}
+
+// The console's confirmation: Yes stays disabled until the box is ticked.
+class ConfirmDialog : public TaskDialog {
+ protected:
+  void OnCreated() override { EnableButton(id::kYes, false); }
+  void OnVerificationClicked(bool checked) override { EnableButton(id::kYes, checked); }
+};
+
+TEST_F(TaskDialogTest, AButtonLockedToTheCheckBoxOpensOnlyOnceItIsTicked) {
+  ModalScript script;
+  ConfirmDialog dialog;
+  dialog.SetContent("Format the disk?");
+  dialog.SetCommonButtons(tdcb::kYes | tdcb::kNo);
+  dialog.SetVerificationText("I understand that all data will be lost");
+  script.AnswerTaskDialog({.button = id::kYes, .radio = 0, .verification = std::nullopt, .before = [](TaskDialog& shown) {
+    EXPECT_FALSE(shown.IsButtonEnabled(id::kYes));
+    shown.ClickButton(id::kYes);  // disabled: nothing happens
+    EXPECT_TRUE(shown.IsShown());
+    shown.ClickVerification(true);
+    EXPECT_TRUE(shown.IsButtonEnabled(id::kYes));
+  }});
+  EXPECT_EQ(dialog.DoModal(), id::kYes);
+  EXPECT_TRUE(dialog.verification_checked());
+}
+
+// The console's retry dialog: the default button counts down and presses itself.
+class CountdownDialog : public TaskDialog {
+ public:
+  explicit CountdownDialog(int seconds) : seconds_(seconds) { EnableCallbackTimer(true); }
+  std::vector<std::string> captions;
+
+ protected:
+  bool OnTimer(uint32_t elapsed_ms) override {
+    const int elapsed = static_cast<int>(elapsed_ms / 1000);
+    if (elapsed == shown_) return false;
+    shown_ = elapsed;
+    SetButtonText(30, "Retry (" + std::to_string(seconds_ - elapsed) + ")");
+    captions.push_back(GetButtonText(30));
+    if (elapsed >= seconds_) ClickButton(30);
+    return false;
+  }
+
+ private:
+  int seconds_;
+  int shown_ = 0;
+};
+
+TEST_F(TaskDialogTest, TheTimerCallbackFollowsTheClockAndMayPressTheDefaultButton) {
+  os::ManualClock clock;
+  os::ScopedClockOverride use(clock);
+  ModalScript script;
+  CountdownDialog dialog(3);
+  dialog.AddButton(30, "Retry");
+  dialog.SetCommonButtons(tdcb::kClose);
+  dialog.SetDefaultButton(30);
+  std::vector<std::string> before_first_second;
+  script.AnswerTaskDialog({.button = 0, .radio = 0, .verification = std::nullopt, .before = [&](TaskDialog& shown) {
+    // Time passes in the timer's own steps, as it would on a desktop.
+    for (uint64_t elapsed = 0; elapsed < 5000 && shown.IsShown(); elapsed += TaskDialog::kTimerPeriodMs) {
+      if (elapsed == 800) before_first_second.push_back(shown.GetButtonText(30));
+      clock.Advance(TaskDialog::kTimerPeriodMs);
+      ProcessPendingMessages();
+    }
+  }});
+  EXPECT_EQ(dialog.DoModal(), 30);
+  EXPECT_EQ(before_first_second, (std::vector<std::string>{"Retry"}));
+  EXPECT_EQ(dialog.captions, (std::vector<std::string>{"Retry (2)", "Retry (1)", "Retry (0)"}));
+}
+
+TEST_F(TaskDialogTest, OnlyACancellableDialogAnswersTheCloseBoxWithCancel) {
+  for (const bool cancellable : {true, false}) {
+    ModalScript script;
+    TaskDialog dialog;
+    dialog.SetContent("Saved.");
+    dialog.AllowCancellation(cancellable);
+    script.AnswerTaskDialog({.button = 0, .radio = 0, .verification = std::nullopt, .before = [](TaskDialog& shown) {
+      shown.window()->Send(msg::kClose);
+      if (shown.IsShown()) shown.ClickButton(id::kOk);
+    }});
+    EXPECT_EQ(dialog.DoModal(), cancellable ? id::kCancel : id::kOk) << cancellable;
+  }
+}
+
+TEST_F(TaskDialogTest, AHyperlinkOpensItsTargetWithTheDesktopsHandler) {
+  std::vector<std::string> opened;
+  SetDesktopOpener([&](const std::string& target) {
+    opened.push_back(target);
+    return true;
+  });
+  ModalScript script;
+  TaskDialog dialog;
+  dialog.EnableHyperlinks(true);
+  dialog.SetContent("See <a href=\"https://lumivane.local/kb/104\">the article</a>.\nThen retry.");
+  script.AnswerTaskDialog({.button = id::kOk, .radio = 0, .verification = std::nullopt, .before = [](TaskDialog& shown) {
+    shown.ClickHyperlink("https://lumivane.local/kb/104");
+  }});
+  EXPECT_EQ(dialog.DoModal(), id::kOk);
+  SetDesktopOpener(nullptr);
+  EXPECT_EQ(opened, (std::vector<std::string>{"https://lumivane.local/kb/104"}));
+}
+
+TEST_F(TaskDialogTest, MessageBoxesOfferTheirButtonSetsAndAnswerEscAsTheyShould) {
+  struct Case {
+    uint32_t type;
+    std::vector<int> buttons;
+    int default_button;
+    int esc_result;  // 0: Esc does nothing (the script then presses the first button)
+  };
+  const Case cases[] = {
+      {mb::kOk | mb::kIconInformation, {id::kOk}, id::kOk, id::kOk},
+      {mb::kOkCancel, {id::kOk, id::kCancel}, id::kOk, id::kCancel},
+      {mb::kYesNo | mb::kIconQuestion | mb::kDefaultButton2, {id::kYes, id::kNo}, id::kNo, 0},
+      {mb::kYesNoCancel | mb::kDefaultButton3, {id::kYes, id::kNo, id::kCancel}, id::kCancel, id::kCancel},
+      {mb::kRetryCancel | mb::kIconError, {id::kRetry, id::kCancel}, id::kRetry, id::kCancel},
+      {mb::kAbortRetryIgnore | mb::kIconWarning, {id::kAbort, id::kRetry, id::kIgnore}, id::kAbort, 0},
+  };
+  for (const Case& c : cases) {
+    ModalScript script;
+    script.AnswerTaskDialog({.button = 0, .radio = 0, .verification = std::nullopt, .before = [&](TaskDialog& shown) {
+      shown.window()->Send(msg::kClose);
+      if (shown.IsShown()) shown.ClickButton(c.buttons.front());
+    }});
+    const int result = ShowMessageBox(nullptr, "Text", "", c.type);
+    ASSERT_EQ(script.task_dialogs_shown().size(), 1u);
+    const TaskDialogContents& shown = script.task_dialogs_shown()[0];
+    EXPECT_EQ(Ids(shown.buttons), c.buttons) << c.type;
+    EXPECT_EQ(shown.default_button, c.default_button) << c.type;
+    EXPECT_EQ(shown.title, "Error") << c.type;
+    EXPECT_EQ(result, c.esc_result != 0 ? c.esc_result : c.buttons.front()) << c.type;
+  }
+}
+
+}  // namespace
+}  // namespace ui
