@@ -6,8 +6,7 @@ namespace duplane {
 namespace {
 
 const std::regex& ShortForm() {
-  static const std::regex pattern("name:(.[^,\n]*),available:(yes|no)\n",
-                                  std::regex::ECMAScript);
+  static const std::regex pattern("name:(.[^,\n]*),available:(yes|no)\n", std::regex::ECMAScript);
   return pattern;
 }
 

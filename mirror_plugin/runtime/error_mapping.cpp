@@ -17,18 +17,38 @@ constexpr uint32_t kErrorAlsoExists = 2014;
 int Win32ErrorToErrno(uint32_t code) {
   int value;
   switch (code) {
-    case os::kErrorSuccess: value = errno_value::kNone; break;
+    case os::kErrorSuccess:
+      value = errno_value::kNone;
+      break;
     case os::kErrorFileNotFound:
-    case os::kErrorNotFound: value = errno_value::kNoEntry; break;
-    case os::kErrorTooManyOpenFiles: value = errno_value::kTooManyFiles; break;
-    case os::kErrorAccessDenied: value = errno_value::kAccessDenied; break;
-    case os::kErrorInvalidData: value = errno_value::kIllegalSequence; break;
-    case os::kErrorInvalidParameter: value = errno_value::kInvalid; break;
-    case os::kErrorInsufficientBuffer: value = errno_value::kArgumentTooBig; break;
+    case os::kErrorNotFound:
+      value = errno_value::kNoEntry;
+      break;
+    case os::kErrorTooManyOpenFiles:
+      value = errno_value::kTooManyFiles;
+      break;
+    case os::kErrorAccessDenied:
+      value = errno_value::kAccessDenied;
+      break;
+    case os::kErrorInvalidData:
+      value = errno_value::kIllegalSequence;
+      break;
+    case os::kErrorInvalidParameter:
+      value = errno_value::kInvalid;
+      break;
+    case os::kErrorInsufficientBuffer:
+      value = errno_value::kArgumentTooBig;
+      break;
     case os::kErrorAlreadyInitialized:
-    case kErrorAlsoExists: value = errno_value::kExists; break;
-    case os::kErrorTimeout: value = errno_value::kBusy; break;
-    default: value = static_cast<int>(code); break;
+    case kErrorAlsoExists:
+      value = errno_value::kExists;
+      break;
+    case os::kErrorTimeout:
+      value = errno_value::kBusy;
+      break;
+    default:
+      value = static_cast<int>(code);
+      break;
   }
   errno = value;
   return value;

@@ -26,7 +26,8 @@ class GrowableArray {
   static_assert(std::is_trivially_copyable_v<Record>);
 
  public:
-  explicit GrowableArray(MemoryAllocator& allocator = DefaultAllocator()) : allocator_(&allocator) {}
+  explicit GrowableArray(MemoryAllocator& allocator = DefaultAllocator())
+      : allocator_(&allocator) {}
   ~GrowableArray() { allocator_->Free(items_); }
   GrowableArray(const GrowableArray&) = delete;
   GrowableArray& operator=(const GrowableArray&) = delete;
@@ -68,8 +69,8 @@ class GrowableArray {
 
  private:
   bool Grow(size_t needed) {
-    const size_t capacity = items_ == nullptr ? FirstArrayCapacity(needed)
-                                              : NextArrayCapacity(needed);
+    const size_t capacity =
+        items_ == nullptr ? FirstArrayCapacity(needed) : NextArrayCapacity(needed);
     auto* grown = static_cast<Record*>(allocator_->Allocate(capacity));
     if (grown == nullptr) return false;
     if (count_ != 0) std::memcpy(grown, items_, count_ * sizeof(Record));

@@ -62,8 +62,8 @@ MRSW_Lock_Recursive_Reader_Entrance::~MRSW_Lock_Recursive_Reader_Entrance() {
   lock_.WaitForNoReaders();
 }
 
-MRSW_Lock_Recursive_Reader_Entrance::ReaderNode*
-MRSW_Lock_Recursive_Reader_Entrance::FindReader(uint32_t thread_id) const {
+MRSW_Lock_Recursive_Reader_Entrance::ReaderNode* MRSW_Lock_Recursive_Reader_Entrance::FindReader(
+    uint32_t thread_id) const {
   for (IntrusiveListItem* item = readers_.begin(); item != readers_.end(); item = item->next()) {
     auto* node = static_cast<ReaderNode*>(item);
     if (node->thread_id == thread_id) return node;
@@ -116,7 +116,8 @@ MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner::~Reader_Owner() {
   if (entered_) {
     lock_->leave_reader();
   } else {
-    LogWithCategory(lock_->log_category_, "%s: reader do not leave, because reader was not entered.",
+    LogWithCategory(lock_->log_category_,
+                    "%s: reader do not leave, because reader was not entered.",
                     "MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner::~Reader_Owner");
   }
 }

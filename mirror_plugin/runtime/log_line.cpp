@@ -105,8 +105,7 @@ LogLine& LogLine::HexDump(const void* data, size_t count) {
   const auto* bytes = static_cast<const uint8_t*>(data);
   for (size_t offset = 0; offset < count && position_ < kFormatLimit; offset += kHexRowBytes) {
     char row[kHexRowText + 1];
-    BuildHexRow(bytes + offset, count - offset < kHexRowBytes ? count - offset : kHexRowBytes,
-                row);
+    BuildHexRow(bytes + offset, count - offset < kHexRowBytes ? count - offset : kHexRowBytes, row);
     Printf(" %04x  %65s\r\n", static_cast<unsigned>(offset), row);
   }
   return *this;

@@ -85,8 +85,8 @@ int BTreeNode::CreateNodePage(uint32_t size, uint32_t value1, uint32_t flags, ui
     errno = errno_value::kNoMemory;
     return -1;
   }
-  const NodePageHeader header{size, value1, value2, flags, value,
-                              parent_ ? parent_->page_number() : -1};
+  const NodePageHeader header{size,  value1, value2,
+                              flags, value,  parent_ ? parent_->page_number() : -1};
   std::memcpy(data, &header, sizeof header);
   data_ = data;
   data_size_ = size;

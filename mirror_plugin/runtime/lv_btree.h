@@ -34,7 +34,7 @@ struct NodePageHeader {
   uint32_t value1;  // set by the tree
   uint32_t value2;  // set by the tree
   uint32_t flags;
-  uint64_t value;   // set by the tree
+  uint64_t value;       // set by the tree
   int64_t parent_page;  // -1: no parent
 };
 static_assert(sizeof(NodePageHeader) == 32);
@@ -70,9 +70,7 @@ class BTreeNode {
   const uint8_t* data() const { return data_; }
   uint32_t data_size() const { return data_size_; }
   int64_t page_number() const { return page_; }
-  const NodePageHeader* header() const {
-    return reinterpret_cast<const NodePageHeader*>(data_);
-  }
+  const NodePageHeader* header() const { return reinterpret_cast<const NodePageHeader*>(data_); }
   size_t child_count() const { return children_.size(); }
   const Ref& parent() const { return parent_; }
   const Ref& related() const { return related_; }

@@ -91,9 +91,8 @@ uint32_t AnswerSerialNumber(uint8_t* page, uint32_t room, const char* serial) {
 
 uint32_t AnswerIdentification(uint8_t* page, uint32_t room, const uint8_t* eui64,
                               const CustomDesignator* custom) {
-  page[3] = static_cast<uint8_t>((custom != nullptr ? kIdentificationCustomLength
-                                                    : kIdentificationLength) -
-                                 kPageHeader);
+  page[3] = static_cast<uint8_t>(
+      (custom != nullptr ? kIdentificationCustomLength : kIdentificationLength) - kPageHeader);
   if (room < kIdentificationLength) {
     LvTrace(kTraceWarningLevel, kTraceSscWarning, kHandler,
             "VPD_IDENTIFICATION_PAGE: Buffer too small (%d)\n", int(room));
@@ -214,9 +213,9 @@ uint32_t SscScsi_InquiryHandler(ssc::LUMIVANE_SCSI_COMMAND* command, const uint8
   return TracedAnswer(command, inquiry_data, eui64, serial, nullptr);
 }
 
-uint32_t SscScsi_InquiryHandlerEx(ssc::LUMIVANE_SCSI_COMMAND* command,
-                                  const uint8_t* inquiry_data, const uint8_t* eui64,
-                                  const char* serial, const CustomDesignator* custom) {
+uint32_t SscScsi_InquiryHandlerEx(ssc::LUMIVANE_SCSI_COMMAND* command, const uint8_t* inquiry_data,
+                                  const uint8_t* eui64, const char* serial,
+                                  const CustomDesignator* custom) {
   return TracedAnswer(command, inquiry_data, eui64, serial, custom);
 }
 

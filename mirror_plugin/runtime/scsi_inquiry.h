@@ -39,8 +39,8 @@ uint32_t SscScsi_InquiryHandler(ssc::LUMIVANE_SCSI_COMMAND* command, const uint8
                                 const uint8_t* eui64, const char* serial);
 
 // The same, with page 0x83 carrying `custom` as a second designator when one is given.
-uint32_t SscScsi_InquiryHandlerEx(ssc::LUMIVANE_SCSI_COMMAND* command,
-                                  const uint8_t* inquiry_data, const uint8_t* eui64,
-                                  const char* serial, const CustomDesignator* custom);
+uint32_t SscScsi_InquiryHandlerEx(ssc::LUMIVANE_SCSI_COMMAND* command, const uint8_t* inquiry_data,
+                                  const uint8_t* eui64, const char* serial,
+                                  const CustomDesignator* custom);
 
 }  // namespace duplane

@@ -75,8 +75,8 @@ int SscScsi_SetSenseData(ssc::LUMIVANE_SCSI_COMMAND* command, uint8_t key, uint8
     ReportNull("SscScsi_SetSenseData", "pSsc");
     return 0;
   }
-  const uint8_t capacity = command->m_SenseInfoBuffer != nullptr
-                               ? command->m_SenseInfoBufferLength : 0;
+  const uint8_t capacity =
+      command->m_SenseInfoBuffer != nullptr ? command->m_SenseInfoBufferLength : 0;
   if (capacity != 0) {
     uint8_t sense[ssc::kFixedSenseLength] = {};
     const uint8_t length = std::min<uint8_t>(capacity, ssc::kFixedSenseLength);
@@ -103,8 +103,8 @@ bool SscScsi_CopySenseData(ssc::LUMIVANE_SCSI_COMMAND* command, const uint8_t* s
     return false;
   }
   if (sense == nullptr) length = 0;
-  const uint8_t capacity = command->m_SenseInfoBuffer != nullptr
-                               ? command->m_SenseInfoBufferLength : 0;
+  const uint8_t capacity =
+      command->m_SenseInfoBuffer != nullptr ? command->m_SenseInfoBufferLength : 0;
   const uint8_t copied = static_cast<uint8_t>(std::min<uint32_t>(length, capacity));
   if (copied != 0) std::memcpy(command->m_SenseInfoBuffer, sense, copied);
   command->m_SenseInfoBufferLength = copied;

@@ -89,8 +89,8 @@ void LogAssertFailed(const char* source, int line, const char* condition) {
   const char* name = std::strrchr(source, '/');
   name = name != nullptr ? name + 1 : source;
   const char* dot = std::strchr(name, '.');
-  const int name_length = dot != nullptr ? static_cast<int>(dot - name)
-                                         : static_cast<int>(std::strlen(name));
+  const int name_length =
+      dot != nullptr ? static_cast<int>(dot - name) : static_cast<int>(std::strlen(name));
   char shown[64];
   std::snprintf(shown, sizeof shown, "%.*s", name_length, name);
   LogError(ssc::kLogCategoryAssert, "assertion failed: %s:%d (%s)", shown, line, condition);

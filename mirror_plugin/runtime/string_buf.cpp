@@ -6,9 +6,7 @@
 
 namespace duplane {
 
-StringBuf::StringBuf(const char* text) : data_(EmptyText()), length_(0) {
-  CopyFrom(text, nullptr);
-}
+StringBuf::StringBuf(const char* text) : data_(EmptyText()), length_(0) { CopyFrom(text, nullptr); }
 
 StringBuf::StringBuf(const char* first, const char* second) : data_(EmptyText()), length_(0) {
   CopyFrom(first, second);

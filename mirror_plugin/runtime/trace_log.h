@@ -11,20 +11,20 @@
 namespace duplane {
 
 // Markers and the levels they are written at.
-inline constexpr char kTraceLvError[] = "Lv: *** ";       // 1
-inline constexpr char kTraceLvWarning[] = "Lv: *";        // 2
-inline constexpr char kTraceLvInfo[] = "Lv: ";            // 3
-inline constexpr char kTraceLvEnter[] = "Lv -> ";         // 3
-inline constexpr char kTraceLvLeave[] = "Lv <- ";         // 3
+inline constexpr char kTraceLvError[] = "Lv: *** ";  // 1
+inline constexpr char kTraceLvWarning[] = "Lv: *";   // 2
+inline constexpr char kTraceLvInfo[] = "Lv: ";       // 3
+inline constexpr char kTraceLvEnter[] = "Lv -> ";    // 3
+inline constexpr char kTraceLvLeave[] = "Lv <- ";    // 3
 inline constexpr char kTraceLvAssert[] = "Lv: *ASSERT* ";
-inline constexpr char kTraceHaError[] = "HA: *** ";       // 1
-inline constexpr char kTraceHaWarning[] = "HA: *";        // 2
-inline constexpr char kTraceHaInfo[] = "HA: ";            // 1
-inline constexpr char kTraceHaLeave[] = "HA <- ";         // 3
-inline constexpr char kTraceSscError[] = "Ssc: *** ";     // 1
-inline constexpr char kTraceSscWarning[] = "Ssc: *";      // 2
-inline constexpr char kTraceSscEnter[] = "Ssc -> ";       // 3
-inline constexpr char kTraceSscLeave[] = "Ssc <- ";       // 3
+inline constexpr char kTraceHaError[] = "HA: *** ";    // 1
+inline constexpr char kTraceHaWarning[] = "HA: *";     // 2
+inline constexpr char kTraceHaInfo[] = "HA: ";         // 1
+inline constexpr char kTraceHaLeave[] = "HA <- ";      // 3
+inline constexpr char kTraceSscError[] = "Ssc: *** ";  // 1
+inline constexpr char kTraceSscWarning[] = "Ssc: *";   // 2
+inline constexpr char kTraceSscEnter[] = "Ssc -> ";    // 3
+inline constexpr char kTraceSscLeave[] = "Ssc <- ";    // 3
 inline constexpr char kTraceSscAssert[] = "Ssc: *ASSERT* ";
 
 inline constexpr int32_t kTraceErrorLevel = 1;

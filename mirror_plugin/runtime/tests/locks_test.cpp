@@ -1,10 +1,11 @@
+#include "mirror_plugin/runtime/locks.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <memory>
 
 #include "mirror_plugin/runtime/handle_holder.h"
-#include "mirror_plugin/runtime/locks.h"
 #include "mirror_plugin/runtime/tests/capture_logger.h"
 #include "platform/os/clock.h"
 #include "platform/os/thread.h"
@@ -33,7 +34,8 @@ TEST(RecursiveReaderLockTest, NestedReadersCountOnceAndTheWriterWaitsForTheOuter
       writer_inside = true;
       lock.leave_writer();
       return 0u;
-    }), os::kErrorSuccess);
+    }),
+              os::kErrorSuccess);
     clock.AwaitBlockedWaiters(1);  // the writer waits for the reader inside
     {
       MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner inner(&lock);
@@ -76,9 +78,7 @@ TEST(MrswLockTest, AWriterMayAlsoEnterAsReader) {
   lock.enter_reader();  // the gate is recursive for its holder
   EXPECT_EQ(lock.reader_count(), 1);
   lock.release_reader();
-  {
-    CriticalSectionLeaver leave_gate(lock.gate());
-  }
+  { CriticalSectionLeaver leave_gate(lock.gate()); }
   lock.enter_reader();  // the gate is free again
   lock.release_reader();
   EXPECT_EQ(lock.reader_count(), 0);
@@ -127,7 +127,8 @@ TEST(HandleHolderTest, ClosesOnceAndKeepsTheCreationError) {
   ASSERT_EQ(other.Start([&] {
     holder.Close();
     return 0u;
-  }), os::kErrorSuccess);
+  }),
+            os::kErrorSuccess);
   holder.Close();
   other.Join(os::kInfinite);
   EXPECT_EQ(closed, 2);

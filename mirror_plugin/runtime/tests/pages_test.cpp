@@ -127,8 +127,12 @@ TEST(ArrayCapacityTest, DoublesToSixtyFourKilobytesThenGrowsLinearly) {
     size_t next;
     size_t first;
   };
-  const Case cases[] = {{0, 64, 64},           {63, 64, 64},           {64, 128, 64},
-                        {65, 128, 128},        {65536, 131072, 65536}, {70000, 131072, 131072},
+  const Case cases[] = {{0, 64, 64},
+                        {63, 64, 64},
+                        {64, 128, 64},
+                        {65, 128, 128},
+                        {65536, 131072, 65536},
+                        {70000, 131072, 131072},
                         {131072, 196608, 131072}};
   for (const Case& c : cases) {
     EXPECT_EQ(NextArrayCapacity(c.needed), c.next) << c.needed;
@@ -214,9 +218,9 @@ class NumberedStore final : public NodePageStore {
 TEST(BTreeNodeTest, CreatesAPageWithItsHeaderAndChildren) {
   NumberedStore store;
   auto parent = BTreeNode::MakeNode(&store, -1, nullptr, nullptr);
-  ASSERT_EQ(parent->CreateNodePage(4096, 10, kNewRootFlags & ~kNodeNoChildReferences, 20, 30,
-                                   nullptr, 0),
-            0);
+  ASSERT_EQ(
+      parent->CreateNodePage(4096, 10, kNewRootFlags & ~kNodeNoChildReferences, 20, 30, nullptr, 0),
+      0);
   auto first = BTreeNode::MakeNode(&store, -1, nullptr, parent);
   auto second = BTreeNode::MakeNode(&store, -1, nullptr, parent);
   ASSERT_EQ(first->CreateNodePage(512, 1, 0, 2, 3, nullptr, 0), 0);

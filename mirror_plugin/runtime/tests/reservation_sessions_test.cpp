@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "mirror_plugin/runtime/reservation_sessions.h"
+
+#include <gtest/gtest.h>
 
 namespace duplane {
 namespace {

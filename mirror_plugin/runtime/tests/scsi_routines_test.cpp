@@ -36,9 +36,7 @@ struct Command {
     record.m_Cdb[1] = flags;
     record.m_Cdb[2] = page;
   }
-  Bytes Answer() const {
-    return Bytes(data.begin(), data.begin() + record.m_DataTransferLength);
-  }
+  Bytes Answer() const { return Bytes(data.begin(), data.begin() + record.m_DataTransferLength); }
   Bytes Sense() const {
     return Bytes(sense.begin(), sense.begin() + record.m_SenseInfoBufferLength);
   }
@@ -129,9 +127,9 @@ TEST(SenseTest, CopySenseDataTakesTheResidueOfRecoveredErrors) {
     uint32_t transfer_length;
   };
   const Case cases[] = {
-      {0xF0, 0x01, 100, 0x81, 412},   // VALID: residue taken off
-      {0x70, 0x01, 100, 0x81, 512},   // not VALID: length kept
-      {0xF0, 0x00, 9999, 0x81, 0},    // a residue beyond the length stops at 0
+      {0xF0, 0x01, 100, 0x81, 412},  // VALID: residue taken off
+      {0x70, 0x01, 100, 0x81, 512},  // not VALID: length kept
+      {0xF0, 0x00, 9999, 0x81, 0},   // a residue beyond the length stops at 0
       {0xF0, 0x05, 100, 0x84, 0},
   };
   for (const Case& c : cases) {
@@ -225,9 +223,8 @@ TEST_F(InquiryTest, AnswersStandardDataAndVitalProductPages) {
     Bytes answer;  // the first bytes of the answer, and its whole length below
     uint32_t length;
   };
-  Bytes custom_page = {0x00, 0x83, 0x00, 51, 0x01, 0x02, 0x00, 0x08,
-                       0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88,
-                       0x01, 0x00, 0x00, 0x23};
+  Bytes custom_page = {0x00, 0x83, 0x00, 51,   0x01, 0x02, 0x00, 0x08, 0x11, 0x22,
+                       0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x01, 0x00, 0x00, 0x23};
   for (int i = 0; i < 16; ++i) custom_page.push_back(uint8_t(0xA0 + i));
   for (int i = 0; i < 16; ++i) custom_page.push_back(uint8_t(0xB0 + i));
   for (uint8_t b : {0x01, 0x02, 0xC3}) custom_page.push_back(b);
@@ -237,15 +234,31 @@ TEST_F(InquiryTest, AnswersStandardDataAndVitalProductPages) {
       {"supported pages", 1, 0x00, 255, "S", false, {0, 0, 0, 3, 0x00, 0x80, 0x83}, 7},
       {"supported pages, header only", 1, 0x00, 6, "S", false, {0, 0, 0, 3}, 4},
       {"serial", 1, 0x80, 255, "ABC", false, {0, 0x80, 0, 4, 'A', 'B', 'C', 0}, 8},
-      {"no serial: four blanks", 1, 0x80, 255, nullptr, false,
-       {0, 0x80, 0, 5, ' ', ' ', ' ', ' ', 0}, 9},
+      {"no serial: four blanks",
+       1,
+       0x80,
+       255,
+       nullptr,
+       false,
+       {0, 0x80, 0, 5, ' ', ' ', ' ', ' ', 0},
+       9},
       {"serial, header only", 1, 0x80, 7, "ABC", false, {0, 0x80, 0, 4}, 4},
-      {"identification", 1, 0x83, 255, "S", false,
+      {"identification",
+       1,
+       0x83,
+       255,
+       "S",
+       false,
        {0, 0x83, 0, 12, 0x01, 0x02, 0x00, 0x08, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88},
        16},
       {"identification, header only", 1, 0x83, 15, "S", false, {0, 0x83, 0, 12}, 4},
       {"identification with custom designator", 1, 0x83, 255, "S", true, custom_page, 55},
-      {"custom designator does not fit", 1, 0x83, 54, "S", true,
+      {"custom designator does not fit",
+       1,
+       0x83,
+       54,
+       "S",
+       true,
        {0, 0x83, 0, 51, 0x01, 0x02, 0x00, 0x08, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88},
        16},
   };
@@ -253,8 +266,9 @@ TEST_F(InquiryTest, AnswersStandardDataAndVitalProductPages) {
     Command command(c.allocation);
     command.Inquiry(c.flags, c.page);
     const uint32_t status =
-        c.with_custom ? SscScsi_InquiryHandlerEx(&command.record, standard_, eui_, c.serial, &custom_)
-                      : SscScsi_InquiryHandler(&command.record, standard_, eui_, c.serial);
+        c.with_custom
+            ? SscScsi_InquiryHandlerEx(&command.record, standard_, eui_, c.serial, &custom_)
+            : SscScsi_InquiryHandler(&command.record, standard_, eui_, c.serial);
     EXPECT_EQ(status, 0u) << c.name;
     EXPECT_EQ(command.record.m_RequestStatus, 0x01) << c.name;
     ASSERT_EQ(command.record.m_DataTransferLength, c.length) << c.name;

@@ -1,3 +1,5 @@
+#include "mirror_plugin/runtime/service_events.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "mirror_plugin/runtime/errno_values.h"
-#include "mirror_plugin/runtime/service_events.h"
 
 namespace duplane {
 namespace {

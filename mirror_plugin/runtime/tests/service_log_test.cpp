@@ -1,3 +1,5 @@
+#include "mirror_plugin/runtime/service_log.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -6,7 +8,6 @@
 
 #include "mirror_plugin/runtime/function_tracer.h"
 #include "mirror_plugin/runtime/log_line.h"
-#include "mirror_plugin/runtime/service_log.h"
 #include "mirror_plugin/runtime/tests/capture_logger.h"
 #include "platform/os/clock.h"
 #include "platform/os/thread.h"
@@ -103,8 +104,8 @@ TEST_F(ServiceLogTest, HexDumpWritesRowsOfSixteenBytes) {
   const std::string row0 =
       " 0000  41 07 ff 44 45 46 47 48 49 4a 4b 4c 4d 4e 4f 50 A.\xff"
       "DEFGHIJKLMNOP \r\n";
-  const std::string row1 = " 0010  10 11 12 13" + std::string(37, ' ') + "...." +
-                           std::string(13, ' ') + "\r\n";
+  const std::string row1 =
+      " 0010  10 11 12 13" + std::string(37, ' ') + "...." + std::string(13, ' ') + "\r\n";
   ASSERT_EQ(logger_.lines().size(), 1u);
   EXPECT_EQ(logger_.lines()[0], "dump\r\n" + row0 + row1);
 }
@@ -135,7 +136,7 @@ TEST_F(ServiceLogTest, VariableCategoriesPassByTheirOwnRule) {
     int category;
     bool passes;
   };
-  const Case cases[] = {{3, -1, true}, {3, 21, true}, {3, 8, false},
+  const Case cases[] = {{3, -1, true},  {3, 21, true},  {3, 8, false},
                         {3, 30, false}, {2, -1, false}, {3, 31, false}};
   for (const Case& c : cases) {
     logger_.Level = c.level;
@@ -159,10 +160,9 @@ TEST_F(ServiceLogTest, AssertionsNameSourceLineAndCondition) {
   LV_ASSERT(1 + 1 == 3);
   LogAssertFailed("main", 1430, "g_InitCount==0");
   EXPECT_EQ(logger_.Messages(),
-            (std::vector<std::string>{
-                "[0] assertion failed: service_log_test:" + std::to_string(line) +
-                    " (1 + 1 == 3)\r\n",
-                "[0] assertion failed: main:1430 (g_InitCount==0)\r\n"}));
+            (std::vector<std::string>{"[0] assertion failed: service_log_test:" +
+                                          std::to_string(line) + " (1 + 1 == 3)\r\n",
+                                      "[0] assertion failed: main:1430 (g_InitCount==0)\r\n"}));
 }
 
 TEST(ServiceLogWithoutLogger, WritesNothing) {

@@ -1,3 +1,5 @@
+#include "mirror_plugin/runtime/text_functions.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -9,7 +11,6 @@
 #include "mirror_plugin/runtime/errno_values.h"
 #include "mirror_plugin/runtime/error_mapping.h"
 #include "mirror_plugin/runtime/scsi_opcode_names.h"
-#include "mirror_plugin/runtime/text_functions.h"
 #include "platform/os/sync.h"
 #include "platform/os/thread.h"
 
@@ -21,7 +22,7 @@ TEST(ParseNumberTest, ReadsCNotation) {
     const char* text;
     int32_t value;
   };
-  const Case cases[] = {{"0x1F", 31}, {"0X1f", 31}, {"017", 15}, {"0", 0},   {"08", 0},
+  const Case cases[] = {{"0x1F", 31}, {"0X1f", 31}, {"017", 15}, {"0", 0},    {"08", 0},
                         {"42", 42},   {" -7z", -7}, {"abc", 0},  {nullptr, 0}};
   for (const Case& c : cases) {
     EXPECT_EQ(ParseNumber(c.text), c.value) << (c.text ? c.text : "(null)");
@@ -100,7 +101,8 @@ TEST(IsThreadRunningTest, FollowsTheThreadsExitCode) {
   ASSERT_EQ(thread.Start([&] {
     os::WaitForOne(release, os::kInfinite);
     return 0u;
-  }), os::kErrorSuccess);
+  }),
+            os::kErrorSuccess);
   EXPECT_TRUE(IsThreadRunning(&thread));
   release.Set();
   thread.Join(os::kInfinite);
@@ -112,9 +114,9 @@ TEST(Win32ErrorToErrnoTest, MapsTheKnownCodesAndKeepsTheRest) {
     uint32_t code;
     int value;
   };
-  const Case cases[] = {{0, 0},      {2, 2},     {1168, 2},   {4, 23},   {5, 13},
-                        {13, 42},    {87, 22},   {122, 7},    {1247, 17}, {2014, 17},
-                        {1460, 16},  {112, 112}, {6643, 6643}};
+  const Case cases[] = {{0, 0},     {2, 2},     {1168, 2},   {4, 23},    {5, 13},
+                        {13, 42},   {87, 22},   {122, 7},    {1247, 17}, {2014, 17},
+                        {1460, 16}, {112, 112}, {6643, 6643}};
   for (const Case& c : cases) {
     errno = -1;
     EXPECT_EQ(Win32ErrorToErrno(c.code), c.value) << c.code;

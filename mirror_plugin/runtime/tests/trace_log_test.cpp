@@ -1,3 +1,5 @@
+#include "mirror_plugin/runtime/trace_log.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -5,7 +7,6 @@
 #include <string>
 
 #include "mirror_plugin/runtime/tests/stderr_capture.h"
-#include "mirror_plugin/runtime/trace_log.h"
 #include "platform/os/clock.h"
 #include "platform/os/thread.h"
 
@@ -37,11 +38,12 @@ class TraceLogTest : public ::testing::Test {
 TEST_F(TraceLogTest, StatementIsPrefixThenMessageWithCrLf) {
   SetTraceLogLevel(3);
   testing::StderrCapture capture;
-  LvTrace(kTraceErrorLevel, kTraceHaError, "SscPort_InitEx", "The module is already initialized (%d)!\n", 2);
+  LvTrace(kTraceErrorLevel, kTraceHaError, "SscPort_InitEx",
+          "The module is already initialized (%d)!\n", 2);
   LvTrace(kTraceDetailLevel, kTraceSscEnter, "SscScsi_InquiryHandler", ">>\r\n");
-  EXPECT_EQ(capture.Text(),
-            Prefix("HA: *** ", "SscPort_InitEx") + "The module is already initialized (2)!\r\n" +
-                Prefix("Ssc -> ", "SscScsi_InquiryHandler") + ">>\r\n");
+  EXPECT_EQ(capture.Text(), Prefix("HA: *** ", "SscPort_InitEx") +
+                                "The module is already initialized (2)!\r\n" +
+                                Prefix("Ssc -> ", "SscScsi_InquiryHandler") + ">>\r\n");
 }
 
 TEST_F(TraceLogTest, LevelGatesStatementsButNotAssertions) {
@@ -51,8 +53,8 @@ TEST_F(TraceLogTest, LevelGatesStatementsButNotAssertions) {
   LvTrace(kTraceErrorLevel, kTraceLvError, "f", "error\n");
   SetTraceLogLevel(-5);
   LvTrace(kTraceAlways, kTraceSscAssert, "f", "pSsc\r\n");
-  EXPECT_EQ(capture.Text(), Prefix("Lv: *** ", "f") + "error\r\n" + Prefix("Ssc: *ASSERT* ", "f") +
-                                "pSsc\r\n");
+  EXPECT_EQ(capture.Text(),
+            Prefix("Lv: *** ", "f") + "error\r\n" + Prefix("Ssc: *ASSERT* ", "f") + "pSsc\r\n");
 }
 
 TEST_F(TraceLogTest, PrintKeepsShortAndCutMessagesAsTheyAre) {
@@ -62,7 +64,7 @@ TEST_F(TraceLogTest, PrintKeepsShortAndCutMessagesAsTheyAre) {
   };
   const std::string long_text(3000, 'x');
   const Case cases[] = {
-      {"\n", "\n"},                                 // one character: left alone
+      {"\n", "\n"},  // one character: left alone
       {"a\n", "a\r\n"},
       {"no line end", "no line end"},
       {long_text + "\n", long_text.substr(0, 2047)},  // cut: no line end added

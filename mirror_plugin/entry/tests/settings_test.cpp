@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "mirror_plugin/entry/image_folders.h"
+#include "mirror_plugin/entry/module_settings.h"
+#include "mirror_plugin/runtime/tests/stderr_capture.h"
+#include "mirror_plugin/runtime/trace_log.h"
+#include "platform/storage_service/plugin_api/name_value.h"
+
+namespace duplane {
+namespace {
+
+const os::OsVersion kLinux6{6, 1, 0, "Linux 6.1.0 x86_64"};
+
+struct Pairs {
+  Pairs() = default;
+  explicit Pairs(std::vector<std::pair<std::string, std::string>> values)
+      : texts(std::move(values)) {
+    for (const auto& [name, value] : texts) raw.push_back({name.c_str(), value.c_str()});
+  }
+  Pairs(std::initializer_list<std::pair<std::string, std::string>> values)
+      : Pairs(std::vector<std::pair<std::string, std::string>>(values)) {}
+  std::vector<std::pair<std::string, std::string>> texts;
+  std::vector<ssc::NameValuePair> raw;
+};
+
+ModuleSettings Read(const Pairs& pairs, const os::OsVersion& version = kLinux6) {
+  return ReadSettings(pairs.raw.data(), static_cast<uint32_t>(pairs.raw.size()), version,
+                      "C:\\Program Files\\Lumivane\\");
+}
+
+std::string Text(const char* field, size_t size) {
+  return std::string(field, strnlen(field, size));
+}
+
+TEST(ReadSettingsTest, IdentificationsAreCutToTheirWidths) {
+  const ModuleSettings settings = Read(Pairs{{"VendorId", "LUMIVANE-EXTRA"},
+                                             {"productid", "01234567890123456789"},
+                                             {"revisionlevel", "2.15x"},
+                                             {"symlink", std::string(300, 's')}});
+  EXPECT_EQ(Text(settings.vendor_id.data(), 8), "LUMIVANE");
+  EXPECT_EQ(Text(settings.product_id.data(), 16), "0123456789012345");
+  EXPECT_EQ(Text(settings.revision.data(), 4), "2.15");
+  EXPECT_EQ(settings.symlink_prefix, std::string(259, 's'));
+}
+
+TEST(ReadSettingsTest, DefaultsWhenAbsent) {
+  const ModuleSettings settings = Read(Pairs());
+  EXPECT_EQ(Text(settings.revision.data(), 4), "0001");
+  EXPECT_EQ(Text(settings.vendor_id.data(), 8), "");
+  EXPECT_EQ(settings.transport_kind, 2u);
+  EXPECT_EQ(settings.replication_threshold, 0u);
+  EXPECT_EQ(settings.shutdown_type, 0u);
+  EXPECT_FALSE(settings.volumes);
+  EXPECT_EQ(settings.logger, nullptr);
+}
+
+TEST(ReadSettingsTest, TransportFollowsTheValueOrTheSystemVersion) {
+  struct Case {
+    std::string value;
+    os::OsVersion version;
+    uint32_t kind;
+    const char* trace;
+  };
+  const Case cases[] = {
+      {"msinitiator", kLinux6, 2, ""},
+      {"INTERNAL", kLinux6, 3, ""},
+      {"auto", kLinux6, 3,
+       "HA: SscPort_InitEx: OS major version more then 5, then will be used "
+       "internal transport."},
+      {"system",
+       {5, 2, 0, "old"},
+       2,
+       "HA: SscPort_InitEx: OS major version less or equel to 5, "
+       "then will be used msinitiator transport."},
+      {"auto", {}, 2, "HA: *** SscPort_InitEx: Will be used ms initiator transport.\r\n"},
+      {"carrier pigeon", kLinux6, 2,
+       "HA: *SscPort_InitEx: Wrong parameter value: 'transport' = 'carrier pigeon'\r\n"},
+  };
+  SetTraceLogLevel(3);
+  for (const Case& c : cases) {
+    testing::StderrCapture capture;
+    EXPECT_EQ(Read(Pairs{{"transport", c.value}}, c.version).transport_kind, c.kind) << c.value;
+    EXPECT_NE(capture.Text().find(c.trace), std::string::npos) << capture.Text();
+  }
+}
+
+TEST(ReadSettingsTest, NumbersAndChoices) {
+  const int32_t saved = TraceLogLevel();
+  const ModuleSettings settings = Read(Pairs{{"loglevel", "0x1F"},
+                                             {"rpl_threshold", "0x100"},
+                                             {"node_shutdown_type", "alua_unavalable_state"},
+                                             {"volumes", "YES"}});
+  EXPECT_EQ(TraceLogLevel(), 31);
+  EXPECT_EQ(settings.replication_threshold, 256u);
+  EXPECT_EQ(settings.shutdown_type, 1u);
+  EXPECT_TRUE(settings.volumes);
+  EXPECT_EQ(Read(Pairs{{"node_shutdown_type", "alua_unavalable_state"},
+                       {"node_shutdown_type", "something else"}})
+                .shutdown_type,
+            1u);
+  Read(Pairs{{"loglevel", "017"}});
+  EXPECT_EQ(TraceLogLevel(), 15);
+  SetTraceLogLevel(saved);
+}
+
+TEST(ReadSettingsTest, UnknownNamesAreReportedAndANullNameEndsThePairs) {
+  SetTraceLogLevel(3);
+  Pairs pairs{{"colour", "blue"}, {"vendorid", "ENDED"}};
+  pairs.raw[1].name = nullptr;
+  testing::StderrCapture capture;
+  const ModuleSettings settings = Read(pairs);
+  EXPECT_NE(capture.Text().find("HA: *SscPort_InitEx: Unused parameter: 'colour'\r\n"),
+            std::string::npos);
+  EXPECT_EQ(Text(settings.vendor_id.data(), 8), "");
+}
+
+TEST(ReadSettingsTest, ImageFoldersFillTheTableUpToItsCapacity) {
+  std::vector<std::pair<std::string, std::string>> values;
+  values.emplace_back("imagedir", "bad descriptor");
+  for (int i = 0; i < 66; ++i) {
+    values.emplace_back("imagedir", "C:\\images" + std::to_string(i) + "|cdfvm|img" +
+                                        std::to_string(i) + "|img,lvdsk");
+  }
+  const ModuleSettings settings = Read(Pairs(values));
+  EXPECT_EQ(settings.image_folders.count, 64u);
+  EXPECT_EQ(settings.default_image_folder, "C:\\images0\\");
+  EXPECT_EQ(settings.image_folders.entries[63].alias, "img63");
+  EXPECT_EQ(settings.ignored_image_folders,
+            (std::vector<std::string>{"C:\\images64|cdfvm|img64|img,lvdsk",
+                                      "C:\\images65|cdfvm|img65|img,lvdsk"}));
+}
+
+TEST(BrowserInitDirInfoTest, ReadsTheDescriptorFields) {
+  struct Case {
+    const char* descriptor;
+    bool accepted;
+    const char* path;
+    uint32_t rights;
+  };
+  const Case cases[] = {
+      {"C:\\images|cdfvm|images|img,lvdsk|note", true, "C:\\images", 0x1F},
+      {"*|v|drives|*", true, "*", 0x08},
+      {"pool|cm|pool|img", true, "C:\\Program Files\\Lumivane\\pool", 0x11},
+      {"\\\\server\\share|f|share|img", true, "\\\\server\\share", 0x04},
+      {"C:\\images|cx|images|img", true, "C:\\images", 0x01},  // x is reported and skipped
+      {"C:\\images||images|img", false, nullptr, 0},
+      {"C:\\images|c||img", false, nullptr, 0},
+      {"C:\\images|c|images|", false, nullptr, 0},
+      {"|c|images|img", false, nullptr, 0},
+      {"C:\\images|c|im:ages|img", false, nullptr, 0},
+      {"C:\\images|c|im*ages|img", false, nullptr, 0},
+      {"C:\\images|c|images", false, nullptr, 0},
+  };
+  SetTraceLogLevel(3);
+  for (const Case& c : cases) {
+    testing::StderrCapture capture;
+    ImageFolder folder;
+    ASSERT_EQ(Browser_InitDirInfo(folder, c.descriptor, "C:\\Program Files\\Lumivane\\"),
+              c.accepted)
+        << c.descriptor;
+    if (!c.accepted) continue;
+    EXPECT_EQ(folder.path, c.path);
+    EXPECT_EQ(folder.rights, c.rights) << c.descriptor;
+    if (c.rights == 0x01) {
+      EXPECT_NE(capture.Text().find("Lv: *Browser_InitDirInfo: Unknown directory flag: 'x'!\r\n"),
+                std::string::npos);
+    }
+  }
+  ImageFolder folder;
+  ASSERT_TRUE(Browser_InitDirInfo(folder, "C:\\images|cdfvm|images|img,lvdsk|note", ""));
+  EXPECT_EQ(folder.alias, "images");
+  EXPECT_EQ(folder.extensions, "img,lvdsk");
+  EXPECT_EQ(folder.extra, "note");
+}
+
+}  // namespace
+}  // namespace duplane
