@@ -13,8 +13,6 @@ struct SocketProfile {
   bool lastResolvedAddress;
   // Receive time-outs count seconds (console) or attempts of at most one second (automation).
   bool timeoutCountsAttempts;
-  // Receive result of a peer's close: -5 at once (console), or -4 after the attempts ran out.
-  int closedResult;
   // Bytes of the reply buffer; a reply holds at most one byte less.
   std::size_t replyBufferBytes;
   // The time-out the table uses for the commands of a CHAP login.

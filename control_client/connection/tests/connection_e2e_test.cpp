@@ -157,6 +157,7 @@ class ConnectionTest : public ::testing::TestWithParam<Profile> {
                   });
   }
   ~ConnectionTest() override {
+    gate_.Release();  // a failed test must not leave a connection thread waiting
     table_->CloseAll();
     if (listener_) listener_->Stop();
   }
