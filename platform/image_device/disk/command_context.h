@@ -39,5 +39,6 @@ void ExecuteModeSense(const CommandContext& context, bool ten);
 void ExecuteReadCapacity10(const CommandContext& context);
 void ExecuteServiceActionIn16(const CommandContext& context);
 void ExecuteRequestSense(const CommandContext& context);
+void ExecuteMaintenanceIn(const CommandContext& context);
 
 }  // namespace image_device

@@ -39,6 +39,7 @@ void DiskExecutor::Execute(ssc::LUMIVANE_SCSI_COMMAND& command) const {
     case 0x25: return ExecuteReadCapacity10(context);
     case 0x5A: return ExecuteModeSense(context, true);
     case 0x9E: return ExecuteServiceActionIn16(context);
+    case 0xA3: return ExecuteMaintenanceIn(context);
     default: return ssc::CompleteWithSense(command, ssc::kSenseInvalidOpcode);
   }
 }

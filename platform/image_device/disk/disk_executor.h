@@ -5,7 +5,8 @@
 // Commands: TEST UNIT READY, REQUEST SENSE, INQUIRY (standard and the pages of
 // disk_description.h), MODE SENSE(6) and (10), READ CAPACITY(10) and (16), READ, WRITE, WRITE
 // AND VERIFY and VERIFY (6, 10, 12, 16), WRITE SAME(10) and (16), SYNCHRONIZE CACHE(10) and
-// (16), and the logical unit and target resets. Anything else is refused with ILLEGAL REQUEST,
+// (16), REPORT SUPPORTED OPERATION CODES, and the logical unit and target resets (the table of
+// supported_commands.h lists them). Anything else is refused with ILLEGAL REQUEST,
 // INVALID COMMAND OPERATION CODE.
 //
 // Data-in commands fill at most the command's buffers; m_DataTransferLength then holds what the

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "platform/image_device/disk/command_context.h"
+#include "platform/image_device/scsi/supported_commands.h"
 #include "platform/storage_service/plugin_api/command_data.h"
 
 namespace image_device {
@@ -51,6 +52,14 @@ void ExecuteServiceActionIn16(const CommandContext& context) {
   constexpr uint8_t kReadCapacity16 = 0x10;
   if ((cdb[1] & 0x1F) != kReadCapacity16) return context.RefuseField(1);
   FinishDataIn(context.command, ReadCapacity16(context.disk), uint32_t(ReadBigEndian(cdb, 10, 4)));
+}
+
+void ExecuteMaintenanceIn(const CommandContext& context) {
+  const auto& cdb = context.cdb;
+  if ((cdb[1] & 0x1F) != kReportSupportedOpcodes) return context.RefuseField(1);
+  const OpcodesAnswer answer = ReportSupportedOpcodes(cdb);
+  if (answer.refused_byte) return context.RefuseField(*answer.refused_byte);
+  FinishDataIn(context.command, answer.data, uint32_t(ReadBigEndian(cdb, 6, 4)));
 }
 
 void ExecuteRequestSense(const CommandContext& context) {

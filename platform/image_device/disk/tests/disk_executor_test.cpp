@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/image_device/scsi/block_cdb.h"
+#include "platform/image_device/scsi/supported_commands.h"
 #include "platform/storage_service/plugin_api/command_status.h"
 
 namespace image_device {
@@ -252,6 +253,39 @@ TEST_F(DiskExecutorTest, CapacityFollowsTheFileAndResetsAreAcknowledged) {
   executor_->Execute(reset.command);
   EXPECT_TRUE(reset.good());
   EXPECT_EQ(reset.command.m_ResetDone, 1);
+}
+
+}  // namespace
+}  // namespace image_device
+
+namespace image_device {
+namespace {
+
+// The CDB length of an operation code's group.
+size_t CdbLengthOf(uint8_t opcode) {
+  switch (opcode >> 5) {
+    case 0: return 6;
+    case 1:
+    case 2: return 10;
+    case 5: return 12;
+    default: return 16;
+  }
+}
+
+TEST_F(DiskExecutorTest, ExecutesExactlyTheCommandsItReports) {
+  for (int opcode = 0; opcode < 256; ++opcode) {
+    std::vector<uint8_t> cdb(CdbLengthOf(uint8_t(opcode)), 0);
+    cdb[0] = uint8_t(opcode);
+    bool listed = false;
+    for (const SupportedCommand& command : SupportedCommands()) {
+      if (command.opcode != opcode) continue;
+      listed = true;
+      EXPECT_EQ(command.usage.size(), cdb.size()) << "opcode " << opcode;
+      if (command.service_action) cdb[1] = uint8_t(*command.service_action);
+    }
+    const Issued issued = Execute(cdb, std::vector<uint8_t>(kBlockSize));
+    EXPECT_EQ(issued.sense_code() != ssc::kSenseInvalidOpcode, listed) << "opcode " << opcode;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,23 @@
+// The daemon's command line:
+//   lumivane-storage-service --data DIR [--listen ADDR] [--control-port N] [--service-port N]
+//                            [--iscsi-port N] [--demo-image MIB]
+// Port 0 asks for an ephemeral port. Pure function.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/storage_service/node/storage_node.h"
+
+namespace storage_service {
+
+inline constexpr char kUsage[] =
+    "usage: lumivane-storage-service --data DIR [--listen ADDR] [--control-port N] "
+    "[--service-port N] [--iscsi-port N] [--demo-image MIB]";
+
+// The settings, or nullopt with `error` naming the option and the value that are wrong.
+std::optional<NodeSettings> ParseCommandLine(const std::vector<std::string>& arguments,
+                                             std::string* error);
+
+}  // namespace storage_service

@@ -1,0 +1,46 @@
+// lumivane-storage-service: one storage node, until SIGTERM or SIGINT.
+#include <signal.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/storage_service/daemon/command_line.h"
+#include "platform/storage_service/node/storage_node.h"
+
+int main(int argc, char** argv) {
+  std::string error;
+  const auto settings =
+      storage_service::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), &error);
+  if (!settings) {
+    std::fprintf(stderr, "lumivane-storage-service: %s\n%s\n", error.c_str(), storage_service::kUsage);
+    return 2;
+  }
+  // Every thread inherits this mask, so the signals reach sigwait below and nothing else.
+  sigset_t stop_signals;
+  sigemptyset(&stop_signals);
+  sigaddset(&stop_signals, SIGTERM);
+  sigaddset(&stop_signals, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+  signal(SIGPIPE, SIG_IGN);  // a peer that goes away is an error on its socket, not a signal
+
+  storage_service::StorageNode node(*settings);
+  if (!node.Start(&error)) {
+    std::fprintf(stderr, "lumivane-storage-service: %s\n", error.c_str());
+    node.Stop();
+    return 1;
+  }
+  std::printf("ready control=%u service=%u iscsi=%u\n", node.control_port(), node.service_port(),
+              node.iscsi_port());
+  if (const auto& demo = node.demo()) {
+    std::printf("demo target=%s lun=%llu\n", demo->target_name.c_str(),
+                static_cast<unsigned long long>(demo->lun));
+  }
+  std::fflush(stdout);
+
+  int received = 0;
+  sigwait(&stop_signals, &received);
+  node.Stop();
+  std::printf("stopped\n");
+  return 0;
+}

@@ -1,0 +1,73 @@
+#include "platform/storage_service/node/service_catalogue.h"
+
+#include "platform/storage_service/config/service_config.h"
+#include "platform/storage_service/plugin_api/log_writer.h"
+#include "platform/storage_service/plugin_host/device_host.h"
+#include "platform/storage_service/plugin_host/hosted_device.h"
+#include "platform/storage_service/plugin_host/service_log.h"
+
+namespace storage_service {
+
+ServiceCatalogue::ServiceCatalogue(ServiceConfig& config, DeviceHost& host, ServiceLog& log)
+    : config_(config), host_(host), log_(log) {}
+
+void ServiceCatalogue::Rebuild() {
+  std::vector<std::shared_ptr<const iscsi::TargetInfo>> targets;
+  for (const TargetRecord& record : config_.Targets()) {
+    auto info = std::make_shared<iscsi::TargetInfo>();
+    info->name = record.name;
+    info->alias = record.alias;
+    info->auth.chap_required = record.initiator_chap.has_value();
+    if (record.target_chap) {
+      info->auth.target_credentials =
+          iscsi::ChapCredentials{record.target_chap->name, record.target_chap->secret};
+    }
+    for (const auto& [lun, device_name] : record.luns) {
+      std::shared_ptr<HostedDevice> device = host_.FindDevice(device_name);
+      if (!device) {
+        log_.Write(ssc::kLogAlways, "target '%s' LUN %llu: device '%s' is not open",
+                   record.name.c_str(), static_cast<unsigned long long>(lun), device_name.c_str());
+        continue;
+      }
+      info->luns.push_back({lun, device});
+    }
+    targets.push_back(std::move(info));
+  }
+  std::lock_guard<std::mutex> hold(lock_);
+  targets_ = std::move(targets);
+}
+
+std::shared_ptr<const iscsi::TargetInfo> ServiceCatalogue::FindTarget(std::string_view target_name) {
+  std::lock_guard<std::mutex> hold(lock_);
+  for (const auto& target : targets_) {
+    if (ssc::EqualsNoCase(target->name, target_name)) return target;
+  }
+  return nullptr;
+}
+
+std::vector<std::string> ServiceCatalogue::TargetNames() {
+  std::lock_guard<std::mutex> hold(lock_);
+  std::vector<std::string> names;
+  for (const auto& target : targets_) names.push_back(target->name);
+  return names;
+}
+
+bool ServiceCatalogue::MayAccess(std::string_view target_name, std::string_view initiator_name,
+                                 std::string_view) {
+  const auto target = config_.Target(target_name);
+  return target && target->Admits(initiator_name);
+}
+
+std::optional<std::string> ServiceCatalogue::InitiatorSecret(std::string_view target_name,
+                                                             std::string_view chap_name) {
+  if (target_name.empty()) return std::nullopt;  // discovery sessions log in without CHAP
+  const auto target = config_.Target(target_name);
+  if (!target || !target->initiator_chap || target->initiator_chap->name != chap_name) {
+    return std::nullopt;
+  }
+  return target->initiator_chap->secret;
+}
+
+iscsi::AuthPolicy ServiceCatalogue::DiscoveryAuth() { return {}; }
+
+}  // namespace storage_service

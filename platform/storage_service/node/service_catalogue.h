@@ -1,0 +1,45 @@
+// The iSCSI engine's view of the service's targets (iscsi::TargetCatalogue), built from the
+// configuration and the devices the host has open. Rebuild() takes a new snapshot after any
+// change; the engine's threads read the current one. Safe from any thread.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/storage_service/iscsi/target_catalogue.h"
+
+namespace storage_service {
+
+class DeviceHost;
+class ServiceConfig;
+class ServiceLog;
+
+class ServiceCatalogue final : public iscsi::TargetCatalogue {
+ public:
+  ServiceCatalogue(ServiceConfig& config, DeviceHost& host, ServiceLog& log);
+
+  // Takes the targets of the configuration again; a LUN whose device is not open is left out
+  // (and logged).
+  void Rebuild();
+
+  std::shared_ptr<const iscsi::TargetInfo> FindTarget(std::string_view target_name) override;
+  std::vector<std::string> TargetNames() override;
+  bool MayAccess(std::string_view target_name, std::string_view initiator_name,
+                 std::string_view initiator_address) override;
+  std::optional<std::string> InitiatorSecret(std::string_view target_name,
+                                             std::string_view chap_name) override;
+  iscsi::AuthPolicy DiscoveryAuth() override;
+
+ private:
+  ServiceConfig& config_;
+  DeviceHost& host_;
+  ServiceLog& log_;
+
+  std::mutex lock_;
+  std::vector<std::shared_ptr<const iscsi::TargetInfo>> targets_;  // guarded by lock_
+};
+
+}  // namespace storage_service

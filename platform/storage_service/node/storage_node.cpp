@@ -1,0 +1,270 @@
+#include "platform/storage_service/node/storage_node.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/os/file_system.h"
+#include "platform/os/folders.h"
+#include "platform/os/host.h"
+#include "platform/os/windows_path.h"
+#include "platform/storage_service/config/service_config.h"
+#include "platform/storage_service/iscsi/target_engine.h"
+#include "platform/storage_service/node/naming.h"
+#include "platform/storage_service/node/network_interfaces.h"
+#include "platform/storage_service/node/service_catalogue.h"
+#include "platform/storage_service/plugin_api/log_writer.h"
+#include "platform/storage_service/plugin_host/device_host.h"
+#include "platform/storage_service/plugin_host/hosted_device.h"
+#include "platform/storage_service/plugin_host/service_log.h"
+
+namespace storage_service {
+namespace {
+
+// The plug-ins the node loads from its plug-in folder, with their initialisation pairs. The
+// image device is always there; further device plug-ins join this table.
+struct PluginEntry {
+  const char* file;
+  bool required;
+  ssc::Pairs pairs;
+};
+
+std::vector<PluginEntry> PluginTable() {
+  return {
+      {"Vorlanset.so", true,
+       {{"vendorid", "LUMIVANE"}, {"productid", "Image device"}, {"revisionlevel", "0001"}}},
+  };
+}
+
+// The categories the service log shows: the plug-ins' messages, the storage and the service.
+constexpr uint32_t kLogCategories = (1u << ssc::kLogCategoryAssert) |
+                                    (1u << ssc::kLogCategoryPlugin) |
+                                    (1u << ssc::kLogCategoryStorage) | (1u << kLogCategoryService);
+
+constexpr char kDemoDevice[] = "demo";
+
+// The size a plug-in reports for its device ("Size" among its pairs), 0 when it reports none.
+uint64_t DeviceBytes(DeviceHost& host, std::string_view name) {
+  for (const auto& entry : host.Enumerate("Vorlanset", false).value_or(std::vector<ssc::DeviceListing>{})) {
+    if (!ssc::EqualsNoCase(entry.name, name)) continue;
+    for (const auto& [key, value] : entry.pairs) {
+      if (key == "Size") return std::strtoull(value.c_str(), nullptr, 10);
+    }
+  }
+  return 0;
+}
+constexpr char kDemoImage[] = "C:\\demo.img";
+
+}  // namespace
+
+StorageNode::StorageNode(NodeSettings settings) : settings_(std::move(settings)) {}
+
+StorageNode::~StorageNode() { Stop(); }
+
+bool StorageNode::Start(std::string* error) {
+  if (!PrepareFolders(error)) return false;
+  log_ = std::make_unique<ServiceLog>(settings_.log_level, kLogCategories);
+  const std::string log_path = settings_.data_folder + "/logs/service.log";
+  const os::ErrorCode log_opened = log_->OpenFile(log_path);
+  if (log_opened != os::kErrorSuccess) {
+    *error = "cannot open the service log '" + log_path + "': " + os::ErrorText(log_opened);
+    return false;
+  }
+  log_->Write(ssc::kLogAlways, "starting with data folder '%s'", settings_.data_folder.c_str());
+  config_ = ServiceConfig::Open(settings_.data_folder, error);
+  if (!config_) return false;
+  for (const std::string& secret : config_->Secrets()) log_->AddSecret(secret);
+  host_ = std::make_unique<DeviceHost>(*log_, *this);
+  if (!LoadPlugins(error)) return false;
+  OpenDevices();
+  if (settings_.demo_image_mib && !EnsureDemo(*settings_.demo_image_mib, error)) return false;
+  catalogue_ = std::make_unique<ServiceCatalogue>(*config_, *host_, *log_);
+  catalogue_->Rebuild();
+  if (!StartListeners(error)) return false;
+  host_->SetState(ssc::kServerRunning);
+  log_->Write(ssc::kLogAlways, "running: iSCSI on %s port %u", settings_.listen_address.c_str(),
+              iscsi_port());
+  return true;
+}
+
+void StorageNode::Stop() {
+  if (engine_) engine_->Stop();
+  engine_.reset();
+  if (host_) host_->Shutdown();
+  catalogue_.reset();
+  host_.reset();
+  if (log_ && config_) log_->Write(ssc::kLogAlways, "stopped");
+  config_.reset();
+  log_.reset();
+  os::VolumeTable::Clear();
+}
+
+bool StorageNode::PrepareFolders(std::string* error) {
+  for (const char* sub : {"", "/logs", "/volumes/C"}) {
+    const std::string folder = settings_.data_folder + sub;
+    const os::ErrorCode made = os::MakeFolders(folder);
+    if (made != os::kErrorSuccess) {
+      *error = "cannot create '" + folder + "': " + os::ErrorText(made);
+      return false;
+    }
+  }
+  // Every volume folder stands for its drive letter, so Windows paths never leave DIR.
+  std::vector<os::DirectoryEntry> volumes;
+  os::ListFolder(settings_.data_folder + "/volumes", "?", &volumes);
+  for (const os::DirectoryEntry& volume : volumes) {
+    if (!volume.info.directory || !std::isalpha(static_cast<unsigned char>(volume.name[0]))) continue;
+    const os::ErrorCode mapped =
+        os::VolumeTable::Map(volume.name[0], settings_.data_folder + "/volumes/" + volume.name);
+    if (mapped != os::kErrorSuccess) {
+      *error = "cannot map drive " + volume.name + ": " + os::ErrorText(mapped);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool StorageNode::LoadPlugins(std::string* error) {
+  const std::string folder = settings_.plugin_folder.empty()
+                                 ? os::ExecutableFolder() + "/../lib"
+                                 : settings_.plugin_folder;
+  for (const PluginEntry& plugin : PluginTable()) {
+    const std::string path = folder + "/" + plugin.file;
+    os::FileInfo info;
+    if (!plugin.required && os::QueryFileInfo(path, &info) != os::kErrorSuccess) continue;
+    if (!host_->LoadPlugin(path, plugin.pairs, error)) return false;
+  }
+  return true;
+}
+
+void StorageNode::OpenDevices() {
+  for (const DeviceRecord& device : config_->Devices()) {
+    std::string error;
+    if (!host_->CreateDevice(device.type, device.name, device.pairs, &error)) {
+      log_->Write(ssc::kLogAlways, "%s", error.c_str());
+    }
+  }
+}
+
+bool StorageNode::EnsureDemo(uint64_t megabytes, std::string* error) {
+  const std::string target_name = TargetNameFor(kDemoDevice);
+  std::shared_ptr<HostedDevice> device = host_->FindDevice(kDemoDevice);
+  if (!device) {
+    const os::HostPath image = os::ToHostPath(kDemoImage);
+    os::FileInfo info;
+    if (os::QueryFileInfo(image.path, &info) != os::kErrorSuccess) {
+      ssc::Pairs answer;
+      host_->ControlRequest("Vorlanset", nullptr,
+                            {{"CreateImage", kDemoImage}, {"Size", std::to_string(megabytes)}},
+                            &answer);
+      if (answer.empty() || answer[0].second != "Completed") {
+        *error = "cannot create the demo image '" + image.path + "': " +
+                 (answer.empty() ? std::string("no answer") : answer[0].second);
+        return false;
+      }
+    }
+    const DeviceRecord record{kDemoDevice, "Vorlanset",
+                              {{"file", kDemoImage}, {"buffering", "no"}, {"asyncmode", "yes"}}};
+    device = host_->CreateDevice(record.type, record.name, record.pairs, error);
+    if (!device || !config_->PutDevice(record, error)) return false;
+  }
+  // Grow a smaller demo image to the size asked for; a larger one keeps its data.
+  const uint64_t have = DeviceBytes(*host_, kDemoDevice) >> 20;
+  if (have < megabytes) {
+    ssc::Pairs extended;
+    host_->ControlRequest("", device.get(), {{"Extend", std::to_string(megabytes - have)}},
+                          &extended);
+  }
+  TargetRecord target;
+  if (auto configured = config_->Target(target_name)) {
+    target = *configured;
+  } else {
+    target.name = target_name;
+    target.alias = kDemoDevice;
+  }
+  if (target.luns.count(0) == 0 || target.luns[0] != kDemoDevice) {
+    target.luns[0] = kDemoDevice;
+    if (!config_->PutTarget(target, error)) return false;
+  }
+  demo_ = DemoTarget{target_name, 0};
+  return true;
+}
+
+bool StorageNode::StartListeners(std::string* error) {
+  // The listeners of the node start here, in this order. The control protocol (control_port)
+  // and the service channel (service_port) are served by listeners of their own that join here
+  // when they exist; until then nothing is bound for them and their ports read 0.
+  iscsi::EngineSettings engine;
+  engine.listen_address = settings_.listen_address;
+  engine.port = settings_.iscsi_port;
+  ServiceLog* log = log_.get();
+  engine.log = [log](iscsi::LogSeverity severity, std::string_view line) {
+    log->Write(severity == iscsi::LogSeverity::kInfo ? ssc::kLogInfo : ssc::kLogAlways, "iscsi: %.*s",
+               int(line.size()), line.data());
+  };
+  engine_ = std::make_unique<iscsi::TargetEngine>(*catalogue_, engine);
+  return engine_->Start(error);
+}
+
+uint16_t StorageNode::control_port() const { return 0; }
+uint16_t StorageNode::service_port() const { return 0; }
+uint16_t StorageNode::iscsi_port() const { return engine_ ? engine_->port() : 0; }
+
+std::string StorageNode::HostName() { return os::HostName(); }
+
+std::vector<NetworkInterface> StorageNode::Interfaces() { return LocalInterfaces(); }
+
+std::optional<uint16_t> StorageNode::IscsiPortFor(std::string_view address) {
+  if (!engine_) return std::nullopt;
+  if (settings_.listen_address == "0.0.0.0" || settings_.listen_address == address) {
+    return engine_->port();
+  }
+  return std::nullopt;
+}
+
+std::optional<TargetChap> StorageNode::ChapForTarget(std::string_view target_name) {
+  const auto target = config_->Target(target_name);
+  if (!target) return std::nullopt;
+  TargetChap chap;
+  if (target->initiator_chap) {
+    chap.name = target->initiator_chap->name;
+    chap.secret = target->initiator_chap->secret;
+  }
+  if (target->target_chap) {
+    chap.mutual_name = target->target_chap->name;
+    chap.mutual_secret = target->target_chap->secret;
+  }
+  return chap;
+}
+
+std::string StorageNode::TargetOfDevice(std::string_view device) {
+  for (const TargetRecord& target : config_->Targets()) {
+    for (const auto& [lun, name] : target.luns) {
+      if (ssc::EqualsNoCase(name, device)) return target.name;
+    }
+  }
+  return {};
+}
+
+uint32_t StorageNode::AllowInitiators(std::string_view record, std::string_view target,
+                                      const std::vector<std::string>& initiators) {
+  std::string error;
+  if (!config_->Allow(target, record, initiators, &error)) {
+    log_->Write(ssc::kLogAlways, "cannot add to access record '%.*s': %s", int(record.size()),
+                record.data(), error.c_str());
+    return os::kErrorNotFound;
+  }
+  return 0;
+}
+
+uint32_t StorageNode::DisallowInitiators(std::string_view record, std::string_view target,
+                                         const std::vector<std::string>& initiators) {
+  std::string error;
+  if (!config_->Disallow(target, record, initiators, &error)) {
+    log_->Write(ssc::kLogAlways, "cannot take from access record '%.*s': %s", int(record.size()),
+                record.data(), error.c_str());
+    return os::kErrorNotFound;
+  }
+  return 0;
+}
+
+}  // namespace storage_service

@@ -1,0 +1,88 @@
+// One storage node: the service's state under its data folder, the plug-in host with its
+// devices, the targets, and the listeners that serve them.
+//
+// Start and Stop run on the controlling thread (main); the ports and the demo name may be read
+// once Start has returned. The node answers the plug-ins' callback requests (ServiceHooks) from
+// their threads. Stop closes the listeners first, then the devices, then the plug-ins.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/storage_service/plugin_host/service_hooks.h"
+
+namespace storage_service {
+
+namespace iscsi {
+class TargetEngine;
+}
+class DeviceHost;
+class ServiceCatalogue;
+class ServiceConfig;
+class ServiceLog;
+
+struct NodeSettings {
+  std::string data_folder;                 // DIR: configuration, volumes, logs
+  std::string listen_address = "0.0.0.0";  // where every listener binds
+  uint16_t control_port = 3261;            // 0: ephemeral
+  uint16_t service_port = 3262;
+  uint16_t iscsi_port = 3260;
+  std::optional<uint64_t> demo_image_mib;  // make sure a demo device of this size is served
+  std::string plugin_folder;               // where the device plug-ins are; "" = beside bin/
+  int log_level = 1;                       // the logger's Level
+};
+
+// The demo device, its target and LUN.
+struct DemoTarget {
+  std::string target_name;
+  uint64_t lun = 0;
+};
+
+class StorageNode final : public ServiceHooks {
+ public:
+  explicit StorageNode(NodeSettings settings);
+  ~StorageNode() override;  // Stop
+  StorageNode(const StorageNode&) = delete;
+  StorageNode& operator=(const StorageNode&) = delete;
+
+  // Brings the node up. False with `error` naming what failed (a folder, a plug-in, a port).
+  bool Start(std::string* error);
+  void Stop();
+
+  // The bound ports; 0 for a listener this node does not run.
+  uint16_t control_port() const;
+  uint16_t service_port() const;
+  uint16_t iscsi_port() const;
+  const std::optional<DemoTarget>& demo() const { return demo_; }
+
+  // ServiceHooks.
+  std::string HostName() override;
+  std::vector<NetworkInterface> Interfaces() override;
+  std::optional<uint16_t> IscsiPortFor(std::string_view address) override;
+  uint16_t ControlPort() override { return control_port(); }
+  std::optional<TargetChap> ChapForTarget(std::string_view target) override;
+  std::string TargetOfDevice(std::string_view device) override;
+  uint32_t AllowInitiators(std::string_view record, std::string_view target,
+                           const std::vector<std::string>& initiators) override;
+  uint32_t DisallowInitiators(std::string_view record, std::string_view target,
+                              const std::vector<std::string>& initiators) override;
+
+ private:
+  bool PrepareFolders(std::string* error);
+  bool LoadPlugins(std::string* error);
+  void OpenDevices();
+  bool EnsureDemo(uint64_t megabytes, std::string* error);
+  bool StartListeners(std::string* error);
+
+  NodeSettings settings_;
+  std::unique_ptr<ServiceLog> log_;
+  std::unique_ptr<ServiceConfig> config_;
+  std::unique_ptr<DeviceHost> host_;
+  std::unique_ptr<ServiceCatalogue> catalogue_;
+  std::unique_ptr<iscsi::TargetEngine> engine_;
+  std::optional<DemoTarget> demo_;
+};
+
+}  // namespace storage_service
