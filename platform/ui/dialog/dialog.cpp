@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QScreen>
 
 #include <charconv>
@@ -27,6 +28,9 @@ class DialogWidget : public QDialog {
   DialogWidget(Dialog& owner, QWidget* parent)
       : QDialog(parent), owner_(owner), alive_(native::CallbackContext(owner)) {}
 
+  // Set for dialogs with a one-pixel frame of their own.
+  std::optional<QColor> frame;
+
   void reject() override {
     if (alive_) SendCommand(id::kCancel);
   }
@@ -46,6 +50,13 @@ class DialogWidget : public QDialog {
       return;
     }
     QDialog::keyPressEvent(event);
+  }
+  void paintEvent(QPaintEvent* event) override {
+    QDialog::paintEvent(event);
+    if (!frame) return;
+    QPainter painter(this);
+    painter.setPen(*frame);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
   }
 
  private:
@@ -73,7 +84,25 @@ struct Dialog::State {
   bool ended = false;
   int default_id = 0;
   std::string error;
+  Color frame{0x80, 0x80, 0x80};
+  std::optional<Color> background;
 };
+
+namespace {
+void ApplyColors(QWidget* widget, const std::optional<Color>& background, const Color& frame, bool thin_border) {
+  if (widget == nullptr) return;
+  if (background) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, QColor(background->red, background->green, background->blue));
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+  }
+  if (auto* dialog = dynamic_cast<DialogWidget*>(widget)) {
+    if (thin_border) dialog->frame = QColor(frame.red, frame.green, frame.blue);
+    dialog->update();
+  }
+}
+}  // namespace
 
 Dialog::Dialog(int template_id, Window* parent) : state_(std::make_unique<State>()) {
   state_->template_id = template_id;
@@ -118,7 +147,7 @@ bool Dialog::Build(Window* parent, bool child) {
   } else {
     auto* dialog = new DialogWidget(*this, native::OwnerWidgetFor(parent));
     Qt::WindowFlags flags = Qt::Dialog;
-    if ((tmpl.style & ds::kNoCaption) != 0) flags |= Qt::FramelessWindowHint;
+    if ((tmpl.style & (ds::kNoCaption | ds::kThinBorder)) != 0) flags |= Qt::FramelessWindowHint;
     if ((tmpl.style & ds::kNoCloseBox) != 0) flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     dialog->setWindowFlags(flags);
     dialog->setWindowTitle(QString::fromStdString(tmpl.caption));
@@ -129,6 +158,7 @@ bool Dialog::Build(Window* parent, bool child) {
   widget->setFont(font);
   widget->setFixedSize(size.Width(), size.Height());
   native::Attach(*this, widget, parent, child ? id() : 0, "#32770");
+  ApplyColors(widget, state_->background, state_->frame, (tmpl.style & ds::kThinBorder) != 0);
 
   state_->default_id = id::kOk;
   for (size_t i = 0; i < controls.size(); ++i) {
@@ -292,6 +322,16 @@ bool Dialog::GotoDlgCtrl(int id) {
   if (control == nullptr) return false;
   control->SetFocus();
   return true;
+}
+
+void Dialog::SetFrameColor(Color color) {
+  state_->frame = color;
+  ApplyColors(native::WidgetOf(*this), state_->background, state_->frame, (state_->built.style & ds::kThinBorder) != 0);
+}
+
+void Dialog::SetBackgroundColor(Color color) {
+  state_->background = color;
+  ApplyColors(native::WidgetOf(*this), state_->background, state_->frame, (state_->built.style & ds::kThinBorder) != 0);
 }
 
 void Dialog::SetDefID(int id) { state_->default_id = id; }

@@ -10,6 +10,7 @@
 
 #include "platform/ui/dialog/dialog_template.h"
 #include "platform/ui/dialog/dialog_units.h"
+#include "platform/ui/window/color.h"
 #include "platform/ui/window/window.h"
 
 namespace ui {
@@ -78,6 +79,11 @@ class Dialog : public Window {
   // Clicks the button with this id as a user would; false when there is no enabled, visible
   // button of that id.
   bool PressButton(int id);
+
+  // The colours of a dialog drawn with ds::kThinBorder (frame) and of its ground (any dialog;
+  // its texts then draw on it too). Either may be set before or after creation.
+  void SetFrameColor(Color color);
+  void SetBackgroundColor(Color color);
 
   intptr_t WindowProc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
 

@@ -34,10 +34,9 @@ struct ControlTemplate {
 // Style bits of a dialog as a whole.
 namespace ds {
 inline constexpr uint32_t kNoCaption = 1u << 0;    // no title bar (wait and progress windows)
-inline constexpr uint32_t kCenter = 1u << 1;       // centred on its owner (or the screen)
-inline constexpr uint32_t kChild = 1u << 2;        // a page: shown inside another window
-inline constexpr uint32_t kThinBorder = 1u << 3;   // a one-pixel frame, no resizing border
-inline constexpr uint32_t kNoCloseBox = 1u << 4;
+inline constexpr uint32_t kThinBorder = 1u << 1;   // no title bar; a one-pixel frame in the
+                                                   // dialog's frame colour (Dialog::SetFrameColor)
+inline constexpr uint32_t kNoCloseBox = 1u << 2;
 }  // namespace ds
 
 struct DialogTemplate {

@@ -27,8 +27,7 @@ const std::map<std::string, uint32_t>& ControlStyleWords() {
 
 const std::map<std::string, uint32_t>& DialogStyleWords() {
   static const std::map<std::string, uint32_t> words = {
-      {"nocaption", ds::kNoCaption}, {"center", ds::kCenter},          {"child", ds::kChild},
-      {"thinborder", ds::kThinBorder}, {"noclosebox", ds::kNoCloseBox},
+      {"nocaption", ds::kNoCaption}, {"thinborder", ds::kThinBorder}, {"noclosebox", ds::kNoCloseBox},
   };
   return words;
 }

@@ -19,7 +19,7 @@ namespace ui {
 // Template documents are XML:
 //   <dialogs>
 //     <dialog id="170" width="253" height="38" font="MS Sans Serif" size="8" caption="..."
-//             style="nocaption center">
+//             style="nocaption">
 //       <control type="picture" id="2006" x="7" y="7" width="29" height="24"/>
 //       <control type="static" id="1075" text="Action" x="36" y="7" width="216" height="24"/>
 //       <control type="button" id="2" text="Cancel" x="203" y="17" width="50" height="14"
@@ -29,8 +29,8 @@ namespace ui {
 // Control style words: hidden disabled group tabstop default multiline readonly password number
 // center right sort dropdownlist multiselect checkboxes noheader vertical border threestate
 // timeformat notify etchedline autoticks setbuddyint gridlines fullrowselect. Dialog style
-// words: nocaption center child thinborder noclosebox. Ids may be negative (16-bit ids written
-// signed) and are kept as written.
+// words: nocaption thinborder noclosebox. Ids may be negative (16-bit ids written signed) and
+// are kept as written. A dialog opens centred on its owner (or the screen).
 class DialogTemplateRegistry {
  public:
   static DialogTemplateRegistry& Instance();

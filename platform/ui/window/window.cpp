@@ -268,7 +268,14 @@ void Window::Move(const Rect& rect) {
 }
 
 void Window::Resize(int width, int height) {
-  if (native_->widget) native_->widget->resize(width, height);
+  QWidget* widget = native_->widget;
+  if (widget == nullptr) return;
+  // A window of fixed size (a dialog) stays fixed, at the new size.
+  if (widget->minimumSize() == widget->maximumSize()) {
+    widget->setFixedSize(width, height);
+  } else {
+    widget->resize(width, height);
+  }
 }
 
 Point Window::ClientToScreen(Point p) const {

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QTabBar>
+#include <QToolButton>
 #include <QWidget>
 
 #include <algorithm>
@@ -66,6 +67,8 @@ struct PropertySheet::Frame {
   QWidget* page_area = nullptr;
   Size page_size;
   std::vector<std::unique_ptr<Button>> buttons;
+  bool caption_help = false;
+  QToolButton* caption_help_button = nullptr;
   bool built = false;
 };
 
@@ -196,6 +199,22 @@ bool PropertySheet::PressButton(int button) {
   return Dialog::PressButton(ids[button]);
 }
 
+bool PropertySheet::AttachCaptionHelpButton() {
+  if (!IsAeroWizard() || frame_->caption_help) return false;
+  frame_->caption_help = true;
+  RefreshButtons();
+  return true;
+}
+
+bool PropertySheet::HasCaptionHelpButton() const { return frame_->caption_help; }
+
+bool PropertySheet::PressCaptionHelpButton() {
+  QToolButton* button = frame_->caption_help_button;
+  if (button == nullptr || button->isHidden()) return false;
+  button->click();
+  return true;
+}
+
 bool PropertySheet::SetHeaderImage(std::span<const uint8_t> image) {
   QPixmap picture;
   if (!picture.loadFromData(image.data(), static_cast<uint>(image.size()))) return false;
@@ -239,6 +258,12 @@ bool PropertySheet::OnInitDialog() {
   f.header_subtitle = new QLabel(f.header);
   f.header_subtitle->setWordWrap(true);
   f.header_picture = new QLabel(f.header);
+  f.caption_help_button = new QToolButton(f.header);
+  f.caption_help_button->setText("?");
+  f.caption_help_button->hide();
+  QObject::connect(f.caption_help_button, &QToolButton::clicked, native::CallbackContext(*this), [this] {
+    WindowProc(msg::kCommand, MakeParam(sheet_id::kHelp, cmd::kButtonClicked), 0);
+  });
   f.watermark_label = new QLabel(widget);
   f.watermark_label->hide();
   f.page_area = new QWidget(widget);
@@ -294,9 +319,12 @@ void PropertySheet::UpdateLayout() {
   const bool header_band = IsWizard() && (IsAeroWizard() || (f.flags & psh::kWizard97) != 0);
   const int header_height = header_band ? (IsAeroWizard() ? kAeroHeaderHeight : kWizard97HeaderHeight) : 0;
   const int tabs_height = f.tabs != nullptr ? kTabBarHeight : 0;
-  const int width = size.width + 2 * kMargin * (IsWizard() ? 0 : 1);
-  const int height = header_height + tabs_height + size.height + kButtonRowHeight;
   QWidget* widget = native::WidgetOf(*this);
+  // Never smaller than it was made (an Aero wizard's pages ask for its fixed size).
+  const int width = std::max(size.width + 2 * kMargin * (IsWizard() ? 0 : 1), widget->width());
+  const int height = std::max(header_height + tabs_height + size.height + kButtonRowHeight, widget->height());
+  size = {width - 2 * kMargin * (IsWizard() ? 0 : 1), height - header_height - tabs_height - kButtonRowHeight};
+  f.page_size = size;
   widget->setFixedSize(width, height);
 
   f.header->setGeometry(0, 0, width, header_height);
@@ -305,6 +333,7 @@ void PropertySheet::UpdateLayout() {
   f.header_title->setGeometry(text_left, aero ? 10 : 8, width - text_left - 70, 20);
   f.header_subtitle->setGeometry(text_left + 10, 28, width - text_left - 90, 26);
   f.header_picture->setGeometry(width - 60, 3, 52, 52);
+  f.caption_help_button->setGeometry(width - 34, 8, 26, 26);
   if (f.tabs != nullptr) f.tabs->setGeometry(kMargin, 4, width - 2 * kMargin, kTabBarHeight - 4);
   const bool exterior = active != nullptr && active->HidesHeader();
   const int page_top = (exterior ? 0 : header_height) + tabs_height;
@@ -366,7 +395,8 @@ void PropertySheet::RefreshButtons() {
   };
   const PropertyPage* page = GetActivePage();
   const bool help = (f.flags & psh::kHasHelp) != 0 || (page != nullptr && (page->flags() & psp::kHasHelp) != 0);
-  show(sheet_id::kHelp, help, true);
+  show(sheet_id::kHelp, help && !f.caption_help, true);
+  if (f.caption_help_button != nullptr) f.caption_help_button->setVisible(f.caption_help);
   if (IsWizard()) {
     const uint32_t offered = f.wizard_buttons;
     const uint32_t enabled = f.enabled_buttons;

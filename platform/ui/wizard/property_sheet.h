@@ -27,7 +27,9 @@ namespace ui {
 // with sheet_id::kWizardFinish; Cancel asks OnQueryCancel, resets every page and ends with
 // id::kCancel. A property sheet's OK applies every page (OnApply) and ends with id::kOk.
 //
-// UI thread (DoModal from any thread, as for every dialog). The pages belong to the caller.
+// The sheet is as large as its largest page needs, or larger when it is resized (an Aero
+// wizard's fixed size). UI thread (DoModal from any thread, as for every dialog). The pages
+// belong to the caller.
 class PropertySheet : public Dialog {
  public:
   explicit PropertySheet(std::string_view caption, Window* parent = nullptr, int start_page = 0);
@@ -65,6 +67,13 @@ class PropertySheet : public Dialog {
   void SetFinishText(std::string_view text);
   // Presses a button as the user would (psbtn); false when it is hidden or disabled.
   bool PressButton(int button);
+
+  // An Aero wizard's help button in its title area in place of the Help button: a click sends
+  // the help command. False (and nothing changes) for other styles.
+  bool AttachCaptionHelpButton();
+  bool HasCaptionHelpButton() const;
+  // Clicks the caption help button as the user would.
+  bool PressCaptionHelpButton();
 
   bool SetHeaderImage(std::span<const uint8_t> image);
   bool SetWatermark(std::span<const uint8_t> image);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "platform/ui/task_dialog/task_dialog.h"
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/pump.h"
+#include "platform/ui/testing/screenshot.h"
 #include "platform/ui/testing/test_application.h"
 
 namespace ui {
@@ -266,6 +269,27 @@ TEST_F(DialogTest, EndingTheDialogDuringItsInitialisationEndsTheRunAtOnce) {
   EndsEarly dialog;
   EXPECT_EQ(dialog.DoModal(), 0);
   EXPECT_TRUE(script.dialogs_shown().empty());
+}
+
+TEST_F(DialogTest, AThinBorderDialogDrawsItsFrameColourAroundItsOwnGround) {
+  DialogTemplate wait;
+  wait.id = 170;
+  wait.width = 253;
+  wait.height = 38;
+  wait.font_name = "MS Sans Serif";
+  wait.style = ds::kThinBorder;
+  wait.controls.push_back({"static", 1075, "Action", {36, 7, 216, 24}, 0});
+  Dialog dialog(wait, nullptr);
+  dialog.SetFrameColor({0x2B, 0x57, 0x9A});
+  dialog.SetBackgroundColor({0xFF, 0xFF, 0xFF});
+  ASSERT_TRUE(dialog.CreateModeless());
+  const std::string path = LUMIVANE_BINARY_DIR "/thin_border_dialog.png";
+  ASSERT_TRUE(testing::SaveScreenshot(dialog, path));
+  const QImage shot(QString::fromStdString(path));
+  EXPECT_EQ(shot.pixel(0, 0), qRgb(0x2B, 0x57, 0x9A));
+  EXPECT_EQ(shot.pixel(shot.width() - 1, shot.height() / 2), qRgb(0x2B, 0x57, 0x9A));
+  EXPECT_EQ(shot.pixel(3, 3), qRgb(0xFF, 0xFF, 0xFF));
+  dialog.EndDialog(0);
 }
 
 TEST(DialogTemplates, DocumentsAreReadWholeOrRefusedWithTheFailingElementAndValue) {

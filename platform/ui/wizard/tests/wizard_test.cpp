@@ -22,14 +22,14 @@ constexpr int kFinish = 9205;
 constexpr int kNameEdit = 1001;
 
 const char* kPages = R"(<dialogs>
-  <dialog id="9201" width="317" height="193" style="child"><control type="static" id="1230" text="Welcome to the Add Device wizard" x="120" y="10" width="180" height="30"/></dialog>
-  <dialog id="9202" width="317" height="143" style="child">
+  <dialog id="9201" width="317" height="193"><control type="static" id="1230" text="Welcome to the Add Device wizard" x="120" y="10" width="180" height="30"/></dialog>
+  <dialog id="9202" width="317" height="143">
     <control type="static" id="-1" text="Device name:" x="10" y="12" width="60" height="8"/>
     <control type="edit" id="1001" x="75" y="10" width="150" height="14" style="tabstop"/>
   </dialog>
-  <dialog id="9203" width="317" height="143" style="child"><control type="checkbox" id="1002" text="Thin provisioning" x="10" y="10" width="120" height="10"/></dialog>
-  <dialog id="9204" width="317" height="143" style="child"><control type="static" id="1003" text="Summary" x="10" y="10" width="200" height="40"/></dialog>
-  <dialog id="9205" width="317" height="193" style="child"><control type="static" id="1004" text="The device was created." x="10" y="10" width="200" height="20"/></dialog>
+  <dialog id="9203" width="317" height="143"><control type="checkbox" id="1002" text="Thin provisioning" x="10" y="10" width="120" height="10"/></dialog>
+  <dialog id="9204" width="317" height="143"><control type="static" id="1003" text="Summary" x="10" y="10" width="200" height="40"/></dialog>
+  <dialog id="9205" width="317" height="193"><control type="static" id="1004" text="The device was created." x="10" y="10" width="200" height="20"/></dialog>
 </dialogs>)";
 
 // A page whose answers the test sets and whose calls it records.
@@ -126,6 +126,7 @@ TEST_F(WizardTest, NextBackAndFinishWalkThePagesSkippingARefusedPageAfterARemova
   testing::ModalScript script;
   script.AnswerDialog([&](Dialog&) {
     // The exterior welcome page: no header, only Next.
+    EXPECT_FALSE(sheet.AttachCaptionHelpButton());  // only Aero wizards have one
     EXPECT_EQ(sheet.GetActiveIndex(), 0);
     EXPECT_FALSE(sheet.IsHeaderShown());
     EXPECT_FALSE(Enabled(sheet, sheet_id::kWizardBack));
@@ -179,14 +180,31 @@ TEST_F(WizardTest, AnAeroWizardTakesPostedButtonStatesSeparateEnablingAndOwnCapt
   first->buttons = pswizb::kNext;
   first->SetDlgItemText(kNameEdit, "x");
   second->refuse_cancel = true;
-  PropertySheet sheet("Create Cluster");
-  sheet.SetHeaderFlags(psh::kAeroWizard | psh::kWizard | psh::kPropTitle);
+  class HelpCounting : public PropertySheet {
+   public:
+    using PropertySheet::PropertySheet;
+    int help_commands = 0;
+
+   protected:
+    void OnHelpCommand() override { ++help_commands; }
+  };
+  HelpCounting sheet("Create Cluster");
+  sheet.SetHeaderFlags(psh::kAeroWizard | psh::kWizard | psh::kPropTitle | psh::kHasHelp);
   sheet.AddPage(first.get());
   sheet.AddPage(second.get());
   testing::ModalScript script;
   script.AnswerDialog([&](Dialog&) {
     ProcessPendingMessages();  // the page's posted button state
     EXPECT_TRUE(sheet.IsAeroWizard());
+    EXPECT_TRUE(Shown(sheet, sheet_id::kHelp));
+    EXPECT_TRUE(sheet.AttachCaptionHelpButton());
+    EXPECT_FALSE(sheet.AttachCaptionHelpButton());  // once only
+    EXPECT_FALSE(Shown(sheet, sheet_id::kHelp));
+    EXPECT_TRUE(sheet.PressCaptionHelpButton());
+    EXPECT_EQ(sheet.help_commands, 1);
+    sheet.Resize(575, 458);  // the size an Aero wizard's pages ask for
+    sheet.EnableWizardButtons(pswizb::kCancel, pswizb::kCancel);  // lays the sheet out again
+    EXPECT_EQ(sheet.GetClientSize(), (Size{575, 458}));
     EXPECT_EQ(sheet.wizard_buttons(), pswizb::kNext);
     Window* back = sheet.GetDlgItem(sheet_id::kWizardBack);
     EXPECT_LT(back->GetRect().top, sheet.GetDlgItem(id::kCancel)->GetRect().top);  // Back sits in the header
