@@ -1,0 +1,204 @@
+#include "platform/cim/http/http_message.h"
+
+#include <cctype>
+
+namespace cimhttp {
+namespace {
+
+bool same_text(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+
+// Whether the comma-separated header value lists `token`.
+bool lists_token(const std::string* value, std::string_view token) {
+  if (!value) return false;
+  std::string_view rest = *value;
+  while (!rest.empty()) {
+    size_t comma = rest.find(',');
+    if (same_text(trim(rest.substr(0, comma)), token)) return true;
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+  return false;
+}
+
+int base64_digit(char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return -1;
+}
+
+bool base64_decode(std::string_view text, std::string* out) {
+  out->clear();
+  unsigned bits = 0;
+  int count = 0;
+  size_t padding = 0;
+  for (char c : text) {
+    if (c == '=') {
+      ++padding;
+      continue;
+    }
+    if (padding) return false;
+    int d = base64_digit(c);
+    if (d < 0) return false;
+    bits = (bits << 6) | static_cast<unsigned>(d);
+    count += 6;
+    if (count >= 8) {
+      count -= 8;
+      out->push_back(static_cast<char>((bits >> count) & 0xFF));
+    }
+  }
+  return padding <= 2 && (text.size() % 4 == 0 || padding == 0);
+}
+
+const char* kEndOfHeaders = "\r\n\r\n";
+
+}  // namespace
+
+const std::string* Http_Request::header(std::string_view name) const {
+  for (const auto& [n, v] : headers) {
+    if (same_text(n, name)) return &v;
+  }
+  return nullptr;
+}
+
+bool Http_Request::keep_alive() const {
+  const std::string* connection = header("Connection");
+  if (version == "HTTP/1.0") return lists_token(connection, "keep-alive");
+  return !lists_token(connection, "close");
+}
+
+bool Request_Reader::fill() {
+  char chunk[16 * 1024];
+  size_t n = stream_.read_some(chunk, sizeof chunk);
+  if (n == 0) return false;
+  buffer_.append(chunk, n);
+  return true;
+}
+
+Read_Status Request_Reader::next(Http_Request* request, std::string* why) {
+  size_t end;
+  while ((end = buffer_.find(kEndOfHeaders)) == std::string::npos) {
+    if (buffer_.size() > limits_.max_header_bytes) {
+      *why = "the request headers exceed " + std::to_string(limits_.max_header_bytes) + " bytes";
+      return Read_Status::TOO_LARGE;
+    }
+    if (!fill()) {
+      *why = buffer_.empty() ? "connection closed" : "connection closed inside a request";
+      return buffer_.empty() ? Read_Status::CLOSED : Read_Status::MALFORMED;
+    }
+  }
+  if (end > limits_.max_header_bytes) {
+    *why = "the request headers exceed " + std::to_string(limits_.max_header_bytes) + " bytes";
+    return Read_Status::TOO_LARGE;
+  }
+  std::string_view head(buffer_.data(), end);
+  *request = Http_Request{};
+  size_t line_end = head.find("\r\n");
+  std::string_view line = head.substr(0, line_end);
+  size_t first = line.find(' ');
+  size_t second = first == std::string_view::npos ? first : line.find(' ', first + 1);
+  if (second == std::string_view::npos || line.find(' ', second + 1) != std::string_view::npos) {
+    *why = "malformed request line";
+    return Read_Status::MALFORMED;
+  }
+  request->method = line.substr(0, first);
+  request->target = line.substr(first + 1, second - first - 1);
+  request->version = line.substr(second + 1);
+  if (request->version != "HTTP/1.1" && request->version != "HTTP/1.0") {
+    *why = "unsupported HTTP version '" + request->version + "'";
+    return Read_Status::MALFORMED;
+  }
+  std::string_view rest = line_end == std::string_view::npos ? std::string_view() : head.substr(line_end + 2);
+  while (!rest.empty()) {
+    size_t eol = rest.find("\r\n");
+    std::string_view header_line = rest.substr(0, eol);
+    rest = eol == std::string_view::npos ? std::string_view() : rest.substr(eol + 2);
+    size_t colon = header_line.find(':');
+    if (colon == 0 || colon == std::string_view::npos || header_line[0] == ' ' || header_line[0] == '\t') {
+      *why = "malformed header line";
+      return Read_Status::MALFORMED;
+    }
+    if (request->headers.size() >= limits_.max_headers) {
+      *why = "more than " + std::to_string(limits_.max_headers) + " headers";
+      return Read_Status::TOO_LARGE;
+    }
+    request->headers.emplace_back(trim(header_line.substr(0, colon)), trim(header_line.substr(colon + 1)));
+  }
+
+  const std::string* coding = request->header("Transfer-Encoding");
+  if (coding && !same_text(*coding, "identity")) {
+    *why = "transfer coding '" + *coding + "' is not supported";
+    return Read_Status::UNSUPPORTED_ENCODING;
+  }
+  size_t length = 0;
+  bool seen_length = false;
+  for (const auto& [name, value] : request->headers) {
+    if (!same_text(name, "Content-Length")) continue;
+    if (value.empty() || value.size() > 12 || value.find_first_not_of("0123456789") != std::string::npos) {
+      *why = "malformed Content-Length '" + value + "'";
+      return Read_Status::MALFORMED;
+    }
+    size_t this_length = std::stoull(value);
+    if (seen_length && this_length != length) {
+      *why = "conflicting Content-Length headers";
+      return Read_Status::MALFORMED;
+    }
+    length = this_length;
+    seen_length = true;
+  }
+  if (length > limits_.max_body_bytes) {
+    *why = "the request body of " + std::to_string(length) + " bytes exceeds " +
+           std::to_string(limits_.max_body_bytes) + " bytes";
+    return Read_Status::TOO_LARGE;
+  }
+  size_t body_start = end + 4;
+  while (buffer_.size() - body_start < length) {
+    if (!fill()) {
+      *why = "connection closed inside a request body";
+      return Read_Status::MALFORMED;
+    }
+  }
+  request->body = buffer_.substr(body_start, length);
+  buffer_.erase(0, body_start + length);
+  return Read_Status::OK;
+}
+
+std::string Http_Response::wire_text() const {
+  std::string text = "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\n";
+  for (const auto& [name, value] : headers) text += name + ": " + value + "\r\n";
+  text += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+  if (close) text += "Connection: close\r\n";
+  text += "\r\n";
+  text += body;
+  return text;
+}
+
+bool parse_basic_authorization(std::string_view header, std::string* user, std::string* password) {
+  header = trim(header);
+  if (header.size() < 6 || !same_text(header.substr(0, 6), "Basic ")) return false;
+  std::string decoded;
+  if (!base64_decode(trim(header.substr(6)), &decoded)) return false;
+  size_t colon = decoded.find(':');
+  if (colon == std::string::npos) return false;
+  *user = decoded.substr(0, colon);
+  *password = decoded.substr(colon + 1);
+  return true;
+}
+
+}  // namespace cimhttp

@@ -1,0 +1,35 @@
+#pragma once
+
+// TLS for the HTTPS port (libssl): a server context with one certificate and private key, and
+// streams that run the handshake over an accepted socket. The context is made once and then
+// shared by every connection thread.
+
+#include <memory>
+#include <string>
+
+#include "platform/cim/http/stream.h"
+
+struct ssl_ctx_st;
+
+namespace cimhttp {
+
+class Tls_Context {
+ public:
+  Tls_Context() = default;
+  ~Tls_Context();
+  Tls_Context(const Tls_Context&) = delete;
+  Tls_Context& operator=(const Tls_Context&) = delete;
+
+  // Loads the PEM certificate and key. False with a message naming the file and libssl's
+  // reason when either cannot be used or they do not match.
+  bool load(const std::string& certificate_path, const std::string& key_path, std::string* error);
+
+  // Runs the server handshake over `fd` (which the stream then owns); null when it fails (the
+  // socket is closed) with the reason in `error`.
+  std::unique_ptr<Stream> accept(int fd, std::string* error) const;
+
+ private:
+  ssl_ctx_st* context_ = nullptr;
+};
+
+}  // namespace cimhttp
