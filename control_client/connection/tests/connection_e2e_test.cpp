@@ -439,3 +439,35 @@ TEST_P(ConnectionTest, ServersThatAnswerNothingOrCloseGiveFailures) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_P(ConnectionTest, NamesResolveToIpv4AndEachServerKeepsItsOwnKey) {
+  StartService();
+  const std::string port = std::to_string(listener_->ControlPort());
+  const HostID byName("localhost", port);
+  ASSERT_EQ(table_->Connect(byName, &response_), 0);
+  ASSERT_EQ(table_->Connect(server_, &response_), 0);
+  EXPECT_EQ(byName.GetKey(), "LOCALHOST:" + port);
+  EXPECT_EQ(server_.GetKey(), "127.0.0.1:" + port);
+  EXPECT_NE(table_->GetSocket(byName.GetKey(), 0), table_->GetSocket(server_.GetKey(), 0));
+
+  // A login on one connection does not log the other in.
+  ASSERT_EQ(Send(Build("login", {{"login", "root"}, {"password", kPassword}})), 0);
+  CLVResponse response(GetParam());
+  ASSERT_EQ(table_->SendCommand(byName, &response, Build("NOP"), Timeout(), 0, nullptr, true), 0);
+  EXPECT_EQ(response.GetCode(), 209);
+
+  EXPECT_EQ(table_->RemoveSocket(byName.GetKey(), 0), 0);
+  EXPECT_FALSE(table_->HasConnection(byName));
+  EXPECT_TRUE(table_->IsConnected(server_));
+  // A second main connection of one server shares its key; removing the key drops both.
+  ASSERT_EQ(table_->Connect(server_, &response_), 0);
+  EXPECT_EQ(table_->RemoveSocket(server_.GetKey(), 0), 0);
+  EXPECT_FALSE(table_->HasConnection(server_));
+
+  // A name with IPv6 addresses only (or none) gives no connection.
+  EXPECT_EQ(table_->Connect(HostID("ip6-localhost", port), &response_), 1);
+}
+
+}  // namespace
