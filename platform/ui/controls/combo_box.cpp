@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include "platform/ui/controls/item_search.h"
 #include "platform/ui/window/native.h"
 
 namespace ui {
@@ -63,12 +64,12 @@ QWidget* ComboBox::CreateWidget(QWidget* parent, std::string_view text, uint32_t
 int ComboBox::AddString(std::string_view text) {
   ComboWidget* combo = Widget(*this);
   if (combo == nullptr) return kError;
-  int index = combo->count();
-  if ((control_style() & cs::kSort) != 0) {
-    const QString key = ToQt(text);
-    index = 0;
-    while (index < combo->count() && QString::compare(combo->itemText(index), key, Qt::CaseInsensitive) <= 0) ++index;
-  }
+  const QString key = ToQt(text);
+  const int index = (control_style() & cs::kSort) == 0
+                        ? combo->count()
+                        : item_search::SortedPosition(combo->count(), [&](int i) {
+                            return QString::compare(combo->itemText(i), key, Qt::CaseInsensitive) <= 0;
+                          });
   return InsertString(index, text);
 }
 
@@ -144,24 +145,18 @@ int ComboBox::FindStringExact(int start_after, std::string_view text) const {
   ComboWidget* combo = Widget(*this);
   if (combo == nullptr) return kError;
   const QString key = ToQt(text);
-  const int count = combo->count();
-  for (int step = 1; step <= count; ++step) {
-    const int index = (start_after + step) % count;
-    if (QString::compare(combo->itemText(index), key, Qt::CaseInsensitive) == 0) return index;
-  }
-  return kError;
+  return item_search::FindAfter(combo->count(), start_after, [&](int i) {
+    return QString::compare(combo->itemText(i), key, Qt::CaseInsensitive) == 0;
+  });
 }
 
 int ComboBox::SelectString(int start_after, std::string_view text) {
   ComboWidget* combo = Widget(*this);
   if (combo == nullptr) return kError;
   const QString key = ToQt(text);
-  const int count = combo->count();
-  for (int step = 1; step <= count; ++step) {
-    const int index = (start_after + step) % count;
-    if (combo->itemText(index).startsWith(key, Qt::CaseInsensitive)) return SetCurSel(index);
-  }
-  return kError;
+  const int index = item_search::FindAfter(combo->count(), start_after,
+                                           [&](int i) { return combo->itemText(i).startsWith(key, Qt::CaseInsensitive); });
+  return index < 0 ? kError : SetCurSel(index);
 }
 
 bool ComboBox::IsDroppedDown() const {

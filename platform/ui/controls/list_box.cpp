@@ -2,6 +2,7 @@
 
 #include <QListWidget>
 
+#include "platform/ui/controls/item_search.h"
 #include "platform/ui/window/native.h"
 
 namespace ui {
@@ -26,12 +27,12 @@ QWidget* ListBox::CreateWidget(QWidget* parent, std::string_view, uint32_t style
 int ListBox::AddString(std::string_view text) {
   QListWidget* list = Widget(*this);
   if (list == nullptr) return kError;
-  int index = list->count();
-  if ((control_style() & cs::kSort) != 0) {
-    const QString key = ToQt(text);
-    index = 0;
-    while (index < list->count() && QString::compare(list->item(index)->text(), key, Qt::CaseInsensitive) <= 0) ++index;
-  }
+  const QString key = ToQt(text);
+  const int index = (control_style() & cs::kSort) == 0
+                        ? list->count()
+                        : item_search::SortedPosition(list->count(), [&](int i) {
+                            return QString::compare(list->item(i)->text(), key, Qt::CaseInsensitive) <= 0;
+                          });
   return InsertString(index, text);
 }
 
@@ -90,12 +91,9 @@ int ListBox::FindStringExact(int start_after, std::string_view text) const {
   QListWidget* list = Widget(*this);
   if (list == nullptr) return kError;
   const QString key = ToQt(text);
-  const int count = list->count();
-  for (int step = 1; step <= count; ++step) {
-    const int index = (start_after + step) % count;
-    if (QString::compare(list->item(index)->text(), key, Qt::CaseInsensitive) == 0) return index;
-  }
-  return kError;
+  return item_search::FindAfter(list->count(), start_after, [&](int i) {
+    return QString::compare(list->item(i)->text(), key, Qt::CaseInsensitive) == 0;
+  });
 }
 
 int ListBox::GetCurSel() const {
