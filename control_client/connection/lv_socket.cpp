@@ -136,6 +136,17 @@ int CLVSocket::Send(const std::string& text) {
   return lastSendResult_;
 }
 
+bool CLVSocket::ContinueAfterEmptyAttempt(long got, int* last) const {
+  if (got == LVSocketAPI::kPeerClosed) {
+    *last = kPeerClosed;
+    return false;
+  }
+  // A read of 0 bytes is how the automation library sees a close: it retries until its
+  // attempts run out.
+  *last = got == 0 ? kLastReadEmpty : kReceiveError;
+  return !IsAborted();
+}
+
 int CLVSocket::PlainReceive(std::uint8_t* buffer, int capacity, int mode) {
   Deadline deadline(profile_, GetTimeout());
   std::size_t held = 0;
@@ -153,15 +164,7 @@ int CLVSocket::PlainReceive(std::uint8_t* buffer, int capacity, int mode) {
       if (done) return static_cast<int>(held);
       continue;
     }
-    if (got == 0) {
-      last = kLastReadEmpty;  // the automation library retries until its attempts run out
-    } else if (got == LVSocketAPI::kPeerClosed) {
-      last = kPeerClosed;
-      break;
-    } else {
-      last = kReceiveError;
-    }
-    if (IsAborted()) break;
+    if (!ContinueAfterEmptyAttempt(got, &last)) break;
   }
   // What arrived before a time-out, an abort or a close is the caller's to use.
   return held > 0 ? static_cast<int>(held) : last;
@@ -188,15 +191,7 @@ int CLVSocket::SecureReceive(std::uint8_t* buffer, int capacity) {
       complete = state == SecureFrameReader::State::kComplete;
       continue;
     }
-    if (got == 0) {
-      last = kLastReadEmpty;
-    } else if (got == LVSocketAPI::kPeerClosed) {
-      last = kPeerClosed;
-      break;
-    } else {
-      last = kReceiveError;
-    }
-    if (IsAborted()) break;
+    if (!ContinueAfterEmptyAttempt(got, &last)) break;
   }
   if (!complete) return frames_->Pending() > 0 ? 0 : last;
   const std::size_t count = std::min(text.size(), room);

@@ -81,6 +81,9 @@ class CLVSocket {
 
  private:
   struct Deadline;
+  // After an attempt that brought no data (`got` 0 or less): its result in `last`, and whether
+  // the loop may try again.
+  bool ContinueAfterEmptyAttempt(long got, int* last) const;
   int PlainReceive(std::uint8_t* buffer, int capacity, int mode);
   int SecureReceive(std::uint8_t* buffer, int capacity);
   int SendChunk(const std::string& chunk);

@@ -23,7 +23,7 @@
 #include "platform/storage_service/control/command_line.h"
 #include "platform/storage_service/control/control_accounts.h"
 #include "platform/storage_service/control/control_listener.h"
-#include "platform/storage_service/control/tests/temp_data_folder.h"
+#include "platform/os/tests/temp_folder.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ using storage_service::control::ControlListener;
 using storage_service::control::ControlReply;
 using storage_service::control::ControlSession;
 using storage_service::control::ControlSettings;
-using storage_service::control::TempDataFolder;
+
 using namespace control_test;
 
 constexpr const char* kPassword = "pass word";
@@ -186,7 +186,7 @@ class ConnectionTest : public ::testing::TestWithParam<Profile> {
                                 secure, channel);
   }
 
-  TempDataFolder data_;
+  os::testing::TempFolder data_;
   ControlSettings settings_;
   CommandTable commands_;
   Gate gate_;

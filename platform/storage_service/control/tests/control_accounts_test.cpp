@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/storage_service/control/tests/temp_data_folder.h"
+#include "platform/os/tests/temp_folder.h"
 
 namespace storage_service::control {
 namespace {
@@ -39,7 +39,7 @@ TEST(ControlAccounts, FirstStartTakesThePasswordFromTheSettingTheEnvironmentOrAN
       {"generated", std::nullopt, nullptr, ControlAccounts::PasswordSource::kGeneratedFile},
   };
   for (const Case& c : cases) {
-    TempDataFolder data;
+    os::testing::TempFolder data;
     if (c.environment != nullptr) {
       setenv(ControlAccounts::kPasswordVariable, c.environment, 1);
     } else {
@@ -79,7 +79,7 @@ TEST(ControlAccounts, FirstStartTakesThePasswordFromTheSettingTheEnvironmentOrAN
 }
 
 TEST(ControlAccounts, ClearSecretsOfAnOlderFileAreReadAndWrittenBackSealed) {
-  TempDataFolder data;
+  os::testing::TempFolder data;
   std::ofstream(data / ControlAccounts::kFileName)
       << "Login=admin\nPassword=clear-pass\nCHAPClientName=cn\nCHAPClientSecret=clear-chap\n"
          "CHAPServerName=sn\nCHAPServerSecret=\n";
@@ -98,7 +98,7 @@ TEST(ControlAccounts, ClearSecretsOfAnOlderFileAreReadAndWrittenBackSealed) {
 }
 
 TEST(ControlAccounts, SetKeepsTheOldAccountsWhenTheFileCannotHoldTheNewOnes) {
-  TempDataFolder data;
+  os::testing::TempFolder data;
   std::string error;
   const auto accounts = ControlAccounts::Open(data.path(), "first", &error);
   ASSERT_NE(accounts, nullptr) << error;
@@ -118,7 +118,7 @@ TEST(ControlAccounts, SetKeepsTheOldAccountsWhenTheFileCannotHoldTheNewOnes) {
 }
 
 TEST(ControlAccounts, AForeignKeyFileIsReportedByName) {
-  TempDataFolder data;
+  os::testing::TempFolder data;
   std::string error;
   ASSERT_NE(ControlAccounts::Open(data.path(), "pw", &error), nullptr) << error;
   ::remove((data / ControlAccounts::kKeyFileName).c_str());

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/storage_service/control/tests/temp_data_folder.h"
+#include "platform/os/tests/temp_folder.h"
 
 namespace storage_service::control {
 namespace {
@@ -58,7 +58,7 @@ class ControlListenerTest : public ::testing::Test {
     settings_.servicePort = 0;
     settings_.initialPassword = "pass word";
   }
-  TempDataFolder data_;
+  os::testing::TempFolder data_;
   ControlSettings settings_;
 };
 
