@@ -471,3 +471,24 @@ TEST_P(ConnectionTest, NamesResolveToIpv4AndEachServerKeepsItsOwnKey) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_P(ConnectionTest, TheLoginSecurePseudoCommandRunsTheChapLoginOnTheMainConnection) {
+  StartService();
+  ASSERT_EQ(table_->Connect(server_, &response_), 0);
+  const std::string command = Build("LoginSecure", {{"LocalName", "root"},
+                                                    {"LocalSecret", kPassword},
+                                                    {"MutualChap", "yes"},
+                                                    {"PeerName", kServerName},
+                                                    {"PeerSecret", kServerSecret},
+                                                    {"SecureChannel", "1"}});
+  ASSERT_EQ(Send(command), 0);
+  EXPECT_EQ(response_.GetCode(), 200);
+  EXPECT_TRUE(table_->GetSocket(server_.GetKey(), 0)->IsSecure());
+  ASSERT_EQ(Send(Build("NOP")), 0);
+  EXPECT_TRUE(response_.IsSucceeded());
+  EXPECT_EQ(log_.All().find(kPassword), std::string::npos);
+}
+
+}  // namespace
