@@ -55,6 +55,7 @@ struct PropertySheet::Frame {
   uint32_t enabled_buttons = pswizb::kBack | pswizb::kNext | pswizb::kFinish | pswizb::kCancel;
   std::string finish_text;
   QPixmap header_image;
+  HeaderImageFit header_fit = HeaderImageFit::kCorner;
   QPixmap watermark;
   // Built in OnInitDialog.
   QWidget* header = nullptr;
@@ -215,10 +216,11 @@ bool PropertySheet::PressCaptionHelpButton() {
   return true;
 }
 
-bool PropertySheet::SetHeaderImage(std::span<const uint8_t> image) {
+bool PropertySheet::SetHeaderImage(std::span<const uint8_t> image, HeaderImageFit fit) {
   QPixmap picture;
   if (!picture.loadFromData(image.data(), static_cast<uint>(image.size()))) return false;
   frame_->header_image = picture;
+  frame_->header_fit = fit;
   frame_->flags |= psh::kHeader;
   RefreshHeader();
   return true;
@@ -332,7 +334,12 @@ void PropertySheet::UpdateLayout() {
   const int text_left = aero ? kMargin + 40 : kMargin + 10;
   f.header_title->setGeometry(text_left, aero ? 10 : 8, width - text_left - 70, 20);
   f.header_subtitle->setGeometry(text_left + 10, 28, width - text_left - 90, 26);
-  f.header_picture->setGeometry(width - 60, 3, 52, 52);
+  if (f.header_fit == HeaderImageFit::kStretchBand) {
+    f.header_picture->setGeometry(0, 0, width, header_height);
+    f.header_picture->lower();
+  } else {
+    f.header_picture->setGeometry(width - 60, 3, 52, 52);
+  }
   f.caption_help_button->setGeometry(width - 34, 8, 26, 26);
   if (f.tabs != nullptr) f.tabs->setGeometry(kMargin, 4, width - 2 * kMargin, kTabBarHeight - 4);
   const bool exterior = active != nullptr && active->HidesHeader();
@@ -369,7 +376,13 @@ void PropertySheet::RefreshHeader() {
   f.header_title->setText(page == nullptr ? QString() : QString::fromStdString(page->header_title()));
   f.header_subtitle->setText(page == nullptr ? QString() : QString::fromStdString(page->header_subtitle()));
   f.header_subtitle->setVisible(!IsAeroWizard() && page != nullptr && !page->header_subtitle().empty());
-  f.header_picture->setPixmap(f.header_image.isNull() ? QPixmap() : f.header_image.scaled(52, 52, Qt::KeepAspectRatio));
+  const bool stretch = f.header_fit == HeaderImageFit::kStretchBand;
+  f.header_picture->setScaledContents(stretch);  // a stretched picture follows the band's size
+  if (f.header_image.isNull()) {
+    f.header_picture->setPixmap(QPixmap());
+  } else {
+    f.header_picture->setPixmap(stretch ? f.header_image : f.header_image.scaled(52, 52, Qt::KeepAspectRatio));
+  }
   f.watermark_label->setVisible(exterior && !f.watermark.isNull());
   if (!f.watermark.isNull()) {
     f.watermark_label->setPixmap((f.flags & psh::kStretchWatermark) != 0

@@ -75,7 +75,10 @@ class PropertySheet : public Dialog {
   // Clicks the caption help button as the user would.
   bool PressCaptionHelpButton();
 
-  bool SetHeaderImage(std::span<const uint8_t> image);
+  // The header band's picture: a small one at its right end, or one stretched over the whole
+  // band (behind the header texts). False when the data does not decode.
+  enum class HeaderImageFit { kCorner, kStretchBand };
+  bool SetHeaderImage(std::span<const uint8_t> image, HeaderImageFit fit = HeaderImageFit::kCorner);
   bool SetWatermark(std::span<const uint8_t> image);
 
   // What the sheet shows now.

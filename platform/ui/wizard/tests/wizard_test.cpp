@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QImage>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -247,6 +250,31 @@ TEST_F(WizardTest, APropertySheetSwitchesByTabAndAppliesEveryPageOnOk) {
   EXPECT_EQ(sheet.DoModal(), id::kOk);
   EXPECT_EQ(log, (std::vector<std::string>{"general active", "advanced active", "general apply", "advanced apply",
                                            "general apply", "advanced apply"}));
+}
+
+TEST_F(WizardTest, AStretchedHeaderPictureFillsTheHeaderBandOfInteriorPages) {
+  QImage red(8, 4, QImage::Format_RGB32);
+  red.fill(QColor(0xD0, 0x10, 0x10));
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  red.save(&buffer, "PNG");
+  auto page = MakePage(kSummary, "summary");
+  page->SetHeaderTitle("Summary");
+  PropertySheet sheet("Add Device");
+  sheet.SetHeaderFlags(psh::kWizard97);
+  ASSERT_TRUE(sheet.SetHeaderImage(std::vector<uint8_t>(png.begin(), png.end()), PropertySheet::HeaderImageFit::kStretchBand));
+  sheet.AddPage(page.get());
+  testing::ModalScript script;
+  script.AnswerDialog([&](Dialog&) {
+    const std::string path = LUMIVANE_BINARY_DIR "/wizard_header.png";
+    ASSERT_TRUE(testing::SaveScreenshot(sheet, path));
+    const QImage shot(QString::fromStdString(path));
+    EXPECT_EQ(shot.pixel(shot.width() - 3, 50), qRgb(0xD0, 0x10, 0x10));  // the band's far end
+    EXPECT_EQ(shot.pixel(2, 2), qRgb(0xD0, 0x10, 0x10));
+    sheet.PressButton(psbtn::kCancel);
+  });
+  EXPECT_EQ(sheet.DoModal(), id::kCancel);
 }
 
 }  // namespace
