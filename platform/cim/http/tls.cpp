@@ -78,7 +78,6 @@ bool Tls_Context::load(const std::string& certificate_path, const std::string& k
 }
 
 std::unique_ptr<Stream> Tls_Context::accept(int fd, std::string* error) const {
-  std::unique_ptr<Stream> plain = make_tcp_stream(fd);
   SSL* ssl = context_ ? SSL_new(context_) : nullptr;
   if (!ssl) {
     *error = "cannot start a TLS session: " + ssl_reason();
@@ -86,11 +85,11 @@ std::unique_ptr<Stream> Tls_Context::accept(int fd, std::string* error) const {
   }
   SSL_set_fd(ssl, fd);
   if (SSL_accept(ssl) != 1) {
-    *error = "TLS handshake with " + plain->peer() + " failed: " + ssl_reason();
+    *error = "TLS handshake failed: " + ssl_reason();
     SSL_free(ssl);
     return nullptr;
   }
-  return std::make_unique<Tls_Stream>(fd, ssl, std::move(plain));
+  return std::make_unique<Tls_Stream>(fd, ssl, make_tcp_stream(fd));
 }
 
 }  // namespace cimhttp

@@ -24,8 +24,8 @@ class Tls_Context {
   // reason when either cannot be used or they do not match.
   bool load(const std::string& certificate_path, const std::string& key_path, std::string* error);
 
-  // Runs the server handshake over `fd` (which the stream then owns); null when it fails (the
-  // socket is closed) with the reason in `error`.
+  // Runs the server handshake over `fd`, which the returned stream then owns; null when it
+  // fails, with the reason in `error` (the socket then stays the caller's).
   std::unique_ptr<Stream> accept(int fd, std::string* error) const;
 
  private:

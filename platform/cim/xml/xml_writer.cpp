@@ -24,7 +24,10 @@ Xml_Writer::~Xml_Writer() {
   xmlBufferFree(buffer_);
 }
 
-void Xml_Writer::start(const char* element) { xmlTextWriterStartElement(writer_, x(element)); }
+void Xml_Writer::start(const char* element) {
+  open_.push_back(element);
+  xmlTextWriterStartElement(writer_, x(element));
+}
 
 void Xml_Writer::attribute(const char* name, std::string_view value) {
   std::string v(value);
@@ -36,7 +39,22 @@ void Xml_Writer::text(std::string_view text) {
   xmlTextWriterWriteString(writer_, x(t.c_str()));
 }
 
-void Xml_Writer::end() { xmlTextWriterEndElement(writer_); }
+void Xml_Writer::raw(std::string_view xml) {
+  std::string r(xml);
+  xmlTextWriterWriteRaw(writer_, x(r.c_str()));
+}
+
+void Xml_Writer::end() {
+  if (open_.empty()) return;
+  const std::string& name = open_.back();
+  bool declared_empty = name == "NAMESPACE" || name == "CLASSNAME" || name == "ERROR" || name == "VALUE.NULL";
+  if (declared_empty) {
+    xmlTextWriterEndElement(writer_);
+  } else {
+    xmlTextWriterFullEndElement(writer_);
+  }
+  open_.pop_back();
+}
 
 void Xml_Writer::element(const char* element, std::string_view text) {
   start(element);
@@ -46,10 +64,10 @@ void Xml_Writer::element(const char* element, std::string_view text) {
 
 std::string Xml_Writer::finish() {
   if (declaration_) {
+    while (!open_.empty()) end();
     xmlTextWriterEndDocument(writer_);
   } else {
-    while (xmlTextWriterEndElement(writer_) >= 0) {
-    }
+    while (!open_.empty()) end();
   }
   xmlTextWriterFlush(writer_);
   return std::string(reinterpret_cast<const char*>(xmlBufferContent(buffer_)),

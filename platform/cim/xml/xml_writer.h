@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct _xmlTextWriter;
 struct _xmlBuffer;
@@ -23,7 +24,12 @@ class Xml_Writer {
   void start(const char* element);
   void attribute(const char* name, std::string_view value);
   void text(std::string_view text);
+  // Ends the innermost element. Elements that CIM-XML declares empty (NAMESPACE, CLASSNAME,
+  // ERROR without content, VALUE.NULL) close as <X/>; every other one gets its end tag, even
+  // when empty, since some clients read no other form.
   void end();
+  // Writes `xml` as it stands: text another writer made.
+  void raw(std::string_view xml);
   // Writes <element>text</element>.
   void element(const char* element, std::string_view text);
 
@@ -32,6 +38,7 @@ class Xml_Writer {
 
  private:
   bool declaration_;
+  std::vector<std::string> open_;
   _xmlBuffer* buffer_;
   _xmlTextWriter* writer_;
 };

@@ -50,7 +50,7 @@ TEST(EncodeTest, InstancesCarryTypedValuesReferencesAsPathsAndHonourFilters) {
                             "<LOCALNAMESPACEPATH><NAMESPACE NAME=\"interop\"/></LOCALNAMESPACEPATH>"))
       << xml;
   EXPECT_TRUE(contains(xml, "<KEYVALUE VALUETYPE=\"string\">lab &lt;1&gt;</KEYVALUE>")) << xml;
-  EXPECT_TRUE(contains(xml, "<PROPERTY.REFERENCE NAME=\"PartComponent\" REFERENCECLASS=\"LVTEST_Volume\"/>"))
+  EXPECT_TRUE(contains(xml, "<PROPERTY.REFERENCE NAME=\"PartComponent\" REFERENCECLASS=\"LVTEST_Volume\"></PROPERTY.REFERENCE>"))
       << "a null reference has no value: " << xml;
   destroy(link);
 

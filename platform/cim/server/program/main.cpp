@@ -1,0 +1,156 @@
+// lumivane-cim-server: the CIM server stand-in. Loads one provider module and answers CIM-XML
+// clients over HTTP and HTTPS.
+//
+//   lumivane-cim-server --home DIR --module PATH [--listen ADDR] [--http-port N] [--https-port N]
+//   lumivane-cim-server --home DIR --add-user NAME        (the password is read from stdin)
+//
+// DIR holds cimserver_planned.conf (ports, TLS certificate and key, authentication),
+// cimserver_namespaces.conf (which classes each namespace serves) and cimserver_users. Port
+// options override the planned configuration; 0 asks for an ephemeral port. When it listens
+// it prints "ready http=N https=N" (0 for a port it does not serve). SIGTERM or SIGINT stop
+// it: connections end, providers are unloaded.
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "platform/cim/http/tls.h"
+#include "platform/cim/server/cim_operations.h"
+#include "platform/cim/server/cim_service.h"
+#include "platform/cim/server/http_server.h"
+#include "platform/cim/server/module_host.h"
+#include "platform/cim/server/namespace_table.h"
+#include "platform/cim/server/planned_config.h"
+#include "platform/cim/server/user_store.h"
+#include "platform/os/host.h"
+
+namespace {
+
+struct Options {
+  std::string home, module, listen = "127.0.0.1", add_user;
+  int http_port = -1, https_port = -1;  // -1: as the planned configuration says
+};
+
+int fail(const std::string& message) {
+  std::fprintf(stderr, "lumivane-cim-server: %s\n", message.c_str());
+  return 1;
+}
+
+bool parse_port(const char* text, int* port) {
+  std::string t = text;
+  if (t.empty() || t.size() > 5 || t.find_first_not_of("0123456789") != std::string::npos) return false;
+  *port = std::stoi(t);
+  return *port <= 65535;
+}
+
+bool parse(int argc, char** argv, Options* o, std::string* error) {
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (i + 1 >= argc) {
+      *error = "option " + arg + " needs a value";
+      return false;
+    }
+    const char* value = argv[++i];
+    if (arg == "--home") {
+      o->home = value;
+    } else if (arg == "--module") {
+      o->module = value;
+    } else if (arg == "--listen") {
+      o->listen = value;
+    } else if (arg == "--add-user") {
+      o->add_user = value;
+    } else if (arg == "--http-port" || arg == "--https-port") {
+      if (!parse_port(value, arg == "--http-port" ? &o->http_port : &o->https_port)) {
+        *error = "'" + std::string(value) + "' is not a port number for " + arg;
+        return false;
+      }
+    } else {
+      *error = "unknown option " + arg;
+      return false;
+    }
+  }
+  if (o->home.empty()) {
+    *error = "--home is required";
+    return false;
+  }
+  if (o->add_user.empty() && o->module.empty()) {
+    *error = "--module is required";
+    return false;
+  }
+  return true;
+}
+
+std::string under_home(const std::string& home, const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  return home + "/" + path;
+}
+
+int add_user(const Options& o) {
+  std::string password;
+  if (!std::getline(std::cin, password)) return fail("no password on standard input");
+  if (!password.empty() && password.back() == '\r') password.pop_back();
+  std::string error;
+  cimserver::User_Store users(o.home + "/" + cimserver::kUsersFile);
+  if (!users.add(o.add_user, password, &error)) return fail(error);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  std::string error;
+  if (!parse(argc, argv, &o, &error)) {
+    std::fprintf(stderr,
+                 "lumivane-cim-server: %s\nusage: lumivane-cim-server --home DIR --module PATH [--listen ADDR] "
+                 "[--http-port N] [--https-port N]\n       lumivane-cim-server --home DIR --add-user NAME\n",
+                 error.c_str());
+    return 2;
+  }
+  if (!o.add_user.empty()) return add_user(o);
+
+  cimserver::Planned_Config config;
+  if (!cimserver::read_planned_config(o.home + "/" + cimserver::kPlannedConfigFile, &config, &error)) return fail(error);
+  cimserver::Namespace_Table namespaces;
+  if (!namespaces.load(o.home + "/" + cimserver::kNamespaceTableFile, &error)) return fail(error);
+
+  // Every thread made from here on inherits this mask; the main thread takes the signals.
+  sigset_t stop_signals;
+  sigemptyset(&stop_signals);
+  sigaddset(&stop_signals, SIGTERM);
+  sigaddset(&stop_signals, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+
+  cimserver::Module_Host module;
+  if (!module.load(o.module, &error)) return fail(error);
+
+  std::unique_ptr<cimhttp::Tls_Context> tls;
+  std::string certificate = under_home(o.home, config.certificate_path);
+  std::string key = under_home(o.home, config.key_path);
+  if (config.enable_https && !certificate.empty() && !key.empty()) {
+    tls = std::make_unique<cimhttp::Tls_Context>();
+    if (!tls->load(certificate, key, &error)) return fail(error);
+  }
+  int http_port = config.enable_http ? (o.http_port >= 0 ? o.http_port : config.http_port) : -1;
+  int https_port = o.https_port >= 0 ? o.https_port : config.https_port;
+
+  std::string host = os::HostName();
+  cimserver::User_Store users(o.home + "/" + cimserver::kUsersFile);
+  cimserver::Cim_Operations operations(module.catalogue(), namespaces, host.empty() ? "localhost" : host);
+  cimserver::Cim_Service service(operations, users, config.enable_authentication);
+  cimserver::Http_Server server(service, cimhttp::Http_Limits{});
+  if (!server.start(o.listen, http_port, https_port, tls.get(), &error)) return fail(error);
+
+  std::printf("ready http=%d https=%d\n", http_port >= 0 ? server.http_port() : 0, tls ? server.https_port() : 0);
+  std::fflush(stdout);
+
+  int signal_number = 0;
+  sigwait(&stop_signals, &signal_number);
+  server.stop();
+  module.unload();
+  return 0;
+}

@@ -1,0 +1,137 @@
+// The files in the server's home folder: the planned configuration, the users with salted
+// hashes, and the namespace table, each read from a real temporary folder.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+#include "platform/cim/server/namespace_table.h"
+#include "platform/cim/server/planned_config.h"
+#include "platform/cim/server/user_store.h"
+
+namespace cimserver {
+namespace {
+
+class HomeFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home_ = std::filesystem::temp_directory_path() /
+            ("cim-home-" + std::to_string(::getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(home_);
+    std::filesystem::create_directories(home_);
+  }
+  void TearDown() override { std::filesystem::remove_all(home_); }
+  std::string write(const char* name, const std::string& text) {
+    std::string path = (home_ / name).string();
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  std::filesystem::path home_;
+};
+
+TEST_F(HomeFolder, PlannedConfigurationAsTheConfiguratorWritesIt) {
+  std::string path = write(kPlannedConfigFile,
+                           "httpPort=5988\r\nslp=false\r\nhttpsPort=15989\r\nsslClientVerificationMode=disabled\r\n"
+                           "sslCertificateFilePath=C:\\certs\\a b.cert\r\nenableAuthentication=false\r\n"
+                           "enableHttpsConnection=true\r\nenableHttpConnection=FALSE\r\nsslKeyFilePath=server.key");
+  Planned_Config config;
+  std::string error;
+  ASSERT_TRUE(read_planned_config(path, &config, &error)) << error;
+  EXPECT_EQ(config.http_port, 5988);
+  EXPECT_EQ(config.https_port, 15989);
+  EXPECT_EQ(config.certificate_path, "C:\\certs\\a b.cert");
+  EXPECT_EQ(config.key_path, "server.key");
+  EXPECT_FALSE(config.enable_authentication);
+  EXPECT_FALSE(config.enable_http);
+  EXPECT_TRUE(config.enable_https);
+}
+
+TEST_F(HomeFolder, PlannedConfigurationDefaultsAndFaults) {
+  Planned_Config config;
+  std::string error;
+  ASSERT_TRUE(read_planned_config((home_ / "missing.conf").string(), &config, &error));
+  EXPECT_EQ(config.http_port, 5988);
+  EXPECT_TRUE(config.enable_authentication) << "authentication is on unless the file turns it off";
+  EXPECT_TRUE(config.certificate_path.empty());
+
+  struct Case {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"httpPort=70000", "line 1: '70000' is not a valid value of httpPort"},
+      {"slp=false\nenableAuthentication=maybe", "line 2: 'maybe' is not a valid value of enableAuthentication"},
+      {"just words", "line 1: expected key=value, found 'just words'"},
+      {"=5", "line 1: expected key=value, found '=5'"},
+  };
+  for (const Case& c : cases) {
+    std::string path = write(kPlannedConfigFile, c.text);
+    Planned_Config fresh;
+    EXPECT_FALSE(read_planned_config(path, &fresh, &error)) << c.text;
+    EXPECT_EQ(error, "'" + path + "' " + c.message);
+  }
+}
+
+TEST_F(HomeFolder, UsersAreStoredAsSaltedHashes) {
+  User_Store users((home_ / kUsersFile).string());
+  std::string error;
+  ASSERT_TRUE(users.add("admin", "s3cret:x", &error)) << error;
+  ASSERT_TRUE(users.add("other", "s3cret:x", &error)) << error;
+  EXPECT_TRUE(users.verify("admin", "s3cret:x"));
+  EXPECT_FALSE(users.verify("admin", "s3cret"));
+  EXPECT_FALSE(users.verify("nobody", "s3cret:x"));
+
+  std::ifstream in(home_ / kUsersFile);
+  std::string admin_line, other_line;
+  std::getline(in, admin_line);
+  std::getline(in, other_line);
+  EXPECT_EQ(admin_line.find("s3cret"), std::string::npos) << "no clear password in the file";
+  EXPECT_EQ(admin_line.rfind("admin:pbkdf2-sha256:", 0), 0u) << admin_line;
+  EXPECT_NE(admin_line.substr(admin_line.find(':', 25)), other_line.substr(other_line.find(':', 25)))
+      << "the same password hashes differently under two salts";
+  EXPECT_EQ(std::filesystem::status(home_ / kUsersFile).permissions() & std::filesystem::perms::others_read,
+            std::filesystem::perms::none);
+
+  ASSERT_TRUE(users.add("admin", "new", &error));
+  EXPECT_TRUE(users.verify("admin", "new"));
+  EXPECT_FALSE(users.verify("admin", "s3cret:x")) << "adding again replaces the password";
+  EXPECT_TRUE(users.verify("other", "s3cret:x"));
+
+  EXPECT_FALSE(users.add("a:b", "x", &error));
+  EXPECT_EQ(error, "user name 'a:b' is empty or holds ':' or a line break");
+  EXPECT_FALSE(users.add("c", "", &error));
+  EXPECT_EQ(error, "the password of user 'c' is empty");
+}
+
+TEST_F(HomeFolder, NamespaceTableListsClassesPerNamespace) {
+  std::string path = write(kNamespaceTableFile,
+                           "# namespace  class\nroot/lumivane *\n\ninterop LVTEST_System   # profiles\ninterop/ X\n");
+  Namespace_Table table;
+  std::string error;
+  ASSERT_TRUE(table.load(path, &error)) << error;
+  struct Case {
+    const char* name_space;
+    const char* class_name;
+    bool served;
+  } cases[] = {
+      {"root/lumivane", "Anything", true}, {"ROOT/Lumivane", "x", true}, {"interop", "lvtest_system", true},
+      {"interop", "X", true},              {"interop", "LVTEST_Volume", false}, {"root/cimv2", "X", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(table.serves(c.name_space, c.class_name), c.served) << c.name_space << " " << c.class_name;
+  }
+  EXPECT_TRUE(table.has("interop"));
+  EXPECT_FALSE(table.has("root"));
+
+  EXPECT_FALSE(table.load(write(kNamespaceTableFile, "root/lumivane\n"), &error));
+  EXPECT_EQ(error, "'" + path + "' line 1: expected a namespace and a class, found 'root/lumivane'");
+  EXPECT_FALSE(table.load(write(kNamespaceTableFile, "# nothing\n"), &error));
+  EXPECT_FALSE(table.load((home_ / "none").string(), &error));
+  EXPECT_EQ(error, "cannot read namespace table '" + (home_ / "none").string() + "'");
+}
+
+}  // namespace
+}  // namespace cimserver
