@@ -2,6 +2,7 @@
 
 #include "platform/ui/desktop/file_dialog.h"
 #include "platform/ui/dialog/dialog.h"
+#include "platform/ui/menu/popup_menu.h"
 #include "platform/ui/window/messages.h"
 
 namespace ui::testing {
@@ -13,6 +14,7 @@ ModalScript::~ModalScript() { SetModalObserver(previous_); }
 void ModalScript::AnswerDialog(std::function<void(Dialog&)> answer) { dialog_answers_.push_back(std::move(answer)); }
 void ModalScript::AnswerTaskDialog(TaskDialogAnswer answer) { task_answers_.push_back(std::move(answer)); }
 void ModalScript::AnswerFileDialog(std::vector<std::string> paths) { file_answers_.push_back(std::move(paths)); }
+void ModalScript::AnswerMenu(int command_id) { menu_answers_.push_back(command_id); }
 
 void ModalScript::OnModalShown(const ModalRun& run) {
   if (run.dialog != nullptr) {
@@ -42,6 +44,21 @@ void ModalScript::OnModalShown(const ModalRun& run) {
     if (answer.radio != 0) dialog.ClickRadioButton(answer.radio);
     if (answer.verification) dialog.ClickVerification(*answer.verification);
     if (answer.button != 0) dialog.ClickButton(answer.button);
+    return;
+  }
+  if (run.popup_menu != nullptr) {
+    const Menu& menu = run.popup_menu->menu();
+    std::vector<std::string> captions;
+    for (int i = 0; i < menu.GetItemCount(); ++i) captions.push_back(menu.GetCaption(i));
+    menus_shown_.push_back(std::move(captions));
+    if (menu_answers_.empty()) {
+      ++unanswered_;
+      run.popup_menu->Dismiss();
+      return;
+    }
+    const int command = menu_answers_.front();
+    menu_answers_.pop_front();
+    if (command == 0 || !run.popup_menu->Choose(command)) run.popup_menu->Dismiss();
     return;
   }
   if (run.file_dialog != nullptr) {

@@ -16,6 +16,7 @@
 namespace ui {
 class Dialog;
 class FileDialog;
+class PopupMenu;
 }  // namespace ui
 
 namespace ui::testing {
@@ -46,11 +47,15 @@ class ModalScript : public ModalObserver {
   void AnswerTaskDialog(TaskDialogAnswer answer);
   // Empty `paths` cancels the file dialog.
   void AnswerFileDialog(std::vector<std::string> paths);
+  // Chooses this command of the next pop-up menu (0 dismisses it).
+  void AnswerMenu(int command_id);
 
   // What the runs showed, in the order they ran.
   const std::vector<int>& dialogs_shown() const { return dialogs_shown_; }  // template ids
   const std::vector<TaskDialogContents>& task_dialogs_shown() const { return task_dialogs_shown_; }
   const std::vector<std::string>& file_dialogs_shown() const { return file_dialogs_shown_; }  // titles
+  // The captions of each shown menu's items (top level), in order.
+  const std::vector<std::vector<std::string>>& menus_shown() const { return menus_shown_; }
   int unanswered() const { return unanswered_; }
 
   void OnModalShown(const ModalRun& run) override;
@@ -60,6 +65,8 @@ class ModalScript : public ModalObserver {
   std::deque<std::function<void(Dialog&)>> dialog_answers_;
   std::deque<TaskDialogAnswer> task_answers_;
   std::deque<std::vector<std::string>> file_answers_;
+  std::deque<int> menu_answers_;
+  std::vector<std::vector<std::string>> menus_shown_;
   std::vector<int> dialogs_shown_;
   std::vector<TaskDialogContents> task_dialogs_shown_;
   std::vector<std::string> file_dialogs_shown_;

@@ -1,7 +1,7 @@
 #pragma once
 
 // The hook through which test support sees every modal run of the layer: dialogs, property
-// sheets and wizards, task dialogs and message boxes, file dialogs.
+// sheets and wizards, task dialogs and message boxes, file dialogs, pop-up menus.
 
 namespace ui {
 
@@ -9,6 +9,7 @@ class Window;
 class Dialog;
 class TaskDialog;
 class FileDialog;
+class PopupMenu;
 
 // One modal run that has started: exactly one of the pointers is set; they stay valid until
 // the run ends.
@@ -16,6 +17,7 @@ struct ModalRun {
   Dialog* dialog = nullptr;
   TaskDialog* task_dialog = nullptr;
   FileDialog* file_dialog = nullptr;
+  PopupMenu* popup_menu = nullptr;
 };
 
 // Receives each modal run on the UI thread, from inside its modal loop, once the window is
