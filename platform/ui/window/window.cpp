@@ -305,6 +305,13 @@ bool Window::Post(WindowHandle target, uint32_t message, uintptr_t wparam, intpt
   return PostToUiThread([=] { Deliver(target, message, wparam, lparam); });
 }
 
+bool Window::SendNotify(WindowHandle target, uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  if (!IsWindow(target)) return false;
+  if (!IsUiThread()) return Post(target, message, wparam, lparam);
+  Deliver(target, message, wparam, lparam);
+  return true;
+}
+
 bool Window::SetTimer(uintptr_t timer_id, uint32_t period_ms) {
   if (!IsCreated()) return false;
   const WindowHandle target = handle();

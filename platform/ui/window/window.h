@@ -30,7 +30,9 @@ inline constexpr uint32_t kTopMost = 0x20;
 // is created first, Create (or a subclass's own creation) makes the window, Destroy (or the
 // object's destructor) removes it; the object may outlive its window. Every call is made on the
 // UI thread except Post, Send, IsWindow and the static lookups, which any thread may call. A
-// window's children are destroyed with it. Not copyable.
+// window's children are destroyed with it. The destructor destroys a window that still exists,
+// but by then the subclass is gone: a subclass whose OnDestroy or OnFinalMessage must run
+// destroys its window in its own destructor. Not copyable.
 //
 // Messages: WindowProc receives every message; the default dispatches commands (msg::kCommand)
 // to OnCommand, notifications (msg::kNotify) to OnNotify, and so on, after consulting the
@@ -95,6 +97,10 @@ class Window {
                        intptr_t lparam = 0);
   static bool Post(WindowHandle target, uint32_t message, uintptr_t wparam = 0,
                    intptr_t lparam = 0);
+  // On the UI thread as Send; from another thread as Post (the caller does not wait). False
+  // when the window does not exist.
+  static bool SendNotify(WindowHandle target, uint32_t message, uintptr_t wparam = 0,
+                         intptr_t lparam = 0);
 
   // Timers: msg::kTimer with the id reaches the window every period, on the UI thread,
   // measured on the os clock. Setting an existing id restarts it. False without a window.

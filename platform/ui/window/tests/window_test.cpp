@@ -60,13 +60,16 @@ TEST_F(WindowTest, MessagesPostedByAWorkerArriveInOrderAndSentOnesReturnTheHandl
   worker.Start([&] {
     for (uintptr_t i = 1; i <= 20; ++i) Window::Post(target, kHandOver, i);
     sent_result = Window::Send(target, kHandOver, 21);
+    Window::SendNotify(target, kHandOver, 22);  // from a worker: queued, not waited for
     done.Set();
     return 0u;
   });
   ASSERT_TRUE(testing::PumpUntil(done));
   worker.Join(os::kInfinite);
-  ASSERT_EQ(posted.size(), 21u);
-  for (uintptr_t i = 0; i < 21; ++i) EXPECT_EQ(posted[i], i + 1);
+  ProcessPendingMessages();
+  EXPECT_TRUE(Window::SendNotify(target, kHandOver, 23));  // on the UI thread: handled at once
+  ASSERT_EQ(posted.size(), 23u);
+  for (uintptr_t i = 0; i < 23; ++i) EXPECT_EQ(posted[i], i + 1);
   EXPECT_EQ(sent_result.load(), 42);
 }
 
