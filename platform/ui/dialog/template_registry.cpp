@@ -1,10 +1,10 @@
 #include "platform/ui/dialog/template_registry.h"
 
-#include <QXmlStreamReader>
 
 #include <map>
 
 #include "platform/ui/controls/control_style.h"
+#include "platform/ui/window/template_document_reader.h"
 
 namespace ui {
 
@@ -32,32 +32,27 @@ const std::map<std::string, uint32_t>& DialogStyleWords() {
   return words;
 }
 
-class Reader {
+class Reader : public TemplateDocumentReader {
  public:
-  Reader(std::string_view xml, std::string* error)
-      : xml_(QByteArray(xml.data(), static_cast<qsizetype>(xml.size()))), error_(error) {}
+  using TemplateDocumentReader::TemplateDocumentReader;
 
   bool Read(std::vector<DialogTemplate>& out) {
-    if (!xml_.readNextStartElement() || xml_.name() != QLatin1String("dialogs")) {
-      return Fail("the document's root element is not 'dialogs'");
-    }
+    if (!OpenRoot("dialogs")) return false;
     while (xml_.readNextStartElement()) {
       if (xml_.name() != QLatin1String("dialog")) return Fail("unknown element '" + Name() + "' in 'dialogs'");
       DialogTemplate dialog;
       if (!ReadDialog(dialog)) return false;
       out.push_back(std::move(dialog));
     }
-    if (xml_.hasError()) return Fail("malformed XML at line " + std::to_string(xml_.lineNumber()) + ": " +
-                                     xml_.errorString().toStdString());
-    return true;
+    return FinishDocument();
   }
 
  private:
   bool ReadDialog(DialogTemplate& dialog) {
     where_ = "dialog";
-    if (!Int("id", dialog.id, true)) return false;
+    if (!Int("id", dialog.id)) return false;
     where_ = "dialog " + std::to_string(dialog.id);
-    if (!Int("width", dialog.width, true) || !Int("height", dialog.height, true)) return false;
+    if (!Int("width", dialog.width) || !Int("height", dialog.height)) return false;
     dialog.caption = Text("caption");
     if (Has("font")) dialog.font_name = Text("font");
     if (!Int("size", dialog.font_size, false)) return false;
@@ -67,14 +62,13 @@ class Reader {
       if (xml_.name() != QLatin1String("control")) return Fail("unknown element '" + Name() + "'");
       ControlTemplate control;
       where_ = dialog_where + ", control";
-      if (!Int("id", control.id, true)) return false;
+      if (!Int("id", control.id)) return false;
       where_ = dialog_where + ", control " + std::to_string(control.id);
       control.type = Text("type");
       if (control.type.empty()) return Fail("the attribute 'type' is missing");
       control.text = Text("text");
-      if (!Int("x", control.rect.x, true) || !Int("y", control.rect.y, true) ||
-          !Int("width", control.rect.width, true) || !Int("height", control.rect.height, true) ||
-          !Style(ControlStyleWords(), control.style)) {
+      if (!Int("x", control.rect.x) || !Int("y", control.rect.y) || !Int("width", control.rect.width) ||
+          !Int("height", control.rect.height) || !Style(ControlStyleWords(), control.style)) {
         return false;
       }
       dialog.controls.push_back(std::move(control));
@@ -84,36 +78,14 @@ class Reader {
     return !xml_.hasError() || Fail(xml_.errorString().toStdString());
   }
 
-  bool Has(const char* name) const { return xml_.attributes().hasAttribute(QLatin1String(name)); }
-  std::string Text(const char* name) const { return xml_.attributes().value(QLatin1String(name)).toString().toStdString(); }
-  std::string Name() const { return xml_.name().toString().toStdString(); }
-
-  bool Int(const char* name, int& value, bool required) {
-    if (!Has(name)) return !required || Fail(std::string("the attribute '") + name + "' is missing");
-    bool ok = false;
-    const QString text = xml_.attributes().value(QLatin1String(name)).toString();
-    value = text.toInt(&ok);
-    return ok || Fail(std::string("the attribute '") + name + "' is not a number: '" + text.toStdString() + "'");
-  }
-
   bool Style(const std::map<std::string, uint32_t>& words, uint32_t& style) {
-    const QStringList parts = xml_.attributes().value(QLatin1String("style")).toString().split(' ', Qt::SkipEmptyParts);
-    for (const QString& part : parts) {
+    for (const QString& part : StyleWords()) {
       auto found = words.find(part.toLower().toStdString());
       if (found == words.end()) return Fail("unknown style word '" + part.toStdString() + "'");
       style |= found->second;
     }
     return true;
   }
-
-  bool Fail(const std::string& what) {
-    if (error_ != nullptr) *error_ = (where_.empty() ? "" : where_ + ": ") + what;
-    return false;
-  }
-
-  QXmlStreamReader xml_;
-  std::string* error_;
-  std::string where_;
 };
 
 }  // namespace

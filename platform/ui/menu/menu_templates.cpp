@@ -1,22 +1,19 @@
 #include "platform/ui/menu/menu_templates.h"
 
-#include <QXmlStreamReader>
-
 #include <vector>
+
+#include "platform/ui/window/template_document_reader.h"
 
 namespace ui {
 
 namespace {
 
-class Reader {
+class Reader : public TemplateDocumentReader {
  public:
-  Reader(std::string_view xml, std::string* error)
-      : xml_(QByteArray(xml.data(), static_cast<qsizetype>(xml.size()))), error_(error) {}
+  using TemplateDocumentReader::TemplateDocumentReader;
 
   bool Read(std::vector<std::pair<int, Menu>>& out) {
-    if (!xml_.readNextStartElement() || xml_.name() != QLatin1String("menus")) {
-      return Fail("the document's root element is not 'menus'");
-    }
+    if (!OpenRoot("menus")) return false;
     while (xml_.readNextStartElement()) {
       if (xml_.name() != QLatin1String("menu")) return Fail("unknown element '" + Name() + "' in 'menus'");
       where_ = "menu";
@@ -27,10 +24,7 @@ class Reader {
       if (!ReadItems(menu)) return false;
       out.emplace_back(id, std::move(menu));
     }
-    if (xml_.hasError()) {
-      return Fail("malformed XML at line " + std::to_string(xml_.lineNumber()) + ": " + xml_.errorString().toStdString());
-    }
-    return true;
+    return FinishDocument();
   }
 
  private:
@@ -43,24 +37,7 @@ class Reader {
       } else if (name == "popup") {
         if (!ReadItems(menu.AppendSubMenu(Text("text")))) return false;
       } else if (name == "item") {
-        int id = 0;
-        const std::string saved = where_;
-        where_ += ", item";
-        if (!Int("id", id)) return false;
-        bool enabled = true;
-        bool checked = false;
-        for (const QString& word : xml_.attributes().value(QLatin1String("style")).toString().split(' ', Qt::SkipEmptyParts)) {
-          if (word == "disabled") {
-            enabled = false;
-          } else if (word == "checked") {
-            checked = true;
-          } else {
-            return Fail("unknown style word '" + word.toStdString() + "'");
-          }
-        }
-        where_ = saved;
-        menu.AppendCommand(id, Text("text"), enabled, checked);
-        xml_.skipCurrentElement();
+        if (!ReadItem(menu)) return false;
       } else {
         return Fail("unknown element '" + name + "'");
       }
@@ -68,27 +45,27 @@ class Reader {
     return !xml_.hasError() || Fail(xml_.errorString().toStdString());
   }
 
-  std::string Text(const char* name) const { return xml_.attributes().value(QLatin1String(name)).toString().toStdString(); }
-  std::string Name() const { return xml_.name().toString().toStdString(); }
-
-  bool Int(const char* name, int& value) {
-    if (!xml_.attributes().hasAttribute(QLatin1String(name))) {
-      return Fail(std::string("the attribute '") + name + "' is missing");
+  bool ReadItem(Menu& menu) {
+    const std::string menu_where = where_;
+    where_ += ", item";
+    int id = 0;
+    if (!Int("id", id)) return false;
+    bool enabled = true;
+    bool checked = false;
+    for (const QString& word : StyleWords()) {
+      if (word == "disabled") {
+        enabled = false;
+      } else if (word == "checked") {
+        checked = true;
+      } else {
+        return Fail("unknown style word '" + word.toStdString() + "'");
+      }
     }
-    bool ok = false;
-    const QString text = xml_.attributes().value(QLatin1String(name)).toString();
-    value = text.toInt(&ok);
-    return ok || Fail(std::string("the attribute '") + name + "' is not a number: '" + text.toStdString() + "'");
+    where_ = menu_where;
+    menu.AppendCommand(id, Text("text"), enabled, checked);
+    xml_.skipCurrentElement();
+    return true;
   }
-
-  bool Fail(const std::string& what) {
-    if (error_ != nullptr) *error_ = (where_.empty() ? "" : where_ + ": ") + what;
-    return false;
-  }
-
-  QXmlStreamReader xml_;
-  std::string* error_;
-  std::string where_;
 };
 
 }  // namespace
