@@ -102,12 +102,13 @@ int CLVSocketsStorage::Authenticate(const HostID& server, CLVResponse* response,
   }
   const std::string challenge = reply.GetParam("CHAP_C");
   if (secure && reply.GetParam("crypt") != "yes") return FailLogin(response);
-  if (challenge.size() > kMaxChapText) return FailLogin(response);
+  // A challenge must be a "0b" value: junk decodes to zero bits, which, like an empty
+  // challenge, would give every login the same response and session key.
+  if (challenge.size() > kMaxChapText || !IsBase64Value0b(challenge)) return FailLogin(response);
 
   SecureChannelState state;
   state.serverChallengeLength = static_cast<std::int32_t>(
       Base64Decode0b(challenge, state.serverChallenge, kMaxServerChallenge));
-  // Without a challenge every login would give the same response and session key.
   if (state.serverChallengeLength == 0) return FailLogin(response);
 
   const bool mutual = !peerName.empty();

@@ -303,22 +303,37 @@ TEST_P(ConnectionTest, ALoginWhoseLastStepIsNotAnsweredFailsAndStaysOff) {
   EXPECT_FALSE(table_->GetSocket(server_.GetKey(), 0)->IsSecure());
 }
 
-TEST_P(ConnectionTest, AnEmptyChapChallengeIsRefusedBeforeTheSecretIsUsed) {
-  bool checked = false;
-  commands_.Add("auth start", CommandTable::Access::kAnyone,
-                [](ControlSession&, const CommandLine&) {
-                  return ControlReply::Ok().Field("CHAP_C", "").Field("crypt", "yes");
-                });
-  commands_.Add("auth check", CommandTable::Access::kAnyone,
-                [&checked](ControlSession&, const CommandLine&) {
-                  checked = true;
-                  return ControlReply::Ok();
-                });
-  StartService();
-  ASSERT_EQ(table_->Connect(server_, &response_), 0);
-  EXPECT_EQ(Chap(kPassword, "", "", true), 1);
-  ASSERT_EQ(Send(Build("NOP")), 0) << "the connection is still in step";
-  EXPECT_FALSE(checked);
+TEST_P(ConnectionTest, UnfitChallengesAreRefusedBeforeTheSecretIsUsed) {
+  struct Case {
+    const char* what;
+    const char* challenge;
+    const char* crypt;
+  };
+  const Case cases[] = {
+      {"an empty challenge", "", "yes"},
+      {"a challenge that is no 0b value", "not base64", "yes"},
+      {"a server without the secure channel", "0bAAECAwQFBgcICQoLDA0ODw==", "no"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool checked = false;
+    commands_.Add("auth start", CommandTable::Access::kAnyone,
+                  [c](ControlSession&, const CommandLine&) {
+                    return ControlReply::Ok().Field("CHAP_C", c.challenge).Field("crypt", c.crypt);
+                  });
+    commands_.Add("auth check", CommandTable::Access::kAnyone,
+                  [&checked](ControlSession&, const CommandLine&) {
+                    checked = true;
+                    return ControlReply::Ok();
+                  });
+    StartService();
+    ASSERT_EQ(table_->Connect(server_, &response_), 0);
+    EXPECT_EQ(Chap(kPassword, "", "", true), 1);
+    ASSERT_EQ(Send(Build("NOP")), 0) << "the connection is still in step";
+    EXPECT_FALSE(checked);
+    table_->CloseAll();
+    listener_->Stop();
+  }
 }
 
 TEST_P(ConnectionTest, ATamperedSecureFrameGivesNoReply) {
