@@ -7,12 +7,12 @@
 #include "console/model/configuration_manager.h"
 #include "console/model/lumivane_products_registry.h"
 #include "console/services/localization/localizable.h"
+#include "console/services/localization/xml_language.h"
 #include "console/services/localization/xml_language_set.h"
 #include "console/services/log_manager.h"
 #include "console/services/options/options_application.h"
 #include "foundation/values/text_compare.h"
 #include "foundation/xml/document.h"
-#include "foundation/xml/schema_cache.h"
 #include "platform/os/file_system.h"
 #include "platform/os/resources.h"
 #include "platform/ui/xml_resources/xml_resource_manager.h"
@@ -85,20 +85,10 @@ void LocalizationManager::EnsureBuiltInCardIsCurrent() {
 }
 
 bool LocalizationManager::RegisterLanguageFile(const std::string& path, RegisterMode mode) {
-  const xml::XmlDocument* schema = GetLanguageSchema();
-  if (schema == nullptr) return false;
   xml::XmlDocument document;
-  xml::XmlSchemaCache schemas;
-  document.Create();
-  if (schemas.Create() != xml::kResultOk) return false;
-  try {
-    schemas.Add("", schema->GetXml());
-  } catch (const xml::XmlError&) {
+  if (CXMLLanguage::PrepareValidation(GetLanguageSchema(), document) != CXMLLanguage::kLoaded) {
     return false;
   }
-  document.SetSchemas(schemas);
-  document.SetValidateOnParse(true);
-  document.SetResolveExternals(true);
   if (!document.Load(path)) {
     const xml::XmlParseError error = document.GetParseError();
     GetLogManager().LogError(0, "Validate localization file was FAILED! Reason=%s, line=%s, file=%s",

@@ -13,9 +13,8 @@ int CXMLLanguage::LoadLanguageFromString(std::string_view text, const xml::XmlDo
   return Load(text, false, schema);
 }
 
-int CXMLLanguage::Load(std::string_view source, bool fromFile, const xml::XmlDocument* schema) {
+int CXMLLanguage::PrepareValidation(const xml::XmlDocument* schema, xml::XmlDocument& document) {
   if (schema == nullptr || !schema->IsValid()) return kNoSchema;
-  xml::XmlDocument document;
   xml::XmlSchemaCache schemas;
   document.Create();
   if (schemas.Create() != xml::kResultOk) return kNoDocument;
@@ -27,6 +26,13 @@ int CXMLLanguage::Load(std::string_view source, bool fromFile, const xml::XmlDoc
   document.SetSchemas(schemas);
   document.SetValidateOnParse(true);
   document.SetResolveExternals(true);
+  return kLoaded;
+}
+
+int CXMLLanguage::Load(std::string_view source, bool fromFile, const xml::XmlDocument* schema) {
+  xml::XmlDocument document;
+  const int prepared = PrepareValidation(schema, document);
+  if (prepared != kLoaded) return prepared;
   const bool loaded = fromFile ? document.Load(std::string(source)) : document.LoadXml(source);
   if (!loaded) {
     const xml::XmlParseError error = document.GetParseError();

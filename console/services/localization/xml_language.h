@@ -48,6 +48,10 @@ class CXMLLanguage {
   bool Lookup(const std::string& key, std::string& text) const;
   const std::string& GetName() const { return name_; }
 
+  // Prepares `document` to validate against `schema` while it is parsed: kLoaded when it does,
+  // kNoSchema without a usable schema, kNoDocument when the schema cache cannot be made.
+  static int PrepareValidation(const xml::XmlDocument* schema, xml::XmlDocument& document);
+
  private:
   // Loads `text` (a file when `fromFile`) into a document validating against `schema`.
   int Load(std::string_view source, bool fromFile, const xml::XmlDocument* schema);
