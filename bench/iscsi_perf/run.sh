@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Measures 4 KiB reads with 32 commands in flight (iscsi-perf) against the storage service's
+# image-file LUN and, in the same run, against tgtd serving the same kind of file (a sparse
+# image of the same size in the same folder), and prints both IOPS and their ratio.
+#
+#   bench/iscsi_perf/run.sh [BUILD_DIR] [SECONDS] [IMAGE_MIB]
+#
+# Both targets listen on 127.0.0.1 only; tgtd needs root for its control socket.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-${LUMIVANE_BUILD_DIR:-$root/build}}
+seconds=${2:-10}
+image_mib=${3:-1024}
+daemon=$build/bin/lumivane-storage-service
+
+for tool in iscsi-perf tgtd tgtadm python3; do
+  command -v "$tool" >/dev/null || { echo "iscsi_perf: '$tool' is missing (packages libiscsi-bin, tgt)" >&2; exit 1; }
+done
+[ -x "$daemon" ] || { echo "iscsi_perf: '$daemon' is not built" >&2; exit 1; }
+
+work=$(mktemp -d /tmp/iscsi-perf-XXXXXX)
+node_pid=""
+tgtd_pid=""
+control_port=$(( 20000 + $$ % 20000 ))
+cleanup() {
+  [ -n "$node_pid" ] && kill -TERM "$node_pid" 2>/dev/null && wait "$node_pid" 2>/dev/null || true
+  if [ -n "$tgtd_pid" ]; then
+    tgtadm -C "$control_port" --op delete --mode system >/dev/null 2>&1 || kill -KILL "$tgtd_pid" 2>/dev/null || true
+    wait "$tgtd_pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+free_port() {
+  python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+
+# The storage service with its demo image (sparse, written through).
+"$daemon" --data "$work/node" --listen 127.0.0.1 --control-port 0 --service-port 0 \
+  --iscsi-port 0 --demo-image "$image_mib" > "$work/node.out" 2>&1 &
+node_pid=$!
+while ! grep -q '^ready ' "$work/node.out"; do
+  kill -0 "$node_pid" 2>/dev/null || { echo "iscsi_perf: the storage service did not start:" >&2; cat "$work/node.out" >&2; exit 1; }
+  sleep 0.1
+done
+node_port=$(sed -n 's/^ready .*iscsi=\([0-9]*\).*/\1/p' "$work/node.out")
+node_target=$(sed -n 's/^demo target=\([^ ]*\).*/\1/p' "$work/node.out")
+
+# tgtd on a sparse image of the same size in the same folder.
+tgtd_port=$(free_port)
+truncate -s "${image_mib}M" "$work/tgtd.img"
+tgtd -f -C "$control_port" --iscsi portal="127.0.0.1:$tgtd_port" > "$work/tgtd.out" 2>&1 &
+tgtd_pid=$!
+tgtd_target=iqn.2026-12.local.lumivane:tgtd-bench
+for attempt in $(seq 1 50); do
+  tgtadm -C "$control_port" --lld iscsi --op new --mode target --tid 1 -T "$tgtd_target" 2>/dev/null && break
+  kill -0 "$tgtd_pid" 2>/dev/null || { echo "iscsi_perf: tgtd did not start:" >&2; cat "$work/tgtd.out" >&2; exit 1; }
+  sleep 0.1
+done
+tgtadm -C "$control_port" --lld iscsi --op new --mode logicalunit --tid 1 --lun 1 -b "$work/tgtd.img"
+tgtadm -C "$control_port" --lld iscsi --op bind --mode target --tid 1 -I 127.0.0.1
+
+# iscsi-perf's average IOPS for a LUN URL.
+measure() {
+  iscsi-perf -m 32 -b 8 -t "$1" "$2" 2>&1 | tr '\r' '\n' | sed -n 's/^ *iops average \([0-9]*\).*/\1/p' | tail -1
+}
+
+node_url="iscsi://127.0.0.1:$node_port/$node_target/0"
+tgtd_url="iscsi://127.0.0.1:$tgtd_port/$tgtd_target/1"
+# A short run of each first, so that both start with warm caches.
+measure 2 "$node_url" >/dev/null
+measure 2 "$tgtd_url" >/dev/null
+node_iops=$(measure "$seconds" "$node_url")
+tgtd_iops=$(measure "$seconds" "$tgtd_url")
+[ -n "$node_iops" ] && [ -n "$tgtd_iops" ] && [ "$tgtd_iops" -gt 0 ] || {
+  echo "iscsi_perf: a run gave no figure (storage service '${node_iops}', tgtd '${tgtd_iops}')" >&2
+  exit 1
+}
+
+echo "iscsi-perf, 4 KiB reads, 32 in flight, ${seconds} s, ${image_mib} MiB sparse image:"
+echo "  storage service: $node_iops IOPS"
+echo "  tgtd:            $tgtd_iops IOPS"
+python3 -c "print(f'  ratio:           {$node_iops / $tgtd_iops:.2f} (goal >= 1.00)')"

@@ -1,0 +1,109 @@
+// The daemon's outward behaviour: its command line, its ready and demo lines, a clean stop on
+// SIGTERM and SIGINT, its state kept across restarts, and clear failures.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "platform/storage_service/e2e/tests/daemon_process.h"
+#include "platform/storage_service/e2e/tests/iscsi_session.h"
+
+namespace storage_service::e2e {
+namespace {
+
+TEST(DaemonTest, PrintsReadyAndDemoLinesAndStopsCleanly) {
+  TemporaryFolder folder;
+  DaemonProcess daemon;
+  std::string error;
+  ASSERT_TRUE(daemon.Start(LoopbackArguments(folder.path(), {"--demo-image", "8"}), &error)) << error;
+  const std::string ready = daemon.WaitForLine("ready ");
+  EXPECT_TRUE(std::regex_match(ready, std::regex("ready control=0 service=0 iscsi=[1-9][0-9]*")))
+      << ready;
+  EXPECT_EQ(daemon.WaitForLine("demo "), "demo target=iqn.2026-12.local.lumivane:demo lun=0");
+  EXPECT_EQ(daemon.Terminate(), 0) << daemon.output();
+  EXPECT_NE(daemon.output().find("stopped"), std::string::npos) << daemon.output();
+  EXPECT_TRUE(std::filesystem::exists(folder.path() + "/volumes/C/demo.img"));
+  EXPECT_EQ(std::filesystem::file_size(folder.path() + "/volumes/C/demo.img"), 8u << 20);
+}
+
+TEST(DaemonTest, KeepsItsDataAcrossRestartsAndStopsOnInterrupt) {
+  TemporaryFolder folder;
+  const std::string target = "iqn.2026-12.local.lumivane:demo";
+  const std::vector<uint8_t> block(512, 0x42);
+  std::string error;
+  {
+    DaemonProcess daemon;
+    const uint16_t port = daemon.StartReady(LoopbackArguments(folder.path(), {"--demo-image", "8"}), &error);
+    ASSERT_NE(port, 0) << error;
+    IscsiSession session;
+    ASSERT_TRUE(session.Connect(port, target, "iqn.2026-12.local.lumivane:test", &error)) << error;
+    ASSERT_TRUE(session.Write(10, block));
+  }
+  // Without --demo-image the device and its target come from the configuration; a larger
+  // size asked for later grows the image and keeps its data.
+  DaemonProcess daemon;
+  const uint16_t port = daemon.StartReady(LoopbackArguments(folder.path(), {"--demo-image", "16"}), &error);
+  ASSERT_NE(port, 0) << error;
+  {
+    IscsiSession session;
+    ASSERT_TRUE(session.Connect(port, target, "iqn.2026-12.local.lumivane:test", &error)) << error;
+    std::vector<uint8_t> read;
+    ASSERT_TRUE(session.Read(10, 512, &read));
+    EXPECT_EQ(read, block);
+    ASSERT_TRUE(session.Read(16 * 2048 - 1, 512, &read)) << "the image did not grow";
+  }
+  EXPECT_EQ(std::filesystem::file_size(folder.path() + "/volumes/C/demo.img"), 16u << 20);
+  // SIGINT (Ctrl-C) stops the daemon as cleanly as SIGTERM.
+  EXPECT_EQ(daemon.Stop(SIGINT), 0) << daemon.output();
+  EXPECT_NE(daemon.output().find("stopped"), std::string::npos) << daemon.output();
+}
+
+TEST(DaemonTest, RefusesBadCommandLinesNamingTheOption) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;
+  } cases[] = {
+      {{}, "option --data is required"},
+      {{"--data", "relative/dir"}, "absolute folder, not 'relative/dir'"},
+      {{"--data", "/tmp/x", "--iscsi-port", "70000"}, "--iscsi-port takes a port from 0 to 65535, not '70000'"},
+      {{"--data", "/tmp/x", "--listen", "localhost"}, "--listen takes a numeric IPv4 address"},
+      {{"--data", "/tmp/x", "--demo-image", "0"}, "--demo-image takes a size in MiB from 1"},
+      {{"--data", "/tmp/x", "--bogus", "1"}, "unknown option '--bogus'"},
+      {{"--data"}, "option --data needs a value"},
+  };
+  for (const Case& c : cases) {
+    DaemonProcess daemon;
+    std::string error;
+    ASSERT_TRUE(daemon.Start(c.arguments, &error)) << error;
+    EXPECT_EQ(daemon.Wait(), 2) << daemon.output();
+    EXPECT_NE(daemon.output().find(c.message), std::string::npos) << daemon.output();
+  }
+}
+
+TEST(DaemonTest, ReportsAPortInUseAndAnUnusableDataFolder) {
+  TemporaryFolder first_folder, second_folder;
+  DaemonProcess first;
+  std::string error;
+  const uint16_t port = first.StartReady(LoopbackArguments(first_folder.path()), &error);
+  ASSERT_NE(port, 0) << error;
+  DaemonProcess second;
+  ASSERT_TRUE(second.Start({"--data", second_folder.path(), "--listen", "127.0.0.1", "--iscsi-port",
+                            std::to_string(port)},
+                           &error));
+  EXPECT_EQ(second.Wait(), 1) << second.output();
+  EXPECT_NE(second.output().find(std::to_string(port)), std::string::npos) << second.output();
+
+  // A file where the data folder should be.
+  const std::string blocked = first_folder.path() + "/not-a-folder";
+  std::ofstream(blocked).put('x');
+  DaemonProcess third;
+  ASSERT_TRUE(third.Start(LoopbackArguments(blocked), &error));
+  EXPECT_EQ(third.Wait(), 1) << third.output();
+  EXPECT_NE(third.output().find(blocked), std::string::npos) << third.output();
+  EXPECT_EQ(first.Terminate(), 0);
+}
+
+}  // namespace
+}  // namespace storage_service::e2e

@@ -1,0 +1,67 @@
+#include "platform/storage_service/e2e/tests/iscsi_session.h"
+
+#include <iscsi/iscsi.h>
+#include <iscsi/scsi-lowlevel.h>
+
+namespace storage_service::e2e {
+namespace {
+
+constexpr int kBlockSize = 512;
+
+// Takes a finished task: whether it ended GOOD; the task is freed.
+bool Good(scsi_task* task) {
+  const bool good = task != nullptr && task->status == SCSI_STATUS_GOOD;
+  if (task != nullptr) scsi_free_scsi_task(task);
+  return good;
+}
+
+}  // namespace
+
+IscsiSession::~IscsiSession() {
+  if (context_ != nullptr) {
+    iscsi_logout_sync(context_);
+    iscsi_destroy_context(context_);
+  }
+}
+
+bool IscsiSession::Connect(uint16_t port, const std::string& target, const std::string& initiator,
+                           std::string* error) {
+  context_ = iscsi_create_context(initiator.c_str());
+  if (context_ == nullptr) {
+    *error = "cannot create an iSCSI context";
+    return false;
+  }
+  iscsi_set_targetname(context_, target.c_str());
+  iscsi_set_session_type(context_, ISCSI_SESSION_NORMAL);
+  iscsi_set_header_digest(context_, ISCSI_HEADER_DIGEST_NONE);
+  const std::string portal = "127.0.0.1:" + std::to_string(port);
+  if (iscsi_full_connect_sync(context_, portal.c_str(), 0) != 0) {
+    *error = "cannot log in to " + target + " at " + portal + ": " + iscsi_get_error(context_);
+    return false;
+  }
+  // A lost connection must fail the command in hand, not be retried for ever.
+  iscsi_set_noautoreconnect(context_, 1);
+  return true;
+}
+
+bool IscsiSession::Write(uint32_t lba, const std::vector<uint8_t>& data) {
+  return Good(iscsi_write10_sync(context_, 0, lba, const_cast<unsigned char*>(data.data()),
+                                 uint32_t(data.size()), kBlockSize, 0, 0, 0, 0, 0));
+}
+
+bool IscsiSession::Read(uint32_t lba, uint32_t bytes, std::vector<uint8_t>* data) {
+  scsi_task* task = iscsi_read10_sync(context_, 0, lba, bytes, kBlockSize, 0, 0, 0, 0, 0);
+  if (task == nullptr || task->status != SCSI_STATUS_GOOD) {
+    if (task != nullptr) scsi_free_scsi_task(task);
+    return false;
+  }
+  data->assign(task->datain.data, task->datain.data + task->datain.size);
+  scsi_free_scsi_task(task);
+  return true;
+}
+
+bool IscsiSession::SynchronizeCache() {
+  return Good(iscsi_synchronizecache10_sync(context_, 0, 0, 0, 0, 0));
+}
+
+}  // namespace storage_service::e2e

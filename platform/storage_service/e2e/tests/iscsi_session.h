@@ -1,0 +1,33 @@
+// A libiscsi session to one LUN of a target, for tests that read and write blocks. A lost
+// connection fails the command in hand (no automatic reconnection).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct iscsi_context;
+
+namespace storage_service::e2e {
+
+class IscsiSession {
+ public:
+  IscsiSession() = default;
+  ~IscsiSession();
+  IscsiSession(const IscsiSession&) = delete;
+  IscsiSession& operator=(const IscsiSession&) = delete;
+
+  // Logs in to `target` at 127.0.0.1:`port` as `initiator`; false with `error` on failure.
+  bool Connect(uint16_t port, const std::string& target, const std::string& initiator,
+               std::string* error);
+
+  // The commands succeed only with status GOOD.
+  bool Write(uint32_t lba, const std::vector<uint8_t>& data);
+  bool Read(uint32_t lba, uint32_t bytes, std::vector<uint8_t>* data);
+  bool SynchronizeCache();
+
+ private:
+  iscsi_context* context_ = nullptr;
+};
+
+}  // namespace storage_service::e2e
