@@ -25,7 +25,7 @@ IscsiSession::~IscsiSession() {
 }
 
 bool IscsiSession::Connect(uint16_t port, const std::string& target, const std::string& initiator,
-                           std::string* error) {
+                           std::string* error, const Chap* chap) {
   context_ = iscsi_create_context(initiator.c_str());
   if (context_ == nullptr) {
     *error = "cannot create an iSCSI context";
@@ -34,6 +34,12 @@ bool IscsiSession::Connect(uint16_t port, const std::string& target, const std::
   iscsi_set_targetname(context_, target.c_str());
   iscsi_set_session_type(context_, ISCSI_SESSION_NORMAL);
   iscsi_set_header_digest(context_, ISCSI_HEADER_DIGEST_NONE);
+  if (chap != nullptr) {
+    iscsi_set_initiator_username_pwd(context_, chap->name.c_str(), chap->secret.c_str());
+    if (!chap->target_name.empty()) {
+      iscsi_set_target_username_pwd(context_, chap->target_name.c_str(), chap->target_secret.c_str());
+    }
+  }
   const std::string portal = "127.0.0.1:" + std::to_string(port);
   if (iscsi_full_connect_sync(context_, portal.c_str(), 0) != 0) {
     *error = "cannot log in to " + target + " at " + portal + ": " + iscsi_get_error(context_);

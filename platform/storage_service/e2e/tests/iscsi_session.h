@@ -17,9 +17,16 @@ class IscsiSession {
   IscsiSession(const IscsiSession&) = delete;
   IscsiSession& operator=(const IscsiSession&) = delete;
 
-  // Logs in to `target` at 127.0.0.1:`port` as `initiator`; false with `error` on failure.
+  // CHAP credentials of a login: the initiator's, and the target's for mutual CHAP.
+  struct Chap {
+    std::string name, secret;
+    std::string target_name, target_secret;  // empty: one-way CHAP
+  };
+
+  // Logs in to `target` at 127.0.0.1:`port` as `initiator`, with CHAP when `chap` is given;
+  // false with `error` on failure.
   bool Connect(uint16_t port, const std::string& target, const std::string& initiator,
-               std::string* error);
+               std::string* error, const Chap* chap = nullptr);
 
   // The commands succeed only with status GOOD.
   bool Write(uint32_t lba, const std::vector<uint8_t>& data);
