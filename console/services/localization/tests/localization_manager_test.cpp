@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -289,7 +290,9 @@ TEST_F(LocalizationManagerTest, MenuCaptionsThatAreKeysAreTranslated) {
   EXPECT_EQ(none.Caption(0), "IDS_CTX_MENU_REFRESH") << "a menu object without a menu";
 }
 
-TEST(ConsoleLocalizationManager, TypedValuesShowTheConsolesLanguage) {
+TEST_F(LocalizationManagerTest, TheConsolesManagerGivesTypedValuesTheirTexts) {
+  // The console's manager works in the configuration manager's folders: keep them in the test's.
+  setenv("XDG_CONFIG_HOME", Folder().c_str(), 1);
   LocalizationManager& manager = GetLocalizationManager();
   EXPECT_EQ(&manager, &GetLocalizationManager());
   ASSERT_TRUE(manager.SetLanguage("en-us"));
