@@ -45,8 +45,8 @@ std::optional<std::vector<Record>> ReadRecords(const std::string& path, std::str
   return records;
 }
 
-bool Save(const std::string& path, std::string_view header, const std::vector<Record>& records,
-          std::string* error) {
+bool WriteRecords(const std::string& path, std::string_view header,
+                  const std::vector<Record>& records, std::string* error) {
   const os::ErrorCode saved = os::ReplaceFileContent(path, FormatRecords(header, records));
   if (saved != os::kErrorSuccess) {
     *error = "cannot save '" + path + "': " + os::ErrorText(saved);
@@ -151,7 +151,7 @@ bool ServiceConfig::LoadTargets(std::string* error) {
   return true;
 }
 
-bool ServiceConfig::SaveDevices(const std::vector<DeviceRecord>& devices, std::string* error) const {
+bool ServiceConfig::Save(const std::vector<DeviceRecord>& devices, std::string* error) const {
   std::vector<Record> records;
   for (const DeviceRecord& d : devices) {
     Record r{"device", d.name, d.type};
@@ -161,10 +161,10 @@ bool ServiceConfig::SaveDevices(const std::vector<DeviceRecord>& devices, std::s
     }
     records.push_back(std::move(r));
   }
-  return Save(devices_path_, kDevicesHeader, records, error);
+  return WriteRecords(devices_path_, kDevicesHeader, records, error);
 }
 
-bool ServiceConfig::SaveTargets(const std::vector<TargetRecord>& targets, std::string* error) const {
+bool ServiceConfig::Save(const std::vector<TargetRecord>& targets, std::string* error) const {
   std::vector<Record> records;
   for (const TargetRecord& t : targets) {
     records.push_back({"target", t.name, t.alias, t.allow_by_default ? "allow" : "deny"});
@@ -182,7 +182,7 @@ bool ServiceConfig::SaveTargets(const std::vector<TargetRecord>& targets, std::s
       for (const std::string& initiator : initiators) records.push_back({"access", t.name, record, initiator});
     }
   }
-  return Save(targets_path_, kTargetsHeader, records, error);
+  return WriteRecords(targets_path_, kTargetsHeader, records, error);
 }
 
 std::vector<DeviceRecord> ServiceConfig::Devices() const {
@@ -220,87 +220,56 @@ std::vector<std::string> ServiceConfig::Secrets() const {
 }
 
 bool ServiceConfig::PutDevice(const DeviceRecord& device, std::string* error) {
-  std::lock_guard<std::mutex> hold(lock_);
-  std::vector<DeviceRecord> changed = devices_;
-  auto it = FindNamed(changed, device.name);
-  if (it != changed.end()) *it = device; else changed.push_back(device);
-  if (!SaveDevices(changed, error)) return false;
-  devices_ = std::move(changed);
-  return true;
+  return Change(devices_, [&](std::vector<DeviceRecord>& devices) {
+    auto it = FindNamed(devices, device.name);
+    if (it != devices.end()) *it = device; else devices.push_back(device);
+    return true;
+  }, error);
 }
 
 bool ServiceConfig::RemoveDevice(std::string_view name, std::string* error) {
-  std::lock_guard<std::mutex> hold(lock_);
-  std::vector<DeviceRecord> changed = devices_;
-  auto it = FindNamed(changed, name);
-  if (it == changed.end()) {
-    *error = "no device '" + std::string(name) + "' is configured";
-    return false;
-  }
-  changed.erase(it);
-  if (!SaveDevices(changed, error)) return false;
-  devices_ = std::move(changed);
-  return true;
+  return Change(devices_, [&](std::vector<DeviceRecord>& devices) {
+    auto it = FindNamed(devices, name);
+    if (it == devices.end()) {
+      *error = "no device '" + std::string(name) + "' is configured";
+      return false;
+    }
+    devices.erase(it);
+    return true;
+  }, error);
 }
 
 bool ServiceConfig::PutTarget(const TargetRecord& target, std::string* error) {
-  std::lock_guard<std::mutex> hold(lock_);
-  std::vector<TargetRecord> changed = targets_;
-  auto it = FindNamed(changed, target.name);
-  if (it != changed.end()) *it = target; else changed.push_back(target);
-  if (!SaveTargets(changed, error)) return false;
-  targets_ = std::move(changed);
-  return true;
+  return Change(targets_, [&](std::vector<TargetRecord>& targets) {
+    auto it = FindNamed(targets, target.name);
+    if (it != targets.end()) *it = target; else targets.push_back(target);
+    return true;
+  }, error);
 }
 
 bool ServiceConfig::RemoveTarget(std::string_view name, std::string* error) {
-  std::lock_guard<std::mutex> hold(lock_);
-  std::vector<TargetRecord> changed = targets_;
-  auto it = FindNamed(changed, name);
-  if (it == changed.end()) {
-    *error = "no target '" + std::string(name) + "' is configured";
-    return false;
-  }
-  changed.erase(it);
-  if (!SaveTargets(changed, error)) return false;
-  targets_ = std::move(changed);
-  return true;
+  return ChangeTarget(name, [&](std::vector<TargetRecord>& targets, auto it) {
+    targets.erase(it);
+  }, error);
 }
 
 bool ServiceConfig::Allow(std::string_view target, std::string_view record,
                           const std::vector<std::string>& initiators, std::string* error) {
-  std::lock_guard<std::mutex> hold(lock_);
-  std::vector<TargetRecord> changed = targets_;
-  auto it = FindNamed(changed, target);
-  if (it == changed.end()) {
-    *error = "no target '" + std::string(target) + "' is configured";
-    return false;
-  }
-  auto& entries = it->access[std::string(record)];
-  entries.insert(initiators.begin(), initiators.end());
-  if (entries.empty()) it->access.erase(std::string(record));
-  if (!SaveTargets(changed, error)) return false;
-  targets_ = std::move(changed);
-  return true;
+  return ChangeTarget(target, [&](std::vector<TargetRecord>&, auto it) {
+    auto& entries = it->access[std::string(record)];
+    entries.insert(initiators.begin(), initiators.end());
+    if (entries.empty()) it->access.erase(std::string(record));
+  }, error);
 }
 
 bool ServiceConfig::Disallow(std::string_view target, std::string_view record,
                              const std::vector<std::string>& initiators, std::string* error) {
-  std::lock_guard<std::mutex> hold(lock_);
-  std::vector<TargetRecord> changed = targets_;
-  auto it = FindNamed(changed, target);
-  if (it == changed.end()) {
-    *error = "no target '" + std::string(target) + "' is configured";
-    return false;
-  }
-  auto entries = it->access.find(std::string(record));
-  if (entries != it->access.end()) {
+  return ChangeTarget(target, [&](std::vector<TargetRecord>&, auto it) {
+    auto entries = it->access.find(std::string(record));
+    if (entries == it->access.end()) return;
     for (const std::string& initiator : initiators) entries->second.erase(initiator);
     if (entries->second.empty()) it->access.erase(entries);
-  }
-  if (!SaveTargets(changed, error)) return false;
-  targets_ = std::move(changed);
-  return true;
+  }, error);
 }
 
 }  // namespace storage_service

@@ -10,6 +10,7 @@
 // that never holds a secret.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -87,9 +88,34 @@ class ServiceConfig {
   ServiceConfig() = default;
   bool LoadDevices(std::string* error);
   bool LoadTargets(std::string* error);
-  bool SaveDevices(const std::vector<DeviceRecord>& devices, std::string* error) const;
-  bool SaveTargets(const std::vector<TargetRecord>& targets, std::string* error) const;
   std::optional<std::string> Reveal(const std::string& stored) const;
+  bool Save(const std::vector<DeviceRecord>& devices, std::string* error) const;
+  bool Save(const std::vector<TargetRecord>& targets, std::string* error) const;
+
+  // Every change: `mutate` works on a copy of the records (false with `error` set refuses the
+  // change); the copy is saved, and only a saved copy replaces what memory holds.
+  template <typename Records, typename Mutate>
+  bool Change(Records& records, Mutate&& mutate, std::string* error) {
+    std::lock_guard<std::mutex> hold(lock_);
+    Records changed = records;
+    if (!mutate(changed) || !Save(changed, error)) return false;
+    records = std::move(changed);
+    return true;
+  }
+  // A change of one configured target, found by name; false for an unknown target.
+  template <typename Mutate>
+  bool ChangeTarget(std::string_view name, Mutate&& mutate, std::string* error) {
+    return Change(targets_, [&](std::vector<TargetRecord>& targets) {
+      auto it = std::find_if(targets.begin(), targets.end(),
+                             [name](const TargetRecord& t) { return ssc::EqualsNoCase(t.name, name); });
+      if (it == targets.end()) {
+        *error = "no target '" + std::string(name) + "' is configured";
+        return false;
+      }
+      mutate(targets, it);
+      return true;
+    }, error);
+  }
 
   std::string devices_path_;
   std::string targets_path_;

@@ -86,7 +86,22 @@ class Reader {
       pairs.emplace_back(std::move(*name), std::move(*value));
     }
   }
-  const char* begin() const { return begin_; }
+  bool EntryAt(const void* at, DeviceEntry* entry) const {
+    if (!Holds(at, sizeof(DeviceEntry))) return false;
+    std::memcpy(entry, at, sizeof *entry);
+    return true;
+  }
+  std::optional<DeviceListing> DeviceOf(const DeviceEntry& entry) const {
+    auto name = Text(entry.name);
+    if (!name) return std::nullopt;
+    DeviceListing device{std::move(*name), {}};
+    if (entry.pairs != nullptr) {
+      auto pairs = PairsAt(entry.pairs);
+      if (!pairs) return std::nullopt;
+      device.pairs = std::move(*pairs);
+    }
+    return device;
+  }
 
  private:
   const char* begin_;
@@ -178,37 +193,21 @@ std::optional<Pairs> ReadAnswer(const void* buffer, uint32_t length) {
 
 std::optional<DeviceListing> ReadDeviceEntry(const void* buffer, uint32_t length) {
   Reader reader(buffer, length);
-  if (!reader.Holds(buffer, sizeof(DeviceEntry))) return std::nullopt;
   DeviceEntry entry;
-  std::memcpy(&entry, buffer, sizeof entry);
-  auto name = reader.Text(entry.name);
-  if (!name) return std::nullopt;
-  DeviceListing device{std::move(*name), {}};
-  if (entry.pairs != nullptr) {
-    auto pairs = reader.PairsAt(entry.pairs);
-    if (!pairs) return std::nullopt;
-    device.pairs = std::move(*pairs);
-  }
-  return device;
+  if (!reader.EntryAt(buffer, &entry)) return std::nullopt;
+  return reader.DeviceOf(entry);
 }
 
 std::optional<std::vector<DeviceListing>> ReadDeviceList(const void* buffer, uint32_t length) {
   Reader reader(buffer, length);
   std::vector<DeviceListing> devices;
   for (const char* at = static_cast<const char*>(buffer);; at += sizeof(DeviceEntry)) {
-    if (!reader.Holds(at, sizeof(DeviceEntry))) return std::nullopt;
     DeviceEntry entry;
-    std::memcpy(&entry, at, sizeof entry);
+    if (!reader.EntryAt(at, &entry)) return std::nullopt;
     if (entry.name == nullptr && entry.pairs == nullptr) return devices;
-    auto name = reader.Text(entry.name);
-    if (!name) return std::nullopt;
-    DeviceListing device{std::move(*name), {}};
-    if (entry.pairs != nullptr) {
-      auto pairs = reader.PairsAt(entry.pairs);
-      if (!pairs) return std::nullopt;
-      device.pairs = std::move(*pairs);
-    }
-    devices.push_back(std::move(device));
+    auto device = reader.DeviceOf(entry);
+    if (!device) return std::nullopt;
+    devices.push_back(std::move(*device));
   }
 }
 

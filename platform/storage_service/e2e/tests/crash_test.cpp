@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
-#include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -84,17 +82,10 @@ class CrashTest : public ::testing::TestWithParam<DeviceKind> {
  protected:
   // A write-back device of its own, set up in the configuration before the first start.
   void ConfigureWriteBackDevice() {
-    namespace fs = std::filesystem;
-    const fs::path root = folder_.path();
-    fs::create_directories(root / "config");
-    fs::create_directories(root / "volumes" / "C");
-    std::ofstream(root / "volumes" / "C" / "buffered.img").put('\0');
-    fs::resize_file(root / "volumes" / "C" / "buffered.img", 64u << 20);
-    std::ofstream(root / "config" / "devices.conf")
-        << "device\tbuffered\tVorlanset\tfile\tC:\\buffered.img\tbuffering\tyes\tasyncmode\tyes\n";
-    std::ofstream(root / "config" / "targets.conf")
-        << "target\t" << GetParam().target << "\tbuffered\tallow\n"
-        << "lun\t" << GetParam().target << "\t0\tbuffered\n";
+    const std::string target = GetParam().target;
+    PrepareDataFolder(folder_.path(), "buffered.img", 64,
+                      "device\tbuffered\tVorlanset\tfile\tC:\\buffered.img\tbuffering\tyes\tasyncmode\tyes\n",
+                      "target\t" + target + "\tbuffered\tallow\nlun\t" + target + "\t0\tbuffered\n");
   }
 
   TemporaryFolder folder_;

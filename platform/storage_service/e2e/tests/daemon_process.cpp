@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 extern char** environ;
 
@@ -112,6 +113,18 @@ TemporaryFolder::TemporaryFolder() {
 
 TemporaryFolder::~TemporaryFolder() {
   if (!path_.empty()) std::filesystem::remove_all(path_);
+}
+
+void PrepareDataFolder(const std::string& data, const std::string& image, unsigned megabytes,
+                       const std::string& devices_conf, const std::string& targets_conf) {
+  namespace fs = std::filesystem;
+  const fs::path root = data;
+  fs::create_directories(root / "config");
+  fs::create_directories(root / "volumes" / "C");
+  std::ofstream(root / "volumes" / "C" / image).put('\0');
+  fs::resize_file(root / "volumes" / "C" / image, uintmax_t(megabytes) << 20);
+  std::ofstream(root / "config" / "devices.conf") << devices_conf;
+  std::ofstream(root / "config" / "targets.conf") << targets_conf;
 }
 
 std::vector<std::string> LoopbackArguments(const std::string& data, std::vector<std::string> more) {

@@ -65,6 +65,11 @@ class TemporaryFolder {
   std::string path_;
 };
 
+// Sets a node's data folder up before its first start: a sparse image of `megabytes` MiB at
+// C:\<image>, and the configuration files with the given records (record_file.h's form).
+void PrepareDataFolder(const std::string& data, const std::string& image, unsigned megabytes,
+                       const std::string& devices_conf, const std::string& targets_conf);
+
 // The daemon's arguments for a node on loopback with ephemeral ports in `data`.
 std::vector<std::string> LoopbackArguments(const std::string& data,
                                            std::vector<std::string> more = {});

@@ -22,20 +22,15 @@ constexpr char kTargetSecret[] = "target-secret-34";
 class SecurityTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const fs::path root = folder_.path();
-    fs::create_directories(root / "config");
-    fs::create_directories(root / "volumes" / "C");
-    std::ofstream(root / "volumes" / "C" / "secured.img").put('\0');
-    fs::resize_file(root / "volumes" / "C" / "secured.img", 8u << 20);
-    std::ofstream(root / "config" / "devices.conf")
-        << "device\tsecured-disk\tVorlanset\tfile\tC:\\secured.img\n";
+    const std::string target = kTarget;
     // Secrets in the clear, as an older file holds them: read, and sealed at the next change.
-    std::ofstream(root / "config" / "targets.conf")
-        << "target\t" << kTarget << "\tsecured\tdeny\n"
-        << "lun\t" << kTarget << "\t0\tsecured-disk\n"
-        << "chap\t" << kTarget << "\tinitiator\talice\t" << kSecret << "\n"
-        << "chap\t" << kTarget << "\ttarget\tsecured-target\t" << kTargetSecret << "\n"
-        << "access\t" << kTarget << "\t\t" << kAllowed << "\n";
+    PrepareDataFolder(folder_.path(), "secured.img", 8,
+                      "device\tsecured-disk\tVorlanset\tfile\tC:\\secured.img\n",
+                      "target\t" + target + "\tsecured\tdeny\n" +
+                          "lun\t" + target + "\t0\tsecured-disk\n" +
+                          "chap\t" + target + "\tinitiator\talice\t" + kSecret + "\n" +
+                          "chap\t" + target + "\ttarget\tsecured-target\t" + kTargetSecret + "\n" +
+                          "access\t" + target + "\t\t" + kAllowed + "\n");
     std::string error;
     port_ = daemon_.StartReady(LoopbackArguments(folder_.path()), &error);
     ASSERT_NE(port_, 0) << error;
