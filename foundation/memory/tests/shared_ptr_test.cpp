@@ -3,17 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
 namespace {
 
 // Counts how often objects of this kind are destroyed, so a test can see exactly when (and how
-// often) the last holder deleted one.
+// often) the last holder deleted one. The count is atomic: the last holder may be on any thread.
 struct Tracked {
-  explicit Tracked(int* deletions) : deletions(deletions) {}
+  explicit Tracked(std::atomic<int>* deletions) : deletions(deletions) {}
   ~Tracked() { ++*deletions; }
-  int* deletions;
+  std::atomic<int>* deletions;
 };
 
 TEST(SharedPtrTest, EmptyPointersStayEmptyThroughCopiesAndAssignments) {
@@ -27,7 +28,7 @@ TEST(SharedPtrTest, EmptyPointersStayEmptyThroughCopiesAndAssignments) {
 }
 
 TEST(SharedPtrTest, LastOfThreeCopiesDeletesTheObjectOnce) {
-  int deletions = 0;
+  std::atomic<int> deletions{0};
   auto* object = new Tracked(&deletions);
   SharedPtr<Tracked> first(object);
   SharedPtr<Tracked> second(first);
@@ -37,16 +38,16 @@ TEST(SharedPtrTest, LastOfThreeCopiesDeletesTheObjectOnce) {
 
   first.Release();
   second.Release();
-  EXPECT_EQ(deletions, 0);
+  EXPECT_EQ(deletions.load(), 0);
   EXPECT_EQ(first.Get(), nullptr);
   third.Release();
-  EXPECT_EQ(deletions, 1);
+  EXPECT_EQ(deletions.load(), 1);
   third.Release();
-  EXPECT_EQ(deletions, 1);
+  EXPECT_EQ(deletions.load(), 1);
 }
 
 TEST(SharedPtrTest, ResetWithTheHeldObjectKeepsTheCount) {
-  int deletions = 0;
+  std::atomic<int> deletions{0};
   auto* object = new Tracked(&deletions);
   SharedPtr<Tracked> holder(object);
   holder.Reset(object);
@@ -54,40 +55,40 @@ TEST(SharedPtrTest, ResetWithTheHeldObjectKeepsTheCount) {
     SharedPtr<Tracked> copy(holder);
   }
   // Had the reset counted again, the copy's release would not have been the second-to-last.
-  EXPECT_EQ(deletions, 0);
+  EXPECT_EQ(deletions.load(), 0);
   holder.Reset(nullptr);
-  EXPECT_EQ(deletions, 1);
+  EXPECT_EQ(deletions.load(), 1);
   EXPECT_EQ(holder.Get(), nullptr);
 }
 
 TEST(SharedPtrTest, AssigningTheSameObjectChangesNothing) {
-  int deletions = 0;
+  std::atomic<int> deletions{0};
   SharedPtr<Tracked> holder(new Tracked(&deletions));
   SharedPtr<Tracked> copy(holder);
   SharedPtr<Tracked>& alias = holder;
   holder = alias;
   holder = copy;
   copy.Release();
-  EXPECT_EQ(deletions, 0);
+  EXPECT_EQ(deletions.load(), 0);
   holder.Release();
-  EXPECT_EQ(deletions, 1);
+  EXPECT_EQ(deletions.load(), 1);
 }
 
 TEST(SharedPtrTest, AssigningAnotherObjectReleasesTheOldOne) {
-  int oldDeletions = 0;
-  int newDeletions = 0;
+  std::atomic<int> oldDeletions{0};
+  std::atomic<int> newDeletions{0};
   SharedPtr<Tracked> holder(new Tracked(&oldDeletions));
   SharedPtr<Tracked> other(new Tracked(&newDeletions));
   holder = other;
-  EXPECT_EQ(oldDeletions, 1);
-  EXPECT_EQ(newDeletions, 0);
+  EXPECT_EQ(oldDeletions.load(), 1);
+  EXPECT_EQ(newDeletions.load(), 0);
   EXPECT_EQ(holder.Get(), other.Get());
 }
 
 // Copies of one family handed between threads: every copy made and dropped concurrently must
 // leave the count exact, so the object dies once, after the last copy.
 TEST(SharedPtrTest, CopiesOnManyThreadsDeleteTheObjectExactlyOnce) {
-  int deletions = 0;
+  std::atomic<int> deletions{0};
   SharedPtr<Tracked> original(new Tracked(&deletions));
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t) {
@@ -100,28 +101,28 @@ TEST(SharedPtrTest, CopiesOnManyThreadsDeleteTheObjectExactlyOnce) {
     });
   }
   for (std::thread& thread : threads) thread.join();
-  EXPECT_EQ(deletions, 0);
+  EXPECT_EQ(deletions.load(), 0);
   original.Release();
-  EXPECT_EQ(deletions, 1);
+  EXPECT_EQ(deletions.load(), 1);
 }
 
 TEST(TreadSafeSharedPtrTest, ReaderCopyOutlivesAReset) {
-  int deletions = 0;
+  std::atomic<int> deletions{0};
   TreadSafeSharedPtr<Tracked> slot;
   slot = new Tracked(&deletions);
   TreadSafeSharedPtr<Tracked> reader(slot);
   slot.Reset(nullptr);
-  EXPECT_EQ(deletions, 0);
+  EXPECT_EQ(deletions.load(), 0);
   EXPECT_EQ(slot.Get(), nullptr);
   EXPECT_NE(reader.Get(), nullptr);
   reader.Release();
-  EXPECT_EQ(deletions, 1);
+  EXPECT_EQ(deletions.load(), 1);
 }
 
 // One slot that a writer keeps replacing while a reader keeps copying it: every copy must hold a
 // live object and every object must be deleted exactly once.
 TEST(TreadSafeSharedPtrTest, SlotSharedByAWriterAndAReaderStaysConsistent) {
-  int deletions = 0;
+  std::atomic<int> deletions{0};
   constexpr int kReplacements = 5000;
   TreadSafeSharedPtr<Tracked> slot(new Tracked(&deletions));
   std::thread writer([&] {
@@ -137,7 +138,7 @@ TEST(TreadSafeSharedPtrTest, SlotSharedByAWriterAndAReaderStaysConsistent) {
   writer.join();
   reader.join();
   slot.Release();
-  EXPECT_EQ(deletions, kReplacements + 1);
+  EXPECT_EQ(deletions.load(), kReplacements + 1);
 }
 
 }  // namespace
