@@ -245,6 +245,46 @@ std::string StorageNode::TargetOfDevice(std::string_view device) {
   return {};
 }
 
+uint32_t StorageNode::RemoveTarget(std::string_view target_name, bool target_too, bool devices,
+                                   bool stored_data, bool service_data) {
+  const auto target = config_->Target(target_name);
+  if (!target) return os::kErrorNotFound;
+  std::string error;
+  uint32_t result = 0;
+  auto failed = [&](const std::string& what) {
+    log_->Write(ssc::kLogAlways, "removing target '%s': %s", target->name.c_str(), what.c_str());
+    result = os::kErrorFunctionFailed;
+  };
+  if (target_too) {
+    // Out of the catalogue first, so that no new login reaches the target.
+    if (!config_->RemoveTarget(target->name, &error)) failed(error);
+    catalogue_->Rebuild();
+  }
+  for (const auto& [lun, device_name] : target->luns) {
+    const auto record = config_->Device(device_name);
+    if (devices && host_->FindDevice(device_name) &&
+        host_->CloseDevice(device_name, 0) != ssc::kStatusSuccess) {
+      failed("device '" + device_name + "' refused to close");
+      continue;
+    }
+    if (stored_data && record) {
+      for (const auto& [key, value] : record->pairs) {
+        if (!ssc::EqualsNoCase(key, "file")) continue;
+        const os::HostPath file = os::ToHostPath(value);
+        const os::ErrorCode removed = file ? os::RemoveFile(file.path) : file.error;
+        if (removed != os::kErrorSuccess && removed != os::kErrorFileNotFound) {
+          failed("cannot delete '" + value + "': " + os::ErrorText(removed));
+        }
+      }
+    }
+    if (service_data && record && !config_->RemoveDevice(device_name, &error)) failed(error);
+  }
+  catalogue_->Rebuild();
+  log_->Write(ssc::kLogInfo, "removed target '%s' (target %d, devices %d, data %d, records %d)",
+              target->name.c_str(), target_too, devices, stored_data, service_data);
+  return result;
+}
+
 uint32_t StorageNode::AllowInitiators(std::string_view record, std::string_view target,
                                       const std::vector<std::string>& initiators) {
   std::string error;

@@ -2,9 +2,9 @@
 // and the service callback, gives them the service's logger object, opens, lists and closes
 // their devices, and answers the callback requests they make.
 //
-// One per service. LoadPlugin, CreateDevice, CloseDevice and Shutdown run on the service's
-// controlling thread (not at the same time); the lookups, ControlRequest and the callback may
-// be called from any thread.
+// One per service. LoadPlugin and Shutdown run on the service's controlling thread; CreateDevice
+// and CloseDevice on any thread, but not for the same device at once; the lookups,
+// ControlRequest and the callback from any thread.
 #pragma once
 
 #include <atomic>

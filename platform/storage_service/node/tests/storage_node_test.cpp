@@ -1,0 +1,98 @@
+#include "platform/storage_service/node/storage_node.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/storage_service/config/service_config.h"
+#include "platform/storage_service/node/naming.h"
+
+namespace storage_service {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A node in this process with its demo device, the plug-ins taken from the build tree.
+class StorageNodeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char folder[] = "/tmp/storage-node-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    root_ = folder;
+    NodeSettings settings;
+    settings.data_folder = root_.string();
+    settings.listen_address = "127.0.0.1";
+    settings.iscsi_port = 0;
+    settings.demo_image_mib = 8;
+    settings.plugin_folder = std::string(LUMIVANE_BINARY_DIR) + "/lib";
+    node_ = std::make_unique<StorageNode>(settings);
+    std::string error;
+    ASSERT_TRUE(node_->Start(&error)) << error;
+  }
+  void TearDown() override {
+    node_.reset();
+    fs::remove_all(root_);
+  }
+  std::unique_ptr<ServiceConfig> Config() {
+    std::string error;
+    auto config = ServiceConfig::Open(root_.string(), &error);
+    EXPECT_TRUE(config) << error;
+    return config;
+  }
+
+  fs::path root_;
+  std::unique_ptr<StorageNode> node_;
+};
+
+TEST_F(StorageNodeTest, AnswersWhatPluginsAskOfTargetsAndInterfaces) {
+  const std::string demo = TargetNameFor("demo");
+  ASSERT_TRUE(node_->demo());
+  EXPECT_EQ(node_->demo()->target_name, demo);
+  EXPECT_EQ(node_->TargetOfDevice("DEMO"), demo);
+  EXPECT_EQ(node_->TargetOfDevice("nothing"), "");
+  EXPECT_EQ(node_->IscsiPortFor("127.0.0.1"), node_->iscsi_port());
+  EXPECT_FALSE(node_->IscsiPortFor("10.1.2.3")) << "the node listens on loopback only";
+  auto chap = node_->ChapForTarget(demo);
+  ASSERT_TRUE(chap);
+  EXPECT_TRUE(chap->name.empty()) << "the demo target asks for no CHAP";
+  EXPECT_FALSE(node_->ChapForTarget("iqn.unknown"));
+  bool loopback = false;
+  for (const NetworkInterface& nic : node_->Interfaces()) loopback |= nic.address[0] == 127;
+  EXPECT_TRUE(loopback);
+
+  const std::string record = "allow for partner(s) of " + demo;
+  EXPECT_EQ(node_->AllowInitiators(record, demo, {"iqn.a", "iqn.b"}), 0u);
+  EXPECT_EQ(node_->DisallowInitiators(record, demo, {"iqn.a"}), 0u);
+  EXPECT_EQ(node_->AllowInitiators(record, "iqn.unknown", {"iqn.a"}), 1168u);
+  const auto saved = Config()->Target(demo);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->access.at(record), (std::set<std::string>{"iqn.b"}));
+}
+
+TEST_F(StorageNodeTest, RemovesATargetWithWhatItWasAskedToRemove) {
+  const std::string demo = TargetNameFor("demo");
+  EXPECT_EQ(node_->RemoveTarget("iqn.unknown", true, true, true, true), 1168u);
+  struct Case {
+    bool target, devices, stored_data, service_data;
+  } cases[] = {
+      {true, true, false, true},   // as when a partner abandons the device: the data stays
+      {false, true, true, false},  // the image goes, the records stay
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.target << c.devices << c.stored_data << c.service_data);
+    TearDown();
+    SetUp();
+    const fs::path image = root_ / "volumes" / "C" / "demo.img";
+    ASSERT_TRUE(fs::exists(image));
+    EXPECT_EQ(node_->RemoveTarget(demo, c.target, c.devices, c.stored_data, c.service_data), 0u);
+    auto config = Config();
+    EXPECT_EQ(config->Target(demo).has_value(), !c.target);
+    EXPECT_EQ(config->Device("demo").has_value(), !c.service_data);
+    EXPECT_EQ(fs::exists(image), !c.stored_data);
+  }
+}
+
+}  // namespace
+}  // namespace storage_service
