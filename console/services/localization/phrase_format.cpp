@@ -1,6 +1,6 @@
 #include "console/services/localization/phrase_format.h"
 
-#include <cinttypes>
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -12,11 +12,24 @@ enum class Width { k32, k64, kLongDouble };
 // conversion character.
 struct Placeholder {
   std::string flagsWidthPrecision;
+  std::size_t fieldWidth = 0;
+  std::size_t precision = 0;
   Width width = Width::k32;
   char conversion = 0;
 };
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The decimal number at `at` (its digits appended to `spec`), saturated far above any limit.
+std::size_t ReadDecimal(std::string_view format, std::size_t& at, std::string& spec) {
+  constexpr std::size_t kSaturated = 1u << 30;
+  std::size_t value = 0;
+  while (at < format.size() && IsDigit(format[at])) {
+    value = std::min(kSaturated, value * 10 + static_cast<std::size_t>(format[at] - '0'));
+    spec += format[at++];
+  }
+  return value;
+}
 
 // Parses the placeholder after a '%' at `at`; moves `at` past it. Nothing for a placeholder
 // this formatter does not fill.
@@ -25,12 +38,10 @@ std::optional<Placeholder> ParsePlaceholder(std::string_view format, std::size_t
   while (at < format.size() && std::string_view("-+ #0").find(format[at]) != std::string_view::npos) {
     placeholder.flagsWidthPrecision += format[at++];
   }
-  while (at < format.size() && IsDigit(format[at])) placeholder.flagsWidthPrecision += format[at++];
+  placeholder.fieldWidth = ReadDecimal(format, at, placeholder.flagsWidthPrecision);
   if (at < format.size() && format[at] == '.') {
     placeholder.flagsWidthPrecision += format[at++];
-    while (at < format.size() && IsDigit(format[at])) {
-      placeholder.flagsWidthPrecision += format[at++];
-    }
+    placeholder.precision = ReadDecimal(format, at, placeholder.flagsWidthPrecision);
   }
   const std::string_view rest = format.substr(at);
   const auto modifier = [&](std::string_view text, Width width) {
@@ -52,11 +63,12 @@ std::optional<Placeholder> ParsePlaceholder(std::string_view format, std::size_t
   return placeholder;
 }
 
-// The output of one checked placeholder; nothing when the C library refuses it.
+// The output of one checked placeholder; nothing when the C library refuses it or when it would
+// be longer than `room` (a phrase may ask for any width: it is measured before it is made).
 template <class... Values>
-std::optional<std::string> Printed(const std::string& spec, Values... values) {
+std::optional<std::string> Printed(std::size_t room, const std::string& spec, Values... values) {
   const int length = std::snprintf(nullptr, 0, spec.c_str(), values...);
-  if (length < 0) return std::nullopt;
+  if (length < 0 || static_cast<std::size_t>(length) > room) return std::nullopt;
   if (length == 0) return std::string();
   std::vector<char> buffer(static_cast<std::size_t>(length) + 1);
   std::snprintf(buffer.data(), buffer.size(), spec.c_str(), values...);
@@ -64,16 +76,22 @@ std::optional<std::string> Printed(const std::string& spec, Values... values) {
 }
 
 // The text of one placeholder filled with `argument`; nothing when the kinds do not fit.
-std::optional<std::string> Fill(const Placeholder& placeholder, const PhraseArgument& argument) {
+std::optional<std::string> Fill(const Placeholder& placeholder, const PhraseArgument& argument,
+                                std::size_t room) {
   const std::string spec = "%" + placeholder.flagsWidthPrecision;
   const char conversion = placeholder.conversion;
+  // A width, or a precision of anything but a text, makes at least that many characters.
+  const bool precisionCuts = conversion == 's' || conversion == 'S';
+  if (placeholder.fieldWidth > room || (!precisionCuts && placeholder.precision > room)) {
+    return std::nullopt;
+  }
   using Kind = PhraseArgument::Kind;
   switch (conversion) {
     case 's':
     case 'S': {
       if (argument.kind() != Kind::kText) return std::nullopt;
       const std::string text(argument.text());
-      return Printed(spec + "s", text.c_str());
+      return Printed(room, spec + "s", text.c_str());
     }
     case 'e':
     case 'E':
@@ -82,7 +100,7 @@ std::optional<std::string> Fill(const Placeholder& placeholder, const PhraseArgu
     case 'g':
     case 'G':
       if (argument.kind() != Kind::kFloating) return std::nullopt;
-      return Printed(spec + conversion, argument.floating());
+      return Printed(room, spec + conversion, argument.floating());
     default:
       break;
   }
@@ -90,14 +108,16 @@ std::optional<std::string> Fill(const Placeholder& placeholder, const PhraseArgu
   if (!integer || placeholder.width == Width::kLongDouble) return std::nullopt;
   if (placeholder.width == Width::k32 && argument.kind() == Kind::kInteger64) return std::nullopt;
   const uint64_t bits = argument.integer();
-  if (conversion == 'c') return Printed(spec + "c", static_cast<int>(static_cast<unsigned char>(bits)));
+  if (conversion == 'c') {
+    return Printed(room, spec + "c", static_cast<int>(static_cast<unsigned char>(bits)));
+  }
   const bool isSigned = conversion == 'd' || conversion == 'i';
   if (placeholder.width == Width::k64) {
-    if (isSigned) return Printed(spec + "lld", static_cast<long long>(bits));
-    return Printed(spec + "ll" + conversion, static_cast<unsigned long long>(bits));
+    if (isSigned) return Printed(room, spec + "lld", static_cast<long long>(bits));
+    return Printed(room, spec + "ll" + conversion, static_cast<unsigned long long>(bits));
   }
-  if (isSigned) return Printed(spec + "d", static_cast<int>(static_cast<int32_t>(bits)));
-  return Printed(spec + conversion, static_cast<unsigned>(static_cast<uint32_t>(bits)));
+  if (isSigned) return Printed(room, spec + "d", static_cast<int>(static_cast<int32_t>(bits)));
+  return Printed(room, spec + conversion, static_cast<unsigned>(static_cast<uint32_t>(bits)));
 }
 
 }  // namespace
@@ -121,10 +141,11 @@ std::optional<std::string> FormatPhrase(std::string_view format,
     }
     const std::optional<Placeholder> placeholder = ParsePlaceholder(format, at);
     if (!placeholder || next >= arguments.size()) return std::nullopt;
-    const std::optional<std::string> filled = Fill(*placeholder, arguments[next++]);
+    if (result.size() > maxLength) return std::nullopt;
+    const std::optional<std::string> filled =
+        Fill(*placeholder, arguments[next++], maxLength - result.size());
     if (!filled) return std::nullopt;
     result += *filled;
-    if (result.size() > maxLength) return std::nullopt;
   }
   if (next != arguments.size() || result.size() > maxLength) return std::nullopt;
   return result;

@@ -62,8 +62,16 @@ TEST(PhraseFormat, AResultBeyondTheLimitIsRefused) {
   const PhraseArgument two[] = {long500, long500};
   EXPECT_EQ(FormatPhrase("%s%s!!!", two, 1003)->size(), 1003u);
   EXPECT_FALSE(FormatPhrase("%s%s!!!!", two, 1003));
-  const PhraseArgument wide[] = {1};
-  EXPECT_FALSE(FormatPhrase("%2000d", wide, 1023));
+  const PhraseArgument one[] = {1};
+  const PhraseArgument half[] = {0.5};
+  const PhraseArgument text[] = {"abc"};
+  // Widths and precisions are weighed before anything is made, however large they are.
+  EXPECT_FALSE(FormatPhrase("%2000d", one, 1023));
+  EXPECT_FALSE(FormatPhrase("%99999999999999999999d", one, 1023));
+  EXPECT_FALSE(FormatPhrase("%.999999999d", one, 1023));
+  EXPECT_FALSE(FormatPhrase("%.999999999f", half, 1023));
+  EXPECT_EQ(FormatPhrase("%.999999999s", text, 1023), "abc") << "a text's precision only cuts";
+  EXPECT_EQ(FormatPhrase("%1023d", one, 1023)->size(), 1023u);
 }
 
 }  // namespace
