@@ -180,6 +180,8 @@ ModeSenseAnswer ModeSense(const ModeSenseRequest& request, const DiskDescription
   };
   add(0x08, CachingPage(disk, changeable));
   add(0x0A, ControlPage(changeable));
+  // Page 0 asks for the header and block descriptor alone (how write protection is read).
+  if (request.page_code == 0x00 && request.subpage_code == 0) found = true;
   if (!found) return {{}, ssc::kSenseInvalidFieldInCdb};
 
   const uint8_t device_specific = uint8_t((disk.read_only ? 0x80 : 0) | 0x10);  // WP, DPOFUA

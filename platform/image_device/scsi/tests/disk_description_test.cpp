@@ -111,6 +111,13 @@ TEST(DiskDescriptionTest, ModeSenseHeadersPagesAndRefusals) {
   EXPECT_EQ(control.data.size(), 4u + 12);
   EXPECT_EQ(control.data[4 + 3], 0) << "nothing is changeable";
 
+  // Page 0: the header (with WP) and the block descriptor, no page.
+  const uint8_t header_only[6] = {0x1A, 0x00, 0x00, 0x00, 4, 0};
+  auto header = ModeSense(DecodeModeSense(header_only, false), disk);
+  ASSERT_FALSE(header.refusal);
+  EXPECT_EQ(header.data.size(), 4u + 8);
+  EXPECT_EQ(header.data[2] & 0x80, 0x80);
+
   const uint8_t long10[10] = {0x5A, 0x10, 0x08, 0, 0, 0, 0, 0, 0xFF, 0};
   auto ten = ModeSense(DecodeModeSense(long10, true), disk);
   ASSERT_FALSE(ten.refusal);
