@@ -6,7 +6,6 @@
 
 #include "console/model/configuration_manager.h"
 #include "console/model/lumivane_products_registry.h"
-#include "console/services/localization/localizable.h"
 #include "console/services/localization/xml_language.h"
 #include "console/services/localization/xml_language_set.h"
 #include "console/services/log_manager.h"
@@ -15,6 +14,7 @@
 #include "foundation/xml/document.h"
 #include "platform/os/file_system.h"
 #include "platform/os/resources.h"
+#include "platform/ui/menu/menu.h"
 #include "platform/ui/xml_resources/xml_resource_manager.h"
 
 namespace {
@@ -31,12 +31,12 @@ constexpr uint32_t kBuiltInResourceId = 140;
 
 std::string MissingText(const std::string& key) { return " * " + key; }
 
-void TranslateItems(const LocalizationManager& manager, LocalizableMenu& menu) {
+void TranslateItems(const LocalizationManager& manager, ui::Menu& menu) {
   for (int position = 0; position < menu.GetItemCount(); ++position) {
-    if (menu.GetItemId(position) == 0) continue;
-    const std::string caption = menu.GetItemCaption(position);
-    if (!caption.empty()) menu.SetItemCaption(position, manager.GetText(caption));
-    if (LocalizableMenu* subMenu = menu.GetSubMenu(position)) TranslateItems(manager, *subMenu);
+    if (menu.IsSeparator(position)) continue;
+    const std::string caption = menu.GetCaption(position);
+    if (!caption.empty()) menu.SetCaption(position, manager.GetText(caption));
+    if (ui::Menu* subMenu = menu.GetSubMenu(position)) TranslateItems(manager, *subMenu);
   }
 }
 
@@ -154,11 +154,11 @@ std::string LocalizationManager::FormatTextWith(const std::string& key,
   return FormatPhrase(phrase, arguments, kMaxFormattedLength).value_or(phrase);
 }
 
-void LocalizationManager::LocalizeMenu(LocalizableMenu& menu) const {
-  if (!menu.HasHandle()) return;
-  LocalizableMenu* working = &menu;
-  if (menu.GetItemCount() > 0) {
-    if (LocalizableMenu* popup = menu.GetSubMenu(0)) working = popup;
+void LocalizationManager::LocalizeMenu(ui::Menu* menu) const {
+  if (menu == nullptr) return;
+  ui::Menu* working = menu;
+  if (menu->GetItemCount() > 0) {
+    if (ui::Menu* popup = menu->GetSubMenu(0)) working = popup;
   }
   TranslateItems(*this, *working);
 }

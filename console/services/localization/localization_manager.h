@@ -15,8 +15,11 @@ namespace xml {
 class XmlDocument;
 }
 
+namespace ui {
+class Menu;
+}
+
 class CXMLLanguageSet;
-class LocalizableMenu;
 class OptionsApplication;
 
 // The console's translation of message keys into the user's language. It knows the languages
@@ -71,8 +74,10 @@ class LocalizationManager : public ILanguageDataProvider {
   // Replaces the captions of the menu's items, which are message keys, by their texts. When the
   // menu's first item opens a sub-menu (a context menu's one pop-up), that sub-menu's items are
   // translated instead; sub-menus are translated with their items. Separators and empty
-  // captions stay as they are.
-  void LocalizeMenu(LocalizableMenu& menu) const;
+  // captions stay as they are, and every item keeps its command id or sub-menu. Items are read
+  // and written by position, so a command that appears twice is translated once in each place.
+  // Nothing happens without a menu.
+  void LocalizeMenu(ui::Menu* menu) const;
 
   // Makes the language named `languageName` (case ignored) current, reading its files on its
   // first use, and stores its name as the application options' language. False, and nothing

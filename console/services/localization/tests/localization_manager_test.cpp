@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "console/model/lumivane_products_registry.h"
-#include "console/services/localization/localizable.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/log_manager.h"
 #include "foundation/values/wwt_scsi_address.h"
 #include "foundation/values/ziz_boolean.h"
 #include "localization_test_support.h"
+#include "platform/ui/menu/menu.h"
 
 namespace {
 
@@ -227,67 +227,38 @@ TEST_F(LocalizationManagerTest, TheKitsResourcesFollowTheLanguage) {
       << "the built-in English leaves the kit as it is";
 }
 
-// A menu held in memory, as the UI kit's menus answer.
-class Menu : public LocalizableMenu {
- public:
-  struct Item {
-    uint32_t id;
-    std::string caption;
-    std::unique_ptr<Menu> subMenu;
-  };
-
-  explicit Menu(bool hasHandle = true) : hasHandle_(hasHandle) {}
-  Menu& Add(uint32_t id, std::string caption, std::unique_ptr<Menu> subMenu = nullptr) {
-    items_.push_back(Item{id, std::move(caption), std::move(subMenu)});
-    return *this;
-  }
-  const std::string& Caption(int position) const { return items_[position].caption; }
-  Menu& Sub(int position) { return *items_[position].subMenu; }
-
-  bool HasHandle() const override { return hasHandle_; }
-  int GetItemCount() const override { return static_cast<int>(items_.size()); }
-  uint32_t GetItemId(int position) const override { return items_[position].id; }
-  LocalizableMenu* GetSubMenu(int position) override { return items_[position].subMenu.get(); }
-  std::string GetItemCaption(int position) const override { return items_[position].caption; }
-  void SetItemCaption(int position, const std::string& caption) override {
-    items_[position].caption = caption;
-  }
-
- private:
-  bool hasHandle_;
-  std::vector<Item> items_;
-};
-
 TEST_F(LocalizationManagerTest, MenuCaptionsThatAreKeysAreTranslated) {
   auto manager = Manager();
   ASSERT_TRUE(manager->SetLanguage("en-us"));
-  auto moveTo = std::make_unique<Menu>();
-  moveTo->Add(33366, "IDS_CTX_MENU_GENERAL_GROUP").Add(0, "").Add(33367, "IDS_UNKNOWN_GROUP");
-  auto popup = std::make_unique<Menu>();
-  popup->Add(32771, "IDS_CTX_MENU_CONNECT_HOST")
-      .Add(0, "IDS_CTX_MENU_REFRESH")
-      .Add(32772, "")
-      .Add(0xFFFFFFFF, "IDS_CTX_MENU_MOVE_TO", std::move(moveTo));
-  Menu context;
-  context.Add(0xFFFFFFFF, "IDS_TOP_LEVEL", std::move(popup));
-  manager->LocalizeMenu(context);
-  EXPECT_EQ(context.Caption(0), "IDS_TOP_LEVEL") << "a context menu's pop-up item itself stays";
-  Menu& items = context.Sub(0);
-  EXPECT_EQ(items.Caption(0), "Connect");
-  EXPECT_EQ(items.Caption(1), "IDS_CTX_MENU_REFRESH") << "separators are left alone";
-  EXPECT_EQ(items.Caption(2), "") << "an empty caption is left alone";
-  EXPECT_EQ(items.Caption(3), " * IDS_CTX_MENU_MOVE_TO");
-  EXPECT_EQ(items.Sub(3).Caption(0), manager->GetText("IDS_CTX_MENU_GENERAL_GROUP"));
-  EXPECT_EQ(items.Sub(3).Caption(2), " * IDS_UNKNOWN_GROUP");
+  ui::Menu context;
+  ui::Menu& popup = context.AppendSubMenu("IDS_TOP_LEVEL");
+  popup.AppendCommand(32771, "IDS_CTX_MENU_CONNECT_HOST");
+  popup.AppendSeparator();
+  popup.AppendCommand(32772, "");
+  ui::Menu& moveTo = popup.AppendSubMenu("IDS_CTX_MENU_MOVE_TO");
+  moveTo.AppendCommand(33366, "IDS_CTX_MENU_GENERAL_GROUP");
+  moveTo.AppendCommand(32771, "IDS_CTX_MENU_CONNECT_HOST");
+  moveTo.AppendCommand(33367, "IDS_UNKNOWN_GROUP");
+  manager->LocalizeMenu(&context);
+  EXPECT_EQ(context.GetCaption(0), "IDS_TOP_LEVEL") << "a context menu's pop-up item itself stays";
+  EXPECT_EQ(popup.GetCaption(0), "Connect");
+  EXPECT_TRUE(popup.IsSeparator(1));
+  EXPECT_EQ(popup.GetCaption(2), "") << "an empty caption is left alone";
+  EXPECT_EQ(popup.GetCaption(3), " * IDS_CTX_MENU_MOVE_TO");
+  EXPECT_EQ(popup.GetItemId(3), ui::Menu::kSubMenuId) << "the item keeps its sub-menu";
+  EXPECT_EQ(moveTo.GetCaption(0), manager->GetText("IDS_CTX_MENU_GENERAL_GROUP"));
+  EXPECT_EQ(moveTo.GetCaption(1), "Connect") << "a command that appears twice, in each place";
+  EXPECT_EQ(moveTo.GetCaption(2), " * IDS_UNKNOWN_GROUP");
+  EXPECT_EQ(popup.GetItemId(0), 32771);
 
-  Menu plain;
-  plain.Add(1, "IDS_CTX_MENU_REFRESH");
-  manager->LocalizeMenu(plain);
-  EXPECT_EQ(plain.Caption(0), "Refresh");
-  Menu none(false);
-  none.Add(1, "IDS_CTX_MENU_REFRESH");
-  manager->LocalizeMenu(none);
-  EXPECT_EQ(none.Caption(0), "IDS_CTX_MENU_REFRESH") << "a menu object without a menu";
+  ui::Menu plain;
+  plain.AppendCommand(1, "IDS_CTX_MENU_REFRESH");
+  plain.AppendSubMenu("IDS_CTX_MENU_MOVE_TO").AppendCommand(2, "IDS_CTX_MENU_REFRESH");
+  manager->LocalizeMenu(&plain);
+  EXPECT_EQ(plain.GetCaption(0), "Refresh");
+  EXPECT_EQ(plain.GetCaption(1), " * IDS_CTX_MENU_MOVE_TO");
+  EXPECT_EQ(plain.GetSubMenu(1)->GetCaption(0), "Refresh");
+  manager->LocalizeMenu(nullptr);
 }
 
 TEST_F(LocalizationManagerTest, TheConsolesManagerGivesTypedValuesTheirTexts) {
