@@ -26,4 +26,7 @@ class Stream {
 // A plain TCP stream over a connected socket, which it owns and closes.
 std::unique_ptr<Stream> make_tcp_stream(int fd);
 
+// The numeric address of the peer of a connected socket ("?" when it has none).
+std::string peer_address(int fd);
+
 }  // namespace cimhttp

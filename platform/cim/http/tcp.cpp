@@ -41,15 +41,7 @@ class Tcp_Stream final : public Stream {
 
   void interrupt() override { ::shutdown(fd_, SHUT_RDWR); }
 
-  std::string peer() const override {
-    sockaddr_storage address{};
-    socklen_t length = sizeof address;
-    if (::getpeername(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) return "?";
-    char host[NI_MAXHOST] = "?";
-    ::getnameinfo(reinterpret_cast<sockaddr*>(&address), length, host, sizeof host, nullptr, 0,
-                  NI_NUMERICHOST);
-    return host;
-  }
+  std::string peer() const override { return peer_address(fd_); }
 
  private:
   int fd_;
@@ -58,6 +50,15 @@ class Tcp_Stream final : public Stream {
 }  // namespace
 
 std::unique_ptr<Stream> make_tcp_stream(int fd) { return std::make_unique<Tcp_Stream>(fd); }
+
+std::string peer_address(int fd) {
+  sockaddr_storage address{};
+  socklen_t length = sizeof address;
+  if (::getpeername(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) return "?";
+  char host[NI_MAXHOST] = "?";
+  ::getnameinfo(reinterpret_cast<sockaddr*>(&address), length, host, sizeof host, nullptr, 0, NI_NUMERICHOST);
+  return host;
+}
 
 Listener::~Listener() { close(); }
 

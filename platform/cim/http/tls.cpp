@@ -85,7 +85,7 @@ std::unique_ptr<Stream> Tls_Context::accept(int fd, std::string* error) const {
   }
   SSL_set_fd(ssl, fd);
   if (SSL_accept(ssl) != 1) {
-    *error = "TLS handshake failed: " + ssl_reason();
+    *error = "TLS handshake with " + peer_address(fd) + " failed: " + ssl_reason();
     SSL_free(ssl);
     return nullptr;
   }

@@ -108,6 +108,8 @@ std::vector<const Registration*> Cim_Operations::served(const std::string& name_
   for (const Registration* r : catalogue_.registrations()) {
     if (!namespaces_.serves(name_space, r->meta_class->name)) continue;
     if (under && !cimple::is_subclass(under, r->meta_class)) continue;
+    // Indications are delivered, never enumerated or read.
+    if (under && (r->meta_class->flags & cimple::FLAG_INDICATION)) continue;
     out.push_back(r);
   }
   return out;

@@ -1,0 +1,299 @@
+// lumivane-cim-server with the test provider module, driven over loopback by wbemcli and by
+// raw HTTP: the intrinsic operations and a method call with their answers, authentication,
+// HTTPS, refusals of malformed and oversized requests, and a clean stop on SIGTERM.
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "platform/cim/server/e2e/tests/certificate.h"
+#include "platform/cim/server/e2e/tests/child_process.h"
+#include "platform/os/host.h"
+
+namespace cimtest {
+namespace {
+
+const std::string kServer = LUMIVANE_BINARY_DIR "/bin/lumivane-cim-server";
+const std::string kModule = LUMIVANE_BINARY_DIR "/lib/platform_cim_tests_provider.so";
+const std::string kWbemcli = "/usr/bin/wbemcli";
+const std::string kUser = "alice";
+const std::string kPassword = "Wonder-1and";
+
+const std::string kSystem = "LVTEST_System.Name=\"lab-1\",CreationClassName=\"LVTEST_System\"";
+const std::string kVolume1 =
+    "LVTEST_Volume.SystemCreationClassName=\"LVTEST_System\",SystemName=\"lab-1\","
+    "CreationClassName=\"LVTEST_Volume\",DeviceID=\"vol-1\"";
+const std::string kVolume2 =
+    "LVTEST_Volume.SystemCreationClassName=\"LVTEST_System\",SystemName=\"lab-1\","
+    "CreationClassName=\"LVTEST_Volume\",DeviceID=\"vol-2\"";
+
+void replace_all(std::string* text, const std::string& from, const std::string& to) {
+  if (from.empty()) return;
+  for (size_t at = text->find(from); at != std::string::npos; at = text->find(from, at + to.size())) {
+    text->replace(at, from.size(), to);
+  }
+}
+
+class CimServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(std::filesystem::exists(kWbemcli)) << "wbemcli (sblim-wbemcli) is not installed";
+    home_ = (std::filesystem::temp_directory_path() /
+             ("cim-server-" + std::to_string(::getpid()) + "-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+                .string();
+    std::filesystem::remove_all(home_);
+    std::filesystem::create_directories(home_);
+    write("cimserver_namespaces.conf", "root/lumivane *\ninterop LVTEST_System\n");
+    Run_Result added = run({kServer, "--home", home_, "--add-user", kUser}, kPassword + "\n");
+    ASSERT_EQ(added.exit_code, 0) << added.output;
+  }
+  void TearDown() override {
+    if (server_) {
+      EXPECT_EQ(server_->stop(), 0) << "the server ends cleanly on SIGTERM";
+    }
+    std::filesystem::remove_all(home_);
+  }
+
+  void write(const std::string& name, const std::string& text) {
+    std::ofstream(home_ + "/" + name, std::ios::binary) << text;
+  }
+
+  // Starts the server with this planned configuration on ephemeral ports.
+  void start(const std::string& planned) {
+    write("cimserver_planned.conf", planned);
+    server_ = std::make_unique<Child>(std::vector<std::string>{
+        kServer, "--home", home_, "--module", kModule, "--http-port", "0", "--https-port", "0"});
+    std::string ready = server_->read_line();
+    ASSERT_EQ(std::sscanf(ready.c_str(), "ready http=%d https=%d", &http_port_, &https_port_), 2) << ready;
+  }
+
+  std::string url(const std::string& scheme, int port, bool credentials = true) const {
+    return scheme + "://" + (credentials ? kUser + ":" + kPassword + "@" : "") + "127.0.0.1:" +
+           std::to_string(port) + "/root/lumivane";
+  }
+
+  // wbemcli's output, with the server's address and host name made neutral.
+  std::string wbemcli(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), kWbemcli);
+    Run_Result r = run(arguments);
+    std::string out = r.output;
+    replace_all(&out, "127.0.0.1:" + std::to_string(http_port_) + "/", "SERVER/");
+    replace_all(&out, "127.0.0.1:" + std::to_string(https_port_) + "/", "SERVER/");
+    replace_all(&out, os::HostName() + "/root", "HOST/root");
+    replace_all(&out, "* " + kWbemcli + ":", "* wbemcli:");
+    return out;
+  }
+
+  // Sends raw bytes to the HTTP port and reads until the server closes.
+  std::string exchange(const std::string& bytes) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(http_port_));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    for (size_t at = 0; at < bytes.size();) {
+      ssize_t n = ::send(fd, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
+      if (n <= 0) break;
+      at += static_cast<size_t>(n);
+    }
+    std::string reply;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0) reply.append(buffer, static_cast<size_t>(n));
+    ::close(fd);
+    return reply;
+  }
+
+  std::string home_;
+  std::unique_ptr<Child> server_;
+  int http_port_ = 0, https_port_ = 0;
+};
+
+struct Command {
+  std::vector<std::string> arguments;  // the path argument is written with "@" for the URL
+  std::string output;
+};
+
+TEST_F(CimServerTest, WbemcliCommandsGetTheExpectedAnswers) {
+  start("enableHttpsConnection=false\n");
+  const std::string lines_of_volumes =
+      "SERVER/root/lumivane:" + kVolume1 + "\nSERVER/root/lumivane:" + kVolume2 + "\n";
+  const Command commands[] = {
+      {{"ein", "@:LVTEST_Volume"}, lines_of_volumes},
+      // A standard superclass covers its subclasses; the property list limits what comes back.
+      {{"ei", "@:CIM_StorageVolume", "DeviceID,Label,NumberOfBlocks"},
+       "SERVER/root/lumivane:" + kVolume1 + " DeviceID=\"vol-1\",NumberOfBlocks=1000,Label=\"first\"\n"
+       "SERVER/root/lumivane:" + kVolume2 + " DeviceID=\"vol-2\",NumberOfBlocks=2000,Label=\"second\"\n"},
+      {{"gi", "@:" + kVolume2, "Label,Tags,Ratio,Offset,Grade,Shared,Created"},
+       "SERVER/root/lumivane:" + kVolume2 +
+           " Label=\"second\",Tags=\"new\",\"test\",Ratio=0.5,Offset=-3,Grade=A,"
+           "Created=20260101120000.000000+060,Shared=TRUE\n"},
+      {{"ai", "@:" + kSystem, "DeviceID"},
+       "HOST/root/lumivane:" + kVolume1 + " DeviceID=\"vol-1\"\nHOST/root/lumivane:" + kVolume2 + " DeviceID=\"vol-2\"\n"},
+      {{"ain", "-ac", "LVTEST_SystemVolume", "-arc", "CIM_StorageVolume", "@:" + kSystem},
+       "HOST/root/lumivane:" + kVolume1 + "\nHOST/root/lumivane:" + kVolume2 + "\n"},
+      {{"ain", "-arc", "LVTEST_System", "@:" + kSystem}, ""},
+      {{"ri", "@:" + kVolume2},
+       "HOST/root/lumivane:LVTEST_SystemVolume.GroupComponent=" + kSystem + ",PartComponent=" + kVolume2 +
+           " GroupComponent=HOST/root/lumivane" + kSystem + ",PartComponent=HOST/root/lumivane" + kVolume2 + "\n"},
+      {{"rin", "-ar", "GroupComponent", "@:" + kSystem},
+       "HOST/root/lumivane:LVTEST_SystemVolume.GroupComponent=" + kSystem + ",PartComponent=" + kVolume1 + "\n"
+       "HOST/root/lumivane:LVTEST_SystemVolume.GroupComponent=" + kSystem + ",PartComponent=" + kVolume2 + "\n"},
+      {{"rin", "-ar", "PartComponent", "@:" + kSystem}, ""},
+      {{"gc", "@:LVTEST_SystemVolume"}, "SERVER/root/lumivane:LVTEST_SystemVolume GroupComponent=,PartComponent=\n"},
+      {{"ei", "@:CIM_Indication"}, ""},
+      {{"cm", "@:" + kVolume1, "Resize.NewSize=1500,Note=\"why\""},
+       "SERVER/root/lumivane:" + kVolume1 + " Resize: 0, Resized (reference): HOST/root/lumivane" + kVolume1 +
+           ", BlocksAdded (uint64): 500, Note (string): why (resized)\n"},
+      {{"cm", "@:" + kVolume1, "Resize.NewSize=1200"}, "SERVER/root/lumivane:" + kVolume1 + " Resize: 1\n"},
+      {{"cm", "@:" + kVolume2, "Resize.NewSize=2001,Host=LVTEST_System.Name=\"elsewhere\",CreationClassName=\"LVTEST_System\""},
+       "SERVER/root/lumivane:" + kVolume2 + " Resize: 3\n"},
+      {{"cm", "@:" + kVolume2, "Resize.NewSize=2500,Reasons=\"grow\",\"now\",Host=" + kSystem},
+       "SERVER/root/lumivane:" + kVolume2 + " Resize: 0, Resized (reference): HOST/root/lumivane" + kVolume2 +
+           ", BlocksAdded (uint64): 500\n"},
+      {{"gi", "@:" + kVolume1, "NumberOfBlocks"}, "SERVER/root/lumivane:" + kVolume1 + " NumberOfBlocks=1500\n"},
+      {{"ei", "@:NoSuchClass"},
+       "*\n* wbemcli: Cim: (5) CIM_ERR_INVALID_CLASS: class 'NoSuchClass' does not exist in root/lumivane\n*\n"},
+      {{"gi", "@:LVTEST_Volume.SystemCreationClassName=\"LVTEST_System\",SystemName=\"lab-1\","
+              "CreationClassName=\"LVTEST_Volume\",DeviceID=\"vol-9\""},
+       "*\n* wbemcli: Cim: (6) CIM_ERR_NOT_FOUND: no instance of LVTEST_Volume has those keys\n*\n"},
+      {{"cm", "@:" + kSystem, "RequestStateChange.RequestedState=2"},
+       "*\n* wbemcli: Cim: (7) CIM_ERR_NOT_SUPPORTED: LVTEST_System_Provider does not support RequestStateChange\n*\n"},
+      {{"di", "@:" + kSystem},
+       "*\n* wbemcli: Cim: (7) CIM_ERR_NOT_SUPPORTED: LVTEST_System_Provider does not support delete_instance\n*\n"},
+  };
+  for (const Command& c : commands) {
+    std::vector<std::string> arguments = c.arguments;
+    std::string shown;
+    for (std::string& a : arguments) {
+      if (!a.empty() && a[0] == '@') a = url("http", http_port_) + a.substr(1);
+      shown += a + " ";
+    }
+    EXPECT_EQ(wbemcli(arguments), c.output) << shown;
+  }
+}
+
+TEST_F(CimServerTest, ClassNamesFollowTheNamespaceTable) {
+  start("enableHttpsConnection=false\n");
+  std::string all = wbemcli({"ecn", url("http", http_port_)});
+  for (const char* name : {"LVTEST_Volume", "LVTEST_SystemVolume", "LVTEST_VolumeCreated", "CIM_ManagedElement"}) {
+    EXPECT_NE(all.find(std::string("SERVER/root/lumivane:") + name + "\n"), std::string::npos) << name << "\n" << all;
+  }
+  std::string interop = url("http", http_port_);
+  replace_all(&interop, "root/lumivane", "interop");
+  Run_Result r = run({kWbemcli, "ecn", interop});
+  std::string expected;
+  for (const char* name : {"CIM_ManagedElement", "CIM_ManagedSystemElement", "CIM_LogicalElement",
+                           "CIM_EnabledLogicalElement", "CIM_System", "CIM_ComputerSystem", "LVTEST_System"}) {
+    expected += "127.0.0.1:" + std::to_string(http_port_) + "/interop:" + name + "\n";
+  }
+  EXPECT_EQ(r.output, expected);
+  EXPECT_NE(wbemcli({"ein", interop + ":LVTEST_Volume"}).find("(5) CIM_ERR_INVALID_CLASS"), std::string::npos);
+  EXPECT_NE(wbemcli({"ein", interop + ":LVTEST_System"}).find("LVTEST_System.Name=\"lab-1\""), std::string::npos);
+}
+
+TEST_F(CimServerTest, RequestsWithoutValidCredentialsGet401) {
+  start("enableHttpsConnection=false\n");
+  EXPECT_EQ(wbemcli({"ein", url("http", http_port_, false) + ":LVTEST_System"}),
+            "*\n* wbemcli: Http Exception: Username/password required.\n*\n");
+  std::string wrong = "http://" + kUser + ":wrong@127.0.0.1:" + std::to_string(http_port_) + "/root/lumivane";
+  EXPECT_EQ(wbemcli({"ein", wrong + ":LVTEST_System"}), "*\n* wbemcli: Http Exception: Invalid username/password.\n*\n");
+  std::string reply = exchange("POST /cimom HTTP/1.1\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
+  EXPECT_EQ(reply.rfind("HTTP/1.1 401 Unauthorized\r\n", 0), 0u) << reply;
+  EXPECT_NE(reply.find("WWW-Authenticate: Basic realm=\"lumivane-cim-server\""), std::string::npos);
+}
+
+TEST_F(CimServerTest, AuthenticationCanBeSwitchedOff) {
+  start("enableAuthentication=false\nenableHttpsConnection=false\n");
+  EXPECT_EQ(wbemcli({"ein", url("http", http_port_, false) + ":LVTEST_System"}),
+            "SERVER/root/lumivane:" + kSystem + "\n");
+}
+
+TEST_F(CimServerTest, HttpsServesWithTheConfiguredCertificate) {
+  ASSERT_TRUE(make_self_signed_certificate(home_ + "/server.key", home_ + "/server.cert"));
+  start("sslCertificateFilePath=server.cert\r\nenableHttpsConnection=true\r\nenableHttpConnection=false\r\n"
+        "sslKeyFilePath=" + home_ + "/server.key");
+  EXPECT_EQ(http_port_, 0) << "HTTP is switched off";
+  ASSERT_NE(https_port_, 0);
+  EXPECT_EQ(wbemcli({"-noverify", "ein", url("https", https_port_) + ":LVTEST_System"}),
+            "SERVER/root/lumivane:" + kSystem + "\n");
+  EXPECT_NE(wbemcli({"ein", url("https", https_port_) + ":LVTEST_System"}).find("certificate"), std::string::npos)
+      << "without -noverify the self-signed certificate is refused by the client";
+}
+
+TEST_F(CimServerTest, MalformedAndOversizedRequestsAreRefusedAndTheServerGoesOn) {
+  start("enableAuthentication=false\nenableHttpsConnection=false\n");
+  // Each request asks the server to close afterwards, so that the exchange ends with its reply.
+  auto post = [](const std::string& body, const std::string& extra = "Connection: close\r\n") {
+    return "POST /cimom HTTP/1.1\r\nCIMOperation: MethodCall\r\nContent-Type: application/xml\r\n" + extra +
+           "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+  };
+  const std::string good_body =
+      "<?xml version=\"1.0\"?><CIM CIMVERSION=\"2.0\" DTDVERSION=\"2.0\"><MESSAGE ID=\"9\" PROTOCOLVERSION=\"1.0\">"
+      "<SIMPLEREQ><IMETHODCALL NAME=\"EnumerateInstanceNames\"><LOCALNAMESPACEPATH><NAMESPACE NAME=\"root\"/>"
+      "<NAMESPACE NAME=\"lumivane\"/></LOCALNAMESPACEPATH><IPARAMVALUE NAME=\"ClassName\">"
+      "<CLASSNAME NAME=\"LVTEST_System\"/></IPARAMVALUE></IMETHODCALL></SIMPLEREQ></MESSAGE></CIM>";
+  std::string huge_entities = "<?xml version=\"1.0\"?><!DOCTYPE CIM [<!ENTITY a \"" + std::string(1000, 'a') +
+                              "\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">]><CIM>&b;</CIM>";
+  struct Case {
+    std::string request;
+    std::string status_line;
+    std::string marker;  // a header or body text the reply must carry
+  } cases[] = {
+      {"NONSENSE\r\n\r\n", "HTTP/1.1 400 Bad Request", "malformed request line"},
+      {post("<CIM><MESSAGE>"), "HTTP/1.1 400 Bad Request", "CIMError: request-not-well-formed"},
+      {post(huge_entities), "HTTP/1.1 400 Bad Request", "CIMError: request-not-valid"},
+      {post("<CIM/>"), "HTTP/1.1 400 Bad Request", "CIMError: request-not-valid"},
+      {post(good_body, "Connection: close\r\nContent-Length: 999999999\r\n"), "HTTP/1.1 400 Bad Request",
+       "conflicting Content-Length"},
+      {"POST /cimom HTTP/1.1\r\nContent-Length: 99999999\r\n\r\n", "HTTP/1.1 413 Payload Too Large", "exceeds"},
+      {"POST /cimom HTTP/1.1\r\nX: " + std::string(20000, 'x') + "\r\n\r\n", "HTTP/1.1 413 Payload Too Large",
+       "headers exceed"},
+      {"POST /cimom HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", "HTTP/1.1 501 Not Implemented",
+       "chunked"},
+      {"GET /cimom HTTP/1.1\r\nConnection: close\r\n\r\n", "HTTP/1.1 405 Method Not Allowed", "Allow: POST, M-POST"},
+      {"POST /cimom HTTP/1.1\r\nConnection: close\r\nContent-Length: 0\r\n\r\n", "HTTP/1.1 400 Bad Request",
+       "CIMError: unsupported-operation"},
+  };
+  for (const Case& c : cases) {
+    std::string reply = exchange(c.request);
+    EXPECT_EQ(reply.substr(0, reply.find("\r\n")), c.status_line) << c.request.substr(0, 60);
+    EXPECT_NE(reply.find(c.marker), std::string::npos) << reply;
+  }
+  // Two requests on one kept-alive connection, then the server still answers.
+  std::string both = exchange(post(good_body, "") + post(good_body));
+  size_t first = both.find("HTTP/1.1 200 OK");
+  ASSERT_NE(first, std::string::npos) << both;
+  EXPECT_NE(both.find("HTTP/1.1 200 OK", first + 1), std::string::npos) << both;
+  EXPECT_NE(both.find("<INSTANCENAME CLASSNAME=\"LVTEST_System\">"), std::string::npos);
+  EXPECT_EQ(wbemcli({"ein", url("http", http_port_, false) + ":LVTEST_System"}), "SERVER/root/lumivane:" + kSystem + "\n");
+}
+
+TEST_F(CimServerTest, StartUpFaultsNameWhatIsWrong) {
+  write("cimserver_planned.conf", "httpPort=many\n");
+  Run_Result bad_config = run({kServer, "--home", home_, "--module", kModule});
+  EXPECT_EQ(bad_config.exit_code, 1);
+  EXPECT_EQ(bad_config.output, "lumivane-cim-server: '" + home_ +
+                                   "/cimserver_planned.conf' line 1: 'many' is not a valid value of httpPort\n");
+  write("cimserver_planned.conf", "");
+  Run_Result no_module = run({kServer, "--home", home_, "--module", home_ + "/missing.so"});
+  EXPECT_EQ(no_module.exit_code, 1);
+  EXPECT_EQ(no_module.output.rfind("lumivane-cim-server: cannot load provider module '" + home_ + "/missing.so': ", 0), 0u)
+      << no_module.output;
+  Run_Result no_password = run({kServer, "--home", home_, "--add-user", "bob"}, "");
+  EXPECT_EQ(no_password.exit_code, 1);
+  EXPECT_EQ(no_password.output, "lumivane-cim-server: no password on standard input\n");
+  Run_Result usage = run({kServer, "--module", kModule});
+  EXPECT_EQ(usage.exit_code, 2);
+}
+
+}  // namespace
+}  // namespace cimtest
