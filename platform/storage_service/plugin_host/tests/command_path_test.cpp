@@ -127,6 +127,24 @@ TEST_F(CommandPathTest, SessionsReachThePluginAndTheirCommandsCarryThem) {
   device_->UnregisterSession(session);
 }
 
+// A TEST UNIT READY as a plug-in builds one of its own, completing onto `done`.
+struct PluginCommand {
+  uint8_t sense[18] = {};
+  ssc::LUMIVANE_SCSI_COMMAND record{};
+  os::Event done{os::EventReset::kManual, false};
+
+  PluginCommand() {
+    record.m_Length = ssc::kScsiCommandLength;
+    record.CdbLength = 6;
+    record.m_SenseInfoBuffer = sense;
+    record.m_SenseInfoBufferLength = sizeof sense;
+    record.m_CompletionRoutine = &Completed;
+    record.m_CompletionContext = this;
+  }
+  static void Completed(void* self) { static_cast<PluginCommand*>(self)->done.Set(); }
+  void Wait() { os::WaitForOne(done, os::kInfinite); }
+};
+
 // The service callback as a plug-in calls it.
 uint32_t Call(DeviceHost& host, uint32_t code, const void* in, uint32_t in_length, void* out,
               uint32_t out_length, uint32_t* returned = nullptr) {
@@ -145,20 +163,13 @@ TEST_F(CommandPathTest, StorageInterfaceByNameDrivesTheDevice) {
   EXPECT_EQ(interface->Size, ssc::kStorageInterfaceSize);
 
   // A TEST UNIT READY through the interface's entry points, as a plug-in would send it.
-  uint8_t sense[18];
-  ssc::LUMIVANE_SCSI_COMMAND command{};
-  command.m_Length = ssc::kScsiCommandLength;
-  command.CdbLength = 6;
-  command.m_SenseInfoBuffer = sense;
-  command.m_SenseInfoBufferLength = sizeof sense;
-  command.m_SessionInfo = interface->m_pInternalSession;
-  os::Event done(os::EventReset::kManual, false);
-  ASSERT_EQ(interface->m_funcSscPort_Dispatch(
-                interface->m_hDevice, &command,
-                [](void* event) { static_cast<os::Event*>(event)->Set(); }, &done),
+  PluginCommand command;
+  command.record.m_SessionInfo = interface->m_pInternalSession;
+  ASSERT_EQ(interface->m_funcSscPort_Dispatch(interface->m_hDevice, &command.record,
+                                              &PluginCommand::Completed, &command),
             ssc::kStatusSuccess);
-  os::WaitForOne(done, os::kInfinite);
-  EXPECT_EQ(command.m_ScsiStatus, ssc::kScsiGood);
+  command.Wait();
+  EXPECT_EQ(command.record.m_ScsiStatus, ssc::kScsiGood);
 
   const std::string missing = "nodisk";
   EXPECT_EQ(Call(*host_, ssc::LV_CALLBACK_GET_STORAGE_INTERFACE, missing.data(),
@@ -188,21 +199,13 @@ TEST_F(CommandPathTest, LunObjectFoundByItsDesignator) {
   EXPECT_EQ(Call(*host_, ssc::LV_GET_DEVICE_LUN_OBJ_BY_VPD_ID, &wrong, sizeof wrong, &none, sizeof none),
             ssc::kCallbackNotFound);
 
-  uint8_t sense[18];
-  ssc::LUMIVANE_SCSI_COMMAND command{};
-  command.m_Length = ssc::kScsiCommandLength;
-  command.CdbLength = 6;
-  command.m_SenseInfoBuffer = sense;
-  command.m_SenseInfoBufferLength = sizeof sense;
-  os::Event done(os::EventReset::kManual, false);
-  command.m_CompletionRoutine = [](void* event) { static_cast<os::Event*>(event)->Set(); };
-  command.m_CompletionContext = &done;
-  ssc::LunExecRequest exec{lun, &command};
+  PluginCommand command;
+  ssc::LunExecRequest exec{lun, &command.record};
   uint32_t started = 0;
   ASSERT_EQ(Call(*host_, ssc::LV_DEVICE_LUN_EXEC_SCSI_CMD, &exec, sizeof exec, &started, sizeof started), 0u);
   EXPECT_EQ(started, 1u);
-  os::WaitForOne(done, os::kInfinite);
-  EXPECT_EQ(command.m_ScsiStatus, ssc::kScsiGood);
+  command.Wait();
+  EXPECT_EQ(command.record.m_ScsiStatus, ssc::kScsiGood);
   EXPECT_EQ(Call(*host_, ssc::LV_DEVICE_LUN_CLOSE_CMD, &lun, sizeof lun, nullptr, 0), 0u);
   EXPECT_EQ(Call(*host_, ssc::LV_DEVICE_LUN_CLOSE_CMD, &lun, sizeof lun, nullptr, 0), ssc::kCallbackNotFound);
 }
