@@ -22,7 +22,7 @@ done
 work=$(mktemp -d /tmp/iscsi-perf-XXXXXX)
 node_pid=""
 tgtd_pid=""
-control_port=$(( 20000 + $$ % 20000 ))
+control_port=$(( 10000 + $$ % 20000 ))  # tgtd takes its control port below 32768
 cleanup() {
   [ -n "$node_pid" ] && kill -TERM "$node_pid" 2>/dev/null && wait "$node_pid" 2>/dev/null || true
   if [ -n "$tgtd_pid" ]; then
