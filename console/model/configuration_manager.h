@@ -1,10 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
-#include <vector>
 
-class BaseConfigurationOptions;
 class OptionsView;
 class OptionsApplication;
 class OptionsConnections;
@@ -22,16 +21,21 @@ class PerformanceOptions;
 // One process-wide instance (GetConfigurationManager), created on first use. The folder getters
 // may be called from any thread; the sections, LoadConfiguration and SaveConfiguration belong to
 // the user-interface thread.
+//
+// The folders come with the target console_model. The options sections and the configuration
+// file come with console_model_configuration, which stands above the options sections (they
+// write to the console log, and the log asks this manager for its folders); the sections are
+// made, with their defaults in place, on the first use of any of them.
 class ConfigurationManager {
  public:
   // The configuration file and the file it is written to before it replaces the first one.
   static constexpr const char* kConfigurationFileName = "LumivaneConsole.cfg";
   static constexpr const char* kNewConfigurationFileName = "LumivaneConsole.new.cfg";
 
-  // Works out the folders, creates the per-user configuration folder and its "Logs/" folder
-  // when they are missing, creates the options sections and puts their defaults in place.
+  // Works out the folders and creates the per-user configuration folder and its "Logs/" folder
+  // when they are missing.
   ConfigurationManager();
-  ~ConfigurationManager();
+  ~ConfigurationManager() = default;
   ConfigurationManager(const ConfigurationManager&) = delete;
   ConfigurationManager& operator=(const ConfigurationManager&) = delete;
 
@@ -62,28 +66,25 @@ class ConfigurationManager {
   // was; answers whether the file was replaced.
   bool SaveConfiguration();
 
-  OptionsView& GetViewOptions() { return *view_; }
-  OptionsApplication& GetApplicationOptions() { return *application_; }
-  OptionsConnections& GetConnectionsOptions() { return *connections_; }
-  OptionsHistory& GetHistoryOptions() { return *history_; }
-  OptionsWizard& GetWizardOptions() { return *wizard_; }
-  OptionsNotification& GetNotificationOptions() { return *notification_; }
-  PerformanceOptions& GetPerformanceOptions() { return *performance_; }
+  // The sections, one each for the whole run.
+  OptionsView& GetViewOptions();
+  OptionsApplication& GetApplicationOptions();
+  OptionsConnections& GetConnectionsOptions();
+  OptionsHistory& GetHistoryOptions();
+  OptionsWizard& GetWizardOptions();
+  OptionsNotification& GetNotificationOptions();
+  PerformanceOptions& GetPerformanceOptions();
 
  private:
-  // The sections in the order in which the file holds them.
-  std::vector<BaseConfigurationOptions*> SectionsInFileOrder() const;
+  struct Sections;
+  Sections& GetSections();
 
   std::string applicationFolder_;
   std::string userConfigurationFolder_;
   std::string installedDataFolder_;
-  std::unique_ptr<OptionsView> view_;
-  std::unique_ptr<OptionsApplication> application_;
-  std::unique_ptr<OptionsConnections> connections_;
-  std::unique_ptr<OptionsHistory> history_;
-  std::unique_ptr<OptionsWizard> wizard_;
-  std::unique_ptr<OptionsNotification> notification_;
-  std::unique_ptr<PerformanceOptions> performance_;
+  std::once_flag sectionsMade_;
+  // Made and deleted by console_model_configuration.
+  std::unique_ptr<Sections, void (*)(Sections*)> sections_{nullptr, nullptr};
 };
 
 ConfigurationManager& GetConfigurationManager();
