@@ -1,0 +1,163 @@
+#include "platform/ui/markup/markup_control.h"
+
+#include <QEvent>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QToolTip>
+#include <QWheelEvent>
+#include <QWidget>
+
+#include <algorithm>
+
+#include "platform/ui/markup/context.h"
+#include "platform/ui/markup/document.h"
+#include "platform/ui/markup/element.h"
+#include "platform/ui/window/native.h"
+
+namespace ui {
+
+namespace {
+
+Point PointOf(const QPointF& p) { return {static_cast<int>(p.x()), static_cast<int>(p.y())}; }
+
+std::optional<markup::MouseButton> ButtonOf(Qt::MouseButton button) {
+  switch (button) {
+    case Qt::LeftButton: return markup::MouseButton::kLeft;
+    case Qt::RightButton: return markup::MouseButton::kRight;
+    case Qt::MiddleButton: return markup::MouseButton::kMiddle;
+    default: return std::nullopt;
+  }
+}
+
+Qt::CursorShape ShapeOf(markup::Cursor cursor) {
+  switch (cursor) {
+    case markup::Cursor::kHand: return Qt::PointingHandCursor;
+    case markup::Cursor::kIBeam: return Qt::IBeamCursor;
+    case markup::Cursor::kWait: return Qt::WaitCursor;
+    case markup::Cursor::kNo: return Qt::ForbiddenCursor;
+    case markup::Cursor::kDefault:
+    case markup::Cursor::kArrow: break;
+  }
+  return Qt::ArrowCursor;
+}
+
+// The widget of a markup control. Every call into the document may run handlers that destroy
+// the control: the guarded context tells whether it still lives afterwards.
+class MarkupWidget : public QWidget {
+ public:
+  MarkupWidget(QWidget* parent, MarkupControl& owner)
+      : QWidget(parent), owner_(owner), alive_(native::CallbackContext(owner)) {
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (!alive_) return;
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Base));
+    owner_.document().Paint(painter, Rect::FromSize(0, 0, width(), height()));
+  }
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    if (alive_) owner_.document().InvalidateLayout();
+  }
+  void mousePressEvent(QMouseEvent* event) override {
+    setFocus(Qt::MouseFocusReason);
+    const auto button = ButtonOf(event->button());
+    if (alive_ && button) owner_.document().MouseDown(PointOf(event->position()), *button);
+    UpdateCursor(event->position());
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    const auto button = ButtonOf(event->button());
+    if (alive_ && button) owner_.document().MouseUp(PointOf(event->position()), *button);
+    UpdateCursor(event->position());
+  }
+  void mouseMoveEvent(QMouseEvent* event) override {
+    if (alive_) owner_.document().MouseMove(PointOf(event->position()));
+    UpdateCursor(event->position());
+  }
+  void leaveEvent(QEvent* event) override {
+    if (alive_) owner_.document().MouseLeave();
+    QWidget::leaveEvent(event);
+  }
+  void wheelEvent(QWheelEvent* event) override {
+    if (alive_ && owner_.document().MouseWheel(PointOf(event->position()), event->angleDelta().y())) {
+      event->accept();
+      return;
+    }
+    event->ignore();
+  }
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::ToolTip && alive_) {
+      auto* help = static_cast<QHelpEvent*>(event);
+      const std::string tip = owner_.document().ToolTipAt(PointOf(help->pos()));
+      if (tip.empty()) {
+        QToolTip::hideText();
+      } else {
+        QToolTip::showText(help->globalPos(), QString::fromStdString(tip), this);
+      }
+      return true;
+    }
+    return QWidget::event(event);
+  }
+
+ private:
+  void UpdateCursor(const QPointF& position) {
+    if (!alive_) return;
+    setCursor(ShapeOf(owner_.document().CursorAt(PointOf(position))));
+  }
+
+  MarkupControl& owner_;
+  QPointer<QObject> alive_;
+};
+
+}  // namespace
+
+MarkupControl::MarkupControl()
+    : context_(std::make_unique<markup::MarkupContext>()),
+      document_(std::make_unique<markup::MarkupDocument>(*context_)) {
+  document_->SetInvalidateCallback([this] {
+    if (QWidget* widget = native::WidgetOf(*this)) widget->update();
+  });
+}
+
+MarkupControl::~MarkupControl() {
+  Destroy();
+  document_->SetInvalidateCallback(nullptr);
+}
+
+QWidget* MarkupControl::CreateWidget(QWidget* parent, std::string_view, uint32_t) {
+  return new MarkupWidget(parent, *this);
+}
+
+void MarkupControl::SetMarkupText(std::string_view markup) {
+  document_->SetMarkup(markup);
+  QWidget* widget = native::WidgetOf(*this);
+  if (widget != nullptr && widget->isVisible()) widget->repaint();
+}
+
+const std::string& MarkupControl::GetMarkupText() const { return document_->markup(); }
+
+markup::Element* MarkupControl::GetMarkupElement() const { return document_->root(); }
+
+Size MarkupControl::MeasureContent(int width, int height) {
+  return document_->Measure({std::min(width, markup::kInfinite), std::min(height, markup::kInfinite)});
+}
+
+void MarkupControl::Refresh() {
+  document_->InvalidateLayout();
+  QWidget* widget = native::WidgetOf(*this);
+  if (widget != nullptr && widget->isVisible()) widget->repaint();
+}
+
+markup::MarkupContext& MarkupControl::context() { return *context_; }
+
+markup::MarkupDocument& MarkupControl::document() { return *document_; }
+
+void MarkupControl::RemoveMarkupHandlers() { context_->RemoveHandlers(); }
+
+}  // namespace ui

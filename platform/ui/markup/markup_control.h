@@ -1,0 +1,58 @@
+#pragma once
+
+// The markup window: a static control that shows one markup text, paints it without flicker
+// over the window colour, and routes the pointer into it so that its links, buttons, named
+// handlers, hover styles and scroll viewers react.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/ui/controls/control.h"
+
+namespace ui::markup {
+class Element;
+class MarkupContext;
+class MarkupDocument;
+}  // namespace ui::markup
+
+namespace ui {
+
+// A Control of class "Static" that is its own markup context: handlers and images registered
+// on context() serve the markup it shows. A left press always takes the keyboard focus (also
+// when the markup handles the press); the control is a tab stop. Contract as Control; the
+// markup calls may be made before the window exists (the text and tree are kept and shown once
+// it is created and visible).
+class MarkupControl : public Control {
+ public:
+  MarkupControl();
+  ~MarkupControl() override;
+
+  // Replaces the content with the tree parsed from `markup` (no tree when nothing parses) and,
+  // when the window exists and is visible, paints it before returning.
+  void SetMarkupText(std::string_view markup);
+  const std::string& GetMarkupText() const;
+  // The root element (null without a tree), for finding named elements and changing them in
+  // place; the window repaints (and lays out again where needed) by itself after a change.
+  markup::Element* GetMarkupElement() const;
+  // The size the tree needs within `width` x `height` (a value of kInfinite or above, or
+  // 2147483647, for no limit); (0, 0) without a tree.
+  Size MeasureContent(int width, int height);
+  // Lays the current tree out again and repaints it, without parsing the text again.
+  void Refresh();
+
+  markup::MarkupContext& context();
+  markup::MarkupDocument& document();
+  // Drops every handler registered on the context (a page whose window is going away).
+  void RemoveMarkupHandlers();
+
+ protected:
+  QWidget* CreateWidget(QWidget* parent, std::string_view text, uint32_t style) override;
+  const char* WindowClass() const override { return "Static"; }
+
+ private:
+  std::unique_ptr<markup::MarkupContext> context_;
+  std::unique_ptr<markup::MarkupDocument> document_;
+};
+
+}  // namespace ui
