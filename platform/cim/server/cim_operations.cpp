@@ -405,17 +405,24 @@ bool write_status(int32_t status, const Registration* r, const char* operation, 
 
 }  // namespace
 
+const Registration* Cim_Operations::serving(const Context& c, const std::string& class_name,
+                                           Cim_Error* e) const {
+  const Meta_Class* mc = known_class(c.name_space, class_name);
+  const Registration* r = mc ? catalogue_.registration_of(mc) : nullptr;
+  if (!r || !namespaces_.serves(c.name_space, mc->name)) {
+    fail(e, cimxml::CIM_ERR_INVALID_CLASS, "no provider serves class '" + class_name + "' in " + c.name_space);
+    return nullptr;
+  }
+  return r;
+}
+
 bool Cim_Operations::create_instance(const Context& c, Body& out, Cim_Error* e) const {
   const Parameter* p = c.request.parameter("NewInstance");
   if (!p || p->kind != Parameter::Kind::INSTANCE) {
     return fail(e, cimxml::CIM_ERR_INVALID_PARAMETER, "CreateInstance needs a NewInstance");
   }
-  const Meta_Class* mc = known_class(c.name_space, p->instance->class_name);
-  const Registration* r = mc ? catalogue_.registration_of(mc) : nullptr;
-  if (!mc || !namespaces_.serves(c.name_space, mc->name) || !r) {
-    return fail(e, cimxml::CIM_ERR_INVALID_CLASS,
-                "no provider serves class '" + p->instance->class_name + "' in " + c.name_space);
-  }
+  const Registration* r = serving(c, p->instance->class_name, e);
+  if (!r) return false;
   Owned instance(cimxml::instance_from_value(*p->instance, c.lookup, e));
   if (!instance) return false;
   if (!write_status(catalogue_.adapter(r)->create_instance(instance.get()), r, "create_instance", e)) return false;
@@ -428,12 +435,9 @@ bool Cim_Operations::modify_instance(const Context& c, Cim_Error* e) const {
   if (!p || p->kind != Parameter::Kind::NAMED_INSTANCE) {
     return fail(e, cimxml::CIM_ERR_INVALID_PARAMETER, "ModifyInstance needs a ModifiedInstance");
   }
-  const Meta_Class* mc = known_class(c.name_space, p->references[0].class_name);
-  const Registration* r = mc ? catalogue_.registration_of(mc) : nullptr;
-  if (!mc || !r || !namespaces_.serves(c.name_space, mc->name)) {
-    return fail(e, cimxml::CIM_ERR_INVALID_CLASS,
-                "no provider serves class '" + p->references[0].class_name + "' in " + c.name_space);
-  }
+  const Registration* r = serving(c, p->references[0].class_name, e);
+  if (!r) return false;
+  const Meta_Class* mc = r->meta_class;
   Owned model(cimxml::instance_from_path(p->references[0], mc, c.lookup, e));
   if (!model) return false;
   Owned instance(cimxml::instance_from_value(*p->instance, c.lookup, e));
@@ -446,12 +450,9 @@ bool Cim_Operations::delete_instance(const Context& c, Cim_Error* e) const {
   if (!p || p->kind != Parameter::Kind::INSTANCE_NAME) {
     return fail(e, cimxml::CIM_ERR_INVALID_PARAMETER, "DeleteInstance needs an InstanceName");
   }
-  const Meta_Class* mc = known_class(c.name_space, p->references[0].class_name);
-  const Registration* r = mc ? catalogue_.registration_of(mc) : nullptr;
-  if (!mc || !r || !namespaces_.serves(c.name_space, mc->name)) {
-    return fail(e, cimxml::CIM_ERR_INVALID_CLASS,
-                "no provider serves class '" + p->references[0].class_name + "' in " + c.name_space);
-  }
+  const Registration* r = serving(c, p->references[0].class_name, e);
+  if (!r) return false;
+  const Meta_Class* mc = r->meta_class;
   Owned path(cimxml::instance_from_path(p->references[0], mc, c.lookup, e));
   if (!path) return false;
   return write_status(catalogue_.adapter(r)->delete_instance(path.get()), r, "delete_instance", e);

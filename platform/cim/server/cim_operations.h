@@ -46,6 +46,10 @@ class Cim_Operations {
   bool invoke_method(const Context& c, Body& out, cimxml::Cim_Error* e) const;
 
   const cimple::Meta_Class* known_class(const std::string& name_space, std::string_view name) const;
+  // The registration of exactly that class in the namespace; null with INVALID_CLASS when no
+  // provider serves it there.
+  const cimple::Registration* serving(const Context& c, const std::string& class_name,
+                                      cimxml::Cim_Error* e) const;
   std::vector<const cimple::Registration*> served(const std::string& name_space,
                                                   const cimple::Meta_Class* under) const;
 

@@ -89,6 +89,20 @@ void write_class_origin(Xml_Writer& w, const Meta_Feature* f, const Meta_Class* 
   if (!cimple::equal_ignoring_case(f->origin, owner->name)) w.attribute("PROPAGATED", "true");
 }
 
+// Opens the PROPERTY, PROPERTY.ARRAY or PROPERTY.REFERENCE element of a feature.
+void start_property(Xml_Writer& w, const Meta_Feature* f, const Meta_Class* owner, bool class_origin) {
+  bool reference = f->kind == Feature_Kind::REFERENCE;
+  w.start(reference ? "PROPERTY.REFERENCE" : f->array ? "PROPERTY.ARRAY" : "PROPERTY");
+  w.attribute("NAME", f->name);
+  if (reference) {
+    if (f->ref_class) w.attribute("REFERENCECLASS", f->ref_class->name);
+  } else {
+    w.attribute("TYPE", cimple::type_name(f->type));
+    if (f->kind == Feature_Kind::EMBEDDED) w.attribute("EmbeddedObject", "instance");
+  }
+  write_class_origin(w, f, owner, class_origin);
+}
+
 void write_parameter(Xml_Writer& w, const Meta_Feature* p) {
   bool reference = p->kind == Feature_Kind::REFERENCE;
   const char* element = reference ? (p->array ? "PARAMETER.REFARRAY" : "PARAMETER.REFERENCE")
@@ -220,16 +234,7 @@ void write_instance(Xml_Writer& w, const Instance* instance, const Instance_Opti
     const Meta_Feature* f = mc->features[i];
     if (f->kind == Feature_Kind::METHOD || !listed(options.property_list, f->name)) continue;
     if (options.view && !cimple::find_feature(options.view, f->name)) continue;
-    bool reference = f->kind == Feature_Kind::REFERENCE;
-    w.start(reference ? "PROPERTY.REFERENCE" : f->array ? "PROPERTY.ARRAY" : "PROPERTY");
-    w.attribute("NAME", f->name);
-    if (reference) {
-      if (f->ref_class) w.attribute("REFERENCECLASS", f->ref_class->name);
-    } else {
-      w.attribute("TYPE", cimple::type_name(f->type));
-      if (f->kind == Feature_Kind::EMBEDDED) w.attribute("EmbeddedObject", "instance");
-    }
-    write_class_origin(w, f, mc, options.include_class_origin);
+    start_property(w, f, mc, options.include_class_origin);
     write_feature_value(w, instance, f, options);
     w.end();
   }
@@ -254,15 +259,7 @@ void write_class(Xml_Writer& w, const Meta_Class* mc, const Class_Options& optio
     const Meta_Feature* f = mc->features[i];
     if (f->kind == Feature_Kind::METHOD || !shown(f)) continue;
     bool reference = f->kind == Feature_Kind::REFERENCE;
-    w.start(reference ? "PROPERTY.REFERENCE" : f->array ? "PROPERTY.ARRAY" : "PROPERTY");
-    w.attribute("NAME", f->name);
-    if (reference) {
-      if (f->ref_class) w.attribute("REFERENCECLASS", f->ref_class->name);
-    } else {
-      w.attribute("TYPE", cimple::type_name(f->type));
-      if (f->kind == Feature_Kind::EMBEDDED) w.attribute("EmbeddedObject", "instance");
-    }
-    write_class_origin(w, f, mc, options.include_class_origin);
+    start_property(w, f, mc, options.include_class_origin);
     if (options.include_qualifiers) write_feature_qualifiers(w, f);
     if (f->default_values && !reference) {
       if (f->array) {
