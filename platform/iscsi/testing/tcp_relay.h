@@ -1,0 +1,44 @@
+// A loopback relay between an initiator and a target whose connections a test can cut, as a
+// broken network or a target that dies would: the initiator sees its connection closed while
+// the target keeps whatever it was doing.
+//
+// One test thread owns the relay; its own threads move the bytes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/os/net.h"
+#include "platform/os/thread.h"
+
+namespace initiator::testing {
+
+class TcpRelay {
+ public:
+  // Listens on 127.0.0.1 (ephemeral port) and forwards each connection to 127.0.0.1:target_port.
+  explicit TcpRelay(uint16_t target_port);
+  ~TcpRelay();
+  TcpRelay(const TcpRelay&) = delete;
+  TcpRelay& operator=(const TcpRelay&) = delete;
+
+  // The relay's own port; 0 when it could not listen.
+  uint16_t port() const { return port_; }
+  // Closes every connection relayed so far; later connections are relayed again.
+  void Cut();
+
+ private:
+  struct Link;
+  void AcceptLoop();
+
+  uint16_t target_port_;
+  os::Socket listener_;
+  uint16_t port_ = 0;
+  os::Thread acceptor_;
+  std::mutex lock_;
+  std::vector<std::unique_ptr<Link>> links_;
+};
+
+}  // namespace initiator::testing
