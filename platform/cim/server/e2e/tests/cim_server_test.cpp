@@ -29,6 +29,10 @@ const std::string kSystem = "LVTEST_System.Name=\"lab-1\",CreationClassName=\"LV
 const std::string kVolume1 =
     "LVTEST_Volume.SystemCreationClassName=\"LVTEST_System\",SystemName=\"lab-1\","
     "CreationClassName=\"LVTEST_Volume\",DeviceID=\"vol-1\"";
+const std::string kVolume3Keys =
+    "SystemCreationClassName=\"LVTEST_System\",SystemName=\"lab-1\",CreationClassName=\"LVTEST_Volume\","
+    "DeviceID=\"vol-3\"";
+const std::string kVolume3 = "LVTEST_Volume." + kVolume3Keys;
 const std::string kVolume2 =
     "LVTEST_Volume.SystemCreationClassName=\"LVTEST_System\",SystemName=\"lab-1\","
     "CreationClassName=\"LVTEST_Volume\",DeviceID=\"vol-2\"";
@@ -167,6 +171,15 @@ TEST_F(CimServerTest, WbemcliCommandsGetTheExpectedAnswers) {
        "*\n* wbemcli: Cim: (6) CIM_ERR_NOT_FOUND: no instance of LVTEST_Volume has those keys\n*\n"},
       {{"cm", "@:" + kSystem, "RequestStateChange.RequestedState=2"},
        "*\n* wbemcli: Cim: (7) CIM_ERR_NOT_SUPPORTED: LVTEST_System_Provider does not support RequestStateChange\n*\n"},
+      {{"ci", "@:" + kVolume3, kVolume3Keys + ",Label=\"third\",Tags=\"a\",\"b\""},
+       "SERVER/root/lumivane:" + kVolume3 + "\n"},
+      {{"ci", "@:" + kVolume3, kVolume3Keys},
+       "*\n* wbemcli: Cim: (11) CIM_ERR_ALREADY_EXISTS: the instance exists already\n*\n"},
+      {{"mi", "@:" + kVolume3, "Label=\"renamed\""}, ""},
+      {{"gi", "@:" + kVolume3, "Label,Tags"}, "SERVER/root/lumivane:" + kVolume3 + " Label=\"renamed\",Tags=\"a\",\"b\"\n"},
+      {{"di", "@:" + kVolume3}, ""},
+      {{"di", "@:" + kVolume3}, "*\n* wbemcli: Cim: (6) CIM_ERR_NOT_FOUND: no instance has those keys\n*\n"},
+      {{"ein", "@:LVTEST_Volume"}, lines_of_volumes},
       {{"di", "@:" + kSystem},
        "*\n* wbemcli: Cim: (7) CIM_ERR_NOT_SUPPORTED: LVTEST_System_Provider does not support delete_instance\n*\n"},
   };
