@@ -17,6 +17,7 @@ struct TextBlock::Layout {
   int width = -1;                // the content width the lines were laid out for
   std::vector<int> line_tops;    // absolute, after arrangement
   std::vector<int> line_lefts;   // absolute, after arrangement
+  bool trimmed = false;          // the lines were cut to the width
 };
 
 namespace {
@@ -136,22 +137,25 @@ void TextBlock::Flatten(const Element& from, std::vector<TextItem>& items) const
   }
 }
 
-void TextBlock::Lay(int content_width) const {
+void TextBlock::Lay(int content_width, bool trim) const {
   std::vector<TextItem> items;
   Flatten(*this, items);
   const bool wrap = GetEnum(Property::kTextWrapping, TextWrapping::kNoWrap) == TextWrapping::kWrap;
   for (TextItem& item : items) {
     if (item.kind == TextItem::Kind::kObject) item.object->Measure({content_width, kInfinite});
   }
-  layout_->lines = LayOutLines(items, content_width, wrap, GetEnum(Property::kTextTrimming, TextTrimming::kNone),
+  layout_->lines = LayOutLines(items, content_width, wrap,
+                               trim ? GetEnum(Property::kTextTrimming, TextTrimming::kNone) : TextTrimming::kNone,
                                FontOf(*this));
   layout_->width = content_width;
+  layout_->trimmed = trim;
 }
 
 Size TextBlock::MeasureOverride(Size available) {
   const Thickness padding = GetThickness(Property::kPadding);
   const int width = available.width >= kInfinite ? kInfinite : std::max(0, available.width - padding.Horizontal());
-  Lay(width);
+  // Measured untrimmed: a text that is cut asks for all the width it may have.
+  Lay(width, false);
   double widest = 0;
   int height = 0;
   for (const TextLine& line : layout_->lines) {
@@ -166,7 +170,7 @@ void TextBlock::ArrangeOverride(const Rect& box) {
   const int width = std::max(0, box.Width() - padding.Horizontal());
   const bool wrap = GetEnum(Property::kTextWrapping, TextWrapping::kNoWrap) == TextWrapping::kWrap;
   const bool trims = GetEnum(Property::kTextTrimming, TextTrimming::kNone) != TextTrimming::kNone;
-  if ((wrap || trims) && width != layout_->width) Lay(width);
+  if ((wrap || trims) && (width != layout_->width || trims != layout_->trimmed)) Lay(width, trims);
   const auto alignment = GetEnum(Property::kTextAlignment, TextAlignment::kLeft);
   layout_->line_tops.clear();
   layout_->line_lefts.clear();

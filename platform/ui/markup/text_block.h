@@ -44,7 +44,7 @@ class TextBlock : public Element {
 
  private:
   struct Layout;
-  void Lay(int content_width) const;
+  void Lay(int content_width, bool trim) const;
   void Flatten(const Element& from, std::vector<TextItem>& items) const;
   std::unique_ptr<Layout> layout_;
 };
