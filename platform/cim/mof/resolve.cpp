@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 
 #include "platform/cim/mof/lexer.h"
@@ -209,7 +210,8 @@ class Resolver {
     Resolved_Class r;
     r.name = c.name;
     r.super_name = super ? super->name : "";
-    r.source = c.where.text();
+    // The file name alone: generated text must not depend on where the tree lies.
+    r.source = std::filesystem::path(c.where.file).filename().string() + ":" + std::to_string(c.where.line);
     uint32_t inherited = super ? super->flags & (ASSOCIATION | AGGREGATION | INDICATION | EXPERIMENTAL) : 0;
     r.flags = inherited | flags_of(c.qualifiers, nullptr);
     r.qualifiers = merged({}, c.qualifiers);

@@ -172,6 +172,27 @@ TEST_F(ModuleTest, MethodCallsReachTheProviderWithTypedParameters) {
   }
 }
 
+TEST_F(ModuleTest, ReferenceArraysGoInAndEmbeddedInstancesComeOut) {
+  const Meta_Class* call_class = find_feature(meta("LVTEST_System"), "Gather")->method;
+  Instance* call = create(call_class, false);
+  auto& volumes = instance_array_of(call, find_feature(call_class, "Volumes"));
+  volumes.value.append(volume_path("vol-2"));
+  volumes.value.append(volume_path("vol-8"));
+  volumes.null = 0;
+  Instance* self = system_path();
+  EXPECT_EQ(adapter("LVTEST_System")->invoke_method(self, call), STATUS_OK);
+  const auto& copies = instance_array_of(call, find_feature(call_class, "Copies"));
+  ASSERT_EQ(copies.value.size(), 1u) << "a volume the model does not know is left out";
+  EXPECT_EQ(text(copies.value[0], "Label"), "second");
+  Instance* first = instance_of(call, find_feature(call_class, "First"));
+  ASSERT_NE(first, nullptr);
+  EXPECT_NE(first, copies.value[0]);
+  EXPECT_EQ(find_feature(call_class, "First")->kind, Feature_Kind::EMBEDDED);
+  EXPECT_EQ(find_feature(call_class, "Copies")->ref_class, meta("LVTEST_Volume"));
+  destroy(call);
+  destroy(self);
+}
+
 TEST_F(ModuleTest, MethodNamesMatchWithoutLetterCaseAndUnknownOnesAreNotServed) {
   Instance* self = volume_path("vol-2");
   const Meta_Class* volume = meta("LVTEST_Volume");

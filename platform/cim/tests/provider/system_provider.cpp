@@ -32,4 +32,20 @@ int32_t LVTEST_System_Provider::RequestStateChange(const Class*, const cimple::P
   return cimple::INVOKE_METHOD_UNSUPPORTED;
 }
 
+int32_t LVTEST_System_Provider::Gather(const Class*,
+                                       const cimple::Property<cimple::Array<cimple::Instance*>>& Volumes,
+                                       cimple::Property<cimple::Array<cimple::Instance*>>& Copies,
+                                       cimple::Instance*& First, cimple::Property<uint32_t>& return_value) {
+  Model& m = model();
+  std::lock_guard<std::mutex> lock(m.mutex);
+  Copies.null = 0;
+  for (cimple::Instance* path : Volumes.value) {
+    const cimple::LVTEST_Volume* volume = m.volumes.lookup(static_cast<cimple::LVTEST_Volume*>(path));
+    if (volume) Copies.value.append(cimple::clone(volume));
+  }
+  if (!Copies.value.empty()) First = cimple::clone(Copies.value[0]);
+  return_value.set(0);
+  return cimple::STATUS_OK;
+}
+
 }  // namespace lvtest

@@ -19,6 +19,11 @@ class LVTEST_System_Provider {
   int32_t RequestStateChange(const Class* self, const cimple::Property<uint16_t>& RequestedState,
                              const cimple::Property<cimple::Datetime>& TimeoutPeriod,
                              cimple::Property<uint32_t>& return_value);
+  // Copies of the model's volumes that Volumes names (those it does not know are left out),
+  // and a copy of the first; return value 0.
+  int32_t Gather(const Class* self, const cimple::Property<cimple::Array<cimple::Instance*>>& Volumes,
+                 cimple::Property<cimple::Array<cimple::Instance*>>& Copies, cimple::Instance*& First,
+                 cimple::Property<uint32_t>& return_value);
 };
 
 }  // namespace lvtest

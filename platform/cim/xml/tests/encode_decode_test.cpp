@@ -71,6 +71,20 @@ TEST(EncodeTest, InstancesCarryTypedValuesReferencesAsPathsAndHonourFilters) {
   destroy(volume);
 }
 
+TEST(EncodeTest, EmbeddedInstancesTravelAsEscapedInstanceText) {
+  const Meta_Class* call_class = find_feature(&LVTEST_System::static_meta_class, "Gather")->method;
+  Instance* call = create(call_class, false);
+  auto* volume = LVTEST_Volume::create(false);
+  volume->Label.set("a<b");
+  set_instance(call, find_feature(call_class, "First"), volume);
+  std::string xml = fragment([&](Xml_Writer& w) {
+    write_feature_value(w, call, find_feature(call_class, "First"), Instance_Options{"h", "root/lumivane"});
+  });
+  EXPECT_EQ(xml.rfind("<VALUE>&lt;INSTANCE CLASSNAME=&quot;LVTEST_Volume&quot;&gt;", 0), 0u) << xml;
+  EXPECT_TRUE(contains(xml, "&lt;VALUE&gt;a&amp;lt;b&lt;/VALUE&gt;")) << "the inner text is escaped twice: " << xml;
+  destroy(call);
+}
+
 TEST(EncodeTest, ClassesListInheritedFeaturesMethodsAndParameters) {
   std::string xml = fragment([&](Xml_Writer& w) {
     write_class(w, &LVTEST_Volume::static_meta_class, Class_Options{false, true, true, nullptr});
