@@ -135,6 +135,11 @@ int main(int argc, char** argv) {
     tls = std::make_unique<cimhttp::Tls_Context>();
     if (!tls->load(certificate, key, &error)) return fail(error);
   }
+  if (config.enable_https && !tls) {
+    std::fprintf(stderr, "lumivane-cim-server: HTTPS is not served: the planned configuration names no "
+                         "certificate and key (sslCertificateFilePath, sslKeyFilePath)\n");
+  }
+  if (!config.enable_http && !tls) return fail("neither HTTP nor HTTPS is enabled in the planned configuration");
   int http_port = config.enable_http ? (o.http_port >= 0 ? o.http_port : config.http_port) : -1;
   int https_port = o.https_port >= 0 ? o.https_port : config.https_port;
 

@@ -296,6 +296,12 @@ TEST_F(CimServerTest, StartUpFaultsNameWhatIsWrong) {
   EXPECT_EQ(bad_config.exit_code, 1);
   EXPECT_EQ(bad_config.output, "lumivane-cim-server: '" + home_ +
                                    "/cimserver_planned.conf' line 1: 'many' is not a valid value of httpPort\n");
+  write("cimserver_planned.conf", "enableHttpConnection=false\nenableHttpsConnection=true\n");
+  Run_Result nothing = run({kServer, "--home", home_, "--module", kModule});
+  EXPECT_EQ(nothing.exit_code, 1);
+  EXPECT_NE(nothing.output.find("lumivane-cim-server: neither HTTP nor HTTPS is enabled in the planned configuration\n"),
+            std::string::npos)
+      << nothing.output;
   write("cimserver_planned.conf", "");
   Run_Result no_module = run({kServer, "--home", home_, "--module", home_ + "/missing.so"});
   EXPECT_EQ(no_module.exit_code, 1);
