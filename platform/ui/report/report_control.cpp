@@ -1,0 +1,559 @@
+#include "platform/ui/report/report_control.h"
+
+#include <QHeaderView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "platform/ui/report/report_native.h"
+#include "platform/ui/window/native.h"
+
+namespace ui {
+
+namespace {
+
+// Runs `f` with the control's own changes of the view marked, so they notify nobody.
+template <typename F>
+void Syncing(ReportControl::Impl& impl, F f) {
+  const bool before = impl.syncing;
+  impl.syncing = true;
+  f();
+  impl.syncing = before;
+}
+
+Rect ToRect(const QRect& r) { return Rect::FromSize(r.x(), r.y(), r.width(), r.height()); }
+
+template <typename F>
+void ForEachRow(const std::vector<std::unique_ptr<ReportRow>>& rows, const F& f) {
+  for (const auto& row : rows) {
+    f(*row);
+    ForEachRow(row->children, f);
+  }
+}
+
+}  // namespace
+
+ReportControl::ReportControl() : impl_(std::make_unique<Impl>()) {}
+
+ReportControl::~ReportControl() { Destroy(); }
+
+QWidget* ReportControl::CreateWidget(QWidget* parent, std::string_view, uint32_t) {
+  auto* container = new QWidget(parent);
+  auto* layout = new QVBoxLayout(container);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  auto* view = new ReportView(container, *this);
+  auto* model = new ReportModel(*this);
+  model->setParent(container);
+  view->delegate = new ReportDelegate(view);
+  view->setItemDelegate(view->delegate);
+  view->setModel(model);
+  view->setUniformRowHeights(!row_height_hook_);
+  view->setSelectionBehavior(QAbstractItemView::SelectRows);
+  view->setSelectionMode(multiple_selection_ ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+  view->setAllColumnsShowFocus(true);
+  view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  view->setHeaderHidden(!header_shown_);
+  view->header()->setSectionsClickable(true);
+  view->header()->setStretchLastSection(false);
+  view->header()->setSectionsMovable(false);
+  auto* footer = new ReportFooter(container, *this, *view->header());
+  footer->setVisible(footer_shown_);
+  layout->addWidget(view, 1);
+  layout->addWidget(footer);
+  impl_->model = model;
+  impl_->view = view;
+  impl_->footer = footer;
+
+  QObject* context = native::CallbackContext(*this);
+  QObject::connect(view->header(), &QHeaderView::sectionClicked, context, [this](int column) { ColumnClicked(column); });
+  QObject::connect(view->header(), &QHeaderView::sectionResized, context, [this](int column, int, int width) {
+    if (impl_->syncing || column >= GetColumnCount() || width == 0) return;
+    columns_[static_cast<size_t>(column)].width = width;
+    if (impl_->footer) impl_->footer->update();
+  });
+  QObject::connect(view->header(), &QHeaderView::geometriesChanged, context, [this] {
+    if (impl_->footer) impl_->footer->update();
+  });
+  const auto expansion = [this](bool expanded) {
+    return [this, expanded](const QModelIndex& index) {
+      if (!impl_->syncing && index.isValid()) RowExpansionChanged(*static_cast<const ReportRow*>(index.internalPointer()), expanded);
+    };
+  };
+  QObject::connect(view, &QTreeView::expanded, context, expansion(true));
+  QObject::connect(view, &QTreeView::collapsed, context, expansion(false));
+  QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, context, [this] {
+    if (!impl_->syncing) Notify(rn::kSelectionChanged, GetFocusedRow(), -1, {});
+  });
+  return container;
+}
+
+// --- columns ---
+
+int ReportControl::AddColumn(const ReportColumn& column) {
+  columns_.push_back(column);
+  if (impl_->view) Populate();
+  return GetColumnCount() - 1;
+}
+
+const ReportColumn* ReportControl::GetColumn(int index) const {
+  return index >= 0 && index < GetColumnCount() ? &columns_[static_cast<size_t>(index)] : nullptr;
+}
+
+bool ReportControl::SetColumnWidth(int index, int width) {
+  if (GetColumn(index) == nullptr || width < 0) return false;
+  columns_[static_cast<size_t>(index)].width = width;
+  ApplyColumns();
+  return true;
+}
+
+bool ReportControl::SetColumnVisible(int index, bool visible) {
+  if (GetColumn(index) == nullptr) return false;
+  columns_[static_cast<size_t>(index)].visible = visible;
+  ApplyColumns();
+  return true;
+}
+
+bool ReportControl::SetColumnCaption(int index, std::string_view caption) {
+  if (GetColumn(index) == nullptr) return false;
+  columns_[static_cast<size_t>(index)].caption = std::string(caption);
+  if (impl_->model) emit impl_->model->headerDataChanged(Qt::Horizontal, index, index);
+  return true;
+}
+
+bool ReportControl::SetColumnFooter(int index, std::string_view text) {
+  if (GetColumn(index) == nullptr) return false;
+  columns_[static_cast<size_t>(index)].footer_text = std::string(text);
+  if (impl_->footer) impl_->footer->update();
+  return true;
+}
+
+int ReportControl::GetShownColumnWidth(int index) const {
+  if (GetColumn(index) == nullptr || !impl_->view || impl_->view->isColumnHidden(index)) return 0;
+  return impl_->view->columnWidth(index);
+}
+
+void ReportControl::ApplyColumns() {
+  ReportView* view = impl_->view;
+  if (view == nullptr) return;
+  Syncing(*impl_, [&] {
+    int tree_position = 0;
+    bool has_tree_column = false;
+    for (int i = 0; i < GetColumnCount(); ++i) {
+      const ReportColumn& column = columns_[static_cast<size_t>(i)];
+      view->setColumnHidden(i, !column.visible);
+      if (column.visible) view->setColumnWidth(i, column.width);
+      if (column.tree_column && !has_tree_column) {
+        has_tree_column = true;
+        tree_position = i;
+      }
+    }
+    view->setTreePosition(tree_position);
+    view->setRootIsDecorated(has_tree_column || !group_order_.empty());
+    view->header()->setSortIndicatorShown(!sort_order_.empty());
+    if (!sort_order_.empty()) {
+      view->header()->setSortIndicator(sort_order_.front().item_index,
+                                       sort_order_.front().ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    }
+  });
+  if (impl_->footer) impl_->footer->update();
+}
+
+// --- records and rows ---
+
+ReportRecord* ReportControl::AddRecord(std::unique_ptr<ReportRecord> record) { return records_.Add(std::move(record)); }
+
+void ReportControl::Populate() {
+  if (update_depth_ > 0) {
+    populate_pending_ = true;
+    return;
+  }
+  populate_pending_ = false;
+  std::vector<ReportOrderKey> sort_items;
+  std::vector<ReportOrderKey> group_items;
+  for (const auto& [from, into] : {std::pair{&sort_order_, &sort_items}, std::pair{&group_order_, &group_items}}) {
+    for (const ReportOrderKey& key : *from) {
+      if (const ReportColumn* column = GetColumn(key.item_index)) into->push_back({column->item_index, key.ascending});
+    }
+  }
+  // The selection and focus follow their records into the new rows.
+  std::vector<const ReportRecord*> selected;
+  for (int row : GetSelectedRows()) selected.push_back(shown_rows_[static_cast<size_t>(row)]->record);
+  const ReportRecord* focused = GetFocusedRow() < 0 ? nullptr : shown_rows_[static_cast<size_t>(GetFocusedRow())]->record;
+
+  const auto rebuild = [&] { rows_ = BuildReportRows(records_, sort_items, group_items, collapsed_groups_); };
+  ReportView* view = impl_->view;
+  if (view == nullptr) {
+    rebuild();
+    RebuildShownRows();
+    return;
+  }
+  Syncing(*impl_, [&] {
+    impl_->model->Reset([&] {
+      rebuild();
+      RebuildShownRows();
+    });
+    ForEachRow(rows_, [&](const ReportRow& row) {
+      if (row.IsGroupRow()) view->setFirstColumnSpanned(row.position, row.parent == nullptr ? QModelIndex() : impl_->model->IndexOf(*row.parent, 0), true);
+      if (!row.children.empty() && row.IsExpanded()) view->setExpanded(impl_->model->IndexOf(row, 0), true);
+    });
+    QItemSelection selection;
+    for (const ReportRecord* record : selected) {
+      const int row = FindRow(record);
+      if (row >= 0) {
+        const QModelIndex index = impl_->model->IndexOf(*shown_rows_[static_cast<size_t>(row)], 0);
+        selection.select(index, index);
+      }
+    }
+    view->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    const int focus = FindRow(focused);
+    if (focus >= 0) view->selectionModel()->setCurrentIndex(impl_->model->IndexOf(*shown_rows_[static_cast<size_t>(focus)], 0), QItemSelectionModel::NoUpdate);
+  });
+  ApplyColumns();
+}
+
+void ReportControl::RebuildShownRows() {
+  shown_rows_.clear();
+  impl_->shown_index.clear();
+  impl_->row_of_record.clear();
+  const auto walk = [this](const auto& self, const std::vector<std::unique_ptr<ReportRow>>& rows, bool shown) -> void {
+    for (const auto& row : rows) {
+      if (shown) {
+        impl_->shown_index[row.get()] = static_cast<int>(shown_rows_.size());
+        shown_rows_.push_back(row.get());
+      }
+      if (row->record != nullptr) impl_->row_of_record[row->record] = row.get();
+      self(self, row->children, shown && row->IsExpanded());
+    }
+  };
+  walk(walk, rows_, true);
+}
+
+void ReportControl::BeginUpdate() {
+  if (update_depth_++ == 0 && impl_->view) impl_->view->setUpdatesEnabled(false);
+}
+
+void ReportControl::EndUpdate() {
+  if (update_depth_ == 0 || --update_depth_ > 0) return;
+  if (impl_->view) impl_->view->setUpdatesEnabled(true);
+  if (populate_pending_) {
+    Populate();
+  } else {
+    RedrawRows();
+  }
+}
+
+void ReportControl::RedrawRows() {
+  if (impl_->view) impl_->view->viewport()->update();
+  if (impl_->footer) impl_->footer->update();
+}
+
+void ReportControl::SetSortOrder(std::vector<ReportOrderKey> columns) {
+  sort_order_ = std::move(columns);
+  Populate();
+}
+
+void ReportControl::SetGroupOrder(std::vector<ReportOrderKey> columns) {
+  group_order_ = std::move(columns);
+  Populate();
+}
+
+void ReportControl::ColumnClicked(int column) {
+  const ReportColumn* info = GetColumn(column);
+  if (info == nullptr || !info->sortable) return;
+  if (sort_order_.size() == 1 && sort_order_.front().item_index == column) {
+    sort_order_.front().ascending = !sort_order_.front().ascending;
+  } else {
+    sort_order_ = {{column, true}};
+  }
+  Populate();
+  Notify(rn::kSortChanged, -1, column, {});
+}
+
+const ReportRow* ReportControl::GetRow(int row) const {
+  return row >= 0 && row < GetRowCount() ? shown_rows_[static_cast<size_t>(row)] : nullptr;
+}
+
+int ReportControl::FindShownRow(const ReportRow* row) const {
+  const auto found = impl_->shown_index.find(row);
+  return found == impl_->shown_index.end() ? -1 : found->second;
+}
+
+int ReportControl::FindRow(const ReportRecord* record) const {
+  const auto found = impl_->row_of_record.find(record);
+  return found == impl_->row_of_record.end() ? -1 : FindShownRow(found->second);
+}
+
+bool ReportControl::ExpandRow(int row, bool expand) {
+  const ReportRow* target = GetRow(row);
+  if (target == nullptr || target->children.empty()) return false;
+  if (target->IsExpanded() == expand) return true;
+  if (impl_->view) {
+    // The view reports the change back through its expanded / collapsed signals.
+    impl_->view->setExpanded(impl_->model->IndexOf(*target, 0), expand);
+  } else {
+    RowExpansionChanged(*target, expand);
+  }
+  return true;
+}
+
+void ReportControl::ExpandAll(bool expand) {
+  Syncing(*impl_, [&] {
+    ForEachRow(rows_, [&](ReportRow& row) {
+      if (row.children.empty()) return;
+      if (row.record != nullptr) row.record->SetExpanded(expand);
+      row.group_expanded = expand;
+      if (row.IsGroupRow()) {
+        std::erase(collapsed_groups_, GroupPath(row));
+        if (!expand) collapsed_groups_.push_back(GroupPath(row));
+      }
+    });
+    if (impl_->view) expand ? impl_->view->expandAll() : impl_->view->collapseAll();
+  });
+  RebuildShownRows();
+}
+
+void ReportControl::RowExpansionChanged(const ReportRow& row, bool expanded) {
+  auto& changing = const_cast<ReportRow&>(row);
+  if (changing.record != nullptr) {
+    changing.record->SetExpanded(expanded);
+  } else {
+    changing.group_expanded = expanded;
+    std::erase(collapsed_groups_, GroupPath(row));
+    if (!expanded) collapsed_groups_.push_back(GroupPath(row));
+  }
+  RebuildShownRows();
+  Notify(rn::kRowExpandChanged, FindShownRow(&row), -1, {});
+}
+
+// --- selection ---
+
+void ReportControl::SetMultipleSelection(bool multiple) {
+  multiple_selection_ = multiple;
+  if (impl_->view) impl_->view->setSelectionMode(multiple ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+}
+
+std::vector<int> ReportControl::GetSelectedRows() const {
+  std::vector<int> rows;
+  if (!impl_->view) return rows;
+  for (const QModelIndex& index : impl_->view->selectionModel()->selectedRows(0)) {
+    const int row = FindShownRow(static_cast<const ReportRow*>(index.internalPointer()));
+    if (row >= 0) rows.push_back(row);
+  }
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+bool ReportControl::SelectRow(int row, bool add) {
+  const ReportRow* target = GetRow(row);
+  if (target == nullptr || !impl_->view) return false;
+  const auto flags = (add && multiple_selection_ ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect) | QItemSelectionModel::Rows;
+  impl_->view->selectionModel()->select(impl_->model->IndexOf(*target, 0), flags);
+  return true;
+}
+
+void ReportControl::ClearSelection() {
+  if (impl_->view) impl_->view->selectionModel()->clearSelection();
+}
+
+int ReportControl::GetFocusedRow() const {
+  if (!impl_->view) return -1;
+  const QModelIndex current = impl_->view->selectionModel()->currentIndex();
+  return current.isValid() ? FindShownRow(static_cast<const ReportRow*>(current.internalPointer())) : -1;
+}
+
+bool ReportControl::SetFocusedRow(int row) {
+  const ReportRow* target = GetRow(row);
+  if (target == nullptr || !impl_->view) return false;
+  const QModelIndex index = impl_->model->IndexOf(*target, 0);
+  impl_->view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  impl_->view->scrollTo(index);
+  return true;
+}
+
+bool ReportControl::EnsureVisible(int row) {
+  const ReportRow* target = GetRow(row);
+  if (target == nullptr || !impl_->view) return false;
+  impl_->view->scrollTo(impl_->model->IndexOf(*target, 0));
+  return true;
+}
+
+// --- cells ---
+
+bool ReportControl::SetCheck(int row, int column, bool checked) {
+  const ReportRow* target = GetRow(row);
+  const ReportColumn* info = GetColumn(column);
+  if (target == nullptr || info == nullptr || target->IsGroupRow()) return false;
+  ReportRecordItem* item = target->record->GetItem(info->item_index);
+  if (item == nullptr || !item->has_check_box) return false;
+  if (item->checked == checked) return true;
+  item->checked = checked;
+  RedrawRows();
+  Notify(rn::kCheckChanged, row, column, {});
+  return true;
+}
+
+void ReportControl::ToggleCheck(const ReportRow& row, int column) {
+  const int shown = FindShownRow(&row);
+  const ReportColumn* info = GetColumn(column);
+  if (shown < 0 || info == nullptr || row.IsGroupRow()) return;
+  const ReportRecordItem* item = row.record->GetItem(info->item_index);
+  if (item != nullptr) SetCheck(shown, column, !item->checked);
+}
+
+ReportCellLook ReportControl::LookOf(const ReportRow& row, int column) const {
+  ReportCellLook look{{}, text_color_, background_, false};
+  if (row.IsGroupRow()) {
+    if (column == 0) look.text = row.group_caption;
+    look.bold = true;
+  } else {
+    const ReportRecord& record = *row.record;
+    look.bold = record.bold;
+    if (record.text_color) look.text_color = *record.text_color;
+    if (record.background) look.background = *record.background;
+    const ReportColumn* info = GetColumn(column);
+    if (const ReportRecordItem* item = info == nullptr ? nullptr : record.GetItem(info->item_index)) {
+      look.text = item->text;
+      look.bold = look.bold || item->bold;
+      if (item->text_color) look.text_color = *item->text_color;
+      if (item->background) look.background = *item->background;
+    }
+  }
+  if (paint_hook_) paint_hook_(row, column, look);
+  return look;
+}
+
+ReportCellLook ReportControl::GetCellLook(int row, int column) const {
+  const ReportRow* target = GetRow(row);
+  return target == nullptr ? ReportCellLook{} : LookOf(*target, column);
+}
+
+int ReportControl::RowHeightOf(const ReportRow& row) const { return row_height_hook_ ? row_height_hook_(row) : row_height_; }
+
+// --- looks ---
+
+void ReportControl::SetNoItemsText(std::string_view text) {
+  no_items_text_ = std::string(text);
+  RedrawRows();
+}
+
+void ReportControl::ShowHeader(bool show) {
+  header_shown_ = show;
+  if (impl_->view) impl_->view->setHeaderHidden(!show);
+}
+
+void ReportControl::ShowFooter(bool show) {
+  footer_shown_ = show;
+  if (impl_->footer) impl_->footer->setVisible(show);
+}
+
+void ReportControl::SetRowHeight(int pixels) {
+  row_height_ = std::max(0, pixels);
+  if (impl_->view) impl_->view->doItemsLayout();
+}
+
+void ReportControl::SetRowHeightHook(std::function<int(const ReportRow&)> hook) {
+  row_height_hook_ = std::move(hook);
+  if (impl_->view) {
+    impl_->view->setUniformRowHeights(!row_height_hook_);
+    impl_->view->doItemsLayout();
+  }
+}
+
+void ReportControl::SetPaintHook(std::function<void(const ReportRow&, int, ReportCellLook&)> hook) {
+  paint_hook_ = std::move(hook);
+  RedrawRows();
+}
+
+void ReportControl::SetImageManager(const ImageManager* images) {
+  images_ = images;
+  RedrawRows();
+}
+
+void ReportControl::SetTextColor(Color color) {
+  text_color_ = color;
+  RedrawRows();
+}
+
+void ReportControl::SetBackgroundColor(Color color) {
+  background_ = color;
+  RedrawRows();
+}
+
+// --- geometry ---
+
+ReportHitInfo ReportControl::HitTest(Point point) const {
+  ReportView* view = impl_->view;
+  QWidget* container = native::WidgetOf(*this);
+  if (view == nullptr || container == nullptr) return {};
+  const QPoint p(point.x, point.y);
+  QHeaderView* header = view->header();
+  if (!header->isHidden() && QRect(header->mapTo(container, QPoint(0, 0)), header->size()).contains(p)) {
+    const int column = header->logicalIndexAt(header->mapFrom(container, p));
+    return {ReportHitArea::kHeader, -1, column};
+  }
+  ReportFooter* footer = impl_->footer;
+  if (footer != nullptr && !footer->isHidden() && footer->geometry().contains(p)) {
+    const int column = header->logicalIndexAt(p.x() - header->mapTo(container, QPoint(0, 0)).x());
+    return {ReportHitArea::kFooter, -1, column};
+  }
+  QWidget* viewport = view->viewport();
+  const QPoint inside = viewport->mapFrom(container, p);
+  if (!viewport->rect().contains(inside)) return {};
+  const QModelIndex index = view->indexAt(inside);
+  if (!index.isValid()) return {};
+  const auto* row = static_cast<const ReportRow*>(index.internalPointer());
+  const int shown = FindShownRow(row);
+  const QRect cell = view->visualRect(index);
+  if (!row->children.empty() && index.column() == view->treePosition() && view->rootIsDecorated() &&
+      inside.x() < cell.left() && inside.x() >= cell.left() - view->indentation()) {
+    return {ReportHitArea::kExpandButton, shown, index.column()};
+  }
+  if (row->IsGroupRow()) return {ReportHitArea::kGroupRow, shown, -1};
+  if (view->CheckRect(index).contains(inside)) return {ReportHitArea::kCheckBox, shown, index.column()};
+  return {ReportHitArea::kRow, shown, index.column()};
+}
+
+Rect ReportControl::GetRowRect(int row) const {
+  const ReportRow* target = GetRow(row);
+  ReportView* view = impl_->view;
+  if (target == nullptr || view == nullptr) return {};
+  const QRect cell = view->visualRect(impl_->model->IndexOf(*target, 0));
+  if (!cell.isValid()) return {};
+  const QRect line(0, cell.top(), view->viewport()->width(), cell.height());
+  return ToRect(QRect(view->viewport()->mapTo(native::WidgetOf(*this), line.topLeft()), line.size()));
+}
+
+Rect ReportControl::GetCellRect(int row, int column) const {
+  const ReportRow* target = GetRow(row);
+  ReportView* view = impl_->view;
+  if (target == nullptr || view == nullptr || GetColumn(column) == nullptr || view->isColumnHidden(column)) return {};
+  const QRect cell = view->visualRect(impl_->model->IndexOf(*target, column));
+  if (!cell.isValid()) return {};
+  return ToRect(QRect(view->viewport()->mapTo(native::WidgetOf(*this), cell.topLeft()), cell.size()));
+}
+
+Rect ReportControl::GetHeaderRect(int column) const {
+  ReportView* view = impl_->view;
+  if (view == nullptr || GetColumn(column) == nullptr || view->isColumnHidden(column) || view->header()->isHidden()) return {};
+  QHeaderView* header = view->header();
+  const QRect section(header->sectionViewportPosition(column), 0, header->sectionSize(column), header->height());
+  return ToRect(QRect(header->mapTo(native::WidgetOf(*this), section.topLeft()), section.size()));
+}
+
+Rect ReportControl::GetFooterRect() const {
+  ReportFooter* footer = impl_->footer;
+  if (footer == nullptr || footer->isHidden()) return {};
+  return ToRect(footer->geometry());
+}
+
+intptr_t ReportControl::Notify(int code, int row, int column, Point point, uint32_t key) {
+  NotifyReport notice;
+  notice.row = row;
+  notice.column = column;
+  notice.point = point;
+  notice.key = key;
+  return NotifyParent(notice.header, code);
+}
+
+}  // namespace ui

@@ -1,0 +1,198 @@
+#pragma once
+
+// The report control: a list of records in columns, with a tree column, group rows, sorting,
+// selection, per-record looks, check-box cells, a footer row and the no-items text.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ui/controls/control.h"
+#include "platform/ui/report/report_notifications.h"
+#include "platform/ui/report/report_record.h"
+#include "platform/ui/report/report_rows.h"
+#include "platform/ui/window/color.h"
+
+namespace ui {
+
+class ImageManager;
+
+enum class ReportAlign { kLeft, kCenter, kRight };
+
+// A column: which record item it shows (`item_index`), its header caption, width in pixels,
+// visibility and alignment. A sortable column sorts the rows when its header is clicked; the
+// tree column draws the expand buttons of rows with children. The footer text shows in the
+// footer row when the control shows one.
+struct ReportColumn {
+  int item_index = 0;
+  std::string caption;
+  int width = 80;
+  bool visible = true;
+  ReportAlign align = ReportAlign::kLeft;
+  bool sortable = true;
+  bool tree_column = false;
+  std::string footer_text;
+};
+
+// Where a point of the control lies (see ReportControl::HitTest).
+enum class ReportHitArea { kNone, kHeader, kRow, kGroupRow, kExpandButton, kCheckBox, kFooter };
+struct ReportHitInfo {
+  ReportHitArea area = ReportHitArea::kNone;
+  int row = -1;
+  int column = -1;
+  bool operator==(const ReportHitInfo&) const = default;
+};
+
+// How one cell is drawn; the paint hook may change any of it.
+struct ReportCellLook {
+  std::string text;
+  Color text_color;
+  Color background;
+  bool bold = false;
+};
+
+// Contract as Control; UI thread. The control owns its records (records()) and shows them as
+// rows once Populate has run: Populate rebuilds the rows from the records under the sort and
+// group orders and keeps the selection and focus on the same records where they still have
+// rows. Rows are numbered in display order over the expanded rows only (a collapsed row's
+// children have no number until it expands). Between BeginUpdate and the matching EndUpdate
+// nothing is repainted and Populate is put off to EndUpdate, so a batch of changes costs one
+// rebuild. Notifications (NotifyReport, codes of rn) go to the parent synchronously; the user's
+// clicks and keys and the program's calls both send rn::kSelectionChanged when the selection
+// changes. Coordinates are the control's client pixels.
+class ReportControl : public Control {
+ public:
+  ReportControl();
+  ~ReportControl() override;
+
+  // Columns, by the index AddColumn returned.
+  int AddColumn(const ReportColumn& column);
+  int GetColumnCount() const { return static_cast<int>(columns_.size()); }
+  // Null for a bad index.
+  const ReportColumn* GetColumn(int index) const;
+  // Each false for a bad index.
+  bool SetColumnWidth(int index, int width);
+  bool SetColumnVisible(int index, bool visible);
+  bool SetColumnCaption(int index, std::string_view caption);
+  bool SetColumnFooter(int index, std::string_view text);
+  // The column's width as shown now (0 while hidden or before the control exists).
+  int GetShownColumnWidth(int index) const;
+
+  ReportRecords& records() { return records_; }
+  const ReportRecords& records() const { return records_; }
+  // records().Add, for brevity.
+  ReportRecord* AddRecord(std::unique_ptr<ReportRecord> record);
+  void Populate();
+  void BeginUpdate();
+  void EndUpdate();
+  // Repaints the rows after changes of texts, checks or looks of records that already have
+  // rows (no rebuild).
+  void RedrawRows();
+
+  // Sort and group orders (column indexes with a direction; a key's item_index here is a
+  // column index). Setting one repopulates. A header click on a sortable column makes it the
+  // only sort key, ascending, or flips its direction when it already is.
+  void SetSortOrder(std::vector<ReportOrderKey> columns);
+  const std::vector<ReportOrderKey>& sort_order() const { return sort_order_; }
+  void SetGroupOrder(std::vector<ReportOrderKey> columns);
+  const std::vector<ReportOrderKey>& group_order() const { return group_order_; }
+
+  int GetRowCount() const { return static_cast<int>(shown_rows_.size()); }
+  // Null for a bad number.
+  const ReportRow* GetRow(int row) const;
+  // The row of a record, -1 when it has none now (not populated, or below a collapsed row).
+  int FindRow(const ReportRecord* record) const;
+  // Expands or collapses a row with children (a group row or a record with children); false
+  // when the row has none. Sends rn::kRowExpandChanged when the state changes.
+  bool ExpandRow(int row, bool expand);
+  void ExpandAll(bool expand);
+
+  // Selection: rows in display order. In single selection (the default) selecting a row
+  // deselects the others; `add` keeps them in multiple selection.
+  void SetMultipleSelection(bool multiple);
+  std::vector<int> GetSelectedRows() const;
+  bool SelectRow(int row, bool add = false);
+  void ClearSelection();
+  // The focused row (-1 none). SetFocusedRow also selects it alone and scrolls it into view;
+  // false for a bad number.
+  int GetFocusedRow() const;
+  bool SetFocusedRow(int row);
+  bool EnsureVisible(int row);
+
+  // A check-box cell (its item has a check box): sets the check and sends rn::kCheckChanged
+  // when it changes. False when the cell has no check box.
+  bool SetCheck(int row, int column, bool checked);
+
+  // Looks.
+  void SetNoItemsText(std::string_view text);
+  const std::string& no_items_text() const { return no_items_text_; }
+  void ShowHeader(bool show);
+  void ShowFooter(bool show);
+  bool IsFooterShown() const { return footer_shown_; }
+  // The height of every row (0: the font's); the hook, when set, gives each row its own.
+  void SetRowHeight(int pixels);
+  void SetRowHeightHook(std::function<int(const ReportRow&)> hook);
+  // Runs for every cell as it is drawn, after the record's and item's own looks are applied.
+  void SetPaintHook(std::function<void(const ReportRow&, int column, ReportCellLook&)> hook);
+  // The icons of record items (ReportRecordItem::icon); not owned, must outlive the control.
+  void SetImageManager(const ImageManager* images);
+  void SetTextColor(Color color);
+  void SetBackgroundColor(Color color);
+
+  // Geometry, in client pixels; empty rectangles for rows, cells or columns not shown.
+  ReportHitInfo HitTest(Point point) const;
+  Rect GetRowRect(int row) const;
+  Rect GetCellRect(int row, int column) const;
+  Rect GetHeaderRect(int column) const;
+  Rect GetFooterRect() const;
+
+  // The look of a cell as it would be drawn now (for tests and for the copy of a row's text).
+  ReportCellLook GetCellLook(int row, int column) const;
+
+ protected:
+  QWidget* CreateWidget(QWidget* parent, std::string_view text, uint32_t style) override;
+  const char* WindowClass() const override { return "LumivaneReportControl"; }
+
+ public:
+  // For the layer's own sources (the model, view and delegate).
+  struct Impl;
+  Impl& impl() const { return *impl_; }
+  intptr_t Notify(int code, int row, int column, Point point, uint32_t key = 0);
+  void ColumnClicked(int column);
+  void RowExpansionChanged(const ReportRow& row, bool expanded);
+  void ToggleCheck(const ReportRow& row, int column);
+  int FindShownRow(const ReportRow* row) const;
+  const std::vector<std::unique_ptr<ReportRow>>& top_rows() const { return rows_; }
+  ReportCellLook LookOf(const ReportRow& row, int column) const;
+  int RowHeightOf(const ReportRow& row) const;
+  const ImageManager* image_manager() const { return images_; }
+
+ private:
+  void RebuildShownRows();
+  void ApplyColumns();
+  std::unique_ptr<Impl> impl_;
+  ReportRecords records_;
+  std::vector<ReportColumn> columns_;
+  std::vector<ReportOrderKey> sort_order_;
+  std::vector<ReportOrderKey> group_order_;
+  std::vector<std::unique_ptr<ReportRow>> rows_;
+  std::vector<ReportRow*> shown_rows_;
+  std::vector<std::string> collapsed_groups_;
+  std::string no_items_text_;
+  int update_depth_ = 0;
+  bool populate_pending_ = false;
+  bool footer_shown_ = false;
+  bool header_shown_ = true;
+  bool multiple_selection_ = false;
+  int row_height_ = 0;
+  std::function<int(const ReportRow&)> row_height_hook_;
+  std::function<void(const ReportRow&, int, ReportCellLook&)> paint_hook_;
+  const ImageManager* images_ = nullptr;
+  Color text_color_{0, 0, 0};
+  Color background_{255, 255, 255};
+};
+
+}  // namespace ui

@@ -1,0 +1,98 @@
+#pragma once
+
+// The Qt side of the report control, for the report control's own sources only: the model
+// over the control's rows, the tree view that shows it, the delegate that draws group rows,
+// and the footer strip.
+
+#include <QAbstractItemModel>
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <QTreeView>
+#include <QWidget>
+
+#include <unordered_map>
+
+#include "platform/ui/report/report_control.h"
+
+namespace ui {
+
+// Answers the view from the control's row tree; an index's internal pointer is its ReportRow.
+class ReportModel : public QAbstractItemModel {
+ public:
+  explicit ReportModel(ReportControl& owner) : owner_(owner) {}
+
+  QModelIndex IndexOf(const ReportRow& row, int column) const;
+  void Reset(const std::function<void()>& change);
+
+  QModelIndex index(int row, int column, const QModelIndex& parent) const override;
+  QModelIndex parent(const QModelIndex& child) const override;
+  int rowCount(const QModelIndex& parent) const override;
+  int columnCount(const QModelIndex& parent) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+  void RefreshAll();
+
+ private:
+  ReportControl& owner_;
+};
+
+// Draws group rows as a band with a bold caption; cells as the styled delegate does.
+class ReportDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  // The option the delegate paints `index` with (the check box rectangle comes from it).
+  void Prepare(QStyleOptionViewItem* option, const QModelIndex& index) const { initStyleOption(option, index); }
+};
+
+// The tree view: reports clicks, double clicks, right clicks and keys, and draws the no-items
+// text over an empty list.
+class ReportView : public QTreeView {
+ public:
+  ReportView(QWidget* parent, ReportControl& owner);
+  // The check box of the cell at `index` in viewport pixels; empty when it has none.
+  QRect CheckRect(const QModelIndex& index) const;
+  ReportDelegate* delegate = nullptr;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void NotifyMouse(int code, const QPoint& viewport_point);
+  ReportControl& owner_;
+  QPointer<QObject> alive_;
+};
+
+// The footer row: each shown column's footer text under its header section.
+class ReportFooter : public QWidget {
+ public:
+  ReportFooter(QWidget* parent, ReportControl& owner, QHeaderView& header);
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  ReportControl& owner_;
+  QHeaderView& header_;
+};
+
+struct ReportControl::Impl {
+  // Gone when the window goes (the widgets are deleted later, with the window's widget).
+  QPointer<ReportModel> model;
+  QPointer<ReportView> view;
+  QPointer<ReportFooter> footer;
+  // The shown number of each row (rows below collapsed rows have none).
+  std::unordered_map<const ReportRow*, int> shown_index;
+  std::unordered_map<const ReportRecord*, const ReportRow*> row_of_record;
+  // True while the control itself changes the view (no notifications for it).
+  bool syncing = false;
+};
+
+}  // namespace ui

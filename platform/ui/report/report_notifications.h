@@ -1,0 +1,60 @@
+#pragma once
+
+// What a report control tells its parent (msg::kNotify with a NotifyReport) and the key codes
+// its key-down notice carries.
+
+#include <cstdint>
+
+#include "platform/ui/controls/notifications.h"
+#include "platform/ui/window/geometry.h"
+#include "platform/ui/window/messages.h"
+
+namespace ui {
+
+// Codes of the report control's notifications. Click, double click, right click and key down
+// are the common controls' numbers; the others are the report control's own range.
+namespace rn {
+inline constexpr int kClick = nm::kClick;
+inline constexpr int kDoubleClick = nm::kDoubleClick;
+inline constexpr int kRightClick = nm::kRightClick;
+inline constexpr int kKeyDown = -155;
+inline constexpr int kSelectionChanged = -1100;
+inline constexpr int kCheckChanged = -1101;      // column: the item's column; the check is already set
+inline constexpr int kRowExpandChanged = -1102;  // after the row expanded or collapsed
+inline constexpr int kSortChanged = -1103;       // after a header click changed the sort order
+}  // namespace rn
+
+// The record of every report notification. `row` is the display row (-1 none), `column` the
+// column index (-1 none), `point` the pointer in the control's client pixels. For rn::kKeyDown,
+// `key` is the key's virtual-key code (vk below); a parent that answers 1 swallows the key.
+struct NotifyReport {
+  NotifyHeader header;
+  int row = -1;
+  int column = -1;
+  Point point;
+  uint32_t key = 0;
+};
+
+// Virtual-key codes of the keys the console reacts to; letters and digits are their ASCII
+// capitals.
+namespace vk {
+inline constexpr uint32_t kBack = 0x08;
+inline constexpr uint32_t kTab = 0x09;
+inline constexpr uint32_t kReturn = 0x0D;
+inline constexpr uint32_t kEscape = 0x1B;
+inline constexpr uint32_t kSpace = 0x20;
+inline constexpr uint32_t kPageUp = 0x21;
+inline constexpr uint32_t kPageDown = 0x22;
+inline constexpr uint32_t kEnd = 0x23;
+inline constexpr uint32_t kHome = 0x24;
+inline constexpr uint32_t kLeft = 0x25;
+inline constexpr uint32_t kUp = 0x26;
+inline constexpr uint32_t kRight = 0x27;
+inline constexpr uint32_t kDown = 0x28;
+inline constexpr uint32_t kInsert = 0x2D;
+inline constexpr uint32_t kDelete = 0x2E;
+inline constexpr uint32_t kF1 = 0x70;  // kF1 + n - 1 for Fn, up to F12
+inline constexpr uint32_t kApps = 0x5D;
+}  // namespace vk
+
+}  // namespace ui

@@ -1,0 +1,62 @@
+#include "platform/ui/report/report_record.h"
+
+#include <algorithm>
+
+namespace ui {
+
+namespace {
+bool EraseChild(std::vector<std::unique_ptr<ReportRecord>>& list, const ReportRecord* record) {
+  const auto found = std::find_if(list.begin(), list.end(), [record](const auto& r) { return r.get() == record; });
+  if (found == list.end()) return false;
+  list.erase(found);
+  return true;
+}
+
+bool IsBelow(const ReportRecord* record, const std::vector<std::unique_ptr<ReportRecord>>& top) {
+  const ReportRecord* root = record;
+  while (root->parent() != nullptr) root = root->parent();
+  return std::any_of(top.begin(), top.end(), [root](const auto& r) { return r.get() == root; });
+}
+}  // namespace
+
+ReportRecordItem& ReportRecord::AddItem(std::string_view text) {
+  items_.emplace_back();
+  items_.back().text = std::string(text);
+  return items_.back();
+}
+
+ReportRecordItem* ReportRecord::GetItem(int index) {
+  return index >= 0 && index < GetItemCount() ? &items_[static_cast<size_t>(index)] : nullptr;
+}
+
+const ReportRecordItem* ReportRecord::GetItem(int index) const {
+  return index >= 0 && index < GetItemCount() ? &items_[static_cast<size_t>(index)] : nullptr;
+}
+
+ReportRecord* ReportRecord::AddChild(std::unique_ptr<ReportRecord> child) {
+  child->parent_ = this;
+  children_.push_back(std::move(child));
+  return children_.back().get();
+}
+
+bool ReportRecord::RemoveChild(const ReportRecord* child) { return EraseChild(children_, child); }
+
+void ReportRecord::RemoveAllChildren() { children_.clear(); }
+
+ReportRecord* ReportRecords::Add(std::unique_ptr<ReportRecord> record) {
+  record->parent_ = nullptr;
+  records_.push_back(std::move(record));
+  return records_.back().get();
+}
+
+bool ReportRecords::Remove(const ReportRecord* record) {
+  if (record == nullptr || !IsBelow(record, records_)) return false;
+  if (record->parent() != nullptr) return record->parent()->RemoveChild(record);
+  return EraseChild(records_, record);
+}
+
+ReportRecord* ReportRecords::GetAt(int index) const {
+  return index >= 0 && index < GetCount() ? records_[static_cast<size_t>(index)].get() : nullptr;
+}
+
+}  // namespace ui

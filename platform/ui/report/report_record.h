@@ -1,0 +1,101 @@
+#pragma once
+
+// The data a report control shows: records, each a row of record items (one per column
+// index) with child records below it for the tree column.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ui/window/color.h"
+
+namespace ui {
+
+// One cell of a record. A plain value: the control reads it when it paints and sorts.
+// `sort_number`, when set, orders the item instead of its text (sizes, dates); `group_caption`,
+// when not empty, is the caption of the group row the item falls into instead of its text.
+struct ReportRecordItem {
+  std::string text;
+  std::string group_caption;
+  std::optional<double> sort_number;
+  uint32_t icon = 0;  // icon number in the control's image manager; 0: none
+  bool has_check_box = false;
+  bool checked = false;
+  bool bold = false;
+  std::optional<Color> text_color;
+  std::optional<Color> background;
+  uintptr_t data = 0;
+};
+
+// A record: its items by index, its own colours and boldness (for every item that sets none),
+// and its child records. A record is owned by its parent record or, at the top, by the control;
+// the control rebuilds its rows from the records on ReportControl::Populate, so changes made
+// here show after the next Populate (or at once for a text or state change followed by
+// ReportControl::RedrawRows). UI thread. Not copyable.
+class ReportRecord {
+ public:
+  ReportRecord() = default;
+  ReportRecord(const ReportRecord&) = delete;
+  ReportRecord& operator=(const ReportRecord&) = delete;
+  virtual ~ReportRecord() = default;
+
+  // Appends an item and returns it; items are addressed by the index they were added at.
+  ReportRecordItem& AddItem(std::string_view text = {});
+  int GetItemCount() const { return static_cast<int>(items_.size()); }
+  // The item at `index`, or null past the end.
+  ReportRecordItem* GetItem(int index);
+  const ReportRecordItem* GetItem(int index) const;
+
+  // Child records (the tree column shows them below this one).
+  ReportRecord* AddChild(std::unique_ptr<ReportRecord> child);
+  // Removes and destroys the child; false when it is not a child of this record.
+  bool RemoveChild(const ReportRecord* child);
+  void RemoveAllChildren();
+  const std::vector<std::unique_ptr<ReportRecord>>& children() const { return children_; }
+  bool HasChildren() const { return !children_.empty(); }
+  ReportRecord* parent() const { return parent_; }
+
+  bool expanded() const { return expanded_; }
+  void SetExpanded(bool expanded) { expanded_ = expanded; }
+  // A hidden record (and its children) gets no row.
+  bool visible() const { return visible_; }
+  void SetVisible(bool visible) { visible_ = visible; }
+
+  bool bold = false;
+  std::optional<Color> text_color;
+  std::optional<Color> background;
+  uintptr_t data = 0;
+
+ private:
+  friend class ReportRecords;
+  std::vector<ReportRecordItem> items_;
+  std::vector<std::unique_ptr<ReportRecord>> children_;
+  ReportRecord* parent_ = nullptr;
+  bool expanded_ = false;
+  bool visible_ = true;
+};
+
+// The top-level records of a control, in insertion order. UI thread. Not copyable.
+class ReportRecords {
+ public:
+  ReportRecords() = default;
+  ReportRecords(const ReportRecords&) = delete;
+  ReportRecords& operator=(const ReportRecords&) = delete;
+
+  ReportRecord* Add(std::unique_ptr<ReportRecord> record);
+  // Removes and destroys `record` wherever it is (top level or below a parent); false when it
+  // is not one of these records.
+  bool Remove(const ReportRecord* record);
+  void RemoveAll() { records_.clear(); }
+  int GetCount() const { return static_cast<int>(records_.size()); }
+  ReportRecord* GetAt(int index) const;
+  const std::vector<std::unique_ptr<ReportRecord>>& all() const { return records_; }
+
+ private:
+  std::vector<std::unique_ptr<ReportRecord>> records_;
+};
+
+}  // namespace ui

@@ -1,0 +1,146 @@
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "platform/ui/report/report_native.h"
+#include "platform/ui/window/native.h"
+
+namespace ui {
+
+namespace {
+
+const ReportRow* RowOf(const QModelIndex& index) { return static_cast<const ReportRow*>(index.internalPointer()); }
+
+// The virtual-key code of a key, 0 for keys the console never asks about.
+uint32_t VirtualKeyOf(const QKeyEvent& event) {
+  const int key = event.key();
+  if (key >= Qt::Key_A && key <= Qt::Key_Z) return static_cast<uint32_t>('A' + (key - Qt::Key_A));
+  if (key >= Qt::Key_0 && key <= Qt::Key_9) return static_cast<uint32_t>('0' + (key - Qt::Key_0));
+  if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return vk::kF1 + static_cast<uint32_t>(key - Qt::Key_F1);
+  switch (key) {
+    case Qt::Key_Backspace: return vk::kBack;
+    case Qt::Key_Tab: return vk::kTab;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return vk::kReturn;
+    case Qt::Key_Escape: return vk::kEscape;
+    case Qt::Key_Space: return vk::kSpace;
+    case Qt::Key_PageUp: return vk::kPageUp;
+    case Qt::Key_PageDown: return vk::kPageDown;
+    case Qt::Key_End: return vk::kEnd;
+    case Qt::Key_Home: return vk::kHome;
+    case Qt::Key_Left: return vk::kLeft;
+    case Qt::Key_Up: return vk::kUp;
+    case Qt::Key_Right: return vk::kRight;
+    case Qt::Key_Down: return vk::kDown;
+    case Qt::Key_Insert: return vk::kInsert;
+    case Qt::Key_Delete: return vk::kDelete;
+    case Qt::Key_Menu: return vk::kApps;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+void ReportDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  if (!index.isValid() || !RowOf(index)->IsGroupRow()) {
+    QStyledItemDelegate::paint(painter, option, index);
+    return;
+  }
+  painter->save();
+  const bool selected = (option.state & QStyle::State_Selected) != 0;
+  painter->fillRect(option.rect, selected ? option.palette.highlight() : option.palette.alternateBase());
+  QFont font = option.font;
+  font.setBold(true);
+  painter->setFont(font);
+  painter->setPen(selected ? option.palette.highlightedText().color() : option.palette.text().color());
+  painter->drawText(option.rect.adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                    index.data(Qt::DisplayRole).toString());
+  painter->setPen(option.palette.mid().color());
+  painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+  painter->restore();
+}
+
+ReportView::ReportView(QWidget* parent, ReportControl& owner)
+    : QTreeView(parent), owner_(owner), alive_(native::CallbackContext(owner)) {}
+
+QRect ReportView::CheckRect(const QModelIndex& index) const {
+  if (!index.isValid() || (model()->flags(index) & Qt::ItemIsUserCheckable) == 0) return {};
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  option.rect = visualRect(index);
+  delegate->Prepare(&option, index);
+  return style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, this);
+}
+
+void ReportView::paintEvent(QPaintEvent* event) {
+  QTreeView::paintEvent(event);
+  if (!alive_ || model() == nullptr || model()->rowCount() > 0 || owner_.no_items_text().empty()) return;
+  QPainter painter(viewport());
+  painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
+  painter.drawText(viewport()->rect().adjusted(4, 8, -4, -4), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                   QString::fromStdString(owner_.no_items_text()));
+}
+
+void ReportView::NotifyMouse(int code, const QPoint& viewport_point) {
+  if (!alive_) return;
+  const QModelIndex index = indexAt(viewport_point);
+  const QPoint client = viewport()->mapTo(parentWidget(), viewport_point);
+  const int row = index.isValid() ? owner_.FindShownRow(RowOf(index)) : -1;
+  owner_.Notify(code, row, index.isValid() ? index.column() : -1, {client.x(), client.y()});
+}
+
+void ReportView::mousePressEvent(QMouseEvent* event) {
+  const QPoint point = event->position().toPoint();
+  if (event->button() == Qt::RightButton) {
+    // A right click selects the row under it first, as the user expects of a context menu.
+    const QModelIndex index = indexAt(point);
+    if (index.isValid() && !selectionModel()->isRowSelected(index.row(), index.parent())) {
+      setCurrentIndex(index);
+    }
+    NotifyMouse(rn::kRightClick, point);
+    return;
+  }
+  QTreeView::mousePressEvent(event);
+  if (event->button() == Qt::LeftButton) NotifyMouse(rn::kClick, point);
+}
+
+void ReportView::mouseDoubleClickEvent(QMouseEvent* event) {
+  QTreeView::mouseDoubleClickEvent(event);
+  if (event->button() == Qt::LeftButton) NotifyMouse(rn::kDoubleClick, event->position().toPoint());
+}
+
+void ReportView::keyPressEvent(QKeyEvent* event) {
+  const uint32_t key = VirtualKeyOf(*event);
+  if (alive_ && key != 0) {
+    const int row = owner_.GetFocusedRow();
+    if (owner_.Notify(rn::kKeyDown, row, currentIndex().isValid() ? currentIndex().column() : -1, {}, key) != 0) return;
+  }
+  QTreeView::keyPressEvent(event);
+}
+
+ReportFooter::ReportFooter(QWidget* parent, ReportControl& owner, QHeaderView& header)
+    : QWidget(parent), owner_(owner), header_(header) {
+  setAutoFillBackground(true);
+}
+
+QSize ReportFooter::sizeHint() const { return {0, fontMetrics().height() + 8}; }
+
+void ReportFooter::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setPen(palette().color(QPalette::Mid));
+  painter.drawLine(0, 0, width(), 0);
+  painter.setPen(palette().color(QPalette::Text));
+  const int offset = header_.mapTo(parentWidget(), QPoint(0, 0)).x();
+  for (int column = 0; column < owner_.GetColumnCount(); ++column) {
+    if (header_.isSectionHidden(column)) continue;
+    const ReportColumn& info = *owner_.GetColumn(column);
+    const QRect cell(offset + header_.sectionViewportPosition(column), 0, header_.sectionSize(column), height());
+    const Qt::Alignment align = info.align == ReportAlign::kRight    ? Qt::AlignRight
+                                : info.align == ReportAlign::kCenter ? Qt::AlignHCenter
+                                                                     : Qt::AlignLeft;
+    painter.drawText(cell.adjusted(4, 0, -4, 0), align | Qt::AlignVCenter, QString::fromStdString(info.footer_text));
+  }
+}
+
+}  // namespace ui
