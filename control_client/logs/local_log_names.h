@@ -1,0 +1,35 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+class HostID;
+
+// The names of downloaded server logs in the console's logs folder. A server's name, its
+// connection key and a server-side file name come from outside: none of them reaches a local
+// path or a search pattern unchecked. Characters that would leave the folder or widen a
+// pattern ('/', '\', ':', '*', '?', '"', '<', '>', '|' and control characters) become '_', and
+// ".." becomes "__". Pure functions.
+namespace logs {
+
+// The kinds of log sets: the storage service's and an appliance's.
+enum class LogKind { kService = 0, kAppliance = 1 };
+
+// `text` as one safe file-name component; nullopt when nothing usable is left (empty, or only
+// dots).
+std::optional<std::string> SafeNameComponent(std::string_view text);
+
+// "<address>-<port>-<kind>-": the address, or the host name when the address is 0.0.0.0, then
+// the port and "service" or "vsa"; nullopt when the server's name gives no safe component.
+std::optional<std::string> LocalLogPrefix(const HostID& host, LogKind kind);
+
+// `folder` (ending with '/') followed by the prefix and the safe form of `serverFileName`;
+// nullopt when either part is unusable.
+std::optional<std::string> LocalLogPath(const std::string& folder, const HostID& host,
+                                        LogKind kind, std::string_view serverFileName);
+
+// The file the plain log download writes: "host_" and the connection key, then ".log".
+std::optional<std::string> DownloadedLogPath(const std::string& folder, const HostID& host);
+
+}  // namespace logs

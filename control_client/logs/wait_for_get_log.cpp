@@ -1,0 +1,137 @@
+#include "control_client/logs/wait_for_get_log.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "console/model/configuration_manager.h"
+#include "control_client/command_builder.h"
+#include "control_client/facade/facade.h"
+#include "control_client/logs/dialog_realtime.h"
+#include "control_client/logs/local_log_names.h"
+#include "control_client/response.h"
+#include "platform/os/file.h"
+#include "platform/os/file_system.h"
+
+namespace {
+
+constexpr int kChunkBytes = 25600;
+constexpr int kChunkTimeoutSeconds = 3;  // while bytes are still owed
+constexpr int kTailTimeoutSeconds = 1;   // once all announced bytes arrived
+
+int Percent(uint64_t received, uint64_t total) {
+  return static_cast<int>(std::min<uint64_t>(received * 100 / total, 99));
+}
+
+}  // namespace
+
+CLVWaitForGetLog::CLVWaitForGetLog(const HostID& host, IDialogRealtime* callback,
+                                   std::string logsFolder)
+    : host_(host), logsFolder_(std::move(logsFolder)), callback_(callback) {}
+
+CLVWaitForGetLog::CLVWaitForGetLog(const HostID& host, IDialogRealtime* callback)
+    : CLVWaitForGetLog(host, callback, GetConfigurationManager().GetLogsFolder()) {}
+
+CLVWaitForGetLog::~CLVWaitForGetLog() {
+  if (worker_.joinable()) worker_.join();
+}
+
+bool CLVWaitForGetLog::Start(bool async) {
+  if (worker_.joinable()) return false;
+  try {
+    worker_ = std::thread([this] { Run(); });
+  } catch (const std::system_error&) {
+    return false;
+  }
+  if (!async) worker_.join();
+  return true;
+}
+
+void CLVWaitForGetLog::RequestCancel() {
+  std::lock_guard<std::mutex> hold(lock_);
+  cancel_ = true;
+}
+
+bool CLVWaitForGetLog::CancelRequested() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return cancel_;
+}
+
+int CLVWaitForGetLog::GetProgress() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return progress_;
+}
+
+int CLVWaitForGetLog::GetState() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return state_;
+}
+
+void CLVWaitForGetLog::SetState(int state) {
+  std::lock_guard<std::mutex> hold(lock_);
+  state_ = state;
+}
+
+void CLVWaitForGetLog::SetDialogReady(bool ready, int value) {
+  std::lock_guard<std::mutex> hold(lock_);
+  dialogReady_ = ready;
+  dialogValue_ = value;
+}
+
+std::string CLVWaitForGetLog::LocalPath() const {
+  return logs::DownloadedLogPath(logsFolder_, host_).value_or("");
+}
+
+void CLVWaitForGetLog::Report(int progress, int state) {
+  std::lock_guard<std::mutex> hold(lock_);
+  progress_ = progress;
+  state_ = state;
+  if (callback_ != nullptr) callback_->OnProgress(progress_, static_cast<unsigned>(state_));
+}
+
+void CLVWaitForGetLog::Run() {
+  CLVResponse reply(LumivaneFacade::CurrentProfile());
+  const int sent =
+      LumivaneFacade::SendCommandOnChannel(host_, &reply, LVCommandBuilder("getlog").GetXml(), 0);
+  if (sent != LumivaneFacade::kResponseOk || !reply.IsOK()) return Report(GetProgress(), kWaitFailed);
+  uint64_t total = 0;
+  if (const std::string size = reply.GetParam("LogSize"); !size.empty()) {
+    total = std::strtoull(size.c_str(), nullptr, 10);
+    Report(1, kWaitRunning);
+  }
+  const std::string first = reply.GetRawBody();
+  reply.Reset();
+  uint64_t received = 0;
+  if (received < total) {
+    const std::string path = LocalPath();
+    if (path.empty() || os::MakeFolders(logsFolder_) != os::kErrorSuccess) {
+      return Report(GetProgress(), kWaitFailed);
+    }
+    os::File file;
+    if (file.Open(path, os::kAccessReadWrite, os::kShareNone,
+                  os::FileDisposition::kCreateAlways) != os::kErrorSuccess) {
+      return Report(GetProgress(), kWaitFailed);
+    }
+    auto append = [&](const void* bytes, std::size_t count) {
+      if (file.WriteAt(received, bytes, count) != os::kErrorSuccess) return false;
+      received += count;
+      Report(Percent(received, total), kWaitRunning);
+      return true;
+    };
+    if (!first.empty() && !append(first.data(), first.size())) return Report(GetProgress(), kWaitFailed);
+    std::vector<std::uint8_t> buffer(kChunkBytes);
+    for (;;) {
+      int length = kChunkBytes;
+      const int timeout = received < total ? kChunkTimeoutSeconds : kTailTimeoutSeconds;
+      if (LumivaneFacade::ReceiveRaw(host_, buffer.data(), &length, timeout, 0) !=
+              LumivaneFacade::kResponseOk ||
+          length <= 0) {
+        break;
+      }
+      if (!append(buffer.data(), static_cast<std::size_t>(length))) break;
+      if (CancelRequested()) return Report(GetProgress(), kWaitCancelled);
+    }
+  }
+  if (received >= total) return Report(100, kWaitCompleted);
+  Report(GetProgress(), kWaitFailed);
+}
