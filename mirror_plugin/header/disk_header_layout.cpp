@@ -65,6 +65,14 @@ LVDSK_PARAMETER* FindIn(const ParameterArray& array, uint32_t type) {
   return nullptr;
 }
 
+uint32_t ReserveFailed(DiskTrace& trace, LVDSK_HEADER* block, uint32_t error) {
+  trace.Fail(error,
+             "%s exiting with error: ReserveMemoryBlock(" LV_POINTER
+             ") failed with error code %d.\n",
+             trace.function(), PointerValue(block), int(error));
+  return trace.Return(error);
+}
+
 uint32_t InvalidArguments(DiskTrace& trace) {
   trace.Fail(os::kErrorInvalidParameter, "%s exiting with error: invalid argument(s) passed(%d).\n",
              trace.function(), int(os::kErrorInvalidParameter));
@@ -122,6 +130,16 @@ void LvTraceValueTooLarge(const char* function, uint32_t size) {
           int(size));
 }
 
+// The result of an index accessor: the index, or -1 reported as an invalid argument.
+int32_t IndexResult(int32_t index, const char* function) {
+  if (index < 0) {
+    DiskAccessorFailed(function);
+  } else {
+    os::SetThreadError(0);
+  }
+  return index;
+}
+
 }  // namespace
 
 LVDSK_IMAGE* DiskHeader_ImagesBegin(LVDSK_HEADER* pDiskHeader) {
@@ -140,12 +158,7 @@ LVDSK_IMAGE* DiskHeader_ImagesEnd(LVDSK_HEADER* pDiskHeader) {
 }
 
 int32_t DiskHeader_ImageIndex(LVDSK_HEADER* pDiskHeader, const LVDSK_IMAGE* image) {
-  const int32_t index = ImageIndexOf(pDiskHeader, image);
-  if (index < 0)
-    DiskAccessorFailed("DiskHeader_ImageIndex");
-  else
-    os::SetThreadError(0);
-  return index;
+  return IndexResult(ImageIndexOf(pDiskHeader, image), "DiskHeader_ImageIndex");
 }
 
 LVDSK_IMAGE* DiskHeader_ImageAt(LVDSK_HEADER* pDiskHeader, uint32_t index) {
@@ -194,14 +207,7 @@ uint32_t ImageDescriptor_Init(LVDSK_HEADER** ppDiskHeader, LVDSK_IMAGE* pImgDesc
   pImgDescriptor->length = ullLengthInSectors;
 
   auto* name = static_cast<char*>(ReserveMemoryBlock(ppDiskHeader, kImageNameSize));
-  if (name == nullptr) {
-    const uint32_t error = os::ThreadError();
-    trace.Fail(error,
-               "%s exiting with error: ReserveMemoryBlock(" LV_POINTER
-               ") failed with error code %d.\n",
-               trace.function(), PointerValue(*ppDiskHeader), int(error));
-    return trace.Return(error);
-  }
+  if (name == nullptr) return ReserveFailed(trace, *ppDiskHeader, os::ThreadError());
   std::memset(name, 0, kImageNameSize);
   std::memcpy(name, psFileName, std::min<size_t>(std::strlen(psFileName), kImageNameSize - 1));
   LVDSK_IMAGE* image = DiskHeader_ImageAt(*ppDiskHeader, uint32_t(index));
@@ -218,11 +224,7 @@ uint32_t ImageDescriptor_Init(LVDSK_HEADER** ppDiskHeader, LVDSK_IMAGE* pImgDesc
       std::memset(Bytes(*ppDiskHeader) + image->name_offset, 0, kImageNameSize);
       image->name_offset = 0;
       image->name_size = 0;
-      trace.Fail(error,
-                 "%s exiting with error: ReserveMemoryBlock(" LV_POINTER
-                 ") failed with error code %d.\n",
-                 trace.function(), PointerValue(*ppDiskHeader), int(error));
-      return trace.Return(error);
+      return ReserveFailed(trace, *ppDiskHeader, error);
     }
     std::memset(array, 0, bytes);
     image->parameter_count = ulParameters;
@@ -323,14 +325,10 @@ LVDSK_PARAMETER* DiskHeader_ParametersEnd(LVDSK_HEADER* pDiskHeader) {
 }
 
 int32_t DiskHeader_ParameterIndex(LVDSK_HEADER* pDiskHeader, const LVDSK_PARAMETER* parameter) {
-  const int32_t index = pDiskHeader != nullptr ? IndexIn(pDiskHeader, pDiskHeader->parameter_offset,
-                                                         pDiskHeader->parameter_count, parameter)
-                                               : -1;
-  if (index < 0)
-    DiskAccessorFailed("DiskHeader_ParameterIndex");
-  else
-    os::SetThreadError(0);
-  return index;
+  return IndexResult(pDiskHeader != nullptr ? IndexIn(pDiskHeader, pDiskHeader->parameter_offset,
+                                                      pDiskHeader->parameter_count, parameter)
+                                            : -1,
+                     "DiskHeader_ParameterIndex");
 }
 
 LVDSK_PARAMETER* DiskHeader_ParameterAt(LVDSK_HEADER* pDiskHeader, uint32_t index) {
@@ -363,15 +361,11 @@ LVDSK_PARAMETER* ImageDescriptor_ParametersEnd(LVDSK_HEADER* pDiskHeader, LVDSK_
 
 int32_t ImageDescriptor_ParameterIndex(LVDSK_HEADER* pDiskHeader, LVDSK_IMAGE* image,
                                        const LVDSK_PARAMETER* parameter) {
-  const int32_t index =
+  return IndexResult(
       pDiskHeader != nullptr && image != nullptr
           ? IndexIn(pDiskHeader, image->parameter_offset, image->parameter_count, parameter)
-          : -1;
-  if (index < 0)
-    DiskAccessorFailed("ImageDescriptor_ParameterIndex");
-  else
-    os::SetThreadError(0);
-  return index;
+          : -1,
+      "ImageDescriptor_ParameterIndex");
 }
 
 LVDSK_PARAMETER* ImageDescriptor_ParameterAt(LVDSK_HEADER* pDiskHeader, LVDSK_IMAGE* image,
@@ -451,14 +445,7 @@ uint32_t DiskParameter_InitCustom(LVDSK_HEADER** ppDiskHeader, LVDSK_IMAGE* pIma
   // The block may move: keep the places as offsets.
   const uint32_t param_offset = OffsetOf(header, pParam);
   void* data = ReserveMemoryBlock(ppDiskHeader, ulMaxSize);
-  if (data == nullptr) {
-    const uint32_t error = os::ThreadError();
-    trace.Fail(error,
-               "%s exiting with error: ReserveMemoryBlock(" LV_POINTER
-               ") failed with error code %d.\n",
-               trace.function(), PointerValue(*ppDiskHeader), int(error));
-    return trace.Return(error);
-  }
+  if (data == nullptr) return ReserveFailed(trace, *ppDiskHeader, os::ThreadError());
   std::memset(data, 0, ulMaxSize);
   if (ulDataSize != 0) std::memcpy(data, pvData, ulDataSize);
   auto* record = At<LVDSK_PARAMETER>(*ppDiskHeader, param_offset);

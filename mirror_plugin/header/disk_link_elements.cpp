@@ -14,11 +14,6 @@ namespace {
 
 constexpr uint32_t kLinkEntries = kLinkTableSize / sizeof(LVDSK_LINK);
 
-int Failed(int error) {
-  errno = error;
-  return -1;
-}
-
 uint32_t CountCode(uint32_t table) {
   return table == kParamDataLinks ? kParamDataLinkCount : kParamControlLinkCount;
 }
@@ -27,7 +22,7 @@ uint32_t CountCode(uint32_t table) {
 
 int DiskTransportElement::EnumLinks(HeaderElementList& list, int32_t type) {
   if (type != kLinkAll && type != kLinkData && type != kLinkControl && type != kLinkMixed) {
-    return Failed(errno_value::kInvalid);
+    return FailWith(errno_value::kInvalid);
   }
   if (Block() == nullptr) return -1;
   list.Clear();
@@ -46,7 +41,7 @@ int DiskTransportElement::EnumLinks(HeaderElementList& list, int32_t type) {
                                              DiskLinkElement(holder(), index(), table.code, entry));
       if (!link || !list.Append(std::move(link))) {
         list.Clear();
-        return Failed(errno_value::kNoMemory);
+        return FailWith(errno_value::kNoMemory);
       }
     }
   }
@@ -143,7 +138,7 @@ int DiskLinkElement::SetPeer(const Ipv4Endpoint& endpoint) {
   address.s_addr = endpoint.address;
   if (inet_ntop(AF_INET, &address, text, sizeof text) == nullptr ||
       std::strlen(text) >= sizeof entry->address) {
-    return Failed(errno_value::kInvalid);
+    return FailWith(errno_value::kInvalid);
   }
   std::memset(entry->address, 0, sizeof entry->address);
   std::memcpy(entry->address, text, std::strlen(text));

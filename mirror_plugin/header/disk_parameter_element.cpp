@@ -4,15 +4,11 @@
 #include <limits>
 
 #include "mirror_plugin/header/disk_element_kinds.h"
+#include "mirror_plugin/header/value_encoding.h"
 #include "mirror_plugin/runtime/errno_values.h"
 
 namespace duplane {
 namespace {
-
-int Failed(int error) {
-  errno = error;
-  return -1;
-}
 
 // The times a UTC conversion of the C library is sure to take: the years 1 to 9999.
 constexpr int64_t kEarliestSeconds = -62135596800;
@@ -87,17 +83,7 @@ uint64_t DiskParameterElement::GetUnsigned(int bytes) {
 }
 
 int64_t DiskParameterElement::GetSigned(int bytes) {
-  const uint64_t value = ParameterValue(code_, bytes).value_or(0);
-  switch (bytes) {
-    case 1:
-      return static_cast<int8_t>(value);
-    case 2:
-      return static_cast<int16_t>(value);
-    case 4:
-      return static_cast<int32_t>(value);
-    default:
-      return static_cast<int64_t>(value);
-  }
+  return CutSigned(static_cast<int64_t>(ParameterValue(code_, bytes).value_or(0)), bytes);
 }
 
 int DiskParameterElement::GetTime(BrokenDownTime* time) {
@@ -106,10 +92,10 @@ int DiskParameterElement::GetTime(BrokenDownTime* time) {
   const int64_t seconds = static_cast<int64_t>(value.value_or(0));
   // Times are kept in UTC both ways.
   if (value && (seconds < kEarliestSeconds || seconds > kLatestSeconds)) {
-    return Failed(errno_value::kInvalid);
+    return FailWith(errno_value::kInvalid);
   }
   const time_t when = static_cast<time_t>(seconds);
-  if (gmtime_r(&when, time) == nullptr) return Failed(errno_value::kInvalid);
+  if (gmtime_r(&when, time) == nullptr) return FailWith(errno_value::kInvalid);
   return value ? 0 : -1;
 }
 
@@ -132,7 +118,7 @@ int DiskParameterElement::SetTime(const BrokenDownTime& time) {
   BrokenDownTime copy = time;
   const time_t seconds = timegm(&copy);
   if (seconds == static_cast<time_t>(-1) && !(time.tm_year == 69 && time.tm_mday == 31)) {
-    return Failed(errno_value::kInvalid);
+    return FailWith(errno_value::kInvalid);
   }
   const int64_t value = seconds;
   return SetParameter(code_, &value, sizeof value);
@@ -144,7 +130,7 @@ int DiskParameterElement::SetText(const char* text) {
 }
 
 int DiskParameterElement::SetCharacterData(const void* data, size_t size) {
-  if (size > std::numeric_limits<uint32_t>::max()) return Failed(errno_value::kInvalid);
+  if (size > std::numeric_limits<uint32_t>::max()) return FailWith(errno_value::kInvalid);
   return SetParameter(code_, data, static_cast<uint32_t>(size));
 }
 

@@ -21,11 +21,6 @@ std::unique_ptr<Interface> MakeView(Args&&... arguments) {
   return view;
 }
 
-int Failed(int error) {
-  errno = error;
-  return -1;
-}
-
 template <size_t N>
 void CopyOrDefault(char (&to)[N], const char (&from)[N], const char* fallback) {
   std::memcpy(to, from[0] != '\0' ? from : fallback, N);
@@ -78,7 +73,7 @@ std::optional<std::string> DiskStorageElement::GetName() {
 
 int DiskStorageElement::SetName(const char* name) {
   // The device as a whole has no name in a binary header: its first bytes are the signature.
-  if (index() == kDeviceAsWhole) return Failed(errno_value::kNotImplemented);
+  if (index() == kDeviceAsWhole) return FailWith(errno_value::kNotImplemented);
   LVDSK_IMAGE* image = Image();
   if (image == nullptr) return -1;
   return Win32ErrorToErrno(ImageDescriptor_SetFileName(Block(), image, name)) == 0 ? 0 : -1;
@@ -112,7 +107,7 @@ InquiryRecord DiskStorageElement::GetInquiry() {
 }
 
 int DiskStorageElement::SetInquiry(const InquiryRecord& inquiry) {
-  if (index() != kDeviceAsWhole) return Failed(errno_value::kNoDevice);
+  if (index() != kDeviceAsWhole) return FailWith(errno_value::kNoDevice);
   LVDSK_HEADER* block = Block();
   if (block == nullptr) return -1;
   std::memcpy(block->serial, inquiry.serial, sizeof block->serial);
@@ -183,7 +178,7 @@ std::unique_ptr<AuthenticationInfo> DiskStorageElement::GetAuthentication() {
 int DiskStorageElement::SetAuthentication(const AuthenticationInfo& authentication) {
   if (index() < 1) return StorageElement::SetAuthentication(authentication);
   const uint32_t type = authentication.type;
-  if (type == kAuthenticationBasic) return Failed(errno_value::kInvalid);
+  if (type == kAuthenticationBasic) return FailWith(errno_value::kInvalid);
   auto write_text = [this](uint32_t code, const std::string& text) {
     return SetParameter(code, text.data(), static_cast<uint32_t>(text.size() + 1));
   };
@@ -227,13 +222,13 @@ int DiskStorageElement::SetSize(uint64_t bytes) {
   LVDSK_HEADER* block = Block();
   if (block == nullptr) return -1;
   if (index() == kDeviceAsWhole) {
-    if (block->sector_size == 0) return Failed(errno_value::kFault);
+    if (block->sector_size == 0) return FailWith(errno_value::kFault);
     block->disk_size = bytes / block->sector_size;
     return 0;
   }
   LVDSK_IMAGE* image = Image();
   if (image == nullptr) return -1;
-  if (image->sector_size == 0) return Failed(errno_value::kFault);
+  if (image->sector_size == 0) return FailWith(errno_value::kFault);
   image->length = bytes / image->sector_size;
   return 0;
 }

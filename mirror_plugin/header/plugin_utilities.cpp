@@ -32,16 +32,20 @@ int FormatAlloc(char** out, const char* format, va_list arguments, size_t length
   return written;
 }
 
-int FormatAllocMeasured(char** out, const char* format, ...) {
-  va_list arguments;
-  va_start(arguments, format);
+int FormatAllocMeasuredV(char** out, const char* format, va_list arguments) {
+  *out = nullptr;
   va_list measured;
   va_copy(measured, arguments);
   const int length = std::vsnprintf(nullptr, 0, format, measured);
   va_end(measured);
-  int result = -1;
-  *out = nullptr;
-  if (length >= 0) result = FormatAlloc(out, format, arguments, static_cast<size_t>(length));
+  if (length < 0) return -1;
+  return FormatAlloc(out, format, arguments, static_cast<size_t>(length));
+}
+
+int FormatAllocMeasured(char** out, const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  const int result = FormatAllocMeasuredV(out, format, arguments);
   va_end(arguments);
   return result;
 }

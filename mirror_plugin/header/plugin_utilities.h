@@ -20,6 +20,7 @@ int FormatAlloc(char** out, const char* format, va_list arguments, size_t length
 
 // Measures and formats in one call: the text in `*out` (freed with free()) or -1 as above.
 int FormatAllocMeasured(char** out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+int FormatAllocMeasuredV(char** out, const char* format, va_list arguments);
 
 // Splits `text` at every `separator` into `array`: the runs between separators, an empty run
 // for two separators in a row, none for a final separator or an empty (or null) text. errno is

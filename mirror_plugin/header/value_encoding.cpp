@@ -59,6 +59,23 @@ int64_t ParseSigned(const char* text) {
   return value;
 }
 
+uint64_t CutUnsigned(uint64_t value, int bytes) {
+  return bytes >= 8 ? value : value & ((uint64_t{1} << (8 * bytes)) - 1);
+}
+
+int64_t CutSigned(int64_t value, int bytes) {
+  switch (bytes) {
+    case 1:
+      return static_cast<int8_t>(value);
+    case 2:
+      return static_cast<int16_t>(value);
+    case 4:
+      return static_cast<int32_t>(value);
+    default:
+      return value;
+  }
+}
+
 const char* FormatBool(bool value) { return value ? "true" : "false"; }
 
 bool ParseBool(const char* text) {

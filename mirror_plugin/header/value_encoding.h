@@ -20,6 +20,10 @@ std::string FormatSigned(int64_t value);
 uint64_t ParseUnsigned(const char* text);
 int64_t ParseSigned(const char* text);
 
+// A number cut to `bytes` bytes (1, 2, 4 or 8), the signed form sign-extended again.
+uint64_t CutUnsigned(uint64_t value, int bytes);
+int64_t CutSigned(int64_t value, int bytes);
+
 // "true"/"false"; reads true for "true" in any case or a number equal to 1.
 const char* FormatBool(bool value);
 bool ParseBool(const char* text);

@@ -222,13 +222,8 @@ int XmlQuery(XmlDoc* document, XmlNode* context, XmlNodeVector& out, const char*
   }
   va_list arguments;
   va_start(arguments, format);
-  va_list measured;
-  va_copy(measured, arguments);
-  const int length = std::vsnprintf(nullptr, 0, format, measured);
-  va_end(measured);
   char* expression = nullptr;
-  const int formatted =
-      length < 0 ? -1 : FormatAlloc(&expression, format, arguments, static_cast<size_t>(length));
+  const int formatted = FormatAllocMeasuredV(&expression, format, arguments);
   va_end(arguments);
   if (formatted < 0) return -1;
   const TempPath owned(expression);

@@ -29,11 +29,6 @@ XmlNode* FindParameterChild(XmlNode* parameters, const char* name, bool ignore_c
   return nullptr;
 }
 
-int Failed(int error) {
-  errno = error;
-  return -1;
-}
-
 }  // namespace
 
 std::unique_ptr<StorageElement> MakeXmlStorageElement(XmlNode* storage) {
@@ -55,7 +50,7 @@ std::optional<std::string> XmlElementBase::GetName() { return AttributeText(Node
 
 int XmlElementBase::SetName(const char* name) {
   if (Node() == nullptr) return -1;
-  if (name == nullptr) return Failed(errno_value::kInvalid);
+  if (name == nullptr) return FailWith(errno_value::kInvalid);
   return SetAttributeText(node_, "name", name);
 }
 
@@ -71,7 +66,7 @@ int XmlElementBase::SetId(uint32_t id) { return SetUnsigned("id", id); }
 
 int XmlElementBase::SetEnum(const char* attribute, std::span<const EnumName> table, int32_t code) {
   const char* text = EnumText(table, code);
-  if (text == nullptr) return Failed(errno_value::kInvalid);
+  if (text == nullptr) return FailWith(errno_value::kInvalid);
   if (Node() == nullptr) return -1;
   return SetAttributeText(node_, attribute, text);
 }
@@ -93,7 +88,7 @@ uint64_t XmlElementBase::GetUnsigned(const char* attribute) {
 int XmlElementBase::GetDateTime(const char* attribute, BrokenDownTime* time) {
   *time = BrokenDownTime{};
   const auto text = AttributeText(Node(), attribute);
-  if (!text) return Failed(errno_value::kFault);
+  if (!text) return FailWith(errno_value::kFault);
   *time = ParseDateTime(text->c_str());
   return 0;
 }
@@ -157,7 +152,7 @@ int XmlElementBase::RemoveParameter(const char* name) {
     return 0;
   }
   XmlNode* parameter = FindParameterChild(parameters, name, true);
-  if (parameter == nullptr) return Failed(errno_value::kNoEntry);
+  if (parameter == nullptr) return FailWith(errno_value::kNoEntry);
   UnlinkAndFree(parameter);
   return 0;
 }
@@ -171,14 +166,14 @@ std::optional<std::string> XmlParameterElement::GetName() {
 }
 
 int XmlParameterElement::SetName(const char* name) {
-  if (!IsXmlName(name)) return Failed(errno_value::kInvalid);
-  if (node_ == nullptr) return Failed(errno_value::kFault);
+  if (!IsXmlName(name)) return FailWith(errno_value::kInvalid);
+  if (node_ == nullptr) return FailWith(errno_value::kFault);
   xmlNodeSetName(node_, BAD_CAST name);
   return 0;
 }
 
 int XmlParameterElement::Remove() {
-  if (node_ == nullptr) return Failed(errno_value::kFault);
+  if (node_ == nullptr) return FailWith(errno_value::kFault);
   UnlinkAndFree(node_);
   node_ = nullptr;
   return 0;
@@ -187,7 +182,7 @@ int XmlParameterElement::Remove() {
 int XmlParameterElement::GetTime(BrokenDownTime* time) {
   *time = BrokenDownTime{};
   const auto text = GetText();
-  if (!text) return Failed(errno_value::kFault);
+  if (!text) return FailWith(errno_value::kFault);
   *time = ParseDateTime(text->c_str());
   return 0;
 }
@@ -210,27 +205,16 @@ char XmlParameterElement::GetChar() {
 
 uint64_t XmlParameterElement::GetUnsigned(int bytes) {
   const auto text = GetText();
-  const uint64_t value = text ? ParseUnsigned(text->c_str()) : 0;
-  return bytes >= 8 ? value : value & ((uint64_t{1} << (8 * bytes)) - 1);
+  return CutUnsigned(text ? ParseUnsigned(text->c_str()) : 0, bytes);
 }
 
 int64_t XmlParameterElement::GetSigned(int bytes) {
   const auto text = GetText();
-  const int64_t value = text ? ParseSigned(text->c_str()) : 0;
-  switch (bytes) {
-    case 1:
-      return static_cast<int8_t>(value);
-    case 2:
-      return static_cast<int16_t>(value);
-    case 4:
-      return static_cast<int32_t>(value);
-    default:
-      return value;
-  }
+  return CutSigned(text ? ParseSigned(text->c_str()) : 0, bytes);
 }
 
 int XmlParameterElement::Write(std::string_view text) {
-  if (node_ == nullptr) return Failed(errno_value::kFault);
+  if (node_ == nullptr) return FailWith(errno_value::kFault);
   return SetNodeText(node_, text);
 }
 
@@ -246,7 +230,7 @@ int XmlParameterElement::SetText(const char* text) {
 }
 
 int XmlParameterElement::SetCharacterData(const void* data, size_t size) {
-  if (node_ == nullptr) return Failed(errno_value::kFault);
+  if (node_ == nullptr) return FailWith(errno_value::kFault);
   return SetNodeCharacterData(node_, data, size);
 }
 

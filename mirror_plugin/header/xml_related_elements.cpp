@@ -6,15 +6,6 @@
 #include "mirror_plugin/header/xml_element_kinds.h"
 
 namespace duplane {
-namespace {
-
-int Failed(int error) {
-  errno = error;
-  return -1;
-}
-
-}  // namespace
-
 // Node.
 uint64_t XmlNodeElement::GetFlags() { return GetUnsigned("flags"); }
 int XmlNodeElement::SetFlags(uint64_t flags) { return SetUnsigned("flags", flags); }
@@ -83,7 +74,7 @@ int XmlCacheElement::EnumStorageRefs(HeaderElementList& list) {
       xmlUnlinkNode(reference);
       if (xmlAddChild(storages, reference) == nullptr && xmlAddChild(node_, reference) == nullptr) {
         xmlFreeNode(reference);
-        return Failed(errno_value::kNoMemory);
+        return FailWith(errno_value::kNoMemory);
       }
     }
   }

@@ -9,11 +9,6 @@
 namespace duplane {
 namespace {
 
-int Failed(int error) {
-  errno = error;
-  return -1;
-}
-
 // Writes a size attribute with its unit (`units` removed for plain bytes).
 int WriteSize(XmlNode* element, const char* attribute, uint64_t number, SizeUnit unit) {
   if (SetAttributeUnsigned(element, attribute, number) != 0) return -1;
@@ -68,7 +63,7 @@ InquiryRecord XmlStorageElement::GetInquiry() { return ReadInquiry(Node(), false
 int XmlStorageElement::SetInquiry(const InquiryRecord& inquiry) {
   if (Node() == nullptr) return -1;
   const int32_t type = GetType();
-  if (type < 0) return Failed(errno_value::kInvalid);
+  if (type < 0) return FailWith(errno_value::kInvalid);
   InquiryRecord record = inquiry;
   if (type == kStorageTypeDevice && CompleteInquiryIds(record) != 0) return -1;
   return WriteInquiry(node_, record);
@@ -137,7 +132,7 @@ std::unique_ptr<AuthenticationInfo> XmlStorageElement::GetAuthentication() {
 
 int XmlStorageElement::SetAuthentication(const AuthenticationInfo& authentication) {
   const uint32_t type = authentication.type;
-  if (type > kAuthenticationBasic) return Failed(errno_value::kInvalid);
+  if (type > kAuthenticationBasic) return FailWith(errno_value::kInvalid);
   if (Node() == nullptr) return -1;
   XmlNode* existing = FirstChildElement(node_, "authentication");
   if (type == kAuthenticationNone) {

@@ -3,15 +3,6 @@
 #include "mirror_plugin/header/xml_element_kinds.h"
 
 namespace duplane {
-namespace {
-
-int Failed(int error) {
-  errno = error;
-  return -1;
-}
-
-}  // namespace
-
 int32_t XmlTransportElement::GetType() { return GetEnum("type", kTransportTypes); }
 int XmlTransportElement::SetType(int32_t type) { return SetEnum("type", kTransportTypes, type); }
 
@@ -26,7 +17,7 @@ int XmlTransportElement::EnumLinks(HeaderElementList& list, int32_t type) {
     return ListKind<XmlLinkElement>(list, Document(), node_, "./links/link");
   }
   const char* name = EnumText(kLinkTypes, type);
-  if (name == nullptr) return Failed(errno_value::kInvalid);
+  if (name == nullptr) return FailWith(errno_value::kInvalid);
   if (Node() == nullptr) return -1;
   return ListKind<XmlLinkElement>(list, Document(), node_, "./links/link[@type=%s]",
                                   XPathLiteral(name).c_str());

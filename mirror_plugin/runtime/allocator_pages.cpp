@@ -63,9 +63,14 @@ void SlotTable::SetFreeBitmap(uint64_t bitmap) {
 }
 
 size_t SlotTable::IndexOf(const void* object) const {
+  if (object == nullptr) {
+    errno = errno_value::kInvalid;
+    return uses_.size();
+  }
   for (size_t i = 0; i < uses_.size(); ++i) {
     if (uses_[i].object == object) return i;
   }
+  errno = errno_value::kNoEntry;
   return uses_.size();
 }
 
@@ -95,15 +100,8 @@ int SlotTable::TakeSlot(int32_t* slot, void* object) {
 }
 
 int SlotTable::ReleaseSlot(void* object, bool mark_free) {
-  if (object == nullptr) {
-    errno = errno_value::kInvalid;
-    return -1;
-  }
   const size_t index = IndexOf(object);
-  if (index == uses_.size()) {
-    errno = errno_value::kNoEntry;
-    return -1;
-  }
+  if (index == uses_.size()) return -1;
   const int32_t slot = uses_[index].slot;
   uses_.Remove(index);
   if (mark_free) {
@@ -128,16 +126,8 @@ void* SlotTable::ObjectOfSlot(int32_t slot) const {
 }
 
 int32_t SlotTable::SlotOfObject(const void* object) const {
-  if (object == nullptr) {
-    errno = errno_value::kInvalid;
-    return -1;
-  }
   const size_t index = IndexOf(object);
-  if (index == uses_.size()) {
-    errno = errno_value::kNoEntry;
-    return -1;
-  }
-  return uses_[index].slot;
+  return index == uses_.size() ? -1 : uses_[index].slot;
 }
 
 bool SlotTable::IsFull() const {

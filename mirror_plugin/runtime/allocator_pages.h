@@ -57,7 +57,8 @@ class SlotTable {
     int32_t slot;
   };
   void SetFreeBitmap(uint64_t bitmap);
-  size_t IndexOf(const void* object) const;  // size() when absent
+  // The use of `object`; the count of uses, with errno EINVAL (null) or ENOENT, when it has none.
+  size_t IndexOf(const void* object) const;
 
   uint8_t* page_;
   uint32_t page_size_;

@@ -4,6 +4,8 @@
 // plug-in always stores these and never the <cerrno> macros.
 #pragma once
 
+#include <cerrno>
+
 namespace duplane::errno_value {
 
 inline constexpr int kNone = 0;
@@ -26,3 +28,13 @@ inline constexpr int kNotImplemented = 40;   // ENOSYS: the element kind has no 
 inline constexpr int kIllegalSequence = 42;  // EILSEQ: malformed text
 
 }  // namespace duplane::errno_value
+
+namespace duplane {
+
+// Stores `error` in errno and gives the failure result -1.
+inline int FailWith(int error) {
+  errno = error;
+  return -1;
+}
+
+}  // namespace duplane

@@ -216,22 +216,9 @@ TEST_F(DiskHeaderTest, CopiesCarryTheIdentityButNotTheArrays) {
   EXPECT_EQ(DiskHeader_ImageAt(copy.get(), 1)->parameter_count, 0u);
 
   LVDSK_HEADER* target = copy.release();
-  ASSERT_EQ(ImageDescriptor_Init(&target, DiskHeader_ImageAt(target, 1), 1, 512, 0, " ", 14), 0u);
-  ASSERT_TRUE(testing::InitParameters(&target, 1,
-                                      {{kParamNodeType, 0, 0},
-                                       {kParamNodeFlags, 0, 0},
-                                       {kParamPriority, 0, 0},
-                                       {kParamSyncStatus, 0, 0},
-                                       {kParamShut, 0, 0},
-                                       {kParamDataLinks, kLinkTableSize},
-                                       {kParamControlLinks, kLinkTableSize},
-                                       {kParamDataLinkCount, 0, 0},
-                                       {kParamControlLinkCount, 0, 0},
-                                       {kParamAuthenticationType, 0, 0},
-                                       {kParamChapLogin, kTextParameterSize},
-                                       {kParamChapSecret, kTextParameterSize},
-                                       {kParamMutualLogin, kTextParameterSize},
-                                       {kParamMutualSecret, kTextParameterSize}}));
+  bool done = false;
+  testing::InitPartnerImage(&target, 1, " ", &done);
+  ASSERT_TRUE(done);
   const uint64_t priority = 9;
   ASSERT_TRUE(testing::SetValue(source.get(), 2, kParamPriority, &priority, 8));
   ASSERT_TRUE(testing::SetLink(source.get(), 2, kParamDataLinks, 0, "10.0.0.2", 3260, 1));

@@ -35,6 +35,27 @@ inline bool InitParameters(LVDSK_HEADER** block, uint32_t index,
   return true;
 }
 
+// The fourteen parameters of a partner image, in the order of the layout.
+inline void InitPartnerImage(LVDSK_HEADER** block, uint32_t index, const char* name, bool* done) {
+  *done = ImageDescriptor_Init(block, DiskHeader_ImageAt(*block, index), kImageTypeDisk, 512, 0,
+                               name, 14) == 0 &&
+          InitParameters(block, index,
+                         {{kParamNodeType, 0, 1},
+                          {kParamNodeFlags, 0, 0},
+                          {kParamPriority, 0, 2},
+                          {kParamSyncStatus, 0, 0},
+                          {kParamShut, 0, 0},
+                          {kParamDataLinks, kLinkTableSize},
+                          {kParamControlLinks, kLinkTableSize},
+                          {kParamDataLinkCount, 0, 0},
+                          {kParamControlLinkCount, 0, 0},
+                          {kParamAuthenticationType, 0, 0},
+                          {kParamChapLogin, kTextParameterSize},
+                          {kParamChapSecret, kTextParameterSize},
+                          {kParamMutualLogin, kTextParameterSize},
+                          {kParamMutualSecret, kTextParameterSize}});
+}
+
 // A 1.3 header with the device image and `partners` partner images.
 inline LVDSK_HEADER* MakeMirrorHeader(uint32_t partners, uint16_t minor = 3) {
   LVDSK_HEADER* block = DiskHeader_Create(3, 1 + partners);
@@ -65,25 +86,9 @@ inline LVDSK_HEADER* MakeMirrorHeader(uint32_t partners, uint16_t minor = 3) {
   }
   for (uint32_t i = 1; i <= partners; ++i) {
     const std::string name = "iqn.2026-12.local.lumivane:partner" + std::to_string(i);
-    if (ImageDescriptor_Init(&block, DiskHeader_ImageAt(block, i), kImageTypeDisk, 512, 0,
-                             name.c_str(), 14) != 0 ||
-        !InitParameters(&block, i,
-                        {{kParamNodeType, 0, 1},
-                         {kParamNodeFlags, 0, 0},
-                         {kParamPriority, 0, 2},
-                         {kParamSyncStatus, 0, 0},
-                         {kParamShut, 0, 0},
-                         {kParamDataLinks, kLinkTableSize},
-                         {kParamControlLinks, kLinkTableSize},
-                         {kParamDataLinkCount, 0, 0},
-                         {kParamControlLinkCount, 0, 0},
-                         {kParamAuthenticationType, 0, 0},
-                         {kParamChapLogin, kTextParameterSize},
-                         {kParamChapSecret, kTextParameterSize},
-                         {kParamMutualLogin, kTextParameterSize},
-                         {kParamMutualSecret, kTextParameterSize}})) {
-      return nullptr;
-    }
+    bool done = false;
+    InitPartnerImage(&block, i, name.c_str(), &done);
+    if (!done) return nullptr;
   }
   return block;
 }

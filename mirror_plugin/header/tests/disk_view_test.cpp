@@ -64,6 +64,16 @@ LVDSK_HEADER* SampleBlock() {
 
 class DiskViewTest : public testing::HeaderFixture {
  protected:
+  // The bytes of entry `entry` of partner 1's data link table.
+  std::string DataLinkEntry(uint32_t entry) {
+    LVDSK_HEADER* block = holder_.block();
+    LVDSK_IMAGE* image = DiskHeader_ImageAt(block, 1);
+    LVDSK_PARAMETER* table =
+        DiskParameter_Find(ImageDescriptor_ParametersBegin(block, image),
+                           ImageDescriptor_ParametersEnd(block, image), kParamDataLinks);
+    return std::string(static_cast<const char*>(DiskParameter_Data(block, table)) + 20 * entry, 20);
+  }
+
   Holder holder_{SampleBlock()};
 };
 
@@ -187,29 +197,14 @@ TEST_F(DiskViewTest, LinksComeFromTheTablesOfThePartner) {
   ASSERT_EQ(transport->EnumLinks(links, 0), 0);
   first = links.Get<LinkElement>(0);
   LinkElement* second = links.Get<LinkElement>(1);
-  const std::string entry0_before(
-      static_cast<const char*>(DiskParameter_Data(
-          holder_.block(),
-          DiskParameter_Find(ImageDescriptor_ParametersBegin(
-                                 holder_.block(), DiskHeader_ImageAt(holder_.block(), 1)),
-                             ImageDescriptor_ParametersEnd(holder_.block(),
-                                                           DiskHeader_ImageAt(holder_.block(), 1)),
-                             kParamDataLinks))),
-      20);
+  const std::string entry0_before = DataLinkEntry(0);
   ASSERT_EQ(second->SetPriority(9), 0);
   ASSERT_EQ(second->SetPeer({kIpv4Family, 4000, ParseIpv4("192.168.7.7"), {}}), 0);
   EXPECT_EQ(second->GetPriority(), 1);  // the priority is cleared with the peer
   EXPECT_EQ(FormatIpv4(second->GetPeer().address), "192.168.7.7");
   EXPECT_EQ(FormatIpv4(first->GetPeer().address), "10.0.0.2");
-  const std::string entry0_after(
-      static_cast<const char*>(DiskParameter_Data(
-          holder_.block(),
-          DiskParameter_Find(ImageDescriptor_ParametersBegin(
-                                 holder_.block(), DiskHeader_ImageAt(holder_.block(), 1)),
-                             ImageDescriptor_ParametersEnd(holder_.block(),
-                                                           DiskHeader_ImageAt(holder_.block(), 1)),
-                             kParamDataLinks))),
-      20);
+  const std::string entry0_after = DataLinkEntry(0);
+  EXPECT_NE(DataLinkEntry(1).find("192.168.7.7"), std::string::npos);
   EXPECT_EQ(entry0_after, entry0_before);
 
   // A link beyond the count of its table is out of range.
