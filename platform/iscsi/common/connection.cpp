@@ -200,6 +200,7 @@ void Connection::FinishEntry(Entry* entry, int libiscsi_status) {
       result = os::kErrorOperationAborted;
     } else if (lost_ || socket_failed_ || libiscsi_status == SCSI_STATUS_CANCELLED) {
       // libiscsi cancels on its own only when the connection fails under it.
+      socket_failed_ = true;
       result = kErrorConnectionLost;
     } else {
       result = os::kErrorGenFailure;
@@ -245,7 +246,11 @@ void Connection::MarkLost(const std::string& reason) {
 }
 
 void Connection::ServiceContext(short revents) {
-  if (iscsi_service(context_, revents) < 0 || socket_failed_) MarkLost(iscsi_get_error(context_));
+  // libiscsi may drop a broken connection by itself (closing its socket and cancelling the
+  // tasks) without saying so in its result.
+  if (iscsi_service(context_, revents) < 0 || socket_failed_ || iscsi_get_fd(context_) < 0) {
+    MarkLost(iscsi_get_error(context_));
+  }
 }
 
 void Connection::Flush() {
