@@ -2,8 +2,9 @@
 
 // Writes the C++ of resolved classes: one header per class (the instance struct with a
 // Property field per property, a pointer per reference, the method-call structs and the
-// method dispatch template) and one source with every meta-class record, the construct,
-// destruct and default functions. Files whose content would not change are left untouched, so
+// method dispatch template) and kSourceParts sources "schema_N.cpp" that share out the
+// meta-class records and the construct, destruct and default functions, so that a large
+// schema compiles in parallel. Files whose content would not change are left untouched, so
 // that a build does not recompile what did not change.
 
 #include <map>
@@ -14,6 +15,8 @@
 #include "platform/cim/mof/resolved.h"
 
 namespace mof {
+
+inline constexpr size_t kSourceParts = 8;
 
 struct Generated_File {
   std::string name;  // file name inside the output folder

@@ -1,6 +1,6 @@
 // lumivane-cim-mofc: the build-time schema compiler. Reads MOF files and writes, into the
 // output folder, one header per class (the requested classes and every class they need) and
-// schema.cpp with the meta-classes.
+// schema_0.cpp .. schema_7.cpp with the meta-classes.
 //
 //   lumivane-cim-mofc --out DIR --include-prefix PREFIX [--include-dir DIR]...
 //                     [--class NAME]... [--depfile FILE] FILE.mof...
@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
     mof::write_files(out, mof::generate(resolved, schema, prefix));
     if (!depfile.empty()) {
       std::ofstream dep(depfile, std::ios::trunc);
-      dep << out << "/schema.cpp:";
+      dep << out << "/schema_0.cpp:";
       for (const std::string& f : schema.files_read) dep << " \\\n  " << f;
       dep << "\n";
       if (!dep) {
