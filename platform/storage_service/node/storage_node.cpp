@@ -7,8 +7,10 @@
 #include "platform/os/file_system.h"
 #include "platform/os/folders.h"
 #include "platform/os/host.h"
+#include "platform/os/net.h"
 #include "platform/os/windows_path.h"
 #include "platform/storage_service/config/service_config.h"
+#include "platform/storage_service/control/control_listener.h"
 #include "platform/storage_service/iscsi/target_engine.h"
 #include "platform/storage_service/node/naming.h"
 #include "platform/storage_service/node/network_interfaces.h"
@@ -88,6 +90,8 @@ bool StorageNode::Start(std::string* error) {
 }
 
 void StorageNode::Stop() {
+  if (control_) control_->Stop();
+  control_.reset();
   if (engine_) engine_->Stop();
   engine_.reset();
   if (host_) host_->Shutdown();
@@ -190,9 +194,8 @@ bool StorageNode::EnsureDemo(uint64_t megabytes, std::string* error) {
 }
 
 bool StorageNode::StartListeners(std::string* error) {
-  // The listeners of the node start here, in this order. The control protocol (control_port)
-  // and the service channel (service_port) are served by listeners of their own that join here
-  // when they exist; until then nothing is bound for them and their ports read 0.
+  // The iSCSI engine first, then the control protocol with its service channel: a client that
+  // reaches the control port finds the node's targets already served.
   iscsi::EngineSettings engine;
   engine.listen_address = settings_.listen_address;
   engine.port = settings_.iscsi_port;
@@ -202,11 +205,25 @@ bool StorageNode::StartListeners(std::string* error) {
                int(line.size()), line.data());
   };
   engine_ = std::make_unique<iscsi::TargetEngine>(*catalogue_, engine);
-  return engine_->Start(error);
+  if (!engine_->Start(error)) return false;
+
+  const std::optional<os::Ipv4Address> address = os::ParseIpv4(settings_.listen_address);
+  if (!address) {
+    *error = "the listen address '" + settings_.listen_address + "' is not an IPv4 address";
+    return false;
+  }
+  control::ControlSettings control;
+  control.dataFolder = settings_.data_folder;
+  control.listenAddress = *address;
+  control.controlPort = settings_.control_port;
+  control.servicePort = settings_.service_port;
+  control.log = [log](const std::string& line) { log->Write(ssc::kLogInfo, "control: %s", line.c_str()); };
+  control_ = std::make_unique<control::ControlListener>(std::move(control));
+  return control_->Start(error);
 }
 
-uint16_t StorageNode::control_port() const { return 0; }
-uint16_t StorageNode::service_port() const { return 0; }
+uint16_t StorageNode::control_port() const { return control_ ? control_->ControlPort() : 0; }
+uint16_t StorageNode::service_port() const { return control_ ? control_->ServicePort() : 0; }
 uint16_t StorageNode::iscsi_port() const { return engine_ ? engine_->port() : 0; }
 
 std::string StorageNode::HostName() { return os::HostName(); }

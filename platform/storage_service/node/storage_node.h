@@ -22,6 +22,9 @@ class DeviceHost;
 class ServiceCatalogue;
 class ServiceConfig;
 class ServiceLog;
+namespace control {
+class ControlListener;
+}
 
 struct NodeSettings {
   std::string data_folder;                 // DIR: configuration, volumes, logs
@@ -84,6 +87,7 @@ class StorageNode final : public ServiceHooks {
   std::unique_ptr<DeviceHost> host_;
   std::unique_ptr<ServiceCatalogue> catalogue_;
   std::unique_ptr<iscsi::TargetEngine> engine_;
+  std::unique_ptr<control::ControlListener> control_;
   std::optional<DemoTarget> demo_;
 };
 

@@ -7,11 +7,28 @@
 #include <fstream>
 #include <regex>
 
+#include "platform/os/net.h"
 #include "platform/storage_service/e2e/tests/daemon_process.h"
 #include "platform/storage_service/e2e/tests/iscsi_session.h"
 
 namespace storage_service::e2e {
 namespace {
+
+// The first line a control port sends to a new connection.
+std::string ReadGreeting(uint16_t port) {
+  os::Socket socket;
+  if (socket.Create(os::SocketKind::kStream) != os::kErrorSuccess) return "";
+  socket.SetReceiveTimeout(10000);
+  if (socket.Connect(*os::ParseIpv4("127.0.0.1"), port) != os::kErrorSuccess) return "";
+  std::string received;
+  char buffer[256];
+  while (received.find('\n') == std::string::npos) {
+    const long count = socket.Receive(buffer, sizeof buffer);
+    if (count <= 0) break;
+    received.append(buffer, static_cast<size_t>(count));
+  }
+  return received;
+}
 
 TEST(DaemonTest, PrintsReadyAndDemoLinesAndStopsCleanly) {
   TemporaryFolder folder;
@@ -19,8 +36,14 @@ TEST(DaemonTest, PrintsReadyAndDemoLinesAndStopsCleanly) {
   std::string error;
   ASSERT_TRUE(daemon.Start(LoopbackArguments(folder.path(), {"--demo-image", "8"}), &error)) << error;
   const std::string ready = daemon.WaitForLine("ready ");
-  EXPECT_TRUE(std::regex_match(ready, std::regex("ready control=0 service=0 iscsi=[1-9][0-9]*")))
+  std::smatch ports;
+  ASSERT_TRUE(std::regex_match(
+      ready, ports, std::regex("ready control=([1-9][0-9]*) service=([1-9][0-9]*) iscsi=[1-9][0-9]*")))
       << ready;
+  // Both control ports are served: each greets a new connection first.
+  for (const std::string& port : {ports[1].str(), ports[2].str()}) {
+    EXPECT_EQ(ReadGreeting(static_cast<uint16_t>(std::stoi(port))).rfind("100 ", 0), 0u) << port;
+  }
   EXPECT_EQ(daemon.WaitForLine("demo "), "demo target=iqn.2026-12.local.lumivane:demo lun=0");
   EXPECT_EQ(daemon.Terminate(), 0) << daemon.output();
   EXPECT_NE(daemon.output().find("stopped"), std::string::npos) << daemon.output();
@@ -89,8 +112,8 @@ TEST(DaemonTest, ReportsAPortInUseAndAnUnusableDataFolder) {
   const uint16_t port = first.StartReady(LoopbackArguments(first_folder.path()), &error);
   ASSERT_NE(port, 0) << error;
   DaemonProcess second;
-  ASSERT_TRUE(second.Start({"--data", second_folder.path(), "--listen", "127.0.0.1", "--iscsi-port",
-                            std::to_string(port)},
+  ASSERT_TRUE(second.Start({"--data", second_folder.path(), "--listen", "127.0.0.1", "--control-port",
+                            "0", "--service-port", "0", "--iscsi-port", std::to_string(port)},
                            &error));
   EXPECT_EQ(second.Wait(), 1) << second.output();
   EXPECT_NE(second.output().find(std::to_string(port)), std::string::npos) << second.output();

@@ -25,6 +25,8 @@ class StorageNodeTest : public ::testing::Test {
     settings.data_folder = root_.string();
     settings.listen_address = "127.0.0.1";
     settings.iscsi_port = 0;
+    settings.control_port = 0;
+    settings.service_port = 0;
     settings.demo_image_mib = 8;
     settings.plugin_folder = std::string(LUMIVANE_BINARY_DIR) + "/lib";
     node_ = std::make_unique<StorageNode>(settings);
