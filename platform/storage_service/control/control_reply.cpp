@@ -19,6 +19,7 @@ std::string ControlReply::RenderHeader() const {
     text += "\r\n" + description + "\r\n\r\n";
     return text;
   }
+  if (!xmlBody.empty()) return text + "<?xml version=\"1.0\"?>" + OneLine(xmlBody) + "\r\n\r\n";
   for (const auto& [name, value] : fields) text += OneLine(name) + "=" + OneLine(value) + "\r\n";
   text += "\r\n";
   return text;

@@ -17,6 +17,9 @@ struct ControlReply {
   std::vector<std::pair<std::string, std::string>> fields;
   std::string description;
   std::string payload;  // streamed bytes after the header
+  // A reply document (its `response` element as one line) sent after the status line in place
+  // of the fields: "<code> <status>" CR LF "<?xml version="1.0"?>" document CR LF CR LF.
+  std::string xmlBody;
 
   ControlReply& Field(std::string name, std::string value) {
     fields.emplace_back(std::move(name), std::move(value));

@@ -1,0 +1,279 @@
+// The facade against the storage service's control listener and command handlers on loopback:
+// every command's effect is checked on the service's state, which survives a restart.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "console/model/host_id.h"
+#include "control_client/command_builder.h"
+#include "control_client/command_transform.h"
+#include "control_client/facade/facade.h"
+#include "control_client/facade/facade_commands.h"
+#include "control_client/logs/dialog_realtime.h"
+#include "control_client/logs/logs_info.h"
+#include "control_client/logs/server_logs_receiver.h"
+#include "control_client/logs/wait_for_complete.h"
+#include "control_client/response.h"
+#include "platform/os/file_system.h"
+#include "platform/os/tests/temp_folder.h"
+#include "platform/storage_service/config/service_config.h"
+#include "platform/storage_service/control/command_table.h"
+#include "platform/storage_service/control/commands/control_store.h"
+#include "platform/storage_service/control/commands/file_bytes.h"
+#include "platform/storage_service/control/commands/service_commands.h"
+#include "platform/storage_service/control/control_listener.h"
+
+namespace {
+
+using storage_service::control::CommandServices;
+using storage_service::control::ControlListener;
+using storage_service::control::ControlStore;
+
+constexpr char kPassword[] = "pass word";
+constexpr char kTarget[] = "iqn.2026-12.local.lumivane:facade";
+constexpr char kDevice[] = "disk1";
+
+// One storage service in this process: its configuration, the commands' settings and the
+// control listener, on an ephemeral loopback port, over a data folder that outlives restarts.
+class Service {
+ public:
+  explicit Service(const std::string& dataFolder) {
+    std::string error;
+    config_ = storage_service::ServiceConfig::Open(dataFolder, &error);
+    EXPECT_TRUE(config_) << error;
+    store_ = ControlStore::Open(dataFolder, &error);
+    EXPECT_TRUE(store_) << error;
+    services_ = std::make_unique<CommandServices>(CommandServices{*config_, *store_, dataFolder});
+    auto table = storage_service::control::MakeServiceCommandTable();
+    storage_service::control::AddServiceCommands(table, *services_);
+    storage_service::control::ControlSettings settings;
+    settings.dataFolder = dataFolder;
+    settings.listenAddress = *os::ParseIpv4("127.0.0.1");
+    settings.controlPort = 0;
+    settings.servicePort = 0;
+    settings.initialPassword = kPassword;
+    listener_ = std::make_unique<ControlListener>(settings, std::move(table));
+    EXPECT_TRUE(listener_->Start(&error)) << error;
+  }
+  ~Service() { listener_->Stop(); }
+
+  HostID Host() const { return HostID("127.0.0.1", std::to_string(listener_->ControlPort())); }
+  storage_service::ServiceConfig& config() { return *config_; }
+  ControlStore& store() { return *store_; }
+
+ private:
+  std::unique_ptr<storage_service::ServiceConfig> config_;
+  std::unique_ptr<ControlStore> store_;
+  std::unique_ptr<CommandServices> services_;
+  std::unique_ptr<ControlListener> listener_;
+};
+
+class FacadeServiceTest : public ::testing::TestWithParam<Profile> {
+ protected:
+  // The console loads its transform table once at start.
+  static void SetUpTestSuite() { CLVConnectTransformTo::LoadTable(); }
+
+  void SetUp() override {
+    std::string error;
+    {
+      auto config = storage_service::ServiceConfig::Open(data_.path(), &error);
+      ASSERT_TRUE(config) << error;
+      ASSERT_TRUE(config->PutDevice({kDevice, "Vorlanset", {{"file", "C:\\disk1.img"}}}, &error))
+          << error;
+    }
+    ASSERT_EQ(os::MakeFolders(data_.path() + "/logs"), os::kErrorSuccess);
+    LumivaneFacade::Initialise(GetParam());
+    Start();
+  }
+  void TearDown() override {
+    LumivaneFacade::Shutdown();
+    service_.reset();
+  }
+
+  void Start() {
+    service_ = std::make_unique<Service>(data_.path());
+    host_ = service_->Host();
+    CLVResponse response(GetParam());
+    ASSERT_EQ(LumivaneFacade::Login(host_, &response, "root", kPassword), 0)
+        << response.GetCode() << " " << response.GetDescription();
+    ASSERT_TRUE(response.IsOK());
+  }
+  void Restart() {
+    CLVResponse response(GetParam());
+    LumivaneFacade::Logoff(host_, &response);
+    service_.reset();
+    Start();
+  }
+  CLVResponse Response() const { return CLVResponse(GetParam()); }
+  bool Console() const { return GetParam() == Profile::kConsole; }
+
+  os::testing::TempFolder data_;
+  std::unique_ptr<Service> service_;
+  HostID host_;
+};
+
+// Sends a command that callers build themselves and expects an OK reply.
+void SendBuilt(const HostID& host, CLVResponse* response, LVCommandBuilder& command) {
+  ASSERT_EQ(LumivaneFacade::SendCommand(host, response, command.GetXml()), 0);
+  ASSERT_TRUE(response->IsOK()) << response->GetDescription();
+}
+
+TEST_P(FacadeServiceTest, TargetsDevicesAndChapChangeTheServiceAndSurviveARestart) {
+  if (!Console()) GTEST_SKIP() << "the automation library's facade does not create targets";
+  CLVResponse response = Response();
+  ASSERT_EQ(LumivaneFacade::AddTarget(host_, &response, kTarget, "facade", false, "", 0), 0);
+  ASSERT_TRUE(response.IsOK()) << response.GetDescription();
+  ASSERT_EQ(LumivaneFacade::AddDeviceToTarget(host_, &response, kTarget, kDevice, 0), 0);
+  ASSERT_TRUE(response.IsOK()) << response.GetDescription();
+  ASSERT_TRUE(service_->config().Target(kTarget));
+  EXPECT_EQ(service_->config().Target(kTarget)->luns.at(0), kDevice);
+
+  LVCommandBuilder permission("addPermission");
+  permission.AddParam("TargetName", kTarget);
+  permission.AddParam("initiator", "iqn.2026-12.local.lumivane:host1");
+  permission.AddParam("access", "allow");
+  permission.AddParam("chapName", "chapuser");
+  permission.AddParam("chapSecret", "chapsecret12");
+  SendBuilt(host_, &response, permission);
+  const std::string permissionId = response.GetParam("Id");
+  ASSERT_FALSE(permissionId.empty());
+  ASSERT_TRUE(service_->config().Target(kTarget)->initiator_chap);
+  EXPECT_EQ(service_->config().Target(kTarget)->initiator_chap->secret, "chapsecret12");
+
+  Restart();
+  ASSERT_EQ(LumivaneFacade::GetListTargets(host_, &response, 0), 0);
+  ASSERT_TRUE(response.IsOK());
+  EXPECT_EQ(response.GetParam("Target/TargetName"), kTarget);
+  EXPECT_NE(response.GetXmlText().find(kDevice), std::string::npos) << response.GetXmlText();
+  ASSERT_EQ(LumivaneFacade::GetListPermissions(host_, &response, 0), 0);
+  EXPECT_EQ(response.GetParam("Permission/chapName"), "chapuser");
+  EXPECT_EQ(response.GetXmlText().find("chapsecret12"), std::string::npos)
+      << "a list never shows a CHAP secret";
+  ASSERT_EQ(LumivaneFacade::GetListDevice(host_, &response, false, 0), 0);
+  EXPECT_EQ(response.GetParam("Device/DeviceName"), kDevice);
+  EXPECT_EQ(response.GetParam("Device/TargetName"), kTarget);
+
+  LVCommandBuilder removal("removePermission");
+  removal.AddParam("Id", permissionId);
+  SendBuilt(host_, &response, removal);
+  EXPECT_FALSE(service_->config().Target(kTarget)->initiator_chap);
+  ASSERT_EQ(LumivaneFacade::RemoveDeviceFromTarget(host_, &response, kTarget, kDevice, 0), 0);
+  ASSERT_TRUE(response.IsOK()) << response.GetDescription();
+  EXPECT_TRUE(service_->config().Target(kTarget)->luns.empty());
+
+  // Refusals name what failed.
+  ASSERT_EQ(LumivaneFacade::AddDeviceToTarget(host_, &response, kTarget, "nodisk", 0), 0);
+  EXPECT_FALSE(response.IsOK());
+  EXPECT_NE(response.GetDescription().find("nodisk"), std::string::npos);
+  ASSERT_EQ(LumivaneFacade::AddTarget(host_, &response, kTarget, "again", false, "", 0), 0);
+  EXPECT_FALSE(response.IsOK());
+}
+
+TEST_P(FacadeServiceTest, AccessRulesAndOptionsPersist) {
+  CLVResponse response = Response();
+  ASSERT_EQ(LumivaneFacade::SetDefaultACLPolicy(host_, &response, "deny"), 0);
+  ASSERT_TRUE(response.IsOK()) << response.GetDescription();
+  LVCommandBuilder rule("addACLPolicy");
+  rule.AddParam("ruleName", "office");
+  rule.AddParam("action", "allow");
+  SendBuilt(host_, &response, rule);
+  ASSERT_EQ(LumivaneFacade::SetSrvOptionsParam(host_, &response, "CacheSize", "128", 0), 0);
+  ASSERT_TRUE(response.IsOK()) << response.GetDescription();
+
+  Restart();
+  ASSERT_EQ(LumivaneFacade::GetDefaultACLPolicy(host_, &response), 0);
+  EXPECT_EQ(response.GetParam("defaultAction"), "deny");
+  ASSERT_EQ(LumivaneFacade::GetACL(host_, &response, 0), 0);
+  EXPECT_EQ(response.GetParam("ACLRule/name"), "office");
+  const std::string ruleId = response.GetParam("ACLRule/aclId");
+  ASSERT_EQ(LumivaneFacade::GetSrvOptionsParam(host_, &response, "CacheSize"), 0);
+  EXPECT_EQ(response.GetParam("CacheSize"), "128");
+
+  ASSERT_EQ(LumivaneFacade::RemoveACLPolicy(host_, &response, ruleId, 0), 0);
+  ASSERT_TRUE(response.IsOK()) << response.GetDescription();
+  EXPECT_TRUE(service_->store().Rows("acl").empty());
+  ASSERT_EQ(LumivaneFacade::OrderACLPolicy(host_, &response, ruleId, "1"), 0);
+  EXPECT_FALSE(response.IsOK()) << "a removed rule cannot be moved";
+}
+
+TEST_P(FacadeServiceTest, LogListAndDownloadGiveTheServerFilesBytes) {
+  if (!Console()) GTEST_SKIP() << "the automation library's facade downloads no logs";
+  std::string content;
+  for (int line = 0; line < 3000; ++line) content += "line " + std::to_string(line) + " of the log\r\n";
+  ASSERT_EQ(os::ReplaceFileContent(data_.path() + "/logs/service.log.1", content), os::kErrorSuccess);
+
+  CLVResponse response = Response();
+  ASSERT_EQ(LumivaneFacade::GetLogList(host_, &response), 0);
+  ASSERT_TRUE(response.IsOK());
+  LVLogsInfo list(data_.path() + "/console/", logs::LogKind::kService);
+  list.Load(response.GetXmlText());
+  SharedPtr<LVLog> rotated;
+  for (const auto& entry : list.Entries()) {
+    if (entry->fileName == "service.log.1") rotated = entry;
+  }
+  ASSERT_TRUE(rotated.Get() != nullptr) << response.GetXmlText();
+  EXPECT_EQ(rotated->index, 1);
+  EXPECT_EQ(rotated->size, content.size());
+
+  SharedPtr<ServerLogsReceiver> receiver(new ServerLogsReceiver(
+      host_, rotated, false, data_.path() + "/console/", logs::LogKind::kService));
+  ASSERT_EQ(LumivaneFacade::GetLog(host_, &response, rotated->fileName, 0, receiver), 0);
+  ASSERT_TRUE(response.IsOK()) << response.GetDescription();
+  std::string downloaded;
+  ASSERT_EQ(storage_service::control::ReadFileBytes(rotated->localPath, 0, UINT64_MAX, &downloaded),
+            os::kErrorSuccess);
+  EXPECT_EQ(downloaded, content);
+
+  // A name that would leave the logs folder is refused, and the connection stays usable.
+  SharedPtr<ServerLogsReceiver> outside(new ServerLogsReceiver(
+      host_, rotated, false, data_.path() + "/console/", logs::LogKind::kService));
+  ASSERT_EQ(LumivaneFacade::GetLog(host_, &response, "../config/targets.conf", 0, outside), 0);
+  EXPECT_FALSE(response.IsOK());
+  ASSERT_EQ(LumivaneFacade::GetLogList(host_, &response), 0);
+  EXPECT_TRUE(response.IsOK());
+}
+
+TEST_P(FacadeServiceTest, FeaturesTheServiceLacksAnswerTheErrorForm) {
+  CLVResponse response = Response();
+  ASSERT_EQ(LumivaneFacade::DisconnectInitiator(host_, &response, kTarget, "iqn.x"), 0);
+  EXPECT_EQ(response.GetCode(), 101);
+  EXPECT_NE(response.GetDescription().find("not supported"), std::string::npos);
+  ASSERT_EQ(LumivaneFacade::GetActivePorts(host_, &response), 0);
+  EXPECT_EQ(response.GetCode(), 101);
+}
+
+TEST_P(FacadeServiceTest, CommandsWithoutResponseOrConnectionSendNothing) {
+  EXPECT_EQ(LumivaneFacade::GetListTargets(host_, nullptr, 0), 1);
+  CLVResponse response = Response();
+  EXPECT_EQ(LumivaneFacade::GetListTargets(host_, &response, 7), 1) << "no connection on channel 7";
+  EXPECT_EQ(LumivaneFacade::GetListTargets(HostID("127.0.0.1", "1"), &response, 0), 1);
+  // The automation library's facade carries no target creation: nothing reaches the server.
+  const int created = LumivaneFacade::AddTarget(host_, &response, kTarget, "", false, "", 0);
+  EXPECT_EQ(created, Console() ? 0 : 1);
+  EXPECT_EQ(service_->config().Target(kTarget).has_value(), Console());
+}
+
+class Progress : public IDialogRealtime {
+ public:
+  void OnProgress(int, unsigned state) override { last = state; }
+  unsigned last = 0;
+};
+
+TEST_P(FacadeServiceTest, AWaitForAnOperationTheServerDoesNotKnowFails) {
+  if (!Console()) GTEST_SKIP() << "the automation library has no waits";
+  Progress progress;
+  CLVWaitForComplete wait(host_, "Vorlanset", "42", "", &progress, 0);
+  ASSERT_TRUE(wait.Start(false));
+  EXPECT_EQ(wait.GetState(), kWaitFailed);
+  EXPECT_EQ(progress.last, static_cast<unsigned>(kWaitFailed));
+  EXPECT_FALSE(wait.GetReply().IsOK());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothProfiles, FacadeServiceTest,
+                         ::testing::Values(Profile::kConsole, Profile::kAutomation),
+                         [](const auto& info) {
+                           return info.param == Profile::kConsole ? "Console" : "Automation";
+                         });
+
+}  // namespace

@@ -1,0 +1,128 @@
+// The access rules of the control port: an ordered list of rules (sources, destinations,
+// interfaces, action) and the default action for connections no rule matches.
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/storage_service/control/commands/control_store.h"
+#include "platform/storage_service/control/commands/handler_support.h"
+#include "platform/storage_service/control/commands/handlers.h"
+
+namespace storage_service::control {
+namespace {
+
+constexpr char kRules[] = "acl";  // rows in order: id, name, sources, destinations, interfaces, action
+constexpr char kDefaultAction[] = "acl.default";
+enum Column { kId, kName, kSources, kDestinations, kInterfaces, kAction, kColumns };
+
+// The rules, each with every column (a hand-edited file may hold short rows).
+std::vector<ControlStore::Row> Rules(CommandServices& services) {
+  auto rules = services.store.Rows(kRules);
+  for (auto& rule : rules) rule.resize(kColumns);
+  return rules;
+}
+
+bool IsAction(const std::string& action) { return action == "allow" || action == "deny"; }
+
+std::vector<ControlStore::Row>::iterator FindRule(std::vector<ControlStore::Row>& rules,
+                                                   const std::string& id) {
+  return std::find_if(rules.begin(), rules.end(), [&](const auto& row) { return row[kId] == id; });
+}
+
+// Moves `rule` to the 1-based `position` (the end for 0, a missing or a too large value).
+void Place(std::vector<ControlStore::Row>& rules, ControlStore::Row rule, const std::string& position) {
+  const std::size_t at = std::strtoul(position.c_str(), nullptr, 10);
+  const std::size_t index = at == 0 || at > rules.size() ? rules.size() : at - 1;
+  rules.insert(rules.begin() + static_cast<std::ptrdiff_t>(index), std::move(rule));
+}
+
+ControlReply Save(CommandServices& services, const std::vector<ControlStore::Row>& rules,
+                  ControlReply ok = ControlReply::Ok()) {
+  std::string error;
+  return services.store.SetRows(kRules, rules, &error) ? ok : ErrorReply(kStatusFailed, error);
+}
+
+ControlReply InsertOrUpdate(CommandServices& services, const CommandLine& line, bool insert) {
+  auto rules = Rules(services);
+  ControlStore::Row rule(kColumns);
+  if (!insert) {
+    ControlReply reply;
+    std::string id;
+    if (!RequireOption(line, "id", &id, &reply)) return reply;
+    const auto found = FindRule(rules, id);
+    if (found == rules.end()) return ErrorReply(kStatusFailed, "no access rule '" + id + "'");
+    rule = *found;
+    rules.erase(found);
+  }
+  const std::pair<const char*, Column> options[] = {{"name", kName},
+                                                    {"source", kSources},
+                                                    {"destination", kDestinations},
+                                                    {"interface", kInterfaces},
+                                                    {"action", kAction}};
+  for (const auto& [option, column] : options) {
+    if (const auto value = line.Option(option)) rule[column] = *value;
+  }
+  if (!IsAction(rule[kAction])) {
+    return ErrorReply(kStatusParameterError, "the action '" + rule[kAction] + "' is neither allow nor deny");
+  }
+  if (insert) rule[kId] = services.store.NextId(kRules);
+  const std::string id = rule[kId];
+  Place(rules, std::move(rule), OptionText(line, "position"));
+  return Save(services, rules, ControlReply::Ok().Field("aclId", id));
+}
+
+ControlReply AccessRuleCommand(CommandServices& services, const CommandLine& line) {
+  const std::string cmd = OptionText(line, "cmd");
+  if (cmd == "list") return ListAccessRules(services);
+  if (cmd == "insert" || cmd == "update") return InsertOrUpdate(services, line, cmd == "insert");
+  if (cmd == "getdefault") {
+    return ControlReply::Ok().Field("defaultAction",
+                                    services.store.Value(kDefaultAction).value_or("allow"));
+  }
+  if (cmd == "setdefault") {
+    const std::string action = OptionText(line, "action");
+    if (!IsAction(action)) {
+      return ErrorReply(kStatusParameterError, "the default action '" + action + "' is neither allow nor deny");
+    }
+    std::string error;
+    return services.store.SetValue(kDefaultAction, action, &error) ? ControlReply::Ok()
+                                                                    : ErrorReply(kStatusFailed, error);
+  }
+  ControlReply reply;
+  std::string id;
+  if (cmd != "remove" && cmd != "order") {
+    return ErrorReply(kStatusParameterError, "unknown -cmd '" + cmd + "' of acl");
+  }
+  if (!RequireOption(line, "id", &id, &reply)) return reply;
+  auto rules = Rules(services);
+  const auto found = FindRule(rules, id);
+  if (found == rules.end()) return ErrorReply(kStatusFailed, "no access rule '" + id + "'");
+  ControlStore::Row rule = *found;
+  rules.erase(found);
+  if (cmd == "order") {
+    if (!RequireOption(line, "position", &id, &reply)) return reply;
+    Place(rules, std::move(rule), OptionText(line, "position"));
+  }
+  return Save(services, rules);
+}
+
+}  // namespace
+
+ControlReply ListAccessRules(CommandServices& services) {
+  ControlReply reply;
+  std::size_t position = 0;
+  for (const auto& rule : Rules(services)) {
+    reply.Field("aclId", rule[kId]).Field("name", rule[kName]);
+    reply.Field("position", std::to_string(++position));
+    reply.Field("source", rule[kSources]).Field("destination", rule[kDestinations]);
+    reply.Field("interface", rule[kInterfaces]).Field("action", rule[kAction]);
+  }
+  return reply;
+}
+
+void AddAccessRuleCommands(CommandTable& table, CommandServices& services) {
+  CommandServices* s = &services;
+  table.Add("acl", CommandTable::Access::kLoggedIn,
+            [s](ControlSession&, const CommandLine& line) { return AccessRuleCommand(*s, line); });
+}
+
+}  // namespace storage_service::control

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/storage_service/control/command_line.h"
+#include "platform/storage_service/control/control_reply.h"
+
+namespace storage_service::control {
+
+// Status codes of failures the handlers answer besides those of control_reply.h.
+inline constexpr int kStatusNotSupported = 101;
+inline constexpr int kStatusFailed = 201;
+
+// The error form: a status line with a description that names what failed and with which
+// value (never a secret).
+ControlReply ErrorReply(int code, std::string description);
+// A feature this service does not have.
+ControlReply NotSupported(std::string_view feature);
+// The option's value, "" when it is missing.
+std::string OptionText(const CommandLine& line, std::string_view name);
+// The value of a required option; false with `reply` set to the parameter error when it is
+// missing or empty.
+bool RequireOption(const CommandLine& line, std::string_view name, std::string* value,
+                   ControlReply* reply);
+// The non-empty items of `text` split at any of `separators`, blanks around them trimmed.
+std::vector<std::string> SplitItems(std::string_view text, std::string_view separators);
+
+}  // namespace storage_service::control

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/storage_service/control/command_table.h"
+#include "platform/storage_service/control/commands/service_commands.h"
+
+namespace storage_service::control {
+
+// The handler groups of AddServiceCommands, one file each.
+void AddTargetCommands(CommandTable& table, CommandServices& services);
+void AddAccessRuleCommands(CommandTable& table, CommandServices& services);
+void AddLogCommands(CommandTable& table, CommandServices& services);
+void AddServerCommands(CommandTable& table, CommandServices& services);
+
+// The answers of "list -what:..." that the groups give.
+ControlReply ListTargets(CommandServices& services);
+ControlReply ListDevices(CommandServices& services);
+ControlReply ListPermissions(CommandServices& services);
+ControlReply ListAccessRules(CommandServices& services);
+ControlReply ListEvents(CommandServices& services, const CommandLine& line);
+ControlReply ListEventActions(CommandServices& services);
+ControlReply ListServerInformation(CommandServices& services);
+
+}  // namespace storage_service::control

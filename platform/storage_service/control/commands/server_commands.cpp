@@ -1,0 +1,154 @@
+// The server's option parameters, its information, events and event actions, operations, the
+// "list" command's dispatch, and the commands of features this service does not have.
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+
+#include "platform/os/host.h"
+#include "platform/storage_service/control/commands/control_store.h"
+#include "platform/storage_service/control/commands/handler_support.h"
+#include "platform/storage_service/control/commands/handlers.h"
+
+namespace storage_service::control {
+namespace {
+
+using Access = CommandTable::Access;
+
+constexpr char kEvents[] = "events";         // rows: uid, time, severity, text
+constexpr char kActions[] = "eventactions";  // rows: cookie, type, severity, plugins, parameters
+constexpr char kOptionPrefix[] = "option.";
+
+ControlReply GetOption(CommandServices& services, const CommandLine& line) {
+  if (line.words.size() < 2) return ErrorReply(kStatusParameterError, "get needs a parameter name");
+  const std::string& name = line.words[1];
+  return ControlReply::Ok().Field(name, services.store.Value(kOptionPrefix + name).value_or(""));
+}
+
+// "set <name> = "<value>"": the value is the quoted text after the equals sign.
+ControlReply SetOption(CommandServices& services, const CommandLine& line) {
+  if (line.words.size() < 3 || line.words[2] != "=") {
+    return ErrorReply(kStatusParameterError, "set needs the form: set <name> = \"<value>\"");
+  }
+  // The value starts after the equals sign and its blanks (the profiles space it differently).
+  std::string value = line.TextAfterWords(2);
+  value = value.substr(value.find('=') + 1);
+  value.erase(0, value.find_first_not_of(' '));
+  if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+  std::string error;
+  if (!services.store.SetValue(kOptionPrefix + line.words[1], value, &error)) {
+    return ErrorReply(kStatusFailed, error);
+  }
+  return ControlReply::Ok();
+}
+
+ControlReply EventAction(CommandServices& services, const CommandLine& line) {
+  const std::string cmd = OptionText(line, "cmd");
+  auto rows = services.store.Rows(kActions);
+  std::string error;
+  if (cmd == "add") {
+    ControlReply reply;
+    std::string type;
+    if (!RequireOption(line, "type", &type, &reply)) return reply;
+    // The action's own parameters travel as further options; they are kept as name=value.
+    std::string parameters;
+    for (const auto& [name, value] : line.options) {
+      if (name == "cmd" || name == "type" || name == "severity" || name == "plugins") continue;
+      parameters += (parameters.empty() ? "" : ";") + name + "=" + value;
+    }
+    const std::string cookie = services.store.NextId(kActions);
+    rows.push_back({cookie, type, OptionText(line, "severity"), OptionText(line, "plugins"), parameters});
+    if (!services.store.SetRows(kActions, rows, &error)) return ErrorReply(kStatusFailed, error);
+    return ControlReply::Ok().Field("cookie", cookie);
+  }
+  if (cmd == "remove") {
+    const std::string id = OptionText(line, "id");
+    const auto found = std::find_if(rows.begin(), rows.end(), [&](const auto& row) { return !row.empty() && row[0] == id; });
+    if (found == rows.end()) return ErrorReply(kStatusFailed, "no event action '" + id + "'");
+    rows.erase(found);
+    if (!services.store.SetRows(kActions, rows, &error)) return ErrorReply(kStatusFailed, error);
+    return ControlReply::Ok();
+  }
+  return ErrorReply(kStatusParameterError, "unknown -cmd '" + cmd + "' of eventaction");
+}
+
+ControlReply Operation(const CommandLine& line) {
+  // The service runs no asynchronous operations, so no identifier names one.
+  return ErrorReply(kStatusFailed, "no operation '" + OptionText(line, "operationID") + "' is running");
+}
+
+ControlReply List(CommandServices& services, const CommandLine& line) {
+  const std::string what = OptionText(line, "what");
+  if (what == "targets") return ListTargets(services);
+  if (what == "devices") return ListDevices(services);
+  if (what == "permissions") return ListPermissions(services);
+  if (what == "events") return ListEvents(services, line);
+  if (what == "eventactions") return ListEventActions(services);
+  if (what == "serverinfo") return ListServerInformation(services);
+  return NotSupported("The list of '" + what + "'");
+}
+
+// Commands of features this service does not have, with the feature each names.
+const std::map<std::string, std::string>& Unsupported() {
+  static const std::map<std::string, std::string> features = {
+      {"control", "Device control requests"},
+      {"disconnect", "Disconnecting initiators"},
+      {"isns", "Registration with iSNS servers"},
+      {"setlistenports", "Changing the iSCSI listening interfaces"},
+      {"setnolistenports", "Changing the iSCSI listening interfaces"},
+      {"srvctrl", "Changing the control interface's settings through the protocol"},
+      {"vsa", "The appliance's service channel commands"},
+      {"dhcp", "The DHCP configuration"},
+      {"expfeatures", "Experimental features"},
+      {"recoverssreg", "Recovering a snapshot registry"},
+      {"queryperfdata", "Performance history"},
+  };
+  return features;
+}
+
+}  // namespace
+
+ControlReply ListEvents(CommandServices& services, const CommandLine& line) {
+  // Events after the one the client saw last; 4294967295 asks for all.
+  const std::string after = OptionText(line, "eventUID");
+  const unsigned long long since = after.empty() || after == "4294967295" ? 0 : std::strtoull(after.c_str(), nullptr, 10);
+  ControlReply reply;
+  for (const auto& row : services.store.Rows(kEvents)) {
+    if (row.size() < 4 || std::strtoull(row[0].c_str(), nullptr, 10) <= since) continue;
+    reply.Field("eventUID", row[0]).Field("time", row[1]).Field("severity", row[2]).Field("text", row[3]);
+  }
+  return reply;
+}
+
+ControlReply ListEventActions(CommandServices& services) {
+  ControlReply reply;
+  for (auto row : services.store.Rows(kActions)) {
+    row.resize(5);
+    reply.Field("cookie", row[0]).Field("type", row[1]).Field("severity", row[2]);
+    reply.Field("plugins", row[3]).Field("parameters", row[4]);
+  }
+  return reply;
+}
+
+ControlReply ListServerInformation(CommandServices&) {
+  return ControlReply::Ok().Field("HostName", os::HostName()).Field("ServerVersion", "5.0");
+}
+
+void AddServerCommands(CommandTable& table, CommandServices& services) {
+  CommandServices* s = &services;
+  table.Add("get", Access::kLoggedIn,
+            [s](ControlSession&, const CommandLine& line) { return GetOption(*s, line); });
+  table.Add("set", Access::kLoggedIn,
+            [s](ControlSession&, const CommandLine& line) { return SetOption(*s, line); });
+  table.Add("list", Access::kLoggedIn,
+            [s](ControlSession&, const CommandLine& line) { return List(*s, line); });
+  table.Add("eventaction", Access::kLoggedIn,
+            [s](ControlSession&, const CommandLine& line) { return EventAction(*s, line); });
+  table.Add("operation", Access::kLoggedIn,
+            [](ControlSession&, const CommandLine& line) { return Operation(line); });
+  for (const auto& [command, feature] : Unsupported()) {
+    table.Add(command, Access::kLoggedIn,
+              [feature = feature](ControlSession&, const CommandLine&) { return NotSupported(feature); });
+  }
+}
+
+}  // namespace storage_service::control

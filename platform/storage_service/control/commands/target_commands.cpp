@@ -1,0 +1,219 @@
+// Targets, their LUNs, the devices the service opens, and initiator permissions with CHAP.
+#include <algorithm>
+#include <cctype>
+
+#include "platform/storage_service/config/service_config.h"
+#include "platform/storage_service/control/commands/control_store.h"
+#include "platform/storage_service/control/commands/handler_support.h"
+#include "platform/storage_service/control/commands/handlers.h"
+
+namespace storage_service::control {
+namespace {
+
+constexpr char kPermissions[] = "permissions";  // rows: id, target, initiator, access, chap name
+constexpr char kTargetAccess[] = "";            // a target's own access record
+
+using Access = CommandTable::Access;
+enum PermissionColumn { kPermissionId, kPermissionTarget, kPermissionInitiator, kPermissionAccess,
+                        kPermissionChapName, kPermissionColumns };
+
+// The permissions, each with every column (a hand-edited file may hold short rows).
+std::vector<ControlStore::Row> Permissions(CommandServices& services) {
+  auto rows = services.store.Rows(kPermissions);
+  for (auto& row : rows) row.resize(kPermissionColumns);
+  return rows;
+}
+
+// A target or device name fits on one protocol line and in the configuration: printable, no
+// blanks or quotes.
+bool IsPlainName(std::string_view name) {
+  return !name.empty() && name.size() <= 223 &&
+         std::all_of(name.begin(), name.end(), [](char c) {
+           return std::isgraph(static_cast<unsigned char>(c)) && c != '"';
+         });
+}
+
+ControlReply Saved(bool saved, const std::string& error, ControlReply ok = ControlReply::Ok()) {
+  return saved ? ok : ErrorReply(kStatusFailed, error);
+}
+
+ControlReply AddTarget(CommandServices& services, const CommandLine& line) {
+  ControlReply reply;
+  std::string name;
+  if (!RequireOption(line, "name", &name, &reply)) return reply;
+  if (!IsPlainName(name)) return ErrorReply(kStatusParameterError, "the target name '" + name + "' is invalid");
+  if (services.config.Target(name)) {
+    return ErrorReply(kStatusFailed, "the target '" + name + "' exists already");
+  }
+  TargetRecord target;
+  target.name = name;
+  target.alias = OptionText(line, "alias");
+  uint64_t lun = 0;
+  for (const std::string& device : SplitItems(OptionText(line, "devices"), ",;|")) {
+    if (!services.config.Device(device)) {
+      return ErrorReply(kStatusParameterError, "no device '" + device + "' is configured");
+    }
+    target.luns[lun++] = device;
+  }
+  std::string error;
+  return Saved(services.config.PutTarget(target, &error), error,
+               ControlReply::Ok().Field("TargetName", name));
+}
+
+ControlReply TargetDevices(CommandServices& services, const CommandLine& line) {
+  ControlReply reply;
+  std::string targetName, device;
+  if (!RequireOption(line, "target", &targetName, &reply) ||
+      !RequireOption(line, "device", &device, &reply)) {
+    return reply;
+  }
+  auto target = services.config.Target(targetName);
+  if (!target) return ErrorReply(kStatusFailed, "no target '" + targetName + "' is configured");
+  const std::string cmd = OptionText(line, "cmd");
+  auto mapped = std::find_if(target->luns.begin(), target->luns.end(),
+                             [&](const auto& lun) { return ssc::EqualsNoCase(lun.second, device); });
+  if (cmd == "add") {
+    if (!services.config.Device(device)) {
+      return ErrorReply(kStatusParameterError, "no device '" + device + "' is configured");
+    }
+    if (mapped != target->luns.end()) {
+      return ErrorReply(kStatusFailed, "the device '" + device + "' is on the target already");
+    }
+    uint64_t lun = 0;
+    while (target->luns.count(lun) != 0) ++lun;
+    target->luns[lun] = device;
+  } else if (cmd == "remove") {
+    if (mapped == target->luns.end()) {
+      return ErrorReply(kStatusFailed, "the device '" + device + "' is not on the target '" + targetName + "'");
+    }
+    target->luns.erase(mapped);
+  } else {
+    return ErrorReply(kStatusParameterError, "unknown -cmd '" + cmd + "' of targetdevices");
+  }
+  std::string error;
+  return Saved(services.config.PutTarget(*target, &error), error);
+}
+
+// A permission lets one initiator (or "*") use a target, with CHAP credentials when given; the
+// credentials become the target's initiator CHAP, the initiator joins its access list.
+ControlReply AddPermission(CommandServices& services, const CommandLine& line) {
+  ControlReply reply;
+  std::string targetName, initiator;
+  if (!RequireOption(line, "TargetName", &targetName, &reply) ||
+      !RequireOption(line, "initiator", &initiator, &reply)) {
+    return reply;
+  }
+  auto target = services.config.Target(targetName);
+  if (!target) return ErrorReply(kStatusFailed, "no target '" + targetName + "' is configured");
+  const std::string access = OptionText(line, "access").empty() ? "allow" : OptionText(line, "access");
+  if (access != "allow" && access != "deny") {
+    return ErrorReply(kStatusParameterError, "the access '" + access + "' is neither allow nor deny");
+  }
+  const std::string chapName = OptionText(line, "chapName");
+  const std::string chapSecret = OptionText(line, "chapSecret");
+  if (chapName.empty() != chapSecret.empty()) {
+    return ErrorReply(kStatusParameterError, "a CHAP name needs its secret and a secret its name");
+  }
+  std::string error;
+  if (!chapName.empty()) {
+    target->initiator_chap = ChapCredential{chapName, chapSecret};
+    if (!services.config.PutTarget(*target, &error)) return ErrorReply(kStatusFailed, error);
+  }
+  const bool saved = access == "allow"
+                         ? services.config.Allow(targetName, kTargetAccess, {initiator}, &error)
+                         : services.config.Disallow(targetName, kTargetAccess, {initiator}, &error);
+  if (!saved) return ErrorReply(kStatusFailed, error);
+  auto rows = Permissions(services);
+  const std::string id = services.store.NextId(kPermissions);
+  rows.push_back({id, target->name, initiator, access, chapName});
+  return Saved(services.store.SetRows(kPermissions, rows, &error), error,
+               ControlReply::Ok().Field("Id", id));
+}
+
+ControlReply RemovePermission(CommandServices& services, const CommandLine& line) {
+  ControlReply reply;
+  std::string id;
+  if (!RequireOption(line, "Id", &id, &reply)) return reply;
+  auto rows = Permissions(services);
+  const auto found = std::find_if(rows.begin(), rows.end(), [&](const auto& row) { return row[0] == id; });
+  if (found == rows.end()) return ErrorReply(kStatusFailed, "no permission '" + id + "'");
+  const ControlStore::Row removed = *found;
+  rows.erase(found);
+  std::string error;
+  if (auto target = services.config.Target(removed[1])) {
+    if (!services.config.Disallow(removed[1], kTargetAccess, {removed[2]}, &error)) {
+      return ErrorReply(kStatusFailed, error);
+    }
+    const bool chapLeft = std::any_of(rows.begin(), rows.end(), [&](const auto& row) {
+      return row[1] == removed[1] && !row[4].empty();
+    });
+    target = services.config.Target(removed[1]);
+    if (!removed[4].empty() && !chapLeft && target) {
+      target->initiator_chap.reset();
+      if (!services.config.PutTarget(*target, &error)) return ErrorReply(kStatusFailed, error);
+    }
+  }
+  return Saved(services.store.SetRows(kPermissions, rows, &error), error);
+}
+
+}  // namespace
+
+ControlReply ListTargets(CommandServices& services) {
+  ControlReply reply;
+  for (const TargetRecord& target : services.config.Targets()) {
+    reply.Field("TargetName", target.name).Field("TargetAlias", target.alias);
+    reply.Field("InitiatorCHAP", target.initiator_chap ? target.initiator_chap->name : "");
+    for (const auto& [lun, device] : target.luns) {
+      reply.Field("LUN", std::to_string(lun)).Field("Device", device);
+    }
+  }
+  return reply;
+}
+
+ControlReply ListDevices(CommandServices& services) {
+  ControlReply reply;
+  const auto targets = services.config.Targets();
+  for (const DeviceRecord& device : services.config.Devices()) {
+    reply.Field("DeviceName", device.name).Field("DeviceType", device.type);
+    std::string on;
+    for (const TargetRecord& target : targets) {
+      for (const auto& [lun, name] : target.luns) {
+        if (ssc::EqualsNoCase(name, device.name)) on = target.name;
+      }
+    }
+    reply.Field("TargetName", on);
+    for (const auto& [key, value] : device.pairs) reply.Field(key, value);
+  }
+  return reply;
+}
+
+ControlReply ListPermissions(CommandServices& services) {
+  ControlReply reply;
+  for (const auto& row : Permissions(services)) {
+    // The CHAP secret stays in the configuration: a list never shows it.
+    reply.Field("Id", row[0]).Field("TargetName", row[1]).Field("initiator", row[2]);
+    reply.Field("access", row[3]).Field("chapName", row[4]);
+  }
+  return reply;
+}
+
+void AddTargetCommands(CommandTable& table, CommandServices& services) {
+  CommandServices* s = &services;
+  table.Add("addtarget", Access::kLoggedIn,
+            [s](ControlSession&, const CommandLine& line) { return AddTarget(*s, line); });
+  table.Add("targetdevices", Access::kLoggedIn,
+            [s](ControlSession&, const CommandLine& line) { return TargetDevices(*s, line); });
+  table.Add("permission", Access::kLoggedIn, [s](ControlSession&, const CommandLine& line) {
+    const std::string cmd = OptionText(line, "cmd");
+    if (cmd == "add") return AddPermission(*s, line);
+    if (cmd == "remove") return RemovePermission(*s, line);
+    return ErrorReply(kStatusParameterError, "unknown -cmd '" + cmd + "' of permission");
+  });
+  // Devices open and close in the plug-in host, which these handlers do not reach.
+  table.Add("remove", Access::kLoggedIn, [](ControlSession&, const CommandLine& line) {
+    return NotSupported("Removing the device '" + (line.words.size() > 1 ? line.words[1] : "") +
+                        "' through the control protocol");
+  });
+}
+
+}  // namespace storage_service::control
