@@ -1,0 +1,208 @@
+#include "platform/ui/frame/frame_window.h"
+
+#include <QAction>
+#include <QByteArray>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QStatusBar>
+
+#include <functional>
+
+#include "platform/ui/frame/frame_native.h"
+#include "platform/ui/frame/status_bar.h"
+#include "platform/ui/frame/tool_bar.h"
+#include "platform/ui/images/image_manager.h"
+#include "platform/ui/images/native.h"
+#include "platform/ui/window/native.h"
+
+namespace ui {
+
+namespace {
+constexpr const char* kCommandProperty = "lumivane_command";
+
+int CommandOf(const QAction* action) { return action->property(kCommandProperty).toInt(); }
+
+void ForEachCommandAction(QWidget* menu_owner, const std::function<void(QAction&)>& f) {
+  for (QAction* action : menu_owner->findChildren<QAction*>()) {
+    if (CommandOf(action) > 0) f(*action);
+  }
+}
+}  // namespace
+
+namespace native {
+
+QMainWindow* MainWindowOf(const FrameWindow& frame) { return qobject_cast<QMainWindow*>(WidgetOf(frame)); }
+
+QIcon IconOf(const ImageManager* images, uint32_t id) {
+  QIcon icon;
+  if (images == nullptr || id == 0 || !images->Contains(id)) return icon;
+  for (int size : ImageManager::kIconSizes) {
+    icon.addPixmap(QPixmap::fromImage(PixelsOf(images->Get(id, size))), QIcon::Normal);
+    icon.addPixmap(QPixmap::fromImage(PixelsOf(images->Get(id, size, ImageState::kDisabled))), QIcon::Disabled);
+  }
+  return icon;
+}
+
+}  // namespace native
+
+FrameWindow::FrameWindow() = default;
+
+FrameWindow::~FrameWindow() {
+  // The bars' windows go before the frame's own, while the frame object is whole.
+  tool_bars_.clear();
+  status_bar_.reset();
+  Destroy();
+}
+
+bool FrameWindow::Create(std::string_view class_name, std::string_view text, const Rect& rect, uint32_t window_style) {
+  if (IsCreated()) return false;
+  auto* main = new QMainWindow();
+  main->setWindowTitle(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  main->setGeometry(rect.left, rect.top, rect.Width(), rect.Height());
+  auto* client = new QWidget(main);
+  main->setCentralWidget(client);
+  native::Attach(*this, main, nullptr, 0, std::string(class_name));
+  native::SetClient(*this, client);
+  Window::SetText(text);
+  main->setVisible((window_style & style::kVisible) != 0);
+  main->setEnabled((window_style & style::kDisabled) == 0);
+  return true;
+}
+
+void FrameWindow::SetMenu(const Menu& menu) {
+  menu_ = menu;
+  BuildMenuBar();
+}
+
+void FrameWindow::RefreshMenu() { BuildMenuBar(); }
+
+void FrameWindow::BuildMenuBar() {
+  QMainWindow* main = native::MainWindowOf(*this);
+  if (main == nullptr) return;
+  QMenuBar* bar = main->menuBar();
+  bar->clear();
+  QObject* context = native::CallbackContext(*this);
+  const auto fill = [&](const auto& self, QMenu* into, const Menu& from) -> void {
+    for (int i = 0; i < from.GetItemCount(); ++i) {
+      if (from.IsSeparator(i)) {
+        into->addSeparator();
+      } else if (const Menu* sub = from.GetSubMenu(i)) {
+        self(self, into->addMenu(QString::fromStdString(from.GetCaption(i))), *sub);
+      } else {
+        const int id = from.GetItemId(i);
+        QAction* action = into->addAction(QString::fromStdString(from.GetCaption(i)));
+        action->setProperty(kCommandProperty, id);
+        action->setIcon(native::IconOf(images_, static_cast<uint32_t>(id)));
+        action->setEnabled(from.IsEnabledById(id));
+        action->setCheckable(from.IsCheckedById(id));
+        action->setChecked(from.IsCheckedById(id));
+        QObject::connect(action, &QAction::triggered, context, [this, id] { RunCommand(id, 0); });
+      }
+    }
+    QObject::connect(into, &QMenu::aboutToShow, context, [this] { UpdateMenuCommands(); });
+  };
+  for (int i = 0; i < menu_.GetItemCount(); ++i) {
+    if (const Menu* sub = menu_.GetSubMenu(i)) {
+      fill(fill, bar->addMenu(QString::fromStdString(menu_.GetCaption(i))), *sub);
+    } else if (!menu_.IsSeparator(i)) {
+      const int id = menu_.GetItemId(i);
+      QAction* action = bar->addAction(QString::fromStdString(menu_.GetCaption(i)));
+      action->setProperty(kCommandProperty, id);
+      QObject::connect(action, &QAction::triggered, context, [this, id] { RunCommand(id, 0); });
+    }
+  }
+}
+
+void FrameWindow::UpdateMenuCommands() {
+  QMainWindow* main = native::MainWindowOf(*this);
+  if (main == nullptr || main->menuWidget() == nullptr) return;
+  ForEachCommandAction(main->menuWidget(), [this](QAction& action) {
+    CommandUpdate update(CommandOf(&action));
+    OnUpdateCommand(update);
+    if (update.enable_set()) {
+      menu_.EnableById(update.id(), update.enabled());
+      action.setEnabled(update.enabled());
+    }
+    if (update.check_set()) {
+      menu_.CheckById(update.id(), update.check() != 0);
+      action.setCheckable(true);
+      action.setChecked(update.check() != 0);
+    }
+  });
+}
+
+bool FrameWindow::ChooseMenuCommand(int command_id) {
+  QMainWindow* main = native::MainWindowOf(*this);
+  if (main == nullptr || main->menuWidget() == nullptr) return false;
+  UpdateMenuCommands();
+  for (QAction* action : main->menuWidget()->findChildren<QAction*>()) {
+    if (CommandOf(action) == command_id && action->isEnabled()) {
+      action->trigger();
+      return true;
+    }
+  }
+  return false;
+}
+
+void FrameWindow::RunCommand(int command_id, int code) {
+  WindowProc(msg::kCommand, MakeParam(command_id, code), 0);
+  if (IsCreated()) UpdateCommandBars();
+}
+
+ToolBar* FrameWindow::AddToolBar(int id, std::string_view caption) {
+  auto bar = std::make_unique<ToolBar>();
+  if (!bar->Create(this, id, caption)) return nullptr;
+  tool_bars_.push_back(std::move(bar));
+  return tool_bars_.back().get();
+}
+
+ToolBar* FrameWindow::FindToolBar(int id) const {
+  for (const auto& bar : tool_bars_) {
+    if (bar->id() == id) return bar.get();
+  }
+  return nullptr;
+}
+
+StatusBar& FrameWindow::status_bar() {
+  if (status_bar_ == nullptr) {
+    status_bar_ = std::make_unique<StatusBar>();
+    status_bar_->Create(this);
+    if (QMainWindow* main = native::MainWindowOf(*this)) {
+      main->setStatusBar(static_cast<QStatusBar*>(native::WidgetOf(*status_bar_)));
+    }
+  }
+  return *status_bar_;
+}
+
+void FrameWindow::SetImageManager(const ImageManager* images) {
+  images_ = images;
+  BuildMenuBar();
+}
+
+void FrameWindow::UpdateCommandBars() {
+  for (const auto& bar : tool_bars_) {
+    for (int i = 0; i < bar->GetControlCount(); ++i) {
+      const int id = bar->GetControlId(i);
+      if (id <= 0) continue;
+      CommandUpdate update(id);
+      OnUpdateCommand(update);
+      bar->ApplyUpdate(update);
+    }
+  }
+  UpdateMenuCommands();
+}
+
+std::string FrameWindow::SaveLayout() const {
+  QMainWindow* main = native::MainWindowOf(*this);
+  return main == nullptr ? std::string() : main->saveState().toBase64().toStdString();
+}
+
+bool FrameWindow::RestoreLayout(std::string_view layout) {
+  QMainWindow* main = native::MainWindowOf(*this);
+  if (main == nullptr || layout.empty()) return false;
+  const auto decoded = QByteArray::fromBase64Encoding(QByteArray(layout.data(), static_cast<qsizetype>(layout.size())),
+                                                      QByteArray::AbortOnBase64DecodingErrors);
+  return decoded && main->restoreState(*decoded);
+}
+
+}  // namespace ui

@@ -1,0 +1,75 @@
+#pragma once
+
+// The frame window: a top-level window with a menu bar, command bars, a status bar, docking
+// areas and a client area in the middle.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ui/menu/menu.h"
+#include "platform/ui/window/window.h"
+
+namespace ui {
+
+class ImageManager;
+class StatusBar;
+class ToolBar;
+
+// Child windows created with the frame as parent go into its client area. Menu commands and
+// command-bar clicks arrive as msg::kCommand (id, code 0) at the frame's window procedure;
+// before a menu opens, and on UpdateCommandBars, the frame's OnUpdateCommand decides each
+// command's enabled and checked state. The frame owns its tool bars and status bar. UI thread.
+// A subclass whose OnDestroy must run destroys the window in its own destructor.
+class FrameWindow : public Window {
+ public:
+  FrameWindow();
+  ~FrameWindow() override;
+
+  // Creates the frame as a top-level window at `rect` (screen pixels). False when it exists.
+  bool Create(std::string_view class_name, std::string_view text, const Rect& rect, uint32_t window_style);
+
+  // The menu bar: a copy of `menu` whose top-level sub-menus become the bar's entries. Call
+  // again after changing menu() (captions after a language switch).
+  void SetMenu(const Menu& menu);
+  Menu& menu() { return menu_; }
+  void RefreshMenu();
+  // What a user's choice of a menu command does: the command reaches the frame. False for a
+  // command that is missing or disabled now.
+  bool ChooseMenuCommand(int command_id);
+
+  // A new tool bar along the top, after the existing ones.
+  ToolBar* AddToolBar(int id, std::string_view caption);
+  ToolBar* FindToolBar(int id) const;
+  const std::vector<std::unique_ptr<ToolBar>>& tool_bars() const { return tool_bars_; }
+
+  // The status bar (created on the first call).
+  StatusBar& status_bar();
+  bool HasStatusBar() const { return status_bar_ != nullptr; }
+
+  // Icons of menus and command bars; not owned, must outlive the frame. Null: none.
+  void SetImageManager(const ImageManager* images);
+  const ImageManager* image_manager() const { return images_; }
+
+  // Asks OnUpdateCommand about every command of the bars and the menu, and applies the answers.
+  void UpdateCommandBars();
+
+  // The arrangement of the bars and docking panes as one text (for the settings store), and
+  // back; RestoreLayout answers false for a text that is not such a layout.
+  std::string SaveLayout() const;
+  bool RestoreLayout(std::string_view layout);
+
+ private:
+  void BuildMenuBar();
+  void UpdateMenuCommands();
+  // A command from a menu or a bar: the frame's window procedure, then fresh bar states.
+  void RunCommand(int command_id, int code);
+  friend class ToolBar;
+  Menu menu_;
+  std::vector<std::unique_ptr<ToolBar>> tool_bars_;
+  std::unique_ptr<StatusBar> status_bar_;
+  const ImageManager* images_ = nullptr;
+};
+
+}  // namespace ui

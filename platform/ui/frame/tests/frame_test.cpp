@@ -1,0 +1,287 @@
+#include "platform/ui/frame/frame_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QMouseEvent>
+#include <QTabBar>
+#include <QToolButton>
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/controls/notifications.h"
+#include "platform/ui/docking/docking_pane.h"
+#include "platform/ui/docking/splitter.h"
+#include "platform/ui/frame/status_bar.h"
+#include "platform/ui/frame/tool_bar.h"
+#include "platform/ui/images/image_manager.h"
+#include "platform/ui/tabs/tab_control.h"
+#include "platform/ui/testing/modal_script.h"
+#include "platform/ui/testing/pump.h"
+#include "platform/ui/testing/screenshot.h"
+#include "platform/ui/testing/test_application.h"
+#include "platform/ui/window/native.h"
+
+namespace ui {
+namespace {
+
+constexpr int kExit = 32842;
+constexpr int kRefresh = 32843;
+constexpr int kConnect = 32885;
+constexpr int kStartup = 33350;
+constexpr int kView = 34000;
+constexpr int kAddHost = 32801;
+constexpr int kProductPane = 124;
+constexpr int kActionPane = 4030;
+
+// A frame that records its commands and enables commands by a table, as a console frame does.
+class TestFrame : public FrameWindow {
+ public:
+  TestFrame() {
+    testing::TestApplication();
+    Create("LumivaneTestFrame", "Frame", Rect::FromSize(0, 0, 900, 600), style::kVisible);
+  }
+  ~TestFrame() override { Destroy(); }
+
+  std::vector<std::pair<int, int>> commands;  // id, code
+  std::vector<int> disabled;
+  bool startup_checked = false;
+  std::vector<int> tab_notices;
+  bool refuse_tab_change = false;
+
+ protected:
+  bool OnCommand(int id, int code, Window*) override {
+    commands.emplace_back(id, code);
+    if (id == kStartup) startup_checked = !startup_checked;
+    return true;
+  }
+  void OnUpdateCommand(CommandUpdate& update) override {
+    update.Enable(std::find(disabled.begin(), disabled.end(), update.id()) == disabled.end());
+    if (update.id() == kStartup) update.SetCheck(startup_checked ? 1 : 0);
+  }
+  bool OnNotify(NotifyHeader& header, intptr_t& result) override {
+    tab_notices.push_back(header.code);
+    result = header.code == tcn::kSelChanging && refuse_tab_change ? 1 : 0;
+    return true;
+  }
+};
+
+Menu ConsoleMenu() {
+  Menu menu;
+  Menu& file = menu.AppendSubMenu("FILE");
+  file.AppendCommand(kExit, "Exit");
+  Menu& options = menu.AppendSubMenu("OPTIONS");
+  options.AppendCommand(kStartup, "Run at System Startup");
+  options.AppendSeparator();
+  options.AppendSubMenu("Language").AppendCommand(33013, "English");
+  return menu;
+}
+
+QToolButton* ButtonOf(ToolBar& bar, int id) {
+  for (auto* button : native::WidgetOf(bar)->findChildren<QToolButton*>()) {
+    if (button->defaultAction() != nullptr && button->defaultAction()->text() == QString::fromStdString(bar.GetCaption(id))) return button;
+  }
+  return nullptr;
+}
+
+class FrameFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    images.SetIcon(kRefresh, MakeSquare(16, Qt::darkGreen));
+    frame.SetImageManager(&images);
+    frame.SetMenu(ConsoleMenu());
+    bar = frame.AddToolBar(59392, "Standard");
+    ASSERT_NE(bar, nullptr);
+    bar->AddButton(kRefresh, "Refresh", kRefresh, ButtonStyle::kIconAndCaption);
+    bar->AddButton(kConnect, "Connect");
+    bar->AddSeparator();
+    bar->AddLabel("View:");
+    bar->AddComboBox(kView, 120);
+    Menu add;
+    add.AppendCommand(kAddHost, "Add Server");
+    add.AppendCommand(32802, "Add Device");
+    bar->AddPopup(32800, "Add", add);
+  }
+
+  static Image MakeSquare(int size, Qt::GlobalColor color) {
+    ImageManager scratch;
+    QImage pixels(size, size, QImage::Format_ARGB32);
+    pixels.fill(color);
+    QByteArray png;
+    QBuffer buffer(&png);
+    pixels.save(&buffer, "PNG");
+    scratch.SetIcon(1, std::span(reinterpret_cast<const uint8_t*>(png.constData()), static_cast<size_t>(png.size())));
+    return scratch.Get(1);
+  }
+
+  ImageManager images;
+  TestFrame frame;
+  ToolBar* bar = nullptr;
+};
+
+TEST_F(FrameFixture, MenuAndToolBarCommandsReachTheFrameWithTheirUpdateStates) {
+  ASSERT_TRUE(frame.ChooseMenuCommand(kExit));
+  ASSERT_TRUE(frame.ChooseMenuCommand(kStartup));
+  EXPECT_EQ(frame.commands, (std::vector<std::pair<int, int>>{{kExit, 0}, {kStartup, 0}}));
+  EXPECT_TRUE(frame.menu().IsCheckedById(kStartup)) << "the update handler checked it";
+
+  frame.disabled = {kConnect, kExit};
+  frame.UpdateCommandBars();
+  EXPECT_FALSE(bar->IsControlEnabled(kConnect));
+  EXPECT_TRUE(bar->IsControlEnabled(kRefresh));
+  EXPECT_FALSE(frame.ChooseMenuCommand(kExit)) << "a disabled command cannot be chosen";
+
+  frame.commands.clear();
+  ButtonOf(*bar, kRefresh)->click();
+  ASSERT_TRUE(bar->ComboAddString(kView, "Large icons"));
+  ASSERT_TRUE(bar->ComboAddString(kView, "Details"));
+  EXPECT_EQ(bar->ComboGetCurSel(kView), 0);
+  EXPECT_TRUE(bar->ComboSetCurSel(kView, 1));
+  EXPECT_EQ(bar->ComboGetCurSel(kView), 1);
+  EXPECT_FALSE(bar->ComboSetCurSel(kView, 5));
+  EXPECT_EQ(frame.commands, (std::vector<std::pair<int, int>>{{kRefresh, 0}}));
+
+  // A button that changes its face keeps working under its new id.
+  const int index = bar->FindControl(kConnect);
+  ASSERT_TRUE(bar->SetControlId(index, 32841));
+  ASSERT_TRUE(bar->SetCaption(32841, "Remove Device"));
+  ASSERT_TRUE(bar->SetIcon(32841, kRefresh));
+  frame.disabled.clear();
+  frame.UpdateCommandBars();
+  ButtonOf(*bar, 32841)->click();
+  EXPECT_EQ(frame.commands.back(), (std::pair<int, int>{32841, 0}));
+  EXPECT_EQ(bar->FindControl(kConnect), -1);
+  EXPECT_FALSE(bar->SetCaption(kConnect, "x"));
+}
+
+TEST_F(FrameFixture, PopupButtonReturnsTheChosenCommandAndTellsTheFrame) {
+  testing::ModalScript script;
+  script.AnswerMenu(kAddHost);
+  script.AnswerMenu(0);
+  EXPECT_EQ(bar->TrackPopup(32800), kAddHost);
+  EXPECT_EQ(bar->TrackPopup(32800), 0);
+  EXPECT_EQ(bar->TrackPopup(kRefresh), 0) << "not a pop-up button";
+  ASSERT_EQ(script.menus_shown().size(), 2u);
+  EXPECT_EQ(script.menus_shown()[0], (std::vector<std::string>{"Add Server", "Add Device"}));
+  EXPECT_EQ(frame.commands, (std::vector<std::pair<int, int>>{{kAddHost, 0}}));
+}
+
+TEST_F(FrameFixture, StatusBarPanesKeepTheirOrderWidthsAndMarkup) {
+  StatusBar& status = frame.status_bar();
+  status.EnableMarkup(true);
+  ASSERT_TRUE(status.InsertPane(0, kProductPane, 0, true));
+  ASSERT_TRUE(status.InsertPane(-1, kActionPane, 300, true));
+  EXPECT_FALSE(status.InsertPane(-1, kActionPane)) << "ids are unique";
+  EXPECT_EQ(status.GetPaneId(0), kProductPane);
+  EXPECT_EQ(status.GetPaneId(1), kSeparatorPaneId);
+  EXPECT_EQ(status.GetPaneId(2), kActionPane);
+  const std::string caption = "<TextBlock VerticalAlignment='Center'><Bold><Run Foreground='#365f91'>Lumivane Software</Run></Bold></TextBlock>";
+  ASSERT_TRUE(status.SetPaneText(kProductPane, caption));
+  ASSERT_TRUE(status.SetPaneText(kActionPane, "Refreshing..."));
+  EXPECT_EQ(status.GetPaneText(kProductPane), caption);
+  EXPECT_TRUE(status.IsPopOut(kActionPane));
+  testing::PumpUntil([&] { return status.GetPaneRect(kActionPane).Width() == 300; });
+  EXPECT_EQ(status.GetPaneRect(kActionPane).Width(), 300);
+  EXPECT_LT(status.GetPaneRect(kProductPane).right, status.GetPaneRect(kActionPane).left);
+  EXPECT_TRUE(status.SetPaneText(kActionPane, ""));
+  EXPECT_FALSE(status.SetPaneText(9999, "x"));
+
+  // The markup pane's blue caption reaches the screen.
+  const QImage shot = native::WidgetOf(status)->grab().toImage();
+  const Rect pane = status.GetPaneRect(kProductPane);
+  bool blue = false;
+  for (int y = pane.top; y < pane.bottom && !blue; ++y) {
+    for (int x = pane.left; x < pane.right && !blue; ++x) {
+      const QColor c(shot.pixel(x, y));
+      blue = c.blue() > 100 && c.red() < 90 && c.blue() - c.red() > 60;
+    }
+  }
+  EXPECT_TRUE(blue) << "the markup's colour is drawn";
+}
+
+TEST_F(FrameFixture, DockingPanesTabsAndLayoutMakeTheConsoleShape) {
+  frame.status_bar().InsertPane(-1, kActionPane, 300, true);
+  DockingPaneManager panes;
+  ASSERT_TRUE(panes.InstallDockingPanes(&frame));
+  EXPECT_FALSE(panes.InstallDockingPanes(&frame));
+  DockingPane* tree = panes.CreatePane(10000, "Tree", DockSide::kLeft, 220, 15);
+  DockingPane* jobs = panes.CreatePane(10001, "Jobs", DockSide::kBottom, 120);
+  ASSERT_NE(tree, nullptr);
+  ASSERT_NE(jobs, nullptr);
+  EXPECT_EQ(panes.CreatePane(10000, "again", DockSide::kRight, 10), nullptr);
+  testing::PumpUntil([&] { return tree->GetExtent() == 220; });
+  EXPECT_EQ(tree->GetExtent(), 220);
+  EXPECT_FALSE(tree->Hide()) << "pane option 15 cannot be hidden";
+  EXPECT_FALSE(panes.ClosePane(10000));
+  EXPECT_TRUE(panes.ClosePane(10001));
+  EXPECT_TRUE(jobs->IsHidden());
+  EXPECT_TRUE(panes.ShowPane(10001));
+  EXPECT_FALSE(jobs->IsHidden());
+
+  TabControl tabs;
+  ASSERT_TRUE(tabs.Create(&frame, 1134, "", Rect::FromSize(0, 0, 600, 400)));
+  Window general;
+  Window log;
+  general.Create(&tabs, 1, "Page", "General", Rect::FromSize(0, 0, 10, 10), style::kVisible);
+  log.Create(&tabs, 2, "Page", "Log", Rect::FromSize(0, 0, 10, 10), style::kVisible);
+  EXPECT_EQ(tabs.InsertItem(-1, "General", &general), 0);
+  EXPECT_EQ(tabs.InsertItem(-1, "Log", &log), 1);
+  EXPECT_EQ(tabs.InsertItem(1, "Hidden", nullptr), 1);
+  ASSERT_TRUE(tabs.SetItemVisible(1, false));
+  EXPECT_FALSE(tabs.SetCurSel(1)) << "a hidden tab cannot be chosen";
+  EXPECT_EQ(tabs.GetCurSel(), 0);
+  EXPECT_TRUE(tabs.GetItemRect(1).IsEmpty());
+  ASSERT_TRUE(tabs.SetCurSel(2));
+  EXPECT_TRUE(log.IsVisible());
+  EXPECT_FALSE(general.IsVisible());
+  EXPECT_EQ(frame.tab_notices, (std::vector<int>{tcn::kSelChanging, tcn::kSelChange}));
+
+  // A user's click on a tab asks the parent, which may keep the current tab.
+  frame.refuse_tab_change = true;
+  QTabBar* bar_widget = native::WidgetOf(tabs)->findChild<QTabBar*>();
+  const QPoint on_general = bar_widget->tabRect(0).center();
+  QMouseEvent press(QEvent::MouseButtonPress, on_general, bar_widget->mapToGlobal(on_general), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(bar_widget, &press);
+  EXPECT_EQ(tabs.GetCurSel(), 2);
+  frame.refuse_tab_change = false;
+  QApplication::sendEvent(bar_widget, &press);
+  EXPECT_EQ(tabs.GetCurSel(), 0);
+  tabs.SetColorSet({{200, 220, 255}, {255, 255, 255}, {0, 0, 0}, {0, 0, 128}, {100, 100, 160}});
+  EXPECT_EQ(tabs.color_set().selected_text, (Color{0, 0, 128}));
+
+  // The arrangement comes back from its saved text.
+  const std::string layout = frame.SaveLayout();
+  EXPECT_FALSE(layout.empty());
+  panes.ClosePane(10001);
+  ASSERT_TRUE(frame.RestoreLayout(layout));
+  EXPECT_FALSE(jobs->IsHidden());
+  EXPECT_FALSE(frame.RestoreLayout("not a layout"));
+
+  EXPECT_TRUE(testing::SaveScreenshot(frame, std::string(LUMIVANE_BINARY_DIR) + "/frame_window.png"));
+  tabs.DeleteAllItems();
+}
+
+TEST(SplitterTest, PositionMovesBetweenPanesAndIsClampedToTheSplitter) {
+  testing::TestApplication();
+  Window parent;
+  parent.Create(nullptr, 0, "SplitterParent", "splitter", Rect::FromSize(0, 0, 400, 300), style::kVisible);
+  Splitter splitter;
+  ASSERT_TRUE(splitter.Create(&parent, 1, Rect::FromSize(0, 0, 400, 300)));
+  EXPECT_FALSE(splitter.SetPosition(100)) << "no panes yet";
+  Window left;
+  Window right;
+  left.Create(&splitter, 1, "Pane", "left", Rect::FromSize(0, 0, 10, 10), style::kVisible);
+  right.Create(&splitter, 2, "Pane", "right", Rect::FromSize(0, 0, 10, 10), style::kVisible);
+  ASSERT_TRUE(splitter.SetPosition(150));
+  EXPECT_EQ(splitter.GetPosition(), 150);
+  EXPECT_EQ(left.GetRect().Width(), 150);
+  ASSERT_TRUE(splitter.SetPosition(5000));
+  EXPECT_LE(splitter.GetPosition(), 400);
+  parent.Destroy();
+}
+
+}  // namespace
+}  // namespace ui

@@ -1,0 +1,291 @@
+#include "platform/ui/frame/tool_bar.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QMainWindow>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <algorithm>
+
+#include "platform/ui/controls/notifications.h"
+#include "platform/ui/frame/frame_native.h"
+#include "platform/ui/frame/frame_window.h"
+#include "platform/ui/menu/popup_menu.h"
+#include "platform/ui/window/native.h"
+
+namespace ui {
+
+namespace {
+enum class Kind { kButton, kPopup, kLabel, kCombo, kSeparator };
+
+QString ToQt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+Qt::ToolButtonStyle QtStyleOf(ButtonStyle style) {
+  switch (style) {
+    case ButtonStyle::kCaption: return Qt::ToolButtonTextOnly;
+    case ButtonStyle::kIconAndCaption: return Qt::ToolButtonTextBesideIcon;
+    case ButtonStyle::kIcon: break;
+  }
+  return Qt::ToolButtonIconOnly;
+}
+}  // namespace
+
+struct ToolBar::Item {
+  Kind kind = Kind::kButton;
+  int id = 0;
+  std::string caption;
+  std::string tooltip;
+  uint32_t icon = 0;
+  ButtonStyle style = ButtonStyle::kIcon;
+  Menu menu;
+  QPointer<QAction> action;  // the bar's action of the control (widget actions for combos and labels)
+  QPointer<QComboBox> combo;
+};
+
+ToolBar::ToolBar() = default;
+
+ToolBar::~ToolBar() { Destroy(); }
+
+bool ToolBar::Create(FrameWindow* frame, int id, std::string_view caption) {
+  QMainWindow* main = frame == nullptr ? nullptr : native::MainWindowOf(*frame);
+  if (IsCreated() || main == nullptr) return false;
+  frame_ = frame;
+  auto* bar = new QToolBar(ToQt(caption), main);
+  bar->setObjectName(QStringLiteral("tool_bar_%1").arg(id));
+  bar->setIconSize(QSize(16, 16));
+  native::Attach(*this, bar, frame, id, "ToolbarWindow32");
+  main->addToolBar(Qt::TopToolBarArea, bar);
+  Window::SetText(caption);
+  return true;
+}
+
+ToolBar::Item* ToolBar::Find(int command_id) {
+  const int index = FindControl(command_id);
+  return index < 0 ? nullptr : controls_[static_cast<size_t>(index)].get();
+}
+
+const ToolBar::Item* ToolBar::Find(int command_id) const {
+  const int index = FindControl(command_id);
+  return index < 0 ? nullptr : controls_[static_cast<size_t>(index)].get();
+}
+
+int ToolBar::FindControl(int command_id) const {
+  if (command_id <= 0) return -1;
+  const auto found = std::find_if(controls_.begin(), controls_.end(), [command_id](const auto& c) { return c->id == command_id; });
+  return found == controls_.end() ? -1 : static_cast<int>(found - controls_.begin());
+}
+
+int ToolBar::GetControlId(int index) const {
+  return index >= 0 && index < GetControlCount() ? controls_[static_cast<size_t>(index)]->id : -1;
+}
+
+void ToolBar::SendCommand(int command_id, int code) {
+  if (frame_ != nullptr) frame_->RunCommand(command_id, code);
+}
+
+void ToolBar::ApplyFace(Item& item) {
+  if (!item.action) return;
+  item.action->setText(ToQt(item.caption));
+  item.action->setToolTip(ToQt(item.tooltip.empty() ? item.caption : item.tooltip));
+  if (item.kind == Kind::kButton || item.kind == Kind::kPopup) {
+    item.action->setIcon(native::IconOf(frame_->image_manager(), item.icon));
+    auto* bar = static_cast<QToolBar*>(native::WidgetOf(*this));
+    if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(item.action))) {
+      button->setToolButtonStyle(QtStyleOf(item.style));
+    }
+  }
+}
+
+int ToolBar::AddButton(int command_id, std::string_view caption, uint32_t icon, ButtonStyle style) {
+  auto item = std::make_unique<Item>();
+  item->kind = Kind::kButton;
+  item->id = command_id;
+  item->caption = std::string(caption);
+  item->icon = icon;
+  item->style = style;
+  auto* bar = static_cast<QToolBar*>(native::WidgetOf(*this));
+  item->action = bar->addAction(ToQt(caption));
+  Item* raw = item.get();
+  // The item's id may change (SetControlId), so the click reads it when it happens.
+  QObject::connect(item->action, &QAction::triggered, native::CallbackContext(*this), [this, raw] { SendCommand(raw->id, 0); });
+  controls_.push_back(std::move(item));
+  ApplyFace(*raw);
+  return GetControlCount() - 1;
+}
+
+int ToolBar::AddPopup(int command_id, std::string_view caption, const Menu& menu, uint32_t icon, ButtonStyle style) {
+  auto item = std::make_unique<Item>();
+  item->kind = Kind::kPopup;
+  item->id = command_id;
+  item->caption = std::string(caption);
+  item->icon = icon;
+  item->style = style;
+  item->menu = menu;
+  auto* bar = static_cast<QToolBar*>(native::WidgetOf(*this));
+  item->action = bar->addAction(ToQt(caption));
+  Item* raw = item.get();
+  QObject::connect(item->action, &QAction::triggered, native::CallbackContext(*this), [this, raw] { TrackPopup(raw->id); });
+  controls_.push_back(std::move(item));
+  ApplyFace(*raw);
+  return GetControlCount() - 1;
+}
+
+int ToolBar::AddLabel(std::string_view text) {
+  auto item = std::make_unique<Item>();
+  item->kind = Kind::kLabel;
+  item->caption = std::string(text);
+  auto* bar = static_cast<QToolBar*>(native::WidgetOf(*this));
+  item->action = bar->addWidget(new QLabel(ToQt(text), bar));
+  controls_.push_back(std::move(item));
+  return GetControlCount() - 1;
+}
+
+int ToolBar::AddComboBox(int command_id, int width) {
+  auto item = std::make_unique<Item>();
+  item->kind = Kind::kCombo;
+  item->id = command_id;
+  auto* bar = static_cast<QToolBar*>(native::WidgetOf(*this));
+  item->combo = new QComboBox(bar);
+  item->combo->setFixedWidth(width);
+  item->action = bar->addWidget(item->combo);
+  Item* raw = item.get();
+  QObject::connect(item->combo, &QComboBox::activated, native::CallbackContext(*this),
+                   [this, raw] { SendCommand(raw->id, cmd::kComboSelChange); });
+  controls_.push_back(std::move(item));
+  return GetControlCount() - 1;
+}
+
+int ToolBar::AddSeparator() {
+  auto item = std::make_unique<Item>();
+  item->kind = Kind::kSeparator;
+  item->action = static_cast<QToolBar*>(native::WidgetOf(*this))->addSeparator();
+  controls_.push_back(std::move(item));
+  return GetControlCount() - 1;
+}
+
+std::string ToolBar::GetCaption(int command_id) const {
+  const Item* item = Find(command_id);
+  return item == nullptr ? std::string() : item->caption;
+}
+
+bool ToolBar::SetCaption(int command_id, std::string_view caption) {
+  Item* item = Find(command_id);
+  if (item == nullptr) return false;
+  item->caption = std::string(caption);
+  ApplyFace(*item);
+  return true;
+}
+
+bool ToolBar::SetTooltip(int command_id, std::string_view tooltip) {
+  Item* item = Find(command_id);
+  if (item == nullptr) return false;
+  item->tooltip = std::string(tooltip);
+  ApplyFace(*item);
+  return true;
+}
+
+std::string ToolBar::GetTooltip(int command_id) const {
+  const Item* item = Find(command_id);
+  return item == nullptr ? std::string() : item->tooltip;
+}
+
+bool ToolBar::SetIcon(int command_id, uint32_t icon) {
+  Item* item = Find(command_id);
+  if (item == nullptr) return false;
+  item->icon = icon;
+  ApplyFace(*item);
+  return true;
+}
+
+uint32_t ToolBar::GetIcon(int command_id) const {
+  const Item* item = Find(command_id);
+  return item == nullptr ? 0 : item->icon;
+}
+
+bool ToolBar::SetStyle(int command_id, ButtonStyle style) {
+  Item* item = Find(command_id);
+  if (item == nullptr) return false;
+  item->style = style;
+  ApplyFace(*item);
+  return true;
+}
+
+bool ToolBar::SetControlId(int index, int command_id) {
+  if (index < 0 || index >= GetControlCount() || command_id <= 0) return false;
+  controls_[static_cast<size_t>(index)]->id = command_id;
+  return true;
+}
+
+bool ToolBar::SetControlVisible(int command_id, bool visible) {
+  Item* item = Find(command_id);
+  if (item == nullptr || !item->action) return false;
+  item->action->setVisible(visible);
+  return true;
+}
+
+bool ToolBar::IsControlVisible(int command_id) const {
+  const Item* item = Find(command_id);
+  return item != nullptr && item->action && item->action->isVisible();
+}
+
+bool ToolBar::IsControlEnabled(int command_id) const {
+  const Item* item = Find(command_id);
+  return item != nullptr && item->action && item->action->isEnabled();
+}
+
+bool ToolBar::IsControlChecked(int command_id) const {
+  const Item* item = Find(command_id);
+  return item != nullptr && item->action && item->action->isChecked();
+}
+
+bool ToolBar::ApplyUpdate(const CommandUpdate& update) {
+  Item* item = Find(update.id());
+  if (item == nullptr || !item->action) return false;
+  if (update.enable_set()) item->action->setEnabled(update.enabled());
+  if (update.check_set()) {
+    item->action->setCheckable(true);
+    item->action->setChecked(update.check() != 0);
+  }
+  return true;
+}
+
+bool ToolBar::ComboAddString(int command_id, std::string_view text) {
+  Item* item = Find(command_id);
+  if (item == nullptr || !item->combo) return false;
+  item->combo->addItem(ToQt(text));
+  return true;
+}
+
+int ToolBar::ComboGetCurSel(int command_id) const {
+  const Item* item = Find(command_id);
+  return item == nullptr || !item->combo ? -1 : item->combo->currentIndex();
+}
+
+bool ToolBar::ComboSetCurSel(int command_id, int index) {
+  Item* item = Find(command_id);
+  if (item == nullptr || !item->combo || index < -1 || index >= item->combo->count()) return false;
+  item->combo->setCurrentIndex(index);
+  return true;
+}
+
+Menu* ToolBar::GetPopupMenu(int command_id) {
+  Item* item = Find(command_id);
+  return item == nullptr || item->kind != Kind::kPopup ? nullptr : &item->menu;
+}
+
+int ToolBar::TrackPopup(int command_id) {
+  Item* item = Find(command_id);
+  if (item == nullptr || item->kind != Kind::kPopup || !item->action) return 0;
+  auto* bar = static_cast<QToolBar*>(native::WidgetOf(*this));
+  QWidget* button = bar->widgetForAction(item->action);
+  const QPoint below = button == nullptr ? bar->mapToGlobal(QPoint(0, bar->height()))
+                                         : button->mapToGlobal(QPoint(0, button->height()));
+  PopupMenu popup(item->menu, frame_);
+  const int chosen = popup.Track({below.x(), below.y()});
+  if (chosen != 0) SendCommand(chosen, 0);
+  return chosen;
+}
+
+}  // namespace ui

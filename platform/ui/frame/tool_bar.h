@@ -1,0 +1,84 @@
+#pragma once
+
+// A command bar of a frame window: buttons (icon, caption or both), labels, combo boxes,
+// pop-up buttons that show a menu and return the chosen command, and separators. Controls are
+// found by their command id.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ui/menu/menu.h"
+#include "platform/ui/window/window.h"
+
+namespace ui {
+
+class FrameWindow;
+
+enum class ButtonStyle { kIcon, kCaption, kIconAndCaption };
+
+// A child window of a frame (FrameWindow::AddToolBar makes it and owns it). A click on a
+// button sends the frame msg::kCommand (id, code 0); a combo box's new choice sends msg::kCommand
+// (id, cmd::kComboSelChange); a pop-up button shows its menu and sends the chosen command.
+// The enabled and checked states come from the frame's update handlers
+// (FrameWindow::UpdateCommandBars). UI thread. Every setter answers false for an unknown id.
+class ToolBar : public Window {
+ public:
+  ToolBar();
+  ~ToolBar() override;
+
+  bool Create(FrameWindow* frame, int id, std::string_view caption);
+
+  // Each returns the new control's index.
+  int AddButton(int command_id, std::string_view caption, uint32_t icon = 0, ButtonStyle style = ButtonStyle::kIcon);
+  int AddPopup(int command_id, std::string_view caption, const Menu& menu, uint32_t icon = 0,
+               ButtonStyle style = ButtonStyle::kCaption);
+  int AddLabel(std::string_view text);
+  int AddComboBox(int command_id, int width);
+  int AddSeparator();
+
+  int GetControlCount() const { return static_cast<int>(controls_.size()); }
+  // The command id at an index (0 for labels and separators, -1 past the end).
+  int GetControlId(int index) const;
+  // The index of the first control with the id, -1 when none.
+  int FindControl(int command_id) const;
+
+  std::string GetCaption(int command_id) const;
+  bool SetCaption(int command_id, std::string_view caption);
+  bool SetTooltip(int command_id, std::string_view tooltip);
+  std::string GetTooltip(int command_id) const;
+  bool SetIcon(int command_id, uint32_t icon);
+  uint32_t GetIcon(int command_id) const;
+  bool SetStyle(int command_id, ButtonStyle style);
+  // Gives the control at `index` another command id (a button that changes its face).
+  bool SetControlId(int index, int command_id);
+  bool SetControlVisible(int command_id, bool visible);
+  bool IsControlVisible(int command_id) const;
+  bool IsControlEnabled(int command_id) const;
+  bool IsControlChecked(int command_id) const;
+  bool ApplyUpdate(const CommandUpdate& update);
+
+  // Combo boxes.
+  bool ComboAddString(int command_id, std::string_view text);
+  int ComboGetCurSel(int command_id) const;
+  bool ComboSetCurSel(int command_id, int index);
+
+  // Shows the pop-up button's menu below it and returns the chosen command (0 when dismissed
+  // or for an unknown id); the frame gets the command too.
+  int TrackPopup(int command_id);
+  // The menu of a pop-up button, null for other ids.
+  Menu* GetPopupMenu(int command_id);
+
+ private:
+  struct Item;
+  Item* Find(int command_id);
+  const Item* Find(int command_id) const;
+  void ApplyFace(Item& item);
+  void SendCommand(int command_id, int code);
+  FrameWindow* frame_ = nullptr;
+  std::vector<std::unique_ptr<Item>> controls_;
+};
+
+}  // namespace ui

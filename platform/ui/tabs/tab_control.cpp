@@ -1,0 +1,161 @@
+#include "platform/ui/tabs/tab_control.h"
+
+#include <QMouseEvent>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include "platform/ui/frame/frame_native.h"
+#include "platform/ui/window/native.h"
+
+namespace ui {
+
+namespace {
+QString ToQt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString CssOf(Color c) { return QStringLiteral("rgb(%1,%2,%3)").arg(c.red).arg(c.green).arg(c.blue); }
+}  // namespace
+
+// The widget: the tab bar's own changes go through the owner, which may refuse them.
+class TabWidget : public QTabWidget {
+ public:
+  TabWidget(QWidget* parent, TabControl& owner) : QTabWidget(parent), owner_(owner), alive_(native::CallbackContext(owner)) {}
+  QTabBar* bar() const { return tabBar(); }
+
+ protected:
+  // A press on another tab asks the owner first; the bar itself never changes the tab.
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == tabBar() && event->type() == QEvent::MouseButtonPress && alive_) {
+      const int index = tabBar()->tabAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+      if (index >= 0 && index != currentIndex()) owner_.ChangeTab(index);
+      return true;
+    }
+    return QTabWidget::eventFilter(watched, event);
+  }
+
+ private:
+  TabControl& owner_;
+  QPointer<QObject> alive_;
+};
+
+namespace {
+TabWidget* Widget(const TabControl& control) { return static_cast<TabWidget*>(native::WidgetOf(control)); }
+}  // namespace
+
+TabControl::~TabControl() { Destroy(); }
+
+QWidget* TabControl::CreateWidget(QWidget* parent, std::string_view, uint32_t) {
+  auto* tabs = new TabWidget(parent, *this);
+  tabs->setDocumentMode(false);
+  tabs->bar()->setFocusPolicy(Qt::NoFocus);
+  tabs->bar()->installEventFilter(tabs);
+  return tabs;
+}
+
+int TabControl::InsertItem(int index, std::string_view caption, Window* page, uint32_t icon) {
+  TabWidget* tabs = Widget(*this);
+  if (tabs == nullptr) return -1;
+  QWidget* body = page == nullptr ? new QWidget() : native::WidgetOf(*page);
+  const int at = index < 0 || index > GetItemCount() ? GetItemCount() : index;
+  changing_ = true;
+  const bool block = tabs->blockSignals(true);
+  const int inserted = tabs->insertTab(at, body, native::IconOf(images_, icon), ToQt(caption));
+  tabs->blockSignals(block);
+  changing_ = false;
+  pages_.insert(pages_.begin() + inserted, page);
+  return inserted;
+}
+
+bool TabControl::DeleteItem(int index) {
+  TabWidget* tabs = Widget(*this);
+  if (tabs == nullptr || index < 0 || index >= GetItemCount()) return false;
+  QWidget* body = tabs->widget(index);
+  tabs->removeTab(index);
+  if (pages_[static_cast<size_t>(index)] == nullptr) {
+    delete body;
+  } else {
+    body->hide();
+  }
+  pages_.erase(pages_.begin() + index);
+  return true;
+}
+
+void TabControl::DeleteAllItems() {
+  while (GetItemCount() > 0) DeleteItem(GetItemCount() - 1);
+}
+
+int TabControl::GetItemCount() const { return Widget(*this) == nullptr ? 0 : Widget(*this)->count(); }
+
+std::string TabControl::GetItemText(int index) const {
+  TabWidget* tabs = Widget(*this);
+  return tabs == nullptr || index < 0 || index >= GetItemCount() ? std::string() : tabs->tabText(index).toStdString();
+}
+
+bool TabControl::SetItemText(int index, std::string_view caption) {
+  TabWidget* tabs = Widget(*this);
+  if (tabs == nullptr || index < 0 || index >= GetItemCount()) return false;
+  tabs->setTabText(index, ToQt(caption));
+  return true;
+}
+
+Window* TabControl::GetItemPage(int index) const {
+  return index >= 0 && index < static_cast<int>(pages_.size()) ? pages_[static_cast<size_t>(index)] : nullptr;
+}
+
+bool TabControl::SetItemVisible(int index, bool visible) {
+  TabWidget* tabs = Widget(*this);
+  if (tabs == nullptr || index < 0 || index >= GetItemCount()) return false;
+  tabs->setTabVisible(index, visible);
+  return true;
+}
+
+bool TabControl::IsItemVisible(int index) const {
+  TabWidget* tabs = Widget(*this);
+  return tabs != nullptr && index >= 0 && index < GetItemCount() && tabs->isTabVisible(index);
+}
+
+int TabControl::GetCurSel() const { return Widget(*this) == nullptr ? -1 : Widget(*this)->currentIndex(); }
+
+bool TabControl::SetCurSel(int index) {
+  if (index < 0 || index >= GetItemCount() || !IsItemVisible(index)) return false;
+  if (index == GetCurSel()) return true;
+  return ChangeTab(index);
+}
+
+bool TabControl::ChangeTab(int index) {
+  if (changing_) return false;
+  NotifyHeader asking;
+  if (NotifyParent(asking, tcn::kSelChanging) != 0) return false;
+  changing_ = true;
+  Widget(*this)->setCurrentIndex(index);
+  changing_ = false;
+  NotifyHeader changed;
+  NotifyParent(changed, tcn::kSelChange);
+  return true;
+}
+
+void TabControl::SetColorSet(const TabColorSet& colors) {
+  colors_ = colors;
+  TabWidget* tabs = Widget(*this);
+  if (tabs == nullptr) return;
+  tabs->bar()->setStyleSheet(QStringLiteral("QTabBar::tab { background: %1; color: %2; border: 1px solid %5; padding: 4px 10px; }"
+                                            "QTabBar::tab:selected { background: %3; color: %4; }")
+                                 .arg(CssOf(colors.normal_tab), CssOf(colors.text), CssOf(colors.selected_tab),
+                                      CssOf(colors.selected_text), CssOf(colors.frame)));
+}
+
+Rect TabControl::GetPageRect() const {
+  TabWidget* tabs = Widget(*this);
+  if (tabs == nullptr || tabs->currentWidget() == nullptr) return {};
+  const QWidget* page = tabs->currentWidget();
+  const QPoint at = page->mapTo(tabs, QPoint(0, 0));
+  return Rect::FromSize(at.x(), at.y(), page->width(), page->height());
+}
+
+Rect TabControl::GetItemRect(int index) const {
+  TabWidget* tabs = Widget(*this);
+  if (tabs == nullptr || !IsItemVisible(index)) return {};
+  const QRect r = tabs->bar()->tabRect(index);
+  const QPoint at = tabs->bar()->mapTo(tabs, r.topLeft());
+  return Rect::FromSize(at.x(), at.y(), r.width(), r.height());
+}
+
+}  // namespace ui
