@@ -9,6 +9,7 @@
 #include "platform/ui/markup/drawing_context.h"
 #include "platform/ui/markup/paint_support.h"
 #include "platform/ui/markup/text_block.h"
+#include "platform/ui/markup/value_parser.h"
 
 namespace ui::markup {
 
@@ -32,7 +33,8 @@ void ButtonBase::SetText(std::string_view text) {
 bool ButtonBase::AcceptsChild(const Element& child) const { return child_count() == 0 && !child.IsInline(); }
 
 void ButtonBase::AddContentText(std::string_view text) {
-  if (child_count() > 0) return;
+  // Blanks around the content element are layout of the markup text, not content.
+  if (child_count() > 0 || Trim(text).empty()) return;
   auto block = std::make_unique<TextBlock>();
   block->SetText(text);
   AddChild(std::move(block));

@@ -68,16 +68,16 @@ class MarkupWidget : public QWidget {
   void mousePressEvent(QMouseEvent* event) override {
     setFocus(Qt::MouseFocusReason);
     const auto button = ButtonOf(event->button());
-    if (alive_ && button) owner_.document().MouseDown(PointOf(event->position()), *button);
+    if (alive_ && button) Current().MouseDown(PointOf(event->position()), *button);
     UpdateCursor(event->position());
   }
   void mouseReleaseEvent(QMouseEvent* event) override {
     const auto button = ButtonOf(event->button());
-    if (alive_ && button) owner_.document().MouseUp(PointOf(event->position()), *button);
+    if (alive_ && button) Current().MouseUp(PointOf(event->position()), *button);
     UpdateCursor(event->position());
   }
   void mouseMoveEvent(QMouseEvent* event) override {
-    if (alive_) owner_.document().MouseMove(PointOf(event->position()));
+    if (alive_) Current().MouseMove(PointOf(event->position()));
     UpdateCursor(event->position());
   }
   void leaveEvent(QEvent* event) override {
@@ -85,7 +85,7 @@ class MarkupWidget : public QWidget {
     QWidget::leaveEvent(event);
   }
   void wheelEvent(QWheelEvent* event) override {
-    if (alive_ && owner_.document().MouseWheel(PointOf(event->position()), event->angleDelta().y())) {
+    if (alive_ && Current().MouseWheel(PointOf(event->position()), event->angleDelta().y())) {
       event->accept();
       return;
     }
@@ -106,6 +106,14 @@ class MarkupWidget : public QWidget {
   }
 
  private:
+  // The document laid out as it is (or will be) painted, so that the pointer meets what the
+  // user sees even before the first paint.
+  markup::MarkupDocument& Current() {
+    markup::MarkupDocument& document = owner_.document();
+    document.Layout(Rect::FromSize(0, 0, width(), height()));
+    return document;
+  }
+
   void UpdateCursor(const QPointF& position) {
     if (!alive_) return;
     setCursor(ShapeOf(owner_.document().CursorAt(PointOf(position))));
