@@ -1,0 +1,116 @@
+// The protocol lines the facade's command functions put on the wire, as a service receives them.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "console/model/host_id.h"
+#include "control_client/command_transform.h"
+#include "control_client/facade/facade.h"
+#include "control_client/facade/facade_commands.h"
+#include "control_client/logs/server_logs_receiver.h"
+#include "control_client/response.h"
+#include "platform/os/tests/temp_folder.h"
+#include "platform/storage_service/control/command_line.h"
+#include "platform/storage_service/control/command_table.h"
+#include "platform/storage_service/control/control_listener.h"
+
+namespace {
+
+using storage_service::control::CommandLine;
+using storage_service::control::CommandTable;
+using storage_service::control::ControlReply;
+using storage_service::control::ControlSession;
+
+constexpr char kPassword[] = "secret pw";
+
+// A listener whose commands only record the line they arrived as.
+class RecordingService {
+ public:
+  explicit RecordingService(const std::string& dataFolder) {
+    CommandTable table = storage_service::control::MakeServiceCommandTable();
+    for (const char* word : {"list", "getlog", "control", "expfeatures", "addtarget",
+                             "getSnapshotsInfo", "deleteSnapshot", "srvctrl", "setnolistenports"}) {
+      table.Add(word, CommandTable::Access::kLoggedIn,
+                [this](ControlSession&, const CommandLine& line) {
+                  std::lock_guard<std::mutex> hold(lock_);
+                  lines_.push_back(line.text);
+                  return ControlReply::Ok();
+                });
+    }
+    storage_service::control::ControlSettings settings;
+    settings.dataFolder = dataFolder;
+    settings.listenAddress = *os::ParseIpv4("127.0.0.1");
+    settings.controlPort = 0;
+    settings.servicePort = 0;
+    settings.initialPassword = kPassword;
+    listener_ = std::make_unique<storage_service::control::ControlListener>(settings, std::move(table));
+    std::string error;
+    EXPECT_TRUE(listener_->Start(&error)) << error;
+  }
+  HostID Host() const { return HostID("127.0.0.1", std::to_string(listener_->ControlPort())); }
+  std::string TakeLine() {
+    std::lock_guard<std::mutex> hold(lock_);
+    std::string line = lines_.empty() ? "<nothing>" : lines_.back();
+    lines_.clear();
+    return line;
+  }
+
+ private:
+  std::mutex lock_;
+  std::vector<std::string> lines_;
+  std::unique_ptr<storage_service::control::ControlListener> listener_;
+};
+
+TEST(FacadeLines, EachFunctionSendsItsCommandsLine) {
+  CLVConnectTransformTo::LoadTable();
+  LumivaneFacade::Initialise(Profile::kConsole);
+  os::testing::TempFolder data;
+  RecordingService service(data.path());
+  const HostID host = service.Host();
+  CLVResponse response;
+  ASSERT_EQ(LumivaneFacade::Login(host, &response, "root", kPassword), 0);
+  const SharedPtr<ServerLogsReceiver> noReceiver;
+
+  using namespace LumivaneFacade;
+  struct Case {
+    const char* what;
+    std::function<int()> call;
+    std::string line;
+  } cases[] = {
+      {"device list", [&] { return GetListDevice(host, &response, false, 0); }, R"(list -what:"devices")"},
+      {"device list with rescan", [&] { return GetListDevice(host, &response, true, 0); },
+       R"(list -what:"devices" -rescan:2)"},
+      {"current log", [&] { return GetLog(host, &response, "", 5, noReceiver); }, "getlog"},
+      {"named log", [&] { return GetLog(host, &response, "a.log", 0, noReceiver); },
+       R"(getlog  -LogFileName:"a.log")"},
+      {"named log from an offset", [&] { return GetLog(host, &response, "a.log", 7, noReceiver); },
+       R"(getlog  -LogFileName:"a.log"  -Offset:"7")"},
+      {"snapshot of a module in capitals",
+       [&] { return DeleteSnapshot(host, &response, "dev1", "no", "s1", "LSFS", 0); },
+       R"(control dev1 -DeleteSnapshot:"s1" -Async:"yes")"},
+      {"snapshot of an unknown module",
+       [&] { return DeleteSnapshot(host, &response, "dev1", "no", "s1", "Other", 0); }, "control"},
+      {"no experimental features", [&] { return SetExpFeaturesTouse(host, &response, "enable", {}); },
+       R"(expfeatures -operation:"enable")"},
+      {"snapshots without a module",
+       [&] { return GetSnapshotsInfo(host, &response, "", "dev1", true, true, 0); },
+       R"(<cmd name="getSnapshotsInfo"><deviceID><![CDATA[dev1]]></deviceID><showSysSnapshots><![CDATA[yes]]></showSysSnapshots><showIntSnapshots><![CDATA[yes]]></showIntSnapshots></cmd>)"},
+      {"target", [&] { return AddTarget(host, &response, "t1", "a b", true, "d1,d2", 0); },
+       R"(addtarget -name:"t1" -alias:"a b" -clustered:yes -devices:"d1,d2")"},
+      {"performance counters", [&] { return GetPerformanceCounters(host, &response, 3, -1); },
+       R"(list -what:"PerformanceCounters" -params:"-id:3-time:-1")"},
+      {"control login", [&] { return SetSrvCtrlLogin(host, &response, "admin"); },
+       R"(srvctrl -set:Login -value:"admin")"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.call(), 0) << c.what;
+    EXPECT_EQ(service.TakeLine(), c.line) << c.what;
+  }
+  LumivaneFacade::Shutdown();
+}
+
+}  // namespace
