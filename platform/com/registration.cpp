@@ -47,18 +47,18 @@ class ScriptRun {
  public:
   explicit ScriptRun(const Replacements& replacements) : replacements_(replacements) {}
 
-  HRESULT Register(const os::RegistryKey& parent, const RegistryKeySpec& spec) {
+  HRESULT Register(const os::RegistryKey& parent, const RegistryKeySpec& tree) {
     std::string name;
-    HRESULT hr = Text(spec.name, &name);
+    HRESULT hr = Text(tree.name, &name);
     if (FAILED(hr)) return hr;
-    if (spec.rule == KeyRule::kForceRemove) {
+    if (tree.rule == KeyRule::kForceRemove) {
       const os::ErrorCode error = parent.DeleteTree(name);
       if (error != os::kErrorSuccess && error != os::kErrorFileNotFound) return Failed(error, name);
     }
     os::RegistryKey key;
     os::ErrorCode error = parent.CreateSubKey(name, &key);
     if (error != os::kErrorSuccess) return Failed(error, name);
-    for (const RegistryValueSpec& v : spec.values) {
+    for (const RegistryValueSpec& v : tree.values) {
       os::RegistryValue value = v.value;
       std::string value_name;
       if (FAILED(hr = Text(v.name, &value_name))) return hr;
@@ -67,17 +67,17 @@ class ScriptRun {
       }
       if ((error = key.SetValue(value_name, value)) != os::kErrorSuccess) return Failed(error, name);
     }
-    for (const RegistryKeySpec& sub : spec.subkeys) {
+    for (const RegistryKeySpec& sub : tree.subkeys) {
       if (FAILED(hr = Register(key, sub))) return hr;
     }
     return S_OK;
   }
 
-  HRESULT Unregister(const os::RegistryKey& parent, const RegistryKeySpec& spec) {
+  HRESULT Unregister(const os::RegistryKey& parent, const RegistryKeySpec& tree) {
     std::string name;
-    HRESULT hr = Text(spec.name, &name);
+    HRESULT hr = Text(tree.name, &name);
     if (FAILED(hr)) return hr;
-    if (spec.rule == KeyRule::kForceRemove) {
+    if (tree.rule == KeyRule::kForceRemove) {
       const os::ErrorCode error = parent.DeleteTree(name);
       return error == os::kErrorSuccess || error == os::kErrorFileNotFound ? S_OK : Failed(error, name);
     }
@@ -85,11 +85,11 @@ class ScriptRun {
     os::ErrorCode error = parent.OpenSubKey(name, &key);
     if (error == os::kErrorFileNotFound) return S_OK;
     if (error != os::kErrorSuccess) return Failed(error, name);
-    for (const RegistryKeySpec& sub : spec.subkeys) {
+    for (const RegistryKeySpec& sub : tree.subkeys) {
       if (FAILED(hr = Unregister(key, sub))) return hr;
     }
-    if (spec.rule == KeyRule::kNoRemove) {
-      for (const RegistryValueSpec& v : spec.values) {
+    if (tree.rule == KeyRule::kNoRemove) {
+      for (const RegistryValueSpec& v : tree.values) {
         std::string value_name;
         if (FAILED(hr = Text(v.name, &value_name))) return hr;
         if (value_name.empty()) continue;
@@ -122,11 +122,11 @@ class ScriptRun {
 }  // namespace
 
 RegistryKeySpec Key(std::string name, std::optional<std::string> default_value, KeyRule rule) {
-  RegistryKeySpec spec;
-  spec.name = std::move(name);
-  spec.rule = rule;
-  if (default_value) spec.values.push_back({"", os::RegistryValue::String(std::move(*default_value))});
-  return spec;
+  RegistryKeySpec tree;
+  tree.name = std::move(name);
+  tree.rule = rule;
+  if (default_value) tree.values.push_back({"", os::RegistryValue::String(std::move(*default_value))});
+  return tree;
 }
 
 HRESULT RegisterScript(const RegistryScript& script, const Replacements& replacements) {

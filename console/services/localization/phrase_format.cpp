@@ -20,13 +20,13 @@ struct Placeholder {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The decimal number at `at` (its digits appended to `spec`), saturated far above any limit.
-std::size_t ReadDecimal(std::string_view format, std::size_t& at, std::string& spec) {
+// The decimal number at `at` (its digits appended to `directive`), saturated far above any limit.
+std::size_t ReadDecimal(std::string_view format, std::size_t& at, std::string& directive) {
   constexpr std::size_t kSaturated = 1u << 30;
   std::size_t value = 0;
   while (at < format.size() && IsDigit(format[at])) {
     value = std::min(kSaturated, value * 10 + static_cast<std::size_t>(format[at] - '0'));
-    spec += format[at++];
+    directive += format[at++];
   }
   return value;
 }
@@ -66,19 +66,19 @@ std::optional<Placeholder> ParsePlaceholder(std::string_view format, std::size_t
 // The output of one checked placeholder; nothing when the C library refuses it or when it would
 // be longer than `room` (a phrase may ask for any width: it is measured before it is made).
 template <class... Values>
-std::optional<std::string> Printed(std::size_t room, const std::string& spec, Values... values) {
-  const int length = std::snprintf(nullptr, 0, spec.c_str(), values...);
+std::optional<std::string> Printed(std::size_t room, const std::string& directive, Values... values) {
+  const int length = std::snprintf(nullptr, 0, directive.c_str(), values...);
   if (length < 0 || static_cast<std::size_t>(length) > room) return std::nullopt;
   if (length == 0) return std::string();
   std::vector<char> buffer(static_cast<std::size_t>(length) + 1);
-  std::snprintf(buffer.data(), buffer.size(), spec.c_str(), values...);
+  std::snprintf(buffer.data(), buffer.size(), directive.c_str(), values...);
   return std::string(buffer.data(), static_cast<std::size_t>(length));
 }
 
 // The text of one placeholder filled with `argument`; nothing when the kinds do not fit.
 std::optional<std::string> Fill(const Placeholder& placeholder, const PhraseArgument& argument,
                                 std::size_t room) {
-  const std::string spec = "%" + placeholder.flagsWidthPrecision;
+  const std::string directive = "%" + placeholder.flagsWidthPrecision;
   const char conversion = placeholder.conversion;
   // A width, or a precision of anything but a text, makes at least that many characters.
   const bool precisionCuts = conversion == 's' || conversion == 'S';
@@ -91,7 +91,7 @@ std::optional<std::string> Fill(const Placeholder& placeholder, const PhraseArgu
     case 'S': {
       if (argument.kind() != Kind::kText) return std::nullopt;
       const std::string text(argument.text());
-      return Printed(room, spec + "s", text.c_str());
+      return Printed(room, directive + "s", text.c_str());
     }
     case 'e':
     case 'E':
@@ -100,7 +100,7 @@ std::optional<std::string> Fill(const Placeholder& placeholder, const PhraseArgu
     case 'g':
     case 'G':
       if (argument.kind() != Kind::kFloating) return std::nullopt;
-      return Printed(room, spec + conversion, argument.floating());
+      return Printed(room, directive + conversion, argument.floating());
     default:
       break;
   }
@@ -109,15 +109,15 @@ std::optional<std::string> Fill(const Placeholder& placeholder, const PhraseArgu
   if (placeholder.width == Width::k32 && argument.kind() == Kind::kInteger64) return std::nullopt;
   const uint64_t bits = argument.integer();
   if (conversion == 'c') {
-    return Printed(room, spec + "c", static_cast<int>(static_cast<unsigned char>(bits)));
+    return Printed(room, directive + "c", static_cast<int>(static_cast<unsigned char>(bits)));
   }
   const bool isSigned = conversion == 'd' || conversion == 'i';
   if (placeholder.width == Width::k64) {
-    if (isSigned) return Printed(room, spec + "lld", static_cast<long long>(bits));
-    return Printed(room, spec + "ll" + conversion, static_cast<unsigned long long>(bits));
+    if (isSigned) return Printed(room, directive + "lld", static_cast<long long>(bits));
+    return Printed(room, directive + "ll" + conversion, static_cast<unsigned long long>(bits));
   }
-  if (isSigned) return Printed(room, spec + "d", static_cast<int>(static_cast<int32_t>(bits)));
-  return Printed(room, spec + conversion, static_cast<unsigned>(static_cast<uint32_t>(bits)));
+  if (isSigned) return Printed(room, directive + "d", static_cast<int>(static_cast<int32_t>(bits)));
+  return Printed(room, directive + conversion, static_cast<unsigned>(static_cast<uint32_t>(bits)));
 }
 
 }  // namespace

@@ -292,9 +292,9 @@ bool PropertySheet::OnInitDialog() {
   } else {
     specs = {{id::kOk, "OK"}, {id::kCancel, "Cancel"}, {sheet_id::kApplyNow, "&Apply"}, {sheet_id::kHelp, "&Help"}};
   }
-  for (const ButtonSpec& spec : specs) {
+  for (const ButtonSpec& wanted : specs) {
     auto button = std::make_unique<Button>();
-    button->Create(this, spec.id, spec.text, Rect::FromSize(0, 0, kButtonWidth, kButtonHeight), cs::kTabStop);
+    button->Create(this, wanted.id, wanted.text, Rect::FromSize(0, 0, kButtonWidth, kButtonHeight), cs::kTabStop);
     f.buttons.push_back(std::move(button));
   }
   // Pages become children of the sheet, inside the page area.
