@@ -1,0 +1,141 @@
+// The waits for server-side operations and the plain log download against a listener on
+// loopback whose "operation" and "getlog" commands answer from a script.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "console/model/host_id.h"
+#include "control_client/command_transform.h"
+#include "control_client/facade/facade.h"
+#include "control_client/logs/dialog_realtime.h"
+#include "control_client/logs/wait_for_complete.h"
+#include "control_client/logs/wait_for_get_log.h"
+#include "control_client/response.h"
+#include "platform/os/tests/temp_folder.h"
+#include "platform/storage_service/control/command_line.h"
+#include "platform/storage_service/control/command_table.h"
+#include "platform/storage_service/control/commands/file_bytes.h"
+#include "platform/storage_service/control/control_listener.h"
+
+namespace {
+
+using storage_service::control::CommandLine;
+using storage_service::control::CommandTable;
+using storage_service::control::ControlReply;
+using storage_service::control::ControlSession;
+
+constexpr char kPassword[] = "secret pw";
+
+class Progress : public IDialogRealtime {
+ public:
+  void OnProgress(int progress, unsigned state) override {
+    lastProgress = progress;
+    lastState = state;
+  }
+  std::atomic<int> lastProgress{-1};
+  std::atomic<unsigned> lastState{99};
+};
+
+class WaitsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { CLVConnectTransformTo::LoadTable(); }
+
+  void Serve(ControlReply operationReply, std::string log) {
+    CommandTable table = storage_service::control::MakeServiceCommandTable();
+    table.Add("operation", CommandTable::Access::kLoggedIn,
+              [operationReply](ControlSession&, const CommandLine&) { return operationReply; });
+    table.Add("getlog", CommandTable::Access::kLoggedIn, [log](ControlSession&, const CommandLine&) {
+      ControlReply reply;
+      reply.Field("LogFilename", "service.log").Field("LogSize", std::to_string(log.size()));
+      reply.payload = log;
+      return reply;
+    });
+    storage_service::control::ControlSettings settings;
+    settings.dataFolder = data_.path();
+    settings.listenAddress = *os::ParseIpv4("127.0.0.1");
+    settings.controlPort = 0;
+    settings.servicePort = 0;
+    settings.initialPassword = kPassword;
+    listener_ = std::make_unique<storage_service::control::ControlListener>(settings, std::move(table));
+    std::string error;
+    ASSERT_TRUE(listener_->Start(&error)) << error;
+    LumivaneFacade::Initialise(Profile::kConsole);
+    host_ = HostID("127.0.0.1", std::to_string(listener_->ControlPort()));
+    CLVResponse response;
+    ASSERT_EQ(LumivaneFacade::Login(host_, &response, "root", kPassword), 0);
+  }
+  void TearDown() override { LumivaneFacade::Shutdown(); }
+
+  os::testing::TempFolder data_;
+  std::unique_ptr<storage_service::control::ControlListener> listener_;
+  HostID host_;
+};
+
+TEST_F(WaitsTest, OperationRepliesDecideTheFinalState) {
+  struct Case {
+    const char* status;
+    const char* canceled;
+    int state;
+  } cases[] = {
+      {"0", "1", kWaitCompleted},  // completion is read before the cancel
+      {"1", "1", kWaitCancelled},
+      {"2", "0", kWaitFailedOnServer},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    Serve(ControlReply::Ok()
+              .Field("OperationStatus", c.status)
+              .Field("OperationCanceled", c.canceled)
+              .Field("OperationExceptionNum", "17"),
+          "");
+    Progress progress;
+    CLVWaitForComplete wait(host_, "Vorlanset", "op1", "", &progress, 0);
+    ASSERT_TRUE(wait.Start(false));
+    EXPECT_EQ(wait.GetState(), c.state);
+    EXPECT_EQ(progress.lastState, static_cast<unsigned>(c.state));
+    EXPECT_EQ(wait.GetExceptionNumber(), 17);
+    TearDown();
+    listener_.reset();
+  }
+}
+
+TEST_F(WaitsTest, AnOperationThatNeverEndsFailsAtTheOverallLimit) {
+  Serve(ControlReply::Ok().Field("OperationStatus", "1").Field("OperationProgress", "40"), "");
+  Progress progress;
+  CLVWaitForComplete wait(host_, "Vorlanset", "op1", "", &progress, 0);
+  wait.SetLimit(1);
+  ASSERT_TRUE(wait.Start(false));
+  EXPECT_EQ(wait.GetState(), kWaitFailed);
+  EXPECT_EQ(wait.GetProgress(), 40);
+}
+
+TEST_F(WaitsTest, TheLogDownloadWritesTheBytesUnderASafeName) {
+  std::string log;
+  for (int line = 0; line < 4000; ++line) log += "entry " + std::to_string(line) + "\r\n";
+  log += "\r\n";  // the service's log ends with an empty line, which ends each receive at once
+  Serve(ControlReply::Ok(), log);
+  Progress progress;
+  const std::string folder = data_.path() + "/Logs/";
+  CLVWaitForGetLog wait(host_, &progress, folder);
+  ASSERT_TRUE(wait.Start(false));
+  EXPECT_EQ(wait.GetState(), kWaitCompleted);
+  EXPECT_EQ(wait.GetProgress(), 100);
+  EXPECT_EQ(wait.LocalPath(), folder + "host_127.0.0.1_" + std::to_string(listener_->ControlPort()) + ".log");
+  std::string written;
+  ASSERT_EQ(storage_service::control::ReadFileBytes(wait.LocalPath(), 0, UINT64_MAX, &written),
+            os::kErrorSuccess);
+  EXPECT_EQ(written, log);
+}
+
+TEST_F(WaitsTest, AnEmptyLogCompletesWithoutAFile) {
+  Serve(ControlReply::Ok(), "");
+  CLVWaitForGetLog wait(host_, nullptr, data_.path() + "/Logs/");
+  ASSERT_TRUE(wait.Start(false));
+  EXPECT_EQ(wait.GetState(), kWaitCompleted);
+  std::string written;
+  EXPECT_NE(storage_service::control::ReadFileBytes(wait.LocalPath(), 0, 1, &written), os::kErrorSuccess);
+}
+
+}  // namespace
