@@ -14,6 +14,8 @@ ServerLogsReceiver::ServerLogsReceiver(const HostID& host, SharedPtr<LVLog> log,
                                        std::string logsFolder, logs::LogKind kind)
     : host_(host), log_(log), flag_(flag), logsFolder_(std::move(logsFolder)), kind_(kind) {}
 
+ServerLogsReceiver::~ServerLogsReceiver() = default;
+
 bool ServerLogsReceiver::OnReply(const std::string& xmlText) {
   try {
     xml::XmlDocument document;

@@ -21,6 +21,7 @@ class ServerLogsReceiver : public ICustomCommandReceiver {
   // `logsFolder` ends with '/'; `flag` is the controller's value, passed through.
   ServerLogsReceiver(const HostID& host, SharedPtr<LVLog> log, bool flag, std::string logsFolder,
                      logs::LogKind kind);
+  ~ServerLogsReceiver() override;
   ServerLogsReceiver(const ServerLogsReceiver&) = delete;
   ServerLogsReceiver& operator=(const ServerLogsReceiver&) = delete;
 

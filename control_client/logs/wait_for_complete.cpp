@@ -16,62 +16,17 @@ constexpr uint32_t kPollIntervalMs = 1000;
 CLVWaitForComplete::CLVWaitForComplete(const HostID& host, const std::string& pluginName,
                                        const std::string& operation, const std::string& moduleId,
                                        IDialogRealtime* callback, unsigned channel)
-    : host_(host),
+    : WaitWorker(callback),
+      host_(host),
       operation_(operation),
       pluginName_(pluginName),
       moduleId_(moduleId),
-      callback_(callback),
       channel_(channel),
       reply_(LumivaneFacade::CurrentProfile()) {}
-
-CLVWaitForComplete::~CLVWaitForComplete() {
-  if (worker_.joinable()) worker_.join();
-}
-
-bool CLVWaitForComplete::Start(bool async) {
-  if (worker_.joinable()) return false;
-  try {
-    worker_ = std::thread([this] { Run(); });
-  } catch (const std::system_error&) {
-    return false;
-  }
-  if (!async) worker_.join();
-  return true;
-}
-
-void CLVWaitForComplete::RequestCancel() {
-  std::lock_guard<std::mutex> hold(lock_);
-  cancel_ = true;
-}
-
-int CLVWaitForComplete::GetProgress() const {
-  std::lock_guard<std::mutex> hold(lock_);
-  return progress_;
-}
-
-int CLVWaitForComplete::GetState() const {
-  std::lock_guard<std::mutex> hold(lock_);
-  return state_;
-}
-
-void CLVWaitForComplete::SetState(int state) {
-  std::lock_guard<std::mutex> hold(lock_);
-  state_ = state;
-}
 
 int CLVWaitForComplete::GetExceptionNumber() const {
   std::lock_guard<std::mutex> hold(lock_);
   return exceptionNumber_;
-}
-
-void CLVWaitForComplete::Notify() {
-  std::lock_guard<std::mutex> hold(lock_);
-  if (callback_ != nullptr) callback_->OnProgress(progress_, static_cast<unsigned>(state_));
-}
-
-void CLVWaitForComplete::Finish(int state) {
-  SetState(state);
-  Notify();
 }
 
 void CLVWaitForComplete::Run() {
@@ -87,11 +42,7 @@ void CLVWaitForComplete::Run() {
   os::Clock& clock = os::CurrentClock();
   const uint64_t started = clock.MonotonicMilliseconds();
   for (;;) {
-    bool cancel;
-    {
-      std::lock_guard<std::mutex> hold(lock_);
-      cancel = cancel_;
-    }
+    const bool cancel = CancelRequested();
     const int sent = LumivaneFacade::SendCommandOnChannel(
         host_, &reply_, cancel ? cancelCommand : stateCommand, channel_);
     if (sent != LumivaneFacade::kResponseOk || !reply_.IsOK()) break;
@@ -105,18 +56,12 @@ void CLVWaitForComplete::Run() {
       std::lock_guard<std::mutex> hold(lock_);
       exceptionNumber_ = std::atoi(exception.c_str());
     }
-    if (status == "0") return Finish(kWaitCompleted);
-    if (canceled == "1") return Finish(kWaitCancelled);
-    if (status == "2") return Finish(kWaitFailedOnServer);
-    if (!progress.empty()) {
-      {
-        std::lock_guard<std::mutex> hold(lock_);
-        progress_ = std::atoi(progress.c_str());
-      }
-      Notify();
-    }
+    if (status == "0") return Report(-1, kWaitCompleted);
+    if (canceled == "1") return Report(-1, kWaitCancelled);
+    if (status == "2") return Report(-1, kWaitFailedOnServer);
+    if (!progress.empty()) Report(std::atoi(progress.c_str()), kWaitRunning);
     if (clock.MonotonicMilliseconds() - started >= limitMs_) break;
     os::Sleep(kPollIntervalMs);
   }
-  Finish(kWaitFailed);
+  Report(-1, kWaitFailed);
 }

@@ -27,50 +27,10 @@ int Percent(uint64_t received, uint64_t total) {
 
 CLVWaitForGetLog::CLVWaitForGetLog(const HostID& host, IDialogRealtime* callback,
                                    std::string logsFolder)
-    : host_(host), logsFolder_(std::move(logsFolder)), callback_(callback) {}
+    : WaitWorker(callback), host_(host), logsFolder_(std::move(logsFolder)) {}
 
 CLVWaitForGetLog::CLVWaitForGetLog(const HostID& host, IDialogRealtime* callback)
     : CLVWaitForGetLog(host, callback, GetConfigurationManager().GetLogsFolder()) {}
-
-CLVWaitForGetLog::~CLVWaitForGetLog() {
-  if (worker_.joinable()) worker_.join();
-}
-
-bool CLVWaitForGetLog::Start(bool async) {
-  if (worker_.joinable()) return false;
-  try {
-    worker_ = std::thread([this] { Run(); });
-  } catch (const std::system_error&) {
-    return false;
-  }
-  if (!async) worker_.join();
-  return true;
-}
-
-void CLVWaitForGetLog::RequestCancel() {
-  std::lock_guard<std::mutex> hold(lock_);
-  cancel_ = true;
-}
-
-bool CLVWaitForGetLog::CancelRequested() const {
-  std::lock_guard<std::mutex> hold(lock_);
-  return cancel_;
-}
-
-int CLVWaitForGetLog::GetProgress() const {
-  std::lock_guard<std::mutex> hold(lock_);
-  return progress_;
-}
-
-int CLVWaitForGetLog::GetState() const {
-  std::lock_guard<std::mutex> hold(lock_);
-  return state_;
-}
-
-void CLVWaitForGetLog::SetState(int state) {
-  std::lock_guard<std::mutex> hold(lock_);
-  state_ = state;
-}
 
 void CLVWaitForGetLog::SetDialogReady(bool ready, int value) {
   std::lock_guard<std::mutex> hold(lock_);
@@ -82,18 +42,11 @@ std::string CLVWaitForGetLog::LocalPath() const {
   return logs::DownloadedLogPath(logsFolder_, host_).value_or("");
 }
 
-void CLVWaitForGetLog::Report(int progress, int state) {
-  std::lock_guard<std::mutex> hold(lock_);
-  progress_ = progress;
-  state_ = state;
-  if (callback_ != nullptr) callback_->OnProgress(progress_, static_cast<unsigned>(state_));
-}
-
 void CLVWaitForGetLog::Run() {
   CLVResponse reply(LumivaneFacade::CurrentProfile());
   const int sent =
       LumivaneFacade::SendCommandOnChannel(host_, &reply, LVCommandBuilder("getlog").GetXml(), 0);
-  if (sent != LumivaneFacade::kResponseOk || !reply.IsOK()) return Report(GetProgress(), kWaitFailed);
+  if (sent != LumivaneFacade::kResponseOk || !reply.IsOK()) return Report(-1, kWaitFailed);
   uint64_t total = 0;
   if (const std::string size = reply.GetParam("LogSize"); !size.empty()) {
     total = std::strtoull(size.c_str(), nullptr, 10);
@@ -105,12 +58,12 @@ void CLVWaitForGetLog::Run() {
   if (received < total) {
     const std::string path = LocalPath();
     if (path.empty() || os::MakeFolders(logsFolder_) != os::kErrorSuccess) {
-      return Report(GetProgress(), kWaitFailed);
+      return Report(-1, kWaitFailed);
     }
     os::File file;
     if (file.Open(path, os::kAccessReadWrite, os::kShareNone,
                   os::FileDisposition::kCreateAlways) != os::kErrorSuccess) {
-      return Report(GetProgress(), kWaitFailed);
+      return Report(-1, kWaitFailed);
     }
     auto append = [&](const void* bytes, std::size_t count) {
       if (file.WriteAt(received, bytes, count) != os::kErrorSuccess) return false;
@@ -118,7 +71,7 @@ void CLVWaitForGetLog::Run() {
       Report(Percent(received, total), kWaitRunning);
       return true;
     };
-    if (!first.empty() && !append(first.data(), first.size())) return Report(GetProgress(), kWaitFailed);
+    if (!first.empty() && !append(first.data(), first.size())) return Report(-1, kWaitFailed);
     std::vector<std::uint8_t> buffer(kChunkBytes);
     for (;;) {
       int length = kChunkBytes;
@@ -129,9 +82,9 @@ void CLVWaitForGetLog::Run() {
         break;
       }
       if (!append(buffer.data(), static_cast<std::size_t>(length))) break;
-      if (CancelRequested()) return Report(GetProgress(), kWaitCancelled);
+      if (CancelRequested()) return Report(-1, kWaitCancelled);
     }
   }
   if (received >= total) return Report(100, kWaitCompleted);
-  Report(GetProgress(), kWaitFailed);
+  Report(-1, kWaitFailed);
 }

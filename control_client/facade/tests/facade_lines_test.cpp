@@ -13,6 +13,7 @@
 #include "control_client/facade/facade_commands.h"
 #include "control_client/logs/server_logs_receiver.h"
 #include "control_client/response.h"
+#include "control_client/facade/tests/loopback_listener.h"
 #include "platform/os/tests/temp_folder.h"
 #include "platform/storage_service/control/command_line.h"
 #include "platform/storage_service/control/command_table.h"
@@ -41,15 +42,7 @@ class RecordingService {
                   return ControlReply::Ok();
                 });
     }
-    storage_service::control::ControlSettings settings;
-    settings.dataFolder = dataFolder;
-    settings.listenAddress = *os::ParseIpv4("127.0.0.1");
-    settings.controlPort = 0;
-    settings.servicePort = 0;
-    settings.initialPassword = kPassword;
-    listener_ = std::make_unique<storage_service::control::ControlListener>(settings, std::move(table));
-    std::string error;
-    EXPECT_TRUE(listener_->Start(&error)) << error;
+    listener_ = StartLoopbackListener(dataFolder, std::move(table), kPassword);
   }
   HostID Host() const { return HostID("127.0.0.1", std::to_string(listener_->ControlPort())); }
   std::string TakeLine() {

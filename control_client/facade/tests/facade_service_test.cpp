@@ -16,6 +16,7 @@
 #include "control_client/logs/wait_for_complete.h"
 #include "control_client/response.h"
 #include "platform/os/file_system.h"
+#include "control_client/facade/tests/loopback_listener.h"
 #include "platform/os/tests/temp_folder.h"
 #include "platform/storage_service/config/service_config.h"
 #include "platform/storage_service/control/command_table.h"
@@ -47,14 +48,7 @@ class Service {
     services_ = std::make_unique<CommandServices>(CommandServices{*config_, *store_, dataFolder});
     auto table = storage_service::control::MakeServiceCommandTable();
     storage_service::control::AddServiceCommands(table, *services_);
-    storage_service::control::ControlSettings settings;
-    settings.dataFolder = dataFolder;
-    settings.listenAddress = *os::ParseIpv4("127.0.0.1");
-    settings.controlPort = 0;
-    settings.servicePort = 0;
-    settings.initialPassword = kPassword;
-    listener_ = std::make_unique<ControlListener>(settings, std::move(table));
-    EXPECT_TRUE(listener_->Start(&error)) << error;
+    listener_ = StartLoopbackListener(dataFolder, std::move(table), kPassword);
   }
   ~Service() { listener_->Stop(); }
 

@@ -13,6 +13,7 @@
 #include "control_client/logs/wait_for_complete.h"
 #include "control_client/logs/wait_for_get_log.h"
 #include "control_client/response.h"
+#include "control_client/facade/tests/loopback_listener.h"
 #include "platform/os/tests/temp_folder.h"
 #include "platform/storage_service/control/command_line.h"
 #include "platform/storage_service/control/command_table.h"
@@ -52,15 +53,7 @@ class WaitsTest : public ::testing::Test {
       reply.payload = log;
       return reply;
     });
-    storage_service::control::ControlSettings settings;
-    settings.dataFolder = data_.path();
-    settings.listenAddress = *os::ParseIpv4("127.0.0.1");
-    settings.controlPort = 0;
-    settings.servicePort = 0;
-    settings.initialPassword = kPassword;
-    listener_ = std::make_unique<storage_service::control::ControlListener>(settings, std::move(table));
-    std::string error;
-    ASSERT_TRUE(listener_->Start(&error)) << error;
+    listener_ = StartLoopbackListener(data_.path(), std::move(table), kPassword);
     LumivaneFacade::Initialise(Profile::kConsole);
     host_ = HostID("127.0.0.1", std::to_string(listener_->ControlPort()));
     CLVResponse response;
