@@ -84,6 +84,7 @@ void MarkupDocument::SetRoot(std::unique_ptr<Element> root) {
   root_ = std::move(root);
   if (root_) root_->SetDocument(this);
   layout_dirty_ = true;
+  ++layout_changes_;
   RequestRepaint();
 }
 
@@ -118,6 +119,7 @@ void MarkupDocument::Paint(QPainter& painter, const Rect& area) {
 
 void MarkupDocument::InvalidateLayout() {
   layout_dirty_ = true;
+  ++layout_changes_;
   RequestRepaint();
 }
 
@@ -128,7 +130,10 @@ void MarkupDocument::RequestRepaint() {
 }
 
 void MarkupDocument::OnTreeChanged(bool needs_layout) {
-  if (needs_layout) layout_dirty_ = true;
+  if (needs_layout) {
+    layout_dirty_ = true;
+    ++layout_changes_;
+  }
   RequestRepaint();
 }
 
@@ -138,6 +143,7 @@ void MarkupDocument::OnSubtreeRemoved(const Element& subtree) {
   if (Within(pressed_, subtree)) pressed_ = nullptr;
   if (Within(dragging_, subtree)) dragging_ = nullptr;
   layout_dirty_ = true;
+  ++layout_changes_;
 }
 
 std::unique_ptr<Element> MarkupDocument::RetireIfRouting(std::unique_ptr<Element> subtree) {

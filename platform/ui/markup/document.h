@@ -80,6 +80,9 @@ class MarkupDocument {
 
   // For elements: marks the tree for layout or paint.
   void OnTreeChanged(bool needs_layout);
+  // Grows with every change that may change a layout; an element measured again within the
+  // same count and space keeps what it measured.
+  unsigned long layout_changes() const { return layout_changes_; }
   // For elements: a subtree is about to leave the tree; it is kept alive while an event is
   // being routed, so that handlers can change the tree they were called from.
   void OnSubtreeRemoved(const Element& subtree);
@@ -106,6 +109,7 @@ class MarkupDocument {
   Element* dragging_ = nullptr;        // the scroll viewer whose thumb is being dragged
   int routing_depth_ = 0;
   unsigned long generation_ = 0;       // grows with every replacement or removal in the tree
+  unsigned long layout_changes_ = 0;
   std::vector<std::unique_ptr<Element>> retired_;
   std::function<void()> invalidate_;
   std::shared_ptr<bool> alive_;

@@ -248,6 +248,13 @@ void Element::SetState(ElementState state, bool on) {
 }
 
 void Element::Measure(Size available) {
+  const MarkupDocument* doc = document();
+  if (doc != nullptr) {
+    // Panels measure a child several times for one layout (a grid once per pass).
+    if (available == measured_for_ && doc->layout_changes() == measured_at_) return;
+    measured_for_ = available;
+    measured_at_ = doc->layout_changes();
+  }
   if (visibility() == Visibility::kCollapsed) {
     desired_ = unclipped_ = {};
     return;

@@ -168,6 +168,9 @@ class Element {
   std::unique_ptr<ResourceDictionary> resources_;
   Size desired_;
   Size unclipped_;  // the measured size without margins, before it was cut to the space
+  // What the last measure was made for: the space and the document's count of changes.
+  Size measured_for_{-1, -1};
+  unsigned long measured_at_ = 0;
   Rect bounds_;
   bool mouse_over_ = false;
   bool pressed_ = false;

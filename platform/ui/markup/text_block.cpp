@@ -110,11 +110,11 @@ void TextBlock::Flatten(const Element& from, std::vector<TextItem>& items) const
     item.owner = child;
     if (dynamic_cast<const LineBreak*>(child) != nullptr) {
       item.kind = TextItem::Kind::kBreak;
-      item.font = FontOf(*child);
+      item.face = &FaceOf(*child);
       items.push_back(std::move(item));
     } else if (dynamic_cast<const Run*>(child) != nullptr) {
       item.text = QString::fromStdString(child->GetText());
-      item.font = FontOf(*child);
+      item.face = &FaceOf(*child);
       // A line break in a run's text ends the line, as a LineBreak does.
       const QStringList parts = item.text.split(QLatin1Char('\n'));
       for (qsizetype p = 0; p < parts.size(); ++p) {
@@ -146,7 +146,7 @@ void TextBlock::Lay(int content_width, bool trim) const {
   }
   layout_->lines = LayOutLines(items, content_width, wrap,
                                trim ? GetEnum(Property::kTextTrimming, TextTrimming::kNone) : TextTrimming::kNone,
-                               FontOf(*this));
+                               FaceOf(*this));
   layout_->width = content_width;
   layout_->trimmed = trim;
 }
@@ -203,7 +203,7 @@ void TextBlock::Render(DrawingContext& dc) const {
     const double baseline = layout_->line_tops[i] + std::ceil(line.ascent - 1e-6);
     for (const TextPiece& piece : line.pieces) {
       if (piece.object != nullptr || piece.text.isEmpty()) continue;
-      QFont font = piece.font;
+      QFont font = piece.face->font;
       const int decorations = piece.owner->GetInt(Property::kTextDecorations, 0);
       font.setUnderline((decorations & kUnderline) != 0);
       font.setStrikeOut((decorations & kStrikethrough) != 0);

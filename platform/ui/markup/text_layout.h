@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QStringList>
 #include <QString>
 
@@ -17,12 +18,20 @@ namespace ui::markup {
 class Element;
 class MarkupContext;
 
-// The font an element's text takes from its (inherited) font properties, the context's
+// A font in use with its metrics and the advances of the words measured in it, made once and
+// kept for the rest of the process (UI thread).
+struct FontFace {
+  QFont font;
+  QFontMetricsF metrics;
+  explicit FontFace(const QFont& f) : font(f), metrics(f) {}
+  double Advance(const QString& text) const;
+  mutable QHash<QString, double> advances;
+};
+
+// The face an element's text takes from its (inherited) font properties, the context's
 // default filling in what none sets.
-QFont FontOf(const Element& element);
-QFont MakeFont(const std::string& family, double pixel_size, int weight, bool italic);
-// Metrics of a font, kept for the fonts in use.
-const QFontMetricsF& MetricsOf(const QFont& font);
+const FontFace& FaceOf(const Element& element);
+const FontFace& FaceFor(const std::string& family, double pixel_size, int weight, bool italic);
 
 // One thing to lay out: a text in the style of `owner`, a forced line break, or an element
 // that stands in the line like a letter (its desired size measured beforehand).
@@ -32,7 +41,7 @@ struct TextItem {
   const Element* owner = nullptr;  // the run whose style the text takes
   Element* object = nullptr;       // kObject
   QString text;
-  QFont font;
+  const FontFace* face = nullptr;
 };
 
 // A measured piece of one line.
@@ -40,7 +49,7 @@ struct TextPiece {
   const Element* owner = nullptr;
   Element* object = nullptr;
   QString text;
-  QFont font;
+  const FontFace* face = nullptr;
   double x = 0;  // from the line's start
   double width = 0;
 };
@@ -56,8 +65,8 @@ struct TextLine {
 // Lays `items` out in lines at most `max_width` wide (kInfinite for no limit): with `wrap` a
 // line ends before a word that does not fit (a word longer than a line is broken between
 // letters); with `trimming`, a line still too wide is cut and ends in "…". An empty text is
-// one empty line in `base_font`.
+// one empty line in `base`.
 std::vector<TextLine> LayOutLines(const std::vector<TextItem>& items, int max_width, bool wrap,
-                                  TextTrimming trimming, const QFont& base_font);
+                                  TextTrimming trimming, const FontFace& base);
 
 }  // namespace ui::markup

@@ -8,16 +8,16 @@
 namespace ui::markup {
 
 Size MeasureText(std::string_view text, const FontSpec& spec, int wrap_width) {
-  const QFont font = MakeFont(spec.family, spec.size, spec.weight, spec.italic);
+  const FontFace& face = FaceFor(spec.family, spec.size, spec.weight, spec.italic);
   std::vector<TextItem> items;
   const QStringList lines = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).split(QLatin1Char('\n'));
   for (qsizetype i = 0; i < lines.size(); ++i) {
-    if (i > 0) items.push_back(TextItem{TextItem::Kind::kBreak, nullptr, nullptr, QString(), font});
-    if (!lines[i].isEmpty()) items.push_back(TextItem{TextItem::Kind::kText, nullptr, nullptr, lines[i], font});
+    if (i > 0) items.push_back(TextItem{TextItem::Kind::kBreak, nullptr, nullptr, QString(), &face});
+    if (!lines[i].isEmpty()) items.push_back(TextItem{TextItem::Kind::kText, nullptr, nullptr, lines[i], &face});
   }
   double widest = 0;
   int height = 0;
-  for (const TextLine& line : LayOutLines(items, wrap_width, wrap_width < kInfinite, TextTrimming::kNone, font)) {
+  for (const TextLine& line : LayOutLines(items, wrap_width, wrap_width < kInfinite, TextTrimming::kNone, face)) {
     widest = std::max(widest, line.width);
     height += line.height();
   }
