@@ -8,7 +8,7 @@
 #include "platform/iscsi/carrowend/library_log.h"
 #include "platform/iscsi/carrowend/request.h"
 #include "platform/iscsi/carrowend/session.h"
-#include "platform/iscsi/carrowend/session_registry.h"
+#include "platform/iscsi/common/handle_registry.h"
 #include "platform/os/error.h"
 #include "platform/os/sync.h"
 #include "platform/os/waitable.h"
@@ -17,8 +17,15 @@
 
 namespace {
 
-using carrowend::FindSession;
 using carrowend::Request;
+
+// The live sessions by handle; never destroyed, so that late calls at exit still find it.
+initiator::HandleRegistry<CarrowendSession, carrowend::Session>& Sessions() {
+  static auto* sessions = new initiator::HandleRegistry<CarrowendSession, carrowend::Session>;
+  return *sessions;
+}
+
+std::shared_ptr<carrowend::Session> FindSession(CarrowendSession* handle) { return Sessions().Find(handle); }
 
 // iSCSI names are at most 223 bytes.
 constexpr size_t kMaxIscsiName = 223;
@@ -40,7 +47,7 @@ CARROWEND_EXPORT CarrowendSession* CreateSession(const char* initiator_name, con
     os::SetThreadError(os::kErrorInvalidParameter);
     return nullptr;
   }
-  return carrowend::RegisterSession(std::make_shared<carrowend::Session>(initiator_name, target_name));
+  return Sessions().Register(std::make_shared<carrowend::Session>(initiator_name, target_name));
 }
 
 CARROWEND_EXPORT uint32_t SetCHAPParams(CarrowendSession* handle, const char* chap_name,
@@ -66,7 +73,7 @@ CARROWEND_EXPORT uint32_t UnmountTarget(CarrowendSession* handle, uint32_t relea
   const auto session = FindSession(handle);
   if (!session) return os::kErrorInvalidHandle;
   const uint32_t result = session->Unmount();
-  if (release != 0) carrowend::UnregisterSession(handle);
+  if (release != 0) Sessions().Unregister(handle);
   return result;
 }
 
