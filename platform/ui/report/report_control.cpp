@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/markup/context.h"
 #include "platform/ui/report/report_native.h"
 #include "platform/ui/window/native.h"
 
@@ -33,7 +34,8 @@ void ForEachRow(const std::vector<std::unique_ptr<ReportRow>>& rows, const F& f)
 
 }  // namespace
 
-ReportControl::ReportControl() : impl_(std::make_unique<Impl>()) {}
+ReportControl::ReportControl()
+    : impl_(std::make_unique<Impl>()), markup_context_(std::make_unique<markup::MarkupContext>()) {}
 
 ReportControl::~ReportControl() { Destroy(); }
 
@@ -43,9 +45,10 @@ QWidget* ReportControl::CreateWidget(QWidget* parent, std::string_view, uint32_t
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   auto* view = new ReportView(container, *this);
+  view->setHeader(new ReportHeader(*this));
   auto* model = new ReportModel(*this);
   model->setParent(container);
-  view->delegate = new ReportDelegate(view);
+  view->delegate = new ReportDelegate(view, *this);
   view->setItemDelegate(view->delegate);
   view->setModel(model);
   view->setUniformRowHeights(!row_height_hook_);
@@ -181,7 +184,10 @@ void ReportControl::Populate() {
   for (int row : GetSelectedRows()) selected.push_back(shown_rows_[static_cast<size_t>(row)]->record);
   const ReportRecord* focused = GetFocusedRow() < 0 ? nullptr : shown_rows_[static_cast<size_t>(GetFocusedRow())]->record;
 
-  const auto rebuild = [&] { rows_ = BuildReportRows(records_, sort_items, group_items, collapsed_groups_); };
+  const auto rebuild = [&] {
+    rows_ = BuildReportRows(records_, sort_items, group_items, collapsed_groups_);
+    impl_->markup_documents.clear();
+  };
   ReportView* view = impl_->view;
   if (view == nullptr) {
     rebuild();
@@ -426,6 +432,18 @@ ReportCellLook ReportControl::LookOf(const ReportRow& row, int column) const {
 ReportCellLook ReportControl::GetCellLook(int row, int column) const {
   const ReportRow* target = GetRow(row);
   return target == nullptr ? ReportCellLook{} : LookOf(*target, column);
+}
+
+markup::MarkupDocument* ReportControl::MarkupFor(const std::string& markup) const {
+  auto& slot = impl_->markup_documents[markup];
+  if (slot == nullptr) {
+    slot = std::make_unique<markup::MarkupDocument>(*markup_context_);
+    slot->SetMarkup(markup);
+    slot->SetInvalidateCallback([view = impl_->view] {
+      if (view) view->viewport()->update();
+    });
+  }
+  return slot->root() == nullptr ? nullptr : slot.get();
 }
 
 int ReportControl::RowHeightOf(const ReportRow& row) const { return row_height_hook_ ? row_height_hook_(row) : row_height_; }

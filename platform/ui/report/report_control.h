@@ -19,16 +19,22 @@
 namespace ui {
 
 class ImageManager;
+namespace markup {
+class MarkupContext;
+class MarkupDocument;
+}  // namespace markup
 
 enum class ReportAlign { kLeft, kCenter, kRight };
 
-// A column: which record item it shows (`item_index`), its header caption, width in pixels,
+// A column: which record item it shows (`item_index`), its header caption (drawn by the markup
+// renderer when `header_markup` is set), width in pixels,
 // visibility and alignment. A sortable column sorts the rows when its header is clicked; the
 // tree column draws the expand buttons of rows with children. The footer text shows in the
 // footer row when the control shows one.
 struct ReportColumn {
   int item_index = 0;
   std::string caption;
+  std::string header_markup;
   int width = 80;
   bool visible = true;
   ReportAlign align = ReportAlign::kLeft;
@@ -139,6 +145,8 @@ class ReportControl : public Control {
   void SetPaintHook(std::function<void(const ReportRow&, int column, ReportCellLook&)> hook);
   // The icons of record items (ReportRecordItem::icon); not owned, must outlive the control.
   void SetImageManager(const ImageManager* images);
+  // The context of the markup in cells and headers: its event handlers and images.
+  markup::MarkupContext& markup_context() { return *markup_context_; }
   void SetTextColor(Color color);
   void SetBackgroundColor(Color color);
 
@@ -169,11 +177,14 @@ class ReportControl : public Control {
   ReportCellLook LookOf(const ReportRow& row, int column) const;
   int RowHeightOf(const ReportRow& row) const;
   const ImageManager* image_manager() const { return images_; }
+  // The parsed markup of a text, kept while the rows last; null for a text without elements.
+  markup::MarkupDocument* MarkupFor(const std::string& markup) const;
 
  private:
   void RebuildShownRows();
   void ApplyColumns();
   std::unique_ptr<Impl> impl_;
+  std::unique_ptr<markup::MarkupContext> markup_context_;
   ReportRecords records_;
   std::vector<ReportColumn> columns_;
   std::vector<ReportOrderKey> sort_order_;

@@ -5,6 +5,7 @@
 // and the footer strip.
 
 #include <QAbstractItemModel>
+#include <QHeaderView>
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTreeView>
@@ -12,6 +13,7 @@
 
 #include <unordered_map>
 
+#include "platform/ui/markup/document.h"
 #include "platform/ui/report/report_control.h"
 
 namespace ui {
@@ -39,13 +41,17 @@ class ReportModel : public QAbstractItemModel {
   ReportControl& owner_;
 };
 
-// Draws group rows as a band with a bold caption; cells as the styled delegate does.
+// Draws group rows as a band with a bold caption, markup cells through the markup renderer, and
+// other cells as the styled delegate does.
 class ReportDelegate : public QStyledItemDelegate {
  public:
-  using QStyledItemDelegate::QStyledItemDelegate;
+  ReportDelegate(QObject* parent, ReportControl& owner) : QStyledItemDelegate(parent), owner_(owner) {}
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   // The option the delegate paints `index` with (the check box rectangle comes from it).
   void Prepare(QStyleOptionViewItem* option, const QModelIndex& index) const { initStyleOption(option, index); }
+
+ private:
+  ReportControl& owner_;
 };
 
 // The tree view: reports clicks, double clicks, right clicks and keys, and draws the no-items
@@ -70,6 +76,17 @@ class ReportView : public QTreeView {
 };
 
 // The footer row: each shown column's footer text under its header section.
+class ReportHeader : public QHeaderView {
+ public:
+  explicit ReportHeader(ReportControl& owner) : QHeaderView(Qt::Horizontal), owner_(owner) {}
+
+ protected:
+  void paintSection(QPainter* painter, const QRect& rect, int section) const override;
+
+ private:
+  ReportControl& owner_;
+};
+
 class ReportFooter : public QWidget {
  public:
   ReportFooter(QWidget* parent, ReportControl& owner, QHeaderView& header);
@@ -91,6 +108,8 @@ struct ReportControl::Impl {
   // The shown number of each row (rows below collapsed rows have none).
   std::unordered_map<const ReportRow*, int> shown_index;
   std::unordered_map<const ReportRecord*, const ReportRow*> row_of_record;
+  // Parsed markup by its text; cells that show the same markup share one document.
+  std::unordered_map<std::string, std::unique_ptr<markup::MarkupDocument>> markup_documents;
   // True while the control itself changes the view (no notifications for it).
   bool syncing = false;
 };

@@ -14,11 +14,14 @@
 
 namespace ui {
 
-// One cell of a record. A plain value: the control reads it when it paints and sorts.
+// One cell of a record. A plain value: the control reads it when it paints and sorts. A cell
+// with `markup` is drawn by the markup renderer in the cell's rectangle (its text still sorts,
+// groups and is copied).
 // `sort_number`, when set, orders the item instead of its text (sizes, dates); `group_caption`,
 // when not empty, is the caption of the group row the item falls into instead of its text.
 struct ReportRecordItem {
   std::string text;
+  std::string markup;
   std::string group_caption;
   std::optional<double> sort_number;
   uint32_t icon = 0;  // icon number in the control's image manager; 0: none

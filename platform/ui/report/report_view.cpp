@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -43,8 +44,24 @@ uint32_t VirtualKeyOf(const QKeyEvent& event) {
 }  // namespace
 
 void ReportDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-  if (!index.isValid() || !RowOf(index)->IsGroupRow()) {
-    QStyledItemDelegate::paint(painter, option, index);
+  if (!index.isValid()) return;
+  const ReportRow& row = *RowOf(index);
+  if (!row.IsGroupRow()) {
+    const ReportRecordItem* item = row.record->GetItem(owner_.GetColumn(index.column())->item_index);
+    markup::MarkupDocument* document = item == nullptr || item->markup.empty() ? nullptr : owner_.MarkupFor(item->markup);
+    if (document == nullptr) {
+      QStyledItemDelegate::paint(painter, option, index);
+      return;
+    }
+    // The cell's background, selection and icon as usual; the markup in place of the text.
+    QStyleOptionViewItem plain = option;
+    initStyleOption(&plain, index);
+    plain.text.clear();
+    const QWidget* widget = option.widget;
+    QStyle* style = widget == nullptr ? QApplication::style() : widget->style();
+    style->drawControl(QStyle::CE_ItemViewItem, &plain, painter, widget);
+    const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &plain, widget);
+    document->Paint(*painter, Rect::FromSize(text.x(), text.y(), text.width(), text.height()));
     return;
   }
   painter->save();
@@ -58,6 +75,23 @@ void ReportDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
                     index.data(Qt::DisplayRole).toString());
   painter->setPen(option.palette.mid().color());
   painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+  painter->restore();
+}
+
+void ReportHeader::paintSection(QPainter* painter, const QRect& rect, int section) const {
+  const ReportColumn* column = owner_.GetColumn(section);
+  markup::MarkupDocument* document = column == nullptr || column->header_markup.empty() ? nullptr : owner_.MarkupFor(column->header_markup);
+  if (document == nullptr) {
+    QHeaderView::paintSection(painter, rect, section);
+    return;
+  }
+  QStyleOptionHeader option;
+  initStyleOption(&option);
+  option.rect = rect;
+  option.section = section;
+  style()->drawControl(QStyle::CE_HeaderSection, &option, painter, this);
+  painter->save();
+  document->Paint(*painter, Rect::FromSize(rect.x() + 4, rect.y(), rect.width() - 8, rect.height()));
   painter->restore();
 }
 

@@ -253,3 +253,35 @@ TEST_F(ReportFixture, MultipleSelectionAddsRowsAndSingleSelectionReplacesThem) {
 
 }  // namespace
 }  // namespace ui
+
+namespace ui {
+namespace {
+
+TEST_F(ReportFixture, MarkupCellsAndHeadersAreDrawnByTheMarkupRenderer) {
+  Fill(2, 0);
+  ReportRecordItem* caption = report.records().GetAt(0)->GetItem(kName);
+  caption->markup = "<TextBlock><Run Foreground='#ff0000'>server 0</Run></TextBlock>";
+  ReportColumn header = MakeColumn(kKind, "Kind", 100);
+  header.header_markup = "<TextBlock Foreground='#0000ff'>Kind</TextBlock>";
+  report.AddColumn(header);
+  testing::PumpUntil([&] { return !report.GetHeaderRect(4).IsEmpty(); });
+
+  const auto has_color = [&](const Rect& area, auto is_wanted) {
+    const QImage shot = native::WidgetOf(report)->grab().toImage();
+    for (int y = area.top; y < area.bottom; ++y) {
+      for (int x = area.left; x < area.right; ++x) {
+        if (is_wanted(QColor(shot.pixel(x, y)))) return true;
+      }
+    }
+    return false;
+  };
+  EXPECT_TRUE(has_color(report.GetCellRect(0, kName), [](QColor c) { return c.red() > 180 && c.green() < 90 && c.blue() < 90; }))
+      << "the red run of the cell's markup";
+  EXPECT_FALSE(has_color(report.GetCellRect(1, kName), [](QColor c) { return c.red() > 180 && c.green() < 90 && c.blue() < 90; }));
+  EXPECT_TRUE(has_color(report.GetHeaderRect(4), [](QColor c) { return c.blue() > 180 && c.red() < 90 && c.green() < 90; }))
+      << "the blue header markup";
+  EXPECT_EQ(report.GetCellLook(0, kName).text, "server 0") << "the text still sorts and copies";
+}
+
+}  // namespace
+}  // namespace ui
