@@ -10,6 +10,8 @@
 #include "platform/os/net.h"
 #include "platform/os/windows_path.h"
 #include "platform/storage_service/config/service_config.h"
+#include "platform/storage_service/control/commands/control_store.h"
+#include "platform/storage_service/control/commands/service_commands.h"
 #include "platform/storage_service/control/control_listener.h"
 #include "platform/storage_service/iscsi/target_engine.h"
 #include "platform/storage_service/node/naming.h"
@@ -92,6 +94,8 @@ bool StorageNode::Start(std::string* error) {
 void StorageNode::Stop() {
   if (control_) control_->Stop();
   control_.reset();
+  command_services_.reset();
+  control_store_.reset();
   if (engine_) engine_->Stop();
   engine_.reset();
   if (host_) host_->Shutdown();
@@ -218,7 +222,13 @@ bool StorageNode::StartListeners(std::string* error) {
   control.controlPort = settings_.control_port;
   control.servicePort = settings_.service_port;
   control.log = [log](const std::string& line) { log->Write(ssc::kLogInfo, "control: %s", line.c_str()); };
-  control_ = std::make_unique<control::ControlListener>(std::move(control));
+  control_store_ = control::ControlStore::Open(settings_.data_folder, error);
+  if (!control_store_) return false;
+  command_services_ = std::make_unique<control::CommandServices>(
+      control::CommandServices{*config_, *control_store_, settings_.data_folder});
+  control::CommandTable table = control::MakeServiceCommandTable();
+  control::AddServiceCommands(table, *command_services_);
+  control_ = std::make_unique<control::ControlListener>(std::move(control), std::move(table));
   return control_->Start(error);
 }
 

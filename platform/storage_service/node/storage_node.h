@@ -24,6 +24,8 @@ class ServiceConfig;
 class ServiceLog;
 namespace control {
 class ControlListener;
+class ControlStore;
+struct CommandServices;
 }
 
 struct NodeSettings {
@@ -87,6 +89,9 @@ class StorageNode final : public ServiceHooks {
   std::unique_ptr<DeviceHost> host_;
   std::unique_ptr<ServiceCatalogue> catalogue_;
   std::unique_ptr<iscsi::TargetEngine> engine_;
+  // The control commands' settings and what their handlers work on; they outlive control_.
+  std::unique_ptr<control::ControlStore> control_store_;
+  std::unique_ptr<control::CommandServices> command_services_;
   std::unique_ptr<control::ControlListener> control_;
   std::optional<DemoTarget> demo_;
 };

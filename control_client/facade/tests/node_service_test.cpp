@@ -1,0 +1,136 @@
+// The facade against a whole storage node (plug-in host with its image device, iSCSI engine,
+// control listener and command handlers) in this process: a target made through the facade
+// serves the node's demo device, keeps its CHAP across a restart of the node, and goes again.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "console/model/host_id.h"
+#include "control_client/command_builder.h"
+#include "control_client/command_transform.h"
+#include "control_client/facade/facade.h"
+#include "control_client/facade/facade_commands.h"
+#include "control_client/logs/logs_info.h"
+#include "control_client/logs/server_logs_receiver.h"
+#include "control_client/response.h"
+#include "platform/os/tests/temp_folder.h"
+#include "platform/storage_service/config/service_config.h"
+#include "platform/storage_service/control/commands/file_bytes.h"
+#include "platform/storage_service/node/storage_node.h"
+
+namespace {
+
+constexpr char kTarget[] = "iqn.2026-12.local.lumivane:node-facade";
+
+class NodeServiceTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { CLVConnectTransformTo::LoadTable(); }
+  void SetUp() override {
+    LumivaneFacade::Initialise(Profile::kConsole);
+    Start();
+  }
+  void TearDown() override {
+    LumivaneFacade::Shutdown();
+    node_.reset();
+  }
+
+  void Start() {
+    storage_service::NodeSettings settings;
+    settings.data_folder = data_.path();
+    settings.listen_address = "127.0.0.1";
+    settings.iscsi_port = 0;
+    settings.control_port = 0;
+    settings.service_port = 0;
+    settings.demo_image_mib = 8;
+    settings.plugin_folder = std::string(LUMIVANE_BINARY_DIR) + "/lib";
+    node_ = std::make_unique<storage_service::StorageNode>(settings);
+    std::string error;
+    ASSERT_TRUE(node_->Start(&error)) << error;
+    host_ = HostID("127.0.0.1", std::to_string(node_->control_port()));
+    // The node made the default login with a generated password for the administrator.
+    std::string password;
+    ASSERT_EQ(storage_service::control::ReadFileBytes(data_.path() + "/control_password", 0, 4096,
+                                                      &password),
+              os::kErrorSuccess);
+    while (!password.empty() && (password.back() == '\n' || password.back() == '\r')) password.pop_back();
+    CLVResponse response;
+    ASSERT_EQ(LumivaneFacade::Login(host_, &response, "root", password), 0);
+  }
+  void Restart() {
+    CLVResponse response;
+    LumivaneFacade::Logoff(host_, &response);
+    node_.reset();
+    Start();
+  }
+  std::optional<storage_service::TargetRecord> Target() {
+    std::string error;
+    auto config = storage_service::ServiceConfig::Open(data_.path(), &error);
+    EXPECT_TRUE(config) << error;
+    return config ? config->Target(kTarget) : std::nullopt;
+  }
+
+  os::testing::TempFolder data_;
+  std::unique_ptr<storage_service::StorageNode> node_;
+  HostID host_;
+};
+
+TEST_F(NodeServiceTest, ATargetOfTheNodesDeviceKeepsItsChapAcrossARestart) {
+  CLVResponse response;
+  ASSERT_EQ(LumivaneFacade::GetListDevice(host_, &response, false, 0), 0);
+  EXPECT_EQ(response.GetParam("Device/DeviceName"), "demo");
+  ASSERT_EQ(LumivaneFacade::AddTarget(host_, &response, kTarget, "node", false, "", 0), 0);
+  ASSERT_TRUE(response.IsOK()) << response.GetDescription();
+  ASSERT_EQ(LumivaneFacade::AddDeviceToTarget(host_, &response, kTarget, "demo", 0), 0);
+  ASSERT_TRUE(response.IsOK()) << response.GetDescription();
+  LVCommandBuilder permission("addPermission");
+  permission.AddParam("TargetName", kTarget);
+  permission.AddParam("initiator", "*");
+  permission.AddParam("chapName", "nodeuser");
+  permission.AddParam("chapSecret", "nodesecret12");
+  ASSERT_EQ(LumivaneFacade::SendCommand(host_, &response, permission.GetXml()), 0);
+  ASSERT_TRUE(response.IsOK()) << response.GetDescription();
+  const std::string id = response.GetParam("Id");
+
+  Restart();
+  ASSERT_TRUE(Target());
+  EXPECT_EQ(Target()->luns.at(0), "demo");
+  ASSERT_TRUE(Target()->initiator_chap);
+  EXPECT_EQ(Target()->initiator_chap->name, "nodeuser");
+  ASSERT_EQ(LumivaneFacade::GetListPermissions(host_, &response, 0), 0);
+  EXPECT_EQ(response.GetParam("Permission/chapName"), "nodeuser");
+
+  LVCommandBuilder removal("removePermission");
+  removal.AddParam("Id", id);
+  ASSERT_EQ(LumivaneFacade::SendCommand(host_, &response, removal.GetXml()), 0);
+  ASSERT_TRUE(response.IsOK()) << response.GetDescription();
+  ASSERT_EQ(LumivaneFacade::RemoveDeviceFromTarget(host_, &response, kTarget, "demo", 0), 0);
+  ASSERT_TRUE(response.IsOK()) << response.GetDescription();
+  EXPECT_FALSE(Target()->initiator_chap);
+  EXPECT_TRUE(Target()->luns.empty());
+}
+
+TEST_F(NodeServiceTest, TheServiceLogDownloadsAsItStandsOnTheServer) {
+  CLVResponse response;
+  ASSERT_EQ(LumivaneFacade::GetLogList(host_, &response), 0);
+  ASSERT_TRUE(response.IsOK());
+  EXPECT_NE(response.GetXmlText().find("<LogFilename>service.log</LogFilename>"), std::string::npos)
+      << response.GetXmlText();
+  // The node keeps writing its log: the download is the file as it stood when it was read.
+  SharedPtr<LVLog> entry(new LVLog);
+  entry->fileName = "service.log";
+  SharedPtr<ServerLogsReceiver> receiver(new ServerLogsReceiver(
+      host_, entry, false, data_.path() + "/console/", logs::LogKind::kService));
+  ASSERT_EQ(LumivaneFacade::GetLog(host_, &response, "service.log", 0, receiver), 0);
+  ASSERT_TRUE(response.IsOK()) << response.GetDescription();
+  std::string downloaded, onServer;
+  ASSERT_EQ(storage_service::control::ReadFileBytes(entry->localPath, 0, UINT64_MAX, &downloaded),
+            os::kErrorSuccess);
+  ASSERT_FALSE(downloaded.empty());
+  ASSERT_EQ(storage_service::control::ReadFileBytes(data_.path() + "/logs/service.log", 0,
+                                                    downloaded.size(), &onServer),
+            os::kErrorSuccess);
+  EXPECT_EQ(downloaded, onServer);
+}
+
+}  // namespace
