@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -31,6 +32,19 @@ std::optional<markup::MouseButton> ButtonOf(Qt::MouseButton button) {
   }
 }
 
+std::optional<MarkupKey> KeyOf(int key) {
+  switch (key) {
+    case Qt::Key_Up: return MarkupKey::kUp;
+    case Qt::Key_Down: return MarkupKey::kDown;
+    case Qt::Key_Left: return MarkupKey::kLeft;
+    case Qt::Key_Right: return MarkupKey::kRight;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return MarkupKey::kEnter;
+    case Qt::Key_Space: return MarkupKey::kSpace;
+    default: return std::nullopt;
+  }
+}
+
 Qt::CursorShape ShapeOf(markup::Cursor cursor) {
   switch (cursor) {
     case markup::Cursor::kHand: return Qt::PointingHandCursor;
@@ -43,22 +57,30 @@ Qt::CursorShape ShapeOf(markup::Cursor cursor) {
   return Qt::ArrowCursor;
 }
 
+}  // namespace
+
 // The widget of a markup control. Every call into the document may run handlers that destroy
 // the control: the guarded context tells whether it still lives afterwards.
-class MarkupWidget : public QWidget {
+class MarkupControlWidget : public QWidget {
  public:
-  MarkupWidget(QWidget* parent, MarkupControl& owner)
+  MarkupControlWidget(QWidget* parent, MarkupControl& owner)
       : QWidget(parent), owner_(owner), alive_(native::CallbackContext(owner)) {
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_OpaquePaintEvent);
+    SetTransparent(owner.transparent());
+  }
+
+  void SetTransparent(bool transparent) {
+    transparent_ = transparent;
+    setAttribute(Qt::WA_OpaquePaintEvent, !transparent);
+    update();
   }
 
  protected:
   void paintEvent(QPaintEvent*) override {
     if (!alive_) return;
     QPainter painter(this);
-    painter.fillRect(rect(), palette().color(QPalette::Base));
+    if (!transparent_) painter.fillRect(rect(), palette().color(QPalette::Base));
     owner_.document().Paint(painter, Rect::FromSize(0, 0, width(), height()));
   }
   void resizeEvent(QResizeEvent* event) override {
@@ -83,6 +105,14 @@ class MarkupWidget : public QWidget {
   void leaveEvent(QEvent* event) override {
     if (alive_) owner_.document().MouseLeave();
     QWidget::leaveEvent(event);
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    const auto key = KeyOf(event->key());
+    if (alive_ && key && owner_.OnMarkupKey(*key)) {
+      event->accept();
+      return;
+    }
+    QWidget::keyPressEvent(event);
   }
   void wheelEvent(QWheelEvent* event) override {
     if (alive_ && Current().MouseWheel(PointOf(event->position()), event->angleDelta().y())) {
@@ -121,9 +151,8 @@ class MarkupWidget : public QWidget {
 
   MarkupControl& owner_;
   QPointer<QObject> alive_;
+  bool transparent_ = false;
 };
-
-}  // namespace
 
 MarkupControl::MarkupControl()
     : context_(std::make_unique<markup::MarkupContext>()),
@@ -139,7 +168,7 @@ MarkupControl::~MarkupControl() {
 }
 
 QWidget* MarkupControl::CreateWidget(QWidget* parent, std::string_view, uint32_t) {
-  return new MarkupWidget(parent, *this);
+  return new MarkupControlWidget(parent, *this);
 }
 
 void MarkupControl::SetMarkupText(std::string_view markup) {
@@ -160,6 +189,13 @@ void MarkupControl::Refresh() {
   document_->InvalidateLayout();
   QWidget* widget = native::WidgetOf(*this);
   if (widget != nullptr && widget->isVisible()) widget->repaint();
+}
+
+bool MarkupControl::OnMarkupKey(MarkupKey) { return false; }
+
+void MarkupControl::SetTransparent(bool transparent) {
+  transparent_ = transparent;
+  if (auto* widget = dynamic_cast<MarkupControlWidget*>(native::WidgetOf(*this))) widget->SetTransparent(transparent);
 }
 
 markup::MarkupContext& MarkupControl::context() { return *context_; }

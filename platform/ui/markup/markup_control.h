@@ -18,6 +18,9 @@ class MarkupDocument;
 
 namespace ui {
 
+// The keys a markup window lets its subclass act on first.
+enum class MarkupKey { kUp, kDown, kLeft, kRight, kEnter, kSpace };
+
 // A Control of class "Static" that is its own markup context: handlers and images registered
 // on context() serve the markup it shows. A left press always takes the keyboard focus (also
 // when the markup handles the press); the control is a tab stop. Contract as Control; the
@@ -40,6 +43,10 @@ class MarkupControl : public Control {
   Size MeasureContent(int width, int height);
   // Lays the current tree out again and repaints it, without parsing the text again.
   void Refresh();
+  // With `transparent` the markup is drawn over the parent window's background instead of the
+  // window colour (lists that sit on a page of their own colour). Off by default.
+  void SetTransparent(bool transparent);
+  bool transparent() const { return transparent_; }
 
   markup::MarkupContext& context();
   markup::MarkupDocument& document();
@@ -49,10 +56,16 @@ class MarkupControl : public Control {
  protected:
   QWidget* CreateWidget(QWidget* parent, std::string_view text, uint32_t style) override;
   const char* WindowClass() const override { return "Static"; }
+  // A key pressed while the window has the focus (a list of choices moves its selection);
+  // true when the key was used. The default uses none.
+  virtual bool OnMarkupKey(MarkupKey key);
 
  private:
+  friend class MarkupControlWidget;
+
   std::unique_ptr<markup::MarkupContext> context_;
   std::unique_ptr<markup::MarkupDocument> document_;
+  bool transparent_ = false;
 };
 
 }  // namespace ui

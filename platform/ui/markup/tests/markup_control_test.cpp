@@ -63,6 +63,20 @@ TEST_F(MarkupWindow, PaintsItsMarkupOverTheWindowColour) {
   EXPECT_EQ(shot.pixelColor(100, 150), QApplication::palette().color(QPalette::Base));
 }
 
+TEST_F(MarkupWindow, ATransparentOneShowsItsParentsBackgroundBehindTheMarkup) {
+  control.SetMarkupText("<Border Width='20' Height='20' HorizontalAlignment='Left' VerticalAlignment='Top' Background='#FF0000'/>");
+  control.SetTransparent(true);
+  const QColor behind = QApplication::palette().color(QPalette::Window);
+  ASSERT_NE(behind, QApplication::palette().color(QPalette::Base)) << "the test needs the two colours apart";
+  const std::string path = ScreenshotPath("transparent");
+  ASSERT_TRUE(testing::SaveScreenshot(host, path));
+  const QImage shot = QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(shot.pixelColor(15, 15), QColor(255, 0, 0));  // the control sits at (10, 10)
+  EXPECT_EQ(shot.pixelColor(200, 100), behind);
+  control.SetTransparent(false);
+  EXPECT_EQ(Screenshot(control, "opaque").pixelColor(190, 90), QApplication::palette().color(QPalette::Base));
+}
+
 TEST_F(MarkupWindow, AClickAtALinkReachesItsHandlerWithItsTagAndTakesTheFocus) {
   control.SetMarkupText("<StackPanel Margin='20,30,0,0'><TextBlock Name='t' FontSize='14' HorizontalAlignment='Left'>"
                         "<Hyperlink Foreground='#0045AA' Tag='32838'>Remove Device</Hyperlink></TextBlock></StackPanel>");
@@ -119,6 +133,31 @@ TEST_F(MarkupWindow, MeasuresAndRefreshesInPlace) {
   EXPECT_EQ(control.GetMarkupElement()->FindName("t"), text);
   control.Refresh();
   EXPECT_GT(dynamic_cast<markup::TextBlock*>(text)->line_count(), 2u);
+}
+
+// A list of choices that moves its selection with the arrow keys, as the wizard pages' lists do.
+class KeyedList : public MarkupControl {
+ public:
+  std::vector<MarkupKey> keys;
+
+ protected:
+  bool OnMarkupKey(MarkupKey key) override {
+    keys.push_back(key);
+    return key == MarkupKey::kDown || key == MarkupKey::kUp;
+  }
+};
+
+TEST(MarkupWindowKeys, TheArrowKeysReachTheSubclassWhileItHasTheFocus) {
+  HostWindow host;
+  KeyedList list;
+  ASSERT_TRUE(list.Create(&host, 1, "", Rect::FromSize(0, 0, 200, 100), cs::kTabStop));
+  testing::Activate(host);
+  list.SetFocus();
+  testing::PressKey(list, testing::Key::kDown);
+  testing::PressKey(list, testing::Key::kUp);
+  testing::PressKey(list, testing::Key::kEnter);
+  testing::PressKey(list, testing::Key::kEscape);  // not one of the markup keys
+  EXPECT_EQ(list.keys, (std::vector<MarkupKey>{MarkupKey::kDown, MarkupKey::kUp, MarkupKey::kEnter}));
 }
 
 // The console's own radio button: its focus mark sits tighter than the built-in one.
