@@ -1,6 +1,8 @@
 // The service's log files under DIR/logs: their list and their download.
 #include <algorithm>
 #include <chrono>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 
 #include "platform/os/file_system.h"
@@ -30,17 +32,13 @@ bool IsLogName(const std::string& name) {
          name.find("..") == std::string::npos;
 }
 
-// The place of a file in the log set: 0 for the current log, N for "service.log.N", else the
-// next number after the rotated ones.
-int32_t LogIndex(const std::string& name, int32_t* next) {
-  if (name == kCurrentLog) return 0;
+// The number of a rotated log "service.log.N" (N > 0), 0 for any other name.
+int32_t RotationNumber(const std::string& name) {
   const std::string rotated = std::string(kCurrentLog) + ".";
-  if (name.rfind(rotated, 0) == 0) {
-    char* end = nullptr;
-    const long number = std::strtol(name.c_str() + rotated.size(), &end, 10);
-    if (end != nullptr && *end == '\0' && number > 0) return static_cast<int32_t>(number);
-  }
-  return (*next)++;
+  if (name.rfind(rotated, 0) != 0) return 0;
+  char* end = nullptr;
+  const long number = std::strtol(name.c_str() + rotated.size(), &end, 10);
+  return end != nullptr && *end == '\0' && number > 0 && number < INT32_MAX ? static_cast<int32_t>(number) : 0;
 }
 
 std::string XmlEscaped(const std::string& text) {
@@ -62,11 +60,15 @@ ControlReply LogList(CommandServices& services) {
   if (listed != os::kErrorSuccess && listed != os::kErrorFileNotFound) {
     return ErrorReply(kStatusFailed, "cannot list '" + LogsFolder(services) + "': " + os::ErrorText(listed));
   }
-  int32_t next = 1000;
+  // The current log is 0, "service.log.N" is N, other files follow the highest rotation.
+  int32_t next = 1;
+  for (const os::DirectoryEntry& file : files) next = std::max(next, RotationNumber(file.name) + 1);
   std::string body = "<response>";
   for (const os::DirectoryEntry& file : files) {
     if (file.info.directory || !IsLogName(file.name)) continue;
-    body += "<log><index>" + std::to_string(LogIndex(file.name, &next)) + "</index><LogFilename>" +
+    const int32_t rotation = RotationNumber(file.name);
+    const int32_t index = file.name == kCurrentLog ? 0 : rotation > 0 ? rotation : next++;
+    body += "<log><index>" + std::to_string(index) + "</index><LogFilename>" +
             XmlEscaped(file.name) + "</LogFilename><LogSize>" + std::to_string(file.info.size) +
             "</LogSize><LogFiletime>" + std::to_string(FileTime(file.info.last_write_time)) +
             "</LogFiletime><Length>" + std::to_string(file.info.size) + "</Length></log>";
