@@ -1,0 +1,82 @@
+// Several storage-service nodes side by side on loopback for multi-node tests: node N (from 1)
+// listens on 127.1.0.N with the standard ports (control 3261, service channel 3262, iSCSI
+// 3260) and keeps its state in a data folder of its own under one temporary folder. Each node
+// is the real daemon, build/bin/lumivane-storage-service, started as a process; a test waits
+// for its ready line, may kill -9 it and start it again on the same folder.
+//
+// The addresses and ports are fixed, so only one group runs on a machine at a time: a group
+// holds a lock file under /tmp from construction to destruction, and a second group (in this
+// or any other test process) waits for it. One owner thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/support/child_process.h"
+#include "tests/support/temporary_folder.h"
+
+namespace test_support {
+
+struct NodeOptions {
+  // Makes sure each node serves a demo image of this size on LUN 0 of a target of its own.
+  std::optional<uint64_t> demo_image_mib = 16;
+  // More arguments for every node's command line.
+  std::vector<std::string> extra_arguments;
+  // How long a node may take to print its ready line.
+  uint32_t ready_timeout_ms = 30000;
+};
+
+struct StorageNode {
+  std::string address;      // 127.1.0.N
+  std::string data_folder;  // DIR of the node
+  uint16_t control_port = 0;
+  uint16_t service_port = 0;
+  uint16_t iscsi_port = 0;
+  std::string demo_target;  // the demo target's IQN, when a demo image was asked for
+  ChildProcess process;
+};
+
+class StorageNodes {
+ public:
+  inline static constexpr uint16_t kControlPort = 3261;
+  inline static constexpr uint16_t kServicePort = 3262;
+  inline static constexpr uint16_t kIscsiPort = 3260;
+
+  // Prepares `count` nodes; none runs yet.
+  explicit StorageNodes(size_t count, NodeOptions options = {});
+  ~StorageNodes();  // stops every node that still runs (kill -9)
+  StorageNodes(const StorageNodes&) = delete;
+  StorageNodes& operator=(const StorageNodes&) = delete;
+
+  // Starts every node and waits for their ready lines. False with `error` naming the node and
+  // what it printed.
+  bool StartAll(std::string* error);
+  // Starts node n (1 to count()) and waits for its ready line.
+  bool Start(size_t n, std::string* error);
+  // kill -9 of node n; returns once the process has ended.
+  void Kill(size_t n);
+  // SIGTERM to node n; its exit status once it has ended.
+  int Stop(size_t n);
+  // Kill, then Start on the same data folder.
+  bool Restart(size_t n, std::string* error);
+
+  size_t count() const { return nodes_.size(); }
+  StorageNode& node(size_t n) { return *nodes_.at(n - 1); }
+  const std::string& root() const { return root_.path(); }
+
+  // The daemon the nodes run.
+  static std::string DaemonPath();
+  // "127.1.0.<n>".
+  static std::string AddressOf(size_t n);
+
+ private:
+  NodeOptions options_;
+  int lock_fd_ = -1;
+  TemporaryFolder root_{"storage-nodes"};
+  std::vector<std::unique_ptr<StorageNode>> nodes_;
+};
+
+}  // namespace test_support
