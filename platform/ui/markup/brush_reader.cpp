@@ -10,13 +10,6 @@ namespace ui::markup {
 
 namespace {
 
-const std::string* Attribute(const MarkupNode& node, std::string_view name) {
-  for (const auto& [key, value] : node.attributes) {
-    if (EqualsNoCase(key, name)) return &value;
-  }
-  return nullptr;
-}
-
 Color32 WithOpacity(Color32 color, double opacity) {
   color.alpha = static_cast<uint8_t>(std::lround(color.alpha * std::clamp(opacity, 0.0, 1.0)));
   return color;
@@ -34,8 +27,8 @@ void ReadStops(const MarkupNode& node, Brush& brush, std::vector<std::string>* p
       continue;
     }
     GradientStop stop;
-    if (const std::string* color = Attribute(child, "Color")) stop.color = ParseColor(*color).value_or(Color32{});
-    if (const std::string* offset = Attribute(child, "Offset")) stop.offset = ParseNumber(*offset).value_or(0);
+    if (const std::string* color = child.Attribute("Color")) stop.color = ParseColor(*color).value_or(Color32{});
+    if (const std::string* offset = child.Attribute("Offset")) stop.offset = ParseNumber(*offset).value_or(0);
     brush.stops.push_back(stop);
   }
 }
@@ -43,10 +36,10 @@ void ReadStops(const MarkupNode& node, Brush& brush, std::vector<std::string>* p
 }  // namespace
 
 std::optional<Brush> ReadBrush(const MarkupNode& node, std::vector<std::string>* problems) {
-  const std::string* opacity_text = Attribute(node, "Opacity");
+  const std::string* opacity_text = node.Attribute("Opacity");
   const double opacity = opacity_text != nullptr ? ParseNumber(*opacity_text).value_or(1) : 1;
   if (EqualsNoCase(node.tag, "SolidColorBrush")) {
-    const std::string* color = Attribute(node, "Color");
+    const std::string* color = node.Attribute("Color");
     const std::optional<Color32> value = color != nullptr ? ParseColor(*color) : std::nullopt;
     if (!value) {
       if (problems != nullptr) problems->push_back("SolidColorBrush without a readable Color ignored");
@@ -57,13 +50,13 @@ std::optional<Brush> ReadBrush(const MarkupNode& node, std::vector<std::string>*
   if (EqualsNoCase(node.tag, "LinearGradientBrush")) {
     Brush brush;
     brush.kind = Brush::Kind::kLinearGradient;
-    if (const std::string* start = Attribute(node, "StartPoint")) {
+    if (const std::string* start = node.Attribute("StartPoint")) {
       if (auto point = ParsePoint(*start)) {
         brush.start_x = point->x;
         brush.start_y = point->y;
       }
     }
-    if (const std::string* end = Attribute(node, "EndPoint")) {
+    if (const std::string* end = node.Attribute("EndPoint")) {
       if (auto point = ParsePoint(*end)) {
         brush.end_x = point->x;
         brush.end_y = point->y;

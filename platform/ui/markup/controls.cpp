@@ -21,6 +21,16 @@ int Less(int size, int amount) { return size >= kInfinite ? kInfinite : std::max
 
 QColor MarkColour(const Element& e) { return e.IsEnabled() ? QColor(0x33, 0x33, 0x33) : QColor(0xA0, 0xA0, 0xA0); }
 
+// Saves the painter and sets it up for the frame of a check mark or radio mark; the area to
+// frame, on the pixel centres of `mark`.
+QRectF BeginMark(QPainter& painter, const Element& e, const Rect& mark) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(e.IsMouseOver() && e.IsEnabled() ? QColor(0x3C, 0x7F, 0xB1) : QColor(0x70, 0x70, 0x70), 1));
+  painter.setBrush(e.IsEnabled() ? QColor(Qt::white) : QColor(0xF4, 0xF4, 0xF4));
+  return QRectF(ToQRect(mark)).adjusted(0.5, 0.5, -0.5, -0.5);
+}
+
 }  // namespace
 
 void ButtonBase::SetText(std::string_view text) {
@@ -136,12 +146,7 @@ void ToggleButton::DrawFocusVisual(DrawingContext& dc) const {
 
 void CheckBox::DrawMark(DrawingContext& dc, const Rect& mark) const {
   QPainter& painter = dc.painter();
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing);
-  const QRectF area = QRectF(ToQRect(mark)).adjusted(0.5, 0.5, -0.5, -0.5);
-  painter.setPen(QPen(IsMouseOver() && IsEnabled() ? QColor(0x3C, 0x7F, 0xB1) : QColor(0x70, 0x70, 0x70), 1));
-  painter.setBrush(IsEnabled() ? QColor(Qt::white) : QColor(0xF4, 0xF4, 0xF4));
-  painter.drawRect(area);
+  painter.drawRect(BeginMark(painter, *this, mark));
   if (IsChecked()) {
     QPainterPath tick;
     tick.moveTo(mark.left + 3, mark.top + 6.5);
@@ -182,12 +187,7 @@ void RadioButton::OnClick() {
 
 void RadioButton::DrawMark(DrawingContext& dc, const Rect& mark) const {
   QPainter& painter = dc.painter();
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing);
-  const QRectF area = QRectF(ToQRect(mark)).adjusted(0.5, 0.5, -0.5, -0.5);
-  painter.setPen(QPen(IsMouseOver() && IsEnabled() ? QColor(0x3C, 0x7F, 0xB1) : QColor(0x70, 0x70, 0x70), 1));
-  painter.setBrush(IsEnabled() ? QColor(Qt::white) : QColor(0xF4, 0xF4, 0xF4));
-  painter.drawEllipse(area);
+  painter.drawEllipse(BeginMark(painter, *this, mark));
   if (IsChecked()) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(MarkColour(*this));

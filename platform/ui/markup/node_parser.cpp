@@ -206,6 +206,13 @@ class Reader {
 
 }  // namespace
 
+const std::string* MarkupNode::Attribute(std::string_view name) const {
+  for (const auto& [key, value] : attributes) {
+    if (EqualsNoCase(key, name)) return &value;
+  }
+  return nullptr;
+}
+
 std::string DecodeEntities(std::string_view text) {
   std::string out;
   out.reserve(text.size());

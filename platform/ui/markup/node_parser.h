@@ -19,6 +19,8 @@ struct MarkupNode {
   std::string text;  // of a text node, entities decoded
 
   bool is_text() const { return tag.empty(); }
+  // The value of the attribute `name` (compared without regard to case), null when absent.
+  const std::string* Attribute(std::string_view name) const;
 };
 
 // The top-level nodes of `markup`. What had to be forgiven is described in `problems` (when

@@ -7,13 +7,6 @@ namespace ui::markup {
 
 namespace {
 
-const std::string* Attribute(const MarkupNode& node, std::string_view name) {
-  for (const auto& [key, value] : node.attributes) {
-    if (EqualsNoCase(key, name)) return &value;
-  }
-  return nullptr;
-}
-
 void Problem(std::vector<std::string>* problems, std::string what) {
   if (problems != nullptr) problems->push_back(std::move(what));
 }
@@ -26,8 +19,8 @@ void ReadSetters(const MarkupNode& node, std::vector<Setter>& setters, std::vect
       continue;
     }
     if (!EqualsNoCase(child.tag, "Setter")) continue;
-    const std::string* name = Attribute(child, "Property");
-    const std::string* text = Attribute(child, "Value");
+    const std::string* name = child.Attribute("Property");
+    const std::string* text = child.Attribute("Value");
     const std::optional<Property> property = name != nullptr ? PropertyFromName(*name) : std::nullopt;
     std::optional<PropertyValue> value;
     if (property) value = ParsePropertyValue(*property, text != nullptr ? *text : std::string());
@@ -46,8 +39,8 @@ void ReadTriggers(const MarkupNode& node, Style& style, std::vector<std::string>
       Problem(problems, "<" + child.tag + "> in Style.Triggers ignored");
       continue;
     }
-    const std::string* name = Attribute(child, "Property");
-    const std::string* text = Attribute(child, "Value");
+    const std::string* name = child.Attribute("Property");
+    const std::string* text = child.Attribute("Value");
     const std::optional<ElementState> state = name != nullptr ? ElementStateFromName(*name) : std::nullopt;
     const std::optional<bool> value = text != nullptr ? ParseBool(*text) : std::optional<bool>(true);
     if (!state || !value) {
@@ -68,8 +61,8 @@ std::unique_ptr<Style> ReadStyle(const MarkupNode& node, std::vector<std::string
     return nullptr;
   }
   auto style = std::make_unique<Style>();
-  if (const std::string* key = Attribute(node, "x:Key")) style->key = *key;
-  if (const std::string* target = Attribute(node, "TargetType")) {
+  if (const std::string* key = node.Attribute("x:Key")) style->key = *key;
+  if (const std::string* target = node.Attribute("TargetType")) {
     style->target_type = TypeKey(*target).value_or(std::string(Trim(*target)));
   } else if (auto type = TypeKey(style->key)) {
     style->target_type = *type;

@@ -29,17 +29,15 @@ bool TakesText(const Element& e) {
   return dynamic_cast<const TextBlock*>(&e) != nullptr || e.IsInline() || dynamic_cast<const ButtonBase*>(&e) != nullptr;
 }
 
-std::optional<GridDefinition> ReadDefinition(const MarkupNode& node, std::string_view size_name,
-                                             std::string_view min_name, std::string_view max_name) {
+GridDefinition ReadDefinition(const MarkupNode& node, std::string_view size_name, std::string_view min_name,
+                              std::string_view max_name) {
   GridDefinition definition;
-  for (const auto& [name, value] : node.attributes) {
-    if (EqualsNoCase(name, size_name)) {
-      if (auto length = ParseGridLength(value)) definition.size = *length;
-    } else if (EqualsNoCase(name, min_name)) {
-      definition.min = std::max(0, ParsePixels(value).value_or(0));
-    } else if (EqualsNoCase(name, max_name)) {
-      definition.max = std::max(0, ParsePixels(value).value_or(kInfinite));
-    }
+  if (const std::string* size = node.Attribute(size_name)) {
+    if (auto length = ParseGridLength(*size)) definition.size = *length;
+  }
+  if (const std::string* low = node.Attribute(min_name)) definition.min = std::max(0, ParsePixels(*low).value_or(0));
+  if (const std::string* high = node.Attribute(max_name)) {
+    definition.max = std::max(0, ParsePixels(*high).value_or(kInfinite));
   }
   return definition;
 }
@@ -166,9 +164,9 @@ void TreeBuilder::AddPropertyElement(Element& parent, const MarkupNode& node) {
     for (const MarkupNode& child : node.children) {
       if (child.is_text()) continue;
       if (columns && EqualsNoCase(child.tag, "ColumnDefinition")) {
-        grid->AddColumn(*ReadDefinition(child, "Width", "MinWidth", "MaxWidth"));
+        grid->AddColumn(ReadDefinition(child, "Width", "MinWidth", "MaxWidth"));
       } else if (!columns && EqualsNoCase(child.tag, "RowDefinition")) {
-        grid->AddRow(*ReadDefinition(child, "Height", "MinHeight", "MaxHeight"));
+        grid->AddRow(ReadDefinition(child, "Height", "MinHeight", "MaxHeight"));
       } else {
         Problem("<" + child.tag + "> in <" + node.tag + "> ignored");
       }

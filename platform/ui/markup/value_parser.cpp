@@ -16,20 +16,29 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// The numbers of a list separated by commas and blanks; nothing when one of them is not a
-// number.
-std::optional<std::vector<double>> ParseNumberList(std::string_view text) {
-  std::vector<double> numbers;
+// The words of a list separated by commas and blanks.
+std::vector<std::string_view> Words(std::string_view text) {
+  std::vector<std::string_view> words;
   size_t at = 0;
   while (at < text.size()) {
     while (at < text.size() && (IsBlank(text[at]) || text[at] == ',')) ++at;
     if (at >= text.size()) break;
     size_t end = at;
     while (end < text.size() && !IsBlank(text[end]) && text[end] != ',') ++end;
-    const std::optional<double> number = ParseNumber(text.substr(at, end - at));
+    words.push_back(text.substr(at, end - at));
+    at = end;
+  }
+  return words;
+}
+
+// The numbers of a list separated by commas and blanks; nothing when one of them is not a
+// number.
+std::optional<std::vector<double>> ParseNumberList(std::string_view text) {
+  std::vector<double> numbers;
+  for (std::string_view word : Words(text)) {
+    const std::optional<double> number = ParseNumber(word);
     if (!number) return std::nullopt;
     numbers.push_back(*number);
-    at = end;
   }
   return numbers;
 }
@@ -231,16 +240,10 @@ std::optional<uint8_t> ParseTextDecorations(std::string_view text) {
       {"Underline", kUnderline}, {"Strikethrough", kStrikethrough}, {"OverLine", kOverline},
       {"Baseline", kBaseline},   {"None", 0}};
   uint8_t bits = 0;
-  size_t at = 0;
-  while (at < text.size()) {
-    while (at < text.size() && (IsBlank(text[at]) || text[at] == ',')) ++at;
-    if (at >= text.size()) break;
-    size_t end = at;
-    while (end < text.size() && !IsBlank(text[end]) && text[end] != ',') ++end;
-    const std::optional<int> bit = ParseEnum(text.substr(at, end - at), kDecorations);
+  for (std::string_view word : Words(text)) {
+    const std::optional<int> bit = ParseEnum(word, kDecorations);
     if (!bit) return std::nullopt;
     bits |= static_cast<uint8_t>(*bit);
-    at = end;
   }
   return bits;
 }
