@@ -17,8 +17,9 @@
 
 namespace ui {
 
+enum class ToolBar::Kind : int { kButton, kPopup, kLabel, kCombo, kSeparator };
+
 namespace {
-enum class Kind { kButton, kPopup, kLabel, kCombo, kSeparator };
 
 QString ToQt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
@@ -98,70 +99,56 @@ void ToolBar::ApplyFace(Item& item) {
   }
 }
 
-int ToolBar::AddButton(int command_id, std::string_view caption, uint32_t icon, ButtonStyle style) {
+ToolBar::Item& ToolBar::AddItem(Kind kind, int command_id, std::string_view caption, uint32_t icon, ButtonStyle style) {
   auto item = std::make_unique<Item>();
-  item->kind = Kind::kButton;
+  item->kind = kind;
   item->id = command_id;
   item->caption = std::string(caption);
   item->icon = icon;
   item->style = style;
-  auto* bar = static_cast<QToolBar*>(native::WidgetOf(*this));
-  item->action = bar->addAction(ToQt(caption));
-  Item* raw = item.get();
-  // The item's id may change (SetControlId), so the click reads it when it happens.
-  QObject::connect(item->action, &QAction::triggered, native::CallbackContext(*this), [this, raw] { SendCommand(raw->id, 0); });
   controls_.push_back(std::move(item));
-  ApplyFace(*raw);
+  return *controls_.back();
+}
+
+int ToolBar::AddButton(int command_id, std::string_view caption, uint32_t icon, ButtonStyle style) {
+  Item& item = AddItem(Kind::kButton, command_id, caption, icon, style);
+  item.action = static_cast<QToolBar*>(native::WidgetOf(*this))->addAction(ToQt(caption));
+  // The item's id may change (SetControlId), so the click reads it when it happens.
+  QObject::connect(item.action, &QAction::triggered, native::CallbackContext(*this), [this, raw = &item] { SendCommand(raw->id, 0); });
+  ApplyFace(item);
   return GetControlCount() - 1;
 }
 
 int ToolBar::AddPopup(int command_id, std::string_view caption, const Menu& menu, uint32_t icon, ButtonStyle style) {
-  auto item = std::make_unique<Item>();
-  item->kind = Kind::kPopup;
-  item->id = command_id;
-  item->caption = std::string(caption);
-  item->icon = icon;
-  item->style = style;
-  item->menu = menu;
-  auto* bar = static_cast<QToolBar*>(native::WidgetOf(*this));
-  item->action = bar->addAction(ToQt(caption));
-  Item* raw = item.get();
-  QObject::connect(item->action, &QAction::triggered, native::CallbackContext(*this), [this, raw] { TrackPopup(raw->id); });
-  controls_.push_back(std::move(item));
-  ApplyFace(*raw);
+  Item& item = AddItem(Kind::kPopup, command_id, caption, icon, style);
+  item.menu = menu;
+  item.action = static_cast<QToolBar*>(native::WidgetOf(*this))->addAction(ToQt(caption));
+  QObject::connect(item.action, &QAction::triggered, native::CallbackContext(*this), [this, raw = &item] { TrackPopup(raw->id); });
+  ApplyFace(item);
   return GetControlCount() - 1;
 }
 
 int ToolBar::AddLabel(std::string_view text) {
-  auto item = std::make_unique<Item>();
-  item->kind = Kind::kLabel;
-  item->caption = std::string(text);
+  Item& item = AddItem(Kind::kLabel, 0, text, 0, ButtonStyle::kCaption);
   auto* bar = static_cast<QToolBar*>(native::WidgetOf(*this));
-  item->action = bar->addWidget(new QLabel(ToQt(text), bar));
-  controls_.push_back(std::move(item));
+  item.action = bar->addWidget(new QLabel(ToQt(text), bar));
   return GetControlCount() - 1;
 }
 
 int ToolBar::AddComboBox(int command_id, int width) {
-  auto item = std::make_unique<Item>();
-  item->kind = Kind::kCombo;
-  item->id = command_id;
+  Item& item = AddItem(Kind::kCombo, command_id, {}, 0, ButtonStyle::kCaption);
   auto* bar = static_cast<QToolBar*>(native::WidgetOf(*this));
-  item->combo = new QComboBox(bar);
-  item->combo->setFixedWidth(width);
-  item->action = bar->addWidget(item->combo);
-  Item* raw = item.get();
-  QObject::connect(item->combo, &QComboBox::activated, native::CallbackContext(*this),
-                   [this, raw] { SendCommand(raw->id, cmd::kComboSelChange); });
-  controls_.push_back(std::move(item));
+  item.combo = new QComboBox(bar);
+  item.combo->setFixedWidth(width);
+  item.action = bar->addWidget(item.combo);
+  QObject::connect(item.combo, &QComboBox::activated, native::CallbackContext(*this),
+                   [this, raw = &item] { SendCommand(raw->id, cmd::kComboSelChange); });
   return GetControlCount() - 1;
 }
 
 int ToolBar::AddSeparator() {
-  auto item = std::make_unique<Item>();
-  item->kind = Kind::kSeparator;
-  item->action = static_cast<QToolBar*>(native::WidgetOf(*this))->addSeparator();
-  controls_.push_back(std::move(item));
+  AddItem(Kind::kSeparator, 0, {}, 0, ButtonStyle::kCaption).action =
+      static_cast<QToolBar*>(native::WidgetOf(*this))->addSeparator();
   return GetControlCount() - 1;
 }
 

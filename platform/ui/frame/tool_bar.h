@@ -72,7 +72,10 @@ class ToolBar : public Window {
   Menu* GetPopupMenu(int command_id);
 
  private:
+  enum class Kind : int;
   struct Item;
+  // A new control at the end.
+  Item& AddItem(Kind kind, int command_id, std::string_view caption, uint32_t icon, ButtonStyle style);
   Item* Find(int command_id);
   const Item* Find(int command_id) const;
   void ApplyFace(Item& item);
