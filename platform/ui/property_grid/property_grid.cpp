@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QRegularExpressionValidator>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -39,6 +40,15 @@ QString InputMaskOf(std::string_view mask) {
   }
   return out;
 }
+
+// Shows a password as '*' characters, as the grid always has.
+class StarPasswordStyle : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* data) const override {
+    if (hint == QStyle::SH_LineEdit_PasswordCharacter) return '*';
+    return QProxyStyle::styleHint(hint, option, widget, data);
+  }
+};
 
 struct GridWidgets {
   QTreeWidget* tree = nullptr;
@@ -97,7 +107,12 @@ PropertyItem::PropertyItem(PropertyGrid& grid, PropertyItem* parent, PropertyKin
   } else {
     native_->line = new QLineEdit();
     native_->line->setFrame(false);
-    if (kind == PropertyKind::kPassword) native_->line->setEchoMode(QLineEdit::Password);
+    if (kind == PropertyKind::kPassword) {
+      auto* stars = new StarPasswordStyle();
+      stars->setParent(native_->line);
+      native_->line->setStyle(stars);
+      native_->line->setEchoMode(QLineEdit::Password);
+    }
     if (kind == PropertyKind::kNumber) {
       native_->line->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*")), native_->line));
     }

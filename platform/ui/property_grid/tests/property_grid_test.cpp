@@ -106,7 +106,7 @@ TEST_F(GridFixture, UsersEditsOfEveryKindChangeTheValueAndNotifyTheParent) {
   };
   EXPECT_EQ(parent.changes, expected);
   EXPECT_EQ(grid.FindItem("Type")->GetSelectedData(), 0);
-  EXPECT_NE(EditorOf<QLineEdit>(grid, "StorageSystemPassword")->displayText().toStdString(), "n3w") << "the password is not shown";
+  EXPECT_EQ(EditorOf<QLineEdit>(grid, "StorageSystemPassword")->displayText().toStdString(), "***") << "the password is not shown";
   EXPECT_EQ(EditorOf<QLineEdit>(grid, "path")->text(), QStringLiteral("/srv/chosen"));
 }
 
