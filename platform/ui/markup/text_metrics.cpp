@@ -7,8 +7,8 @@
 
 namespace ui::markup {
 
-Size MeasureText(std::string_view text, const FontSpec& spec, int wrap_width) {
-  const FontFace& face = FaceFor(spec.family, spec.size, spec.weight, spec.italic);
+Size MeasureText(std::string_view text, const FontSpec& font, int wrap_width) {
+  const FontFace& face = FaceFor(font.family, font.size, font.weight, font.italic);
   std::vector<TextItem> items;
   const QStringList lines = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).split(QLatin1Char('\n'));
   for (qsizetype i = 0; i < lines.size(); ++i) {
