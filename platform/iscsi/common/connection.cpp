@@ -34,6 +34,12 @@ constexpr int kLongestRunWaitMs = 100;
 
 void IgnoreAnswer(iscsi_context*, int, void*, void*) {}
 
+// The calling thread's id, asked of the system once per thread.
+uint32_t ThisThread() {
+  static thread_local const uint32_t id = os::CurrentThreadId();
+  return id;
+}
+
 }  // namespace
 
 Connection::Connection(const LoginSettings& settings) : settings_(settings) {
@@ -205,7 +211,7 @@ void Connection::FinishEntry(Entry* entry, int libiscsi_status) {
     } else {
       result = os::kErrorGenFailure;
     }
-    finished_.push_back(Finished{pending, result, os::CurrentThreadId()});
+    finished_.push_back(Finished{pending, result, ThisThread()});
   }
   if (entry->task != nullptr) spent_tasks_.push_back(entry->task);
   entries_.erase(pending);
@@ -282,7 +288,7 @@ Connection::Delivery Connection::TakeFinished() {
   for (scsi_task* task : spent_tasks_) scsi_free_scsi_task(task);
   spent_tasks_.clear();
   Delivery delivery;
-  const uint32_t me = os::CurrentThreadId();
+  const uint32_t me = ThisThread();
   for (auto it = finished_.begin(); it != finished_.end(); ++it) {
     if (it->thread != me || it->taken) continue;
     it->taken = true;
@@ -293,21 +299,18 @@ Connection::Delivery Connection::TakeFinished() {
 }
 
 void Connection::Deliver(const Delivery& delivery) {
+  if (delivery.empty()) return;
+  // The flags of a delivery's items are only touched by its own thread (here, and by a Cancel
+  // that a completion of the same delivery makes); other threads wait until the items are gone.
   for (const auto& it : delivery) {
-    {
-      std::lock_guard<std::mutex> lock(lock_);
-      if (it->withdrawn) {
-        finished_.erase(it);
-        delivered_.notify_all();
-        continue;
-      }
-      it->running = true;
-    }
+    if (it->withdrawn) continue;
+    it->running = true;
     it->pending->Completed(it->status);
-    std::lock_guard<std::mutex> lock(lock_);
-    finished_.erase(it);
-    delivered_.notify_all();
+    it->running = false;
   }
+  std::lock_guard<std::mutex> lock(lock_);
+  for (const auto& it : delivery) finished_.erase(it);
+  delivered_.notify_all();
 }
 
 void Connection::PollOnce(std::unique_lock<std::mutex>& lock, int timeout_ms) {
@@ -338,12 +341,18 @@ os::ErrorCode Connection::Submit(PendingRequest* pending, uint32_t timeout_ms, s
   if (const os::ErrorCode checked = CheckRequest(*request, request_size); checked != os::kErrorSuccess) {
     return checked;
   }
-  std::unique_lock<std::mutex> lock(lock_);
-  if (closing_) return os::kErrorOperationAborted;
-  if (lost_ || !logged_in_) return kErrorConnectionLost;
-  if (entries_.count(pending) != 0) return os::kErrorInvalidParameter;
   scsi_task* task = NewTaskFor(*request);
   if (task == nullptr) return os::kErrorNotEnoughMemory;
+  std::unique_lock<std::mutex> lock(lock_);
+  const os::ErrorCode refused = closing_                    ? os::kErrorOperationAborted
+                                : lost_ || !logged_in_      ? kErrorConnectionLost
+                                : entries_.count(pending)   ? os::kErrorInvalidParameter
+                                                            : os::kErrorSuccess;
+  if (refused != os::kErrorSuccess) {
+    lock.unlock();
+    scsi_free_scsi_task(task);
+    return refused;
+  }
   const uint64_t deadline = timeout_ms == 0 ? 0 : os::MonotonicMilliseconds() + timeout_ms;
   auto entry = std::make_unique<Entry>(Entry{this, pending, task, deadline});
   Entry* submitted = entry.get();
@@ -377,7 +386,7 @@ bool Connection::Cancel(PendingRequest* pending) {
     Deliver(delivery);
     return true;
   }
-  const uint32_t me = os::CurrentThreadId();
+  const uint32_t me = ThisThread();
   for (;;) {
     auto found = std::find_if(finished_.begin(), finished_.end(),
                               [&](const Finished& f) { return f.pending == pending && !f.withdrawn; });

@@ -182,9 +182,11 @@ uint32_t ServiceSession::PassThrough(ScsiPassThroughRequest* request, uint32_t o
     const uint64_t now = os::MonotonicMilliseconds();
     if (now >= deadline) return os::kErrorTimeout;
     // While the session logs in again, the request waits for it within its own time-out.
-    const uint32_t waited = os::WaitForMany({&connected_, &closed_}, os::WaitMode::kAny, uint32_t(deadline - now));
-    if (waited == os::kWaitTimeout) return os::kErrorTimeout;
-    if (waited == os::kWaitObject0 + 1) return os::kErrorDeviceNotConnected;
+    if (!connected_.IsSet()) {
+      const uint32_t waited = os::WaitForMany({&connected_, &closed_}, os::WaitMode::kAny, uint32_t(deadline - now));
+      if (waited == os::kWaitTimeout) return os::kErrorTimeout;
+      if (waited == os::kWaitObject0 + 1) return os::kErrorDeviceNotConnected;
+    }
     const std::shared_ptr<Connection> connection = CurrentConnection();
     if (!connection) continue;
     const uint32_t remaining = uint32_t(std::max<uint64_t>(deadline - os::MonotonicMilliseconds(), 1));
