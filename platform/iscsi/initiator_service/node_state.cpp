@@ -9,6 +9,7 @@
 #include "platform/os/crypto.h"
 #include "platform/os/file_system.h"
 #include "platform/os/host.h"
+#include "platform/storage_service/node/naming.h"
 
 namespace initiator::service {
 namespace {
@@ -18,8 +19,6 @@ constexpr char kPortalsFile[] = "portals.conf";
 constexpr char kStaticFile[] = "static-targets.conf";
 constexpr char kPersistentFile[] = "persistent-logins.conf";
 constexpr char kKeyFile[] = "secret.key";
-// The project's IQN naming authority.
-constexpr char kNamingAuthority[] = "iqn.2026-12.local.lumivane";
 
 std::string Field(const StateRecord& record, const char* key) {
   const auto found = record.find(key);
@@ -149,7 +148,7 @@ os::ErrorCode NodeState::Load() {
 }
 
 std::string NodeState::NodeName() const {
-  return node_name_ ? *node_name_ : std::string(kNamingAuthority) + ":initiator." + HostPart();
+  return node_name_ ? *node_name_ : std::string(storage_service::kIqnNamingAuthority) + ":initiator." + HostPart();
 }
 
 os::ErrorCode NodeState::SaveNode() const {

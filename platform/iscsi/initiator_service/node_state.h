@@ -72,7 +72,7 @@ class NodeState {
   NodeState& operator=(const NodeState&) = delete;
 
   const std::string& folder() const { return folder_; }
-  // The node name: the one set, else "<naming authority>:initiator.<host name>".
+  // The node name: the one set, else "<the project's naming authority>:initiator.<host name>".
   std::string NodeName() const;
   uint32_t isid_random() const { return isid_random_; }
   const std::optional<std::string>& mutual_secret() const { return mutual_secret_; }
