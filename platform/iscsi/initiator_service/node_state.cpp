@@ -45,6 +45,21 @@ Portal PortalFields(const StateRecord& record) {
   return Portal{Field(record, "address"), uint16_t(Number(record, "port", 3260)), Field(record, "symbolic")};
 }
 
+// Puts `item` in place of the first entry `same` picks, or adds it; keeps the list only when
+// `save` could write it.
+template <typename Item, typename Same, typename Save>
+os::ErrorCode ReplaceOrAdd(std::vector<Item>* list, const Item& item, Same same, Save save) {
+  std::vector<Item> changed = *list;
+  if (auto found = std::find_if(changed.begin(), changed.end(), same); found != changed.end()) {
+    *found = item;
+  } else {
+    changed.push_back(item);
+  }
+  const os::ErrorCode saved = save(changed);
+  if (saved == os::kErrorSuccess) *list = std::move(changed);
+  return saved;
+}
+
 std::string HostPart() {
   std::string host;
   for (const char c : os::HostName()) {
@@ -191,16 +206,9 @@ os::ErrorCode NodeState::SavePortals(const std::vector<SendTargetPortal>& portal
 }
 
 os::ErrorCode NodeState::PutPortal(const SendTargetPortal& portal) {
-  std::vector<SendTargetPortal> portals = portals_;
-  auto same = [&](const SendTargetPortal& p) { return p.portal.SameAs(portal.portal); };
-  if (auto found = std::find_if(portals.begin(), portals.end(), same); found != portals.end()) {
-    *found = portal;
-  } else {
-    portals.push_back(portal);
-  }
-  const os::ErrorCode saved = SavePortals(portals);
-  if (saved == os::kErrorSuccess) portals_ = std::move(portals);
-  return saved;
+  return ReplaceOrAdd(
+      &portals_, portal, [&](const SendTargetPortal& p) { return p.portal.SameAs(portal.portal); },
+      [this](const auto& portals) { return SavePortals(portals); });
 }
 
 os::ErrorCode NodeState::SaveStaticTargets(const std::vector<StaticTarget>& targets) const {
@@ -214,16 +222,10 @@ os::ErrorCode NodeState::SaveStaticTargets(const std::vector<StaticTarget>& targ
 }
 
 os::ErrorCode NodeState::PutStaticTarget(const StaticTarget& target) {
-  std::vector<StaticTarget> targets = static_targets_;
-  auto same = [&](const StaticTarget& t) { return t.name == target.name && t.portal.SameAs(target.portal); };
-  if (auto found = std::find_if(targets.begin(), targets.end(), same); found != targets.end()) {
-    *found = target;
-  } else {
-    targets.push_back(target);
-  }
-  const os::ErrorCode saved = SaveStaticTargets(targets);
-  if (saved == os::kErrorSuccess) static_targets_ = std::move(targets);
-  return saved;
+  return ReplaceOrAdd(
+      &static_targets_, target,
+      [&](const StaticTarget& t) { return t.name == target.name && t.portal.SameAs(target.portal); },
+      [this](const auto& targets) { return SaveStaticTargets(targets); });
 }
 
 os::ErrorCode NodeState::SavePersistent(const std::vector<LoginRecipe>& logins) const {
@@ -251,19 +253,11 @@ os::ErrorCode NodeState::SavePersistent(const std::vector<LoginRecipe>& logins) 
 }
 
 os::ErrorCode NodeState::PutPersistentLogin(const LoginRecipe& login) {
-  std::vector<LoginRecipe> logins = persistent_;
   auto same = [&](const LoginRecipe& l) {
     return l.target_name == login.target_name && l.portal.has_value() == login.portal.has_value() &&
            (!l.portal || l.portal->SameAs(*login.portal));
   };
-  if (auto found = std::find_if(logins.begin(), logins.end(), same); found != logins.end()) {
-    *found = login;
-  } else {
-    logins.push_back(login);
-  }
-  const os::ErrorCode saved = SavePersistent(logins);
-  if (saved == os::kErrorSuccess) persistent_ = std::move(logins);
-  return saved;
+  return ReplaceOrAdd(&persistent_, login, same, [this](const auto& logins) { return SavePersistent(logins); });
 }
 
 bool NodeState::RemovePersistentLogins(const std::string& target_name, const std::optional<Portal>& portal,

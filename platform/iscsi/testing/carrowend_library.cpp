@@ -1,22 +1,14 @@
 #include "platform/iscsi/testing/carrowend_library.h"
 
-#include <type_traits>
-
-#include "platform/os/folders.h"
+#include "platform/iscsi/testing/module_binding.h"
 
 namespace initiator::testing {
 
 os::ErrorCode CarrowendLibrary::Load(const std::string& folder) {
-  const std::string from = folder.empty() ? os::ExecutableFolder() + "/../lib" : folder;
-  if (const os::ErrorCode opened = library.Open(from + "/" + carrowend::kLibraryFile);
-      opened != os::kErrorSuccess) {
+  if (const os::ErrorCode opened = OpenModule(&library, folder, carrowend::kLibraryFile); opened != os::kErrorSuccess) {
     return opened;
   }
-  bool complete = true;
-  auto bind = [&](auto& function, const char* name) {
-    function = library.FunctionNamed<std::remove_reference_t<decltype(function)>>(name);
-    complete = complete && function != nullptr;
-  };
+  SymbolBinder bind(library);
   bind(SetLogLevel, carrowend::kSetLogLevel);
   bind(CreateSession, carrowend::kCreateSession);
   bind(SetCHAPParams, carrowend::kSetChapParams);
@@ -32,7 +24,7 @@ os::ErrorCode CarrowendLibrary::Load(const std::string& folder) {
   bind(RequestsCount, carrowend::kRequestsCount);
   bind(DispatchEvents, carrowend::kDispatchEvents);
   bind(SendCommand, carrowend::kSendCommand);
-  return complete ? os::kErrorSuccess : os::kErrorProcNotFound;
+  return bind.result();
 }
 
 }  // namespace initiator::testing

@@ -1,22 +1,16 @@
 #include "platform/iscsi/testing/initiator_service_library.h"
 
 #include <cstring>
-#include <type_traits>
 
-#include "platform/os/folders.h"
+#include "platform/iscsi/testing/module_binding.h"
 
 namespace initiator::testing {
 
 os::ErrorCode InitiatorServiceLibrary::Load(const std::string& folder) {
-  const std::string from = folder.empty() ? os::ExecutableFolder() + "/../lib" : folder;
-  if (const os::ErrorCode opened = library.Open(from + "/" + service::kLibraryFile); opened != os::kErrorSuccess) {
+  if (const os::ErrorCode opened = OpenModule(&library, folder, service::kLibraryFile); opened != os::kErrorSuccess) {
     return opened;
   }
-  bool complete = true;
-  auto bind = [&](auto& function, const char* name) {
-    function = library.FunctionNamed<std::remove_reference_t<decltype(function)>>(name);
-    complete = complete && function != nullptr;
-  };
+  SymbolBinder bind(library);
   bind(Start, service::kServiceStart);
   bind(Stop, service::kServiceStop);
   bind(WaitForLogins, service::kServiceWaitForLogins);
@@ -39,7 +33,7 @@ os::ErrorCode InitiatorServiceLibrary::Load(const std::string& folder) {
   bind(OpenScsiPort, service::kOpenScsiPort);
   bind(ScsiPassThrough, service::kScsiPassThrough);
   bind(CloseScsiPort, service::kCloseScsiPort);
-  return complete ? os::kErrorSuccess : os::kErrorProcNotFound;
+  return bind.result();
 }
 
 service::TargetPortal PortalRecord(const std::string& address, uint16_t port) {
