@@ -5,6 +5,9 @@
 // reconnects by itself: a lost connection completes every outstanding request with 1236, and
 // MountTarget on the same session logs in again with the same ISID.
 //
+// The host process ignores SIGPIPE (as the storage service does): libiscsi writes to sockets
+// whose target may have gone away.
+//
 // Threads: every entry point may be called from any thread. A session handle stays valid until
 // UnmountTarget(…, 1) or DestroySession; a stale handle gives 6 (invalid handle). A request
 // belongs to its creator until ReleaseRequest. Results are Windows error codes.

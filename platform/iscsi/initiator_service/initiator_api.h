@@ -11,6 +11,9 @@
 // the same ISID. The device calls open a device by its port number (the "\\.\Scsi%d:" of the
 // platform) and send 74-byte pass-through requests synchronously, many threads at once.
 //
+// The host process ignores SIGPIPE (as the storage service does): libiscsi writes to sockets
+// whose target may have gone away.
+//
 // Threads: every entry point may be called from any thread. Results are Windows error codes or
 // the service's status codes below; lists answer kErrorInsufficientBuffer (122) with the count
 // or size they need when the caller's room is too small. Records are plain, fixed-size and

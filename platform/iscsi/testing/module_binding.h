@@ -10,7 +10,8 @@
 namespace initiator::testing {
 
 // Opens `file` in `folder` ("": the lib folder beside the running program's folder, as in the
-// build tree).
+// build tree). Like every host of the stand-ins (the storage service among them), the program
+// then ignores SIGPIPE: a target that went away is an error on its socket, not a signal.
 os::ErrorCode OpenModule(os::DynamicLibrary* library, const std::string& folder, const char* file);
 
 // Binds entry points one by one and remembers whether any was missing.

@@ -1,5 +1,7 @@
 #include "platform/iscsi/testing/target_site.h"
 
+#include <signal.h>
+
 namespace initiator::testing {
 
 using storage_service::iscsi::AuthPolicy;
@@ -41,6 +43,8 @@ TargetSite::TargetSite(bool second_lun)
       chap_disk_(std::make_shared<RecordingDisk>("chap", kDiskBlocks)),
       mutual_disk_(std::make_shared<RecordingDisk>("mutual", kDiskBlocks)),
       second_disk_(std::make_shared<RecordingDisk>("second", kDiskBlocks)) {
+  // The test process hosts the initiators, and hosts ignore SIGPIPE.
+  signal(SIGPIPE, SIG_IGN);
   TargetInfo open{kOpenTarget, "open disk", {}, {{0, open_disk_}}};
   if (second_lun) open.luns.push_back({1, second_disk_});
   catalogue_.Add(open);
