@@ -1,5 +1,6 @@
 #include "console/controller/console_front_controller.h"
 
+#include <atomic>
 #include <utility>
 
 #include "console/controller/backup_actions.h"
@@ -30,7 +31,13 @@ long long NumberAfterBase(const std::string& name, const std::string& baseName) 
   return static_cast<long long>(number);
 }
 
+std::atomic<ConsoleFrontController*> runningController{nullptr};
+
 }  // namespace
+
+ConsoleFrontController* GetFrontController() { return runningController.load(); }
+
+void SetFrontController(ConsoleFrontController* controller) { runningController.store(controller); }
 
 ConsoleFrontController::ConsoleFrontController() : backupActions_(new BackupActions()) {}
 

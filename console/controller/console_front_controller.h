@@ -76,3 +76,9 @@ class ConsoleFrontController {
   HostsRefresh hostsRefresh_;                     // guarded by lock_
   std::unique_ptr<BackupActions> backupActions_;
 };
+
+// The front controller of the running console: the one that the application object holds,
+// installed by it for its lifetime (null before and after). Parts that are not handed the
+// controller (generated device names, background tasks) reach it here. Any thread.
+ConsoleFrontController* GetFrontController();
+void SetFrontController(ConsoleFrontController* controller);
