@@ -1,0 +1,11 @@
+#include "console/services/scheduler/host_tasks/saved_connections.h"
+
+#include <atomic>
+
+namespace {
+std::atomic<SavedConnections*> installed{nullptr};
+}  // namespace
+
+SavedConnections* GetSavedConnections() { return installed.load(); }
+
+void SetSavedConnections(SavedConnections* connections) { installed.store(connections); }
