@@ -1,0 +1,252 @@
+#include "console/services/plugins/plugins_manager.h"
+
+#include <stdexcept>
+
+#include "console/controller/console_front_controller.h"
+#include "console/model/configuration_manager.h"
+#include "console/services/log_manager.h"
+#include "console/services/plugins/device_registration.h"
+#include "console/services/plugins/plugin.h"
+#include "console/services/plugins/plugin_descriptions.h"
+#include "console/services/plugins/unknown_plugin.h"
+#include "foundation/delegates/plugin_info.h"
+#include "foundation/xml/document.h"
+#include "platform/os/dynamic_library.h"
+#include "platform/os/file_system.h"
+#include "platform/os/resources.h"
+
+namespace {
+
+constexpr unsigned kSchemaResourceId = 286;
+constexpr const char* kModulePattern = "*.so";
+constexpr const char* kDescriptionPattern = "*.plg";
+
+std::vector<std::string> FilesMatching(const std::string& folder, const char* pattern) {
+  std::vector<os::DirectoryEntry> entries;
+  os::ListFolder(folder, pattern, &entries);
+  std::vector<std::string> names;
+  for (const os::DirectoryEntry& entry : entries) {
+    if (!entry.info.directory) names.push_back(entry.name);
+  }
+  return names;
+}
+
+// The plug-in schema the console carries, or null when it is missing or does not parse.
+std::unique_ptr<xml::XmlDocument> LoadSchema() {
+  const std::optional<std::string_view> text = os::FindOwnResource("XML", kSchemaResourceId);
+  if (!text) return nullptr;
+  auto schema = std::make_unique<xml::XmlDocument>();
+  schema->Create();
+  if (!schema->LoadXml(*text)) return nullptr;
+  return schema;
+}
+
+PluginsManager* consoleManager = nullptr;
+
+}  // namespace
+
+PluginsManager::PluginsManager() = default;
+
+PluginsManager::~PluginsManager() { UnloadAll(); }
+
+void PluginsManager::LoadAllPlugins() {
+  LoadAllPluginsFrom(GetConfigurationManager().GetPluginsFolder());
+}
+
+void PluginsManager::LoadAllPluginsFrom(const std::string& pluginsFolder) {
+  AddBuiltInPlugin();
+  schema_ = LoadSchema();
+  std::vector<os::DirectoryEntry> entries;
+  os::ListFolder(pluginsFolder, "*.*", &entries);
+  for (const os::DirectoryEntry& entry : entries) {
+    if (entry.info.directory) LoadPluginsFromFolder(pluginsFolder + entry.name + "/");
+  }
+  if (entries.empty()) {
+    GetLogManager().LogWarning("Plugins directory not found: " + pluginsFolder);
+  }
+  schema_.reset();
+}
+
+void PluginsManager::LoadPluginsFromFolder(const std::string& folder) {
+  if (folder.empty()) return;
+  const std::vector<std::string> modules = FilesMatching(folder, kModulePattern);
+  if (!modules.empty()) {
+    for (const std::string& name : modules) LoadModule(folder, name);
+    return;
+  }
+  for (const std::string& name : FilesMatching(folder, kDescriptionPattern)) {
+    LoadDescriptionFile(folder, name);
+  }
+}
+
+void PluginsManager::LoadModule(const std::string& folder, const std::string& fileName) {
+  auto module = std::make_unique<os::DynamicLibrary>();
+  if (module->Open(folder + fileName) != os::kErrorSuccess) return;
+  if (auto factory = module->FunctionNamed<LoadPluginFunction>(kLoadPluginExport)) {
+    IPlugin* plugin = nullptr;
+    factory(&plugin);
+    if (AddPlugin(plugin, module) != 0) {
+      RegisterPluginDeclarations(plugin);
+    } else {
+      // Refused (an id already taken): the object goes while its module's code is still there.
+      delete plugin;
+    }
+    return;  // a refused module is unloaded as `module` goes
+  }
+  IPlugin* plugin = LoadPluginFromDllResource(folder, *module, schema_.get());
+  if (plugin == nullptr) {
+    GetLogManager().LogError(0, "Failed to load %s", fileName.c_str());
+    keptModules_.push_back(std::move(module));
+    return;
+  }
+  std::unique_ptr<os::DynamicLibrary> none;
+  if (AddPlugin(plugin, none) != 0) {
+    RegisterPluginDeclarations(plugin);
+    keptModules_.push_back(std::move(module));
+  } else {
+    delete plugin;
+  }
+}
+
+void PluginsManager::LoadDescriptionFile(const std::string& folder, const std::string& fileName) {
+  IPlugin* plugin = LoadPluginFromXmlBuffer(folder, fileName, schema_.get());
+  if (plugin == nullptr) {
+    GetLogManager().LogError(0, "Failed to load %s", fileName.c_str());
+    return;
+  }
+  std::unique_ptr<os::DynamicLibrary> none;
+  if (AddPlugin(plugin, none) != 0) {
+    RegisterPluginDeclarations(plugin);
+  } else {
+    delete plugin;
+  }
+}
+
+void PluginsManager::AddBuiltInPlugin() {
+  IPlugin* plugin = CreateUnknownPlugin();
+  std::unique_ptr<os::DynamicLibrary> none;
+  if (AddPlugin(plugin, none) != 0) {
+    RegisterPluginDeclarations(plugin);
+  } else {
+    delete plugin;
+  }
+}
+
+unsigned PluginsManager::AddPlugin(IPlugin* plugin, std::unique_ptr<os::DynamicLibrary>& module) {
+  if (plugin == nullptr) return 0;
+  plugin->Initialize(controller_ != nullptr ? controller_ : GetFrontController());
+  SharedPtr<PluginInfo> info(new PluginInfo());
+  plugin->GetPluginInfo(info.Get());
+  const unsigned id = static_cast<unsigned>(info->GetModuleId());
+  if (byId_.count(id) != 0) return 0;
+  SharedPtr<PluginData> data(new PluginData());
+  data->info = info;
+  data->plugin = plugin;
+  data->module = std::move(module);
+  byId_[id] = data;
+  inLoadOrder_.push_back(data);
+  return id;
+}
+
+void PluginsManager::RegisterPluginDeclarations(IPlugin* plugin) {
+  DeviceInfoRegistrator infos;
+  if (plugin->RegisterDeviceInfos(&infos) != 0) return;
+  unsigned moduleId = 0;
+  for (const auto& [id, data] : byId_) {
+    if (data->plugin == plugin) moduleId = id;
+  }
+  for (const SharedPtr<DeviceInfo>& info : infos.GetDeviceInfos()) {
+    if (info->IsRegistrable()) GetDeviceTypesRegistry().RegisterDeviceType(info, moduleId);
+  }
+  DeviceViewSpecificationRegistrator views;
+  if (plugin->RegisterDeviceViewSpecifications(&views) != 0) return;
+  for (const SharedPtr<DeviceViewSpecification>& view : views.GetViews()) {
+    SharedPtr<DeviceInfo> info = infos.FindDeviceInfo(view->GetDeviceName());
+    if (info.Get() != nullptr) info->AddViewSpecification(view);
+  }
+}
+
+int PluginsManager::GetPluginCount() const { return static_cast<int>(inLoadOrder_.size()); }
+
+const PluginsManager::PluginData& PluginsManager::At(int index) const {
+  if (index < 0 || index >= GetPluginCount()) {
+    throw std::invalid_argument("no plug-in at index " + std::to_string(index));
+  }
+  return *inLoadOrder_[static_cast<std::size_t>(index)];
+}
+
+IPlugin* PluginsManager::GetPlugin(int index) const { return At(index).plugin; }
+
+SharedPtr<PluginInfo> PluginsManager::GetPluginInfo(int index) const { return At(index).info; }
+
+std::vector<IPlugin*> PluginsManager::GetPlugins(const std::set<unsigned>* productModuleIds) const {
+  std::vector<IPlugin*> plugins;
+  for (const auto& [id, data] : byId_) {
+    if (productModuleIds == nullptr || productModuleIds->count(id) != 0) {
+      plugins.push_back(data->plugin);
+    }
+  }
+  return plugins;
+}
+
+IPlugin* PluginsManager::Lookup(unsigned moduleId) const {
+  auto found = byId_.find(moduleId);
+  return found != byId_.end() ? found->second->plugin : nullptr;
+}
+
+IPlugin* PluginsManager::FindPluginForDeviceInfo(const SharedPtr<DeviceInfo>& info) const {
+  return info.Get() != nullptr ? Lookup(info->GetModuleId()) : nullptr;
+}
+
+bool PluginsManager::HasPlugin(unsigned moduleId) const { return byId_.count(moduleId) != 0; }
+
+bool PluginsManager::HasPlugin(const SharedPtr<PluginInfo>& info) const {
+  return info.Get() != nullptr && HasPlugin(static_cast<unsigned>(info->GetModuleId()));
+}
+
+IPlugin* PluginsManager::FindPluginByName(const std::string& name) const {
+  for (const SharedPtr<PluginData>& data : inLoadOrder_) {
+    if (data->info->GetName() == name) return data->plugin;
+  }
+  return nullptr;
+}
+
+void PluginsManager::SetLanguage(const std::string& language) {
+  for (const SharedPtr<PluginData>& data : inLoadOrder_) data->plugin->SetLanguage(language);
+}
+
+bool PluginsManager::NotifyPlugins(int eventCode, ConsoleNotificationContext* context,
+                                   void* argument, ConsoleNotificationResult* result) {
+  for (const auto& [id, data] : byId_) {
+    IConsoleNotificationsController* notifications = data->plugin->GetNotificationsController();
+    if (notifications == nullptr) continue;
+    notifications->Notify(eventCode, context, argument, result);
+    if (result != nullptr && !result->GetGoOn()) return false;
+  }
+  return true;
+}
+
+void PluginsManager::UnloadAll() {
+  for (auto& [id, data] : byId_) {
+    data->plugin->Uninitialize();
+    // The object is destroyed before its module goes, while its code is still mapped.
+    delete data->plugin;
+    data->plugin = nullptr;
+    data->module.reset();
+  }
+  byId_.clear();
+  inLoadOrder_.clear();
+  keptModules_.clear();
+}
+
+PluginsManager& GetPluginsManager() {
+  if (consoleManager == nullptr) consoleManager = new PluginsManager();
+  return *consoleManager;
+}
+
+void DestroyPluginsManager() {
+  if (consoleManager == nullptr) return;
+  consoleManager->UnloadAll();
+  delete consoleManager;
+  consoleManager = nullptr;
+}

@@ -1,0 +1,74 @@
+// A console plug-in module for the loader's tests. With TEST_PLUGIN_FACTORY it exports
+// LoadPlugin, whose plug-in declares two device types (one without a name) and views for one of
+// them (named in other letter case) and for an undeclared type, and stops the notification
+// with event code 2. Every build exports TestPluginsAlive, the count of its live plug-ins.
+#include <atomic>
+
+#include "console/services/plugins/device_registration.h"
+#include "console/services/plugins/plugin.h"
+#include "foundation/delegates/plugin_info.h"
+
+namespace {
+
+std::atomic<int> alive{0};
+
+#ifdef TEST_PLUGIN_FACTORY
+class StopOnTwo : public IConsoleNotificationsController {
+ public:
+  void Notify(int eventCode, ConsoleNotificationContext*, void*,
+              ConsoleNotificationResult* result) override {
+    ++seen;
+    if (eventCode == 2) result->SetGoOn(false);
+  }
+  int seen = 0;
+};
+
+class TestPlugin : public IPlugin {
+ public:
+  TestPlugin() { ++alive; }
+  ~TestPlugin() override { --alive; }
+  int Initialize(ConsoleFrontController* controller) override {
+    controller_ = controller;
+    return 0;
+  }
+  void Uninitialize() override { controller_ = nullptr; }
+  void GetPluginInfo(PluginInfo* info) override {
+    const int32_t id = TEST_PLUGIN_UID;
+    info->Register("test", "1.0", &id, TEST_PLUGIN_NAME, "a plug-in of the tests");
+  }
+  int RegisterDeviceInfos(DeviceInfoRegistrator* registrator) override {
+    registrator->Add(SharedPtr<DeviceInfo>(new DeviceInfo(TEST_PLUGIN_NAME "Device")));
+    registrator->Add(SharedPtr<DeviceInfo>(new DeviceInfo("")));
+#ifdef TEST_PLUGIN_REFUSES_TYPES
+    return 1;
+#else
+    return 0;
+#endif
+  }
+  int RegisterDeviceViewSpecifications(DeviceViewSpecificationRegistrator* registrator) override {
+    std::string upper = TEST_PLUGIN_NAME "DEVICE";
+    for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    registrator->Add(SharedPtr<DeviceViewSpecification>(new DeviceViewSpecification(upper)));
+    registrator->Add(SharedPtr<DeviceViewSpecification>(new DeviceViewSpecification("Undeclared")));
+    return 0;
+  }
+  void SetLanguage(const std::string& language) override { language_ = language; }
+  IConsoleNotificationsController* GetNotificationsController() override { return &notifications_; }
+
+ private:
+  ConsoleFrontController* controller_ = nullptr;
+  std::string language_;
+  StopOnTwo notifications_;
+};
+#endif
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) int TestPluginsAlive() { return alive.load(); }
+
+#ifdef TEST_PLUGIN_FACTORY
+extern "C" __attribute__((visibility("default"))) int LoadPlugin(IPlugin** plugin) {
+  *plugin = new TestPlugin();
+  return 0;
+}
+#endif

@@ -1,0 +1,153 @@
+// The plug-in loader over a plug-ins folder of modules built by the tests: which plug-ins load,
+// which are refused or logged, what they register, and that unloading leaves no plug-in alive.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include "console/services/log_manager.h"
+#include "console/services/plugins/device_registration.h"
+#include "console/services/plugins/plugin.h"
+#include "console/services/plugins/plugins_manager.h"
+#include "console/services/plugins/unknown_plugin.h"
+#include "foundation/delegates/plugin_info.h"
+#include "platform/os/dynamic_library.h"
+#include "platform/os/tests/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Module(const std::string& name) {
+  return std::string(TEST_PLUGINS_DIR) + "/" + name + ".so";
+}
+
+class PluginsManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    plugins_ = root_.path() + "/Plugins/";
+    Place("a_mirror", Module("test_plugin_mirror"));
+    Write("a_mirror/ignored.plg", Description("Ignored", 40));
+    Place("b_twin", Module("test_plugin_twin"));
+    Place("c_described", Module("test_plugin_described"));
+    Place("d_bare", Module("test_plugin_bare"));
+    Place("f_refusing", Module("test_plugin_refusing"));
+    Write("e_files/only.plg", Description("File", 13));
+    Write("e_files/broken.plg", "<lumiVanePlugin name=\"Broken\" uid=\"not a number\"/>");
+    Write("top.plg", Description("Top", 41));
+    GetLogManager().Open("lvconsolelog.plugins.log", root_.path() + "/logs/", false);
+    GetDeviceTypesRegistry().Clear();
+  }
+  void TearDown() override {
+    ReleaseLogManager();
+    GetDeviceTypesRegistry().Clear();
+  }
+
+  static std::string Description(const std::string& name, int uid) {
+    return "<?xml version=\"1.0\"?><lumiVanePlugin name=\"" + name + "\" version=\"1.0\" uid=\"" +
+           std::to_string(uid) + "\" description=\"from a file\"/>";
+  }
+  void Place(const std::string& folder, const std::string& module) {
+    fs::create_directories(plugins_ + folder);
+    fs::copy_file(module, plugins_ + folder + "/" + fs::path(module).filename().string());
+  }
+  void Write(const std::string& path, const std::string& text) {
+    fs::create_directories(fs::path(plugins_ + path).parent_path());
+    std::ofstream(plugins_ + path) << text;
+  }
+  std::string LogText() {
+    ReleaseLogManager();
+    std::ifstream in(root_.path() + "/logs/lvconsolelog.plugins.log", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  static int Alive(os::DynamicLibrary& module) {
+    return module.FunctionNamed<int (*)()>("TestPluginsAlive")();
+  }
+
+  os::testing::TempFolder root_;
+  std::string plugins_;
+};
+
+TEST_F(PluginsManagerTest, LoadsModulesBeforeDescriptionsAndTheFirstOfAnIdWins) {
+  PluginsManager manager;
+  manager.LoadAllPluginsFrom(plugins_);
+
+  std::vector<std::string> names;
+  for (int i = 0; i < manager.GetPluginCount(); ++i) names.push_back(manager.GetPluginInfo(i)->GetName());
+  EXPECT_EQ(names, (std::vector<std::string>{"Unknown devices", "Mirror", "Described", "File", "Refusing"}));
+  EXPECT_EQ(manager.GetPluginInfo(0)->GetModuleId(), static_cast<int32_t>(kUnknownPluginModuleId));
+  EXPECT_EQ(manager.FindPluginByName("Twin"), nullptr) << "module id 7 was taken by Mirror";
+  EXPECT_EQ(manager.FindPluginByName("Ignored"), nullptr) << "a folder with a module ignores .plg";
+  EXPECT_EQ(manager.FindPluginByName("Top"), nullptr) << "files of the plug-ins folder itself";
+  EXPECT_EQ(manager.Lookup(12), manager.FindPluginByName("Described"));
+  EXPECT_EQ(manager.GetPluginInfo(2)->GetVersion(), "2.5");
+  EXPECT_TRUE(manager.HasPlugin(13));
+  EXPECT_FALSE(manager.HasPlugin(40));
+  EXPECT_THROW(manager.GetPlugin(5), std::invalid_argument);
+  EXPECT_THROW(manager.GetPluginInfo(-1), std::invalid_argument);
+  const std::set<unsigned> product{7, 13};
+  EXPECT_EQ(manager.GetPlugins(&product).size(), 2u);
+  EXPECT_EQ(manager.GetPlugins().front(), manager.Lookup(7)) << "by module id";
+
+  const std::string log = manager.GetPluginCount() > 0 ? LogText() : "";
+  EXPECT_NE(log.find("Failed to load test_plugin_bare.so"), std::string::npos) << log;
+  EXPECT_NE(log.find("Failed to load broken.plg"), std::string::npos) << log;
+  EXPECT_NE(log.find("Load plugin was FAILED! Reason="), std::string::npos) << log;
+  EXPECT_NE(log.find("LoadPluginFromDllResource FAILED!"), std::string::npos) << log;
+}
+
+TEST_F(PluginsManagerTest, DeclarationsAreRegisteredWithTheirModuleIdAndViewsFindTheirTypeIgnoringCase) {
+  PluginsManager manager;
+  manager.LoadAllPluginsFrom(plugins_);
+  DeviceTypesRegistry& registry = GetDeviceTypesRegistry();
+  SharedPtr<DeviceInfo> mirror = registry.Find("MirrorDevice");
+  ASSERT_NE(mirror.Get(), nullptr);
+  EXPECT_EQ(mirror->GetModuleId(), 7u);
+  ASSERT_EQ(mirror->GetViewSpecifications().size(), 1u) << "the undeclared type's view is dropped";
+  EXPECT_EQ(mirror->GetViewSpecifications()[0]->GetDeviceName(), "MIRRORDEVICE");
+  EXPECT_EQ(manager.FindPluginForDeviceInfo(mirror), manager.Lookup(7));
+  EXPECT_EQ(registry.Find("RefusingDevice").Get(), nullptr) << "its registration failed";
+  EXPECT_EQ(registry.GetAll().size(), 1u) << "a type without a name is not registrable";
+}
+
+TEST_F(PluginsManagerTest, NotificationsStopAtThePluginThatClearsGoOn) {
+  PluginsManager manager;
+  manager.LoadAllPluginsFrom(plugins_);
+  ConsoleNotificationResult result;
+  EXPECT_TRUE(manager.NotifyPlugins(1, nullptr, nullptr, &result));
+  EXPECT_FALSE(manager.NotifyPlugins(2, nullptr, nullptr, &result));
+  EXPECT_FALSE(result.GetGoOn());
+}
+
+TEST_F(PluginsManagerTest, UnloadingDestroysEveryPluginAndARefusedOneAtOnce) {
+  // Our own holds keep the modules mapped after the manager has unloaded them.
+  os::DynamicLibrary mirror, twin;
+  {
+    PluginsManager manager;
+    manager.LoadAllPluginsFrom(plugins_);
+    ASSERT_EQ(mirror.Open(plugins_ + "a_mirror/test_plugin_mirror.so"), os::kErrorSuccess);
+    ASSERT_EQ(twin.Open(plugins_ + "b_twin/test_plugin_twin.so"), os::kErrorSuccess);
+    EXPECT_EQ(Alive(mirror), 1);
+    EXPECT_EQ(Alive(twin), 0) << "the refused plug-in is destroyed, not leaked";
+    manager.UnloadAll();
+    EXPECT_EQ(manager.GetPluginCount(), 0);
+    EXPECT_EQ(manager.Lookup(7), nullptr);
+  }
+  EXPECT_EQ(Alive(mirror), 0);
+}
+
+TEST_F(PluginsManagerTest, AMissingPluginsFolderLeavesTheBuiltInPluginAndAWarning) {
+  PluginsManager manager;
+  manager.LoadAllPluginsFrom(root_.path() + "/NoPlugins/");
+  EXPECT_EQ(manager.GetPluginCount(), 1);
+  EXPECT_TRUE(manager.HasPlugin(kUnknownPluginModuleId));
+  EXPECT_NE(LogText().find("Plugins directory not found: " + root_.path() + "/NoPlugins/"),
+            std::string::npos);
+}
+
+}  // namespace
