@@ -1,0 +1,170 @@
+// Server operations against a whole storage node in this process: on a channel of their own
+// logged in with the context's credentials, on the main connection the context names, with a
+// generated device name, and the failures of the login and of an unknown command.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "console/controller/console_front_controller.h"
+#include "console/controller/operations/wizard_execution_context.h"
+#include "console/model/host_id.h"
+#include "console/services/localization/localization_manager.h"
+#include "console/services/operations/server_operation.h"
+#include "console/services/operations/tests/operation_support.h"
+#include "control_client/command_transform.h"
+#include "control_client/facade/facade.h"
+#include "control_client/response.h"
+#include "platform/os/tests/temp_folder.h"
+#include "platform/storage_service/control/commands/file_bytes.h"
+#include "platform/storage_service/node/storage_node.h"
+
+namespace {
+
+using operations_testing::LoadOperation;
+
+class ServerOperationNodeTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    CLVConnectTransformTo::LoadTable();
+    static os::testing::TempFolder home;
+    setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
+    ASSERT_TRUE(GetLocalizationManager().SetLanguage("en-us"));
+  }
+  void SetUp() override {
+    LumivaneFacade::Initialise(Profile::kConsole);
+    storage_service::NodeSettings settings;
+    settings.data_folder = data_.path();
+    settings.listen_address = "127.0.0.1";
+    settings.iscsi_port = 0;
+    settings.control_port = 0;
+    settings.service_port = 0;
+    settings.demo_image_mib = 8;
+    settings.plugin_folder = std::string(LUMIVANE_BINARY_DIR) + "/lib";
+    node_ = std::make_unique<storage_service::StorageNode>(settings);
+    std::string error;
+    ASSERT_TRUE(node_->Start(&error)) << error;
+    port_ = std::to_string(node_->control_port());
+    ASSERT_EQ(storage_service::control::ReadFileBytes(data_.path() + "/control_password", 0, 4096,
+                                                      &password_),
+              os::kErrorSuccess);
+    while (!password_.empty() && (password_.back() == '\n' || password_.back() == '\r')) {
+      password_.pop_back();
+    }
+    SetFrontController(&controller_);
+  }
+  void TearDown() override {
+    SetFrontController(nullptr);
+    LumivaneFacade::Shutdown();
+    node_.reset();
+  }
+  HostID Host() const { return HostID("127.0.0.1", port_); }
+  void LoginMainConnection() {
+    CLVResponse response;
+    ASSERT_EQ(LumivaneFacade::Login(Host(), &response, "root", password_), 0);
+  }
+
+  os::testing::TempFolder data_;
+  std::unique_ptr<storage_service::StorageNode> node_;
+  std::string port_;
+  std::string password_;
+  ConsoleFrontController controller_;
+};
+
+constexpr const char* kListOnOwnChannel = R"(
+<serverOperation operation="GetListDevice" description="IDS_ADD_HOST_DIALOG_WAIT_TEXT">
+  <host>
+    <hostName valueFrom="Server"/>
+    <port valueFrom="ServerPort"/>
+    <userName valueFrom="Login"/>
+  </host>
+  <params>
+    <param name="Rescan" valueFrom="RescanWanted"/>
+  </params>
+  <result>
+    <contextParams>
+      <param name="FirstDevice" valueFrom="Device.DeviceName"/>
+      <param name="Origin" defaultValue="node"/>
+    </contextParams>
+  </result>
+</serverOperation>)";
+
+TEST_F(ServerOperationNodeTest, AnOperationWithAHostLogsInOnAChannelOfItsOwnAndFillsTheContext) {
+  ServerOperation operation;
+  LoadOperation(operation, kListOnOwnChannel);
+  EXPECT_EQ(operation.GetCommandName(), "GetListDevice");
+  EXPECT_EQ(operation.GetHostDescriptor()->hostName, "Server");
+  EXPECT_EQ(operation.GetHostDescriptor()->password, "password") << "a missing child names itself";
+  WizardExecutionContext context;
+  context.SetParameterValue("Server", "127.0.0.1");
+  context.SetParameterValue("ServerPort", port_);
+  context.SetParameterValue("authenticationType", "1");
+  context.SetParameterValue("Login", "root");
+  context.SetParameterValue("password", password_);
+  context.SetParameterState("RescanWanted", 0);  // not in use in the wizard: not sent
+  OperationExecutionResult result;
+  operation.Execute(context, &result, false);
+  EXPECT_EQ(result.GetResultCode(), ServerOperation::kDone) << result.GetMessage();
+  EXPECT_EQ(context.GetParameterValue("FirstDevice"), "demo");
+  EXPECT_EQ(context.GetParameterValue("Origin"), "node");
+  EXPECT_FALSE(LumivaneFacade::HasConnection(Host()) && LumivaneFacade::IsConnected(Host()))
+      << "the operation's own channel was logged off and no main connection was made";
+}
+
+TEST_F(ServerOperationNodeTest, ARefusedLoginGivesCodeFour) {
+  ServerOperation operation;
+  LoadOperation(operation, kListOnOwnChannel);
+  WizardExecutionContext context;
+  context.SetParameterValue("Server", "127.0.0.1");
+  context.SetParameterValue("ServerPort", port_);
+  context.SetParameterValue("authenticationType", "1");
+  context.SetParameterValue("Login", "root");
+  context.SetParameterValue("password", "wrong");
+  OperationExecutionResult result;
+  operation.Execute(context, &result, false);
+  EXPECT_EQ(result.GetResultCode(), ServerOperation::kLoginFailed);
+  EXPECT_EQ(context.GetParameterValue("FirstDevice"), "");
+}
+
+TEST_F(ServerOperationNodeTest, WithoutAHostTheMainConnectionOfTheNamedServerIsUsed) {
+  LoginMainConnection();
+  ServerOperation operation;
+  LoadOperation(operation, R"(<serverOperation operation="GetListDevice" pluginName="demo">
+      <params><param name="DeviceName"/></params>
+      <result><contextParams><param name="Listed" valueFrom="Device.DeviceName"/></contextParams></result>
+    </serverOperation>)");
+  WizardExecutionContext context;
+  context.SetParameterValue("HostID", Host().GetValueText());
+  OperationExecutionResult result;
+  operation.Execute(context, &result, false);
+  EXPECT_EQ(result.GetResultCode(), ServerOperation::kDone) << result.GetMessage();
+  EXPECT_EQ(context.GetParameterValue("Listed"), "demo");
+  EXPECT_EQ(context.GetParameterValue("DeviceName"), "demo1")
+      << "an empty device name is generated from the plug-in name and stored back";
+}
+
+TEST_F(ServerOperationNodeTest, ACommandTheServiceRefusesFailsWithItsMessage) {
+  LoginMainConnection();
+  ServerOperation operation;
+  LoadOperation(operation, R"(<serverOperation operation="NoSuchCommand"/>)");
+  WizardExecutionContext context;
+  context.SetParameterValue("HostID", Host().GetKey());
+  OperationExecutionResult result;
+  operation.Execute(context, &result, false);
+  EXPECT_EQ(result.GetResultCode(), ServerOperation::kFailed);
+  EXPECT_FALSE(result.GetMessage().empty());
+}
+
+TEST_F(ServerOperationNodeTest, ASendToAServerWithoutAConnectionIsAConnectionError) {
+  ServerOperation operation;
+  LoadOperation(operation, R"(<serverOperation operation="GetListDevice"/>)");
+  WizardExecutionContext context;
+  context.SetParameterValue("HostID", Host().GetKey());
+  OperationExecutionResult result;
+  operation.Execute(context, &result, false);
+  EXPECT_EQ(result.GetResultCode(), ServerOperation::kConnectionFailed);
+  EXPECT_EQ(result.GetMessage(), "\nConnection Error");
+}
+
+}  // namespace
