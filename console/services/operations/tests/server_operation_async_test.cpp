@@ -1,0 +1,190 @@
+// Server operations whose replies decide by status and operation id, against the storage
+// service's command table on loopback with two scripted commands: "StartJob" answers what the
+// test sets, and the state poll of server-side operations answers a final state.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "console/controller/operations/wizard_execution_context.h"
+#include "console/controller/wait_dialogs/wait_dlg.h"
+#include "console/model/host_id.h"
+#include "console/services/localization/localization_manager.h"
+#include "console/services/operations/server_operation.h"
+#include "console/services/operations/tests/operation_support.h"
+#include "control_client/command_transform.h"
+#include "control_client/facade/facade.h"
+#include "control_client/facade/tests/loopback_listener.h"
+#include "control_client/response.h"
+#include "platform/os/tests/temp_folder.h"
+#include "platform/storage_service/control/command_line.h"
+#include "platform/storage_service/control/command_table.h"
+#include "platform/ui/testing/modal_script.h"
+#include "platform/ui/testing/test_application.h"
+
+namespace {
+
+using operations_testing::LoadOperation;
+using storage_service::control::CommandLine;
+using storage_service::control::CommandTable;
+using storage_service::control::ControlReply;
+using storage_service::control::ControlSession;
+
+constexpr char kPassword[] = "scripted pw";
+
+class ServerOperationAsyncTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    CLVConnectTransformTo::LoadTable();
+    static os::testing::TempFolder home;
+    setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
+    ASSERT_TRUE(GetLocalizationManager().SetLanguage("en-us"));
+  }
+  void SetUp() override {
+    CommandTable table = storage_service::control::MakeServiceCommandTable();
+    table.Add("StartJob", CommandTable::Access::kLoggedIn, [this](ControlSession&, const CommandLine& line) {
+      std::lock_guard<std::mutex> hold(lock_);
+      lastStartJob_ = line.text;
+      return startReply_;
+    });
+    table.Add("operation", CommandTable::Access::kLoggedIn, [this](ControlSession&, const CommandLine&) {
+      std::lock_guard<std::mutex> hold(lock_);
+      return pollReply_;
+    });
+    listener_ = StartLoopbackListener(data_.path(), std::move(table), kPassword);
+    LumivaneFacade::Initialise(Profile::kConsole);
+    host_ = HostID("127.0.0.1", std::to_string(listener_->ControlPort()));
+    CLVResponse response;
+    ASSERT_EQ(LumivaneFacade::Login(host_, &response, "root", kPassword), 0);
+    context_.SetParameterValue("HostID", host_.GetKey());
+  }
+  void TearDown() override { LumivaneFacade::Shutdown(); }
+
+  void Answer(ControlReply start, ControlReply poll = ControlReply::Ok()) {
+    std::lock_guard<std::mutex> hold(lock_);
+    startReply_ = std::move(start);
+    pollReply_ = std::move(poll);
+  }
+  OperationExecutionResult Run(const std::string& xml, bool interactive = false) {
+    ServerOperation operation;
+    LoadOperation(operation, xml);
+    OperationExecutionResult result;
+    operation.Execute(context_, &result, interactive);
+    return result;
+  }
+
+  os::testing::TempFolder data_;
+  std::unique_ptr<storage_service::control::ControlListener> listener_;
+  HostID host_;
+  WizardExecutionContext context_;
+  std::mutex lock_;
+  ControlReply startReply_ = ControlReply::Ok();
+  ControlReply pollReply_ = ControlReply::Ok();
+  std::string lastStartJob_;
+};
+
+constexpr const char* kStatusOnly = R"(<serverOperation operation="StartJob" pluginName="Vorlanset"
+    statusField="State" statusTextField="Note"/>)";
+constexpr const char* kWithCompleteValue = R"(<serverOperation operation="StartJob"
+    statusField="State" statusFieldCompleteValue="done"/>)";
+
+TEST_F(ServerOperationAsyncTest, TheStatusDecidesCompletionWhenNoOperationRuns) {
+  struct Case {
+    const char* xml;
+    const char* state;
+    const char* note;
+    int code;
+    const char* message;
+  } cases[] = {
+      {kStatusOnly, "Job Completed", "", ServerOperation::kDone, ""},
+      {kStatusOnly, "", "", ServerOperation::kDone, ""},
+      {kStatusOnly, "Running", "still busy", ServerOperation::kFailed, "still busy"},
+      {kStatusOnly, "Running", "", ServerOperation::kFailed, ""},  // a text field is named
+      {kWithCompleteValue, "DONE", "", ServerOperation::kDone, ""},
+      {kWithCompleteValue, "Completed", "", ServerOperation::kFailed, "Completed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.state) + " / " + c.note);
+    ControlReply start = ControlReply::Ok();
+    if (*c.state != '\0') start.Field("State", c.state);
+    if (*c.note != '\0') start.Field("Note", c.note);
+    Answer(start);
+    const OperationExecutionResult result = Run(c.xml);
+    EXPECT_EQ(result.GetResultCode(), c.code);
+    EXPECT_EQ(result.GetMessage(), c.message);
+  }
+}
+
+TEST_F(ServerOperationAsyncTest, OnlyActualOrAlwaysActualParametersAreSentWithThePluginName) {
+  Answer(ControlReply::Ok());
+  context_.SetParameterValue("Size", "10");
+  context_.SetParameterState("Size", 0);
+  context_.SetParameterValue("Pool", "p1");
+  context_.SetParameterState("Pool", 0);
+  context_.SetParameterValue("Target", "t1");
+  const OperationExecutionResult result = Run(R"(<serverOperation operation="StartJob"
+      pluginName="Vorlanset" commandForModuleID="12">
+    <params>
+      <param name="Size"/>
+      <param name="Pool" alwaysActual="true"/>
+      <param name="Target"/>
+      <param name="Mode" defaultValue="fast"/>
+    </params></serverOperation>)");
+  EXPECT_EQ(result.GetResultCode(), ServerOperation::kDone);
+  std::lock_guard<std::mutex> hold(lock_);
+  EXPECT_EQ(lastStartJob_.find("Size"), std::string::npos) << lastStartJob_;
+  for (const char* sent : {"Vorlanset", "p1", "t1", "fast", "12"}) {
+    EXPECT_NE(lastStartJob_.find(sent), std::string::npos) << sent << " in " << lastStartJob_;
+  }
+}
+
+TEST_F(ServerOperationAsyncTest, AReplyWithAnOperationIdIsFollowedToItsFinalState) {
+  constexpr const char* kJob = R"(<serverOperation operation="StartJob" pluginName="Vorlanset"
+      statusField="State" statusFieldCompleteValue="Completed">
+    <result><contextParams><param name="Job" valueFrom="OperationStatus"/></contextParams></result>
+  </serverOperation>)";
+  struct Case {
+    const char* status;
+    const char* canceled;
+    const char* exception;
+    int code;
+    std::string message;
+  } cases[] = {
+      {"0", "0", "0", ServerOperation::kDone, ""},
+      {"1", "1", "0", ServerOperation::kCancelled, "Operation cancelled"},
+      {"2", "0", "7", ServerOperation::kFailed, "Error Code 7"},
+      {"2", "0", "0", ServerOperation::kFailed, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    context_.SetParameterValue("Job", "");
+    Answer(ControlReply::Ok().Field("State", "Completed").Field("OperationId", "op-9"),
+           ControlReply::Ok()
+               .Field("OperationStatus", c.status)
+               .Field("OperationCanceled", c.canceled)
+               .Field("OperationExceptionNum", c.exception));
+    const OperationExecutionResult result = Run(kJob);
+    EXPECT_EQ(result.GetResultCode(), c.code) << "an operation id is never completed at once";
+    EXPECT_EQ(result.GetMessage(), c.message);
+    EXPECT_EQ(context_.GetParameterValue("Job"), c.code == ServerOperation::kDone ? "0" : "")
+        << "the context is filled from the wait's last reply";
+  }
+}
+
+TEST_F(ServerOperationAsyncTest, InteractiveRunsShowTheWaitDialogsForTheSendAndTheWait) {
+  ui::testing::TestApplication();
+  ui::testing::ModalScript script;
+  // Both dialogs are left to end by themselves, when the send and the wait are done.
+  script.AnswerDialog([](ui::Dialog&) {});
+  script.AnswerDialog([](ui::Dialog&) {});
+  Answer(ControlReply::Ok().Field("OperationId", "op-1"),
+         ControlReply::Ok().Field("OperationStatus", "0"));
+  const OperationExecutionResult result =
+      Run(R"(<serverOperation operation="StartJob" description="IDS_ADD_HOST_DIALOG_WAIT_TEXT"/>)", true);
+  EXPECT_EQ(result.GetResultCode(), ServerOperation::kDone) << result.GetMessage();
+  EXPECT_EQ(script.dialogs_shown(), (std::vector<int>{CWaitDlg::kTemplateId, CWaitDlg::kTemplateId}));
+}
+
+}  // namespace
