@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "foundation/memory/shared_ptr.h"
+#include "foundation/sync/critical_section.h"
+
+class BackupActions;
+class ConsolePage;
+class HostID;
+
+// The console's front controller: the one object through which the console's parts reach the
+// servers and each other. The application object owns it for the whole run; each console
+// plug-in receives it at initialisation. It guards exclusive access (a user operation against
+// a background refresh), reacts to lost connections, refreshes the servers the console shows,
+// and asks servers for their device names and performance counters.
+//
+// Any thread may call it; what must happen on the UI thread (reactions to a lost connection)
+// is carried there. The shell installs what the main window does (the server refresh, the
+// reaction to a lost connection, the current page) through the Set functions; without them the
+// controller's calls have no effect on any window.
+class ConsoleFrontController {
+ public:
+  // What the main window does when a server's connection failed: (server, reason, channel).
+  using ConnectionLostHandler = std::function<void(const HostID&, int, unsigned)>;
+  using HostsRefresh = std::function<void()>;
+
+  ConsoleFrontController();
+  ConsoleFrontController(const ConsoleFrontController&) = delete;
+  ConsoleFrontController& operator=(const ConsoleFrontController&) = delete;
+  virtual ~ConsoleFrontController();
+
+  // Sets the exclusive-access flag and returns true, or returns false when it was already set.
+  bool TryLockExclusiveAccess();
+  // Clears the exclusive-access flag.
+  void UnlockExclusiveAccess();
+  bool IsExclusiveAccessLocked() const;
+
+  // The reaction to a control command that failed on `server`'s connection (a facade result of
+  // 1): drops that channel's connection and hands the event to the main window's handler, on
+  // the UI thread when called from another one.
+  void OnHostLoseConnection(const HostID& server, int reason, unsigned channel);
+
+  // Updates and refreshes every server the console shows. Exceptions of the refresh reach the
+  // caller.
+  void RefreshAllHosts();
+
+  // The backup product's console actions; valid as long as the controller.
+  BackupActions& GetBackupActions();
+
+  // A copy of the page the main window shows; empty without a main window.
+  SharedPtr<ConsolePage> GetCurrentPage() const;
+  void SetCurrentPage(const SharedPtr<ConsolePage>& page);
+
+  // The highest number that follows `baseName` at the start of a device name on `server`
+  // (asked with "GetListDevice" on `channel`; the rest after the base name read as a number,
+  // 0 when it is none). 0 when no name begins with the base name or the command fails.
+  unsigned GetMaxDeviceNameNumber(const HostID& server, const std::string& baseName,
+                                  unsigned channel);
+
+  // Sends "getPerformanceCounters" to `server` and keeps the reply to itself; `output` is left
+  // as it is. Returns the facade's result (0 when a reply was parsed).
+  int GetPerformanceCounters(const HostID& server, std::string& output);
+
+  void SetConnectionLostHandler(ConnectionLostHandler handler);
+  void SetHostsRefresh(HostsRefresh refresh);
+
+ private:
+  mutable CriticalSection lock_;
+  bool exclusiveAccess_ = false;                  // guarded by lock_
+  SharedPtr<ConsolePage> currentPage_;            // guarded by lock_
+  ConnectionLostHandler connectionLostHandler_;   // guarded by lock_
+  HostsRefresh hostsRefresh_;                     // guarded by lock_
+  std::unique_ptr<BackupActions> backupActions_;
+};
+
+// The front controller of the running console: the one that the application object holds,
+// installed by it for its lifetime (null before and after). Parts that are not handed the
+// controller (generated device names, background tasks) reach it here. Any thread.
+ConsoleFrontController* GetFrontController();
+void SetFrontController(ConsoleFrontController* controller);

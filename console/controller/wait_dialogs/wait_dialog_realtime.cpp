@@ -1,0 +1,18 @@
+#include "console/controller/wait_dialogs/wait_dialog_realtime.h"
+
+#include "control_client/logs/wait_for_complete.h"
+
+CWaitDialogRealtime::CWaitDialogRealtime(ui::Window* parent, const HostID& host,
+                                         const std::string& pluginName,
+                                         const std::string& operation,
+                                         const std::string& moduleId, unsigned channel)
+    : RealtimeWaitDialog(parent),
+      wait_(new CLVWaitForComplete(host, pluginName, operation, moduleId, this, channel)) {
+  SetWait(wait_.get());
+}
+
+CWaitDialogRealtime::~CWaitDialogRealtime() = default;
+
+int CWaitDialogRealtime::GetExceptionNumber() const { return wait_->GetExceptionNumber(); }
+
+const CLVResponse& CWaitDialogRealtime::GetReply() const { return wait_->GetReply(); }
