@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,9 +14,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// Set in the child that runs in a network namespace of its own with ICMP sockets allowed.
-constexpr char kNamespaceVariable[] = "LUMIVANE_PING_NAMESPACE";
 
 class IcmpEcho : public ::testing::Test {
  protected:
@@ -58,9 +56,9 @@ TEST_F(IcmpEcho, LoopbackRepliesOrIsReportedUnknownWithAReason) {
   }
 }
 
-// Runs in the child below: ICMP sockets are allowed there, so loopback addresses answer.
-TEST_F(IcmpEcho, LoopbackAddressesReplyWhereIcmpSocketsAreAllowed) {
-  if (std::getenv(kNamespaceVariable) == nullptr) GTEST_SKIP() << "runs inside the namespace test";
+// Run only by the namespace test below (hence disabled in ordinary runs): ICMP sockets are
+// allowed there, so loopback addresses answer.
+TEST_F(IcmpEcho, DISABLED_LoopbackAddressesReplyWhereIcmpSocketsAreAllowed) {
   EXPECT_TRUE(IsComputerPing("127.0.0.1"));
   EXPECT_EQ(PingHost("127.3.2.1"), PingOutcome::kReplied);
   EXPECT_EQ(LogText().find("IsComputerPing"), std::string::npos) << LogText();
@@ -69,17 +67,22 @@ TEST_F(IcmpEcho, LoopbackAddressesReplyWhereIcmpSocketsAreAllowed) {
 // The echo itself, in a network namespace of this test's own (root only) in which the group of
 // the test may open ICMP datagram sockets; no traffic leaves the namespace's loopback.
 TEST(IcmpEchoNamespace, RealEchoRepliesOnLoopback) {
-  if (std::getenv(kNamespaceVariable) != nullptr) GTEST_SKIP() << "already inside";
   if (geteuid() != 0 || std::system("unshare --net true >/dev/null 2>&1") != 0) {
     GTEST_SKIP() << "network namespaces need root";
   }
   const std::string self = fs::read_symlink("/proc/self/exe").string();
   const std::string command =
-      std::string("unshare --net sh -c 'echo \"0 2147483647\" > /proc/sys/net/ipv4/ping_group_range"
-                  " && ip link set lo up && ") +
-      kNamespaceVariable + "=1 exec \"" + self +
-      "\" --gtest_filter=IcmpEcho.LoopbackAddressesReplyWhereIcmpSocketsAreAllowed' >/dev/null";
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+      "unshare --net sh -c 'echo \"0 2147483647\" > /proc/sys/net/ipv4/ping_group_range"
+      " && ip link set lo up && exec \"" + self +
+      "\" --gtest_also_run_disabled_tests"
+      " --gtest_filter=IcmpEcho.DISABLED_LoopbackAddressesReplyWhereIcmpSocketsAreAllowed' 2>&1";
+  FILE* child = popen(command.c_str(), "r");
+  ASSERT_NE(child, nullptr) << command;
+  std::string output;
+  char chunk[512];
+  while (std::fgets(chunk, sizeof(chunk), child) != nullptr) output += chunk;
+  EXPECT_EQ(pclose(child), 0) << output;
+  EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
 }
 
 }  // namespace
