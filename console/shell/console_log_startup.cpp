@@ -17,9 +17,11 @@ std::string ConsoleLogFileName(const os::CalendarTime& start) {
   return name;
 }
 
-void OpenConsoleLogAtStartup() {
+std::string OpenConsoleLogAtStartup() {
   const std::string name = ConsoleLogFileName(LocalCalendarOf(os::UtcNow()));
-  GetLogManager().Open(name, GetConfigurationManager().GetConsoleLogFolder(), true);
+  const std::string folder = GetConfigurationManager().GetConsoleLogFolder();
+  GetLogManager().Open(name, folder, true);
+  return folder + name;
 }
 
 void CloseConsoleLogAtExit() { ReleaseLogManager(); }

@@ -1,0 +1,107 @@
+#include "console/shell/job_manager.h"
+
+#include <atomic>
+#include <exception>
+#include <mutex>
+
+#include "console/controller/backup_actions.h"
+#include "console/controller/console_front_controller.h"
+#include "console/controller/console_page.h"
+#include "console/services/log_manager.h"
+#include "foundation/sync/critical_section_owner.h"
+#include "platform/os/sync.h"
+#include "platform/os/waitable.h"
+#include "platform/ui/window/window.h"
+
+struct JobManager::WorkerState {
+  std::atomic<bool> running{false};
+  os::Event wake{os::EventReset::kManual, false};
+};
+
+namespace {
+
+void RefreshOnce(const std::atomic<bool>& running) {
+  ConsoleFrontController* controller = GetFrontController();
+  if (controller == nullptr) return;
+  try {
+    controller->GetBackupActions().RefreshJobs();
+  } catch (const std::exception& error) {
+    GetLogManager().LogError(0, "JobManager>>the refresh of backup jobs failed: %s", error.what());
+  } catch (...) {
+    GetLogManager().LogError(0, "JobManager>>the refresh of backup jobs failed");
+  }
+  // A stop asked during the refresh ends the round here.
+  if (!running) return;
+  const SharedPtr<ConsolePage> page = controller->GetCurrentPage();
+  if (page.Get() == nullptr) return;
+  const ui::WindowHandle window = page->GetSafeHwnd();
+  if (window != 0 && ui::Window::IsWindow(window)) {
+    ui::Window::Post(window, JobManager::kPageRefreshMessage, 0, 0);
+  }
+}
+
+}  // namespace
+
+JobManager::JobManager() : state_(std::make_shared<WorkerState>()) {}
+
+JobManager::~JobManager() { Stop(); }
+
+void JobManager::Start() {
+  CCriticalSectionOwner hold(&lock_);
+  if (state_->running) return;
+  // A worker left to end on its own still holds the old state; this one starts afresh.
+  if (thread_.IsRunning()) state_ = std::make_shared<WorkerState>();
+  std::shared_ptr<WorkerState> state = state_;
+  state->wake.Reset();
+  state->running = true;
+  const os::ErrorCode started = thread_.Start(
+      [state]() -> uint32_t {
+        while (state->running) {
+          RefreshOnce(state->running);
+          os::WaitForOne(state->wake, kRefreshPeriodMs);
+        }
+        return 0;
+      },
+      {"job manager"});
+  if (started != os::kErrorSuccess) {
+    state->running = false;
+    GetLogManager().LogError(started, "JobManager::Start>>the worker thread did not start");
+  }
+}
+
+void JobManager::Stop() {
+  CCriticalSectionOwner hold(&lock_);
+  if (!state_->running) return;
+  state_->running = false;
+  state_->wake.Set();
+  if (thread_.Join(kStopWaitMs) != os::kWaitObject0) {
+    GetLogManager().LogError(0,
+                             "JobManager::Stop>>the worker did not end within %u ms; it is left to "
+                             "end on its own",
+                             kStopWaitMs);
+  }
+}
+
+bool JobManager::IsRunning() const {
+  CCriticalSectionOwner hold(&lock_);
+  return state_->running;
+}
+
+namespace {
+std::mutex g_managerLock;
+std::unique_ptr<JobManager> g_manager;
+}  // namespace
+
+JobManager& GetJobManager() {
+  std::lock_guard<std::mutex> hold(g_managerLock);
+  if (!g_manager) g_manager = std::make_unique<JobManager>();
+  return *g_manager;
+}
+
+void ReleaseJobManager() {
+  std::unique_ptr<JobManager> manager;
+  {
+    std::lock_guard<std::mutex> hold(g_managerLock);
+    manager = std::move(g_manager);
+  }
+}

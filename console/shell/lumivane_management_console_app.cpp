@@ -1,0 +1,27 @@
+#include "console/shell/lumivane_management_console_app.h"
+
+#include "console/shell/console_crash_filter.h"
+#include "console/shell/console_log_startup.h"
+#include "console/shell/job_manager.h"
+
+LumivaneManagementConsoleApp::LumivaneManagementConsoleApp(std::vector<std::string> arguments)
+    : ui::Application(std::move(arguments)) {
+  SetFrontController(&controller_);
+}
+
+LumivaneManagementConsoleApp::~LumivaneManagementConsoleApp() { SetFrontController(nullptr); }
+
+LumivaneManagementConsoleApp* LumivaneManagementConsoleApp::Current() {
+  return dynamic_cast<LumivaneManagementConsoleApp*>(ui::Application::Current());
+}
+
+bool LumivaneManagementConsoleApp::InitInstance() {
+  InstallConsoleCrashFilter(OpenConsoleLogAtStartup());
+  return true;
+}
+
+int LumivaneManagementConsoleApp::ExitInstance() {
+  ReleaseJobManager();
+  CloseConsoleLogAtExit();
+  return ui::Application::ExitInstance();
+}

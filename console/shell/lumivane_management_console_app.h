@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "console/controller/console_front_controller.h"
+#include "platform/ui/app/application.h"
+
+// The console's application object: one per process, made by the console's globals. It holds
+// the front controller, which it installs as the running controller for its lifetime. Its
+// start-up opens the console log and registers the crash filter; its exit releases the job
+// manager and the console log. UI thread (the thread that made it).
+class LumivaneManagementConsoleApp : public ui::Application {
+ public:
+  explicit LumivaneManagementConsoleApp(std::vector<std::string> arguments);
+  ~LumivaneManagementConsoleApp() override;
+
+  // The running application object, or null when the running application is none of these.
+  static LumivaneManagementConsoleApp* Current();
+
+  ConsoleFrontController& GetFrontController() { return controller_; }
+
+  // Opens the console log under the start time's name and registers the crash filter.
+  bool InitInstance() override;
+  // Releases the job manager, then the console log.
+  int ExitInstance() override;
+
+ private:
+  ConsoleFrontController controller_;
+};

@@ -1,0 +1,37 @@
+#include "foundation/network/name_resolution.h"
+
+#include <cctype>
+#include <vector>
+
+#include "platform/os/net.h"
+
+std::string ResolveHostAddress(std::string_view hostName) {
+  if (hostName.empty()) return {};
+  std::string upper(hostName);
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::vector<os::Ipv4Address> addresses;
+  if (os::ResolveIpv4(upper, &addresses) != os::kErrorSuccess || addresses.empty()) return {};
+  return os::FormatIpv4(addresses.back());
+}
+
+std::string ResolveHostName(std::string_view address) {
+  if (address.empty()) return {};
+  const auto parsed = os::ParseIpv4(address);
+  return parsed ? os::ReverseLookup(*parsed) : std::string();
+}
+
+std::string GetLocalAddress() {
+  for (os::Ipv4Address address : os::LocalHostAddresses()) {
+    std::string text = os::FormatIpv4(address);
+    if (text != "0.0.0.0" && text != "127.0.0.1") return text;
+  }
+  return {};
+}
+
+bool IsLocalAddress(std::string_view address) {
+  if (address.empty()) return false;
+  for (os::Ipv4Address local : os::LocalHostAddresses()) {
+    if (os::FormatIpv4(local) == address) return true;
+  }
+  return false;
+}

@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "console/services/log_manager.h"
+#include "foundation/network/icmp_echo.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class IcmpEcho : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() / ("icmp-echo-" + std::to_string(getpid()));
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    GetLogManager().Open("ping.log", folder_.string() + "/", false);
+  }
+  void TearDown() override {
+    ReleaseLogManager();
+    fs::remove_all(folder_);
+  }
+  std::string LogText() const {
+    std::ifstream file(folder_ / "ping.log", std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+  }
+  fs::path folder_;
+};
+
+TEST_F(IcmpEcho, AHostNameIsRefusedWithTheUsageLine) {
+  EXPECT_EQ(PingHost("localhost"), PingOutcome::kUnknown);
+  EXPECT_FALSE(IsComputerPing("255.255.255.255"));
+  const std::string log = LogText();
+  EXPECT_NE(log.find(">>IsComputerPing failed! usage localhost IP address"), std::string::npos) << log;
+}
+
+// Here the system may forbid ICMP sockets; then the answer is "unknown" and the log says why.
+TEST_F(IcmpEcho, LoopbackRepliesOrIsReportedUnknownWithAReason) {
+  const PingOutcome outcome = PingHost("127.0.0.1");
+  const std::string log = LogText();
+  if (outcome == PingOutcome::kReplied) {
+    EXPECT_EQ(log.find("IsComputerPing"), std::string::npos) << log;
+  } else {
+    EXPECT_EQ(outcome, PingOutcome::kUnknown);
+    EXPECT_NE(log.find(">>IsComputerPing failed! Unable to open handle."), std::string::npos) << log;
+    EXPECT_NE(log.find("whether 127.0.0.1 answers is unknown"), std::string::npos) << log;
+  }
+}
+
+// Run only by the namespace test below (hence disabled in ordinary runs): ICMP sockets are
+// allowed there, so loopback addresses answer.
+TEST_F(IcmpEcho, DISABLED_LoopbackAddressesReplyWhereIcmpSocketsAreAllowed) {
+  EXPECT_TRUE(IsComputerPing("127.0.0.1"));
+  EXPECT_EQ(PingHost("127.3.2.1"), PingOutcome::kReplied);
+  EXPECT_EQ(LogText().find("IsComputerPing"), std::string::npos) << LogText();
+}
+
+// The echo itself, in a network namespace of this test's own (root only) in which the group of
+// the test may open ICMP datagram sockets; no traffic leaves the namespace's loopback.
+TEST(IcmpEchoNamespace, RealEchoRepliesOnLoopback) {
+  if (geteuid() != 0 || std::system("unshare --net true >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "network namespaces need root";
+  }
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  const std::string command =
+      "unshare --net sh -c 'echo \"0 2147483647\" > /proc/sys/net/ipv4/ping_group_range"
+      " && ip link set lo up && exec \"" + self +
+      "\" --gtest_also_run_disabled_tests"
+      " --gtest_filter=IcmpEcho.DISABLED_LoopbackAddressesReplyWhereIcmpSocketsAreAllowed' 2>&1";
+  FILE* child = popen(command.c_str(), "r");
+  ASSERT_NE(child, nullptr) << command;
+  std::string output;
+  char chunk[512];
+  while (std::fgets(chunk, sizeof(chunk), child) != nullptr) output += chunk;
+  EXPECT_EQ(pclose(child), 0) << output;
+  EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
+}
+
+}  // namespace
