@@ -11,6 +11,7 @@
 #include "platform/os/windows_path.h"
 #include "platform/storage_service/config/service_config.h"
 #include "platform/storage_service/control/commands/control_store.h"
+#include "platform/storage_service/control/commands/event_log.h"
 #include "platform/storage_service/control/commands/service_commands.h"
 #include "platform/storage_service/control/control_listener.h"
 #include "platform/storage_service/iscsi/target_engine.h"
@@ -224,12 +225,16 @@ bool StorageNode::StartListeners(std::string* error) {
   control.log = [log](const std::string& line) { log->Write(ssc::kLogInfo, "control: %s", line.c_str()); };
   control_store_ = control::ControlStore::Open(settings_.data_folder, error);
   if (!control_store_) return false;
-  command_services_ = std::make_unique<control::CommandServices>(
-      control::CommandServices{*config_, *control_store_, settings_.data_folder});
+  ServiceCatalogue* catalogue = catalogue_.get();
+  command_services_ = std::make_unique<control::CommandServices>(control::CommandServices{
+      *config_, *control_store_, settings_.data_folder, host_.get(), [catalogue] { catalogue->Rebuild(); }});
   control::CommandTable table = control::MakeServiceCommandTable();
   control::AddServiceCommands(table, *command_services_);
   control_ = std::make_unique<control::ControlListener>(std::move(control), std::move(table));
-  return control_->Start(error);
+  if (!control_->Start(error)) return false;
+  control::RecordEvent(*command_services_, control::EventCode::kServiceStarted,
+                       control::EventSeverity::kInformation, "");
+  return true;
 }
 
 uint16_t StorageNode::control_port() const { return control_ ? control_->ControlPort() : 0; }
