@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "console/model/host_id.h"
 #include "control_client/command_builder.h"
@@ -20,6 +21,7 @@
 #include "control_client/logs/wait_for_get_log.h"
 #include "control_client/response.h"
 #include "platform/storage_service/control/commands/file_bytes.h"
+#include "platform/storage_service/e2e/tests/iscsi_session.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temporary_folder.h"
 
@@ -60,9 +62,11 @@ class DaemonFacadeTest : public ::testing::TestWithParam<Profile> {
         << error;
     const auto ready = daemon_.WaitForLine("ready ", kReadyTimeoutMs);
     ASSERT_TRUE(ready) << daemon_.output();
-    const auto at = ready->find("control=");
-    ASSERT_NE(at, std::string::npos) << *ready;
-    host_ = HostID("127.0.0.1", std::to_string(std::stoul(ready->substr(at + 8))));
+    const auto control = ready->find("control=");
+    const auto iscsi = ready->find("iscsi=");
+    ASSERT_TRUE(control != std::string::npos && iscsi != std::string::npos) << *ready;
+    host_ = HostID("127.0.0.1", std::to_string(std::stoul(ready->substr(control + 8))));
+    iscsiPort_ = static_cast<uint16_t>(std::stoul(ready->substr(iscsi + 6)));
     // The first start made the default login with a generated password in the data folder.
     std::string password = FileText(data_.Path("control_password"));
     while (!password.empty() && (password.back() == '\n' || password.back() == '\r')) password.pop_back();
@@ -102,7 +106,20 @@ class DaemonFacadeTest : public ::testing::TestWithParam<Profile> {
   test_support::TemporaryFolder data_{"daemon-facade"};
   test_support::ChildProcess daemon_;
   HostID host_;
+  uint16_t iscsiPort_ = 0;
 };
+
+// Whether an initiator logs in to the target with these CHAP credentials and reads its first
+// block, as the daemon serves it now.
+bool ServesTarget(uint16_t port, const std::string& chapName, const std::string& chapSecret) {
+  storage_service::e2e::IscsiSession session;
+  const storage_service::e2e::IscsiSession::Chap chap{chapName, chapSecret, "", ""};
+  std::string error;
+  std::vector<uint8_t> block;
+  return session.Connect(port, kTarget, "iqn.2026-12.local.lumivane:daemon-facade-initiator", &error,
+                         &chap) &&
+         session.Read(0, 512, &block);
+}
 
 TEST_P(DaemonFacadeTest, DeviceTargetAndChapLiveInTheProcessAcrossARestart) {
   CLVResponse response = Response();
@@ -138,9 +155,13 @@ TEST_P(DaemonFacadeTest, DeviceTargetAndChapLiveInTheProcessAcrossARestart) {
   const std::string permissionId = response.GetParam("Id");
   ASSERT_FALSE(permissionId.empty());
   ExpectListed("daemonuser");
+  // The running daemon serves what the commands made, with the CHAP they set.
+  EXPECT_TRUE(ServesTarget(iscsiPort_, "daemonuser", "daemonsecret12"));
+  EXPECT_FALSE(ServesTarget(iscsiPort_, "daemonuser", "wrongsecret12"));
 
   Restart();
   ExpectListed("daemonuser");
+  EXPECT_TRUE(ServesTarget(iscsiPort_, "daemonuser", "daemonsecret12"));
   if (Console()) {
     // The device's own description and control requests reach its plug-in in the new process.
     ASSERT_EQ(LumivaneFacade::GetDeviceInfo(host_, &response, kDevice), 0);
@@ -165,6 +186,7 @@ TEST_P(DaemonFacadeTest, DeviceTargetAndChapLiveInTheProcessAcrossARestart) {
   remove.AddParam("deviceID", kDevice);
   remove.AddParam("force", "yes");
   Send(remove, &response);
+  EXPECT_FALSE(ServesTarget(iscsiPort_, "daemonuser", "daemonsecret12"));
 
   Restart();
   ASSERT_EQ(LumivaneFacade::GetListDevice(host_, &response, 0), 0);

@@ -309,9 +309,20 @@ uint32_t StorageNode::RemoveTarget(std::string_view target_name, bool target_too
         }
       }
     }
-    if (service_data && record && !config_->RemoveDevice(device_name, &error)) failed(error);
+    if (service_data && record) {
+      if (!config_->RemoveDevice(device_name, &error)) {
+        failed(error);
+      } else if (command_services_) {
+        control::RecordEvent(*command_services_, control::EventCode::kDeviceRemoved,
+                             control::EventSeverity::kInformation, device_name);
+      }
+    }
   }
   catalogue_->Rebuild();
+  if (target_too && command_services_) {
+    control::RecordEvent(*command_services_, control::EventCode::kTargetRemoved,
+                         control::EventSeverity::kInformation, target->name);
+  }
   log_->Write(ssc::kLogInfo, "removed target '%s' (target %d, devices %d, data %d, records %d)",
               target->name.c_str(), target_too, devices, stored_data, service_data);
   return result;

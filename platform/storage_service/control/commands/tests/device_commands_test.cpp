@@ -173,7 +173,34 @@ TEST_F(DeviceCommandsTest, EventsAreAskedByDayOrAfterAnEvent) {
   EXPECT_EQ(Run("list -what:\"events\" -eventUID:\"x1\"").code, kStatusParameterError);
 }
 
-TEST(EventLogTest, KeepsTheNewestEventsAcrossAReopen) {
+// A device of another plug-in: its kind is the one its plug-in describes, its control requests
+// reach that plug-in with their parameters in order, and an answer larger than the host's
+// first buffer arrives whole after the plug-in named the length it needs.
+TEST_F(DeviceCommandsTest, RequestsReachAnyPluginByDeviceOrModuleName) {
+  std::string error;
+  ASSERT_TRUE(host_->LoadPlugin(std::string(LUMIVANE_BINARY_DIR) + "/lib/StandInPlugin.so", {}, &error))
+      << error;
+  ControlReply reply = Run("add m1 -module:\"standin\" -Partner:\"node2\"");
+  ASSERT_EQ(reply.code, kStatusOk) << reply.description;
+  EXPECT_EQ(FieldOf(reply, "DeviceType"), "StandIn_HA");
+  EXPECT_EQ(FieldOf(Run("list -what:\"devices\""), "DeviceType"), "StandIn_HA");
+  EXPECT_EQ(config_->Device("m1")->type, "StandIn");
+
+  reply = Run("control m1 -Echo:\"20000\" -Second:\"two\" -Third:\"\"");
+  ASSERT_EQ(reply.code, kStatusOk) << reply.description;
+  ASSERT_EQ(reply.fields.size(), 3u);
+  EXPECT_EQ(reply.fields[0].second, std::string(20000, 'x'));
+  EXPECT_EQ(reply.fields[1], (std::pair<std::string, std::string>{"Second", "two"}));
+  EXPECT_EQ(reply.fields[2], (std::pair<std::string, std::string>{"Third", ""}));
+  reply = Run("control StandIn -Echo:\"3\"");
+  EXPECT_EQ(FieldOf(reply, "Echo"), "xxx");
+  reply = Run("control m1 -GetDeviceInfoInXML:\"\"");
+  EXPECT_EQ(reply.xmlBody, "<response code=\"200\" ext_code=\"0\"><device_info><partner_nodes/></device_info></response>");
+  EXPECT_EQ(Run("remove m1 -force:no").code, kStatusOk);
+  EXPECT_FALSE(host_->FindDevice("m1"));
+}
+
+TEST(EventLogTest, KeepsOneLinePerEventAndTheNewestRowsAcrossAReopen) {
   os::testing::TempFolder data;
   std::string error;
   auto config = ServiceConfig::Open(data.path(), &error);
@@ -181,18 +208,22 @@ TEST(EventLogTest, KeepsTheNewestEventsAcrossAReopen) {
   for (int round = 0; round < 2; ++round) {
     auto store = ControlStore::Open(data.path(), &error);
     ASSERT_TRUE(store) << error;
-    CommandServices services{*config, *store, data.path(), nullptr, {}};
-    for (std::size_t i = 0; i < kMaxEvents / 2 + 10; ++i) {
-      RecordEvent(services, EventCode::kDeviceRemoved, EventSeverity::kInformation, "line\r\nbreak");
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(store->AppendNumbered("rows", "rows", {"r"}, 4, &error), std::to_string(round * 3 + i + 1));
     }
+    CommandServices services{*config, *store, data.path(), nullptr, {}};
+    RecordEvent(services, EventCode::kDeviceRemoved, EventSeverity::kInformation, "line\r\nbreak");
   }
   auto store = ControlStore::Open(data.path(), &error);
   ASSERT_TRUE(store) << error;
-  const auto rows = store->Rows("events");
-  ASSERT_EQ(rows.size(), kMaxEvents);
-  EXPECT_EQ(rows.front()[0], "21");
-  EXPECT_EQ(rows.back()[0], std::to_string(kMaxEvents + 20));
-  EXPECT_EQ(rows.back()[4], "line  break");
+  const auto rows = store->Rows("rows");
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows.front(), (ControlStore::Row{"3", "r"}));
+  EXPECT_EQ(rows.back(), (ControlStore::Row{"6", "r"}));
+  const auto events = store->Rows("events");
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events.back()[0], "2");
+  EXPECT_EQ(events.back()[4], "line  break");
 }
 
 }  // namespace
