@@ -29,6 +29,7 @@ namespace {
 
 constexpr char kTarget[] = "iqn.2026-12.local.lumivane:daemon-facade";
 constexpr char kDevice[] = "imagefile1";
+constexpr char kInitiator[] = "iqn.2026-12.local.lumivane:daemon-facade-initiator";
 constexpr char kImage[] = "C:\\daemon-facade.img";
 constexpr uint32_t kReadyTimeoutMs = 30000;
 
@@ -116,8 +117,7 @@ bool ServesTarget(uint16_t port, const std::string& chapName, const std::string&
   const storage_service::e2e::IscsiSession::Chap chap{chapName, chapSecret, "", ""};
   std::string error;
   std::vector<uint8_t> block;
-  return session.Connect(port, kTarget, "iqn.2026-12.local.lumivane:daemon-facade-initiator", &error,
-                         &chap) &&
+  return session.Connect(port, kTarget, kInitiator, &error, &chap) &&
          session.Read(0, 512, &block);
 }
 
@@ -158,6 +158,20 @@ TEST_P(DaemonFacadeTest, DeviceTargetAndChapLiveInTheProcessAcrossARestart) {
   // The running daemon serves what the commands made, with the CHAP they set.
   EXPECT_TRUE(ServesTarget(iscsiPort_, "daemonuser", "daemonsecret12"));
   EXPECT_FALSE(ServesTarget(iscsiPort_, "daemonuser", "wrongsecret12"));
+  {
+    // A logged-in initiator shows in the target's statistic, its reads in the counters.
+    storage_service::e2e::IscsiSession session;
+    const storage_service::e2e::IscsiSession::Chap chap{"daemonuser", "daemonsecret12", "", ""};
+    std::string error;
+    ASSERT_TRUE(session.Connect(iscsiPort_, kTarget, kInitiator, &error, &chap)) << error;
+    ASSERT_EQ(LumivaneFacade::GetTargetStatistic(host_, &response, kTarget), 0);
+    EXPECT_EQ(response.GetParam("InitiatorName"), kInitiator) << response.GetXmlText();
+    if (Console()) {
+      ASSERT_EQ(LumivaneFacade::GetPerformanceCounters(host_, &response, 3, 0), 0);
+      ASSERT_TRUE(response.IsOK()) << response.GetDescription();
+      EXPECT_GE(std::stoull(response.GetParam("Value")), 512u) << "the first login read a block";
+    }
+  }
 
   Restart();
   ExpectListed("daemonuser");

@@ -19,5 +19,8 @@ ControlReply ListPermissions(CommandServices& services);
 ControlReply ListAccessRules(CommandServices& services);
 ControlReply ListEventActions(CommandServices& services);
 ControlReply ListServerInformation(CommandServices& services);
+// Of the statistic commands' file.
+ControlReply TargetStatistic(CommandServices& services, const CommandLine& line);
+ControlReply PerformanceCounters(CommandServices& services, const CommandLine& line);
 
 }  // namespace storage_service::control

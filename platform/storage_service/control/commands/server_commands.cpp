@@ -84,6 +84,8 @@ ControlReply List(CommandServices& services, const CommandLine& line) {
   if (what == "events") return ListEvents(services, line);
   if (what == "eventactions") return ListEventActions(services);
   if (what == "serverinfo") return ListServerInformation(services);
+  if (what == "targetstatistic") return TargetStatistic(services, line);
+  if (what == "PerformanceCounters") return PerformanceCounters(services, line);
   return NotSupported("The list of '" + what + "'");
 }
 

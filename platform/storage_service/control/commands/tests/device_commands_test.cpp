@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "foundation/crypto/base64_0b.h"
 #include "foundation/crypto/crypto_provider.h"
 #include "platform/os/clock.h"
 #include "platform/os/file_system.h"
@@ -100,6 +101,23 @@ TEST_F(DeviceCommandsTest, AnImageDeviceIsMadeDescribedControlledAndRemoved) {
   EXPECT_EQ(FieldOf(reply, "Extend"), "Completed");
   reply = Run("control d1 -GetDeviceInfo:\"\"");
   EXPECT_EQ(FieldOf(reply, "Size"), std::to_string(6 << 20));
+  // The counters list what they count; a sample of one carries the time asked for.
+  reply = Run("list -what:\"PerformanceCounters\"");
+  ASSERT_EQ(reply.code, kStatusOk) << reply.description;
+  std::vector<uint8_t> list(64);
+  list.resize(Base64Decode0b(FieldOf(reply, "Counters"), list.data(), list.size()));
+  ASSERT_GT(list.size(), 11u);
+  EXPECT_EQ(list[0], 1);
+  EXPECT_EQ(std::string(list.begin() + 11, list.begin() + 11 + list[9]), "Read commands");
+  reply = Run("list -what:\"PerformanceCounters\" -params:\"-id:4-time:40\"");
+  EXPECT_EQ(FieldOf(reply, "Value"), "0") << "no initiator wrote yet";
+  std::vector<uint8_t> sample(16);
+  sample.resize(Base64Decode0b(FieldOf(reply, "Sample"), sample.data(), sample.size()));
+  EXPECT_EQ(sample, (std::vector<uint8_t>{1, 40, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(Run("list -what:\"PerformanceCounters\" -params:\"-id:9-time:0\"").code, 201);
+  reply = Run(std::string("list -what:\"targetstatistic\" -target:\"") + kTarget + "\"");
+  EXPECT_EQ(FieldOf(reply, "TargetName"), kTarget);
+  EXPECT_EQ(FieldOf(reply, "InitiatorName"), "<none>") << "no initiator is logged in";
   reply = Run("control d1 -GetDeviceInfoInXML:\"\"");
   ASSERT_EQ(reply.code, kStatusOk);
   EXPECT_NE(reply.xmlBody.find("<device_info>"), std::string::npos) << reply.xmlBody;
