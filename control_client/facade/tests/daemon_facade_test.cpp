@@ -15,12 +15,10 @@
 #include "control_client/command_transform.h"
 #include "control_client/facade/facade.h"
 #include "control_client/facade/facade_commands.h"
+#include "control_client/facade/tests/service_log_check.h"
 #include "control_client/logs/dialog_realtime.h"
-#include "control_client/logs/logs_info.h"
-#include "control_client/logs/server_logs_receiver.h"
 #include "control_client/logs/wait_for_get_log.h"
 #include "control_client/response.h"
-#include "platform/storage_service/control/commands/file_bytes.h"
 #include "platform/storage_service/e2e/tests/iscsi_session.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temporary_folder.h"
@@ -32,12 +30,6 @@ constexpr char kDevice[] = "imagefile1";
 constexpr char kInitiator[] = "iqn.2026-12.local.lumivane:daemon-facade-initiator";
 constexpr char kImage[] = "C:\\daemon-facade.img";
 constexpr uint32_t kReadyTimeoutMs = 30000;
-
-std::string FileText(const std::string& path, uint64_t length = UINT64_MAX) {
-  std::string text;
-  EXPECT_EQ(storage_service::control::ReadFileBytes(path, 0, length, &text), os::kErrorSuccess) << path;
-  return text;
-}
 
 class DaemonFacadeTest : public ::testing::TestWithParam<Profile> {
  protected:
@@ -212,22 +204,7 @@ TEST_P(DaemonFacadeTest, DeviceTargetAndChapLiveInTheProcessAcrossARestart) {
 
 TEST_P(DaemonFacadeTest, TheServiceLogDownloadsByteForByte) {
   if (!Console()) GTEST_SKIP() << "the automation library's facade downloads no logs";
-  CLVResponse response = Response();
-  ASSERT_EQ(LumivaneFacade::GetLogList(host_, &response), 0);
-  ASSERT_TRUE(response.IsOK());
-  EXPECT_NE(response.GetXmlText().find("<LogFilename>service.log</LogFilename>"), std::string::npos)
-      << response.GetXmlText();
-  // The daemon keeps writing its log: each download is the file as it stood when it was read,
-  // so it is the start of the file as it stands afterwards.
-  SharedPtr<LVLog> entry(new LVLog);
-  entry->fileName = "service.log";
-  SharedPtr<ServerLogsReceiver> receiver(new ServerLogsReceiver(
-      host_, entry, false, data_.Path("console/"), logs::LogKind::kService));
-  ASSERT_EQ(LumivaneFacade::GetLog(host_, &response, "service.log", 0, receiver), 0);
-  ASSERT_TRUE(response.IsOK()) << response.GetDescription();
-  const std::string downloaded = FileText(entry->localPath);
-  ASSERT_FALSE(downloaded.empty());
-  EXPECT_EQ(downloaded, FileText(data_.Path("logs/service.log"), downloaded.size()));
+  ExpectServiceLogDownloads(host_, data_.path(), data_.Path("console/"));
 
   // The console's wait download of the current log, whose last line has no empty line after it.
   CLVWaitForGetLog wait(host_, nullptr, data_.Path("waits/"));
