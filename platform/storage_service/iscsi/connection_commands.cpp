@@ -14,6 +14,8 @@ namespace {
 constexpr size_t kTaskLimit = 4096;
 // Data-In PDUs gathered before they are handed to the writer.
 constexpr size_t kDataInBatch = 32;
+// The iSCSI condition of data lost on the way (ABORTED COMMAND, PROTOCOL SERVICE CRC ERROR).
+constexpr ssc::SenseCode kSenseProtocolServiceCrcError{ssc::kSenseAbortedCommand, 0x47, 0x05};
 
 // The CDB length its operation code's group gives.
 size_t CdbLength(uint8_t opcode) {
@@ -235,6 +237,19 @@ bool Connection::HandleDataOut(const Pdu& pdu) {
                                    std::to_string(data_sn) + ")");
     return false;
   };
+  // A DataSN out of order means that an earlier Data-Out of the sequence was lost. Without
+  // recovery R2Ts (error recovery level 0) the task ends with a CRC error once the data in
+  // flight for it has arrived; the session goes on.
+  auto check_sequence = [&](uint32_t expected_data_sn) {
+    if (data_sn == expected_data_sn || task->refusal_) return;
+    Log(LogSeverity::kWarning, "iSCSI connection from " + peer_address_ +
+                                   ": Data-Out out of sequence (task tag " +
+                                   std::to_string(task_tag) + ", DataSN " +
+                                   std::to_string(data_sn) + " where " +
+                                   std::to_string(expected_data_sn) +
+                                   " was due); the command fails with a CRC error");
+    task->refusal_ = kSenseProtocolServiceCrcError;
+  };
   auto read = [&] {
     return task->refusal_ ? SkipData(pdu) : ReadData(pdu, task->buffer_.data() + offset);
   };
@@ -242,7 +257,7 @@ bool Connection::HandleDataOut(const Pdu& pdu) {
   if (transfer_tag == kReservedTag) {
     if (offset != task->received_ || uint64_t(offset) + length > task->unsolicited_end_)
       return protocol_error("outside the unsolicited burst");
-    if (data_sn != task->next_unsolicited_data_sn_) return protocol_error("out of sequence");
+    check_sequence(task->next_unsolicited_data_sn_);
     if (!read()) return false;
     task->received_ += length;
     ++task->next_unsolicited_data_sn_;
@@ -260,7 +275,7 @@ bool Connection::HandleDataOut(const Pdu& pdu) {
   }
   if (!burst || uint64_t(offset) + length > burst->end)
     return protocol_error("outside the requested burst");
-  if (data_sn != burst->next_data_sn) return protocol_error("out of sequence");
+  check_sequence(burst->next_data_sn);
   if (!read()) return false;
   burst->next_offset += length;
   ++burst->next_data_sn;
@@ -268,7 +283,9 @@ bool Connection::HandleDataOut(const Pdu& pdu) {
   if (final) {
     if (burst->next_offset != burst->end) return protocol_error("ends its burst early");
     *burst = task->bursts_[--task->burst_count_];
-    if (task->received_ == task->command_.expected_length) {
+    if (task->refusal_) {
+      if (task->burst_count_ == 0) StartDataPhase(*task);  // answers with the refusal
+    } else if (task->received_ == task->command_.expected_length) {
       Dispatch(*task);
     } else {
       SendReadyToTransfer(*task);

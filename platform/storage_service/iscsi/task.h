@@ -80,7 +80,8 @@ class Task final : public ScsiTask {
   uint32_t next_r2t_sn_ = 0;
   std::array<Burst, kMaxOutstandingR2tLimit> bursts_{};
   uint32_t burst_count_ = 0;
-  // A refusal decided before the data phase (the data is read and dropped).
+  // Why the task fails once its data is in, decided before or during the data phase (the data
+  // from then on is read and dropped).
   std::optional<ssc::SenseCode> refusal_;
 
   // Shared state (connection's task lock).

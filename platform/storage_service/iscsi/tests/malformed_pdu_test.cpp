@@ -10,25 +10,6 @@ namespace {
 
 using namespace std::string_literals;
 
-Header CommandHeader(uint8_t opcode, uint32_t cmd_sn) {
-  Header h{};
-  h[bhs::kOpcode] = opcode;
-  h[bhs::kFlags] = bhs::kFinalBit;
-  Store32(h.data() + bhs::kInitiatorTaskTag, 7);
-  Store32(h.data() + scsi_command::kCmdSn, cmd_sn);
-  return h;
-}
-
-// WRITE(10) of `blocks` blocks at LBA 0.
-Header WriteHeader(uint32_t expected_length, uint16_t blocks) {
-  Header h = CommandHeader(uint8_t(Opcode::kScsiCommand), 1);  // the login took no number
-  h[bhs::kFlags] |= scsi_command::kWriteBit;
-  Store32(h.data() + scsi_command::kExpectedDataTransferLength, expected_length);
-  h[scsi_command::kCdb] = 0x2a;
-  Store16(h.data() + scsi_command::kCdb + 7, blocks);
-  return h;
-}
-
 enum class Outcome {
   kClosed,           // the connection ends without an answer
   kLoginRefused,     // a Login Response with the status, then the end

@@ -139,6 +139,27 @@ inline std::string LoginText(const std::string& target, const std::string& extra
          "\0SessionType=Normal\0"s + extra;
 }
 
+// A request with the Final bit, initiator task tag 7 and `cmd_sn`.
+inline Header CommandHeader(uint8_t opcode, uint32_t cmd_sn) {
+  Header h{};
+  h[bhs::kOpcode] = opcode;
+  h[bhs::kFlags] = bhs::kFinalBit;
+  Store32(h.data() + bhs::kInitiatorTaskTag, 7);
+  Store32(h.data() + scsi_command::kCmdSn, cmd_sn);
+  return h;
+}
+
+// WRITE(10) of `blocks` blocks at LBA 0, the first command after LoginHeader's login (which
+// took no command number).
+inline Header WriteHeader(uint32_t expected_length, uint16_t blocks) {
+  Header h = CommandHeader(uint8_t(Opcode::kScsiCommand), 1);
+  h[bhs::kFlags] |= scsi_command::kWriteBit;
+  Store32(h.data() + scsi_command::kExpectedDataTransferLength, expected_length);
+  h[scsi_command::kCdb] = 0x2a;
+  Store16(h.data() + scsi_command::kCdb + 7, blocks);
+  return h;
+}
+
 inline uint16_t LoginStatusOf(const Header& response) {
   return uint16_t(response[login::kStatusClass] << 8 | response[login::kStatusDetail]);
 }
