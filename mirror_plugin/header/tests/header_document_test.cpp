@@ -246,7 +246,7 @@ TEST_F(HeaderDocumentTest, TaskListsLinksAndCopies) {
 }
 
 TEST_F(HeaderDocumentTest, BinaryHeadersAreUpgradedAndConvertedToXml) {
-  for (const uint16_t minor : {uint16_t{3}, uint16_t{1}}) {
+  for (const uint16_t minor : {uint16_t{3}, uint16_t{1}, uint16_t{0}}) {
     LVDSK_HEADER* block = testing::MakeMirrorHeader(2, minor);
     ASSERT_NE(block, nullptr);
     ASSERT_TRUE(testing::SetLink(block, 1, kParamDataLinks, 0, "127.1.0.2", 3260, 1));
@@ -271,7 +271,7 @@ TEST_F(HeaderDocumentTest, BinaryHeadersAreUpgradedAndConvertedToXml) {
     HeaderNodeList nodes, systems;
     ASSERT_EQ(document.ListNodes(nodes, true), 0);
     ASSERT_EQ(document.ListSystemStorages(systems), 0);
-    // A 1.1 header loses its image 1 in the upgrade.
+    // An older header has one image fewer after the upgrade (1.0 keeps images 0 and 1).
     const size_t images = minor == 3 ? 3 : 2;
     EXPECT_EQ(nodes.size(), images);
     EXPECT_EQ(systems.size(), images);
