@@ -8,40 +8,14 @@ namespace {
 
 constexpr uint32_t kUnknownRevision = 1638;
 
-struct Place {
-  uint32_t type;
-  uint32_t custom_size;  // 0: a scalar
-  uint64_t value = 0;
-};
-
-// Lays out the image's parameter places in the order given (custom ones start without data).
-bool LayOut(LVDSK_HEADER** block, LVDSK_IMAGE* image_or_null, uint32_t index,
-            std::initializer_list<Place> places) {
-  uint32_t at = 0;
-  for (const Place& place : places) {
-    LVDSK_IMAGE* image = image_or_null != nullptr ? DiskHeader_ImageAt(*block, index) : nullptr;
-    LVDSK_PARAMETER* record = image != nullptr ? ImageDescriptor_ParameterAt(*block, image, at)
-                                               : DiskHeader_ParameterAt(*block, at);
-    const uint32_t result =
-        place.custom_size == 0
-            ? DiskParameter_InitScalar(*block, image, record, place.type, &place.value)
-            : DiskParameter_InitCustom(block, image, record, place.type, nullptr, 0,
-                                       place.custom_size);
-    if (result != 0) return false;
-    ++at;
-  }
-  return true;
-}
-
 bool LayOutImage(LVDSK_HEADER** block, uint32_t index, uint32_t sector_size) {
   const bool device = index == 0;
   if (ImageDescriptor_Init(block, DiskHeader_ImageAt(*block, index), kImageTypeDisk, sector_size,
                            0, "", device ? 11 : 14) != 0) {
     return false;
   }
-  LVDSK_IMAGE* image = DiskHeader_ImageAt(*block, index);
   if (device) {
-    return LayOut(block, image, index,
+    return InitDiskParameters(block, index,
                   {{kParamNodeType, 0, 1},
                    {kParamNodeFlags, 0},
                    {kParamPriority, 0},
@@ -54,7 +28,7 @@ bool LayOutImage(LVDSK_HEADER** block, uint32_t index, uint32_t sector_size) {
                    {kParamSyncTrafficShare, 0, 50},
                    {kParamLastSyncSnapshot, 0}});
   }
-  return LayOut(block, image, index,
+  return InitDiskParameters(block, index,
                 {{kParamNodeType, 0, 1},
                  {kParamNodeFlags, 0},
                  {kParamPriority, 0},
@@ -72,6 +46,24 @@ bool LayOutImage(LVDSK_HEADER** block, uint32_t index, uint32_t sector_size) {
 }
 
 }  // namespace
+
+bool InitDiskParameters(LVDSK_HEADER** block, uint32_t index,
+                        std::initializer_list<DiskParameterPlace> places) {
+  uint32_t at = 0;
+  for (const DiskParameterPlace& place : places) {
+    LVDSK_IMAGE* image = index == UINT32_MAX ? nullptr : DiskHeader_ImageAt(*block, index);
+    LVDSK_PARAMETER* record = image != nullptr ? ImageDescriptor_ParameterAt(*block, image, at)
+                                               : DiskHeader_ParameterAt(*block, at);
+    const uint32_t result =
+        place.custom_size == 0
+            ? DiskParameter_InitScalar(*block, image, record, place.type, &place.value)
+            : DiskParameter_InitCustom(block, image, record, place.type, nullptr, 0,
+                                       place.custom_size);
+    if (result != 0) return false;
+    ++at;
+  }
+  return true;
+}
 
 bool DiskHeaderNeedsUpgrade(const LVDSK_HEADER* block) {
   return block != nullptr && (block->major_version < 1 ||
@@ -93,7 +85,7 @@ LVDSK_HEADER* UpgradeDiskHeader(LVDSK_HEADER* old_block, uint32_t* error) {
   }
   block->major_version = 1;
   block->minor_version = 3;
-  bool laid_out = LayOut(&block, nullptr, 0,
+  bool laid_out = InitDiskParameters(&block, UINT32_MAX,
                          {{kParamActivity, 0}, {kParamReserved21, 4096}, {kParamReserved20, 65536}});
   for (uint32_t i = 0; laid_out && i < images; ++i) {
     laid_out = LayOutImage(&block, i, old_block->sector_size);

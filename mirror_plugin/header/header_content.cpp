@@ -1,6 +1,5 @@
 // The compound operations of the header document that add nodes and storages with their first
 // settings, copy a whole header into another document and convert a binary header to XML.
-#include <algorithm>
 #include <vector>
 
 #include "mirror_plugin/header/header_document.h"
@@ -17,41 +16,13 @@ bool HasLun(int32_t type) {
   return type == kStorageTypeRemote || type == kStorageTypeDevice || type == 9;
 }
 
-// Takes a half-made element out again when the scope ends without Commit.
-class UndoAdd {
- public:
-  explicit UndoAdd(HeaderNodeRef& element) : element_(element) {}
-  ~UndoAdd() {
-    if (!committed_ && !element_.empty()) {
-      const int error = errno;
-      element_.Remove();
-      errno = error;
-    }
-  }
-  UndoAdd(const UndoAdd&) = delete;
-  UndoAdd& operator=(const UndoAdd&) = delete;
-  void Commit() { committed_ = true; }
-
- private:
-  HeaderNodeRef& element_;
-  bool committed_ = false;
-};
-
 // Gives `self` the smallest identifier that none of `siblings` (listed before `self` was
 // added) carries.
 int AssignLowestFreeId(HeaderNodeRef& self, HeaderNodeList& siblings) {
   std::vector<uint32_t> ids;
   for (HeaderNodeRef& sibling : siblings) ids.push_back(sibling.GetUInt());
-  std::sort(ids.begin(), ids.end());
-  uint32_t candidate = 0;
-  for (uint32_t taken : ids) {
-    if (taken > candidate) break;
-    if (taken == candidate) {
-      if (candidate == 0xFFFFFFFFu) return FailWith(errno_value::kRange);
-      ++candidate;
-    }
-  }
-  return self.SetId(candidate);
+  uint32_t id = 0;
+  return LowestFreeId(std::move(ids), &id) == 0 ? self.SetId(id) : -1;
 }
 
 HeaderNodeRef Empty(int error) {
@@ -71,7 +42,7 @@ HeaderNodeRef HeaderDocument::AddNode(const char* name, HeaderNodeRef* storage, 
   if (ListNodes(existing, true) != 0) return HeaderNodeRef();
   HeaderNodeRef node = Reference(store_->AddNode(), true);
   if (node.empty()) return node;
-  UndoAdd undo(node);
+  RemoveUnlessCommitted undo(node);
   if (AssignLowestFreeId(node, existing) != 0 || node.SetName(name) != 0 ||
       node.SetShut(false) != 0 || node.SetNodeActive(true) != 0 ||
       (flags != 0 && node.SetNodeFlags(flags) != 0)) {
@@ -91,7 +62,7 @@ HeaderNodeRef HeaderDocument::AddDeviceStorage(const char* name, uint16_t lun, u
   if (ListDeviceStorages(existing, true) != 0) return HeaderNodeRef();
   HeaderNodeRef storage = Reference(store_->AddDeviceStorage(), true);
   if (storage.empty()) return storage;
-  UndoAdd undo(storage);
+  RemoveUnlessCommitted undo(storage);
   if (AssignLowestFreeId(storage, existing) != 0 || storage.SetType(kStorageTypeDevice) != 0) {
     return HeaderNodeRef();
   }
@@ -115,7 +86,7 @@ HeaderNodeRef HeaderDocument::AddSystemStorage(int32_t type, const char* name, u
   if (ListSystemStorages(existing, -1, true) != 0) return HeaderNodeRef();
   HeaderNodeRef storage = Reference(store_->AddSystemStorage(), deferred);
   if (storage.empty()) return storage;
-  UndoAdd undo(storage);
+  RemoveUnlessCommitted undo(storage);
   if (AssignLowestFreeId(storage, existing) != 0 || storage.SetName(name) != 0 ||
       storage.SetType(type) != 0 || (size != 0 && storage.SetSize(size) != 0) ||
       (offset != 0 && storage.SetOffset(offset) != 0)) {

@@ -28,25 +28,14 @@ int Collect(HeaderNodeRef& source, HeaderNodeList& list, Enumerate enumerate) {
   return 0;
 }
 
-// The smallest identifier that no element of `siblings` carries: 0 / -1 (ERANGE when every
-// identifier is taken).
-int LowestFreeId(const HeaderElementList& siblings, uint32_t* id) {
+// The smallest identifier that no element of `siblings` carries.
+int LowestFreeIdOf(const HeaderElementList& siblings, uint32_t* id) {
   std::vector<uint32_t> ids;
   ids.reserve(siblings.size());
   for (size_t i = 0; i < siblings.size(); ++i) {
     if (auto* element = dynamic_cast<HeaderElement*>(siblings.at(i))) ids.push_back(element->GetId());
   }
-  std::sort(ids.begin(), ids.end());
-  uint32_t candidate = 0;
-  for (uint32_t taken : ids) {
-    if (taken > candidate) break;
-    if (taken == candidate) {
-      if (candidate == 0xFFFFFFFFu) return FailWith(errno_value::kRange);
-      ++candidate;
-    }
-  }
-  *id = candidate;
-  return 0;
+  return LowestFreeId(std::move(ids), id);
 }
 
 // Numbers the new child, fills it and saves unless deferred; any failure takes it out again.
@@ -55,7 +44,7 @@ HeaderNodeRef Finish(HeaderNodeRef& parent, const HeaderElementList& siblings,
                      std::unique_ptr<HeaderElement> child, Fill fill) {
   if (!child) return HeaderNodeRef();
   uint32_t id = 0;
-  if (LowestFreeId(siblings, &id) != 0 || child->SetId(id) != 0 || fill(*child) != 0 ||
+  if (LowestFreeIdOf(siblings, &id) != 0 || child->SetId(id) != 0 || fill(*child) != 0 ||
       parent.SaveUnlessDeferred() != 0) {
     const int error = errno;
     child->Remove();
@@ -93,6 +82,20 @@ void SkipOne(const char** at, const char* end) {
 }
 
 }  // namespace
+
+int LowestFreeId(std::vector<uint32_t> ids, uint32_t* id) {
+  std::sort(ids.begin(), ids.end());
+  uint32_t candidate = 0;
+  for (uint32_t taken : ids) {
+    if (taken > candidate) break;
+    if (taken == candidate) {
+      if (candidate == 0xFFFFFFFFu) return FailWith(errno_value::kRange);
+      ++candidate;
+    }
+  }
+  *id = candidate;
+  return 0;
+}
 
 int HeaderNodeRef::ListParameters(HeaderNodeList& list) {
   return Collect<HeaderElement>(*this, list, [](HeaderElement& e, HeaderElementList& found) {

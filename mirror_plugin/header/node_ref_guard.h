@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cerrno>
+#include <cstdint>
+#include <vector>
 
 #include "mirror_plugin/header/header_document.h"
 #include "mirror_plugin/header/header_node_ref.h"
@@ -67,5 +69,29 @@ inline HeaderNodeRef ChildOf(const HeaderNodeRef& parent, std::unique_ptr<Header
   if (!object) return HeaderNodeRef();
   return parent.Derive(std::move(object));
 }
+
+// The smallest identifier that `ids` does not hold: 0 / -1 (ERANGE when all are taken).
+int LowestFreeId(std::vector<uint32_t> ids, uint32_t* id);
+
+// Takes an element added earlier out of its document again, unless committed before the scope
+// ends; errno is kept.
+class RemoveUnlessCommitted {
+ public:
+  explicit RemoveUnlessCommitted(HeaderNodeRef& element) : element_(element) {}
+  ~RemoveUnlessCommitted() {
+    if (!committed_ && !element_.empty()) {
+      const int error = errno;
+      element_.Remove();
+      errno = error;
+    }
+  }
+  RemoveUnlessCommitted(const RemoveUnlessCommitted&) = delete;
+  RemoveUnlessCommitted& operator=(const RemoveUnlessCommitted&) = delete;
+  void Commit() { committed_ = true; }
+
+ private:
+  HeaderNodeRef& element_;
+  bool committed_ = false;
+};
 
 }  // namespace duplane

@@ -6,6 +6,7 @@
 
 #include "mirror_plugin/header/header_document.h"
 #include "mirror_plugin/header/header_enums.h"
+#include "mirror_plugin/header/node_ref_guard.h"
 #include "mirror_plugin/header/partner_info.h"
 #include "platform/os/error.h"
 
@@ -15,22 +16,6 @@ namespace {
 using Hold = CountingCriticalSectionGuard;
 constexpr uint32_t kFailed = os::kErrorFunctionFailed;  // 1627
 constexpr uint32_t kNoDeviceStorage = 4306;
-
-// Removes an element added earlier unless the scope was committed.
-class Undo {
- public:
-  explicit Undo(HeaderNodeRef& element) : element_(element) {}
-  ~Undo() {
-    if (!committed_ && !element_.empty()) element_.Remove();
-  }
-  Undo(const Undo&) = delete;
-  Undo& operator=(const Undo&) = delete;
-  void Commit() { committed_ = true; }
-
- private:
-  HeaderNodeRef& element_;
-  bool committed_ = false;
-};
 
 Ipv4Endpoint Endpoint(const char* address, uint16_t port) {
   Ipv4Endpoint endpoint{};
@@ -77,7 +62,7 @@ uint32_t HeaderDocument::AddReplicaMapping(HeaderNodeRef& node, HeaderNodeRef* s
   }
   HeaderNodeRef service = device.AddReplicationService();
   if (service.empty()) return kFailed;
-  Undo undo(service);
+  RemoveUnlessCommitted undo(service);
   HeaderNodeRef snapshots_ref =
       snapshots != nullptr ? service.AddStorageRef(*snapshots) : HeaderNodeRef();
   if (snapshots_ref.empty() || service.GetOrAddChild("mapping").SetFlag(mapping) != 0 ||
@@ -103,7 +88,7 @@ uint32_t HeaderDocument::AddPartnerNode(uint32_t sessions, const Lv_Partner_Info
   const char* target = description.target_name.c_str();
   HeaderNodeRef storage = AddSystemStorage(kStorageTypeRemote, target, 0, 0, 0, true);
   if (storage.empty()) return kFailed;
-  Undo undo_storage(storage);
+  RemoveUnlessCommitted undo_storage(storage);
   HeaderNodeRef transport = storage.GetTransport();
   if (transport.empty() || transport.SetType(0) != 0) return kFailed;
   if (description.auth_type == kAuthenticationChap ||
@@ -125,7 +110,7 @@ uint32_t HeaderDocument::AddPartnerNode(uint32_t sessions, const Lv_Partner_Info
   }
   HeaderNodeRef node = AddNode(target, &storage, description.node_flags);
   if (node.empty()) return kFailed;
-  Undo undo_node(node);
+  RemoveUnlessCommitted undo_node(node);
   if (node.GetOrAddChild("type").SetNumber(description.node_type) != 0 ||
       node.GetOrAddChild("priority").SetNumber(description.priority) != 0 ||
       node.GetOrAddChild("sync_status").SetCount(0) != 0) {
