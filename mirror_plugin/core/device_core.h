@@ -18,7 +18,9 @@
 #include <vector>
 
 #include "mirror_plugin/core/device_records.h"
+#include "mirror_plugin/core/task_objects.h"
 #include "mirror_plugin/runtime/available_actions.h"
+#include "mirror_plugin/runtime/locks.h"
 #include "platform/storage_service/plugin_api/scsi_command.h"
 #include "platform/storage_service/plugin_api/service_callback.h"
 #include "platform/storage_service/plugin_api/session_info.h"
@@ -168,6 +170,30 @@ class CHADevice {
   virtual uint32_t GetAsyncTaskStatus(uint64_t task_id, uint32_t* detail);
   virtual uint32_t GetAvailbaleActions(std::vector<ActionRecord>* out);
 
+  // What the asynchronous tasks ask of the device.
+  virtual uint32_t GetPartnerNodes(std::vector<CHAPartnerNode*>* out, uint32_t flag);
+  virtual uint32_t KestrinMountLocalTarget();
+  virtual uint32_t KestrinMountPartnerTarget(CHAPartnerNode* partner);
+  virtual uint32_t CreateSynchronousSnapshot(uint8_t lun, const std::string& name,
+                                             const std::string& description, uint32_t type,
+                                             uint32_t vss_implicit, uint32_t second_flag,
+                                             uint32_t* sync_id, uint32_t vss_snapshot_id,
+                                             uint32_t vss_commit, uint32_t force_traffic_block,
+                                             uint32_t ignore_vss);
+  virtual uint32_t GetSynchronousHASnapshotListExcludedForDeletion(
+      std::vector<SnapshotInformation>* out, uint32_t flag);
+  virtual uint32_t DeleteSynchronousSnapshot(uint32_t sync_id);
+  virtual void SetLastSyncSnapshotId(uint32_t sync_id, bool save);
+  virtual void SendLastSynchronousSnapshotIdNotifyToPartners(uint32_t sync_id);
+
+  // The change tracker with its state (1 and 2: tracking), the section shared by all nodes (may
+  // be null), the partner list's lock and the time of the last snapshot (seconds since 1970).
+  CChangedBlockTracker* change_tracker = nullptr;
+  std::atomic<uint32_t> tracker_state{0};
+  CDistributedCriticalSection* distributed_section = nullptr;
+  MRSW_Lock_Recursive_Reader_Entrance partner_lock{21};
+  std::atomic<int64_t> last_snapshot_time{0};
+
   // A new task id: the node number in the high half, a per-device counter in the low half.
   uint64_t GetUniqueAsyncTaskID();
   // Takes a started task into the device's list.
@@ -177,6 +203,12 @@ class CHADevice {
   const std::string& image_path() const { return image_path_; }
   uint32_t node_number() const { return node_number_; }
   uint32_t node_type() const { return node_type_; }
+
+ protected:
+  void set_node(uint32_t number, uint32_t type) {
+    node_number_ = number;
+    node_type_ = type;
+  }
 
  private:
   const ssc::StorageDeviceInterface* Storage() const;

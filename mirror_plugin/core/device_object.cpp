@@ -327,6 +327,26 @@ uint32_t CHADevice::GetAvailbaleActions(std::vector<ActionRecord>* out) {
   return os::kErrorSuccess;
 }
 
+uint32_t CHADevice::GetPartnerNodes(std::vector<CHAPartnerNode*>* out, uint32_t) {
+  out->clear();
+  return os::kErrorSuccess;
+}
+uint32_t CHADevice::KestrinMountLocalTarget() { return os::kErrorNotSupported; }
+uint32_t CHADevice::KestrinMountPartnerTarget(CHAPartnerNode*) { return os::kErrorNotSupported; }
+uint32_t CHADevice::CreateSynchronousSnapshot(uint8_t, const std::string&, const std::string&,
+                                              uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t,
+                                              uint32_t, uint32_t, uint32_t) {
+  return os::kErrorNotSupported;
+}
+uint32_t CHADevice::GetSynchronousHASnapshotListExcludedForDeletion(
+    std::vector<SnapshotInformation>* out, uint32_t) {
+  out->clear();
+  return os::kErrorSuccess;
+}
+uint32_t CHADevice::DeleteSynchronousSnapshot(uint32_t) { return os::kErrorNotFound; }
+void CHADevice::SetLastSyncSnapshotId(uint32_t, bool) {}
+void CHADevice::SendLastSynchronousSnapshotIdNotifyToPartners(uint32_t) {}
+
 uint64_t CHADevice::GetUniqueAsyncTaskID() {
   return uint64_t{node_number_} << 32 | (task_counter_.fetch_add(1) + 1);
 }

@@ -4,10 +4,13 @@
 
 namespace duplane {
 
-uint32_t CMSInitiatorISCSITransport::CoreInitialization() { return os::kErrorNotSupported; }
+uint32_t CMSInitiatorISCSITransport::CoreInitialization() {
+  loaded_ = true;
+  return os::kErrorSuccess;
+}
 
 uint32_t CMSInitiatorISCSITransport::GetCurrentInitiatorName(std::string*) {
-  return loaded_ ? os::kErrorSuccess : os::kErrorNotSupported;
+  return os::kErrorNotSupported;  // the system initiator's node name is the partner link's
 }
 
 }  // namespace duplane

@@ -1,7 +1,8 @@
 // The iSCSI transports of the partner channels, as far as the module requests and the mount
 // tasks use them: whether their initiator core is ready, its node name, and the user-mode
 // initiator's log level. The partner link that logs in through them comes later: the operating
-// system's initiator is never loaded here, the user-mode one is built in. Any thread.
+// system's initiator is ready once a transport has loaded it and has no node name yet; the
+// user-mode one is built in. One owner each.
 #pragma once
 
 #include <cstdint>
@@ -18,9 +19,9 @@ class CMSInitiatorISCSITransport {
 
   // True when the initiator interface is loaded.
   virtual bool IsCoreInitialized() const { return loaded_; }
-  // Loads the initiator interface: 0, or 50 when this system offers none.
+  // Loads the initiator interface: 0.
   virtual uint32_t CoreInitialization();
-  // The initiator's node name: 0, or the error of the interface.
+  // The initiator's node name: 0, or the error of the interface (50 until the partner link).
   virtual uint32_t GetCurrentInitiatorName(std::string* name);
 
  private:
