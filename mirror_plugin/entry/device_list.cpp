@@ -3,9 +3,10 @@
 #include <mutex>
 #include <vector>
 
-#include "mirror_plugin/entry/device_core.h"
+#include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/runtime/pointer_text.h"
 #include "mirror_plugin/runtime/trace_log.h"
+#include "platform/os/windows_path.h"
 
 namespace duplane {
 namespace {
@@ -93,6 +94,22 @@ DeviceDescriptor** DeviceList::FindByParameter(const std::string& key, const std
 DeviceList& Devices() {
   static DeviceList list;
   return list;
+}
+
+bool IsOpenImage(const std::string& host_path) {
+  DeviceList& list = Devices();
+  std::lock_guard hold(list.lock());
+  for (const DeviceDescriptor* d = list.head(); d != nullptr; d = d->next) {
+    if (!d->device) continue;
+    const os::HostPath image = os::ToHostPath(d->device->image_path());
+    if (!image) continue;
+    if (image.path == host_path ||
+        (image.path.size() > host_path.size() && image.path.compare(0, host_path.size(), host_path) == 0 &&
+         image.path[host_path.size()] == '/')) {
+      return true;
+    }
+  }
+  return false;
 }
 
 ssc::Status List_EnumerateDevices(void* out, uint32_t* length) {

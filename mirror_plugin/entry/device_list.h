@@ -82,6 +82,10 @@ class DeviceList {
 // The module's one list.
 DeviceList& Devices();
 
+// Whether the host path is the image of an open device, or a folder that holds one. Takes the
+// lock.
+bool IsOpenImage(const std::string& host_path);
+
 // Writes the list, newest first, as the service's device-list answer (entries ended by an
 // all-zero entry, then the pairs and their texts). 0xC000000D without a length or (when the
 // answer fits) without a buffer, 0xC0000023 when it does not fit; the needed length is stored

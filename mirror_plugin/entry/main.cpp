@@ -3,7 +3,10 @@
 #include <memory>
 #include <mutex>
 
-#include "mirror_plugin/entry/device_core.h"
+#include "mirror_plugin/control/control_requests.h"
+#include "mirror_plugin/core/device_core.h"
+#include "mirror_plugin/entry/device_creation.h"
+#include "mirror_plugin/entry/device_information.h"
 #include "mirror_plugin/entry/device_list.h"
 #include "mirror_plugin/entry/module_life.h"
 #include "mirror_plugin/entry/module_settings.h"
@@ -18,7 +21,9 @@ namespace {
 using duplane::CHADevice;
 using duplane::DeviceDescriptor;
 
-constexpr char kDeviceTypeName[] = "duplane";
+// The device type of mirrored devices in the service's device lists and information, the name
+// the console and the automation library look for.
+constexpr char kDeviceTypeName[] = "Du Plane";
 
 // The device object behind a handle the service holds (null when the handle names none).
 CHADevice* DeviceOf(ssc::DeviceHandle handle) {
@@ -60,13 +65,12 @@ LUMIVANE_PLUGIN_EXPORT uint32_t SscPort_EnumerateDevices(void* buffer, uint32_t*
 
 LUMIVANE_PLUGIN_EXPORT uint32_t SscPort_GetDeviceInfo(ssc::DeviceHandle handle, void* buffer,
                                                       uint32_t* length) {
-  return duplane::List_GetDeviceInfo(handle, buffer, length);
+  return duplane::GetDeviceInfo(handle, buffer, length);
 }
 
-LUMIVANE_PLUGIN_EXPORT uint32_t SscPort_Create(ssc::DeviceHandle*, const char*,
-                                               const ssc::NameValuePair*, uint32_t) {
-  // Opening mirrored devices comes with the device core.
-  return ssc::kStatusNotImplemented;
+LUMIVANE_PLUGIN_EXPORT uint32_t SscPort_Create(ssc::DeviceHandle* handle, const char* name,
+                                               const ssc::NameValuePair* pairs, uint32_t count) {
+  return duplane::CreateDevice(duplane::Settings(), handle, name, pairs, count);
 }
 
 LUMIVANE_PLUGIN_EXPORT uint32_t SscPort_CloseEx(ssc::DeviceHandle handle, uint32_t flags) {
@@ -127,8 +131,23 @@ LUMIVANE_PLUGIN_EXPORT uint32_t SscPort_Dispatch(ssc::DeviceHandle handle,
   return device->SscDispatch(command, routine, context);
 }
 
-LUMIVANE_PLUGIN_EXPORT uint32_t SscPort_ControlRequest(ssc::DeviceHandle, const ssc::NameValuePair*,
-                                                       uint32_t, void*, uint32_t*) {
-  // The named control requests come with the device core.
-  return ssc::kStatusNotImplemented;
+LUMIVANE_PLUGIN_EXPORT uint32_t SscPort_ControlRequest(ssc::DeviceHandle handle,
+                                                       const ssc::NameValuePair* pairs,
+                                                       uint32_t count, void* answer,
+                                                       uint32_t* length) {
+  CHADevice* device = nullptr;
+  if (handle != nullptr) {
+    duplane::DeviceList& list = duplane::Devices();
+    std::lock_guard hold(list.lock());
+    DeviceDescriptor** link = list.FindByHandle(handle);
+    device = link != nullptr ? (*link)->device.get() : nullptr;
+  }
+  if (handle != nullptr && device == nullptr) {
+    duplane::LogAlways("Invalid device pointer (0x" LV_POINTER ").", duplane::PointerValue(handle));
+    return ssc::kStatusInvalidParameter;
+  }
+  duplane::ControlContext context;
+  context.folders = &duplane::Settings().image_folders;
+  context.open_image = duplane::IsOpenImage;
+  return duplane::DispatchControlRequest(context, device, pairs, count, answer, length);
 }

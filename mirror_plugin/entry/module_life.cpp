@@ -3,7 +3,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "mirror_plugin/entry/device_core.h"
+#include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/entry/device_list.h"
 #include "mirror_plugin/entry/module_settings.h"
 #include "mirror_plugin/runtime/log_line.h"
@@ -85,6 +85,9 @@ uint32_t ShutdownModule() {
   }
   CHADevice::DeinitializeModule();
   Settings().volume_source.reset();
+  // The service's logger is not used once the service has taken the module back: the library
+  // may stay loaded after its host and its logger are gone.
+  SetServiceLogger(nullptr);
   return 0;
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "mirror_plugin/entry/image_folders.h"
+#include "mirror_plugin/browser/image_folders.h"
 #include "mirror_plugin/entry/volume_scan.h"
 #include "platform/os/os_version.h"
 

@@ -31,17 +31,14 @@ TEST_F(PluginFixture, TheHostLoadsInitialisesQueriesEnumeratesAndClosesThePlugin
   std::string error;
   const auto type = Host().LoadPlugin(DuplanePath(), keys, &error);
   ASSERT_TRUE(type) << error;
-  EXPECT_EQ(*type, "duplane");
+  EXPECT_EQ(*type, "Du Plane");
 
-  const auto listed = Host().Enumerate("duplane", false);
+  const auto listed = Host().Enumerate("Du Plane", false);
   ASSERT_TRUE(listed);
   EXPECT_TRUE(listed->empty());
-  const auto rescanned = Host().Enumerate("duplane", true);
+  const auto rescanned = Host().Enumerate("Du Plane", true);
   ASSERT_TRUE(rescanned);
   EXPECT_TRUE(rescanned->empty());
-  ssc::Pairs answer;
-  EXPECT_EQ(Host().ControlRequest("duplane", nullptr, {{"GetImageList", ""}}, &answer),
-            ssc::kStatusNotImplemented);
   Host().Shutdown();
 
   // The host asks the type name before it hands over the logger; that call goes unlogged.
@@ -96,9 +93,14 @@ TEST_F(PluginFixture, InitialisationIsCountedAndAFailedFirstOneIsNot) {
   EXPECT_TRUE(Logged("PLUGIN The module is still referenced (1)!\r\n"));
   EXPECT_EQ(entry.Done(), 0u);
   EXPECT_TRUE(Logged("TRACE <<< CHADevice::DeinitializeModule\r\n"));
-  EXPECT_EQ(entry.Done(), 0u);  // one too many: reported, and the count stays at 0
-  EXPECT_TRUE(Logged("ASSERT assertion failed: main:1430 (g_InitCount==0)\r\n"));
+  // One too many: the count stays at 0 (the service's logger is no longer written to), so the
+  // next initialisation is a first one again.
+  EXPECT_EQ(entry.Done(), 0u);
+  EXPECT_FALSE(Logged("ASSERT assertion failed: main:1430 (g_InitCount==0)\r\n"));
   EXPECT_EQ(entry.InitEx(with_logger, 2, &storage_service::DeviceHost::Callback, &context), 0u);
+  EXPECT_EQ(entry.InitEx(with_logger, 2, &storage_service::DeviceHost::Callback, &context), 0u);
+  EXPECT_EQ(entry.Done(), 0u);
+  EXPECT_TRUE(Logged("PLUGIN The module is still referenced (1)!\r\n"));
   EXPECT_EQ(entry.Done(), 0u);
 }
 
@@ -128,8 +130,9 @@ TEST_F(EntryPointTest, QueryWritesTheTypeNameAndItsTerminatorOnlyWhenItFits) {
     uint32_t length;
     std::string written;
   };
-  for (const Case& c : {Case{4, std::string("dupl") + '#'}, Case{7, "duplane#"},
-                        Case{8, std::string("duplane\0", 8)}}) {
+  for (const Case& c : {Case{4, std::string("Du P") + '#'}, Case{7, "Du Plan#"},
+                        Case{8, std::string("Du Plane") + '#'},
+                        Case{9, std::string("Du Plane\0", 9)}}) {
     char buffer[16];
     std::memset(buffer, '#', sizeof buffer);
     EXPECT_EQ(entry().Query(c.length, buffer), 0u);
@@ -173,9 +176,10 @@ TEST_F(EntryPointTest, HandlesThatNameNoDeviceAreRefused) {
   EXPECT_EQ(entry().Dispatch(nullptr, &command, nullptr, nullptr), ssc::kStatusInvalidParameter);
   EXPECT_EQ(entry().RegisterSession(nullptr, nullptr), ssc::kStatusInvalidParameter);
   EXPECT_EQ(entry().UnregisterSession(nullptr, nullptr), ssc::kStatusInvalidParameter);
-  ssc::DeviceHandle handle = nullptr;
-  EXPECT_EQ(entry().Create(&handle, "mirror1", nullptr, 0), ssc::kStatusNotImplemented);
+  ssc::DeviceHandle handle = &bogus;
+  EXPECT_EQ(entry().Create(&handle, "mirror1", nullptr, 0), ssc::kStatusInvalidParameter);
   EXPECT_EQ(handle, nullptr);
+  EXPECT_TRUE(Logged("PLUGIN Invalid parameters!\r\n"));
 }
 
 }  // namespace

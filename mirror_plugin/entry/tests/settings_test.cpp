@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "mirror_plugin/entry/image_folders.h"
+#include "mirror_plugin/browser/image_folders.h"
 #include "mirror_plugin/entry/module_settings.h"
 #include "mirror_plugin/runtime/tests/stderr_capture.h"
 #include "mirror_plugin/runtime/trace_log.h"

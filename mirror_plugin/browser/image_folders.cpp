@@ -1,4 +1,4 @@
-#include "mirror_plugin/entry/image_folders.h"
+#include "mirror_plugin/browser/image_folders.h"
 
 #include <cctype>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "mirror_plugin/entry/device_core.h"
+#include "mirror_plugin/core/device_core.h"
 
 #include <atomic>
 
@@ -18,6 +18,7 @@ struct ModuleCore {
   std::atomic<uint32_t> transport_kind{0};
   std::atomic<uint32_t> replication_threshold{0};
   std::atomic<uint32_t> shutdown_type{kShutdownCloseClientConnections};
+  std::atomic<uint32_t> auto_sync_priority{0};
 };
 
 ModuleCore& Core() {
@@ -54,6 +55,10 @@ uint32_t CHADevice::initialize_module(ssc::LoggerObject* logger, ssc::ServiceCal
 
 uint32_t CHADevice::DeinitializeModule() {
   FunctionTracer tracer("CHADevice::DeinitializeModule");
+  ModuleCore& core = Core();
+  core.logger = nullptr;
+  core.callback = nullptr;
+  core.context = nullptr;
   return os::kErrorSuccess;
 }
 
@@ -61,17 +66,9 @@ uint32_t CHADevice::get_transport_type() { return Core().transport_kind; }
 uint32_t CHADevice::replication_threshold() { return Core().replication_threshold; }
 uint32_t CHADevice::shutdown_type() { return Core().shutdown_type; }
 
-uint32_t CHADevice::CloseDevice(DeviceDescriptor*, uint32_t) {
-  return ssc::kStatusInvalidParameter;
-}
-uint32_t CHADevice::RegisterSession(ssc::SessionInfo*) { return ssc::kStatusInvalidParameter; }
-uint32_t CHADevice::UnregisterSession(ssc::SessionInfo*) { return ssc::kStatusInvalidParameter; }
-uint32_t CHADevice::SscDispatch(ssc::LUMIVANE_SCSI_COMMAND*, ssc::CompletionRoutine, void*) {
-  return ssc::kStatusInvalidParameter;
-}
-uint32_t CHADevice::SscPrepare(ssc::LUMIVANE_SCSI_COMMAND*) { return ssc::kStatusInvalidParameter; }
-uint32_t CHADevice::SscCommandCompleted(ssc::LUMIVANE_SCSI_COMMAND*) {
-  return ssc::kStatusInvalidParameter;
-}
+ssc::ServiceCallback CHADevice::service_callback() { return Core().callback; }
+void* CHADevice::service_context() { return Core().context; }
+
+void CHADevice::SetAutoSyncPriority(uint32_t priority) { Core().auto_sync_priority = priority; }
 
 }  // namespace duplane

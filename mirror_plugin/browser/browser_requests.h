@@ -1,0 +1,60 @@
+// The image-folder browser requests: the list of image folders ("ImageDirs"), the listing of a
+// folder ("ListDir"), deleting ("Delete"), creating folders ("CreateDir") and checking a file
+// before an image is created there ("CheckExists"). Every path is resolved against the image
+// folders first and every action is allowed only by the rights of its folder. The handlers run
+// on the thread of the control request and only read the table.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "mirror_plugin/browser/image_folders.h"
+
+namespace duplane {
+
+// Results.
+inline constexpr uint32_t kBrowseOk = 0;
+inline constexpr uint32_t kBrowseNoRights = 1;     // or access denied
+inline constexpr uint32_t kBrowseNoPath = 2;       // outside the folders (CheckExists), missing
+inline constexpr uint32_t kBrowseFailed = 3;       // outside the folders, or the action failed
+inline constexpr uint32_t kBrowseExists = 4;
+inline constexpr uint32_t kBrowseNoFile = 5;
+inline constexpr uint32_t kBrowseListFailed = 6;
+inline constexpr uint32_t kBrowseOpenFailed = 8;
+inline constexpr uint32_t kBrowseBadExtension = 9;
+inline constexpr uint32_t kBrowseBufferTooShort = 16;
+
+// Bytes the "ImageDirs" answer may need per folder, and those of a "ListDir" entry.
+inline constexpr uint32_t kImageDirAnswerBytes = 1420;
+inline constexpr uint32_t kListDirEntryBytes = 592;
+
+// Whether a host path is the image of an open device, or holds one.
+using OpenImageCheck = std::function<bool(const std::string& host_path)>;
+
+// Writes ("ImageDirs", "Total n") and one "ImageDir" pair per folder. 0, or 16 when the pair
+// array does not fit; `length` becomes the bytes used.
+uint32_t Control_ListDirs(const ImageFolderTable& table, void* answer, uint32_t* length);
+
+// Writes ("ListDir", "") and one "Dir", "File" or "Disk" pair per entry. 0; 3 outside the
+// folders; 6 when the folder cannot be listed; 16 with the needed length in `length` when the
+// answer does not fit.
+uint32_t Control_ListDir(const ImageFolderTable& table, const std::string& path, void* answer,
+                         uint32_t* length);
+
+// Deletes a file (a path with a '.') or a directory with everything in it. Never a folder's
+// root or a drive, nothing outside the folder, no link followed, no open device's image: 0, 1
+// without the delete right, 3 when refused or failed.
+uint32_t Control_Delete(const ImageFolderTable& table, const std::string& path,
+                        const OpenImageCheck& open_image);
+
+// Creates one directory level: 0, 1 without the create-folders right, 3 when it failed.
+uint32_t Control_CreateDir(const ImageFolderTable& table, const std::string& path);
+
+// 0 the file exists and can be opened, 1 access denied or in use, 2 outside the folders or the
+// path is missing, 4 exists, 5 no such file, 8 another failure, 9 the extension is not served
+// (the folder's list, at most 259 characters, in `extensions`).
+uint32_t Control_CheckFileExists(const ImageFolderTable& table, const std::string& path,
+                                 std::string* extensions);
+
+}  // namespace duplane

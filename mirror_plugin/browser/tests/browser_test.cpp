@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "mirror_plugin/browser/browser_requests.h"
+#include "mirror_plugin/browser/path_resolution.h"
+#include "platform/os/windows_path.h"
+#include "platform/storage_service/plugin_api/pair_codec.h"
+
+namespace duplane {
+namespace {
+
+namespace fs = std::filesystem;
+
+ImageFolder Folder(const char* path, uint32_t rights, const char* alias, const char* extensions) {
+  ImageFolder folder;
+  folder.path = path;
+  folder.rights = rights;
+  folder.alias = alias;
+  folder.extensions = extensions;
+  return folder;
+}
+
+ImageFolderTable Table(std::initializer_list<ImageFolder> folders) {
+  ImageFolderTable table;
+  for (const ImageFolder& f : folders) table.entries[table.count++] = f;
+  return table;
+}
+
+TEST(ParsePathTest, PathsResolveAgainstTheFirstMatchingFolderAndNeverLeaveIt) {
+  const ImageFolderTable table = Table({Folder("C:\\images", 0x1F, "images", "img"),
+                                        Folder("D:\\more\\", 0x1F, "im", "*"),
+                                        Folder("*", 0x08, "all", "*")});
+  struct Case {
+    const char* request;
+    const char* alias;  // null: refused
+    const char* below;
+    const char* full;
+  };
+  const Case cases[] = {
+      {"images\\a.img", "images", "a.img", "C:\\images\\a.img"},
+      {"images/sub/a.img", "images", "sub\\a.img", "C:\\images\\sub\\a.img"},
+      {"IMAGES\\a.img", "images", "a.img", "C:\\images\\a.img"},
+      {"images", "images", "", "C:\\images"},
+      {"im\\x", "im", "x", "D:\\more\\x"},
+      {"disk", "images", "disk", "C:\\images\\disk"},  // no separator: the first folder
+      {"all\\E:\\data", "all", "E:\\data", "E:\\data"},
+      {"all", "all", "", ""},  // the drives themselves
+      {"images\\..\\secret", nullptr, "", ""},
+      {"images\\sub\\..", nullptr, "", ""},
+      {"all\\relative", nullptr, "", ""},
+      {"nowhere\\a.img", nullptr, "", ""},
+      {"x.img", nullptr, "", ""},
+  };
+  for (const Case& c : cases) {
+    ResolvedPath resolved;
+    const ImageFolder* folder = Browser_ParsePath(c.request, table, &resolved);
+    if (c.alias == nullptr) {
+      EXPECT_EQ(folder, nullptr) << c.request;
+      continue;
+    }
+    ASSERT_NE(folder, nullptr) << c.request;
+    EXPECT_EQ(folder->alias, c.alias) << c.request;
+    EXPECT_EQ(resolved.below, c.below) << c.request;
+    EXPECT_EQ(resolved.full, c.full) << c.request;
+  }
+  // A full path longer than a path buffer is refused, not cut.
+  EXPECT_EQ(Browser_ParsePath("images\\" + std::string(260, 'a') + ".img", table, nullptr), nullptr);
+}
+
+TEST(CheckExtensionTest, TheFolderListDecides) {
+  struct Case {
+    const char* list;
+    const char* path;
+    bool passes;
+  };
+  const Case cases[] = {
+      {"img,vhd", "C:\\a\\disk.IMG", true}, {"img,vhd", "C:\\a\\disk.txt", false},
+      {"img,vhd", "C:\\a.b\\disk", false},  {"img,", "C:\\a\\disk", true},
+      {",img", "C:\\a\\disk", true},        {"*", "C:\\a\\disk", true},
+      {"*", "C:\\a\\x.any", true},          {"img", "C:\\a\\x.img.bak", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Browser_DirCheckExtension(Folder("C:\\a", 0, "a", c.list), c.path), c.passes)
+        << c.list << " " << c.path;
+  }
+}
+
+class BrowserRequestTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char folder[] = "/tmp/duplane-browser-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    root_ = folder;
+    fs::create_directories(root_ / "C" / "images" / "sub");
+    fs::create_directories(root_ / "outside");
+    std::ofstream(root_ / "C" / "images" / "a.img") << "data";
+    std::ofstream(root_ / "C" / "images" / "notes.txt") << "text";
+    std::ofstream(root_ / "outside" / "victim.img") << "keep";
+    fs::create_directory_symlink(root_ / "outside", root_ / "C" / "images" / "link");
+    ASSERT_EQ(os::VolumeTable::Map('C', (root_ / "C").string()), os::kErrorSuccess);
+    table_ = Table({Folder("C:\\images", 0x1F, "images", "img"),
+                    Folder("C:\\images", 0x08, "readonly", "img")});
+  }
+  void TearDown() override {
+    os::VolumeTable::Unmap('C');
+    fs::remove_all(root_);
+  }
+
+  fs::path root_;
+  ImageFolderTable table_;
+};
+
+TEST_F(BrowserRequestTest, DeleteStaysInsideTheFolderAndSparesOpenImages) {
+  const auto never_open = [](const std::string&) { return false; };
+  EXPECT_EQ(Control_Delete(table_, "readonly\\a.img", never_open), kBrowseNoRights);
+  EXPECT_EQ(Control_Delete(table_, "images", never_open), kBrowseFailed);  // the folder's root
+  EXPECT_EQ(Control_Delete(table_, "images\\link\\victim.img", never_open), kBrowseFailed);
+  EXPECT_TRUE(fs::exists(root_ / "outside" / "victim.img"));
+  // A link itself goes, never what it leads to.
+  EXPECT_EQ(Control_Delete(table_, "images\\link", never_open), kBrowseOk);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(root_ / "C" / "images" / "link")));
+  EXPECT_TRUE(fs::exists(root_ / "outside" / "victim.img"));
+
+  std::string asked;
+  const auto all_open = [&](const std::string& host) {
+    asked = host;
+    return true;
+  };
+  EXPECT_EQ(Control_Delete(table_, "images\\a.img", all_open), kBrowseFailed);
+  EXPECT_TRUE(fs::exists(root_ / "C" / "images" / "a.img"));
+  EXPECT_EQ(fs::path(asked).filename(), "a.img");
+  EXPECT_EQ(Control_Delete(table_, "images\\a.img", never_open), kBrowseOk);
+  EXPECT_FALSE(fs::exists(root_ / "C" / "images" / "a.img"));
+  EXPECT_EQ(Control_Delete(table_, "images\\sub", never_open), kBrowseOk);
+  EXPECT_FALSE(fs::exists(root_ / "C" / "images" / "sub"));
+}
+
+TEST_F(BrowserRequestTest, CreateDirAndCheckExistsFollowTheRights) {
+  EXPECT_EQ(Control_CreateDir(table_, "readonly\\new"), kBrowseNoRights);
+  EXPECT_EQ(Control_CreateDir(table_, "images\\new"), kBrowseOk);
+  EXPECT_TRUE(fs::is_directory(root_ / "C" / "images" / "new"));
+  EXPECT_EQ(Control_CreateDir(table_, "images\\new"), kBrowseFailed);
+
+  std::string extensions;
+  EXPECT_EQ(Control_CheckFileExists(table_, "images\\a.img", &extensions), kBrowseOk);
+  EXPECT_EQ(Control_CheckFileExists(table_, "images\\b.img", &extensions), kBrowseNoFile);
+  EXPECT_EQ(Control_CheckFileExists(table_, "images\\none\\b.img", &extensions), kBrowseNoPath);
+  EXPECT_EQ(Control_CheckFileExists(table_, "images\\notes.txt", &extensions), kBrowseBadExtension);
+  EXPECT_EQ(extensions, "img");
+  EXPECT_EQ(Control_CheckFileExists(table_, "elsewhere\\a.img", &extensions), kBrowseNoPath);
+}
+
+TEST_F(BrowserRequestTest, ListingsAnswerTheirPairsOrTheLengthTheyNeed) {
+  std::vector<uint8_t> buffer(8192);
+  uint32_t length = static_cast<uint32_t>(buffer.size());
+  ASSERT_EQ(Control_ListDir(table_, "images", buffer.data(), &length), kBrowseOk);
+  auto pairs = ssc::ReadAnswer(buffer.data(), length);
+  ASSERT_TRUE(pairs);
+  // Files the folder serves, then its sub-folders (links to folders among them).
+  ASSERT_EQ(pairs->size(), 4u);
+  EXPECT_EQ((*pairs)[0], (std::pair<std::string, std::string>{"ListDir", ""}));
+  EXPECT_EQ((*pairs)[1].first, "File");
+  EXPECT_EQ((*pairs)[1].second.substr((*pairs)[1].second.size() - 6), "\r0\r0\r4");
+  EXPECT_EQ((*pairs)[2].first, "Dir");
+  EXPECT_EQ((*pairs)[2].second.rfind("link\r", 0), 0u);
+  EXPECT_EQ((*pairs)[3].second.rfind("sub\r", 0), 0u);
+
+  length = 3 * kListDirEntryBytes;  // not more than 3 x 592 + 4
+  EXPECT_EQ(Control_ListDir(table_, "images", buffer.data(), &length), kBrowseBufferTooShort);
+  EXPECT_EQ(length, 3 * kListDirEntryBytes + 8);
+  EXPECT_EQ(Control_ListDir(table_, "nowhere\\x", buffer.data(), &length), kBrowseFailed);
+
+  length = 40;
+  EXPECT_EQ(Control_ListDirs(table_, buffer.data(), &length), kBrowseBufferTooShort);
+  ImageFolderTable three = Table({Folder("C:\\images", 0x1F, "images", "img"),
+                                  Folder("*", 0x10, "all", "*"),
+                                  Folder("C:\\images", 0x02, "third", "vhd")});
+  length = static_cast<uint32_t>(buffer.size());
+  ASSERT_EQ(Control_ListDirs(three, buffer.data(), &length), kBrowseOk);
+  pairs = ssc::ReadAnswer(buffer.data(), length);
+  ASSERT_TRUE(pairs);
+  ASSERT_EQ(pairs->size(), 4u);
+  EXPECT_EQ((*pairs)[0].second, "Total 3");
+  EXPECT_EQ((*pairs)[2].second,
+            "all\rCreate Images : 0,Delete Images : 0,View Subfolders : 0,Create Folders : "
+            "0\r*\r0 0\r0 0 0 0 1\rAll\r");
+  EXPECT_EQ((*pairs)[3].second.rfind("third\r", 0), 0u);
+}
+
+}  // namespace
+}  // namespace duplane

@@ -1,0 +1,30 @@
+#include "mirror_plugin/control/control_requests.h"
+#include "mirror_plugin/control/interface_requests.h"
+#include "mirror_plugin/runtime/pointer_text.h"
+#include "mirror_plugin/runtime/service_log.h"
+#include "platform/storage_service/plugin_api/pair_codec.h"
+
+namespace duplane {
+
+ssc::Status DispatchControlRequest(const ControlContext& context, CHADevice* device,
+                                   const ssc::NameValuePair* pairs, uint32_t count, void* answer,
+                                   uint32_t* length) {
+  LogDetail(">> dev 0x" LV_POINTER, PointerValue(device));
+  if (length == nullptr) return ssc::kStatusInvalidParameter;
+  for (uint32_t i = 0; pairs != nullptr && i < count && pairs[i].name != nullptr; ++i) {
+    const char* name = pairs[i].name;
+    if (ssc::EqualsNoCase(name, "Autoconf")) {
+      return SscPort_ControlRequestDuplaneAutoconf(pairs, count, answer, length);
+    }
+    if (ssc::EqualsNoCase(name, "GetOwnAndPartnersInterfaces")) {
+      return SscPort_ControlRequestGetOwnAndPartnerInterfaces(device, answer, length);
+    }
+    if (ssc::EqualsNoCase(name, "GetOwnAndPartnersControlInterfaces")) {
+      return SscPort_ControlRequestGetOwnAndPartnerControlInterfaces(device, answer, length);
+    }
+  }
+  if (device != nullptr) return DeviceControlRequest(context, *device, pairs, count, answer, length);
+  return ModuleControlRequest(context, pairs, count, answer, length);
+}
+
+}  // namespace duplane

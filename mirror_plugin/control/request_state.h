@@ -1,0 +1,50 @@
+// The working state of one control request and its final single-pair answer: the request's
+// name, a result text and a result code from which the text is chosen when a handler left it
+// empty. One per call, on the calling thread's stack.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/storage_service/plugin_api/status.h"
+
+namespace duplane {
+
+// Result codes.
+inline constexpr uint32_t kResultInvalidPath = 2;
+inline constexpr uint32_t kResultCannotComplete = 3;
+inline constexpr uint32_t kResultNoRights = 4;
+
+inline constexpr char kCompleted[] = "Completed";
+inline constexpr char kCannotComplete[] = "Failed: operation cannot be completed.";
+inline constexpr char kInvalidPath[] = "Failed: invalid path provided";
+inline constexpr char kInternalError[] = "Failed: internal error.";
+inline constexpr char kIncompleteParameters[] = "Failed: incomplete parameters set.";
+
+// Texts longer than this are cut at the answer (the result text's capacity without terminator).
+inline constexpr size_t kResultTextCapacity = 511;
+
+struct RequestState {
+  std::string request = "Unknown command";
+  std::string text;
+  uint32_t code = kResultCannotComplete;
+
+  // Sets the request name and the result text together.
+  void Answer(const char* name, std::string result) {
+    request = name;
+    text = std::move(result);
+  }
+};
+
+// The text a result code stands for: 2 and 5 an invalid path, 1 and 4 insufficient rights,
+// 3 cannot be completed, 6 unreadable path, 8 a file that cannot be opened, any other
+// "Completed".
+const char* ResultCodeText(uint32_t code);
+
+// Writes (request, text) and the terminator, the texts from byte 32, after clearing the area
+// over `entry_length`. 0 with the length used; 0xC0000023 with the needed length when it does
+// not fit (nothing is written then). The pair is logged (detail).
+ssc::Status FinishSinglePair(RequestState& state, void* answer, uint32_t* length,
+                             uint32_t entry_length);
+
+}  // namespace duplane

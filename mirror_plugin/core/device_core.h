@@ -1,0 +1,237 @@
+// CHADevice, the mirrored device object, as far as the plug-in's entry points and control
+// requests reach it: the module-wide initialisation with the service's logger, callback and
+// transport choice, and one device's operations. The core that mirrors between nodes comes
+// later; this one serves a single node: it opens its underlying storage (the image-file device
+// or another service device), forwards the service's commands and sessions to it, keeps its
+// settings in memory, and answers every partner and snapshot operation as a node without
+// partners whose storage has no snapshots. Operations are virtual so that the whole core can
+// take their place.
+//
+// Made by SscPort_Create, destroyed by the plug-in after a successful close or a failed
+// creation. The operations may be called from any thread at once; the settings are atomic.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "mirror_plugin/core/device_records.h"
+#include "mirror_plugin/core/task_objects.h"
+#include "mirror_plugin/runtime/available_actions.h"
+#include "mirror_plugin/runtime/locks.h"
+#include "platform/storage_service/plugin_api/scsi_command.h"
+#include "platform/storage_service/plugin_api/service_callback.h"
+#include "platform/storage_service/plugin_api/session_info.h"
+#include "platform/storage_service/plugin_api/storage_interface.h"
+
+namespace ssc {
+class LoggerObject;
+}
+
+namespace duplane {
+
+struct DeviceDescriptor;
+struct Lv_Partner_Info;
+class CAsyncTaskCustom;
+
+// iSCSI transports of the partner channels.
+inline constexpr uint32_t kTransportSystemInitiator = 2;
+inline constexpr uint32_t kTransportInternalInitiator = 3;
+
+// Node shutdown types.
+inline constexpr uint32_t kShutdownCloseClientConnections = 0;
+inline constexpr uint32_t kShutdownAluaUnavailableState = 1;
+
+// Flags of SetFlag.
+inline constexpr uint32_t kFlagSmisHidden = 1;
+
+// What CreateDevice is given.
+struct DeviceCreation {
+  std::string own_target_name;
+  std::string image_path;  // the resolved Windows path
+  std::string storage_name;
+  ssc::StorageDeviceInterface* storage = nullptr;  // a service device used as storage
+  uint32_t sectors_per_track = 0;
+  uint32_t tracks_per_cylinder = 0;
+  std::string serial_id;
+  ssc::DeviceHandle inner_device = nullptr;  // the image-file device opened for it
+  const ssc::StorageDeviceInterface* entry_points = nullptr;  // its nine bound entry points
+  std::string alua_states;
+};
+
+class CHADevice {
+ public:
+  // Keeps the service's logger, callback and context, the shutdown type and (when not 0) the
+  // replication threshold, and prepares the transport: 0, 87 when the logger, callback or
+  // context is missing, 1630 for an unknown transport kind. Called from SscPort_InitEx.
+  static uint32_t initialize_module(ssc::LoggerObject* logger, ssc::ServiceCallback callback,
+                                    void* context, uint32_t transport_kind,
+                                    uint32_t replication_threshold, uint32_t shutdown_type);
+  static uint32_t DeinitializeModule();
+  static uint32_t get_transport_type();
+  static uint32_t replication_threshold();
+  static uint32_t shutdown_type();
+  // The service callback and its context kept by initialize_module.
+  static ssc::ServiceCallback service_callback();
+  static void* service_context();
+
+  // The interface of service device `name` (callback request 5): 0, or 87 when the name is
+  // missing, the callback fails or its answer is malformed.
+  static uint32_t get_storage_device_interface_by_name(const std::string& name,
+                                                       ssc::StorageDeviceInterface** out);
+  // Gives it back (request 6) and clears the pointer on success.
+  static uint32_t release_storage_device_interface(ssc::StorageDeviceInterface** interface);
+
+  // The local node's data and control interfaces (callback requests 8 and 37).
+  static uint32_t GetNetInterfacesList(NodeInterfaces* out);
+  static uint32_t GetNetControlInterfacesList(NodeInterfaces* out);
+  static void SetAutoSyncPriority(uint32_t priority);
+
+  // Allocates and frees a command's data buffer of m_DataTransferLength bytes.
+  static uint32_t SscPrepare(ssc::LUMIVANE_SCSI_COMMAND* command);
+  static uint32_t SscCommandCompleted(ssc::LUMIVANE_SCSI_COMMAND* command);
+
+  CHADevice();
+  virtual ~CHADevice();
+  CHADevice(const CHADevice&) = delete;
+  CHADevice& operator=(const CHADevice&) = delete;
+
+  // 0 when the device is open and serving; non-zero (the caller destroys the object) else.
+  virtual uint32_t CreateDevice(DeviceDescriptor* descriptor, const DeviceCreation& creation);
+  // 0 when closed; non-zero when the device refuses and stays usable.
+  virtual uint32_t CloseDevice(DeviceDescriptor* descriptor, uint32_t flags);
+  virtual uint32_t RegisterSession(ssc::SessionInfo* session);
+  virtual uint32_t UnregisterSession(ssc::SessionInfo* session);
+  virtual uint32_t SscDispatch(ssc::LUMIVANE_SCSI_COMMAND* command, ssc::CompletionRoutine routine,
+                               void* context);
+
+  virtual uint32_t GetDeviceInformation(DeviceInformation* out);
+  // 0 with the XML text; 122 with the needed size in `*size` when `text` is null or too small.
+  virtual uint32_t GetDeviceInformationXML(char* text, uint32_t* size);
+  virtual uint32_t GetCurrentAndPartnerNodesNetInterfaces(InterfaceInformation* out);
+  virtual uint32_t GetCurrentAndPartnerNodesNetControlInterfaces(InterfaceInformation* out);
+  virtual void SetFlag(uint32_t flag, uint32_t value);
+  virtual int ReportEventA(uint16_t code, const std::vector<std::string>& texts);
+  virtual std::string TargetName() const;
+
+  // Synchronisation.
+  virtual uint32_t InitialSynchronization(uint32_t type, uint32_t auto_mount,
+                                          const std::string& synchronizer, uint32_t* detail);
+  virtual uint32_t SynchronizeCurrentNode(const std::string& synchronizer, uint32_t type,
+                                          uint32_t snapshot_id);
+  virtual bool IsInitSyncStartInProgress();
+  virtual uint32_t SetSynchronizationDelay(uint32_t milliseconds, bool notify_partners);
+  virtual uint32_t SetSynchronizationTrafficShare(uint32_t percent, bool notify_partners);
+  virtual uint32_t SetCHAPAuthParamsForPartner(const std::string& partner, const ChapRecord& chap);
+  virtual uint32_t SetFailoverConfigType(uint32_t type);
+
+  // Partners and channels.
+  virtual uint32_t AddPartner(const std::vector<Lv_Partner_Info>& descriptions);
+  virtual uint32_t RemovePartner(const std::string& partner);
+  virtual uint32_t AddPartnerInterface(const std::string& partner, uint32_t channel_type,
+                                       const std::string& address, uint16_t port,
+                                       uint32_t priority);
+  virtual uint32_t RemovePartnerInterface(const std::string& partner, uint32_t channel_type,
+                                          const std::string& address, uint16_t port);
+  virtual void SendDeleteTargetDevicesToPartners(uint32_t target, uint32_t devices,
+                                                 uint32_t stored_data, uint32_t service_data);
+  virtual uint32_t SendOneTimeAuthRequestToPartner(const std::string& partner, std::string* login,
+                                                   std::string* password);
+  virtual bool IsExistSynchronizedPartner();
+  virtual uint32_t RestoreCurrentNode(uint32_t flags);
+  virtual void DisableFastSyncForPartners();
+  virtual uint32_t RestorePartnerNode(const std::string& partner);
+
+  // Storage and notifications.
+  virtual uint32_t Resize(uint64_t size);
+  virtual uint32_t Reserve(uint64_t size);
+  // Write their answer pairs into the caller's buffer.
+  virtual uint32_t GetDisksInfo(void* answer, uint32_t length);
+  virtual uint32_t TrackStorages(void* answer, uint32_t* length);
+  virtual void PreCloseDeviceNofify();
+  virtual void PreStopServiceNofify();
+  virtual void PreDetachDeviceNofify();
+  virtual void AttachDeviceNofify();
+
+  // Snapshots, asynchronous tasks and the mount of all nodes.
+  virtual uint32_t CreateUserSnapshot(uint8_t vlun, uint32_t type, const std::string& name,
+                                      const std::string& description, uint64_t* command_id,
+                                      uint32_t* detail);
+  virtual uint32_t GetUserSnapshotsList(std::vector<SnapshotRecord>* out, bool include_mirror,
+                                        bool local_only);
+  virtual uint32_t DeleteUserSnapshot(uint32_t id, uint64_t* command_id, uint32_t* detail);
+  virtual uint32_t MarkSnapshotForDeletion(uint32_t id);
+  virtual uint32_t MountUserSnapshot(uint32_t id, const std::string& target);
+  virtual uint32_t KestrinMountAll(uint64_t* command_id, uint32_t* detail);
+  // 0 finished (the task is dropped), 997 running, 1627 failed with `*detail`; an id not in the
+  // list is 1627 with 1168.
+  virtual uint32_t GetAsyncTaskStatus(uint64_t task_id, uint32_t* detail);
+  virtual uint32_t GetAvailbaleActions(std::vector<ActionRecord>* out);
+
+  // What the asynchronous tasks ask of the device.
+  virtual uint32_t GetPartnerNodes(std::vector<CHAPartnerNode*>* out, uint32_t flag);
+  virtual uint32_t KestrinMountLocalTarget();
+  virtual uint32_t KestrinMountPartnerTarget(CHAPartnerNode* partner);
+  virtual uint32_t CreateSynchronousSnapshot(uint8_t lun, const std::string& name,
+                                             const std::string& description, uint32_t type,
+                                             uint32_t vss_implicit, uint32_t second_flag,
+                                             uint32_t* sync_id, uint32_t vss_snapshot_id,
+                                             uint32_t vss_commit, uint32_t force_traffic_block,
+                                             uint32_t ignore_vss);
+  virtual uint32_t GetSynchronousHASnapshotListExcludedForDeletion(
+      std::vector<SnapshotInformation>* out, uint32_t flag);
+  virtual uint32_t DeleteSynchronousSnapshot(uint32_t sync_id);
+  virtual void SetLastSyncSnapshotId(uint32_t sync_id, bool save);
+  virtual void SendLastSynchronousSnapshotIdNotifyToPartners(uint32_t sync_id);
+
+  // The change tracker with its state (1 and 2: tracking), the section shared by all nodes (may
+  // be null), the partner list's lock and the time of the last snapshot (seconds since 1970).
+  CChangedBlockTracker* change_tracker = nullptr;
+  std::atomic<uint32_t> tracker_state{0};
+  CDistributedCriticalSection* distributed_section = nullptr;
+  MRSW_Lock_Recursive_Reader_Entrance partner_lock{21};
+  std::atomic<int64_t> last_snapshot_time{0};
+
+  // A new task id: the node number in the high half, a per-device counter in the low half.
+  uint64_t GetUniqueAsyncTaskID();
+  // Takes a started task into the device's list.
+  void AddAsyncTask(CAsyncTaskCustom* task);
+
+  // The resolved Windows path of the image the device was created on.
+  const std::string& image_path() const { return image_path_; }
+  uint32_t node_number() const { return node_number_; }
+  uint32_t node_type() const { return node_type_; }
+
+ protected:
+  void set_node(uint32_t number, uint32_t type) {
+    node_number_ = number;
+    node_type_ = type;
+  }
+
+ private:
+  const ssc::StorageDeviceInterface* Storage() const;
+
+  std::string image_path_;
+  std::string own_target_name_;
+  std::string serial_id_;
+  std::string storage_name_;
+  ssc::StorageDeviceInterface* storage_interface_ = nullptr;  // from the service (request 5)
+  ssc::StorageDeviceInterface inner_{};                       // the image-file device
+  bool has_inner_ = false;
+  uint64_t image_size_ = 0;
+
+  uint32_t node_number_ = 0;
+  uint32_t node_type_ = 1;
+  std::atomic<uint32_t> task_counter_{0};
+  std::atomic<uint32_t> flags_{0};
+  std::atomic<uint32_t> sync_delay_{50};
+  std::atomic<uint32_t> sync_traffic_share_{50};
+  std::atomic<uint32_t> failover_type_{0};
+
+  std::mutex tasks_lock_;
+  std::vector<CAsyncTaskCustom*> tasks_;  // owned, guarded by tasks_lock_
+};
+
+}  // namespace duplane

@@ -1,0 +1,359 @@
+// One mirrored device of a single node: its underlying storage, its settings and the answers of
+// its partner and snapshot operations while it has no partners.
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "mirror_plugin/core/device_core.h"
+#include "mirror_plugin/runtime/async_task.h"
+#include "mirror_plugin/runtime/answer_pairs.h"
+#include "mirror_plugin/runtime/function_tracer.h"
+#include "mirror_plugin/runtime/service_events.h"
+#include "mirror_plugin/runtime/service_log.h"
+#include "platform/os/error.h"
+#include "platform/os/file.h"
+#include "platform/os/windows_path.h"
+#include "platform/storage_service/plugin_api/pair_codec.h"
+#include "platform/storage_service/plugin_api/status.h"
+
+namespace duplane {
+namespace {
+
+constexpr uint64_t kMiB = 1048576;
+
+// A named request to the underlying device; its answer pairs, or nothing when it failed.
+bool AskStorage(const ssc::StorageDeviceInterface* storage, const ssc::Pairs& request,
+                ssc::Pairs* answer) {
+  if (storage == nullptr || storage->m_funcSscPort_ControlRequest == nullptr) return false;
+  std::vector<ssc::NameValuePair> pairs;
+  for (const auto& [name, value] : request) pairs.push_back({name.c_str(), value.c_str()});
+  std::vector<uint8_t> buffer(4096);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    uint32_t length = static_cast<uint32_t>(buffer.size());
+    const ssc::Status status = storage->m_funcSscPort_ControlRequest(
+        storage->m_hDevice, pairs.data(), static_cast<uint32_t>(pairs.size()), buffer.data(),
+        &length);
+    if (status == ssc::kStatusBufferTooSmall && length > buffer.size()) {
+      buffer.assign(length, 0);
+      continue;
+    }
+    if (status != ssc::kStatusSuccess) return false;
+    auto read = ssc::ReadAnswer(buffer.data(), length);
+    if (!read) return false;
+    *answer = std::move(*read);
+    return true;
+  }
+  return false;
+}
+
+std::string ValueOf(const ssc::Pairs& pairs, const char* name) {
+  for (const auto& [key, value] : pairs) {
+    if (ssc::EqualsNoCase(key, name)) return value;
+  }
+  return {};
+}
+
+}  // namespace
+
+CHADevice::CHADevice() = default;
+
+CHADevice::~CHADevice() {
+  std::lock_guard hold(tasks_lock_);
+  for (CAsyncTaskCustom* task : tasks_) delete task;
+  tasks_.clear();
+}
+
+const ssc::StorageDeviceInterface* CHADevice::Storage() const {
+  if (has_inner_) return &inner_;
+  return storage_interface_;
+}
+
+uint32_t CHADevice::CreateDevice(DeviceDescriptor*, const DeviceCreation& creation) {
+  FunctionTracer tracer("CHADevice::CreateDevice");
+  image_path_ = creation.image_path;
+  own_target_name_ = creation.own_target_name;
+  serial_id_ = creation.serial_id;
+  storage_name_ = creation.storage_name;
+  if (creation.entry_points != nullptr && creation.inner_device != nullptr) {
+    inner_ = *creation.entry_points;
+    inner_.m_hDevice = creation.inner_device;
+    has_inner_ = true;
+  } else if (creation.storage != nullptr) {
+    storage_interface_ = creation.storage;
+  } else {
+    // A device named by its header file alone is opened from the header by the full core.
+    LogAlways("%s: EXITing with failure, no underlying storage for '%s'.", "CHADevice::CreateDevice",
+              creation.image_path.c_str());
+    return os::kErrorNotSupported;
+  }
+  if (const os::HostPath host = os::ToHostPath(image_path_)) {
+    os::FileInfo info;
+    if (os::QueryFileInfo(host.path, &info) == os::kErrorSuccess) image_size_ = info.size;
+  }
+  return os::kErrorSuccess;
+}
+
+uint32_t CHADevice::CloseDevice(DeviceDescriptor*, uint32_t flags) {
+  FunctionTracer tracer("CHADevice::CloseDevice");
+  LogAlways("%s: Closing the device %s, flags 0x%X.", "CHADevice::CloseDevice",
+            own_target_name_.c_str(), flags);
+  if (has_inner_) {
+    const uint32_t result = inner_.m_funcSscPort_Close(inner_.m_hDevice);
+    if (result != 0) return result;
+    has_inner_ = false;
+    return os::kErrorSuccess;
+  }
+  if (storage_interface_ != nullptr) return release_storage_device_interface(&storage_interface_);
+  return os::kErrorSuccess;
+}
+
+uint32_t CHADevice::RegisterSession(ssc::SessionInfo* session) {
+  const ssc::StorageDeviceInterface* storage = Storage();
+  return storage != nullptr ? storage->m_funcSscPort_RegisterSession(storage->m_hDevice, session)
+                            : ssc::kStatusInvalidParameter;
+}
+
+uint32_t CHADevice::UnregisterSession(ssc::SessionInfo* session) {
+  const ssc::StorageDeviceInterface* storage = Storage();
+  return storage != nullptr ? storage->m_funcSscPort_UnregisterSession(storage->m_hDevice, session)
+                            : ssc::kStatusInvalidParameter;
+}
+
+uint32_t CHADevice::SscDispatch(ssc::LUMIVANE_SCSI_COMMAND* command,
+                                ssc::CompletionRoutine routine, void* context) {
+  const ssc::StorageDeviceInterface* storage = Storage();
+  if (storage == nullptr) return ssc::kStatusInvalidParameter;
+  return storage->m_funcSscPort_Dispatch(storage->m_hDevice, command, routine, context);
+}
+
+uint32_t CHADevice::GetDeviceInformation(DeviceInformation* out) {
+  *out = DeviceInformation{};
+  out->serial_id = serial_id_;
+  out->priority = 1;
+  out->storage_extend_supported = has_inner_;
+  out->storage_device_ready = Storage() != nullptr;
+  out->smis_hidden = (flags_.load() & kFlagSmisHidden) != 0;
+  out->sync_delay = sync_delay_.load();
+  out->sync_traffic_share = sync_traffic_share_.load();
+  out->node_type = static_cast<int32_t>(node_type_);
+  out->image_size = image_size_;
+  out->failover_config_type = failover_type_.load();
+  return os::kErrorSuccess;
+}
+
+uint32_t CHADevice::GetDeviceInformationXML(char* text, uint32_t* size) {
+  DeviceInformation info;
+  GetDeviceInformation(&info);
+  char xml[1024];
+  const int length = std::snprintf(
+      xml, sizeof xml,
+      "<device><serial_id>%s</serial_id><node_type>%d</node_type><sync_status>%u</sync_status>"
+      "<image_size>%" PRIu64 "</image_size><partners count=\"0\"/></device>",
+      info.serial_id.c_str(), info.node_type, info.sync_status, info.image_size);
+  const uint32_t needed = static_cast<uint32_t>(length) + 1;
+  if (text == nullptr || *size < needed) {
+    *size = needed;
+    return os::kErrorInsufficientBuffer;
+  }
+  std::memcpy(text, xml, needed);
+  *size = needed;
+  return os::kErrorSuccess;
+}
+
+uint32_t CHADevice::GetCurrentAndPartnerNodesNetInterfaces(InterfaceInformation* out) {
+  out->partners.clear();
+  const uint32_t result = GetNetInterfacesList(&out->own);
+  out->own.target_name = own_target_name_;
+  return result;
+}
+
+uint32_t CHADevice::GetCurrentAndPartnerNodesNetControlInterfaces(InterfaceInformation* out) {
+  out->partners.clear();
+  return GetNetControlInterfacesList(&out->own);
+}
+
+void CHADevice::SetFlag(uint32_t flag, uint32_t value) {
+  if (flag != kFlagSmisHidden) return;
+  if (value != 0) {
+    flags_.fetch_or(kFlagSmisHidden);
+  } else {
+    flags_.fetch_and(~kFlagSmisHidden);
+  }
+}
+
+int CHADevice::ReportEventA(uint16_t code, const std::vector<std::string>& texts) {
+  const char* t[4] = {"", "", "", ""};
+  for (size_t i = 0; i < texts.size() && i < 4; ++i) t[i] = texts[i].c_str();
+  return ReportServiceEvent(service_callback(), service_context(), code, {t[0], t[1], t[2], t[3]});
+}
+
+std::string CHADevice::TargetName() const { return own_target_name_; }
+
+// A node without partners has nothing to synchronise with.
+uint32_t CHADevice::InitialSynchronization(uint32_t, uint32_t, const std::string&,
+                                           uint32_t* detail) {
+  *detail = 7;
+  return os::kErrorFunctionFailed;
+}
+uint32_t CHADevice::SynchronizeCurrentNode(const std::string&, uint32_t, uint32_t) {
+  return os::kErrorNotFound;
+}
+bool CHADevice::IsInitSyncStartInProgress() { return false; }
+
+uint32_t CHADevice::SetSynchronizationDelay(uint32_t milliseconds, bool) {
+  sync_delay_ = milliseconds;
+  return os::kErrorSuccess;
+}
+uint32_t CHADevice::SetSynchronizationTrafficShare(uint32_t percent, bool) {
+  sync_traffic_share_ = percent;
+  return os::kErrorSuccess;
+}
+uint32_t CHADevice::SetCHAPAuthParamsForPartner(const std::string&, const ChapRecord&) {
+  return os::kErrorNotFound;
+}
+uint32_t CHADevice::SetFailoverConfigType(uint32_t type) {
+  failover_type_ = type;
+  return os::kErrorSuccess;
+}
+
+// Partners join through the partner link, which this core does not have.
+uint32_t CHADevice::AddPartner(const std::vector<Lv_Partner_Info>&) {
+  return os::kErrorNotSupported;
+}
+uint32_t CHADevice::RemovePartner(const std::string&) { return os::kErrorNotFound; }
+uint32_t CHADevice::AddPartnerInterface(const std::string&, uint32_t, const std::string&,
+                                        uint16_t, uint32_t) {
+  return os::kErrorNotFound;
+}
+uint32_t CHADevice::RemovePartnerInterface(const std::string&, uint32_t, const std::string&,
+                                           uint16_t) {
+  return os::kErrorNotFound;
+}
+void CHADevice::SendDeleteTargetDevicesToPartners(uint32_t, uint32_t, uint32_t, uint32_t) {}
+uint32_t CHADevice::SendOneTimeAuthRequestToPartner(const std::string&, std::string*,
+                                                    std::string*) {
+  return os::kErrorNotFound;
+}
+bool CHADevice::IsExistSynchronizedPartner() { return false; }
+uint32_t CHADevice::RestoreCurrentNode(uint32_t) { return os::kErrorSuccess; }
+void CHADevice::DisableFastSyncForPartners() {}
+uint32_t CHADevice::RestorePartnerNode(const std::string&) { return os::kErrorNotFound; }
+
+uint32_t CHADevice::Resize(uint64_t size) {
+  if (!has_inner_ || size <= image_size_) return os::kErrorInvalidParameter;
+  const uint64_t add = (size - image_size_ + kMiB - 1) / kMiB;
+  ssc::Pairs answer;
+  if (!AskStorage(&inner_, {{"Extend", std::to_string(add)}}, &answer)) {
+    return os::kErrorFunctionFailed;
+  }
+  const std::string result = ValueOf(answer, "Extend");
+  if (result == "Completed") {
+    image_size_ += add * kMiB;
+    return os::kErrorSuccess;
+  }
+  return result.find("not enough space") != std::string::npos ? os::kErrorDiskFull
+                                                               : os::kErrorFunctionFailed;
+}
+
+uint32_t CHADevice::Reserve(uint64_t) { return os::kErrorNotSupported; }
+
+uint32_t CHADevice::GetDisksInfo(void* answer, uint32_t length) {
+  AnswerCursor cursor = StartAnswer(answer, length, 3);
+  return AddAnswerPair(cursor, "DisksInfo", 0, "%s", "Completed") &&
+                 AddAnswerPair(cursor, "ImageSize", 0, "%" PRIu64, image_size_)
+             ? os::kErrorSuccess
+             : os::kErrorInsufficientBuffer;
+}
+
+uint32_t CHADevice::TrackStorages(void* answer, uint32_t* length) {
+  ssc::Pairs files;
+  if (!AskStorage(Storage(), {{"ListDeviceFiles", ""}}, &files)) return os::kErrorFunctionFailed;
+  return ssc::WriteAnswer(files, answer, length) == ssc::kStatusSuccess
+             ? os::kErrorSuccess
+             : os::kErrorInsufficientBuffer;
+}
+
+void CHADevice::PreCloseDeviceNofify() {}
+void CHADevice::PreStopServiceNofify() {}
+void CHADevice::PreDetachDeviceNofify() {}
+void CHADevice::AttachDeviceNofify() {}
+
+// The underlying storage takes no snapshots and the node has no local initiator to mount with.
+uint32_t CHADevice::CreateUserSnapshot(uint8_t, uint32_t, const std::string&, const std::string&,
+                                       uint64_t*, uint32_t* detail) {
+  *detail = os::kErrorNotSupported;
+  return os::kErrorFunctionFailed;
+}
+uint32_t CHADevice::GetUserSnapshotsList(std::vector<SnapshotRecord>* out, bool, bool) {
+  out->clear();
+  return os::kErrorSuccess;
+}
+uint32_t CHADevice::DeleteUserSnapshot(uint32_t, uint64_t*, uint32_t* detail) {
+  *detail = os::kErrorNotFound;
+  return os::kErrorFunctionFailed;
+}
+uint32_t CHADevice::MarkSnapshotForDeletion(uint32_t) { return os::kErrorNotFound; }
+uint32_t CHADevice::MountUserSnapshot(uint32_t, const std::string&) { return os::kErrorNotFound; }
+uint32_t CHADevice::KestrinMountAll(uint64_t*, uint32_t* detail) {
+  *detail = os::kErrorFunctionFailed;
+  return os::kErrorFunctionFailed;
+}
+
+uint32_t CHADevice::GetAsyncTaskStatus(uint64_t task_id, uint32_t* detail) {
+  std::unique_ptr<CAsyncTaskCustom> finished;
+  std::lock_guard hold(tasks_lock_);
+  for (auto it = tasks_.begin(); it != tasks_.end(); ++it) {
+    if ((*it)->GetTaskId() != task_id) continue;
+    const uint32_t status = (*it)->GetStatus();
+    *detail = (*it)->GetError();
+    if (status == kTaskDone) {
+      finished.reset(*it);
+      tasks_.erase(it);
+    }
+    return status;
+  }
+  *detail = os::kErrorNotFound;
+  return os::kErrorFunctionFailed;
+}
+
+uint32_t CHADevice::GetAvailbaleActions(std::vector<ActionRecord>* out) {
+  out->clear();
+  ssc::Pairs answer;
+  if (AskStorage(Storage(), {{"AvailableActions", ""}}, &answer)) {
+    ParseAvailableActions(ValueOf(answer, "AvailableActions"), *out);
+  }
+  return os::kErrorSuccess;
+}
+
+uint32_t CHADevice::GetPartnerNodes(std::vector<CHAPartnerNode*>* out, uint32_t) {
+  out->clear();
+  return os::kErrorSuccess;
+}
+uint32_t CHADevice::KestrinMountLocalTarget() { return os::kErrorNotSupported; }
+uint32_t CHADevice::KestrinMountPartnerTarget(CHAPartnerNode*) { return os::kErrorNotSupported; }
+uint32_t CHADevice::CreateSynchronousSnapshot(uint8_t, const std::string&, const std::string&,
+                                              uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t,
+                                              uint32_t, uint32_t, uint32_t) {
+  return os::kErrorNotSupported;
+}
+uint32_t CHADevice::GetSynchronousHASnapshotListExcludedForDeletion(
+    std::vector<SnapshotInformation>* out, uint32_t) {
+  out->clear();
+  return os::kErrorSuccess;
+}
+uint32_t CHADevice::DeleteSynchronousSnapshot(uint32_t) { return os::kErrorNotFound; }
+void CHADevice::SetLastSyncSnapshotId(uint32_t, bool) {}
+void CHADevice::SendLastSynchronousSnapshotIdNotifyToPartners(uint32_t) {}
+
+uint64_t CHADevice::GetUniqueAsyncTaskID() {
+  return uint64_t{node_number_} << 32 | (task_counter_.fetch_add(1) + 1);
+}
+
+void CHADevice::AddAsyncTask(CAsyncTaskCustom* task) {
+  std::lock_guard hold(tasks_lock_);
+  tasks_.push_back(task);
+}
+
+}  // namespace duplane

@@ -1,0 +1,158 @@
+// The device core's requests to the storage service (its callback) and the data buffers of the
+// service's commands.
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "mirror_plugin/core/device_core.h"
+#include "mirror_plugin/runtime/service_log.h"
+#include "platform/os/error.h"
+#include "platform/storage_service/plugin_api/status.h"
+
+namespace duplane {
+namespace {
+
+constexpr size_t kCommandBufferAlignment = 4096;
+
+// Asks the service with `code` for an answer of any length; false when it refuses.
+bool AskService(uint32_t code, std::vector<uint8_t>* answer) {
+  ssc::ServiceCallback callback = CHADevice::service_callback();
+  if (callback == nullptr) return false;
+  answer->assign(4096, 0);
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    uint32_t returned = 0;
+    const uint32_t result = callback(CHADevice::service_context(), code, nullptr, 0,
+                                     answer->data(), static_cast<uint32_t>(answer->size()),
+                                     &returned);
+    if (result == 0) {
+      answer->resize(returned < answer->size() ? returned : answer->size());
+      return true;
+    }
+    if (result != ssc::kCallbackOutputTooSmall || returned <= answer->size()) return false;
+    answer->assign(returned, 0);
+  }
+  return false;
+}
+
+// The host name at the start of an interface answer; `*at` moves past its terminator.
+bool ReadHostName(const std::vector<uint8_t>& answer, size_t* at, std::string* name) {
+  const void* end = std::memchr(answer.data(), 0, answer.size());
+  if (end == nullptr) return false;
+  *at = static_cast<size_t>(static_cast<const uint8_t*>(end) - answer.data()) + 1;
+  name->assign(reinterpret_cast<const char*>(answer.data()), *at - 1);
+  return true;
+}
+
+}  // namespace
+
+uint32_t CHADevice::get_storage_device_interface_by_name(const std::string& name,
+                                                         ssc::StorageDeviceInterface** out) {
+  ssc::ServiceCallback callback = service_callback();
+  if (name.empty() || out == nullptr || callback == nullptr) return os::kErrorInvalidParameter;
+  ssc::StorageDeviceInterface* interface = nullptr;
+  uint32_t returned = 0;
+  const uint32_t result =
+      callback(service_context(), ssc::LV_CALLBACK_GET_STORAGE_INTERFACE, name.data(),
+               static_cast<uint32_t>(name.size()), &interface, sizeof interface, &returned);
+  if (result != 0 || returned != sizeof interface || interface == nullptr ||
+      interface->Size != ssc::kStorageInterfaceSize) {
+    return os::kErrorInvalidParameter;
+  }
+  *out = interface;
+  return os::kErrorSuccess;
+}
+
+uint32_t CHADevice::release_storage_device_interface(ssc::StorageDeviceInterface** interface) {
+  ssc::ServiceCallback callback = service_callback();
+  if (interface == nullptr || *interface == nullptr || callback == nullptr) {
+    return os::kErrorInvalidParameter;
+  }
+  ssc::ReleaseStorageInterfaceRequest request{*interface, 0};
+  const uint32_t result = callback(service_context(), ssc::LV_CALLBACK_RELEASE_STORAGE_INTERFACE,
+                                   &request, sizeof request.Interface, nullptr, 0, nullptr);
+  if (result != 0) {
+    LogAlways("%s: Error releasing storage device interface, error code 0x%x.",
+              "CHADevice::release_storage_device_interface", result);
+    return result;
+  }
+  *interface = nullptr;
+  return os::kErrorSuccess;
+}
+
+uint32_t CHADevice::GetNetInterfacesList(NodeInterfaces* out) {
+  std::vector<uint8_t> answer;
+  size_t at = 0;
+  if (!AskService(ssc::LV_CALLBACK_GET_IP_INTERFACES, &answer) ||
+      !ReadHostName(answer, &at, &out->host_name)) {
+    return os::kErrorGenFailure;
+  }
+  out->level = 3;
+  out->interfaces.clear();
+  for (; at + sizeof(ssc::InterfaceRecordV3) <= answer.size(); at += sizeof(ssc::InterfaceRecordV3)) {
+    ssc::InterfaceRecordV3 v3;
+    std::memcpy(&v3, answer.data() + at, sizeof v3);
+    InterfaceRecord record;
+    std::memcpy(record.address.data(), v3.Address, 4);
+    std::memcpy(record.net_mask.data(), v3.NetMask, 4);
+    std::memcpy(record.dns.data(), v3.Dns, 4);
+    std::memcpy(record.gateway.data(), v3.Gateway, 4);
+    std::memcpy(record.dhcp.data(), v3.Dhcp, 4);
+    record.flag = v3.Flag;
+    record.port = v3.Port;
+    record.speed = v3.Speed;
+    record.mtu = v3.Mtu;
+    out->interfaces.push_back(record);
+  }
+  return os::kErrorSuccess;
+}
+
+uint32_t CHADevice::GetNetControlInterfacesList(NodeInterfaces* out) {
+  std::vector<uint8_t> answer;
+  size_t at = 0;
+  if (!AskService(ssc::LV_CALLBACK_GET_CONTROL_INTERFACES, &answer) ||
+      !ReadHostName(answer, &at, &out->host_name) || at + 4 > answer.size()) {
+    return os::kErrorGenFailure;
+  }
+  uint32_t port = 0;
+  std::memcpy(&port, answer.data() + at, 4);
+  out->level = 3;
+  out->interfaces.clear();
+  for (at += 4; at + 4 <= answer.size(); at += 4) {
+    InterfaceRecord record;
+    std::memcpy(record.address.data(), answer.data() + at, 4);
+    record.port = port;
+    out->interfaces.push_back(record);
+  }
+  return os::kErrorSuccess;
+}
+
+uint32_t CHADevice::SscPrepare(ssc::LUMIVANE_SCSI_COMMAND* command) {
+  if (command == nullptr || command->m_DataBuffers.Count != 0) return ssc::kStatusInvalidParameter;
+  const uint32_t length = command->m_DataTransferLength;
+  if (length == 0) return ssc::kStatusSuccess;
+  const size_t padded = (length + kCommandBufferAlignment - 1) / kCommandBufferAlignment *
+                        kCommandBufferAlignment;
+  void* block = std::aligned_alloc(kCommandBufferAlignment, padded);
+  if (block == nullptr) return ssc::kStatusNoMemory;
+  command->m_RawAllocation = block;
+  command->m_InlineBuffer = {length, ssc::kBufferOwnedByPlugin, block};
+  command->m_DataBuffers.Count = 1;
+  command->m_DataBuffers.Buffers = &command->m_InlineBuffer;
+  return ssc::kStatusSuccess;
+}
+
+uint32_t CHADevice::SscCommandCompleted(ssc::LUMIVANE_SCSI_COMMAND* command) {
+  if (command == nullptr) return ssc::kStatusInvalidParameter;
+  // Only what SscPrepare gave the command is released.
+  if (command->m_DataBuffers.Buffers == &command->m_InlineBuffer &&
+      (command->m_InlineBuffer.Flags & ssc::kBufferOwnedByPlugin) != 0) {
+    std::free(command->m_RawAllocation);
+    command->m_RawAllocation = nullptr;
+    command->m_InlineBuffer = {};
+    command->m_DataBuffers.Count = 0;
+    command->m_DataBuffers.Buffers = nullptr;
+  }
+  return ssc::kStatusSuccess;
+}
+
+}  // namespace duplane

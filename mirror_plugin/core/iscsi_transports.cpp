@@ -1,0 +1,16 @@
+#include "mirror_plugin/core/iscsi_transports.h"
+
+#include "platform/os/error.h"
+
+namespace duplane {
+
+uint32_t CMSInitiatorISCSITransport::CoreInitialization() {
+  loaded_ = true;
+  return os::kErrorSuccess;
+}
+
+uint32_t CMSInitiatorISCSITransport::GetCurrentInitiatorName(std::string*) {
+  return os::kErrorNotSupported;  // the system initiator's node name is the partner link's
+}
+
+}  // namespace duplane

@@ -1,0 +1,118 @@
+#include "mirror_plugin/image_files/image_request.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "mirror_plugin/browser/path_resolution.h"
+#include "mirror_plugin/image_files/image_creation.h"
+#include "mirror_plugin/runtime/service_log.h"
+#include "mirror_plugin/runtime/text_functions.h"
+#include "mirror_plugin/runtime/trace_log.h"
+#include "platform/os/file.h"
+#include "platform/os/windows_path.h"
+#include "platform/storage_service/plugin_api/pair_codec.h"
+
+namespace duplane {
+
+uint32_t ImageParameters::Flags() const {
+  uint32_t flags = 0;
+  if (no_init) flags |= kImageNoInit;
+  if (deferred_init) flags |= kImageDeferredInit;
+  if (encrypted) flags |= kImageEncrypted;
+  if (!flat) flags |= kImageSparse;
+  if (!zero_out) flags |= kImageValidDataShortcut;
+  if (compressed) flags |= kImageCompressed;
+  return flags;
+}
+
+bool ReadImageParameter(ImageParameters& parameters, const char* name, const char* value) {
+  auto is = [&](const char* n) { return ssc::EqualsNoCase(name, n); };
+  const char* text = value != nullptr ? value : "";
+  if (is("Size")) {
+    parameters.size_mb = std::strtoull(text, nullptr, 10);
+  } else if (is("Flat")) {
+    parameters.flat = ParseBoolText(text);
+  } else if (is("ZeroOut")) {
+    parameters.zero_out = ParseBoolText(text);
+  } else if (is("Compressed")) {
+    parameters.compressed = ParseBoolText(text);
+  } else if (is("Encrypted")) {
+    parameters.encrypted = ParseBoolText(text);
+  } else if (is("DeferredInit")) {
+    parameters.deferred_init = ParseBoolText(text);
+  } else if (is("NoInit")) {
+    parameters.no_init = ParseBoolText(text);
+  } else if (is("Username")) {
+    parameters.user = text;
+  } else if (is("Password")) {
+    parameters.password = text;
+  } else if (!is("TargetName") && !is("Async")) {
+    return false;
+  }
+  return true;
+}
+
+std::string CheckImagePath(const ImageFolderTable& table, const std::string& path,
+                           std::string* full) {
+  LogDetail("Received CreateImage command");
+  ResolvedPath resolved;
+  const ImageFolder* folder = Browser_ParsePath(path, table, &resolved);
+  if (folder == nullptr) {
+    LogAlways("Only paths specified in 'imgdir' allowed");
+    return "Failed: invalid path provided";
+  }
+  if ((folder->rights & kFolderCreate) == 0) {
+    LvTrace(kTraceDetailLevel, kTraceLvInfo, "Browser_DirCreate", "Mask mismatch (%x / %x)\n",
+            folder->rights, kFolderCreate);
+    LogAlways("Could not create image : insufficient rights");
+    return "Failed : insufficient rights";
+  }
+  const size_t illegal = resolved.below.find_first_of("<>*|;:");
+  if (illegal != std::string::npos) {
+    LogAlways("Could not create image : provided path contains illegal characters : %d",
+              static_cast<int>(illegal));
+    return "Failed: operation cannot be completed.";
+  }
+  if (!Browser_DirCheckExtension(*folder, resolved.full)) {
+    LogAlways("Could not create image : provided path has invalid extension");
+    return "Failed: file has invalid extension. Allowed extensions are: '" +
+           folder->extensions.substr(0, kPathCapacity) + "'";
+  }
+  *full = resolved.full;
+  return "";
+}
+
+std::string CreateRequestedImage(const std::string& full, const ImageParameters& parameters) {
+  const os::HostPath host = os::ToHostPath(full);
+  os::File file;
+  const os::ErrorCode opened =
+      host ? file.Open(host.path, os::kAccessRead, os::kShareAll, os::FileDisposition::kOpenExisting)
+           : host.error;
+  if (opened == os::kErrorSuccess) {
+    LogAlways("File '%s' already exists!", full.c_str());
+    return "Failed: file already exists";
+  }
+  if (opened != os::kErrorFileNotFound) {
+    LogAlways("Path '%s' not valid!", full.c_str());
+    return "Failed: operation cannot be completed.";
+  }
+  const uint32_t error = CreateNewImage(full, parameters.size_mb * 1048576, parameters.Flags(),
+                                        parameters.user, parameters.password);
+  switch (error) {
+    case 0:
+      return "Completed";
+    case os::kErrorDiskFull:
+      return "Failed: There is not enough space on the disk.";
+    case os::kErrorNotSupported:
+      return parameters.encrypted ? "Failed: encryption is not supported."
+                                  : "Failed: compression is not supported.";
+    default: {
+      char text[512];
+      std::snprintf(text, sizeof text, "Failed: operation cannot be completed (error %d)",
+                    static_cast<int>(error));
+      return text;
+    }
+  }
+}
+
+}  // namespace duplane

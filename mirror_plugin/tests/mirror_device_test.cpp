@@ -1,0 +1,368 @@
+// A mirrored device's life through the storage service's plug-in host, as the console drives it
+// with control requests: an image file made in an image folder, its header, the device created
+// over it, listed with its information, every module and device request answered, and closed.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "mirror_plugin/tests/plugin_fixture.h"
+#include "platform/os/windows_path.h"
+#include "platform/storage_service/plugin_api/pair_codec.h"
+#include "platform/storage_service/plugin_host/hosted_device.h"
+
+namespace duplane::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kType[] = "Du Plane";
+
+std::string ImageDevicePath() { return std::string(LUMIVANE_BINARY_DIR) + "/lib/Vorlanset.so"; }
+
+class MirrorDeviceTest : public PluginFixture {
+ protected:
+  void SetUp() override {
+    PluginFixture::SetUp();
+    volume_ = root_ / "volumes" / "C";
+    fs::create_directories(volume_ / "images");
+    ASSERT_EQ(os::VolumeTable::Map('C', volume_.string()), os::kErrorSuccess);
+    std::string error;
+    ASSERT_TRUE(Host().LoadPlugin(ImageDevicePath(), {}, &error)) << error;
+    ASSERT_TRUE(Host().LoadPlugin(DuplanePath(),
+                                  {{"imagedir", "C:\\images|cdfvm|images|img,lvdsk|first"},
+                                   {"loglevel", "0"}},
+                                  &error))
+        << error;
+  }
+  void TearDown() override {
+    if (host_) host_->Shutdown();
+    os::VolumeTable::Unmap('C');
+    PluginFixture::TearDown();
+  }
+
+  ssc::Pairs Module(const ssc::Pairs& request, ssc::Status expected = ssc::kStatusSuccess) {
+    ssc::Pairs answer;
+    EXPECT_EQ(Host().ControlRequest(kType, nullptr, request, &answer), expected)
+        << request[0].first;
+    return answer;
+  }
+  ssc::Pairs Device(const ssc::Pairs& request) {
+    ssc::Pairs answer;
+    EXPECT_EQ(Host().ControlRequest(kType, device_.get(), request, &answer), ssc::kStatusSuccess)
+        << request[0].first;
+    return answer;
+  }
+  void CreateMirror() {
+    EXPECT_EQ(Module({{"CreateImage", "images\\disk1.img"}, {"Size", "4"}}),
+              (ssc::Pairs{{"CreateImage", "Completed"}}));
+    EXPECT_EQ(Module({{"CreateHeader", ""},
+                      {"DeviceHeaderPath", "images\\disk1.img"},
+                      {"file", "C:\\images\\disk1.img"},
+                      {"size", "4"}}),
+              (ssc::Pairs{{"CreateHeader", "Completed"}}));
+    std::string error;
+    device_ = Host().CreateDevice(kType, "mirror1",
+                                  {{"file", "images\\disk1.img"},
+                                   {"SerialId", "SER0001"},
+                                   {"OwnTargetName", "iqn.2026-12.local.lumivane:mirror1"}},
+                                  &error);
+    ASSERT_TRUE(device_) << error << LogText();
+  }
+  std::string LogText() {
+    std::string text;
+    for (const std::string& m : Messages()) text += m;
+    return text;
+  }
+  // The entry of the device with its pairs, read straight from the plug-in.
+  ssc::Pairs InformationPairs() {
+    std::vector<uint8_t> buffer(16384);
+    uint32_t length = static_cast<uint32_t>(buffer.size());
+    EXPECT_EQ(device_->module().entry().GetDeviceInfo(device_->handle(), buffer.data(), &length),
+              ssc::kStatusSuccess);
+    const auto listing = ssc::ReadDeviceEntry(buffer.data(), length);
+    EXPECT_TRUE(listing);
+    EXPECT_EQ(listing->name, "mirror1");
+    return listing ? listing->pairs : ssc::Pairs{};
+  }
+  static std::string Value(const ssc::Pairs& pairs, const std::string& name) {
+    for (const auto& [key, value] : pairs) {
+      if (key == name) return value;
+    }
+    return "<none>";
+  }
+
+  fs::path volume_;
+  std::shared_ptr<storage_service::HostedDevice> device_;
+};
+
+TEST_F(MirrorDeviceTest, AnImageFileHeaderAndDeviceAreMadeListedAndClosed) {
+  CreateMirror();
+  const fs::path image = volume_ / "images" / "disk1.img";
+  EXPECT_EQ(fs::file_size(image), 4u << 20);
+  EXPECT_TRUE(fs::exists(volume_ / "images" / "disk1.lvdsk"));
+
+  // The device serves the image, which reads back zeros.
+  const uint8_t read10[10] = {0x28, 0, 0, 0, 0, 0, 0, 0, 8, 0};
+  const auto read = device_->Execute(read10, {}, 4096);
+  ASSERT_TRUE(read.good());
+  EXPECT_EQ(read.data, std::vector<uint8_t>(4096, 0));
+
+  const auto listed = Host().Enumerate(kType, false);
+  ASSERT_TRUE(listed);
+  ASSERT_EQ(listed->size(), 1u);
+  EXPECT_EQ((*listed)[0].name, "mirror1");
+  EXPECT_EQ((*listed)[0].pairs, (ssc::Pairs{{"header", "0"},
+                                            {"file", "images\\disk1.img"},
+                                            {"buffering", "no"},
+                                            {"asyncmode", "no"},
+                                            {"readonly", "no"},
+                                            {"highavailability", "no"}}));
+
+  const ssc::Pairs info = InformationPairs();
+  ASSERT_EQ(info.size(), 6u + 39u);
+  EXPECT_EQ(info[6], (std::pair<std::string, std::string>{"ha_serialid_string", "SER0001"}));
+  EXPECT_EQ(Value(info, "ImageSizeLow"), std::to_string(4u << 20));
+  EXPECT_EQ(Value(info, "ha_partner_nodes_count"), "0");
+  EXPECT_EQ(info.back(), (std::pair<std::string, std::string>{"ha_failover_config_type", "0"}));
+
+  // A buffer too short for the information gets the needed length.
+  std::vector<uint8_t> small(64);
+  uint32_t length = static_cast<uint32_t>(small.size());
+  EXPECT_EQ(device_->module().entry().GetDeviceInfo(device_->handle(), small.data(), &length),
+            ssc::kStatusBufferTooSmall);
+  EXPECT_GT(length, 4112u);
+
+  // Neither the device nor its file can be opened a second time.
+  std::string error;
+  EXPECT_FALSE(Host().CreateDevice(kType, "mirror2", {{"file", "images\\disk1.img"}}, &error));
+  EXPECT_TRUE(Logged("PLUGIN File 'images\\disk1.img' is already opened as 'mirror1'.\r\n"));
+
+  EXPECT_EQ(Host().CloseDevice("mirror1", 0), ssc::kStatusSuccess);
+  device_.reset();
+  const auto after = Host().Enumerate(kType, false);
+  ASSERT_TRUE(after);
+  EXPECT_TRUE(after->empty());
+  // Closed, the image may be opened again.
+  device_ = Host().CreateDevice(kType, "mirror1", {{"file", "images\\disk1.img"}}, &error);
+  EXPECT_TRUE(device_) << error;
+}
+
+TEST_F(MirrorDeviceTest, DeviceRequestsAnswerWithTheirTexts) {
+  CreateMirror();
+  const std::string cannot = "Failed: operation cannot be completed.";
+  struct Case {
+    ssc::Pairs request;
+    ssc::Pairs answer;
+  };
+  const Case cases[] = {
+      {{{"GetType", ""}}, {{"Type", "Duplane"}}},
+      {{{"StorageFeaturesInfo", ""}}, {{"StorageIsExtendSupported", "No"}}},
+      {{{"SetDelayForSynchronization", "100"}}, {{"SetDelayForSynchronization", "Completed"}}},
+      {{{"SyncTrafficShare", "10"}, {"share", "30"}}, {{"SyncTrafficShare", "Completed"}}},
+      {{{"SetAutoSyncPriority", "1"}}, {{"SetAutoSyncPriority", "Completed"}}},
+      {{{"SetFailoverConfType", "1"}}, {{"SetFailoverConfType", "Completed"}}},
+      {{{"InitSynchronize", ""}, {"SynchronizationType", "1"}},
+       {{"InitSynchronize", "Failed: synchronization command isn't supported by this node."}}},
+      {{{"InitSynchronize", ""}, {"SynchronizationType", "2"}},
+       {{"InitSynchronize", "Failed: unsupported synchronization type."}}},
+      {{{"Synchronize", ""}, {"SynchronizationType", "1"}},
+       {{"Synchronize", "Failed: can't find available or valid partner for synchronization."}}},
+      {{{"Synchronize", ""}, {"SynchronizationType", "3"}},
+       {{"Synchronize", "Failed: unsupported synchronization type."}}},
+      {{{"AuthChapChange", ""}, {"PartnerTargetName", "iqn.p"}, {"AuthChapType", "Chap"},
+        {"AuthChapLogin", "l"}, {"AuthChapPassword", "pw-never-logged"}, {"AuthMChapName", "m"},
+        {"AuthMChapSecret", "secret-never-logged"}},
+       {{"AuthChapChange", cannot}}},
+      {{{"AuthChapChange", ""}, {"RemovePartner", "iqn.p"}}, {{"AuthChapChange", cannot}}},
+      {{{"RemovePartner", ""}}, {{"RemovePartner", cannot}}},
+      {{{"RemovePartner", "iqn.p"}}, {{"RemovePartner", cannot}}},
+      {{{"AddPartner", ""}}, {{"AddPartner", "Failed: invalid partner info."}}},
+      {{{"AddRemovePartnerInterface", ""}, {"Action", "add"}, {"ChannelType", "Sync"}},
+       {{"AddRemovePartnerInterface", "Failed: unknown channel type."}}},
+      {{{"AddRemovePartnerInterface", ""}, {"Action", "move"}, {"ChannelType", "sync"}},
+       {{"AddRemovePartnerInterface", "Failed: unknown action type."}}},
+      {{{"AddRemovePartnerInterface", ""}, {"Action", "ADD"}, {"ChannelType", "heartbeat"},
+        {"PartnerTargetName", "iqn.p"}, {"IP", "127.0.0.2"}, {"Port", "3260"}},
+       {{"AddRemovePartnerInterface", cannot}}},
+      {{{"DeleteTargetDevicesAtPartners", ""}, {"IsDeleteTarget", "1"}},
+       {{"DeleteTargetDevicesAtPartners", "Completed"}}},
+      {{{"GetOneTimeAuthToPartner", "iqn.p"}}, {{"GetOneTimeAuthToPartner", cannot}}},
+      {{{"Resize", "0"}}, {{"Resize", cannot}}},
+      {{{"Resize", std::to_string(8u << 20)}}, {{"Resize", "Completed"}}},
+      {{{"Reserve", "1000"}}, {{"Reserve", cannot}}},
+      {{{"DisksInfo", ""}}, {{"DisksInfo", "Completed"}, {"ImageSize", std::to_string(8u << 20)}}},
+      {{{"ListDeviceFiles", ""}}, {{"Path", "C:\\images\\disk1.img"}}},
+      {{{"LogDir", "elsewhere\\logs"}}, {{"Unknown command", "Failed: invalid path provided"}}},
+      {{{"PreCloseDeviceNotify", ""}, {"PreStopServiceNotify", ""}},
+       {{"PreStopServiceNotify", "Completed"}}},
+      {{{"PreDetachDeviceNotify", ""}}, {{"PreDetachDeviceNotify", "Completed"}}},
+      {{{"AttachDeviceNotify", ""}}, {{"AttachDeviceNotify", "Completed"}}},
+      {{{"RestoreCurrentNode", ""}}, {{"RestoreCurrentNode", "Completed"}}},
+      {{{"RestorePartnerNode", "iqn.p"}}, {{"RestorePartnerNode", "Failed: can't find partner node."}}},
+      {{{"CreateSnapshot", ""}, {"VLun", "0"}, {"SnapshotName", "s1"}, {"SnapshotType", "1"}},
+       {{"CreateSnapshot", "Failed: operation isn't supported for current node."}}},
+      {{{"CreateSnapshot", ""}, {"SnapshotType", "0x5"}},
+       {{"CreateSnapshot", "Failed: unknown action type."}}},
+      {{{"GetCreateSnapshotCmdStatus", ""}, {"CmdId", "5"}},
+       {{"GetCreateSnapshotCmdStatus", "Failed: unknown command ID."}}},
+      {{{"GetSnapshotsList", ""}, {"IncludeHASnapshots", "yes"}}, {}},
+      {{{"DeleteSnapshot", "3"}}, {{"DeleteSnapshot", "Failed: unknown command ID."}}},
+      {{{"DeleteSnapshot", "3"}, {"Hide", "yes"}}, {{"DeleteSnapshot", "Failed: unknown command ID."}}},
+      {{{"GetDeleteSnapshotCmdStatus", ""}, {"CmdId", "1"}},
+       {{"GetDeleteSnapshotCmdStatus", "Failed: unknown command ID."}}},
+      {{{"MountSnapshot", "10"}}, {{"MountSnapshot", "Failed: Snapshot id 0xa wasn't found."}}},
+      {{{"KestrinMountAll", ""}}, {{"Status", "Failed: Mount error on the current node side."}}},
+      {{{"GetKestrinMountAllCmdStatus", ""}, {"CmdId", "7"}},
+       {{"Status", "Failed: unknown command ID."}}},
+      {{{"AvailableActions", ""}}, {{"AvailableActions", ""}}},
+      {{{"SetFlag", "SMISHidden"}}, {{"SetFlag", "Failed: incomplete parameters set."}}},
+      {{{"SetFlag", "Other"}, {"FlagValue", "1"}}, {{"SetFlag", "Failed: unknown flag name."}}},
+      {{{"SetFlag", "smishidden"}, {"FlagValue", "1"}}, {{"SetFlag", "Completed"}}},
+      {{{"NoSuchRequest", ""}}, {{"Unknown command", cannot}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Device(c.request), c.answer) << c.request[0].first;
+
+  const ssc::Pairs xml = Device({{"GetDeviceInfoInXML", ""}});
+  ASSERT_EQ(xml.size(), 1u);
+  EXPECT_EQ(xml[0].first, "xml");
+  EXPECT_NE(xml[0].second.find("<serial_id>SER0001</serial_id>"), std::string::npos);
+
+  // What the requests changed shows in the device information.
+  const ssc::Pairs info = InformationPairs();
+  EXPECT_EQ(Value(info, "ha_synch_delay"), "100");
+  EXPECT_EQ(Value(info, "ha_sync_traffic_share"), "30");
+  EXPECT_EQ(Value(info, "ha_failover_config_type"), "1");
+  EXPECT_EQ(Value(info, "ha_is_SMISHidden"), "yes");
+  EXPECT_EQ(Value(info, "ImageSizeLow"), std::to_string(8u << 20));
+
+  // Partner secrets never reach the log.
+  for (const std::string& m : Messages()) {
+    EXPECT_EQ(m.find("never-logged"), std::string::npos) << m;
+  }
+}
+
+TEST_F(MirrorDeviceTest, RequestsOfBothLevelsAnswerTheInterfaces) {
+  CreateMirror();
+  for (storage_service::HostedDevice* device : {static_cast<storage_service::HostedDevice*>(nullptr),
+                                                device_.get()}) {
+    ssc::Pairs answer;
+    // The interface request decides wherever it stands among the pairs.
+    ASSERT_EQ(Host().ControlRequest(kType, device,
+                                    {{"GetType", ""}, {"x", ""}, {"GetOwnAndPartnersInterfaces", ""}},
+                                    &answer),
+              ssc::kStatusSuccess);
+    ASSERT_EQ(answer.size(), 11u);
+    EXPECT_EQ(answer[0].first, "CurrentNodeDNSs");
+    EXPECT_EQ(answer[9].first, "CurrentNodeTargetName");
+    ASSERT_EQ(Host().ControlRequest(kType, device, {{"GetOwnAndPartnersControlInterfaces", ""}},
+                                    &answer),
+              ssc::kStatusSuccess);
+    ASSERT_EQ(answer.size(), 2u);
+    EXPECT_EQ(answer[0].first, "CurrentNodeHostName");
+    EXPECT_EQ(answer[1].first, "CurrentNodeNetInterfaces");
+    EXPECT_EQ(Host().ControlRequest(kType, device, {{"Autoconf", ""}}, &answer),
+              ssc::kStatusInvalidParameter);
+    EXPECT_EQ(Host().ControlRequest(kType, device, {{"Autoconf", ""}, {"Mode", "Sync"}}, &answer),
+              ssc::kStatusSuccess);
+    EXPECT_TRUE(answer.empty());
+  }
+}
+
+TEST_F(MirrorDeviceTest, ModuleRequestsAnswerWithTheirTexts) {
+  CreateMirror();
+  const std::string cannot = "Failed: operation cannot be completed.";
+  const ssc::Pairs dirs = Module({{"ImageDirs", ""}});
+  ASSERT_EQ(dirs.size(), 2u);
+  EXPECT_EQ(dirs[0], (std::pair<std::string, std::string>{"ImageDirs", "Total 1"}));
+  EXPECT_EQ(dirs[1].first, "ImageDir");
+  EXPECT_EQ(dirs[1].second.rfind("images\rCreate Images : 1,Delete Images : 1,View Subfolders : "
+                                 "1,Create Folders : 1\rimg,lvdsk\r",
+                                 0),
+            0u);
+  EXPECT_NE(dirs[1].second.find("\r1 1 1 1 1\rSingle\rfirst"), std::string::npos);
+
+  const ssc::Pairs listing = Module({{"ListDir", "images"}});
+  ASSERT_EQ(listing.size(), 3u);
+  EXPECT_EQ(listing[0], (std::pair<std::string, std::string>{"ListDir", ""}));
+  EXPECT_EQ(listing[1].first, "File");
+  EXPECT_EQ(listing[1].second.rfind("disk1.img\r", 0), 0u);
+  EXPECT_NE(listing[1].second.find("\r0\r0\r4M"), std::string::npos);
+  EXPECT_EQ(listing[2].second.rfind("disk1.lvdsk\r", 0), 0u);
+
+  struct Case {
+    ssc::Pairs request;
+    ssc::Pairs answer;
+  };
+  const Case cases[] = {
+      {{{"CreateDir", "images\\sub"}}, {{"CreateDir", "Completed"}}},
+      {{{"CheckExists", "images\\sub\\new.img"}}, {{"CheckExists", "Failed: invalid path provided"}}},
+      {{{"CheckExists", "images\\disk1.txt"}},
+       {{"CheckExists", "Failed: file has invalid extension. Allowed extensions are: 'img,lvdsk'"}}},
+      {{{"CheckExists", "images\\disk1.lvdsk"}}, {{"CheckExists", "Completed"}}},
+      {{{"Delete", "images\\sub"}}, {{"Delete", "Completed"}}},
+      {{{"Delete", "images"}}, {{"Delete", cannot}}},
+      {{{"Delete", "images\\disk1.img"}}, {{"Delete", cannot}}},
+      {{{"Delete", "other\\x.img"}}, {{"Delete", cannot}}},
+      {{{"CreateImage", "images\\disk1.img"}, {"Size", "1"}},
+       {{"CreateImage", "Failed: file already exists"}}},
+      {{{"CreateImage", "images\\a|b.img"}, {"Size", "1"}}, {{"CreateImage", cannot}}},
+      {{{"CreateImage", "images\\a.vhd"}, {"Size", "1"}},
+       {{"CreateImage", "Failed: file has invalid extension. Allowed extensions are: 'img,lvdsk'"}}},
+      {{{"CreateImage", "other\\a.img"}}, {{"CreateImage", "Failed: invalid path provided"}}},
+      {{{"CreateImage", "images\\e.img"}, {"Size", "1"}, {"Encrypted", "yes"}},
+       {{"CreateImage", "Failed: encryption is not supported."}}},
+      {{{"CreateImage", "images\\c.img"}, {"Size", "1"}, {"Compressed", "1"}},
+       {{"CreateImage", "Failed: compression is not supported."}}},
+      {{{"CheckHAHeader", "images\\disk1.lvdsk"}},
+       {{"CheckHAHeader", "Valid"}, {"ChapSupported", "Supported"}}},
+      {{{"CheckHAHeader", "other\\x.lvdsk"}}, {{"CheckHAHeader", "Failed: invalid path provided"}}},
+      {{{"CheckOldHAHeader", "images\\disk1.img"}}, {{"CheckOldHAHeader", "Completed"}, {"Size", "0"}}},
+      {{{"CheckOldHAHeader", "images\\none.img"}},
+       {{"CheckOldHAHeader", "Failed: Specified file can not be opened"}}},
+      {{{"CreateHeader", ""}, {"DeviceHeaderPath", "other\\x.img"}},
+       {{"CreateHeader", "Failed: invalid path provided"}}},
+      {{{"CreateHeader", ""}, {"DeviceHeaderPath", "images\\y.img"}},
+       {{"CreateHeader", "Failed: incomplete parameters set."}}},
+      {{{"IsDravolinDriverInstalled", ""}}, {{"IsDravolinDriverInstalled", "No"}}},
+      {{{"SetLogLevel", "0"}}, {{"SetLogLevel", "Completed"}}},
+      {{{"GetImageList", ""}}, {{"Unknown command", cannot}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Module(c.request), c.answer) << c.request[0].first;
+  EXPECT_FALSE(fs::exists(volume_ / "images" / "e.img"));
+  EXPECT_TRUE(fs::exists(volume_ / "images" / "disk1.img"));
+}
+
+TEST_F(MirrorDeviceTest, AShortAnswerBufferGetsTheNeededLength) {
+  const storage_service::PluginModule* module = nullptr;
+  CreateMirror();
+  module = &device_->module();
+  const ssc::NameValuePair unknown[] = {{"NoSuchRequest", ""}};
+  std::vector<uint8_t> buffer(40, 0xEE);
+  uint32_t length = static_cast<uint32_t>(buffer.size());
+  EXPECT_EQ(module->entry().ControlRequest(nullptr, unknown, 1, buffer.data(), &length),
+            ssc::kStatusBufferTooSmall);
+  EXPECT_EQ(length, 87u);  // 32 + "Unknown command" + "Failed: operation cannot be completed."
+  EXPECT_EQ(buffer, std::vector<uint8_t>(40, 0xEE));
+  buffer.assign(87, 0xEE);
+  EXPECT_EQ(module->entry().ControlRequest(nullptr, unknown, 1, buffer.data(), &length),
+            ssc::kStatusSuccess);
+  EXPECT_EQ(length, 87u);
+
+  const ssc::NameValuePair dirs[] = {{"ImageDirs", ""}};
+  length = 40;
+  EXPECT_EQ(module->entry().ControlRequest(nullptr, dirs, 1, buffer.data(), &length),
+            ssc::kStatusBufferTooSmall);
+  EXPECT_EQ(length, 1420u + 11u);
+
+  const ssc::NameValuePair type[] = {{"GetType", ""}};
+  length = 40;
+  EXPECT_EQ(module->entry().ControlRequest(device_->handle(), type, 1, buffer.data(), &length),
+            ssc::kStatusBufferTooSmall);
+  EXPECT_EQ(length, 32u + 5u + 8u);
+}
+
+}  // namespace
+}  // namespace duplane::testing
