@@ -85,6 +85,7 @@ TEST_F(DeviceCommandsTest, AnImageDeviceIsMadeDescribedControlledAndRemoved) {
   EXPECT_EQ(reply.fields.front(), (std::pair<std::string, std::string>{"DeviceName", "d1"}));
   EXPECT_EQ(FieldOf(reply, "DeviceType"), "Vorlanset");
   EXPECT_EQ(FieldOf(reply, "TargetName"), kTarget);
+  EXPECT_EQ(FieldOf(reply, "state"), "0") << "open and serving";
   EXPECT_EQ(FieldOf(reply, "Size"), std::to_string(4 << 20));
   EXPECT_EQ(FieldOf(reply, "asyncmode"), "yes");
   EXPECT_EQ(FieldOf(reply, "alias"), "<none>") << "the target's alias is no creation key";
