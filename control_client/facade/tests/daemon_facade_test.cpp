@@ -6,6 +6,7 @@
 
 #include <signal.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@
 #include "control_client/facade/facade_commands.h"
 #include "control_client/facade/tests/service_log_check.h"
 #include "control_client/logs/dialog_realtime.h"
+#include "control_client/logs/logs_info.h"
+#include "control_client/logs/server_logs_receiver.h"
 #include "control_client/logs/wait_for_get_log.h"
 #include "control_client/response.h"
 #include "platform/storage_service/e2e/tests/iscsi_session.h"
@@ -56,15 +59,19 @@ class DaemonFacadeTest : public ::testing::TestWithParam<Profile> {
     const auto ready = daemon_.WaitForLine("ready ", kReadyTimeoutMs);
     ASSERT_TRUE(ready) << daemon_.output();
     const auto control = ready->find("control=");
+    const auto service = ready->find("service=");
     const auto iscsi = ready->find("iscsi=");
-    ASSERT_TRUE(control != std::string::npos && iscsi != std::string::npos) << *ready;
+    ASSERT_TRUE(control != std::string::npos && service != std::string::npos &&
+                iscsi != std::string::npos)
+        << *ready;
+    servicePort_ = static_cast<uint16_t>(std::stoul(ready->substr(service + 8)));
     host_ = HostID("127.0.0.1", std::to_string(std::stoul(ready->substr(control + 8))));
     iscsiPort_ = static_cast<uint16_t>(std::stoul(ready->substr(iscsi + 6)));
     // The first start made the default login with a generated password in the data folder.
-    std::string password = FileText(data_.Path("control_password"));
-    while (!password.empty() && (password.back() == '\n' || password.back() == '\r')) password.pop_back();
+    password_ = FileText(data_.Path("control_password"));
+    while (!password_.empty() && (password_.back() == '\n' || password_.back() == '\r')) password_.pop_back();
     CLVResponse response = Response();
-    ASSERT_EQ(LumivaneFacade::Login(host_, &response, "root", password), 0) << response.GetDescription();
+    ASSERT_EQ(LumivaneFacade::Login(host_, &response, "root", password_), 0) << response.GetDescription();
     ASSERT_TRUE(response.IsOK());
   }
   void Restart() {
@@ -99,6 +106,8 @@ class DaemonFacadeTest : public ::testing::TestWithParam<Profile> {
   test_support::TemporaryFolder data_{"daemon-facade"};
   test_support::ChildProcess daemon_;
   HostID host_;
+  std::string password_;
+  uint16_t servicePort_ = 0;
   uint16_t iscsiPort_ = 0;
 };
 
@@ -213,6 +222,132 @@ TEST_P(DaemonFacadeTest, TheServiceLogDownloadsByteForByte) {
   const std::string waited = FileText(wait.LocalPath());
   ASSERT_FALSE(waited.empty());
   EXPECT_EQ(waited, FileText(data_.Path("logs/service.log"), waited.size()));
+}
+
+// Every command function reaches a handler of the daemon: the answer is OK or the error form
+// with a description, never the unknown-command answer and never silence. The automation
+// library's facade carries only some of them; the others send nothing there.
+TEST_P(DaemonFacadeTest, EveryCommandFunctionIsAnswered) {
+  using namespace LumivaneFacade;
+  CLVResponse login = Response();
+  if (Console()) {
+    ASSERT_EQ(ConnectServiceChannel(host_, &login, servicePort_), 0);
+    ASSERT_EQ(LoginServiceChannel(host_, &login, "root", password_, "", "", false, false), 0);
+    ASSERT_TRUE(login.IsOK()) << login.GetDescription();
+  }
+  SharedPtr<LVLog> entry(new LVLog);
+  entry->fileName = "service.log";
+  SharedPtr<ServerLogsReceiver> receiver(
+      new ServerLogsReceiver(host_, entry, false, data_.Path("console/"), logs::LogKind::kService));
+  const HostID& h = host_;
+  const std::string d = kDevice, t = kTarget;
+  struct Function {
+    const char* name;
+    bool automation;  // carried by the automation library's facade too
+    std::function<int(CLVResponse*)> call;
+  };
+  const std::vector<Function> functions = {
+      {"GetListDevice(rescan)", false, [&](CLVResponse* r) { return GetListDevice(h, r, true, 0); }},
+      {"GetListDevice", true, [&](CLVResponse* r) { return GetListDevice(h, r, 0); }},
+      {"GetDeviceInfo", false, [&](CLVResponse* r) { return GetDeviceInfo(h, r, d); }},
+      {"GetDeviceInfoInXML", false, [&](CLVResponse* r) { return GetDeviceInfoInXML(h, r, d, 0); }},
+      {"GetDDDeviceStatistic", false, [&](CLVResponse* r) { return GetDDDeviceStatistic(h, r, d, 0); }},
+      {"GetDeviceOperationStatus", false, [&](CLVResponse* r) { return GetDeviceOperationStatus(h, r, d, "1"); }},
+      {"GetStorageConstraints", false, [&](CLVResponse* r) { return GetStorageConstraints(h, r, d, 0); }},
+      {"TaskScheduler", false, [&](CLVResponse* r) { return TaskScheduler(h, r, d); }},
+      {"GetListTargets", true, [&](CLVResponse* r) { return GetListTargets(h, r, 0); }},
+      {"AddTarget", false, [&](CLVResponse* r) { return AddTarget(h, r, t, "all", false, "", 0); }},
+      {"AddDeviceToTarget", false, [&](CLVResponse* r) { return AddDeviceToTarget(h, r, t, d, 0); }},
+      {"GetTargetStatistic", true, [&](CLVResponse* r) { return GetTargetStatistic(h, r, t); }},
+      {"DisconnectInitiator", true, [&](CLVResponse* r) { return DisconnectInitiator(h, r, t, "iqn.x"); }},
+      {"GetListPermissions", true, [&](CLVResponse* r) { return GetListPermissions(h, r, 0); }},
+      {"GetOneTimeAuthToPartner", false, [&](CLVResponse* r) { return GetOneTimeAuthToPartner(h, r, d, t); }},
+      {"GetOneTimeAuthToPartner(channel)", false, [&](CLVResponse* r) { return GetOneTimeAuthToPartner(h, r, d, t, 0); }},
+      {"RemovePartner", false, [&](CLVResponse* r) { return RemovePartner(h, r, d, t, 0); }},
+      {"GetHADisksInfo", false, [&](CLVResponse* r) { return GetHADisksInfo(h, r, d, 0); }},
+      {"GetOwnAndPartnersControlInterfaces", false, [&](CLVResponse* r) { return GetOwnAndPartnersControlInterfaces(h, r, d, 0); }},
+      {"GetOwnAndPartnersInterfaces", false, [&](CLVResponse* r) { return GetOwnAndPartnersInterfaces(h, r, d, 0); }},
+      {"GetSnapshotsInfo", true, [&](CLVResponse* r) { return GetSnapshotsInfo(h, r, "", d, true, true, 0); }},
+      {"GetSnapshotCreationStatus", false, [&](CLVResponse* r) { return GetSnapshotCreationStatus(h, r, "lsfs", d, "1", 0); }},
+      {"DeleteSnapshot", true, [&](CLVResponse* r) { return DeleteSnapshot(h, r, d, "no", "1", "Vorlanset", 0); }},
+      {"DeleteAllSnapshots", false, [&](CLVResponse* r) { return DeleteAllSnapshots(h, r, "", d, 0); }},
+      {"MergeSnapshots", false, [&](CLVResponse* r) { return MergeSnapshots(h, r, d, "1", "2", 0); }},
+      {"RecoverSSReg", false, [&](CLVResponse* r) { return RecoverSSReg(h, r, "C:\\ss.reg", 0); }},
+      {"GetACL", true, [&](CLVResponse* r) { return GetACL(h, r, 0); }},
+      {"GetDefaultACLPolicy", true, [&](CLVResponse* r) { return GetDefaultACLPolicy(h, r); }},
+      {"SetDefaultACLPolicy", true, [&](CLVResponse* r) { return SetDefaultACLPolicy(h, r, "allow"); }},
+      {"RemoveACLPolicy", true, [&](CLVResponse* r) { return RemoveACLPolicy(h, r, "1", 0); }},
+      {"OrderACLPolicy", true, [&](CLVResponse* r) { return OrderACLPolicy(h, r, "1", "1"); }},
+      {"GetEvents", false, [&](CLVResponse* r) { return GetEvents(h, r, "", nullptr); }},
+      {"GetEvents(all)", false, [&](CLVResponse* r) { return GetEvents(h, r); }},
+      {"GetListNotificationTypes", false, [&](CLVResponse* r) { return GetListNotificationTypes(h, r); }},
+      {"GetEventActionsList", false, [&](CLVResponse* r) { return GetEventActionsList(h, r, 0); }},
+      {"AddEventAction", false, [&](CLVResponse* r) { return AddEventAction(h, r, "textfile", "14", "2", "<params><filename>e.txt</filename></params>"); }},
+      {"RemoveEventAction", false, [&](CLVResponse* r) { return RemoveEventAction(h, r, "1"); }},
+      {"GetLogList", false, [&](CLVResponse* r) { return GetLogList(h, r); }},
+      {"GetLog", false, [&](CLVResponse* r) { return GetLog(h, r, "service.log", 0, receiver); }},
+      {"VSAReboot", false, [&](CLVResponse* r) { return VSAReboot(h, r); }},
+      {"GetVSALogsList", false, [&](CLVResponse* r) { return GetVSALogsList(h, r); }},
+      {"GetVSALogFile", false, [&](CLVResponse* r) { return GetVSALogFile(h, r, "x.log", receiver); }},
+      {"GetVSAStorageDisks", false, [&](CLVResponse* r) { return GetVSAStorageDisks(h, r); }},
+      {"GetVSAStorageDisksInfo", false, [&](CLVResponse* r) { return GetVSAStorageDisksInfo(h, r); }},
+      {"GetVSAInterfacesList", false, [&](CLVResponse* r) { return GetVSAInterfacesList(h, r); }},
+      {"FormatVSAHardDriveVolume", false, [&](CLVResponse* r) { return FormatVSAHardDriveVolume(h, r, "sdb"); }},
+      {"CreateVSAHardDriveVolume", false, [&](CLVResponse* r) { return CreateVSAHardDriveVolume(h, r, "sdb"); }},
+      {"MountVSAHardDrive", false, [&](CLVResponse* r) { return MountVSAHardDrive(h, r, "sdb"); }},
+      {"UnmountVSAHardDrive", false, [&](CLVResponse* r) { return UnmountVSAHardDrive(h, r, "sdb"); }},
+      {"GetServerInformation", false, [&](CLVResponse* r) { return GetServerInformation(h, r, 0); }},
+      {"GetListPlugins", true, [&](CLVResponse* r) { return GetListPlugins(h, r, 0); }},
+      {"GetSrvOptionsParam", true, [&](CLVResponse* r) { return GetSrvOptionsParam(h, r, "CacheSize"); }},
+      {"SetSrvOptionsParam", true, [&](CLVResponse* r) { return SetSrvOptionsParam(h, r, "CacheSize", "64", 0); }},
+      {"QueryNumaInfo", false, [&](CLVResponse* r) { return QueryNumaInfo(h, r); }},
+      {"GetExpFeaturesList", false, [&](CLVResponse* r) { return GetExpFeaturesList(h, r); }},
+      {"SetExpFeaturesTouse", false, [&](CLVResponse* r) { return SetExpFeaturesTouse(h, r, "add", {"lsfs"}); }},
+      {"GetDHCPConfig", false, [&](CLVResponse* r) { return GetDHCPConfig(h, r, 0); }},
+      {"GetNetworkInterfacesWithMask", true, [&](CLVResponse* r) { return GetNetworkInterfacesWithMask(h, r, 0); }},
+      {"GetNetworkInterfaces", false, [&](CLVResponse* r) { return GetNetworkInterfaces(h, r, 0); }},
+      {"GetISNSServers", false, [&](CLVResponse* r) { return GetISNSServers(h, r); }},
+      {"SetISNSServer", false, [&](CLVResponse* r) { return SetISNSServer(h, r, "10.0.0.1:3205"); }},
+      {"GetDefaultListenPort", false, [&](CLVResponse* r) { return GetDefaultListenPort(h, r); }},
+      {"GetActivePorts", true, [&](CLVResponse* r) { return GetActivePorts(h, r); }},
+      {"GetListenPorts", false, [&](CLVResponse* r) { return GetListenPorts(h, r); }},
+      {"GetNoListenPorts", false, [&](CLVResponse* r) { return GetNoListenPorts(h, r); }},
+      {"SetListenPorts", false, [&](CLVResponse* r) { return SetListenPorts(h, r, "127.0.0.1", true); }},
+      {"GetSrvCtrlLogin", false, [&](CLVResponse* r) { return GetSrvCtrlLogin(h, r); }},
+      {"SetSrvCtrlLogin", false, [&](CLVResponse* r) { return SetSrvCtrlLogin(h, r, "root"); }},
+      {"GetSrvCtrlPassword", false, [&](CLVResponse* r) { return GetSrvCtrlPassword(h, r); }},
+      {"GetSrvCtrlAuthMode", false, [&](CLVResponse* r) { return GetSrvCtrlAuthMode(h, r); }},
+      {"GetSrvCtrlCHAPServerName", false, [&](CLVResponse* r) { return GetSrvCtrlCHAPServerName(h, r); }},
+      {"GetSrvCtrlCHAPClientName", false, [&](CLVResponse* r) { return GetSrvCtrlCHAPClientName(h, r); }},
+      {"GetSrvCtrlInterface", false, [&](CLVResponse* r) { return GetSrvCtrlInterface(h, r); }},
+      {"GetSrvCtrlInterfacePort", false, [&](CLVResponse* r) { return GetSrvCtrlInterfacePort(h, r); }},
+      {"GetListDir", false, [&](CLVResponse* r) { return GetListDir(h, r, "C:\\", 0); }},
+      {"GetFilePathInfo", false, [&](CLVResponse* r) { return GetFilePathInfo(h, r, "", "C:\\", 0); }},
+      {"DetectDefaultStoragePoolPath", false, [&](CLVResponse* r) { return DetectDefaultStoragePoolPath(h, r, 0); }},
+      {"GetVorlansetSize", true, [&](CLVResponse* r) { return GetVorlansetSize(h, r, kImage, "Vorlanset", 0); }},
+      {"GetDiskSize", false, [&](CLVResponse* r) { return GetDiskSize(h, r, kImage, 0); }},
+      {"GetFreeSpace", false, [&](CLVResponse* r) { return GetFreeSpace(h, r, kImage, 0); }},
+      {"GetLumiPackContainer", false, [&](CLVResponse* r) { return GetLumiPackContainer(h, r, "C:\\c"); }},
+      {"GetPerformance", true, [&](CLVResponse* r) { return GetPerformance(h, r, "1", "0", "10", "0", nullptr); }},
+      {"GetPerformanceCounters(id)", false, [&](CLVResponse* r) { return GetPerformanceCounters(h, r, 1, 0); }},
+      {"GetPerformanceCounters", false, [&](CLVResponse* r) { return GetPerformanceCounters(h, r); }},
+      {"RemoveDeviceFromTarget", false, [&](CLVResponse* r) { return RemoveDeviceFromTarget(h, r, t, d, 0); }},
+      {"Remove", false, [&](CLVResponse* r) { return Remove(h, r, d, false); }},
+      {"RemoveDevice", false, [&](CLVResponse* r) { return RemoveDevice(h, r, d, true); }},
+  };
+  for (const Function& function : functions) {
+    SCOPED_TRACE(function.name);
+    CLVResponse response = Response();
+    const int result = function.call(&response);
+    if (!Console() && !function.automation) {
+      EXPECT_EQ(result, 1) << "not carried by the automation library's facade";
+      continue;
+    }
+    ASSERT_EQ(result, 0) << "no answer";
+    EXPECT_EQ(response.GetParam("Unknown_command"), "") << "no handler";
+    EXPECT_TRUE(response.IsOK() || !response.GetDescription().empty())
+        << response.GetCode() << " without a description";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothProfiles, DaemonFacadeTest,

@@ -94,6 +94,10 @@ bool StorageNode::Start(std::string* error) {
 
 void StorageNode::Stop() {
   if (control_) control_->Stop();
+  if (control_ && command_services_) {
+    control::RecordEvent(*command_services_, control::EventCode::kServiceStopped,
+                         control::EventSeverity::kInformation, "");
+  }
   control_.reset();
   command_services_.reset();
   control_store_.reset();

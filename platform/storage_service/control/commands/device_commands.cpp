@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <mutex>
 
 #include "platform/os/file_system.h"
 #include "platform/os/windows_path.h"
@@ -25,6 +26,13 @@ using Access = CommandTable::Access;
 constexpr char kImageDeviceType[] = "Vorlanset";
 // Options of "add" that describe the command, not the device.
 constexpr const char* kAddOnlyOptions[] = {"module", "alias"};
+
+// Held while a device is made or removed: the host opens one device name at a time, and a
+// name is checked and taken in one step.
+std::mutex& DevicesChanging() {
+  static std::mutex lock;
+  return lock;
+}
 
 bool Yes(const std::string& value) { return ssc::EqualsNoCase(value, "yes") || value == "1"; }
 
@@ -78,7 +86,8 @@ void AddDeviceFields(CommandServices& services, const DeviceRecord& record,
   const bool open = services.devices != nullptr && services.devices->FindDevice(record.name);
   reply.Field("DeviceName", record.name).Field("DeviceId", record.name);
   reply.Field("DeviceType", type).Field("TargetName", TargetOf(targets, record.name));
-  reply.Field("state", open ? "open" : "closed");
+  // The console reads a state other than 0 as a device in error: one its plug-in did not open.
+  reply.Field("state", open ? "0" : "1");
   for (const auto& [name, value] : pairs) {
     const bool fixed = ssc::EqualsNoCase(name, "DeviceName") || ssc::EqualsNoCase(name, "DeviceId") ||
                        ssc::EqualsNoCase(name, "DeviceType") || ssc::EqualsNoCase(name, "TargetName") ||
@@ -124,6 +133,7 @@ ControlReply AddDevice(CommandServices& services, const CommandLine& line) {
   const std::string module = OptionText(line, "module").empty() ? kImageDeviceType : OptionText(line, "module");
   const std::string type = PluginType(*services.devices, module);
   if (type.empty()) return NotSupported("The device plug-in '" + module + "'");
+  std::lock_guard<std::mutex> hold(DevicesChanging());
   if (services.config.Device(name) || services.devices->FindDevice(name)) {
     return ErrorReply(kStatusFailed, "the device '" + name + "' exists already");
   }
@@ -170,6 +180,7 @@ bool DeleteStoredData(const DeviceRecord& record, std::string* error) {
 ControlReply RemoveDevice(CommandServices& services, const CommandLine& line) {
   if (services.devices == nullptr) return NoHost();
   const std::string name = line.words.size() > 1 ? line.words[1] : "";
+  std::lock_guard<std::mutex> hold(DevicesChanging());
   const auto record = services.config.Device(name);
   if (!record) return ErrorReply(kStatusFailed, "no device '" + name + "' is configured");
   std::string error;

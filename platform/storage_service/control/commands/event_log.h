@@ -15,6 +15,7 @@ struct CommandServices;
 enum class EventCode : uint32_t {
   kSystemError = 256,   // no parameters shown; the service's own refusals (failed logins)
   kServiceStarted = 257,
+  kServiceStopped = 258,
   kDeviceAdded = 259,   // device; target
   kDeviceCreateFailed = 260,  // device
   kDeviceRemoved = 261,  // device

@@ -101,6 +101,8 @@ const std::map<std::string, std::string>& Unsupported() {
       {"dhcp", "The DHCP configuration"},
       {"expfeatures", "Experimental features"},
       {"recoverssreg", "Recovering a snapshot registry"},
+      // A snapshot list for a module the client's table has no line for comes as its XML.
+      {"getSnapshotsInfo", "Snapshots"},
       {"queryperfdata", "Performance history"},
   };
   return features;

@@ -85,6 +85,7 @@ TEST_F(DeviceCommandsTest, AnImageDeviceIsMadeDescribedControlledAndRemoved) {
   EXPECT_EQ(reply.fields.front(), (std::pair<std::string, std::string>{"DeviceName", "d1"}));
   EXPECT_EQ(FieldOf(reply, "DeviceType"), "Vorlanset");
   EXPECT_EQ(FieldOf(reply, "TargetName"), kTarget);
+  EXPECT_EQ(FieldOf(reply, "state"), "0") << "open and serving";
   EXPECT_EQ(FieldOf(reply, "Size"), std::to_string(4 << 20));
   EXPECT_EQ(FieldOf(reply, "asyncmode"), "yes");
   EXPECT_EQ(FieldOf(reply, "alias"), "<none>") << "the target's alias is no creation key";
@@ -166,6 +167,10 @@ TEST_F(DeviceCommandsTest, RefusalsNameWhatFailed) {
   }
   EXPECT_TRUE(config_->Devices().empty());
   EXPECT_NE(Events().find(";code=260;sev=3;time="), std::string::npos) << "a failed creation is an event";
+  EXPECT_EQ(Run("login root wrong").code, kStatusLoginFailure);
+  session_->loggedIn = true;  // a refused login logs the session out
+  EXPECT_NE(Events().find(";code=256;sev=2;"), std::string::npos) << "so is a refused login";
+  EXPECT_EQ(Events().find("wrong"), std::string::npos) << "without the password";
 }
 
 TEST_F(DeviceCommandsTest, EventsAreAskedByDayOrAfterAnEvent) {
