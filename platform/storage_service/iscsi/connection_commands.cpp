@@ -149,20 +149,23 @@ bool Connection::HandleCommand(const Pdu& pdu) {
 }
 
 void Connection::AdmitHeldTasks() {
-  bool admitted = true;
-  while (admitted && !held_.empty()) {
-    admitted = false;
-    for (auto it = held_.begin(); it != held_.end(); ++it) {
-      Task* task = *it;
-      if (task->cmd_sn_ != window_.expected()) continue;
-      held_.erase(it);
-      window_.Advance(true);
-      task->counted_ = true;
-      task->held_ = false;
-      if (!task->awaiting_unsolicited_) StartDataPhase(*task);
-      admitted = true;
-      break;
+  while (!held_.empty() || !numbers_ahead_.empty()) {
+    const uint32_t expected = window_.expected();
+    const auto number = std::find(numbers_ahead_.begin(), numbers_ahead_.end(), expected);
+    if (number != numbers_ahead_.end()) {
+      numbers_ahead_.erase(number);
+      window_.Advance(false);
+      continue;
     }
+    const auto held = std::find_if(held_.begin(), held_.end(),
+                                   [&](const Task* task) { return task->cmd_sn_ == expected; });
+    if (held == held_.end()) return;
+    Task* task = *held;
+    held_.erase(held);
+    window_.Advance(true);
+    task->counted_ = true;
+    task->held_ = false;
+    if (!task->awaiting_unsolicited_) StartDataPhase(*task);
   }
 }
 
