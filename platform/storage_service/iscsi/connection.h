@@ -69,10 +69,18 @@ class Connection {
     uint32_t data_length;
   };
   bool ReadHeader(Pdu* pdu);
-  bool ReadData(const Pdu& pdu, uint8_t* destination);  // data, padding and digest
+  enum class DataRead { kRead, kDigestError, kLost };
+  // Reads the data segment with its padding and digest into `destination`; kDigestError when
+  // all of it arrived but the digest does not match, kLost when the connection failed.
+  DataRead ReadDataChecked(const Pdu& pdu, uint8_t* destination);
+  // ReadDataChecked, with a digest error closing the connection (logged): true when read.
+  bool ReadData(const Pdu& pdu, uint8_t* destination);
   bool SkipData(const Pdu& pdu);
   bool ReadSegment(const Pdu& pdu);  // into segment_
+  // Skips the PDU's data segment and answers the PDU with a Reject.
   bool Reject(const Pdu& pdu, uint8_t reason);
+  // Answers a PDU whose data segment has been consumed with a Reject.
+  bool SendReject(const Pdu& pdu, uint8_t reason);
 
   // SCSI commands and data (connection_commands.cpp).
   bool HandleCommand(const Pdu& pdu);

@@ -240,21 +240,35 @@ bool Connection::HandleDataOut(const Pdu& pdu) {
                                    std::to_string(data_sn) + ")");
     return false;
   };
-  // A DataSN out of order means that an earlier Data-Out of the sequence was lost. Without
-  // recovery R2Ts (error recovery level 0) the task ends with a CRC error once the data in
-  // flight for it has arrived; the session goes on.
-  auto check_sequence = [&](uint32_t expected_data_sn) {
-    if (data_sn == expected_data_sn || task->refusal_) return;
-    Log(LogSeverity::kWarning, "iSCSI connection from " + peer_address_ +
-                                   ": Data-Out out of sequence (task tag " +
-                                   std::to_string(task_tag) + ", DataSN " +
-                                   std::to_string(data_sn) + " where " +
-                                   std::to_string(expected_data_sn) +
-                                   " was due); the command fails with a CRC error");
+  // Data lost on the way: a Data-Out with a data digest error, or an out-of-order DataSN
+  // (an earlier Data-Out of the sequence went missing). Without recovery R2Ts (error
+  // recovery level 0) the task ends with a CRC error once the data in flight for it has
+  // arrived; the session goes on.
+  auto fail_with_crc_error = [&](const std::string& what) {
+    if (task->refusal_) return;
+    Log(LogSeverity::kWarning, "iSCSI connection from " + peer_address_ + ": Data-Out " + what +
+                                   " (task tag " + std::to_string(task_tag) + ", offset " +
+                                   std::to_string(offset) +
+                                   "); the command fails with a CRC error");
     task->refusal_ = kSenseProtocolServiceCrcError;
   };
+  auto check_sequence = [&](uint32_t expected_data_sn) {
+    if (data_sn == expected_data_sn) return;
+    fail_with_crc_error("out of sequence, DataSN " + std::to_string(data_sn) + " where " +
+                        std::to_string(expected_data_sn) + " was due");
+  };
   auto read = [&] {
-    return task->refusal_ ? SkipData(pdu) : ReadData(pdu, task->buffer_.data() + offset);
+    if (task->refusal_) return SkipData(pdu);
+    switch (ReadDataChecked(pdu, task->buffer_.data() + offset)) {
+      case DataRead::kRead:
+        return true;
+      case DataRead::kDigestError:  // the PDU is rejected and its data dropped
+        fail_with_crc_error("with a data digest error");
+        return SendReject(pdu, reject::kDataDigestError);
+      case DataRead::kLost:
+        return false;
+    }
+    return false;
   };
 
   if (transfer_tag == kReservedTag) {

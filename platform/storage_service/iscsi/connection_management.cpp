@@ -208,9 +208,11 @@ bool Connection::HandleText(const Pdu& pdu) {
   if (!ReadSegment(pdu)) return false;
   const uint32_t transfer_tag = Load32(h + text::kTargetTransferTag);
   if (transfer_tag == kReservedTag) {
-    if (h[bhs::kFlags] & text::kContinueBit) return Reject(pdu, reject::kCommandNotSupported);
+    if (h[bhs::kFlags] & text::kContinueBit) {
+      return SendReject(pdu, reject::kCommandNotSupported);
+    }
     std::vector<TextKey> keys;
-    if (!ParseTextKeys(segment_, &keys)) return Reject(pdu, reject::kProtocolError);
+    if (!ParseTextKeys(segment_, &keys)) return SendReject(pdu, reject::kProtocolError);
     TextWriter answer;
     for (const TextKey& key : keys) {
       if (key.name != "SendTargets") {
@@ -242,7 +244,7 @@ bool Connection::HandleText(const Pdu& pdu) {
     }
     text_remainder_ = answer.text();
   } else if (transfer_tag != text_transfer_tag_) {
-    return Reject(pdu, reject::kInvalidPduField);
+    return SendReject(pdu, reject::kInvalidPduField);
   }
   // Text longer than the initiator takes goes out in parts, each asked for with our TTT.
   const size_t part =

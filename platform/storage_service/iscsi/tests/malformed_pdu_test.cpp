@@ -130,6 +130,14 @@ INSTANTIATE_TEST_SUITE_P(
                       Outcome::kClosed},
         MalformedCase{"an opcode the target does not know", true,
                       [](RawInitiator& raw) { raw.Send(CommandHeader(0x1c, 2)); },
+                      Outcome::kRejectedAndAlive},
+        MalformedCase{"text that is not key=value", true,
+                      [](RawInitiator& raw) {
+                        Header h = CommandHeader(
+                            uint8_t(Opcode::kTextRequest) | bhs::kImmediateBit, 2);
+                        Store32(h.data() + text::kTargetTransferTag, kReservedTag);
+                        raw.Send(h, "garbage");
+                      },
                       Outcome::kRejectedAndAlive}));
 
 TEST_F(TargetFixture, DataDigestsAreCheckedAndSent) {
