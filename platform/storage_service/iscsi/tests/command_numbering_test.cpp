@@ -53,11 +53,9 @@ TEST_P(CommandNumberingTest, LaterCommandsAreStillServed) {
   StartEngine();
   RawInitiator raw(engine_->port());
   ASSERT_TRUE(raw.connected());
+  ASSERT_TRUE(LogIn(raw, kTargetName));
   Header response;
   std::string data;
-  ASSERT_TRUE(raw.Send(LoginHeader(), LoginText(kTargetName)));
-  ASSERT_TRUE(raw.Receive(&response, &data));
-  ASSERT_EQ(LoginStatusOf(response), 0);
 
   for (const Step& step : c.steps) {
     ASSERT_TRUE(raw.Send(step.pdu, step.answer == Opcode::kNopIn ? "ping" : ""));

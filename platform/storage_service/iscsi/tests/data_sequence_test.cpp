@@ -36,14 +36,6 @@ const std::string kSolicited = "InitialR2T=Yes\0ImmediateData=No\0"s;
 
 class DataSequenceTest : public TargetFixture, public ::testing::WithParamInterface<SequenceCase> {
  protected:
-  void LogIn(RawInitiator& raw, const std::string& keys) {
-    Header response;
-    std::string data;
-    ASSERT_TRUE(raw.Send(LoginHeader(), LoginText(kTargetName, keys)));
-    ASSERT_TRUE(raw.Receive(&response, &data));
-    ASSERT_EQ(LoginStatusOf(response), 0);
-  }
-
   // Reads R2Ts until one asks for the burst at `offset`; its target transfer tag.
   static uint32_t TransferTagFor(RawInitiator& raw, uint32_t offset,
                                  std::vector<Header>* r2ts) {
@@ -122,7 +114,7 @@ TEST_P(DataSequenceTest, WriteFailsWithCrcErrorAndSessionGoesOn) {
   {
     RawInitiator raw(engine_->port());
     ASSERT_TRUE(raw.connected());
-    LogIn(raw, c.login_keys);
+    ASSERT_TRUE(LogIn(raw, kTargetName, c.login_keys));
     Header write = WriteHeader(c.blocks * kBlock, c.blocks);
     const bool unsolicited = !c.data_outs.front().solicited;
     if (unsolicited) write[bhs::kFlags] &= uint8_t(~bhs::kFinalBit);  // Data-Out follows
@@ -160,7 +152,7 @@ TEST_F(DataSequenceTest, ResponseWaitsForEveryOutstandingBurst) {
   StartEngine(settings);
   RawInitiator raw(engine_->port());
   ASSERT_TRUE(raw.connected());
-  LogIn(raw, kSolicited + "MaxBurstLength=512\0MaxOutstandingR2T=2\0"s);
+  ASSERT_TRUE(LogIn(raw, kTargetName, kSolicited + "MaxBurstLength=512\0MaxOutstandingR2T=2\0"s));
   ASSERT_TRUE(raw.Send(WriteHeader(2 * kBlock, 2)));
   std::vector<Header> r2ts;
   SendDataOut(raw, {true, 5, 0, true}, TransferTagFor(raw, 0, &r2ts));
@@ -177,7 +169,8 @@ TEST_F(DataSequenceTest, DataDigestErrorIsRejectedAndFailsTheWrite) {
   {
     RawInitiator raw(engine_->port());
     ASSERT_TRUE(raw.connected());
-    LogIn(raw, kUnsolicited + "HeaderDigest=CRC32C\0DataDigest=CRC32C\0"s);
+    ASSERT_TRUE(
+        LogIn(raw, kTargetName, kUnsolicited + "HeaderDigest=CRC32C\0DataDigest=CRC32C\0"s));
     raw.UseDigests(true);
     Header write = WriteHeader(2 * kBlock, 2);
     write[bhs::kFlags] &= uint8_t(~bhs::kFinalBit);

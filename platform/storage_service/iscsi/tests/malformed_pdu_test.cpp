@@ -37,9 +37,7 @@ TEST_P(MalformedPduTest, IsRefusedWithoutHarmingTheService) {
     Header response;
     std::string data;
     if (c.after_login) {
-      ASSERT_TRUE(raw.Send(LoginHeader(), LoginText(kTargetName)));
-      ASSERT_TRUE(raw.Receive(&response, &data));
-      ASSERT_EQ(LoginStatusOf(response), 0) << c.description;
+      ASSERT_TRUE(LogIn(raw, kTargetName)) << c.description;
     }
     c.send(raw);
     switch (c.outcome) {
