@@ -95,23 +95,33 @@ bool Connection::ReadHeader(Pdu* pdu) {
   return true;
 }
 
-bool Connection::ReadData(const Pdu& pdu, uint8_t* destination) {
+Connection::DataRead Connection::ReadDataChecked(const Pdu& pdu, uint8_t* destination) {
   const uint32_t padding = PaddedLength(pdu.data_length) - pdu.data_length;
   uint8_t tail[3 + kDigestLength];
   if (!reader_.Read(destination, pdu.data_length) ||
       !reader_.Read(tail, padding + (data_digest_ ? kDigestLength : 0))) {
-    return false;
+    return DataRead::kLost;
   }
   if (data_digest_ && pdu.data_length) {
     uint32_t crc = Crc32cUpdate(kCrc32cInitial, destination, pdu.data_length);
     crc = Crc32cFinal(Crc32cUpdate(crc, tail, padding));
-    if (crc != LoadDigest(tail + padding)) {
+    if (crc != LoadDigest(tail + padding)) return DataRead::kDigestError;
+  }
+  return DataRead::kRead;
+}
+
+bool Connection::ReadData(const Pdu& pdu, uint8_t* destination) {
+  switch (ReadDataChecked(pdu, destination)) {
+    case DataRead::kRead:
+      return true;
+    case DataRead::kDigestError:
       Log(LogSeverity::kError,
           "iSCSI connection from " + peer_address_ + " closed: data digest error");
       return false;
-    }
+    case DataRead::kLost:
+      return false;
   }
-  return true;
+  return false;
 }
 
 bool Connection::SkipData(const Pdu& pdu) {
@@ -125,7 +135,10 @@ bool Connection::ReadSegment(const Pdu& pdu) {
 }
 
 bool Connection::Reject(const Pdu& pdu, uint8_t reason) {
-  if (!SkipData(pdu)) return false;
+  return SkipData(pdu) && SendReject(pdu, reason);
+}
+
+bool Connection::SendReject(const Pdu& pdu, uint8_t reason) {
   OutgoingPdu reject;
   reject.header[bhs::kOpcode] = uint8_t(Opcode::kReject);
   reject.header[bhs::kFlags] = bhs::kFinalBit;

@@ -69,10 +69,18 @@ class Connection {
     uint32_t data_length;
   };
   bool ReadHeader(Pdu* pdu);
-  bool ReadData(const Pdu& pdu, uint8_t* destination);  // data, padding and digest
+  enum class DataRead { kRead, kDigestError, kLost };
+  // Reads the data segment with its padding and digest into `destination`; kDigestError when
+  // all of it arrived but the digest does not match, kLost when the connection failed.
+  DataRead ReadDataChecked(const Pdu& pdu, uint8_t* destination);
+  // ReadDataChecked, with a digest error closing the connection (logged): true when read.
+  bool ReadData(const Pdu& pdu, uint8_t* destination);
   bool SkipData(const Pdu& pdu);
   bool ReadSegment(const Pdu& pdu);  // into segment_
+  // Skips the PDU's data segment and answers the PDU with a Reject.
   bool Reject(const Pdu& pdu, uint8_t reason);
+  // Answers a PDU whose data segment has been consumed with a Reject.
+  bool SendReject(const Pdu& pdu, uint8_t reason);
 
   // SCSI commands and data (connection_commands.cpp).
   bool HandleCommand(const Pdu& pdu);
@@ -92,7 +100,12 @@ class Connection {
   bool HandleTaskManagement(const Pdu& pdu);
   bool HandleText(const Pdu& pdu);
   bool HandleLogout(const Pdu& pdu);
+  // Takes the number of a request that is not a SCSI command; false when it is outside the
+  // window (a duplicate, dropped).
   bool TakeCommandNumber(const Pdu& pdu, uint32_t cmd_sn);
+  // Counts `cmd_sn` as received without a task to wait for: at once when the window expects it,
+  // when the gap before it closes when it is ahead, not at all when it is behind.
+  void CountReceived(uint32_t cmd_sn);
   // Aborts the tasks that match and waits until none of them is with a backend any more.
   void AbortTasks(const std::function<bool(const Task&)>& match);
   // Hands a reset to every listed backend and waits for them.
@@ -130,6 +143,8 @@ class Connection {
   uint32_t next_transfer_generation_ = 1;
   std::vector<Task*> unsolicited_;  // receiving unsolicited Data-Out (receive thread)
   std::vector<Task*> held_;         // CmdSN ahead of ExpCmdSN (receive thread)
+  // CmdSNs ahead of ExpCmdSN taken without a task, waiting for the gap to close (receive thread)
+  std::vector<uint32_t> numbers_ahead_;
 };
 
 }  // namespace storage_service::iscsi

@@ -149,20 +149,23 @@ bool Connection::HandleCommand(const Pdu& pdu) {
 }
 
 void Connection::AdmitHeldTasks() {
-  bool admitted = true;
-  while (admitted && !held_.empty()) {
-    admitted = false;
-    for (auto it = held_.begin(); it != held_.end(); ++it) {
-      Task* task = *it;
-      if (task->cmd_sn_ != window_.expected()) continue;
-      held_.erase(it);
-      window_.Advance(true);
-      task->counted_ = true;
-      task->held_ = false;
-      if (!task->awaiting_unsolicited_) StartDataPhase(*task);
-      admitted = true;
-      break;
+  while (!held_.empty() || !numbers_ahead_.empty()) {
+    const uint32_t expected = window_.expected();
+    const auto number = std::find(numbers_ahead_.begin(), numbers_ahead_.end(), expected);
+    if (number != numbers_ahead_.end()) {
+      numbers_ahead_.erase(number);
+      window_.Advance(false);
+      continue;
     }
+    const auto held = std::find_if(held_.begin(), held_.end(),
+                                   [&](const Task* task) { return task->cmd_sn_ == expected; });
+    if (held == held_.end()) return;
+    Task* task = *held;
+    held_.erase(held);
+    window_.Advance(true);
+    task->counted_ = true;
+    task->held_ = false;
+    if (!task->awaiting_unsolicited_) StartDataPhase(*task);
   }
 }
 
@@ -237,21 +240,35 @@ bool Connection::HandleDataOut(const Pdu& pdu) {
                                    std::to_string(data_sn) + ")");
     return false;
   };
-  // A DataSN out of order means that an earlier Data-Out of the sequence was lost. Without
-  // recovery R2Ts (error recovery level 0) the task ends with a CRC error once the data in
-  // flight for it has arrived; the session goes on.
-  auto check_sequence = [&](uint32_t expected_data_sn) {
-    if (data_sn == expected_data_sn || task->refusal_) return;
-    Log(LogSeverity::kWarning, "iSCSI connection from " + peer_address_ +
-                                   ": Data-Out out of sequence (task tag " +
-                                   std::to_string(task_tag) + ", DataSN " +
-                                   std::to_string(data_sn) + " where " +
-                                   std::to_string(expected_data_sn) +
-                                   " was due); the command fails with a CRC error");
+  // Data lost on the way: a Data-Out with a data digest error, or an out-of-order DataSN
+  // (an earlier Data-Out of the sequence went missing). Without recovery R2Ts (error
+  // recovery level 0) the task ends with a CRC error once the data in flight for it has
+  // arrived; the session goes on.
+  auto fail_with_crc_error = [&](const std::string& what) {
+    if (task->refusal_) return;
+    Log(LogSeverity::kWarning, "iSCSI connection from " + peer_address_ + ": Data-Out " + what +
+                                   " (task tag " + std::to_string(task_tag) + ", offset " +
+                                   std::to_string(offset) +
+                                   "); the command fails with a CRC error");
     task->refusal_ = kSenseProtocolServiceCrcError;
   };
+  auto check_sequence = [&](uint32_t expected_data_sn) {
+    if (data_sn == expected_data_sn) return;
+    fail_with_crc_error("out of sequence, DataSN " + std::to_string(data_sn) + " where " +
+                        std::to_string(expected_data_sn) + " was due");
+  };
   auto read = [&] {
-    return task->refusal_ ? SkipData(pdu) : ReadData(pdu, task->buffer_.data() + offset);
+    if (task->refusal_) return SkipData(pdu);
+    switch (ReadDataChecked(pdu, task->buffer_.data() + offset)) {
+      case DataRead::kRead:
+        return true;
+      case DataRead::kDigestError:  // the PDU is rejected and its data dropped
+        fail_with_crc_error("with a data digest error");
+        return SendReject(pdu, reject::kDataDigestError);
+      case DataRead::kLost:
+        return false;
+    }
+    return false;
   };
 
   if (transfer_tag == kReservedTag) {

@@ -1,5 +1,6 @@
 // The non-SCSI requests of the full feature phase: NOP-Out, task management, text
 // (SendTargets) and logout.
+#include <algorithm>
 #include <cstring>
 
 #include "platform/storage_service/iscsi/connection.h"
@@ -24,17 +25,26 @@ OutgoingPdu MakeResponse(Opcode opcode, const uint8_t* request) {
 
 bool Connection::TakeCommandNumber(const Pdu& pdu, uint32_t cmd_sn) {
   if (pdu.header[bhs::kOpcode] & bhs::kImmediateBit) return true;
+  if (window_.Classify(cmd_sn) == CommandWindow::Position::kOutside) return false;
+  CountReceived(cmd_sn);  // a request ahead is answered now, its number taken later
+  return true;
+}
+
+void Connection::CountReceived(uint32_t cmd_sn) {
   switch (window_.Classify(cmd_sn)) {
     case CommandWindow::Position::kExpected:
       window_.Advance(false);
       AdmitHeldTasks();
-      return true;
+      break;
     case CommandWindow::Position::kAhead:
-      return true;  // answered now; its number is taken when the gap before it closes
+      if (std::find(numbers_ahead_.begin(), numbers_ahead_.end(), cmd_sn) ==
+          numbers_ahead_.end()) {
+        numbers_ahead_.push_back(cmd_sn);
+      }
+      break;
     case CommandWindow::Position::kOutside:
-      return false;
+      break;
   }
-  return false;
 }
 
 bool Connection::HandleNopOut(const Pdu& pdu) {
@@ -73,7 +83,8 @@ void Connection::AbortTasks(const std::function<bool(const Task&)>& match) {
   }
   for (Task* task : unsubmitted) {
     std::erase(unsolicited_, task);
-    std::erase(held_, task);
+    // An aborted command still counts as received, or the window would wait for it forever.
+    if (std::erase(held_, task) > 0) CountReceived(task->cmd_sn_);
     ReleaseTask(*task);
   }
   for (Task* task : submitted) task->backend_->Abort(*task);
@@ -131,10 +142,13 @@ bool Connection::HandleTaskManagement(const Pdu& pdu) {
         found = found || hit;
         return hit;
       });
-      // A task that is not there but whose CmdSN is still in the window counts as received,
-      // so its abort is complete.
-      if (!found && !(window_.Classify(ref_cmd_sn) != CommandWindow::Position::kOutside &&
-                      SerialLess(ref_cmd_sn, cmd_sn))) {
+      // A task that is not there but whose CmdSN is still in the window (it never arrived)
+      // counts as received, so its abort is complete.
+      if (found) break;
+      if (window_.Classify(ref_cmd_sn) != CommandWindow::Position::kOutside &&
+          SerialLess(ref_cmd_sn, cmd_sn)) {
+        CountReceived(ref_cmd_sn);
+      } else {
         response = TaskManagementResponse::kTaskDoesNotExist;
       }
       break;
@@ -194,9 +208,11 @@ bool Connection::HandleText(const Pdu& pdu) {
   if (!ReadSegment(pdu)) return false;
   const uint32_t transfer_tag = Load32(h + text::kTargetTransferTag);
   if (transfer_tag == kReservedTag) {
-    if (h[bhs::kFlags] & text::kContinueBit) return Reject(pdu, reject::kCommandNotSupported);
+    if (h[bhs::kFlags] & text::kContinueBit) {
+      return SendReject(pdu, reject::kCommandNotSupported);
+    }
     std::vector<TextKey> keys;
-    if (!ParseTextKeys(segment_, &keys)) return Reject(pdu, reject::kProtocolError);
+    if (!ParseTextKeys(segment_, &keys)) return SendReject(pdu, reject::kProtocolError);
     TextWriter answer;
     for (const TextKey& key : keys) {
       if (key.name != "SendTargets") {
@@ -228,7 +244,7 @@ bool Connection::HandleText(const Pdu& pdu) {
     }
     text_remainder_ = answer.text();
   } else if (transfer_tag != text_transfer_tag_) {
-    return Reject(pdu, reject::kInvalidPduField);
+    return SendReject(pdu, reject::kInvalidPduField);
   }
   // Text longer than the initiator takes goes out in parts, each asked for with our TTT.
   const size_t part =

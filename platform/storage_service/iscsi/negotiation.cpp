@@ -56,9 +56,10 @@ const NumericKey kNumericKeys[] = {
     {"MaxBurstLength", 512, kMaxSegment, NumericRule::kMinimum, true,
      &SessionParameters::max_burst_length,
      [](const TargetLimits& l) { return l.max_burst_length; }},
+    // The target's first burst never goes beyond its largest burst, so neither does the answer.
     {"FirstBurstLength", 512, kMaxSegment, NumericRule::kMinimum, true,
      &SessionParameters::first_burst_length,
-     [](const TargetLimits& l) { return l.first_burst_length; }},
+     [](const TargetLimits& l) { return std::min(l.first_burst_length, l.max_burst_length); }},
     {"MaxOutstandingR2T", 1, 65535, NumericRule::kMinimum, true,
      &SessionParameters::max_outstanding_r2t,
      [](const TargetLimits& l) { return l.max_outstanding_r2t; }},

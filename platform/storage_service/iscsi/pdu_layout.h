@@ -219,6 +219,7 @@ inline constexpr uint8_t kResponseRecoveryNotSupported = 2;
 
 namespace reject {
 inline constexpr size_t kReason = 2;  // u8
+inline constexpr uint8_t kDataDigestError = 0x02;
 inline constexpr uint8_t kProtocolError = 0x04;
 inline constexpr uint8_t kCommandNotSupported = 0x05;
 inline constexpr uint8_t kInvalidPduField = 0x09;

@@ -1,6 +1,6 @@
-// Data-Out PDUs whose DataSN is out of order: a PDU of the sequence was lost on the way, so the
-// write fails with CHECK CONDITION (ABORTED COMMAND, PROTOCOL SERVICE CRC ERROR) once the data
-// in flight has arrived, nothing reaches the disk, and the session goes on.
+// Data-Out PDUs lost on the way (a DataSN out of order, or a data digest error, which is also
+// rejected): the write fails with CHECK CONDITION (ABORTED COMMAND, PROTOCOL SERVICE CRC ERROR)
+// once the data in flight has arrived, nothing reaches the disk, and the session goes on.
 #include <algorithm>
 #include <vector>
 
@@ -36,14 +36,6 @@ const std::string kSolicited = "InitialR2T=Yes\0ImmediateData=No\0"s;
 
 class DataSequenceTest : public TargetFixture, public ::testing::WithParamInterface<SequenceCase> {
  protected:
-  void LogIn(RawInitiator& raw, const std::string& keys) {
-    Header response;
-    std::string data;
-    ASSERT_TRUE(raw.Send(LoginHeader(), LoginText(kTargetName, keys)));
-    ASSERT_TRUE(raw.Receive(&response, &data));
-    ASSERT_EQ(LoginStatusOf(response), 0);
-  }
-
   // Reads R2Ts until one asks for the burst at `offset`; its target transfer tag.
   static uint32_t TransferTagFor(RawInitiator& raw, uint32_t offset,
                                  std::vector<Header>* r2ts) {
@@ -64,7 +56,8 @@ class DataSequenceTest : public TargetFixture, public ::testing::WithParamInterf
     return kReservedTag;
   }
 
-  static void SendDataOut(RawInitiator& raw, const DataOut& out, uint32_t transfer_tag) {
+  static void SendDataOut(RawInitiator& raw, const DataOut& out, uint32_t transfer_tag,
+                          bool spoil_data_digest = false) {
     Header h{};
     h[bhs::kOpcode] = uint8_t(Opcode::kDataOut);
     h[bhs::kFlags] = out.final ? bhs::kFinalBit : 0;
@@ -72,7 +65,7 @@ class DataSequenceTest : public TargetFixture, public ::testing::WithParamInterf
     Store32(h.data() + data_out::kTargetTransferTag, transfer_tag);
     Store32(h.data() + data_out::kDataSn, out.data_sn);
     Store32(h.data() + data_out::kBufferOffset, out.offset);
-    ASSERT_TRUE(raw.Send(h, std::string(kBlock, 'y')));
+    ASSERT_TRUE(raw.Send(h, std::string(kBlock, 'y'), spoil_data_digest));
   }
 
   // The write's response: CHECK CONDITION with the CRC error sense.
@@ -121,7 +114,7 @@ TEST_P(DataSequenceTest, WriteFailsWithCrcErrorAndSessionGoesOn) {
   {
     RawInitiator raw(engine_->port());
     ASSERT_TRUE(raw.connected());
-    LogIn(raw, c.login_keys);
+    ASSERT_TRUE(LogIn(raw, kTargetName, c.login_keys));
     Header write = WriteHeader(c.blocks * kBlock, c.blocks);
     const bool unsolicited = !c.data_outs.front().solicited;
     if (unsolicited) write[bhs::kFlags] &= uint8_t(~bhs::kFinalBit);  // Data-Out follows
@@ -159,7 +152,7 @@ TEST_F(DataSequenceTest, ResponseWaitsForEveryOutstandingBurst) {
   StartEngine(settings);
   RawInitiator raw(engine_->port());
   ASSERT_TRUE(raw.connected());
-  LogIn(raw, kSolicited + "MaxBurstLength=512\0MaxOutstandingR2T=2\0"s);
+  ASSERT_TRUE(LogIn(raw, kTargetName, kSolicited + "MaxBurstLength=512\0MaxOutstandingR2T=2\0"s));
   ASSERT_TRUE(raw.Send(WriteHeader(2 * kBlock, 2)));
   std::vector<Header> r2ts;
   SendDataOut(raw, {true, 5, 0, true}, TransferTagFor(raw, 0, &r2ts));
@@ -168,6 +161,34 @@ TEST_F(DataSequenceTest, ResponseWaitsForEveryOutstandingBurst) {
   SendDataOut(raw, {true, 0, kBlock, true}, second);
   ExpectCrcErrorResponse(raw);
   ExpectAlive(raw);
+}
+
+// A Data-Out whose data digest is wrong is rejected, and its write fails the same way.
+TEST_F(DataSequenceTest, DataDigestErrorIsRejectedAndFailsTheWrite) {
+  StartEngine();
+  {
+    RawInitiator raw(engine_->port());
+    ASSERT_TRUE(raw.connected());
+    ASSERT_TRUE(
+        LogIn(raw, kTargetName, kUnsolicited + "HeaderDigest=CRC32C\0DataDigest=CRC32C\0"s));
+    raw.UseDigests(true);
+    Header write = WriteHeader(2 * kBlock, 2);
+    write[bhs::kFlags] &= uint8_t(~bhs::kFinalBit);
+    ASSERT_TRUE(raw.Send(write));
+    SendDataOut(raw, {false, 0, 0, false}, kReservedTag, /*spoil_data_digest=*/true);
+    Header reject;
+    std::string rejected;
+    ASSERT_TRUE(raw.Receive(&reject, &rejected));
+    ASSERT_EQ(reject[bhs::kOpcode], uint8_t(Opcode::kReject));
+    EXPECT_EQ(reject[reject::kReason], reject::kDataDigestError);
+    ASSERT_EQ(rejected.size(), kBhsLength);  // the rejected PDU's header
+    EXPECT_EQ(uint8_t(rejected[0]), uint8_t(Opcode::kDataOut));
+    SendDataOut(raw, {false, 1, kBlock, true}, kReservedTag);
+    ExpectCrcErrorResponse(raw);
+    ExpectAlive(raw);
+    EXPECT_TRUE(raw.digests_ok());
+  }
+  ExpectDiskUntouched(2);
 }
 
 }  // namespace

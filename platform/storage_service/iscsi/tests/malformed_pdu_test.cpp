@@ -37,9 +37,7 @@ TEST_P(MalformedPduTest, IsRefusedWithoutHarmingTheService) {
     Header response;
     std::string data;
     if (c.after_login) {
-      ASSERT_TRUE(raw.Send(LoginHeader(), LoginText(kTargetName)));
-      ASSERT_TRUE(raw.Receive(&response, &data));
-      ASSERT_EQ(LoginStatusOf(response), 0) << c.description;
+      ASSERT_TRUE(LogIn(raw, kTargetName)) << c.description;
     }
     c.send(raw);
     switch (c.outcome) {
@@ -130,6 +128,14 @@ INSTANTIATE_TEST_SUITE_P(
                       Outcome::kClosed},
         MalformedCase{"an opcode the target does not know", true,
                       [](RawInitiator& raw) { raw.Send(CommandHeader(0x1c, 2)); },
+                      Outcome::kRejectedAndAlive},
+        MalformedCase{"text that is not key=value", true,
+                      [](RawInitiator& raw) {
+                        Header h = CommandHeader(
+                            uint8_t(Opcode::kTextRequest) | bhs::kImmediateBit, 2);
+                        Store32(h.data() + text::kTargetTransferTag, kReservedTag);
+                        raw.Send(h, "garbage");
+                      },
                       Outcome::kRejectedAndAlive}));
 
 TEST_F(TargetFixture, DataDigestsAreCheckedAndSent) {

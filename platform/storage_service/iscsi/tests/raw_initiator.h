@@ -164,4 +164,13 @@ inline uint16_t LoginStatusOf(const Header& response) {
   return uint16_t(response[login::kStatusClass] << 8 | response[login::kStatusDetail]);
 }
 
+// Logs in to `target` in one Login Request with `keys` besides the session's own; true when
+// the target admitted the session.
+inline bool LogIn(RawInitiator& raw, const std::string& target, const std::string& keys = {}) {
+  Header response;
+  std::string data;
+  return raw.Send(LoginHeader(), LoginText(target, keys)) && raw.Receive(&response, &data) &&
+         LoginStatusOf(response) == 0;
+}
+
 }  // namespace storage_service::iscsi

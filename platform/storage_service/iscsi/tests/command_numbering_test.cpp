@@ -1,0 +1,101 @@
+// Command numbers that arrive ahead of a gap: the requests that carry them are taken when the
+// gap closes, and an ABORT TASK counts the number of the command it names as received, so the
+// window moves on and later commands are still served.
+#include <optional>
+#include <vector>
+
+#include "platform/storage_service/iscsi/tests/raw_initiator.h"
+#include "platform/storage_service/iscsi/tests/target_fixture.h"
+
+namespace storage_service::iscsi {
+namespace {
+
+using namespace std::string_literals;
+
+Header WithTaskTag(Header h, uint32_t task_tag) {
+  Store32(h.data() + bhs::kInitiatorTaskTag, task_tag);
+  return h;
+}
+
+// TEST UNIT READY with `cmd_sn`, tagged with its command number.
+Header TestUnitReady(uint32_t cmd_sn) {
+  return WithTaskTag(CommandHeader(uint8_t(Opcode::kScsiCommand), cmd_sn), cmd_sn);
+}
+
+// An immediate ABORT TASK for the command tagged `referenced` with `ref_cmd_sn`.
+Header AbortTask(uint32_t cmd_sn, uint32_t referenced, uint32_t ref_cmd_sn) {
+  Header h = WithTaskTag(
+      CommandHeader(uint8_t(Opcode::kTaskManagementRequest) | bhs::kImmediateBit, cmd_sn), 0x100);
+  h[bhs::kFlags] = bhs::kFinalBit | uint8_t(TaskManagementFunction::kAbortTask);
+  Store32(h.data() + task_management::kReferencedTaskTag, referenced);
+  Store32(h.data() + task_management::kRefCmdSn, ref_cmd_sn);
+  return h;
+}
+
+// A PDU to send and the answer it gets at once, if any.
+struct Step {
+  Header pdu;
+  std::optional<Opcode> answer;
+};
+
+struct NumberingCase {
+  const char* description;
+  std::vector<Step> steps;
+  uint32_t next_cmd_sn;  // a command with this number must be answered afterwards
+  friend void PrintTo(const NumberingCase& c, std::ostream* os) { *os << c.description; }
+};
+
+class CommandNumberingTest : public TargetFixture,
+                             public ::testing::WithParamInterface<NumberingCase> {};
+
+TEST_P(CommandNumberingTest, LaterCommandsAreStillServed) {
+  const NumberingCase& c = GetParam();
+  StartEngine();
+  RawInitiator raw(engine_->port());
+  ASSERT_TRUE(raw.connected());
+  ASSERT_TRUE(LogIn(raw, kTargetName));
+  Header response;
+  std::string data;
+
+  for (const Step& step : c.steps) {
+    ASSERT_TRUE(raw.Send(step.pdu, step.answer == Opcode::kNopIn ? "ping" : ""));
+    if (!step.answer) continue;
+    ASSERT_TRUE(raw.Receive(&response, &data)) << c.description;
+    EXPECT_EQ(response[bhs::kOpcode], uint8_t(*step.answer)) << c.description;
+    EXPECT_EQ(Load32(response.data() + bhs::kInitiatorTaskTag),
+              Load32(step.pdu.data() + bhs::kInitiatorTaskTag));
+    if (*step.answer == Opcode::kTaskManagementResponse) {
+      EXPECT_EQ(response[task_management::kResponse],
+                uint8_t(TaskManagementResponse::kFunctionComplete));
+    }
+    if (*step.answer == Opcode::kScsiResponse) {
+      EXPECT_EQ(response[scsi_response::kStatus], kScsiStatusGood);
+    }
+  }
+  ASSERT_TRUE(raw.Send(TestUnitReady(c.next_cmd_sn)));
+  ASSERT_TRUE(raw.Receive(&response, &data)) << c.description << ": command " << c.next_cmd_sn
+                                             << " got no answer";
+  EXPECT_EQ(response[bhs::kOpcode], uint8_t(Opcode::kScsiResponse));
+  EXPECT_EQ(Load32(response.data() + bhs::kInitiatorTaskTag), c.next_cmd_sn);
+  EXPECT_EQ(Load32(response.data() + numbering::kExpCmdSn), c.next_cmd_sn + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gaps, CommandNumberingTest,
+    ::testing::Values(
+        NumberingCase{"a NOP-Out ahead of the missing command 1",
+                      {{WithTaskTag(CommandHeader(uint8_t(Opcode::kNopOut), 2), 0x200),
+                        Opcode::kNopIn},
+                       {TestUnitReady(1), Opcode::kScsiResponse}},
+                      3},
+        NumberingCase{"an ABORT TASK naming command 1, which never came",
+                      {{AbortTask(2, 1, 1), Opcode::kTaskManagementResponse}},
+                      2},
+        NumberingCase{"an ABORT TASK of command 2, waiting for the missing command 1",
+                      {{TestUnitReady(2), std::nullopt},
+                       {AbortTask(3, 2, 2), Opcode::kTaskManagementResponse},
+                       {TestUnitReady(1), Opcode::kScsiResponse}},
+                      3}));
+
+}  // namespace
+}  // namespace storage_service::iscsi
