@@ -125,19 +125,23 @@ CommandTable::CommandTable() {
   }
 }
 
-int32_t CommandTable::CommandForCaption(const std::string& captionKey) const {
-  int32_t command = 0;
-  if (captionKey.empty()) return command;
+const CommandTableRow* CommandTable::LastRowWithImage(
+    const std::function<bool(const CommandTableRow&)>& matches) const {
+  const CommandTableRow* last = nullptr;
   for (const CommandTableRow& row : rows_) {
-    if (row.image != -1 && row.caption == captionKey) command = row.command;
+    if (row.image != -1 && matches(row)) last = &row;
   }
-  return command;
+  return last;
+}
+
+int32_t CommandTable::CommandForCaption(const std::string& captionKey) const {
+  if (captionKey.empty()) return 0;
+  const CommandTableRow* row =
+      LastRowWithImage([&](const CommandTableRow& r) { return r.caption == captionKey; });
+  return row != nullptr ? row->command : 0;
 }
 
 int32_t CommandTable::ImageForCommand(int32_t command) const {
-  int32_t image = -1;
-  for (const CommandTableRow& row : rows_) {
-    if (row.image != -1 && row.command == command) image = row.image;
-  }
-  return image;
+  const CommandTableRow* row = LastRowWithImage([&](const CommandTableRow& r) { return r.command == command; });
+  return row != nullptr ? row->image : -1;
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,5 +40,8 @@ class CommandTable {
   int32_t ImageForCommand(int32_t command) const;
 
  private:
+  // The last row with an image that `matches`; null when there is none.
+  const CommandTableRow* LastRowWithImage(const std::function<bool(const CommandTableRow&)>& matches) const;
+
   std::vector<CommandTableRow> rows_;
 };

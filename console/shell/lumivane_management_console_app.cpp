@@ -1,5 +1,6 @@
 #include "console/shell/lumivane_management_console_app.h"
 
+#include "console/services/notifications/notification_manager.h"
 #include "console/shell/console_crash_filter.h"
 #include "console/shell/console_log_startup.h"
 #include "console/shell/job_manager.h"
@@ -22,6 +23,7 @@ bool LumivaneManagementConsoleApp::InitInstance() {
 
 int LumivaneManagementConsoleApp::ExitInstance() {
   ReleaseJobManager();
+  DestroyNotificationManager();
   CloseConsoleLogAtExit();
   return ui::Application::ExitInstance();
 }

@@ -9,7 +9,7 @@
 // The console's application object: one per process, made by the console's globals. It holds
 // the front controller, which it installs as the running controller for its lifetime. Its
 // start-up opens the console log and registers the crash filter; its exit releases the job
-// manager and the console log. UI thread (the thread that made it).
+// manager, the notification manager (closing its pop-ups) and the console log. UI thread (the thread that made it).
 class LumivaneManagementConsoleApp : public ui::Application {
  public:
   explicit LumivaneManagementConsoleApp(std::vector<std::string> arguments);
@@ -22,7 +22,7 @@ class LumivaneManagementConsoleApp : public ui::Application {
 
   // Opens the console log under the start time's name and registers the crash filter.
   bool InitInstance() override;
-  // Releases the job manager, then the console log.
+  // Releases the job manager, the notification manager, then the console log.
   int ExitInstance() override;
 
  private:

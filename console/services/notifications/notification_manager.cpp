@@ -80,6 +80,18 @@ ui::WindowHandle FocusedWindow(const std::vector<ui::Window*>& windows) {
 
 constexpr int kOptionLinkItem = -2;
 
+TaskDialogRequest MakeRequest(const std::string& title, const std::string& mainText,
+                              const std::string& details, int buttons, int icon, ui::Window* parent) {
+  TaskDialogRequest request;
+  request.title = title;
+  request.mainText = mainText;
+  request.details = details;
+  request.commonButtons = buttons;
+  request.mainIcon = icon;
+  request.parent = parent;
+  return request;
+}
+
 }  // namespace
 
 NotificationManager::NotificationManager(Environment environment)
@@ -180,13 +192,7 @@ int NotificationManager::ShowMessage(const std::string& title, const std::string
                                      ui::Window* parent, const std::string& button1,
                                      const std::string& button2, const std::string& button3,
                                      bool hyperlinks) {
-  TaskDialogRequest request;
-  request.title = title;
-  request.mainText = mainText;
-  request.details = details;
-  request.commonButtons = buttons;
-  request.mainIcon = icon;
-  request.parent = parent;
+  TaskDialogRequest request = MakeRequest(title, mainText, details, buttons, icon, parent);
   request.buttonTexts = {button1, button2, button3};
   request.hyperlinks = hyperlinks;
   return ShowTaskDialog(request);
@@ -288,13 +294,7 @@ int NotificationManager::ShowWithRadioButtons(const std::string& title, const st
                                               const std::string& details, int buttons, int icon,
                                               ui::Window* parent, const std::string& radio1,
                                               const std::string& radio2, int& selection) {
-  TaskDialogRequest request;
-  request.title = title;
-  request.mainText = mainText;
-  request.details = details;
-  request.commonButtons = buttons;
-  request.mainIcon = icon;
-  request.parent = parent;
+  TaskDialogRequest request = MakeRequest(title, mainText, details, buttons, icon, parent);
   request.buttonTexts = {radio1, radio2, ""};
   // Radio buttons are on whenever a selection is asked for; none selected reads as the first.
   request.radioSelection = selection >= 1 ? selection : kFirstOwnButton;
@@ -307,13 +307,13 @@ int NotificationManager::ShowWithCheckBox(const std::string& title, const std::s
                                           const std::string& details, int buttons, int icon,
                                           const std::string& verificationText, bool& checkBoxState,
                                           ui::Window* parent) {
-  TaskDialogRequest request;
-  request.title = title;
-  request.mainText = mainText;
-  request.details = details;
-  request.commonButtons = buttons;
-  request.mainIcon = icon;
-  request.parent = parent;
+  TaskDialogRequest request = MakeRequest(title, mainText, details, buttons, icon, parent);
+  return ShowWithCheckBoxState(request, verificationText, checkBoxState);
+}
+
+int NotificationManager::ShowWithCheckBoxState(TaskDialogRequest& request,
+                                               const std::string& verificationText,
+                                               bool& checkBoxState) {
   request.verificationText = verificationText;
   request.checkBoxState = checkBoxState;
   const int result = ShowTaskDialog(request);
@@ -326,20 +326,14 @@ int NotificationManager::ShowWithVerification(const std::string& title, const st
                                               int footerIcon, const std::string& verificationText,
                                               bool& checkBoxState, int verificationButton,
                                               ui::Window* parent) {
-  TaskDialogRequest request;
-  request.title = title;
-  request.mainText = mainText;
+  // Yes is the request's default set of common buttons.
+  TaskDialogRequest request = MakeRequest(title, mainText, "", TaskDialogRequest().commonButtons,
+                                          notification_kind::kError, parent);
   request.content = content;
   request.footer = footer;
   request.footerIcon = footerIcon;
-  request.mainIcon = notification_kind::kError;
-  request.verificationText = verificationText;
-  request.checkBoxState = checkBoxState;
   request.verificationButton = verificationButton;
-  request.parent = parent;
-  const int result = ShowTaskDialog(request);
-  checkBoxState = request.checkBoxState;
-  return result;
+  return ShowWithCheckBoxState(request, verificationText, checkBoxState);
 }
 
 int NotificationManager::ConfirmWithVerification(const std::string& title, const std::string& mainText,
@@ -383,15 +377,10 @@ int NotificationManager::AskContinueCancel(const std::string& title, const std::
 int NotificationManager::ShowRetry(const std::string& title, const std::string& mainText,
                                    int timeoutSeconds, const std::string& retryText,
                                    ui::Window* parent) {
-  TaskDialogRequest request;
-  request.title = title;
-  request.mainText = mainText;
-  request.mainIcon = notification_kind::kError;
-  request.commonButtons = 32;
+  TaskDialogRequest request = MakeRequest(title, mainText, "", 32, notification_kind::kError, parent);
   request.buttonTexts[0] = retryText.empty() ? Text("IDS_ERR_MSG_RETRY_BUTTON_CAPTION") : retryText;
   request.defaultButton = kFirstOwnButton;
   request.timeout = timeoutSeconds;
-  request.parent = parent;
   return ShowTaskDialog(request);
 }
 

@@ -143,6 +143,10 @@ class NotificationManager : public INotificationManager {
 
  private:
   std::string Text(const char* key) const;
+  // Shows `request` with a check box of `verificationText` in `checkBoxState`, which receives
+  // the box's final state.
+  int ShowWithCheckBoxState(TaskDialogRequest& request, const std::string& verificationText,
+                            bool& checkBoxState);
   // The main icon of a kind as the dialog shows it.
   void SetMainIcon(CTaskDialogEx& dialog, int kind) const;
   std::string LocalisedStatus(const std::string& key, const std::string& fallback) const;

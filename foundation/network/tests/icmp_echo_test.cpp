@@ -56,33 +56,22 @@ TEST_F(IcmpEcho, LoopbackRepliesOrIsReportedUnknownWithAReason) {
   }
 }
 
-// Run only by the namespace test below (hence disabled in ordinary runs): ICMP sockets are
-// allowed there, so loopback addresses answer.
-TEST_F(IcmpEcho, DISABLED_LoopbackAddressesReplyWhereIcmpSocketsAreAllowed) {
-  EXPECT_TRUE(IsComputerPing("127.0.0.1"));
-  EXPECT_EQ(PingHost("127.3.2.1"), PingOutcome::kReplied);
-  EXPECT_EQ(LogText().find("IsComputerPing"), std::string::npos) << LogText();
-}
-
 // The echo itself, in a network namespace of this test's own (root only) in which the group of
 // the test may open ICMP datagram sockets; no traffic leaves the namespace's loopback.
 TEST(IcmpEchoNamespace, RealEchoRepliesOnLoopback) {
   if (geteuid() != 0 || std::system("unshare --net true >/dev/null 2>&1") != 0) {
     GTEST_SKIP() << "network namespaces need root";
   }
-  const std::string self = fs::read_symlink("/proc/self/exe").string();
   const std::string command =
       "unshare --net sh -c 'echo \"0 2147483647\" > /proc/sys/net/ipv4/ping_group_range"
-      " && ip link set lo up && exec \"" + self +
-      "\" --gtest_also_run_disabled_tests"
-      " --gtest_filter=IcmpEcho.DISABLED_LoopbackAddressesReplyWhereIcmpSocketsAreAllowed' 2>&1";
+      " && ip link set lo up && exec \"" PING_PROBE_PATH "\" 127.0.0.1 127.3.2.1' 2>&1";
   FILE* child = popen(command.c_str(), "r");
   ASSERT_NE(child, nullptr) << command;
   std::string output;
   char chunk[512];
   while (std::fgets(chunk, sizeof(chunk), child) != nullptr) output += chunk;
   EXPECT_EQ(pclose(child), 0) << output;
-  EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
+  EXPECT_EQ(output, "127.0.0.1 replied\n127.3.2.1 replied\n");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "console/services/notifications/notification_manager.h"
 #include "console/shell/command_table.h"
 #include "console/shell/console_globals.h"
 #include "console/shell/lumivane_management_console_app.h"
@@ -40,8 +41,10 @@ TEST(ConsoleGlobals, StartAndStopInTheirOrderWithoutLeaks) {
     EXPECT_EQ(LumivaneManagementConsoleApp::Current(), &globals.App());
     EXPECT_EQ(GetFrontController(), &globals.App().GetFrontController());
 
-    // The application's start-up and exit run between the globals' creation and destruction.
+    // The application's start-up and exit run between the globals' creation and destruction;
+    // a pop-up still open at exit is closed with the notification manager.
     ASSERT_TRUE(globals.App().InitInstance());
+    GetNotificationManager().ShowInformationPopup("Server 127.0.0.1 connected", 0);
     globals.App().ExitInstance();
   }
   EXPECT_EQ(ConsoleGlobals::Current(), nullptr);
