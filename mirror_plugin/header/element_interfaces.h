@@ -272,6 +272,12 @@ class HeaderElementList {
   }
   // Takes the object; false with ENOMEM (the object is destroyed) when the list cannot grow.
   bool Append(std::unique_ptr<HeaderObject> object);
+  // Hands the object at `index` to the caller; its place then holds nothing.
+  std::unique_ptr<HeaderObject> Take(size_t index) {
+    std::unique_ptr<HeaderObject> object(items_[index]);
+    items_[index] = nullptr;
+    return object;
+  }
   void Clear();
 
  private:

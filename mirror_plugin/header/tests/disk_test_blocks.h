@@ -7,39 +7,15 @@
 #include <string>
 
 #include "mirror_plugin/header/disk_header.h"
+#include "mirror_plugin/header/disk_header_store.h"
 
 namespace duplane::testing {
-
-struct Parameter {
-  uint32_t type;
-  uint32_t custom_size;  // 0: scalar
-  uint64_t value = 0;
-};
-
-// Initialises the image's parameters in the order given; false when a call failed.
-inline bool InitParameters(LVDSK_HEADER** block, uint32_t index,
-                           std::initializer_list<Parameter> parameters) {
-  uint32_t place = 0;
-  for (const Parameter& parameter : parameters) {
-    LVDSK_IMAGE* image = index == UINT32_MAX ? nullptr : DiskHeader_ImageAt(*block, index);
-    LVDSK_PARAMETER* record = image != nullptr ? ImageDescriptor_ParameterAt(*block, image, place)
-                                               : DiskHeader_ParameterAt(*block, place);
-    const uint32_t result =
-        parameter.custom_size == 0
-            ? DiskParameter_InitScalar(*block, image, record, parameter.type, &parameter.value)
-            : DiskParameter_InitCustom(block, image, record, parameter.type, nullptr, 0,
-                                       parameter.custom_size);
-    if (result != 0) return false;
-    ++place;
-  }
-  return true;
-}
 
 // The fourteen parameters of a partner image, in the order of the layout.
 inline void InitPartnerImage(LVDSK_HEADER** block, uint32_t index, const char* name, bool* done) {
   *done = ImageDescriptor_Init(block, DiskHeader_ImageAt(*block, index), kImageTypeDisk, 512, 0,
                                name, 14) == 0 &&
-          InitParameters(block, index,
+          InitDiskParameters(block, index,
                          {{kParamNodeType, 0, 1},
                           {kParamNodeFlags, 0, 0},
                           {kParamPriority, 0, 2},
@@ -63,14 +39,14 @@ inline LVDSK_HEADER* MakeMirrorHeader(uint32_t partners, uint16_t minor = 3) {
   block->minor_version = minor;
   block->sector_size = 512;
   block->disk_size = 2048;
-  if (!InitParameters(
+  if (!InitDiskParameters(
           &block, UINT32_MAX,
           {{kParamActivity, 0, 0}, {kParamReserved21, 4096}, {kParamReserved20, 65536}})) {
     return nullptr;
   }
   if (ImageDescriptor_Init(&block, DiskHeader_ImageAt(block, 0), kImageTypeDisk, 512, 0,
                            "C:\\images\\device.img", 11) != 0 ||
-      !InitParameters(&block, 0,
+      !InitDiskParameters(&block, 0,
                       {{kParamNodeType, 0, 1},
                        {kParamNodeFlags, 0, 0},
                        {kParamPriority, 0, 1},
