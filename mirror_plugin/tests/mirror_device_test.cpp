@@ -58,10 +58,21 @@ class MirrorDeviceTest : public PluginFixture {
   void CreateMirror() {
     EXPECT_EQ(Module({{"CreateImage", "images\\disk1.img"}, {"Size", "4"}}),
               (ssc::Pairs{{"CreateImage", "Completed"}}));
+    // The local node and a synchronous partner that logs in with mutual CHAP.
     EXPECT_EQ(Module({{"CreateHeader", ""},
                       {"DeviceHeaderPath", "images\\disk1.img"},
                       {"file", "C:\\images\\disk1.img"},
-                      {"size", "4"}}),
+                      {"size", "4"},
+                      {"name", "mirror1"},
+                      {"PartnerTargetName", "#p0=iqn.local;#p1=iqn.partner1"},
+                      {"Priority", "#p0=1;#p1=0"},
+                      {"PartnerIP", "#p0=127.1.0.1:sync:3260:1;#p1=127.1.0.2:sync:3260:1,"
+                                    "127.1.0.2:heartbeat:3261:2"},
+                      {"AuthChapType", "#p0=None;#p1=MutualChap"},
+                      {"AuthChapLogin", "#p1=initiator"},
+                      {"AuthChapPassword", "#p1=partner-pass-never-logged"},
+                      {"AuthMChapName", "#p1=target"},
+                      {"AuthMChapSecret", "#p1=mutual-secret-never-logged"}}),
               (ssc::Pairs{{"CreateHeader", "Completed"}}));
     std::string error;
     device_ = Host().CreateDevice(kType, "mirror1",
@@ -102,7 +113,12 @@ TEST_F(MirrorDeviceTest, AnImageFileHeaderAndDeviceAreMadeListedAndClosed) {
   CreateMirror();
   const fs::path image = volume_ / "images" / "disk1.img";
   EXPECT_EQ(fs::file_size(image), 4u << 20);
-  EXPECT_TRUE(fs::exists(volume_ / "images" / "disk1.lvdsk"));
+  ASSERT_TRUE(fs::exists(volume_ / "images" / "disk1.lvdsk"));
+  std::ifstream header(volume_ / "images" / "disk1.lvdsk");
+  const std::string text((std::istreambuf_iterator<char>(header)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("iqn.partner1"), std::string::npos);
+  EXPECT_EQ(text.find("never-logged"), std::string::npos);  // secrets are sealed at rest
+  for (const std::string& m : Messages()) EXPECT_EQ(m.find("never-logged"), std::string::npos) << m;
 
   // The device serves the image, which reads back zeros.
   const uint8_t read10[10] = {0x28, 0, 0, 0, 0, 0, 0, 0, 8, 0};
