@@ -380,5 +380,60 @@ TEST_F(MirrorDeviceTest, AShortAnswerBufferGetsTheNeededLength) {
   EXPECT_EQ(length, 32u + 5u + 8u);
 }
 
+TEST_F(MirrorDeviceTest, CreationRefusesWhatIsNotAnImageOfTheFoldersAndLeavesNothingBehind) {
+  CreateMirror();
+  auto module = LoadModule();  // the loaded plug-in's own entry points, called one by one
+  ASSERT_TRUE(module);
+  struct Case {
+    const char* file;
+    ssc::Status status;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"\\\\.\\PhysicalDrive0", ssc::kStatusInvalidParameter,
+       "PLUGIN RAW device '\\\\.\\PhysicalDrive0' is not allowed!\r\n"},
+      {"\\\\?\\Volume{01234567-89ab-cdef-0123-456789abcdef}\\..\\x",
+       ssc::kStatusInvalidParameter,
+       "PLUGIN RAW device '\\\\?\\Volume{01234567-89ab-cdef-0123-456789abcdef}\\..\\x' is not "
+       "allowed!\r\n"},
+      {"\\\\.\\C:", ssc::kStatusInvalidParameter, "PLUGIN RAW Volume '\\\\.\\C:' is not allowed!\r\n"},
+      {"other\\x.img", ssc::kStatusInvalidParameter, "PLUGIN Could not retreive directory info\r\n"},
+      {"images\\x.vhd", ssc::kStatusInvalidParameter,
+       "PLUGIN Extension mismatch : 'C:\\images\\x.vhd', allowed: 'img,lvdsk'\r\n"},
+      {"images\\missing.img", 2, "PLUGIN CreateFileA('C:\\images\\missing.img') failed, error code 2\r\n"},
+      // A header file alone names no storage this core can open: the device is not made.
+      {"images\\disk1.lvdsk", ssc::kStatusUnsuccessful,
+       "PLUGIN Create('images\\disk1.lvdsk') error (0xc0000001)!\r\n"},
+  };
+  for (const Case& c : cases) {
+    int bogus = 0;
+    ssc::DeviceHandle handle = &bogus;
+    const ssc::NameValuePair pairs[] = {{"file", c.file}, {"geometry", "64"}};
+    EXPECT_EQ(module->entry().Create(&handle, "refused", pairs, 2), c.status) << c.file;
+    EXPECT_EQ(handle, nullptr) << c.file;
+    EXPECT_TRUE(Logged(c.logged)) << c.logged;
+  }
+  EXPECT_TRUE(Logged("PLUGIN Wrong 'Sectors per track' value (0x40), must be in range 0x1 - 0x3F.\r\n"));
+  const auto listed = Host().Enumerate(kType, false);
+  ASSERT_TRUE(listed);
+  EXPECT_EQ(listed->size(), 1u);  // mirror1 alone
+
+  // Another service device may be the storage: no image path, no image-file plug-in.
+  std::vector<uint8_t> zeros(1u << 20, 0);
+  std::ofstream(volume_ / "images" / "raw.img", std::ios::binary)
+      .write(reinterpret_cast<const char*>(zeros.data()), static_cast<std::streamsize>(zeros.size()));
+  std::string error;
+  ASSERT_TRUE(Host().CreateDevice("Vorlanset", "plain1", {{"file", "C:\\images\\raw.img"}}, &error))
+      << error;
+  auto over = Host().CreateDevice(kType, "mirror2", {{"storage", "plain1"}}, &error);
+  ASSERT_TRUE(over) << error << LogText();
+  const uint8_t read10[10] = {0x28, 0, 0, 0, 0, 0, 0, 0, 1, 0};
+  const auto read = over->Execute(read10, {}, 512);
+  ASSERT_TRUE(read.good());
+  EXPECT_EQ(read.data, std::vector<uint8_t>(512, 0));
+  EXPECT_EQ(Host().CloseDevice("mirror2", 0), ssc::kStatusSuccess);
+  EXPECT_EQ(Host().CloseDevice("plain1", 0), ssc::kStatusSuccess);
+}
+
 }  // namespace
 }  // namespace duplane::testing
