@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "console/model/configuration_manager.h"
-#include "control_client/command_builder.h"
+#include "control_client/connection/custom_command_receiver.h"
+#include "control_client/facade/command_exchange.h"
 #include "control_client/facade/facade.h"
 #include "control_client/logs/dialog_realtime.h"
 #include "control_client/logs/local_log_names.h"
@@ -22,6 +23,27 @@ constexpr int kTailTimeoutSeconds = 1;   // once all announced bytes arrived
 int Percent(uint64_t received, uint64_t total) {
   return static_cast<int>(std::min<uint64_t>(received * 100 / total, 99));
 }
+
+// Takes the reply's header and the log bytes that came with it, and no more: the rest is read
+// chunk by chunk. The header's empty line ends this first receive, so a log that does not end
+// with an empty line of its own does not hold it for the whole reply time-out.
+class FirstPiece final : public ICustomCommandReceiver {
+ public:
+  bool OnData(const std::uint8_t* bytes, std::size_t count) override {
+    piece.append(reinterpret_cast<const char*>(bytes), count);
+    return true;
+  }
+  bool OnReply(const std::string&) override {
+    replied = true;
+    return true;
+  }
+  bool IsComplete() override { return replied; }
+  bool IsReady() override { return true; }
+  void Finish() override {}
+
+  std::string piece;
+  bool replied = false;
+};
 
 }  // namespace
 
@@ -44,15 +66,16 @@ std::string CLVWaitForGetLog::LocalPath() const {
 
 void CLVWaitForGetLog::Run() {
   CLVResponse reply(LumivaneFacade::CurrentProfile());
-  const int sent =
-      LumivaneFacade::SendCommandOnChannel(host_, &reply, LVCommandBuilder("getlog").GetXml(), 0);
+  FirstPiece firstPiece;
+  const int sent = LumivaneFacade::Exchange(host_, &reply, LumivaneFacade::Command{"getlog"}, 0,
+                                            LumivaneFacade::Carried::kConsoleOnly, &firstPiece);
   if (sent != LumivaneFacade::kResponseOk || !reply.IsOK()) return Report(-1, kWaitFailed);
   uint64_t total = 0;
   if (const std::string size = reply.GetParam("LogSize"); !size.empty()) {
     total = std::strtoull(size.c_str(), nullptr, 10);
     Report(1, kWaitRunning);
   }
-  const std::string first = reply.GetRawBody();
+  const std::string& first = firstPiece.piece;
   reply.Reset();
   uint64_t received = 0;
   if (received < total) {

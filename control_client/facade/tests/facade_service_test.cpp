@@ -45,7 +45,7 @@ class Service {
     EXPECT_TRUE(config_) << error;
     store_ = ControlStore::Open(dataFolder, &error);
     EXPECT_TRUE(store_) << error;
-    services_ = std::make_unique<CommandServices>(CommandServices{*config_, *store_, dataFolder});
+    services_ = std::make_unique<CommandServices>(CommandServices{*config_, *store_, dataFolder, nullptr, {}});
     auto table = storage_service::control::MakeServiceCommandTable();
     storage_service::control::AddServiceCommands(table, *services_);
     listener_ = StartLoopbackListener(dataFolder, std::move(table), kPassword);

@@ -11,8 +11,7 @@
 #include "control_client/command_transform.h"
 #include "control_client/facade/facade.h"
 #include "control_client/facade/facade_commands.h"
-#include "control_client/logs/logs_info.h"
-#include "control_client/logs/server_logs_receiver.h"
+#include "control_client/facade/tests/service_log_check.h"
 #include "control_client/response.h"
 #include "platform/os/tests/temp_folder.h"
 #include "platform/storage_service/config/service_config.h"
@@ -111,26 +110,7 @@ TEST_F(NodeServiceTest, ATargetOfTheNodesDeviceKeepsItsChapAcrossARestart) {
 }
 
 TEST_F(NodeServiceTest, TheServiceLogDownloadsAsItStandsOnTheServer) {
-  CLVResponse response;
-  ASSERT_EQ(LumivaneFacade::GetLogList(host_, &response), 0);
-  ASSERT_TRUE(response.IsOK());
-  EXPECT_NE(response.GetXmlText().find("<LogFilename>service.log</LogFilename>"), std::string::npos)
-      << response.GetXmlText();
-  // The node keeps writing its log: the download is the file as it stood when it was read.
-  SharedPtr<LVLog> entry(new LVLog);
-  entry->fileName = "service.log";
-  SharedPtr<ServerLogsReceiver> receiver(new ServerLogsReceiver(
-      host_, entry, false, data_.path() + "/console/", logs::LogKind::kService));
-  ASSERT_EQ(LumivaneFacade::GetLog(host_, &response, "service.log", 0, receiver), 0);
-  ASSERT_TRUE(response.IsOK()) << response.GetDescription();
-  std::string downloaded, onServer;
-  ASSERT_EQ(storage_service::control::ReadFileBytes(entry->localPath, 0, UINT64_MAX, &downloaded),
-            os::kErrorSuccess);
-  ASSERT_FALSE(downloaded.empty());
-  ASSERT_EQ(storage_service::control::ReadFileBytes(data_.path() + "/logs/service.log", 0,
-                                                    downloaded.size(), &onServer),
-            os::kErrorSuccess);
-  EXPECT_EQ(downloaded, onServer);
+  ExpectServiceLogDownloads(host_, data_.path(), data_.path() + "/console/");
 }
 
 }  // namespace

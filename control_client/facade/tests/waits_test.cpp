@@ -105,21 +105,28 @@ TEST_F(WaitsTest, AnOperationThatNeverEndsFailsAtTheOverallLimit) {
 }
 
 TEST_F(WaitsTest, TheLogDownloadWritesTheBytesUnderASafeName) {
-  std::string log;
-  for (int line = 0; line < 4000; ++line) log += "entry " + std::to_string(line) + "\r\n";
-  log += "\r\n";  // the service's log ends with an empty line, which ends each receive at once
-  Serve(ControlReply::Ok(), log);
-  Progress progress;
-  const std::string folder = data_.path() + "/Logs/";
-  CLVWaitForGetLog wait(host_, &progress, folder);
-  ASSERT_TRUE(wait.Start(false));
-  EXPECT_EQ(wait.GetState(), kWaitCompleted);
-  EXPECT_EQ(wait.GetProgress(), 100);
-  EXPECT_EQ(wait.LocalPath(), folder + "host_127.0.0.1_" + std::to_string(listener_->ControlPort()) + ".log");
-  std::string written;
-  ASSERT_EQ(storage_service::control::ReadFileBytes(wait.LocalPath(), 0, UINT64_MAX, &written),
-            os::kErrorSuccess);
-  EXPECT_EQ(written, log);
+  std::string lines;
+  for (int line = 0; line < 4000; ++line) lines += "entry " + std::to_string(line) + "\r\n";
+  // A log that ends with an empty line ends each receive at once; one that does not (a line
+  // still being written) must not hold the first receive until the reply time-out.
+  for (const std::string& log : {lines + "\r\n", lines + "partial line"}) {
+    SCOPED_TRACE(log.substr(log.size() - 12));
+    Serve(ControlReply::Ok(), log);
+    Progress progress;
+    const std::string folder = data_.path() + "/Logs/";
+    CLVWaitForGetLog wait(host_, &progress, folder);
+    ASSERT_TRUE(wait.Start(false));
+    EXPECT_EQ(wait.GetState(), kWaitCompleted);
+    EXPECT_EQ(wait.GetProgress(), 100);
+    EXPECT_EQ(wait.LocalPath(),
+              folder + "host_127.0.0.1_" + std::to_string(listener_->ControlPort()) + ".log");
+    std::string written;
+    ASSERT_EQ(storage_service::control::ReadFileBytes(wait.LocalPath(), 0, UINT64_MAX, &written),
+              os::kErrorSuccess);
+    EXPECT_EQ(written, log);
+    TearDown();
+    listener_.reset();
+  }
 }
 
 TEST_F(WaitsTest, AnEmptyLogCompletesWithoutAFile) {

@@ -11,6 +11,7 @@
 #include "platform/os/windows_path.h"
 #include "platform/storage_service/config/service_config.h"
 #include "platform/storage_service/control/commands/control_store.h"
+#include "platform/storage_service/control/commands/event_log.h"
 #include "platform/storage_service/control/commands/service_commands.h"
 #include "platform/storage_service/control/control_listener.h"
 #include "platform/storage_service/iscsi/target_engine.h"
@@ -224,12 +225,16 @@ bool StorageNode::StartListeners(std::string* error) {
   control.log = [log](const std::string& line) { log->Write(ssc::kLogInfo, "control: %s", line.c_str()); };
   control_store_ = control::ControlStore::Open(settings_.data_folder, error);
   if (!control_store_) return false;
-  command_services_ = std::make_unique<control::CommandServices>(
-      control::CommandServices{*config_, *control_store_, settings_.data_folder});
+  ServiceCatalogue* catalogue = catalogue_.get();
+  command_services_ = std::make_unique<control::CommandServices>(control::CommandServices{
+      *config_, *control_store_, settings_.data_folder, host_.get(), [catalogue] { catalogue->Rebuild(); }});
   control::CommandTable table = control::MakeServiceCommandTable();
   control::AddServiceCommands(table, *command_services_);
   control_ = std::make_unique<control::ControlListener>(std::move(control), std::move(table));
-  return control_->Start(error);
+  if (!control_->Start(error)) return false;
+  control::RecordEvent(*command_services_, control::EventCode::kServiceStarted,
+                       control::EventSeverity::kInformation, "");
+  return true;
 }
 
 uint16_t StorageNode::control_port() const { return control_ ? control_->ControlPort() : 0; }
@@ -304,9 +309,20 @@ uint32_t StorageNode::RemoveTarget(std::string_view target_name, bool target_too
         }
       }
     }
-    if (service_data && record && !config_->RemoveDevice(device_name, &error)) failed(error);
+    if (service_data && record) {
+      if (!config_->RemoveDevice(device_name, &error)) {
+        failed(error);
+      } else if (command_services_) {
+        control::RecordEvent(*command_services_, control::EventCode::kDeviceRemoved,
+                             control::EventSeverity::kInformation, device_name);
+      }
+    }
   }
   catalogue_->Rebuild();
+  if (target_too && command_services_) {
+    control::RecordEvent(*command_services_, control::EventCode::kTargetRemoved,
+                         control::EventSeverity::kInformation, target->name);
+  }
   log_->Write(ssc::kLogInfo, "removed target '%s' (target %d, devices %d, data %d, records %d)",
               target->name.c_str(), target_too, devices, stored_data, service_data);
   return result;

@@ -179,6 +179,26 @@ std::optional<std::vector<ssc::DeviceListing>> DeviceHost::Enumerate(std::string
   return devices;
 }
 
+std::optional<ssc::DeviceListing> DeviceHost::DeviceInfo(const HostedDevice& device) {
+  const PluginModule& module = device.module();
+  std::vector<char> buffer;
+  uint32_t used = 0;
+  const ssc::Status status = WithGrowingBuffer(buffer, &used, [&](void* out, uint32_t* length) {
+    return module.entry().GetDeviceInfo(device.handle(), out, length);
+  });
+  if (status != ssc::kStatusSuccess) {
+    log_.Write(ssc::kLogAlways, "plug-in '%s' failed to describe device '%s' (status 0x%x)",
+               module.type_name().c_str(), device.name().c_str(), status);
+    return std::nullopt;
+  }
+  auto listing = ssc::ReadDeviceEntry(buffer.data(), used);
+  if (!listing) {
+    log_.Write(ssc::kLogAlways, "plug-in '%s' described device '%s' in a malformed buffer",
+               module.type_name().c_str(), device.name().c_str());
+  }
+  return listing;
+}
+
 ssc::Status DeviceHost::ControlRequest(std::string_view type, const HostedDevice* device,
                                        const ssc::Pairs& request, ssc::Pairs* answer) {
   PluginModule* module = device != nullptr ? &device->module() : FindPlugin(type);

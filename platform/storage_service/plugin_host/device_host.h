@@ -62,6 +62,10 @@ class DeviceHost {
   // plug-in or a failed call (logged).
   std::optional<std::vector<ssc::DeviceListing>> Enumerate(std::string_view type, bool rescan);
 
+  // The plug-in's description of one of its devices (SscPort_GetDeviceInfo); nullopt when the
+  // call failed or its buffer was malformed (logged).
+  std::optional<ssc::DeviceListing> DeviceInfo(const HostedDevice& device);
+
   // A named control request, to the plug-in (no device) or to one of its devices; the answer's
   // pairs, or the plug-in's status when it failed.
   ssc::Status ControlRequest(std::string_view type, const HostedDevice* device,

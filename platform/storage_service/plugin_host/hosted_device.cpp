@@ -195,13 +195,38 @@ void HostedDevice::Submit(iscsi::ScsiTask& task) {
     task.Complete({ssc::kScsiCheckCondition, {sense, n}, 0});
     return;
   }
+  const iscsi::ScsiCommand& command = task.command();
+  if (command.direction == iscsi::DataDirection::kRead) {
+    read_commands_.fetch_add(1, std::memory_order_relaxed);
+    bytes_read_.fetch_add(command.expected_length, std::memory_order_relaxed);
+  } else if (command.direction == iscsi::DataDirection::kWrite) {
+    write_commands_.fetch_add(1, std::memory_order_relaxed);
+    bytes_written_.fetch_add(command.expected_length, std::memory_order_relaxed);
+  }
   ssc::SessionInfoList* session = nullptr;
-  if (const iscsi::SessionInfo* engine_session = task.command().session) {
+  if (const iscsi::SessionInfo* engine_session = command.session) {
     std::shared_lock<os::ReaderWriterLock> hold(sessions_lock_);
     auto it = sessions_.find(engine_session);
     if (it != sessions_.end()) session = it->second->list();
   }
   (new EngineRequest(*this, task, session))->Start();
+}
+
+DeviceTraffic HostedDevice::traffic() const {
+  return {read_commands_.load(std::memory_order_relaxed), write_commands_.load(std::memory_order_relaxed),
+          bytes_read_.load(std::memory_order_relaxed), bytes_written_.load(std::memory_order_relaxed)};
+}
+
+std::vector<std::string> HostedDevice::InitiatorsOf(std::string_view target_name) const {
+  std::vector<std::string> names;
+  std::shared_lock<os::ReaderWriterLock> hold(sessions_lock_);
+  for (const auto& [session, record] : sessions_) {
+    if (!ssc::EqualsNoCase(session->target_name, target_name)) continue;
+    if (std::find(names.begin(), names.end(), session->initiator_name) == names.end()) {
+      names.push_back(session->initiator_name);
+    }
+  }
+  return names;
 }
 
 OwnCommandResult HostedDevice::Execute(std::span<const uint8_t> cdb,

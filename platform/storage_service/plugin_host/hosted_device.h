@@ -15,6 +15,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -38,6 +39,14 @@ struct OwnCommandResult {
   bool good() const { return dispatch == ssc::kStatusSuccess && scsi_status == ssc::kScsiGood; }
 };
 
+// What the initiators' commands moved through one device since it was opened.
+struct DeviceTraffic {
+  uint64_t read_commands = 0;   // commands that carried data to the initiator
+  uint64_t write_commands = 0;  // commands that carried data from the initiator
+  uint64_t bytes_read = 0;      // their expected transfer lengths
+  uint64_t bytes_written = 0;
+};
+
 class HostedDevice final : public iscsi::LunBackend {
  public:
   HostedDevice(PluginModule& module, ssc::DeviceHandle handle, std::string name,
@@ -56,6 +65,12 @@ class HostedDevice final : public iscsi::LunBackend {
   uint32_t RegisterSession(const iscsi::SessionInfo& session) override;
   void UnregisterSession(const iscsi::SessionInfo& session) override;
   void Submit(iscsi::ScsiTask& task) override;
+
+  // The initiators' traffic so far (the service's own commands are not counted).
+  DeviceTraffic traffic() const;
+  // The names of the initiators with a session registered here that is logged in to
+  // `target_name` (compared without regard to case), each once, in no defined order.
+  std::vector<std::string> InitiatorsOf(std::string_view target_name) const;
 
   // Runs a command of the service's own (no session) and waits for it. `data_out` is sent for
   // a write; `data_in` bytes are made room for a read.
@@ -86,7 +101,9 @@ class HostedDevice final : public iscsi::LunBackend {
   uint64_t in_flight_ = 0;        // guarded by flight_lock_
   std::atomic<bool> closed_{false};
 
-  os::ReaderWriterLock sessions_lock_;
+  std::atomic<uint64_t> read_commands_{0}, write_commands_{0}, bytes_read_{0}, bytes_written_{0};
+
+  mutable os::ReaderWriterLock sessions_lock_;
   std::unordered_map<const iscsi::SessionInfo*, std::unique_ptr<SessionRecord>> sessions_;
 
   std::mutex designators_lock_;

@@ -82,6 +82,24 @@ bool ControlStore::SetRows(std::string_view table, std::vector<Row> rows, std::s
   return true;
 }
 
+std::string ControlStore::AppendNumbered(std::string_view table, std::string_view counter,
+                                         Row row, std::size_t limit, std::string* error) {
+  std::lock_guard<std::mutex> hold(lock_);
+  auto values = values_;
+  std::string& number = values["counter." + std::string(counter)];
+  number = std::to_string(std::strtoull(number.c_str(), nullptr, 10) + 1);
+  row.insert(row.begin(), number);
+  auto tables = tables_;
+  std::vector<Row>& rows = tables[std::string(table)];
+  rows.push_back(std::move(row));
+  if (rows.size() > limit) rows.erase(rows.begin(), rows.end() - static_cast<std::ptrdiff_t>(limit));
+  if (!Save(tables, values, error)) return "";
+  const std::string appended = number;
+  tables_ = std::move(tables);
+  values_ = std::move(values);
+  return appended;
+}
+
 bool ControlStore::SetValue(std::string_view name, std::string value, std::string* error) {
   std::lock_guard<std::mutex> hold(lock_);
   auto changed = values_;

@@ -34,6 +34,11 @@ class ControlStore {
   std::string NextId(std::string_view counter);
 
   bool SetRows(std::string_view table, std::vector<Row> rows, std::string* error);
+  // Puts the counter's next number in front of `row`, appends it to `table` and drops the
+  // oldest rows beyond `limit`, all in one change. The number, or "" with `error` set when the
+  // change could not be saved (the counter is not used up then).
+  std::string AppendNumbered(std::string_view table, std::string_view counter, Row row,
+                             std::size_t limit, std::string* error);
   bool SetValue(std::string_view name, std::string value, std::string* error);
 
  private:

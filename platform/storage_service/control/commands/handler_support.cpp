@@ -1,5 +1,8 @@
 #include "platform/storage_service/control/commands/handler_support.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace storage_service::control {
 
 ControlReply ErrorReply(int code, std::string description) {
@@ -25,6 +28,26 @@ bool RequireOption(const CommandLine& line, std::string_view name, std::string* 
   if (!value->empty()) return true;
   *reply = ErrorReply(kStatusParameterError, "the option -" + std::string(name) + " is missing");
   return false;
+}
+
+bool IsPlainName(std::string_view name) {
+  return !name.empty() && name.size() <= 223 &&
+         std::all_of(name.begin(), name.end(), [](char c) {
+           return std::isgraph(static_cast<unsigned char>(c)) && c != '"';
+         });
+}
+
+std::string XmlEscaped(std::string_view text) {
+  std::string escaped;
+  for (const char c : text) {
+    switch (c) {
+      case '&': escaped += "&amp;"; break;
+      case '<': escaped += "&lt;"; break;
+      case '>': escaped += "&gt;"; break;
+      default: escaped += c;
+    }
+  }
+  return escaped;
 }
 
 std::vector<std::string> SplitItems(std::string_view text, std::string_view separators) {

@@ -24,6 +24,11 @@ std::string OptionText(const CommandLine& line, std::string_view name);
 // missing or empty.
 bool RequireOption(const CommandLine& line, std::string_view name, std::string* value,
                    ControlReply* reply);
+// A target or device name fits on one protocol line and in the configuration: printable, no
+// blanks or quotes, at most 223 characters.
+bool IsPlainName(std::string_view name);
+// `text` with '&', '<' and '>' written as entities, for element content.
+std::string XmlEscaped(std::string_view text);
 // The non-empty items of `text` split at any of `separators`, blanks around them trimmed.
 std::vector<std::string> SplitItems(std::string_view text, std::string_view separators);
 

@@ -7,6 +7,7 @@ namespace storage_service::control {
 
 // The handler groups of AddServiceCommands, one file each.
 void AddTargetCommands(CommandTable& table, CommandServices& services);
+void AddDeviceCommands(CommandTable& table, CommandServices& services);
 void AddAccessRuleCommands(CommandTable& table, CommandServices& services);
 void AddLogCommands(CommandTable& table, CommandServices& services);
 void AddServerCommands(CommandTable& table, CommandServices& services);
@@ -16,8 +17,10 @@ ControlReply ListTargets(CommandServices& services);
 ControlReply ListDevices(CommandServices& services);
 ControlReply ListPermissions(CommandServices& services);
 ControlReply ListAccessRules(CommandServices& services);
-ControlReply ListEvents(CommandServices& services, const CommandLine& line);
 ControlReply ListEventActions(CommandServices& services);
 ControlReply ListServerInformation(CommandServices& services);
+// Of the statistic commands' file.
+ControlReply TargetStatistic(CommandServices& services, const CommandLine& line);
+ControlReply PerformanceCounters(CommandServices& services, const CommandLine& line);
 
 }  // namespace storage_service::control

@@ -41,19 +41,6 @@ int32_t RotationNumber(const std::string& name) {
   return end != nullptr && *end == '\0' && number > 0 && number < INT32_MAX ? static_cast<int32_t>(number) : 0;
 }
 
-std::string XmlEscaped(const std::string& text) {
-  std::string escaped;
-  for (const char c : text) {
-    switch (c) {
-      case '&': escaped += "&amp;"; break;
-      case '<': escaped += "&lt;"; break;
-      case '>': escaped += "&gt;"; break;
-      default: escaped += c;
-    }
-  }
-  return escaped;
-}
-
 ControlReply LogList(CommandServices& services) {
   std::vector<os::DirectoryEntry> files;
   const os::ErrorCode listed = os::ListFolder(LogsFolder(services), "*", &files);

@@ -6,6 +6,7 @@
 
 #include "platform/os/host.h"
 #include "platform/storage_service/control/commands/control_store.h"
+#include "platform/storage_service/control/commands/event_log.h"
 #include "platform/storage_service/control/commands/handler_support.h"
 #include "platform/storage_service/control/commands/handlers.h"
 
@@ -14,7 +15,6 @@ namespace {
 
 using Access = CommandTable::Access;
 
-constexpr char kEvents[] = "events";         // rows: uid, time, severity, text
 constexpr char kActions[] = "eventactions";  // rows: cookie, type, severity, plugins, parameters
 constexpr char kOptionPrefix[] = "option.";
 
@@ -84,13 +84,14 @@ ControlReply List(CommandServices& services, const CommandLine& line) {
   if (what == "events") return ListEvents(services, line);
   if (what == "eventactions") return ListEventActions(services);
   if (what == "serverinfo") return ListServerInformation(services);
+  if (what == "targetstatistic") return TargetStatistic(services, line);
+  if (what == "PerformanceCounters") return PerformanceCounters(services, line);
   return NotSupported("The list of '" + what + "'");
 }
 
 // Commands of features this service does not have, with the feature each names.
 const std::map<std::string, std::string>& Unsupported() {
   static const std::map<std::string, std::string> features = {
-      {"control", "Device control requests"},
       {"disconnect", "Disconnecting initiators"},
       {"isns", "Registration with iSNS servers"},
       {"setlistenports", "Changing the iSCSI listening interfaces"},
@@ -106,18 +107,6 @@ const std::map<std::string, std::string>& Unsupported() {
 }
 
 }  // namespace
-
-ControlReply ListEvents(CommandServices& services, const CommandLine& line) {
-  // Events after the one the client saw last; 4294967295 asks for all.
-  const std::string after = OptionText(line, "eventUID");
-  const unsigned long long since = after.empty() || after == "4294967295" ? 0 : std::strtoull(after.c_str(), nullptr, 10);
-  ControlReply reply;
-  for (const auto& row : services.store.Rows(kEvents)) {
-    if (row.size() < 4 || std::strtoull(row[0].c_str(), nullptr, 10) <= since) continue;
-    reply.Field("eventUID", row[0]).Field("time", row[1]).Field("severity", row[2]).Field("text", row[3]);
-  }
-  return reply;
-}
 
 ControlReply ListEventActions(CommandServices& services) {
   ControlReply reply;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace storage_service {
+class DeviceHost;
 class ServiceConfig;
 }
 
@@ -12,13 +14,24 @@ class CommandTable;
 class ControlStore;
 
 // What the service's command handlers work on: the service configuration (devices, targets,
-// LUNs, CHAP, initiator access), the control commands' own settings, and the data folder whose
-// logs/ holds the service's log files. Owned by whoever runs the listener; must outlive the
-// table the handlers are added to. Both stores are safe from any thread.
+// LUNs, CHAP, initiator access), the control commands' own settings and event log, the data
+// folder whose logs/ holds the service's log files, and the plug-in host that opens the
+// devices. Owned by whoever runs the listener; must outlive the table the handlers are added
+// to. Both stores and the host are safe from any thread.
 struct CommandServices {
   ServiceConfig& config;
   ControlStore& store;
   std::string dataFolder;
+  // The plug-ins and their open devices; null where no host runs (the device commands then
+  // answer the error form).
+  DeviceHost* devices = nullptr;
+  // Called after a change of the targets, their LUNs or their access, so that the iSCSI side
+  // serves what the configuration says; unset where nothing serves them.
+  std::function<void()> targetsChanged;
+
+  void TargetsChanged() const {
+    if (targetsChanged) targetsChanged();
+  }
 };
 
 // Adds the handler of every command the console's facade sends, one per command, to `table`.

@@ -1,9 +1,9 @@
 // Targets, their LUNs, the devices the service opens, and initiator permissions with CHAP.
 #include <algorithm>
-#include <cctype>
 
 #include "platform/storage_service/config/service_config.h"
 #include "platform/storage_service/control/commands/control_store.h"
+#include "platform/storage_service/control/commands/event_log.h"
 #include "platform/storage_service/control/commands/handler_support.h"
 #include "platform/storage_service/control/commands/handlers.h"
 
@@ -22,15 +22,6 @@ std::vector<ControlStore::Row> Permissions(CommandServices& services) {
   auto rows = services.store.Rows(kPermissions);
   for (auto& row : rows) row.resize(kPermissionColumns);
   return rows;
-}
-
-// A target or device name fits on one protocol line and in the configuration: printable, no
-// blanks or quotes.
-bool IsPlainName(std::string_view name) {
-  return !name.empty() && name.size() <= 223 &&
-         std::all_of(name.begin(), name.end(), [](char c) {
-           return std::isgraph(static_cast<unsigned char>(c)) && c != '"';
-         });
 }
 
 ControlReply Saved(bool saved, const std::string& error, ControlReply ok = ControlReply::Ok()) {
@@ -56,8 +47,15 @@ ControlReply AddTarget(CommandServices& services, const CommandLine& line) {
     target.luns[lun++] = device;
   }
   std::string error;
-  return Saved(services.config.PutTarget(target, &error), error,
-               ControlReply::Ok().Field("TargetName", name));
+  if (!services.config.PutTarget(target, &error)) return ErrorReply(kStatusFailed, error);
+  services.TargetsChanged();
+  const std::string devices = OptionText(line, "devices");
+  if (target.luns.empty()) {
+    RecordEvent(services, EventCode::kTargetAddedEmpty, EventSeverity::kInformation, name);
+  } else {
+    RecordEvent(services, EventCode::kTargetAdded, EventSeverity::kInformation, name + ";" + devices);
+  }
+  return ControlReply::Ok().Field("TargetName", name);
 }
 
 ControlReply TargetDevices(CommandServices& services, const CommandLine& line) {
@@ -91,7 +89,9 @@ ControlReply TargetDevices(CommandServices& services, const CommandLine& line) {
     return ErrorReply(kStatusParameterError, "unknown -cmd '" + cmd + "' of targetdevices");
   }
   std::string error;
-  return Saved(services.config.PutTarget(*target, &error), error);
+  if (!services.config.PutTarget(*target, &error)) return ErrorReply(kStatusFailed, error);
+  services.TargetsChanged();
+  return ControlReply::Ok();
 }
 
 // A permission lets one initiator (or "*") use a target, with CHAP credentials when given; the
@@ -126,6 +126,7 @@ ControlReply AddPermission(CommandServices& services, const CommandLine& line) {
   auto rows = Permissions(services);
   const std::string id = services.store.NextId(kPermissions);
   rows.push_back({id, target->name, initiator, access, chapName});
+  services.TargetsChanged();
   return Saved(services.store.SetRows(kPermissions, rows, &error), error,
                ControlReply::Ok().Field("Id", id));
 }
@@ -152,6 +153,7 @@ ControlReply RemovePermission(CommandServices& services, const CommandLine& line
       target->initiator_chap.reset();
       if (!services.config.PutTarget(*target, &error)) return ErrorReply(kStatusFailed, error);
     }
+    services.TargetsChanged();
   }
   return Saved(services.store.SetRows(kPermissions, rows, &error), error);
 }
@@ -166,23 +168,6 @@ ControlReply ListTargets(CommandServices& services) {
     for (const auto& [lun, device] : target.luns) {
       reply.Field("LUN", std::to_string(lun)).Field("Device", device);
     }
-  }
-  return reply;
-}
-
-ControlReply ListDevices(CommandServices& services) {
-  ControlReply reply;
-  const auto targets = services.config.Targets();
-  for (const DeviceRecord& device : services.config.Devices()) {
-    reply.Field("DeviceName", device.name).Field("DeviceType", device.type);
-    std::string on;
-    for (const TargetRecord& target : targets) {
-      for (const auto& [lun, name] : target.luns) {
-        if (ssc::EqualsNoCase(name, device.name)) on = target.name;
-      }
-    }
-    reply.Field("TargetName", on);
-    for (const auto& [key, value] : device.pairs) reply.Field(key, value);
   }
   return reply;
 }
@@ -208,11 +193,6 @@ void AddTargetCommands(CommandTable& table, CommandServices& services) {
     if (cmd == "add") return AddPermission(*s, line);
     if (cmd == "remove") return RemovePermission(*s, line);
     return ErrorReply(kStatusParameterError, "unknown -cmd '" + cmd + "' of permission");
-  });
-  // Devices open and close in the plug-in host, which these handlers do not reach.
-  table.Add("remove", Access::kLoggedIn, [](ControlSession&, const CommandLine& line) {
-    return NotSupported("Removing the device '" + (line.words.size() > 1 ? line.words[1] : "") +
-                        "' through the control protocol");
   });
 }
 

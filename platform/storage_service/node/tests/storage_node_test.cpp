@@ -5,8 +5,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "platform/storage_service/config/service_config.h"
+#include "platform/storage_service/control/commands/control_store.h"
 #include "platform/storage_service/node/naming.h"
 
 namespace storage_service {
@@ -93,6 +95,14 @@ TEST_F(StorageNodeTest, RemovesATargetWithWhatItWasAskedToRemove) {
     EXPECT_EQ(config->Target(demo).has_value(), !c.target);
     EXPECT_EQ(config->Device("demo").has_value(), !c.service_data);
     EXPECT_EQ(fs::exists(image), !c.stored_data);
+    // What went is in the event log: code 273 for the target, 261 for a device's record.
+    std::string error;
+    const auto store = control::ControlStore::Open(root_.string(), &error);
+    ASSERT_TRUE(store) << error;
+    std::set<std::string> codes;
+    for (const auto& row : store->Rows("events")) codes.insert(row.at(2));
+    EXPECT_EQ(codes.count("273"), c.target ? 1u : 0u);
+    EXPECT_EQ(codes.count("261"), c.service_data ? 1u : 0u);
   }
 }
 

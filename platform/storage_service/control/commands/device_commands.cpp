@@ -1,0 +1,306 @@
+// Devices: their creation through a device plug-in of the host, their list and description,
+// their removal, and the control requests that the console addresses to a device or to a
+// plug-in module ("control <device or module> -Request:"value" ..."), which go to that plug-in
+// as name/value pairs and come back as the reply's fields.
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+#include "platform/os/file_system.h"
+#include "platform/os/windows_path.h"
+#include "platform/storage_service/config/service_config.h"
+#include "platform/storage_service/control/commands/event_log.h"
+#include "platform/storage_service/control/commands/handler_support.h"
+#include "platform/storage_service/control/commands/handlers.h"
+#include "platform/storage_service/plugin_host/device_host.h"
+#include "platform/storage_service/plugin_host/hosted_device.h"
+#include "platform/storage_service/plugin_host/plugin_module.h"
+
+namespace storage_service::control {
+namespace {
+
+using Access = CommandTable::Access;
+
+// The plug-in of plain devices, for an "add" that names no module.
+constexpr char kImageDeviceType[] = "Vorlanset";
+// Options of "add" that describe the command, not the device.
+constexpr const char* kAddOnlyOptions[] = {"module", "alias"};
+
+bool Yes(const std::string& value) { return ssc::EqualsNoCase(value, "yes") || value == "1"; }
+
+ControlReply NoHost() { return NotSupported("Devices without a device plug-in host"); }
+
+std::string StatusText(ssc::Status status) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", status);
+  return text;
+}
+
+// The loaded plug-in type that `name` names (compared without regard to case), or "".
+std::string PluginType(DeviceHost& host, std::string_view name) {
+  for (const std::string& type : host.PluginTypes()) {
+    if (ssc::EqualsNoCase(type, name)) return type;
+  }
+  return {};
+}
+
+std::string TargetOf(const std::vector<TargetRecord>& targets, std::string_view device) {
+  for (const TargetRecord& target : targets) {
+    for (const auto& [lun, name] : target.luns) {
+      if (ssc::EqualsNoCase(name, device)) return target.name;
+    }
+  }
+  return {};
+}
+
+// What the device's plug-in says of it; its creation pairs when it is not open.
+ssc::Pairs DescribedPairs(CommandServices& services, const DeviceRecord& record) {
+  if (services.devices != nullptr) {
+    if (const auto device = services.devices->FindDevice(record.name)) {
+      if (auto info = services.devices->DeviceInfo(*device)) return std::move(info->pairs);
+    }
+  }
+  return record.pairs;
+}
+
+// One `Device` record of a reply: "DeviceName" first (it starts the record on the client's
+// side), then the fixed parameters, then every pair of the plug-in's description. The type is
+// the plug-in's own word where it gives one, so a device knows its kind from its plug-in.
+void AddDeviceFields(CommandServices& services, const DeviceRecord& record,
+                     const std::vector<TargetRecord>& targets, ControlReply& reply) {
+  const ssc::Pairs pairs = DescribedPairs(services, record);
+  std::string type = record.type;
+  for (const auto& [name, value] : pairs) {
+    if ((ssc::EqualsNoCase(name, "DeviceType") || ssc::EqualsNoCase(name, "Type")) && !value.empty()) {
+      type = value;
+    }
+  }
+  const bool open = services.devices != nullptr && services.devices->FindDevice(record.name);
+  reply.Field("DeviceName", record.name).Field("DeviceId", record.name);
+  reply.Field("DeviceType", type).Field("TargetName", TargetOf(targets, record.name));
+  reply.Field("state", open ? "open" : "closed");
+  for (const auto& [name, value] : pairs) {
+    const bool fixed = ssc::EqualsNoCase(name, "DeviceName") || ssc::EqualsNoCase(name, "DeviceId") ||
+                       ssc::EqualsNoCase(name, "DeviceType") || ssc::EqualsNoCase(name, "TargetName") ||
+                       ssc::EqualsNoCase(name, "state");
+    if (!fixed) reply.Field(name, value);
+  }
+}
+
+ControlReply DeviceReply(CommandServices& services, const DeviceRecord& record) {
+  ControlReply reply;
+  AddDeviceFields(services, record, services.config.Targets(), reply);
+  return reply;
+}
+
+// Puts `device` on `targetName` at its first free LUN, making the target when it is new.
+bool MapToTarget(CommandServices& services, const std::string& targetName, const std::string& alias,
+                 const std::string& device, std::string* error) {
+  TargetRecord target = services.config.Target(targetName).value_or(TargetRecord{});
+  const bool made = target.name.empty();
+  if (made) {
+    target.name = targetName;
+    target.alias = alias;
+  }
+  uint64_t lun = 0;
+  while (target.luns.count(lun) != 0) ++lun;
+  target.luns[lun] = device;
+  if (!services.config.PutTarget(target, error)) return false;
+  services.TargetsChanged();
+  if (made) RecordEvent(services, EventCode::kTargetAdded, EventSeverity::kInformation, targetName + ";" + device);
+  return true;
+}
+
+// "add <device> [<target>] -module:"<plug-in>" -<creation key>:"<value>" ...": the options
+// other than the module and the target's alias are the device's creation pairs.
+ControlReply AddDevice(CommandServices& services, const CommandLine& line) {
+  if (services.devices == nullptr) return NoHost();
+  const std::string name = line.words.size() > 1 ? line.words[1] : "";
+  if (!IsPlainName(name)) return ErrorReply(kStatusParameterError, "the device name '" + name + "' is invalid");
+  const std::string targetName = line.words.size() > 2 ? line.words[2] : "";
+  if (!targetName.empty() && !IsPlainName(targetName)) {
+    return ErrorReply(kStatusParameterError, "the target name '" + targetName + "' is invalid");
+  }
+  const std::string module = OptionText(line, "module").empty() ? kImageDeviceType : OptionText(line, "module");
+  const std::string type = PluginType(*services.devices, module);
+  if (type.empty()) return NotSupported("The device plug-in '" + module + "'");
+  if (services.config.Device(name) || services.devices->FindDevice(name)) {
+    return ErrorReply(kStatusFailed, "the device '" + name + "' exists already");
+  }
+  DeviceRecord record{name, type, {}};
+  for (const auto& [option, value] : line.options) {
+    const bool own = std::any_of(std::begin(kAddOnlyOptions), std::end(kAddOnlyOptions),
+                                 [&](const char* o) { return ssc::EqualsNoCase(option, o); });
+    if (!own) record.pairs.emplace_back(option, value);
+  }
+  std::string error;
+  if (!services.devices->CreateDevice(type, name, record.pairs, &error)) {
+    RecordEvent(services, EventCode::kDeviceCreateFailed, EventSeverity::kError, name);
+    return ErrorReply(kStatusFailed, error);
+  }
+  if (!services.config.PutDevice(record, &error)) {
+    services.devices->CloseDevice(name, 0);
+    return ErrorReply(kStatusFailed, error);
+  }
+  if (!targetName.empty() && !MapToTarget(services, targetName, OptionText(line, "alias"), name, &error)) {
+    return ErrorReply(kStatusFailed, "the device '" + name + "' was made, but not put on '" +
+                                         targetName + "': " + error);
+  }
+  RecordEvent(services, EventCode::kDeviceAdded, EventSeverity::kInformation, name + ";" + targetName);
+  return DeviceReply(services, record);
+}
+
+// Deletes the files a device keeps its data in (its "file" pairs), inside the volumes only.
+bool DeleteStoredData(const DeviceRecord& record, std::string* error) {
+  for (const auto& [key, value] : record.pairs) {
+    if (!ssc::EqualsNoCase(key, "file")) continue;
+    const os::HostPath file = os::ToHostPath(value);
+    const os::ErrorCode removed = file ? os::RemoveFile(file.path) : file.error;
+    if (removed != os::kErrorSuccess && removed != os::kErrorFileNotFound) {
+      *error = "cannot delete '" + value + "': " + os::ErrorText(removed);
+      return false;
+    }
+  }
+  return true;
+}
+
+// "remove <device> -force:yes|no [-StoredData:"yes"] [-ServiceData:"..."]": the device leaves
+// every target first (no new command reaches it), then its plug-in closes it (forced when
+// asked), then its record goes, and with StoredData its image files too.
+ControlReply RemoveDevice(CommandServices& services, const CommandLine& line) {
+  if (services.devices == nullptr) return NoHost();
+  const std::string name = line.words.size() > 1 ? line.words[1] : "";
+  const auto record = services.config.Device(name);
+  if (!record) return ErrorReply(kStatusFailed, "no device '" + name + "' is configured");
+  std::string error;
+  for (TargetRecord target : services.config.Targets()) {
+    const auto before = target.luns.size();
+    std::erase_if(target.luns, [&](const auto& lun) { return ssc::EqualsNoCase(lun.second, name); });
+    if (target.luns.size() != before && !services.config.PutTarget(target, &error)) {
+      return ErrorReply(kStatusFailed, error);
+    }
+  }
+  services.TargetsChanged();
+  if (services.devices->FindDevice(name)) {
+    const ssc::Status closed = services.devices->CloseDevice(name, Yes(OptionText(line, "force")) ? 1 : 0);
+    if (closed != ssc::kStatusSuccess) {
+      return ErrorReply(kStatusFailed, "the plug-in refused to close the device '" + name +
+                                           "' (status " + StatusText(closed) + ")");
+    }
+  }
+  if (!services.config.RemoveDevice(record->name, &error)) return ErrorReply(kStatusFailed, error);
+  RecordEvent(services, EventCode::kDeviceRemoved, EventSeverity::kInformation, record->name);
+  if (Yes(OptionText(line, "StoredData")) && !DeleteStoredData(*record, &error)) {
+    return ErrorReply(kStatusFailed, "the device '" + record->name + "' was removed, but " + error);
+  }
+  return ControlReply::Ok();
+}
+
+// The description document of a device whose plug-in writes none of its own: its plug-in's
+// pairs as the children of `device_info`, each pair whose name is a plain word.
+std::string DescriptionDocument(const ssc::Pairs& pairs) {
+  std::string body = "<response code=\"200\" ext_code=\"0\"><device_info>";
+  for (const auto& [name, value] : pairs) {
+    const bool word = !name.empty() && std::isalpha(static_cast<unsigned char>(name[0])) &&
+                      std::all_of(name.begin(), name.end(), [](char c) {
+                        return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+                      });
+    if (word) body += "<" + name + ">" + XmlEscaped(value) + "</" + name + ">";
+  }
+  return body + "</device_info></response>";
+}
+
+// A document answered by a plug-in, without its declaration (the reply writes its own).
+std::string WithoutDeclaration(std::string document) {
+  if (document.rfind("<?xml", 0) == 0) {
+    const auto end = document.find("?>");
+    document.erase(0, end == std::string::npos ? document.size() : end + 2);
+  }
+  return document;
+}
+
+ControlReply Forwarded(const std::string& whom, const ssc::Pairs& request, ssc::Status status,
+                       const ssc::Pairs& answer) {
+  const std::string name = request.empty() ? "" : request.front().first;
+  if (status == ssc::kStatusNotImplemented) {
+    return NotSupported("The request '" + name + "' of " + whom);
+  }
+  if (status != ssc::kStatusSuccess) {
+    return ErrorReply(kStatusFailed, "the request '" + name + "' of " + whom + " failed (status " +
+                                         StatusText(status) + ")");
+  }
+  ControlReply reply;
+  for (const auto& [key, value] : answer) reply.Field(key, value);
+  return reply;
+}
+
+ControlReply DeviceControl(CommandServices& services, const HostedDevice& device,
+                           const ssc::Pairs& request) {
+  const std::string name = request.empty() ? "" : request.front().first;
+  const auto record = services.config.Device(device.name());
+  if (ssc::EqualsNoCase(name, "GetDeviceInfo")) {
+    return DeviceReply(services, record.value_or(DeviceRecord{device.name(), device.module().type_name(), {}}));
+  }
+  ssc::Pairs answer;
+  const ssc::Status status = services.devices->ControlRequest("", &device, request, &answer);
+  if (ssc::EqualsNoCase(name, "GetDeviceInfoInXML")) {
+    // The client reads the description as the reply's document.
+    ControlReply reply;
+    if (status == ssc::kStatusNotImplemented) {
+      auto info = services.devices->DeviceInfo(device);
+      if (!info) return ErrorReply(kStatusFailed, "the plug-in cannot describe the device '" + device.name() + "'");
+      reply.xmlBody = DescriptionDocument(info->pairs);
+      return reply;
+    }
+    const auto xml = std::find_if(answer.begin(), answer.end(),
+                                  [](const auto& pair) { return ssc::EqualsNoCase(pair.first, "xml"); });
+    if (status == ssc::kStatusSuccess && xml != answer.end()) {
+      reply.xmlBody = WithoutDeclaration(xml->second);
+      return reply;
+    }
+  }
+  return Forwarded("the device '" + device.name() + "'", request, status, answer);
+}
+
+// "control <device or module> -<Request>:"<value>" -<name>:"<value>" ...".
+ControlReply Control(CommandServices& services, const CommandLine& line) {
+  if (line.words.size() < 2 || line.options.empty()) {
+    return ErrorReply(kStatusParameterError, "control needs a device or module and a request");
+  }
+  if (services.devices == nullptr) return NoHost();
+  const std::string& subject = line.words[1];
+  const ssc::Pairs request(line.options.begin(), line.options.end());
+  if (const auto device = services.devices->FindDevice(subject)) {
+    return DeviceControl(services, *device, request);
+  }
+  if (const std::string type = PluginType(*services.devices, subject); !type.empty()) {
+    ssc::Pairs answer;
+    const ssc::Status status = services.devices->ControlRequest(type, nullptr, request, &answer);
+    return Forwarded("the module '" + type + "'", request, status, answer);
+  }
+  if (services.config.Device(subject)) {
+    return ErrorReply(kStatusFailed, "the device '" + subject + "' is not open (its plug-in refused it at start)");
+  }
+  return NotSupported("The module or device '" + subject + "'");
+}
+
+}  // namespace
+
+ControlReply ListDevices(CommandServices& services) {
+  ControlReply reply;
+  const auto targets = services.config.Targets();
+  for (const DeviceRecord& record : services.config.Devices()) AddDeviceFields(services, record, targets, reply);
+  return reply;
+}
+
+void AddDeviceCommands(CommandTable& table, CommandServices& services) {
+  CommandServices* s = &services;
+  table.Add("add", Access::kLoggedIn,
+            [s](ControlSession&, const CommandLine& line) { return AddDevice(*s, line); });
+  table.Add("remove", Access::kLoggedIn,
+            [s](ControlSession&, const CommandLine& line) { return RemoveDevice(*s, line); });
+  table.Add("control", Access::kLoggedIn,
+            [s](ControlSession&, const CommandLine& line) { return Control(*s, line); });
+}
+
+}  // namespace storage_service::control

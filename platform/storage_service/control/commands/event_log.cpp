@@ -1,0 +1,90 @@
+#include "platform/storage_service/control/commands/event_log.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+#include "platform/os/clock.h"
+#include "platform/os/time.h"
+#include "platform/storage_service/control/commands/control_store.h"
+#include "platform/storage_service/control/commands/handler_support.h"
+#include "platform/storage_service/control/commands/service_commands.h"
+
+namespace storage_service::control {
+namespace {
+
+constexpr char kEvents[] = "events";  // rows: uid, unix seconds, code, severity, parameters
+enum Column { kUid, kSeconds, kCode, kSeverity, kParameters, kColumns };
+
+// Local calendar fields as the wire writes them: year-month-day_hour:minute:second.
+std::string WireTime(const os::CalendarTime& time) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%d-%d-%d_%d:%d:%d", time.year, time.month, time.day, time.hour,
+                time.minute, time.second);
+  return text;
+}
+
+os::CalendarTime LocalTime(int64_t unixSeconds) {
+  return os::ToLocalCalendar(os::FromUnixSeconds(unixSeconds)).value_or(os::CalendarTime{});
+}
+
+// The local day `daysBack` days before today, as the unix seconds of its first and last second.
+std::optional<std::pair<int64_t, int64_t>> LocalDay(int daysBack) {
+  const int64_t now = os::ToUnixSeconds(os::CurrentClock().UtcNow());
+  os::CalendarTime day = LocalTime(now - int64_t(daysBack) * 86400);
+  day.hour = day.minute = day.second = day.milliseconds = 0;
+  const auto start = os::FromLocalCalendar(day);
+  if (!start) return std::nullopt;
+  const int64_t first = os::ToUnixSeconds(*start);
+  return std::make_pair(first, first + 86399);
+}
+
+}  // namespace
+
+void RecordEvent(CommandServices& services, EventCode code, EventSeverity severity,
+                 std::string parameters) {
+  // One line per event on the wire: line breaks in a parameter would split it.
+  for (char& c : parameters) {
+    if (c == '\r' || c == '\n') c = ' ';
+  }
+  const int64_t now = os::ToUnixSeconds(os::CurrentClock().UtcNow());
+  std::string error;
+  services.store.AppendNumbered(kEvents, kEvents,
+                                {std::to_string(now), std::to_string(uint32_t(code)),
+                                 std::to_string(uint32_t(severity)), std::move(parameters)},
+                                kMaxEvents, &error);
+}
+
+ControlReply ListEvents(CommandServices& services, const CommandLine& line) {
+  const std::string asked = OptionText(line, "eventUID");
+  std::optional<std::pair<int64_t, int64_t>> day;
+  unsigned long long after = 0;
+  if (asked.empty() || asked == "-1") {
+    day = LocalDay(asked.empty() ? 0 : 1);
+    if (!day) return ErrorReply(kStatusFailed, "the local time zone gives no start of the day");
+  } else if (asked != "0xffffffff" && asked != "4294967295") {
+    char* end = nullptr;
+    after = std::strtoull(asked.c_str(), &end, 10);
+    if (end == asked.c_str() || *end != '\0') {
+      return ErrorReply(kStatusParameterError, "the event UID '" + asked + "' is no number");
+    }
+  }
+  std::string lines;
+  for (auto row : services.store.Rows(kEvents)) {
+    row.resize(kColumns);
+    const int64_t seconds = std::strtoll(row[kSeconds].c_str(), nullptr, 10);
+    if (std::strtoull(row[kUid].c_str(), nullptr, 10) <= after) continue;
+    if (day && (seconds < day->first || seconds > day->second)) continue;
+    lines += "UID=" + row[kUid] + ";code=" + row[kCode] + ";sev=" + row[kSeverity] +
+             ";time=" + WireTime(LocalTime(seconds)) + ";msg=" + row[kParameters] + "\r\n";
+  }
+  if (day) {
+    lines += "IntervalBegin=" + WireTime(LocalTime(day->first)) +
+             ";IntervalEnd=" + WireTime(LocalTime(day->second)) + "\r\n";
+  }
+  ControlReply reply;
+  reply.payload = lines + "\r\n";
+  return reply;
+}
+
+}  // namespace storage_service::control

@@ -1,0 +1,248 @@
+// The device commands over a real plug-in host with the image device: creation with the
+// creation keys, description, control requests forwarded to the device's plug-in or to a
+// module, removal, and the events they leave in the service's event log.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "foundation/crypto/base64_0b.h"
+#include "foundation/crypto/crypto_provider.h"
+#include "platform/os/clock.h"
+#include "platform/os/file_system.h"
+#include "platform/os/tests/temp_folder.h"
+#include "platform/storage_service/config/service_config.h"
+#include "platform/storage_service/control/command_line.h"
+#include "platform/storage_service/control/command_table.h"
+#include "platform/storage_service/control/commands/control_store.h"
+#include "platform/storage_service/control/commands/event_log.h"
+#include "platform/storage_service/control/commands/service_commands.h"
+#include "platform/storage_service/control/control_accounts.h"
+#include "platform/storage_service/plugin_host/tests/host_fixture.h"
+
+namespace storage_service::control {
+namespace {
+
+constexpr char kTarget[] = "iqn.2026-12.local.lumivane:devices";
+
+class FixedBytes : public CryptoProvider {
+ public:
+  bool Fill(void* buffer, std::size_t count) override {
+    std::memset(buffer, 0x5A, count);
+    return true;
+  }
+};
+
+class DeviceCommandsTest : public HostFixture {
+ protected:
+  void SetUp() override {
+    HostFixture::SetUp();
+    const std::string data = root_.string();
+    std::string error;
+    config_ = ServiceConfig::Open(data, &error);
+    ASSERT_TRUE(config_) << error;
+    store_ = ControlStore::Open(data, &error);
+    ASSERT_TRUE(store_) << error;
+    accounts_ = ControlAccounts::Open(data, "pw", &error);
+    ASSERT_TRUE(accounts_) << error;
+    services_ = std::make_unique<CommandServices>(CommandServices{
+        *config_, *store_, data, host_.get(), [this] { ++targetChanges_; }});
+    table_ = MakeServiceCommandTable();
+    AddServiceCommands(table_, *services_);
+    session_ = std::make_unique<ControlSession>(*accounts_, random_, 0);
+    session_->loggedIn = true;
+  }
+
+  ControlReply Run(const std::string& line) { return table_.Dispatch(*session_, ParseCommandLine(line)); }
+  static std::string FieldOf(const ControlReply& reply, const std::string& name) {
+    for (const auto& [key, value] : reply.fields) {
+      if (key == name) return value;
+    }
+    return "<none>";
+  }
+  std::string Events() { return Run("list -what:\"events\" -eventUID:\"0xffffffff\"").payload; }
+
+  FixedBytes random_;
+  std::unique_ptr<ServiceConfig> config_;
+  std::unique_ptr<ControlStore> store_;
+  std::unique_ptr<ControlAccounts> accounts_;
+  std::unique_ptr<CommandServices> services_;
+  CommandTable table_;
+  std::unique_ptr<ControlSession> session_;
+  int targetChanges_ = 0;
+};
+
+TEST_F(DeviceCommandsTest, AnImageDeviceIsMadeDescribedControlledAndRemoved) {
+  // The image comes from the module's own request, as the console's "createVorlanset" sends it.
+  ControlReply reply = Run("control Vorlanset -CreateImage:\"C:\\d1.img\" -Size:\"4\" -Flat:\"True\"");
+  ASSERT_EQ(reply.code, kStatusOk) << reply.description;
+  EXPECT_EQ(FieldOf(reply, "CreateImage"), "Completed");
+
+  reply = Run(std::string("add d1 ") + kTarget + " -file:\"C:\\d1.img\" -asyncmode:yes -alias:\"first\"");
+  ASSERT_EQ(reply.code, kStatusOk) << reply.description;
+  ASSERT_FALSE(reply.fields.empty());
+  EXPECT_EQ(reply.fields.front(), (std::pair<std::string, std::string>{"DeviceName", "d1"}));
+  EXPECT_EQ(FieldOf(reply, "DeviceType"), "Vorlanset");
+  EXPECT_EQ(FieldOf(reply, "TargetName"), kTarget);
+  EXPECT_EQ(FieldOf(reply, "Size"), std::to_string(4 << 20));
+  EXPECT_EQ(FieldOf(reply, "asyncmode"), "yes");
+  EXPECT_EQ(FieldOf(reply, "alias"), "<none>") << "the target's alias is no creation key";
+  ASSERT_TRUE(config_->Device("d1"));
+  ASSERT_TRUE(config_->Target(kTarget));
+  EXPECT_EQ(config_->Target(kTarget)->luns.at(0), "d1");
+  EXPECT_EQ(config_->Target(kTarget)->alias, "first");
+  EXPECT_GT(targetChanges_, 0);
+
+  // Requests the device's plug-in knows come back as its answer pairs.
+  reply = Run("control d1 -GetType:\"\"");
+  EXPECT_EQ(FieldOf(reply, "Type"), "Vorlanset");
+  reply = Run("control d1 -Extend:\"2\"");
+  EXPECT_EQ(FieldOf(reply, "Extend"), "Completed");
+  reply = Run("control d1 -GetDeviceInfo:\"\"");
+  EXPECT_EQ(FieldOf(reply, "Size"), std::to_string(6 << 20));
+  // The counters list what they count; a sample of one carries the time asked for.
+  reply = Run("list -what:\"PerformanceCounters\"");
+  ASSERT_EQ(reply.code, kStatusOk) << reply.description;
+  std::vector<uint8_t> list(64);
+  list.resize(Base64Decode0b(FieldOf(reply, "Counters"), list.data(), list.size()));
+  ASSERT_GT(list.size(), 11u);
+  EXPECT_EQ(list[0], 1);
+  EXPECT_EQ(std::string(list.begin() + 11, list.begin() + 11 + list[9]), "Read commands");
+  reply = Run("list -what:\"PerformanceCounters\" -params:\"-id:4-time:40\"");
+  EXPECT_EQ(FieldOf(reply, "Value"), "0") << "no initiator wrote yet";
+  std::vector<uint8_t> sample(16);
+  sample.resize(Base64Decode0b(FieldOf(reply, "Sample"), sample.data(), sample.size()));
+  EXPECT_EQ(sample, (std::vector<uint8_t>{1, 40, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(Run("list -what:\"PerformanceCounters\" -params:\"-id:9-time:0\"").code, 201);
+  reply = Run(std::string("list -what:\"targetstatistic\" -target:\"") + kTarget + "\"");
+  EXPECT_EQ(FieldOf(reply, "TargetName"), kTarget);
+  EXPECT_EQ(FieldOf(reply, "InitiatorName"), "<none>") << "no initiator is logged in";
+  reply = Run("control d1 -GetDeviceInfoInXML:\"\"");
+  ASSERT_EQ(reply.code, kStatusOk);
+  EXPECT_NE(reply.xmlBody.find("<device_info>"), std::string::npos) << reply.xmlBody;
+  EXPECT_NE(reply.xmlBody.find("<DataPath>C:\\d1.img</DataPath>"), std::string::npos) << reply.xmlBody;
+  // A request it does not know answers the error form naming the request.
+  reply = Run("control d1 -GetHADisksInfo:\"\"");
+  EXPECT_EQ(reply.code, 101);
+  EXPECT_NE(reply.description.find("GetHADisksInfo"), std::string::npos) << reply.description;
+
+  const std::string image = (root_ / "volumes" / "C" / "d1.img").string();
+  os::FileInfo info;
+  ASSERT_EQ(os::QueryFileInfo(image, &info), os::kErrorSuccess);
+  reply = Run("remove d1 -force:yes -StoredData:\"yes\"");
+  ASSERT_EQ(reply.code, kStatusOk) << reply.description;
+  EXPECT_FALSE(config_->Device("d1"));
+  EXPECT_FALSE(host_->FindDevice("d1"));
+  EXPECT_TRUE(config_->Target(kTarget)->luns.empty());
+  EXPECT_NE(os::QueryFileInfo(image, &info), os::kErrorSuccess) << "the stored data went too";
+
+  const std::string events = Events();
+  EXPECT_NE(events.find(";code=269;sev=1;"), std::string::npos) << events;
+  EXPECT_NE(events.find(";code=259;sev=1;"), std::string::npos) << events;
+  EXPECT_NE(events.find(";code=261;sev=1;"), std::string::npos) << events;
+  EXPECT_NE(events.find("msg=d1;" + std::string(kTarget)), std::string::npos) << events;
+}
+
+TEST_F(DeviceCommandsTest, RefusalsNameWhatFailed) {
+  struct Case {
+    const char* line;
+    int code;
+    const char* named;
+  } cases[] = {
+      {"add d2 -file:\"C:\\missing.img\"", 201, "d2"},
+      {"add d3 -module:\"NoSuchPlugin\" -file:\"C:\\x.img\"", 101, "NoSuchPlugin"},
+      {"add \"\" -file:\"C:\\x.img\"", 106, "device name"},
+      {"remove nodisk -force:no", 201, "nodisk"},
+      {"control nodisk -GetType:\"\"", 101, "nodisk"},
+      {"control Vorlanset -NoSuchRequest:\"\"", 101, "NoSuchRequest"},
+      {"control d1", 106, "request"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const ControlReply reply = Run(c.line);
+    EXPECT_EQ(reply.code, c.code);
+    EXPECT_NE(reply.description.find(c.named), std::string::npos) << reply.description;
+  }
+  EXPECT_TRUE(config_->Devices().empty());
+  EXPECT_NE(Events().find(";code=260;sev=3;time="), std::string::npos) << "a failed creation is an event";
+}
+
+TEST_F(DeviceCommandsTest, EventsAreAskedByDayOrAfterAnEvent) {
+  // Noon, so that the local day is 1 January in any time zone within eleven hours of UTC.
+  os::ManualClock clock(os::ManualClock::kDefaultStartMilliseconds,
+                        os::ManualClock::kDefaultStartUtc + std::chrono::hours(12));
+  os::ScopedClockOverride use(clock);
+  ASSERT_EQ(Run(std::string("addtarget -name:\"") + kTarget + "-a\"").code, kStatusOk);
+  clock.Advance(86400ull * 1000);
+  ASSERT_EQ(Run(std::string("addtarget -name:\"") + kTarget + "-b\"").code, kStatusOk);
+
+  const std::string today = Run("list -what:\"events\" -eventUID:\"\"").payload;
+  EXPECT_EQ(today.find("-a\r\n"), std::string::npos) << today;
+  EXPECT_NE(today.find("UID=2;code=270;sev=1;time=2026-1-2_"), std::string::npos) << today;
+  EXPECT_NE(today.find("IntervalBegin=2026-1-2_0:0:0;IntervalEnd=2026-1-2_23:59:59\r\n\r\n"),
+            std::string::npos) << today;
+  const std::string yesterday = Run("list -what:\"events\" -eventUID:\"-1\"").payload;
+  EXPECT_NE(yesterday.find("UID=1;code=270;sev=1;time=2026-1-1_"), std::string::npos) << yesterday;
+  EXPECT_EQ(yesterday.find("UID=2;"), std::string::npos) << yesterday;
+  const std::string after = Run("list -what:\"events\" -eventUID:\"1\"").payload;
+  EXPECT_EQ(after.find("UID=1;"), std::string::npos) << after;
+  EXPECT_NE(after.find("UID=2;"), std::string::npos) << after;
+  EXPECT_EQ(Run("list -what:\"events\" -eventUID:\"x1\"").code, kStatusParameterError);
+}
+
+// A device of another plug-in: its kind is the one its plug-in describes, its control requests
+// reach that plug-in with their parameters in order, and an answer larger than the host's
+// first buffer arrives whole after the plug-in named the length it needs.
+TEST_F(DeviceCommandsTest, RequestsReachAnyPluginByDeviceOrModuleName) {
+  std::string error;
+  ASSERT_TRUE(host_->LoadPlugin(std::string(LUMIVANE_BINARY_DIR) + "/lib/StandInPlugin.so", {}, &error))
+      << error;
+  ControlReply reply = Run("add m1 -module:\"standin\" -Partner:\"node2\"");
+  ASSERT_EQ(reply.code, kStatusOk) << reply.description;
+  EXPECT_EQ(FieldOf(reply, "DeviceType"), "StandIn_HA");
+  EXPECT_EQ(FieldOf(Run("list -what:\"devices\""), "DeviceType"), "StandIn_HA");
+  EXPECT_EQ(config_->Device("m1")->type, "StandIn");
+
+  reply = Run("control m1 -Echo:\"20000\" -Second:\"two\" -Third:\"\"");
+  ASSERT_EQ(reply.code, kStatusOk) << reply.description;
+  ASSERT_EQ(reply.fields.size(), 3u);
+  EXPECT_EQ(reply.fields[0].second, std::string(20000, 'x'));
+  EXPECT_EQ(reply.fields[1], (std::pair<std::string, std::string>{"Second", "two"}));
+  EXPECT_EQ(reply.fields[2], (std::pair<std::string, std::string>{"Third", ""}));
+  reply = Run("control StandIn -Echo:\"3\"");
+  EXPECT_EQ(FieldOf(reply, "Echo"), "xxx");
+  reply = Run("control m1 -GetDeviceInfoInXML:\"\"");
+  EXPECT_EQ(reply.xmlBody, "<response code=\"200\" ext_code=\"0\"><device_info><partner_nodes/></device_info></response>");
+  EXPECT_EQ(Run("remove m1 -force:no").code, kStatusOk);
+  EXPECT_FALSE(host_->FindDevice("m1"));
+}
+
+TEST(EventLogTest, KeepsOneLinePerEventAndTheNewestRowsAcrossAReopen) {
+  os::testing::TempFolder data;
+  std::string error;
+  auto config = ServiceConfig::Open(data.path(), &error);
+  ASSERT_TRUE(config) << error;
+  for (int round = 0; round < 2; ++round) {
+    auto store = ControlStore::Open(data.path(), &error);
+    ASSERT_TRUE(store) << error;
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(store->AppendNumbered("rows", "rows", {"r"}, 4, &error), std::to_string(round * 3 + i + 1));
+    }
+    CommandServices services{*config, *store, data.path(), nullptr, {}};
+    RecordEvent(services, EventCode::kDeviceRemoved, EventSeverity::kInformation, "line\r\nbreak");
+  }
+  auto store = ControlStore::Open(data.path(), &error);
+  ASSERT_TRUE(store) << error;
+  const auto rows = store->Rows("rows");
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows.front(), (ControlStore::Row{"3", "r"}));
+  EXPECT_EQ(rows.back(), (ControlStore::Row{"6", "r"}));
+  const auto events = store->Rows("events");
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events.back()[0], "2");
+  EXPECT_EQ(events.back()[4], "line  break");
+}
+
+}  // namespace
+}  // namespace storage_service::control

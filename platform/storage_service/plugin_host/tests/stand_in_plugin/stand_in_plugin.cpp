@@ -1,0 +1,134 @@
+// The stand-in plug-in's entry points. Its type is "StandIn"; a device it opens describes
+// itself with "DeviceType" = "StandIn_HA" and its creation pairs. Control requests, of the
+// module or of a device: "Echo" answers ("Echo", as many 'x' as its value says) followed by
+// the request's other pairs in order; "GetDeviceInfoInXML" (device only) answers ("xml", a
+// description document); any other request is not implemented. SCSI commands are refused.
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "platform/storage_service/plugin_api/entry_points.h"
+#include "platform/storage_service/plugin_api/pair_codec.h"
+
+namespace {
+
+constexpr char kType[] = "StandIn";
+
+struct Device {
+  std::string name;
+  ssc::Pairs pairs;
+};
+
+std::mutex lock;
+std::set<Device*> devices;  // guarded by lock
+
+Device* Known(ssc::DeviceHandle handle) {
+  std::lock_guard<std::mutex> hold(lock);
+  auto* device = static_cast<Device*>(handle);
+  return devices.count(device) != 0 ? device : nullptr;
+}
+
+ssc::DeviceListing Listing(const Device& device) {
+  ssc::DeviceListing listing{device.name, {{"DeviceType", "StandIn_HA"}}};
+  listing.pairs.insert(listing.pairs.end(), device.pairs.begin(), device.pairs.end());
+  return listing;
+}
+
+}  // namespace
+
+LUMIVANE_PLUGIN_EXPORT uint32_t SscPort_Init() { return ssc::kInitWithoutParametersRefused; }
+
+LUMIVANE_PLUGIN_EXPORT uint32_t SscPort_InitEx(const ssc::NameValuePair*, uint32_t, ssc::ServiceCallback,
+                                               void*) {
+  return ssc::kStatusSuccess;
+}
+
+LUMIVANE_PLUGIN_EXPORT uint32_t SscPort_Done() { return ssc::kStatusSuccess; }
+
+LUMIVANE_PLUGIN_EXPORT uint32_t SscPort_Query(uint32_t length, char* buffer) {
+  const std::size_t size = std::strlen(kType);
+  std::memcpy(buffer, kType, std::min<std::size_t>(length, size));
+  if (length > size) buffer[size] = '\0';
+  return ssc::kStatusSuccess;
+}
+
+LUMIVANE_PLUGIN_EXPORT uint32_t SscPort_EnumerateDevices(void* buffer, uint32_t* length, uint32_t) {
+  std::vector<ssc::DeviceListing> listings;
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    for (const Device* device : devices) listings.push_back(Listing(*device));
+  }
+  return ssc::WriteDeviceList(listings, buffer, length);
+}
+
+LUMIVANE_PLUGIN_EXPORT uint32_t SscPort_GetDeviceInfo(ssc::DeviceHandle handle, void* buffer,
+                                                      uint32_t* length) {
+  const Device* device = Known(handle);
+  if (device == nullptr) return ssc::kStatusInvalidParameter;
+  return ssc::WriteDeviceEntry(Listing(*device), buffer, length);
+}
+
+LUMIVANE_PLUGIN_EXPORT uint32_t SscPort_Create(ssc::DeviceHandle* handle, const char* name,
+                                               const ssc::NameValuePair* pairs, uint32_t count) {
+  if (handle == nullptr || name == nullptr) return ssc::kStatusInvalidParameter;
+  auto* device = new Device{name, ssc::CopyPairs(pairs, count)};
+  std::lock_guard<std::mutex> hold(lock);
+  devices.insert(device);
+  *handle = device;
+  return ssc::kStatusSuccess;
+}
+
+LUMIVANE_PLUGIN_EXPORT uint32_t SscPort_CloseEx(ssc::DeviceHandle handle, uint32_t) {
+  Device* device = Known(handle);
+  if (device == nullptr) return ssc::kStatusInvalidParameter;
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    devices.erase(device);
+  }
+  delete device;
+  return ssc::kStatusSuccess;
+}
+
+LUMIVANE_PLUGIN_EXPORT uint32_t SscPort_Close(ssc::DeviceHandle handle) { return SscPort_CloseEx(handle, 0); }
+
+LUMIVANE_PLUGIN_EXPORT uint32_t SscPort_RegisterSession(ssc::DeviceHandle, ssc::SessionInfo*) {
+  return ssc::kStatusSuccess;
+}
+
+LUMIVANE_PLUGIN_EXPORT uint32_t SscPort_UnregisterSession(ssc::DeviceHandle, ssc::SessionInfo*) {
+  return ssc::kStatusSuccess;
+}
+
+LUMIVANE_PLUGIN_EXPORT uint32_t SscPort_Prepare(ssc::DeviceHandle, ssc::LUMIVANE_SCSI_COMMAND*) {
+  return ssc::kStatusSuccess;
+}
+
+LUMIVANE_PLUGIN_EXPORT uint32_t SscPort_Dispatch(ssc::DeviceHandle, ssc::LUMIVANE_SCSI_COMMAND*,
+                                                 ssc::CompletionRoutine, void*) {
+  return ssc::kStatusNotImplemented;
+}
+
+LUMIVANE_PLUGIN_EXPORT uint32_t SscPort_CommandCompleted(ssc::DeviceHandle, ssc::LUMIVANE_SCSI_COMMAND*) {
+  return ssc::kStatusSuccess;
+}
+
+LUMIVANE_PLUGIN_EXPORT uint32_t SscPort_ControlRequest(ssc::DeviceHandle handle,
+                                                       const ssc::NameValuePair* pairs, uint32_t count,
+                                                       void* answer, uint32_t* length) {
+  const ssc::Pairs request = ssc::CopyPairs(pairs, count);
+  if (request.empty() || (handle != nullptr && Known(handle) == nullptr)) return ssc::kStatusInvalidParameter;
+  const auto& [name, value] = request.front();
+  if (ssc::EqualsNoCase(name, "Echo")) {
+    ssc::Pairs reply{{"Echo", std::string(std::strtoul(value.c_str(), nullptr, 10), 'x')}};
+    reply.insert(reply.end(), request.begin() + 1, request.end());
+    return ssc::WriteAnswer(reply, answer, length);
+  }
+  if (handle != nullptr && ssc::EqualsNoCase(name, "GetDeviceInfoInXML")) {
+    return ssc::WriteAnswer({{"xml", "<?xml version=\"1.0\"?><response code=\"200\" ext_code=\"0\">"
+                                     "<device_info><partner_nodes/></device_info></response>"}},
+                            answer, length);
+  }
+  return ssc::kStatusNotImplemented;
+}
