@@ -82,11 +82,6 @@ class MirrorDeviceTest : public PluginFixture {
                                   &error);
     ASSERT_TRUE(device_) << error << LogText();
   }
-  std::string LogText() {
-    std::string text;
-    for (const std::string& m : Messages()) text += m;
-    return text;
-  }
   // The entry of the device with its pairs, read straight from the plug-in.
   ssc::Pairs InformationPairs() {
     std::vector<uint8_t> buffer(16384);
