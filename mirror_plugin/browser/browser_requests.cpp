@@ -65,6 +65,15 @@ std::string FolderRoot(const ImageFolder& folder, const std::string& full) {
   return volume ? RealPathOf(*volume) : std::string();
 }
 
+// The folder of a handler's path, or null with the handler's error line.
+const ImageFolder* Resolve(const ImageFolderTable& table, const std::string& path,
+                           const char* function, ResolvedPath* resolved,
+                           const char* error = "Could not retrieve directory info\n") {
+  const ImageFolder* folder = Browser_ParsePath(path, table, resolved);
+  if (folder == nullptr) LvTrace(kTraceErrorLevel, kTraceLvError, function, "%s", error);
+  return folder;
+}
+
 }  // namespace
 
 uint32_t Control_ListDirs(const ImageFolderTable& table, void* answer, uint32_t* length) {
@@ -117,12 +126,8 @@ uint32_t Control_ListDir(const ImageFolderTable& table, const std::string& path,
                          uint32_t* length) {
   HandlerTrace trace("Control_ListDir");
   ResolvedPath resolved;
-  const ImageFolder* folder = Browser_ParsePath(path, table, &resolved);
-  if (folder == nullptr) {
-    LvTrace(kTraceErrorLevel, kTraceLvError, "Control_ListDir",
-            "Could not retrieve directory info\n");
-    return trace.Return(kBrowseFailed);
-  }
+  const ImageFolder* folder = Resolve(table, path, "Control_ListDir", &resolved);
+  if (folder == nullptr) return trace.Return(kBrowseFailed);
   std::vector<ListingEntry> entries;
   for (bool complete = false; !complete;) {
     const size_t before = entries.size();
@@ -176,12 +181,8 @@ uint32_t Control_Delete(const ImageFolderTable& table, const std::string& path,
                         const OpenImageCheck& open_image) {
   HandlerTrace trace("Control_Delete");
   ResolvedPath resolved;
-  const ImageFolder* folder = Browser_ParsePath(path, table, &resolved);
-  if (folder == nullptr) {
-    LvTrace(kTraceErrorLevel, kTraceLvError, "Control_Delete",
-            "Could not retrieve directory info\n");
-    return trace.Return(kBrowseFailed);
-  }
+  const ImageFolder* folder = Resolve(table, path, "Control_Delete", &resolved);
+  if (folder == nullptr) return trace.Return(kBrowseFailed);
   if ((folder->rights & kFolderDelete) == 0) {
     LvTrace(kTraceWarningLevel, kTraceLvWarning, "Control_Delete",
             "Cannot delete: insufficient rights!\n");
@@ -227,12 +228,8 @@ uint32_t Control_Delete(const ImageFolderTable& table, const std::string& path,
 uint32_t Control_CreateDir(const ImageFolderTable& table, const std::string& path) {
   HandlerTrace trace("Control_CreateDir");
   ResolvedPath resolved;
-  const ImageFolder* folder = Browser_ParsePath(path, table, &resolved);
-  if (folder == nullptr) {
-    LvTrace(kTraceErrorLevel, kTraceLvError, "Control_CreateDir",
-            "Could not retrieve directory info\n");
-    return trace.Return(kBrowseFailed);
-  }
+  const ImageFolder* folder = Resolve(table, path, "Control_CreateDir", &resolved);
+  if (folder == nullptr) return trace.Return(kBrowseFailed);
   if ((folder->rights & kFolderFiles) == 0) {
     LvTrace(kTraceErrorLevel, kTraceLvError, "Control_CreateDir",
             "Cannot create directory '%s': insufficient rights!\n", path.c_str());
@@ -254,12 +251,9 @@ uint32_t Control_CheckFileExists(const ImageFolderTable& table, const std::strin
                                  std::string* extensions) {
   HandlerTrace trace("Control_CheckFileExists");
   ResolvedPath resolved;
-  const ImageFolder* folder = Browser_ParsePath(path, table, &resolved);
-  if (folder == nullptr) {
-    LvTrace(kTraceErrorLevel, kTraceLvError, "Control_CheckFileExists",
-            "Could not retrieve directory info!\n");
-    return trace.Return(kBrowseNoPath);
-  }
+  const ImageFolder* folder = Resolve(table, path, "Control_CheckFileExists", &resolved,
+                                      "Could not retrieve directory info!\n");
+  if (folder == nullptr) return trace.Return(kBrowseNoPath);
   if (resolved.full.find('.') != std::string::npos &&
       !Browser_DirCheckExtension(*folder, resolved.full)) {
     if (extensions != nullptr) *extensions = folder->extensions.substr(0, kPathCapacity);

@@ -3,21 +3,11 @@
 #include <cctype>
 #include <vector>
 
+#include "mirror_plugin/runtime/text_functions.h"
 #include "mirror_plugin/runtime/trace_log.h"
 
 namespace duplane {
 namespace {
-
-std::vector<std::string> SplitFields(const std::string& text) {
-  std::vector<std::string> fields;
-  size_t start = 0;
-  for (size_t bar = text.find('|'); bar != std::string::npos; bar = text.find('|', start)) {
-    fields.push_back(text.substr(start, bar - start));
-    start = bar + 1;
-  }
-  fields.push_back(text.substr(start));
-  return fields;
-}
 
 bool IsAbsoluteWindowsPath(const std::string& path) {
   const bool drive =
@@ -29,7 +19,7 @@ bool IsAbsoluteWindowsPath(const std::string& path) {
 
 bool Browser_InitDirInfo(ImageFolder& entry, const std::string& descriptor,
                          const std::string& executable_folder) {
-  const std::vector<std::string> fields = SplitFields(descriptor);
+  const std::vector<std::string> fields = SplitText(descriptor, '|');
   if (fields.size() < 4) return false;
   const std::string& path = fields[0];
   const std::string& rights = fields[1];

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <vector>
 
+#include "mirror_plugin/runtime/text_functions.h"
 #include "mirror_plugin/runtime/trace_log.h"
 #include "platform/storage_service/plugin_api/pair_codec.h"
 
@@ -34,17 +35,6 @@ std::string WithBackslashes(std::string text) {
     if (c == '/') c = '\\';
   }
   return text;
-}
-
-std::vector<std::string> SplitExtensions(const std::string& list) {
-  std::vector<std::string> items;
-  size_t start = 0;
-  for (size_t comma = list.find(','); comma != std::string::npos; comma = list.find(',', start)) {
-    items.push_back(list.substr(start, comma - start));
-    start = comma + 1;
-  }
-  items.push_back(list.substr(start));
-  return items;
 }
 
 }  // namespace
@@ -111,7 +101,7 @@ const ImageFolder* Browser_ParsePath(const std::string& request_path,
 bool Browser_DirCheckExtension(const ImageFolder& folder, const std::string& path) {
   const std::string name = FileNamePart(path);
   const size_t dot = name.find_last_of('.');
-  const std::vector<std::string> items = SplitExtensions(folder.extensions);
+  const std::vector<std::string> items = SplitText(folder.extensions, ',');
   for (const std::string& item : items) {
     if (item == "*") return true;
     if (dot == std::string::npos ? item.empty() : ssc::EqualsNoCase(item, name.substr(dot + 1))) {

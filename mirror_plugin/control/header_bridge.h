@@ -1,9 +1,8 @@
 // The device header operations that device creation and the module's control requests call,
 // in one place: making a new header from creation pairs, checking a header file, making a
 // header for an image that has none, reading the size of the header area inside an image, and
-// reading partner descriptions. Until the header document's creation operations are in the
-// tree they stand here in their least form (see header_bridge.cpp); callers depend only on these
-// declarations. Safe from any thread for different paths.
+// adding the partners that pairs describe. They call the header document's operations; callers
+// depend only on these declarations. Safe from any thread for different paths.
 #pragma once
 
 #include <cstdint>
@@ -30,11 +29,11 @@ bool CheckHeaderFile(const std::string& header_path);
 
 // The size of the header area at the start of the open image: 0 with `*size`; 1168 when the
 // image has none; another system error when it cannot be read.
-uint32_t ReadInnerHeaderSize(const os::File& image, uint32_t* size);
+uint32_t ReadInnerHeaderSize(os::File& image, uint32_t* size);
 
 // Makes the header of the image at `image_path` when it has none yet: 0 also when its ".lvdsk"
 // file exists; else a Windows error code (negative for a failure without one).
-int CreateHeaderFromImage(const os::File& image, const std::string& image_path,
+int CreateHeaderFromImage(os::File& image, const std::string& image_path,
                           const std::string& serial);
 
 // Reads the partner descriptions the pairs carry and, when they read (`*parsed`), adds them to

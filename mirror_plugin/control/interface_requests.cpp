@@ -8,6 +8,7 @@
 #include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/runtime/answer_pairs.h"
 #include "mirror_plugin/runtime/function_tracer.h"
+#include "mirror_plugin/runtime/text_functions.h"
 #include "mirror_plugin/runtime/trace_log.h"
 #include "platform/os/clock.h"
 #include "platform/os/net.h"
@@ -73,17 +74,6 @@ bool ParseDotted(const std::string& text, Bytes4* out) {
   if (!address) return text.empty();
   std::memcpy(out->data(), &*address, 4);
   return true;
-}
-
-std::vector<std::string> Split(const std::string& text, char separator) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  for (size_t at = text.find(separator); at != std::string::npos; at = text.find(separator, start)) {
-    parts.push_back(text.substr(start, at - start));
-    start = at + 1;
-  }
-  parts.push_back(text.substr(start));
-  return parts;
 }
 
 uint32_t MaskOf(const InterfaceRecord& r) {
@@ -178,8 +168,8 @@ ssc::Status SscPort_ControlRequestGetOwnAndPartnerControlInterfaces(CHADevice* d
 
 ssc::Status ParseInterfaceList(const std::string& text, std::vector<InterfaceRecord>* out) {
   if (text.empty()) return ssc::kStatusSuccess;
-  for (const std::string& record_text : Split(text, '$')) {
-    const std::vector<std::string> f = Split(record_text, ';');
+  for (const std::string& record_text : SplitText(text, '$')) {
+    const std::vector<std::string> f = SplitText(record_text, ';');
     if (f.size() < 10) return ssc::kStatusInvalidParameter;
     InterfaceRecord r;
     if (!ParseDotted(f[0], &r.address) || !ParseDotted(f[1], &r.net_mask) ||

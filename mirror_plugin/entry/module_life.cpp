@@ -3,9 +3,11 @@
 #include <atomic>
 #include <mutex>
 
+#include "mirror_plugin/browser/path_resolution.h"
 #include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/entry/device_list.h"
 #include "mirror_plugin/entry/module_settings.h"
+#include "mirror_plugin/header/header_creation.h"
 #include "mirror_plugin/runtime/log_line.h"
 #include "mirror_plugin/runtime/service_log.h"
 #include "mirror_plugin/runtime/trace_log.h"
@@ -50,6 +52,7 @@ uint32_t InitializeModule(const ssc::NameValuePair* pairs, uint32_t count,
   ModuleSettings& settings = Settings();
   settings = ReadSettings(pairs, count, os::QueryOsVersion(), ExecutableFolder());
   if (settings.logger != nullptr) SetServiceLogger(settings.logger);
+  SetSnapshotsRootResolver(ResolveSnapshotsRoot);
 
   for (const std::string& folder : settings.ignored_image_folders) {
     LogAlways("%s: the image folder '%s' is ignored: at most %zu image folders are served.",
@@ -71,6 +74,17 @@ uint32_t InitializeModule(const ssc::NameValuePair* pairs, uint32_t count,
   return result;
 }
 
+bool ResolveSnapshotsRoot(const char* path, SnapshotsRoot* root) {
+  ResolvedPath resolved;
+  const ImageFolder* folder =
+      Browser_ParsePath(path != nullptr ? path : "", Settings().image_folders, &resolved);
+  if (folder == nullptr) return false;
+  root->can_create_folders = (folder->rights & kFolderFiles) != 0;
+  root->allows_journal_files = Browser_DirCheckExtension(*folder, "journal.lvcbt");
+  root->resolved_path = resolved.full;
+  return true;
+}
+
 uint32_t ShutdownModule() {
   int32_t references = g_InitCount.load();
   do {
@@ -88,6 +102,7 @@ uint32_t ShutdownModule() {
   // The service's logger is not used once the service has taken the module back: the library
   // may stay loaded after its host and its logger are gone.
   SetServiceLogger(nullptr);
+  SetSnapshotsRootResolver(nullptr);
   return 0;
 }
 

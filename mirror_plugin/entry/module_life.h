@@ -21,4 +21,9 @@ uint32_t ShutdownModule();
 
 int32_t ModuleReferenceCount();
 
+struct SnapshotsRoot;
+// The image folder that holds a snapshots storage path, as the header's checks see it: whether
+// folders may be made there, whether it serves journal files (".lvcbt"), and the full path.
+bool ResolveSnapshotsRoot(const char* path, SnapshotsRoot* root);
+
 }  // namespace duplane

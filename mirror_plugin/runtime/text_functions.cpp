@@ -113,4 +113,16 @@ size_t HexTextToBytes(const char* text, size_t length, uint8_t (&out)[kHexTextBy
   return produced;
 }
 
+std::vector<std::string> SplitText(std::string_view text, char separator) {
+  std::vector<std::string> runs;
+  size_t start = 0;
+  for (size_t at = text.find(separator); at != std::string_view::npos;
+       at = text.find(separator, start)) {
+    runs.emplace_back(text.substr(start, at - start));
+    start = at + 1;
+  }
+  runs.emplace_back(text.substr(start));
+  return runs;
+}
+
 }  // namespace duplane

@@ -4,6 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace os {
 class Thread;
@@ -42,5 +45,8 @@ bool ParseBoolText(const char* text);
 // bytes completed so far are returned), E2BIG when more than 16 bytes are given (0 returned).
 inline constexpr size_t kHexTextBytes = 16;
 size_t HexTextToBytes(const char* text, size_t length, uint8_t (&out)[kHexTextBytes]);
+
+// The runs of `text` between the separators, in order (an empty text gives one empty run).
+std::vector<std::string> SplitText(std::string_view text, char separator);
 
 }  // namespace duplane

@@ -15,15 +15,6 @@ uint32_t Read32(const uint8_t* at) {
   return uint32_t{at[0]} | uint32_t{at[1]} << 8 | uint32_t{at[2]} << 16 | uint32_t{at[3]} << 24;
 }
 
-// The 20-byte result: the filter's result, the command's SCSI status and its sense data.
-uint32_t FillTokenResult(uint8_t (&result)[kTokenResultLength], uint8_t filter_result,
-                         const CInternalScsiCommand& command) {
-  result[0] = filter_result;
-  result[1] = command.record().m_ScsiStatus;
-  std::memcpy(result + 2, command.sense(), ssc::kFixedSenseLength);
-  return kTokenResultLength;
-}
-
 uint32_t NoFilter(CAsyncTaskCustom& task, const char* method) {
   LogAlways("%s: EXITing with failure, task isn't initialized!", method);
   task.SetStatusError(kTaskFailed, 87);
@@ -32,8 +23,17 @@ uint32_t NoFilter(CAsyncTaskCustom& task, const char* method) {
 
 }  // namespace
 
+uint32_t CAsyncTaskTokenPhase::Finish(uint8_t filter_result, const CInternalScsiCommand& command) {
+  result_[0] = filter_result;
+  result_[1] = command.record().m_ScsiStatus;
+  std::memcpy(result_ + 2, command.sense(), ssc::kFixedSenseLength);
+  result_length_ = kTokenResultLength;
+  SetStatusError(kTaskDone, 0);
+  return 0;
+}
+
 CAsyncTaskPopulateTokenInit::CAsyncTaskPopulateTokenInit(uint64_t task_id)
-    : CAsyncTaskCustom(task_id, kTaskPopulateTokenInit) {}
+    : CAsyncTaskTokenPhase(task_id, kTaskPopulateTokenInit) {}
 CAsyncTaskPopulateTokenInit::~CAsyncTaskPopulateTokenInit() { Stop(); }
 
 uint32_t CAsyncTaskPopulateTokenInit::Init(CHADeviceSscFilterExtendedCopyODX* filter,
@@ -73,14 +73,11 @@ uint32_t CAsyncTaskPopulateTokenInit::Init(CHADeviceSscFilterExtendedCopyODX* fi
 
 uint32_t CAsyncTaskPopulateTokenInit::ExecuteTask() {
   if (filter_ == nullptr) return NoFilter(*this, "CAsyncTaskPopulateTokenInit::ExecuteTask");
-  const uint8_t result = filter_->onPopulateTokenInitFromPartner(&command_.record(), request_id_);
-  result_length_ = FillTokenResult(result_, result, command_);
-  SetStatusError(kTaskDone, 0);
-  return 0;
+  return Finish(filter_->onPopulateTokenInitFromPartner(&command_.record(), request_id_), command_);
 }
 
 CAsyncTaskPopulateTokenExec::CAsyncTaskPopulateTokenExec(uint64_t task_id)
-    : CAsyncTaskCustom(task_id, kTaskPopulateTokenExec) {}
+    : CAsyncTaskTokenPhase(task_id, kTaskPopulateTokenExec) {}
 CAsyncTaskPopulateTokenExec::~CAsyncTaskPopulateTokenExec() { Stop(); }
 
 uint32_t CAsyncTaskPopulateTokenExec::Init(CHADeviceSscFilterExtendedCopyODX* filter,
@@ -98,10 +95,7 @@ uint32_t CAsyncTaskPopulateTokenExec::Init(CHADeviceSscFilterExtendedCopyODX* fi
 
 uint32_t CAsyncTaskPopulateTokenExec::ExecuteTask() {
   if (filter_ == nullptr) return NoFilter(*this, "CAsyncTaskPopulateTokenExec::ExecuteTask");
-  const uint8_t result = filter_->onPopulateTokenExecFromPartner(&command_.record(), request_id_);
-  result_length_ = FillTokenResult(result_, result, command_);
-  SetStatusError(kTaskDone, 0);
-  return 0;
+  return Finish(filter_->onPopulateTokenExecFromPartner(&command_.record(), request_id_), command_);
 }
 
 CAsyncTaskReceiveRODTokenInfo::CAsyncTaskReceiveRODTokenInfo(uint64_t task_id)

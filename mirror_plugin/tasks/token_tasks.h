@@ -18,17 +18,30 @@ namespace duplane {
 inline constexpr uint32_t kMaxForwardedData = 16u << 20;
 inline constexpr uint32_t kTokenResultLength = 20;
 
-class CAsyncTaskPopulateTokenInit final : public CAsyncTaskCustom {
+// The two POPULATE TOKEN phases' result: the filter's result, the SCSI status and the sense.
+class CAsyncTaskTokenPhase : public CAsyncTaskCustom {
+ public:
+  uint32_t GetResultLength() const override { return result_length_; }
+  const void* GetResultData() const override { return result_length_ != 0 ? result_ : nullptr; }
+  uint32_t GetResultType() const override { return 1; }
+
+ protected:
+  using CAsyncTaskCustom::CAsyncTaskCustom;
+  // Keeps the phase's result and ends the task done.
+  uint32_t Finish(uint8_t filter_result, const CInternalScsiCommand& command);
+
+ private:
+  uint8_t result_[kTokenResultLength] = {};
+  uint32_t result_length_ = 0;
+};
+
+class CAsyncTaskPopulateTokenInit final : public CAsyncTaskTokenPhase {
  public:
   explicit CAsyncTaskPopulateTokenInit(uint64_t task_id);
   ~CAsyncTaskPopulateTokenInit() override;
   // `request` (`size` bytes): an 8-byte request id, the serialised command, its data length and
   // data. 0; 87 for a missing filter or request or a malformed one; 8 without memory.
   uint32_t Init(CHADeviceSscFilterExtendedCopyODX* filter, const uint8_t* request, size_t size);
-
-  uint32_t GetResultLength() const override { return result_length_; }
-  const void* GetResultData() const override { return result_length_ != 0 ? result_ : nullptr; }
-  uint32_t GetResultType() const override { return 1; }
   CInternalScsiCommand& command() { return command_; }
 
  protected:
@@ -38,20 +51,14 @@ class CAsyncTaskPopulateTokenInit final : public CAsyncTaskCustom {
   CHADeviceSscFilterExtendedCopyODX* filter_ = nullptr;
   uint64_t request_id_ = 0;
   CInternalScsiCommand command_;
-  uint8_t result_[kTokenResultLength] = {};
-  uint32_t result_length_ = 0;
 };
 
-class CAsyncTaskPopulateTokenExec final : public CAsyncTaskCustom {
+class CAsyncTaskPopulateTokenExec final : public CAsyncTaskTokenPhase {
  public:
   explicit CAsyncTaskPopulateTokenExec(uint64_t task_id);
   ~CAsyncTaskPopulateTokenExec() override;
   // `request`: the 32-bit request id.
   uint32_t Init(CHADeviceSscFilterExtendedCopyODX* filter, const uint8_t* request, size_t size);
-
-  uint32_t GetResultLength() const override { return result_length_; }
-  const void* GetResultData() const override { return result_length_ != 0 ? result_ : nullptr; }
-  uint32_t GetResultType() const override { return 1; }
 
  protected:
   uint32_t ExecuteTask() override;
@@ -60,8 +67,6 @@ class CAsyncTaskPopulateTokenExec final : public CAsyncTaskCustom {
   CHADeviceSscFilterExtendedCopyODX* filter_ = nullptr;
   uint32_t request_id_ = 0;
   CInternalScsiCommand command_;
-  uint8_t result_[kTokenResultLength] = {};
-  uint32_t result_length_ = 0;
 };
 
 class CAsyncTaskReceiveRODTokenInfo final : public CAsyncTaskCustom {

@@ -58,10 +58,21 @@ class MirrorDeviceTest : public PluginFixture {
   void CreateMirror() {
     EXPECT_EQ(Module({{"CreateImage", "images\\disk1.img"}, {"Size", "4"}}),
               (ssc::Pairs{{"CreateImage", "Completed"}}));
+    // The local node and a synchronous partner that logs in with mutual CHAP.
     EXPECT_EQ(Module({{"CreateHeader", ""},
                       {"DeviceHeaderPath", "images\\disk1.img"},
                       {"file", "C:\\images\\disk1.img"},
-                      {"size", "4"}}),
+                      {"size", "4"},
+                      {"name", "mirror1"},
+                      {"PartnerTargetName", "#p0=iqn.local;#p1=iqn.partner1"},
+                      {"Priority", "#p0=1;#p1=0"},
+                      {"PartnerIP", "#p0=127.1.0.1:sync:3260:1;#p1=127.1.0.2:sync:3260:1,"
+                                    "127.1.0.2:heartbeat:3261:2"},
+                      {"AuthChapType", "#p0=None;#p1=MutualChap"},
+                      {"AuthChapLogin", "#p1=initiator"},
+                      {"AuthChapPassword", "#p1=partner-pass-never-logged"},
+                      {"AuthMChapName", "#p1=target"},
+                      {"AuthMChapSecret", "#p1=mutual-secret-never-logged"}}),
               (ssc::Pairs{{"CreateHeader", "Completed"}}));
     std::string error;
     device_ = Host().CreateDevice(kType, "mirror1",
@@ -70,11 +81,6 @@ class MirrorDeviceTest : public PluginFixture {
                                    {"OwnTargetName", "iqn.2026-12.local.lumivane:mirror1"}},
                                   &error);
     ASSERT_TRUE(device_) << error << LogText();
-  }
-  std::string LogText() {
-    std::string text;
-    for (const std::string& m : Messages()) text += m;
-    return text;
   }
   // The entry of the device with its pairs, read straight from the plug-in.
   ssc::Pairs InformationPairs() {
@@ -102,7 +108,12 @@ TEST_F(MirrorDeviceTest, AnImageFileHeaderAndDeviceAreMadeListedAndClosed) {
   CreateMirror();
   const fs::path image = volume_ / "images" / "disk1.img";
   EXPECT_EQ(fs::file_size(image), 4u << 20);
-  EXPECT_TRUE(fs::exists(volume_ / "images" / "disk1.lvdsk"));
+  ASSERT_TRUE(fs::exists(volume_ / "images" / "disk1.lvdsk"));
+  std::ifstream header(volume_ / "images" / "disk1.lvdsk");
+  const std::string text((std::istreambuf_iterator<char>(header)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("iqn.partner1"), std::string::npos);
+  EXPECT_EQ(text.find("never-logged"), std::string::npos);  // secrets are sealed at rest
+  for (const std::string& m : Messages()) EXPECT_EQ(m.find("never-logged"), std::string::npos) << m;
 
   // The device serves the image, which reads back zeros.
   const uint8_t read10[10] = {0x28, 0, 0, 0, 0, 0, 0, 0, 8, 0};
@@ -362,6 +373,61 @@ TEST_F(MirrorDeviceTest, AShortAnswerBufferGetsTheNeededLength) {
   EXPECT_EQ(module->entry().ControlRequest(device_->handle(), type, 1, buffer.data(), &length),
             ssc::kStatusBufferTooSmall);
   EXPECT_EQ(length, 32u + 5u + 8u);
+}
+
+TEST_F(MirrorDeviceTest, CreationRefusesWhatIsNotAnImageOfTheFoldersAndLeavesNothingBehind) {
+  CreateMirror();
+  auto module = LoadModule();  // the loaded plug-in's own entry points, called one by one
+  ASSERT_TRUE(module);
+  struct Case {
+    const char* file;
+    ssc::Status status;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"\\\\.\\PhysicalDrive0", ssc::kStatusInvalidParameter,
+       "PLUGIN RAW device '\\\\.\\PhysicalDrive0' is not allowed!\r\n"},
+      {"\\\\?\\Volume{01234567-89ab-cdef-0123-456789abcdef}\\..\\x",
+       ssc::kStatusInvalidParameter,
+       "PLUGIN RAW device '\\\\?\\Volume{01234567-89ab-cdef-0123-456789abcdef}\\..\\x' is not "
+       "allowed!\r\n"},
+      {"\\\\.\\C:", ssc::kStatusInvalidParameter, "PLUGIN RAW Volume '\\\\.\\C:' is not allowed!\r\n"},
+      {"other\\x.img", ssc::kStatusInvalidParameter, "PLUGIN Could not retreive directory info\r\n"},
+      {"images\\x.vhd", ssc::kStatusInvalidParameter,
+       "PLUGIN Extension mismatch : 'C:\\images\\x.vhd', allowed: 'img,lvdsk'\r\n"},
+      {"images\\missing.img", 2, "PLUGIN CreateFileA('C:\\images\\missing.img') failed, error code 2\r\n"},
+      // A header file alone names no storage this core can open: the device is not made.
+      {"images\\disk1.lvdsk", ssc::kStatusUnsuccessful,
+       "PLUGIN Create('images\\disk1.lvdsk') error (0xc0000001)!\r\n"},
+  };
+  for (const Case& c : cases) {
+    int bogus = 0;
+    ssc::DeviceHandle handle = &bogus;
+    const ssc::NameValuePair pairs[] = {{"file", c.file}, {"geometry", "64"}};
+    EXPECT_EQ(module->entry().Create(&handle, "refused", pairs, 2), c.status) << c.file;
+    EXPECT_EQ(handle, nullptr) << c.file;
+    EXPECT_TRUE(Logged(c.logged)) << c.logged;
+  }
+  EXPECT_TRUE(Logged("PLUGIN Wrong 'Sectors per track' value (0x40), must be in range 0x1 - 0x3F.\r\n"));
+  const auto listed = Host().Enumerate(kType, false);
+  ASSERT_TRUE(listed);
+  EXPECT_EQ(listed->size(), 1u);  // mirror1 alone
+
+  // Another service device may be the storage: no image path, no image-file plug-in.
+  std::vector<uint8_t> zeros(1u << 20, 0);
+  std::ofstream(volume_ / "images" / "raw.img", std::ios::binary)
+      .write(reinterpret_cast<const char*>(zeros.data()), static_cast<std::streamsize>(zeros.size()));
+  std::string error;
+  ASSERT_TRUE(Host().CreateDevice("Vorlanset", "plain1", {{"file", "C:\\images\\raw.img"}}, &error))
+      << error;
+  auto over = Host().CreateDevice(kType, "mirror2", {{"storage", "plain1"}}, &error);
+  ASSERT_TRUE(over) << error << LogText();
+  const uint8_t read10[10] = {0x28, 0, 0, 0, 0, 0, 0, 0, 1, 0};
+  const auto read = over->Execute(read10, {}, 512);
+  ASSERT_TRUE(read.good());
+  EXPECT_EQ(read.data, std::vector<uint8_t>(512, 0));
+  EXPECT_EQ(Host().CloseDevice("mirror2", 0), ssc::kStatusSuccess);
+  EXPECT_EQ(Host().CloseDevice("plain1", 0), ssc::kStatusSuccess);
 }
 
 }  // namespace

@@ -75,6 +75,12 @@ class PluginFixture : public ::testing::Test {
     }
     return messages;
   }
+  // The log's messages as one text, for failure messages.
+  std::string LogText() {
+    std::string text;
+    for (const std::string& m : Messages()) text += m;
+    return text;
+  }
   bool Logged(const std::string& message) {
     for (const std::string& m : Messages()) {
       if (m == message) return true;

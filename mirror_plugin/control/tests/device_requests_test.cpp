@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "mirror_plugin/control/change_partner_chap.h"
+#include "mirror_plugin/control/control_requests.h"
+#include "mirror_plugin/control/tests/fake_device.h"
+#include "mirror_plugin/runtime/tests/capture_logger.h"
+#include "platform/storage_service/plugin_api/pair_codec.h"
+
+namespace duplane::testing {
+namespace {
+
+class DeviceRequestTest : public ::testing::Test {
+ protected:
+  ssc::Pairs Ask(const ssc::Pairs& request, uint32_t room = 4096,
+                 ssc::Status expected = ssc::kStatusSuccess) {
+    std::vector<ssc::NameValuePair> raw;
+    for (const auto& [name, value] : request) raw.push_back({name.c_str(), value.c_str()});
+    buffer_.assign(room, 0);
+    length_ = room;
+    EXPECT_EQ(DeviceControlRequest(context_, device_, raw.data(), static_cast<uint32_t>(raw.size()),
+                                   buffer_.data(), &length_),
+              expected)
+        << request[0].first;
+    if (expected != ssc::kStatusSuccess) return {};
+    auto pairs = ssc::ReadAnswer(buffer_.data(), length_);
+    EXPECT_TRUE(pairs);
+    return pairs ? *pairs : ssc::Pairs{};
+  }
+
+  ImageFolderTable folders_;
+  ControlContext context_{&folders_, {}};
+  FakeDevice device_;
+  std::vector<uint8_t> buffer_;
+  uint32_t length_ = 0;
+};
+
+TEST_F(DeviceRequestTest, SynchronisationResultsBecomeTheirTexts) {
+  struct Case {
+    const char* request;
+    uint32_t result;
+    uint32_t detail;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"InitSynchronize", 1, 0, "Completed"},
+      {"InitSynchronize", 1, 2,
+       "Completed: storage initialization in progress. The nodes initial synchronization will be "
+       "started later."},
+      {"InitSynchronize", 2, 0, "Pending"},
+      {"InitSynchronize", 5, 3, "Failed: storage is invalid."},
+      {"InitSynchronize", 5, 9, "Failed: operation cannot be completed."},
+      {"Synchronize", 0, 0, "Completed"},
+      {"Synchronize", 19, 0, "Failed: storage is read-only(write protected)."},
+      {"Synchronize", 1247, 0, "Failed: node already synchronized."},
+      {"Synchronize", 4320, 0, "Failed: synchronization failed on the partner side."},
+      {"Synchronize", 77, 0, "Failed: internal error."},
+  };
+  for (const Case& c : cases) {
+    device_.result = c.result;
+    device_.detail = c.detail;
+    EXPECT_EQ(Ask({{c.request, ""}, {"SynchronizationType", "1"}}),
+              (ssc::Pairs{{c.request, c.text}}))
+        << c.request << " " << c.result;
+  }
+}
+
+TEST_F(DeviceRequestTest, SnapshotCommandsReportPendingAndFailuresByDetail) {
+  device_.result = 997;
+  device_.command_id = 42;
+  EXPECT_EQ(Ask({{"CreateSnapshot", ""}, {"SnapshotName", "s"}}),
+            (ssc::Pairs{{"CreateSnapshot", "Pending: cmdId=42"}}));
+  EXPECT_EQ(Ask({{"GetCreateSnapshotCmdStatus", ""}, {"CmdId", "42"}}),
+            (ssc::Pairs{{"GetCreateSnapshotCmdStatus", "Pending: cmdId=42"}}));
+  device_.result = 1627;
+  device_.detail = 170;
+  EXPECT_EQ(Ask({{"CreateSnapshot", ""}, {"SnapshotName", "s"}}),
+            (ssc::Pairs{{"CreateSnapshot", "Failed: some snapshot operation is in progress."}}));
+  EXPECT_EQ(Ask({{"GetCreateSnapshotCmdStatus", ""}, {"CmdId", "42"}}),
+            (ssc::Pairs{{"GetCreateSnapshotCmdStatus",
+                         "Failed: command was not sent, or command was failed on the partner side."}}));
+  device_.detail = 5;
+  EXPECT_EQ(Ask({{"GetDeleteSnapshotCmdStatus", ""}, {"CmdId", "1"}}),
+            (ssc::Pairs{{"GetDeleteSnapshotCmdStatus",
+                         "Failed: Snapshot can't be deleted. Snapshot is needed for partner "
+                         "synchronization."}}));
+  EXPECT_EQ(Ask({{"MountSnapshot", "10"}}),
+            (ssc::Pairs{{"MountSnapshot", "Failed: Mount snapshot (id 0xa) failed."}}));
+  // A value longer than its buffer is refused, not cut.
+  EXPECT_EQ(Ask({{"CreateSnapshot", ""}, {"SnapshotName", std::string(260, 'n')}}),
+            (ssc::Pairs{{"CreateSnapshot", "Failed: operation cannot be completed."}}));
+}
+
+TEST_F(DeviceRequestTest, TheSnapshotListAnswersItsPairsOrAGrownLength) {
+  device_.snapshots.resize(3);
+  device_.snapshots[0] = {7, "first", "one", "1700000000", 0, 1, 0, 0, 1, 0xFF};
+  device_.snapshots[1] = {8, "second", "", "5", 1, 2, 31, 2, 0, 40};
+  Ask({{"GetSnapshotsList", ""}}, 2000, ssc::kStatusBufferTooSmall);
+  EXPECT_EQ(length_, 4096u);
+  const ssc::Pairs list = Ask({{"GetSnapshotsList", ""}}, 4096);
+  const ssc::Pairs first = {{"id", "7"},          {"name", "first"},     {"description", "one"},
+                            {"date", "1700000000"}, {"Flags", "0"},      {"Location", "local"},
+                            {"type", "1"}};
+  ASSERT_GE(list.size(), 7u + 10u);
+  EXPECT_EQ(ssc::Pairs(list.begin(), list.begin() + 7), first);
+  EXPECT_EQ(ssc::Pairs(list.begin() + 7, list.begin() + 17),
+            (ssc::Pairs{{"id", "8"}, {"name", "second"}, {"description", ""}, {"date", "5"},
+                        {"Flags", "1"}, {"Location", "remote"}, {"lastErr", "31"}, {"state", "2"},
+                        {"Progress", "40"}, {"id", "0"}}));
+}
+
+TEST_F(DeviceRequestTest, TheMountOfAllNodesAnswersAStatusInTheRoomItNeeds) {
+  device_.result = 997;
+  device_.command_id = 77;
+  Ask({{"KestrinMountAll", ""}}, 88, ssc::kStatusBufferTooSmall);
+  EXPECT_EQ(length_, 89u);
+  EXPECT_EQ(Ask({{"KestrinMountAll", ""}}, 89),
+            (ssc::Pairs{{"Status", "Pending"}, {"CmdId", "77"}}));
+  EXPECT_EQ(Ask({{"GetKestrinMountAllCmdStatus", ""}, {"CmdId", "77"}}, 89),
+            (ssc::Pairs{{"Status", "Pending"}}));
+  device_.result = 1627;
+  device_.detail = 6849;
+  EXPECT_EQ(Ask({{"KestrinMountAll", ""}}, 300),
+            (ssc::Pairs{{"Status", "Failed: Mount error on the partner node side."}}));
+}
+
+TEST_F(DeviceRequestTest, ChapChangesReachTheDeviceAndNeverTheLog) {
+  CaptureLogger logger;
+  ScopedServiceLogger scoped(&logger);
+  const ssc::Pairs request = {{"AuthChapChange", ""},         {"PartnerTargetName", "iqn.p"},
+                              {"AuthChapType", "mutualchap"}, {"AuthChapLogin", "me"},
+                              {"AuthChapPassword", "pw-1234567890"}, {"AuthMChapName", "you"},
+                              {"AuthMChapSecret", "secret-0987654321"}};
+  EXPECT_EQ(Ask(request), (ssc::Pairs{{"AuthChapChange", "Completed"}}));
+  EXPECT_EQ(device_.chap.type, 2u);
+  EXPECT_STREQ(device_.chap.password, "pw-1234567890");
+  EXPECT_STREQ(device_.chap.mutual_secret, "secret-0987654321");
+  EXPECT_EQ(ChangePartnerAuthChap(&device_, "iqn.p", "Kerberos", "a", "b", "c", "d"), 1630u);
+  EXPECT_EQ(ChangePartnerAuthChap(&device_, "iqn.p", "Chap", "a", nullptr, "c", "d"), 87u);
+  EXPECT_EQ(ChangePartnerAuthChap(&device_, "iqn.p", "Chap", "a", std::string(300, 'p').c_str(),
+                                  "c", "d"),
+            87u);
+  bool logged_login = false;
+  for (const std::string& line : logger.lines()) {
+    EXPECT_EQ(line.find("pw-1234567890"), std::string::npos) << line;
+    EXPECT_EQ(line.find("secret-0987654321"), std::string::npos) << line;
+    if (line.find("login 'me'") != std::string::npos) logged_login = true;
+  }
+  EXPECT_TRUE(logged_login);
+}
+
+}  // namespace
+}  // namespace duplane::testing

@@ -1,0 +1,58 @@
+// A device core whose answers a test sets: the results of the operations the control requests
+// call, and the device information it reports.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "mirror_plugin/core/device_core.h"
+
+namespace duplane::testing {
+
+class FakeDevice final : public CHADevice {
+ public:
+  uint32_t result = 0;  // of every operation below
+  uint32_t detail = 0;
+  uint64_t command_id = 0;
+  DeviceInformation information;
+  std::vector<SnapshotRecord> snapshots;
+  ChapRecord chap;  // the last one given
+
+  uint32_t GetDeviceInformation(DeviceInformation* out) override {
+    *out = information;
+    return 0;
+  }
+  uint32_t InitialSynchronization(uint32_t, uint32_t, const std::string&, uint32_t* d) override {
+    *d = detail;
+    return result;
+  }
+  uint32_t SynchronizeCurrentNode(const std::string&, uint32_t, uint32_t) override {
+    return result;
+  }
+  uint32_t SetCHAPAuthParamsForPartner(const std::string&, const ChapRecord& record) override {
+    chap = record;
+    return result;
+  }
+  uint32_t CreateUserSnapshot(uint8_t, uint32_t, const std::string&, const std::string&,
+                              uint64_t* id, uint32_t* d) override {
+    *id = command_id;
+    *d = detail;
+    return result;
+  }
+  uint32_t GetAsyncTaskStatus(uint64_t, uint32_t* d) override {
+    *d = detail;
+    return result;
+  }
+  uint32_t GetUserSnapshotsList(std::vector<SnapshotRecord>* out, bool, bool) override {
+    *out = snapshots;
+    return result;
+  }
+  uint32_t KestrinMountAll(uint64_t* id, uint32_t* d) override {
+    *id = command_id;
+    *d = detail;
+    return result;
+  }
+  uint32_t MountUserSnapshot(uint32_t, const std::string&) override { return result; }
+};
+
+}  // namespace duplane::testing
