@@ -6,7 +6,7 @@
 #include "console/controller/backup_actions.h"
 #include "console/controller/console_page.h"
 #include "console/model/host_id.h"
-#include "control_client/facade/facade.h"
+#include "console/services/plugins/plugins_manager.h"
 #include "control_client/facade/facade_commands.h"
 #include "control_client/response.h"
 #include "foundation/sync/critical_section_owner.h"
@@ -62,7 +62,6 @@ bool ConsoleFrontController::IsExclusiveAccessLocked() const {
 
 void ConsoleFrontController::OnHostLoseConnection(const HostID& server, int reason,
                                                   unsigned channel) {
-  LumivaneFacade::RemoveConnection(server, channel);
   ConnectionLostHandler handler;
   {
     CCriticalSectionOwner guard(&lock_);
@@ -119,6 +118,15 @@ int ConsoleFrontController::GetPerformanceCounters(const HostID& server, std::st
   (void)output;  // the counters stay in the controller's own reply
   CLVResponse response;
   return LumivaneFacade::GetPerformanceCounters(server, &response);
+}
+
+void ConsoleFrontController::SetLanguage(const std::string& language) {
+  GetPluginsManager().SetLanguage(language);
+}
+
+bool ConsoleFrontController::NotifyPlugins(int eventCode, ConsoleNotificationContext* context,
+                                           void* argument, ConsoleNotificationResult* result) {
+  return GetPluginsManager().NotifyPlugins(eventCode, context, argument, result);
 }
 
 void ConsoleFrontController::SetConnectionLostHandler(ConnectionLostHandler handler) {

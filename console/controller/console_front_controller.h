@@ -9,6 +9,8 @@
 #include "foundation/sync/critical_section.h"
 
 class BackupActions;
+class ConsoleNotificationContext;
+class ConsoleNotificationResult;
 class ConsolePage;
 class HostID;
 
@@ -40,8 +42,8 @@ class ConsoleFrontController {
   bool IsExclusiveAccessLocked() const;
 
   // The reaction to a control command that failed on `server`'s connection (a facade result of
-  // 1): drops that channel's connection and hands the event to the main window's handler, on
-  // the UI thread when called from another one.
+  // 1): hands the event to the main window's handler, on the UI thread when called from another
+  // one.
   void OnHostLoseConnection(const HostID& server, int reason, unsigned channel);
 
   // Updates and refreshes every server the console shows. Exceptions of the refresh reach the
@@ -64,6 +66,12 @@ class ConsoleFrontController {
   // Sends "getPerformanceCounters" to `server` and keeps the reply to itself; `output` is left
   // as it is. Returns the facade's result (0 when a reply was parsed).
   int GetPerformanceCounters(const HostID& server, std::string& output);
+
+  // Forwards a change of the console's language to the plug-ins.
+  void SetLanguage(const std::string& language);
+  // Hands a console notification to the plug-ins; false when one of them stopped it.
+  bool NotifyPlugins(int eventCode, ConsoleNotificationContext* context, void* argument,
+                     ConsoleNotificationResult* result);
 
   void SetConnectionLostHandler(ConnectionLostHandler handler);
   void SetHostsRefresh(HostsRefresh refresh);

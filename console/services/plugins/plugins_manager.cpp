@@ -2,7 +2,6 @@
 
 #include <stdexcept>
 
-#include "console/controller/console_front_controller.h"
 #include "console/model/configuration_manager.h"
 #include "console/services/log_manager.h"
 #include "console/services/plugins/device_registration.h"
@@ -134,7 +133,7 @@ void PluginsManager::AddBuiltInPlugin() {
 
 unsigned PluginsManager::AddPlugin(IPlugin* plugin, std::unique_ptr<os::DynamicLibrary>& module) {
   if (plugin == nullptr) return 0;
-  plugin->Initialize(controller_ != nullptr ? controller_ : GetFrontController());
+  plugin->Initialize(controller_);
   SharedPtr<PluginInfo> info(new PluginInfo());
   plugin->GetPluginInfo(info.Get());
   const unsigned id = static_cast<unsigned>(info->GetModuleId());

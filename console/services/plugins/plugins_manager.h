@@ -45,7 +45,8 @@ class PluginsManager {
   PluginsManager& operator=(const PluginsManager&) = delete;
   virtual ~PluginsManager();
 
-  // The controller handed to every plug-in; the running front controller unless set.
+  // The controller handed to every plug-in as it is added; the application sets it before the
+  // start-up load (null until then).
   void SetFrontController(ConsoleFrontController* controller) { controller_ = controller; }
 
   // The start-up load from the console's plug-ins folder.

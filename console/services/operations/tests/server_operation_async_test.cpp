@@ -3,7 +3,6 @@
 // test sets, and the state poll of server-side operations answers a final state.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -11,10 +10,8 @@
 #include "console/controller/operations/wizard_execution_context.h"
 #include "console/controller/wait_dialogs/wait_dlg.h"
 #include "console/model/host_id.h"
-#include "console/services/localization/localization_manager.h"
 #include "console/services/operations/server_operation.h"
 #include "console/services/operations/tests/operation_support.h"
-#include "control_client/command_transform.h"
 #include "control_client/facade/facade.h"
 #include "control_client/facade/tests/loopback_listener.h"
 #include "control_client/response.h"
@@ -36,12 +33,7 @@ constexpr char kPassword[] = "scripted pw";
 
 class ServerOperationAsyncTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    CLVConnectTransformTo::LoadTable();
-    static os::testing::TempFolder home;
-    setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
-    ASSERT_TRUE(GetLocalizationManager().SetLanguage("en-us"));
-  }
+  static void SetUpTestSuite() { operations_testing::PrepareConsoleServices(); }
   void SetUp() override {
     CommandTable table = storage_service::control::MakeServiceCommandTable();
     table.Add("StartJob", CommandTable::Access::kLoggedIn, [this](ControlSession&, const CommandLine& line) {

@@ -3,17 +3,14 @@
 // generated device name, and the failures of the login and of an unknown command.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "console/controller/console_front_controller.h"
 #include "console/controller/operations/wizard_execution_context.h"
 #include "console/model/host_id.h"
-#include "console/services/localization/localization_manager.h"
 #include "console/services/operations/server_operation.h"
 #include "console/services/operations/tests/operation_support.h"
-#include "control_client/command_transform.h"
 #include "control_client/facade/facade.h"
 #include "control_client/response.h"
 #include "platform/os/tests/temp_folder.h"
@@ -26,12 +23,7 @@ using operations_testing::LoadOperation;
 
 class ServerOperationNodeTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    CLVConnectTransformTo::LoadTable();
-    static os::testing::TempFolder home;
-    setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
-    ASSERT_TRUE(GetLocalizationManager().SetLanguage("en-us"));
-  }
+  static void SetUpTestSuite() { operations_testing::PrepareConsoleServices(); }
   void SetUp() override {
     LumivaneFacade::Initialise(Profile::kConsole);
     storage_service::NodeSettings settings;
