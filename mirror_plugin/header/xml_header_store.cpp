@@ -35,6 +35,7 @@ class XmlHeaderStore final : public HeaderStore {
  public:
   int Open(const char* path, bool read_only) override {
     Remember(path, read_only);
+    errno = 0;
     doc_ = LoadXmlDocument(path);
     if (!doc_) {
       if (errno == 0) errno = errno_value::kIllegalSequence;

@@ -231,6 +231,29 @@ TEST_F(HeaderCreationTest, FailuresReturnTheirCodesAndLeaveTheFileAsItWas) {
   EXPECT_EQ(Read("d1.lvdsk"), saved);
 }
 
+TEST_F(HeaderCreationTest, JournalStoragesMustLieInAStorageRootThatExists) {
+  std::filesystem::create_directory(Host("journal"));
+  SetSnapshotsRootResolver([](const char* path, SnapshotsRoot* root) {
+    if (std::string(path).rfind("C:\\journal", 0) != 0) return false;
+    root->can_create_folders = true;
+    root->allows_journal_files = true;
+    root->resolved_path = path;
+    return true;
+  });
+  Pairs pairs = CreationPairs(false);
+  pairs.push_back({"JournalStorages", "#p0=C:\\elsewhere"});
+  EXPECT_EQ(CreateHeader(kHeader, pairs), 13u);
+  pairs.back().second = "#p0=C:\\journal\\missing";
+  EXPECT_EQ(CreateHeader(kHeader, pairs), 13u);
+  EXPECT_FALSE(std::filesystem::exists(Host("d1.lvdsk")));
+  pairs.back().second = "#p0=C:\\journal";
+  ASSERT_EQ(CreateHeader(kHeader, pairs), 0u);
+  SetSnapshotsRootResolver(nullptr);
+  HeaderDocument document;
+  ASSERT_EQ(document.Open(kHeader, true), 0);
+  EXPECT_EQ(document.GetStorageByName("C:\\journal", true).GetType(), 4);
+}
+
 class ImageHeaderCreationTest : public testing::HeaderFixture {
  protected:
   void FailSavesOf(const std::string& name) { std::filesystem::create_directory(Host(name + ".tmp")); }
