@@ -10,6 +10,16 @@ std::size_t SkipBlanks(std::string_view text, std::size_t at) {
   return at;
 }
 
+// The text between the double quote at `at` and the next one (or the line's end); `at` moves
+// past the closing quote.
+std::string QuotedText(std::string_view text, std::size_t& at) {
+  const std::size_t close = text.find('"', at + 1);
+  const std::size_t end = close == std::string_view::npos ? text.size() : close;
+  std::string quoted(text.substr(at + 1, end - at - 1));
+  at = close == std::string_view::npos ? text.size() : close + 1;
+  return quoted;
+}
+
 // The value of the `name` attribute of an XML command's first element, or "".
 std::string XmlCommandName(std::string_view text) {
   const std::size_t tag_end = text.find('>');
@@ -67,10 +77,7 @@ CommandLine ParseCommandLine(std::string_view text) {
       if (at < text.size() && text[at] == ':') {
         ++at;
         if (at < text.size() && text[at] == '"') {
-          const std::size_t close = text.find('"', at + 1);
-          const std::size_t end = close == std::string_view::npos ? text.size() : close;
-          value = std::string(text.substr(at + 1, end - at - 1));
-          at = close == std::string_view::npos ? text.size() : close + 1;
+          value = QuotedText(text, at);
         } else {
           const std::size_t start = at;
           while (at < text.size() && !IsBlank(text[at])) ++at;
@@ -78,6 +85,9 @@ CommandLine ParseCommandLine(std::string_view text) {
         }
       }
       line.options.emplace_back(std::move(name), std::move(value));
+    } else if (text[at] == '"') {
+      // A quoted word, such as a plug-in type with a blank in it, is one word without quotes.
+      line.words.push_back(QuotedText(text, at));
     } else {
       const std::size_t start = at;
       while (at < text.size() && !IsBlank(text[at])) ++at;

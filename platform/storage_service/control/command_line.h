@@ -11,7 +11,8 @@ namespace storage_service::control {
 // One command as the control protocol carries it: a text line of blank-separated words and
 // options of the form -Name:value or -Name:"value with blanks", for instance
 //   auth check -CHAP_N:"root" -CHAP_R:"0b..." -crypt:yes
-// or, for a command the client's transform table does not know, the command's XML text
+// A word may be quoted the same way ("Du Plane"): it is then one word without its quotes.
+// Or, for a command the client's transform table does not know, the command's XML text
 // (<cmd name="...">...</cmd>), whose name attribute is then the only word.
 //
 // A plain value made by ParseCommandLine; any thread.

@@ -26,18 +26,25 @@
 namespace storage_service {
 namespace {
 
-// The plug-ins the node loads from its plug-in folder, with their initialisation pairs. The
-// image device is always there; further device plug-ins join this table.
+// The device plug-ins the node loads from its plug-in folder, with their initialisation pairs.
+// A plug-in that is missing or refuses its initialisation is logged and left out; the node
+// serves what the others give. The mirror plug-in keeps its images in one folder under the
+// node's C: volume, so none of its requests reaches outside the data folder.
 struct PluginEntry {
   const char* file;
-  bool required;
   ssc::Pairs pairs;
 };
 
+constexpr char kImageFolder[] = "/volumes/C/images";
+
 std::vector<PluginEntry> PluginTable() {
   return {
-      {"Vorlanset.so", true,
+      {"Vorlanset.so",
        {{"vendorid", "LUMIVANE"}, {"productid", "Image device"}, {"revisionlevel", "0001"}}},
+      {"Duplane.so",
+       {{"vendorid", "LUMIVANE"},
+        {"productid", "Mirrored device"},
+        {"imagedir", "C:\\images|cdfvm|images|img,lvdsk"}}},
   };
 }
 
@@ -80,7 +87,7 @@ bool StorageNode::Start(std::string* error) {
   if (!config_) return false;
   for (const std::string& secret : config_->Secrets()) log_->AddSecret(secret);
   host_ = std::make_unique<DeviceHost>(*log_, *this);
-  if (!LoadPlugins(error)) return false;
+  LoadPlugins();
   OpenDevices();
   if (settings_.demo_image_mib && !EnsureDemo(*settings_.demo_image_mib, error)) return false;
   catalogue_ = std::make_unique<ServiceCatalogue>(*config_, *host_, *log_);
@@ -113,7 +120,7 @@ void StorageNode::Stop() {
 }
 
 bool StorageNode::PrepareFolders(std::string* error) {
-  for (const char* sub : {"", "/logs", "/volumes/C"}) {
+  for (const char* sub : {"", "/logs", "/volumes/C", kImageFolder}) {
     const std::string folder = settings_.data_folder + sub;
     const os::ErrorCode made = os::MakeFolders(folder);
     if (made != os::kErrorSuccess) {
@@ -136,17 +143,17 @@ bool StorageNode::PrepareFolders(std::string* error) {
   return true;
 }
 
-bool StorageNode::LoadPlugins(std::string* error) {
+void StorageNode::LoadPlugins() {
   const std::string folder = settings_.plugin_folder.empty()
                                  ? os::ExecutableFolder() + "/../lib"
                                  : settings_.plugin_folder;
   for (const PluginEntry& plugin : PluginTable()) {
     const std::string path = folder + "/" + plugin.file;
-    os::FileInfo info;
-    if (!plugin.required && os::QueryFileInfo(path, &info) != os::kErrorSuccess) continue;
-    if (!host_->LoadPlugin(path, plugin.pairs, error)) return false;
+    std::string error;
+    if (!host_->LoadPlugin(path, plugin.pairs, &error)) {
+      log_->Write(ssc::kLogAlways, "%s; its devices stay closed", error.c_str());
+    }
   }
-  return true;
 }
 
 void StorageNode::OpenDevices() {

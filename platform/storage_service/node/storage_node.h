@@ -52,7 +52,8 @@ class StorageNode final : public ServiceHooks {
   StorageNode(const StorageNode&) = delete;
   StorageNode& operator=(const StorageNode&) = delete;
 
-  // Brings the node up. False with `error` naming what failed (a folder, a plug-in, a port).
+  // Brings the node up. False with `error` naming what failed (a folder, the demo, a port); a
+  // device plug-in that cannot be loaded is logged and left out.
   bool Start(std::string* error);
   void Stop();
 
@@ -78,7 +79,8 @@ class StorageNode final : public ServiceHooks {
 
  private:
   bool PrepareFolders(std::string* error);
-  bool LoadPlugins(std::string* error);
+  // Loads every configured device plug-in that is there and accepts its initialisation.
+  void LoadPlugins();
   void OpenDevices();
   bool EnsureDemo(uint64_t megabytes, std::string* error);
   bool StartListeners(std::string* error);

@@ -20,7 +20,11 @@ TEST(ParseCommandLine, SplitsWordsAndOptionsAsTheClientWritesThem) {
        {{"CHAP_N", "root"}, {"CHAP_R", "0bAAAA"}, {"crypt", "yes"}, {"CHAP_C", "0bBBBB"}}},
       {"control dev1 -Name:\"two words\" -Empty:\"\" -Flag", {"control", "dev1"},
        {{"Name", "two words"}, {"Empty", ""}, {"Flag", ""}}},
-      {"set LogLevel  = \"1\"", {"set", "LogLevel", "=", "\"1\""}, {}},
+      {"set LogLevel  = \"1\"", {"set", "LogLevel", "=", "1"}, {}},
+      // A plug-in type with a blank is quoted like a value and stays one word.
+      {"control \"Du Plane\" -ImageDirs:\"\"", {"control", "Du Plane"}, {{"ImageDirs", ""}}},
+      {"control \"\" -x", {"control", ""}, {{"x", ""}}},
+      {"control \"Du Plane", {"control", "Du Plane"}, {}},
       {"  nop  ", {"nop"}, {}},
       {"-x:\"unterminated", {}, {{"x", "unterminated"}}},
       {"", {}, {}},

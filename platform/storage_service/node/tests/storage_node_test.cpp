@@ -106,5 +106,34 @@ TEST_F(StorageNodeTest, RemovesATargetWithWhatItWasAskedToRemove) {
   }
 }
 
+// A device plug-in missing from the plug-in folder is logged and left out; the node starts
+// with the others and serves its demo device on the image plug-in.
+TEST(StorageNodePlugins, AMissingPluginIsLoggedAndTheNodeStartsWithoutIt) {
+  char folder[] = "/tmp/storage-node-plugins-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const fs::path root = folder;
+  fs::create_directories(root / "lib");
+  fs::create_symlink(fs::path(LUMIVANE_BINARY_DIR) / "lib" / "Vorlanset.so", root / "lib" / "Vorlanset.so");
+  NodeSettings settings;
+  settings.data_folder = (root / "data").string();
+  settings.listen_address = "127.0.0.1";
+  settings.iscsi_port = settings.control_port = settings.service_port = 0;
+  settings.demo_image_mib = 1;
+  settings.plugin_folder = (root / "lib").string();
+  {
+    StorageNode node(settings);
+    std::string error;
+    ASSERT_TRUE(node.Start(&error)) << error;
+    EXPECT_TRUE(node.demo());
+  }
+  std::ifstream log(root / "data" / "logs" / "service.log");
+  const std::string text{std::istreambuf_iterator<char>(log), {}};
+  EXPECT_NE(text.find("cannot load device plug-in '" + (root / "lib" / "Duplane.so").string() + "'"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("its devices stay closed"), std::string::npos) << text;
+  fs::remove_all(root);
+}
+
 }  // namespace
 }  // namespace storage_service

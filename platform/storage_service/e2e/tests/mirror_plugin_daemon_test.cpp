@@ -1,0 +1,153 @@
+// The mirror plug-in inside the storage daemon, build/bin/lumivane-storage-service started as a
+// process of its own on 127.1.0.1 and driven over its control port by the console's client: an
+// image file made by the plug-in's module request, a mirrored device added over it, listed,
+// asked its device requests and removed; a module answer larger than the service's first
+// buffer comes back whole.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "console/model/host_id.h"
+#include "control_client/command_builder.h"
+#include "control_client/command_transform.h"
+#include "control_client/connection/lv_socket.h"
+#include "control_client/connection/sockets_storage.h"
+#include "control_client/facade/facade.h"
+#include "control_client/facade/facade_commands.h"
+#include "control_client/response.h"
+#include "tests/support/storage_nodes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kModule[] = "\"Du Plane\"";  // the plug-in's type, quoted as one word
+constexpr char kDevice[] = "mirror1";
+constexpr char kImage[] = "images\\mirror1.img";
+
+class MirrorPluginDaemonTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { CLVConnectTransformTo::LoadTable(); }
+  void SetUp() override {
+    LumivaneFacade::Initialise(Profile::kConsole);
+    std::string error;
+    ASSERT_TRUE(nodes_.StartAll(&error)) << error;
+    const test_support::StorageNode& node = nodes_.node(1);
+    host_ = HostID(node.address, std::to_string(node.control_port));
+    // The first start made the default login with a generated password in the data folder.
+    std::string password = FileText(node.data_folder + "/control_password");
+    while (!password.empty() && (password.back() == '\n' || password.back() == '\r')) password.pop_back();
+    CLVResponse response;
+    ASSERT_EQ(LumivaneFacade::Login(host_, &response, "root", password), 0) << response.GetDescription();
+    ASSERT_TRUE(response.IsOK()) << response.GetDescription();
+  }
+  void TearDown() override {
+    LumivaneFacade::Shutdown();
+    if (nodes_.node(1).process.IsRunning()) {
+      EXPECT_EQ(nodes_.Stop(1), 0) << nodes_.node(1).process.output();
+    }
+  }
+
+  static std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // Sends one protocol line on the logged-in connection, for the requests that no command of
+  // the client's transform table spells; the reply parsed with `resultKey` as its result, its
+  // text kept in reply_.
+  CLVResponse Line(const std::string& line, const std::string& resultKey = "") {
+    CLVResponse response;
+    response.SetResultKey(resultKey);
+    CLVSocket* socket = LumivaneFacade::SocketsStorage().GetSocket(host_.GetKey(), 0);
+    EXPECT_NE(socket, nullptr);
+    if (socket == nullptr || socket->Send(line + "\r\n") != 0) return response;
+    reply_.clear();
+    EXPECT_GT(socket->ReceiveText(reply_, CLVSocket::kModeWholeReply), 0) << line;
+    response.Parse(reply_, "control");
+    return response;
+  }
+  fs::path ImageFolder() { return fs::path(nodes_.node(1).data_folder) / "volumes" / "C" / "images"; }
+
+  test_support::StorageNodes nodes_{1, test_support::NodeOptions{std::nullopt, {}, 30000}};
+  HostID host_;
+  std::string reply_;
+};
+
+TEST_F(MirrorPluginDaemonTest, AMirroredDeviceLivesThroughTheControlPort) {
+  // The image file, made by the module through the client's own image command.
+  LVCommandBuilder image("createVorlanset");
+  image.AddParam("pluginname", kModule);
+  image.AddParam("CreateImage", kImage);
+  image.AddParam("Size", "4");
+  CLVResponse response;
+  response.SetResultKey("CreateImage");
+  ASSERT_EQ(LumivaneFacade::SendCommand(host_, &response, image.GetXml()), 0);
+  EXPECT_TRUE(response.IsOK()) << response.GetCode() << " " << response.GetDescription();
+  EXPECT_EQ(response.GetResultValue(), "Completed");
+  std::error_code error;
+  EXPECT_EQ(fs::file_size(ImageFolder() / "mirror1.img", error), 4u << 20) << error.message();
+
+  // Its header: the local node and one synchronous partner, with CHAP, on its own loopback
+  // address.
+  response = Line(std::string("control ") + kModule +
+                      " -CreateHeader:\"\" -DeviceHeaderPath:\"images\\mirror1.img\""
+                      " -file:\"C:\\images\\mirror1.img\" -size:\"4\" -name:\"mirror1\""
+                      " -PartnerTargetName:\"#p0=iqn.local;#p1=iqn.partner\" -Priority:\"#p0=1;#p1=0\""
+                      " -PartnerIP:\"#p0=127.1.0.1:sync:3260:1;#p1=127.1.0.2:sync:3260:1,"
+                      "127.1.0.2:heartbeat:3261:2\" -AuthChapType:\"#p0=None;#p1=Chap\""
+                      " -AuthChapLogin:\"#p1=initiator\" -AuthChapPassword:\"#p1=partner-password\""
+                      " -AuthMChapName:\"#p1=\" -AuthMChapSecret:\"#p1=\"",
+                  "CreateHeader");
+  ASSERT_EQ(response.GetResultValue(), "Completed") << reply_;
+
+  response = Line(std::string("add ") + kDevice + " iqn.2026-12.local.lumivane:mirror1 -module:" +
+                  kModule + " -file:\"" + kImage + "\" -SerialId:\"SER7\"");
+  ASSERT_TRUE(response.IsOK()) << response.GetCode() << " " << response.GetDescription();
+
+  ASSERT_EQ(LumivaneFacade::GetListDevice(host_, &response, 0), 0);
+  EXPECT_EQ(response.GetParam("Device/DeviceName"), kDevice) << response.GetXmlText();
+  EXPECT_EQ(response.GetParam("Device/DeviceType"), "Du Plane");
+  EXPECT_EQ(response.GetParam("Device/ha_serialid_string"), "SER7") << response.GetXmlText();
+  EXPECT_EQ(response.GetParam("Device/TargetName"), "iqn.2026-12.local.lumivane:mirror1");
+
+  // Device requests reach the plug-in and answer their own texts.
+  struct Case {
+    const char* request;
+    const char* key;  // the answer's pair
+    const char* answer;
+  };
+  const Case cases[] = {
+      {"-GetType:\"\"", "Type", "Duplane"},
+      {"-SetDelayForSynchronization:\"70\"", "SetDelayForSynchronization", "Completed"},
+      {"-Synchronize:\"\" -SynchronizationType:\"1\"", "Synchronize",
+       "Failed: can't find available or valid partner for synchronization."},
+      {"-RemovePartner:\"iqn.2026-12.local.lumivane:no-partner\"", "RemovePartner",
+       "Failed: operation cannot be completed."},
+      {"-DisksInfo:\"\"", "DisksInfo", "Completed"},
+  };
+  for (const Case& c : cases) {
+    const std::string line = std::string("control ") + kDevice + " " + c.request;
+    EXPECT_EQ(Line(line, c.key).GetResultValue(), c.answer) << line << "\n" << reply_;
+  }
+  EXPECT_NE(reply_.find("ImageSize=4194304\r\n"), std::string::npos) << reply_;
+
+  // A listing larger than the service's first answer buffer: the plug-in asks for more and the
+  // service asks again, so every file arrives.
+  for (int n = 0; n < 10; ++n) {
+    std::ofstream(ImageFolder() / ("extra" + std::to_string(n) + ".img")) << "x";
+  }
+  response = Line(std::string("control ") + kModule + " -ListDir:\"images\"");
+  EXPECT_TRUE(response.IsOK()) << response.GetCode() << " " << response.GetDescription();
+  for (int n = 0; n < 10; ++n) {
+    EXPECT_NE(reply_.find("File=extra" + std::to_string(n) + ".img "), std::string::npos) << n << "\n" << reply_;
+  }
+
+  response = Line(std::string("remove ") + kDevice + " -force:yes");
+  EXPECT_TRUE(response.IsOK()) << response.GetCode() << " " << response.GetDescription();
+  ASSERT_EQ(LumivaneFacade::GetListDevice(host_, &response, 0), 0);
+  EXPECT_EQ(response.GetXmlText().find(kDevice), std::string::npos) << response.GetXmlText();
+}
+
+}  // namespace
