@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/storage_service/plugin_api/log_writer.h"
 #include "platform/storage_service/plugin_api/logger.h"
@@ -86,11 +87,15 @@ PluginModule* DeviceHost::FindPlugin(std::string_view type) const {
   return nullptr;
 }
 
-std::vector<std::string> DeviceHost::PluginTypes() const {
+std::string DeviceHost::PluginTypeNamed(std::string_view name) const {
   std::lock_guard<std::mutex> hold(lock_);
-  std::vector<std::string> types;
-  for (const auto& module : plugins_) types.push_back(module->type_name());
-  return types;
+  for (const auto& module : plugins_) {
+    const std::string stem = std::filesystem::path(module->path()).stem().string();
+    if (ssc::EqualsNoCase(module->type_name(), name) || ssc::EqualsNoCase(stem, name)) {
+      return module->type_name();
+    }
+  }
+  return {};
 }
 
 std::shared_ptr<HostedDevice> DeviceHost::CreateDevice(std::string_view type,

@@ -56,7 +56,10 @@ class DeviceHost {
   std::shared_ptr<HostedDevice> FindDevice(std::string_view name) const;
   std::shared_ptr<HostedDevice> FindDeviceByHandle(const void* handle) const;
   std::vector<std::shared_ptr<HostedDevice>> Devices() const;
-  std::vector<std::string> PluginTypes() const;
+  // The device type of the loaded plug-in that `name` names, by its type ("Du Plane") or by its
+  // library's file name without folder and suffix ("Duplane"), without regard to case; "" when
+  // no loaded plug-in answers to it. Clients address a plug-in either way.
+  std::string PluginTypeNamed(std::string_view name) const;
 
   // The plug-in's own list of its devices (SscPort_EnumerateDevices); nullopt for an unknown
   // plug-in or a failed call (logged).

@@ -44,14 +44,6 @@ std::string StatusText(ssc::Status status) {
   return text;
 }
 
-// The loaded plug-in type that `name` names (compared without regard to case), or "".
-std::string PluginType(DeviceHost& host, std::string_view name) {
-  for (const std::string& type : host.PluginTypes()) {
-    if (ssc::EqualsNoCase(type, name)) return type;
-  }
-  return {};
-}
-
 std::string TargetOf(const std::vector<TargetRecord>& targets, std::string_view device) {
   for (const TargetRecord& target : targets) {
     for (const auto& [lun, name] : target.luns) {
@@ -131,7 +123,7 @@ ControlReply AddDevice(CommandServices& services, const CommandLine& line) {
     return ErrorReply(kStatusParameterError, "the target name '" + targetName + "' is invalid");
   }
   const std::string module = OptionText(line, "module").empty() ? kImageDeviceType : OptionText(line, "module");
-  const std::string type = PluginType(*services.devices, module);
+  const std::string type = services.devices->PluginTypeNamed(module);
   if (type.empty()) return NotSupported("The device plug-in '" + module + "'");
   std::lock_guard<std::mutex> hold(DevicesChanging());
   if (services.config.Device(name) || services.devices->FindDevice(name)) {
@@ -284,7 +276,7 @@ ControlReply Control(CommandServices& services, const CommandLine& line) {
   if (const auto device = services.devices->FindDevice(subject)) {
     return DeviceControl(services, *device, request);
   }
-  if (const std::string type = PluginType(*services.devices, subject); !type.empty()) {
+  if (const std::string type = services.devices->PluginTypeNamed(subject); !type.empty()) {
     ssc::Pairs answer;
     const ssc::Status status = services.devices->ControlRequest(type, nullptr, request, &answer);
     return Forwarded("the module '" + type + "'", request, status, answer);

@@ -217,6 +217,9 @@ TEST_F(DeviceCommandsTest, RequestsReachAnyPluginByDeviceOrModuleName) {
   EXPECT_EQ(reply.fields[2], (std::pair<std::string, std::string>{"Third", ""}));
   reply = Run("control StandIn -Echo:\"3\"");
   EXPECT_EQ(FieldOf(reply, "Echo"), "xxx");
+  // The console's transform names a plug-in by its library's name, not by its device type.
+  reply = Run("control standinplugin -Echo:\"2\"");
+  EXPECT_EQ(FieldOf(reply, "Echo"), "xx");
   reply = Run("control m1 -GetDeviceInfoInXML:\"\"");
   EXPECT_EQ(reply.xmlBody, "<response code=\"200\" ext_code=\"0\"><device_info><partner_nodes/></device_info></response>");
   EXPECT_EQ(Run("remove m1 -force:no").code, kStatusOk);
