@@ -15,8 +15,8 @@
 #include "control_client/response.h"
 #include "platform/os/tests/temp_folder.h"
 #include "platform/storage_service/config/service_config.h"
-#include "platform/storage_service/control/commands/file_bytes.h"
 #include "platform/storage_service/node/storage_node.h"
+#include "platform/storage_service/node/testing/loopback_node.h"
 
 namespace {
 
@@ -35,24 +35,14 @@ class NodeServiceTest : public ::testing::Test {
   }
 
   void Start() {
-    storage_service::NodeSettings settings;
-    settings.data_folder = data_.path();
-    settings.listen_address = "127.0.0.1";
-    settings.iscsi_port = 0;
-    settings.control_port = 0;
-    settings.service_port = 0;
-    settings.demo_image_mib = 8;
-    settings.plugin_folder = std::string(LUMIVANE_BINARY_DIR) + "/lib";
-    node_ = std::make_unique<storage_service::StorageNode>(settings);
+    node_ = std::make_unique<storage_service::StorageNode>(
+        storage_service::testing::LoopbackNodeSettings(data_.path()));
     std::string error;
     ASSERT_TRUE(node_->Start(&error)) << error;
     host_ = HostID("127.0.0.1", std::to_string(node_->control_port()));
     // The node made the default login with a generated password for the administrator.
-    std::string password;
-    ASSERT_EQ(storage_service::control::ReadFileBytes(data_.path() + "/control_password", 0, 4096,
-                                                      &password),
-              os::kErrorSuccess);
-    while (!password.empty() && (password.back() == '\n' || password.back() == '\r')) password.pop_back();
+    const std::string password = storage_service::testing::ReadControlPassword(data_.path());
+    ASSERT_FALSE(password.empty());
     CLVResponse response;
     ASSERT_EQ(LumivaneFacade::Login(host_, &response, "root", password), 0);
   }

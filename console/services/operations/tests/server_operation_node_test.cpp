@@ -14,8 +14,8 @@
 #include "control_client/facade/facade.h"
 #include "control_client/response.h"
 #include "platform/os/tests/temp_folder.h"
-#include "platform/storage_service/control/commands/file_bytes.h"
 #include "platform/storage_service/node/storage_node.h"
+#include "platform/storage_service/node/testing/loopback_node.h"
 
 namespace {
 
@@ -26,24 +26,13 @@ class ServerOperationNodeTest : public ::testing::Test {
   static void SetUpTestSuite() { operations_testing::PrepareConsoleServices(); }
   void SetUp() override {
     LumivaneFacade::Initialise(Profile::kConsole);
-    storage_service::NodeSettings settings;
-    settings.data_folder = data_.path();
-    settings.listen_address = "127.0.0.1";
-    settings.iscsi_port = 0;
-    settings.control_port = 0;
-    settings.service_port = 0;
-    settings.demo_image_mib = 8;
-    settings.plugin_folder = std::string(LUMIVANE_BINARY_DIR) + "/lib";
-    node_ = std::make_unique<storage_service::StorageNode>(settings);
+    node_ = std::make_unique<storage_service::StorageNode>(
+        storage_service::testing::LoopbackNodeSettings(data_.path()));
     std::string error;
     ASSERT_TRUE(node_->Start(&error)) << error;
     port_ = std::to_string(node_->control_port());
-    ASSERT_EQ(storage_service::control::ReadFileBytes(data_.path() + "/control_password", 0, 4096,
-                                                      &password_),
-              os::kErrorSuccess);
-    while (!password_.empty() && (password_.back() == '\n' || password_.back() == '\r')) {
-      password_.pop_back();
-    }
+    password_ = storage_service::testing::ReadControlPassword(data_.path());
+    ASSERT_FALSE(password_.empty());
     SetFrontController(&controller_);
   }
   void TearDown() override {

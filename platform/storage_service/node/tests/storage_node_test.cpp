@@ -10,6 +10,7 @@
 #include "platform/storage_service/config/service_config.h"
 #include "platform/storage_service/control/commands/control_store.h"
 #include "platform/storage_service/node/naming.h"
+#include "platform/storage_service/node/testing/loopback_node.h"
 
 namespace storage_service {
 namespace {
@@ -23,15 +24,7 @@ class StorageNodeTest : public ::testing::Test {
     char folder[] = "/tmp/storage-node-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     root_ = folder;
-    NodeSettings settings;
-    settings.data_folder = root_.string();
-    settings.listen_address = "127.0.0.1";
-    settings.iscsi_port = 0;
-    settings.control_port = 0;
-    settings.service_port = 0;
-    settings.demo_image_mib = 8;
-    settings.plugin_folder = std::string(LUMIVANE_BINARY_DIR) + "/lib";
-    node_ = std::make_unique<StorageNode>(settings);
+    node_ = std::make_unique<StorageNode>(testing::LoopbackNodeSettings(root_.string()));
     std::string error;
     ASSERT_TRUE(node_->Start(&error)) << error;
   }
@@ -85,7 +78,7 @@ TEST_F(StorageNodeTest, RemovesATargetWithWhatItWasAskedToRemove) {
       {false, true, true, false},  // the image goes, the records stay
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.target << c.devices << c.stored_data << c.service_data);
+    SCOPED_TRACE(::testing::Message() << c.target << c.devices << c.stored_data << c.service_data);
     TearDown();
     SetUp();
     const fs::path image = root_ / "volumes" / "C" / "demo.img";
