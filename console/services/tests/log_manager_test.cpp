@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/os/clock.h"
+#include "platform/os/tests/file_text.h"
 
 namespace {
 
@@ -23,12 +24,7 @@ using namespace std::chrono;
 constexpr char kStamp[] = "16-12  23:05:09  ";
 constexpr char kLogName[] = "lvconsolelog.20261216.230509.log";
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
+using os::testing::ReadWholeFile;
 
 std::vector<std::string> SplitLines(const std::string& content) {
   std::vector<std::string> lines;
@@ -56,7 +52,7 @@ class LogManagerTest : public ::testing::Test {
 
   std::string Folder() const { return folder_.string() + "/"; }
   std::vector<std::string> Lines(const char* name = kLogName) const {
-    return SplitLines(ReadFile(folder_ / name));
+    return SplitLines(ReadWholeFile(folder_ / name));
   }
   // The lines after the four header lines.
   std::vector<std::string> BodyLines() const {
@@ -153,7 +149,7 @@ TEST_F(LogManagerTest, ASecondStartInTheSameSecondKeepsThePreviousLogAsBackup) {
   Touch(kLogName, "previous run");
   Touch("lvconsolelog.20261216.230509.bak", "older backup");
   log_.Open(kLogName, Folder(), true);
-  EXPECT_EQ(ReadFile(folder_ / "lvconsolelog.20261216.230509.bak"), "previous run");
+  EXPECT_EQ(ReadWholeFile(folder_ / "lvconsolelog.20261216.230509.bak"), "previous run");
   EXPECT_EQ(Lines().size(), 4u);
 }
 
@@ -180,7 +176,7 @@ TEST_F(LogManagerTest, AFailedBackupLeavesTheLogClosed) {
   fs::create_directory(folder_ / "lvconsolelog.20261216.230509.bak");
   log_.Open(kLogName, Folder(), true);
   log_.LogInfo("dropped");
-  EXPECT_EQ(ReadFile(folder_ / kLogName), "previous run");
+  EXPECT_EQ(ReadWholeFile(folder_ / kLogName), "previous run");
 }
 
 TEST_F(LogManagerTest, LinesFromManyThreadsNeverInterleave) {

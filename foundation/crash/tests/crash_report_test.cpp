@@ -13,16 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/tests/file_text.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
+using os::testing::ReadWholeFile;
 
 std::vector<fs::path> Reports(const fs::path& folder) {
   std::vector<fs::path> reports;
@@ -73,14 +70,14 @@ TEST_F(CrashReport, AFatalSignalLeavesAReportWithoutMemoryAndEndsWithCodeOne) {
   struct stat status {};
   ASSERT_EQ(stat(reports[0].c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 0777, 0600u);
-  const std::string report = ReadFile(reports[0]);
+  const std::string report = ReadWholeFile(reports[0]);
   EXPECT_NE(report.find("Signal: 11 (SIGSEGV)"), std::string::npos) << report;
   EXPECT_NE(report.find("No memory image is written"), std::string::npos);
   EXPECT_NE(report.find("Backtrace:\n"), std::string::npos);
   EXPECT_NE(report.find("connected to 127.0.0.1"), std::string::npos) << "the log's tail";
   EXPECT_LT(report.size(), 64u * 1024) << "a report, not an image of memory";
 
-  const std::string log = ReadFile(log_);
+  const std::string log = ReadWholeFile(log_);
   const std::regex line("[0-9]{2}-[0-9]{2}  [0-9]{2}:[0-9]{2}:[0-9]{2}  ERROR  : UnhandledExceptionFilter called\\.\\.\\.oops\r\n");
   EXPECT_TRUE(std::regex_search(log, line)) << log;
   EXPECT_NE(log.find("ERROR  : MiniDump::CreateMiniDump>>\r\n"), std::string::npos);
@@ -101,7 +98,7 @@ TEST_F(CrashReport, TheMessageHookShowsTheMessageInsteadOfStandardError) {
       },
       ::testing::ExitedWithCode(1), "hook: The program encountered a serious error");
   ASSERT_EQ(Reports(folder_).size(), 1u);
-  EXPECT_NE(ReadFile(Reports(folder_)[0]).find("Signal: 8 (SIGFPE)"), std::string::npos);
+  EXPECT_NE(ReadWholeFile(Reports(folder_)[0]).find("Signal: 8 (SIGFPE)"), std::string::npos);
 }
 
 TEST_F(CrashReport, AReportThatCannotBeCreatedIsLoggedAndTheProcessStillEnds) {
@@ -114,7 +111,7 @@ TEST_F(CrashReport, AReportThatCannotBeCreatedIsLoggedAndTheProcessStillEnds) {
       },
       ::testing::ExitedWithCode(1), "Crash dump created at: .*missing/lvconsole\\.");
   EXPECT_TRUE(Reports(folder_).empty());
-  const std::string log = ReadFile(log_);
+  const std::string log = ReadWholeFile(log_);
   EXPECT_NE(log.find("ERROR  : Cannot create minidump file '" + (folder_ / "missing").string() +
                      "/lvconsole."),
             std::string::npos)
@@ -126,7 +123,7 @@ TEST_F(CrashReport, ABreakpointIsPassedOnWithoutAReport) {
   InstallCrashFilter(Settings());
   EXPECT_EQ(UnhandledCrashFilter(SIGTRAP, nullptr), 0);
   EXPECT_TRUE(Reports(folder_).empty());
-  EXPECT_NE(ReadFile(log_).find("UnhandledExceptionFilter called...oops"), std::string::npos);
+  EXPECT_NE(ReadWholeFile(log_).find("UnhandledExceptionFilter called...oops"), std::string::npos);
   // Leave the process's fatal signals as they were for the other tests.
   for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) std::signal(signal, SIG_DFL);
 }

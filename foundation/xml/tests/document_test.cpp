@@ -9,18 +9,14 @@
 
 #include "foundation/xml/document.h"
 #include "foundation/xml/tests/xml_test_support.h"
+#include "platform/os/tests/file_text.h"
 
 namespace xml {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
+using os::testing::ReadWholeFile;
 
 // A scratch folder of its own for each test.
 class XmlDocumentFiles : public ::testing::Test {
@@ -114,7 +110,7 @@ TEST_F(XmlDocumentFiles, LoadAndSaveIndented) {
   doc.GetRoot().GetOrAppendPath("view/width").SetText("10");
   const std::string path = (folder_ / "out.cfg").string();
   ASSERT_TRUE(doc.Save(path));
-  EXPECT_EQ(ReadFile(path),
+  EXPECT_EQ(ReadWholeFile(path),
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
             "<configuration>\n  <view>\n    <width>10</width>\n  </view>\n</configuration>\n");
 
@@ -158,7 +154,7 @@ TEST_F(XmlDocumentFiles, SaveThroughStylesheet) {
   const fs::path path = folder_ / "styled.cfg";
 
   ASSERT_TRUE(doc.Save(path.string(), kIndentingStylesheet));
-  const std::string saved = ReadFile(path);
+  const std::string saved = ReadWholeFile(path);
   EXPECT_EQ(saved.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u) << saved;
   EXPECT_NE(saved.find("\n  <view a=\"1\"/>"), std::string::npos) << saved;
 
@@ -186,7 +182,7 @@ TEST_F(XmlDocumentFiles, SaveThroughStylesheet) {
     doc.Save(leaked.string(), reading);
   } catch (const XmlError&) {
   }
-  EXPECT_EQ(ReadFile(leaked).find("view"), std::string::npos) << "a stylesheet reads no files";
+  EXPECT_EQ(ReadWholeFile(leaked).find("view"), std::string::npos) << "a stylesheet reads no files";
 }
 
 }  // namespace
