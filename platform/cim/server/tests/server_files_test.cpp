@@ -6,31 +6,23 @@
 #include <filesystem>
 #include <fstream>
 
-#include <unistd.h>
-
 #include "platform/cim/server/namespace_table.h"
 #include "platform/cim/server/planned_config.h"
 #include "platform/cim/server/user_store.h"
+#include "platform/os/tests/temp_folder.h"
 
 namespace cimserver {
 namespace {
 
 class HomeFolder : public ::testing::Test {
  protected:
-  void SetUp() override {
-    home_ = std::filesystem::temp_directory_path() /
-            ("cim-home-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(home_);
-    std::filesystem::create_directories(home_);
-  }
-  void TearDown() override { std::filesystem::remove_all(home_); }
+  void SetUp() override { ASSERT_FALSE(home_.path().empty()) << "cannot make a temporary folder"; }
   std::string write(const char* name, const std::string& text) {
-    std::string path = (home_ / name).string();
+    std::string path = home_ / name;
     std::ofstream(path, std::ios::binary) << text;
     return path;
   }
-  std::filesystem::path home_;
+  os::testing::TempFolder home_;
 };
 
 TEST_F(HomeFolder, PlannedConfigurationAsTheConfiguratorWritesIt) {
@@ -53,7 +45,7 @@ TEST_F(HomeFolder, PlannedConfigurationAsTheConfiguratorWritesIt) {
 TEST_F(HomeFolder, PlannedConfigurationDefaultsAndFaults) {
   Planned_Config config;
   std::string error;
-  ASSERT_TRUE(read_planned_config((home_ / "missing.conf").string(), &config, &error));
+  ASSERT_TRUE(read_planned_config(home_ / "missing.conf", &config, &error));
   EXPECT_EQ(config.http_port, 5988);
   EXPECT_TRUE(config.enable_authentication) << "authentication is on unless the file turns it off";
   EXPECT_TRUE(config.certificate_path.empty());
@@ -76,7 +68,7 @@ TEST_F(HomeFolder, PlannedConfigurationDefaultsAndFaults) {
 }
 
 TEST_F(HomeFolder, UsersAreStoredAsSaltedHashes) {
-  User_Store users((home_ / kUsersFile).string());
+  User_Store users(home_ / kUsersFile);
   std::string error;
   ASSERT_TRUE(users.add("admin", "s3cret:x", &error)) << error;
   ASSERT_TRUE(users.add("other", "s3cret:x", &error)) << error;
@@ -129,8 +121,8 @@ TEST_F(HomeFolder, NamespaceTableListsClassesPerNamespace) {
   EXPECT_FALSE(table.load(write(kNamespaceTableFile, "root/lumivane\n"), &error));
   EXPECT_EQ(error, "'" + path + "' line 1: expected a namespace and a class, found 'root/lumivane'");
   EXPECT_FALSE(table.load(write(kNamespaceTableFile, "# nothing\n"), &error));
-  EXPECT_FALSE(table.load((home_ / "none").string(), &error));
-  EXPECT_EQ(error, "cannot read namespace table '" + (home_ / "none").string() + "'");
+  EXPECT_FALSE(table.load(home_ / "none", &error));
+  EXPECT_EQ(error, "cannot read namespace table '" + home_ / "none" + "'");
 }
 
 }  // namespace

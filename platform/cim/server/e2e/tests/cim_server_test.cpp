@@ -15,6 +15,7 @@
 #include "platform/cim/server/e2e/tests/certificate.h"
 #include "platform/cim/server/e2e/tests/child_process.h"
 #include "platform/os/host.h"
+#include "platform/os/tests/temp_folder.h"
 
 namespace cimtest {
 namespace {
@@ -48,12 +49,7 @@ class CimServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(std::filesystem::exists(kWbemcli)) << "wbemcli (sblim-wbemcli) is not installed";
-    home_ = (std::filesystem::temp_directory_path() /
-             ("cim-server-" + std::to_string(::getpid()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name()))
-                .string();
-    std::filesystem::remove_all(home_);
-    std::filesystem::create_directories(home_);
+    ASSERT_FALSE(home_.empty()) << "cannot make a temporary folder";
     write("cimserver_namespaces.conf", "root/lumivane *\ninterop LVTEST_System\n");
     Run_Result added = run({kServer, "--home", home_, "--add-user", kUser}, kPassword + "\n");
     ASSERT_EQ(added.exit_code, 0) << added.output;
@@ -62,7 +58,6 @@ class CimServerTest : public ::testing::Test {
     if (server_) {
       EXPECT_EQ(server_->stop(), 0) << "the server ends cleanly on SIGTERM";
     }
-    std::filesystem::remove_all(home_);
   }
 
   void write(const std::string& name, const std::string& text) {
@@ -116,7 +111,8 @@ class CimServerTest : public ::testing::Test {
     return reply;
   }
 
-  std::string home_;
+  os::testing::TempFolder home_folder_;
+  const std::string home_ = home_folder_.path();
   std::unique_ptr<Child> server_;
   int http_port_ = 0, https_port_ = 0;
 };
