@@ -5,7 +5,6 @@
 #include <QImage>
 #include <QWidget>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -24,12 +23,7 @@ namespace {
 using markup::test_support::Centre;
 using markup::test_support::Click;
 using markup::test_support::HostWindow;
-
-std::string ScreenshotPath(const std::string& name) {
-  const std::filesystem::path folder = std::filesystem::path(LUMIVANE_BINARY_DIR) / "screenshots" / "markup";
-  std::filesystem::create_directories(folder);
-  return (folder / (name + ".png")).string();
-}
+using markup::test_support::ScreenshotPath;
 
 QImage Screenshot(const Window& window, const std::string& name) {
   const std::string path = ScreenshotPath(name);

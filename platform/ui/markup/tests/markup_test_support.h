@@ -1,13 +1,14 @@
 #pragma once
 
 // Support for the markup tests: a document laid out into an area, lookups by name with the
-// element's class, a parent window for markup controls, and pointer input sent through the
-// toolkit's event path.
+// element's class, a parent window for markup controls, pointer input sent through the
+// toolkit's event path, and where the tests' screenshots go.
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QWidget>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -68,5 +69,13 @@ inline void Click(const Window& window, Point p) {
 }
 
 inline Point Centre(const Rect& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+// Where the markup tests keep the screenshot `name` (a PNG in the build tree's screenshots/markup
+// folder, which this creates).
+inline std::string ScreenshotPath(const std::string& name) {
+  const std::filesystem::path folder = std::filesystem::path(LUMIVANE_BINARY_DIR) / "screenshots" / "markup";
+  std::filesystem::create_directories(folder);
+  return (folder / (name + ".png")).string();
+}
 
 }  // namespace ui::markup::test_support

@@ -9,7 +9,6 @@
 #include <QWidget>
 
 #include <cmath>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,13 +34,8 @@ using markup::MarkupEvent;
 using markup::test_support::Centre;
 using markup::test_support::Click;
 using markup::test_support::HostWindow;
+using markup::test_support::ScreenshotPath;
 using markup::test_support::SendMouse;
-
-std::string ScreenshotPath(const std::string& name) {
-  const std::filesystem::path folder = std::filesystem::path(LUMIVANE_BINARY_DIR) / "screenshots" / "markup";
-  std::filesystem::create_directories(folder);
-  return (folder / (name + ".png")).string();
-}
 
 int LineHeight(int pixels) {
   QFont font(QStringLiteral("Segoe UI"));

@@ -6,13 +6,11 @@
 #include <QKeyEvent>
 #include <QPushButton>
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "platform/os/tests/temp_folder.h"
 #include "platform/ui/syntax_edit/find_dialog.h"
 #include "platform/ui/testing/screenshot.h"
 #include "platform/ui/testing/test_application.h"
@@ -98,7 +96,8 @@ TEST_F(SyntaxEditFixture, CaretAndSelectionCountFromOneAndAreClamped) {
 // A 100,000-line log shown 60 lines at a time, as the log viewer keeps it, searched through
 // the find dialog.
 TEST_F(SyntaxEditFixture, ShowsSixtyLinesOfALargeLogAndFindsTextThroughTheFindDialog) {
-  const std::filesystem::path log = std::filesystem::path(::testing::TempDir()) / ("lumivane_syntax_edit_" + std::to_string(::getpid()) + ".log");
+  const os::testing::TempFolder folder;
+  const std::string log = folder / "events.log";
   {
     std::ofstream out(log);
     for (int i = 1; i <= 100000; ++i) out << "12/17/2026 01:00:00 event " << i << (i == 50030 ? " Target disconnected" : " ok") << '\n';
@@ -111,7 +110,6 @@ TEST_F(SyntaxEditFixture, ShowsSixtyLinesOfALargeLogAndFindsTextThroughTheFindDi
   edit.ShowVerticalScrollBar(false);
   edit.RemoveAllRows();
   for (int i = 0; i < 60 && std::getline(in, line); ++i) edit.AppendRow(line);
-  std::filesystem::remove(log);
   ASSERT_EQ(edit.GetRowCount(), 60);
   EXPECT_EQ(edit.GetRowText(1), "12/17/2026 01:00:00 event 50001 ok");
   EXPECT_GT(edit.GetVisibleRowCount(), 30);

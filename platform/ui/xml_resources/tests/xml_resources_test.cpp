@@ -1,37 +1,26 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 
+#include "platform/os/tests/temp_folder.h"
 #include "platform/ui/xml_resources/visual_style.h"
 #include "platform/ui/xml_resources/xml_resource_manager.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 class XmlResourcesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("xml-resources-" + std::to_string(getpid()));
-    fs::create_directories(folder_);
-  }
-  void TearDown() override {
-    ui::CloseResourceManager();
-    fs::remove_all(folder_);
-  }
+  void TearDown() override { ui::CloseResourceManager(); }
 
   std::string Write(const std::string& name, const std::string& content) {
-    const fs::path path = folder_ / name;
+    const std::string path = folder_ / name;
     std::ofstream(path) << content;
-    return path.string();
+    return path;
   }
 
-  fs::path folder_;
+  os::testing::TempFolder folder_;
 };
 
 constexpr const char* kGerman = R"(<?xml version="1.0" encoding="utf-8"?>
@@ -89,7 +78,7 @@ TEST_F(XmlResourcesTest, OnlyALoadedManagerIsInstalled) {
     EXPECT_EQ(ui::GetResourceManager(), installed) << "the current manager stays";
   }
   EXPECT_FALSE(ui::SetResourceManager(
-      std::make_unique<ui::XmlResourceManager>((folder_ / "missing.xml").string())));
+      std::make_unique<ui::XmlResourceManager>(folder_ / "missing.xml")));
   EXPECT_FALSE(ui::SetResourceManager(nullptr));
 
   ui::CloseResourceManager();
@@ -122,7 +111,7 @@ TEST_F(XmlResourcesTest, VisualStylesNameThemselvesInTheirDocumentation) {
       {undocumented, "DisplayName", ""},
       {notAStyle, "DisplayName", ""},
       {binary, "DisplayName", ""},
-      {(folder_ / "missing.cjstyles").string(), "DisplayName", ""},
+      {folder_ / "missing.cjstyles", "DisplayName", ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ui::GetVisualStyleDocumentationProperty(c.path, c.name), c.value)
