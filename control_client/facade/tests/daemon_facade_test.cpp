@@ -23,6 +23,7 @@
 #include "control_client/logs/wait_for_get_log.h"
 #include "control_client/response.h"
 #include "platform/storage_service/e2e/tests/iscsi_session.h"
+#include "platform/storage_service/node/testing/loopback_node.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temporary_folder.h"
 
@@ -68,8 +69,7 @@ class DaemonFacadeTest : public ::testing::TestWithParam<Profile> {
     host_ = HostID("127.0.0.1", std::to_string(std::stoul(ready->substr(control + 8))));
     iscsiPort_ = static_cast<uint16_t>(std::stoul(ready->substr(iscsi + 6)));
     // The first start made the default login with a generated password in the data folder.
-    password_ = FileText(data_.Path("control_password"));
-    while (!password_.empty() && (password_.back() == '\n' || password_.back() == '\r')) password_.pop_back();
+    password_ = storage_service::testing::ReadControlPassword(data_.path());
     CLVResponse response = Response();
     ASSERT_EQ(LumivaneFacade::Login(host_, &response, "root", password_), 0) << response.GetDescription();
     ASSERT_TRUE(response.IsOK());

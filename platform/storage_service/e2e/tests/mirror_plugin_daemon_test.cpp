@@ -17,6 +17,7 @@
 #include "control_client/facade/facade.h"
 #include "control_client/facade/facade_commands.h"
 #include "control_client/response.h"
+#include "platform/storage_service/node/testing/loopback_node.h"
 #include "tests/support/storage_nodes.h"
 
 namespace {
@@ -37,8 +38,7 @@ class MirrorPluginDaemonTest : public ::testing::Test {
     const test_support::StorageNode& node = nodes_.node(1);
     host_ = HostID(node.address, std::to_string(node.control_port));
     // The first start made the default login with a generated password in the data folder.
-    std::string password = FileText(node.data_folder + "/control_password");
-    while (!password.empty() && (password.back() == '\n' || password.back() == '\r')) password.pop_back();
+    const std::string password = storage_service::testing::ReadControlPassword(node.data_folder);
     CLVResponse response;
     ASSERT_EQ(LumivaneFacade::Login(host_, &response, "root", password), 0) << response.GetDescription();
     ASSERT_TRUE(response.IsOK()) << response.GetDescription();
@@ -50,10 +50,6 @@ class MirrorPluginDaemonTest : public ::testing::Test {
     }
   }
 
-  static std::string FileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
   // Sends one protocol line on the logged-in connection, for the requests that no command of
   // the client's transform table spells; the reply parsed with `resultKey` as its result, its
   // text kept in reply_.

@@ -1,7 +1,8 @@
 #pragma once
 
-// Tests that run a whole storage node in their own process share its set-up here. Header-only:
-// the build tree's folder comes from the test target's LUMIVANE_BINARY_DIR.
+// Tests that run a whole storage node in their own process share its set-up here, and tests
+// that start the daemon as a child read its generated password here too. Header-only: the
+// build tree's folder comes from the test target's LUMIVANE_BINARY_DIR.
 #include <string>
 
 #include "platform/os/error.h"
