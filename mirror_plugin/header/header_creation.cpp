@@ -63,12 +63,6 @@ bool SetLocalNode(HeaderNodeRef& node, const NodeSettings& settings,
          node.GetOrAddChild("last_sync_snap_id").SetCount(0) == 0;
 }
 
-HeaderNodeRef FirstStorageOf(HeaderNodeRef& node) {
-  HeaderNodeList references;
-  if (node.ListNodeStorages(references) != 0 || references.empty()) return HeaderNodeRef();
-  return references[0].GetRelated();
-}
-
 // Builds and saves the new header. Nothing is written before the final save, so a failure
 // leaves whatever the path held before untouched.
 uint32_t create_i(const char* header_path, const NodeSettings& settings,
@@ -98,7 +92,7 @@ uint32_t create_i(const char* header_path, const NodeSettings& settings,
   }
   if (!SetLocalNode(node, settings, first)) return kFailed;
   if (first.node_type == kAsyncReplica || first.node_type == kSynchMirror) {
-    HeaderNodeRef underlying = FirstStorageOf(node);
+    HeaderNodeRef underlying = node.GetFirstNodeStorage();
     if (first.node_type == kAsyncReplica &&
         document.AddReplicaMapping(node, journal.empty() ? &underlying : &journal,
                                    first.replicator, first.snapshot_mapping) != 0) {

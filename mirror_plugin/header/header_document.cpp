@@ -79,12 +79,15 @@ int HeaderDocument::OpenCopyOf(HeaderDocument& source) {
   return 0;
 }
 
-StringBuf HeaderDocument::GetPath() {
-  Hold hold(&lock_);
-  if (store_ == nullptr) {
-    errno = errno_value::kFault;
-    return StringBuf();
+#define LV_STORE_OR(failure)             \
+  Hold hold(&lock_);                     \
+  if (store_ == nullptr) {               \
+    errno = errno_value::kFault;         \
+    return failure;                      \
   }
+
+StringBuf HeaderDocument::GetPath() {
+  LV_STORE_OR(StringBuf());
   return StringBuf(store_->GetPath().c_str());
 }
 
@@ -94,15 +97,13 @@ bool HeaderDocument::IsOpen() {
 }
 
 int HeaderDocument::Save() {
-  Hold hold(&lock_);
-  if (store_ == nullptr) return FailWith(errno_value::kFault);
+  LV_STORE_OR(-1);
   if (store_->read_only()) return 0;
   return store_->Save() == 0 ? 0 : -1;
 }
 
 int HeaderDocument::DeleteFile() {
-  Hold hold(&lock_);
-  if (store_ == nullptr) return FailWith(errno_value::kFault);
+  LV_STORE_OR(-1);
   if (store_->read_only()) return FailWith(errno_value::kAccessDenied);
   return store_->DeleteFile();
 }
@@ -112,13 +113,6 @@ int HeaderDocument::DeleteFileAndClose() {
   if (DeleteFile() != 0) return -1;
   return CloseLocked();
 }
-
-#define LV_STORE_OR(failure)             \
-  Hold hold(&lock_);                     \
-  if (store_ == nullptr) {               \
-    errno = errno_value::kFault;         \
-    return failure;                      \
-  }
 
 StringBuf HeaderDocument::GetSignature() {
   LV_STORE_OR(StringBuf());

@@ -113,6 +113,9 @@ class HeaderNodeRef {
 
   // Storage references: the storage the reference points to.
   HeaderNodeRef GetRelated();
+  // Nodes: the storage that the node's first storage reference points to; empty when it has
+  // none or they cannot be listed.
+  HeaderNodeRef GetFirstNodeStorage();
 
   // Parameters (the children of an element's `parameters`) and their values.
   HeaderNodeRef GetChild(const char* name);       // empty (ENOENT) when there is none

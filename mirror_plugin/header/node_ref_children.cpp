@@ -134,6 +134,11 @@ int HeaderNodeRef::ListNodeStorages(HeaderNodeList& list) {
                                        return e.EnumStorageRefs(found);
                                      });
 }
+HeaderNodeRef HeaderNodeRef::GetFirstNodeStorage() {
+  HeaderNodeList references;
+  if (ListNodeStorages(references) != 0 || references.empty()) return HeaderNodeRef();
+  return references[0].GetRelated();
+}
 int HeaderNodeRef::ListCaches(HeaderNodeList& list) {
   return Collect<StorageElement>(*this, list, [](StorageElement& e, HeaderElementList& found) {
     return e.EnumCaches(found);

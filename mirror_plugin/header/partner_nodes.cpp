@@ -39,13 +39,6 @@ std::string FieldText(const char (&field)[kCredentialSize]) {
   return std::string(field, strnlen(field, kCredentialSize));
 }
 
-// The storage of the node's first storage reference; empty when it has none.
-HeaderNodeRef FirstStorageOf(HeaderNodeRef& node) {
-  HeaderNodeList references;
-  if (node.ListNodeStorages(references) != 0 || references.empty()) return HeaderNodeRef();
-  return references[0].GetRelated();
-}
-
 }  // namespace
 
 uint32_t HeaderDocument::AddReplicaMapping(HeaderNodeRef& node, HeaderNodeRef* snapshots,
@@ -71,7 +64,7 @@ uint32_t HeaderDocument::AddReplicaMapping(HeaderNodeRef& node, HeaderNodeRef* s
     return kFailed;
   }
   if (std::strcmp(node.GetText().c_str(), kLocalNodeName) != 0) {
-    HeaderNodeRef replica = FirstStorageOf(node);
+    HeaderNodeRef replica = node.GetFirstNodeStorage();
     if (replica.empty()) return kFailed;
     HeaderNodeRef replica_ref = service.AddStorageRef(replica);
     if (replica_ref.empty() || replica_ref.GetOrAddChild("replica").SetFlag(true) != 0) {
@@ -119,7 +112,7 @@ uint32_t HeaderDocument::AddPartnerNode(uint32_t sessions, const Lv_Partner_Info
   HeaderNodeRef local = GetNamedNode(kLocalNodeName, true);
   const uint32_t local_type = local.GetChild("type").GetNumber();
   if (local_type == kSynchMirror || local_type == kAsyncReplica) {
-    HeaderNodeRef feeding = snapshots != nullptr ? HeaderNodeRef() : FirstStorageOf(local);
+    HeaderNodeRef feeding = snapshots != nullptr ? HeaderNodeRef() : local.GetFirstNodeStorage();
     HeaderNodeRef* journal = snapshots != nullptr ? snapshots : &feeding;
     if (AddReplicaMapping(node, journal->empty() ? nullptr : journal, description.replicator,
                           description.snapshot_mapping) != 0) {
