@@ -38,17 +38,15 @@ std::string HostOf(const std::string& windows_path) {
   return host ? host.path : std::string();
 }
 
-// The real location of `path`'s folder (links resolved), or empty.
-std::string RealFolderOf(const std::string& host_path) {
-  const size_t cut = host_path.find_last_of('/');
-  const std::string parent = cut == 0 ? "/" : host_path.substr(0, cut);
-  char real[PATH_MAX];
-  return realpath(parent.c_str(), real) != nullptr ? std::string(real) : std::string();
-}
-
 std::string RealPathOf(const std::string& host_path) {
   char real[PATH_MAX];
   return realpath(host_path.c_str(), real) != nullptr ? std::string(real) : std::string();
+}
+
+// The real location of `path`'s folder (links resolved), or empty.
+std::string RealFolderOf(const std::string& host_path) {
+  const size_t cut = host_path.find_last_of('/');
+  return RealPathOf(cut == 0 ? "/" : host_path.substr(0, cut));
 }
 
 bool Within(const std::string& path, const std::string& root) {
