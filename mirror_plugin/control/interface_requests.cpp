@@ -25,9 +25,9 @@ using Bytes4 = std::array<uint8_t, 4>;
 std::string Addresses(const std::vector<InterfaceRecord>& list, Bytes4 InterfaceRecord::*field) {
   std::string text;
   for (const InterfaceRecord& r : list) {
-    const Bytes4& a = r.*field;
-    text += std::to_string(a[0]) + "." + std::to_string(a[1]) + "." + std::to_string(a[2]) + "." +
-            std::to_string(a[3]) + ";";
+    os::Ipv4Address address;
+    std::memcpy(&address, (r.*field).data(), sizeof address);
+    text += os::FormatIpv4(address) + ";";
   }
   return text;
 }
