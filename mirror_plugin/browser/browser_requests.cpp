@@ -38,17 +38,15 @@ std::string HostOf(const std::string& windows_path) {
   return host ? host.path : std::string();
 }
 
-// The real location of `path`'s folder (links resolved), or empty.
-std::string RealFolderOf(const std::string& host_path) {
-  const size_t cut = host_path.find_last_of('/');
-  const std::string parent = cut == 0 ? "/" : host_path.substr(0, cut);
-  char real[PATH_MAX];
-  return realpath(parent.c_str(), real) != nullptr ? std::string(real) : std::string();
-}
-
 std::string RealPathOf(const std::string& host_path) {
   char real[PATH_MAX];
   return realpath(host_path.c_str(), real) != nullptr ? std::string(real) : std::string();
+}
+
+// The real location of `path`'s folder (links resolved), or empty.
+std::string RealFolderOf(const std::string& host_path) {
+  const size_t cut = host_path.find_last_of('/');
+  return RealPathOf(cut == 0 ? "/" : host_path.substr(0, cut));
 }
 
 bool Within(const std::string& path, const std::string& root) {
@@ -137,12 +135,13 @@ uint32_t Control_ListDir(const ImageFolderTable& table, const std::string& path,
     if (entries.size() == before) break;
   }
   const uint64_t needed = uint64_t{entries.size()} * kListDirEntryBytes;
-  if (answer == nullptr || *length <= needed + 4) {
+  const auto too_short = [&] {
     LvTrace(kTraceErrorLevel, kTraceLvError, "Control_ListDir",
             "Output buffer too short (%u < %u)!\n", *length, static_cast<uint32_t>(needed + 8));
     *length = static_cast<uint32_t>(needed + 8);
     return trace.Return(kBrowseBufferTooShort);
-  }
+  };
+  if (answer == nullptr || *length <= needed + 4) return too_short();
   AnswerCursor cursor = StartAnswer(answer, *length, 2 * static_cast<uint32_t>(entries.size() + 1));
   bool written = AddAnswerPair(cursor, "ListDir", 0, "%s", "");
   for (const ListingEntry& e : entries) {
@@ -167,12 +166,7 @@ uint32_t Control_ListDir(const ImageFolderTable& table, const std::string& path,
         break;
     }
   }
-  if (!written) {
-    LvTrace(kTraceErrorLevel, kTraceLvError, "Control_ListDir",
-            "Output buffer too short (%u < %u)!\n", *length, static_cast<uint32_t>(needed + 8));
-    *length = static_cast<uint32_t>(needed + 8);
-    return trace.Return(kBrowseBufferTooShort);
-  }
+  if (!written) return too_short();
   *length = AnswerLength(answer, cursor);
   return trace.Return(kBrowseOk);
 }

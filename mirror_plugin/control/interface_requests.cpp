@@ -22,12 +22,17 @@ constexpr uint32_t kPairsPerNode = 11;
 
 using Bytes4 = std::array<uint8_t, 4>;
 
+// The address the four bytes hold, in the network order the os layer takes.
+os::Ipv4Address Ipv4Of(const Bytes4& bytes) {
+  os::Ipv4Address address = 0;
+  std::memcpy(&address, bytes.data(), sizeof address);
+  return address;
+}
+
 std::string Addresses(const std::vector<InterfaceRecord>& list, Bytes4 InterfaceRecord::*field) {
   std::string text;
   for (const InterfaceRecord& r : list) {
-    const Bytes4& a = r.*field;
-    text += std::to_string(a[0]) + "." + std::to_string(a[1]) + "." + std::to_string(a[2]) + "." +
-            std::to_string(a[3]) + ";";
+    text += os::FormatIpv4(Ipv4Of(r.*field)) + ";";
   }
   return text;
 }
@@ -76,16 +81,6 @@ bool ParseDotted(const std::string& text, Bytes4* out) {
   return true;
 }
 
-uint32_t MaskOf(const InterfaceRecord& r) {
-  uint32_t mask = 0;
-  std::memcpy(&mask, r.net_mask.data(), 4);
-  return mask;
-}
-uint32_t AddressOf(const InterfaceRecord& r) {
-  uint32_t address = 0;
-  std::memcpy(&address, r.address.data(), 4);
-  return address;
-}
 
 }  // namespace
 
@@ -195,7 +190,7 @@ std::vector<uint32_t> ProbeInterfacePairs(const std::vector<InterfaceRecord>& lo
     auto socket = std::make_unique<os::Socket>();
     if (socket->Create(os::SocketKind::kStream) == os::kErrorSuccess &&
         socket->SetBlocking(false) == os::kErrorSuccess) {
-      const os::ErrorCode error = socket->Connect(AddressOf(r), static_cast<uint16_t>(r.port));
+      const os::ErrorCode error = socket->Connect(Ipv4Of(r.address), static_cast<uint16_t>(r.port));
       if (error != os::kErrorSuccess && error != os::kErrorSocketWouldBlock) socket->Close();
     }
     sockets.push_back(std::move(socket));
@@ -210,8 +205,8 @@ std::vector<uint32_t> ProbeInterfacePairs(const std::vector<InterfaceRecord>& lo
     if (sockets[i]->WaitConnected(left) != os::ConnectWait::kConnected) continue;
     uint32_t local_index = 0xFFFF;
     for (size_t j = 0; j < local.size(); ++j) {
-      const uint32_t mask = MaskOf(local[j]);
-      if ((AddressOf(local[j]) & mask) == (AddressOf(remote[i]) & mask)) {
+      const uint32_t mask = Ipv4Of(local[j].net_mask);
+      if ((Ipv4Of(local[j].address) & mask) == (Ipv4Of(remote[i].address) & mask)) {
         local_index = static_cast<uint32_t>(j);
         break;
       }
