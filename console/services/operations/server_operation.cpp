@@ -95,13 +95,13 @@ void ServerOperation::Execute(IWizardExecutionContext& context, IConsoleOperatio
   unsigned channel = 0;
   if (host.Get() != nullptr) {
     server = HostID(context.GetParameterValue(host->hostName), context.GetParameterValue(host->port));
-    if (!OpenChannelAndLogin(server, context, *host, response, channel)) {
-      // A channel that opened is still logged off when the login failed.
-      holder.Set(server, channel);
+    const bool loggedIn = OpenChannelAndLogin(server, context, *host, response, channel);
+    // A channel that opened is closed when the operation ends, even when the login failed.
+    holder.Set(server, channel);
+    if (!loggedIn) {
       Report(result, kLoginFailed);
       return;
     }
-    holder.Set(server, channel);
   } else {
     server = HostIdFromText(context.GetParameterValue("HostID"));
   }

@@ -84,13 +84,8 @@ void PluginsManager::LoadModule(const std::string& folder, const std::string& fi
   if (auto factory = module->FunctionNamed<LoadPluginFunction>(kLoadPluginExport)) {
     IPlugin* plugin = nullptr;
     factory(&plugin);
-    if (AddPlugin(plugin, module) != 0) {
-      RegisterPluginDeclarations(plugin);
-    } else {
-      // Refused (an id already taken): the object goes while its module's code is still there.
-      delete plugin;
-    }
-    return;  // a refused module is unloaded as `module` goes
+    AdoptPlugin(plugin, std::move(module));
+    return;
   }
   IPlugin* plugin = LoadPluginFromDllResource(folder, *module, schema_.get());
   if (plugin == nullptr) {
@@ -98,13 +93,7 @@ void PluginsManager::LoadModule(const std::string& folder, const std::string& fi
     keptModules_.push_back(std::move(module));
     return;
   }
-  std::unique_ptr<os::DynamicLibrary> none;
-  if (AddPlugin(plugin, none) != 0) {
-    RegisterPluginDeclarations(plugin);
-    keptModules_.push_back(std::move(module));
-  } else {
-    delete plugin;
-  }
+  if (AdoptPlugin(plugin, nullptr)) keptModules_.push_back(std::move(module));
 }
 
 void PluginsManager::LoadDescriptionFile(const std::string& folder, const std::string& fileName) {
@@ -113,22 +102,20 @@ void PluginsManager::LoadDescriptionFile(const std::string& folder, const std::s
     GetLogManager().LogError(0, "Failed to load %s", fileName.c_str());
     return;
   }
-  std::unique_ptr<os::DynamicLibrary> none;
-  if (AddPlugin(plugin, none) != 0) {
-    RegisterPluginDeclarations(plugin);
-  } else {
-    delete plugin;
-  }
+  AdoptPlugin(plugin, nullptr);
 }
 
-void PluginsManager::AddBuiltInPlugin() {
-  IPlugin* plugin = CreateUnknownPlugin();
-  std::unique_ptr<os::DynamicLibrary> none;
-  if (AddPlugin(plugin, none) != 0) {
-    RegisterPluginDeclarations(plugin);
-  } else {
+void PluginsManager::AddBuiltInPlugin() { AdoptPlugin(CreateUnknownPlugin(), nullptr); }
+
+bool PluginsManager::AdoptPlugin(IPlugin* plugin, std::unique_ptr<os::DynamicLibrary> module) {
+  if (AddPlugin(plugin, module) == 0) {
+    // Refused (an id already taken): the object goes while its module's code is still there;
+    // the module is unloaded as `module` goes.
     delete plugin;
+    return false;
   }
+  RegisterPluginDeclarations(plugin);
+  return true;
 }
 
 unsigned PluginsManager::AddPlugin(IPlugin* plugin, std::unique_ptr<os::DynamicLibrary>& module) {

@@ -92,6 +92,9 @@ class PluginsManager {
  private:
   void LoadModule(const std::string& folder, const std::string& fileName);
   void LoadDescriptionFile(const std::string& folder, const std::string& fileName);
+  // AddPlugin, then RegisterPluginDeclarations; a refused plug-in is deleted before its module
+  // (when it has one) is unloaded. True when the plug-in was kept.
+  bool AdoptPlugin(IPlugin* plugin, std::unique_ptr<os::DynamicLibrary> module);
   const PluginData& At(int index) const;
 
   std::map<unsigned, SharedPtr<PluginData>> byId_;

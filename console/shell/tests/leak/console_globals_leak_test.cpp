@@ -1,10 +1,8 @@
 // Runs in a program linked with LeakSanitizer: any block the globals leave behind fails the
 // program when it exits.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,16 +11,14 @@
 #include "console/shell/console_globals.h"
 #include "console/shell/lumivane_management_console_app.h"
 #include "control_client/facade/facade.h"
+#include "platform/os/tests/temp_folder.h"
 #include "platform/ui/app/registered_messages.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 TEST(ConsoleGlobals, StartAndStopInTheirOrderWithoutLeaks) {
-  const fs::path home = fs::temp_directory_path() / ("console-globals-" + std::to_string(getpid()));
-  fs::create_directories(home);
-  setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+  const os::testing::TempFolder home;
+  setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
 
   std::vector<std::string> events;
   {
@@ -88,7 +84,6 @@ TEST(ConsoleGlobals, StartAndStopInTheirOrderWithoutLeaks) {
       "destroy transport-callback lock",
   };
   EXPECT_EQ(events, expected);
-  fs::remove_all(home);
 }
 
 }  // namespace
