@@ -124,7 +124,8 @@ unsigned PluginsManager::AddPlugin(IPlugin* plugin, std::unique_ptr<os::DynamicL
   SharedPtr<PluginInfo> info(new PluginInfo());
   plugin->GetPluginInfo(info.Get());
   const unsigned id = static_cast<unsigned>(info->GetModuleId());
-  if (byId_.count(id) != 0) return 0;
+  // 0 is this function's refusal, so a plug-in claiming it could not be told from a refused one.
+  if (id == 0 || byId_.count(id) != 0) return 0;
   SharedPtr<PluginData> data(new PluginData());
   data->info = info;
   data->plugin = plugin;

@@ -60,8 +60,8 @@ class PluginsManager {
   // Adds the built-in plug-in for unclaimed devices.
   void AddBuiltInPlugin();
   // Initialises `plugin`, asks its information and keeps it (with its module) under its module
-  // id, which it returns. 0, keeping nothing, for a null plug-in or an id already taken: the
-  // caller then disposes of the plug-in and the module.
+  // id, which it returns. 0, keeping nothing, for a null plug-in, the id 0 or an id already
+  // taken: the caller then disposes of the plug-in and the module.
   unsigned AddPlugin(IPlugin* plugin, std::unique_ptr<os::DynamicLibrary>& module);
   // Registers the device types the plug-in declares (with its module id) and attaches its
   // views to them; a plug-in that fails its device types contributes nothing.

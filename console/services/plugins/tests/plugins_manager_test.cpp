@@ -73,6 +73,14 @@ class PluginsManagerTest : public ::testing::Test {
   std::string plugins_;
 };
 
+TEST_F(PluginsManagerTest, APluginClaimingModuleIdZeroIsRefusedAndNotKept) {
+  Write("g_zero/zero.plg", Description("Zero", 0));
+  PluginsManager manager;
+  manager.LoadAllPluginsFrom(plugins_);
+  EXPECT_EQ(manager.FindPluginByName("Zero"), nullptr);
+  EXPECT_FALSE(manager.HasPlugin(0));
+}
+
 TEST_F(PluginsManagerTest, LoadsModulesBeforeDescriptionsAndTheFirstOfAnIdWins) {
   PluginsManager manager;
   manager.LoadAllPluginsFrom(plugins_);
