@@ -5,11 +5,11 @@
 
 #include "console/controller/backup_actions.h"
 #include "console/controller/console_page.h"
-#include "console/model/host_id.h"
 #include "console/services/plugins/plugins_manager.h"
 #include "control_client/facade/facade_commands.h"
 #include "control_client/response.h"
 #include "foundation/sync/critical_section_owner.h"
+#include "foundation/values/host_id/host_id.h"
 #include "foundation/xml/document.h"
 #include "foundation/xml/element.h"
 #include "foundation/xml/node_list.h"

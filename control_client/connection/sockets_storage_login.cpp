@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "console/model/host_id.h"
 #include "control_client/command_builder.h"
 #include "control_client/connection/lv_socket.h"
 #include "control_client/connection/secure_channel_state.h"
@@ -14,6 +13,7 @@
 #include "foundation/crypto/base64_0b.h"
 #include "foundation/crypto/crypto_provider.h"
 #include "foundation/sync/critical_section_owner.h"
+#include "foundation/values/host_id/host_id.h"
 #include "foundation/xml/document.h"
 #include "foundation/xml/element.h"
 

@@ -4,11 +4,11 @@
 #include <memory>
 #include <mutex>
 
-#include "console/model/host_id.h"
 #include "control_client/command_builder.h"
 #include "control_client/connection/connection_log.h"
 #include "control_client/connection/sockets_storage.h"
 #include "control_client/response.h"
+#include "foundation/values/host_id/host_id.h"
 
 namespace LumivaneFacade {
 namespace {
@@ -32,7 +32,7 @@ int BoundedTimeout(int timeoutSeconds) { return std::clamp(timeoutSeconds, 1, Co
 
 }  // namespace
 
-void Initialise(Profile profile, IConnectionLog* log) {
+void Initialise(Profile profile, ILogSink* log) {
   FacadeState& state = State();
   std::lock_guard<std::mutex> hold(state.lock);
   if (state.initialised) return;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/model/host_id.h"
+#include "foundation/values/host_id/host_id.h"
 
 namespace LumivaneFacade {
 

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "console/model/host_id.h"
 #include "control_client/logs/wait_worker.h"
 #include "control_client/response.h"
+#include "foundation/values/host_id/host_id.h"
 
 // Polls the state of an asynchronous operation that a server module runs, once a second, and
 // asks the server to cancel it on request; reports progress and the final state to the

@@ -7,7 +7,7 @@
 
 #include "console/controller/backup_actions.h"
 #include "console/controller/console_front_controller.h"
-#include "console/model/host_id.h"
+#include "foundation/values/host_id/host_id.h"
 #include "platform/ui/app/ui_thread.h"
 #include "platform/ui/testing/pump.h"
 #include "platform/ui/testing/test_application.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "console/controller/wait_dialogs/wait_dlg.h"
-#include "console/model/host_id.h"
+#include "foundation/values/host_id/host_id.h"
 
 class CLVResponse;
 

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "console/model/host_id.h"
 #include "control_client/command_builder.h"
 #include "control_client/command_transform.h"
 #include "control_client/facade/facade.h"
@@ -22,6 +21,7 @@
 #include "control_client/logs/server_logs_receiver.h"
 #include "control_client/logs/wait_for_get_log.h"
 #include "control_client/response.h"
+#include "foundation/values/host_id/host_id.h"
 #include "platform/storage_service/e2e/tests/iscsi_session.h"
 #include "platform/storage_service/node/testing/loopback_node.h"
 #include "tests/support/child_process.h"

@@ -5,18 +5,18 @@
 #include <memory>
 #include <string>
 
-#include "console/model/host_id.h"
 #include "control_client/command_builder.h"
 #include "control_client/command_transform.h"
 #include "control_client/facade/facade.h"
 #include "control_client/facade/facade_commands.h"
+#include "control_client/facade/tests/loopback_listener.h"
 #include "control_client/logs/dialog_realtime.h"
 #include "control_client/logs/logs_info.h"
 #include "control_client/logs/server_logs_receiver.h"
 #include "control_client/logs/wait_for_complete.h"
 #include "control_client/response.h"
+#include "foundation/values/host_id/host_id.h"
 #include "platform/os/file_system.h"
-#include "control_client/facade/tests/loopback_listener.h"
 #include "platform/os/tests/temp_folder.h"
 #include "platform/storage_service/config/service_config.h"
 #include "platform/storage_service/control/command_table.h"

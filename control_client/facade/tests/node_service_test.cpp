@@ -6,13 +6,13 @@
 #include <memory>
 #include <string>
 
-#include "console/model/host_id.h"
 #include "control_client/command_builder.h"
 #include "control_client/command_transform.h"
 #include "control_client/facade/facade.h"
 #include "control_client/facade/facade_commands.h"
 #include "control_client/facade/tests/service_log_check.h"
 #include "control_client/response.h"
+#include "foundation/values/host_id/host_id.h"
 #include "platform/os/tests/temp_folder.h"
 #include "platform/storage_service/config/service_config.h"
 #include "platform/storage_service/node/storage_node.h"

@@ -8,11 +8,11 @@
 
 #include <string>
 
-#include "console/model/host_id.h"
 #include "control_client/facade/facade_commands.h"
 #include "control_client/logs/logs_info.h"
 #include "control_client/logs/server_logs_receiver.h"
 #include "control_client/response.h"
+#include "foundation/values/host_id/host_id.h"
 #include "platform/storage_service/control/commands/file_bytes.h"
 
 // The file's bytes up to `length`; a failed read fails the test.

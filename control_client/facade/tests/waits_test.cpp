@@ -6,14 +6,14 @@
 #include <memory>
 #include <string>
 
-#include "console/model/host_id.h"
 #include "control_client/command_transform.h"
 #include "control_client/facade/facade.h"
+#include "control_client/facade/tests/loopback_listener.h"
 #include "control_client/logs/dialog_realtime.h"
 #include "control_client/logs/wait_for_complete.h"
 #include "control_client/logs/wait_for_get_log.h"
 #include "control_client/response.h"
-#include "control_client/facade/tests/loopback_listener.h"
+#include "foundation/values/host_id/host_id.h"
 #include "platform/os/tests/temp_folder.h"
 #include "platform/storage_service/control/command_line.h"
 #include "platform/storage_service/control/command_table.h"

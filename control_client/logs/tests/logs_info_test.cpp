@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/model/host_id.h"
+#include "foundation/values/host_id/host_id.h"
 #include "platform/os/file_system.h"
 #include "platform/os/tests/temp_folder.h"
 

@@ -9,12 +9,12 @@
 
 #include "console/controller/operations/wizard_execution_context.h"
 #include "console/controller/wait_dialogs/wait_dlg.h"
-#include "console/model/host_id.h"
 #include "console/services/operations/server_operation.h"
 #include "console/services/operations/tests/operation_support.h"
 #include "control_client/facade/facade.h"
 #include "control_client/facade/tests/loopback_listener.h"
 #include "control_client/response.h"
+#include "foundation/values/host_id/host_id.h"
 #include "platform/os/tests/temp_folder.h"
 #include "platform/storage_service/control/command_line.h"
 #include "platform/storage_service/control/command_table.h"

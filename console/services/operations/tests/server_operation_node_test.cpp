@@ -8,11 +8,11 @@
 
 #include "console/controller/console_front_controller.h"
 #include "console/controller/operations/wizard_execution_context.h"
-#include "console/model/host_id.h"
 #include "console/services/operations/server_operation.h"
 #include "console/services/operations/tests/operation_support.h"
 #include "control_client/facade/facade.h"
 #include "control_client/response.h"
+#include "foundation/values/host_id/host_id.h"
 #include "platform/os/tests/temp_folder.h"
 #include "platform/storage_service/node/storage_node.h"
 #include "platform/storage_service/node/testing/loopback_node.h"

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "console/model/host_id.h"
 #include "console/services/options/performance_counters_storage.h"
 #include "console/services/options/performance_options.h"
 #include "foundation/crypto/base64_0b.h"
+#include "foundation/values/host_id/host_id.h"
 #include "options_test_support.h"
 
 namespace {

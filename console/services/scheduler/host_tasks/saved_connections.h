@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/model/host_id.h"
+#include "foundation/values/host_id/host_id.h"
 
 // What the background tasks read of the console's saved connections: by index, each one's
 // server and whether it describes a storage appliance (has an appliance model). The data

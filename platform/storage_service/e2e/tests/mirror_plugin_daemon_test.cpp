@@ -9,7 +9,6 @@
 #include <fstream>
 #include <string>
 
-#include "console/model/host_id.h"
 #include "control_client/command_builder.h"
 #include "control_client/command_transform.h"
 #include "control_client/connection/lv_socket.h"
@@ -17,6 +16,7 @@
 #include "control_client/facade/facade.h"
 #include "control_client/facade/facade_commands.h"
 #include "control_client/response.h"
+#include "foundation/values/host_id/host_id.h"
 #include "platform/storage_service/node/testing/loopback_node.h"
 #include "tests/support/storage_nodes.h"
 

@@ -1,4 +1,4 @@
-#include "console/model/host_id.h"
+#include "foundation/values/host_id/host_id.h"
 
 #include <cctype>
 
