@@ -1,6 +1,6 @@
 #include "foundation/network/iqn_names.h"
 
-#include "platform/storage_service/node/naming.h"
+#include "platform/os/naming_authority.h"
 
 namespace {
 
@@ -44,6 +44,6 @@ std::string NormalizeIqnPart(std::string_view text) {
 }
 
 std::string MakeIqn(std::string_view first, std::string_view second) {
-  return std::string(storage_service::kIqnNamingAuthority) + ":" + NormalizeIqnPart(second) + "-" +
+  return std::string(os::kIqnNamingAuthority) + ":" + NormalizeIqnPart(second) + "-" +
          NormalizeIqnPart(first);
 }

@@ -9,7 +9,7 @@
 #include "platform/os/crypto.h"
 #include "platform/os/file_system.h"
 #include "platform/os/host.h"
-#include "platform/storage_service/node/naming.h"
+#include "platform/os/naming_authority.h"
 
 namespace initiator::service {
 namespace {
@@ -163,7 +163,7 @@ os::ErrorCode NodeState::Load() {
 }
 
 std::string NodeState::NodeName() const {
-  return node_name_ ? *node_name_ : std::string(storage_service::kIqnNamingAuthority) + ":initiator." + HostPart();
+  return node_name_ ? *node_name_ : std::string(os::kIqnNamingAuthority) + ":initiator." + HostPart();
 }
 
 os::ErrorCode NodeState::SaveNode() const {

@@ -4,13 +4,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/os/naming_authority.h"
+
 namespace storage_service {
 
-// The naming authority of every iSCSI name the project makes; targets are "<authority>:<name>".
-inline constexpr char kIqnNamingAuthority[] = "iqn.2026-12.local.lumivane";
-
+// Targets are "<the project's naming authority>:<name>".
 inline std::string TargetNameFor(std::string_view name) {
-  return std::string(kIqnNamingAuthority) + ":" + std::string(name);
+  return std::string(os::kIqnNamingAuthority) + ":" + std::string(name);
 }
 
 }  // namespace storage_service
