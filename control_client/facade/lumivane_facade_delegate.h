@@ -5,11 +5,11 @@
 #include <tuple>
 #include <utility>
 
-#include "console/model/host_id.h"
 #include "control_client/response.h"
 #include "foundation/delegates/delegate_base.h"
 #include "foundation/delegates/quarlen_response.h"
 #include "foundation/memory/shared_ptr.h"
+#include "foundation/values/host_id/host_id.h"
 
 namespace Delegates::LVFacade {
 
