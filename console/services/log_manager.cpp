@@ -128,6 +128,14 @@ void LogManager::LogWarning(std::string_view text) {
   if (enabled_) WriteLine(LogLevel::kWarning, 0, text);
 }
 
+void LogManager::Error(std::string_view text) {
+  if (enabled_) WriteLine(LogLevel::kError, 0, text);
+}
+
+void LogManager::Info(std::string_view text) {
+  if (enabled_) WriteLine(LogLevel::kInfo, 0, text);
+}
+
 void LogManager::LogInfo(const char* format, ...) {
   if (!enabled_) return;
   va_list arguments;
@@ -171,7 +179,10 @@ void LogManager::Write(std::string_view line) {
 
 LogManager& GetLogManager() {
   std::lock_guard<std::mutex> guard(instanceLock);
-  if (!instance) instance = std::make_unique<LogManager>();
+  if (!instance) {
+    instance = std::make_unique<LogManager>();
+    InstallLogSink(*instance);
+  }
   return *instance;
 }
 
@@ -181,6 +192,7 @@ void ReleaseLogManager() {
     std::lock_guard<std::mutex> guard(instanceLock);
     released = std::move(instance);
   }
+  if (released) RemoveLogSink(*released);
   if (released) released->Stop();
 }
 

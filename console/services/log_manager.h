@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/logging/log_sink.h"
 #include "foundation/logging/text_message_builder.h"
 #include "foundation/sync/critical_section.h"
 #include "platform/os/file.h"
@@ -21,7 +22,10 @@
 //
 // Formats follow printf; a text that came from outside (a server reply, a file) is passed as a
 // "%s" argument, never as the format.
-class LogManager {
+//
+// The process-wide log is also the process's log sink (log_sink.h): the foundation and the
+// control-protocol client write to it without naming the console.
+class LogManager : public ILogSink {
  public:
   // How many older console logs Open keeps.
   static constexpr int kKeepCount = 10;
@@ -60,8 +64,13 @@ class LogManager {
   // Appends a finished line to the file.
   void Write(std::string_view line);
 
+  // The log sink's lines: an error line with code 0 and an information line, `text` as the
+  // message.
+  void Error(std::string_view text) override;
+  void Info(std::string_view text) override;
+
   // The extended-trace switch that callers read before writing their extra lines; off at start.
-  bool IsTraceEnabled() const { return traceEnabled_; }
+  bool IsTraceEnabled() const override { return traceEnabled_; }
   void SetTraceEnabled(bool enabled) { traceEnabled_ = enabled; }
 
  private:
@@ -79,10 +88,11 @@ class LogManager {
   CriticalSection lock_;
 };
 
-// The process-wide log, created closed on first use.
+// The process-wide log, created closed on first use and installed as the process's log sink.
 LogManager& GetLogManager();
 
-// Stops and destroys the process-wide log; a later GetLogManager creates a new, closed one.
+// Takes the process-wide log away as the log sink, stops and destroys it; a later GetLogManager
+// creates a new, closed one.
 void ReleaseLogManager();
 
 // Writes the level 3 line ">>> name" when made and "<<< name" when destroyed. `scopeName` is not

@@ -10,8 +10,8 @@
 #include "console/shell/lv_ostwain.h"
 #include "console/shell/markup_radio_button.h"
 #include "control_client/command_transform.h"
-#include "control_client/connection/connection_log.h"
 #include "control_client/facade/facade.h"
+#include "foundation/logging/log_sink.h"
 #include "foundation/network/address_text.h"
 #include "platform/ui/app/registered_messages.h"
 
@@ -67,7 +67,7 @@ ConsoleGlobals::ConsoleGlobals(std::vector<std::string> arguments, Trace trace)
   logSearch_ = Make<LogSearchState>("log-search state");
   // Empty until the application's start-up loads it.
   Step("transform table", [] {}, [] { CLVConnectTransformTo::ClearTable(); });
-  Step("connection table", [] { LumivaneFacade::Initialise(Profile::kConsole, &ConsoleConnectionLog()); },
+  Step("connection table", [] { LumivaneFacade::Initialise(Profile::kConsole, &ProcessLogSink()); },
        [] { LumivaneFacade::Shutdown(); });
 }
 

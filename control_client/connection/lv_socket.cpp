@@ -44,13 +44,13 @@ struct CLVSocket::Deadline {
   int attempts = 0;
 };
 
-CLVSocket::CLVSocket(Profile profile, IConnectionLog& log)
+CLVSocket::CLVSocket(Profile profile, ILogSink& log)
     : profile_(SocketProfile::For(profile)),
       log_(log),
       socket_(profile_, log),
       random_(NewCryptoProvider()) {}
 
-CLVSocket::CLVSocket(Profile profile, IConnectionLog& log, const std::string& address,
+CLVSocket::CLVSocket(Profile profile, ILogSink& log, const std::string& address,
                      std::uint16_t port, const std::string& key)
     : CLVSocket(profile, log) {
   address_ = address;

@@ -12,7 +12,7 @@
 #include "foundation/profile.h"
 
 class CryptoProvider;
-class IConnectionLog;
+class ILogSink;
 class SecureFrameReader;
 struct SocketProfile;
 
@@ -39,9 +39,9 @@ class CLVSocket {
 
   static constexpr std::size_t kChunkBytes = 99999;
 
-  explicit CLVSocket(Profile profile, IConnectionLog& log);
+  explicit CLVSocket(Profile profile, ILogSink& log);
   // The same, remembering the target of a service-channel connection.
-  CLVSocket(Profile profile, IConnectionLog& log, const std::string& address,
+  CLVSocket(Profile profile, ILogSink& log, const std::string& address,
             std::uint16_t port, const std::string& key);
   virtual ~CLVSocket();
   CLVSocket(const CLVSocket&) = delete;
@@ -89,7 +89,7 @@ class CLVSocket {
   int SendChunk(const std::string& chunk);
 
   const SocketProfile& profile_;
-  IConnectionLog& log_;
+  ILogSink& log_;
   mutable std::mutex mutex_;  // guards timeout_ and aborted_
   bool closed_ = true;
   int timeout_ = 1;

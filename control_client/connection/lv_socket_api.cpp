@@ -52,7 +52,7 @@ long LVSocketAPI::Send(const void* data, std::size_t size) {
 }
 
 LVSocketAPI_ClientSocket::LVSocketAPI_ClientSocket(const SocketProfile& profile,
-                                                   IConnectionLog& log)
+                                                   ILogSink& log)
     : LVSocketAPI(profile), log_(log) {}
 
 int LVSocketAPI_ClientSocket::Connect(const std::string& host, std::uint16_t port) {

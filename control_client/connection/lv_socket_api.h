@@ -6,7 +6,7 @@
 
 #include "platform/os/net.h"
 
-class IConnectionLog;
+class ILogSink;
 struct SocketProfile;
 
 // The thin layer over the operating system's sockets that CLVSocket uses: one IPv4 socket,
@@ -43,7 +43,7 @@ class LVSocketAPI {
 // The client side: connecting to a server.
 class LVSocketAPI_ClientSocket : public LVSocketAPI {
  public:
-  LVSocketAPI_ClientSocket(const SocketProfile& profile, IConnectionLog& log);
+  LVSocketAPI_ClientSocket(const SocketProfile& profile, ILogSink& log);
 
   // Connects to `host` (a dotted IPv4 address, or a name resolved to an IPv4 address) and
   // `port`, then bounds every send and receive to 1,000 ms. The console waits at most 2 s for
@@ -54,5 +54,5 @@ class LVSocketAPI_ClientSocket : public LVSocketAPI {
  private:
   int ConnectBounded(os::Ipv4Address address, std::uint16_t port);
 
-  IConnectionLog& log_;
+  ILogSink& log_;
 };

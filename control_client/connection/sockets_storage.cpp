@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "console/model/host_id.h"
 #include "control_client/command_transform.h"
 #include "control_client/connection/connection_log.h"
 #include "control_client/connection/custom_command_receiver.h"
@@ -12,6 +11,7 @@
 #include "control_client/connection/trace_mask.h"
 #include "control_client/response.h"
 #include "foundation/sync/critical_section_owner.h"
+#include "foundation/values/host_id/host_id.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ std::string HostText(const HostID& server) {
 CLVSocketsStorage::CLVSocketsStorage(Profile profile)
     : CLVSocketsStorage(profile, DefaultConnectionLog(profile)) {}
 
-CLVSocketsStorage::CLVSocketsStorage(Profile profile, IConnectionLog& log)
+CLVSocketsStorage::CLVSocketsStorage(Profile profile, ILogSink& log)
     : profile_(profile),
       socketProfile_(SocketProfile::For(profile)),
       log_(log),

@@ -15,7 +15,7 @@ class CLVResponse;
 class CLVSocket;
 class HostID;
 class ICustomCommandReceiver;
-class IConnectionLog;
+class ILogSink;
 struct SocketProfile;
 
 // The table of control connections of every server the program talks to, keyed by
@@ -38,7 +38,7 @@ class CLVSocketsStorage {
 
   // The console passes its console log; the automation library its own (by default none).
   explicit CLVSocketsStorage(Profile profile);
-  CLVSocketsStorage(Profile profile, IConnectionLog& log);
+  CLVSocketsStorage(Profile profile, ILogSink& log);
   virtual ~CLVSocketsStorage();
   CLVSocketsStorage(const CLVSocketsStorage&) = delete;
   CLVSocketsStorage& operator=(const CLVSocketsStorage&) = delete;
@@ -109,7 +109,7 @@ class CLVSocketsStorage {
 
   Profile profile_;
   const SocketProfile& socketProfile_;
-  IConnectionLog& log_;
+  ILogSink& log_;
   std::unique_ptr<CLVConnectTransformTo> transform_;
   CriticalSection lock_;          // held over every operation, network waits included
   std::mutex mapsLock_;           // guards the maps' structure for AbortReceive

@@ -8,7 +8,7 @@
 class CLVResponse;
 class CLVSocketsStorage;
 class HostID;
-class IConnectionLog;
+class ILogSink;
 
 // The one door of the console and of the automation library to a storage server's control
 // protocol: the operations that open, log in, probe, log off and drop a server's control
@@ -37,7 +37,7 @@ inline constexpr int kAutomationTimeout = 600;
 // Sets the initialised flag and creates the process-wide connection table for `profile`, whose
 // forms (time-outs, the automation library's smaller command set) every function then follows.
 // The table traces into `log` when one is given. A second call while initialised does nothing.
-void Initialise(Profile profile = Profile::kConsole, IConnectionLog* log = nullptr);
+void Initialise(Profile profile = Profile::kConsole, ILogSink* log = nullptr);
 // Closes every connection, drops the table and clears the flag; does nothing when not
 // initialised.
 void Shutdown();

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <string>
 
-#include "console/services/log_manager.h"
+#include "foundation/logging/log_sink.h"
 #include "platform/os/net.h"
 
 namespace {
@@ -93,23 +93,21 @@ bool AwaitReply(int fd, std::uint32_t timeoutMs, std::uint32_t* error) {
 }  // namespace
 
 PingOutcome PingHost(std::string_view address, std::uint32_t timeoutMs) {
-  LogManager& log = GetLogManager();
+  ILogSink& log = ProcessLogSink();
   const std::string text(address);
   const auto target = os::ParseIpv4(text);
   if (!target) {
-    log.LogError(0, ">>IsComputerPing failed! usage %s IP address", text.c_str());
+    log.Error(">>IsComputerPing failed! usage " + text + " IP address");
     return PingOutcome::kUnknown;
   }
   IcmpSocket icmp;
   if (icmp.fd() < 0) {
     const int error = errno;
-    log.LogError(0, ">>IsComputerPing failed! Unable to open handle. %d",
-                 static_cast<int>(os::ErrorFromErrno(error)));
+    log.Error(">>IsComputerPing failed! Unable to open handle. " +
+              std::to_string(static_cast<int>(os::ErrorFromErrno(error))));
     if (IsForbidden(error)) {
-      log.LogError(0,
-                   ">>IsComputerPing: this user may not open ICMP datagram sockets "
-                   "(net.ipv4.ping_group_range), so whether %s answers is unknown",
-                   text.c_str());
+      log.Error(">>IsComputerPing: this user may not open ICMP datagram sockets "
+                "(net.ipv4.ping_group_range), so whether " + text + " answers is unknown");
       return PingOutcome::kUnknown;
     }
     return PingOutcome::kNoReply;
@@ -132,7 +130,8 @@ PingOutcome PingHost(std::string_view address, std::uint32_t timeoutMs) {
                              reinterpret_cast<const sockaddr*>(&peer), sizeof(peer)) >= 0;
   if (!sent) error = os::ErrorFromErrno(errno);
   if (sent && AwaitReply(icmp.fd(), timeoutMs, &error)) return PingOutcome::kReplied;
-  log.LogError(0, ">>IsComputerPing failed! pIcmpSendEcho return error %d", static_cast<int>(error));
+  log.Error(">>IsComputerPing failed! pIcmpSendEcho return error " +
+            std::to_string(static_cast<int>(error)));
   return PingOutcome::kNoReply;
 }
 

@@ -5,7 +5,7 @@
 
 // The reachability test by one ICMP echo request. It uses an unprivileged ICMP datagram socket;
 // where the system forbids those (the user's group is outside net.ipv4.ping_group_range) the
-// host's reachability is unknown, which the console log says in so many words. Any thread; the
+// host's reachability is unknown, which the log says in so many words. Any thread; the
 // call blocks for up to the time-out.
 
 // What one echo request found out.
@@ -22,7 +22,8 @@ inline constexpr std::uint32_t kPingTimedOutError = 11010;
 
 // Sends one echo request of 32 bytes ("Data Buffer", then zero bytes) to the IPv4 address text
 // (no name resolution) and waits up to `timeoutMs` for a reply; there is no retry. Every outcome
-// but kReplied writes an error line to the console log.
+// but kReplied writes an error line to the process's log sink (the console log in the
+// console).
 PingOutcome PingHost(std::string_view address, std::uint32_t timeoutMs = kPingTimeoutMs);
 
 // True when PingHost answered kReplied.

@@ -225,6 +225,26 @@ TEST_F(LogManagerTest, ScopeTracerAndProcessWideLog) {
   EXPECT_EQ(BodyLines(), expected);
 }
 
+// The foundation and the control client write through the process's log sink; the
+// process-wide log installs itself as that sink, and a released one no longer receives lines.
+TEST_F(LogManagerTest, TheProcessWideLogIsTheProcessLogSink) {
+  GetLogManager().Open(kLogName, Folder(), true);
+  ILogSink& sink = ProcessLogSink();
+  sink.Error("Function \"XmlElement::CreateNodeText\" failed!");
+  sink.Info("socket connected");
+  EXPECT_FALSE(sink.IsTraceEnabled());
+  GetLogManager().SetTraceEnabled(true);
+  EXPECT_TRUE(sink.IsTraceEnabled());
+  ReleaseLogManager();
+  sink.Info("dropped: no log is installed");
+  EXPECT_FALSE(sink.IsTraceEnabled());
+  const std::string s = kStamp;
+  const std::vector<std::string> expected = {
+      s + "ERROR  : Function \"XmlElement::CreateNodeText\" failed!", s + "INFO   : socket connected",
+      s + "INFO   : * MANAGEMENT CONSOLE CLOSED!*"};
+  EXPECT_EQ(BodyLines(), expected);
+}
+
 TEST_F(LogManagerTest, AnEmptyFolderMeansLVLogsBesideTheProgram) {
   const fs::path fallback = fs::path(LUMIVANE_BINARY_DIR) / "tests" / "LVLogs";
   const std::string name = "lvconsolelog.fallback-" + std::to_string(std::random_device{}()) + ".log";

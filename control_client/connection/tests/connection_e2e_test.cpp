@@ -9,7 +9,6 @@
 #include <thread>
 #include <vector>
 
-#include "console/model/host_id.h"
 #include "control_client/command_builder.h"
 #include "control_client/command_transform.h"
 #include "control_client/connection/connection_log.h"
@@ -18,12 +17,14 @@
 #include "control_client/connection/sockets_storage.h"
 #include "control_client/connection/tests/loopback_peers.h"
 #include "control_client/response.h"
+#include "foundation/logging/testing/recording_log_sink.h"
+#include "foundation/values/host_id/host_id.h"
 #include "foundation/xml/document.h"
 #include "foundation/xml/element.h"
+#include "platform/os/tests/temp_folder.h"
 #include "platform/storage_service/control/command_line.h"
 #include "platform/storage_service/control/control_accounts.h"
 #include "platform/storage_service/control/control_listener.h"
-#include "platform/os/tests/temp_folder.h"
 
 namespace {
 
@@ -40,26 +41,6 @@ constexpr const char* kPassword = "pass word";
 constexpr const char* kServerName = "storage-node";
 constexpr const char* kServerSecret = "server secret";
 constexpr std::size_t kMiB = 1u << 20;
-
-// Captures the trace lines, to show that no secret reaches them.
-class RecordingLog : public IConnectionLog {
- public:
-  bool IsTraceEnabled() const override { return true; }
-  void Error(std::string_view text) override { Add(text); }
-  void Info(std::string_view text) override { Add(text); }
-  std::string All() {
-    std::lock_guard<std::mutex> hold(lock_);
-    return lines_;
-  }
-
- private:
-  void Add(std::string_view text) {
-    std::lock_guard<std::mutex> hold(lock_);
-    lines_ += std::string(text) + "\n";
-  }
-  std::mutex lock_;
-  std::string lines_;
-};
 
 // Collects a streamed payload of the announced size.
 class CollectingReceiver : public ICustomCommandReceiver {
@@ -191,7 +172,7 @@ class ConnectionTest : public ::testing::TestWithParam<Profile> {
   CommandTable commands_;
   Gate gate_;
   std::unique_ptr<ControlListener> listener_;
-  RecordingLog log_;
+  RecordingLogSink log_;  // the trace lines, to show that no secret reaches them
   std::unique_ptr<CLVSocketsStorage> table_;
   HostID server_;
   CLVResponse response_{GetParam()};

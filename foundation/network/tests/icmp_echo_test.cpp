@@ -1,39 +1,20 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
-#include "console/services/log_manager.h"
+#include "foundation/logging/testing/recording_log_sink.h"
 #include "foundation/network/icmp_echo.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
+// The lines go to the process's log sink, which the console's log manager installs in the
+// console; here a recording sink stands in for it.
 class IcmpEcho : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("icmp-echo-" + std::to_string(getpid()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    GetLogManager().Open("ping.log", folder_.string() + "/", false);
-  }
-  void TearDown() override {
-    ReleaseLogManager();
-    fs::remove_all(folder_);
-  }
-  std::string LogText() const {
-    std::ifstream file(folder_ / "ping.log", std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-  }
-  fs::path folder_;
+  std::string LogText() const { return log_.All(); }
+  InstalledRecordingLogSink log_;
 };
 
 TEST_F(IcmpEcho, AHostNameIsRefusedWithTheUsageLine) {

@@ -1,8 +1,10 @@
-// The console's form of the wrapper adds CreateNodeText, whose failures go to the console log.
+// The console's form of the wrapper adds CreateNodeText, whose failures go to the process's log
+// sink (the console log in the console).
 
+#include <cstdio>
 #include <string>
 
-#include "console/services/log_manager.h"
+#include "foundation/logging/log_sink.h"
 #include "foundation/xml/element.h"
 
 namespace xml {
@@ -13,12 +15,12 @@ XmlElement XmlElement::CreateNodeText(std::string_view name, std::string_view va
     child = AppendChild(name);
     if (child.IsValid()) child.AppendCData(value);
   } catch (const XmlError& error) {
-    GetLogManager().LogError(
-        0,
-        "Function \"XmlElement::CreateNodeText\" failed! ResultCode=0x%x Description=%s. "
-        "(nodeName=\"%s\", nodeText=\"%s\") ",
-        error.ResultCode(), error.Description().c_str(), std::string(name).c_str(),
-        std::string(value).c_str());
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%x", static_cast<unsigned>(error.ResultCode()));
+    ProcessLogSink().Error("Function \"XmlElement::CreateNodeText\" failed! ResultCode=" +
+                           std::string(code) + " Description=" + error.Description() +
+                           ". (nodeName=\"" + std::string(name) + "\", nodeText=\"" +
+                           std::string(value) + "\") ");
   }
   return child;
 }

@@ -1,39 +1,19 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
-#include "console/services/log_manager.h"
+#include "foundation/logging/testing/recording_log_sink.h"
 #include "foundation/xml/document.h"
 
 namespace xml {
 namespace {
 
-namespace fs = std::filesystem;
-
-// A console log of its own in a scratch folder, released at the end of the test.
+// The failures go to the process's log sink (the console log in the console); a recording sink
+// stands in for it.
 class CreateNodeTextLog : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("xml-node-text-" + std::to_string(getpid()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    GetLogManager().Open("test.log", folder_.string() + "/", false);
-  }
-  void TearDown() override {
-    ReleaseLogManager();
-    fs::remove_all(folder_);
-  }
-  std::string LogText() const {
-    std::ifstream file(folder_ / "test.log", std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-  }
-  fs::path folder_;
+  std::string LogText() const { return log_.All(); }
+  InstalledRecordingLogSink log_;
 };
 
 TEST_F(CreateNodeTextLog, ChildHoldsTheValueAsOneCDataSection) {
@@ -57,9 +37,9 @@ TEST_F(CreateNodeTextLog, AnInvalidNameWritesOneErrorLine) {
 
   const std::string log = LogText();
   const std::string expected =
-      "ERROR  : Function \"XmlElement::CreateNodeText\" failed! ResultCode=0x80004005 "
+      "error: Function \"XmlElement::CreateNodeText\" failed! ResultCode=0x80004005 "
       "Description=XmlElement::AppendChild: 'a b' is not a valid XML name. "
-      "(nodeName=\"a b\", nodeText=\"v\") \r\n";
+      "(nodeName=\"a b\", nodeText=\"v\") \n";
   const size_t at = log.find(expected);
   ASSERT_NE(at, std::string::npos) << log;
   EXPECT_EQ(log.find("CreateNodeText", at + expected.size()), std::string::npos) << "one line";
