@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
-#include "console/model/configuration_manager.h"
 #include "control_client/logs/logs_info.h"
 #include "foundation/xml/document.h"
 #include "foundation/xml/element.h"
@@ -60,7 +60,7 @@ bool ServerLogsReceiver::OnData(const std::uint8_t* bytes, std::size_t count) {
 }
 
 SharedPtr<ServerLogsReceiver> CreateServerLogsReceiver(const HostID& host, SharedPtr<LVLog> log,
-                                                       bool flag) {
+                                                       bool flag, std::string logsFolder) {
   return SharedPtr<ServerLogsReceiver>(new ServerLogsReceiver(
-      host, log, flag, GetConfigurationManager().GetLogsFolder(), logs::LogKind::kService));
+      host, log, flag, std::move(logsFolder), logs::LogKind::kService));
 }

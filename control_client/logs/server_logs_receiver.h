@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <string>
 
-#include "console/model/host_id.h"
 #include "control_client/connection/custom_command_receiver.h"
 #include "control_client/logs/local_log_names.h"
 #include "foundation/memory/shared_ptr.h"
+#include "foundation/values/host_id/host_id.h"
 #include "platform/os/file.h"
 
 class LVLog;
@@ -48,6 +48,7 @@ class ServerLogsReceiver : public ICustomCommandReceiver {
   std::uint64_t received_ = 0;
 };
 
-// The receiver of the console's logs folder (ConfigurationManager) for a storage service log.
+// The receiver of a storage service log into `logsFolder` (the console's: its configuration
+// manager's logs folder; ends with '/').
 SharedPtr<ServerLogsReceiver> CreateServerLogsReceiver(const HostID& host, SharedPtr<LVLog> log,
-                                                       bool flag);
+                                                       bool flag, std::string logsFolder);

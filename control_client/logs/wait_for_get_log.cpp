@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "console/model/configuration_manager.h"
 #include "control_client/connection/custom_command_receiver.h"
 #include "control_client/facade/command_exchange.h"
 #include "control_client/facade/facade.h"
@@ -50,9 +49,6 @@ class FirstPiece final : public ICustomCommandReceiver {
 CLVWaitForGetLog::CLVWaitForGetLog(const HostID& host, IDialogRealtime* callback,
                                    std::string logsFolder)
     : WaitWorker(callback), host_(host), logsFolder_(std::move(logsFolder)) {}
-
-CLVWaitForGetLog::CLVWaitForGetLog(const HostID& host, IDialogRealtime* callback)
-    : CLVWaitForGetLog(host, callback, GetConfigurationManager().GetLogsFolder()) {}
 
 void CLVWaitForGetLog::SetDialogReady(bool ready, int value) {
   std::lock_guard<std::mutex> hold(lock_);

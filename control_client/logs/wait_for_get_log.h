@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "console/model/host_id.h"
 #include "control_client/logs/wait_worker.h"
+#include "foundation/values/host_id/host_id.h"
 
 // Downloads the server's current log ("getlog" on channel 0) into the logs folder as
 // "host_<key>.log", the key's unsafe characters made safe (local_log_names.h), and reports
@@ -14,10 +14,9 @@
 // worker.
 class CLVWaitForGetLog : public WaitWorker {
  public:
-  // `logsFolder` ends with '/' and is created when missing.
+  // `logsFolder` (the console's: its configuration manager's logs folder) ends with '/' and is
+  // created when missing.
   CLVWaitForGetLog(const HostID& host, IDialogRealtime* callback, std::string logsFolder);
-  // The console's logs folder (ConfigurationManager).
-  CLVWaitForGetLog(const HostID& host, IDialogRealtime* callback);
   ~CLVWaitForGetLog() override { Join(); }
 
   // The dialog's ready flag and value; the download reads neither.
