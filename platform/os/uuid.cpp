@@ -4,15 +4,10 @@
 
 #include <algorithm>
 
+#include "platform/os/hex_digits.h"
+
 namespace os {
 namespace {
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // The GUID layout swaps the byte order of the first three fields (4, 2 and 2 bytes).
 std::array<std::uint8_t, 16> SwapFieldOrder(const std::array<std::uint8_t, 16>& in) {
@@ -47,8 +42,8 @@ std::optional<Uuid> Uuid::Parse(std::string_view text) {
       ++i;
       continue;
     }
-    const int high = HexValue(text[i]);
-    const int low = HexValue(text[i + 1]);
+    const int high = HexDigitValue(text[i]);
+    const int low = HexDigitValue(text[i + 1]);
     if (high < 0 || low < 0) return std::nullopt;
     uuid.bytes_[byte++] = static_cast<std::uint8_t>(high * 16 + low);
     i += 2;

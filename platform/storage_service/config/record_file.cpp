@@ -2,17 +2,9 @@
 
 #include <cstdio>
 
+#include "platform/os/hex_digits.h"
+
 namespace storage_service {
-namespace {
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-}  // namespace
 
 std::string EscapeField(std::string_view field) {
   std::string escaped;
@@ -37,8 +29,8 @@ std::optional<std::string> UnescapeField(std::string_view field) {
       plain.push_back(field[i]);
       continue;
     }
-    const int high = i + 1 < field.size() ? HexDigit(field[i + 1]) : -1;
-    const int low = i + 2 < field.size() ? HexDigit(field[i + 2]) : -1;
+    const int high = i + 1 < field.size() ? os::HexDigitValue(field[i + 1]) : -1;
+    const int low = i + 2 < field.size() ? os::HexDigitValue(field[i + 2]) : -1;
     if (high < 0 || low < 0) return std::nullopt;
     plain.push_back(char(high * 16 + low));
     i += 2;
