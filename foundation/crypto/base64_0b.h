@@ -6,7 +6,8 @@
 #include <string_view>
 
 // The "0b" text form of binary values that iSCSI and the control protocol use: "0b" followed by
-// standard base64 (A-Z, a-z, 0-9, "+", "/", "=" padding). Pure functions; any thread.
+// standard base64 (A-Z, a-z, 0-9, "+", "/", "=" padding), framed here over the one codec
+// (platform/os/base64.h). Pure functions; any thread.
 
 // "0b" and the base64 form of `count` bytes.
 std::string Base64Encode0b(const void* bytes, std::size_t count);

@@ -6,11 +6,14 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "mirror_plugin/header/partner_info.h"
 #include "mirror_plugin/runtime/service_log.h"
+#include "platform/os/base64.h"
 #include "platform/os/error.h"
 #include "platform/storage_service/plugin_api/name_value.h"
 
@@ -61,54 +64,25 @@ uint64_t LeadingNumber(std::string_view text) {
   return value;
 }
 
-int Base64Value(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
-
 // The iSCSI binary form "0b" + Base64 into the credential field: false when it is malformed or
-// does not fit.
+// does not fit. The encoded part is the leading run of Base64 characters, "=" and white space;
+// white space in it is skipped and decoding ends at its first "=", which completes a final
+// group of two or three characters; without one, the groups must be whole.
 bool DecodeBinaryCredential(std::string_view encoded, char (&field)[kCredentialSize]) {
   size_t run = 0;
-  while (run < encoded.size() && (Base64Value(encoded[run]) >= 0 || encoded[run] == '=' ||
+  while (run < encoded.size() && (os::Base64Value(encoded[run]) >= 0 || encoded[run] == '=' ||
                                   std::isspace(static_cast<unsigned char>(encoded[run])))) {
     ++run;
   }
   if ((run + 3) / 4 * 3 > kCredentialSize) return false;
-  uint8_t bytes[kCredentialSize] = {};
-  size_t length = 0;
-  uint32_t group = 0;
-  int in_group = 0;
-  bool padded = false;
-  for (size_t i = 0; i < run; ++i) {
-    const char c = encoded[i];
-    if (c == '=') {
-      padded = true;
-      break;
-    }
-    if (std::isspace(static_cast<unsigned char>(c))) continue;
-    group = group << 6 | static_cast<uint32_t>(Base64Value(c));
-    if (++in_group == 4) {
-      bytes[length++] = static_cast<uint8_t>(group >> 16);
-      bytes[length++] = static_cast<uint8_t>(group >> 8);
-      bytes[length++] = static_cast<uint8_t>(group);
-      group = 0;
-      in_group = 0;
-    }
-  }
-  if (in_group == 1 || (in_group != 0 && !padded)) return false;
-  if (in_group == 2) {
-    bytes[length++] = static_cast<uint8_t>(group >> 4);
-  } else if (in_group == 3) {
-    bytes[length++] = static_cast<uint8_t>(group >> 10);
-    bytes[length++] = static_cast<uint8_t>(group >> 2);
-  }
+  const std::string_view part = encoded.substr(0, run);
+  const size_t padding = part.find('=');
+  const std::optional<std::vector<uint8_t>> bytes =
+      os::Base64Decode(part.substr(0, padding),
+                       {.skipWhiteSpace = true, .requirePadding = padding == std::string_view::npos});
+  if (!bytes) return false;
   std::memset(field, 0, sizeof field);
-  std::memcpy(field, bytes, length);
+  std::memcpy(field, bytes->data(), bytes->size());
   return true;
 }
 

@@ -1,6 +1,10 @@
 #include "platform/cim/http/http_message.h"
 
 #include <cctype>
+#include <optional>
+#include <vector>
+
+#include "platform/os/base64.h"
 
 namespace cimhttp {
 namespace {
@@ -32,38 +36,6 @@ bool lists_token(const std::string* value, std::string_view token) {
     rest.remove_prefix(comma + 1);
   }
   return false;
-}
-
-int base64_digit(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
-
-bool base64_decode(std::string_view text, std::string* out) {
-  out->clear();
-  unsigned bits = 0;
-  int count = 0;
-  size_t padding = 0;
-  for (char c : text) {
-    if (c == '=') {
-      ++padding;
-      continue;
-    }
-    if (padding) return false;
-    int d = base64_digit(c);
-    if (d < 0) return false;
-    bits = (bits << 6) | static_cast<unsigned>(d);
-    count += 6;
-    if (count >= 8) {
-      count -= 8;
-      out->push_back(static_cast<char>((bits >> count) & 0xFF));
-    }
-  }
-  return padding <= 2 && (text.size() % 4 == 0 || padding == 0);
 }
 
 const char* kEndOfHeaders = "\r\n\r\n";
@@ -192,8 +164,10 @@ std::string Http_Response::wire_text() const {
 bool parse_basic_authorization(std::string_view header, std::string* user, std::string* password) {
   header = trim(header);
   if (header.size() < 6 || !same_text(header.substr(0, 6), "Basic ")) return false;
-  std::string decoded;
-  if (!base64_decode(trim(header.substr(6)), &decoded)) return false;
+  // The credentials are one token: padding may be left off, white space inside is malformed.
+  const std::optional<std::vector<uint8_t>> bytes = os::Base64Decode(trim(header.substr(6)));
+  if (!bytes) return false;
+  const std::string decoded(bytes->begin(), bytes->end());
   size_t colon = decoded.find(':');
   if (colon == std::string::npos) return false;
   *user = decoded.substr(0, colon);

@@ -1,58 +1,25 @@
 #include "platform/storage_service/iscsi/chap.h"
 
+#include "platform/os/base64.h"
 #include "platform/os/crypto.h"
+#include "platform/os/hex_digits.h"
 
 namespace storage_service::iscsi {
 namespace {
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-int Base64Digit(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
 
 std::optional<std::vector<uint8_t>> DecodeHex(std::string_view digits) {
   std::vector<uint8_t> bytes;
   size_t i = 0;
   if (digits.size() % 2) {  // an odd count has an implied leading zero
-    int low = HexDigit(digits[0]);
+    int low = os::HexDigitValue(digits[0]);
     if (low < 0) return std::nullopt;
     bytes.push_back(uint8_t(low));
     i = 1;
   }
   for (; i < digits.size(); i += 2) {
-    int high = HexDigit(digits[i]), low = HexDigit(digits[i + 1]);
+    int high = os::HexDigitValue(digits[i]), low = os::HexDigitValue(digits[i + 1]);
     if (high < 0 || low < 0) return std::nullopt;
     bytes.push_back(uint8_t(high << 4 | low));
-  }
-  return bytes;
-}
-
-std::optional<std::vector<uint8_t>> DecodeBase64(std::string_view digits) {
-  while (!digits.empty() && digits.back() == '=') digits.remove_suffix(1);
-  if (digits.size() % 4 == 1) return std::nullopt;
-  std::vector<uint8_t> bytes;
-  uint32_t bits = 0;
-  int count = 0;
-  for (char c : digits) {
-    int value = Base64Digit(c);
-    if (value < 0) return std::nullopt;
-    bits = bits << 6 | uint32_t(value);
-    count += 6;
-    if (count >= 8) {
-      count -= 8;
-      bytes.push_back(uint8_t(bits >> count));
-    }
   }
   return bytes;
 }
@@ -65,7 +32,8 @@ std::optional<std::vector<uint8_t>> DecodeChapValue(std::string_view text) {
   if (text.size() - 2 > kChapMaxValueLength * 2) return std::nullopt;
   std::optional<std::vector<uint8_t>> bytes;
   if (text[1] == 'x' || text[1] == 'X') bytes = DecodeHex(text.substr(2));
-  if (text[1] == 'b' || text[1] == 'B') bytes = DecodeBase64(text.substr(2));
+  // Base64 values go with or without their padding, never with white space inside a key value.
+  if (text[1] == 'b' || text[1] == 'B') bytes = os::Base64Decode(text.substr(2));
   if (!bytes || bytes->empty() || bytes->size() > kChapMaxValueLength) return std::nullopt;
   return bytes;
 }
