@@ -1,10 +1,10 @@
 #include "control_client/command_transform.h"
 
 #include <algorithm>
-#include <cctype>
 #include <mutex>
 
 #include "control_client/line_guard.h"
+#include "foundation/values/text_compare.h"
 #include "foundation/xml/document.h"
 #include "platform/os/resources.h"
 
@@ -27,26 +27,6 @@ std::shared_ptr<const TransformTable> TableFromResource(uint32_t id) {
                                                 : TransformTable());
 }
 
-std::string Lowered(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
-// Letters A to Z compared without their case, every other character exactly.
-bool EqualsFoldingAsciiLetters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (fold(a[i]) != fold(b[i])) return false;
-  }
-  return true;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && Lowered(std::string(a)) == Lowered(std::string(b));
-}
-
 // The parameter element of `cmd` for a named part: the first child of that exact name, else (in
 // the console) the first whose name differs only in the case of its letters.
 xml::XmlElement ValueElement(const xml::XmlElement& cmd, std::string_view name, Profile profile) {
@@ -58,7 +38,7 @@ xml::XmlElement ValueElement(const xml::XmlElement& cmd, std::string_view name, 
     const std::string childName = child.GetName();
     if (childName == name) return child;
     if (!folded.IsValid() && profile == Profile::kConsole &&
-        EqualsFoldingAsciiLetters(childName, name)) {
+        EqualsIgnoringCase(childName, name)) {
       folded = child;
     }
   }
@@ -167,7 +147,7 @@ int CLVConnectTransformTo::BuildLine(const TransformTable::CommandProperties& en
     if (!param.noSpace && !line.empty()) line += ' ';
     line += param.before;
     const auto replaced =
-        valueElement.IsValid() ? param.replace.find(Lowered(value)) : param.replace.end();
+        valueElement.IsValid() ? param.replace.find(LowerCaseAscii(value)) : param.replace.end();
     if (replaced != param.replace.end()) {
       line += replaced->second;
     } else if (!groupPart && param.replace.empty() && !param.ownText.empty()) {

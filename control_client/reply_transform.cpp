@@ -1,10 +1,9 @@
 #include "control_client/reply_transform.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <optional>
 
+#include "foundation/values/text_compare.h"
 #include "foundation/xml/document.h"
 
 namespace {
@@ -46,9 +45,6 @@ Records RecordsOf(std::string_view command, Profile profile) {
   return Records::kNone;
 }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
 
 bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 

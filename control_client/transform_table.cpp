@@ -1,24 +1,10 @@
 #include "control_client/transform_table.h"
 
-#include <strings.h>
-
-#include <algorithm>
-#include <cctype>
-
 #include "foundation/text/number_text.h"
+#include "foundation/values/text_compare.h"
 #include "foundation/xml/document.h"
 
 namespace {
-
-std::string Lowered(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
 
 std::string KeyOf(std::string_view name, std::string_view moduleId) {
   return std::string(name) + ":" + std::string(moduleId);
@@ -39,7 +25,7 @@ SharedPtr<TransformTable::CommandParam> ReadParam(const xml::XmlElement& element
   for (int i = 0; i < replaces.GetCount(); ++i) {
     const xml::XmlElement replace = replaces.GetItem(i);
     if (replace.HasAttribute("name")) {
-      param->replace[Lowered(replace.GetAttribute("name", ""))] = replace.GetText();
+      param->replace[LowerCaseAscii(replace.GetAttribute("name", ""))] = replace.GetText();
     }
   }
   return param;

@@ -1,9 +1,9 @@
 #include "control_client/connection/trace_mask.h"
 
 #include <algorithm>
-#include <cctype>
 #include <vector>
 
+#include "foundation/values/text_compare.h"
 #include "foundation/xml/document.h"
 #include "foundation/xml/element.h"
 #include "foundation/xml/node_list.h"
@@ -11,13 +11,6 @@
 namespace {
 
 constexpr std::string_view kMask = "******";
-
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return lower;
-}
 
 void ReplaceAll(std::string& text, std::string_view what) {
   if (what.empty()) return;
@@ -73,9 +66,9 @@ void MaskSecretOptions(std::string& line) {
 }  // namespace
 
 bool IsSecretName(std::string_view name) {
-  const std::string lower = Lower(name);
+  const std::string lower = LowerCaseAscii(name);
   return lower.find("password") != std::string::npos || lower.find("secret") != std::string::npos ||
-         lower.find("passwd") != std::string::npos || lower == "chap_r";
+         lower.find("passwd") != std::string::npos || EqualsIgnoringCase(name, "chap_r");
 }
 
 std::string MaskCommandTrace(std::string_view commandName, std::string_view commandXml,

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <limits>
 
+#include "foundation/values/text_compare.h"
+
 namespace {
 
 // The leading decimal number of a text: its sign, its magnitude and whether the magnitude went
@@ -40,17 +42,6 @@ int32_t ParseLayoutValue(std::string_view text, int32_t lineFactor) {
     return value * lineFactor;
   }
   return value;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
 }
 
 }  // namespace

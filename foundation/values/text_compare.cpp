@@ -8,17 +8,6 @@ bool IsWhiteSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) !
 
 }  // namespace
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
-
 std::string TrimWhiteSpace(std::string_view text) {
   std::size_t begin = 0;
   std::size_t end = text.size();

@@ -1,9 +1,9 @@
 #include <libxml/tree.h>
 
 #include <mutex>
-#include <strings.h>
 
 #include "foundation/text/number_text.h"
+#include "foundation/values/text_compare.h"
 #include "foundation/xml/decimal_text.h"
 #include "foundation/xml/document_state.h"
 #include "foundation/xml/element.h"
@@ -13,13 +13,6 @@
 // The element's own text and its named children's values.
 
 namespace xml {
-namespace {
-
-bool EqualsIgnoringCase(const std::string& text, const char* word) {
-  return strcasecmp(text.c_str(), word) == 0 && text.find('\0') == std::string::npos;
-}
-
-}  // namespace
 
 bool XmlElement::GetText(std::string& text) const {
   xmlNode* node = RequireNode("XmlElement::GetText");
