@@ -8,6 +8,7 @@
 
 #include "platform/com/hresult.h"
 #include "platform/com/types.h"
+#include "platform/os/hex_digits.h"
 
 // GUIDs in the Windows layout: a 32-bit, two 16-bit and eight 8-bit fields. Their text is
 // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" with upper-case hexadecimal digits, the fields in
@@ -40,16 +41,10 @@ inline constexpr CLSID CLSID_NULL = GUID_NULL;
 namespace com {
 
 namespace detail {
-constexpr int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 constexpr std::optional<std::uint64_t> HexField(std::string_view text, std::size_t at, std::size_t digits) {
   std::uint64_t value = 0;
   for (std::size_t i = 0; i < digits; ++i) {
-    const int d = HexDigit(text[at + i]);
+    const int d = os::HexDigitValue(text[at + i]);
     if (d < 0) return std::nullopt;
     value = value * 16 + static_cast<std::uint64_t>(d);
   }
