@@ -17,7 +17,9 @@ TEST(PartnerCredentialBase64, TheSharedVectors) {
     const uint32_t result =
         Lv_Partner_Info::ParseField(Lv_Partner_Info::kFieldChapLogin, item.c_str(), nodes);
     EXPECT_EQ(result, v.partner ? 0u : 13u) << v.what;
-    if (v.partner) EXPECT_EQ(std::string(nodes[0].chap_login), v.bytes) << v.what;
+    if (v.partner) {
+      EXPECT_EQ(std::string(nodes[0].chap_login), v.bytes) << v.what;
+    }
   }
 }
 

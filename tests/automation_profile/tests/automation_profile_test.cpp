@@ -1,20 +1,20 @@
 // The control-protocol client and the foundation in the automation profile, in a program that
-// holds no console code: the client logs in, downloads a server log into the folder it is given
-// and writes its trace, like the foundation's lines, to the automation's own log sink.
+// holds no console code: the client logs in and runs a command of the automation library's set,
+// and its trace, like the foundation's lines, goes to the automation's own log sink.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "control_client/command_transform.h"
 #include "control_client/facade/facade.h"
+#include "control_client/facade/facade_commands.h"
 #include "control_client/facade/tests/loopback_listener.h"
-#include "control_client/logs/wait_for_get_log.h"
 #include "control_client/response.h"
 #include "foundation/logging/testing/recording_log_sink.h"
 #include "foundation/network/icmp_echo.h"
 #include "foundation/values/host_id/host_id.h"
-#include "platform/os/tests/file_text.h"
 #include "platform/os/tests/temp_folder.h"
+#include "platform/storage_service/control/command_line.h"
 
 namespace {
 
@@ -24,17 +24,13 @@ using storage_service::control::ControlReply;
 using storage_service::control::ControlSession;
 
 constexpr char kPassword[] = "automation pw";
-constexpr char kServerLog[] = "line 1 of the service log\nline 2\n";
 
 TEST(AutomationProfile, TheClientWorksAndLogsWithoutTheConsole) {
   CLVConnectTransformTo::LoadTable();
   os::testing::TempFolder data;
   CommandTable table = storage_service::control::MakeServiceCommandTable();
-  table.Add("getlog", CommandTable::Access::kLoggedIn, [](ControlSession&, const CommandLine&) {
-    ControlReply reply;
-    reply.Field("LogFilename", "service.log").Field("LogSize", std::to_string(sizeof kServerLog - 1));
-    reply.payload = kServerLog;
-    return reply;
+  table.Add("get", CommandTable::Access::kLoggedIn, [](ControlSession&, const CommandLine& line) {
+    return ControlReply::Ok().Field(line.words.size() > 1 ? line.words[1] : "", "128");
   });
   auto listener = StartLoopbackListener(data.path(), std::move(table), kPassword);
 
@@ -45,21 +41,14 @@ TEST(AutomationProfile, TheClientWorksAndLogsWithoutTheConsole) {
   CLVResponse response(Profile::kAutomation);
   ASSERT_EQ(LumivaneFacade::Login(host, &response, "root", kPassword), 0);
   ASSERT_TRUE(response.IsOK()) << response.GetDescription();
-
-  const std::string folder = data.path() + "/automation logs/";
-  {
-    CLVWaitForGetLog wait(host, nullptr, folder);
-    ASSERT_TRUE(wait.Start(false));
-    EXPECT_EQ(wait.GetState(), kWaitCompleted);
-    EXPECT_EQ(os::testing::ReadWholeFile(wait.LocalPath()), kServerLog);
-    EXPECT_EQ(wait.LocalPath().rfind(folder, 0), 0u) << wait.LocalPath();
-  }
+  ASSERT_EQ(LumivaneFacade::GetSrvOptionsParam(host, &response, "CacheSize"), 0);
+  EXPECT_EQ(response.GetParam("CacheSize"), "128");
   LumivaneFacade::Logoff(host, &response);
   LumivaneFacade::Shutdown();
 
   EXPECT_EQ(PingHost("not an address"), PingOutcome::kUnknown);
   const std::string lines = automationLog.All();
-  EXPECT_NE(lines.find("getlog"), std::string::npos) << "the client's trace:\n" << lines;
+  EXPECT_NE(lines.find("get CacheSize"), std::string::npos) << "the client's trace:\n" << lines;
   EXPECT_EQ(lines.find(kPassword), std::string::npos) << lines;
   EXPECT_NE(lines.find("error: >>IsComputerPing failed! usage not an address IP address"),
             std::string::npos)

@@ -15,7 +15,9 @@ TEST(BasicAuthorizationBase64, TheSharedVectors) {
     const bool parsed =
         parse_basic_authorization("Basic " + std::string(v.text), &user, &password);
     EXPECT_EQ(parsed, v.httpBasic) << v.what;
-    if (parsed) EXPECT_EQ(user + ":" + password, v.bytes) << v.what;
+    if (parsed) {
+      EXPECT_EQ(user + ":" + password, v.bytes) << v.what;
+    }
   }
 }
 

@@ -13,7 +13,9 @@ TEST(ChapBase64, TheSharedVectors) {
   for (const auto& v : os::testing::kBase64Vectors) {
     const auto bytes = DecodeChapValue("0b" + std::string(v.text));
     EXPECT_EQ(bytes.has_value(), v.chap) << v.what;
-    if (bytes) EXPECT_EQ(std::string(bytes->begin(), bytes->end()), v.bytes) << v.what;
+    if (bytes) {
+      EXPECT_EQ(std::string(bytes->begin(), bytes->end()), v.bytes) << v.what;
+    }
     EXPECT_EQ(DecodeChapValue("0B" + std::string(v.text)).has_value(), v.chap) << v.what;
   }
 }
