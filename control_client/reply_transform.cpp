@@ -45,7 +45,6 @@ Records RecordsOf(std::string_view command, Profile profile) {
   return Records::kNone;
 }
 
-
 bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 
 // Where a record that starts at a field goes: the record's element name and its parent.

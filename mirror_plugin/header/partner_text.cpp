@@ -77,9 +77,10 @@ bool DecodeBinaryCredential(std::string_view encoded, char (&field)[kCredentialS
   if ((run + 3) / 4 * 3 > kCredentialSize) return false;
   const std::string_view part = encoded.substr(0, run);
   const size_t padding = part.find('=');
+  const os::Base64Rules rules{.skipWhiteSpace = true,
+                              .requirePadding = padding == std::string_view::npos};
   const std::optional<std::vector<uint8_t>> bytes =
-      os::Base64Decode(part.substr(0, padding),
-                       {.skipWhiteSpace = true, .requirePadding = padding == std::string_view::npos});
+      os::Base64Decode(part.substr(0, padding), rules);
   if (!bytes) return false;
   std::memset(field, 0, sizeof field);
   std::memcpy(field, bytes->data(), bytes->size());

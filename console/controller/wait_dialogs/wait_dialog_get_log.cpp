@@ -6,8 +6,9 @@
 CWaitDialogGetLog::CWaitDialogGetLog(ui::Window* parent, const HostID& host,
                                      const std::string& logsFolder)
     : RealtimeWaitDialog(parent),
-      wait_(new CLVWaitForGetLog(
-          host, this, logsFolder.empty() ? GetConfigurationManager().GetLogsFolder() : logsFolder)) {
+      wait_(new CLVWaitForGetLog(host, this,
+                                 logsFolder.empty() ? GetConfigurationManager().GetLogsFolder()
+                                                    : logsFolder)) {
   wait_->SetState(kWaitRunning);
   SetWait(wait_.get());
 }

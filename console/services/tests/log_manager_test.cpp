@@ -240,7 +240,8 @@ TEST_F(LogManagerTest, TheProcessWideLogIsTheProcessLogSink) {
   EXPECT_FALSE(sink.IsTraceEnabled());
   const std::string s = kStamp;
   const std::vector<std::string> expected = {
-      s + "ERROR  : Function \"XmlElement::CreateNodeText\" failed!", s + "INFO   : socket connected",
+      s + "ERROR  : Function \"XmlElement::CreateNodeText\" failed!",
+      s + "INFO   : socket connected",
       s + "INFO   : * MANAGEMENT CONSOLE CLOSED!*"};
   EXPECT_EQ(BodyLines(), expected);
 }
