@@ -20,8 +20,9 @@ class ILogSink {
   virtual void Info(std::string_view text) = 0;
 };
 
-// Makes `sink` the process's log; it must stay alive until it is taken away again. Installing
-// replaces the sink installed before.
+// Makes `sink` the process's log; it must outlive its installation and the lines other threads
+// are still writing through it when it is taken away (the owner stops its writers first, as
+// the console does at exit). Installing replaces the sink installed before.
 void InstallLogSink(ILogSink& sink);
 
 // Takes `sink` away when it is the one installed (a later owner's sink stays).
