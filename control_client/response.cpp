@@ -1,12 +1,11 @@
 #include "control_client/response.h"
 
-#include <strings.h>
-
 #include <cctype>
 
 #include "control_client/reply_transform.h"
 #include "foundation/crypto/md5.h"
 #include "foundation/text/number_text.h"
+#include "foundation/values/text_compare.h"
 
 namespace {
 
@@ -18,8 +17,7 @@ bool BeginsWith(std::string_view text, std::string_view prefix) {
 }
 
 bool BeginsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() &&
-         strncasecmp(text.data(), prefix.data(), prefix.size()) == 0;
+  return EqualsIgnoringCase(text.substr(0, prefix.size()), prefix);
 }
 
 std::string WithoutTrailingLineEnds(std::string_view text) {

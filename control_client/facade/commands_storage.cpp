@@ -1,11 +1,11 @@
 // The command functions of devices, targets, mirror partners, snapshots and access rules.
-#include <strings.h>
 
 #include <string>
 
 #include "control_client/facade/command_exchange.h"
 #include "control_client/facade/facade.h"
 #include "control_client/facade/facade_commands.h"
+#include "foundation/values/text_compare.h"
 
 namespace LumivaneFacade {
 namespace {
@@ -13,9 +13,6 @@ namespace {
 constexpr unsigned kMain = 0;
 
 bool IsAutomation() { return CurrentProfile() == Profile::kAutomation; }
-
-// Module names compare without regard to case.
-bool SameModule(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
 
 }  // namespace
 
@@ -203,14 +200,14 @@ int DeleteSnapshot(const HostID& host, CLVResponse* response, const std::string&
                    const std::string& autoMerge, const std::string& snapshotId,
                    const std::string& moduleName, unsigned channel) {
   Command command{"deleteSnapshot"};
-  if (SameModule(moduleName, "lsfs")) {
+  if (EqualsIgnoringCase(moduleName, "lsfs")) {
     command.moduleId = "lsfs";
     command.Param("deviceID", deviceId)
         .Param("SnapshotID", snapshotId)
         .Param(IsAutomation() ? "async" : "Async", "yes");
-  } else if (!SameModule(moduleName, "REZ")) {
+  } else if (!EqualsIgnoringCase(moduleName, "REZ")) {
     for (const char* module : {"DDDiskEx", "DDDisk"}) {
-      if (!SameModule(moduleName, module)) continue;
+      if (!EqualsIgnoringCase(moduleName, module)) continue;
       command.moduleId = module;
       command.Param("deviceID", deviceId).Param("DeleteSnapshot", snapshotId);
       break;
@@ -224,7 +221,7 @@ int DeleteSnapshot(const HostID& host, CLVResponse* response, const std::string&
 
 int DeleteAllSnapshots(const HostID& host, CLVResponse* response, const std::string& moduleId,
                        const std::string& deviceId, unsigned channel) {
-  Command command{"deleteAllSnapshots", SameModule(moduleId, "lsfs") ? moduleId : ""};
+  Command command{"deleteAllSnapshots", EqualsIgnoringCase(moduleId, "lsfs") ? moduleId : ""};
   return Exchange(host, response, command.Param("deviceID", deviceId), channel,
                   Carried::kConsoleOnly);
 }
