@@ -4,6 +4,7 @@
 #include <mutex>
 #include <new>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "platform/com/dispatch_table.h"
@@ -126,7 +127,7 @@ class FrameBuilder {
         return hr;
       }
     }
-    if (has_retval) frame_.slots_[count - 1].vt = member_.params[count - 1].vt;
+    if (has_retval) StartOut(count - 1);
     return S_OK;
   }
 
@@ -151,13 +152,22 @@ class FrameBuilder {
   }
 
  private:
+  // An out slot that the frame owns starts zeroed with the type the member writes into it. A
+  // VARIANT slot stays VT_EMPTY, as an early-bound caller's VariantInit leaves it, so that a
+  // member may VariantCopy into it or leave it alone and hand back an empty value.
+  void StartOut(unsigned k) {
+    VARIANT& slot = frame_.slots_[k];
+    VariantInit(&slot);
+    if (member_.params[k].vt != VT_VARIANT) slot.vt = member_.params[k].vt;
+  }
+
   HRESULT Argument(unsigned k, VARIANT* arg) {
     const ParamInfo& p = member_.params[k];
     VARIANT& slot = frame_.slots_[k];
     if (p.flags & kParamOut) {
       if (!(arg->vt & VT_BYREF) || !arg->byref) return DISP_E_TYPEMISMATCH;
       if (arg->vt == (VT_BYREF | VT_VARIANT)) {
-        slot.vt = p.vt;
+        StartOut(k);
         caller_variant_[k] = arg->pvarVal;
         return S_OK;
       }
@@ -254,20 +264,24 @@ HRESULT DispatchInvoke(const DispatchTable& table, IDispatch* self, DISPID id, R
   if (!member) return DISP_E_MEMBERNOTFOUND;
   HRESULT hr;
   try {
-    FrameBuilder builder(*member, params);
-    if (FAILED(hr = builder.Prepare(arg_error))) return hr;
-    try {
-      hr = member->call(self, builder.frame());
-    } catch (const std::bad_alloc&) {
-      hr = E_OUTOFMEMORY;
-    } catch (const std::exception& e) {
-      hr = ReportError(E_FAIL, std::string(table.name) + "." + member->name + " failed: " + e.what());
-    } catch (...) {
-      hr = ReportError(E_UNEXPECTED, std::string(table.name) + "." + member->name + " failed with an unknown exception");
-    }
-    if (SUCCEEDED(hr)) {
-      builder.Finish(result);
-      return hr;
+    const std::string qualified = std::string(table.name) + "." + member->name;
+    {
+      FrameBuilder builder(*member, params);
+      if (FAILED(hr = builder.Prepare(arg_error))) return hr;
+      SetErrorInfo(0, nullptr);  // a failure then reports what this member said, never an older one
+      try {
+        hr = member->call(self, builder.frame());
+      } catch (const std::bad_alloc&) {
+        hr = E_OUTOFMEMORY;
+      } catch (const std::exception& e) {
+        hr = ReportError(E_FAIL, qualified + " failed: " + e.what());
+      } catch (...) {
+        hr = ReportError(E_UNEXPECTED, qualified + " failed with an unknown exception");
+      }
+      if (SUCCEEDED(hr)) {
+        builder.Finish(result);
+        return hr;
+      }
     }
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;

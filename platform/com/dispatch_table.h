@@ -91,8 +91,10 @@ class CallFrame {
 // before a getter for DISPATCH_METHOD|DISPATCH_PROPERTYGET), converts the arguments
 // (DISP_E_BADPARAMCOUNT for a wrong count, DISP_E_TYPEMISMATCH or DISP_E_OVERFLOW for an
 // argument that does not convert, with `arg_error` set), calls the member and writes [out]
-// arguments and the result. A failing member gives DISP_E_EXCEPTION, with `exception` filled from
-// the thread's error information when given. C++ exceptions never leave the call. Late binding
+// arguments and the result. Every [out] slot the call provides starts zeroed, a VARIANT one as
+// VT_EMPTY, so what a member leaves unwritten comes back empty. A failing member gives
+// DISP_E_EXCEPTION, with `exception` filled from the error information it reported when given
+// (the thread's slot is cleared before the call). C++ exceptions never leave the call. Late binding
 // needs the library registered: otherwise the lookup's failure (TYPE_E_LIBNOTREGISTERED) is the
 // result.
 HRESULT DispatchGetIDsOfNames(const DispatchTable& table, REFIID riid, LPOLESTR* names, UINT count, DISPID* ids);

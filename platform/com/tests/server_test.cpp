@@ -308,6 +308,61 @@ TEST_F(ServerTest, CollectionByDispid0AndNewEnum) {
   EXPECT_EQ(clone->Skip(1), S_FALSE);
 }
 
+// Every collection's Item and lookup writes its VARIANT results with VariantCopy, or not at
+// all when it finds nothing; late-bound, that works as early-bound and gives back empty values.
+TEST_F(ServerTest, OutVariantsStartEmptyLateBound) {
+  com::Ptr<IShapes> shapes;
+  ASSERT_EQ(CoCreateInstance(CLSID_Shapes, nullptr, CLSCTX_ALL, IID_IShapes, shapes.OutVoid()), S_OK);
+  com::Ptr<IDispatch> dispatch = shapes.As<IDispatch>();
+  struct Case {
+    const char* name;
+    VARTYPE item;     // the result's type
+    VARTYPE position;  // the [out] argument's type
+    const char* found;  // the found square's name
+  } cases[] = {
+      {"three", VT_DISPATCH, VT_I4, "three"},
+      {"nine", VT_EMPTY, VT_EMPTY, nullptr},
+  };
+  for (const Case& c : cases) {
+    com::Variant position = com::Variant::Text("left over");  // the caller's old value goes
+    com::Variant name = com::Variant::Text(c.name), item;
+    VARIANT args[2];
+    args[1] = *name.get();
+    args[0].vt = VT_BYREF | VT_VARIANT;
+    args[0].pvarVal = position.get();
+    DISPPARAMS params{args, nullptr, 2, 0};
+    EXCEPINFO exception{};
+    ASSERT_EQ(dispatch->Invoke(2, IID_NULL, 0, DISPATCH_METHOD, &params, item.Out(), &exception, nullptr), S_OK)
+        << c.name << ": " << com::ToUtf8(exception.bstrDescription);
+    EXPECT_EQ(item->vt, c.item) << c.name;
+    EXPECT_EQ(position->vt, c.position) << c.name;
+    if (c.found) {
+      EXPECT_EQ(position->lVal, 2) << c.name;
+      com::Bstr found;
+      ASSERT_EQ(com::Ptr<IDispatch>(item->pdispVal).As<IShape>()->get_Name(found.Out()), S_OK);
+      EXPECT_EQ(found.Utf8(), c.found);
+    }
+    EXPECT_EQ(VariantClear(item.get()), S_OK) << c.name;
+    EXPECT_EQ(VariantClear(position.get()), S_OK) << c.name;
+  }
+}
+
+TEST_F(ServerTest, AFailureWithoutErrorInformationReportsNoOlderOne) {
+  com::Ptr<ISquare> square = NewSquare();
+  com::Bstr message("an earlier failure");
+  ASSERT_EQ(square->Fail(message.get()), static_cast<HRESULT>(0x80040005u));  // its error information stays
+  com::Variant colour = com::Variant::Int32(7);  // no such colour: E_INVALIDARG without error information
+  DISPID put = DISPID_PROPERTYPUT;
+  DISPPARAMS params{colour.get(), &put, 1, 1};
+  EXCEPINFO exception{};
+  ASSERT_EQ(square.As<IDispatch>()->Invoke(5, IID_NULL, 0, DISPATCH_PROPERTYPUT, &params, nullptr, &exception, nullptr),
+            DISP_E_EXCEPTION);
+  EXPECT_EQ(exception.scode, E_INVALIDARG);
+  EXPECT_EQ(com::ToUtf8(exception.bstrDescription), "ISquare.Colour failed with 0x80070057");
+  EXPECT_EQ(exception.bstrSource, nullptr);
+  SysFreeString(exception.bstrDescription);
+}
+
 TEST_F(ServerTest, UnregistrationRemovesItsKeysAndKeepsTheSharedOnes) {
   {
     com::Ptr<ISquare> square = NewSquare();
