@@ -91,11 +91,11 @@ class FrameBuilder {
 
   CallFrame& frame() { return frame_; }
 
+  // The member's parameter count must not exceed CallFrame::kMaxParams (DispatchInvoke checks).
   HRESULT Prepare(UINT* arg_error) {
     const unsigned count = member_.param_count;
     const bool has_retval = count > 0 && (member_.params[count - 1].flags & kParamRetval);
     const unsigned wanted = count - (has_retval ? 1 : 0);
-    if (wanted > CallFrame::kMaxParams) return E_UNEXPECTED;
     const UINT given = params_ ? params_->cArgs : 0;
     const UINT named = params_ ? params_->cNamedArgs : 0;
     if (given > 0 && !params_->rgvarg) return E_INVALIDARG;
@@ -265,7 +265,11 @@ HRESULT DispatchInvoke(const DispatchTable& table, IDispatch* self, DISPID id, R
   HRESULT hr;
   try {
     const std::string qualified = std::string(table.name) + "." + member->name;
-    {
+    if (member->param_count > CallFrame::kMaxParams) {
+      hr = ReportError(E_UNEXPECTED, qualified + " declares " + std::to_string(member->param_count) +
+                                         " parameters; a late-bound call takes at most " +
+                                         std::to_string(CallFrame::kMaxParams));
+    } else {
       FrameBuilder builder(*member, params);
       if (FAILED(hr = builder.Prepare(arg_error))) return hr;
       SetErrorInfo(0, nullptr);  // a failure then reports what this member said, never an older one
