@@ -264,9 +264,9 @@ HRESULT DispatchInvoke(const DispatchTable& table, IDispatch* self, DISPID id, R
   if (!member) return DISP_E_MEMBERNOTFOUND;
   HRESULT hr;
   try {
-    const std::string qualified = std::string(table.name) + "." + member->name;
+    auto qualified = [&] { return std::string(table.name) + "." + member->name; };
     if (member->param_count > CallFrame::kMaxParams) {
-      hr = ReportError(E_UNEXPECTED, qualified + " declares " + std::to_string(member->param_count) +
+      hr = ReportError(E_UNEXPECTED, qualified() + " declares " + std::to_string(member->param_count) +
                                          " parameters; a late-bound call takes at most " +
                                          std::to_string(CallFrame::kMaxParams));
     } else {
@@ -278,9 +278,9 @@ HRESULT DispatchInvoke(const DispatchTable& table, IDispatch* self, DISPID id, R
       } catch (const std::bad_alloc&) {
         hr = E_OUTOFMEMORY;
       } catch (const std::exception& e) {
-        hr = ReportError(E_FAIL, qualified + " failed: " + e.what());
+        hr = ReportError(E_FAIL, qualified() + " failed: " + e.what());
       } catch (...) {
-        hr = ReportError(E_UNEXPECTED, qualified + " failed with an unknown exception");
+        hr = ReportError(E_UNEXPECTED, qualified() + " failed with an unknown exception");
       }
       if (SUCCEEDED(hr)) {
         builder.Finish(result);
