@@ -334,7 +334,9 @@ class Parser {
     }
     // An [in, out] parameter would need the caller's value passed in and the new one written
     // back; the runtime passes [out] parameters out only, so the description refuses it.
-    if (p->in && p->out) return Fail("[in, out] parameter '" + text + "' is not supported: declare an [in] and an [out] parameter");
+    if (p->in && p->out) {
+      return Fail("[in, out] parameter '" + text + "' is not supported: declare an [in] and an [out] parameter");
+    }
     if (!ParseType(type_text, &p->type)) return false;
     const bool pointer_out = p->type.indirection == (p->type.kind == TypeKind::kInterface ? 2 : 1);
     const bool value_in = p->type.indirection == (p->type.kind == TypeKind::kInterface ? 1 : 0);
