@@ -4,6 +4,7 @@
 #include <mutex>
 #include <new>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "platform/com/dispatch_table.h"
@@ -90,11 +91,11 @@ class FrameBuilder {
 
   CallFrame& frame() { return frame_; }
 
+  // The member's parameter count must not exceed CallFrame::kMaxParams (DispatchInvoke checks).
   HRESULT Prepare(UINT* arg_error) {
     const unsigned count = member_.param_count;
     const bool has_retval = count > 0 && (member_.params[count - 1].flags & kParamRetval);
     const unsigned wanted = count - (has_retval ? 1 : 0);
-    if (wanted > CallFrame::kMaxParams) return E_UNEXPECTED;
     const UINT given = params_ ? params_->cArgs : 0;
     const UINT named = params_ ? params_->cNamedArgs : 0;
     if (given > 0 && !params_->rgvarg) return E_INVALIDARG;
@@ -126,7 +127,7 @@ class FrameBuilder {
         return hr;
       }
     }
-    if (has_retval) frame_.slots_[count - 1].vt = member_.params[count - 1].vt;
+    if (has_retval) StartOut(count - 1);
     return S_OK;
   }
 
@@ -151,13 +152,22 @@ class FrameBuilder {
   }
 
  private:
+  // An out slot that the frame owns starts zeroed with the type the member writes into it. A
+  // VARIANT slot stays VT_EMPTY, as an early-bound caller's VariantInit leaves it, so that a
+  // member may VariantCopy into it or leave it alone and hand back an empty value.
+  void StartOut(unsigned k) {
+    VARIANT& slot = frame_.slots_[k];
+    VariantInit(&slot);
+    if (member_.params[k].vt != VT_VARIANT) slot.vt = member_.params[k].vt;
+  }
+
   HRESULT Argument(unsigned k, VARIANT* arg) {
     const ParamInfo& p = member_.params[k];
     VARIANT& slot = frame_.slots_[k];
     if (p.flags & kParamOut) {
       if (!(arg->vt & VT_BYREF) || !arg->byref) return DISP_E_TYPEMISMATCH;
       if (arg->vt == (VT_BYREF | VT_VARIANT)) {
-        slot.vt = p.vt;
+        StartOut(k);
         caller_variant_[k] = arg->pvarVal;
         return S_OK;
       }
@@ -254,20 +264,28 @@ HRESULT DispatchInvoke(const DispatchTable& table, IDispatch* self, DISPID id, R
   if (!member) return DISP_E_MEMBERNOTFOUND;
   HRESULT hr;
   try {
-    FrameBuilder builder(*member, params);
-    if (FAILED(hr = builder.Prepare(arg_error))) return hr;
-    try {
-      hr = member->call(self, builder.frame());
-    } catch (const std::bad_alloc&) {
-      hr = E_OUTOFMEMORY;
-    } catch (const std::exception& e) {
-      hr = ReportError(E_FAIL, std::string(table.name) + "." + member->name + " failed: " + e.what());
-    } catch (...) {
-      hr = ReportError(E_UNEXPECTED, std::string(table.name) + "." + member->name + " failed with an unknown exception");
-    }
-    if (SUCCEEDED(hr)) {
-      builder.Finish(result);
-      return hr;
+    auto qualified = [&] { return std::string(table.name) + "." + member->name; };
+    if (member->param_count > CallFrame::kMaxParams) {
+      hr = ReportError(E_UNEXPECTED, qualified() + " declares " + std::to_string(member->param_count) +
+                                         " parameters; a late-bound call takes at most " +
+                                         std::to_string(CallFrame::kMaxParams));
+    } else {
+      FrameBuilder builder(*member, params);
+      if (FAILED(hr = builder.Prepare(arg_error))) return hr;
+      SetErrorInfo(0, nullptr);  // a failure then reports what this member said, never an older one
+      try {
+        hr = member->call(self, builder.frame());
+      } catch (const std::bad_alloc&) {
+        hr = E_OUTOFMEMORY;
+      } catch (const std::exception& e) {
+        hr = ReportError(E_FAIL, qualified() + " failed: " + e.what());
+      } catch (...) {
+        hr = ReportError(E_UNEXPECTED, qualified() + " failed with an unknown exception");
+      }
+      if (SUCCEEDED(hr)) {
+        builder.Finish(result);
+        return hr;
+      }
     }
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;

@@ -4,6 +4,7 @@
 
 #include "platform/com/dispatch.h"
 #include "platform/com/error_info.h"
+#include "platform/com/typelib/limits.h"
 
 // The per-interface dispatch tables that the type library generator emits, and the IDispatch
 // implementation that runs on them. An implementation class derives from DispatchImpl<I> for
@@ -57,7 +58,7 @@ struct DispatchTable {
 // callers read them with In / Interface and pass out-pointers from Out / OutInterface.
 class CallFrame {
  public:
-  static constexpr unsigned kMaxParams = 32;
+  static constexpr unsigned kMaxParams = typelib::kMaxParameters;
 
   template <class T>
   T In(unsigned i) const {
@@ -91,8 +92,11 @@ class CallFrame {
 // before a getter for DISPATCH_METHOD|DISPATCH_PROPERTYGET), converts the arguments
 // (DISP_E_BADPARAMCOUNT for a wrong count, DISP_E_TYPEMISMATCH or DISP_E_OVERFLOW for an
 // argument that does not convert, with `arg_error` set), calls the member and writes [out]
-// arguments and the result. A failing member gives DISP_E_EXCEPTION, with `exception` filled from
-// the thread's error information when given. C++ exceptions never leave the call. Late binding
+// arguments and the result. Every [out] slot the call provides starts zeroed, a VARIANT one as
+// VT_EMPTY, so what a member leaves unwritten comes back empty. A failing member gives
+// DISP_E_EXCEPTION, with `exception` filled from the error information it reported when given
+// (the thread's slot is cleared before the call); so does a member that declares more than
+// CallFrame::kMaxParams parameters, which is not called. C++ exceptions never leave the call. Late binding
 // needs the library registered: otherwise the lookup's failure (TYPE_E_LIBNOTREGISTERED) is the
 // result.
 HRESULT DispatchGetIDsOfNames(const DispatchTable& table, REFIID riid, LPOLESTR* names, UINT count, DISPID* ids);

@@ -1,11 +1,14 @@
 #include "platform/com/guid.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 
 #include "platform/com/bstr.h"
 #include "platform/com/progid.h"
 #include "platform/com/task_memory.h"
+#include "platform/os/crypto.h"
+#include "platform/os/error.h"
 
 namespace com {
 
@@ -51,6 +54,26 @@ int StringFromGUID2(REFGUID guid, LPOLESTR text, int capacity) {
   const std::u16string wide = com::GuidText16(guid);
   std::memcpy(text, wide.c_str(), (wide.size() + 1) * sizeof(OLECHAR));
   return 39;
+}
+
+HRESULT CoCreateGuid(GUID* guid) {
+  if (!guid) return E_INVALIDARG;
+  *guid = GUID_NULL;
+  std::array<std::uint8_t, 16> bytes;
+  if (!os::RandomBytes(bytes.data(), bytes.size())) {
+    const os::ErrorCode error = os::ThreadError();
+    return error ? HRESULT_FROM_WIN32(error) : E_FAIL;
+  }
+  // In the identifier's text order: the version in the high half of byte 6, the variant in the
+  // two high bits of byte 8.
+  bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);
+  bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);
+  guid->Data1 = static_cast<std::uint32_t>(bytes[0]) << 24 | static_cast<std::uint32_t>(bytes[1]) << 16 |
+                static_cast<std::uint32_t>(bytes[2]) << 8 | bytes[3];
+  guid->Data2 = static_cast<std::uint16_t>(bytes[4] << 8 | bytes[5]);
+  guid->Data3 = static_cast<std::uint16_t>(bytes[6] << 8 | bytes[7]);
+  std::memcpy(guid->Data4, &bytes[8], 8);
+  return S_OK;
 }
 
 HRESULT StringFromCLSID(REFCLSID clsid, LPOLESTR* text) {

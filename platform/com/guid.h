@@ -104,3 +104,9 @@ int StringFromGUID2(REFGUID guid, LPOLESTR text, int capacity);
 HRESULT StringFromCLSID(REFCLSID clsid, LPOLESTR* text);
 HRESULT IIDFromString(LPCOLESTR text, IID* iid);
 HRESULT CLSIDFromString(LPCOLESTR text, CLSID* clsid);
+
+// A new random GUID (version 4, variant 1: "XXXXXXXX-XXXX-4XXX-[89AB]XXX-XXXXXXXXXXXX"), from the
+// operating system's random source. E_INVALIDARG for a null `guid`; when the system has no
+// random bytes to give, the failure as HRESULT_FROM_WIN32 of the system's error and GUID_NULL.
+// Safe from any thread.
+HRESULT CoCreateGuid(GUID* guid);

@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/com/call_error.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/enum_variant.h"
 #include "platform/com/error_info.h"
@@ -306,6 +308,117 @@ TEST_F(ServerTest, CollectionByDispid0AndNewEnum) {
   EXPECT_EQ(clone->Next(1, got, nullptr), S_OK);
   VariantClear(&got[0]);
   EXPECT_EQ(clone->Skip(1), S_FALSE);
+}
+
+// Every collection's Item and lookup writes its VARIANT results with VariantCopy, or not at
+// all when it finds nothing; late-bound, that works as early-bound and gives back empty values.
+TEST_F(ServerTest, OutVariantsStartEmptyLateBound) {
+  com::Ptr<IShapes> shapes;
+  ASSERT_EQ(CoCreateInstance(CLSID_Shapes, nullptr, CLSCTX_ALL, IID_IShapes, shapes.OutVoid()), S_OK);
+  com::Ptr<IDispatch> dispatch = shapes.As<IDispatch>();
+  struct Case {
+    const char* name;
+    VARTYPE item;     // the result's type
+    VARTYPE position;  // the [out] argument's type
+    const char* found;  // the found square's name
+  } cases[] = {
+      {"three", VT_DISPATCH, VT_I4, "three"},
+      {"nine", VT_EMPTY, VT_EMPTY, nullptr},
+  };
+  for (const Case& c : cases) {
+    com::Variant position = com::Variant::Text("left over");  // the caller's old value goes
+    com::Variant name = com::Variant::Text(c.name), item;
+    VARIANT args[2];
+    args[1] = *name.get();
+    args[0].vt = VT_BYREF | VT_VARIANT;
+    args[0].pvarVal = position.get();
+    DISPPARAMS params{args, nullptr, 2, 0};
+    EXCEPINFO exception{};
+    ASSERT_EQ(dispatch->Invoke(2, IID_NULL, 0, DISPATCH_METHOD, &params, item.Out(), &exception, nullptr), S_OK)
+        << c.name << ": " << com::ToUtf8(exception.bstrDescription);
+    EXPECT_EQ(item->vt, c.item) << c.name;
+    EXPECT_EQ(position->vt, c.position) << c.name;
+    if (c.found) {
+      EXPECT_EQ(position->lVal, 2) << c.name;
+      com::Bstr found;
+      ASSERT_EQ(com::Ptr<IDispatch>(item->pdispVal).As<IShape>()->get_Name(found.Out()), S_OK);
+      EXPECT_EQ(found.Utf8(), c.found);
+    }
+    EXPECT_EQ(VariantClear(item.get()), S_OK) << c.name;
+    EXPECT_EQ(VariantClear(position.get()), S_OK) << c.name;
+  }
+}
+
+TEST_F(ServerTest, AFailureWithoutErrorInformationReportsNoOlderOne) {
+  com::Ptr<ISquare> square = NewSquare();
+  com::Bstr message("an earlier failure");
+  ASSERT_EQ(square->Fail(message.get()), static_cast<HRESULT>(0x80040005u));  // its error information stays
+  com::Variant colour = com::Variant::Int32(7);  // no such colour: E_INVALIDARG without error information
+  DISPID put = DISPID_PROPERTYPUT;
+  DISPPARAMS params{colour.get(), &put, 1, 1};
+  EXCEPINFO exception{};
+  ASSERT_EQ(square.As<IDispatch>()->Invoke(5, IID_NULL, 0, DISPATCH_PROPERTYPUT, &params, nullptr, &exception, nullptr),
+            DISP_E_EXCEPTION);
+  EXPECT_EQ(exception.scode, E_INVALIDARG);
+  EXPECT_EQ(com::ToUtf8(exception.bstrDescription), "ISquare.Colour failed with 0x80070057");
+  EXPECT_EQ(exception.bstrSource, nullptr);
+  SysFreeString(exception.bstrDescription);
+}
+
+// The provider's way of calling: a failure status becomes an exception with the object's error
+// information; a success status, S_FALSE included, is the result.
+TEST_F(ServerTest, CallTurnsAFailureIntoACallErrorWithItsErrorInformation) {
+  com::Ptr<ISquare> square = NewSquare();
+  com::Ptr<IShapes> shapes;
+  ASSERT_EQ(CoCreateInstance(CLSID_Shapes, nullptr, CLSCTX_ALL, IID_IShapes, shapes.OutVoid()), S_OK);
+  com::Bstr message("the disk is gone");
+  struct Case {
+    const char* what;
+    std::function<void()> call;
+    HRESULT code;
+    std::string description;
+    std::string source;
+  } cases[] = {
+      {"error information of the object", [&] { com::Call(square.get(), &ISquare::Fail, message.get()); },
+       static_cast<HRESULT>(0x80040005u), "the disk is gone", "LumivaneSample.Square.1"},
+      {"a failure without error information after an older one",
+       [&] {
+         square->Fail(message.get());
+         com::Call(square.get(), &ISquare::put_Colour, static_cast<SAMPLE_COLOUR>(7));
+       },
+       E_INVALIDARG, "failed with 0x80070057 and no error information", ""},
+      {"an interface without error information",
+       [&] {
+         com::ReportError(E_FAIL, "not the collection's");
+         com::CheckResult(E_INVALIDARG, shapes.get(), IID_IShapes);
+       },
+       E_INVALIDARG, "failed with 0x80070057 and no error information", ""},
+      {"no object", [] { com::Call(static_cast<IShapes*>(nullptr), &IShapes::get_Count, nullptr); }, E_POINTER,
+       "no object to call through interface " + com::GuidText(IID_IShapes), ""},
+  };
+  for (const Case& c : cases) {
+    try {
+      c.call();
+      ADD_FAILURE() << c.what << ": no exception";
+    } catch (const com::CallError& e) {
+      EXPECT_EQ(e.code(), c.code) << c.what;
+      EXPECT_EQ(e.description(), c.description) << c.what;
+      EXPECT_EQ(e.source(), c.source) << c.what;
+    }
+  }
+  // The error information the collection did not claim is still the thread's.
+  com::Ptr<IErrorInfo> left;
+  ASSERT_EQ(GetErrorInfo(0, left.Out()), S_OK);
+  com::Bstr text;
+  left->GetDescription(text.Out());
+  EXPECT_EQ(text.Utf8(), "not the collection's");
+
+  LONG count = 0;
+  EXPECT_EQ(com::Call(shapes.get(), &IShapes::get_Count, &count), S_OK);
+  EXPECT_EQ(count, 3);
+  com::Ptr<IUnknown> items;
+  com::Call(shapes.get(), &IShapes::get__NewEnum, items.Out());
+  EXPECT_EQ(com::Call(items.As<IEnumVARIANT>().get(), &IEnumVARIANT::Skip, 4u), S_FALSE);
 }
 
 TEST_F(ServerTest, UnregistrationRemovesItsKeysAndKeepsTheSharedOnes) {

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
+#include <string>
 
 #include "platform/com/bstr.h"
 #include "platform/com/date.h"
@@ -250,6 +252,30 @@ TEST(GuidTest, TextForms) {
   for (const char16_t* bad : {u"2DE41C61-CD75-43A7-9B87-AD38E3E46FEF", u"{2DE41C61-CD75-43A7-9B87-AD38E3E46FEG}",
                               u"{2DE41C61-CD75-43A7-9B87AD38E3E46FEF-}", u""}) {
     EXPECT_EQ(IIDFromString(bad, &parsed), CO_E_CLASSSTRING);
+  }
+}
+
+TEST(GuidTest, CoCreateGuidGivesRandomVersion4Guids) {
+  EXPECT_EQ(CoCreateGuid(nullptr), E_INVALIDARG);
+  // "{XXXXXXXX-XXXX-4XXX-VXXX-XXXXXXXXXXXX}": the version digit at 15, the variant digit V at 20.
+  constexpr int kCount = 1000;
+  std::set<std::string> distinct;
+  std::set<char> seen[38];
+  for (int i = 0; i < kCount; ++i) {
+    GUID guid;
+    ASSERT_EQ(CoCreateGuid(&guid), S_OK);
+    const std::string text = com::GuidText(guid);
+    distinct.insert(text);
+    for (std::size_t at = 0; at < text.size(); ++at) seen[at].insert(text[at]);
+  }
+  EXPECT_EQ(distinct.size(), static_cast<std::size_t>(kCount));
+  for (std::size_t at : {0u, 9u, 14u, 19u, 24u, 37u}) EXPECT_EQ(seen[at].size(), 1u) << at;  // braces and dashes
+  EXPECT_EQ(seen[15], std::set<char>{'4'});
+  EXPECT_EQ(seen[20], (std::set<char>{'8', '9', 'A', 'B'}));
+  // Every other digit is random: in a thousand GUIDs it takes all sixteen values.
+  for (std::size_t at = 1; at < 37; ++at) {
+    if (at == 9 || at == 14 || at == 15 || at == 19 || at == 20 || at == 24) continue;
+    EXPECT_EQ(seen[at].size(), 16u) << "digit " << at;
   }
 }
 

@@ -5,6 +5,8 @@
 #include <map>
 #include <set>
 
+#include "platform/com/typelib/limits.h"
+
 namespace com::typelib {
 
 const Interface* Library::FindInterface(std::string_view name) const {
@@ -330,6 +332,11 @@ class Parser {
         type_text = trim(text.substr(0, blank));
       }
     }
+    // An [in, out] parameter would need the caller's value passed in and the new one written
+    // back; the runtime passes [out] parameters out only, so the description refuses it.
+    if (p->in && p->out) {
+      return Fail("[in, out] parameter '" + text + "' is not supported: declare an [in] and an [out] parameter");
+    }
     if (!ParseType(type_text, &p->type)) return false;
     const bool pointer_out = p->type.indirection == (p->type.kind == TypeKind::kInterface ? 2 : 1);
     const bool value_in = p->type.indirection == (p->type.kind == TypeKind::kInterface ? 1 : 0);
@@ -361,6 +368,10 @@ class Parser {
       if (!ParseParameter(group.substr(start, semicolon - start), &p)) return false;
       m.parameters.push_back(std::move(p));
       start = semicolon + 1;
+    }
+    if (m.parameters.size() > kMaxParameters) {
+      return Fail(m.name + " declares " + std::to_string(m.parameters.size()) + " parameters; at most " +
+                  std::to_string(kMaxParameters) + " are supported, its [retval] included");
     }
     for (std::size_t k = 4; k < t.size(); ++k) {
       if (t[k].kind == Token::kWord && t[k].text == "restricted") m.restricted = true;

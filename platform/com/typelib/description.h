@@ -23,7 +23,8 @@
 //     <DISPID> <method|get|put|putref> <Name> (<parameters>) [restricted] ["<help>"]
 //   coclass <Name>
 //     uuid <GUID>            default <Interface>          creatable          help "<text>"
-// Parameters are separated by ';', each "[in|out|retval, ...] <Type> [<name>]" with the types
+// Parameters are separated by ';', each "[in|out|retval, ...] <Type> [<name>]" ([in, out] is
+// refused; at most kMaxParameters of limits.h per member, the [retval] included) with the types
 // BSTR LONG ULONG LONGLONG ULONGLONG BYTE SHORT VARIANT_BOOL DATE DOUBLE VARIANT SAFEARRAY(BSTR),
 // the library's enumerations and interfaces, IUnknown and IDispatch, with '*' for each level
 // of indirection.

@@ -112,8 +112,21 @@ class CShapes : public com::ObjectRoot, public com::DispatchImpl<IShapes> {
     if (!pItem) return E_POINTER;
     LONG at = index.vt == VT_I2 ? index.iVal : index.vt == VT_I4 ? index.lVal : -1;
     if ((index.vt != VT_I2 && index.vt != VT_I4) || at < 0 || at >= static_cast<LONG>(items_.size())) return E_INVALIDARG;
-    VariantInit(pItem);
     return VariantCopy(pItem, items_[static_cast<std::size_t>(at)].get());
+  }
+  // Writes nothing when no square has the name: the caller's empty variants stay empty.
+  HRESULT Find(BSTR name, VARIANT* position, VARIANT* pItem) override {
+    if (!position || !pItem) return E_POINTER;
+    for (std::size_t at = 0; at < items_.size(); ++at) {
+      com::Bstr item_name;
+      const HRESULT hr = com::Ptr<IDispatch>(items_[at]->pdispVal).As<IShape>()->get_Name(item_name.Out());
+      if (FAILED(hr)) return hr;
+      if (item_name.view() != com::View(name)) continue;
+      position->vt = VT_I4;
+      position->lVal = static_cast<LONG>(at);
+      return VariantCopy(pItem, items_[at].get());
+    }
+    return S_OK;
   }
   HRESULT get_Count(LONG* pVal) override {
     if (!pVal) return E_POINTER;
