@@ -115,7 +115,7 @@ inline long ProcessStatus(const std::string& key) {
 }
 
 // A server run in a forked child: `serve` starts it there and returns the port to report
-// (0: it could not start), then the child waits for the parent's commands on a pipe; each
+// (0: it could not start), then the child waits for the parent's commands on a socket; each
 // command byte runs `command` in the child, which answers with one byte. The child is killed
 // when the object goes. Fork only while the test process runs no threads of its own.
 class ForkedServer {
@@ -124,30 +124,26 @@ class ForkedServer {
   using Command = std::function<char(char)>;
 
   ForkedServer(const Serve& serve, const Command& command = {}) {
-    int down[2], up[2];
-    if (::pipe(down) != 0 || ::pipe(up) != 0) return;
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return;
     pid_ = ::fork();
     if (pid_ == 0) {
-      ::close(down[1]);
-      ::close(up[0]);
+      ::close(ends[0]);
       const std::uint16_t port = serve();
-      Write(up[1], &port, sizeof port);
+      Write(ends[1], &port, sizeof port);
       char byte;
-      while (::read(down[0], &byte, 1) == 1) {
+      while (::recv(ends[1], &byte, 1, 0) == 1) {
         const char answer = command ? command(byte) : byte;
-        Write(up[1], &answer, 1);
+        Write(ends[1], &answer, 1);
       }
       ::_exit(0);
     }
-    ::close(down[0]);
-    ::close(up[1]);
-    to_child_ = down[1];
-    from_child_ = up[0];
-    if (pid_ > 0 && ::read(from_child_, &port_, sizeof port_) != sizeof port_) port_ = 0;
+    ::close(ends[1]);
+    channel_ = ends[0];
+    if (pid_ > 0 && ::recv(channel_, &port_, sizeof port_, MSG_WAITALL) != sizeof port_) port_ = 0;
   }
   ~ForkedServer() {
-    if (to_child_ >= 0) ::close(to_child_);
-    if (from_child_ >= 0) ::close(from_child_);
+    if (channel_ >= 0) ::close(channel_);
     if (pid_ > 0) {
       ::kill(pid_, SIGKILL);
       ::waitpid(pid_, nullptr, 0);
@@ -160,7 +156,7 @@ class ForkedServer {
   // Runs a command in the child; its answer, or 0 when the child has died.
   char Ask(char byte) {
     char answer = 0;
-    if (::write(to_child_, &byte, 1) != 1 || ::read(from_child_, &answer, 1) != 1) return 0;
+    if (::send(channel_, &byte, 1, MSG_NOSIGNAL) != 1 || ::recv(channel_, &answer, 1, 0) != 1) return 0;
     return answer;
   }
   // Whether the child is still running (it did not die of an abort or any other end).
@@ -168,12 +164,11 @@ class ForkedServer {
 
  private:
   static void Write(int fd, const void* data, std::size_t size) {
-    if (::write(fd, data, size) != static_cast<ssize_t>(size)) ::_exit(3);
+    if (::send(fd, data, size, MSG_NOSIGNAL) != static_cast<ssize_t>(size)) ::_exit(3);
   }
 
   pid_t pid_ = -1;
-  int to_child_ = -1;
-  int from_child_ = -1;
+  int channel_ = -1;  // a socket pair's end: a dead child makes a send fail, not a signal
   std::uint16_t port_ = 0;
 };
 
