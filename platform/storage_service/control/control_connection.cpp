@@ -81,7 +81,8 @@ std::optional<std::string> ControlConnection::TakeLine() {
 
 bool ControlConnection::BoundByLoginDeadline() {
   using namespace std::chrono;
-  const auto left = duration_cast<milliseconds>(*loginDeadline_ - steady_clock::now());
+  // Rounded up, so that a receive that runs out of time ends at or after the deadline.
+  const auto left = ceil<milliseconds>(*loginDeadline_ - steady_clock::now());
   if (left.count() <= 0) {
     Log("no login within " + std::to_string(settings_.loginTimeLimit.count()) +
         " ms of connecting; closing");
