@@ -3,15 +3,18 @@
 // HTTPS, refusals of malformed and oversized requests, and a clean stop on SIGTERM.
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <thread>
 
 #include "platform/cim/server/e2e/tests/certificate.h"
 #include "platform/cim/server/e2e/tests/child_process.h"
@@ -334,6 +337,41 @@ TEST_F(CimServerTest, CredentialsAreCheckedBeforeTheBodyIsRead) {
     EXPECT_EQ(client.ReceiveThrough("\r\n"), "HTTP/1.1 401 Unauthorized\r\n") << credentials;
     EXPECT_TRUE(client.ClosedByServer());
   }
+}
+
+TEST_F(CimServerTest, OnSigtermARunningRequestIsAnsweredWithinTheGrace) {
+  const std::string fifo = home_ + "/hold";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ::setenv("LVTEST_HOLD_FIFO", fifo.c_str(), 1);
+  start("enableAuthentication=false\nenableHttpsConnection=false\n");
+  ::unsetenv("LVTEST_HOLD_FIFO");
+  const std::string keys = "<KEYBINDING NAME=\"SystemCreationClassName\"><KEYVALUE>LVTEST_System</KEYVALUE></KEYBINDING>"
+                           "<KEYBINDING NAME=\"SystemName\"><KEYVALUE>lab-1</KEYVALUE></KEYBINDING>"
+                           "<KEYBINDING NAME=\"CreationClassName\"><KEYVALUE>LVTEST_Volume</KEYVALUE></KEYBINDING>"
+                           "<KEYBINDING NAME=\"DeviceID\"><KEYVALUE>vol-1</KEYVALUE></KEYBINDING>";
+  const std::string body =
+      "<?xml version=\"1.0\"?><CIM CIMVERSION=\"2.0\" DTDVERSION=\"2.0\"><MESSAGE ID=\"7\" PROTOCOLVERSION=\"1.0\">"
+      "<SIMPLEREQ><METHODCALL NAME=\"Resize\"><LOCALINSTANCEPATH><LOCALNAMESPACEPATH><NAMESPACE NAME=\"root\"/>"
+      "<NAMESPACE NAME=\"lumivane\"/></LOCALNAMESPACEPATH><INSTANCENAME CLASSNAME=\"LVTEST_Volume\">" + keys +
+      "</INSTANCENAME></LOCALINSTANCEPATH><PARAMVALUE NAME=\"NewSize\"><VALUE>1500</VALUE></PARAMVALUE>"
+      "<PARAMVALUE NAME=\"Note\"><VALUE>hold</VALUE></PARAMVALUE></METHODCALL></SIMPLEREQ></MESSAGE></CIM>";
+  os::testing::LoopbackClient caller(static_cast<uint16_t>(http_port_));
+  os::testing::LoopbackClient idle(static_cast<uint16_t>(http_port_));
+  ASSERT_TRUE(caller.Send("POST /cimom HTTP/1.1\r\nCIMOperation: MethodCall\r\nCIMMethod: Resize\r\n"
+                          "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body));
+  const int hold = ::open(fifo.c_str(), O_WRONLY);  // opens once the provider holds the call
+  ASSERT_GE(hold, 0);
+  std::unique_ptr<Child> server = std::move(server_);
+  int exit_code = -2;
+  std::thread stopping([&] { exit_code = server->stop(); });
+  // The idle connection ends at once; the running request is answered when it completes.
+  EXPECT_TRUE(idle.ClosedByServer());
+  ::close(hold);
+  const std::string answer = caller.ReceiveThrough("</CIM>");
+  stopping.join();
+  EXPECT_NE(answer.find("HTTP/1.1 200 OK"), std::string::npos) << answer;
+  EXPECT_NE(answer.find("hold (resized)"), std::string::npos) << answer;
+  EXPECT_EQ(exit_code, 0);
 }
 
 TEST_F(CimServerTest, StartUpFaultsNameWhatIsWrong) {
