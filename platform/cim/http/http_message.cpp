@@ -56,14 +56,44 @@ bool Http_Request::keep_alive() const {
 }
 
 bool Request_Reader::fill() {
+  using namespace std::chrono;
+  // Rounded up, so that a read that runs out of time ends at or after the deadline.
+  const auto left = ceil<milliseconds>(deadline_ - steady_clock::now());
+  if (left.count() <= 0) {
+    timed_out_ = true;
+    return false;
+  }
+  stream_.set_read_timeout(left);
   char chunk[16 * 1024];
   size_t n = stream_.read_some(chunk, sizeof chunk);
-  if (n == 0) return false;
+  if (n == 0) {
+    timed_out_ = steady_clock::now() >= deadline_;
+    return false;
+  }
   buffer_.append(chunk, n);
   return true;
 }
 
 Read_Status Request_Reader::next(Http_Request* request, std::string* why) {
+  Read_Status status = next_head(request, why, std::chrono::milliseconds(0));
+  return status == Read_Status::OK ? read_body(request, why) : status;
+}
+
+Read_Status Request_Reader::next_head(Http_Request* request, std::string* why,
+                                      std::chrono::milliseconds first_byte_wait) {
+  using namespace std::chrono;
+  timed_out_ = false;
+  if (buffer_.empty()) {
+    stream_.set_read_timeout(first_byte_wait);
+    char chunk[16 * 1024];
+    size_t n = stream_.read_some(chunk, sizeof chunk);
+    if (n == 0) {
+      *why = "connection closed";
+      return Read_Status::CLOSED;
+    }
+    buffer_.append(chunk, n);
+  }
+  deadline_ = steady_clock::now() + limits_.request_read_time;
   size_t end;
   while ((end = buffer_.find(kEndOfHeaders)) == std::string::npos) {
     if (buffer_.size() > limits_.max_header_bytes) {
@@ -71,8 +101,13 @@ Read_Status Request_Reader::next(Http_Request* request, std::string* why) {
       return Read_Status::TOO_LARGE;
     }
     if (!fill()) {
-      *why = buffer_.empty() ? "connection closed" : "connection closed inside a request";
-      return buffer_.empty() ? Read_Status::CLOSED : Read_Status::MALFORMED;
+      if (timed_out_) {
+        *why = "the request did not arrive within " +
+               std::to_string(limits_.request_read_time.count()) + " ms";
+        return Read_Status::TIMED_OUT;
+      }
+      *why = "connection closed inside a request";
+      return Read_Status::MALFORMED;
     }
   }
   if (end > limits_.max_header_bytes) {
@@ -139,15 +174,25 @@ Read_Status Request_Reader::next(Http_Request* request, std::string* why) {
            std::to_string(limits_.max_body_bytes) + " bytes";
     return Read_Status::TOO_LARGE;
   }
-  size_t body_start = end + 4;
-  while (buffer_.size() - body_start < length) {
+  body_start_ = end + 4;
+  body_length_ = length;
+  return Read_Status::OK;
+}
+
+Read_Status Request_Reader::read_body(Http_Request* request, std::string* why) {
+  while (buffer_.size() - body_start_ < body_length_) {
     if (!fill()) {
+      if (timed_out_) {
+        *why = "the request body did not arrive within " +
+               std::to_string(limits_.request_read_time.count()) + " ms";
+        return Read_Status::TIMED_OUT;
+      }
       *why = "connection closed inside a request body";
       return Read_Status::MALFORMED;
     }
   }
-  request->body = buffer_.substr(body_start, length);
-  buffer_.erase(0, body_start + length);
+  request->body = buffer_.substr(body_start_, body_length_);
+  buffer_.erase(0, body_start_ + body_length_);
   return Read_Status::OK;
 }
 

@@ -3,6 +3,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,6 +28,8 @@ class Tcp_Stream final : public Stream {
     }
   }
 
+  void set_read_timeout(std::chrono::milliseconds wait) override { set_receive_timeout(fd_, wait); }
+
   bool write_all(const void* data, size_t size) override {
     const char* at = static_cast<const char*>(data);
     while (size > 0) {
@@ -50,6 +53,13 @@ class Tcp_Stream final : public Stream {
 }  // namespace
 
 std::unique_ptr<Stream> make_tcp_stream(int fd) { return std::make_unique<Tcp_Stream>(fd); }
+
+void set_receive_timeout(int fd, std::chrono::milliseconds wait) {
+  const auto micro = std::chrono::duration_cast<std::chrono::microseconds>(wait).count();
+  timeval bound{static_cast<time_t>(micro / 1000000), static_cast<suseconds_t>(micro % 1000000)};
+  if (wait.count() > 0 && micro == 0) bound.tv_usec = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
+}
 
 std::string peer_address(int fd) {
   sockaddr_storage address{};

@@ -30,6 +30,8 @@ class Tls_Stream final : public Stream {
     return n > 0 ? static_cast<size_t>(n) : 0;
   }
 
+  void set_read_timeout(std::chrono::milliseconds wait) override { set_receive_timeout(fd_, wait); }
+
   bool write_all(const void* data, size_t size) override {
     const char* at = static_cast<const char*>(data);
     while (size > 0) {

@@ -27,7 +27,7 @@ const std::string* cim_header(const cimhttp::Http_Request& request, std::string_
 
 }  // namespace
 
-cimhttp::Http_Response Cim_Service::respond(const cimhttp::Http_Request& request) const {
+std::optional<cimhttp::Http_Response> Cim_Service::refuse_head(const cimhttp::Http_Request& request) const {
   if (request.method != "POST" && request.method != "M-POST") {
     cimhttp::Http_Response r = plain(405, "Method Not Allowed", "only POST and M-POST are served");
     r.headers.emplace_back("Allow", "POST, M-POST");
@@ -43,6 +43,10 @@ cimhttp::Http_Response Cim_Service::respond(const cimhttp::Http_Request& request
       return r;
     }
   }
+  return std::nullopt;
+}
+
+cimhttp::Http_Response Cim_Service::respond(const cimhttp::Http_Request& request) const {
   if (request.target != "/cimom") return plain(404, "Not Found", "no CIM service at '" + request.target + "'");
   const std::string* operation = cim_header(request, "CIMOperation");
   if (!operation || !cimple::equal_ignoring_case(*operation, "MethodCall")) {

@@ -3,29 +3,67 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+
+#include "platform/os/waitable.h"
 
 namespace cimserver {
 namespace {
 
-// An idle keep-alive connection ends after this long without a request.
-constexpr int kIdleSeconds = 60;
+// How long an acceptor waits after a failed accept (out of descriptors): retrying at once
+// would fail the same way and spin.
+constexpr int kAcceptBackOffMs = 200;
+
+cimhttp::Http_Response refusal(int status, const char* reason, const std::string& why) {
+  cimhttp::Http_Response response;
+  response.status = status;
+  response.reason = reason;
+  response.headers.emplace_back("Content-Type", "text/plain; charset=utf-8");
+  response.body = why.empty() ? std::string() : why + "\n";
+  response.close = true;
+  return response;
+}
+
+cimhttp::Http_Response read_failure(cimhttp::Read_Status status, const std::string& why) {
+  switch (status) {
+    case cimhttp::Read_Status::TOO_LARGE:
+      return refusal(413, "Payload Too Large", why);
+    case cimhttp::Read_Status::UNSUPPORTED_ENCODING:
+      return refusal(501, "Not Implemented", why);
+    case cimhttp::Read_Status::TIMED_OUT:
+      return refusal(408, "Request Timeout", why);
+    default:
+      return refusal(400, "Bad Request", why);
+  }
+}
 
 }  // namespace
 
 struct Http_Server::Connection {
   explicit Connection(int socket) : fd(socket) {}
+
+  // Ends both directions of the socket unless it is closed already.
+  void cut() {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!done) ::shutdown(fd, SHUT_RDWR);
+  }
+
   os::Thread thread;
   std::mutex mutex;
   const int fd;       // open until `done`
   bool done = false;  // guarded by mutex; the socket is closed under the mutex
+  // Guarded by the server's mutex_.
+  bool authenticated = false;  // a request on it passed the credential check
+  bool answering = false;      // the service is answering a request of it
+  bool dropped = false;        // cut to make room for a newcomer; no longer counted
 };
 
-Http_Server::Http_Server(const Cim_Service& service, const cimhttp::Http_Limits& limits)
-    : service_(service), limits_(limits) {}
+Http_Server::Http_Server(const Cim_Service& service, const cimhttp::Http_Limits& limits,
+                         const Connection_Limits& connection_limits)
+    : service_(service), limits_(limits), connection_limits_(connection_limits) {}
 
 Http_Server::~Http_Server() { stop(); }
 
@@ -60,34 +98,57 @@ void Http_Server::accept_loop(cimhttp::Listener* listener, bool secure) {
     if (fds[1].revents) return;
     if (!(fds[0].revents & POLLIN)) continue;
     int fd = listener->accept_connection();
-    if (fd < 0) continue;
-    timeval idle{kIdleSeconds, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &idle, sizeof idle);
+    if (fd < 0) {
+      ::poll(&fds[1], 1, kAcceptBackOffMs);  // ended early by the wake-up pipe only
+      continue;
+    }
     std::lock_guard<std::mutex> lock(mutex_);
     reap_ended();
-    if (stopping_ || connections_.size() >= kMaxConnections) {
-      cimhttp::Http_Response busy;
-      busy.status = 503;
-      busy.reason = "Service Unavailable";
-      busy.close = true;
-      std::string text = busy.wire_text();
-      if (!secure) ::send(fd, text.data(), text.size(), MSG_NOSIGNAL);
+    if (stopping_ || !make_room()) {
+      std::string text = refusal(503, "Service Unavailable", "").wire_text();
+      if (!secure) ::send(fd, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
       ::close(fd);
       continue;
     }
     connections_.push_back(std::make_unique<Connection>(fd));
     Connection* c = connections_.back().get();
-    c->thread.Start([this, c, fd, secure] {
+    const os::ErrorCode started = c->thread.Start([this, c, fd, secure] {
       serve(c, fd, secure);
       return 0u;
     }, {"cim-connection"});
+    if (started != os::kErrorSuccess) {
+      std::fprintf(stderr, "lumivane-cim-server: connection from %s refused: cannot start its thread (%u)\n",
+                   cimhttp::peer_address(fd).c_str(), static_cast<unsigned>(started));
+      ::close(fd);
+      connections_.pop_back();
+    }
   }
+}
+
+bool Http_Server::make_room() {
+  const size_t slots = connection_limits_.max_connections;
+  const size_t share = slots - std::min(connection_limits_.reserved_for_authenticated, slots);
+  size_t counted = 0, unauthenticated = 0;
+  Connection* oldest = nullptr;
+  for (const auto& c : connections_) {
+    if (c->dropped) continue;
+    ++counted;
+    if (c->authenticated) continue;
+    ++unauthenticated;
+    if (!oldest) oldest = c.get();
+  }
+  if (counted < slots && unauthenticated < share) return true;
+  if (!oldest) return false;
+  oldest->dropped = true;
+  oldest->cut();
+  return true;
 }
 
 void Http_Server::serve(Connection* connection, int fd, bool secure) {
   std::unique_ptr<cimhttp::Stream> stream;
   if (secure) {
     std::string why;
+    cimhttp::set_receive_timeout(fd, limits_.request_read_time);  // bounds each handshake read
     stream = tls_->accept(fd, &why);
     if (!stream) {
       std::fprintf(stderr, "lumivane-cim-server: %s\n", why.c_str());
@@ -100,30 +161,55 @@ void Http_Server::serve(Connection* connection, int fd, bool secure) {
     stream = cimhttp::make_tcp_stream(fd);
   }
   cimhttp::Request_Reader reader(*stream, limits_);
-  while (true) {
-    cimhttp::Http_Request request;
-    std::string why;
-    cimhttp::Read_Status status = reader.next(&request, &why);
-    if (status == cimhttp::Read_Status::CLOSED) break;
-    cimhttp::Http_Response response;
-    if (status == cimhttp::Read_Status::OK) {
-      response = service_.respond(request);
-      response.close = !request.keep_alive();
-    } else {
-      bool too_large = status == cimhttp::Read_Status::TOO_LARGE;
-      bool encoding = status == cimhttp::Read_Status::UNSUPPORTED_ENCODING;
-      response.status = too_large ? 413 : encoding ? 501 : 400;
-      response.reason = too_large ? "Payload Too Large" : encoding ? "Not Implemented" : "Bad Request";
-      response.headers.emplace_back("Content-Type", "text/plain; charset=utf-8");
-      response.body = why + "\n";
-      response.close = true;
-    }
-    std::string text = response.wire_text();
-    if (!stream->write_all(text.data(), text.size()) || response.close) break;
+  for (bool first = true; serve_request(connection, reader, *stream, first); first = false) {
   }
   std::lock_guard<std::mutex> lock(connection->mutex);
   stream.reset();
   connection->done = true;
+}
+
+bool Http_Server::serve_request(Connection* connection, cimhttp::Request_Reader& reader,
+                                cimhttp::Stream& stream, bool first) {
+  cimhttp::Http_Request request;
+  std::string why;
+  // A new connection's first request begins within its read time, a kept-alive one's next
+  // request within the idle time.
+  cimhttp::Read_Status status =
+      reader.next_head(&request, &why, first ? limits_.request_read_time : connection_limits_.idle_time);
+  if (status == cimhttp::Read_Status::CLOSED) return false;
+  cimhttp::Http_Response response;
+  if (status == cimhttp::Read_Status::OK) {
+    if (std::optional<cimhttp::Http_Response> refused = service_.refuse_head(request)) {
+      response = std::move(*refused);
+      response.close = true;  // its body is never read
+    } else {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        connection->authenticated = true;
+      }
+      status = reader.read_body(&request, &why);
+      bool stopping = false;
+      if (status == cimhttp::Read_Status::OK) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping = stopping_;
+        connection->answering = !stopping;
+      }
+      if (stopping) {
+        response = refusal(503, "Service Unavailable", "the server is stopping");
+      } else if (status == cimhttp::Read_Status::OK) {
+        response = service_.respond(request);
+        response.close = !request.keep_alive();
+      }
+    }
+  }
+  if (status != cimhttp::Read_Status::OK) response = read_failure(status, why);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    connection->answering = false;
+    if (stopping_) response.close = true;
+  }
+  std::string text = response.wire_text();
+  return stream.write_all(text.data(), text.size()) && !response.close;
 }
 
 void Http_Server::reap_ended() {
@@ -137,8 +223,8 @@ void Http_Server::reap_ended() {
   }
 }
 
-void Http_Server::stop() {
-  if (wake_[1] < 0) return;
+bool Http_Server::stop() {
+  if (wake_[1] < 0) return true;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
@@ -148,21 +234,41 @@ void Http_Server::stop() {
   (void)ignored;
   http_acceptor_.Join(os::kInfinite);
   https_acceptor_.Join(os::kInfinite);
-  std::vector<std::unique_ptr<Connection>> remaining;
+  // The acceptors have ended: from here only this thread changes the list.
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    remaining.swap(connections_);
+    for (auto& c : connections_) {
+      if (!c->answering) c->cut();
+    }
   }
-  for (auto& c : remaining) {
-    std::lock_guard<std::mutex> lock(c->mutex);
-    if (!c->done) ::shutdown(c->fd, SHUT_RDWR);
+  using namespace std::chrono;
+  const auto deadline = steady_clock::now() + connection_limits_.shutdown_grace;
+  bool all_ended = true;
+  for (auto& c : connections_) {
+    const auto left = std::max<long long>(0, duration_cast<milliseconds>(deadline - steady_clock::now()).count());
+    if (c->thread.Join(static_cast<uint32_t>(std::min<long long>(left, 0xFFFFFFFEll))) != os::kWaitObject0) {
+      all_ended = false;
+    }
   }
-  for (auto& c : remaining) c->thread.Join(os::kInfinite);
+  if (all_ended) {
+    connections_.clear();
+  } else {
+    // A request still running after the grace: its connection is cut, and it keeps its record
+    // (its thread still uses it) until the process ends.
+    for (auto& c : connections_) {
+      if (c->thread.IsRunning()) {
+        c->cut();
+        c.release();
+      }
+    }
+    connections_.clear();
+  }
   http_.close();
   https_.close();
   ::close(wake_[0]);
   ::close(wake_[1]);
   wake_[0] = wake_[1] = -1;
+  return all_ended;
 }
 
 }  // namespace cimserver

@@ -2,9 +2,16 @@
 
 // The listening side of the CIM server: an HTTP and an HTTPS port, an accepting thread for
 // each, and one thread per connection that reads requests one after the other (keep-alive)
-// and answers them through the service. At most kMaxConnections run at once; a client beyond
-// that gets 503. start and stop belong to the owner's thread.
+// and answers them through the service. start and stop belong to the owner's thread.
+//
+// Connections are bounded (Connection_Limits): a request must arrive whole within its read
+// time (Http_Limits), its credentials are checked as soon as its headers are in, and
+// connections on which no request has authenticated may fill only part of the slots: when
+// they hold their share, the oldest of them is dropped for a newcomer, so slow or silent
+// clients never lock out one that authenticates. A client beyond every slot gets 503.
 
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -18,11 +25,20 @@
 
 namespace cimserver {
 
+struct Connection_Limits {
+  size_t max_connections = 64;
+  // Slots that connections without an authenticated request can never take.
+  size_t reserved_for_authenticated = 16;
+  // How long a kept-alive connection waits for its next request.
+  std::chrono::milliseconds idle_time{60000};
+  // How long stop lets requests that are being answered finish.
+  std::chrono::milliseconds shutdown_grace{10000};
+};
+
 class Http_Server {
  public:
-  static constexpr size_t kMaxConnections = 64;
-
-  Http_Server(const Cim_Service& service, const cimhttp::Http_Limits& limits);
+  Http_Server(const Cim_Service& service, const cimhttp::Http_Limits& limits,
+              const Connection_Limits& connection_limits = {});
   ~Http_Server();
   Http_Server(const Http_Server&) = delete;
   Http_Server& operator=(const Http_Server&) = delete;
@@ -34,23 +50,33 @@ class Http_Server {
   int http_port() const { return http_.port(); }
   int https_port() const { return https_.port(); }
 
-  // Stops accepting, ends every connection and waits for all threads.
-  void stop();
+  // Stops accepting and ends the connections: idle ones at once, ones answering a request
+  // when their answer is sent or the shutdown grace has passed. True when every connection
+  // thread ended; false when some still run a request after the grace (their connections are
+  // cut and left to the process's end, which the caller is to bring about).
+  bool stop();
 
  private:
   struct Connection;
   void accept_loop(cimhttp::Listener* listener, bool secure);
+  // Takes `fd` in, dropping the oldest connection that has not authenticated when those hold
+  // their share; false when every slot is taken. Called with mutex_ held.
+  bool make_room();
   void serve(Connection* connection, int fd, bool secure);
+  // Answers one request read on `reader`; false when the connection is to end.
+  bool serve_request(Connection* connection, cimhttp::Request_Reader& reader, cimhttp::Stream& stream,
+                     bool first);
   void reap_ended();
 
   const Cim_Service& service_;
   cimhttp::Http_Limits limits_;
+  Connection_Limits connection_limits_;
   const cimhttp::Tls_Context* tls_ = nullptr;
   cimhttp::Listener http_, https_;
   int wake_[2] = {-1, -1};
   os::Thread http_acceptor_, https_acceptor_;
-  std::mutex mutex_;
-  std::vector<std::unique_ptr<Connection>> connections_;
+  std::mutex mutex_;  // guards the members below and each connection's flags
+  std::vector<std::unique_ptr<Connection>> connections_;  // in the order they were accepted
   bool stopping_ = false;
 };
 

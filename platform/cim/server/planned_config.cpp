@@ -28,6 +28,15 @@ bool port(const std::string& text, int* out) {
   return true;
 }
 
+// A whole number from 1 to 100000.
+bool count(const std::string& text, int* out) {
+  if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  int value = std::stoi(text);
+  if (value < 1 || value > 100000) return false;
+  *out = value;
+  return true;
+}
+
 std::string trimmed(std::string s) {
   while (!s.empty() && (s.back() == '\r' || s.back() == ' ' || s.back() == '\t')) s.pop_back();
   size_t start = s.find_first_not_of(" \t");
@@ -72,6 +81,14 @@ bool read_planned_config(const std::string& path, Planned_Config* config, std::s
       config->certificate_path = value;
     } else if (key == "sslKeyFilePath") {
       config->key_path = value;
+    } else if (key == "maxConnections") {
+      ok = count(value, &config->max_connections);
+    } else if (key == "requestReadSeconds") {
+      ok = count(value, &config->request_read_seconds);
+    } else if (key == "idleConnectionSeconds") {
+      ok = count(value, &config->idle_connection_seconds);
+    } else if (key == "shutdownGraceSeconds") {
+      ok = count(value, &config->shutdown_grace_seconds);
     }
     if (!ok) {
       *error = where() + ": '" + value + "' is not a valid value of " + key;

@@ -18,6 +18,14 @@ struct Planned_Config {
   std::string ssl_client_verification_mode = "disabled";
   std::string certificate_path;  // sslCertificateFilePath; relative paths are under the home
   std::string key_path;          // sslKeyFilePath
+  // Bounds of the HTTP side (Connection_Limits, Http_Limits): connections at once (a quarter
+  // of them kept for connections whose requests authenticate), the time a request has to
+  // arrive whole, the wait for a kept-alive connection's next request, and the time running
+  // requests get to finish when the server stops. Counts and seconds from 1.
+  int max_connections = 64;            // maxConnections
+  int request_read_seconds = 30;       // requestReadSeconds
+  int idle_connection_seconds = 60;    // idleConnectionSeconds
+  int shutdown_grace_seconds = 10;     // shutdownGraceSeconds
 };
 
 inline constexpr const char* kPlannedConfigFile = "cimserver_planned.conf";

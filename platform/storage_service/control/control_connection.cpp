@@ -18,7 +18,8 @@ ControlConnection::ControlConnection(os::Socket socket, const CommandTable& tabl
       accounts_(accounts),
       settings_(settings),
       random_(NewCryptoProvider()),
-      peer_(os::FormatIpv4(socket_.PeerAddress())) {}
+      peer_(os::FormatIpv4(socket_.PeerAddress())),
+      loginDeadline_(std::chrono::steady_clock::now() + settings.loginTimeLimit) {}
 
 ControlConnection::~ControlConnection() = default;
 
@@ -30,7 +31,7 @@ void ControlConnection::Shutdown() { socket_.Shutdown(); }
 
 void ControlConnection::Run() {
   ControlSession session{accounts_, *random_, socket_.PeerAddress()};
-  if (SendText(settings_.greeting + "\r\n\r\n")) {
+  if (BoundByLoginDeadline() && SendText(settings_.greeting + "\r\n\r\n")) {
     while (auto command = ReadCommand()) {
       const CommandLine line = ParseCommandLine(*command);
       const ControlReply reply = table_.Dispatch(session, line);
@@ -41,6 +42,11 @@ void ControlConnection::Run() {
             (session.loggedIn ? " for '" + session.user + "'" : ""));
       }
       if (!SendReply(reply)) break;
+      if (session.loggedIn && loginDeadline_) {
+        loginDeadline_.reset();
+        socket_.SetReceiveTimeout(0);
+        socket_.SetSendTimeout(0);
+      }
       if (session.startSecureChannel) {
         aes_ = std::make_unique<AesContext>();
         aes_->SetKey(session.startSecureChannel->data(), 128);
@@ -73,16 +79,39 @@ std::optional<std::string> ControlConnection::TakeLine() {
   return line;
 }
 
+bool ControlConnection::BoundByLoginDeadline() {
+  using namespace std::chrono;
+  // Rounded up, so that a receive that runs out of time ends at or after the deadline.
+  const auto left = ceil<milliseconds>(*loginDeadline_ - steady_clock::now());
+  if (left.count() <= 0) {
+    Log("no login within " + std::to_string(settings_.loginTimeLimit.count()) +
+        " ms of connecting; closing");
+    return false;
+  }
+  // Sends are bounded too: a client that never reads its replies must not hold the thread.
+  socket_.SetReceiveTimeout(static_cast<std::uint32_t>(left.count()));
+  socket_.SetSendTimeout(static_cast<std::uint32_t>(left.count()));
+  return true;
+}
+
 std::optional<std::string> ControlConnection::ReadCommand() {
   std::uint8_t buffer[65536];
   for (;;) {
     if (auto line = TakeLine()) return line;
-    if (received_.size() > kMaxCommandBytes) {
-      Log("command longer than " + std::to_string(kMaxCommandBytes) + " bytes; closing");
+    const std::size_t limit = loginDeadline_ ? kMaxPreLoginBytes : kMaxCommandBytes;
+    if (received_.size() > limit) {
+      Log("command longer than " + std::to_string(limit) + " bytes" +
+          (loginDeadline_ ? " before a login" : "") + "; closing");
       return std::nullopt;
     }
-    const long got = socket_.Receive(buffer, sizeof buffer);
-    if (got <= 0) return std::nullopt;
+    if (loginDeadline_ && !BoundByLoginDeadline()) return std::nullopt;
+    const long got = socket_.Receive(buffer, loginDeadline_ ? kMaxPreLoginBytes : sizeof buffer);
+    if (got <= 0) {
+      if (loginDeadline_ && os::ThreadError() == os::kErrorConnectionTimedOut) {
+        BoundByLoginDeadline();  // logs that the time ran out
+      }
+      return std::nullopt;
+    }
     if (!frames_) {
       received_.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(got));
       continue;

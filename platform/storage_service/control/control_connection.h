@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,12 +25,18 @@ struct ControlSettings;
 // ending with LF (CR LF or LF alone); after a login that agreed on the secure channel, every
 // command piece and every reply is one secure frame.
 //
+// Until its login completes a connection is held short: its command text may not pass
+// kMaxPreLoginBytes, and it is closed when the settings' login time limit, counted from its
+// construction (the accept), runs out, however it trickles its bytes.
+//
 // Run belongs to the connection's own thread; Shutdown may be called from any thread and ends a
 // Run that waits for the client. The table, accounts and settings must outlive the object.
 class ControlConnection {
  public:
   // The longest command accepted; a longer one ends the connection.
   static constexpr std::size_t kMaxCommandBytes = 16u << 20;
+  // The longest command text held before a login completes: the login commands are short.
+  static constexpr std::size_t kMaxPreLoginBytes = 4096;
   // Payload of a streamed reply goes out in secure frames of at most this many bytes.
   static constexpr std::size_t kPayloadFrameBytes = 64u << 10;
 
@@ -46,6 +53,9 @@ class ControlConnection {
  private:
   // The next command line, or nullopt when the client closed or the connection failed.
   std::optional<std::string> ReadCommand();
+  // Before the login: bounds the next receive and send by the time left to log in; false
+  // (logged) when none is left.
+  bool BoundByLoginDeadline();
   std::optional<std::string> TakeLine();
   bool SendReply(const ControlReply& reply);
   bool SendText(const std::string& text);
@@ -60,6 +70,8 @@ class ControlConnection {
   std::unique_ptr<AesContext> aes_;
   std::unique_ptr<SecureFrameReader> frames_;
   std::string peer_;
+  // Set until the login completes.
+  std::optional<std::chrono::steady_clock::time_point> loginDeadline_;
   std::atomic<bool> finished_{false};
 };
 

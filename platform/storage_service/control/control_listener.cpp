@@ -1,12 +1,23 @@
 #include "platform/storage_service/control/control_listener.h"
 
+#include <algorithm>
+#include <chrono>
+#include <system_error>
 #include <utility>
+#include <vector>
 
 #include "platform/os/error.h"
 #include "platform/storage_service/control/control_accounts.h"
 #include "platform/storage_service/control/control_connection.h"
 
 namespace storage_service::control {
+namespace {
+
+// How long an acceptor waits after a failed accept (out of descriptors or memory) unless a
+// connection ends sooner: retrying at once would fail the same way and spin.
+constexpr std::chrono::milliseconds kAcceptBackOff{200};
+
+}  // namespace
 
 ControlListener::ControlListener(ControlSettings settings)
     : ControlListener(std::move(settings), MakeServiceCommandTable()) {}
@@ -15,6 +26,10 @@ ControlListener::ControlListener(ControlSettings settings, CommandTable table)
     : settings_(std::move(settings)), table_(std::move(table)) {}
 
 ControlListener::~ControlListener() { Stop(); }
+
+void ControlListener::Log(const std::string& line) const {
+  if (settings_.log) settings_.log(line);
+}
 
 bool ControlListener::OpenPort(os::Socket* socket, std::uint16_t port, const char* what,
                                std::uint16_t* bound, std::string* error) {
@@ -51,6 +66,7 @@ bool ControlListener::Start(std::string* error) {
     std::lock_guard<std::mutex> hold(lock_);
     stopping_ = false;
   }
+  reaper_ = std::thread([this] { ReapLoop(); });
   controlAcceptor_ = std::thread([this] { AcceptLoop(&controlSocket_); });
   serviceAcceptor_ = std::thread([this] { AcceptLoop(&serviceSocket_); });
   return true;
@@ -59,28 +75,85 @@ bool ControlListener::Start(std::string* error) {
 void ControlListener::AcceptLoop(os::Socket* socket) {
   for (;;) {
     os::Socket client;
-    if (socket->Accept(&client) != os::kErrorSuccess) {
-      std::lock_guard<std::mutex> hold(lock_);
-      if (stopping_) return;
-      continue;  // a failed accept (out of descriptors, ...) does not end the service
-    }
-    std::lock_guard<std::mutex> hold(lock_);
+    const os::ErrorCode code = socket->Accept(&client);
+    std::unique_lock<std::mutex> hold(lock_);
     if (stopping_) return;
-    ReapFinished();
-    auto connection =
-        std::make_shared<ControlConnection>(std::move(client), table_, *accounts_, settings_);
-    connections_.push_back({connection, std::thread([connection] { connection->Run(); })});
+    if (code == os::kErrorSuccess) {
+      acceptFailing_ = false;
+      Admit(std::move(client));
+      continue;
+    }
+    if (!acceptFailing_) {
+      Log("cannot accept a connection: " + os::ErrorText(code) + " (" + std::to_string(code) +
+          "); retrying as connections end");
+      acceptFailing_ = true;
+    }
+    const unsigned long reaped = reaped_;
+    changed_.wait_for(hold, kAcceptBackOff, [&] { return stopping_ || reaped_ != reaped; });
   }
 }
 
-void ControlListener::ReapFinished() {
-  for (auto it = connections_.begin(); it != connections_.end();) {
-    if (it->connection->IsFinished()) {
-      it->thread.join();
-      it = connections_.erase(it);
-    } else {
-      ++it;
+std::string ControlListener::OverCap(os::Ipv4Address peer) const {
+  if (connections_.size() >= settings_.maxConnections) {
+    return std::to_string(connections_.size()) + " connections are open, the most allowed";
+  }
+  const auto fromPeer = static_cast<std::size_t>(std::count_if(
+      connections_.begin(), connections_.end(),
+      [peer](const Running& running) { return running.peer == peer; }));
+  if (fromPeer >= settings_.maxConnectionsPerPeer) {
+    return std::to_string(fromPeer) + " connections from this address are open, the most allowed";
+  }
+  return "";
+}
+
+void ControlListener::Admit(os::Socket client) {
+  const os::Ipv4Address peer = client.PeerAddress();
+  const std::string over = OverCap(peer);
+  if (!over.empty()) {
+    if (!refusing_) {
+      Log("connection from " + os::FormatIpv4(peer) + " refused: " + over +
+          " (further refusals are not logged until a connection is admitted)");
+      refusing_ = true;
     }
+    return;  // `client` closes here
+  }
+  auto connection =
+      std::make_shared<ControlConnection>(std::move(client), table_, *accounts_, settings_);
+  try {
+    connections_.push_back({connection, std::thread([this, connection] {
+                              connection->Run();
+                              std::lock_guard<std::mutex> hold(lock_);
+                              changed_.notify_all();
+                            }),
+                            peer});
+    refusing_ = false;
+  } catch (const std::system_error& failure) {
+    Log("connection from " + os::FormatIpv4(peer) + " refused: cannot start its thread (" +
+        failure.what() + ")");
+  }
+}
+
+void ControlListener::ReapLoop() {
+  std::unique_lock<std::mutex> hold(lock_);
+  for (;;) {
+    changed_.wait(hold, [this] {
+      return stopping_ || std::any_of(connections_.begin(), connections_.end(),
+                                      [](const Running& r) { return r.connection->IsFinished(); });
+    });
+    if (stopping_) return;
+    std::list<Running> finished;
+    for (auto it = connections_.begin(); it != connections_.end();) {
+      auto next = std::next(it);
+      if (it->connection->IsFinished()) finished.splice(finished.end(), connections_, it);
+      it = next;
+    }
+    // A finished thread may still wait for the lock to say so: join it without holding the lock.
+    hold.unlock();
+    for (Running& running : finished) running.thread.join();
+    finished.clear();  // closes the sockets
+    hold.lock();
+    reaped_ += 1;
+    changed_.notify_all();
   }
 }
 
@@ -90,10 +163,12 @@ void ControlListener::Stop() {
     std::lock_guard<std::mutex> hold(lock_);
     stopping_ = true;
   }
+  changed_.notify_all();
   controlSocket_.Shutdown();
   serviceSocket_.Shutdown();
   controlAcceptor_.join();
   serviceAcceptor_.join();
+  reaper_.join();
   std::list<Running> connections;
   {
     std::lock_guard<std::mutex> hold(lock_);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -19,6 +20,11 @@ class ControlConnection;
 // The storage service's control listener: the control port (3261) and the service channel
 // (3262), each with an accepting thread and one thread per client connection, all answering
 // through one command table with the accounts of the data folder.
+//
+// Connections are bounded (ControlSettings): over the caps in all or per peer address, or when
+// its thread cannot be made, a connection is closed at once; a failing accept (out of
+// descriptors) backs off instead of spinning; a reaping thread ends finished connections as
+// they finish, so their descriptors come back without waiting for the next accept.
 //
 // Start and Stop belong to the owner's thread; the ports may be read from any thread after a
 // successful Start. The destructor stops.
@@ -49,12 +55,19 @@ class ControlListener {
   struct Running {
     std::shared_ptr<ControlConnection> connection;
     std::thread thread;
+    os::Ipv4Address peer;
   };
 
   bool OpenPort(os::Socket* socket, std::uint16_t port, const char* what, std::uint16_t* bound,
                 std::string* error);
   void AcceptLoop(os::Socket* socket);
-  void ReapFinished();
+  // Serves `client` on a thread of its own, or closes it when a cap is reached or no thread
+  // can be made. Called with lock_ held.
+  void Admit(os::Socket client);
+  // Why `peer` may not have one more connection, or "" when it may. Called with lock_ held.
+  std::string OverCap(os::Ipv4Address peer) const;
+  void ReapLoop();
+  void Log(const std::string& line) const;
 
   ControlSettings settings_;
   CommandTable table_;
@@ -65,8 +78,13 @@ class ControlListener {
   std::uint16_t servicePort_ = 0;
   std::thread controlAcceptor_;
   std::thread serviceAcceptor_;
-  std::mutex lock_;  // guards connections_ and stopping_
+  std::thread reaper_;
+  std::mutex lock_;  // guards the members below
+  std::condition_variable changed_;  // a connection finished, one was reaped, or stopping_
   std::list<Running> connections_;
+  unsigned long reaped_ = 0;  // connections reaped so far: a backing-off acceptor waits for it
+  bool refusing_ = false;     // the last connection was refused: the next refusals are not logged
+  bool acceptFailing_ = false;  // the last accept failed: the next failures are not logged
   bool stopping_ = false;
 };
 

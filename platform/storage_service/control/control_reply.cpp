@@ -3,20 +3,47 @@
 namespace storage_service::control {
 namespace {
 
-// A value never ends its line early: CR and LF inside it become blanks.
+// A control byte a peer must not receive inside a text: it would end a line or the reply
+// early, or cut the reply short (clients read a reply up to its first NUL).
+bool IsControlByte(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return (byte < 0x20 && c != '\t') || byte == 0x7f;
+}
+
+// A value never ends its line early: line ends, NUL and other control bytes become blanks.
 std::string OneLine(std::string value) {
   for (char& c : value) {
-    if (c == '\r' || c == '\n') c = ' ';
+    if (IsControlByte(c)) c = ' ';
   }
   return value;
+}
+
+// A description keeps its lines but never holds an empty one, which would end the reply
+// before the description does: lines are joined by CR LF, empty lines and trailing line ends
+// are dropped, other control bytes become blanks.
+std::string DescriptionLines(const std::string& description) {
+  std::string text;
+  std::size_t start = 0;
+  while (start <= description.size()) {
+    std::size_t end = description.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = description.size();
+    const std::string line = OneLine(description.substr(start, end - start));
+    if (line.find_first_not_of(" \t") != std::string::npos) {
+      if (!text.empty()) text += "\r\n";
+      text += line;
+    }
+    start = end + 1;
+  }
+  return text;
 }
 
 }  // namespace
 
 std::string ControlReply::RenderHeader() const {
-  std::string text = std::to_string(code) + " " + status + "\r\n";
-  if (!description.empty()) {
-    text += "\r\n" + description + "\r\n\r\n";
+  std::string text = std::to_string(code) + " " + OneLine(status) + "\r\n";
+  const std::string lines = DescriptionLines(description);
+  if (!lines.empty()) {
+    text += "\r\n" + lines + "\r\n\r\n";
     return text;
   }
   if (!xmlBody.empty()) return text + "<?xml version=\"1.0\"?>" + OneLine(xmlBody) + "\r\n\r\n";

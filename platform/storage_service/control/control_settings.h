@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -22,6 +24,13 @@ struct ControlSettings {
   std::optional<std::string> initialPassword;
   // The greeting each connection gets first: a status code and the service's identification.
   std::string greeting = "100 Lumivane Storage Service v5.0 (Build 1, , Linux)";
+  // Connections served at once on both ports together, in all and from one peer address; a
+  // connection over either cap is closed at once, before the greeting.
+  std::size_t maxConnections = 256;
+  std::size_t maxConnectionsPerPeer = 32;
+  // The time a connection has from its accept to a completed login, however it trickles its
+  // bytes; a connection that has not logged in by then is closed.
+  std::chrono::milliseconds loginTimeLimit{15000};
   // Receives the listener's log lines (connections, logins, failures; never a secret). Called
   // from connection threads; unset drops them.
   std::function<void(const std::string&)> log;

@@ -59,6 +59,20 @@ std::optional<NodeSettings> ParseCommandLine(const std::vector<std::string>& arg
         return std::nullopt;
       }
       settings.demo_image_mib = megabytes;
+    } else if (option == "--max-connections" || option == "--max-connections-per-peer" ||
+               option == "--login-time-limit") {
+      uint32_t number = 0;
+      if (!ParseNumber<uint32_t>(value, 1000000, &number) || number == 0) {
+        *error = "option " + option + " takes a number from 1 to 1000000, not '" + value + "'";
+        return std::nullopt;
+      }
+      if (option == "--max-connections") {
+        settings.max_connections = number;
+      } else if (option == "--max-connections-per-peer") {
+        settings.max_connections_per_peer = number;
+      } else {
+        settings.login_time_limit = std::chrono::seconds(number);
+      }
     } else {
       *error = "unknown option '" + option + "'";
       return std::nullopt;

@@ -1,7 +1,9 @@
 // The daemon's command line:
 //   lumivane-storage-service --data DIR [--listen ADDR] [--control-port N] [--service-port N]
-//                            [--iscsi-port N] [--demo-image MIB]
-// Port 0 asks for an ephemeral port. Pure function.
+//                            [--iscsi-port N] [--demo-image MIB] [--max-connections N]
+//                            [--max-connections-per-peer N] [--login-time-limit SECONDS]
+// Port 0 asks for an ephemeral port. The last three bound each listener (control and service
+// ports together, and iSCSI) instead of its defaults. Pure function.
 #pragma once
 
 #include <optional>
@@ -14,7 +16,8 @@ namespace storage_service {
 
 inline constexpr char kUsage[] =
     "usage: lumivane-storage-service --data DIR [--listen ADDR] [--control-port N] "
-    "[--service-port N] [--iscsi-port N] [--demo-image MIB]";
+    "[--service-port N] [--iscsi-port N] [--demo-image MIB] [--max-connections N] "
+    "[--max-connections-per-peer N] [--login-time-limit SECONDS]";
 
 // The settings, or nullopt with `error` naming the option and the value that are wrong.
 std::optional<NodeSettings> ParseCommandLine(const std::vector<std::string>& arguments,

@@ -1,6 +1,7 @@
 #include "platform/storage_service/iscsi/connection.h"
 
 #include <cstring>
+#include <system_error>
 #include <thread>
 
 #include "platform/storage_service/iscsi/crc32c.h"
@@ -30,16 +31,23 @@ std::string IsidText(const std::array<uint8_t, login::kIsidLength>& isid) {
 
 }  // namespace
 
-void Connection::Start(int fd, TargetCatalogue& catalogue, const EngineSettings& settings,
-                       SessionRegistry& registry) {
+bool Connection::Start(int fd, TargetCatalogue& catalogue, const EngineSettings& settings,
+                       SessionRegistry& registry, std::function<void()> ended) {
   std::unique_ptr<Connection> connection(new Connection(fd, catalogue, settings, registry));
-  std::thread([connection = std::move(connection)]() mutable {
-    SessionRegistry& registry = connection->registry_;
-    if (registry.Join(connection.get())) connection->Serve();
-    registry.Detach(connection.get());
-    connection.reset();
-    registry.Ended();
-  }).detach();
+  try {
+    // When the thread cannot be made, the closure and with it the connection and its socket go.
+    std::thread([connection = std::move(connection), ended = std::move(ended)]() mutable {
+      SessionRegistry& registry = connection->registry_;
+      if (registry.Join(connection.get())) connection->Serve();
+      registry.Detach(connection.get());
+      connection.reset();
+      ended();
+      registry.Ended();
+    }).detach();
+    return true;
+  } catch (const std::system_error&) {
+    return false;
+  }
 }
 
 Connection::Connection(int fd, TargetCatalogue& catalogue, const EngineSettings& settings,
@@ -53,6 +61,7 @@ Connection::Connection(int fd, TargetCatalogue& catalogue, const EngineSettings&
       writer_(stream_, window_),
       peer_address_(stream_.peer_address()) {
   task_storage_.reserve(settings.command_window + 64);
+  stream_.SetDeadline(std::chrono::steady_clock::now() + settings.login_time_limit);
 }
 
 Connection::~Connection() = default;
@@ -64,7 +73,16 @@ void Connection::Log(LogSeverity severity, const std::string& line) const {
 }
 
 void Connection::Serve() {
-  if (LoginPhase()) FullFeaturePhase();
+  const bool admitted = LoginPhase();
+  if (!admitted && stream_.DeadlinePassed()) {
+    Log(LogSeverity::kWarning, "iSCSI connection from " + peer_address_ + " closed: no login within " +
+                                   std::to_string(settings_.login_time_limit.count()) +
+                                   " ms of connecting");
+  }
+  if (admitted) {
+    stream_.SetDeadline(std::nullopt);
+    FullFeaturePhase();
+  }
   Teardown();
 }
 

@@ -3,7 +3,8 @@
 // NOP and logout.
 //
 // A connection runs on a receive thread of its own (Start) and ends by itself when the peer
-// leaves, a PDU is malformed, or RequestClose is called from any thread. Its tasks complete
+// leaves, a PDU is malformed, its login outlasts the settings' login time limit (counted from
+// the accept), or RequestClose is called from any thread. Its tasks complete
 // from any thread through CompleteTask. It is destroyed by its own thread once every task
 // handed to a backend has completed.
 #pragma once
@@ -36,9 +37,11 @@ struct TargetAnswer;
 
 class Connection {
  public:
-  // Takes the accepted socket and serves it on a new detached thread.
-  static void Start(int fd, TargetCatalogue& catalogue, const EngineSettings& settings,
-                    SessionRegistry& registry);
+  // Takes the accepted socket and serves it on a new detached thread, which calls `ended`
+  // (from that thread) just before it lets the registry's CloseAllAndWait return. False, with
+  // the socket closed and `ended` not called, when the thread cannot be made.
+  static bool Start(int fd, TargetCatalogue& catalogue, const EngineSettings& settings,
+                    SessionRegistry& registry, std::function<void()> ended);
 
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;

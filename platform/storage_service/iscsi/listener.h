@@ -1,7 +1,12 @@
 // The running part of a TargetEngine: the listening socket, its accept thread and the
 // registry of the connections it started. Owned by the engine; Stop from the owner's thread.
+//
+// Connections are capped in all and per initiator address (EngineSettings); one over a cap, or
+// one whose thread cannot be made, is closed at once and logged, and the engine goes on.
 #pragma once
 
+#include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -24,12 +29,20 @@ class Listener {
 
  private:
   void AcceptLoop();
+  // Counts a connection from `peer`; false with `why` when a cap is reached.
+  bool TakeSlot(const std::string& peer, std::string* why);
+  void ReleaseSlot(const std::string& peer);
+  void Log(LogSeverity severity, const std::string& line) const;
 
   TargetCatalogue& catalogue_;
   const EngineSettings& settings_;
   TcpListenSocket socket_;
   SessionRegistry registry_;
   std::thread accepting_;
+  std::mutex slots_mutex_;  // guards the counts below
+  std::map<std::string, uint32_t> per_peer_;  // open connections by initiator address
+  uint32_t open_ = 0;
+  bool refusing_ = false;  // the last connection was refused: the next refusals are not logged
 };
 
 }  // namespace storage_service::iscsi

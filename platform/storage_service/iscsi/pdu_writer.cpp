@@ -2,6 +2,8 @@
 
 #include <sys/uio.h>
 
+#include <system_error>
+
 #include "platform/storage_service/iscsi/command_window.h"
 #include "platform/storage_service/iscsi/crc32c.h"
 #include "platform/storage_service/iscsi/tcp_socket.h"
@@ -23,7 +25,7 @@ void StoreDigest(uint8_t* p, uint32_t crc) {  // digests travel least significan
 }  // namespace
 
 PduWriter::PduWriter(TcpStream& stream, const CommandWindow& window)
-    : stream_(stream), window_(window), writer_([this] { WriterLoop(); }) {}
+    : stream_(stream), window_(window) {}
 
 PduWriter::~PduWriter() {
   {
@@ -31,7 +33,18 @@ PduWriter::~PduWriter() {
     stopping_ = true;
   }
   work_.notify_all();
-  writer_.join();
+  if (writer_.joinable()) writer_.join();
+}
+
+bool PduWriter::StartWriter() {
+  if (writer_.joinable()) return true;
+  try {
+    writer_ = std::thread([this] { WriterLoop(); });
+    return true;
+  } catch (const std::system_error&) {
+    Fail();
+    return false;
+  }
 }
 
 void PduWriter::SetNextStatSn(uint32_t stat_sn) {
@@ -113,6 +126,7 @@ bool PduWriter::Send(std::span<OutgoingPdu> pdus) {
       backlog_.insert(backlog_.end(), base + written, base + length);
       written = 0;
     }
+    if (!StartWriter()) return false;
     work_.notify_one();
   }
   return true;

@@ -3,7 +3,9 @@
 //
 // Send may be called from any thread (the receive thread, a backend's completion thread). It
 // never blocks on the peer: it writes what the socket takes at once and leaves the rest to the
-// writer's own thread, so a slow initiator cannot stall a backend. The caller's buffers may be
+// writer's own thread, so a slow initiator cannot stall a backend. That thread starts the first
+// time the socket does not take everything (a connection that is only logging in has none); when
+// it cannot be made the connection fails. The caller's buffers may be
 // reused as soon as Send returns.
 #pragma once
 
@@ -53,6 +55,8 @@ class PduWriter {
 
  private:
   void WriterLoop();
+  // Starts the writer thread unless it runs; false (the connection failed) when it cannot.
+  bool StartWriter();
   void Fail();
 
   TcpStream& stream_;

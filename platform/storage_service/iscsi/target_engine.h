@@ -6,6 +6,7 @@
 // catalogue and complete from whichever thread the backend chooses.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -37,6 +38,13 @@ struct EngineSettings {
   uint32_t max_burst_length = 1048576;
   uint32_t first_burst_length = 262144;
   uint32_t max_outstanding_r2t = 1;
+  // Connections served at once, in all and from one initiator address; a connection over a
+  // cap, or one whose thread cannot be made, is closed at once (and logged).
+  uint32_t max_connections = 512;
+  uint32_t max_connections_per_peer = 128;
+  // The time a connection has from its accept to the end of its login, however it trickles
+  // its PDUs; a connection still logging in then is closed.
+  std::chrono::milliseconds login_time_limit{15000};
   LogSink log;
 };
 

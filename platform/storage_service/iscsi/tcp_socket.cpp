@@ -1,6 +1,7 @@
 #include "platform/storage_service/iscsi/tcp_socket.h"
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <netinet/in.h>
@@ -36,8 +37,33 @@ TcpStream::TcpStream(int fd) : fd_(fd) {
 
 TcpStream::~TcpStream() { close(fd_); }
 
+void TcpStream::SetDeadline(std::optional<std::chrono::steady_clock::time_point> deadline) {
+  using namespace std::chrono;
+  deadline_ = deadline;
+  const auto left = deadline ? duration_cast<microseconds>(*deadline - steady_clock::now())
+                             : microseconds(0);
+  timeval wait{time_t(left.count() / 1000000), suseconds_t(left.count() % 1000000)};
+  if (deadline && left.count() <= 0) wait = {0, 1};  // zero would mean without bound
+  setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+}
+
+bool TcpStream::WaitReadable() {
+  using namespace std::chrono;
+  if (!deadline_) return true;
+  while (true) {
+    const auto left = duration_cast<milliseconds>(*deadline_ - steady_clock::now()).count();
+    pollfd readable{fd_, POLLIN, 0};
+    const int ready = left > 0 ? poll(&readable, 1, int(std::min<long long>(left, 1 << 30))) : 0;
+    if (ready > 0) return true;
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0) deadline_passed_ = true;
+    return false;
+  }
+}
+
 size_t TcpStream::ReadSome(void* buffer, size_t length) {
   while (true) {
+    if (!WaitReadable()) return 0;
     ssize_t got = recv(fd_, buffer, length, 0);
     if (got > 0) return size_t(got);
     if (got < 0 && errno == EINTR) continue;
@@ -48,7 +74,8 @@ size_t TcpStream::ReadSome(void* buffer, size_t length) {
 bool TcpStream::ReadAll(void* buffer, size_t length) {
   auto* p = static_cast<uint8_t*>(buffer);
   while (length > 0) {
-    ssize_t got = recv(fd_, p, length, MSG_WAITALL);
+    if (!WaitReadable()) return false;
+    ssize_t got = recv(fd_, p, length, deadline_ ? 0 : MSG_WAITALL);
     if (got <= 0) {
       if (got < 0 && errno == EINTR) continue;
       return false;
@@ -95,9 +122,11 @@ static bool EndAddress(int fd, bool peer, sockaddr_storage* address) {
   return (peer ? getpeername(fd, raw, &length) : getsockname(fd, raw, &length)) == 0;
 }
 
-std::string TcpStream::peer_address() const {
+std::string TcpStream::peer_address() const { return PeerAddress(fd_); }
+
+std::string PeerAddress(int fd) {
   sockaddr_storage address{};
-  if (!EndAddress(fd_, true, &address)) return {};
+  if (!EndAddress(fd, true, &address)) return {};
   uint16_t port = 0;
   std::string text = NumericAddress(address, &port);
   if (text.starts_with('[')) text = text.substr(1, text.size() - 2);

@@ -3,8 +3,10 @@
 // blocked on it, everything else from the owning thread.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 struct iovec;
@@ -29,6 +31,11 @@ class TcpStream {
   bool WriteAll(const void* data, size_t length);
   // Ends both directions, so that blocked reads and writes return.
   void Shutdown();
+  // Until `deadline` (none: without bound) reads fail once it has passed and blocking writes
+  // once they have waited as long as was left when it was set.
+  void SetDeadline(std::optional<std::chrono::steady_clock::time_point> deadline);
+  // Whether a read failed because the deadline had passed.
+  bool DeadlinePassed() const { return deadline_passed_; }
 
   // Numeric addresses of the two ends ("127.0.0.1", "[::1]" style for portals).
   std::string peer_address() const;
@@ -36,8 +43,16 @@ class TcpStream {
   std::string local_portal() const;  // "address:port"
 
  private:
+  // Waits for bytes to read until the deadline; false (and DeadlinePassed) when it passes.
+  bool WaitReadable();
+
   int fd_;
+  std::optional<std::chrono::steady_clock::time_point> deadline_;
+  bool deadline_passed_ = false;
 };
+
+// The numeric address of a connected socket's peer ("127.0.0.1", "::1"); "" when it has none.
+std::string PeerAddress(int fd);
 
 class TcpListenSocket {
  public:

@@ -220,6 +220,11 @@ bool StorageNode::StartListeners(std::string* error) {
     log->Write(severity == iscsi::LogSeverity::kInfo ? ssc::kLogInfo : ssc::kLogAlways, "iscsi: %.*s",
                int(line.size()), line.data());
   };
+  if (settings_.max_connections) engine.max_connections = *settings_.max_connections;
+  if (settings_.max_connections_per_peer) {
+    engine.max_connections_per_peer = *settings_.max_connections_per_peer;
+  }
+  if (settings_.login_time_limit) engine.login_time_limit = *settings_.login_time_limit;
   engine_ = std::make_unique<iscsi::TargetEngine>(*catalogue_, engine);
   if (!engine_->Start(error)) return false;
 
@@ -233,6 +238,11 @@ bool StorageNode::StartListeners(std::string* error) {
   control.listenAddress = *address;
   control.controlPort = settings_.control_port;
   control.servicePort = settings_.service_port;
+  if (settings_.max_connections) control.maxConnections = *settings_.max_connections;
+  if (settings_.max_connections_per_peer) {
+    control.maxConnectionsPerPeer = *settings_.max_connections_per_peer;
+  }
+  if (settings_.login_time_limit) control.loginTimeLimit = *settings_.login_time_limit;
   control.log = [log](const std::string& line) { log->Write(ssc::kLogInfo, "control: %s", line.c_str()); };
   control_store_ = control::ControlStore::Open(settings_.data_folder, error);
   if (!control_store_) return false;

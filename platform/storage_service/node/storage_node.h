@@ -6,6 +6,7 @@
 // their threads. Stop closes the listeners first, then the devices, then the plug-ins.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -37,6 +38,12 @@ struct NodeSettings {
   std::optional<uint64_t> demo_image_mib;  // make sure a demo device of this size is served
   std::string plugin_folder;               // where the device plug-ins are; "" = beside bin/
   int log_level = 1;                       // the logger's Level
+  // Bounds of each listener (the control and service ports together, and iSCSI): connections
+  // at once in all and from one peer address, and the time from a connection's accept to a
+  // completed login. Unset: the listener's own default.
+  std::optional<uint32_t> max_connections;
+  std::optional<uint32_t> max_connections_per_peer;
+  std::optional<std::chrono::milliseconds> login_time_limit;
 };
 
 // The demo device, its target and LUN.

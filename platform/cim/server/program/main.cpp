@@ -8,12 +8,15 @@
 // cimserver_namespaces.conf (which classes each namespace serves) and cimserver_users. Port
 // options override the planned configuration; 0 asks for an ephemeral port. When it listens
 // it prints "ready http=N https=N" (0 for a port it does not serve). SIGTERM or SIGINT stop
-// it: connections end, providers are unloaded.
+// it: idle connections end at once, running requests within the shutdown grace, then the
+// providers are unloaded (or, when a request outlasts the grace, the server exits with 1).
 
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 
@@ -147,7 +150,14 @@ int main(int argc, char** argv) {
   cimserver::User_Store users(o.home + "/" + cimserver::kUsersFile);
   cimserver::Cim_Operations operations(module.catalogue(), namespaces, host.empty() ? "localhost" : host);
   cimserver::Cim_Service service(operations, users, config.enable_authentication);
-  cimserver::Http_Server server(service, cimhttp::Http_Limits{});
+  cimhttp::Http_Limits limits;
+  limits.request_read_time = std::chrono::seconds(config.request_read_seconds);
+  cimserver::Connection_Limits connection_limits;
+  connection_limits.max_connections = static_cast<size_t>(config.max_connections);
+  connection_limits.reserved_for_authenticated = connection_limits.max_connections / 4;
+  connection_limits.idle_time = std::chrono::seconds(config.idle_connection_seconds);
+  connection_limits.shutdown_grace = std::chrono::seconds(config.shutdown_grace_seconds);
+  cimserver::Http_Server server(service, limits, connection_limits);
   if (!server.start(o.listen, http_port, https_port, tls.get(), &error)) return fail(error);
 
   std::printf("ready http=%d https=%d\n", http_port >= 0 ? server.http_port() : 0, tls ? server.https_port() : 0);
@@ -155,7 +165,14 @@ int main(int argc, char** argv) {
 
   int signal_number = 0;
   sigwait(&stop_signals, &signal_number);
-  server.stop();
+  if (!server.stop()) {
+    // A provider still runs a request: unloading it would pull its code from under it.
+    std::fprintf(stderr, "lumivane-cim-server: requests still running after the shutdown grace of %d s "
+                         "were cut; stopping without unloading the providers\n",
+                 config.shutdown_grace_seconds);
+    std::fflush(stderr);
+    std::_Exit(1);
+  }
   module.unload();
   return 0;
 }

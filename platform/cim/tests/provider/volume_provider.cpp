@@ -1,9 +1,30 @@
 #include "platform/cim/tests/provider/volume_provider.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
 #include "platform/cim/framework/provider_proc.h"
 #include "platform/cim/tests/provider/test_model.h"
 
 namespace lvtest {
+namespace {
+
+// Tests of the server's stop hold a call in the provider: with LVTEST_HOLD_FIFO naming a FIFO,
+// the call waits until the test has opened it for writing and then writes to it or closes it.
+void hold_while_the_test_says() {
+  const char* fifo = std::getenv("LVTEST_HOLD_FIFO");
+  if (!fifo) return;
+  int fd = ::open(fifo, O_RDONLY);
+  if (fd < 0) return;
+  char byte;
+  ssize_t ignored = ::read(fd, &byte, 1);
+  (void)ignored;
+  ::close(fd);
+}
+
+}  // namespace
 
 int32_t LVTEST_Volume_Provider::proc(const cimple::Registration* r, int32_t op, void* a0, void* a1,
                                      void* a2, void* a3, void* a4, void* a5, void* a6, void* a7) {
@@ -64,6 +85,7 @@ int32_t LVTEST_Volume_Provider::Resize(const Class* self, const cimple::Property
                                        cimple::Property<uint64_t>& BlocksAdded,
                                        cimple::Property<cimple::String>& Note,
                                        cimple::Property<uint32_t>& return_value) {
+  if (!Note.null && Note.value.str() == "hold") hold_while_the_test_says();
   Model& m = model();
   std::lock_guard<std::mutex> lock(m.mutex);
   Class* volume = self ? m.volumes.lookup(self) : nullptr;

@@ -28,7 +28,8 @@ class LVTEST_Volume_Provider {
   // Grows the volume to NewSize blocks: 0 with the grown volume in Resized and the growth in
   // BlocksAdded; a method failure (130) with return value 1 when NewSize is smaller, 2 when
   // the volume does not exist, 3 when Host is not the model's system. Note comes back with
-  // " (resized)" appended.
+  // " (resized)" appended. A Note of "hold" first waits on the FIFO that LVTEST_HOLD_FIFO
+  // names, if set, for tests of a request that is running when the server stops.
   int32_t Resize(const Class* self, const cimple::Property<uint64_t>& NewSize,
                  const cimple::Property<cimple::Array<cimple::String>>& Reasons,
                  const cimple::LVTEST_System* Host, cimple::LVTEST_Volume*& Resized,

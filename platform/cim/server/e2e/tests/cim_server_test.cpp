@@ -3,18 +3,23 @@
 // HTTPS, refusals of malformed and oversized requests, and a clean stop on SIGTERM.
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <thread>
 
 #include "platform/cim/server/e2e/tests/certificate.h"
 #include "platform/cim/server/e2e/tests/child_process.h"
 #include "platform/os/host.h"
+#include "platform/os/tests/hostile_clients.h"
 #include "platform/os/tests/temp_folder.h"
 
 namespace cimtest {
@@ -284,6 +289,89 @@ TEST_F(CimServerTest, MalformedAndOversizedRequestsAreRefusedAndTheServerGoesOn)
   EXPECT_NE(both.find("HTTP/1.1 200 OK", first + 1), std::string::npos) << both;
   EXPECT_NE(both.find("<INSTANCENAME CLASSNAME=\"LVTEST_System\">"), std::string::npos);
   EXPECT_EQ(wbemcli({"ein", url("http", http_port_, false) + ":LVTEST_System"}), "SERVER/root/lumivane:" + kSystem + "\n");
+}
+
+TEST_F(CimServerTest, SlowClientsNeverLockOutOneThatAuthenticates) {
+  start("enableHttpsConnection=false\nmaxConnections=64\n");
+  // Request heads that never end hold their connections until the read time runs out; they
+  // may take 48 of the 64 slots, the oldest making room for each newcomer.
+  std::vector<os::testing::LoopbackClient> slow;
+  for (int i = 0; i < 100; ++i) {
+    slow.emplace_back(static_cast<uint16_t>(http_port_), "127.0.0.2");
+    ASSERT_TRUE(slow.back().connected() && slow.back().Send("POST /cimom HTTP/1.1\r\nHost: x\r\n")) << i;
+  }
+  EXPECT_EQ(wbemcli({"ein", url("http", http_port_) + ":LVTEST_System"}), "SERVER/root/lumivane:" + kSystem + "\n");
+  // Connections are taken in turn: every slow one was admitted or dropped before the answer.
+  int dropped = 0;
+  for (const os::testing::LoopbackClient& client : slow) {
+    pollfd ready{client.fd(), POLLIN, 0};
+    char byte;
+    dropped += ::poll(&ready, 1, 0) == 1 && ::recv(client.fd(), &byte, 1, MSG_DONTWAIT) <= 0 ? 1 : 0;
+  }
+  EXPECT_GE(dropped, 100 - 48);
+}
+
+TEST_F(CimServerTest, ARequestMustArriveWholeWithinItsReadTimeHoweverItTrickles) {
+  start("enableHttpsConnection=false\nrequestReadSeconds=1\n");
+  os::testing::LoopbackClient trickling(static_cast<uint16_t>(http_port_));
+  ASSERT_TRUE(trickling.connected());
+  // A byte every 50 ms: the connection is never idle for long, but 60 bytes take 3 s.
+  const std::string head = "POST /cimom HTTP/1.1\r\nHost: x\r\nX-Padding: " + std::string(60, 'p');
+  bool answered = false;
+  for (size_t i = 0; i < 60 && !answered; ++i) {
+    if (!trickling.Send(head.substr(i, 1))) break;
+    pollfd ready{trickling.fd(), POLLIN, 0};
+    answered = ::poll(&ready, 1, 50) == 1;
+  }
+  ASSERT_TRUE(answered);
+  EXPECT_EQ(trickling.ReceiveThrough("\r\n"), "HTTP/1.1 408 Request Timeout\r\n");
+  EXPECT_TRUE(trickling.ClosedByServer());
+}
+
+TEST_F(CimServerTest, CredentialsAreCheckedBeforeTheBodyIsRead) {
+  start("enableHttpsConnection=false\n");
+  const std::string head = "POST /cimom HTTP/1.1\r\nCIMOperation: MethodCall\r\nContent-Length: 4000000\r\n";
+  for (const std::string& credentials : {std::string(), std::string("Authorization: Basic YWxpY2U6d3Jvbmc=\r\n")}) {
+    os::testing::LoopbackClient client(static_cast<uint16_t>(http_port_));
+    ASSERT_TRUE(client.connected() && client.Send(head + credentials + "\r\n"));
+    EXPECT_EQ(client.ReceiveThrough("\r\n"), "HTTP/1.1 401 Unauthorized\r\n") << credentials;
+    EXPECT_TRUE(client.ClosedByServer());
+  }
+}
+
+TEST_F(CimServerTest, OnSigtermARunningRequestIsAnsweredWithinTheGrace) {
+  const std::string fifo = home_ + "/hold";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ::setenv("LVTEST_HOLD_FIFO", fifo.c_str(), 1);
+  start("enableAuthentication=false\nenableHttpsConnection=false\n");
+  ::unsetenv("LVTEST_HOLD_FIFO");
+  const std::string keys = "<KEYBINDING NAME=\"SystemCreationClassName\"><KEYVALUE>LVTEST_System</KEYVALUE></KEYBINDING>"
+                           "<KEYBINDING NAME=\"SystemName\"><KEYVALUE>lab-1</KEYVALUE></KEYBINDING>"
+                           "<KEYBINDING NAME=\"CreationClassName\"><KEYVALUE>LVTEST_Volume</KEYVALUE></KEYBINDING>"
+                           "<KEYBINDING NAME=\"DeviceID\"><KEYVALUE>vol-1</KEYVALUE></KEYBINDING>";
+  const std::string body =
+      "<?xml version=\"1.0\"?><CIM CIMVERSION=\"2.0\" DTDVERSION=\"2.0\"><MESSAGE ID=\"7\" PROTOCOLVERSION=\"1.0\">"
+      "<SIMPLEREQ><METHODCALL NAME=\"Resize\"><LOCALINSTANCEPATH><LOCALNAMESPACEPATH><NAMESPACE NAME=\"root\"/>"
+      "<NAMESPACE NAME=\"lumivane\"/></LOCALNAMESPACEPATH><INSTANCENAME CLASSNAME=\"LVTEST_Volume\">" + keys +
+      "</INSTANCENAME></LOCALINSTANCEPATH><PARAMVALUE NAME=\"NewSize\"><VALUE>1500</VALUE></PARAMVALUE>"
+      "<PARAMVALUE NAME=\"Note\"><VALUE>hold</VALUE></PARAMVALUE></METHODCALL></SIMPLEREQ></MESSAGE></CIM>";
+  os::testing::LoopbackClient caller(static_cast<uint16_t>(http_port_));
+  os::testing::LoopbackClient idle(static_cast<uint16_t>(http_port_));
+  ASSERT_TRUE(caller.Send("POST /cimom HTTP/1.1\r\nCIMOperation: MethodCall\r\nCIMMethod: Resize\r\n"
+                          "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body));
+  const int hold = ::open(fifo.c_str(), O_WRONLY);  // opens once the provider holds the call
+  ASSERT_GE(hold, 0);
+  std::unique_ptr<Child> server = std::move(server_);
+  int exit_code = -2;
+  std::thread stopping([&] { exit_code = server->stop(); });
+  // The idle connection ends at once; the running request is answered when it completes.
+  EXPECT_TRUE(idle.ClosedByServer());
+  ::close(hold);
+  const std::string answer = caller.ReceiveThrough("</CIM>");
+  stopping.join();
+  EXPECT_NE(answer.find("HTTP/1.1 200 OK"), std::string::npos) << answer;
+  EXPECT_NE(answer.find("hold (resized)"), std::string::npos) << answer;
+  EXPECT_EQ(exit_code, 0);
 }
 
 TEST_F(CimServerTest, StartUpFaultsNameWhatIsWrong) {
