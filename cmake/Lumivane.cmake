@@ -1,27 +1,28 @@
 # Helpers that keep every component's CMakeLists.txt to a few lines.
 #
-# lumivane_library(<target> [STATIC|SHARED|MODULE] [DEPS <targets...>])
+# lumivane_library(<target> [STATIC|SHARED] [DEPS <targets...>])
 #   A library made of the *.cpp files of the calling folder (not of its sub-folders: each
-#   sub-folder is a component of its own). Static unless it is a deliverable loaded at run time.
+#   sub-folder is a component of its own). Static, unless it is part of a layer whose state is one
+#   per process (platform/os, platform/com, platform/ui): then SHARED, in build/lib, so that a
+#   program and the modules it loads hold one copy. Modules loaded at run time are made with
+#   lumivane_module() (LoadableModules.cmake).
 #
 # lumivane_tests(<target> [LABEL unit|e2e|gui] [DEPS <targets...>])
 #   A GoogleTest executable made of the folder's tests/*.cpp, registered with CTest test by test
 #   (discovered when ctest runs, so the build does not execute test binaries).
 
 function(lumivane_library target)
-  cmake_parse_arguments(ARG "STATIC;SHARED;MODULE" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "STATIC;SHARED" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   set(kind STATIC)
   if(ARG_SHARED)
     set(kind SHARED)
-  elseif(ARG_MODULE)
-    set(kind MODULE)
   endif()
   add_library(${target} ${kind} ${sources})
   if(ARG_DEPS)
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
   endif()
-  if(NOT kind STREQUAL "STATIC")
+  if(ARG_SHARED)
     set_target_properties(${target} PROPERTIES PREFIX "")
   endif()
 endfunction()

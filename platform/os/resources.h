@@ -12,9 +12,10 @@
 // platform/os/Resources.cmake embeds the files at build time and registers them with the module
 // (executable or shared library) they are linked into, also when they belong to a static library.
 //
-// Lookups are safe from any thread once static initialisation is over. The bytes stay valid while
-// the module that carries them is loaded; each is followed by a zero byte that `size` does not
-// count, so a text resource can be handed on as a C string.
+// The table is one per process, in this layer; each module's entries are kept apart by the module
+// that holds them. Lookups are safe from any thread once static initialisation is over. The bytes
+// stay valid while the module that carries them is loaded; each is followed by a zero byte that
+// `size` does not count, so a text resource can be handed on as a C string.
 namespace os {
 
 class DynamicLibrary;
@@ -40,12 +41,28 @@ class ResourceKey {
   bool is_name_ = false;
 };
 
-#define LUMIVANE_MODULE_LOCAL __attribute__((visibility("hidden")))
+// The bytes of a resource of the module that holds `address` (the program, or a shared
+// library), or nothing when that module carries no such resource.
+std::optional<std::string_view> FindModuleResource(const void* address, const ResourceKey& type,
+                                                   const ResourceKey& id);
+
+namespace resource_registry {
+// One per module: hidden, so that the copy a module's code sees lies inside that module.
+__attribute__((visibility("hidden"))) inline const char kModuleAnchor = 0;
+}  // namespace resource_registry
 
 // The bytes of a resource of the module that the calling code is linked into (the program, or the
 // shared library when the caller is part of one), or nothing when it carries no such resource.
-LUMIVANE_MODULE_LOCAL std::optional<std::string_view> FindOwnResource(const ResourceKey& type,
-                                                                      const ResourceKey& id);
+// Inline and hidden, so that it is compiled into, and answers for, the caller's module.
+__attribute__((visibility("hidden"))) inline std::optional<std::string_view> FindOwnResource(
+    const ResourceKey& type, const ResourceKey& id) {
+  return FindModuleResource(&resource_registry::kModuleAnchor, type, id);
+}
+
+// The bytes of a resource of the running program itself (its executable), whichever module the
+// caller is part of: where a layer shared by the program and its modules finds the program's
+// pictures and texts.
+std::optional<std::string_view> FindProgramResource(const ResourceKey& type, const ResourceKey& id);
 
 // The bytes of a resource that `library` carries, or nothing when it carries no such resource (or
 // none at all, or is not open).
@@ -54,8 +71,8 @@ std::optional<std::string_view> FindLibraryResource(const DynamicLibrary& librar
                                                     const ResourceKey& id);
 
 // Used by the sources that lumivane_resources() generates: one registration per generated source,
-// made during static initialisation, adds its entries to the table of the module it is linked
-// into. Entries with a null name use the number.
+// made during static initialisation, adds its entries to the table of the module that holds them
+// (found from the entries' address). Entries with a null name use the number.
 namespace resource_registry {
 
 struct Entry {
@@ -67,7 +84,7 @@ struct Entry {
   std::size_t size;
 };
 
-class LUMIVANE_MODULE_LOCAL Registration {
+class Registration {
  public:
   Registration(const Entry* entries, std::size_t count);
   ~Registration();

@@ -37,6 +37,8 @@ class ChildProcess {
   // when a signal ended it), -1 when it was not running.
   int Stop(int signal);
   bool IsRunning() const { return pid_ > 0; }
+  // The running process's id, -1 when none runs.
+  pid_t pid() const { return pid_; }
   // Everything the process wrote so far.
   std::string output() const;
 

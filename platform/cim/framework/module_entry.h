@@ -1,16 +1,18 @@
 #pragma once
 
-// The two entry points every provider module exports, as the CIM server finds them by name.
-// A module defines them with exactly these declarations.
+// The two entry points every provider module exports, as the CIM server finds them by name
+// (provider_module.exports lists them). A module defines them with exactly these declarations,
+// which make them visible whatever the module's default visibility.
 
 #include "platform/cim/framework/registration.h"
 
 // The adapter object (a cimple::Provider_Adapter, owned by the caller) of the provider named
 // `provider_name`, or null when the module has no such provider.
-extern "C" void* PegasusCreateProvider(const char* provider_name);
+extern "C" __attribute__((visibility("default"))) void* PegasusCreateProvider(
+    const char* provider_name);
 
 // The head of the module's registration list.
-extern "C" cimple::Registration* cimple_module();
+extern "C" __attribute__((visibility("default"))) cimple::Registration* cimple_module();
 
 namespace cimple {
 

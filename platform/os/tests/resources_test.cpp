@@ -80,6 +80,13 @@ TEST(Resources, LoadedLibraryReadsItsOwnAndOnlyItsOwn) {
   ASSERT_NE(sees_program, nullptr);
   EXPECT_EQ(sees_program(), 0);
   EXPECT_EQ(FindOwnResource("TEXT", "PROGRAM"), "carried by the test program itself");
+  // The program's resources are the program's, whichever module asks.
+  const auto program_text = module.FunctionNamed<OwnGreeting>("module_carrier_program_text");
+  ASSERT_NE(program_text, nullptr) << module.error_text();
+  ASSERT_EQ(program_text(&data, &size), 1);
+  EXPECT_EQ(std::string(data, size), "carried by the test program itself");
+  EXPECT_EQ(FindProgramResource("TEXT", "PROGRAM"), "carried by the test program itself");
+  EXPECT_EQ(FindProgramResource("TEXT", "GREETING"), std::nullopt);
 
   // The program asks the library for its resources.
   EXPECT_EQ(FindLibraryResource(module, "TEXT", "greeting"), "hello from the module");
@@ -108,9 +115,11 @@ TEST(DynamicLoading, FailuresNameWhatFailed) {
   EXPECT_EQ(ThreadError(), kErrorProcNotFound);
   EXPECT_NE(library.error_text().find("no_such_symbol"), std::string::npos) << library.error_text();
   EXPECT_EQ(ModulePathOf(library.Symbol("module_carrier_own_greeting")), kModulePath);
-  EXPECT_EQ(ModulePathOf(reinterpret_cast<const void*>(&ModulePathOf)).rfind("/platform_os_tests"),
-            ModulePathOf(reinterpret_cast<const void*>(&ModulePathOf)).size() -
-                std::string("/platform_os_tests").size());
+  // The program's own data lies in the program; the layer's code in its shared library.
+  const std::string program = ModulePathOf(&kModulePath);
+  EXPECT_TRUE(program.ends_with("/tests/platform_os_tests")) << program;
+  const std::string layer = ModulePathOf(reinterpret_cast<const void*>(&ModulePathOf));
+  EXPECT_TRUE(layer.ends_with("/lib/platform_os.so")) << layer;
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ Image Decode(const std::optional<std::string_view>& bytes) {
 
 }  // namespace
 
-Image LoadPngResource(const os::ResourceKey& id) { return Decode(os::FindOwnResource(kPngResourceType, id)); }
+Image LoadPngResource(const os::ResourceKey& id) { return Decode(os::FindProgramResource(kPngResourceType, id)); }
 
 Image LoadPngResource(const os::DynamicLibrary& library, const os::ResourceKey& id) {
   return Decode(os::FindLibraryResource(library, kPngResourceType, id));

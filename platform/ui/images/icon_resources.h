@@ -17,8 +17,8 @@ namespace ui {
 
 inline constexpr const char* kPngResourceType = "PNG";
 
-// The PNG resource `id` of the module the calling code is linked into (the program, or the
-// shared library it is part of), or of `library`; a null picture when there is no such
+// The PNG resource `id` of the running program (whichever module calls: this layer is shared by
+// the program and the modules it loads), or of `library`; a null picture when there is no such
 // resource or it does not decode. Any thread.
 Image LoadPngResource(const os::ResourceKey& id);
 Image LoadPngResource(const os::DynamicLibrary& library, const os::ResourceKey& id);

@@ -47,7 +47,7 @@ class ImageManager {
                 ImageState state = ImageState::kNormal);
 
   // Loads icon `resource_id` (every picture of it, see icon_resources.h) from the resources of
-  // the module the caller is linked into, or of `library`, as icon `id` (0: the same number).
+  // the running program, or of `library`, as icon `id` (0: the same number).
   // False when the resources hold no picture of it.
   bool LoadIconResource(uint32_t resource_id, uint32_t id = 0);
   bool LoadIconResource(const os::DynamicLibrary& library, uint32_t resource_id, uint32_t id = 0);

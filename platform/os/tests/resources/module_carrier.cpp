@@ -33,3 +33,9 @@ extern "C" __attribute__((visibility("default"))) int module_carrier_own_table(
 extern "C" __attribute__((visibility("default"))) int module_carrier_sees_program_text() {
   return os::FindOwnResource("TEXT", "PROGRAM").has_value() ? 1 : 0;
 }
+
+// The loading program's resource, as this library's call of the program lookup finds it.
+extern "C" __attribute__((visibility("default"))) int module_carrier_program_text(
+    const char** data, std::size_t* size) {
+  return Hand(os::FindProgramResource("TEXT", "PROGRAM"), data, size);
+}
