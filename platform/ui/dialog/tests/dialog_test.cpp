@@ -318,7 +318,7 @@ TEST_F(DialogTest, AThinBorderDialogDrawsItsFrameColourAroundItsOwnGround) {
   dialog.SetFrameColor({0x2B, 0x57, 0x9A});
   dialog.SetBackgroundColor({0xFF, 0xFF, 0xFF});
   ASSERT_TRUE(dialog.CreateModeless());
-  const std::string path = LUMIVANE_BINARY_DIR "/thin_border_dialog.png";
+  const std::string path = testing::ScreenshotPath("dialog/thin_border_dialog");
   ASSERT_TRUE(testing::SaveScreenshot(dialog, path));
   const QImage shot(QString::fromStdString(path));
   EXPECT_EQ(shot.pixel(0, 0), qRgb(0x2B, 0x57, 0x9A));

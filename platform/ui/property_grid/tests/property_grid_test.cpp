@@ -139,7 +139,7 @@ TEST_F(GridFixture, ProgramChangesReadOnlyItemsAndLookupsNotifyNobody) {
   ASSERT_TRUE(grid.SelectItem(grid.FindItem("Log Level")));
   EXPECT_NE(grid.GetShownDescription().find("Level of detalization"), std::string::npos);
   EXPECT_TRUE(grid.FindItem("Concrete Pool #0")->IsExpanded()) << "categories start expanded";
-  EXPECT_TRUE(testing::SaveScreenshot(parent, std::string(LUMIVANE_BINARY_DIR) + "/property_grid.png"));
+  EXPECT_TRUE(testing::SaveScreenshot(parent, testing::ScreenshotPath("property_grid/property_grid")));
 }
 
 // The picture of the box with `text` as one of its own choices, chosen (taken away again).

@@ -55,7 +55,7 @@ TEST_F(TaskDialogTest, ShowsWhatWasAskedAndTheScriptedAnswerReachesTheCaller) {
   dialog.AddRadioButton(41, "Keep the storage chain");
   dialog.SetVerificationText("Do not ask again");
   script.AnswerTaskDialog({.button = 30, .radio = 41, .verification = true, .before = [](TaskDialog& shown) {
-    EXPECT_TRUE(testing::SaveScreenshot(*shown.window(), LUMIVANE_BINARY_DIR "/task_dialog_remove.png"));
+    EXPECT_TRUE(testing::SaveScreenshot(*shown.window(), testing::ScreenshotPath("task_dialog/remove")));
     const TaskDialogContents now = shown.Contents();
     EXPECT_EQ(now.selected_radio, 40);  // the first radio button until another is chosen
     EXPECT_EQ(now.default_button, 30);  // the first button when none was named
@@ -78,7 +78,7 @@ TEST_F(TaskDialogTest, ShowsWhatWasAskedAndTheScriptedAnswerReachesTheCaller) {
   EXPECT_EQ(Ids(shown.buttons), (std::vector<int>{30, 31, id::kCancel}));  // own buttons before common ones
   EXPECT_EQ(Ids(shown.radio_buttons), (std::vector<int>{40, 41}));
   EXPECT_EQ(shown.verification_text, "Do not ask again");
-  const QImage shot(LUMIVANE_BINARY_DIR "/task_dialog_remove.png");
+  const QImage shot(QString::fromStdString(testing::ScreenshotPath("task_dialog/remove")));
   EXPECT_GT(shot.width(), 300);
 }
 
