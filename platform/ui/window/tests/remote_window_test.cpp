@@ -182,12 +182,21 @@ TEST_F(RemoteWindowTest, MalformedAndOversizedRequestsAreDroppedWithoutReachingT
     std::string unknown = std::string("LVW1") + std::string(24, '\0');
     unknown[4] = 9;
     log += raw(unknown) + ";";
+    // A sender that stalls half-way holds up nobody else.
+    const int stalled = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    const bool stalled_connected = connect(stalled, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    (void)!write(stalled, "LVW1\x02\0\0", 7);
+    log += stalled_connected && window->BringToForeground() ? "not held up;" : "held up;";
+    close(stalled);
     const std::vector<uint8_t> too_much(kMaxRemoteCopyData + 1, 0);
     log += window->SendCopyData(0, too_much) ? "sent;" : "refused;";
     log += window->PostCommand(kShowConsole) ? "still answers" : "broken";
     return log;
   });
-  EXPECT_EQ(seen, "dropped;dropped;dropped;refused;still answers");
+  EXPECT_EQ(seen, "dropped;dropped;dropped;not held up;refused;still answers");
   testing::PumpUntil([&] { return !commands_.empty(); });
   EXPECT_EQ(commands_, (std::vector<std::pair<int, int>>{{kShowConsole, 0}}));
   EXPECT_TRUE(copied_.empty());
