@@ -2,6 +2,7 @@
 
 #include "console/services/notifications/notification_manager.h"
 #include "console/shell/console_crash_filter.h"
+#include "console/shell/console_images.h"
 #include "console/shell/console_log_startup.h"
 #include "console/shell/job_manager.h"
 
@@ -18,6 +19,7 @@ LumivaneManagementConsoleApp* LumivaneManagementConsoleApp::Current() {
 
 bool LumivaneManagementConsoleApp::InitInstance() {
   InstallConsoleCrashFilter(OpenConsoleLogAtStartup());
+  UseConsoleThemeIcons();
   return true;
 }
 

@@ -8,8 +8,9 @@
 
 // The console's application object: one per process, made by the console's globals. It holds
 // the front controller, which it installs as the running controller for its lifetime. Its
-// start-up opens the console log and registers the crash filter; its exit releases the job
-// manager, the notification manager (closing its pop-ups) and the console log. UI thread (the thread that made it).
+// start-up opens the console log, registers the crash filter and has the console's icons drawn
+// from the icon theme; its exit releases the job manager, the notification manager (closing its
+// pop-ups) and the console log. UI thread (the thread that made it).
 class LumivaneManagementConsoleApp : public ui::Application {
  public:
   explicit LumivaneManagementConsoleApp(std::vector<std::string> arguments);

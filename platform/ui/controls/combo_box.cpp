@@ -1,7 +1,10 @@
 #include "platform/ui/controls/combo_box.h"
 
 #include <QComboBox>
+#include <QAbstractItemView>
 #include <QLineEdit>
+
+#include <algorithm>
 
 #include "platform/ui/controls/item_search.h"
 #include "platform/ui/window/native.h"
@@ -13,10 +16,17 @@ namespace {
 class ComboWidget : public QComboBox {
  public:
   ComboWidget(QWidget* parent, std::function<void(int)> notify) : QComboBox(parent), notify_(std::move(notify)) {}
+  // The height of the whole box with its list down (0: the toolkit's own list height).
+  int dropped_height = 0;
   void showPopup() override {
     notify_(cmd::kComboDropDown);
     QComboBox::showPopup();
     dropped_ = true;
+    // The list takes what the laid-out height leaves below the closed box, at least one row.
+    if (QWidget* list = view()->window(); list != this->window() && dropped_height > height()) {
+      const int row = std::max(1, view()->sizeHintForRow(0));
+      list->resize(list->width(), std::max(row + 2 * list->contentsMargins().top(), dropped_height - height()));
+    }
   }
   void hidePopup() override {
     QComboBox::hidePopup();
@@ -47,10 +57,20 @@ QString ToQt(std::string_view text) { return QString::fromUtf8(text.data(), stat
 
 }  // namespace
 
+Rect ComboBox::ShownRect(const Rect& laid_out, QWidget* widget) const {
+  return Rect::FromSize(laid_out.left, laid_out.top, laid_out.Width(), widget->sizeHint().height());
+}
+
+Rect ComboBox::GetDroppedControlRect() const {
+  const Rect shown = GetRect();
+  return Rect::FromSize(shown.left, shown.top, shown.Width(), std::max(shown.Height(), laid_out_rect().Height()));
+}
+
 QWidget* ComboBox::CreateWidget(QWidget* parent, std::string_view text, uint32_t style) {
   auto* combo = new ComboWidget(parent, native::Guarded(*this, [this](int code) { NotifyCommand(code); }));
   combo->setEditable((style & cs::kDropDownList) == 0);
   combo->setInsertPolicy(QComboBox::NoInsert);
+  combo->dropped_height = laid_out_rect().Height();
   if (combo->isEditable()) {
     combo->setEditText(ToQt(text));
     QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, native::CallbackContext(*this), [this] { NotifyCommand(cmd::kComboEditChange); });

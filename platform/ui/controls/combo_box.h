@@ -1,6 +1,8 @@
 #pragma once
 
-// A combo box: a drop-down list with an edit field, or (cs::kDropDownList) without one.
+// A combo box: a drop-down list with an edit field, or (cs::kDropDownList) without one. The
+// closed box is one line high; the height it was laid out with is the height of the box with
+// its list dropped down (as a dialog template gives it).
 
 #include <cstdint>
 #include <string>
@@ -41,6 +43,8 @@ class ComboBox : public Control {
   int SelectString(int start_after, std::string_view text);
   bool IsDroppedDown() const;
   void ShowDropDown(bool show);
+  // The box with its list dropped down, in the parent's client coordinates.
+  Rect GetDroppedControlRect() const;
 
   // The edit field's text, or the selected item's text without an edit field.
   std::string GetText() const override;
@@ -49,6 +53,7 @@ class ComboBox : public Control {
  protected:
   QWidget* CreateWidget(QWidget* parent, std::string_view text, uint32_t style) override;
   const char* WindowClass() const override { return "ComboBox"; }
+  Rect ShownRect(const Rect& laid_out, QWidget* widget) const override;
 
  private:
   bool programmatic_ = false;

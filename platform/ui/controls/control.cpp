@@ -14,8 +14,10 @@ Control::~Control() { Destroy(); }
 bool Control::Create(Window* parent, int id, std::string_view text, const Rect& rect, uint32_t style) {
   if (IsCreated() || parent == nullptr || !parent->IsCreated()) return false;
   style_ = style;
+  laid_out_ = rect;
   QWidget* widget = CreateWidget(native::ClientOf(*parent), text, style);
-  widget->setGeometry(rect.left, rect.top, rect.Width(), rect.Height());
+  const Rect shown = ShownRect(rect, widget);
+  widget->setGeometry(shown.left, shown.top, shown.Width(), shown.Height());
   widget->setEnabled((style & cs::kDisabled) == 0);
   if ((style & cs::kTabStop) != 0) widget->setFocusPolicy(Qt::StrongFocus);
   native::Attach(*this, widget, parent, id, WindowClass());
@@ -27,11 +29,17 @@ bool Control::SubclassDlgItem(int id, Window* parent) {
   if (IsCreated() || parent == nullptr) return false;
   Window* old = parent->GetDlgItem(id);
   if (old == nullptr) return false;
-  const Rect rect = old->GetRect();
+  Rect rect = old->GetRect();
   const std::string text = old->GetText();
   const QWidget* old_widget = native::WidgetOf(*old);
   uint32_t style = 0;
-  if (const auto* old_control = dynamic_cast<const Control*>(old)) style = old_control->control_style();
+  if (const auto* old_control = dynamic_cast<const Control*>(old)) {
+    style = old_control->control_style();
+    // Unmoved since it was laid out: take the whole laid-out rectangle, not the part shown.
+    if (old_control->ShownRect(old_control->laid_out_rect(), native::WidgetOf(*old)) == rect) {
+      rect = old_control->laid_out_rect();
+    }
+  }
   style &= ~(cs::kHidden | cs::kDisabled);
   if (old_widget != nullptr && old_widget->isHidden()) style |= cs::kHidden;
   if (old_widget != nullptr && !old_widget->isEnabled()) style |= cs::kDisabled;
@@ -44,6 +52,8 @@ bool Control::SubclassDlgItem(int id, Window* parent) {
   siblings.insert(siblings.begin() + std::min<std::ptrdiff_t>(position, siblings.size()), this);
   return true;
 }
+
+Rect Control::ShownRect(const Rect& laid_out, QWidget*) const { return laid_out; }
 
 void Control::NotifyCommand(int code) {
   if (Window* target = parent()) {

@@ -32,6 +32,9 @@ class Control : public Window {
   bool SubclassDlgItem(int id, Window* parent);
 
   uint32_t control_style() const { return style_; }
+  // The rectangle the control was created with (a template's layout), which a control may
+  // show smaller (a combo box shows one line and drops its list down over the rest).
+  const Rect& laid_out_rect() const { return laid_out_; }
 
  protected:
   Control() = default;
@@ -40,6 +43,8 @@ class Control : public Window {
   virtual QWidget* CreateWidget(QWidget* parent, std::string_view text, uint32_t style) = 0;
   // The class name that Find and templates know the control by ("Button", "Edit", ...).
   virtual const char* WindowClass() const = 0;
+  // The rectangle the control shows of its laid-out one; the default shows all of it.
+  virtual Rect ShownRect(const Rect& laid_out, QWidget* widget) const;
 
   // msg::kCommand to the parent with this control's id and `code`.
   void NotifyCommand(int code);
@@ -48,6 +53,7 @@ class Control : public Window {
 
  private:
   uint32_t style_ = 0;
+  Rect laid_out_;
 };
 
 }  // namespace ui

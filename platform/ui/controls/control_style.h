@@ -33,5 +33,8 @@ inline constexpr uint32_t kAutoTicks = 1u << 22;     // slider
 inline constexpr uint32_t kSetBuddyInt = 1u << 23;   // spin: writes its position into the buddy
 inline constexpr uint32_t kGridLines = 1u << 24;     // list view
 inline constexpr uint32_t kFullRowSelect = 1u << 25; // list view
+inline constexpr uint32_t kOwnerDraw = 1u << 26;     // button drawn by its owner
+inline constexpr uint32_t kOwnerDrawFixed = 1u << 27;     // list box items drawn by the owner, one height
+inline constexpr uint32_t kOwnerDrawVariable = 1u << 28;  // list box items drawn by the owner, each its height
 
 }  // namespace ui::cs

@@ -1,6 +1,11 @@
 #include "platform/ui/controls/list_box.h"
 
 #include <QListWidget>
+#include <QPainter>
+#include <QPointer>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
 
 #include "platform/ui/controls/item_search.h"
 #include "platform/ui/window/native.h"
@@ -11,10 +16,52 @@ namespace {
 constexpr int kDataRole = Qt::UserRole + 1;
 QListWidget* Widget(const ListBox& box) { return qobject_cast<QListWidget*>(native::WidgetOf(box)); }
 QString ToQt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+int DefaultItemHeight(const QListWidget& list) { return list.fontMetrics().height() + 2; }
+
+// Draws the items of an owner-drawn list through its owner; their heights are the ones kept
+// with the items.
+class OwnerDrawDelegate : public QStyledItemDelegate {
+ public:
+  OwnerDrawDelegate(QListWidget* list, ListBox& owner)
+      : QStyledItemDelegate(list), list_(list), owner_(owner), alive_(native::CallbackContext(owner)) {}
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    if (!alive_) return;
+    painter->save();
+    DrawSurface surface(*painter);
+    DrawItemInfo item;
+    item.type = OwnerDrawType::kListBox;
+    item.control_id = owner_.id();
+    item.control = owner_.handle();
+    item.item = index.row();
+    item.rect = Rect::FromSize(option.rect.x(), option.rect.y(), option.rect.width(), option.rect.height());
+    item.surface = &surface;
+    item.item_data = static_cast<uintptr_t>(index.data(kDataRole).toULongLong());
+    if ((option.state & QStyle::State_Selected) != 0) item.state |= ods::kSelected;
+    if ((option.state & QStyle::State_HasFocus) != 0) item.state |= ods::kFocus;
+    if ((option.state & QStyle::State_Enabled) == 0) item.state |= ods::kDisabled;
+    owner_.DrawItem(item);
+    painter->restore();
+  }
+  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override {
+    const QVariant kept = index.data(Qt::SizeHintRole);
+    return QSize(list_->viewport()->width(), kept.isValid() ? kept.toSize().height() : DefaultItemHeight(*list_));
+  }
+
+ private:
+  QListWidget* list_;
+  ListBox& owner_;
+  QPointer<QObject> alive_;
+};
+
 }  // namespace
 
 QWidget* ListBox::CreateWidget(QWidget* parent, std::string_view, uint32_t style) {
   auto* list = new QListWidget(parent);
+  if ((style & (cs::kOwnerDrawFixed | cs::kOwnerDrawVariable)) != 0) {
+    list->setItemDelegate(new OwnerDrawDelegate(list, *this));
+    list->setUniformItemSizes(false);
+  }
   list->setSelectionMode((style & cs::kMultiSelect) != 0 ? QAbstractItemView::MultiSelection
                                                          : QAbstractItemView::SingleSelection);
   QObject::connect(list, &QListWidget::itemSelectionChanged, native::CallbackContext(*this), [this] {
@@ -42,13 +89,99 @@ int ListBox::InsertString(int index, std::string_view text) {
   if (index < 0) index = list->count();
   programmatic_ = true;
   list->insertItem(index, ToQt(text));
+  list->item(index)->setData(kDataRole, QVariant::fromValue<qulonglong>(0));
   programmatic_ = false;
+  Measure(index);
   return index;
+}
+
+int ListBox::InsertItem(int index, uintptr_t data) {
+  QListWidget* list = Widget(*this);
+  if (list == nullptr || index > list->count()) return kError;
+  if (index < 0) index = list->count();
+  programmatic_ = true;
+  auto* item = new QListWidgetItem();
+  item->setData(kDataRole, QVariant::fromValue<qulonglong>(data));
+  list->insertItem(index, item);
+  programmatic_ = false;
+  Measure(index);
+  return index;
+}
+
+bool ListBox::owner_drawn() const { return (control_style() & (cs::kOwnerDrawFixed | cs::kOwnerDrawVariable)) != 0; }
+
+void ListBox::Measure(int index) {
+  QListWidget* list = Widget(*this);
+  if (list == nullptr || !owner_drawn()) return;
+  const bool variable = (control_style() & cs::kOwnerDrawVariable) != 0;
+  if (!variable && fixed_height_ > 0) {
+    list->item(index)->setSizeHint(QSize(0, fixed_height_));  // the width is the view's
+    return;
+  }
+  MeasureItemInfo measure;
+  measure.control_id = id();
+  measure.item = variable ? index : 0;
+  measure.width = list->viewport()->width();
+  measure.height = DefaultItemHeight(*list);
+  measure.item_data = GetItemData(index);
+  MeasureItem(measure);
+  const int height = std::max(1, measure.height);
+  if (!variable) fixed_height_ = height;
+  list->item(index)->setSizeHint(QSize(0, height));
+}
+
+void ListBox::ReportDeleted(int first, int last) {
+  if (!owner_drawn()) return;
+  for (int index = first; index <= last; ++index) {
+    DeleteItemInfo removed;
+    removed.control_id = id();
+    removed.item = index;
+    removed.control = handle();
+    removed.item_data = GetItemData(index);
+    DeleteItem(removed);
+  }
+}
+
+bool ListBox::SetItemHeight(int index, int height) {
+  QListWidget* list = Widget(*this);
+  if (list == nullptr || index < 0 || index >= list->count() || height < 1 || height > 255 * 255) return false;
+  list->item(index)->setSizeHint(QSize(0, height));
+  list->doItemsLayout();
+  return true;
+}
+
+int ListBox::GetItemHeight(int index) const {
+  QListWidget* list = Widget(*this);
+  if (list == nullptr || index < 0 || index >= list->count()) return kError;
+  const QVariant kept = list->item(index)->data(Qt::SizeHintRole);
+  return kept.isValid() ? kept.toSize().height() : list->visualItemRect(list->item(index)).height();
+}
+
+Rect ListBox::GetItemRect(int index) const {
+  QListWidget* list = Widget(*this);
+  if (list == nullptr || index < 0 || index >= list->count()) return {};
+  const QRect shown = list->visualItemRect(list->item(index));
+  if (shown.isEmpty()) return {};
+  const QPoint origin = list->viewport()->mapTo(list, shown.topLeft());
+  return Rect::FromSize(origin.x(), origin.y(), shown.width(), shown.height());
+}
+
+void ListBox::DrawItem(DrawItemInfo& item) {
+  if (Window* target = parent()) target->WindowProc(msg::kDrawItem, static_cast<uintptr_t>(id()), reinterpret_cast<intptr_t>(&item));
+}
+
+void ListBox::MeasureItem(MeasureItemInfo& item) {
+  if (Window* target = parent()) target->WindowProc(msg::kMeasureItem, static_cast<uintptr_t>(id()), reinterpret_cast<intptr_t>(&item));
+}
+
+void ListBox::DeleteItem(DeleteItemInfo& item) {
+  if (Window* target = parent()) target->WindowProc(msg::kDeleteItem, static_cast<uintptr_t>(id()), reinterpret_cast<intptr_t>(&item));
 }
 
 int ListBox::DeleteString(int index) {
   QListWidget* list = Widget(*this);
   if (list == nullptr || index < 0 || index >= list->count()) return kError;
+  ReportDeleted(index, index);
   programmatic_ = true;
   delete list->takeItem(index);
   programmatic_ = false;
@@ -57,6 +190,7 @@ int ListBox::DeleteString(int index) {
 
 void ListBox::ResetContent() {
   if (QListWidget* list = Widget(*this)) {
+    ReportDeleted(0, list->count() - 1);
     programmatic_ = true;
     list->clear();
     programmatic_ = false;

@@ -2,8 +2,11 @@
 
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QTreeWidget>
 
+#include "platform/ui/images/image_manager.h"
+#include "platform/ui/images/native.h"
 #include "platform/ui/window/native.h"
 
 namespace ui {
@@ -11,6 +14,7 @@ namespace ui {
 namespace {
 constexpr int kDataRole = Qt::UserRole + 1;
 constexpr int kOwnColorsRole = Qt::UserRole + 2;
+constexpr int kImageRole = Qt::UserRole + 3;
 QString ToQt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 }  // namespace
 
@@ -27,6 +31,12 @@ class ListViewRow : public QTreeWidgetItem {
       return;
     }
     QTreeWidgetItem::setData(column, role, value);
+  }
+  // A cell is aligned as its column.
+  QVariant data(int column, int role) const override {
+    if (role == Qt::TextAlignmentRole && treeWidget() != nullptr) return treeWidget()->headerItem()->data(column, role);
+    if (role == Qt::DecorationRole && column == 0 && alive_) return owner_.IconOf(QTreeWidgetItem::data(0, kImageRole));
+    return QTreeWidgetItem::data(column, role);
   }
 
  private:
@@ -91,8 +101,11 @@ int ListView::InsertColumn(int index, std::string_view text, int width, Align al
   if (index < 0 || index > count) index = count;
   tree->setColumnCount(count + 1);
   QTreeWidgetItem* header = tree->headerItem();
-  // Shift texts right of the new column (Qt appends columns at the end).
-  for (int c = count; c > index; --c) header->setText(c, header->text(c - 1));
+  // Shift texts and alignments right of the new column (Qt appends columns at the end).
+  for (int c = count; c > index; --c) {
+    header->setText(c, header->text(c - 1));
+    header->setTextAlignment(c, Qt::Alignment(header->textAlignment(c - 1)));
+  }
   for (int row = 0; row < tree->topLevelItemCount(); ++row) {
     QTreeWidgetItem* item = tree->topLevelItem(row);
     for (int c = count; c > index; --c) item->setText(c, item->text(c - 1));
@@ -112,7 +125,10 @@ bool ListView::DeleteColumn(int index) {
   if (tree == nullptr || index < 0 || index >= tree->columnCount()) return false;
   const int count = tree->columnCount();
   QTreeWidgetItem* header = tree->headerItem();
-  for (int c = index; c + 1 < count; ++c) header->setText(c, header->text(c + 1));
+  for (int c = index; c + 1 < count; ++c) {
+    header->setText(c, header->text(c + 1));
+    header->setTextAlignment(c, Qt::Alignment(header->textAlignment(c + 1)));
+  }
   for (int row = 0; row < tree->topLevelItemCount(); ++row) {
     QTreeWidgetItem* item = tree->topLevelItem(row);
     for (int c = index; c + 1 < count; ++c) item->setText(c, item->text(c + 1));
@@ -144,7 +160,43 @@ std::string ListView::GetColumnText(int index) const {
   return tree->headerItem()->text(index).toStdString();
 }
 
-int ListView::InsertItem(int index, std::string_view text) {
+QVariant ListView::IconOf(const QVariant& image) const {
+  if (images_ == nullptr) return {};
+  const Image picture = !image.isValid() || image.toInt() == kNoImage
+                            ? Image()
+                            : images_->Get(static_cast<uint32_t>(image.toInt()), image_size_);
+  if (!picture.IsNull()) return QPixmap::fromImage(native::PixelsOf(picture));
+  // A row without a picture keeps the icon's place, so every row is as high and its text
+  // starts where the others' do.
+  QPixmap blank(image_size_, image_size_);
+  blank.fill(Qt::transparent);
+  return blank;
+}
+
+void ListView::SetImageList(const ImageManager* images, int size) {
+  images_ = images;
+  image_size_ = size > 0 ? size : 16;
+  if (ListViewWidget* tree = Widget(*this)) {
+    tree->setIconSize(QSize(image_size_, image_size_));
+    tree->viewport()->update();
+  }
+}
+
+bool ListView::SetItemImage(int item, int image) {
+  ListViewWidget* tree = Widget(*this);
+  if (tree == nullptr || item < 0 || item >= tree->topLevelItemCount()) return false;
+  tree->topLevelItem(item)->setData(0, kImageRole, image);
+  return true;
+}
+
+int ListView::GetItemImage(int item) const {
+  ListViewWidget* tree = Widget(*this);
+  if (tree == nullptr || item < 0 || item >= tree->topLevelItemCount()) return kNoImage;
+  const QVariant image = tree->topLevelItem(item)->data(0, kImageRole);
+  return image.isValid() ? image.toInt() : kNoImage;
+}
+
+int ListView::InsertItem(int index, std::string_view text, int image) {
   ListViewWidget* tree = Widget(*this);
   if (tree == nullptr) return -1;
   if (tree->columnCount() == 0) tree->setColumnCount(1);
@@ -153,6 +205,7 @@ int ListView::InsertItem(int index, std::string_view text) {
   auto* row = new ListViewRow(*this);
   row->setText(0, ToQt(text));
   row->setData(0, kDataRole, QVariant::fromValue<qulonglong>(0));
+  row->setData(0, kImageRole, image);
   applying_ = true;
   if ((control_style() & cs::kCheckBoxes) != 0) row->setCheckState(0, Qt::Unchecked);
   row->setFlags((row->flags() | Qt::ItemIsUserCheckable) & ~Qt::ItemIsAutoTristate);

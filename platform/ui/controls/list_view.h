@@ -2,7 +2,7 @@
 
 // A list view in report form: columns with a header, rows of texts, optional check boxes, row
 // states with the item-changing and item-changed notifications, the selection mark, and rows
-// that carry their own colours.
+// that carry their own colours, and rows with an icon from an image manager.
 
 #include <cstdint>
 #include <string>
@@ -10,7 +10,11 @@
 #include "platform/ui/controls/control.h"
 #include "platform/ui/window/color.h"
 
+class QVariant;
+
 namespace ui {
+
+class ImageManager;
 
 // Contract as Control. Every change of a row's state (selection, focus, check), whether the
 // user clicks or the program calls SetItemState / SetCheck, goes the same road: the parent gets
@@ -31,8 +35,10 @@ class ListView : public Control {
   int GetColumnWidth(int index) const;
   std::string GetColumnText(int index) const;
 
-  // Inserts a row (index -1 or past the end: at the end); returns its index.
-  int InsertItem(int index, std::string_view text);
+  // Inserts a row (index -1 or past the end: at the end), with icon `image` of the image list
+  // (kNoImage: none); returns its index.
+  static constexpr int kNoImage = -1;
+  int InsertItem(int index, std::string_view text, int image = kNoImage);
   bool SetItemText(int item, int sub_item, std::string_view text);
   std::string GetItemText(int item, int sub_item) const;
   bool DeleteItem(int item);
@@ -65,6 +71,12 @@ class ListView : public Control {
 
   bool EnsureVisible(int item);
 
+  // The icons of the rows: icon ids of `images` (kept by the caller while the list uses it; null
+  // for none), drawn at `size` pixels before the first column's text.
+  void SetImageList(const ImageManager* images, int size = 16);
+  bool SetItemImage(int item, int image);
+  int GetItemImage(int item) const;
+
   // What a user's click does: on a row (plain, or with the toggle key of multiple selection),
   // on a row's check box, and on a column header. For the console's tests and scripts.
   void ClickRow(int item, bool toggle = false);
@@ -80,11 +92,15 @@ class ListView : public Control {
   friend class ListViewRow;
   // A click on a row, as the widget reports it.
   void UserSelect(int item, bool toggle);
+  // The picture of a row's icon id as the widget draws it (empty without one).
+  QVariant IconOf(const QVariant& image) const;
   // The one road of every state change (see the class comment).
   bool ChangeItemState(int item, uint32_t state, uint32_t mask);
   void ApplyState(int item, uint32_t state);
   bool applying_ = false;
   int selection_mark_ = -1;
+  const ImageManager* images_ = nullptr;
+  int image_size_ = 16;
 };
 
 }  // namespace ui

@@ -21,6 +21,8 @@ const std::map<std::string, uint32_t>& ControlStyleWords() {
       {"border", cs::kBorder},         {"threestate", cs::kThreeState},   {"timeformat", cs::kTimeFormat},
       {"notify", cs::kNotify},         {"etchedline", cs::kEtchedLine},   {"autoticks", cs::kAutoTicks},
       {"setbuddyint", cs::kSetBuddyInt}, {"gridlines", cs::kGridLines},   {"fullrowselect", cs::kFullRowSelect},
+      {"ownerdraw", cs::kOwnerDraw},   {"ownerdrawfixed", cs::kOwnerDrawFixed},
+      {"ownerdrawvariable", cs::kOwnerDrawVariable},
   };
   return words;
 }

@@ -79,6 +79,13 @@ bool ImageManager::LoadIconResource(const os::DynamicLibrary& library, uint32_t 
                           [&library](const os::ResourceKey& key) { return LoadPngResource(library, key); });
 }
 
+bool ImageManager::LoadThemeIcon(uint32_t id, std::string_view name) {
+  if (!HasThemeIcon(name)) return false;
+  bool found = false;
+  for (int size : kIconSizes) found = SetIcon(id, ThemeIcon(name, size)) || found;
+  return found;
+}
+
 bool ImageManager::Contains(uint32_t id) const { return icons_.contains(id); }
 
 std::vector<int> ImageManager::Sizes(uint32_t id) const {
@@ -108,7 +115,10 @@ void ImageManager::RemoveAll() { icons_.clear(); }
 Image ResourceIconSet::Get(uint32_t resource_id, int size, ImageState state) {
   if (!loaded_.Contains(resource_id)) {
     if (std::find(missing_.begin(), missing_.end(), resource_id) != missing_.end()) return Image();
-    if (!loaded_.LoadIconResource(resource_id)) {
+    const auto named = std::find_if(theme_names_.begin(), theme_names_.end(),
+                                    [resource_id](const ThemeIconName& row) { return row.image == resource_id; });
+    const bool themed = named != theme_names_.end() && loaded_.LoadThemeIcon(resource_id, named->name);
+    if (!themed && !loaded_.LoadIconResource(resource_id)) {
       missing_.push_back(resource_id);
       return Image();
     }

@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <map>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "platform/ui/images/image.h"
+#include "platform/ui/images/theme_icons.h"
 
 namespace os {
 class DynamicLibrary;
@@ -51,6 +53,10 @@ class ImageManager {
   // False when the resources hold no picture of it.
   bool LoadIconResource(uint32_t resource_id, uint32_t id = 0);
   bool LoadIconResource(const os::DynamicLibrary& library, uint32_t resource_id, uint32_t id = 0);
+  // Puts the icon theme's icon `name` (theme_icons.h) into icon `id`, drawn at every size of
+  // kIconSizes; its disabled and hot looks follow the class comment. False when the theme has
+  // no such icon. Needs the application running.
+  bool LoadThemeIcon(uint32_t id, std::string_view name);
 
   bool Contains(uint32_t id) const;
   // The sizes of the icon's normal pictures, smallest first; empty for an unknown id.
@@ -73,10 +79,16 @@ class ImageManager {
   std::map<uint32_t, Icon> icons_;
 };
 
-// The program's own icon resources as one shared set, filled on first use of each number:
-// ResourceIcons().Get(n) finds icon resource n without anyone adding it first. UI thread.
+// The program's icons as one shared set, filled on first use of each number:
+// ResourceIcons().Get(n) finds icon n without anyone adding it first. A number the program's
+// theme table names comes from the icon theme; any other number (or one the theme lacks) from
+// the program's own icon resources. UI thread.
 class ResourceIconSet {
  public:
+  // The program's table from its image numbers to theme names (kept by the caller for the
+  // life of the process: a table of constants). Icons drawn before keep their pictures.
+  void UseThemeNames(std::span<const ThemeIconName> table) { theme_names_ = table; }
+
   // Icon resource `resource_id` at `size` in `state`; null when the program carries no such
   // icon (the miss is remembered, so a missing icon is looked up once).
   Image Get(uint32_t resource_id, int size = 0, ImageState state = ImageState::kNormal);
@@ -84,6 +96,7 @@ class ResourceIconSet {
  private:
   ImageManager loaded_;
   std::vector<uint32_t> missing_;
+  std::span<const ThemeIconName> theme_names_;
 };
 ResourceIconSet& ResourceIcons();
 

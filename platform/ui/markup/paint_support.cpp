@@ -29,7 +29,6 @@ Color32 ColorAt(const std::vector<GradientStop>& stops, double offset) {
 
 QColor ToQColor(Color32 color) { return QColor(color.red, color.green, color.blue, color.alpha); }
 
-QRect ToQRect(const Rect& rect) { return QRect(rect.left, rect.top, rect.Width(), rect.Height()); }
 
 QBrush ToQBrush(const Brush& brush, const QRectF& box) {
   switch (brush.kind) {

@@ -9,11 +9,12 @@
 
 #include "platform/ui/markup/types.h"
 #include "platform/ui/window/geometry.h"
+#include "platform/ui/window/native.h"
 
 namespace ui::markup {
 
 QColor ToQColor(Color32 color);
-QRect ToQRect(const Rect& rect);
+using native::ToQRect;
 // A brush for filling `box`: a gradient's points are fractions of the box. Stops outside 0 to
 // 1 (the markup writes offsets such as 2) are folded into the colours at the ends.
 QBrush ToQBrush(const Brush& brush, const QRectF& box);

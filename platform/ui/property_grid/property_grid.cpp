@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QProxyStyle>
 #include <QRegularExpressionValidator>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -50,6 +52,22 @@ class StarPasswordStyle : public QProxyStyle {
   }
 };
 
+// A choice's box: a value that none of its choices holds is shown as the value itself.
+class ChoiceCombo : public QComboBox {
+ public:
+  QString unlisted;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    if (currentIndex() < 0) option.currentText = unlisted;
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+  }
+};
+
 struct GridWidgets {
   QTreeWidget* tree = nullptr;
   QLabel* description = nullptr;
@@ -70,7 +88,7 @@ struct PropertyItem::Native {
   QPointer<QTreeWidget> tree;
   QTreeWidgetItem* row = nullptr;  // valid while `tree` lives
   QPointer<QLineEdit> line;
-  QPointer<QComboBox> combo;
+  QPointer<ChoiceCombo> combo;
   QPointer<QCheckBox> check;
   QPointer<QToolButton> browse;
 };
@@ -95,7 +113,7 @@ PropertyItem::PropertyItem(PropertyGrid& grid, PropertyItem* parent, PropertyKin
   QObject* context = native::CallbackContext(grid);
   QWidget* editor = nullptr;
   if (kind == PropertyKind::kChoice) {
-    native_->combo = new QComboBox();
+    native_->combo = new ChoiceCombo();
     QObject::connect(native_->combo, &QComboBox::activated, context, [this](int index) {
       UserChanged(native_->combo->itemText(index).toStdString());
     });
@@ -146,7 +164,12 @@ void PropertyItem::ApplyValueToEditor() {
   const QString value = ToQt(value_);
   if (native_->line) native_->line->setText(value);
   if (native_->check) native_->check->setChecked(value_ == "1");
-  if (native_->combo) native_->combo->setCurrentIndex(native_->combo->findText(value, Qt::MatchExactly));
+  if (native_->combo) {
+    const int listed = native_->combo->findText(value, Qt::MatchExactly);
+    native_->combo->unlisted = listed < 0 ? value : QString();
+    native_->combo->setCurrentIndex(listed);
+    native_->combo->update();
+  }
 }
 
 void PropertyItem::SetValue(std::string_view value) {

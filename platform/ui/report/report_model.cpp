@@ -5,6 +5,7 @@
 #include "platform/ui/images/image_manager.h"
 #include "platform/ui/images/native.h"
 #include "platform/ui/report/report_native.h"
+#include "platform/ui/window/native.h"
 
 namespace ui {
 
@@ -23,7 +24,6 @@ Qt::Alignment AlignmentOf(ReportAlign align) {
   return Qt::AlignLeft | Qt::AlignVCenter;
 }
 
-QColor ToQt(Color c) { return QColor(c.red, c.green, c.blue); }
 }  // namespace
 
 QModelIndex ReportModel::IndexOf(const ReportRow& row, int column) const {
@@ -85,9 +85,9 @@ QVariant ReportModel::data(const QModelIndex& index, int role) const {
       return font;
     }
     case Qt::ForegroundRole:
-      return ToQt(owner_.LookOf(row, column).text_color);
+      return native::ToQColor(owner_.LookOf(row, column).text_color);
     case Qt::BackgroundRole:
-      return ToQt(owner_.LookOf(row, column).background);
+      return native::ToQColor(owner_.LookOf(row, column).background);
     case Qt::TextAlignmentRole:
       return static_cast<int>(AlignmentOf(info->align));
     case Qt::CheckStateRole:

@@ -55,6 +55,27 @@ QPixmap StandardIcon(TaskDialogIcon icon, int size) {
   return QApplication::style()->standardIcon(which).pixmap(size, size);
 }
 
+// A text as its label holds it: line breaks become <br> where the label reads rich text.
+QString LabelText(std::string_view text, bool rich) {
+  QString shown = ToQt(text);
+  if (rich) shown.replace("\n", "<br>");
+  return shown;
+}
+
+// What a label shows, in the form it was given (see LabelText); empty without a label.
+std::string ShownText(const QLabel* label, bool rich) {
+  if (label == nullptr) return {};
+  QString text = label->text();
+  if (rich) text.replace("<br>", "\n");
+  return text.toStdString();
+}
+
+void ShowText(QLabel* label, std::string_view text, bool rich) {
+  if (label == nullptr) return;
+  label->setText(LabelText(text, rich));
+  label->setVisible(!text.empty());
+}
+
 }  // namespace
 
 int CommonButtonResult(uint32_t button) {
@@ -125,6 +146,9 @@ struct TaskDialog::State {
   std::vector<std::pair<int, QPushButton*>> buttons;
   std::map<int, QRadioButton*> radios;
   QCheckBox* verification = nullptr;
+  QLabel* instruction_label = nullptr;
+  QLabel* content_label = nullptr;
+  QLabel* footer_label = nullptr;
   QLabel* expanded_label = nullptr;
   QPushButton* expando = nullptr;
   uint64_t timer_start = 0;
@@ -135,12 +159,38 @@ TaskDialog::TaskDialog(Window* owner) : state_(std::make_unique<State>()) { stat
 
 TaskDialog::~TaskDialog() = default;
 
-void TaskDialog::SetTitle(std::string_view text) { state_->config.title = std::string(text); }
-void TaskDialog::SetMainInstruction(std::string_view text) { state_->config.main_instruction = std::string(text); }
-void TaskDialog::SetContent(std::string_view text) { state_->config.content = std::string(text); }
-void TaskDialog::SetExpandedInformation(std::string_view text) { state_->config.expanded_information = std::string(text); }
+// While shown, a text setter changes what the dialog shows (a part the dialog was shown without,
+// such as a footer, stays away until the next run); the dialog refits its size.
+void TaskDialog::SetTitle(std::string_view text) {
+  state_->config.title = std::string(text);
+  if (state_->dialog != nullptr) state_->dialog->setWindowTitle(ToQt(text));
+}
+void TaskDialog::SetMainInstruction(std::string_view text) {
+  state_->config.main_instruction = std::string(text);
+  RefitLabel(state_->instruction_label, text);
+}
+void TaskDialog::SetContent(std::string_view text) {
+  state_->config.content = std::string(text);
+  RefitLabel(state_->content_label, text);
+}
+void TaskDialog::SetExpandedInformation(std::string_view text) {
+  state_->config.expanded_information = std::string(text);
+  if (state_->expanded_label != nullptr) {
+    state_->expanded_label->setText(LabelText(text, state_->config.hyperlinks));
+    if (state_->dialog != nullptr) state_->dialog->adjustSize();
+  }
+}
 void TaskDialog::SetExpandedByDefault(bool expanded) { state_->config.expanded = expanded; }
-void TaskDialog::SetFooter(std::string_view text) { state_->config.footer = std::string(text); }
+void TaskDialog::SetFooter(std::string_view text) {
+  state_->config.footer = std::string(text);
+  RefitLabel(state_->footer_label, text);
+}
+
+void TaskDialog::RefitLabel(QLabel* label, std::string_view text) {
+  if (label == nullptr) return;
+  ShowText(label, text, state_->config.hyperlinks);
+  if (state_->dialog != nullptr) state_->dialog->adjustSize();
+}
 void TaskDialog::SetMainIcon(TaskDialogIcon icon) { state_->config.main_icon = icon; }
 void TaskDialog::SetFooterIcon(TaskDialogIcon icon) { state_->config.footer_icon = icon; }
 
@@ -221,14 +271,11 @@ int TaskDialog::DoModal() {
     auto* label = new QLabel(parent);
     label->setTextFormat(format);
     label->setWordWrap(true);
-    QString shown = ToQt(text);
-    if (c.hyperlinks) shown.replace("\n", "<br>");
-    label->setText(shown);
+    ShowText(label, text, c.hyperlinks);
     if (c.hyperlinks) {
       label->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
       QObject::connect(label, &QLabel::linkActivated, alive, [this](const QString& link) { ClickHyperlink(link.toStdString()); });
     }
-    label->setVisible(!text.empty());
     return label;
   };
 
@@ -254,6 +301,7 @@ int TaskDialog::DoModal() {
   icon->setAlignment(Qt::AlignTop);
   grid->addWidget(icon, 0, 0, 4, 1, Qt::AlignTop);
   auto* instruction = text_label(c.main_instruction, top);
+  s.instruction_label = instruction;
   QFont big = instruction->font();
   big.setPointSizeF(big.pointSizeF() * 1.3);
   instruction->setFont(big);
@@ -261,7 +309,8 @@ int TaskDialog::DoModal() {
   blue.setColor(QPalette::WindowText, QColor(0x00, 0x33, 0x99));
   instruction->setPalette(blue);
   grid->addWidget(instruction, 0, 1);
-  grid->addWidget(text_label(c.content, top), 1, 1);
+  s.content_label = text_label(c.content, top);
+  grid->addWidget(s.content_label, 1, 1);
   auto* radio_box = new QWidget(top);
   auto* radio_layout = new QVBoxLayout(radio_box);
   radio_layout->setContentsMargins(0, 4, 0, 0);
@@ -324,6 +373,7 @@ int TaskDialog::DoModal() {
   }
   outer->addWidget(bar);
 
+  s.footer_label = nullptr;
   if (!c.footer.empty()) {
     auto* footer = new QWidget(dialog);
     auto* footer_layout = new QHBoxLayout(footer);
@@ -334,7 +384,8 @@ int TaskDialog::DoModal() {
     footer_icon->setPixmap(footer_pixmap.isNull() ? footer_pixmap : footer_pixmap.scaled(kFooterIconSize, kFooterIconSize));
     footer_icon->setVisible(!footer_pixmap.isNull());
     footer_layout->addWidget(footer_icon, 0, Qt::AlignTop);
-    footer_layout->addWidget(text_label(c.footer, footer), 1);
+    s.footer_label = text_label(c.footer, footer);
+    footer_layout->addWidget(s.footer_label, 1);
     outer->addWidget(footer);
   }
 
@@ -356,6 +407,9 @@ int TaskDialog::DoModal() {
   s.buttons.clear();
   s.radios.clear();
   s.verification = nullptr;
+  s.instruction_label = nullptr;
+  s.content_label = nullptr;
+  s.footer_label = nullptr;
   s.expanded_label = nullptr;
   s.expando = nullptr;
   s.dialog = nullptr;
@@ -369,20 +423,31 @@ bool TaskDialog::IsShown() const { return state_->dialog != nullptr && state_->r
 Window* TaskDialog::window() const { return state_->window.get(); }
 
 TaskDialogContents TaskDialog::Contents() const {
-  TaskDialogContents contents = state_->config;
-  if (state_->dialog == nullptr) contents.buttons = ButtonList(state_->common_buttons, state_->custom_buttons);
-  for (TaskDialogButton& button : contents.buttons) {
-    for (const auto& [id, push] : state_->buttons) {
-      if (id == button.id) {
-        button.enabled = push->isEnabled();
-        button.text = push->text().toStdString();
-      }
-    }
+  const State& s = *state_;
+  TaskDialogContents contents = s.config;
+  if (s.dialog == nullptr) {
+    contents.buttons = ButtonList(s.common_buttons, s.custom_buttons);
+    return contents;
   }
-  for (TaskDialogButton& radio : contents.radio_buttons) {
-    if (auto it = state_->radios.find(radio.id); it != state_->radios.end()) radio.enabled = it->second->isEnabled();
+  // While shown: what the widgets show, so a caller reads the screen, not the configuration.
+  const bool rich = s.config.hyperlinks;
+  contents.title = s.dialog->windowTitle().toStdString();
+  contents.main_instruction = ShownText(s.instruction_label, rich);
+  contents.content = ShownText(s.content_label, rich);
+  contents.footer = ShownText(s.footer_label, rich);
+  contents.expanded_information = ShownText(s.expanded_label, rich);
+  contents.expanded = s.expanded_label != nullptr && !s.expanded_label->isHidden();
+  contents.buttons.clear();
+  for (const auto& [id, push] : s.buttons) contents.buttons.push_back({id, push->text().toStdString(), push->isEnabled()});
+  contents.radio_buttons.clear();
+  for (const TaskDialogButton& radio : s.config.radio_buttons) {
+    auto it = s.radios.find(radio.id);
+    if (it == s.radios.end()) continue;
+    contents.radio_buttons.push_back({radio.id, it->second->text().toStdString(), it->second->isEnabled()});
+    if (it->second->isChecked()) contents.selected_radio = radio.id;
   }
-  if (state_->expanded_label != nullptr) contents.expanded = state_->expanded_label->isVisible();
+  contents.verification_text = s.verification == nullptr ? std::string() : s.verification->text().toStdString();
+  contents.verification_checked = s.verification != nullptr && s.verification->isChecked();
   return contents;
 }
 
@@ -431,6 +496,8 @@ void TaskDialog::SetButtonText(int id, std::string_view text) {
   for (const auto& [button_id, push] : state_->buttons) {
     if (button_id == id) push->setText(ToQt(text));
   }
+  // A longer caption widens the button (and the dialog) so that it shows whole.
+  if (state_->dialog != nullptr) state_->dialog->adjustSize();
 }
 
 std::string TaskDialog::GetButtonText(int id) const {

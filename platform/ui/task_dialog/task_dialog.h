@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+class QLabel;
+
 namespace ui {
 
 class Window;
@@ -72,6 +74,7 @@ class TaskDialog {
   TaskDialog& operator=(const TaskDialog&) = delete;
   virtual ~TaskDialog();
 
+  // Texts set while the dialog is shown change what it shows.
   void SetTitle(std::string_view text);
   void SetMainInstruction(std::string_view text);
   void SetContent(std::string_view text);
@@ -105,6 +108,8 @@ class TaskDialog {
   bool verification_checked() const;
   // True while the dialog runs and no answer has closed it yet.
   bool IsShown() const;
+  // While shown: what the dialog's widgets show (texts, buttons and their states, radio buttons,
+  // the check box); otherwise what it will show.
   TaskDialogContents Contents() const;
   // The shown dialog as a window (for screenshots); null when not shown.
   Window* window() const;
@@ -139,6 +144,7 @@ class TaskDialog {
 
  private:
   struct State;
+  void RefitLabel(QLabel* label, std::string_view text);
   std::unique_ptr<State> state_;
 };
 

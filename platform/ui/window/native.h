@@ -3,14 +3,17 @@
 // The Qt side of a window, for the UI layer's own sources only (never included by a public
 // header of the layer).
 
+#include <QColor>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/ui/window/color.h"
 #include "platform/ui/window/window.h"
 
 namespace ui {
@@ -73,6 +76,9 @@ struct Window::Native {
 };
 
 namespace native {
+
+inline QRect ToQRect(const Rect& rect) { return QRect(rect.left, rect.top, rect.Width(), rect.Height()); }
+inline QColor ToQColor(Color color) { return QColor(color.red, color.green, color.blue); }
 
 // Makes `widget` the on-screen window of `window`, as a child of `parent` (or top-level when
 // null): hands out the handle and registers the window. The window takes ownership of the

@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QTreeWidget>
+
 #include "platform/ui/controls/list_view.h"
+#include "platform/ui/images/image_manager.h"
+#include "platform/ui/images/native.h"
+#include "platform/ui/testing/screenshot.h"
+#include "platform/ui/window/native.h"
 #include "platform/ui/controls/tests/parent_window.h"
 
 namespace ui {
@@ -91,6 +98,80 @@ TEST_F(ListViewTest, AHeaderClickIsReportedAsTheHeadersNoticeAndTheColumnClick) 
   list.InsertColumn(1, "Type", 60);
   EXPECT_EQ(list.GetColumnText(2), "Size");
   EXPECT_EQ(list.GetItemText(0, 2), "1 GB");
+}
+
+// The leftmost and rightmost columns of dark pixels (text) inside `cell` of the screenshot.
+std::pair<int, int> InkSpan(const QImage& shot, const QRect& cell) {
+  int first = -1;
+  int last = -1;
+  for (int x = cell.left(); x <= cell.right(); ++x) {
+    for (int y = cell.top(); y <= cell.bottom(); ++y) {
+      if (qGray(shot.pixel(x, y)) < 96) {
+        if (first < 0) first = x;
+        last = x;
+        break;
+      }
+    }
+  }
+  return {first, last};
+}
+
+TEST_F(ListViewTest, CellsOfARightAlignedColumnAreRightAlignedAndKeepItWhenColumnsMove) {
+  list.SetItemText(1, 1, "250 GB");
+  list.InsertColumn(1, "Type", 60);  // Size moves to column 2 and keeps its alignment
+  list.SetItemText(0, 1, "image");
+  auto* tree = dynamic_cast<QTreeWidget*>(native::WidgetOf(list));
+  ASSERT_NE(tree, nullptr);
+  const std::string path = testing::ScreenshotPath("controls/list_view_alignment");
+  ASSERT_TRUE(testing::SaveScreenshot(list, path));
+  const QImage shot(QString::fromStdString(path));
+  const QPoint viewport = tree->viewport()->mapTo(tree, QPoint(0, 0));
+  for (int row : {0, 1}) {
+    const QRect size_cell = tree->visualRect(tree->model()->index(row, 2)).translated(viewport);
+    const auto [first, last] = InkSpan(shot, size_cell.adjusted(0, 1, 0, -1));
+    ASSERT_GE(first, 0) << "row " << row << " shows its size";
+    EXPECT_GT(first, size_cell.center().x()) << "row " << row << ": the text sits at the right";
+    EXPECT_GE(last, size_cell.right() - 8) << "row " << row << ": up to the right edge";
+    const QRect type_cell = tree->visualRect(tree->model()->index(row, 1)).translated(viewport);
+    if (row == 0) {
+      const auto [type_first, type_last] = InkSpan(shot, type_cell.adjusted(0, 1, 0, -1));
+      EXPECT_LT(type_first, type_cell.center().x()) << "a left-aligned column stays left";
+    }
+  }
+  list.DeleteColumn(1);
+  EXPECT_EQ(tree->headerItem()->textAlignment(1) & Qt::AlignHorizontal_Mask, Qt::AlignRight) << "deleting a column shifts back";
+}
+
+TEST_F(ListViewTest, RowsShowTheIconsOfTheirImageListAtItsSize) {
+  ImageManager images;
+  QImage green(32, 32, QImage::Format_ARGB32);
+  green.fill(Qt::darkGreen);
+  ASSERT_TRUE(images.SetIcon(33927, native::ImageFrom(green)));
+  EXPECT_EQ(list.GetItemImage(0), ListView::kNoImage);
+  list.SetImageList(&images, 16);
+  EXPECT_EQ(list.InsertItem(-1, "with icon", 33927), 4);
+  EXPECT_TRUE(list.SetItemImage(1, 33927));
+  EXPECT_FALSE(list.SetItemImage(9, 33927));
+  EXPECT_EQ(list.GetItemImage(4), 33927);
+  auto* tree = dynamic_cast<QTreeWidget*>(native::WidgetOf(list));
+  const std::string path = testing::ScreenshotPath("controls/list_view_icons");
+  ASSERT_TRUE(testing::SaveScreenshot(list, path));
+  const QImage shot(QString::fromStdString(path));
+  const QPoint viewport = tree->viewport()->mapTo(tree, QPoint(0, 0));
+  auto green_in_row = [&](int row) {
+    const QRect cell = tree->visualRect(tree->model()->index(row, 0)).translated(viewport);
+    int count = 0;
+    for (int y = cell.top(); y <= cell.bottom(); ++y) {
+      for (int x = cell.left(); x <= cell.right(); ++x) count += shot.pixel(x, y) == QColor(Qt::darkGreen).rgb() ? 1 : 0;
+    }
+    return count;
+  };
+  EXPECT_EQ(green_in_row(4), 16 * 16) << "the icon at the list's size";
+  EXPECT_EQ(green_in_row(1), 16 * 16);
+  EXPECT_EQ(green_in_row(0), 0) << "a row without an icon";
+  list.SetImageList(nullptr);
+  EXPECT_EQ(green_in_row(4), 16 * 16) << "the saved picture keeps it";
+  EXPECT_TRUE(native::WidgetOf(list)->grab().toImage() != shot) << "without the image list the icons go";
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QImage>
 
 #include <string>
@@ -21,6 +23,7 @@
 #include "platform/ui/testing/pump.h"
 #include "platform/ui/testing/screenshot.h"
 #include "platform/ui/testing/test_application.h"
+#include "platform/ui/window/native.h"
 
 namespace ui {
 namespace {
@@ -213,6 +216,38 @@ TEST_F(DialogTest, AWorkersSentMessageAndTaskDialogAreServedWhileAModalDialogRun
   EXPECT_EQ(script.unanswered(), 0);
 }
 
+TEST_F(DialogTest, AComboShowsOneLineAndDropsItsListDownOverTheRestOfItsTemplateHeight) {
+  LoginDialog dialog;
+  ASSERT_TRUE(dialog.CreateModeless());
+  auto* protocol = dialog.GetControl<ComboBox>(kProtocolCombo);
+  const DialogBaseUnits units = dialog.base_units();
+  const Rect laid_out = DialogUnitsToPixels({7, 54, 100, 60}, units);
+  const Rect closed = protocol->GetRect();
+  EXPECT_EQ(closed.left, laid_out.left);
+  EXPECT_EQ(closed.top, laid_out.top);
+  EXPECT_EQ(closed.Width(), laid_out.Width());
+  EXPECT_EQ(closed.Height(), native::WidgetOf(*protocol)->sizeHint().height()) << "one line high";
+  // Closed, it leaves the controls below it in view: the IP field and the list beside it.
+  EXPECT_LE(closed.bottom, dialog.GetDlgItem(kAddress)->GetRect().top);
+  EXPECT_EQ(protocol->GetDroppedControlRect(), laid_out);
+  ASSERT_TRUE(testing::SaveScreenshot(dialog, testing::ScreenshotPath("dialog/combo_closed")));
+
+  dialog.Show(true);
+  protocol->ShowDropDown(true);
+  ASSERT_TRUE(protocol->IsDroppedDown());
+  const QWidget* list = dynamic_cast<QComboBox*>(native::WidgetOf(*protocol))->view()->window();
+  EXPECT_EQ(list->height(), laid_out.Height() - closed.Height()) << "the template height sizes the list";
+  protocol->ShowDropDown(false);
+
+  // A combo put in place of the template's keeps the whole laid-out height for its list.
+  ComboBox replacement;
+  ASSERT_TRUE(replacement.SubclassDlgItem(kProtocolCombo, &dialog));
+  EXPECT_EQ(replacement.GetRect(), closed);
+  EXPECT_EQ(replacement.GetDroppedControlRect(), laid_out);
+  replacement.Destroy();
+  dialog.EndDialog(id::kOk);
+}
+
 TEST_F(DialogTest, IdleProcessingAsksTheUpdateHandlerForTheStateOfCommandButtons) {
   LoginDialog dialog;
   ASSERT_TRUE(dialog.CreateModeless());
@@ -283,7 +318,7 @@ TEST_F(DialogTest, AThinBorderDialogDrawsItsFrameColourAroundItsOwnGround) {
   dialog.SetFrameColor({0x2B, 0x57, 0x9A});
   dialog.SetBackgroundColor({0xFF, 0xFF, 0xFF});
   ASSERT_TRUE(dialog.CreateModeless());
-  const std::string path = LUMIVANE_BINARY_DIR "/thin_border_dialog.png";
+  const std::string path = testing::ScreenshotPath("dialog/thin_border_dialog");
   ASSERT_TRUE(testing::SaveScreenshot(dialog, path));
   const QImage shot(QString::fromStdString(path));
   EXPECT_EQ(shot.pixel(0, 0), qRgb(0x2B, 0x57, 0x9A));

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QImage>
 #include <QMouseEvent>
 #include <QTabBar>
 #include <QToolButton>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -90,13 +90,14 @@ QToolButton* ButtonOf(ToolBar& bar, int id) {
 class FrameFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    images.SetIcon(kRefresh, MakeSquare(16, Qt::darkGreen));
+    ASSERT_TRUE(images.LoadThemeIcon(kRefresh, "view-refresh"));
+    ASSERT_TRUE(images.LoadThemeIcon(kConnect, "network-connect"));
     frame.SetImageManager(&images);
     frame.SetMenu(ConsoleMenu());
     bar = frame.AddToolBar(59392, "Standard");
     ASSERT_NE(bar, nullptr);
     bar->AddButton(kRefresh, "Refresh", kRefresh, ButtonStyle::kIconAndCaption);
-    bar->AddButton(kConnect, "Connect");
+    bar->AddButton(kConnect, "Connect", kConnect, ButtonStyle::kIconAndCaption);
     bar->AddSeparator();
     bar->AddLabel("View:");
     bar->AddComboBox(kView, 120);
@@ -104,17 +105,6 @@ class FrameFixture : public ::testing::Test {
     add.AppendCommand(kAddHost, "Add Server");
     add.AppendCommand(32802, "Add Device");
     bar->AddPopup(32800, "Add", add);
-  }
-
-  static Image MakeSquare(int size, Qt::GlobalColor color) {
-    ImageManager scratch;
-    QImage pixels(size, size, QImage::Format_ARGB32);
-    pixels.fill(color);
-    QByteArray png;
-    QBuffer buffer(&png);
-    pixels.save(&buffer, "PNG");
-    scratch.SetIcon(1, std::span(reinterpret_cast<const uint8_t*>(png.constData()), static_cast<size_t>(png.size())));
-    return scratch.Get(1);
   }
 
   ImageManager images;
@@ -155,6 +145,37 @@ TEST_F(FrameFixture, MenuAndToolBarCommandsReachTheFrameWithTheirUpdateStates) {
   EXPECT_EQ(frame.commands.back(), (std::pair<int, int>{32841, 0}));
   EXPECT_EQ(bar->FindControl(kConnect), -1);
   EXPECT_FALSE(bar->SetCaption(kConnect, "x"));
+}
+
+TEST_F(FrameFixture, ToolBarButtonsShowTheThemesIconsAndTheirDisabledLook) {
+  frame.disabled = {kConnect};
+  frame.UpdateCommandBars();
+  const QToolButton* refresh = ButtonOf(*bar, kRefresh);
+  const QToolButton* connect = ButtonOf(*bar, kConnect);
+  ASSERT_NE(refresh, nullptr);
+  ASSERT_NE(connect, nullptr);
+  const std::string path = testing::ScreenshotPath("frame/toolbar_theme_icons");
+  ASSERT_TRUE(testing::SaveScreenshot(*bar, path));
+  const QImage shot(QString::fromStdString(path));
+  // The button's icon area holds the theme's picture: some of it drawn, most of it not (a
+  // filled square would cover it all), and the disabled one in grey.
+  auto icon_pixels = [&](const QToolButton* button, bool grey_only) {
+    // The picture's place: the left end of the button, before its caption.
+    const QRect area(button->mapTo(native::WidgetOf(*bar), QPoint(0, 0)), QSize(button->iconSize().width() + 6, button->height()));
+    int drawn = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+      for (int x = area.left(); x <= area.right(); ++x) {
+        const QColor c = shot.pixelColor(x, y);
+        const bool dark = c.lightness() < 140;
+        const bool grey = std::abs(c.red() - c.green()) < 12 && std::abs(c.green() - c.blue()) < 12;
+        drawn += dark && (!grey_only || grey) ? 1 : 0;
+      }
+    }
+    return drawn;
+  };
+  EXPECT_GT(icon_pixels(refresh, false), 20);
+  EXPECT_LT(icon_pixels(refresh, false), 16 * 16 / 2);
+  EXPECT_GT(icon_pixels(connect, true), 0) << "the disabled icon is greyed";
 }
 
 TEST_F(FrameFixture, PopupButtonReturnsTheChosenCommandAndTellsTheFrame) {
@@ -260,7 +281,7 @@ TEST_F(FrameFixture, DockingPanesTabsAndLayoutMakeTheConsoleShape) {
   EXPECT_FALSE(jobs->IsHidden());
   EXPECT_FALSE(frame.RestoreLayout("not a layout"));
 
-  EXPECT_TRUE(testing::SaveScreenshot(frame, std::string(LUMIVANE_BINARY_DIR) + "/frame_window.png"));
+  EXPECT_TRUE(testing::SaveScreenshot(frame, testing::ScreenshotPath("frame/frame_window")));
   tabs.DeleteAllItems();
 }
 

@@ -163,7 +163,7 @@ TEST(Popup, ShowsItsItemsAsAsked) {
   link.alignment = popup_align::kRight;
   popup.AddItem(link);
   ASSERT_TRUE(popup.Show(&owner));
-  const std::string path = LUMIVANE_BINARY_DIR "/popup_error.png";
+  const std::string path = testing::ScreenshotPath("popup/error");
   ASSERT_TRUE(testing::SaveScreenshot(popup, path));
   const QImage shot(QString::fromStdString(path));
   EXPECT_EQ(shot.size(), QSize(320, 90));

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QImage>
 #include <QTreeWidget>
 
 #include <string>
@@ -138,7 +139,39 @@ TEST_F(GridFixture, ProgramChangesReadOnlyItemsAndLookupsNotifyNobody) {
   ASSERT_TRUE(grid.SelectItem(grid.FindItem("Log Level")));
   EXPECT_NE(grid.GetShownDescription().find("Level of detalization"), std::string::npos);
   EXPECT_TRUE(grid.FindItem("Concrete Pool #0")->IsExpanded()) << "categories start expanded";
-  EXPECT_TRUE(testing::SaveScreenshot(parent, std::string(LUMIVANE_BINARY_DIR) + "/property_grid.png"));
+  EXPECT_TRUE(testing::SaveScreenshot(parent, testing::ScreenshotPath("property_grid/property_grid")));
+}
+
+// The picture of the box with `text` as one of its own choices, chosen (taken away again).
+QImage ShowingAsChoice(QComboBox& editor, const QString& text) {
+  const int before = editor.currentIndex();
+  editor.addItem(text);
+  editor.setCurrentIndex(editor.count() - 1);
+  const QImage picture = editor.grab().toImage();
+  editor.removeItem(editor.count() - 1);
+  editor.setCurrentIndex(before);
+  return picture;
+}
+
+TEST_F(GridFixture, AChoiceValueThatNoChoiceHoldsIsShownAsTheValueItself) {
+  PropertyItem* type = grid.FindItem("Type");
+  auto* editor = EditorOf<QComboBox>(grid, "Type");
+  ASSERT_NE(editor, nullptr);
+  const QImage listed = editor->grab().toImage();
+  type->SetValue("Du Plane");
+  type->SetReadOnly(true);
+  const QImage shown = editor->grab().toImage();
+  EXPECT_EQ(shown, ShowingAsChoice(*editor, "Du Plane")) << "the row reads Du Plane";
+  EXPECT_NE(shown, ShowingAsChoice(*editor, "")) << "not a blank box";
+  EXPECT_NE(shown, listed);
+  EXPECT_EQ(type->value(), "Du Plane");
+  EXPECT_EQ(type->GetSelectedData(), -1);
+  EXPECT_TRUE(testing::SaveScreenshot(parent, testing::ScreenshotPath("property_grid/unlisted_choice")));
+
+  // Choosing a listed value again shows that choice, not the old value.
+  type->SetReadOnly(false);
+  ASSERT_TRUE(type->SelectConstraintByData(3));
+  EXPECT_EQ(editor->grab().toImage(), listed);
 }
 
 }  // namespace

@@ -140,7 +140,7 @@ TEST_F(ReportFixture, HitTestAndRectanglesAgreeOnRowsHeaderCheckBoxesExpandButto
   EXPECT_EQ(checks[0].row, 0);
   EXPECT_EQ(checks[0].column, kShared);
   EXPECT_FALSE(report.SetCheck(0, kName, true)) << "a cell without a check box";
-  EXPECT_TRUE(testing::SaveScreenshot(parent, std::string(LUMIVANE_BINARY_DIR) + "/report_control.png"));
+  EXPECT_TRUE(testing::SaveScreenshot(parent, testing::ScreenshotPath("report/report_control")));
 }
 
 TEST_F(ReportFixture, UsersClicksKeysAndHeaderClicksReachTheParent) {

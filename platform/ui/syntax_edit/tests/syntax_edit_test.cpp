@@ -142,7 +142,7 @@ TEST_F(SyntaxEditFixture, ShowsSixtyLinesOfALargeLogAndFindsTextThroughTheFindDi
   EXPECT_EQ(edit.GetCaret().row, 30);
   EXPECT_EQ(find.GetHistory().size(), 2u) << "the dialog keeps the caller's history";
 
-  EXPECT_TRUE(testing::SaveScreenshot(parent, std::string(LUMIVANE_BINARY_DIR) + "/syntax_edit.png"));
+  EXPECT_TRUE(testing::SaveScreenshot(parent, testing::ScreenshotPath("syntax_edit/syntax_edit")));
   native::WidgetOf(find)->findChild<QPushButton*>("cancel")->click();
   EXPECT_FALSE(find.IsVisible());
   EXPECT_EQ(find.GetSettings().text, "disconnected") << "settings survive hiding";

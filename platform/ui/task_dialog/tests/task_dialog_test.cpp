@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QImage>
+#include <QLabel>
+#include <QWidget>
+
+#include <algorithm>
 
 #include <string>
 #include <vector>
@@ -13,6 +18,7 @@
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/screenshot.h"
 #include "platform/ui/testing/test_application.h"
+#include "platform/ui/window/native.h"
 #include "platform/ui/window/window.h"
 
 namespace ui {
@@ -49,7 +55,7 @@ TEST_F(TaskDialogTest, ShowsWhatWasAskedAndTheScriptedAnswerReachesTheCaller) {
   dialog.AddRadioButton(41, "Keep the storage chain");
   dialog.SetVerificationText("Do not ask again");
   script.AnswerTaskDialog({.button = 30, .radio = 41, .verification = true, .before = [](TaskDialog& shown) {
-    EXPECT_TRUE(testing::SaveScreenshot(*shown.window(), LUMIVANE_BINARY_DIR "/task_dialog_remove.png"));
+    EXPECT_TRUE(testing::SaveScreenshot(*shown.window(), testing::ScreenshotPath("task_dialog/remove")));
     const TaskDialogContents now = shown.Contents();
     EXPECT_EQ(now.selected_radio, 40);  // the first radio button until another is chosen
     EXPECT_EQ(now.default_button, 30);  // the first button when none was named
@@ -72,8 +78,60 @@ TEST_F(TaskDialogTest, ShowsWhatWasAskedAndTheScriptedAnswerReachesTheCaller) {
   EXPECT_EQ(Ids(shown.buttons), (std::vector<int>{30, 31, id::kCancel}));  // own buttons before common ones
   EXPECT_EQ(Ids(shown.radio_buttons), (std::vector<int>{40, 41}));
   EXPECT_EQ(shown.verification_text, "Do not ask again");
-  const QImage shot(LUMIVANE_BINARY_DIR "/task_dialog_remove.png");
+  const QImage shot(QString::fromStdString(testing::ScreenshotPath("task_dialog/remove")));
   EXPECT_GT(shot.width(), 300);
+}
+
+// Every text the dialog's labels, buttons and boxes hold on screen, read past the layer.
+std::vector<std::string> TextsOnScreen(const TaskDialog& shown) {
+  std::vector<std::string> texts;
+  const QWidget* dialog = native::WidgetOf(*shown.window());
+  texts.push_back(dialog->windowTitle().toStdString());
+  for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+    if (!label->isHidden() && !label->text().isEmpty()) texts.push_back(label->text().toStdString());
+  }
+  for (const QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) texts.push_back(button->text().toStdString());
+  return texts;
+}
+
+TEST_F(TaskDialogTest, WhileShownTheReadBackIsWhatTheScreenShowsAfterEveryChange) {
+  ModalScript script;
+  TaskDialog dialog;
+  dialog.SetTitle("Shown title");
+  dialog.SetMainInstruction("Shown instruction");
+  dialog.SetContent("Shown content");
+  dialog.SetFooter("Shown footer");
+  dialog.AddButton(30, "Shown button");
+  dialog.AddRadioButton(40, "Shown radio");
+  dialog.SetVerificationText("Shown check box");
+  std::vector<std::string> on_screen;
+  script.AnswerTaskDialog({.button = 30, .radio = 0, .verification = std::nullopt, .before = [&](TaskDialog& shown) {
+    shown.SetTitle("Changed title");
+    shown.SetContent("Changed content");
+    shown.SetFooter("Changed footer");
+    shown.SetButtonText(30, "Changed button");
+    const TaskDialogContents now = shown.Contents();
+    EXPECT_EQ(now.title, "Changed title");
+    EXPECT_EQ(now.main_instruction, "Shown instruction");
+    EXPECT_EQ(now.content, "Changed content");
+    EXPECT_EQ(now.footer, "Changed footer");
+    EXPECT_EQ(now.buttons, (std::vector<TaskDialogButton>{{30, "Changed button", true}}));
+    EXPECT_EQ(now.radio_buttons, (std::vector<TaskDialogButton>{{40, "Shown radio", true}}));
+    EXPECT_EQ(now.verification_text, "Shown check box");
+    on_screen = TextsOnScreen(shown);
+    EXPECT_TRUE(testing::SaveScreenshot(*shown.window(), testing::ScreenshotPath("task_dialog/changed_while_shown")));
+  }});
+  EXPECT_EQ(dialog.DoModal(), 30);
+  for (const char* text : {"Changed title", "Shown instruction", "Changed content", "Changed footer", "Changed button",
+                           "Shown radio", "Shown check box"}) {
+    EXPECT_NE(std::find(on_screen.begin(), on_screen.end(), text), on_screen.end()) << text << " is on screen";
+  }
+  for (const char* text : {"Shown title", "Shown content", "Shown footer", "Shown button"}) {
+    EXPECT_EQ(std::find(on_screen.begin(), on_screen.end(), text), on_screen.end()) << text << " is gone";
+  }
+  // The script records what the screen showed when the dialog came up.
+  ASSERT_EQ(script.task_dialogs_shown().size(), 1u);
+  EXPECT_EQ(script.task_dialogs_shown()[0].content, "Shown content");
 }
 
 // The console's confirmation: Yes stays disabled until the box is ticked.

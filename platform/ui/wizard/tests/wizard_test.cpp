@@ -162,7 +162,7 @@ TEST_F(WizardTest, NextBackAndFinishWalkThePagesSkippingARefusedPageAfterARemova
     EXPECT_FALSE(Shown(sheet, sheet_id::kWizardNext));
     EXPECT_TRUE(Enabled(sheet, sheet_id::kWizardFinish));
     EXPECT_FALSE(Enabled(sheet, sheet_id::kWizardBack));
-    EXPECT_TRUE(testing::SaveScreenshot(sheet, LUMIVANE_BINARY_DIR "/wizard_finish_page.png"));
+    EXPECT_TRUE(testing::SaveScreenshot(sheet, testing::ScreenshotPath("wizard/finish_page")));
 
     sheet.PressButton(psbtn::kFinish);  // refused once
     EXPECT_TRUE(sheet.IsCreated());
@@ -267,7 +267,7 @@ TEST_F(WizardTest, AStretchedHeaderPictureFillsTheHeaderBandOfInteriorPages) {
   sheet.AddPage(page.get());
   testing::ModalScript script;
   script.AnswerDialog([&](Dialog&) {
-    const std::string path = LUMIVANE_BINARY_DIR "/wizard_header.png";
+    const std::string path = testing::ScreenshotPath("wizard/header");
     ASSERT_TRUE(testing::SaveScreenshot(sheet, path));
     const QImage shot(QString::fromStdString(path));
     EXPECT_EQ(shot.pixel(shot.width() - 3, 50), qRgb(0xD0, 0x10, 0x10));  // the band's far end
