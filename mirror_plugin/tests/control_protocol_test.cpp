@@ -116,8 +116,12 @@ TEST_F(ControlProtocolTest, AMirroredDeviceIsAddedListedAskedAndRemoved) {
 
   reply = Run("control m1 -GetType:\"\"");
   EXPECT_EQ(FieldOf(reply, "Type"), "Duplane");
+  // The header names a partner, which a single node cannot tell of a new delay.
   reply = Run("control m1 -SetDelayForSynchronization:\"70\"");
-  EXPECT_EQ(FieldOf(reply, "SetDelayForSynchronization"), "Completed");
+  EXPECT_EQ(FieldOf(reply, "SetDelayForSynchronization"),
+            "Failed: connection with partner node is invalid.");
+  reply = Run("control m1 -SetFailoverConfType:\"1\"");
+  EXPECT_EQ(FieldOf(reply, "SetFailoverConfType"), "Completed");
   reply = Run("control m1 -Synchronize:\"\" -SynchronizationType:\"1\"");
   EXPECT_EQ(FieldOf(reply, "Synchronize"),
             "Failed: can't find available or valid partner for synchronization.");
