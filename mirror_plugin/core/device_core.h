@@ -223,9 +223,10 @@ class CHADevice {
   // Opens the header beside the image and reads the local node's settings and the partners:
   // 0, or the header's failure as a Windows error code.
   uint32_t OpenHeader();
-  // Writes one parameter of the local node into the header and saves it: 0, or a Windows
-  // error code with the header as it was (50 for a device without header).
-  uint32_t WriteLocalParameter(const char* name, uint32_t value);
+  // Writes one parameter of the local node into the header, saves it and then keeps the value
+  // in `*kept`: 0, or a Windows error code with the header and `*kept` as they were (50 for a
+  // device without header).
+  uint32_t WriteLocalParameter(const char* name, uint32_t value, std::atomic<uint32_t>* kept);
   bool HasPartners() const;
 
   std::string image_path_;

@@ -90,18 +90,24 @@ uint32_t CHADevice::OpenHeader() {
   for (HeaderNodeRef& node : nodes) {
     if (std::strcmp(node.GetText().c_str(), kLocalNodeName) == 0) continue;
     Lv_Partner_Info description;
-    if (node.GetPartnerInfo(description) != 0) {
-      LogAlways("%s: EXITing with failure, unable to read the partner '%s' of '%s'.", kOpenHeader,
-                node.GetText().c_str(), header_path_.c_str());
-      return os::kErrorInvalidData;
+    if (node.GetPartnerInfo(description) == 0) {
+      partners_.push_back(PartnerOf(description));
+      continue;
     }
-    partners_.push_back(PartnerOf(description));
+    // A partner whose storage or sealed credentials cannot be read still counts: the device
+    // serves its data and knows it has a partner, of which it tells the name alone.
+    LogAlways("%s: unable to read the partner '%s' of '%s' (errno %d).", kOpenHeader,
+              node.GetText().c_str(), header_path_.c_str(), errno);
+    PartnerInformation unreadable;
+    unreadable.target_name = node.GetText().c_str();
+    partners_.push_back(std::move(unreadable));
   }
   header_ = std::move(header);
   return os::kErrorSuccess;
 }
 
-uint32_t CHADevice::WriteLocalParameter(const char* name, uint32_t value) {
+uint32_t CHADevice::WriteLocalParameter(const char* name, uint32_t value,
+                                        std::atomic<uint32_t>* kept) {
   if (!header_) {
     LogAlways("%s: the device has no header to keep '%s' in.", "CHADevice::WriteLocalParameter",
               name);
@@ -114,6 +120,7 @@ uint32_t CHADevice::WriteLocalParameter(const char* name, uint32_t value) {
               "CHADevice::WriteLocalParameter", name, value, header_path_.c_str(), errno);
     return HeaderError();
   }
+  *kept = value;
   return os::kErrorSuccess;
 }
 

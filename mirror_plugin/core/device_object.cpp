@@ -219,25 +219,19 @@ uint32_t CHADevice::SetSynchronizationDelay(uint32_t milliseconds, bool notify_p
   if (notify_partners && HasPartners()) {
     return PartnersUnreachable("CHADevice::SetSynchronizationDelay");
   }
-  const uint32_t written = WriteLocalParameter("sync_delay", milliseconds);
-  if (written == os::kErrorSuccess) sync_delay_ = milliseconds;
-  return written;
+  return WriteLocalParameter("sync_delay", milliseconds, &sync_delay_);
 }
 uint32_t CHADevice::SetSynchronizationTrafficShare(uint32_t percent, bool notify_partners) {
   if (notify_partners && HasPartners()) {
     return PartnersUnreachable("CHADevice::SetSynchronizationTrafficShare");
   }
-  const uint32_t written = WriteLocalParameter("sync_traffic_share", percent);
-  if (written == os::kErrorSuccess) sync_traffic_share_ = percent;
-  return written;
+  return WriteLocalParameter("sync_traffic_share", percent, &sync_traffic_share_);
 }
 uint32_t CHADevice::SetCHAPAuthParamsForPartner(const std::string&, const ChapRecord&) {
   return os::kErrorNotFound;
 }
 uint32_t CHADevice::SetFailoverConfigType(uint32_t type) {
-  const uint32_t written = WriteLocalParameter("failover_conf", type);
-  if (written == os::kErrorSuccess) failover_type_ = type;
-  return written;
+  return WriteLocalParameter("failover_conf", type, &failover_type_);
 }
 
 // Partners join through the partner link, which this core does not have.

@@ -511,6 +511,39 @@ TEST_F(MirrorDeviceTest, SettingsAreWrittenIntoTheHeaderAndReadBackAtTheNextOpen
   EXPECT_EQ(Host().CloseDevice("plain1", 0), ssc::kStatusSuccess);
 }
 
+// A header whose partner secret cannot be unsealed (another node's key, a damaged value) still
+// opens: the device serves its data and knows its partner, without that secret.
+TEST_F(MirrorDeviceTest, AHeaderWithASecretThatCannotBeOpenedStillOpens) {
+  CreateMirror();
+  ASSERT_EQ(Host().CloseDevice("mirror1", 0), ssc::kStatusSuccess);
+  const fs::path header = volume_ / "images" / "disk1.lvdsk";
+  std::string text;
+  {
+    std::ifstream in(header, std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  int damaged = 0;
+  for (size_t at = text.find("sealed1:"); at != std::string::npos;
+       at = text.find("sealed1:", at + 1), ++damaged) {
+    char& digit = text[at + 8 + 4];
+    digit = digit == '0' ? '1' : '0';
+  }
+  ASSERT_EQ(damaged, 2);  // the partner's CHAP password and mutual secret
+  std::ofstream(header, std::ios::binary | std::ios::trunc) << text;
+
+  ASSERT_NO_FATAL_FAILURE(OpenMirror());
+  const ssc::Pairs info = InformationPairs();
+  EXPECT_EQ(Value(info, "ha_partner_nodes_count"), "1");
+  EXPECT_EQ(Value(info, "ha_partner_node1_target_name"), "iqn.partner1");
+  EXPECT_EQ(Value(info, "ha_partner_node1_sync_channels"), "127.1.0.2$3260$0");
+  EXPECT_EQ(Value(info, "ha_partner_node1_auth_chap_login"), "initiator");
+  EXPECT_EQ(Value(info, "ha_partner_node1_auth_chap_password"), "");
+  EXPECT_EQ(Value(info, "ha_partner_node1_auth_mutual_chap_secret"), "");
+  EXPECT_EQ(Device({{"SetDelayForSynchronization", "100"}}),
+            (ssc::Pairs{{"SetDelayForSynchronization",
+                         "Failed: connection with partner node is invalid."}}));
+}
+
 // The browser's Delete spares every file an open device uses, and the folders that hold them:
 // deleting the header lost the device's partners at the next start.
 TEST_F(MirrorDeviceTest, DeleteRefusesEveryFileOfAnOpenDevice) {
