@@ -41,7 +41,9 @@ class ControlProtocolTest : public PluginFixture {
     ASSERT_TRUE(Host().LoadPlugin(std::string(LUMIVANE_BINARY_DIR) + "/lib/Vorlanset.so", {}, &error))
         << error;
     ASSERT_TRUE(Host().LoadPlugin(DuplanePath(),
-                                  {{"imagedir", "C:\\images|cdfvm|images|img,lvdsk"}}, &error))
+                                  {{"imagedir", "C:\\images|cdfvm|images|img,lvdsk"},
+                                   {"headerkeyfile", (root_ / "header.key").string()}},
+                                  &error))
         << error;
     const std::string data = root_.string();
     config_ = storage_service::ServiceConfig::Open(data, &error);

@@ -35,7 +35,8 @@ class MirrorDeviceTest : public PluginFixture {
     ASSERT_TRUE(Host().LoadPlugin(ImageDevicePath(), {}, &error)) << error;
     ASSERT_TRUE(Host().LoadPlugin(DuplanePath(),
                                   {{"imagedir", "C:\\images|cdfvm|images|img,lvdsk|first"},
-                                   {"loglevel", "0"}},
+                                   {"loglevel", "0"},
+                                   {"headerkeyfile", (root_ / "header.key").string()}},
                                   &error))
         << error;
   }
