@@ -101,6 +101,18 @@ class MirrorDeviceTest : public PluginFixture {
                                   &error);
     ASSERT_TRUE(device_) << error << LogText();
   }
+  // A 1 MiB image-file device "plain1" and the mirrored device "mirror2" that uses it as its
+  // storage (so it has no image or header of its own).
+  void OpenOverServiceDevice(std::shared_ptr<storage_service::HostedDevice>* over) {
+    std::vector<uint8_t> zeros(1u << 20, 0);
+    std::ofstream(volume_ / "images" / "raw.img", std::ios::binary)
+        .write(reinterpret_cast<const char*>(zeros.data()), static_cast<std::streamsize>(zeros.size()));
+    std::string error;
+    ASSERT_TRUE(Host().CreateDevice("Vorlanset", "plain1", {{"file", "C:\\images\\raw.img"}}, &error))
+        << error;
+    *over = Host().CreateDevice(kType, "mirror2", {{"storage", "plain1"}}, &error);
+    ASSERT_TRUE(*over) << error << LogText();
+  }
   // The entry of the device with its pairs, read straight from the plug-in.
   ssc::Pairs InformationPairs() {
     std::vector<uint8_t> buffer(16384);
@@ -447,14 +459,8 @@ TEST_F(MirrorDeviceTest, CreationRefusesWhatIsNotAnImageOfTheFoldersAndLeavesNot
   EXPECT_EQ(listed->size(), 1u);  // mirror1 alone
 
   // Another service device may be the storage: no image path, no image-file plug-in.
-  std::vector<uint8_t> zeros(1u << 20, 0);
-  std::ofstream(volume_ / "images" / "raw.img", std::ios::binary)
-      .write(reinterpret_cast<const char*>(zeros.data()), static_cast<std::streamsize>(zeros.size()));
-  std::string error;
-  ASSERT_TRUE(Host().CreateDevice("Vorlanset", "plain1", {{"file", "C:\\images\\raw.img"}}, &error))
-      << error;
-  auto over = Host().CreateDevice(kType, "mirror2", {{"storage", "plain1"}}, &error);
-  ASSERT_TRUE(over) << error << LogText();
+  std::shared_ptr<storage_service::HostedDevice> over;
+  ASSERT_NO_FATAL_FAILURE(OpenOverServiceDevice(&over));
   const uint8_t read10[10] = {0x28, 0, 0, 0, 0, 0, 0, 0, 1, 0};
   const auto read = over->Execute(read10, {}, 512);
   ASSERT_TRUE(read.good());
@@ -496,14 +502,8 @@ TEST_F(MirrorDeviceTest, SettingsAreWrittenIntoTheHeaderAndReadBackAtTheNextOpen
   EXPECT_EQ(Value(info, "ha_partner_nodes_count"), "0");
 
   // Over another service device there is no header to keep a setting in.
-  std::vector<uint8_t> zeros(1u << 20, 0);
-  std::ofstream(volume_ / "images" / "raw.img", std::ios::binary)
-      .write(reinterpret_cast<const char*>(zeros.data()), static_cast<std::streamsize>(zeros.size()));
-  std::string error;
-  ASSERT_TRUE(Host().CreateDevice("Vorlanset", "plain1", {{"file", "C:\\images\\raw.img"}}, &error))
-      << error;
-  auto over = Host().CreateDevice(kType, "mirror2", {{"storage", "plain1"}}, &error);
-  ASSERT_TRUE(over) << error << LogText();
+  std::shared_ptr<storage_service::HostedDevice> over;
+  ASSERT_NO_FATAL_FAILURE(OpenOverServiceDevice(&over));
   ssc::Pairs answer;
   ASSERT_EQ(Host().ControlRequest(kType, over.get(), {{"SetFailoverConfType", "1"}}, &answer),
             ssc::kStatusSuccess);
