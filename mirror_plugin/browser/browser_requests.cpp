@@ -1,11 +1,11 @@
 #include "mirror_plugin/browser/browser_requests.h"
 
-#include <climits>
-#include <cstdlib>
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "mirror_plugin/browser/folder_listing.h"
-#include "mirror_plugin/browser/path_resolution.h"
+#include "mirror_plugin/browser/path_confinement.h"
 #include "mirror_plugin/runtime/answer_pairs.h"
 #include "mirror_plugin/runtime/trace_log.h"
 #include "platform/os/file.h"
@@ -38,50 +38,22 @@ std::string HostOf(const std::string& windows_path) {
   return host ? host.path : std::string();
 }
 
-std::string RealPathOf(const std::string& host_path) {
-  char real[PATH_MAX];
-  return realpath(host_path.c_str(), real) != nullptr ? std::string(real) : std::string();
-}
-
-// The real location of `path`'s folder (links resolved), or empty.
-std::string RealFolderOf(const std::string& host_path) {
-  const size_t cut = host_path.find_last_of('/');
-  return RealPathOf(cut == 0 ? "/" : host_path.substr(0, cut));
-}
-
-bool Within(const std::string& path, const std::string& root) {
-  if (root == "/") return true;
-  return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
-                          path[root.size()] == '/');
-}
-
-// The host root the folder's files must stay in: its directory, or for the folder of all
-// drives the volume of the drive the path names.
-std::string FolderRoot(const ImageFolder& folder, const std::string& full) {
-  if (folder.path != "*") return RealPathOf(HostOf(folder.path));
-  const auto volume = os::VolumeTable::HostFolder(full.empty() ? '\0' : full[0]);
-  return volume ? RealPathOf(*volume) : std::string();
-}
-
 // The folder of a handler's path, or null with the handler's error line.
 const ImageFolder* Resolve(const ImageFolderTable& table, const std::string& path,
-                           const char* function, ResolvedPath* resolved,
-                           const char* error = "Could not retrieve directory info\n") {
-  const ImageFolder* folder = Browser_ParsePath(path, table, resolved);
+                           const char* function, ConfinedPath* resolved,
+                           const char* error = "Could not retrieve directory info\n",
+                           NamedLink link = NamedLink::kFollowed) {
+  const ImageFolder* folder = Browser_ResolvePath(path, table, resolved, link);
   if (folder == nullptr) LvTrace(kTraceErrorLevel, kTraceLvError, function, "%s", error);
   return folder;
 }
 
-}  // namespace
-
-uint32_t Control_ListDirs(const ImageFolderTable& table, void* answer, uint32_t* length) {
-  HandlerTrace trace("Control_ListDirs");
+// Writes the "ImageDirs" answer into `area` of `length` bytes: false when it does not fit,
+// else true with the bytes used in `*used`.
+bool WriteImageDirs(const ImageFolderTable& table, void* area, uint32_t length, uint32_t* used) {
   const uint32_t slots = 2 * static_cast<uint32_t>(table.count + 1);
-  if (answer == nullptr || uint64_t{slots} * sizeof(ssc::NameValuePair) > *length) {
-    LvTrace(kTraceErrorLevel, kTraceLvError, "Control_ListDirs", "Buffer too short!\n");
-    return trace.Return(kBrowseBufferTooShort);
-  }
-  AnswerCursor cursor = StartAnswer(answer, *length, slots);
+  if (uint64_t{slots} * sizeof(ssc::NameValuePair) > length) return false;
+  AnswerCursor cursor = StartAnswer(area, length, slots);
   bool written = AddAnswerPair(cursor, "ImageDirs", 0, "Total %d", static_cast<int>(table.count));
   for (size_t i = 0; i < table.count && written; ++i) {
     const ImageFolder& folder = table.entries[i];
@@ -107,8 +79,24 @@ uint32_t Control_ListDirs(const ImageFolderTable& table, void* answer, uint32_t*
         Bit(folder.rights, kFolderFiles), Bit(folder.rights, kFolderMount),
         all ? "All" : "Single", folder.extra.c_str());
   }
-  if (!written) {
+  if (!written) return false;
+  *used = AnswerLength(area, cursor);
+  return true;
+}
+
+}  // namespace
+
+uint32_t Control_ListDirs(const ImageFolderTable& table, void* answer, uint32_t* length) {
+  HandlerTrace trace("Control_ListDirs");
+  uint32_t used = 0;
+  if (answer == nullptr || !WriteImageDirs(table, answer, *length, &used)) {
     LvTrace(kTraceErrorLevel, kTraceLvError, "Control_ListDirs", "Buffer too short!\n");
+    // The caller is told how much it needs: the answer written into room enough for it.
+    std::vector<uint8_t> room(std::max<size_t>(4096, size_t{*length} * 2));
+    while (!WriteImageDirs(table, room.data(), static_cast<uint32_t>(room.size()), &used)) {
+      room.resize(room.size() * 2);
+    }
+    *length = used;
     return trace.Return(kBrowseBufferTooShort);
   }
   for (const auto* pair = static_cast<const ssc::NameValuePair*>(answer); pair->name != nullptr;
@@ -116,20 +104,20 @@ uint32_t Control_ListDirs(const ImageFolderTable& table, void* answer, uint32_t*
     LvTrace(kTraceWarningLevel, kTraceLvWarning, "Control_ListDirs",
             "Return param: '%s' = '%s'\n", pair->name, pair->value);
   }
-  *length = AnswerLength(answer, cursor);
+  *length = used;
   return trace.Return(kBrowseOk);
 }
 
 uint32_t Control_ListDir(const ImageFolderTable& table, const std::string& path, void* answer,
                          uint32_t* length) {
   HandlerTrace trace("Control_ListDir");
-  ResolvedPath resolved;
+  ConfinedPath resolved;
   const ImageFolder* folder = Resolve(table, path, "Control_ListDir", &resolved);
   if (folder == nullptr) return trace.Return(kBrowseFailed);
   std::vector<ListingEntry> entries;
   for (bool complete = false; !complete;) {
     const size_t before = entries.size();
-    if (!Browser_BrowseDir(resolved.full, *folder, before, entries, &complete)) {
+    if (!Browser_BrowseDir(resolved.full, resolved.host, *folder, before, entries, &complete)) {
       return trace.Return(kBrowseListFailed);
     }
     if (entries.size() == before) break;
@@ -174,8 +162,10 @@ uint32_t Control_ListDir(const ImageFolderTable& table, const std::string& path,
 uint32_t Control_Delete(const ImageFolderTable& table, const std::string& path,
                         const OpenImageCheck& open_image) {
   HandlerTrace trace("Control_Delete");
-  ResolvedPath resolved;
-  const ImageFolder* folder = Resolve(table, path, "Control_Delete", &resolved);
+  ConfinedPath resolved;
+  // A link is deleted itself, never what it leads to.
+  const ImageFolder* folder = Resolve(table, path, "Control_Delete", &resolved,
+                                      "Could not retrieve directory info\n", NamedLink::kItself);
   if (folder == nullptr) return trace.Return(kBrowseFailed);
   if ((folder->rights & kFolderDelete) == 0) {
     LvTrace(kTraceWarningLevel, kTraceLvWarning, "Control_Delete",
@@ -183,19 +173,14 @@ uint32_t Control_Delete(const ImageFolderTable& table, const std::string& path,
     return trace.Return(kBrowseNoRights);
   }
   // Only what lies below a folder's root may go: never the root itself or a whole drive, never
-  // anything a link inside the folder leads to, never an image a device has open.
-  const std::string host = HostOf(resolved.full);
-  const std::string root = FolderRoot(*folder, resolved.full);
-  const std::string real_folder = host.empty() ? std::string() : RealFolderOf(host);
-  const std::string name = host.substr(host.find_last_of('/') + 1);
-  if (host.empty() || root.empty() || real_folder.empty() || name.empty() ||
-      !Within(real_folder, root) || real_folder + "/" + name == root ||
+  // a file an open device uses.
+  const std::string& target = resolved.host;
+  if (target.empty() || target == resolved.root ||
       (folder->path == "*" && resolved.below.size() <= 3)) {
     LvTrace(kTraceErrorLevel, kTraceLvError, "Control_Delete",
             "Cannot delete '%s': not a file or folder inside an image folder\n", path.c_str());
     return trace.Return(kBrowseFailed);
   }
-  const std::string target = real_folder + "/" + name;
   if (open_image && open_image(target)) {
     LvTrace(kTraceErrorLevel, kTraceLvError, "Control_Delete",
             "Cannot delete '%s': an open device uses it\n", path.c_str());
@@ -221,7 +206,7 @@ uint32_t Control_Delete(const ImageFolderTable& table, const std::string& path,
 
 uint32_t Control_CreateDir(const ImageFolderTable& table, const std::string& path) {
   HandlerTrace trace("Control_CreateDir");
-  ResolvedPath resolved;
+  ConfinedPath resolved;
   const ImageFolder* folder = Resolve(table, path, "Control_CreateDir", &resolved);
   if (folder == nullptr) return trace.Return(kBrowseFailed);
   if ((folder->rights & kFolderFiles) == 0) {
@@ -231,8 +216,7 @@ uint32_t Control_CreateDir(const ImageFolderTable& table, const std::string& pat
   }
   LvTrace(kTraceWarningLevel, kTraceLvWarning, "Control_CreateDir", "Creating '%s'\n",
           resolved.full.c_str());
-  const os::HostPath host = os::ToHostPath(resolved.full);
-  const os::ErrorCode error = host ? os::MakeFolder(host.path) : host.error;
+  const os::ErrorCode error = os::MakeFolder(resolved.host);
   if (error != os::kErrorSuccess) {
     LvTrace(kTraceErrorLevel, kTraceLvError, "Control_CreateDir",
             "Cannot create directory : error %d!\n", static_cast<int>(error));
@@ -244,7 +228,7 @@ uint32_t Control_CreateDir(const ImageFolderTable& table, const std::string& pat
 uint32_t Control_CheckFileExists(const ImageFolderTable& table, const std::string& path,
                                  std::string* extensions) {
   HandlerTrace trace("Control_CheckFileExists");
-  ResolvedPath resolved;
+  ConfinedPath resolved;
   const ImageFolder* folder = Resolve(table, path, "Control_CheckFileExists", &resolved,
                                       "Could not retrieve directory info!\n");
   if (folder == nullptr) return trace.Return(kBrowseNoPath);
@@ -253,12 +237,9 @@ uint32_t Control_CheckFileExists(const ImageFolderTable& table, const std::strin
     if (extensions != nullptr) *extensions = folder->extensions.substr(0, kPathCapacity);
     return trace.Return(kBrowseBadExtension);
   }
-  const os::HostPath host = os::ToHostPath(resolved.full);
-  os::ErrorCode error = host.error;
-  if (host) {
-    os::File file;
-    error = file.Open(host.path, os::kAccessRead, os::kShareRead, os::FileDisposition::kOpenExisting);
-  }
+  os::File file;
+  const os::ErrorCode error = file.Open(resolved.host, os::kAccessRead, os::kShareRead,
+                                        os::FileDisposition::kOpenExisting);
   switch (error) {
     case os::kErrorSuccess:
       return trace.Return(kBrowseOk);

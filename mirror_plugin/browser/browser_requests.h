@@ -1,8 +1,9 @@
 // The image-folder browser requests: the list of image folders ("ImageDirs"), the listing of a
 // folder ("ListDir"), deleting ("Delete"), creating folders ("CreateDir") and checking a file
 // before an image is created there ("CheckExists"). Every path is resolved against the image
-// folders first and every action is allowed only by the rights of its folder. The handlers run
-// on the thread of the control request and only read the table.
+// folders first, its real location with its links included, and every action is allowed only
+// by the rights of its folder. The handlers run on the thread of the control request and only
+// read the table.
 #pragma once
 
 #include <cstdint>
@@ -29,11 +30,11 @@ inline constexpr uint32_t kBrowseBufferTooShort = 16;
 inline constexpr uint32_t kImageDirAnswerBytes = 1420;
 inline constexpr uint32_t kListDirEntryBytes = 592;
 
-// Whether a host path is the image of an open device, or holds one.
+// Whether a host path is a file an open device uses, or holds one.
 using OpenImageCheck = std::function<bool(const std::string& host_path)>;
 
-// Writes ("ImageDirs", "Total n") and one "ImageDir" pair per folder. 0, or 16 when the pair
-// array does not fit; `length` becomes the bytes used.
+// Writes ("ImageDirs", "Total n") and one "ImageDir" pair per folder. 0 with the bytes used in
+// `length`, or 16 with the bytes the answer needs there.
 uint32_t Control_ListDirs(const ImageFolderTable& table, void* answer, uint32_t* length);
 
 // Writes ("ListDir", "") and one "Dir", "File" or "Disk" pair per entry. 0; 3 outside the
@@ -43,8 +44,8 @@ uint32_t Control_ListDir(const ImageFolderTable& table, const std::string& path,
                          uint32_t* length);
 
 // Deletes a file (a path with a '.') or a directory with everything in it. Never a folder's
-// root or a drive, nothing outside the folder, no link followed, no open device's image: 0, 1
-// without the delete right, 3 when refused or failed.
+// root or a drive, nothing outside the folder in fact, no link followed, nothing an open device
+// uses: 0, 1 without the delete right, 3 when refused or failed.
 uint32_t Control_Delete(const ImageFolderTable& table, const std::string& path,
                         const OpenImageCheck& open_image);
 

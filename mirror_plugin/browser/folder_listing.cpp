@@ -72,7 +72,8 @@ uint32_t Browser_GetDriveType(const std::string& path) {
   return os::VolumeTable::HostFolder(path[0]) ? kDriveFixed : kDriveUnknown;
 }
 
-bool Browser_BrowseDir(const std::string& real_path, const ImageFolder& folder, size_t start,
+bool Browser_BrowseDir(const std::string& real_path, const std::string& host_path,
+                       const ImageFolder& folder, size_t start,
                        std::vector<ListingEntry>& entries, bool* complete) {
   *complete = false;
   if (folder.path == "*" && real_path.empty()) {
@@ -80,10 +81,8 @@ bool Browser_BrowseDir(const std::string& real_path, const ImageFolder& folder, 
     *complete = true;
     return true;
   }
-  const os::HostPath host = os::ToHostPath(real_path);
   std::vector<os::DirectoryEntry> found;
-  const os::ErrorCode error =
-      host ? os::ListFolder(host.path, "*", &found) : static_cast<os::ErrorCode>(host.error);
+  const os::ErrorCode error = os::ListFolder(host_path, "*", &found);
   if (error != os::kErrorSuccess && error != os::kErrorFileNotFound) {
     LvTrace(kTraceErrorLevel, kTraceLvError, kFunction, "Cannot enumerate files in '%s' (err %d)\n",
             real_path.c_str(), static_cast<int>(error));

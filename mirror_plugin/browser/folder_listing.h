@@ -37,12 +37,14 @@ struct ListingEntry {
 
 inline constexpr size_t kListingPage = 100;
 
-// Appends up to kListingPage entries of `real_path`, from `start` on, to `entries`: the plain
-// files (not hidden) whose extension the folder serves, then, with the view-sub-folders right,
-// the sub-directories. The folder of all drives named alone lists the drives of class 1 and 2.
-// `complete` tells whether the listing reached its end. False when the folder cannot be read
-// (logged with the error).
-bool Browser_BrowseDir(const std::string& real_path, const ImageFolder& folder, size_t start,
+// Appends up to kListingPage entries of the folder at `real_path` (its host path `host_path`,
+// where the listing reads), from `start` on, to `entries`: the plain files (not hidden) whose
+// extension the folder serves, then, with the view-sub-folders right, the sub-directories. The
+// folder of all drives named alone (empty paths) lists the drives of class 1 and 2. `complete`
+// tells whether the listing reached its end. False when the folder cannot be read (logged with
+// the error).
+bool Browser_BrowseDir(const std::string& real_path, const std::string& host_path,
+                       const ImageFolder& folder, size_t start,
                        std::vector<ListingEntry>& entries, bool* complete);
 
 // The class of the drive that holds `path`: 3 for a network path, 1 for a drive of the volume

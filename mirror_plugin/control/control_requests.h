@@ -18,7 +18,7 @@ class CHADevice;
 // What the requests need of the module.
 struct ControlContext {
   const ImageFolderTable* folders = nullptr;
-  OpenImageCheck open_image;  // whether a host path is, or holds, an open device's image
+  OpenImageCheck open_image;  // whether a host path is, or holds, a file an open device uses
 };
 
 // A request with or without a device: the first of "Autoconf", "GetOwnAndPartnersInterfaces"

@@ -167,8 +167,7 @@ ScanResult SetAutoSyncPriority(DeviceRequestScan& s) {
   const uint32_t priority = DeviceRequestScan::Unsigned(s.Own().c_str());
   LvTrace(kTraceErrorLevel, kTraceHaInfo, kFunction,
           "Received set auto sync priority (%u) command\n", priority);
-  CHADevice::SetAutoSyncPriority(priority);
-  s.state.text = kCompleted;
+  s.state.text = CHADevice::SetAutoSyncPriority(priority) == 0 ? kCompleted : kNotForThisNode;
   return {};
 }
 
@@ -258,11 +257,12 @@ ScanResult AddRemovePartnerInterface(DeviceRequestScan& s) {
 ScanResult DeleteTargetDevicesAtPartners(DeviceRequestScan& s) {
   s.state.request = "DeleteTargetDevicesAtPartners";
   LvTrace(kTraceErrorLevel, kTraceHaInfo, kFunction, "Delete target and its devices at partners\n");
-  s.device.SendDeleteTargetDevicesToPartners(DeviceRequestScan::Unsigned(s.Find("IsDeleteTarget", 1)),
-                                             DeviceRequestScan::Unsigned(s.Find("IsDeleteDevices", 1)),
-                                             DeviceRequestScan::Unsigned(s.Find("StoredData", 1)),
-                                             DeviceRequestScan::Unsigned(s.Find("ServiceData", 1)));
-  s.state.text = kCompleted;
+  const uint32_t sent = s.device.SendDeleteTargetDevicesToPartners(
+      DeviceRequestScan::Unsigned(s.Find("IsDeleteTarget", 1)),
+      DeviceRequestScan::Unsigned(s.Find("IsDeleteDevices", 1)),
+      DeviceRequestScan::Unsigned(s.Find("StoredData", 1)),
+      DeviceRequestScan::Unsigned(s.Find("ServiceData", 1)));
+  s.state.text = sent == 0 ? kCompleted : kPartnerInvalid;
   return {};
 }
 

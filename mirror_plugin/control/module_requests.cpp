@@ -2,7 +2,7 @@
 #include <cinttypes>
 #include <string>
 
-#include "mirror_plugin/browser/path_resolution.h"
+#include "mirror_plugin/browser/path_confinement.h"
 #include "mirror_plugin/control/control_requests.h"
 #include "mirror_plugin/control/header_bridge.h"
 #include "mirror_plugin/control/request_state.h"
@@ -21,10 +21,11 @@ namespace {
 
 constexpr char kFunction[] = "SscPort_ControlRequest";
 
-// The full path of a request's path value, or empty (logged) when it lies in no image folder.
+// The full path of a request's path value, or empty (logged) when it lies in no image folder,
+// in fact.
 std::string ResolveOrFail(const ControlContext& context, const char* value, RequestState& state) {
-  ResolvedPath resolved;
-  if (Browser_ParsePath(value != nullptr ? value : "", *context.folders, &resolved) == nullptr) {
+  ConfinedPath resolved;
+  if (Browser_ResolvePath(value != nullptr ? value : "", *context.folders, &resolved) == nullptr) {
     LogAlways("Could not retrieve directory info");
     state.text = kInvalidPath;
     return {};
@@ -135,7 +136,7 @@ ssc::Status ModuleControlRequest(const ControlContext& context, const ssc::NameV
   const uint32_t entry_length = *length;
   RequestState state;
   ImageParameters image;
-  std::string image_path;  // the accepted "CreateImage" path
+  ConfinedPath image_path;  // the accepted "CreateImage" path
   const ImageFolderTable& folders = *context.folders;
   uint32_t n = 0;
   for (; pairs != nullptr && n < count && pairs[n].name != nullptr; ++n) {
@@ -177,7 +178,7 @@ ssc::Status ModuleControlRequest(const ControlContext& context, const ssc::NameV
       }
     }
   }
-  if (!image_path.empty()) state.text = CreateRequestedImage(image_path, image);
+  if (!image_path.full.empty()) state.text = CreateRequestedImage(image_path, image);
 
   if (n > 0) {
     const char* first = pairs[0].name;

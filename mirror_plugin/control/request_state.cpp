@@ -36,7 +36,11 @@ ssc::Status FinishSinglePair(RequestState& state, void* answer, uint32_t* length
     return ssc::kStatusSuccess;
   }
   if (state.text.empty()) state.text = ResultCodeText(state.code);
-  if (state.text.size() > kResultTextCapacity) state.text.resize(kResultTextCapacity);
+  if (state.text.size() > kResultTextCapacity) {
+    LogAlways("Result text of '%s' is too long (%u > %u characters)!", state.request.c_str(),
+              static_cast<uint32_t>(state.text.size()), static_cast<uint32_t>(kResultTextCapacity));
+    state.text = kInternalError;
+  }
   LogDetail("Return param: '%s' = '%s'", state.request.c_str(), state.text.c_str());
   const ssc::Pairs pairs = {{state.request, state.text}};
   uint32_t room = entry_length;

@@ -20,8 +20,9 @@ inline constexpr char kCannotComplete[] = "Failed: operation cannot be completed
 inline constexpr char kInvalidPath[] = "Failed: invalid path provided";
 inline constexpr char kInternalError[] = "Failed: internal error.";
 inline constexpr char kIncompleteParameters[] = "Failed: incomplete parameters set.";
+inline constexpr char kNotForThisNode[] = "Failed: operation isn't supported for current node.";
 
-// Texts longer than this are cut at the answer (the result text's capacity without terminator).
+// The result text's capacity without terminator; a longer text is refused, never cut.
 inline constexpr size_t kResultTextCapacity = 511;
 
 struct RequestState {
@@ -42,8 +43,10 @@ struct RequestState {
 const char* ResultCodeText(uint32_t code);
 
 // Writes (request, text) and the terminator, the texts from byte 32, after clearing the area
-// over `entry_length`. 0 with the length used; 0xC0000023 with the needed length when it does
-// not fit (nothing is written then). The pair is logged (detail).
+// over `entry_length`. A text longer than kResultTextCapacity is logged and answered as an
+// internal error: cut, it could say something else. 0 with the length used; 0xC0000023 with
+// the needed length when it does not fit (nothing is written then). The pair is logged
+// (detail).
 ssc::Status FinishSinglePair(RequestState& state, void* answer, uint32_t* length,
                              uint32_t entry_length);
 

@@ -31,7 +31,7 @@ std::string Pending(uint64_t id) {
 std::string CreateFailure(uint32_t detail, bool status_query) {
   switch (detail) {
     case 20: return "Failed: node is inactive or was shutdown during operation execution.";
-    case 50: return "Failed: operation isn't supported for current node.";
+    case 50: return kNotForThisNode;
     case 170: return status_query ? kPartnerSide : "Failed: some snapshot operation is in progress.";
     case 1127: return "Failed: an attempt to create a local snapshot failed.";
     case 1168: return kUnknownCommandId;

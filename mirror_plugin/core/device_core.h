@@ -2,10 +2,11 @@
 // requests reach it: the module-wide initialisation with the service's logger, callback and
 // transport choice, and one device's operations. The core that mirrors between nodes comes
 // later; this one serves a single node: it opens its underlying storage (the image-file device
-// or another service device), forwards the service's commands and sessions to it, keeps its
-// settings in memory, and answers every partner and snapshot operation as a node without
-// partners whose storage has no snapshots. Operations are virtual so that the whole core can
-// take their place.
+// or another service device) and the image's header, forwards the service's commands and
+// sessions to the storage, reads its settings and partners from the header and writes the
+// settings it changes there, and answers every operation it cannot carry out (synchronisation,
+// anything that must reach a partner, snapshots) with a failure. Operations are virtual so that
+// the whole core can take their place.
 //
 // Made by SscPort_Create, destroyed by the plug-in after a successful close or a failed
 // creation. The operations may be called from any thread at once; the settings are atomic.
@@ -13,6 +14,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -35,6 +37,7 @@ namespace duplane {
 struct DeviceDescriptor;
 struct Lv_Partner_Info;
 class CAsyncTaskCustom;
+class HeaderDocument;
 
 // iSCSI transports of the partner channels.
 inline constexpr uint32_t kTransportSystemInitiator = 2;
@@ -87,7 +90,9 @@ class CHADevice {
   // The local node's data and control interfaces (callback requests 8 and 37).
   static uint32_t GetNetInterfacesList(NodeInterfaces* out);
   static uint32_t GetNetControlInterfacesList(NodeInterfaces* out);
-  static void SetAutoSyncPriority(uint32_t priority);
+  // The priority among the nodes' automatic synchronisations: kept nowhere by a single node,
+  // which has nothing to synchronise with, so it is refused with 50.
+  static uint32_t SetAutoSyncPriority(uint32_t priority);
 
   // Allocates and frees a command's data buffer of m_DataTransferLength bytes.
   static uint32_t SscPrepare(ssc::LUMIVANE_SCSI_COMMAND* command);
@@ -135,8 +140,8 @@ class CHADevice {
                                        uint32_t priority);
   virtual uint32_t RemovePartnerInterface(const std::string& partner, uint32_t channel_type,
                                           const std::string& address, uint16_t port);
-  virtual void SendDeleteTargetDevicesToPartners(uint32_t target, uint32_t devices,
-                                                 uint32_t stored_data, uint32_t service_data);
+  virtual uint32_t SendDeleteTargetDevicesToPartners(uint32_t target, uint32_t devices,
+                                                     uint32_t stored_data, uint32_t service_data);
   virtual uint32_t SendOneTimeAuthRequestToPartner(const std::string& partner, std::string* login,
                                                    std::string* password);
   virtual bool IsExistSynchronizedPartner();
@@ -201,6 +206,9 @@ class CHADevice {
 
   // The resolved Windows path of the image the device was created on.
   const std::string& image_path() const { return image_path_; }
+  // The Windows paths of the files the device uses: its image, its header with the header's
+  // save in progress, and the journal storages its header names.
+  std::vector<std::string> UsedFiles();
   uint32_t node_number() const { return node_number_; }
   uint32_t node_type() const { return node_type_; }
 
@@ -212,6 +220,14 @@ class CHADevice {
 
  private:
   const ssc::StorageDeviceInterface* Storage() const;
+  // Opens the header beside the image and reads the local node's settings and the partners:
+  // 0, or the header's failure as a Windows error code.
+  uint32_t OpenHeader();
+  // Writes one parameter of the local node into the header, saves it and then keeps the value
+  // in `*kept`: 0, or a Windows error code with the header and `*kept` as they were (50 for a
+  // device without header).
+  uint32_t WriteLocalParameter(const char* name, uint32_t value, std::atomic<uint32_t>* kept);
+  bool HasPartners() const;
 
   std::string image_path_;
   std::string own_target_name_;
@@ -221,6 +237,12 @@ class CHADevice {
   ssc::StorageDeviceInterface inner_{};                       // the image-file device
   bool has_inner_ = false;
   uint64_t image_size_ = 0;
+
+  std::unique_ptr<HeaderDocument> header_;  // none for a device over another service device
+  std::string header_path_;
+  std::vector<PartnerInformation> partners_;  // from the header, unchanged while open
+  uint32_t priority_ = 1;
+  bool auto_sync_ = false;
 
   uint32_t node_number_ = 0;
   uint32_t node_type_ = 1;

@@ -18,7 +18,6 @@ struct ModuleCore {
   std::atomic<uint32_t> transport_kind{0};
   std::atomic<uint32_t> replication_threshold{0};
   std::atomic<uint32_t> shutdown_type{kShutdownCloseClientConnections};
-  std::atomic<uint32_t> auto_sync_priority{0};
 };
 
 ModuleCore& Core() {
@@ -69,6 +68,10 @@ uint32_t CHADevice::shutdown_type() { return Core().shutdown_type; }
 ssc::ServiceCallback CHADevice::service_callback() { return Core().callback; }
 void* CHADevice::service_context() { return Core().context; }
 
-void CHADevice::SetAutoSyncPriority(uint32_t priority) { Core().auto_sync_priority = priority; }
+uint32_t CHADevice::SetAutoSyncPriority(uint32_t priority) {
+  LogAlways("%s: the priority %u is not kept: a single node has no automatic synchronisation.",
+            "CHADevice::SetAutoSyncPriority", priority);
+  return os::kErrorNotSupported;
+}
 
 }  // namespace duplane

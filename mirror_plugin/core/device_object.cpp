@@ -1,5 +1,5 @@
 // One mirrored device of a single node: its underlying storage, its settings and the answers of
-// its partner and snapshot operations while it has no partners.
+// its partner and snapshot operations, which it cannot carry out without the partner link.
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -7,6 +7,7 @@
 #include <string>
 
 #include "mirror_plugin/core/device_core.h"
+#include "mirror_plugin/header/header_document.h"
 #include "mirror_plugin/runtime/async_task.h"
 #include "mirror_plugin/runtime/answer_pairs.h"
 #include "mirror_plugin/runtime/function_tracer.h"
@@ -46,6 +47,12 @@ bool AskStorage(const ssc::StorageDeviceInterface* storage, const ssc::Pairs& re
     return true;
   }
   return false;
+}
+
+// What the device answers an operation that must reach partners it has no link to.
+uint32_t PartnersUnreachable(const char* operation) {
+  LogAlways("%s: the header names partners, which a single node cannot reach.", operation);
+  return os::kErrorConnectionInvalid;
 }
 
 std::string ValueOf(const ssc::Pairs& pairs, const char* name) {
@@ -92,8 +99,10 @@ uint32_t CHADevice::CreateDevice(DeviceDescriptor*, const DeviceCreation& creati
     os::FileInfo info;
     if (os::QueryFileInfo(host.path, &info) == os::kErrorSuccess) image_size_ = info.size;
   }
-  return os::kErrorSuccess;
+  // An image carries its header beside it; a service device used as storage has none here.
+  return has_inner_ ? OpenHeader() : os::kErrorSuccess;
 }
+
 
 uint32_t CHADevice::CloseDevice(DeviceDescriptor*, uint32_t flags) {
   FunctionTracer tracer("CHADevice::CloseDevice");
@@ -103,6 +112,7 @@ uint32_t CHADevice::CloseDevice(DeviceDescriptor*, uint32_t flags) {
     const uint32_t result = inner_.m_funcSscPort_Close(inner_.m_hDevice);
     if (result != 0) return result;
     has_inner_ = false;
+    header_.reset();
     return os::kErrorSuccess;
   }
   if (storage_interface_ != nullptr) return release_storage_device_interface(&storage_interface_);
@@ -131,7 +141,9 @@ uint32_t CHADevice::SscDispatch(ssc::LUMIVANE_SCSI_COMMAND* command,
 uint32_t CHADevice::GetDeviceInformation(DeviceInformation* out) {
   *out = DeviceInformation{};
   out->serial_id = serial_id_;
-  out->priority = 1;
+  out->priority = priority_;
+  out->autosync_enabled = auto_sync_;
+  out->partners = partners_;
   out->storage_extend_supported = has_inner_;
   out->storage_device_ready = Storage() != nullptr;
   out->smis_hidden = (flags_.load() & kFlagSmisHidden) != 0;
@@ -150,8 +162,9 @@ uint32_t CHADevice::GetDeviceInformationXML(char* text, uint32_t* size) {
   const int length = std::snprintf(
       xml, sizeof xml,
       "<device><serial_id>%s</serial_id><node_type>%d</node_type><sync_status>%u</sync_status>"
-      "<image_size>%" PRIu64 "</image_size><partners count=\"0\"/></device>",
-      info.serial_id.c_str(), info.node_type, info.sync_status, info.image_size);
+      "<image_size>%" PRIu64 "</image_size><partners count=\"%zu\"/></device>",
+      info.serial_id.c_str(), info.node_type, info.sync_status, info.image_size,
+      info.partners.size());
   const uint32_t needed = static_cast<uint32_t>(length) + 1;
   if (text == nullptr || *size < needed) {
     *size = needed;
@@ -202,20 +215,23 @@ uint32_t CHADevice::SynchronizeCurrentNode(const std::string&, uint32_t, uint32_
 }
 bool CHADevice::IsInitSyncStartInProgress() { return false; }
 
-uint32_t CHADevice::SetSynchronizationDelay(uint32_t milliseconds, bool) {
-  sync_delay_ = milliseconds;
-  return os::kErrorSuccess;
+uint32_t CHADevice::SetSynchronizationDelay(uint32_t milliseconds, bool notify_partners) {
+  if (notify_partners && HasPartners()) {
+    return PartnersUnreachable("CHADevice::SetSynchronizationDelay");
+  }
+  return WriteLocalParameter("sync_delay", milliseconds, &sync_delay_);
 }
-uint32_t CHADevice::SetSynchronizationTrafficShare(uint32_t percent, bool) {
-  sync_traffic_share_ = percent;
-  return os::kErrorSuccess;
+uint32_t CHADevice::SetSynchronizationTrafficShare(uint32_t percent, bool notify_partners) {
+  if (notify_partners && HasPartners()) {
+    return PartnersUnreachable("CHADevice::SetSynchronizationTrafficShare");
+  }
+  return WriteLocalParameter("sync_traffic_share", percent, &sync_traffic_share_);
 }
 uint32_t CHADevice::SetCHAPAuthParamsForPartner(const std::string&, const ChapRecord&) {
   return os::kErrorNotFound;
 }
 uint32_t CHADevice::SetFailoverConfigType(uint32_t type) {
-  failover_type_ = type;
-  return os::kErrorSuccess;
+  return WriteLocalParameter("failover_conf", type, &failover_type_);
 }
 
 // Partners join through the partner link, which this core does not have.
@@ -231,13 +247,20 @@ uint32_t CHADevice::RemovePartnerInterface(const std::string&, uint32_t, const s
                                            uint16_t) {
   return os::kErrorNotFound;
 }
-void CHADevice::SendDeleteTargetDevicesToPartners(uint32_t, uint32_t, uint32_t, uint32_t) {}
+uint32_t CHADevice::SendDeleteTargetDevicesToPartners(uint32_t, uint32_t, uint32_t, uint32_t) {
+  // Without partners there is nothing to delete at them.
+  return HasPartners() ? PartnersUnreachable("CHADevice::SendDeleteTargetDevicesToPartners")
+                       : os::kErrorSuccess;
+}
 uint32_t CHADevice::SendOneTimeAuthRequestToPartner(const std::string&, std::string*,
                                                     std::string*) {
   return os::kErrorNotFound;
 }
 bool CHADevice::IsExistSynchronizedPartner() { return false; }
-uint32_t CHADevice::RestoreCurrentNode(uint32_t) { return os::kErrorSuccess; }
+// Restoring marks this node current after its partners were lost; alone, it is current already.
+uint32_t CHADevice::RestoreCurrentNode(uint32_t) {
+  return HasPartners() ? PartnersUnreachable("CHADevice::RestoreCurrentNode") : os::kErrorSuccess;
+}
 void CHADevice::DisableFastSyncForPartners() {}
 uint32_t CHADevice::RestorePartnerNode(const std::string&) { return os::kErrorNotFound; }
 

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "mirror_plugin/browser/path_resolution.h"
+#include "mirror_plugin/browser/path_confinement.h"
 #include "mirror_plugin/control/header_bridge.h"
 #include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/entry/device_list.h"
@@ -270,8 +270,8 @@ uint32_t CreateDevice(const ModuleSettings& settings, ssc::DeviceHandle* handle,
   std::string resolved;
   if (p.has_file) {
     if (!IsRawPath(p.file)) {
-      ResolvedPath path;
-      const ImageFolder* folder = Browser_ParsePath(p.file, settings.image_folders, &path);
+      ConfinedPath path;
+      const ImageFolder* folder = Browser_ResolvePath(p.file, settings.image_folders, &path);
       if (folder == nullptr) {
         LogAlways("Could not retreive directory info");
         return ssc::kStatusInvalidParameter;

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <vector>
 
+#include "mirror_plugin/browser/path_confinement.h"
 #include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/runtime/pointer_text.h"
 #include "mirror_plugin/runtime/trace_log.h"
@@ -76,6 +77,30 @@ void DeviceList::Clear() {
   while (head_ != nullptr) Unlink(&head_);
 }
 
+DeviceDescriptor* DeviceList::Acquire(const void* handle) {
+  std::lock_guard hold(lock_);
+  DeviceDescriptor** link = handle != nullptr ? FindByHandle(handle) : nullptr;
+  if (link == nullptr || !(*link)->device) return nullptr;
+  ++(*link)->in_use;
+  return *link;
+}
+
+void DeviceList::Release(DeviceDescriptor* descriptor) {
+  std::lock_guard hold(lock_);
+  if (--descriptor->in_use == 0) released_.notify_all();
+}
+
+std::unique_ptr<DeviceDescriptor> DeviceList::UnlinkWhenUnused(
+    const void* handle, std::unique_lock<CriticalSection>& hold) {
+  DeviceDescriptor** link = handle != nullptr ? FindByHandle(handle) : nullptr;
+  // Only an opened device is closed; a descriptor that is only listed stays in the list.
+  if (link == nullptr || !(*link)->device) return nullptr;
+  std::unique_ptr<DeviceDescriptor> descriptor = Unlink(link);
+  // Unlinked, no new request finds it; those under way finish first.
+  released_.wait(hold, [&] { return descriptor->in_use == 0; });
+  return descriptor;
+}
+
 DeviceDescriptor** DeviceList::FindByName(const std::string& name) {
   for (DeviceDescriptor** link = &head_; *link != nullptr; link = &(*link)->next) {
     if (ssc::EqualsNoCase((*link)->name, name)) return link;
@@ -97,16 +122,16 @@ DeviceList& Devices() {
 }
 
 bool IsOpenImage(const std::string& host_path) {
+  const std::string target = RealLocationOf(host_path);
   DeviceList& list = Devices();
   std::lock_guard hold(list.lock());
   for (const DeviceDescriptor* d = list.head(); d != nullptr; d = d->next) {
     if (!d->device) continue;
-    const os::HostPath image = os::ToHostPath(d->device->image_path());
-    if (!image) continue;
-    if (image.path == host_path ||
-        (image.path.size() > host_path.size() && image.path.compare(0, host_path.size(), host_path) == 0 &&
-         image.path[host_path.size()] == '/')) {
-      return true;
+    for (const std::string& file : d->device->UsedFiles()) {
+      const os::HostPath host = os::ToHostPath(file);
+      const std::string used = host ? RealLocationOf(host.path) : std::string();
+      // The file itself, or a folder that holds it (a journal folder included).
+      if (!used.empty() && IsWithin(used, target)) return true;
     }
   }
   return false;

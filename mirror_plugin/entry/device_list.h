@@ -1,11 +1,14 @@
 // The devices the module knows: image files opened through it and, when enabled, the server's
 // disk volumes. A DeviceDescriptor's address is the device handle the service holds. The list is
 // singly linked, newest first, under one critical section. The List_Find operations take no lock:
-// their callers hold it (lock()).
+// their callers hold it (lock()). A request that works on a device outside the lock holds the
+// descriptor in use (Acquire / Release); a close unlinks it and waits until no request holds it.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "mirror_plugin/runtime/locks.h"
@@ -26,6 +29,7 @@ struct DeviceFlags {
 struct DeviceDescriptor {
   DeviceDescriptor* next = nullptr;
   uint32_t scan_mark = 1;
+  uint32_t in_use = 0;                // requests working on the device, under the list's lock
   std::unique_ptr<CHADevice> device;  // none for a device that is only listed
   std::string name;
   // "header" (decimal); with a file "file", "buffering", "asyncmode", "readonly" and
@@ -67,6 +71,15 @@ class DeviceList {
   // Frees every descriptor.
   void Clear();
 
+  // The descriptor of the open device at `handle`, held in use, or null. Takes the lock.
+  DeviceDescriptor* Acquire(const void* handle);
+  // Ends one Acquire. Takes the lock.
+  void Release(DeviceDescriptor* descriptor);
+  // Unlinks the open device at `handle` and waits until no request holds it; null when the
+  // handle names no open device. `hold` holds the lock and is released while waiting.
+  std::unique_ptr<DeviceDescriptor> UnlinkWhenUnused(const void* handle,
+                                                     std::unique_lock<CriticalSection>& hold);
+
   // The link (the head or the previous descriptor's next) of the first descriptor named `name`
   // without regard to case, or null.
   DeviceDescriptor** FindByName(const std::string& name);
@@ -76,14 +89,15 @@ class DeviceList {
 
  private:
   CriticalSection lock_;
+  std::condition_variable_any released_;  // signalled when a descriptor's in_use drops
   DeviceDescriptor* head_ = nullptr;
 };
 
 // The module's one list.
 DeviceList& Devices();
 
-// Whether the host path is the image of an open device, or a folder that holds one. Takes the
-// lock.
+// Whether the host path is a file an open device uses (its image, its header, the header's save
+// in progress, its journals), or a folder that holds one. Takes the lock.
 bool IsOpenImage(const std::string& host_path);
 
 // Writes the list, newest first, as the service's device-list answer (entries ended by an

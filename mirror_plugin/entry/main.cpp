@@ -77,10 +77,8 @@ LUMIVANE_PLUGIN_EXPORT uint32_t SscPort_CloseEx(ssc::DeviceHandle handle, uint32
   duplane::DeviceList& list = duplane::Devices();
   std::unique_ptr<DeviceDescriptor> descriptor;
   {
-    std::lock_guard hold(list.lock());
-    DeviceDescriptor** link = handle != nullptr ? list.FindByHandle(handle) : nullptr;
-    // Only an opened device is closed; a descriptor that is only listed stays in the list.
-    if (link != nullptr && (*link)->device) descriptor = list.Unlink(link);
+    std::unique_lock hold(list.lock());
+    descriptor = list.UnlinkWhenUnused(handle, hold);
   }
   if (!descriptor) {
     duplane::LogAlways("Invalid device pointer (0x" LV_POINTER ").", duplane::PointerValue(handle));
@@ -135,19 +133,19 @@ LUMIVANE_PLUGIN_EXPORT uint32_t SscPort_ControlRequest(ssc::DeviceHandle handle,
                                                        const ssc::NameValuePair* pairs,
                                                        uint32_t count, void* answer,
                                                        uint32_t* length) {
-  CHADevice* device = nullptr;
-  if (handle != nullptr) {
-    duplane::DeviceList& list = duplane::Devices();
-    std::lock_guard hold(list.lock());
-    DeviceDescriptor** link = list.FindByHandle(handle);
-    device = link != nullptr ? (*link)->device.get() : nullptr;
-  }
-  if (handle != nullptr && device == nullptr) {
+  duplane::DeviceList& list = duplane::Devices();
+  // The device stays alive for the whole request: a close waits until it is released.
+  DeviceDescriptor* descriptor = handle != nullptr ? list.Acquire(handle) : nullptr;
+  if (handle != nullptr && descriptor == nullptr) {
     duplane::LogAlways("Invalid device pointer (0x" LV_POINTER ").", duplane::PointerValue(handle));
     return ssc::kStatusInvalidParameter;
   }
   duplane::ControlContext context;
   context.folders = &duplane::Settings().image_folders;
   context.open_image = duplane::IsOpenImage;
-  return duplane::DispatchControlRequest(context, device, pairs, count, answer, length);
+  const uint32_t status = duplane::DispatchControlRequest(
+      context, descriptor != nullptr ? descriptor->device.get() : nullptr, pairs, count, answer,
+      length);
+  if (descriptor != nullptr) list.Release(descriptor);
+  return status;
 }

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "mirror_plugin/browser/path_resolution.h"
+#include "mirror_plugin/browser/path_confinement.h"
 #include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/entry/device_list.h"
 #include "mirror_plugin/entry/module_settings.h"
@@ -75,9 +75,9 @@ uint32_t InitializeModule(const ssc::NameValuePair* pairs, uint32_t count,
 }
 
 bool ResolveSnapshotsRoot(const char* path, SnapshotsRoot* root) {
-  ResolvedPath resolved;
+  ConfinedPath resolved;
   const ImageFolder* folder =
-      Browser_ParsePath(path != nullptr ? path : "", Settings().image_folders, &resolved);
+      Browser_ResolvePath(path != nullptr ? path : "", Settings().image_folders, &resolved);
   if (folder == nullptr) return false;
   root->can_create_folders = (folder->rights & kFolderFiles) != 0;
   root->allows_journal_files = Browser_DirCheckExtension(*folder, "journal.lvcbt");

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "mirror_plugin/header/header_secrets.h"
 #include "mirror_plugin/runtime/pointer_text.h"
 #include "mirror_plugin/runtime/text_functions.h"
 #include "mirror_plugin/runtime/trace_log.h"
@@ -107,6 +108,10 @@ ModuleSettings ReadSettings(const ssc::NameValuePair* pairs, uint32_t count,
       settings.symlink_prefix.assign(value, strnlen(value, kSymlinkPrefixLimit));
     } else if (Is(name, "loglevel")) {
       SetTraceLogLevel(ParseNumber(pairs[i].value));
+    } else if (Is(name, "headerkeyfile")) {
+      // The host keeps the key of header secrets with its other keys, so that whoever starts
+      // the node opens the headers it sealed.
+      if (*value != '\0') SetHeaderSecretKeyPath(value);
     } else if (Is(name, ssc::kLoggerKey)) {
       settings.logger = ssc::ParseLoggerAddress(value);
     } else if (Is(name, "transport")) {

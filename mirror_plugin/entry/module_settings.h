@@ -45,7 +45,8 @@ struct ModuleSettings {
 ModuleSettings& Settings();
 
 // Fresh settings read from the first `count` pairs (a pair with a null name ends them early),
-// names without regard to case; the trace log level is set from "loglevel". `version` decides
+// names without regard to case; the trace log level is set from "loglevel" and the key file of
+// header secrets from "headerkeyfile" (the host's choice beside its other keys). `version` decides
 // the "auto" and "system" transports; `executable_folder` takes relative image folders.
 ModuleSettings ReadSettings(const ssc::NameValuePair* pairs, uint32_t count,
                             const os::OsVersion& version, const std::string& executable_folder);

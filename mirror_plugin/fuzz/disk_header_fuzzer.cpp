@@ -1,7 +1,11 @@
 // Feeds arbitrary bytes to the binary disk header reader and, when it accepts them, reads every
-// value of the header through its element view.
+// value of the header through its element view. Raw bytes would almost never carry the
+// signature and a matching check value, so the harness gives them both: the reader's layout
+// checks and the element view are what it reaches.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "mirror_plugin/fuzz/fuzz_setup.h"
 #include "mirror_plugin/header/disk_elements.h"
@@ -76,7 +80,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  duplane::LVDSK_HEADER* block = duplane::DiskHeader_ReadBytes(data, size);
+  std::vector<uint8_t> bytes(data, data + size);
+  if (bytes.size() >= sizeof(duplane::LVDSK_HEADER)) {
+    auto* fixed = reinterpret_cast<duplane::LVDSK_HEADER*>(bytes.data());
+    std::memcpy(fixed->signature, duplane::kDiskHeaderSignature, sizeof fixed->signature);
+    // The check value covers the used length, which must lie within the bytes to be computed.
+    if (fixed->length >= sizeof(duplane::LVDSK_HEADER) && fixed->length <= bytes.size()) {
+      duplane::DiskHeader_ComputeHash(fixed, fixed->check);
+    }
+  }
+  duplane::LVDSK_HEADER* block = duplane::DiskHeader_ReadBytes(bytes.data(), bytes.size());
   if (block == nullptr) return 0;
   const uint32_t images = block->image_count;
   Holder holder(block);

@@ -5,6 +5,7 @@
 #include "mirror_plugin/header/disk_header.h"
 #include "mirror_plugin/header/disk_header_memory.h"
 #include "mirror_plugin/header/disk_trace.h"
+#include "mirror_plugin/header/header_limits.h"
 #include "mirror_plugin/runtime/md5.h"
 #include "mirror_plugin/runtime/pointer_text.h"
 #include "platform/os/error.h"
@@ -16,7 +17,6 @@ namespace {
 constexpr uint32_t kFixedSize = sizeof(LVDSK_HEADER);
 constexpr size_t kCheckedPrefix = 16;
 constexpr size_t kHashedFrom = 48;
-constexpr uint64_t kLargestFile = 0xFFFFFFFFull;
 
 bool IsDiskFile(os::File* file) {
   if (file == nullptr || !file->IsOpen()) return false;
@@ -71,20 +71,39 @@ const char* LayoutFault(const LVDSK_HEADER& header, size_t size) {
   return nullptr;
 }
 
-// The checks of a block holding `size` bytes read; the block is released on failure.
-LVDSK_HEADER* CheckedBlock(DiskTrace& trace, LVDSK_HEADER* header, size_t size) {
-  uint32_t code = 0;
-  if (std::memcmp(header->signature, kDiskHeaderSignature, sizeof kDiskHeaderSignature) != 0) {
-    code = trace.Fail(os::kErrorInvalidData,
+// The checks of the fixed area of a header of `size` bytes, made before the rest is read: the
+// signature, and a used length that fits both the bytes and the limit of a header. 0 or the
+// failure's code (traced).
+uint32_t FixedAreaFault(DiskTrace& trace, const LVDSK_HEADER& header, uint64_t size) {
+  if (std::memcmp(header.signature, kDiskHeaderSignature, sizeof kDiskHeaderSignature) != 0) {
+    return trace.Fail(os::kErrorInvalidData,
                       "%s exiting with error: the disk header has invalid "
                       "signature.\n",
                       trace.function());
-  } else if (header->length < kFixedSize || header->length > size) {
-    code = trace.Fail(os::kErrorInvalidData,
+  }
+  if (header.length < kFixedSize || header.length > size ||
+      header.length > kHeaderFileSizeLimit) {
+    return trace.Fail(os::kErrorInvalidData,
                       "%s exiting with error: used length %u of the disk header does not fit its "
-                      "%zu bytes.\n",
-                      trace.function(), header->length, size);
-  } else {
+                      "%llu bytes (at most %llu).\n",
+                      trace.function(), header.length, static_cast<unsigned long long>(size),
+                      static_cast<unsigned long long>(kHeaderFileSizeLimit));
+  }
+  return 0;
+}
+
+// The bytes a header with this fixed area was written as: its used length in whole units, as
+// far as the `size` bytes there are reach.
+size_t WrittenBytes(const LVDSK_HEADER& header, uint64_t size) {
+  const uint64_t units =
+      (uint64_t{header.length} + kDiskSectorUnit - 1) / kDiskSectorUnit * kDiskSectorUnit;
+  return static_cast<size_t>(units < size ? units : size);
+}
+
+// The checks of a block holding `size` bytes read; the block is released on failure.
+LVDSK_HEADER* CheckedBlock(DiskTrace& trace, LVDSK_HEADER* header, size_t size) {
+  uint32_t code = FixedAreaFault(trace, *header, size);
+  if (code == 0) {
     uint8_t check[32];
     const uint32_t hashed = DiskHeader_ComputeHash(header, check);
     if (hashed != 0) {
@@ -179,15 +198,6 @@ LVDSK_HEADER* DiskHeader_ReadFile(os::File* hFile) {
                trace.function(), PointerValue(hFile), int(error));
     return trace.ReturnPointer<LVDSK_HEADER>(nullptr, error);
   }
-  if (size > kLargestFile) {
-    trace.Fail(os::kErrorInvalidData,
-               "%s exiting with error(%d): header file(" LV_POINTER
-               ") of %llu bytes is too large "
-               "for a disk header (4 GiB or more).\n",
-               trace.function(), int(os::kErrorInvalidData), PointerValue(hFile),
-               static_cast<unsigned long long>(size));
-    return trace.ReturnPointer<LVDSK_HEADER>(nullptr, os::kErrorInvalidData);
-  }
   if (size < kFixedSize) {
     trace.Fail(os::kErrorInvalidData,
                "%s exiting with error(%d): header file(" LV_POINTER
@@ -196,7 +206,22 @@ LVDSK_HEADER* DiskHeader_ReadFile(os::File* hFile) {
                trace.function(), int(os::kErrorInvalidData), PointerValue(hFile));
     return trace.ReturnPointer<LVDSK_HEADER>(nullptr, os::kErrorInvalidData);
   }
-  LVDSK_HEADER* header = AllocateDiskHeaderBlock(size);
+  // The fixed area alone first: a file that is no header is not read any further.
+  LVDSK_HEADER fixed;
+  size_t done = 0;
+  error = hFile->ReadAt(0, &fixed, kFixedSize, &done);
+  if (error == os::kErrorSuccess && done != kFixedSize) error = os::kErrorHandleEof;
+  if (error != os::kErrorSuccess) {
+    trace.Fail(error,
+               "%s exiting with error: ReadFile(" LV_POINTER ", " LV_POINTER ") failed(%d).\n",
+               trace.function(), PointerValue(hFile), PointerValue(&fixed), int(error));
+    return trace.ReturnPointer<LVDSK_HEADER>(nullptr, error);
+  }
+  if (const uint32_t fault = FixedAreaFault(trace, fixed, size)) {
+    return trace.ReturnPointer<LVDSK_HEADER>(nullptr, fault);
+  }
+  const size_t bytes = WrittenBytes(fixed, size);
+  LVDSK_HEADER* header = AllocateDiskHeaderBlock(bytes);
   if (header == nullptr) {
     error = os::ThreadError();
     trace.Fail(error,
@@ -205,9 +230,8 @@ LVDSK_HEADER* DiskHeader_ReadFile(os::File* hFile) {
                trace.function(), int(error));
     return trace.ReturnPointer<LVDSK_HEADER>(nullptr, error);
   }
-  size_t done = 0;
-  error = hFile->ReadAt(0, header, size, &done);
-  if (error == os::kErrorSuccess && done != size) error = os::kErrorHandleEof;
+  error = hFile->ReadAt(0, header, bytes, &done);
+  if (error == os::kErrorSuccess && done != bytes) error = os::kErrorHandleEof;
   if (error != os::kErrorSuccess) {
     trace.Fail(error,
                "%s exiting with error: ReadFile(" LV_POINTER ", " LV_POINTER ") failed(%d).\n",
@@ -221,16 +245,22 @@ LVDSK_HEADER* DiskHeader_ReadFile(os::File* hFile) {
 
 LVDSK_HEADER* DiskHeader_ReadBytes(const void* data, size_t size) {
   DiskTrace trace("DiskHeader_ReadBytes");
-  if (data == nullptr || size < kFixedSize || size > kLargestFile) {
+  if (data == nullptr || size < kFixedSize) {
     trace.Fail(os::kErrorInvalidData,
                "%s exiting with error(%d): %zu bytes cannot be a valid header.\n", trace.function(),
                int(os::kErrorInvalidData), size);
     return trace.ReturnPointer<LVDSK_HEADER>(nullptr, os::kErrorInvalidData);
   }
-  LVDSK_HEADER* header = AllocateDiskHeaderBlock(size);
+  LVDSK_HEADER fixed;
+  std::memcpy(&fixed, data, kFixedSize);
+  if (const uint32_t fault = FixedAreaFault(trace, fixed, size)) {
+    return trace.ReturnPointer<LVDSK_HEADER>(nullptr, fault);
+  }
+  const size_t bytes = WrittenBytes(fixed, size);
+  LVDSK_HEADER* header = AllocateDiskHeaderBlock(bytes);
   if (header == nullptr) return trace.ReturnPointer(header, os::ThreadError());
-  std::memcpy(header, data, size);
-  header = CheckedBlock(trace, header, size);
+  std::memcpy(header, data, bytes);
+  header = CheckedBlock(trace, header, bytes);
   return trace.ReturnPointer(header, header != nullptr ? 0 : os::ThreadError());
 }
 

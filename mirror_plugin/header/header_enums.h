@@ -10,6 +10,7 @@ inline constexpr EnumName kStorageTypes[] = {
     {"file", 5}, {"vtl_trans", 6}, {"vtl_stor", 7}, {"vtl_impexp", 8}, {"vtl_drive", 9}};
 inline constexpr int32_t kStorageTypeRemote = 2;
 inline constexpr int32_t kStorageTypeDevice = 3;
+inline constexpr int32_t kStorageTypeDirectory = 4;
 inline constexpr int32_t kStorageTypeFile = 5;
 
 inline constexpr EnumName kAuthenticationTypes[] = {

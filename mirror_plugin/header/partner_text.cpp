@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 
 #include "mirror_plugin/header/partner_info.h"
 #include "mirror_plugin/runtime/service_log.h"
+#include "mirror_plugin/runtime/text_functions.h"
 #include "platform/os/base64.h"
 #include "platform/os/error.h"
 #include "platform/storage_service/plugin_api/name_value.h"
@@ -23,6 +25,7 @@ namespace {
 constexpr char kParse[] = "Lv_Partner_Info::Parse";
 constexpr char kParseField[] = "Lv_Partner_Info::ParseField";
 constexpr uint32_t kMalformed = os::kErrorInvalidData;  // 13
+constexpr char kOutOfRange[] = "%s: A number is too large for its field.";
 
 struct FieldName {
   const char* name;
@@ -55,13 +58,14 @@ bool IsSecretField(uint32_t field) {
          field == Lv_Partner_Info::kFieldMChapSecret;
 }
 
-uint64_t LeadingNumber(std::string_view text) {
+// The leading decimal number of a value into `*out` (0 without digits): false when it does not
+// fit the field, which makes the value malformed rather than another number.
+template <typename Field>
+bool LeadingNumber(std::string_view text, Field* out) {
   uint64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') break;
-    value = value * 10 + static_cast<uint64_t>(c - '0');
-  }
-  return value;
+  if (!ParseLeadingDecimal(text, std::numeric_limits<Field>::max(), &value)) return false;
+  *out = static_cast<Field>(value);
+  return true;
 }
 
 // The iSCSI binary form "0b" + Base64 into the credential field: false when it is malformed or
@@ -115,9 +119,10 @@ bool ParseChannels(std::string_view text, Lv_Partner_Info& node) {
     if (!IsUsableAddress(address) || (kind != "sync" && kind != "heartbeat")) return false;
     ChannelAddress entry;
     std::memcpy(entry.partner_address, address.data(), address.size());
-    entry.partner_port =
-        static_cast<uint16_t>(LeadingNumber(channel.substr(second + 1, third - second - 1)));
-    entry.priority = static_cast<uint16_t>(LeadingNumber(channel.substr(third + 1)));
+    if (!LeadingNumber(channel.substr(second + 1, third - second - 1), &entry.partner_port) ||
+        !LeadingNumber(channel.substr(third + 1), &entry.priority)) {
+      return false;
+    }
     (kind == "sync" ? node.sync_channels : node.heartbeat_channels).push_back(entry);
     if (comma == std::string_view::npos) return true;
     text.remove_prefix(comma + 1);
@@ -149,23 +154,21 @@ uint32_t ApplyValue(uint32_t field, std::string_view value, Lv_Partner_Info& nod
       node = Lv_Partner_Info(std::string(value).c_str());
       return 0;
     case Lv_Partner_Info::kFieldNodeType:
-      node.node_type = static_cast<uint32_t>(LeadingNumber(value));
-      return 0;
+      return LeadingNumber(value, &node.node_type) ? 0 : fail(kOutOfRange);
     case Lv_Partner_Info::kFieldPriority:
-      node.priority = static_cast<uint32_t>(LeadingNumber(value));
-      return 0;
+      return LeadingNumber(value, &node.priority) ? 0 : fail(kOutOfRange);
     case Lv_Partner_Info::kFieldReplicator:
-      node.replicator = static_cast<uint32_t>(LeadingNumber(value));
-      return 0;
+      return LeadingNumber(value, &node.replicator) ? 0 : fail(kOutOfRange);
     case Lv_Partner_Info::kFieldLun:
-      node.lun = static_cast<uint32_t>(LeadingNumber(value));
-      return 0;
+      return LeadingNumber(value, &node.lun) ? 0 : fail(kOutOfRange);
     case Lv_Partner_Info::kFieldNodeFlags:
-      node.node_flags = LeadingNumber(value);
+      return LeadingNumber(value, &node.node_flags) ? 0 : fail(kOutOfRange);
+    case Lv_Partner_Info::kFieldSnapshotMapping: {
+      uint64_t mapping = 0;
+      if (!LeadingNumber(value, &mapping)) return fail(kOutOfRange);
+      node.snapshot_mapping = mapping != 0;
       return 0;
-    case Lv_Partner_Info::kFieldSnapshotMapping:
-      node.snapshot_mapping = LeadingNumber(value) != 0;
-      return 0;
+    }
     case Lv_Partner_Info::kFieldJournalStorages:
       node.journal_storages.assign(value);
       return 0;
@@ -209,10 +212,12 @@ uint32_t Lv_Partner_Info::ParseField(uint32_t field, const char* text,
     const std::string_view after = end == std::string_view::npos ? "" : rest.substr(end + 1);
     const size_t equals = item.find('=');
     const std::string_view tag = item.substr(0, equals);
+    // 4294967295 and above name no node: the number is malformed, not another node's.
+    uint32_t number = 0;
     const bool numbered = tag.size() > 2 && tag.substr(0, 2) == "#p" &&
-                          tag[2] >= '0' && tag[2] <= '9';
-    const uint64_t number = numbered ? LeadingNumber(tag.substr(2)) : 0;
-    if (equals == std::string_view::npos || !numbered || number >= 0xFFFFFFFFull) {
+                          tag[2] >= '0' && tag[2] <= '9' && LeadingNumber(tag.substr(2), &number) &&
+                          number != 0xFFFFFFFFu;
+    if (equals == std::string_view::npos || !numbered) {
       const std::string value(item);
       const std::string following(after);
       if (IsSecretField(field)) {
@@ -224,7 +229,7 @@ uint32_t Lv_Partner_Info::ParseField(uint32_t field, const char* text,
       return kMalformed;
     }
     const uint32_t result =
-        ApplyValue(field, item.substr(equals + 1), nodes[static_cast<uint32_t>(number)]);
+        ApplyValue(field, item.substr(equals + 1), nodes[number]);
     if (result != 0) return result;
     if (end == std::string_view::npos) return 0;
     rest = after;

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "mirror_plugin/header/header_limits.h"
 #include "mirror_plugin/header/header_names.h"
 #include "mirror_plugin/header/plugin_utilities.h"
 #include "mirror_plugin/runtime/errno_values.h"
@@ -109,7 +110,7 @@ XmlDocPtr ParseXmlDocument(const void* data, size_t size) {
   InitializeLibxml();
   const auto* bytes = static_cast<const char*>(data);
   while (size != 0 && bytes[size - 1] == '\0') --size;
-  if (size == 0 || size > INT32_MAX) return nullptr;
+  if (size == 0 || size > kHeaderFileSizeLimit) return nullptr;
   xmlParserCtxtPtr parser = xmlNewParserCtxt();
   if (parser == nullptr) {
     errno = errno_value::kNoMemory;
@@ -147,7 +148,8 @@ XmlDocPtr LoadXmlDocument(const char* path) {
     Win32ErrorToErrno(error);
     return nullptr;
   }
-  if (size > INT32_MAX) {
+  // Larger is no header: refused unread, as a text that is no header document.
+  if (size > kHeaderFileSizeLimit) {
     errno = errno_value::kIllegalSequence;
     return nullptr;
   }

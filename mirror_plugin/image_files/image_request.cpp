@@ -1,7 +1,8 @@
 #include "mirror_plugin/image_files/image_request.h"
 
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
+#include <string_view>
 
 #include "mirror_plugin/browser/path_resolution.h"
 #include "mirror_plugin/image_files/image_creation.h"
@@ -13,6 +14,12 @@
 #include "platform/storage_service/plugin_api/pair_codec.h"
 
 namespace duplane {
+namespace {
+
+constexpr uint64_t kMegabyte = 1048576;
+constexpr size_t kShownSize = 32;  // characters of a refused size that the answer repeats
+
+}  // namespace
 
 uint32_t ImageParameters::Flags() const {
   uint32_t flags = 0;
@@ -29,7 +36,17 @@ bool ReadImageParameter(ImageParameters& parameters, const char* name, const cha
   auto is = [&](const char* n) { return ssc::EqualsNoCase(name, n); };
   const char* text = value != nullptr ? value : "";
   if (is("Size")) {
-    parameters.size_mb = std::strtoull(text, nullptr, 10);
+    // The bytes are the megabytes times 1048576: a number whose bytes do not fit is refused,
+    // never wrapped into a smaller image.
+    const std::string_view size = text;
+    size_t digits = 0;
+    uint64_t megabytes = 0;
+    const bool read =
+        ParseLeadingDecimal(size, UINT64_MAX / kMegabyte, &megabytes, &digits) && digits > 0 &&
+        digits == size.size();
+    parameters.size_mb = read ? megabytes : 0;
+    parameters.size_refused =
+        read ? std::nullopt : std::optional<std::string>(std::string(size));
   } else if (is("Flat")) {
     parameters.flat = ParseBoolText(text);
   } else if (is("ZeroOut")) {
@@ -53,10 +70,10 @@ bool ReadImageParameter(ImageParameters& parameters, const char* name, const cha
 }
 
 std::string CheckImagePath(const ImageFolderTable& table, const std::string& path,
-                           std::string* full) {
+                           ConfinedPath* accepted) {
   LogDetail("Received CreateImage command");
-  ResolvedPath resolved;
-  const ImageFolder* folder = Browser_ParsePath(path, table, &resolved);
+  ResolvedPath named;
+  const ImageFolder* folder = Browser_ParsePath(path, table, &named);
   if (folder == nullptr) {
     LogAlways("Only paths specified in 'imgdir' allowed");
     return "Failed: invalid path provided";
@@ -67,27 +84,38 @@ std::string CheckImagePath(const ImageFolderTable& table, const std::string& pat
     LogAlways("Could not create image : insufficient rights");
     return "Failed : insufficient rights";
   }
-  const size_t illegal = resolved.below.find_first_of("<>*|;:");
+  const size_t illegal = named.below.find_first_of("<>*|;:");
   if (illegal != std::string::npos) {
     LogAlways("Could not create image : provided path contains illegal characters : %d",
               static_cast<int>(illegal));
     return "Failed: operation cannot be completed.";
   }
-  if (!Browser_DirCheckExtension(*folder, resolved.full)) {
+  if (!Browser_DirCheckExtension(*folder, named.full)) {
     LogAlways("Could not create image : provided path has invalid extension");
     return "Failed: file has invalid extension. Allowed extensions are: '" +
            folder->extensions.substr(0, kPathCapacity) + "'";
   }
-  *full = resolved.full;
+  // The text is fine; where it really leads must lie in the folder too.
+  ConfinedPath resolved;
+  if (Browser_ResolvePath(path, table, &resolved) == nullptr) {
+    LogAlways("Only paths specified in 'imgdir' allowed");
+    return "Failed: invalid path provided";
+  }
+  *accepted = std::move(resolved);
   return "";
 }
 
-std::string CreateRequestedImage(const std::string& full, const ImageParameters& parameters) {
-  const os::HostPath host = os::ToHostPath(full);
+std::string CreateRequestedImage(const ConfinedPath& accepted, const ImageParameters& parameters) {
+  const std::string& full = accepted.full;
+  if (parameters.size_refused) {
+    // Enough of the value to recognise it; the answer stays one short line.
+    const std::string shown = parameters.size_refused->substr(0, kShownSize);
+    LogAlways("Could not create image : invalid size '%s'", shown.c_str());
+    return "Failed: invalid image size '" + shown + "'.";
+  }
   os::File file;
-  const os::ErrorCode opened =
-      host ? file.Open(host.path, os::kAccessRead, os::kShareAll, os::FileDisposition::kOpenExisting)
-           : host.error;
+  const os::ErrorCode opened = file.Open(accepted.host, os::kAccessRead, os::kShareAll,
+                                         os::FileDisposition::kOpenExisting);
   if (opened == os::kErrorSuccess) {
     LogAlways("File '%s' already exists!", full.c_str());
     return "Failed: file already exists";
@@ -96,7 +124,7 @@ std::string CreateRequestedImage(const std::string& full, const ImageParameters&
     LogAlways("Path '%s' not valid!", full.c_str());
     return "Failed: operation cannot be completed.";
   }
-  const uint32_t error = CreateNewImage(full, parameters.size_mb * 1048576, parameters.Flags(),
+  const uint32_t error = CreateNewImage(full, parameters.size_mb * kMegabyte, parameters.Flags(),
                                         parameters.user, parameters.password);
   switch (error) {
     case 0:

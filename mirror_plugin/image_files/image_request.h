@@ -4,14 +4,17 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "mirror_plugin/browser/image_folders.h"
+#include "mirror_plugin/browser/path_confinement.h"
 
 namespace duplane {
 
 struct ImageParameters {
   uint64_t size_mb = 0;
+  std::optional<std::string> size_refused;  // a "Size" that is no megabytes whose bytes fit
   bool flat = false;
   bool zero_out = false;
   bool compressed = false;
@@ -30,12 +33,13 @@ struct ImageParameters {
 // and "TargetName", "Async", which change nothing); false for any other name.
 bool ReadImageParameter(ImageParameters& parameters, const char* name, const char* value);
 
-// Checks the request's path: empty when it is accepted (its full Windows path in `*full`),
-// else the answer text.
+// Checks the request's path, its real location included: empty when it is accepted (in
+// `*accepted`), else the answer text.
 std::string CheckImagePath(const ImageFolderTable& table, const std::string& path,
-                           std::string* full);
+                           ConfinedPath* accepted);
 
-// Makes the accepted image unless a file is in the way; the answer text.
-std::string CreateRequestedImage(const std::string& full, const ImageParameters& parameters);
+// Makes the accepted image unless its size was refused or a file is in the way; the answer
+// text.
+std::string CreateRequestedImage(const ConfinedPath& accepted, const ImageParameters& parameters);
 
 }  // namespace duplane

@@ -35,6 +35,20 @@ int32_t ParseNumber(const char* text) {
   return static_cast<int32_t>(std::strtoll(text, nullptr, 10));
 }
 
+bool ParseLeadingDecimal(std::string_view text, uint64_t limit, uint64_t* value,
+                         size_t* digits) {
+  uint64_t result = 0;
+  size_t count = 0;
+  for (; count < text.size() && text[count] >= '0' && text[count] <= '9'; ++count) {
+    const uint64_t digit = static_cast<uint64_t>(text[count] - '0');
+    if (digit > limit || result > (limit - digit) / 10) return false;
+    result = result * 10 + digit;
+  }
+  *value = result;
+  if (digits != nullptr) *digits = count;
+  return true;
+}
+
 char* AppendPathComponent(char* path, size_t capacity, const char* name) {
   if (capacity == 0) return path;
   size_t length = strnlen(path, capacity - 1);

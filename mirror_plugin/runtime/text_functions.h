@@ -19,6 +19,11 @@ namespace duplane {
 // null text.
 int32_t ParseNumber(const char* text);
 
+// The value of the decimal digits that begin `text` (0 when there are none), with their count
+// in `*digits` when asked: false, with `*value` unchanged, when it exceeds `limit`.
+bool ParseLeadingDecimal(std::string_view text, uint64_t limit, uint64_t* value,
+                         size_t* digits = nullptr);
+
 // Appends "\" (unless the path is empty or ends with one) and `name` to the zero-terminated
 // `path`, never writing past `capacity` bytes (the result is cut there). Returns `path`.
 char* AppendPathComponent(char* path, size_t capacity, const char* name);

@@ -41,7 +41,9 @@ class ControlProtocolTest : public PluginFixture {
     ASSERT_TRUE(Host().LoadPlugin(std::string(LUMIVANE_BINARY_DIR) + "/lib/Vorlanset.so", {}, &error))
         << error;
     ASSERT_TRUE(Host().LoadPlugin(DuplanePath(),
-                                  {{"imagedir", "C:\\images|cdfvm|images|img,lvdsk"}}, &error))
+                                  {{"imagedir", "C:\\images|cdfvm|images|img,lvdsk"},
+                                   {"headerkeyfile", (root_ / "header.key").string()}},
+                                  &error))
         << error;
     const std::string data = root_.string();
     config_ = storage_service::ServiceConfig::Open(data, &error);
@@ -116,8 +118,12 @@ TEST_F(ControlProtocolTest, AMirroredDeviceIsAddedListedAskedAndRemoved) {
 
   reply = Run("control m1 -GetType:\"\"");
   EXPECT_EQ(FieldOf(reply, "Type"), "Duplane");
+  // The header names a partner, which a single node cannot tell of a new delay.
   reply = Run("control m1 -SetDelayForSynchronization:\"70\"");
-  EXPECT_EQ(FieldOf(reply, "SetDelayForSynchronization"), "Completed");
+  EXPECT_EQ(FieldOf(reply, "SetDelayForSynchronization"),
+            "Failed: connection with partner node is invalid.");
+  reply = Run("control m1 -SetFailoverConfType:\"1\"");
+  EXPECT_EQ(FieldOf(reply, "SetFailoverConfType"), "Completed");
   reply = Run("control m1 -Synchronize:\"\" -SynchronizationType:\"1\"");
   EXPECT_EQ(FieldOf(reply, "Synchronize"),
             "Failed: can't find available or valid partner for synchronization.");

@@ -3,9 +3,11 @@
 // over it, listed with its information, every module and device request answered, and closed.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "mirror_plugin/tests/plugin_fixture.h"
@@ -33,7 +35,8 @@ class MirrorDeviceTest : public PluginFixture {
     ASSERT_TRUE(Host().LoadPlugin(ImageDevicePath(), {}, &error)) << error;
     ASSERT_TRUE(Host().LoadPlugin(DuplanePath(),
                                   {{"imagedir", "C:\\images|cdfvm|images|img,lvdsk|first"},
-                                   {"loglevel", "0"}},
+                                   {"loglevel", "0"},
+                                   {"headerkeyfile", (root_ / "header.key").string()}},
                                   &error))
         << error;
   }
@@ -55,25 +58,41 @@ class MirrorDeviceTest : public PluginFixture {
         << request[0].first;
     return answer;
   }
-  void CreateMirror() {
+  // An image in the image folder, its header and the device over it. The header describes the
+  // local node and, unless `alone`, a synchronous partner that logs in with mutual CHAP.
+  void CreateMirror(bool alone = false) {
     EXPECT_EQ(Module({{"CreateImage", "images\\disk1.img"}, {"Size", "4"}}),
               (ssc::Pairs{{"CreateImage", "Completed"}}));
-    // The local node and a synchronous partner that logs in with mutual CHAP.
-    EXPECT_EQ(Module({{"CreateHeader", ""},
-                      {"DeviceHeaderPath", "images\\disk1.img"},
-                      {"file", "C:\\images\\disk1.img"},
-                      {"size", "4"},
-                      {"name", "mirror1"},
-                      {"PartnerTargetName", "#p0=iqn.local;#p1=iqn.partner1"},
-                      {"Priority", "#p0=1;#p1=0"},
-                      {"PartnerIP", "#p0=127.1.0.1:sync:3260:1;#p1=127.1.0.2:sync:3260:1,"
-                                    "127.1.0.2:heartbeat:3261:2"},
-                      {"AuthChapType", "#p0=None;#p1=MutualChap"},
-                      {"AuthChapLogin", "#p1=initiator"},
-                      {"AuthChapPassword", "#p1=partner-pass-never-logged"},
-                      {"AuthMChapName", "#p1=target"},
-                      {"AuthMChapSecret", "#p1=mutual-secret-never-logged"}}),
-              (ssc::Pairs{{"CreateHeader", "Completed"}}));
+    ssc::Pairs header = {{"CreateHeader", ""},
+                         {"DeviceHeaderPath", "images\\disk1.img"},
+                         {"file", "C:\\images\\disk1.img"},
+                         {"size", "4"},
+                         {"name", "mirror1"}};
+    if (alone) {
+      header.insert(header.end(), {{"PartnerTargetName", "#p0=iqn.local"},
+                                   {"Priority", "#p0=1"},
+                                   {"PartnerIP", "#p0=127.1.0.1:sync:3260:1"},
+                                   {"AuthChapType", "#p0=None"},
+                                   {"AuthChapLogin", ""},
+                                   {"AuthChapPassword", ""},
+                                   {"AuthMChapName", ""},
+                                   {"AuthMChapSecret", ""}});
+    } else {
+      header.insert(header.end(),
+                    {{"PartnerTargetName", "#p0=iqn.local;#p1=iqn.partner1"},
+                     {"Priority", "#p0=1;#p1=0"},
+                     {"PartnerIP", "#p0=127.1.0.1:sync:3260:1;#p1=127.1.0.2:sync:3260:1,"
+                                   "127.1.0.2:heartbeat:3261:2"},
+                     {"AuthChapType", "#p0=None;#p1=MutualChap"},
+                     {"AuthChapLogin", "#p1=initiator"},
+                     {"AuthChapPassword", "#p1=partner-pass-never-logged"},
+                     {"AuthMChapName", "#p1=target"},
+                     {"AuthMChapSecret", "#p1=mutual-secret-never-logged"}});
+    }
+    EXPECT_EQ(Module(header), (ssc::Pairs{{"CreateHeader", "Completed"}}));
+    OpenMirror();
+  }
+  void OpenMirror() {
     std::string error;
     device_ = Host().CreateDevice(kType, "mirror1",
                                   {{"file", "images\\disk1.img"},
@@ -81,6 +100,18 @@ class MirrorDeviceTest : public PluginFixture {
                                    {"OwnTargetName", "iqn.2026-12.local.lumivane:mirror1"}},
                                   &error);
     ASSERT_TRUE(device_) << error << LogText();
+  }
+  // A 1 MiB image-file device "plain1" and the mirrored device "mirror2" that uses it as its
+  // storage (so it has no image or header of its own).
+  void OpenOverServiceDevice(std::shared_ptr<storage_service::HostedDevice>* over) {
+    std::vector<uint8_t> zeros(1u << 20, 0);
+    std::ofstream(volume_ / "images" / "raw.img", std::ios::binary)
+        .write(reinterpret_cast<const char*>(zeros.data()), static_cast<std::streamsize>(zeros.size()));
+    std::string error;
+    ASSERT_TRUE(Host().CreateDevice("Vorlanset", "plain1", {{"file", "C:\\images\\raw.img"}}, &error))
+        << error;
+    *over = Host().CreateDevice(kType, "mirror2", {{"storage", "plain1"}}, &error);
+    ASSERT_TRUE(*over) << error << LogText();
   }
   // The entry of the device with its pairs, read straight from the plug-in.
   ssc::Pairs InformationPairs() {
@@ -132,12 +163,23 @@ TEST_F(MirrorDeviceTest, AnImageFileHeaderAndDeviceAreMadeListedAndClosed) {
                                             {"readonly", "no"},
                                             {"highavailability", "no"}}));
 
+  // The device reads its header: the local node's settings and the partner it names.
   const ssc::Pairs info = InformationPairs();
-  ASSERT_EQ(info.size(), 6u + 39u);
+  ASSERT_EQ(info.size(), 6u + 39u + 22u);
   EXPECT_EQ(info[6], (std::pair<std::string, std::string>{"ha_serialid_string", "SER0001"}));
   EXPECT_EQ(Value(info, "ImageSizeLow"), std::to_string(4u << 20));
-  EXPECT_EQ(Value(info, "ha_partner_nodes_count"), "0");
-  EXPECT_EQ(info.back(), (std::pair<std::string, std::string>{"ha_failover_config_type", "0"}));
+  EXPECT_EQ(Value(info, "ha_priority"), "1");
+  EXPECT_EQ(Value(info, "ha_synch_delay"), "50");
+  EXPECT_EQ(Value(info, "ha_partner_nodes_count"), "1");
+  EXPECT_EQ(Value(info, "ha_failover_config_type"), "0");
+  EXPECT_EQ(Value(info, "ha_partner_node1_target_name"), "iqn.partner1");
+  EXPECT_EQ(Value(info, "ha_partner_node1_priority"), "0");
+  EXPECT_EQ(Value(info, "ha_partner_node1_sync_channels"), "127.1.0.2$3260$0");
+  EXPECT_EQ(Value(info, "ha_partner_node1_heartbeat_channels"), "127.1.0.2$3261$0");
+  EXPECT_EQ(Value(info, "ha_partner_node1_auth_chap_type"), "MutualChap");
+  EXPECT_EQ(Value(info, "ha_partner_node1_auth_chap_login"), "initiator");
+  EXPECT_EQ(Value(info, "ha_partner_node1_auth_mutual_chap_name"), "target");
+  EXPECT_EQ(info.back().first, "ha_partner_node1_auth_mutual_chap_secret");
 
   // A buffer too short for the information gets the needed length.
   std::vector<uint8_t> small(64);
@@ -164,6 +206,7 @@ TEST_F(MirrorDeviceTest, AnImageFileHeaderAndDeviceAreMadeListedAndClosed) {
 TEST_F(MirrorDeviceTest, DeviceRequestsAnswerWithTheirTexts) {
   CreateMirror();
   const std::string cannot = "Failed: operation cannot be completed.";
+  const std::string partner = "Failed: connection with partner node is invalid.";
   struct Case {
     ssc::Pairs request;
     ssc::Pairs answer;
@@ -171,9 +214,11 @@ TEST_F(MirrorDeviceTest, DeviceRequestsAnswerWithTheirTexts) {
   const Case cases[] = {
       {{{"GetType", ""}}, {{"Type", "Duplane"}}},
       {{{"StorageFeaturesInfo", ""}}, {{"StorageIsExtendSupported", "No"}}},
-      {{{"SetDelayForSynchronization", "100"}}, {{"SetDelayForSynchronization", "Completed"}}},
-      {{{"SyncTrafficShare", "10"}, {"share", "30"}}, {{"SyncTrafficShare", "Completed"}}},
-      {{{"SetAutoSyncPriority", "1"}}, {{"SetAutoSyncPriority", "Completed"}}},
+      // Settings that the partner must be told of fail: a single node cannot reach it.
+      {{{"SetDelayForSynchronization", "100"}}, {{"SetDelayForSynchronization", partner}}},
+      {{{"SyncTrafficShare", "10"}, {"share", "30"}}, {{"SyncTrafficShare", partner}}},
+      {{{"SetAutoSyncPriority", "1"}},
+       {{"SetAutoSyncPriority", "Failed: operation isn't supported for current node."}}},
       {{{"SetFailoverConfType", "1"}}, {{"SetFailoverConfType", "Completed"}}},
       {{{"InitSynchronize", ""}, {"SynchronizationType", "1"}},
        {{"InitSynchronize", "Failed: synchronization command isn't supported by this node."}}},
@@ -199,7 +244,7 @@ TEST_F(MirrorDeviceTest, DeviceRequestsAnswerWithTheirTexts) {
         {"PartnerTargetName", "iqn.p"}, {"IP", "127.0.0.2"}, {"Port", "3260"}},
        {{"AddRemovePartnerInterface", cannot}}},
       {{{"DeleteTargetDevicesAtPartners", ""}, {"IsDeleteTarget", "1"}},
-       {{"DeleteTargetDevicesAtPartners", "Completed"}}},
+       {{"DeleteTargetDevicesAtPartners", partner}}},
       {{{"GetOneTimeAuthToPartner", "iqn.p"}}, {{"GetOneTimeAuthToPartner", cannot}}},
       {{{"Resize", "0"}}, {{"Resize", cannot}}},
       {{{"Resize", std::to_string(8u << 20)}}, {{"Resize", "Completed"}}},
@@ -211,7 +256,7 @@ TEST_F(MirrorDeviceTest, DeviceRequestsAnswerWithTheirTexts) {
        {{"PreStopServiceNotify", "Completed"}}},
       {{{"PreDetachDeviceNotify", ""}}, {{"PreDetachDeviceNotify", "Completed"}}},
       {{{"AttachDeviceNotify", ""}}, {{"AttachDeviceNotify", "Completed"}}},
-      {{{"RestoreCurrentNode", ""}}, {{"RestoreCurrentNode", "Completed"}}},
+      {{{"RestoreCurrentNode", ""}}, {{"RestoreCurrentNode", cannot}}},
       {{{"RestorePartnerNode", "iqn.p"}}, {{"RestorePartnerNode", "Failed: can't find partner node."}}},
       {{{"CreateSnapshot", ""}, {"VLun", "0"}, {"SnapshotName", "s1"}, {"SnapshotType", "1"}},
        {{"CreateSnapshot", "Failed: operation isn't supported for current node."}}},
@@ -241,10 +286,10 @@ TEST_F(MirrorDeviceTest, DeviceRequestsAnswerWithTheirTexts) {
   EXPECT_EQ(xml[0].first, "xml");
   EXPECT_NE(xml[0].second.find("<serial_id>SER0001</serial_id>"), std::string::npos);
 
-  // What the requests changed shows in the device information.
+  // What the requests changed shows in the device information; what failed did not change.
   const ssc::Pairs info = InformationPairs();
-  EXPECT_EQ(Value(info, "ha_synch_delay"), "100");
-  EXPECT_EQ(Value(info, "ha_sync_traffic_share"), "30");
+  EXPECT_EQ(Value(info, "ha_synch_delay"), "50");
+  EXPECT_EQ(Value(info, "ha_sync_traffic_share"), "50");
   EXPECT_EQ(Value(info, "ha_failover_config_type"), "1");
   EXPECT_EQ(Value(info, "ha_is_SMISHidden"), "yes");
   EXPECT_EQ(Value(info, "ImageSizeLow"), std::to_string(8u << 20));
@@ -414,20 +459,161 @@ TEST_F(MirrorDeviceTest, CreationRefusesWhatIsNotAnImageOfTheFoldersAndLeavesNot
   EXPECT_EQ(listed->size(), 1u);  // mirror1 alone
 
   // Another service device may be the storage: no image path, no image-file plug-in.
-  std::vector<uint8_t> zeros(1u << 20, 0);
-  std::ofstream(volume_ / "images" / "raw.img", std::ios::binary)
-      .write(reinterpret_cast<const char*>(zeros.data()), static_cast<std::streamsize>(zeros.size()));
-  std::string error;
-  ASSERT_TRUE(Host().CreateDevice("Vorlanset", "plain1", {{"file", "C:\\images\\raw.img"}}, &error))
-      << error;
-  auto over = Host().CreateDevice(kType, "mirror2", {{"storage", "plain1"}}, &error);
-  ASSERT_TRUE(over) << error << LogText();
+  std::shared_ptr<storage_service::HostedDevice> over;
+  ASSERT_NO_FATAL_FAILURE(OpenOverServiceDevice(&over));
   const uint8_t read10[10] = {0x28, 0, 0, 0, 0, 0, 0, 0, 1, 0};
   const auto read = over->Execute(read10, {}, 512);
   ASSERT_TRUE(read.good());
   EXPECT_EQ(read.data, std::vector<uint8_t>(512, 0));
   EXPECT_EQ(Host().CloseDevice("mirror2", 0), ssc::kStatusSuccess);
   EXPECT_EQ(Host().CloseDevice("plain1", 0), ssc::kStatusSuccess);
+}
+
+// A single node's settings go into its header, so that they are there when the device opens
+// again; a device without a header of its own refuses to keep them.
+TEST_F(MirrorDeviceTest, SettingsAreWrittenIntoTheHeaderAndReadBackAtTheNextOpen) {
+  CreateMirror(/*alone=*/true);
+  const fs::path header = volume_ / "images" / "disk1.lvdsk";
+  const struct {
+    ssc::Pairs request;
+    const char* parameter;
+  } changes[] = {
+      {{{"SetDelayForSynchronization", "100"}}, "<sync_delay>100</sync_delay>"},
+      {{{"SyncTrafficShare", "10"}, {"share", "30"}}, "<sync_traffic_share>30</sync_traffic_share>"},
+      {{{"SetFailoverConfType", "1"}}, "<failover_conf>1</failover_conf>"},
+  };
+  for (const auto& c : changes) {
+    EXPECT_EQ(Device(c.request), (ssc::Pairs{{c.request[0].first, "Completed"}}));
+    std::ifstream in(header);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find(c.parameter), std::string::npos) << c.parameter << "\n" << text;
+  }
+  // Alone, there is no partner to tell and nothing to restore.
+  EXPECT_EQ(Device({{"DeleteTargetDevicesAtPartners", ""}}),
+            (ssc::Pairs{{"DeleteTargetDevicesAtPartners", "Completed"}}));
+  EXPECT_EQ(Device({{"RestoreCurrentNode", ""}}), (ssc::Pairs{{"RestoreCurrentNode", "Completed"}}));
+
+  ASSERT_EQ(Host().CloseDevice("mirror1", 0), ssc::kStatusSuccess);
+  ASSERT_NO_FATAL_FAILURE(OpenMirror());
+  const ssc::Pairs info = InformationPairs();
+  EXPECT_EQ(Value(info, "ha_synch_delay"), "100");
+  EXPECT_EQ(Value(info, "ha_sync_traffic_share"), "30");
+  EXPECT_EQ(Value(info, "ha_failover_config_type"), "1");
+  EXPECT_EQ(Value(info, "ha_partner_nodes_count"), "0");
+
+  // Over another service device there is no header to keep a setting in.
+  std::shared_ptr<storage_service::HostedDevice> over;
+  ASSERT_NO_FATAL_FAILURE(OpenOverServiceDevice(&over));
+  ssc::Pairs answer;
+  ASSERT_EQ(Host().ControlRequest(kType, over.get(), {{"SetFailoverConfType", "1"}}, &answer),
+            ssc::kStatusSuccess);
+  EXPECT_EQ(answer, (ssc::Pairs{{"SetFailoverConfType", "Failed: operation cannot be completed."}}));
+  EXPECT_EQ(Host().CloseDevice("mirror2", 0), ssc::kStatusSuccess);
+  EXPECT_EQ(Host().CloseDevice("plain1", 0), ssc::kStatusSuccess);
+}
+
+// A header whose partner secret cannot be unsealed (another node's key, a damaged value) still
+// opens: the device serves its data and knows its partner, without that secret.
+TEST_F(MirrorDeviceTest, AHeaderWithASecretThatCannotBeOpenedStillOpens) {
+  CreateMirror();
+  ASSERT_EQ(Host().CloseDevice("mirror1", 0), ssc::kStatusSuccess);
+  const fs::path header = volume_ / "images" / "disk1.lvdsk";
+  std::string text;
+  {
+    std::ifstream in(header, std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  int damaged = 0;
+  for (size_t at = text.find("sealed1:"); at != std::string::npos;
+       at = text.find("sealed1:", at + 1), ++damaged) {
+    char& digit = text[at + 8 + 4];
+    digit = digit == '0' ? '1' : '0';
+  }
+  ASSERT_EQ(damaged, 2);  // the partner's CHAP password and mutual secret
+  std::ofstream(header, std::ios::binary | std::ios::trunc) << text;
+
+  ASSERT_NO_FATAL_FAILURE(OpenMirror());
+  const ssc::Pairs info = InformationPairs();
+  EXPECT_EQ(Value(info, "ha_partner_nodes_count"), "1");
+  EXPECT_EQ(Value(info, "ha_partner_node1_target_name"), "iqn.partner1");
+  EXPECT_EQ(Value(info, "ha_partner_node1_sync_channels"), "127.1.0.2$3260$0");
+  EXPECT_EQ(Value(info, "ha_partner_node1_auth_chap_login"), "initiator");
+  EXPECT_EQ(Value(info, "ha_partner_node1_auth_chap_password"), "");
+  EXPECT_EQ(Value(info, "ha_partner_node1_auth_mutual_chap_secret"), "");
+  EXPECT_EQ(Device({{"SetDelayForSynchronization", "100"}}),
+            (ssc::Pairs{{"SetDelayForSynchronization",
+                         "Failed: connection with partner node is invalid."}}));
+}
+
+// The browser's Delete spares every file an open device uses, and the folders that hold them:
+// deleting the header lost the device's partners at the next start.
+TEST_F(MirrorDeviceTest, DeleteRefusesEveryFileOfAnOpenDevice) {
+  CreateMirror();
+  std::ofstream(volume_ / "images" / "disk1.lvdsk.tmp") << "a save in progress";
+  std::ofstream(volume_ / "images" / "other.img") << "x";
+  const std::string cannot = "Failed: operation cannot be completed.";
+  for (const char* path : {"images\\disk1.img", "images\\disk1.lvdsk", "images\\disk1.lvdsk.tmp"}) {
+    EXPECT_EQ(Module({{"Delete", path}}), (ssc::Pairs{{"Delete", cannot}})) << path;
+  }
+  EXPECT_TRUE(fs::exists(volume_ / "images" / "disk1.img"));
+  EXPECT_TRUE(fs::exists(volume_ / "images" / "disk1.lvdsk"));
+  EXPECT_TRUE(fs::exists(volume_ / "images" / "disk1.lvdsk.tmp"));
+  EXPECT_EQ(Module({{"Delete", "images\\other.img"}}), (ssc::Pairs{{"Delete", "Completed"}}));
+
+  ASSERT_EQ(Host().CloseDevice("mirror1", 0), ssc::kStatusSuccess);
+  device_.reset();
+  EXPECT_EQ(Module({{"Delete", "images\\disk1.lvdsk.tmp"}}), (ssc::Pairs{{"Delete", "Completed"}}));
+  EXPECT_EQ(Module({{"Delete", "images\\disk1.lvdsk"}}), (ssc::Pairs{{"Delete", "Completed"}}));
+  EXPECT_FALSE(fs::exists(volume_ / "images" / "disk1.lvdsk"));
+}
+
+// Requests at a device while it is closed and opened again, straight at the plug-in's entry
+// points with no host to hold the device back: each request finds the device or is refused,
+// none works on a device that is gone (this crashed the service), and every close succeeds.
+TEST_F(MirrorDeviceTest, RequestsRacingTheDevicesCloseFindItOrAreRefused) {
+  CreateMirror();
+  const storage_service::PluginEntryPoints& entry = device_->module().entry();
+  ASSERT_EQ(Host().CloseDevice("mirror1", 0), ssc::kStatusSuccess);
+  device_.reset();
+  const ssc::NameValuePair creation[] = {{"file", "images\\disk1.img"}, {"SerialId", "SER0001"}};
+  ssc::DeviceHandle first = nullptr;
+  ASSERT_EQ(entry.Create(&first, "mirror1", creation, 2), ssc::kStatusSuccess);
+  std::atomic<ssc::DeviceHandle> handle{first};
+  std::atomic<bool> stop{false};
+  std::atomic<uint64_t> answered{0}, unexpected{0};
+  std::vector<std::thread> askers;
+  for (int i = 0; i < 8; ++i) {
+    askers.emplace_back([&, i] {
+      // Requests that read the device's settings, its storage and its information.
+      const char* names[] = {"GetDeviceInfoInXML", "DisksInfo", "ListDeviceFiles", "SetFlag"};
+      const ssc::NameValuePair request[] = {{names[i % 4], "SMISHidden"}, {"FlagValue", "0"}};
+      std::vector<uint8_t> buffer(8192);
+      while (!stop.load()) {
+        uint32_t length = static_cast<uint32_t>(buffer.size());
+        const ssc::Status status =
+            entry.ControlRequest(handle.load(), request, 2, buffer.data(), &length);
+        if (status == ssc::kStatusSuccess) {
+          ++answered;
+        } else if (status != ssc::kStatusInvalidParameter) {
+          ++unexpected;
+        }
+      }
+    });
+  }
+  constexpr int kCycles = 300;
+  int cycle = 0;
+  for (; cycle < kCycles; ++cycle) {
+    if (entry.CloseEx(handle.load(), 0) != ssc::kStatusSuccess) break;
+    ssc::DeviceHandle next = nullptr;
+    if (entry.Create(&next, "mirror1", creation, 2) != ssc::kStatusSuccess) break;
+    handle.store(next);
+  }
+  stop.store(true);
+  for (std::thread& t : askers) t.join();
+  EXPECT_EQ(cycle, kCycles) << LogText();
+  EXPECT_EQ(unexpected.load(), 0u);
+  EXPECT_GT(answered.load(), 0u);
+  EXPECT_EQ(entry.CloseEx(handle.load(), 0), ssc::kStatusSuccess);
 }
 
 }  // namespace

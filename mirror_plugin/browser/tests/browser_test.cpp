@@ -6,6 +6,7 @@
 #include <string>
 
 #include "mirror_plugin/browser/browser_requests.h"
+#include "mirror_plugin/browser/path_confinement.h"
 #include "mirror_plugin/browser/path_resolution.h"
 #include "platform/os/windows_path.h"
 #include "platform/storage_service/plugin_api/pair_codec.h"
@@ -154,6 +155,33 @@ TEST_F(BrowserRequestTest, CreateDirAndCheckExistsFollowTheRights) {
   EXPECT_EQ(Control_CheckFileExists(table_, "elsewhere\\a.img", &extensions), kBrowseNoPath);
 }
 
+// A link inside an image folder never takes a request outside it: a listing, a new folder and
+// an existence check through it are refused as for a path in no folder, while a link that stays
+// inside is followed.
+TEST_F(BrowserRequestTest, LinksLeadingOutOfTheFolderAreRefusedBeforeAnyUse) {
+  const fs::path images = root_ / "C" / "images";
+  fs::create_symlink(root_ / "outside" / "victim.img", images / "escape.img");
+  fs::create_symlink(images / "a.img", images / "alias.img");
+  std::vector<uint8_t> buffer(8192);
+  uint32_t length = static_cast<uint32_t>(buffer.size());
+  EXPECT_EQ(Control_ListDir(table_, "images\\link", buffer.data(), &length), kBrowseFailed);
+  EXPECT_EQ(Control_CreateDir(table_, "images\\link\\made"), kBrowseFailed);
+  EXPECT_FALSE(fs::exists(root_ / "outside" / "made"));
+  std::string extensions;
+  EXPECT_EQ(Control_CheckFileExists(table_, "images\\link\\victim.img", &extensions), kBrowseNoPath);
+  EXPECT_EQ(Control_CheckFileExists(table_, "images\\escape.img", &extensions), kBrowseNoPath);
+  EXPECT_EQ(Control_CheckFileExists(table_, "images\\alias.img", &extensions), kBrowseOk);
+
+  // What a request names is its real location: the links of its folders resolved, a name that
+  // does not exist yet kept as it is.
+  ConfinedPath resolved;
+  ASSERT_NE(Browser_ResolvePath("images\\sub\\new\\x.img", table_, &resolved), nullptr);
+  EXPECT_EQ(resolved.host, fs::canonical(images / "sub").string() + "/new/x.img");
+  EXPECT_EQ(resolved.root, fs::canonical(images).string());
+  EXPECT_EQ(Browser_ResolvePath("images\\link", table_, &resolved), nullptr);
+  EXPECT_NE(Browser_ResolvePath("images\\link", table_, &resolved, NamedLink::kItself), nullptr);
+}
+
 TEST_F(BrowserRequestTest, ListingsAnswerTheirPairsOrTheLengthTheyNeed) {
   std::vector<uint8_t> buffer(8192);
   uint32_t length = static_cast<uint32_t>(buffer.size());
@@ -174,8 +202,13 @@ TEST_F(BrowserRequestTest, ListingsAnswerTheirPairsOrTheLengthTheyNeed) {
   EXPECT_EQ(length, 3 * kListDirEntryBytes + 8);
   EXPECT_EQ(Control_ListDir(table_, "nowhere\\x", buffer.data(), &length), kBrowseFailed);
 
-  length = 40;
+  // Too short for the folders' texts: the needed length comes back, and is enough.
+  length = 100;
   EXPECT_EQ(Control_ListDirs(table_, buffer.data(), &length), kBrowseBufferTooShort);
+  EXPECT_GT(length, 100u);
+  const uint32_t needed = length;
+  EXPECT_EQ(Control_ListDirs(table_, buffer.data(), &length), kBrowseOk);
+  EXPECT_EQ(length, needed);
   ImageFolderTable three = Table({Folder("C:\\images", 0x1F, "images", "img"),
                                   Folder("*", 0x10, "all", "*"),
                                   Folder("C:\\images", 0x02, "third", "vhd")});

@@ -122,17 +122,43 @@ TEST_F(DiskHeaderTest, TheReaderRefusesEveryFileThatDoesNotAddUp) {
   EXPECT_FALSE(ReadBlock("name.lvdsk"));
 }
 
-TEST_F(DiskHeaderTest, FilesOfFourGigabytesOrMoreAreRefused) {
-  {
+// The fixed area is read and checked before anything else, so a large file that is no header
+// costs a read of 256 bytes; a header is read as far as its used length, never larger than a
+// header can be.
+TEST_F(DiskHeaderTest, FilesAreReadNoFurtherThanTheirHeaderNeeds) {
+  const auto sized = [&](const std::string& name, const std::string& start, uint64_t size) {
     os::File file;
-    ASSERT_EQ(file.Open(Host("huge.lvdsk").string(), os::kAccessReadWrite, os::kShareRead,
+    ASSERT_EQ(file.Open(Host(name).string(), os::kAccessReadWrite, os::kShareRead,
                         os::FileDisposition::kCreateAlways),
               os::kErrorSuccess);
-    ASSERT_EQ(file.SetEnd(0x100000000ull), os::kErrorSuccess);  // sparse: no space used
-  }
+    ASSERT_EQ(file.WriteAt(0, start.data(), start.size()), os::kErrorSuccess);
+    ASSERT_EQ(file.SetEnd(size), os::kErrorSuccess);  // sparse: no space used
+  };
+  sized("huge.lvdsk", "", 0x100000000ull);
   os::SetThreadError(0);
   EXPECT_FALSE(ReadBlock("huge.lvdsk"));
   EXPECT_EQ(os::ThreadError(), 13u);
+
+  // A header at the start of a large file is read alone.
+  Block block(testing::MakeMirrorHeader(1));
+  ASSERT_TRUE(block);
+  const std::string good = WriteBlock(block.get());
+  sized("tail.lvdsk", good, uint64_t{3000} << 20);
+  Block read = ReadBlock("tail.lvdsk");
+  ASSERT_TRUE(read) << os::ThreadError();
+  EXPECT_LT(DiskHeader_Capacity(read.get()), size_t{1} << 20);
+
+  // A used length past the limit is refused, however well the rest adds up.
+  std::string large = good;
+  large.resize((size_t{16} << 20) + 512, '\0');
+  const uint32_t length = uint32_t(large.size());
+  std::memcpy(&large[12], &length, sizeof length);
+  large = Rehashed(large);
+  Write("large.lvdsk", large);
+  os::SetThreadError(0);
+  EXPECT_FALSE(ReadBlock("large.lvdsk"));
+  EXPECT_EQ(os::ThreadError(), 13u);
+  EXPECT_EQ(DiskHeader_ReadBytes(large.data(), large.size()), nullptr);
 }
 
 TEST_F(DiskHeaderTest, ParametersInitialiseOnceAndHoldTheirValues) {

@@ -85,15 +85,45 @@ TEST(PartnerTextTest, MissingPairsAndMalformedTexts) {
       {"Priority", "#p0=1;"},
       {"Priority", "#p4294967295=1"},
       {"PartnerTargetName", "#p0="},
+      // Numbers too large for their field are malformed, never wrapped into another value.
+      {"PartnerTargetName", "#p0=iqn.local;#p18446744073709551617=iqn.x"},
+      {"Priority", "#p4294967296=1"},
+      {"Priority", "#p0=1;#p1=4294967296"},
+      {"PartnerIP", "#p1=127.1.0.2:sync:65536:1"},
+      {"PartnerIP", "#p1=127.1.0.2:sync:3260:65537"},
+      {"NodeType", "#p1=4294967297"},
+      {"Replicator", "#p1=99999999999"},
+      {"LUN", "#p1=4294967296"},
+      {"NodeFlags", "#p1=18446744073709551616"},
+      {"SnapshotMapping", "#p1=18446744073709551616"},
   };
   for (const Case& c : malformed) {
     Pairs pairs = RequiredPairs();
+    bool replaced = false;
     for (auto& pair : pairs) {
-      if (strcasecmp(pair.first.c_str(), c.name) == 0) pair.second = c.value;
+      if (strcasecmp(pair.first.c_str(), c.name) == 0) {
+        pair.second = c.value;
+        replaced = true;
+      }
     }
+    if (!replaced) pairs.push_back({c.name, c.value});
     EXPECT_EQ(Parse(pairs, nodes), 13u) << c.name << " " << c.value;
   }
   EXPECT_TRUE(nodes.empty());
+
+  // The largest numbers that fit are read as they are.
+  Pairs largest = RequiredPairs();
+  largest[1].second = "#p1=4294967295;#p0=1";
+  largest[2].second = "#p1=127.1.0.2:sync:65535:65535";
+  largest.push_back({"NodeFlags", "#p1=18446744073709551615"});
+  largest.push_back({"LUN", "#p4294967294=4294967295"});
+  ASSERT_EQ(Parse(largest, nodes), 0u);
+  ASSERT_EQ(nodes.size(), 3u);
+  EXPECT_EQ(nodes[1].priority, 4294967295u);
+  EXPECT_EQ(nodes[1].sync_channels[0].partner_port, 65535);
+  EXPECT_EQ(nodes[1].sync_channels[0].priority, 65535);
+  EXPECT_EQ(nodes[1].node_flags, 18446744073709551615ull);
+  EXPECT_EQ(nodes[2].lun, 4294967295u);
 }
 
 TEST(PartnerTextTest, CredentialsAsTextAndBinaryValues) {

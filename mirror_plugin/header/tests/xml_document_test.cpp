@@ -66,6 +66,24 @@ TEST_F(XmlDocumentTest, AnInterruptedSaveIsFinishedByTheNextLoadOrSave) {
   EXPECT_EQ(SaveXmlDocument(document.get(), "Q:\\nowhere.lvdsk"), -1);
 }
 
+// A document larger than a header can be is refused before it is read, as a text that is no
+// header; one within the limit loads.
+TEST_F(XmlDocumentTest, DocumentsLargerThanAHeaderAreRefusedUnread) {
+  const auto document = [](size_t size) {
+    std::string text = "<header><!--";
+    text.append(size - text.size() - 13, ' ');
+    return text + "--></header>\n";
+  };
+  Write("within.lvdsk", document(size_t{1} << 20));
+  EXPECT_TRUE(LoadXmlDocument("C:\\within.lvdsk"));
+  Write("beyond.lvdsk", document((size_t{16} << 20) + 1));
+  errno = 0;
+  EXPECT_FALSE(LoadXmlDocument("C:\\beyond.lvdsk"));
+  EXPECT_EQ(errno, errno_value::kIllegalSequence);
+  const std::string beyond = document((size_t{16} << 20) + 1);
+  EXPECT_FALSE(ParseXmlDocument(beyond.data(), beyond.size()));
+}
+
 TEST_F(XmlDocumentTest, ParsingRefusesWhatIsNotAPlainDocument) {
   struct Case {
     const char* name;

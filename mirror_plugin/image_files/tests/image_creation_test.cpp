@@ -96,15 +96,16 @@ TEST_F(ImageCreationTest, FlatImagesAreReservedAndReadZerosBesideTheirMarks) {
 }
 
 TEST_F(ImageCreationTest, RequestsCheckTheFolderAndMakeSparseOrFlatImages) {
-  std::string full;
+  ConfinedPath full;
   EXPECT_EQ(CheckImagePath(table_, "images\\a|b.img", &full), "Failed: operation cannot be completed.");
   EXPECT_EQ(CheckImagePath(table_, "nocreate\\a.img", &full), "Failed : insufficient rights");
   EXPECT_EQ(CheckImagePath(table_, "images\\a.vhd", &full),
             "Failed: file has invalid extension. Allowed extensions are: 'img'");
   EXPECT_EQ(CheckImagePath(table_, "else\\a.img", &full), "Failed: invalid path provided");
-  EXPECT_TRUE(full.empty());
+  EXPECT_TRUE(full.full.empty());
   EXPECT_EQ(CheckImagePath(table_, "images\\sparse.img", &full), "");
-  EXPECT_EQ(full, "C:\\images\\sparse.img");
+  EXPECT_EQ(full.full, "C:\\images\\sparse.img");
+  EXPECT_EQ(full.host, fs::canonical(root_ / "images").string() + "/sparse.img");
 
   ImageParameters sparse;
   ASSERT_TRUE(ReadImageParameter(sparse, "size", "2"));
@@ -119,17 +120,60 @@ TEST_F(ImageCreationTest, RequestsCheckTheFolderAndMakeSparseOrFlatImages) {
   ReadImageParameter(flat, "Flat", "yes");
   ReadImageParameter(flat, "ZeroOut", "TRUE");
   EXPECT_EQ(flat.Flags(), 0u);
-  EXPECT_EQ(CreateRequestedImage("C:\\images\\flat.img", flat), "Completed");
+  ASSERT_EQ(CheckImagePath(table_, "images\\flat.img", &full), "");
+  EXPECT_EQ(CreateRequestedImage(full, flat), "Completed");
   EXPECT_EQ(Read(root_ / "images" / "flat.img", 0, 2 * kMiB), std::vector<uint8_t>(2 * kMiB, 0));
 
   ImageParameters huge = flat;
   huge.size_mb = 1ull << 30;  // a petabyte: more than any test disk has free
-  EXPECT_EQ(CreateRequestedImage("C:\\images\\huge.img", huge),
-            "Failed: There is not enough space on the disk.");
+  ASSERT_EQ(CheckImagePath(table_, "images\\huge.img", &full), "");
+  EXPECT_EQ(CreateRequestedImage(full, huge), "Failed: There is not enough space on the disk.");
 
   EXPECT_EQ(CreateNewImage("\\\\server\\share\\e.img", kMiB, kImageSparse | kImageEncrypted, "", ""), 87u);
   EXPECT_EQ(CreateNewImage("C:\\images\\e.img", kMiB, kImageSparse | kImageCompressed, "", ""), 50u);
   EXPECT_FALSE(fs::exists(root_ / "images" / "e.img"));
+}
+
+// A size is a number of megabytes whose bytes fit: anything else is refused and makes nothing,
+// never a smaller image than asked for.
+TEST_F(ImageCreationTest, SizesThatAreNoNumberOrDoNotFitAreRefused) {
+  struct Case {
+    const char* size;
+    const char* answer;
+  };
+  const Case cases[] = {
+      {"17592186044415", "Failed: There is not enough space on the disk."},  // 2^64 - 1 MiB bytes
+      {"17592186044416", "Failed: invalid image size '17592186044416'."},  // 2^64 bytes
+      {"17592186044417", "Failed: invalid image size '17592186044417'."},  // wrapped to 1 MiB
+      {"18446744073709551617", "Failed: invalid image size '18446744073709551617'."},
+      {"4x", "Failed: invalid image size '4x'."},
+      {"-1", "Failed: invalid image size '-1'."},
+      {"", "Failed: invalid image size ''."},
+      {"9999999999999999999999999999999999999999",
+       "Failed: invalid image size '99999999999999999999999999999999'."},  // the answer shows the start
+  };
+  for (const Case& c : cases) {
+    ImageParameters parameters;
+    ReadImageParameter(parameters, "Flat", "yes");  // so the free space is checked first
+    ASSERT_TRUE(ReadImageParameter(parameters, "Size", c.size));
+    ConfinedPath accepted;
+    ASSERT_EQ(CheckImagePath(table_, "images\\sized.img", &accepted), "");
+    EXPECT_EQ(CreateRequestedImage(accepted, parameters), c.answer) << c.size;
+    EXPECT_FALSE(fs::exists(root_ / "images" / "sized.img")) << c.size;
+  }
+}
+
+// A link inside the image folder takes no image outside it, neither through a folder it
+// names nor as the image's own name.
+TEST_F(ImageCreationTest, ImagesAreNeverMadeThroughALinkLeadingOutOfTheFolder) {
+  fs::create_directories(root_ / "outside");
+  fs::create_directory_symlink(root_ / "outside", root_ / "images" / "away");
+  fs::create_symlink(root_ / "outside" / "new.img", root_ / "images" / "dangling.img");
+  for (const char* path : {"images\\away\\new.img", "images\\dangling.img"}) {
+    ConfinedPath accepted;
+    EXPECT_EQ(CheckImagePath(table_, path, &accepted), "Failed: invalid path provided") << path;
+  }
+  EXPECT_TRUE(fs::is_empty(root_ / "outside"));
 }
 
 }  // namespace

@@ -37,14 +37,17 @@ struct PluginEntry {
 
 constexpr char kImageFolder[] = "/volumes/C/images";
 
-std::vector<PluginEntry> PluginTable() {
+// The mirror plug-in seals the CHAP secrets of its headers under a key that the node keeps with
+// its other keys, whichever account starts the node.
+std::vector<PluginEntry> PluginTable(const std::string& data_folder) {
   return {
       {"Vorlanset.so",
        {{"vendorid", "LUMIVANE"}, {"productid", "Image device"}, {"revisionlevel", "0001"}}},
       {"Duplane.so",
        {{"vendorid", "LUMIVANE"},
         {"productid", "Mirrored device"},
-        {"imagedir", "C:\\images|cdfvm|images|img,lvdsk"}}},
+        {"imagedir", "C:\\images|cdfvm|images|img,lvdsk"},
+        {"headerkeyfile", data_folder + "/config/duplane-header.key"}}},
   };
 }
 
@@ -147,7 +150,7 @@ void StorageNode::LoadPlugins() {
   const std::string folder = settings_.plugin_folder.empty()
                                  ? os::ExecutableFolder() + "/../lib"
                                  : settings_.plugin_folder;
-  for (const PluginEntry& plugin : PluginTable()) {
+  for (const PluginEntry& plugin : PluginTable(settings_.data_folder)) {
     const std::string path = folder + "/" + plugin.file;
     std::string error;
     if (!host_->LoadPlugin(path, plugin.pairs, &error)) {

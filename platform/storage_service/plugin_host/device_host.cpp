@@ -42,6 +42,22 @@ ssc::Status WithGrowingBuffer(std::vector<char>& buffer, uint32_t* used, Call&& 
   }
 }
 
+// Holds a device open for one call into its plug-in; `held` is false when the device is closing.
+class DeviceCall {
+ public:
+  explicit DeviceCall(const HostedDevice& device) : device_(device), held_(device.Enter()) {}
+  ~DeviceCall() {
+    if (held_) device_.Landed();
+  }
+  DeviceCall(const DeviceCall&) = delete;
+  DeviceCall& operator=(const DeviceCall&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  const HostedDevice& device_;
+  const bool held_;
+};
+
 }  // namespace
 
 DeviceHost::DeviceHost(ServiceLog& log, ServiceHooks& hooks)
@@ -186,6 +202,8 @@ std::optional<std::vector<ssc::DeviceListing>> DeviceHost::Enumerate(std::string
 
 std::optional<ssc::DeviceListing> DeviceHost::DeviceInfo(const HostedDevice& device) {
   const PluginModule& module = device.module();
+  const DeviceCall call(device);
+  if (!call.held()) return std::nullopt;  // closing: its handle is going away
   std::vector<char> buffer;
   uint32_t used = 0;
   const ssc::Status status = WithGrowingBuffer(buffer, &used, [&](void* out, uint32_t* length) {
@@ -208,6 +226,11 @@ ssc::Status DeviceHost::ControlRequest(std::string_view type, const HostedDevice
                                        const ssc::Pairs& request, ssc::Pairs* answer) {
   PluginModule* module = device != nullptr ? &device->module() : FindPlugin(type);
   if (module == nullptr) return ssc::kStatusInvalidParameter;
+  std::optional<DeviceCall> call;
+  if (device != nullptr) {
+    call.emplace(*device);
+    if (!call->held()) return ssc::kStatusInvalidParameter;  // closing: its handle is going away
+  }
   const auto raw = RawPairs(request);
   std::vector<char> buffer;
   uint32_t used = 0;

@@ -66,11 +66,12 @@ class DeviceHost {
   std::optional<std::vector<ssc::DeviceListing>> Enumerate(std::string_view type, bool rescan);
 
   // The plug-in's description of one of its devices (SscPort_GetDeviceInfo); nullopt when the
-  // call failed or its buffer was malformed (logged).
+  // device is closing, or when the call failed or its buffer was malformed (logged).
   std::optional<ssc::DeviceListing> DeviceInfo(const HostedDevice& device);
 
   // A named control request, to the plug-in (no device) or to one of its devices; the answer's
-  // pairs, or the plug-in's status when it failed.
+  // pairs, or the plug-in's status when it failed (kStatusInvalidParameter for a device that
+  // is closing). A device's close waits for its requests in flight.
   ssc::Status ControlRequest(std::string_view type, const HostedDevice* device,
                              const ssc::Pairs& request, ssc::Pairs* answer);
 

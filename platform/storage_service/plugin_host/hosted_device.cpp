@@ -151,14 +151,14 @@ HostedDevice::HostedDevice(PluginModule& module, ssc::DeviceHandle handle, std::
 
 HostedDevice::~HostedDevice() = default;
 
-bool HostedDevice::Enter() {
+bool HostedDevice::Enter() const {
   std::lock_guard<std::mutex> hold(flight_lock_);
   if (closed_.load()) return false;
   ++in_flight_;
   return true;
 }
 
-void HostedDevice::Landed() {
+void HostedDevice::Landed() const {
   std::lock_guard<std::mutex> hold(flight_lock_);
   if (--in_flight_ == 0) landed_.notify_all();
 }

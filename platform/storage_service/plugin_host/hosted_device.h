@@ -4,7 +4,8 @@
 // commands, and the sessions registered with it.
 //
 // Owned by the DeviceHost (shared with the target catalogue, which holds it as a backend). Every
-// member may be called from any thread; Close waits for the commands in flight.
+// member may be called from any thread; Close waits for the commands and the other calls into
+// the plug-in (control requests, descriptions) in flight, so no call reaches a closed handle.
 #pragma once
 
 #include <atomic>
@@ -84,11 +85,13 @@ class HostedDevice final : public iscsi::LunBackend {
   // A non-zero status (the plug-in refused) leaves the device open and serving.
   ssc::Status Close(uint32_t flags);
 
-  // Called by each finished command.
-  void Landed();
+  // Holds the device open for one call into its plug-in with its handle: false (nothing held)
+  // once it is closing; every true is ended by one Landed.
+  bool Enter() const;
+  // Called by each finished command and call.
+  void Landed() const;
 
  private:
-  bool Enter();
 
   PluginModule& module_;
   const ssc::DeviceHandle handle_;
@@ -96,9 +99,9 @@ class HostedDevice final : public iscsi::LunBackend {
   const ssc::Pairs pairs_;
   ServiceLog& log_;
 
-  std::mutex flight_lock_;
-  std::condition_variable landed_;
-  uint64_t in_flight_ = 0;        // guarded by flight_lock_
+  mutable std::mutex flight_lock_;
+  mutable std::condition_variable landed_;
+  mutable uint64_t in_flight_ = 0;  // guarded by flight_lock_
   std::atomic<bool> closed_{false};
 
   std::atomic<uint64_t> read_commands_{0}, write_commands_{0}, bytes_read_{0}, bytes_written_{0};

@@ -5,12 +5,18 @@
 // buffer comes back whole.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "control_client/command_builder.h"
 #include "control_client/command_transform.h"
+#include "control_client/connection/connection_log.h"
 #include "control_client/connection/lv_socket.h"
 #include "control_client/connection/sockets_storage.h"
 #include "control_client/facade/facade.h"
@@ -64,6 +70,21 @@ class MirrorPluginDaemonTest : public ::testing::Test {
     response.Parse(reply_, "control");
     return response;
   }
+  // A connection of its own, logged in, for a thread that sends lines beside the main one.
+  std::unique_ptr<CLVSocket> OwnConnection() {
+    const test_support::StorageNode& node = nodes_.node(1);
+    auto socket = std::make_unique<CLVSocket>(Profile::kConsole, SilentConnectionLog());
+    std::string text;
+    if (socket->Connect(node.address, node.control_port, "stress") != 0 ||
+        socket->ReceiveText(text, CLVSocket::kModeWholeReply) <= 0 ||
+        socket->Send("login root " +
+                     storage_service::testing::ReadControlPassword(node.data_folder) + "\r\n") != 0 ||
+        socket->ReceiveText(text, CLVSocket::kModeWholeReply) <= 0 || text.rfind("200", 0) != 0) {
+      return nullptr;
+    }
+    return socket;
+  }
+  void MakeImageAndHeader();
   fs::path ImageFolder() { return fs::path(nodes_.node(1).data_folder) / "volumes" / "C" / "images"; }
 
   test_support::StorageNodes nodes_{1, test_support::NodeOptions{std::nullopt, {}, 30000}};
@@ -71,7 +92,7 @@ class MirrorPluginDaemonTest : public ::testing::Test {
   std::string reply_;
 };
 
-TEST_F(MirrorPluginDaemonTest, AMirroredDeviceLivesThroughTheControlPort) {
+void MirrorPluginDaemonTest::MakeImageAndHeader() {
   // The image file, made by the module through the client's own image command.
   LVCommandBuilder image("createVorlanset");
   image.AddParam("pluginname", kModule);
@@ -97,8 +118,17 @@ TEST_F(MirrorPluginDaemonTest, AMirroredDeviceLivesThroughTheControlPort) {
                       " -AuthMChapName:\"#p1=\" -AuthMChapSecret:\"#p1=\"",
                   "CreateHeader");
   ASSERT_EQ(response.GetResultValue(), "Completed") << reply_;
+}
 
-  response = Line(std::string("add ") + kDevice + " iqn.2026-12.local.lumivane:mirror1 -module:" +
+TEST_F(MirrorPluginDaemonTest, AMirroredDeviceLivesThroughTheControlPort) {
+  ASSERT_NO_FATAL_FAILURE(MakeImageAndHeader());
+  // The header's partner secret was sealed under a key the node keeps with its other keys,
+  // readable by its owner alone, whichever account started it.
+  const fs::path key = fs::path(nodes_.node(1).data_folder) / "config" / "duplane-header.key";
+  ASSERT_TRUE(fs::exists(key));
+  EXPECT_EQ(fs::status(key).permissions() & (fs::perms::group_all | fs::perms::others_all),
+            fs::perms::none);
+  CLVResponse response = Line(std::string("add ") + kDevice + " iqn.2026-12.local.lumivane:mirror1 -module:" +
                   kModule + " -file:\"" + kImage + "\" -SerialId:\"SER7\"");
   ASSERT_TRUE(response.IsOK()) << response.GetCode() << " " << response.GetDescription();
 
@@ -116,7 +146,9 @@ TEST_F(MirrorPluginDaemonTest, AMirroredDeviceLivesThroughTheControlPort) {
   };
   const Case cases[] = {
       {"-GetType:\"\"", "Type", "Duplane"},
-      {"-SetDelayForSynchronization:\"70\"", "SetDelayForSynchronization", "Completed"},
+      // The header names a partner, which a single node cannot tell of a new delay.
+      {"-SetDelayForSynchronization:\"70\"", "SetDelayForSynchronization",
+       "Failed: connection with partner node is invalid."},
       {"-Synchronize:\"\" -SynchronizationType:\"1\"", "Synchronize",
        "Failed: can't find available or valid partner for synchronization."},
       {"-RemovePartner:\"iqn.2026-12.local.lumivane:no-partner\"", "RemovePartner",
@@ -144,6 +176,62 @@ TEST_F(MirrorPluginDaemonTest, AMirroredDeviceLivesThroughTheControlPort) {
   EXPECT_TRUE(response.IsOK()) << response.GetCode() << " " << response.GetDescription();
   ASSERT_EQ(LumivaneFacade::GetListDevice(host_, &response, 0), 0);
   EXPECT_EQ(response.GetXmlText().find(kDevice), std::string::npos) << response.GetXmlText();
+}
+
+// Eight connections ask a device its requests while a ninth removes and adds it again, bounded
+// in cycles and time: a request either reaches the device or is told it is not there, and the
+// service lives through it all (a request on a device being closed killed it).
+TEST_F(MirrorPluginDaemonTest, RequestsRacingRemoveAndAddLeaveTheServiceRunning) {
+  ASSERT_NO_FATAL_FAILURE(MakeImageAndHeader());
+  const std::string add = std::string("add ") + kDevice + " iqn.2026-12.local.lumivane:mirror1 -module:" +
+                          kModule + " -file:\"" + kImage + "\"";
+  ASSERT_TRUE(Line(add).IsOK()) << reply_;
+
+  std::vector<std::unique_ptr<CLVSocket>> connections;
+  for (int i = 0; i < 8; ++i) {
+    connections.push_back(OwnConnection());
+    ASSERT_TRUE(connections.back()) << i;
+  }
+  std::atomic<bool> stop{false};
+  std::atomic<uint64_t> answered{0}, lost{0};
+  const char* requests[] = {"-GetDeviceInfoInXML:\"\"", "-DisksInfo:\"\"",
+                            "-SetDelayForSynchronization:\"60\"", "-AvailableActions:\"\""};
+  std::vector<std::thread> askers;
+  for (size_t i = 0; i < connections.size(); ++i) {
+    askers.emplace_back([&, i] {
+      const std::string line = std::string("control ") + kDevice + " " + requests[i % 4] + "\r\n";
+      std::string text;
+      while (!stop.load()) {
+        if (connections[i]->Send(line) != 0 ||
+            connections[i]->ReceiveText(text, CLVSocket::kModeWholeReply) <= 0) {
+          ++lost;
+          return;
+        }
+        ++answered;
+      }
+    });
+  }
+  constexpr int kCycles = 150;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+  int cycle = 0;
+  for (; cycle < kCycles && std::chrono::steady_clock::now() < deadline; ++cycle) {
+    const bool removed = Line(std::string("remove ") + kDevice + " -force:yes").IsOK();
+    const std::string removal = reply_;
+    const bool added = Line(add).IsOK();
+    if (!removed || !added) {
+      ADD_FAILURE() << "cycle " << cycle << ": " << removal << reply_;
+      break;
+    }
+  }
+  stop.store(true);
+  for (std::thread& t : askers) t.join();
+  EXPECT_GT(cycle, 0);
+  EXPECT_EQ(lost.load(), 0u) << nodes_.node(1).process.output();
+  EXPECT_GT(answered.load(), 0u);
+  EXPECT_TRUE(nodes_.node(1).process.IsRunning()) << nodes_.node(1).process.output();
+  EXPECT_EQ(Line(std::string("control ") + kDevice + " -GetType:\"\"", "Type").GetResultValue(),
+            "Duplane")
+      << reply_;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "platform/storage_service/plugin_host/plugin_module.h"
 #include "platform/storage_service/plugin_host/tests/host_fixture.h"
@@ -44,6 +45,40 @@ TEST_F(HostFixture, CreatesImagesOnlyInsideTheVolumes) {
   }
   EXPECT_FALSE(fs::exists(root_ / "escape.img"));
   EXPECT_FALSE(fs::exists(root_ / "volumes" / "C" / "secret.img"));
+}
+
+// A close waits for the control requests in flight on the device, and refuses new ones, so that
+// no request reaches a handle the plug-in has let go.
+TEST_F(HostFixture, AClosingDeviceWaitsForItsControlRequests) {
+  std::string error;
+  ASSERT_TRUE(host_->LoadPlugin(std::string(LUMIVANE_BINARY_DIR) + "/lib/StandInPlugin.so", {}, &error))
+      << error;
+  auto device = host_->CreateDevice("StandIn", "held1", {}, &error);
+  ASSERT_TRUE(device) << error;
+  const auto module = [&](const char* request) {
+    ssc::Pairs answer;
+    EXPECT_EQ(host_->ControlRequest("StandIn", nullptr, {{request, ""}}, &answer), ssc::kStatusSuccess);
+    return answer.empty() ? std::string() : answer[0].second;
+  };
+
+  ssc::Pairs held;
+  std::thread request([&] {
+    EXPECT_EQ(host_->ControlRequest("", device.get(), {{"Hold", ""}}, &held), ssc::kStatusSuccess);
+  });
+  while (module("Held") != "1") std::this_thread::yield();
+  ssc::Status closed = ssc::kStatusUnsuccessful;
+  std::thread closing([&] { closed = host_->CloseDevice("held1", 0); });
+  while (device->open()) std::this_thread::yield();
+  ssc::Pairs refused;
+  EXPECT_EQ(host_->ControlRequest("", device.get(), {{"Echo", "1"}}, &refused),
+            ssc::kStatusInvalidParameter);
+  EXPECT_FALSE(host_->DeviceInfo(*device));
+  module("Release");
+  request.join();
+  closing.join();
+  EXPECT_EQ(held, (ssc::Pairs{{"Hold", "alive"}}));  // the plug-in closed it after the request
+  EXPECT_EQ(closed, ssc::kStatusSuccess);
+  EXPECT_FALSE(host_->FindDevice("held1"));
 }
 
 TEST_F(HostFixture, OpensListsAndClosesDevices) {

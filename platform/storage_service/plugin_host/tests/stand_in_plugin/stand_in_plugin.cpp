@@ -2,7 +2,11 @@
 // itself with "DeviceType" = "StandIn_HA" and its creation pairs. Control requests, of the
 // module or of a device: "Echo" answers ("Echo", as many 'x' as its value says) followed by
 // the request's other pairs in order; "GetDeviceInfoInXML" (device only) answers ("xml", a
-// description document); any other request is not implemented. SCSI commands are refused.
+// description document); "Hold" (device only) waits until the module request "Release" or the
+// device's close and answers ("Hold", "alive") when the device is still open then, else
+// ("Hold", "gone"); "Held" (module) answers ("Held", the number of holds waiting); any other
+// request is not implemented. SCSI commands are refused.
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -23,6 +27,9 @@ struct Device {
 
 std::mutex lock;
 std::set<Device*> devices;  // guarded by lock
+std::condition_variable changed;  // a release or a close
+uint32_t holds = 0;               // guarded by lock
+uint64_t releases = 0;            // guarded by lock
 
 Device* Known(ssc::DeviceHandle handle) {
   std::lock_guard<std::mutex> hold(lock);
@@ -87,6 +94,7 @@ LUMIVANE_PLUGIN_EXPORT uint32_t SscPort_CloseEx(ssc::DeviceHandle handle, uint32
     std::lock_guard<std::mutex> hold(lock);
     devices.erase(device);
   }
+  changed.notify_all();
   delete device;
   return ssc::kStatusSuccess;
 }
@@ -124,6 +132,25 @@ LUMIVANE_PLUGIN_EXPORT uint32_t SscPort_ControlRequest(ssc::DeviceHandle handle,
     ssc::Pairs reply{{"Echo", std::string(std::strtoul(value.c_str(), nullptr, 10), 'x')}};
     reply.insert(reply.end(), request.begin() + 1, request.end());
     return ssc::WriteAnswer(reply, answer, length);
+  }
+  if (handle != nullptr && ssc::EqualsNoCase(name, "Hold")) {
+    std::unique_lock<std::mutex> hold(lock);
+    const uint64_t seen = releases;
+    ++holds;
+    auto* device = static_cast<Device*>(handle);
+    changed.wait(hold, [&] { return releases != seen || devices.count(device) == 0; });
+    --holds;
+    const bool alive = devices.count(device) != 0;
+    hold.unlock();
+    return ssc::WriteAnswer({{"Hold", alive ? "alive" : "gone"}}, answer, length);
+  }
+  if (handle == nullptr && (ssc::EqualsNoCase(name, "Held") || ssc::EqualsNoCase(name, "Release"))) {
+    std::unique_lock<std::mutex> hold(lock);
+    const std::string waiting = std::to_string(holds);
+    if (ssc::EqualsNoCase(name, "Release")) ++releases;
+    hold.unlock();
+    changed.notify_all();
+    return ssc::WriteAnswer({{name, waiting}}, answer, length);
   }
   if (handle != nullptr && ssc::EqualsNoCase(name, "GetDeviceInfoInXML")) {
     return ssc::WriteAnswer({{"xml", "<?xml version=\"1.0\"?><response code=\"200\" ext_code=\"0\">"

@@ -1,0 +1,147 @@
+// The device's header: opened beside its image when the device is created, read for the local
+// node's settings and the partners, written when a setting changes, and named among the files
+// the device uses.
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "mirror_plugin/core/device_core.h"
+#include "mirror_plugin/header/header_document.h"
+#include "mirror_plugin/header/header_enums.h"
+#include "mirror_plugin/header/header_names.h"
+#include "mirror_plugin/header/partner_info.h"
+#include "mirror_plugin/runtime/service_log.h"
+#include "platform/os/error.h"
+
+namespace duplane {
+namespace {
+
+constexpr char kOpenHeader[] = "CHADevice::OpenHeader";
+
+// errno of a failed header operation as the Windows code the device answers with.
+uint32_t HeaderError() { return errno == ENOENT ? os::kErrorFileNotFound : os::kErrorInvalidData; }
+
+std::vector<ChannelInformation> Channels(const std::vector<ChannelAddress>& channels) {
+  std::vector<ChannelInformation> out;
+  for (const ChannelAddress& c : channels) out.push_back({c.partner_address, c.partner_port, 0});
+  return out;
+}
+
+// A credential field as text: up to its first zero byte.
+std::string FieldText(const char (&field)[kCredentialSize]) {
+  return std::string(field, strnlen(field, kCredentialSize));
+}
+
+PartnerInformation PartnerOf(const Lv_Partner_Info& node) {
+  PartnerInformation partner;
+  partner.target_name = node.target_name;
+  partner.priority = node.priority;
+  partner.type = static_cast<int32_t>(node.node_type);
+  partner.sync_channels = Channels(node.sync_channels);
+  partner.heartbeat_channels = Channels(node.heartbeat_channels);
+  partner.auth_chap_type = node.auth_type;
+  partner.auth_chap_login = FieldText(node.chap_login);
+  partner.auth_chap_password = FieldText(node.chap_password);
+  partner.auth_mutual_chap_name = FieldText(node.mchap_name);
+  partner.auth_mutual_chap_secret = FieldText(node.mchap_secret);
+  return partner;
+}
+
+}  // namespace
+
+uint32_t CHADevice::OpenHeader() {
+  if (IsHeaderPath(image_path_.c_str())) {
+    header_path_ = image_path_;
+  } else {
+    char path[kHeaderPathCapacity + 1];
+    if (MakeHeaderPath(path, image_path_.c_str()) != 0) return os::kErrorInvalidParameter;
+    header_path_ = path;
+  }
+  auto header = std::make_unique<HeaderDocument>();
+  if (header->Open(header_path_.c_str(), false) != 0) {
+    const uint32_t error = HeaderError();
+    LogAlways("%s: EXITing with failure, unable to open the header '%s' (errno %d).", kOpenHeader,
+              header_path_.c_str(), errno);
+    return error;
+  }
+  HeaderNodeRef local = header->GetNamedNode(kLocalNodeName, true);
+  if (local.empty()) {
+    LogAlways("%s: EXITing with failure, the header '%s' has no node '%s'.", kOpenHeader,
+              header_path_.c_str(), kLocalNodeName);
+    return os::kErrorInvalidData;
+  }
+  // Settings the header lacks keep the device's defaults.
+  if (HeaderNodeRef type = local.GetChild("type")) node_type_ = type.GetNumber();
+  if (HeaderNodeRef priority = local.GetChild("priority")) priority_ = priority.GetNumber();
+  if (HeaderNodeRef automatic = local.GetChild("auto_sync")) auto_sync_ = automatic.GetFlag();
+  if (HeaderNodeRef delay = local.GetChild("sync_delay")) sync_delay_ = delay.GetNumber();
+  if (HeaderNodeRef share = local.GetChild("sync_traffic_share")) {
+    sync_traffic_share_ = share.GetNumber();
+  }
+  if (HeaderNodeRef failover = local.GetChild("failover_conf")) {
+    failover_type_ = failover.GetNumber();
+  }
+  HeaderNodeList nodes;
+  if (header->ListNodes(nodes, true) != 0) {
+    LogAlways("%s: EXITing with failure, unable to list the nodes of '%s'.", kOpenHeader,
+              header_path_.c_str());
+    return os::kErrorInvalidData;
+  }
+  for (HeaderNodeRef& node : nodes) {
+    if (std::strcmp(node.GetText().c_str(), kLocalNodeName) == 0) continue;
+    Lv_Partner_Info description;
+    if (node.GetPartnerInfo(description) == 0) {
+      partners_.push_back(PartnerOf(description));
+      continue;
+    }
+    // A partner whose storage or sealed credentials cannot be read still counts: the device
+    // serves its data and knows it has a partner, of which it tells the name alone.
+    LogAlways("%s: unable to read the partner '%s' of '%s' (errno %d).", kOpenHeader,
+              node.GetText().c_str(), header_path_.c_str(), errno);
+    PartnerInformation unreadable;
+    unreadable.target_name = node.GetText().c_str();
+    partners_.push_back(std::move(unreadable));
+  }
+  header_ = std::move(header);
+  return os::kErrorSuccess;
+}
+
+uint32_t CHADevice::WriteLocalParameter(const char* name, uint32_t value,
+                                        std::atomic<uint32_t>* kept) {
+  if (!header_) {
+    LogAlways("%s: the device has no header to keep '%s' in.", "CHADevice::WriteLocalParameter",
+              name);
+    return os::kErrorNotSupported;
+  }
+  // Not deferred: the value is saved at once, and put back when the save fails.
+  HeaderNodeRef local = header_->GetNamedNode(kLocalNodeName, false);
+  if (local.GetOrAddChild(name).SetNumber(value) != 0) {
+    LogAlways("%s: unable to write '%s' = %u into the header '%s' (errno %d).",
+              "CHADevice::WriteLocalParameter", name, value, header_path_.c_str(), errno);
+    return HeaderError();
+  }
+  *kept = value;
+  return os::kErrorSuccess;
+}
+
+bool CHADevice::HasPartners() const { return !partners_.empty(); }
+
+std::vector<std::string> CHADevice::UsedFiles() {
+  std::vector<std::string> files;
+  if (!image_path_.empty()) files.push_back(image_path_);
+  if (!header_) return files;
+  files.push_back(header_path_);
+  files.push_back(header_path_ + ".tmp");
+  HeaderNodeList storages;
+  if (header_->ListSystemStorages(storages, -1, true) == 0) {
+    for (HeaderNodeRef& storage : storages) {
+      const int32_t type = storage.GetType();
+      if (type == kStorageTypeFile || type == kStorageTypeDirectory) {
+        files.push_back(storage.GetText().c_str());
+      }
+    }
+  }
+  return files;
+}
+
+}  // namespace duplane
