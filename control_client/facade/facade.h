@@ -112,7 +112,8 @@ int SendCommandConnected(const HostID& host, CLVResponse* response, const std::s
                          int timeoutSeconds, unsigned channel);
 // Sends without reading a reply (`response` is not used): 0 when the command went out. The
 // reply the server still sends is read and dropped before the connection's next command, so
-// that command gets its own.
+// that command gets its own; while an earlier such reply has not come within a second, nothing
+// is sent and the result is 1.
 int SendCommandNoReply(const HostID& host, CLVResponse* response, const std::string& commandXml,
                        unsigned channel);
 

@@ -58,14 +58,28 @@ class RecordingService {
   std::unique_ptr<storage_service::control::ControlListener> listener_;
 };
 
-TEST(FacadeLines, EachFunctionSendsItsCommandsLine) {
-  CLVConnectTransformTo::LoadTable();
-  LumivaneFacade::Initialise(Profile::kConsole);
-  os::testing::TempFolder data;
-  RecordingService service(data.path());
-  const HostID host = service.Host();
-  CLVResponse response;
-  ASSERT_EQ(LumivaneFacade::Login(host, &response, "root", kPassword), 0);
+// The console's facade, logged in to a recording service.
+class FacadeLines : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CLVConnectTransformTo::LoadTable();
+    LumivaneFacade::Initialise(Profile::kConsole);
+    service_ = std::make_unique<RecordingService>(data_.path());
+    host_ = service_->Host();
+    ASSERT_EQ(LumivaneFacade::Login(host_, &response_, "root", kPassword), 0);
+  }
+  void TearDown() override { LumivaneFacade::Shutdown(); }
+
+  os::testing::TempFolder data_;
+  std::unique_ptr<RecordingService> service_;
+  HostID host_;
+  CLVResponse response_;
+};
+
+TEST_F(FacadeLines, EachFunctionSendsItsCommandsLine) {
+  RecordingService& service = *service_;
+  const HostID& host = host_;
+  CLVResponse& response = response_;
   const SharedPtr<ServerLogsReceiver> noReceiver;
 
   using namespace LumivaneFacade;
@@ -103,19 +117,14 @@ TEST(FacadeLines, EachFunctionSendsItsCommandsLine) {
     EXPECT_EQ(c.call(), 0) << c.what;
     EXPECT_EQ(service.TakeLine(), c.line) << c.what;
   }
-  LumivaneFacade::Shutdown();
 }
 
 // A value the line cannot carry refuses its command: nothing reaches the service, the result
 // is not the lost-server 1, and the server stays connected for the next command.
-TEST(FacadeLines, RefusedValuesSendNothing) {
-  CLVConnectTransformTo::LoadTable();
-  LumivaneFacade::Initialise(Profile::kConsole);
-  os::testing::TempFolder data;
-  RecordingService service(data.path());
-  const HostID host = service.Host();
-  CLVResponse response;
-  ASSERT_EQ(LumivaneFacade::Login(host, &response, "root", kPassword), 0);
+TEST_F(FacadeLines, RefusedValuesSendNothing) {
+  RecordingService& service = *service_;
+  const HostID& host = host_;
+  CLVResponse& response = response_;
 
   using namespace LumivaneFacade;
   struct Case {
@@ -148,7 +157,6 @@ TEST(FacadeLines, RefusedValuesSendNothing) {
   EXPECT_EQ(Login(host, &response, "root", "pass word"), kResponseRefused)
       << "a blank in the plain login's password";
   EXPECT_EQ(GetListDevice(host, &response, false, 0), 1) << "a failed login drops the connection";
-  LumivaneFacade::Shutdown();
 }
 
 }  // namespace
