@@ -382,22 +382,27 @@ TEST(CommandLines, EveryEntryUsesTheParametersItsLineNames) {
   }
 }
 
-TEST(CommandLines, TheTestModeCountsASecondParameterOfOneNameAsUnused) {
+TEST(CommandLines, TheTestModeCountsWhatALineTakes) {
   const TestModeScope on(true);
   CLVConnectTransformTo transform(Profile::kConsole, CarriedTable(285));
-  std::string line;
-  std::string name;
-  EXPECT_EQ(transform.Transform(BuildXml({"remove", "", {{"DEVICEID", "d"}, {"force", "no"}}, ""}),
-                                line, name),
-            CLVConnectTransformTo::kDone)
-      << "a parameter found by its name in another case is used";
-  EXPECT_EQ(transform.Transform(
-                BuildXml({"remove", "", {{"deviceID", "d"}, {"deviceID", "e"}, {"force", "no"}}, ""}),
-                line, name),
-            CLVConnectTransformTo::kUnusedParameter);
-  EXPECT_EQ(transform.Transform(BuildXml({"GetListDevice", "", {{"rescan", ""}}, ""}), line, name),
-            CLVConnectTransformTo::kDone)
-      << "a parameter whose part its value leaves out is used";
+  struct Case {
+    const char* what;
+    LineCase command;
+    int result;
+  } cases[] = {
+      {"a parameter found by its name in another case is used",
+       {"remove", "", {{"DEVICEID", "d"}, {"force", "no"}}, ""}, CLVConnectTransformTo::kDone},
+      {"a second parameter of one name is not",
+       {"remove", "", {{"deviceID", "d"}, {"deviceID", "e"}, {"force", "no"}}, ""},
+       CLVConnectTransformTo::kUnusedParameter},
+      {"a parameter whose part its value leaves out is used",
+       {"GetListDevice", "", {{"rescan", ""}}, ""}, CLVConnectTransformTo::kDone},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    std::string name;
+    EXPECT_EQ(transform.Transform(BuildXml(c.command), line, name), c.result) << c.what;
+  }
 }
 
 }  // namespace
