@@ -41,5 +41,8 @@ function(lumivane_tests target)
     LUMIVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+      # Every test runs the control client's transform in its test mode: a command parameter
+      # that its protocol line never uses fails the command instead of vanishing.
+      ENVIRONMENT_MODIFICATION "LUMIVANE_UNUSED_PARAMETERS_FAIL=set:1")
 endfunction()

@@ -1,7 +1,11 @@
 #include "control_client/command_transform.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 #include "control_client/line_guard.h"
 #include "foundation/values/text_compare.h"
@@ -27,19 +31,28 @@ std::shared_ptr<const TransformTable> TableFromResource(uint32_t id) {
                                                 : TransformTable());
 }
 
-// The parameter element of `cmd` for a named part: the first child of that exact name, else (in
-// the console) the first whose name differs only in the case of its letters.
-xml::XmlElement ValueElement(const xml::XmlElement& cmd, std::string_view name, Profile profile) {
+// The element children of `cmd`, the command's parameters, in order.
+std::vector<xml::XmlElement> ParameterElements(const xml::XmlElement& cmd) {
+  std::vector<xml::XmlElement> elements;
   const xml::XmlNodeList children = cmd.GetChildNodes();
-  xml::XmlElement folded;
   for (int i = 0; i < children.GetCount(); ++i) {
     xml::XmlElement child = children.GetItem(i);
-    if (!child.IsValid()) continue;
-    const std::string childName = child.GetName();
-    if (childName == name) return child;
-    if (!folded.IsValid() && profile == Profile::kConsole &&
-        EqualsIgnoringCase(childName, name)) {
-      folded = child;
+    if (child.IsValid()) elements.push_back(child);
+  }
+  return elements;
+}
+
+// The position among `parameters` of the element for a named part: the first of that exact
+// name, else (in the console) the first whose name differs only in the case of its letters;
+// nothing when there is none.
+std::optional<std::size_t> ValueElement(const std::vector<xml::XmlElement>& parameters,
+                                        std::string_view name, Profile profile) {
+  std::optional<std::size_t> folded;
+  for (std::size_t i = 0; i < parameters.size(); ++i) {
+    const std::string childName = parameters[i].GetName();
+    if (childName == name) return i;
+    if (!folded && profile == Profile::kConsole && EqualsIgnoringCase(childName, name)) {
+      folded = i;
     }
   }
   return folded;
@@ -59,9 +72,16 @@ std::string JoinedItems(const xml::XmlElement& group, std::string_view separator
   return joined;
 }
 
-bool OddQuoteCount(std::string_view text) {
-  return std::count(text.begin(), text.end(), '"') % 2 == 1;
+// The test runner starts every test program with this variable, so that the tests of every
+// caller of the transform run in its test mode.
+constexpr const char* kUnusedParametersFailVariable = "LUMIVANE_UNUSED_PARAMETERS_FAIL";
+
+bool TestModeAskedFor() {
+  const char* value = std::getenv(kUnusedParametersFailVariable);
+  return value != nullptr && std::string_view(value) == "1";
 }
+
+std::atomic<bool> unusedParametersFail{TestModeAskedFor()};
 
 }  // namespace
 
@@ -85,6 +105,10 @@ void CLVConnectTransformTo::LoadTableFromText(std::string_view xmlText) {
   std::lock_guard lock(tableMutex);
   processTable = std::move(table);
 }
+
+void CLVConnectTransformTo::SetUnusedParametersFail(bool on) { unusedParametersFail = on; }
+
+bool CLVConnectTransformTo::UnusedParametersFail() { return unusedParametersFail; }
 
 void CLVConnectTransformTo::ClearTable() {
   auto empty = std::make_shared<TransformTable>();
@@ -119,9 +143,10 @@ int CLVConnectTransformTo::Transform(std::string_view commandXml, std::string& l
       break;
   }
   std::string built;
-  if (BuildLine(*entry, cmd, built) != kDone) {
+  const int result = BuildLine(*entry, cmd, built);
+  if (result != kDone) {
     line.clear();
-    return kRefused;
+    return result;
   }
   line = std::move(built);
   return kDone;
@@ -129,12 +154,23 @@ int CLVConnectTransformTo::Transform(std::string_view commandXml, std::string& l
 
 int CLVConnectTransformTo::BuildLine(const TransformTable::CommandProperties& entry,
                                      const xml::XmlElement& cmd, std::string& line) {
+  const std::vector<xml::XmlElement> parameters = ParameterElements(cmd);
+  std::vector<bool> used(parameters.size(), false);
+  // Where each value went, checked once the whole line shows which quotes enclose it.
+  struct WrittenValue {
+    const std::string* name;
+    std::size_t start;
+    std::size_t end;
+  };
+  std::vector<WrittenValue> written;
   for (const SharedPtr<TransformTable::CommandParam>& part : entry.parts) {
     const TransformTable::CommandParam& param = *part;
     xml::XmlElement valueElement;
     if (!param.name.empty()) {
-      valueElement = ValueElement(cmd, param.name, profile_);
-      if (!valueElement.IsValid()) continue;
+      const std::optional<std::size_t> found = ValueElement(parameters, param.name, profile_);
+      if (!found) continue;
+      used[*found] = true;
+      valueElement = parameters[*found];
     }
     const bool groupPart = param.group && !param.groupSeparator.empty();
     std::string value;
@@ -153,13 +189,27 @@ int CLVConnectTransformTo::BuildLine(const TransformTable::CommandProperties& en
     } else if (!groupPart && param.replace.empty() && !param.ownText.empty()) {
       line += param.ownText;
     } else {
-      if (auto refusal = LineValueRefusal(param.name, value, OddQuoteCount(line))) {
-        refusal_ = "the command '" + entry.name + "' is not sent: " + *refusal;
-        return kRefused;
-      }
+      written.push_back({&param.name, line.size(), line.size() + value.size()});
       line += value;
     }
     line += param.after;
+  }
+  // Values hold no quote once they pass the guard, so the quotes of the line are the table's.
+  for (const WrittenValue& value : written) {
+    if (auto refusal = LineValueRefusal(
+            *value.name, std::string_view(line).substr(value.start, value.end - value.start),
+            LiesBetweenQuotes(line, value.start, value.end))) {
+      refusal_ = "the command '" + entry.name + "' is not sent: " + *refusal;
+      return kRefused;
+    }
+  }
+  if (UnusedParametersFail()) {
+    for (std::size_t i = 0; i < parameters.size(); ++i) {
+      if (used[i]) continue;
+      refusal_ = "the command '" + entry.name + "' hands the parameter '" +
+                 parameters[i].GetName() + "', which its line never uses";
+      return kUnusedParameter;
+    }
   }
   return kDone;
 }

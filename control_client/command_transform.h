@@ -12,8 +12,8 @@ class XmlElement;
 }
 
 // Turns a command's XML text (a `cmd` element, see LVCommandBuilder) into its protocol line by
-// the transform table. The connection table sends the line on result kDone; on kRefused it sends
-// nothing; on the other results it sends the command's XML text instead.
+// the transform table. The connection table sends the line on result kDone; on kRefused and
+// kUnusedParameter it sends nothing; on the other results it sends the command's XML text instead.
 //
 // The console works on one process-wide table, loaded once at start-up (LoadTable, resource 285)
 // and released at exit (ClearTable). The automation library gives each object its own table
@@ -29,6 +29,7 @@ class CLVConnectTransformTo {
     kNoName = 7,           // the `cmd` element has no `name`
     kNoEntry = 8,          // the table has no entry for the command
     kRefused = 9,          // a value would change the shape of the line; nothing may be sent
+    kUnusedParameter = 10, // test mode: a parameter that the line never uses; nothing is sent
   };
 
   // Console: works on the process-wide table. Automation: reads its own table from the
@@ -44,16 +45,22 @@ class CLVConnectTransformTo {
   static void LoadTableFromText(std::string_view xmlText);
   static void ClearTable();
 
+  // Test mode, process-wide: a command that hands a parameter its line never uses fails with
+  // kUnusedParameter instead of losing the parameter silently. Off, unless the environment
+  // variable LUMIVANE_UNUSED_PARAMETERS_FAIL is "1" (the test runner sets it for every test).
+  static void SetUnusedParametersFail(bool on);
+  static bool UnusedParametersFail();
+
   // Builds the line for `commandXml`. `commandName` is set once the `name` attribute has been
-  // read (results kDone, kNoEntry and kRefused). On every result but kDone `line` receives the
-  // command XML text unchanged, except on kRefused, where it is emptied and GetRefusal names the
-  // parameter and why.
+  // read (results kDone, kNoEntry, kRefused and kUnusedParameter). On every result but kDone
+  // `line` receives the command XML text unchanged, except on kRefused and kUnusedParameter,
+  // where it is emptied and GetRefusal names the parameter and why.
   int Transform(std::string_view commandXml, std::string& line, std::string& commandName);
   const std::string& GetRefusal() const { return refusal_; }
 
  private:
   // Writes the entry's parts for the parameters of `cmd`; kRefused when a value may not be
-  // written.
+  // written, kUnusedParameter in test mode.
   int BuildLine(const TransformTable::CommandProperties& entry, const xml::XmlElement& cmd,
                 std::string& line);
 

@@ -1,14 +1,30 @@
 #include "control_client/line_guard.h"
 
+#include <algorithm>
+
 std::optional<std::string> LineValueRefusal(std::string_view name, std::string_view value,
-                                            bool insideQuotes) {
+                                            bool quoted) {
   const std::string subject = "the value of the parameter '" + std::string(name) + "'";
   if (value.find_first_of("\r\n") != std::string_view::npos) {
     return subject + " holds a line break (CR or LF)";
   }
   if (value.find('\0') != std::string_view::npos) return subject + " holds a NUL character";
-  if (insideQuotes && value.find('"') != std::string_view::npos) {
-    return subject + " holds a double quote inside a quoted part";
+  if (value.find('"') != std::string_view::npos) return subject + " holds a double quote";
+  if (quoted) return std::nullopt;
+  if (value.find(' ') != std::string_view::npos) {
+    return subject + " holds a blank where the line does not quote it";
+  }
+  if (value.find('\t') != std::string_view::npos) {
+    return subject + " holds a TAB where the line does not quote it";
+  }
+  if (!value.empty() && value.front() == '-') {
+    return subject + " begins with '-' where the line does not quote it";
   }
   return std::nullopt;
+}
+
+bool LiesBetweenQuotes(std::string_view line, std::size_t start, std::size_t end) {
+  const std::string_view before = line.substr(0, start);
+  const bool opened = std::count(before.begin(), before.end(), '"') % 2 == 1;
+  return opened && line.find('"', end) != std::string_view::npos;
 }

@@ -1,18 +1,26 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
-// The one rule by which a value may go into a protocol text line: the server reads one command
-// per line and takes double quotes as the bounds of a value, so a value that holds CR, LF or NUL
-// (anywhere), or a double quote while it sits inside quotes, would change the shape of the line.
+// The one rule by which a value may go into a protocol text line. The server reads one command
+// per line, takes double quotes as the bounds of a value and blanks as the bounds of a word, and
+// reads a word that begins with '-' as an option. So no value may hold CR, LF, NUL or a double
+// quote, and a value that is not written between quotes may hold no blank or TAB and may not
+// begin with '-': any of them would change the shape of the line.
 
-// Why `value` of parameter `name` cannot be written, or nothing when it can. `insideQuotes`:
-// the value is written between double quotes.
+// Why `value` of parameter `name` cannot be written, or nothing when it can. `quoted`: the value
+// is written between double quotes.
 std::optional<std::string> LineValueRefusal(std::string_view name, std::string_view value,
-                                            bool insideQuotes);
+                                            bool quoted);
+
+// Whether the text of `line` from `start` to `end` lies between an opening and a closing double
+// quote: an odd number of quotes before it and one more after it. Reliable only for a line whose
+// values hold no quote, which LineValueRefusal makes sure of.
+bool LiesBetweenQuotes(std::string_view line, std::size_t start, std::size_t end);
 
 // A command that was refused before anything was sent; the text names the parameter and why.
 class CommandRefused : public std::runtime_error {

@@ -72,6 +72,13 @@ void CLVResponse::Reset() {
   resultValue_.clear();
 }
 
+void CLVResponse::SetRefused(std::string_view reason) {
+  Reset();
+  code_ = kInvalidParameterCode;
+  error_ = true;
+  description_ = reason;
+}
+
 void CLVResponse::NoteDigest(std::string_view replyText) {
   if (!changeDetection_) return;
   Md5 md5;

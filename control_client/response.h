@@ -27,6 +27,8 @@
 class CLVResponse {
  public:
   using Digest = std::array<std::uint8_t, 16>;
+  // The status code of an invalid command parameter, also given to a refused command.
+  static constexpr int32_t kInvalidParameterCode = 106;
 
   explicit CLVResponse(Profile profile = Profile::kConsole);
   // A fresh object that parses `replyText` with an empty command name.
@@ -47,6 +49,9 @@ class CLVResponse {
   // The state before a parse; keeps the result key, accepted status, failure marker, digest and
   // change flags.
   void Reset();
+  // A command that was refused before it was sent: as after Reset, then failed with the code of
+  // an invalid command parameter and `reason` as the description.
+  void SetRefused(std::string_view reason);
 
   void SetResultKey(std::string_view key) { resultKey_ = key; }
   void SetAcceptedStatus(std::string_view status) { acceptedStatus_ = status; }

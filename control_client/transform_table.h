@@ -49,6 +49,8 @@ class TransformTable {
   static TransformTable FromText(std::string_view xmlText);
 
   bool IsEmpty() const { return entries_.empty(); }
+  // Every entry, in table order.
+  const std::vector<SharedPtr<CommandProperties>>& Entries() const { return entries_; }
 
   // The entry for a command by the profile's selection rule. Console: the entry whose name and
   // module id equal the command's exactly (the later of two with the same key). Automation: the

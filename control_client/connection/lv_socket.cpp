@@ -152,22 +152,24 @@ int CLVSocket::PlainReceive(std::uint8_t* buffer, int capacity, int mode) {
   std::size_t held = 0;
   int last = 0;
   const std::size_t room = static_cast<std::size_t>(capacity);
+  const int shape = mode & ~kModeKeepPart;
   while (!deadline.Expired()) {
     const long got = socket_.Receive(buffer + held, room - held);
     ++deadline.attempts;
     if (got > 0) {
       held += static_cast<std::size_t>(got);
-      const bool done = mode == kModeSingleRead || held >= room ||
-                        (mode == kModeHeaderEnd &&
+      const bool done = shape == kModeSingleRead || held >= room ||
+                        (shape == kModeHeaderEnd &&
                          PieceHoldsReplyEnd(buffer, held, static_cast<std::size_t>(got))) ||
-                        (mode == kModeWholeReply && EndsWithReplyEnd(buffer, held));
+                        (shape == kModeWholeReply && EndsWithReplyEnd(buffer, held));
       if (done) return static_cast<int>(held);
       continue;
     }
     if (!ContinueAfterEmptyAttempt(got, &last)) break;
   }
-  // What arrived before a time-out, an abort or a close is the caller's to use.
-  return held > 0 ? static_cast<int>(held) : last;
+  // A reply cut off by a time-out, an abort or a close is no reply: only the callers that take
+  // a stream piece by piece use what arrived.
+  return held > 0 && (mode & kModeKeepPart) != 0 ? static_cast<int>(held) : last;
 }
 
 int CLVSocket::SecureReceive(std::uint8_t* buffer, int capacity) {
@@ -211,6 +213,15 @@ int CLVSocket::Receive(std::uint8_t* buffer, int& length, int mode) {
                                                : PlainReceive(buffer, length, mode);
   length = result > 0 ? result : 0;
   return result;
+}
+
+bool CLVSocket::DropOwedReplies() {
+  while (owedReplies_ > 0) {
+    std::string dropped;
+    if (ReceiveText(dropped, kModeWholeReply) <= 0) return false;
+    --owedReplies_;
+  }
+  return true;
 }
 
 int CLVSocket::ReceiveText(std::string& text, int mode) {

@@ -30,6 +30,9 @@ class CLVSocket {
   static constexpr int kModeWholeReply = 0;   // until the bytes held end with CR LF CR LF
   static constexpr int kModeHeaderEnd = 1;    // until CR LF CR LF shows up in what arrived
   static constexpr int kModeSingleRead = 2;   // exactly one receive call
+  // With either of the above: what arrived before a time-out, an abort or a close is handed
+  // over. Without it such a receive fails and its bytes are dropped.
+  static constexpr int kModeKeepPart = 4;
 
   // Framed receive results besides a byte count.
   static constexpr int kReceiveError = -3;    // an error or the time-out, nothing held
@@ -71,13 +74,20 @@ class CLVSocket {
   // nothing and repeats the outcome of the previous Send (failure on a new connection).
   int Send(const std::string& text);
 
-  // One reply as text: the byte count (> 0) or a receive result (0 or less). A time-out after
-  // part of a reply arrived hands over what arrived. A secure frame that fails its check gives
-  // 0. A reply holds at most the profile's reply buffer less one byte.
+  // One reply as text: the byte count (> 0) or a receive result (0 or less). A reply cut off
+  // by a time-out, an abort or a close fails (unless the mode keeps parts). A secure frame that
+  // fails its check gives 0. A reply holds at most the profile's reply buffer less one byte.
   int ReceiveText(std::string& text, int mode);
   // One reply (or, in mode 2, one piece) into the caller's buffer of `length` bytes: the byte
   // count, also stored in `length`, or a receive result as above (then `length` is 0).
   int Receive(std::uint8_t* buffer, int& length, int mode);
+
+  // Counts a reply that the server sends but nobody read: of a command sent without reading
+  // it, or one that was cut off or did not come in time.
+  void OweReply() { ++owedReplies_; }
+  // Reads and drops the replies owed, each within the time-out; false when one did not come
+  // (it stays owed).
+  bool DropOwedReplies();
 
  private:
   struct Deadline;
@@ -97,6 +107,7 @@ class CLVSocket {
   std::string key_;
   LVSocketAPI_ClientSocket socket_;
   int lastSendResult_ = 1;
+  int owedReplies_ = 0;
   std::uint16_t port_ = 0;
   std::string address_;
   SecureChannelState secure_;

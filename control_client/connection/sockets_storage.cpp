@@ -18,6 +18,7 @@ namespace {
 // The time-out of the greeting, the first reply on a new connection.
 constexpr int kGreetingTimeout = 1;
 constexpr int kRawTimeout = 40;
+constexpr int kOwedReplyWaitBeforeNoReply = 1;
 
 std::string HostText(const HostID& server) {
   return server.GetIPAddress() == os::kIpv4Any ? server.GetHostName()
@@ -206,21 +207,42 @@ int CLVSocketsStorage::SendCommand(const HostID& server, CLVResponse* response,
   std::string line;
   std::string name;
   const int transformed = transform_->Transform(command, line, name);
-  if (transformed == CLVConnectTransformTo::kRefused) return 1;
+  if (transformed == CLVConnectTransformTo::kRefused ||
+      transformed == CLVConnectTransformTo::kUnusedParameter) {
+    return RefuseCommand(server, response, transform_->GetRefusal());
+  }
   if (transformed != CLVConnectTransformTo::kDone && name == "LoginSecure") {
     return LoginSecure(server, response, command);
   }
+  // A send without a reply (the keep-alive) waits only briefly for one still owed: the previous
+  // keep-alive, unanswered, keeps the connection as alive as a new one would.
+  socket->SetTimeout(readReply || receiver != nullptr ? timeout : kOwedReplyWaitBeforeNoReply);
+  if (!socket->DropOwedReplies()) return 1;
+  socket->SetTimeout(timeout);
   line += "\r\n";
   TraceSend(server, name, command, line);
   if (socket->Send(line) != 0) return 1;
 
   if (receiver != nullptr) return StreamReply(server, socket, response, name, receiver);
-  if (!readReply) return 0;
+  if (!readReply) {
+    socket->OweReply();
+    return 0;
+  }
   std::string reply;
-  if (socket->ReceiveText(reply, CLVSocket::kModeWholeReply) <= 0) return 1;
+  if (socket->ReceiveText(reply, CLVSocket::kModeWholeReply) <= 0) {
+    socket->OweReply();
+    return 1;
+  }
   TraceReply(server, name, reply);
   if (response != nullptr) response->Parse(reply, name);
   return 0;
+}
+
+int CLVSocketsStorage::RefuseCommand(const HostID& server, CLVResponse* response,
+                                     const std::string& reason) {
+  log_.Error("Command for the host " + server.GetValueText() + " refused: " + reason);
+  if (response != nullptr) response->SetRefused(reason);
+  return kCommandRefused;
 }
 
 int CLVSocketsStorage::StreamReply(const HostID& server, CLVSocket* socket,
@@ -229,7 +251,10 @@ int CLVSocketsStorage::StreamReply(const HostID& server, CLVSocket* socket,
   const bool console = profile_ == Profile::kConsole;
   std::fill(streamBuffer_.begin(), streamBuffer_.end(), 0);
   int length = static_cast<int>(streamBuffer_.size()) - 1;
-  if (socket->Receive(streamBuffer_.data(), length, CLVSocket::kModeHeaderEnd) <= 0) return 1;
+  if (socket->Receive(streamBuffer_.data(), length, CLVSocket::kModeHeaderEnd) <= 0) {
+    socket->OweReply();
+    return 1;
+  }
   std::string_view data(reinterpret_cast<const char*>(streamBuffer_.data()),
                         static_cast<std::size_t>(length));
   if (console) TraceReply(server, commandName, std::string(data));
@@ -264,7 +289,9 @@ int CLVSocketsStorage::ReceiveRaw(const HostID& server, std::uint8_t* buffer, in
     return 1;
   }
   socket->SetTimeout(timeout);
-  return socket->Receive(buffer, *length, CLVSocket::kModeWholeReply) > 0 ? 0 : 1;
+  // The chunks of a log download are taken as they come: its last one need not end a reply.
+  const int mode = CLVSocket::kModeWholeReply | CLVSocket::kModeKeepPart;
+  return socket->Receive(buffer, *length, mode) > 0 ? 0 : 1;
 }
 
 int CLVSocketsStorage::ReceiveRaw(const HostID& server, std::uint8_t* buffer, int* length,
@@ -282,7 +309,7 @@ int CLVSocketsStorage::Close(const HostID& server, CLVSocket* socket, unsigned c
                              CLVResponse* response, const std::string& closeCommand,
                              bool trace) {
   if (trace) TraceSend(server, "", "", closeCommand);
-  const bool sent = socket->Send(closeCommand) == 0;
+  const bool sent = socket->DropOwedReplies() && socket->Send(closeCommand) == 0;
   if (sent) {
     std::string reply;
     if (socket->ReceiveText(reply, CLVSocket::kModeWholeReply) > 0) {

@@ -27,7 +27,8 @@ struct SocketProfile;
 // connects or logs in by itself.
 //
 // Results are 0 for success and 1 for failure unless stated; the server's answer is in the
-// response. Every operation holds the table's one re-entrant lock for its whole duration,
+// response. A command whose values its line cannot carry is not sent: kCommandRefused, with the
+// reason in the response's description and in the log. Every operation holds the table's one re-entrant lock for its whole duration,
 // network waits included, so one command is on the wire at a time in the whole process;
 // AbortReceive alone does not wait for it, so a cancel reaches a receive that is running. The
 // table owns its connections. Any thread may call it.
@@ -35,6 +36,9 @@ class CLVSocketsStorage {
  public:
   static constexpr unsigned kMainChannel = 0;
   static constexpr unsigned kServiceChannel = 1000;
+  // The result of a command refused before anything was sent (a value the line cannot carry):
+  // the server is not lost, and the response says why.
+  static constexpr int kCommandRefused = 2;
 
   // The console passes its console log; the automation library its own (by default none).
   explicit CLVSocketsStorage(Profile profile);
@@ -65,17 +69,24 @@ class CLVSocketsStorage {
   // Sends `command` (the XML text of a built command) on the server's connection of `channel`
   // and, with `readReply`, parses the reply into `response`. `timeout` bounds the reply: seconds
   // in the console, receive attempts in the automation library. With a receiver the reply is
-  // streamed to it after its header.
+  // streamed to it after its header. A reply that is not read here (no `readReply`, or one cut
+  // off by the time-out, an abort or a close) is read and dropped before the connection's next
+  // command, so every command gets its own reply; when it does not come within the next
+  // command's time-out, that command fails unsent.
   int SendCommand(const HostID& server, CLVResponse* response, const std::string& command,
                   int timeout, unsigned channel, ICustomCommandReceiver* receiver,
                   bool readReply);
+  // Refuses a command for `reason` (which holds no value): kCommandRefused, with the response
+  // failed (code 106, the reason as its description) and an error line in the log.
+  int RefuseCommand(const HostID& server, CLVResponse* response, const std::string& reason);
   // The CHAP login on `channel`: one-way with the local name and secret, mutual when
   // `peerName` is not empty, switching to the secure channel when `secure` is set.
   int Authenticate(const HostID& server, CLVResponse* response, const std::string& localName,
                    const std::string& localSecret, const std::string& peerName,
                    const std::string& peerSecret, bool secure, unsigned channel);
-  // Receives one chunk (until an empty line, the time-out, or what arrived before it) into
-  // `buffer` of `length` bytes: 0 with the byte count in `length`, else `length` 0 and 1.
+  // Receives one chunk (until an empty line, or what arrived before the time-out, an abort or a
+  // close) into `buffer` of `length` bytes: 0 with the byte count in `length`, else `length` 0
+  // and 1.
   int ReceiveRaw(const HostID& server, std::uint8_t* buffer, int* length, int timeout,
                  unsigned channel);
   int ReceiveRaw(const HostID& server, std::uint8_t* buffer, int* length, unsigned channel);

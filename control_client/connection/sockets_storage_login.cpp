@@ -16,6 +16,7 @@
 #include "foundation/values/host_id/host_id.h"
 #include "foundation/xml/document.h"
 #include "foundation/xml/element.h"
+#include "foundation/xml/xml_error.h"
 
 namespace {
 
@@ -112,12 +113,19 @@ int CLVSocketsStorage::Authenticate(const HostID& server, CLVResponse* response,
   if (state.serverChallengeLength == 0) return FailLogin(response);
 
   const bool mutual = !peerName.empty();
-  const std::string check = BuildAuthCheck(localName, localSecret, mutual, secure, &state);
-  if (check.empty() ||
-      SendCommand(server, &reply, check, timeout, channel, nullptr, true) != 0 ||
-      reply.GetCode() != 200) {
-    return FailLogin(response);
+  std::string check;
+  try {
+    check = BuildAuthCheck(localName, localSecret, mutual, secure, &state);
+  } catch (const xml::XmlError&) {
+    return RefuseCommand(server, response,
+                         "the command 'auth check' is not sent: the value of the parameter "
+                         "'CHAP_N' holds a NUL character");
   }
+  if (check.empty()) return FailLogin(response);
+  const int checked = SendCommand(server, &reply, check, timeout, channel, nullptr, true);
+  // A name the line cannot carry is the caller's error, not a lost server.
+  if (checked == kCommandRefused) return checked;
+  if (checked != 0 || reply.GetCode() != 200) return FailLogin(response);
 
   if (mutual) {
     if (reply.GetParam("CHAP_N") != peerName ||

@@ -13,6 +13,11 @@ int Exchange(const HostID& host, CLVResponse* response, const Command& command, 
   if (carried == Carried::kConsoleOnly && CurrentProfile() == Profile::kAutomation) {
     return kResponseFailed;
   }
+  return ExchangeRaw(host, response, command, CommandTimeout(), channel, receiver);
+}
+
+int ExchangeRaw(const HostID& host, CLVResponse* response, const Command& command, int timeout,
+                unsigned channel, ICustomCommandReceiver* receiver) {
   std::string xml;
   try {
     LVCommandBuilder builder(command.name);
@@ -21,10 +26,13 @@ int Exchange(const HostID& host, CLVResponse* response, const Command& command, 
     if (!command.importedParams.empty()) builder.ImportParams(command.importedParams);
     xml = builder.GetXml();
   } catch (const xml::XmlError&) {
-    return kResponseFailed;  // a value XML cannot carry (a NUL) never reaches the wire
+    // A value XML cannot carry (a NUL) never reaches the wire.
+    return SocketsStorage().RefuseCommand(
+        host, response,
+        "the command '" + command.name + "' is not sent: a value holds a character that a "
+        "command cannot carry (NUL)");
   }
-  return SocketsStorage().SendCommand(host, response, xml, CommandTimeout(), channel, receiver,
-                                      true);
+  return SocketsStorage().SendCommand(host, response, xml, timeout, channel, receiver, true);
 }
 
 }  // namespace LumivaneFacade

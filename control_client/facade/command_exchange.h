@@ -40,6 +40,11 @@ enum class Carried {
 int Exchange(const HostID& host, CLVResponse* response, const Command& command, unsigned channel,
              Carried carried, ICustomCommandReceiver* receiver = nullptr);
 
+// Builds `command` and sends it on `channel` with `timeout`, reading the reply (streaming it to
+// `receiver` when given). A value that XML cannot carry (a NUL) refuses the command unsent.
+int ExchangeRaw(const HostID& host, CLVResponse* response, const Command& command, int timeout,
+                unsigned channel, ICustomCommandReceiver* receiver = nullptr);
+
 // "yes" or "no".
 inline std::string YesNo(bool flag) { return flag ? "yes" : "no"; }
 

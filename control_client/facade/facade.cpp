@@ -7,6 +7,7 @@
 #include "control_client/command_builder.h"
 #include "control_client/connection/connection_log.h"
 #include "control_client/connection/sockets_storage.h"
+#include "control_client/facade/command_exchange.h"
 #include "control_client/response.h"
 #include "foundation/values/host_id/host_id.h"
 
@@ -24,6 +25,8 @@ FacadeState& State() {
   static FacadeState state;
   return state;
 }
+
+static_assert(kResponseRefused == CLVSocketsStorage::kCommandRefused);
 
 // The connection table holds its one lock over a whole exchange, so a caller's time-out is also
 // how long every other server's commands wait behind a mute server: it never exceeds the
@@ -115,13 +118,13 @@ int Login(const HostID& host, CLVResponse* response, const std::string& login,
           const std::string& password, unsigned channel, std::string* greeting) {
   if (response == nullptr) return kResponseFailed;
   if (const int connected = ConnectForLogin(host, response, channel, greeting)) return connected;
-  LVCommandBuilder command("login");
-  command.AddParam("login", login);
-  command.AddParam("password", password);
   response->Reset();
-  const int sent = SendCommandRaw(host, response, command.GetXml(), CommandTimeout(), channel);
+  Command command("login");
+  command.Param("login", login).Param("password", password);
+  const int sent = ExchangeRaw(host, response, command, CommandTimeout(), channel);
   if (sent == kResponseOk && response->IsOK()) return kResponseOk;
   RemoveConnection(host, channel);
+  if (sent == kResponseRefused) return sent;
   return CurrentProfile() == Profile::kAutomation ? sent : kResponseFailed;
 }
 
@@ -212,7 +215,7 @@ int SendCommandConnected(const HostID& host, CLVResponse* response, const std::s
     if (const int connected = Connect(host, response)) return connected;
   }
   const int result = SendCommandRaw(host, response, commandXml, timeoutSeconds, channel);
-  if (result != kResponseOk) RemoveConnection(host, channel);
+  if (result == kResponseFailed) RemoveConnection(host, channel);
   return result;
 }
 

@@ -18,7 +18,10 @@ class ILogSink;
 //
 // Results (EResponseType): 0 when a reply was received and parsed, whatever its status; 1 when
 // nothing usable came back (no response object, no connection on the channel, a failed send, no
-// reply within the time-out). The facade shows nothing, logs nothing and takes no lock of its
+// reply within the time-out), which callers take as a lost server; 2 when the command was
+// refused before anything was sent because a value cannot go into its line (a line break, a
+// double quote, a blank outside quotes, ...): the server is not lost, and the response is failed
+// with the reason as its description. The facade shows nothing, logs nothing and takes no lock of its
 // own; the connection table serialises every exchange of the process, so call it from worker
 // threads where the window thread must not wait. Any thread may call it.
 namespace LumivaneFacade {
@@ -26,6 +29,7 @@ namespace LumivaneFacade {
 enum EResponseType {
   kResponseOk = 0,
   kResponseFailed = 1,
+  kResponseRefused = 2,
 };
 
 // Reply time-outs in seconds: the console's command functions, its sends without a reply, and
@@ -62,7 +66,8 @@ int ConnectAndCheck(const HostID& host, CLVResponse* response, std::string* gree
 int OpenChannel(const HostID& host, CLVResponse* response, unsigned* channel);
 // The plain "login" on `channel` (connecting channel 0 first when the server has none). 1 when
 // the exchange failed or the login was refused (the console; the automation library answers the
-// send's result); a refused login always drops the channel's connection.
+// send's result), 2 when a value cannot go into the line; a failed login always drops the
+// channel's connection.
 int Login(const HostID& host, CLVResponse* response, const std::string& login,
           const std::string& password, unsigned channel = 0, std::string* greeting = nullptr);
 // The CHAP login (mutual when `peerName` is not empty, the secure channel when `secure` is
@@ -102,10 +107,13 @@ int SendCommandOnChannel(const HostID& host, CLVResponse* response,
 int SendCommandRaw(const HostID& host, CLVResponse* response, const std::string& commandXml,
                    int timeoutSeconds, unsigned channel);
 // Connects channel 0 first when the server has no main connection; drops the channel's
-// connection when the exchange fails.
+// connection when the exchange fails (not when the command was refused unsent).
 int SendCommandConnected(const HostID& host, CLVResponse* response, const std::string& commandXml,
                          int timeoutSeconds, unsigned channel);
-// Sends without reading a reply (`response` is not used): 0 when the command went out.
+// Sends without reading a reply (`response` is not used): 0 when the command went out. The
+// reply the server still sends is read and dropped before the connection's next command, so
+// that command gets its own; while an earlier such reply has not come within a second, nothing
+// is sent and the result is 1.
 int SendCommandNoReply(const HostID& host, CLVResponse* response, const std::string& commandXml,
                        unsigned channel);
 

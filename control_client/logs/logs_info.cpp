@@ -43,8 +43,10 @@ void LVLog::Load(const xml::XmlElement& element) {
 }
 
 bool LVLog::Exists(const std::string& path) const {
+  const std::string& checked = path.empty() ? localPath : path;
   os::FileInfo info;
-  return os::QueryFileInfo(path, &info) == os::kErrorSuccess;
+  return !checked.empty() && os::QueryFileInfo(checked, &info) == os::kErrorSuccess &&
+         !info.directory;
 }
 
 uint64_t LVLog::GetLocalFileSize() const {

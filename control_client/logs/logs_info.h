@@ -37,9 +37,11 @@ class LVLog {
   // that are present and meaningful; an absent, empty, 0 (or -1 for the index) value leaves its
   // field as it was.
   virtual void Load(const xml::XmlElement& element);
-  // True when the size and the file time are known.
-  virtual bool IsValid() const { return size != 0 && fileTime != 0; }
-  // True when a file exists at `path`.
+  // True when the entry has a place in the log set (index not -1) and the size and the file
+  // time are known.
+  virtual bool IsValid() const { return index != -1 && size != 0 && fileTime != 0; }
+  // True when `path`, or the local path when `path` is empty, names an existing file (not a
+  // folder).
   virtual bool Exists(const std::string& path) const;
   // The size of the local copy; 0 when it is missing or cannot be read.
   uint64_t GetLocalFileSize() const;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -7,6 +8,7 @@
 
 #include "control_client/command_builder.h"
 #include "control_client/command_transform.h"
+#include "foundation/xml/xml_error.h"
 #include "platform/os/resources.h"
 
 namespace {
@@ -18,6 +20,18 @@ struct LineCase {
   const char* moduleId;
   Params params;
   const char* line;
+};
+
+// Sets the transform's test mode for a scope and gives the previous state back.
+class TestModeScope {
+ public:
+  explicit TestModeScope(bool on) : was_(CLVConnectTransformTo::UnusedParametersFail()) {
+    CLVConnectTransformTo::SetUnusedParametersFail(on);
+  }
+  ~TestModeScope() { CLVConnectTransformTo::SetUnusedParametersFail(was_); }
+
+ private:
+  bool was_;
 };
 
 std::string BuildXml(const LineCase& c) {
@@ -33,7 +47,10 @@ std::shared_ptr<const TransformTable> CarriedTable(uint32_t id) {
   return std::make_shared<TransformTable>(TransformTable::FromText(bytes.value_or("")));
 }
 
+// Some cases hand parameters that their line leaves out, as the tables' rules do outside the
+// test mode.
 void ExpectLines(Profile profile, const std::vector<LineCase>& cases) {
+  const TestModeScope off(false);
   CLVConnectTransformTo transform(profile, CarriedTable(profile == Profile::kConsole ? 285 : 202));
   for (const LineCase& c : cases) {
     std::string line;
@@ -135,6 +152,7 @@ TEST(CommandLines, AutomationTable) {
 }
 
 TEST(CommandLines, AutomationFindsParametersByTheirExactNameOnly) {
+  const TestModeScope off(false);
   CLVConnectTransformTo transform(Profile::kAutomation, CarriedTable(202));
   std::string line;
   std::string name;
@@ -266,7 +284,6 @@ TEST(CommandLines, ValuesThatWouldReshapeTheLineAreRefused) {
     LineCase command;
     const char* reason;  // nullptr: the line is built
   };
-  const std::string nul("a\0b", 3);
   const Case cases[] = {
       {{"login", "", {{"login", "root\r\nremove dev1"}, {"password", "x"}}, ""}, "line break"},
       {{"login", "", {{"login", "root"}, {"password", "x\ny"}}, ""}, "line break"},
@@ -274,24 +291,118 @@ TEST(CommandLines, ValuesThatWouldReshapeTheLineAreRefused) {
       {{"cmdRemovePartner", "", {{"deviceID", "d"}, {"partnetTargetName", "t\" -x:\"y"}}, ""},
        "double quote"},
       {{"getPerformanceCounters", "", {{"id", "1\""}, {"time", "2"}}, ""}, "double quote"},
-      {{"login", "", {{"login", "a\"b"}, {"password", "x"}}, ""}, nullptr},
+      // A quote in an unquoted value must not make the next quoted one look unquoted.
+      {{"deleteSnapshot", "", {{"deviceID", "dev1\""}, {"SnapshotID", "x\" -Force:\"1"}}, ""},
+       "double quote"},
+      {{"login", "", {{"login", "a\"b"}, {"password", "x"}}, ""}, "double quote"},
+      {{"remove", "", {{"deviceID", "dev1 -StoredData:yes"}, {"force", "yes"}}, ""},
+       "'deviceID' holds a blank"},
+      {{"remove", "", {{"deviceID", "dev1\t-StoredData:yes"}, {"force", "yes"}}, ""}, "TAB"},
+      {{"remove", "", {{"deviceID", "-StoredData:yes"}, {"force", "yes"}}, ""}, "begins with '-'"},
+      {{"remove", "", {{"deviceID", "dev1"}, {"force", "yes -x"}}, ""}, "'force' holds a blank"},
+      {{"login", "", {{"login", "root"}, {"password", "pass word"}}, ""}, "'password' holds a blank"},
+      // A quote opened by one part and never closed quotes nothing.
+      {{"createMirrorRaid1", "", {{"CreateImage", "m"}, {"TargetAdress", "a b"}}, ""},
+       "'TargetAdress' holds a blank"},
+      // Inside quotes blanks, TABs and a leading '-' are the value's own.
+      {{"cmdRemovePartner", "", {{"deviceID", "d"}, {"partnetTargetName", "-t x\ty"}}, ""}, nullptr},
+      {{"getPerformanceCounters", "", {{"id", "1"}, {"time", "-2"}}, ""}, nullptr},
+      {{"createMirrorRaid1", "",
+        {{"CreateImage", "m"}, {"TargetAdress", "a b"}, {"port", "3 260"}, {"TargetName_First", "t u"}},
+        ""},
+       nullptr},
+      {{"remove", "", {{"deviceID", "dev-1"}, {"force", "yes"}}, ""}, nullptr},
   };
   for (const Case& c : cases) {
     std::string line;
     std::string name;
     const int result = transform.Transform(BuildXml(c.command), line, name);
     if (c.reason == nullptr) {
-      EXPECT_EQ(result, CLVConnectTransformTo::kDone);
+      EXPECT_EQ(result, CLVConnectTransformTo::kDone) << line << " " << transform.GetRefusal();
       continue;
     }
-    EXPECT_EQ(result, CLVConnectTransformTo::kRefused) << c.command.command;
+    EXPECT_EQ(result, CLVConnectTransformTo::kRefused) << c.command.command << ": " << line;
     EXPECT_EQ(line, "") << "nothing may be sent";
     EXPECT_NE(transform.GetRefusal().find(c.reason), std::string::npos) << transform.GetRefusal();
     EXPECT_NE(transform.GetRefusal().find(c.command.command), std::string::npos);
   }
   LVCommandBuilder withNul("login");
+  const std::string nul("a\0b", 3);
   EXPECT_THROW(withNul.AddParam("login", nul), xml::XmlError) << "NUL never reaches a command";
   EXPECT_EQ(withNul.GetXml(), R"(<cmd name="login"/>)");
+}
+
+// The test mode against the carried tables: every entry, handed exactly the parameters its line
+// names, builds; one parameter more fails the build in the mode and is dropped without it.
+TEST(CommandLines, EveryEntryUsesTheParametersItsLineNames) {
+  const TestModeScope scope(true);
+  for (const Profile profile : {Profile::kConsole, Profile::kAutomation}) {
+    const auto table = CarriedTable(profile == Profile::kConsole ? 285 : 202);
+    CLVConnectTransformTo transform(profile, table);
+    ASSERT_FALSE(table->Entries().empty());
+    for (const auto& listed : table->Entries()) {
+      // The automation library may serve a name by an earlier entry: take the one in force.
+      const TransformTable::CommandProperties* entry = nullptr;
+      ASSERT_EQ(table->Find(profile, listed->name, listed->moduleId, &entry),
+                TransformTable::Lookup::kFound)
+          << listed->name;
+      if (entry->parts.empty()) continue;
+      LVCommandBuilder builder(entry->name);
+      builder.SetModuleId(entry->moduleId);
+      std::vector<std::string> named;
+      for (const auto& part : entry->parts) {
+        if (part->name.empty() ||
+            std::find(named.begin(), named.end(), part->name) != named.end()) {
+          continue;
+        }
+        named.push_back(part->name);
+        if (part->group) {
+          builder.GetGroup(part->name)->AddItem("v");
+        } else {
+          builder.AddParam(part->name, "v");
+        }
+      }
+      const std::string what = entry->name + ":" + entry->moduleId;
+      std::string line;
+      std::string name;
+      CLVConnectTransformTo::SetUnusedParametersFail(true);
+      EXPECT_EQ(transform.Transform(builder.GetXml(), line, name), CLVConnectTransformTo::kDone)
+          << what << ": " << transform.GetRefusal();
+
+      builder.AddParam("notInTheLine", "v");
+      EXPECT_EQ(transform.Transform(builder.GetXml(), line, name),
+                CLVConnectTransformTo::kUnusedParameter)
+          << what;
+      EXPECT_EQ(line, "") << what;
+      EXPECT_NE(transform.GetRefusal().find("'notInTheLine'"), std::string::npos) << what;
+      CLVConnectTransformTo::SetUnusedParametersFail(false);
+      EXPECT_EQ(transform.Transform(builder.GetXml(), line, name), CLVConnectTransformTo::kDone)
+          << what << ": without the mode the parameter is left out";
+    }
+  }
+}
+
+TEST(CommandLines, TheTestModeCountsWhatALineTakes) {
+  const TestModeScope on(true);
+  CLVConnectTransformTo transform(Profile::kConsole, CarriedTable(285));
+  struct Case {
+    const char* what;
+    LineCase command;
+    int result;
+  } cases[] = {
+      {"a parameter found by its name in another case is used",
+       {"remove", "", {{"DEVICEID", "d"}, {"force", "no"}}, ""}, CLVConnectTransformTo::kDone},
+      {"a second parameter of one name is not",
+       {"remove", "", {{"deviceID", "d"}, {"deviceID", "e"}, {"force", "no"}}, ""},
+       CLVConnectTransformTo::kUnusedParameter},
+      {"a parameter whose part its value leaves out is used",
+       {"GetListDevice", "", {{"rescan", ""}}, ""}, CLVConnectTransformTo::kDone},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    std::string name;
+    EXPECT_EQ(transform.Transform(BuildXml(c.command), line, name), c.result) << c.what;
+  }
 }
 
 }  // namespace

@@ -138,10 +138,10 @@ void ServerOperation::Execute(IWizardExecutionContext& context, IConsoleOperatio
                                &response, command.GetXml(), GetLocalizedDescription(), "", false,
                                channel);
     dialog.DoModal();
-    sendFailed = dialog.GetResult() != 0;
+    sendFailed = dialog.GetResult() == LumivaneFacade::kResponseFailed;
   } else {
     sendFailed = LumivaneFacade::SendCommandRaw(server, &response, command.GetXml(), kReplyTimeout,
-                                                channel) == 1;
+                                                channel) == LumivaneFacade::kResponseFailed;
   }
   if (sendFailed) {
     if (ConsoleFrontController* controller = GetFrontController()) {

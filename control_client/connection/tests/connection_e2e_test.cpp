@@ -37,7 +37,7 @@ using storage_service::control::ControlSettings;
 
 using namespace control_test;
 
-constexpr const char* kPassword = "pass word";
+constexpr const char* kPassword = "pass:word";
 constexpr const char* kServerName = "storage-node";
 constexpr const char* kServerSecret = "server secret";
 constexpr std::size_t kMiB = 1u << 20;
@@ -381,9 +381,105 @@ TEST_P(ConnectionTest, CancelReachesTheRunningReceiveAndIsForgottenByTheNextComm
   EXPECT_TRUE(table_->GetSocket(server_.GetKey(), 0)->IsAborted());
   gate_.Release();
 
-  // The late reply of the cancelled command is read by the next one, which starts afresh.
-  ASSERT_EQ(Send(Build("NOP")), 0);
+  // The late reply of the cancelled command is read and dropped by the next one, which starts
+  // afresh and gets its own reply.
+  const std::string echo = Build("echoTest");
+  ASSERT_EQ(Send(echo), 0);
   EXPECT_FALSE(table_->GetSocket(server_.GetKey(), 0)->IsAborted());
+  EXPECT_EQ(response_.GetParam("Length"), std::to_string(echo.size()));
+}
+
+TEST_P(ConnectionTest, AReplyNotReadIsDroppedBeforeTheNextCommandGetsItsOwn) {
+  StartService();
+  ASSERT_EQ(table_->Connect(server_, &response_), 0);
+  ASSERT_EQ(Send(Build("login", {{"login", "root"}, {"password", kPassword}})), 0);
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(table_->SendCommand(server_, nullptr, Build("NOP"), Timeout(), 0, nullptr, false), 0);
+  }
+  const std::string echo = Build("echoTest");
+  ASSERT_EQ(Send(echo), 0);
+  EXPECT_EQ(response_.GetParam("Length"), std::to_string(echo.size()))
+      << "the reply of echoTest, not of a NOP before it";
+  ASSERT_EQ(Send(Build("NOP")), 0);
+  EXPECT_EQ(response_.GetParam("Length"), "");
+}
+
+TEST_P(ConnectionTest, ARefusedValueIsNotALostServer) {
+  StartService();
+  ASSERT_EQ(table_->Connect(server_, &response_), 0);
+  ASSERT_EQ(Send(Build("login", {{"login", "root"}, {"password", kPassword}})), 0);
+  struct Case {
+    const char* what;
+    std::string command;
+    const char* reason;
+    const char* secret;  // must not reach the log
+  } cases[] = {
+      {"a device id with an option behind a blank",
+       Build("remove", {{"deviceID", "dev1 -StoredData:yes"}, {"force", "yes"}}),
+       "the value of the parameter 'deviceID' holds a blank", "-StoredData"},
+      {"a password with a blank",
+       Build("login", {{"login", "root"}, {"password", "hidden secret"}}),
+       "the value of the parameter 'password' holds a blank", "hidden secret"},
+      {"a CHAP name with a quote", "", "'CHAP_N' holds a double quote", "na\"me"},
+  };
+  for (const Case& c : cases) {
+    response_ = CLVResponse(GetParam());
+    const int result =
+        c.command.empty()
+            ? table_->Authenticate(server_, &response_, "na\"me", kPassword, "", "", false, 0)
+            : table_->SendCommand(server_, &response_, c.command, Timeout(), 0, nullptr, true);
+    EXPECT_EQ(result, CLVSocketsStorage::kCommandRefused) << c.what;
+    EXPECT_EQ(response_.GetCode(), CLVResponse::kInvalidParameterCode) << c.what;
+    EXPECT_FALSE(response_.IsOK()) << c.what;
+    EXPECT_FALSE(response_.IsSucceeded()) << c.what;
+    EXPECT_NE(response_.GetDescription().find(c.reason), std::string::npos)
+        << c.what << ": " << response_.GetDescription();
+    const std::string logged = log_.All();
+    EXPECT_NE(logged.find("refused: the command"), std::string::npos) << c.what;
+    EXPECT_NE(logged.find(c.reason), std::string::npos) << c.what;
+    EXPECT_EQ(logged.find(c.secret), std::string::npos) << c.what;
+  }
+  // The connection carries the next commands as before (the CHAP attempt's "auth start" went
+  // out and ended the login, so it logs in again).
+  ASSERT_EQ(Send(Build("login", {{"login", "root"}, {"password", kPassword}})), 0);
+  ASSERT_EQ(Send(Build("NOP")), 0);
+  EXPECT_TRUE(response_.IsSucceeded());
+}
+
+TEST_P(ConnectionTest, ACutOffReplyFailsAndItsBytesAreDropped) {
+  // Half a device list: a status line and one record, without the empty line that ends a reply.
+  const std::string half = "200 OK\r\nDeviceName=dev1\r\nDeviceName=dev2\r\n";
+  struct Case {
+    const char* what;
+    ScriptedPeer::Then then;
+    bool streamed;
+  } cases[] = {
+      {"a server that stalls", ScriptedPeer::Then::kSend, false},
+      {"a server that closes", ScriptedPeer::Then::kSendAndClose, false},
+      {"a streamed header that stalls", ScriptedPeer::Then::kSend, true},
+      {"a streamed header cut off by a close", ScriptedPeer::Then::kSendAndClose, true},
+  };
+  for (const Case& c : cases) {
+    ScriptedPeer peer("100 ready\r\n\r\n", c.then, half);
+    const HostID host("127.0.0.1", std::to_string(peer.port()));
+    ASSERT_EQ(table_->Connect(host, &response_), 0) << c.what;
+    CLVResponse response(GetParam());
+    CollectingReceiver receiver;
+    const int timeout = Automation() ? 2 : 1;
+    EXPECT_EQ(table_->SendCommand(host, &response, Build("GetListDevice"), timeout, 0,
+                                  c.streamed ? &receiver : nullptr, true),
+              1)
+        << c.what;
+    EXPECT_EQ(peer.AwaitCommand(), "list -what:\"devices\"\r\n") << c.what;
+    EXPECT_EQ(response.GetCode(), 0) << c.what << ": nothing was parsed";
+    EXPECT_EQ(response.GetXmlText(), "") << c.what;
+    EXPECT_TRUE(receiver.data.empty()) << c.what;
+    EXPECT_FALSE(receiver.finished) << c.what;
+    // The connection waits for the rest of that reply before it takes another command.
+    EXPECT_EQ(table_->SendCommand(host, &response, Build("NOP"), timeout, 0, nullptr, true), 1)
+        << c.what;
+    table_->RemoveSocket(host.GetKey(), 0);
+  }
 }
 
 TEST_P(ConnectionTest, ServersThatAnswerNothingOrCloseGiveFailures) {

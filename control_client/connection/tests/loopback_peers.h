@@ -16,10 +16,11 @@ namespace control_test {
 inline const os::Ipv4Address kLoopback = *os::ParseIpv4("127.0.0.1");
 
 // Accepts one connection, sends `greeting` (nothing when empty), reads one command line and
-// then does what `afterCommand` says: send those bytes and keep the connection open, or close.
+// then does what `then` says: send those bytes and keep the connection open, close, or send
+// them and close.
 class ScriptedPeer {
  public:
-  enum class Then { kSend, kClose };
+  enum class Then { kSend, kClose, kSendAndClose };
 
   ScriptedPeer(std::string greeting, Then then, std::string bytes = "")
       : greeting_(std::move(greeting)), then_(then), bytes_(std::move(bytes)) {
@@ -55,11 +56,8 @@ class ScriptedPeer {
     while (line.find('\n') == std::string::npos && client_.Receive(&byte, 1) == 1) {
       line.push_back(byte);
     }
-    if (then_ == Then::kSend) {
-      client_.SendAll(bytes_.data(), bytes_.size());
-    } else {
-      client_.Shutdown();
-    }
+    if (then_ != Then::kClose) client_.SendAll(bytes_.data(), bytes_.size());
+    if (then_ != Then::kSend) client_.Shutdown();
     std::unique_lock<std::mutex> hold(lock_);
     command_ = line;
     acted_ = true;

@@ -13,6 +13,7 @@
 
 #include "control_client/command_builder.h"
 #include "control_client/command_transform.h"
+#include "control_client/connection/sockets_storage.h"
 #include "control_client/facade/facade.h"
 #include "control_client/facade/facade_commands.h"
 #include "control_client/facade/tests/service_log_check.h"
@@ -282,7 +283,15 @@ TEST_P(DaemonFacadeTest, EveryCommandFunctionIsAnswered) {
       {"GetEvents(all)", false, [&](CLVResponse* r) { return GetEvents(h, r); }},
       {"GetListNotificationTypes", false, [&](CLVResponse* r) { return GetListNotificationTypes(h, r); }},
       {"GetEventActionsList", false, [&](CLVResponse* r) { return GetEventActionsList(h, r, 0); }},
-      {"AddEventAction", false, [&](CLVResponse* r) { return AddEventAction(h, r, "textfile", "14", "2", "<params><filename>e.txt</filename></params>"); }},
+      // The line of "addEventAction" names no plug-in setting: the setting is dropped, which the
+      // transform's test mode would refuse, so the call runs without the mode.
+      {"AddEventAction", false, [&](CLVResponse* r) {
+         const bool strict = CLVConnectTransformTo::UnusedParametersFail();
+         CLVConnectTransformTo::SetUnusedParametersFail(false);
+         const int result = AddEventAction(h, r, "textfile", "14", "2", "<params><filename>e.txt</filename></params>");
+         CLVConnectTransformTo::SetUnusedParametersFail(strict);
+         return result;
+       }},
       {"RemoveEventAction", false, [&](CLVResponse* r) { return RemoveEventAction(h, r, "1"); }},
       {"GetLogList", false, [&](CLVResponse* r) { return GetLogList(h, r); }},
       {"GetLog", false, [&](CLVResponse* r) { return GetLog(h, r, "service.log", 0, receiver); }},
@@ -348,6 +357,37 @@ TEST_P(DaemonFacadeTest, EveryCommandFunctionIsAnswered) {
     EXPECT_TRUE(response.IsOK() || !response.GetDescription().empty())
         << response.GetCode() << " without a description";
   }
+}
+
+// The console's keep-alive of the service channel sends a NOP without reading its reply; the
+// commands after it still get their own replies, and the exit closes the channel cleanly.
+TEST_P(DaemonFacadeTest, TheKeepAliveReplyIsNotTakenForTheNextCommands) {
+  if (!Console()) GTEST_SKIP() << "the automation library has no service channel";
+  using namespace LumivaneFacade;
+  constexpr unsigned kService = 1000;
+  CLVResponse response = Response();
+  ASSERT_EQ(ConnectServiceChannel(host_, &response, servicePort_), 0);
+  ASSERT_EQ(LoginServiceChannel(host_, &response, "root", password_, "", "", false, false), 0);
+  const std::string nop = LVCommandBuilder("NOP").GetXml();
+  // A command no server knows: its own reply is the unknown-command answer, where the
+  // keep-alive's reply would be a plain OK.
+  const std::string list = LVCommandBuilder("noSuchCommand").GetXml();
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_EQ(SendCommandNoReply(host_, nullptr, nop, kService), 0);
+    response = Response();
+    ASSERT_EQ(SendCommandRaw(host_, &response, list, kCommandTimeout, kService), 0);
+    EXPECT_EQ(response.GetCode(), 101) << response.GetXmlText();
+    EXPECT_EQ(response.GetDescription(), "noSuchCommand");
+    response = Response();
+    ASSERT_EQ(SendCommandRaw(host_, &response, nop, kCommandTimeout, kService), 0);
+    EXPECT_TRUE(response.IsSucceeded()) << response.GetXmlText();
+  }
+  ASSERT_EQ(SendCommandNoReply(host_, nullptr, nop, kService), 0);
+  response = Response();
+  EXPECT_EQ(Exit(host_, &response), 0);
+  EXPECT_EQ(response.GetCode(), 200) << "the exit's own answer";
+  EXPECT_EQ(SocketsStorage().GetSocket(host_.GetKey(), kService), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothProfiles, DaemonFacadeTest,

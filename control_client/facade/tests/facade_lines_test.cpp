@@ -26,7 +26,7 @@ using storage_service::control::CommandTable;
 using storage_service::control::ControlReply;
 using storage_service::control::ControlSession;
 
-constexpr char kPassword[] = "secret pw";
+constexpr char kPassword[] = "secret-pw";
 
 // A listener whose commands only record the line they arrived as.
 class RecordingService {
@@ -58,14 +58,28 @@ class RecordingService {
   std::unique_ptr<storage_service::control::ControlListener> listener_;
 };
 
-TEST(FacadeLines, EachFunctionSendsItsCommandsLine) {
-  CLVConnectTransformTo::LoadTable();
-  LumivaneFacade::Initialise(Profile::kConsole);
-  os::testing::TempFolder data;
-  RecordingService service(data.path());
-  const HostID host = service.Host();
-  CLVResponse response;
-  ASSERT_EQ(LumivaneFacade::Login(host, &response, "root", kPassword), 0);
+// The console's facade, logged in to a recording service.
+class FacadeLines : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CLVConnectTransformTo::LoadTable();
+    LumivaneFacade::Initialise(Profile::kConsole);
+    service_ = std::make_unique<RecordingService>(data_.path());
+    host_ = service_->Host();
+    ASSERT_EQ(LumivaneFacade::Login(host_, &response_, "root", kPassword), 0);
+  }
+  void TearDown() override { LumivaneFacade::Shutdown(); }
+
+  os::testing::TempFolder data_;
+  std::unique_ptr<RecordingService> service_;
+  HostID host_;
+  CLVResponse response_;
+};
+
+TEST_F(FacadeLines, EachFunctionSendsItsCommandsLine) {
+  RecordingService& service = *service_;
+  const HostID& host = host_;
+  CLVResponse& response = response_;
   const SharedPtr<ServerLogsReceiver> noReceiver;
 
   using namespace LumivaneFacade;
@@ -103,7 +117,46 @@ TEST(FacadeLines, EachFunctionSendsItsCommandsLine) {
     EXPECT_EQ(c.call(), 0) << c.what;
     EXPECT_EQ(service.TakeLine(), c.line) << c.what;
   }
-  LumivaneFacade::Shutdown();
+}
+
+// A value the line cannot carry refuses its command: nothing reaches the service, the result
+// is not the lost-server 1, and the server stays connected for the next command.
+TEST_F(FacadeLines, RefusedValuesSendNothing) {
+  RecordingService& service = *service_;
+  const HostID& host = host_;
+  CLVResponse& response = response_;
+
+  using namespace LumivaneFacade;
+  struct Case {
+    const char* what;
+    std::function<int()> call;
+    const char* reason;
+  } cases[] = {
+      {"a snapshot id behind a device id with a quote",
+       [&] { return DeleteSnapshot(host, &response, "dev1\"", "no", "x\" -Force:\"1", "DDDisk", 0); },
+       "'deviceID' holds a double quote"},
+      {"a device id with an option behind a blank",
+       [&] { return GetDeviceInfoInXML(host, &response, "dev1 -StoredData:yes", 0); },
+       "'deviceID' holds a blank"},
+      {"a target name with a line break",
+       [&] { return AddTarget(host, &response, "t1\r\nremove dev1", "", false, "", 0); },
+       "line break"},
+      {"a NUL in a value",
+       [&] { return GetDeviceInfoInXML(host, &response, std::string("d\0e", 3), 0); }, "NUL"},
+  };
+  for (const Case& c : cases) {
+    service.TakeLine();
+    response = CLVResponse();
+    EXPECT_EQ(c.call(), kResponseRefused) << c.what;
+    EXPECT_EQ(service.TakeLine(), "<nothing>") << c.what;
+    EXPECT_FALSE(response.IsOK()) << c.what;
+    EXPECT_NE(response.GetDescription().find(c.reason), std::string::npos)
+        << c.what << ": " << response.GetDescription();
+    EXPECT_TRUE(HasConnection(host)) << c.what;
+  }
+  EXPECT_EQ(Login(host, &response, "root", "pass word"), kResponseRefused)
+      << "a blank in the plain login's password";
+  EXPECT_EQ(GetListDevice(host, &response, false, 0), 1) << "a failed login drops the connection";
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ using storage_service::control::CommandServices;
 using storage_service::control::ControlListener;
 using storage_service::control::ControlStore;
 
-constexpr char kPassword[] = "pass word";
+constexpr char kPassword[] = "pass-word";
 constexpr char kTarget[] = "iqn.2026-12.local.lumivane:facade";
 constexpr char kDevice[] = "disk1";
 

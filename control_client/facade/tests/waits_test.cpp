@@ -1,5 +1,6 @@
 // The waits for server-side operations and the plain log download against a listener on
-// loopback whose "operation" and "getlog" commands answer from a script.
+// loopback whose plug-in control request for the operation and "getlog" command answer from a
+// script.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -27,7 +28,7 @@ using storage_service::control::CommandTable;
 using storage_service::control::ControlReply;
 using storage_service::control::ControlSession;
 
-constexpr char kPassword[] = "secret pw";
+constexpr char kPassword[] = "secret-pw";
 
 class Progress : public IDialogRealtime {
  public:
@@ -45,8 +46,14 @@ class WaitsTest : public ::testing::Test {
 
   void Serve(ControlReply operationReply, std::string log) {
     CommandTable table = storage_service::control::MakeServiceCommandTable();
-    table.Add("operation", CommandTable::Access::kLoggedIn,
-              [operationReply](ControlSession&, const CommandLine&) { return operationReply; });
+    // Only a request that names the plug-in and the operation is answered.
+    table.Add("control", CommandTable::Access::kLoggedIn,
+              [operationReply](ControlSession&, const CommandLine& line) {
+                const bool named = line.words.size() == 2 && line.words[1] == "Vorlanset" &&
+                                   (line.Option("GetOperationState") == "op1" ||
+                                    line.Option("OperationCancel") == "op1");
+                return named ? operationReply : ControlReply::Failure(106, "not the operation");
+              });
     table.Add("getlog", CommandTable::Access::kLoggedIn, [log](ControlSession&, const CommandLine&) {
       ControlReply reply;
       reply.Field("LogFilename", "service.log").Field("LogSize", std::to_string(log.size()));

@@ -59,4 +59,45 @@ TEST(LVLogsInfo, LoadsDownloadedCopiesOfOneServerOnly) {
   EXPECT_EQ(list.Entries().size(), std::size(expected));
 }
 
+TEST(LVLog, ExistsNamesAFileAtTheGivenOrTheLocalPath) {
+  os::testing::TempFolder folder;
+  const std::string file = folder.path() + "/host-3261-service-app.log";
+  ASSERT_EQ(os::ReplaceFileContent(file, "12345"), os::kErrorSuccess);
+  struct Case {
+    const char* what;
+    std::string localPath;
+    std::string given;
+    bool exists;
+  } cases[] = {
+      {"the given file", "", file, true},
+      {"the local copy when no path is given", file, "", true},
+      {"the given path before the local copy", file, folder.path() + "/missing.log", false},
+      {"no path at all", "", "", false},
+      {"a folder", "", folder.path(), false},
+      {"a local path that is a folder", folder.path(), "", false},
+  };
+  for (const Case& c : cases) {
+    LVLog log;
+    log.localPath = c.localPath;
+    EXPECT_EQ(log.Exists(c.given), c.exists) << c.what;
+  }
+}
+
+TEST(LVLog, IsValidNeedsAnIndexASizeAndATime) {
+  struct Case {
+    int32_t index;
+    uint64_t size;
+    int64_t fileTime;
+    bool valid;
+  } cases[] = {{0, 1, 1, true}, {3, 1, 1, true}, {-1, 1, 1, false}, {0, 0, 1, false},
+               {0, 1, 0, false}};
+  for (const Case& c : cases) {
+    LVLog log;
+    log.index = c.index;
+    log.size = c.size;
+    log.fileTime = c.fileTime;
+    EXPECT_EQ(log.IsValid(), c.valid) << c.index << " " << c.size << " " << c.fileTime;
+  }
+}
+
 }  // namespace

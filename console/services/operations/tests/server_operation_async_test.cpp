@@ -29,7 +29,7 @@ using storage_service::control::CommandTable;
 using storage_service::control::ControlReply;
 using storage_service::control::ControlSession;
 
-constexpr char kPassword[] = "scripted pw";
+constexpr char kPassword[] = "scripted-pw";
 
 class ServerOperationAsyncTest : public ::testing::Test {
  protected:
@@ -41,7 +41,8 @@ class ServerOperationAsyncTest : public ::testing::Test {
       lastStartJob_ = line.text;
       return startReply_;
     });
-    table.Add("operation", CommandTable::Access::kLoggedIn, [this](ControlSession&, const CommandLine&) {
+    // The wait's poll: the plug-in's control request for the operation's state.
+    table.Add("control", CommandTable::Access::kLoggedIn, [this](ControlSession&, const CommandLine&) {
       std::lock_guard<std::mutex> hold(lock_);
       return pollReply_;
     });

@@ -10,6 +10,7 @@
 #include "console/controller/operations/wizard_execution_context.h"
 #include "console/services/operations/server_operation.h"
 #include "console/services/operations/tests/operation_support.h"
+#include "control_client/command_transform.h"
 #include "control_client/facade/facade.h"
 #include "control_client/response.h"
 #include "foundation/values/host_id/host_id.h"
@@ -25,6 +26,11 @@ class ServerOperationNodeTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { operations_testing::PrepareConsoleServices(); }
   void SetUp() override {
+    // The operations here take the device list as a stand-in for a plug-in's request, and its
+    // line names neither the plug-in nor the operation's parameters, which an operation always
+    // sends: they run outside the transform's test mode.
+    strictLines_ = CLVConnectTransformTo::UnusedParametersFail();
+    CLVConnectTransformTo::SetUnusedParametersFail(false);
     LumivaneFacade::Initialise(Profile::kConsole);
     node_ = std::make_unique<storage_service::StorageNode>(
         storage_service::testing::LoopbackNodeSettings(data_.path()));
@@ -39,6 +45,7 @@ class ServerOperationNodeTest : public ::testing::Test {
     SetFrontController(nullptr);
     LumivaneFacade::Shutdown();
     node_.reset();
+    CLVConnectTransformTo::SetUnusedParametersFail(strictLines_);
   }
   HostID Host() const { return HostID("127.0.0.1", port_); }
   void LoginMainConnection() {
@@ -51,6 +58,7 @@ class ServerOperationNodeTest : public ::testing::Test {
   std::string port_;
   std::string password_;
   ConsoleFrontController controller_;
+  bool strictLines_ = false;
 };
 
 constexpr const char* kListOnOwnChannel = R"(

@@ -95,7 +95,9 @@ class MirrorPluginDaemonTest : public ::testing::Test {
 void MirrorPluginDaemonTest::MakeImageAndHeader() {
   // The image file, made by the module through the client's own image command.
   LVCommandBuilder image("createVorlanset");
-  image.AddParam("pluginname", kModule);
+  // The client names the plug-in by its file's name: its type name has a blank, which an
+  // unquoted part of a line cannot carry.
+  image.AddParam("pluginname", "Duplane");
   image.AddParam("CreateImage", kImage);
   image.AddParam("Size", "4");
   CLVResponse response;
