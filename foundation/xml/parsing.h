@@ -10,8 +10,10 @@ namespace xml::detail {
 
 // What one parse takes on. No document of the suite comes near either bound; they keep a
 // hostile text from costing the parser minutes, since the XML library's handling of one
-// element's attributes grows with the square of their number.
-inline constexpr std::size_t kMaxTextBytes = std::size_t{64} << 20;
+// element's attributes grows with the square of their number. The length stays below the
+// 10,000,000 bytes beyond which the library gives up on its own with a reason no reader
+// understands.
+inline constexpr std::size_t kMaxTextBytes = std::size_t{8} << 20;
 inline constexpr std::size_t kMaxAttributesPerElement = 512;
 
 // Why a parse gave no document.

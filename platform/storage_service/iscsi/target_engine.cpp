@@ -13,7 +13,7 @@ TargetEngine::TargetEngine(TargetCatalogue& catalogue, EngineSettings settings)
 TargetEngine::~TargetEngine() { Stop(); }
 
 bool TargetEngine::Start(std::string* error) {
-  auto listener = std::make_unique<Listener>(catalogue_, settings_);
+  auto listener = std::make_shared<Listener>(catalogue_, settings_);
   if (!listener->Start(error)) return false;
   std::lock_guard hold(lock_);
   listener_ = std::move(listener);
@@ -33,16 +33,20 @@ std::vector<std::string> TargetEngine::EndSessions(std::string_view target_name,
     return std::any_of(initiators.begin(), initiators.end(),
                        [&](const std::string& name) { return ssc::EqualsNoCase(name, initiator); });
   };
-  std::lock_guard hold(lock_);
-  if (!listener_) return {};
-  return listener_->registry().CloseSessions(
+  std::shared_ptr<Listener> listener;
+  {
+    std::lock_guard hold(lock_);
+    listener = listener_;
+  }
+  if (!listener) return {};
+  return listener->registry().CloseSessions(
       target_name,
       [&](std::string_view initiator) { return named(initiator) == (choice == SessionChoice::kNamed); },
       wait);
 }
 
 void TargetEngine::Stop() {
-  std::unique_ptr<Listener> listener;
+  std::shared_ptr<Listener> listener;
   {
     std::lock_guard hold(lock_);
     listener = std::move(listener_);

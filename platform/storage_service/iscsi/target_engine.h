@@ -74,8 +74,10 @@ class TargetEngine {
   void Stop();
 
  private:
-  mutable std::mutex lock_;  // guards listener_ for the calls from other threads
-  std::unique_ptr<Listener> listener_;
+  // Guards listener_ for the calls from other threads; a call that waits holds its own
+  // reference instead of the lock, so Stop and port() never wait behind it.
+  mutable std::mutex lock_;
+  std::shared_ptr<Listener> listener_;
   TargetCatalogue& catalogue_;
   EngineSettings settings_;
 };

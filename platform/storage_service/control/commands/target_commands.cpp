@@ -169,9 +169,9 @@ ControlReply Disconnect(CommandServices& services, const CommandLine& line) {
       !RequireOption(line, "initiator", &initiator, &reply)) {
     return reply;
   }
+  if (!services.endSessions) return NotSupported("Disconnecting initiators without an iSCSI engine");
   const auto target = services.config.Target(targetId);
   if (!target) return ErrorReply(kStatusFailed, "no target '" + targetId + "' is configured");
-  if (!services.endSessions) return NotSupported("Disconnecting initiators without an iSCSI engine");
   const std::vector<std::string> ended = services.endSessions(target->name, {initiator});
   if (ended.empty()) {
     return ErrorReply(kStatusFailed,
