@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -7,10 +8,27 @@ struct _xmlDoc;
 
 namespace xml::detail {
 
+// What one parse takes on. No document of the suite comes near either bound; they keep a
+// hostile text from costing the parser minutes, since the XML library's handling of one
+// element's attributes grows with the square of their number. The length stays below the
+// 10,000,000 bytes beyond which the library gives up on its own with a reason no reader
+// understands.
+inline constexpr std::size_t kMaxTextBytes = std::size_t{8} << 20;
+inline constexpr std::size_t kMaxAttributesPerElement = 512;
+
+// Why a parse gave no document.
+enum class ParseFault {
+  kNone,
+  kMalformed,  // the text is not well-formed XML
+  kRefused,    // well-formed or not, the text is beyond what is accepted: a document type
+               // declaration, more than kMaxTextBytes, an element over kMaxAttributesPerElement
+};
+
 // What a parse gave: the document (owned by the caller; null on failure) and, on failure, the
-// reason and the line the parser stopped at (0 when unknown).
+// fault, the reason and the line the parser stopped at (0 when unknown).
 struct ParseOutcome {
   _xmlDoc* doc = nullptr;
+  ParseFault fault = ParseFault::kNone;
   std::string reason;
   int line = 0;
 };
@@ -21,9 +39,11 @@ enum class TextEncoding {
   kDeclared,  // bytes as read from a file; the declaration (or UTF-8 by default) decides
 };
 
-// Parses XML with the layer's one safe setting: nothing is loaded from the network or from
-// files, external entities are never resolved, and a document that carries a document type
-// declaration is refused (it could only serve entity tricks; no document of the suite has one).
+// Parses XML with the suite's one safe setting, for its own files as for text from outside (control
+// replies, CIM requests): nothing is loaded from the network or from files, external entities
+// are never resolved, and a document that carries a document type declaration is refused (it
+// could only serve entity tricks; no document of the suite has one). A text over the bounds
+// above is refused before the XML library sees it, in time that grows with its length only.
 // Blank-only text between elements is dropped. Never raises.
 ParseOutcome ParseText(std::string_view text, TextEncoding encoding, const char* baseUrl);
 

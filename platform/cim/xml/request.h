@@ -85,9 +85,10 @@ struct Request_Error {
   std::string message;
 };
 
-// Reads a CIM-XML request. The text must be one well-formed XML document without a document
-// type declaration (no DTD, so no entities of its own) and no deeper than libxml2's default
-// limit. False, with the reason, for anything else. Safe from any thread.
+// Reads a CIM-XML request through the suite's one reader of outside XML. The text must be one
+// well-formed XML document without a document type declaration (no DTD, so no entities of its
+// own), within that reader's bounds of length and attributes per element, and no deeper than
+// libxml2's default limit. False, with the reason, for anything else. Safe from any thread.
 bool parse_request(std::string_view body, Request* request, Request_Error* error);
 
 // The CIMError header text of a Request_Error kind ("request-not-well-formed", ...).

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "foundation/xml/parsing.h"
 #include "platform/cim/framework/text_compare.h"
 #include "platform/cim/xml/request.h"
 
@@ -316,31 +317,19 @@ const char* cim_error_header(Request_Error::Kind kind) {
 }
 
 bool parse_request(std::string_view body, Request* request, Request_Error* error) {
-  if (body.size() > static_cast<size_t>(INT32_MAX)) {
-    *error = {Request_Error::Kind::NOT_WELL_FORMED, "the request is too large"};
-    return false;
-  }
-  // No network, no entity substitution, no DTD loading; errors are read, not printed.
-  const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-  xmlParserCtxtPtr context = xmlNewParserCtxt();
-  if (!context) {
-    *error = {Request_Error::Kind::NOT_WELL_FORMED, "no memory to read the request"};
-    return false;
-  }
-  std::unique_ptr<xmlDoc, Document_Deleter> doc(
-      xmlCtxtReadMemory(context, body.data(), static_cast<int>(body.size()), "request.xml", nullptr, options));
+  xml::detail::ParseOutcome parsed =
+      xml::detail::ParseText(body, xml::detail::TextEncoding::kDeclared, "request.xml");
+  std::unique_ptr<xmlDoc, Document_Deleter> doc(parsed.doc);
   if (!doc) {
-    const xmlError* e = xmlCtxtGetLastError(context);
-    std::string reason = e && e->message ? e->message : "not XML";
-    while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' ')) reason.pop_back();
-    *error = {Request_Error::Kind::NOT_WELL_FORMED,
-              "the request is not well-formed XML (line " + std::to_string(e ? e->line : 0) + "): " + reason};
-    xmlFreeParserCtxt(context);
-    return false;
-  }
-  xmlFreeParserCtxt(context);
-  if (doc->intSubset || doc->extSubset) {
-    *error = {Request_Error::Kind::NOT_VALID, "the request carries a document type declaration"};
+    // A text beyond what the server reads (a document type, too long, an element crowded with
+    // attributes) is no valid request, whether or not it is well-formed.
+    if (parsed.fault == xml::detail::ParseFault::kRefused) {
+      *error = {Request_Error::Kind::NOT_VALID, "the request is refused (line " +
+                                                    std::to_string(parsed.line) + "): " + parsed.reason};
+    } else {
+      *error = {Request_Error::Kind::NOT_WELL_FORMED, "the request is not well-formed XML (line " +
+                                                          std::to_string(parsed.line) + "): " + parsed.reason};
+    }
     return false;
   }
   try {

@@ -59,7 +59,8 @@ Connection::Connection(int fd, TargetCatalogue& catalogue, const EngineSettings&
       reader_(stream_),
       window_(settings.command_window),
       writer_(stream_, window_),
-      peer_address_(stream_.peer_address()) {
+      peer_address_(stream_.peer_address()),
+      portal_address_(stream_.local_address()) {
   task_storage_.reserve(settings.command_window + 64);
   stream_.SetDeadline(std::chrono::steady_clock::now() + settings.login_time_limit);
 }
@@ -175,6 +176,7 @@ bool Connection::LoginPhase() {
                                 std::min(settings_.max_outstanding_r2t, kMaxOutstandingR2tLimit)};
   context.portal_group_tag = settings_.portal_group_tag;
   context.peer_address = peer_address_;
+  context.portal_address = portal_address_;
   LoginExchange exchange(std::move(context));
   bool first = true;
   while (true) {

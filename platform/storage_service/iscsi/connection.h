@@ -123,6 +123,7 @@ class Connection {
   CommandWindow window_;
   PduWriter writer_;
   std::string peer_address_;
+  std::string portal_address_;  // the engine's own end
 
   // Settled at login.
   SessionType session_type_ = SessionType::kNormal;

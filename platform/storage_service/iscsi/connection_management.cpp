@@ -229,7 +229,7 @@ bool Connection::HandleText(const Pdu& pdu) {
       }
       for (const std::string& name : names) {
         if (!catalogue_.FindTarget(name) ||
-            !catalogue_.MayAccess(name, session_.initiator_name, peer_address_)) {
+            !catalogue_.MayAccess(name, session_.initiator_name, peer_address_, portal_address_)) {
           continue;
         }
         answer.Add("TargetName", name);

@@ -25,6 +25,7 @@ class Listener {
 
   bool Start(std::string* error);
   uint16_t port() const { return socket_.port(); }
+  SessionRegistry& registry() { return registry_; }
   void Stop();
 
  private:

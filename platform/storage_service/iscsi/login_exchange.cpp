@@ -214,8 +214,10 @@ bool LoginExchange::StartSession(const std::vector<TextKey>& keys, LoginStatus* 
     *status = LoginStatus::kTargetNotFound;
     return false;
   }
-  if (!context_.catalogue->MayAccess(target_name_, initiator_name_, context_.peer_address)) {
-    failure_ = "the initiator is not on the target's access list";
+  if (!context_.catalogue->MayAccess(target_name_, initiator_name_, context_.peer_address,
+                                     context_.portal_address)) {
+    context_.catalogue->LoginRefused(target_name_, initiator_name_, context_.peer_address);
+    failure_ = "the initiator is not allowed to log in to the target";
     *status = LoginStatus::kAuthorizationFailure;
     return false;
   }

@@ -34,6 +34,7 @@ class LoginExchange {
     TargetLimits limits;
     uint16_t portal_group_tag = 1;
     std::string peer_address;
+    std::string portal_address;  // the engine's address the peer reached
   };
 
   explicit LoginExchange(Context context);

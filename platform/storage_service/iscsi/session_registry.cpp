@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/storage_service/iscsi/connection.h"
+#include "platform/storage_service/plugin_api/pair_codec.h"
 
 namespace storage_service::iscsi {
 
@@ -17,6 +18,7 @@ bool SessionRegistry::Join(Connection* connection) {
 void SessionRegistry::Detach(Connection* connection) {
   std::lock_guard lock(mutex_);
   std::erase_if(entries_, [&](const Entry& e) { return e.connection == connection; });
+  ended_.notify_all();
 }
 
 void SessionRegistry::Ended() {
@@ -61,6 +63,31 @@ void SessionRegistry::CloseTarget(const std::string& target_name) {
   for (Entry& entry : entries_) {
     if (entry.tsih != 0 && entry.target_name == target_name) entry.connection->RequestClose();
   }
+}
+
+std::vector<std::string> SessionRegistry::CloseSessions(
+    std::string_view target_name, const std::function<bool(std::string_view)>& ends,
+    std::chrono::milliseconds wait) {
+  std::unique_lock lock(mutex_);
+  // A session is known by its connection and TSIH together: a connection object made later
+  // at the same address has another TSIH.
+  std::vector<std::pair<Connection*, uint16_t>> closed;
+  std::vector<std::string> initiators;
+  for (Entry& entry : entries_) {
+    if (entry.tsih == 0 || !ssc::EqualsNoCase(entry.target_name, target_name) ||
+        !ends(entry.initiator_name)) {
+      continue;
+    }
+    entry.connection->RequestClose();
+    closed.emplace_back(entry.connection, entry.tsih);
+    initiators.push_back(entry.initiator_name);
+  }
+  ended_.wait_for(lock, wait, [&] {
+    return std::none_of(entries_.begin(), entries_.end(), [&](const Entry& e) {
+      return std::find(closed.begin(), closed.end(), std::pair{e.connection, e.tsih}) != closed.end();
+    });
+  });
+  return initiators;
 }
 
 void SessionRegistry::CloseAllAndWait() {

@@ -1,14 +1,17 @@
 // The engine's record of its connections and logged-in sessions: hands out TSIHs, reinstates
 // a session that an initiator logs in to again with the same ISID, and closes connections
-// for a target cold reset or when the engine stops.
+// for a target cold reset, for the host (chosen initiators' sessions) or when the engine stops.
 // Thread-safe; connections register from their own threads.
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace storage_service::iscsi {
@@ -36,6 +39,12 @@ class SessionRegistry {
 
   // Closes every connection logged in to the target.
   void CloseTarget(const std::string& target_name);
+  // Closes the sessions on the target (name compared without regard to case) of the initiators
+  // that `ends` picks by name, and returns those initiators' names, once their connections
+  // have ended (their LUNs no longer know them) or `wait` has passed.
+  std::vector<std::string> CloseSessions(std::string_view target_name,
+                                         const std::function<bool(std::string_view)>& ends,
+                                         std::chrono::milliseconds wait);
   // Closes every connection and waits until their threads have ended.
   void CloseAllAndWait();
 

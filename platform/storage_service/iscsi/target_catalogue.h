@@ -1,5 +1,6 @@
 // What the iSCSI target engine asks of the host about its targets: which exist, their LUNs,
-// who may log in to them and with which CHAP secrets.
+// who may log in to them and with which CHAP secrets; and what it tells the host of the
+// logins it refused for want of access.
 //
 // The host implements TargetCatalogue; the engine calls it from its connection threads during
 // logins and discovery (several at once), never on the command path. A session keeps the
@@ -56,9 +57,13 @@ class TargetCatalogue {
   virtual std::vector<std::string> TargetNames() = 0;
 
   // Whether the initiator may see and log in to the target. initiator_address is the peer's
-  // numeric address ("127.0.0.1").
+  // numeric address ("127.0.0.1"), portal_address the engine's own address it reached.
   virtual bool MayAccess(std::string_view target_name, std::string_view initiator_name,
-                         std::string_view initiator_address) = 0;
+                         std::string_view initiator_address, std::string_view portal_address) = 0;
+
+  // The engine refused a login to the target because MayAccess said no.
+  virtual void LoginRefused(std::string_view /*target_name*/, std::string_view /*initiator_name*/,
+                            std::string_view /*initiator_address*/) {}
 
   // The secret that an initiator logging in under CHAP name chap_name must prove it knows,
   // for that target (empty target_name: a discovery session), or none when that name has no

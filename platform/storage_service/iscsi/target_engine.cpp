@@ -1,6 +1,9 @@
 #include "platform/storage_service/iscsi/target_engine.h"
 
+#include <algorithm>
+
 #include "platform/storage_service/iscsi/listener.h"
+#include "platform/storage_service/plugin_api/pair_codec.h"
 
 namespace storage_service::iscsi {
 
@@ -10,17 +13,45 @@ TargetEngine::TargetEngine(TargetCatalogue& catalogue, EngineSettings settings)
 TargetEngine::~TargetEngine() { Stop(); }
 
 bool TargetEngine::Start(std::string* error) {
-  listener_ = std::make_unique<Listener>(catalogue_, settings_);
-  if (listener_->Start(error)) return true;
-  listener_.reset();
-  return false;
+  auto listener = std::make_shared<Listener>(catalogue_, settings_);
+  if (!listener->Start(error)) return false;
+  std::lock_guard hold(lock_);
+  listener_ = std::move(listener);
+  return true;
 }
 
-uint16_t TargetEngine::port() const { return listener_ ? listener_->port() : 0; }
+uint16_t TargetEngine::port() const {
+  std::lock_guard hold(lock_);
+  return listener_ ? listener_->port() : 0;
+}
+
+std::vector<std::string> TargetEngine::EndSessions(std::string_view target_name,
+                                                   const std::vector<std::string>& initiators,
+                                                   SessionChoice choice,
+                                                   std::chrono::milliseconds wait) {
+  auto named = [&](std::string_view initiator) {
+    return std::any_of(initiators.begin(), initiators.end(),
+                       [&](const std::string& name) { return ssc::EqualsNoCase(name, initiator); });
+  };
+  std::shared_ptr<Listener> listener;
+  {
+    std::lock_guard hold(lock_);
+    listener = listener_;
+  }
+  if (!listener) return {};
+  return listener->registry().CloseSessions(
+      target_name,
+      [&](std::string_view initiator) { return named(initiator) == (choice == SessionChoice::kNamed); },
+      wait);
+}
 
 void TargetEngine::Stop() {
-  if (listener_) listener_->Stop();
-  listener_.reset();
+  std::shared_ptr<Listener> listener;
+  {
+    std::lock_guard hold(lock_);
+    listener = std::move(listener_);
+  }
+  if (listener) listener->Stop();
 }
 
 }  // namespace storage_service::iscsi

@@ -1,7 +1,7 @@
 // The iSCSI target engine: a TCP listener that serves the host's targets to initiators.
 //
 // The host owns the engine and the catalogue; the catalogue must outlive the engine. Start and
-// Stop are called from one controlling thread; port() from any thread once Start succeeded.
+// Stop are called from one controlling thread; port() and EndSessions from any thread.
 // Each connection runs on threads of its own; commands reach the LUN backends of the
 // catalogue and complete from whichever thread the backend chooses.
 #pragma once
@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,9 @@ struct EngineSettings {
   LogSink log;
 };
 
+// Whose sessions EndSessions ends: the named initiators', or every initiator's but theirs.
+enum class SessionChoice : uint8_t { kNamed, kAllButNamed };
+
 class TargetEngine {
  public:
   TargetEngine(TargetCatalogue& catalogue, EngineSettings settings);
@@ -62,12 +66,25 @@ class TargetEngine {
   // The port the listener is bound to (the ephemeral one when settings asked for 0).
   uint16_t port() const;
 
+  // Ends the sessions logged in to the target that `choice` picks by the initiators' names
+  // (target and initiator names compared without regard to case). Returns the initiators
+  // whose sessions it ended, once their connections are gone or `wait` has passed. A caller on
+  // a LUN backend's thread passes no wait: a connection ends only once its tasks complete.
+  // Nothing is ended while the engine does not run.
+  std::vector<std::string> EndSessions(std::string_view target_name,
+                                       const std::vector<std::string>& initiators,
+                                       SessionChoice choice,
+                                       std::chrono::milliseconds wait = std::chrono::milliseconds(0));
+
   // Stops accepting, closes every connection, and returns once every task handed to a
   // backend has completed and every connection thread has ended.
   void Stop();
 
  private:
-  std::unique_ptr<Listener> listener_;
+  // Guards listener_ for the calls from other threads; a call that waits holds its own
+  // reference instead of the lock, so Stop and port() never wait behind it.
+  mutable std::mutex lock_;
+  std::shared_ptr<Listener> listener_;
   TargetCatalogue& catalogue_;
   EngineSettings settings_;
 };

@@ -122,16 +122,21 @@ static bool EndAddress(int fd, bool peer, sockaddr_storage* address) {
   return (peer ? getpeername(fd, raw, &length) : getsockname(fd, raw, &length)) == 0;
 }
 
-std::string TcpStream::peer_address() const { return PeerAddress(fd_); }
-
-std::string PeerAddress(int fd) {
+// The numeric address of one end without port or brackets; empty when the socket has none.
+static std::string EndAddressText(int fd, bool peer) {
   sockaddr_storage address{};
-  if (!EndAddress(fd, true, &address)) return {};
+  if (!EndAddress(fd, peer, &address)) return {};
   uint16_t port = 0;
   std::string text = NumericAddress(address, &port);
   if (text.starts_with('[')) text = text.substr(1, text.size() - 2);
   return text;
 }
+
+std::string PeerAddress(int fd) { return EndAddressText(fd, true); }
+
+std::string TcpStream::peer_address() const { return EndAddressText(fd_, true); }
+
+std::string TcpStream::local_address() const { return EndAddressText(fd_, false); }
 
 uint32_t TcpStream::peer_ipv4() const {
   sockaddr_storage address{};

@@ -39,6 +39,7 @@ class TcpStream {
 
   // Numeric addresses of the two ends ("127.0.0.1", "[::1]" style for portals).
   std::string peer_address() const;
+  std::string local_address() const;  // the portal address the peer reached, without port
   uint32_t peer_ipv4() const;  // network byte order; 0 for IPv6
   std::string local_portal() const;  // "address:port"
 

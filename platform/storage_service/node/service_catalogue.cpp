@@ -1,6 +1,9 @@
 #include "platform/storage_service/node/service_catalogue.h"
 
 #include "platform/storage_service/config/service_config.h"
+#include "platform/storage_service/control/commands/access_rules.h"
+#include "platform/storage_service/control/commands/event_log.h"
+#include "platform/storage_service/control/commands/service_commands.h"
 #include "platform/storage_service/plugin_api/log_writer.h"
 #include "platform/storage_service/plugin_host/device_host.h"
 #include "platform/storage_service/plugin_host/hosted_device.h"
@@ -8,8 +11,9 @@
 
 namespace storage_service {
 
-ServiceCatalogue::ServiceCatalogue(ServiceConfig& config, DeviceHost& host, ServiceLog& log)
-    : config_(config), host_(host), log_(log) {}
+ServiceCatalogue::ServiceCatalogue(ServiceConfig& config, DeviceHost& host, ServiceLog& log,
+                                   control::CommandServices& commands)
+    : config_(config), host_(host), log_(log), commands_(commands) {}
 
 void ServiceCatalogue::Rebuild() {
   std::vector<std::shared_ptr<const iscsi::TargetInfo>> targets;
@@ -53,9 +57,19 @@ std::vector<std::string> ServiceCatalogue::TargetNames() {
 }
 
 bool ServiceCatalogue::MayAccess(std::string_view target_name, std::string_view initiator_name,
-                                 std::string_view) {
+                                 std::string_view initiator_address, std::string_view portal_address) {
   const auto target = config_.Target(target_name);
-  return target && target->Admits(initiator_name);
+  if (!target || !target->Admits(initiator_name)) return false;
+  return control::DecideLogin(commands_.store, {initiator_name, initiator_address, target->name, portal_address})
+      .allowed;
+}
+
+void ServiceCatalogue::LoginRefused(std::string_view target_name, std::string_view initiator_name,
+                                    std::string_view initiator_address) {
+  control::RecordEvent(commands_, control::EventCode::kSystemError, control::EventSeverity::kWarning,
+                       "iSCSI login of '" + std::string(initiator_name) + "' from " +
+                           std::string(initiator_address) + " to '" + std::string(target_name) +
+                           "' refused");
 }
 
 std::optional<std::string> ServiceCatalogue::InitiatorSecret(std::string_view target_name,

@@ -1,6 +1,8 @@
 // The iSCSI engine's view of the service's targets (iscsi::TargetCatalogue), built from the
 // configuration and the devices the host has open. Rebuild() takes a new snapshot after any
-// change; the engine's threads read the current one. Safe from any thread.
+// change; the engine's threads read the current one. A login passes when the target's access
+// list and the control commands' access rules admit it; a refused one becomes an event of the
+// control commands' event log. Safe from any thread.
 #pragma once
 
 #include <map>
@@ -16,10 +18,14 @@ namespace storage_service {
 class DeviceHost;
 class ServiceConfig;
 class ServiceLog;
+namespace control {
+struct CommandServices;
+}
 
 class ServiceCatalogue final : public iscsi::TargetCatalogue {
  public:
-  ServiceCatalogue(ServiceConfig& config, DeviceHost& host, ServiceLog& log);
+  ServiceCatalogue(ServiceConfig& config, DeviceHost& host, ServiceLog& log,
+                   control::CommandServices& commands);
 
   // Takes the targets of the configuration again; a LUN whose device is not open is left out
   // (and logged).
@@ -28,7 +34,9 @@ class ServiceCatalogue final : public iscsi::TargetCatalogue {
   std::shared_ptr<const iscsi::TargetInfo> FindTarget(std::string_view target_name) override;
   std::vector<std::string> TargetNames() override;
   bool MayAccess(std::string_view target_name, std::string_view initiator_name,
-                 std::string_view initiator_address) override;
+                 std::string_view initiator_address, std::string_view portal_address) override;
+  void LoginRefused(std::string_view target_name, std::string_view initiator_name,
+                    std::string_view initiator_address) override;
   std::optional<std::string> InitiatorSecret(std::string_view target_name,
                                              std::string_view chap_name) override;
   iscsi::AuthPolicy DiscoveryAuth() override;
@@ -37,6 +45,7 @@ class ServiceCatalogue final : public iscsi::TargetCatalogue {
   ServiceConfig& config_;
   DeviceHost& host_;
   ServiceLog& log_;
+  control::CommandServices& commands_;
 
   std::mutex lock_;
   std::vector<std::shared_ptr<const iscsi::TargetInfo>> targets_;  // guarded by lock_

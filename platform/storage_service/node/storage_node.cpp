@@ -1,6 +1,7 @@
 #include "platform/storage_service/node/storage_node.h"
 
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -69,6 +70,9 @@ uint64_t DeviceBytes(DeviceHost& host, std::string_view name) {
   return 0;
 }
 constexpr char kDemoImage[] = "C:\\demo.img";
+// How long the disconnect command waits for the sessions it ends to be gone, so that the
+// target's statistic the console asks for next no longer lists them.
+constexpr std::chrono::milliseconds kSessionEndWait{5000};
 
 }  // namespace
 
@@ -93,8 +97,21 @@ bool StorageNode::Start(std::string* error) {
   LoadPlugins();
   OpenDevices();
   if (settings_.demo_image_mib && !EnsureDemo(*settings_.demo_image_mib, error)) return false;
-  catalogue_ = std::make_unique<ServiceCatalogue>(*config_, *host_, *log_);
+  // The control commands' settings come before the targets are served: their access rules
+  // decide the iSCSI logins.
+  control_store_ = control::ControlStore::Open(settings_.data_folder, error);
+  if (!control_store_) return false;
+  command_services_ = std::make_unique<control::CommandServices>(
+      control::CommandServices{*config_, *control_store_, settings_.data_folder, host_.get(), {}});
+  catalogue_ = std::make_unique<ServiceCatalogue>(*config_, *host_, *log_, *command_services_);
   catalogue_->Rebuild();
+  ServiceCatalogue* catalogue = catalogue_.get();
+  command_services_->targetsChanged = [catalogue] { catalogue->Rebuild(); };
+  command_services_->endSessions = [this](const std::string& target,
+                                          const std::vector<std::string>& initiators) {
+    return engine_ ? engine_->EndSessions(target, initiators, iscsi::SessionChoice::kNamed, kSessionEndWait)
+                   : std::vector<std::string>{};
+  };
   if (!StartListeners(error)) return false;
   host_->SetState(ssc::kServerRunning);
   log_->Write(ssc::kLogAlways, "running: iSCSI on %s port %u", settings_.listen_address.c_str(),
@@ -109,13 +126,15 @@ void StorageNode::Stop() {
                          control::EventSeverity::kInformation, "");
   }
   control_.reset();
-  command_services_.reset();
-  control_store_.reset();
+  // The engine object stays until the plug-ins are gone, as they may still ask it to end
+  // sessions; once stopped it ends none and asks the catalogue nothing.
   if (engine_) engine_->Stop();
-  engine_.reset();
   if (host_) host_->Shutdown();
   catalogue_.reset();
   host_.reset();
+  engine_.reset();
+  command_services_.reset();
+  control_store_.reset();
   if (log_ && config_) log_->Write(ssc::kLogAlways, "stopped");
   config_.reset();
   log_.reset();
@@ -247,11 +266,6 @@ bool StorageNode::StartListeners(std::string* error) {
   }
   if (settings_.login_time_limit) control.loginTimeLimit = *settings_.login_time_limit;
   control.log = [log](const std::string& line) { log->Write(ssc::kLogInfo, "control: %s", line.c_str()); };
-  control_store_ = control::ControlStore::Open(settings_.data_folder, error);
-  if (!control_store_) return false;
-  ServiceCatalogue* catalogue = catalogue_.get();
-  command_services_ = std::make_unique<control::CommandServices>(control::CommandServices{
-      *config_, *control_store_, settings_.data_folder, host_.get(), [catalogue] { catalogue->Rebuild(); }});
   control::CommandTable table = control::MakeServiceCommandTable();
   control::AddServiceCommands(table, *command_services_);
   control_ = std::make_unique<control::ControlListener>(std::move(control), std::move(table));
@@ -370,6 +384,22 @@ uint32_t StorageNode::DisallowInitiators(std::string_view record, std::string_vi
     log_->Write(ssc::kLogAlways, "cannot take from access record '%.*s': %s", int(record.size()),
                 record.data(), error.c_str());
     return os::kErrorNotFound;
+  }
+  return 0;
+}
+
+uint32_t StorageNode::CloseTargetSessions(std::string_view target_name,
+                                          const std::vector<std::string>& kept_initiators) {
+  const auto target = config_->Target(target_name);
+  if (!target) return os::kErrorNotFound;
+  // The plug-in asks from within its own work, which the sessions' tasks may wait for: the
+  // sessions are told to end, not waited for.
+  const std::vector<std::string> ended = engine_ ? engine_->EndSessions(target->name, kept_initiators,
+                                                                        iscsi::SessionChoice::kAllButNamed)
+                                                 : std::vector<std::string>{};
+  for (const std::string& initiator : ended) {
+    log_->Write(ssc::kLogAlways, "closing the session of '%s' on target '%s' for a plug-in",
+                initiator.c_str(), target->name.c_str());
   }
   return 0;
 }

@@ -77,6 +77,8 @@ class StorageNode final : public ServiceHooks {
   uint16_t ControlPort() override { return control_port(); }
   std::optional<TargetChap> ChapForTarget(std::string_view target) override;
   std::string TargetOfDevice(std::string_view device) override;
+  uint32_t CloseTargetSessions(std::string_view target,
+                               const std::vector<std::string>& kept_initiators) override;
   uint32_t RemoveTarget(std::string_view target, bool target_too, bool devices, bool stored_data,
                         bool service_data) override;
   uint32_t AllowInitiators(std::string_view record, std::string_view target,

@@ -93,6 +93,9 @@ TEST(RequestParserTest, RefusesWhatIsNotAWellFormedValidRequest) {
       "<?xml version=\"1.0\"?><!DOCTYPE CIM SYSTEM \"file:///etc/passwd\"><CIM/>";
   std::string deep = wrap(std::string(300, ' '));
   for (int i = 0; i < 300; ++i) deep.insert(deep.find("<SIMPLEREQ>") + 11, "<A>");
+  std::string crowded = "<CIM";
+  for (int i = 0; i < 100000; ++i) crowded += " a" + std::to_string(i) + "=''";
+  crowded += "/>";
   struct Case {
     std::string body;
     K kind;
@@ -102,8 +105,9 @@ TEST(RequestParserTest, RefusesWhatIsNotAWellFormedValidRequest) {
       {"not xml at all", K::NOT_WELL_FORMED, "the request is not well-formed XML"},
       {"<CIM><MESSAGE>", K::NOT_WELL_FORMED, "the request is not well-formed XML"},
       {"<CIM>&undefined;</CIM>", K::NOT_WELL_FORMED, "the request is not well-formed XML"},
-      {laughs, K::NOT_VALID, "the request carries a document type declaration"},
-      {external, K::NOT_VALID, "the request carries a document type declaration"},
+      {laughs, K::NOT_VALID, "the request is refused (line 1): a document type declaration"},
+      {external, K::NOT_VALID, "the request is refused (line 1): a document type declaration"},
+      {crowded, K::NOT_VALID, "the request is refused (line 1): an element has more than 512 attributes"},
       {deep, K::NOT_WELL_FORMED, "the request is not well-formed XML"},
       {"<OTHER/>", K::NOT_VALID, "expected element CIM"},
       {"<CIM><MESSAGE ID=\"1\" PROTOCOLVERSION=\"2.0\"/></CIM>", K::UNSUPPORTED_PROTOCOL_VERSION,

@@ -1,8 +1,9 @@
-// The access rules of the control port: an ordered list of rules (sources, destinations,
-// interfaces, action) and the default action for connections no rule matches.
+// The commands on the access rules of the iSCSI logins: an ordered list of rules (sources,
+// destinations, interfaces, action) and the default action for logins no rule matches.
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/storage_service/control/commands/access_rules.h"
 #include "platform/storage_service/control/commands/control_store.h"
 #include "platform/storage_service/control/commands/handler_support.h"
 #include "platform/storage_service/control/commands/handlers.h"
@@ -10,22 +11,11 @@
 namespace storage_service::control {
 namespace {
 
-constexpr char kRules[] = "acl";  // rows in order: id, name, sources, destinations, interfaces, action
-constexpr char kDefaultAction[] = "acl.default";
-enum Column { kId, kName, kSources, kDestinations, kInterfaces, kAction, kColumns };
-
-// The rules, each with every column (a hand-edited file may hold short rows).
-std::vector<ControlStore::Row> Rules(CommandServices& services) {
-  auto rules = services.store.Rows(kRules);
-  for (auto& rule : rules) rule.resize(kColumns);
-  return rules;
-}
-
 bool IsAction(const std::string& action) { return action == "allow" || action == "deny"; }
 
 std::vector<ControlStore::Row>::iterator FindRule(std::vector<ControlStore::Row>& rules,
                                                    const std::string& id) {
-  return std::find_if(rules.begin(), rules.end(), [&](const auto& row) { return row[kId] == id; });
+  return std::find_if(rules.begin(), rules.end(), [&](const auto& row) { return row[kRuleId] == id; });
 }
 
 // Moves `rule` to the 1-based `position` (the end for 0, a missing or a too large value).
@@ -38,12 +28,12 @@ void Place(std::vector<ControlStore::Row>& rules, ControlStore::Row rule, const 
 ControlReply Save(CommandServices& services, const std::vector<ControlStore::Row>& rules,
                   ControlReply ok = ControlReply::Ok()) {
   std::string error;
-  return services.store.SetRows(kRules, rules, &error) ? ok : ErrorReply(kStatusFailed, error);
+  return services.store.SetRows(kAccessRulesTable, rules, &error) ? ok : ErrorReply(kStatusFailed, error);
 }
 
 ControlReply InsertOrUpdate(CommandServices& services, const CommandLine& line, bool insert) {
-  auto rules = Rules(services);
-  ControlStore::Row rule(kColumns);
+  auto rules = AccessRules(services.store);
+  ControlStore::Row rule(kRuleColumns);
   if (!insert) {
     ControlReply reply;
     std::string id;
@@ -53,19 +43,19 @@ ControlReply InsertOrUpdate(CommandServices& services, const CommandLine& line, 
     rule = *found;
     rules.erase(found);
   }
-  const std::pair<const char*, Column> options[] = {{"name", kName},
-                                                    {"source", kSources},
-                                                    {"destination", kDestinations},
-                                                    {"interface", kInterfaces},
-                                                    {"action", kAction}};
+  const std::pair<const char*, AccessRuleColumn> options[] = {{"name", kRuleName},
+                                                    {"source", kRuleSources},
+                                                    {"destination", kRuleDestinations},
+                                                    {"interface", kRuleInterfaces},
+                                                    {"action", kRuleAction}};
   for (const auto& [option, column] : options) {
     if (const auto value = line.Option(option)) rule[column] = *value;
   }
-  if (!IsAction(rule[kAction])) {
-    return ErrorReply(kStatusParameterError, "the action '" + rule[kAction] + "' is neither allow nor deny");
+  if (!IsAction(rule[kRuleAction])) {
+    return ErrorReply(kStatusParameterError, "the action '" + rule[kRuleAction] + "' is neither allow nor deny");
   }
-  if (insert) rule[kId] = services.store.NextId(kRules);
-  const std::string id = rule[kId];
+  if (insert) rule[kRuleId] = services.store.NextId(kAccessRulesTable);
+  const std::string id = rule[kRuleId];
   Place(rules, std::move(rule), OptionText(line, "position"));
   return Save(services, rules, ControlReply::Ok().Field("aclId", id));
 }
@@ -75,8 +65,7 @@ ControlReply AccessRuleCommand(CommandServices& services, const CommandLine& lin
   if (cmd == "list") return ListAccessRules(services);
   if (cmd == "insert" || cmd == "update") return InsertOrUpdate(services, line, cmd == "insert");
   if (cmd == "getdefault") {
-    return ControlReply::Ok().Field("defaultAction",
-                                    services.store.Value(kDefaultAction).value_or("allow"));
+    return ControlReply::Ok().Field("defaultAction", DefaultAccessAction(services.store));
   }
   if (cmd == "setdefault") {
     const std::string action = OptionText(line, "action");
@@ -84,7 +73,7 @@ ControlReply AccessRuleCommand(CommandServices& services, const CommandLine& lin
       return ErrorReply(kStatusParameterError, "the default action '" + action + "' is neither allow nor deny");
     }
     std::string error;
-    return services.store.SetValue(kDefaultAction, action, &error) ? ControlReply::Ok()
+    return services.store.SetValue(kDefaultAccessAction, action, &error) ? ControlReply::Ok()
                                                                     : ErrorReply(kStatusFailed, error);
   }
   ControlReply reply;
@@ -93,7 +82,7 @@ ControlReply AccessRuleCommand(CommandServices& services, const CommandLine& lin
     return ErrorReply(kStatusParameterError, "unknown -cmd '" + cmd + "' of acl");
   }
   if (!RequireOption(line, "id", &id, &reply)) return reply;
-  auto rules = Rules(services);
+  auto rules = AccessRules(services.store);
   const auto found = FindRule(rules, id);
   if (found == rules.end()) return ErrorReply(kStatusFailed, "no access rule '" + id + "'");
   ControlStore::Row rule = *found;
@@ -110,11 +99,11 @@ ControlReply AccessRuleCommand(CommandServices& services, const CommandLine& lin
 ControlReply ListAccessRules(CommandServices& services) {
   ControlReply reply;
   std::size_t position = 0;
-  for (const auto& rule : Rules(services)) {
-    reply.Field("aclId", rule[kId]).Field("name", rule[kName]);
+  for (const auto& rule : AccessRules(services.store)) {
+    reply.Field("aclId", rule[kRuleId]).Field("name", rule[kRuleName]);
     reply.Field("position", std::to_string(++position));
-    reply.Field("source", rule[kSources]).Field("destination", rule[kDestinations]);
-    reply.Field("interface", rule[kInterfaces]).Field("action", rule[kAction]);
+    reply.Field("source", rule[kRuleSources]).Field("destination", rule[kRuleDestinations]);
+    reply.Field("interface", rule[kRuleInterfaces]).Field("action", rule[kRuleAction]);
   }
   return reply;
 }

@@ -130,10 +130,10 @@ ControlReply AddDevice(CommandServices& services, const CommandLine& line) {
     return ErrorReply(kStatusFailed, "the device '" + name + "' exists already");
   }
   DeviceRecord record{name, type, {}};
-  for (const auto& [option, value] : line.options) {
+  for (const auto& pair : line.options) {
     const bool own = std::any_of(std::begin(kAddOnlyOptions), std::end(kAddOnlyOptions),
-                                 [&](const char* o) { return ssc::EqualsNoCase(option, o); });
-    if (!own) record.pairs.emplace_back(option, value);
+                                 [&](const char* o) { return ssc::EqualsNoCase(pair.first, o); });
+    if (!own) record.pairs.push_back(pair);
   }
   std::string error;
   if (!services.devices->CreateDevice(type, name, record.pairs, &error)) {

@@ -13,12 +13,14 @@ struct CommandServices;
 // The codes of the events the service reports; the console finds an event's text by its code
 // and fills it with the event's parameters (several joined by ';').
 enum class EventCode : uint32_t {
-  kSystemError = 256,   // no parameters shown; the service's own refusals (failed logins)
+  kSystemError = 256,   // no parameters shown; the service's own refusals (failed control and
+                        // iSCSI logins)
   kServiceStarted = 257,
   kServiceStopped = 258,
   kDeviceAdded = 259,   // device; target
   kDeviceCreateFailed = 260,  // device
   kDeviceRemoved = 261,  // device
+  kInitiatorDisconnected = 262,  // initiator; target
   kTargetAdded = 269,    // target; devices
   kTargetAddedEmpty = 270,  // target
   kTargetRemoved = 273,  // target

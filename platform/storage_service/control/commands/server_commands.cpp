@@ -92,7 +92,6 @@ ControlReply List(CommandServices& services, const CommandLine& line) {
 // Commands of features this service does not have, with the feature each names.
 const std::map<std::string, std::string>& Unsupported() {
   static const std::map<std::string, std::string> features = {
-      {"disconnect", "Disconnecting initiators"},
       {"isns", "Registration with iSNS servers"},
       {"setlistenports", "Changing the iSCSI listening interfaces"},
       {"setnolistenports", "Changing the iSCSI listening interfaces"},

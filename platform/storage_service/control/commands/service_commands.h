@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace storage_service {
 class DeviceHost;
@@ -15,8 +16,8 @@ class ControlStore;
 
 // What the service's command handlers work on: the service configuration (devices, targets,
 // LUNs, CHAP, initiator access), the control commands' own settings and event log, the data
-// folder whose logs/ holds the service's log files, and the plug-in host that opens the
-// devices. Owned by whoever runs the listener; must outlive the table the handlers are added
+// folder whose logs/ holds the service's log files, the plug-in host that opens the devices,
+// and the iSCSI sessions on the targets. Owned by whoever runs the listener; must outlive the table the handlers are added
 // to. Both stores and the host are safe from any thread.
 struct CommandServices {
   ServiceConfig& config;
@@ -28,6 +29,11 @@ struct CommandServices {
   // Called after a change of the targets, their LUNs or their access, so that the iSCSI side
   // serves what the configuration says; unset where nothing serves them.
   std::function<void()> targetsChanged;
+  // Ends the sessions on the target of the initiators named and gives the initiators whose
+  // sessions ended, once they are gone; unset where nothing serves the targets.
+  std::function<std::vector<std::string>(const std::string& target,
+                                         const std::vector<std::string>& initiators)>
+      endSessions = {};
 
   void TargetsChanged() const {
     if (targetsChanged) targetsChanged();

@@ -1,4 +1,5 @@
-// Targets, their LUNs, the devices the service opens, and initiator permissions with CHAP.
+// Targets, their LUNs, the devices the service opens, initiator permissions with CHAP, and
+// ending initiators' sessions.
 #include <algorithm>
 
 #include "platform/storage_service/config/service_config.h"
@@ -158,6 +159,29 @@ ControlReply RemovePermission(CommandServices& services, const CommandLine& line
   return Saved(services.store.SetRows(kPermissions, rows, &error), error);
 }
 
+// "disconnect -targetID:<target> -initiator:<name>": ends the initiator's sessions on the
+// target. The service knows a target by its name, which is the id the client sends.
+ControlReply Disconnect(CommandServices& services, const CommandLine& line) {
+  ControlReply reply;
+  std::string targetId;
+  std::string initiator;
+  if (!RequireOption(line, "targetID", &targetId, &reply) ||
+      !RequireOption(line, "initiator", &initiator, &reply)) {
+    return reply;
+  }
+  if (!services.endSessions) return NotSupported("Disconnecting initiators without an iSCSI engine");
+  const auto target = services.config.Target(targetId);
+  if (!target) return ErrorReply(kStatusFailed, "no target '" + targetId + "' is configured");
+  const std::vector<std::string> ended = services.endSessions(target->name, {initiator});
+  if (ended.empty()) {
+    return ErrorReply(kStatusFailed,
+                      "the initiator '" + initiator + "' has no session on the target '" + target->name + "'");
+  }
+  RecordEvent(services, EventCode::kInitiatorDisconnected, EventSeverity::kWarning,
+              ended.front() + ";" + target->name);
+  return ControlReply::Ok();
+}
+
 }  // namespace
 
 ControlReply ListTargets(CommandServices& services) {
@@ -188,6 +212,8 @@ void AddTargetCommands(CommandTable& table, CommandServices& services) {
             [s](ControlSession&, const CommandLine& line) { return AddTarget(*s, line); });
   table.Add("targetdevices", Access::kLoggedIn,
             [s](ControlSession&, const CommandLine& line) { return TargetDevices(*s, line); });
+  table.Add("disconnect", Access::kLoggedIn,
+            [s](ControlSession&, const CommandLine& line) { return Disconnect(*s, line); });
   table.Add("permission", Access::kLoggedIn, [s](ControlSession&, const CommandLine& line) {
     const std::string cmd = OptionText(line, "cmd");
     if (cmd == "add") return AddPermission(*s, line);

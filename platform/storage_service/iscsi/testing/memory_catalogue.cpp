@@ -38,7 +38,7 @@ std::vector<std::string> MemoryCatalogue::TargetNames() {
 }
 
 bool MemoryCatalogue::MayAccess(std::string_view target_name, std::string_view initiator_name,
-                                std::string_view) {
+                                std::string_view, std::string_view) {
   std::lock_guard lock(mutex_);
   auto it = access_.find(target_name);
   return it == access_.end() || it->second.count(std::string(initiator_name)) > 0;

@@ -25,7 +25,7 @@ class MemoryCatalogue final : public TargetCatalogue {
   std::shared_ptr<const TargetInfo> FindTarget(std::string_view target_name) override;
   std::vector<std::string> TargetNames() override;
   bool MayAccess(std::string_view target_name, std::string_view initiator_name,
-                 std::string_view initiator_address) override;
+                 std::string_view initiator_address, std::string_view portal_address) override;
   std::optional<std::string> InitiatorSecret(std::string_view target_name,
                                              std::string_view chap_name) override;
   AuthPolicy DiscoveryAuth() override;

@@ -1,6 +1,8 @@
 #include "platform/storage_service/node/storage_node.h"
 
 #include <gtest/gtest.h>
+#include <iscsi/iscsi.h>
+#include <iscsi/scsi-lowlevel.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -66,6 +68,43 @@ TEST_F(StorageNodeTest, AnswersWhatPluginsAskOfTargetsAndInterfaces) {
   const auto saved = Config()->Target(demo);
   ASSERT_TRUE(saved);
   EXPECT_EQ(saved->access.at(record), (std::set<std::string>{"iqn.b"}));
+}
+
+// A libiscsi session of `initiator` to `target` on the node's iSCSI port; null when the login
+// fails.
+struct ContextDeleter {
+  void operator()(iscsi_context* context) const { iscsi_destroy_context(context); }
+};
+using IscsiContext = std::unique_ptr<iscsi_context, ContextDeleter>;
+IscsiContext LoggedIn(uint16_t port, const std::string& target, const std::string& initiator) {
+  IscsiContext context(iscsi_create_context(initiator.c_str()));
+  iscsi_set_targetname(context.get(), target.c_str());
+  iscsi_set_session_type(context.get(), ISCSI_SESSION_NORMAL);
+  iscsi_set_noautoreconnect(context.get(), 1);
+  const std::string portal = "127.0.0.1:" + std::to_string(port);
+  if (iscsi_full_connect_sync(context.get(), portal.c_str(), 0) != 0) return nullptr;
+  return context;
+}
+bool Reads(iscsi_context* context) {
+  scsi_task* task = iscsi_read10_sync(context, 0, 0, 512, 512, 0, 0, 0, 0, 0);
+  const bool good = task != nullptr && task->status == SCSI_STATUS_GOOD;
+  if (task != nullptr) scsi_free_scsi_task(task);
+  return good;
+}
+
+TEST_F(StorageNodeTest, ClosesATargetsExternalSessionsKeepingThePartnersNamed) {
+  const std::string demo = TargetNameFor("demo");
+  const std::string partner = TargetNameFor("partner");
+  const std::string client = TargetNameFor("client");
+  IscsiContext partner_session = LoggedIn(node_->iscsi_port(), demo, partner);
+  IscsiContext client_session = LoggedIn(node_->iscsi_port(), demo, client);
+  ASSERT_TRUE(partner_session && client_session);
+  EXPECT_EQ(node_->CloseTargetSessions("iqn.unknown", {partner}), 1168u);
+  EXPECT_EQ(node_->CloseTargetSessions(demo, {"IQN.2026-12.LOCAL.LUMIVANE:PARTNER"}), 0u);
+  EXPECT_FALSE(Reads(client_session.get())) << "the client's session was closed";
+  EXPECT_TRUE(Reads(partner_session.get())) << "the partner's session stays";
+  EXPECT_EQ(node_->CloseTargetSessions(demo, {}), 0u);
+  EXPECT_FALSE(Reads(partner_session.get())) << "with no partner named every session goes";
 }
 
 TEST_F(StorageNodeTest, RemovesATargetWithWhatItWasAskedToRemove) {

@@ -374,6 +374,29 @@ TEST_F(CimServerTest, OnSigtermARunningRequestIsAnsweredWithinTheGrace) {
   EXPECT_EQ(exit_code, 0);
 }
 
+TEST_F(CimServerTest, ARequestCrowdedWithAttributesIsRefusedBeforeItIsParsed) {
+  start("enableAuthentication=false\nenableHttpsConnection=false\n");
+  auto request = [](size_t extra_attributes) {
+    std::string crowded;
+    for (size_t i = 0; i < extra_attributes; ++i) crowded += " a" + std::to_string(i) + "=\"\"";
+    const std::string body =
+        "<?xml version=\"1.0\"?><CIM CIMVERSION=\"2.0\" DTDVERSION=\"2.0\"><MESSAGE ID=\"9\" PROTOCOLVERSION=\"1.0\">"
+        "<SIMPLEREQ><IMETHODCALL NAME=\"EnumerateInstanceNames\"><LOCALNAMESPACEPATH><NAMESPACE NAME=\"root\"/>"
+        "<NAMESPACE NAME=\"lumivane\"/></LOCALNAMESPACEPATH><IPARAMVALUE NAME=\"ClassName\">"
+        "<CLASSNAME NAME=\"LVTEST_System\"" + crowded + "/></IPARAMVALUE></IMETHODCALL></SIMPLEREQ></MESSAGE></CIM>";
+    return "POST /cimom HTTP/1.1\r\nCIMOperation: MethodCall\r\nContent-Type: application/xml\r\nConnection: close\r\n"
+           "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+  };
+  const std::string refused = exchange(request(20000));
+  EXPECT_EQ(refused.substr(0, refused.find("\r\n")), "HTTP/1.1 400 Bad Request");
+  EXPECT_NE(refused.find("CIMError: request-not-valid"), std::string::npos) << refused.substr(0, 400);
+  EXPECT_NE(refused.find("more than 512 attributes"), std::string::npos) << refused.substr(0, 400);
+  // An element with a few attributes more than the request's grammar knows is read as ever.
+  const std::string served = exchange(request(20));
+  EXPECT_EQ(served.substr(0, served.find("\r\n")), "HTTP/1.1 200 OK") << served.substr(0, 400);
+  EXPECT_NE(served.find("<INSTANCENAME CLASSNAME=\"LVTEST_System\">"), std::string::npos);
+}
+
 TEST_F(CimServerTest, StartUpFaultsNameWhatIsWrong) {
   write("cimserver_planned.conf", "httpPort=many\n");
   Run_Result bad_config = run({kServer, "--home", home_, "--module", kModule});

@@ -1,0 +1,204 @@
+// The access rules that the console keeps on a node decide who logs in over iSCSI, and the
+// console's disconnect command ends an initiator's sessions: the real daemon on loopback, driven
+// by the console's control-protocol client and by libiscsi initiators.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/model/host_id.h"
+#include "control_client/command_builder.h"
+#include "control_client/command_transform.h"
+#include "control_client/facade/facade.h"
+#include "control_client/facade/facade_commands.h"
+#include "control_client/response.h"
+#include "platform/storage_service/e2e/tests/daemon_process.h"
+#include "platform/storage_service/e2e/tests/iscsi_session.h"
+#include "platform/storage_service/node/naming.h"
+#include "platform/storage_service/node/testing/loopback_node.h"
+
+namespace storage_service::e2e {
+namespace {
+
+constexpr char kAlice[] = "iqn.2026-12.local.lumivane:alice";
+constexpr char kBob[] = "iqn.2026-12.local.lumivane:bob";
+// libiscsi's text for the login status of an initiator that is not allowed (0x0202).
+constexpr char kNotAllowed[] = "Authorization failure(514)";
+
+class AccessRulesTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { CLVConnectTransformTo::LoadTable(); }
+  void SetUp() override {
+    std::string error;
+    iscsi_port_ = daemon_.StartReady(LoopbackArguments(folder_.path(), {"--demo-image", "8"}), &error);
+    ASSERT_NE(iscsi_port_, 0) << error;
+    const std::string& output = daemon_.output();
+    const size_t control = output.find("control=");
+    ASSERT_NE(control, std::string::npos) << output;
+    host_ = HostID("127.0.0.1", std::to_string(std::stoul(output.substr(control + 8))));
+    LumivaneFacade::Initialise(Profile::kConsole);
+    CLVResponse response;
+    ASSERT_EQ(LumivaneFacade::Login(host_, &response, "root",
+                                    storage_service::testing::ReadControlPassword(folder_.path())),
+              0);
+    ASSERT_TRUE(response.IsOK()) << response.GetDescription();
+  }
+  void TearDown() override {
+    LumivaneFacade::Shutdown();
+    EXPECT_EQ(daemon_.Terminate(), 0) << daemon_.output();
+  }
+
+  // Adds a rule as the console's rule model sends it; its id.
+  std::string AddRule(const std::string& action, const std::vector<std::string>& sources,
+                      const std::vector<std::string>& destinations,
+                      const std::vector<std::string>& interfaces) {
+    LVCommandBuilder rule("addACLPolicy");
+    rule.AddParam("action", action);
+    rule.AddParam("position", "-1");
+    rule.AddParam("ruleName", "rule " + std::to_string(++rules_made_));
+    const std::pair<const char*, const std::vector<std::string>*> groups[] = {
+        {"sources", &sources}, {"destinations", &destinations}, {"interfaces", &interfaces}};
+    for (const auto& [name, items] : groups) {
+      for (const std::string& item : *items) rule.GetGroup(name)->AddItem(item);
+    }
+    CLVResponse response;
+    EXPECT_EQ(LumivaneFacade::SendCommand(host_, &response, rule.GetXml()), 0);
+    EXPECT_TRUE(response.IsOK()) << response.GetDescription();
+    return response.GetParam("aclId");
+  }
+
+  void SetDefault(const std::string& action) {
+    CLVResponse response;
+    ASSERT_EQ(LumivaneFacade::SetDefaultACLPolicy(host_, &response, action), 0);
+    ASSERT_TRUE(response.IsOK()) << response.GetDescription();
+  }
+
+  void RemoveRule(const std::string& id) {
+    CLVResponse response;
+    ASSERT_EQ(LumivaneFacade::RemoveACLPolicy(host_, &response, id, 0), 0);
+    ASSERT_TRUE(response.IsOK()) << id << ": " << response.GetDescription();
+  }
+
+  // Every event the node keeps, one line each.
+  std::string Events() {
+    CLVResponse response;
+    EXPECT_EQ(LumivaneFacade::GetEvents(host_, &response), 0);
+    return response.GetRawBody();
+  }
+
+  // Whether `initiator` logs in to the demo target; a refusal must carry the not-allowed status.
+  bool LogsIn(const std::string& initiator) {
+    IscsiSession session;
+    std::string error;
+    if (session.Connect(iscsi_port_, demo_, initiator, &error)) return true;
+    EXPECT_NE(error.find(kNotAllowed), std::string::npos) << initiator << ": " << error;
+    return false;
+  }
+
+  TemporaryFolder folder_;
+  DaemonProcess daemon_;
+  uint16_t iscsi_port_ = 0;
+  HostID host_;
+  const std::string demo_ = TargetNameFor("demo");
+  int rules_made_ = 0;
+};
+
+TEST_F(AccessRulesTest, TheFirstMatchingRuleDecidesALoginElseTheDefaultAction) {
+  struct Rule {
+    const char* action;
+    std::vector<std::string> sources, destinations, interfaces;
+  };
+  struct Case {
+    const char* what;
+    const char* default_action;
+    std::vector<Rule> rules;
+    bool alice, bob;  // admitted
+  };
+  const std::string demo = demo_;
+  const std::string other = TargetNameFor("other");
+  const Case cases[] = {
+      {"no rule, default allow", "allow", {}, true, true},
+      {"no rule, default deny", "deny", {}, false, false},
+      {"the initiator's name, letter case aside", "allow",
+       {{"deny", {"IQN.2026-12.local.lumivane:ALICE"}, {demo}, {}}}, false, true},
+      {"the initiator's address", "allow", {{"deny", {"127.0.0.1"}, {}, {}}}, false, false},
+      {"a DNS name of the initiator's address", "allow", {{"deny", {"localhost"}, {}, {}}}, false, false},
+      {"another address", "allow", {{"deny", {"10.9.9.9"}, {}, {}}}, true, true},
+      {"another target", "allow", {{"deny", {}, {other}, {}}}, true, true},
+      {"the portal's interface", "allow", {{"deny", {}, {}, {"127.0.0.1"}}}, false, false},
+      {"another interface", "allow", {{"deny", {}, {}, {"10.9.9.9"}}}, true, true},
+      {"every list must match", "allow", {{"deny", {kAlice}, {other}, {}}}, true, true},
+      {"one entry of a list is enough", "allow", {{"deny", {"10.9.9.9", kBob}, {}, {}}}, true, false},
+      {"the first match decides", "deny",
+       {{"allow", {kAlice}, {}, {}}, {"deny", {kAlice, kBob}, {}, {}}, {"allow", {kBob}, {}, {}}}, true, false},
+  };
+  for (const Case& c : cases) {
+    SetDefault(c.default_action);
+    std::vector<std::string> ids;
+    for (const Rule& rule : c.rules) ids.push_back(AddRule(rule.action, rule.sources, rule.destinations, rule.interfaces));
+    EXPECT_EQ(LogsIn(kAlice), c.alice) << c.what;
+    EXPECT_EQ(LogsIn(kBob), c.bob) << c.what;
+    for (const std::string& id : ids) RemoveRule(id);
+  }
+  // A refused login is an event of the node (code 256, a warning) naming who was refused.
+  const std::string events = Events();
+  EXPECT_NE(events.find("code=256;sev=2;"), std::string::npos) << events;
+  EXPECT_NE(events.find("iSCSI login of '" + std::string(kBob) + "' from 127.0.0.1 to '" + demo + "' refused"),
+            std::string::npos)
+      << events;
+}
+
+TEST_F(AccessRulesTest, ARuleTurnsAwayNewLoginsAndLeavesTheSessionsThatAreIn) {
+  IscsiSession probe;
+  std::string error;
+  ASSERT_TRUE(probe.Connect(iscsi_port_, demo_, kAlice, &error)) << error;
+  AddRule("deny", {kAlice}, {demo_}, {});
+  EXPECT_FALSE(LogsIn(kAlice));
+  // The session that was in before the rule stays until it is disconnected.
+  std::vector<uint8_t> block;
+  EXPECT_TRUE(probe.Read(0, 512, &block));
+}
+
+TEST_F(AccessRulesTest, DisconnectEndsTheNamedInitiatorsSessionsOnly) {
+  IscsiSession alice, alice_again, bob;
+  std::string error;
+  ASSERT_TRUE(alice.Connect(iscsi_port_, demo_, kAlice, &error)) << error;
+  ASSERT_TRUE(alice_again.Connect(iscsi_port_, demo_, kAlice, &error)) << error;
+  ASSERT_TRUE(bob.Connect(iscsi_port_, demo_, kBob, &error)) << error;
+
+  CLVResponse response;
+  ASSERT_EQ(LumivaneFacade::DisconnectInitiator(host_, &response, demo_, kAlice), 0);
+  EXPECT_TRUE(response.IsOK()) << response.GetCode() << " " << response.GetDescription();
+  std::vector<uint8_t> block;
+  EXPECT_FALSE(alice.Read(0, 512, &block)) << "the target ended alice's first session";
+  EXPECT_FALSE(alice_again.Read(0, 512, &block)) << "and her second";
+  EXPECT_TRUE(bob.Read(0, 512, &block)) << "bob's session goes on";
+
+  // The target's statistic, which the console asks for next, already lists bob alone.
+  ASSERT_EQ(LumivaneFacade::GetTargetStatistic(host_, &response, demo_), 0);
+  EXPECT_EQ(response.GetXmlText().find(kAlice), std::string::npos) << response.GetXmlText();
+  EXPECT_NE(response.GetXmlText().find(kBob), std::string::npos) << response.GetXmlText();
+  const std::string events = Events();
+  EXPECT_NE(events.find("code=262;sev=2;"), std::string::npos) << events;
+  EXPECT_NE(events.find(std::string(kAlice) + ";" + demo_), std::string::npos) << events;
+
+  struct Refusal {
+    const char* what;
+    std::string target, initiator;
+    int code;
+    std::string named;  // in the description
+  } refusals[] = {
+      {"an initiator without a session", demo_, kAlice, 201, kAlice},
+      {"an unknown target", TargetNameFor("nowhere"), kBob, 201, TargetNameFor("nowhere")},
+      {"no initiator", demo_, "", 106, "initiator"},
+  };
+  for (const Refusal& r : refusals) {
+    ASSERT_EQ(LumivaneFacade::DisconnectInitiator(host_, &response, r.target, r.initiator), 0);
+    EXPECT_EQ(response.GetCode(), r.code) << r.what << ": " << response.GetDescription();
+    EXPECT_NE(response.GetDescription().find(r.named), std::string::npos) << r.what << ": " << response.GetDescription();
+  }
+  EXPECT_TRUE(bob.Read(0, 512, &block));
+}
+
+}  // namespace
+}  // namespace storage_service::e2e
