@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "console/model/host_id.h"
 #include "control_client/command_builder.h"
 #include "control_client/command_transform.h"
 #include "control_client/facade/facade.h"
 #include "control_client/facade/facade_commands.h"
 #include "control_client/response.h"
+#include "foundation/values/host_id/host_id.h"
 #include "platform/storage_service/e2e/tests/daemon_process.h"
 #include "platform/storage_service/e2e/tests/iscsi_session.h"
 #include "platform/storage_service/node/naming.h"

@@ -16,12 +16,12 @@
 
 #include "control_client/command_builder.h"
 #include "control_client/command_transform.h"
-#include "control_client/connection/connection_log.h"
 #include "control_client/connection/lv_socket.h"
 #include "control_client/connection/sockets_storage.h"
 #include "control_client/facade/facade.h"
 #include "control_client/facade/facade_commands.h"
 #include "control_client/response.h"
+#include "foundation/logging/log_sink.h"
 #include "foundation/values/host_id/host_id.h"
 #include "platform/storage_service/node/testing/loopback_node.h"
 #include "tests/support/storage_nodes.h"
@@ -73,7 +73,7 @@ class MirrorPluginDaemonTest : public ::testing::Test {
   // A connection of its own, logged in, for a thread that sends lines beside the main one.
   std::unique_ptr<CLVSocket> OwnConnection() {
     const test_support::StorageNode& node = nodes_.node(1);
-    auto socket = std::make_unique<CLVSocket>(Profile::kConsole, SilentConnectionLog());
+    auto socket = std::make_unique<CLVSocket>(Profile::kConsole, SilentLogSink());
     std::string text;
     if (socket->Connect(node.address, node.control_port, "stress") != 0 ||
         socket->ReceiveText(text, CLVSocket::kModeWholeReply) <= 0 ||
