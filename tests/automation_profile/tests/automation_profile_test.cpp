@@ -23,7 +23,7 @@ using storage_service::control::CommandTable;
 using storage_service::control::ControlReply;
 using storage_service::control::ControlSession;
 
-constexpr char kPassword[] = "automation pw";
+constexpr char kPassword[] = "automation-pw";
 
 TEST(AutomationProfile, TheClientWorksAndLogsWithoutTheConsole) {
   CLVConnectTransformTo::LoadTable();
