@@ -12,11 +12,13 @@
 #include <cstring>
 #include <vector>
 
+#include "foundation/xml/parsing.h"
 #include "mirror_plugin/header/header_limits.h"
 #include "mirror_plugin/header/header_names.h"
 #include "mirror_plugin/header/plugin_utilities.h"
 #include "mirror_plugin/runtime/errno_values.h"
 #include "mirror_plugin/runtime/error_mapping.h"
+#include "mirror_plugin/runtime/trace_log.h"
 #include "platform/os/error.h"
 #include "platform/os/file.h"
 #include "platform/os/file_system.h"
@@ -31,15 +33,6 @@ void InitializeLibxml() {
     return true;
   }();
   (void)initialized;
-}
-
-// Set when the parse on this thread met a DOCTYPE.
-thread_local bool t_doctype_refused = false;
-
-// A DOCTYPE stops the parse before its subset is read: no entity declarations, no DTD loads.
-void RefuseDoctype(void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
-  t_doctype_refused = true;
-  xmlStopParser(static_cast<xmlParserCtxtPtr>(context));
 }
 
 struct FreeTemp {
@@ -107,29 +100,26 @@ long WriteDocumentFile(const std::string& host_path, const std::string& text) {
 void XmlDocFree::operator()(XmlDoc* document) const { xmlFreeDoc(document); }
 
 XmlDocPtr ParseXmlDocument(const void* data, size_t size) {
-  InitializeLibxml();
   const auto* bytes = static_cast<const char*>(data);
   while (size != 0 && bytes[size - 1] == '\0') --size;
-  if (size == 0 || size > kHeaderFileSizeLimit) return nullptr;
-  xmlParserCtxtPtr parser = xmlNewParserCtxt();
-  if (parser == nullptr) {
-    errno = errno_value::kNoMemory;
+  if (size == 0 || size > kHeaderFileSizeLimit) {
+    errno = errno_value::kIllegalSequence;
     return nullptr;
   }
-  parser->sax->internalSubset = RefuseDoctype;
-  t_doctype_refused = false;
-  xmlDocPtr document = xmlCtxtReadMemory(
-      parser, bytes, static_cast<int>(size), nullptr, nullptr,
-      XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-  const bool refused = t_doctype_refused || !parser->wellFormed;
-  xmlFreeParserCtxt(parser);
-  if (document != nullptr &&
-      (refused || document->intSubset != nullptr || xmlDocGetRootElement(document) == nullptr)) {
-    xmlFreeDoc(document);
-    document = nullptr;
+  // The tree's one bounded reader: no DTD, nothing loaded from outside, and a text beyond its
+  // length or attribute bounds refused before the XML library reads it.
+  xml::detail::ParseOutcome parsed = xml::detail::ParseText(
+      std::string_view(bytes, size), xml::detail::TextEncoding::kDeclared, nullptr);
+  XmlDocPtr document(parsed.doc);
+  if (document && xmlDocGetRootElement(document.get()) == nullptr) document.reset();
+  if (!document) {
+    if (parsed.fault == xml::detail::ParseFault::kRefused) {
+      LvTrace(kTraceErrorLevel, kTraceLvError, "ParseXmlDocument",
+              "header document refused (line %d): %s\n", parsed.line, parsed.reason.c_str());
+    }
+    errno = errno_value::kIllegalSequence;
   }
-  if (document == nullptr) errno = errno_value::kIllegalSequence;
-  return XmlDocPtr(document);
+  return document;
 }
 
 XmlDocPtr LoadXmlDocument(const char* path) {

@@ -30,7 +30,9 @@ struct XmlDocFree {
 using XmlDocPtr = std::unique_ptr<XmlDoc, XmlDocFree>;
 
 // Parses a document from memory, ignoring zero bytes behind its end (a saved file is padded to
-// whole pages) and dropping ignorable blanks. Null when it is not well-formed or has a DTD.
+// whole pages) and dropping ignorable blanks. Null (errno EILSEQ) when it is not well-formed,
+// has a DTD, or lies beyond the bounds of the tree's XML reader (xml::detail::kMaxTextBytes,
+// kMaxAttributesPerElement); such a refusal is written to the trace log with the bound it broke.
 XmlDocPtr ParseXmlDocument(const void* data, size_t size);
 
 // Loads the header file at the Windows path `path`. A missing file whose save was interrupted

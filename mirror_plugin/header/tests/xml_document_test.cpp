@@ -84,6 +84,48 @@ TEST_F(XmlDocumentTest, DocumentsLargerThanAHeaderAreRefusedUnread) {
   EXPECT_FALSE(ParseXmlDocument(beyond.data(), beyond.size()));
 }
 
+// A header is read by the tree's one bounded XML reader: an element crowded with attributes and
+// a text longer than the reader takes are refused before the XML library sees them (its own
+// length limit would give no reason), and the trace log names the bound.
+TEST_F(XmlDocumentTest, TextsBeyondTheXmlReadersBoundsAreRefusedNamingTheBound) {
+  const auto crowded = [](size_t attributes) {
+    std::string text = "<header>\n<device";
+    for (size_t i = 0; i < attributes; ++i) text += " a" + std::to_string(i) + "=\"1\"";
+    return text + "/></header>";
+  };
+  const auto commented = [](size_t size) {
+    std::string text = "<header><!--";
+    text.append(size - text.size() - 12, ' ');
+    return text + "--></header>";
+  };
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* reason;  // null when the text is read
+  };
+  const Case cases[] = {
+      {"attributes at the bound", crowded(512), nullptr},
+      {"attributes over the bound", crowded(513), "(line 2): an element has more than 512 attributes"},
+      {"length at the bound", commented(size_t{8} << 20), nullptr},
+      {"length over the bound", commented((size_t{8} << 20) + 1),
+       "more than the 8388608 bytes a document may have"},
+  };
+  for (const Case& c : cases) {
+    ::testing::internal::CaptureStderr();
+    errno = 0;
+    XmlDocPtr document = ParseXmlDocument(c.text.data(), c.text.size());
+    const std::string trace = ::testing::internal::GetCapturedStderr();
+    if (c.reason == nullptr) {
+      EXPECT_TRUE(document) << c.name;
+      continue;
+    }
+    EXPECT_FALSE(document) << c.name;
+    EXPECT_EQ(errno, errno_value::kIllegalSequence) << c.name;
+    EXPECT_NE(trace.find("header document refused"), std::string::npos) << c.name << ": " << trace;
+    EXPECT_NE(trace.find(c.reason), std::string::npos) << c.name << ": " << trace;
+  }
+}
+
 TEST_F(XmlDocumentTest, ParsingRefusesWhatIsNotAPlainDocument) {
   struct Case {
     const char* name;
