@@ -9,19 +9,10 @@
 #include <cstring>
 
 #include "mirror_plugin/runtime/errno_values.h"
+#include "platform/os/hex_digits.h"
 #include "platform/os/thread.h"
 
 namespace duplane {
-namespace {
-
-int HexDigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-}  // namespace
 
 int32_t ParseNumber(const char* text) {
   if (text == nullptr) return 0;
@@ -64,7 +55,10 @@ char* AppendPathComponent(char* path, size_t capacity, const char* name) {
 size_t HexToBytes(const char* hex, uint8_t* out) {
   constexpr size_t kMaxBytes = 8;
   size_t count = 0;
-  auto value = [](char c) { return c >= '0' && c <= '9' ? c - '0' : (c & ~0x20) - 55; };
+  auto value = [](char c) {
+    const int digit = os::HexDigitValue(c);
+    return digit >= 0 ? digit : (c & ~0x20) - 55;
+  };
   for (; count < kMaxBytes && hex[0] != '\0' && hex[1] != '\0'; hex += 2) {
     out[count++] = static_cast<uint8_t>(value(hex[0]) * 16 + value(hex[1]));
   }
@@ -112,7 +106,7 @@ size_t HexTextToBytes(const char* text, size_t length, uint8_t (&out)[kHexTextBy
   size_t produced = 0;
   bool low_half = length % 2 == 1;
   for (size_t i = 0; i < length; ++i) {
-    const int digit = HexDigitValue(text[i]);
+    const int digit = os::HexDigitValue(text[i]);
     if (digit < 0) {
       errno = errno_value::kIllegalSequence;
       return produced;

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include "platform/os/hex_digits.h"
+
 namespace os::registry_detail {
 
 std::string Fold(std::string_view name) {
@@ -152,8 +154,8 @@ bool Tokens(std::string_view line, std::vector<std::string>* tokens, std::vector
         case 't': token.push_back('\t'); break;
         case 'x': {
           if (i + 2 > line.size()) return false;
-          const int hi = std::isxdigit(static_cast<unsigned char>(line[i])) ? std::stoi(std::string(1, line[i]), nullptr, 16) : -1;
-          const int lo = std::isxdigit(static_cast<unsigned char>(line[i + 1])) ? std::stoi(std::string(1, line[i + 1]), nullptr, 16) : -1;
+          const int hi = HexDigitValue(line[i]);
+          const int lo = HexDigitValue(line[i + 1]);
           if (hi < 0 || lo < 0) return false;
           token.push_back(static_cast<char>(hi * 16 + lo));
           i += 2;
@@ -185,11 +187,10 @@ bool Number(const std::string& text, std::uint64_t max, std::uint64_t* out) {
 bool Unhex(const std::string& text, std::vector<std::uint8_t>* bytes) {
   if (text.size() % 2 != 0) return false;
   for (std::size_t i = 0; i < text.size(); i += 2) {
-    const int hi = std::isxdigit(static_cast<unsigned char>(text[i])) ? std::tolower(text[i]) : -1;
-    const int lo = std::isxdigit(static_cast<unsigned char>(text[i + 1])) ? std::tolower(text[i + 1]) : -1;
+    const int hi = HexDigitValue(text[i]);
+    const int lo = HexDigitValue(text[i + 1]);
     if (hi < 0 || lo < 0) return false;
-    auto value = [](int c) { return c <= '9' ? c - '0' : c - 'a' + 10; };
-    bytes->push_back(static_cast<std::uint8_t>(value(hi) * 16 + value(lo)));
+    bytes->push_back(static_cast<std::uint8_t>(hi * 16 + lo));
   }
   return true;
 }

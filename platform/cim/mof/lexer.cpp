@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "platform/os/hex_digits.h"
+
 namespace mof {
 namespace {
 
@@ -50,9 +52,8 @@ char Lexer::escape() {
     case 'x':
     case 'X': {
       int value = 0, digits = 0;
-      while (at_ < text_.size() && digits < 4 && std::isxdigit(static_cast<unsigned char>(text_[at_]))) {
-        char h = text_[at_++];
-        value = value * 16 + (std::isdigit(static_cast<unsigned char>(h)) ? h - '0' : (std::tolower(h) - 'a' + 10));
+      while (at_ < text_.size() && digits < 4 && os::HexDigitValue(text_[at_]) >= 0) {
+        value = value * 16 + os::HexDigitValue(text_[at_++]);
         ++digits;
       }
       if (digits == 0 || value > 0x7F) throw Mof_Error(here(), "unsupported \\x escape");
@@ -93,7 +94,7 @@ Token Lexer::number() {
   if (text_[at_] == '+' || text_[at_] == '-') ++at_;
   if (at_ + 1 < text_.size() && text_[at_] == '0' && (text_[at_ + 1] == 'x' || text_[at_ + 1] == 'X')) {
     at_ += 2;
-    while (at_ < text_.size() && std::isxdigit(static_cast<unsigned char>(text_[at_]))) ++at_;
+    while (at_ < text_.size() && os::HexDigitValue(text_[at_]) >= 0) ++at_;
   } else {
     while (at_ < text_.size() && std::isdigit(static_cast<unsigned char>(text_[at_]))) ++at_;
     if (at_ < text_.size() && text_[at_] == '.') {

@@ -10,6 +10,7 @@
 
 #include "platform/os/crypto.h"
 #include "platform/os/file_system.h"
+#include "platform/os/hex_digits.h"
 
 namespace cimserver {
 namespace {
@@ -35,8 +36,9 @@ bool unhex(const std::string& text, std::vector<unsigned char>* out) {
   for (size_t i = 0; i < text.size(); i += 2) {
     int value = 0;
     for (size_t j = i; j < i + 2; ++j) {
-      char c = text[j];
-      int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+      // The store writes lower-case digits only, and reads no other.
+      const char c = text[j];
+      const int d = c >= 'A' && c <= 'F' ? -1 : os::HexDigitValue(c);
       if (d < 0) return false;
       value = value * 16 + d;
     }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/os/file_system.h"
+#include "platform/os/registry_hive.h"
 
 namespace os {
 namespace {
@@ -240,6 +241,35 @@ TEST(RegistryExpansionTest, ReplacesSetVariablesOnly) {
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(ExpandEnvironmentReferences(c.text), c.expected) << c.text;
+}
+
+// Escapes and binary payloads take hexadecimal digits of either case, two per byte, and nothing
+// else.
+TEST(RegistryHiveTest, HexadecimalEscapesAndPayloadsTakeDigitsOfEitherCase) {
+  struct Case {
+    const char* record;
+    bool read;
+    RegistryValue value;
+  };
+  const Case cases[] = {
+      {"value \"v\" sz \"a\\x4ab\"", true, RegistryValue::String("aJb")},
+      {"value \"v\" sz \"a\\x4Ab\\x7f\"", true, RegistryValue::String("aJb\x7f")},
+      {"value \"v\" sz \"\\xg1\"", false, {}},
+      {"value \"v\" sz \"\\x4\"", false, {}},
+      {"value \"v\" binary \"0aFF7c\"", true, RegistryValue::Binary({0x0a, 0xff, 0x7c})},
+      {"value \"v\" binary \"\"", true, RegistryValue::Binary({})},
+      {"value \"v\" binary \"0g\"", false, {}},
+      {"value \"v\" binary \"abc\"", false, {}},
+      {"value \"v\" binary \" a\"", false, {}},
+  };
+  for (const Case& c : cases) {
+    registry_detail::HiveKey root;
+    const std::string text = std::string("lumivane registry hive 1\nkey \"\"\n") + c.record + "\n";
+    ASSERT_EQ(registry_detail::ParseHive(text, &root), c.read) << c.record;
+    if (c.read) {
+      EXPECT_EQ(root.values.at("v").value, c.value) << c.record;
+    }
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/os/hex_digits.h"
+
 namespace storage_service {
 
 void ParseIsid(const std::string& initiator_port_name, uint8_t isid[6]) {
@@ -12,13 +14,9 @@ void ParseIsid(const std::string& initiator_port_name, uint8_t isid[6]) {
   for (size_t i = 0; i < 6; ++i) {
     unsigned value = 0;
     for (size_t k = 0; k < 2; ++k) {
-      const char c = initiator_port_name[at + 5 + 2 * i + k];
-      unsigned digit;
-      if (c >= '0' && c <= '9') digit = unsigned(c - '0');
-      else if (c >= 'a' && c <= 'f') digit = unsigned(c - 'a' + 10);
-      else if (c >= 'A' && c <= 'F') digit = unsigned(c - 'A' + 10);
-      else return;
-      value = value * 16 + digit;
+      const int digit = os::HexDigitValue(initiator_port_name[at + 5 + 2 * i + k]);
+      if (digit < 0) return;
+      value = value * 16 + unsigned(digit);
     }
     parsed[i] = uint8_t(value);
   }

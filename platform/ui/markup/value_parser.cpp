@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/os/hex_digits.h"
+
 namespace ui::markup {
 
 namespace {
@@ -43,17 +45,10 @@ std::optional<std::vector<double>> ParseNumberList(std::string_view text) {
   return numbers;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 std::optional<Color32> ParseHexColor(std::string_view digits) {
   std::vector<int> values;
   for (char c : digits) {
-    const int v = HexDigit(c);
+    const int v = os::HexDigitValue(c);
     if (v < 0) return std::nullopt;
     values.push_back(v);
   }

@@ -15,6 +15,37 @@ Schema read(const std::string& text) {
   return schema;
 }
 
+// "\x" escapes take up to four hexadecimal digits of either case; hexadecimal numbers run to
+// the first character that is no digit.
+TEST(LexerTest, HexadecimalEscapesAndNumbersTakeDigitsOfEitherCase) {
+  struct Case {
+    const char* text;
+    Token::Kind kind;
+    const char* token;  // null when the text is refused
+  };
+  const Case cases[] = {
+      {"\"\\x41\\X6a\\x7F\"", Token::Kind::STRING, "Aj\x7f"},
+      {"\"\\x0041z\"", Token::Kind::STRING, "Az"},
+      {"\"\\x00041\"", Token::Kind::STRING, "\x04" "1"},
+      {"'\\x4a'", Token::Kind::CHAR, "J"},
+      {"\"\\xg\"", Token::Kind::STRING, nullptr},
+      {"\"\\x80\"", Token::Kind::STRING, nullptr},
+      {"0x1fA;", Token::Kind::INTEGER, "0x1fA"},
+      {"0x1fAg", Token::Kind::INTEGER, nullptr},
+      {"0XfF", Token::Kind::INTEGER, "0XfF"},
+  };
+  for (const Case& c : cases) {
+    Lexer lexer("test.mof", c.text);
+    if (c.token == nullptr) {
+      EXPECT_THROW(lexer.next(), Mof_Error) << c.text;
+      continue;
+    }
+    const Token token = lexer.next();
+    EXPECT_EQ(token.kind, c.kind) << c.text;
+    EXPECT_EQ(token.text, c.token) << c.text;
+  }
+}
+
 TEST(ParserTest, ReadsClassesWithQualifiersDefaultsReferencesAndMethods) {
   Schema schema = read(R"(
     // a comment

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 
@@ -96,6 +97,29 @@ TEST_F(HomeFolder, UsersAreStoredAsSaltedHashes) {
   EXPECT_EQ(error, "user name 'a:b' is empty or holds ':' or a line break");
   EXPECT_FALSE(users.add("c", "", &error));
   EXPECT_EQ(error, "the password of user 'c' is empty");
+}
+
+// The store writes its salts and hashes in lower-case hexadecimal and reads no other form.
+TEST_F(HomeFolder, UsersWhoseHashesAreNotLowerCaseHexadecimalAreRefused) {
+  User_Store users(home_ / kUsersFile);
+  std::string error;
+  ASSERT_TRUE(users.add("admin", "pw", &error)) << error;
+  std::string line;
+  std::getline(std::ifstream(home_ / kUsersFile), line);
+  const std::size_t salt = line.find(':', line.find(':', line.find(':') + 1) + 1) + 1;
+  ASSERT_EQ(line.find_first_not_of("0123456789abcdef:", salt), std::string::npos) << line;
+  const auto rewrite = [&](const std::string& text) {
+    std::ofstream(home_ / kUsersFile, std::ios::trunc) << text << "\n";
+  };
+  std::string upper = line;
+  for (std::size_t i = salt; i < upper.size(); ++i) upper[i] = static_cast<char>(std::toupper(upper[i]));
+  ASSERT_NE(upper, line) << "the salt and hash hold letter digits";
+  rewrite(upper);
+  EXPECT_FALSE(users.verify("admin", "pw"));
+  rewrite(line.substr(0, salt) + "0g" + line.substr(salt + 2));
+  EXPECT_FALSE(users.verify("admin", "pw"));
+  rewrite(line);
+  EXPECT_TRUE(users.verify("admin", "pw"));
 }
 
 TEST_F(HomeFolder, NamespaceTableListsClassesPerNamespace) {
