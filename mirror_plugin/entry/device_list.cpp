@@ -1,13 +1,17 @@
 #include "mirror_plugin/entry/device_list.h"
 
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 #include "mirror_plugin/browser/path_confinement.h"
 #include "mirror_plugin/core/device_core.h"
+#include "mirror_plugin/header/header_creation.h"
 #include "mirror_plugin/runtime/pointer_text.h"
 #include "mirror_plugin/runtime/trace_log.h"
+#include "platform/os/file.h"
 #include "platform/os/windows_path.h"
+#include "platform/storage_service/plugin_api/pair_codec.h"
 
 namespace duplane {
 namespace {
@@ -121,6 +125,22 @@ DeviceList& Devices() {
   return list;
 }
 
+namespace {
+
+// Whether `target` is a journal file inside the folder `used`: a journal storage that is a
+// folder holds the device's journal files, which the device makes there as it runs.
+bool IsJournalFileIn(const std::string& target, const std::string& used) {
+  os::FileInfo info;
+  if (os::QueryFileInfo(used, &info) != os::kErrorSuccess || !info.directory) return false;
+  if (!IsWithin(target, used)) return false;
+  const std::string_view extension = kJournalFileExtension;
+  return target.size() > extension.size() &&
+         ssc::EqualsNoCase(std::string_view(target).substr(target.size() - extension.size()),
+                           extension);
+}
+
+}  // namespace
+
 bool IsOpenImage(const std::string& host_path) {
   const std::string target = RealLocationOf(host_path);
   DeviceList& list = Devices();
@@ -130,8 +150,9 @@ bool IsOpenImage(const std::string& host_path) {
     for (const std::string& file : d->device->UsedFiles()) {
       const os::HostPath host = os::ToHostPath(file);
       const std::string used = host ? RealLocationOf(host.path) : std::string();
-      // The file itself, or a folder that holds it (a journal folder included).
-      if (!used.empty() && IsWithin(used, target)) return true;
+      // The file itself, a folder that holds it (a journal folder included), or a journal file
+      // inside a journal folder.
+      if (!used.empty() && (IsWithin(used, target) || IsJournalFileIn(target, used))) return true;
     }
   }
   return false;

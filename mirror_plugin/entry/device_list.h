@@ -97,7 +97,8 @@ class DeviceList {
 DeviceList& Devices();
 
 // Whether the host path is a file an open device uses (its image, its header, the header's save
-// in progress, its journals), or a folder that holds one. Takes the lock.
+// in progress, its journal files, named or inside its journal folder), or a folder that holds
+// one. Takes the lock.
 bool IsOpenImage(const std::string& host_path);
 
 // Writes the list, newest first, as the service's device-list answer (entries ended by an

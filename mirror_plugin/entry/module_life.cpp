@@ -80,7 +80,8 @@ bool ResolveSnapshotsRoot(const char* path, SnapshotsRoot* root) {
       Browser_ResolvePath(path != nullptr ? path : "", Settings().image_folders, &resolved);
   if (folder == nullptr) return false;
   root->can_create_folders = (folder->rights & kFolderFiles) != 0;
-  root->allows_journal_files = Browser_DirCheckExtension(*folder, "journal.lvcbt");
+  root->allows_journal_files =
+      Browser_DirCheckExtension(*folder, std::string("journal") + kJournalFileExtension);
   root->resolved_path = resolved.full;
   return true;
 }

@@ -42,10 +42,13 @@ class HAUtility {
 // that header exists already (nothing is then done).
 uint32_t create_header_from_image(os::File* image, const char* image_path, const char* serial);
 
+// The extension of the files that hold snapshot journals.
+inline constexpr char kJournalFileExtension[] = ".lvcbt";
+
 // Where snapshot journals may be kept: the plug-in's storage root that holds a path.
 struct SnapshotsRoot {
   bool can_create_folders = false;
-  bool allows_journal_files = false;  // the root serves the extension ".lvcbt"
+  bool allows_journal_files = false;  // the root serves kJournalFileExtension
   std::string resolved_path;          // the Windows path the journal path resolves to
 };
 // Finds the root of a journal storage path; false when the path lies in no root.

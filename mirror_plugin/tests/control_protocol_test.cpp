@@ -133,5 +133,52 @@ TEST_F(ControlProtocolTest, AMirroredDeviceIsAddedListedAskedAndRemoved) {
   EXPECT_FALSE(Host().FindDevice("m1"));
 }
 
+// "add -file:" serves an image only where it really lies in the image folder: once its folder
+// is swapped for a link that leads out of the data folder, the same path is refused with the
+// plug-in's failure, and the image found through the real folder again is served.
+TEST_F(ControlProtocolTest, AnImageReachedThroughALinkOutOfTheFolderIsNotServed) {
+  const fs::path images = root_ / "volumes" / "C" / "images";
+  fs::create_directories(images / "linked");
+  ssc::Pairs answer;
+  ASSERT_EQ(Host().ControlRequest("Du Plane", nullptr,
+                                  {{"CreateImage", "images\\linked\\m2.img"}, {"Size", "4"}},
+                                  &answer),
+            ssc::kStatusSuccess);
+  ASSERT_EQ(answer, (ssc::Pairs{{"CreateImage", "Completed"}}));
+  ASSERT_EQ(Host().ControlRequest("Du Plane", nullptr,
+                                  {{"CreateHeader", ""}, {"DeviceHeaderPath", "images\\linked\\m2.img"},
+                                   {"file", "C:\\images\\linked\\m2.img"}, {"size", "4"},
+                                   {"name", "m2"}, {"PartnerTargetName", "#p0=iqn.local"},
+                                   {"Priority", "#p0=1"}, {"PartnerIP", "#p0=127.1.0.1:sync:3260:1"},
+                                   {"AuthChapType", "#p0=None"}, {"AuthChapLogin", "#p0="},
+                                   {"AuthChapPassword", "#p0="}, {"AuthMChapName", "#p0="},
+                                   {"AuthMChapSecret", "#p0="}},
+                                  &answer),
+            ssc::kStatusSuccess);
+  ASSERT_EQ(answer, (ssc::Pairs{{"CreateHeader", "Completed"}}));
+  // The folder moves out of the data folder, and a link to it takes its place.
+  const fs::path outside = root_.parent_path() / (root_.filename().string() + "-outside");
+  fs::rename(images / "linked", outside);
+  fs::create_directory_symlink(outside, images / "linked");
+
+  const std::string add =
+      "add m2 -module:\"Du Plane\" -file:\"images\\linked\\m2.img\" -SerialId:\"SER2\"";
+  ControlReply reply = Run(add);
+  EXPECT_EQ(reply.code, 201) << reply.description;
+  EXPECT_EQ(reply.description,
+            "cannot create device 'm2' in plug-in 'Du Plane': status 0xC000000D (the service log "
+            "says why)");
+  EXPECT_NE(LogText().find("PLUGIN Could not retreive directory info"), std::string::npos)
+      << LogText();
+  EXPECT_FALSE(Host().FindDevice("m2"));
+
+  fs::remove(images / "linked");
+  fs::rename(outside, images / "linked");
+  reply = Run(add);
+  EXPECT_EQ(reply.code, 200) << reply.description << LogText();
+  EXPECT_TRUE(Host().FindDevice("m2"));
+  EXPECT_EQ(Run("remove m2 -force:yes").code, 200);
+}
+
 }  // namespace
 }  // namespace duplane::testing

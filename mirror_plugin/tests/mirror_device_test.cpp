@@ -34,7 +34,7 @@ class MirrorDeviceTest : public PluginFixture {
     std::string error;
     ASSERT_TRUE(Host().LoadPlugin(ImageDevicePath(), {}, &error)) << error;
     ASSERT_TRUE(Host().LoadPlugin(DuplanePath(),
-                                  {{"imagedir", "C:\\images|cdfvm|images|img,lvdsk|first"},
+                                  {{"imagedir", ImageFolder()},
                                    {"loglevel", "0"},
                                    {"headerkeyfile", (root_ / "header.key").string()}},
                                   &error))
@@ -45,6 +45,9 @@ class MirrorDeviceTest : public PluginFixture {
     os::VolumeTable::Unmap('C');
     PluginFixture::TearDown();
   }
+
+  // The plug-in's one image folder: its path, rights, name, extensions and flags.
+  virtual std::string ImageFolder() const { return "C:\\images|cdfvm|images|img,lvdsk|first"; }
 
   ssc::Pairs Module(const ssc::Pairs& request, ssc::Status expected = ssc::kStatusSuccess) {
     ssc::Pairs answer;
@@ -59,8 +62,9 @@ class MirrorDeviceTest : public PluginFixture {
     return answer;
   }
   // An image in the image folder, its header and the device over it. The header describes the
-  // local node and, unless `alone`, a synchronous partner that logs in with mutual CHAP.
-  void CreateMirror(bool alone = false) {
+  // local node and, unless `alone`, a synchronous partner that logs in with mutual CHAP; `more`
+  // adds pairs to the header's creation.
+  void CreateMirror(bool alone = false, const ssc::Pairs& more = {}) {
     EXPECT_EQ(Module({{"CreateImage", "images\\disk1.img"}, {"Size", "4"}}),
               (ssc::Pairs{{"CreateImage", "Completed"}}));
     ssc::Pairs header = {{"CreateHeader", ""},
@@ -73,10 +77,10 @@ class MirrorDeviceTest : public PluginFixture {
                                    {"Priority", "#p0=1"},
                                    {"PartnerIP", "#p0=127.1.0.1:sync:3260:1"},
                                    {"AuthChapType", "#p0=None"},
-                                   {"AuthChapLogin", ""},
-                                   {"AuthChapPassword", ""},
-                                   {"AuthMChapName", ""},
-                                   {"AuthMChapSecret", ""}});
+                                   {"AuthChapLogin", "#p0="},
+                                   {"AuthChapPassword", "#p0="},
+                                   {"AuthMChapName", "#p0="},
+                                   {"AuthMChapSecret", "#p0="}});
     } else {
       header.insert(header.end(),
                     {{"PartnerTargetName", "#p0=iqn.local;#p1=iqn.partner1"},
@@ -89,6 +93,7 @@ class MirrorDeviceTest : public PluginFixture {
                      {"AuthMChapName", "#p1=target"},
                      {"AuthMChapSecret", "#p1=mutual-secret-never-logged"}});
     }
+    header.insert(header.end(), more.begin(), more.end());
     EXPECT_EQ(Module(header), (ssc::Pairs{{"CreateHeader", "Completed"}}));
     OpenMirror();
   }
@@ -565,6 +570,40 @@ TEST_F(MirrorDeviceTest, DeleteRefusesEveryFileOfAnOpenDevice) {
   EXPECT_EQ(Module({{"Delete", "images\\disk1.lvdsk.tmp"}}), (ssc::Pairs{{"Delete", "Completed"}}));
   EXPECT_EQ(Module({{"Delete", "images\\disk1.lvdsk"}}), (ssc::Pairs{{"Delete", "Completed"}}));
   EXPECT_FALSE(fs::exists(volume_ / "images" / "disk1.lvdsk"));
+}
+
+// An image folder that also serves journal files.
+class JournalFolderTest : public MirrorDeviceTest {
+ protected:
+  std::string ImageFolder() const override {
+    return "C:\\images|cdfvm|images|img,lvdsk,lvcbt|first";
+  }
+};
+
+// A device whose journals are kept in a folder: Delete spares the journal files in it and the
+// folder, but not other files beside them, until the device is closed.
+TEST_F(JournalFolderTest, DeleteRefusesTheJournalFilesOfAnOpenDevice) {
+  fs::create_directories(volume_ / "images" / "journal");
+  std::ofstream(volume_ / "images" / "journal" / "disk1.lvcbt") << "a journal";
+  std::ofstream(volume_ / "images" / "journal" / "DISK2.LVCBT") << "another journal";
+  std::ofstream(volume_ / "images" / "journal" / "notes.img") << "no journal";
+  std::ofstream(volume_ / "images" / "loose.lvcbt") << "a journal of no device";
+  CreateMirror(true, {{"JournalStorages", "#p0=images\\journal"}});
+  const std::string cannot = "Failed: operation cannot be completed.";
+  for (const char* path :
+       {"images\\journal\\disk1.lvcbt", "images\\journal\\DISK2.LVCBT", "images\\journal"}) {
+    EXPECT_EQ(Module({{"Delete", path}}), (ssc::Pairs{{"Delete", cannot}})) << path << LogText();
+  }
+  EXPECT_TRUE(fs::exists(volume_ / "images" / "journal" / "disk1.lvcbt"));
+  EXPECT_TRUE(fs::exists(volume_ / "images" / "journal" / "DISK2.LVCBT"));
+  const ssc::Pairs deleted = {{"Delete", "Completed"}};
+  EXPECT_EQ(Module({{"Delete", "images\\journal\\notes.img"}}), deleted);
+  EXPECT_EQ(Module({{"Delete", "images\\loose.lvcbt"}}), deleted);
+
+  ASSERT_EQ(Host().CloseDevice("mirror1", 0), ssc::kStatusSuccess);
+  device_.reset();
+  EXPECT_EQ(Module({{"Delete", "images\\journal\\disk1.lvcbt"}}), deleted);
+  EXPECT_FALSE(fs::exists(volume_ / "images" / "journal" / "disk1.lvcbt"));
 }
 
 // Requests at a device while it is closed and opened again, straight at the plug-in's entry
