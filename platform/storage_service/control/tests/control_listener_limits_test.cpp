@@ -56,19 +56,26 @@ class ControlListenerLimitsTest : public ::testing::Test {
   ControlSettings settings_;
 };
 
+// The flooding peer's share is full of idle clients, and a new client is greeted, logs in and
+// is served while they are all still connected: the cap turns the flood away, not the others.
 TEST_F(ControlListenerLimitsTest, AFloodFromOnePeerIsCappedAndAnotherClientIsServed) {
   settings_.maxConnectionsPerPeer = 8;
   auto server = ServeUnderDescriptorLimit();
   ASSERT_NE(server->port(), 0);
   std::vector<LoopbackClient> flood;
   for (int i = 0; i < 80; ++i) flood.emplace_back(server->port(), "127.0.0.2", 5s);
-  int greeted = 0;
+  std::vector<LoopbackClient*> greeted;
   for (LoopbackClient& client : flood) {
     ASSERT_TRUE(client.connected());
-    if (!client.ReceiveThrough(kEnd).empty()) ++greeted;  // the refused are closed unanswered
+    // The refused are closed unanswered.
+    if (!client.ReceiveThrough(kEnd).empty()) greeted.push_back(&client);
   }
-  EXPECT_EQ(greeted, 8);
+  EXPECT_EQ(greeted.size(), 8u);
   ExpectServed(server->port());
+  for (LoopbackClient* idle : greeted) {
+    pollfd ended{idle->fd(), POLLIN, 0};
+    EXPECT_EQ(::poll(&ended, 1, 0), 0) << "an idle client was let go to make room";
+  }
 }
 
 TEST_F(ControlListenerLimitsTest, OutOfDescriptorsItBacksOffAndServesAgainAsIdleClientsTimeOut) {
