@@ -117,6 +117,17 @@ void CLVResponse::ParseXmlForm(std::string_view replyText) {
     xmlBody_.clear();
     return;
   }
+  const int32_t missingCode = profile_ == Profile::kAutomation ? 201 : 200;
+  if (const xml::XmlParseError parseError = doc.GetParseError(); parseError.refused) {
+    // Refused unread (beyond the reader's bounds): it fails as a reply without a response
+    // element does, and says which bound it broke.
+    code_ = profile_ == Profile::kConsole ? 103 : missingCode;
+    error_ = true;
+    description_ = "the reply is refused (line " + std::to_string(parseError.line) +
+                   "): " + parseError.reason;
+    xmlBody_.clear();
+    return;
+  }
   xml::XmlElement response = doc.GetChild("response");
   if (!response.IsValid() && profile_ == Profile::kConsole) {
     xmlBody_.clear();
@@ -124,7 +135,6 @@ void CLVResponse::ParseXmlForm(std::string_view replyText) {
     error_ = true;
     return;
   }
-  const int32_t missingCode = profile_ == Profile::kAutomation ? 201 : 200;
   if (response.IsValid()) {
     code_ = response.GetAttributeInt("code", missingCode);
     extCode_ = response.GetAttributeInt("ext_code", 0);

@@ -19,8 +19,9 @@
 // hands it to the connection table, which calls Parse with the reply text. The profile selects
 // the console's or the automation library's reading rules. Parsing never fails loudly: a reply
 // that cannot be read gives the codes the protocol defines (103 for XML that is not a
-// `response`). Reading values gives empty texts for what is missing; errors of the XML layer on
-// invalid element paths surface as xml::XmlError.
+// `response`); an XML reply beyond the XML reader's bounds fails so too, with the bound it broke
+// as its description. Reading values gives empty texts for what is missing; errors of the XML
+// layer on invalid element paths surface as xml::XmlError.
 //
 // One object belongs to one thread at a time. Copies copy every field and share a loaded
 // document.

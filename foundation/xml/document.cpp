@@ -82,7 +82,8 @@ bool XmlDocument::Parse(std::string_view text, bool fromFile, const std::string&
     parsed.doc = nullptr;
   }
   if (parsed.doc == nullptr) {
-    slot.lastError = XmlParseError{parsed.reason, parsed.line};
+    slot.lastError =
+        XmlParseError{parsed.reason, parsed.line, parsed.fault == detail::ParseFault::kRefused};
     slot.state = NewEmptyState();
     return false;
   }

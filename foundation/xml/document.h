@@ -16,10 +16,13 @@ struct DocumentSlot;
 }
 
 // Why the last load or parse failed: the parser's (or the validator's) reason and the line it
-// stopped at (0 when unknown). Empty after a load that succeeded.
+// stopped at (0 when unknown), and whether the text was refused unread for lying beyond what
+// the reader takes (a document type declaration, its length, an element's attributes). Empty
+// after a load that succeeded.
 struct XmlParseError {
   std::string reason;
   int line = 0;
+  bool refused = false;
 };
 
 // A handle on one parsed or newly built document. Copies share the document: a parse through

@@ -482,6 +482,45 @@ TEST_P(ConnectionTest, ACutOffReplyFailsAndItsBytesAreDropped) {
   }
 }
 
+// A server's XML reply crowded with attributes is refused before it is parsed (the XML library's
+// time grows with the square of one element's attributes, all inside the connection table's
+// lock): the command fails with the bound as its reason, and one at the bound is read.
+TEST_P(ConnectionTest, AnXmlReplyCrowdedWithAttributesIsRefusedNamingTheBound) {
+  const auto reply = [](int attributes) {
+    std::string text = "<?xml version=\"1.0\"?><response code=\"200\" desc=\"read\"";
+    for (int i = 2; i < attributes; ++i) text += " a" + std::to_string(i) + "=\"1\"";
+    return text + "/>\r\n\r\n";
+  };
+  struct Case {
+    int attributes;
+    bool succeeded;
+    std::string description;
+  };
+  const Case cases[] = {
+      {512, true, "read"},
+      {513, false, "the reply is refused (line 1): an element has more than 512 attributes, the "
+                   "most one may have"},
+      {100000, false, "the reply is refused (line 1): an element has more than 512 attributes, "
+                      "the most one may have"},
+  };
+  for (const Case& c : cases) {
+    ScriptedPeer peer("100 ready\r\n\r\n", ScriptedPeer::Then::kSend, reply(c.attributes));
+    const HostID host("127.0.0.1", std::to_string(peer.port()));
+    ASSERT_EQ(table_->Connect(host, &response_), 0) << c.attributes;
+    CLVResponse response(GetParam());
+    EXPECT_EQ(table_->SendCommand(host, &response, Build("NOP"), Timeout(), 0, nullptr, true), 0)
+        << c.attributes;
+    EXPECT_EQ(peer.AwaitCommand(), "nop\r\n");
+    EXPECT_EQ(response.IsSucceeded(), c.succeeded) << c.attributes;
+    EXPECT_EQ(response.GetDescription(), c.description) << c.attributes;
+    if (!c.succeeded) {
+      EXPECT_EQ(response.GetCode(), Automation() ? 201 : 103) << c.attributes;
+      EXPECT_EQ(response.GetXmlText(), "") << c.attributes;
+    }
+    table_->RemoveSocket(host.GetKey(), 0);
+  }
+}
+
 TEST_P(ConnectionTest, ServersThatAnswerNothingOrCloseGiveFailures) {
   {
     ScriptedPeer mute("", ScriptedPeer::Then::kClose);
