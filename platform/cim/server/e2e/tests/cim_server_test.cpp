@@ -78,6 +78,32 @@ class CimServerTest : public ::testing::Test {
     ASSERT_EQ(std::sscanf(ready.c_str(), "ready http=%d https=%d", &http_port_, &https_port_), 2) << ready;
   }
 
+  // Starts the server with the test provider holding each Resize call until the test opens
+  // `fifo` for writing and then writes to it or closes it.
+  void start_holding(const std::string& fifo, const std::string& planned) {
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ::setenv("LVTEST_HOLD_FIFO", fifo.c_str(), 1);
+    start(planned);
+    ::unsetenv("LVTEST_HOLD_FIFO");
+  }
+
+  // A Resize method call whose note "hold" comes back as "hold (resized)".
+  static std::string held_resize() {
+    const std::string keys =
+        "<KEYBINDING NAME=\"SystemCreationClassName\"><KEYVALUE>LVTEST_System</KEYVALUE></KEYBINDING>"
+        "<KEYBINDING NAME=\"SystemName\"><KEYVALUE>lab-1</KEYVALUE></KEYBINDING>"
+        "<KEYBINDING NAME=\"CreationClassName\"><KEYVALUE>LVTEST_Volume</KEYVALUE></KEYBINDING>"
+        "<KEYBINDING NAME=\"DeviceID\"><KEYVALUE>vol-1</KEYVALUE></KEYBINDING>";
+    const std::string body =
+        "<?xml version=\"1.0\"?><CIM CIMVERSION=\"2.0\" DTDVERSION=\"2.0\"><MESSAGE ID=\"7\" PROTOCOLVERSION=\"1.0\">"
+        "<SIMPLEREQ><METHODCALL NAME=\"Resize\"><LOCALINSTANCEPATH><LOCALNAMESPACEPATH><NAMESPACE NAME=\"root\"/>"
+        "<NAMESPACE NAME=\"lumivane\"/></LOCALNAMESPACEPATH><INSTANCENAME CLASSNAME=\"LVTEST_Volume\">" + keys +
+        "</INSTANCENAME></LOCALINSTANCEPATH><PARAMVALUE NAME=\"NewSize\"><VALUE>1500</VALUE></PARAMVALUE>"
+        "<PARAMVALUE NAME=\"Note\"><VALUE>hold</VALUE></PARAMVALUE></METHODCALL></SIMPLEREQ></MESSAGE></CIM>";
+    return "POST /cimom HTTP/1.1\r\nCIMOperation: MethodCall\r\nCIMMethod: Resize\r\n"
+           "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+  }
+
   std::string url(const std::string& scheme, int port, bool credentials = true) const {
     return scheme + "://" + (credentials ? kUser + ":" + kPassword + "@" : "") + "127.0.0.1:" +
            std::to_string(port) + "/root/lumivane";
@@ -341,24 +367,10 @@ TEST_F(CimServerTest, CredentialsAreCheckedBeforeTheBodyIsRead) {
 
 TEST_F(CimServerTest, OnSigtermARunningRequestIsAnsweredWithinTheGrace) {
   const std::string fifo = home_ + "/hold";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  ::setenv("LVTEST_HOLD_FIFO", fifo.c_str(), 1);
-  start("enableAuthentication=false\nenableHttpsConnection=false\n");
-  ::unsetenv("LVTEST_HOLD_FIFO");
-  const std::string keys = "<KEYBINDING NAME=\"SystemCreationClassName\"><KEYVALUE>LVTEST_System</KEYVALUE></KEYBINDING>"
-                           "<KEYBINDING NAME=\"SystemName\"><KEYVALUE>lab-1</KEYVALUE></KEYBINDING>"
-                           "<KEYBINDING NAME=\"CreationClassName\"><KEYVALUE>LVTEST_Volume</KEYVALUE></KEYBINDING>"
-                           "<KEYBINDING NAME=\"DeviceID\"><KEYVALUE>vol-1</KEYVALUE></KEYBINDING>";
-  const std::string body =
-      "<?xml version=\"1.0\"?><CIM CIMVERSION=\"2.0\" DTDVERSION=\"2.0\"><MESSAGE ID=\"7\" PROTOCOLVERSION=\"1.0\">"
-      "<SIMPLEREQ><METHODCALL NAME=\"Resize\"><LOCALINSTANCEPATH><LOCALNAMESPACEPATH><NAMESPACE NAME=\"root\"/>"
-      "<NAMESPACE NAME=\"lumivane\"/></LOCALNAMESPACEPATH><INSTANCENAME CLASSNAME=\"LVTEST_Volume\">" + keys +
-      "</INSTANCENAME></LOCALINSTANCEPATH><PARAMVALUE NAME=\"NewSize\"><VALUE>1500</VALUE></PARAMVALUE>"
-      "<PARAMVALUE NAME=\"Note\"><VALUE>hold</VALUE></PARAMVALUE></METHODCALL></SIMPLEREQ></MESSAGE></CIM>";
+  start_holding(fifo, "enableAuthentication=false\nenableHttpsConnection=false\n");
   os::testing::LoopbackClient caller(static_cast<uint16_t>(http_port_));
   os::testing::LoopbackClient idle(static_cast<uint16_t>(http_port_));
-  ASSERT_TRUE(caller.Send("POST /cimom HTTP/1.1\r\nCIMOperation: MethodCall\r\nCIMMethod: Resize\r\n"
-                          "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body));
+  ASSERT_TRUE(caller.Send(held_resize()));
   const int hold = ::open(fifo.c_str(), O_WRONLY);  // opens once the provider holds the call
   ASSERT_GE(hold, 0);
   std::unique_ptr<Child> server = std::move(server_);
@@ -372,6 +384,21 @@ TEST_F(CimServerTest, OnSigtermARunningRequestIsAnsweredWithinTheGrace) {
   EXPECT_NE(answer.find("HTTP/1.1 200 OK"), std::string::npos) << answer;
   EXPECT_NE(answer.find("hold (resized)"), std::string::npos) << answer;
   EXPECT_EQ(exit_code, 0);
+}
+
+// A request that outlasts the grace does not keep the server: it ends with exit code 1 while
+// the provider still holds the call, and the caller's connection is cut unanswered.
+TEST_F(CimServerTest, OnSigtermARequestThatOutlastsTheGraceIsCutAndTheServerEnds) {
+  const std::string fifo = home_ + "/hold";
+  start_holding(fifo, "enableAuthentication=false\nenableHttpsConnection=false\nshutdownGraceSeconds=1\n");
+  os::testing::LoopbackClient caller(static_cast<uint16_t>(http_port_));
+  ASSERT_TRUE(caller.Send(held_resize()));
+  const int hold = ::open(fifo.c_str(), O_WRONLY);  // opens once the provider holds the call
+  ASSERT_GE(hold, 0);
+  std::unique_ptr<Child> server = std::move(server_);
+  EXPECT_EQ(server->stop(), 1) << "the server ends with the call still held";
+  EXPECT_EQ(caller.ReceiveThrough("</CIM>"), "") << "the held call was never answered";
+  ::close(hold);
 }
 
 TEST_F(CimServerTest, ARequestCrowdedWithAttributesIsRefusedBeforeItIsParsed) {
