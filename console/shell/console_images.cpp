@@ -32,6 +32,26 @@ constexpr ui::ThemeIconName kThemeIcons[] = {
     {33959, "user-group-properties"},  // server group manager
     {34099, "preferences-desktop-locale"},  // language
     {34106, "configure"},            // toolbar options
+    {34103, "object-group"},         // add a cluster
+    {34102, "drive-multidisk"},      // add clustered storage
+    {33996, "list-add"},             // add to a cluster
+    {34105, "list-remove"},          // remove a server from its cluster
+    {34104, "object-ungroup"},       // remove a cluster
+    {33700, "folder-new"},           // add an empty target
+    {388, "drive-harddisk"},         // create a volume
+    {387, "edit-clear-all"},         // format a volume
+    {408, "list-add"},               // add an event rule
+    {409, "document-edit"},          // change an event rule
+    {412, "list-remove"},            // remove an event rule
+    {33727, "insert-link"},          // attach devices to a target
+    {33728, "remove-link"},          // detach a device from its target
+    {33850, "backup"},               // back up every device
+    {33851, "document-revert"},      // restore every device
+    {269, "preferences-system-network"},  // the server's interfaces
+    {33997, "computer"},             // the client side's interfaces
+    {271, "network-server"},         // the server side's interfaces and authentication
+    {34107, "network-wired"},        // the client's location, the server's binding
+    {34116, "transform-scale"},      // extend a clustered storage
 };
 
 }  // namespace

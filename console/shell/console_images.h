@@ -6,8 +6,8 @@
 
 // The console's pictures: one table from the console's image numbers (those its command table,
 // menus and markup name) to the names of the icon theme's icons. Numbers the table leaves out
-// (pictures of the console's own products and logos, which the theme has nothing for) come
-// from the console's own PNG resources.
+// (the marks of the suite's other products, which the theme has nothing for) come from the
+// console's own PNG resources (resources/icons, drawn by the script beside them).
 std::span<const ui::ThemeIconName> ConsoleThemeIcons();
 
 // Makes the process's shared icon set draw the console's numbers from the theme (UI thread,

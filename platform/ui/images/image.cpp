@@ -2,6 +2,7 @@
 
 #include <QImage>
 
+#include "platform/ui/images/blank_image.h"
 #include "platform/ui/images/native.h"
 
 namespace ui {
@@ -31,6 +32,18 @@ Image Image::Decode(std::span<const uint8_t> data) {
 Size Image::size() const {
   if (IsNull()) return {};
   return {data_->pixels.width(), data_->pixels.height()};
+}
+
+bool IsBlank(const Image& image) {
+  if (image.IsNull()) return true;
+  const QImage pixels = native::PixelsOf(image).convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < pixels.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+    for (int x = 0; x < pixels.width(); ++x) {
+      if (qAlpha(line[x]) != 0) return false;
+    }
+  }
+  return true;
 }
 
 Image Image::Scaled(int width, int height) const {

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "platform/ui/images/blank_image.h"
 #include "platform/ui/images/icon_resources.h"
 #include "platform/ui/images/image_manager.h"
 #include "platform/ui/images/native.h"
@@ -133,6 +134,18 @@ TEST(Image, PartsScalingAndSharing) {
   EXPECT_EQ(image.Part(Rect::FromSize(4, 0, 4, 4)).size(), (Size{4, 4}));
   EXPECT_TRUE(image.Part(Rect::FromSize(6, 0, 4, 4)).IsNull());  // reaches outside
   EXPECT_TRUE(Image().Greyed().IsNull());
+}
+
+TEST(Image, APictureIsBlankWhenNoPixelWouldShow) {
+  QImage clear(6, 6, QImage::Format_ARGB32);
+  clear.fill(Qt::transparent);
+  EXPECT_TRUE(IsBlank(Image()));
+  EXPECT_TRUE(IsBlank(native::ImageFrom(clear)));
+  clear.setPixelColor(5, 5, QColor(0, 0, 0, 1));
+  EXPECT_FALSE(IsBlank(native::ImageFrom(clear)));
+  QImage opaque(2, 2, QImage::Format_RGB32);
+  opaque.fill(Qt::black);
+  EXPECT_FALSE(IsBlank(native::ImageFrom(opaque)));
 }
 
 }  // namespace
