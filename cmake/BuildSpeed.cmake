@@ -8,10 +8,11 @@
 # - Precompiled headers, one of each kind built once and reused by every target of that kind:
 #   GoogleTest, GoogleMock and the standard headers for the test programs (with the Qt headers
 #   for test programs that link Qt6::Widgets), and the Qt widget headers for the libraries that
-#   link Qt6::Widgets (the UI layer's own sources). The kind follows from what a target links, read once the
-#   whole tree is known: a new folder gets its header set by linking Qt or being a test program.
-#   Modules loaded at run time take none: their hidden symbols would not reach what the header
-#   set compiled. -DLUMIVANE_PRECOMPILED_HEADERS=OFF turns them off.
+#   link Qt6::Widgets (the UI layer's own sources). The kind follows from what a target links,
+#   read once the whole tree is known: a new folder gets its set by being a test program or by
+#   linking Qt6::Widgets. Modules loaded at run time and fuzz targets take none: a module's
+#   hidden visibility would not reach what the header set compiled.
+#   -DLUMIVANE_PRECOMPILED_HEADERS=OFF turns them off.
 # - A faster linker: mold, else lld, where the compiler can use it (LUMIVANE_LINKER overrides).
 # - Line tables as the debug information of RelWithDebInfo builds (-g1): back-traces and the
 #   crash report keep file and line, without the types and variables that made most of the
@@ -30,7 +31,7 @@ if(LUMIVANE_LINKER STREQUAL "")
   foreach(candidate IN ITEMS mold lld)
     check_linker_flag(CXX -fuse-ld=${candidate} LUMIVANE_LINKER_${candidate}_WORKS)
     if(LUMIVANE_LINKER_${candidate}_WORKS)
-      set(LUMIVANE_LINKER ${candidate} CACHE STRING "" FORCE)
+      set(LUMIVANE_LINKER ${candidate} CACHE STRING "the linker for -fuse-ld" FORCE)
       break()
     endif()
   endforeach()

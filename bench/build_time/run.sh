@@ -58,7 +58,8 @@ for commit in "${commits[@]}"; do
   echo "$(git -C "$source" log -1 --format='%h %s' | cut -c1-90)"
   echo "  cores $cpus, -j$jobs, ccache off, $(git -C "$source" ls-files | wc -l) files"
   step configure "$work/$commit/configure.log" \
-      cmake -S "$source" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo || { failed=1; continue; }
+      cmake -S "$source" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ||
+    { failed=1; continue; }
   targets=()
   for target in ${BUILD_TIME_TARGETS:-}; do targets+=(--target "$target"); done
   step build "$work/$commit/build.log" cmake --build "$build" -j "$jobs" "${targets[@]}" ||
@@ -66,7 +67,8 @@ for commit in "${commits[@]}"; do
   echo "  $(grep -c '^\[' "$work/$commit/build.log" || true) build steps," \
        "$(grep -c 'warning:' "$work/$commit/build.log" || true) warnings"
   [ ${#targets[@]} -eq 0 ] || continue
-  step test "$work/$commit/test.log" ctest --test-dir "$build" -j "$jobs" --output-on-failure || failed=1
+  step test "$work/$commit/test.log" ctest --test-dir "$build" -j "$jobs" --output-on-failure ||
+    failed=1
   grep -E 'tests passed|tests failed' "$work/$commit/test.log" | sed 's/^/  /' || true
 done
 exit "$failed"
