@@ -6,13 +6,16 @@
 #   compiled once a batch. Off until no two files of one target define a file-local name twice
 #   (a constant or helper in an anonymous namespace); such a name gets one home in a header.
 # - Precompiled headers, one of each kind built once and reused by every target of that kind:
-#   GoogleTest, GoogleMock and the standard headers for the test programs (with the Qt headers
-#   for test programs that link Qt6::Widgets), and the Qt widget headers for the libraries that
-#   link Qt6::Widgets (the UI layer's own sources). The kind follows from what a target links,
-#   read once the whole tree is known: a new folder gets its set by being a test program or by
-#   linking Qt6::Widgets. Modules loaded at run time and fuzz targets take none: a module's
-#   hidden visibility would not reach what the header set compiled.
-#   -DLUMIVANE_PRECOMPILED_HEADERS=OFF turns them off.
+#   the Qt widget headers for the libraries that link Qt6::Widgets (the UI layer's own sources),
+#   and, with -DLUMIVANE_PRECOMPILED_TEST_HEADERS=ON, GoogleTest, GoogleMock and the standard
+#   headers for the test programs (with the Qt headers for those that link Qt6::Widgets). The
+#   kind follows from what a target links, read once the whole tree is known: a new folder gets
+#   its set by linking Qt6::Widgets or by being a test program. Modules loaded at run time and
+#   fuzz targets take none: a module's hidden visibility would not reach what the set compiled.
+#   g++ 12 reports -Warray-bounds inside <string> for some `std::string(...) + x + "..."` chains
+#   when libstdc++ comes precompiled (the same headers included as text give none): such a
+#   message is built with append(). The test programs hold many such chains, hence their set
+#   is off until they are rewritten. -DLUMIVANE_PRECOMPILED_HEADERS=OFF turns all sets off.
 # - A faster linker: mold, else lld, where the compiler can use it (LUMIVANE_LINKER overrides).
 # - Line tables as the debug information of RelWithDebInfo builds (-g1): back-traces and the
 #   crash report keep file and line, without the types and variables that made most of the
@@ -21,6 +24,7 @@
 option(LUMIVANE_UNITY_BUILD "compile the helpers' targets as unity builds" OFF)
 set(LUMIVANE_UNITY_BATCH_SIZE 8 CACHE STRING "source files per unity batch")
 option(LUMIVANE_PRECOMPILED_HEADERS "give the helpers' targets precompiled headers" ON)
+option(LUMIVANE_PRECOMPILED_TEST_HEADERS "give the test programs precompiled headers too" OFF)
 set(LUMIVANE_LINKER "" CACHE STRING
   "the linker for -fuse-ld (empty: mold, else lld, else the compiler's own)")
 
@@ -124,6 +128,9 @@ function(_lumivane_attach_headers)
   get_property(targets GLOBAL PROPERTY LUMIVANE_HEADER_TARGETS)
   foreach(target IN LISTS targets)
     get_target_property(kind ${target} LUMIVANE_HEADER_KIND)
+    if(kind STREQUAL "test" AND NOT LUMIVANE_PRECOMPILED_TEST_HEADERS)
+      continue()
+    endif()
     _lumivane_qt_use(${target} use)
     set(qt OFF)
     if(use STREQUAL "WIDGETS")
