@@ -83,6 +83,7 @@ function(lumivane_module target)
     LINK_DEPENDS ${script_file}
     LUMIVANE_EXPORT_LISTS "${lists}")
   target_link_options(${target} PRIVATE "LINKER:--version-script=${script_file}" "LINKER:-z,defs")
+  lumivane_build_speed(${target} module)
   set_property(GLOBAL APPEND PROPERTY LUMIVANE_MODULES ${target})
 endfunction()
 

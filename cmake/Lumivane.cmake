@@ -1,4 +1,5 @@
-# Helpers that keep every component's CMakeLists.txt to a few lines.
+# Helpers that keep every component's CMakeLists.txt to a few lines. Every target they make gets
+# the tree's build-speed settings (BuildSpeed.cmake: unity build, precompiled headers).
 #
 # lumivane_library(<target> [STATIC|SHARED] [DEPS <targets...>])
 #   A library made of the *.cpp files of the calling folder (not of its sub-folders: each
@@ -10,6 +11,8 @@
 # lumivane_tests(<target> [LABEL unit|e2e|gui] [DEPS <targets...>])
 #   A GoogleTest executable made of the folder's tests/*.cpp, registered with CTest test by test
 #   (discovered when ctest runs, so the build does not execute test binaries).
+
+include(${CMAKE_CURRENT_LIST_DIR}/BuildSpeed.cmake)
 
 function(lumivane_library target)
   cmake_parse_arguments(ARG "STATIC;SHARED" "" "DEPS" ${ARGN})
@@ -25,6 +28,7 @@ function(lumivane_library target)
   if(ARG_SHARED)
     set_target_properties(${target} PROPERTIES PREFIX "")
   endif()
+  lumivane_build_speed(${target} library)
 endfunction()
 
 function(lumivane_tests target)
@@ -39,6 +43,7 @@ function(lumivane_tests target)
   target_compile_definitions(${target} PRIVATE
     LUMIVANE_BINARY_DIR="${CMAKE_BINARY_DIR}"
     LUMIVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  lumivane_build_speed(${target} test)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "QT_QPA_PLATFORM=offscreen"

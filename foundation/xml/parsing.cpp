@@ -38,8 +38,6 @@ void RefuseDocumentType(void* userData, const xmlChar*, const xmlChar*, const xm
   xmlStopParser(context);
 }
 
-void KeepQuiet(void*, xmlErrorPtr) {}
-
 std::string TrimmedMessage(const char* message) {
   std::string text = message != nullptr ? message : "";
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
@@ -163,5 +161,7 @@ ParseOutcome ParseText(std::string_view text, TextEncoding encoding, const char*
   xmlFreeParserCtxt(context);
   return outcome;
 }
+
+void KeepQuiet(void*, xmlErrorPtr) {}
 
 }  // namespace xml::detail

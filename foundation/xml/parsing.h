@@ -5,8 +5,13 @@
 #include <string_view>
 
 struct _xmlDoc;
+struct _xmlError;
 
 namespace xml::detail {
+
+// A structured error handler that drops the library's messages: the layer reports its failures
+// through its own results, never on standard error.
+void KeepQuiet(void* context, _xmlError* error);
 
 // What one parse takes on. No document of the suite comes near either bound; they keep a
 // hostile text from costing the parser minutes, since the XML library's handling of one

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "foundation/xml/document_state.h"
+#include "foundation/xml/parsing.h"
 #include "foundation/xml/xml_error.h"
 
 namespace xml::detail {
@@ -15,8 +16,6 @@ namespace {
 const xmlChar* Chars(const std::string& text) {
   return reinterpret_cast<const xmlChar*>(text.c_str());
 }
-
-void KeepQuiet(void*, xmlErrorPtr) {}
 
 struct XPathContextFree {
   void operator()(xmlXPathContext* context) const { xmlXPathFreeContext(context); }

@@ -109,6 +109,7 @@ function(lumivane_resources target)
     DEPENDS ${files} ${manifest_file} ${LUMIVANE_RESOURCES_SCRIPT}
     COMMENT "Embedding the resources of ${target}"
     VERBATIM)
+  lumivane_compile_alone(${output})
 
   get_target_property(kind ${target} TYPE)
   if(kind STREQUAL "STATIC_LIBRARY")

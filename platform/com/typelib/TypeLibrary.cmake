@@ -18,6 +18,7 @@ function(lumivane_type_library target description)
     COMMENT "Generating the type library of ${target} from ${relative}"
     VERBATIM)
   target_sources(${target} PRIVATE ${source} ${header})
+  lumivane_compile_alone(${source})
   target_link_libraries(${target} PRIVATE platform_com)
   lumivane_resources(${target} TYPE TYPELIB ID 1 FILE ${description})
 endfunction()

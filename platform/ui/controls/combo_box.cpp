@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/app/qt_text.h"
 #include "platform/ui/controls/item_search.h"
 #include "platform/ui/window/native.h"
 
@@ -53,7 +54,6 @@ class ComboWidget : public QComboBox {
 };
 
 ComboWidget* Widget(const ComboBox& box) { return dynamic_cast<ComboWidget*>(native::WidgetOf(box)); }
-QString ToQt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 }  // namespace
 

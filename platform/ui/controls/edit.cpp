@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QTextBlock>
 
+#include "platform/ui/app/qt_text.h"
 #include "platform/ui/window/native.h"
 
 namespace ui {
@@ -83,8 +84,6 @@ class RoutedEdit : public Base {
 
 using LineWidget = RoutedEdit<QLineEdit>;
 using TextWidget = RoutedEdit<QPlainTextEdit>;
-
-QString ToQt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/app/qt_text.h"
 #include "platform/ui/controls/item_search.h"
 #include "platform/ui/window/native.h"
 
@@ -15,7 +16,6 @@ namespace ui {
 namespace {
 constexpr int kDataRole = Qt::UserRole + 1;
 QListWidget* Widget(const ListBox& box) { return qobject_cast<QListWidget*>(native::WidgetOf(box)); }
-QString ToQt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 int DefaultItemHeight(const QListWidget& list) { return list.fontMetrics().height() + 2; }
 
 // Draws the items of an owner-drawn list through its owner; their heights are the ones kept

@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QTreeWidget>
 
+#include "platform/ui/app/qt_text.h"
 #include "platform/ui/images/image_manager.h"
 #include "platform/ui/images/native.h"
 #include "platform/ui/window/native.h"
@@ -15,7 +16,6 @@ namespace {
 constexpr int kDataRole = Qt::UserRole + 1;
 constexpr int kOwnColorsRole = Qt::UserRole + 2;
 constexpr int kImageRole = Qt::UserRole + 3;
-QString ToQt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 }  // namespace
 
 // A row. The user's click on its check box arrives here and is turned into a state change

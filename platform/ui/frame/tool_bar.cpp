@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/app/qt_text.h"
 #include "platform/ui/controls/notifications.h"
 #include "platform/ui/frame/frame_native.h"
 #include "platform/ui/frame/frame_window.h"
@@ -20,8 +21,6 @@ namespace ui {
 enum class ToolBar::Kind : int { kButton, kPopup, kLabel, kCombo, kSeparator };
 
 namespace {
-
-QString ToQt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 Qt::ToolButtonStyle QtStyleOf(ButtonStyle style) {
   switch (style) {

@@ -6,13 +6,12 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/ui/app/qt_text.h"
 #include "platform/ui/images/native.h"
 
 namespace ui {
 
 namespace {
-
-QString ToQt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // Theme lookups go to the suite's theme, whatever theme the desktop names, in the data folders'
 // "icons" folders (a platform without a desktop theme, such as the offscreen one, names none).

@@ -148,7 +148,9 @@ class Reader {
         break;
       }
       if (!IsNameStart(c)) {
-        Problem(std::string("unexpected '") + c + "' in <" + node.tag + ">");
+        // append, not a + chain, for the reason in platform/ui/window/template_document_reader.h.
+        Problem(std::string("unexpected '").append(1, c).append("' in <").append(node.tag)
+                    .append(">"));
         ++at_;
         continue;
       }

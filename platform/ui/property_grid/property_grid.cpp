@@ -17,14 +17,13 @@
 
 #include <algorithm>
 
+#include "platform/ui/app/qt_text.h"
 #include "platform/ui/window/native.h"
 
 namespace ui {
 
 namespace {
 constexpr int kItemRole = Qt::UserRole + 1;
-
-QString ToQt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // The kit's mask characters in the toolkit's input-mask language.
 QString InputMaskOf(std::string_view mask) {

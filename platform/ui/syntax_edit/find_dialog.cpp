@@ -12,12 +12,12 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "platform/ui/app/qt_text.h"
 #include "platform/ui/window/native.h"
 
 namespace ui {
 
 namespace {
-QString ToQt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 template <typename T>
 T* Part(const Window& dialog, const char* name) {

@@ -4,12 +4,12 @@
 
 #include <algorithm>
 
+#include "platform/ui/app/qt_text.h"
 #include "platform/ui/window/native.h"
 
 namespace ui {
 
 namespace {
-QString ToQt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // The editor's widget; `programmatic` marks the control's own changes, which notify nobody.
 class EditorWidget : public QsciScintilla {

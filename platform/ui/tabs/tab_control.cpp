@@ -4,13 +4,13 @@
 #include <QTabBar>
 #include <QTabWidget>
 
+#include "platform/ui/app/qt_text.h"
 #include "platform/ui/frame/frame_native.h"
 #include "platform/ui/window/native.h"
 
 namespace ui {
 
 namespace {
-QString ToQt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 QString CssOf(Color c) { return QStringLiteral("rgb(%1,%2,%3)").arg(c.red).arg(c.green).arg(c.blue); }
 }  // namespace
 

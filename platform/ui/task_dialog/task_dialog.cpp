@@ -16,6 +16,7 @@
 #include <map>
 
 #include "platform/os/clock.h"
+#include "platform/ui/app/qt_text.h"
 #include "platform/ui/app/ui_thread.h"
 #include "platform/ui/desktop/desktop_opener.h"
 #include "platform/ui/window/modal_observer.h"
@@ -40,8 +41,6 @@ constexpr CommonButton kCommonButtons[] = {
 constexpr uintptr_t kCallbackTimer = 1;
 constexpr int kMainIconSize = 32;
 constexpr int kFooterIconSize = 16;
-
-QString ToQt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 QPixmap StandardIcon(TaskDialogIcon icon, int size) {
   QStyle::StandardPixmap which;

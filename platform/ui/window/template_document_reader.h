@@ -21,7 +21,9 @@ class TemplateDocumentReader {
   // Reads the root element; false (with the error) when it is not `name`.
   bool OpenRoot(const char* name) {
     if (xml_.readNextStartElement() && xml_.name() == QLatin1String(name)) return true;
-    return Fail(std::string("the document's root element is not '") + name + "'");
+    // append, not operator+: g++ 12 sees the moved temporary of a + chain here as read out of
+    // bounds (-Warray-bounds) when the Qt headers come precompiled.
+    return Fail(std::string("the document's root element is not '").append(name).append("'"));
   }
   // True, or false with the error, when the document as a whole was well-formed.
   bool FinishDocument() {

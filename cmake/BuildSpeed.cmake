@@ -1,0 +1,168 @@
+# What keeps a cold build short as the tree grows, applied once here so that every target made
+# by the helpers (lumivane_library, lumivane_tests, lumivane_module, lumivane_fuzzer) gets it:
+#
+# - Unity builds (-DLUMIVANE_UNITY_BUILD=ON): the helpers compile a target's sources in batches of
+#   LUMIVANE_UNITY_BATCH_SIZE files, so the headers they share are read and their inline code
+#   compiled once a batch. Off until no two files of one target define a file-local name twice
+#   (a constant or helper in an anonymous namespace); such a name gets one home in a header.
+# - Precompiled headers, one of each kind built once and reused by every target of that kind:
+#   the Qt widget headers for the libraries that link Qt6::Widgets (the UI layer's own sources),
+#   and, with -DLUMIVANE_PRECOMPILED_TEST_HEADERS=ON, GoogleTest, GoogleMock and the standard
+#   headers for the test programs (with the Qt headers for those that link Qt6::Widgets). The
+#   kind follows from what a target links, read once the whole tree is known: a new folder gets
+#   its set by linking Qt6::Widgets or by being a test program. Modules loaded at run time and
+#   fuzz targets take none: a module's hidden visibility would not reach what the set compiled.
+#   g++ 12 reports -Warray-bounds inside <string> for some `std::string(...) + x + "..."` chains
+#   when libstdc++ comes precompiled (the same headers included as text give none): such a
+#   message is built with append(). The test programs hold many such chains, hence their set
+#   is off until they are rewritten. -DLUMIVANE_PRECOMPILED_HEADERS=OFF turns all sets off.
+# - A faster linker: mold, else lld, where the compiler can use it (LUMIVANE_LINKER overrides).
+# - Line tables as the debug information of RelWithDebInfo builds (-g1): back-traces and the
+#   crash report keep file and line, without the types and variables that made most of the
+#   objects' size and link time.
+
+option(LUMIVANE_UNITY_BUILD "compile the helpers' targets as unity builds" OFF)
+set(LUMIVANE_UNITY_BATCH_SIZE 8 CACHE STRING "source files per unity batch")
+option(LUMIVANE_PRECOMPILED_HEADERS "give the helpers' targets precompiled headers" ON)
+option(LUMIVANE_PRECOMPILED_TEST_HEADERS "give the test programs precompiled headers too" OFF)
+set(LUMIVANE_LINKER "" CACHE STRING
+  "the linker for -fuse-ld (empty: mold, else lld, else the compiler's own)")
+
+add_compile_options($<$<CONFIG:RelWithDebInfo>:-g1>)
+
+if(LUMIVANE_LINKER STREQUAL "")
+  include(CheckLinkerFlag)
+  foreach(candidate IN ITEMS mold lld)
+    check_linker_flag(CXX -fuse-ld=${candidate} LUMIVANE_LINKER_${candidate}_WORKS)
+    if(LUMIVANE_LINKER_${candidate}_WORKS)
+      set(LUMIVANE_LINKER ${candidate} CACHE STRING "the linker for -fuse-ld" FORCE)
+      break()
+    endif()
+  endforeach()
+endif()
+if(NOT LUMIVANE_LINKER STREQUAL "")
+  add_link_options(-fuse-ld=${LUMIVANE_LINKER})
+endif()
+
+# ccache hands a precompiled header to the compiler only when told that its time stamps and the
+# macros defined before it do not change what it compiles; both hold here.
+if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env
+      CCACHE_SLOPPINESS=pch_defines,time_macros
+      ${CMAKE_CXX_COMPILER_LAUNCHER})
+endif()
+
+# lumivane_build_speed(<target> test|library|module|program)
+function(lumivane_build_speed target kind)
+  if(LUMIVANE_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES
+      UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${LUMIVANE_UNITY_BATCH_SIZE})
+  endif()
+  if(kind STREQUAL "test" OR kind STREQUAL "library")
+    set_property(TARGET ${target} PROPERTY LUMIVANE_HEADER_KIND ${kind})
+    set_property(GLOBAL APPEND PROPERTY LUMIVANE_HEADER_TARGETS ${target})
+  endif()
+endfunction()
+
+# A source that is compiled alone: generated tables whose file-local names repeat in every
+# generated file of their kind.
+function(lumivane_compile_alone)
+  set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
+set(LUMIVANE_TEST_HEADERS
+  <gtest/gtest.h> <gmock/gmock.h>
+  <algorithm> <atomic> <chrono> <cstdint> <cstdlib> <cstring> <filesystem> <fstream>
+  <functional> <map> <memory> <mutex> <optional> <set> <sstream> <string> <thread> <vector>)
+set(LUMIVANE_QT_HEADERS
+  <QApplication> <QImage> <QKeyEvent> <QLabel> <QMouseEvent> <QPainter> <QPixmap> <QPointer>
+  <QString> <QTimer> <QVBoxLayout> <QWidget>
+  <algorithm> <functional> <map> <string> <vector>)
+
+# The target that builds one kind's precompiled header, compiled exactly as the targets that
+# reuse it: a precompiled header is used only under the settings it was made with (-fPIE
+# programs against -fPIC libraries, Qt's own flags).
+function(_lumivane_header_host name type qt)
+  set(source ${CMAKE_BINARY_DIR}/precompiled/${name}.cpp)
+  if(type STREQUAL "EXECUTABLE")
+    file(CONFIGURE OUTPUT ${source} CONTENT "int main() { return 0; }\n")
+    add_executable(${name} EXCLUDE_FROM_ALL ${source})
+  else()
+    file(CONFIGURE OUTPUT ${source} CONTENT "// The objects of this target are never linked.\n")
+    add_library(${name} OBJECT EXCLUDE_FROM_ALL ${source})
+  endif()
+  set(headers ${LUMIVANE_QT_HEADERS})
+  if(type STREQUAL "EXECUTABLE")
+    target_link_libraries(${name} PRIVATE GTest::gmock GTest::gtest Threads::Threads)
+    set(headers ${LUMIVANE_TEST_HEADERS})
+    if(qt)
+      list(APPEND headers ${LUMIVANE_QT_HEADERS})
+    endif()
+  endif()
+  if(qt)
+    # Qt's targets are known in the folders that looked for it; this one is made at the top.
+    find_package(Qt6 REQUIRED COMPONENTS Widgets)
+    target_link_libraries(${name} PRIVATE Qt6::Widgets)
+  endif()
+  list(REMOVE_DUPLICATES headers)
+  target_precompile_headers(${name} PRIVATE ${headers})
+endfunction()
+
+# WIDGETS when `target` links Qt6::Widgets, OTHER when it links only other Qt modules (their
+# flags and macros differ from both header sets: such a target takes none), else NONE.
+function(_lumivane_qt_use target out)
+  get_target_property(links ${target} LINK_LIBRARIES)
+  set(use NONE)
+  foreach(link IN LISTS links)
+    if(link STREQUAL "Qt6::Widgets")
+      set(use WIDGETS)
+      break()
+    elseif(link MATCHES "^Qt6::")
+      set(use OTHER)
+    endif()
+  endforeach()
+  set(${out} ${use} PARENT_SCOPE)
+endfunction()
+
+function(_lumivane_attach_headers)
+  get_property(targets GLOBAL PROPERTY LUMIVANE_HEADER_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(kind ${target} LUMIVANE_HEADER_KIND)
+    if(kind STREQUAL "test" AND NOT LUMIVANE_PRECOMPILED_TEST_HEADERS)
+      continue()
+    endif()
+    _lumivane_qt_use(${target} use)
+    set(qt OFF)
+    if(use STREQUAL "WIDGETS")
+      set(qt ON)
+    elseif(use STREQUAL "OTHER")
+      continue()
+    endif()
+    if(kind STREQUAL "test" AND qt)
+      set(host lumivane_precompiled_qt_tests)
+      set(type EXECUTABLE)
+    elseif(kind STREQUAL "test")
+      set(host lumivane_precompiled_tests)
+      set(type EXECUTABLE)
+    elseif(qt)
+      set(host lumivane_precompiled_qt)
+      set(type OBJECT)
+    else()
+      continue()
+    endif()
+    if(NOT TARGET ${host})
+      _lumivane_header_host(${host} ${type} ${qt})
+    endif()
+    set_property(TARGET ${target} PROPERTY PRECOMPILE_HEADERS_REUSE_FROM ${host})
+    add_dependencies(${target} ${host})
+  endforeach()
+endfunction()
+
+# Once the whole tree has been read, and after the calls that other folders deferred to the same
+# point (tests set up once the targets they need exist).
+function(_lumivane_attach_headers_last)
+  cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _lumivane_attach_headers)
+endfunction()
+if(LUMIVANE_PRECOMPILED_HEADERS)
+  cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _lumivane_attach_headers_last)
+endif()
