@@ -83,7 +83,7 @@ HRESULT InvokeWith(IDispatch* object, DISPID id, unsigned arguments, VARIANT* re
     args[arguments - 1 - k].lVal = static_cast<LONG>(k + 1);
   }
   DISPPARAMS params{args.data(), nullptr, arguments, 0};
-  return object->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, result, exception, nullptr);
+  return com::DispatchInvoke(IWide::kDispatch, object, id, IID_NULL, DISPATCH_METHOD, &params, result, exception, nullptr);
 }
 
 TEST(DispatchFrameTest, AMemberAsWideAsTheFrameGetsEveryArgumentInItsPlace) {
