@@ -17,12 +17,11 @@ namespace com {
 enum ParamFlags : unsigned { kParamIn = 1, kParamOut = 2, kParamRetval = 4 };
 
 // One parameter: its automation type (an interface parameter is VT_DISPATCH or VT_UNKNOWN with
-// the interface's IID), its direction and its name.
+// the interface's IID) and its direction. Names are the type information's business.
 struct ParamInfo {
   VARTYPE vt;
   unsigned flags;
   const IID* iid;
-  const char* name;
 };
 
 enum class MemberKind { kMethod, kGet, kPut, kPutRef };

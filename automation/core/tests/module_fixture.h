@@ -2,26 +2,20 @@
 // the test's thread; and test objects made in this process.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <string>
 
 #include "platform/com/object.h"
 #include "platform/com/ptr.h"
-#include "platform/com/runtime.h"
 #include "platform/com/testing/registered_hive.h"
+#include "platform/com/testing/registered_module_test.h"
 
 namespace lumivanex::testing {
 
 inline const std::string kModulePath = com::testing::RegisteredHive::LibraryPath("LumivaneX.so");
 
-class ModuleTest : public ::testing::Test {
+class ModuleTest : public com::testing::RegisteredModuleTest {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(hive_.Register(kModulePath), 0);
-    ASSERT_EQ(CoInitialize(nullptr), S_OK);
-  }
-  void TearDown() override { CoUninitialize(); }
+  ModuleTest() : RegisteredModuleTest(kModulePath) {}
 
   // A new test object of class T, held by `*held` through its interface I.
   template <class T, class I>
@@ -31,8 +25,6 @@ class ModuleTest : public ::testing::Test {
     *held = com::Ptr<I>(object);
     return object;
   }
-
-  com::testing::RegisteredHive hive_;
 };
 
 }  // namespace lumivanex::testing

@@ -16,6 +16,7 @@
 #include "platform/com/task_memory.h"
 #include "platform/com/testing/late_bound_caller.h"
 #include "platform/com/testing/registered_hive.h"
+#include "platform/com/testing/registered_module_test.h"
 #include "platform/com/tests/sample_module/sample.h"
 
 namespace {
@@ -28,13 +29,9 @@ const std::string kModule = RegisteredHive::LibraryPath("platform_com_tests_samp
 bool KeyExists(const std::string& path) { return RegisteredHive::KeyExists(path); }
 std::string DefaultValue(const std::string& path, const char* name = "") { return RegisteredHive::Value(path, name); }
 
-class ServerTest : public ::testing::Test {
+class ServerTest : public com::testing::RegisteredModuleTest {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(hive_.Register(kModule), 0);
-    ASSERT_EQ(CoInitialize(nullptr), S_OK);
-  }
-  void TearDown() override { CoUninitialize(); }
+  ServerTest() : RegisteredModuleTest(kModule) {}
 
   com::Ptr<ISquare> NewSquare() {
     com::Ptr<ISquare> square;
@@ -42,7 +39,6 @@ class ServerTest : public ::testing::Test {
     return square;
   }
 
-  RegisteredHive hive_;
 };
 
 TEST_F(ServerTest, RegistrationWritesTheClassProgIdAndTypeLibraryKeys) {

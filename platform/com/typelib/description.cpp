@@ -218,11 +218,13 @@ class Parser {
 
   bool EnumLine(const std::vector<Token>& t) {
     std::int64_t value = 0;
-    if (t.size() != 3 || t[1].text != "=" || !Integer(t[2].text, &value) || value < INT32_MIN || value > INT32_MAX) {
-      return Fail("'<CONSTANT> = <32-bit value>' expected");
+    const bool help = t.size() == 4 && t[3].kind == Token::kString;
+    if ((t.size() != 3 && !help) || t[1].text != "=" || !Integer(t[2].text, &value) || value < INT32_MIN ||
+        value > INT32_MAX) {
+      return Fail("'<CONSTANT> = <32-bit value> [\"<help>\"]' expected");
     }
     if (!NewName(t[0].text)) return false;
-    library_->enumerations.back().constants.push_back({t[0].text, static_cast<std::int32_t>(value)});
+    library_->enumerations.back().constants.push_back({t[0].text, static_cast<std::int32_t>(value), help ? t[3].text : ""});
     return true;
   }
 

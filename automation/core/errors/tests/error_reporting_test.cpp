@@ -13,6 +13,7 @@
 #include "platform/com/ptr.h"
 #include "platform/com/runtime.h"
 #include "platform/com/testing/registered_hive.h"
+#include "platform/com/testing/registered_module_test.h"
 
 namespace {
 
@@ -36,16 +37,9 @@ Reported TakeErrorInfo() {
   return reported;
 }
 
-class ErrorReportingTest : public ::testing::Test {
+class ErrorReportingTest : public com::testing::RegisteredModuleTest {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(hive_.Register(RegisteredHive::LibraryPath("LumivaneX.so")), 0);
-    ASSERT_EQ(CoInitialize(nullptr), S_OK);
-    SetErrorInfo(0, nullptr);
-  }
-  void TearDown() override { CoUninitialize(); }
-
-  RegisteredHive hive_;
+  ErrorReportingTest() : RegisteredModuleTest(RegisteredHive::LibraryPath("LumivaneX.so")) {}
 };
 
 TEST(ResultCodesTest, EveryCodeHasItsTextAndCodesWithoutOneAreUnhandled) {

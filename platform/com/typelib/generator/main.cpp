@@ -157,6 +157,17 @@ void WriteHeader(const Library& lib, const std::string& source, std::ostream& ou
     out << "enum " << e.name << " : std::int32_t {\n";
     for (const Constant& c : e.constants) out << "  " << c.name << " = " << c.value << ",\n";
     out << "};\n\n";
+    bool texts = false;
+    for (const Constant& c : e.constants) texts |= !c.help.empty();
+    if (!texts) continue;
+    // The first constant with a value speaks for it.
+    out << "// The text of a " << e.name << " value, or null for a value without one.\n"
+        << "inline const char* " << e.name << "_Text(std::int32_t value) {\n  switch (value) {\n";
+    std::set<std::int32_t> values;
+    for (const Constant& c : e.constants) {
+      if (!c.help.empty() && values.insert(c.value).second) out << "    case " << c.value << ": return " << Quoted(c.help) << ";\n";
+    }
+    out << "    default: return nullptr;\n  }\n}\n\n";
   }
   for (const Interface& i : lib.interfaces) out << "struct " << i.name << ";\n";
   for (const Interface& i : lib.interfaces) out << "inline constexpr IID IID_" << i.name << " = " << GuidConstant(i.iid) << ";\n";
@@ -192,9 +203,9 @@ void WriteSource(const Library& lib, const std::string& source, const std::strin
         if (p.out) flags += std::string(flags.empty() ? "" : " | ") + "com::kParamOut";
         if (p.retval) flags += " | com::kParamRetval";
         const std::string iid = p.type.kind != TypeKind::kInterface ? "nullptr" : "&" + p.type.name + "::kIid";
-        out << "    {" << VarType(lib, p.type) << ", " << flags << ", " << iid << ", " << Quoted(p.name) << "},\n";
+        out << "    {" << VarType(lib, p.type) << ", " << flags << ", " << iid << "},\n";
       }
-      if (m.parameters.empty()) out << "    {VT_EMPTY, 0, nullptr, \"\"},\n";
+      if (m.parameters.empty()) out << "    {VT_EMPTY, 0, nullptr},\n";
       out << "};\n";
       out << "HRESULT Call_" << id << "(IDispatch* self, [[maybe_unused]] com::CallFrame& f) {\n  return static_cast<"
           << i.name << "*>(self)->" << MethodName(m) << "(";
