@@ -38,6 +38,23 @@ bool SameName(const std::string& name, std::u16string_view text) {
 
 BSTR Text(const std::string& text) { return AllocBstr(std::string_view(text)); }
 
+// GetDocumentation's answer: a name and a help string (none when empty), no help file or context;
+// any out-pointer may be null.
+HRESULT GiveDocumentation(const std::string& own_name, const std::string& own_help, BSTR* name, BSTR* help,
+                          DWORD* help_context, BSTR* help_file) {
+  if (name) *name = nullptr;
+  try {
+    if (name) *name = Text(own_name);
+    if (help) *help = own_help.empty() ? nullptr : Text(own_help);
+  } catch (const std::bad_alloc&) {
+    if (name) SysFreeString(*name), *name = nullptr;
+    return E_OUTOFMEMORY;
+  }
+  if (help_context) *help_context = 0;
+  if (help_file) *help_file = nullptr;
+  return S_OK;
+}
+
 // The index of an enumeration or interface in the library's list of types.
 HREFTYPE TypeIndex(const Library& lib, const std::string& name) {
   for (std::size_t i = 0; i < lib.enumerations.size(); ++i) {
@@ -260,16 +277,7 @@ class CTypeInfo : public ObjectRoot, public ITypeInfo {
         }
       }
     }
-    try {
-      if (name) *name = Text(own_name);
-      if (help) *help = own_help.empty() ? nullptr : Text(own_help);
-    } catch (const std::bad_alloc&) {
-      if (name) SysFreeString(*name), *name = nullptr;
-      return E_OUTOFMEMORY;
-    }
-    if (help_context) *help_context = 0;
-    if (help_file) *help_file = nullptr;
-    return S_OK;
+    return GiveDocumentation(own_name, own_help, name, help, help_context, help_file);
   }
 
   HRESULT GetIDsOfNames(LPOLESTR* names, UINT count, MEMBERID* ids) override {
@@ -366,15 +374,7 @@ class CTypeLib : public ObjectRoot, public ITypeLib {
       if (FAILED(hr)) return hr;
       return info->GetDocumentation(MEMBERID_NIL, name, help, help_context, help_file);
     }
-    try {
-      if (name) *name = Text(lib_->name);
-      if (help) *help = lib_->help.empty() ? nullptr : Text(lib_->help);
-    } catch (const std::bad_alloc&) {
-      return E_OUTOFMEMORY;
-    }
-    if (help_context) *help_context = 0;
-    if (help_file) *help_file = nullptr;
-    return S_OK;
+    return GiveDocumentation(lib_->name, lib_->help, name, help, help_context, help_file);
   }
 
   // The type information of the interface with `iid`, able to call its members through `table`.
