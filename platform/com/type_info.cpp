@@ -261,23 +261,25 @@ class CTypeInfo : public ObjectRoot, public ITypeInfo {
   }
 
   HRESULT GetDocumentation(MEMBERID id, BSTR* name, BSTR* help, DWORD* help_context, BSTR* help_file) override {
-    std::string own_name, own_help;
+    static const std::string kNone;
+    const std::string* own_name = nullptr;
+    const std::string* own_help = &kNone;
     if (id == MEMBERID_NIL) {
-      own_name = enumeration_ ? enumeration_->name : interface_ ? interface_->name : coclass_->name;
-      own_help = enumeration_ ? "" : interface_ ? interface_->help : coclass_->help;
+      own_name = enumeration_ ? &enumeration_->name : interface_ ? &interface_->name : &coclass_->name;
+      own_help = enumeration_ ? &kNone : interface_ ? &interface_->help : &coclass_->help;
     } else {
       const Member* m = Find(id);
       if (!m) return TYPE_E_ELEMENTNOTFOUND;
-      own_name = m->name;
+      own_name = &m->name;
       // A property's getter and setter share the DISPID; the first with a help string speaks.
       for (const ViewMember& v : view_) {
         if (v.member->dispid == id && !v.member->help.empty()) {
-          own_help = v.member->help;
+          own_help = &v.member->help;
           break;
         }
       }
     }
-    return GiveDocumentation(own_name, own_help, name, help, help_context, help_file);
+    return GiveDocumentation(*own_name, *own_help, name, help, help_context, help_file);
   }
 
   HRESULT GetIDsOfNames(LPOLESTR* names, UINT count, MEMBERID* ids) override {
@@ -307,8 +309,12 @@ class CTypeInfo : public ObjectRoot, public ITypeInfo {
   HRESULT Invoke(void* instance, MEMBERID id, WORD flags, DISPPARAMS* params, VARIANT* result,
                  EXCEPINFO* exception, UINT* arg_error) override {
     if (!table_) {
-      return ReportError(E_NOTIMPL, "the type information of " + std::string(interface_ ? interface_->name : "this type") +
-                                        " was not loaded by the module that implements it, so it cannot call members");
+      try {
+        return ReportError(E_NOTIMPL, "the type information of " + (interface_ ? interface_->name : "a type") +
+                                          " was not loaded by the module that implements it, so it cannot call members");
+      } catch (const std::bad_alloc&) {
+        return E_NOTIMPL;
+      }
     }
     if (!instance) return E_INVALIDARG;
     return DispatchInvoke(*table_, static_cast<IDispatch*>(instance), id, IID_NULL, flags, params, result, exception,

@@ -67,7 +67,9 @@ class RecordingServer : public com::ObjectRoot,
   HRESULT Connect() override { return Ran("Connect"); }
   HRESULT Disconnect() override { return Ran("Disconnect"); }
   HRESULT CreateFile(BSTR, BSTR, LUMIVANE_FILE_TYPE, IParameters*) override { return Ran("CreateFile"); }
-  HRESULT CreateDevice(BSTR, BSTR, LUMIVANE_DEVICE_TYPE, IParameters*, IDevice**) override { return Ran("CreateDevice"); }
+  HRESULT CreateDevice(BSTR, BSTR, LUMIVANE_DEVICE_TYPE, IParameters*, IDevice**) override {
+    return Ran("CreateDevice");
+  }
   HRESULT CreateTarget(BSTR, BSTR, IParameters*, ITarget**) override { return Ran("CreateTarget"); }
   HRESULT ExecuteCommand(LUMIVANE_COMMAND_TYPE, BSTR, IParameters*) override { return Ran("ExecuteCommand"); }
   HRESULT RemoveFile(BSTR, LUMIVANE_DEVICE_TYPE) override { return Ran("RemoveFile"); }
@@ -77,7 +79,9 @@ class RecordingServer : public com::ObjectRoot,
   HRESULT GetDeviceID(BSTR, BSTR*) override { return Ran("GetDeviceID"); }
   HRESULT GetDeviceByID(BSTR, IDevice**) override { return Ran("GetDeviceByID"); }
   HRESULT GetPlugin(LUMIVANE_PLUGIN_ID, IPlugin**) override { return Ran("GetPlugin"); }
-  HRESULT ShowFileBrowser(LUMIVANE_PLUGIN_ID, IFileBrowserEvents*, VARIANT_BOOL*, BSTR*) override { return Ran("ShowFileBrowser"); }
+  HRESULT ShowFileBrowser(LUMIVANE_PLUGIN_ID, IFileBrowserEvents*, VARIANT_BOOL*, BSTR*) override {
+    return Ran("ShowFileBrowser");
+  }
   HRESULT AddCHAP(BSTR, BSTR, BSTR, BSTR, BSTR) override { return Ran("AddCHAP"); }
   HRESULT RemoveCHAP(BSTR, BSTR, VARIANT_BOOL) override { return Ran("RemoveCHAP"); }
   HRESULT get_CHAPPermissions(IPermissions**) override { return Ran("get_CHAPPermissions"); }
@@ -89,9 +93,15 @@ class RecordingServer : public com::ObjectRoot,
   HRESULT RemoveDeviceEx(BSTR, VARIANT_BOOL, IParameters*) override { return Ran("RemoveDeviceEx"); }
   HRESULT GetServerParameter(BSTR, BSTR*) override { return Ran("GetServerParameter"); }
   HRESULT SetServerParameter(BSTR, BSTR) override { return Ran("SetServerParameter"); }
-  HRESULT QueryServerPerformanceData(LV_PERFORMANCE_COUNTER_TYPE, LV_PERFORMANCE_TIME_INTERVAL, IPerformanceRecords**) override { return Ran("QueryServerPerformanceData"); }
-  HRESULT QueryTargetPerformanceData(LV_PERFORMANCE_COUNTER_TYPE, BSTR, LV_PERFORMANCE_TIME_INTERVAL, IPerformanceRecords**) override { return Ran("QueryTargetPerformanceData"); }
-  HRESULT QueryDevicePerformanceData(LV_PERFORMANCE_COUNTER_TYPE, BSTR, LV_PERFORMANCE_TIME_INTERVAL, IPerformanceRecords**) override { return Ran("QueryDevicePerformanceData"); }
+  HRESULT QueryServerPerformanceData(LV_PERFORMANCE_COUNTER_TYPE, LV_PERFORMANCE_TIME_INTERVAL, IPerformanceRecords**) override {
+    return Ran("QueryServerPerformanceData");
+  }
+  HRESULT QueryTargetPerformanceData(LV_PERFORMANCE_COUNTER_TYPE, BSTR, LV_PERFORMANCE_TIME_INTERVAL, IPerformanceRecords**) override {
+    return Ran("QueryTargetPerformanceData");
+  }
+  HRESULT QueryDevicePerformanceData(LV_PERFORMANCE_COUNTER_TYPE, BSTR, LV_PERFORMANCE_TIME_INTERVAL, IPerformanceRecords**) override {
+    return Ran("QueryDevicePerformanceData");
+  }
   HRESULT get_StoragePools(ICollection**) override { return Ran("get_StoragePools"); }
   HRESULT Refresh() override {
     switch (throw_) {

@@ -54,6 +54,8 @@ std::string RegisteredHive::Value(const std::string& path, const std::string& na
   return key.QueryString(name, &text) == os::kErrorSuccess ? text : "<no value>";
 }
 
-std::string RegisteredHive::LibraryPath(const std::string& file) { return std::string(LUMIVANE_BINARY_DIR) + "/lib/" + file; }
+std::string RegisteredHive::LibraryPath(const std::string& file) {
+  return std::string(LUMIVANE_BINARY_DIR) + "/lib/" + file;
+}
 
 }  // namespace com::testing
