@@ -67,7 +67,8 @@ class ClassFactory final : public detail::FactoryBase<ClassFactory<T>> {
 
 // Makes one instance of T on its first request and hands that same instance to every later
 // one; when the first creation fails, every later request gets the same failure. No
-// aggregation. The instance does not hold the module lock; it ends with the class object.
+// aggregation. The instance's own life does not hold the module lock, the references that
+// clients hold do; it ends with the class object.
 template <class T>
 class SingletonFactory final : public detail::FactoryBase<SingletonFactory<T>> {
  public:
@@ -94,7 +95,7 @@ class SingletonFactory final : public detail::FactoryBase<SingletonFactory<T>> {
         }
         if (SUCCEEDED(result_)) {
           result_ = p->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&instance_));
-          if (SUCCEEDED(result_)) ThisModule().Unlock();
+          if (SUCCEEDED(result_)) p->HoldModuleWhileShared();
         }
       }
     }

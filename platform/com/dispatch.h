@@ -6,7 +6,7 @@
 
 // IDispatch: late binding by member names and DISPIDs.
 
-struct ITypeInfo;  // type information objects are not offered (GetTypeInfoCount gives 0)
+struct ITypeInfo;  // type_info.h
 
 inline constexpr DISPID DISPID_VALUE = 0;
 inline constexpr DISPID DISPID_UNKNOWN = -1;

@@ -1,47 +1,15 @@
 // IDispatch over the generated dispatch tables.
 #include <cstdio>
 #include <exception>
-#include <mutex>
 #include <new>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/com/dispatch_table.h"
 #include "platform/com/ptr.h"
-#include "platform/com/type_library.h"
 
 namespace com {
 namespace {
-
-bool SameName(const char* name, LPCOLESTR text) {
-  for (; *name && *text; ++name, ++text) {
-    const char16_t a = static_cast<char16_t>(*name >= 'A' && *name <= 'Z' ? *name + 32 : *name);
-    const char16_t b = *text >= u'A' && *text <= u'Z' ? static_cast<char16_t>(*text + 32) : *text;
-    if (a != b) return false;
-  }
-  return *name == 0 && *text == 0;
-}
-
-const MemberInfo* FindByName(const DispatchTable& table, LPCOLESTR name) {
-  for (const DispatchTable* t = &table; t; t = t->base) {
-    for (unsigned i = 0; i < t->member_count; ++i) {
-      if (SameName(t->members[i].name, name)) return &t->members[i];
-    }
-  }
-  return nullptr;
-}
-
-// Late binding needs the library registered; a successful lookup is kept for the process.
-HRESULT CheckRegistered(const LibraryIdentity& library) {
-  static std::mutex mutex;
-  static std::set<const LibraryIdentity*>* found = new std::set<const LibraryIdentity*>;
-  std::lock_guard<std::mutex> lock(mutex);
-  if (found->count(&library)) return S_OK;
-  const HRESULT hr = FindRegisteredTypeLibrary(library.libid, library.major, library.minor, library.lcid, nullptr);
-  if (SUCCEEDED(hr)) found->insert(&library);
-  return hr;
-}
 
 const MemberInfo* Select(const DispatchTable& table, DISPID id, WORD flags, bool* any) {
   const MemberInfo* method = nullptr;
@@ -226,39 +194,9 @@ void FillException(const DispatchTable& table, const MemberInfo& member, HRESULT
 
 }  // namespace
 
-HRESULT DispatchGetIDsOfNames(const DispatchTable& table, REFIID riid, LPOLESTR* names, UINT count, DISPID* ids) {
-  if (!(riid == IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
-  if (!names || !ids || count == 0) return E_INVALIDARG;
-  if (table.library) {
-    const HRESULT hr = CheckRegistered(*table.library);
-    if (FAILED(hr)) return hr;
-  }
-  const MemberInfo* member = names[0] ? FindByName(table, names[0]) : nullptr;
-  ids[0] = member ? member->id : DISPID_UNKNOWN;
-  HRESULT hr = member ? S_OK : DISP_E_UNKNOWNNAME;
-  for (UINT n = 1; n < count; ++n) {
-    ids[n] = DISPID_UNKNOWN;
-    if (!member || !names[n]) {
-      hr = DISP_E_UNKNOWNNAME;
-      continue;
-    }
-    for (unsigned k = 0; k < member->param_count; ++k) {
-      if (!(member->params[k].flags & kParamRetval) && SameName(member->params[k].name, names[n])) {
-        ids[n] = static_cast<DISPID>(k);
-      }
-    }
-    if (ids[n] == DISPID_UNKNOWN) hr = DISP_E_UNKNOWNNAME;
-  }
-  return hr;
-}
-
 HRESULT DispatchInvoke(const DispatchTable& table, IDispatch* self, DISPID id, REFIID riid, WORD flags,
                        DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception, UINT* arg_error) {
   if (!(riid == IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
-  if (table.library) {
-    const HRESULT hr = CheckRegistered(*table.library);
-    if (FAILED(hr)) return hr;
-  }
   bool any = false;
   const MemberInfo* member = Select(table, id, flags, &any);
   if (!member) return DISP_E_MEMBERNOTFOUND;

@@ -4,6 +4,9 @@
 
 #include "platform/com/dispatch.h"
 #include "platform/com/error_info.h"
+#include "platform/com/module.h"
+#include "platform/com/ptr.h"
+#include "platform/com/type_info.h"
 #include "platform/com/typelib/limits.h"
 
 // The per-interface dispatch tables that the type library generator emits, and the IDispatch
@@ -14,12 +17,11 @@ namespace com {
 enum ParamFlags : unsigned { kParamIn = 1, kParamOut = 2, kParamRetval = 4 };
 
 // One parameter: its automation type (an interface parameter is VT_DISPATCH or VT_UNKNOWN with
-// the interface's IID), its direction and its name.
+// the interface's IID) and its direction. Names are the type information's business.
 struct ParamInfo {
   VARTYPE vt;
   unsigned flags;
   const IID* iid;
-  const char* name;
 };
 
 enum class MemberKind { kMethod, kGet, kPut, kPutRef };
@@ -87,41 +89,58 @@ class CallFrame {
   void* targets_[kMaxParams];
 };
 
-// IDispatch over a dispatch table: names compare without regard to case and include parameter
-// names; Invoke finds the member by DISPID and kind (put for DISPATCH_PROPERTYPUT, a method
-// before a getter for DISPATCH_METHOD|DISPATCH_PROPERTYGET), converts the arguments
-// (DISP_E_BADPARAMCOUNT for a wrong count, DISP_E_TYPEMISMATCH or DISP_E_OVERFLOW for an
-// argument that does not convert, with `arg_error` set), calls the member and writes [out]
-// arguments and the result. Every [out] slot the call provides starts zeroed, a VARIANT one as
-// VT_EMPTY, so what a member leaves unwritten comes back empty. A failing member gives
-// DISP_E_EXCEPTION, with `exception` filled from the error information it reported when given
-// (the thread's slot is cleared before the call); so does a member that declares more than
-// CallFrame::kMaxParams parameters, which is not called. C++ exceptions never leave the call. Late binding
-// needs the library registered: otherwise the lookup's failure (TYPE_E_LIBNOTREGISTERED) is the
-// result.
-HRESULT DispatchGetIDsOfNames(const DispatchTable& table, REFIID riid, LPOLESTR* names, UINT count, DISPID* ids);
+// Invoke over a dispatch table: finds the member by DISPID and kind (put for
+// DISPATCH_PROPERTYPUT, a method before a getter for DISPATCH_METHOD|DISPATCH_PROPERTYGET),
+// converts the arguments (DISP_E_BADPARAMCOUNT for a wrong count, DISP_E_TYPEMISMATCH or
+// DISP_E_OVERFLOW for an argument that does not convert, with `arg_error` set), calls the member
+// and writes [out] arguments and the result. Every [out] slot the call provides starts zeroed, a
+// VARIANT one as VT_EMPTY, so what a member leaves unwritten comes back empty. A failing member
+// gives DISP_E_EXCEPTION, with `exception` filled from the error information it reported when
+// given (the thread's slot is cleared before the call); so does a member that declares more
+// than CallFrame::kMaxParams parameters, which is not called. C++ exceptions never leave the
+// call. The type information of a module's own interfaces runs its Invoke through here.
 HRESULT DispatchInvoke(const DispatchTable& table, IDispatch* self, DISPID id, REFIID riid, WORD flags,
                        DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception, UINT* arg_error);
 
+// The type information of the table's interface, loaded from its library's registration
+// (LoadRegTypeLib) and able to call the members through the table. The module keeps what it
+// loads (Module::TypeInfoOf); use that.
+HRESULT LoadDispatchTypeInfo(const DispatchTable& table, ITypeInfo** info);
+
+// IDispatch from the interface's type information, which the module loads on first use and keeps
+// for its life: late binding needs the library registered, and until it has been loaded once
+// every IDispatch member but GetTypeInfoCount fails with the lookup's result
+// (TYPE_E_LIBNOTREGISTERED and its error information). Names compare without regard to case and
+// include parameter names; Invoke is DispatchInvoke's.
 template <class I>
 class DispatchImpl : public I {
  public:
   HRESULT GetTypeInfoCount(UINT* count) override {
     if (!count) return E_POINTER;
-    *count = 0;
+    *count = 1;
     return S_OK;
   }
-  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
-    if (info) *info = nullptr;
-    return DISP_E_BADINDEX;
+  HRESULT GetTypeInfo(UINT index, LCID, ITypeInfo** info) override {
+    if (!info) return E_POINTER;
+    *info = nullptr;
+    if (index != 0) return DISP_E_BADINDEX;
+    return ThisModule().TypeInfoOf(I::kDispatch, info);
   }
   HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
-    return DispatchGetIDsOfNames(I::kDispatch, riid, names, count, ids);
+    if (!(riid == IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
+    Ptr<ITypeInfo> info;
+    const HRESULT hr = ThisModule().TypeInfoOf(I::kDispatch, info.Out());
+    if (FAILED(hr)) return hr;
+    return info->GetIDsOfNames(names, count, ids);
   }
   HRESULT Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
                  EXCEPINFO* exception, UINT* arg_error) override {
-    return DispatchInvoke(I::kDispatch, static_cast<IDispatch*>(static_cast<I*>(this)), id, riid, flags, params,
-                          result, exception, arg_error);
+    if (!(riid == IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
+    Ptr<ITypeInfo> info;
+    const HRESULT hr = ThisModule().TypeInfoOf(I::kDispatch, info.Out());
+    if (FAILED(hr)) return hr;
+    return info->Invoke(static_cast<IDispatch*>(static_cast<I*>(this)), id, flags, params, result, exception,
+                        arg_error);
   }
 };
 

@@ -1,5 +1,6 @@
 #include "platform/com/module.h"
 
+#include "platform/com/dispatch_table.h"
 #include "platform/com/error_info.h"
 #include "platform/com/type_library.h"
 #include "platform/os/dynamic_library.h"
@@ -16,6 +17,28 @@ Module::~Module() {
     if (factory) factory->Release();
     factory = nullptr;
   }
+  for (auto& [table, info] : type_info_) info->Release();
+}
+
+HRESULT Module::TypeInfoOf(const DispatchTable& table, ITypeInfo** info) {
+  if (!info) return E_POINTER;
+  *info = nullptr;
+  std::lock_guard<std::mutex> lock(type_info_mutex_);
+  auto found = type_info_.find(&table);
+  if (found == type_info_.end()) {
+    ITypeInfo* loaded = nullptr;
+    const HRESULT hr = LoadDispatchTypeInfo(table, &loaded);
+    if (FAILED(hr)) return hr;
+    try {
+      found = type_info_.emplace(&table, loaded).first;
+    } catch (const std::bad_alloc&) {
+      loaded->Release();
+      return E_OUTOFMEMORY;
+    }
+  }
+  *info = found->second;
+  (*info)->AddRef();
+  return S_OK;
 }
 
 HRESULT Module::GetClassObject(REFCLSID clsid, REFIID iid, void** object) {

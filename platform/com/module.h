@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -11,9 +12,13 @@
 #include "platform/com/unknown.h"
 #include "platform/os/resources.h"
 
+struct ITypeInfo;
+
 // The module object of a COM server (a shared library, or a program that implements objects):
 // its lock count, its table of classes with their cached class objects, and its registration.
 namespace com {
+
+struct DispatchTable;
 
 // One class of a module.
 struct ClassEntry {
@@ -63,6 +68,11 @@ class Module {
   // library, then the application script.
   HRESULT UnregisterServer();
 
+  // The type information of a dual interface that the module implements (DispatchImpl): loaded
+  // through the library's registration on first use and kept for the module's life. A failed
+  // lookup is not kept, so a library registered later is found then.
+  HRESULT TypeInfoOf(const DispatchTable& table, ITypeInfo** info);
+
   // The module's file.
   const std::string& path() const { return path_; }
   // The values of %MODULE% and %APPID%.
@@ -74,6 +84,8 @@ class Module {
   std::atomic<LONG> lock_count_{0};
   std::mutex mutex_;
   std::vector<IClassFactory*> class_objects_;  // parallel to description_.classes
+  std::mutex type_info_mutex_;
+  std::map<const DispatchTable*, ITypeInfo*> type_info_;
 };
 
 // The module of the binary that the calling code belongs to. A program or shared library that

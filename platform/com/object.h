@@ -16,6 +16,10 @@
 // the object and is the creation's result), `void FinalRelease()` runs before destruction (also
 // after a failed FinalConstruct), and `static constexpr bool kAggregatable = false` refuses
 // aggregation. The reference count is atomic; everything else is T's own business.
+//
+// The members of T's generated interfaces run inside their exception guards (guard.h), so T
+// declares them public; T may declare `HRESULT ReportException(std::string_view)` to report an
+// escaped exception its own way.
 namespace com {
 
 template <class... Interfaces>
@@ -49,6 +53,33 @@ IUnknown* Identity(T* self, InterfaceList<First, Rest...>) {
   return static_cast<First*>(self);
 }
 
+struct GuardProbe {};
+template <class I>
+concept HasGuard = requires { typename I::template Guard<GuardProbe>; };
+
+template <class I, class Inner, bool = HasGuard<I>>
+struct GuardOf {
+  using type = Inner;
+};
+template <class I, class Inner>
+struct GuardOf<I, Inner, true> {
+  using type = typename I::template Guard<Inner>;
+};
+
+// T with the exception guard of each of its interfaces that has one (the generated interfaces
+// do) layered above it.
+template <class T, class List>
+struct Guarded;
+template <class T>
+struct Guarded<T, InterfaceList<>> {
+  using type = T;
+};
+template <class T, class First, class... Rest>
+struct Guarded<T, InterfaceList<First, Rest...>> {
+  using Inner = typename Guarded<T, InterfaceList<Rest...>>::type;
+  using type = typename GuardOf<First, Inner>::type;
+};
+
 }  // namespace detail
 
 class ObjectRoot {
@@ -71,10 +102,11 @@ class ObjectRoot {
 
   IUnknown* outer_ = nullptr;
   std::atomic<ULONG> refs_{0};
+  bool shared_hold_ = false;  // see Instance::HoldModuleWhileShared
 };
 
 template <class T>
-class Instance final : public T {
+class Instance final : public detail::Guarded<T, typename T::Interfaces>::type {
  public:
   // Makes an object, not aggregated, with reference count 0; `*object` is null on failure.
   static HRESULT Create(Instance** object) {
@@ -97,6 +129,14 @@ class Instance final : public T {
                                 : p->InnerQueryInterface(iid, object);
     p->InnerRelease();
     return query;
+  }
+
+  // For the instance that a singleton class object keeps, holding its one reference: from now on
+  // the module is held while anyone else holds a reference (so that it is not unloaded under a
+  // client), not for the instance's whole life.
+  void HoldModuleWhileShared() {
+    this->shared_hold_ = true;
+    ThisModule().Unlock();
   }
 
   HRESULT QueryInterface(REFIID iid, void** object) override {
@@ -170,9 +210,14 @@ class Instance final : public T {
     InnerAddRef();
     return S_OK;
   }
-  ULONG InnerAddRef() { return this->refs_.fetch_add(1, std::memory_order_relaxed) + 1; }
+  ULONG InnerAddRef() {
+    const ULONG count = this->refs_.fetch_add(1, std::memory_order_relaxed) + 1;
+    if (this->shared_hold_ && count == 2) ThisModule().Lock();
+    return count;
+  }
   ULONG InnerRelease() {
     const ULONG left = this->refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    if (this->shared_hold_ && left == 1) ThisModule().Unlock();
     if (left == 0) delete this;
     return left;
   }

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <string>
 
 #include "platform/com/dispatch_table.h"
 #include "platform/com/module.h"
@@ -36,18 +35,12 @@ HRESULT CallOverfull(IDispatch*, com::CallFrame&) {
   return S_OK;
 }
 
-const std::array<std::string, kMax + 1> kNames = [] {
-  std::array<std::string, kMax + 1> names;
-  for (unsigned k = 0; k < names.size(); ++k) names[k] = "a" + std::to_string(k);
-  return names;
-}();
-
 // `count` parameters: LONG inputs and a LONGLONG [out, retval] last.
 template <unsigned count>
 std::array<com::ParamInfo, count> Parameters() {
   std::array<com::ParamInfo, count> params;
-  for (unsigned k = 0; k + 1 < count; ++k) params[k] = {VT_I4, com::kParamIn, nullptr, kNames[k].c_str()};
-  params[count - 1] = {VT_I8, com::kParamOut | com::kParamRetval, nullptr, "result"};
+  for (unsigned k = 0; k + 1 < count; ++k) params[k] = {VT_I4, com::kParamIn, nullptr};
+  params[count - 1] = {VT_I8, com::kParamOut | com::kParamRetval, nullptr};
   return params;
 }
 
@@ -83,7 +76,7 @@ HRESULT InvokeWith(IDispatch* object, DISPID id, unsigned arguments, VARIANT* re
     args[arguments - 1 - k].lVal = static_cast<LONG>(k + 1);
   }
   DISPPARAMS params{args.data(), nullptr, arguments, 0};
-  return object->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, result, exception, nullptr);
+  return com::DispatchInvoke(IWide::kDispatch, object, id, IID_NULL, DISPATCH_METHOD, &params, result, exception, nullptr);
 }
 
 TEST(DispatchFrameTest, AMemberAsWideAsTheFrameGetsEveryArgumentInItsPlace) {

@@ -1,11 +1,7 @@
 // The sample server registered into a test's own hive by lumivane-regsvr (a child process),
 // then created and called from this process.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,55 +14,24 @@
 #include "platform/com/ptr.h"
 #include "platform/com/runtime.h"
 #include "platform/com/task_memory.h"
+#include "platform/com/testing/late_bound_caller.h"
+#include "platform/com/testing/registered_hive.h"
+#include "platform/com/testing/registered_module_test.h"
 #include "platform/com/tests/sample_module/sample.h"
-#include "platform/os/file_system.h"
-#include "platform/os/registry.h"
-
-extern char** environ;
 
 namespace {
 
-const std::string kModule = std::string(LUMIVANE_BINARY_DIR) + "/lib/platform_com_tests_sample_module.so";
-const std::string kRegsvr = std::string(LUMIVANE_BINARY_DIR) + "/bin/lumivane-regsvr";
+using com::testing::LateBoundCaller;
+using com::testing::RegisteredHive;
 
-int RunRegsvr(const std::vector<std::string>& arguments) {
-  std::vector<char*> argv{const_cast<char*>(kRegsvr.c_str())};
-  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, kRegsvr.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+const std::string kModule = RegisteredHive::LibraryPath("platform_com_tests_sample_module.so");
 
-bool KeyExists(const std::string& path) {
-  os::RegistryKey key;
-  return os::RegistryKey::Open(os::RegistryRoot::kClassesRoot, path, &key) == os::kErrorSuccess;
-}
+bool KeyExists(const std::string& path) { return RegisteredHive::KeyExists(path); }
+std::string DefaultValue(const std::string& path, const char* name = "") { return RegisteredHive::Value(path, name); }
 
-std::string DefaultValue(const std::string& path, const char* name = "") {
-  os::RegistryKey key;
-  std::string text;
-  if (os::RegistryKey::Open(os::RegistryRoot::kClassesRoot, path, &key) != os::kErrorSuccess) return "<no key>";
-  return key.QueryString(name, &text) == os::kErrorSuccess ? text : "<no value>";
-}
-
-class ServerTest : public ::testing::Test {
+class ServerTest : public com::testing::RegisteredModuleTest {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/lumivane-com-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    setenv(os::kRegistryFolderVariable, folder_.c_str(), 1);
-    ASSERT_EQ(RunRegsvr({kModule}), 0);
-    ASSERT_EQ(CoInitialize(nullptr), S_OK);
-  }
-  void TearDown() override {
-    CoUninitialize();
-    unsetenv(os::kRegistryFolderVariable);
-    os::RemoveTree(folder_);
-  }
+  ServerTest() : RegisteredModuleTest(kModule) {}
 
   com::Ptr<ISquare> NewSquare() {
     com::Ptr<ISquare> square;
@@ -74,7 +39,6 @@ class ServerTest : public ::testing::Test {
     return square;
   }
 
-  std::string folder_;
 };
 
 TEST_F(ServerTest, RegistrationWritesTheClassProgIdAndTypeLibraryKeys) {
@@ -162,27 +126,21 @@ TEST_F(ServerTest, VtableCallsAndADerivedInterfaceAnswersItsBase) {
   EXPECT_EQ(square->QueryInterface(IID_IShape, nullptr), E_POINTER);
 }
 
-// One late-bound call: DISPID by name (in another letter case), flags, arguments (last first).
+// One late-bound call: DISPID by name (in another letter case), flags, arguments in parameter
+// order.
 struct Call {
   const char* what;
-  const char16_t* name;
+  const char* name;
   WORD flags;
-  std::vector<com::Variant> args;  // in the order of the parameters
+  std::vector<com::Variant> args;
   HRESULT hr;
   const char* result;  // the result as text, or null
 };
 
-HRESULT Invoke(IDispatch* object, const Call& call, com::Variant* result, EXCEPINFO* exception, UINT* arg_error) {
-  DISPID id = DISPID_UNKNOWN;
-  LPOLESTR name = const_cast<LPOLESTR>(call.name);
-  HRESULT hr = object->GetIDsOfNames(IID_NULL, &name, 1, kLocaleEnglishUs, &id);
-  if (FAILED(hr)) return hr;
-  std::vector<VARIANT> args;
-  for (auto it = call.args.rbegin(); it != call.args.rend(); ++it) args.push_back(*it->get());
-  DISPID put = DISPID_PROPERTYPUT;
-  DISPPARAMS params{args.data(), (call.flags & DISPATCH_PROPERTYPUT) ? &put : nullptr, static_cast<UINT>(args.size()),
-                    (call.flags & DISPATCH_PROPERTYPUT) ? 1u : 0u};
-  return object->Invoke(id, IID_NULL, kLocaleEnglishUs, call.flags, &params, result->Out(), exception, arg_error);
+HRESULT CallByName(LateBoundCaller& caller, const Call& call, com::Variant* result) {
+  const DISPID id = caller.IdOf(call.name);
+  if (id == DISPID_UNKNOWN) return caller.failure().hr;
+  return caller.InvokeId(id, call.flags, call.args, result);
 }
 
 TEST_F(ServerTest, LateBoundCallsByNameInOtherLetterCases) {
@@ -190,31 +148,31 @@ TEST_F(ServerTest, LateBoundCallsByNameInOtherLetterCases) {
   com::Ptr<IDispatch> dispatch = square.As<IDispatch>();
   const WORD get = DISPATCH_PROPERTYGET | DISPATCH_METHOD;
   std::vector<Call> calls;
-  calls.push_back({"get through the base interface", u"NAME", get, {}, S_OK, "square"});
-  calls.push_back({"put coerces an I4 to BSTR", u"name", DISPATCH_PROPERTYPUT, {com::Variant::Int32(7)}, S_OK, nullptr});
-  calls.push_back({"get sees the put", u"Name", DISPATCH_PROPERTYGET, {}, S_OK, "7"});
-  calls.push_back({"derived member", u"side", get, {}, S_OK, "2"});
-  calls.push_back({"put of ULONG from text", u"SIDE", DISPATCH_PROPERTYPUT, {com::Variant::Text("5")}, S_OK, nullptr});
-  calls.push_back({"method with retval and coercion", u"scale", DISPATCH_METHOD,
+  calls.push_back({"get through the base interface", "NAME", get, {}, S_OK, "square"});
+  calls.push_back({"put coerces an I4 to BSTR", "name", DISPATCH_PROPERTYPUT, {com::Variant::Int32(7)}, S_OK, nullptr});
+  calls.push_back({"get sees the put", "Name", DISPATCH_PROPERTYGET, {}, S_OK, "7"});
+  calls.push_back({"derived member", "side", get, {}, S_OK, "2"});
+  calls.push_back({"put of ULONG from text", "SIDE", DISPATCH_PROPERTYPUT, {com::Variant::Text("5")}, S_OK, nullptr});
+  calls.push_back({"method with retval and coercion", "scale", DISPATCH_METHOD,
                    {com::Variant::Text("2"), com::Variant::Int16(3)}, S_OK, "150"});
-  calls.push_back({"enum property", u"Colour", DISPATCH_PROPERTYPUT, {com::Variant::Int32(SAMPLE_BLUE)}, S_OK, nullptr});
-  calls.push_back({"enum read back", u"COLOUR", get, {}, S_OK, "2"});
-  calls.push_back({"BOOL and DATE arguments", u"describe", DISPATCH_METHOD,
+  calls.push_back({"enum property", "Colour", DISPATCH_PROPERTYPUT, {com::Variant::Int32(SAMPLE_BLUE)}, S_OK, nullptr});
+  calls.push_back({"enum read back", "COLOUR", get, {}, S_OK, "2"});
+  calls.push_back({"BOOL and DATE arguments", "describe", DISPATCH_METHOD,
                    {com::Variant::Bool(true), com::Variant::Text("12/31/1899")}, S_OK, "7 with side 5 on day 1"});
-  calls.push_back({"too few arguments", u"Scale", DISPATCH_METHOD, {com::Variant::Int32(1)}, DISP_E_BADPARAMCOUNT, nullptr});
-  calls.push_back({"too many arguments", u"Sides", get, {com::Variant::Int32(1)}, DISP_E_BADPARAMCOUNT, nullptr});
-  calls.push_back({"text that is no number", u"Scale", DISPATCH_METHOD,
+  calls.push_back({"too few arguments", "Scale", DISPATCH_METHOD, {com::Variant::Int32(1)}, DISP_E_BADPARAMCOUNT, nullptr});
+  calls.push_back({"too many arguments", "Sides", get, {com::Variant::Int32(1)}, DISP_E_BADPARAMCOUNT, nullptr});
+  calls.push_back({"text that is no number", "Scale", DISPATCH_METHOD,
                    {com::Variant::Text("many"), com::Variant::Int32(1)}, DISP_E_TYPEMISMATCH, nullptr});
-  calls.push_back({"object where a number goes", u"Scale", DISPATCH_METHOD,
+  calls.push_back({"object where a number goes", "Scale", DISPATCH_METHOD,
                    {com::Variant::Dispatch(dispatch.get()), com::Variant::Int32(1)}, DISP_E_TYPEMISMATCH, nullptr});
-  calls.push_back({"number where an object goes", u"Same", DISPATCH_METHOD, {com::Variant::Int32(1)}, DISP_E_TYPEMISMATCH, nullptr});
-  calls.push_back({"object argument", u"same", DISPATCH_METHOD, {com::Variant::Dispatch(dispatch.get())}, S_OK, "-1"});
-  calls.push_back({"put of a read-only property", u"Sides", DISPATCH_PROPERTYPUT, {com::Variant::Int32(3)}, DISP_E_MEMBERNOTFOUND, nullptr});
-  calls.push_back({"unknown name", u"Perimeter", get, {}, DISP_E_UNKNOWNNAME, nullptr});
+  calls.push_back({"number where an object goes", "Same", DISPATCH_METHOD, {com::Variant::Int32(1)}, DISP_E_TYPEMISMATCH, nullptr});
+  calls.push_back({"object argument", "same", DISPATCH_METHOD, {com::Variant::Dispatch(dispatch.get())}, S_OK, "-1"});
+  calls.push_back({"put of a read-only property", "Sides", DISPATCH_PROPERTYPUT, {com::Variant::Int32(3)}, DISP_E_MEMBERNOTFOUND, nullptr});
+  calls.push_back({"unknown name", "Perimeter", get, {}, DISP_E_UNKNOWNNAME, nullptr});
+  LateBoundCaller caller(dispatch.get());
   for (const Call& call : calls) {
     com::Variant result;
-    UINT arg_error = 99;
-    EXPECT_EQ(Invoke(dispatch.get(), call, &result, nullptr, &arg_error), call.hr) << call.what;
+    EXPECT_EQ(CallByName(caller, call, &result), call.hr) << call.what;
     if (call.result) {
       com::Variant text;
       ASSERT_EQ(VariantChangeType(text.get(), result.get(), 0, VT_BSTR), S_OK) << call.what;
@@ -261,18 +219,11 @@ TEST_F(ServerTest, ByReferenceOutArgumentsAndArrays) {
 }
 
 TEST_F(ServerTest, FailingMemberGivesDispExceptionWithItsErrorInformation) {
-  com::Ptr<IDispatch> dispatch = NewSquare().As<IDispatch>();
-  com::Variant message = com::Variant::Text("the disk is gone");
-  DISPPARAMS params{message.get(), nullptr, 1, 0};
-  EXCEPINFO exception{};
-  com::Variant result;
-  ASSERT_EQ(dispatch->Invoke(7, IID_NULL, 0, DISPATCH_METHOD, &params, result.Out(), &exception, nullptr), DISP_E_EXCEPTION);
-  EXPECT_EQ(exception.scode, static_cast<SCODE>(0x80040005u));
-  EXPECT_EQ(com::ToUtf8(exception.bstrDescription), "the disk is gone");
-  EXPECT_EQ(com::ToUtf8(exception.bstrSource), "LumivaneSample.Square.1");
-  SysFreeString(exception.bstrDescription);
-  SysFreeString(exception.bstrSource);
-  SysFreeString(exception.bstrHelpFile);
+  LateBoundCaller caller(NewSquare().As<IDispatch>().get());
+  ASSERT_EQ(caller.Method("Fail", {com::Variant::Text("the disk is gone")}), DISP_E_EXCEPTION);
+  EXPECT_EQ(caller.failure().scode, static_cast<SCODE>(0x80040005u));
+  EXPECT_EQ(caller.failure().description, "the disk is gone");
+  EXPECT_EQ(caller.failure().source, "LumivaneSample.Square.1");
   com::Ptr<IErrorInfo> left;
   EXPECT_EQ(GetErrorInfo(0, left.Out()), S_FALSE);  // taken into the EXCEPINFO
 }
@@ -425,7 +376,7 @@ TEST_F(ServerTest, UnregistrationRemovesItsKeysAndKeepsTheSharedOnes) {
   {
     com::Ptr<ISquare> square = NewSquare();
   }
-  EXPECT_EQ(RunRegsvr({"-u", kModule}), 0);
+  EXPECT_EQ(hive_.Unregister(kModule), 0);
   EXPECT_FALSE(KeyExists("CLSID\\" + com::GuidText(CLSID_Square)));
   EXPECT_FALSE(KeyExists("LumivaneSample.Square"));
   EXPECT_FALSE(KeyExists("LumivaneSample.Square.1"));
@@ -436,8 +387,8 @@ TEST_F(ServerTest, UnregistrationRemovesItsKeysAndKeepsTheSharedOnes) {
   CoFreeUnusedLibraries();
   com::Ptr<IUnknown> object;
   EXPECT_EQ(CoCreateInstance(CLSID_Square, nullptr, CLSCTX_ALL, IID_IUnknown, object.OutVoid()), REGDB_E_CLASSNOTREG);
-  EXPECT_EQ(RunRegsvr({"/nonexistent/module.so"}), 2);
-  EXPECT_EQ(RunRegsvr({}), 2);
+  EXPECT_EQ(hive_.Register("/nonexistent/module.so"), 2);
+  EXPECT_EQ(RegisteredHive::RunRegsvr({}), 2);
 }
 
 }  // namespace

@@ -175,8 +175,16 @@ class Parser {
     return Fail("'" + word + "' outside a block");
   }
 
+  static bool IsName(const std::string& name) {
+    if (name.empty() || !(std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_')) return false;
+    for (char c : name) {
+      if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+    }
+    return true;
+  }
+
   bool NewName(const std::string& name) {
-    if (name.empty() || !(std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_')) {
+    if (!IsName(name)) {
       return Fail("'" + name + "' is no name");
     }
     if (!names_.insert(name).second) return Fail("'" + name + "' is declared twice");
@@ -210,11 +218,13 @@ class Parser {
 
   bool EnumLine(const std::vector<Token>& t) {
     std::int64_t value = 0;
-    if (t.size() != 3 || t[1].text != "=" || !Integer(t[2].text, &value) || value < INT32_MIN || value > INT32_MAX) {
-      return Fail("'<CONSTANT> = <32-bit value>' expected");
+    const bool help = t.size() == 4 && t[3].kind == Token::kString;
+    if ((t.size() != 3 && !help) || t[1].text != "=" || !Integer(t[2].text, &value) || value < INT32_MIN ||
+        value > INT32_MAX) {
+      return Fail("'<CONSTANT> = <32-bit value> [\"<help>\"]' expected");
     }
     if (!NewName(t[0].text)) return false;
-    library_->enumerations.back().constants.push_back({t[0].text, static_cast<std::int32_t>(value)});
+    library_->enumerations.back().constants.push_back({t[0].text, static_cast<std::int32_t>(value), help ? t[3].text : ""});
     return true;
   }
 
@@ -289,9 +299,13 @@ class Parser {
         return true;
       }
     }
-    if (library_->SlotCount(text) >= 0) {
+    const bool declared = library_->SlotCount(text) >= 0;
+    // A pointer to a name not declared yet is an interface that a later block declares (two
+    // interfaces may refer to each other); Finish checks that one does.
+    if (declared || (type->indirection >= 1 && IsName(text))) {
       type->kind = TypeKind::kInterface;
       type->name = text;
+      if (!declared) forward_.push_back({text, line_});
       return type->indirection >= 1 || Fail("interface '" + text + "' must be passed by pointer");
     }
     return Fail("unknown type '" + text + "'");
@@ -378,9 +392,10 @@ class Parser {
       else if (t[k].kind == Token::kString) m.help = t[k].text;
       else return Fail("unexpected '" + t[k].text + "' after the parameters");
     }
+    // A parameter may have no name (a property setter's usually has none); then it has none in
+    // the library either, and late binding cannot pass it by name.
     for (std::size_t k = 0; k < m.parameters.size(); ++k) {
       if (m.parameters[k].retval && k + 1 != m.parameters.size()) return Fail("[retval] must be the last parameter of " + m.name);
-      if (m.parameters[k].name.empty()) m.parameters[k].name = m.kind == MemberKind::kMethod ? "arg" + std::to_string(k) : "value";
     }
     const bool getter_ok = m.parameters.size() == 1 && m.parameters[0].retval;
     const bool setter_ok = m.parameters.size() == 1 && m.parameters[0].in && !m.parameters[0].out;
@@ -398,6 +413,12 @@ class Parser {
 
   bool Finish() {
     if (!seen_library_) return Fail("no 'library' line");
+    for (const auto& [name, line] : forward_) {
+      if (!library_->FindInterface(name)) {
+        line_ = line;
+        return Fail("unknown type '" + name + "'");
+      }
+    }
     if (library_->libid == GUID_NULL) return Fail("library " + library_->name + " has no uuid");
     for (const Interface& i : library_->interfaces) {
       if (i.iid == GUID_NULL) return Fail("interface " + i.name + " has no uuid");
@@ -417,6 +438,7 @@ class Parser {
   Block block_ = Block::kNone;
   bool seen_library_ = false;
   std::set<std::string> names_;
+  std::vector<std::pair<std::string, int>> forward_;  // interface names used before their block
 };
 
 }  // namespace

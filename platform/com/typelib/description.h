@@ -16,7 +16,7 @@
 //   library <Name>
 //     uuid <GUID>            version <major>.<minor>      lcid <number>      help "<text>"
 //   enum <Name>
-//     <CONSTANT> = <value>
+//     <CONSTANT> = <value> ["<help>"]     (a library's result codes carry their texts so)
 //   interface <Name> : <Base>
 //     uuid <GUID>            flags <dual|oleautomation|nonextensible|custom>...
 //     slot <first own vtable slot>                        help "<text>"
@@ -26,8 +26,9 @@
 // Parameters are separated by ';', each "[in|out|retval, ...] <Type> [<name>]" ([in, out] is
 // refused; at most kMaxParameters of limits.h per member, the [retval] included) with the types
 // BSTR LONG ULONG LONGLONG ULONGLONG BYTE SHORT VARIANT_BOOL DATE DOUBLE VARIANT SAFEARRAY(BSTR),
-// the library's enumerations and interfaces, IUnknown and IDispatch, with '*' for each level
-// of indirection.
+// the library's enumerations and interfaces (an interface may be named before its block), IUnknown
+// and IDispatch, with '*' for each level of indirection. A parameter without a name (a property
+// setter's usually) has none in the library either.
 namespace com::typelib {
 
 enum class TypeKind {
@@ -78,6 +79,7 @@ struct Interface {
 struct Constant {
   std::string name;
   std::int32_t value = 0;
+  std::string help;  // the constant's text, or empty
 };
 
 struct Enumeration {

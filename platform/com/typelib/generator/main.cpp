@@ -6,8 +6,10 @@
 // with 1 and a message naming the file and line when the description is wrong.
 #include <fstream>
 #include <iostream>
+#include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/com/typelib/description.h"
 
@@ -87,6 +89,48 @@ std::string Argument(const Parameter& p, unsigned k) {
   return "f.In<" + base + ">(" + i + ")";
 }
 
+// The C++ name of a parameter: its own, or for one the library leaves unnamed "value" (a
+// property setter's) or "arg<k>".
+std::string CppName(const Member& m, std::size_t k) {
+  if (!m.parameters[k].name.empty()) return m.parameters[k].name;
+  return m.kind == MemberKind::kMethod ? "arg" + std::to_string(k) : "value";
+}
+
+std::string ParameterList(const Member& m) {
+  std::string list;
+  for (std::size_t k = 0; k < m.parameters.size(); ++k) {
+    list += (k ? ", " : "") + CppType(m.parameters[k].type) + " " + CppName(m, k);
+  }
+  return list;
+}
+
+// The members of `i` and of its library bases, the bases' first.
+std::vector<const Member*> AllMembers(const Library& lib, const Interface& i) {
+  std::vector<const Member*> members;
+  if (const Interface* base = lib.FindInterface(i.base)) members = AllMembers(lib, *base);
+  for (const Member& m : i.members) members.push_back(&m);
+  return members;
+}
+
+// I::Guard<Impl>: derives from an implementation class and overrides every member of I (its
+// library bases' included) with a call of Impl's that no C++ exception leaves (com::GuardCall).
+// com::Instance puts the guards of an object's interfaces above its class.
+void WriteGuard(const Library& lib, const Interface& i, std::ostream& out) {
+  const std::vector<const Member*> members = AllMembers(lib, i);
+  out << "template <class Impl>\nstruct " << i.name << "::Guard : Impl {\n";
+  std::set<std::string> names;
+  for (const Member* m : members) {
+    if (names.insert(MethodName(*m)).second) out << "  using Impl::" << MethodName(*m) << ";\n";
+  }
+  for (const Member* m : members) {
+    out << "  HRESULT " << MethodName(*m) << "(" << ParameterList(*m) << ") override {\n"
+        << "    return com::GuardCall(this, [&] { return Impl::" << MethodName(*m) << "(";
+    for (std::size_t k = 0; k < m->parameters.size(); ++k) out << (k ? ", " : "") << CppName(*m, k);
+    out << "); });\n  }\n";
+  }
+  out << "};\n\n";
+}
+
 std::string Quoted(const std::string& text) {
   std::string out = "\"";
   for (char c : text) {
@@ -105,13 +149,25 @@ std::string GuidConstant(const GUID& g) {
 
 void WriteHeader(const Library& lib, const std::string& source, std::ostream& out) {
   out << "// Generated from " << source << " by lumivane-typelib-gen: do not edit.\n#pragma once\n\n"
-      << "#include \"platform/com/dispatch_table.h\"\n#include \"platform/com/safearray.h\"\n\n";
+      << "#include \"platform/com/dispatch_table.h\"\n#include \"platform/com/guard.h\"\n"
+      << "#include \"platform/com/safearray.h\"\n\n";
   out << "// " << (lib.help.empty() ? lib.name : lib.help) << "\n";
   out << "inline constexpr GUID LIBID_" << lib.name << " = " << GuidConstant(lib.libid) << ";\n\n";
   for (const Enumeration& e : lib.enumerations) {
     out << "enum " << e.name << " : std::int32_t {\n";
     for (const Constant& c : e.constants) out << "  " << c.name << " = " << c.value << ",\n";
     out << "};\n\n";
+    bool texts = false;
+    for (const Constant& c : e.constants) texts |= !c.help.empty();
+    if (!texts) continue;
+    // The first constant with a value speaks for it.
+    out << "// The text of a " << e.name << " value, or null for a value without one.\n"
+        << "inline const char* " << e.name << "_Text(std::int32_t value) {\n  switch (value) {\n";
+    std::set<std::int32_t> values;
+    for (const Constant& c : e.constants) {
+      if (!c.help.empty() && values.insert(c.value).second) out << "    case " << c.value << ": return " << Quoted(c.help) << ";\n";
+    }
+    out << "    default: return nullptr;\n  }\n}\n\n";
   }
   for (const Interface& i : lib.interfaces) out << "struct " << i.name << ";\n";
   for (const Interface& i : lib.interfaces) out << "inline constexpr IID IID_" << i.name << " = " << GuidConstant(i.iid) << ";\n";
@@ -122,18 +178,15 @@ void WriteHeader(const Library& lib, const std::string& source, std::ostream& ou
     out << "struct " << i.name << " : " << i.base << " {\n"
         << "  static constexpr IID kIid = IID_" << i.name << ";\n  using Base = " << i.base << ";\n";
     if (i.dispatchable()) out << "  static const com::DispatchTable kDispatch;\n";
-    out << "\n";
+    out << "  template <class Impl>\n  struct Guard;\n\n";
     int slot = i.first_slot;
     for (const Member& m : i.members) {
       out << "  // slot " << slot++ << ", DISPID " << m.dispid << (m.help.empty() ? "" : ": " + m.help) << "\n";
-      out << "  virtual HRESULT " << MethodName(m) << "(";
-      for (std::size_t k = 0; k < m.parameters.size(); ++k) {
-        out << (k ? ", " : "") << CppType(m.parameters[k].type) << " " << m.parameters[k].name;
-      }
-      out << ") = 0;\n";
+      out << "  virtual HRESULT " << MethodName(m) << "(" << ParameterList(m) << ") = 0;\n";
     }
     out << "};\n\n";
   }
+  for (const Interface& i : lib.interfaces) WriteGuard(lib, i, out);
 }
 
 void WriteSource(const Library& lib, const std::string& source, const std::string& include, std::ostream& out) {
@@ -150,9 +203,9 @@ void WriteSource(const Library& lib, const std::string& source, const std::strin
         if (p.out) flags += std::string(flags.empty() ? "" : " | ") + "com::kParamOut";
         if (p.retval) flags += " | com::kParamRetval";
         const std::string iid = p.type.kind != TypeKind::kInterface ? "nullptr" : "&" + p.type.name + "::kIid";
-        out << "    {" << VarType(lib, p.type) << ", " << flags << ", " << iid << ", " << Quoted(p.name) << "},\n";
+        out << "    {" << VarType(lib, p.type) << ", " << flags << ", " << iid << "},\n";
       }
-      if (m.parameters.empty()) out << "    {VT_EMPTY, 0, nullptr, \"\"},\n";
+      if (m.parameters.empty()) out << "    {VT_EMPTY, 0, nullptr},\n";
       out << "};\n";
       out << "HRESULT Call_" << id << "(IDispatch* self, [[maybe_unused]] com::CallFrame& f) {\n  return static_cast<"
           << i.name << "*>(self)->" << MethodName(m) << "(";

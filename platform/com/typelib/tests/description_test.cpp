@@ -61,3 +61,51 @@ TEST(DescriptionTest, RefusesWhatTheRuntimeCannotCallWithTheLineAndTheReason) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two interfaces that name each other: the first before the second's block.
+constexpr const char* kMutual =
+    "library Test\n"
+    "  uuid 0C1D2E3F-4A5B-4C6D-8E7F-8091A2B3C4D5\n"
+    "interface IServer : IDispatch\n"
+    "  uuid 1D2E3F40-5B6C-4D7E-9F80-91A2B3C4D5E6\n"
+    "  flags dual\n"
+    "  slot 7\n"
+    "  1 get Disks ([out, retval] IDisks** pVal)\n"
+    "  2 put Name ([in] BSTR)\n"
+    "interface IDisks : IDispatch\n"
+    "  uuid 2E3F4051-6C7D-4E8F-A091-B2C3D4E5F607\n"
+    "  flags dual\n"
+    "  slot 7\n"
+    "  1 get Server ([out, retval] IServer** pVal)\n";
+
+TEST(DescriptionTest, InterfacesMayBeNamedBeforeTheirBlockAndSettersStayUnnamed) {
+  Library library;
+  std::string error;
+  ASSERT_TRUE(ParseLibrary(kMutual, "test.tld", &library, &error)) << error;
+  ASSERT_EQ(library.interfaces.size(), 2u);
+  const auto& disks = library.interfaces[0].members[0].parameters[0];
+  EXPECT_EQ(disks.type.kind, com::typelib::TypeKind::kInterface);
+  EXPECT_EQ(disks.type.name, "IDisks");
+  EXPECT_EQ(library.interfaces[0].members[1].parameters[0].name, "");
+
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* error;
+  } cases[] = {
+      {"a name no block declares", std::string(kMutual) + "  2 method Find ([in] IMissing* where)\n",
+       "test.tld:14: unknown type 'IMissing'"},
+      {"an undeclared name by value", std::string(kMutual) + "  2 method Find ([in] IMissing where)\n",
+       "test.tld:14: unknown type 'IMissing'"},
+      {"a later enumeration is no interface", std::string(kMutual) + "  2 method Find ([in] COLOUR* c)\nenum COLOUR\n  RED = 0\n",
+       "test.tld:14: unknown type 'COLOUR'"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(ParseLibrary(c.text, "test.tld", &library, &error)) << c.what;
+    EXPECT_EQ(error, c.error) << c.what;
+  }
+}
+
+}  // namespace

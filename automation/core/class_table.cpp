@@ -1,0 +1,95 @@
+#include "automation/core/class_table.h"
+
+#include <string>
+
+#include "automation/core/LumivaneX.h"
+#include "automation/core/root/lumivane_x.h"
+#include "platform/com/class_factory.h"
+
+namespace lumivanex {
+namespace {
+
+// The application ID that the AppID registration carries.
+constexpr GUID kAppId = com::MakeGuid("C14DBECD-01A5-434B-813F-48010A2C9E57");
+
+enum class Registered { kWithProgId, kPerformanceRecord };
+
+struct ClassRow {
+  const CLSID* clsid;
+  const char* name;  // the coclass
+  bool apartment;    // ThreadingModel "Apartment", else none
+  HRESULT (*make_class_object)(IClassFactory**);
+  Registered registered = Registered::kWithProgId;
+};
+
+com::RegistryScript ScriptOf(const ClassRow& row) {
+  com::ClassScript script;
+  script.clsid = *row.clsid;
+  const std::string name = row.name;
+  script.description = name == "LumivaneServer" ? "This class represents specific Lumivane server." : name + " Class";
+  if (row.registered == Registered::kWithProgId) {
+    script.progid = "LumivaneX." + name + ".1";
+    script.version_independent_progid = "LumivaneX." + name;
+  } else {
+    script.version = "COMPONENT_VERSION.0";
+  }
+  script.threading_model = row.apartment ? "Apartment" : "";
+  script.type_library = LIBID_LumivaneXLib;
+  return com::StandardClassScript(script);
+}
+
+}  // namespace
+
+com::ModuleDescription DescribeModule() {
+  // A null class object: clients cannot create the class (CLASS_E_CLASSNOTAVAILABLE). That holds
+  // for good for LumivaneServer and AuthentificationInfo, which only the root and server objects
+  // make, and for now for the classes whose objects are not built yet.
+  constexpr auto kNone = nullptr;
+  const ClassRow rows[] = {
+      {&CLSID_Snapshots, "Snapshots", true, kNone},
+      {&CLSID_Device, "Device", true, kNone},
+      {&CLSID_LSFSDevice, "LSFSDevice", true, kNone},
+      {&CLSID_PerformanceRecords, "PerformanceRecords", false, kNone, Registered::kPerformanceRecord},
+      {&CLSID_PerformanceRecord, "PerformanceRecord", false, kNone, Registered::kPerformanceRecord},
+      {&CLSID_AuthentificationInfo, "AuthentificationInfo", true, kNone},
+      {&CLSID_ACLRule, "ACLRule", true, kNone},
+      {&CLSID_ACLRules, "ACLRules", true, kNone},
+      {&CLSID_Parameters, "Parameters", true, kNone},
+      {&CLSID_REZPlugin, "REZPlugin", false, kNone},
+      {&CLSID_Snapshot, "Snapshot", false, kNone},
+      {&CLSID_NetworkInterface, "NetworkInterface", true, kNone},
+      {&CLSID_NetworkInterfaces, "NetworkInterfaces", true, kNone},
+      {&CLSID_Permission, "Permission", true, kNone},
+      {&CLSID_Permissions, "Permissions", true, kNone},
+      {&CLSID_LumivaneX, "LumivaneX", true, &com::MakeSingletonFactory<CLumivaneX>},
+      {&CLSID_Devices, "Devices", true, kNone},
+      {&CLSID_Target, "Target", true, kNone},
+      {&CLSID_Targets, "Targets", true, kNone},
+      {&CLSID_Initiators, "Initiators", false, kNone},
+      {&CLSID_ImageDirs, "ImageDirs", false, kNone},
+      {&CLSID_FilesList, "FilesList", false, kNone},
+      {&CLSID_DiskList, "DiskList", false, kNone},
+      {&CLSID_FileBrowser, "FileBrowser", false, kNone},
+      {&CLSID_LumivaneServer, "LumivaneServer", true, kNone},
+      {&CLSID_HADevice, "HADevice", true, kNone},
+      {&CLSID_VirtualTapes, "VirtualTapes", false, kNone},
+      {&CLSID_VTLSlots, "VTLSlots", false, kNone},
+      {&CLSID_VTLDevice, "VTLDevice", false, kNone},
+      {&CLSID_DiskInfo, "DiskInfo", false, kNone},
+      {&CLSID_ImageDirInfo, "ImageDirInfo", true, kNone},
+      {&CLSID_FileData, "FileData", false, kNone},
+      {&CLSID_Initiator, "Initiator", true, kNone},
+      {&CLSID_Plugin, "Plugin", true, kNone},
+      {&CLSID_VTLPlugin, "VTLPlugin", false, kNone},
+      {&CLSID_VirtualTape, "VirtualTape", false, kNone},
+      {&CLSID_VTLSlot, "VTLSlot", false, kNone},
+  };
+  com::ModuleDescription d;
+  for (const ClassRow& row : rows) d.classes.push_back({*row.clsid, row.make_class_object, ScriptOf(row)});
+  d.app_id = kAppId;
+  d.app_registration = com::StandardAppIdScript("LumivaneX", "LumivaneX.DLL");
+  d.type_library = &com::OwnTypeLibrary;
+  return d;
+}
+
+}  // namespace lumivanex
