@@ -9,6 +9,8 @@ namespace {
 // The largest READ or WRITE an image device takes (8 MiB), and the largest WRITE SAME.
 constexpr uint32_t kMaxTransferBlocks = (8u << 20) / kBlockSize;
 constexpr uint32_t kMaxWriteSameBlocks = 1u << 22;
+constexpr uint32_t kMaxUnmapBlocks = 1u << 22;
+constexpr uint32_t kMaxUnmapDescriptors = 256;
 
 }  // namespace
 
@@ -51,8 +53,9 @@ std::unique_ptr<ImageDevice> ImageDevice::Open(const std::string& name, const Cr
   disk.serial = SerialFor(disk.naa_identifier);
   disk.max_transfer_blocks = kMaxTransferBlocks;
   disk.max_write_same_blocks = kMaxWriteSameBlocks;
+  disk.max_unmap_blocks = kMaxUnmapBlocks;
+  disk.max_unmap_descriptors = kMaxUnmapDescriptors;
   disk.read_only = keys.read_only;
-  disk.write_back_cache = keys.buffering;
   device->executor_ = std::make_unique<DiskExecutor>(device->file_, disk);
   return device;
 }
