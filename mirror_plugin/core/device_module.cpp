@@ -9,6 +9,7 @@
 #include "mirror_plugin/runtime/service_log.h"
 #include "mirror_plugin/runtime/trace_log.h"
 #include "platform/os/error.h"
+#include "platform/storage_service/plugin_api/logger.h"
 
 namespace duplane {
 namespace {
@@ -59,8 +60,10 @@ uint32_t CHADevice::initialize_module(ssc::LoggerObject* logger, ssc::ServiceCal
   core.context = context;
   core.transport_kind = transport_kind;
   core.shutdown_type = shutdown_type;
-  LogDetail("%s: Params(cxx_logger = 0x%p, dbg_level = %d, callback = 0x%p, plugin_handle = 0x%p, "
-            "scsi_transport_type = %u, node_shutdown_type = %s) ENTERed", kMethod,
+  // The parameter line of the trace; %p writes its own "0x".
+  LogWrite(kSeverityDetail, ssc::kLogCategoryTrace,
+           "%s: Params(cxx_logger = %p, dbg_level = %d, callback = %p, plugin_handle = %p, "
+           "scsi_transport_type = %u, node_shutdown_type = %s) ENTERed", kMethod,
             static_cast<void*>(logger), TraceLogLevel(), reinterpret_cast<void*>(callback),
             context, transport_kind,
             shutdown_type == NODE_SHUTDOWN_ALUA ? "alua" : "close_connections");

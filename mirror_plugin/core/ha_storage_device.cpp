@@ -113,7 +113,7 @@ bool CHAStorageDevice::IsReadOnly() {
       status != ssc::kScsiGood) {
     return true;
   }
-  return (header[2] & 0x80) != 0;  // WP of the device-specific parameter
+  return (header[2] & 0x80) != 0;  // WP, in byte 2 of the mode parameter header
 }
 
 uint32_t CHAStorageDevice::SwitchCache(const char* method, const char* request) {

@@ -38,17 +38,6 @@ uint64_t BigEndian(const uint8_t* at, int bytes) {
   return value;
 }
 
-uint8_t SenseKey(const ssc::LUMIVANE_SCSI_COMMAND& command, const uint8_t* sense) {
-  return command.m_SenseInfoBufferLength >= 8 ? sense[2] & 0x0F : 0;
-}
-
-void LogSense(const char* method, const ssc::LUMIVANE_SCSI_COMMAND& command,
-              const uint8_t* sense) {
-  const bool has = command.m_SenseInfoBufferLength >= 8;
-  LogAlways("%s: SenseCode = %d, AdSenseCode = %d, AdSenseQualifier = %d", method,
-            has ? sense[2] & 0x0F : 0, has ? sense[12] : 0, has ? sense[13] : 0);
-}
-
 // A synchronisation read: the request and the completion of its own form (the request first,
 // so that the command's address is the read's).
 struct SynchronisationRead {
@@ -80,6 +69,19 @@ void BuildStorageReadWriteRequest(StorageReadWriteRequest* request, bool write, 
 }
 
 CLumivaneStorageDevice::CLumivaneStorageDevice() : in_flight_(CommandsInFlight::Make()) {}
+
+uint8_t CLumivaneStorageDevice::SenseKey(const ssc::LUMIVANE_SCSI_COMMAND& command,
+                                         const uint8_t* sense) {
+  return command.m_SenseInfoBufferLength >= 8 ? sense[2] & 0x0F : 0;
+}
+
+void CLumivaneStorageDevice::LogSense(const char* method,
+                                      const ssc::LUMIVANE_SCSI_COMMAND& command,
+                                      const uint8_t* sense) {
+  const bool has = command.m_SenseInfoBufferLength >= 8;
+  LogAlways("%s: SenseCode = %d, AdSenseCode = %d, AdSenseQualifier = %d", method,
+            has ? sense[2] & 0x0F : 0, has ? sense[12] : 0, has ? sense[13] : 0);
+}
 
 CLumivaneStorageDevice::~CLumivaneStorageDevice() {
   // The owner closes first; a record built here that a failed close kept is freed with it.

@@ -161,6 +161,11 @@ class CLumivaneStorageDevice {
   // status of a failed Prepare.
   uint32_t ReadCapacity(bool sixteen, uint8_t* out, uint32_t length);
   void SetIOError() { io_error_.store(1); }
+  // The sense key of a completed command (0 when it carries less than 8 bytes of sense).
+  static uint8_t SenseKey(const ssc::LUMIVANE_SCSI_COMMAND& command, const uint8_t* sense);
+  // Logs the sense key, ASC and ASCQ of a command that ended with a bad status.
+  static void LogSense(const char* method, const ssc::LUMIVANE_SCSI_COMMAND& command,
+                       const uint8_t* sense);
 
  private:
   static void DispatchCompleted(void* event);

@@ -162,10 +162,8 @@ uint32_t CLumivaneStorageDevice::SendSynchronizeCacheCommand(uint8_t* scsi_statu
   const uint32_t status = RunQuery(kMethod, &command, nullptr, 0, scsi_status);
   if (status != 0 && Ready(true)) SetIOError();
   if (status == 0 && command.m_ScsiStatus != ssc::kScsiGood) {
-    const bool has = command.m_SenseInfoBufferLength >= 8;
-    LogAlways("%s: SenseCode = %d, AdSenseCode = %d, AdSenseQualifier = %d", kMethod,
-              has ? sense[2] & 0x0F : 0, has ? sense[12] : 0, has ? sense[13] : 0);
-    if (has && (sense[2] & 0x0F) == 3) SetIOError();
+    LogSense(kMethod, command, sense);
+    if (SenseKey(command, sense) == 3) SetIOError();  // MEDIUM ERROR
   }
   return status;
 }
@@ -208,9 +206,7 @@ uint32_t CLumivaneStorageDevice::ReadCapacity(bool sixteen, uint8_t* out, uint32
     if (status == 0) {
       LogAlways("%s: ForwardSscCommand() return not successfull SCSI status %u!", kMethod,
                 command.m_ScsiStatus);
-      const bool has = command.m_SenseInfoBufferLength >= 8;
-      LogAlways("%s: SenseCode = %d, AdSenseCode = %d, AdSenseQualifier = %d", kMethod,
-                has ? sense[2] & 0x0F : 0, has ? sense[12] : 0, has ? sense[13] : 0);
+      LogSense(kMethod, command, sense);
     }
     result = os::kErrorGenFailure;
   } else if (command.m_DataTransferLength < length || command.m_DataBuffers.Count == 0) {

@@ -402,10 +402,10 @@ TEST_F(MirrorDeviceTest, AShortAnswerBufferGetsTheNeededLength) {
             ssc::kStatusBufferTooSmall);
   EXPECT_EQ(length, 86u);  // 32 + "UnknownCommand" + "Failed: operation cannot be completed."
   EXPECT_EQ(buffer, std::vector<uint8_t>(40, 0xEE));
-  buffer.assign(87, 0xEE);
+  buffer.assign(86, 0xEE);
   EXPECT_EQ(module->entry().ControlRequest(nullptr, unknown, 1, buffer.data(), &length),
             ssc::kStatusSuccess);
-  EXPECT_EQ(length, 87u);
+  EXPECT_EQ(length, 86u);
 
   const ssc::NameValuePair dirs[] = {{"ImageDirs", ""}};
   length = 40;

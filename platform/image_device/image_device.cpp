@@ -8,8 +8,10 @@ namespace {
 
 // The largest READ or WRITE an image device takes (8 MiB), and the largest WRITE SAME.
 constexpr uint32_t kMaxTransferBlocks = (8u << 20) / kBlockSize;
-constexpr uint32_t kMaxWriteSameBlocks = 1u << 22;
-constexpr uint32_t kMaxUnmapBlocks = 1u << 22;
+// A WRITE SAME or UNMAP moves no more than a WRITE may: initiators fill and check the ranges
+// they free with WRITE and READ of the same length.
+constexpr uint32_t kMaxWriteSameBlocks = kMaxTransferBlocks;
+constexpr uint32_t kMaxUnmapBlocks = kMaxTransferBlocks;
 constexpr uint32_t kMaxUnmapDescriptors = 256;
 
 }  // namespace

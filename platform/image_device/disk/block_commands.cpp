@@ -147,8 +147,11 @@ void WriteSame(const CommandContext& context, const BlockCommand& block) {
     return context.RefuseField(context.cdb.size() >= 16 ? 10 : 7);
   }
   if (!Admit(context, block, true)) return;
+  // The data-out buffer is exactly one block, or nothing with NDOB.
   uint8_t pattern[kBlockSize] = {};
-  if (!block.no_data_out && CommandData(context.command).CopyOut(0, pattern) != kBlockSize) {
+  const CommandData data(context.command);
+  if (data.size() != (block.no_data_out ? 0 : kBlockSize) ||
+      (!block.no_data_out && data.CopyOut(0, pattern) != kBlockSize)) {
     return context.Refuse(ssc::kSenseParameterListLengthError);
   }
   const uint32_t moved = block.no_data_out ? 0 : kBlockSize;

@@ -30,7 +30,9 @@ const char* const kPlainDiskSuites[] = {
 // The suites of logical block provisioning, which a thin disk must pass without the skips of a
 // fully provisioned one.
 const char* const kProvisioningSuites[] = {"Unmap", "WriteSame16"};
-const char* const kProvisioningSkips[] = {"fully provisioned", "not implemented"};
+const char* const kProvisioningSkips[] = {"fully provisioned", "UNMAP is not implemented",
+                                          "WRITESAME16 is not implemented",
+                                          "WRITESAME10 is not implemented"};
 
 // Fills ran, passed and failed from the summary's row "tests TOTAL RAN PASSED FAILED ...".
 void ReadSummary(SuiteRun* run) {
