@@ -106,10 +106,10 @@ void IsDravolinDriverInstalled(RequestState& state) {
   state.request = "IsDravolinDriverInstalled";
   const uint32_t kind = CHADevice::get_transport_type();
   bool ready = false;
-  if (kind == kTransportSystemInitiator) {
+  if (kind == HA_TRANSPORT_MSINITIATOR) {
     CMSInitiatorISCSITransport transport;
     ready = transport.IsCoreInitialized();
-  } else if (kind == kTransportInternalInitiator) {
+  } else if (kind == HA_TRANSPORT_INTERNAL) {
     CNIXInitiatorISCSITransport transport(0);
     ready = transport.IsCoreInitialized();
   } else {

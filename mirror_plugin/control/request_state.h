@@ -26,7 +26,8 @@ inline constexpr char kNotForThisNode[] = "Failed: operation isn't supported for
 inline constexpr size_t kResultTextCapacity = 511;
 
 struct RequestState {
-  std::string request = "Unknown command";
+  // One word: the client's reply reader takes a key up to the first blank.
+  std::string request = "UnknownCommand";
   std::string text;
   uint32_t code = kResultCannotComplete;
 

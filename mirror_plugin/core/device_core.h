@@ -20,6 +20,9 @@
 #include <vector>
 
 #include "mirror_plugin/core/device_records.h"
+#include "mirror_plugin/core/ha_enumerations.h"
+#include "mirror_plugin/core/ha_storage_device.h"
+#include "mirror_plugin/core/scsi_command_executor.h"
 #include "mirror_plugin/core/task_objects.h"
 #include "mirror_plugin/runtime/available_actions.h"
 #include "mirror_plugin/runtime/locks.h"
@@ -39,16 +42,8 @@ struct Lv_Partner_Info;
 class CAsyncTaskCustom;
 class HeaderDocument;
 
-// iSCSI transports of the partner channels.
-inline constexpr uint32_t kTransportSystemInitiator = 2;
-inline constexpr uint32_t kTransportInternalInitiator = 3;
-
-// Node shutdown types.
-inline constexpr uint32_t kShutdownCloseClientConnections = 0;
-inline constexpr uint32_t kShutdownAluaUnavailableState = 1;
-
-// Flags of SetFlag.
-inline constexpr uint32_t kFlagSmisHidden = 1;
+// The device's flags (SetFlag, GetFlag): bit 0 hides the device from the SMI-S provider.
+inline constexpr uint64_t kFlagSmisHidden = 1;
 
 // What CreateDevice is given.
 struct DeviceCreation {
@@ -64,7 +59,7 @@ struct DeviceCreation {
   std::string alua_states;
 };
 
-class CHADevice {
+class CHADevice : public SscScsiCommandExecutorEx {
  public:
   // Keeps the service's logger, callback and context, the shutdown type and (when not 0) the
   // replication threshold, and prepares the transport: 0, 87 when the logger, callback or
@@ -99,9 +94,19 @@ class CHADevice {
   static uint32_t SscCommandCompleted(ssc::LUMIVANE_SCSI_COMMAND* command);
 
   CHADevice();
-  virtual ~CHADevice();
+  ~CHADevice() override;
   CHADevice(const CHADevice&) = delete;
   CHADevice& operator=(const CHADevice&) = delete;
+
+  // The command executor of the copy offload, which comes with the command handlers: until
+  // then each operation logs that it is not supported and fails (false, or no LUN).
+  bool execScsiCommand(ssc::LUMIVANE_SCSI_COMMAND* command) override;
+  bool onSscCompleted(ssc::LUMIVANE_SCSI_COMMAND* command) override;
+  LunObject openDeviceLun(const uint8_t* descriptor) override;
+  using SscScsiCommandExecutorEx::execScsiCommandEx;
+  bool execScsiCommandEx(LunObject lun, ssc::LUMIVANE_SCSI_COMMAND* command) override;
+  void closeDeviceLun(LunObject lun) override;
+  bool getDeviceCSCDDescriptor(uint8_t designator_type, uint8_t* descriptor) override;
 
   // 0 when the device is open and serving; non-zero (the caller destroys the object) else.
   virtual uint32_t CreateDevice(DeviceDescriptor* descriptor, const DeviceCreation& creation);
@@ -117,7 +122,7 @@ class CHADevice {
   virtual uint32_t GetDeviceInformationXML(char* text, uint32_t* size);
   virtual uint32_t GetCurrentAndPartnerNodesNetInterfaces(InterfaceInformation* out);
   virtual uint32_t GetCurrentAndPartnerNodesNetControlInterfaces(InterfaceInformation* out);
-  virtual void SetFlag(uint32_t flag, uint32_t value);
+  virtual void SetFlag(uint64_t flag, uint32_t value);
   virtual int ReportEventA(uint16_t code, const std::vector<std::string>& texts);
   virtual std::string TargetName() const;
 
@@ -176,7 +181,9 @@ class CHADevice {
   virtual uint32_t GetAvailbaleActions(std::vector<ActionRecord>* out);
 
   // What the asynchronous tasks ask of the device.
-  virtual uint32_t GetPartnerNodes(std::vector<CHAPartnerNode*>* out, uint32_t flag);
+  // The partners whose node type has a bit in `mask`, in list order, without references: valid
+  // only while the caller holds partner_lock as a reader. 0.
+  virtual uint32_t GetPartnerNodes(std::vector<CHAPartnerNode*>* out, uint32_t mask);
   virtual uint32_t KestrinMountLocalTarget();
   virtual uint32_t KestrinMountPartnerTarget(CHAPartnerNode* partner);
   virtual uint32_t CreateSynchronousSnapshot(uint8_t lun, const std::string& name,
@@ -191,12 +198,26 @@ class CHADevice {
   virtual void SetLastSyncSnapshotId(uint32_t sync_id, bool save);
   virtual void SendLastSynchronousSnapshotIdNotifyToPartners(uint32_t sync_id);
 
+  // The device's state as its Parts read and set it. A new device: node type SYNCH_MIRROR, not
+  // synchronized (3), percent and type 0, delay 50 ms, partner commands time out after 15 s, no
+  // command-time warning, the module's node shutdown type.
+  uint32_t GetSyncStatus() const { return sync_status_.load(); }
+  uint32_t GetSyncPercent() const { return sync_percent_.load(); }
+  uint32_t GetSyncType() const { return sync_type_.load(); }
+  uint32_t GetSyncDelay() const { return sync_delay_.load(); }
+  uint32_t GetIScsiCmdSendTimeout() const { return iscsi_send_timeout_s_; }
+  uint32_t GetCmdExecTimeWarningLimit() const { return command_warning_limit_s_; }
+  uint32_t GetAutoSyncPeriodForPerfDeg() const { return auto_sync_period_min_; }
+  uint32_t GetNodeShutdownType() const { return node_shutdown_type_; }
+  bool GetFlag(uint64_t flag) const { return (flags_.load() & flag) != 0; }
+
   // The change tracker with its state (1 and 2: tracking), the section shared by all nodes (may
   // be null), the partner list's lock and the time of the last snapshot (seconds since 1970).
   CChangedBlockTracker* change_tracker = nullptr;
   std::atomic<uint32_t> tracker_state{0};
   CDistributedCriticalSection* distributed_section = nullptr;
-  MRSW_Lock_Recursive_Reader_Entrance partner_lock{21};
+  // Taken before the header document's lock wherever both are held (lock_order.h).
+  MRSW_Lock_Recursive_Reader_Entrance partner_lock{21, LockRank::kPartnerList};
   std::atomic<int64_t> last_snapshot_time{0};
 
   // A new task id: the node number in the high half, a per-device counter in the low half.
@@ -218,8 +239,13 @@ class CHADevice {
     node_type_ = type;
   }
 
+  // The partners, owned: added and removed only with partner_lock held as the writer, deleted
+  // by the destructor.
+  std::vector<CHAPartnerNode*> m_PartnerNodes;
+  // Guards the storage's geometry: readers are the reads and writes, the writer the resize.
+  MRSW_Lock m_StorageLock;
+
  private:
-  const ssc::StorageDeviceInterface* Storage() const;
   // Opens the header beside the image and reads the local node's settings and the partners:
   // 0, or the header's failure as a Windows error code.
   uint32_t OpenHeader();
@@ -233,9 +259,8 @@ class CHADevice {
   std::string own_target_name_;
   std::string serial_id_;
   std::string storage_name_;
-  ssc::StorageDeviceInterface* storage_interface_ = nullptr;  // from the service (request 5)
-  ssc::StorageDeviceInterface inner_{};                       // the image-file device
-  bool has_inner_ = false;
+  CHAStorageDevice m_StorageDevice;  // the underlying storage
+  bool image_storage_ = false;       // the storage is an image file of the image-file plug-in
   uint64_t image_size_ = 0;
 
   std::unique_ptr<HeaderDocument> header_;  // none for a device over another service device
@@ -245,10 +270,17 @@ class CHADevice {
   bool auto_sync_ = false;
 
   uint32_t node_number_ = 0;
-  uint32_t node_type_ = 1;
+  uint32_t node_type_ = SYNCH_MIRROR;
   std::atomic<uint32_t> task_counter_{0};
-  std::atomic<uint32_t> flags_{0};
+  std::atomic<uint64_t> flags_{0};
+  std::atomic<uint32_t> sync_status_{HA_SYNC_STATUS_NOT_SYNCHRONIZED};
+  std::atomic<uint32_t> sync_percent_{0};
+  std::atomic<uint32_t> sync_type_{HA_SYNC_TYPE_NONE};
   std::atomic<uint32_t> sync_delay_{50};
+  uint32_t iscsi_send_timeout_s_ = 15;
+  uint32_t command_warning_limit_s_ = 0;
+  uint32_t auto_sync_period_min_ = 0;
+  const uint32_t node_shutdown_type_;
   std::atomic<uint32_t> sync_traffic_share_{50};
   std::atomic<uint32_t> failover_type_{0};
 

@@ -1,23 +1,29 @@
-#include "mirror_plugin/core/device_core.h"
-
+// The module-wide part of the device core: the settings initialize_module keeps for every device.
 #include <atomic>
+#include <memory>
+#include <new>
 
+#include "mirror_plugin/core/device_core.h"
+#include "mirror_plugin/core/iscsi_transports.h"
 #include "mirror_plugin/runtime/function_tracer.h"
 #include "mirror_plugin/runtime/service_log.h"
+#include "mirror_plugin/runtime/trace_log.h"
 #include "platform/os/error.h"
-#include "platform/storage_service/plugin_api/status.h"
+#include "platform/storage_service/plugin_api/logger.h"
 
 namespace duplane {
 namespace {
+
+constexpr uint32_t kDefaultReplicationThreshold = 4;
 
 // The service's objects and the module's choices, kept from initialisation to shutdown.
 struct ModuleCore {
   std::atomic<ssc::LoggerObject*> logger{nullptr};
   std::atomic<ssc::ServiceCallback> callback{nullptr};
   std::atomic<void*> context{nullptr};
-  std::atomic<uint32_t> transport_kind{0};
-  std::atomic<uint32_t> replication_threshold{0};
-  std::atomic<uint32_t> shutdown_type{kShutdownCloseClientConnections};
+  std::atomic<uint32_t> transport_kind{HA_TRANSPORT_MSINITIATOR};
+  std::atomic<uint32_t> replication_threshold{kDefaultReplicationThreshold};
+  std::atomic<uint32_t> shutdown_type{NODE_SHUTDOWN_CLOSE_CONNECTIONS};
 };
 
 ModuleCore& Core() {
@@ -25,35 +31,67 @@ ModuleCore& Core() {
   return core;
 }
 
+// Runs the transport's core initialisation once, so that the initiator it needs is known to be
+// there before any device logs in through it: its result, or 8 when it cannot be made.
+template <typename Transport, typename... Arguments>
+uint32_t InitialiseTransport(const char* method, const char* name, Arguments... arguments) {
+  std::unique_ptr<Transport> transport(new (std::nothrow) Transport(arguments...));
+  if (!transport) {
+    LogAlways("%s: new(std::nothrow) %s() failed!", method, name);
+    return os::kErrorNotEnoughMemory;
+  }
+  return transport->CoreInitialization();
+}
+
 }  // namespace
 
 uint32_t CHADevice::initialize_module(ssc::LoggerObject* logger, ssc::ServiceCallback callback,
                                       void* context, uint32_t transport_kind,
                                       uint32_t replication_threshold, uint32_t shutdown_type) {
-  FunctionTracer tracer("CHADevice::initialize_module");
+  static constexpr char kMethod[] = "CHADevice::initialize_module";
+  FunctionTracer tracer(kMethod);
   if (logger == nullptr || callback == nullptr || context == nullptr) {
-    LogAlways("%s: EXITing with failure, invalid parameter passed!",
-              "CHADevice::initialize_module");
+    LogAlways("%s: EXITing with failure, invalid parameter passed!", kMethod);
     return os::kErrorInvalidParameter;
   }
   ModuleCore& core = Core();
   core.logger = logger;
   core.callback = callback;
   core.context = context;
-  core.shutdown_type = shutdown_type;
-  if (replication_threshold != 0) core.replication_threshold = replication_threshold;
-  if (transport_kind != kTransportSystemInitiator &&
-      transport_kind != kTransportInternalInitiator) {
-    LogAlways("%s: Initialization failed, unknown or unsupported iscsi transport type %u!",
-              "CHADevice::initialize_module", transport_kind);
-    return os::kErrorUnsupportedType;
-  }
   core.transport_kind = transport_kind;
-  return os::kErrorSuccess;
+  core.shutdown_type = shutdown_type;
+  // The parameter line of the trace; %p writes its own "0x".
+  LogWrite(kSeverityDetail, ssc::kLogCategoryTrace,
+           "%s: Params(cxx_logger = %p, dbg_level = %d, callback = %p, plugin_handle = %p, "
+           "scsi_transport_type = %u, node_shutdown_type = %s) ENTERed", kMethod,
+            static_cast<void*>(logger), TraceLogLevel(), reinterpret_cast<void*>(callback),
+            context, transport_kind,
+            shutdown_type == NODE_SHUTDOWN_ALUA ? "alua" : "close_connections");
+  uint32_t result = os::kErrorSuccess;
+  if (transport_kind == HA_TRANSPORT_MSINITIATOR) {
+    result = InitialiseTransport<CMSInitiatorISCSITransport>(kMethod,
+                                                             "CMSInitiatorISCSITransport");
+    if (result == os::kErrorSuccess) {
+      CMSInitiatorISCSITransport().RemoveTargetsByInitatorNameSubset();
+    }
+  } else if (transport_kind == HA_TRANSPORT_INTERNAL) {
+    // The user-mode initiator takes the module's log level when its core is loaded.
+    result = InitialiseTransport<CNIXInitiatorISCSITransport>(
+        kMethod, "CNIXInitiatorISCSITransport", TraceLogLevel());
+  } else {
+    LogAlways("%s: Initialization failed, unknown or unsupported iscsi transport type %u!",
+              kMethod, transport_kind);
+    result = os::kErrorUnsupportedType;
+  }
+  if (result != os::kErrorNotEnoughMemory && replication_threshold != 0) {
+    core.replication_threshold = replication_threshold;
+  }
+  return result;
 }
 
 uint32_t CHADevice::DeinitializeModule() {
   FunctionTracer tracer("CHADevice::DeinitializeModule");
+  // The service's logger and callback end with the module: nothing may reach them afterwards.
   ModuleCore& core = Core();
   core.logger = nullptr;
   core.callback = nullptr;

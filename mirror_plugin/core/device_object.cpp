@@ -24,118 +24,104 @@ namespace {
 
 constexpr uint64_t kMiB = 1048576;
 
-// A named request to the underlying device; its answer pairs, or nothing when it failed.
-bool AskStorage(const ssc::StorageDeviceInterface* storage, const ssc::Pairs& request,
-                ssc::Pairs* answer) {
-  if (storage == nullptr || storage->m_funcSscPort_ControlRequest == nullptr) return false;
-  std::vector<ssc::NameValuePair> pairs;
-  for (const auto& [name, value] : request) pairs.push_back({name.c_str(), value.c_str()});
-  std::vector<uint8_t> buffer(4096);
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    uint32_t length = static_cast<uint32_t>(buffer.size());
-    const ssc::Status status = storage->m_funcSscPort_ControlRequest(
-        storage->m_hDevice, pairs.data(), static_cast<uint32_t>(pairs.size()), buffer.data(),
-        &length);
-    if (status == ssc::kStatusBufferTooSmall && length > buffer.size()) {
-      buffer.assign(length, 0);
-      continue;
-    }
-    if (status != ssc::kStatusSuccess) return false;
-    auto read = ssc::ReadAnswer(buffer.data(), length);
-    if (!read) return false;
-    *answer = std::move(*read);
-    return true;
-  }
-  return false;
-}
-
 // What the device answers an operation that must reach partners it has no link to.
 uint32_t PartnersUnreachable(const char* operation) {
   LogAlways("%s: the header names partners, which a single node cannot reach.", operation);
   return os::kErrorConnectionInvalid;
 }
 
-std::string ValueOf(const ssc::Pairs& pairs, const char* name) {
-  for (const auto& [key, value] : pairs) {
-    if (ssc::EqualsNoCase(key, name)) return value;
-  }
-  return {};
-}
-
 }  // namespace
 
-CHADevice::CHADevice() = default;
+CHADevice::CHADevice() : node_shutdown_type_(shutdown_type()) {}
 
 CHADevice::~CHADevice() {
+  {
+    partner_lock.enter_writer();
+    for (CHAPartnerNode* partner : m_PartnerNodes) delete partner;
+    m_PartnerNodes.clear();
+    partner_lock.leave_writer();
+  }
   std::lock_guard hold(tasks_lock_);
   for (CAsyncTaskCustom* task : tasks_) delete task;
   tasks_.clear();
 }
 
-const ssc::StorageDeviceInterface* CHADevice::Storage() const {
-  if (has_inner_) return &inner_;
-  return storage_interface_;
-}
-
 uint32_t CHADevice::CreateDevice(DeviceDescriptor*, const DeviceCreation& creation) {
-  FunctionTracer tracer("CHADevice::CreateDevice");
+  static constexpr char kMethod[] = "CHADevice::CreateDevice";
+  FunctionTracer tracer(kMethod);
+  for (const std::string* name :
+       {&creation.image_path, &creation.own_target_name, &creation.storage_name}) {
+    // Each has a field of 260 bytes in the device's records: a longer name is refused, not cut.
+    if (name->size() >= kStorageNameCapacity) {
+      LogAlways("%s: EXITing with failure, the name '%.32s...' is longer than %zu characters!",
+                kMethod, name->c_str(), kStorageNameCapacity - 1);
+      return os::kErrorInvalidParameter;
+    }
+  }
   image_path_ = creation.image_path;
   own_target_name_ = creation.own_target_name;
   serial_id_ = creation.serial_id;
   storage_name_ = creation.storage_name;
+  uint32_t bound = os::kErrorNotSupported;
   if (creation.entry_points != nullptr && creation.inner_device != nullptr) {
-    inner_ = *creation.entry_points;
-    inner_.m_hDevice = creation.inner_device;
-    has_inner_ = true;
+    bound = m_StorageDevice.Initialize(creation.inner_device, *creation.entry_points);
+    // What the storage did not take is still the caller's to give back through the device.
+    if (bound != 0) creation.entry_points->m_funcSscPort_Close(creation.inner_device);
+    image_storage_ = bound == 0;
   } else if (creation.storage != nullptr) {
-    storage_interface_ = creation.storage;
+    bound = m_StorageDevice.InitializeByInterface(creation.storage);
+    if (bound != 0) {
+      ssc::StorageDeviceInterface* given = creation.storage;
+      release_storage_device_interface(&given);
+    }
   } else {
     // A device named by its header file alone is opened from the header by the full core.
-    LogAlways("%s: EXITing with failure, no underlying storage for '%s'.", "CHADevice::CreateDevice",
+    LogAlways("%s: EXITing with failure, no underlying storage for '%s'.", kMethod,
               creation.image_path.c_str());
-    return os::kErrorNotSupported;
+  }
+  if (bound != 0) return bound;
+  if (const uint32_t features = m_StorageDevice.UpdateFeaturesInfo(); features != 0) {
+    LogAlways("%s: EXITing with failure, unable to get the list of supported features from the "
+              "storage(%d)!", kMethod, static_cast<int>(features));
+    return features;
   }
   if (const os::HostPath host = os::ToHostPath(image_path_)) {
     os::FileInfo info;
     if (os::QueryFileInfo(host.path, &info) == os::kErrorSuccess) image_size_ = info.size;
   }
   // An image carries its header beside it; a service device used as storage has none here.
-  return has_inner_ ? OpenHeader() : os::kErrorSuccess;
+  return image_storage_ ? OpenHeader() : os::kErrorSuccess;
 }
-
 
 uint32_t CHADevice::CloseDevice(DeviceDescriptor*, uint32_t flags) {
   FunctionTracer tracer("CHADevice::CloseDevice");
   LogAlways("%s: Closing the device %s, flags 0x%X.", "CHADevice::CloseDevice",
             own_target_name_.c_str(), flags);
-  if (has_inner_) {
-    const uint32_t result = inner_.m_funcSscPort_Close(inner_.m_hDevice);
-    if (result != 0) return result;
-    has_inner_ = false;
-    header_.reset();
-    return os::kErrorSuccess;
-  }
-  if (storage_interface_ != nullptr) return release_storage_device_interface(&storage_interface_);
+  const uint32_t result = m_StorageDevice.Close(flags);
+  if (result != 0) return result;
+  image_storage_ = false;
+  header_.reset();
   return os::kErrorSuccess;
 }
 
 uint32_t CHADevice::RegisterSession(ssc::SessionInfo* session) {
-  const ssc::StorageDeviceInterface* storage = Storage();
+  const ssc::StorageDeviceInterface* storage = m_StorageDevice.interface();
   return storage != nullptr ? storage->m_funcSscPort_RegisterSession(storage->m_hDevice, session)
                             : ssc::kStatusInvalidParameter;
 }
 
 uint32_t CHADevice::UnregisterSession(ssc::SessionInfo* session) {
-  const ssc::StorageDeviceInterface* storage = Storage();
+  const ssc::StorageDeviceInterface* storage = m_StorageDevice.interface();
   return storage != nullptr ? storage->m_funcSscPort_UnregisterSession(storage->m_hDevice, session)
                             : ssc::kStatusInvalidParameter;
 }
 
 uint32_t CHADevice::SscDispatch(ssc::LUMIVANE_SCSI_COMMAND* command,
                                 ssc::CompletionRoutine routine, void* context) {
-  const ssc::StorageDeviceInterface* storage = Storage();
-  if (storage == nullptr) return ssc::kStatusInvalidParameter;
-  return storage->m_funcSscPort_Dispatch(storage->m_hDevice, command, routine, context);
+  if (m_StorageDevice.interface() == nullptr || routine == nullptr) {
+    return ssc::kStatusInvalidParameter;
+  }
+  return m_StorageDevice.ForwardSscCommand(command, routine, context);
 }
 
 uint32_t CHADevice::GetDeviceInformation(DeviceInformation* out) {
@@ -144,9 +130,14 @@ uint32_t CHADevice::GetDeviceInformation(DeviceInformation* out) {
   out->priority = priority_;
   out->autosync_enabled = auto_sync_;
   out->partners = partners_;
-  out->storage_extend_supported = has_inner_;
-  out->storage_device_ready = Storage() != nullptr;
+  const StorageFeatures features = m_StorageDevice.GetFeaturesInfo();
+  out->storage_extend_supported = features.bIsExtendSupported != 0;
+  out->storage_snapshot_supported = features.bIsSnapshotSupported != 0;
+  out->storage_device_ready = m_StorageDevice.interface() != nullptr;
   out->smis_hidden = (flags_.load() & kFlagSmisHidden) != 0;
+  out->sync_status = sync_status_.load();
+  out->sync_percent = sync_percent_.load();
+  out->sync_type = sync_type_.load();
   out->sync_delay = sync_delay_.load();
   out->sync_traffic_share = sync_traffic_share_.load();
   out->node_type = static_cast<int32_t>(node_type_);
@@ -187,7 +178,7 @@ uint32_t CHADevice::GetCurrentAndPartnerNodesNetControlInterfaces(InterfaceInfor
   return GetNetControlInterfacesList(&out->own);
 }
 
-void CHADevice::SetFlag(uint32_t flag, uint32_t value) {
+void CHADevice::SetFlag(uint64_t flag, uint32_t value) {
   if (flag != kFlagSmisHidden) return;
   if (value != 0) {
     flags_.fetch_or(kFlagSmisHidden);
@@ -265,19 +256,14 @@ void CHADevice::DisableFastSyncForPartners() {}
 uint32_t CHADevice::RestorePartnerNode(const std::string&) { return os::kErrorNotFound; }
 
 uint32_t CHADevice::Resize(uint64_t size) {
-  if (!has_inner_ || size <= image_size_) return os::kErrorInvalidParameter;
-  const uint64_t add = (size - image_size_ + kMiB - 1) / kMiB;
-  ssc::Pairs answer;
-  if (!AskStorage(&inner_, {{"Extend", std::to_string(add)}}, &answer)) {
-    return os::kErrorFunctionFailed;
-  }
-  const std::string result = ValueOf(answer, "Extend");
-  if (result == "Completed") {
-    image_size_ += add * kMiB;
+  if (!image_storage_ || size <= image_size_) return os::kErrorInvalidParameter;
+  const uint64_t wanted = (size + kMiB - 1) / kMiB * kMiB;
+  const uint32_t result = m_StorageDevice.Extend(wanted);
+  if (result == os::kErrorSuccess) {
+    image_size_ = wanted;
     return os::kErrorSuccess;
   }
-  return result.find("not enough space") != std::string::npos ? os::kErrorDiskFull
-                                                               : os::kErrorFunctionFailed;
+  return result == os::kErrorDiskFull ? os::kErrorDiskFull : os::kErrorFunctionFailed;
 }
 
 uint32_t CHADevice::Reserve(uint64_t) { return os::kErrorNotSupported; }
@@ -291,9 +277,9 @@ uint32_t CHADevice::GetDisksInfo(void* answer, uint32_t length) {
 }
 
 uint32_t CHADevice::TrackStorages(void* answer, uint32_t* length) {
-  ssc::Pairs files;
-  if (!AskStorage(Storage(), {{"ListDeviceFiles", ""}}, &files)) return os::kErrorFunctionFailed;
-  return ssc::WriteAnswer(files, answer, length) == ssc::kStatusSuccess
+  const std::string path = m_StorageDevice.Location();
+  if (os::ThreadError() != os::kErrorSuccess) return os::kErrorFunctionFailed;
+  return ssc::WriteAnswer({{"Path", path}}, answer, length) == ssc::kStatusSuccess
              ? os::kErrorSuccess
              : os::kErrorInsufficientBuffer;
 }
@@ -343,15 +329,15 @@ uint32_t CHADevice::GetAsyncTaskStatus(uint64_t task_id, uint32_t* detail) {
 
 uint32_t CHADevice::GetAvailbaleActions(std::vector<ActionRecord>* out) {
   out->clear();
-  ssc::Pairs answer;
-  if (AskStorage(Storage(), {{"AvailableActions", ""}}, &answer)) {
-    ParseAvailableActions(ValueOf(answer, "AvailableActions"), *out);
-  }
-  return os::kErrorSuccess;
+  return m_StorageDevice.GetAvailableActions(out);
 }
 
-uint32_t CHADevice::GetPartnerNodes(std::vector<CHAPartnerNode*>* out, uint32_t) {
+uint32_t CHADevice::GetPartnerNodes(std::vector<CHAPartnerNode*>* out, uint32_t mask) {
   out->clear();
+  MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reader(&partner_lock);
+  for (CHAPartnerNode* partner : m_PartnerNodes) {
+    if ((partner->GetNodeType() & mask) != 0) out->push_back(partner);
+  }
   return os::kErrorSuccess;
 }
 uint32_t CHADevice::KestrinMountLocalTarget() { return os::kErrorNotSupported; }

@@ -23,6 +23,9 @@ class CMSInitiatorISCSITransport {
   virtual uint32_t CoreInitialization();
   // The initiator's node name: 0, or the error of the interface (50 until the partner link).
   virtual uint32_t GetCurrentInitiatorName(std::string* name);
+  // Logs out and forgets the sessions and persistent logins an earlier run of the plug-in left
+  // behind: 0, or the error of the interface (50 until the partner link, which makes them).
+  virtual uint32_t RemoveTargetsByInitatorNameSubset();
 
  private:
   bool loaded_ = false;
@@ -35,6 +38,8 @@ class CNIXInitiatorISCSITransport {
   CNIXInitiatorISCSITransport& operator=(const CNIXInitiatorISCSITransport&) = delete;
 
   bool IsCoreInitialized() const { return true; }
+  // Loads the user-mode initiator: 0 (it is built in).
+  uint32_t CoreInitialization() { return 0; }
   // Passes the trace log level to the user-mode initiator.
   void SetLogLevel(int32_t level) { log_level_ = level; }
   int32_t log_level() const { return log_level_; }

@@ -9,6 +9,7 @@
 #include "mirror_plugin/browser/path_confinement.h"
 #include "mirror_plugin/control/header_bridge.h"
 #include "mirror_plugin/core/device_core.h"
+#include "mirror_plugin/core/image_device_library.h"
 #include "mirror_plugin/entry/device_list.h"
 #include "mirror_plugin/entry/module_settings.h"
 #include "mirror_plugin/header/header_names.h"
@@ -86,20 +87,6 @@ bool ReadPairs(const ssc::NameValuePair* pairs, uint32_t count, CreationPairs* o
 
 bool IsRawPath(const std::string& path) {
   return path.rfind("\\\\?\\", 0) == 0 || path.rfind("\\\\.\\", 0) == 0;
-}
-
-// The image-file plug-in, loaded once and kept for the life of the process.
-os::DynamicLibrary* ImageDeviceLibrary(os::ErrorCode* error) {
-  static std::mutex lock;
-  static os::DynamicLibrary library;
-  std::lock_guard hold(lock);
-  if (!library.IsOpen()) {
-    std::string folder = os::ModulePathOf(reinterpret_cast<const void*>(&ImageDeviceLibrary));
-    folder = folder.substr(0, folder.find_last_of('/') + 1);
-    *error = library.Open(folder + kImageDeviceLibrary);
-    if (*error != os::kErrorSuccess) return nullptr;
-  }
-  return &library;
 }
 
 // Binds the nine entry points in their order; the first missing one is logged and its error

@@ -14,9 +14,6 @@ namespace duplane {
 
 struct ModuleSettings;
 
-// The image-file plug-in that serves plain image files, beside this plug-in's own library.
-inline constexpr char kImageDeviceLibrary[] = "Vorlanset.so";
-
 // 0 with the device's handle in `*handle`; 0xC000000D for bad pairs, a path outside the image
 // folders or a raw path that is not an allowed volume; 0x80000011 when the device or its file is
 // open already; 0xC0000017 without memory; 0xC0000001 when the device cannot be created; the

@@ -112,7 +112,7 @@ class HeaderDocument {
 
   bool owns_ = true;
   HeaderStore* store_ = nullptr;
-  CountingCriticalSection lock_;
+  CountingCriticalSection lock_{LockRank::kHeaderDocument};
 };
 
 // Holds the locks of two documents in one fixed order, so that copies in both directions

@@ -9,10 +9,14 @@
 namespace duplane {
 
 CountingCriticalSection::~CountingCriticalSection() {
-  while (--count_ >= 0) section_.Leave();
+  while (--count_ >= 0) {
+    section_.Leave();
+    NoteLockLeft(rank_);
+  }
 }
 
 void CountingCriticalSection::Enter() {
+  NoteLockTaken(rank_);
   section_.Enter();
   ++count_;
 }
@@ -20,6 +24,7 @@ void CountingCriticalSection::Enter() {
 void CountingCriticalSection::Leave() {
   --count_;
   section_.Leave();
+  NoteLockLeft(rank_);
 }
 
 MRSW_Lock::~MRSW_Lock() { WaitForNoReaders(); }
@@ -83,6 +88,7 @@ bool MRSW_Lock_Recursive_Reader_Entrance::enter_reader() {
                     "MRSW_Lock_Recursive_Reader_Entrance::enter_reader", thread_id);
     return false;
   }
+  NoteLockTaken(rank_);
   lock_.enter_reader();
   list_section_.Enter();
   auto* node = static_cast<ReaderNode*>(spare_.pop_front());
@@ -99,6 +105,7 @@ bool MRSW_Lock_Recursive_Reader_Entrance::enter_reader() {
 void MRSW_Lock_Recursive_Reader_Entrance::leave_reader() {
   const uint32_t thread_id = os::CurrentThreadId();
   lock_.release_reader();
+  NoteLockLeft(rank_);
   list_section_.Enter();
   ReaderNode* node = FindReader(thread_id);
   if (node != nullptr) {

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "mirror_plugin/runtime/fn_common.h"
+#include "mirror_plugin/runtime/lock_order.h"
 #include "platform/os/sync.h"
 
 namespace duplane {
@@ -20,7 +21,8 @@ using SrwLock = os::ReaderWriterLock;
 // still holds the section. Destroy it only on a thread that holds it, or when none does.
 class CountingCriticalSection {
  public:
-  CountingCriticalSection() = default;
+  // `rank`: the section's place in the order of lock_order.h (none by default).
+  explicit CountingCriticalSection(LockRank rank = LockRank::kNone) : rank_(rank) {}
   // Leaves the section once for every entry still counted.
   ~CountingCriticalSection();
   CountingCriticalSection(const CountingCriticalSection&) = delete;
@@ -33,6 +35,7 @@ class CountingCriticalSection {
  private:
   CriticalSection section_;
   std::atomic<int32_t> count_{0};
+  const LockRank rank_;
 };
 
 // Enters a CountingCriticalSection for its scope.
@@ -117,8 +120,10 @@ class MRSW_Lock {
 // category.
 class MRSW_Lock_Recursive_Reader_Entrance {
  public:
-  explicit MRSW_Lock_Recursive_Reader_Entrance(int32_t log_category)
-      : log_category_(log_category) {}
+  // `rank`: the lock's place in the order of lock_order.h (none by default).
+  explicit MRSW_Lock_Recursive_Reader_Entrance(int32_t log_category,
+                                               LockRank rank = LockRank::kNone)
+      : log_category_(log_category), rank_(rank) {}
   ~MRSW_Lock_Recursive_Reader_Entrance();
   MRSW_Lock_Recursive_Reader_Entrance(const MRSW_Lock_Recursive_Reader_Entrance&) = delete;
   MRSW_Lock_Recursive_Reader_Entrance& operator=(const MRSW_Lock_Recursive_Reader_Entrance&) =
@@ -128,8 +133,14 @@ class MRSW_Lock_Recursive_Reader_Entrance {
   bool enter_reader();
   // Takes the calling thread out; only after an enter_reader that returned true.
   void leave_reader();
-  void enter_writer() { lock_.enter_writer(); }
-  void leave_writer() { lock_.leave_writer(); }
+  void enter_writer() {
+    NoteLockTaken(rank_);
+    lock_.enter_writer();
+  }
+  void leave_writer() {
+    lock_.leave_writer();
+    NoteLockLeft(rank_);
+  }
   int32_t reader_count() const { return lock_.reader_count(); }
 
   // A read scope: enters at construction, leaves at destruction only when it entered.
@@ -154,6 +165,7 @@ class MRSW_Lock_Recursive_Reader_Entrance {
 
   MRSW_Lock lock_;
   const int32_t log_category_;
+  const LockRank rank_;
   IntrusiveList readers_;  // ReaderNode, guarded by list_section_
   IntrusiveList spare_;    // ReaderNode, guarded by list_section_
   mutable CriticalSection list_section_;

@@ -256,7 +256,7 @@ TEST_F(MirrorDeviceTest, DeviceRequestsAnswerWithTheirTexts) {
       {{{"Reserve", "1000"}}, {{"Reserve", cannot}}},
       {{{"DisksInfo", ""}}, {{"DisksInfo", "Completed"}, {"ImageSize", std::to_string(8u << 20)}}},
       {{{"ListDeviceFiles", ""}}, {{"Path", "C:\\images\\disk1.img"}}},
-      {{{"LogDir", "elsewhere\\logs"}}, {{"Unknown command", "Failed: invalid path provided"}}},
+      {{{"LogDir", "elsewhere\\logs"}}, {{"UnknownCommand", "Failed: invalid path provided"}}},
       {{{"PreCloseDeviceNotify", ""}, {"PreStopServiceNotify", ""}},
        {{"PreStopServiceNotify", "Completed"}}},
       {{{"PreDetachDeviceNotify", ""}}, {{"PreDetachDeviceNotify", "Completed"}}},
@@ -282,7 +282,7 @@ TEST_F(MirrorDeviceTest, DeviceRequestsAnswerWithTheirTexts) {
       {{{"SetFlag", "SMISHidden"}}, {{"SetFlag", "Failed: incomplete parameters set."}}},
       {{{"SetFlag", "Other"}, {"FlagValue", "1"}}, {{"SetFlag", "Failed: unknown flag name."}}},
       {{{"SetFlag", "smishidden"}, {"FlagValue", "1"}}, {{"SetFlag", "Completed"}}},
-      {{{"NoSuchRequest", ""}}, {{"Unknown command", cannot}}},
+      {{{"NoSuchRequest", ""}}, {{"UnknownCommand", cannot}}},
   };
   for (const Case& c : cases) EXPECT_EQ(Device(c.request), c.answer) << c.request[0].first;
 
@@ -389,7 +389,7 @@ TEST_F(MirrorDeviceTest, ModuleRequestsAnswerWithTheirTexts) {
        {{"CreateHeader", "Failed: incomplete parameters set."}}},
       {{{"IsDravolinDriverInstalled", ""}}, {{"IsDravolinDriverInstalled", "No"}}},
       {{{"SetLogLevel", "0"}}, {{"SetLogLevel", "Completed"}}},
-      {{{"GetImageList", ""}}, {{"Unknown command", cannot}}},
+      {{{"GetImageList", ""}}, {{"UnknownCommand", cannot}}},
   };
   for (const Case& c : cases) EXPECT_EQ(Module(c.request), c.answer) << c.request[0].first;
   EXPECT_FALSE(fs::exists(volume_ / "images" / "e.img"));
@@ -405,12 +405,12 @@ TEST_F(MirrorDeviceTest, AShortAnswerBufferGetsTheNeededLength) {
   uint32_t length = static_cast<uint32_t>(buffer.size());
   EXPECT_EQ(module->entry().ControlRequest(nullptr, unknown, 1, buffer.data(), &length),
             ssc::kStatusBufferTooSmall);
-  EXPECT_EQ(length, 87u);  // 32 + "Unknown command" + "Failed: operation cannot be completed."
+  EXPECT_EQ(length, 86u);  // 32 + "UnknownCommand" + "Failed: operation cannot be completed."
   EXPECT_EQ(buffer, std::vector<uint8_t>(40, 0xEE));
-  buffer.assign(87, 0xEE);
+  buffer.assign(86, 0xEE);
   EXPECT_EQ(module->entry().ControlRequest(nullptr, unknown, 1, buffer.data(), &length),
             ssc::kStatusSuccess);
-  EXPECT_EQ(length, 87u);
+  EXPECT_EQ(length, 86u);
 
   const ssc::NameValuePair dirs[] = {{"ImageDirs", ""}};
   length = 40;

@@ -47,15 +47,28 @@ TEST_F(PluginFixture, TheHostLoadsInitialisesQueriesEnumeratesAndClosesThePlugin
       "PLUGIN SscPort_InitEx: this system has no volume functions; no volume devices are "
       "offered.\r\n",
       "TRACE >>> CHADevice::initialize_module\r\n",
+      "TRACE CHADevice::initialize_module: Params(...) ENTERed\r\n",
       "TRACE <<< CHADevice::initialize_module\r\n",
       "PLUGIN force: 0\r\n",
       "PLUGIN force: 1\r\n",
       "TRACE >>> CHADevice::DeinitializeModule\r\n",
       "TRACE <<< CHADevice::DeinitializeModule\r\n",
   };
+  // The parameter line's addresses differ from run to run; its other values do not.
+  const std::string params = "TRACE CHADevice::initialize_module: Params(";
   std::vector<std::string> plugin_lines;
   for (const std::string& m : Messages()) {
-    if (m.rfind("SERVICE ", 0) != 0) plugin_lines.push_back(m);
+    if (m.rfind("SERVICE ", 0) == 0) continue;
+    if (m.rfind(params, 0) == 0) {
+      EXPECT_NE(m.find(", dbg_level = 2, "), std::string::npos) << m;
+      EXPECT_NE(m.find(", scsi_transport_type = 3, node_shutdown_type = alua) ENTERed"),
+                std::string::npos)
+          << m;
+      EXPECT_EQ(m.find("0x0x"), std::string::npos) << m;
+      plugin_lines.push_back(params + "...) ENTERed\r\n");
+      continue;
+    }
+    plugin_lines.push_back(m);
   }
   EXPECT_EQ(plugin_lines, expected);
 

@@ -93,6 +93,44 @@ std::string Extend(ImageDevice& device, const char* value) {
   return error == os::kErrorDiskFull ? kNoSpace : kCannotComplete;
 }
 
+// Cache modes of "StorageGetCacheSettings": none, write-back, write-through.
+constexpr char kCacheNone[] = "0";
+constexpr char kCacheWriteBack[] = "1";
+constexpr char kCacheWriteThrough[] = "3";
+
+// The system's page cache is the device's only cache, its first level: write-back while the
+// device buffers its writes, write-through once switched off, none for a device opened without
+// buffering. There is no second level. The sizes are the system's, not the device's.
+ssc::Pairs CacheSettings(const ImageDevice& device, const char* level) {
+  const bool second_level = level != nullptr && std::string_view(level) == "2";
+  const char* mode = kCacheNone;
+  if (!second_level && device.buffering()) {
+    mode = device.write_back() ? kCacheWriteBack : kCacheWriteThrough;
+  }
+  return {{"StorageGetCacheSettings", kCompleted},
+          {"StorageCacheMode", mode},
+          {"StorageCacheSize", "0"},
+          {"StorageCacheBlockExpiryPeriod", "0"},
+          {"StorageCurrentCacheSizeMB", "0"}};
+}
+
+std::string SwitchCache(ImageDevice& device, bool on) {
+  const os::ErrorCode error = device.SetWriteBack(on);
+  if (error == os::kErrorSuccess) return kCompleted;
+  Module().Log(ssc::kLogAlways, "cannot switch the write-back cache of '%s' %s: %s",
+               device.name().c_str(), on ? "on" : "off", os::ErrorText(error).c_str());
+  return kCannotComplete;
+}
+
+// A snapshot of the storage beneath the image must find its data on the disk.
+std::string PrepareBeforeSnapshot(ImageDevice& device) {
+  const os::ErrorCode error = device.Flush();
+  if (error == os::kErrorSuccess) return kCompleted;
+  Module().Log(ssc::kLogAlways, "cannot flush '%s' before a snapshot: %s", device.name().c_str(),
+               os::ErrorText(error).c_str());
+  return kCannotComplete;
+}
+
 }  // namespace
 
 ssc::Status ModuleControlRequest(const ssc::NameValuePair* pairs, uint32_t count, void* answer,
@@ -122,13 +160,12 @@ ssc::Status DeviceControlRequest(ImageDevice& device, const ssc::NameValuePair* 
              {"StorageIsExtendSupported", "Yes"},
              {"StorageIsSnapshotSupported", "No"}};
   } else if (is("StorageGetCacheSettings")) {
-    // The system's page cache is the only cache: write-back (mode 1) when the device buffers
-    // its writes, none otherwise; its sizes are the system's, not the device's.
-    reply = {{"StorageGetCacheSettings", kCompleted},
-             {"StorageCacheMode", device.write_back() ? "1" : "0"},
-             {"StorageCacheSize", "0"},
-             {"StorageCacheBlockExpiryPeriod", "0"},
-             {"StorageCurrentCacheSizeMB", "0"}};
+    reply = CacheSettings(device, ssc::FindValue(pairs, count, "CacheLevel"));
+  } else if (is("StorageEnableCache") || is("StorageDisableCache")) {
+    reply = {{request, SwitchCache(device, is("StorageEnableCache"))}};
+  } else if (is("PrepareBeforeSnapshot")) {
+    // "VssCmd" says whether a shadow copy asks; the flush is the same either way.
+    reply = {{"PrepareBeforeSnapshot", PrepareBeforeSnapshot(device)}};
   } else {
     return ssc::kStatusNotImplemented;
   }

@@ -8,7 +8,11 @@
 // Device requests: "ListDeviceFiles" answers "Path"; "GetType" answers "Type"; "AvailableActions"
 // answers an empty "AvailableActions"; "Extend" (MiB to add) answers ("Extend", result);
 // "StorageFeaturesInfo" answers "StorageIsExtendSupported" and "StorageIsSnapshotSupported";
-// "StorageGetCacheSettings" answers the cache mode and sizes. Any other request gives
+// "StorageGetCacheSettings" (with "CacheLevel" 1 or 2) answers the cache mode (1 write-back,
+// 3 write-through, 0 none: level 2, or a device opened without buffering) and sizes;
+// "StorageEnableCache" and "StorageDisableCache" switch write-back on and off (a device opened
+// without buffering answers "Failed: operation cannot be completed."); "PrepareBeforeSnapshot"
+// (with "VssCmd") flushes the image and answers "Completed". Any other request gives
 // kStatusNotImplemented; an answer that does not fit gives kStatusBufferTooSmall with the
 // needed length.
 #pragma once

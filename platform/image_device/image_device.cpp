@@ -8,7 +8,11 @@ namespace {
 
 // The largest READ or WRITE an image device takes (8 MiB), and the largest WRITE SAME.
 constexpr uint32_t kMaxTransferBlocks = (8u << 20) / kBlockSize;
-constexpr uint32_t kMaxWriteSameBlocks = 1u << 22;
+// A WRITE SAME or UNMAP moves no more than a WRITE may: initiators fill and check the ranges
+// they free with WRITE and READ of the same length.
+constexpr uint32_t kMaxWriteSameBlocks = kMaxTransferBlocks;
+constexpr uint32_t kMaxUnmapBlocks = kMaxTransferBlocks;
+constexpr uint32_t kMaxUnmapDescriptors = 256;
 
 }  // namespace
 
@@ -51,8 +55,9 @@ std::unique_ptr<ImageDevice> ImageDevice::Open(const std::string& name, const Cr
   disk.serial = SerialFor(disk.naa_identifier);
   disk.max_transfer_blocks = kMaxTransferBlocks;
   disk.max_write_same_blocks = kMaxWriteSameBlocks;
+  disk.max_unmap_blocks = kMaxUnmapBlocks;
+  disk.max_unmap_descriptors = kMaxUnmapDescriptors;
   disk.read_only = keys.read_only;
-  disk.write_back_cache = keys.buffering;
   device->executor_ = std::make_unique<DiskExecutor>(device->file_, disk);
   return device;
 }

@@ -59,7 +59,15 @@ class ImageDevice {
   // Grows the image by `megabytes` MiB.
   os::ErrorCode Extend(uint64_t megabytes);
 
-  bool write_back() const { return keys_.buffering; }
+  // Whether the device was opened with buffering: only then can its write-back cache be
+  // switched.
+  bool buffering() const { return keys_.buffering; }
+  // Whether writes may now stay in the system's cache until SYNCHRONIZE CACHE.
+  bool write_back() const { return file_.write_back(); }
+  // Switches write-back on or off (off flushes first): kErrorNotSupported without buffering.
+  os::ErrorCode SetWriteBack(bool on) { return file_.SetWriteBack(on); }
+  // Puts what the system's cache holds of the image on the disk.
+  os::ErrorCode Flush() const { return file_.Flush(); }
 
  private:
   ImageDevice(std::string name, CreationKeys keys, ssc::Pairs pairs, CommandWorkers* workers);

@@ -275,7 +275,7 @@ ErrorCode File::Allocate(std::uint64_t size) {
   return kErrorSuccess;
 }
 
-ErrorCode File::ZeroRange(std::uint64_t offset, std::uint64_t length) {
+ErrorCode File::ZeroRange(std::uint64_t offset, std::uint64_t length) const {
   if (ErrorCode error = Require(kAccessWrite)) return error;
   if (length == 0) return kErrorSuccess;
   if (fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset),

@@ -97,7 +97,7 @@ class File {
   ErrorCode Allocate(std::uint64_t size);
   // Makes [offset, offset + length) read as zeros without changing the size, freeing the space
   // where the file system supports holes and writing zeros elsewhere.
-  ErrorCode ZeroRange(std::uint64_t offset, std::uint64_t length);
+  ErrorCode ZeroRange(std::uint64_t offset, std::uint64_t length) const;
   // Bytes of disk space the file occupies (less than its size when it has holes).
   ErrorCode AllocatedSize(std::uint64_t* bytes) const;
   ErrorCode Info(FileInfo* info) const;

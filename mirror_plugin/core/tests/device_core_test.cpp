@@ -8,16 +8,13 @@
 namespace duplane {
 namespace {
 
-TEST(ReadRequestTest, ARead16CarriesTheBlockAddressAndCountBigEndian) {
-  CLumivaneStorageDevice storage;
-  int lun_object = 0;
-  storage.lun_object = &lun_object;
-  ReadRequest request;
+TEST(StorageRequestTest, ARead16CarriesTheBlockAddressAndCountBigEndian) {
+  StorageReadWriteRequest request;
   uint8_t data[4096];
   int context = 0;
-  ASSERT_EQ(CLumivaneStorageDevice::BuildReadRequest(&request, &storage, nullptr, &context,
-                                                     0x0102030405060708ull, 8, data, sizeof data),
-            &request);
+  auto completion = [](void*) {};
+  BuildStorageReadWriteRequest(&request, false, 0x0102030405060708ull, 8, data, sizeof data,
+                               completion, &context);
   const std::vector<uint8_t> cdb(request.record.m_Cdb, request.record.m_Cdb + 16);
   EXPECT_EQ(cdb, (std::vector<uint8_t>{0x88, 0, 1, 2, 3, 4, 5, 6, 7, 8, 0, 0, 0, 8, 0, 0}));
   EXPECT_EQ(request.record.m_Length, 132);
@@ -28,9 +25,123 @@ TEST(ReadRequestTest, ARead16CarriesTheBlockAddressAndCountBigEndian) {
   EXPECT_EQ(request.record.m_InlineBuffer.Ptr, data);
   EXPECT_EQ(request.record.m_InlineBuffer.Flags, 0u);  // the data is the caller's
   EXPECT_EQ(request.record.m_SenseInfoBuffer, request.sense);
-  EXPECT_EQ(request.record.m_SessionInfo, &lun_object);
   EXPECT_EQ(request.context, &context);
-  EXPECT_EQ(request.owner, &storage);
+  BuildStorageReadWriteRequest(&request, true, 1, 1, data, 512, completion, &context);
+  EXPECT_EQ(request.record.m_Cdb[0], 0x8A);
+}
+
+// Each test runs in a process of its own, so the module starts with its defaults here.
+TEST(ModuleInitialisationTest, TheCasesOfTransportAndThreshold) {
+  int logger = 0, context = 0;
+  auto callback = [](void*, uint32_t, const void*, uint32_t, void*, uint32_t, uint32_t*) {
+    return 0u;
+  };
+  auto* log = reinterpret_cast<ssc::LoggerObject*>(&logger);
+  EXPECT_EQ(CHADevice::initialize_module(log, nullptr, &context, 3, 9, 1), 87u);
+  EXPECT_EQ(CHADevice::get_transport_type(), 2u);
+  EXPECT_EQ(CHADevice::replication_threshold(), 4u);
+  EXPECT_EQ(CHADevice::service_callback(), nullptr);
+  EXPECT_EQ(CHADevice::initialize_module(nullptr, callback, &context, 3, 9, 1), 87u);
+  EXPECT_EQ(CHADevice::initialize_module(log, callback, nullptr, 3, 9, 1), 87u);
+  EXPECT_EQ(CHADevice::replication_threshold(), 4u);
+
+  struct Case {
+    uint32_t transport;
+    uint32_t threshold;
+    uint32_t result;
+    uint32_t threshold_after;
+  };
+  const Case cases[] = {
+      {HA_TRANSPORT_MSINITIATOR, 0, 0, 4},  // 0 keeps the default
+      {7, 9, 1630, 9},                      // an unknown transport still takes the threshold
+      {HA_TRANSPORT_INTERNAL, 0, 0, 9},     // 0 keeps what was set
+      {HA_TRANSPORT_INTERNAL, 0x20, 0, 0x20},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CHADevice::initialize_module(log, callback, &context, c.transport, c.threshold,
+                                           NODE_SHUTDOWN_ALUA),
+              c.result)
+        << c.transport;
+    EXPECT_EQ(CHADevice::replication_threshold(), c.threshold_after) << c.transport;
+    EXPECT_EQ(CHADevice::get_transport_type(), c.transport);
+  }
+  EXPECT_EQ(CHADevice::service_context(), &context);
+  EXPECT_EQ(CHADevice::shutdown_type(), NODE_SHUTDOWN_ALUA);
+  CHADevice device;  // takes the module's shutdown type
+  EXPECT_EQ(device.GetNodeShutdownType(), NODE_SHUTDOWN_ALUA);
+  EXPECT_EQ(CHADevice::DeinitializeModule(), 0u);
+}
+
+// A partner that counts its deletions.
+class CountedPartner final : public CHAPartnerNode {
+ public:
+  CountedPartner(uint32_t type, int* deleted) : CHAPartnerNode(type), deleted_(deleted) {}
+  ~CountedPartner() override { ++*deleted_; }
+
+ private:
+  int* deleted_;
+};
+
+class PartneredDevice final : public CHADevice {
+ public:
+  void Adopt(CHAPartnerNode* partner) {
+    partner_lock.enter_writer();
+    m_PartnerNodes.push_back(partner);
+    partner_lock.leave_writer();
+  }
+};
+
+TEST(DeviceObjectTest, ANewDeviceHasItsDefaultsAndOwnsItsPartners) {
+  int deleted = 0;
+  {
+    PartneredDevice device;
+    EXPECT_EQ(device.node_type(), SYNCH_MIRROR);
+    EXPECT_EQ(device.GetSyncStatus(), HA_SYNC_STATUS_NOT_SYNCHRONIZED);
+    EXPECT_EQ(device.GetSyncPercent(), 0u);
+    EXPECT_EQ(device.GetSyncType(), 0u);
+    EXPECT_EQ(device.GetSyncDelay(), 50u);
+    EXPECT_EQ(device.GetIScsiCmdSendTimeout(), 15u);
+    EXPECT_EQ(device.GetCmdExecTimeWarningLimit(), 0u);
+    EXPECT_EQ(device.GetAutoSyncPeriodForPerfDeg(), 0u);
+    EXPECT_EQ(device.GetNodeShutdownType(), CHADevice::shutdown_type());
+    EXPECT_FALSE(device.GetFlag(kFlagSmisHidden));
+
+    auto* mirror = new CountedPartner(SYNCH_MIRROR, &deleted);
+    auto* replica = new CountedPartner(ASYNCH_REPLICA, &deleted);
+    auto* witness = new CountedPartner(WITNESS_NODE, &deleted);
+    device.Adopt(replica);
+    device.Adopt(mirror);
+    device.Adopt(witness);
+    struct Case {
+      uint32_t mask;
+      std::vector<CHAPartnerNode*> partners;
+    };
+    const Case cases[] = {
+        {kNodesSynchronous, {mirror}},
+        {kNodesWithStorage, {replica, mirror}},
+        {SYNCH_MIRROR | WITNESS_NODE, {mirror, witness}},
+        {0, {}},
+        {kNodesAll, {replica, mirror, witness}},
+    };
+    for (const Case& c : cases) {
+      std::vector<CHAPartnerNode*> found{mirror};  // replaced, not appended to
+      EXPECT_EQ(device.GetPartnerNodes(&found, c.mask), 0u);
+      EXPECT_EQ(found, c.partners) << c.mask;
+    }
+    EXPECT_EQ(deleted, 0);
+  }
+  EXPECT_EQ(deleted, 3);
+}
+
+TEST(DeviceObjectTest, SynchronisationTypesHaveTheirDisplayNames) {
+  const std::pair<uint32_t, const char*> names[] = {
+      {0, "Unknown"}, {1, "Full"}, {2, "Fast"}, {3, "Clear"}, {4, "Already Synchronized"},
+      {5, "Fast Snapshot"}, {6, "Full Snapshot"}, {7, "Full Hash"}, {8, "Unknown"}};
+  for (const auto& [type, name] : names) EXPECT_STREQ(SyncTypeDisplayName(type), name) << type;
+  EXPECT_TRUE(HasStorage(SYNCH_MIRROR));
+  EXPECT_TRUE(HasStorage(ASYNCH_REPLICA));
+  EXPECT_FALSE(HasStorage(HEARTBEAT_NODE));
+  EXPECT_FALSE(HasStorage(WITNESS_NODE));
 }
 
 class DoneTask final : public CAsyncTaskCustom {
@@ -59,6 +170,27 @@ TEST(DeviceTaskListTest, AFinishedTaskIsAnsweredOnceAndAFailedOneKeepsItsDetail)
   EXPECT_EQ(detail, 170u);
   EXPECT_EQ(device.GetAsyncTaskStatus(second, &detail), kTaskFailed);
   EXPECT_EQ(detail, 170u);
+}
+
+}  // namespace
+}  // namespace duplane
+
+namespace duplane {
+namespace {
+
+TEST(DeviceObjectTest, TheCommandExecutorRefusesUntilTheCopyOffloadComes) {
+  CHADevice device;
+  ssc::LUMIVANE_SCSI_COMMAND command{};
+  uint8_t descriptor[kCscdDescriptorLength] = {0xE4};
+  EXPECT_FALSE(device.execScsiCommand(&command));
+  EXPECT_FALSE(device.onSscCompleted(&command));
+  EXPECT_EQ(device.openDeviceLun(descriptor), nullptr);
+  EXPECT_FALSE(device.getDeviceCSCDDescriptor(3, descriptor));
+  // The interface's own execute calls the completion whatever the command's fate.
+  bool completed = false;
+  auto completion = [](void* context) { *static_cast<bool*>(context) = true; };
+  EXPECT_FALSE(device.execScsiCommandEx(nullptr, &command, completion, &completed));
+  EXPECT_TRUE(completed);
 }
 
 }  // namespace

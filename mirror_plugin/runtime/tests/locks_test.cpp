@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
 
 #include "mirror_plugin/runtime/handle_holder.h"
 #include "mirror_plugin/runtime/tests/capture_logger.h"
@@ -137,6 +138,39 @@ TEST(HandleHolderTest, ClosesOnceAndKeepsTheCreationError) {
   holder.Store(nullptr);
   EXPECT_FALSE(holder.valid());
   EXPECT_EQ(holder.error(), os::kErrorAccessDenied);
+}
+
+}  // namespace
+}  // namespace duplane
+
+namespace duplane {
+namespace {
+
+TEST(LockOrderTest, ThePartnerListComesBeforeTheHeaderDocument) {
+  MRSW_Lock_Recursive_Reader_Entrance partners(21, LockRank::kPartnerList);
+  CountingCriticalSection header(LockRank::kHeaderDocument);
+  EXPECT_TRUE(LockOrderHolds(LockRank::kPartnerList));
+  {
+    MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reader(&partners);
+    EXPECT_TRUE(LockOrderHolds(LockRank::kHeaderDocument));
+    CountingCriticalSectionGuard hold(&header);
+    EXPECT_TRUE(LockOrderHolds(LockRank::kPartnerList));  // held already: a re-entry
+  }
+  {
+    CountingCriticalSectionGuard hold(&header);
+    EXPECT_FALSE(LockOrderHolds(LockRank::kPartnerList));
+    EXPECT_TRUE(LockOrderHolds(LockRank::kHeaderDocument));
+    EXPECT_TRUE(LockOrderHolds(LockRank::kNone));
+  }
+  EXPECT_TRUE(LockOrderHolds(LockRank::kPartnerList));  // left again
+  partners.enter_writer();
+  EXPECT_TRUE(LockOrderHolds(LockRank::kHeaderDocument));
+  partners.leave_writer();
+  // Another thread keeps its own record.
+  CountingCriticalSectionGuard hold(&header);
+  bool elsewhere = false;
+  std::thread([&] { elsewhere = LockOrderHolds(LockRank::kPartnerList); }).join();
+  EXPECT_TRUE(elsewhere);
 }
 
 }  // namespace

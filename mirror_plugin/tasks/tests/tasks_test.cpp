@@ -50,7 +50,7 @@ class SnapshotStorage final : public CHAStorageDevice {
  public:
   bool supported = false;
   uint32_t created = 0;
-  StorageFeatures GetFeaturesInfo() const override { return {supported}; }
+  StorageFeatures GetFeaturesInfo() const override { return {0, supported}; }
   uint32_t CreateSnapshot(uint8_t, uint32_t, const std::string&, const std::string&, uint32_t,
                           uint32_t, uint32_t, uint32_t*, uint64_t, uint32_t, uint32_t, uint32_t,
                           uint32_t) override {
@@ -240,6 +240,18 @@ class BecomingReadyStorage final : public CHAStorageDevice {
   }
 };
 
+// A storage that is ready and whose snapshot metadata is in order.
+class ReadyStorage final : public CHAStorageDevice {
+ public:
+  uint32_t SendTestUnitReadyCommand(uint8_t* status, uint8_t* sense) override {
+    *status = 0;
+    std::memset(sense, 0, 18);
+    return 0;
+  }
+  bool IsReadOnly() override { return false; }
+  uint32_t InitializeSnapshotsMetaData() override { return 0; }
+};
+
 TEST(StorageTaskTest, TheMetadataTaskWaitsForTheStorageUntilStopped) {
   os::ManualClock clock;
   os::ScopedClockOverride use(clock);
@@ -254,7 +266,7 @@ TEST(StorageTaskTest, TheMetadataTaskWaitsForTheStorageUntilStopped) {
   EXPECT_EQ(task.GetStatus(), 1627u);
   EXPECT_EQ(task.GetError(), 1223u);
 
-  CHAStorageDevice ready;
+  ReadyStorage ready;
   CAsyncTaskSnapshotsMetaData done;
   ASSERT_EQ(done.Init(&ready), 0u);
   EXPECT_EQ(RunToEnd(done), (std::pair<uint32_t, uint32_t>{0, 0}));

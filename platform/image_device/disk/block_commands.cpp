@@ -1,5 +1,5 @@
-// The commands that move blocks: READ, WRITE, WRITE AND VERIFY, VERIFY, WRITE SAME and
-// SYNCHRONIZE CACHE.
+// The commands that move or free blocks: READ, WRITE, WRITE AND VERIFY, VERIFY, WRITE SAME,
+// UNMAP and SYNCHRONIZE CACHE.
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -76,7 +76,7 @@ bool WriteBlocks(const CommandContext& context, const BlockCommand& block, bool 
     error = context.file.Write(start + offset, segment.data(), segment.size());
     return error == os::kErrorSuccess;
   });
-  if (error == os::kErrorSuccess && force_unit && !context.file.options().write_through) {
+  if (error == os::kErrorSuccess && force_unit && context.file.write_back()) {
     error = context.file.Flush();
   }
   if (error != os::kErrorSuccess) {
@@ -138,19 +138,30 @@ void Verify(const CommandContext& context, const BlockCommand& block) {
   ssc::CompleteGood(context.command, data_out);
 }
 
+// WRITE SAME: the data block over every block of the range. With UNMAP and a block of zeros
+// (or NDOB) the range is freed instead, which reads back as zeros all the same.
 void WriteSame(const CommandContext& context, const BlockCommand& block) {
-  // No logical block provisioning and no anchored blocks on an image, and the data block must
-  // come with the command.
+  // No anchored blocks on an image.
   if (block.anchor) return context.RefuseField(1, 4);
-  if (block.unmap) return context.RefuseField(1, 3);
-  if (block.no_data_out) return context.RefuseField(1, 0);
   if (block.blocks == 0 || block.blocks > context.disk.max_write_same_blocks) {
     return context.RefuseField(context.cdb.size() >= 16 ? 10 : 7);
   }
   if (!Admit(context, block, true)) return;
-  uint8_t pattern[kBlockSize];
-  if (CommandData(context.command).CopyOut(0, pattern) != kBlockSize) {
+  // The data-out buffer is exactly one block, or nothing with NDOB.
+  uint8_t pattern[kBlockSize] = {};
+  const CommandData data(context.command);
+  if (data.size() != (block.no_data_out ? 0 : kBlockSize) ||
+      (!block.no_data_out && data.CopyOut(0, pattern) != kBlockSize)) {
     return context.Refuse(ssc::kSenseParameterListLengthError);
+  }
+  const uint32_t moved = block.no_data_out ? 0 : kBlockSize;
+  const bool zeros = std::all_of(std::begin(pattern), std::end(pattern),
+                                 [](uint8_t byte) { return byte == 0; });
+  if (zeros && (block.unmap || block.no_data_out)) {
+    const os::ErrorCode error =
+        context.file.Zero(block.lba * kBlockSize, block.blocks * kBlockSize);
+    if (error != os::kErrorSuccess) return context.Refuse(WriteFailure(error));
+    return ssc::CompleteGood(context.command, moved);
   }
   const uint64_t chunk_blocks = std::min<uint64_t>(block.blocks, kChunkBytes / kBlockSize);
   std::vector<uint8_t> chunk(chunk_blocks * kBlockSize);
@@ -162,7 +173,7 @@ void WriteSame(const CommandContext& context, const BlockCommand& block) {
     if (error != os::kErrorSuccess) return context.Refuse(WriteFailure(error));
     done += n;
   }
-  ssc::CompleteGood(context.command, kBlockSize);
+  ssc::CompleteGood(context.command, moved);
 }
 
 void SynchronizeCache(const CommandContext& context, const BlockCommand& block) {
@@ -179,6 +190,53 @@ void SynchronizeCache(const CommandContext& context, const BlockCommand& block) 
 }
 
 }  // namespace
+
+// UNMAP: frees the ranges of its block descriptors. Parameter list: bytes 0-1 the data length,
+// 2-3 the block descriptor data length, from byte 8 descriptors of 16 bytes (LBA 8, count 4,
+// 4 reserved). Every range is checked before any is freed.
+void ExecuteUnmap(const CommandContext& context) {
+  constexpr size_t kListHeader = 8;
+  constexpr size_t kDescriptor = 16;
+  const auto& cdb = context.cdb;
+  if (cdb[1] & 0x01) return context.RefuseField(1, 0);  // ANCHOR
+  const uint32_t list_length = uint32_t(ReadBigEndian(cdb, 7, 2));
+  if (list_length == 0) return ssc::CompleteGood(context.command, 0);
+  if (list_length < kListHeader) return context.Refuse(ssc::kSenseParameterListLengthError);
+  std::vector<uint8_t> list(list_length);
+  const size_t received = CommandData(context.command).CopyOut(0, list);
+  if (received < list_length) return context.Refuse(ssc::kSenseParameterListLengthError);
+  const size_t descriptor_bytes =
+      std::min<size_t>(ReadBigEndian(list, 2, 2), list_length - kListHeader) / kDescriptor *
+      kDescriptor;
+  const size_t count = descriptor_bytes / kDescriptor;
+  if (count > context.disk.max_unmap_descriptors) {
+    const ssc::FieldPointer field{2, -1};
+    return ssc::CompleteWithSense(context.command, ssc::kSenseInvalidFieldInParameterList,
+                                  nullptr, &field);
+  }
+  for (size_t i = 0; i < count; ++i) {
+    const size_t at = kListHeader + i * kDescriptor;
+    const uint64_t lba = ReadBigEndian(list, at, 8);
+    const uint64_t blocks = ReadBigEndian(list, at + 8, 4);
+    if (!WithinCapacity(lba, blocks, context.disk.blocks)) {
+      return context.Refuse(ssc::kSenseLbaOutOfRange);
+    }
+    if (blocks > context.disk.max_unmap_blocks) {
+      const ssc::FieldPointer field{uint16_t(at + 8), -1};
+      return ssc::CompleteWithSense(context.command, ssc::kSenseInvalidFieldInParameterList,
+                                    nullptr, &field);
+    }
+  }
+  if (count > 0 && context.disk.read_only) return context.Refuse(ssc::kSenseWriteProtected);
+  for (size_t i = 0; i < count; ++i) {
+    const size_t at = kListHeader + i * kDescriptor;
+    const uint64_t lba = ReadBigEndian(list, at, 8);
+    const uint64_t blocks = ReadBigEndian(list, at + 8, 4);
+    const os::ErrorCode error = context.file.Zero(lba * kBlockSize, blocks * kBlockSize);
+    if (error != os::kErrorSuccess) return context.Refuse(WriteFailure(error));
+  }
+  ssc::CompleteGood(context.command, list_length);
+}
 
 void ExecuteBlockCommand(const CommandContext& context, const BlockCommand& block) {
   switch (block.operation) {

@@ -34,6 +34,8 @@ void FinishDataIn(ssc::LUMIVANE_SCSI_COMMAND& command, std::span<const uint8_t> 
                   uint32_t allocation);
 
 void ExecuteBlockCommand(const CommandContext& context, const BlockCommand& block);
+void ExecuteUnmap(const CommandContext& context);
+void ExecuteVssCommand(const CommandContext& context);
 void ExecuteInquiry(const CommandContext& context);
 void ExecuteModeSense(const CommandContext& context, bool ten);
 void ExecuteReadCapacity10(const CommandContext& context);

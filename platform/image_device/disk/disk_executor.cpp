@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "mirror_plugin/vss_protocol/vss_command.h"
 #include "platform/image_device/disk/command_context.h"
 
 namespace image_device {
@@ -13,6 +14,7 @@ DiskDescription DiskExecutor::Current() const {
   DiskDescription disk = description_;
   disk.blocks = file_.blocks();
   disk.read_only = description_.read_only || file_.options().read_only;
+  disk.write_back_cache = file_.write_back();
   return disk;
 }
 
@@ -37,9 +39,11 @@ void DiskExecutor::Execute(ssc::LUMIVANE_SCSI_COMMAND& command) const {
     case 0x12: return ExecuteInquiry(context);
     case 0x1A: return ExecuteModeSense(context, false);
     case 0x25: return ExecuteReadCapacity10(context);
+    case 0x42: return ExecuteUnmap(context);
     case 0x5A: return ExecuteModeSense(context, true);
     case 0x9E: return ExecuteServiceActionIn16(context);
     case 0xA3: return ExecuteMaintenanceIn(context);
+    case vss_protocol::kVssOperationCode: return ExecuteVssCommand(context);
     default: return ssc::CompleteWithSense(command, ssc::kSenseInvalidOpcode);
   }
 }

@@ -4,8 +4,9 @@
 //
 // Commands: TEST UNIT READY, REQUEST SENSE, INQUIRY (standard and the pages of
 // disk_description.h), MODE SENSE(6) and (10), READ CAPACITY(10) and (16), READ, WRITE, WRITE
-// AND VERIFY and VERIFY (6, 10, 12, 16), WRITE SAME(10) and (16), SYNCHRONIZE CACHE(10) and
-// (16), REPORT SUPPORTED OPERATION CODES, and the logical unit and target resets (the table of
+// AND VERIFY and VERIFY (6, 10, 12, 16), WRITE SAME(10) and (16) (with UNMAP), UNMAP,
+// SYNCHRONIZE CACHE(10) and (16), REPORT SUPPORTED OPERATION CODES, the vendor shadow-copy
+// command 0xF1 (vss_command.h), and the logical unit and target resets (the table of
 // supported_commands.h lists them). Anything else is refused with ILLEGAL REQUEST,
 // INVALID COMMAND OPERATION CODE.
 //

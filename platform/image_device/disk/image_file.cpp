@@ -23,12 +23,14 @@ os::ErrorCode ImageFile::Open(const ImageFileOptions& options) {
     return os::kErrorFileInvalid;
   }
   options_ = options;
+  write_back_.store(!options.write_through && !options.read_only, std::memory_order_release);
   blocks_.store((size - options.header_bytes) / kBlockSize, std::memory_order_release);
   return os::kErrorSuccess;
 }
 
 void ImageFile::Close() {
   file_.Close();
+  write_back_.store(false, std::memory_order_release);
   blocks_.store(0, std::memory_order_release);
 }
 
@@ -42,7 +44,24 @@ os::ErrorCode ImageFile::Read(uint64_t offset, void* buffer, size_t size) const 
 
 os::ErrorCode ImageFile::Write(uint64_t offset, const void* data, size_t size) const {
   if (options_.read_only) return os::kErrorWriteProtect;
-  return file_.WriteAt(options_.header_bytes + offset, data, size);
+  const os::ErrorCode error = file_.WriteAt(options_.header_bytes + offset, data, size);
+  // A file opened for caching that has been switched to write-through flushes each write.
+  if (error != os::kErrorSuccess || options_.write_through || write_back()) return error;
+  return file_.Flush();
+}
+
+os::ErrorCode ImageFile::Zero(uint64_t offset, uint64_t size) const {
+  if (options_.read_only) return os::kErrorWriteProtect;
+  const os::ErrorCode error = file_.ZeroRange(options_.header_bytes + offset, size);
+  if (error != os::kErrorSuccess || options_.write_through || write_back()) return error;
+  return file_.Flush();
+}
+
+os::ErrorCode ImageFile::SetWriteBack(bool on) {
+  if (options_.read_only || options_.write_through) return os::kErrorNotSupported;
+  // Writes that start after the switch flush themselves; the flush takes those before it.
+  write_back_.store(on, std::memory_order_release);
+  return on ? os::kErrorSuccess : file_.Flush();
 }
 
 os::ErrorCode ImageFile::Flush() const {

@@ -2,9 +2,10 @@
 // header area that stays untouched), read and written in place.
 //
 // Writes are write-through when the file is opened so (each write is on the disk when it
-// returns); otherwise they stay in the system's cache until Flush. Read, Write, Flush and
-// blocks() may be called from any number of threads at once; Extend must not overlap a Write
-// that runs past the old end. Failures return the Windows error of the layer.
+// returns); otherwise they stay in the system's cache until Flush, unless SetWriteBack(false)
+// has made them write-through since. Read, Write, Zero, Flush, SetWriteBack and blocks() may be
+// called from any number of threads at once; Extend must not overlap a Write that runs past the
+// old end. Failures return the Windows error of the layer.
 #pragma once
 
 #include <atomic>
@@ -20,7 +21,7 @@ struct ImageFileOptions {
   std::string host_path;
   uint64_t header_bytes = 0;  // where the blocks begin
   bool read_only = false;
-  bool write_through = true;
+  bool write_through = true;  // opened write-through: SetWriteBack cannot switch it
 };
 
 class ImageFile {
@@ -43,6 +44,16 @@ class ImageFile {
   os::ErrorCode Read(uint64_t offset, void* buffer, size_t size) const;
   os::ErrorCode Write(uint64_t offset, const void* data, size_t size) const;
   os::ErrorCode Flush() const;
+  // Makes `size` bytes at `offset` read back as zeros and frees their space where the file
+  // system holds holes.
+  os::ErrorCode Zero(uint64_t offset, uint64_t size) const;
+
+  // Whether writes may stay in the system's cache until Flush.
+  bool write_back() const { return write_back_.load(std::memory_order_acquire); }
+  // Switches a file opened without write-through between write-back and write-through; turning
+  // write-back off flushes what the cache holds. kErrorNotSupported for a file opened
+  // write-through (or read-only).
+  os::ErrorCode SetWriteBack(bool on);
 
   // Grows the file by `bytes` (rounded down to whole blocks) as a hole.
   os::ErrorCode Extend(uint64_t bytes);
@@ -51,6 +62,7 @@ class ImageFile {
   ImageFileOptions options_;
   os::File file_;
   std::atomic<uint64_t> blocks_{0};
+  std::atomic<bool> write_back_{false};
 };
 
 }  // namespace image_device

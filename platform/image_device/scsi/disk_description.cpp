@@ -13,7 +13,7 @@ void PutText(std::vector<uint8_t>& page, size_t at, size_t width, const std::str
 }
 
 // The pages the device reports in ascending order, as page 0x00 lists them.
-constexpr uint8_t kVitalProductPages[] = {0x00, 0x80, 0x83, 0xB0, 0xB1};
+constexpr uint8_t kVitalProductPages[] = {0x00, 0x80, 0x83, 0xB0, 0xB1, 0xB2};
 
 std::vector<uint8_t> SupportedPages() {
   std::vector<uint8_t> page(4 + sizeof kVitalProductPages, 0);
@@ -58,7 +58,23 @@ std::vector<uint8_t> BlockLimits(const DiskDescription& disk) {
   WriteBigEndian(page, 6, 2, 1u << disk.physical_block_exponent);  // optimal granularity
   WriteBigEndian(page, 8, 4, disk.max_transfer_blocks);
   WriteBigEndian(page, 12, 4, disk.max_transfer_blocks);  // optimal transfer length
+  WriteBigEndian(page, 20, 4, disk.max_unmap_blocks);
+  WriteBigEndian(page, 24, 4, disk.max_unmap_descriptors);
+  // Holes are freed in physical blocks; a smaller range still reads back as zeros.
+  WriteBigEndian(page, 28, 4, 1u << disk.physical_block_exponent);  // optimal unmap granularity
   WriteBigEndian(page, 36, 8, disk.max_write_same_blocks);
+  return page;
+}
+
+// Logical Block Provisioning (0xB2): byte 5 LBPU (UNMAP), LBPWS (WRITE SAME(16) with UNMAP),
+// LBPWS10 (WRITE SAME(10) with UNMAP), LBPRZ 1 in bits 4-2 (freed blocks read as zeros); byte 6
+// provisioning type 2, thin (the image's blocks take space only once written).
+std::vector<uint8_t> LogicalBlockProvisioning() {
+  std::vector<uint8_t> page(8, 0);
+  page[1] = 0xB2;
+  page[3] = 0x04;
+  page[5] = 0x80 | 0x40 | 0x20 | (1 << 2);
+  page[6] = 0x02;
   return page;
 }
 
@@ -131,6 +147,7 @@ std::optional<std::vector<uint8_t>> VitalProductData(uint8_t page, const DiskDes
     case 0x83: return DeviceIdentification(disk);
     case 0xB0: return BlockLimits(disk);
     case 0xB1: return BlockDeviceCharacteristics();
+    case 0xB2: return LogicalBlockProvisioning();
     default: return std::nullopt;
   }
 }
@@ -148,6 +165,7 @@ std::vector<uint8_t> ReadCapacity16(const DiskDescription& disk) {
   WriteBigEndian(data, 0, 8, disk.blocks == 0 ? 0 : disk.blocks - 1);
   WriteBigEndian(data, 8, 4, kBlockSize);
   data[13] = disk.physical_block_exponent & 0x0F;
+  data[14] = 0x80 | 0x40;  // LBPME: blocks can be freed; LBPRZ: freed blocks read as zeros
   return data;
 }
 

@@ -24,6 +24,10 @@ struct DiskDescription {
   uint8_t physical_block_exponent = 3;  // physical blocks are 2^n logical blocks
   uint32_t max_transfer_blocks = 0;     // largest READ or WRITE the device takes
   uint32_t max_write_same_blocks = 0;   // largest WRITE SAME the device takes
+  // Logical block provisioning: an image file holds holes, so UNMAP and WRITE SAME with UNMAP
+  // free blocks, which then read as zeros (LBPME and LBPRZ).
+  uint32_t max_unmap_blocks = 0;       // largest count of blocks one UNMAP frees
+  uint32_t max_unmap_descriptors = 0;  // most block descriptors one UNMAP carries
   bool read_only = false;
   bool write_back_cache = false;  // writes may stay volatile until SYNCHRONIZE CACHE
 };
@@ -41,7 +45,8 @@ std::vector<uint8_t> StandardInquiry(const DiskDescription& disk);
 // The vital product data page, or nullopt for a page the device does not have.
 std::optional<std::vector<uint8_t>> VitalProductData(uint8_t page, const DiskDescription& disk);
 
-// READ CAPACITY(10) (8 bytes) and READ CAPACITY(16) (32 bytes) parameter data.
+// READ CAPACITY(10) (8 bytes) and READ CAPACITY(16) (32 bytes, with LBPME and LBPRZ)
+// parameter data.
 std::vector<uint8_t> ReadCapacity10(const DiskDescription& disk);
 std::vector<uint8_t> ReadCapacity16(const DiskDescription& disk);
 

@@ -94,6 +94,7 @@ const std::vector<SupportedCommand>& SupportedCommands() {
       {0x2F, std::nullopt, Usage10(0x2F, kVerifyFlags)},      // VERIFY(10)
       {0x35, std::nullopt, Usage10(0x35, 0x02)},              // SYNCHRONIZE CACHE(10)
       {0x41, std::nullopt, Usage10(0x41, kWriteSameFlags)},   // WRITE SAME(10)
+      {0x42, std::nullopt, {0x42, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0x00}},  // UNMAP
       {0x5A, std::nullopt, {0x5A, 0x18, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0x00}},
       {0x88, std::nullopt, Usage16(0x88, kReadWriteFlags)},   // READ(16)
       {0x8A, std::nullopt, Usage16(0x8A, kReadWriteFlags)},   // WRITE(16)
@@ -109,6 +110,9 @@ const std::vector<SupportedCommand>& SupportedCommands() {
       {0xAA, std::nullopt, Usage12(0xAA, kReadWriteFlags)},   // WRITE(12)
       {0xAE, std::nullopt, Usage12(0xAE, kVerifyFlags)},      // WRITE AND VERIFY(12)
       {0xAF, std::nullopt, Usage12(0xAF, kVerifyFlags)},      // VERIFY(12)
+      // The vendor shadow-copy command: its sub-code and signature.
+      {0xF1, std::nullopt,
+       {0xF1, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
   };
   return commands;
 }

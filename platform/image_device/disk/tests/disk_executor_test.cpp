@@ -8,6 +8,7 @@
 #include <numeric>
 #include <vector>
 
+#include "mirror_plugin/vss_protocol/vss_command.h"
 #include "platform/image_device/scsi/block_cdb.h"
 #include "platform/image_device/scsi/supported_commands.h"
 #include "platform/storage_service/plugin_api/command_status.h"
@@ -95,6 +96,8 @@ class DiskExecutorTest : public ::testing::Test {
     disk.serial = SerialFor(disk.naa_identifier);
     disk.max_transfer_blocks = 32;
     disk.max_write_same_blocks = 48;
+    disk.max_unmap_blocks = 40;
+    disk.max_unmap_descriptors = 2;
     executor_ = std::make_unique<DiskExecutor>(file_, disk);
   }
 
@@ -160,12 +163,12 @@ TEST_F(DiskExecutorTest, RangeAndFieldChecks) {
       {"SYNCHRONIZE CACHE to the end", Cdb10(0x35, 10, 0), std::nullopt},
       {"SYNCHRONIZE CACHE past the end", Cdb10(0x35, kBlocks + 1, 0), ssc::kSenseLbaOutOfRange},
       {"WRITE SAME of 0 blocks", Cdb10(0x41, 0, 0), ssc::kSenseInvalidFieldInCdb},
-      {"WRITE SAME with UNMAP", Cdb10(0x41, 0, 1, 0x08), ssc::kSenseInvalidFieldInCdb},
+      {"WRITE SAME with ANCHOR", Cdb10(0x41, 0, 1, 0x18), ssc::kSenseInvalidFieldInCdb},
       {"WRITE SAME beyond its maximum", Cdb16(0x93, 0, 49), ssc::kSenseInvalidFieldInCdb},
       {"unknown operation", {0xC5, 0, 0, 0, 0, 0}, ssc::kSenseInvalidOpcode},
       {"READ CAPACITY(10) with an LBA and no PMI", Cdb10(0x25, 1, 0), ssc::kSenseInvalidFieldInCdb},
       {"INQUIRY page without EVPD", {0x12, 0, 0x80, 0, 255, 0}, ssc::kSenseInvalidFieldInCdb},
-      {"INQUIRY page the disk lacks", {0x12, 1, 0xB2, 0, 255, 0}, ssc::kSenseInvalidFieldInCdb},
+      {"INQUIRY page the disk lacks", {0x12, 1, 0xB3, 0, 255, 0}, ssc::kSenseInvalidFieldInCdb},
   };
   for (const Case& c : cases) {
     Issued run = Execute(c.cdb, std::vector<uint8_t>(kBlockSize));
@@ -177,6 +180,128 @@ TEST_F(DiskExecutorTest, RangeAndFieldChecks) {
       EXPECT_TRUE(run.good()) << c.what << ": " << int(run.sense_code().asc);
     }
   }
+}
+
+// An UNMAP parameter list of (LBA, blocks) descriptors.
+std::vector<uint8_t> UnmapList(const std::vector<std::pair<uint64_t, uint32_t>>& ranges) {
+  std::vector<uint8_t> list(8 + 16 * ranges.size(), 0);
+  WriteBigEndian(list, 0, 2, list.size() - 2);
+  WriteBigEndian(list, 2, 2, 16 * ranges.size());
+  for (size_t i = 0; i < ranges.size(); ++i) {
+    WriteBigEndian(list, 8 + 16 * i, 8, ranges[i].first);
+    WriteBigEndian(list, 16 + 16 * i, 4, ranges[i].second);
+  }
+  return list;
+}
+
+std::vector<uint8_t> UnmapCdb(size_t list_length, uint8_t flags = 0) {
+  std::vector<uint8_t> cdb(10, 0);
+  cdb[0] = 0x42;
+  cdb[1] = flags;
+  WriteBigEndian(cdb, 7, 2, list_length);
+  return cdb;
+}
+
+TEST_F(DiskExecutorTest, FreedBlocksReadBackAsZerosAndTheRestStays) {
+  const auto data = Pattern(16 * kBlockSize, 5);
+  ASSERT_TRUE(Execute(Cdb10(0x2A, 0, 16), data).good());
+  const auto list = UnmapList({{2, 3}, {10, 2}});
+  Issued unmap = Execute(UnmapCdb(list.size()), list);
+  ASSERT_TRUE(unmap.good()) << int(unmap.sense_code().asc);
+  // WRITE SAME(16) with UNMAP and a block of zeros frees; with data it writes the data.
+  ASSERT_TRUE(Execute(Cdb16(0x93, 13, 2, 0x08), std::vector<uint8_t>(kBlockSize)).good());
+  ASSERT_TRUE(Execute(Cdb16(0x93, 6, 1, 0x08), std::vector<uint8_t>(kBlockSize, 0xAB)).good());
+  // NDOB: zeros without a data block.
+  Issued ndob = Execute(Cdb16(0x93, 15, 1, 0x09));
+  ASSERT_TRUE(ndob.good()) << int(ndob.sense_code().asc);
+  EXPECT_EQ(ndob.command.m_DataTransferLength, 0u);
+
+  std::vector<uint8_t> expected = data;
+  auto zero = [&](size_t block, size_t blocks) {
+    std::fill_n(expected.begin() + block * kBlockSize, blocks * kBlockSize, 0);
+  };
+  zero(2, 3);
+  zero(10, 2);
+  zero(13, 2);
+  zero(15, 1);
+  std::fill_n(expected.begin() + 6 * kBlockSize, kBlockSize, 0xAB);
+  EXPECT_EQ(Execute(Cdb10(0x28, 0, 16), std::vector<uint8_t>(16 * kBlockSize)).data, expected);
+  EXPECT_EQ(FileBytes(0, kHeader), std::vector<uint8_t>(kHeader, 0)) << "header was touched";
+
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> cdb;
+    std::vector<uint8_t> list;
+    std::optional<SenseCode> refusal;
+  } cases[] = {
+      {"an empty parameter list", UnmapCdb(0), {}, std::nullopt},
+      {"a header without descriptors", UnmapCdb(8), UnmapList({}), std::nullopt},
+      {"ANCHOR", UnmapCdb(24, 0x01), UnmapList({{0, 1}}), ssc::kSenseInvalidFieldInCdb},
+      {"a list shorter than its header", UnmapCdb(4), {0, 2, 0, 0}, ssc::kSenseParameterListLengthError},
+      {"more descriptors than the device takes", UnmapCdb(56), UnmapList({{0, 1}, {2, 1}, {4, 1}}),
+       ssc::kSenseInvalidFieldInParameterList},
+      {"more blocks than one UNMAP frees", UnmapCdb(24), UnmapList({{0, 41}}),
+       ssc::kSenseInvalidFieldInParameterList},
+      {"a range past the end", UnmapCdb(24), UnmapList({{kBlocks - 1, 2}}), ssc::kSenseLbaOutOfRange},
+      {"a range that wraps", UnmapCdb(24), UnmapList({{UINT64_MAX, 2}}), ssc::kSenseLbaOutOfRange},
+      {"a list longer than the data sent", UnmapCdb(40), UnmapList({{0, 1}}),
+       ssc::kSenseParameterListLengthError},
+  };
+  for (const Case& c : cases) {
+    Issued run = Execute(c.cdb, c.list);
+    if (c.refusal) {
+      EXPECT_EQ(run.sense_code(), *c.refusal) << c.what;
+    } else {
+      EXPECT_TRUE(run.good()) << c.what << ": " << int(run.sense_code().asc);
+    }
+  }
+  // A refused list frees nothing, not even its valid first range.
+  ASSERT_TRUE(Execute(Cdb10(0x2A, 0, 1), Pattern(kBlockSize, 1)).good());
+  const auto refused = UnmapList({{0, 1}, {kBlocks, 1}});
+  EXPECT_EQ(Execute(UnmapCdb(refused.size()), refused).sense_code(), ssc::kSenseLbaOutOfRange);
+  EXPECT_EQ(Execute(Cdb10(0x28, 0, 1), std::vector<uint8_t>(kBlockSize)).data,
+            Pattern(kBlockSize, 1));
+
+  Open(true);
+  EXPECT_EQ(Execute(UnmapCdb(list.size()), list).sense_code(), ssc::kSenseWriteProtected);
+}
+
+TEST_F(DiskExecutorTest, ProvisioningIsReportedInCapacityAndPages) {
+  Issued capacity = Execute({0x9E, 0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 32, 0, 0},
+                            std::vector<uint8_t>(32));
+  ASSERT_TRUE(capacity.good());
+  EXPECT_EQ(capacity.data[14], 0xC0);  // LBPME, LBPRZ
+  Issued limits = Execute({0x12, 1, 0xB0, 0, 64, 0}, std::vector<uint8_t>(64));
+  ASSERT_TRUE(limits.good());
+  EXPECT_EQ(ReadBigEndian(limits.data, 20, 4), 40u);
+  EXPECT_EQ(ReadBigEndian(limits.data, 24, 4), 2u);
+  Issued provisioning = Execute({0x12, 1, 0xB2, 0, 64, 0}, std::vector<uint8_t>(64));
+  ASSERT_TRUE(provisioning.good());
+  EXPECT_EQ(provisioning.command.m_DataTransferLength, 8u);
+  EXPECT_EQ(provisioning.data[5], 0xE4);  // LBPU, LBPWS, LBPWS10, LBPRZ 1
+  EXPECT_EQ(provisioning.data[6], 0x02);  // thin
+  Issued pages = Execute({0x12, 1, 0x00, 0, 64, 0}, std::vector<uint8_t>(64));
+  ASSERT_TRUE(pages.good());
+  EXPECT_EQ(pages.data[3], 6);
+  EXPECT_EQ(pages.data[9], 0xB2);
+}
+
+TEST_F(DiskExecutorTest, TheShadowCopyCommandNeedsItsSignature) {
+  std::vector<uint8_t> cdb(16);
+  vss_protocol::BuildVssCdb(cdb.data(), vss_protocol::kVssIsSnapshotNeeded);
+  Issued needed = Execute(cdb, std::vector<uint8_t>(4, 0xEE));
+  ASSERT_TRUE(needed.good());
+  EXPECT_EQ(needed.data, std::vector<uint8_t>(4, 0));  // an image never needs one
+  vss_protocol::BuildVssCdb(cdb.data(), vss_protocol::kVssSnapshotInProgress);
+  EXPECT_TRUE(Execute(cdb).good());
+  vss_protocol::BuildVssCdb(cdb.data(), vss_protocol::kVssExposeSnapshot);
+  EXPECT_EQ(Execute(cdb, std::vector<uint8_t>(320)).sense_code(), ssc::kSenseInvalidFieldInCdb);
+  vss_protocol::BuildVssCdb(cdb.data(), vss_protocol::kVssIsSnapshotNeeded);
+  cdb[3] ^= 0xFF;  // another signature
+  Issued foreign = Execute(cdb, std::vector<uint8_t>(4));
+  EXPECT_EQ(foreign.sense_code(), ssc::kSenseInvalidFieldInCdb);
+  EXPECT_EQ(foreign.sense[15] & 0x80, 0x80);  // SKSV: the field pointer names byte 2
+  EXPECT_EQ(ReadBigEndian({foreign.sense + 16, 2}, 0, 2), 2u);
 }
 
 TEST_F(DiskExecutorTest, ShortBuffersReportWhatTheCdbMovesAndWriteOnlyWholeBlocks) {

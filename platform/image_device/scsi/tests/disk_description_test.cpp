@@ -56,7 +56,7 @@ TEST(DiskDescriptionTest, EveryListedPageExistsWithItsOwnLength) {
     EXPECT_EQ((*page)[1], code);
     EXPECT_EQ(ReadBigEndian(*page, 2, 2) + 4, page->size()) << "page " << int(code);
   }
-  EXPECT_FALSE(VitalProductData(0xB2, disk));
+  EXPECT_FALSE(VitalProductData(0xB3, disk));
   EXPECT_FALSE(VitalProductData(0xC0, disk));
 }
 

@@ -1,6 +1,7 @@
 // libiscsi's conformance suite against an image-file LUN of the real daemon: every suite that
 // applies to a plain disk and to the iSCSI protocol (the list the engine's own conformance test
-// runs) must pass whole.
+// runs) must pass whole, and the provisioning suites without the skips of a fully provisioned
+// disk.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -50,6 +51,17 @@ TEST_P(DaemonConformanceTest, SuitePasses) {
 
 INSTANTIATE_TEST_SUITE_P(ImageFileLun, DaemonConformanceTest,
                          ::testing::ValuesIn(conformance::PlainDiskSuites()));
+
+// An image file holds holes: the demo LUN frees blocks, which read back as zeros.
+class DaemonProvisioningTest : public DaemonConformanceTest {};
+
+TEST_P(DaemonProvisioningTest, SuitePassesWithoutProvisioningSkips) {
+  ASSERT_NE(port_, 0);
+  EXPECT_TRUE(conformance::PassedProvisioned(conformance::RunSuite(LunUrl(), GetParam())));
+}
+
+INSTANTIATE_TEST_SUITE_P(ThinImageFileLun, DaemonProvisioningTest,
+                         ::testing::ValuesIn(conformance::ProvisioningSuites()));
 
 }  // namespace
 }  // namespace storage_service::e2e

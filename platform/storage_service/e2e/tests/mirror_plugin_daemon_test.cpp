@@ -155,6 +155,8 @@ TEST_F(MirrorPluginDaemonTest, AMirroredDeviceLivesThroughTheControlPort) {
        "Failed: can't find available or valid partner for synchronization."},
       {"-RemovePartner:\"iqn.2026-12.local.lumivane:no-partner\"", "RemovePartner",
        "Failed: operation cannot be completed."},
+      // A request the plug-in does not know: one word the reply reader takes as a key.
+      {"-NoSuchRequest:\"\"", "UnknownCommand", "Failed: operation cannot be completed."},
       {"-DisksInfo:\"\"", "DisksInfo", "Completed"},
   };
   for (const Case& c : cases) {

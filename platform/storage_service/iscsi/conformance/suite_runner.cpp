@@ -27,6 +27,13 @@ const char* const kPlainDiskSuites[] = {
     "iSCSIcmdsn",       "iSCSIdatasn",      "iSCSIResiduals", "iSCSITMF",
 };
 
+// The suites of logical block provisioning, which a thin disk must pass without the skips of a
+// fully provisioned one.
+const char* const kProvisioningSuites[] = {"Unmap", "WriteSame16"};
+const char* const kProvisioningSkips[] = {"fully provisioned", "UNMAP is not implemented",
+                                          "WRITESAME16 is not implemented",
+                                          "WRITESAME10 is not implemented"};
+
 // Fills ran, passed and failed from the summary's row "tests TOTAL RAN PASSED FAILED ...".
 void ReadSummary(SuiteRun* run) {
   const size_t at = run->output.find("Run Summary");
@@ -43,6 +50,7 @@ void ReadSummary(SuiteRun* run) {
 }  // namespace
 
 std::span<const char* const> PlainDiskSuites() { return kPlainDiskSuites; }
+std::span<const char* const> ProvisioningSuites() { return kProvisioningSuites; }
 
 SuiteRun RunSuite(const std::string& lun_url, const std::string& suite) {
   SuiteRun run;
@@ -93,6 +101,18 @@ SuiteRun RunSuite(const std::string& lun_url, const std::string& suite) {
          << kTool << " ended with status " << run.exit_status << ", ran " << run.ran
          << " tests, " << run.passed << " passed, " << run.failed << " failed:\n"
          << run.output;
+}
+
+::testing::AssertionResult PassedProvisioned(const SuiteRun& run) {
+  ::testing::AssertionResult passed = Passed(run);
+  if (!passed) return passed;
+  for (const char* skip : kProvisioningSkips) {
+    if (run.output.find(skip) != std::string::npos) {
+      return ::testing::AssertionFailure() << "a test was skipped as \"" << skip << "\":\n"
+                                           << run.output;
+    }
+  }
+  return passed;
 }
 
 }  // namespace storage_service::iscsi::conformance

@@ -13,6 +13,8 @@ namespace storage_service::iscsi::conformance {
 
 // The suites that apply to a plain disk and to the iSCSI protocol.
 std::span<const char* const> PlainDiskSuites();
+// The suites of logical block provisioning (UNMAP, WRITE SAME with UNMAP) for a thin disk.
+std::span<const char* const> ProvisioningSuites();
 
 // What one run of a suite reported.
 struct SuiteRun {
@@ -31,5 +33,7 @@ SuiteRun RunSuite(const std::string& lun_url, const std::string& suite);
 // Success when the tool ended with status 0 and ran tests that all passed; otherwise a failure
 // that shows what the tool printed.
 ::testing::AssertionResult Passed(const SuiteRun& run);
+// Passed, and no test was skipped for a disk that is fully provisioned or lacks a command.
+::testing::AssertionResult PassedProvisioned(const SuiteRun& run);
 
 }  // namespace storage_service::iscsi::conformance

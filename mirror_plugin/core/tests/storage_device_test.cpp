@@ -1,0 +1,372 @@
+// The mirrored device's underlying storage against the real image-file device (lib/Vorlanset.so
+// in the storage service's plug-in host), bound both ways: through the service's interface
+// record and by the plug-in's entry points.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <numeric>
+#include <vector>
+
+#include "mirror_plugin/core/device_core.h"
+#include "mirror_plugin/core/ha_storage_device.h"
+#include "platform/os/error.h"
+#include "platform/os/sync.h"
+#include "platform/os/windows_path.h"
+#include "platform/os/waitable.h"
+#include "platform/storage_service/plugin_host/device_host.h"
+#include "platform/storage_service/plugin_host/hosted_device.h"
+#include "platform/storage_service/plugin_host/plugin_module.h"
+#include "platform/storage_service/plugin_host/service_hooks.h"
+#include "platform/storage_service/plugin_host/service_log.h"
+
+namespace duplane {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint64_t kMiB = 1u << 20;
+
+class StorageDeviceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char folder[] = "/tmp/duplane-storage-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    root_ = folder;
+    fs::create_directories(root_ / "volumes" / "C" / "images");
+    ASSERT_EQ(os::VolumeTable::Map('C', (root_ / "volumes" / "C").string()), os::kErrorSuccess);
+    log_ = std::make_unique<storage_service::ServiceLog>(3, 0xFFFFFFFFu);
+    ASSERT_EQ(log_->OpenFile((root_ / "service.log").string()), os::kErrorSuccess);
+    host_ = std::make_unique<storage_service::DeviceHost>(*log_, hooks_);
+    std::string error;
+    ASSERT_TRUE(host_->LoadPlugin(std::string(LUMIVANE_BINARY_DIR) + "/lib/Vorlanset.so", {},
+                                  &error))
+        << error;
+    ASSERT_EQ(CHADevice::initialize_module(log_.get(), &storage_service::DeviceHost::Callback,
+                                           host_.get(), HA_TRANSPORT_INTERNAL, 0, 0),
+              0u);
+  }
+  void TearDown() override {
+    host_->Shutdown();
+    host_.reset();
+    CHADevice::DeinitializeModule();
+    os::VolumeTable::Unmap('C');
+    log_.reset();
+    fs::remove_all(root_);
+  }
+
+  // A sparse image file of `bytes` and the image device `name` over it.
+  std::shared_ptr<storage_service::HostedDevice> Plain(const std::string& name, uint64_t bytes,
+                                                       ssc::Pairs more = {}) {
+    const fs::path file = root_ / "volumes" / "C" / "images" / (name + ".img");
+    std::ofstream(file).put('\0');
+    fs::resize_file(file, bytes);
+    ssc::Pairs pairs{{"file", "C:\\images\\" + name + ".img"}};
+    pairs.insert(pairs.end(), more.begin(), more.end());
+    std::string error;
+    auto device = host_->CreateDevice("Vorlanset", name, pairs, &error);
+    EXPECT_TRUE(device) << error;
+    return device;
+  }
+  // The image device's nine entry points as a plug-in that binds them itself holds them.
+  static ssc::StorageDeviceInterface EntryPoints(const storage_service::PluginModule& module) {
+    const storage_service::PluginEntryPoints& e = module.entry();
+    ssc::StorageDeviceInterface entry{};
+    entry.m_funcSscPort_Create = e.Create;
+    entry.m_funcSscPort_Close = e.Close;
+    entry.m_funcSscPort_Dispatch = e.Dispatch;
+    entry.m_funcSscPort_Prepare = e.Prepare;
+    entry.m_funcSscPort_CommandCompleted = e.CommandCompleted;
+    entry.m_funcSscPort_RegisterSession = e.RegisterSession;
+    entry.m_funcSscPort_UnregisterSession = e.UnregisterSession;
+    entry.m_funcSscPort_GetDeviceInfo = e.GetDeviceInfo;
+    entry.m_funcSscPort_ControlRequest = e.ControlRequest;
+    return entry;
+  }
+
+  fs::path root_;
+  storage_service::ServiceHooks hooks_;
+  std::unique_ptr<storage_service::ServiceLog> log_;
+  std::unique_ptr<storage_service::DeviceHost> host_;
+};
+
+std::vector<uint8_t> Pattern(size_t bytes, uint8_t seed) {
+  std::vector<uint8_t> data(bytes);
+  std::iota(data.begin(), data.end(), seed);
+  return data;
+}
+
+// Writes `data` at `sector` and reads it back: the SCSI status of both and the data read.
+struct RoundTrip {
+  uint8_t write_status = 0xFF;
+  uint8_t read_status = 0xFF;
+  std::vector<uint8_t> read;
+};
+RoundTrip WriteAndRead(CLumivaneStorageDevice& storage, uint64_t sector,
+                       std::vector<uint8_t> data) {
+  RoundTrip trip;
+  uint8_t sense[18] = {};
+  const auto sectors = static_cast<uint32_t>(data.size() / 512);
+  const auto size = static_cast<uint32_t>(data.size());
+  EXPECT_EQ(storage.SendReadWriteSscCommand(sector, sectors, 512, data.data(), size,
+                                            &trip.write_status, sense, true),
+            0u);
+  trip.read.assign(data.size(), 0);
+  EXPECT_EQ(storage.SendReadWriteSscCommand(sector, sectors, 512, trip.read.data(), size,
+                                            &trip.read_status, sense, false),
+            0u);
+  return trip;
+}
+
+TEST_F(StorageDeviceTest, BindsThroughTheServiceRecordAndByEntryPointsAndMovesData) {
+  ASSERT_TRUE(Plain("plain1", 8 * kMiB));
+  {
+    CHAStorageDevice storage;
+    EXPECT_EQ(storage.Initialize(nullptr, &storage_service::DeviceHost::Callback, host_.get()),
+              87u);
+    EXPECT_EQ(storage.Initialize(std::string(300, 'n').c_str(),
+                                 &storage_service::DeviceHost::Callback, host_.get()),
+              87u);  // longer than its field: refused, not cut
+    EXPECT_EQ(storage.Initialize("no-such-device", &storage_service::DeviceHost::Callback,
+                                 host_.get()),
+              87u);
+    ASSERT_EQ(storage.Initialize("plain1", &storage_service::DeviceHost::Callback, host_.get()),
+              0u);
+    // A second one keeps the interface it has.
+    const ssc::StorageDeviceInterface* held = storage.interface();
+    EXPECT_EQ(storage.Initialize("plain1", &storage_service::DeviceHost::Callback, host_.get()),
+              0u);
+    EXPECT_EQ(storage.interface(), held);
+    const std::vector<uint8_t> data = Pattern(4096, 7);
+    const RoundTrip trip = WriteAndRead(storage, 5, data);
+    EXPECT_EQ(trip.write_status, 0);
+    EXPECT_EQ(trip.read_status, 0);
+    EXPECT_EQ(trip.read, data);
+    EXPECT_EQ(storage.Close(0), 0u);
+    EXPECT_EQ(storage.interface(), nullptr);
+    uint8_t status = 0, sense[18] = {};
+    EXPECT_EQ(storage.SendTestUnitReadyCommand(&status, sense), 31u);  // released
+  }
+
+  // By entry points, on a device of the plug-in's own: what went through the service before is
+  // read back here.
+  auto plain = host_->FindDevice("plain1");
+  const ssc::StorageDeviceInterface entry = EntryPoints(plain->module());
+  ssc::DeviceHandle handle = nullptr;
+  const ssc::NameValuePair pairs[] = {{"file", "C:\\images\\plain1.img"}};
+  ASSERT_EQ(host_->CloseDevice("plain1", 0), 0u);
+  ASSERT_EQ(entry.m_funcSscPort_Create(&handle, "bound1", pairs, 1), 0u);
+  CHAStorageDevice storage;
+  ssc::StorageDeviceInterface missing = entry;
+  missing.m_funcSscPort_GetDeviceInfo = nullptr;
+  EXPECT_EQ(storage.Initialize(handle, missing), 87u);
+  EXPECT_EQ(storage.Initialize(nullptr, entry), 87u);
+  ASSERT_EQ(storage.Initialize(handle, entry), 0u);
+  EXPECT_EQ(storage.Initialize(handle, entry), 183u);
+  ASSERT_NE(storage.interface(), nullptr);
+  EXPECT_EQ(storage.interface()->Size, 0u);
+  EXPECT_NE(storage.interface()->m_pInternalSession, nullptr);
+  std::vector<uint8_t> read(4096);
+  uint8_t status = 0xFF, sense[18] = {};
+  EXPECT_EQ(storage.SendReadWriteSscCommand(5, 8, 512, read.data(), 4096, &status, sense, false),
+            0u);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(read, Pattern(4096, 7));
+  std::string name, path;
+  EXPECT_EQ(storage.GetDeviceInfo(&name, &path), 0u);
+  EXPECT_EQ(name, "bound1");
+  EXPECT_EQ(path, "C:\\images\\plain1.img");
+  EXPECT_EQ(storage.Location(), "C:\\images\\plain1.img");
+  EXPECT_STREQ(storage.GetType(), "Vorlanset");
+  std::vector<ActionRecord> actions;
+  EXPECT_EQ(storage.GetAvailableActions(&actions), 0u);
+  EXPECT_EQ(storage.Close(0), 0u);
+  EXPECT_EQ(storage.interface(), nullptr);
+  // Closed through SscPort_CloseEx: the file is free for another opener.
+  EXPECT_EQ(entry.m_funcSscPort_Create(&handle, "bound2", pairs, 1), 0u);
+  EXPECT_EQ(entry.m_funcSscPort_Close(handle), 0u);
+}
+
+TEST_F(StorageDeviceTest, ANeedForLongCdbsSwitchesTheDeviceToThemForGood) {
+  ASSERT_TRUE(Plain("plain1", 64 * kMiB));
+  struct Case {
+    const char* what;
+    uint64_t sector;
+    uint32_t sectors;
+    uint8_t asc;  // READ(16) refuses what READ(10) would have cut into a valid read
+  };
+  const Case cases[] = {
+      {"a sector beyond 32 bits", 1ull << 32, 1, 0x21},  // LBA OUT OF RANGE
+      {"65536 sectors", 0, 65536, 0x24},                 // more than the device moves at once
+  };
+  for (const Case& c : cases) {
+    CHAStorageDevice storage;
+    ASSERT_EQ(storage.Initialize("plain1", &storage_service::DeviceHost::Callback, host_.get()),
+              0u);
+    std::vector<uint8_t> data(size_t{c.sectors} * 512);
+    uint8_t status = 0, sense[18] = {};
+    ASSERT_EQ(storage.SendReadWriteSscCommand(0, 1, 512, data.data(), 512, &status, sense, false),
+              0u);
+    EXPECT_FALSE(storage.uses_long_cdbs()) << c.what;
+    ASSERT_EQ(storage.SendReadWriteSscCommand(c.sector, c.sectors, 512, data.data(),
+                                              static_cast<uint32_t>(data.size()), &status, sense,
+                                              false),
+              0u);
+    EXPECT_EQ(status, 2) << c.what;
+    EXPECT_EQ(sense[2] & 0x0F, 5) << c.what;
+    EXPECT_EQ(sense[12], c.asc) << c.what;
+    EXPECT_TRUE(storage.uses_long_cdbs()) << c.what;
+    EXPECT_FALSE(storage.IsExistIOError()) << c.what;  // ILLEGAL REQUEST is no medium error
+    const RoundTrip trip = WriteAndRead(storage, 0, Pattern(512, 3));
+    EXPECT_EQ(trip.read, Pattern(512, 3)) << c.what;
+    EXPECT_TRUE(storage.uses_long_cdbs()) << c.what;
+    EXPECT_EQ(storage.Close(0), 0u);
+  }
+}
+
+TEST_F(StorageDeviceTest, CapacityAndGrowthAsTheDeviceReportsThem) {
+  // 2^32 blocks: READ CAPACITY(10) answers 0xFFFFFFFF and the count comes from (16).
+  ASSERT_TRUE(Plain("huge", (1ull << 32) * 512));
+  CHAStorageDevice huge;
+  ASSERT_EQ(huge.Initialize("huge", &storage_service::DeviceHost::Callback, host_.get()), 0u);
+  uint64_t sectors = 0;
+  uint32_t sector_size = 0;
+  EXPECT_EQ(huge.GetSize(&sectors, &sector_size), 0u);
+  EXPECT_EQ(sectors, 1ull << 32);
+  EXPECT_EQ(sector_size, 512u);
+  uint64_t blocks = 0;
+  uint32_t logical = 0, physical = 0, provisioning = 0, zeros = 0;
+  EXPECT_EQ(huge.GetSizeEx(&blocks, &logical, &physical, &provisioning, &zeros), 0u);
+  EXPECT_EQ(blocks, 1ull << 32);
+  EXPECT_EQ(logical, 512u);
+  EXPECT_EQ(physical, 4096u);  // exponent 3
+  EXPECT_EQ(provisioning, 1u);
+  EXPECT_EQ(zeros, 1u);
+  EXPECT_EQ(huge.Close(0), 0u);
+
+  CHAStorageDevice closed;
+  sectors = 99;
+  EXPECT_EQ(closed.GetSize(&sectors, &sector_size), 31u);
+  EXPECT_EQ(sectors, 0u);
+  EXPECT_EQ(closed.Extend(kMiB), 31u);
+
+  ASSERT_TRUE(Plain("plain1", 4 * kMiB));
+  CHAStorageDevice storage;
+  ASSERT_EQ(storage.Initialize("plain1", &storage_service::DeviceHost::Callback, host_.get()),
+            0u);
+  const fs::path file = root_ / "volumes" / "C" / "images" / "plain1.img";
+  struct Case {
+    uint64_t wanted;
+    uint64_t size_after;
+  };
+  const Case cases[] = {
+      {4 * kMiB, 4 * kMiB},          // the size it has: nothing sent
+      {2 * kMiB, 4 * kMiB},          // smaller: nothing sent
+      {4 * kMiB + kMiB / 2, 4 * kMiB},  // half a MiB missing is sent as 0
+      {5 * kMiB + kMiB / 2, 5 * kMiB},  // 1.5 MiB missing is sent as 1
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(storage.Extend(c.wanted), 0u) << c.wanted;
+    EXPECT_EQ(fs::file_size(file), c.size_after) << c.wanted;
+  }
+  EXPECT_EQ(storage.Close(0), 0u);
+}
+
+TEST_F(StorageDeviceTest, FeaturesCacheAndShadowCopyHooksOfTheImageDevice) {
+  ASSERT_TRUE(Plain("cached", 4 * kMiB, {{"buffering", "yes"}}));
+  ASSERT_TRUE(Plain("direct", 4 * kMiB));
+  CHAStorageDevice cached, direct;
+  ASSERT_EQ(cached.Initialize("cached", &storage_service::DeviceHost::Callback, host_.get()), 0u);
+  ASSERT_EQ(direct.Initialize("direct", &storage_service::DeviceHost::Callback, host_.get()), 0u);
+
+  EXPECT_EQ(cached.UpdateFeaturesInfo(), 0u);
+  EXPECT_EQ(cached.GetFeaturesInfo().bIsExtendSupported, 1u);
+  EXPECT_EQ(cached.GetFeaturesInfo().bIsSnapshotSupported, 0u);
+  EXPECT_FALSE(cached.IsReadOnly());
+
+  EXPECT_TRUE(cached.HasCache());
+  EXPECT_EQ(os::ThreadError(), 0u);
+  EXPECT_EQ(cached.DisableCache(), 0u);
+  uint32_t mode = 77;
+  EXPECT_EQ(cached.GetCacheSettings(1, &mode, nullptr, nullptr, nullptr), 0u);
+  EXPECT_EQ(mode, 3u);  // write-through
+  EXPECT_FALSE(cached.HasCache());
+  EXPECT_EQ(os::ThreadError(), 1168u);
+  // Written while write-through, read back after the switch back.
+  EXPECT_EQ(WriteAndRead(cached, 9, Pattern(1024, 1)).read, Pattern(1024, 1));
+  EXPECT_EQ(cached.EnableCache(), 0u);
+  EXPECT_TRUE(cached.HasCache());
+  EXPECT_EQ(cached.GetCacheSettings(2, &mode, nullptr, nullptr, nullptr), 0u);
+  EXPECT_EQ(mode, 0u);  // no second level
+  EXPECT_EQ(cached.GetCacheSettings(1, nullptr, nullptr, nullptr, nullptr), 0u);
+
+  EXPECT_FALSE(direct.HasCache());
+  EXPECT_EQ(os::ThreadError(), 1168u);
+  EXPECT_EQ(direct.EnableCache(), 31u);
+  EXPECT_EQ(direct.DisableCache(), 31u);
+
+  bool needed = true;
+  uint32_t answer = 5;
+  EXPECT_EQ(direct.IsVssSnapshotNeeded(&needed, &answer), 0u);
+  EXPECT_FALSE(needed);
+  EXPECT_EQ(answer, 0u);
+  EXPECT_EQ(direct.SendVssInProgressCommand(), 0u);
+  EXPECT_EQ(direct.PrepareBeforeSnapshot(true), 0u);
+  EXPECT_EQ(direct.PrepareBeforeSnapshot(false), 0u);
+  uint8_t status = 0xFF, sense[18] = {};
+  EXPECT_EQ(direct.SendSynchronizeCacheCommand(&status, sense), 0u);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(direct.SendTestUnitReadyCommand(&status, sense), 0u);
+  EXPECT_EQ(status, 0);
+  uint8_t page[64] = {};
+  EXPECT_EQ(direct.SendInquiryScsiCommand(0xB2, page, sizeof page, &status, sense), 0u);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(page[1], 0xB2);
+  EXPECT_EQ(direct.SendModeSenseScsiCommand(0, 0, 0x3F, nullptr, 4, &status, sense), 87u);
+  // The storage's snapshots come later: a clear refusal, never a success.
+  EXPECT_EQ(direct.InitializeSnapshotsMetaData(), 50u);
+  EXPECT_EQ(direct.DeleteSnapshots(1, {}), 50u);
+  EXPECT_EQ(cached.Close(0), 0u);
+  EXPECT_EQ(direct.Close(0), 0u);
+}
+
+TEST_F(StorageDeviceTest, AsynchronousReadsAndWritesCompleteOnThePluginsThreads) {
+  ASSERT_TRUE(Plain("plain1", 4 * kMiB, {{"asyncmode", "yes"}}));
+  CHAStorageDevice storage;
+  ASSERT_EQ(storage.Initialize("plain1", &storage_service::DeviceHost::Callback, host_.get()),
+            0u);
+  os::Event done(os::EventReset::kAuto, false);
+  auto complete = [](void* event) { static_cast<os::Event*>(event)->Set(); };
+  std::vector<uint8_t> data = Pattern(8192, 9);
+  StorageReadWriteRequest write;
+  BuildStorageReadWriteRequest(&write, true, 100, 16, data.data(), 8192, complete, &done);
+  ASSERT_EQ(storage.SendAsyncReadWriteSscCommand(&write), 0u);
+  ASSERT_EQ(os::WaitForOne(done, os::kInfinite), os::kWaitObject0);
+  EXPECT_EQ(write.record.m_ScsiStatus, 0);
+  EXPECT_EQ(write.owner, &storage);
+
+  std::vector<uint8_t> read(8192);
+  struct Outcome {
+    os::Event done{os::EventReset::kAuto, false};
+    uint32_t result = 99;
+    uint32_t transferred = 0;
+  } outcome;
+  auto finished = [](uint32_t result, uint32_t transferred, void* context) {
+    auto* o = static_cast<Outcome*>(context);
+    o->result = result;
+    o->transferred = transferred;
+    o->done.Set();
+  };
+  ASSERT_EQ(storage.Read(finished, &outcome, 100, 16, read.data(), 8192), 0u);
+  ASSERT_EQ(os::WaitForOne(outcome.done, os::kInfinite), os::kWaitObject0);
+  EXPECT_EQ(outcome.result, 0u);
+  EXPECT_EQ(outcome.transferred, 8192u);
+  EXPECT_EQ(read, data);
+  EXPECT_FALSE(storage.IsExistTaskTimeout(0));  // nothing in flight any more
+  EXPECT_EQ(storage.Close(0), 0u);
+}
+
+}  // namespace
+}  // namespace duplane
