@@ -154,6 +154,8 @@ bool Splitter::AdoptPanes(Window* first, Window* second) {
   // The first pane keeps its extent; the second takes what the splitter gains or loses.
   splitter->setStretchFactor(0, 0);
   splitter->setStretchFactor(1, 1);
+  // Laid out at once, so that a position set next shares the splitter's whole extent.
+  splitter->refresh();
   return true;
 }
 
@@ -182,14 +184,9 @@ bool Splitter::SetPosition(int pixels) {
   auto* splitter = static_cast<QSplitter*>(native::WidgetOf(*this));
   if (splitter == nullptr || splitter->count() < 2) return false;
   QList<int> sizes = splitter->sizes();
-  // What the panes share is the splitter's extent without its bars (the panes' own sizes may
-  // not be laid out yet).
-  int total = (splitter->orientation() == Qt::Horizontal ? splitter->width() : splitter->height()) -
-              splitter->handleWidth() * static_cast<int>(sizes.size() - 1);
-  if (total <= 0) {
-    total = 0;
-    for (int s : sizes) total += s;
-  }
+  int total = 0;
+  for (int s : sizes) total += s;
+  if (total <= 0) total = splitter->orientation() == Qt::Horizontal ? splitter->width() : splitter->height();
   const int first = std::clamp(pixels, 0, std::max(total, 0));
   sizes[0] = first;
   sizes[1] = total - first;
