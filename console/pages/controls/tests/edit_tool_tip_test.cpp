@@ -61,6 +61,8 @@ TEST_F(MarkupControlsEditToolTip, TypedAndPastedTextsFollowTheKindsRules) {
        std::string(127, 'n'), "", limit_message},
       {"a paste beyond the limit is cut to fit", 1, true, true, 127, std::string(120, 'n'), Input::kPasted,
        "abcdefghijklmnopqrst", std::string(120, 'n') + "abcdefg", "", limit_message},
+      {"a huge paste keeps only what fits", 0, true, false, 127, std::string(120, 'n'), Input::kPasted,
+       std::string(100000, 'x'), std::string(120, 'n') + std::string(7, 'x'), "", limit_message},
       {"a paste at the limit adds nothing", 1, true, true, 127, std::string(127, 'n'), Input::kPasted, "xy",
        std::string(127, 'n'), "", limit_message},
       {"one refused character refuses the paste", 0, true, false, 0, "disk", Input::kPasted, "image|copy", "disk",

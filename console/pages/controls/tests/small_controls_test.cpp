@@ -319,6 +319,8 @@ TEST_F(MarkupControlsSmall, TheMarkupListSizesItsEntriesAndNeverSelectsAnUnselec
   }
   EXPECT_GT(list.GetItemHeight(0), 30) << "as tall as its markup";
   EXPECT_EQ(list.GetItem(3).Get(), nullptr);
+  EXPECT_EQ(list.InsertItem(0, SharedPtr<MARKUP_LISTITEM>()), ui::ListBox::kError) << "no entry, no item";
+  EXPECT_EQ(list.GetCount(), 3);
   EXPECT_EQ(list.GetItem(1)->GetTag(), names[1]);
 
   const ui::Rect locked = list.GetItemRect(1);

@@ -138,6 +138,12 @@ TEST_F(MarkupControlsSplitter, ThePositionComesBackInTheNextRunPerIdentifier) {
   CSSplitter other;
   ASSERT_TRUE(CreateSplitter(other, 501));
   EXPECT_EQ(other.GetLeftWidth(), 200) << "another identifier has a position of its own";
+  other.Destroy();
+
+  ASSERT_EQ(section.SetValue("VertSplitPos", os::RegistryValue::String("310")), os::kErrorSuccess);
+  CSSplitter damaged;
+  ASSERT_TRUE(CreateSplitter(damaged));
+  EXPECT_EQ(damaged.GetLeftWidth(), 200) << "a stored value that is no number gives the default";
 }
 
 }  // namespace
