@@ -87,8 +87,7 @@ bool CalendarCtrlEx::Create(uint32_t style, const ui::Rect& rect, ui::Window* pa
   ShowText(FormatDate(Today()));
   const ui::Size size = GetRect().Width() > 0 ? ui::Size{GetRect().Width(), GetRect().Height()} : ui::Size{};
   drop_button_->Create(this, kDropButtonId, "",
-                       ui::Rect{size.width - kButtonWidth - 2, 1, size.width - 2, size.height - 2},
-                       ui::cs::kTabStop);
+                       ui::Rect{size.width - kButtonWidth - 2, 1, size.width - 2, size.height - 2}, ui::cs::kTabStop);
   return true;
 }
 

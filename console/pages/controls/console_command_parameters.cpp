@@ -11,9 +11,7 @@ ConsoleCommandParameters::ConsoleCommandParameters(const IParameters* source) {
   }
 }
 
-std::string ConsoleCommandParameters::GetParameter(const std::string& name) const {
-  return values_.GetValue(name);
-}
+std::string ConsoleCommandParameters::GetParameter(const std::string& name) const { return values_.GetValue(name); }
 
 void ConsoleCommandParameters::GetParameterAt(unsigned position, std::string& name, std::string& value) const {
   name.clear();

@@ -8,8 +8,8 @@ namespace {
 
 // The four pictures, loaded on first use and kept for the process.
 const ui::Image& Picture(uint32_t icon) {
-  static const ui::Image pictures[4] = {LoadAppIcon(34121, 0, 0), LoadAppIcon(34122, 0, 0),
-                                        LoadAppIcon(34123, 0, 0), LoadAppIcon(34124, 0, 0)};
+  static const ui::Image pictures[4] = {LoadAppIcon(34121, 0, 0), LoadAppIcon(34122, 0, 0), LoadAppIcon(34123, 0, 0),
+                                        LoadAppIcon(34124, 0, 0)};
   return pictures[icon - CConsoleNavigateButton::kIcons[0][0]];
 }
 

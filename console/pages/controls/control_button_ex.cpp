@@ -1,9 +1,9 @@
 #include "console/pages/controls/control_button_ex.h"
 
+#include "console/model/configuration_manager.h"
 #include "console/pages/controls/markup_static.h"
 #include "console/services/branding/resource_module.h"
 #include "console/services/options/options_view.h"
-#include "console/model/configuration_manager.h"
 #include "platform/ui/frame/frame_window.h"
 #include "platform/ui/frame/tool_bar.h"
 #include "platform/ui/images/image_manager.h"
@@ -78,8 +78,8 @@ void CXTPControlButtonEx::SetMarkupTooltip(std::string_view title, std::string_v
   const std::string escaped_text = ui::markup::EscapeText(text);
   ui::FrameWindow* frame = FrameOf(bar_);
   const int height = frame != nullptr ? TipHeight(*frame, font, escaped_text) : kEmptyTipHeight;
-  std::string tip = "<Border BorderThickness='1' BorderBrush='#767676' MaxWidth='420' Height='" +
-                    std::to_string(height) + "'>";
+  std::string tip =
+      "<Border BorderThickness='1' BorderBrush='#767676' MaxWidth='420' Height='" + std::to_string(height) + "'>";
   tip += "<Border.Background>";
   tip += "<LinearGradientBrush StartPoint='0, 0' EndPoint='0,1'>";
   tip += "<GradientStop Color='#ffffff' Offset='0'/>";
@@ -94,8 +94,8 @@ void CXTPControlButtonEx::SetMarkupTooltip(std::string_view title, std::string_v
   tip += "<TextBlock Margin='5,5,0,0' FontSize='12'>" + escaped_title + "</TextBlock>";
   tip += "</StackPanel>";
   tip += "<StackPanel Grid.Row='1'>";
-  tip += "<TextBlock MinWidth='250' MaxWidth='412' Margin='5,5,0,0' FontSize='12' TextWrapping='Wrap'>" +
-         escaped_text + "</TextBlock>";
+  tip += "<TextBlock MinWidth='250' MaxWidth='412' Margin='5,5,0,0' FontSize='12' TextWrapping='Wrap'>" + escaped_text +
+         "</TextBlock>";
   tip += "</StackPanel>";
   tip += "</Grid>";
   tip += "</StackPanel>";

@@ -14,8 +14,8 @@ class PictureEx : public ui::AnimatedPicture {
  public:
   // The console's own animations, resources of type kGifResourceType.
   static constexpr const char* kGifResourceType = "GIF";
-  static constexpr uint32_t kBusyAnimation = 402;      // 40 x 40, four frames
-  static constexpr uint32_t kProgressStrip = 33977;    // 209 x 15, eleven frames of 500 ms
+  static constexpr uint32_t kBusyAnimation = 402;    // 40 x 40, four frames
+  static constexpr uint32_t kProgressStrip = 33977;  // 209 x 15, eleven frames of 500 ms
 
   // Loads resource `id` of `type` from the program's resources; false (the control empty)
   // when there is no such resource or it holds no picture that loads.

@@ -9,8 +9,8 @@
 #include <algorithm>
 
 #include "platform/ui/controls/item_search.h"
-#include "platform/ui/window/native.h"
 #include "platform/ui/window/mouse_messages.h"
+#include "platform/ui/window/native.h"
 
 namespace ui {
 
@@ -60,7 +60,8 @@ class OwnerDrawDelegate : public QStyledItemDelegate {
 // the selection it makes).
 class ListBoxWidget : public QListWidget {
  public:
-  ListBoxWidget(QWidget* parent, ListBox& owner) : QListWidget(parent), owner_(owner), alive_(native::CallbackContext(owner)) {}
+  ListBoxWidget(QWidget* parent, ListBox& owner)
+      : QListWidget(parent), owner_(owner), alive_(native::CallbackContext(owner)) {}
 
  protected:
   void mousePressEvent(QMouseEvent* event) override {

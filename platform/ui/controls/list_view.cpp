@@ -77,7 +77,8 @@ ListViewWidget* Widget(const ListView& view) { return dynamic_cast<ListViewWidge
 // Offers each left press on the header to the view's press handler first.
 class HeaderPressFilter : public QObject {
  public:
-  HeaderPressFilter(QObject* parent, ListView& owner) : QObject(parent), owner_(owner), alive_(native::CallbackContext(owner)) {}
+  HeaderPressFilter(QObject* parent, ListView& owner)
+      : QObject(parent), owner_(owner), alive_(native::CallbackContext(owner)) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {

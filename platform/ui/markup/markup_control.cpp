@@ -15,8 +15,8 @@
 #include "platform/ui/markup/context.h"
 #include "platform/ui/markup/document.h"
 #include "platform/ui/markup/element.h"
-#include "platform/ui/window/native.h"
 #include "platform/ui/window/mouse_messages.h"
+#include "platform/ui/window/native.h"
 
 namespace ui {
 
@@ -107,7 +107,9 @@ class MarkupControlWidget : public QWidget {
   }
   void mouseMoveEvent(QMouseEvent* event) override {
     const Point p = PointOf(event->position());
-    if (alive_ && !Current().MouseMove(p)) owner_.WindowProc(msg::kMouseMove, 0, static_cast<intptr_t>(MakeParam(p.x, p.y)));
+    if (alive_ && !Current().MouseMove(p)) {
+      owner_.WindowProc(msg::kMouseMove, 0, static_cast<intptr_t>(MakeParam(p.x, p.y)));
+    }
     UpdateCursor(event->position());
   }
   void leaveEvent(QEvent* event) override {

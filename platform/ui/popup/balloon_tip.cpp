@@ -9,8 +9,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include "platform/ui/window/native.h"
 #include "platform/ui/window/mouse_messages.h"
+#include "platform/ui/window/native.h"
 
 namespace ui {
 

@@ -13,9 +13,7 @@ namespace {
 // A drag keeps going to the widget the press went to, as a grabbed pointer does.
 QPointer<QWidget> pressed_target;
 
-Qt::MouseButton QtButton(MouseButton button) {
-  return button == MouseButton::kLeft ? Qt::LeftButton : Qt::RightButton;
-}
+Qt::MouseButton QtButton(MouseButton button) { return button == MouseButton::kLeft ? Qt::LeftButton : Qt::RightButton; }
 
 QWidget* TargetAt(Window& window, Point p) {
   QWidget* widget = native::WidgetOf(window);
@@ -24,8 +22,7 @@ QWidget* TargetAt(Window& window, Point p) {
   return child != nullptr ? child : widget;
 }
 
-void Send(QWidget* target, QEvent::Type type, const QPoint& local, Qt::MouseButton button,
-          Qt::MouseButtons held) {
+void Send(QWidget* target, QEvent::Type type, const QPoint& local, Qt::MouseButton button, Qt::MouseButtons held) {
   if (target == nullptr) return;
   const QPointF global = target->mapToGlobal(QPointF(local));
   QMouseEvent event(type, QPointF(local), global, button, held, Qt::NoModifier);
@@ -49,8 +46,7 @@ void MouseDown(Window& window, Point p, MouseButton button) {
 void MouseMove(Window& window, Point p, bool dragging) {
   QWidget* target = dragging && pressed_target ? pressed_target.data() : TargetAt(window, p);
   if (target == nullptr || native::WidgetOf(window) == nullptr) return;
-  Send(target, QEvent::MouseMove, LocalTo(target, window, p), Qt::NoButton,
-       dragging ? Qt::LeftButton : Qt::NoButton);
+  Send(target, QEvent::MouseMove, LocalTo(target, window, p), Qt::NoButton, dragging ? Qt::LeftButton : Qt::NoButton);
 }
 
 void MouseUp(Window& window, Point p, MouseButton button) {

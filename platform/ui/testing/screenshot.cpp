@@ -24,7 +24,8 @@ Color PixelAt(const Window& window, Point p) {
   const QImage picture = widget->grab().toImage();
   if (!picture.valid(p.x, p.y)) return {};
   const QColor colour = picture.pixelColor(p.x, p.y);
-  return {static_cast<uint8_t>(colour.red()), static_cast<uint8_t>(colour.green()), static_cast<uint8_t>(colour.blue())};
+  return {static_cast<uint8_t>(colour.red()), static_cast<uint8_t>(colour.green()),
+          static_cast<uint8_t>(colour.blue())};
 }
 
 std::string ScreenshotPath(std::string_view name) {

@@ -1,10 +1,11 @@
 // The main window's command-bar button with switchable icons and the rich tool tip, on a real
 // frame window and tool bar.
+#include "console/pages/controls/control_button_ex.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "console/pages/controls/control_button_ex.h"
 #include "console/pages/controls/markup_static.h"
 #include "console/pages/controls/tests/controls_test_support.h"
 #include "platform/ui/frame/frame_window.h"
@@ -24,7 +25,8 @@ class MarkupControlsButtonEx : public ::testing::Test {
  protected:
   void SetUp() override {
     controls_testing::PrepareConsole();
-    ASSERT_TRUE(frame.Create("LumivaneConsoleFrame", "Console", ui::Rect::FromSize(20, 20, 640, 400), ui::style::kVisible));
+    ASSERT_TRUE(
+        frame.Create("LumivaneConsoleFrame", "Console", ui::Rect::FromSize(20, 20, 640, 400), ui::style::kVisible));
     frame.SetImageManager(&images);
     bar = frame.AddToolBar(59392, "Standard");
     ASSERT_NE(bar, nullptr);
@@ -79,7 +81,8 @@ TEST_F(MarkupControlsButtonEx, TheTipFollowsTheFramesStyleAndTheMarkupTipIsSized
   EXPECT_EQ(TipHeight(button.tooltip()), CXTPControlButtonEx::kEmptyTipHeight);
 
   const std::string text =
-      "Reads the state of every device and target of the server again & shows it; <b>markup</b> in the text stays text. "
+      "Reads the state of every device and target of the server again & shows it; <b>markup</b> in the text stays "
+      "text. "
       "Use it after a change made outside the console.";
   button.SetMarkupTooltip("Refresh <all>", text);
   const int measured = ui::markup::MeasureMarkup("<TextBlock FontFamily='Segoe UI' Width='370' TextWrapping='Wrap'>" +

@@ -37,7 +37,8 @@ class HostWindow : public ui::Window {
 
 // build/screenshots/dialogs/<name>.png, its folder made on the way.
 inline std::string ScreenshotPath(const std::string& name) {
-  const std::filesystem::path path = std::filesystem::path(LUMIVANE_BINARY_DIR) / "screenshots" / "dialogs" / (name + ".png");
+  const std::filesystem::path path =
+      std::filesystem::path(LUMIVANE_BINARY_DIR) / "screenshots" / "dialogs" / (name + ".png");
   std::filesystem::create_directories(path.parent_path());
   return path.string();
 }

@@ -1,11 +1,12 @@
 // The markup pane base and the console's radio button in real windows: what a pane shows and
 // measures, where the pointer goes (the markup first, the message map only for what the markup
 // leaves alone), and the tighter focus frame of "RadioButtonEx".
+#include "console/pages/controls/markup_static.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "console/pages/controls/markup_static.h"
 #include "console/pages/controls/tests/controls_test_support.h"
 #include "console/shell/markup_radio_button.h"
 #include "platform/ui/app/ui_thread.h"
@@ -86,13 +87,15 @@ TEST_F(MarkupControlsMarkupStatic, ASecondTextReplacesTheFirstTree) {
 TEST_F(MarkupControlsMarkupStatic, APressTheMarkupHandlesSkipsTheMessageMapButStillTakesTheFocus) {
   int links = 0;
   std::string tag;
-  pane.context().AddHandler(ui::markup::MarkupEvent::kHyperlinkClick, [&](ui::markup::Element& sender, ui::markup::EventArgs& args) {
-    ++links;
-    tag = sender.GetString(ui::markup::Property::kTag);
-    args.handled = true;
-  });
-  pane.SetMarkupText("<StackPanel><TextBlock FontSize='14'><Hyperlink Tag='open'>Open the server</Hyperlink></TextBlock>"
-                     "<TextBlock Height='60'>plain text</TextBlock></StackPanel>");
+  pane.context().AddHandler(ui::markup::MarkupEvent::kHyperlinkClick,
+                            [&](ui::markup::Element& sender, ui::markup::EventArgs& args) {
+                              ++links;
+                              tag = sender.GetString(ui::markup::Property::kTag);
+                              args.handled = true;
+                            });
+  pane.SetMarkupText(
+      "<StackPanel><TextBlock FontSize='14'><Hyperlink Tag='open'>Open the server</Hyperlink></TextBlock>"
+      "<TextBlock Height='60'>plain text</TextBlock></StackPanel>");
   ui::testing::Click(pane, {20, 8});
   EXPECT_EQ(links, 1);
   EXPECT_EQ(tag, "open");
@@ -110,11 +113,11 @@ TEST_F(MarkupControlsMarkupStatic, APressTheMarkupHandlesSkipsTheMessageMapButSt
 }
 
 TEST_F(MarkupControlsMarkupStatic, MeasureContentGivesTheHeightTheWrappedTextNeedsAtAWidth) {
-  const std::string text =
-      "<TextBlock FontFamily='Segoe UI' TextWrapping='Wrap'>" +
-      ui::markup::EscapeText("The device <mirror> & its partners are synchronised again after the link came back; "
-                             "the console shows the new state once the server reports it.") +
-      "</TextBlock>";
+  const std::string text = "<TextBlock FontFamily='Segoe UI' TextWrapping='Wrap'>" +
+                           ui::markup::EscapeText(
+                               "The device <mirror> & its partners are synchronised again after the link came back; "
+                               "the console shows the new state once the server reports it.") +
+                           "</TextBlock>";
   pane.SetMarkupText(text);
   const ui::Size narrow = pane.MeasureContent(200, MarkupStatic::kUnlimited);
   const ui::Size wide = pane.MeasureContent(700, MarkupStatic::kUnlimited);
@@ -125,8 +128,9 @@ TEST_F(MarkupControlsMarkupStatic, MeasureContentGivesTheHeightTheWrappedTextNee
 }
 
 TEST_F(MarkupControlsMarkupStatic, TheConsolesRadioButtonDrawsItsFocusFrameInsetAtTopAndBottom) {
-  pane.SetMarkupText("<StackPanel Margin='10' HorizontalAlignment='Left'><RadioButtonEx Name='first' IsChecked='True' "
-                     "Height='24'>Choose one</RadioButtonEx><RadioButtonEx Name='empty' Margin='0,6,0,0'/></StackPanel>");
+  pane.SetMarkupText(
+      "<StackPanel Margin='10' HorizontalAlignment='Left'><RadioButtonEx Name='first' IsChecked='True' "
+      "Height='24'>Choose one</RadioButtonEx><RadioButtonEx Name='empty' Margin='0,6,0,0'/></StackPanel>");
   auto* first = dynamic_cast<MarkupRadioButton*>(pane.document().FindName("first"));
   auto* empty = dynamic_cast<MarkupRadioButton*>(pane.document().FindName("empty"));
   ASSERT_NE(first, nullptr) << "RadioButtonEx is the console's own element";
@@ -158,11 +162,15 @@ TEST_F(MarkupControlsMarkupStatic, APaneOfTheConsoleLooksRight) {
   const std::string server = ui::markup::EscapeText("storage-node-01 <primary>");
   pane.SetMarkupText(
       "<Border BorderThickness='1' BorderBrush='#767676' Padding='8'><StackPanel TextBlock.FontFamily='Segoe UI'>"
-      "<TextBlock FontSize='16' FontWeight='Bold'>" + server + "</TextBlock>"
+      "<TextBlock FontSize='16' FontWeight='Bold'>" +
+      server +
+      "</TextBlock>"
       "<TextBlock Margin='0,6,0,0' TextWrapping='Wrap'>The server is connected. Two devices are being synchronised "
       "with their partners.</TextBlock>"
-      "<TextBlock Margin='0,8,0,0'><Hyperlink Tag='refresh'>Refresh</Hyperlink>  <Hyperlink Tag='log'>Show log</Hyperlink></TextBlock>"
-      "<StackPanel Margin='0,10,0,0'><RadioButtonEx Name='auto' IsChecked='True'>Synchronise automatically</RadioButtonEx>"
+      "<TextBlock Margin='0,8,0,0'><Hyperlink Tag='refresh'>Refresh</Hyperlink>  <Hyperlink Tag='log'>Show "
+      "log</Hyperlink></TextBlock>"
+      "<StackPanel Margin='0,10,0,0'><RadioButtonEx Name='auto' IsChecked='True'>Synchronise "
+      "automatically</RadioButtonEx>"
       "<RadioButtonEx Name='manual' Margin='0,4,0,0'>Synchronise by hand</RadioButtonEx></StackPanel>"
       "</StackPanel></Border>");
   auto* choice = dynamic_cast<MarkupRadioButton*>(pane.document().FindName("manual"));

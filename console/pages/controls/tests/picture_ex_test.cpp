@@ -1,11 +1,12 @@
 // The console's picture control with its own animations from the resource table, played on the
 // manual clock, and the pictures that are not animations.
+#include "console/pages/controls/picture_ex.h"
+
 #include <gtest/gtest.h>
 
 #include <span>
 #include <string_view>
 
-#include "console/pages/controls/picture_ex.h"
 #include "console/pages/controls/tests/controls_test_support.h"
 #include "platform/os/clock.h"
 #include "platform/os/resources.h"
@@ -36,7 +37,8 @@ TEST_F(MarkupControlsPictureEx, TheConsolesAnimationsPlayEachFrameForItsTime) {
     int frames;
     uint64_t frame_ms;
   };
-  for (const Case c : {Case{PictureEx::kBusyAnimation, {40, 40}, 4, 100}, Case{PictureEx::kProgressStrip, {209, 15}, 11, 500}}) {
+  for (const Case c :
+       {Case{PictureEx::kBusyAnimation, {40, 40}, 4, 100}, Case{PictureEx::kProgressStrip, {209, 15}, 11, 500}}) {
     ASSERT_TRUE(picture.LoadFromResource(c.resource, PictureEx::kGifResourceType)) << c.resource;
     EXPECT_EQ(picture.GetSize(), c.size);
     EXPECT_EQ(picture.GetClientSize(), c.size) << "the control takes the picture's size";

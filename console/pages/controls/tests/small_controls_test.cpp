@@ -23,15 +23,15 @@
 #include "foundation/system/system_info.h"
 #include "platform/os/clock.h"
 #include "platform/ui/app/ui_thread.h"
-#include "platform/ui/dialog/template_registry.h"
 #include "platform/ui/controls/notifications.h"
+#include "platform/ui/dialog/template_registry.h"
 #include "platform/ui/images/image.h"
 #include "platform/ui/markup/escape.h"
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/mouse.h"
 #include "platform/ui/testing/screenshot.h"
-#include "platform/ui/wizard/property_page.h"
 #include "platform/ui/window/cursor.h"
+#include "platform/ui/wizard/property_page.h"
 #include "platform/ui/wizard/property_sheet.h"
 
 namespace {
@@ -135,8 +135,8 @@ TEST_F(MarkupControlsSmall, TheWizardLayoutCursorWalksLinesAndColumns) {
 
 class ShownSplash : public ProductsSplashDialog {
  public:
-  using ProductsSplashDialog::ProductsSplashDialog;
   using ProductsSplashDialog::OnTimer;
+  using ProductsSplashDialog::ProductsSplashDialog;
 };
 
 TEST_F(MarkupControlsSmall, ThePopUpClosesItselfOnceWhenFullyShown) {
@@ -296,7 +296,8 @@ TEST_F(MarkupControlsSmall, TheFlickerFreeImageStretchesItsImageOverTheBackgroun
   image.SetBackgroundColor({255, 0, 255});
   image.SetImageFromResource(34123);
   EXPECT_EQ(image.GetImageSize(), (ui::Size{24, 24}));
-  EXPECT_EQ(ui::testing::PixelAt(image, {1, 1}), (ui::Color{255, 0, 255})) << "the background through transparent pixels";
+  EXPECT_EQ(ui::testing::PixelAt(image, {1, 1}), (ui::Color{255, 0, 255}))
+      << "the background through transparent pixels";
   EXPECT_EQ(ui::testing::PixelAt(image, {48, 24}), (ui::Color{0, 84, 166})) << "stretched to the whole area";
   image.SetImageFromResource(404);
   EXPECT_EQ(image.GetImageSize(), (ui::Size{0, 0}));
@@ -311,8 +312,8 @@ TEST_F(MarkupControlsSmall, TheMarkupListSizesItsEntriesAndNeverSelectsAnUnselec
     SharedPtr<MARKUP_LISTITEM> entry(new MARKUP_LISTITEM(list.markup_context()));
     entry->SetTag(names[i]);
     entry->SetSelectable(i == 1 ? 0 : 1);
-    entry->SetMarkup("<StackPanel Margin='4'><TextBlock FontSize='14' FontWeight='Bold'>" + ui::markup::EscapeText(names[i]) +
-                     "</TextBlock><TextBlock Foreground='#666666'>" +
+    entry->SetMarkup("<StackPanel Margin='4'><TextBlock FontSize='14' FontWeight='Bold'>" +
+                     ui::markup::EscapeText(names[i]) + "</TextBlock><TextBlock Foreground='#666666'>" +
                      (i == 1 ? std::string("In use by another device") : std::string("Free, 2 LUNs")) +
                      "</TextBlock></StackPanel>");
     ASSERT_EQ(list.InsertItem(i, entry), i);
@@ -345,7 +346,8 @@ class HeaderHost : public HostWindow {
 
  protected:
   bool OnNotify(ui::NotifyHeader& header, intptr_t& result) override {
-    if (header.code == ui::nm::kHeaderItemClick) header_clicks.push_back(reinterpret_cast<ui::NotifyHeaderClick*>(&header)->item);
+    if (header.code == ui::nm::kHeaderItemClick)
+      header_clicks.push_back(reinterpret_cast<ui::NotifyHeaderClick*>(&header)->item);
     result = 0;
     return true;
   }
@@ -398,10 +400,10 @@ TEST_F(MarkupControlsSmall, TheDateBoxStartsTodayAndChecksItsPattern) {
     const char* text;
     bool matches;
   };
-  for (const Case c : {Case{"03/05/2026", true}, Case{"03/05/2011", false}, Case{"03/05/2012", true},
-                       Case{"12/31/2099", true}, Case{"13/01/2030", false}, Case{"00/10/2030", false},
-                       Case{"01/32/2030", false}, Case{"01/00/2030", false}, Case{"02/31/2030", true},
-                       Case{"1/5/2030", false}, Case{"01/05/2001", false}}) {
+  for (const Case c :
+       {Case{"03/05/2026", true}, Case{"03/05/2011", false}, Case{"03/05/2012", true}, Case{"12/31/2099", true},
+        Case{"13/01/2030", false}, Case{"00/10/2030", false}, Case{"01/32/2030", false}, Case{"01/00/2030", false},
+        Case{"02/31/2030", true}, Case{"1/5/2030", false}, Case{"01/05/2001", false}}) {
     date.SetText(c.text);
     EXPECT_EQ(date.MatchesPattern(), c.matches) << c.text;
   }
