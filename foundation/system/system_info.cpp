@@ -8,6 +8,7 @@
 #include "platform/os/file.h"
 #include "platform/os/file_system.h"
 #include "platform/os/os_version.h"
+#include "platform/ui/app/common_controls.h"
 
 namespace {
 
@@ -46,8 +47,8 @@ DllVersionInfo GetDllVersion(const std::string& library) {
 }
 
 bool IsComCtl32V61OrLater() {
-  const DllVersionInfo version = GetDllVersion("ComCtl32.dll");
-  return ((version.major << 16) | (version.minor & 0xFFFF)) >= 0x60001;
+  // The common controls are the UI layer's, which has no library to ask.
+  return ui::kCommonControlsVersion >= 0x60001;
 }
 
 bool FileExists(std::string_view path) {

@@ -29,8 +29,9 @@ struct DllVersionInfo {
 // the library, the export or the call fails. A library that answered stays loaded.
 DllVersionInfo GetDllVersion(const std::string& library);
 
-// True when the common-controls library reports version 6.1 or later (major in the high 16
-// bits, minor in the low 16 bits, compared as one number).
+// True when the common controls (those of the UI layer, ui::kCommonControlsVersion) are
+// version 6.1 or later (major in the high 16 bits, minor in the low 16 bits, compared as one
+// number).
 bool IsComCtl32V61OrLater();
 
 // True when something exists at `path`, whose last part may hold the wildcards "*" and "?".

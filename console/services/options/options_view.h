@@ -139,6 +139,7 @@ class OptionsView : public BaseConfigurationOptions {
   void SetLoadedPluginsSource(LoadedPluginsSource source) { loadedPlugins_ = std::move(source); }
 
   bool IsWizardAeroStyleAllowed() const { return wizardAeroStyleAllowed_; }
+  void SetWizardAeroStyleAllowed(bool allowed) { wizardAeroStyleAllowed_ = allowed; }
 
   int32_t GetHeaderAreaHeight() const { return 40; }
   ColorRef GetPropertiesPaneBorderColor() const { return 0xB4B4B4; }

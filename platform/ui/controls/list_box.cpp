@@ -1,6 +1,7 @@
 #include "platform/ui/controls/list_box.h"
 
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QStyledItemDelegate>
@@ -9,6 +10,7 @@
 
 #include "platform/ui/app/qt_text.h"
 #include "platform/ui/controls/item_search.h"
+#include "platform/ui/window/mouse_messages.h"
 #include "platform/ui/window/native.h"
 
 namespace ui {
@@ -54,10 +56,30 @@ class OwnerDrawDelegate : public QStyledItemDelegate {
   QPointer<QObject> alive_;
 };
 
+// Passes a left press on to the window procedure after the list has handled it (and so after
+// the selection it makes).
+class ListBoxWidget : public QListWidget {
+ public:
+  ListBoxWidget(QWidget* parent, ListBox& owner)
+      : QListWidget(parent), owner_(owner), alive_(native::CallbackContext(owner)) {}
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override {
+    QListWidget::mousePressEvent(event);
+    if (!alive_ || event->button() != Qt::LeftButton) return;
+    const QPoint p = event->position().toPoint();
+    owner_.WindowProc(msg::kLButtonDown, 0, static_cast<intptr_t>(MakeParam(p.x(), p.y())));
+  }
+
+ private:
+  ListBox& owner_;
+  QPointer<QObject> alive_;
+};
+
 }  // namespace
 
 QWidget* ListBox::CreateWidget(QWidget* parent, std::string_view, uint32_t style) {
-  auto* list = new QListWidget(parent);
+  auto* list = new ListBoxWidget(parent, *this);
   if ((style & (cs::kOwnerDrawFixed | cs::kOwnerDrawVariable)) != 0) {
     list->setItemDelegate(new OwnerDrawDelegate(list, *this));
     list->setUniformItemSizes(false);

@@ -20,7 +20,8 @@ namespace ui {
 // state ods::kSelected, ods::kFocus, ods::kDisabled, its data). An item's height comes from
 // MeasureItem when it is inserted (for a fixed list, once, for the first item) or from
 // SetItemHeight. Each item removed (DeleteString, ResetContent) goes through
-// DeleteItem first, with its data.
+// DeleteItem first, with its data. A left press reaches WindowProc as msg::kLButtonDown after the
+// list has handled it (the selection already made).
 class ListBox : public Control {
  public:
   static constexpr int kError = -1;

@@ -1,6 +1,7 @@
 #include "platform/ui/controls/list_view.h"
 
 #include <QHeaderView>
+#include <QIcon>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QTreeWidget>
@@ -73,6 +74,28 @@ namespace {
 ListViewWidget* Widget(const ListView& view) { return dynamic_cast<ListViewWidget*>(native::WidgetOf(view)); }
 }  // namespace
 
+// Offers each left press on the header to the view's press handler first.
+class HeaderPressFilter : public QObject {
+ public:
+  HeaderPressFilter(QObject* parent, ListView& owner)
+      : QObject(parent), owner_(owner), alive_(native::CallbackContext(owner)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!alive_ || event->type() != QEvent::MouseButtonPress || !owner_.header_press_) {
+      return QObject::eventFilter(watched, event);
+    }
+    const auto* press = static_cast<QMouseEvent*>(event);
+    if (press->button() != Qt::LeftButton) return false;
+    const QPoint p = press->position().toPoint();
+    return owner_.header_press_({p.x(), p.y()});
+  }
+
+ private:
+  ListView& owner_;
+  QPointer<QObject> alive_;
+};
+
 QWidget* ListView::CreateWidget(QWidget* parent, std::string_view, uint32_t style) {
   auto* tree = new ListViewWidget(parent, *this);
   tree->setRootIsDecorated(false);
@@ -86,6 +109,7 @@ QWidget* ListView::CreateWidget(QWidget* parent, std::string_view, uint32_t styl
   tree->header()->setSectionsClickable(true);
   tree->header()->setStretchLastSection(false);
   QObject::connect(tree->header(), &QHeaderView::sectionClicked, native::CallbackContext(*this), [this](int column) { ClickHeader(column); });
+  tree->header()->viewport()->installEventFilter(new HeaderPressFilter(tree->header(), *this));
   QObject::connect(tree, &QTreeWidget::itemDoubleClicked, native::CallbackContext(*this), [this](QTreeWidgetItem* item) {
     NotifyListView notice;
     notice.item = Widget(*this)->indexOfTopLevelItem(item);
@@ -370,6 +394,41 @@ void ListView::ClickHeader(int column) {
   notice.sub_item = column;
   NotifyParent(notice.header, nm::kListColumnClick);
 }
+
+void ListView::ClickHeaderAt(Point point) {
+  if (header_press_ && header_press_(point)) return;
+  ListViewWidget* tree = Widget(*this);
+  if (tree == nullptr) return;
+  const int column = tree->header()->logicalIndexAt(point.x);
+  if (column >= 0) ClickHeader(column);
+}
+
+bool ListView::SetColumnImage(int column, const Image& image) {
+  ListViewWidget* tree = Widget(*this);
+  if (tree == nullptr || column < 0 || column >= tree->columnCount()) return false;
+  if (image.IsNull()) {
+    column_images_.erase(column);
+    tree->headerItem()->setIcon(column, QIcon());
+  } else {
+    column_images_[column] = image;
+    const QPixmap picture = QPixmap::fromImage(native::PixelsOf(image));
+    tree->header()->setIconSize(picture.size());
+    tree->headerItem()->setIcon(column, QIcon(picture));
+  }
+  return true;
+}
+
+Image ListView::GetColumnImage(int column) const {
+  const auto found = column_images_.find(column);
+  return found != column_images_.end() ? found->second : Image();
+}
+
+int ListView::GetHeaderHeight() const {
+  ListViewWidget* tree = Widget(*this);
+  return tree == nullptr || tree->isHeaderHidden() ? 0 : tree->header()->height();
+}
+
+void ListView::SetHeaderPressHandler(std::function<bool(Point)> handler) { header_press_ = std::move(handler); }
 
 void ListView::UserSelect(int item, bool toggle) {
   const bool multiple = (control_style() & cs::kMultiSelect) != 0;

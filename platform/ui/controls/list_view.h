@@ -5,7 +5,11 @@
 // that carry their own colours, and rows with an icon from an image manager.
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
+
+#include "platform/ui/images/image.h"
 
 #include "platform/ui/controls/control.h"
 #include "platform/ui/window/color.h"
@@ -77,11 +81,22 @@ class ListView : public Control {
   bool SetItemImage(int item, int image);
   int GetItemImage(int item) const;
 
+  // A picture in front of a column's caption (a null picture removes it).
+  bool SetColumnImage(int column, const Image& image);
+  Image GetColumnImage(int column) const;
+  // The header's height in pixels (0 without a header).
+  int GetHeaderHeight() const;
+  // Runs on every left press on the header, with the point in the header's pixels, before the
+  // header's own handling; returning true takes the press (no column click follows). Null: none.
+  void SetHeaderPressHandler(std::function<bool(Point)> handler);
+
   // What a user's click does: on a row (plain, or with the toggle key of multiple selection),
   // on a row's check box, and on a column header. For the console's tests and scripts.
   void ClickRow(int item, bool toggle = false);
   void ClickCheckBox(int item);
   void ClickHeader(int column);
+  // A press and release on the header at `point` (the header's pixels).
+  void ClickHeaderAt(Point point);
 
  protected:
   QWidget* CreateWidget(QWidget* parent, std::string_view text, uint32_t style) override;
@@ -90,6 +105,7 @@ class ListView : public Control {
  private:
   friend class ListViewWidget;
   friend class ListViewRow;
+  friend class HeaderPressFilter;
   // A click on a row, as the widget reports it.
   void UserSelect(int item, bool toggle);
   // The picture of a row's icon id as the widget draws it (empty without one).
@@ -101,6 +117,8 @@ class ListView : public Control {
   int selection_mark_ = -1;
   const ImageManager* images_ = nullptr;
   int image_size_ = 16;
+  std::map<int, Image> column_images_;
+  std::function<bool(Point)> header_press_;
 };
 
 }  // namespace ui

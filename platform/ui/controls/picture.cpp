@@ -2,35 +2,80 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QPixmap>
 
+#include "platform/ui/images/native.h"
 #include "platform/ui/window/native.h"
 
 namespace ui {
 
+namespace {
+
+// A label that, when stretched, paints the picture over its background itself.
+class PictureWidget : public QLabel {
+ public:
+  using QLabel::QLabel;
+  bool stretched = false;
+  QColor background;
+  QImage image;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    if (!stretched) {
+      QLabel::paintEvent(event);
+      return;
+    }
+    if (image.isNull()) return;
+    QPainter painter(this);
+    painter.fillRect(rect(), background);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(rect(), image);
+  }
+};
+
+}  // namespace
+
 QWidget* Picture::CreateWidget(QWidget* parent, std::string_view, uint32_t style) {
-  auto* label = new QLabel(parent);
+  auto* label = new PictureWidget(parent);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   if ((style & cs::kCenter) != 0) label->setAlignment(Qt::AlignCenter);
+  label->stretched = stretched_;
+  label->background = native::ToQColor(background_);
   return label;
 }
 
 bool Picture::SetImage(std::span<const uint8_t> data) {
-  QImage image;
-  if (!image.loadFromData(data.data(), static_cast<int>(data.size()))) {
-    ClearImage();
-    return false;
-  }
-  image_size_ = {image.width(), image.height()};
-  if (auto* label = qobject_cast<QLabel*>(native::WidgetOf(*this))) {
-    label->setPixmap(QPixmap::fromImage(image));
-  }
-  return true;
+  const Image image = Image::Decode(data);
+  SetImage(image);
+  return !image.IsNull();
 }
 
-void Picture::ClearImage() {
-  image_size_ = {};
-  if (auto* label = qobject_cast<QLabel*>(native::WidgetOf(*this))) label->clear();
+void Picture::SetImage(const Image& image) {
+  image_ = image;
+  image_size_ = image.size();
+  if (auto* label = dynamic_cast<PictureWidget*>(native::WidgetOf(*this))) {
+    label->image = native::PixelsOf(image);
+    if (image.IsNull()) {
+      label->clear();
+    } else if (!label->stretched) {
+      label->setPixmap(QPixmap::fromImage(label->image));
+    }
+    label->update();
+  }
+}
+
+void Picture::ClearImage() { SetImage(Image()); }
+
+void Picture::SetStretched(Color background) {
+  stretched_ = true;
+  background_ = background;
+  if (auto* label = dynamic_cast<PictureWidget*>(native::WidgetOf(*this))) {
+    label->stretched = true;
+    label->background = native::ToQColor(background);
+    label->clear();
+    label->update();
+  }
 }
 
 Size Picture::GetImageSize() const { return image_size_; }

@@ -6,6 +6,8 @@
 #include <span>
 
 #include "platform/ui/controls/control.h"
+#include "platform/ui/images/image.h"
+#include "platform/ui/window/color.h"
 
 namespace ui {
 
@@ -16,7 +18,14 @@ class Picture : public Control {
 
   // Shows the image encoded in `data`; false (and no image) when it cannot be decoded.
   bool SetImage(std::span<const uint8_t> data);
+  // Shows a decoded picture (a null picture clears it).
+  void SetImage(const Image& image);
   void ClearImage();
+  // Stretched: the picture fills the whole client area (its proportions not kept, scaled
+  // smoothly) over `background`, which shows through its transparent pixels; painted in one
+  // pass, so a repaint does not flicker. Without a picture the control paints nothing of its
+  // own. Off by default (the picture at its own size at the top left).
+  void SetStretched(Color background);
   // The image's size in pixels, 0 x 0 without one.
   Size GetImageSize() const;
 
@@ -26,6 +35,9 @@ class Picture : public Control {
 
  private:
   Size image_size_;
+  Image image_;
+  bool stretched_ = false;
+  Color background_;
 };
 
 }  // namespace ui

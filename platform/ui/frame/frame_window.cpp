@@ -174,7 +174,7 @@ StatusBar& FrameWindow::status_bar() {
   return *status_bar_;
 }
 
-void FrameWindow::SetImageManager(const ImageManager* images) {
+void FrameWindow::SetImageManager(ImageManager* images) {
   images_ = images;
   BuildMenuBar();
 }

@@ -48,9 +48,17 @@ class FrameWindow : public Window {
   StatusBar& status_bar();
   bool HasStatusBar() const { return status_bar_ != nullptr; }
 
-  // Icons of menus and command bars; not owned, must outlive the frame. Null: none.
-  void SetImageManager(const ImageManager* images);
-  const ImageManager* image_manager() const { return images_; }
+  // Icons of menus and command bars; not owned, must outlive the frame. Null: none. Controls
+  // that switch faces add their pictures to it.
+  void SetImageManager(ImageManager* images);
+  ImageManager* image_manager() const { return images_; }
+
+  // How the bars' tool tips look: kPlainTooltips, or kMarkupTooltips when the tips are markup
+  // texts (a title and a wrapped description) that the bars' owners compose.
+  static constexpr int kPlainTooltips = 0;
+  static constexpr int kMarkupTooltips = 7;
+  void SetTooltipStyle(int style) { tooltip_style_ = style; }
+  int tooltip_style() const { return tooltip_style_; }
 
   // Asks OnUpdateCommand about every command of the bars and the menu, and applies the answers.
   void UpdateCommandBars();
@@ -69,7 +77,8 @@ class FrameWindow : public Window {
   Menu menu_;
   std::vector<std::unique_ptr<ToolBar>> tool_bars_;
   std::unique_ptr<StatusBar> status_bar_;
-  const ImageManager* images_ = nullptr;
+  ImageManager* images_ = nullptr;
+  int tooltip_style_ = kPlainTooltips;
 };
 
 }  // namespace ui

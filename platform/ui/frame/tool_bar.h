@@ -30,6 +30,8 @@ class ToolBar : public Window {
   ~ToolBar() override;
 
   bool Create(FrameWindow* frame, int id, std::string_view caption);
+  // The frame the bar belongs to; null before Create.
+  FrameWindow* frame() const { return frame_; }
 
   // Each returns the new control's index.
   int AddButton(int command_id, std::string_view caption, uint32_t icon = 0, ButtonStyle style = ButtonStyle::kIcon);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/controls/owner_draw.h"
 #include "platform/ui/desktop/desktop_opener.h"
 #include "platform/ui/markup/context.h"
 #include "platform/ui/markup/controls.h"
@@ -106,6 +107,8 @@ void MarkupDocument::Layout(const Rect& area) {
   root_->Measure({Bounded(area.Width()), Bounded(area.Height())});
   root_->Arrange(area);
 }
+
+void MarkupDocument::Paint(DrawSurface& surface, const Rect& area) { Paint(surface.painter(), area); }
 
 void MarkupDocument::Paint(QPainter& painter, const Rect& area) {
   Layout(area);

@@ -16,6 +16,10 @@
 
 class QPainter;
 
+namespace ui {
+class DrawSurface;
+}
+
 namespace ui::markup {
 
 class Element;
@@ -55,6 +59,8 @@ class MarkupDocument {
   // Lays out into `area` when needed and draws the tree there, clipped to it. Draws nothing
   // without a tree (the host paints its own background).
   void Paint(QPainter& painter, const Rect& area);
+  // The same on an owner-drawn control's surface.
+  void Paint(DrawSurface& surface, const Rect& area);
   // Marks the tree for a new layout (the host's size or fonts changed).
   void InvalidateLayout();
   bool NeedsLayout() const { return layout_dirty_; }

@@ -15,6 +15,7 @@
 #include "platform/ui/markup/context.h"
 #include "platform/ui/markup/document.h"
 #include "platform/ui/markup/element.h"
+#include "platform/ui/window/mouse_messages.h"
 #include "platform/ui/window/native.h"
 
 namespace ui {
@@ -90,16 +91,25 @@ class MarkupControlWidget : public QWidget {
   void mousePressEvent(QMouseEvent* event) override {
     setFocus(Qt::MouseFocusReason);
     const auto button = ButtonOf(event->button());
-    if (alive_ && button) Current().MouseDown(PointOf(event->position()), *button);
+    const Point p = PointOf(event->position());
+    if (alive_ && button && !Current().MouseDown(p, *button)) {
+      PassOn(*button == markup::MouseButton::kLeft ? msg::kLButtonDown : msg::kRButtonDown, *button, p);
+    }
     UpdateCursor(event->position());
   }
   void mouseReleaseEvent(QMouseEvent* event) override {
     const auto button = ButtonOf(event->button());
-    if (alive_ && button) Current().MouseUp(PointOf(event->position()), *button);
+    const Point p = PointOf(event->position());
+    if (alive_ && button && !Current().MouseUp(p, *button)) {
+      PassOn(*button == markup::MouseButton::kLeft ? msg::kLButtonUp : msg::kRButtonUp, *button, p);
+    }
     UpdateCursor(event->position());
   }
   void mouseMoveEvent(QMouseEvent* event) override {
-    if (alive_) Current().MouseMove(PointOf(event->position()));
+    const Point p = PointOf(event->position());
+    if (alive_ && !Current().MouseMove(p)) {
+      owner_.WindowProc(msg::kMouseMove, 0, static_cast<intptr_t>(MakeParam(p.x, p.y)));
+    }
     UpdateCursor(event->position());
   }
   void leaveEvent(QEvent* event) override {
@@ -142,6 +152,13 @@ class MarkupControlWidget : public QWidget {
     markup::MarkupDocument& document = owner_.document();
     document.Layout(Rect::FromSize(0, 0, width(), height()));
     return document;
+  }
+
+  // A pointer event the markup left alone goes on to the window's message handling; the
+  // middle button has no message of its own.
+  void PassOn(uint32_t message, markup::MouseButton button, Point p) {
+    if (button == markup::MouseButton::kMiddle || !alive_) return;
+    owner_.WindowProc(message, 0, static_cast<intptr_t>(MakeParam(p.x, p.y)));
   }
 
   void UpdateCursor(const QPointF& position) {

@@ -23,7 +23,10 @@ enum class MarkupKey { kUp, kDown, kLeft, kRight, kEnter, kSpace };
 
 // A Control of class "Static" that is its own markup context: handlers and images registered
 // on context() serve the markup it shows. A left press always takes the keyboard focus (also
-// when the markup handles the press); the control is a tab stop. Contract as Control; the
+// when the markup handles the press); the control is a tab stop. A pointer press, release or
+// move that the markup handles ends there; one it does not handle reaches WindowProc as
+// msg::kLButtonDown, kLButtonUp, kRButtonDown, kRButtonUp or kMouseMove (so the message map's
+// routes see only what the markup left alone). Contract as Control; the
 // markup calls may be made before the window exists (the text and tree are kept and shown once
 // it is created and visible).
 class MarkupControl : public Control {

@@ -2,12 +2,14 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "platform/ui/window/mouse_messages.h"
 #include "platform/ui/window/native.h"
 
 namespace ui {
@@ -43,6 +45,14 @@ class BalloonWidget : public QWidget {
   QLabel* text;
 
  protected:
+  // A press on the balloon is its window's to act on (the owner hides it).
+  void mousePressEvent(QMouseEvent* event) override {
+    if (event->button() != Qt::LeftButton) return;
+    if (Window* window = native::WindowOf(this)) {
+      const QPoint p = event->position().toPoint();
+      window->WindowProc(msg::kLButtonDown, 0, static_cast<intptr_t>(MakeParam(p.x(), p.y())));
+    }
+  }
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -11,7 +11,8 @@
 
 namespace ui {
 
-// Contract as Window. The balloon never takes the focus. UI thread. Not copyable.
+// Contract as Window. The balloon never takes the focus; a left press on it reaches WindowProc
+// as msg::kLButtonDown (its client pixels). UI thread. Not copyable.
 class BalloonTip : public Window {
  public:
   BalloonTip();

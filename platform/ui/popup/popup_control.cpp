@@ -256,6 +256,8 @@ bool PopupControl::Show(Window* owner) {
     }
   };
   native::Attach(*this, widget, nullptr, 0, "LumivanePopup");
+  WindowProc(msg::kCreate, 0, 0);
+  if (!IsCreated()) return false;
   const bool animated = s.animation != PopupAnimation::kNone && s.animation_delay > 0;
   ApplyFrame(animated ? 0.0 : 1.0);
   widget->show();

@@ -70,7 +70,7 @@ class PopupControl : public Window {
   // in it), the height follows the content.
   void FitItemToContent(int index);
 
-  // Starts showing; false when it is already open.
+  // Starts showing (its window gets msg::kCreate first); false when it is already open.
   bool Show(Window* owner);
   // Shows and runs until the pop-up has closed.
   void ShowModal(Window* owner);

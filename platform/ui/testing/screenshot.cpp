@@ -1,5 +1,6 @@
 #include "platform/ui/testing/screenshot.h"
 
+#include <QImage>
 #include <QPixmap>
 #include <QWidget>
 
@@ -15,6 +16,16 @@ bool SaveScreenshot(const Window& window, std::string_view png_path) {
   if (widget == nullptr) return false;
   const QPixmap picture = widget->grab();
   return !picture.isNull() && picture.save(QString::fromStdString(std::string(png_path)), "PNG");
+}
+
+Color PixelAt(const Window& window, Point p) {
+  QWidget* widget = native::WidgetOf(window);
+  if (widget == nullptr) return {};
+  const QImage picture = widget->grab().toImage();
+  if (!picture.valid(p.x, p.y)) return {};
+  const QColor colour = picture.pixelColor(p.x, p.y);
+  return {static_cast<uint8_t>(colour.red()), static_cast<uint8_t>(colour.green()),
+          static_cast<uint8_t>(colour.blue())};
 }
 
 std::string ScreenshotPath(std::string_view name) {

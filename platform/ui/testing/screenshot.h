@@ -5,6 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ui/window/color.h"
+#include "platform/ui/window/geometry.h"
+
 namespace ui {
 class Window;
 }
@@ -14,6 +17,10 @@ namespace ui::testing {
 // Renders the window (with its children) as it is now into a PNG file; false when the window
 // has no widget or the file cannot be written. UI thread.
 bool SaveScreenshot(const Window& window, std::string_view png_path);
+
+// The colour of one pixel of the window as it is drawn now (its children included); black
+// when the window has no widget or the point lies outside it. UI thread.
+Color PixelAt(const Window& window, Point p);
 
 // Where the UI layer's tests keep the screenshot `name` ("dialog/combo_closed": a PNG under the
 // build tree's screenshots/ui folder); creates the folders on the way.

@@ -1,0 +1,50 @@
+#include "console/pages/controls/control_render_context.h"
+
+#include <algorithm>
+
+#include "console/pages/controls/microsoft_wizard_render_metrix.h"
+#include "platform/ui/window/window.h"
+
+using Field = MicrosoftWizardRenderMetrix;
+
+ControlRenderContext::ControlRenderContext(RenderMetrix* metrics, ui::Window* parent)
+    : metrics_(metrics), parent_(parent) {
+  x_ = left_margin_ = Metric(Field::kLeftMargin);
+  right_margin_ = Metric(Field::kRightMargin);
+  y_ = Metric(Field::kTopMargin);
+}
+
+void ControlRenderContext::NextLine(int32_t height, int32_t, bool spacing) {
+  same_line_ = false;
+  if (height > 0) y_ += height + (spacing ? Metric(Field::kLineSpacing) : 0);
+}
+
+void ControlRenderContext::NextColumn(int32_t width) {
+  same_line_ = true;
+  x_ += width + Metric(Field::kControlGap);
+  PopBounds(kRestoreY);
+}
+
+void ControlRenderContext::AdvanceY(int32_t amount) { y_ += amount + Metric(Field::kSmallVerticalGap); }
+
+void ControlRenderContext::AdvanceX(int32_t amount) { x_ += amount + Metric(Field::kSmallHorizontalGap); }
+
+void ControlRenderContext::RaiseByGap() { y_ -= Metric(Field::kControlGap); }
+
+void ControlRenderContext::PushBounds() { saved_.push_back({x_, right_margin_, y_}); }
+
+void ControlRenderContext::PopBounds(int kind) {
+  if (saved_.empty()) return;
+  const RenderBOUNDS top = saved_.back();
+  saved_.pop_back();
+  if (kind == kRestoreAll || kind == kRestoreX) {
+    x_ = top.x;
+    right_margin_ = top.right_margin;
+  }
+  if (kind == kRestoreAll || kind == kRestoreY) y_ = top.y;
+}
+
+int32_t ControlRenderContext::GetAvailableWidth() const {
+  const int32_t width = parent_ != nullptr ? parent_->GetClientSize().width : 0;
+  return std::max(0, width - right_margin_ - x_);
+}
