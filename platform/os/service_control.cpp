@@ -153,6 +153,7 @@ ErrorCode StopService(std::string_view name, ServiceStatus* status) {
     if (ReadRecord(name, &now) == kErrorSuccess && now.pid == record.pid && now.pid_start == record.pid_start) {
       now.state = ServiceState::kStopped;
       now.pid = 0;
+      now.pid_start = 0;
       if ((error = WriteRecord(name, now)) != kErrorSuccess) return error;
     }
   }

@@ -51,7 +51,10 @@ int main(int argc, char** argv) {
     sigprocmask(SIG_SETMASK, &previous, nullptr);
     char chunk[4096];
     ssize_t got;
-    while ((got = read(STDIN_FILENO, chunk, sizeof chunk)) > 0) std::fwrite(chunk, 1, size_t(got), stdout);
+    while ((got = read(STDIN_FILENO, chunk, sizeof chunk)) > 0) {
+      std::fwrite(chunk, 1, size_t(got), stdout);
+      std::fflush(stdout);
+    }
     return 0;
   }
   while (!stop_requested) sigsuspend(&previous);
