@@ -28,7 +28,7 @@ class ServicesToolTest : public ::testing::Test {
     setenv(os::kServicesFolderVariable, (folder_.path() + "/services").c_str(), 1);
   }
   void TearDown() override {
-    for (const std::string& name : {"Probe", "Stubborn"}) {
+    for (const char* name : {"Probe", "Stubborn"}) {
       os::ServiceStatus status;
       if (os::QueryServiceStatus(name, &status) == os::kErrorSuccess && status.state != os::ServiceState::kStopped) {
         os::StopService(name);
