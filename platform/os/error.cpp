@@ -69,6 +69,15 @@ constexpr ErrorMessage kMessages[] = {
     {kErrorIoPending, "Overlapped I/O operation is in progress."},
     {kErrorFileInvalid, "The volume for a file has been externally altered so that the opened "
                         "file is no longer valid."},
+    {kErrorServiceAlreadyRunning, "An instance of the service is already running."},
+    {kErrorInvalidServiceAccount, "The account name is invalid or does not exist, or the password "
+                                  "is invalid for the account name specified."},
+    {kErrorServiceDisabled, "The service cannot be started, either because it is disabled or "
+                            "because it has no enabled devices associated with it."},
+    {kErrorServiceDoesNotExist, "The specified service does not exist as an installed service."},
+    {kErrorServiceNotActive, "The service has not been started."},
+    {kErrorServiceLogonFailed, "The service did not start due to a logon failure."},
+    {kErrorServiceExists, "The specified service already exists."},
     {kErrorNoUnicodeTranslation,
      "No mapping for the Unicode character exists in the target multi-byte code page."},
     {kErrorShutdownInProgress, "A system shutdown is in progress."},

@@ -58,6 +58,14 @@ inline constexpr ErrorCode kErrorNotCapable = 775;
 inline constexpr ErrorCode kErrorOperationAborted = 995;
 inline constexpr ErrorCode kErrorIoPending = 997;
 inline constexpr ErrorCode kErrorFileInvalid = 1006;
+// Service control manager results, compared by the callers that start and stop services.
+inline constexpr ErrorCode kErrorServiceAlreadyRunning = 1056;
+inline constexpr ErrorCode kErrorInvalidServiceAccount = 1057;
+inline constexpr ErrorCode kErrorServiceDisabled = 1058;
+inline constexpr ErrorCode kErrorServiceDoesNotExist = 1060;
+inline constexpr ErrorCode kErrorServiceNotActive = 1062;
+inline constexpr ErrorCode kErrorServiceLogonFailed = 1069;
+inline constexpr ErrorCode kErrorServiceExists = 1073;
 inline constexpr ErrorCode kErrorNoUnicodeTranslation = 1113;
 inline constexpr ErrorCode kErrorShutdownInProgress = 1115;
 inline constexpr ErrorCode kErrorDiskOperationFailed = 1127;

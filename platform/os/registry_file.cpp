@@ -1,14 +1,10 @@
 // The hive files: reading a whole hive, and changing it under the hive's lock file with an
 // atomic replacement of the file.
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
 
 #include "platform/os/file.h"
 #include "platform/os/file_system.h"
+#include "platform/os/lock_file.h"
 #include "platform/os/registry_hive.h"
 
 namespace os {
@@ -28,30 +24,6 @@ namespace {
 std::string HivePath(Hive hive) {
   return RegistryFolder() + (hive == Hive::kLocalMachine ? "/local_machine.hive" : "/current_user.hive");
 }
-
-// Holds the hive's lock file locked exclusively; flock works between threads too, because every
-// holder opens the file anew.
-class HiveLock {
- public:
-  HiveLock(const HiveLock&) = delete;
-  HiveLock& operator=(const HiveLock&) = delete;
-  HiveLock() = default;
-  ~HiveLock() {
-    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
-  }
-
-  ErrorCode Acquire(const std::string& hive_path) {
-    fd_ = ::open((hive_path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd_ < 0) return SetThreadErrorFromErrno(errno);
-    while (::flock(fd_, LOCK_EX) != 0) {
-      if (errno != EINTR) return SetThreadErrorFromErrno(errno);
-    }
-    return kErrorSuccess;
-  }
-
- private:
-  int fd_ = -1;
-};
 
 ErrorCode ReadText(const std::string& path, std::string* text) {
   File file;
@@ -89,8 +61,8 @@ ErrorCode ChangeHive(Hive hive, const HiveChange& change) {
   const std::string path = HivePath(hive);
   ErrorCode error = MakeFolders(RegistryFolder());
   if (error != kErrorSuccess) return error;
-  HiveLock lock;
-  if ((error = lock.Acquire(path)) != kErrorSuccess) return error;
+  LockFile lock;
+  if ((error = lock.Acquire(path + ".lock")) != kErrorSuccess) return error;
   HiveKey root;
   if ((error = ReadHivePath(path, &root)) != kErrorSuccess) return error;
   bool changed = false;

@@ -2,60 +2,75 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <ctime>
+#include <thread>
 
+#include "platform/os/error.h"
 #include "platform/os/folders.h"
-
-extern char** environ;
+#include "platform/os/process.h"
 
 namespace test_support {
 
 std::string ProgramFolder() { return os::ExecutableFolder() + "/../bin"; }
 
+std::string ChildProcess::FindProgram(std::string_view name) { return os::FindProgram(name); }
+
+ChildProcess::ChildProcess() = default;
+
 ChildProcess::~ChildProcess() {
-  if (pid_ > 0) Stop(SIGKILL);
+  if (IsRunning()) Stop(SIGKILL);
+  CloseInput();
   reader_.Join(os::kInfinite);
 }
 
-bool ChildProcess::Start(const std::string& program, const std::vector<std::string>& arguments, std::string* error) {
-  if (pid_ > 0) {
+bool ChildProcess::Start(const std::string& program, const std::vector<std::string>& arguments,
+                         std::string* error, Input input) {
+  if (process_ != nullptr) {
     *error = "'" + program + "' is started already";
     return false;
   }
   reader_.Join(os::kInfinite);  // the previous run's output is read to its end
-  int pipe_fds[2];
-  if (pipe2(pipe_fds, O_CLOEXEC) != 0) {
+  CloseInput();
+  int output_pipe[2], input_pipe[2] = {-1, -1};
+  if (pipe2(output_pipe, O_CLOEXEC) != 0) {
     *error = std::string("cannot make a pipe: ") + std::strerror(errno);
     return false;
   }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDERR_FILENO);
-  std::vector<char*> argv{const_cast<char*>(program.c_str())};
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  const int spawned = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(pipe_fds[1]);
-  if (spawned != 0) {
-    close(pipe_fds[0]);
-    pid_ = -1;
-    *error = "cannot start '" + program + "': " + std::strerror(spawned);
+  const int null = input == Input::kEmpty ? open("/dev/null", O_RDONLY | O_CLOEXEC) : -1;
+  if (input == Input::kPipe && pipe2(input_pipe, O_CLOEXEC) != 0) {
+    *error = std::string("cannot make a pipe: ") + std::strerror(errno);
+    close(output_pipe[0]);
+    close(output_pipe[1]);
     return false;
   }
+  os::ProcessOptions options;
+  options.program = program;
+  options.arguments = arguments;
+  options.standard_input = input == Input::kPipe ? input_pipe[0] : null;
+  options.standard_output = output_pipe[1];
+  options.standard_error = output_pipe[1];
+  const os::ErrorCode started = os::Process::Start(options, &process_);
+  close(output_pipe[1]);
+  if (null >= 0) close(null);
+  if (input_pipe[0] >= 0) close(input_pipe[0]);
+  if (started != os::kErrorSuccess) {
+    close(output_pipe[0]);
+    if (input_pipe[1] >= 0) close(input_pipe[1]);
+    *error = "cannot start '" + program + "': " + os::ErrorText(started);
+    return false;
+  }
+  input_fd_ = input_pipe[1];
   {
     std::lock_guard<std::mutex> lock(lock_);
     consumed_ = output_.size();
     closed_ = false;
   }
-  const int fd = pipe_fds[0];
+  const int fd = output_pipe[0];
   reader_.Start([this, fd] {
     Drain(fd);
     return 0u;
@@ -94,21 +109,85 @@ std::optional<std::string> ChildProcess::WaitForLine(std::string_view prefix, ui
   }
 }
 
+bool ChildProcess::WriteInput(std::string_view text) {
+  if (input_fd_ < 0) return false;
+  // A child that has closed its input raises SIGPIPE: held back in this thread and taken away,
+  // so the write fails with EPIPE instead of ending the test.
+  sigset_t pipe_signal, previous;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe_signal, &previous);
+  bool written = true;
+  for (size_t done = 0; done < text.size();) {
+    const ssize_t wrote = write(input_fd_, text.data() + done, text.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) {
+      written = false;
+      if (errno == EPIPE) {
+        const timespec now{0, 0};
+        while (sigtimedwait(&pipe_signal, nullptr, &now) < 0 && errno == EINTR) {
+        }
+      }
+      break;
+    }
+    done += size_t(wrote);
+  }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  return written;
+}
+
+void ChildProcess::CloseInput() {
+  if (input_fd_ >= 0) close(input_fd_);
+  input_fd_ = -1;
+}
+
 std::string ChildProcess::output() const {
   std::lock_guard<std::mutex> lock(lock_);
   return output_;
 }
 
-int ChildProcess::Stop(int signal) {
-  if (pid_ <= 0) return -1;
-  kill(pid_, signal);
-  int status = 0;
-  while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-  }
-  pid_ = -1;
+bool ChildProcess::IsRunning() const { return process_ != nullptr; }
+
+pid_t ChildProcess::pid() const { return process_ != nullptr ? process_->id() : -1; }
+
+int ChildProcess::Finish() {
+  const int status = process_->ExitStatus().value_or(-1);
+  process_.reset();
   reader_.Join(os::kInfinite);  // what it wrote before it ended stays in output()
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+  return status;
+}
+
+std::optional<int> ChildProcess::WaitForExit(uint32_t timeout_ms) {
+  if (process_ == nullptr || process_->Wait(timeout_ms) != os::kErrorSuccess) return std::nullopt;
+  return Finish();
+}
+
+int ChildProcess::Stop(int signal) {
+  if (process_ == nullptr) return -1;
+  process_->Signal(signal);
+  process_->Wait(os::kInfinite);
+  return Finish();
+}
+
+ChildProcess::RunResult ChildProcess::Run(const std::string& program, const std::vector<std::string>& arguments,
+                                          std::string_view input, uint32_t timeout_ms) {
+  RunResult result;
+  ChildProcess child;
+  if (!child.Start(program, arguments, &result.error, Input::kPipe)) return result;
+  // Written beside the wait, so that the time limit holds for a child that reads no input.
+  std::thread writer([&child, input] {
+    child.WriteInput(input);
+    child.CloseInput();
+  });
+  if (const std::optional<int> status = child.WaitForExit(timeout_ms)) {
+    result.exit_status = *status;
+  } else {
+    result.exit_status = child.Stop(SIGKILL);
+    result.error = "'" + program + "' still ran after " + std::to_string(timeout_ms) + " ms and was killed";
+  }
+  writer.join();  // the child's end broke its pipe
+  result.output = child.output();
+  return result;
 }
 
 }  // namespace test_support

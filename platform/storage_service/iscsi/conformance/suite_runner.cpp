@@ -1,16 +1,9 @@
 #include "platform/storage_service/iscsi/conformance/suite_runner.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <vector>
 
-extern char** environ;
+#include "platform/os/clock.h"
+#include "tests/support/child_process.h"
 
 namespace storage_service::iscsi::conformance {
 namespace {
@@ -54,41 +47,15 @@ std::span<const char* const> ProvisioningSuites() { return kProvisioningSuites; 
 
 SuiteRun RunSuite(const std::string& lun_url, const std::string& suite) {
   SuiteRun run;
-  int pipe_fds[2];
-  if (pipe2(pipe_fds, O_CLOEXEC) != 0) {
-    run.output = std::string("pipe: ") + std::strerror(errno);
+  // No time limit of its own: a suite takes as long as its tests; ctest's limit bounds it.
+  const test_support::ChildProcess::RunResult ran = test_support::ChildProcess::Run(
+      kTool, {"--dataloss", "--fail", "--normal", "--test=ALL." + suite, lun_url}, {}, os::kInfinite);
+  if (!ran.error.empty()) {
+    run.output = ran.error;
     return run;
   }
-  const std::string test = "--test=ALL." + suite;
-  std::vector<std::string> arguments = {kTool, "--dataloss", "--fail", "--normal", test, lun_url};
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDERR_FILENO);
-  pid_t pid = -1;
-  const int spawned = posix_spawnp(&pid, kTool, &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(pipe_fds[1]);
-  if (spawned != 0) {
-    close(pipe_fds[0]);
-    run.output = std::string("cannot start '") + kTool + "': " + std::strerror(spawned);
-    return run;
-  }
-  char chunk[4096];
-  ssize_t got;
-  while ((got = read(pipe_fds[0], chunk, sizeof chunk)) != 0) {
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) break;
-    run.output.append(chunk, size_t(got));
-  }
-  close(pipe_fds[0]);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.output = ran.output;
+  run.exit_status = ran.exit_status;
   ReadSummary(&run);
   return run;
 }

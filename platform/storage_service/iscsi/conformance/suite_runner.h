@@ -18,7 +18,7 @@ std::span<const char* const> ProvisioningSuites();
 
 // What one run of a suite reported.
 struct SuiteRun {
-  int exit_status = -1;  // -1 when the tool could not be started or a signal ended it
+  int exit_status = -1;  // -1 when the tool could not be started; 128 + N when signal N ended it
   // The "tests" row of its run summary; -1 when it printed none.
   int ran = -1;
   int passed = -1;

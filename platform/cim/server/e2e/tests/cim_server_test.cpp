@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,16 +15,19 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "platform/cim/server/e2e/tests/certificate.h"
-#include "platform/cim/server/e2e/tests/child_process.h"
 #include "platform/os/host.h"
 #include "platform/os/tests/hostile_clients.h"
 #include "platform/os/tests/temp_folder.h"
+#include "tests/support/child_process.h"
 
 namespace cimtest {
 namespace {
+
+using test_support::ChildProcess;
 
 const std::string kServer = LUMIVANE_BINARY_DIR "/bin/lumivane-cim-server";
 const std::string kModule = LUMIVANE_BINARY_DIR "/lib/platform_cim_tests_provider.so";
@@ -56,12 +60,13 @@ class CimServerTest : public ::testing::Test {
     ASSERT_TRUE(std::filesystem::exists(kWbemcli)) << "wbemcli (sblim-wbemcli) is not installed";
     ASSERT_FALSE(home_.empty()) << "cannot make a temporary folder";
     write("cimserver_namespaces.conf", "root/lumivane *\ninterop LVTEST_System\n");
-    Run_Result added = run({kServer, "--home", home_, "--add-user", kUser}, kPassword + "\n");
-    ASSERT_EQ(added.exit_code, 0) << added.output;
+    ChildProcess::RunResult added =
+        ChildProcess::Run(kServer, {"--home", home_, "--add-user", kUser}, kPassword + "\n");
+    ASSERT_EQ(added.exit_status, 0) << added.output;
   }
   void TearDown() override {
     if (server_) {
-      EXPECT_EQ(server_->stop(), 0) << "the server ends cleanly on SIGTERM";
+      EXPECT_EQ(server_->Stop(SIGTERM), 0) << "the server ends cleanly on SIGTERM";
     }
   }
 
@@ -72,10 +77,14 @@ class CimServerTest : public ::testing::Test {
   // Starts the server with this planned configuration on ephemeral ports.
   void start(const std::string& planned) {
     write("cimserver_planned.conf", planned);
-    server_ = std::make_unique<Child>(std::vector<std::string>{
-        kServer, "--home", home_, "--module", kModule, "--http-port", "0", "--https-port", "0"});
-    std::string ready = server_->read_line();
-    ASSERT_EQ(std::sscanf(ready.c_str(), "ready http=%d https=%d", &http_port_, &https_port_), 2) << ready;
+    server_ = std::make_unique<ChildProcess>();
+    std::string error;
+    ASSERT_TRUE(server_->Start(
+        kServer, {"--home", home_, "--module", kModule, "--http-port", "0", "--https-port", "0"}, &error))
+        << error;
+    const std::optional<std::string> ready = server_->WaitForLine("ready ", 60'000);
+    ASSERT_TRUE(ready) << server_->output();
+    ASSERT_EQ(std::sscanf(ready->c_str(), "ready http=%d https=%d", &http_port_, &https_port_), 2) << *ready;
   }
 
   // Starts the server with the test provider holding each Resize call until the test opens
@@ -111,8 +120,7 @@ class CimServerTest : public ::testing::Test {
 
   // wbemcli's output, with the server's address and host name made neutral.
   std::string wbemcli(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), kWbemcli);
-    Run_Result r = run(arguments);
+    ChildProcess::RunResult r = ChildProcess::Run(kWbemcli, arguments);
     std::string out = r.output;
     replace_all(&out, "127.0.0.1:" + std::to_string(http_port_) + "/", "SERVER/");
     replace_all(&out, "127.0.0.1:" + std::to_string(https_port_) + "/", "SERVER/");
@@ -144,7 +152,7 @@ class CimServerTest : public ::testing::Test {
 
   os::testing::TempFolder home_folder_;
   const std::string home_ = home_folder_.path();
-  std::unique_ptr<Child> server_;
+  std::unique_ptr<ChildProcess> server_;
   int http_port_ = 0, https_port_ = 0;
 };
 
@@ -229,7 +237,7 @@ TEST_F(CimServerTest, ClassNamesFollowTheNamespaceTable) {
   }
   std::string interop = url("http", http_port_);
   replace_all(&interop, "root/lumivane", "interop");
-  Run_Result r = run({kWbemcli, "ecn", interop});
+  ChildProcess::RunResult r = ChildProcess::Run(kWbemcli, {"ecn", interop});
   std::string expected;
   for (const char* name : {"CIM_ManagedElement", "CIM_ManagedSystemElement", "CIM_LogicalElement",
                            "CIM_EnabledLogicalElement", "CIM_System", "CIM_ComputerSystem", "LVTEST_System"}) {
@@ -373,9 +381,9 @@ TEST_F(CimServerTest, OnSigtermARunningRequestIsAnsweredWithinTheGrace) {
   ASSERT_TRUE(caller.Send(held_resize()));
   const int hold = ::open(fifo.c_str(), O_WRONLY);  // opens once the provider holds the call
   ASSERT_GE(hold, 0);
-  std::unique_ptr<Child> server = std::move(server_);
+  std::unique_ptr<ChildProcess> server = std::move(server_);
   int exit_code = -2;
-  std::thread stopping([&] { exit_code = server->stop(); });
+  std::thread stopping([&] { exit_code = server->Stop(SIGTERM); });
   // The idle connection ends at once; the running request is answered when it completes.
   EXPECT_TRUE(idle.ClosedByServer());
   ::close(hold);
@@ -426,26 +434,27 @@ TEST_F(CimServerTest, ARequestCrowdedWithAttributesIsRefusedBeforeItIsParsed) {
 
 TEST_F(CimServerTest, StartUpFaultsNameWhatIsWrong) {
   write("cimserver_planned.conf", "httpPort=many\n");
-  Run_Result bad_config = run({kServer, "--home", home_, "--module", kModule});
-  EXPECT_EQ(bad_config.exit_code, 1);
+  ChildProcess::RunResult bad_config = ChildProcess::Run(kServer, {"--home", home_, "--module", kModule});
+  EXPECT_EQ(bad_config.exit_status, 1);
   EXPECT_EQ(bad_config.output, "lumivane-cim-server: '" + home_ +
                                    "/cimserver_planned.conf' line 1: 'many' is not a valid value of httpPort\n");
   write("cimserver_planned.conf", "enableHttpConnection=false\nenableHttpsConnection=true\n");
-  Run_Result nothing = run({kServer, "--home", home_, "--module", kModule});
-  EXPECT_EQ(nothing.exit_code, 1);
+  ChildProcess::RunResult nothing = ChildProcess::Run(kServer, {"--home", home_, "--module", kModule});
+  EXPECT_EQ(nothing.exit_status, 1);
   EXPECT_NE(nothing.output.find("lumivane-cim-server: neither HTTP nor HTTPS is enabled in the planned configuration\n"),
             std::string::npos)
       << nothing.output;
   write("cimserver_planned.conf", "");
-  Run_Result no_module = run({kServer, "--home", home_, "--module", home_ + "/missing.so"});
-  EXPECT_EQ(no_module.exit_code, 1);
+  ChildProcess::RunResult no_module =
+      ChildProcess::Run(kServer, {"--home", home_, "--module", home_ + "/missing.so"});
+  EXPECT_EQ(no_module.exit_status, 1);
   EXPECT_EQ(no_module.output.rfind("lumivane-cim-server: cannot load provider module '" + home_ + "/missing.so': ", 0), 0u)
       << no_module.output;
-  Run_Result no_password = run({kServer, "--home", home_, "--add-user", "bob"}, "");
-  EXPECT_EQ(no_password.exit_code, 1);
+  ChildProcess::RunResult no_password = ChildProcess::Run(kServer, {"--home", home_, "--add-user", "bob"}, "");
+  EXPECT_EQ(no_password.exit_status, 1);
   EXPECT_EQ(no_password.output, "lumivane-cim-server: no password on standard input\n");
-  Run_Result usage = run({kServer, "--module", kModule});
-  EXPECT_EQ(usage.exit_code, 2);
+  ChildProcess::RunResult usage = ChildProcess::Run(kServer, {"--module", kModule});
+  EXPECT_EQ(usage.exit_status, 2);
 }
 
 }  // namespace

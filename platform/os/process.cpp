@@ -1,0 +1,185 @@
+// Process objects and the one reaper thread of the process that watches them all: it polls a
+// pidfd per watched process, reaps the children among them as they end, and signals their
+// Process objects.
+#include "platform/os/process.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/eventfd.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// glibc 2.36 declares these without C linkage for C++.
+extern "C" {
+#include <sys/pidfd.h>
+}
+
+#include <algorithm>
+#include <cerrno>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+namespace os {
+
+struct Process::Watcher {
+  Watcher(int descriptor, bool is_child) : pidfd(descriptor), child(is_child) {}
+  ~Watcher() { ::close(pidfd); }
+  Watcher(const Watcher&) = delete;
+  Watcher& operator=(const Watcher&) = delete;
+
+  const int pidfd;   // stays open while a Process holds the watcher, so signals reach only it
+  const bool child;  // started here, so the reaper reaps it and learns its exit status
+  // Guarded by the waitable state lock.
+  bool ended = false;
+  int exit_status = kExitStatusUnknown;
+  Process* owner = nullptr;
+};
+
+// The process-wide watcher of processes. It lives until the process ends.
+class ProcessReaper {
+ public:
+  static ProcessReaper& Instance() {
+    static ProcessReaper* reaper = new ProcessReaper;  // never destroyed: its thread runs on
+    return *reaper;
+  }
+
+  void Add(std::shared_ptr<Process::Watcher> watcher) {
+    {
+      std::lock_guard<std::mutex> lock(lock_);
+      watchers_.push_back(std::move(watcher));
+    }
+    const std::uint64_t one = 1;
+    while (::write(wake_fd_, &one, sizeof one) < 0 && errno == EINTR) {
+    }
+  }
+
+ private:
+  ProcessReaper() : wake_fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    std::thread([this] { Run(); }).detach();
+  }
+
+  void Run() {
+    for (;;) {
+      std::vector<std::shared_ptr<Process::Watcher>> watched;
+      {
+        std::lock_guard<std::mutex> lock(lock_);
+        watched = watchers_;
+      }
+      std::vector<pollfd> fds{{wake_fd_, POLLIN, 0}};
+      for (const auto& watcher : watched) fds.push_back({watcher->pidfd, POLLIN, 0});
+      if (::poll(fds.data(), fds.size(), -1) < 0) continue;  // EINTR
+      if (fds[0].revents != 0) {
+        std::uint64_t count;
+        while (::read(wake_fd_, &count, sizeof count) < 0 && errno == EINTR) {
+        }
+      }
+      for (std::size_t i = 0; i < watched.size(); ++i) {
+        if (fds[i + 1].revents == 0) continue;
+        Process::Ended(*watched[i], watched[i]->child ? Reap(watched[i]->pidfd) : kExitStatusUnknown);
+        std::lock_guard<std::mutex> lock(lock_);
+        watchers_.erase(std::find(watchers_.begin(), watchers_.end(), watched[i]));
+      }
+    }
+  }
+
+  static int Reap(int pidfd) {
+    siginfo_t info{};
+    while (::waitid(P_PIDFD, static_cast<id_t>(pidfd), &info, WEXITED) != 0) {
+      if (errno != EINTR) return kExitStatusUnknown;  // reaped by someone else
+    }
+    return info.si_code == CLD_EXITED ? info.si_status : 128 + info.si_status;
+  }
+
+  const int wake_fd_;
+  std::mutex lock_;
+  std::vector<std::shared_ptr<Process::Watcher>> watchers_;  // guarded by lock_
+};
+
+int ExitStatusOf(int wait_status) {
+  if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
+  return WIFSIGNALED(wait_status) ? 128 + WTERMSIG(wait_status) : kExitStatusUnknown;
+}
+
+std::optional<std::uint64_t> ProcessStartTime(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const size_t name_end = stat.rfind(')');  // the command name may hold blanks and brackets
+  if (name_end == std::string::npos) return std::nullopt;
+  std::istringstream fields(stat.substr(name_end + 1));
+  std::string state;
+  fields >> state;
+  if (state == "Z" || state == "X") return std::nullopt;
+  std::string field;
+  for (int number = 4; number < 22 && fields >> field; ++number) {
+  }
+  std::uint64_t start_time = 0;
+  if (!(fields >> start_time)) return std::nullopt;
+  return start_time;
+}
+
+Process::Process(pid_t pid, std::shared_ptr<Watcher> watcher)
+    : pid_(pid), watcher_(std::move(watcher)) {
+  StateLock lock;
+  watcher_->owner = this;
+}
+
+Process::~Process() {
+  StateLock lock;
+  watcher_->owner = nullptr;
+}
+
+bool Process::IsSignalled() const { return watcher_->ended; }
+
+void Process::Ended(Watcher& watcher, int exit_status) {
+  StateLock lock;
+  watcher.ended = true;
+  watcher.exit_status = exit_status;
+  if (watcher.owner != nullptr) watcher.owner->WakeWaiters();
+}
+
+ErrorCode Process::Watch(pid_t pid, std::uint64_t start_time, std::unique_ptr<Process>* process) {
+  if (pid <= 0) return SetThreadError(kErrorNotFound);
+  const int pidfd = ::pidfd_open(pid, 0);
+  if (pidfd < 0) return SetThreadError(errno == ESRCH ? kErrorNotFound : ErrorFromErrno(errno));
+  // Checked after the pidfd is open: it then names the process that had the id at that moment.
+  if (ProcessStartTime(pid) != start_time) {
+    ::close(pidfd);
+    return SetThreadError(kErrorNotFound);
+  }
+  Adopt(pid, pidfd, false, process);
+  return kErrorSuccess;
+}
+
+void Process::Adopt(pid_t pid, int pidfd, bool child, std::unique_ptr<Process>* process) {
+  auto watcher = std::make_shared<Watcher>(pidfd, child);
+  process->reset(new Process(pid, watcher));
+  ProcessReaper::Instance().Add(std::move(watcher));
+}
+
+ErrorCode Process::Wait(std::uint32_t timeout_ms, int* exit_status) {
+  if (WaitForOne(*this, timeout_ms) != kWaitObject0) return SetThreadError(kErrorWaitTimeout);
+  if (exit_status != nullptr) *exit_status = *ExitStatus();
+  return kErrorSuccess;
+}
+
+bool Process::HasEnded() const {
+  StateLock lock;
+  return watcher_->ended;
+}
+
+std::optional<int> Process::ExitStatus() const {
+  StateLock lock;
+  if (!watcher_->ended) return std::nullopt;
+  return watcher_->exit_status;
+}
+
+ErrorCode Process::Signal(int signal) const {
+  if (::pidfd_send_signal(watcher_->pidfd, signal, nullptr, 0) == 0 || errno == ESRCH) {
+    return kErrorSuccess;
+  }
+  return SetThreadErrorFromErrno(errno);
+}
+
+}  // namespace os

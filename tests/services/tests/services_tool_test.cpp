@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "platform/os/process.h"
+#include "platform/os/registry.h"
+#include "platform/os/service.h"
+#include "platform/os/service_state.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temporary_folder.h"
+
+namespace {
+
+using test_support::ChildProcess;
+
+const std::string kTool = LUMIVANE_BINARY_DIR "/bin/lumivane-services";
+const std::string kProbe = LUMIVANE_BINARY_DIR "/tests/platform_os_service_probe";
+
+class ServicesToolTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The tool's processes inherit the folders.
+    setenv(os::kRegistryFolderVariable, (folder_.path() + "/registry").c_str(), 1);
+    setenv(os::kServicesFolderVariable, (folder_.path() + "/services").c_str(), 1);
+  }
+  void TearDown() override {
+    for (const char* name : {"Probe", "Stubborn"}) {
+      os::ServiceStatus status;
+      if (os::QueryServiceStatus(name, &status) == os::kErrorSuccess && status.state != os::ServiceState::kStopped) {
+        os::StopService(name);
+      }
+    }
+    unsetenv(os::kRegistryFolderVariable);
+    unsetenv(os::kServicesFolderVariable);
+  }
+
+  static ChildProcess::RunResult Tool(std::vector<std::string> arguments) {
+    ChildProcess::RunResult result = ChildProcess::Run(kTool, arguments);
+    EXPECT_EQ(result.error, "");
+    return result;
+  }
+
+  static std::string Log(const std::string& name) {
+    std::ifstream file(os::ServiceLogPath(name));
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  }
+
+  // The service's process, watched by this test.
+  static std::unique_ptr<os::Process> Watch(int pid) {
+    std::unique_ptr<os::Process> process;
+    const std::optional<std::uint64_t> started = os::ProcessStartTime(pid);
+    if (started) os::Process::Watch(pid, *started, &process);
+    return process;
+  }
+
+  test_support::TemporaryFolder folder_{"lumivane-services"};
+};
+
+TEST_F(ServicesToolTest, AServiceOutlivesTheToolThatStartedItAndStops) {
+  ChildProcess::RunResult created = Tool({"create", "Probe", kProbe, "two words", "\"quoted\"", "it's", "a;b|c"});
+  ASSERT_EQ(created.exit_status, 0) << created.output;
+  EXPECT_EQ(created.output, "");
+  ASSERT_EQ(Tool({"start", "Probe"}).exit_status, 0);  // the starting process has ended here
+  const ChildProcess::RunResult listed = Tool({"list"});
+  ASSERT_EQ(listed.exit_status, 0) << listed.output;
+  os::ServiceStatus status;
+  ASSERT_EQ(os::QueryServiceStatus("Probe", &status), os::kErrorSuccess);
+  ASSERT_GT(status.process_id, 0);
+  EXPECT_EQ(listed.output, "Probe\trunning\t" + std::to_string(status.process_id) + "\n");
+  const std::unique_ptr<os::Process> program = Watch(status.process_id);
+  ASSERT_NE(program, nullptr) << "the program runs";
+  EXPECT_EQ(program->Wait(0), os::kErrorWaitTimeout);
+
+  const ChildProcess::RunResult stopped = Tool({"stop", "Probe"});
+  EXPECT_EQ(stopped.exit_status, 0) << stopped.output;
+  EXPECT_TRUE(program->HasEnded()) << "stop returns once the program has ended";
+  EXPECT_EQ(Tool({"list"}).output, "Probe\tstopped\t0\n");
+  EXPECT_TRUE(Log("Probe").starts_with(
+      "argument 1: two words\nargument 2: \"quoted\"\nargument 3: it's\nargument 4: a;b|c\n"))
+      << Log("Probe");
+  EXPECT_TRUE(Log("Probe").ends_with("stopping\n")) << Log("Probe");
+  EXPECT_EQ(Tool({"delete", "Probe"}).exit_status, 0);
+  EXPECT_EQ(Tool({"list"}).output, "");
+}
+
+TEST_F(ServicesToolTest, FailuresExitWith1AndTheErrorOnStandardError) {
+  ASSERT_EQ(Tool({"create", "Probe", kProbe}).exit_status, 0);
+  ASSERT_EQ(Tool({"start", "Probe"}).exit_status, 0);
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string output;
+  } cases[] = {
+      {{"start", "Probe"},
+       "lumivane-services: cannot start service 'Probe': error 1056: An instance of the service is already running.\n"},
+      {{"create", "probe", kProbe},
+       "lumivane-services: cannot create service 'probe': error 1073: The specified service already exists.\n"},
+      {{"stop", "Nope"},
+       "lumivane-services: cannot stop service 'Nope': error 1060: The specified service does not exist as an "
+       "installed service.\n"},
+      {{"delete", "Probe"},
+       "lumivane-services: cannot delete service 'Probe': error 1056: An instance of the service is already "
+       "running.\n"},
+  };
+  for (const Case& c : cases) {
+    const ChildProcess::RunResult result = Tool(c.arguments);
+    EXPECT_EQ(result.exit_status, 1) << c.arguments[0];
+    EXPECT_EQ(result.output, c.output);
+  }
+  ASSERT_EQ(Tool({"stop", "Probe"}).exit_status, 0);
+  const ChildProcess::RunResult again = Tool({"stop", "Probe"});
+  EXPECT_EQ(again.exit_status, 1);
+  EXPECT_EQ(again.output, "lumivane-services: cannot stop service 'Probe': error 1062: The service has not been "
+                          "started.\n");
+  for (const std::vector<std::string>& wrong :
+       {std::vector<std::string>{}, {"create", "Probe"}, {"list", "x"}, {"restart", "Probe"}, {"start"}}) {
+    const ChildProcess::RunResult result = Tool(wrong);
+    EXPECT_EQ(result.exit_status, 2);
+    EXPECT_TRUE(result.output.starts_with("usage: lumivane-services create NAME PROGRAM [ARG...]\n")) << result.output;
+  }
+}
+
+TEST_F(ServicesToolTest, AKilledServiceShowsStoppedWithStatus137) {
+  ASSERT_EQ(Tool({"create", "Probe", kProbe}).exit_status, 0);
+  ASSERT_EQ(Tool({"start", "Probe"}).exit_status, 0);
+  os::service_detail::ServiceRecord record;
+  ASSERT_EQ(os::service_detail::ReadRecord("Probe", &record), os::kErrorSuccess);
+  std::unique_ptr<os::Process> host;
+  ASSERT_EQ(os::Process::Watch(record.host_pid, record.host_start, &host), os::kErrorSuccess);
+  ASSERT_EQ(kill(record.pid, SIGKILL), 0);
+  ASSERT_EQ(host->Wait(os::kInfinite), os::kErrorSuccess) << "the host records the end, then exits";
+  EXPECT_EQ(Tool({"list"}).output, "Probe\tstopped\t0\n");
+  os::ServiceStatus status;
+  ASSERT_EQ(os::QueryServiceStatus("Probe", &status), os::kErrorSuccess);
+  EXPECT_EQ(status.exit_code, 137u);
+  EXPECT_EQ(Tool({"stop", "Probe"}).exit_status, 1);
+  ASSERT_EQ(Tool({"start", "Probe"}).exit_status, 0) << "and it starts again";
+  ASSERT_EQ(Tool({"stop", "Probe"}).exit_status, 0);
+  ASSERT_EQ(os::QueryServiceStatus("Probe", &status), os::kErrorSuccess);
+  EXPECT_EQ(status.exit_code, 0u);
+}
+
+TEST_F(ServicesToolTest, AServiceThatIgnoresSigtermIsKilledAtItsTimeOut) {
+  ASSERT_EQ(Tool({"create", "Stubborn", kProbe, "--ignore-term"}).exit_status, 0);
+  os::ServiceConfig config;
+  ASSERT_EQ(os::QueryServiceConfig("Stubborn", &config), os::kErrorSuccess);
+  config.preshutdown_timeout_ms = 200;
+  ASSERT_EQ(os::ChangeServiceConfig("Stubborn", config), os::kErrorSuccess);
+  ASSERT_EQ(Tool({"start", "Stubborn"}).exit_status, 0);
+  os::ServiceStatus status;
+  ASSERT_EQ(os::QueryServiceStatus("Stubborn", &status), os::kErrorSuccess);
+  const std::unique_ptr<os::Process> program = Watch(status.process_id);
+  ASSERT_NE(program, nullptr);
+  ASSERT_EQ(Tool({"stop", "Stubborn"}).exit_status, 0);
+  EXPECT_TRUE(program->HasEnded());
+  ASSERT_EQ(os::QueryServiceStatus("Stubborn", &status), os::kErrorSuccess);
+  EXPECT_EQ(status.state, os::ServiceState::kStopped);
+  EXPECT_EQ(status.exit_code, 137u);
+  EXPECT_FALSE(Log("Stubborn").ends_with("stopping\n"));
+}
+
+TEST_F(ServicesToolTest, RootRunsAServiceUnderItsAccount) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root";
+  ASSERT_EQ(Tool({"create", "Probe", kProbe}).exit_status, 0);
+  os::ServiceConfig config;
+  ASSERT_EQ(os::QueryServiceConfig("Probe", &config), os::kErrorSuccess);
+  config.account = "nobody";
+  ASSERT_EQ(os::ChangeServiceConfig("Probe", config), os::kErrorSuccess);
+  ASSERT_EQ(Tool({"start", "Probe"}).exit_status, 0);
+  ASSERT_EQ(Tool({"stop", "Probe"}).exit_status, 0);
+  os::ProcessUser nobody;
+  ASSERT_EQ(os::LookUpUser("nobody", &nobody), os::kErrorSuccess);
+  EXPECT_NE(Log("Probe").find("identity uid=" + std::to_string(nobody.uid) + " gid=" + std::to_string(nobody.gid) +
+                              " groups="),
+            std::string::npos)
+      << Log("Probe");
+}
+
+TEST_F(ServicesToolTest, BootStartsTheAutomaticServices) {
+  ASSERT_EQ(Tool({"create", "Probe", kProbe}).exit_status, 0);
+  ASSERT_EQ(Tool({"create", "Stubborn", kProbe}).exit_status, 0);
+  os::ServiceConfig config;
+  ASSERT_EQ(os::QueryServiceConfig("Stubborn", &config), os::kErrorSuccess);
+  EXPECT_EQ(config.start_type, os::ServiceStartType::kAutomatic) << "as an installer creates it";
+  config.start_type = os::ServiceStartType::kDemand;
+  ASSERT_EQ(os::ChangeServiceConfig("Stubborn", config), os::kErrorSuccess);
+  ASSERT_EQ(Tool({"boot"}).exit_status, 0);
+  const std::string listed = Tool({"list"}).output;
+  EXPECT_TRUE(listed.starts_with("Probe\trunning\t")) << listed;
+  EXPECT_TRUE(listed.ends_with("Stubborn\tstopped\t0\n")) << listed;
+}
+
+}  // namespace
