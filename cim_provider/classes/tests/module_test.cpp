@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/cim/framework/catalogue.h"
+#include "platform/cim/framework/feature_text.h"
 #include "platform/cim/framework/instance.h"
 #include "platform/cim/framework/meta.h"
 #include "platform/cim/framework/provider_adapter.h"
@@ -158,6 +159,67 @@ TEST_F(ProviderModule, FeaturesOfTheProviderAndReferencesToStandardClasses) {
     EXPECT_EQ(f->kind, Feature_Kind::REFERENCE);
     EXPECT_TRUE(f->flags & FLAG_KEY) << r.class_name << "." << r.reference;
     EXPECT_STREQ(f->ref_class->name, r.ref_class) << r.class_name << "." << r.reference;
+  }
+}
+
+// The class defaults that instances made "with defaults" carry, and a property that has none.
+TEST_F(ProviderModule, InstancesCreatedWithDefaultsCarryTheClassDefaults) {
+  const struct {
+    const char* class_name;
+    const char* property;
+    const char* value;  // "" for no default
+  } cases[] = {
+      {"LUMIVANE_StorageConfigurationService", "EnabledState", "5"},
+      {"LUMIVANE_StorageConfigurationService", "RequestedState", "12"},
+      {"LUMIVANE_StorageConfigurationService", "EnabledDefault", "2"},
+      {"LUMIVANE_EthernetPort", "TransitioningToState", "12"},
+      {"LUMIVANE_StorageConfigurationCapabilities", "ThinProvisionedClientSettableReserve",
+       "FALSE"},
+      {"LUMIVANE_StorageConfigurationCapabilities", "ThinProvisionedDefaultReserve", "0"},
+      {"LUMIVANE_iSCSIConfigurationCapabilities", "IdentifierSelectionSupported", "FALSE"},
+      {"LUMIVANE_MaskingCapabilities", "ClientSelectableDeviceNumbers", "FALSE"},
+      {"LUMIVANE_MaskingCapabilities", "UniqueUnitNumbersPerPort", "TRUE"},
+      {"LUMIVANE_MaskingCapabilities", "PrivilegeDeniedSupported", "FALSE"},
+      {"LUMIVANE_MaskingCapabilities", "ProtocolControllerRequiresAuthorizedIdentity", "FALSE"},
+      {"LUMIVANE_MaskingCapabilities", "CreateProtocolControllerSupported", "FALSE"},
+      {"LUMIVANE_MaskingCapabilities", "SPCSupportsDefaultViews", "FALSE"},
+      {"LUMIVANE_MaskingCapabilities", "ExposePathsSupported", ""},
+      {"LUMIVANE_StorageSystemClientSettingData", "IsMinimum", "0"},
+      {"LUMIVANE_StorageSystemClientSettingData", "IsMaximum", "0"},
+      {"LUMIVANE_StorageSystemClientSettingData", "IsPending", "0"},
+      {"LUMIVANE_SMIAgentSoftware", "IsLargeBuildNumber", "FALSE"},
+      {"LUMIVANE_SoftwareIdentity", "IsEntity", "FALSE"},
+      {"LUMIVANE_PhysicalPackage", "RemovalConditions", "2"},
+      {"LUMIVANE_DiskPrimordialPool", "Primordial", "TRUE"},
+      {"LUMIVANE_DiskPrimordialPool", "ConsumedResourceUnits", "count"},
+      {"LUMIVANE_ConcretePool", "Primordial", "FALSE"},
+      {"LUMIVANE_PrimordialPoolCapabilities", "NoSinglePointOfFailureDefault", "FALSE"},
+      {"LUMIVANE_PrimordialPoolCapabilities", "DataRedundancyDefault", "1"},
+      {"LUMIVANE_PrimordialPoolCapabilities", "PackageRedundancyMax", "0"},
+      {"LUMIVANE_PrimordialPoolCapabilities", "DeltaReservationMin", "0"},
+      {"LUMIVANE_ConcretePoolStorageCapabilities", "DataRedundancyMax", "1"},
+      {"LUMIVANE_DiskPrimordialPoolSetting", "UseReplicationBuffer", "0"},
+      {"LUMIVANE_ConcretePoolSetting", "InitialSynchronization", "0"},
+      {"LUMIVANE_ConcretePoolSetting", "SpaceLimit", "0"},
+      {"LUMIVANE_ConcretePoolSetting", "ThinProvisionedInitialReserve", "0"},
+      {"LUMIVANE_StorageSynchronized", "RequestedCopyState", "15"},
+      {"LUMIVANE_StorageSynchronized", "CopyPriority", "0"},
+      {"LUMIVANE_VolumeSetting", "IntendedUsage", "0"},
+      {"LUMIVANE_StorageVolume", "DeviceName", ""},
+  };
+  for (const auto& c : cases) {
+    std::unique_ptr<Instance, void (*)(Instance*)> with(create(meta(c.class_name), true), destroy);
+    std::unique_ptr<Instance, void (*)(Instance*)> bare(create(meta(c.class_name), false), destroy);
+    const Meta_Feature* f = find_feature(with->meta_class, c.property);
+    ASSERT_NE(f, nullptr) << c.class_name << "." << c.property;
+    std::vector<std::string> texts;
+    EXPECT_FALSE(value_texts(bare.get(), f, &texts))
+        << "bare: " << c.class_name << "." << c.property;
+    const bool has_default = value_texts(with.get(), f, &texts);
+    EXPECT_EQ(has_default, *c.value != '\0') << c.class_name << "." << c.property;
+    if (has_default) {
+      EXPECT_EQ(texts, std::vector<std::string>{c.value}) << c.class_name << "." << c.property;
+    }
   }
 }
 
