@@ -120,7 +120,7 @@ bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) 
 
 ReplacementFile::~ReplacementFile() { Discard(); }
 
-ErrorCode ReplacementFile::Begin(const std::string& target) {
+ErrorCode ReplacementFile::Begin(const std::string& target, ReplacementAccess access) {
   Discard();
   if (target.empty() || target.back() == '/') return SetThreadError(kErrorInvalidName);
   std::string pattern = Join(FolderOf(target), "." + NameOf(target) + ".XXXXXX.tmp");
@@ -133,9 +133,12 @@ ErrorCode ReplacementFile::Begin(const std::string& target) {
     unlink(pattern.c_str());
     return error;
   }
-  // The new file must not be more open than the one it replaces (a key file stays private).
+  // mkostemps made it 0600, which the owner-only form keeps. Otherwise the new file must not be
+  // more open than the one it replaces (a key file stays private).
   struct stat existing {};
-  if (stat(target.c_str(), &existing) == 0) {
+  if (access == ReplacementAccess::kOwnerOnly) {
+    fchmod(file_.native_handle(), 0600);
+  } else if (stat(target.c_str(), &existing) == 0) {
     fchmod(file_.native_handle(), existing.st_mode & 07777);
   } else {
     const mode_t mask = umask(0);
@@ -174,9 +177,10 @@ void ReplacementFile::Discard() {
   unlink(temporary.c_str());
 }
 
-ErrorCode ReplaceFileContent(const std::string& target, std::string_view content) {
+ErrorCode ReplaceFileContent(const std::string& target, std::string_view content,
+                             ReplacementAccess access) {
   ReplacementFile replacement;
-  if (ErrorCode error = replacement.Begin(target)) return error;
+  if (ErrorCode error = replacement.Begin(target, access)) return error;
   if (ErrorCode error = replacement.Write(content)) return error;
   return replacement.Commit();
 }

@@ -20,8 +20,15 @@ namespace os {
 // target (".<name>.XXXXXX.tmp"), flushed to the disk, renamed over the target and the folder
 // flushed. A crash before the rename leaves the old file intact; a crash after it leaves the new
 // one; readers never see a partial target. The temporary file takes the permissions of the
-// target it replaces. One owner, one thread at a time; not copyable. Destroying an uncommitted
-// replacement deletes its temporary file.
+// target it replaces, or, in the owner-only form for secrets, is readable and writable by its
+// owner alone from its creation on, so that no other user can read it before or after the
+// rename. One owner, one thread at a time; not copyable. Destroying an uncommitted replacement
+// deletes its temporary file.
+enum class ReplacementAccess {
+  kLikeTarget,  // the target's permissions (a new file: 0666 less the umask)
+  kOwnerOnly,   // 0600 whatever the target had
+};
+
 class ReplacementFile {
  public:
   ReplacementFile() = default;
@@ -30,7 +37,8 @@ class ReplacementFile {
   ReplacementFile& operator=(const ReplacementFile&) = delete;
 
   // Creates the temporary file for `target`; kErrorPathNotFound when its folder is missing.
-  ErrorCode Begin(const std::string& target);
+  ErrorCode Begin(const std::string& target,
+                  ReplacementAccess access = ReplacementAccess::kLikeTarget);
   ErrorCode Write(const void* data, std::size_t size);
   ErrorCode Write(std::string_view text) { return Write(text.data(), text.size()); }
   // Flushes the temporary file's data and metadata to the disk (Commit does it too).
@@ -48,7 +56,8 @@ class ReplacementFile {
 };
 
 // Writes `content` to `target` through a ReplacementFile.
-ErrorCode ReplaceFileContent(const std::string& target, std::string_view content);
+ErrorCode ReplaceFileContent(const std::string& target, std::string_view content,
+                             ReplacementAccess access = ReplacementAccess::kLikeTarget);
 
 enum MoveFlags : unsigned {
   kMoveFlagsNone = 0,

@@ -19,4 +19,14 @@ namespace cimple {
 // The module's version of the adapter protocol, the first argument of cimple_pegasus_adapter.
 inline constexpr int32_t kAdapterVersion = 80;
 
+// What a module's PegasusCreateProvider answers: the adapter that cimple_pegasus_adapter makes,
+// for this version, of the provider named `provider_name` among the registrations at `head`, or
+// null when there is none of that name.
+inline void* pegasus_provider(Registration* head, const char* provider_name) {
+  void* provider = nullptr;
+  cimple_pegasus_adapter(kAdapterVersion, provider_name, head, &provider, nullptr, nullptr,
+                         nullptr, nullptr);
+  return provider;
+}
+
 }  // namespace cimple

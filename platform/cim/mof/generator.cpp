@@ -121,6 +121,7 @@ class Writer {
       << "#pragma once\n\n"
       << "#include <cstdint>\n\n"
       << "#include \"platform/cim/framework/instance.h\"\n"
+      << "#include \"platform/cim/framework/status.h\"\n"
       << "#include \"platform/cim/framework/text_compare.h\"\n\n"
       << "namespace cimple {\n\n";
     std::vector<std::string> declared;
@@ -162,7 +163,8 @@ class Writer {
       << "    return static_cast<" << c.name << "*>(cimple::create(&static_meta_class, defaults));\n"
       << "  }\n\n"
       << "  // Calls the provider's method that `call` names (letter case ignored), in the order\n"
-      << "  // the class declares its methods; STATUS_NOT_SERVED (-1) when none matches.\n"
+      << "  // the class declares its methods; STATUS_NOT_SERVED (-1) when none matches, and\n"
+      << "  // INVOKE_METHOD_UNSUPPORTED (131) when the provider does not define that method.\n"
       << "  template <class Provider>\n"
       << "  static int32_t dispatch_method(Provider* provider, const " << c.name
       << "* self, Instance* call);\n};\n\n";
@@ -175,11 +177,19 @@ class Writer {
       if (m.kind != Kind::METHOD) continue;
       if (!any) h << "  const char* name = call ? call->meta_class->name : \"\";\n";
       any = true;
+      // A provider that does not define the method (with its generated signature) answers
+      // that it does not serve it, as provider_proc does for every other member it lacks.
+      std::string arguments = "self";
+      for (const Resolved_Feature& p : m.parameters) arguments += ", m->" + p.name;
+      arguments += ", m->return_value";
       h << "  if (equal_ignoring_case(name, " << quoted(m.name) << ")) {\n"
         << "    auto* m = static_cast<" << call_struct(c, m) << "*>(call);\n"
-        << "    return provider->" << m.name << "(self";
-      for (const Resolved_Feature& p : m.parameters) h << ", m->" << p.name;
-      h << ", m->return_value);\n  }\n";
+        << "    if constexpr (requires { provider->" << m.name << "(" << arguments << "); }) {\n"
+        << "      return provider->" << m.name << "(" << arguments << ");\n"
+        << "    } else {\n"
+        << "      (void)m;\n"
+        << "      return INVOKE_METHOD_UNSUPPORTED;\n"
+        << "    }\n  }\n";
     }
     if (!any) h << "  (void)provider;\n  (void)self;\n  (void)call;\n";
     h << "  return -1;\n}\n\n";

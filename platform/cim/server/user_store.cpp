@@ -2,7 +2,6 @@
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
-#include <sys/stat.h>
 
 #include <fstream>
 #include <sstream>
@@ -96,12 +95,12 @@ bool User_Store::add(const std::string& name, const std::string& password, std::
   }
   content += name + ":" + kScheme + ":" + std::to_string(kIterations) + ":" + hex(salt, sizeof salt) + ":" +
              hex(hash, sizeof hash) + "\n";
-  os::ErrorCode code = os::ReplaceFileContent(path_, content);
+  // Owner-only from the temporary file's first byte: the file holds the password hashes.
+  os::ErrorCode code = os::ReplaceFileContent(path_, content, os::ReplacementAccess::kOwnerOnly);
   if (code != 0) {
     *error = "cannot write users file '" + path_ + "' (error " + std::to_string(code) + ")";
     return false;
   }
-  ::chmod(path_.c_str(), 0600);
   return true;
 }
 

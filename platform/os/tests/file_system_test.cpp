@@ -117,6 +117,40 @@ TEST(AtomicReplace, ReplacesContentAndKeepsPermissions) {
   EXPECT_EQ(ReplaceFileContent(folder / "absent/x.cfg", "x"), kErrorPathNotFound);
 }
 
+// The owner-only form never lets anyone else read a byte: its temporary file is 0600 before the
+// first write, and the target is 0600 after the rename, even where the old target was open.
+TEST(AtomicReplace, OwnerOnlyReplacementIsPrivateThroughout) {
+  TempFolder folder;
+  const std::string target = folder / "users";
+  const auto mode = [](const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 0777;
+  };
+  for (const bool existed : {false, true}) {
+    SCOPED_TRACE(existed ? "replacing an open file" : "a new file");
+    if (existed) {
+      ASSERT_EQ(ReplaceFileContent(target, "old"), 0u);
+      ASSERT_EQ(chmod(target.c_str(), 0644), 0);
+    }
+    ReplacementFile replacement;
+    ASSERT_EQ(replacement.Begin(target, ReplacementAccess::kOwnerOnly), 0u);
+    EXPECT_EQ(mode(replacement.temporary_path()), 0600u);
+    ASSERT_EQ(replacement.Write(std::string_view("secret")), 0u);
+    ASSERT_EQ(replacement.Flush(), 0u);
+    EXPECT_EQ(mode(replacement.temporary_path()), 0600u);
+    ASSERT_EQ(replacement.Commit(), 0u);
+    EXPECT_EQ(mode(target), 0600u);
+    EXPECT_EQ(ReadText(target), "secret");
+    ASSERT_EQ(RemoveFile(target), 0u);
+  }
+  // The plain form still follows the target it replaces.
+  ASSERT_EQ(ReplaceFileContent(target, "old"), 0u);
+  ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+  ASSERT_EQ(ReplaceFileContent(target, "new"), 0u);
+  EXPECT_EQ(mode(target), 0640u);
+}
+
 TEST(AtomicReplace, DiscardedReplacementLeavesNothingBehind) {
   TempFolder folder;
   const std::string target = folder / "LumivaneConsole.cfg";

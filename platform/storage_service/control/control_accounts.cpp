@@ -1,8 +1,6 @@
 #include "platform/storage_service/control/control_accounts.h"
 
-#include <sys/stat.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -35,10 +33,10 @@ std::string Describe(os::ErrorCode code) {
 }
 
 bool WriteOwnerOnly(const std::string& path, const std::string& content, std::string* error) {
-  const os::ErrorCode written = os::ReplaceFileContent(path, content);
-  if (written != os::kErrorSuccess || chmod(path.c_str(), 0600) != 0) {
-    *error = "cannot write '" + path + "': " +
-             Describe(written != os::kErrorSuccess ? written : os::ErrorFromErrno(errno));
+  const os::ErrorCode written =
+      os::ReplaceFileContent(path, content, os::ReplacementAccess::kOwnerOnly);
+  if (written != os::kErrorSuccess) {
+    *error = "cannot write '" + path + "': " + Describe(written);
     return false;
   }
   return true;

@@ -1,11 +1,16 @@
 // The files in the server's home folder: the planned configuration, the users with salted
 // hashes, and the namespace table, each read from a real temporary folder.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "platform/cim/server/namespace_table.h"
 #include "platform/cim/server/planned_config.h"
@@ -120,6 +125,53 @@ TEST_F(HomeFolder, UsersWhoseHashesAreNotLowerCaseHexadecimalAreRefused) {
   EXPECT_FALSE(users.verify("admin", "pw"));
   rewrite(line);
   EXPECT_TRUE(users.verify("admin", "pw"));
+}
+
+// Every file that appears in the home folder while users are added, the temporary file of each
+// replacement among them, is looked at as it is created and written: none may ever be readable
+// by group or others, also when the users file is made anew.
+TEST_F(HomeFolder, UsersFileAndItsReplacementAreNeverReadableByOthers) {
+  const int watch = inotify_init1(IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, home_.path().c_str(), IN_CREATE | IN_MODIFY | IN_MOVED_TO), 0);
+  const int folder = open(home_.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folder, 0);
+  const std::string kStop = "stop-watching";
+  int files_seen = 0;
+  std::string exposed;
+  std::thread watcher([&] {
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+      const ssize_t n = read(watch, buffer, sizeof buffer);
+      if (n <= 0) return;
+      for (ssize_t at = 0; at < n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        if (event->len == 0) continue;
+        const std::string name = event->name;
+        if (name == kStop) return;
+        struct stat info {};
+        if (fstatat(folder, name.c_str(), &info, 0) != 0) continue;  // already renamed
+        ++files_seen;
+        if (info.st_mode & 077) exposed += name + " ";
+      }
+    }
+  });
+  User_Store users(home_ / kUsersFile);
+  std::string error;
+  for (int round = 0; round < 5; ++round) {
+    std::filesystem::remove(home_ / kUsersFile);
+    EXPECT_TRUE(users.add("admin", "s3cret:x", &error)) << error;
+    EXPECT_TRUE(users.add("other", "s3cret:y", &error)) << error;
+  }
+  std::ofstream(home_ / kStop.c_str()) << "";
+  watcher.join();
+  close(folder);
+  close(watch);
+  EXPECT_GT(files_seen, 0) << "the watch saw the files of the replacements";
+  EXPECT_EQ(exposed, "") << "files readable by others while users were added";
+  EXPECT_EQ(std::filesystem::status(home_ / kUsersFile).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 TEST_F(HomeFolder, NamespaceTableListsClassesPerNamespace) {

@@ -30,10 +30,7 @@ cimple::Registration g_volume_created(kModule, "LVTEST_VolumeCreated_Provider",
 }  // namespace lvtest
 
 extern "C" void* PegasusCreateProvider(const char* provider_name) {
-  void* provider = nullptr;
-  cimple_pegasus_adapter(cimple::kAdapterVersion, provider_name, lvtest::g_registrations,
-                         &provider, nullptr, nullptr, nullptr, nullptr);
-  return provider;
+  return cimple::pegasus_provider(lvtest::g_registrations, provider_name);
 }
 
 extern "C" cimple::Registration* cimple_module() { return lvtest::g_registrations; }
