@@ -3,7 +3,7 @@
 #include <string>
 
 #include "console/model/device_group.h"
-#include "console/model/device_view_specification.h"
+#include "console/model/device_view.h"
 #include "foundation/memory/shared_ptr.h"
 #include "foundation/values/text_compare.h"
 #include "platform/ui/images/image.h"
@@ -19,7 +19,7 @@ struct DeviceTypeIcons {
 // are named by it and a number), its type name (the key by which devices find their type, their
 // "DeviceType" parameter), caption, module id text, icons, group and physical flag. The device
 // types registry stores the numeric id of the plug-in module that registered it and resolves
-// its group; the loader attaches the view specification after registration.
+// its group; the loader attaches its property view after registration.
 //
 // Header-only and without virtual functions: plug-in modules build these records with their own
 // code, and the records outlive the modules in the registry. Registration happens while

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "console/model/device_info.h"
-#include "console/model/device_view_specification.h"
+#include "console/model/device_view.h"
 #include "foundation/memory/shared_ptr.h"
 
 // Collects the device types a plug-in declares, in declaration order.
