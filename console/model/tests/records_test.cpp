@@ -135,23 +135,25 @@ TEST(SnapShots, AForestFromTheReply) {
 }
 
 TEST(SnapShots, ADeepChainIsSearchedAndReleasedWithoutRecursion) {
-  // Deeper than a recursive search or release could go on a thread's stack.
+  // Deeper than a recursive search or release could go on a thread's stack; only the deepest
+  // snapshot has an id of its own.
   constexpr int kDepth = 300000;
   xml::XmlDocument document;
   SnapShotsTree tree;
   SharedPtr<SnapShot> last(new SnapShot());
-  last->Load(Parse(document, Snapshot(1, 0, "root")));
   tree.AddSnapshot(last);
-  for (int id = 2; id <= kDepth; ++id) {
+  for (int depth = 1; depth < kDepth; ++depth) {
     SharedPtr<SnapShot> next(new SnapShot());
-    next->Load(Parse(document, Snapshot(id, id - 1, "s" + std::to_string(id))));
     last->AddChild(next);
     last = next;
   }
+  SharedPtr<SnapShot> deepest(new SnapShot());
+  deepest->Load(Parse(document, Snapshot(7, 1, "deepest")));
+  last->AddChild(deepest);
   last = SharedPtr<SnapShot>();
-  ASSERT_NE(tree.FindById(kDepth).Get(), nullptr);
-  EXPECT_EQ(tree.FindById(kDepth)->GetName(), "s" + std::to_string(kDepth));
-  EXPECT_EQ(tree.FindById(kDepth + 1).Get(), nullptr);
+  ASSERT_NE(tree.FindById(7).Get(), nullptr);
+  EXPECT_EQ(tree.FindById(7)->GetName(), "deepest");
+  EXPECT_EQ(tree.FindById(8).Get(), nullptr);
 }
 
 }  // namespace
