@@ -83,7 +83,8 @@ TEST(ReplyRecords, AccessRuleSourcesTellTheirKind) {
 TEST(ReplyRecords, DeviceIdentityChapAndBrowserField) {
   const HostID host("NODE1", "10.0.0.5", "3261");
   EXPECT_TRUE(DeviceID(host, "ImageFile1").IsSameDeviceID(DeviceID(HostID("x", "10.0.0.5", "3261"), "imagefile1")));
-  EXPECT_FALSE(DeviceID(host, "imagefile1").IsSameDeviceID(DeviceID(HostID("NODE1", "10.0.0.5", "3262"), "imagefile1")));
+  const DeviceID otherPort(HostID("NODE1", "10.0.0.5", "3262"), "imagefile1");
+  EXPECT_FALSE(DeviceID(host, "imagefile1").IsSameDeviceID(otherPort));
   EXPECT_TRUE(DeviceID().IsEmpty());
   EXPECT_FALSE(DeviceID(HostID(), "d").IsEmpty());
   const DeviceID copy(DeviceID(host, "d"));
