@@ -21,8 +21,14 @@ constexpr int kRawTimeout = 40;
 constexpr int kOwedReplyWaitBeforeNoReply = 1;
 
 std::string HostText(const HostID& server) {
-  return server.GetIPAddress() == os::kIpv4Any ? server.GetHostName()
-                                               : server.GetIPAddressText();
+  return server.GetIPAddress().IsEmpty() ? server.GetHostName() : server.GetIPAddressText();
+}
+
+// The server's control port, or 0 when its value is no TCP port: a value outside 1 to 65535 is
+// never cut to 16 bits and so never reaches another port.
+std::uint16_t ControlPort(const HostID& server) {
+  const ZIZPortNumber port = server.GetPort();
+  return port.IsInRange() ? port.GetPort() : 0;
 }
 
 }  // namespace
@@ -43,6 +49,7 @@ std::unique_ptr<CLVSocket> CLVSocketsStorage::OpenSocket(const HostID& server,
                                                          std::uint16_t port,
                                                          bool serviceChannel,
                                                          std::string* greetingText) {
+  if (port == 0) return nullptr;
   auto socket = serviceChannel ? std::make_unique<CLVSocket>(profile_, log_,
                                                              server.GetIPAddressText(), port,
                                                              server.GetKey())
@@ -58,7 +65,7 @@ int CLVSocketsStorage::Connect(const HostID& server, CLVResponse* response,
                                std::string* greeting) {
   CCriticalSectionOwner hold(&lock_);
   std::string text;
-  auto socket = OpenSocket(server, static_cast<std::uint16_t>(server.GetPort()), false, &text);
+  auto socket = OpenSocket(server, ControlPort(server), false, &text);
   if (!socket) {
     if (response != nullptr) response->Reset();
     return 1;
@@ -75,7 +82,7 @@ int CLVSocketsStorage::OpenChannel(const HostID& server, unsigned* channel,
   CCriticalSectionOwner hold(&lock_);
   *channel = 0;
   std::string text;
-  auto socket = OpenSocket(server, static_cast<std::uint16_t>(server.GetPort()), false, &text);
+  auto socket = OpenSocket(server, ControlPort(server), false, &text);
   if (!socket) {
     if (response != nullptr) response->Reset();
     return 1;

@@ -22,10 +22,10 @@ std::optional<std::string> SafeNameComponent(std::string_view text) {
 }
 
 std::optional<std::string> LocalLogPrefix(const HostID& host, LogKind kind) {
-  const std::string name = host.GetIPAddress() == os::kIpv4Any ? host.GetHostName() : host.GetIPAddressText();
+  const std::string name = host.GetIPAddress().IsEmpty() ? host.GetHostName() : host.GetIPAddressText();
   const auto safe = SafeNameComponent(name);
   if (!safe) return std::nullopt;
-  return *safe + "-" + std::to_string(host.GetPort()) + "-" +
+  return *safe + "-" + host.GetPort().GetValueText() + "-" +
          (kind == LogKind::kService ? "service" : "vsa") + "-";
 }
 

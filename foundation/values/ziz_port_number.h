@@ -28,6 +28,8 @@ class ZIZPortNumber : public ZIZNumeric {
 
   // The value's low 16 bits.
   uint16_t GetPort() const { return static_cast<uint16_t>(Value()); }
+  // The value is a TCP port: 1 to 65535.
+  bool IsInRange() const { return Value() >= 1 && Value() <= kMaxPort; }
   // Takes `value` only when it is in 1..65535.
   void SetValue(int value) {
     if (value >= 1 && value <= kMaxPort) ZIZNumeric::SetValue(value);

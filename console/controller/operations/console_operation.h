@@ -2,19 +2,13 @@
 
 #include <string>
 
+#include "foundation/values/persistence.h"
+
 namespace xml {
 class XmlElement;
 }
 class IExpression;
 class IWizardExecutionContext;
-
-// What is read from its XML description.
-class ISerializable {
- public:
-  virtual ~ISerializable() = default;
-  // Reads the element; false when it is not a valid description (nothing is read then).
-  virtual bool Load(const xml::XmlElement& element) = 0;
-};
 
 // Receives the outcome of an operation: a code (1 is success, anything else failure) and a
 // message for the user.

@@ -25,6 +25,8 @@ class Operation : public ISerializable, public ILocalizable, public IConsoleOper
 
   // Reads "operation" and "description"; false without a command name.
   bool Load(const xml::XmlElement& element) override;
+  // Operations are read from their descriptions and never written: nothing is saved.
+  bool Save(const xml::XmlElement&) const override { return false; }
   // Translates the description (a message key) through the console's localisation; a
   // description without a translation is shown as it is.
   void Localize() override;

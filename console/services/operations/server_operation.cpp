@@ -225,9 +225,10 @@ bool ServerOperation::OpenChannelAndLogin(const HostID& server, IWizardExecution
                                           const OperationRemoteHostParameters& host,
                                           CLVResponse& response, unsigned& channel) const {
   const int authentication = StrToInt(context.GetParameterValue(host.authenticationType), 0);
-  // The new channel's answer is the server's greeting, not a command's reply: the channel is
-  // usable when it opened.
-  if (LumivaneFacade::OpenChannel(server, &response, &channel) != 0) return false;
+  // The channel is usable when it opened and the server greeted it with the OK status.
+  if (LumivaneFacade::OpenChannel(server, &response, &channel) != 0 || !response.IsOK()) {
+    return false;
+  }
   int login;
   if (authentication == 2) {
     const bool mutual = ParseBool(context.GetParameterValue(host.mutualCHAP), false);

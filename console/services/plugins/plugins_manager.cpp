@@ -3,6 +3,9 @@
 #include <stdexcept>
 
 #include "console/model/configuration_manager.h"
+#include "console/model/device.h"
+#include "console/model/device_types_registry.h"
+#include "console/model/lumivane_product_info.h"
 #include "console/services/log_manager.h"
 #include "console/services/plugins/device_registration.h"
 #include "console/services/plugins/plugin.h"
@@ -143,13 +146,13 @@ void PluginsManager::RegisterPluginDeclarations(IPlugin* plugin) {
     if (data->plugin == plugin) moduleId = id;
   }
   for (const SharedPtr<DeviceInfo>& info : infos.GetDeviceInfos()) {
-    if (info->IsRegistrable()) GetDeviceTypesRegistry().RegisterDeviceType(info, moduleId);
+    if (info->IsRegistrable()) GetDeviceTypesRegistry().AddDeviceType(info, moduleId);
   }
   DeviceViewSpecificationRegistrator views;
   if (plugin->RegisterDeviceViewSpecifications(&views) != 0) return;
   for (const SharedPtr<DeviceViewSpecification>& view : views.GetViews()) {
     SharedPtr<DeviceInfo> info = infos.FindDeviceInfo(view->GetDeviceName());
-    if (info.Get() != nullptr) info->AddViewSpecification(view);
+    if (info.Get() != nullptr) info->SetViewSpecification(view);
   }
 }
 
@@ -166,10 +169,10 @@ IPlugin* PluginsManager::GetPlugin(int index) const { return At(index).plugin; }
 
 SharedPtr<PluginInfo> PluginsManager::GetPluginInfo(int index) const { return At(index).info; }
 
-std::vector<IPlugin*> PluginsManager::GetPlugins(const std::set<unsigned>* productModuleIds) const {
+std::vector<IPlugin*> PluginsManager::GetPlugins(const LumivaneProductInfo* product) const {
   std::vector<IPlugin*> plugins;
   for (const auto& [id, data] : byId_) {
-    if (productModuleIds == nullptr || productModuleIds->count(id) != 0) {
+    if (product == nullptr || product->HasPlugin(static_cast<int32_t>(id))) {
       plugins.push_back(data->plugin);
     }
   }
@@ -183,6 +186,10 @@ IPlugin* PluginsManager::Lookup(unsigned moduleId) const {
 
 IPlugin* PluginsManager::FindPluginForDeviceInfo(const SharedPtr<DeviceInfo>& info) const {
   return info.Get() != nullptr ? Lookup(info->GetModuleId()) : nullptr;
+}
+
+IPlugin* PluginsManager::FindPluginForDevice(const Device& device, const IModuleFilter* filter) const {
+  return FindPluginForDeviceInfo(GetDeviceTypesRegistry().FindTypeForDevice(device, filter));
 }
 
 bool PluginsManager::HasPlugin(unsigned moduleId) const { return byId_.count(moduleId) != 0; }

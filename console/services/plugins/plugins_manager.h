@@ -2,7 +2,6 @@
 
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -17,7 +16,10 @@ class XmlDocument;
 class ConsoleFrontController;
 class ConsoleNotificationContext;
 class ConsoleNotificationResult;
+class Device;
 class DeviceInfo;
+class IModuleFilter;
+class LumivaneProductInfo;
 class IPlugin;
 class PluginInfo;
 
@@ -70,11 +72,14 @@ class PluginsManager {
   int GetPluginCount() const;
   IPlugin* GetPlugin(int index) const;
   SharedPtr<PluginInfo> GetPluginInfo(int index) const;
-  // All plug-ins in module-id order, or only those whose ids `productModuleIds` names.
-  std::vector<IPlugin*> GetPlugins(const std::set<unsigned>* productModuleIds = nullptr) const;
+  // All plug-ins in module-id order, or only those in the plug-in list of `product`.
+  std::vector<IPlugin*> GetPlugins(const LumivaneProductInfo* product = nullptr) const;
   IPlugin* Lookup(unsigned moduleId) const;
   IPlugin* FindPluginByModuleID(unsigned moduleId) const { return Lookup(moduleId); }
   IPlugin* FindPluginForDeviceInfo(const SharedPtr<DeviceInfo>& info) const;
+  // The plug-in of the device's type (FindTypeForDevice with `filter`); null when the device
+  // has no type or no plug-in has the type's module id.
+  IPlugin* FindPluginForDevice(const Device& device, const IModuleFilter* filter = nullptr) const;
   bool HasPlugin(unsigned moduleId) const;
   bool HasPlugin(const SharedPtr<PluginInfo>& info) const;
   // The first plug-in in load order whose reported name equals `name` (case-sensitive).

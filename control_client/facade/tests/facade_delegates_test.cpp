@@ -17,7 +17,7 @@ using Delegates::LVFacade::Types::LVDelegate_9;
 
 int ReplyWith(const HostID& host, CLVResponse* response, const std::string& reply, unsigned type) {
   response->Parse(reply, "probe");
-  return host.GetPort() == 3261 ? static_cast<int>(type) : 1;
+  return host.GetPort().GetPort() == 3261 ? static_cast<int>(type) : 1;
 }
 
 TEST(FacadeDelegates, SuccessNeedsAResultTypeOfZeroAndAReplyWithoutErrors) {

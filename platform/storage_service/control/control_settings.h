@@ -11,6 +11,10 @@
 
 namespace storage_service::control {
 
+// The service's version as its greeting and "serverinfo" report it, and its build number.
+inline constexpr const char* kServiceVersion = "8.0.0.1";
+inline constexpr const char* kServiceBuild = "1";
+
 // How the control listener is set up; a plain value.
 struct ControlSettings {
   // The service's data folder; the accounts live there (see ControlAccounts).
@@ -22,8 +26,11 @@ struct ControlSettings {
   std::uint16_t servicePort = 3262;
   // The password of the default login on first start; unset: the environment, else generated.
   std::optional<std::string> initialPassword;
-  // The greeting each connection gets first: a status code and the service's identification.
-  std::string greeting = "100 Lumivane Storage Service v5.0 (Build 1, , Linux)";
+  // The greeting each connection gets first: the OK status and the service's identification,
+  // " v" and the version, then "(Build N, product token, platform)"; the console reads the
+  // version and the product from it.
+  std::string greeting = std::string("200 Lumivane Storage Service v") + kServiceVersion +
+                         " (Build " + kServiceBuild + ", , Linux)";
   // Connections served at once on both ports together, in all and from one peer address; a
   // connection over either cap is closed at once, before the greeting.
   std::size_t maxConnections = 256;

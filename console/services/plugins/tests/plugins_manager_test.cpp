@@ -8,12 +8,16 @@
 #include <stdexcept>
 #include <string>
 
+#include "console/model/device.h"
+#include "console/model/device_types_registry.h"
+#include "console/model/lumivane_product_info.h"
 #include "console/services/log_manager.h"
 #include "console/services/plugins/device_registration.h"
 #include "console/services/plugins/plugin.h"
 #include "console/services/plugins/plugins_manager.h"
 #include "console/services/plugins/unknown_plugin.h"
 #include "foundation/delegates/plugin_info.h"
+#include "foundation/xml/document.h"
 #include "platform/os/dynamic_library.h"
 #include "platform/os/tests/temp_folder.h"
 
@@ -39,11 +43,11 @@ class PluginsManagerTest : public ::testing::Test {
     Write("e_files/broken.plg", "<lumiVanePlugin name=\"Broken\" uid=\"not a number\"/>");
     Write("top.plg", Description("Top", 41));
     GetLogManager().Open("lvconsolelog.plugins.log", root_.path() + "/logs/", false);
-    GetDeviceTypesRegistry().Clear();
+    FreeDeviceTypesRegistry();
   }
   void TearDown() override {
     ReleaseLogManager();
-    GetDeviceTypesRegistry().Clear();
+    FreeDeviceTypesRegistry();
   }
 
   static std::string Description(const std::string& name, int uid) {
@@ -98,8 +102,15 @@ TEST_F(PluginsManagerTest, LoadsModulesBeforeDescriptionsAndTheFirstOfAnIdWins) 
   EXPECT_FALSE(manager.HasPlugin(40));
   EXPECT_THROW(manager.GetPlugin(5), std::invalid_argument);
   EXPECT_THROW(manager.GetPluginInfo(-1), std::invalid_argument);
-  const std::set<unsigned> product{7, 13};
-  EXPECT_EQ(manager.GetPlugins(&product).size(), 2u);
+  xml::XmlDocument catalogue;
+  catalogue.Create();
+  ASSERT_TRUE(catalogue.LoadXml(R"(<Ferrowyn><plugins><plugin uid="7" name="m"/>)"
+                                R"(<plugin uid="13" name="f"/><plugin uid="99" name="x"/></plugins></Ferrowyn>)"));
+  LumivaneProductInfo product;
+  product.Load(catalogue.GetRoot());
+  EXPECT_EQ(manager.GetPlugins(&product),
+            (std::vector<IPlugin*>{manager.Lookup(7), manager.Lookup(13)}))
+      << "only the product's plug-ins that are loaded";
   EXPECT_EQ(manager.GetPlugins().front(), manager.Lookup(7)) << "by module id";
 
   const std::string log = manager.GetPluginCount() > 0 ? LogText() : "";
@@ -113,14 +124,23 @@ TEST_F(PluginsManagerTest, DeclarationsAreRegisteredWithTheirModuleIdAndViewsFin
   PluginsManager manager;
   manager.LoadAllPluginsFrom(plugins_);
   DeviceTypesRegistry& registry = GetDeviceTypesRegistry();
-  SharedPtr<DeviceInfo> mirror = registry.Find("MirrorDevice");
+  SharedPtr<DeviceInfo> mirror = registry.FindDeviceType("MirrorDevice");
   ASSERT_NE(mirror.Get(), nullptr);
   EXPECT_EQ(mirror->GetModuleId(), 7u);
-  ASSERT_EQ(mirror->GetViewSpecifications().size(), 1u) << "the undeclared type's view is dropped";
-  EXPECT_EQ(mirror->GetViewSpecifications()[0]->GetDeviceName(), "MIRRORDEVICE");
+  ASSERT_NE(mirror->GetViewSpecification().Get(), nullptr);
+  EXPECT_EQ(mirror->GetViewSpecification()->GetDeviceName(), "MIRRORDEVICE");
   EXPECT_EQ(manager.FindPluginForDeviceInfo(mirror), manager.Lookup(7));
-  EXPECT_EQ(registry.Find("RefusingDevice").Get(), nullptr) << "its registration failed";
-  EXPECT_EQ(registry.GetAll().size(), 1u) << "a type without a name is not registrable";
+  EXPECT_EQ(registry.FindDeviceType("RefusingDevice").Get(), nullptr) << "its registration failed";
+  EXPECT_EQ(registry.GetTypes().size(), 1u) << "a type without a name is not registrable";
+
+  // A device finds its plug-in through its type, by its "DeviceType".
+  Device device;
+  device.SetParameter("DeviceType", "mirrordevice");
+  EXPECT_EQ(manager.FindPluginForDevice(device), manager.Lookup(7));
+  struct Refuse : IModuleFilter {
+    bool IsModuleAdmitted(unsigned) const override { return false; }
+  } refuse;
+  EXPECT_EQ(manager.FindPluginForDevice(device, &refuse), nullptr) << "its only type is refused";
 }
 
 TEST_F(PluginsManagerTest, NotificationsStopAtThePluginThatClearsGoOn) {

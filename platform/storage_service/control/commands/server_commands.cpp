@@ -9,6 +9,7 @@
 #include "platform/storage_service/control/commands/event_log.h"
 #include "platform/storage_service/control/commands/handler_support.h"
 #include "platform/storage_service/control/commands/handlers.h"
+#include "platform/storage_service/control/control_settings.h"
 
 namespace storage_service::control {
 namespace {
@@ -120,7 +121,7 @@ ControlReply ListEventActions(CommandServices& services) {
 }
 
 ControlReply ListServerInformation(CommandServices&) {
-  return ControlReply::Ok().Field("HostName", os::HostName()).Field("ServerVersion", "5.0");
+  return ControlReply::Ok().Field("HostName", os::HostName()).Field("ServerVersion", kServiceVersion);
 }
 
 void AddServerCommands(CommandTable& table, CommandServices& services) {

@@ -189,6 +189,14 @@ ControlReply ListTargets(CommandServices& services) {
   for (const TargetRecord& target : services.config.Targets()) {
     reply.Field("TargetName", target.name).Field("TargetAlias", target.alias);
     reply.Field("InitiatorCHAP", target.initiator_chap ? target.initiator_chap->name : "");
+    // The console gives each device its LUN from these two lists, position by position: an
+    // entry of "TargetLuns" begins with the LUN, then "-" and the device.
+    std::string luns, devices;
+    for (const auto& [lun, device] : target.luns) {
+      luns += (luns.empty() ? "" : ",") + std::to_string(lun) + "-" + device;
+      devices += (devices.empty() ? "" : ",") + device;
+    }
+    reply.Field("TargetLuns", luns).Field("TargetDevices", devices);
     for (const auto& [lun, device] : target.luns) {
       reply.Field("LUN", std::to_string(lun)).Field("Device", device);
     }

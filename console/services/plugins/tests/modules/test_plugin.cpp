@@ -37,8 +37,10 @@ class TestPlugin : public IPlugin {
     info->Register("test", "1.0", &id, TEST_PLUGIN_NAME, "a plug-in of the tests");
   }
   int RegisterDeviceInfos(DeviceInfoRegistrator* registrator) override {
-    registrator->Add(SharedPtr<DeviceInfo>(new DeviceInfo(TEST_PLUGIN_NAME "Device")));
-    registrator->Add(SharedPtr<DeviceInfo>(new DeviceInfo("")));
+    registrator->Add(SharedPtr<DeviceInfo>(new DeviceInfo(TEST_PLUGIN_NAME "Device", 0,
+                                                          TEST_PLUGIN_NAME "Device", "7", {},
+                                                          TEST_PLUGIN_NAME " device", false)));
+    registrator->Add(SharedPtr<DeviceInfo>(new DeviceInfo()));
 #ifdef TEST_PLUGIN_REFUSES_TYPES
     return 1;
 #else

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+#include "foundation/values/text_compare.h"
+
+// What the model reads of a CHAP permission of a server: the interface that a target hands
+// out, and the record the target's list holds (its name and the target it applies to, empty
+// for a permission of the whole server). The access-rule pages read and edit the rest.
+class IPermission {
+ public:
+  virtual ~IPermission() = default;
+  virtual std::string GetName() const = 0;
+  virtual std::string GetTargetName() const = 0;
+};
+
+class Permission : public IPermission {
+ public:
+  Permission(std::string name, std::string targetName)
+      : name_(std::move(name)), targetName_(std::move(targetName)) {}
+  std::string GetName() const override { return name_; }
+  std::string GetTargetName() const override { return targetName_; }
+  bool IsValid() const { return !name_.empty(); }
+  // The name equals `name` ignoring case.
+  bool IsNamed(const std::string& name) const { return EqualsIgnoringCase(name_, name); }
+
+ private:
+  std::string name_;
+  std::string targetName_;
+};
