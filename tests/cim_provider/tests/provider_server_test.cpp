@@ -4,19 +4,24 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "platform/cim/server/e2e/tests/child_process.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temporary_folder.h"
 
 namespace cim_provider_e2e {
 namespace {
+
+using test_support::ChildProcess;
+using RunResult = ChildProcess::RunResult;
 
 const std::string kServer = LUMIVANE_BINARY_DIR "/bin/lumivane-cim-server";
 const std::string kModule = LUMIVANE_BINARY_DIR "/lib/LumivaneProvider.so";
@@ -44,19 +49,23 @@ class ProviderServer : public ::testing::Test {
     ASSERT_TRUE(std::filesystem::exists(kWbemcli)) << "wbemcli (sblim-wbemcli) is not installed";
     std::filesystem::copy_file(kNamespaces, home_.Path("cimserver_namespaces.conf"));
     std::ofstream(home_.Path("cimserver_planned.conf")) << "enableHttpsConnection=false\n";
-    cimtest::Run_Result added =
-        cimtest::run({kServer, "--home", home_.path(), "--add-user", kUser}, kPassword + "\n");
-    ASSERT_EQ(added.exit_code, 0) << added.output;
-    server_ = std::make_unique<cimtest::Child>(std::vector<std::string>{
-        kServer, "--home", home_.path(), "--module", kModule, "--http-port", "0", "--https-port",
-        "0"});
-    const std::string ready = server_->read_line();
+    RunResult added =
+        ChildProcess::Run(kServer, {"--home", home_.path(), "--add-user", kUser}, kPassword + "\n");
+    ASSERT_EQ(added.exit_status, 0) << added.output;
+    server_ = std::make_unique<ChildProcess>();
+    std::string error;
+    ASSERT_TRUE(server_->Start(kServer, {"--home", home_.path(), "--module", kModule, "--http-port", "0",
+                                         "--https-port", "0"},
+                               &error))
+        << error;
+    const std::optional<std::string> ready = server_->WaitForLine("ready ", 60'000);
+    ASSERT_TRUE(ready) << server_->output();
     int https = 0;
-    ASSERT_EQ(std::sscanf(ready.c_str(), "ready http=%d https=%d", &port_, &https), 2) << ready;
+    ASSERT_EQ(std::sscanf(ready->c_str(), "ready http=%d https=%d", &port_, &https), 2) << *ready;
   }
   void TearDown() override {
     if (server_) {
-      EXPECT_EQ(server_->stop(), 0) << "the server ends cleanly on SIGTERM";
+      EXPECT_EQ(server_->Stop(SIGTERM), 0) << "the server ends cleanly on SIGTERM";
     }
   }
 
@@ -65,17 +74,16 @@ class ProviderServer : public ::testing::Test {
            name_space;
   }
   // wbemcli's answer to `command` on `object` (a path below the namespace, or empty).
-  cimtest::Run_Result wbemcli(const std::vector<std::string>& options, const std::string& object,
+  RunResult wbemcli(const std::vector<std::string>& options, const std::string& object,
                               const std::vector<std::string>& after = {}) {
-    std::vector<std::string> argv{kWbemcli};
-    argv.insert(argv.end(), options.begin(), options.end());
+    std::vector<std::string> argv = options;
     argv.push_back(url() + (object.empty() ? "" : ":" + object));
     argv.insert(argv.end(), after.begin(), after.end());
-    return cimtest::run(argv);
+    return ChildProcess::Run(kWbemcli, argv);
   }
 
   test_support::TemporaryFolder home_{"lumivane-cim-provider"};
-  std::unique_ptr<cimtest::Child> server_;
+  std::unique_ptr<ChildProcess> server_;
   int port_ = 0;
 };
 
@@ -87,8 +95,8 @@ std::vector<std::string> lines_of(const std::string& text) {
 }
 
 TEST_F(ProviderServer, ClassNamesHoldEveryProviderClass) {
-  cimtest::Run_Result names = wbemcli({"ecn"}, "");
-  ASSERT_EQ(names.exit_code, 0) << names.output;
+  RunResult names = wbemcli({"ecn"}, "");
+  ASSERT_EQ(names.exit_status, 0) << names.output;
   std::set<std::string> provider_classes;
   for (const std::string& line : lines_of(names.output)) {
     const size_t at = line.find("LUMIVANE_");
@@ -102,8 +110,8 @@ TEST_F(ProviderServer, ClassNamesHoldEveryProviderClass) {
 }
 
 TEST_F(ProviderServer, ClassDefinitionsShowMethodsParametersAndInheritedProperties) {
-  cimtest::Run_Result service = wbemcli({"-dx", "gc"}, "LUMIVANE_StorageConfigurationService");
-  ASSERT_EQ(service.exit_code, 0) << service.output;
+  RunResult service = wbemcli({"-dx", "gc"}, "LUMIVANE_StorageConfigurationService");
+  ASSERT_EQ(service.exit_status, 0) << service.output;
   const std::string& xml = service.output;
   const size_t method = xml.find("<METHOD NAME=\"CreateOrModifyElementFromStoragePool\"");
   ASSERT_NE(method, std::string::npos) << xml;
@@ -132,8 +140,8 @@ TEST_F(ProviderServer, ClassDefinitionsShowMethodsParametersAndInheritedProperti
     EXPECT_NE(xml.find(inherited), std::string::npos) << inherited;
   }
 
-  cimtest::Run_Result system = wbemcli({"-dx", "gc"}, "LUMIVANE_StorageSystem");
-  ASSERT_EQ(system.exit_code, 0) << system.output;
+  RunResult system = wbemcli({"-dx", "gc"}, "LUMIVANE_StorageSystem");
+  ASSERT_EQ(system.exit_status, 0) << system.output;
   for (const char* own :
        {"<PROPERTY NAME=\"TargetAlias\" TYPE=\"string\" CLASSORIGIN=\"LUMIVANE_StorageSystem\"",
         "<PROPERTY NAME=\"TargetID\" TYPE=\"string\" CLASSORIGIN=\"LUMIVANE_StorageSystem\"",
@@ -159,8 +167,8 @@ TEST_F(ProviderServer, MethodCallsReachTheClassesMethodsByName) {
       {kHostedPool, "ExposePaths", "CIM_ERR_METHOD_NOT_FOUND"},
   };
   for (const auto& c : cases) {
-    cimtest::Run_Result called = wbemcli({"cm"}, c.object, {c.method});
-    EXPECT_NE(called.exit_code, 0) << c.object << " " << c.method;
+    RunResult called = wbemcli({"cm"}, c.object, {c.method});
+    EXPECT_NE(called.exit_status, 0) << c.object << " " << c.method;
     EXPECT_NE(called.output.find(c.answer), std::string::npos)
         << c.object << " " << c.method << ":\n" << called.output;
   }
@@ -169,21 +177,19 @@ TEST_F(ProviderServer, MethodCallsReachTheClassesMethodsByName) {
 TEST_F(ProviderServer, ClassesWithoutInstancesAnswerEmptyAndNotFound) {
   for (const char* name : {"LUMIVANE_StorageSystem", "LUMIVANE_HostedConcretePool",
                            "LUMIVANE_iSCSISession"}) {
-    cimtest::Run_Result names = wbemcli({"ein"}, name);
-    EXPECT_EQ(names.exit_code, 0) << name << ":\n" << names.output;
+    RunResult names = wbemcli({"ein"}, name);
+    EXPECT_EQ(names.exit_status, 0) << name << ":\n" << names.output;
     EXPECT_EQ(names.output, "") << name;
   }
-  cimtest::Run_Result volume = wbemcli({"gi"}, kVolume);
-  EXPECT_NE(volume.exit_code, 0);
+  RunResult volume = wbemcli({"gi"}, kVolume);
+  EXPECT_NE(volume.exit_status, 0);
   EXPECT_NE(volume.output.find("CIM_ERR_NOT_FOUND"), std::string::npos) << volume.output;
 
   // The interop namespace serves the profile classes and nothing else of the module.
-  std::vector<std::string> argv{kWbemcli, "ein", url("interop") + ":LUMIVANE_RegisteredProfile"};
-  cimtest::Run_Result profiles = cimtest::run(argv);
-  EXPECT_EQ(profiles.exit_code, 0) << profiles.output;
-  argv[2] = url("interop") + ":LUMIVANE_StorageVolume";
-  cimtest::Run_Result volumes = cimtest::run(argv);
-  EXPECT_NE(volumes.exit_code, 0) << volumes.output;
+  RunResult profiles = ChildProcess::Run(kWbemcli, {"ein", url("interop") + ":LUMIVANE_RegisteredProfile"});
+  EXPECT_EQ(profiles.exit_status, 0) << profiles.output;
+  RunResult volumes = ChildProcess::Run(kWbemcli, {"ein", url("interop") + ":LUMIVANE_StorageVolume"});
+  EXPECT_NE(volumes.exit_status, 0) << volumes.output;
 }
 
 }  // namespace
