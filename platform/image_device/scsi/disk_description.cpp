@@ -12,14 +12,20 @@ void PutText(std::vector<uint8_t>& page, size_t at, size_t width, const std::str
   for (size_t i = 0; i < width; ++i) page[at + i] = i < text.size() ? uint8_t(text[i]) : ' ';
 }
 
-// The pages the device reports in ascending order, as page 0x00 lists them.
+// A disk that gives no unmap limits frees no blocks: it is fully provisioned, and claims
+// neither LBPME nor the provisioning page.
+bool IsThin(const DiskDescription& disk) { return disk.max_unmap_blocks != 0; }
+
+// The pages the device reports in ascending order, as page 0x00 lists them; the last one,
+// logical block provisioning, only for a thin disk.
 constexpr uint8_t kVitalProductPages[] = {0x00, 0x80, 0x83, 0xB0, 0xB1, 0xB2};
 
-std::vector<uint8_t> SupportedPages() {
-  std::vector<uint8_t> page(4 + sizeof kVitalProductPages, 0);
+std::vector<uint8_t> SupportedPages(const DiskDescription& disk) {
+  const size_t count = sizeof kVitalProductPages - (IsThin(disk) ? 0 : 1);
+  std::vector<uint8_t> page(4 + count, 0);
   page[1] = 0x00;
-  page[3] = sizeof kVitalProductPages;
-  std::copy(std::begin(kVitalProductPages), std::end(kVitalProductPages), page.begin() + 4);
+  page[3] = uint8_t(count);
+  std::copy(std::begin(kVitalProductPages), std::begin(kVitalProductPages) + count, page.begin() + 4);
   return page;
 }
 
@@ -142,12 +148,14 @@ std::vector<uint8_t> StandardInquiry(const DiskDescription& disk) {
 
 std::optional<std::vector<uint8_t>> VitalProductData(uint8_t page, const DiskDescription& disk) {
   switch (page) {
-    case 0x00: return SupportedPages();
+    case 0x00: return SupportedPages(disk);
     case 0x80: return UnitSerialNumber(disk);
     case 0x83: return DeviceIdentification(disk);
     case 0xB0: return BlockLimits(disk);
     case 0xB1: return BlockDeviceCharacteristics();
-    case 0xB2: return LogicalBlockProvisioning();
+    case 0xB2:
+      if (!IsThin(disk)) return std::nullopt;
+      return LogicalBlockProvisioning();
     default: return std::nullopt;
   }
 }
@@ -165,7 +173,8 @@ std::vector<uint8_t> ReadCapacity16(const DiskDescription& disk) {
   WriteBigEndian(data, 0, 8, disk.blocks == 0 ? 0 : disk.blocks - 1);
   WriteBigEndian(data, 8, 4, kBlockSize);
   data[13] = disk.physical_block_exponent & 0x0F;
-  data[14] = 0x80 | 0x40;  // LBPME: blocks can be freed; LBPRZ: freed blocks read as zeros
+  // LBPME: blocks can be freed; LBPRZ: freed blocks read as zeros.
+  if (IsThin(disk)) data[14] = 0x80 | 0x40;
   return data;
 }
 

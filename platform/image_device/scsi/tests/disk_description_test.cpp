@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "platform/image_device/scsi/block_cdb.h"
 
@@ -73,6 +76,23 @@ TEST(DiskDescriptionTest, DeviceIdentificationCarriesTheNaaAndT10Designators) {
     }
   }
   EXPECT_EQ(types, (std::set<int>{1, 3}));
+}
+
+// Only a disk that can free blocks (it gives unmap limits) claims logical block provisioning:
+// a fully provisioned one that claimed it would be sent UNMAPs it cannot honour.
+TEST(DiskDescriptionTest, ProvisioningIsClaimedOnlyByAThinDisk) {
+  DiskDescription thin = Disk();
+  thin.max_unmap_blocks = 16384;
+  thin.max_unmap_descriptors = 256;
+  for (const auto& [disk, claimed] : {std::pair{Disk(), false}, std::pair{thin, true}}) {
+    const auto supported = VitalProductData(0x00, disk);
+    ASSERT_TRUE(supported);
+    const std::vector<uint8_t> pages(supported->begin() + 4, supported->end());
+    EXPECT_EQ(std::count(pages.begin(), pages.end(), uint8_t{0xB2}) == 1, claimed);
+    EXPECT_EQ(VitalProductData(0xB2, disk).has_value(), claimed);
+    EXPECT_EQ((ReadCapacity16(disk)[14] & 0xC0) == 0xC0, claimed) << "LBPME and LBPRZ";
+    EXPECT_EQ(ReadCapacity16(disk)[14] == 0, !claimed);
+  }
 }
 
 TEST(DiskDescriptionTest, CapacityClampsTheTenByteFormAndKeepsTheSixteen) {

@@ -42,7 +42,7 @@ TEST(DaemonTest, PrintsReadyAndDemoLinesAndStopsCleanly) {
       << ready;
   // Both control ports are served: each greets a new connection first.
   for (const std::string& port : {ports[1].str(), ports[2].str()}) {
-    EXPECT_EQ(ReadGreeting(static_cast<uint16_t>(std::stoi(port))).rfind("100 ", 0), 0u) << port;
+    EXPECT_EQ(ReadGreeting(static_cast<uint16_t>(std::stoi(port))).rfind("200 ", 0), 0u) << port;
   }
   EXPECT_EQ(daemon.WaitForLine("demo "), "demo target=iqn.2026-12.local.lumivane:demo lun=0");
   EXPECT_EQ(daemon.Terminate(), 0) << daemon.output();
