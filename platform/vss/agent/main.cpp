@@ -2,6 +2,11 @@
 // snapshot agent. Creates the shared block and the progress event, prints "ready", then
 // "progress N" whenever the provider sets the progress event; the line "abort" on standard input
 // creates the abort event. SIGTERM or SIGINT ends it, removing the block and the events it made.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -86,6 +91,19 @@ int main(int argc, char** argv) {
     ++i;
   }
   if (!snapshot_id) return Usage();
+
+  // One agent at a time: the lock is held while it runs and dies with it, so what a killed agent
+  // left behind is removed here instead of blocking every later start.
+  const std::string lock_path = os::RuntimeFolder() + "/vss-agent.lock";
+  mkdir(os::RuntimeFolder().c_str(), 0700);
+  const int lock = open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (lock < 0 || flock(lock, LOCK_EX | LOCK_NB) != 0) {
+    std::fprintf(stderr, "lumivane-vss-agent: another agent is running (lock '%s')\n", lock_path.c_str());
+    return 1;
+  }
+  os::SharedMemory::Remove(vss::kSharedBlockName);
+  os::NamedEvent::Remove(vss::kProgressEventName);
+  os::NamedEvent::Remove(vss::kAbortEventName);
 
   os::SharedMemory block;
   os::NamedEvent progress;

@@ -109,4 +109,22 @@ TEST_F(AgentTest, RefusesABadCommandLineAndASecondAgent) {
   close(commands_);
 }
 
+TEST_F(AgentTest, AnAgentKilledOutrightDoesNotBlockTheNextOne) {
+  StartAgent("--snapshot-id 1");
+  Command("abort");
+  ASSERT_TRUE(agent_.WaitForLine("abort event created", 10000)) << agent_.output();
+  agent_.Stop(SIGKILL);
+  close(commands_);
+
+  // What it left is taken away, the abort request with it: a new set must not be vetoed by it.
+  StartAgent("--snapshot-id 5");
+  os::SharedMemory block;
+  os::NamedEvent abort;
+  ASSERT_EQ(os::SharedMemory::Open(vss::kSharedBlockName, &block), os::kErrorSuccess);
+  EXPECT_EQ(vss::ReadBlockWord(block.data(), vss::kSnapshotIdOffset), 5u);
+  EXPECT_EQ(os::NamedEvent::Open(vss::kAbortEventName, &abort), os::kErrorFileNotFound);
+  EXPECT_EQ(agent_.Stop(SIGTERM), 0);
+  close(commands_);
+}
+
 }  // namespace
