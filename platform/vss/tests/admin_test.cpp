@@ -1,5 +1,7 @@
 // The coordinator's administration of providers, through its registered in-process server.
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/com/runtime.h"
@@ -47,6 +49,21 @@ TEST_F(AdminTest, KeepsAProviderWithAllItsFieldsAndRefusesASecondRegistration) {
   EXPECT_TRUE(ListProviders(admin_.get()).empty());
   // Once forgotten, the same identifier may be registered again.
   EXPECT_EQ(RegisterTestProvider(), S_OK);
+}
+
+TEST_F(AdminTest, OfRacingRegistrationsOfOneProviderExactlyOneSucceeds) {
+  std::atomic<int> kept{0}, refused{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 8; ++i) {
+    threads.emplace_back([&] {
+      const HRESULT hr = RegisterTestProvider();
+      if (hr == S_OK) ++kept;
+      if (hr == VSS_E_PROVIDER_ALREADY_REGISTERED) ++refused;
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(kept, 1);
+  EXPECT_EQ(refused, 7);
 }
 
 TEST_F(AdminTest, UnregisteringAProviderNeverRegisteredFails) {
