@@ -37,10 +37,21 @@ std::string ObjectPath(std::string_view name, const char* kind) {
   return RuntimeFolder() + "/" + std::string(space) + "/" + std::string(name) + kind;
 }
 
+// A folder that someone else owns, or may write into, could have the object swapped under us.
+bool IsPrivateFolder(const std::string& folder) {
+  struct stat facts {};
+  return lstat(folder.c_str(), &facts) == 0 && S_ISDIR(facts.st_mode) && facts.st_uid == geteuid() &&
+         (facts.st_mode & 022) == 0;
+}
+
+// Makes the folders of `path` that are missing; the runtime folder and the namespace folder
+// must be the caller's own.
 ErrorCode MakeFolders(const std::string& path) {
   for (std::size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1)) {
     if (mkdir(path.substr(0, at).c_str(), 0700) != 0 && errno != EEXIST) return ErrorFromErrno(errno);
   }
+  const std::string space_folder = path.substr(0, path.rfind('/'));
+  if (!IsPrivateFolder(RuntimeFolder()) || !IsPrivateFolder(space_folder)) return kErrorAccessDenied;
   return kErrorSuccess;
 }
 

@@ -17,7 +17,8 @@
 // folder per namespace, so a test gives its processes a folder of their own. A mapping and an
 // event of the same name are different objects. Opening an object that does not exist gives
 // kErrorFileNotFound (2); creating one that exists gives kErrorAlreadyExists; a malformed name
-// gives kErrorInvalidName. An object lasts until its creator removes it. Every object tells its
+// gives kErrorInvalidName; creating in a runtime or namespace folder that is not the caller's
+// own (another owner, or writable by group or others) gives kErrorAccessDenied. An object lasts until its creator removes it. Every object tells its
 // owner and mode, so a caller can refuse objects that other users made. Handles are used by one
 // thread at a time; different handles of one object may be used from any thread or process.
 namespace os {

@@ -60,6 +60,15 @@ TEST_F(NamedObjectsTest, RefusesMissingObjectsAndMalformedNames) {
   EXPECT_EQ(os::SharedMemory::Create("Global\\Empty", 0, &memory), os::kErrorInvalidParameter);
 }
 
+TEST_F(NamedObjectsTest, RefusesToCreateInAFolderOthersMayWriteInto) {
+  std::filesystem::create_directories(folder_ / "Global");
+  std::filesystem::permissions(folder_ / "Global", std::filesystem::perms::all);
+  os::SharedMemory memory;
+  EXPECT_EQ(os::SharedMemory::Create("Global\\Block", 32, &memory), os::kErrorAccessDenied);
+  std::filesystem::permissions(folder_ / "Global", std::filesystem::perms::owner_all);
+  EXPECT_EQ(os::SharedMemory::Create("Global\\Block", 32, &memory), os::kErrorSuccess);
+}
+
 TEST_F(NamedObjectsTest, AnEventSetInAnotherProcessWakesTheWaiter) {
   os::NamedEvent progress;
   ASSERT_EQ(os::NamedEvent::Create("Global\\Progress", false, false, &progress), os::kErrorSuccess);
