@@ -1,0 +1,146 @@
+// lumivane-vss-agent --snapshot-id N [--match-a N] [--match-b N] [--commit-delay MS]: the
+// snapshot agent. Creates the shared block and the progress event, prints "ready", then
+// "progress N" whenever the provider sets the progress event; the line "abort" on standard input
+// creates the abort event. SIGTERM or SIGINT ends it, removing the block and the events it made.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "platform/os/clock.h"
+#include "platform/os/error.h"
+#include "platform/os/named_objects.h"
+#include "platform/vss/agent/shared_block.h"
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+std::atomic<bool> g_made_abort_event{false};
+os::NamedEvent* g_progress = nullptr;
+
+void OnStop(int) {
+  g_stop = 1;
+  // Wakes the main loop; a store and a futex wake, both safe in a signal handler.
+  if (g_progress) g_progress->Set();
+}
+
+std::optional<std::uint32_t> Number(const char* text) {
+  if (!text || !*text) return std::nullopt;
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long value = std::strtoull(text, &end, 0);
+  if (*end != '\0' || errno != 0 || value > 0xFFFFFFFFull || text[0] == '-') return std::nullopt;
+  return static_cast<std::uint32_t>(value);
+}
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: lumivane-vss-agent --snapshot-id N [--match-a N] [--match-b N] [--commit-delay MS]\n");
+  return 2;
+}
+
+void Fail(const char* what, const char* name, os::ErrorCode error) {
+  std::fprintf(stderr, "lumivane-vss-agent: cannot %s '%s': error %u\n", what, name, error);
+}
+
+// Reads commands from standard input until it ends.
+void ReadCommands() {
+  for (std::string line; std::getline(std::cin, line);) {
+    if (line == "abort") {
+      os::NamedEvent abort;
+      const os::ErrorCode error = os::NamedEvent::Create(vss::kAbortEventName, true, true, &abort);
+      if (error == os::kErrorSuccess) g_made_abort_event = true;
+      if (error == os::kErrorSuccess || error == os::kErrorAlreadyExists) {
+        std::printf("abort event created\n");
+      } else {
+        Fail("create", vss::kAbortEventName, error);
+      }
+    } else if (!line.empty()) {
+      std::printf("unknown command '%s'\n", line.c_str());
+    }
+    std::fflush(stdout);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::optional<std::uint32_t> snapshot_id, match_a = 0u, match_b = 0u, delay = 0u;
+  for (int i = 1; i < argc; ++i) {
+    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    std::optional<std::uint32_t>* target = nullptr;
+    if (std::strcmp(argv[i], "--snapshot-id") == 0) target = &snapshot_id;
+    if (std::strcmp(argv[i], "--match-a") == 0) target = &match_a;
+    if (std::strcmp(argv[i], "--match-b") == 0) target = &match_b;
+    if (std::strcmp(argv[i], "--commit-delay") == 0) target = &delay;
+    if (!target || !(*target = Number(value))) {
+      std::fprintf(stderr, "lumivane-vss-agent: bad argument '%s'%s%s\n", argv[i], value ? " " : "",
+                   value ? value : "");
+      return Usage();
+    }
+    ++i;
+  }
+  if (!snapshot_id) return Usage();
+
+  // One agent at a time: the lock is held while it runs and dies with it, so what a killed agent
+  // left behind is removed here instead of blocking every later start.
+  const std::string lock_path = os::RuntimeFolder() + "/vss-agent.lock";
+  mkdir(os::RuntimeFolder().c_str(), 0700);
+  const int lock = open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (lock < 0 || flock(lock, LOCK_EX | LOCK_NB) != 0) {
+    std::fprintf(stderr, "lumivane-vss-agent: another agent is running (lock '%s')\n", lock_path.c_str());
+    return 1;
+  }
+  os::SharedMemory::Remove(vss::kSharedBlockName);
+  os::NamedEvent::Remove(vss::kProgressEventName);
+  os::NamedEvent::Remove(vss::kAbortEventName);
+
+  os::SharedMemory block;
+  os::NamedEvent progress;
+  if (const os::ErrorCode error = os::SharedMemory::Create(vss::kSharedBlockName, vss::kSharedBlockSize, &block)) {
+    Fail("create", vss::kSharedBlockName, error);
+    return 1;
+  }
+  if (const os::ErrorCode error = os::NamedEvent::Create(vss::kProgressEventName, false, false, &progress)) {
+    Fail("create", vss::kProgressEventName, error);
+    os::SharedMemory::Remove(vss::kSharedBlockName);
+    return 1;
+  }
+  vss::WriteBlockWord(block.data(), vss::kSnapshotIdOffset, *snapshot_id);
+  vss::WriteBlockWord(block.data(), vss::kMatchAOffset, *match_a);
+  vss::WriteBlockWord(block.data(), vss::kMatchBOffset, *match_b);
+  vss::WriteBlockWord(block.data(), vss::kCommitDelayOffset, *delay);
+
+  g_progress = &progress;
+  struct sigaction action {};
+  action.sa_handler = &OnStop;
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+  std::thread(&ReadCommands).detach();
+
+  std::printf("ready snapshot-id=%u\n", *snapshot_id);
+  std::fflush(stdout);
+  while (!g_stop) {
+    if (!progress.Wait(os::kInfinite) || g_stop) continue;
+    std::printf("progress %u abort-requested=%u\n", vss::ReadBlockWord(block.data(), vss::kProgressOffset),
+                vss::ReadBlockWord(block.data(), vss::kAbortRequestedOffset));
+    std::fflush(stdout);
+  }
+  g_progress = nullptr;
+  os::SharedMemory::Remove(vss::kSharedBlockName);
+  os::NamedEvent::Remove(vss::kProgressEventName);
+  if (g_made_abort_event) os::NamedEvent::Remove(vss::kAbortEventName);
+  std::printf("stopped\n");
+  std::fflush(stdout);
+  return 0;
+}
