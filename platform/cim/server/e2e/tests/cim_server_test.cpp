@@ -403,8 +403,8 @@ TEST_F(CimServerTest, OnSigtermARequestThatOutlastsTheGraceIsCutAndTheServerEnds
   ASSERT_TRUE(caller.Send(held_resize()));
   const int hold = ::open(fifo.c_str(), O_WRONLY);  // opens once the provider holds the call
   ASSERT_GE(hold, 0);
-  std::unique_ptr<Child> server = std::move(server_);
-  EXPECT_EQ(server->stop(), 1) << "the server ends with the call still held";
+  std::unique_ptr<ChildProcess> server = std::move(server_);
+  EXPECT_EQ(server->Stop(SIGTERM), 1) << "the server ends with the call still held";
   EXPECT_EQ(caller.ReceiveThrough("</CIM>"), "") << "the held call was never answered";
   ::close(hold);
 }
