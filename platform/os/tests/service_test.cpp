@@ -10,6 +10,7 @@
 #include <fstream>
 #include <thread>
 
+#include "build_tree_paths.h"
 #include "platform/os/clock.h"
 #include "platform/os/process.h"
 #include "platform/os/registry.h"

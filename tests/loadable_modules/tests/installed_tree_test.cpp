@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "build_tree_paths.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temporary_folder.h"
 
