@@ -44,13 +44,24 @@ if(NOT LUMIVANE_LINKER STREQUAL "")
   add_link_options(-fuse-ld=${LUMIVANE_LINKER})
 endif()
 
+# Objects, their debug information and __FILE__ name sources relative to the top of the tree,
+# so that a build in another folder compiles the same objects.
+add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.)
+
 # ccache hands a precompiled header to the compiler only when told that its time stamps and the
-# macros defined before it do not change what it compiles; both hold here.
-if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env
-      CCACHE_SLOPPINESS=pch_defines,time_macros
-      ${CMAKE_CXX_COMPILER_LAUNCHER})
-endif()
+# macros defined before it do not change what it compiles; both hold here. It keys on paths
+# below the tree's top relative to it (CCACHE_BASEDIR) and, the debug information naming no
+# absolute folder, not on the folder it runs in (CCACHE_NOHASHDIR): a fresh clone or a second
+# worktree reuses what any other one compiled.
+foreach(language IN ITEMS C CXX)
+  if(CMAKE_${language}_COMPILER_LAUNCHER MATCHES "ccache")
+    set(CMAKE_${language}_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env
+        CCACHE_SLOPPINESS=pch_defines,time_macros
+        CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}
+        CCACHE_NOHASHDIR=1
+        ${CMAKE_${language}_COMPILER_LAUNCHER})
+  endif()
+endforeach()
 
 # lumivane_build_speed(<target> test|library|module|program)
 function(lumivane_build_speed target kind)

@@ -60,6 +60,7 @@ function(lumivane_add_fuzz_build)
     CMAKE_GENERATOR Ninja
     CMAKE_ARGS -DCMAKE_C_COMPILER=${CLANG} -DCMAKE_CXX_COMPILER=${CLANGXX}
                -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIVANE_FUZZ=ON
+               -DLUMIVANE_UNITY_BUILD=${LUMIVANE_UNITY_BUILD}
     BUILD_COMMAND ${CMAKE_COMMAND} --build ${fuzz_build} ${build_args}
     BUILD_ALWAYS ON
     INSTALL_COMMAND ""

@@ -28,6 +28,10 @@ struct Command {
   }
 };
 
+// The channel of the server's main connection (CLVSocketsStorage::kMainChannel), on which most
+// command functions send.
+inline constexpr unsigned kMain = 0;
+
 // Which facades carry a command function.
 enum class Carried {
   kConsoleOnly,

@@ -13,7 +13,6 @@
 namespace LumivaneFacade {
 namespace {
 
-constexpr unsigned kMain = 0;
 constexpr unsigned kService = CLVSocketsStorage::kServiceChannel;
 
 int Simple(const HostID& host, CLVResponse* response, const char* name, unsigned channel,

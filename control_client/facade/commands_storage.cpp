@@ -10,8 +10,6 @@
 namespace LumivaneFacade {
 namespace {
 
-constexpr unsigned kMain = 0;
-
 bool IsAutomation() { return CurrentProfile() == Profile::kAutomation; }
 
 }  // namespace

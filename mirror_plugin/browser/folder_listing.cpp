@@ -13,7 +13,7 @@
 namespace duplane {
 namespace {
 
-constexpr char kFunction[] = "Browser_BrowseDir";
+constexpr char kBrowseDir[] = "Browser_BrowseDir";
 
 std::string LocalTimeText(std::chrono::system_clock::time_point when) {
   const auto local = os::ToLocalCalendar(std::chrono::time_point_cast<os::FileTimeUnits>(when));
@@ -84,7 +84,7 @@ bool Browser_BrowseDir(const std::string& real_path, const std::string& host_pat
   std::vector<os::DirectoryEntry> found;
   const os::ErrorCode error = os::ListFolder(host_path, "*", &found);
   if (error != os::kErrorSuccess && error != os::kErrorFileNotFound) {
-    LvTrace(kTraceErrorLevel, kTraceLvError, kFunction, "Cannot enumerate files in '%s' (err %d)\n",
+    LvTrace(kTraceErrorLevel, kTraceLvError, kBrowseDir, "Cannot enumerate files in '%s' (err %d)\n",
             real_path.c_str(), static_cast<int>(error));
     return false;
   }
@@ -113,7 +113,7 @@ bool Browser_BrowseDir(const std::string& real_path, const std::string& host_pat
   size_t added = 0;
   for (size_t i = start; i < all.size(); ++i) {
     if (added == kListingPage) {
-      LvTrace(kTraceWarningLevel, kTraceLvWarning, kFunction,
+      LvTrace(kTraceWarningLevel, kTraceLvWarning, kBrowseDir,
               "No space left in files buffer, stop browsing.\n");
       return true;
     }

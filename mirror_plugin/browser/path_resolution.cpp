@@ -10,7 +10,7 @@
 namespace duplane {
 namespace {
 
-constexpr char kFunction[] = "Browser_ParsePath";
+constexpr char kParsePath[] = "Browser_ParsePath";
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -69,7 +69,7 @@ const ImageFolder* Browser_ParsePath(const std::string& request_path,
     below = request_path;
   }
   if (folder == nullptr) {
-    LvTrace(kTraceErrorLevel, kTraceLvError, kFunction, "Incorrect directory for '%s'!\n",
+    LvTrace(kTraceErrorLevel, kTraceLvError, kParsePath, "Incorrect directory for '%s'!\n",
             request_path.c_str());
     return nullptr;
   }
@@ -88,11 +88,11 @@ const ImageFolder* Browser_ParsePath(const std::string& request_path,
   const bool drives = folder->path == "*" && below.empty();
   if (HasParentComponent(below) || (!drives && !IsAbsoluteWindowsPath(full)) ||
       full.size() > kPathCapacity) {
-    LvTrace(kTraceErrorLevel, kTraceLvError, kFunction, "Incorrect path supplied: '%s'!\n",
+    LvTrace(kTraceErrorLevel, kTraceLvError, kParsePath, "Incorrect path supplied: '%s'!\n",
             request_path.c_str());
     return nullptr;
   }
-  LvTrace(kTraceDetailLevel, kTraceLvInfo, kFunction, "Generated paths: '%s' - '%s'.\n",
+  LvTrace(kTraceDetailLevel, kTraceLvInfo, kParsePath, "Generated paths: '%s' - '%s'.\n",
           below.c_str(), full.c_str());
   if (resolved != nullptr) *resolved = {below, full};
   return folder;

@@ -13,6 +13,9 @@
 
 namespace duplane {
 
+// The entry point the requests' traces name.
+inline constexpr char kControlRequest[] = "SscPort_ControlRequest";
+
 class CHADevice;
 
 // What the requests need of the module.

@@ -20,7 +20,6 @@
 namespace duplane {
 namespace {
 
-constexpr char kFunction[] = "SscPort_ControlRequest";
 constexpr char kPartnerInvalid[] = "Failed: connection with partner node is invalid.";
 constexpr char kInitSyncRunning[] =
     "Failed: operation cannot be completed. Running of initial synchronization is in progress.";
@@ -28,7 +27,7 @@ constexpr char kUnsupportedSync[] = "Failed: unsupported synchronization type.";
 constexpr uint16_t kEventRestorePartnerManually = 0x331;
 
 void TraceHa(const char* format, const char* text) {
-  LvTrace(kTraceErrorLevel, kTraceHaInfo, kFunction, format, text);
+  LvTrace(kTraceErrorLevel, kTraceHaInfo, kControlRequest, format, text);
 }
 
 const char* InitialSyncText(uint32_t result, uint32_t detail) {
@@ -144,7 +143,7 @@ ScanResult Synchronize(DeviceRequestScan& s) {
 ScanResult SetDelay(DeviceRequestScan& s) {
   s.state.request = "SetDelayForSynchronization";
   const uint32_t delay = DeviceRequestScan::Unsigned(s.Own().c_str());
-  LvTrace(kTraceErrorLevel, kTraceHaInfo, kFunction,
+  LvTrace(kTraceErrorLevel, kTraceHaInfo, kControlRequest,
           "Received setting synchronization delay(%u ms) command\n", delay);
   s.state.text = s.device.SetSynchronizationDelay(delay, true) == 0 ? kCompleted : kPartnerInvalid;
   return {};
@@ -155,7 +154,7 @@ ScanResult SyncTrafficShare(DeviceRequestScan& s) {
   const uint32_t own = DeviceRequestScan::Unsigned(s.Own().c_str());
   const char* share_text = s.Find("share", 0);
   const uint32_t share = share_text != nullptr ? DeviceRequestScan::Unsigned(share_text) : own;
-  LvTrace(kTraceErrorLevel, kTraceHaInfo, kFunction,
+  LvTrace(kTraceErrorLevel, kTraceHaInfo, kControlRequest,
           "Received synchronization traffic share: %u%%.\n", own);
   s.state.text =
       s.device.SetSynchronizationTrafficShare(share, true) == 0 ? kCompleted : kPartnerInvalid;
@@ -165,7 +164,7 @@ ScanResult SyncTrafficShare(DeviceRequestScan& s) {
 ScanResult SetAutoSyncPriority(DeviceRequestScan& s) {
   s.state.request = "SetAutoSyncPriority";
   const uint32_t priority = DeviceRequestScan::Unsigned(s.Own().c_str());
-  LvTrace(kTraceErrorLevel, kTraceHaInfo, kFunction,
+  LvTrace(kTraceErrorLevel, kTraceHaInfo, kControlRequest,
           "Received set auto sync priority (%u) command\n", priority);
   s.state.text = CHADevice::SetAutoSyncPriority(priority) == 0 ? kCompleted : kNotForThisNode;
   return {};
@@ -174,7 +173,7 @@ ScanResult SetAutoSyncPriority(DeviceRequestScan& s) {
 ScanResult SetFailoverConfType(DeviceRequestScan& s) {
   s.state.request = "SetFailoverConfType";
   const uint32_t type = DeviceRequestScan::Unsigned(s.Own().c_str());
-  LvTrace(kTraceErrorLevel, kTraceHaInfo, kFunction,
+  LvTrace(kTraceErrorLevel, kTraceHaInfo, kControlRequest,
           "Failover configuration type(%u) command has been received.\n", type);
   s.state.text = s.device.SetFailoverConfigType(type) == 0 ? kCompleted : kCannotComplete;
   return {};
@@ -222,7 +221,7 @@ ScanResult AddRemovePartnerInterface(DeviceRequestScan& s) {
   }
   const uint16_t port = static_cast<uint16_t>(DeviceRequestScan::Unsigned(s.Find("Port", 1)));
   const uint32_t priority = DeviceRequestScan::Unsigned(s.Find("Priority", 1));
-  LvTrace(kTraceErrorLevel, kTraceHaInfo, kFunction,
+  LvTrace(kTraceErrorLevel, kTraceHaInfo, kControlRequest,
           "Add interface: action:%s, partner:'%s', channelType:%s, ip:%s, port:%d, priority:%d.\n",
           action.c_str(), partner.c_str(), channel.c_str(), ip.c_str(), port,
           static_cast<int>(priority));
@@ -230,7 +229,7 @@ ScanResult AddRemovePartnerInterface(DeviceRequestScan& s) {
   if (channel == "sync") type = 1;
   if (channel == "heartbeat") type = 2;
   if (type == 0) {
-    LvTrace(kTraceErrorLevel, kTraceHaError, kFunction, "Unknown channel type '%s'\n",
+    LvTrace(kTraceErrorLevel, kTraceHaError, kControlRequest, "Unknown channel type '%s'\n",
             channel.c_str());
     s.state.text = "Failed: unknown channel type.";
     return {ScanNext::kEnd};
@@ -241,7 +240,7 @@ ScanResult AddRemovePartnerInterface(DeviceRequestScan& s) {
   } else if (ssc::EqualsNoCase(action, "remove")) {
     result = s.device.RemovePartnerInterface(partner, type, ip, port);
   } else {
-    LvTrace(kTraceErrorLevel, kTraceHaError, kFunction, "Unknown action type '%s'\n",
+    LvTrace(kTraceErrorLevel, kTraceHaError, kControlRequest, "Unknown action type '%s'\n",
             action.c_str());
     s.state.text = "Failed: unknown action type.";
     return {ScanNext::kEnd};
@@ -256,7 +255,7 @@ ScanResult AddRemovePartnerInterface(DeviceRequestScan& s) {
 
 ScanResult DeleteTargetDevicesAtPartners(DeviceRequestScan& s) {
   s.state.request = "DeleteTargetDevicesAtPartners";
-  LvTrace(kTraceErrorLevel, kTraceHaInfo, kFunction, "Delete target and its devices at partners\n");
+  LvTrace(kTraceErrorLevel, kTraceHaInfo, kControlRequest, "Delete target and its devices at partners\n");
   const uint32_t sent = s.device.SendDeleteTargetDevicesToPartners(
       DeviceRequestScan::Unsigned(s.Find("IsDeleteTarget", 1)),
       DeviceRequestScan::Unsigned(s.Find("IsDeleteDevices", 1)),
@@ -302,7 +301,7 @@ ScanResult ResizeOrReserve(DeviceRequestScan& s, bool reserve) {
 
 ScanResult DisksInfo(DeviceRequestScan& s) {
   s.state.request = "DisksInfo";
-  LvTrace(kTraceWarningLevel, kTraceHaWarning, kFunction, "Received DisksInfo command.\n");
+  LvTrace(kTraceWarningLevel, kTraceHaWarning, kControlRequest, "Received DisksInfo command.\n");
   if (s.device.GetDisksInfo(s.answer, *s.length) == 0) return {ScanNext::kAnswered};
   s.state.text = kCannotComplete;
   return {};
@@ -310,7 +309,7 @@ ScanResult DisksInfo(DeviceRequestScan& s) {
 
 ScanResult ListDeviceFiles(DeviceRequestScan& s) {
   s.state.request = "ListDeviceFiles";
-  LvTrace(kTraceDetailLevel, kTraceHaInfo, kFunction, "Received ListDeviceFiles command.\n");
+  LvTrace(kTraceDetailLevel, kTraceHaInfo, kControlRequest, "Received ListDeviceFiles command.\n");
   if (s.device.TrackStorages(s.answer, s.length) == 0) return {ScanNext::kAnswered};
   s.state.text = kCannotComplete;
   return {};

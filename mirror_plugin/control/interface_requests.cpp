@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "mirror_plugin/control/control_requests.h"
 #include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/runtime/answer_pairs.h"
 #include "mirror_plugin/runtime/function_tracer.h"
@@ -17,7 +18,6 @@
 namespace duplane {
 namespace {
 
-constexpr char kFunction[] = "SscPort_ControlRequest";
 constexpr uint32_t kPairsPerNode = 11;
 
 using Bytes4 = std::array<uint8_t, 4>;
@@ -81,12 +81,11 @@ bool ParseDotted(const std::string& text, Bytes4* out) {
   return true;
 }
 
-
 }  // namespace
 
 ssc::Status SscPort_ControlRequestGetOwnAndPartnerInterfaces(CHADevice* device, void* answer,
                                                              uint32_t* length) {
-  LvTrace(kTraceErrorLevel, kTraceHaInfo, kFunction,
+  LvTrace(kTraceErrorLevel, kTraceHaInfo, kControlRequest,
           "Received get own and partners net interfaces command\n");
   InterfaceInformation info;
   if (device != nullptr) {
@@ -119,7 +118,7 @@ ssc::Status SscPort_ControlRequestGetOwnAndPartnerInterfaces(CHADevice* device, 
 ssc::Status SscPort_ControlRequestGetOwnAndPartnerControlInterfaces(CHADevice* device,
                                                                     void* answer,
                                                                     uint32_t* length) {
-  LvTrace(kTraceErrorLevel, kTraceHaInfo, kFunction,
+  LvTrace(kTraceErrorLevel, kTraceHaInfo, kControlRequest,
           "Received get own and partners net control interfaces command\n");
   InterfaceInformation info;
   if (device != nullptr) {
@@ -220,7 +219,7 @@ std::vector<uint32_t> ProbeInterfacePairs(const std::vector<InterfaceRecord>& lo
 ssc::Status SscPort_ControlRequestDuplaneAutoconf(const ssc::NameValuePair* pairs, uint32_t count,
                                                   void* answer, uint32_t* length) {
   FunctionTracer tracer("SscPort_ControlRequestDuplaneAutoconf");
-  LvTrace(kTraceErrorLevel, kTraceHaInfo, kFunction, "Received autoconf command\n");
+  LvTrace(kTraceErrorLevel, kTraceHaInfo, kControlRequest, "Received autoconf command\n");
   std::vector<InterfaceRecord> remote;
   uint32_t mode = 0;
   for (uint32_t i = 0; i < count && pairs[i].name != nullptr; ++i) {
@@ -236,7 +235,7 @@ ssc::Status SscPort_ControlRequestDuplaneAutoconf(const ssc::NameValuePair* pair
   const uint32_t needed = 40 * static_cast<uint32_t>(remote.size()) + 256;
   if (answer == nullptr || *length < needed) {
     *length = needed;
-    LvTrace(kTraceDetailLevel, kTraceHaLeave, kFunction, "return (0x%x)\r\n",
+    LvTrace(kTraceDetailLevel, kTraceHaLeave, kControlRequest, "return (0x%x)\r\n",
             ssc::kStatusBufferTooSmall);
     return ssc::kStatusBufferTooSmall;
   }

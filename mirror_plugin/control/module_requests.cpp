@@ -19,8 +19,6 @@
 namespace duplane {
 namespace {
 
-constexpr char kFunction[] = "SscPort_ControlRequest";
-
 // The full path of a request's path value, or empty (logged) when it lies in no image folder,
 // in fact.
 std::string ResolveOrFail(const ControlContext& context, const char* value, RequestState& state) {
@@ -101,7 +99,7 @@ ssc::Status CheckOldHAHeader(const ControlContext& context, const ssc::NameValue
 }
 
 void IsDravolinDriverInstalled(RequestState& state) {
-  LvTrace(kTraceWarningLevel, kTraceHaWarning, kFunction,
+  LvTrace(kTraceWarningLevel, kTraceHaWarning, kControlRequest,
           "Received request is dravolin driver opened\n");
   state.request = "IsDravolinDriverInstalled";
   const uint32_t kind = CHADevice::get_transport_type();

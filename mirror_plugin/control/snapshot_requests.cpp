@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "mirror_plugin/control/control_requests.h"
 #include "mirror_plugin/control/device_request_scan.h"
 #include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/runtime/answer_pairs.h"
@@ -15,7 +16,6 @@
 namespace duplane {
 namespace {
 
-constexpr char kFunction[] = "SscPort_ControlRequest";
 constexpr char kPartnerSide[] =
     "Failed: command was not sent, or command was failed on the partner side.";
 constexpr char kUnknownCommandId[] = "Failed: unknown command ID.";
@@ -149,7 +149,7 @@ ScanResult GetSnapshotsList(DeviceRequestScan& s) {
   const uint64_t needed = uint64_t{kSnapshotEntryBytes} * list.size() + 16;
   if (s.answer == nullptr || *s.length < needed) {
     *s.length = GrownLength(needed);
-    LvTrace(kTraceDetailLevel, kTraceHaLeave, kFunction, "return (0x%x)\r\n",
+    LvTrace(kTraceDetailLevel, kTraceHaLeave, kControlRequest, "return (0x%x)\r\n",
             ssc::kStatusBufferTooSmall);
     return {ScanNext::kAnswered, ssc::kStatusBufferTooSmall};
   }
@@ -178,7 +178,7 @@ ScanResult GetSnapshotsList(DeviceRequestScan& s) {
 ScanResult DeleteSnapshot(DeviceRequestScan& s) {
   s.state.request = "DeleteSnapshot";
   const std::string own = s.Own();
-  LvTrace(kTraceErrorLevel, kTraceHaInfo, kFunction, "Delete snapshot sync id = %s.\n", own.c_str());
+  LvTrace(kTraceErrorLevel, kTraceHaInfo, kControlRequest, "Delete snapshot sync id = %s.\n", own.c_str());
   const uint32_t id = DeviceRequestScan::Unsigned(own.c_str());
   const char* hide = s.Find("Hide", 1);
   if (hide != nullptr && ssc::EqualsNoCase(hide, "yes")) {
@@ -199,7 +199,7 @@ ScanResult DeleteSnapshot(DeviceRequestScan& s) {
 ScanResult MountSnapshot(DeviceRequestScan& s) {
   s.state.request = "MountSnapshot";
   const std::string own = s.Own();
-  LvTrace(kTraceErrorLevel, kTraceHaInfo, kFunction, "Mount snapshot sync id = %s.\n", own.c_str());
+  LvTrace(kTraceErrorLevel, kTraceHaInfo, kControlRequest, "Mount snapshot sync id = %s.\n", own.c_str());
   const uint32_t id = DeviceRequestScan::Unsigned(own.c_str());
   std::string target;
   if (!s.Text("TargetName", 1, &target)) return {ScanNext::kEnd};
@@ -255,7 +255,7 @@ ScanResult SnapshotRequest(DeviceRequestScan& s, const char* name, bool* handled
   if (is("MountSnapshot")) return MountSnapshot(s);
   if (is("KestrinMountAll")) {
     s.state.request = "KestrinMountAll";
-    LvTrace(kTraceErrorLevel, kTraceHaInfo, kFunction, "Received Kestrin Mount All command\n");
+    LvTrace(kTraceErrorLevel, kTraceHaInfo, kControlRequest, "Received Kestrin Mount All command\n");
     uint64_t id = 0;
     uint32_t detail = 0;
     const uint32_t result = s.device.KestrinMountAll(&id, &detail);

@@ -16,8 +16,6 @@
 namespace duplane {
 namespace {
 
-constexpr char kInitEx[] = "SscPort_InitEx";
-
 std::atomic<int32_t> g_InitCount{0};
 
 void WriteBanner(const ModuleSettings& settings) {

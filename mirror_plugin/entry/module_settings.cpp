@@ -19,7 +19,6 @@
 namespace duplane {
 namespace {
 
-constexpr char kInitEx[] = "SscPort_InitEx";
 constexpr uint32_t kLastSystemInitiatorMajorVersion = 5;
 
 template <size_t N>

@@ -19,6 +19,9 @@ struct NameValuePair;
 
 namespace duplane {
 
+// The entry point that starts the module, named by the traces of its start-up.
+inline constexpr char kInitEx[] = "SscPort_InitEx";
+
 inline constexpr size_t kSymlinkPrefixLimit = 259;
 
 struct ModuleSettings {

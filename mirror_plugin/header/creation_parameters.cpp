@@ -9,6 +9,7 @@
 
 #include "mirror_plugin/header/header_document.h"
 #include "mirror_plugin/header/header_enums.h"
+#include "mirror_plugin/header/header_limits.h"
 #include "mirror_plugin/header/header_store.h"
 #include "mirror_plugin/runtime/errno_values.h"
 #include "mirror_plugin/runtime/text_functions.h"
@@ -17,7 +18,6 @@
 namespace duplane {
 namespace {
 
-constexpr uint64_t kMiB = 1048576;
 constexpr int32_t kStorageTypeRam = 0;
 
 struct CacheSettings {

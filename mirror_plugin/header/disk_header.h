@@ -51,6 +51,8 @@ struct LVDSK_HEADER {
   uint32_t parameter_offset;    // 188
   uint8_t reserved192[64];      // 192
 };
+// The fixed area at the start of every block.
+inline constexpr uint32_t kDiskHeaderFixedSize = sizeof(LVDSK_HEADER);
 static_assert(sizeof(LVDSK_HEADER) == 256);
 
 struct LVDSK_IMAGE {

@@ -6,35 +6,33 @@
 #include "mirror_plugin/header/disk_header.h"
 #include "mirror_plugin/header/disk_header_memory.h"
 #include "mirror_plugin/header/disk_trace.h"
+#include "mirror_plugin/header/header_limits.h"
 #include "mirror_plugin/runtime/pointer_text.h"
 #include "platform/os/error.h"
 
 namespace duplane {
 namespace {
 
-constexpr size_t kPageSize = 4096;
-constexpr uint32_t kFixedSize = sizeof(LVDSK_HEADER);
-
 // The block follows one page that records its capacity, so the block itself stays aligned.
 uint8_t* AllocateBlock(size_t bytes) {
-  const size_t capacity = (bytes + kPageSize - 1) / kPageSize * kPageSize;
-  auto* base = static_cast<uint8_t*>(std::aligned_alloc(kPageSize, capacity + kPageSize));
+  const size_t capacity = (bytes + kHeaderPageSize - 1) / kHeaderPageSize * kHeaderPageSize;
+  auto* base = static_cast<uint8_t*>(std::aligned_alloc(kHeaderPageSize, capacity + kHeaderPageSize));
   if (base == nullptr) {
     os::SetThreadError(os::kErrorNotEnoughMemory);
     return nullptr;
   }
-  std::memset(base, 0, capacity + kPageSize);
+  std::memset(base, 0, capacity + kHeaderPageSize);
   std::memcpy(base, &capacity, sizeof capacity);
-  return base + kPageSize;
+  return base + kHeaderPageSize;
 }
 
-void FreeBlock(void* block) { std::free(static_cast<uint8_t*>(block) - kPageSize); }
+void FreeBlock(void* block) { std::free(static_cast<uint8_t*>(block) - kHeaderPageSize); }
 
 }  // namespace
 
 size_t DiskHeader_Capacity(const LVDSK_HEADER* pDiskHeader) {
   size_t capacity = 0;
-  std::memcpy(&capacity, reinterpret_cast<const uint8_t*>(pDiskHeader) - kPageSize,
+  std::memcpy(&capacity, reinterpret_cast<const uint8_t*>(pDiskHeader) - kHeaderPageSize,
               sizeof capacity);
   return capacity;
 }
@@ -55,7 +53,7 @@ bool DiskHeader_InitDefault(void* pvDiskHeader, uint32_t ulHashType) {
     return false;
   }
   auto* header = static_cast<LVDSK_HEADER*>(pvDiskHeader);
-  std::memset(header, 0, kFixedSize);
+  std::memset(header, 0, kDiskHeaderFixedSize);
   std::memcpy(header->signature, kDiskHeaderSignature, sizeof header->signature);
   header->major_version = 1;
   header->minor_version = 0;
@@ -68,7 +66,7 @@ LVDSK_HEADER* DiskHeader_Create(uint32_t nParameters, uint32_t nImgDescriptors) 
   DiskTrace trace("DiskHeader_Create",
                   "%s called with parameter(s): nParameters(%u), nImgDescriptors(%u).\n",
                   "DiskHeader_Create", nParameters, nImgDescriptors);
-  const uint64_t size = uint64_t{kFixedSize} + uint64_t{sizeof(LVDSK_PARAMETER)} * nParameters +
+  const uint64_t size = uint64_t{kDiskHeaderFixedSize} + uint64_t{sizeof(LVDSK_PARAMETER)} * nParameters +
                         uint64_t{sizeof(LVDSK_IMAGE)} * nImgDescriptors;
   if (size > UINT32_MAX) {
     trace.Fail(os::kErrorInvalidParameter,
@@ -81,10 +79,10 @@ LVDSK_HEADER* DiskHeader_Create(uint32_t nParameters, uint32_t nImgDescriptors) 
   DiskHeader_InitDefault(header, kHashMd5);
   header->length = static_cast<uint32_t>(size);
   header->parameter_count = nParameters;
-  header->parameter_offset = kFixedSize;
+  header->parameter_offset = kDiskHeaderFixedSize;
   header->image_count = nImgDescriptors;
   header->image_offset =
-      nImgDescriptors != 0 ? kFixedSize + uint32_t(sizeof(LVDSK_PARAMETER)) * nParameters : 0;
+      nImgDescriptors != 0 ? kDiskHeaderFixedSize + uint32_t(sizeof(LVDSK_PARAMETER)) * nParameters : 0;
   return trace.ReturnPointer(header, 0);
 }
 

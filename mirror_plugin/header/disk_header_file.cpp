@@ -14,7 +14,6 @@
 namespace duplane {
 namespace {
 
-constexpr uint32_t kFixedSize = sizeof(LVDSK_HEADER);
 constexpr size_t kCheckedPrefix = 16;
 constexpr size_t kHashedFrom = 48;
 
@@ -26,7 +25,7 @@ bool IsDiskFile(os::File* file) {
 
 // Whether [offset, offset + bytes) lies in the used part behind the fixed area.
 bool Within(const LVDSK_HEADER& header, uint64_t offset, uint64_t bytes) {
-  return offset >= kFixedSize && offset + bytes <= header.length;
+  return offset >= kDiskHeaderFixedSize && offset + bytes <= header.length;
 }
 
 bool ParametersFit(const LVDSK_HEADER& header, uint32_t offset, uint32_t count) {
@@ -47,7 +46,7 @@ bool ParametersFit(const LVDSK_HEADER& header, uint32_t offset, uint32_t count) 
 // Every array, buffer and data block the header points to lies inside its used length, which
 // lies inside the bytes read.
 const char* LayoutFault(const LVDSK_HEADER& header, size_t size) {
-  if (header.length < kFixedSize || header.length > size) return "used length";
+  if (header.length < kDiskHeaderFixedSize || header.length > size) return "used length";
   if (header.image_count != 0 &&
       !Within(header, header.image_offset, uint64_t{header.image_count} * sizeof(LVDSK_IMAGE))) {
     return "image descriptor array";
@@ -81,7 +80,7 @@ uint32_t FixedAreaFault(DiskTrace& trace, const LVDSK_HEADER& header, uint64_t s
                       "signature.\n",
                       trace.function());
   }
-  if (header.length < kFixedSize || header.length > size ||
+  if (header.length < kDiskHeaderFixedSize || header.length > size ||
       header.length > kHeaderFileSizeLimit) {
     return trace.Fail(os::kErrorInvalidData,
                       "%s exiting with error: used length %u of the disk header does not fit its "
@@ -198,7 +197,7 @@ LVDSK_HEADER* DiskHeader_ReadFile(os::File* hFile) {
                trace.function(), PointerValue(hFile), int(error));
     return trace.ReturnPointer<LVDSK_HEADER>(nullptr, error);
   }
-  if (size < kFixedSize) {
+  if (size < kDiskHeaderFixedSize) {
     trace.Fail(os::kErrorInvalidData,
                "%s exiting with error(%d): header file(" LV_POINTER
                ") size smaller then "
@@ -209,8 +208,8 @@ LVDSK_HEADER* DiskHeader_ReadFile(os::File* hFile) {
   // The fixed area alone first: a file that is no header is not read any further.
   LVDSK_HEADER fixed;
   size_t done = 0;
-  error = hFile->ReadAt(0, &fixed, kFixedSize, &done);
-  if (error == os::kErrorSuccess && done != kFixedSize) error = os::kErrorHandleEof;
+  error = hFile->ReadAt(0, &fixed, kDiskHeaderFixedSize, &done);
+  if (error == os::kErrorSuccess && done != kDiskHeaderFixedSize) error = os::kErrorHandleEof;
   if (error != os::kErrorSuccess) {
     trace.Fail(error,
                "%s exiting with error: ReadFile(" LV_POINTER ", " LV_POINTER ") failed(%d).\n",
@@ -245,14 +244,14 @@ LVDSK_HEADER* DiskHeader_ReadFile(os::File* hFile) {
 
 LVDSK_HEADER* DiskHeader_ReadBytes(const void* data, size_t size) {
   DiskTrace trace("DiskHeader_ReadBytes");
-  if (data == nullptr || size < kFixedSize) {
+  if (data == nullptr || size < kDiskHeaderFixedSize) {
     trace.Fail(os::kErrorInvalidData,
                "%s exiting with error(%d): %zu bytes cannot be a valid header.\n", trace.function(),
                int(os::kErrorInvalidData), size);
     return trace.ReturnPointer<LVDSK_HEADER>(nullptr, os::kErrorInvalidData);
   }
   LVDSK_HEADER fixed;
-  std::memcpy(&fixed, data, kFixedSize);
+  std::memcpy(&fixed, data, kDiskHeaderFixedSize);
   if (const uint32_t fault = FixedAreaFault(trace, fixed, size)) {
     return trace.ReturnPointer<LVDSK_HEADER>(nullptr, fault);
   }

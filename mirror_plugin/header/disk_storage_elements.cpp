@@ -26,15 +26,6 @@ void CopyOrDefault(char (&to)[N], const char (&from)[N], const char* fallback) {
   std::memcpy(to, from[0] != '\0' ? from : fallback, N);
 }
 
-// A secret stored in a parameter: its clear form, sealed or (in an older header) clear.
-void TakeSecret(const std::optional<std::string>& stored, std::string* secret, bool* present) {
-  if (!stored) return;
-  if (auto clear = OpenHeaderSecret(*stored)) {
-    *secret = std::move(*clear);
-    *present = true;
-  }
-}
-
 // The node parameters a binary header holds, by name; image 0 holds all, partners the first
 // three.
 struct NodeParameter {
@@ -163,14 +154,14 @@ std::unique_ptr<AuthenticationInfo> DiskStorageElement::GetAuthentication() {
       info->login = std::move(*login);
       info->has_login = true;
     }
-    TakeSecret(ParameterText(kParamChapSecret), &info->passwd, &info->has_passwd);
+    TakeHeaderSecret(ParameterText(kParamChapSecret), &info->passwd, &info->has_passwd);
   }
   if (code == static_cast<int32_t>(kAuthenticationMutualChap)) {
     if (auto name = ParameterText(kParamMutualLogin)) {
       info->name = std::move(*name);
       info->has_name = true;
     }
-    TakeSecret(ParameterText(kParamMutualSecret), &info->secret, &info->has_secret);
+    TakeHeaderSecret(ParameterText(kParamMutualSecret), &info->secret, &info->has_secret);
   }
   return info;
 }

@@ -12,10 +12,6 @@ namespace {
 
 using Hold = CountingCriticalSectionGuard;
 
-bool HasLun(int32_t type) {
-  return type == kStorageTypeRemote || type == kStorageTypeDevice || type == 9;
-}
-
 // Gives `self` the smallest identifier that none of `siblings` (listed before `self` was
 // added) carries.
 int AssignLowestFreeId(HeaderNodeRef& self, HeaderNodeList& siblings) {
@@ -92,7 +88,7 @@ HeaderNodeRef HeaderDocument::AddSystemStorage(int32_t type, const char* name, u
       (offset != 0 && storage.SetOffset(offset) != 0)) {
     return HeaderNodeRef();
   }
-  if (HasLun(type)) {
+  if (StorageTypeHasLun(type)) {
     if (lun == 0xFFFF) return Empty(errno_value::kInvalid);
     if (storage.SetLun(lun) != 0) return HeaderNodeRef();
   }

@@ -9,6 +9,7 @@
 
 #include "mirror_plugin/header/creation_parameters.h"
 #include "mirror_plugin/header/header_document.h"
+#include "mirror_plugin/header/header_limits.h"
 #include "mirror_plugin/header/header_names.h"
 #include "mirror_plugin/header/image_header_area.h"
 #include "mirror_plugin/header/named_file.h"
@@ -28,9 +29,7 @@ namespace {
 
 constexpr char kCreateHeader[] = "HAUtility::create_header";
 constexpr char kAddPartner[] = "HAUtility::add_partner";
-constexpr uint32_t kFailed = os::kErrorFunctionFailed;
 constexpr uint32_t kInvalid = os::kErrorInvalidData;  // 13
-constexpr uint64_t kMiB = 1048576;
 
 struct NodeSettings {
   uint32_t offset = 0;
@@ -71,7 +70,7 @@ uint32_t create_i(const char* header_path, const NodeSettings& settings,
   HeaderDocument document;
   if (descriptions.empty() || document.CreateFromParameters(header_path, pairs, count) != 0) {
     LogAlways("%s: Unable to create the \"%s\" header", __func__, header_path);
-    return kFailed;
+    return os::kErrorFunctionFailed;
   }
   const Lv_Partner_Info& first = descriptions[0];
   HeaderNodeRef node = document.GetNamedNode(kLocalNodeName, true);
@@ -88,29 +87,29 @@ uint32_t create_i(const char* header_path, const NodeSettings& settings,
   if (node.empty() || (!first.journal_storages.empty() && journal.empty())) {
     LogAlways("%s: Unable to create the \"%s\" header (Failed to add the \"%s\" snapshots storage.",
               __func__, header_path, first.journal_storages.c_str());
-    return kFailed;
+    return os::kErrorFunctionFailed;
   }
-  if (!SetLocalNode(node, settings, first)) return kFailed;
+  if (!SetLocalNode(node, settings, first)) return os::kErrorFunctionFailed;
   if (first.node_type == kAsyncReplica || first.node_type == kSynchMirror) {
     HeaderNodeRef underlying = node.GetFirstNodeStorage();
     if (first.node_type == kAsyncReplica &&
         document.AddReplicaMapping(node, journal.empty() ? &underlying : &journal,
                                    first.replicator, first.snapshot_mapping) != 0) {
-      return kFailed;
+      return os::kErrorFunctionFailed;
     }
-    if (settings.offset != 0 && underlying.SetOffset(settings.offset) != 0) return kFailed;
+    if (settings.offset != 0 && underlying.SetOffset(settings.offset) != 0) return os::kErrorFunctionFailed;
   }
   for (size_t i = 1; i < descriptions.size(); ++i) {
     if (document.AddPartnerNode(settings.sessions, descriptions[i],
                                 journal.empty() ? nullptr : &journal, true) != 0) {
-      return kFailed;
+      return os::kErrorFunctionFailed;
     }
   }
   if (!first.tasks.empty()) {
     HeaderNodeRef service = document.GetStorageByLun(0, true).GetReplication();
-    if (service.empty() || service.ParseTaskList(first.tasks.c_str()) != 0) return kFailed;
+    if (service.empty() || service.ParseTaskList(first.tasks.c_str()) != 0) return os::kErrorFunctionFailed;
   }
-  return document.Save() == 0 ? 0 : kFailed;
+  return document.Save() == 0 ? 0 : os::kErrorFunctionFailed;
 }
 
 // The image's start as it was before its header area is rewritten, to put back when the
@@ -212,14 +211,14 @@ uint32_t HAUtility::create_header(const char* header_path, const ssc::NameValueP
     return kInvalid;
   }
   char path[kHeaderPathCapacity + 1];
-  if (MakeHeaderPath(path, header_path) != 0) return kFailed;
+  if (MakeHeaderPath(path, header_path) != 0) return os::kErrorFunctionFailed;
   ImageStart start;
   uint32_t error = start.Save(image.file(), settings.offset);
   if (error == 0) error = WriteImageHeaderArea(image.file(), settings.offset);
   if (error != 0) {
     LogAlways("%s: Unable to read the internal header (Error: %d).", kCreateHeader,
               static_cast<int>(error));
-    return kFailed;
+    return os::kErrorFunctionFailed;
   }
   const uint32_t created =
       create_i(path, settings, descriptions, list.data(), static_cast<uint32_t>(list.size()));
@@ -230,7 +229,7 @@ uint32_t HAUtility::create_header(const char* header_path, const ssc::NameValueP
 uint32_t create_header_from_image(os::File* image, const char* image_path, const char* serial) {
   char path[kHeaderPathCapacity + 1];
   if (image == nullptr || image_path == nullptr) return os::kErrorInvalidParameter;
-  if (MakeHeaderPath(path, image_path) != 0) return kFailed;
+  if (MakeHeaderPath(path, image_path) != 0) return os::kErrorFunctionFailed;
   if (HeaderExists(path)) return 0;
   uint64_t bytes = 0;
   if (const os::ErrorCode error = image->Size(&bytes)) return error;
@@ -261,7 +260,7 @@ uint32_t HAUtility::add_partner(HeaderDocument& document, const char* header_pat
     HeaderNodeList nodes;
     if (document.ListNodes(nodes, true) != 0 || nodes.empty()) {
       LogAlways("%s: Unable to obtain the list of nodes", kAddPartner);
-      return kFailed;
+      return os::kErrorFunctionFailed;
     }
     std::vector<HeaderNodeRef*> fed;
     for (HeaderNodeRef& node : nodes) {
@@ -291,9 +290,9 @@ uint32_t HAUtility::add_partner(HeaderDocument& document, const char* header_pat
   }
   HeaderNodeRef storage = document.GetStorageByName(journal.c_str(), true);
   if (!storage.empty()) return document.AddPartnerNode(4, description, &storage, false);
-  if (errno != errno_value::kNoEntry) return kFailed;
+  if (errno != errno_value::kNoEntry) return os::kErrorFunctionFailed;
   storage = document.AddSystemStorage(4, journal.c_str(), 0, 0, 0, true);
-  if (storage.empty()) return kFailed;
+  if (storage.empty()) return os::kErrorFunctionFailed;
   const uint32_t added = document.AddPartnerNode(4, description, &storage, false);
   if (added != 0) storage.Remove();
   return added;

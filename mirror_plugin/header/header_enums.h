@@ -12,6 +12,10 @@ inline constexpr int32_t kStorageTypeRemote = 2;
 inline constexpr int32_t kStorageTypeDevice = 3;
 inline constexpr int32_t kStorageTypeDirectory = 4;
 inline constexpr int32_t kStorageTypeFile = 5;
+// Whether a storage of this type addresses a LUN: remote storages, devices and VTL drives.
+inline constexpr bool StorageTypeHasLun(int32_t type) {
+  return type == kStorageTypeRemote || type == kStorageTypeDevice || type == 9;
+}
 
 inline constexpr EnumName kAuthenticationTypes[] = {
     {"none", 0}, {"CHAP", 1}, {"MCHAP", 2}, {"basic", 3}};

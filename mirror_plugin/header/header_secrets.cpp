@@ -20,13 +20,13 @@ struct KeyState {
   os::SecretBox box;
 };
 
-KeyState& State() {
+KeyState& Keys() {
   static KeyState state;
   return state;
 }
 
 const os::SecretBox* Box() {
-  KeyState& state = State();
+  KeyState& state = Keys();
   std::lock_guard hold(state.lock);
   if (!state.opened) {
     state.opened = true;
@@ -48,7 +48,7 @@ const os::SecretBox* Box() {
 }  // namespace
 
 void SetHeaderSecretKeyPath(const std::string& path) {
-  KeyState& state = State();
+  KeyState& state = Keys();
   std::lock_guard hold(state.lock);
   if (!state.opened) state.path = path;
 }
@@ -69,6 +69,14 @@ std::optional<std::string> OpenHeaderSecret(std::string_view stored) {
   std::optional<std::string> clear = box != nullptr ? box->Unseal(stored) : std::nullopt;
   if (!clear) errno = errno_value::kAccessDenied;
   return clear;
+}
+
+void TakeHeaderSecret(const std::optional<std::string>& stored, std::string* secret, bool* present) {
+  if (!stored) return;
+  if (auto clear = OpenHeaderSecret(*stored)) {
+    *secret = std::move(*clear);
+    *present = true;
+  }
 }
 
 }  // namespace duplane

@@ -20,4 +20,8 @@ std::optional<std::string> SealHeaderSecret(std::string_view secret);
 // of an older header; nullopt (errno EACCES) when it is sealed but cannot be opened.
 std::optional<std::string> OpenHeaderSecret(std::string_view stored);
 
+// Opens a stored secret, when there is one, into `secret` and sets `present`; leaves both as
+// they are when nothing is stored or it cannot be opened.
+void TakeHeaderSecret(const std::optional<std::string>& stored, std::string* secret, bool* present);
+
 }  // namespace duplane

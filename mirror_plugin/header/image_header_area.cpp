@@ -1,3 +1,4 @@
+#include "mirror_plugin/header/header_limits.h"
 #include "mirror_plugin/header/image_header_area.h"
 
 #include <algorithm>
@@ -12,7 +13,6 @@
 namespace duplane {
 namespace {
 
-constexpr size_t kPageSize = 4096;
 constexpr char kMarker[] = "LUMIVANE";
 // Record layout: marker 0..15, name 16..31, value length 32..35, value from 36.
 constexpr size_t kMarkerSize = 16;
@@ -114,7 +114,7 @@ uint32_t FindImageHeaderArea(os::File* image) {
   if (image->Size(&size) != os::kErrorSuccess || size < kImageHeaderMinimumFile) {
     return Failed(os::kErrorFileInvalid);
   }
-  uint8_t page[kPageSize];
+  uint8_t page[kHeaderPageSize];
   size_t done = 0;
   if (const os::ErrorCode error = image->ReadAt(0, page, sizeof page, &done)) return Failed(error);
   if (done < kValueOffset + 4 || std::memcmp(page, kMarker, sizeof kMarker) != 0) {
@@ -137,7 +137,7 @@ uint32_t ReadImageHeaderArea(os::File* image, uint32_t area_size, bool* auto_syn
   Lv_Partner_Info& local = (*descriptions)[0];
   Lv_Partner_Info& partner = (*descriptions)[1];
 
-  const size_t bytes = (static_cast<size_t>(area_size) + kPageSize - 1) / kPageSize * kPageSize;
+  const size_t bytes = (static_cast<size_t>(area_size) + kHeaderPageSize - 1) / kHeaderPageSize * kHeaderPageSize;
   std::string area(bytes, '\0');
   size_t done = 0;
   if (const os::ErrorCode error = image->ReadAt(0, area.data(), area.size(), &done)) {

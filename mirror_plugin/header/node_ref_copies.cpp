@@ -7,12 +7,11 @@
 #include <string>
 
 #include "mirror_plugin/header/header_enums.h"
+#include "mirror_plugin/header/header_limits.h"
 #include "mirror_plugin/header/node_ref_guard.h"
 
 namespace duplane {
 namespace {
-
-constexpr uint64_t kAllOnes = ~uint64_t{0};
 
 bool IsZero(const void* record, size_t size) {
   const auto* bytes = static_cast<const uint8_t*>(record);

@@ -4,16 +4,11 @@
 #include <string>
 
 #include "mirror_plugin/header/header_enums.h"
+#include "mirror_plugin/header/header_limits.h"
 #include "mirror_plugin/header/node_ref_guard.h"
 
 namespace duplane {
 namespace {
-
-constexpr uint64_t kAllOnes = ~uint64_t{0};
-
-bool HasLun(int32_t type) {
-  return type == kStorageTypeRemote || type == kStorageTypeDevice || type == 9;
-}
 
 StringBuf TextOr(const std::optional<std::string>& text) {
   return text ? StringBuf(text->c_str()) : StringBuf();
@@ -124,7 +119,7 @@ uint64_t HeaderNodeRef::GetConsumption() {
 
 uint16_t HeaderNodeRef::GetLun() {
   return GuardedRead<StorageElement>(*this, uint16_t{0xFFFF}, [](StorageElement& e) {
-    if (!HasLun(e.GetType())) {
+    if (!StorageTypeHasLun(e.GetType())) {
       errno = errno_value::kNotImplemented;
       return uint16_t{0xFFFF};
     }

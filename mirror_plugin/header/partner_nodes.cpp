@@ -14,7 +14,6 @@ namespace duplane {
 namespace {
 
 using Hold = CountingCriticalSectionGuard;
-constexpr uint32_t kFailed = os::kErrorFunctionFailed;  // 1627
 constexpr uint32_t kNoDeviceStorage = 4306;
 
 Ipv4Endpoint Endpoint(const char* address, uint16_t port) {
@@ -54,21 +53,21 @@ uint32_t HeaderDocument::AddReplicaMapping(HeaderNodeRef& node, HeaderNodeRef* s
     return os::kErrorAlreadyExists;
   }
   HeaderNodeRef service = device.AddReplicationService();
-  if (service.empty()) return kFailed;
+  if (service.empty()) return os::kErrorFunctionFailed;
   RemoveUnlessCommitted undo(service);
   HeaderNodeRef snapshots_ref =
       snapshots != nullptr ? service.AddStorageRef(*snapshots) : HeaderNodeRef();
   if (snapshots_ref.empty() || service.GetOrAddChild("mapping").SetFlag(mapping) != 0 ||
       node.GetOrAddChild("replicator").SetNumber(replicator) != 0 ||
       snapshots_ref.GetOrAddChild("snapshots").SetFlag(true) != 0) {
-    return kFailed;
+    return os::kErrorFunctionFailed;
   }
   if (std::strcmp(node.GetText().c_str(), kLocalNodeName) != 0) {
     HeaderNodeRef replica = node.GetFirstNodeStorage();
-    if (replica.empty()) return kFailed;
+    if (replica.empty()) return os::kErrorFunctionFailed;
     HeaderNodeRef replica_ref = service.AddStorageRef(replica);
     if (replica_ref.empty() || replica_ref.GetOrAddChild("replica").SetFlag(true) != 0) {
-      return kFailed;
+      return os::kErrorFunctionFailed;
     }
   }
   undo.Commit();
@@ -80,10 +79,10 @@ uint32_t HeaderDocument::AddPartnerNode(uint32_t sessions, const Lv_Partner_Info
   Hold hold(&lock_);
   const char* target = description.target_name.c_str();
   HeaderNodeRef storage = AddSystemStorage(kStorageTypeRemote, target, 0, 0, 0, true);
-  if (storage.empty()) return kFailed;
+  if (storage.empty()) return os::kErrorFunctionFailed;
   RemoveUnlessCommitted undo_storage(storage);
   HeaderNodeRef transport = storage.GetTransport();
-  if (transport.empty() || transport.SetType(0) != 0) return kFailed;
+  if (transport.empty() || transport.SetType(0) != 0) return os::kErrorFunctionFailed;
   if (description.auth_type == kAuthenticationChap ||
       description.auth_type == kAuthenticationMutualChap) {
     AuthenticationInfo login;
@@ -93,21 +92,21 @@ uint32_t HeaderDocument::AddPartnerNode(uint32_t sessions, const Lv_Partner_Info
     login.passwd = FieldText(description.chap_password);
     login.name = FieldText(description.mchap_name);
     login.secret = FieldText(description.mchap_secret);
-    if (storage.SetAuthentication(login) != 0) return kFailed;
+    if (storage.SetAuthentication(login) != 0) return os::kErrorFunctionFailed;
   }
   for (const ChannelAddress& channel : description.sync_channels) {
-    if (!AddChannelLink(transport, kLinkData, sessions, channel)) return kFailed;
+    if (!AddChannelLink(transport, kLinkData, sessions, channel)) return os::kErrorFunctionFailed;
   }
   for (const ChannelAddress& channel : description.heartbeat_channels) {
-    if (!AddChannelLink(transport, kLinkControl, 1, channel)) return kFailed;
+    if (!AddChannelLink(transport, kLinkControl, 1, channel)) return os::kErrorFunctionFailed;
   }
   HeaderNodeRef node = AddNode(target, &storage, description.node_flags);
-  if (node.empty()) return kFailed;
+  if (node.empty()) return os::kErrorFunctionFailed;
   RemoveUnlessCommitted undo_node(node);
   if (node.GetOrAddChild("type").SetNumber(description.node_type) != 0 ||
       node.GetOrAddChild("priority").SetNumber(description.priority) != 0 ||
       node.GetOrAddChild("sync_status").SetCount(0) != 0) {
-    return kFailed;
+    return os::kErrorFunctionFailed;
   }
   HeaderNodeRef local = GetNamedNode(kLocalNodeName, true);
   const uint32_t local_type = local.GetChild("type").GetNumber();
@@ -116,7 +115,7 @@ uint32_t HeaderDocument::AddPartnerNode(uint32_t sessions, const Lv_Partner_Info
     HeaderNodeRef* journal = snapshots != nullptr ? snapshots : &feeding;
     if (AddReplicaMapping(node, journal->empty() ? nullptr : journal, description.replicator,
                           description.snapshot_mapping) != 0) {
-      return kFailed;
+      return os::kErrorFunctionFailed;
     }
   }
   const auto drop_replication = [&] {
@@ -130,12 +129,12 @@ uint32_t HeaderDocument::AddPartnerNode(uint32_t sessions, const Lv_Partner_Info
     HeaderNodeRef service = GetStorageByLun(0, true).GetReplication();
     if (service.empty() || service.ParseTaskList(description.tasks.c_str()) != 0) {
       drop_replication();
-      return kFailed;
+      return os::kErrorFunctionFailed;
     }
   }
   if (!deferred && Save() != 0) {
     drop_replication();
-    return kFailed;
+    return os::kErrorFunctionFailed;
   }
   undo_node.Commit();
   undo_storage.Commit();

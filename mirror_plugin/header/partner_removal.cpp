@@ -18,7 +18,6 @@
 namespace duplane {
 namespace {
 
-constexpr uint32_t kFailed = os::kErrorFunctionFailed;
 constexpr int32_t kSnapCreate = 4;
 constexpr uint32_t kDay = 86400;
 
@@ -28,22 +27,22 @@ uint32_t RemoveFrom(HeaderDocument& document, const std::vector<std::string>& na
   for (const std::string& name : names) {
     HeaderNodeRef node = document.GetNamedNode(name.c_str(), true);
     HeaderNodeRef storage = document.GetStorageByName(name.c_str(), true);
-    if (node.empty() || storage.empty()) return kFailed;
+    if (node.empty() || storage.empty()) return os::kErrorFunctionFailed;
     if (node.IsAsyncReplica()) {
       // The service may well carry identifier 0: it is often the storage's first.
       HeaderNodeRef service = document.GetStorageByLun(0, true).GetReplication();
-      if (service.empty()) return kFailed;
+      if (service.empty()) return os::kErrorFunctionFailed;
       HeaderNodeList snapshots;
       errno = 0;
       HeaderNodeRef device = document.GetStorageByLun(0, true);
-      if (device.ListStorageSnapshots(snapshots) != 0 && snapshots.empty()) return kFailed;
+      if (device.ListStorageSnapshots(snapshots) != 0 && snapshots.empty()) return os::kErrorFunctionFailed;
       for (HeaderNodeRef& snapshot : snapshots) snapshot.Remove();
-      if (service.Remove() != 0) return kFailed;
+      if (service.Remove() != 0) return os::kErrorFunctionFailed;
     }
-    if (node.Remove() != 0 || storage.Remove() != 0) return kFailed;
+    if (node.Remove() != 0 || storage.Remove() != 0) return os::kErrorFunctionFailed;
   }
   HeaderNodeList nodes;
-  if (document.ListNodes(nodes, true) != 0) return kFailed;
+  if (document.ListNodes(nodes, true) != 0) return os::kErrorFunctionFailed;
   for (HeaderNodeRef& node : nodes) {
     if (!node.IsAsyncReplica()) continue;
     if (!node.HasReplicator() && log) {
@@ -70,10 +69,10 @@ uint32_t RemoveFrom(HeaderDocument& document, const std::vector<std::string>& na
       for (HeaderNodeRef& task : tasks) task.Remove();
       continue;
     }
-    if (replicator.SetNumber(chosen->GetChild("priority").GetNumber()) != 0) return kFailed;
+    if (replicator.SetNumber(chosen->GetChild("priority").GetNumber()) != 0) return os::kErrorFunctionFailed;
     if (std::strcmp(chosen->GetText().c_str(), kLocalNodeName) == 0 &&
         service.AddTask(kSnapCreate, first_snapshot, 0, kDay, 0).empty()) {
-      return kFailed;
+      return os::kErrorFunctionFailed;
     }
   }
   return 0;
@@ -94,7 +93,7 @@ uint32_t remove_partners(HeaderDocument& document, const std::vector<std::string
   HeaderDocument copy;
   if (copy.OpenCopyOf(document) != 0 || RemoveFrom(copy, names, first_snapshot, true) != 0 ||
       copy.Save() != 0) {
-    return kFailed;
+    return os::kErrorFunctionFailed;
   }
   return RemoveFrom(document, names, first_snapshot, false);
 }

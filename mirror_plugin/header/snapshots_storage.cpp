@@ -19,7 +19,7 @@ struct ResolverState {
   SnapshotsRootResolver resolver;
 };
 
-ResolverState& State() {
+ResolverState& Resolver() {
   static ResolverState state;
   return state;
 }
@@ -27,15 +27,15 @@ ResolverState& State() {
 }  // namespace
 
 void SetSnapshotsRootResolver(SnapshotsRootResolver resolver) {
-  std::lock_guard hold(State().lock);
-  State().resolver = std::move(resolver);
+  std::lock_guard hold(Resolver().lock);
+  Resolver().resolver = std::move(resolver);
 }
 
 uint32_t CheckSnapshotsStorage(const char* function, const char* path, std::string* resolved) {
   SnapshotsRootResolver resolver;
   {
-    std::lock_guard hold(State().lock);
-    resolver = State().resolver;
+    std::lock_guard hold(Resolver().lock);
+    resolver = Resolver().resolver;
   }
   SnapshotsRoot root;
   if (!resolver || path == nullptr || !resolver(path, &root) || !root.can_create_folders ||

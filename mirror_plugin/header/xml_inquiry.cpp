@@ -21,14 +21,6 @@ std::string FixedText(const char (&field)[N]) {
   return std::string(field, strnlen(field, N));
 }
 
-// Removes the element and fails with the current errno.
-int Discard(XmlNode* element) {
-  const int error = errno;
-  UnlinkAndFree(element);
-  errno = error;
-  return -1;
-}
-
 }  // namespace
 
 InquiryRecord ReadInquiry(XmlNode* owner, bool add_missing_ids) {
@@ -71,7 +63,7 @@ int WriteInquiry(XmlNode* owner, const InquiryRecord& record) {
   const bool has_eui = record.eui64[0] != 0;
   XmlNode* identifier = AppendChildElement(inquiry, has_eui ? "eui_64" : "naa_id");
   if (serial == nullptr || vendor == nullptr || product == nullptr || identifier == nullptr) {
-    return Discard(inquiry);
+    return DiscardElement(inquiry);
   }
   const size_t naa_length = (record.naa[0] >> 4) == kExtendedNaa ? 16 : 8;
   const std::string hex =
@@ -81,7 +73,7 @@ int WriteInquiry(XmlNode* owner, const InquiryRecord& record) {
       SetAttributeText(product, "id", FixedText(record.product)) != 0 ||
       SetAttributeText(product, "revision", FixedText(record.revision)) != 0 ||
       SetNodeText(identifier, hex) != 0) {
-    return Discard(inquiry);
+    return DiscardElement(inquiry);
   }
   return 0;
 }

@@ -150,6 +150,13 @@ void UnlinkAndFree(XmlNode* node) {
   xmlFreeNode(node);
 }
 
+int DiscardElement(XmlNode* element) {
+  const int error = errno;
+  UnlinkAndFree(element);
+  errno = error;
+  return -1;
+}
+
 std::optional<std::string> NodeText(XmlNode* node) {
   if (node == nullptr) return std::nullopt;
   for (xmlNodePtr child = node->children; child != nullptr; child = child->next) {

@@ -46,6 +46,8 @@ int CollectStorageRefs(XmlNode* element, XmlNodeVector& out);
 void RemoveContentChildren(XmlNode* element);
 // Unlinks a node from its document and frees it.
 void UnlinkAndFree(XmlNode* node);
+// Unlinks and frees an element that could not be completed: -1, errno kept as it was.
+int DiscardElement(XmlNode* element);
 
 // The first text child's content (of an element, or an attribute's value); nullopt when none.
 std::optional<std::string> NodeText(XmlNode* node);

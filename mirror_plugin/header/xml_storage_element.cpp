@@ -24,13 +24,6 @@ uint64_t ReadSize(XmlNode* element, const char* attribute, uint32_t sector_size)
          UnitFactor(units ? units->c_str() : nullptr, sector_size);
 }
 
-int Discard(XmlNode* element) {
-  const int error = errno;
-  UnlinkAndFree(element);
-  errno = error;
-  return -1;
-}
-
 // Appends `name` with its attributes to `parent`; false with errno when it cannot be made.
 bool AppendWith(XmlNode* parent, const char* name,
                 std::initializer_list<std::pair<const char*, std::string>> attributes) {
@@ -40,15 +33,6 @@ bool AppendWith(XmlNode* parent, const char* name,
     if (SetAttributeText(child, attribute, value) != 0) return false;
   }
   return true;
-}
-
-// The clear secret of a stored value, marking it absent when it cannot be opened.
-void TakeSecret(const std::optional<std::string>& stored, std::string* secret, bool* present) {
-  if (!stored) return;
-  if (auto clear = OpenHeaderSecret(*stored)) {
-    *secret = std::move(*clear);
-    *present = true;
-  }
 }
 
 }  // namespace
@@ -97,7 +81,7 @@ int XmlStorageElement::SetGeometry(const DiskGeometry& geometry) {
       AppendWith(element, "cylinder",
                  {{"tracks", FormatUnsigned(geometry.tracks_per_cylinder)},
                   {"count", FormatUnsigned(geometry.cylinders)}});
-  return written ? 0 : Discard(element);
+  return written ? 0 : DiscardElement(element);
 }
 
 std::unique_ptr<AuthenticationInfo> XmlStorageElement::GetAuthentication() {
@@ -117,7 +101,7 @@ std::unique_ptr<AuthenticationInfo> XmlStorageElement::GetAuthentication() {
       info->login = *login;
       info->has_login = true;
     }
-    TakeSecret(AttributeText(chap, "passwd"), &info->passwd, &info->has_passwd);
+    TakeHeaderSecret(AttributeText(chap, "passwd"), &info->passwd, &info->has_passwd);
   }
   if (info->type == kAuthenticationMutualChap) {
     XmlNode* mutual = FirstChildElement(element, "MCHAP");
@@ -125,7 +109,7 @@ std::unique_ptr<AuthenticationInfo> XmlStorageElement::GetAuthentication() {
       info->name = *name;
       info->has_name = true;
     }
-    TakeSecret(AttributeText(mutual, "secret"), &info->secret, &info->has_secret);
+    TakeHeaderSecret(AttributeText(mutual, "secret"), &info->secret, &info->has_secret);
   }
   return info;
 }
@@ -159,7 +143,7 @@ int XmlStorageElement::SetAuthentication(const AuthenticationInfo& authenticatio
   }
   if (written)
     written = SetAttributeText(element, "type", EnumText(kAuthenticationTypes, type)) == 0;
-  return written ? 0 : Discard(element);
+  return written ? 0 : DiscardElement(element);
 }
 
 std::unique_ptr<TransportElement> XmlStorageElement::GetTransport() {
@@ -169,7 +153,7 @@ std::unique_ptr<TransportElement> XmlStorageElement::GetTransport() {
   if (existing == nullptr && added == nullptr) return nullptr;
   auto transport =
       FindKind<XmlTransportElement, TransportElement>(Document(), node_, "./transport");
-  if (!transport && added != nullptr) Discard(added);
+  if (!transport && added != nullptr) DiscardElement(added);
   return transport;
 }
 

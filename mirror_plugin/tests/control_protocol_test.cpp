@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "build_tree_paths.h"
 #include "foundation/crypto/crypto_provider.h"
 #include "mirror_plugin/tests/plugin_fixture.h"
 #include "platform/os/windows_path.h"

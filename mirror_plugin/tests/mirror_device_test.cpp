@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "build_tree_paths.h"
 #include "mirror_plugin/tests/plugin_fixture.h"
 #include "platform/os/windows_path.h"
 #include "platform/storage_service/plugin_api/pair_codec.h"

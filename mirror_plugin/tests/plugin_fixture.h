@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "build_tree_paths.h"
 #include "platform/storage_service/plugin_api/logger.h"
 #include "platform/storage_service/plugin_host/device_host.h"
 #include "platform/storage_service/plugin_host/plugin_module.h"

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "build_tree_paths.h"
 #include "platform/cim/framework/catalogue.h"
 #include "platform/cim/framework/feature_text.h"
 #include "platform/cim/framework/instance.h"

@@ -8,6 +8,8 @@
 #include <random>
 #include <string>
 
+#include "build_tree_paths.h"
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -12,7 +12,7 @@ namespace {
 
 using model_testing::Parse;
 
-SharedPtr<Target> FromXml(const std::string& text) {
+SharedPtr<Target> TargetFromXml(const std::string& text) {
   xml::XmlDocument document;
   return CreateTargetFromXml(Parse(document, text));
 }
@@ -25,7 +25,7 @@ SharedPtr<Device> NamedDevice(const std::string& name, const std::string& state 
 }
 
 TEST(TargetFactory, ReadsTheTargetElement) {
-  const SharedPtr<Target> target = FromXml(
+  const SharedPtr<Target> target = TargetFromXml(
       "<Target><TargetName>iqn.2026-12.local.lumivane:t1</TargetName><TargetAlias>one</TargetAlias>"
       "<clustered>yes</clustered><DeviceName>imagefile1</DeviceName><TargetId>7</TargetId>"
       "<TargetLuns>0-a,1-b</TargetLuns><TargetDevices>imagefile1,imagefile2</TargetDevices></Target>");
@@ -55,7 +55,7 @@ TEST(TargetFactory, ReadsTheTargetElement) {
       {"<Target><TargetAlias>t</TargetAlias></Target>", false, false},
   };
   for (const Case& c : cases) {
-    const SharedPtr<Target> made = FromXml(c.text);
+    const SharedPtr<Target> made = TargetFromXml(c.text);
     ASSERT_EQ(made.Get() != nullptr, c.made) << c.text;
     if (c.made) {
       EXPECT_EQ(made->IsClustered(), c.clustered) << c.text;
@@ -65,9 +65,9 @@ TEST(TargetFactory, ReadsTheTargetElement) {
 }
 
 TEST(TargetNames, TargetsIgnoreCaseInitiatorsDoNot) {
-  const SharedPtr<Target> target = FromXml("<Target><TargetName>IQN.A:T</TargetName></Target>");
+  const SharedPtr<Target> target = TargetFromXml("<Target><TargetName>IQN.A:T</TargetName></Target>");
   EXPECT_TRUE(target->IsNamed("iqn.a:t"));
-  EXPECT_TRUE(target->IsSameTarget(FromXml("<Target><TargetName>iqn.a:t</TargetName></Target>")));
+  EXPECT_TRUE(target->IsSameTarget(TargetFromXml("<Target><TargetName>iqn.a:t</TargetName></Target>")));
   EXPECT_FALSE(target->IsSameTarget({}));
   const SharedPtr<Initiator> initiator(new Initiator("iqn.x:Host"));
   EXPECT_TRUE(initiator->IsNamed("iqn.x:Host"));
@@ -77,7 +77,7 @@ TEST(TargetNames, TargetsIgnoreCaseInitiatorsDoNot) {
 }
 
 TEST(TargetLists, DevicesAreRemovedAndRefreshedInPlace) {
-  const SharedPtr<Target> target = FromXml("<Target><TargetName>t</TargetName></Target>");
+  const SharedPtr<Target> target = TargetFromXml("<Target><TargetName>t</TargetName></Target>");
   EXPECT_EQ(target->AddDevice({}).Get(), nullptr);
   const SharedPtr<Device> kept = target->AddDevice(NamedDevice("b"));
   target->AddDevice(NamedDevice("A"));
@@ -122,7 +122,7 @@ TEST(TargetInitiators, LoadedFromTheReply) {
       {"", {}},
   };
   for (const Case& c : cases) {
-    const SharedPtr<Target> target = FromXml("<Target><TargetName>t</TargetName></Target>");
+    const SharedPtr<Target> target = TargetFromXml("<Target><TargetName>t</TargetName></Target>");
     target->AddInitiator(SharedPtr<Initiator>(new Initiator("stale")));
     target->LoadInitiators(c.reply);
     std::vector<std::string> names;

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "build_tree_paths.h"
 #include "platform/os/clock.h"
 #include "platform/os/tests/file_text.h"
 

@@ -30,8 +30,8 @@
 
 namespace {
 
-constexpr char kTarget[] = "iqn.2026-12.local.lumivane:daemon-facade";
-constexpr char kDevice[] = "imagefile1";
+constexpr char kDaemonTarget[] = "iqn.2026-12.local.lumivane:daemon-facade";
+constexpr char kDaemonDevice[] = "imagefile1";
 constexpr char kInitiator[] = "iqn.2026-12.local.lumivane:daemon-facade-initiator";
 constexpr char kImage[] = "C:\\daemon-facade.img";
 constexpr uint32_t kReadyTimeoutMs = 30000;
@@ -93,12 +93,12 @@ class DaemonFacadeTest : public ::testing::TestWithParam<Profile> {
   void ExpectListed(const std::string& chapName) {
     CLVResponse response = Response();
     ASSERT_EQ(LumivaneFacade::GetListDevice(host_, &response, 0), 0);
-    EXPECT_EQ(response.GetParam("Device/DeviceName"), kDevice) << response.GetXmlText();
+    EXPECT_EQ(response.GetParam("Device/DeviceName"), kDaemonDevice) << response.GetXmlText();
     EXPECT_EQ(response.GetParam("Device/DeviceType"), "Vorlanset");
-    EXPECT_EQ(response.GetParam("Device/TargetName"), kTarget);
+    EXPECT_EQ(response.GetParam("Device/TargetName"), kDaemonTarget);
     EXPECT_EQ(response.GetParam("Device/Size"), std::to_string(8 << 20));
     ASSERT_EQ(LumivaneFacade::GetListTargets(host_, &response, 0), 0);
-    EXPECT_EQ(response.GetParam("Target/TargetName"), kTarget) << response.GetXmlText();
+    EXPECT_EQ(response.GetParam("Target/TargetName"), kDaemonTarget) << response.GetXmlText();
     ASSERT_EQ(LumivaneFacade::GetListPermissions(host_, &response, 0), 0);
     EXPECT_EQ(response.GetParam("Permission/chapName"), chapName) << response.GetXmlText();
     EXPECT_EQ(response.GetXmlText().find("daemonsecret12"), std::string::npos);
@@ -119,7 +119,7 @@ bool ServesTarget(uint16_t port, const std::string& chapName, const std::string&
   const storage_service::e2e::IscsiSession::Chap chap{chapName, chapSecret, "", ""};
   std::string error;
   std::vector<uint8_t> block;
-  return session.Connect(port, kTarget, kInitiator, &error, &chap) &&
+  return session.Connect(port, kDaemonTarget, kInitiator, &error, &chap) &&
          session.Read(0, 512, &block);
 }
 
@@ -134,7 +134,7 @@ TEST_P(DaemonFacadeTest, DeviceTargetAndChapLiveInTheProcessAcrossARestart) {
 
   LVCommandBuilder device("add");
   device.SetModuleId("Vorlanset");
-  device.AddParam("DeviceName", kDevice);
+  device.AddParam("DeviceName", kDaemonDevice);
   device.AddParam("fileName", kImage);
   device.AddParam("asyncmode", "yes");
   device.AddParam("buffering", "no");
@@ -142,14 +142,14 @@ TEST_P(DaemonFacadeTest, DeviceTargetAndChapLiveInTheProcessAcrossARestart) {
   Send(device, &response);
 
   LVCommandBuilder target("addTarget");
-  target.AddParam("TargetName", kTarget);
+  target.AddParam("TargetName", kDaemonTarget);
   target.AddParam("TargetAlias", "daemon");
   target.AddParam("clustered", "no");
-  target.AddParam("Devices", kDevice);
+  target.AddParam("Devices", kDaemonDevice);
   Send(target, &response);
 
   LVCommandBuilder permission("addPermission");
-  permission.AddParam("TargetName", kTarget);
+  permission.AddParam("TargetName", kDaemonTarget);
   permission.AddParam("initiator", "*");
   permission.AddParam("chapName", "daemonuser");
   permission.AddParam("chapSecret", "daemonsecret12");
@@ -165,8 +165,8 @@ TEST_P(DaemonFacadeTest, DeviceTargetAndChapLiveInTheProcessAcrossARestart) {
     storage_service::e2e::IscsiSession session;
     const storage_service::e2e::IscsiSession::Chap chap{"daemonuser", "daemonsecret12", "", ""};
     std::string error;
-    ASSERT_TRUE(session.Connect(iscsiPort_, kTarget, kInitiator, &error, &chap)) << error;
-    ASSERT_EQ(LumivaneFacade::GetTargetStatistic(host_, &response, kTarget), 0);
+    ASSERT_TRUE(session.Connect(iscsiPort_, kDaemonTarget, kInitiator, &error, &chap)) << error;
+    ASSERT_EQ(LumivaneFacade::GetTargetStatistic(host_, &response, kDaemonTarget), 0);
     EXPECT_EQ(response.GetParam("InitiatorName"), kInitiator) << response.GetXmlText();
     if (Console()) {
       ASSERT_EQ(LumivaneFacade::GetPerformanceCounters(host_, &response, 3, 0), 0);
@@ -180,11 +180,11 @@ TEST_P(DaemonFacadeTest, DeviceTargetAndChapLiveInTheProcessAcrossARestart) {
   EXPECT_TRUE(ServesTarget(iscsiPort_, "daemonuser", "daemonsecret12"));
   if (Console()) {
     // The device's own description and control requests reach its plug-in in the new process.
-    ASSERT_EQ(LumivaneFacade::GetDeviceInfo(host_, &response, kDevice), 0);
+    ASSERT_EQ(LumivaneFacade::GetDeviceInfo(host_, &response, kDaemonDevice), 0);
     EXPECT_EQ(response.GetParam("Device/DataPath"), kImage) << response.GetXmlText();
-    ASSERT_EQ(LumivaneFacade::GetDeviceInfoInXML(host_, &response, kDevice, 0), 0);
+    ASSERT_EQ(LumivaneFacade::GetDeviceInfoInXML(host_, &response, kDaemonDevice, 0), 0);
     EXPECT_NE(response.GetXmlText().find("<device_info>"), std::string::npos) << response.GetXmlText();
-    ASSERT_EQ(LumivaneFacade::GetHADisksInfo(host_, &response, kDevice, 0), 0);
+    ASSERT_EQ(LumivaneFacade::GetHADisksInfo(host_, &response, kDaemonDevice, 0), 0);
     EXPECT_EQ(response.GetCode(), 101);
     EXPECT_NE(response.GetDescription().find("GetHADisksInfo"), std::string::npos);
     ASSERT_EQ(LumivaneFacade::GetEvents(host_, &response), 0);
@@ -195,11 +195,11 @@ TEST_P(DaemonFacadeTest, DeviceTargetAndChapLiveInTheProcessAcrossARestart) {
   removal.AddParam("Id", permissionId);
   Send(removal, &response);
   LVCommandBuilder unmap("removeDeviceFromTarget");
-  unmap.AddParam("TargetID", kTarget);
-  unmap.AddParam("Device", kDevice);
+  unmap.AddParam("TargetID", kDaemonTarget);
+  unmap.AddParam("Device", kDaemonDevice);
   Send(unmap, &response);
   LVCommandBuilder remove("remove");
-  remove.AddParam("deviceID", kDevice);
+  remove.AddParam("deviceID", kDaemonDevice);
   remove.AddParam("force", "yes");
   Send(remove, &response);
   EXPECT_FALSE(ServesTarget(iscsiPort_, "daemonuser", "daemonsecret12"));
@@ -207,7 +207,7 @@ TEST_P(DaemonFacadeTest, DeviceTargetAndChapLiveInTheProcessAcrossARestart) {
   Restart();
   ASSERT_EQ(LumivaneFacade::GetListDevice(host_, &response, 0), 0);
   EXPECT_TRUE(response.IsOK());
-  EXPECT_EQ(response.GetXmlText().find(kDevice), std::string::npos) << response.GetXmlText();
+  EXPECT_EQ(response.GetXmlText().find(kDaemonDevice), std::string::npos) << response.GetXmlText();
   ASSERT_EQ(LumivaneFacade::GetListPermissions(host_, &response, 0), 0);
   EXPECT_EQ(response.GetXmlText().find("daemonuser"), std::string::npos) << response.GetXmlText();
 }
@@ -241,7 +241,7 @@ TEST_P(DaemonFacadeTest, EveryCommandFunctionIsAnswered) {
   SharedPtr<ServerLogsReceiver> receiver(
       new ServerLogsReceiver(host_, entry, false, data_.Path("console/"), logs::LogKind::kService));
   const HostID& h = host_;
-  const std::string d = kDevice, t = kTarget;
+  const std::string d = kDaemonDevice, t = kDaemonTarget;
   struct Function {
     const char* name;
     bool automation;  // carried by the automation library's facade too

@@ -26,7 +26,6 @@ using storage_service::control::CommandTable;
 using storage_service::control::ControlReply;
 using storage_service::control::ControlSession;
 
-constexpr char kPassword[] = "secret-pw";
 
 // A listener whose commands only record the line they arrived as.
 class RecordingService {
@@ -42,7 +41,7 @@ class RecordingService {
                   return ControlReply::Ok();
                 });
     }
-    listener_ = StartLoopbackListener(dataFolder, std::move(table), kPassword);
+    listener_ = StartLoopbackListener(dataFolder, std::move(table), kLoopbackPassword);
   }
   HostID Host() const { return HostID("127.0.0.1", std::to_string(listener_->ControlPort())); }
   std::string TakeLine() {
@@ -66,7 +65,7 @@ class FacadeLines : public ::testing::Test {
     LumivaneFacade::Initialise(Profile::kConsole);
     service_ = std::make_unique<RecordingService>(data_.path());
     host_ = service_->Host();
-    ASSERT_EQ(LumivaneFacade::Login(host_, &response_, "root", kPassword), 0);
+    ASSERT_EQ(LumivaneFacade::Login(host_, &response_, "root", kLoopbackPassword), 0);
   }
   void TearDown() override { LumivaneFacade::Shutdown(); }
 

@@ -10,6 +10,7 @@
 #include "control_client/facade/facade.h"
 #include "control_client/facade/facade_commands.h"
 #include "control_client/facade/tests/loopback_listener.h"
+#include "control_client/facade/tests/recorded_progress.h"
 #include "control_client/logs/dialog_realtime.h"
 #include "control_client/logs/logs_info.h"
 #include "control_client/logs/server_logs_receiver.h"
@@ -31,9 +32,8 @@ using storage_service::control::CommandServices;
 using storage_service::control::ControlListener;
 using storage_service::control::ControlStore;
 
-constexpr char kPassword[] = "pass-word";
-constexpr char kTarget[] = "iqn.2026-12.local.lumivane:facade";
-constexpr char kDevice[] = "disk1";
+constexpr char kServiceTarget[] = "iqn.2026-12.local.lumivane:facade";
+constexpr char kServiceDevice[] = "disk1";
 
 // One storage service in this process: its configuration, the commands' settings and the
 // control listener, on an ephemeral loopback port, over a data folder that outlives restarts.
@@ -48,7 +48,7 @@ class Service {
     services_ = std::make_unique<CommandServices>(CommandServices{*config_, *store_, dataFolder, nullptr, {}});
     auto table = storage_service::control::MakeServiceCommandTable();
     storage_service::control::AddServiceCommands(table, *services_);
-    listener_ = StartLoopbackListener(dataFolder, std::move(table), kPassword);
+    listener_ = StartLoopbackListener(dataFolder, std::move(table), kLoopbackPassword);
   }
   ~Service() { listener_->Stop(); }
 
@@ -73,7 +73,7 @@ class FacadeServiceTest : public ::testing::TestWithParam<Profile> {
     {
       auto config = storage_service::ServiceConfig::Open(data_.path(), &error);
       ASSERT_TRUE(config) << error;
-      ASSERT_TRUE(config->PutDevice({kDevice, "Vorlanset", {{"file", "C:\\disk1.img"}}}, &error))
+      ASSERT_TRUE(config->PutDevice({kServiceDevice, "Vorlanset", {{"file", "C:\\disk1.img"}}}, &error))
           << error;
     }
     ASSERT_EQ(os::MakeFolders(data_.path() + "/logs"), os::kErrorSuccess);
@@ -89,7 +89,7 @@ class FacadeServiceTest : public ::testing::TestWithParam<Profile> {
     service_ = std::make_unique<Service>(data_.path());
     host_ = service_->Host();
     CLVResponse response(GetParam());
-    ASSERT_EQ(LumivaneFacade::Login(host_, &response, "root", kPassword), 0)
+    ASSERT_EQ(LumivaneFacade::Login(host_, &response, "root", kLoopbackPassword), 0)
         << response.GetCode() << " " << response.GetDescription();
     ASSERT_TRUE(response.IsOK());
   }
@@ -116,15 +116,15 @@ void SendBuilt(const HostID& host, CLVResponse* response, LVCommandBuilder& comm
 TEST_P(FacadeServiceTest, TargetsDevicesAndChapChangeTheServiceAndSurviveARestart) {
   if (!Console()) GTEST_SKIP() << "the automation library's facade does not create targets";
   CLVResponse response = Response();
-  ASSERT_EQ(LumivaneFacade::AddTarget(host_, &response, kTarget, "facade", false, "", 0), 0);
+  ASSERT_EQ(LumivaneFacade::AddTarget(host_, &response, kServiceTarget, "facade", false, "", 0), 0);
   ASSERT_TRUE(response.IsOK()) << response.GetDescription();
-  ASSERT_EQ(LumivaneFacade::AddDeviceToTarget(host_, &response, kTarget, kDevice, 0), 0);
+  ASSERT_EQ(LumivaneFacade::AddDeviceToTarget(host_, &response, kServiceTarget, kServiceDevice, 0), 0);
   ASSERT_TRUE(response.IsOK()) << response.GetDescription();
-  ASSERT_TRUE(service_->config().Target(kTarget));
-  EXPECT_EQ(service_->config().Target(kTarget)->luns.at(0), kDevice);
+  ASSERT_TRUE(service_->config().Target(kServiceTarget));
+  EXPECT_EQ(service_->config().Target(kServiceTarget)->luns.at(0), kServiceDevice);
 
   LVCommandBuilder permission("addPermission");
-  permission.AddParam("TargetName", kTarget);
+  permission.AddParam("TargetName", kServiceTarget);
   permission.AddParam("initiator", "iqn.2026-12.local.lumivane:host1");
   permission.AddParam("access", "allow");
   permission.AddParam("chapName", "chapuser");
@@ -132,35 +132,35 @@ TEST_P(FacadeServiceTest, TargetsDevicesAndChapChangeTheServiceAndSurviveARestar
   SendBuilt(host_, &response, permission);
   const std::string permissionId = response.GetParam("Id");
   ASSERT_FALSE(permissionId.empty());
-  ASSERT_TRUE(service_->config().Target(kTarget)->initiator_chap);
-  EXPECT_EQ(service_->config().Target(kTarget)->initiator_chap->secret, "chapsecret12");
+  ASSERT_TRUE(service_->config().Target(kServiceTarget)->initiator_chap);
+  EXPECT_EQ(service_->config().Target(kServiceTarget)->initiator_chap->secret, "chapsecret12");
 
   Restart();
   ASSERT_EQ(LumivaneFacade::GetListTargets(host_, &response, 0), 0);
   ASSERT_TRUE(response.IsOK());
-  EXPECT_EQ(response.GetParam("Target/TargetName"), kTarget);
-  EXPECT_NE(response.GetXmlText().find(kDevice), std::string::npos) << response.GetXmlText();
+  EXPECT_EQ(response.GetParam("Target/TargetName"), kServiceTarget);
+  EXPECT_NE(response.GetXmlText().find(kServiceDevice), std::string::npos) << response.GetXmlText();
   ASSERT_EQ(LumivaneFacade::GetListPermissions(host_, &response, 0), 0);
   EXPECT_EQ(response.GetParam("Permission/chapName"), "chapuser");
   EXPECT_EQ(response.GetXmlText().find("chapsecret12"), std::string::npos)
       << "a list never shows a CHAP secret";
   ASSERT_EQ(LumivaneFacade::GetListDevice(host_, &response, false, 0), 0);
-  EXPECT_EQ(response.GetParam("Device/DeviceName"), kDevice);
-  EXPECT_EQ(response.GetParam("Device/TargetName"), kTarget);
+  EXPECT_EQ(response.GetParam("Device/DeviceName"), kServiceDevice);
+  EXPECT_EQ(response.GetParam("Device/TargetName"), kServiceTarget);
 
   LVCommandBuilder removal("removePermission");
   removal.AddParam("Id", permissionId);
   SendBuilt(host_, &response, removal);
-  EXPECT_FALSE(service_->config().Target(kTarget)->initiator_chap);
-  ASSERT_EQ(LumivaneFacade::RemoveDeviceFromTarget(host_, &response, kTarget, kDevice, 0), 0);
+  EXPECT_FALSE(service_->config().Target(kServiceTarget)->initiator_chap);
+  ASSERT_EQ(LumivaneFacade::RemoveDeviceFromTarget(host_, &response, kServiceTarget, kServiceDevice, 0), 0);
   ASSERT_TRUE(response.IsOK()) << response.GetDescription();
-  EXPECT_TRUE(service_->config().Target(kTarget)->luns.empty());
+  EXPECT_TRUE(service_->config().Target(kServiceTarget)->luns.empty());
 
   // Refusals name what failed.
-  ASSERT_EQ(LumivaneFacade::AddDeviceToTarget(host_, &response, kTarget, "nodisk", 0), 0);
+  ASSERT_EQ(LumivaneFacade::AddDeviceToTarget(host_, &response, kServiceTarget, "nodisk", 0), 0);
   EXPECT_FALSE(response.IsOK());
   EXPECT_NE(response.GetDescription().find("nodisk"), std::string::npos);
-  ASSERT_EQ(LumivaneFacade::AddTarget(host_, &response, kTarget, "again", false, "", 0), 0);
+  ASSERT_EQ(LumivaneFacade::AddTarget(host_, &response, kServiceTarget, "again", false, "", 0), 0);
   EXPECT_FALSE(response.IsOK());
 }
 
@@ -230,7 +230,7 @@ TEST_P(FacadeServiceTest, LogListAndDownloadGiveTheServerFilesBytes) {
 
 TEST_P(FacadeServiceTest, FeaturesTheServiceLacksAnswerTheErrorForm) {
   CLVResponse response = Response();
-  ASSERT_EQ(LumivaneFacade::DisconnectInitiator(host_, &response, kTarget, "iqn.x"), 0);
+  ASSERT_EQ(LumivaneFacade::DisconnectInitiator(host_, &response, kServiceTarget, "iqn.x"), 0);
   EXPECT_EQ(response.GetCode(), 101);
   EXPECT_NE(response.GetDescription().find("not supported"), std::string::npos);
   ASSERT_EQ(LumivaneFacade::GetActivePorts(host_, &response), 0);
@@ -243,24 +243,18 @@ TEST_P(FacadeServiceTest, CommandsWithoutResponseOrConnectionSendNothing) {
   EXPECT_EQ(LumivaneFacade::GetListTargets(host_, &response, 7), 1) << "no connection on channel 7";
   EXPECT_EQ(LumivaneFacade::GetListTargets(HostID("127.0.0.1", "1"), &response, 0), 1);
   // The automation library's facade carries no target creation: nothing reaches the server.
-  const int created = LumivaneFacade::AddTarget(host_, &response, kTarget, "", false, "", 0);
+  const int created = LumivaneFacade::AddTarget(host_, &response, kServiceTarget, "", false, "", 0);
   EXPECT_EQ(created, Console() ? 0 : 1);
-  EXPECT_EQ(service_->config().Target(kTarget).has_value(), Console());
+  EXPECT_EQ(service_->config().Target(kServiceTarget).has_value(), Console());
 }
-
-class Progress : public IDialogRealtime {
- public:
-  void OnProgress(int, unsigned state) override { last = state; }
-  unsigned last = 0;
-};
 
 TEST_P(FacadeServiceTest, AWaitForAnOperationTheServerDoesNotKnowFails) {
   if (!Console()) GTEST_SKIP() << "the automation library has no waits";
-  Progress progress;
+  RecordedProgress progress;
   CLVWaitForComplete wait(host_, "Vorlanset", "42", "", &progress, 0);
   ASSERT_TRUE(wait.Start(false));
   EXPECT_EQ(wait.GetState(), kWaitFailed);
-  EXPECT_EQ(progress.last, static_cast<unsigned>(kWaitFailed));
+  EXPECT_EQ(progress.lastState.load(), static_cast<unsigned>(kWaitFailed));
   EXPECT_FALSE(wait.GetReply().IsOK());
 }
 

@@ -9,6 +9,9 @@
 #include "platform/storage_service/control/command_table.h"
 #include "platform/storage_service/control/control_listener.h"
 
+// The password of the listener's login "root" in the tests that start one.
+inline constexpr char kLoopbackPassword[] = "secret-pw";
+
 // A control listener on ephemeral loopback ports over `dataFolder`, serving `table`, whose
 // default login "root" has `password`. A failed start fails the test.
 inline std::unique_ptr<storage_service::control::ControlListener> StartLoopbackListener(

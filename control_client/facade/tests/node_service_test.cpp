@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr char kTarget[] = "iqn.2026-12.local.lumivane:node-facade";
+constexpr char kNodeTarget[] = "iqn.2026-12.local.lumivane:node-facade";
 
 class NodeServiceTest : public ::testing::Test {
  protected:
@@ -56,7 +56,7 @@ class NodeServiceTest : public ::testing::Test {
     std::string error;
     auto config = storage_service::ServiceConfig::Open(data_.path(), &error);
     EXPECT_TRUE(config) << error;
-    return config ? config->Target(kTarget) : std::nullopt;
+    return config ? config->Target(kNodeTarget) : std::nullopt;
   }
 
   os::testing::TempFolder data_;
@@ -68,12 +68,12 @@ TEST_F(NodeServiceTest, ATargetOfTheNodesDeviceKeepsItsChapAcrossARestart) {
   CLVResponse response;
   ASSERT_EQ(LumivaneFacade::GetListDevice(host_, &response, false, 0), 0);
   EXPECT_EQ(response.GetParam("Device/DeviceName"), "demo");
-  ASSERT_EQ(LumivaneFacade::AddTarget(host_, &response, kTarget, "node", false, "", 0), 0);
+  ASSERT_EQ(LumivaneFacade::AddTarget(host_, &response, kNodeTarget, "node", false, "", 0), 0);
   ASSERT_TRUE(response.IsOK()) << response.GetDescription();
-  ASSERT_EQ(LumivaneFacade::AddDeviceToTarget(host_, &response, kTarget, "demo", 0), 0);
+  ASSERT_EQ(LumivaneFacade::AddDeviceToTarget(host_, &response, kNodeTarget, "demo", 0), 0);
   ASSERT_TRUE(response.IsOK()) << response.GetDescription();
   LVCommandBuilder permission("addPermission");
-  permission.AddParam("TargetName", kTarget);
+  permission.AddParam("TargetName", kNodeTarget);
   permission.AddParam("initiator", "*");
   permission.AddParam("chapName", "nodeuser");
   permission.AddParam("chapSecret", "nodesecret12");
@@ -93,7 +93,7 @@ TEST_F(NodeServiceTest, ATargetOfTheNodesDeviceKeepsItsChapAcrossARestart) {
   removal.AddParam("Id", id);
   ASSERT_EQ(LumivaneFacade::SendCommand(host_, &response, removal.GetXml()), 0);
   ASSERT_TRUE(response.IsOK()) << response.GetDescription();
-  ASSERT_EQ(LumivaneFacade::RemoveDeviceFromTarget(host_, &response, kTarget, "demo", 0), 0);
+  ASSERT_EQ(LumivaneFacade::RemoveDeviceFromTarget(host_, &response, kNodeTarget, "demo", 0), 0);
   ASSERT_TRUE(response.IsOK()) << response.GetDescription();
   EXPECT_FALSE(Target()->initiator_chap);
   EXPECT_TRUE(Target()->luns.empty());

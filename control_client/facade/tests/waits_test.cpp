@@ -10,6 +10,7 @@
 #include "control_client/command_transform.h"
 #include "control_client/facade/facade.h"
 #include "control_client/facade/tests/loopback_listener.h"
+#include "control_client/facade/tests/recorded_progress.h"
 #include "control_client/logs/dialog_realtime.h"
 #include "control_client/logs/wait_for_complete.h"
 #include "control_client/logs/wait_for_get_log.h"
@@ -27,18 +28,6 @@ using storage_service::control::CommandLine;
 using storage_service::control::CommandTable;
 using storage_service::control::ControlReply;
 using storage_service::control::ControlSession;
-
-constexpr char kPassword[] = "secret-pw";
-
-class Progress : public IDialogRealtime {
- public:
-  void OnProgress(int progress, unsigned state) override {
-    lastProgress = progress;
-    lastState = state;
-  }
-  std::atomic<int> lastProgress{-1};
-  std::atomic<unsigned> lastState{99};
-};
 
 class WaitsTest : public ::testing::Test {
  protected:
@@ -60,11 +49,11 @@ class WaitsTest : public ::testing::Test {
       reply.payload = log;
       return reply;
     });
-    listener_ = StartLoopbackListener(data_.path(), std::move(table), kPassword);
+    listener_ = StartLoopbackListener(data_.path(), std::move(table), kLoopbackPassword);
     LumivaneFacade::Initialise(Profile::kConsole);
     host_ = HostID("127.0.0.1", std::to_string(listener_->ControlPort()));
     CLVResponse response;
-    ASSERT_EQ(LumivaneFacade::Login(host_, &response, "root", kPassword), 0);
+    ASSERT_EQ(LumivaneFacade::Login(host_, &response, "root", kLoopbackPassword), 0);
   }
   void TearDown() override { LumivaneFacade::Shutdown(); }
 
@@ -90,7 +79,7 @@ TEST_F(WaitsTest, OperationRepliesDecideTheFinalState) {
               .Field("OperationCanceled", c.canceled)
               .Field("OperationExceptionNum", "17"),
           "");
-    Progress progress;
+    RecordedProgress progress;
     CLVWaitForComplete wait(host_, "Vorlanset", "op1", "", &progress, 0);
     ASSERT_TRUE(wait.Start(false));
     EXPECT_EQ(wait.GetState(), c.state);
@@ -103,7 +92,7 @@ TEST_F(WaitsTest, OperationRepliesDecideTheFinalState) {
 
 TEST_F(WaitsTest, AnOperationThatNeverEndsFailsAtTheOverallLimit) {
   Serve(ControlReply::Ok().Field("OperationStatus", "1").Field("OperationProgress", "40"), "");
-  Progress progress;
+  RecordedProgress progress;
   CLVWaitForComplete wait(host_, "Vorlanset", "op1", "", &progress, 0);
   wait.SetLimit(1);
   ASSERT_TRUE(wait.Start(false));
@@ -119,7 +108,7 @@ TEST_F(WaitsTest, TheLogDownloadWritesTheBytesUnderASafeName) {
   for (const std::string& log : {lines + "\r\n", lines + "partial line"}) {
     SCOPED_TRACE(log.substr(log.size() - 12));
     Serve(ControlReply::Ok(), log);
-    Progress progress;
+    RecordedProgress progress;
     const std::string folder = data_.path() + "/Logs/";
     CLVWaitForGetLog wait(host_, &progress, folder);
     ASSERT_TRUE(wait.Start(false));

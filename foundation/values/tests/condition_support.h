@@ -1,10 +1,13 @@
 #pragma once
 
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/values/wizard_condition.h"
+#include "foundation/values/ziz_type.h"
 
 // The wizard engine defines the execution context; typed values only pass it on to the
 // condition, so the tests need no more than an object of the type.
@@ -37,6 +40,12 @@ class ConstantCondition : public IWizardCondition {
 inline IWizardExecutionContext& AnyContext() {
   static IWizardExecutionContext context;
   return context;
+}
+
+// A typed value of type T made from `args`, as the base type the tables hold.
+template <class T, class... Args>
+std::shared_ptr<ZIZType> Make(Args&&... args) {
+  return std::make_shared<T>(std::forward<Args>(args)...);
 }
 
 }  // namespace values_testing

@@ -18,6 +18,7 @@ namespace {
 
 using values_testing::AnyContext;
 using values_testing::ConstantCondition;
+using values_testing::Make;
 using F = WizardConditionFunction;
 
 struct ConditionCase {
@@ -27,11 +28,6 @@ struct ConditionCase {
   std::vector<std::string> parameters;
   bool result;
 };
-
-template <class T, class... Args>
-std::shared_ptr<ZIZType> Make(Args&&... args) {
-  return std::make_shared<T>(std::forward<Args>(args)...);
-}
 
 TEST(TypedValueConditions, EachTypeTestsTheFunctionsItKnows) {
   const auto text = [](const char* t) { return Make<ZIZText>(t, false); };

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "condition_support.h"
 #include "foundation/values/language_data_provider.h"
 #include "foundation/values/wwt_ip_address.h"
 #include "foundation/values/wwt_scsi_address.h"
@@ -16,6 +17,8 @@
 
 namespace {
 
+using values_testing::Make;
+
 struct TextCase {
   const char* label;
   std::shared_ptr<ZIZType> value;
@@ -24,11 +27,6 @@ struct TextCase {
   const char* typeName;
   bool empty;
 };
-
-template <class T, class... Args>
-std::shared_ptr<ZIZType> Make(Args&&... args) {
-  return std::make_shared<T>(std::forward<Args>(args)...);
-}
 
 std::shared_ptr<ZIZType> SetBoolean(bool value) {
   auto three = std::make_shared<ZIZThreeStateBoolean>();

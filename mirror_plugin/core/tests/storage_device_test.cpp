@@ -10,6 +10,7 @@
 #include <numeric>
 #include <vector>
 
+#include "build_tree_paths.h"
 #include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/core/ha_storage_device.h"
 #include "platform/os/error.h"

@@ -19,14 +19,14 @@
 namespace duplane {
 namespace {
 
-using Pairs = std::vector<ssc::NameValuePair>;
+using NamePairs = std::vector<ssc::NameValuePair>;
 
 class HeaderDocumentTest : public testing::HeaderFixture {
  protected:
-  int Create(HeaderDocument& document, const Pairs& pairs, const char* path = "C:\\d1.lvdsk") {
+  int Create(HeaderDocument& document, const NamePairs& pairs, const char* path = "C:\\d1.lvdsk") {
     return document.CreateFromParameters(path, pairs.data(), static_cast<uint32_t>(pairs.size()));
   }
-  static Pairs Basic() {
+  static NamePairs Basic() {
     return {{"name", "d1"}, {"plugin", "ImagePlugin"}, {"file", "D:\\img\\d1.img"}, {"size", "1024"}};
   }
   // Makes the next save of `name` fail: its temporary file's place is taken by a folder.
@@ -67,7 +67,7 @@ TEST_F(HeaderDocumentTest, CreationParametersMakeTheDeviceItsNodeAndItsStorage) 
 
 TEST_F(HeaderDocumentTest, OffsetsCachesIdentitiesAndRefusals) {
   HeaderDocument document;
-  Pairs pairs = Basic();
+  NamePairs pairs = Basic();
   pairs[3] = {"size", "10"};
   pairs.push_back({"offset", "1048576"});
   pairs.push_back({"vendor", "ABCDEFGHIJ"});
@@ -89,7 +89,7 @@ TEST_F(HeaderDocumentTest, OffsetsCachesIdentitiesAndRefusals) {
   EXPECT_EQ(caches[0].GetType(), 1);
 
   struct Refusal {
-    Pairs extra;
+    NamePairs extra;
     const char* why;
   };
   const Refusal refusals[] = {
@@ -100,7 +100,7 @@ TEST_F(HeaderDocumentTest, OffsetsCachesIdentitiesAndRefusals) {
       {{{"eui64", "zz"}}, "an identifier without a hex digit"},
   };
   for (const Refusal& refusal : refusals) {
-    Pairs refused = Basic();
+    NamePairs refused = Basic();
     refused.insert(refused.end(), refusal.extra.begin(), refusal.extra.end());
     HeaderDocument other;
     EXPECT_EQ(Create(other, refused), -1) << refusal.why;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "build_tree_paths.h"
 #include "platform/os/registry.h"
 
 extern char** environ;

@@ -21,7 +21,7 @@ namespace {
 
 using com::testing::RegisteredHive;
 
-const std::string kModule = RegisteredHive::LibraryPath("platform_com_tests_sample_module.so");
+const std::string kSampleModule = RegisteredHive::LibraryPath("platform_com_tests_sample_module.so");
 
 std::string Names(ITypeInfo* info, MEMBERID id) {
   BSTR names[4];
@@ -37,7 +37,7 @@ std::string Names(ITypeInfo* info, MEMBERID id) {
 
 class TypeInfoTest : public com::testing::RegisteredModuleTest {
  protected:
-  TypeInfoTest() : RegisteredModuleTest(kModule) {}
+  TypeInfoTest() : RegisteredModuleTest(kSampleModule) {}
 };
 
 TEST_F(TypeInfoTest, AnObjectsTypeInformationShowsItsBasesMembersAndCallsThem) {
@@ -149,7 +149,7 @@ TEST_F(TypeInfoTest, ALookupThatFailsSaysWhyAndNamesTheFile) {
   for (const Case& c : cases) {
     os::RegistryKey key;
     if (c.path.empty()) {
-      ASSERT_EQ(hive_.Unregister(kModule), 0);
+      ASSERT_EQ(hive_.Unregister(kSampleModule), 0);
     } else {
       ASSERT_EQ(os::RegistryKey::Create(os::RegistryRoot::kClassesRoot, win64, &key), os::kErrorSuccess);
       ASSERT_EQ(key.SetValue("", os::RegistryValue::String(c.path)), os::kErrorSuccess);

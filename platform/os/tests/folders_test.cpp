@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "build_tree_paths.h"
 
 namespace os {
 namespace {

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "build_tree_paths.h"
+
 extern char** environ;
 
 namespace os::testing {

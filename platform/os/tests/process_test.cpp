@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "build_tree_paths.h"
 #include "platform/os/clock.h"
 #include "platform/os/tests/temp_folder.h"
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "build_tree_paths.h"
 #include "platform/os/dynamic_library.h"
 #include "platform/os/error.h"
 #include "platform/os/tests/resources/static_carrier.h"

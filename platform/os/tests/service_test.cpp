@@ -10,6 +10,7 @@
 #include <fstream>
 #include <thread>
 
+#include "build_tree_paths.h"
 #include "platform/os/clock.h"
 #include "platform/os/process.h"
 #include "platform/os/registry.h"
@@ -19,7 +20,7 @@
 namespace os {
 namespace {
 
-const std::string kProbe = LUMIVANE_BINARY_DIR "/tests/platform_os_service_probe";
+const std::string kServiceProbe = LUMIVANE_BINARY_DIR "/tests/platform_os_service_probe";
 
 size_t Count(const std::string& text, const std::string& needle) {
   size_t count = 0;
@@ -50,9 +51,9 @@ class ServiceTest : public ::testing::Test {
 
   static ServiceConfig Probe(std::vector<std::string> arguments = {}) {
     ServiceConfig config;
-    config.executable = kProbe;
+    config.executable = kServiceProbe;
     config.display_name = "Probe";
-    config.command_line = {kProbe};
+    config.command_line = {kServiceProbe};
     config.command_line.insert(config.command_line.end(), arguments.begin(), arguments.end());
     return config;
   }

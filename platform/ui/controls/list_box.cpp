@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "platform/ui/app/qt_text.h"
+#include "platform/ui/controls/item_data.h"
 #include "platform/ui/controls/item_search.h"
 #include "platform/ui/window/mouse_messages.h"
 #include "platform/ui/window/native.h"
@@ -16,7 +17,6 @@
 namespace ui {
 
 namespace {
-constexpr int kDataRole = Qt::UserRole + 1;
 QListWidget* Widget(const ListBox& box) { return qobject_cast<QListWidget*>(native::WidgetOf(box)); }
 int DefaultItemHeight(const QListWidget& list) { return list.fontMetrics().height() + 2; }
 
@@ -38,7 +38,7 @@ class OwnerDrawDelegate : public QStyledItemDelegate {
     item.item = index.row();
     item.rect = Rect::FromSize(option.rect.x(), option.rect.y(), option.rect.width(), option.rect.height());
     item.surface = &surface;
-    item.item_data = static_cast<uintptr_t>(index.data(kDataRole).toULongLong());
+    item.item_data = static_cast<uintptr_t>(index.data(kItemDataRole).toULongLong());
     if ((option.state & QStyle::State_Selected) != 0) item.state |= ods::kSelected;
     if ((option.state & QStyle::State_HasFocus) != 0) item.state |= ods::kFocus;
     if ((option.state & QStyle::State_Enabled) == 0) item.state |= ods::kDisabled;
@@ -111,7 +111,7 @@ int ListBox::InsertString(int index, std::string_view text) {
   if (index < 0) index = list->count();
   programmatic_ = true;
   list->insertItem(index, ToQt(text));
-  list->item(index)->setData(kDataRole, QVariant::fromValue<qulonglong>(0));
+  list->item(index)->setData(kItemDataRole, QVariant::fromValue<qulonglong>(0));
   programmatic_ = false;
   Measure(index);
   return index;
@@ -123,7 +123,7 @@ int ListBox::InsertItem(int index, uintptr_t data) {
   if (index < 0) index = list->count();
   programmatic_ = true;
   auto* item = new QListWidgetItem();
-  item->setData(kDataRole, QVariant::fromValue<qulonglong>(data));
+  item->setData(kItemDataRole, QVariant::fromValue<qulonglong>(data));
   list->insertItem(index, item);
   programmatic_ = false;
   Measure(index);
@@ -233,14 +233,14 @@ std::string ListBox::GetItemText(int index) const {
 bool ListBox::SetItemData(int index, uintptr_t data) {
   QListWidget* list = Widget(*this);
   if (list == nullptr || index < 0 || index >= list->count()) return false;
-  list->item(index)->setData(kDataRole, QVariant::fromValue<qulonglong>(data));
+  list->item(index)->setData(kItemDataRole, QVariant::fromValue<qulonglong>(data));
   return true;
 }
 
 uintptr_t ListBox::GetItemData(int index) const {
   QListWidget* list = Widget(*this);
   if (list == nullptr || index < 0 || index >= list->count()) return 0;
-  return static_cast<uintptr_t>(list->item(index)->data(kDataRole).toULongLong());
+  return static_cast<uintptr_t>(list->item(index)->data(kItemDataRole).toULongLong());
 }
 
 int ListBox::FindStringExact(int start_after, std::string_view text) const {

@@ -7,6 +7,7 @@
 #include <QTreeWidget>
 
 #include "platform/ui/app/qt_text.h"
+#include "platform/ui/controls/item_data.h"
 #include "platform/ui/images/image_manager.h"
 #include "platform/ui/images/native.h"
 #include "platform/ui/window/native.h"
@@ -14,7 +15,6 @@
 namespace ui {
 
 namespace {
-constexpr int kDataRole = Qt::UserRole + 1;
 constexpr int kOwnColorsRole = Qt::UserRole + 2;
 constexpr int kImageRole = Qt::UserRole + 3;
 }  // namespace
@@ -228,7 +228,7 @@ int ListView::InsertItem(int index, std::string_view text, int image) {
   if (index < 0 || index > count) index = count;
   auto* row = new ListViewRow(*this);
   row->setText(0, ToQt(text));
-  row->setData(0, kDataRole, QVariant::fromValue<qulonglong>(0));
+  row->setData(0, kItemDataRole, QVariant::fromValue<qulonglong>(0));
   row->setData(0, kImageRole, image);
   applying_ = true;
   if ((control_style() & cs::kCheckBoxes) != 0) row->setCheckState(0, Qt::Unchecked);
@@ -280,14 +280,14 @@ int ListView::GetItemCount() const {
 bool ListView::SetItemData(int item, uintptr_t data) {
   ListViewWidget* tree = Widget(*this);
   if (tree == nullptr || item < 0 || item >= tree->topLevelItemCount()) return false;
-  tree->topLevelItem(item)->setData(0, kDataRole, QVariant::fromValue<qulonglong>(data));
+  tree->topLevelItem(item)->setData(0, kItemDataRole, QVariant::fromValue<qulonglong>(data));
   return true;
 }
 
 uintptr_t ListView::GetItemData(int item) const {
   ListViewWidget* tree = Widget(*this);
   if (tree == nullptr || item < 0 || item >= tree->topLevelItemCount()) return 0;
-  return static_cast<uintptr_t>(tree->topLevelItem(item)->data(0, kDataRole).toULongLong());
+  return static_cast<uintptr_t>(tree->topLevelItem(item)->data(0, kItemDataRole).toULongLong());
 }
 
 uint32_t ListView::GetItemState(int item, uint32_t mask) const {

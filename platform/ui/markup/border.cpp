@@ -19,8 +19,6 @@ Thickness Frame(const Element& e) {
           border.bottom + padding.bottom};
 }
 
-int Less(int size, int amount) { return size >= kInfinite ? kInfinite : std::max(0, size - amount); }
-
 }  // namespace
 
 Size Border::MeasureOverride(Size available) {

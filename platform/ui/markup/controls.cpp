@@ -17,8 +17,6 @@ namespace {
 
 constexpr Thickness kButtonFrame{5, 2, 5, 2};  // a 1-pixel frame and the padding inside it
 
-int Less(int size, int amount) { return size >= kInfinite ? kInfinite : std::max(0, size - amount); }
-
 QColor MarkColour(const Element& e) { return e.IsEnabled() ? QColor(0x33, 0x33, 0x33) : QColor(0xA0, 0xA0, 0xA0); }
 
 // Saves the painter and sets it up for the frame of a check mark or radio mark; the area to

@@ -13,12 +13,6 @@ namespace ui::markup {
 
 namespace {
 
-// Subtraction and addition that keep kInfinite infinite and sizes from going below 0.
-int Less(int size, int amount) {
-  if (size >= kInfinite) return kInfinite;
-  return std::max(0, size - amount);
-}
-
 // The size limits of an element from Width/Height and their minimums and maximums.
 struct Limits {
   int min_width, max_width, min_height, max_height;

@@ -9,6 +9,7 @@
 #include "platform/ui/markup/inlines.h"
 #include "platform/ui/markup/paint_support.h"
 #include "platform/ui/markup/text_layout.h"
+#include "platform/ui/markup/value_parser.h"
 
 namespace ui::markup {
 
@@ -21,8 +22,6 @@ struct TextBlock::Layout {
 };
 
 namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // Every run of this block in the order it shows them.
 void CollectRuns(Element& from, std::vector<Run*>& runs) {

@@ -3,6 +3,7 @@
 // The values that markup attributes carry: lengths, thicknesses, colours with opacity, brushes
 // and the enumerations of layout and text.
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -11,6 +12,9 @@ namespace ui::markup {
 // Sizes in pixels; kInfinite stands for "no limit" (a StackPanel's height, a ScrollViewer's
 // content) and survives the additions and subtractions of layout.
 inline constexpr int kInfinite = 1 << 29;
+
+// `size` less `amount`: kInfinite stays infinite, a finite size goes no lower than 0.
+inline int Less(int size, int amount) { return size >= kInfinite ? kInfinite : std::max(0, size - amount); }
 
 // A colour with its opacity (alpha 255 is opaque).
 struct Color32 {

@@ -16,8 +16,6 @@ namespace ui::markup {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
 // The words of a list separated by commas and blanks.
 std::vector<std::string_view> Words(std::string_view text) {
   std::vector<std::string_view> words;

@@ -15,6 +15,9 @@
 
 namespace ui::markup {
 
+// The white space of markup: blank, tab, carriage return, line feed.
+inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
 // "14", "-5", ".2", "1e2", optionally followed by "px".
 std::optional<double> ParseNumber(std::string_view text);
 // A number rounded to whole pixels.

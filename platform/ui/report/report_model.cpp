@@ -12,9 +12,6 @@ namespace ui {
 namespace {
 constexpr int kIconSize = 16;
 
-const ReportRow* RowOf(const QModelIndex& index) { return static_cast<const ReportRow*>(index.internalPointer()); }
-
-
 Qt::Alignment AlignmentOf(ReportAlign align) {
   switch (align) {
     case ReportAlign::kCenter: return Qt::AlignHCenter | Qt::AlignVCenter;

@@ -18,6 +18,13 @@
 
 namespace ui {
 
+class ReportRow;
+
+// The row an index of the model stands for.
+inline const ReportRow* RowOf(const QModelIndex& index) {
+  return static_cast<const ReportRow*>(index.internalPointer());
+}
+
 // Answers the view from the control's row tree; an index's internal pointer is its ReportRow.
 class ReportModel : public QAbstractItemModel {
  public:

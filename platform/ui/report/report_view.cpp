@@ -11,8 +11,6 @@ namespace ui {
 
 namespace {
 
-const ReportRow* RowOf(const QModelIndex& index) { return static_cast<const ReportRow*>(index.internalPointer()); }
-
 // The virtual-key code of a key, 0 for keys the console never asks about.
 uint32_t VirtualKeyOf(const QKeyEvent& event) {
   const int key = event.key();

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "build_tree_paths.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temporary_folder.h"
 

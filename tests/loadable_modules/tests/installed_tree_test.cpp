@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "build_tree_paths.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temporary_folder.h"
 
@@ -17,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kBinaryDir = LUMIVANE_BINARY_DIR;
+const fs::path kBuildTree = LUMIVANE_BINARY_DIR;
 
 // The files of the process's mapped libraries.
 std::set<std::string> MappedFiles(pid_t pid) {
@@ -36,9 +37,9 @@ TEST(InstalledTree, TheStorageServiceRunsFromACopyOfBinAndLib) {
   const fs::path prefix = fs::path(folder.path()) / "opt";
   fs::create_directories(prefix / "bin");
   fs::create_directories(prefix / "lib");
-  fs::copy_file(kBinaryDir / "bin/lumivane-storage-service",
+  fs::copy_file(kBuildTree / "bin/lumivane-storage-service",
                 prefix / "bin/lumivane-storage-service");
-  for (const fs::directory_entry& entry : fs::directory_iterator(kBinaryDir / "lib")) {
+  for (const fs::directory_entry& entry : fs::directory_iterator(kBuildTree / "lib")) {
     if (entry.path().extension() == ".so") {
       fs::copy_file(entry.path(), prefix / "lib" / entry.path().filename());
     }
@@ -61,7 +62,7 @@ TEST(InstalledTree, TheStorageServiceRunsFromACopyOfBinAndLib) {
     EXPECT_EQ(mapped.count((prefix / "lib" / library).string()), 1u) << library;
   }
   for (const std::string& file : mapped) {
-    EXPECT_FALSE(file.starts_with(kBinaryDir.string() + "/")) << file << " comes from the build";
+    EXPECT_FALSE(file.starts_with(kBuildTree.string() + "/")) << file << " comes from the build";
   }
   EXPECT_EQ(service.Stop(SIGTERM), 0) << service.output();
 }

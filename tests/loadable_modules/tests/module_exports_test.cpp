@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "build_tree_paths.h"
 #include "tests/loadable_modules/tests/dynamic_symbols.h"
 #include "tests/support/temporary_folder.h"
 

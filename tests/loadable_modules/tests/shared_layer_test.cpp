@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "build_tree_paths.h"
 #include "platform/os/clock.h"
 #include "platform/os/dynamic_library.h"
 #include "platform/os/error.h"

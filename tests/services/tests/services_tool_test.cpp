@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "build_tree_paths.h"
 #include "platform/os/process.h"
 #include "platform/os/registry.h"
 #include "platform/os/service.h"

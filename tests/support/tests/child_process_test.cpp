@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "build_tree_paths.h"
+
 namespace test_support {
 namespace {
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "build_tree_paths.h"
 #include "console/services/localization/localization_manager.h"
 #include "platform/ui/testing/test_application.h"
 #include "platform/ui/window/window.h"

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "build_tree_paths.h"
 #include "foundation/security/installation_settings.h"
 
 namespace {

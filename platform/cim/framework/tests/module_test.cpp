@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "build_tree_paths.h"
 #include "platform/cim/framework/catalogue.h"
 #include "platform/cim/framework/feature_text.h"
 #include "platform/cim/framework/module_entry.h"

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "build_tree_paths.h"
+
 extern char** environ;
 
 namespace storage_service::e2e {

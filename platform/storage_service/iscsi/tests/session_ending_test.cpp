@@ -9,7 +9,7 @@ namespace storage_service::iscsi {
 namespace {
 
 constexpr char kOtherTarget[] = "iqn.2026-12.local.lumivane:other";
-constexpr char kAlice[] = "iqn.2026-12.local.lumivane:alice";
+constexpr char kAliceInitiator[] = "iqn.2026-12.local.lumivane:alice";
 constexpr char kBob[] = "iqn.2026-12.local.lumivane:bob";
 
 class SessionEndingTest : public TargetFixture {
@@ -45,9 +45,9 @@ TEST_F(SessionEndingTest, EndsTheNamedInitiatorsOrAllButThem) {
       {"someone without a session", {"iqn.2026-12.local.lumivane:carol"}, SessionChoice::kNamed, false, false},
   };
   for (const Case& c : cases) {
-    IscsiContext alice = LoggedIn(kAlice), bob = LoggedIn(kBob), elsewhere = LoggedIn(kAlice, kOtherTarget);
+    IscsiContext alice = LoggedIn(kAliceInitiator), bob = LoggedIn(kBob), elsewhere = LoggedIn(kAliceInitiator, kOtherTarget);
     std::vector<std::string> expected;
-    if (c.alice_ends) expected.push_back(kAlice);
+    if (c.alice_ends) expected.push_back(kAliceInitiator);
     if (c.bob_ends) expected.push_back(kBob);
     std::vector<std::string> ended =
         engine_->EndSessions(kTargetName, c.names, c.choice, std::chrono::seconds(10));

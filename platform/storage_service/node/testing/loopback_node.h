@@ -2,9 +2,10 @@
 
 // Tests that run a whole storage node in their own process share its set-up here, and tests
 // that start the daemon as a child read its generated password here too. Header-only: the
-// build tree's folder comes from the test target's LUMIVANE_BINARY_DIR.
+// build tree's folder comes from build_tree_paths.h.
 #include <string>
 
+#include "build_tree_paths.h"
 #include "platform/os/error.h"
 #include "platform/storage_service/control/commands/file_bytes.h"
 #include "platform/storage_service/node/storage_node.h"

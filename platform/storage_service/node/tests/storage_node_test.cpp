@@ -9,6 +9,7 @@
 #include <fstream>
 #include <set>
 
+#include "build_tree_paths.h"
 #include "platform/storage_service/config/service_config.h"
 #include "platform/storage_service/control/commands/control_store.h"
 #include "platform/storage_service/node/naming.h"

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "build_tree_paths.h"
 #include "platform/storage_service/plugin_host/plugin_module.h"
 #include "platform/storage_service/plugin_host/tests/host_fixture.h"
 

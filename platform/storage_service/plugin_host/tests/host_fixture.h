@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "build_tree_paths.h"
 #include "platform/os/windows_path.h"
 #include "platform/storage_service/plugin_api/log_writer.h"
 #include "platform/storage_service/plugin_host/device_host.h"

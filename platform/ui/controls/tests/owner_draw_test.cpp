@@ -19,7 +19,7 @@ namespace {
 
 using test_support::ParentWindow;
 
-constexpr Color kWhite{0xFF, 0xFF, 0xFF};
+constexpr Color kWhiteBackground{0xFF, 0xFF, 0xFF};
 constexpr Color kSelectedBlue{203, 228, 245};
 constexpr Color kNavy{0x00, 0x33, 0x99};
 
@@ -39,7 +39,7 @@ class NavigateButton : public Button {
 
   void DrawItem(DrawItemInfo& item) override {
     states.push_back(item.state);
-    item.surface->FillRect(item.rect, kWhite);
+    item.surface->FillRect(item.rect, kWhiteBackground);
     const QColor arrow = (item.state & ods::kDisabled) != 0 ? QColor(Qt::gray) : QColor(Qt::darkGreen);
     item.surface->DrawImage(native::ImageFrom(Square(4, arrow)),
                             Rect::FromSize(item.rect.left + 4, item.rect.top + 4, item.rect.Width() - 8, item.rect.Height() - 8));
@@ -53,7 +53,7 @@ TEST(OwnerDrawnButton, TheOwnerDrawsTheWholeFaceInEachStateAndClicksStillReport)
   QImage shot = native::WidgetOf(button)->grab().toImage();
   ASSERT_FALSE(button.states.empty());
   EXPECT_EQ(button.states.back(), 0u);
-  EXPECT_EQ(shot.pixel(1, 1), Rgb(kWhite)) << "the owner's background, not a push button's";
+  EXPECT_EQ(shot.pixel(1, 1), Rgb(kWhiteBackground)) << "the owner's background, not a push button's";
   EXPECT_EQ(shot.pixel(20, 15), QColor(Qt::darkGreen).rgb()) << "the stretched picture";
   button.Enable(false);
   shot = native::WidgetOf(button)->grab().toImage();
@@ -116,7 +116,7 @@ class MarkupList : public ListBox {
   void MeasureItem(MeasureItemInfo& item) override { item.height = static_cast<int>(item.item_data); }
   void DrawItem(DrawItemInfo& item) override {
     const bool selectable = item.item_data != 30;
-    item.surface->FillRect(item.rect, (item.state & ods::kSelected) != 0 && selectable ? kSelectedBlue : kWhite);
+    item.surface->FillRect(item.rect, (item.state & ods::kSelected) != 0 && selectable ? kSelectedBlue : kWhiteBackground);
     item.surface->DrawText(item.rect, "entry " + std::to_string(item.item), {0, 0, 0});
   }
   void DeleteItem(DeleteItemInfo& item) override { deleted.push_back(static_cast<int>(item.item_data)); }
@@ -146,10 +146,10 @@ TEST(OwnerDrawnListBox, ItemsTakeTheirMeasuredHeightsAreDrawnByTheOwnerAndReport
   ASSERT_TRUE(testing::SaveScreenshot(list, path));
   const QImage shot(QString::fromStdString(path));
   EXPECT_EQ(shot.pixel(first.left + 150, first.top + 20), Rgb(kSelectedBlue)) << "the selected entry";
-  EXPECT_EQ(shot.pixel(second.left + 150, second.top + 15), Rgb(kWhite));
+  EXPECT_EQ(shot.pixel(second.left + 150, second.top + 15), Rgb(kWhiteBackground));
   list.SetCurSel(1);
   const QImage unselectable = native::WidgetOf(list)->grab().toImage();
-  EXPECT_EQ(unselectable.pixel(second.left + 150, second.top + 15), Rgb(kWhite)) << "never painted as selected";
+  EXPECT_EQ(unselectable.pixel(second.left + 150, second.top + 15), Rgb(kWhiteBackground)) << "never painted as selected";
 
   EXPECT_EQ(list.DeleteString(1), 2);
   EXPECT_EQ(list.deleted, (std::vector<int>{30}));

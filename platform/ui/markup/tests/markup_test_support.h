@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "build_tree_paths.h"
 #include "platform/ui/markup/context.h"
 #include "platform/ui/markup/document.h"
 #include "platform/ui/markup/element.h"

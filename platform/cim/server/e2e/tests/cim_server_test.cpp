@@ -18,6 +18,7 @@
 #include <optional>
 #include <thread>
 
+#include "build_tree_paths.h"
 #include "platform/cim/server/e2e/tests/certificate.h"
 #include "platform/os/host.h"
 #include "platform/os/tests/hostile_clients.h"

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "build_tree_paths.h"
 #include "foundation/crypto/base64_0b.h"
 #include "foundation/crypto/crypto_provider.h"
 #include "platform/os/clock.h"
