@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "build_tree_paths.h"
 #include "platform/os/named_objects.h"
 #include "platform/vss/agent/shared_block.h"
 #include "tests/support/child_process.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "build_tree_paths.h"
 #include "platform/com/ptr.h"
 #include "platform/vss/admin.h"
 #include "tests/support/temporary_folder.h"
