@@ -160,6 +160,27 @@ TEST_F(LogFileTest, AMissingFolderIsMadeOneLevelDeep) {
   EXPECT_EQ(os::ThreadError(), os::kErrorPathNotFound);
 }
 
+TEST_F(LogFileTest, AFolderThatIsAFileOrAFileThatIsAFolderLeavesTheLogOff) {
+  WriteFile(Path("plain"), "x");
+  ASSERT_EQ(os::MakeFolder(Path("dir.log")), os::kErrorSuccess);
+  LogManager log;
+  log.Enable("x.log", folder_ / "plain/", false, 1);
+  EXPECT_FALSE(log.IsEnabled());
+  log.Enable("dir.log", Folder(), true, 1);
+  EXPECT_FALSE(log.IsEnabled());
+  EXPECT_EQ(Read(Path("plain")), "x");
+}
+
+TEST_F(LogFileTest, AHugeMessageIsOneWholeLine) {
+  const std::string huge(4 << 20, 'z');
+  LogManager log;
+  log.Enable("huge.log", Folder(), false, 1);
+  log.LogInfo("%s", huge.c_str());
+  log.Info(huge);
+  log.Disable();
+  EXPECT_EQ(Read(Path("huge.log")), Opening() + Info(huge) + Info(huge) + Closing());
+}
+
 TEST_F(LogFileTest, TheFolderIsAPlainPrefixOfTheFileName) {
   LogManager log;
   log.Enable("auto.log", folder_ / "logs-", false, 1);

@@ -136,7 +136,8 @@ TEST(GetSystemErrorText, NamesTheCodeSigned) {
   EXPECT_EQ(GetSystemErrorText(2), "The system cannot find the file specified. (code: 2)");
   EXPECT_EQ(GetSystemErrorText(4242), "An unknown system error occurred (code: 4242).");
   EXPECT_EQ(GetSystemErrorText(0xFFFFFFFF), "An unknown system error occurred (code: -1).");
-  EXPECT_EQ(GetSystemErrorText(0x80004005), "An unknown system error occurred (code: -2147467259).");
+  EXPECT_EQ(GetSystemErrorText(0x80004005),
+            "An unknown system error occurred (code: -2147467259).");
 }
 
 }  // namespace
