@@ -10,11 +10,8 @@ LVNTService* LVNTService::ms_instance = nullptr;
 
 namespace {
 
-// The values the service is created with, in the service manager's numbers.
-constexpr std::uint32_t kAllAccess = 0xF01FF;
-constexpr std::uint32_t kOwnProcessService = 0x10;
+// The service is started with the system: automatic start, in the service manager's number.
 constexpr std::uint32_t kAutomaticStart = 2;
-constexpr std::uint32_t kNormalErrorControl = 1;
 
 const char kUsage[] =
     "Configurator of Lumivane SMI-S Agent.\n"
@@ -58,10 +55,7 @@ int LVNTService::RunAsService() {
 }
 
 int LVNTService::ParseCommandLine(int argc, char** argv) {
-  m_desiredAccess = kAllAccess;
-  m_serviceType = kOwnProcessService;
   m_startType = kAutomaticStart;
-  m_errorControl = kNormalErrorControl;
   m_description = "Lumivane SMI-S Agent CIMOM";
   m_args = std::make_unique<const char*[]>(static_cast<std::size_t>(argc > 0 ? argc : 1));
   m_args[0] = argc > 0 ? argv[0] : "";

@@ -62,13 +62,9 @@ class LVNTService {
   const char* m_defaultName = "";
   const char* m_defaultDisplayName = "";
   const char* m_description = nullptr;
-  std::uint32_t m_desiredAccess = 0;
-  std::uint32_t m_serviceType = 0;
+  // The service manager here knows no access masks, service types, load order groups, tags or
+  // error controls (it runs one program per service): the start type is all it takes.
   std::uint32_t m_startType = 0;
-  std::uint32_t m_errorControl = 0;
-  const char* m_loadOrderGroup = nullptr;
-  std::uint32_t m_tagId = 0;
-  const char* m_dependencies = nullptr;
   const char* m_sslCert = nullptr;
   const char* m_sslKey = nullptr;
 };
