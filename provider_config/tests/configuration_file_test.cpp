@@ -11,18 +11,14 @@
 #include <string>
 
 #include "provider_config/configuration_manager.h"
+#include "provider_config/tests/read_file.h"
 #include "tests/support/temporary_folder.h"
 
 namespace {
 
 const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream content;
-  content << file.rdbuf();
-  return content.str();
-}
+using provider_config_test::ReadFile;
 
 void WriteFile(const std::string& path, const std::string& content) {
   std::ofstream(path, std::ios::binary) << content;

@@ -2,7 +2,6 @@
 // hex dump rows, facility labels, the level rules and the log file over standard error.
 
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,50 +9,21 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform/os/clock.h"
 #include "platform/os/thread.h"
 #include "provider_config/logger.h"
+#include "provider_config/tests/captured_standard_error.h"
+#include "provider_config/tests/read_file.h"
 #include "tests/support/temporary_folder.h"
 
 namespace {
 
 const char* const kTable[] = {"error: ", "func: ", "Resource: ", "Provider: ", "Configurator: ", nullptr};
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream content;
-  content << file.rdbuf();
-  return content.str();
-}
-
-// Standard error goes to a file while the object lives.
-class CapturedStandardError {
- public:
-  explicit CapturedStandardError(const std::string& path) : path_(path), saved_(dup(STDERR_FILENO)) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(fd, STDERR_FILENO);
-    close(fd);
-  }
-  ~CapturedStandardError() { Restore(); }
-  // Everything written so far, standard error given back.
-  std::string Text() {
-    Restore();
-    return ReadFile(path_);
-  }
-
- private:
-  void Restore() {
-    if (saved_ < 0) return;
-    dup2(saved_, STDERR_FILENO);
-    close(saved_);
-    saved_ = -1;
-  }
-  std::string path_;
-  int saved_;
-};
+using provider_config_test::CapturedStandardError;
+using provider_config_test::ReadFile;
 
 class LogWriter : public ::testing::Test {
  protected:

@@ -1,27 +1,20 @@
 // The service tool's object: one lives at a time, and a second one says so in the log.
 
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <unistd.h>
 
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 
 #include "provider_config/logger.h"
 #include "provider_config/nt_service.h"
+#include "provider_config/tests/captured_standard_error.h"
 #include "tests/support/temporary_folder.h"
 
 namespace {
 
 TEST(NtService, ASecondObjectLogsTheAssertionAndTakesOver) {
   test_support::TemporaryFolder folder("lumivane-nt-service");
-  const std::string captured = folder.Path("stderr");
-  const int saved = dup(STDERR_FILENO);
-  const int fd = open(captured.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  dup2(fd, STDERR_FILENO);
-  close(fd);
+  provider_config_test::CapturedStandardError captured(folder.Path("stderr"));
   g_activeLogger = &g_logger;
   {
     LVNTService first;
@@ -33,14 +26,10 @@ TEST(NtService, ASecondObjectLogsTheAssertionAndTakesOver) {
     EXPECT_EQ(LVNTService::ms_instance, nullptr);
   }
   g_activeLogger = nullptr;
-  dup2(saved, STDERR_FILENO);
-  close(saved);
-  std::ifstream file(captured);
-  std::ostringstream text;
-  text << file.rdbuf();
-  EXPECT_TRUE(std::regex_match(text.str(), std::regex("[0-9]+/[0-9]+ [0-9]+:[0-9]{2}:[0-9]{2}\\.[0-9]{3} [0-9a-f]+ "
-                                                      "error: assertion failed: lvntservice:[0-9]+ \\(!ms_instance\\)\r\n")))
-      << text.str();
+  const std::string text = captured.Text();
+  EXPECT_TRUE(std::regex_match(text, std::regex("[0-9]+/[0-9]+ [0-9]+:[0-9]{2}:[0-9]{2}\\.[0-9]{3} [0-9a-f]+ "
+                                                "error: assertion failed: lvntservice:[0-9]+ \\(!ms_instance\\)\r\n")))
+      << text;
 }
 
 TEST(NtService, SystemErrorTexts) {

@@ -11,16 +11,12 @@
 
 #include "platform/os/host.h"
 #include "provider_config/configuration_manager.h"
+#include "provider_config/tests/read_file.h"
 #include "tests/support/temporary_folder.h"
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream content;
-  content << file.rdbuf();
-  return content.str();
-}
+using provider_config_test::ReadFile;
 
 class PlannedConfig : public ::testing::Test {
  protected:

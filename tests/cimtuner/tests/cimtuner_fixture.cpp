@@ -11,6 +11,7 @@
 
 #include "build_tree_paths.h"
 #include "platform/os/registry.h"
+#include "provider_config/tests/read_file.h"
 #include "platform/os/service.h"
 
 namespace cimtuner_e2e {
@@ -23,13 +24,6 @@ const std::string kServer = LUMIVANE_BINARY_DIR "/bin/lumivane-cim-server";
 const std::string kNamespaces = LUMIVANE_SOURCE_DIR "/resources/cim_provider/cimserver_namespaces.conf";
 const std::string kWbemcli = "/usr/bin/wbemcli";
 }  // namespace
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream content;
-  content << file.rdbuf();
-  return content.str();
-}
 
 std::vector<std::string> LinesOf(const std::string& text) {
   std::vector<std::string> lines;

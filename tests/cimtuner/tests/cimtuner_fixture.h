@@ -9,16 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "provider_config/tests/read_file.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temporary_folder.h"
 
 namespace cimtuner_e2e {
 
+using provider_config_test::ReadFile;
+
 inline constexpr const char* kServiceName = "LumivaneSMISAgent";
 inline constexpr const char* kCimUser = "smis";
 inline constexpr const char* kCimPassword = "Pool-4-volumes";
 
-std::string ReadFile(const std::string& path);
 std::vector<std::string> LinesOf(const std::string& text);
 
 class CimtunerTest : public ::testing::Test {
