@@ -62,8 +62,8 @@ ChildProcess::RunResult CimtunerTest::Cimtuner(const std::vector<std::string>& a
 void CimtunerTest::PrepareCimServerHome() {
   std::filesystem::copy_file(kNamespaces, Home("cimserver_namespaces.conf"),
                              std::filesystem::copy_options::overwrite_existing);
-  const ChildProcess::RunResult added =
-      ChildProcess::Run(kServer, {"--home", folder_.Path("home"), "--add-user", kCimUser}, std::string(kCimPassword) + "\n");
+  const ChildProcess::RunResult added = ChildProcess::Run(
+      kServer, {"--home", folder_.Path("home"), "--add-user", kCimUser}, std::string(kCimPassword) + "\n");
   ASSERT_EQ(added.exit_status, 0) << added.output;
 }
 
@@ -92,7 +92,8 @@ std::optional<std::string> WaitForLineInFile(const std::string& path, const std:
       }
     }
     if (found) break;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
     pollfd event{watch, POLLIN, 0};
     if (poll(&event, 1, static_cast<int>(left.count())) > 0) {
