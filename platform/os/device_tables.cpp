@@ -16,6 +16,8 @@ namespace os {
 namespace {
 
 constexpr std::uint32_t kMaxDiskNumber = 0x7FFFFFFF;
+// A table longer than this is refused rather than read.
+constexpr off_t kMaxTableBytes = 1 << 20;
 
 template <typename Number>
 bool ParseNumber(std::string_view text, Number max, Number* value) {
@@ -57,9 +59,16 @@ TableText ReadTable(const std::string& path, std::vector<std::string>* refused) 
     refused->push_back(path + ": refused, another user owns it or may write it");
     return table;
   }
+  if (facts.st_size > kMaxTableBytes) {
+    ::close(fd);
+    refused->push_back(path + ": refused, longer than " + std::to_string(kMaxTableBytes) + " bytes");
+    return table;
+  }
   std::string text;
   char buffer[4096];
-  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, std::size_t(n));
+  for (ssize_t n; text.size() <= std::size_t(kMaxTableBytes) && (n = ::read(fd, buffer, sizeof buffer)) > 0;) {
+    text.append(buffer, std::size_t(n));
+  }
   ::close(fd);
   table.present = true;
   table.private_to_owner = (facts.st_mode & (S_IRWXG | S_IRWXO)) == 0;

@@ -20,7 +20,7 @@
 //
 // The files are read only when the caller's own user (or root) owns them and nobody else may
 // write them; a disk entry that holds a CHAP secret is refused unless only its owner may read
-// the file. Plain values; loading is safe from any thread.
+// the file; a file longer than 1 MiB is refused. Plain values; loading is safe from any thread.
 namespace os {
 
 inline constexpr const char* kCoordinatorFolderVariable = "LUMIVANE_VSS_COORDINATOR_FOLDER";

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,10 @@ namespace {
 constexpr uint32_t kServiceWaitMs = 200;
 constexpr uint32_t kLogoutWaitMs = 2000;
 constexpr uint32_t kMaxTimeOutSeconds = 24 * 3600;
+
+// Each request logs in with an ISID of its own, so requests in flight at once (from threads of
+// this process) are separate sessions rather than reinstatements of one another.
+std::atomic<uint16_t> g_next_qualifier{0};
 
 class Waiter final : public PendingRequest {
  public:
@@ -48,7 +53,7 @@ os::ErrorCode SendToDisk(const os::DiskEntry& disk, void* request, std::size_t s
   settings.portal_address = disk.portal_address;
   settings.portal_port = disk.portal_port;
   if (disk.chap_name && disk.chap_secret) settings.chap = ChapCredentials{*disk.chap_name, *disk.chap_secret};
-  settings.isid = Isid{uint32_t(::getpid()) & 0xFFFFFF, 0};
+  settings.isid = Isid{uint32_t(::getpid()) & 0xFFFFFF, g_next_qualifier++};
   std::unique_ptr<Connection> connection;
   const os::ErrorCode opened = Connection::Open(settings, &connection);
   if (opened != os::kErrorSuccess) return opened;

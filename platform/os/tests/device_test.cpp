@@ -144,6 +144,12 @@ TEST_F(DeviceTest, TablesOthersMayWriteAndSecretsOthersMayReadAreRefused) {
   ASSERT_EQ(refused.size(), 1u);
   EXPECT_NE(refused[0].find("may write it"), std::string::npos) << refused[0];
 
+  Write(kVolumeTableFile, std::string((1 << 20) + 1, '#'));
+  refused.clear();
+  DeviceTables::Load(folder_.path(), &refused);
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_NE(refused[0].find("longer than"), std::string::npos) << refused[0];
+
   const std::string with_secret = "1 127.0.0.1 iqn.x 0 name secret-77\n";
   Write(kDiskTableFile, with_secret, 0640);
   refused.clear();

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "mirror_plugin/vss_protocol/vss_command.h"
@@ -117,6 +118,46 @@ TEST_F(PassThroughTest, TheRequestReachesTheLunAndItsAnswersComeBackByteForByte)
     EXPECT_EQ(record.back().data, c.data_out);
   }
   EXPECT_EQ(disk_.Record().size(), std::size(cases));
+}
+
+// A probe to PhysicalDrive1: the device-control result, the SCSI status in `*status`.
+os::ErrorCode Probe(uint8_t* status) {
+  Request request;
+  request.header.CdbLength = 16;
+  request.header.DataIn = initiator::kNoData;
+  request.header.TimeOutValue = 5;
+  const std::vector<uint8_t> cdb = VendorCdb(vss_protocol::kVssIsSnapshotsSupported);
+  std::memcpy(request.header.Cdb, cdb.data(), cdb.size());
+  os::Device device;
+  if (const os::ErrorCode opened = device.Open("\\\\.\\PhysicalDrive1", os::kAccessReadWrite)) return opened;
+  const os::ErrorCode sent =
+      device.Control(os::kIoctlScsiPassThroughDirect, &request, sizeof request, &request, sizeof request);
+  *status = request.header.ScsiStatus;
+  return sent;
+}
+
+TEST_F(PassThroughTest, RequestsFromManyThreadsAtOnceAndAcrossANodeRestartEachGetTheirAnswer) {
+  constexpr int kThreads = 8;
+  std::vector<os::ErrorCode> results(kThreads, os::kErrorIoPending);
+  std::vector<uint8_t> statuses(kThreads, 0xFF);
+  {
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) threads.emplace_back([&, i] { results[i] = Probe(&statuses[i]); });
+    for (std::thread& thread : threads) thread.join();
+  }
+  for (int i = 0; i < kThreads; ++i) {
+    EXPECT_EQ(results[i], os::kErrorSuccess) << i;
+    EXPECT_EQ(statuses[i], 0) << i;
+  }
+  EXPECT_EQ(disk_.Record().size(), size_t(kThreads));
+
+  uint8_t status = 0xFF;
+  disk_.Kill();
+  EXPECT_EQ(Probe(&status), 10061);  // the node is gone: its port refuses
+  std::string error;
+  ASSERT_TRUE(disk_.StartAgain(&error)) << error;
+  EXPECT_EQ(Probe(&status), os::kErrorSuccess);
+  EXPECT_EQ(status, 0);
 }
 
 TEST_F(PassThroughTest, ADiskThatCannotBeReachedGivesTheInitiatorsError) {

@@ -30,6 +30,9 @@ class ServedDisk {
   ~ServedDisk();
 
   bool Start(std::string* error);
+  // kill -9 of the node, and its start again on the same data folder.
+  void Kill() { nodes_.Kill(1); }
+  bool StartAgain(std::string* error) { return nodes_.Start(1, error); }
   void WriteScript(const test_support::VssScript& script) const;
   std::vector<test_support::RecordedCommand> Record() const;
   void ClearRecord() const;
