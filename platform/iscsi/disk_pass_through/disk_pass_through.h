@@ -2,7 +2,7 @@
 // request logs in to the portal and target of the disk's entry (with its CHAP credentials when
 // it has them), sends the request to the entry's LUN and logs out. The request's path, target
 // and LUN fields are not consulted (the disk chooses the device) and reach the caller unchanged;
-// direction 2 (unspecified) with a data length reads data in. Safe from any thread.
+// direction 2 (left open) with a data length reads data in. Safe from any thread.
 #pragma once
 
 #include <cstddef>

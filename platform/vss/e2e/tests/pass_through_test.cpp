@@ -50,7 +50,7 @@ std::vector<uint8_t> VendorCdb(uint8_t sub_code) {
 
 std::vector<uint8_t> FixedSense(uint8_t key, uint8_t asc, uint8_t ascq) {
   std::vector<uint8_t> sense = {0x70, 0, key, 0, 0, 0, 0, 10, 0, 0, 0, 0, asc, ascq, 0, 0, 0, 0};
-  sense[15] = 0x80;  // a sense-key specific byte, carried like any other
+  sense[15] = 0x80;  // a field pointer beside the key, carried like any other byte
   return sense;
 }
 

@@ -4,11 +4,14 @@
 // abort the set and tell the disk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "mirror_plugin/vss_protocol/vss_command.h"
+#include "platform/os/device_tables.h"
 #include "platform/os/named_objects.h"
 #include "platform/vss/e2e/tests/served_disk.h"
 #include "platform/vss/tests/coordinator_fixture.h"
@@ -170,6 +173,18 @@ TEST_F(LunSetTest, AVolumeOnTwoDisksIsNotSupportedAndNoSetBegins) {
       << run.output;
   EXPECT_NE(ProviderCalls()[1].find(" extents 2"), std::string::npos) << ProviderCalls()[1];
   EXPECT_TRUE(disk_.Record().empty());
+}
+
+TEST_F(LunSetTest, TableEntriesThatAreRefusedArePrintedAndTheirVolumesAreNotFound) {
+  std::ofstream(folder_.Path(os::kVolumeTableFile), std::ios::app)
+      << "{5D0C8E21-7A44-4F0B-9C3E-1A2B3C4D5E09} K: 9@0+4096\n";
+  const ProgramRun run = RunProgram("lumivane-vss-snapshot", {"--volume", "\\\\.\\K:"});
+  EXPECT_EQ(run.exit_code, 1) << run.output;
+  EXPECT_NE(run.output.find("device tables: " + folder_.Path(os::kVolumeTableFile) +
+                            " line 4: extent '9@0+4096' names a disk the disk table does not hold"),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(ProviderCalls()[1].find(" error 2"), std::string::npos) << ProviderCalls()[1];
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 namespace test_provider {
 namespace {
 
-constexpr uint8_t kUnspecifiedDirection = 2;
+constexpr uint8_t kDirectionLeftOpen = 2;
 constexpr uint32_t kTimeOutSeconds = 5;
 
 // The request as the device-control call takes it: the pass-through header with 24 bytes of
@@ -45,7 +45,7 @@ os::ErrorCode SendVendorCommand(const std::string& volume, uint8_t sub_code, uin
   const bool reads_status = sub_code == vss_protocol::kVssPrepareSnapshot;
   Request request;
   request.header.CdbLength = sizeof cdb;
-  request.header.DataIn = kUnspecifiedDirection;
+  request.header.DataIn = kDirectionLeftOpen;
   request.header.DataTransferLength = reads_status ? sizeof status : 0;
   request.header.DataBuffer = reads_status ? status : nullptr;
   request.header.TimeOutValue = kTimeOutSeconds;
