@@ -193,8 +193,10 @@ std::optional<DeviceName> ParseDeviceName(std::string_view name) {
     parsed.letter = static_cast<char>(std::toupper(static_cast<unsigned char>(rest[0])));
     return parsed;
   }
+  // The number as the system writes it: "PhysicalDrive01" is no drive.
+  const std::string_view digits = rest.substr(std::min(rest.size(), kDrive.size()));
   if (rest.size() > kDrive.size() && EqualsNoCase(rest.substr(0, kDrive.size()), kDrive) &&
-      ParseNumber(rest.substr(kDrive.size()), kMaxDiskNumber, &parsed.number)) {
+      !(digits.size() > 1 && digits[0] == '0') && ParseNumber(digits, kMaxDiskNumber, &parsed.number)) {
     parsed.kind = DeviceName::Kind::kPhysicalDrive;
     return parsed;
   }

@@ -64,7 +64,8 @@ struct DeviceName {
 };
 
 // "\\?\Volume{GUID}" (with or without one trailing backslash), "\\.\X:" and "\\.\PhysicalDriveN"
-// (N decimal, below 2^31), without regard to case; nothing for any other text.
+// (N decimal without leading zeros, below 2^31), without regard to case; nothing for any other
+// text.
 std::optional<DeviceName> ParseDeviceName(std::string_view name);
 
 class DeviceTables {

@@ -90,11 +90,12 @@ TEST_F(DeviceTest, VolumesAnswerTheirExtentsByEveryNameTheyGo) {
 }
 
 TEST_F(DeviceTest, NamesOutsideTheTablesAreNotFound) {
-  for (const std::string& name : std::vector<std::string>{
-           "\\\\?\\Volume{5D0C8E21-7A44-4F0B-9C3E-1A2B3C4D5E99}", "\\\\.\\G:", "\\\\.\\PhysicalDrive9",
-        "\\\\.\\PhysicalDrive", "\\\\.\\PhysicalDrive-1", "\\\\.\\PhysicalDrive1x", "\\\\.\\PhysicalDrive4294967297",
-        "E:", "E:\\", "\\\\?\\E:", "\\\\?\\Volume{5D0C8E21}", "\\\\?\\Volume" + std::string(kVolumeE) + "\\\\", "",
-        "\\\\.\\", "\\\\.\\C:\\Windows"}) {
+  const std::vector<std::string> names = {
+      "\\\\?\\Volume{5D0C8E21-7A44-4F0B-9C3E-1A2B3C4D5E99}", "\\\\.\\G:", "\\\\.\\PhysicalDrive9",
+      "\\\\.\\PhysicalDrive", "\\\\.\\PhysicalDrive-1", "\\\\.\\PhysicalDrive1x", "\\\\.\\PhysicalDrive01",
+      "\\\\.\\PhysicalDrive4294967297", "E:", "E:\\", "\\\\?\\E:", "\\\\?\\Volume{5D0C8E21}",
+      "\\\\?\\Volume" + std::string(kVolumeE) + "\\\\", "", "\\\\.\\", "\\\\.\\C:\\Windows"};
+  for (const std::string& name : names) {
     Device device;
     EXPECT_EQ(device.Open(name, kAccessReadWrite), kErrorFileNotFound) << name;
     EXPECT_EQ(ThreadError(), kErrorFileNotFound) << name;
