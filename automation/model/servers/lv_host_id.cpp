@@ -3,9 +3,21 @@
 #include <utility>
 
 #include "foundation/values/host_id/host_id.h"
-#include "foundation/values/wwt_ip_address.h"
+#include "platform/os/net.h"
 
 namespace lumivanex {
+
+namespace {
+
+// Upper-casing as the C library's default locale does it: a to z only.
+std::string UpperCased(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+}  // namespace
 
 LVHostID::LVHostID(std::string hostName, std::string address, std::string port)
     : hostName_(std::move(hostName)), address_(std::move(address)), port_(std::move(port)) {}
@@ -26,23 +38,21 @@ std::string LVHostID::GetText() const {
   return " " + hostName_ + " ( " + address_ + " ) : " + port_;
 }
 
-void LVHostID::SetHostName(const std::string& name) {
-  hostName_ = name;
-  for (char& c : hostName_) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-}
+void LVHostID::SetHostName(const std::string& name) { hostName_ = UpperCased(name); }
 
 std::string LVHostID::GetKey() const {
   if (hostName_.empty() && address_.empty()) return {};  // names no server
   return ToHostID().GetKey();
 }
 
+std::string LVHostID::GetLogKey() const {
+  return (address_.empty() ? UpperCased(hostName_) : address_) + port_;
+}
+
 bool LVHostID::IsEmpty() const { return hostName_.empty() && (address_.empty() || port_.empty()); }
 
 HostID LVHostID::ToHostID() const {
-  const bool dotted = !WWTIPAddress::ParseIPAddress(address_).IsEmpty() || address_ == "0.0.0.0";
-  if (address_.empty() || dotted) return HostID(hostName_, address_, port_);
+  if (address_.empty() || os::ParseIpv4(address_)) return HostID(hostName_, address_, port_);
   // A name in the address field is what the server is reached by.
   return HostID(address_, "", port_);
 }

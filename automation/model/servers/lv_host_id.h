@@ -34,6 +34,10 @@ class LVHostID {
   // "10.0.0.5:3261", or the upper-cased host name and the port ("SRV:3261") without an address;
   // the empty text without a host name and an address.
   virtual std::string GetKey() const;
+  // The key as log lines show it ("Added host to ServerStorage %s"): the address, or the
+  // upper-cased host name without one, followed directly by the port ("10.0.0.53261"). Never a
+  // key: "NODE1" with port 3261 and "NODE13" with port 261 read alike.
+  std::string GetLogKey() const;
   // No host name, and the address or the port is empty.
   virtual bool IsEmpty() const;
 

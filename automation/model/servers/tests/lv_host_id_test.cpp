@@ -15,24 +15,27 @@ TEST(LVHostID, DisplayTextsKeysAndEmptiness) {
     const char* port;
     const char* text;
     const char* key;
+    const char* logKey;
     bool empty;
   } cases[] = {
-      {"", "10.0.0.5", "3261", " 10.0.0.5 : 3261", "10.0.0.5:3261", false},
-      {"srv", "", "3261", " srv : 3261", "SRV:3261", false},
-      {"srv", "10.0.0.5", "3261", " srv ( 10.0.0.5 ) : 3261", "10.0.0.5:3261", false},
-      {"", "", "", "  : ", "", true},
-      {"srv", "", "", " srv : ", "SRV:0", false},
-      {"", "10.0.0.5", "", " 10.0.0.5 : ", "10.0.0.5:0", true},
-      {"", "", "3261", "  : 3261", "", true},
-      {"node-a", "", "3261", " node-a : 3261", "NODE-A:3261", false},
+      {"", "10.0.0.5", "3261", " 10.0.0.5 : 3261", "10.0.0.5:3261", "10.0.0.53261", false},
+      {"srv", "", "3261", " srv : 3261", "SRV:3261", "SRV3261", false},
+      {"srv", "10.0.0.5", "3261", " srv ( 10.0.0.5 ) : 3261", "10.0.0.5:3261", "10.0.0.53261",
+       false},
+      {"", "", "", "  : ", "", "", true},
+      {"srv", "", "", " srv : ", "SRV:0", "SRV", false},
+      {"", "10.0.0.5", "", " 10.0.0.5 : ", "10.0.0.5:0", "10.0.0.5", true},
+      {"", "", "3261", "  : 3261", "", "3261", true},
+      {"node-a", "", "3261", " node-a : 3261", "NODE-A:3261", "NODE-A3261", false},
       // A name given as the address is what the server is reached by.
-      {"", "node-b", "3261", " node-b : 3261", "NODE-B:3261", false},
-      {"", "0x0A.0.0.5", "3261", " 0x0A.0.0.5 : 3261", "10.0.0.5:3261", false},
+      {"", "node-b", "3261", " node-b : 3261", "NODE-B:3261", "node-b3261", false},
+      {"", "0x0A.0.0.5", "3261", " 0x0A.0.0.5 : 3261", "10.0.0.5:3261", "0x0A.0.0.53261", false},
   };
   for (const auto& c : cases) {
     const LVHostID id(c.name, c.address, c.port);
     EXPECT_EQ(id.GetText(), c.text) << c.text;
     EXPECT_EQ(id.GetKey(), c.key) << c.text;
+    EXPECT_EQ(id.GetLogKey(), c.logKey) << c.text;
     EXPECT_EQ(id.IsEmpty(), c.empty) << c.text;
   }
 }
