@@ -1,0 +1,112 @@
+// Records parsed from the replies of the storage service's own command handlers on loopback,
+// fetched through the client in the automation library's profile.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "automation/model/records/acl_rules.h"
+#include "automation/model/records/device.h"
+#include "automation/model/records/network_interface.h"
+#include "automation/model/records/permission.h"
+#include "automation/model/records/reply_body.h"
+#include "automation/model/records/target.h"
+#include "control_client/command_builder.h"
+#include "control_client/command_transform.h"
+#include "control_client/facade/facade.h"
+#include "control_client/facade/facade_commands.h"
+#include "control_client/facade/tests/loopback_service.h"
+#include "control_client/response.h"
+#include "foundation/xml/node_list.h"
+#include "platform/os/tests/temp_folder.h"
+
+namespace {
+
+constexpr char kTarget[] = "iqn.2026-12.local.lumivane:records";
+
+class RepliesFromService : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { CLVConnectTransformTo::LoadTable(); }
+
+  void SetUp() override {
+    std::string error;
+    {
+      auto config = storage_service::ServiceConfig::Open(data_.path(), &error);
+      ASSERT_TRUE(config) << error;
+      for (const char* name : {"disk1", "disk2"}) {
+        ASSERT_TRUE(config->PutDevice(
+            {name, "Vorlanset", {{"file", std::string("C:\\") + name + ".img"}, {"size", "64"}}},
+            &error))
+            << error;
+      }
+      storage_service::TargetRecord target;
+      target.name = kTarget;
+      target.alias = "records";
+      target.luns = {{0, "disk1"}, {1, "disk2"}};
+      ASSERT_TRUE(config->PutTarget(target, &error)) << error;
+    }
+    LumivaneFacade::Initialise(Profile::kAutomation);
+    service_ = std::make_unique<LoopbackService>(data_.path());
+    host_ = service_->Host();
+    id_ = lumivanex::LVHostID("", host_.GetIPAddressText(), host_.GetPort().GetValueText());
+    CLVResponse response(Profile::kAutomation);
+    ASSERT_EQ(LumivaneFacade::Login(host_, &response, "root", kLoopbackPassword), 0);
+    ASSERT_TRUE(response.IsOK()) << response.GetDescription();
+  }
+  void TearDown() override {
+    LumivaneFacade::Shutdown();
+    service_.reset();
+  }
+
+  // Sends a command built here and expects an OK reply.
+  void Send(LVCommandBuilder& command) {
+    CLVResponse response(Profile::kAutomation);
+    ASSERT_EQ(LumivaneFacade::SendCommand(host_, &response, command.GetXml()), 0);
+    ASSERT_TRUE(response.IsOK()) << response.GetDescription();
+  }
+
+  os::testing::TempFolder data_;
+  std::unique_ptr<LoopbackService> service_;
+  HostID host_;
+  lumivanex::LVHostID id_;
+};
+
+TEST_F(RepliesFromService, DevicesOfATargetWithTwoLuns) {
+  CLVResponse response(Profile::kAutomation);
+  ASSERT_EQ(LumivaneFacade::GetListTargets(host_, &response, 0), 0);
+  ASSERT_TRUE(response.IsOK()) << response.GetDescription();
+  lumivanex::TargetTable targets;
+  const xml::XmlNodeList targetElements = lumivanex::ReplyResponseElement(response.GetXmlText()).GetChildren("Target");
+  for (int i = 0; i < targetElements.GetCount(); ++i) {
+    auto target = lumivanex::CreateTargetFromXml(targetElements.GetItem(i), id_);
+    ASSERT_NE(target.Get(), nullptr) << response.GetXmlText();
+    targets[target->GetName()] = target;
+  }
+  ASSERT_EQ(targets.size(), 1u) << response.GetXmlText();
+  const auto& target = targets.at(kTarget);
+  EXPECT_EQ(target->GetAlias(), "records");
+  EXPECT_EQ(target->GetTargetDevices(), "disk1,disk2");
+  EXPECT_EQ(target->GetHostID().GetKey(), id_.GetKey());
+
+  ASSERT_EQ(LumivaneFacade::GetListDevice(host_, &response, 0), 0);
+  ASSERT_TRUE(response.IsOK()) << response.GetDescription();
+  const xml::XmlNodeList deviceElements = lumivanex::ReplyResponseElement(response.GetXmlText()).GetChildren("Device");
+  ASSERT_EQ(deviceElements.GetCount(), 2) << response.GetXmlText();
+  const struct {
+    const char* name;
+    const char* lun;
+  } expected[] = {{"disk1", "0"}, {"disk2", "1"}};
+  for (int i = 0; i < 2; ++i) {
+    auto device = lumivanex::CreateDeviceFromXml(deviceElements.GetItem(i), id_, &targets);
+    ASSERT_NE(device.Get(), nullptr);
+    EXPECT_EQ(device->GetName(), expected[i].name);
+    EXPECT_EQ(device->GetParam("size"), "64");
+    EXPECT_EQ(device->GetDeviceType(), "Vorlanset");
+    EXPECT_EQ(device->GetTargetName(), kTarget);
+    EXPECT_EQ(device->GetLun(), expected[i].lun);
+    EXPECT_EQ(device->GetState(), 1);
+  }
+  EXPECT_EQ(lumivanex::GetDeviceNameFromReply(response.GetXmlText()), "disk1");
+}
+
+}  // namespace
