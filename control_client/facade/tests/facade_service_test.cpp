@@ -146,10 +146,17 @@ TEST_P(FacadeServiceTest, AccessRulesAndOptionsPersist) {
 
   Restart();
   ASSERT_EQ(LumivaneFacade::GetDefaultACLPolicy(host_, &response), 0);
-  EXPECT_EQ(response.GetParam("defaultAction"), "deny");
+  // The automation library reads the rules' fields and the default as attributes.
+  if (Console()) {
+    EXPECT_EQ(response.GetParam("defaultAction"), "deny");
+  } else {
+    EXPECT_EQ(response.GetElement("/response").GetAttribute("Value", ""), "deny");
+  }
   ASSERT_EQ(LumivaneFacade::GetACL(host_, &response, 0), 0);
-  EXPECT_EQ(response.GetParam("ACLRule/name"), "office");
-  const std::string ruleId = response.GetParam("ACLRule/aclId");
+  const xml::XmlElement listed = response.GetElement("ACLRule");
+  EXPECT_EQ(Console() ? response.GetParam("ACLRule/name") : listed.GetAttribute("name", ""), "office");
+  const std::string ruleId =
+      Console() ? response.GetParam("ACLRule/aclId") : listed.GetAttribute("aclId", "");
   ASSERT_EQ(LumivaneFacade::GetSrvOptionsParam(host_, &response, "CacheSize"), 0);
   EXPECT_EQ(response.GetParam("CacheSize"), "128");
 

@@ -109,4 +109,64 @@ TEST_F(RepliesFromService, DevicesOfATargetWithTwoLuns) {
   EXPECT_EQ(lumivanex::GetDeviceNameFromReply(response.GetXmlText()), "disk1");
 }
 
+TEST_F(RepliesFromService, AccessRulesAndTheDefaultActionTheServiceKeeps) {
+  CLVResponse response(Profile::kAutomation);
+  lumivanex::ACLRules rules;
+  ASSERT_EQ(LumivaneFacade::GetDefaultACLPolicy(host_, &response), 0);
+  ASSERT_TRUE(response.IsOK()) << response.GetDescription();
+  rules.ParseDefaultRule(response.GetXmlText(), id_);
+  ASSERT_NE(rules.GetDefaultRule().Get(), nullptr) << response.GetXmlText();
+  EXPECT_EQ(rules.GetDefaultRule()->GetAction(), lumivanex::ACLRule::kAllow) << "the service's default";
+
+  ASSERT_EQ(LumivaneFacade::SetDefaultACLPolicy(host_, &response, "deny"), 0);
+  ASSERT_TRUE(response.IsOK()) << response.GetDescription();
+  for (const char* name : {"office", "lab"}) {
+    LVCommandBuilder rule("addACLPolicy");
+    rule.AddParam("ruleName", name);
+    for (const char* source : {"10.1.1.5", "host-a", "iqn.2001-04.test:init1"}) {
+      rule.GetGroup("sources")->AddItem(source);
+    }
+    rule.GetGroup("destinations")->AddItem(kTarget);
+    rule.GetGroup("interfaces")->AddItem("127.0.0.1");
+    rule.AddParam("action", name == std::string("office") ? "allow" : "deny");
+    Send(rule);
+  }
+
+  ASSERT_EQ(LumivaneFacade::GetDefaultACLPolicy(host_, &response), 0);
+  rules.ParseDefaultRule(response.GetXmlText(), id_);
+  EXPECT_EQ(rules.GetDefaultRule()->GetAction(), lumivanex::ACLRule::kDeny) << response.GetXmlText();
+  EXPECT_TRUE(rules.GetDefaultRule()->IsDefault());
+  EXPECT_EQ(rules.GetDefaultRule()->GetHost().GetKey(), id_.GetKey());
+
+  ASSERT_EQ(LumivaneFacade::GetACL(host_, &response, 0), 0);
+  ASSERT_TRUE(response.IsOK()) << response.GetDescription();
+  rules.ParseRules(response.GetXmlText(), id_);
+  ASSERT_EQ(rules.GetCount(), 2) << response.GetXmlText();
+  const auto office = rules.GetRule(0);
+  EXPECT_EQ(office->GetName(), "office");
+  EXPECT_EQ(office->GetAction(), lumivanex::ACLRule::kAllow);
+  EXPECT_EQ(rules.GetRule(1)->GetAction(), lumivanex::ACLRule::kDeny);
+  EXPECT_EQ(rules.GetRule(1)->GetPosition(), 1);
+  ASSERT_EQ(office->GetSources()->size(), 3u);
+  EXPECT_EQ((*office->GetSources())[0]->GetKind(), lumivanex::ACLRuleDescriptorFROM::kAddress);
+  EXPECT_EQ((*office->GetSources())[1]->GetKind(), lumivanex::ACLRuleDescriptorFROM::kDnsName);
+  EXPECT_EQ((*office->GetSources())[2]->GetKind(), lumivanex::ACLRuleDescriptorFROM::kIqn);
+  EXPECT_FALSE(office->IsDestinationUnique(kTarget));
+  EXPECT_FALSE(office->IsInterfaceUnique("127.0.0.1"));
+  auto found = lumivanex::FindACLRuleById(response.GetXmlText(), rules.GetRule(1)->GetId());
+  ASSERT_NE(found.Get(), nullptr);
+  EXPECT_EQ(found->GetName(), "lab");
+
+  // Set as an option, the default action still lands with the rules, checked as they check it.
+  ASSERT_EQ(LumivaneFacade::SetSrvOptionsParam(host_, &response, "DefaultAccessPolicy", "permit", 0), 0);
+  EXPECT_FALSE(response.IsOK());
+  ASSERT_EQ(LumivaneFacade::SetSrvOptionsParam(host_, &response, "DefaultAccessPolicy", "allow", 0), 0);
+  ASSERT_TRUE(response.IsOK()) << response.GetDescription();
+  ASSERT_EQ(LumivaneFacade::GetDefaultACLPolicy(host_, &response), 0);
+  EXPECT_EQ(lumivanex::ParseDefaultACLRule(response.GetXmlText(), id_)->GetAction(),
+            lumivanex::ACLRule::kAllow);
+  EXPECT_FALSE(service_->store().Value("option.DefaultAccessPolicy").has_value())
+      << "the default action is kept once, with the rules";
+}
+
 }  // namespace
