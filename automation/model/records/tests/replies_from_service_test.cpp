@@ -169,4 +169,29 @@ TEST_F(RepliesFromService, AccessRulesAndTheDefaultActionTheServiceKeeps) {
       << "the default action is kept once, with the rules";
 }
 
+TEST_F(RepliesFromService, PermissionsWithoutTheirSecrets) {
+  LVCommandBuilder permission("addPermission");
+  permission.AddParam("TargetName", kTarget);
+  permission.AddParam("initiator", "iqn.2026-12.local.lumivane:host1");
+  permission.AddParam("access", "allow");
+  permission.AddParam("chapName", "chapuser");
+  permission.AddParam("chapSecret", "chapsecret12");
+  Send(permission);
+
+  CLVResponse response(Profile::kAutomation);
+  ASSERT_EQ(LumivaneFacade::GetListPermissions(host_, &response, 0), 0);
+  ASSERT_TRUE(response.IsOK()) << response.GetDescription();
+  const xml::XmlNodeList elements =
+      lumivanex::ReplyResponseElement(response.GetXmlText()).GetChildren("Permission");
+  ASSERT_EQ(elements.GetCount(), 1) << response.GetXmlText();
+  auto record = lumivanex::ParsePermission(elements.GetItem(0));
+  ASSERT_NE(record.Get(), nullptr);
+  EXPECT_FALSE(record->GetId().empty());
+  EXPECT_EQ(record->GetTarget(), kTarget);
+  EXPECT_TRUE(record->HasLocalName("CHAPUSER"));
+  EXPECT_EQ(record->GetCHAPParameters().GetLocalSecret(), "") << "a list never shows a secret";
+  EXPECT_EQ(record->GetType(), lumivanex::None);
+  EXPECT_FALSE(record->IsValid());
+}
+
 }  // namespace
