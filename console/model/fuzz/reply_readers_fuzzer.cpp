@@ -26,7 +26,11 @@ class Targets : public IConnection {
  public:
   int GetTargetCount() const override { return static_cast<int>(list.size()); }
   ITarget* GetTargetAt(int index) const override { return list.at(index).Get(); }
-  bool IsModuleAdmitted(unsigned moduleId) const override { return moduleId % 2 == 0; }
+  int GetState() const override { return 0; }
+  int GetPermissionCount() const override { return 0; }
+  IPermission* GetPermissionAt(int) const override { return nullptr; }
+  std::string GetHostText() const override { return {}; }
+  bool SupportsFeature(int uid) const override { return uid % 2 == 0; }
   std::vector<SharedPtr<Target>> list;
 };
 
