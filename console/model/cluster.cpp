@@ -41,7 +41,8 @@ std::vector<std::string> PartnerTargets(const Device& device, unsigned long coun
   static constexpr std::string_view kPrefix = "ha_partner_node";
   static constexpr std::string_view kSuffix = "_target_name";
   std::map<unsigned long, std::string> byNumber;
-  for (const auto& [name, value] : *device.GetParameters()) {
+  const auto parameters = device.GetParameters();
+  for (const auto& [name, value] : *parameters) {
     if (name.size() <= kPrefix.size() + kSuffix.size() || !name.starts_with(kPrefix) ||
         !name.ends_with(kSuffix)) {
       continue;
@@ -207,7 +208,8 @@ SharedPtr<StorageNodeDescriptor> Cluster::FindStorageNode(const std::string& tar
 SharedPtr<Cluster::Storages> Cluster::GetClusteredStorages() const {
   SharedPtr<Storages> storages(new Storages());
   for (const SharedPtr<Connection>& node : nodes_) {
-    for (const SharedPtr<Target>& target : *node->GetTargets()) {
+    const auto targetList = node->GetTargets();
+    for (const SharedPtr<Target>& target : *targetList) {
       bool listed = false;
       for (const SharedPtr<StorageDescriptor>& storage : *storages) {
         listed = listed || storage->ContainsTarget(target->GetName());
@@ -236,7 +238,8 @@ SharedPtr<Cluster::Storages> Cluster::GetClusteredStorages() const {
 
 bool Cluster::HasClusteredStorage(const SharedPtr<StorageDescriptor>& storage) const {
   if (storage.Get() == nullptr) return false;
-  for (const SharedPtr<StorageDescriptor>& own : *GetClusteredStorages()) {
+  const auto clusteredStorages = GetClusteredStorages();
+  for (const SharedPtr<StorageDescriptor>& own : *clusteredStorages) {
     if (own->IsSameStorage(storage)) return true;
   }
   return false;

@@ -114,7 +114,8 @@ bool Connection::HasServerPermission(const std::string& name) const {
 Connection::Initiators Connection::GetAllInitiators(bool distinct) const {
   Initiators all;
   for (const SharedPtr<Target>& target : *targets_) {
-    for (const SharedPtr<Initiator>& initiator : *target->GetInitiators()) {
+    const auto initiators = target->GetInitiators();
+    for (const SharedPtr<Initiator>& initiator : *initiators) {
       all.push_back(initiator);
     }
   }
@@ -277,8 +278,9 @@ void Connection::SetControlAuthentication(const std::vector<std::string>& replie
 
 void Connection::SetControlInterface(const std::vector<std::string>& replies) {
   ServerControlInterface& control = *controlInterface_;
-  const int port = interfaces_->GetDefaultListenPort().GetPort() + 1;
-  if (port >= 1 && port <= 65535) control.SetPort(ZIZPortNumber(port));
+  // The control port lies next to the iSCSI listen port; an unknown listen port (0) gives none.
+  const int listen = interfaces_->GetDefaultListenPort().GetPort();
+  if (listen >= 1 && listen < 65535) control.SetPort(ZIZPortNumber(listen + 1));
   for (const std::string& reply : replies) {
     std::string name;
     std::string value;

@@ -29,7 +29,8 @@ void ConnectionsGroupsManager::SaveServerGroups(const xml::XmlElement& element) 
     if (!written.IsValid()) return;
     written.SetAttribute("Name", group->GetName());
     written.SetAttribute("IsGeneral", BooleanText(group->IsGeneral()));
-    for (const SharedPtr<Connection>& member : *GetGroupConnections(group)) {
+    const auto groupConnections = GetGroupConnections(group);
+    for (const SharedPtr<Connection>& member : *groupConnections) {
       member->GetHostID().Save(written);
     }
   }

@@ -173,7 +173,8 @@ SharedPtr<ConnectionsGroupsManager::Groups> ConnectionsGroupsManager::GetTargetG
 
 bool ConnectionsGroupsManager::HasTargetGroup(const std::string& serverKey,
                                               const std::string& name) const {
-  for (const SharedPtr<Group>& group : *GetTargetGroups(serverKey)) {
+  const auto targetGroups = GetTargetGroups(serverKey);
+  for (const SharedPtr<Group>& group : *targetGroups) {
     if (EqualsIgnoringCase(group->GetName(), name)) return true;
   }
   return false;
@@ -212,7 +213,8 @@ ConnectionsGroupsManager::TargetList ConnectionsGroupsManager::GetGroupTargets(
   if (group.Get() == nullptr || serverKey.empty()) return targets;
   SharedPtr<Connection> connection;
   if (!GetConnectionsStorage().GetConnection(HostID(serverKey), connection)) return targets;
-  for (const SharedPtr<Group>& own : *GetTargetGroups(serverKey)) {
+  const auto targetGroups = GetTargetGroups(serverKey);
+  for (const SharedPtr<Group>& own : *targetGroups) {
     if (!EqualsIgnoringCase(own->GetID(), group->GetID())) continue;
     for (const std::string& name : *own->GetTargets()) {
       const SharedPtr<Target> target = connection->FindTarget(name);
@@ -231,14 +233,16 @@ bool ConnectionsGroupsManager::IsTargetInGroup(const std::string& serverKey,
   SharedPtr<Connection> connection;
   GetConnectionsStorage().GetConnection(HostID(serverKey), connection);
   GetTargetGroup(serverKey, "");
-  for (const SharedPtr<Group>& own : *GetTargetGroups(serverKey)) {
+  const auto targetGroups = GetTargetGroups(serverKey);
+  for (const SharedPtr<Group>& own : *targetGroups) {
     if (ListsTarget(*own, name)) return false;
   }
   if (group.Get() == nullptr || connection.Get() == nullptr ||
       connection->GetState() != Connection::kConnected) {
     return false;
   }
-  for (const SharedPtr<Target>& target : *connection->GetTargets()) {
+  const auto targetList = connection->GetTargets();
+  for (const SharedPtr<Target>& target : *targetList) {
     if (target->IsNamed(name)) {
       group->AddTarget(name);
       return true;
@@ -271,7 +275,8 @@ bool ConnectionsGroupsManager::AddTargetToGroup(const std::string& serverKey,
 bool ConnectionsGroupsManager::RemoveTargetFromGroups(const std::string& serverKey,
                                                       const std::string& name) {
   if (serverKey.empty() || name.empty()) return false;
-  for (const SharedPtr<Group>& group : *GetTargetGroups(serverKey)) {
+  const auto targetGroups = GetTargetGroups(serverKey);
+  for (const SharedPtr<Group>& group : *targetGroups) {
     Group::TargetNames& names = *group->GetTargets();
     for (auto at = names.begin(); at != names.end(); ++at) {
       if (EqualsIgnoringCase(*at, name)) {
@@ -311,7 +316,8 @@ bool ConnectionsGroupsManager::RemoveTargetGroup(const std::string& serverKey,
 
 SharedPtr<Group> ConnectionsGroupsManager::FindGroupOfTarget(const std::string& serverKey,
                                                              const std::string& name) const {
-  for (const SharedPtr<Group>& group : *GetTargetGroups(serverKey)) {
+  const auto targetGroups = GetTargetGroups(serverKey);
+  for (const SharedPtr<Group>& group : *targetGroups) {
     if (ListsTarget(*group, name)) return group;
   }
   return {};
