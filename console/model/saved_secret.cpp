@@ -5,6 +5,7 @@
 
 #include "console/model/configuration_manager.h"
 #include "foundation/crypto/base64_0b.h"
+#include "foundation/logging/log_sink.h"
 #include "foundation/security/stored_password.h"
 #include "platform/os/file_system.h"
 #include "platform/os/secret_box.h"
@@ -22,7 +23,12 @@ const os::SecretBox* BoxFor(const std::string& keyPath) {
   if (found == boxes.end()) {
     os::MakeFolders(keyPath.substr(0, keyPath.rfind('/')));
     os::SecretBox box;
-    if (os::SecretBox::Open(keyPath, &box) != os::kErrorSuccess) return nullptr;
+    const os::ErrorCode opened = os::SecretBox::Open(keyPath, &box);
+    if (opened != os::kErrorSuccess) {
+      ProcessLogSink().Error("cannot open the key file '" + keyPath + "' of saved secrets: " +
+                             os::ErrorText(opened));
+      return nullptr;
+    }
     found = boxes.emplace(keyPath, box).first;
   }
   return &found->second;
@@ -39,12 +45,14 @@ void SavedSecret::Set(std::string clear) {
   clear_ = std::move(clear);
   unreadable_.reset();
   sealed_.clear();
+  read_.clear();
 }
 
 void SavedSecret::LoadStored(std::string_view stored, OlderForm form) {
   clear_.clear();
   unreadable_.reset();
   sealed_.clear();
+  read_ = std::string(stored);
   if (stored.empty()) return;
   std::optional<std::string> clear;
   if (os::SecretBox::IsSealed(stored)) {
@@ -72,7 +80,7 @@ std::string SavedSecret::GetStoredText() const {
     const os::SecretBox* box = BoxFor(KeyFilePath());
     if (box != nullptr) sealed_ = box->Seal(clear_);
   }
-  return sealed_;
+  return sealed_.empty() ? read_ : sealed_;
 }
 
 std::string SavedSecret::GetStoredTextOf(const std::string& current) const {

@@ -34,7 +34,8 @@ class SavedSecret {
   // Reads a text as the file holds it.
   void LoadStored(std::string_view stored, OlderForm form);
   // The text to write: empty for an empty secret, the unreadable text as it was read, else the
-  // sealed form; empty when the secret cannot be sealed here (never the clear text).
+  // sealed form. When the key file cannot be had, an unchanged secret is written as it was read
+  // and a new one not at all (never in clear).
   std::string GetStoredText() const;
   // GetStoredText while `current` is this secret, else the sealed form of `current`: for records
   // whose secret is written elsewhere after it was read.
@@ -51,6 +52,8 @@ class SavedSecret {
  private:
   std::string clear_;
   std::optional<std::string> unreadable_;
+  // The text a load read for clear_ (in any form); empty after Set.
+  std::string read_;
   // The sealed text of clear_: as read, or made by the first GetStoredText, so that saving an
   // unchanged secret again writes the same text.
   mutable std::string sealed_;

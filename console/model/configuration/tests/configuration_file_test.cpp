@@ -262,6 +262,31 @@ TEST_F(ConfigurationFileTest, OlderSecretsAreReadAndTheNextSaveSealsThem) {
             "ClearPeer34");
 }
 
+TEST_F(ConfigurationFileTest, AKeyFileThatCannotBeReadLosesNoSecret) {
+  WriteFile("secrets.key", "not a key");
+  const std::string file = R"(<configuration>
+  <connections DefaultPassword="0bcQ==">
+    <connection>
+      <HostId><ipaddress>127.1.0.1</ipaddress><port>3261</port></HostId>
+      <HostAuthentication><BasicConnection>1</BasicConnection></HostAuthentication>
+      <LastLoginName>root</LastLoginName><LastLoginPassword>0bQDOyc1SMneDU</LastLoginPassword>
+    </connection>
+  </connections>
+</configuration>)";
+  WriteFile(ConfigurationManager::kConfigurationFileName, file);
+  ConfigurationManager manager;
+  manager.LoadConfiguration();
+  EXPECT_EQ(GetConnectionsStorage().GetConnectionAt(0)->GetLastLoginPassword(), "Passw0rd!");
+  ASSERT_TRUE(manager.SaveConfiguration());
+  // Without a key, unchanged secrets stay as they were read.
+  const std::string saved = ConfigurationFile();
+  EXPECT_NE(saved.find(R"(DefaultPassword="0bcQ==")"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("<LastLoginPassword>0bQDOyc1SMneDU<"), std::string::npos) << saved;
+  GetConnectionsStorage().GetConnectionAt(0)->SetLastLoginPassword("Fresh1");
+  ASSERT_TRUE(manager.SaveConfiguration());
+  EXPECT_EQ(ConfigurationFile().find("Fresh1"), std::string::npos) << "never in clear";
+}
+
 TEST_F(ConfigurationFileTest, TheNewFileOfAnInterruptedSaveIsTakenUp) {
   ConfigurationManager manager;
   WriteFile(ConfigurationManager::kNewConfigurationFileName, kConfiguration);
