@@ -43,6 +43,8 @@ class ConfigurationManager {
   // The configuration file and the file it is written to before it replaces the first one.
   static constexpr const char* kConfigurationFileName = "LumivaneConsole.cfg";
   static constexpr const char* kNewConfigurationFileName = "LumivaneConsole.new.cfg";
+  // Where a configuration file that does not parse is put aside, so that no save overwrites it.
+  static constexpr const char* kUnreadableConfigurationFileName = "LumivaneConsole.unreadable.cfg";
 
   // Works out the folders and creates the per-user configuration folder and its "Logs/" folder
   // when they are missing.
@@ -90,8 +92,9 @@ class ConfigurationManager {
 
   // Reads the configuration file of the per-user configuration folder into the sections; when it
   // is missing the new file left by an interrupted save is taken instead and renamed to it. A
-  // file that does not parse, or that cannot be renamed, is logged and nothing is read; without
-  // either file nothing is read.
+  // file that does not parse is logged, put aside as the unreadable file, and nothing is read; a
+  // new file that cannot be renamed is logged and nothing is read; without either file nothing
+  // is read.
   void LoadConfiguration();
   // Writes every section into a new document, to the new file first (through the indenting
   // stylesheet, or directly when that fails), which then replaces the configuration file in one

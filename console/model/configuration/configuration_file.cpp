@@ -163,6 +163,10 @@ void ConfigurationManager::LoadConfiguration() {
     const xml::XmlParseError error = document.GetParseError();
     GetLogManager().LogError(0, "LoadConfiguration FAILED! Reason=%s, line=%s",
                              error.reason.c_str(), std::to_string(error.line).c_str());
+    // The next save would write the defaults over it: the unreadable file is put aside whole.
+    const std::string aside = userConfigurationFolder_ + kUnreadableConfigurationFileName;
+    const os::ErrorCode moved = os::MovePath(file, aside, os::kMoveReplaceExisting);
+    if (moved != os::kErrorSuccess) LogFailedMove("LoadConfiguration", moved, file, aside);
     return;
   }
   const xml::XmlElement root = document.GetRoot();

@@ -311,6 +311,10 @@ TEST_F(ConfigurationFileTest, MissingOrBrokenFilesLeaveTheDefaults) {
   ReleaseLogManager();
   EXPECT_EQ(broken.GetViewOptions().GetTreeWidth(), 100);
   EXPECT_EQ(GetConnectionsStorage().GetCount(), 0);
+  EXPECT_EQ(ReadFile(ConfigurationManager::kUnreadableConfigurationFileName),
+            R"(<configuration><view><tree width="180"/><connections>)")
+      << "the unreadable file is put aside, where no save overwrites it";
+  ASSERT_TRUE(broken.SaveConfiguration());
   const std::string log = ReadText(logs.Path("lvconsolelog.log"));
   std::size_t failures = 0;
   for (std::size_t at = log.find("LoadConfiguration FAILED! Reason="); at != std::string::npos;
