@@ -134,8 +134,10 @@ TEST_F(GroupsTest, TheFileFormat) {
   Stored("127.1.0.2");
   xml::XmlDocument document;
   groups_.LoadServerGroups(Parse(document, R"(<connectionsGroups>
-    <connectionsGroup Name="A" IsGeneral="false"><HostId><ipaddress>127.1.0.2</ipaddress><port>3261</port></HostId></connectionsGroup>
-    <connectionsGroup Name="" IsGeneral="true"><HostId><ipaddress>127.1.0.1</ipaddress><port>3261</port></HostId><HostId><ipaddress>127.1.0.77</ipaddress><port>3261</port></HostId></connectionsGroup>
+    <connectionsGroup Name="A" IsGeneral="false"><HostId><ipaddress>127.1.0.2</ipaddress><port>3261</port>
+      </HostId></connectionsGroup>
+    <connectionsGroup Name="" IsGeneral="true"><HostId><ipaddress>127.1.0.1</ipaddress><port>3261</port>
+      </HostId><HostId><ipaddress>127.1.0.77</ipaddress><port>3261</port></HostId></connectionsGroup>
     <connectionsGroup Name="B"/>
   </connectionsGroups>)"));
   ASSERT_EQ(groups_.GetServerGroups().size(), 3u);
@@ -146,7 +148,8 @@ TEST_F(GroupsTest, TheFileFormat) {
   EXPECT_EQ(groups_.GetServerGroupAt(2)->GetName(), "B");
 
   groups_.LoadTargetGroups(Parse(document, R"(<targetGroups><hosts><host Name="k">
-    <group Name="ignored" IsGeneral="true" GroupID="5" Description="x"><targets><targetsIQN>a</targetsIQN><targetsIQN></targetsIQN></targets></group>
+    <group Name="ignored" IsGeneral="true" GroupID="5" Description="x"><targets><targetsIQN>a</targetsIQN>
+      <targetsIQN></targetsIQN></targets></group>
     <group Name="Fast" IsGeneral="false" GroupID="5" Description="ssd"><targets/></group>
   </host></hosts><registeredGroup/></targetGroups>)"));
   const SharedPtr<ConnectionsGroupsManager::Groups> list = groups_.GetTargetGroups("k");

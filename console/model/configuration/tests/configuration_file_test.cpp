@@ -61,11 +61,14 @@ class ConfigurationFileTest : public ::testing::Test {
 const char* const kConfiguration = R"(<?xml version="1.0"?>
 <configuration>
   <view><tree width="180"/><window width="1024" height="700" posx="-8" posy="-8" maximize="true"/></view>
-  <application><lang name="de-de"/><brevisk commandTimeout="90000"/><allowReplicationManagerForRAM value="1"/></application>
+  <application><lang name="de-de"/><brevisk commandTimeout="90000"/><allowReplicationManagerForRAM value="1"/>
+    </application>
   <connections DefaultLoginName="admin" DefaultPassword="plain-secret"/>
   <history><key name="hosts"><value><![CDATA[10.0.0.5]]></value><value><![CDATA[srv01]]></value></key></history>
-  <notification><host name="10.0.0.5:3261"><popup show="1" allevent="1" info="0" warning="1" error="1"/><event lastId="77" lastConnectData="abc"/></host></notification>
-  <performance><host name="10.0.0.5:3261"><option PerformancePeriod="1" PerformanceCounter="2" PerformanceType="0" isTarget="1" PerformanceDevice="" PerformanceTarget="server"/></host></performance>
+  <notification><host name="10.0.0.5:3261"><popup show="1" allevent="1" info="0" warning="1" error="1"/>
+    <event lastId="77" lastConnectData="abc"/></host></notification>
+  <performance><host name="10.0.0.5:3261"><option PerformancePeriod="1" PerformanceCounter="2"
+    PerformanceType="0" isTarget="1" PerformanceDevice="" PerformanceTarget="server"/></host></performance>
 </configuration>
 )";
 
@@ -119,27 +122,44 @@ const char* const kEveryElement = R"(<?xml version="1.0"?>
   <connections DefaultLoginName="admin" DefaultPassword="{default}">
     <connection>
       <HostId><host><![CDATA[srv-a]]></host><ipaddress>127.1.0.1</ipaddress><port>3261</port></HostId>
-      <HostAuthentication><LocalName><![CDATA[]]></LocalName><LocalSecret protected="1"><![CDATA[]]></LocalSecret><PeerName><![CDATA[]]></PeerName><PeerSecret protected="1"><![CDATA[]]></PeerSecret><UseSecureChannel><![CDATA[0]]></UseSecureChannel><AnonymousConnection><![CDATA[0]]></AnonymousConnection><BasicConnection><![CDATA[1]]></BasicConnection></HostAuthentication>
+      <HostAuthentication><LocalName><![CDATA[]]></LocalName>
+        <LocalSecret protected="1"><![CDATA[]]></LocalSecret><PeerName><![CDATA[]]></PeerName>
+        <PeerSecret protected="1"><![CDATA[]]></PeerSecret><UseSecureChannel><![CDATA[0]]></UseSecureChannel>
+        <AnonymousConnection><![CDATA[0]]></AnonymousConnection>
+        <BasicConnection><![CDATA[1]]></BasicConnection></HostAuthentication>
       <LastLoginName><![CDATA[root]]></LastLoginName>
       <LastLoginPassword><![CDATA[{login}]]></LastLoginPassword>
       <Autoconnect><![CDATA[1]]></Autoconnect>
-      <serverID><productID><![CDATA[Ferrowyn]]></productID><versionMajor><![CDATA[8]]></versionMajor><versionMinor><![CDATA[0]]></versionMinor><build><![CDATA[Build 1]]></build><versionInfo><![CDATA[]]></versionInfo><platform><![CDATA[Linux]]></platform></serverID>
+      <serverID><productID><![CDATA[Ferrowyn]]></productID><versionMajor><![CDATA[8]]></versionMajor>
+        <versionMinor><![CDATA[0]]></versionMinor><build><![CDATA[Build 1]]></build>
+        <versionInfo><![CDATA[]]></versionInfo><platform><![CDATA[Linux]]></platform></serverID>
     </connection>
     <connection>
       <HostId><host><![CDATA[]]></host><ipaddress>127.1.0.2</ipaddress><port>3261</port></HostId>
-      <HostAuthentication><LocalName><![CDATA[chapuser]]></LocalName><LocalSecret protected="1"><![CDATA[{local}]]></LocalSecret><PeerName><![CDATA[peer]]></PeerName><PeerSecret protected="1"><![CDATA[{peer}]]></PeerSecret><UseSecureChannel><![CDATA[1]]></UseSecureChannel><AnonymousConnection><![CDATA[0]]></AnonymousConnection><BasicConnection><![CDATA[0]]></BasicConnection></HostAuthentication>
+      <HostAuthentication><LocalName><![CDATA[chapuser]]></LocalName>
+        <LocalSecret protected="1"><![CDATA[{local}]]></LocalSecret><PeerName><![CDATA[peer]]></PeerName>
+        <PeerSecret protected="1"><![CDATA[{peer}]]></PeerSecret>
+        <UseSecureChannel><![CDATA[1]]></UseSecureChannel>
+        <AnonymousConnection><![CDATA[0]]></AnonymousConnection>
+        <BasicConnection><![CDATA[0]]></BasicConnection></HostAuthentication>
       <Autoconnect><![CDATA[0]]></Autoconnect>
-      <serverID><productID><![CDATA[NextProduct]]></productID><versionMajor><![CDATA[9]]></versionMajor><versionMinor><![CDATA[1]]></versionMinor><build><![CDATA[Build 7]]></build><versionInfo><![CDATA[]]></versionInfo><platform><![CDATA[Linux]]></platform></serverID>
+      <serverID><productID><![CDATA[NextProduct]]></productID><versionMajor><![CDATA[9]]></versionMajor>
+        <versionMinor><![CDATA[1]]></versionMinor><build><![CDATA[Build 7]]></build>
+        <versionInfo><![CDATA[]]></versionInfo><platform><![CDATA[Linux]]></platform></serverID>
     </connection>
   </connections>
   <connectionsGroups>
-    <connectionsGroup Name="" IsGeneral="true"><HostId><host><![CDATA[srv-a]]></host><ipaddress>127.1.0.1</ipaddress><port>3261</port></HostId></connectionsGroup>
-    <connectionsGroup Name="Lab" IsGeneral="false"><HostId><host><![CDATA[]]></host><ipaddress>127.1.0.2</ipaddress><port>3261</port></HostId></connectionsGroup>
+    <connectionsGroup Name="" IsGeneral="true"><HostId><host><![CDATA[srv-a]]></host>
+      <ipaddress>127.1.0.1</ipaddress><port>3261</port></HostId></connectionsGroup>
+    <connectionsGroup Name="Lab" IsGeneral="false"><HostId><host><![CDATA[]]></host>
+      <ipaddress>127.1.0.2</ipaddress><port>3261</port></HostId></connectionsGroup>
   </connectionsGroups>
   <targetGroups>
     <hosts><host Name="127.1.0.2:3261">
-      <group Name="" IsGeneral="true" GroupID="1" Description=""><targets><targetsIQN><![CDATA[iqn.2026-12.local.lumivane:one]]></targetsIQN></targets></group>
-      <group Name="Backup" IsGeneral="false" GroupID="2" Description="nightly"><targets><targetsIQN><![CDATA[iqn.2026-12.local.lumivane:two]]></targetsIQN></targets></group>
+      <group Name="" IsGeneral="true" GroupID="1" Description="">
+        <targets><targetsIQN><![CDATA[iqn.2026-12.local.lumivane:one]]></targetsIQN></targets></group>
+      <group Name="Backup" IsGeneral="false" GroupID="2" Description="nightly">
+        <targets><targetsIQN><![CDATA[iqn.2026-12.local.lumivane:two]]></targetsIQN></targets></group>
     </host></hosts>
     <registeredGroup><group><name><![CDATA[]]></name><description><![CDATA[]]></description></group></registeredGroup>
   </targetGroups>
@@ -150,16 +170,24 @@ const char* const kEveryElement = R"(<?xml version="1.0"?>
       <clusterNodes>
         <connection>
           <HostId><host><![CDATA[srv-a]]></host><ipaddress>127.1.0.1</ipaddress><port>3261</port></HostId>
-          <HostAuthentication><LocalName><![CDATA[]]></LocalName><LocalSecret protected="1"><![CDATA[]]></LocalSecret><PeerName><![CDATA[]]></PeerName><PeerSecret protected="1"><![CDATA[]]></PeerSecret><UseSecureChannel><![CDATA[0]]></UseSecureChannel><AnonymousConnection><![CDATA[0]]></AnonymousConnection><BasicConnection><![CDATA[1]]></BasicConnection></HostAuthentication>
+          <HostAuthentication><LocalName><![CDATA[]]></LocalName>
+            <LocalSecret protected="1"><![CDATA[]]></LocalSecret><PeerName><![CDATA[]]></PeerName>
+            <PeerSecret protected="1"><![CDATA[]]></PeerSecret>
+            <UseSecureChannel><![CDATA[0]]></UseSecureChannel>
+            <AnonymousConnection><![CDATA[0]]></AnonymousConnection>
+            <BasicConnection><![CDATA[1]]></BasicConnection></HostAuthentication>
           <LastLoginName><![CDATA[root]]></LastLoginName>
           <LastLoginPassword><![CDATA[{login}]]></LastLoginPassword>
           <Autoconnect><![CDATA[1]]></Autoconnect>
-          <serverID><productID><![CDATA[Ferrowyn]]></productID><versionMajor><![CDATA[8]]></versionMajor><versionMinor><![CDATA[0]]></versionMinor><build><![CDATA[Build 1]]></build><versionInfo><![CDATA[]]></versionInfo><platform><![CDATA[Linux]]></platform></serverID>
+          <serverID><productID><![CDATA[Ferrowyn]]></productID><versionMajor><![CDATA[8]]></versionMajor>
+            <versionMinor><![CDATA[0]]></versionMinor><build><![CDATA[Build 1]]></build>
+            <versionInfo><![CDATA[]]></versionInfo><platform><![CDATA[Linux]]></platform></serverID>
         </connection>
       </clusterNodes>
     </cluster>
   </clusters>
-  <storageServers><storageServer name="backup1" port="3266"><login><![CDATA[operator]]></login></storageServer></storageServers>
+  <storageServers><storageServer name="backup1" port="3266"><login><![CDATA[operator]]></login>
+    </storageServer></storageServers>
   <history><key name="hosts"><value><![CDATA[10.0.0.5]]></value></key></history>
   <wizards><lastPage id="3"/></wizards>
   <notification/>
