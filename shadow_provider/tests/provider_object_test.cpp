@@ -11,6 +11,7 @@
 #include "platform/com/type_info.h"
 #include "platform/os/dynamic_library.h"
 #include "platform/os/named_objects.h"
+#include "platform/os/resources.h"
 #include "platform/vss/provider.h"
 #include "platform/vss/tests/coordinator_fixture.h"
 #include "shadow_provider/Snapwright.h"
@@ -154,6 +155,7 @@ TEST(SnapwrightModuleTest, OnlyItsOwnClassIsServed) {
   void* object = nullptr;
   EXPECT_EQ(get(CLSID_VSSCoordinator, IID_IClassFactory, &object), CLASS_E_CLASSNOTAVAILABLE);
   EXPECT_EQ(get(CLSID_LumivaneProvider, IID_IClassFactory, nullptr), E_POINTER);
+  EXPECT_TRUE(os::FindLibraryResource(library, "TYPELIB", 1u));
   auto can_unload = library.FunctionNamed<DllCanUnloadNowFunction>("DllCanUnloadNow");
   ASSERT_TRUE(can_unload);
   EXPECT_EQ(can_unload(), S_OK);

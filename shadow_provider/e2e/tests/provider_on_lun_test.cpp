@@ -123,6 +123,29 @@ TEST_F(ProviderOnLunTest, ThreeBusyAnswersGiveThreeWaitsOnTheClock) {
   EXPECT_EQ(set_->PreCommitSnapshots(kSet), S_OK);
 }
 
+TEST_F(ProviderOnLunTest, TheAgentsCommitDelayRunsOnTheClockAfterTheSignal) {
+  StartAgent({"--commit-delay", "2500"});
+  Create();
+  ASSERT_EQ(Begin(), S_OK);
+  ASSERT_EQ(set_->EndPrepareSnapshots(kSet), S_OK);
+  ASSERT_EQ(set_->PreCommitSnapshots(kSet), S_OK);
+  os::ManualClock clock;
+  os::ScopedClockOverride use(clock);
+  StderrCapture capture;
+  HRESULT committed = E_FAIL;
+  std::thread commit([&] { committed = set_->CommitSnapshots(kSet); });
+  ASSERT_TRUE(AwaitLine(capture, "Sleep 2500 ms")) << capture.Text();
+  clock.AwaitBlockedWaiters(1);
+  EXPECT_EQ(VendorCommands().back(), SignalCdb(0, kSnapshotId));  // the signal went out first
+  clock.Advance(2499);
+  EXPECT_FALSE(HasLogLine(capture.Text(), "done"));
+  clock.Advance(1);
+  commit.join();
+  EXPECT_EQ(committed, S_OK);
+  EXPECT_TRUE(HasLogLine(capture.Text(), "done"));
+  EXPECT_TRUE(agent_.WaitForLine("progress 5", kWaitMs)) << agent_.output();
+}
+
 TEST_F(ProviderOnLunTest, TheAgentsAbortVetoesThePreCommitAndASignalSettlesIt) {
   const struct {
     const char* name;
@@ -171,6 +194,19 @@ TEST_F(ProviderOnLunTest, ARefusedCommitSignalVetoesAndTheNextSignalStillGoesOut
   disk_.WriteScript({});
   EXPECT_EQ(set_->AbortSnapshots(kSet), S_OK);
   EXPECT_FALSE(HasLogLine(capture.Text(), "m_hDevice != NULL"));
+  EXPECT_EQ(VendorCommands().back(), SignalCdb(1, 0));
+}
+
+TEST_F(ProviderOnLunTest, AServerThatDiesBeforeTheCommitGetsNoSnapshotReportedAndTheAbortLater) {
+  Create();
+  ASSERT_EQ(Begin(), S_OK);
+  ASSERT_EQ(set_->EndPrepareSnapshots(kSet), S_OK);
+  ASSERT_EQ(set_->PreCommitSnapshots(kSet), S_OK);
+  disk_.Kill();
+  EXPECT_EQ(set_->CommitSnapshots(kSet), VSS_E_PROVIDER_VETO);
+  std::string error;
+  ASSERT_TRUE(disk_.StartAgain(&error)) << error;
+  EXPECT_EQ(set_->AbortSnapshots(kSet), S_OK);
   EXPECT_EQ(VendorCommands().back(), SignalCdb(1, 0));
 }
 
