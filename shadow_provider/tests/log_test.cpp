@@ -13,7 +13,7 @@
 #include "platform/os/clock.h"
 #include "shadow_provider/log/provider_allocator.h"
 #include "shadow_provider/log/provider_log.h"
-#include "shadow_provider/tests/stderr_capture.h"
+#include "shadow_provider/tests/log_lines.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ TEST_F(ProviderLogTest, LinesCarryTheTimeAndTagAndOneLineEnd) {
        " 3/14  9:05:07 prov: \nState is now VSS_SS_PREPARED\r\nprov: \nState is now VSS_SS_PREPARED\r\n"},
   };
   for (const auto& c : cases) {
-    snapwright_test::StderrCapture capture;
+    test_support::StderrCapture capture;
     LogLine("%s", c.text);
     EXPECT_EQ(capture.Text(), c.written) << c.text;
   }
@@ -54,7 +54,7 @@ TEST_F(ProviderLogTest, LinesCarryTheTimeAndTagAndOneLineEnd) {
 
 TEST_F(ProviderLogTest, TheTimeTakesFifteenCharactersAtEveryWidth) {
   clock_.SetUtc(os::UtcTime{std::chrono::sys_days{std::chrono::year{2026} / 12 / 31} + 23h + 59min + 59s});
-  snapwright_test::StderrCapture capture;
+  test_support::StderrCapture capture;
   snapwright::TraceEnter("CLumivaneProvider::OnLoad");
   snapwright::TraceLeave("CLumivaneProvider::OnLoad");
   EXPECT_EQ(capture.Text(),
@@ -63,7 +63,7 @@ TEST_F(ProviderLogTest, TheTimeTakesFifteenCharactersAtEveryWidth) {
 }
 
 TEST_F(ProviderLogTest, AStatementThatNeverAppendsWritesNothing) {
-  snapwright_test::StderrCapture capture;
+  test_support::StderrCapture capture;
   {
     ProviderLog line;
     line.Flush();
@@ -72,7 +72,7 @@ TEST_F(ProviderLogTest, AStatementThatNeverAppendsWritesNothing) {
 }
 
 TEST_F(ProviderLogTest, AnOverlongTextIsDroppedAndTheLineKeepsItsPrefix) {
-  snapwright_test::StderrCapture capture;
+  test_support::StderrCapture capture;
   ProviderLog line;
   line.Begin();
   line.Printf("%s", std::string(4094 - 21 + 1, 'x').c_str());  // one character too many
@@ -84,7 +84,7 @@ TEST_F(ProviderLogTest, AnOverlongTextIsDroppedAndTheLineKeepsItsPrefix) {
 }
 
 TEST(ProviderHeapTest, AFailedAllocationIsReportedNotFatal) {
-  snapwright_test::StderrCapture capture;
+  test_support::StderrCapture capture;
   EXPECT_EQ(snapwright::ProviderAlloc(static_cast<std::size_t>(-1) / 2), nullptr);
   EXPECT_EQ(capture.Text(), "*BUG CHECK* common:66: 'buffer' failed\r\n");
   std::vector<uint64_t, snapwright::ProviderAllocator<uint64_t>> list;

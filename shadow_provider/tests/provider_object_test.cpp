@@ -15,7 +15,7 @@
 #include "platform/vss/provider.h"
 #include "platform/vss/tests/coordinator_fixture.h"
 #include "shadow_provider/Snapwright.h"
-#include "shadow_provider/tests/stderr_capture.h"
+#include "shadow_provider/tests/log_lines.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ class ProviderObjectTest : public vss_test::CoordinatorTest {
 };
 
 TEST_F(ProviderObjectTest, StepsOutOfOrderOrForAnotherSetAreVetoed) {
-  snapwright_test::StderrCapture capture;
+  test_support::StderrCapture capture;
   EXPECT_EQ(set_->PreCommitSnapshots(kSet), VSS_E_PROVIDER_VETO);
   EXPECT_TRUE(HasLogLine(capture.Text(), "PreCommitSnapshots called out of order \n"));
   EXPECT_EQ(set_->CommitSnapshots(kSet), VSS_E_PROVIDER_VETO);
@@ -75,7 +75,7 @@ TEST_F(ProviderObjectTest, VolumeNamesAreCopiedAndOverlongOnesRefused) {
   const std::u16string base = u"\\\\?\\Volume{";
   std::u16string longest = base + std::u16string(267 - base.size(), u'a') + u"\\";
   std::u16string overlong = base + std::u16string(268 - base.size(), u'a');
-  snapwright_test::StderrCapture capture;
+  test_support::StderrCapture capture;
   EXPECT_EQ(provider_->BeginPrepareSnapshot(kSet, kSnapshot, overlong.data(), 0), E_INVALIDARG);
   EXPECT_EQ(provider_->BeginPrepareSnapshot(kSet, kSnapshot, nullptr, 0), E_INVALIDARG);
   BOOL supported = 1;
@@ -94,7 +94,7 @@ TEST_F(ProviderObjectTest, VolumeNamesAreCopiedAndOverlongOnesRefused) {
 }
 
 TEST_F(ProviderObjectTest, ASignalWithoutAVolumeFailsBeforeAnyDeviceCall) {
-  snapwright_test::StderrCapture capture;
+  test_support::StderrCapture capture;
   EXPECT_EQ(set_->AbortSnapshots(kSet), VSS_E_UNEXPECTED_PROVIDER_ERROR);
   const std::string text = capture.Text();
   EXPECT_TRUE(HasLogLine(text, "AbortSnapshots() setId = {0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0} ...")) << text;
@@ -105,7 +105,7 @@ TEST_F(ProviderObjectTest, ASignalWithoutAVolumeFailsBeforeAnyDeviceCall) {
 }
 
 TEST_F(ProviderObjectTest, EveryCallIsTracedOnEveryPath) {
-  snapwright_test::StderrCapture capture;
+  test_support::StderrCapture capture;
   BOOL present = 1;
   LONG compatibility = 1;
   IVssEnumObject* enumeration = reinterpret_cast<IVssEnumObject*>(1);

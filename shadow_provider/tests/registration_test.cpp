@@ -10,7 +10,7 @@
 #include "platform/vss/tests/coordinator_fixture.h"
 #include "shadow_provider/Snapwright.h"
 #include "shadow_provider/module/identifiers.h"
-#include "shadow_provider/tests/stderr_capture.h"
+#include "shadow_provider/tests/log_lines.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "mirror_plugin/vss_protocol/vss_command.h"
 #include "platform/os/clock.h"
 #include "shadow_provider/in_band/scsi_command.h"
-#include "shadow_provider/tests/stderr_capture.h"
+#include "shadow_provider/tests/log_lines.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ TEST(SenseToStatusTest, TheLastFieldThatMatchesDecides) {
     sense[2] = c.key;
     sense[12] = c.code;
     sense[13] = c.qualifier;
-    snapwright_test::StderrCapture capture;
+    test_support::StderrCapture capture;
     EXPECT_EQ(snapwright::ScsiSenseToStatus(sense), c.status) << int(c.key);
     std::string expected;
     for (const std::string& line : {std::string("iSCSI Command Error: SenseKey = "), std::string(c.key_text),

@@ -10,7 +10,7 @@
 #include "platform/os/named_objects.h"
 #include "platform/vss/agent/shared_block.h"
 #include "shadow_provider/in_band/shared_vss_block.h"
-#include "shadow_provider/tests/stderr_capture.h"
+#include "shadow_provider/tests/log_lines.h"
 #include "tests/support/temporary_folder.h"
 
 namespace {
@@ -54,7 +54,7 @@ TEST_F(SharedBlockTest, ProgressGoesIntoTheBlockAndSetsTheEvent) {
 }
 
 TEST_F(SharedBlockTest, WithoutAnAgentNothingIsAttachedOrWritten) {
-  snapwright_test::StderrCapture capture;
+  test_support::StderrCapture capture;
   snapwright::SharedVssBlock attachment;
   snapwright::BlockCopy copy{};
   attachment.Attach(&copy);
@@ -72,7 +72,7 @@ TEST_F(SharedBlockTest, ObjectsOthersMayWriteCountAsAbsent) {
   ASSERT_EQ(os::NamedEvent::Create(vss::kAbortEventName, true, true, &abort), 0u);
   ASSERT_EQ(chmod(ObjectFile(vss::kSharedBlockName, ".mapping").c_str(), 0622), 0);
   ASSERT_EQ(chmod(ObjectFile(vss::kAbortEventName, ".event").c_str(), 0660), 0);
-  snapwright_test::StderrCapture capture;
+  test_support::StderrCapture capture;
   snapwright::SharedVssBlock attachment;
   snapwright::BlockCopy copy{};
   attachment.Attach(&copy);

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "shadow_provider/e2e/tests/lun_fixture.h"
-#include "shadow_provider/tests/stderr_capture.h"
+#include "shadow_provider/tests/log_lines.h"
 #include "tests/support/child_process.h"
 
 namespace snapwright_test {

@@ -1,13 +1,12 @@
-#include "shadow_provider/tests/stderr_capture.h"
+#include "tests/support/stderr_capture.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <regex>
 
-namespace snapwright_test {
+namespace test_support {
 
 StderrCapture::StderrCapture() {
   char path[] = "/tmp/snapwright-stderr-XXXXXX";
@@ -37,21 +36,8 @@ std::string StderrCapture::Text() const {
   return text;
 }
 
-int CountLogLines(const std::string& output, const std::string& text) {
-  const std::string line = "prov: " + text + (text.ends_with('\n') ? "" : "\r\n");
-  static const std::regex kTime(R"([ 1]\d/[ 1-3]\d [ 12]\d:[0-5]\d:[0-5]\d )");
-  int count = 0;
-  for (std::size_t at = output.find(line); at != std::string::npos; at = output.find(line, at + 1)) {
-    if (at < 15 || (at > 15 && output[at - 16] != '\n')) continue;
-    if (std::regex_match(output.substr(at - 15, 15), kTime)) ++count;
-  }
-  return count;
-}
-
-bool HasLogLine(const std::string& output, const std::string& text) { return CountLogLines(output, text) > 0; }
-
 void StderrCapture::Clear() {
   if (::ftruncate(file_, 0) == 0) ::lseek(file_, 0, SEEK_SET);
 }
 
-}  // namespace snapwright_test
+}  // namespace test_support
