@@ -100,7 +100,7 @@ HRESULT CLumivaneProvider::BeginPrepareSnapshot(VSS_ID set_id, VSS_ID, VSS_PWSZ 
     if (m_state == VSS_SS_UNKNOWN || m_state == VSS_SS_CREATED || m_state == VSS_SS_ABORTED) m_vSnapshotInfo.clear();
     const std::optional<VolumeName> name = CopyVolumeName(volume_name);
     if (!name) {
-      LogLine("volume name refused: missing or longer than %zu characters\n", kVolumeNameLimit);
+      LogLine("volume name refused: missing, empty or longer than %zu characters\n", kVolumeNameLimit);
       return E_INVALIDARG;
     }
     {
@@ -141,7 +141,7 @@ HRESULT CLumivaneProvider::IsVolumeSupported(VSS_PWSZ volume_name, BOOL* support
     *supported = 0;
     const std::optional<VolumeName> name = CopyVolumeName(volume_name);
     if (!name) {
-      LogLine("volume name refused: missing or longer than %zu characters\n", kVolumeNameLimit);
+      LogLine("volume name refused: missing, empty or longer than %zu characters\n", kVolumeNameLimit);
       LogLine("Volume '%s' is NOT supported by provider\n", "");
       DebuggerOutput("NOT supported by provider");
       return S_OK;

@@ -10,7 +10,7 @@ std::optional<VolumeName> CopyVolumeName(const char16_t* name) {
   if (!name) return std::nullopt;
   std::u16string_view text(name);
   if (!text.empty() && text.back() == u'\\') text.remove_suffix(1);
-  if (text.size() > kVolumeNameLimit) return std::nullopt;
+  if (text.empty() || text.size() > kVolumeNameLimit) return std::nullopt;
   VolumeName copy{};
   text.copy(copy.data(), text.size());
   return copy;

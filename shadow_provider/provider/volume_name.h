@@ -12,8 +12,8 @@ namespace snapwright {
 // Characters a kept name may hold.
 inline constexpr std::size_t kVolumeNameLimit = kVolumeNameRoom - 1;
 
-// `name` without one trailing backslash; nothing for a null name or one longer than 267
-// characters (after the backslash is taken off).
+// `name` without one trailing backslash; nothing for a null name, or one that is empty or longer
+// than 267 characters once the backslash is taken off.
 std::optional<VolumeName> CopyVolumeName(const char16_t* name);
 
 // The name as UTF-8, for device handles and log lines.

@@ -82,6 +82,18 @@ TEST_F(ProviderObjectTest, VolumeNamesAreCopiedAndOverlongOnesRefused) {
   EXPECT_EQ(provider_->IsVolumeSupported(overlong.data(), &supported), S_OK);
   EXPECT_EQ(supported, 0);
   EXPECT_EQ(provider_->IsVolumeSupported(nullptr, nullptr), E_POINTER);
+  // Names that are no volume, or that a careless log would take for its format, are refused or
+  // not supported, and logged as they are.
+  const std::u16string hostile[] = {u"", u"\\", u"%s%n%s%n\\", std::u16string(1, char16_t(0xD800)) + u"X:"};
+  for (std::u16string name : hostile) {
+    const HRESULT begun = provider_->BeginPrepareSnapshot(kSet, kSnapshot, name.data(), 0);
+    EXPECT_TRUE(begun == E_INVALIDARG || begun == VSS_E_UNEXPECTED_PROVIDER_ERROR) << begun;
+    EXPECT_EQ(provider_->IsVolumeSupported(name.data(), &supported), S_OK);
+    EXPECT_EQ(supported, 0);
+  }
+  EXPECT_NE(capture.Text().find("prov: INFORM: Sending SendPrepareSignal command to device (%s%n%s%n)\r\n"),
+            std::string::npos);
+  EXPECT_EQ(provider_->BeginPrepareSnapshot(kSet, kSnapshot, const_cast<char16_t*>(u""), 0), E_INVALIDARG);
 
   // 267 characters after the backslash is taken off fit; the same name again is found, with or
   // without its backslash.

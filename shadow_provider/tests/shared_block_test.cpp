@@ -66,6 +66,14 @@ TEST_F(SharedBlockTest, WithoutAnAgentNothingIsAttachedOrWritten) {
   EXPECT_FALSE(snapwright::OpenAgentEvent(vss::kAbortEventName, &event));
 }
 
+TEST_F(SharedBlockTest, ABlockShorterThanThirtyTwoBytesIsNotAttached) {
+  ASSERT_EQ(os::SharedMemory::Create(vss::kSharedBlockName, 16, &block_), 0u);
+  snapwright::SharedVssBlock attachment;
+  snapwright::BlockCopy copy{};
+  attachment.Attach(&copy);
+  EXPECT_TRUE(attachment.detached());
+}
+
 TEST_F(SharedBlockTest, ObjectsOthersMayWriteCountAsAbsent) {
   MakeAgentObjects();
   os::NamedEvent abort;
