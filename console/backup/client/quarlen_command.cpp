@@ -38,7 +38,8 @@ QuarlenCommand::QuarlenCommand(const SharedPtr<QuarlenResponse>& response)
                           context_, reinterpret_cast<uintptr_t>(this));
 }
 
-QuarlenCommand::QuarlenCommand() : QuarlenCommand(SharedPtr<QuarlenResponse>(new QuarlenResponse())) {}
+QuarlenCommand::QuarlenCommand()
+    : QuarlenCommand(SharedPtr<QuarlenResponse>(new QuarlenResponse())) {}
 
 QuarlenCommand::~QuarlenCommand() {
   GetLogManager().LogInfo("Command %s destroyed context=%u 0x%" PRIxPTR, GetCommandName(code_),

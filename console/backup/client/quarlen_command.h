@@ -108,9 +108,9 @@ class QuarlenCommand {
   os::Event completion_{os::EventReset::kManual, false};
   SharedPtr<QuarlenResponse> response_;
   mutable CriticalSection lock_;
-  std::string errorText_;     // guarded by lock_
-  CommandResponse replies_;   // guarded by lock_
-  uint32_t tick_;             // guarded by lock_
+  std::string errorText_;    // guarded by lock_
+  CommandResponse replies_;  // guarded by lock_
+  uint32_t tick_;            // guarded by lock_
   std::atomic<bool> notifyOnRemoval_{false};
   std::atomic<bool> handled_{false};
 };

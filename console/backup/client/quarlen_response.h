@@ -13,13 +13,13 @@
 class QuarlenResponse {
  public:
   // Delivery status.
-  static constexpr int32_t kStatusAnswered = 0;     // sent, and the wait ended by an answer
-  static constexpr int32_t kStatusNotSucceeded = 1; // answered, not successful (connect methods)
-  static constexpr int32_t kStatusTimedOut = 2;     // the wait timed out
-  static constexpr int32_t kStatusNotSent = 3;      // the command was not sent
+  static constexpr int32_t kStatusAnswered = 0;      // sent, and the wait ended by an answer
+  static constexpr int32_t kStatusNotSucceeded = 1;  // answered, not successful (connect methods)
+  static constexpr int32_t kStatusTimedOut = 2;      // the wait timed out
+  static constexpr int32_t kStatusNotSent = 3;       // the command was not sent
   // Result.
   static constexpr int32_t kResultSuccess = 0;
-  static constexpr int32_t kResultFailed = 1;        // the server reported a failure
+  static constexpr int32_t kResultFailed = 1;          // the server reported a failure
   static constexpr int32_t kResultFailedCode1001 = 3;  // the server reported failure code 1001
 
   struct Snapshot {

@@ -40,7 +40,8 @@ void FailCommand(const SharedPtr<QuarlenCommand>& command, const QuarlenStatusRe
                              : QuarlenResponse::kResultFailed;
   const SharedPtr<QuarlenResponse> response = command->GetResponse();
   // Result and message in one step, then the completion: a waiter that wakes sees both.
-  if (response.Get() != nullptr) response->SetOutcome(result, "The operation failed! " + record.description);
+  if (response.Get() != nullptr)
+    response->SetOutcome(result, "The operation failed! " + record.description);
   CompleteCommand(command, result, markHandled);
 }
 

@@ -39,7 +39,8 @@ struct QuarlenStatusRecord {
 // Completes a command: sets its response's result, writes "Handled command=..." and signals its
 // completion event; with `markHandled` (every receiver but the log receiver) marks it handled,
 // so that the transport takes it out of the pending table.
-void CompleteCommand(const SharedPtr<QuarlenCommand>& command, int32_t result, bool markHandled = true);
+void CompleteCommand(const SharedPtr<QuarlenCommand>& command, int32_t result,
+                     bool markHandled = true);
 
 // Completes a command that the status record reports as failed: the message "The operation
 // failed! " and the description, result 3 for code 1001 and 1 otherwise.
@@ -53,8 +54,8 @@ void LogStatusRecord(const QuarlenStatusRecord& record, const SharedPtr<QuarlenC
 
 // How a receiver completes a command from a status message that it routes to this handling.
 enum class StatusCompletion {
-  kFailureOnly,         // status 1 completes (failed); any other status leaves it pending
-  kSuccessOrFailure,    // status 0 completes with result 0, status 1 as failed, others pending
+  kFailureOnly,       // status 1 completes (failed); any other status leaves it pending
+  kSuccessOrFailure,  // status 0 completes with result 0, status 1 as failed, others pending
 };
 
 // The common handling of OSQ_STATUS_MSG: reads the record (a short payload is dropped with a log

@@ -20,9 +20,11 @@ uint64_t ReadLittleEndian(Bytes bytes, std::size_t offset, std::size_t count) {
   return value;
 }
 
-void WriteLittleEndian(std::span<uint8_t> bytes, std::size_t offset, std::size_t count, uint64_t value) {
+void WriteLittleEndian(std::span<uint8_t> bytes, std::size_t offset, std::size_t count,
+                       uint64_t value) {
   if (!Inside(bytes.size(), offset, count)) return;
-  for (std::size_t i = 0; i < count; ++i) bytes[offset + i] = static_cast<uint8_t>(value >> (8 * i));
+  for (std::size_t i = 0; i < count; ++i)
+    bytes[offset + i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
 // The part of the field [offset, offset + span) that lies inside the bytes.
@@ -44,7 +46,9 @@ uint8_t ReadU8(Bytes bytes, std::size_t offset) {
 uint32_t ReadU32(Bytes bytes, std::size_t offset) {
   return static_cast<uint32_t>(ReadLittleEndian(bytes, offset, 4));
 }
-int32_t ReadS32(Bytes bytes, std::size_t offset) { return static_cast<int32_t>(ReadU32(bytes, offset)); }
+int32_t ReadS32(Bytes bytes, std::size_t offset) {
+  return static_cast<int32_t>(ReadU32(bytes, offset));
+}
 uint64_t ReadU64(Bytes bytes, std::size_t offset) { return ReadLittleEndian(bytes, offset, 8); }
 
 std::string ReadText(Bytes bytes, std::size_t offset, std::size_t span) {
@@ -75,7 +79,8 @@ void WriteU64(std::span<uint8_t> bytes, std::size_t offset, uint64_t value) {
   WriteLittleEndian(bytes, offset, 8, value);
 }
 
-bool WriteText(std::span<uint8_t> bytes, std::size_t offset, std::size_t span, std::string_view text) {
+bool WriteText(std::span<uint8_t> bytes, std::size_t offset, std::size_t span,
+               std::string_view text) {
   if (!Inside(bytes.size(), offset, span) || text.size() >= span ||
       text.find('\0') != std::string_view::npos) {
     return false;

@@ -38,7 +38,8 @@ void WriteU64(std::span<uint8_t> bytes, std::size_t offset, uint64_t value);
 // Writes the text and zero-fills the rest of the field; false, and the field unchanged, when the
 // text with its NUL is longer than the field, holds a NUL itself, or the field lies outside the
 // record.
-bool WriteText(std::span<uint8_t> bytes, std::size_t offset, std::size_t span, std::string_view text);
+bool WriteText(std::span<uint8_t> bytes, std::size_t offset, std::size_t span,
+               std::string_view text);
 
 // A packed record of fixed size kept as its bytes, as received or as built to be sent.
 template <std::size_t N>
@@ -59,7 +60,9 @@ struct Record {
   uint32_t U32(std::size_t offset) const { return ReadU32(View(), offset); }
   int32_t S32(std::size_t offset) const { return ReadS32(View(), offset); }
   uint64_t U64(std::size_t offset) const { return ReadU64(View(), offset); }
-  std::string Text(std::size_t offset, std::size_t span) const { return ReadText(View(), offset, span); }
+  std::string Text(std::size_t offset, std::size_t span) const {
+    return ReadText(View(), offset, span);
+  }
 };
 
 }  // namespace backup_wire

@@ -22,7 +22,9 @@ std::string BaseImageInfo::GetPath() const { return Text(kPathOffset, kPathSpan)
 std::string BaseImageInfo::GetMachineGUID() const {
   return machine_.Text(ArchiveMachineRecord::kGuidOffset, ArchiveMachineRecord::kGuidSpan);
 }
-std::string BaseImageInfo::GetMachineKey() const { return Text(kMachineKeyOffset, kMachineKeySpan); }
+std::string BaseImageInfo::GetMachineKey() const {
+  return Text(kMachineKeyOffset, kMachineKeySpan);
+}
 uint64_t BaseImageInfo::GetSize() const { return U64(kSizeOffset); }
 std::string BaseImageInfo::GetTypeText() const { return Text(kTypeOffset, kTypeSpan); }
 std::string BaseImageInfo::GetComment() const { return Text(kCommentOffset, kCommentSpan); }

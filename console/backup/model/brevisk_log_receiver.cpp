@@ -7,8 +7,8 @@
 #include "console/services/log_manager.h"
 #include "foundation/sync/critical_section_owner.h"
 
-void BreviskLogReceiver::Notify(uint32_t code, uint32_t, uint32_t, const void* buffer, uint32_t size,
-                                const SharedPtr<QuarlenCommand>& command) {
+void BreviskLogReceiver::Notify(uint32_t code, uint32_t, uint32_t, const void* buffer,
+                                uint32_t size, const SharedPtr<QuarlenCommand>& command) {
   GetLogManager().LogInfo("BreviskLogReceiver::Notify actionCode = 0x%x, buffSize=%u", code, size);
   if (code == OSQ_STATUS_MSG) OnStatus(buffer, size, command);
   if (code == OSQ_CLIENT_LOGS) OnLogs(buffer, size, command);

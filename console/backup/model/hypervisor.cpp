@@ -11,9 +11,9 @@ Hypervisor::Hypervisor(const BackupServerListEntry& server, const BACKUP_SERVER_
 
 void Hypervisor::Notify(uint32_t code, uint32_t, uint32_t, const void* buffer, uint32_t size,
                         const SharedPtr<QuarlenCommand>& command) {
-  GetLogManager().LogInfo("Hypervisor::Notify(id=%u);  actionCode=%s(0x%x), context=%u, buffSize=%u",
-                          GetAgentID(), GetCommandName(code), code,
-                          command.Get() != nullptr ? command->GetContext() : 0u, size);
+  GetLogManager().LogInfo(
+      "Hypervisor::Notify(id=%u);  actionCode=%s(0x%x), context=%u, buffSize=%u", GetAgentID(),
+      GetCommandName(code), code, command.Get() != nullptr ? command->GetContext() : 0u, size);
   const backup_wire::Bytes payload = backup_wire::View(buffer, size);
   WriterScope write(lock_);
   switch (code) {
@@ -41,8 +41,8 @@ void Hypervisor::OnConnection(uint32_t, const SharedPtr<QuarlenCommand>&) {}
 
 void Hypervisor::OnMachines(backup_wire::Bytes payload, const SharedPtr<QuarlenCommand>& command) {
   const std::size_t count = payload.size() / PARAM_OSQ_CLIENT_VHOST_INFO::kSize;
-  GetLogManager().LogInfo("Hypervisor=%s received info about %d machines", server_.GetHost().c_str(),
-                          static_cast<int>(count));
+  GetLogManager().LogInfo("Hypervisor=%s received info about %d machines",
+                          server_.GetHost().c_str(), static_cast<int>(count));
   VirtualMachineList machines;
   machines.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
@@ -79,9 +79,11 @@ SharedPtr<VolumeList> Hypervisor::GetVolumes() const {
   return host.Get() != nullptr ? host->GetVolumes() : SharedPtr<VolumeList>();
 }
 
-std::string Hypervisor::GetVolumesText(std::string_view terminator, std::string_view separator) const {
+std::string Hypervisor::GetVolumesText(std::string_view terminator,
+                                       std::string_view separator) const {
   const SharedPtr<VolumeList> volumes = GetVolumes();
-  return volumes.Get() != nullptr ? FormatVolumesText(*volumes, terminator, separator) : std::string();
+  return volumes.Get() != nullptr ? FormatVolumesText(*volumes, terminator, separator)
+                                  : std::string();
 }
 
 SharedPtr<VirtualMachineList> Hypervisor::GetVirtualMachines() const {

@@ -29,7 +29,8 @@ class MailNotificationRule : public _PARAM_OSQ_MAIL_NOTIFICATION_RULE {
 
   // The record the console sends: the four values, 2 at 1317 and every other byte zero; none
   // when a text does not fit its field whole.
-  static std::optional<MailNotificationRule> Make(std::string_view smtpHost, std::string_view mailFrom,
+  static std::optional<MailNotificationRule> Make(std::string_view smtpHost,
+                                                  std::string_view mailFrom,
                                                   std::string_view recipient, uint32_t smtpPort);
 
   std::string GetSmtpHost() const { return Text(kSmtpHostOffset, kAddressSpan); }

@@ -1,10 +1,11 @@
 #include "console/backup/model/physical_host_info.h"
 
-#include "foundation/sync/recursive_reader_scopes.h"
 #include "console/services/log_manager.h"
+#include "foundation/sync/recursive_reader_scopes.h"
 
 PhysicalHostInfo::PhysicalHostInfo(backup_wire::Bytes payload) {
-  for (std::size_t i = 0; i < kHostRecordSize && i < payload.size(); ++i) record_.bytes[i] = payload[i];
+  for (std::size_t i = 0; i < kHostRecordSize && i < payload.size(); ++i)
+    record_.bytes[i] = payload[i];
   const uint32_t count = record_.U32(kVolumeCountOffset);
   GetLogManager().LogInfo("Volumes count %d", static_cast<int>(count));
   const backup_wire::Bytes records =

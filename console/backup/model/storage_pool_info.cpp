@@ -45,7 +45,8 @@ void StoragePoolInfo::CompleteFromStatus(const QuarlenStatusRecord& record,
   ::CompleteFromStatus(record, command, StatusCompletion::kSuccessOrFailure);
 }
 
-void StoragePoolInfo::OnPoolInfo(backup_wire::Bytes payload, const SharedPtr<QuarlenCommand>& command) {
+void StoragePoolInfo::OnPoolInfo(backup_wire::Bytes payload,
+                                 const SharedPtr<QuarlenCommand>& command) {
   _ROOTINFO record;
   if (!record.Assign(payload)) {
     GetLogManager().LogInfo("StoragePoolInfo::Notify pool record dropped: %zu bytes, %zu expected",
@@ -56,25 +57,28 @@ void StoragePoolInfo::OnPoolInfo(backup_wire::Bytes payload, const SharedPtr<Qua
   CompleteCommand(command, QuarlenResponse::kResultSuccess);
 }
 
-void StoragePoolInfo::OnVolumes(backup_wire::Bytes payload, const SharedPtr<QuarlenCommand>& command) {
+void StoragePoolInfo::OnVolumes(backup_wire::Bytes payload,
+                                const SharedPtr<QuarlenCommand>& command) {
   volumes_ = ReadVolumeList(payload, payload.size() / _VOLUME::kSize);
   CompleteCommand(command, QuarlenResponse::kResultSuccess);
 }
 
-void StoragePoolInfo::OnArchives(backup_wire::Bytes payload, const SharedPtr<QuarlenCommand>& command) {
+void StoragePoolInfo::OnArchives(backup_wire::Bytes payload,
+                                 const SharedPtr<QuarlenCommand>& command) {
   std::optional<ArchiveMap> archives = ReadArchiveList(payload);
   if (!archives) return;
   archives_ = std::move(*archives);
   CompleteCommand(command, QuarlenResponse::kResultSuccess);
 }
 
-void StoragePoolInfo::OnStatus(backup_wire::Bytes payload, const SharedPtr<QuarlenCommand>& command) {
+void StoragePoolInfo::OnStatus(backup_wire::Bytes payload,
+                               const SharedPtr<QuarlenCommand>& command) {
   const bool noTypedAnswer =
-      command.Get() != nullptr &&
-      (command->GetCode() == OSQ_STORAGE_CREATE_POOL || command->GetCode() == OSQ_STORAGE_CLEAR_POOL);
-  StatusMessageHandling(payload, command,
-                        noTypedAnswer ? StatusCompletion::kSuccessOrFailure
-                                      : StatusCompletion::kFailureOnly);
+      command.Get() != nullptr && (command->GetCode() == OSQ_STORAGE_CREATE_POOL ||
+                                   command->GetCode() == OSQ_STORAGE_CLEAR_POOL);
+  StatusMessageHandling(
+      payload, command,
+      noTypedAnswer ? StatusCompletion::kSuccessOrFailure : StatusCompletion::kFailureOnly);
 }
 
 std::string StoragePoolInfo::GetIDText() const {

@@ -8,8 +8,10 @@ bool _ROOTINFO::SetForCreation(std::string_view name, std::string_view path,
       !backup_wire::WriteText(built.bytes, kDescriptionOffset, kDescriptionSpan, description)) {
     return false;
   }
-  backup_wire::WriteU32(built.bytes, kPolicyOffset + StoragePoolPolicy::kKeepCountOffset, keepCount);
-  backup_wire::WriteU32(built.bytes, kPolicyOffset + StoragePoolPolicy::kKindOffset, kCreatePolicyKind);
+  backup_wire::WriteU32(built.bytes, kPolicyOffset + StoragePoolPolicy::kKeepCountOffset,
+                        keepCount);
+  backup_wire::WriteU32(built.bytes, kPolicyOffset + StoragePoolPolicy::kKindOffset,
+                        kCreatePolicyKind);
   bytes = built.bytes;
   return true;
 }

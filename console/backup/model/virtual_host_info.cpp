@@ -40,37 +40,53 @@ bool VirtualHostInfo::IsSupported() const {
   return std::strtol(version.c_str() + mark + sizeof(kVersionMark) - 1, nullptr, 10) >= 7;
 }
 
-std::string VirtualHostInfo::GetStateText() const {
-  const char* key = "IDS_VIRTUAL_MACHINE_STATE_UNKNOWN";
-  if (!IsSupported()) {
-    key = "IDS_VIRTUAL_MACHINE_STATE_UNSUPPORTED";
-  } else {
-    switch (GetState()) {
-      case kStateOnline: key = "IDS_VIRTUAL_MACHINE_STATE_ONLINE"; break;
-      case kStateOffline: key = "IDS_VIRTUAL_MACHINE_STATE_OFFLINE"; break;
-      case kStatePaused: key = "IDS_VIRTUAL_MACHINE_STATE_PAUSED"; break;
-      case kStateSuspended: key = "IDS_VIRTUAL_MACHINE_STATE_SUSPENDED"; break;
-      case kStateStarting: key = "IDS_VIRTUAL_MACHINE_STATE_STARTING"; break;
-      case kStateSnapshotting: key = "IDS_VIRTUAL_MACHINE_STATE_SNAPSHOTTING"; break;
-      case kStatePausing: key = "IDS_VIRTUAL_MACHINE_STATE_PAUSING"; break;
-      case kStateResuming: key = "IDS_VIRTUAL_MACHINE_STATE_RESUMING"; break;
-      default: break;
-    }
+namespace {
+
+struct Caption {
+  uint32_t value;
+  const char* key;
+};
+
+constexpr Caption kStateCaptions[] = {
+    {VirtualHostInfo::kStateOnline, "IDS_VIRTUAL_MACHINE_STATE_ONLINE"},
+    {VirtualHostInfo::kStateOffline, "IDS_VIRTUAL_MACHINE_STATE_OFFLINE"},
+    {VirtualHostInfo::kStatePaused, "IDS_VIRTUAL_MACHINE_STATE_PAUSED"},
+    {VirtualHostInfo::kStateSuspended, "IDS_VIRTUAL_MACHINE_STATE_SUSPENDED"},
+    {VirtualHostInfo::kStateStarting, "IDS_VIRTUAL_MACHINE_STATE_STARTING"},
+    {VirtualHostInfo::kStateSnapshotting, "IDS_VIRTUAL_MACHINE_STATE_SNAPSHOTTING"},
+    {VirtualHostInfo::kStatePausing, "IDS_VIRTUAL_MACHINE_STATE_PAUSING"},
+    {VirtualHostInfo::kStateResuming, "IDS_VIRTUAL_MACHINE_STATE_RESUMING"},
+};
+
+constexpr Caption kActionCaptions[] = {
+    {VirtualHostInfo::kActionStart, "IDS_VIRTUAL_MACHINE_ACTION_START"},
+    {VirtualHostInfo::kActionStop, "IDS_VIRTUAL_MACHINE_ACTION_STOP"},
+    {VirtualHostInfo::kActionShutdown, "IDS_VIRTUAL_MACHINE_ACTION_SHUTDOWN"},
+    {VirtualHostInfo::kActionReset, "IDS_VIRTUAL_MACHINE_ACTION_RESET"},
+    {VirtualHostInfo::kActionPause, "IDS_VIRTUAL_MACHINE_ACTION_PAUSE"},
+    {VirtualHostInfo::kActionSuspend, "IDS_VIRTUAL_MACHINE_ACTION_SUSPEND"},
+    {VirtualHostInfo::kActionResume, "IDS_VIRTUAL_MACHINE_ACTION_RESUME"},
+};
+
+// The key of `value` in the table; `missing` when it has none.
+template <std::size_t N>
+const char* KeyOf(const Caption (&table)[N], uint32_t value, const char* missing) {
+  for (const Caption& caption : table) {
+    if (caption.value == value) return caption.key;
   }
+  return missing;
+}
+
+}  // namespace
+
+std::string VirtualHostInfo::GetStateText() const {
+  const char* key = IsSupported()
+                        ? KeyOf(kStateCaptions, GetState(), "IDS_VIRTUAL_MACHINE_STATE_UNKNOWN")
+                        : "IDS_VIRTUAL_MACHINE_STATE_UNSUPPORTED";
   return GetLocalizationManager().GetText(key);
 }
 
 std::string VirtualHostInfo::GetActionText(uint32_t action) {
-  const char* key = nullptr;
-  switch (action) {
-    case kActionStart: key = "IDS_VIRTUAL_MACHINE_ACTION_START"; break;
-    case kActionStop: key = "IDS_VIRTUAL_MACHINE_ACTION_STOP"; break;
-    case kActionShutdown: key = "IDS_VIRTUAL_MACHINE_ACTION_SHUTDOWN"; break;
-    case kActionReset: key = "IDS_VIRTUAL_MACHINE_ACTION_RESET"; break;
-    case kActionPause: key = "IDS_VIRTUAL_MACHINE_ACTION_PAUSE"; break;
-    case kActionSuspend: key = "IDS_VIRTUAL_MACHINE_ACTION_SUSPEND"; break;
-    case kActionResume: key = "IDS_VIRTUAL_MACHINE_ACTION_RESUME"; break;
-    default: return std::string();
-  }
-  return GetLocalizationManager().GetText(key);
+  const char* key = KeyOf(kActionCaptions, action, nullptr);
+  return key != nullptr ? GetLocalizationManager().GetText(key) : std::string();
 }

@@ -83,7 +83,9 @@ class VirtualHostInfo : public PARAM_OSQ_CLIENT_VHOST_INFO {
   uint32_t GetMemory() const { return U32(kMemoryOffset); }
   std::string GetHostName() const { return Text(kHostNameOffset, kHostNameSpan); }
   uint64_t GetFullSize() const { return U64(kFullSizeOffset); }
-  std::string GetHardwareVersion() const { return Text(kHardwareVersionOffset, kHardwareVersionSpan); }
+  std::string GetHardwareVersion() const {
+    return Text(kHardwareVersionOffset, kHardwareVersionSpan);
+  }
 
   // 1 for host type 2, 2 for host type 11, 0 for every other (also 10).
   int GetHypervisorKind() const;

@@ -21,7 +21,8 @@ int VolumeInfo::GetLowestFlagIndex() const {
 
 std::string VolumeInfo::GetKindCaption(int index) {
   static const char* const kKeys[] = {"IDS_VOLUME_TYPE_LOCAL_CAPTION", "IDS_VOLUME_TYPE_LV_CAPTION",
-                                      "IDS_VOLUME_TYPE_CSV_CAPTION", "IDS_VOLUME_TYPE_NETWORK_CAPTION"};
+                                      "IDS_VOLUME_TYPE_CSV_CAPTION",
+                                      "IDS_VOLUME_TYPE_NETWORK_CAPTION"};
   const char* key = index >= 0 && index < 4 ? kKeys[index] : "IDS_VOLUME_TYPE_UNDEFINED_CAPTION";
   return GetLocalizationManager().GetText(key);
 }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 namespace {
@@ -61,11 +62,12 @@ bool BackupServer::Start(std::string* error) {
   const int on = 1;
   setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
   socklen_t length = sizeof address;
-  if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+  if (listener_ < 0 ||
+      bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
       listen(listener_, 16) != 0 ||
       getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    *error = "cannot listen on " + options_.listenAddress + ":" + std::to_string(options_.port) + ": " +
-             std::strerror(errno);
+    *error = "cannot listen on " + options_.listenAddress + ":" + std::to_string(options_.port) +
+             ": " + std::strerror(errno);
     return false;
   }
   port_ = ntohs(address.sin_port);
@@ -98,19 +100,37 @@ void BackupServer::Accept() {
       return;  // the listener was shut down
     }
     std::lock_guard<std::mutex> hold(lock_);
-    if (stopping_) {
+    ReapEnded();
+    if (stopping_ || clients_.size() >= kMaxClients) {
       close(s);
-      return;
+      if (stopping_) return;
+      continue;
     }
-    clients_.push_back(Client{s, std::thread(&BackupServer::Serve, this, s)});
+    Client& client = clients_.emplace_back();
+    client.socket = s;
+    client.thread = std::thread(&BackupServer::Serve, this, std::ref(client));
   }
 }
 
-void BackupServer::Serve(int socket) {
-  while (std::optional<backup_transport::Frame> command = backup_transport::ReadFrame(socket)) {
-    Answer(socket, *command);
+void BackupServer::ReapEnded() {
+  for (auto client = clients_.begin(); client != clients_.end();) {
+    if (!client->done) {
+      ++client;
+      continue;
+    }
+    client->thread.join();
+    close(client->socket);
+    client = clients_.erase(client);
   }
-  shutdown(socket, SHUT_RDWR);
+}
+
+void BackupServer::Serve(Client& client) {
+  while (std::optional<backup_transport::Frame> command =
+             backup_transport::ReadFrame(client.socket)) {
+    Answer(client.socket, *command);
+  }
+  shutdown(client.socket, SHUT_RDWR);
+  client.done = true;
 }
 
 void BackupServer::Answer(int socket, const backup_transport::Frame& command) {
@@ -124,8 +144,9 @@ void BackupServer::Answer(int socket, const backup_transport::Frame& command) {
       return;
     case kSetMailRule: {
       if (command.payload.size() != kMailRuleSize) {
-        reply(kStatusMessage, Status(1, 87, "a mail rule is 1581 bytes, not " +
-                                                std::to_string(command.payload.size())));
+        reply(kStatusMessage,
+              Status(1, 87,
+                     "a mail rule is 1581 bytes, not " + std::to_string(command.payload.size())));
         return;
       }
       std::lock_guard<std::mutex> hold(ruleLock_);
@@ -159,7 +180,8 @@ void BackupServer::Answer(int socket, const backup_transport::Frame& command) {
 std::vector<uint8_t> BackupServer::MailRule() {
   std::lock_guard<std::mutex> hold(ruleLock_);
   std::ifstream file(options_.dataFolder + "/mail-rule.bin", std::ios::binary);
-  std::vector<uint8_t> rule((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> rule((std::istreambuf_iterator<char>(file)),
+                            std::istreambuf_iterator<char>());
   rule.resize(kMailRuleSize);
   return rule;
 }

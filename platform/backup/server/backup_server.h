@@ -26,7 +26,8 @@ struct BackupServerOptions {
 // - 0x700B get volumes: 0x700C with one volume record of the data folder's file system;
 // - any other code: status 1 with code 1 and "unsupported command 0x...".
 // Answers carry the command's context, the server's id 1 as sender and the command's sender as
-// addressee. Start and Stop belong to one owner thread.
+// addressee. A connection that sends a frame beyond the framing's limit is closed. Start and
+// Stop belong to one owner thread.
 class BackupServer {
  public:
   explicit BackupServer(BackupServerOptions options);
@@ -41,12 +42,18 @@ class BackupServer {
   void Stop();
 
  private:
+  // At most this many connections are served at once; a further one is closed at once.
+  static constexpr std::size_t kMaxClients = 64;
+
   struct Client {
     int socket = -1;
     std::thread thread;
+    std::atomic<bool> done{false};
   };
   void Accept();
-  void Serve(int socket);
+  void Serve(Client& client);
+  // With lock_ held: joins and forgets the connections that have ended.
+  void ReapEnded();
   void Answer(int socket, const backup_transport::Frame& command);
   std::vector<uint8_t> MailRule();
   std::vector<uint8_t> Volumes() const;

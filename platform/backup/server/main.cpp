@@ -15,8 +15,10 @@
 namespace {
 
 int Usage(const char* problem) {
-  std::fprintf(stderr, "lumivane-backup-server: %s\nusage: lumivane-backup-server --data DIR "
-                       "[--listen ADDR] [--port N]\n", problem);
+  std::fprintf(stderr,
+               "lumivane-backup-server: %s\nusage: lumivane-backup-server --data DIR "
+               "[--listen ADDR] [--port N]\n",
+               problem);
   return 2;
 }
 
@@ -35,7 +37,8 @@ int main(int argc, char** argv) {
     } else if (argument == "--port") {
       char* end = nullptr;
       const unsigned long port = std::strtoul(value.c_str(), &end, 10);
-      if (value.empty() || *end != '\0' || port > 65535) return Usage(("not a port: " + value).c_str());
+      if (value.empty() || *end != '\0' || port > 65535)
+        return Usage(("not a port: " + value).c_str());
       options.port = static_cast<uint16_t>(port);
     } else {
       return Usage(("unknown option " + argument).c_str());

@@ -36,8 +36,10 @@ struct Connection {
   ~Connection() {
     shutdown(socket, SHUT_RDWR);
     if (reader.joinable()) {
-      if (reader.get_id() == std::this_thread::get_id()) reader.detach();
-      else reader.join();
+      if (reader.get_id() == std::this_thread::get_id())
+        reader.detach();
+      else
+        reader.join();
     }
     close(socket);
   }
@@ -51,7 +53,7 @@ struct Connection {
 struct Connections {
   std::mutex lock;
   std::map<uint32_t, std::shared_ptr<Connection>> table;  // guarded by lock
-  uint32_t next = 1;                                       // guarded by lock
+  uint32_t next = 1;                                      // guarded by lock
 
   std::shared_ptr<Connection> Find(uint32_t handle) {
     std::lock_guard<std::mutex> hold(lock);
@@ -92,11 +94,15 @@ int Connect(const std::string& address) {
   addrinfo* found = nullptr;
   if (getaddrinfo(host.c_str(), port.c_str(), &hints, &found) != 0) return -1;
   int connected = -1;
-  for (addrinfo* candidate = found; candidate != nullptr && connected < 0; candidate = candidate->ai_next) {
-    const int s = socket(candidate->ai_family, candidate->ai_socktype | SOCK_CLOEXEC, candidate->ai_protocol);
+  for (addrinfo* candidate = found; candidate != nullptr && connected < 0;
+       candidate = candidate->ai_next) {
+    const int s =
+        socket(candidate->ai_family, candidate->ai_socktype | SOCK_CLOEXEC, candidate->ai_protocol);
     if (s < 0) continue;
-    if (connect(s, candidate->ai_addr, candidate->ai_addrlen) == 0) connected = s;
-    else close(s);
+    if (connect(s, candidate->ai_addr, candidate->ai_addrlen) == 0)
+      connected = s;
+    else
+      close(s);
   }
   freeaddrinfo(found);
   return connected;
@@ -107,7 +113,8 @@ void ReadMessages(uint32_t handle, std::shared_ptr<Connection> connection, uint3
   if (OstwainCallback announce = newClientCallback.load()) {
     announce(handle, 0, 0, context, kConnectToServer, nullptr, 0);
   }
-  while (std::optional<backup_transport::Frame> frame = backup_transport::ReadFrame(connection->socket)) {
+  while (std::optional<backup_transport::Frame> frame =
+             backup_transport::ReadFrame(connection->socket)) {
     OstwainCallback deliver = receiveCallback.load();
     if (deliver == nullptr) continue;
     deliver(handle, frame->sender, frame->addressee, frame->context, frame->code,
@@ -120,7 +127,8 @@ void ReadMessages(uint32_t handle, std::shared_ptr<Connection> connection, uint3
 
 uint32_t ConnectToServer(uint32_t context, const void* buffer, uint32_t size) {
   if (buffer == nullptr || size == 0) return kBadArguments;
-  const int s = Connect(std::string(static_cast<const char*>(buffer), strnlen(static_cast<const char*>(buffer), size)));
+  const int s = Connect(std::string(static_cast<const char*>(buffer),
+                                    strnlen(static_cast<const char*>(buffer), size)));
   if (s < 0) return kCannotConnect;
   auto connection = std::make_shared<Connection>(s);
   Connections& connections = AllConnections();
@@ -147,10 +155,11 @@ extern "C" __attribute__((visibility("default"))) uint32_t pluginInfo(void* reco
   return 0;
 }
 
-extern "C" __attribute__((visibility("default"))) uint32_t ostwain(uint32_t connection, uint32_t value2,
-                                                                  uint32_t target, uint32_t context,
-                                                                  uint32_t code, const void* buffer,
-                                                                  uint32_t size) {
+extern "C" __attribute__((visibility("default"))) uint32_t ostwain(uint32_t connection,
+                                                                   uint32_t value2, uint32_t target,
+                                                                   uint32_t context, uint32_t code,
+                                                                   const void* buffer,
+                                                                   uint32_t size) {
   switch (code) {
     case kSetRetrieveCallback:
     case kSetNewClientCallback: {
@@ -168,7 +177,8 @@ extern "C" __attribute__((visibility("default"))) uint32_t ostwain(uint32_t conn
       const std::shared_ptr<Connection> found = AllConnections().Find(connection);
       if (found == nullptr) return kNoConnection;
       std::lock_guard<std::mutex> hold(found->writeLock);
-      return backup_transport::WriteFrame(found->socket, value2, target, context, code, buffer, size)
+      return backup_transport::WriteFrame(found->socket, value2, target, context, code, buffer,
+                                          size)
                  ? 0
                  : kSendFailed;
     }

@@ -1,7 +1,12 @@
 // Backup commands through the transport library to a local backup server on a loopback
 // ephemeral port, and the answers back into the model.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <mutex>
@@ -25,8 +30,10 @@
 
 namespace {
 
-using OstwainCallback = uint32_t (*)(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, const void*, uint32_t);
-using OstwainEntry = uint32_t (*)(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, const void*, uint32_t);
+using OstwainCallback = uint32_t (*)(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, const void*,
+                                     uint32_t);
+using OstwainEntry = uint32_t (*)(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, const void*,
+                                  uint32_t);
 using PluginInfoEntry = uint32_t (*)(void*, uint32_t);
 
 // What the console's transport binding does with the library's callbacks, for these tests: a
@@ -37,15 +44,16 @@ BreviskCommandManager* manager = nullptr;
 uint32_t connected = 0;  // guarded by callbackLock
 os::Event connectedEvent(os::EventReset::kAuto, false);
 
-uint32_t OnConnected(uint32_t connection, uint32_t, uint32_t, uint32_t, uint32_t, const void*, uint32_t) {
+uint32_t OnConnected(uint32_t connection, uint32_t, uint32_t, uint32_t, uint32_t, const void*,
+                     uint32_t) {
   std::lock_guard<std::mutex> hold(callbackLock);
   connected = connection;
   connectedEvent.Set();
   return 0;
 }
 
-uint32_t OnReceive(uint32_t connection, uint32_t value2, uint32_t value3, uint32_t context, uint32_t code,
-                   const void* buffer, uint32_t size) {
+uint32_t OnReceive(uint32_t connection, uint32_t value2, uint32_t value3, uint32_t context,
+                   uint32_t code, const void* buffer, uint32_t size) {
   std::lock_guard<std::mutex> hold(callbackLock);
   (void)connection;
   const SharedPtr<QuarlenCommand> command = manager->FindCommand(context);
@@ -62,7 +70,8 @@ class ServerReceiver : public ICallbackNotify {
   void Notify(uint32_t code, uint32_t, uint32_t, const void* buffer, uint32_t size,
               const SharedPtr<QuarlenCommand>& command) override {
     const backup_wire::Bytes payload = backup_wire::View(buffer, size);
-    if (code == OSQ_STATUS_MSG) StatusMessageHandling(payload, command, StatusCompletion::kSuccessOrFailure);
+    if (code == OSQ_STATUS_MSG)
+      StatusMessageHandling(payload, command, StatusCompletion::kSuccessOrFailure);
     if (code == OSQ_BACKUP_SERVER_MAIL_NOTIFICATION_RULE) {
       _PARAM_OSQ_MAIL_NOTIFICATION_RULE record;
       if (!record.Assign(payload)) return;
@@ -110,12 +119,16 @@ class BackupClientThroughTheTransport : public ::testing::Test {
   void StartServer() {
     std::string error;
     ASSERT_TRUE(server_.Start(LUMIVANE_BINARY_DIR "/bin/lumivane-backup-server",
-                              {"--data", data_.path(), "--listen", "127.0.0.1", "--port", "0"}, &error))
+                              {"--data", data_.path(), "--listen", "127.0.0.1", "--port", "0"},
+                              &error))
         << error;
     const std::optional<std::string> ready = server_.WaitForLine("ready port=", 10000);
     ASSERT_TRUE(ready.has_value()) << server_.output();
-    const std::string address = "127.0.0.1:" + ready->substr(std::strlen("ready port="));
-    ASSERT_EQ(send_(0, 0, 0, 0, OSQ_CONNECT_TO_SERVER, address.c_str(), static_cast<uint32_t>(address.size())), 0u);
+    port_ = std::stoi(ready->substr(std::strlen("ready port=")));
+    const std::string address = "127.0.0.1:" + std::to_string(port_);
+    ASSERT_EQ(send_(0, 0, 0, 0, OSQ_CONNECT_TO_SERVER, address.c_str(),
+                    static_cast<uint32_t>(address.size())),
+              0u);
     // The library reports the connection from its own thread.
     ASSERT_EQ(os::WaitForOne(connectedEvent, 10000), os::kWaitObject0);
     std::lock_guard<std::mutex> hold(callbackLock);
@@ -126,7 +139,8 @@ class BackupClientThroughTheTransport : public ::testing::Test {
 
   // Registers the command, sends it on the connection the library reported and waits for its
   // completion; an empty pointer when it was not sent or not completed in time.
-  SharedPtr<QuarlenCommand> Send(uint32_t code, const void* payload, uint32_t size, IDelegateBase* receiver) {
+  SharedPtr<QuarlenCommand> Send(uint32_t code, const void* payload, uint32_t size,
+                                 IDelegateBase* receiver) {
     const SharedPtr<QuarlenCommand> command(new QuarlenCommand());
     command->SetCode(code);
     command->SetBuffer(payload, size);
@@ -134,13 +148,14 @@ class BackupClientThroughTheTransport : public ::testing::Test {
     command->SetReceiver(receiver);
     manager_.RegisterCommand(command);
     command->SetSendTick();
-    const uint32_t result = send_(connection_, command->GetValue2(), command->GetTarget(), command->GetContext(),
-                                  code, payload, size);
+    const uint32_t result = send_(connection_, command->GetValue2(), command->GetTarget(),
+                                  command->GetContext(), code, payload, size);
     if (result != 0) {
       manager_.RemoveCommand(command);
       return SharedPtr<QuarlenCommand>();
     }
-    if (os::WaitForOne(command->GetCompletionEvent(), 10000) != os::kWaitObject0) return SharedPtr<QuarlenCommand>();
+    if (os::WaitForOne(command->GetCompletionEvent(), 10000) != os::kWaitObject0)
+      return SharedPtr<QuarlenCommand>();
     return command;
   }
 
@@ -150,6 +165,7 @@ class BackupClientThroughTheTransport : public ::testing::Test {
   test_support::TemporaryFolder data_;
   test_support::ChildProcess server_;
   uint32_t connection_ = 0;
+  int port_ = 0;
   SharedPtr<ServerReceiver> serverModel_{new ServerReceiver()};
 };
 
@@ -182,8 +198,9 @@ TEST_F(BackupClientThroughTheTransport, AMailRuleReadBackAfterARestartEqualsWhat
   const std::optional<MailNotificationRule> sent =
       MailNotificationRule::Make("smtp.example.org", "backup@example.org", "ops@example.org", 2525);
   ASSERT_TRUE(sent.has_value());
-  const SharedPtr<QuarlenCommand> set = Send(OSQ_BACKUP_SERVER_SET_MAIL_NOTIFICATION_RULE, sent->bytes.data(),
-                                             static_cast<uint32_t>(sent->bytes.size()), ToServer());
+  const SharedPtr<QuarlenCommand> set =
+      Send(OSQ_BACKUP_SERVER_SET_MAIL_NOTIFICATION_RULE, sent->bytes.data(),
+           static_cast<uint32_t>(sent->bytes.size()), ToServer());
   ASSERT_NE(set.Get(), nullptr);
   ASSERT_TRUE(set->GetResponse()->IsSucceeded()) << set->GetResponse()->GetMessage();
 
@@ -191,7 +208,8 @@ TEST_F(BackupClientThroughTheTransport, AMailRuleReadBackAfterARestartEqualsWhat
   send_(connection_, 0, 0, 0, OSQ_CONNECT_FINISH, nullptr, 0);
   server_.Stop(SIGKILL);
   StartServer();
-  const SharedPtr<QuarlenCommand> get = Send(OSQ_BACKUP_SERVER_GET_MAIL_NOTIFICATION_RULE, nullptr, 0, ToServer());
+  const SharedPtr<QuarlenCommand> get =
+      Send(OSQ_BACKUP_SERVER_GET_MAIL_NOTIFICATION_RULE, nullptr, 0, ToServer());
   ASSERT_NE(get.Get(), nullptr);
   ASSERT_TRUE(serverModel_->rule.has_value());
   EXPECT_EQ(serverModel_->rule->GetSmtpHost(), "smtp.example.org");
@@ -204,7 +222,8 @@ TEST_F(BackupClientThroughTheTransport, AMailRuleReadBackAfterARestartEqualsWhat
   const SharedPtr<QuarlenCommand> refused =
       Send(OSQ_BACKUP_SERVER_SET_MAIL_NOTIFICATION_RULE, wrongSize, sizeof wrongSize, ToServer());
   ASSERT_NE(refused.Get(), nullptr);
-  EXPECT_EQ(refused->GetResponse()->GetMessage(), "The operation failed! a mail rule is 1581 bytes, not 10");
+  EXPECT_EQ(refused->GetResponse()->GetMessage(),
+            "The operation failed! a mail rule is 1581 bytes, not 10");
 }
 
 TEST_F(BackupClientThroughTheTransport, AFailedStatusReachesTheCallerWithTheServersText) {
@@ -227,8 +246,43 @@ TEST_F(BackupClientThroughTheTransport, ACommandOnAClosedConnectionIsNotSent) {
   EXPECT_NE(send_(closed, 0x77, 0, 5, OSQ_TEST_PING, nullptr, 0), 0u);
   EXPECT_NE(send_(closed, 0, 0, 0, OSQ_CONNECT_FINISH, nullptr, 0), 0u);
   const std::string nowhere = "127.0.0.1:1";
-  EXPECT_NE(send_(0, 0, 0, 0, OSQ_CONNECT_TO_SERVER, nowhere.c_str(), static_cast<uint32_t>(nowhere.size())), 0u);
+  EXPECT_NE(send_(0, 0, 0, 0, OSQ_CONNECT_TO_SERVER, nowhere.c_str(),
+                  static_cast<uint32_t>(nowhere.size())),
+            0u);
   EXPECT_NE(send_(0, 0, 0, 0, OSQ_CONNECT_TO_SERVER, nullptr, 0), 0u);
+}
+
+// A raw connection to the server's port.
+int Dial(int port) {
+  const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  EXPECT_EQ(connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0)
+      << std::strerror(errno);
+  return s;
+}
+
+TEST_F(BackupClientThroughTheTransport, HostilePeersAreCutOffAndTheServerGoesOnAnswering) {
+  // A header announcing 4 GiB, then a header cut short, then a connection that only waits.
+  const int oversized = Dial(port_);
+  const uint8_t header[20] = {0xFF, 0xFF, 0xFF, 0xFF};
+  ASSERT_EQ(send(oversized, header, sizeof header, MSG_NOSIGNAL), 20);
+  char byte = 0;
+  EXPECT_EQ(recv(oversized, &byte, 1, 0), 0) << "the server closed the connection";
+  close(oversized);
+  const int cut = Dial(port_);
+  ASSERT_EQ(send(cut, header + 4, 7, MSG_NOSIGNAL), 7);
+  shutdown(cut, SHUT_WR);
+  EXPECT_EQ(recv(cut, &byte, 1, 0), 0);
+  close(cut);
+  const int idle = Dial(port_);
+
+  const SharedPtr<QuarlenCommand> ping = Send(OSQ_TEST_PING, nullptr, 0, ToServer());
+  ASSERT_NE(ping.Get(), nullptr);
+  EXPECT_TRUE(ping->GetResponse()->IsSucceeded());
+  close(idle);
 }
 
 }  // namespace

@@ -29,10 +29,11 @@ class RefreshWindow {
   RefreshWindow() {
     ui::testing::TestApplication();
     window_.Create(nullptr, 0, "BackupRefreshTest", "main", ui::Rect::FromSize(0, 0, 10, 10), 0);
-    window_.OnMessage(BreviskCommandManager::kRefreshMessage, [this](uintptr_t w, intptr_t l) -> intptr_t {
-      if (w == 0 && l == 0) ++refreshes;
-      return 0;
-    });
+    window_.OnMessage(BreviskCommandManager::kRefreshMessage,
+                      [this](uintptr_t w, intptr_t l) -> intptr_t {
+                        if (w == 0 && l == 0) ++refreshes;
+                        return 0;
+                      });
   }
   ui::WindowHandle handle() const { return window_.handle(); }
   // Pumps until `count` refreshes arrived; false when they did not.
@@ -127,7 +128,7 @@ TEST_P(BackupCommandSweeper, DropsCommandsOlderThan180000MsAndTellsTheMainWindow
     EXPECT_EQ(old->GetResponse()->GetStatus(), QuarlenResponse::kStatusNotSent);
 
     clock.AwaitBlockedWaiters(1);  // back in its wait after that sweep
-    clock.Advance(kPeriod);         // the young one is now old enough too
+    clock.Advance(kPeriod);        // the young one is now old enough too
     ASSERT_TRUE(window.AwaitRefreshes(2));
     EXPECT_EQ(manager.GetCount(), 0u);
   }  // destruction stops the sweeper and joins it

@@ -21,19 +21,33 @@ TEST(BackupCommands, CodeNamesPerGroupAndUnknownNumbers) {
     uint32_t code;
     const char* name;
   } cases[] = {
-      {0x1001, "OSQ_CONNECT_INIT_SERVER"},           {0x1009, "OSQ_CONNECT_SET_DISCONNECT_CALLBACK"},
-      {0x2001, "OSQ_TEST_PING"},                     {0x2002, "OSQ_TEST_ECHO"},
-      {0x3003, "OSQ_CLIENT_CONNECT_CLIENT_ACCEPTED"}, {0x4001, "OSQ_STATUS_MSG"},
-      {0x4002, "OSQ_STATUS_EVENT_NOTIFICATION"},     {0x5009, "OSQ_BACKUP_SERVER_EVENTS"},
-      {0x5010, "OSQ_BACKUP_SERVER_CLEAR_EVENTS"},    {0x6006, "OSQ_CONSOLE_SET_LOGIN"},
-      {0x6007, "OSQ_CONSOLE_CHECK_LOGIN"},           {0x700A, "OSQ_STORAGE_INCREMENT_INFO"},
-      {0x7010, "OSQ_STORAGE_CLEAR_POOL"},            {0x7014, "OSQ_STORAGE_ARCHIVES"},
+      {0x1001, "OSQ_CONNECT_INIT_SERVER"},
+      {0x1009, "OSQ_CONNECT_SET_DISCONNECT_CALLBACK"},
+      {0x2001, "OSQ_TEST_PING"},
+      {0x2002, "OSQ_TEST_ECHO"},
+      {0x3003, "OSQ_CLIENT_CONNECT_CLIENT_ACCEPTED"},
+      {0x4001, "OSQ_STATUS_MSG"},
+      {0x4002, "OSQ_STATUS_EVENT_NOTIFICATION"},
+      {0x5009, "OSQ_BACKUP_SERVER_EVENTS"},
+      {0x5010, "OSQ_BACKUP_SERVER_CLEAR_EVENTS"},
+      {0x6006, "OSQ_CONSOLE_SET_LOGIN"},
+      {0x6007, "OSQ_CONSOLE_CHECK_LOGIN"},
+      {0x700A, "OSQ_STORAGE_INCREMENT_INFO"},
+      {0x7010, "OSQ_STORAGE_CLEAR_POOL"},
+      {0x7014, "OSQ_STORAGE_ARCHIVES"},
       {0x800A, "OSQ_CLIENT_GET_MAIL_NOTIFICATION_RULE_BY_ID"},
-      {0x8010, "OSQ_CLIENT_VHOST_INFO"},             {0x8016, "OSQ_CLIENT_GET_SERVERS_RESULT"},
+      {0x8010, "OSQ_CLIENT_VHOST_INFO"},
+      {0x8016, "OSQ_CLIENT_GET_SERVERS_RESULT"},
       // No such commands.
-      {0x500A, "Unknown command"}, {0, "Unknown command"},      {0x1000, "Unknown command"},
-      {0x100A, "Unknown command"}, {0x6001, "Unknown command"}, {0x7015, "Unknown command"},
-      {0x8017, "Unknown command"}, {0x18001, "Unknown command"}, {0xFFFFFFFF, "Unknown command"},
+      {0x500A, "Unknown command"},
+      {0, "Unknown command"},
+      {0x1000, "Unknown command"},
+      {0x100A, "Unknown command"},
+      {0x6001, "Unknown command"},
+      {0x7015, "Unknown command"},
+      {0x8017, "Unknown command"},
+      {0x18001, "Unknown command"},
+      {0xFFFFFFFF, "Unknown command"},
   };
   for (const auto& c : cases) EXPECT_STREQ(GetCommandName(c.code), c.name) << std::hex << c.code;
 }
@@ -55,7 +69,8 @@ TEST(BackupCommands, ContextIdsAreUniqueAcrossThreadsAlsoOverTheWrap) {
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&taken, t] {
-      for (int i = 0; i < kPerThread; ++i) taken[t].push_back(QuarlenCommand::ContextGenerator::Next());
+      for (int i = 0; i < kPerThread; ++i)
+        taken[t].push_back(QuarlenCommand::ContextGenerator::Next());
     });
   }
   for (std::thread& thread : threads) thread.join();
@@ -102,8 +117,10 @@ TEST(BackupCommands, AReaderAlwaysSeesAResultWithItsOwnMessage) {
   std::atomic<bool> stop{false};
   std::thread writer([&] {
     for (int i = 0; !stop; ++i) {
-      if (i % 2 == 0) response.SetOutcome(3, "The operation failed! three");
-      else response.SetOutcome(1, "one");
+      if (i % 2 == 0)
+        response.SetOutcome(3, "The operation failed! three");
+      else
+        response.SetOutcome(1, "one");
     }
   });
   int mismatches = 0;
@@ -149,7 +166,8 @@ TEST(BackupCommands, TheReceiverAdapterForwardsUnchangedAndKeepsItsModelObjectAl
 }
 
 EQuarlenResponse DeliverWithCode(int code, SharedPtr<QuarlenResponse> response) {
-  response->SetStatus(code < 0 ? QuarlenResponse::kStatusTimedOut : QuarlenResponse::kStatusAnswered);
+  response->SetStatus(code < 0 ? QuarlenResponse::kStatusTimedOut
+                               : QuarlenResponse::kStatusAnswered);
   return static_cast<EQuarlenResponse>(code > 0 ? code : 0);
 }
 

@@ -1,4 +1,6 @@
 // The status message every receiver handles, and the byte level it is read with.
+#include "console/backup/client/status_message.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,7 +9,6 @@
 
 #include "console/backup/client/command_codes.h"
 #include "console/backup/client/quarlen_command.h"
-#include "console/backup/client/status_message.h"
 #include "console/backup/client/wire_bytes.h"
 
 namespace {
@@ -120,7 +121,8 @@ TEST(BackupWireBytes, ATextThatDoesNotFitItsFieldWholeIsRefused) {
   } refused[] = {{"eight...", 2, 8}, {"ok", 12, 8}, {"ok", 17, 2}};
   for (const auto& r : refused) {
     std::vector<uint8_t> copy = record;
-    EXPECT_FALSE(backup_wire::WriteText(copy, r.offset, r.span, r.text)) << r.text << " at " << r.offset;
+    EXPECT_FALSE(backup_wire::WriteText(copy, r.offset, r.span, r.text))
+        << r.text << " at " << r.offset;
     EXPECT_EQ(copy, record) << "the field is unchanged";
   }
   EXPECT_FALSE(backup_wire::WriteText(record, 0, 8, std::string("a\0b", 3)));

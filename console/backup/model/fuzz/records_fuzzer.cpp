@@ -15,12 +15,13 @@
 namespace {
 
 // Every message a receiver reads, by the first byte of the input.
-constexpr uint32_t kCodes[] = {OSQ_STORAGE_INFO,      OSQ_STORAGE_VOLUMES_INFO, OSQ_STORAGE_ARCHIVES,
-                               OSQ_STATUS_MSG,        OSQ_CLIENT_INFO,          OSQ_CLIENT_VHOST_INFO,
-                               OSQ_CLIENT_LOGS,       OSQ_STORAGE_ATTACH_LV_TARGET_RESULT};
+constexpr uint32_t kCodes[] = {OSQ_STORAGE_INFO,     OSQ_STORAGE_VOLUMES_INFO,
+                               OSQ_STORAGE_ARCHIVES, OSQ_STATUS_MSG,
+                               OSQ_CLIENT_INFO,      OSQ_CLIENT_VHOST_INFO,
+                               OSQ_CLIENT_LOGS,      OSQ_STORAGE_ATTACH_LV_TARGET_RESULT};
 // The commands the messages answer, by the second byte.
-constexpr uint32_t kCommands[] = {OSQ_STORAGE_CREATE_POOL, OSQ_STORAGE_GET_VOLUMES, OSQ_CLIENT_GET_LOGS,
-                                  OSQ_CLIENT_GET_INFO};
+constexpr uint32_t kCommands[] = {OSQ_STORAGE_CREATE_POOL, OSQ_STORAGE_GET_VOLUMES,
+                                  OSQ_CLIENT_GET_LOGS, OSQ_CLIENT_GET_INFO};
 
 std::size_t Touch(const SharedPtr<ArchiveList>& archives) {
   std::size_t seen = 0;
@@ -53,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StoragePoolInfo pool(client, 1, 2);
   pool.Notify(code, 0, 0, payload, payloadSize, command);
   pool.Notify(code, 0, 0, payload, payloadSize, SharedPtr<QuarlenCommand>());
-  std::size_t seen = pool.GetVolumesText("#", "|").size() + pool.GetName().size() + Touch(pool.GetArchives());
+  std::size_t seen =
+      pool.GetVolumesText("#", "|").size() + pool.GetName().size() + Touch(pool.GetArchives());
 
   Hypervisor hypervisor(server, client);
   hypervisor.Notify(code, 0, 0, payload, payloadSize, command);

@@ -24,13 +24,15 @@ struct Made {
 
 Made MakeBase(const std::string& key, const std::string& type = "VHD", uint32_t mark = 0,
               const std::string& guid = "{GUID-1}") {
-  BaseImageInfo* base = new BaseImageInfo(RecordOf<_BASEIMAGEINFO>(BaseImage("full", key, type, "C:\\a.vhd", mark)),
-                                          RecordOf<ArchiveMachineRecord>(Machine("web", guid)));
+  BaseImageInfo* base =
+      new BaseImageInfo(RecordOf<_BASEIMAGEINFO>(BaseImage("full", key, type, "C:\\a.vhd", mark)),
+                        RecordOf<ArchiveMachineRecord>(Machine("web", guid)));
   return {SharedPtr<Archive>(base), base};
 }
 
 SharedPtr<Archive> AddIncrement(BaseImageInfo& base, const std::string& name, int32_t number) {
-  SharedPtr<Archive> increment(new IncrementImage(RecordOf<_INCREMENTINFO>(Increment(name, number, "VHD")), base));
+  SharedPtr<Archive> increment(
+      new IncrementImage(RecordOf<_INCREMENTINFO>(Increment(name, number, "VHD")), base));
   base.AddIncrement(increment);
   return increment;
 }
@@ -39,7 +41,11 @@ TEST(BackupRecordsArchives, HostNameFromTheMachineKey) {
   const struct {
     const char* key;
     const char* host;
-  } cases[] = {{"web@hv01", "hv01"}, {"web@dc@hv02", "hv02"}, {"web", "{GUID-1}"}, {"web@", ""}, {"", "{GUID-1}"}};
+  } cases[] = {{"web@hv01", "hv01"},
+               {"web@dc@hv02", "hv02"},
+               {"web", "{GUID-1}"},
+               {"web@", ""},
+               {"", "{GUID-1}"}};
   for (const auto& c : cases) EXPECT_EQ(MakeBase(c.key).held->GetHostName(), c.host) << c.key;
 }
 
@@ -48,7 +54,8 @@ TEST(BackupRecordsArchives, FormatKindAndMarkFromTheRecords) {
     const char* type;
     int format;
   } formats[] = {{"VMDK", 2}, {"VHD", 1}, {"VHDX", 1}, {"vhd", 0}, {"RAW", 0}, {"", 0}};
-  for (const auto& f : formats) EXPECT_EQ(MakeBase("k", f.type).held->GetFormat(), f.format) << f.type;
+  for (const auto& f : formats)
+    EXPECT_EQ(MakeBase("k", f.type).held->GetFormat(), f.format) << f.type;
   EXPECT_TRUE(MakeBase("k", "VHD", 0x41495546).held->IsMarked()) << "F, U, I, A";
   EXPECT_FALSE(MakeBase("k", "VHD", 0x46554941).held->IsMarked()) << "the letters backwards";
   EXPECT_FALSE(MakeBase("k", "VHD", 0).held->IsMarked());
@@ -81,7 +88,8 @@ TEST(BackupRecordsArchives, IncrementsAnswerForTheirMachineThroughTheirBaseImage
   Made negative = MakeBase("k");
   AddIncrement(*negative.base, "a", -5);
   AddIncrement(*negative.base, "b", -2);
-  EXPECT_EQ(negative.held->GetLastIncrementNumber(), -2) << "starts from the first increment's number";
+  EXPECT_EQ(negative.held->GetLastIncrementNumber(), -2)
+      << "starts from the first increment's number";
 
   made.held.Release();  // the base image goes; the increment lives on
   EXPECT_EQ(three->GetParent(), nullptr);

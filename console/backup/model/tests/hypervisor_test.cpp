@@ -1,10 +1,13 @@
 // Hyper-V servers, their physical host and their virtual machines.
+#include "console/backup/model/hypervisor.h"
+
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "console/backup/client/client_entries.h"
-#include "console/backup/model/hypervisor.h"
 #include "console/backup/model/physical_host_info.h"
 #include "console/backup/model/virtual_host_info.h"
 #include "record_fixtures.h"
@@ -44,7 +47,8 @@ Bytes HostInfo(const std::string& server, uint32_t count, int volumes) {
   backup_wire::WriteU32(payload, 260, count);
   Text(payload, 264, 128, "Contoso");
   backup_wire::WriteU32(payload, 264 + 196, 8);
-  for (int i = 0; i < volumes; ++i) Append(payload, Volume(i == 0 ? u"C:\\" : u"D:\\", 100 + i, 50, 1));
+  for (int i = 0; i < volumes; ++i)
+    Append(payload, Volume(i == 0 ? u"C:\\" : u"D:\\", 100 + i, 50, 1));
   return payload;
 }
 
@@ -82,21 +86,31 @@ TEST_F(BackupRecordsHypervisor, SupportAndStateCaptions) {
     bool supported;
     const char* text;
   } cases[] = {
-      {11, 2, "vmx-04", false, "unsupported"}, {11, 3, "vmx-06", false, "unsupported"},
-      {11, 2, "vmx-07", true, "Online"},       {11, 3, "vmx-10", true, "Offline"},
-      {11, 2, "hw vmx-08", true, "Online"},    {11, 2, "vmx-", false, "unsupported"},
-      {11, 2, "vmx-x9", false, "unsupported"}, {11, 2, "", false, "unsupported"},
+      {11, 2, "vmx-04", false, "unsupported"},
+      {11, 3, "vmx-06", false, "unsupported"},
+      {11, 2, "vmx-07", true, "Online"},
+      {11, 3, "vmx-10", true, "Offline"},
+      {11, 2, "hw vmx-08", true, "Online"},
+      {11, 2, "vmx-", false, "unsupported"},
+      {11, 2, "vmx-x9", false, "unsupported"},
+      {11, 2, "", false, "unsupported"},
       {11, 2, "vmx-99999999999999999999", true, "Online"},
-      {10, 2, "", true, "Online"},             {10, 2, "vmx-01", true, "Online"},
-      {2, 0x8000, "", true, "Paused"},         {2, 0x8001, "", true, "Suspended"},
-      {2, 0x8002, "", true, "Starting..."},    {2, 0x8003, "", true, "Unknown"},
-      {2, 0x8006, "", true, "Snapshotting"},   {2, 0x8008, "", true, "Pausing"},
-      {2, 0x8009, "", true, "Resuming"},       {2, 0, "", true, "Unknown"},
+      {10, 2, "", true, "Online"},
+      {10, 2, "vmx-01", true, "Online"},
+      {2, 0x8000, "", true, "Paused"},
+      {2, 0x8001, "", true, "Suspended"},
+      {2, 0x8002, "", true, "Starting..."},
+      {2, 0x8003, "", true, "Unknown"},
+      {2, 0x8006, "", true, "Snapshotting"},
+      {2, 0x8008, "", true, "Pausing"},
+      {2, 0x8009, "", true, "Resuming"},
+      {2, 0, "", true, "Unknown"},
   };
   for (const Case& c : cases) {
     const VirtualHostInfo machine = Machine(c.type, c.state, c.hardware);
     EXPECT_EQ(machine.IsSupported(), c.supported) << c.type << " " << c.hardware;
-    EXPECT_EQ(machine.GetStateText(), c.text) << c.type << " " << std::hex << c.state << " " << c.hardware;
+    EXPECT_EQ(machine.GetStateText(), c.text)
+        << c.type << " " << std::hex << c.state << " " << c.hardware;
   }
 }
 
@@ -126,16 +140,18 @@ TEST_F(BackupRecordsHypervisor, MachineFieldsKindsAndNames) {
   const struct {
     uint32_t action;
     const char* text;
-  } actions[] = {{1, "start"}, {2, "stop"},    {3, "shutdown"}, {4, "reset"}, {5, "pause"},
+  } actions[] = {{1, "start"},   {2, "stop"},   {3, "shutdown"}, {4, "reset"}, {5, "pause"},
                  {6, "suspend"}, {7, "resume"}, {20, ""},        {0, ""},      {8, ""}};
-  for (const auto& a : actions) EXPECT_EQ(VirtualHostInfo::GetActionText(a.action), a.text) << a.action;
+  for (const auto& a : actions)
+    EXPECT_EQ(VirtualHostInfo::GetActionText(a.action), a.text) << a.action;
 }
 
 TEST_F(BackupRecordsHypervisor, MachineListsReplaceTheMachinesWhole) {
   Bytes two = MachineRecord(2, "a", "HV01", 2);
   Append(two, MachineRecord(2, "b", "HV01", 3));
   ASSERT_EQ(two.size(), 3016u);
-  const SharedPtr<QuarlenCommand> command = Deliver(OSQ_CLIENT_VHOST_INFO, two, OSQ_CLIENT_GET_VIRTUAL_MACHINES);
+  const SharedPtr<QuarlenCommand> command =
+      Deliver(OSQ_CLIENT_VHOST_INFO, two, OSQ_CLIENT_GET_VIRTUAL_MACHINES);
   EXPECT_TRUE(command->IsHandled());
   const SharedPtr<VirtualMachineList> machines = hypervisor_.GetVirtualMachines();
   ASSERT_EQ(machines->size(), 2u);
@@ -162,7 +178,8 @@ TEST_F(BackupRecordsHypervisor, HostInformationFromTheClientInfo) {
   EXPECT_EQ(hypervisor_.GetAgentID(), 44u);
   EXPECT_TRUE(hypervisor_.IsAgentOnline());
 
-  const SharedPtr<QuarlenCommand> command = Deliver(OSQ_CLIENT_INFO, HostInfo("HOST-\xC3\xA9", 2, 2), OSQ_CLIENT_GET_INFO);
+  const SharedPtr<QuarlenCommand> command =
+      Deliver(OSQ_CLIENT_INFO, HostInfo("HOST-\xC3\xA9", 2, 2), OSQ_CLIENT_GET_INFO);
   EXPECT_TRUE(command->IsHandled());
   EXPECT_EQ(hypervisor_.GetServerName(), "HOST-\xC3\xA9");
   EXPECT_EQ(hypervisor_.GetSysInfo().GetManufacturer(), "Contoso");
@@ -175,12 +192,14 @@ TEST_F(BackupRecordsHypervisor, HostInformationFromTheClientInfo) {
   EXPECT_EQ(hypervisor_.GetVolumes()->size(), 2u) << "each call gives a new list";
 
   Deliver(OSQ_CLIENT_INFO, HostInfo("LIAR", 1000000, 1), OSQ_CLIENT_GET_INFO);
-  EXPECT_EQ(hypervisor_.GetVolumes()->size(), 1u) << "a count beyond the payload reads what is there";
+  EXPECT_EQ(hypervisor_.GetVolumes()->size(), 1u)
+      << "a count beyond the payload reads what is there";
   Deliver(OSQ_CLIENT_INFO, HostInfo("NONE", 0, 0), OSQ_CLIENT_GET_INFO);
   EXPECT_TRUE(hypervisor_.GetVolumes()->empty());
   Bytes shortRecord = HostInfo("SHORT", 0, 0);
   shortRecord.resize(PhysicalHostInfo::kVolumesOffset - 1);
-  const SharedPtr<QuarlenCommand> dropped = Deliver(OSQ_CLIENT_INFO, shortRecord, OSQ_CLIENT_GET_INFO);
+  const SharedPtr<QuarlenCommand> dropped =
+      Deliver(OSQ_CLIENT_INFO, shortRecord, OSQ_CLIENT_GET_INFO);
   EXPECT_FALSE(dropped->IsHandled());
   EXPECT_EQ(hypervisor_.GetServerName(), "NONE");
 }
@@ -188,11 +207,37 @@ TEST_F(BackupRecordsHypervisor, HostInformationFromTheClientInfo) {
 TEST_F(BackupRecordsHypervisor, OnlyAFailedStatusCompletesACommand) {
   EXPECT_FALSE(Deliver(OSQ_STATUS_MSG, Status(0, 0, ""), OSQ_CLIENT_GET_INFO)->IsHandled());
   EXPECT_FALSE(Deliver(OSQ_STATUS_MSG, Status(2, 0, ""), OSQ_CLIENT_GET_INFO)->IsHandled());
-  const SharedPtr<QuarlenCommand> failed = Deliver(OSQ_STATUS_MSG, Status(1, 1001, "gone"), OSQ_CLIENT_GET_INFO);
+  const SharedPtr<QuarlenCommand> failed =
+      Deliver(OSQ_STATUS_MSG, Status(1, 1001, "gone"), OSQ_CLIENT_GET_INFO);
   EXPECT_TRUE(failed->IsHandled());
   EXPECT_EQ(failed->GetResponse()->GetResult(), 3);
   EXPECT_EQ(failed->GetResponse()->GetMessage(), "The operation failed! gone");
   EXPECT_FALSE(Deliver(OSQ_STORAGE_INFO, Bytes(2481), OSQ_CLIENT_GET_INFO)->IsHandled());
+}
+
+TEST_F(BackupRecordsHypervisor, ReadersKeepWhatTheyTookWhileMessagesReplaceTheHostInformation) {
+  // Every host information replaced under a reader frees the one before; what the reader took
+  // must stay whole (one or two volumes, the first one "C:\").
+  const Bytes one = HostInfo("ONE", 1, 1);
+  const Bytes two = HostInfo("TWO", 2, 2);
+  std::atomic<bool> stop{false};
+  std::thread writer([&] {
+    for (int i = 0; i < 2000; ++i) Deliver(OSQ_CLIENT_INFO, i % 2 == 0 ? one : two, OSQ_CLIENT_GET_INFO);
+    stop = true;
+  });
+  int mixed = 0;
+  int reads = 0;
+  while (!stop || reads == 0) {
+    const SharedPtr<VolumeList> volumes = hypervisor_.GetVolumes();
+    const std::string name = hypervisor_.GetServerName();
+    ++reads;
+    if (volumes.Get() == nullptr) continue;
+    if ((volumes->size() != 1 && volumes->size() != 2) || (*volumes)[0]->GetName() != "C:\\") ++mixed;
+    if (name != "ONE" && name != "TWO") ++mixed;
+  }
+  writer.join();
+  EXPECT_EQ(mixed, 0);
+  EXPECT_GT(reads, 0);
 }
 
 }  // namespace

@@ -44,8 +44,9 @@ inline Bytes Volume(const std::u16string& name, uint64_t total, uint64_t free, u
   return record;
 }
 
-inline Bytes Machine(const std::string& name, const std::string& guid, const std::string& ip = "10.0.0.9",
-                     const std::string& os = "Linux", uint32_t memory = 2048) {
+inline Bytes Machine(const std::string& name, const std::string& guid,
+                     const std::string& ip = "10.0.0.9", const std::string& os = "Linux",
+                     uint32_t memory = 2048) {
   Bytes record(ArchiveMachineRecord::kSize);
   Text(record, ArchiveMachineRecord::kNameOffset, ArchiveMachineRecord::kNameSpan, name);
   Text(record, ArchiveMachineRecord::kGuidOffset, ArchiveMachineRecord::kGuidSpan, guid);
@@ -55,7 +56,8 @@ inline Bytes Machine(const std::string& name, const std::string& guid, const std
   return record;
 }
 
-inline Bytes BaseImage(const std::string& name, const std::string& key, const std::string& type = "VHD",
+inline Bytes BaseImage(const std::string& name, const std::string& key,
+                       const std::string& type = "VHD",
                        const std::string& path = "C:\\pool\\base.vhd", uint32_t mark = 0) {
   Bytes record(_BASEIMAGEINFO::kSize);
   Text(record, _BASEIMAGEINFO::kNameOffset, _BASEIMAGEINFO::kNameSpan, name);

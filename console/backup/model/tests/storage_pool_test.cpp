@@ -65,7 +65,8 @@ TEST_F(BackupRecordsPool, PoolRecordFields) {
   EXPECT_EQ(pool_.GetPolicy().GetKeepPeriod(), 14u);
   EXPECT_EQ(pool_.GetPolicy().GetKeepCount(), 5u);
   const _ROOTINFO info = pool_.GetInfo();
-  EXPECT_TRUE(std::equal(record.begin(), record.end(), info.bytes.begin())) << "the record unchanged";
+  EXPECT_TRUE(std::equal(record.begin(), record.end(), info.bytes.begin()))
+      << "the record unchanged";
   EXPECT_EQ(pool_.GetClientID(), 31u);
   EXPECT_TRUE(pool_.IsOnline());
   EXPECT_EQ(pool_.GetConnection(), 0x51u);
@@ -101,7 +102,8 @@ TEST_F(BackupRecordsPool, VolumeMessagesReplaceTheListWhole) {
   Append(two, Volume(u"E:\\", 300, 200, 0x06));
   ASSERT_EQ(two.size(), 1620u);
   EXPECT_EQ(pool_.GetVolumesText("#", "|"), "");
-  const SharedPtr<QuarlenCommand> command = Deliver(OSQ_STORAGE_VOLUMES_INFO, two, OSQ_STORAGE_GET_VOLUMES);
+  const SharedPtr<QuarlenCommand> command =
+      Deliver(OSQ_STORAGE_VOLUMES_INFO, two, OSQ_STORAGE_GET_VOLUMES);
   EXPECT_TRUE(command->IsHandled());
   const SharedPtr<VolumeList> before = pool_.GetVolumes();
   ASSERT_EQ(before->size(), 2u);
@@ -136,10 +138,12 @@ TEST_F(BackupRecordsPool, StatusCompletesCommandsWithoutTypedAnswersOnSuccess) {
       {OSQ_STORAGE_CLEAR_POOL, 1, 4, true, 1, "The operation failed! no space"},
   };
   for (const Case& c : cases) {
-    const SharedPtr<QuarlenCommand> command = Deliver(OSQ_STATUS_MSG, Status(c.status, c.code, "no space"), c.command);
+    const SharedPtr<QuarlenCommand> command =
+        Deliver(OSQ_STATUS_MSG, Status(c.status, c.code, "no space"), c.command);
     EXPECT_EQ(command->IsHandled(), c.handled) << std::hex << c.command << " status " << c.status;
     EXPECT_EQ(command->GetCompletionEvent().IsSet(), c.handled);
-    EXPECT_EQ(command->GetResponse()->GetResult(), c.result) << std::hex << c.command << " " << c.status;
+    EXPECT_EQ(command->GetResponse()->GetResult(), c.result)
+        << std::hex << c.command << " " << c.status;
     EXPECT_EQ(command->GetResponse()->GetMessage(), c.message);
   }
 }
@@ -147,11 +151,13 @@ TEST_F(BackupRecordsPool, StatusCompletesCommandsWithoutTypedAnswersOnSuccess) {
 TEST_F(BackupRecordsPool, ArchiveListsWithFillers) {
   const Bytes noBases = ArchiveListBytes({MachineEntry(Machine("alpha", "{A}"), {})});
   ASSERT_EQ(noBases.size(), 4u + 820 + 2984);
-  SharedPtr<QuarlenCommand> command = Deliver(OSQ_STORAGE_ARCHIVES, noBases, OSQ_STORAGE_GET_ARCHIVES);
+  SharedPtr<QuarlenCommand> command =
+      Deliver(OSQ_STORAGE_ARCHIVES, noBases, OSQ_STORAGE_GET_ARCHIVES);
   EXPECT_TRUE(command->IsHandled());
   EXPECT_TRUE(pool_.GetArchives()->empty());
 
-  const Bytes oneBase = ArchiveListBytes({MachineEntry(Machine("alpha", "{A}"), {BaseEntry(BaseImage("full", "alpha"), {})})});
+  const Bytes oneBase = ArchiveListBytes(
+      {MachineEntry(Machine("alpha", "{A}"), {BaseEntry(BaseImage("full", "alpha"), {})})});
   ASSERT_EQ(oneBase.size(), 4u + 820 + 1356 + 1628);
   command = Deliver(OSQ_STORAGE_ARCHIVES, oneBase, OSQ_STORAGE_GET_ARCHIVES);
   EXPECT_TRUE(command->IsHandled());
@@ -179,8 +185,8 @@ TEST_F(BackupRecordsPool, ArchiveListsWithFillers) {
 TEST_F(BackupRecordsPool, BaseImagesGroupByMachineKeyAndANewListReplacesTheMap) {
   const Bytes list = ArchiveListBytes({
       MachineEntry(Machine("vm1", "{1}"), {BaseEntry(BaseImage("first", "vm@host"), {})}),
-      MachineEntry(Machine("vm2", "{2}"),
-                   {BaseEntry(BaseImage("second", "vm@host"), {}), BaseEntry(BaseImage("other", "solo"), {})}),
+      MachineEntry(Machine("vm2", "{2}"), {BaseEntry(BaseImage("second", "vm@host"), {}),
+                                           BaseEntry(BaseImage("other", "solo"), {})}),
   });
   Deliver(OSQ_STORAGE_ARCHIVES, list, OSQ_STORAGE_GET_ARCHIVES);
   const SharedPtr<ArchiveList> shared = pool_.GetMachineArchives("vm@host");
@@ -197,11 +203,13 @@ TEST_F(BackupRecordsPool, BaseImagesGroupByMachineKeyAndANewListReplacesTheMap) 
 }
 
 TEST_F(BackupRecordsPool, TruncatedOrLyingArchiveListsAreDroppedWhole) {
-  const Bytes good = ArchiveListBytes({MachineEntry(Machine("keep", "{K}"), {BaseEntry(BaseImage("kept", "keep"), {})})});
+  const Bytes good = ArchiveListBytes(
+      {MachineEntry(Machine("keep", "{K}"), {BaseEntry(BaseImage("kept", "keep"), {})})});
   Deliver(OSQ_STORAGE_ARCHIVES, good, OSQ_STORAGE_GET_ARCHIVES);
 
   std::vector<Bytes> hostile;
-  Bytes cut = ArchiveListBytes({MachineEntry(Machine("m", "{M}"), {BaseEntry(BaseImage("b", "m"), {Increment("i", 1)})})});
+  Bytes cut = ArchiveListBytes(
+      {MachineEntry(Machine("m", "{M}"), {BaseEntry(BaseImage("b", "m"), {Increment("i", 1)})})});
   cut.pop_back();
   hostile.push_back(cut);
   Bytes noFiller = ArchiveListBytes({MachineEntry(Machine("m", "{M}"), {})});
@@ -223,7 +231,8 @@ TEST_F(BackupRecordsPool, TruncatedOrLyingArchiveListsAreDroppedWhole) {
   hostile.push_back(increments);
   hostile.push_back(Bytes(3));
   for (std::size_t i = 0; i < hostile.size(); ++i) {
-    const SharedPtr<QuarlenCommand> command = Deliver(OSQ_STORAGE_ARCHIVES, hostile[i], OSQ_STORAGE_GET_ARCHIVES);
+    const SharedPtr<QuarlenCommand> command =
+        Deliver(OSQ_STORAGE_ARCHIVES, hostile[i], OSQ_STORAGE_GET_ARCHIVES);
     EXPECT_FALSE(command->IsHandled()) << "case " << i;
     ASSERT_NE(pool_.GetMachineArchives("keep").Get(), nullptr) << "case " << i;
   }
@@ -236,11 +245,14 @@ TEST_F(BackupRecordsPool, TruncatedOrLyingArchiveListsAreDroppedWhole) {
 }
 
 TEST_F(BackupRecordsPool, OtherCodesAndUnsolicitedStatusChangeNothing) {
-  const SharedPtr<QuarlenCommand> command = Deliver(OSQ_CLIENT_STAT, Bytes(100), OSQ_STORAGE_GET_INFO);
+  const SharedPtr<QuarlenCommand> command =
+      Deliver(OSQ_CLIENT_STAT, Bytes(100), OSQ_STORAGE_GET_INFO);
   EXPECT_FALSE(command->IsHandled());
   const Bytes status = Status(0, 0, "");
-  pool_.Notify(OSQ_STATUS_MSG, 0, 0, status.data(), static_cast<uint32_t>(status.size()), SharedPtr<QuarlenCommand>());
-  const SharedPtr<QuarlenCommand> attach = Deliver(OSQ_STORAGE_ATTACH_LV_TARGET_RESULT, {}, OSQ_STORAGE_ATTACH_LV_TARGET);
+  pool_.Notify(OSQ_STATUS_MSG, 0, 0, status.data(), static_cast<uint32_t>(status.size()),
+               SharedPtr<QuarlenCommand>());
+  const SharedPtr<QuarlenCommand> attach =
+      Deliver(OSQ_STORAGE_ATTACH_LV_TARGET_RESULT, {}, OSQ_STORAGE_ATTACH_LV_TARGET);
   EXPECT_TRUE(attach->IsHandled());
   EXPECT_TRUE(attach->GetResponse()->IsSucceeded());
 }
@@ -253,7 +265,8 @@ TEST_F(BackupRecordsPool, TheCreatePoolRecordRefusesTextsThatDoNotFit) {
   EXPECT_EQ(record.U32(_ROOTINFO::kPolicyOffset + 8), 2u);
   EXPECT_EQ(record.U32(_ROOTINFO::kIdOffset), 0u);
   const _ROOTINFO kept = record;
-  EXPECT_FALSE(record.SetForCreation(std::string(128, 'n'), "p", "", 1)) << "127 bytes and the NUL at most";
+  EXPECT_FALSE(record.SetForCreation(std::string(128, 'n'), "p", "", 1))
+      << "127 bytes and the NUL at most";
   EXPECT_FALSE(record.SetForCreation("n", "p", std::string(1024, 'd'), 1));
   EXPECT_EQ(record.bytes, kept.bytes);
   EXPECT_TRUE(record.SetForCreation(std::string(127, 'n'), "p", "", 1));

@@ -99,8 +99,11 @@ TEST_F(BackupRecordsValues, JobsProgressAndTexts) {
     uint64_t total;
     int32_t percent;
     const char* text;
-  } progress[] = {{512, 1024, 50, "50"}, {1023, 1024, 99, "99"}, {0, 0, 0, ""},
-                  {5, 0, 0, ""},         {1024, 1024, 100, "100"}};
+  } progress[] = {{512, 1024, 50, "50"},
+                  {1023, 1024, 99, "99"},
+                  {0, 0, 0, ""},
+                  {5, 0, 0, ""},
+                  {1024, 1024, 100, "100"}};
   for (const auto& p : progress) {
     const JobInfo job(RecordOf<tagPAIREDPERFINFO>(Job(1, 0, p.done, p.total)), agent);
     EXPECT_EQ(job.GetPercent(), p.percent) << p.done << "/" << p.total;
@@ -123,8 +126,11 @@ TEST_F(BackupRecordsValues, JobsProgressAndTexts) {
     uint32_t kind;
     const char* typeText;
     const char* kindText;
-  } texts[] = {{1, 0, "Backup", "Base"}, {1, 1, "Backup", "Base"}, {1, 2, "Backup", "Increment"},
-               {2, 5, "Restore", ""},    {0, 3, "Restore", ""}};
+  } texts[] = {{1, 0, "Backup", "Base"},
+               {1, 1, "Backup", "Base"},
+               {1, 2, "Backup", "Increment"},
+               {2, 5, "Restore", ""},
+               {0, 3, "Restore", ""}};
   for (const auto& t : texts) {
     const JobInfo other(RecordOf<tagPAIREDPERFINFO>(Job(t.type, t.kind, 0, 0)), agent);
     EXPECT_EQ(other.GetJobTypeText(), t.typeText) << int(t.type);
@@ -133,14 +139,14 @@ TEST_F(BackupRecordsValues, JobsProgressAndTexts) {
 }
 
 TEST_F(BackupRecordsValues, AMailRuleReadsBackWhatWasSent) {
-  const std::optional<MailNotificationRule> sent =
-      MailNotificationRule::Make("smtp.example.org", "backup@example.org", "admin@example.org", 587);
+  const std::optional<MailNotificationRule> sent = MailNotificationRule::Make(
+      "smtp.example.org", "backup@example.org", "admin@example.org", 587);
   ASSERT_TRUE(sent.has_value());
   EXPECT_EQ(sent->U32(_PARAM_OSQ_MAIL_NOTIFICATION_RULE::kSentKindOffset), 2u);
   EXPECT_EQ(sent->U32(0), 0u);
   // As the server answers it: the same bytes in a payload.
-  const MailNotificationRule received(RecordOf<_PARAM_OSQ_MAIL_NOTIFICATION_RULE>(
-      Bytes(sent->bytes.begin(), sent->bytes.end())));
+  const MailNotificationRule received(
+      RecordOf<_PARAM_OSQ_MAIL_NOTIFICATION_RULE>(Bytes(sent->bytes.begin(), sent->bytes.end())));
   EXPECT_EQ(received.GetSmtpHost(), "smtp.example.org");
   EXPECT_EQ(received.GetMailFrom(), "backup@example.org");
   EXPECT_EQ(received.GetRecipient(), "admin@example.org");
@@ -148,7 +154,8 @@ TEST_F(BackupRecordsValues, AMailRuleReadsBackWhatWasSent) {
   EXPECT_FALSE(MailNotificationRule::Make(std::string(260, 'h'), "a", "b", 25).has_value());
   EXPECT_TRUE(MailNotificationRule::Make(std::string(259, 'h'), "a", "b", 25).has_value());
   // A character of two bytes whose second byte would fall on the NUL: refused, not cut.
-  EXPECT_FALSE(MailNotificationRule::Make("h", std::string(258, 'a') + "\xC3\xA9", "b", 25).has_value());
+  EXPECT_FALSE(
+      MailNotificationRule::Make("h", std::string(258, 'a') + "\xC3\xA9", "b", 25).has_value());
 }
 
 Bytes Logs(uint32_t length, const std::string& data) {
@@ -160,7 +167,8 @@ Bytes Logs(uint32_t length, const std::string& data) {
 
 class BackupRecordsLogReceiver : public BackupRecordsValues {
  protected:
-  SharedPtr<QuarlenCommand> Deliver(uint32_t code, const Bytes& payload, uint32_t commandCode = OSQ_CLIENT_GET_LOGS) {
+  SharedPtr<QuarlenCommand> Deliver(uint32_t code, const Bytes& payload,
+                                    uint32_t commandCode = OSQ_CLIENT_GET_LOGS) {
     const SharedPtr<QuarlenCommand> command = Pending(commandCode);
     receiver_.Notify(code, 0, 0, payload.empty() ? nullptr : payload.data(),
                      static_cast<uint32_t>(payload.size()), command);
@@ -221,8 +229,10 @@ TEST_F(BackupRecordsLogReceiver, StatusMessagesCompleteOnlyTheGetLogsCommand) {
                {OSQ_CLIENT_GET_INFO, 1, 1001, false, 1, ""},
                {OSQ_CLIENT_GET_INFO, 0, 0, false, 1, ""}};
   for (const Case& c : cases) {
-    const SharedPtr<QuarlenCommand> command = Deliver(OSQ_STATUS_MSG, Status(c.status, c.code, "agent offline"), c.command);
-    EXPECT_EQ(command->GetCompletionEvent().IsSet(), c.completes) << std::hex << c.command << " " << c.status;
+    const SharedPtr<QuarlenCommand> command =
+        Deliver(OSQ_STATUS_MSG, Status(c.status, c.code, "agent offline"), c.command);
+    EXPECT_EQ(command->GetCompletionEvent().IsSet(), c.completes)
+        << std::hex << c.command << " " << c.status;
     EXPECT_FALSE(command->IsHandled());
     EXPECT_EQ(command->GetResponse()->GetResult(), c.result);
     EXPECT_EQ(command->GetResponse()->GetMessage(), c.message);
