@@ -173,6 +173,9 @@ TEST_F(BackupClientThroughTheTransport, APingIsAnsweredWithSuccess) {
   const SharedPtr<QuarlenCommand> ping = Send(OSQ_TEST_PING, nullptr, 0, ToServer());
   ASSERT_NE(ping.Get(), nullptr);
   EXPECT_TRUE(ping->GetResponse()->IsSucceeded());
+  // The receiver signals before the delivery takes the handled command out of the table; the
+  // delivery holds the callback lock to its end.
+  { std::lock_guard<std::mutex> delivered(callbackLock); }
   EXPECT_EQ(manager_.GetCount(), 0u) << "a handled command leaves the table";
 }
 

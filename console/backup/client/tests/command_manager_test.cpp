@@ -1,8 +1,11 @@
 // The pending table and its sweeper, on the injectable clock, telling a test window.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "console/backup/client/brevisk_command_manager.h"
 #include "console/backup/client/command_codes.h"
@@ -149,6 +152,29 @@ TEST(BackupCommandManager, DestructionStopsARunningSweeperWithoutWaitingForItsPe
   EXPECT_TRUE(manager->StartSweeper(BreviskCommandManager::kDefaultSweepPeriod))
       << "a stopped sweeper can be started again";
   manager.reset();
+}
+
+TEST(BackupCommandManager, SendersAndAnswersOnManyThreadsWhileTheSweeperRuns) {
+  BreviskCommandManager manager;
+  ASSERT_TRUE(manager.StartSweeper(1));  // sweeps all the time
+  constexpr int kThreads = 6;
+  constexpr int kCommands = 2000;
+  std::atomic<int> lost{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < kCommands; ++i) {
+        const Command command = MakeCommand(OSQ_TEST_PING, true);
+        command->SetSendTick();
+        manager.RegisterCommand(command);
+        if (manager.FindCommand(command->GetContext()).Get() != command.Get()) ++lost;
+        manager.RemoveCommand(command);
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(lost, 0) << "a young command is never swept";
+  EXPECT_EQ(manager.GetCount(), 0u);
 }
 
 TEST(BackupCommandManager, TheProcessWideManagerIsMadeOnceAndReleasedAtExit) {
