@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "platform/backup/frame.h"
@@ -30,12 +31,16 @@ constexpr uint32_t kSendFailed = 64;
 std::atomic<OstwainCallback> receiveCallback{nullptr};
 std::atomic<OstwainCallback> newClientCallback{nullptr};
 
-// One connection to a backup server and the thread that reads its messages.
+// One connection to a backup server and the thread that reads its messages. Only the library's
+// table owns it; whoever destroys it (closing the connection, or unloading the library) joins the
+// reader, so no reader runs on once its connection is gone.
 struct Connection {
   explicit Connection(int s) : socket(s) {}
   ~Connection() {
     shutdown(socket, SHUT_RDWR);
     if (reader.joinable()) {
+      // A callback that sent on a connection closed meanwhile may drop the last share on the
+      // reader itself, which then ends by itself.
       if (reader.get_id() == std::this_thread::get_id())
         reader.detach();
       else
@@ -44,8 +49,9 @@ struct Connection {
     close(socket);
   }
   const int socket;
+  std::atomic<bool> closed{false};  // the server ended the stream: nothing more is sent
   std::mutex writeLock;
-  std::mutex startLock;  // held while `reader` is assigned, so the reader waits for it
+  std::mutex startLock;  // held until the connection is in the table
   std::thread reader;
 };
 
@@ -108,7 +114,7 @@ int Connect(const std::string& address) {
   return connected;
 }
 
-void ReadMessages(uint32_t handle, std::shared_ptr<Connection> connection, uint32_t context) {
+void ReadMessages(uint32_t handle, Connection* connection, uint32_t context) {
   { std::lock_guard<std::mutex> started(connection->startLock); }
   if (OstwainCallback announce = newClientCallback.load()) {
     announce(handle, 0, 0, context, kConnectToServer, nullptr, 0);
@@ -121,8 +127,8 @@ void ReadMessages(uint32_t handle, std::shared_ptr<Connection> connection, uint3
             frame->payload.empty() ? nullptr : frame->payload.data(),
             static_cast<uint32_t>(frame->payload.size()));
   }
-  // The server went away: the handle no longer sends.
-  std::shared_ptr<Connection> gone = AllConnections().Take(handle);
+  // The server went away: the handle no longer sends, and stays until it is closed.
+  connection->closed = true;
 }
 
 uint32_t ConnectToServer(uint32_t context, const void* buffer, uint32_t size) {
@@ -132,15 +138,17 @@ uint32_t ConnectToServer(uint32_t context, const void* buffer, uint32_t size) {
   if (s < 0) return kCannotConnect;
   auto connection = std::make_shared<Connection>(s);
   Connections& connections = AllConnections();
-  uint32_t handle = 0;
-  {
-    std::lock_guard<std::mutex> hold(connections.lock);
-    handle = connections.next++;
-    connections.table[handle] = connection;
-  }
-  // The connections' lock is free again: the reader's first callback may send at once.
   std::lock_guard<std::mutex> starting(connection->startLock);
-  connection->reader = std::thread(ReadMessages, handle, connection, context);
+  std::lock_guard<std::mutex> hold(connections.lock);
+  const uint32_t handle = connections.next++;
+  // The reader waits for startLock, so its first callback (which may send at once) finds the
+  // connection in the table and the connections' lock free.
+  try {
+    connection->reader = std::thread(ReadMessages, handle, connection.get(), context);
+  } catch (const std::system_error&) {
+    return kCannotConnect;  // no thread to read it: the connection closes again
+  }
+  connections.table[handle] = connection;
   return 0;
 }
 
@@ -175,7 +183,7 @@ extern "C" __attribute__((visibility("default"))) uint32_t ostwain(uint32_t conn
       return AllConnections().Take(connection) != nullptr ? 0 : kNoConnection;
     default: {
       const std::shared_ptr<Connection> found = AllConnections().Find(connection);
-      if (found == nullptr) return kNoConnection;
+      if (found == nullptr || found->closed) return kNoConnection;
       std::lock_guard<std::mutex> hold(found->writeLock);
       return backup_transport::WriteFrame(found->socket, value2, target, context, code, buffer,
                                           size)

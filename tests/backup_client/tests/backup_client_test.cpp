@@ -56,6 +56,7 @@ uint32_t OnReceive(uint32_t connection, uint32_t value2, uint32_t value3, uint32
                    uint32_t code, const void* buffer, uint32_t size) {
   std::lock_guard<std::mutex> hold(callbackLock);
   (void)connection;
+  if (manager == nullptr) return 0;  // between tests
   const SharedPtr<QuarlenCommand> command = manager->FindCommand(context);
   if (command.Get() == nullptr || command->GetReceiver() == nullptr) return 0;
   command->GetReceiver()->Notify(code, value3, value2, buffer, size, command);
