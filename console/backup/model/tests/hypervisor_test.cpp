@@ -222,7 +222,8 @@ TEST_F(BackupRecordsHypervisor, ReadersKeepWhatTheyTookWhileMessagesReplaceTheHo
   const Bytes two = HostInfo("TWO", 2, 2);
   std::atomic<bool> stop{false};
   std::thread writer([&] {
-    for (int i = 0; i < 2000; ++i) Deliver(OSQ_CLIENT_INFO, i % 2 == 0 ? one : two, OSQ_CLIENT_GET_INFO);
+    for (int i = 0; i < 2000; ++i)
+      Deliver(OSQ_CLIENT_INFO, i % 2 == 0 ? one : two, OSQ_CLIENT_GET_INFO);
     stop = true;
   });
   int mixed = 0;
@@ -232,7 +233,8 @@ TEST_F(BackupRecordsHypervisor, ReadersKeepWhatTheyTookWhileMessagesReplaceTheHo
     const std::string name = hypervisor_.GetServerName();
     ++reads;
     if (volumes.Get() == nullptr) continue;
-    if ((volumes->size() != 1 && volumes->size() != 2) || (*volumes)[0]->GetName() != "C:\\") ++mixed;
+    if ((volumes->size() != 1 && volumes->size() != 2) || (*volumes)[0]->GetName() != "C:\\")
+      ++mixed;
     if (name != "ONE" && name != "TWO") ++mixed;
   }
   writer.join();
