@@ -40,6 +40,7 @@ namespace duplane {
 struct DeviceDescriptor;
 struct Lv_Partner_Info;
 class CAsyncTaskCustom;
+class CSscRequestTask;
 class HeaderDocument;
 
 // The device's flags (SetFlag, GetFlag): bit 0 hides the device from the SMI-S provider.
@@ -116,6 +117,14 @@ class CHADevice : public SscScsiCommandExecutorEx {
   virtual uint32_t UnregisterSession(ssc::SessionInfo* session);
   virtual uint32_t SscDispatch(ssc::LUMIVANE_SCSI_COMMAND* command, ssc::CompletionRoutine routine,
                                void* context);
+
+  // The opcode dispatch of a request task: 997 when asynchronous parts will finish the command
+  // through the task's reference count, 0 when the command's status is set now.
+  virtual uint32_t SscRequestTaskExecute(CSscRequestTask* task);
+  // Turns the command's SCSI status into the service's completion status and calls the
+  // service's routine with its context: exactly once per command.
+  virtual void CompleteSscCommandRequest(ssc::LUMIVANE_SCSI_COMMAND* command,
+                                         ssc::CompletionRoutine routine, void* context);
 
   virtual uint32_t GetDeviceInformation(DeviceInformation* out);
   // 0 with the XML text; 122 with the needed size in `*size` when `text` is null or too small.
@@ -234,6 +243,7 @@ class CHADevice : public SscScsiCommandExecutorEx {
   uint32_t node_type() const { return node_type_; }
 
  protected:
+  void SetCmdExecTimeWarningLimit(uint32_t seconds) { command_warning_limit_s_ = seconds; }
   void set_node(uint32_t number, uint32_t type) {
     node_number_ = number;
     node_type_ = type;

@@ -7,6 +7,7 @@
 // give its own. Each may be called from any thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -39,6 +40,35 @@ static_assert(sizeof(SnapshotInformation) == 833);
 inline constexpr uint32_t kSnapshotCreated = 0;
 inline constexpr uint32_t kSnapshotPending = 1;
 inline constexpr uint32_t kSnapshotFailed = 2;
+
+// The snapshot kinds (the record's type).
+inline constexpr uint32_t kSnapshotTypeUser = 1;
+inline constexpr uint32_t kSnapshotTypeUserSecond = 16;  // the second kind users may create
+inline constexpr uint32_t kSnapshotTypeSynchronous = 2;  // taken by the scheduler
+inline constexpr uint32_t kSnapshotTypeMarkedForDeletion = 4;
+
+// The flags word: bit 0 a failed creation; 2 and 4 mounted for the change tracker's unfrozen
+// and frozen state.
+inline constexpr uint32_t kSnapshotFlagFailed = 1;
+inline constexpr uint32_t kSnapshotFlagMountedUnfrozen = 2;
+inline constexpr uint32_t kSnapshotFlagMountedFrozen = 4;
+
+// The record as older partners send it: every field but the last byte.
+inline constexpr size_t kSnapshotInformationOldSize = 832;
+static_assert(offsetof(SnapshotInformation, final_byte) == kSnapshotInformationOldSize);
+
+// A new record: all zero but type 1, creation time "0" and the last byte 255.
+SnapshotInformation NewSnapshotInformation();
+
+// The record read from `length` bytes of either form (833 or 832; a shorter form keeps the new
+// record's last byte): false for any other length, `*out` untouched.
+bool ReadSnapshotInformation(const void* data, size_t length, SnapshotInformation* out);
+
+// The id of a snapshot in the storage's metadata: the sync id in the upper 32 bits, the type in
+// the lower.
+constexpr uint64_t SnapshotUniqueId(uint32_t sync_id, uint32_t type) {
+  return (static_cast<uint64_t>(sync_id) << 32) | type;
+}
 
 struct CChangedBlockTracker {
   CChangedBlockTracker() = default;
