@@ -60,6 +60,9 @@ struct DeviceCreation {
   std::string alua_states;
 };
 
+// The name of the access record that admits the partners' initiators to `target`.
+std::string PartnerAccessRecordName(const std::string& target);
+
 class CHADevice : public SscScsiCommandExecutorEx {
  public:
   // Keeps the service's logger, callback and context, the shutdown type and (when not 0) the
@@ -99,15 +102,43 @@ class CHADevice : public SscScsiCommandExecutorEx {
   CHADevice(const CHADevice&) = delete;
   CHADevice& operator=(const CHADevice&) = delete;
 
-  // The command executor of the copy offload, which comes with the command handlers: until
-  // then each operation logs that it is not supported and fails (false, or no LUN).
+  // The command executor of the copy offload: commands on this device through SscDispatch
+  // (waiting for their completion), on other LUNs through the service (requests 33 to 35).
   bool execScsiCommand(ssc::LUMIVANE_SCSI_COMMAND* command) override;
+  // The completion routine of execScsiCommand: sets the event it waits for.
+  static void execScsiCommandCompleted(void* event);
   bool onSscCompleted(ssc::LUMIVANE_SCSI_COMMAND* command) override;
   LunObject openDeviceLun(const uint8_t* descriptor) override;
   using SscScsiCommandExecutorEx::execScsiCommandEx;
   bool execScsiCommandEx(LunObject lun, ssc::LUMIVANE_SCSI_COMMAND* command) override;
   void closeDeviceLun(LunObject lun) override;
   bool getDeviceCSCDDescriptor(uint8_t designator_type, uint8_t* descriptor) override;
+
+  // The service's setup options (request 21): the command warning limit, the automatic
+  // synchronisation period after a performance degradation and the partner command time-out;
+  // kept as they were when the service refuses.
+  void UpdateServerSetupOptions();
+  // The service's copy manager (request 36), or null.
+  void* GetCopyManager();
+  // The access record "allow for partner(s) of <target>" admits the names of both lists
+  // (request 42) or no longer admits the names of one (request 43): 0 or the service's error.
+  uint32_t AddUpdateIqnsAclForPartners(const std::vector<CHAPartnerNode*>& first,
+                                       const std::vector<CHAPartnerNode*>& second);
+  uint32_t RemoveIqnsForPartnersAcl(const std::vector<CHAPartnerNode*>& partners);
+  // Has the service close the device's client sessions in step with it (request 4), again once
+  // a second while it is busy; not while the device or the service is stopping or closing.
+  void disconnect_client_connections();
+  // The routine the service runs for it, with the device: closes the sessions of the target
+  // whose initiators are not partners (request 2).
+  static uint32_t DisconnectClientsSessionsCallbackDispatch(void* device);
+  uint32_t DisconnectClientsSessionsCallback();
+
+  // The service's notices that it is about to stop, close or detach the device, and the
+  // device's own flag while it closes.
+  bool GetPreStopServiceFlag() const { return pre_stop_service_.load(); }
+  bool GetPreCloseDeviceFlag() const { return pre_close_device_.load(); }
+  bool GetPreDetachDeviceFlag() const { return pre_detach_device_.load(); }
+  bool GetDeviceClosingFlag() const { return device_closing_.load(); }
 
   // 0 when the device is open and serving; non-zero (the caller destroys the object) else.
   virtual uint32_t CreateDevice(DeviceDescriptor* descriptor, const DeviceCreation& creation);
@@ -244,6 +275,7 @@ class CHADevice : public SscScsiCommandExecutorEx {
 
  protected:
   void SetCmdExecTimeWarningLimit(uint32_t seconds) { command_warning_limit_s_ = seconds; }
+  void set_device_handle(void* handle) { device_handle_ = handle; }
   void set_node(uint32_t number, uint32_t type) {
     node_number_ = number;
     node_type_ = type;
@@ -293,6 +325,12 @@ class CHADevice : public SscScsiCommandExecutorEx {
   const uint32_t node_shutdown_type_;
   std::atomic<uint32_t> sync_traffic_share_{50};
   std::atomic<uint32_t> failover_type_{0};
+
+  void* device_handle_ = nullptr;  // the service's handle: the device's entry in the module list
+  std::atomic<bool> pre_stop_service_{false};
+  std::atomic<bool> pre_close_device_{false};
+  std::atomic<bool> pre_detach_device_{false};
+  std::atomic<bool> device_closing_{false};
 
   std::mutex tasks_lock_;
   std::vector<CAsyncTaskCustom*> tasks_;  // owned, guarded by tasks_lock_

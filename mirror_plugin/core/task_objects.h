@@ -120,8 +120,9 @@ struct CHADeviceSscFilterExtendedCopyODX {
 };
 
 struct CHAPartnerNode {
-  // A partner of node type `type` (an HANodeType).
-  explicit CHAPartnerNode(uint32_t type = 1) : node_type_(type) {}
+  // A partner of node type `type` (an HANodeType) whose node (and initiator) name is `name`.
+  explicit CHAPartnerNode(uint32_t type = 1, std::string name = {})
+      : node_type_(type), name_(std::move(name)) {}
   virtual ~CHAPartnerNode() = default;
   CHAPartnerNode(const CHAPartnerNode&) = delete;
   CHAPartnerNode& operator=(const CHAPartnerNode&) = delete;
@@ -130,9 +131,11 @@ struct CHAPartnerNode {
   virtual uint32_t SendGetAsyncTaskStatusCommand(uint64_t task_id, uint32_t* status,
                                                  uint32_t* error);
   uint32_t GetNodeType() const { return node_type_; }
+  const std::string& Name() const { return name_; }
 
  private:
   const uint32_t node_type_;
+  const std::string name_;
 };
 
 }  // namespace duplane
