@@ -24,6 +24,7 @@
 #include "mirror_plugin/core/ha_storage_device.h"
 #include "mirror_plugin/core/scsi_command_executor.h"
 #include "mirror_plugin/core/task_objects.h"
+#include "mirror_plugin/filters/blocks_barrier.h"
 #include "mirror_plugin/runtime/available_actions.h"
 #include "mirror_plugin/runtime/locks.h"
 #include "platform/storage_service/plugin_api/scsi_command.h"
@@ -157,6 +158,30 @@ class CHADevice : public SscScsiCommandExecutorEx {
   virtual void CompleteSscCommandRequest(ssc::LUMIVANE_SCSI_COMMAND* command,
                                          ssc::CompletionRoutine routine, void* context);
 
+  // Partner commands. A control command (0xF3) from a partner is handed to its receiver and its
+  // result turned into status and sense; the command is complete on return.
+  void OnScsiOp_CustomControl(ssc::LUMIVANE_SCSI_COMMAND* p_pSsc);
+  // A partner data write (0xF2): 997 when handed to the storage (completed by
+  // SscRequestScsiOpCustomWrite_Complete), 0 when complete now (refused or ignored).
+  uint32_t OnScsiOp_CustomWrite(CSscRequestTask* p_pSscRequestTask);
+  static void SscRequestScsiOpCustomWrite_CompleteCallback(void* task);
+  void SscRequestScsiOpCustomWrite_Complete(CSscRequestTask* task);
+  // The receiver of a partner control command that has a row in the command table: its result
+  // (partner_wire.h). The receivers come with the partner command set; until then each fails.
+  virtual uint32_t RunPartnerReceiver(uint8_t code, ssc::LUMIVANE_SCSI_COMMAND* command);
+  // The partner whose name is exactly `name`, under the partner list's reader lock: whether one
+  // is, with the CHAP name of its links.
+  bool FindPartnerNodeByTargetName(const std::string& name, std::string* link_chap_user);
+  // Whether the synchronisation-progress polling thread runs (it comes with the core's
+  // synchronisation; none runs before).
+  virtual bool IsSyncProgressPollingActive() { return false; }
+  // Stops serving clients: closes their sessions when asked. Telling the partners and
+  // synchronising the cache come with the partner link.
+  virtual void ShutdownCurrentNode(bool close_client_connections, bool notify_partners,
+                                   CHAPartnerNode* excluded, bool synchronize_cache);
+  // The storage's logical block size (asked once; 512 when it does not say).
+  uint32_t StorageBlockSize();
+
   virtual uint32_t GetDeviceInformation(DeviceInformation* out);
   // 0 with the XML text; 122 with the needed size in `*size` when `text` is null or too small.
   virtual uint32_t GetDeviceInformationXML(char* text, uint32_t* size);
@@ -256,6 +281,8 @@ class CHADevice : public SscScsiCommandExecutorEx {
   CChangedBlockTracker* change_tracker = nullptr;
   std::atomic<uint32_t> tracker_state{0};
   CDistributedCriticalSection* distributed_section = nullptr;
+  // The ranges of the writes in flight, against which the synchronisation serialises.
+  CBlocksBarrier m_BlocksBarrier;
   // Taken before the header document's lock wherever both are held (lock_order.h).
   MRSW_Lock_Recursive_Reader_Entrance partner_lock{21, LockRank::kPartnerList};
   std::atomic<int64_t> last_snapshot_time{0};
@@ -326,6 +353,8 @@ class CHADevice : public SscScsiCommandExecutorEx {
   std::atomic<uint32_t> sync_traffic_share_{50};
   std::atomic<uint32_t> failover_type_{0};
 
+  std::atomic<bool> name_only_noted_{false};  // partners without CHAP noted in the log
+  std::atomic<uint32_t> storage_block_size_{0};
   void* device_handle_ = nullptr;  // the service's handle: the device's entry in the module list
   std::atomic<bool> pre_stop_service_{false};
   std::atomic<bool> pre_close_device_{false};

@@ -25,7 +25,16 @@ uint32_t CHADevice::SscRequestTaskExecute(CSscRequestTask* task) {
     SscPort_BuildErrorSense(command, ssc::kSenseIllegalRequest, 0x20, 0);
     return 0;
   }
-  // The client handlers come with the mirrored core; until then every opcode is refused here.
+  switch (command->m_Cdb[0]) {
+    case 0xF3:
+      OnScsiOp_CustomControl(command);
+      return 0;
+    case 0xF2:
+      return OnScsiOp_CustomWrite(task);
+    default:
+      break;
+  }
+  // The client handlers come with the mirrored core; until then every other opcode is refused.
   LogAlways("%s: %s is not supported!", kName, ScsiOpcodeName(command->m_Cdb[0]));
   SscPort_BuildErrorSense(command, ssc::kSenseIllegalRequest, 0x20, 0);
   return 0;

@@ -36,6 +36,10 @@ uint32_t CChangedBlockTracker::CreateSnapshot(const uint8_t*, uint32_t, uint64_t
 uint32_t CChangedBlockTracker::DeleteSnapshots(uint32_t, const std::vector<uint32_t>&) {
   return 6643;  // tracking is not active
 }
+uint32_t CChangedBlockTracker::GetReplicationStats(uint32_t*, uint32_t*, uint64_t*, uint64_t*,
+                                                   uint64_t*) {
+  return 6643;
+}
 
 uint8_t CHADeviceSscFilterExtendedCopyODX::onPopulateTokenInitFromPartner(
     ssc::LUMIVANE_SCSI_COMMAND* command, uint64_t) {
@@ -50,6 +54,15 @@ uint8_t CHADeviceSscFilterExtendedCopyODX::onPopulateTokenExecFromPartner(
 void CHADeviceSscFilterExtendedCopyODX::onReceiveRODTokenInfoFromPartner(
     ssc::LUMIVANE_SCSI_COMMAND* command) {
   ssc::CompleteWithSense(*command, ssc::kSenseInvalidOpcode);
+}
+
+std::string CHAPartnerNode::LinkChapUser() const {
+  std::lock_guard hold(chap_lock_);
+  return link_chap_user_;
+}
+void CHAPartnerNode::SetLinkChapUser(const std::string& user) {
+  std::lock_guard hold(chap_lock_);
+  link_chap_user_ = user;
 }
 
 uint32_t CHAPartnerNode::SendAsyncKestrinMountCommand(uint64_t) {

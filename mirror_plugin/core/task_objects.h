@@ -7,8 +7,10 @@
 // give its own. Each may be called from any thread.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -78,6 +80,10 @@ struct CChangedBlockTracker {
   virtual uint32_t CreateSnapshot(const uint8_t* id, uint32_t id_length, uint64_t creation_time,
                                   const std::string& name, const std::string& description);
   virtual uint32_t DeleteSnapshots(uint32_t type, const std::vector<uint32_t>& keep);
+  // The replication's state, pending count, replicated and replicating values and next
+  // scheduled time (seconds since 1970): 0; 6643 (untouched) while not replicating; 1627.
+  virtual uint32_t GetReplicationStats(uint32_t* state, uint32_t* pending, uint64_t* replicated,
+                                       uint64_t* replicating, uint64_t* next_time);
 };
 
 struct CDistributedCriticalSection {
@@ -132,10 +138,19 @@ struct CHAPartnerNode {
                                                  uint32_t* error);
   uint32_t GetNodeType() const { return node_type_; }
   const std::string& Name() const { return name_; }
+  // 1 synchronized, 2 synchronizing, 3 not synchronized.
+  uint32_t GetSyncStatus() const { return sync_status_.load(); }
+  void SetSyncStatus(uint32_t status) { sync_status_ = status; }
+  // The CHAP name with which the partner's links log in to this node; empty when they use none.
+  std::string LinkChapUser() const;
+  void SetLinkChapUser(const std::string& user);
 
  private:
   const uint32_t node_type_;
   const std::string name_;
+  std::atomic<uint32_t> sync_status_{3};
+  mutable std::mutex chap_lock_;
+  std::string link_chap_user_;  // guarded by chap_lock_
 };
 
 }  // namespace duplane

@@ -59,6 +59,12 @@ std::optional<NodeSettings> ParseCommandLine(const std::vector<std::string>& arg
         return std::nullopt;
       }
       settings.demo_image_mib = megabytes;
+    } else if (option == "--plugin") {
+      if (value.empty() || value[0] != '/') {
+        *error = "option --plugin takes an absolute file, not '" + value + "'";
+        return std::nullopt;
+      }
+      settings.further_plugins.push_back(value);
     } else if (option == "--max-connections" || option == "--max-connections-per-peer" ||
                option == "--login-time-limit") {
       uint32_t number = 0;
