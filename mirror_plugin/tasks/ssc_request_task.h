@@ -22,7 +22,7 @@
 namespace duplane {
 
 class CHADevice;
-class CHAPartnerNode;
+struct CHAPartnerNode;
 class CSscRequestTask;
 
 // Where a command came from (sscRequestType).
