@@ -1,7 +1,7 @@
 // The command codes of the partner control command with their names and descriptions, and the
 // small lookups the partner link and the device's reports share (the synchronisation types'
-// names are SyncTypeDisplayName's, ha_enumerations.h): authentication-type names, the text of a channel list and unique identifiers. Any thread may
-// call them.
+// names are SyncTypeDisplayName's, ha_enumerations.h): authentication-type names, the text of a
+// channel list and unique identifiers. Any thread may call them.
 #pragma once
 
 #include <cstdint>

@@ -36,7 +36,8 @@ bool CHADevice::execScsiCommand(ssc::LUMIVANE_SCSI_COMMAND* command) {
   static const char kName[] = "CHADevice::execScsiCommand";
   FunctionTracer trace(kName);
   os::Event completed(os::EventReset::kManual, false);
-  const uint32_t dispatched = SscDispatch(command, &CHADevice::execScsiCommandCompleted, &completed);
+  const uint32_t dispatched =
+      SscDispatch(command, &CHADevice::execScsiCommandCompleted, &completed);
   if (dispatched != 0) {
     LogAlways("%s: m_pHADevice->SscDispatch() failed, error code %d!", kName,
               static_cast<int>(dispatched));

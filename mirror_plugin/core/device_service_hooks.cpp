@@ -169,7 +169,8 @@ void CHADevice::disconnect_client_connections() {
     request.Routine = &CHADevice::DisconnectClientsSessionsCallbackDispatch;
     request.Context = this;
     request.Value = 1;
-    const uint32_t result = Call(ssc::LV_CALLBACK_SYNCHRONIZE, &request, sizeof request, nullptr, 0);
+    const uint32_t result =
+        Call(ssc::LV_CALLBACK_SYNCHRONIZE, &request, sizeof request, nullptr, 0);
     switch (result) {
       case 0:
         LogDetail("%s: Callback LV_CALLBACK_SYNCHRONIZE complete successfully.", kName);

@@ -62,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
   Sessions sessions{};
   const std::string initiator = (input[17] & 1) != 0 ? kPartner : "iqn.2026-12.local.lumivane:x";
   const std::string user = (input[17] & 2) != 0 ? "link-user" : "other";
-  sessions.list.TotalLength = sizeof sessions.list + ((input[17] & 4) != 0 ? sizeof sessions.login : 0);
+  const bool chap_login = (input[17] & 4) != 0;
+  sessions.list.TotalLength = sizeof sessions.list + (chap_login ? sizeof sessions.login : 0);
   sessions.list.Session = {sizeof(ssc::SessionInfo), ssc::kSessionEntry, 1, {}, 0,
                            initiator.c_str(), {}, nullptr, nullptr, {}, 0, {}};
   sessions.login = {sizeof sessions.login, ssc::kAuthenticationEntry, 0, user.c_str()};

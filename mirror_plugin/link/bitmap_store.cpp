@@ -149,7 +149,9 @@ uint32_t CRamBitMapStore::GetCountOfBitsAreSet(uint64_t* count) {
   }
   uint64_t set = 0;
   const uint64_t bytes = BytesFor(m_stBitMapSizeInBits);
-  for (uint64_t at = 0; at < bytes; ++at) set += static_cast<uint64_t>(std::popcount(m_pBitMap[at]));
+  for (uint64_t at = 0; at < bytes; ++at) {
+    set += static_cast<uint64_t>(std::popcount(m_pBitMap[at]));
+  }
   *count = set;
   return 0;
 }

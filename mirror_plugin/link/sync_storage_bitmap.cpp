@@ -138,7 +138,8 @@ uint32_t CSyncStorageBitMap::FindFrom(uint64_t start, p_SyncRegion* region) {
   const uint64_t first_sector = bit * block_sectors_;
   const uint64_t left = storage_sectors_ - first_sector;
   region->ullRegionStartSectorNumber = first_sector;
-  region->ulRegionSizeInSectors = static_cast<uint32_t>(left < block_sectors_ ? left : block_sectors_);
+  region->ulRegionSizeInSectors =
+      static_cast<uint32_t>(left < block_sectors_ ? left : block_sectors_);
   next_search_bit_ = bit + 1 >= m_pBitMapStore->GetBitMapSizeInBits() ? 0 : bit + 1;
   return 0;
 }

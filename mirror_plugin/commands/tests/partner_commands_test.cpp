@@ -338,8 +338,8 @@ TEST_F(PartnerDispatch, ReplicationStatisticsOnlyFromARunningTracker) {
       EXPECT_EQ(command.Sense(), c.sense) << c.what;
     }
     if (c.status == ssc::kScsiGood) {
-      const std::vector<uint8_t> expected = {3, 0, 0, 0, 4, 0, 0, 0, 8, 7, 6, 5, 4, 3, 2, 1,
-                                             9, 0, 0, 0, 0, 0, 0, 0, 0, 0xF1, 0x53, 0x65, 0, 0, 0, 0};
+      const std::vector<uint8_t> expected = {3, 0, 0, 0, 4, 0, 0, 0, 8, 7, 6, 5, 4, 3, 2, 1, 9, 0,
+                                             0, 0, 0, 0, 0, 0, 0, 0xF1, 0x53, 0x65, 0, 0, 0, 0};
       EXPECT_EQ(command.data, expected) << c.what;
     }
     EXPECT_TRUE(device.receivers.empty());

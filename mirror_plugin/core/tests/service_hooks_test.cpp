@@ -296,7 +296,8 @@ TEST_F(ScriptedHooks, CopyTargetDescriptorFromTheIdentificationPage) {
 
 TEST_F(ScriptedHooks, AccessRequestsCarryTheJoinedNames) {
   HookDevice device;
-  CHAPartnerNode a(1, "iqn.2026-12.local.lumivane:node-a"), b(1, "iqn.2026-12.local.lumivane:node-b");
+  CHAPartnerNode a(1, "iqn.2026-12.local.lumivane:node-a");
+  CHAPartnerNode b(1, "iqn.2026-12.local.lumivane:node-b");
   ASSERT_EQ(device.AddUpdateIqnsAclForPartners({}, {&a, &b}), 0u);
   const auto& add = service.requests.back();
   EXPECT_EQ(add.code, ssc::LV_ADD_UPDATE_IQN_ACL_RECORD);
@@ -356,7 +357,8 @@ class RealServiceHooks : public ::testing::Test {
 TEST_F(RealServiceHooks, PartnersReachTheTargetsAccessList) {
   HookDevice device;
   device.target = storage_service::TargetNameFor("demo");
-  CHAPartnerNode a(1, "iqn.2026-12.local.lumivane:node-a"), b(1, "iqn.2026-12.local.lumivane:node-b");
+  CHAPartnerNode a(1, "iqn.2026-12.local.lumivane:node-a");
+  CHAPartnerNode b(1, "iqn.2026-12.local.lumivane:node-b");
   ASSERT_EQ(device.AddUpdateIqnsAclForPartners({}, {&a, &b}), 0u);
   std::string error;
   auto config = storage_service::ServiceConfig::Open(root_.string(), &error);

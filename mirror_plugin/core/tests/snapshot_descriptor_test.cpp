@@ -77,7 +77,8 @@ TEST(SnapshotDescriptor, CreationTimeWithoutTerminatorStaysInsideTheField) {
 }
 
 TEST(SnapshotDescriptor, OrderingsAreUnsigned) {
-  EXPECT_TRUE(SnapshotCreationTimeLess(Snapshot(1, 0, "", 1), Snapshot(1, 0, "", 0x8000000000000000)));
+  EXPECT_TRUE(
+      SnapshotCreationTimeLess(Snapshot(1, 0, "", 1), Snapshot(1, 0, "", 0x8000000000000000)));
   EXPECT_TRUE(SnapshotSyncIdLess(Snapshot(1, 1, "", 0), Snapshot(1, 0x80000000, "", 0)));
 }
 
