@@ -40,6 +40,12 @@ std::optional<NodeSettings> ParseCommandLine(const std::vector<std::string>& arg
         return std::nullopt;
       }
       settings.data_folder = value;
+    } else if (option == "--plugin") {
+      if (value.empty() || value[0] != '/') {
+        *error = "option --plugin takes an absolute file, not '" + value + "'";
+        return std::nullopt;
+      }
+      settings.extra_plugins.push_back(value);
     } else if (option == "--listen") {
       if (!os::ParseIpv4(value)) {
         *error = "option --listen takes a numeric IPv4 address, not '" + value + "'";
@@ -59,12 +65,6 @@ std::optional<NodeSettings> ParseCommandLine(const std::vector<std::string>& arg
         return std::nullopt;
       }
       settings.demo_image_mib = megabytes;
-    } else if (option == "--plugin") {
-      if (value.empty() || value[0] != '/') {
-        *error = "option --plugin takes an absolute file, not '" + value + "'";
-        return std::nullopt;
-      }
-      settings.further_plugins.push_back(value);
     } else if (option == "--max-connections" || option == "--max-connections-per-peer" ||
                option == "--login-time-limit") {
       uint32_t number = 0;

@@ -176,7 +176,7 @@ void StorageNode::LoadPlugins() {
       log_->Write(ssc::kLogAlways, "%s; its devices stay closed", error.c_str());
     }
   }
-  for (const std::string& path : settings_.further_plugins) {
+  for (const std::string& path : settings_.extra_plugins) {
     std::string error;
     if (!host_->LoadPlugin(path, {}, &error)) {
       log_->Write(ssc::kLogAlways, "%s; its devices stay closed", error.c_str());

@@ -6,9 +6,9 @@
 // device's close and answers ("Hold", "alive") when the device is still open then, else
 // ("Hold", "gone"); "Held" (module) answers ("Held", the number of holds waiting); any other
 // request is not implemented. SCSI commands are refused but for TEST UNIT READY (GOOD, so that
-// initiators log in) and the vendor command 0xC0, which
-// answers how the command's session logged in: "<initiator>\n<CHAP user>\n<mutual|one-way|none>\n"
-// (an internal command's initiator is empty).
+// initiators log in) and the vendor command 0xC0, which answers how the command's session logged
+// in: "<initiator>\n<CHAP user>\n<mutual|one-way|none>\n" (an internal command's initiator is
+// empty).
 #include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
