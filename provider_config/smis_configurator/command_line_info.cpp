@@ -28,7 +28,10 @@ void LocalCommandLineInfo::ParseParam(std::string_view param, bool flag, bool /*
 void LocalCommandLineInfo::ParseCommandLine(const std::vector<std::string>& arguments) {
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     std::string_view argument = arguments[i];
-    const bool flag = !argument.empty() && (argument.front() == '-' || argument.front() == '/');
+    // The argument after configfile is a path and is taken as it stands: an absolute path begins
+    // with the switch prefix "/".
+    const bool flag =
+        !m_expectConfigFile && !argument.empty() && (argument.front() == '-' || argument.front() == '/');
     if (flag) argument.remove_prefix(1);
     ParseParam(argument, flag, i + 1 == arguments.size());
   }

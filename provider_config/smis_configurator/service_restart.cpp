@@ -23,7 +23,9 @@ std::string RunCimtuner(const std::string& program, const std::string& action, s
   if (process->Wait(limit_ms, &exit_status) == os::kErrorWaitTimeout) {
     process->Signal(SIGKILL);
     process->Wait(os::kInfinite);
-    return run + " did not end within " + std::to_string(limit_ms / 1000) + " seconds and was stopped.";
+    const std::string limit = limit_ms % 1000 == 0 ? std::to_string(limit_ms / 1000) + " seconds"
+                                                   : std::to_string(limit_ms) + " milliseconds";
+    return run + " did not end within " + limit + " and was stopped.";
   }
   if (exit_status != 0) return run + " failed with exit status " + std::to_string(exit_status) + ".";
   return {};

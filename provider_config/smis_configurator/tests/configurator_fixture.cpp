@@ -72,11 +72,11 @@ int ConfiguratorTest::Run(const std::vector<std::string>& arguments, std::functi
   return RunConfigurator(arguments);
 }
 
-void ConfiguratorTest::Screenshot(const CConfiguratorDlg& dialog, const std::string& name) {
+void ConfiguratorTest::Screenshot(const ui::Window& window, const std::string& name) {
   const std::filesystem::path path =
       std::filesystem::path(LUMIVANE_BINARY_DIR) / "screenshots" / "smis_configurator" / (name + ".png");
   std::filesystem::create_directories(path.parent_path());
-  EXPECT_TRUE(ui::testing::SaveScreenshot(dialog, path.string())) << path;
+  EXPECT_TRUE(ui::testing::SaveScreenshot(window, path.string())) << path;
 }
 
 ui::PropertyItem* ItemAt(ui::PropertyGrid& grid, const std::string& path) {

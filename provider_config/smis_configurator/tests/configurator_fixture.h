@@ -53,7 +53,7 @@ class ConfiguratorTest : public ::testing::Test {
   int Run(const std::vector<std::string>& arguments, std::function<void(CConfiguratorDlg&)> answer);
 
   // Saves the dialog's picture as build/screenshots/smis_configurator/<name>.png.
-  static void Screenshot(const CConfiguratorDlg& dialog, const std::string& name);
+  static void Screenshot(const ui::Window& window, const std::string& name);
 
   test_support::TemporaryFolder folder_{"lumivane-smis-configurator"};
   // The message boxes and dialogs shown, answered as tests arrange it.
