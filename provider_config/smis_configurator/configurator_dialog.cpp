@@ -199,14 +199,18 @@ bool CConfiguratorDlg::SaveGrid() {
 }
 
 void CConfiguratorDlg::SaveSimplePool(const ui::PropertyItem& pool, int index) {
-  LVStorageSettings& settings = ConfigurationManager::GetInstance()->m_settings;
-  settings.ClearConcretePoolParameters(index);
+  ConfigurationManager::GetInstance()->m_settings.ClearConcretePoolParameters(index);
   for (const auto& item : pool.children()) {
     LogLine(3, kFacilityConfigurator, "Processing Concrete Pool (index = %d) param: %s", index,
             item->caption().c_str());
-    const std::string key = GetParameterOfCaption(item->caption());
-    settings.SetConcretePoolParameter(index, key.empty() ? item->caption() : key, item->value());
+    SavePoolItem(*item, index);
   }
+}
+
+void CConfiguratorDlg::SavePoolItem(const ui::PropertyItem& item, int index) {
+  const std::string key = GetParameterOfCaption(item.caption());
+  ConfigurationManager::GetInstance()->m_settings.SetConcretePoolParameter(index, key.empty() ? item.caption() : key,
+                                                                           item.value());
 }
 
 void CConfiguratorDlg::OnOK() {

@@ -54,6 +54,9 @@ class CConfiguratorDlg : public ui::ResizeDialog {
   bool SaveGrid();
   void SaveSimplePool(const ui::PropertyItem& pool, int index);
   void SaveMirroredPool(const ui::PropertyItem& pool, int index);
+  // Sets the pool parameter of an item directly under a pool's category: the caption map's key
+  // for its caption, else the caption itself.
+  void SavePoolItem(const ui::PropertyItem& item, int index);
   std::string GetParameterOfCaption(const std::string& caption) const;
   void StartRestart();
   void RestartEnded(const std::vector<std::string>& failures);

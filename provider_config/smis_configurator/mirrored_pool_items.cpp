@@ -144,7 +144,6 @@ void CConfiguratorDlg::SaveMirroredPool(const ui::PropertyItem& pool, int index)
       }
       continue;
     }
-    const std::string key = GetParameterOfCaption(item->caption());
-    settings.SetConcretePoolParameter(index, key.empty() ? item->caption() : key, item->value());
+    SavePoolItem(*item, index);
   }
 }

@@ -151,6 +151,25 @@ TEST_F(ConfiguratorSave, OkWritesTheEditsOfEachCase) {
   EXPECT_EQ(script_.unanswered(), 0);
 }
 
+TEST_F(ConfiguratorSave, MarkupInValuesIsKeptAsTextThroughASaveAndALoad) {
+  const std::string hostile = "x</path><type>Du Plane</type><path>&amp; \"'";
+  WriteConfiguration(ConfigurationText({kImagePool}));
+  Run({"/norestart"}, [&](CConfiguratorDlg& dialog) {
+    Set(dialog.grid(), "Concrete Pools/Concrete Pool #0/path", hostile);
+    // The library reads a password up to its first blank, so this one has none.
+    Set(dialog.grid(), "Lumivane Storage System Host/Authentification/StorageSystemPassword", "<&>\"'</x>");
+    dialog.PressButton(ui::id::kOk);
+  });
+  ConfigurationManager::DestroyInstance();
+  Run({"/norestart"}, [&](CConfiguratorDlg& dialog) {
+    EXPECT_EQ(ItemAt(dialog.grid(), "Concrete Pools/Concrete Pool #0/path")->value(), hostile);
+    EXPECT_EQ(ItemAt(dialog.grid(), "Concrete Pools/Concrete Pool #0/Type")->GetSelectedData(), 0);
+    EXPECT_EQ(ItemAt(dialog.grid(), "Lumivane Storage System Host/Authentification/StorageSystemPassword")->value(),
+              "<&>\"'</x>");
+    dialog.PressButton(ui::id::kCancel);
+  });
+}
+
 TEST_F(ConfiguratorSave, CancelWritesNothing) {
   const std::string before = ConfigurationText({kImagePool});
   WriteConfiguration(before);
