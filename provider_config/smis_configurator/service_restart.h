@@ -20,7 +20,7 @@ std::string CimtunerPath();
 
 // Runs `program` with `action`, "--name" and the service name and waits for its end, at most
 // `limit_ms` (then it is killed). "" when it ran and exited with 0; else what went wrong, as
-// a sentence naming the run. Any thread; it blocks.
+// a sentence naming the run, with the error lines the program wrote. Any thread; it blocks.
 std::string RunCimtuner(const std::string& program, const std::string& action, std::uint32_t limit_ms);
 
 // The stop and then the start (the start also when the stop failed): the failures of both, in

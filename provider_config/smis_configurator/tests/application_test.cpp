@@ -101,7 +101,11 @@ TEST_F(ConfiguratorProgram, AReadOnlyFileIsReportedAndTheEditsStayForAnotherTry)
   InstallRecordingCimtuner(Home(""), 0);
   ui::testing::TaskDialogAnswer answer = PressOk();
   std::string shown;
-  answer.before = [&](ui::TaskDialog&) { shown = script_.task_dialogs_shown().back().content; };
+  answer.before = [&](ui::TaskDialog& box) {
+    shown = script_.task_dialogs_shown().back().content;
+    ASSERT_NE(box.window(), nullptr);
+    Screenshot(*box.window(), "save_failed_message");
+  };
   script_.AnswerTaskDialog(answer);
   const int result = Run({}, [&](CConfiguratorDlg& dialog) {
     ItemAt(dialog.grid(), "Concrete Pools/Concrete Pool #0/Name")->SetValue("renamed");

@@ -74,16 +74,21 @@ TEST_F(ConfiguratorRestart, OkRestartsTheServiceThroughCimtunerAndNorestartLeave
   // No service yet: both runs of Cimtuner fail, and the dialog says so.
   std::string told;
   ui::testing::TaskDialogAnswer answer = PressOk();
-  answer.before = [&](ui::TaskDialog&) { told = script_.task_dialogs_shown().back().content; };
+  answer.before = [&](ui::TaskDialog& box) {
+    told = script_.task_dialogs_shown().back().content;
+    ASSERT_NE(box.window(), nullptr);
+    Screenshot(*box.window(), "restart_failed_message");
+  };
   script_.AnswerTaskDialog(answer);
   Run({}, [](CConfiguratorDlg& dialog) { dialog.PressButton(ui::id::kOk); });
   const std::string program = Home("bin/Cimtuner");
-  EXPECT_NE(told.find("'" + program + " --stop --name LumivaneSMISAgent' failed with exit status 1."),
-            std::string::npos)
-      << told;
-  EXPECT_NE(told.find("'" + program + " --start --name LumivaneSMISAgent' failed with exit status 1."),
-            std::string::npos)
-      << told;
+  for (const char* action : {"--stop", "--start"}) {
+    EXPECT_NE(told.find("'" + program + " " + action + " --name LumivaneSMISAgent' failed with exit status 1: "
+                        "OpenService failed: The specified service does not exist as an installed service. "
+                        "(code: 1060)."),
+              std::string::npos)
+        << told;
+  }
 
   // The CIM server as the service, installed and started through Cimtuner.
   const ChildProcess::RunResult home = test_support::PrepareCimServerHome(Home(""), kCimUser, kCimPassword);
