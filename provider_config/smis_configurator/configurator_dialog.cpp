@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <system_error>
 
 #include "platform/os/error.h"
 #include "platform/os/folders.h"
@@ -247,14 +248,18 @@ bool CConfiguratorDlg::OnCommand(int id, int code, ui::Window* control) {
 
 void CConfiguratorDlg::StartRestart() {
   SetBusy(true);
-  m_restartThread = std::thread([this, program = m_cimtunerPath, limit = m_cimtunerLimitMs] {
-    std::vector<std::string> failures = RestartCimService(program, limit);
-    ui::PostToUiThread([this, failures = std::move(failures)] { RestartEnded(failures); });
-  });
+  try {
+    m_restartThread = std::thread([this, program = m_cimtunerPath, limit = m_cimtunerLimitMs] {
+      std::vector<std::string> failures = RestartCimService(program, limit);
+      ui::PostToUiThread([this, failures = std::move(failures)] { RestartEnded(failures); });
+    });
+  } catch (const std::system_error& error) {
+    RestartEnded({std::string("The restart could not begin: ") + error.what() + "."});
+  }
 }
 
 void CConfiguratorDlg::RestartEnded(const std::vector<std::string>& failures) {
-  m_restartThread.join();
+  if (m_restartThread.joinable()) m_restartThread.join();
   SetBusy(false);
   if (!failures.empty()) {
     std::string message = "The configuration was saved, but the CIM server's service '" +

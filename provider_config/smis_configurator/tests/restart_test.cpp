@@ -116,6 +116,8 @@ TEST_F(ConfiguratorRestart, OkRestartsTheServiceThroughCimtunerAndNorestartLeave
     EXPECT_FALSE(dialog.GetDlgItem(ui::id::kOk)->IsEnabled());
     Screenshot(dialog, "restarting");
     EXPECT_FALSE(dialog.PressButton(ui::id::kCancel)) << "Cancel waits for the restart";
+    dialog.Send(ui::msg::kClose);
+    EXPECT_TRUE(dialog.IsCreated()) << "so does the close box";
   });
   EXPECT_EQ(result, 0);
   EXPECT_EQ(script_.task_dialogs_shown().size(), boxes_before) << "nothing went wrong";
