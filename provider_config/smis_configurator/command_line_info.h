@@ -2,8 +2,8 @@
 
 // The command line of the GUI configurator: the switch "configfile" (with "-" or "/", any letter
 // case) takes the next argument as it stands, whatever its form ("/norestart" too), as the path
-// of the configuration file to edit; the switch "norestart" saves without restarting the CIM server's service. Everything
-// else, and both words without a prefix, changes nothing.
+// of the configuration file to edit; the switch "norestart" saves without restarting the CIM
+// server's service. Everything else, and both words without a prefix, changes nothing.
 
 #include <string>
 #include <string_view>

@@ -41,7 +41,9 @@ ui::PropertyItem* AddItem(ui::PropertyItem* parent, ui::PropertyKind kind, const
 }  // namespace
 
 CConfiguratorDlg::CConfiguratorDlg(ui::Window* parent)
-    : ui::ResizeDialog(kConfiguratorDialogId, parent), m_cimtunerPath(CimtunerPath()), m_cimtunerLimitMs(kCimtunerRunLimitMs) {}
+    : ui::ResizeDialog(kConfiguratorDialogId, parent),
+      m_cimtunerPath(CimtunerPath()),
+      m_cimtunerLimitMs(kCimtunerRunLimitMs) {}
 
 CConfiguratorDlg::~CConfiguratorDlg() {
   if (m_restartThread.joinable()) m_restartThread.join();
@@ -67,10 +69,10 @@ bool CConfiguratorDlg::OnInitDialog() {
   manager->Init(m_configFile.empty() ? nullptr : m_configFile.c_str());
   const bool loaded = manager->LoadConfigFile();
   if (!loaded) {
-    const std::string message = "ConfigurationManager failed to load configuration from file '" +
-                                manager->GetConfigFilePath() +
-                                "'.\r\n\r\nPlease, try to run this tool later (reboot could solve this error in case of "
-                                "issues with undefined %PEGASUS_HOME% environment variable).";
+    const std::string message =
+        "ConfigurationManager failed to load configuration from file '" + manager->GetConfigFilePath() +
+        "'.\r\n\r\nPlease, try to run this tool later (reboot could solve this error in case of issues with "
+        "undefined %PEGASUS_HOME% environment variable).";
     ui::ShowMessageBox(this, message, kApplicationName, ui::mb::kIconWarning | ui::mb::kOk);
   }
 
@@ -218,10 +220,10 @@ void CConfiguratorDlg::OnOK() {
   if (m_restarting) return;
   if (!SaveGrid()) {
     const std::string reason = os::ErrorText(os::ThreadError());
+    const std::string path = ConfigurationManager::GetInstance()->GetConfigFilePath();
     ui::ShowMessageBox(this,
-                       "Cannot save the configuration file '" + ConfigurationManager::GetInstance()->GetConfigFilePath() +
-                           "': " + reason + "\r\n\r\nYour changes are still shown; the CIM server's service was not "
-                           "restarted.",
+                       "Cannot save the configuration file '" + path + "': " + reason +
+                           "\r\n\r\nYour changes are still shown; the CIM server's service was not restarted.",
                        kApplicationName, ui::mb::kIconError | ui::mb::kOk);
     return;
   }

@@ -155,8 +155,9 @@ TEST_F(ConfiguratorGrid, ShowsTheSettingsAndEveryKindOfPool) {
                                         "partnerSyncInterfaces", "partnerHBInterfaces", "thirdNodeChapType",
                                         "thirdNodeChapLogin", "thirdNodeChapPassword", "thirdNodeMChapName",
                                         "thirdNodeMChapSecret"}));
-    for (const char* category : {"Debug Settings", "Concrete Pools/Concrete Pool #4",
-                                 "Concrete Pools/Concrete Pool #4/Third Node", "Lumivane Storage System Host/Authentification"}) {
+    for (const char* category :
+         {"Debug Settings", "Concrete Pools/Concrete Pool #4", "Concrete Pools/Concrete Pool #4/Third Node",
+          "Lumivane Storage System Host/Authentification"}) {
       EXPECT_TRUE(ItemAt(grid, category)->IsExpanded()) << category;
     }
 

@@ -41,7 +41,8 @@ ChildProcess::RunResult CimtunerTest::Cimtuner(const std::vector<std::string>& a
 }
 
 void CimtunerTest::PrepareCimServerHome() {
-  const ChildProcess::RunResult added = test_support::PrepareCimServerHome(folder_.Path("home"), kCimUser, kCimPassword);
+  const ChildProcess::RunResult added =
+      test_support::PrepareCimServerHome(folder_.Path("home"), kCimUser, kCimPassword);
   ASSERT_EQ(added.exit_status, 0) << added.output;
 }
 
