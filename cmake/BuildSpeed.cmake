@@ -1,10 +1,13 @@
 # What keeps a cold build short as the tree grows, applied once here so that every target made
 # by the helpers (lumivane_library, lumivane_tests, lumivane_module, lumivane_fuzzer) gets it:
 #
-# - Unity builds (-DLUMIVANE_UNITY_BUILD=ON): the helpers compile a target's sources in batches of
-#   LUMIVANE_UNITY_BATCH_SIZE files, so the headers they share are read and their inline code
-#   compiled once a batch. Off until no two files of one target define a file-local name twice
-#   (a constant or helper in an anonymous namespace); such a name gets one home in a header.
+# - Unity builds: the helpers compile a target's sources in batches of LUMIVANE_UNITY_BATCH_SIZE
+#   files, so the headers they share are read and their inline code compiled once a batch. No two
+#   files of one target may define the same file-local name (a constant or helper in an anonymous
+#   namespace): such a name gets one home in a header, or a name of its own. A file-local type
+#   may not be a member of a named one either (g++ warns once the file is compiled inside
+#   another). Generated sources that repeat file-local names are compiled alone
+#   (lumivane_compile_alone). -DLUMIVANE_UNITY_BUILD=OFF compiles every file alone.
 # - Precompiled headers, one of each kind built once and reused by every target of that kind:
 #   the Qt widget headers for the libraries that link Qt6::Widgets (the UI layer's own sources),
 #   and, with -DLUMIVANE_PRECOMPILED_TEST_HEADERS=ON, GoogleTest, GoogleMock and the standard
@@ -21,7 +24,7 @@
 #   crash report keep file and line, without the types and variables that made most of the
 #   objects' size and link time.
 
-option(LUMIVANE_UNITY_BUILD "compile the helpers' targets as unity builds" OFF)
+option(LUMIVANE_UNITY_BUILD "compile the helpers' targets as unity builds" ON)
 set(LUMIVANE_UNITY_BATCH_SIZE 8 CACHE STRING "source files per unity batch")
 option(LUMIVANE_PRECOMPILED_HEADERS "give the helpers' targets precompiled headers" ON)
 option(LUMIVANE_PRECOMPILED_TEST_HEADERS "give the test programs precompiled headers too" OFF)

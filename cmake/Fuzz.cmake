@@ -61,7 +61,9 @@ function(lumivane_add_fuzz_build)
     CMAKE_ARGS -DCMAKE_C_COMPILER=${CLANG} -DCMAKE_CXX_COMPILER=${CLANGXX}
                -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIVANE_FUZZ=ON
                -DLUMIVANE_UNITY_BUILD=${LUMIVANE_UNITY_BUILD}
-    BUILD_COMMAND ${CMAKE_COMMAND} --build ${fuzz_build} ${build_args}
+    # With the main build's job count (sub_build.sh says how it is found).
+    BUILD_COMMAND ${PROJECT_SOURCE_DIR}/cmake/sub_build.sh ${CMAKE_COMMAND} ${fuzz_build}
+                  ${build_args}
     BUILD_ALWAYS ON
     INSTALL_COMMAND ""
     USES_TERMINAL_BUILD ON)
