@@ -10,15 +10,15 @@
 #   (lumivane_compile_alone). -DLUMIVANE_UNITY_BUILD=OFF compiles every file alone.
 # - Precompiled headers, one of each kind built once and reused by every target of that kind:
 #   the Qt widget headers for the libraries that link Qt6::Widgets (the UI layer's own sources),
-#   and, with -DLUMIVANE_PRECOMPILED_TEST_HEADERS=ON, GoogleTest, GoogleMock and the standard
-#   headers for the test programs (with the Qt headers for those that link Qt6::Widgets). The
-#   kind follows from what a target links, read once the whole tree is known: a new folder gets
-#   its set by linking Qt6::Widgets or by being a test program. Modules loaded at run time and
-#   fuzz targets take none: a module's hidden visibility would not reach what the set compiled.
-#   g++ 12 reports -Warray-bounds inside <string> for some `std::string(...) + x + "..."` chains
-#   when libstdc++ comes precompiled (the same headers included as text give none): such a
-#   message is built with append(). The test programs hold many such chains, hence their set
-#   is off until they are rewritten. -DLUMIVANE_PRECOMPILED_HEADERS=OFF turns all sets off.
+#   and GoogleTest, GoogleMock and the standard headers for the test programs (with the Qt
+#   headers for those that link Qt6::Widgets). The kind follows from what a target links, read
+#   once the whole tree is known: a new folder gets its set by linking Qt6::Widgets or by being a
+#   test program. Modules loaded at run time and fuzz targets take none: a module's hidden
+#   visibility would not reach what the set compiled. g++ 12 reports -Warray-bounds inside
+#   <string> for some `std::string(x) + "..."` chains when libstdc++ comes precompiled (the same
+#   headers included as text give none): such a text is built with append(), or as one literal
+#   where its parts are literals. -DLUMIVANE_PRECOMPILED_TEST_HEADERS=OFF leaves the test
+#   programs' set out, -DLUMIVANE_PRECOMPILED_HEADERS=OFF every set.
 # - A faster linker: mold, else lld, where the compiler can use it (LUMIVANE_LINKER overrides).
 # - Line tables as the debug information of RelWithDebInfo builds (-g1): back-traces and the
 #   crash report keep file and line, without the types and variables that made most of the
@@ -27,7 +27,7 @@
 option(LUMIVANE_UNITY_BUILD "compile the helpers' targets as unity builds" ON)
 set(LUMIVANE_UNITY_BATCH_SIZE 8 CACHE STRING "source files per unity batch")
 option(LUMIVANE_PRECOMPILED_HEADERS "give the helpers' targets precompiled headers" ON)
-option(LUMIVANE_PRECOMPILED_TEST_HEADERS "give the test programs precompiled headers too" OFF)
+option(LUMIVANE_PRECOMPILED_TEST_HEADERS "give the test programs precompiled headers too" ON)
 set(LUMIVANE_LINKER "" CACHE STRING
   "the linker for -fuse-ld (empty: mold, else lld, else the compiler's own)")
 
