@@ -40,6 +40,12 @@ std::optional<NodeSettings> ParseCommandLine(const std::vector<std::string>& arg
         return std::nullopt;
       }
       settings.data_folder = value;
+    } else if (option == "--plugin") {
+      if (value.empty() || value[0] != '/') {
+        *error = "option --plugin takes an absolute file, not '" + value + "'";
+        return std::nullopt;
+      }
+      settings.extra_plugins.push_back(value);
     } else if (option == "--listen") {
       if (!os::ParseIpv4(value)) {
         *error = "option --listen takes a numeric IPv4 address, not '" + value + "'";

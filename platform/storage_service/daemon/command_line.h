@@ -1,8 +1,10 @@
 // The daemon's command line:
 //   lumivane-storage-service --data DIR [--listen ADDR] [--control-port N] [--service-port N]
-//                            [--iscsi-port N] [--demo-image MIB] [--max-connections N]
-//                            [--max-connections-per-peer N] [--login-time-limit SECONDS]
-// Port 0 asks for an ephemeral port. The last three bound each listener (control and service
+//                            [--iscsi-port N] [--demo-image MIB] [--plugin FILE]...
+//                            [--max-connections N] [--max-connections-per-peer N]
+//                            [--login-time-limit SECONDS]
+// Port 0 asks for an ephemeral port; each --plugin loads one more device plug-in (an absolute
+// path). The last three bound each listener (control and service
 // ports together, and iSCSI) instead of its defaults. Pure function.
 #pragma once
 
@@ -16,7 +18,7 @@ namespace storage_service {
 
 inline constexpr char kUsage[] =
     "usage: lumivane-storage-service --data DIR [--listen ADDR] [--control-port N] "
-    "[--service-port N] [--iscsi-port N] [--demo-image MIB] [--max-connections N] "
+    "[--service-port N] [--iscsi-port N] [--demo-image MIB] [--plugin FILE]... [--max-connections N] "
     "[--max-connections-per-peer N] [--login-time-limit SECONDS]";
 
 // The settings, or nullopt with `error` naming the option and the value that are wrong.

@@ -176,6 +176,12 @@ void StorageNode::LoadPlugins() {
       log_->Write(ssc::kLogAlways, "%s; its devices stay closed", error.c_str());
     }
   }
+  for (const std::string& path : settings_.extra_plugins) {
+    std::string error;
+    if (!host_->LoadPlugin(path, {}, &error)) {
+      log_->Write(ssc::kLogAlways, "%s; its devices stay closed", error.c_str());
+    }
+  }
 }
 
 void StorageNode::OpenDevices() {

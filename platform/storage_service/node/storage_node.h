@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/storage_service/plugin_host/service_hooks.h"
 
@@ -37,6 +38,9 @@ struct NodeSettings {
   uint16_t iscsi_port = 3260;
   std::optional<uint64_t> demo_image_mib;  // make sure a demo device of this size is served
   std::string plugin_folder;               // where the device plug-ins are; "" = beside bin/
+  // Further device plug-ins (absolute paths), loaded after those of the node's own table and
+  // initialised with the logger only (tests' scripted devices).
+  std::vector<std::string> extra_plugins;
   int log_level = 1;                       // the logger's Level
   // Bounds of each listener (the control and service ports together, and iSCSI): connections
   // at once in all and from one peer address, and the time from a connection's accept to a

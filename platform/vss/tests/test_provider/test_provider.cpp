@@ -6,8 +6,11 @@
 #include <string>
 
 #include "platform/com/class_factory.h"
+#include "mirror_plugin/vss_protocol/vss_command.h"
 #include "platform/os/text.h"
 #include "platform/vss/provider.h"
+#include "platform/vss/tests/test_provider/agent_block.h"
+#include "platform/vss/tests/test_provider/in_band.h"
 
 namespace {
 
@@ -19,6 +22,19 @@ std::string Utf8(const OLECHAR* text) {
 const char* Variable(const char* name) {
   const char* value = std::getenv(name);
   return value ? value : "";
+}
+
+bool InBand() { return std::string(Variable(kTestProviderInBandVariable)) == "1"; }
+
+constexpr uint32_t kPrepared = 0;
+constexpr uint32_t kStillPreparing = 997;
+constexpr int kPrepareAttempts = 10;
+
+void LogLine(const std::string& line) {
+  if (std::FILE* log = std::fopen(Variable(kTestProviderLogVariable), "a")) {
+    std::fprintf(log, "%s\n", line.c_str());
+    std::fclose(log);
+  }
 }
 
 class CTestProvider : public com::ObjectRoot,
@@ -38,12 +54,32 @@ class CTestProvider : public com::ObjectRoot,
   }
   HRESULT DeleteSnapshots(VSS_ID, VSS_OBJECT_TYPE, BOOL, LONG*, VSS_ID*) override { return Called("DeleteSnapshots"); }
   HRESULT BeginPrepareSnapshot(VSS_ID set_id, VSS_ID snapshot_id, VSS_PWSZ volume, LONG) override {
-    return Called("BeginPrepareSnapshot", set_id, " " + com::GuidText(snapshot_id) + " " + Utf8(volume));
+    const HRESULT hr = Called("BeginPrepareSnapshot", set_id, " " + com::GuidText(snapshot_id) + " " + Utf8(volume));
+    if (hr != S_OK) return hr;
+    if (InBand()) {
+      if (volume_.empty()) {
+        volume_ = Utf8(volume);
+        if (volume_.ends_with('\\')) volume_.pop_back();
+      }
+      uint32_t status = 0;
+      if (!Prepare(&status) || (status != kPrepared && status != kStillPreparing)) {
+        return VSS_E_UNEXPECTED_PROVIDER_ERROR;
+      }
+    }
+    test_provider::SetProgress(2);
+    return S_OK;
   }
   HRESULT IsVolumeSupported(VSS_PWSZ volume, BOOL* supported) override {
     if (!supported) return E_POINTER;
     *supported = Utf8(volume) != Variable(kTestProviderRefuseVariable);
-    return Called("IsVolumeSupported", GUID_NULL, " " + Utf8(volume));
+    std::string details = " " + Utf8(volume);
+    if (*supported && InBand()) {
+      uint32_t extents = 0;
+      const os::ErrorCode error = test_provider::VolumeExtentCount(Utf8(volume), &extents);
+      *supported = error == os::kErrorSuccess && extents == 1;
+      details += error ? " error " + std::to_string(error) : " extents " + std::to_string(extents);
+    }
+    return Called("IsVolumeSupported", GUID_NULL, details);
   }
   HRESULT IsVolumeSnapshotted(VSS_PWSZ, BOOL* present, LONG* compatibility) override {
     if (present) *present = 0;
@@ -59,28 +95,83 @@ class CTestProvider : public com::ObjectRoot,
     return Called("QueryRevertStatus");
   }
 
-  HRESULT EndPrepareSnapshots(VSS_ID set_id) override { return Called("EndPrepareSnapshots", set_id); }
-  HRESULT PreCommitSnapshots(VSS_ID set_id) override { return Called("PreCommitSnapshots", set_id); }
-  HRESULT CommitSnapshots(VSS_ID set_id) override { return Called("CommitSnapshots", set_id); }
+  HRESULT EndPrepareSnapshots(VSS_ID set_id) override {
+    const HRESULT hr = Called("EndPrepareSnapshots", set_id);
+    if (hr != S_OK) return hr;
+    if (InBand()) {
+      uint32_t status = kStillPreparing;
+      for (int attempt = 0; attempt < kPrepareAttempts && status == kStillPreparing; ++attempt) {
+        if (!Prepare(&status)) return VSS_E_UNEXPECTED_PROVIDER_ERROR;
+      }
+      if (status != kPrepared) return VSS_E_UNEXPECTED_PROVIDER_ERROR;
+    }
+    return Progress(3);
+  }
+  HRESULT PreCommitSnapshots(VSS_ID set_id) override {
+    const HRESULT hr = Called("PreCommitSnapshots", set_id);
+    return hr == S_OK ? Progress(4) : hr;
+  }
+  HRESULT CommitSnapshots(VSS_ID set_id) override {
+    const HRESULT hr = Called("CommitSnapshots", set_id);
+    if (hr != S_OK) return hr;
+    if (InBand() && !Signal(vss_protocol::kVssSignalCommit)) return VSS_E_UNEXPECTED_PROVIDER_ERROR;
+    return Progress(5);
+  }
   HRESULT PostCommitSnapshots(VSS_ID set_id, LONG count) override {
-    return Called("PostCommitSnapshots", set_id, " " + std::to_string(count));
+    const HRESULT hr = Called("PostCommitSnapshots", set_id, " " + std::to_string(count));
+    return hr == S_OK ? Progress(6) : hr;
   }
   HRESULT PreFinalCommitSnapshots(VSS_ID set_id) override { return Called("PreFinalCommitSnapshots", set_id); }
-  HRESULT PostFinalCommitSnapshots(VSS_ID set_id) override { return Called("PostFinalCommitSnapshots", set_id); }
-  HRESULT AbortSnapshots(VSS_ID set_id) override { return Called("AbortSnapshots", set_id); }
+  HRESULT PostFinalCommitSnapshots(VSS_ID set_id) override {
+    const HRESULT hr = Called("PostFinalCommitSnapshots", set_id);
+    if (hr != S_OK) return hr;
+    volume_.clear();
+    return Progress(7);
+  }
+  HRESULT AbortSnapshots(VSS_ID set_id) override {
+    const HRESULT hr = Called("AbortSnapshots", set_id);
+    if (InBand() && !volume_.empty()) Signal(vss_protocol::kVssSignalAbort);
+    volume_.clear();
+    test_provider::SetProgress(0);
+    return hr;
+  }
 
   HRESULT OnLoad(IUnknown*) override { return Called("OnLoad"); }
   HRESULT OnUnload(BOOL) override { return Called("OnUnload"); }
 
  private:
+  static HRESULT Progress(uint32_t value) {
+    test_provider::SetProgress(value);
+    return S_OK;
+  }
+
+  // One vendor command to the set's first volume; false (with a log line) when the disk cannot
+  // be reached or answers other than GOOD.
+  bool Send(uint8_t sub_code, uint8_t signal_kind, uint32_t snapshot_id, test_provider::InBandAnswer* answer) {
+    const os::ErrorCode error = test_provider::SendVendorCommand(volume_, sub_code, signal_kind, snapshot_id, answer);
+    if (error == os::kErrorSuccess && answer->scsi_status == 0) return true;
+    LogLine("InBand " + std::to_string(sub_code) + " " + volume_ + " error " + std::to_string(error) + " status " +
+            std::to_string(answer->scsi_status));
+    return false;
+  }
+  bool Prepare(uint32_t* status) {
+    test_provider::InBandAnswer answer;
+    if (!Send(vss_protocol::kVssPrepareSnapshot, vss_protocol::kVssSignalCommit, 0, &answer)) return false;
+    *status = answer.prepare_status;
+    return true;
+  }
+  bool Signal(uint8_t kind) {
+    test_provider::InBandAnswer answer;
+    return Send(vss_protocol::kVssCommitSnapshot, kind, test_provider::AgentSnapshotId(), &answer);
+  }
+
   // Writes "Method {set} details" to the log and gives the veto when the method is the one named.
   static HRESULT Called(const std::string& method, const VSS_ID& set_id = GUID_NULL, const std::string& details = "") {
-    if (std::FILE* log = std::fopen(Variable(kTestProviderLogVariable), "a")) {
-      std::fprintf(log, "%s %s%s\n", method.c_str(), com::GuidText(set_id).c_str(), details.c_str());
-      std::fclose(log);
-    }
+    LogLine(method + " " + com::GuidText(set_id) + details);
     return method == Variable(kTestProviderVetoVariable) ? VSS_E_PROVIDER_VETO : S_OK;
   }
+
+  std::string volume_;  // the set's first volume, which the in-band commands go to
 };
 
 com::ModuleDescription Describe() {

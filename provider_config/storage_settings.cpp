@@ -1,0 +1,161 @@
+#include "provider_config/storage_settings.h"
+
+#include <mxml.h>
+
+#include "provider_config/element_text.h"
+
+namespace {
+
+mxml_node_t* FindBelow(mxml_node_t* top, const char* name) {
+  return mxmlFindElement(top, top, name, nullptr, nullptr, MXML_DESCEND);
+}
+
+void AddText(mxml_node_t* parent, const char* name, const std::string& value) {
+  mxml_node_t* element = mxmlNewElement(parent, name);
+  if (!value.empty()) mxmlNewOpaque(element, value.c_str());
+}
+
+}  // namespace
+
+bool LVStorageSettings::SetHost(const std::string& text) {
+  host = text;
+  return true;
+}
+
+bool LVStorageSettings::SetIPAddress(const std::string& text) {
+  ipaddress = text;
+  return true;
+}
+
+bool LVStorageSettings::SetLoginName(const std::string& text) {
+  LoginName = text;
+  return true;
+}
+
+bool LVStorageSettings::SetLoginPassword(const std::string& text) {
+  LoginPassword = text;
+  return true;
+}
+
+bool LVStorageSettings::SetPort(const std::string& text) {
+  port = DecimalValue(text.c_str());
+  return true;
+}
+
+bool LVStorageSettings::SetBasicConnection(const std::string& text) {
+  if (text == "true") {
+    BasicConnection = true;
+  } else if (text == "false") {
+    BasicConnection = false;
+  } else {
+    BasicConnection = DecimalValue(text.c_str()) != 0;
+  }
+  return true;
+}
+
+bool LVStorageSettings::AddConcretePool(std::unique_ptr<LVStorageConcretePool> pool) {
+  if (!pool) return false;
+  ConcretePools.push_back(std::move(pool));
+  return true;
+}
+
+std::string LVStorageSettings::GetConcretePoolName(int index) const {
+  const LVStorageConcretePool* pool = PoolAt(index);
+  return pool != nullptr ? pool->GetName() : std::string();
+}
+
+LVStorageConcretePool* LVStorageSettings::PoolAt(int index) const {
+  if (index < 0 || index >= GetConcretePoolCount()) return nullptr;
+  return ConcretePools[static_cast<std::size_t>(index)].get();
+}
+
+LVStorageConcretePool* LVStorageSettings::PoolNamed(const std::string& name) const {
+  for (const auto& pool : ConcretePools) {
+    if (pool->GetName() == name) return pool.get();
+  }
+  return nullptr;
+}
+
+bool LVStorageSettings::GetConcretePoolParameter(int index, const std::string& key, std::string* value) const {
+  const LVStorageConcretePool* pool = PoolAt(index);
+  return pool != nullptr && pool->GetParameter(key, value);
+}
+
+bool LVStorageSettings::GetConcretePoolParameter(const std::string& pool_name, const std::string& key,
+                                                 std::string* value) const {
+  const LVStorageConcretePool* pool = PoolNamed(pool_name);
+  return pool != nullptr && pool->GetParameter(key, value);
+}
+
+bool LVStorageSettings::SetConcretePoolParameter(int index, const std::string& key, const std::string& value) {
+  LVStorageConcretePool* pool = PoolAt(index);
+  if (pool == nullptr) return false;
+  pool->SetParameter(key, value);
+  return true;
+}
+
+bool LVStorageSettings::SetConcretePoolParameter(const std::string& pool_name, const std::string& key,
+                                                 const std::string& value) {
+  LVStorageConcretePool* pool = PoolNamed(pool_name);
+  if (pool == nullptr) return false;
+  pool->SetParameter(key, value);
+  return true;
+}
+
+bool LVStorageSettings::ClearConcretePoolParameters(int index) {
+  LVStorageConcretePool* pool = PoolAt(index);
+  if (pool == nullptr) return false;
+  pool->ClearParameters();
+  return true;
+}
+
+bool LVStorageSettings::ClearConcretePoolParameters(const std::string& pool_name) {
+  LVStorageConcretePool* pool = PoolNamed(pool_name);
+  if (pool == nullptr) return false;
+  pool->ClearParameters();
+  return true;
+}
+
+bool LVStorageSettings::LoadFromXml(mxml_node_t* storage) {
+  if (mxml_node_t* host_id = FindBelow(storage, "HostId")) {
+    if (mxml_node_t* element = FindBelow(host_id, "host")) {
+      char text[kElementTextBufferSize];
+      host = GetElementText(element, text, sizeof text);
+    }
+    if (mxml_node_t* element = FindBelow(host_id, "ipaddress")) {
+      if (std::string word = FirstWord(element); !word.empty()) ipaddress = word;
+    }
+    if (mxml_node_t* element = FindBelow(host_id, "port")) port = DecimalValue(FirstWord(element).c_str());
+  }
+  if (mxml_node_t* authentication = FindBelow(storage, "HostAuthentication")) {
+    if (mxml_node_t* element = FindBelow(authentication, "BasicConnection")) {
+      BasicConnection = DecimalValue(FirstWord(element).c_str()) != 0;
+    }
+    if (mxml_node_t* element = FindBelow(authentication, "LoginName")) {
+      if (std::string word = FirstWord(element); !word.empty()) LoginName = word;
+    }
+    if (mxml_node_t* element = FindBelow(authentication, "LoginPassword")) {
+      if (std::string word = FirstWord(element); !word.empty()) LoginPassword = word;
+    }
+  }
+  for (mxml_node_t* element = FindBelow(storage, "ConcretePool"); element != nullptr;
+       element = mxmlFindElement(element, storage, "ConcretePool", nullptr, nullptr, MXML_DESCEND)) {
+    auto pool = std::make_unique<LVStorageConcretePool>();
+    if (pool->LoadFromXml(element)) AddConcretePool(std::move(pool));
+  }
+  return true;
+}
+
+bool LVStorageSettings::SaveToXml(mxml_node_t* configuration) const {
+  mxml_node_t* storage = mxmlNewElement(configuration, "storage");
+  mxml_node_t* host_id = mxmlNewElement(storage, "HostId");
+  AddText(host_id, "host", host);
+  AddText(host_id, "ipaddress", ipaddress);
+  AddText(host_id, "port", std::to_string(port));
+  mxml_node_t* authentication = mxmlNewElement(storage, "HostAuthentication");
+  AddText(authentication, "BasicConnection", BasicConnection ? "1" : "0");
+  AddText(authentication, "LoginName", LoginName);
+  AddText(authentication, "LoginPassword", LoginPassword);
+  for (const auto& pool : ConcretePools) pool->SaveToXml(storage);
+  return true;
+}

@@ -1,0 +1,126 @@
+// Cimtuner's interactive editor fed through a pipe: the prompts as they stand, the answers'
+// rules, the new pool's name, and the file it saves loading back.
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include "provider_config/configuration_manager.h"
+#include "tests/cimtuner/tests/cimtuner_fixture.h"
+
+namespace cimtuner_e2e {
+namespace {
+
+using test_support::ChildProcess;
+
+const std::string kHeader =
+    "**************************\r\n*** SMI-S Configurator ***\r\n**************************\r\n\r\n\r\n"
+    "*** Lumivane Service parameters ***\r\n";
+
+using Editor = CimtunerTest;
+
+// The configuration file as a fresh manager loads it.
+ConfigurationManager* Loaded() {
+  ConfigurationManager::DestroyInstance();
+  ConfigurationManager* manager = ConfigurationManager::GetInstance();
+  manager->Init();
+  EXPECT_TRUE(manager->LoadConfigFile());
+  return manager;
+}
+
+TEST_F(Editor, AFirstRunAsksEverythingAndSavesAFileThatLoadsBack) {
+  const ChildProcess::RunResult run =
+      Cimtuner({}, "storage one\n10.0.0.5\n3261abc\nyes\nadmin\nS3cret-Word\ndisk\n/srv/pool\npool-a\n");
+  ASSERT_EQ(run.exit_status, 0) << run.output;
+  EXPECT_EQ(run.output, kHeader +
+                            "Enter Host Name [\"\"]:Enter Host IP address [\"\"]:Enter Host Port [\"0\"]:"
+                            "Enter Basic Connection mode (true|1 or false|0) [\"true\"]:Enter Login Name [\"\"]:"
+                            "Enter Login Password [\"\"]:Enter Device Type [\"\"]:"
+                            "Enter Device Path (same as pool path) [\"\"]:Enter Pool Name [\"\"]:");
+  struct stat info {};
+  ASSERT_EQ(stat(Home("SMIS-config.xml").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+  const LVStorageSettings& s = Loaded()->m_settings;
+  EXPECT_EQ(s.host, "storage one");
+  EXPECT_EQ(s.ipaddress, "10.0.0.5");
+  EXPECT_EQ(s.port, 3261) << "the digits before the letters";
+  EXPECT_FALSE(s.BasicConnection) << "neither a number nor \"true\"";
+  EXPECT_EQ(s.LoginName, "admin");
+  EXPECT_EQ(s.LoginPassword, "S3cret-Word");
+  ASSERT_EQ(s.GetConcretePoolCount(), 1);
+  EXPECT_EQ(s.GetConcretePoolName(0), "pool-a");
+  std::string value;
+  EXPECT_TRUE(s.GetConcretePoolParameter(0, "type", &value));
+  EXPECT_EQ(value, "disk");
+  EXPECT_TRUE(s.GetConcretePoolParameter(0, "path", &value));
+  EXPECT_EQ(value, "/srv/pool");
+
+  // Enter at every question keeps every value, and the file byte for byte; the password shows
+  // as a mask only.
+  const std::string saved = ReadFile(Home("SMIS-config.xml"));
+  const ChildProcess::RunResult kept = Cimtuner({}, "\n\n\n\n\n\n\n\n");
+  ASSERT_EQ(kept.exit_status, 0) << kept.output;
+  EXPECT_EQ(kept.output, kHeader +
+                             "Enter Host Name [\"storage one\"]:Enter Host IP address [\"10.0.0.5\"]:"
+                             "Enter Host Port [\"3261\"]:Enter Basic Connection mode (true|1 or false|0) [\"false\"]:"
+                             "Enter Login Name [\"admin\"]:Enter Login Password [\"********\"]:"
+                             "Enter Device Type [\"disk\"]:Enter Device Path (same as pool path) [\"/srv/pool\"]:");
+  EXPECT_EQ(ReadFile(Home("SMIS-config.xml")), saved);
+  EXPECT_EQ(kept.output.find("S3cret-Word"), std::string::npos);
+}
+
+TEST_F(Editor, BasicConnectionAndPortAnswers) {
+  const struct {
+    const char* answer;
+    bool basic;
+  } basics[] = {{"true", true}, {"7", true}, {"-1", true}, {"0", false}, {"false", false}, {"TRUE", false}};
+  for (const auto& b : basics) {
+    const ChildProcess::RunResult run = Cimtuner({}, std::string("\n\n\n") + b.answer + "\n\n\n\n\n\n");
+    ASSERT_EQ(run.exit_status, 0) << run.output;
+    ConfigurationManager::DestroyInstance();
+    ConfigurationManager* manager = ConfigurationManager::GetInstance();
+    manager->Init();
+    manager->LoadConfigFile();
+    EXPECT_EQ(manager->m_settings.BasicConnection, b.basic) << b.answer;
+  }
+  const struct {
+    const char* answer;
+    int port;
+  } ports[] = {{"80", 80}, {" 443x", 443}, {"abc", 0}, {"-3", -3}};
+  for (const auto& p : ports) {
+    ASSERT_EQ(Cimtuner({}, std::string("\n\n") + p.answer + "\n").exit_status, 0);
+    ConfigurationManager::DestroyInstance();
+    ConfigurationManager* manager = ConfigurationManager::GetInstance();
+    manager->Init();
+    manager->LoadConfigFile();
+    EXPECT_EQ(manager->m_settings.port, p.port) << p.answer;
+  }
+}
+
+TEST_F(Editor, ANewPoolWithoutANameIsReportedAsNotKept) {
+  // An answer longer than the buffer takes its first 511 characters and leaves the next answer
+  // in its place; the input ends before the last questions.
+  const ChildProcess::RunResult run = Cimtuner({}, std::string(600, 'h') + "\n10.1.1.1\n\n\n\n\n\ntype-only");
+  ASSERT_EQ(run.exit_status, 0) << run.output;
+  EXPECT_NE(run.output.find("The pool has no name and is not kept"), std::string::npos) << run.output;
+  ConfigurationManager* manager = Loaded();
+  EXPECT_EQ(manager->m_settings.host, std::string(511, 'h'));
+  EXPECT_EQ(manager->m_settings.ipaddress, "10.1.1.1");
+  EXPECT_EQ(manager->m_settings.GetConcretePoolCount(), 0);
+}
+
+TEST_F(Editor, AFileThatCannotBeSavedFailsTheRunAndShowsNoSecret) {
+  setenv("PEGASUS_HOME", folder_.Path("missing").c_str(), 1);
+  const ChildProcess::RunResult run = Cimtuner({}, "\n\n\n\n\nadmin\nHidden-Pass-2\n\n\nname\n");
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_NE(run.output.find("Configurator: *ERROR* Cannot save the configuration file '" +
+                            folder_.Path("missing") + "/SMIS-config.xml': The system cannot find the path specified. "
+                            "(code: 3).\r\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find("Hidden-Pass-2"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace cimtuner_e2e
