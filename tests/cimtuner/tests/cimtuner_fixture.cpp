@@ -20,7 +20,6 @@ using test_support::ChildProcess;
 
 namespace {
 const std::string kCimtuner = LUMIVANE_BINARY_DIR "/bin/Cimtuner";
-const std::string kServer = LUMIVANE_BINARY_DIR "/bin/lumivane-cim-server";
 const std::string kNamespaces = LUMIVANE_SOURCE_DIR "/resources/cim_provider/cimserver_namespaces.conf";
 const std::string kWbemcli = "/usr/bin/wbemcli";
 }  // namespace
