@@ -1,30 +1,35 @@
 # What keeps a cold build short as the tree grows, applied once here so that every target made
 # by the helpers (lumivane_library, lumivane_tests, lumivane_module, lumivane_fuzzer) gets it:
 #
-# - Unity builds (-DLUMIVANE_UNITY_BUILD=ON): the helpers compile a target's sources in batches of
-#   LUMIVANE_UNITY_BATCH_SIZE files, so the headers they share are read and their inline code
-#   compiled once a batch. Off until no two files of one target define a file-local name twice
-#   (a constant or helper in an anonymous namespace); such a name gets one home in a header.
+# - Unity builds: the helpers compile a target's sources in batches of LUMIVANE_UNITY_BATCH_SIZE
+#   files, so the headers they share are read and their inline code compiled once a batch. No two
+#   files of one target may define the same file-local name (a constant or helper in an anonymous
+#   namespace): such a name gets one home in a header, or a name of its own. A file-local type
+#   may not be a member of a named one either (g++ warns once the file is compiled inside
+#   another). Generated sources that repeat file-local names are compiled alone
+#   (lumivane_compile_alone). -DLUMIVANE_UNITY_BUILD=OFF compiles every file alone.
 # - Precompiled headers, one of each kind built once and reused by every target of that kind:
 #   the Qt widget headers for the libraries that link Qt6::Widgets (the UI layer's own sources),
-#   and, with -DLUMIVANE_PRECOMPILED_TEST_HEADERS=ON, GoogleTest, GoogleMock and the standard
-#   headers for the test programs (with the Qt headers for those that link Qt6::Widgets). The
-#   kind follows from what a target links, read once the whole tree is known: a new folder gets
-#   its set by linking Qt6::Widgets or by being a test program. Modules loaded at run time and
-#   fuzz targets take none: a module's hidden visibility would not reach what the set compiled.
-#   g++ 12 reports -Warray-bounds inside <string> for some `std::string(...) + x + "..."` chains
-#   when libstdc++ comes precompiled (the same headers included as text give none): such a
-#   message is built with append(). The test programs hold many such chains, hence their set
-#   is off until they are rewritten. -DLUMIVANE_PRECOMPILED_HEADERS=OFF turns all sets off.
+#   the standard headers most sources include for the other libraries (a fifth less compile
+#   time for them, with unity builds), and GoogleTest, GoogleMock and the standard headers for
+#   the test programs (with the Qt headers for those that link Qt6::Widgets). The kind follows
+#   from what a target links, read once the whole tree is known: a new folder gets its set by
+#   linking Qt6::Widgets, by being a library or by being a test program. Modules loaded at run
+#   time and fuzz targets take none: a module's hidden visibility would not reach what the set
+#   compiled. g++ 12 reports -Warray-bounds inside <string> for some `std::string(x) + "..."`
+#   chains when libstdc++ comes precompiled (the same headers included as text give none): such
+#   a text is built with append(), or as one literal where its parts are literals.
+#   -DLUMIVANE_PRECOMPILED_TEST_HEADERS=OFF leaves the test programs' set out,
+#   -DLUMIVANE_PRECOMPILED_HEADERS=OFF every set.
 # - A faster linker: mold, else lld, where the compiler can use it (LUMIVANE_LINKER overrides).
 # - Line tables as the debug information of RelWithDebInfo builds (-g1): back-traces and the
 #   crash report keep file and line, without the types and variables that made most of the
 #   objects' size and link time.
 
-option(LUMIVANE_UNITY_BUILD "compile the helpers' targets as unity builds" OFF)
+option(LUMIVANE_UNITY_BUILD "compile the helpers' targets as unity builds" ON)
 set(LUMIVANE_UNITY_BATCH_SIZE 8 CACHE STRING "source files per unity batch")
 option(LUMIVANE_PRECOMPILED_HEADERS "give the helpers' targets precompiled headers" ON)
-option(LUMIVANE_PRECOMPILED_TEST_HEADERS "give the test programs precompiled headers too" OFF)
+option(LUMIVANE_PRECOMPILED_TEST_HEADERS "give the test programs precompiled headers too" ON)
 set(LUMIVANE_LINKER "" CACHE STRING
   "the linker for -fuse-ld (empty: mold, else lld, else the compiler's own)")
 
@@ -92,6 +97,9 @@ set(LUMIVANE_TEST_HEADERS
   <gtest/gtest.h> <gmock/gmock.h>
   <algorithm> <atomic> <chrono> <cstdint> <cstdlib> <cstring> <filesystem> <fstream>
   <functional> <map> <memory> <mutex> <optional> <set> <sstream> <string> <thread> <vector>)
+set(LUMIVANE_LIBRARY_HEADERS
+  <algorithm> <cstdint> <cstring> <functional> <map> <memory> <mutex> <optional> <string>
+  <string_view> <vector>)
 set(LUMIVANE_QT_HEADERS
   <QApplication> <QImage> <QKeyEvent> <QLabel> <QMouseEvent> <QPainter> <QPixmap> <QPointer>
   <QString> <QTimer> <QVBoxLayout> <QWidget>
@@ -109,7 +117,10 @@ function(_lumivane_header_host name type qt)
     file(CONFIGURE OUTPUT ${source} CONTENT "// The objects of this target are never linked.\n")
     add_library(${name} OBJECT EXCLUDE_FROM_ALL ${source})
   endif()
-  set(headers ${LUMIVANE_QT_HEADERS})
+  set(headers ${LUMIVANE_LIBRARY_HEADERS})
+  if(qt)
+    set(headers ${LUMIVANE_QT_HEADERS})
+  endif()
   if(type STREQUAL "EXECUTABLE")
     target_link_libraries(${name} PRIVATE GTest::gmock GTest::gtest Threads::Threads)
     set(headers ${LUMIVANE_TEST_HEADERS})
@@ -166,7 +177,8 @@ function(_lumivane_attach_headers)
       set(host lumivane_precompiled_qt)
       set(type OBJECT)
     else()
-      continue()
+      set(host lumivane_precompiled_library)
+      set(type OBJECT)
     endif()
     if(NOT TARGET ${host})
       _lumivane_header_host(${host} ${type} ${qt})

@@ -65,7 +65,9 @@ function(lumivane_add_fuzz_build)
                -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIVANE_FUZZ=ON
                -DLUMIVANE_UNITY_BUILD=${LUMIVANE_UNITY_BUILD}
                -DLUMIVANE_FUZZ_TARGET_LIST=${target_list}
-    BUILD_COMMAND ${CMAKE_COMMAND} --build ${fuzz_build} ${build_args}
+    # With the main build's job count (sub_build.sh says how it is found).
+    BUILD_COMMAND ${PROJECT_SOURCE_DIR}/cmake/sub_build.sh ${CMAKE_COMMAND} ${fuzz_build}
+                  ${build_args}
     BUILD_ALWAYS ON
     INSTALL_COMMAND ""
     USES_TERMINAL_BUILD ON)

@@ -2,6 +2,7 @@
 #include <map>
 
 #include "console/model/connection.h"
+#include "console/model/reply_response.h"
 #include "control_client/facade/facade_commands.h"
 #include "control_client/response.h"
 #include "foundation/values/text_compare.h"
@@ -9,13 +10,6 @@
 #include "foundation/xml/node_list.h"
 
 namespace {
-
-// The reply's "response" element; empty when the text does not parse or has none.
-xml::XmlElement ResponseOf(xml::XmlDocument& document, const std::string& reply) {
-  document.Create();
-  if (!document.LoadXml(reply)) return {};
-  return document.GetChild("response");
-}
 
 // The record children of `response` named `name`, in document order.
 std::vector<xml::XmlElement> Records(const xml::XmlElement& response, const char* name) {

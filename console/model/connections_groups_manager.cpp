@@ -23,8 +23,8 @@ bool ListsTarget(const Group& group, const std::string& name) {
   return false;
 }
 
-std::mutex managerMutex;
-std::unique_ptr<ConnectionsGroupsManager> manager;
+std::mutex groupsManagerMutex;
+std::unique_ptr<ConnectionsGroupsManager> groupsManager;
 
 }  // namespace
 
@@ -324,13 +324,13 @@ SharedPtr<Group> ConnectionsGroupsManager::FindGroupOfTarget(const std::string& 
 }
 
 ConnectionsGroupsManager& GetConnectionsGroupsManager() {
-  std::lock_guard<std::mutex> lock(managerMutex);
-  if (!manager) manager = std::make_unique<ConnectionsGroupsManager>();
-  return *manager;
+  std::lock_guard<std::mutex> lock(groupsManagerMutex);
+  if (!groupsManager) groupsManager = std::make_unique<ConnectionsGroupsManager>();
+  return *groupsManager;
 }
 
 void DestroyConnectionsGroupsManager() {
   std::unique_ptr<ConnectionsGroupsManager> gone;
-  std::lock_guard<std::mutex> lock(managerMutex);
-  gone = std::move(manager);
+  std::lock_guard<std::mutex> lock(groupsManagerMutex);
+  gone = std::move(groupsManager);
 }

@@ -1,8 +1,8 @@
 #include "console/model/device_state.h"
 
 namespace {
-const IDeviceStateEvaluator* installed = nullptr;
+const IDeviceStateEvaluator* installedEvaluator = nullptr;
 }
 
-void SetDeviceStateEvaluator(const IDeviceStateEvaluator* evaluator) { installed = evaluator; }
-const IDeviceStateEvaluator* GetDeviceStateEvaluator() { return installed; }
+void SetDeviceStateEvaluator(const IDeviceStateEvaluator* evaluator) { installedEvaluator = evaluator; }
+const IDeviceStateEvaluator* GetDeviceStateEvaluator() { return installedEvaluator; }

@@ -7,7 +7,7 @@
 
 namespace {
 
-DeviceTypesRegistry* registry = nullptr;
+DeviceTypesRegistry* deviceTypesRegistry = nullptr;
 
 // One of the console's own icons, carried as a resource of type "ICON" under its number; a
 // null picture when the program carries none.
@@ -110,11 +110,11 @@ std::vector<SharedPtr<DeviceInfo>> DeviceTypesRegistry::GetDeviceTypesOfModule(
 }
 
 DeviceTypesRegistry& GetDeviceTypesRegistry() {
-  if (registry == nullptr) registry = new DeviceTypesRegistry();
-  return *registry;
+  if (deviceTypesRegistry == nullptr) deviceTypesRegistry = new DeviceTypesRegistry();
+  return *deviceTypesRegistry;
 }
 
 void FreeDeviceTypesRegistry() {
-  delete registry;
-  registry = nullptr;
+  delete deviceTypesRegistry;
+  deviceTypesRegistry = nullptr;
 }

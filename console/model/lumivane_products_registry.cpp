@@ -14,8 +14,8 @@
 namespace {
 
 // The co-branding seat is read from several threads, so the first use may come from any.
-std::mutex registryLock;
-LumivaneProductsRegistry* registry = nullptr;
+std::mutex productsRegistryLock;
+LumivaneProductsRegistry* productsRegistry = nullptr;
 
 }  // namespace
 
@@ -125,13 +125,13 @@ void LumivaneProductsRegistry::SetCobrandingProduct(
 void LumivaneProductsRegistry::LoadHollimarManagerProduct() { hollimar_->Load(); }
 
 LumivaneProductsRegistry& GetLumivaneProductsRegistry() {
-  std::lock_guard<std::mutex> guard(registryLock);
-  if (registry == nullptr) registry = new LumivaneProductsRegistry();
-  return *registry;
+  std::lock_guard<std::mutex> guard(productsRegistryLock);
+  if (productsRegistry == nullptr) productsRegistry = new LumivaneProductsRegistry();
+  return *productsRegistry;
 }
 
 void ReleaseLumivaneProductsRegistry() {
-  std::lock_guard<std::mutex> guard(registryLock);
-  delete registry;
-  registry = nullptr;
+  std::lock_guard<std::mutex> guard(productsRegistryLock);
+  delete productsRegistry;
+  productsRegistry = nullptr;
 }

@@ -3,9 +3,9 @@
 #include <atomic>
 
 namespace {
-std::atomic<SavedConnections*> installed{nullptr};
+std::atomic<SavedConnections*> installedConnections{nullptr};
 }  // namespace
 
-SavedConnections* GetSavedConnections() { return installed.load(); }
+SavedConnections* GetSavedConnections() { return installedConnections.load(); }
 
-void SetSavedConnections(SavedConnections* connections) { installed.store(connections); }
+void SetSavedConnections(SavedConnections* connections) { installedConnections.store(connections); }

@@ -9,8 +9,8 @@ namespace {
 
 uint64_t Now() { return os::CurrentClock().MonotonicMilliseconds(); }
 
-std::mutex managerMutex;
-std::unique_ptr<UpdateManager> manager;
+std::mutex updateManagerMutex;
+std::unique_ptr<UpdateManager> updateManager;
 
 }  // namespace
 
@@ -106,13 +106,13 @@ void UpdateManager::ClearReplyDigests(const std::string& key) {
 }
 
 UpdateManager& GetUpdateManager() {
-  std::lock_guard<std::mutex> lock(managerMutex);
-  if (!manager) manager = std::make_unique<UpdateManager>();
-  return *manager;
+  std::lock_guard<std::mutex> lock(updateManagerMutex);
+  if (!updateManager) updateManager = std::make_unique<UpdateManager>();
+  return *updateManager;
 }
 
 void ReleaseUpdateManager() {
   std::unique_ptr<UpdateManager> gone;
-  std::lock_guard<std::mutex> lock(managerMutex);
-  gone = std::move(manager);
+  std::lock_guard<std::mutex> lock(updateManagerMutex);
+  gone = std::move(updateManager);
 }

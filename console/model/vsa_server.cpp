@@ -1,27 +1,16 @@
 #include "console/model/vsa_server.h"
 
+#include "console/model/reply_response.h"
 #include "foundation/xml/document.h"
 #include "foundation/xml/element.h"
 #include "foundation/xml/node_list.h"
-
-namespace {
-
-// The `response` element of a reply; an empty element when the reply does not parse or has
-// none. `document` keeps the parsed reply.
-xml::XmlElement ResponseOf(const std::string& replyText, xml::XmlDocument& document) {
-  document.Create();
-  if (!document.LoadXml(replyText)) return {};
-  return document.GetChild("response");
-}
-
-}  // namespace
 
 VSAServer::VSAServer(const std::string& logsFolder) : logs_(logsFolder, logs::LogKind::kAppliance) {}
 
 void VSAServer::LoadDisks(const std::string& replyText) {
   disks_.clear();
   xml::XmlDocument document;
-  const xml::XmlElement response = ResponseOf(replyText, document);
+  const xml::XmlElement response = ResponseOf(document, replyText);
   if (!response.IsValid()) return;
   const xml::XmlNodeList children = response.GetChildren("disk");
   for (int i = 0; i < children.GetCount(); ++i) {
@@ -34,7 +23,7 @@ void VSAServer::LoadDisks(const std::string& replyText) {
 void VSAServer::UpdateMounts(const std::string& replyText) {
   for (const SharedPtr<VSAStorageDisk>& disk : disks_) disk->ResetMounts();
   xml::XmlDocument document;
-  const xml::XmlElement response = ResponseOf(replyText, document);
+  const xml::XmlElement response = ResponseOf(document, replyText);
   if (!response.IsValid()) return;
   const xml::XmlNodeList children = response.GetChildren("disk");
   for (int i = 0; i < children.GetCount(); ++i) {
@@ -47,7 +36,7 @@ void VSAServer::UpdateMounts(const std::string& replyText) {
 void VSAServer::LoadNetworkInterfaces(const std::string& replyText) {
   interfaces_.clear();
   xml::XmlDocument document;
-  const xml::XmlElement response = ResponseOf(replyText, document);
+  const xml::XmlElement response = ResponseOf(document, replyText);
   if (!response.IsValid()) return;
   const xml::XmlNodeList children = response.GetChildren("interface");
   for (int i = 0; i < children.GetCount(); ++i) {

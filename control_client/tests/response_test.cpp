@@ -168,7 +168,8 @@ TEST(CLVResponseGreetingAndStream, GreetingAndStreamedHeader) {
   EXPECT_EQ(stream.ParseBuffer("\r\n\r\npayload"), 0u);
   EXPECT_EQ(stream.GetCode(), 0);
   EXPECT_EQ(stream.ParseBuffer("no empty line"), 0u);
-  const std::string buffer = std::string("200 OK\r\nResult=Completed\r\n\r\nPAYLOAD", 35) + '\0' + "x";
+  // The message, then a NUL byte and a byte after it.
+  const std::string buffer("200 OK\r\nResult=Completed\r\n\r\nPAYLOAD\0x", 37);
   EXPECT_EQ(stream.ParseBuffer(buffer), 28u);
   EXPECT_EQ(stream.GetCode(), 200);
   EXPECT_EQ(stream.GetResultValue(), "Completed");

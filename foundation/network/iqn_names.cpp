@@ -44,6 +44,11 @@ std::string NormalizeIqnPart(std::string_view text) {
 }
 
 std::string MakeIqn(std::string_view first, std::string_view second) {
-  return std::string(os::kIqnNamingAuthority) + ":" + NormalizeIqnPart(second) + "-" +
-         NormalizeIqnPart(first);
+  // append, not a + chain, which g++ 12 takes for an out-of-bounds read (-Warray-bounds) once
+  // <string> comes precompiled.
+  return std::string(os::kIqnNamingAuthority)
+      .append(":")
+      .append(NormalizeIqnPart(second))
+      .append("-")
+      .append(NormalizeIqnPart(first));
 }

@@ -9,7 +9,7 @@
 namespace duplane {
 namespace {
 
-bool IsAbsoluteWindowsPath(const std::string& path) {
+bool StartsWithDriveOrShare(const std::string& path) {
   const bool drive =
       path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
   return drive || path.rfind("\\\\", 0) == 0;
@@ -52,7 +52,7 @@ bool Browser_InitDirInfo(ImageFolder& entry, const std::string& descriptor,
         break;
     }
   }
-  entry.path = path == "*" || IsAbsoluteWindowsPath(path) ? path : executable_folder + path;
+  entry.path = path == "*" || StartsWithDriveOrShare(path) ? path : executable_folder + path;
   entry.alias = alias;
   entry.extensions = extensions;
   entry.extra = fields.size() > 4 ? fields[4] : std::string();

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "mirror_plugin/core/big_endian.h"
 #include "mirror_plugin/core/commands_in_flight.h"
 #include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/core/image_device_library.h"
@@ -27,16 +28,6 @@ constexpr uint8_t kWrite16 = 0x8A;
 constexpr uint8_t kSenseKeyMediumError = 3;
 // How long one round of waiting for a command lasts before it is logged and waited again.
 constexpr uint32_t kWaitRoundMs = 1000;
-
-void PutBigEndian(uint8_t* at, uint64_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) at[i] = static_cast<uint8_t>(value >> (8 * (bytes - 1 - i)));
-}
-
-uint64_t BigEndian(const uint8_t* at, int bytes) {
-  uint64_t value = 0;
-  for (int i = 0; i < bytes; ++i) value = value << 8 | at[i];
-  return value;
-}
 
 // A synchronisation read: the request and the completion of its own form (the request first,
 // so that the command's address is the read's).

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "mirror_plugin/core/big_endian.h"
 #include "mirror_plugin/core/lumivane_storage_device.h"
 #include "mirror_plugin/runtime/function_tracer.h"
 #include "mirror_plugin/runtime/service_log.h"
@@ -34,12 +35,6 @@ constexpr uint32_t kActionsBufferSize = 65536;
 constexpr int kBufferRounds = 4;
 // The largest answer a query will allocate for.
 constexpr uint32_t kLargestAnswer = 16u << 20;
-
-uint64_t BigEndian(const uint8_t* at, int bytes) {
-  uint64_t value = 0;
-  for (int i = 0; i < bytes; ++i) value = value << 8 | at[i];
-  return value;
-}
 
 // One request of a single pair without value, answered in the same 1024-byte buffer: its pairs
 // from the answer, or the plug-in's status.

@@ -39,7 +39,7 @@ class ControlProtocolTest : public PluginFixture {
     fs::create_directories(root_ / "volumes" / "C" / "images");
     ASSERT_EQ(os::VolumeTable::Map('C', (root_ / "volumes" / "C").string()), os::kErrorSuccess);
     std::string error;
-    ASSERT_TRUE(Host().LoadPlugin(std::string(LUMIVANE_BINARY_DIR) + "/lib/Vorlanset.so", {}, &error))
+    ASSERT_TRUE(Host().LoadPlugin(std::string(LUMIVANE_BINARY_DIR "/lib/Vorlanset.so"), {}, &error))
         << error;
     ASSERT_TRUE(Host().LoadPlugin(DuplanePath(),
                                   {{"imagedir", "C:\\images|cdfvm|images|img,lvdsk"},

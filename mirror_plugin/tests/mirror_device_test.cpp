@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 constexpr char kType[] = "Du Plane";
 
-std::string ImageDevicePath() { return std::string(LUMIVANE_BINARY_DIR) + "/lib/Vorlanset.so"; }
+std::string ImageDevicePath() { return std::string(LUMIVANE_BINARY_DIR "/lib/Vorlanset.so"); }
 
 class MirrorDeviceTest : public PluginFixture {
  protected:

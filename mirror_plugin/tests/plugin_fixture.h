@@ -22,7 +22,7 @@
 
 namespace duplane::testing {
 
-inline std::string DuplanePath() { return std::string(LUMIVANE_BINARY_DIR) + "/lib/Duplane.so"; }
+inline std::string DuplanePath() { return std::string(LUMIVANE_BINARY_DIR "/lib/Duplane.so"); }
 
 class PluginFixture : public ::testing::Test {
  protected:

@@ -157,7 +157,7 @@ std::string ParseVolume(const std::vector<std::string>& fields, const DeviceTabl
     DeviceName by_letter;
     by_letter.kind = DeviceName::Kind::kVolumeLetter;
     by_letter.letter = *volume->letter;
-    if (tables.FindVolume(by_letter)) return std::string("drive ") + *volume->letter + ": is listed twice";
+    if (tables.FindVolume(by_letter)) return std::string("drive ").append(1, *volume->letter).append(": is listed twice");
   }
   return "";
 }

@@ -72,7 +72,7 @@ ErrorCode CheckName(std::string_view name) {
   return kErrorSuccess;
 }
 
-std::string KeyPath(std::string_view name) { return std::string(kServicesKey) + "\\" + std::string(name); }
+std::string KeyPath(std::string_view name) { return std::string(kServicesKey).append("\\").append(name); }
 
 std::string ServiceFile(std::string_view name, std::string_view suffix) {
   std::string stem(name);

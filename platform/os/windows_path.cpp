@@ -130,9 +130,12 @@ HostPath ToHostPath(std::string_view windows_path) {
   }
   const std::optional<std::string> folder = VolumeTable::HostFolder(drive);
   if (!folder) {
-    return Refuse(kErrorPathNotFound, windows_path,
-                  (std::string("is on drive ") + drive + ":, which is not mapped to a volume")
-                      .c_str());
+    // append, not a + chain, which g++ 12 takes for an out-of-bounds read (-Warray-bounds) once
+    // <string> comes precompiled.
+    const std::string why = std::string("is on drive ")
+                                .append(1, drive)
+                                .append(":, which is not mapped to a volume");
+    return Refuse(kErrorPathNotFound, windows_path, why.c_str());
   }
   HostPath result;
   result.path = *folder;

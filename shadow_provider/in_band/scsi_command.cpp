@@ -43,7 +43,7 @@ ScsiRequest PrepareRequest(uint32_t signal_kind, uint32_t* status) {
   return request;
 }
 
-ScsiRequest ProbeRequest() { return Request(vss_protocol::kVssIsSnapshotsSupported, 0, kProviderVersion); }
+ScsiRequest ProbeRequest() { return Request(vss_protocol::kVssIsSnapshotsSupported, 0, kProbedProviderVersion); }
 
 os::ErrorCode SendRequest(os::Device& device, ScsiRequest* request) {
   return device.Control(os::kIoctlScsiPassThroughDirect, request, sizeof *request, request, sizeof *request);
@@ -108,7 +108,7 @@ os::ErrorCode SendScsiCommand(const std::string& device_path, ScsiRequest* reque
 os::ErrorCode ProbeScsiDevice(const std::string& drive_path, bool* supported) {
   LogLine("Construct command\n");
   ScsiRequest request = ProbeRequest();
-  LogLine("version of VSS provider ia = %d\n", static_cast<int>(kProviderVersion));
+  LogLine("version of VSS provider ia = %d\n", static_cast<int>(kProbedProviderVersion));
   const os::ErrorCode result = SendScsiCommand(drive_path, &request);
   *supported = result == os::kErrorSuccess;
   return result;

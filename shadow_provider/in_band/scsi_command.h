@@ -14,7 +14,7 @@
 namespace snapwright {
 
 // The version the probe announces in bytes 8 to 11.
-inline constexpr uint32_t kProviderVersion = 800;
+inline constexpr uint32_t kProbedProviderVersion = 800;
 // The prepare command's 4-byte answers.
 inline constexpr uint32_t kPrepareDone = 0;
 inline constexpr uint32_t kPrepareBusy = 997;

@@ -42,7 +42,7 @@ class StorageDeviceTest : public ::testing::Test {
     ASSERT_EQ(log_->OpenFile((root_ / "service.log").string()), os::kErrorSuccess);
     host_ = std::make_unique<storage_service::DeviceHost>(*log_, hooks_);
     std::string error;
-    ASSERT_TRUE(host_->LoadPlugin(std::string(LUMIVANE_BINARY_DIR) + "/lib/Vorlanset.so", {},
+    ASSERT_TRUE(host_->LoadPlugin(std::string(LUMIVANE_BINARY_DIR "/lib/Vorlanset.so"), {},
                                   &error))
         << error;
     ASSERT_EQ(CHADevice::initialize_module(log_.get(), &storage_service::DeviceHost::Callback,

@@ -30,7 +30,7 @@ RegisteredHive::~RegisteredHive() {
 }
 
 int RegisteredHive::RunRegsvr(const std::vector<std::string>& arguments) {
-  const std::string program = std::string(LUMIVANE_BINARY_DIR) + "/bin/lumivane-regsvr";
+  const std::string program = std::string(LUMIVANE_BINARY_DIR "/bin/lumivane-regsvr");
   std::vector<char*> argv{const_cast<char*>(program.c_str())};
   for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -56,7 +56,7 @@ std::string RegisteredHive::Value(const std::string& path, const std::string& na
 }
 
 std::string RegisteredHive::LibraryPath(const std::string& file) {
-  return std::string(LUMIVANE_BINARY_DIR) + "/lib/" + file;
+  return std::string(LUMIVANE_BINARY_DIR "/lib/") + file;
 }
 
 }  // namespace com::testing

@@ -42,7 +42,7 @@ class Waiter final : public PendingRequest {
 }  // namespace
 
 std::string DiskPassThroughInitiatorName() {
-  return std::string(os::kIqnNamingAuthority) + ":disks." + os::HostName();
+  return std::string(os::kIqnNamingAuthority).append(":disks.").append(os::HostName());
 }
 
 os::ErrorCode SendToDisk(const os::DiskEntry& disk, void* request, std::size_t size) {

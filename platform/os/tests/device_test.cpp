@@ -29,8 +29,10 @@ class DeviceTest : public ::testing::Test {
                           "1 127.0.0.1:3260 iqn.2026-12.local.lumivane:one 0\n"
                           "\n"
                           "2 127.0.0.2 iqn.2026-12.local.lumivane:two 7\n");
-    Write(kVolumeTableFile, std::string(kVolumeE) + " E: 1@1048576+2097152\n" + kVolumeF +
-                                " f: 1@0+1048576 2@4096+65536\n");
+    Write(kVolumeTableFile, std::string(kVolumeE)
+                                .append(" E: 1@1048576+2097152\n")
+                                .append(kVolumeF)
+                                .append(" f: 1@0+1048576 2@4096+65536\n"));
   }
   void TearDown() override {
     SetScsiPassThroughHandler(nullptr);

@@ -55,8 +55,8 @@ TEST(Folders, UserDataFolderFollowsXdgRules) {
 
 TEST(Folders, InstalledDataFolderSitsBesideTheProgramsFolder) {
   // The test program lives in <build>/tests, so its share folder is <build>/share/lumivane.
-  EXPECT_EQ(ExecutableFolder(), std::string(LUMIVANE_BINARY_DIR) + "/tests");
-  EXPECT_EQ(InstalledDataFolder(), std::string(LUMIVANE_BINARY_DIR) + "/share/lumivane");
+  EXPECT_EQ(ExecutableFolder(), std::string(LUMIVANE_BINARY_DIR "/tests"));
+  EXPECT_EQ(InstalledDataFolder(), std::string(LUMIVANE_BINARY_DIR "/share/lumivane"));
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ class ProbeProcess {
     posix_spawn_file_actions_adddup2(&actions, from_child[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, to_child[1]);
     posix_spawn_file_actions_addclose(&actions, from_child[0]);
-    const std::string program = std::string(LUMIVANE_BINARY_DIR) + "/tests/platform_os_file_probe";
+    const std::string program = std::string(LUMIVANE_BINARY_DIR "/tests/platform_os_file_probe");
     arguments.insert(arguments.begin(), program);
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());

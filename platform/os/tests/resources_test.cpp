@@ -13,7 +13,7 @@ namespace os {
 namespace {
 
 const std::string kModulePath =
-    std::string(LUMIVANE_BINARY_DIR) + "/lib/platform_os_test_resource_module.so";
+    std::string(LUMIVANE_BINARY_DIR "/lib/platform_os_test_resource_module.so");
 
 const std::string kTable = "<transform><cmd name=\"sample\" text=\"SAMPLE\"/></transform>\n";
 const std::string kLogo("ab\0\xFF\001zz", 7);  // binary bytes come through unchanged
@@ -99,7 +99,7 @@ TEST(Resources, LoadedLibraryReadsItsOwnAndOnlyItsOwn) {
 
 TEST(DynamicLoading, FailuresNameWhatFailed) {
   DynamicLibrary library;
-  const std::string missing = std::string(LUMIVANE_BINARY_DIR) + "/lib/no-such-library.so";
+  const std::string missing = std::string(LUMIVANE_BINARY_DIR "/lib/no-such-library.so");
   EXPECT_EQ(library.Open(missing), kErrorModNotFound);
   EXPECT_EQ(ThreadError(), kErrorModNotFound);
   EXPECT_NE(library.error_text().find("no-such-library.so"), std::string::npos)

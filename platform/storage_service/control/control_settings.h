@@ -28,9 +28,13 @@ struct ControlSettings {
   std::optional<std::string> initialPassword;
   // The greeting each connection gets first: the OK status and the service's identification,
   // " v" and the version, then "(Build N, product token, platform)"; the console reads the
-  // version and the product from it.
-  std::string greeting = std::string("200 Lumivane Storage Service v") + kServiceVersion +
-                         " (Build " + kServiceBuild + ", , Linux)";
+  // version and the product from it. Built with append: g++ 12 takes a + chain here for an
+  // out-of-bounds read (-Warray-bounds) once <string> comes precompiled.
+  std::string greeting = std::string("200 Lumivane Storage Service v")
+                             .append(kServiceVersion)
+                             .append(" (Build ")
+                             .append(kServiceBuild)
+                             .append(", , Linux)");
   // Connections served at once on both ports together, in all and from one peer address; a
   // connection over either cap is closed at once, before the greeting.
   std::size_t maxConnections = 256;

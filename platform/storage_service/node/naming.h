@@ -10,7 +10,9 @@ namespace storage_service {
 
 // Targets are "<the project's naming authority>:<name>".
 inline std::string TargetNameFor(std::string_view name) {
-  return std::string(os::kIqnNamingAuthority) + ":" + std::string(name);
+  // append, not a + chain, which g++ 12 takes for an out-of-bounds read (-Warray-bounds) once
+  // <string> comes precompiled.
+  return std::string(os::kIqnNamingAuthority).append(":").append(name);
 }
 
 }  // namespace storage_service

@@ -51,22 +51,6 @@ class StarPasswordStyle : public QProxyStyle {
   }
 };
 
-// A choice's box: a value that none of its choices holds is shown as the value itself.
-class ChoiceCombo : public QComboBox {
- public:
-  QString unlisted;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QStylePainter painter(this);
-    QStyleOptionComboBox option;
-    initStyleOption(&option);
-    if (currentIndex() < 0) option.currentText = unlisted;
-    painter.drawComplexControl(QStyle::CC_ComboBox, option);
-    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
-  }
-};
-
 struct GridWidgets {
   QTreeWidget* tree = nullptr;
   QLabel* description = nullptr;
@@ -83,11 +67,29 @@ PropertyItem* ItemOf(const QTreeWidgetItem* row) {
 }
 }  // namespace
 
+// A choice's box: a value that none of its choices holds is shown as the value itself. Not
+// file-local, since PropertyItem::Native holds one: g++ warns of a file-local type inside a named
+// one wherever this file is compiled inside another (a unity build).
+class PropertyChoiceCombo : public QComboBox {
+ public:
+  QString unlisted;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    if (currentIndex() < 0) option.currentText = unlisted;
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+  }
+};
+
 struct PropertyItem::Native {
   QPointer<QTreeWidget> tree;
   QTreeWidgetItem* row = nullptr;  // valid while `tree` lives
   QPointer<QLineEdit> line;
-  QPointer<ChoiceCombo> combo;
+  QPointer<PropertyChoiceCombo> combo;
   QPointer<QCheckBox> check;
   QPointer<QToolButton> browse;
 };
@@ -112,7 +114,7 @@ PropertyItem::PropertyItem(PropertyGrid& grid, PropertyItem* parent, PropertyKin
   QObject* context = native::CallbackContext(grid);
   QWidget* editor = nullptr;
   if (kind == PropertyKind::kChoice) {
-    native_->combo = new ChoiceCombo();
+    native_->combo = new PropertyChoiceCombo();
     QObject::connect(native_->combo, &QComboBox::activated, context, [this](int index) {
       UserChanged(native_->combo->itemText(index).toStdString());
     });

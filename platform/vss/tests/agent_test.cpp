@@ -17,7 +17,7 @@
 
 namespace {
 
-const std::string kAgent = std::string(LUMIVANE_BINARY_DIR) + "/bin/lumivane-vss-agent";
+const std::string kAgent = std::string(LUMIVANE_BINARY_DIR "/bin/lumivane-vss-agent");
 
 class AgentTest : public ::testing::Test {
  protected:

@@ -15,8 +15,8 @@
 
 namespace vss_test {
 
-inline const std::string kBin = std::string(LUMIVANE_BINARY_DIR) + "/bin/";
-inline const std::string kLib = std::string(LUMIVANE_BINARY_DIR) + "/lib/";
+inline const std::string kBin = std::string(LUMIVANE_BINARY_DIR "/bin/");
+inline const std::string kLib = std::string(LUMIVANE_BINARY_DIR "/lib/");
 
 // The test provider's registration with the coordinator.
 inline constexpr VSS_ID kProviderId = com::MakeGuid("7B3E10C4-2F6A-4D8E-A1B5-93C0D2E4F611");

@@ -17,8 +17,8 @@
 namespace snapwright_test {
 namespace {
 
-constexpr uint32_t kSnapshotId = 0x5A5A1234;
-constexpr uint32_t kWaitMs = 30000;
+constexpr uint32_t kProgramSnapshotId = 0x5A5A1234;
+constexpr uint32_t kProgramWaitMs = 30000;
 
 // Every ">->-> NAME" line of `output` has its "<-<-< NAME".
 void ExpectBalancedTraces(const std::string& output) {
@@ -47,18 +47,18 @@ TEST_F(SnapshotProgramTest, ASetIsTakenOnTheLunWithTheAgentsSnapshotId) {
   disk_.WriteScript(script);
   test_support::ChildProcess agent;
   std::string error;
-  ASSERT_TRUE(agent.Start(vss_test::kBin + "lumivane-vss-agent", {"--snapshot-id", std::to_string(kSnapshotId)},
+  ASSERT_TRUE(agent.Start(vss_test::kBin + "lumivane-vss-agent", {"--snapshot-id", std::to_string(kProgramSnapshotId)},
                           &error))
       << error;
-  ASSERT_TRUE(agent.WaitForLine("ready", kWaitMs)) << agent.output();
+  ASSERT_TRUE(agent.WaitForLine("ready", kProgramWaitMs)) << agent.output();
 
   const vss_test::ProgramRun run = vss_test::RunProgram("lumivane-vss-snapshot", {"--volume", kVolumeName});
   ASSERT_EQ(run.exit_code, 0) << run.output;
-  ASSERT_TRUE(agent.WaitForLine("progress 7", kWaitMs)) << agent.output();
+  ASSERT_TRUE(agent.WaitForLine("progress 7", kProgramWaitMs)) << agent.output();
   EXPECT_EQ(agent.Stop(SIGTERM), 0);
 
   EXPECT_EQ(VendorCommands(), (std::vector<std::vector<uint8_t>>{ProbeCdb(), PrepareCdb(0), PrepareCdb(0),
-                                                                SignalCdb(0, kSnapshotId)}));
+                                                                SignalCdb(0, kProgramSnapshotId)}));
   const std::vector<int> printed = PrintedProgress(agent.output());
   ASSERT_FALSE(printed.empty()) << agent.output();
   EXPECT_GE(printed.front(), 2);

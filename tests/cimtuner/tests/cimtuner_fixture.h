@@ -9,12 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "build_tree_paths.h"
+
 #include "provider_config/tests/read_file.h"
 #include "tests/support/child_process.h"
 #include "tests/support/file_lines.h"
 #include "tests/support/temporary_folder.h"
 
 namespace cimtuner_e2e {
+
+// The CIM server program and the provider module the tests install and run.
+inline const std::string kServer = LUMIVANE_BINARY_DIR "/bin/lumivane-cim-server";
+inline const std::string kModule = LUMIVANE_BINARY_DIR "/lib/LumivaneProvider.so";
 
 using provider_config_test::ReadFile;
 

@@ -14,8 +14,6 @@ namespace {
 
 using test_support::ChildProcess;
 
-const std::string kServer = LUMIVANE_BINARY_DIR "/bin/lumivane-cim-server";
-const std::string kModule = LUMIVANE_BINARY_DIR "/lib/LumivaneProvider.so";
 
 using CimServerService = CimtunerTest;
 

@@ -18,7 +18,7 @@
 namespace loadable_modules::testing {
 namespace {
 
-const std::string kProbeFolder = std::string(LUMIVANE_BINARY_DIR) + "/tests/loadable_modules";
+const std::string kProbeFolder = std::string(LUMIVANE_BINARY_DIR "/tests/loadable_modules");
 
 // One loaded copy of the layer probe with its entry points bound.
 class Probe {

@@ -144,7 +144,7 @@ TEST(FormatBstrTest, FormatsAndCutsAfter511CharactersNeverInsideAPair) {
   com::Bstr cut = com::Bstr::Adopt(lumivanex::FormatBSTR("%s", long_name.c_str()));
   EXPECT_EQ(cut.Length(), 511u);
   // U+1F4BE takes two UTF-16 units; one that would end at unit 512 goes whole.
-  const std::string pair_at_the_end = std::string(510, 'b') + "\xF0\x9F\x92\xBE";
+  const std::string pair_at_the_end = std::string(510, 'b').append("\xF0\x9F\x92\xBE");
   com::Bstr no_half = com::Bstr::Adopt(lumivanex::FormatBSTR("%s", pair_at_the_end.c_str()));
   EXPECT_EQ(no_half.Length(), 510u);
   com::Bstr empty = com::Bstr::Adopt(lumivanex::FormatBSTR("%s", ""));

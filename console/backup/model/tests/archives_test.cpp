@@ -9,13 +9,6 @@ namespace {
 
 using namespace backup_fixtures;
 
-template <class R>
-R RecordOf(const Bytes& bytes) {
-  R record;
-  record.Assign(bytes);
-  return record;
-}
-
 // A base image (held as the pool holds it) and a raw pointer to add increments to.
 struct Made {
   SharedPtr<Archive> held;

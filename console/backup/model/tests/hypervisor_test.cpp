@@ -34,7 +34,7 @@ Bytes MachineRecord(uint32_t type, const std::string& name, const std::string& h
   return record;
 }
 
-VirtualHostInfo Machine(uint32_t type, uint32_t state, const std::string& hardware = "") {
+VirtualHostInfo HostedMachine(uint32_t type, uint32_t state, const std::string& hardware = "") {
   PARAM_OSQ_CLIENT_VHOST_INFO record;
   record.Assign(MachineRecord(type, "web", "esx1", state, hardware));
   return VirtualHostInfo(record);
@@ -107,7 +107,7 @@ TEST_F(BackupRecordsHypervisor, SupportAndStateCaptions) {
       {2, 0, "", true, "Unknown"},
   };
   for (const Case& c : cases) {
-    const VirtualHostInfo machine = Machine(c.type, c.state, c.hardware);
+    const VirtualHostInfo machine = HostedMachine(c.type, c.state, c.hardware);
     EXPECT_EQ(machine.IsSupported(), c.supported) << c.type << " " << c.hardware;
     EXPECT_EQ(machine.GetStateText(), c.text)
         << c.type << " " << std::hex << c.state << " " << c.hardware;
@@ -115,14 +115,14 @@ TEST_F(BackupRecordsHypervisor, SupportAndStateCaptions) {
 }
 
 TEST_F(BackupRecordsHypervisor, MachineFieldsKindsAndNames) {
-  const VirtualHostInfo machine = Machine(10, 3);
+  const VirtualHostInfo machine = HostedMachine(10, 3);
   EXPECT_EQ(machine.GetHypervisorKind(), 0);
   EXPECT_EQ(machine.GetHypervisorName(), "ESX");
-  EXPECT_EQ(Machine(2, 3).GetHypervisorKind(), 1);
-  EXPECT_EQ(Machine(2, 3).GetHypervisorName(), "Hyper-V");
-  EXPECT_EQ(Machine(11, 3).GetHypervisorKind(), 2);
-  EXPECT_EQ(Machine(11, 3).GetHypervisorName(), "ESX");
-  EXPECT_EQ(Machine(5, 3).GetHypervisorName(), "");
+  EXPECT_EQ(HostedMachine(2, 3).GetHypervisorKind(), 1);
+  EXPECT_EQ(HostedMachine(2, 3).GetHypervisorName(), "Hyper-V");
+  EXPECT_EQ(HostedMachine(11, 3).GetHypervisorKind(), 2);
+  EXPECT_EQ(HostedMachine(11, 3).GetHypervisorName(), "ESX");
+  EXPECT_EQ(HostedMachine(5, 3).GetHypervisorName(), "");
   EXPECT_EQ(machine.GetFullName(), "web@esx1");
   EXPECT_TRUE(machine.IsFullName("web@esx1"));
   EXPECT_FALSE(machine.IsFullName("web @ esx1"));

@@ -17,6 +17,14 @@ namespace backup_fixtures {
 
 using Bytes = std::vector<uint8_t>;
 
+// A record of type R read from `bytes`.
+template <class R>
+R RecordOf(const Bytes& bytes) {
+  R record;
+  record.Assign(bytes);
+  return record;
+}
+
 inline void Append(Bytes& to, const Bytes& more) { to.insert(to.end(), more.begin(), more.end()); }
 
 inline Bytes Count(int32_t count) {

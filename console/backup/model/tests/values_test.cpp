@@ -17,13 +17,6 @@ namespace {
 
 using namespace backup_fixtures;
 
-template <class R>
-R RecordOf(const Bytes& bytes) {
-  R record;
-  record.Assign(bytes);
-  return record;
-}
-
 class BackupRecordsValues : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { UseEnglish(); }
@@ -155,7 +148,7 @@ TEST_F(BackupRecordsValues, AMailRuleReadsBackWhatWasSent) {
   EXPECT_TRUE(MailNotificationRule::Make(std::string(259, 'h'), "a", "b", 25).has_value());
   // A character of two bytes whose second byte would fall on the NUL: refused, not cut.
   EXPECT_FALSE(
-      MailNotificationRule::Make("h", std::string(258, 'a') + "\xC3\xA9", "b", 25).has_value());
+      MailNotificationRule::Make("h", std::string(258, 'a').append("\xC3\xA9"), "b", 25).has_value());
 }
 
 Bytes Logs(uint32_t length, const std::string& data) {

@@ -23,8 +23,8 @@
 
 namespace {
 
-constexpr char kTarget[] = "iqn.2026-12.local.lumivane:saved";
-constexpr char kDevice[] = "imagefile1";
+constexpr char kSavedTarget[] = "iqn.2026-12.local.lumivane:saved";
+constexpr char kSavedDevice[] = "imagefile1";
 
 // A connection filled from a storage node's replies is saved with the configuration file, read
 // back by a new configuration manager, and logs in again with its saved login.
@@ -86,14 +86,14 @@ TEST_F(ConnectionFromServiceTest, AFilledConnectionIsSavedReadBackAndLogsInAgain
   Send(image);
   LVCommandBuilder device("add");
   device.SetModuleId("Vorlanset");
-  device.AddParam("DeviceName", kDevice);
+  device.AddParam("DeviceName", kSavedDevice);
   device.AddParam("fileName", "C:\\saved.img");
   device.AddParam("asyncmode", "yes");
   device.AddParam("buffering", "no");
   Send(device);
   CLVResponse response;
-  ASSERT_EQ(LumivaneFacade::AddTarget(host_, &response, kTarget, "saved", false, "", 0), 0);
-  ASSERT_EQ(LumivaneFacade::AddDeviceToTarget(host_, &response, kTarget, kDevice, 0), 0);
+  ASSERT_EQ(LumivaneFacade::AddTarget(host_, &response, kSavedTarget, "saved", false, "", 0), 0);
+  ASSERT_EQ(LumivaneFacade::AddDeviceToTarget(host_, &response, kSavedTarget, kSavedDevice, 0), 0);
 
   ConfigurationManager configuration;
   ConnectionsStorage& store = GetConnectionsStorage();
@@ -109,9 +109,9 @@ TEST_F(ConnectionFromServiceTest, AFilledConnectionIsSavedReadBackAndLogsInAgain
   connection->SetDevices(Body([&](CLVResponse* r) {
     return LumivaneFacade::GetListDevice(host_, r, false, 0);
   }));
-  ASSERT_NE(connection->FindTarget(kTarget).Get(), nullptr);
-  ASSERT_NE(connection->FindDevice(kDevice).Get(), nullptr);
-  EXPECT_EQ(connection->FindTarget(kTarget)->GetDeviceCount(), 1) << "the device joined its target";
+  ASSERT_NE(connection->FindTarget(kSavedTarget).Get(), nullptr);
+  ASSERT_NE(connection->FindDevice(kSavedDevice).Get(), nullptr);
+  EXPECT_EQ(connection->FindTarget(kSavedTarget)->GetDeviceCount(), 1) << "the device joined its target";
 
   ConnectionsGroupsManager& groups = GetConnectionsGroupsManager();
   groups.CreateServerGroup("Lab", "");
@@ -119,15 +119,15 @@ TEST_F(ConnectionFromServiceTest, AFilledConnectionIsSavedReadBackAndLogsInAgain
   const std::string key = host_.GetValueText();
   groups.AddTargetGroup(key, "Saved", "made here");
   // An unassigned target of a connected server joins the group on the first question.
-  groups.AddTargetToGroup(key, groups.GetTargetGroup(key, "Saved"), kTarget);
-  EXPECT_EQ(groups.FindGroupOfTarget(key, kTarget).Get(), groups.GetTargetGroup(key, "Saved").Get());
+  groups.AddTargetToGroup(key, groups.GetTargetGroup(key, "Saved"), kSavedTarget);
+  EXPECT_EQ(groups.FindGroupOfTarget(key, kSavedTarget).Get(), groups.GetTargetGroup(key, "Saved").Get());
   SharedPtr<Cluster> cluster(new Cluster("east"));
   cluster->AddNode(connection);
   GetClustersStorage().AddCluster(cluster);
   ASSERT_TRUE(configuration.SaveConfiguration());
   std::ifstream file(home_.ConsoleFolder() + ConfigurationManager::kConfigurationFileName);
   const std::string written(std::istreambuf_iterator<char>(file), {});
-  EXPECT_NE(written.find(kTarget), std::string::npos);
+  EXPECT_NE(written.find(kSavedTarget), std::string::npos);
   EXPECT_EQ(written.find(password_), std::string::npos) << "the saved login is sealed";
   const std::string product = connection->GetProductDescriptor()->GetProductName();
 
@@ -153,7 +153,7 @@ TEST_F(ConnectionFromServiceTest, AFilledConnectionIsSavedReadBackAndLogsInAgain
   const SharedPtr<Group> saved = groupsBack.GetTargetGroup(key, "Saved");
   ASSERT_NE(saved.Get(), nullptr);
   EXPECT_EQ(saved->GetDescription(), "made here");
-  EXPECT_EQ(*saved->GetTargets(), std::vector<std::string>{kTarget});
+  EXPECT_EQ(*saved->GetTargets(), std::vector<std::string>{kSavedTarget});
   ASSERT_EQ(GetClustersStorage().GetClusters()->size(), 1u);
   EXPECT_EQ(GetClustersStorage().FindClusterByHost(host_)->GetName(), "east");
 
@@ -179,7 +179,7 @@ TEST_F(ConnectionFromServiceTest, AFilledConnectionIsSavedReadBackAndLogsInAgain
     return LumivaneFacade::GetListDevice(back->GetHostID(), r, false, 0);
   }));
   EXPECT_EQ(groupsBack.GetGroupTargets(key, saved).size(), 1u);
-  EXPECT_EQ(back->FindTarget(kTarget)->GetDeviceCount(), 1);
+  EXPECT_EQ(back->FindTarget(kSavedTarget)->GetDeviceCount(), 1);
   EXPECT_EQ(back->GetLastLoginPassword(), password_) << "an empty password keeps the saved one";
 }
 

@@ -12,8 +12,8 @@ namespace {
 // The console ships the pass phrases that existing installations use, and no password.
 TEST(ShippedSettings, ThePassPhrasesShipAndNoPasswordDoes) {
   for (const std::string& path :
-       {std::string(LUMIVANE_SOURCE_DIR) + "/console/services/options/console.settings",
-        std::string(LUMIVANE_BINARY_DIR) + "/share/lumivane/console.settings"}) {
+       {std::string(LUMIVANE_SOURCE_DIR "/console/services/options/console.settings"),
+        std::string(LUMIVANE_BINARY_DIR "/share/lumivane/console.settings")}) {
     const InstallationSettings shipped = InstallationSettings::ReadFile(path);
     for (const char* name : {"ConnectionPasswordPassPhrase", "BackupServerPasswordPassPhrase",
                              "EsxHostPasswordPassPhrase"}) {
@@ -23,12 +23,12 @@ TEST(ShippedSettings, ThePassPhrasesShipAndNoPasswordDoes) {
     EXPECT_FALSE(shipped.Get("SupportAddress").value_or("").empty()) << path;
   }
   struct stat installed {};
-  ASSERT_EQ(stat((std::string(LUMIVANE_BINARY_DIR) + "/share/lumivane/console.settings").c_str(),
+  ASSERT_EQ(stat((std::string(LUMIVANE_BINARY_DIR "/share/lumivane/console.settings")).c_str(),
                  &installed),
             0);
   EXPECT_EQ(installed.st_mode & 077, 0u) << "only its owner may read the installed settings";
   EXPECT_EQ(InstallationSettingsPath(),
-            std::string(LUMIVANE_BINARY_DIR) + "/share/lumivane/console.settings");
+            std::string(LUMIVANE_BINARY_DIR "/share/lumivane/console.settings"));
 }
 
 }  // namespace

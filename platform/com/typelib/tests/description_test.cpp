@@ -95,11 +95,14 @@ TEST(DescriptionTest, InterfacesMayBeNamedBeforeTheirBlockAndSettersStayUnnamed)
     std::string text;
     const char* error;
   } cases[] = {
-      {"a name no block declares", std::string(kMutual) + "  2 method Find ([in] IMissing* where)\n",
+      {"a name no block declares",
+       std::string(kMutual).append("  2 method Find ([in] IMissing* where)\n"),
        "test.tld:14: unknown type 'IMissing'"},
-      {"an undeclared name by value", std::string(kMutual) + "  2 method Find ([in] IMissing where)\n",
+      {"an undeclared name by value",
+       std::string(kMutual).append("  2 method Find ([in] IMissing where)\n"),
        "test.tld:14: unknown type 'IMissing'"},
-      {"a later enumeration is no interface", std::string(kMutual) + "  2 method Find ([in] COLOUR* c)\nenum COLOUR\n  RED = 0\n",
+      {"a later enumeration is no interface",
+       std::string(kMutual).append("  2 method Find ([in] COLOUR* c)\nenum COLOUR\n  RED = 0\n"),
        "test.tld:14: unknown type 'COLOUR'"},
   };
   for (const Case& c : cases) {

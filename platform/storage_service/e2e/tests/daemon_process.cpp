@@ -18,7 +18,7 @@ extern char** environ;
 
 namespace storage_service::e2e {
 
-std::string DaemonPath() { return std::string(LUMIVANE_BINARY_DIR) + "/bin/lumivane-storage-service"; }
+std::string DaemonPath() { return std::string(LUMIVANE_BINARY_DIR "/bin/lumivane-storage-service"); }
 
 DaemonProcess::~DaemonProcess() {
   if (pid_ > 0) Kill();

@@ -22,7 +22,7 @@ inline NodeSettings LoopbackNodeSettings(const std::string& data_folder) {
   settings.control_port = 0;
   settings.service_port = 0;
   settings.demo_image_mib = 8;
-  settings.plugin_folder = std::string(LUMIVANE_BINARY_DIR) + "/lib";
+  settings.plugin_folder = std::string(LUMIVANE_BINARY_DIR "/lib");
   return settings;
 }
 

@@ -52,7 +52,7 @@ TEST_F(HostFixture, CreatesImagesOnlyInsideTheVolumes) {
 // no request reaches a handle the plug-in has let go.
 TEST_F(HostFixture, AClosingDeviceWaitsForItsControlRequests) {
   std::string error;
-  ASSERT_TRUE(host_->LoadPlugin(std::string(LUMIVANE_BINARY_DIR) + "/lib/StandInPlugin.so", {}, &error))
+  ASSERT_TRUE(host_->LoadPlugin(std::string(LUMIVANE_BINARY_DIR "/lib/StandInPlugin.so"), {}, &error))
       << error;
   auto device = host_->CreateDevice("StandIn", "held1", {}, &error);
   ASSERT_TRUE(device) << error;

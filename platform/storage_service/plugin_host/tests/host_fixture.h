@@ -21,7 +21,7 @@
 
 namespace storage_service {
 
-inline std::string ImagePluginPath() { return std::string(LUMIVANE_BINARY_DIR) + "/lib/Vorlanset.so"; }
+inline std::string ImagePluginPath() { return std::string(LUMIVANE_BINARY_DIR "/lib/Vorlanset.so"); }
 
 class HostFixture : public ::testing::Test {
  protected:

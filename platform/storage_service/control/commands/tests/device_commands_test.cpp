@@ -202,7 +202,7 @@ TEST_F(DeviceCommandsTest, EventsAreAskedByDayOrAfterAnEvent) {
 // first buffer arrives whole after the plug-in named the length it needs.
 TEST_F(DeviceCommandsTest, RequestsReachAnyPluginByDeviceOrModuleName) {
   std::string error;
-  ASSERT_TRUE(host_->LoadPlugin(std::string(LUMIVANE_BINARY_DIR) + "/lib/StandInPlugin.so", {}, &error))
+  ASSERT_TRUE(host_->LoadPlugin(std::string(LUMIVANE_BINARY_DIR "/lib/StandInPlugin.so"), {}, &error))
       << error;
   ControlReply reply = Run("add m1 -module:\"standin\" -Partner:\"node2\"");
   ASSERT_EQ(reply.code, kStatusOk) << reply.description;
