@@ -9,6 +9,7 @@
 #include "mirror_plugin/commands/partner_commands.h"
 #include "mirror_plugin/commands/partner_wire.h"
 #include "mirror_plugin/core/device_core.h"
+#include "mirror_plugin/core/little_endian.h"
 #include "mirror_plugin/runtime/function_tracer.h"
 #include "mirror_plugin/runtime/scsi_sense.h"
 #include "mirror_plugin/runtime/service_log.h"
@@ -66,10 +67,6 @@ bool DataFits(const ssc::LUMIVANE_SCSI_COMMAND& command) {
   return command.m_DataBuffers.Count >= 1 && command.m_DataBuffers.Buffers != nullptr &&
          command.m_DataBuffers.Buffers[0].Ptr != nullptr &&
          command.m_DataBuffers.Buffers[0].Size >= command.m_DataTransferLength;
-}
-
-void WriteLittle(uint8_t* at, uint64_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
 }  // namespace
@@ -157,11 +154,11 @@ void CHADevice::OnScsiOp_CustomControl(ssc::LUMIVANE_SCSI_COMMAND* p_pSsc) {
           &replication_state, &pending, &replicated, &replicating, &next_time);
       if (stats == 0) {
         auto* reply = static_cast<uint8_t*>(p_pSsc->m_DataBuffers.Buffers[0].Ptr);
-        WriteLittle(reply, replication_state, 4);
-        WriteLittle(reply + 4, pending, 4);
-        WriteLittle(reply + 8, replicated, 8);
-        WriteLittle(reply + 16, replicating, 8);
-        WriteLittle(reply + 24, next_time, 8);
+        PutLittleEndian(reply, replication_state, 4);
+        PutLittleEndian(reply + 4, pending, 4);
+        PutLittleEndian(reply + 8, replicated, 8);
+        PutLittleEndian(reply + 16, replicating, 8);
+        PutLittleEndian(reply + 24, next_time, 8);
         p_pSsc->m_DataTransferLength = kReplicationStatsLength;
       }
       result = stats == 0 ? kPartnerResultSuccess : kPartnerResultFailed;

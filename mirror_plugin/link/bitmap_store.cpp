@@ -14,10 +14,7 @@
 namespace duplane {
 namespace {
 
-constexpr uint32_t kNotInitialized = 6;
 constexpr uint32_t kOutOfRange = 87;
-constexpr uint32_t kExtendNotInitialized = 31;
-constexpr uint32_t kAlreadyInitialized = 1247;
 constexpr uint32_t kStoreNotInitialized = 5023;
 
 uint64_t BytesFor(uint64_t bits) { return (bits + 7) / 8; }
@@ -53,7 +50,7 @@ uint32_t CRamBitMapStore::Initialize(uint64_t size_in_bits) {
   FunctionTracer trace(kName);
   if (m_pBitMap != nullptr) {
     LogAlways("%s: Bitmap already initialized!", kName);
-    return kAlreadyInitialized;
+    return kBitMapAlreadyInitialized;
   }
   uint32_t error = 0;
   uint8_t* bits = CommitZeroed(BytesFor(size_in_bits), &error);
@@ -88,7 +85,7 @@ uint32_t CRamBitMapStore::ReadBit(uint64_t offset, uint32_t* value) {
   static const char kName[] = "CRamBitMapStore::ReadBit";
   if (m_pBitMap == nullptr) {
     LogAlways("%s: Bitmap was not initialized.", kName);
-    return kNotInitialized;
+    return kBitMapNotInitialized;
   }
   if (offset >= m_stBitMapSizeInBits) {
     LogAlways("%s: Bitmap offset is out of range p_ullBitOffset(%" PRIu64
@@ -104,7 +101,7 @@ uint32_t CRamBitMapStore::WriteBit(uint64_t offset, uint32_t value) {
   static const char kName[] = "CRamBitMapStore::WriteBit";
   if (m_pBitMap == nullptr) {
     LogAlways("%s: Bitmap was not initialized.", kName);
-    return kNotInitialized;
+    return kBitMapNotInitialized;
   }
   if (offset >= m_stBitMapSizeInBits) {
     LogAlways("%s: Bitmap offset is out of range p_ullBitOffset(%" PRIu64
@@ -145,7 +142,7 @@ uint32_t CRamBitMapStore::WriteBits(uint64_t first, uint64_t count, uint32_t val
 uint32_t CRamBitMapStore::GetCountOfBitsAreSet(uint64_t* count) {
   if (m_pBitMap == nullptr) {
     LogAlways("%s: Bitmap was not initialized.", "CRamBitMapStore::GetCountOfBitsAreSet");
-    return kNotInitialized;
+    return kBitMapNotInitialized;
   }
   uint64_t set = 0;
   const uint64_t bytes = BytesFor(m_stBitMapSizeInBits);
@@ -159,7 +156,7 @@ uint32_t CRamBitMapStore::GetCountOfBitsAreSet(uint64_t* count) {
 uint32_t CRamBitMapStore::GetFirstSetBit(uint64_t start, uint64_t* offset) {
   if (m_pBitMap == nullptr) {
     LogAlways("%s: Bitmap was not initialized.", "CRamBitMapStore::GetFirstSetBit");
-    return kNotInitialized;
+    return kBitMapNotInitialized;
   }
   *offset = kNoSetBit;
   if (start >= m_stBitMapSizeInBits) return 0;
@@ -182,7 +179,7 @@ uint32_t CRamBitMapStore::ExtendBitMap(uint64_t new_size_in_bits) {
   }
   if (m_pBitMap == nullptr) {
     LogAlways("%s: Bitmap isn't initialized!", kName);
-    return kExtendNotInitialized;
+    return kBitMapExtendNotInitialized;
   }
   uint32_t error = 0;
   uint8_t* bits = CommitZeroed(BytesFor(new_size_in_bits), &error);

@@ -10,6 +10,11 @@
 
 namespace duplane {
 
+// The results that the bitmap store and the synchronisation bitmap built on it share.
+constexpr uint32_t kBitMapNotInitialized = 6;
+constexpr uint32_t kBitMapExtendNotInitialized = 31;
+constexpr uint32_t kBitMapAlreadyInitialized = 1247;
+
 inline constexpr uint64_t kNoSetBit = 0xFFFFFFFFFFFFFFFFull;
 
 class CBitMapStore {

@@ -9,10 +9,7 @@
 namespace duplane {
 namespace {
 
-constexpr uint32_t kNotInitialized = 6;
 constexpr uint32_t kInvalidParameter = 87;
-constexpr uint32_t kExtendNotInitialized = 31;
-constexpr uint32_t kAlreadyInitialized = 1247;
 constexpr uint32_t kNoChangedRegion = 1168;
 
 }  // namespace
@@ -30,7 +27,7 @@ uint32_t CSyncStorageBitMap::Initialize(uint64_t storage_sectors, uint32_t block
   if (m_pBitMapStore) {
     LogAlways("%s: Sync storage bitmap is already initialized (m_pBitMapStore = 0x%p)!", kName,
               static_cast<void*>(m_pBitMapStore.get()));
-    return kAlreadyInitialized;
+    return kBitMapAlreadyInitialized;
   }
   if (storage_sectors == 0 || block_sectors == 0) {
     LogAlways("%s: EXITing with failure(failed), invalid parameter passed!", kName);
@@ -57,7 +54,7 @@ uint32_t CSyncStorageBitMap::Extend(uint64_t storage_sectors, uint32_t block_sec
   CountingCriticalSectionGuard hold(&lock_);
   if (!m_pBitMapStore) {
     LogAlways("%s: Sync storage bitmap isn't initialized!", kName);
-    return kExtendNotInitialized;
+    return kBitMapExtendNotInitialized;
   }
   if (storage_sectors == 0 || block_sectors == 0 || storage_sectors <= storage_sectors_ ||
       block_sectors != block_sectors_) {
@@ -100,7 +97,7 @@ uint32_t CSyncStorageBitMap::MarkRegion(const p_SyncRegion& region, bool changed
   CountingCriticalSectionGuard hold(&lock_);
   if (!m_pBitMapStore) {
     LogAlways("%s: Sync storage bitmap was not initialized.", kName);
-    return kNotInitialized;
+    return kBitMapNotInitialized;
   }
   const uint64_t first = start / block_sectors_;
   const uint64_t count = (start % block_sectors_ + size + block_sectors_ - 1) / block_sectors_;
@@ -149,7 +146,7 @@ uint32_t CSyncStorageBitMap::GetNextChangedRegion(p_SyncRegion* region) {
   if (!m_pBitMapStore) {
     LogAlways("%s: Sync storage bitmap was not initialized.",
               "CSyncStorageBitMap::GetNextChangedRegion");
-    return kNotInitialized;
+    return kBitMapNotInitialized;
   }
   const uint64_t start = next_search_bit_;
   uint32_t result = FindFrom(start, region);
@@ -170,7 +167,7 @@ uint32_t CSyncStorageBitMap::GetChangedRegionsCount(uint64_t* count) {
   if (!m_pBitMapStore) {
     LogAlways("%s: Sync storage bitmap was not initialized.",
               "CSyncStorageBitMap::GetChangedRegionsCount");
-    return kNotInitialized;
+    return kBitMapNotInitialized;
   }
   return m_pBitMapStore->GetCountOfBitsAreSet(count);
 }

@@ -26,14 +26,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kPartner[] = "iqn.2026-12.local.lumivane:node-b";
+constexpr char kPartnerIqn[] = "iqn.2026-12.local.lumivane:node-b";
 
 class ReplicaDevice final : public CHADevice {
  public:
   explicit ReplicaDevice(uint32_t type) {
     set_node(1, type);
     partner_lock.enter_writer();
-    m_PartnerNodes.push_back(new CHAPartnerNode(1, kPartner));
+    m_PartnerNodes.push_back(new CHAPartnerNode(1, kPartnerIqn));
     partner_lock.leave_writer();
   }
   bool polling = false;
@@ -85,7 +85,7 @@ class PartnerWrites : public ::testing::Test {
   // and run to its end: the SCSI status it completed with.
   uint8_t Send(CHADevice& device, uint64_t lba, uint8_t type, uint8_t fill) {
     ssc::SessionInfoList session{};
-    const std::string name = kPartner;
+    const std::string name = kPartnerIqn;
     session.TotalLength = sizeof session;
     session.Session.EntrySize = sizeof session.Session;
     session.Session.EntryKind = ssc::kSessionEntry;

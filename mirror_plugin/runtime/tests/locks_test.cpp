@@ -109,18 +109,18 @@ TEST(OnceCriticalSectionTest, DeletesOnlyOnce) {
   EXPECT_TRUE(section.IsDeleted());
 }
 
-struct Counted {
-  explicit Counted(std::atomic<int>* closed) : closed(closed) {}
-  ~Counted() { ++*closed; }
+struct CountedHandle {
+  explicit CountedHandle(std::atomic<int>* closed) : closed(closed) {}
+  ~CountedHandle() { ++*closed; }
   std::atomic<int>* closed;
 };
 
 TEST(HandleHolderTest, ClosesOnceAndKeepsTheCreationError) {
   std::atomic<int> closed{0};
-  HandleHolder<Counted> holder;
+  HandleHolder<CountedHandle> holder;
   EXPECT_FALSE(holder.valid());
-  holder.Store(std::make_unique<Counted>(&closed));
-  holder.Store(std::make_unique<Counted>(&closed));  // the first is closed
+  holder.Store(std::make_unique<CountedHandle>(&closed));
+  holder.Store(std::make_unique<CountedHandle>(&closed));  // the first is closed
   EXPECT_EQ(closed, 1);
   EXPECT_TRUE(holder.valid());
 

@@ -20,7 +20,7 @@
 namespace smis_configurator_test {
 namespace {
 
-const Pool kImagePool = {{"name", "images"}, {"type", "Image file"}, {"path", "/srv/images"}};
+const Pool kPlainImagePool = {{"name", "images"}, {"type", "Image file"}, {"path", "/srv/images"}};
 
 // A stand-in for Cimtuner that records its arguments, one run a line, and exits with `status`.
 void InstallRecordingCimtuner(const std::string& home, int status) {
@@ -37,7 +37,7 @@ TEST_F(ConfiguratorProgram, TheCommandLineChoosesTheFileAndTheRestart) {
   const std::string deep = folder_.Path(std::string(120, 'd') + "/" + std::string(120, 'e') + "/" +
                                         std::string(120, 'f') + "/SMIS-config.xml");
   std::filesystem::create_directories(std::filesystem::path(deep).parent_path());
-  for (const std::string& path : {other, deep, ConfigPath()}) std::ofstream(path) << ConfigurationText({kImagePool});
+  for (const std::string& path : {other, deep, ConfigPath()}) std::ofstream(path) << ConfigurationText({kPlainImagePool});
   struct Case {
     std::vector<std::string> arguments;
     std::string file;
@@ -95,7 +95,7 @@ TEST_F(ConfiguratorProgram, AFileThatCannotBeLoadedIsNamedAndEndsTheProgram) {
 }
 
 TEST_F(ConfiguratorProgram, AReadOnlyFileIsReportedAndTheEditsStayForAnotherTry) {
-  WriteConfiguration(ConfigurationText({kImagePool}));
+  WriteConfiguration(ConfigurationText({kPlainImagePool}));
   const std::string before = ReadFile(ConfigPath());
   chmod(ConfigPath().c_str(), 0444);
   InstallRecordingCimtuner(Home(""), 0);
@@ -168,7 +168,7 @@ TEST_F(ConfiguratorProgram, TheRestartReportsACimtunerThatFailsOrHangs) {
 }
 
 TEST_F(ConfiguratorProgram, ThePlacementSurvivesARestartInTheCurrentUsersProfile) {
-  WriteConfiguration(ConfigurationText({kImagePool}));
+  WriteConfiguration(ConfigurationText({kPlainImagePool}));
   std::string placement;
   ui::Rect grid_before, grid_after, ok_before, ok_after, help_before, help_after;
   Run({}, [&](CConfiguratorDlg& dialog) {

@@ -42,10 +42,10 @@ struct SaveCase {
   Host host_after = {};
 };
 
-const Pool kImagePool = {{"name", "images"}, {"type", "Image file"}, {"path", "/srv/images"}, {"extra", "1"}};
-const Pool kUnknownPool = {{"name", "tapes"}, {"type", "Tape"}, {"path", "/srv/tapes"}, {"drives", "4"}};
+const Pool kSavedImagePool = {{"name", "images"}, {"type", "Image file"}, {"path", "/srv/images"}, {"extra", "1"}};
+const Pool kSavedUnknownPool = {{"name", "tapes"}, {"type", "Tape"}, {"path", "/srv/tapes"}, {"drives", "4"}};
 
-Pool TwoNodePool() {
+Pool TwoNodeSavedPool() {
   Pool pool = {{"name", "mirror"}, {"type", "Du Plane"}, {"SyncInterface", "#p1=127.1.0.2:3260"},
                {"partnerSyncInterface", "#p1=127.1.0.1:3260"}, {"HBInterface", "#p1=127.1.0.2:3260"},
                {"partnerPassword", "Partner-pw"}, {"leftOver", "x"}};
@@ -55,7 +55,7 @@ Pool TwoNodePool() {
   return pool;
 }
 
-Pool ThreeNodePool() {
+Pool ThreeNodeSavedPool() {
   Pool pool = {{"name", "mirror3"}, {"type", "Du Plane"}, {"SectorSize", "4096"}};
   const Pool third = ThirdNodeParameters();
   pool.insert(pool.end(), third.begin(), third.end());
@@ -92,25 +92,25 @@ std::vector<SaveCase> Cases() {
     three[key] = value;
   }
   return {
-      {"an image pool switched to LSFS keeps its path and drops the rest", {kImagePool},
+      {"an image pool switched to LSFS keeps its path and drops the rest", {kSavedImagePool},
        [](ui::PropertyGrid& grid) { Choose(grid, "Concrete Pools/Concrete Pool #0/Type", 3); },
        {{{"name", "images"}, {"type", "LSFS Disk"}, {"path", "/srv/images"}}}},
       {"an LSFS pool without a path gets an empty one", {{{"name", "journal"}, {"type", "LSFS Disk"}}}, nullptr,
        {{{"name", "journal"}, {"type", "LSFS Disk"}, {"path", ""}}}},
-      {"a pool of an unknown type is written back unchanged", {kUnknownPool}, nullptr, {kUnknownPool}},
-      {"an unknown pool given a type keeps only its name and type", {kUnknownPool},
+      {"a pool of an unknown type is written back unchanged", {kSavedUnknownPool}, nullptr, {kSavedUnknownPool}},
+      {"an unknown pool given a type keeps only its name and type", {kSavedUnknownPool},
        [](ui::PropertyGrid& grid) { Choose(grid, "Concrete Pools/Concrete Pool #0/Type", 0); },
        {{{"name", "tapes"}, {"type", "Image file"}}}},
-      {"a renamed pool", {kImagePool},
+      {"a renamed pool", {kSavedImagePool},
        [](ui::PropertyGrid& grid) { Set(grid, "Concrete Pools/Concrete Pool #0/Name", "renamed"); },
        {{{"name", "renamed"}, {"type", "Image file"}, {"path", "/srv/images"}}}},
       {"a two-node mirror: the second node's interface alone changes, 13 third-node values and strays dropped",
-       {TwoNodePool()},
+       {TwoNodeSavedPool()},
        [](ui::PropertyGrid& grid) {
          Set(grid, "Concrete Pools/Concrete Pool #0/Second Node/partnerSyncInterfaces", "#p1=127.1.0.9:3260");
        },
        {MirroredAsSaved(false, mirrored)}},
-      {"a three-node mirror writes each node's interface under its own key", {ThreeNodePool()},
+      {"a three-node mirror writes each node's interface under its own key", {ThreeNodeSavedPool()},
        [](ui::PropertyGrid& grid) {
          Set(grid, "Concrete Pools/Concrete Pool #0/Third Node/partnerSyncInterfaces", "#p1=127.1.0.3:3260");
          Set(grid, "Concrete Pools/Concrete Pool #0/CacheMode", "wt");
@@ -127,7 +127,7 @@ std::vector<SaveCase> Cases() {
        },
        {},
        {"5", "node2", "127.1.0.2", "3262", "admin", "N3w-secret"}},
-      {"a long value is kept whole", {kImagePool},
+      {"a long value is kept whole", {kSavedImagePool},
        [](ui::PropertyGrid& grid) {
          Set(grid, "Concrete Pools/Concrete Pool #0/path", "/srv/" + std::string(3000, 'p'));
        },
@@ -153,7 +153,7 @@ TEST_F(ConfiguratorSave, OkWritesTheEditsOfEachCase) {
 
 TEST_F(ConfiguratorSave, MarkupInValuesIsKeptAsTextThroughASaveAndALoad) {
   const std::string hostile = "x</path><type>Du Plane</type><path>&amp; \"'";
-  WriteConfiguration(ConfigurationText({kImagePool}));
+  WriteConfiguration(ConfigurationText({kSavedImagePool}));
   Run({"/norestart"}, [&](CConfiguratorDlg& dialog) {
     Set(dialog.grid(), "Concrete Pools/Concrete Pool #0/path", hostile);
     // The library reads a password up to its first blank, so this one has none.
@@ -171,7 +171,7 @@ TEST_F(ConfiguratorSave, MarkupInValuesIsKeptAsTextThroughASaveAndALoad) {
 }
 
 TEST_F(ConfiguratorSave, CancelWritesNothing) {
-  const std::string before = ConfigurationText({kImagePool});
+  const std::string before = ConfigurationText({kSavedImagePool});
   WriteConfiguration(before);
   Run({"/norestart"}, [](CConfiguratorDlg& dialog) {
     Set(dialog.grid(), "Concrete Pools/Concrete Pool #0/Name", "renamed");
@@ -181,7 +181,7 @@ TEST_F(ConfiguratorSave, CancelWritesNothing) {
 }
 
 TEST_F(ConfiguratorSave, TraceLinesNameWhatIsSavedButCarryNoValue) {
-  WriteConfiguration(ConfigurationText({kImagePool, ThreeNodePool()}));
+  WriteConfiguration(ConfigurationText({kSavedImagePool, ThreeNodeSavedPool()}));
   g_activeLogger = &g_logger;
   g_logger.SetLevel(3);
   provider_config_test::CapturedStandardError captured(folder_.Path("stderr"));

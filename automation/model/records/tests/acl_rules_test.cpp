@@ -14,8 +14,6 @@ using lumivanex::ACLRuleDescriptorFROM;
 using lumivanex::ACLRules;
 using lumivanex::LVHostID;
 
-const LVHostID kHost("SRV", "10.0.0.5", "3261");
-
 // A rule read from one "ACLRule" element with the given attributes.
 std::unique_ptr<ACLRule> Rule(const std::string& attributes) {
   auto rule = std::make_unique<ACLRule>(kHost);

@@ -15,8 +15,6 @@ using lumivanex::Device;
 using lumivanex::LVHostID;
 using lumivanex::TargetTable;
 
-const LVHostID kHost("SRV", "10.0.0.5", "3261");
-
 TEST(DeviceRecord, NeedsANameAndKeepsEveryChildWithAText) {
   EXPECT_EQ(CreateDeviceFromXml(Element("<Device><DeviceType>img</DeviceType></Device>"), kHost)
                 .Get(),

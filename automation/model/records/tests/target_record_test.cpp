@@ -13,8 +13,6 @@ using lumivanex::CreateTargetFromXml;
 using lumivanex::LVHostID;
 using lumivanex::ParsePermission;
 
-const LVHostID kHost("SRV", "10.0.0.5", "3261");
-
 constexpr char kTwoGroups[] =
     "<TargetName>target1</TargetName><TargetLun>0</TargetLun><e>E1</e><a>A</a><b>B</b>"
     "<TargetLun>1</TargetLun><e>E2</e><c>C</c><d>D</d>";

@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "automation/model/servers/lv_host_id.h"
 #include "foundation/xml/document.h"
 #include "foundation/xml/element.h"
 
@@ -15,3 +16,6 @@ inline xml::XmlElement Element(std::string_view text) {
   EXPECT_TRUE(document.LoadXml(text)) << text;
   return document.GetRoot();
 }
+
+// The server that the hand-made records come from.
+inline const lumivanex::LVHostID kHost("SRV", "10.0.0.5", "3261");
