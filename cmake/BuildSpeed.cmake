@@ -21,7 +21,9 @@
 #   a text is built with append(), or as one literal where its parts are literals.
 #   -DLUMIVANE_PRECOMPILED_TEST_HEADERS=OFF leaves the test programs' set out,
 #   -DLUMIVANE_PRECOMPILED_HEADERS=OFF every set.
-# - A faster linker: mold, else lld, where the compiler can use it (LUMIVANE_LINKER overrides).
+# - A faster linker: lld where the compiler can use it (LUMIVANE_LINKER overrides). mold links as
+#   fast, but Debian's 1.10 lays some programs out so that the loader refuses them (a read-only-
+#   after-relocation range starting in an unmapped page), as the layout of a binary happens to fall.
 # - Line tables as the debug information of RelWithDebInfo builds (-g1): back-traces and the
 #   crash report keep file and line, without the types and variables that made most of the
 #   objects' size and link time.
@@ -31,29 +33,19 @@ set(LUMIVANE_UNITY_BATCH_SIZE 8 CACHE STRING "source files per unity batch")
 option(LUMIVANE_PRECOMPILED_HEADERS "give the helpers' targets precompiled headers" ON)
 option(LUMIVANE_PRECOMPILED_TEST_HEADERS "give the test programs precompiled headers too" ON)
 set(LUMIVANE_LINKER "" CACHE STRING
-  "the linker for -fuse-ld (empty: mold, else lld, else the compiler's own)")
+  "the linker for -fuse-ld (empty: lld, else the compiler's own)")
 
 add_compile_options($<$<CONFIG:RelWithDebInfo>:-g1>)
 
 if(LUMIVANE_LINKER STREQUAL "")
   include(CheckLinkerFlag)
-  foreach(candidate IN ITEMS mold lld)
-    check_linker_flag(CXX -fuse-ld=${candidate} LUMIVANE_LINKER_${candidate}_WORKS)
-    if(LUMIVANE_LINKER_${candidate}_WORKS)
-      set(LUMIVANE_LINKER ${candidate} CACHE STRING "the linker for -fuse-ld" FORCE)
-      break()
-    endif()
-  endforeach()
+  check_linker_flag(CXX -fuse-ld=lld LUMIVANE_LINKER_lld_WORKS)
+  if(LUMIVANE_LINKER_lld_WORKS)
+    set(LUMIVANE_LINKER lld CACHE STRING "the linker for -fuse-ld" FORCE)
+  endif()
 endif()
 if(NOT LUMIVANE_LINKER STREQUAL "")
   add_link_options(-fuse-ld=${LUMIVANE_LINKER})
-endif()
-# mold 1.10 can start the read-only-after-relocation range at a thread-local .tbss that lies in
-# the unmapped gap before the first writable segment; the loader's mprotect then fails and the
-# program does not start ("cannot apply additional memory protection after relocation"), as
-# the layout of any binary happens to fall. Page-aligned segments leave no such gap.
-if(LUMIVANE_LINKER STREQUAL "mold")
-  add_link_options(-Wl,-z,separate-loadable-segments)
 endif()
 
 # Objects, their debug information and __FILE__ name sources relative to the top of the tree,
