@@ -24,6 +24,7 @@
 #include "mirror_plugin/core/ha_storage_device.h"
 #include "mirror_plugin/core/scsi_command_executor.h"
 #include "mirror_plugin/core/task_objects.h"
+#include "mirror_plugin/filters/blocks_barrier.h"
 #include "mirror_plugin/runtime/available_actions.h"
 #include "mirror_plugin/runtime/locks.h"
 #include "platform/storage_service/plugin_api/scsi_command.h"
@@ -40,6 +41,7 @@ namespace duplane {
 struct DeviceDescriptor;
 struct Lv_Partner_Info;
 class CAsyncTaskCustom;
+class CSscRequestTask;
 class HeaderDocument;
 
 // The device's flags (SetFlag, GetFlag): bit 0 hides the device from the SMI-S provider.
@@ -58,6 +60,9 @@ struct DeviceCreation {
   const ssc::StorageDeviceInterface* entry_points = nullptr;  // its nine bound entry points
   std::string alua_states;
 };
+
+// The name of the access record that admits the partners' initiators to `target`.
+std::string PartnerAccessRecordName(const std::string& target);
 
 class CHADevice : public SscScsiCommandExecutorEx {
  public:
@@ -98,15 +103,43 @@ class CHADevice : public SscScsiCommandExecutorEx {
   CHADevice(const CHADevice&) = delete;
   CHADevice& operator=(const CHADevice&) = delete;
 
-  // The command executor of the copy offload, which comes with the command handlers: until
-  // then each operation logs that it is not supported and fails (false, or no LUN).
+  // The command executor of the copy offload: commands on this device through SscDispatch
+  // (waiting for their completion), on other LUNs through the service (requests 33 to 35).
   bool execScsiCommand(ssc::LUMIVANE_SCSI_COMMAND* command) override;
+  // The completion routine of execScsiCommand: sets the event it waits for.
+  static void execScsiCommandCompleted(void* event);
   bool onSscCompleted(ssc::LUMIVANE_SCSI_COMMAND* command) override;
   LunObject openDeviceLun(const uint8_t* descriptor) override;
   using SscScsiCommandExecutorEx::execScsiCommandEx;
   bool execScsiCommandEx(LunObject lun, ssc::LUMIVANE_SCSI_COMMAND* command) override;
   void closeDeviceLun(LunObject lun) override;
   bool getDeviceCSCDDescriptor(uint8_t designator_type, uint8_t* descriptor) override;
+
+  // The service's setup options (request 21): the command warning limit, the automatic
+  // synchronisation period after a performance degradation and the partner command time-out;
+  // kept as they were when the service refuses.
+  void UpdateServerSetupOptions();
+  // The service's copy manager (request 36), or null.
+  void* GetCopyManager();
+  // The access record "allow for partner(s) of <target>" admits the names of both lists
+  // (request 42) or no longer admits the names of one (request 43): 0 or the service's error.
+  uint32_t AddUpdateIqnsAclForPartners(const std::vector<CHAPartnerNode*>& first,
+                                       const std::vector<CHAPartnerNode*>& second);
+  uint32_t RemoveIqnsForPartnersAcl(const std::vector<CHAPartnerNode*>& partners);
+  // Has the service close the device's client sessions in step with it (request 4), again once
+  // a second while it is busy; not while the device or the service is stopping or closing.
+  void disconnect_client_connections();
+  // The routine the service runs for it, with the device: closes the sessions of the target
+  // whose initiators are not partners (request 2).
+  static uint32_t DisconnectClientsSessionsCallbackDispatch(void* device);
+  uint32_t DisconnectClientsSessionsCallback();
+
+  // The service's notices that it is about to stop, close or detach the device, and the
+  // device's own flag while it closes.
+  bool GetPreStopServiceFlag() const { return pre_stop_service_.load(); }
+  bool GetPreCloseDeviceFlag() const { return pre_close_device_.load(); }
+  bool GetPreDetachDeviceFlag() const { return pre_detach_device_.load(); }
+  bool GetDeviceClosingFlag() const { return device_closing_.load(); }
 
   // 0 when the device is open and serving; non-zero (the caller destroys the object) else.
   virtual uint32_t CreateDevice(DeviceDescriptor* descriptor, const DeviceCreation& creation);
@@ -116,6 +149,38 @@ class CHADevice : public SscScsiCommandExecutorEx {
   virtual uint32_t UnregisterSession(ssc::SessionInfo* session);
   virtual uint32_t SscDispatch(ssc::LUMIVANE_SCSI_COMMAND* command, ssc::CompletionRoutine routine,
                                void* context);
+
+  // The opcode dispatch of a request task: 997 when asynchronous parts will finish the command
+  // through the task's reference count, 0 when the command's status is set now.
+  virtual uint32_t SscRequestTaskExecute(CSscRequestTask* task);
+  // Turns the command's SCSI status into the service's completion status and calls the
+  // service's routine with its context: exactly once per command.
+  virtual void CompleteSscCommandRequest(ssc::LUMIVANE_SCSI_COMMAND* command,
+                                         ssc::CompletionRoutine routine, void* context);
+
+  // Partner commands. A control command (0xF3) from a partner is handed to its receiver and its
+  // result turned into status and sense; the command is complete on return.
+  void OnScsiOp_CustomControl(ssc::LUMIVANE_SCSI_COMMAND* p_pSsc);
+  // A partner data write (0xF2): 997 when handed to the storage (completed by
+  // SscRequestScsiOpCustomWrite_Complete), 0 when complete now (refused or ignored).
+  uint32_t OnScsiOp_CustomWrite(CSscRequestTask* p_pSscRequestTask);
+  static void SscRequestScsiOpCustomWrite_CompleteCallback(void* task);
+  void SscRequestScsiOpCustomWrite_Complete(CSscRequestTask* task);
+  // The receiver of a partner control command that has a row in the command table: its result
+  // (partner_wire.h). The receivers come with the partner command set; until then each fails.
+  virtual uint32_t RunPartnerReceiver(uint8_t code, ssc::LUMIVANE_SCSI_COMMAND* command);
+  // The partner whose name is exactly `name`, under the partner list's reader lock: whether one
+  // is, with the CHAP name of its links.
+  bool FindPartnerNodeByTargetName(const std::string& name, std::string* link_chap_user);
+  // Whether the synchronisation-progress polling thread runs (it comes with the core's
+  // synchronisation; none runs before).
+  virtual bool IsSyncProgressPollingActive() { return false; }
+  // Stops serving clients: closes their sessions when asked. Telling the partners and
+  // synchronising the cache come with the partner link.
+  virtual void ShutdownCurrentNode(bool close_client_connections, bool notify_partners,
+                                   CHAPartnerNode* excluded, bool synchronize_cache);
+  // The storage's logical block size (asked once; 512 when it does not say).
+  uint32_t StorageBlockSize();
 
   virtual uint32_t GetDeviceInformation(DeviceInformation* out);
   // 0 with the XML text; 122 with the needed size in `*size` when `text` is null or too small.
@@ -216,6 +281,8 @@ class CHADevice : public SscScsiCommandExecutorEx {
   CChangedBlockTracker* change_tracker = nullptr;
   std::atomic<uint32_t> tracker_state{0};
   CDistributedCriticalSection* distributed_section = nullptr;
+  // The ranges of the writes in flight, against which the synchronisation serialises.
+  CBlocksBarrier m_BlocksBarrier;
   // Taken before the header document's lock wherever both are held (lock_order.h).
   MRSW_Lock_Recursive_Reader_Entrance partner_lock{21, LockRank::kPartnerList};
   std::atomic<int64_t> last_snapshot_time{0};
@@ -234,6 +301,8 @@ class CHADevice : public SscScsiCommandExecutorEx {
   uint32_t node_type() const { return node_type_; }
 
  protected:
+  void SetCmdExecTimeWarningLimit(uint32_t seconds) { command_warning_limit_s_ = seconds; }
+  void set_device_handle(void* handle) { device_handle_ = handle; }
   void set_node(uint32_t number, uint32_t type) {
     node_number_ = number;
     node_type_ = type;
@@ -283,6 +352,14 @@ class CHADevice : public SscScsiCommandExecutorEx {
   const uint32_t node_shutdown_type_;
   std::atomic<uint32_t> sync_traffic_share_{50};
   std::atomic<uint32_t> failover_type_{0};
+
+  std::atomic<bool> name_only_noted_{false};  // partners without CHAP noted in the log
+  std::atomic<uint32_t> storage_block_size_{0};
+  void* device_handle_ = nullptr;  // the service's handle: the device's entry in the module list
+  std::atomic<bool> pre_stop_service_{false};
+  std::atomic<bool> pre_close_device_{false};
+  std::atomic<bool> pre_detach_device_{false};
+  std::atomic<bool> device_closing_{false};
 
   std::mutex tasks_lock_;
   std::vector<CAsyncTaskCustom*> tasks_;  // owned, guarded by tasks_lock_

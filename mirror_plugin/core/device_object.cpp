@@ -46,9 +46,10 @@ CHADevice::~CHADevice() {
   tasks_.clear();
 }
 
-uint32_t CHADevice::CreateDevice(DeviceDescriptor*, const DeviceCreation& creation) {
+uint32_t CHADevice::CreateDevice(DeviceDescriptor* descriptor, const DeviceCreation& creation) {
   static constexpr char kMethod[] = "CHADevice::CreateDevice";
   FunctionTracer tracer(kMethod);
+  device_handle_ = descriptor;
   for (const std::string* name :
        {&creation.image_path, &creation.own_target_name, &creation.storage_name}) {
     // Each has a field of 260 bytes in the device's records: a longer name is refused, not cut.
@@ -80,6 +81,7 @@ uint32_t CHADevice::CreateDevice(DeviceDescriptor*, const DeviceCreation& creati
               creation.image_path.c_str());
   }
   if (bound != 0) return bound;
+  UpdateServerSetupOptions();
   if (const uint32_t features = m_StorageDevice.UpdateFeaturesInfo(); features != 0) {
     LogAlways("%s: EXITing with failure, unable to get the list of supported features from the "
               "storage(%d)!", kMethod, static_cast<int>(features));
@@ -95,10 +97,14 @@ uint32_t CHADevice::CreateDevice(DeviceDescriptor*, const DeviceCreation& creati
 
 uint32_t CHADevice::CloseDevice(DeviceDescriptor*, uint32_t flags) {
   FunctionTracer tracer("CHADevice::CloseDevice");
+  device_closing_ = true;
   LogAlways("%s: Closing the device %s, flags 0x%X.", "CHADevice::CloseDevice",
             own_target_name_.c_str(), flags);
   const uint32_t result = m_StorageDevice.Close(flags);
-  if (result != 0) return result;
+  if (result != 0) {
+    device_closing_ = false;  // the device stays usable
+    return result;
+  }
   image_storage_ = false;
   header_.reset();
   return os::kErrorSuccess;
@@ -284,10 +290,10 @@ uint32_t CHADevice::TrackStorages(void* answer, uint32_t* length) {
              : os::kErrorInsufficientBuffer;
 }
 
-void CHADevice::PreCloseDeviceNofify() {}
-void CHADevice::PreStopServiceNofify() {}
-void CHADevice::PreDetachDeviceNofify() {}
-void CHADevice::AttachDeviceNofify() {}
+void CHADevice::PreCloseDeviceNofify() { pre_close_device_ = true; }
+void CHADevice::PreStopServiceNofify() { pre_stop_service_ = true; }
+void CHADevice::PreDetachDeviceNofify() { pre_detach_device_ = true; }
+void CHADevice::AttachDeviceNofify() { pre_detach_device_ = false; }
 
 // The underlying storage takes no snapshots and the node has no local initiator to mount with.
 uint32_t CHADevice::CreateUserSnapshot(uint8_t, uint32_t, const std::string&, const std::string&,

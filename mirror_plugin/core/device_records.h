@@ -115,7 +115,7 @@ struct InterfaceRecord {
 
 // The interfaces of one node, with the level of detail its answer carries (1 to 3).
 struct NodeInterfaces {
-  uint32_t level = 3;
+  uint32_t level = 1;  // a new list: the first level, no names, no interfaces
   std::string host_name;
   std::string target_name;
   std::vector<InterfaceRecord> interfaces;

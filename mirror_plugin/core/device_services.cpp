@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "mirror_plugin/core/device_core.h"
+#include "mirror_plugin/runtime/function_tracer.h"
 #include "mirror_plugin/runtime/service_log.h"
 #include "platform/os/error.h"
 #include "platform/storage_service/plugin_api/status.h"
@@ -47,18 +48,39 @@ bool ReadHostName(const std::vector<uint8_t>& answer, size_t* at, std::string* n
 
 uint32_t CHADevice::get_storage_device_interface_by_name(const std::string& name,
                                                          ssc::StorageDeviceInterface** out) {
+  static const char kName[] = "CHADevice::get_storage_device_interface_by_name";
+  FunctionTracer trace(kName);
   ssc::ServiceCallback callback = service_callback();
-  if (name.empty() || out == nullptr || callback == nullptr) return os::kErrorInvalidParameter;
+  if (name.empty() || out == nullptr || callback == nullptr) {
+    LogAlways("%s: EXITing with failure(failed), invalid parameter passed!", kName);
+    return os::kErrorInvalidParameter;
+  }
   ssc::StorageDeviceInterface* interface = nullptr;
   uint32_t returned = 0;
   const uint32_t result =
       callback(service_context(), ssc::LV_CALLBACK_GET_STORAGE_INTERFACE, name.data(),
                static_cast<uint32_t>(name.size()), &interface, sizeof interface, &returned);
-  if (result != 0 || returned != sizeof interface || interface == nullptr ||
-      interface->Size != ssc::kStorageInterfaceSize) {
+  if (result != 0) {
+    LogAlways("%s: EXITing with failure(failed), error getting storage device interface for "
+              "device %s, error code  0x%x.",
+              kName, name.c_str(), result);
+    return os::kErrorInvalidParameter;
+  }
+  if (returned != sizeof interface) {
+    LogAlways("%s: EXITing with failure(failed), error getting storage device interface for "
+              "device %s, returnedlen %d<>%d storage interface pointer length.",
+              kName, name.c_str(), static_cast<int>(returned), static_cast<int>(sizeof interface));
+    return os::kErrorInvalidParameter;
+  }
+  if (interface == nullptr || interface->Size != ssc::kStorageInterfaceSize) {
+    LogAlways("%s: EXITing with failure(failed), wrong device interface structure returned, size "
+              "mismatch (%d<>%d)",
+              kName, interface == nullptr ? 0 : static_cast<int>(interface->Size),
+              static_cast<int>(ssc::kStorageInterfaceSize));
     return os::kErrorInvalidParameter;
   }
   *out = interface;
+  LogDetail("%s: EXITing with success", kName);
   return os::kErrorSuccess;
 }
 

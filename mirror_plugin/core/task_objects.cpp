@@ -1,5 +1,7 @@
 #include "mirror_plugin/core/task_objects.h"
 
+#include <cinttypes>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/os/error.h"
@@ -7,12 +9,36 @@
 
 namespace duplane {
 
+SnapshotInformation NewSnapshotInformation() {
+  SnapshotInformation record;
+  std::memset(&record, 0, sizeof record);
+  record.type = kSnapshotTypeUser;
+  std::snprintf(record.creation_time, sizeof record.creation_time, "%" PRIu64, uint64_t{0});
+  record.final_byte = 255;
+  return record;
+}
+
+bool ReadSnapshotInformation(const void* data, size_t length, SnapshotInformation* out) {
+  if (data == nullptr ||
+      (length != sizeof(SnapshotInformation) && length != kSnapshotInformationOldSize)) {
+    return false;
+  }
+  SnapshotInformation record = NewSnapshotInformation();
+  std::memcpy(&record, data, length);
+  *out = record;
+  return true;
+}
+
 uint32_t CChangedBlockTracker::CreateSnapshot(const uint8_t*, uint32_t, uint64_t,
                                               const std::string&, const std::string&) {
   return os::kErrorNotSupported;
 }
 uint32_t CChangedBlockTracker::DeleteSnapshots(uint32_t, const std::vector<uint32_t>&) {
   return 6643;  // tracking is not active
+}
+uint32_t CChangedBlockTracker::GetReplicationStats(uint32_t*, uint32_t*, uint64_t*, uint64_t*,
+                                                   uint64_t*) {
+  return 6643;
 }
 
 uint8_t CHADeviceSscFilterExtendedCopyODX::onPopulateTokenInitFromPartner(
@@ -28,6 +54,15 @@ uint8_t CHADeviceSscFilterExtendedCopyODX::onPopulateTokenExecFromPartner(
 void CHADeviceSscFilterExtendedCopyODX::onReceiveRODTokenInfoFromPartner(
     ssc::LUMIVANE_SCSI_COMMAND* command) {
   ssc::CompleteWithSense(*command, ssc::kSenseInvalidOpcode);
+}
+
+std::string CHAPartnerNode::LinkChapUser() const {
+  std::lock_guard hold(chap_lock_);
+  return link_chap_user_;
+}
+void CHAPartnerNode::SetLinkChapUser(const std::string& user) {
+  std::lock_guard hold(chap_lock_);
+  link_chap_user_ = user;
 }
 
 uint32_t CHAPartnerNode::SendAsyncKestrinMountCommand(uint64_t) {

@@ -7,7 +7,10 @@
 // give its own. Each may be called from any thread.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -40,6 +43,35 @@ inline constexpr uint32_t kSnapshotCreated = 0;
 inline constexpr uint32_t kSnapshotPending = 1;
 inline constexpr uint32_t kSnapshotFailed = 2;
 
+// The snapshot kinds (the record's type).
+inline constexpr uint32_t kSnapshotTypeUser = 1;
+inline constexpr uint32_t kSnapshotTypeUserSecond = 16;  // the second kind users may create
+inline constexpr uint32_t kSnapshotTypeSynchronous = 2;  // taken by the scheduler
+inline constexpr uint32_t kSnapshotTypeMarkedForDeletion = 4;
+
+// The flags word: bit 0 a failed creation; 2 and 4 mounted for the change tracker's unfrozen
+// and frozen state.
+inline constexpr uint32_t kSnapshotFlagFailed = 1;
+inline constexpr uint32_t kSnapshotFlagMountedUnfrozen = 2;
+inline constexpr uint32_t kSnapshotFlagMountedFrozen = 4;
+
+// The record as older partners send it: every field but the last byte.
+inline constexpr size_t kSnapshotInformationOldSize = 832;
+static_assert(offsetof(SnapshotInformation, final_byte) == kSnapshotInformationOldSize);
+
+// A new record: all zero but type 1, creation time "0" and the last byte 255.
+SnapshotInformation NewSnapshotInformation();
+
+// The record read from `length` bytes of either form (833 or 832; a shorter form keeps the new
+// record's last byte): false for any other length, `*out` untouched.
+bool ReadSnapshotInformation(const void* data, size_t length, SnapshotInformation* out);
+
+// The id of a snapshot in the storage's metadata: the sync id in the upper 32 bits, the type in
+// the lower.
+constexpr uint64_t SnapshotUniqueId(uint32_t sync_id, uint32_t type) {
+  return (static_cast<uint64_t>(sync_id) << 32) | type;
+}
+
 struct CChangedBlockTracker {
   CChangedBlockTracker() = default;
   virtual ~CChangedBlockTracker() = default;
@@ -48,6 +80,10 @@ struct CChangedBlockTracker {
   virtual uint32_t CreateSnapshot(const uint8_t* id, uint32_t id_length, uint64_t creation_time,
                                   const std::string& name, const std::string& description);
   virtual uint32_t DeleteSnapshots(uint32_t type, const std::vector<uint32_t>& keep);
+  // The replication's state, pending count, replicated and replicating values and next
+  // scheduled time (seconds since 1970): 0; 6643 (untouched) while not replicating; 1627.
+  virtual uint32_t GetReplicationStats(uint32_t* state, uint32_t* pending, uint64_t* replicated,
+                                       uint64_t* replicating, uint64_t* next_time);
 };
 
 struct CDistributedCriticalSection {
@@ -90,8 +126,9 @@ struct CHADeviceSscFilterExtendedCopyODX {
 };
 
 struct CHAPartnerNode {
-  // A partner of node type `type` (an HANodeType).
-  explicit CHAPartnerNode(uint32_t type = 1) : node_type_(type) {}
+  // A partner of node type `type` (an HANodeType) whose node (and initiator) name is `name`.
+  explicit CHAPartnerNode(uint32_t type = 1, std::string name = {})
+      : node_type_(type), name_(std::move(name)) {}
   virtual ~CHAPartnerNode() = default;
   CHAPartnerNode(const CHAPartnerNode&) = delete;
   CHAPartnerNode& operator=(const CHAPartnerNode&) = delete;
@@ -100,9 +137,20 @@ struct CHAPartnerNode {
   virtual uint32_t SendGetAsyncTaskStatusCommand(uint64_t task_id, uint32_t* status,
                                                  uint32_t* error);
   uint32_t GetNodeType() const { return node_type_; }
+  const std::string& Name() const { return name_; }
+  // 1 synchronized, 2 synchronizing, 3 not synchronized.
+  uint32_t GetSyncStatus() const { return sync_status_.load(); }
+  void SetSyncStatus(uint32_t status) { sync_status_ = status; }
+  // The CHAP name with which the partner's links log in to this node; empty when they use none.
+  std::string LinkChapUser() const;
+  void SetLinkChapUser(const std::string& user);
 
  private:
   const uint32_t node_type_;
+  const std::string name_;
+  std::atomic<uint32_t> sync_status_{3};
+  mutable std::mutex chap_lock_;
+  std::string link_chap_user_;  // guarded by chap_lock_
 };
 
 }  // namespace duplane

@@ -118,8 +118,19 @@ class HeaderNodeRef {
   HeaderNodeRef GetFirstNodeStorage();
 
   // Parameters (the children of an element's `parameters`) and their values.
+  // A null or empty name gives an empty reference with EINVAL.
   HeaderNodeRef GetChild(const char* name);       // empty (ENOENT) when there is none
-  HeaderNodeRef GetOrAddChild(const char* name);  // added when missing
+  HeaderNodeRef GetOrAddChild(const char* name);  // added when missing (not saved)
+  HeaderNodeRef GetSnapshotsNode() { return GetChild("snapshots"); }
+
+  // Any getter of the element kind `Kind` (a member-function pointer), under the document's
+  // lock: its value, or `fallback` (EFAULT / ENOSYS) without such an element.
+  template <typename Kind, typename Getter, typename Value>
+  Value GetValue(Getter getter, Value fallback);
+  // Any getter and setter pair of `Kind`: sets `value` and saves unless deferred, putting the
+  // old value back when the save fails: 0 / -1.
+  template <typename Kind, typename Getter, typename Setter, typename Value>
+  int SetValue(const Value& value, Getter getter, Setter setter);
   int ListParameters(HeaderNodeList& list);
   std::string GetValueText();
   // A null text, or a reference without an element, does nothing.

@@ -315,6 +315,10 @@ HeaderNodeRef HeaderNodeRef::GetRelated() {
 
 // Parameters.
 HeaderNodeRef HeaderNodeRef::GetChild(const char* name) {
+  if (name == nullptr || *name == '\0') {
+    errno = errno_value::kInvalid;
+    return HeaderNodeRef();
+  }
   HeaderElement* element = ElementAs<HeaderElement>(*this);
   if (element == nullptr) return HeaderNodeRef();
   RefLock hold(*this);
@@ -322,6 +326,10 @@ HeaderNodeRef HeaderNodeRef::GetChild(const char* name) {
 }
 
 HeaderNodeRef HeaderNodeRef::GetOrAddChild(const char* name) {
+  if (name == nullptr || *name == '\0') {
+    errno = errno_value::kInvalid;
+    return HeaderNodeRef();
+  }
   HeaderElement* element = ElementAs<HeaderElement>(*this);
   if (element == nullptr) return HeaderNodeRef();
   RefLock hold(*this);

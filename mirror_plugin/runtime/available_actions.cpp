@@ -1,5 +1,6 @@
 #include "mirror_plugin/runtime/available_actions.h"
 
+#include <algorithm>
 #include <regex>
 
 namespace duplane {
@@ -53,6 +54,12 @@ void ParseAvailableActions(const std::string& text, std::vector<ActionRecord>& r
   } catch (const std::exception&) {
     // The matcher gave up (out of memory, too complex); what was read stays.
   }
+}
+
+std::vector<ActionRecord>::iterator FindAction(std::vector<ActionRecord>& records,
+                                               const std::string& name) {
+  return std::find_if(records.begin(), records.end(),
+                      [&name](const ActionRecord& record) { return record.name == name; });
 }
 
 }  // namespace duplane

@@ -18,6 +18,19 @@ struct ActionRecord {
   std::vector<std::string> message_parameters;  // never filled from the device's text
 };
 
+// The actions the available-actions answer looks up by name.
+inline constexpr char kActionReplicationManager[] = "ReplicationManager";
+inline constexpr char kActionAddLun[] = "AddLun";
+inline constexpr char kActionKestrinMountAll[] = "KestrinMountAll";
+inline constexpr char kActionSetAutoSyncPriority[] = "SetAutoSyncPriority";
+inline constexpr char kActionAddPartner[] = "AddPartner";
+inline constexpr char kActionSetDelayForSynchronization[] = "SetDelayForSynchronization";
+inline constexpr char kActionRestoreNode[] = "RestoreNode";
+
+// The first record whose name is exactly `name` (byte for byte), or records.end().
+std::vector<ActionRecord>::iterator FindAction(std::vector<ActionRecord>& records,
+                                               const std::string& name);
+
 // Appends one record per line found, in text order. Text between lines that match neither form,
 // and a last line without its line feed, is skipped. A failure of the pattern matcher ends the
 // reading; the records appended so far stay.

@@ -178,12 +178,11 @@ TEST(DeviceTaskListTest, AFinishedTaskIsAnsweredOnceAndAFailedOneKeepsItsDetail)
 namespace duplane {
 namespace {
 
-TEST(DeviceObjectTest, TheCommandExecutorRefusesUntilTheCopyOffloadComes) {
+TEST(DeviceObjectTest, TheCommandExecutorOfADeviceWithoutStorage) {
   CHADevice device;
   ssc::LUMIVANE_SCSI_COMMAND command{};
   uint8_t descriptor[kCscdDescriptorLength] = {0xE4};
-  EXPECT_FALSE(device.execScsiCommand(&command));
-  EXPECT_FALSE(device.onSscCompleted(&command));
+  EXPECT_FALSE(device.execScsiCommand(&command));  // nothing to dispatch to
   EXPECT_EQ(device.openDeviceLun(descriptor), nullptr);
   EXPECT_FALSE(device.getDeviceCSCDDescriptor(3, descriptor));
   // The interface's own execute calls the completion whatever the command's fate.
@@ -191,6 +190,14 @@ TEST(DeviceObjectTest, TheCommandExecutorRefusesUntilTheCopyOffloadComes) {
   auto completion = [](void* context) { *static_cast<bool*>(context) = true; };
   EXPECT_FALSE(device.execScsiCommandEx(nullptr, &command, completion, &completed));
   EXPECT_TRUE(completed);
+  // A command taken back completes through the routine it carries, with its status.
+  completed = false;
+  command.m_CompletionRoutine = completion;
+  command.m_CompletionContext = &completed;
+  command.m_ScsiStatus = ssc::kScsiReservationConflict;
+  EXPECT_TRUE(device.onSscCompleted(&command));
+  EXPECT_TRUE(completed);
+  EXPECT_EQ(command.m_RequestStatus, ssc::kRequestBusy);
 }
 
 }  // namespace

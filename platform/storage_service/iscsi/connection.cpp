@@ -236,6 +236,8 @@ bool Connection::Admit(LoginExchange& exchange, OutgoingPdu* response) {
   session_.initiator_port_name = session_.initiator_name + ",i,0x" + IsidText(exchange.isid());
   session_.target_name = target_ ? target_->name : std::string();
   session_.initiator_ipv4 = stream_.peer_ipv4();
+  session_.chap_user = exchange.chap_user();
+  session_.mutual_chap = exchange.mutual_chap();
   session_.session_id = registry_.Admit(this, session_.initiator_name, exchange.isid(),
                                         session_.target_name);
   if (target_) {

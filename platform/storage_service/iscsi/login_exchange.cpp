@@ -372,6 +372,8 @@ bool LoginExchange::VerifyResponse(const std::vector<TextKey>& keys, LoginStatus
     answer_.Add("CHAP_N", own.name);
     answer_.Add("CHAP_R", EncodeChapHex(*answer));
   }
+  chap_user_ = name->value;
+  mutual_chap_ = mutual_id != nullptr;
   chap_ = Chap::kDone;
   *status = LoginStatus::kSuccess;
   return true;

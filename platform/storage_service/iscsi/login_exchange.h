@@ -66,6 +66,10 @@ class LoginExchange {
   const std::array<uint8_t, login::kIsidLength>& isid() const { return isid_; }
   uint16_t requested_tsih() const { return requested_tsih_; }
   SessionParameters parameters() const { return negotiator_->parameters(); }
+  // The CHAP name the initiator proved (empty without CHAP) and whether it checked the target
+  // back (mutual CHAP).
+  const std::string& chap_user() const { return chap_user_; }
+  bool mutual_chap() const { return mutual_chap_; }
 
  private:
   enum class Chap { kNotChosen, kAwaitAlgorithm, kAwaitResponse, kDone };
@@ -100,6 +104,8 @@ class LoginExchange {
   bool auth_none_ = false;
   Chap chap_ = Chap::kNotChosen;
   ChapChallenge challenge_;
+  std::string chap_user_;
+  bool mutual_chap_ = false;
   std::optional<OperationalNegotiator> negotiator_;
 };
 

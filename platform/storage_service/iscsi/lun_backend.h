@@ -38,6 +38,8 @@ struct SessionInfo {
   std::string initiator_port_name;  // initiator name with ISID: "<name>,i,0x<12 hex digits>"
   std::string target_name;          // target the session is logged in to
   uint32_t initiator_ipv4 = 0;      // initiator's IPv4 address in network byte order; 0 if none
+  std::string chap_user;            // the CHAP name the login proved; empty without CHAP
+  bool mutual_chap = false;         // the login also proved the target to the initiator
 };
 
 // Direction of a command's data, seen from the initiator.

@@ -3,8 +3,10 @@
 #include <cstring>
 
 namespace ssc {
+namespace {
 
-const SessionInfo* FindSessionEntry(const void* session_info_list) {
+// The first entry of `kind` that lies whole inside the list, or null.
+const uint8_t* FindEntry(const void* session_info_list, uint16_t wanted, size_t entry_size) {
   if (session_info_list == nullptr) return nullptr;
   const auto* base = static_cast<const uint8_t*>(session_info_list);
   uint32_t total = 0;
@@ -16,12 +18,22 @@ const SessionInfo* FindSessionEntry(const void* session_info_list) {
     std::memcpy(&size, base + at, sizeof size);
     std::memcpy(&kind, base + at + 2, sizeof kind);
     if (size < 4) return nullptr;
-    if (kind == kSessionEntry && at + sizeof(SessionInfo) <= total) {
-      return reinterpret_cast<const SessionInfo*>(base + at);
-    }
+    if (kind == wanted && size >= entry_size && at + entry_size <= total) return base + at;
     at += size;
   }
   return nullptr;
+}
+
+}  // namespace
+
+const SessionInfo* FindSessionEntry(const void* session_info_list) {
+  return reinterpret_cast<const SessionInfo*>(
+      FindEntry(session_info_list, kSessionEntry, sizeof(SessionInfo)));
+}
+
+const SessionAuthentication* FindAuthenticationEntry(const void* session_info_list) {
+  return reinterpret_cast<const SessionAuthentication*>(
+      FindEntry(session_info_list, kAuthenticationEntry, sizeof(SessionAuthentication)));
 }
 
 }  // namespace ssc

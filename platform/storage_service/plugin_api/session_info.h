@@ -29,6 +29,15 @@ struct SessionInfo {
   uint8_t Reserved72[8];        // 72
 };
 
+// How a session logged in (kind kAuthenticationEntry): present in a command's list only when the
+// login passed CHAP.
+struct SessionAuthentication {
+  uint16_t EntrySize;    // 0: sizeof(SessionAuthentication)
+  uint16_t EntryKind;    // 2: kAuthenticationEntry
+  uint32_t Flags;        // 4: kAuthenticationMutual when the target proved itself back
+  const char* ChapUser;  // 8: the CHAP name the initiator proved
+};
+
 // A command's session information: a total length, then entries from byte 8 on, each starting
 // with its size and kind. A list without an entry of kind kSessionEntry, or no list, marks an
 // internal command.
@@ -49,9 +58,12 @@ static_assert(offsetof(SessionInfo, initiatorNameIsid) == 40);
 static_assert(offsetof(SessionInfo, TargetName) == 48);
 static_assert(offsetof(SessionInfo, InitiatorIpv4) == 68);
 static_assert(sizeof(SessionInfoList) == 88);
+static_assert(sizeof(SessionAuthentication) == 16);
 static_assert(offsetof(SessionInfoList, Session) == 8);
 
 inline constexpr uint16_t kSessionEntry = 0;
+inline constexpr uint16_t kAuthenticationEntry = 1;
+inline constexpr uint32_t kAuthenticationMutual = 0x1;
 
 // The initiator name of the sessions that plug-ins open for their own commands.
 inline constexpr char kInternalInitiatorName[] = "parent";
@@ -59,5 +71,7 @@ inline constexpr char kInternalInitiatorName[] = "parent";
 // The session entry of a command's list (the first entry of kind kSessionEntry), or null for an
 // internal command. Stops at the list's total length.
 const SessionInfo* FindSessionEntry(const void* session_info_list);
+// The authentication entry of a command's list, or null (no list, or a login without CHAP).
+const SessionAuthentication* FindAuthenticationEntry(const void* session_info_list);
 
 }  // namespace ssc

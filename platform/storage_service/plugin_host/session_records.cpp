@@ -24,8 +24,17 @@ void ParseIsid(const std::string& initiator_port_name, uint8_t isid[6]) {
 }
 
 void SessionRecord::Link() {
-  list_.TotalLength = sizeof(ssc::SessionInfoList);
-  ssc::SessionInfo& entry = list_.Session;
+  ssc::SessionInfoList& list = lists_.list;
+  list.TotalLength = sizeof(ssc::SessionInfoList);
+  if (chap_) {
+    ssc::SessionAuthentication& authentication = lists_.authentication;
+    authentication.EntrySize = sizeof authentication;
+    authentication.EntryKind = ssc::kAuthenticationEntry;
+    authentication.Flags = mutual_chap_ ? ssc::kAuthenticationMutual : 0;
+    authentication.ChapUser = chap_user_.c_str();
+    list.TotalLength += sizeof authentication;
+  }
+  ssc::SessionInfo& entry = list.Session;
   entry.EntrySize = sizeof(ssc::SessionInfo);
   entry.EntryKind = ssc::kSessionEntry;
   entry.InitiatorName = initiator_name_.c_str();
@@ -38,8 +47,11 @@ std::unique_ptr<SessionRecord> SessionRecord::ForSession(const iscsi::SessionInf
   record->initiator_name_ = session.initiator_name;
   record->initiator_port_name_ = session.initiator_port_name;
   record->target_name_ = session.target_name;
+  record->chap_ = !session.chap_user.empty();
+  record->chap_user_ = session.chap_user;
+  record->mutual_chap_ = session.mutual_chap;
   record->Link();
-  ssc::SessionInfo& entry = record->list_.Session;
+  ssc::SessionInfo& entry = record->lists_.list.Session;
   entry.SessionId = session.session_id;
   entry.sessId = session.session_id;
   ParseIsid(session.initiator_port_name, entry.Isid);
@@ -52,7 +64,7 @@ std::unique_ptr<SessionRecord> SessionRecord::Internal(uint32_t session_id) {
   record->initiator_name_ = ssc::kInternalInitiatorName;
   record->initiator_port_name_ = ssc::kInternalInitiatorName;
   record->Link();
-  ssc::SessionInfo& entry = record->list_.Session;
+  ssc::SessionInfo& entry = record->lists_.list.Session;
   entry.SessionId = session_id;
   std::memset(entry.Isid, 0xFF, sizeof entry.Isid);
   return record;

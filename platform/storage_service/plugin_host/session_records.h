@@ -23,17 +23,28 @@ class SessionRecord {
   SessionRecord(const SessionRecord&) = delete;
   SessionRecord& operator=(const SessionRecord&) = delete;
 
-  ssc::SessionInfoList* list() { return &list_; }
-  ssc::SessionInfo* entry() { return &list_.Session; }
+  // The list begins with the session entry; after it, for a login that passed CHAP, the entry
+  // that says so.
+  ssc::SessionInfoList* list() { return &lists_.list; }
+  ssc::SessionInfo* entry() { return &lists_.list.Session; }
 
  private:
   SessionRecord() = default;
   void Link();
 
-  ssc::SessionInfoList list_{};
+#pragma pack(push, 1)
+  struct Entries {
+    ssc::SessionInfoList list;
+    ssc::SessionAuthentication authentication;
+  };
+#pragma pack(pop)
+  Entries lists_{};
   std::string initiator_name_;
   std::string initiator_port_name_;
   std::string target_name_;
+  std::string chap_user_;
+  bool chap_ = false;
+  bool mutual_chap_ = false;
 };
 
 // The six ISID bytes of an initiator port name "<name>,i,0x<12 hex digits>"; all zero when the

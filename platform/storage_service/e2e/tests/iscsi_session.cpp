@@ -70,4 +70,19 @@ bool IscsiSession::SynchronizeCache() {
   return Good(iscsi_synchronizecache10_sync(context_, 0, 0, 0, 0, 0));
 }
 
+bool IscsiSession::ReadCommand(const std::vector<uint8_t>& cdb, uint32_t length,
+                               std::vector<uint8_t>* data) {
+  scsi_task* task = scsi_create_task(int(cdb.size()), const_cast<unsigned char*>(cdb.data()),
+                                     SCSI_XFER_READ, int(length));
+  if (task == nullptr) return false;
+  if (iscsi_scsi_command_sync(context_, 0, task, nullptr) == nullptr ||
+      task->status != SCSI_STATUS_GOOD) {
+    scsi_free_scsi_task(task);
+    return false;
+  }
+  data->assign(task->datain.data, task->datain.data + task->datain.size);
+  scsi_free_scsi_task(task);
+  return true;
+}
+
 }  // namespace storage_service::e2e

@@ -32,6 +32,8 @@ class IscsiSession {
   bool Write(uint32_t lba, const std::vector<uint8_t>& data);
   bool Read(uint32_t lba, uint32_t bytes, std::vector<uint8_t>* data);
   bool SynchronizeCache();
+  // A command of the 6- to 16-byte `cdb` that reads up to `length` bytes; false unless GOOD.
+  bool ReadCommand(const std::vector<uint8_t>& cdb, uint32_t length, std::vector<uint8_t>* data);
 
  private:
   iscsi_context* context_ = nullptr;

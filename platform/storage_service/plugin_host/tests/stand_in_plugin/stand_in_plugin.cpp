@@ -5,7 +5,11 @@
 // description document); "Hold" (device only) waits until the module request "Release" or the
 // device's close and answers ("Hold", "alive") when the device is still open then, else
 // ("Hold", "gone"); "Held" (module) answers ("Held", the number of holds waiting); any other
-// request is not implemented. SCSI commands are refused.
+// request is not implemented. SCSI commands are refused but for TEST UNIT READY (GOOD, so that
+// initiators log in) and the vendor command 0xC0, which answers how the command's session logged
+// in: "<initiator>\n<CHAP user>\n<mutual|one-way|none>\n" (an internal command's initiator is
+// empty).
+#include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -15,10 +19,13 @@
 
 #include "platform/storage_service/plugin_api/entry_points.h"
 #include "platform/storage_service/plugin_api/pair_codec.h"
+#include "platform/storage_service/plugin_api/session_info.h"
 
 namespace {
 
 constexpr char kType[] = "StandIn";
+constexpr uint8_t kTestUnitReady = 0x00;
+constexpr uint8_t kReportSession = 0xC0;
 
 struct Device {
   std::string name;
@@ -109,16 +116,57 @@ LUMIVANE_PLUGIN_EXPORT uint32_t SscPort_UnregisterSession(ssc::DeviceHandle, ssc
   return ssc::kStatusSuccess;
 }
 
-LUMIVANE_PLUGIN_EXPORT uint32_t SscPort_Prepare(ssc::DeviceHandle, ssc::LUMIVANE_SCSI_COMMAND*) {
+LUMIVANE_PLUGIN_EXPORT uint32_t SscPort_Prepare(ssc::DeviceHandle, ssc::LUMIVANE_SCSI_COMMAND* command) {
+  if (command == nullptr || command->m_DataTransferLength == 0) return ssc::kStatusSuccess;
+  void* block = std::calloc(1, command->m_DataTransferLength);
+  if (block == nullptr) return ssc::kStatusNoMemory;
+  command->m_RawAllocation = block;
+  command->m_InlineBuffer = {command->m_DataTransferLength, ssc::kBufferOwnedByPlugin, block};
+  command->m_DataBuffers.Count = 1;
+  command->m_DataBuffers.Buffers = &command->m_InlineBuffer;
   return ssc::kStatusSuccess;
 }
 
-LUMIVANE_PLUGIN_EXPORT uint32_t SscPort_Dispatch(ssc::DeviceHandle, ssc::LUMIVANE_SCSI_COMMAND*,
-                                                 ssc::CompletionRoutine, void*) {
-  return ssc::kStatusNotImplemented;
+LUMIVANE_PLUGIN_EXPORT uint32_t SscPort_Dispatch(ssc::DeviceHandle, ssc::LUMIVANE_SCSI_COMMAND* command,
+                                                 ssc::CompletionRoutine routine, void* context) {
+  if (command == nullptr || routine == nullptr) return ssc::kStatusNotImplemented;
+  if (command->m_Cdb[0] == kTestUnitReady) {
+    command->m_DataTransferLength = 0;
+    command->m_ScsiStatus = ssc::kScsiGood;
+    command->m_RequestStatus = ssc::kRequestSuccess;
+    routine(context);
+    return ssc::kStatusSuccess;
+  }
+  if (command->m_Cdb[0] != kReportSession) return ssc::kStatusNotImplemented;
+  const ssc::SessionInfo* session = ssc::FindSessionEntry(command->m_SessionInfo);
+  const ssc::SessionAuthentication* login = ssc::FindAuthenticationEntry(command->m_SessionInfo);
+  std::string report = session != nullptr && session->InitiatorName != nullptr ? session->InitiatorName : "";
+  report += "\n";
+  report += login != nullptr && login->ChapUser != nullptr ? login->ChapUser : "";
+  report += "\n";
+  report += login == nullptr ? "none" : (login->Flags & ssc::kAuthenticationMutual) != 0 ? "mutual" : "one-way";
+  report += "\n";
+  uint32_t length = 0;
+  if (command->m_DataBuffers.Count > 0) {
+    const ssc::BufferDescriptor& buffer = command->m_DataBuffers.Buffers[0];
+    length = std::min<uint32_t>(buffer.Size, uint32_t(report.size()));
+    std::memcpy(buffer.Ptr, report.data(), length);
+  }
+  command->m_DataTransferLength = length;
+  command->m_ScsiStatus = ssc::kScsiGood;
+  command->m_RequestStatus = ssc::kRequestSuccess;
+  routine(context);
+  return ssc::kStatusSuccess;
 }
 
-LUMIVANE_PLUGIN_EXPORT uint32_t SscPort_CommandCompleted(ssc::DeviceHandle, ssc::LUMIVANE_SCSI_COMMAND*) {
+LUMIVANE_PLUGIN_EXPORT uint32_t SscPort_CommandCompleted(ssc::DeviceHandle,
+                                                         ssc::LUMIVANE_SCSI_COMMAND* command) {
+  if (command != nullptr && command->m_DataBuffers.Buffers == &command->m_InlineBuffer) {
+    std::free(command->m_RawAllocation);
+    command->m_RawAllocation = nullptr;
+    command->m_InlineBuffer = {};
+    command->m_DataBuffers = {};
+  }
   return ssc::kStatusSuccess;
 }
 

@@ -1,0 +1,282 @@
+// The receiving side of the partner wire format: who sent a partner command, the dispatch of a
+// control command to its receiver with the answer in status and sense, and the execution of a
+// partner data write on the local storage.
+#include <cctype>
+#include <cinttypes>
+#include <cstring>
+#include <string>
+
+#include "mirror_plugin/commands/partner_commands.h"
+#include "mirror_plugin/commands/partner_wire.h"
+#include "mirror_plugin/core/device_core.h"
+#include "mirror_plugin/runtime/function_tracer.h"
+#include "mirror_plugin/runtime/scsi_sense.h"
+#include "mirror_plugin/runtime/service_log.h"
+#include "mirror_plugin/tasks/ssc_request_task.h"
+#include "platform/storage_service/plugin_api/command_status.h"
+#include "platform/storage_service/plugin_api/session_info.h"
+
+namespace duplane {
+namespace {
+
+constexpr uint8_t kAscVendorVersion = 0xA1;
+constexpr uint8_t kAscNotReady = 0x04;
+constexpr uint32_t kReplicationStatsLength = 32;
+
+enum class Sender { kPartner, kUnknown, kUnauthenticated };
+
+// The partner that sent `command`, by the initiator name of its session and, where the partner's
+// links use CHAP, by the CHAP name the service checked at the session's login.
+Sender IdentifySender(CHADevice& device, const ssc::LUMIVANE_SCSI_COMMAND& command,
+                      std::string* name, std::atomic<bool>* name_only_noted) {
+  const ssc::SessionInfo* session = ssc::FindSessionEntry(command.m_SessionInfo);
+  if (session == nullptr || session->InitiatorName == nullptr) return Sender::kUnknown;
+  *name = session->InitiatorName;
+  std::string link_chap_user;
+  if (!device.FindPartnerNodeByTargetName(*name, &link_chap_user)) return Sender::kUnknown;
+  if (link_chap_user.empty()) {
+    if (!name_only_noted->exchange(true)) {
+      LogAlways("%s: The partner links of %s use no CHAP: partner commands are told apart by the "
+                "initiator name only.",
+                "CHADevice::OnScsiOp_CustomControl", device.TargetName().c_str());
+    }
+    return Sender::kPartner;
+  }
+  const ssc::SessionAuthentication* login = ssc::FindAuthenticationEntry(command.m_SessionInfo);
+  if (login == nullptr || login->ChapUser == nullptr || link_chap_user != login->ChapUser) {
+    return Sender::kUnauthenticated;
+  }
+  return Sender::kPartner;
+}
+
+void LogRefusedSender(const char* method, Sender sender, const std::string& name) {
+  if (sender == Sender::kUnauthenticated) {
+    LogAlways("%s: The request of '%s' was refused: its session did not log in as the CHAP user "
+              "of that partner's links!",
+              method, name.c_str());
+  } else {
+    LogAlways("%s: The request could not be performed because there is no such partner as '%s'!",
+              method, name.c_str());
+  }
+}
+
+// The command's data buffer when it holds the transfer length (none is needed for none).
+bool DataFits(const ssc::LUMIVANE_SCSI_COMMAND& command) {
+  if (command.m_DataTransferLength == 0) return true;
+  return command.m_DataBuffers.Count >= 1 && command.m_DataBuffers.Buffers != nullptr &&
+         command.m_DataBuffers.Buffers[0].Ptr != nullptr &&
+         command.m_DataBuffers.Buffers[0].Size >= command.m_DataTransferLength;
+}
+
+void WriteLittle(uint8_t* at, uint64_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+}  // namespace
+
+uint32_t CHADevice::RunPartnerReceiver(uint8_t code, ssc::LUMIVANE_SCSI_COMMAND*) {
+  LogAlways("%s: The receiver of %s is not available on this node.",
+            "CHADevice::RunPartnerReceiver", GetPartnerCommandName(code));
+  return kPartnerResultFailed;
+}
+
+bool CHADevice::FindPartnerNodeByTargetName(const std::string& name,
+                                            std::string* link_chap_user) {
+  MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
+  for (const CHAPartnerNode* partner : m_PartnerNodes) {
+    if (partner->Name() == name) {
+      *link_chap_user = partner->LinkChapUser();
+      return true;
+    }
+  }
+  return false;
+}
+
+void CHADevice::ShutdownCurrentNode(bool close_client_connections, bool, CHAPartnerNode*, bool) {
+  LogAlways("%s: The current node of %s stops serving its clients.",
+            "CHADevice::ShutdownCurrentNode", TargetName().c_str());
+  if (close_client_connections) disconnect_client_connections();
+}
+
+uint32_t CHADevice::StorageBlockSize() {
+  uint32_t size = storage_block_size_.load();
+  if (size != 0) return size;
+  uint64_t blocks = 0;
+  uint32_t logical = 0, physical = 0, provisioning = 0, zeros = 0;
+  size = m_StorageDevice.GetSizeEx(&blocks, &logical, &physical, &provisioning, &zeros) == 0 &&
+                 logical != 0
+             ? logical
+             : 512;
+  storage_block_size_ = size;
+  return size;
+}
+
+void CHADevice::OnScsiOp_CustomControl(ssc::LUMIVANE_SCSI_COMMAND* p_pSsc) {
+  static const char kName[] = "CHADevice::OnScsiOp_CustomControl";
+  FunctionTracer trace(kName);
+  LV_ASSERT(p_pSsc != nullptr);
+  if (p_pSsc == nullptr) return;
+  std::string sender;
+  const Sender who = IdentifySender(*this, *p_pSsc, &sender, &name_only_noted_);
+  if (who != Sender::kPartner) {
+    LogRefusedSender(kName, who, sender);
+    SscPort_BuildErrorSense(p_pSsc, ssc::kSenseNoSense, 0, 0);
+    return;
+  }
+  if (p_pSsc->CdbLength != kPartnerCdbLength) {
+    LogAlways("%s: The partner '%s' sent a control request with a CDB of %u bytes!", kName,
+              sender.c_str(), p_pSsc->CdbLength);
+    SscPort_BuildErrorSense(p_pSsc, ssc::kSenseIllegalRequest, kAscInvalidFieldInCdb, 0);
+    return;
+  }
+  const PartnerControlCdb control = *DecodePartnerControlCdb(p_pSsc->m_Cdb);
+  const char* command_name = GetPartnerCommandName(control.code);
+  LogDetail("%s: Control request was accepted from the '%s' partner.", kName, sender.c_str());
+  LogDetail("%s: Processing the %s v. %u control request (%s).", kName, command_name,
+            control.version, GetPartnerCommandDescription(control.code));
+  if (!IsPartnerCommandCode(control.code)) {
+    // A code that is no printable character (0 would end the line) shows as '?'.
+    const int shown = std::isprint(control.code) ? control.code : '?';
+    LogAlways("%s: Unable to handle a %c command. The request is not supported!", kName, shown);
+    return;
+  }
+  uint32_t result = kPartnerResultSuccess;
+  if (!DataFits(*p_pSsc)) {
+    result = kPartnerResultBadLength;  // a transfer length beyond the data it came with
+  } else if (control.code == COMMAND_HA_GET_REPLICATION_STATS) {
+    const uint32_t state = tracker_state.load();
+    if (node_type() != SYNCH_MIRROR || change_tracker == nullptr || (state != 1 && state != 2)) {
+      // Without statistics the sender must not read the untouched buffer as some.
+      result = kPartnerResultFailed;
+    } else if (p_pSsc->m_DataTransferLength < kReplicationStatsLength) {
+      result = kPartnerResultBadLength;
+    } else {
+      uint32_t replication_state = 0, pending = 0;
+      uint64_t replicated = 0, replicating = 0, next_time = 0;
+      const uint32_t stats = change_tracker->GetReplicationStats(
+          &replication_state, &pending, &replicated, &replicating, &next_time);
+      if (stats == 0) {
+        auto* reply = static_cast<uint8_t*>(p_pSsc->m_DataBuffers.Buffers[0].Ptr);
+        WriteLittle(reply, replication_state, 4);
+        WriteLittle(reply + 4, pending, 4);
+        WriteLittle(reply + 8, replicated, 8);
+        WriteLittle(reply + 16, replicating, 8);
+        WriteLittle(reply + 24, next_time, 8);
+        p_pSsc->m_DataTransferLength = kReplicationStatsLength;
+      }
+      result = stats == 0 ? kPartnerResultSuccess : kPartnerResultFailed;
+    }
+  } else {
+    result = RunPartnerReceiver(control.code, p_pSsc);
+    if (control.code == COMMAND_HA_PARTNER_NOTIFICATION) return;
+  }
+  switch (result) {
+    case kPartnerResultSuccess:
+      p_pSsc->m_ScsiStatus = ssc::kScsiGood;
+      p_pSsc->m_RequestStatus = ssc::kRequestSuccess;
+      break;
+    case kPartnerResultAccessDenied:
+      LogAlways("%s: Access is denied. There is no such partner as '%s' or it is not allowed to "
+                "issue the %s kind of requests!",
+                kName, sender.c_str(), command_name);
+      SscPort_BuildErrorSense(p_pSsc, ssc::kSenseNoSense, 0, 0);
+      break;
+    case kPartnerResultBadLength:
+      LogAlways("%s: The partner issued a %s v. %u command but the command length is incorrect.",
+                kName, command_name, control.version);
+      SscPort_BuildErrorSense(p_pSsc, ssc::kSenseIllegalRequest, 0x21, 0);
+      break;
+    case kPartnerResultVersionNotSupported:
+      LogAlways("%s: The partner issued a %s request, but the version  number(0x%X) is invalid. "
+                "The local node has a 0x%X version.",
+                kName, command_name, control.version, kLocalPartnerProtocolVersion);
+      SscPort_BuildErrorSense(p_pSsc, ssc::kSenseAbortedCommand, kAscVendorVersion, 0);
+      break;
+    case kPartnerResultFailed:
+      LogAlways("%s: Unable to process the request. Handler failed during execution!", kName);
+      SscPort_BuildErrorSense(p_pSsc, ssc::kSenseNoSense, 0, 0);
+      break;
+    default:
+      break;  // the receiver set the status itself
+  }
+}
+
+uint32_t CHADevice::OnScsiOp_CustomWrite(CSscRequestTask* p_pSscRequestTask) {
+  static const char kName[] = "CHADevice::OnScsiOp_CustomWrite";
+  FunctionTracer trace(kName);
+  LV_ASSERT(p_pSscRequestTask != nullptr);
+  if (p_pSscRequestTask == nullptr || p_pSscRequestTask->GetSsc() == nullptr) return 0;
+  ssc::LUMIVANE_SCSI_COMMAND* command = p_pSscRequestTask->GetSsc();
+  std::string sender;
+  const Sender who = IdentifySender(*this, *command, &sender, &name_only_noted_);
+  if (who != Sender::kPartner) {
+    // A mirror write from anyone but a partner would change one node's copy alone.
+    LogRefusedSender(kName, who, sender);
+    SscPort_BuildErrorSense(command, ssc::kSenseIllegalRequest, 0x20, 0);
+    return 0;
+  }
+  if (command->CdbLength != kPartnerCdbLength) {
+    SscPort_BuildErrorSense(command, ssc::kSenseIllegalRequest, kAscInvalidFieldInCdb, 0);
+    return 0;
+  }
+  const PartnerWriteCdb write = *DecodePartnerWriteCdb(command->m_Cdb);
+  LogDetail("%s: SCSIOP_LV_HA_WRITE_COMMAND - Offset: 0x%" PRIX64 ", Length: 0x%X, WriteType: %u",
+            kName, write.first_block, write.blocks, write.write_type);
+  if (write.write_type == kPartnerWriteSynchronized && node_type() == 2) return 0;
+  if (write.write_type == kPartnerWriteSynchronization) {
+    const bool replica_with_snapshots =
+        node_type() == 2 && m_StorageDevice.GetFeaturesInfo().bIsSnapshotSupported != 0;
+    if (!replica_with_snapshots && !IsSyncProgressPollingActive()) {
+      LogAlways("%s: Unable to process the synchronization write request, the state polling "
+                "thread is not active!",
+                kName);
+      SscPort_BuildErrorSense(command, ssc::kSenseAbortedCommand, kAscNotReady, 0);
+      ShutdownCurrentNode(true, true, nullptr, true);
+      return 0;
+    }
+  }
+  const uint64_t bytes = uint64_t{write.blocks} * StorageBlockSize();
+  if (write.blocks == 0 || bytes != command->m_DataTransferLength || !DataFits(*command)) {
+    LogAlways("%s: The partner '%s' sent %u blocks with %u bytes of data!", kName, sender.c_str(),
+              write.blocks, command->m_DataTransferLength);
+    SscPort_BuildErrorSense(command, ssc::kSenseIllegalRequest, kAscInvalidFieldInCdb, 0);
+    return 0;
+  }
+  m_BlocksBarrier.EnterBarrier(p_pSscRequestTask, write.first_block, write.blocks, false, false);
+  StorageReadWriteRequest* request = p_pSscRequestTask->GetStorageReadWriteRequest();
+  BuildStorageReadWriteRequest(request, true, write.first_block, write.blocks,
+                               command->m_DataBuffers.Buffers[0].Ptr,
+                               command->m_DataTransferLength,
+                               &CHADevice::SscRequestScsiOpCustomWrite_CompleteCallback,
+                               p_pSscRequestTask);
+  request->record.m_RequestStatus = ssc::kRequestSuccess;
+  if (m_StorageDevice.SendAsyncReadWriteSscCommand(request) != 0) {
+    request->record.m_ScsiStatus = ssc::kScsiCheckCondition;
+    request->record.m_SenseInfoBufferLength = static_cast<uint8_t>(SscPort_BuildErrorSenseBuffer(
+        request->sense, sizeof request->sense, ssc::kSenseMediumError, 0, 0));
+    SscRequestScsiOpCustomWrite_CompleteCallback(p_pSscRequestTask);
+  }
+  return 997;
+}
+
+void CHADevice::SscRequestScsiOpCustomWrite_CompleteCallback(void* task) {
+  auto* request_task = static_cast<CSscRequestTask*>(task);
+  request_task->device()->SscRequestScsiOpCustomWrite_Complete(request_task);
+}
+
+void CHADevice::SscRequestScsiOpCustomWrite_Complete(CSscRequestTask* task) {
+  FunctionTracer trace("CHADevice::SscRequestScsiOpCustomWrite_Complete");
+  ssc::LUMIVANE_SCSI_COMMAND* command = task->GetSsc();
+  const StorageReadWriteRequest* request = task->GetStorageReadWriteRequest();
+  if (request->record.m_ScsiStatus == ssc::kScsiGood) {
+    command->m_ScsiStatus = ssc::kScsiGood;
+    command->m_RequestStatus = ssc::kRequestSuccess;
+  } else {
+    SscScsi_CopySenseData(command, request->sense, request->record.m_SenseInfoBufferLength);
+  }
+  m_BlocksBarrier.LeaveBarrier(task);
+  task->CompleteTask();
+  if (task->task_pool() != nullptr) task->task_pool()->PushTask(task);
+}
+
+}  // namespace duplane

@@ -1,0 +1,51 @@
+// The partner wire format: the two vendor commands through which the nodes of a mirrored device
+// reach each other. 0xF3 carries a control request (a command code, a 16-bit version and a 64-bit
+// parameter, little-endian, with an optional data phase); 0xF2 writes blocks of the mirror (the
+// block address and count big-endian as in WRITE(16), and a write type). Pure functions.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace duplane {
+
+inline constexpr uint8_t SCSIOP_LV_HA_CONTROL_COMMAND = 0xF3;
+inline constexpr uint8_t SCSIOP_LV_HA_WRITE_COMMAND = 0xF2;
+inline constexpr uint8_t kPartnerCdbLength = 16;
+
+// The partner protocol version of this node.
+inline constexpr uint32_t kLocalPartnerProtocolVersion = 0x87;
+
+// The write types of a partner data write (byte 14).
+inline constexpr uint8_t kPartnerWriteSynchronized = 1;   // a client write to a synchronized node
+inline constexpr uint8_t kPartnerWriteSynchronization = 2;  // a block the synchronisation copies
+inline constexpr uint8_t kPartnerWriteRetransmitted = 3;  // a client write to a node in sync
+
+// What a receiver returns besides other codes, and how the dispatch answers them.
+inline constexpr uint32_t kPartnerResultSuccess = 0;
+inline constexpr uint32_t kPartnerResultAccessDenied = 5;
+inline constexpr uint32_t kPartnerResultBadLength = 24;
+inline constexpr uint32_t kPartnerResultVersionNotSupported = 50;
+inline constexpr uint32_t kPartnerResultFailed = 1627;
+
+struct PartnerControlCdb {
+  uint8_t code = 0;
+  uint16_t version = 0;
+  uint64_t parameter = 0;
+  bool operator==(const PartnerControlCdb&) const = default;
+};
+
+struct PartnerWriteCdb {
+  uint64_t first_block = 0;
+  uint32_t blocks = 0;
+  uint8_t write_type = 0;
+  bool operator==(const PartnerWriteCdb&) const = default;
+};
+
+void EncodePartnerControlCdb(const PartnerControlCdb& control, uint8_t cdb[16]);
+void EncodePartnerWriteCdb(const PartnerWriteCdb& write, uint8_t cdb[16]);
+// The fields of a 16-byte CDB of that operation code; none for another code.
+std::optional<PartnerControlCdb> DecodePartnerControlCdb(const uint8_t cdb[16]);
+std::optional<PartnerWriteCdb> DecodePartnerWriteCdb(const uint8_t cdb[16]);
+
+}  // namespace duplane

@@ -1,0 +1,408 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "mirror_plugin/commands/partner_commands.h"
+#include "mirror_plugin/commands/partner_wire.h"
+#include "mirror_plugin/core/device_core.h"
+#include "mirror_plugin/runtime/tests/capture_logger.h"
+#include "mirror_plugin/tasks/ssc_request_task.h"
+#include "platform/os/thread.h"
+#include "platform/storage_service/plugin_api/command_status.h"
+#include "platform/storage_service/plugin_api/scsi_command.h"
+#include "platform/storage_service/plugin_api/session_info.h"
+
+namespace duplane {
+namespace {
+
+constexpr char kPartner[] = "iqn.2026-12.local.lumivane:node-b";
+
+TEST(PartnerWire, CdbsByBytes) {
+  struct Case {
+    PartnerControlCdb control;
+    std::vector<uint8_t> bytes;
+  };
+  const Case controls[] = {
+      {{2, 1, 0}, {0xF3, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {{82, 0x0102, 0x1122334455667788ull},
+       {0xF3, 82, 0x02, 0x01, 0, 0, 0x88, 0x77, 0x66, 0x55, 0x44, 0x33, 0x22, 0x11, 0, 0}},
+      {{0xFF, 0xFFFF, ~0ull},
+       {0xF3, 0xFF, 0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0}},
+  };
+  for (const Case& c : controls) {
+    uint8_t cdb[16];
+    EncodePartnerControlCdb(c.control, cdb);
+    EXPECT_EQ(std::vector<uint8_t>(cdb, cdb + 16), c.bytes);
+    EXPECT_EQ(DecodePartnerControlCdb(c.bytes.data()), c.control);
+  }
+  struct WriteCase {
+    PartnerWriteCdb write;
+    std::vector<uint8_t> bytes;
+  };
+  const WriteCase writes[] = {
+      {{0x0102030405060708ull, 0x0A0B0C0D, 2},
+       {0xF2, 0, 1, 2, 3, 4, 5, 6, 7, 8, 0x0A, 0x0B, 0x0C, 0x0D, 2, 0}},
+      {{9984, 16, 1}, {0xF2, 0, 0, 0, 0, 0, 0, 0, 0x27, 0x00, 0, 0, 0, 16, 1, 0}},
+  };
+  for (const WriteCase& c : writes) {
+    uint8_t cdb[16];
+    EncodePartnerWriteCdb(c.write, cdb);
+    EXPECT_EQ(std::vector<uint8_t>(cdb, cdb + 16), c.bytes);
+    EXPECT_EQ(DecodePartnerWriteCdb(c.bytes.data()), c.write);
+  }
+  const uint8_t other[16] = {0x2A};
+  EXPECT_FALSE(DecodePartnerControlCdb(other));
+  EXPECT_FALSE(DecodePartnerWriteCdb(other));
+}
+
+TEST(PartnerCommands, NamesAndDescriptionsByCode) {
+  EXPECT_STREQ(GetPartnerCommandName(2), "COMMAND_HA_IS_DEVICE_READY");
+  EXPECT_STREQ(GetPartnerCommandDescription(2), "Check if device is ready");
+  EXPECT_STREQ(GetPartnerCommandName(86), "COMMAND_HA_TARGET_PORT_GROUP_STATE_CHANGED_NOTIFY");
+  EXPECT_STREQ(GetPartnerCommandDescription(36),
+               "A partner hes requested the local node to grant an one-time authentication "
+               "credentials");
+  EXPECT_STREQ(GetPartnerCommandName(82), "unknown request 0x52");
+  EXPECT_STREQ(GetPartnerCommandDescription(82), "Command 0x52 is not supported");
+  EXPECT_STREQ(GetPartnerCommandName(0), "unknown request 0x0");
+  EXPECT_TRUE(IsPartnerCommandCode(82));
+  for (uint8_t code : {0, 1, 33, 41, 45, 87, 200, 255}) EXPECT_FALSE(IsPartnerCommandCode(code));
+  // Each thread has its own default text.
+  const char* mine = GetPartnerCommandName(0x58);
+  os::Thread other;
+  std::string theirs;
+  ASSERT_EQ(other.Start([&] {
+    theirs = GetPartnerCommandName(0x59);
+    return 0u;
+  }),
+            os::kErrorSuccess);
+  other.Join(os::kInfinite);
+  EXPECT_STREQ(mine, "unknown request 0x58");
+  EXPECT_EQ(theirs, "unknown request 0x59");
+}
+
+TEST(PartnerCommands, AuthTypesChannelsAndIds) {
+  uint32_t type = 9;
+  EXPECT_EQ(ParseAuthType("none", &type), 0u);
+  EXPECT_EQ(type, 0u);
+  EXPECT_EQ(ParseAuthType("chap", &type), 0u);
+  EXPECT_EQ(type, 1u);
+  EXPECT_EQ(ParseAuthType("MUTUALCHAP", &type), 0u);
+  EXPECT_EQ(type, 2u);
+  type = 9;
+  for (const char* bad : {"Mutual Chap", "CHAP ", "", "CHAPS"}) {
+    EXPECT_EQ(ParseAuthType(bad, &type), 87u) << bad;
+  }
+  EXPECT_EQ(ParseAuthType(std::string("CHAP\0x", 6), &type), 87u);
+  EXPECT_EQ(type, 9u);
+
+  EXPECT_EQ(FormatChannelList({}), "Empty");
+  EXPECT_EQ(FormatChannelList({{"127.1.0.2", 3260, 1}, {"127.1.0.3", 3261, 0}}),
+            "127.1.0.2$3260$1;127.1.0.3$3261$0");
+
+  char first[17], second[17];
+  EXPECT_EQ(GenerateUniqueId(first), 1);
+  GenerateUniqueId(second);
+  EXPECT_EQ(std::strlen(first), 16u);
+  for (char c : std::string(first)) EXPECT_TRUE(std::isxdigit(c) && !std::islower(c)) << first;
+  EXPECT_STRNE(first, second);
+
+  CHAPartnerNode partner(1, kPartner);
+  partner.SetSyncStatus(1);
+  EXPECT_TRUE(IsPartnerSyncStatusEqual(&partner, 1));
+  EXPECT_FALSE(IsPartnerSyncStatusEqual(&partner, 3));
+}
+
+// A session list as the service builds it: the session entry, and the login's entry when it
+// passed CHAP.
+struct SessionList {
+#pragma pack(push, 1)
+  struct {
+    ssc::SessionInfoList list;
+    ssc::SessionAuthentication login;
+  } bytes{};
+#pragma pack(pop)
+  std::string initiator, chap_user;
+  SessionList(const std::string& name, const std::string& user) : initiator(name), chap_user(user) {
+    bytes.list.TotalLength = sizeof bytes.list;
+    bytes.list.Session.EntrySize = sizeof(ssc::SessionInfo);
+    bytes.list.Session.EntryKind = ssc::kSessionEntry;
+    bytes.list.Session.InitiatorName = initiator.c_str();
+    if (!user.empty()) {
+      bytes.login = {sizeof(ssc::SessionAuthentication), ssc::kAuthenticationEntry, 0,
+                     chap_user.c_str()};
+      bytes.list.TotalLength += sizeof bytes.login;
+    }
+  }
+};
+
+class PartnerDevice final : public CHADevice {
+ public:
+  explicit PartnerDevice(uint32_t type = SYNCH_MIRROR) {
+    set_node(1, type);
+    partner_lock.enter_writer();
+    m_PartnerNodes.push_back(new CHAPartnerNode(1, kPartner));
+    partner_lock.leave_writer();
+  }
+  CHAPartnerNode* partner() { return m_PartnerNodes.front(); }
+  std::string TargetName() const override { return "iqn.2026-12.local.lumivane:mirror"; }
+
+  uint32_t receiver_result = 0;
+  std::vector<uint8_t> receivers;
+  uint32_t RunPartnerReceiver(uint8_t code, ssc::LUMIVANE_SCSI_COMMAND* command) override {
+    receivers.push_back(code);
+    if (receiver_result == 777) command->m_ScsiStatus = ssc::kScsiBusy;  // sets its own status
+    return receiver_result;
+  }
+  bool polling = false;
+  bool IsSyncProgressPollingActive() override { return polling; }
+  int shutdowns = 0;
+  void ShutdownCurrentNode(bool, bool, CHAPartnerNode*, bool) override { ++shutdowns; }
+};
+
+struct Tracker final : CChangedBlockTracker {
+  uint32_t answer = 0;
+  uint32_t GetReplicationStats(uint32_t* state, uint32_t* pending, uint64_t* replicated,
+                               uint64_t* replicating, uint64_t* next_time) override {
+    if (answer != 0) return answer;
+    *state = 3;
+    *pending = 4;
+    *replicated = 0x0102030405060708ull;
+    *replicating = 9;
+    *next_time = 1700000000;
+    return 0;
+  }
+};
+
+struct Control {
+  explicit Control(uint8_t code, uint16_t version = 1, uint32_t length = 0) : data(length, 0xEE) {
+    EncodePartnerControlCdb({code, version, 0}, record.m_Cdb);
+    record.m_Length = ssc::kScsiCommandLength;
+    record.CdbLength = 16;
+    record.m_SenseInfoBuffer = sense;
+    record.m_SenseInfoBufferLength = sizeof sense;
+    record.m_DataTransferLength = length;
+    buffer = {length, 0, data.data()};
+    record.m_DataBuffers = {length != 0 ? 1u : 0u, 0, &buffer};
+  }
+  ssc::SenseCode Sense() const { return {uint8_t(sense[2] & 0x0F), sense[12], sense[13]}; }
+  ssc::LUMIVANE_SCSI_COMMAND record{};
+  uint8_t sense[18] = {};
+  std::vector<uint8_t> data;
+  ssc::BufferDescriptor buffer{};
+};
+
+class PartnerDispatch : public ::testing::Test {
+ protected:
+  size_t Lines(const std::string& text) {
+    size_t n = 0;
+    for (const std::string& line : logger.lines()) n += line.find(text) != std::string::npos;
+    return n;
+  }
+  testing::CaptureLogger logger;
+  testing::ScopedServiceLogger use_logger{&logger};
+};
+
+TEST_F(PartnerDispatch, ReceiverResultsBecomeStatusAndSense) {
+  struct Case {
+    uint32_t result;
+    uint8_t status;
+    ssc::SenseCode sense;
+    const char* log;
+  };
+  const Case cases[] = {
+      {0, ssc::kScsiGood, {0, 0, 0}, nullptr},
+      {5, ssc::kScsiCheckCondition, {0, 0, 0}, "Access is denied. There is no such partner as"},
+      {24, ssc::kScsiCheckCondition, {5, 0x21, 0}, "v. 2 command but the command length is"},
+      {50, ssc::kScsiCheckCondition, {0x0B, 0xA1, 0},
+       "version  number(0x2) is invalid. The local node has a 0x87 version."},
+      {1627, ssc::kScsiCheckCondition, {0, 0, 0}, "Handler failed during execution!"},
+      {777, ssc::kScsiBusy, {0, 0, 0}, nullptr},  // the receiver's own status stays
+      {31, ssc::kScsiGood, {0, 0, 0}, nullptr},
+  };
+  PartnerDevice device;
+  SessionList session(kPartner, "");
+  for (const Case& c : cases) {
+    logger.Clear();
+    device.receiver_result = c.result;
+    Control command(COMMAND_HA_IS_DEVICE_READY, 2);
+    command.record.m_SessionInfo = &session.bytes;
+    device.OnScsiOp_CustomControl(&command.record);
+    EXPECT_EQ(command.record.m_ScsiStatus, c.status) << c.result;
+    if (c.status == ssc::kScsiCheckCondition) {
+      EXPECT_EQ(command.Sense(), c.sense) << c.result;
+      EXPECT_EQ(command.record.m_RequestStatus, ssc::kRequestErrorWithSense);
+    }
+    if (c.log != nullptr) {
+      EXPECT_EQ(Lines(c.log), 1u) << c.result;
+    }
+  }
+  EXPECT_EQ(device.receivers.size(), std::size(cases));
+}
+
+TEST_F(PartnerDispatch, SendersAreKnownPartnersAuthenticatedWhereTheirLinksUseChap) {
+  PartnerDevice device;
+  struct Case {
+    const char* what;
+    std::string initiator, chap_user, link_chap;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"a partner without CHAP", kPartner, "", "", true},
+      {"another letter case", "IQN.2026-12.local.lumivane:node-b", "", "", false},
+      {"no partner", "iqn.2026-12.local.lumivane:mallory", "", "", false},
+      {"the link's CHAP user", kPartner, "link-user", "link-user", true},
+      {"no CHAP where the link has it", kPartner, "", "link-user", false},
+      {"another CHAP user", kPartner, "someone", "link-user", false},
+  };
+  for (const Case& c : cases) {
+    device.partner()->SetLinkChapUser(c.link_chap);
+    device.receivers.clear();
+    device.receiver_result = 0;
+    SessionList session(c.initiator, c.chap_user);
+    Control command(COMMAND_HA_HB_PING);
+    command.record.m_SessionInfo = &session.bytes;
+    device.OnScsiOp_CustomControl(&command.record);
+    EXPECT_EQ(device.receivers.size(), c.accepted ? 1u : 0u) << c.what;
+    EXPECT_EQ(command.record.m_ScsiStatus, c.accepted ? ssc::kScsiGood : ssc::kScsiCheckCondition)
+        << c.what;
+  }
+  Control internal(COMMAND_HA_HB_PING);
+  device.OnScsiOp_CustomControl(&internal.record);  // no session at all
+  EXPECT_EQ(internal.record.m_ScsiStatus, ssc::kScsiCheckCondition);
+  EXPECT_EQ(Lines("partner commands are told apart by the initiator name only."), 1u);
+}
+
+TEST_F(PartnerDispatch, CodesWithoutReceiverAndMalformedRecords) {
+  PartnerDevice device;
+  SessionList session(kPartner, "");
+  for (uint8_t code : {0, 1, 33, 87, 0xFF}) {
+    Control command(code);
+    command.record.m_SessionInfo = &session.bytes;
+    device.OnScsiOp_CustomControl(&command.record);
+    EXPECT_EQ(command.record.m_ScsiStatus, ssc::kScsiGood) << int(code);
+    EXPECT_EQ(command.record.m_RequestStatus, ssc::kRequestPending) << int(code);
+  }
+  EXPECT_TRUE(device.receivers.empty());
+  EXPECT_EQ(Lines("The request is not supported!"), 5u);
+
+  Control short_cdb(COMMAND_HA_HB_PING);
+  short_cdb.record.m_SessionInfo = &session.bytes;
+  short_cdb.record.CdbLength = 17;
+  device.OnScsiOp_CustomControl(&short_cdb.record);
+  EXPECT_EQ(short_cdb.Sense(), (ssc::SenseCode{5, 0x24, 0}));
+
+  Control lying(COMMAND_HA_HB_PING, 1, 16);
+  lying.record.m_SessionInfo = &session.bytes;
+  lying.buffer.Size = 8;  // says 16 bytes, brings 8
+  device.OnScsiOp_CustomControl(&lying.record);
+  EXPECT_EQ(lying.Sense(), (ssc::SenseCode{5, 0x21, 0}));
+  Control missing(COMMAND_HA_HB_PING, 1, 16);
+  missing.record.m_SessionInfo = &session.bytes;
+  missing.record.m_DataBuffers.Count = 0;
+  device.OnScsiOp_CustomControl(&missing.record);
+  EXPECT_EQ(missing.Sense(), (ssc::SenseCode{5, 0x21, 0}));
+  EXPECT_TRUE(device.receivers.empty());
+}
+
+TEST_F(PartnerDispatch, ReplicationStatisticsOnlyFromARunningTracker) {
+  SessionList session(kPartner, "");
+  Tracker tracker;
+  struct Case {
+    const char* what;
+    uint32_t node_type, tracker_state, length, answer;
+    uint8_t status;
+    ssc::SenseCode sense;
+  };
+  const Case cases[] = {
+      {"running", SYNCH_MIRROR, 1, 32, 0, ssc::kScsiGood, {}},
+      {"stopped but usable", SYNCH_MIRROR, 2, 32, 0, ssc::kScsiGood, {}},
+      {"a 16-byte buffer", SYNCH_MIRROR, 1, 16, 0, ssc::kScsiCheckCondition, {5, 0x21, 0}},
+      {"no running tracker", SYNCH_MIRROR, 0, 32, 0, ssc::kScsiCheckCondition, {0, 0, 0}},
+      {"a heartbeat node", HEARTBEAT_NODE, 1, 32, 0, ssc::kScsiCheckCondition, {0, 0, 0}},
+      {"tracker says not running", SYNCH_MIRROR, 1, 32, 6643, ssc::kScsiCheckCondition, {}},
+      {"tracker fails", SYNCH_MIRROR, 1, 32, 1627, ssc::kScsiCheckCondition, {}},
+  };
+  for (const Case& c : cases) {
+    PartnerDevice device(c.node_type);
+    device.change_tracker = &tracker;
+    device.tracker_state = c.tracker_state;
+    tracker.answer = c.answer;
+    Control command(COMMAND_HA_GET_REPLICATION_STATS, 1, c.length);
+    command.record.m_SessionInfo = &session.bytes;
+    device.OnScsiOp_CustomControl(&command.record);
+    EXPECT_EQ(command.record.m_ScsiStatus, c.status) << c.what;
+    if (c.status == ssc::kScsiCheckCondition) {
+      EXPECT_EQ(command.Sense(), c.sense) << c.what;
+    }
+    if (c.status == ssc::kScsiGood) {
+      const std::vector<uint8_t> expected = {3, 0, 0, 0, 4, 0, 0, 0, 8, 7, 6, 5, 4, 3, 2, 1, 9, 0,
+                                             0, 0, 0, 0, 0, 0, 0, 0xF1, 0x53, 0x65, 0, 0, 0, 0};
+      EXPECT_EQ(command.data, expected) << c.what;
+    }
+    EXPECT_TRUE(device.receivers.empty());
+  }
+}
+
+struct Write {
+  Write(uint64_t lba, uint32_t blocks, uint8_t type, uint32_t length) : data(length, 0x5A) {
+    EncodePartnerWriteCdb({lba, blocks, type}, record.m_Cdb);
+    record.m_Length = ssc::kScsiCommandLength;
+    record.CdbLength = 16;
+    record.m_SenseInfoBuffer = sense;
+    record.m_SenseInfoBufferLength = sizeof sense;
+    record.m_DataTransferLength = length;
+    record.m_DirectionFlags = ssc::kDataOut;
+    buffer = {length, 0, data.data()};
+    record.m_DataBuffers = {1, 0, &buffer};
+  }
+  ssc::SenseCode Sense() const { return {uint8_t(sense[2] & 0x0F), sense[12], sense[13]}; }
+  ssc::LUMIVANE_SCSI_COMMAND record{};
+  uint8_t sense[18] = {};
+  std::vector<uint8_t> data;
+  ssc::BufferDescriptor buffer{};
+};
+
+TEST_F(PartnerDispatch, DataWritesThatAreRefusedOrIgnored) {
+  SessionList partner(kPartner, "");
+  SessionList client("iqn.2026-12.local.lumivane:client", "");
+  CTaskPool pool;
+  struct Case {
+    const char* what;
+    uint32_t node_type;
+    const SessionList* session;
+    uint8_t write_type;
+    uint32_t length;
+    uint8_t status;
+    ssc::SenseCode sense;
+    int shutdowns;
+  };
+  const Case cases[] = {
+      {"from a client", SYNCH_MIRROR, &client, 1, 512, ssc::kScsiCheckCondition, {5, 0x20, 0}, 0},
+      {"internal", SYNCH_MIRROR, nullptr, 3, 512, ssc::kScsiCheckCondition, {5, 0x20, 0}, 0},
+      {"type 1 on a replica", 2, &partner, 1, 512, ssc::kScsiGood, {}, 0},
+      {"type 2 without polling", SYNCH_MIRROR, &partner, 2, 512, ssc::kScsiCheckCondition,
+       {0x0B, 0x04, 0}, 1},
+      {"data shorter than the count", SYNCH_MIRROR, &partner, 3, 511, ssc::kScsiCheckCondition,
+       {5, 0x24, 0}, 0},
+  };
+  for (const Case& c : cases) {
+    PartnerDevice device(c.node_type);
+    Write write(8, 1, c.write_type, c.length);
+    write.record.m_SessionInfo = c.session != nullptr ? &c.session->bytes : nullptr;
+    CSscRequestTask task;
+    task.Initialize(&device, &write.record, kSscRequestFromPartner, &pool, nullptr, nullptr);
+    EXPECT_EQ(device.OnScsiOp_CustomWrite(&task), 0u) << c.what;
+    EXPECT_EQ(write.record.m_ScsiStatus, c.status) << c.what;
+    if (c.status == ssc::kScsiCheckCondition) {
+      EXPECT_EQ(write.Sense(), c.sense) << c.what;
+    }
+    EXPECT_EQ(device.shutdowns, c.shutdowns) << c.what;
+    EXPECT_EQ(device.m_BlocksBarrier.size(), 0u);
+  }
+}
+
+}  // namespace
+}  // namespace duplane

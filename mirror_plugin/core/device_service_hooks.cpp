@@ -1,0 +1,197 @@
+// The device's requests of the storage service beyond its storage and interfaces: the service's
+// setup options, its copy manager, the access records that admit the partners' initiators, and
+// the disconnection of client sessions.
+#include <string>
+#include <vector>
+
+#include "mirror_plugin/core/device_core.h"
+#include "mirror_plugin/runtime/function_tracer.h"
+#include "mirror_plugin/runtime/service_log.h"
+#include "platform/os/clock.h"
+#include "platform/storage_service/plugin_api/service_callback.h"
+
+namespace duplane {
+namespace {
+
+constexpr uint32_t kSynchronizeSize = 32;
+constexpr uint32_t kRetryAfterBusyMilliseconds = 1000;
+
+uint32_t Call(uint32_t code, const void* input, uint32_t input_length, void* output,
+              uint32_t output_length) {
+  ssc::ServiceCallback callback = CHADevice::service_callback();
+  if (callback == nullptr) return ssc::kCallbackUnknownCode;
+  uint32_t returned = 0;
+  return callback(CHADevice::service_context(), code, input, input_length, output, output_length,
+                  &returned);
+}
+
+std::string JoinNames(const std::vector<CHAPartnerNode*>& partners) {
+  std::string names;
+  for (const CHAPartnerNode* partner : partners) {
+    if (!names.empty()) names += "|";
+    names += partner->Name();
+  }
+  return names;
+}
+
+}  // namespace
+
+std::string PartnerAccessRecordName(const std::string& target) {
+  return "allow for partner(s) of " + target;
+}
+
+void CHADevice::UpdateServerSetupOptions() {
+  static const char kName[] = "CHADevice::UpdateServerSetupOptions";
+  FunctionTracer trace(kName);
+  ssc::ServerSetupOptionsReply options{};
+  options.Size = sizeof options;
+  const uint32_t result =
+      Call(ssc::LV_GET_SERVER_SETUP_OPTIONS, nullptr, 0, &options, sizeof options);
+  if (result != 0) {
+    LogAlways("%s: Callback LV_GET_SERVER_SETUP_OPTIONS failed, error code 0x%x.", kName, result);
+    return;
+  }
+  command_warning_limit_s_ = options.CommandExecutionWarningLimitSeconds;
+  auto_sync_period_min_ = options.AutoSyncPeriodForPerformanceDegradationMinutes;
+  iscsi_send_timeout_s_ = options.ScsiCommandSendTimeoutSeconds;
+  LogInfo("%s: m_ulCmdExecTimeWarningLimitInSec = %d, m_ulAutoSyncPeriodForPerfDegInMin = %d, "
+          "m_uliScsiCmdSendTimeoutInSec = %d",
+          kName, static_cast<int>(command_warning_limit_s_),
+          static_cast<int>(auto_sync_period_min_), static_cast<int>(iscsi_send_timeout_s_));
+}
+
+void* CHADevice::GetCopyManager() {
+  static const char kName[] = "CHADevice::GetCopyManager";
+  FunctionTracer trace(kName);
+  void* manager = nullptr;
+  const uint32_t result = Call(ssc::LV_GET_COPY_MANAGER, nullptr, 0, &manager, sizeof manager);
+  if (result != 0) {
+    LogAlways("%s: Global callback LV_GET_COPY_MANAGER failed, with error code %d!", kName,
+              static_cast<int>(result));
+    return nullptr;
+  }
+  LogDetail("%s: Callback LV_GET_COPY_MANAGER complete successfully (Params.pCopyManager = "
+            "0x%p).",
+            kName, manager);
+  return manager;
+}
+
+uint32_t CHADevice::AddUpdateIqnsAclForPartners(const std::vector<CHAPartnerNode*>& first,
+                                                const std::vector<CHAPartnerNode*>& second) {
+  static const char kName[] = "CHADevice::AddUpdateIqnsAclForPartners";
+  FunctionTracer trace(kName);
+  const std::string target = TargetName();
+  const std::string record = PartnerAccessRecordName(target);
+  const std::string first_names = JoinNames(first);
+  const std::string second_names = JoinNames(second);
+  ssc::AddIqnAclRequest request{};
+  request.RecordName = record.c_str();
+  request.TargetName = target.c_str();
+  request.FirstPartnerNames = first_names.c_str();
+  request.SecondPartnerNames = second_names.c_str();
+  request.Value = 1;
+  const uint32_t result =
+      Call(ssc::LV_ADD_UPDATE_IQN_ACL_RECORD, &request, sizeof request, nullptr, 0);
+  if (result != 0) {
+    LogAlways("%s: Global callback LV_ADD_UPDATE_IQN_ACL_RECORD failed, with error code 0x%x!",
+              kName, result);
+  } else {
+    LogDetail("%s: Callback LV_ADD_UPDATE_IQN_ACL_RECORD complete successfully.", kName);
+  }
+  return result;
+}
+
+uint32_t CHADevice::RemoveIqnsForPartnersAcl(const std::vector<CHAPartnerNode*>& partners) {
+  static const char kName[] = "CHADevice::RemoveIqnsForPartnersAcl";
+  FunctionTracer trace(kName);
+  const std::string target = TargetName();
+  const std::string record = PartnerAccessRecordName(target);
+  const std::string names = JoinNames(partners);
+  ssc::RemoveIqnAclRequest request{};
+  request.RecordName = record.c_str();
+  request.TargetName = target.c_str();
+  request.PartnerNames = names.c_str();
+  request.Value = 1;
+  const uint32_t result =
+      Call(ssc::LV_REMOVE_IQN_FROM_ACL_RECORD, &request, sizeof request, nullptr, 0);
+  if (result != 0) {
+    LogAlways("%s: Global callback LV_REMOVE_IQN_FROM_ACL_RECORD failed, with error code 0x%x!",
+              kName, result);
+  } else {
+    LogDetail("%s: Callback LV_REMOVE_IQN_FROM_ACL_RECORD complete successfully.", kName);
+  }
+  return result;
+}
+
+uint32_t CHADevice::DisconnectClientsSessionsCallbackDispatch(void* device) {
+  return static_cast<CHADevice*>(device)->DisconnectClientsSessionsCallback();
+}
+
+uint32_t CHADevice::DisconnectClientsSessionsCallback() {
+  FunctionTracer trace("CHADevice::DisconnectClientsSessionsCallback");
+  // The sessions of every initiator but the partners' are closed: the partners' links stay.
+  std::vector<std::string> kept;
+  partner_lock.enter_reader();
+  for (const CHAPartnerNode* partner : m_PartnerNodes) kept.push_back(partner->Name());
+  partner_lock.leave_reader();
+  std::vector<ssc::NameListItem> items(kept.size());
+  ssc::NameListLinks head{nullptr, &head, &head};
+  for (size_t i = 0; i < kept.size(); ++i) {
+    items[i].Links.VTable = nullptr;
+    items[i].Text = kept[i].c_str();
+    items[i].Length = static_cast<int32_t>(kept[i].size());
+    items[i].Links.Previous = head.Previous;
+    items[i].Links.Next = &head;
+    head.Previous->Next = &items[i].Links;
+    head.Previous = &items[i].Links;
+  }
+  ssc::CloseExternalSessionsRequest request{};
+  request.Size = sizeof request;
+  request.PartnerNames = &head;
+  const std::string target = TargetName();
+  target.copy(request.TargetName, sizeof request.TargetName - 1);
+  return Call(ssc::LV_CALLBACK_CLOSE_EXTERNAL_SESSIONS, &request, sizeof request, nullptr, 0);
+}
+
+void CHADevice::disconnect_client_connections() {
+  static const char kName[] = "CHADevice::disconnect_client_connections";
+  FunctionTracer trace(kName);
+  for (;;) {
+    if (GetPreStopServiceFlag() || GetPreCloseDeviceFlag() || GetPreDetachDeviceFlag() ||
+        GetDeviceClosingFlag()) {
+      LogAlways("%s: Canceled client sessions disconnection because satisfied prevent deadlock "
+                "condition.",
+                kName);
+      return;
+    }
+    ssc::SynchronizeRequest request{};
+    request.Size = kSynchronizeSize;
+    request.Routine = &CHADevice::DisconnectClientsSessionsCallbackDispatch;
+    request.Context = this;
+    request.Value = 1;
+    const uint32_t result =
+        Call(ssc::LV_CALLBACK_SYNCHRONIZE, &request, sizeof request, nullptr, 0);
+    switch (result) {
+      case 0:
+        LogDetail("%s: Callback LV_CALLBACK_SYNCHRONIZE complete successfully.", kName);
+        return;
+      case ssc::kCallbackStopping:
+        LogAlways("%s: Callback LV_CALLBACK_SYNCHRONIZE return ERROR_CANCELLED (server in "
+                  "stopping state).",
+                  kName);
+        return;
+      case ssc::kCallbackBusy:
+        LogAlways("%s: Callback LV_CALLBACK_SYNCHRONIZE return ERROR_BUSY (server is busy, will "
+                  "try again later).",
+                  kName);
+        os::Sleep(kRetryAfterBusyMilliseconds);
+        break;
+      default:
+        LogAlways("%s: Global callback LV_CALLBACK_SYNCHRONIZE failed, with error code %d!", kName,
+                  static_cast<int>(result));
+        return;
+    }
+  }
+}
+
+}  // namespace duplane
