@@ -1,6 +1,6 @@
 // Task manager sessions behind the progress watcher: facade calls against a storage node on
-// loopback, the bar moved by each task's share, a failing task, a nested run, a session
-// without a dialog, a throwing task and a server text that holds markup.
+// loopback, the bar moved by each task's share, keys that do not end it, a failing task, a
+// nested run, a session without a dialog, a throwing task and a server text that holds markup.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,6 +24,8 @@
 #include "platform/storage_service/node/storage_node.h"
 #include "platform/storage_service/node/testing/loopback_node.h"
 #include "platform/ui/controls/progress_bar.h"
+#include "platform/ui/app/ui_thread.h"
+#include "platform/ui/testing/keyboard.h"
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/pump.h"
 #include "platform/ui/testing/screenshot.h"
@@ -143,6 +145,10 @@ TEST_F(TaskSessionTest, TheBarMovesByEachTasksShareAndAFullBarStaysForOneSecond)
     ASSERT_TRUE(ui::testing::PumpUntil([&] { return BarPosition(dialog) == 37; }))
         << "50 % of task 1 of 4: " << BarPosition(dialog);
     ASSERT_TRUE(ui::testing::SaveScreenshot(dialog, ScreenshotPath("task_progress_bar")));
+    ui::testing::PressKey(dialog, ui::testing::Key::kEscape);
+    ui::testing::PressKey(dialog, ui::testing::Key::kEnter);
+    ui::ProcessPendingMessages();
+    EXPECT_TRUE(dialog.IsVisible()) << "Enter and Esc do not end the wait";
     SharedPtr<TaskManagerSession> inner = GetTaskManager().CreateSession();
     inner->AddTask(ListDevices("Inner"));
     nested = GetTaskManager().RunSession(inner, true);
