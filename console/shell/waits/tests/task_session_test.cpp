@@ -202,7 +202,9 @@ TEST_F(TaskSessionTest, WithoutADialogTheWorkerStartsAtOnceAndTheNextRunShowsOne
   os::ManualClock clock;
   os::ScopedClockOverride useClock(clock);
   session->AddTask(ListDevices("Shown again"));
-  script.AnswerDialog([&](ui::Dialog&) {
+  script.AnswerDialog([&](ui::Dialog& dialog) {
+    // Once the full bar is posted the worker's one wait is its second of full bar.
+    EXPECT_TRUE(ui::testing::PumpUntil([&] { return BarPosition(dialog) == 99; }));
     clock.AwaitBlockedWaiters(1);
     clock.Advance(1000);
   });
