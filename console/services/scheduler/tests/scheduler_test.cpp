@@ -12,6 +12,7 @@
 #include "console/controller/task_manager.h"
 #include "console/services/scheduler/scheduler.h"
 #include "console/services/scheduler/scheduler_task.h"
+#include "console/shell/waits/common_progress_watcher.h"
 #include "platform/os/clock.h"
 #include "platform/ui/app/ui_thread.h"
 #include "platform/ui/testing/modal_script.h"
@@ -140,15 +141,18 @@ TEST_F(SchedulerTest, NoPassRunsWhileTheTaskManagerRunsABatchAndMissedRunsAreNot
    private:
     std::atomic<bool>& release_;
   };
-  TaskManagerSession session("Working", "");
-  session.AddDelegate(SharedPtr<Delegates::DelegateBase>(new Waiting(release)));
+  InstallCommonProgressWatcher();
+  SharedPtr<TaskManagerSession> session = GetTaskManager().CreateSession();
+  session->AddTask(SharedPtr<Delegates::DelegateBase>(new Waiting(release)));
   ui::testing::ModalScript script;
   script.AnswerDialog([&](ui::Dialog&) {
     Ticks(4);  // inside the batch's modal loop: every tick finds the task manager busy
     EXPECT_TRUE(log_.empty());
     release = true;
+    clock_.AwaitBlockedWaiters(1);  // the full bar's second, on the worker
+    clock_.Advance(1000);
   });
-  GetTaskManager().Run(session);
+  GetTaskManager().RunSession(session, true);
   Ticks(1);
   EXPECT_EQ(log_, (Log{"snapshot"})) << "one run for the missed ones";
 }
