@@ -1,12 +1,11 @@
 #include "console/controller/window_manager.h"
 
-
 #include "platform/ui/window/messages.h"
 #include "platform/ui/window/window.h"
 
 namespace {
 
-WindowManager*& Instance() {
+WindowManager*& TheWindowManager() {
   static WindowManager* manager = nullptr;
   return manager;
 }
@@ -28,12 +27,12 @@ void WindowManager::CloseAllWindows() {
 }
 
 WindowManager& GetWindowManager() {
-  WindowManager*& manager = Instance();
+  WindowManager*& manager = TheWindowManager();
   if (manager == nullptr) manager = new WindowManager;
   return *manager;
 }
 
 void DestroyWindowManager() {
-  delete Instance();
-  Instance() = nullptr;
+  delete TheWindowManager();
+  TheWindowManager() = nullptr;
 }
