@@ -35,31 +35,26 @@ CNIXInitiatorISCSITransport::CNIXInitiatorISCSITransport(uint32_t session_qualif
     : CISCSITransport(session_qualifier) {}
 
 CNIXInitiatorISCSITransport::~CNIXInitiatorISCSITransport() {
+  // The library stays loaded until CoreDeinitialization takes the last count: module start-up
+  // loads it through an object that does not live on.
   if (IsCoreInitialized()) UnmountTarget();
-  // The library stays loaded for this object's count until CoreDeinitialization; an object
-  // destroyed without it gives its count back here so that nothing leaks.
-  if (core_held_) ReleaseInitiatorLibrary();
 }
 
 uint32_t CNIXInitiatorISCSITransport::CoreInitialization() {
   static const char kName[] = "CNIXInitiatorISCSITransport::CoreInitialization";
   FunctionTracer trace(kName);
-  if (core_held_) return os::kErrorSuccess;
-  const uint32_t result = AcquireInitiatorLibrary(kName);
-  if (result == os::kErrorSuccess) core_held_ = true;
-  return result;
+  return AcquireInitiatorLibrary(kName);
 }
 
 uint32_t CNIXInitiatorISCSITransport::CoreDeinitialization() {
   FunctionTracer trace("CNIXInitiatorISCSITransport::CoreDeinitialization");
-  if (!core_held_) return os::kErrorSuccess;
+  if (!IsCoreInitialized()) return os::kErrorSuccess;
   if (session_ != nullptr) UnmountTarget();
-  core_held_ = false;
   ReleaseInitiatorLibrary();
   return os::kErrorSuccess;
 }
 
-bool CNIXInitiatorISCSITransport::IsCoreInitialized() { return core_held_ && IsInitiatorLibraryBound(); }
+bool CNIXInitiatorISCSITransport::IsCoreInitialized() { return IsInitiatorLibraryBound(); }
 
 void CNIXInitiatorISCSITransport::SetLogLevel(int32_t level) {
   if (!IsCoreInitialized()) {

@@ -70,7 +70,6 @@ class CNIXInitiatorISCSITransport final : public CISCSITransport {
   std::condition_variable_any wake_;
   os::RecursiveMutex lock_;
   os::Event stop_{os::EventReset::kManual, false};  // cuts a restore's pause short
-  bool core_held_ = false;  // this object holds one count on the library
 };
 
 }  // namespace duplane
