@@ -43,6 +43,13 @@ endif()
 if(NOT LUMIVANE_LINKER STREQUAL "")
   add_link_options(-fuse-ld=${LUMIVANE_LINKER})
 endif()
+# mold 1.10 can start the read-only-after-relocation range at a thread-local .tbss that lies in
+# the unmapped gap before the first writable segment; the loader's mprotect then fails and the
+# program does not start ("cannot apply additional memory protection after relocation"), as
+# the layout of any binary happens to fall. Page-aligned segments leave no such gap.
+if(LUMIVANE_LINKER STREQUAL "mold")
+  add_link_options(-Wl,-z,separate-loadable-segments)
+endif()
 
 # Objects, their debug information and __FILE__ name sources relative to the top of the tree,
 # so that a build in another folder compiles the same objects.

@@ -9,6 +9,9 @@ option(LUMIVANE_FUZZ "this build is the clang build of the fuzz targets" OFF)
 set(LUMIVANE_FUZZ_SECONDS 15 CACHE STRING "how long each fuzz target runs as a test")
 
 if(LUMIVANE_FUZZ)
+  # The main build passes its list of fuzz targets, so a new target (or a new folder holding one)
+  # changes the sub-build's configure command and makes it configure again.
+  set(LUMIVANE_FUZZ_TARGET_LIST "" CACHE STRING "the fuzz targets the main build asks for")
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
@@ -61,6 +64,7 @@ function(lumivane_add_fuzz_build)
     CMAKE_ARGS -DCMAKE_C_COMPILER=${CLANG} -DCMAKE_CXX_COMPILER=${CLANGXX}
                -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIVANE_FUZZ=ON
                -DLUMIVANE_UNITY_BUILD=${LUMIVANE_UNITY_BUILD}
+               -DLUMIVANE_FUZZ_TARGET_LIST=${target_list}
     BUILD_COMMAND ${CMAKE_COMMAND} --build ${fuzz_build} ${build_args}
     BUILD_ALWAYS ON
     INSTALL_COMMAND ""

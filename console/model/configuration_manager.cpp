@@ -14,11 +14,13 @@ std::string WithSeparator(const std::string& folder) {
 ConfigurationManager::ConfigurationManager()
     : applicationFolder_(WithSeparator(os::ExecutableFolder())),
       installedDataFolder_(WithSeparator(os::InstalledDataFolder())) {
+  userConfigurationFolder_ = ComputeUserConfigurationFolder();
+  if (!userConfigurationFolder_.empty()) os::MakeFolders(userConfigurationFolder_ + "Logs");
+}
+
+std::string ConfigurationManager::ComputeUserConfigurationFolder() {
   const std::string root = os::UserDataFolder();
-  if (!root.empty()) {
-    userConfigurationFolder_ = WithSeparator(root) + "Lumivane/5/Console/";
-    os::MakeFolders(userConfigurationFolder_ + "Logs");
-  }
+  return root.empty() ? std::string() : WithSeparator(root) + "Lumivane/5/Console/";
 }
 
 std::string ConfigurationManager::GetConsoleLogFolder() const {

@@ -95,6 +95,7 @@ void LumivaneProductDescriptor::CopyFrom(const SharedPtr<LumivaneProductDescript
   Reset();
   if (other.Get() == nullptr) return;
   product_ = other->product_;
+  productId_ = other->productId_;
   versionMajor_ = other->versionMajor_;
   versionMinor_ = other->versionMinor_;
   build_ = other->build_;
@@ -107,12 +108,14 @@ void LumivaneProductDescriptor::RebindProduct() {
 }
 
 bool LumivaneProductDescriptor::Save(const xml::XmlElement& owner) const {
-  if (!owner.IsValid() || product_.Get() == nullptr) return false;
+  // A product the catalogue does not (yet) know keeps the name the file gave it.
+  const std::string productName = product_.Get() != nullptr ? product_->GetName() : productId_;
+  if (!owner.IsValid() || productName.empty()) return false;
   xml::XmlElement parent = owner;
   xml::XmlElement element = parent.AppendChild(kElementName);
   if (!element.IsValid()) return false;
   const std::pair<const char*, std::string> children[] = {
-      {"productID", product_->GetName()}, {"versionMajor", IntToString(versionMajor_)},
+      {"productID", productName}, {"versionMajor", IntToString(versionMajor_)},
       {"versionMinor", IntToString(versionMinor_)}, {"build", build_},
       {"versionInfo", versionInfo_}, {"platform", platform_}};
   for (const auto& [name, text] : children) element.AppendChild(name).AppendCData(text);

@@ -1,32 +1,18 @@
 #include "console/services/log_manager.h"
 
 #include <cstdarg>
-#include <cstdio>
 #include <memory>
 #include <mutex>
-#include <vector>
 
 #include "console/model/configuration_manager.h"
 #include "console/services/console_version.h"
+#include "foundation/logging/old_console_logs.h"
 #include "foundation/sync/critical_section_owner.h"
 #include "foundation/system/system_info.h"
+#include "foundation/text/format_text.h"
 #include "platform/os/file_system.h"
 
 namespace {
-
-constexpr char kLogNamePattern[] = "lvconsolelog*.log";
-
-std::string FormatArguments(const char* format, va_list arguments) {
-  va_list measure;
-  va_copy(measure, arguments);
-  const int length = std::vsnprintf(nullptr, 0, format, measure);
-  va_end(measure);
-  if (length <= 0) return {};
-  std::string text(static_cast<size_t>(length) + 1, '\0');
-  std::vsnprintf(text.data(), text.size(), format, arguments);
-  text.resize(static_cast<size_t>(length));
-  return text;
-}
 
 std::string WithSeparator(std::string folder) {
   if (!folder.empty() && folder.back() != '/') folder += '/';
@@ -59,15 +45,7 @@ void LogManager::Open(const std::string& fileName, const std::string& folder, bo
 }
 
 void LogManager::DeleteOldLogs() const {
-  std::vector<os::DirectoryEntry> entries;
-  if (os::ListFolder(folder_, kLogNamePattern, &entries) != os::kErrorSuccess) return;
-  std::vector<std::string> logs;
-  for (const os::DirectoryEntry& entry : entries) {
-    if (!entry.info.directory) logs.push_back(entry.name);
-  }
-  // The listing is in name order, and the start time in each name makes that oldest first.
-  const size_t keep = static_cast<size_t>(kKeepCount);
-  for (size_t i = 0; i + keep < logs.size(); ++i) os::RemoveFile(folder_ + logs[i]);
+  RemoveOldConsoleLogs(folder_, static_cast<size_t>(kKeepCount));
 }
 
 bool LogManager::OpenFile() {
@@ -119,7 +97,7 @@ void LogManager::LogError(uint32_t code, const char* format, ...) {
   if (!enabled_) return;
   va_list arguments;
   va_start(arguments, format);
-  const std::string message = FormatArguments(format, arguments);
+  const std::string message = FormatTextV(format, arguments);
   va_end(arguments);
   WriteLine(LogLevel::kError, code, message);
 }
@@ -140,7 +118,7 @@ void LogManager::LogInfo(const char* format, ...) {
   if (!enabled_) return;
   va_list arguments;
   va_start(arguments, format);
-  const std::string message = FormatArguments(format, arguments);
+  const std::string message = FormatTextV(format, arguments);
   va_end(arguments);
   WriteLine(LogLevel::kInfo, 0, message);
 }
@@ -149,7 +127,7 @@ void LogManager::LogBuffer(const void* bytes, std::size_t count, const char* for
   if (!enabled_) return;
   va_list arguments;
   va_start(arguments, format);
-  std::string message = FormatArguments(format, arguments);
+  std::string message = FormatTextV(format, arguments);
   va_end(arguments);
   static const char kDigits[] = "0123456789ABCDEF";
   const auto* data = static_cast<const unsigned char*>(bytes);

@@ -14,14 +14,13 @@
 namespace Delegates::LVFacade {
 
 // The base of the delegates that call the command facade or the backup facade: keeps the
-// facade's result type and a share of the reply object the call fills. Success: with a control
-// reply, a result type of 0 and a reply without its error flag; else, with a backup reply, its
-// delivery; else true.
+// facade's result type and a share of the control reply the call fills. Success: with a control
+// reply, a result type of 0 and a reply without its error flag; else true (the backup delegates
+// decide by their own reply).
 class LumivaneFacadeDelegateBase : public DelegateBase {
  public:
   bool IsSucceeded() override {
     if (response_.Get() != nullptr) return responseType_ == 0 && response_->IsSucceeded();
-    if (backupResponse_.Get() != nullptr) return backupResponse_->IsDelivered();
     return true;
   }
   // The control reply's description; empty without one.
@@ -34,7 +33,6 @@ class LumivaneFacadeDelegateBase : public DelegateBase {
  protected:
   int32_t responseType_ = 0;
   SharedPtr<CLVResponse> response_;
-  SharedPtr<QuarlenResponse> backupResponse_;
 };
 
 namespace Types {
@@ -65,18 +63,21 @@ class LVHostDelegate : public LumivaneFacadeDelegateBase {
   std::tuple<Bound...> bound_;
 };
 
-// Calls F(bound..., a share of the backup reply) and keeps its result.
-template <class F, class... Bound>
+// Calls F(bound..., a share of the backup reply) and keeps its result. Success: the reply was
+// delivered (or there is none). Response is the backup client's QuarlenResponse, which the code
+// that instantiates the delegate includes.
+template <class F, class Response, class... Bound>
 class LVBackupDelegate : public LumivaneFacadeDelegateBase {
  public:
-  LVBackupDelegate(F function, Bound... bound, const SharedPtr<QuarlenResponse>& response)
-      : function_(function), bound_(std::forward<Bound>(bound)...) {
-    backupResponse_ = response;
+  LVBackupDelegate(F function, Bound... bound, const SharedPtr<Response>& response)
+      : function_(function), bound_(std::forward<Bound>(bound)...), backupResponse_(response) {}
+  bool IsSucceeded() override {
+    return backupResponse_.Get() == nullptr || backupResponse_->IsDelivered();
   }
   void Invoke() override {
     result_ = std::apply(
         [this](auto&... args) {
-          return static_cast<int32_t>(function_(args..., SharedPtr<QuarlenResponse>(backupResponse_)));
+          return static_cast<int32_t>(function_(args..., SharedPtr<Response>(backupResponse_)));
         },
         bound_);
   }
@@ -84,6 +85,7 @@ class LVBackupDelegate : public LumivaneFacadeDelegateBase {
  private:
   F function_;
   std::tuple<Bound...> bound_;
+  SharedPtr<Response> backupResponse_;
 };
 
 // Calls F(bound...) without a reply object and keeps its result; it always succeeds.
@@ -108,13 +110,13 @@ using LVDelegate_4 = LVHostDelegate<F, X, Y>;
 template <class F, class A, class B, class C>
 using LVDelegate_5 = LVHostDelegate<F, A, B, C>;
 template <class F, class A>
-using LVDelegate_6 = LVBackupDelegate<F, A>;
+using LVDelegate_6 = LVBackupDelegate<F, QuarlenResponse, A>;
 template <class F, class A, class B>
-using LVDelegate_8 = LVBackupDelegate<F, A, B>;
+using LVDelegate_8 = LVBackupDelegate<F, QuarlenResponse, A, B>;
 template <class F, class A, class B, class C>
-using LVDelegate_7 = LVBackupDelegate<F, A, B, C>;
+using LVDelegate_7 = LVBackupDelegate<F, QuarlenResponse, A, B, C>;
 template <class F, class A, class B, class C, class D>
-using LVDelegate_10 = LVBackupDelegate<F, A, B, C, D>;
+using LVDelegate_10 = LVBackupDelegate<F, QuarlenResponse, A, B, C, D>;
 template <class F, class A, class B, class C, class D, class E>
 using LVDelegate_9 = LVPlainDelegate<F, A, B, C, D, E>;
 

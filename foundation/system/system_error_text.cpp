@@ -3,10 +3,8 @@
 #include "platform/os/error.h"
 
 std::string GetSystemErrorText(uint32_t code) {
-  const std::string message = os::ErrorText(code);
-  const std::string unknown = "An unknown system error occurred (code: " + std::to_string(code) + ").";
-  if (message.empty() || message == unknown) return unknown;
-  return message + " (code: " + std::to_string(code) + ")";
+  if (!os::HasErrorText(code)) return os::ErrorText(code);
+  return os::ErrorText(code) + " (code: " + std::to_string(code) + ")";
 }
 
 bool Win32ErrorFromHResult(uint32_t result, uint32_t& code) {

@@ -1,5 +1,8 @@
 #include "foundation/text/number_text.h"
 
+#include <langinfo.h>
+#include <locale.h>
+
 #include <cctype>
 #include <cstdio>
 #include <limits>
@@ -122,4 +125,16 @@ std::string IntToHex(uint32_t value) {
   char text[8];
   std::snprintf(text, sizeof text, "%06X", static_cast<unsigned>(value & 0xFFFFFFu));
   return text;
+}
+
+std::string GetDecimalSeparator() {
+  // The user's numeric settings (LC_ALL, LC_NUMERIC, LANG), read without changing the
+  // process's own locale.
+  std::string separator = ".";
+  if (locale_t user = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr))) {
+    if (const char* radix = nl_langinfo_l(RADIXCHAR, user)) separator = radix;
+    freelocale(user);
+  }
+  if (separator.size() > 4) separator.resize(4);
+  return separator;
 }

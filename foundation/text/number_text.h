@@ -54,3 +54,7 @@ std::string BoolToString(bool value, BoolTextStyle style);
 // Six upper-case hexadecimal digits of the low 24 bits, most significant first (the colour value
 // 0x00BBGGRR gives "BBGGRR").
 std::string IntToHex(uint32_t value);
+
+// The user's decimal separator from the locale settings (LC_ALL, LC_NUMERIC, LANG), at most four
+// characters; "." when the settings name no usable locale.
+std::string GetDecimalSeparator();

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "mirror_plugin/runtime/tests/stderr_capture.h"
+#include "tests/support/stderr_capture.h"
 #include "mirror_plugin/tests/plugin_fixture.h"
 #include "platform/storage_service/plugin_api/pair_codec.h"
 #include "platform/storage_service/plugin_api/status.h"
@@ -27,7 +27,7 @@ TEST_F(PluginFixture, TheHostLoadsInitialisesQueriesEnumeratesAndClosesThePlugin
       {"rpl_threshold", "0x100"},
       {"node_shutdown_type", "alua_unavalable_state"},
   };
-  StderrCapture trace;
+  test_support::StderrCapture trace;
   std::string error;
   const auto type = Host().LoadPlugin(DuplanePath(), keys, &error);
   ASSERT_TRUE(type) << error;
@@ -95,7 +95,7 @@ TEST_F(PluginFixture, InitialisationIsCountedAndAFailedFirstOneIsNot) {
 
   const std::string logger = LoggerPair();
   const ssc::NameValuePair with_logger[] = {{"loglevel", "1"}, {ssc::kLoggerKey, logger.c_str()}};
-  StderrCapture trace;
+  test_support::StderrCapture trace;
   EXPECT_EQ(entry.InitEx(with_logger, 2, &storage_service::DeviceHost::Callback, &context), 0u);
   EXPECT_TRUE(Logged("PLUGIN Logging level is set to 1.\r\n"));
   EXPECT_EQ(entry.InitEx(with_logger, 2, &storage_service::DeviceHost::Callback, &context), 0u);

@@ -63,6 +63,11 @@ Replacements Module::ScriptReplacements() const {
 }
 
 HRESULT Module::RegisterServer() {
+  const HRESULT keys = RegisterKeys();
+  return description_.after_registration ? description_.after_registration(keys) : keys;
+}
+
+HRESULT Module::RegisterKeys() {
   const Replacements replacements = ScriptReplacements();
   HRESULT hr = RegisterScript(description_.app_registration, replacements);
   if (FAILED(hr)) return hr;
@@ -76,6 +81,7 @@ HRESULT Module::RegisterServer() {
 }
 
 HRESULT Module::UnregisterServer() {
+  if (description_.before_unregistration) description_.before_unregistration();
   const Replacements replacements = ScriptReplacements();
   HRESULT hr = S_OK;
   for (const ClassEntry& entry : description_.classes) {

@@ -37,6 +37,11 @@ struct ModuleDescription {
   // The module's type library description (its TYPELIB 1 resource), or null when it has none:
   // use OwnTypeLibrary.
   std::optional<std::string_view> (*type_library)() = nullptr;
+  // A server's registration beyond its keys (with a service that keeps servers of its kind):
+  // RegisterServer hands it the keys' result and returns what it returns; UnregisterServer runs
+  // the second before it removes the keys. Null: none.
+  HRESULT (*after_registration)(HRESULT keys_result) = nullptr;
+  void (*before_unregistration)() = nullptr;
 };
 
 // Thread-safe: the lock count changes atomically and class objects are created under the
@@ -63,9 +68,10 @@ class Module {
   HRESULT CanUnloadNow() const { return LockCount() == 0 ? S_OK : S_FALSE; }
   // DllRegisterServer: the application script, each class's script in order, then the type
   // library; stops at the first failure and returns it (what was registered before stays).
+  // Then the description's after_registration, when it has one, decides the result.
   HRESULT RegisterServer();
-  // DllUnregisterServer: each class's script in order (stopping at the first failure), the type
-  // library, then the application script.
+  // DllUnregisterServer: the description's before_unregistration, each class's script in order
+  // (stopping at the first failure), the type library, then the application script.
   HRESULT UnregisterServer();
 
   // The type information of a dual interface that the module implements (DispatchImpl): loaded
@@ -79,6 +85,8 @@ class Module {
   Replacements ScriptReplacements() const;
 
  private:
+  HRESULT RegisterKeys();
+
   ModuleDescription description_;
   std::string path_;
   std::atomic<LONG> lock_count_{0};

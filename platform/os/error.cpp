@@ -165,15 +165,19 @@ static_assert(std::is_sorted(std::begin(kMessages), std::end(kMessages),
 
 thread_local ErrorCode t_last_error = kErrorSuccess;
 
-}  // namespace
-
-std::string ErrorText(ErrorCode code) {
+const ErrorMessage* FindMessage(ErrorCode code) {
   const auto* found =
       std::lower_bound(std::begin(kMessages), std::end(kMessages), code,
                        [](const ErrorMessage& entry, ErrorCode value) { return entry.code < value; });
-  if (found != std::end(kMessages) && found->code == code) {
-    return found->text;
-  }
+  return found != std::end(kMessages) && found->code == code ? found : nullptr;
+}
+
+}  // namespace
+
+bool HasErrorText(ErrorCode code) { return FindMessage(code) != nullptr; }
+
+std::string ErrorText(ErrorCode code) {
+  if (const ErrorMessage* found = FindMessage(code)) return found->text;
   char text[96];
   std::snprintf(text, sizeof text, "An unknown system error occurred (code: %u).",
                 static_cast<unsigned>(code));

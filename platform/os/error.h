@@ -133,6 +133,8 @@ inline constexpr ErrorCode kErrorHostNotFound = 11001;
 // A code without a text of its own gives "An unknown system error occurred (code: N)." with N the
 // code in decimal. Safe from any thread.
 std::string ErrorText(ErrorCode code);
+// The code has a message text of its own (ErrorText gives more than the unknown-error text).
+bool HasErrorText(ErrorCode code);
 
 // The code that stands for a POSIX errno value (ENOENT gives kErrorFileNotFound, ECONNREFUSED
 // kErrorConnectionRefused, ...); 0 gives kErrorSuccess, an errno without a closer match

@@ -302,13 +302,14 @@ ErrorCode ListFolder(const std::string& folder, std::string_view pattern,
     DirectoryEntry found;
     found.name = name;
     const std::string path = Join(folder, name);
+    struct stat itself {};
+    if (lstat(path.c_str(), &itself) != 0) continue;
+    found.regular_file = S_ISREG(itself.st_mode);
     if (QueryFileInfo(path, &found.info) != kErrorSuccess) {
       // A dangling symbolic link: describe the link itself.
-      struct stat info {};
-      if (lstat(path.c_str(), &info) != 0) continue;
       found.info.hidden = name[0] == '.';
       found.info.last_write_time = found.info.creation_time =
-          std::chrono::system_clock::time_point(std::chrono::seconds(info.st_mtime));
+          std::chrono::system_clock::time_point(std::chrono::seconds(itself.st_mtime));
     }
     entries->push_back(std::move(found));
   }

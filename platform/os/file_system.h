@@ -94,8 +94,9 @@ ErrorCode MakeFolders(const std::string& path);
 bool MatchesWildcard(std::string_view name, std::string_view pattern);
 
 struct DirectoryEntry {
-  std::string name;  // the name within the folder
-  FileInfo info;     // of the entry's target when it is a symbolic link that resolves
+  std::string name;           // the name within the folder
+  FileInfo info;              // of the entry's target when it is a symbolic link that resolves
+  bool regular_file = false;  // the entry itself is a plain file: no link, folder or device
 };
 
 // The entries of `folder` (without "." and "..") whose names match `pattern`, sorted by name

@@ -1,20 +1,17 @@
 #include "automation/core/errors/format_bstr.h"
 
 #include <cstdarg>
-#include <cstdio>
 #include <string>
+
+#include "foundation/text/format_text.h"
 
 namespace lumivanex {
 
 BSTR FormatBSTR(const char* format, ...) {
-  std::va_list args, again;
+  std::va_list args;
   va_start(args, format);
-  va_copy(again, args);
-  const int length = std::vsnprintf(nullptr, 0, format, args);
+  const std::string text = FormatTextV(format, args);
   va_end(args);
-  std::string text(length > 0 ? static_cast<std::size_t>(length) : 0u, '\0');
-  if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
-  va_end(again);
   BSTR wide = com::AllocBstr(std::string_view(text));
   std::u16string_view view = com::View(wide);
   if (view.size() <= kFormattedTextLimit) return wide;

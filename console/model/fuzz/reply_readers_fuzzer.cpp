@@ -2,9 +2,14 @@
 // model's readers answer their empty results, never a crash or a read past the text.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
+#include "console/model/cluster.h"
+#include "console/model/connection.h"
+#include "console/model/connections_groups_manager.h"
 #include "console/model/device.h"
 #include "console/model/device_types_registry.h"
 #include "console/model/iconnection.h"
@@ -26,7 +31,11 @@ class Targets : public IConnection {
  public:
   int GetTargetCount() const override { return static_cast<int>(list.size()); }
   ITarget* GetTargetAt(int index) const override { return list.at(index).Get(); }
-  bool IsModuleAdmitted(unsigned moduleId) const override { return moduleId % 2 == 0; }
+  int GetState() const override { return 0; }
+  int GetPermissionCount() const override { return 0; }
+  IPermission* GetPermissionAt(int) const override { return nullptr; }
+  std::string GetHostText() const override { return {}; }
+  bool SupportsFeature(int uid) const override { return uid % 2 == 0; }
   std::vector<SharedPtr<Target>> list;
 };
 
@@ -57,9 +66,52 @@ void ReadRecords(const std::string& text) {
   for (int i = 0; i < numa.GetCount(); ++i) (void)ParseNumaNode(numa.GetItem(i));
 }
 
+// A saved connection's readers of server replies, and the configuration file's readers of
+// connections, groups and clusters, each saved again.
+void ReadConnection(const std::string& text) {
+  Connection connection(HostID("", "127.1.0.1", "3261"), {}, "root",
+                        LumivaneProductDescriptor::ParseIdentification(""), true);
+  connection.SetTargets(text);
+  connection.SetDevices(text);
+  connection.UpdateTargetDevices(text);
+  connection.SetPermissions(text);
+  connection.SetISNSServers(text);
+  connection.SetNumaNodes(text);
+  connection.SetExpFeatures(text);
+  connection.SetControlAuthentication({text, text});
+  connection.SetControlInterface({text});
+  (void)connection.AddDeviceFromReply(text);
+  (void)connection.GetAllInitiators(true);
+  xml::XmlDocument document;
+  document.Create();
+  if (!document.LoadXml(text)) return;
+  const xml::XmlElement root = document.GetRoot();
+  SharedPtr<Connection> loaded(new Connection(true));
+  loaded->Load(root);
+  ConnectionsGroupsManager groups;
+  groups.LoadServerGroups(root);
+  groups.LoadTargetGroups(root);
+  Cluster cluster("");
+  cluster.Load(root);
+  (void)cluster.GetClusteredStorages();
+  xml::XmlDocument saved;
+  saved.Create("saved");
+  loaded->Save(saved.GetRoot());
+  groups.SaveServerGroups(saved.GetRoot());
+  groups.SaveTargetGroups(saved.GetRoot());
+  cluster.Save(saved.GetRoot());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // Saved secrets and downloaded logs of the connections lie in a folder of this run, removed
+  // when it ends.
+  static char folder[] = "/tmp/console-model-fuzz-XXXXXX";
+  if (mkdtemp(folder) != nullptr) {
+    setenv("XDG_CONFIG_HOME", folder, 1);
+    std::atexit([] { std::filesystem::remove_all(folder); });
+  }
   GetLumivaneProductsRegistry().LoadProducts();
   GetDeviceTypesRegistry().AddDeviceType(
       SharedPtr<DeviceInfo>(new DeviceInfo("imagefile", 0, "Vorlanset", "2", {}, "Image", false)), 2);
@@ -71,7 +123,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
-  switch (data[0] % 5) {
+  switch (data[0] % 6) {
     case 0:
       (void)LumivaneProductDescriptor::ParseIdentification(text);
       break;
@@ -92,6 +144,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       appliance.LoadNetworkInterfaces(text);
       break;
     }
+    case 5:
+      ReadConnection(text);
+      break;
     default: {
       LumivaneServerNetworkInterfaces ports;
       ports.SetInterfaces(text);

@@ -23,9 +23,13 @@ class FakeConnection : public IConnection {
  public:
   int GetTargetCount() const override { return static_cast<int>(targets.size()); }
   ITarget* GetTargetAt(int index) const override { return targets.at(index).Get(); }
-  bool IsModuleAdmitted(unsigned moduleId) const override {
+  int GetState() const override { return 0; }
+  int GetPermissionCount() const override { return 0; }
+  IPermission* GetPermissionAt(int) const override { return nullptr; }
+  std::string GetHostText() const override { return {}; }
+  bool SupportsFeature(int uid) const override {
     for (unsigned refused : refusedModules) {
-      if (refused == moduleId) return false;
+      if (static_cast<int>(refused) == uid) return false;
     }
     return true;
   }

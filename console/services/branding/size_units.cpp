@@ -1,8 +1,5 @@
 #include "console/services/branding/size_units.h"
 
-#include <langinfo.h>
-#include <locale.h>
-
 #include <cmath>
 #include <cstdio>
 
@@ -117,16 +114,4 @@ std::string FormatSizeDecimal(uint64_t size, int target, int source, bool withUn
   }
   if (withUnit) result += " " + SizeUnitText(target, true);
   return result;
-}
-
-std::string GetDecimalSeparator() {
-  // The user's numeric settings (LC_ALL, LC_NUMERIC, LANG), read without changing the
-  // process's own locale.
-  std::string separator = ".";
-  if (locale_t user = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr))) {
-    if (const char* radix = nl_langinfo_l(RADIXCHAR, user)) separator = radix;
-    freelocale(user);
-  }
-  if (separator.size() > 4) separator.resize(4);
-  return separator;
 }

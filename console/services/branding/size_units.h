@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/text/number_text.h"  // GetDecimalSeparator
+
 // Storage sizes with their units, presented and parsed the same way everywhere in the console.
 // Units are numbered by their power of 1024 (0 bytes, 1 KB, 2 MB, 3 GB, 4 TB, 5 PB); sizes are
 // unsigned 64-bit. Nothing here throws or keeps state. The localised unit texts come from the
@@ -43,5 +45,3 @@ std::string FormatSize(uint64_t size, int target, int source, bool withUnit);
 // user's decimal separator; with `withUnit` a blank and the localised unit text follow.
 std::string FormatSizeDecimal(uint64_t size, int target, int source, bool withUnit);
 
-// The user's decimal separator from the locale settings (at most four characters).
-std::string GetDecimalSeparator();

@@ -1,5 +1,7 @@
 #include "console/services/options/options_wizard.h"
 
+#include "foundation/xml/element.h"
+
 void OptionsWizard::SetDefaults() {
   groups_.clear();
   const SystemGroupDescriptor defaults[] = {
@@ -27,4 +29,14 @@ bool OptionsWizard::FindSystemGroup(int32_t groupKind, int32_t groupId, int32_t&
     return true;
   }
   return false;
+}
+
+bool OptionsWizard::Load(const xml::XmlElement& element) {
+  if (element.IsValid()) read_ = RetainedElement(element);
+  return true;
+}
+
+bool OptionsWizard::Save(const xml::XmlElement& parent) const {
+  read_.AppendTo(parent);
+  return true;
 }

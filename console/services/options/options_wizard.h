@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "console/services/options/base_configuration_options.h"
+#include "console/services/options/retained_element.h"
 #include "foundation/memory/shared_ptr.h"
 
-// The wizard section (element "wizards", never written): the system device groups that the
-// add-device wizard offers, each with its message keys.
+// The wizard section (element "wizards"): the system device groups that the add-device wizard
+// offers, each with its message keys. The groups are not kept in the file; an element that a
+// file holds is written back unchanged, and none is written otherwise.
 class OptionsWizard : public BaseConfigurationOptions {
  public:
   struct SystemGroupDescriptor {
@@ -22,9 +24,8 @@ class OptionsWizard : public BaseConfigurationOptions {
   OptionsWizard() = default;
 
   std::string GetSectionName() const override { return "wizards"; }
-  // Nothing is read or written.
-  bool Load(const xml::XmlElement&) override { return true; }
-  bool Save(const xml::XmlElement&) const override { return true; }
+  bool Load(const xml::XmlElement& element) override;
+  bool Save(const xml::XmlElement& parent) const override;
   // The hard disk, tape and optical disk groups (ids and values 1, 2, 3).
   void SetDefaults() override;
 
@@ -35,4 +36,5 @@ class OptionsWizard : public BaseConfigurationOptions {
 
  private:
   std::vector<SharedPtr<SystemGroupDescriptor>> groups_;
+  RetainedElement read_;
 };

@@ -12,7 +12,6 @@ namespace {
 
 using Delegates::LVFacade::Types::LVDelegate_4;
 using Delegates::LVFacade::Types::LVDelegate_5;
-using Delegates::LVFacade::Types::LVDelegate_6;
 using Delegates::LVFacade::Types::LVDelegate_9;
 
 int ReplyWith(const HostID& host, CLVResponse* response, const std::string& reply, unsigned type) {
@@ -58,28 +57,6 @@ TEST(FacadeDelegates, AStoredTextIsHandedByReferenceToTheDelegatesOwnCopy) {
   delegate.Invoke();
   EXPECT_EQ(caller, "log") << "the caller's text is not touched";
   EXPECT_TRUE(delegate.IsSucceeded()) << "no reply object: success";
-}
-
-EQuarlenResponse FailWithCode(int code, SharedPtr<QuarlenResponse> response) {
-  response->SetDeliveryStatus(code < 0 ? 1 : 0);
-  return static_cast<EQuarlenResponse>(code > 0 ? code : 0);
-}
-
-TEST(BackupDelegates, DeliveryDecidesSuccessAndTheResultCodeIsKept) {
-  using Delegate = LVDelegate_6<decltype(&FailWithCode), int>;
-  struct Case {
-    int code;
-    bool succeeded;
-    int32_t result;
-  } cases[] = {{0, true, 0}, {9, true, 9}, {-1, false, 0}};
-  for (const Case& c : cases) {
-    SharedPtr<QuarlenResponse> response(new QuarlenResponse());
-    Delegate delegate(&FailWithCode, c.code, response);
-    delegate.Invoke();
-    EXPECT_EQ(delegate.IsSucceeded(), c.succeeded) << c.code;
-    EXPECT_EQ(delegate.GetResult(), c.result) << c.code;
-    EXPECT_EQ(delegate.GetErrorText(), "");
-  }
 }
 
 EQuarlenResponse TestConnectivity(const std::string&, const std::string&, const std::string&,

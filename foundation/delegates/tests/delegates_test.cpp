@@ -5,7 +5,6 @@
 #include <functional>
 #include <string>
 
-#include "foundation/delegates/callback_base_delegate.h"
 #include "foundation/delegates/function_wrapper.h"
 #include "foundation/delegates/plugin_info.h"
 #include "foundation/delegates/stream_search_delegate.h"
@@ -75,27 +74,6 @@ TEST(WaitDialogTasks, AnEmptyFunctionObjectRaisesTheStandardException) {
   EXPECT_THROW(wrapper.Run(), std::bad_function_call);
   EXPECT_EQ(wrapper.GetCaption(), "Connecting");
   EXPECT_TRUE(wrapper.IsSucceeded());
-}
-
-class Receiver : public ICallbackNotify {
- public:
-  void OnConnection(uint32_t value, SharedPtr<QuarlenCommand>) override { last = value; }
-  void Notify(uint32_t v1, uint32_t, uint32_t, uint32_t, uint32_t v5,
-              SharedPtr<QuarlenCommand>) override {
-    last = v1 + v5;
-  }
-  uint32_t last = 0;
-};
-
-TEST(CallbackBaseDelegate, ForwardsToTheModelObjectAndKeepsItAlive) {
-  SharedPtr<Receiver> receiver(new Receiver());
-  Receiver* raw = receiver.Get();
-  CallbackBaseDelegate<Receiver> adapter(receiver);
-  receiver.Release();
-  adapter.OnConnection(3, SharedPtr<QuarlenCommand>());
-  EXPECT_EQ(raw->last, 3u);
-  adapter.Notify(4, 0, 0, 0, 5, SharedPtr<QuarlenCommand>());
-  EXPECT_EQ(raw->last, 9u);
 }
 
 TEST(PluginInfo, RegisterStoresWhatThePluginTells) {

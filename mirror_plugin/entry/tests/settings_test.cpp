@@ -5,7 +5,7 @@
 
 #include "mirror_plugin/browser/image_folders.h"
 #include "mirror_plugin/entry/module_settings.h"
-#include "mirror_plugin/runtime/tests/stderr_capture.h"
+#include "tests/support/stderr_capture.h"
 #include "mirror_plugin/runtime/trace_log.h"
 #include "platform/storage_service/plugin_api/name_value.h"
 
@@ -81,7 +81,7 @@ TEST(ReadSettingsTest, TransportFollowsTheValueOrTheSystemVersion) {
   };
   SetTraceLogLevel(3);
   for (const Case& c : cases) {
-    testing::StderrCapture capture;
+    test_support::StderrCapture capture;
     EXPECT_EQ(Read(Pairs{{"transport", c.value}}, c.version).transport_kind, c.kind) << c.value;
     EXPECT_NE(capture.Text().find(c.trace), std::string::npos) << capture.Text();
   }
@@ -110,7 +110,7 @@ TEST(ReadSettingsTest, UnknownNamesAreReportedAndANullNameEndsThePairs) {
   SetTraceLogLevel(3);
   Pairs pairs{{"colour", "blue"}, {"vendorid", "ENDED"}};
   pairs.raw[1].name = nullptr;
-  testing::StderrCapture capture;
+  test_support::StderrCapture capture;
   const ModuleSettings settings = Read(pairs);
   EXPECT_NE(capture.Text().find("HA: *SscPort_InitEx: Unused parameter: 'colour'\r\n"),
             std::string::npos);
@@ -156,7 +156,7 @@ TEST(BrowserInitDirInfoTest, ReadsTheDescriptorFields) {
   };
   SetTraceLogLevel(3);
   for (const Case& c : cases) {
-    testing::StderrCapture capture;
+    test_support::StderrCapture capture;
     ImageFolder folder;
     ASSERT_EQ(Browser_InitDirInfo(folder, c.descriptor, "C:\\Program Files\\Lumivane\\"),
               c.accepted)

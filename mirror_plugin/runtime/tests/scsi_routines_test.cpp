@@ -7,7 +7,7 @@
 #include "mirror_plugin/runtime/internal_session.h"
 #include "mirror_plugin/runtime/scsi_inquiry.h"
 #include "mirror_plugin/runtime/scsi_sense.h"
-#include "mirror_plugin/runtime/tests/stderr_capture.h"
+#include "tests/support/stderr_capture.h"
 #include "mirror_plugin/runtime/trace_log.h"
 #include "platform/storage_service/plugin_api/scsi_command.h"
 #include "platform/storage_service/plugin_api/session_info.h"
@@ -149,7 +149,7 @@ TEST(SenseTest, CopySenseDataTakesTheResidueOfRecoveredErrors) {
 }
 
 TEST(SenseTest, NullArgumentsAreReportedOnTheTraceLog) {
-  testing::StderrCapture capture;
+  test_support::StderrCapture capture;
   EXPECT_EQ(SscPort_BuildErrorSenseBuffer(nullptr, 18, 5, 0x24, 0), 0);
   EXPECT_FALSE(SscPort_BuildErrorSense(nullptr, 5, 0x24, 0));
   const std::string text = capture.Text();
@@ -194,7 +194,7 @@ TEST_F(InquiryTest, CheckRefusesWhatTheHandlersDoNotAnswer) {
   for (const Case& c : cases) {
     Command command(c.allocation);
     command.Inquiry(c.flags, c.page);
-    testing::StderrCapture capture;
+    test_support::StderrCapture capture;
     const uint32_t status = SscScsi_InquiryCheckParams(&command.record);
     if (c.message == nullptr) {
       EXPECT_EQ(status, 0u) << c.allocation << "/" << int(c.flags);

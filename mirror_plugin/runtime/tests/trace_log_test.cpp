@@ -6,7 +6,7 @@
 #include <ctime>
 #include <string>
 
-#include "mirror_plugin/runtime/tests/stderr_capture.h"
+#include "tests/support/stderr_capture.h"
 #include "platform/os/clock.h"
 #include "platform/os/thread.h"
 
@@ -37,7 +37,7 @@ class TraceLogTest : public ::testing::Test {
 
 TEST_F(TraceLogTest, StatementIsPrefixThenMessageWithCrLf) {
   SetTraceLogLevel(3);
-  testing::StderrCapture capture;
+  test_support::StderrCapture capture;
   LvTrace(kTraceErrorLevel, kTraceHaError, "SscPort_InitEx",
           "The module is already initialized (%d)!\n", 2);
   LvTrace(kTraceDetailLevel, kTraceSscEnter, "SscScsi_InquiryHandler", ">>\r\n");
@@ -48,7 +48,7 @@ TEST_F(TraceLogTest, StatementIsPrefixThenMessageWithCrLf) {
 
 TEST_F(TraceLogTest, LevelGatesStatementsButNotAssertions) {
   SetTraceLogLevel(1);
-  testing::StderrCapture capture;
+  test_support::StderrCapture capture;
   LvTrace(kTraceWarningLevel, kTraceHaWarning, "f", "warning\n");
   LvTrace(kTraceErrorLevel, kTraceLvError, "f", "error\n");
   SetTraceLogLevel(-5);
@@ -70,7 +70,7 @@ TEST_F(TraceLogTest, PrintKeepsShortAndCutMessagesAsTheyAre) {
       {long_text + "\n", long_text.substr(0, 2047)},  // cut: no line end added
   };
   for (const Case& c : cases) {
-    testing::StderrCapture capture;
+    test_support::StderrCapture capture;
     LvLogPrint("%s", c.message.c_str());
     EXPECT_EQ(capture.Text(), c.written) << c.message.substr(0, 20);
   }

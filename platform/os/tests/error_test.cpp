@@ -30,6 +30,9 @@ TEST(ErrorText, GivesTheSystemTextOfKnownCodes) {
 TEST(ErrorText, FallsBackForCodesWithoutText) {
   EXPECT_EQ(ErrorText(4242), "An unknown system error occurred (code: 4242).");
   EXPECT_EQ(ErrorText(0xFFFFFFFFu), "An unknown system error occurred (code: 4294967295).");
+  EXPECT_FALSE(HasErrorText(4242));
+  EXPECT_TRUE(HasErrorText(kErrorFileNotFound));
+  EXPECT_TRUE(HasErrorText(kErrorSuccess));
 }
 
 TEST(ErrorText, EveryCodeCallersStoreOrSendHasItsOwnText) {

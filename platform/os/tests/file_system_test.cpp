@@ -103,6 +103,24 @@ TEST_F(FolderListing, ReportsMissingMatchesAndFolders) {
   EXPECT_EQ(ListFolder(folder_ / "a.txt", "*", &entries), kErrorDirectory);
 }
 
+// A link describes its target, and only the entry's own kind tells a plain file from a link.
+TEST(FolderListingKinds, TellPlainFilesFromLinksFoldersAndPipes) {
+  TempFolder folder;
+  TempFolder elsewhere;
+  ASSERT_EQ(ReplaceFileContent(folder / "plain", "x"), 0u);
+  ASSERT_EQ(ReplaceFileContent(elsewhere / "target", "y"), 0u);
+  ASSERT_EQ(symlink((elsewhere / "target").c_str(), (folder / "link").c_str()), 0);
+  ASSERT_EQ(symlink((folder / "missing").c_str(), (folder / "dangling").c_str()), 0);
+  ASSERT_EQ(mkfifo((folder / "pipe").c_str(), 0600), 0);
+  ASSERT_EQ(MakeFolder(folder / "sub"), 0u);
+  std::vector<DirectoryEntry> entries;
+  ASSERT_EQ(ListFolder(folder.path(), "*", &entries), 0u);
+  ASSERT_EQ(entries.size(), 5u);
+  for (const DirectoryEntry& entry : entries) {
+    EXPECT_EQ(entry.regular_file, entry.name == "plain") << entry.name;
+  }
+}
+
 TEST(AtomicReplace, ReplacesContentAndKeepsPermissions) {
   TempFolder folder;
   const std::string target = folder / "secret.key";

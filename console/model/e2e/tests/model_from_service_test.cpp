@@ -38,7 +38,11 @@ class ReadConnection : public IConnection {
  public:
   int GetTargetCount() const override { return static_cast<int>(targets.size()); }
   ITarget* GetTargetAt(int index) const override { return targets.at(index).Get(); }
-  bool IsModuleAdmitted(unsigned) const override { return true; }
+  int GetState() const override { return 0; }
+  int GetPermissionCount() const override { return 0; }
+  IPermission* GetPermissionAt(int) const override { return nullptr; }
+  std::string GetHostText() const override { return {}; }
+  bool SupportsFeature(int) const override { return true; }
   std::vector<SharedPtr<Target>> targets;
 };
 

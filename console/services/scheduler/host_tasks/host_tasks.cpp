@@ -5,7 +5,7 @@
 #include "console/controller/backup_actions.h"
 #include "console/controller/console_front_controller.h"
 #include "console/services/log_manager.h"
-#include "console/services/scheduler/host_tasks/saved_connections.h"
+#include "console/model/saved_connections.h"
 #include "console/services/scheduler/scheduler.h"
 #include "control_client/command_builder.h"
 #include "control_client/facade/facade.h"

@@ -8,7 +8,7 @@
 #include "console/controller/backup_actions.h"
 #include "console/controller/console_front_controller.h"
 #include "console/services/scheduler/host_tasks/host_tasks.h"
-#include "console/services/scheduler/host_tasks/saved_connections.h"
+#include "console/model/saved_connections.h"
 #include "console/services/scheduler/scheduler.h"
 #include "platform/ui/testing/test_application.h"
 

@@ -1,4 +1,4 @@
-#include "console/services/scheduler/host_tasks/saved_connections.h"
+#include "console/model/saved_connections.h"
 
 #include <atomic>
 

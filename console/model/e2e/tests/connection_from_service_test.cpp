@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "console/model/clusters_storage.h"
+#include "console/model/configuration_manager.h"
+#include "console/model/connections_groups_manager.h"
+#include "console/model/connections_storage.h"
+#include "console/model/device_types_registry.h"
+#include "console/model/lumivane_products_registry.h"
+#include "console/model/saved_connections.h"
+#include "console/model/testing/scoped_config_home.h"
+#include "control_client/command_builder.h"
+#include "control_client/command_transform.h"
+#include "control_client/facade/facade.h"
+#include "control_client/facade/facade_commands.h"
+#include "control_client/response.h"
+#include "platform/os/tests/temp_folder.h"
+#include "platform/storage_service/node/storage_node.h"
+#include "platform/storage_service/node/testing/loopback_node.h"
+
+namespace {
+
+constexpr char kTarget[] = "iqn.2026-12.local.lumivane:saved";
+constexpr char kDevice[] = "imagefile1";
+
+// A connection filled from a storage node's replies is saved with the configuration file, read
+// back by a new configuration manager, and logs in again with its saved login.
+class ConnectionFromServiceTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { CLVConnectTransformTo::LoadTable(); }
+  void SetUp() override {
+    ReleaseLumivaneProductsRegistry();
+    ASSERT_EQ(GetLumivaneProductsRegistry().LoadProducts(), LumivaneProductsRegistry::kLoaded);
+    FreeDeviceTypesRegistry();
+    // The image files' type, of a module that the default product admits.
+    GetDeviceTypesRegistry().AddDeviceType(
+        SharedPtr<DeviceInfo>(new DeviceInfo("imagefile", 0, "Vorlanset", "1", {}, "Image", false)),
+        11111);
+    LumivaneFacade::Initialise(Profile::kConsole);
+    node_ = std::make_unique<storage_service::StorageNode>(
+        storage_service::testing::LoopbackNodeSettings(data_.path()));
+    std::string error;
+    ASSERT_TRUE(node_->Start(&error)) << error;
+    host_ = HostID("127.0.0.1", std::to_string(node_->control_port()));
+    password_ = storage_service::testing::ReadControlPassword(data_.path());
+    CLVResponse response;
+    ASSERT_EQ(LumivaneFacade::Login(host_, &response, "root", password_, 0, &greeting_), 0);
+    ASSERT_TRUE(response.IsOK()) << response.GetDescription();
+  }
+  void TearDown() override {
+    LumivaneFacade::Shutdown();
+    node_.reset();
+    FreeDeviceTypesRegistry();
+    ReleaseLumivaneProductsRegistry();
+  }
+  void Send(LVCommandBuilder& command) {
+    CLVResponse response;
+    ASSERT_EQ(LumivaneFacade::SendCommand(host_, &response, command.GetXml()), 0);
+    ASSERT_TRUE(response.IsOK()) << response.GetCode() << " " << response.GetDescription();
+  }
+  // The XML body of a reply that `send` fetched.
+  template <class Send>
+  static std::string Body(Send send) {
+    CLVResponse response;
+    EXPECT_EQ(send(&response), 0);
+    EXPECT_TRUE(response.IsOK()) << response.GetDescription();
+    return response.GetXmlText();
+  }
+
+  model_testing::ScopedConfigHome home_;
+  os::testing::TempFolder data_;
+  std::unique_ptr<storage_service::StorageNode> node_;
+  HostID host_;
+  std::string password_;
+  std::string greeting_;
+};
+
+TEST_F(ConnectionFromServiceTest, AFilledConnectionIsSavedReadBackAndLogsInAgain) {
+  LVCommandBuilder image("createVorlanset");
+  image.AddParam("pluginname", "Vorlanset");
+  image.AddParam("CreateImage", "C:\\saved.img");
+  image.AddParam("Size", "8");
+  Send(image);
+  LVCommandBuilder device("add");
+  device.SetModuleId("Vorlanset");
+  device.AddParam("DeviceName", kDevice);
+  device.AddParam("fileName", "C:\\saved.img");
+  device.AddParam("asyncmode", "yes");
+  device.AddParam("buffering", "no");
+  Send(device);
+  CLVResponse response;
+  ASSERT_EQ(LumivaneFacade::AddTarget(host_, &response, kTarget, "saved", false, "", 0), 0);
+  ASSERT_EQ(LumivaneFacade::AddDeviceToTarget(host_, &response, kTarget, kDevice, 0), 0);
+
+  ConfigurationManager configuration;
+  ConnectionsStorage& store = GetConnectionsStorage();
+  ASSERT_TRUE(store.AddConnection(host_, {}, "root",
+                                  LumivaneProductDescriptor::ParseIdentification(greeting_), true));
+  store.SetConnectionState(host_, Connection::kConnected, "root", password_);
+  const SharedPtr<Connection> connection = store.FindConnection(host_);
+  ASSERT_NE(connection.Get(), nullptr);
+  connection->SetAutoconnect(true);
+  connection->SetTargets(Body([&](CLVResponse* r) {
+    return LumivaneFacade::GetListTargets(host_, r, 0);
+  }));
+  connection->SetDevices(Body([&](CLVResponse* r) {
+    return LumivaneFacade::GetListDevice(host_, r, false, 0);
+  }));
+  ASSERT_NE(connection->FindTarget(kTarget).Get(), nullptr);
+  ASSERT_NE(connection->FindDevice(kDevice).Get(), nullptr);
+  EXPECT_EQ(connection->FindTarget(kTarget)->GetDeviceCount(), 1) << "the device joined its target";
+
+  ConnectionsGroupsManager& groups = GetConnectionsGroupsManager();
+  groups.CreateServerGroup("Lab", "");
+  groups.AddConnectionToGroup(groups.GetServerGroupAt(1), connection);
+  const std::string key = host_.GetValueText();
+  groups.AddTargetGroup(key, "Saved", "made here");
+  // An unassigned target of a connected server joins the group on the first question.
+  groups.AddTargetToGroup(key, groups.GetTargetGroup(key, "Saved"), kTarget);
+  EXPECT_EQ(groups.FindGroupOfTarget(key, kTarget).Get(), groups.GetTargetGroup(key, "Saved").Get());
+  SharedPtr<Cluster> cluster(new Cluster("east"));
+  cluster->AddNode(connection);
+  GetClustersStorage().AddCluster(cluster);
+  ASSERT_TRUE(configuration.SaveConfiguration());
+  std::ifstream file(home_.ConsoleFolder() + ConfigurationManager::kConfigurationFileName);
+  const std::string written(std::istreambuf_iterator<char>(file), {});
+  EXPECT_NE(written.find(kTarget), std::string::npos);
+  EXPECT_EQ(written.find(password_), std::string::npos) << "the saved login is sealed";
+  const std::string product = connection->GetProductDescriptor()->GetProductName();
+
+  // A new run: empty stores, the file read back.
+  model_testing::ScopedConfigHome::ResetStores();
+  ConfigurationManager reread;
+  reread.LoadConfiguration();
+  ConnectionsStorage& loaded = GetConnectionsStorage();
+  loaded.RefreshProductInfo();
+  ASSERT_EQ(loaded.GetCount(), 1);
+  const SharedPtr<Connection> back = loaded.GetConnectionAt(0);
+  EXPECT_TRUE(back->GetHostID().IsEqual(host_));
+  EXPECT_EQ(back->GetLastLoginName(), "root");
+  EXPECT_EQ(back->GetLastLoginPassword(), password_);
+  EXPECT_TRUE(back->IsAutoconnect());
+  EXPECT_EQ(back->GetState(), Connection::kNotConnected);
+  EXPECT_EQ(back->GetProductDescriptor()->GetProductName(), product);
+  EXPECT_TRUE(back->GetProductDescriptor()->IsValid());
+  ConnectionsGroupsManager& groupsBack = GetConnectionsGroupsManager();
+  ASSERT_EQ(groupsBack.GetServerGroups().size(), 2u);
+  EXPECT_EQ(groupsBack.GetGroupConnections(groupsBack.GetServerGroupAt(1))->front().Get(),
+            back.Get());
+  const SharedPtr<Group> saved = groupsBack.GetTargetGroup(key, "Saved");
+  ASSERT_NE(saved.Get(), nullptr);
+  EXPECT_EQ(saved->GetDescription(), "made here");
+  EXPECT_EQ(*saved->GetTargets(), std::vector<std::string>{kTarget});
+  ASSERT_EQ(GetClustersStorage().GetClusters()->size(), 1u);
+  EXPECT_EQ(GetClustersStorage().FindClusterByHost(host_)->GetName(), "east");
+
+  // The background tasks read the same connection.
+  ASSERT_NE(GetSavedConnections(), nullptr);
+  ASSERT_EQ(GetSavedConnections()->GetCount(), 1);
+  EXPECT_TRUE(GetSavedConnections()->GetHostID(0).IsEqual(host_));
+  EXPECT_FALSE(GetSavedConnections()->HasApplianceModel(0));
+
+  // The saved login is the service's: a new session logs in with it and reads the same lists.
+  LumivaneFacade::Shutdown();
+  LumivaneFacade::Initialise(Profile::kConsole);
+  std::string greeting;
+  ASSERT_EQ(LumivaneFacade::Login(back->GetHostID(), &response, back->GetLastLoginName(),
+                                  back->GetLastLoginPassword(), 0, &greeting),
+            0);
+  ASSERT_TRUE(response.IsOK()) << response.GetDescription();
+  loaded.SetConnectionState(host_, Connection::kConnected, "", "");
+  back->SetTargets(Body([&](CLVResponse* r) {
+    return LumivaneFacade::GetListTargets(back->GetHostID(), r, 0);
+  }));
+  back->SetDevices(Body([&](CLVResponse* r) {
+    return LumivaneFacade::GetListDevice(back->GetHostID(), r, false, 0);
+  }));
+  EXPECT_EQ(groupsBack.GetGroupTargets(key, saved).size(), 1u);
+  EXPECT_EQ(back->FindTarget(kTarget)->GetDeviceCount(), 1);
+  EXPECT_EQ(back->GetLastLoginPassword(), password_) << "an empty password keeps the saved one";
+}
+
+}  // namespace

@@ -1,0 +1,194 @@
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "platform/backup/frame.h"
+#include "platform/backup/transport/entry_points.h"
+
+namespace {
+
+constexpr uint32_t kConnectToServer = 0x1003;
+constexpr uint32_t kSetRetrieveCallback = 0x1004;
+constexpr uint32_t kSetNewClientCallback = 0x1005;
+constexpr uint32_t kFinish = 0x1008;
+// Results other than 0.
+constexpr uint32_t kBadArguments = 87;
+constexpr uint32_t kNoConnection = 1168;
+constexpr uint32_t kCannotConnect = 1225;
+constexpr uint32_t kSendFailed = 64;
+
+std::atomic<OstwainCallback> receiveCallback{nullptr};
+std::atomic<OstwainCallback> newClientCallback{nullptr};
+
+// One connection to a backup server and the thread that reads its messages. Only the library's
+// table owns it; whoever destroys it (closing the connection, or unloading the library) joins the
+// reader, so no reader runs on once its connection is gone.
+struct Connection {
+  explicit Connection(int s) : socket(s) {}
+  ~Connection() {
+    shutdown(socket, SHUT_RDWR);
+    if (reader.joinable()) {
+      // A callback that sent on a connection closed meanwhile may drop the last share on the
+      // reader itself, which then ends by itself.
+      if (reader.get_id() == std::this_thread::get_id())
+        reader.detach();
+      else
+        reader.join();
+    }
+    close(socket);
+  }
+  const int socket;
+  std::atomic<bool> closed{false};  // the server ended the stream: nothing more is sent
+  std::mutex writeLock;
+  std::mutex startLock;  // held until the connection is in the table
+  std::thread reader;
+};
+
+// The library's connections by handle; destroyed (every reader joined) when it is unloaded.
+struct Connections {
+  std::mutex lock;
+  std::map<uint32_t, std::shared_ptr<Connection>> table;  // guarded by lock
+  uint32_t next = 1;                                      // guarded by lock
+
+  std::shared_ptr<Connection> Find(uint32_t handle) {
+    std::lock_guard<std::mutex> hold(lock);
+    const auto found = table.find(handle);
+    return found != table.end() ? found->second : nullptr;
+  }
+  std::shared_ptr<Connection> Take(uint32_t handle) {
+    std::lock_guard<std::mutex> hold(lock);
+    const auto found = table.find(handle);
+    if (found == table.end()) return nullptr;
+    std::shared_ptr<Connection> taken = found->second;
+    table.erase(found);
+    return taken;
+  }
+  ~Connections() {
+    std::map<uint32_t, std::shared_ptr<Connection>> closing;
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      closing.swap(table);
+    }
+  }
+};
+
+Connections& AllConnections() {
+  static Connections connections;
+  return connections;
+}
+
+// "host:port" to a connected TCP socket; -1 when it cannot be reached.
+int Connect(const std::string& address) {
+  const std::size_t colon = address.rfind(':');
+  if (colon == std::string::npos || colon == 0) return -1;
+  const std::string host = address.substr(0, colon);
+  const std::string port = address.substr(colon + 1);
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (getaddrinfo(host.c_str(), port.c_str(), &hints, &found) != 0) return -1;
+  int connected = -1;
+  for (addrinfo* candidate = found; candidate != nullptr && connected < 0;
+       candidate = candidate->ai_next) {
+    const int s =
+        socket(candidate->ai_family, candidate->ai_socktype | SOCK_CLOEXEC, candidate->ai_protocol);
+    if (s < 0) continue;
+    if (connect(s, candidate->ai_addr, candidate->ai_addrlen) == 0)
+      connected = s;
+    else
+      close(s);
+  }
+  freeaddrinfo(found);
+  return connected;
+}
+
+void ReadMessages(uint32_t handle, Connection* connection, uint32_t context) {
+  { std::lock_guard<std::mutex> started(connection->startLock); }
+  if (OstwainCallback announce = newClientCallback.load()) {
+    announce(handle, 0, 0, context, kConnectToServer, nullptr, 0);
+  }
+  while (std::optional<backup_transport::Frame> frame =
+             backup_transport::ReadFrame(connection->socket)) {
+    OstwainCallback deliver = receiveCallback.load();
+    if (deliver == nullptr) continue;
+    deliver(handle, frame->sender, frame->addressee, frame->context, frame->code,
+            frame->payload.empty() ? nullptr : frame->payload.data(),
+            static_cast<uint32_t>(frame->payload.size()));
+  }
+  // The server went away: the handle no longer sends, and stays until it is closed.
+  connection->closed = true;
+}
+
+uint32_t ConnectToServer(uint32_t context, const void* buffer, uint32_t size) {
+  if (buffer == nullptr || size == 0) return kBadArguments;
+  const int s = Connect(std::string(static_cast<const char*>(buffer),
+                                    strnlen(static_cast<const char*>(buffer), size)));
+  if (s < 0) return kCannotConnect;
+  auto connection = std::make_shared<Connection>(s);
+  Connections& connections = AllConnections();
+  std::lock_guard<std::mutex> starting(connection->startLock);
+  std::lock_guard<std::mutex> hold(connections.lock);
+  const uint32_t handle = connections.next++;
+  // The reader waits for startLock, so its first callback (which may send at once) finds the
+  // connection in the table and the connections' lock free.
+  try {
+    connection->reader = std::thread(ReadMessages, handle, connection.get(), context);
+  } catch (const std::system_error&) {
+    return kCannotConnect;  // no thread to read it: the connection closes again
+  }
+  connections.table[handle] = connection;
+  return 0;
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) uint32_t pluginInfo(void* record, uint32_t size) {
+  if (record == nullptr || size < 16) return 1;
+  static constexpr uint8_t kInfo[16] = {2, 3, 1, 0, 0xAF, 0x09, 0, 0,   // 2.3.1.0 build 2479
+                                        2, 3, 1, 0, 0xB3, 0x08, 0, 0};  // 2.3.1.0 build 2227
+  std::memset(record, 0, size);
+  std::memcpy(record, kInfo, sizeof kInfo);
+  return 0;
+}
+
+extern "C" __attribute__((visibility("default"))) uint32_t ostwain(uint32_t connection,
+                                                                   uint32_t value2, uint32_t target,
+                                                                   uint32_t context, uint32_t code,
+                                                                   const void* buffer,
+                                                                   uint32_t size) {
+  switch (code) {
+    case kSetRetrieveCallback:
+    case kSetNewClientCallback: {
+      if (buffer == nullptr || size < 4) return kBadArguments;
+      OstwainCallback callback = nullptr;
+      std::memcpy(&callback, buffer, sizeof callback);
+      (code == kSetRetrieveCallback ? receiveCallback : newClientCallback).store(callback);
+      return 0;
+    }
+    case kConnectToServer:
+      return ConnectToServer(context, buffer, size);
+    case kFinish:
+      return AllConnections().Take(connection) != nullptr ? 0 : kNoConnection;
+    default: {
+      const std::shared_ptr<Connection> found = AllConnections().Find(connection);
+      if (found == nullptr || found->closed) return kNoConnection;
+      std::lock_guard<std::mutex> hold(found->writeLock);
+      return backup_transport::WriteFrame(found->socket, value2, target, context, code, buffer,
+                                          size)
+                 ? 0
+                 : kSendFailed;
+    }
+  }
+}

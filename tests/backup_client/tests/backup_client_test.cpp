@@ -1,0 +1,292 @@
+// Backup commands through the transport library to a local backup server on a loopback
+// ephemeral port, and the answers back into the model.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "build_tree_paths.h"
+#include "console/backup/client/brevisk_command_manager.h"
+#include "console/backup/client/client_entries.h"
+#include "console/backup/client/command_codes.h"
+#include "console/backup/client/quarlen_command.h"
+#include "console/backup/client/status_message.h"
+#include "console/backup/model/hypervisor.h"
+#include "console/backup/model/mail_notification_rule.h"
+#include "console/backup/model/storage_pool_info.h"
+#include "console/services/localization/localization_manager.h"
+#include "platform/os/dynamic_library.h"
+#include "platform/os/waitable.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temporary_folder.h"
+
+namespace {
+
+using OstwainCallback = uint32_t (*)(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, const void*,
+                                     uint32_t);
+using OstwainEntry = uint32_t (*)(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, const void*,
+                                  uint32_t);
+using PluginInfoEntry = uint32_t (*)(void*, uint32_t);
+
+// What the console's transport binding does with the library's callbacks, for these tests: a
+// delivery finds its command in the manager under one lock, hands it to the command's receiver
+// and takes a handled command out of the table.
+std::mutex callbackLock;
+BreviskCommandManager* manager = nullptr;
+uint32_t connected = 0;  // guarded by callbackLock
+os::Event connectedEvent(os::EventReset::kAuto, false);
+
+uint32_t OnConnected(uint32_t connection, uint32_t, uint32_t, uint32_t, uint32_t, const void*,
+                     uint32_t) {
+  std::lock_guard<std::mutex> hold(callbackLock);
+  connected = connection;
+  connectedEvent.Set();
+  return 0;
+}
+
+uint32_t OnReceive(uint32_t connection, uint32_t value2, uint32_t value3, uint32_t context,
+                   uint32_t code, const void* buffer, uint32_t size) {
+  std::lock_guard<std::mutex> hold(callbackLock);
+  (void)connection;
+  if (manager == nullptr) return 0;  // between tests
+  const SharedPtr<QuarlenCommand> command = manager->FindCommand(context);
+  if (command.Get() == nullptr || command->GetReceiver() == nullptr) return 0;
+  command->GetReceiver()->Notify(code, value3, value2, buffer, size, command);
+  if (command->IsHandled()) manager->RemoveCommand(command);
+  return 0;
+}
+
+// The answers of the backup server object, which the model of a later step gives: status 0 and
+// 1 complete any command, the mail rule is kept.
+class ServerReceiver : public ICallbackNotify {
+ public:
+  void Notify(uint32_t code, uint32_t, uint32_t, const void* buffer, uint32_t size,
+              const SharedPtr<QuarlenCommand>& command) override {
+    const backup_wire::Bytes payload = backup_wire::View(buffer, size);
+    if (code == OSQ_STATUS_MSG)
+      StatusMessageHandling(payload, command, StatusCompletion::kSuccessOrFailure);
+    if (code == OSQ_BACKUP_SERVER_MAIL_NOTIFICATION_RULE) {
+      _PARAM_OSQ_MAIL_NOTIFICATION_RULE record;
+      if (!record.Assign(payload)) return;
+      rule.emplace(record);
+      CompleteCommand(command, QuarlenResponse::kResultSuccess);
+    }
+  }
+  void OnConnection(uint32_t, const SharedPtr<QuarlenCommand>&) override {}
+  std::optional<MailNotificationRule> rule;
+};
+
+class BackupClientThroughTheTransport : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static test_support::TemporaryFolder home;
+    setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
+    GetLocalizationManager().SetLanguage("en-us");
+  }
+
+  void SetUp() override {
+    manager = &manager_;
+    ASSERT_EQ(library_.Open(LUMIVANE_BINARY_DIR "/lib/ostwain.so"), 0u) << library_.error_text();
+    send_ = library_.FunctionNamed<OstwainEntry>("ostwain");
+    const auto info = library_.FunctionNamed<PluginInfoEntry>("pluginInfo");
+    ASSERT_NE(send_, nullptr);
+    ASSERT_NE(info, nullptr);
+    uint8_t record[108];
+    ASSERT_EQ(info(record, sizeof record), 0u);
+    const uint8_t interfaceVersion[8] = {2, 3, 1, 0, 0xB3, 0x08, 0, 0};  // 2.3.1.0 build 2227
+    EXPECT_EQ(std::memcmp(record + 8, interfaceVersion, 8), 0);
+    OstwainCallback newClient = &OnConnected;
+    OstwainCallback receive = &OnReceive;
+    ASSERT_EQ(send_(0, 0, 0, 0, OSQ_CONNECT_SET_NEW_CLIENT_CALLBACK, &newClient, 4), 0u);
+    ASSERT_EQ(send_(0, 0, 0, 0, OSQ_CONNECT_SET_RETRIEVE_CALLBACK, &receive, 4), 0u);
+    StartServer();
+  }
+
+  void TearDown() override {
+    if (connection_ != 0) send_(connection_, 0, 0, 0, OSQ_CONNECT_FINISH, nullptr, 0);
+    server_.Stop(SIGTERM);
+    manager = nullptr;
+  }
+
+  // Starts the server on the data folder and connects to it.
+  void StartServer() {
+    std::string error;
+    ASSERT_TRUE(server_.Start(LUMIVANE_BINARY_DIR "/bin/lumivane-backup-server",
+                              {"--data", data_.path(), "--listen", "127.0.0.1", "--port", "0"},
+                              &error))
+        << error;
+    const std::optional<std::string> ready = server_.WaitForLine("ready port=", 10000);
+    ASSERT_TRUE(ready.has_value()) << server_.output();
+    port_ = std::stoi(ready->substr(std::strlen("ready port=")));
+    const std::string address = "127.0.0.1:" + std::to_string(port_);
+    ASSERT_EQ(send_(0, 0, 0, 0, OSQ_CONNECT_TO_SERVER, address.c_str(),
+                    static_cast<uint32_t>(address.size())),
+              0u);
+    // The library reports the connection from its own thread.
+    ASSERT_EQ(os::WaitForOne(connectedEvent, 10000), os::kWaitObject0);
+    std::lock_guard<std::mutex> hold(callbackLock);
+    connection_ = connected;
+  }
+
+  IDelegateBase* ToServer() { return new CallbackBaseDelegate<ServerReceiver>(serverModel_); }
+
+  // Registers the command, sends it on the connection the library reported and waits for its
+  // completion; an empty pointer when it was not sent or not completed in time.
+  SharedPtr<QuarlenCommand> Send(uint32_t code, const void* payload, uint32_t size,
+                                 IDelegateBase* receiver) {
+    const SharedPtr<QuarlenCommand> command(new QuarlenCommand());
+    command->SetCode(code);
+    command->SetBuffer(payload, size);
+    command->SetValue2(0x77);
+    command->SetReceiver(receiver);
+    manager_.RegisterCommand(command);
+    command->SetSendTick();
+    const uint32_t result = send_(connection_, command->GetValue2(), command->GetTarget(),
+                                  command->GetContext(), code, payload, size);
+    if (result != 0) {
+      manager_.RemoveCommand(command);
+      return SharedPtr<QuarlenCommand>();
+    }
+    if (os::WaitForOne(command->GetCompletionEvent(), 10000) != os::kWaitObject0)
+      return SharedPtr<QuarlenCommand>();
+    return command;
+  }
+
+  BreviskCommandManager manager_;
+  os::DynamicLibrary library_;
+  OstwainEntry send_ = nullptr;
+  test_support::TemporaryFolder data_;
+  test_support::ChildProcess server_;
+  uint32_t connection_ = 0;
+  int port_ = 0;
+  SharedPtr<ServerReceiver> serverModel_{new ServerReceiver()};
+};
+
+TEST_F(BackupClientThroughTheTransport, APingIsAnsweredWithSuccess) {
+  const SharedPtr<QuarlenCommand> ping = Send(OSQ_TEST_PING, nullptr, 0, ToServer());
+  ASSERT_NE(ping.Get(), nullptr);
+  EXPECT_TRUE(ping->GetResponse()->IsSucceeded());
+  // The receiver signals before the delivery takes the handled command out of the table; the
+  // delivery holds the callback lock to its end.
+  { std::lock_guard<std::mutex> delivered(callbackLock); }
+  EXPECT_EQ(manager_.GetCount(), 0u) << "a handled command leaves the table";
+}
+
+TEST_F(BackupClientThroughTheTransport, ThePoolsVolumesComeFromTheServersFileSystem) {
+  BACKUP_SERVER_CLIENT_INFO client;
+  SharedPtr<StoragePoolInfo> pool(new StoragePoolInfo(client, connection_, 0x77));
+  const SharedPtr<QuarlenCommand> command =
+      Send(OSQ_STORAGE_GET_VOLUMES, nullptr, 0, new CallbackBaseDelegate<StoragePoolInfo>(pool));
+  ASSERT_NE(command.Get(), nullptr);
+  EXPECT_TRUE(command->GetResponse()->IsSucceeded());
+  const SharedPtr<VolumeList> volumes = pool->GetVolumes();
+  ASSERT_EQ(volumes->size(), 1u);
+  const VolumeInfo& volume = *(*volumes)[0];
+  EXPECT_EQ(volume.GetName(), "C:\\");
+  EXPECT_TRUE(volume.IsAvailable());
+  EXPECT_GT(volume.GetTotalSize(), 0u);
+  EXPECT_LE(volume.GetFreeSpace(), volume.GetTotalSize());
+  EXPECT_EQ(volume.GetLowestFlagIndex(), 0);
+  EXPECT_EQ(pool->GetVolumesText("#", "|").rfind("C:\\|", 0), 0u);
+}
+
+TEST_F(BackupClientThroughTheTransport, AMailRuleReadBackAfterARestartEqualsWhatWasSent) {
+  const std::optional<MailNotificationRule> sent =
+      MailNotificationRule::Make("smtp.example.org", "backup@example.org", "ops@example.org", 2525);
+  ASSERT_TRUE(sent.has_value());
+  const SharedPtr<QuarlenCommand> set =
+      Send(OSQ_BACKUP_SERVER_SET_MAIL_NOTIFICATION_RULE, sent->bytes.data(),
+           static_cast<uint32_t>(sent->bytes.size()), ToServer());
+  ASSERT_NE(set.Get(), nullptr);
+  ASSERT_TRUE(set->GetResponse()->IsSucceeded()) << set->GetResponse()->GetMessage();
+
+  // kill -9 and a new start on the same data folder, on a new port.
+  send_(connection_, 0, 0, 0, OSQ_CONNECT_FINISH, nullptr, 0);
+  server_.Stop(SIGKILL);
+  StartServer();
+  const SharedPtr<QuarlenCommand> get =
+      Send(OSQ_BACKUP_SERVER_GET_MAIL_NOTIFICATION_RULE, nullptr, 0, ToServer());
+  ASSERT_NE(get.Get(), nullptr);
+  ASSERT_TRUE(serverModel_->rule.has_value());
+  EXPECT_EQ(serverModel_->rule->GetSmtpHost(), "smtp.example.org");
+  EXPECT_EQ(serverModel_->rule->GetMailFrom(), "backup@example.org");
+  EXPECT_EQ(serverModel_->rule->GetRecipient(), "ops@example.org");
+  EXPECT_EQ(serverModel_->rule->GetSmtpPort(), 2525u);
+  EXPECT_EQ(serverModel_->rule->bytes, sent->bytes);
+
+  const uint8_t wrongSize[10] = {};
+  const SharedPtr<QuarlenCommand> refused =
+      Send(OSQ_BACKUP_SERVER_SET_MAIL_NOTIFICATION_RULE, wrongSize, sizeof wrongSize, ToServer());
+  ASSERT_NE(refused.Get(), nullptr);
+  EXPECT_EQ(refused->GetResponse()->GetMessage(),
+            "The operation failed! a mail rule is 1581 bytes, not 10");
+}
+
+TEST_F(BackupClientThroughTheTransport, AFailedStatusReachesTheCallerWithTheServersText) {
+  BackupServerListEntry entry;
+  BACKUP_SERVER_CLIENT_INFO agent;
+  SharedPtr<Hypervisor> hypervisor(new Hypervisor(entry, agent));
+  const SharedPtr<QuarlenCommand> command =
+      Send(OSQ_CLIENT_GET_INFO, nullptr, 0, new CallbackBaseDelegate<Hypervisor>(hypervisor));
+  ASSERT_NE(command.Get(), nullptr);
+  const QuarlenResponse::Snapshot response = command->GetResponse()->Read();
+  EXPECT_EQ(response.result, QuarlenResponse::kResultFailed);
+  EXPECT_EQ(response.message, "The operation failed! unsupported command 0x8005");
+  EXPECT_EQ(hypervisor->GetVolumes().Get(), nullptr);
+}
+
+TEST_F(BackupClientThroughTheTransport, ACommandOnAClosedConnectionIsNotSent) {
+  const uint32_t closed = connection_;
+  ASSERT_EQ(send_(closed, 0, 0, 0, OSQ_CONNECT_FINISH, nullptr, 0), 0u);
+  connection_ = 0;
+  EXPECT_NE(send_(closed, 0x77, 0, 5, OSQ_TEST_PING, nullptr, 0), 0u);
+  EXPECT_NE(send_(closed, 0, 0, 0, OSQ_CONNECT_FINISH, nullptr, 0), 0u);
+  const std::string nowhere = "127.0.0.1:1";
+  EXPECT_NE(send_(0, 0, 0, 0, OSQ_CONNECT_TO_SERVER, nowhere.c_str(),
+                  static_cast<uint32_t>(nowhere.size())),
+            0u);
+  EXPECT_NE(send_(0, 0, 0, 0, OSQ_CONNECT_TO_SERVER, nullptr, 0), 0u);
+}
+
+// A raw connection to the server's port.
+int Dial(int port) {
+  const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  EXPECT_EQ(connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0)
+      << std::strerror(errno);
+  return s;
+}
+
+TEST_F(BackupClientThroughTheTransport, HostilePeersAreCutOffAndTheServerGoesOnAnswering) {
+  // A header announcing 4 GiB, then a header cut short, then a connection that only waits.
+  const int oversized = Dial(port_);
+  const uint8_t header[20] = {0xFF, 0xFF, 0xFF, 0xFF};
+  ASSERT_EQ(send(oversized, header, sizeof header, MSG_NOSIGNAL), 20);
+  char byte = 0;
+  EXPECT_EQ(recv(oversized, &byte, 1, 0), 0) << "the server closed the connection";
+  close(oversized);
+  const int cut = Dial(port_);
+  ASSERT_EQ(send(cut, header + 4, 7, MSG_NOSIGNAL), 7);
+  shutdown(cut, SHUT_WR);
+  EXPECT_EQ(recv(cut, &byte, 1, 0), 0);
+  close(cut);
+  const int idle = Dial(port_);
+
+  const SharedPtr<QuarlenCommand> ping = Send(OSQ_TEST_PING, nullptr, 0, ToServer());
+  ASSERT_NE(ping.Get(), nullptr);
+  EXPECT_TRUE(ping->GetResponse()->IsSucceeded());
+  close(idle);
+}
+
+}  // namespace
