@@ -38,8 +38,9 @@ void LogInvalidParameter(const char* name) {
 uint32_t SetBitUlong(uint32_t* word, uint32_t position, bool set) {
   static const char kName[] = "SetBitUlong";
   if (position > 31) {
-    LogAlways("%s: EXITing with failure(failed), out of range (p_ulPos = %u can't be more then %u)!",
-              kName, position, 31u);
+    LogAlways(
+        "%s: EXITing with failure(failed), out of range (p_ulPos = %u can't be more then %u)!",
+        kName, position, 31u);
     return kErrorBitOutOfRange;
   }
   if (set) {
@@ -52,9 +53,10 @@ uint32_t SetBitUlong(uint32_t* word, uint32_t position, bool set) {
 
 void LogSenseDump(int severity, const uint8_t* sense) {
   const int category = ssc::kLogCategoryPlugin;
-  LogWrite(severity, category,
-           "SCSI sense data dump: Error Code: 0x%02X, Is Sense Valid: %s, Segment Number: 0x%02X (%u)",
-           sense[0] & 0x7F, YesNo((sense[0] & 0x80) != 0), sense[1], sense[1]);
+  LogWrite(
+      severity, category,
+      "SCSI sense data dump: Error Code: 0x%02X, Is Sense Valid: %s, Segment Number: 0x%02X (%u)",
+      sense[0] & 0x7F, YesNo((sense[0] & 0x80) != 0), sense[1], sense[1]);
   LogWrite(severity, category, "Sense Key: 0x%02X, Reserved: 0x%02X, Incorrect Length: %s",
            sense[2] & 0x0F, (sense[2] >> 4) & 1, YesNo((sense[2] & 0x20) != 0));
   LogWrite(severity, category,
@@ -83,8 +85,8 @@ void CISCSIDevice::Release() {
 }
 
 uint32_t CISCSIDevice::Initialize(uint32_t transport_kind, const ConnParams* connection,
-                                  const CHAPAuthParams* chap, uint8_t lun,
-                                  uint32_t timeout_seconds, uint8_t device_id) {
+                                  const CHAPAuthParams* chap, uint8_t lun, uint32_t timeout_seconds,
+                                  uint8_t device_id) {
   static const char kName[] = "CISCSIDevice::Initialize";
   FunctionTracer trace(kName);
   if (connection == nullptr || chap == nullptr) {
@@ -114,8 +116,9 @@ uint32_t CISCSIDevice::Initialize(uint32_t transport_kind, const ConnParams* con
   }
   const uint32_t result = transport->CoreInitialization();
   if (result != os::kErrorSuccess) {
-    LogAlways("%s: Exiting with failure, m_piScsiTransport->CoreInitialization() failed with error %d!",
-              kName, static_cast<int>(result));
+    LogAlways(
+        "%s: Exiting with failure, m_piScsiTransport->CoreInitialization() failed with error %d!",
+        kName, static_cast<int>(result));
     return result;
   }
   {
@@ -163,9 +166,11 @@ uint32_t CISCSIDevice::SetConnParams(const ConnParams* connection) {
   lock_.enter_writer();
   std::memcpy(&connection_, connection, sizeof(connection_));
   lock_.leave_writer();
-  LogDetail("%s: Params(szTargetName = '%.260s', szIPAddress:usPort = '%.260s:%d', szInitiatorName = '%.260s')",
-            kName, connection->szTargetName, connection->szIPAddress, connection->usPort,
-            connection->szInitiatorName);
+  LogDetail(
+      "%s: Params(szTargetName = '%.260s', szIPAddress:usPort = '%.260s:%d', szInitiatorName = "
+      "'%.260s')",
+      kName, connection->szTargetName, connection->szIPAddress, connection->usPort,
+      connection->szInitiatorName);
   return os::kErrorSuccess;
 }
 
@@ -180,8 +185,9 @@ uint32_t CISCSIDevice::SetCHAPAuthParams(const CHAPAuthParams* chap) {
   std::memcpy(&chap_, chap, sizeof(chap_));
   lock_.leave_writer();
   // The two secrets are never written.
-  LogDetail("%s: Params(ChapAuthType = %u, szChapLogin = '%.260s', szMChapInitiatorName = '%.260s')",
-            kName, chap->ChapAuthType, chap->szChapLogin, chap->szMChapInitiatorName);
+  LogDetail(
+      "%s: Params(ChapAuthType = %u, szChapLogin = '%.260s', szMChapInitiatorName = '%.260s')",
+      kName, chap->ChapAuthType, chap->szChapLogin, chap->szMChapInitiatorName);
   return os::kErrorSuccess;
 }
 

@@ -97,8 +97,8 @@ class CISCSIDevice {
 
   std::mutex uses_lock_;
   std::condition_variable uses_ended_;
-  uint32_t uses_ = 0;        // requests in flight on the transport
-  bool closing_ = false;     // Deinitialize is taking the transport away
+  uint32_t uses_ = 0;     // requests in flight on the transport
+  bool closing_ = false;  // Deinitialize is taking the transport away
 };
 
 }  // namespace duplane

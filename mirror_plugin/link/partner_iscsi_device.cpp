@@ -20,17 +20,19 @@ bool IsMounted(CISCSITransport* transport, const char* name) {
 }
 
 void CopySense(const ScsiPassThroughRequest& request, uint8_t* sense) {
-  const uint32_t length = request.SenseInfoLength < kSenseLength ? request.SenseInfoLength : kSenseLength;
+  const uint32_t length =
+      request.SenseInfoLength < kSenseLength ? request.SenseInfoLength : kSenseLength;
   std::memcpy(sense, request.SenseInfo, length);
 }
 
 }  // namespace
 
 uint32_t CHAPartnerISCSIDevice::Initialize(uint32_t transport_kind, const ConnParams* connection,
-                                           const CHAPAuthParams* chap, uint8_t lun, uint32_t timeout_seconds,
-                                           uint8_t device_id) {
+                                           const CHAPAuthParams* chap, uint8_t lun,
+                                           uint32_t timeout_seconds, uint8_t device_id) {
   transport_type_ = transport_kind;
-  return CISCSIDevice::Initialize(transport_kind, connection, chap, lun, timeout_seconds, device_id);
+  return CISCSIDevice::Initialize(transport_kind, connection, chap, lun, timeout_seconds,
+                                  device_id);
 }
 
 uint32_t CHAPartnerISCSIDevice::Connect() {
@@ -42,7 +44,8 @@ uint32_t CHAPartnerISCSIDevice::Connect() {
     LogAlways("%s: EXITing with failure(failed), device is not initialized!", kName);
     result = os::kErrorNotFound;
   } else if (TransportUse use(this); use.get() == nullptr) {
-    LogAlways("%s: EXITing with failure(failed), invalid  pointer of ISCSI transport object!", kName);
+    LogAlways("%s: EXITing with failure(failed), invalid  pointer of ISCSI transport object!",
+              kName);
     result = os::kErrorInvalidHandle;
   } else {
     result = use.get()->MountTarget(connection(), chap());
@@ -67,19 +70,26 @@ uint32_t CHAPartnerISCSIDevice::Disconnect() {
   return os::kErrorSuccess;
 }
 
-uint32_t CHAPartnerISCSIDevice::SendCustomControlScsiCommand(uint8_t command, uint16_t version, uint64_t parameter,
-                                                             uint8_t* buffer, uint32_t* length, bool to_partner,
-                                                             uint8_t* status, uint8_t* sense, bool all_sessions) {
+uint32_t CHAPartnerISCSIDevice::SendCustomControlScsiCommand(uint8_t command, uint16_t version,
+                                                             uint64_t parameter, uint8_t* buffer,
+                                                             uint32_t* length, bool to_partner,
+                                                             uint8_t* status, uint8_t* sense,
+                                                             bool all_sessions) {
   static const char kName[] = "CHAPartnerISCSIDevice::SendCustomControlScsiCommand";
   FunctionTracer trace(kName);
-  LogDetail("%s: Params(p_ucCommand = 0x%02X, p_usCmdVersion = 0x%04X, p_Parameters.ullParam = 0x%llX, "
-            "p_pucDataBuffer = %p, p_pulDataBufferSizeInUCHARs = %u, p_bDirection = %u, "
-            "p_bSendThroughAllSessions = %u(ignored))",
-            kName, command, version, static_cast<unsigned long long>(parameter), static_cast<void*>(buffer),
-            length != nullptr ? *length : 0u, to_partner ? 1u : 0u, all_sessions ? 1u : 0u);
+  LogDetail(
+      "%s: Params(p_ucCommand = 0x%02X, p_usCmdVersion = 0x%04X, p_Parameters.ullParam = 0x%llX, "
+      "p_pucDataBuffer = %p, p_pulDataBufferSizeInUCHARs = %u, p_bDirection = %u, "
+      "p_bSendThroughAllSessions = %u(ignored))",
+      kName, command, version, static_cast<unsigned long long>(parameter),
+      static_cast<void*>(buffer), length != nullptr ? *length : 0u, to_partner ? 1u : 0u,
+      all_sessions ? 1u : 0u);
   if (buffer != nullptr && length == nullptr) {
-    LogAlways("%s: EXITing with failure(failed), invalid parameter passed, if p_pucDataBuffer not NULL then "
-              "p_pulDataBufferSizeInUCHARs can't be NULL!", kName);
+    LogAlways(
+        "%s: EXITing with failure(failed), invalid parameter passed, if p_pucDataBuffer not NULL "
+        "then "
+        "p_pulDataBufferSizeInUCHARs can't be NULL!",
+        kName);
     return os::kErrorInvalidParameter;
   }
   if (status == nullptr) {
@@ -105,30 +115,36 @@ uint32_t CHAPartnerISCSIDevice::SendCustomControlScsiCommand(uint8_t command, ui
   return os::kErrorSuccess;
 }
 
-uint32_t CHAPartnerISCSIDevice::SendSyncCustomWriteScsiCommand(const uint64_t* first_sector, uint32_t sectors,
-                                                               void* buffer, uint32_t buffer_size,
+uint32_t CHAPartnerISCSIDevice::SendSyncCustomWriteScsiCommand(const uint64_t* first_sector,
+                                                               uint32_t sectors, void* buffer,
+                                                               uint32_t buffer_size,
                                                                uint32_t write_type, uint8_t* status,
                                                                uint8_t* sense) {
   static const char kName[] = "CHAPartnerISCSIDevice::SendSyncCustomWriteScsiCommand";
   FunctionTracer trace(kName);
-  LogDetail("%s: Params(p_puliStartSector = %lld, p_ulNumberOfSectors = %u, p_pBuffer = %p, p_dwBufferSize = %u, "
-            "p_WriteType = %u, p_ulSenseBufferLength = %u)",
-            kName, first_sector != nullptr ? static_cast<long long>(*first_sector) : -1LL, sectors, buffer,
-            buffer_size, write_type, kSenseLength);
+  LogDetail(
+      "%s: Params(p_puliStartSector = %lld, p_ulNumberOfSectors = %u, p_pBuffer = %p, "
+      "p_dwBufferSize = %u, "
+      "p_WriteType = %u, p_ulSenseBufferLength = %u)",
+      kName, first_sector != nullptr ? static_cast<long long>(*first_sector) : -1LL, sectors,
+      buffer, buffer_size, write_type, kSenseLength);
   if (first_sector == nullptr || status == nullptr) {
     LogAlways("%s: EXITing with failure(failed), invalid parameter passed!", kName);
     return os::kErrorInvalidParameter;
   }
   TransportUse use(this);
   if (!IsMounted(use.get(), kName)) return os::kErrorDeviceNotConnected;
-  ScsiPassThroughRequest request = MakeWriteRequest(lun(), *first_sector, sectors, buffer, buffer_size, write_type);
+  ScsiPassThroughRequest request =
+      MakeWriteRequest(lun(), *first_sector, sectors, buffer, buffer_size, write_type);
   const uint32_t result = use.get()->SendCDB2Target(&request);
   if (result != os::kErrorSuccess) return result;
   *status = request.ScsiStatus;
   if (request.ScsiStatus != kStatusGood && sense != nullptr) {
     if (request.SenseInfoLength > kSenseLength) {
-      LogAlways("%s: Can't fill caller sense buffer: cause is (p_ulSenseBufferLength(%d) < ScsiReq.SenseInfoLength(%d)",
-                kName, static_cast<int>(kSenseLength), static_cast<int>(request.SenseInfoLength));
+      LogAlways(
+          "%s: Can't fill caller sense buffer: cause is (p_ulSenseBufferLength(%d) < "
+          "ScsiReq.SenseInfoLength(%d)",
+          kName, static_cast<int>(kSenseLength), static_cast<int>(request.SenseInfoLength));
     } else {
       LogSenseDump(kSeverityWarning, request.SenseInfo);
       CopySense(request, sense);
@@ -147,11 +163,14 @@ uint32_t CHAPartnerISCSIDevice::SendAsyncScsiCommand(PartnerAsyncScsiRequest* re
   // The request holds the transport until it completes, which may happen before the submission
   // returns.
   Acquire();
-  const uint32_t result = use.get()->SendCDB2TargetAsync(&request->scsi, &SendCDBAsyncCompleteCallback, request);
+  const uint32_t result =
+      use.get()->SendCDB2TargetAsync(&request->scsi, &SendCDBAsyncCompleteCallback, request);
   if (result != os::kErrorSuccess) {
     Release();
-    LogAlways("%s: EXITing with failure(failed), pISCSITransport->SendCDB2TargetAsync(..) failed with error code 0x%x!",
-              kName, result);
+    LogAlways(
+        "%s: EXITing with failure(failed), pISCSITransport->SendCDB2TargetAsync(..) failed with "
+        "error code 0x%x!",
+        kName, result);
     return result;
   }
   return os::kErrorSuccess;

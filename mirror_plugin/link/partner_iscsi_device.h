@@ -17,8 +17,9 @@ class CHAPartnerISCSIDevice : public CISCSIDevice {
   ~CHAPartnerISCSIDevice() override = default;
 
   // Records the transport kind, then initialises the base.
-  uint32_t Initialize(uint32_t transport_kind, const ConnParams* connection, const CHAPAuthParams* chap,
-                      uint8_t lun, uint32_t timeout_seconds, uint8_t device_id) override;
+  uint32_t Initialize(uint32_t transport_kind, const ConnParams* connection,
+                      const CHAPAuthParams* chap, uint8_t lun, uint32_t timeout_seconds,
+                      uint8_t device_id) override;
   uint32_t Connect() override;
   uint32_t Disconnect() override;
 
@@ -29,9 +30,9 @@ class CHAPartnerISCSIDevice : public CISCSIDevice {
                                         uint8_t* buffer, uint32_t* length, bool to_partner,
                                         uint8_t* status, uint8_t* sense, bool all_sessions);
   // A data write of `sectors` at `*first_sector`, waited for.
-  uint32_t SendSyncCustomWriteScsiCommand(const uint64_t* first_sector, uint32_t sectors, void* buffer,
-                                          uint32_t buffer_size, uint32_t write_type, uint8_t* status,
-                                          uint8_t* sense);
+  uint32_t SendSyncCustomWriteScsiCommand(const uint64_t* first_sector, uint32_t sectors,
+                                          void* buffer, uint32_t buffer_size, uint32_t write_type,
+                                          uint8_t* status, uint8_t* sense);
   // Submits the request; its completion routine reports the outcome (only when this returns 0).
   uint32_t SendAsyncScsiCommand(PartnerAsyncScsiRequest* request);
 

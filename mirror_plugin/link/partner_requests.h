@@ -17,7 +17,8 @@ initiator::ScsiPassThroughRequest MakeControlRequest(uint8_t lun, uint8_t comman
 
 // A data write of `sectors` at `first_sector` from `buffer` (data out, `length` bytes; the two
 // are not checked against each other); the write type's low byte is sent.
-initiator::ScsiPassThroughRequest MakeWriteRequest(uint8_t lun, uint64_t first_sector, uint32_t sectors,
-                                                   void* buffer, uint32_t length, uint32_t write_type);
+initiator::ScsiPassThroughRequest MakeWriteRequest(uint8_t lun, uint64_t first_sector,
+                                                   uint32_t sectors, void* buffer, uint32_t length,
+                                                   uint32_t write_type);
 
 }  // namespace duplane

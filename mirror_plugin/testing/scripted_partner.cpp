@@ -53,8 +53,10 @@ void ScriptedLun::Submit(ScsiTask& task) {
     std::lock_guard<std::mutex> hold(lock_);
     ++counts_[opcode];
     if (opcode == kControl || opcode == kWrite) {
-      ArrivedCommand arrived{{command.cdb.begin(), command.cdb.end()}, {}, command.session->initiator_name};
-      if (command.direction == DataDirection::kWrite) arrived.data.assign(command.buffer.begin(), command.buffer.end());
+      ArrivedCommand arrived{
+          {command.cdb.begin(), command.cdb.end()}, {}, command.session->initiator_name};
+      if (command.direction == DataDirection::kWrite)
+        arrived.data.assign(command.buffer.begin(), command.buffer.end());
       arrived_.push_back(std::move(arrived));
     }
     auto& queue = script_[opcode];
@@ -116,10 +118,12 @@ ScriptedPartner::ScriptedPartner() : lun_(std::make_shared<ScriptedLun>()) {
 ScriptedPartner::~ScriptedPartner() { Stop(); }
 
 void ScriptedPartner::RequireChap(const std::string& name, const std::string& secret,
-                                  const std::string& target_name, const std::string& target_secret) {
+                                  const std::string& target_name,
+                                  const std::string& target_secret) {
   policy_.chap_required = true;
   if (!target_name.empty()) {
-    policy_.target_credentials = storage_service::iscsi::ChapCredentials{target_name, target_secret};
+    policy_.target_credentials =
+        storage_service::iscsi::ChapCredentials{target_name, target_secret};
   }
   catalogue_.AddInitiatorSecret(kPartnerTarget, name, secret);
 }

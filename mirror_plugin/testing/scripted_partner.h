@@ -78,8 +78,8 @@ class ScriptedPartner {
 
   // Requires CHAP `name`/`secret` for logins; with `target_name`/`target_secret` the target
   // also proves itself. Before Start.
-  void RequireChap(const std::string& name, const std::string& secret, const std::string& target_name = "",
-                   const std::string& target_secret = "");
+  void RequireChap(const std::string& name, const std::string& secret,
+                   const std::string& target_name = "", const std::string& target_secret = "");
   // Listens on `address` (port 0: an ephemeral one). False with the engine's reason.
   bool Start(std::string* error, const std::string& address = "127.0.0.1", uint16_t port = 0);
   void Stop();

@@ -93,7 +93,8 @@ TEST_F(TransportTest, SynchronousRequestGivesUpAfterTenSeconds) {
   auto sent = std::async(std::launch::async, [&] { return transport_.SendCDB2Target(&request); });
   partner_.lun().disk().WaitUntilHeld(1);
   const uint64_t start = clock.MonotonicMilliseconds();
-  while (sent.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) clock.Advance(500);
+  while (sent.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+    clock.Advance(500);
   EXPECT_EQ(sent.get(), 1460u);
   EXPECT_GE(clock.MonotonicMilliseconds() - start, kSynchronousWaitMilliseconds);
   EXPECT_LT(clock.MonotonicMilliseconds() - start, 60000u);
@@ -117,9 +118,12 @@ TEST_F(TransportTest, LostPartnerIsRestoredWhileRequestsGetInvalidState) {
     while (!stop) {
       ScsiPassThroughRequest r = TestUnitReady();
       const uint32_t result = transport_.SendCDB2Target(&r);
-      if (result == 1627) ++lost;
-      else if (result == 5023) ++refused;
-      else if (result != 0) ++other;
+      if (result == 1627)
+        ++lost;
+      else if (result == 5023)
+        ++refused;
+      else if (result != 0)
+        ++other;
     }
   });
   partner_.Stop();
@@ -150,7 +154,8 @@ TEST_F(TransportTest, UnmountEndsARestore) {
   EXPECT_EQ(transport_.state(), kTransportNotMounted);
   bool cancelled = false;
   for (const std::string& line : logger.Messages()) {
-    cancelled = cancelled || line.find("routing was cancelled by UnmountTarget call.") != std::string::npos;
+    cancelled =
+        cancelled || line.find("routing was cancelled by UnmountTarget call.") != std::string::npos;
   }
   EXPECT_TRUE(cancelled);
 }

@@ -31,7 +31,8 @@ ScsiPassThroughRequest TestUnitReady() {
 
 class IscsiDeviceTest : public ScriptedPartnerTest {
  protected:
-  uint32_t Init(CISCSIDevice& device, uint32_t kind = kTransportInitiatorLibrary, uint32_t chap_type = kChapNone) {
+  uint32_t Init(CISCSIDevice& device, uint32_t kind = kTransportInitiatorLibrary,
+                uint32_t chap_type = kChapNone) {
     const ConnParams connection = PartnerConnection(partner_.port());
     const CHAPAuthParams chap = Chap(chap_type);
     return device.Initialize(kind, &connection, &chap, 0, 0 + kDefaultCommandTimeoutSeconds, 1);
@@ -115,8 +116,8 @@ TEST_F(IscsiDeviceTest, UnitAttentionIsRepeatedUpToItsBound) {
 
   // A partner that never stops answering UNIT ATTENTION gets the request 16 times; the attention
   // stays in the request.
-  partner_.lun().Script(kOpTestUnitReady,
-                        std::vector(kUnitAttentionSendLimit, CheckCondition(kUnitAttention, 0x29, 0)));
+  partner_.lun().Script(kOpTestUnitReady, std::vector(kUnitAttentionSendLimit,
+                                                      CheckCondition(kUnitAttention, 0x29, 0)));
   request = TestUnitReady();
   EXPECT_EQ(device.SendCDB2Target(&request), 0u);
   EXPECT_EQ(request.ScsiStatus, 2);
@@ -190,25 +191,29 @@ TEST_F(PartnerDeviceTest, ControlCommandArrivesFramedAndReportsLength) {
   uint8_t out[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
   uint32_t length = sizeof(out);
   uint8_t status = 0xFF;
-  ASSERT_EQ(device_.SendCustomControlScsiCommand(0x21, 0x0102, 0x1122334455667788ull, out, &length, true, &status,
-                                                 nullptr, true),
+  ASSERT_EQ(device_.SendCustomControlScsiCommand(0x21, 0x0102, 0x1122334455667788ull, out, &length,
+                                                 true, &status, nullptr, true),
             0u);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(length, sizeof(out));
   const auto arrived = partner_.lun().Arrived();
   ASSERT_EQ(arrived.size(), 1u);
-  EXPECT_EQ(arrived[0].cdb, (std::vector<uint8_t>{0xF3, 0x21, 2, 1, 0, 0, 0x88, 0x77, 0x66, 0x55, 0x44, 0x33, 0x22,
-                                                  0x11, 0, 0}));
+  EXPECT_EQ(arrived[0].cdb, (std::vector<uint8_t>{0xF3, 0x21, 2, 1, 0, 0, 0x88, 0x77, 0x66, 0x55,
+                                                  0x44, 0x33, 0x22, 0x11, 0, 0}));
   EXPECT_EQ(arrived[0].data, std::vector<uint8_t>(out, out + sizeof(out)));
   EXPECT_EQ(arrived[0].initiator_name, kOwnInitiator);
   EXPECT_EQ(device_.GetiScsiTransportType(), kTransportInitiatorLibrary);
 
   // No buffer: the length comes back 0; a buffer with length 0 has no data phase.
   length = 99;
-  ASSERT_EQ(device_.SendCustomControlScsiCommand(1, 0, 0, nullptr, &length, false, &status, nullptr, false), 0u);
+  ASSERT_EQ(device_.SendCustomControlScsiCommand(1, 0, 0, nullptr, &length, false, &status, nullptr,
+                                                 false),
+            0u);
   EXPECT_EQ(length, 0u);
   length = 0;
-  ASSERT_EQ(device_.SendCustomControlScsiCommand(1, 0, 0, out, &length, false, &status, nullptr, false), 0u);
+  ASSERT_EQ(
+      device_.SendCustomControlScsiCommand(1, 0, 0, out, &length, false, &status, nullptr, false),
+      0u);
   EXPECT_EQ(length, 0u);
   EXPECT_TRUE(partner_.lun().Arrived().back().data.empty());
 }
@@ -219,7 +224,8 @@ TEST_F(PartnerDeviceTest, ControlCommandCheckConditionReturnsStatusAndSenseWitho
   uint32_t length = sizeof(in);
   uint8_t status = 0;
   uint8_t sense[18] = {};
-  ASSERT_EQ(device_.SendCustomControlScsiCommand(3, 1, 0, in, &length, false, &status, sense, false), 0u);
+  ASSERT_EQ(
+      device_.SendCustomControlScsiCommand(3, 1, 0, in, &length, false, &status, sense, false), 0u);
   EXPECT_EQ(status, 2);
   EXPECT_EQ(sense[2] & 0x0F, kUnitAttention);
   EXPECT_EQ(sense[12], 0x29);
@@ -230,14 +236,23 @@ TEST_F(PartnerDeviceTest, SendersRefuseBadArgumentsAndAnUnmountedTarget) {
   uint8_t buffer[4] = {};
   uint8_t status = 0;
   const uint64_t sector = 0;
-  EXPECT_EQ(device_.SendCustomControlScsiCommand(1, 0, 0, buffer, nullptr, true, &status, nullptr, false), 87u);
-  EXPECT_EQ(device_.SendCustomControlScsiCommand(1, 0, 0, nullptr, nullptr, true, nullptr, nullptr, false), 87u);
-  EXPECT_EQ(device_.SendSyncCustomWriteScsiCommand(nullptr, 1, buffer, 4, 2, &status, nullptr), 87u);
-  EXPECT_EQ(device_.SendSyncCustomWriteScsiCommand(&sector, 1, buffer, 4, 2, nullptr, nullptr), 87u);
+  EXPECT_EQ(
+      device_.SendCustomControlScsiCommand(1, 0, 0, buffer, nullptr, true, &status, nullptr, false),
+      87u);
+  EXPECT_EQ(device_.SendCustomControlScsiCommand(1, 0, 0, nullptr, nullptr, true, nullptr, nullptr,
+                                                 false),
+            87u);
+  EXPECT_EQ(device_.SendSyncCustomWriteScsiCommand(nullptr, 1, buffer, 4, 2, &status, nullptr),
+            87u);
+  EXPECT_EQ(device_.SendSyncCustomWriteScsiCommand(&sector, 1, buffer, 4, 2, nullptr, nullptr),
+            87u);
   EXPECT_EQ(device_.Disconnect(), 0u);
   EXPECT_EQ(device_.Disconnect(), 0u);
-  EXPECT_EQ(device_.SendCustomControlScsiCommand(1, 0, 0, nullptr, nullptr, true, &status, nullptr, false), 1167u);
-  EXPECT_EQ(device_.SendSyncCustomWriteScsiCommand(&sector, 1, buffer, 4, 2, &status, nullptr), 1167u);
+  EXPECT_EQ(device_.SendCustomControlScsiCommand(1, 0, 0, nullptr, nullptr, true, &status, nullptr,
+                                                 false),
+            1167u);
+  EXPECT_EQ(device_.SendSyncCustomWriteScsiCommand(&sector, 1, buffer, 4, 2, &status, nullptr),
+            1167u);
   PartnerAsyncScsiRequest request;
   EXPECT_EQ(device_.SendAsyncScsiCommand(&request), 1167u);
   EXPECT_EQ(partner_.lun().Arrived().size(), 0u);
@@ -247,13 +262,14 @@ TEST_F(PartnerDeviceTest, DataWriteArrivesWithSectorCountAndType) {
   std::vector<uint8_t> data(2 * 512, 0x5A);
   const uint64_t sector = 0x0102030405060708ull;
   uint8_t status = 0xFF;
-  ASSERT_EQ(device_.SendSyncCustomWriteScsiCommand(&sector, 2, data.data(), uint32_t(data.size()), 259, &status,
-                                                   nullptr),
+  ASSERT_EQ(device_.SendSyncCustomWriteScsiCommand(&sector, 2, data.data(), uint32_t(data.size()),
+                                                   259, &status, nullptr),
             0u);
   EXPECT_EQ(status, 0);
   const auto arrived = partner_.lun().Arrived();
   ASSERT_EQ(arrived.size(), 1u);
-  EXPECT_EQ(arrived[0].cdb, (std::vector<uint8_t>{0xF2, 0, 1, 2, 3, 4, 5, 6, 7, 8, 0, 0, 0, 2, 3, 0}));
+  EXPECT_EQ(arrived[0].cdb,
+            (std::vector<uint8_t>{0xF2, 0, 1, 2, 3, 4, 5, 6, 7, 8, 0, 0, 0, 2, 3, 0}));
   EXPECT_EQ(arrived[0].data, data);
 }
 

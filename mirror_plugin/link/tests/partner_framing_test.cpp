@@ -18,8 +18,8 @@ std::vector<uint8_t> Cdb(const initiator::ScsiPassThroughRequest& request) {
 TEST(PartnerFramingTest, ControlCommandCarriesVersionAndParameterLittleEndian) {
   uint8_t buffer[8] = {};
   const auto request = MakeControlRequest(5, 0x21, 0x0102, 0x1122334455667788ull, buffer, 8, true);
-  EXPECT_EQ(Cdb(request), (std::vector<uint8_t>{0xF3, 0x21, 0x02, 0x01, 0, 0, 0x88, 0x77, 0x66, 0x55, 0x44,
-                                                0x33, 0x22, 0x11, 0, 0}));
+  EXPECT_EQ(Cdb(request), (std::vector<uint8_t>{0xF3, 0x21, 0x02, 0x01, 0, 0, 0x88, 0x77, 0x66,
+                                                0x55, 0x44, 0x33, 0x22, 0x11, 0, 0}));
   EXPECT_EQ(request.CdbLength, 16);
   EXPECT_EQ(request.SenseInfoLength, 18);
   EXPECT_EQ(request.SenseInfoOffset, 56u);
@@ -39,8 +39,10 @@ TEST(PartnerFramingTest, ControlCommandDataPhase) {
     uint8_t data_in;
     uint32_t transfer;
   };
-  for (const Case& c : {Case{buffer, 4, true, initiator::kDataOut, 4}, Case{buffer, 4, false, initiator::kDataIn, 4},
-                        Case{buffer, 0, true, initiator::kNoData, 0}, Case{nullptr, 7, false, initiator::kNoData, 0}}) {
+  for (const Case& c :
+       {Case{buffer, 4, true, initiator::kDataOut, 4},
+        Case{buffer, 4, false, initiator::kDataIn, 4}, Case{buffer, 0, true, initiator::kNoData, 0},
+        Case{nullptr, 7, false, initiator::kNoData, 0}}) {
     const auto request = MakeControlRequest(0, 1, 0, 0, c.buffer, c.length, c.to_partner);
     EXPECT_EQ(request.DataIn, c.data_in) << c.length << c.to_partner;
     EXPECT_EQ(request.DataTransferLength, c.transfer);
@@ -50,7 +52,8 @@ TEST(PartnerFramingTest, ControlCommandDataPhase) {
 TEST(PartnerFramingTest, DataWriteCarriesSectorAndCountBigEndianAndTypeLowByte) {
   uint8_t buffer[16 * 512] = {};
   const auto request = MakeWriteRequest(2, 0x0102030405060708ull, 16, buffer, sizeof(buffer), 259);
-  EXPECT_EQ(Cdb(request), (std::vector<uint8_t>{0xF2, 0, 1, 2, 3, 4, 5, 6, 7, 8, 0, 0, 0, 0x10, 3, 0}));
+  EXPECT_EQ(Cdb(request),
+            (std::vector<uint8_t>{0xF2, 0, 1, 2, 3, 4, 5, 6, 7, 8, 0, 0, 0, 0x10, 3, 0}));
   EXPECT_EQ(request.DataIn, initiator::kDataOut);
   EXPECT_EQ(request.DataTransferLength, sizeof(buffer));
   EXPECT_EQ(request.Lun, 2);

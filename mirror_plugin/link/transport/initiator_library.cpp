@@ -27,12 +27,14 @@ bool LoadFunction(os::DynamicLibrary& module, Function& function, const char* en
   function = module.FunctionNamed<Function>(entry);
   if (function != nullptr) return true;
   LogAlways("%s: EXITing with failure, GetProcAddress(\"%s\") failed, error code %d",
-            "CNIXInitiatorISCSITransport::LoadFunction", entry, static_cast<int>(os::kErrorProcNotFound));
+            "CNIXInitiatorISCSITransport::LoadFunction", entry,
+            static_cast<int>(os::kErrorProcNotFound));
   return false;
 }
 
 bool BindAll(os::DynamicLibrary& module, InitiatorLibrary& entries) {
-  return entries.BindAll([&](auto& function, const char* entry) { return LoadFunction(module, function, entry); });
+  return entries.BindAll(
+      [&](auto& function, const char* entry) { return LoadFunction(module, function, entry); });
 }
 
 }  // namespace

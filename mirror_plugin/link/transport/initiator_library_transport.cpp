@@ -14,7 +14,8 @@ namespace duplane {
 namespace {
 
 constexpr uint32_t kConnectionLost = 1236;
-constexpr char kCoreNotInitialised[] = "%s: EXITing with failure, scsi transport core wasn't properly initialized!";
+constexpr char kCoreNotInitialised[] =
+    "%s: EXITing with failure, scsi transport core wasn't properly initialized!";
 
 const InitiatorLibrary& Library() { return BoundInitiatorLibrary(); }
 
@@ -67,15 +68,16 @@ void CNIXInitiatorISCSITransport::SetLogLevel(int32_t level) {
 uint32_t CNIXInitiatorISCSITransport::CreateSession(const ConnParams& connection) {
   static const char kName[] = "CNIXInitiatorISCSITransport::CreateSession";
   if (!IsCoreInitialized()) return os::kErrorInvalidState;
-  CarrowendSession* session = Library().CreateSession(connection.szInitiatorName, connection.szTargetName);
+  CarrowendSession* session =
+      Library().CreateSession(connection.szInitiatorName, connection.szTargetName);
   if (session == nullptr) {
     LogAlways("%s: EXITing with failure, CreateSessionDll failed with error code %d!", kName,
               static_cast<int>(os::kErrorFunctionFailed));
     return os::kErrorFunctionFailed;
   }
-  const uint16_t checksum =
-      SessionChecksum(std::string_view(connection.szInitiatorName, strnlen(connection.szInitiatorName, 260)),
-                      std::string_view(connection.szIPAddress, strnlen(connection.szIPAddress, 260)));
+  const uint16_t checksum = SessionChecksum(
+      std::string_view(connection.szInitiatorName, strnlen(connection.szInitiatorName, 260)),
+      std::string_view(connection.szIPAddress, strnlen(connection.szIPAddress, 260)));
   Library().SetSessionID(session, session_qualifier(), checksum);
   session_ = session;
   return os::kErrorSuccess;
@@ -96,7 +98,8 @@ uint32_t CNIXInitiatorISCSITransport::CloseSession() {
   return os::kErrorSuccess;
 }
 
-uint32_t CNIXInitiatorISCSITransport::MountTarget(const ConnParams& connection, const CHAPAuthParams& chap) {
+uint32_t CNIXInitiatorISCSITransport::MountTarget(const ConnParams& connection,
+                                                  const CHAPAuthParams& chap) {
   static const char kName[] = "CNIXInitiatorISCSITransport::MountTarget";
   FunctionTracer trace(kName);
   if (!IsCoreInitialized()) {
@@ -109,7 +112,8 @@ uint32_t CNIXInitiatorISCSITransport::MountTarget(const ConnParams& connection, 
   }
   std::lock_guard<os::RecursiveMutex> hold(lock_);
   if (session_ == nullptr) {
-    if (const uint32_t created = CreateSession(connection); created != os::kErrorSuccess) return created;
+    if (const uint32_t created = CreateSession(connection); created != os::kErrorSuccess)
+      return created;
     CopyField(local_address_, connection.szLocalIPAddress, sizeof(connection.szLocalIPAddress));
     CopyField(address_, connection.szIPAddress, sizeof(connection.szIPAddress));
     port_ = connection.usPort;
@@ -120,12 +124,13 @@ uint32_t CNIXInitiatorISCSITransport::MountTarget(const ConnParams& connection, 
       result = Library().SetCHAPParams(session_, nullptr, nullptr, nullptr, nullptr);
       break;
     case kChapOneWay:
-      result = Library().SetCHAPParams(session_, OrNull(chap.szChapLogin), OrNull(chap.szChapPassword),
-                                       nullptr, nullptr);
+      result = Library().SetCHAPParams(session_, OrNull(chap.szChapLogin),
+                                       OrNull(chap.szChapPassword), nullptr, nullptr);
       break;
     case kChapMutual:
-      result = Library().SetCHAPParams(session_, OrNull(chap.szChapLogin), OrNull(chap.szChapPassword),
-                                       OrNull(chap.szMChapInitiatorName), OrNull(chap.szMChapInitiatorSecret));
+      result = Library().SetCHAPParams(
+          session_, OrNull(chap.szChapLogin), OrNull(chap.szChapPassword),
+          OrNull(chap.szMChapInitiatorName), OrNull(chap.szMChapInitiatorSecret));
       break;
     default:
       result = os::kErrorUnknownFeature;
@@ -144,7 +149,8 @@ uint32_t CNIXInitiatorISCSITransport::MountTarget(const ConnParams& connection, 
   }
   state_ = kTransportMounted;
   if (const uint32_t started = RunEventDispatcher(); started != os::kErrorSuccess) {
-    LogAlways("%s: EXITing with failure, Unable to start event dispatcher %d!", kName, static_cast<int>(started));
+    LogAlways("%s: EXITing with failure, Unable to start event dispatcher %d!", kName,
+              static_cast<int>(started));
     UnmountTarget();
     return started;
   }
@@ -179,12 +185,14 @@ uint32_t CNIXInitiatorISCSITransport::SendCDB2Target(ScsiPassThroughRequest* req
 }
 
 uint32_t CNIXInitiatorISCSITransport::SendCDB2TargetAsync(ScsiPassThroughRequest* request,
-                                                          ScsiCompletionCallback completion, void* context) {
+                                                          ScsiCompletionCallback completion,
+                                                          void* context) {
   return SendCommand(request, completion, context);
 }
 
 uint32_t CNIXInitiatorISCSITransport::SendCommand(ScsiPassThroughRequest* request,
-                                                  ScsiCompletionCallback completion, void* context) {
+                                                  ScsiCompletionCallback completion,
+                                                  void* context) {
   static const char kName[] = "CNIXInitiatorISCSITransport::SendCommand";
   if (state_ != kTransportMounted) return os::kErrorInvalidState;
   CarrowendRequest* handle = Library().CreateRequest(request, completion, context);
@@ -195,7 +203,8 @@ uint32_t CNIXInitiatorISCSITransport::SendCommand(ScsiPassThroughRequest* reques
     return error;
   }
   uint32_t wake = 0;
-  uint32_t result = Library().SendCommand(session_, handle, request->TimeOutValue * 1000u, &wake, &lock_);
+  uint32_t result =
+      Library().SendCommand(session_, handle, request->TimeOutValue * 1000u, &wake, &lock_);
   if (result != os::kErrorSuccess) {
     LogAlways("%s: EXITing with failure, SendCommandAsyncDll failed with error %d!", kName,
               static_cast<int>(result));
@@ -216,7 +225,8 @@ uint32_t CNIXInitiatorISCSITransport::SendCommand(ScsiPassThroughRequest* reques
         LogAlways("%s: EXITing with failure, request timeout!", kName);
         result = os::kErrorTimeout;
       } else if (waited == os::kWaitFailed) {
-        LogAlways("%s: EXITing with failure, unidentified error %d!", kName, static_cast<int>(os::ThreadError()));
+        LogAlways("%s: EXITing with failure, unidentified error %d!", kName,
+                  static_cast<int>(os::ThreadError()));
         result = os::kErrorUnidentifiedError;
       } else {
         result = waited;
@@ -273,12 +283,14 @@ uint32_t CNIXInitiatorISCSITransport::EventsDispatcher() {
       });
     }
     if (state_ == kTransportNotMounted) {
-      LogDetail("%s thread for device %p was stopped by UnmountTarget.", kName, static_cast<void*>(this));
+      LogDetail("%s thread for device %p was stopped by UnmountTarget.", kName,
+                static_cast<void*>(this));
       return os::kErrorSuccess;
     }
     const uint32_t result = Library().DispatchEvents(session_, &lock_);
     if (state_ == kTransportNotMounted) {
-      LogDetail("%s thread for device %p was stopped by UnmountTarget.", kName, static_cast<void*>(this));
+      LogDetail("%s thread for device %p was stopped by UnmountTarget.", kName,
+                static_cast<void*>(this));
       return os::kErrorSuccess;
     }
     if (result == os::kErrorSuccess) continue;
@@ -294,15 +306,18 @@ uint32_t CNIXInitiatorISCSITransport::RestoreSession() {
   while (state_ != kTransportNotMounted) {
     const uint32_t result = MountTargetInternal();
     if (result == os::kErrorSuccess) {
-      LogAlways("%s iSCSI session for device %p was successfully restored.", kName, static_cast<void*>(this));
+      LogAlways("%s iSCSI session for device %p was successfully restored.", kName,
+                static_cast<void*>(this));
       return os::kErrorSuccess;
     }
-    if (result == os::kErrorCancelled || os::WaitForOne(stop_, kRestorePauseMilliseconds) == os::kWaitObject0) {
+    if (result == os::kErrorCancelled ||
+        os::WaitForOne(stop_, kRestorePauseMilliseconds) == os::kWaitObject0) {
       break;
     }
   }
-  LogAlways("%s iSCSI session restoration for device %p routing was cancelled by UnmountTarget call.", kName,
-            static_cast<void*>(this));
+  LogAlways(
+      "%s iSCSI session restoration for device %p routing was cancelled by UnmountTarget call.",
+      kName, static_cast<void*>(this));
   return os::kErrorCancelled;
 }
 

@@ -4,7 +4,8 @@
 
 namespace duplane {
 
-CISCSITransport::CISCSITransport(uint32_t session_qualifier) : session_qualifier_(session_qualifier) {
+CISCSITransport::CISCSITransport(uint32_t session_qualifier)
+    : session_qualifier_(session_qualifier) {
   FunctionTracer trace("CISCSITransport::CISCSITransport");
 }
 

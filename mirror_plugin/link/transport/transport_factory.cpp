@@ -15,7 +15,8 @@ uint32_t NewISCSITransport(uint32_t kind, uint32_t session_qualifier,
 }
 
 const char* TransportClassName(uint32_t kind) {
-  return kind == kTransportOsInitiator ? "CMSInitiatorISCSITransport" : "CNIXInitiatorISCSITransport";
+  return kind == kTransportOsInitiator ? "CMSInitiatorISCSITransport"
+                                       : "CNIXInitiatorISCSITransport";
 }
 
 }  // namespace duplane
