@@ -76,9 +76,9 @@ uint32_t CHADevice::initialize_module(ssc::LoggerObject* logger, ssc::ServiceCal
     }
   } else if (transport_kind == HA_TRANSPORT_INTERNAL) {
     // The library stays loaded for the module; it takes the module's log level.
-    result = InitialiseTransport<CNIXInitiatorISCSITransport>(kMethod,
-                                                              "CNIXInitiatorISCSITransport", 0u);
-    if (result == os::kErrorSuccess) CNIXInitiatorISCSITransport(0).SetLogLevel(TraceLogLevel());
+    CNIXInitiatorISCSITransport transport(0);
+    result = transport.CoreInitialization();
+    if (result == os::kErrorSuccess) transport.SetLogLevel(TraceLogLevel());
   } else {
     LogAlways("%s: Initialization failed, unknown or unsupported iscsi transport type %u!",
               kMethod, transport_kind);

@@ -67,6 +67,21 @@ TEST_F(TransportTest, UnsupportedChapKindFailsTheMount) {
   EXPECT_EQ(partner_.lun().LiveSessions(), 0u);
 }
 
+TEST_F(TransportTest, FieldsThatFillTheirWidthAreNotReadPast) {
+  StartPartner(kChapOneWay);
+  ASSERT_EQ(transport_.CoreInitialization(), 0u);
+  ConnParams connection = PartnerConnection(partner_.port());
+  CHAPAuthParams chap = Chap(kChapOneWay);
+  std::memset(chap.szChapPassword, 'p', sizeof(chap.szChapPassword));
+  std::memset(chap.szMChapInitiatorName, 'n', sizeof(chap.szMChapInitiatorName));
+  // A secret without its terminator is refused by the target, not read on into the next field.
+  EXPECT_EQ(transport_.MountTarget(connection, chap), 1326u);
+  CNIXInitiatorISCSITransport other(2);
+  std::memset(connection.szInitiatorName, 'i', sizeof(connection.szInitiatorName));
+  EXPECT_EQ(other.MountTarget(connection, Chap(kChapOneWay)), 1627u);
+  EXPECT_EQ(partner_.lun().LiveSessions(), 0u);
+}
+
 TEST_F(TransportTest, SessionKeptAfterAFailedMountIsReused) {
   StartPartner();
   const uint16_t port = partner_.port();

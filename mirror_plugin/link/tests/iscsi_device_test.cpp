@@ -6,6 +6,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 #include "mirror_plugin/link/iscsi_device.h"
 #include "mirror_plugin/link/partner_iscsi_device.h"
@@ -159,6 +161,31 @@ TEST_F(IscsiDeviceTest, DeinitializeLogsOutAMountedTarget) {
   // And may be initialised anew.
   EXPECT_EQ(Init(device), 0u);
   EXPECT_EQ(device.Connect(), 0u);
+}
+
+TEST_F(IscsiDeviceTest, DeinitializeUnderConcurrentRequestsEndsEveryRequestCleanly) {
+  StartPartner();
+  CISCSIDevice device;
+  ASSERT_EQ(Init(device), 0u);
+  ASSERT_EQ(device.Connect(), 0u);
+  std::atomic<int> sent{0}, unexpected{0};
+  std::vector<std::thread> senders;
+  for (int t = 0; t < 4; ++t) {
+    senders.emplace_back([&] {
+      for (int i = 0; i < 200; ++i) {
+        ScsiPassThroughRequest request = TestUnitReady();
+        const uint32_t result = device.SendCDB2Target(&request);
+        ++sent;
+        // Done, no transport any more, not mounted, or ended by the logout.
+        if (result != 0 && result != 6 && result != 1167 && result != 995) ++unexpected;
+      }
+    });
+  }
+  ASSERT_TRUE(Eventually([&] { return sent >= 100; }));
+  EXPECT_EQ(device.Deinitialize(), 0u);
+  for (std::thread& sender : senders) sender.join();
+  EXPECT_EQ(unexpected, 0);
+  EXPECT_EQ(device.GetISCSITransport(), nullptr);
 }
 
 TEST_F(IscsiDeviceTest, SecretsNeverReachTheLog) {

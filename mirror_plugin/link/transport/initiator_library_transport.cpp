@@ -1,7 +1,7 @@
 #include "mirror_plugin/link/transport/initiator_library_transport.h"
 
 #include <cstring>
-#include <string_view>
+#include <string>
 
 #include "mirror_plugin/link/transport/initiator_library.h"
 #include "mirror_plugin/link/transport/session_checksum.h"
@@ -19,7 +19,14 @@ constexpr char kCoreNotInitialised[] =
 
 const InitiatorLibrary& Library() { return BoundInitiatorLibrary(); }
 
-const char* OrNull(const char* text) { return text[0] == '\0' ? nullptr : text; }
+// A record's text field up to its terminator or its width: a field that fills its width
+// without a terminator must not be read past.
+template <size_t N>
+std::string Field(const char (&field)[N]) {
+  return std::string(field, strnlen(field, N));
+}
+
+const char* OrNull(const std::string& text) { return text.empty() ? nullptr : text.c_str(); }
 
 // Copies a text field into a smaller one, always terminated.
 template <size_t N>
@@ -69,15 +76,15 @@ uint32_t CNIXInitiatorISCSITransport::CreateSession(const ConnParams& connection
   static const char kName[] = "CNIXInitiatorISCSITransport::CreateSession";
   if (!IsCoreInitialized()) return os::kErrorInvalidState;
   CarrowendSession* session =
-      Library().CreateSession(connection.szInitiatorName, connection.szTargetName);
+      Library().CreateSession(Field(connection.szInitiatorName).c_str(),
+                              Field(connection.szTargetName).c_str());
   if (session == nullptr) {
     LogAlways("%s: EXITing with failure, CreateSessionDll failed with error code %d!", kName,
               static_cast<int>(os::kErrorFunctionFailed));
     return os::kErrorFunctionFailed;
   }
-  const uint16_t checksum = SessionChecksum(
-      std::string_view(connection.szInitiatorName, strnlen(connection.szInitiatorName, 260)),
-      std::string_view(connection.szIPAddress, strnlen(connection.szIPAddress, 260)));
+  const uint16_t checksum =
+      SessionChecksum(Field(connection.szInitiatorName), Field(connection.szIPAddress));
   Library().SetSessionID(session, session_qualifier(), checksum);
   session_ = session;
   return os::kErrorSuccess;
@@ -124,13 +131,13 @@ uint32_t CNIXInitiatorISCSITransport::MountTarget(const ConnParams& connection,
       result = Library().SetCHAPParams(session_, nullptr, nullptr, nullptr, nullptr);
       break;
     case kChapOneWay:
-      result = Library().SetCHAPParams(session_, OrNull(chap.szChapLogin),
-                                       OrNull(chap.szChapPassword), nullptr, nullptr);
+      result = Library().SetCHAPParams(session_, OrNull(Field(chap.szChapLogin)),
+                                       OrNull(Field(chap.szChapPassword)), nullptr, nullptr);
       break;
     case kChapMutual:
       result = Library().SetCHAPParams(
-          session_, OrNull(chap.szChapLogin), OrNull(chap.szChapPassword),
-          OrNull(chap.szMChapInitiatorName), OrNull(chap.szMChapInitiatorSecret));
+          session_, OrNull(Field(chap.szChapLogin)), OrNull(Field(chap.szChapPassword)),
+          OrNull(Field(chap.szMChapInitiatorName)), OrNull(Field(chap.szMChapInitiatorSecret)));
       break;
     default:
       result = os::kErrorUnknownFeature;
