@@ -21,6 +21,7 @@ enum class Records {
   kTargets,
   kSnapshots,
   kExpFeatures,
+  kDefaultAccessPolicy,
 };
 
 Records RecordsOf(std::string_view command, Profile profile) {
@@ -36,6 +37,7 @@ Records RecordsOf(std::string_view command, Profile profile) {
   if (command == "vtlListSlots") return Records::kSlots;
   if (command == "GetListPermissions") return Records::kPermissions;
   if (command == "getACL") return Records::kAclRules;
+  if (!console && command == "getDefaultACLPolicy") return Records::kDefaultAccessPolicy;
   if (command == "getEventActionsList") return Records::kActions;
   if (command == "getListNotificationTypes") return Records::kNotificationPlugins;
   if (command == "getNetworkInterfacesWithMask") return Records::kNetworkInterfaces;
@@ -93,6 +95,7 @@ std::optional<RecordStart> RecordStartFor(Records records, std::string_view fiel
       if (field == "module") return RecordStart{"expfeature", RecordStart::kRoot, false};
       break;
     case Records::kSlots:
+    case Records::kDefaultAccessPolicy:
     case Records::kNone:
       break;
   }
@@ -116,11 +119,27 @@ bool AppendField(xml::XmlElement& parent, std::string_view name, std::string_vie
   }
 }
 
+// Sets the attribute `name` of `element` to `value`; false when it cannot be made.
+bool SetAttributeField(xml::XmlElement& element, std::string_view name, std::string_view value) {
+  try {
+    element.SetAttribute(name, value);
+    return true;
+  } catch (const xml::XmlError&) {
+    return false;
+  }
+}
+
 // One scan over the reply's lines, building the document as it goes.
 class ReplyScan {
  public:
-  ReplyScan(std::string_view text, Records records, xml::XmlElement root)
-      : text_(text), records_(records), root_(root), current_(root) {
+  // The automation library reads its access rules' fields as attributes of each record, and the
+  // default policy as the "Name" and "Value" attributes of the root.
+  ReplyScan(std::string_view text, Records records, xml::XmlElement root, Profile profile)
+      : text_(text),
+        records_(records),
+        root_(root),
+        current_(root),
+        recordAttributes_(profile == Profile::kAutomation && records == Records::kAclRules) {
     if (records_ == Records::kSnapshots) snapshots_ = root_.AppendChild("snapshots");
   }
 
@@ -155,6 +174,18 @@ class ReplyScan {
       if (!StartRecord(*start)) return false;
     }
     if (records_ == Records::kSlots) return AddSlot(name, value);
+    return AddField(name, value);
+  }
+
+  bool AddField(std::string_view name, std::string_view value) {
+    if (recordAttributes_ && current_.GetNodePtr() != root_.GetNodePtr()) {
+      return SetAttributeField(current_, ElementName(name), value);
+    }
+    if (records_ == Records::kDefaultAccessPolicy && !root_.HasAttribute("Name")) {
+      if (!SetAttributeField(root_, "Name", name) || !SetAttributeField(root_, "Value", value)) {
+        return false;
+      }
+    }
     return AppendField(current_, ElementName(name), value);
   }
 
@@ -191,7 +222,7 @@ class ReplyScan {
       if (!StartRecord(*start)) return false;
     }
     if (records_ == Records::kSlots) return AddSlot(name, line);
-    return AppendField(current_, ElementName(name), line);
+    return AddField(name, line);
   }
 
   bool StartRecord(const RecordStart& start) {
@@ -234,6 +265,7 @@ class ReplyScan {
   xml::XmlElement container_;
   xml::XmlElement snapshots_;
   size_t pos_ = 0;
+  bool recordAttributes_;
 };
 
 }  // namespace
@@ -244,7 +276,7 @@ int CLVConnectTransformFrom::Transform(std::string_view replyText, xml::XmlDocum
   document.Create("response");
   xml::XmlElement root = document.GetRoot();
   if (!root.IsValid()) return kNoRoot;
-  const int result = ReplyScan(replyText, RecordsOf(commandName, profile_), root).Run();
+  const int result = ReplyScan(replyText, RecordsOf(commandName, profile_), root, profile_).Run();
   if (!resultValue.empty()) {
     const std::string key = resultValue;
     resultValue.clear();

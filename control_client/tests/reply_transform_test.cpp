@@ -74,6 +74,28 @@ TEST(CLVConnectTransformFrom, RecordsAndFields) {
        "<NAME><![CDATA[to]]></NAME><value><![CDATA[x]]></value></property></NotificationPlugin>"
        "</response>",
        0},
+      {"access rules as children in the console", Profile::kConsole, "getACL",
+       "200 OK\r\naclId=1\r\nname=r\r\n\r\n",
+       "<response><ACLRule><aclId><![CDATA[1]]></aclId><name><![CDATA[r]]></name></ACLRule>"
+       "</response>",
+       0},
+      {"access rules as attributes in automation", Profile::kAutomation, "getACL",
+       "200 OK\r\nBefore=b\r\naclId=1\r\nname=r\r\nname=s\r\nsource=\"a|<b>\"\r\n"
+       "aclId=2\r\n\r\n",
+       "<response><Before><![CDATA[b]]></Before><ACLRule aclId=\"1\" name=\"s\" "
+       "source=\"a|&lt;b&gt;\"/><ACLRule aclId=\"2\"/></response>",
+       0},
+      {"a field that is no attribute name", Profile::kAutomation, "getACL",
+       "200 OK\r\naclId=1\r\n1x=y\r\nname=r\r\n\r\n",
+       "<response><ACLRule aclId=\"1\"/></response>", 3},
+      {"default policy as Name and Value in automation", Profile::kAutomation,
+       "getDefaultACLPolicy", "200 OK\r\nDefaultAccessPolicy=deny\r\nOther=x\r\n\r\n",
+       "<response Name=\"DefaultAccessPolicy\" Value=\"deny\"><DefaultAccessPolicy><![CDATA[deny]]>"
+       "</DefaultAccessPolicy><Other><![CDATA[x]]></Other></response>",
+       0},
+      {"default policy in the console", Profile::kConsole, "getDefaultACLPolicy",
+       "200 OK\r\ndefaultAction=deny\r\n\r\n",
+       "<response><defaultAction><![CDATA[deny]]></defaultAction></response>", 0},
       {"targets", Profile::kConsole, "GetListTargets", "200 OK\r\nTargetName=iqn.a\r\nAlias=x\r\n\r\n",
        "<response><Target><TargetName><![CDATA[iqn.a]]></TargetName><Alias><![CDATA[x]]></Alias>"
        "</Target></response>",

@@ -9,7 +9,7 @@
 #include "control_client/command_transform.h"
 #include "control_client/facade/facade.h"
 #include "control_client/facade/facade_commands.h"
-#include "control_client/facade/tests/loopback_listener.h"
+#include "control_client/facade/tests/loopback_service.h"
 #include "control_client/facade/tests/recorded_progress.h"
 #include "control_client/logs/dialog_realtime.h"
 #include "control_client/logs/logs_info.h"
@@ -28,40 +28,9 @@
 
 namespace {
 
-using storage_service::control::CommandServices;
-using storage_service::control::ControlListener;
-using storage_service::control::ControlStore;
 
 constexpr char kServiceTarget[] = "iqn.2026-12.local.lumivane:facade";
 constexpr char kServiceDevice[] = "disk1";
-
-// One storage service in this process: its configuration, the commands' settings and the
-// control listener, on an ephemeral loopback port, over a data folder that outlives restarts.
-class Service {
- public:
-  explicit Service(const std::string& dataFolder) {
-    std::string error;
-    config_ = storage_service::ServiceConfig::Open(dataFolder, &error);
-    EXPECT_TRUE(config_) << error;
-    store_ = ControlStore::Open(dataFolder, &error);
-    EXPECT_TRUE(store_) << error;
-    services_ = std::make_unique<CommandServices>(CommandServices{*config_, *store_, dataFolder, nullptr, {}});
-    auto table = storage_service::control::MakeServiceCommandTable();
-    storage_service::control::AddServiceCommands(table, *services_);
-    listener_ = StartLoopbackListener(dataFolder, std::move(table), kLoopbackPassword);
-  }
-  ~Service() { listener_->Stop(); }
-
-  HostID Host() const { return HostID("127.0.0.1", std::to_string(listener_->ControlPort())); }
-  storage_service::ServiceConfig& config() { return *config_; }
-  ControlStore& store() { return *store_; }
-
- private:
-  std::unique_ptr<storage_service::ServiceConfig> config_;
-  std::unique_ptr<ControlStore> store_;
-  std::unique_ptr<CommandServices> services_;
-  std::unique_ptr<ControlListener> listener_;
-};
 
 class FacadeServiceTest : public ::testing::TestWithParam<Profile> {
  protected:
@@ -86,7 +55,7 @@ class FacadeServiceTest : public ::testing::TestWithParam<Profile> {
   }
 
   void Start() {
-    service_ = std::make_unique<Service>(data_.path());
+    service_ = std::make_unique<LoopbackService>(data_.path());
     host_ = service_->Host();
     CLVResponse response(GetParam());
     ASSERT_EQ(LumivaneFacade::Login(host_, &response, "root", kLoopbackPassword), 0)
@@ -103,7 +72,7 @@ class FacadeServiceTest : public ::testing::TestWithParam<Profile> {
   bool Console() const { return GetParam() == Profile::kConsole; }
 
   os::testing::TempFolder data_;
-  std::unique_ptr<Service> service_;
+  std::unique_ptr<LoopbackService> service_;
   HostID host_;
 };
 
@@ -177,10 +146,17 @@ TEST_P(FacadeServiceTest, AccessRulesAndOptionsPersist) {
 
   Restart();
   ASSERT_EQ(LumivaneFacade::GetDefaultACLPolicy(host_, &response), 0);
-  EXPECT_EQ(response.GetParam("defaultAction"), "deny");
+  // The automation library reads the rules' fields and the default as attributes.
+  if (Console()) {
+    EXPECT_EQ(response.GetParam("defaultAction"), "deny");
+  } else {
+    EXPECT_EQ(response.GetElement("/response").GetAttribute("Value", ""), "deny");
+  }
   ASSERT_EQ(LumivaneFacade::GetACL(host_, &response, 0), 0);
-  EXPECT_EQ(response.GetParam("ACLRule/name"), "office");
-  const std::string ruleId = response.GetParam("ACLRule/aclId");
+  const xml::XmlElement listed = response.GetElement("ACLRule");
+  EXPECT_EQ(Console() ? response.GetParam("ACLRule/name") : listed.GetAttribute("name", ""), "office");
+  const std::string ruleId =
+      Console() ? response.GetParam("ACLRule/aclId") : listed.GetAttribute("aclId", "");
   ASSERT_EQ(LumivaneFacade::GetSrvOptionsParam(host_, &response, "CacheSize"), 0);
   EXPECT_EQ(response.GetParam("CacheSize"), "128");
 

@@ -67,15 +67,7 @@ ControlReply AccessRuleCommand(CommandServices& services, const CommandLine& lin
   if (cmd == "getdefault") {
     return ControlReply::Ok().Field("defaultAction", DefaultAccessAction(services.store));
   }
-  if (cmd == "setdefault") {
-    const std::string action = OptionText(line, "action");
-    if (!IsAction(action)) {
-      return ErrorReply(kStatusParameterError, "the default action '" + action + "' is neither allow nor deny");
-    }
-    std::string error;
-    return services.store.SetValue(kDefaultAccessAction, action, &error) ? ControlReply::Ok()
-                                                                    : ErrorReply(kStatusFailed, error);
-  }
+  if (cmd == "setdefault") return SetDefaultAccessAction(services.store, OptionText(line, "action"));
   ControlReply reply;
   std::string id;
   if (cmd != "remove" && cmd != "order") {
@@ -95,6 +87,15 @@ ControlReply AccessRuleCommand(CommandServices& services, const CommandLine& lin
 }
 
 }  // namespace
+
+ControlReply SetDefaultAccessAction(ControlStore& store, const std::string& action) {
+  if (!IsAction(action)) {
+    return ErrorReply(kStatusParameterError, "the default action '" + action + "' is neither allow nor deny");
+  }
+  std::string error;
+  return store.SetValue(kDefaultAccessAction, action, &error) ? ControlReply::Ok()
+                                                              : ErrorReply(kStatusFailed, error);
+}
 
 ControlReply ListAccessRules(CommandServices& services) {
   ControlReply reply;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/storage_service/control/commands/control_store.h"
+#include "platform/storage_service/control/control_reply.h"
 
 namespace storage_service::control {
 
@@ -18,12 +19,18 @@ namespace storage_service::control {
 
 inline constexpr char kAccessRulesTable[] = "acl";  // rows: id, name, sources, destinations, interfaces, action
 inline constexpr char kDefaultAccessAction[] = "acl.default";
+// The option name under which "get" and "set" reach the default action (kept in the rules'
+// store, never as a second copy among the option parameters).
+inline constexpr char kDefaultAccessPolicyOption[] = "DefaultAccessPolicy";
 enum AccessRuleColumn { kRuleId, kRuleName, kRuleSources, kRuleDestinations, kRuleInterfaces, kRuleAction, kRuleColumns };
 
 // The rules in their order, each with every column (a hand-edited file may hold short rows).
 std::vector<ControlStore::Row> AccessRules(const ControlStore& store);
 // "allow" or "deny"; "allow" when none was set.
 std::string DefaultAccessAction(const ControlStore& store);
+// Answers a reply for setting the default action to `action`, refusing one that is neither
+// "allow" nor "deny".
+ControlReply SetDefaultAccessAction(ControlStore& store, const std::string& action);
 
 // One login as the rules see it: who logs in from where, to which target, through which of
 // the service's addresses (numeric addresses).

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "platform/os/host.h"
+#include "platform/storage_service/control/commands/access_rules.h"
 #include "platform/storage_service/control/commands/control_store.h"
 #include "platform/storage_service/control/commands/event_log.h"
 #include "platform/storage_service/control/commands/handler_support.h"
@@ -22,6 +23,10 @@ constexpr char kOptionPrefix[] = "option.";
 ControlReply GetOption(CommandServices& services, const CommandLine& line) {
   if (line.words.size() < 2) return ErrorReply(kStatusParameterError, "get needs a parameter name");
   const std::string& name = line.words[1];
+  // The default access rule has one home, the access rules' own store.
+  if (name == kDefaultAccessPolicyOption) {
+    return ControlReply::Ok().Field(name, DefaultAccessAction(services.store));
+  }
   return ControlReply::Ok().Field(name, services.store.Value(kOptionPrefix + name).value_or(""));
 }
 
@@ -35,6 +40,7 @@ ControlReply SetOption(CommandServices& services, const CommandLine& line) {
   value = value.substr(value.find('=') + 1);
   value.erase(0, value.find_first_not_of(' '));
   if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+  if (line.words[1] == kDefaultAccessPolicyOption) return SetDefaultAccessAction(services.store, value);
   std::string error;
   if (!services.store.SetValue(kOptionPrefix + line.words[1], value, &error)) {
     return ErrorReply(kStatusFailed, error);
@@ -82,6 +88,7 @@ ControlReply List(CommandServices& services, const CommandLine& line) {
   if (what == "targets") return ListTargets(services);
   if (what == "devices") return ListDevices(services);
   if (what == "permissions") return ListPermissions(services);
+  if (what == "acl") return ListAccessRules(services);
   if (what == "events") return ListEvents(services, line);
   if (what == "eventactions") return ListEventActions(services);
   if (what == "serverinfo") return ListServerInformation(services);

@@ -210,6 +210,8 @@ ControlReply ListPermissions(CommandServices& services) {
     // The CHAP secret stays in the configuration: a list never shows it.
     reply.Field("Id", row[0]).Field("TargetName", row[1]).Field("initiator", row[2]);
     reply.Field("access", row[3]).Field("chapName", row[4]);
+    // The automation library's names of the target and the CHAP name.
+    reply.Field("target", row[1]).Field("chapLocalName", row[4]);
   }
   return reply;
 }
