@@ -169,6 +169,7 @@ TEST_F(IscsiDeviceTest, DeinitializeUnderConcurrentRequestsEndsEveryRequestClean
   ASSERT_EQ(Init(device), 0u);
   ASSERT_EQ(device.Connect(), 0u);
   std::atomic<int> sent{0}, unexpected{0};
+  std::atomic<uint32_t> last_unexpected{0};
   std::vector<std::thread> senders;
   for (int t = 0; t < 4; ++t) {
     senders.emplace_back([&] {
@@ -176,15 +177,19 @@ TEST_F(IscsiDeviceTest, DeinitializeUnderConcurrentRequestsEndsEveryRequestClean
         ScsiPassThroughRequest request = TestUnitReady();
         const uint32_t result = device.SendCDB2Target(&request);
         ++sent;
-        // Done, no transport any more, not mounted, or ended by the logout.
-        if (result != 0 && result != 6 && result != 1167 && result != 995) ++unexpected;
+        // Done, no transport any more, not mounted (by the device or by the transport that is
+        // unmounting), or ended by the logout.
+        if (result != 0 && result != 6 && result != 1167 && result != 5023 && result != 995) {
+          last_unexpected = result;
+          ++unexpected;
+        }
       }
     });
   }
   ASSERT_TRUE(Eventually([&] { return sent >= 100; }));
   EXPECT_EQ(device.Deinitialize(), 0u);
   for (std::thread& sender : senders) sender.join();
-  EXPECT_EQ(unexpected, 0);
+  EXPECT_EQ(unexpected, 0) << last_unexpected;
   EXPECT_EQ(device.GetISCSITransport(), nullptr);
 }
 
