@@ -7,7 +7,7 @@
 #include <string>
 
 #include "mirror_plugin/commands/partner_commands.h"
-#include "mirror_plugin/commands/partner_wire.h"
+#include "mirror_plugin/link/partner_wire.h"
 #include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/core/little_endian.h"
 #include "mirror_plugin/runtime/function_tracer.h"

@@ -75,9 +75,10 @@ uint32_t CHADevice::initialize_module(ssc::LoggerObject* logger, ssc::ServiceCal
       CMSInitiatorISCSITransport().RemoveTargetsByInitatorNameSubset();
     }
   } else if (transport_kind == HA_TRANSPORT_INTERNAL) {
-    // The user-mode initiator takes the module's log level when its core is loaded.
-    result = InitialiseTransport<CNIXInitiatorISCSITransport>(
-        kMethod, "CNIXInitiatorISCSITransport", TraceLogLevel());
+    // The library stays loaded for the module; it takes the module's log level.
+    CNIXInitiatorISCSITransport transport(0);
+    result = transport.CoreInitialization();
+    if (result == os::kErrorSuccess) transport.SetLogLevel(TraceLogLevel());
   } else {
     LogAlways("%s: Initialization failed, unknown or unsupported iscsi transport type %u!",
               kMethod, transport_kind);

@@ -1,12 +1,14 @@
 // The iSCSI transports of the partner channels, as far as the module requests and the mount
 // tasks use them: whether their initiator core is ready, its node name, and the user-mode
-// initiator's log level. The partner link that logs in through them comes later: the operating
-// system's initiator is ready once a transport has loaded it and has no node name yet; the
-// user-mode one is built in. One owner each.
+// initiator's log level. The user-mode initiator's transport is the partner link's own; the
+// operating system's initiator is ready once a transport has loaded it and has no node name
+// yet. One owner each.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "mirror_plugin/link/transport/initiator_library_transport.h"
 
 namespace duplane {
 
@@ -31,21 +33,5 @@ class CMSInitiatorISCSITransport {
   bool loaded_ = false;
 };
 
-class CNIXInitiatorISCSITransport {
- public:
-  explicit CNIXInitiatorISCSITransport(int32_t log_level) : log_level_(log_level) {}
-  CNIXInitiatorISCSITransport(const CNIXInitiatorISCSITransport&) = delete;
-  CNIXInitiatorISCSITransport& operator=(const CNIXInitiatorISCSITransport&) = delete;
-
-  bool IsCoreInitialized() const { return true; }
-  // Loads the user-mode initiator: 0 (it is built in).
-  uint32_t CoreInitialization() { return 0; }
-  // Passes the trace log level to the user-mode initiator.
-  void SetLogLevel(int32_t level) { log_level_ = level; }
-  int32_t log_level() const { return log_level_; }
-
- private:
-  int32_t log_level_;
-};
 
 }  // namespace duplane

@@ -1,19 +1,23 @@
-// PartnerAsyncScsiRequest: one asynchronous SCSI request to a partner's target as a partner node
-// sends it on one of its synchronisation channels. The pass-through request itself joins with
-// the iSCSI device over a transport; what the request tasks keep and hand out is this record.
+// PartnerAsyncScsiRequest: one asynchronous SCSI request to a partner's target, as the partner
+// devices send them (client writes, synchronisation copies). The pass-through request with its
+// sense comes first; the caller owns the record and its data buffer until the completion
+// routine has run, and may append fields of its own after these.
 #pragma once
 
 #include <cstdint>
+
+#include "platform/iscsi/common/pass_through.h"
 
 namespace duplane {
 
 class CHAPartnerISCSIDevice;
 
 struct PartnerAsyncScsiRequest {
-  uint32_t system_error = 0;               // the channel's result once completed
+  initiator::ScsiPassThroughRequest scsi = initiator::EmptyPassThroughRequest();
+  uint32_t system_error = 0;                    // the transport's result, before the routine runs
   void (*completion)(void* context) = nullptr;  // called once, after error, status and sense
   void* context = nullptr;
-  CHAPartnerISCSIDevice* partner_device = nullptr;  // filled by the channel that sends it
+  CHAPartnerISCSIDevice* partner_device = nullptr;  // set by the device that sends it
 };
 
 }  // namespace duplane

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "mirror_plugin/commands/partner_commands.h"
-#include "mirror_plugin/commands/partner_wire.h"
+#include "mirror_plugin/link/partner_wire.h"
 #include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/runtime/tests/capture_logger.h"
 #include "mirror_plugin/tasks/ssc_request_task.h"

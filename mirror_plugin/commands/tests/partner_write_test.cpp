@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "build_tree_paths.h"
-#include "mirror_plugin/commands/partner_wire.h"
+#include "mirror_plugin/link/partner_wire.h"
 #include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/tasks/ssc_request_task.h"
 #include "platform/os/sync.h"

@@ -9,21 +9,10 @@ os::ErrorCode CarrowendLibrary::Load(const std::string& folder) {
     return opened;
   }
   SymbolBinder bind(library);
-  bind(SetLogLevel, carrowend::kSetLogLevel);
-  bind(CreateSession, carrowend::kCreateSession);
-  bind(SetCHAPParams, carrowend::kSetChapParams);
-  bind(SetSessionID, carrowend::kSetSessionId);
-  bind(DestroySession, carrowend::kDestroySession);
-  bind(MountTarget, carrowend::kMountTarget);
-  bind(IsTargetMounted, carrowend::kIsTargetMounted);
-  bind(UnmountTarget, carrowend::kUnmountTarget);
-  bind(CreateRequest, carrowend::kCreateRequest);
-  bind(ReleaseRequest, carrowend::kReleaseRequest);
-  bind(WaitRequest, carrowend::kWaitRequest);
-  bind(CompletionStatus, carrowend::kCompletionStatus);
-  bind(RequestsCount, carrowend::kRequestsCount);
-  bind(DispatchEvents, carrowend::kDispatchEvents);
-  bind(SendCommand, carrowend::kSendCommand);
+  BindAll([&](auto& function, const char* name) {
+    bind(function, name);
+    return true;  // bind them all; the binder remembers a missing one
+  });
   return bind.result();
 }
 

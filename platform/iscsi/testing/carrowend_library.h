@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "platform/iscsi/carrowend/carrowend.h"
+#include "platform/iscsi/carrowend/entry_table.h"
 #include "platform/os/dynamic_library.h"
 
 namespace initiator::testing {
 
-struct CarrowendLibrary {
+struct CarrowendLibrary : carrowend::EntryTable {
   // Loads the library from `folder` ("": the lib folder beside the running program's folder,
   // as in the build tree) and binds every entry point. kErrorSuccess, or the loader's code with
   // error_text() naming what is missing.
@@ -17,21 +17,6 @@ struct CarrowendLibrary {
   const std::string& error_text() const { return library.error_text(); }
 
   os::DynamicLibrary library;
-  carrowend::SetLogLevelFunction SetLogLevel = nullptr;
-  carrowend::CreateSessionFunction CreateSession = nullptr;
-  carrowend::SetChapParamsFunction SetCHAPParams = nullptr;
-  carrowend::SetSessionIdFunction SetSessionID = nullptr;
-  carrowend::DestroySessionFunction DestroySession = nullptr;
-  carrowend::MountTargetFunction MountTarget = nullptr;
-  carrowend::IsTargetMountedFunction IsTargetMounted = nullptr;
-  carrowend::UnmountTargetFunction UnmountTarget = nullptr;
-  carrowend::CreateRequestFunction CreateRequest = nullptr;
-  carrowend::ReleaseRequestFunction ReleaseRequest = nullptr;
-  carrowend::WaitRequestFunction WaitRequest = nullptr;
-  carrowend::CompletionStatusFunction CompletionStatus = nullptr;
-  carrowend::RequestsCountFunction RequestsCount = nullptr;
-  carrowend::DispatchEventsFunction DispatchEvents = nullptr;
-  carrowend::SendCommandFunction SendCommand = nullptr;
 };
 
 }  // namespace initiator::testing

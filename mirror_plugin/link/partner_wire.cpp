@@ -1,4 +1,4 @@
-#include "mirror_plugin/commands/partner_wire.h"
+#include "mirror_plugin/link/partner_wire.h"
 
 #include <cstring>
 

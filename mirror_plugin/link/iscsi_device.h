@@ -1,0 +1,104 @@
+// CISCSIDevice: this node's initiator-side device for one partner target. It keeps the
+// connection and CHAP records, the LUN and the command time-out, owns the transport that logs in
+// and carries the requests, and sends SCSI requests through it. The partner channels derive
+// their device from it.
+//
+// The records are guarded by the device's reader/writer lock: setters enter as writers, Connect
+// holds the reader side for the whole login. Requests take no device lock; they count
+// themselves on the transport, and Deinitialize and the destructor wait for every request in
+// flight before the transport goes.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include "mirror_plugin/link/transport/iscsi_transport.h"
+#include "mirror_plugin/runtime/locks.h"
+
+namespace duplane {
+
+// Sets (set non-zero) or clears bit `position` of `word`: 0; 644 for a position above 31, the
+// word left alone.
+uint32_t SetBitUlong(uint32_t* word, uint32_t position, bool set);
+
+// The three lines of a fixed-format sense dump, written at `severity`.
+void LogSenseDump(int severity, const uint8_t* sense);
+
+inline constexpr uint32_t kDefaultCommandTimeoutSeconds = 15;
+// Sends of one request answered UNIT ATTENTION before it returns with the attention.
+inline constexpr uint32_t kUnitAttentionSendLimit = 16;
+
+class CISCSIDevice {
+ public:
+  CISCSIDevice();
+  virtual ~CISCSIDevice();
+  CISCSIDevice(const CISCSIDevice&) = delete;
+  CISCSIDevice& operator=(const CISCSIDevice&) = delete;
+
+  virtual uint32_t Initialize(uint32_t transport_kind, const ConnParams* connection,
+                              const CHAPAuthParams* chap, uint8_t lun, uint32_t timeout_seconds,
+                              uint8_t device_id);
+  virtual uint32_t Deinitialize();
+  virtual uint32_t Connect();
+  virtual bool IsConnected();
+  virtual uint32_t Disconnect();
+  // The owned transport, or null while not initialised.
+  virtual CISCSITransport* GetISCSITransport();
+
+  uint32_t SetConnParams(const ConnParams* connection);
+  uint32_t SetCHAPAuthParams(const CHAPAuthParams* chap);
+  uint32_t GetConnParams(ConnParams* connection);
+
+  uint32_t SendCDB2Target(ScsiPassThroughRequest* request);
+  // REPORT LUNS: the LUN LIST LENGTH of the answer in `list_length`.
+  uint32_t SendReportLunsCommand(uint32_t* list_length);
+
+  bool IsInitialized() const { return initialized_ != 0; }
+  uint8_t lun() const { return lun_; }
+  uint32_t command_timeout() const { return timeout_seconds_; }
+
+ protected:
+  // The transport held for one request: while a use lives, the transport is not destroyed.
+  class TransportUse {
+   public:
+    explicit TransportUse(CISCSIDevice* device) : device_(device), transport_(device->Acquire()) {}
+    ~TransportUse() {
+      if (transport_ != nullptr) device_->Release();
+    }
+    TransportUse(const TransportUse&) = delete;
+    TransportUse& operator=(const TransportUse&) = delete;
+    CISCSITransport* get() const { return transport_; }
+
+   private:
+    CISCSIDevice* device_;
+    CISCSITransport* transport_;
+  };
+
+  // The transport with one more request counted on it, or null when there is none or it is
+  // going away. An asynchronous request holds one count from submission to completion.
+  CISCSITransport* Acquire();
+  void Release();
+
+  MRSW_Lock& device_lock() { return lock_; }
+  const ConnParams& connection() const { return connection_; }
+  const CHAPAuthParams& chap() const { return chap_; }
+
+ private:
+  MRSW_Lock lock_;
+  uint32_t initialized_ = 0;
+  std::unique_ptr<CISCSITransport> transport_;
+  uint32_t timeout_seconds_ = kDefaultCommandTimeoutSeconds;
+  uint8_t lun_ = 0;
+  ConnParams connection_{};
+  CHAPAuthParams chap_{};
+  uint32_t repeat_on_unit_attention_ = 1;
+
+  std::mutex uses_lock_;
+  std::condition_variable uses_ended_;
+  uint32_t uses_ = 0;     // requests in flight on the transport
+  bool closing_ = false;  // Deinitialize is taking the transport away
+};
+
+}  // namespace duplane

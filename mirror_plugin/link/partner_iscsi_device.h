@@ -1,0 +1,47 @@
+// CHAPartnerISCSIDevice: one iSCSI login to a partner's target and the senders of the partner
+// commands through its transport. Connect proves a login with REPORT LUNS. The senders take no
+// lock of the device: client writes, synchronisation, control commands and the channel's
+// polling thread send through one device at once.
+#pragma once
+
+#include <cstdint>
+
+#include "mirror_plugin/link/iscsi_device.h"
+#include "mirror_plugin/link/partner_async_request.h"
+
+namespace duplane {
+
+class CHAPartnerISCSIDevice : public CISCSIDevice {
+ public:
+  CHAPartnerISCSIDevice() = default;
+  ~CHAPartnerISCSIDevice() override = default;
+
+  // Records the transport kind, then initialises the base.
+  uint32_t Initialize(uint32_t transport_kind, const ConnParams* connection,
+                      const CHAPAuthParams* chap, uint8_t lun, uint32_t timeout_seconds,
+                      uint8_t device_id) override;
+  uint32_t Connect() override;
+  uint32_t Disconnect() override;
+
+  // A control command. `length`: in, the buffer's length; out, the bytes moved. `to_partner`
+  // sends the buffer, else reads into it. The SCSI status in `status`, the sense (18 bytes) in
+  // `sense` when not good. `all_sessions` is accepted and ignored.
+  uint32_t SendCustomControlScsiCommand(uint8_t command, uint16_t version, uint64_t parameter,
+                                        uint8_t* buffer, uint32_t* length, bool to_partner,
+                                        uint8_t* status, uint8_t* sense, bool all_sessions);
+  // A data write of `sectors` at `*first_sector`, waited for.
+  uint32_t SendSyncCustomWriteScsiCommand(const uint64_t* first_sector, uint32_t sectors,
+                                          void* buffer, uint32_t buffer_size, uint32_t write_type,
+                                          uint8_t* status, uint8_t* sense);
+  // Submits the request; its completion routine reports the outcome (only when this returns 0).
+  uint32_t SendAsyncScsiCommand(PartnerAsyncScsiRequest* request);
+
+  uint32_t GetiScsiTransportType() const { return transport_type_; }
+
+ private:
+  static void SendCDBAsyncCompleteCallback(void* context, uint32_t result);
+
+  uint32_t transport_type_ = 0;
+};
+
+}  // namespace duplane

@@ -1,0 +1,80 @@
+// A scripted partner in the test process and the records that reach it through the user-mode
+// initiator library.
+#pragma once
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "mirror_plugin/link/transport/iscsi_transport.h"
+#include "mirror_plugin/testing/scripted_partner.h"
+
+namespace duplane {
+
+inline constexpr char kOwnInitiator[] = "iqn.2026-12.local.lumivane.duplane:node1";
+inline constexpr char kChapUser[] = "partner-user";
+inline constexpr char kChapSecret[] = "partner-secret-12";
+inline constexpr char kTargetUser[] = "target-user";
+inline constexpr char kTargetSecret[] = "target-secret-34";
+inline constexpr uint8_t kOpTestUnitReady = 0x00;
+
+template <size_t N>
+void Put(char (&field)[N], const std::string& text) {
+  std::memset(field, 0, N);
+  std::memcpy(field, text.data(), std::min(text.size(), N - 1));
+}
+
+inline ConnParams PartnerConnection(uint16_t port, const std::string& address = "127.0.0.1") {
+  ConnParams connection{};
+  Put(connection.szInitiatorName, kOwnInitiator);
+  Put(connection.szTargetName, testing::kPartnerTarget);
+  Put(connection.szLocalIPAddress, "0.0.0.0");
+  Put(connection.szIPAddress, address);
+  connection.usPort = port;
+  return connection;
+}
+
+inline CHAPAuthParams Chap(uint32_t type) {
+  CHAPAuthParams chap{};
+  chap.ChapAuthType = type;
+  if (type != kChapNone) {
+    Put(chap.szChapLogin, kChapUser);
+    Put(chap.szChapPassword, kChapSecret);
+  }
+  if (type == kChapMutual) {
+    Put(chap.szMChapInitiatorName, kTargetUser);
+    Put(chap.szMChapInitiatorSecret, kTargetSecret);
+  }
+  return chap;
+}
+
+// Waits (without sleeping) until `condition` holds or 60 s have passed: the target ends a
+// session on its own threads after the logout's answer.
+template <typename Condition>
+bool Eventually(Condition condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
+
+class ScriptedPartnerTest : public ::testing::Test {
+ protected:
+  void StartPartner(uint32_t chap_type = kChapNone, uint16_t port = 0) {
+    if (chap_type != kChapNone) {
+      partner_.RequireChap(kChapUser, kChapSecret, chap_type == kChapMutual ? kTargetUser : "",
+                           chap_type == kChapMutual ? kTargetSecret : "");
+    }
+    std::string error;
+    ASSERT_TRUE(partner_.Start(&error, "127.0.0.1", port)) << error;
+  }
+
+  testing::ScriptedPartner partner_;
+};
+
+}  // namespace duplane

@@ -1,0 +1,82 @@
+// The framing of the partner commands by their byte examples, and the fixed-width records.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "mirror_plugin/link/iscsi_device.h"
+#include "mirror_plugin/link/partner_requests.h"
+#include "mirror_plugin/link/transport/session_checksum.h"
+
+namespace duplane {
+namespace {
+
+std::vector<uint8_t> Cdb(const initiator::ScsiPassThroughRequest& request) {
+  return {request.Cdb, request.Cdb + 16};
+}
+
+TEST(PartnerFramingTest, ControlCommandCarriesVersionAndParameterLittleEndian) {
+  uint8_t buffer[8] = {};
+  const auto request = MakeControlRequest(5, 0x21, 0x0102, 0x1122334455667788ull, buffer, 8, true);
+  EXPECT_EQ(Cdb(request), (std::vector<uint8_t>{0xF3, 0x21, 0x02, 0x01, 0, 0, 0x88, 0x77, 0x66,
+                                                0x55, 0x44, 0x33, 0x22, 0x11, 0, 0}));
+  EXPECT_EQ(request.CdbLength, 16);
+  EXPECT_EQ(request.SenseInfoLength, 18);
+  EXPECT_EQ(request.SenseInfoOffset, 56u);
+  EXPECT_EQ(request.Length, 56);
+  EXPECT_EQ(request.Lun, 5);
+  EXPECT_EQ(request.TimeOutValue, 0u);
+  EXPECT_EQ(request.DataTransferLength, 8u);
+  EXPECT_EQ(request.DataBuffer, buffer);
+}
+
+TEST(PartnerFramingTest, ControlCommandDataPhase) {
+  uint8_t buffer[4] = {};
+  struct Case {
+    uint8_t* buffer;
+    uint32_t length;
+    bool to_partner;
+    uint8_t data_in;
+    uint32_t transfer;
+  };
+  for (const Case& c :
+       {Case{buffer, 4, true, initiator::kDataOut, 4},
+        Case{buffer, 4, false, initiator::kDataIn, 4}, Case{buffer, 0, true, initiator::kNoData, 0},
+        Case{nullptr, 7, false, initiator::kNoData, 0}}) {
+    const auto request = MakeControlRequest(0, 1, 0, 0, c.buffer, c.length, c.to_partner);
+    EXPECT_EQ(request.DataIn, c.data_in) << c.length << c.to_partner;
+    EXPECT_EQ(request.DataTransferLength, c.transfer);
+  }
+}
+
+TEST(PartnerFramingTest, DataWriteCarriesSectorAndCountBigEndianAndTypeLowByte) {
+  uint8_t buffer[16 * 512] = {};
+  const auto request = MakeWriteRequest(2, 0x0102030405060708ull, 16, buffer, sizeof(buffer), 259);
+  EXPECT_EQ(Cdb(request),
+            (std::vector<uint8_t>{0xF2, 0, 1, 2, 3, 4, 5, 6, 7, 8, 0, 0, 0, 0x10, 3, 0}));
+  EXPECT_EQ(request.DataIn, initiator::kDataOut);
+  EXPECT_EQ(request.DataTransferLength, sizeof(buffer));
+  EXPECT_EQ(request.Lun, 2);
+}
+
+TEST(PartnerFramingTest, SessionChecksumExamples) {
+  EXPECT_EQ(SessionChecksum("abc", ""), 0x9DD6);
+  EXPECT_EQ(SessionChecksum("123456789", ""), 0x31C3);
+  // The address continues the initiator name's bytes.
+  EXPECT_EQ(SessionChecksum("1234", "56789"), 0x31C3);
+}
+
+TEST(SetBitUlongTest, SetsAndClearsWithinTheWordOnly) {
+  uint32_t word = 0;
+  EXPECT_EQ(SetBitUlong(&word, 31, true), 0u);
+  EXPECT_EQ(word, 0x80000000u);
+  EXPECT_EQ(SetBitUlong(&word, 0, true), 0u);
+  EXPECT_EQ(SetBitUlong(&word, 31, false), 0u);
+  EXPECT_EQ(word, 1u);
+  EXPECT_EQ(SetBitUlong(&word, 32, true), 644u);
+  EXPECT_EQ(SetBitUlong(&word, 0xFFFFFFFFu, false), 644u);
+  EXPECT_EQ(word, 1u);
+}
+
+}  // namespace
+}  // namespace duplane

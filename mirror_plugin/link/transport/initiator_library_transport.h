@@ -1,0 +1,75 @@
+// CNIXInitiatorISCSITransport: the transport over the user-mode initiator library (kind 3). One
+// library session per partner device; a dispatcher thread per mounted object drives the
+// session's network events and completions and, when the connection is lost, logs in again
+// with the same session until it succeeds or the target is unmounted (a partner may be away for
+// hours and must come back by itself). Requests made while restoring get 5023.
+//
+// States: 2 not mounted (also the dispatcher's stop signal), 0 mounted, 1 restoring. The
+// transport lock serialises the logins, the session's close and the dispatcher's wait; it is
+// handed to the library with the calls that may wait.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+#include "mirror_plugin/link/transport/iscsi_transport.h"
+#include "platform/iscsi/carrowend/carrowend.h"
+#include "platform/os/sync.h"
+#include "platform/os/thread.h"
+
+namespace duplane {
+
+inline constexpr uint32_t kTransportMounted = 0;
+inline constexpr uint32_t kTransportRestoring = 1;
+inline constexpr uint32_t kTransportNotMounted = 2;
+
+// A synchronous request that has not completed after this long fails with 1460.
+inline constexpr uint32_t kSynchronousWaitMilliseconds = 10000;
+// Pause between two logins of a restore.
+inline constexpr uint32_t kRestorePauseMilliseconds = 1000;
+
+class CNIXInitiatorISCSITransport final : public CISCSITransport {
+ public:
+  explicit CNIXInitiatorISCSITransport(uint32_t session_qualifier);
+  ~CNIXInitiatorISCSITransport() override;
+
+  uint32_t CoreInitialization() override;
+  uint32_t CoreDeinitialization() override;
+  bool IsCoreInitialized() override;
+  uint32_t MountTarget(const ConnParams& connection, const CHAPAuthParams& chap) override;
+  uint32_t UnmountTarget() override;
+  bool IsTargetMounted() override;
+  uint32_t SendCDB2Target(ScsiPassThroughRequest* request) override;
+  uint32_t SendCDB2TargetAsync(ScsiPassThroughRequest* request, ScsiCompletionCallback completion,
+                               void* context) override;
+
+  // Passes the trace level to the library (when its core is initialised).
+  void SetLogLevel(int32_t level);
+  uint32_t state() const { return state_.load(); }
+
+ private:
+  uint32_t CreateSession(const ConnParams& connection);
+  uint32_t CloseSession();
+  uint32_t MountTargetInternal();
+  uint32_t SendCommand(ScsiPassThroughRequest* request, ScsiCompletionCallback completion,
+                       void* context);
+  uint32_t RunEventDispatcher();
+  uint32_t StopEventDispatcher();
+  uint32_t RestoreSession();
+  uint32_t EventsDispatcher();
+  void WakeDispatcher();
+
+  std::atomic<uint32_t> state_{kTransportNotMounted};
+  char local_address_[16] = {};
+  uint16_t port_ = 0;
+  char address_[260] = {};
+  os::Thread dispatcher_;
+  CarrowendSession* session_ = nullptr;
+  std::condition_variable_any wake_;
+  os::RecursiveMutex lock_;
+  os::Event stop_{os::EventReset::kManual, false};  // cuts a restore's pause short
+};
+
+}  // namespace duplane

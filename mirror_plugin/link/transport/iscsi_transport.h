@@ -1,0 +1,78 @@
+// The records of one partner connection and the interface of the transport that logs in to the
+// partner's target and carries SCSI requests to it. Two transports exist: the operating
+// system's initiator (kind 2) and the user-mode initiator library (kind 3). Results are system
+// error codes (0 success).
+#pragma once
+
+#include <cstdint>
+
+#include "platform/iscsi/common/pass_through.h"
+
+namespace duplane {
+
+// Transport kinds, as the plug-in's initialisation chose them.
+inline constexpr uint32_t kTransportOsInitiator = 2;
+inline constexpr uint32_t kTransportInitiatorLibrary = 3;
+
+inline constexpr uint32_t kChapNone = 0;
+inline constexpr uint32_t kChapOneWay = 1;
+inline constexpr uint32_t kChapMutual = 2;
+
+#pragma pack(push, 1)
+
+// One partner connection; every text NUL-terminated within its width.
+struct ConnParams {
+  char szInitiatorName[260];
+  char szTargetName[260];
+  char szLocalIPAddress[16];  // "0.0.0.0": any; only the user-mode transport binds it
+  char szIPAddress[260];
+  uint16_t usPort;
+};
+
+// The CHAP settings of the same connection.
+struct CHAPAuthParams {
+  uint32_t ChapAuthType;  // kChapNone, kChapOneWay, kChapMutual
+  char szChapLogin[260];
+  char szChapPassword[260];
+  char szMChapInitiatorName[260];
+  char szMChapInitiatorSecret[260];
+};
+
+#pragma pack(pop)
+
+static_assert(sizeof(ConnParams) == 798);
+static_assert(sizeof(CHAPAuthParams) == 1044);
+
+using ScsiPassThroughRequest = initiator::ScsiPassThroughRequest;
+
+// Called once when an asynchronous request completes, with the caller's context and the
+// completion status; the SCSI status and sense are then in the request.
+using ScsiCompletionCallback = void (*)(void* context, uint32_t status);
+
+class CISCSITransport {
+ public:
+  // `session_qualifier`: (LUN << 8) | device id for the user-mode transport, else 0.
+  explicit CISCSITransport(uint32_t session_qualifier);
+  virtual ~CISCSITransport();
+  CISCSITransport(const CISCSITransport&) = delete;
+  CISCSITransport& operator=(const CISCSITransport&) = delete;
+
+  virtual uint32_t CoreInitialization() = 0;
+  virtual uint32_t CoreDeinitialization() = 0;
+  virtual bool IsCoreInitialized() = 0;
+  virtual uint32_t MountTarget(const ConnParams& connection, const CHAPAuthParams& chap) = 0;
+  virtual uint32_t UnmountTarget() = 0;
+  virtual bool IsTargetMounted() = 0;
+  // The SCSI status and sense end in the request.
+  virtual uint32_t SendCDB2Target(ScsiPassThroughRequest* request) = 0;
+  // The result of the submission; the completion reports the outcome later.
+  virtual uint32_t SendCDB2TargetAsync(ScsiPassThroughRequest* request,
+                                       ScsiCompletionCallback completion, void* context) = 0;
+
+  uint32_t session_qualifier() const { return session_qualifier_; }
+
+ private:
+  uint32_t session_qualifier_;
+};
+
+}  // namespace duplane

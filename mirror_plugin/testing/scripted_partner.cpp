@@ -1,0 +1,152 @@
+#include "mirror_plugin/testing/scripted_partner.h"
+
+#include <signal.h>
+
+#include <algorithm>
+
+namespace duplane::testing {
+namespace {
+
+using storage_service::iscsi::DataDirection;
+using storage_service::iscsi::ScsiResult;
+using storage_service::iscsi::ScsiTask;
+using storage_service::iscsi::SessionInfo;
+
+constexpr uint8_t kControl = 0xF3;
+constexpr uint8_t kWrite = 0xF2;
+constexpr uint8_t kCheckCondition = 0x02;
+
+}  // namespace
+
+ScriptedAnswer Good() { return ScriptedAnswer{}; }
+
+ScriptedAnswer CheckCondition(uint8_t key, uint8_t asc, uint8_t ascq) {
+  return ScriptedAnswer{kCheckCondition, key, asc, ascq};
+}
+
+uint32_t ScriptedLun::RegisterSession(const SessionInfo& session) {
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    ++live_;
+  }
+  return disk_.RegisterSession(session);
+}
+
+void ScriptedLun::UnregisterSession(const SessionInfo& session) {
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    --live_;
+  }
+  disk_.UnregisterSession(session);
+}
+
+void ScriptedLun::Submit(ScsiTask& task) {
+  const auto& command = task.command();
+  if (command.cdb.empty()) {
+    disk_.Submit(task);
+    return;
+  }
+  const uint8_t opcode = command.cdb[0];
+  bool scripted = false;
+  ScriptedAnswer answer;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    ++counts_[opcode];
+    if (opcode == kControl || opcode == kWrite) {
+      ArrivedCommand arrived{
+          {command.cdb.begin(), command.cdb.end()}, {}, command.session->initiator_name};
+      if (command.direction == DataDirection::kWrite)
+        arrived.data.assign(command.buffer.begin(), command.buffer.end());
+      arrived_.push_back(std::move(arrived));
+    }
+    auto& queue = script_[opcode];
+    if (!queue.empty()) {
+      answer = queue.front();
+      queue.pop_front();
+      scripted = true;
+    }
+  }
+  if (!scripted && opcode != kControl && opcode != kWrite) {
+    disk_.Submit(task);
+    return;
+  }
+  ScsiResult result;
+  result.status = answer.status;
+  uint8_t sense[18] = {};
+  if (answer.status == kCheckCondition) {
+    sense[0] = 0x70;
+    sense[2] = answer.sense_key;
+    sense[7] = 10;
+    sense[12] = answer.asc;
+    sense[13] = answer.ascq;
+    result.sense = sense;
+  } else if (command.direction == DataDirection::kRead) {
+    std::fill(command.buffer.begin(), command.buffer.end(), 0);
+    result.transfer_length = command.expected_length;
+  } else {
+    result.transfer_length = command.expected_length;
+  }
+  task.Complete(result);
+}
+
+void ScriptedLun::Script(uint8_t opcode, std::vector<ScriptedAnswer> answers) {
+  std::lock_guard<std::mutex> hold(lock_);
+  auto& queue = script_[opcode];
+  queue.insert(queue.end(), answers.begin(), answers.end());
+}
+
+std::vector<ArrivedCommand> ScriptedLun::Arrived() {
+  std::lock_guard<std::mutex> hold(lock_);
+  return arrived_;
+}
+
+size_t ScriptedLun::Count(uint8_t opcode) {
+  std::lock_guard<std::mutex> hold(lock_);
+  return counts_[opcode];
+}
+
+size_t ScriptedLun::LiveSessions() {
+  std::lock_guard<std::mutex> hold(lock_);
+  return live_;
+}
+
+ScriptedPartner::ScriptedPartner() : lun_(std::make_shared<ScriptedLun>()) {
+  // The test process hosts the initiators, and hosts ignore SIGPIPE.
+  signal(SIGPIPE, SIG_IGN);
+}
+
+ScriptedPartner::~ScriptedPartner() { Stop(); }
+
+void ScriptedPartner::RequireChap(const std::string& name, const std::string& secret,
+                                  const std::string& target_name,
+                                  const std::string& target_secret) {
+  policy_.chap_required = true;
+  if (!target_name.empty()) {
+    policy_.target_credentials =
+        storage_service::iscsi::ChapCredentials{target_name, target_secret};
+  }
+  catalogue_.AddInitiatorSecret(kPartnerTarget, name, secret);
+}
+
+bool ScriptedPartner::Start(std::string* error, const std::string& address, uint16_t port) {
+  if (catalogue_.FindTarget(kPartnerTarget) == nullptr) {
+    catalogue_.Add(storage_service::iscsi::TargetInfo{kPartnerTarget, "", policy_, {{0, lun_}}});
+  }
+  storage_service::iscsi::EngineSettings settings;
+  settings.listen_address = address;
+  settings.port = port;
+  engine_ = std::make_unique<storage_service::iscsi::TargetEngine>(catalogue_, settings);
+  if (!engine_->Start(error)) {
+    engine_.reset();
+    return false;
+  }
+  port_ = engine_->port();
+  return true;
+}
+
+void ScriptedPartner::Stop() {
+  if (engine_) engine_->Stop();
+  engine_.reset();
+}
+
+}  // namespace duplane::testing

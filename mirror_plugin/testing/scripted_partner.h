@@ -1,0 +1,98 @@
+// A scripted partner for the partner link's tests: the iSCSI target engine in this process with
+// one target over one LUN. Every partner control command (0xF3) and data write (0xF2) that
+// arrives is recorded; answers are taken from a script per operation code, one per command, and
+// once a code's script is used up 0xF3 and 0xF2 end GOOD (a control read gets zeros) while other
+// commands go to a RAM disk.
+//
+// The test's thread owns the partner and scripts it before the commands it means; the engine's
+// threads call the LUN.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/storage_service/iscsi/lun_backend.h"
+#include "platform/storage_service/iscsi/target_engine.h"
+#include "platform/storage_service/iscsi/testing/memory_catalogue.h"
+#include "platform/storage_service/iscsi/testing/ram_disk.h"
+
+namespace duplane::testing {
+
+inline constexpr char kPartnerTarget[] = "iqn.2026-12.local.lumivane:scripted-partner";
+inline constexpr uint64_t kPartnerBlocks = 2048;  // 512-byte blocks
+
+// One answer: a status and, for CHECK CONDITION, fixed-format sense.
+struct ScriptedAnswer {
+  uint8_t status = 0;
+  uint8_t sense_key = 0;
+  uint8_t asc = 0;
+  uint8_t ascq = 0;
+};
+ScriptedAnswer Good();
+ScriptedAnswer CheckCondition(uint8_t key, uint8_t asc, uint8_t ascq);
+
+// A command as it arrived.
+struct ArrivedCommand {
+  std::vector<uint8_t> cdb;
+  std::vector<uint8_t> data;  // what the initiator sent
+  std::string initiator_name;
+};
+
+class ScriptedLun final : public storage_service::iscsi::LunBackend {
+ public:
+  ScriptedLun() : disk_("scripted", kPartnerBlocks) {}
+
+  uint32_t RegisterSession(const storage_service::iscsi::SessionInfo& session) override;
+  void UnregisterSession(const storage_service::iscsi::SessionInfo& session) override;
+  void Submit(storage_service::iscsi::ScsiTask& task) override;
+
+  void Script(uint8_t opcode, std::vector<ScriptedAnswer> answers);
+  // Every 0xF3 and 0xF2 so far, in order; and how many commands of `opcode` arrived.
+  std::vector<ArrivedCommand> Arrived();
+  size_t Count(uint8_t opcode);
+  size_t LiveSessions();
+  // The disk behind the commands that are not scripted (a test may hold its tasks).
+  storage_service::iscsi::RamDisk& disk() { return disk_; }
+
+ private:
+  storage_service::iscsi::RamDisk disk_;
+  std::mutex lock_;
+  std::map<uint8_t, std::deque<ScriptedAnswer>> script_;
+  std::map<uint8_t, size_t> counts_;
+  std::vector<ArrivedCommand> arrived_;
+  size_t live_ = 0;
+};
+
+class ScriptedPartner {
+ public:
+  ScriptedPartner();
+  ~ScriptedPartner();
+  ScriptedPartner(const ScriptedPartner&) = delete;
+  ScriptedPartner& operator=(const ScriptedPartner&) = delete;
+
+  // Requires CHAP `name`/`secret` for logins; with `target_name`/`target_secret` the target
+  // also proves itself. Before Start.
+  void RequireChap(const std::string& name, const std::string& secret,
+                   const std::string& target_name = "", const std::string& target_secret = "");
+  // Listens on `address` (port 0: an ephemeral one). False with the engine's reason.
+  bool Start(std::string* error, const std::string& address = "127.0.0.1", uint16_t port = 0);
+  void Stop();
+
+  uint16_t port() const { return port_; }
+  ScriptedLun& lun() { return *lun_; }
+
+ private:
+  storage_service::iscsi::MemoryCatalogue catalogue_;
+  std::shared_ptr<ScriptedLun> lun_;
+  storage_service::iscsi::AuthPolicy policy_;
+  std::unique_ptr<storage_service::iscsi::TargetEngine> engine_;
+  uint16_t port_ = 0;
+};
+
+}  // namespace duplane::testing
