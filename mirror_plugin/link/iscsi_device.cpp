@@ -13,7 +13,6 @@ namespace duplane {
 namespace {
 
 constexpr uint8_t kStatusCheckCondition = 0x02;
-constexpr uint8_t kStatusGood = 0x00;
 constexpr uint8_t kSenseKeyUnitAttention = 0x06;
 constexpr uint8_t kOpReportLuns = 0xA0;
 constexpr uint32_t kReportLunsLength = 16;
@@ -297,7 +296,7 @@ uint32_t CISCSIDevice::SendReportLunsCommand(uint32_t* list_length) {
   // an allocation below 16, and a partner answers by the transfer length either way.
   request.Cdb[9] = kReportLunsLength;
   const uint32_t result = SendCDB2Target(&request);
-  if (request.ScsiStatus != kStatusGood) {
+  if (request.ScsiStatus != kScsiStatusGood) {
     LogSenseDump(0, request.SenseInfo);
     return os::kErrorFunctionFailed;
   }

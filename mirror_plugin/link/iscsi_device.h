@@ -19,6 +19,9 @@
 
 namespace duplane {
 
+// The SCSI status of a command that completed without a fault.
+inline constexpr uint8_t kScsiStatusGood = 0x00;
+
 // Sets (set non-zero) or clears bit `position` of `word`: 0; 644 for a position above 31, the
 // word left alone.
 uint32_t SetBitUlong(uint32_t* word, uint32_t position, bool set);

@@ -10,7 +10,6 @@
 namespace duplane {
 namespace {
 
-constexpr uint8_t kStatusGood = 0x00;
 constexpr uint32_t kSenseLength = initiator::kPassThroughSenseLength;
 
 bool IsMounted(CISCSITransport* transport, const char* name) {
@@ -107,7 +106,7 @@ uint32_t CHAPartnerISCSIDevice::SendCustomControlScsiCommand(uint8_t command, ui
     return result;
   }
   *status = request.ScsiStatus;
-  if (request.ScsiStatus != kStatusGood) {
+  if (request.ScsiStatus != kScsiStatusGood) {
     LogSenseDump(kSeverityWarning, request.SenseInfo);
     if (sense != nullptr) CopySense(request, sense);
   }
@@ -139,7 +138,7 @@ uint32_t CHAPartnerISCSIDevice::SendSyncCustomWriteScsiCommand(const uint64_t* f
   const uint32_t result = use.get()->SendCDB2Target(&request);
   if (result != os::kErrorSuccess) return result;
   *status = request.ScsiStatus;
-  if (request.ScsiStatus != kStatusGood && sense != nullptr) {
+  if (request.ScsiStatus != kScsiStatusGood && sense != nullptr) {
     if (request.SenseInfoLength > kSenseLength) {
       LogAlways(
           "%s: Can't fill caller sense buffer: cause is (p_ulSenseBufferLength(%d) < "
@@ -179,7 +178,7 @@ uint32_t CHAPartnerISCSIDevice::SendAsyncScsiCommand(PartnerAsyncScsiRequest* re
 void CHAPartnerISCSIDevice::SendCDBAsyncCompleteCallback(void* context, uint32_t result) {
   auto* request = static_cast<PartnerAsyncScsiRequest*>(context);
   CHAPartnerISCSIDevice* device = request->partner_device;
-  if (result == os::kErrorSuccess && request->scsi.ScsiStatus != kStatusGood) {
+  if (result == os::kErrorSuccess && request->scsi.ScsiStatus != kScsiStatusGood) {
     LogSenseDump(kSeverityWarning, request->scsi.SenseInfo);
   }
   request->system_error = result;

@@ -14,14 +14,6 @@
 namespace duplane {
 namespace {
 
-ScsiPassThroughRequest TestUnitReady(uint32_t timeout_seconds = 15) {
-  ScsiPassThroughRequest request = initiator::EmptyPassThroughRequest();
-  request.CdbLength = 6;
-  request.DataIn = initiator::kNoData;
-  request.TimeOutValue = timeout_seconds;
-  return request;
-}
-
 class TransportTest : public ScriptedPartnerTest {
  protected:
   CNIXInitiatorISCSITransport transport_{0x0001};
@@ -53,7 +45,7 @@ TEST_F(TransportTest, MountsOnceAndRefusesASecondMount) {
   EXPECT_EQ(transport_.UnmountTarget(), 0u);
   EXPECT_FALSE(transport_.IsTargetMounted());
   EXPECT_TRUE(Eventually([&] { return partner_.lun().LiveSessions() == 0; }));
-  ScsiPassThroughRequest request = TestUnitReady();
+  ScsiPassThroughRequest request = TestUnitReady(15);
   EXPECT_EQ(transport_.SendCDB2Target(&request), 5023u);
 }
 
@@ -123,7 +115,7 @@ TEST_F(TransportTest, LostPartnerIsRestoredWhileRequestsGetInvalidState) {
   const uint16_t port = partner_.port();
   ASSERT_EQ(transport_.CoreInitialization(), 0u);
   ASSERT_EQ(transport_.MountTarget(PartnerConnection(port), Chap(kChapNone)), 0u);
-  ScsiPassThroughRequest request = TestUnitReady();
+  ScsiPassThroughRequest request = TestUnitReady(15);
   ASSERT_EQ(transport_.SendCDB2Target(&request), 0u);
 
   // Requests under load while the partner goes away.
@@ -131,7 +123,7 @@ TEST_F(TransportTest, LostPartnerIsRestoredWhileRequestsGetInvalidState) {
   std::atomic<int> lost{0}, refused{0}, other{0};
   std::thread load([&] {
     while (!stop) {
-      ScsiPassThroughRequest r = TestUnitReady();
+      ScsiPassThroughRequest r = TestUnitReady(15);
       const uint32_t result = transport_.SendCDB2Target(&r);
       if (result == 1627)
         ++lost;
@@ -150,7 +142,7 @@ TEST_F(TransportTest, LostPartnerIsRestoredWhileRequestsGetInvalidState) {
   stop = true;
   load.join();
   EXPECT_EQ(other, 0);
-  request = TestUnitReady();
+  request = TestUnitReady(15);
   EXPECT_EQ(transport_.SendCDB2Target(&request), 0u);
   EXPECT_TRUE(Eventually([&] { return partner_.lun().LiveSessions() == 1; }));
 }
@@ -162,7 +154,7 @@ TEST_F(TransportTest, UnmountEndsARestore) {
   ASSERT_EQ(transport_.CoreInitialization(), 0u);
   ASSERT_EQ(transport_.MountTarget(PartnerConnection(partner_.port()), Chap(kChapNone)), 0u);
   partner_.Stop();
-  ScsiPassThroughRequest request = TestUnitReady();
+  ScsiPassThroughRequest request = TestUnitReady(15);
   transport_.SendCDB2Target(&request);  // finds the connection lost
   ASSERT_TRUE(Eventually([&] { return transport_.state() == kTransportRestoring; }));
   EXPECT_EQ(transport_.UnmountTarget(), 0u);

@@ -23,14 +23,6 @@ using testing::Good;
 
 constexpr uint8_t kUnitAttention = 0x06;
 
-ScsiPassThroughRequest TestUnitReady() {
-  ScsiPassThroughRequest request = initiator::EmptyPassThroughRequest();
-  request.CdbLength = 6;
-  request.DataIn = initiator::kNoData;
-  request.Cdb[0] = kOpTestUnitReady;
-  return request;
-}
-
 class IscsiDeviceTest : public ScriptedPartnerTest {
  protected:
   uint32_t Init(CISCSIDevice& device, uint32_t kind = kTransportInitiatorLibrary,

@@ -27,6 +27,16 @@ void Put(char (&field)[N], const std::string& text) {
   std::memcpy(field, text.data(), std::min(text.size(), N - 1));
 }
 
+// A TEST UNIT READY request; a time-out of 0 leaves the choice to the device or transport.
+inline ScsiPassThroughRequest TestUnitReady(uint32_t timeout_seconds = 0) {
+  ScsiPassThroughRequest request = initiator::EmptyPassThroughRequest();
+  request.CdbLength = 6;
+  request.DataIn = initiator::kNoData;
+  request.Cdb[0] = kOpTestUnitReady;
+  request.TimeOutValue = timeout_seconds;
+  return request;
+}
+
 inline ConnParams PartnerConnection(uint16_t port, const std::string& address = "127.0.0.1") {
   ConnParams connection{};
   Put(connection.szInitiatorName, kOwnInitiator);
