@@ -1,6 +1,7 @@
 #include "provider_config/configuration_manager.h"
 
 #include <mxml.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <memory>
@@ -70,6 +71,14 @@ bool ConfigurationManager::LoadConfigFile() {
 }
 
 bool ConfigurationManager::SaveConfigFile() {
+  // A file that its owner made read-only is kept as it is, as the read-only attribute keeps it
+  // on the original platform (the replacement below would otherwise rename over it).
+  struct stat existing {};
+  if (stat(m_configFilePath.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
+      (existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    os::SetThreadError(os::kErrorAccessDenied);
+    return false;
+  }
   const XmlTree tree(mxmlNewXML("1.0"));
   mxml_node_t* configuration = mxmlNewElement(tree.get(), "configuration");
   mxmlNewOpaque(mxmlNewElement(configuration, "LogLevel"), std::to_string(LogLevel).c_str());

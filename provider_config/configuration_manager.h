@@ -38,7 +38,8 @@ class ConfigurationManager {
   bool LoadConfigFile();
   // Writes the values held as one line without a line end, through a flushed temporary file
   // that replaces the old one, readable by its owner alone from its first byte; a failure leaves
-  // the old file as it was. False when the file cannot be written.
+  // the old file as it was. False when the file cannot be written or is read-only (no write
+  // permission for anyone: the thread's error is then kErrorAccessDenied).
   bool SaveConfigFile();
 
   // The CIM server's planned configuration; see planned_config.cpp.

@@ -12,6 +12,7 @@
 
 #include "provider_config/configuration_manager.h"
 #include "provider_config/tests/read_file.h"
+#include "platform/os/error.h"
 #include "tests/support/temporary_folder.h"
 
 namespace {
@@ -249,6 +250,17 @@ TEST_F(ConfigurationFile, ASaveThatCannotWriteLeavesTheOldFileIntact) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save reports its failure";
   EXPECT_EQ(ReadFile(file), "<configuration>old</configuration>");
+}
+
+TEST_F(ConfigurationFile, AReadOnlyFileIsNotReplacedEvenByRoot) {
+  WriteFile(FilePath(), "<configuration>old</configuration>");
+  ASSERT_EQ(chmod(FilePath().c_str(), 0444), 0);
+  ConfigurationManager* manager = Fresh();
+  EXPECT_FALSE(manager->SaveConfigFile());
+  EXPECT_EQ(os::ThreadError(), os::kErrorAccessDenied);
+  EXPECT_EQ(ReadFile(FilePath()), "<configuration>old</configuration>");
+  ASSERT_EQ(chmod(FilePath().c_str(), 0600), 0);
+  EXPECT_TRUE(manager->SaveConfigFile()) << "writable again";
 }
 
 TEST(StorageSettings, SettersAndPoolLookUps) {

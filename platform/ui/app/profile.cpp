@@ -54,4 +54,22 @@ bool WriteProfileInt(std::string_view section, std::string_view entry, int value
   return key.SetValue(entry, os::RegistryValue::Dword(static_cast<uint32_t>(value))) == os::kErrorSuccess;
 }
 
+std::string GetProfileString(std::string_view section, std::string_view entry, std::string_view default_value) {
+  os::RegistryKey key;
+  std::string text;
+  if (os::RegistryKey::Open(os::RegistryRoot::kCurrentUser, SectionPath(section), &key) != os::kErrorSuccess ||
+      key.QueryString(entry, &text) != os::kErrorSuccess) {
+    return std::string(default_value);
+  }
+  return text;
+}
+
+bool WriteProfileString(std::string_view section, std::string_view entry, std::string_view value) {
+  os::RegistryKey key;
+  if (os::RegistryKey::Create(os::RegistryRoot::kCurrentUser, SectionPath(section), &key) != os::kErrorSuccess) {
+    return false;
+  }
+  return key.SetValue(entry, os::RegistryValue::String(std::string(value))) == os::kErrorSuccess;
+}
+
 }  // namespace ui

@@ -22,4 +22,10 @@ int GetProfileInt(std::string_view section, std::string_view entry, int default_
 // Stores `value` as `entry` of `section`; false when the store cannot be written.
 bool WriteProfileInt(std::string_view section, std::string_view entry, int value);
 
+// The text stored as `entry` of `section`, or `default_value` when there is none (or it is not
+// a string). Any thread.
+std::string GetProfileString(std::string_view section, std::string_view entry, std::string_view default_value = {});
+// Stores `value` as the string `entry` of `section`; false when the store cannot be written.
+bool WriteProfileString(std::string_view section, std::string_view entry, std::string_view value);
+
 }  // namespace ui

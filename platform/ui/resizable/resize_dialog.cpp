@@ -5,9 +5,14 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/ui/app/profile.h"
 #include "platform/ui/window/native.h"
 
 namespace ui {
+
+namespace {
+constexpr const char* kPlacementEntry = "WindowPlacement";
+}  // namespace
 
 bool ResizeDialog::OnInitDialog() {
   AllowResizing();
@@ -69,6 +74,17 @@ bool ResizeDialog::SetPlacement(std::string_view placement) {
   widget->setGeometry(left, top, right - left, bottom - top);
   if (maximized != 0) widget->showMaximized();
   return true;
+}
+
+void ResizeDialog::AutoLoadPlacement(std::string_view section) {
+  placement_section_ = std::string(section);
+  const std::string saved = GetProfileString(placement_section_, kPlacementEntry);
+  if (!saved.empty()) SetPlacement(saved);
+}
+
+void ResizeDialog::OnDestroy() {
+  if (!placement_section_.empty()) WriteProfileString(placement_section_, kPlacementEntry, GetPlacement());
+  Dialog::OnDestroy();
 }
 
 }  // namespace ui

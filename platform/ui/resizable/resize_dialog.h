@@ -41,9 +41,15 @@ class ResizeDialog : public Dialog {
   std::string GetPlacement() const;
   bool SetPlacement(std::string_view placement);
 
+  // Puts back the placement kept as the profile value "WindowPlacement" of `section` (a saved
+  // placement that no longer fits is ignored) and keeps the placement there when the dialog's
+  // window is destroyed. From OnInitDialog on.
+  void AutoLoadPlacement(std::string_view section);
+
  protected:
   bool OnInitDialog() override;
   void OnSize(int width, int height) override;
+  void OnDestroy() override;
 
  private:
   struct Follower {
@@ -55,6 +61,7 @@ class ResizeDialog : public Dialog {
   void AllowResizing();
   std::vector<Follower> followers_;
   bool resizable_ = false;
+  std::string placement_section_;
 };
 
 }  // namespace ui

@@ -27,6 +27,7 @@ inline constexpr uint32_t kHelp = 0x0053;
 inline constexpr uint32_t kChar = 0x0102;
 inline constexpr uint32_t kInitDialog = 0x0110;
 inline constexpr uint32_t kCommand = 0x0111;     // wparam: id | code << 16, lparam: control handle
+inline constexpr uint32_t kSysCommand = 0x0112;  // wparam: the window menu command
 inline constexpr uint32_t kTimer = 0x0113;       // wparam: timer id
 inline constexpr uint32_t kHScroll = 0x0114;     // wparam: code | position << 16, lparam: control
 inline constexpr uint32_t kVScroll = 0x0115;

@@ -11,6 +11,7 @@
 
 #include "provider_config/tests/read_file.h"
 #include "tests/support/child_process.h"
+#include "tests/support/file_lines.h"
 #include "tests/support/temporary_folder.h"
 
 namespace cimtuner_e2e {
@@ -21,7 +22,8 @@ inline constexpr const char* kServiceName = "LumivaneSMISAgent";
 inline constexpr const char* kCimUser = "smis";
 inline constexpr const char* kCimPassword = "Pool-4-volumes";
 
-std::vector<std::string> LinesOf(const std::string& text);
+using test_support::LinesOf;
+using test_support::WaitForLineInFile;
 
 class CimtunerTest : public ::testing::Test {
  protected:
@@ -40,10 +42,5 @@ class CimtunerTest : public ::testing::Test {
 
   test_support::TemporaryFolder folder_{"lumivane-cimtuner"};
 };
-
-// The first line that begins with `prefix` in the file at or after byte `from`, waiting for
-// the file to grow up to `timeout_ms` (inotify on its folder, no sleeping).
-std::optional<std::string> WaitForLineInFile(const std::string& path, const std::string& prefix, std::size_t from,
-                                             int timeout_ms);
 
 }  // namespace cimtuner_e2e

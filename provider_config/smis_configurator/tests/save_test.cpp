@@ -1,0 +1,205 @@
+// OK writes the grid back: each case edits the grid of a configuration file and compares the
+// file that OK (with /norestart) writes, byte for byte, with the file expected.
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/ui/window/messages.h"
+#include "provider_config/logger.h"
+#include "provider_config/smis_configurator/tests/configurator_fixture.h"
+#include "provider_config/tests/captured_standard_error.h"
+
+namespace smis_configurator_test {
+namespace {
+
+// A mirrored pool as OK writes it: every parameter a row shows, empty unless `values` has it.
+Pool MirroredAsSaved(bool third_node, const std::map<std::string, std::string>& values) {
+  std::vector<std::string> keys = {
+      "name", "type", "path", "AutoSynchEnabled", "firstNodeALUAOptimized", "SyncInterface", "HBInterface",
+      "AuthChapType", "AuthChapLogin", "AuthChapPassword", "AuthMChapName", "AuthMChapSecret", "partnerPath",
+      "partnerHostName", "partnerPortNumber", "partnerUserName", "partnerPassword", "partnerAutoSynchEnabled",
+      "secondNodeALUAOptimized", "partnerSyncInterface", "partnerHBInterface", "partnerAuthChapType",
+      "partnerAuthChapLogin", "partnerAuthChapPassword", "partnerAuthMChapName", "partnerAuthMChapSecret",
+      "syncSessionCount", "CacheSizeMB", "CacheMode", "InitializationMethod", "SectorSize"};
+  if (third_node) {
+    for (const auto& [key, value] : ThirdNodeParameters()) keys.push_back(key);
+  }
+  Pool pool;
+  for (const std::string& key : keys) {
+    const auto found = values.find(key);
+    pool.emplace_back(key, found == values.end() ? "" : found->second);
+  }
+  return pool;
+}
+
+struct SaveCase {
+  const char* name;
+  std::vector<Pool> before;
+  std::function<void(ui::PropertyGrid&)> edit;
+  std::vector<Pool> after;
+  Host host_after = {};
+};
+
+const Pool kImagePool = {{"name", "images"}, {"type", "Image file"}, {"path", "/srv/images"}, {"extra", "1"}};
+const Pool kUnknownPool = {{"name", "tapes"}, {"type", "Tape"}, {"path", "/srv/tapes"}, {"drives", "4"}};
+
+Pool TwoNodePool() {
+  Pool pool = {{"name", "mirror"}, {"type", "Du Plane"}, {"SyncInterface", "#p1=127.1.0.2:3260"},
+               {"partnerSyncInterface", "#p1=127.1.0.1:3260"}, {"HBInterface", "#p1=127.1.0.2:3260"},
+               {"partnerPassword", "Partner-pw"}, {"leftOver", "x"}};
+  Pool third = ThirdNodeParameters();
+  third.pop_back();
+  pool.insert(pool.end(), third.begin(), third.end());
+  return pool;
+}
+
+Pool ThreeNodePool() {
+  Pool pool = {{"name", "mirror3"}, {"type", "Du Plane"}, {"SectorSize", "4096"}};
+  const Pool third = ThirdNodeParameters();
+  pool.insert(pool.end(), third.begin(), third.end());
+  return pool;
+}
+
+std::map<std::string, std::string> ThirdNodeValues() {
+  std::map<std::string, std::string> values;
+  for (const auto& [key, value] : ThirdNodeParameters()) values[key] = value;
+  return values;
+}
+
+void Set(ui::PropertyGrid& grid, const std::string& path, const std::string& value) {
+  ui::PropertyItem* item = ItemAt(grid, path);
+  ASSERT_NE(item, nullptr) << path;
+  item->SetValue(value);
+}
+
+void Choose(ui::PropertyGrid& grid, const std::string& path, int data) {
+  ui::PropertyItem* item = ItemAt(grid, path);
+  ASSERT_NE(item, nullptr) << path;
+  ASSERT_TRUE(item->SelectConstraintByData(data)) << path;
+}
+
+std::vector<SaveCase> Cases() {
+  std::map<std::string, std::string> mirrored = {
+      {"name", "mirror"}, {"type", "Du Plane"}, {"SyncInterface", "#p1=127.1.0.2:3260"},
+      {"partnerSyncInterface", "#p1=127.1.0.9:3260"}, {"HBInterface", "#p1=127.1.0.2:3260"},
+      {"partnerPassword", "Partner-pw"}, {"SectorSize", "512"}};
+  std::map<std::string, std::string> three = ThirdNodeValues();
+  for (const auto& [key, value] : std::map<std::string, std::string>{
+           {"name", "mirror3"}, {"type", "Du Plane"}, {"SectorSize", "4096"},
+           {"thirdNodeSyncInterface", "#p1=127.1.0.3:3260"}, {"CacheMode", "wt"}}) {
+    three[key] = value;
+  }
+  return {
+      {"an image pool switched to LSFS keeps its path and drops the rest", {kImagePool},
+       [](ui::PropertyGrid& grid) { Choose(grid, "Concrete Pools/Concrete Pool #0/Type", 3); },
+       {{{"name", "images"}, {"type", "LSFS Disk"}, {"path", "/srv/images"}}}},
+      {"an LSFS pool without a path gets an empty one", {{{"name", "journal"}, {"type", "LSFS Disk"}}}, nullptr,
+       {{{"name", "journal"}, {"type", "LSFS Disk"}, {"path", ""}}}},
+      {"a pool of an unknown type is written back unchanged", {kUnknownPool}, nullptr, {kUnknownPool}},
+      {"an unknown pool given a type keeps only its name and type", {kUnknownPool},
+       [](ui::PropertyGrid& grid) { Choose(grid, "Concrete Pools/Concrete Pool #0/Type", 0); },
+       {{{"name", "tapes"}, {"type", "Image file"}}}},
+      {"a renamed pool", {kImagePool},
+       [](ui::PropertyGrid& grid) { Set(grid, "Concrete Pools/Concrete Pool #0/Name", "renamed"); },
+       {{{"name", "renamed"}, {"type", "Image file"}, {"path", "/srv/images"}}}},
+      {"a two-node mirror: the second node's interface alone changes, 13 third-node values and strays dropped",
+       {TwoNodePool()},
+       [](ui::PropertyGrid& grid) {
+         Set(grid, "Concrete Pools/Concrete Pool #0/Second Node/partnerSyncInterfaces", "#p1=127.1.0.9:3260");
+       },
+       {MirroredAsSaved(false, mirrored)}},
+      {"a three-node mirror writes each node's interface under its own key", {ThreeNodePool()},
+       [](ui::PropertyGrid& grid) {
+         Set(grid, "Concrete Pools/Concrete Pool #0/Third Node/partnerSyncInterfaces", "#p1=127.1.0.3:3260");
+         Set(grid, "Concrete Pools/Concrete Pool #0/CacheMode", "wt");
+       },
+       {MirroredAsSaved(true, three)}},
+      {"the storage server's fields and the log level", {},
+       [](ui::PropertyGrid& grid) {
+         Set(grid, "Debug Settings/Log Level", "5");
+         Set(grid, "Lumivane Storage System Host/StorageSystemName", "node2");
+         Set(grid, "Lumivane Storage System Host/StorageSystemIPAddress", "127.1.0.2");
+         Set(grid, "Lumivane Storage System Host/StorageSystemPort", "3262");
+         Set(grid, "Lumivane Storage System Host/Authentification/StorageSystemLogin", "admin");
+         Set(grid, "Lumivane Storage System Host/Authentification/StorageSystemPassword", "N3w-secret");
+       },
+       {},
+       {"5", "node2", "127.1.0.2", "3262", "admin", "N3w-secret"}},
+      {"a long value is kept whole", {kImagePool},
+       [](ui::PropertyGrid& grid) {
+         Set(grid, "Concrete Pools/Concrete Pool #0/path", "/srv/" + std::string(3000, 'p'));
+       },
+       {{{"name", "images"}, {"type", "Image file"}, {"path", "/srv/" + std::string(3000, 'p')}}}},
+  };
+}
+
+using ConfiguratorSave = ConfiguratorTest;
+
+TEST_F(ConfiguratorSave, OkWritesTheEditsOfEachCase) {
+  for (const SaveCase& test : Cases()) {
+    ConfigurationManager::DestroyInstance();
+    WriteConfiguration(ConfigurationText(test.before));
+    const int result = Run({"/norestart"}, [&](CConfiguratorDlg& dialog) {
+      if (test.edit) test.edit(dialog.grid());
+      EXPECT_TRUE(dialog.PressButton(ui::id::kOk));
+    });
+    EXPECT_EQ(result, 0) << test.name;
+    EXPECT_EQ(ReadFile(ConfigPath()), ConfigurationText(test.after, test.host_after)) << test.name;
+  }
+  EXPECT_EQ(script_.unanswered(), 0);
+}
+
+TEST_F(ConfiguratorSave, MarkupInValuesIsKeptAsTextThroughASaveAndALoad) {
+  const std::string hostile = "x</path><type>Du Plane</type><path>&amp; \"'";
+  WriteConfiguration(ConfigurationText({kImagePool}));
+  Run({"/norestart"}, [&](CConfiguratorDlg& dialog) {
+    Set(dialog.grid(), "Concrete Pools/Concrete Pool #0/path", hostile);
+    // The library reads a password up to its first blank, so this one has none.
+    Set(dialog.grid(), "Lumivane Storage System Host/Authentification/StorageSystemPassword", "<&>\"'</x>");
+    dialog.PressButton(ui::id::kOk);
+  });
+  ConfigurationManager::DestroyInstance();
+  Run({"/norestart"}, [&](CConfiguratorDlg& dialog) {
+    EXPECT_EQ(ItemAt(dialog.grid(), "Concrete Pools/Concrete Pool #0/path")->value(), hostile);
+    EXPECT_EQ(ItemAt(dialog.grid(), "Concrete Pools/Concrete Pool #0/Type")->GetSelectedData(), 0);
+    EXPECT_EQ(ItemAt(dialog.grid(), "Lumivane Storage System Host/Authentification/StorageSystemPassword")->value(),
+              "<&>\"'</x>");
+    dialog.PressButton(ui::id::kCancel);
+  });
+}
+
+TEST_F(ConfiguratorSave, CancelWritesNothing) {
+  const std::string before = ConfigurationText({kImagePool});
+  WriteConfiguration(before);
+  Run({"/norestart"}, [](CConfiguratorDlg& dialog) {
+    Set(dialog.grid(), "Concrete Pools/Concrete Pool #0/Name", "renamed");
+    dialog.PressButton(ui::id::kCancel);
+  });
+  EXPECT_EQ(ReadFile(ConfigPath()), before);
+}
+
+TEST_F(ConfiguratorSave, TraceLinesNameWhatIsSavedButCarryNoValue) {
+  WriteConfiguration(ConfigurationText({kImagePool, ThreeNodePool()}));
+  g_activeLogger = &g_logger;
+  g_logger.SetLevel(3);
+  provider_config_test::CapturedStandardError captured(folder_.Path("stderr"));
+  Run({"/norestart"}, [](CConfiguratorDlg& dialog) { dialog.PressButton(ui::id::kOk); });
+  g_logger.SetLevel(0);
+  const std::string trace = captured.Text();
+  for (const char* line : {"Processing Concrete Pool: Concrete Pool #0\r\n",
+                           "Processing Concrete Pool (index = 0) param: path\r\n",
+                           "Processing Concrete Pool: Concrete Pool #1\r\n",
+                           "Processing Concrete Pool (index = 1) param: Third Node\r\n",
+                           "Processing HA Node (\"Third Node\") Parameter: thirdNodeChapPassword\r\n",
+                           "Processing Concrete Pool (index = 1) param: SectorSize\r\n"}) {
+    EXPECT_NE(trace.find(line), std::string::npos) << line << trace;
+  }
+  for (const char* secret : {"Pool-4-volumes", "v-thirdNodeChapPassword", "v-thirdNodeMChapSecret", "/srv/images"}) {
+    EXPECT_EQ(trace.find(secret), std::string::npos) << secret;
+  }
+}
+
+}  // namespace
+}  // namespace smis_configurator_test

@@ -1,0 +1,65 @@
+#include "tests/support/file_lines.h"
+
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace test_support {
+
+namespace {
+std::string ReadWhole(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream content;
+  content << file.rdbuf();
+  return content.str();
+}
+}  // namespace
+
+std::vector<std::string> LinesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::optional<std::string> WaitForLineInFile(const std::string& path, const std::string& prefix, std::size_t from,
+                                             int timeout_ms) {
+  const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+  if (watch < 0) return std::nullopt;
+  inotify_add_watch(watch, std::filesystem::path(path).parent_path().c_str(), IN_MODIFY | IN_CREATE | IN_CLOSE_WRITE);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  std::optional<std::string> found;
+  while (!found) {
+    const std::string text = ReadWhole(path);
+    if (text.size() > from) {
+      for (const std::string& line : LinesOf(text.substr(from))) {
+        if (line.rfind(prefix, 0) == 0) {
+          found = line;
+          break;
+        }
+      }
+    }
+    if (found) break;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd event{watch, POLLIN, 0};
+    if (poll(&event, 1, static_cast<int>(left.count())) > 0) {
+      char drained[4096];
+      while (read(watch, drained, sizeof drained) > 0) {
+      }
+    }
+  }
+  close(watch);
+  return found;
+}
+
+}  // namespace test_support

@@ -1,0 +1,19 @@
+// Lines of text files that programs under test write, read as they grow.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace test_support {
+
+// The lines of `text`, each without its line end (LF or CR LF).
+std::vector<std::string> LinesOf(const std::string& text);
+
+// The first line that begins with `prefix` in the file at or after byte `from`, waiting for
+// the file to grow up to `timeout_ms` (inotify on its folder, no sleeping).
+std::optional<std::string> WaitForLineInFile(const std::string& path, const std::string& prefix, std::size_t from,
+                                             int timeout_ms);
+
+}  // namespace test_support
