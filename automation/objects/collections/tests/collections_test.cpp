@@ -196,6 +196,7 @@ TYPED_TEST(EveryCollection, ItemTakesSixteenAndThirtyTwoBitPositionsAndNothingEl
       {"a negative 16-bit index", Variant::Int16(-1)}, {"the count", Variant::Int32(3)},
       {"past the end", Variant::Int32(1000)}, {"a double", Variant::Double(1.0)},
       {"a by-reference value", ByReference(&one)},     {"an unsigned value", Variant::UInt32(1)},
+      {"no value", Variant()},                        {"the largest 32-bit index", Variant::Int32(0x7FFFFFFF)},
   };
   for (const auto& [what, index] : refused) {
     Variant item;
