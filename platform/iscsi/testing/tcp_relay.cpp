@@ -57,10 +57,12 @@ void TcpRelay::AcceptLoop() {
         link->target_side.Connect(kLoopback, target_port_) != os::kErrorSuccess) {
       continue;
     }
+    // Started and listed under the lock: a Cut made once any byte of the link has moved waits
+    // for the listing, so it never misses the link.
+    std::lock_guard<std::mutex> lock(lock_);
     Link* raw = link.get();
     raw->upstream.Start([raw] { return Link::Pump(raw->initiator_side, raw->target_side); });
     raw->downstream.Start([raw] { return Link::Pump(raw->target_side, raw->initiator_side); });
-    std::lock_guard<std::mutex> lock(lock_);
     links_.push_back(std::move(link));
   }
 }
