@@ -3,6 +3,7 @@
 // Process objects.
 #include "platform/os/process.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/eventfd.h>
@@ -16,7 +17,6 @@ extern "C" {
 
 #include <algorithm>
 #include <cerrno>
-#include <fstream>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -103,8 +103,18 @@ int ExitStatusOf(int wait_status) {
 }
 
 std::optional<std::uint64_t> ProcessStartTime(pid_t pid) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  // Read without streams: a process reaped between the open and the read fails the read
+  // (ESRCH), and a file stream would throw for that instead of saying the process is gone.
+  const int fd = ::open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string stat;
+  char chunk[512];
+  ssize_t got;
+  while ((got = ::read(fd, chunk, sizeof chunk)) > 0 || (got < 0 && errno == EINTR)) {
+    if (got > 0) stat.append(chunk, size_t(got));
+  }
+  ::close(fd);
+  if (got < 0) return std::nullopt;
   const size_t name_end = stat.rfind(')');  // the command name may hold blanks and brackets
   if (name_end == std::string::npos) return std::nullopt;
   std::istringstream fields(stat.substr(name_end + 1));

@@ -226,6 +226,22 @@ TEST(ProcessTest, WatchFollowsAProcessByIdAndStartTimeOnly) {
   EXPECT_EQ(ProcessStartTime(child->id()), std::nullopt);
 }
 
+// The reaper may reap a process while its start time is being read: the read then fails, which
+// must count as gone rather than end the caller.
+TEST(ProcessTest, AStartTimeReadWhileTheProcessIsReapedIsNone) {
+  ProcessOptions options;
+  options.program = kProbe;
+  options.arguments = {"--exit=0"};
+  options.standard_output = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(options.standard_output, 0);
+  for (int run = 0; run < 200; ++run) {
+    std::unique_ptr<Process> child;
+    ASSERT_EQ(Process::Start(options, &child), kErrorSuccess);
+    while (!child->HasEnded()) ProcessStartTime(child->id());
+  }
+  close(options.standard_output);
+}
+
 TEST(ProcessTest, RootRunsAProgramAsAnotherUser) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root";
   ProcessUser nobody;
