@@ -29,6 +29,9 @@ for revision in "$@"; do
 done
 
 work=$(mktemp -d /tmp/build-time-XXXXXX)
+# Tests that run a program as another user need the clone reachable by that user, as a checkout
+# in a home or work folder is; mktemp makes the folder private.
+chmod 755 "$work"
 [ "${BUILD_TIME_KEEP:-0}" = 1 ] || trap 'rm -rf "$work"' EXIT
 
 export CCACHE_DISABLE=1 QT_QPA_PLATFORM=offscreen
