@@ -14,7 +14,7 @@
 #include "platform/os/clock.h"
 #include "platform/os/thread.h"
 #include "provider_config/logger.h"
-#include "provider_config/tests/captured_standard_error.h"
+#include "tests/support/stderr_capture.h"
 #include "provider_config/tests/read_file.h"
 #include "tests/support/temporary_folder.h"
 
@@ -22,7 +22,6 @@ namespace {
 
 const char* const kTable[] = {"error: ", "func: ", "Resource: ", "Provider: ", "Configurator: ", nullptr};
 
-using provider_config_test::CapturedStandardError;
 using provider_config_test::ReadFile;
 
 class LogWriter : public ::testing::Test {
@@ -49,7 +48,7 @@ class LogWriter : public ::testing::Test {
 };
 
 TEST_F(LogWriter, LinesCarryTheTimeThreadAndFacilityPrefix) {
-  CapturedStandardError captured(folder_.Path("stderr"));
+  test_support::StderrCapture captured;
   LogLine(1, kFacilityConfigurator, "Starting '%s'...", "Agent");
   LogLine(0, 5, "five");
   LogLine(0, -1, "negative");
@@ -80,7 +79,7 @@ TEST_F(LogWriter, LevelsAndTheMask) {
   }
 
   logger_.SetLevel(0);
-  CapturedStandardError captured(folder_.Path("stderr"));
+  test_support::StderrCapture captured;
   LogLine(1, kFacilityConfigurator, "information");
   LogLine(0, kFacilityConfigurator, "*ERROR* error");
   { ScopeTrace trace("Hidden"); }
@@ -105,7 +104,7 @@ TEST_F(LogWriter, TheLineLimit) {
     message.Begin(kFacilityError);
     message.Printf("%s", std::string(static_cast<std::size_t>(c.content - prefix), 'x').c_str());
     ASSERT_EQ(message.length(), c.content);
-    CapturedStandardError captured(folder_.Path("stderr"));
+    test_support::StderrCapture captured;
     message.Flush();
     const std::string line = captured.Text();
     EXPECT_EQ(line.size(), static_cast<std::size_t>(c.content + (c.line_end_added ? 2 : 0))) << c.content;
@@ -120,7 +119,7 @@ TEST_F(LogWriter, TheLineLimit) {
   message.Append(std::string(2000, 'z').c_str());
   EXPECT_EQ(message.length(), LogMessage::kCapacity) << "appending cuts";
 
-  CapturedStandardError captured(folder_.Path("stderr"));
+  test_support::StderrCapture captured;
   LogLine(0, kFacilityError, "%s", std::string(1198, 'w').c_str());
   EXPECT_EQ(captured.Text(), Prefix("error: ") + "\r\n") << "an overlong message leaves the prefix alone";
 }
@@ -157,7 +156,7 @@ TEST_F(LogWriter, ALogFileTakesOverStandardError) {
 
   // A folder that cannot be made: the old standard error keeps the lines, with the reason.
   std::ofstream(folder_.Path("file")) << "x";
-  CapturedStandardError captured(folder_.Path("stderr"));
+  test_support::StderrCapture captured;
   logger_.SetLevel(1);
   EXPECT_FALSE(logger_.OpenLogFile(folder_.Path("file") + "/", "p", "%s.log"));
   LogLine(0, kFacilityError, "still here");

@@ -7,14 +7,14 @@
 
 #include "provider_config/logger.h"
 #include "provider_config/nt_service.h"
-#include "provider_config/tests/captured_standard_error.h"
+#include "tests/support/stderr_capture.h"
 #include "tests/support/temporary_folder.h"
 
 namespace {
 
 TEST(NtService, ASecondObjectLogsTheAssertionAndTakesOver) {
   test_support::TemporaryFolder folder("lumivane-nt-service");
-  provider_config_test::CapturedStandardError captured(folder.Path("stderr"));
+  test_support::StderrCapture captured;
   g_activeLogger = &g_logger;
   {
     LVNTService first;

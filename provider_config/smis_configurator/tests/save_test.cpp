@@ -9,7 +9,7 @@
 #include "platform/ui/window/messages.h"
 #include "provider_config/logger.h"
 #include "provider_config/smis_configurator/tests/configurator_fixture.h"
-#include "provider_config/tests/captured_standard_error.h"
+#include "tests/support/stderr_capture.h"
 
 namespace smis_configurator_test {
 namespace {
@@ -184,7 +184,7 @@ TEST_F(ConfiguratorSave, TraceLinesNameWhatIsSavedButCarryNoValue) {
   WriteConfiguration(ConfigurationText({kSavedImagePool, ThreeNodeSavedPool()}));
   g_activeLogger = &g_logger;
   g_logger.SetLevel(3);
-  provider_config_test::CapturedStandardError captured(folder_.Path("stderr"));
+  test_support::StderrCapture captured;
   Run({"/norestart"}, [](CConfiguratorDlg& dialog) { dialog.PressButton(ui::id::kOk); });
   g_logger.SetLevel(0);
   const std::string trace = captured.Text();
