@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -16,6 +17,7 @@
 #include "platform/os/registry.h"
 #include "platform/os/service_state.h"
 #include "platform/os/tests/temp_folder.h"
+#include "tests/support/file_lines.h"
 
 namespace os {
 namespace {
@@ -70,6 +72,16 @@ class ServiceTest : public ::testing::Test {
     ASSERT_EQ(service_detail::ReadRecord(name, &record), kErrorSuccess);
     std::unique_ptr<Process> host;
     if (Process::Watch(record.host_pid, record.host_start, &host) == kErrorSuccess) host->Wait(kInfinite);
+  }
+
+  // Starts the service and waits for the probe's ready line: until then it may not handle
+  // SIGTERM yet, and a stop would end it with 143 instead of its own exit.
+  static void StartReady(const std::string& name) {
+    std::error_code ignored;
+    const std::uintmax_t size = std::filesystem::file_size(ServiceLogPath(name), ignored);
+    const std::size_t from = size == static_cast<std::uintmax_t>(-1) ? 0 : std::size_t(size);
+    ASSERT_EQ(StartService(name), kErrorSuccess);
+    ASSERT_TRUE(test_support::WaitForLineInFile(ServiceLogPath(name), "ready ", from, 30000)) << Log(name);
   }
 
   static ServiceStatus Status(const std::string& name) {
@@ -161,7 +173,7 @@ TEST_F(ServiceTest, CallersGetTheWindowsNumbers) {
 
 TEST_F(ServiceTest, AStartedServiceRunsItsCommandLineAndLogsItsOutput) {
   ASSERT_EQ(CreateService("Probe", Probe({"two words", "q\"uote", "it's", "a\\b", ""})), kErrorSuccess);
-  ASSERT_EQ(StartService("Probe"), kErrorSuccess);
+  StartReady("Probe");
   const ServiceStatus running = Status("Probe");
   EXPECT_EQ(running.state, ServiceState::kRunning);
   ASSERT_GT(running.process_id, 0);
@@ -177,7 +189,7 @@ TEST_F(ServiceTest, AStartedServiceRunsItsCommandLineAndLogsItsOutput) {
       << Log("Probe");
   EXPECT_TRUE(Log("Probe").ends_with("ready " + std::to_string(running.process_id) + "\nstopping\n"));
   // The next run appends.
-  ASSERT_EQ(StartService("Probe"), kErrorSuccess);
+  StartReady("Probe");
   ASSERT_EQ(StopService("Probe"), kErrorSuccess);
   EXPECT_EQ(Count(Log("Probe"), "stopping\n"), 2u) << Log("Probe");
 }
@@ -204,13 +216,13 @@ TEST_F(ServiceTest, StopWaitsThePreshutdownTimeOutThenKills) {
   stubborn.preshutdown_timeout_ms = 0;  // the default, 20 s
   ASSERT_EQ(CreateService("Stubborn", stubborn), kErrorSuccess);
   ASSERT_EQ(CreateService("Obedient", Probe()), kErrorSuccess);
-  ASSERT_EQ(StartService("Obedient"), kErrorSuccess);
+  StartReady("Obedient");
   ServiceStatus obedient;
   ASSERT_EQ(StopService("Obedient", &obedient), kErrorSuccess) << "ends on SIGTERM without any move of the clock";
   EXPECT_EQ(obedient.state, ServiceState::kStopped);
   EXPECT_EQ(obedient.exit_code, 0u);
 
-  ASSERT_EQ(StartService("Stubborn"), kErrorSuccess);
+  StartReady("Stubborn");
   const int pid = Status("Stubborn").process_id;
   ServiceStatus stubborn_status;
   ErrorCode stopped = kErrorGenFailure;
@@ -276,7 +288,7 @@ TEST_F(ServiceTest, AServiceWithAnAccountRunsAsThatUser) {
   ServiceConfig config = Probe();
   config.account = ".\\nobody";
   ASSERT_EQ(CreateService("Probe", config), kErrorSuccess);
-  ASSERT_EQ(StartService("Probe"), kErrorSuccess);
+  StartReady("Probe");
   ASSERT_EQ(StopService("Probe"), kErrorSuccess);
   ProcessUser nobody;
   ASSERT_EQ(LookUpUser("nobody", &nobody), kErrorSuccess);
@@ -334,6 +346,7 @@ TEST_F(ServiceTest, ConcurrentStartsRunOneProgram) {
   for (std::thread& starter : starters) starter.join();
   EXPECT_EQ(std::count(results.begin(), results.end(), kErrorSuccess), 1);
   EXPECT_EQ(std::count(results.begin(), results.end(), kErrorServiceAlreadyRunning), 5);
+  ASSERT_TRUE(test_support::WaitForLineInFile(ServiceLogPath("Probe"), "ready ", 0, 30000)) << Log("Probe");
   EXPECT_EQ(Count(Log("Probe"), "\nready "), 1u) << Log("Probe");
 }
 
