@@ -14,6 +14,8 @@ namespace {
 // Carries End from any thread to the dialog's own.
 constexpr uint32_t kEndMessage = ui::msg::kUser + 102;
 constexpr size_t kTextDataCharacters = WaitDialog::kTextDataBytes / 2;
+// The cancel label's text, as its template gives it.
+constexpr const char* kCancelLabelText = "Please wait...";
 
 }  // namespace
 
@@ -88,7 +90,9 @@ bool WaitDialog::OnCommand(int id, int code, ui::Window* control) {
 void WaitDialog::OnCancel() {
   ShowDlgItem(layout_.cancelLabelId, true);
   if (auto* label = GetControl<ui::MarkupControl>(layout_.cancelLabelId)) {
-    label->SetMarkupText(wait_look::WaitTextMarkup(label->GetText()));
+    // It lies over the lower part of the text line, which stays readable through it.
+    label->SetTransparent(true);
+    label->SetMarkupText(wait_look::WaitTextMarkup(kCancelLabelText));
   }
   EnableDlgItem(layout_.cancelButtonId, false);
   if (parent() != nullptr) ui::Window::SendNotify(parent()->handle(), kCancelNotification);

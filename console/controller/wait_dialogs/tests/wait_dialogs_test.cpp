@@ -9,10 +9,12 @@
 #include <thread>
 
 #include "console/controller/wait_dialogs/wait_for_completion.h"
+#include "console/controller/wait_dialogs/wait_look.h"
 #include "control_client/response.h"
 #include "platform/os/clock.h"
 #include "platform/ui/testing/keyboard.h"
 #include "platform/ui/testing/modal_script.h"
+#include "platform/ui/testing/screenshot.h"
 #include "platform/ui/testing/test_application.h"
 
 namespace {
@@ -163,6 +165,30 @@ TEST_F(WaitDialogs, WorkThatThrowsEndsWithAFailingResultAndAClosedDialog) {
   EXPECT_EQ(dialog.GetResult(), CWaitDlg::kWorkFailed);
   EXPECT_TRUE(dialog.HasFailed());
   EXPECT_FALSE(ui::Window::IsWindow(dialog.handle()));
+}
+
+TEST_F(WaitDialogs, TheFlatFrameTakesItsColourFromTheCommandBarsTheme) {
+  struct Case {
+    int theme;
+    bool outer;
+    ui::Color colour;
+  } cases[] = {
+      {0, true, {0xA0, 0xA0, 0xA0}}, {1, false, {0xFF, 0xFF, 0xFF}}, {2, true, {0x00, 0x2D, 0x96}},
+      {3, false, {0x3B, 0x5A, 0x82}}, {7, true, {0x6D, 0x6D, 0x6D}},
+  };
+  CWaitForCompletion2 dialog(30, nullptr, nullptr, HostID(), nullptr, "", "Waiting", "", false, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.theme);
+    wait_look::SetCommandBarsTheme(c.theme);
+    EXPECT_EQ(dialog.GetFrameColour(c.outer), c.colour);
+  }
+  wait_look::SetCommandBarsTheme(2);
+  ui::testing::ModalScript script;
+  ui::Color corner;
+  script.AnswerDialog([&](ui::Dialog& shown) { corner = ui::testing::PixelAt(shown, ui::Point{0, 0}); });
+  dialog.DoModal();
+  wait_look::SetCommandBarsTheme(0);
+  EXPECT_EQ(corner, (ui::Color{0x00, 0x2D, 0x96})) << "the one-pixel frame is drawn in it";
 }
 
 }  // namespace
