@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "console/services/log_manager.h"
+#include "platform/ui/app/ui_thread.h"
 
 WaitDialogThread::WaitDialogThread(int templateId, int textId, int pictureId,
                                    unsigned animationId, int cancelLabelId, int cancelButtonId,
@@ -19,6 +20,14 @@ WaitDialogThread::WaitDialogThread(int templateId, int textId, int pictureId,
 
 WaitDialogThread::~WaitDialogThread() {
   Stop();
+  // The runners' modal runs happen on the UI thread: a blocking join there would keep them
+  // from ever ending.
+  if (ui::IsUiThread()) {
+    while (running_.load() > 0) {
+      ui::ProcessPendingMessages();
+      std::this_thread::yield();
+    }
+  }
   std::thread runner;
   {
     std::lock_guard<std::mutex> hold(lock_);
@@ -32,6 +41,7 @@ int WaitDialogThread::Start() {
   std::thread previous = std::move(runner_);
   starting_ = true;
   stopPending_ = false;
+  ++running_;
   try {
     runner_ = std::thread([this, previous = std::move(previous)]() mutable {
       // A dialog still shown ends first; its own runner deletes it.
@@ -41,12 +51,16 @@ int WaitDialogThread::Start() {
       }
       if (previous.joinable()) previous.join();
       const int code = Run();
-      std::lock_guard<std::mutex> hold(lock_);
-      endCodes_.push_back(code);
+      {
+        std::lock_guard<std::mutex> hold(lock_);
+        endCodes_.push_back(code);
+      }
+      --running_;
     });
   } catch (const std::system_error& error) {
     GetLogManager().LogError(0, "WaitDialogThread::Start>>no runner thread: %s", error.what());
     starting_ = false;
+    --running_;
     return kCannotCreate;
   }
   return 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -32,7 +33,8 @@ class WaitDialogThread {
   WaitDialogThread(int templateId, int textId, int pictureId, unsigned animationId,
                    int cancelLabelId, int cancelButtonId, std::string title, std::string text,
                    bool allowCancel, ui::Window* parent);
-  // Ends a dialog still shown and waits for the runners.
+  // Ends a dialog still shown and waits for the runners; on the UI thread it serves their modal
+  // runs meanwhile, so that they can end.
   ~WaitDialogThread();
   WaitDialogThread(const WaitDialogThread&) = delete;
   WaitDialogThread& operator=(const WaitDialogThread&) = delete;
@@ -61,6 +63,7 @@ class WaitDialogThread {
   bool starting_ = false;     // a runner is about to make its dialog
   bool stopPending_ = false;  // Stop came before that dialog existed
   std::thread runner_;
+  std::atomic<int> running_{0};  // runners not yet over
   std::vector<int> runResults_;
   std::vector<int> endCodes_;
 };

@@ -75,6 +75,14 @@ TEST_F(WaitDialogThreadTest, AStopBeforeTheDialogExistsStillEndsIt) {
   EXPECT_EQ(runner->GetRunResults(), std::vector<int>{0});
 }
 
+TEST_F(WaitDialogThreadTest, DestroyedOnTheUiThreadWhileItsDialogComesItEndsIt) {
+  script_.AnswerDialog([](ui::Dialog&) {});
+  auto runner = Runner(false);
+  ASSERT_EQ(runner->Start(), 0);
+  runner.reset();  // must not wait for a modal run that only this thread can serve
+  EXPECT_EQ(script_.unanswered(), 0);
+}
+
 TEST_F(WaitDialogThreadTest, ASecondStartEndsTheShownDialogFirst) {
   auto runner = Runner(false);
   ui::WindowHandle first = 0;
@@ -138,6 +146,11 @@ TEST_F(WaitDialogThreadTest, CopyDataReplacesTheTextOnlyWithTheAgreedKindAndSize
           << "answered in every case";
       EXPECT_EQ(dialog.GetWaitText(), c.shown);
     }
+    // A block without a zero ends at its 520th character.
+    std::vector<char16_t> unended(WaitDialog::kTextDataBytes / 2, u'A');
+    const ui::CopyData data{WaitDialog::kTextDataKind, WaitDialog::kTextDataBytes, unended.data()};
+    EXPECT_EQ(dialog.Send(ui::msg::kCopyData, 0, reinterpret_cast<intptr_t>(&data)), 1);
+    EXPECT_EQ(dialog.GetWaitText(), std::string(520, 'A'));
     EXPECT_TRUE(runner->Stop());
   });
   ASSERT_EQ(runner->Start(), 0);

@@ -108,6 +108,14 @@ TEST_F(ServerWaits, TheLoginDialogLogsInPlainlyOrWithChapAndClosesByItself) {
   }
   EXPECT_EQ(peer_.CountLines("login root"), 2u);
   EXPECT_EQ(peer_.CountLines("auth start"), 2u);
+  // A server that is gone: the login fails and the dialog still closes by itself.
+  peer_.Stop();
+  CLVResponse reply;
+  WaitLoginDialog gone(WaitLoginDialog::kConsoleTimeoutSeconds, nullptr, host_, &reply, "root", "x");
+  ui::testing::ModalScript script;
+  script.AnswerDialog([](ui::Dialog&) {});
+  EXPECT_EQ(gone.DoModal(), ui::id::kOk);
+  EXPECT_TRUE(gone.HasFailed());
 }
 
 TEST_F(ServerWaits, TheLoginBarReachesHalfAfterHalfTheTimeOutAndNeverPassesOneHundred) {
