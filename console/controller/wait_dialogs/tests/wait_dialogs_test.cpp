@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "console/controller/wait_dialogs/wait_dialog_get_log.h"
 #include "console/controller/wait_dialogs/wait_for_completion.h"
 #include "console/controller/wait_dialogs/wait_look.h"
 #include "control_client/response.h"
@@ -165,6 +166,21 @@ TEST_F(WaitDialogs, WorkThatThrowsEndsWithAFailingResultAndAClosedDialog) {
   EXPECT_EQ(dialog.GetResult(), CWaitDlg::kWorkFailed);
   EXPECT_TRUE(dialog.HasFailed());
   EXPECT_FALSE(ui::Window::IsWindow(dialog.handle()));
+}
+
+TEST_F(WaitDialogs, TheLogDownloadBarShowsOnlyRisingValuesBelowOneHundred) {
+  struct Probe : CWaitDialogGetLog {
+    Probe() : CWaitDialogGetLog(nullptr, HostID(), "/nonexistent/logs/") {}
+    using CWaitDialogGetLog::ShowRunning;
+  } dialog;
+  struct Step {
+    int notice;
+    int shown;
+  } steps[] = {{40, 40}, {30, 40}, {60, 60}, {100, 60}, {-1, 60}, {99, 99}};
+  for (const Step& step : steps) {
+    dialog.ShowRunning(step.notice);
+    EXPECT_EQ(dialog.GetShownProgress(), step.shown) << "after " << step.notice;
+  }
 }
 
 TEST_F(WaitDialogs, TheFlatFrameTakesItsColourFromTheCommandBarsTheme) {
