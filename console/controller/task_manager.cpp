@@ -25,21 +25,23 @@ std::unique_ptr<TaskProgressDialog> MakeProgressDialog(int mode, ui::Window* par
   return Factory() ? Factory()(mode, parent) : nullptr;
 }
 
+enum class TaskOutcome { kSucceeded, kFailed, kRaised };
+
 // A task's outcome. An exception escaping the task is caught here, at the worker's edge, and
 // counts as a failure of the task.
-bool InvokeTask(Delegates::DelegateBase& task, std::string& errorText) {
+TaskOutcome InvokeTask(Delegates::DelegateBase& task, std::string& errorText) {
   try {
     task.Invoke();
-    if (task.IsSucceeded()) return true;
+    if (task.IsSucceeded()) return TaskOutcome::kSucceeded;
     errorText = task.GetErrorText();
-    return false;
+    return TaskOutcome::kFailed;
   } catch (const std::exception& error) {
     GetLogManager().LogInfo("Task \"%s\" raised: %s", task.GetName().c_str(), error.what());
   } catch (...) {
     GetLogManager().LogInfo("Task \"%s\" raised an unknown exception", task.GetName().c_str());
   }
   errorText = GetLocalizationManager().GetText("IDS_ERR_MSG_FUNCTION_FAILED_DURING_EXECUTION");
-  return false;
+  return TaskOutcome::kRaised;
 }
 
 TaskManager*& Instance() {
@@ -79,6 +81,7 @@ int32_t TaskManagerSession::GetResultCode() const {
 
 bool TaskManagerSession::Run(bool showPercent, ui::Window* parent) {
   ui::WaitCursor waitCursor;
+  runResult_ = false;
   {
     std::lock_guard<std::mutex> hold(outcomeLock_);
     resultCode_ = 0;
@@ -122,6 +125,7 @@ bool TaskManagerSession::Run(bool showPercent, ui::Window* parent) {
   progressDialog_.reset();
   tasks_->clear();
   showProgress_ = true;
+  runResult_ = result;
   return result;
 }
 
@@ -140,8 +144,9 @@ uint32_t TaskManagerSession::RunTasks() {
     currentTask_ = static_cast<int32_t>(index);
     SetStatusText(task->GetName());
     std::string errorText;
-    if (!InvokeTask(*task, errorText)) {
-      code = kTaskFailed;
+    const TaskOutcome outcome = InvokeTask(*task, errorText);
+    if (outcome != TaskOutcome::kSucceeded) {
+      code = outcome == TaskOutcome::kRaised ? raisedCode_ : kTaskFailed;
       SetError(errorText, code);
       break;
     }

@@ -59,10 +59,16 @@ class TaskManagerSession {
   Task AddTask(const Task& task);
   // Whether the next run shows the progress dialog; back to true after every run that started.
   bool SetShowProgress(bool show);
+  // The outcome code of a run whose task raised an exception (kTaskFailed unless set): any code
+  // other than kSucceeded and kTaskFailed also shows the error notice when a dialog was shown.
+  void SetRaisedCode(int32_t code) { raisedCode_ = code; }
   // The error text of the last failed task.
   std::string GetErrorText() const;
   // The outcome code of the last run.
   int32_t GetResultCode() const;
+  // What the last Run answered: false when it did not start or its outcome was neither
+  // kSucceeded nor kTaskFailed.
+  bool GetRunResult() const { return runResult_; }
   // The current task's own progress, 0 to 100.
   void ReportProgress(int percent);
   // Lets the worker begin (the progress dialog calls it while it opens).
@@ -95,6 +101,8 @@ class TaskManagerSession {
   mutable std::mutex outcomeLock_;
   std::string errorText_;
   int32_t resultCode_ = 0;
+  int32_t raisedCode_ = kTaskFailed;
+  bool runResult_ = false;
 };
 
 // Runs one session at a time and blocks its caller until the session is over. The manager's

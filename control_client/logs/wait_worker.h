@@ -19,6 +19,8 @@ class WaitWorker {
   // Runs the wait on a worker thread; without `async` it returns when the wait ended. False
   // when the thread could not be started or the wait was started before.
   bool Start(bool async);
+  // Returns once a started wait has ended (at once when it never started or has ended).
+  void WaitUntilEnded() { Join(); }
   void RequestCancel();
   int GetProgress() const;
   int GetState() const;

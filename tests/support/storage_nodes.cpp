@@ -1,19 +1,13 @@
 #include "tests/support/storage_nodes.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/file.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 
 #include "platform/os/file_system.h"
 
 namespace test_support {
 namespace {
-
-constexpr char kLockFile[] = "/tmp/lumivane-storage-nodes.lock";
 
 // The number after "<key>=" in a line, or 0.
 uint16_t PortIn(const std::string& line, const std::string& key) {
@@ -35,12 +29,8 @@ std::string StorageNodes::DaemonPath() { return ProgramFolder() + "/lumivane-sto
 
 std::string StorageNodes::AddressOf(size_t n) { return "127.1.0." + std::to_string(n); }
 
-StorageNodes::StorageNodes(size_t count, NodeOptions options) : options_(std::move(options)) {
-  lock_fd_ = open(kLockFile, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (lock_fd_ >= 0) {
-    while (flock(lock_fd_, LOCK_EX) != 0 && errno == EINTR) {
-    }
-  }
+StorageNodes::StorageNodes(size_t count, NodeOptions options)
+    : options_(std::move(options)), lock_(LoopbackAddressesLock::Hold()) {
   for (size_t n = 1; n <= count; ++n) {
     auto node = std::make_unique<StorageNode>();
     node->address = AddressOf(n);
@@ -54,7 +44,6 @@ StorageNodes::~StorageNodes() {
   for (auto& node : nodes_) {
     if (node->process.IsRunning()) node->process.Stop(SIGKILL);
   }
-  if (lock_fd_ >= 0) close(lock_fd_);  // releases the lock
 }
 
 bool StorageNodes::StartAll(std::string* error) {

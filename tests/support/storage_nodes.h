@@ -4,9 +4,10 @@
 // is the real daemon, build/bin/lumivane-storage-service, started as a process; a test waits
 // for its ready line, may kill -9 it and start it again on the same folder.
 //
-// The addresses and ports are fixed, so only one group runs on a machine at a time: a group
-// holds a lock file under /tmp from construction to destruction, and a second group (in this
-// or any other test process) waits for it. One owner thread.
+// The addresses and ports are fixed, so only one test on a machine uses them at a time: a group
+// holds the machine-wide LoopbackAddressesLock from construction to destruction, shared with
+// the scripted peers of the same process, and a test in another process waits for it. One
+// owner thread.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/loopback_addresses_lock.h"
 #include "tests/support/temporary_folder.h"
 
 namespace test_support {
@@ -74,7 +76,7 @@ class StorageNodes {
 
  private:
   NodeOptions options_;
-  int lock_fd_ = -1;
+  std::shared_ptr<LoopbackAddressesLock> lock_;
   TemporaryFolder root_{"storage-nodes"};
   std::vector<std::unique_ptr<StorageNode>> nodes_;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "foundation/values/persistence.h"
@@ -19,15 +20,27 @@ class IConsoleOperationResult {
   virtual void SetMessage(const std::string& message) = 0;
 };
 
+// The outcome an operation's execution fills and its caller reads. The code may be written by
+// one thread while another waits for it (the operation watcher delivers it so): it is read and
+// written atomically; the message belongs to the thread that runs the operation.
 class OperationExecutionResult : public IConsoleOperationResult {
  public:
-  void SetResultCode(int code) override { code_ = code; }
+  OperationExecutionResult() = default;
+  OperationExecutionResult(const OperationExecutionResult& other)
+      : code_(other.code_.load()), message_(other.message_) {}
+  OperationExecutionResult& operator=(const OperationExecutionResult& other) {
+    code_.store(other.code_.load());
+    message_ = other.message_;
+    return *this;
+  }
+
+  void SetResultCode(int code) override { code_.store(code); }
   void SetMessage(const std::string& message) override { message_ = message; }
-  int GetResultCode() const { return code_; }
+  int GetResultCode() const { return code_.load(); }
   const std::string& GetMessage() const { return message_; }
 
  private:
-  int code_ = 0;
+  std::atomic<int> code_{0};
   std::string message_;
 };
 

@@ -27,6 +27,9 @@ class Operation : public ISerializable, public ILocalizable, public IConsoleOper
   bool Load(const xml::XmlElement& element) override;
   // Operations are read from their descriptions and never written: nothing is saved.
   bool Save(const xml::XmlElement&) const override { return false; }
+  // Whether the operation can run: a server operation always, a wizard page operation when it
+  // has its page.
+  virtual bool IsValid() const = 0;
   // Translates the description (a message key) through the console's localisation; a
   // description without a translation is shown as it is.
   void Localize() override;

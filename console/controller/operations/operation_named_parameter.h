@@ -21,6 +21,8 @@ class OperationNamedParameter {
 
   // Reads the element; false (the parameter invalid) when it has no name.
   bool Load(const xml::XmlElement& element);
+  // Parameters are read from their descriptions and never written: nothing is saved.
+  bool Save(const xml::XmlElement&) const { return false; }
   bool IsValid() const { return !name_.empty(); }
 
   const std::string& GetName() const { return name_; }

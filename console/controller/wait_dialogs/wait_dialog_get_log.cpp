@@ -18,3 +18,9 @@ CWaitDialogGetLog::~CWaitDialogGetLog() = default;
 int CWaitDialogGetLog::GetProgress() const { return wait_->GetProgress(); }
 
 std::string CWaitDialogGetLog::LocalPath() const { return wait_->LocalPath(); }
+
+void CWaitDialogGetLog::ShowRunning(int progress) {
+  if (progress < 0 || progress > 99 || progress <= highestShown_) return;
+  highestShown_ = progress;
+  SetBar(progress);
+}

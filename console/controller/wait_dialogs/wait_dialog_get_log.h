@@ -8,7 +8,7 @@
 class CLVWaitForGetLog;
 class HostID;
 
-// Downloads a server's current log (CLVWaitForGetLog) with its progress; closing it asks the
+// Downloads a server's current log (CLVWaitForGetLog) with its progress; Cancel asks the
 // download to cancel. UI thread.
 class CWaitDialogGetLog : public RealtimeWaitDialog {
  public:
@@ -20,6 +20,11 @@ class CWaitDialogGetLog : public RealtimeWaitDialog {
   // Where the log was written.
   std::string LocalPath() const;
 
+ protected:
+  // The bar shows 0 to 99 while the download runs and never moves back.
+  void ShowRunning(int progress) override;
+
  private:
   std::unique_ptr<CLVWaitForGetLog> wait_;
+  int highestShown_ = 0;
 };

@@ -15,4 +15,6 @@ CWaitDialogRealtime::~CWaitDialogRealtime() = default;
 
 int CWaitDialogRealtime::GetExceptionNumber() const { return wait_->GetExceptionNumber(); }
 
-const CLVResponse& CWaitDialogRealtime::GetReply() const { return wait_->GetReply(); }
+int CWaitDialogRealtime::GetProgress() const { return wait_->GetProgress(); }
+
+const CLVResponse& CWaitDialogRealtime::GetResponse() const { return wait_->GetReply(); }

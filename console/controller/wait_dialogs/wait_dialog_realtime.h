@@ -9,9 +9,10 @@ class CLVResponse;
 class CLVWaitForComplete;
 class HostID;
 
-// Follows a server-side asynchronous operation (CLVWaitForComplete) with its live progress;
-// after DoModal it gives the wait's final state, the exception number the server reported and
-// the last reply. Closing it asks the wait to cancel. UI thread.
+// Follows a server-side asynchronous operation (CLVWaitForComplete, which asks the plug-in with
+// "GetOperationState" and cancels with "OperationCancel") with its live progress; after DoModal
+// it gives the wait's final state (also when the run was ended from outside), the exception
+// number the server reported and the last reply. Cancel asks the wait to cancel. UI thread.
 class CWaitDialogRealtime : public RealtimeWaitDialog {
  public:
   CWaitDialogRealtime(ui::Window* parent, const HostID& host, const std::string& pluginName,
@@ -20,7 +21,8 @@ class CWaitDialogRealtime : public RealtimeWaitDialog {
   ~CWaitDialogRealtime() override;
 
   int GetExceptionNumber() const;
-  const CLVResponse& GetReply() const;
+  int GetProgress() const;
+  const CLVResponse& GetResponse() const;
 
  private:
   std::unique_ptr<CLVWaitForComplete> wait_;

@@ -1,58 +1,97 @@
 #include "console/controller/wait_dialogs/wait_dlg.h"
 
+#include <exception>
 #include <mutex>
+#include <system_error>
 
+#include "console/controller/wait_dialogs/wait_look.h"
+#include "console/services/log_manager.h"
+#include "platform/ui/controls/animated_picture.h"
 #include "platform/ui/controls/progress_bar.h"
+#include "platform/ui/dialog/control_factory.h"
 #include "platform/ui/dialog/template_registry.h"
+#include "platform/ui/markup/escape.h"
+#include "platform/ui/markup/markup_control.h"
 
 namespace {
 
 constexpr uint32_t kWorkerEnded = ui::msg::kUser + 100;
 
-constexpr const char* kWaitDialogTemplate = R"(<dialogs>
-  <dialog id="170" width="253" height="52" font="MS Sans Serif" size="8" caption="" style="nocaption">
-    <control type="static" id="1075" text="" x="7" y="7" width="239" height="12"/>
-    <control type="static" id="1076" text="" x="7" y="20" width="239" height="12"/>
-    <control type="progress" id="1069" x="7" y="35" width="239" height="10"/>
+constexpr const char* kWaitDialogTemplates = R"(<dialogs>
+  <dialog id="170" width="253" height="38" font="MS Sans Serif" size="8" caption=""
+          style="nocaption thinborder">
+    <control type="WaitDialog.Picture" id="2006" x="7" y="7" width="29" height="24"/>
+    <control type="WaitDialog.Markup" id="1075" text="Action" x="36" y="7" width="216" height="24"/>
+    <control type="WaitDialog.Markup" id="2004" text="Please wait..." x="36" y="20" width="217"
+             height="11" style="hidden"/>
     <control type="button" id="2" text="Cancel" x="203" y="17" width="50" height="14" style="hidden"/>
   </dialog>
+  <dialog id="215" width="216" height="74" font="MS Shell Dlg" size="8" caption=""
+          style="nocaption thinborder">
+    <control type="progress" id="1069" x="7" y="26" width="202" height="14"/>
+    <control type="WaitDialog.Markup" id="1075" text="Please wait..." x="7" y="7" width="202" height="16"/>
+    <control type="WaitDialog.Picture" id="2006" x="7" y="26" width="29" height="24" style="hidden"/>
+    <control type="button" id="2" text="Cancel" x="83" y="53" width="50" height="14"/>
+  </dialog>
+  <dialog id="275" width="218" height="74" font="MS Shell Dlg" size="8" caption=""
+          style="nocaption thinborder">
+    <control type="progress" id="1143" x="7" y="26" width="204" height="14"/>
+    <control type="static" id="1075" text="Please wait..." x="7" y="14" width="204" height="11"/>
+    <control type="button" id="2" text="Cancel" x="161" y="53" width="50" height="14"/>
+  </dialog>
 </dialogs>)";
-
-std::string WithLineBreaks(std::string text) {
-  for (char& c : text) {
-    if (c == '~') c = '\n';
-  }
-  return text;
-}
 
 }  // namespace
 
 void RegisterWaitDialogTemplate() {
   static std::once_flag once;
   std::call_once(once, [] {
-    if (!ui::DialogTemplateRegistry::Instance().Contains(CWaitDlg::kTemplateId)) {
-      ui::DialogTemplateRegistry::Instance().LoadXml(kWaitDialogTemplate);
+    ui::RegisterControlClass("WaitDialog.Markup", [] { return std::make_unique<ui::MarkupControl>(); });
+    ui::RegisterControlClass("WaitDialog.Picture", [] { return std::make_unique<ui::AnimatedPicture>(); });
+    std::string error;
+    if (!ui::DialogTemplateRegistry::Instance().LoadXml(kWaitDialogTemplates, &error)) {
+      GetLogManager().LogError(0, "RegisterWaitDialogTemplate>>%s", error.c_str());
     }
   });
 }
 
-CWaitDlg::CWaitDlg(int firstMode, int secondMode, ui::Window* parent)
-    : ui::Dialog((RegisterWaitDialogTemplate(), kTemplateId), parent),
-      firstMode_(firstMode),
-      secondMode_(secondMode) {
+CWaitDlg::CWaitDlg(ui::Window* parent)
+    : ui::Dialog((RegisterWaitDialogTemplate(), kTemplateId), parent) {
+  wait_look::ApplyFlatLook(*this);
   OnMessage(kWorkerEnded, [this](uintptr_t, intptr_t) {
     KillTimer(kTickTimerId);
     SetProgress(100);
     Post(ui::msg::kClose);
     return 0;
   });
+  OnMessage(kCaptionMessage, [this](uintptr_t, intptr_t) {
+    std::string caption;
+    {
+      std::lock_guard<std::mutex> hold(captionLock_);
+      caption = caption_;
+    }
+    if (auto* mainText = GetControl<ui::MarkupControl>(kMainTextId)) {
+      mainText->SetMarkupText(wait_look::TextBlock(ui::markup::EscapeText(caption)));
+    }
+    return 0;
+  });
 }
 
 CWaitDlg::~CWaitDlg() { JoinWorker(); }
 
-void CWaitDlg::SetTexts(std::string first, std::string second) {
-  firstText_ = WithLineBreaks(std::move(first));
-  secondText_ = WithLineBreaks(std::move(second));
+void CWaitDlg::ShowCaption(std::string caption) {
+  {
+    std::lock_guard<std::mutex> hold(captionLock_);
+    caption_ = std::move(caption);
+  }
+  Post(kCaptionMessage);
+}
+
+ui::Color CWaitDlg::GetFrameColour(bool outer) const { return wait_look::FrameColour(outer); }
+
+std::string CWaitDlg::GetShownMarkup(int id) const {
+  auto* markup = GetControl<ui::MarkupControl>(id);
+  return markup != nullptr ? markup->GetMarkupText() : std::string();
 }
 
 void CWaitDlg::SetProgress(int percent) {
@@ -60,20 +99,48 @@ void CWaitDlg::SetProgress(int percent) {
 }
 
 bool CWaitDlg::OnInitDialog() {
-  SetDlgItemText(kFirstTextId, firstText_);
-  SetDlgItemText(kSecondTextId, secondText_);
+  ui::Dialog::OnInitDialog();
+  SetFrameColor(GetFrameColour(true));
+  wait_look::StartBusyAnimation(GetControl<ui::AnimatedPicture>(kPictureId));
+  auto* mainText = GetControl<ui::MarkupControl>(kMainTextId);
+  auto* secondText = GetControl<ui::MarkupControl>(kSecondTextId);
+  if (mainText == nullptr || secondText == nullptr) {
+    GetLogManager().LogError(0, "CWaitDlg::OnInitDialog>>template %d lacks its texts", kTemplateId);
+    EndDialog(ui::id::kCancel);
+    return true;
+  }
+  mainText->SetMarkupText(wait_look::WaitTextMarkup(mainText_));
+  secondText->SetMarkupText(wait_look::WaitTextMarkup(secondText_));
   if (auto* bar = GetControl<ui::ProgressBar>(kProgressId)) {
     bar->SetRange(0, 100);
     bar->SetPos(0);
   }
+  try {
+    worker_ = std::thread([this] { RunWork(); });
+  } catch (const std::system_error& error) {
+    // No worker would ever end the wait: the dialog ends at once.
+    GetLogManager().LogError(0, "CWaitDlg::OnInitDialog>>the worker cannot be started: %s", error.what());
+    EndDialog(ui::id::kCancel);
+    return true;
+  }
   SetTimer(kTickTimerId, kTickMs);
-  const ui::WindowHandle self = handle();
-  worker_ = std::thread([this, self] {
-    result_.store(Worker());
-    done_.store(true);
-    ui::Window::Post(self, kWorkerEnded);
-  });
-  return ui::Dialog::OnInitDialog();
+  return true;
+}
+
+void CWaitDlg::RunWork() {
+  int result;
+  try {
+    result = DoWork();
+  } catch (const std::exception& error) {
+    GetLogManager().LogError(0, "CWaitDlg::RunWork>>the work raised: %s", error.what());
+    result = kWorkFailed;
+  } catch (...) {
+    GetLogManager().LogError(0, "CWaitDlg::RunWork>>the work raised an unknown exception");
+    result = kWorkFailed;
+  }
+  result_.store(result);
+  done_.store(true);
+  Post(kWorkerEnded);
 }
 
 void CWaitDlg::OnTimer(uintptr_t timerId) {
@@ -84,17 +151,14 @@ void CWaitDlg::OnTimer(uintptr_t timerId) {
   ui::Dialog::OnTimer(timerId);
 }
 
-void CWaitDlg::OnCancel() {
+void CWaitDlg::OnClose() {
   if (!done_.load()) {
-    OnCancelWhileRunning();
+    OnCloseRequest();
     return;
   }
   JoinWorker();
-  EndDialog(ui::id::kOk);
+  EndDialog(cancelled_ ? ui::id::kCancel : ui::id::kOk);
 }
-
-// Enter does not end the wait either.
-void CWaitDlg::OnOK() { OnCancel(); }
 
 void CWaitDlg::JoinWorker() {
   if (worker_.joinable()) worker_.join();

@@ -1,70 +1,96 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
+#include <mutex>
 #include <string>
 #include <thread>
 
 #include "platform/ui/dialog/dialog.h"
 
-// The modal wait dialog (template 170): two lines of text (a "~" breaks a line), a progress bar
-// (control 1069, 0..100) and a worker thread that runs the subclass's Worker while a 100 ms
-// timer calls OnTick. When the worker returns the bar is set to 100 and the dialog closes; a
-// close asked for while the worker runs calls OnCancelWhileRunning instead, which should make
-// the worker end. The worker's return value is the dialog's result.
+// The modal wait dialog of one long call (template 170): the busy animation beside a main text
+// and a second text (markup; only a "~" of the caller's own text becomes a line break), no
+// caption and no buttons. Its initialisation starts a worker thread that runs DoWork while a
+// 100 ms timer calls OnTick; when DoWork returns, the dialog closes by itself. A close asked for
+// while the work runs calls OnCloseRequest instead (which may make the work end); Enter and Esc
+// do nothing. A dialog whose initialisation fails, or whose worker cannot be started, ends at
+// once with its result 0. An exception escaping DoWork is caught at the worker's edge, logged,
+// and gives the result kWorkFailed.
 //
-// UI thread, except Worker (the worker thread). A worker that still runs when the dialog goes
-// (a modal run ended from outside) is waited for: each subclass calls JoinWorker in its own
-// destructor, before its members go. Not copyable.
+// UI thread, except DoWork (the worker thread). A worker that still runs when the dialog goes is
+// waited for: each subclass calls JoinWorker in its own destructor, before its members go. Not
+// copyable.
 class CWaitDlg : public ui::Dialog {
  public:
   static constexpr int kTemplateId = 170;
-  static constexpr int kFirstTextId = 1075;
-  static constexpr int kSecondTextId = 1076;
+  static constexpr int kPictureId = 2006;
+  static constexpr int kMainTextId = 1075;
+  static constexpr int kSecondTextId = 2004;
+  // The progress control that the subclasses move; template 170 has none, so the calls find no
+  // window there.
   static constexpr int kProgressId = 1069;
-  static constexpr uintptr_t kTickTimerId = 1;
+  static constexpr uintptr_t kTickTimerId = 0;
   static constexpr uint32_t kTickMs = 100;
+  // The result of work that raised an exception.
+  static constexpr int kWorkFailed = -1;
 
-  // The two mode values are kept for subclasses; `parent` may be null.
-  CWaitDlg(int firstMode, int secondMode, ui::Window* parent);
+  // `parent` may be null.
+  explicit CWaitDlg(ui::Window* parent);
   ~CWaitDlg() override;
 
   // The texts shown (before DoModal).
-  void SetTexts(std::string first, std::string second);
-  // The worker's return value, 0 before it returned.
-  int GetResult() const { return result_.load(); }
-  // True when the result is not 0 (for a facade call: the call failed).
-  bool IsSuccess() const { return GetResult() != 0; }
-  // Whether the worker has returned.
+  void SetMainText(std::string text) { mainText_ = std::move(text); }
+  void SetSecondText(std::string text) { secondText_ = std::move(text); }
+  // The work's result code, 0 before it returned.
+  virtual int GetResult() const { return result_.load(); }
+  // True when the result is not 0 (for a facade call: the command was not carried out).
+  virtual bool HasFailed() const { return GetResult() != 0; }
+  // Whether the work has returned.
   bool IsDone() const { return done_.load(); }
+  // The flat frame's colour (wait_look.h).
+  virtual ui::Color GetFrameColour(bool outer) const;
+  // The markup now shown in control `id` (1075 or 2004).
+  std::string GetShownMarkup(int id) const;
 
  protected:
-  // The dialog's work, on the worker thread.
-  virtual int Worker() = 0;
-  // Every 100 ms while the worker runs (UI thread).
-  virtual void OnTick() {}
-  // The user closed the dialog while the worker runs (UI thread).
-  virtual void OnCancelWhileRunning() {}
-  // Sets the progress bar (UI thread).
+  // A close was asked for while the work runs (UI thread).
+  virtual void OnCloseRequest() = 0;
+  // The dialog's work, on the worker thread; returns the result.
+  virtual int DoWork() = 0;
+  // Every 100 ms while the work runs (UI thread).
+  virtual void OnTick() = 0;
+  // Sets the progress control (UI thread).
   void SetProgress(int percent);
+  // From the worker: the main text becomes `caption`, shown as it stands (escaped; a "~" stays
+  // a "~"), once the dialog handles kCaptionMessage. The text travels under a lock.
+  void ShowCaption(std::string caption);
+  static constexpr uint32_t kCaptionMessage = ui::msg::kApp + 0x3E8;
+  // The dialog ends with Cancel instead of OK once the work is over.
+  void SetCancelled() { cancelled_ = true; }
+  bool IsCancelled() const { return cancelled_; }
 
   bool OnInitDialog() override;
-  void OnCancel() override;
-  void OnOK() override;
+  void OnOK() override {}
+  void OnCancel() override {}
+  void OnClose() override;
   void OnTimer(uintptr_t timerId) override;
-  int firstMode() const { return firstMode_; }
-  int secondMode() const { return secondMode_; }
   // Waits for the worker thread when one was started.
   void JoinWorker();
 
  private:
-  int firstMode_;
-  int secondMode_;
-  std::string firstText_;
+  void RunWork();
+
+  std::string mainText_;
   std::string secondText_;
-  std::atomic<int> result_{0};
-  std::atomic<bool> done_{false};
+  std::mutex captionLock_;
+  std::string caption_;  // guarded by captionLock_
   std::thread worker_;
+  std::atomic<bool> done_{false};
+  bool cancelled_ = false;
+  std::atomic<int> result_{0};
 };
 
-// Makes sure the wait dialogs' template is registered. Any thread.
+// Registers the wait dialogs' templates once: 170 (shared by every wait dialog of the console),
+// 215 (the operation progress dialog) and 275 (the dialogs over a server-side wait), with their
+// markup and picture controls. Any thread.
 void RegisterWaitDialogTemplate();

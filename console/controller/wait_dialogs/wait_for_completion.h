@@ -7,12 +7,32 @@
 
 class CLVResponse;
 
-// The wait dialog of one control command: its worker calls the function once (usually the
+// What the timed wait dialogs share: the progress that reaches 100 at the end of the time-out at
+// one step per 100 ms tick (never beyond 100), shown in the progress control.
+class TimedWaitDlg : public CWaitDlg {
+ public:
+  TimedWaitDlg(int timeoutSeconds, ui::Window* parent);
+
+  double GetProgressStep() const { return progressStep_; }
+  double GetProgressTotal() const { return progressTotal_; }
+  // One 100 ms step (what the timer calls); public for the tests of its pacing.
+  void OnTick() override;
+
+ protected:
+  int timeoutSeconds() const { return timeoutSeconds_; }
+
+ private:
+  double progressStep_;
+  double progressTotal_ = 0;
+  int timeoutSeconds_;
+};
+
+// The wait dialog of one control command: its work calls the function once (usually the
 // facade's send with a time-out) with the server, the reply object, the command text, the
-// time-out (the dialog's when `passTimeout` is set, else 999999) and the extra value; the bar
-// fills in `timeoutSeconds` at one step per 100 ms tick; closing it aborts the receive on the
-// server's main connection. Ownership and threads as CWaitDlg; `userData` outlives the dialog.
-class CWaitForCompletion2 : public CWaitDlg {
+// time-out (the dialog's when `passTimeout` is set, else 999999) and the extra value, and its
+// return code is the result; closing it aborts the receive on the server's main connection,
+// which ends the call. Ownership and threads as CWaitDlg; `userData` outlives the dialog.
+class CWaitForCompletion2 : public TimedWaitDlg {
  public:
   using Function = int (*)(const HostID& host, CLVResponse* userData, const std::string& command,
                            int timeout, unsigned extra);
@@ -20,29 +40,20 @@ class CWaitForCompletion2 : public CWaitDlg {
 
   CWaitForCompletion2(int timeoutSeconds, ui::Window* parent, Function function,
                       const HostID& host, CLVResponse* userData, std::string command,
-                      std::string firstText, std::string secondText, bool passTimeout,
+                      std::string mainText, std::string secondText, bool passTimeout,
                       unsigned extra);
   ~CWaitForCompletion2() override;
 
-  double GetProgressStep() const { return progressStep_; }
-  double GetProgressTotal() const { return progressTotal_; }
-  // One 100 ms step of the bar (what the timer calls); public for the tests of its pacing.
-  void OnTick() override;
-
  protected:
-  int Worker() override;
-  void OnCancelWhileRunning() override;
-  // Calls the function (when set; 0 otherwise) with `timeout`.
-  int Call(int timeout);
-  int timeoutSeconds() const { return timeoutSeconds_; }
+  int DoWork() override;
+  void OnCloseRequest() override;
+  // Calls the function (when set; 0 otherwise) with the time-out the flag chooses.
+  int Call();
 
   CLVResponse* userData() const { return userData_; }
   Function function() const { return function_; }
 
  private:
-  double progressStep_;
-  double progressTotal_ = 0;
-  int timeoutSeconds_;
   HostID host_;
   CLVResponse* userData_;
   std::string command_;
@@ -51,8 +62,9 @@ class CWaitForCompletion2 : public CWaitDlg {
   unsigned extra_;
 };
 
-// As CWaitForCompletion2, but the worker repeats the call with the dialog's time-out, at most
-// 60 times, 500 ms apart, until the reply's result value equals the accepted status set on it.
+// As CWaitForCompletion2, but the work repeats the call, at most 60 times and 500 ms apart on
+// the current clock, until the reply's result value equals its accepted status (compared
+// exactly); the result is the last call's return code.
 class CWaitForCompletion3 : public CWaitForCompletion2 {
  public:
   static constexpr int kMaxCalls = 60;
@@ -62,5 +74,5 @@ class CWaitForCompletion3 : public CWaitForCompletion2 {
   ~CWaitForCompletion3() override;
 
  protected:
-  int Worker() override;
+  int DoWork() override;
 };

@@ -191,9 +191,9 @@ void ServerOperation::WaitForServerOperation(const HostID& server, const std::st
   if (interactive) {
     CWaitDialogRealtime dialog(nullptr, server, pluginName_, operationId, moduleId_, channel);
     dialog.DoModal();
-    state = dialog.GetFinalState();
+    state = dialog.GetState();
     exceptionNumber = dialog.GetExceptionNumber();
-    lastReply = dialog.GetReply();
+    lastReply = dialog.GetResponse();
   } else {
     CLVWaitForComplete wait(server, pluginName_, operationId, moduleId_, nullptr, channel);
     wait.Start(false);

@@ -41,6 +41,8 @@ class ServerOperation : public Operation {
   // Reads the element (own attributes, "host", "params", "result", then the base's part);
   // false, reading nothing, when it is no valid description.
   bool Load(const xml::XmlElement& element) override;
+  // A server operation can always run.
+  bool IsValid() const override { return true; }
 
   int GetOperationKind() const override { return 1; }
   bool IsServerOperation() const { return true; }

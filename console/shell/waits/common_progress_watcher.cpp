@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "console/controller/wait_dialogs/wait_look.h"
 #include "console/model/configuration_manager.h"
 #include "console/pages/controls/markup_static.h"
 #include "console/pages/controls/picture_ex.h"
@@ -11,7 +12,6 @@
 #include "platform/ui/dialog/control_factory.h"
 #include "platform/ui/dialog/template_registry.h"
 #include "platform/ui/markup/escape.h"
-#include "platform/ui/window/color.h"
 
 namespace {
 
@@ -32,18 +32,6 @@ constexpr int kPictureDrop = 6;
 constexpr int kTextGap = 10;
 constexpr int kTextDrop = 8;
 
-// Only the "~" of the caller's own template becomes a line break; the rest is shown as text.
-std::string MarkupLines(const std::string& text) {
-  std::string markup;
-  size_t start = 0;
-  for (size_t tilde = text.find('~'); tilde != std::string::npos; tilde = text.find('~', start)) {
-    markup += ui::markup::EscapeText(std::string_view(text).substr(start, tilde - start));
-    markup += "<LineBreak/>";
-    start = tilde + 1;
-  }
-  return markup + ui::markup::EscapeText(std::string_view(text).substr(start));
-}
-
 }  // namespace
 
 void RegisterProgressWatcherTemplate() {
@@ -63,7 +51,7 @@ CommonProgressWatcher::CommonProgressWatcher(int mode, ui::Window* parent, std::
     : ui::Dialog((RegisterProgressWatcherTemplate(), kTemplateId), parent),
       mode_(mode),
       text_(std::move(text)) {
-  SetBackgroundColor(ui::Color{0xFF, 0xFF, 0xFF});
+  wait_look::ApplyFlatLook(*this);
   OnMessage(kProgressMessage, [this](uintptr_t percent, intptr_t) {
     if (auto* bar = GetControl<ui::ProgressBar>(kProgressId)) {
       bar->SetPos(static_cast<int>(std::min<uintptr_t>(percent, 100)));
@@ -151,7 +139,7 @@ void CommonProgressWatcher::RenderText() {
   markup->SetMarkupText("<TextBlock HorizontalAlignment='" +
                         std::string(mode_ == kModeBar ? "Center" : "Left") +
                         "' FontSize='12' FontFamily='" + ui::markup::EscapeText(font) +
-                        "' VerticalAlignment='Center'>" + MarkupLines(text) + "</TextBlock>");
+                        "' VerticalAlignment='Center'>" + wait_look::MarkupLines(text) + "</TextBlock>");
 }
 
 void InstallCommonProgressWatcher() {

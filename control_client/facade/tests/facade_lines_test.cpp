@@ -3,58 +3,46 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "control_client/command_transform.h"
 #include "control_client/facade/facade.h"
 #include "control_client/facade/facade_commands.h"
-#include "control_client/facade/tests/loopback_listener.h"
 #include "control_client/logs/server_logs_receiver.h"
 #include "control_client/response.h"
 #include "foundation/values/host_id/host_id.h"
-#include "platform/os/tests/temp_folder.h"
-#include "platform/storage_service/control/command_line.h"
-#include "platform/storage_service/control/command_table.h"
-#include "platform/storage_service/control/control_listener.h"
+#include "tests/support/control_peer/scripted_control_peer.h"
 
 namespace {
 
-using storage_service::control::CommandLine;
-using storage_service::control::CommandTable;
 using storage_service::control::ControlReply;
-using storage_service::control::ControlSession;
+using test_support::ScriptedControlPeer;
 
-
-// A listener whose commands only record the line they arrived as.
+// The scripted peer answering OK to the commands of the tested functions; the line a function
+// put on the wire is the last one the peer recorded since the previous look.
 class RecordingService {
  public:
-  explicit RecordingService(const std::string& dataFolder) {
-    CommandTable table = storage_service::control::MakeServiceCommandTable();
+  RecordingService() {
     for (const char* word : {"list", "getlog", "control", "expfeatures", "addtarget",
                              "getSnapshotsInfo", "deleteSnapshot", "srvctrl", "setnolistenports"}) {
-      table.Add(word, CommandTable::Access::kLoggedIn,
-                [this](ControlSession&, const CommandLine& line) {
-                  std::lock_guard<std::mutex> hold(lock_);
-                  lines_.push_back(line.text);
-                  return ControlReply::Ok();
-                });
+      peer_.Reply(ScriptedControlPeer::Match::kPrefix, word, ControlReply::Ok());
     }
-    listener_ = StartLoopbackListener(dataFolder, std::move(table), kLoopbackPassword);
+    std::string error;
+    EXPECT_TRUE(peer_.Start(&error)) << error;
   }
-  HostID Host() const { return HostID("127.0.0.1", std::to_string(listener_->ControlPort())); }
+  HostID Host() const { return HostID(peer_.address(), std::to_string(peer_.control_port())); }
+  const std::string& password() const { return peer_.password(); }
   std::string TakeLine() {
-    std::lock_guard<std::mutex> hold(lock_);
-    std::string line = lines_.empty() ? "<nothing>" : lines_.back();
-    lines_.clear();
+    const std::vector<std::string> lines = peer_.Lines();
+    std::string line = lines.size() > taken_ ? lines.back() : "<nothing>";
+    taken_ = lines.size();
     return line;
   }
 
  private:
-  std::mutex lock_;
-  std::vector<std::string> lines_;
-  std::unique_ptr<storage_service::control::ControlListener> listener_;
+  ScriptedControlPeer peer_;
+  size_t taken_ = 0;
 };
 
 // The console's facade, logged in to a recording service.
@@ -63,13 +51,13 @@ class FacadeLines : public ::testing::Test {
   void SetUp() override {
     CLVConnectTransformTo::LoadTable();
     LumivaneFacade::Initialise(Profile::kConsole);
-    service_ = std::make_unique<RecordingService>(data_.path());
+    service_ = std::make_unique<RecordingService>();
     host_ = service_->Host();
-    ASSERT_EQ(LumivaneFacade::Login(host_, &response_, "root", kLoopbackPassword), 0);
+    ASSERT_EQ(LumivaneFacade::Login(host_, &response_, "root", service_->password()), 0);
+    service_->TakeLine();  // the login
   }
   void TearDown() override { LumivaneFacade::Shutdown(); }
 
-  os::testing::TempFolder data_;
   std::unique_ptr<RecordingService> service_;
   HostID host_;
   CLVResponse response_;

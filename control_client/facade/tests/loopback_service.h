@@ -5,16 +5,19 @@
 #include <memory>
 #include <string>
 
-#include "control_client/facade/tests/loopback_listener.h"
 #include "foundation/values/host_id/host_id.h"
 #include "platform/storage_service/config/service_config.h"
 #include "platform/storage_service/control/command_table.h"
 #include "platform/storage_service/control/commands/control_store.h"
 #include "platform/storage_service/control/commands/service_commands.h"
-#include "platform/storage_service/control/control_listener.h"
+#include "tests/support/control_peer/scripted_control_peer.h"
+
+// The password of the login "root" of the tests' loopback listeners.
+inline constexpr char kLoopbackPassword[] = "secret-pw";
 
 // One storage service in this process: its configuration, the commands' settings and the
-// control listener, on an ephemeral loopback port, over a data folder that outlives restarts.
+// control listener (the scripted peer with no rules over the service's whole command table), on
+// an ephemeral loopback port, over a data folder that outlives restarts.
 class LoopbackService {
  public:
   using CommandServices = storage_service::control::CommandServices;
@@ -28,13 +31,16 @@ class LoopbackService {
     EXPECT_TRUE(store_) << error;
     services_ = std::make_unique<CommandServices>(
         CommandServices{*config_, *store_, dataFolder, nullptr, {}});
-    auto table = storage_service::control::MakeServiceCommandTable();
-    storage_service::control::AddServiceCommands(table, *services_);
-    listener_ = StartLoopbackListener(dataFolder, std::move(table), kLoopbackPassword);
+    test_support::ControlPeerOptions options;
+    options.password = kLoopbackPassword;
+    options.data_folder = dataFolder;
+    storage_service::control::AddServiceCommands(options.base, *services_);
+    listener_ = std::make_unique<test_support::ScriptedControlPeer>(std::move(options));
+    EXPECT_TRUE(listener_->Start(&error)) << error;
   }
   ~LoopbackService() { listener_->Stop(); }
 
-  HostID Host() const { return HostID("127.0.0.1", std::to_string(listener_->ControlPort())); }
+  HostID Host() const { return HostID(listener_->address(), std::to_string(listener_->control_port())); }
   storage_service::ServiceConfig& config() { return *config_; }
   ControlStore& store() { return *store_; }
 
@@ -42,5 +48,5 @@ class LoopbackService {
   std::unique_ptr<storage_service::ServiceConfig> config_;
   std::unique_ptr<ControlStore> store_;
   std::unique_ptr<CommandServices> services_;
-  std::unique_ptr<storage_service::control::ControlListener> listener_;
+  std::unique_ptr<test_support::ScriptedControlPeer> listener_;
 };

@@ -1,5 +1,5 @@
-// The waits for server-side operations and the plain log download against a listener on
-// loopback whose plug-in control request for the operation and "getlog" command answer from a
+// The waits for server-side operations and the plain log download against the scripted control
+// peer on loopback: the plug-in's control requests for the operation and "getlog" answer from a
 // script.
 #include <gtest/gtest.h>
 
@@ -9,7 +9,6 @@
 
 #include "control_client/command_transform.h"
 #include "control_client/facade/facade.h"
-#include "control_client/facade/tests/loopback_listener.h"
 #include "control_client/facade/tests/recorded_progress.h"
 #include "control_client/logs/dialog_realtime.h"
 #include "control_client/logs/wait_for_complete.h"
@@ -17,48 +16,39 @@
 #include "control_client/response.h"
 #include "foundation/values/host_id/host_id.h"
 #include "platform/os/tests/temp_folder.h"
-#include "platform/storage_service/control/command_line.h"
-#include "platform/storage_service/control/command_table.h"
 #include "platform/storage_service/control/commands/file_bytes.h"
-#include "platform/storage_service/control/control_listener.h"
+#include "tests/support/control_peer/scripted_control_peer.h"
 
 namespace {
 
-using storage_service::control::CommandLine;
-using storage_service::control::CommandTable;
 using storage_service::control::ControlReply;
-using storage_service::control::ControlSession;
+using test_support::ScriptedControlPeer;
+using Match = ScriptedControlPeer::Match;
 
 class WaitsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { CLVConnectTransformTo::LoadTable(); }
 
   void Serve(ControlReply operationReply, std::string log) {
-    CommandTable table = storage_service::control::MakeServiceCommandTable();
-    // Only a request that names the plug-in and the operation is answered.
-    table.Add("control", CommandTable::Access::kLoggedIn,
-              [operationReply](ControlSession&, const CommandLine& line) {
-                const bool named = line.words.size() == 2 && line.words[1] == "Vorlanset" &&
-                                   (line.Option("GetOperationState") == "op1" ||
-                                    line.Option("OperationCancel") == "op1");
-                return named ? operationReply : ControlReply::Failure(106, "not the operation");
-              });
-    table.Add("getlog", CommandTable::Access::kLoggedIn, [log](ControlSession&, const CommandLine&) {
-      ControlReply reply;
-      reply.Field("LogFilename", "service.log").Field("LogSize", std::to_string(log.size()));
-      reply.payload = log;
-      return reply;
-    });
-    listener_ = StartLoopbackListener(data_.path(), std::move(table), kLoopbackPassword);
+    listener_ = std::make_unique<ScriptedControlPeer>();
+    // Only the requests that name the plug-in and the operation are answered.
+    listener_->Reply(Match::kExact, R"(control Vorlanset -GetOperationState:"op1")", operationReply);
+    listener_->Reply(Match::kExact, R"(control Vorlanset -OperationCancel:"op1")", operationReply);
+    ControlReply logReply;
+    logReply.Field("LogFilename", "service.log").Field("LogSize", std::to_string(log.size()));
+    logReply.payload = log;
+    listener_->Reply(Match::kPrefix, "getlog", logReply);
+    std::string error;
+    ASSERT_TRUE(listener_->Start(&error)) << error;
     LumivaneFacade::Initialise(Profile::kConsole);
-    host_ = HostID("127.0.0.1", std::to_string(listener_->ControlPort()));
+    host_ = HostID(listener_->address(), std::to_string(listener_->control_port()));
     CLVResponse response;
-    ASSERT_EQ(LumivaneFacade::Login(host_, &response, "root", kLoopbackPassword), 0);
+    ASSERT_EQ(LumivaneFacade::Login(host_, &response, "root", listener_->password()), 0);
   }
   void TearDown() override { LumivaneFacade::Shutdown(); }
 
   os::testing::TempFolder data_;
-  std::unique_ptr<storage_service::control::ControlListener> listener_;
+  std::unique_ptr<ScriptedControlPeer> listener_;
   HostID host_;
 };
 
@@ -115,7 +105,7 @@ TEST_F(WaitsTest, TheLogDownloadWritesTheBytesUnderASafeName) {
     EXPECT_EQ(wait.GetState(), kWaitCompleted);
     EXPECT_EQ(wait.GetProgress(), 100);
     EXPECT_EQ(wait.LocalPath(),
-              folder + "host_127.0.0.1_" + std::to_string(listener_->ControlPort()) + ".log");
+              folder + "host_127.0.0.1_" + std::to_string(listener_->control_port()) + ".log");
     std::string written;
     ASSERT_EQ(storage_service::control::ReadFileBytes(wait.LocalPath(), 0, UINT64_MAX, &written),
               os::kErrorSuccess);

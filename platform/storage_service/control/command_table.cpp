@@ -23,6 +23,9 @@ const CommandTable::Entry* CommandTable::Find(const CommandLine& line) const {
 }
 
 ControlReply CommandTable::Dispatch(ControlSession& session, const CommandLine& line) const {
+  if (screen_) {
+    if (std::optional<ControlReply> answer = screen_(session, line)) return std::move(*answer);
+  }
   const Entry* entry = Find(line);
   if (entry == nullptr) {
     return ControlReply::UnknownCommand(line.words.empty() ? "" : line.words[0]);

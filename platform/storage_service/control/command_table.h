@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "foundation/crypto/md5.h"
@@ -43,6 +44,8 @@ struct ControlSession {
   std::optional<Md5::Value> startSecureChannel;
   // Set by "logoff" and "exit": the connection closes after the reply.
   bool closeAfterReply = false;
+  // Set by a handler that drops the client: the connection closes without sending the reply.
+  bool closeWithoutReply = false;
 };
 
 // The service's commands: one handler per command, in one table. A command's name is its first
@@ -54,6 +57,9 @@ struct ControlSession {
 class CommandTable {
  public:
   using Handler = std::function<ControlReply(ControlSession&, const CommandLine&)>;
+  // Sees every line before the entries do (a test's scripted peer): it answers the line, or
+  // gives nullopt to let the table dispatch it as usual.
+  using Screen = std::function<std::optional<ControlReply>(ControlSession&, const CommandLine&)>;
 
   enum class Access {
     kAnyone,    // also before a login: the login commands themselves
@@ -71,12 +77,15 @@ class CommandTable {
   // The entry for the command in `line`: its first two words, then its first word. Null when
   // the table has none.
   const Entry* Find(const CommandLine& line) const;
-  // Runs the command: an unknown command gets the protocol's unknown-command reply, a command
-  // before login the login-failure reply.
+  // Sets the screen that sees every line first (replacing an earlier one).
+  void SetScreen(Screen screen) { screen_ = std::move(screen); }
+  // Runs the command: the screen's answer when it gives one; else an unknown command gets the
+  // protocol's unknown-command reply, a command before login the login-failure reply.
   ControlReply Dispatch(ControlSession& session, const CommandLine& line) const;
 
  private:
   std::map<std::string, Entry, std::less<>> entries_;
+  Screen screen_;
 };
 
 // The table of the storage service: the login commands and the service's own commands.

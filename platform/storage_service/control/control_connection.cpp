@@ -41,7 +41,7 @@ void ControlConnection::Run() {
         Log("\"" + entry->name + "\" answered " + std::to_string(reply.code) +
             (session.loggedIn ? " for '" + session.user + "'" : ""));
       }
-      if (!SendReply(reply)) break;
+      if (session.closeWithoutReply || !SendReply(reply)) break;
       if (session.loggedIn && loginDeadline_) {
         loginDeadline_.reset();
         socket_.SetReceiveTimeout(0);

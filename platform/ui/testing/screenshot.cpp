@@ -34,4 +34,11 @@ std::string ScreenshotPath(std::string_view name) {
   return path.string();
 }
 
+std::string ScreenshotPath(std::string_view area, std::string_view name) {
+  const std::filesystem::path path =
+      std::filesystem::path(LUMIVANE_SCREENSHOTS) / std::string(area) / (std::string(name) + ".png");
+  std::filesystem::create_directories(path.parent_path());
+  return path.string();
+}
+
 }  // namespace ui::testing

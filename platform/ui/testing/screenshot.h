@@ -25,5 +25,8 @@ Color PixelAt(const Window& window, Point p);
 // Where the UI layer's tests keep the screenshot `name` ("dialog/combo_closed": a PNG under the
 // build tree's screenshots/ui folder); creates the folders on the way.
 std::string ScreenshotPath(std::string_view name);
+// Where any layer's tests keep the screenshot `name` of `area`: build/screenshots/<area>/<name>.png;
+// creates the folders on the way.
+std::string ScreenshotPath(std::string_view area, std::string_view name);
 
 }  // namespace ui::testing

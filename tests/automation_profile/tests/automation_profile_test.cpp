@@ -8,36 +8,31 @@
 #include "control_client/command_transform.h"
 #include "control_client/facade/facade.h"
 #include "control_client/facade/facade_commands.h"
-#include "control_client/facade/tests/loopback_listener.h"
 #include "control_client/response.h"
 #include "foundation/logging/testing/recording_log_sink.h"
 #include "foundation/network/icmp_echo.h"
 #include "foundation/values/host_id/host_id.h"
-#include "platform/os/tests/temp_folder.h"
-#include "platform/storage_service/control/command_line.h"
+#include "tests/support/control_peer/scripted_control_peer.h"
 
 namespace {
 
-using storage_service::control::CommandLine;
-using storage_service::control::CommandTable;
 using storage_service::control::ControlReply;
-using storage_service::control::ControlSession;
+using test_support::ScriptedControlPeer;
 
 constexpr char kPassword[] = "automation-pw";
 
 TEST(AutomationProfile, TheClientWorksAndLogsWithoutTheConsole) {
   CLVConnectTransformTo::LoadTable();
-  os::testing::TempFolder data;
-  CommandTable table = storage_service::control::MakeServiceCommandTable();
-  table.Add("get", CommandTable::Access::kLoggedIn, [](ControlSession&, const CommandLine& line) {
-    return ControlReply::Ok().Field(line.words.size() > 1 ? line.words[1] : "", "128");
-  });
-  auto listener = StartLoopbackListener(data.path(), std::move(table), kPassword);
+  ScriptedControlPeer listener(test_support::ControlPeerOptions::WithPassword(kPassword));
+  listener.Reply(ScriptedControlPeer::Match::kExact, "get CacheSize",
+                 ControlReply::Ok().Field("CacheSize", "128"));
+  std::string error;
+  ASSERT_TRUE(listener.Start(&error)) << error;
 
   // The automation library's log: installed as the process's sink and handed to the client.
   InstalledRecordingLogSink automationLog;
   LumivaneFacade::Initialise(Profile::kAutomation, &automationLog);
-  const HostID host("127.0.0.1", std::to_string(listener->ControlPort()));
+  const HostID host(listener.address(), std::to_string(listener.control_port()));
   CLVResponse response(Profile::kAutomation);
   ASSERT_EQ(LumivaneFacade::Login(host, &response, "root", kPassword), 0);
   ASSERT_TRUE(response.IsOK()) << response.GetDescription();
@@ -53,7 +48,7 @@ TEST(AutomationProfile, TheClientWorksAndLogsWithoutTheConsole) {
   EXPECT_NE(lines.find("error: >>IsComputerPing failed! usage not an address IP address"),
             std::string::npos)
       << lines;
-  listener->Stop();
+  listener.Stop();
 }
 
 }  // namespace

@@ -9,10 +9,9 @@
 #include "control_client/command_transform.h"
 #include "control_client/facade/facade.h"
 #include "control_client/facade/facade_commands.h"
-#include "control_client/facade/tests/loopback_listener.h"
 #include "control_client/response.h"
 #include "foundation/values/host_id/host_id.h"
-#include "platform/storage_service/control/command_line.h"
+#include "tests/support/control_peer/scripted_control_peer.h"
 
 namespace {
 
@@ -20,21 +19,21 @@ using lumivanex::LogManager;
 
 TEST_F(LogFileTest, TheClientTracesCommandsIntoTheLogWithoutSecrets) {
   CLVConnectTransformTo::LoadTable();
-  os::testing::TempFolder data;
-  auto listener = StartLoopbackListener(
-      data.path(), storage_service::control::MakeServiceCommandTable(), kLoopbackPassword);
+  test_support::ScriptedControlPeer listener;
+  std::string error;
+  ASSERT_TRUE(listener.Start(&error)) << error;
 
   LogManager& log = LogManager::Instance();
   log.Enable("client.log", Folder(), false, 1);
   LumivaneFacade::Initialise(Profile::kAutomation, &log);
-  const HostID host("127.0.0.1", std::to_string(listener->ControlPort()));
+  const HostID host(listener.address(), std::to_string(listener.control_port()));
   CLVResponse response(Profile::kAutomation);
-  ASSERT_EQ(LumivaneFacade::Login(host, &response, "root", kLoopbackPassword), 0);
+  ASSERT_EQ(LumivaneFacade::Login(host, &response, "root", listener.password()), 0);
   ASSERT_TRUE(response.IsOK()) << response.GetDescription();
   LumivaneFacade::Logoff(host, &response);
   LumivaneFacade::Shutdown();
   LogManager::Destroy();
-  listener->Stop();
+  listener.Stop();
 
   const std::string text = Read(Path("client.log"));
   EXPECT_NE(text.find(Info("Send to host " + host.GetValueText() + ":\r\nlogin ****** ******")),
@@ -42,7 +41,7 @@ TEST_F(LogFileTest, TheClientTracesCommandsIntoTheLogWithoutSecrets) {
       << text;
   EXPECT_NE(text.find("INFO   : Response from host " + host.GetValueText()), std::string::npos)
       << text;
-  EXPECT_EQ(text.find(kLoopbackPassword), std::string::npos) << text;
+  EXPECT_EQ(text.find(listener.password()), std::string::npos) << text;
 }
 
 }  // namespace

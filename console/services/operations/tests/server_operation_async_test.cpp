@@ -1,64 +1,60 @@
-// Server operations whose replies decide by status and operation id, against the storage
-// service's command table on loopback with two scripted commands: "StartJob" answers what the
-// test sets, and the state poll of server-side operations answers a final state.
+// Server operations whose replies decide by status and operation id, against the scripted
+// control peer on loopback: "StartJob" answers what the test sets, and the state poll of
+// server-side operations answers a final state.
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <mutex>
 #include <string>
+#include <vector>
 
 #include "console/controller/operations/wizard_execution_context.h"
+#include "console/controller/wait_dialogs/wait_dialog_realtime.h"
 #include "console/controller/wait_dialogs/wait_dlg.h"
 #include "console/services/operations/server_operation.h"
 #include "console/services/operations/tests/operation_support.h"
 #include "control_client/facade/facade.h"
-#include "control_client/facade/tests/loopback_listener.h"
 #include "control_client/response.h"
 #include "foundation/values/host_id/host_id.h"
-#include "platform/os/tests/temp_folder.h"
-#include "platform/storage_service/control/command_line.h"
-#include "platform/storage_service/control/command_table.h"
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/test_application.h"
+#include "tests/support/control_peer/scripted_control_peer.h"
 
 namespace {
 
 using operations_testing::LoadOperation;
-using storage_service::control::CommandLine;
-using storage_service::control::CommandTable;
 using storage_service::control::ControlReply;
-using storage_service::control::ControlSession;
+using test_support::ScriptedControlPeer;
+using Match = ScriptedControlPeer::Match;
 
-constexpr char kPassword[] = "scripted-pw";
+// "StartJob" has no line of its own: the client sends its XML text.
+constexpr char kStartJob[] = "<cmd name=\"StartJob\"";
+// The wait's poll: the plug-in's control request for the operation's state.
+constexpr char kPoll[] = "control ";
 
 class ServerOperationAsyncTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { operations_testing::PrepareConsoleServices(); }
   void SetUp() override {
-    CommandTable table = storage_service::control::MakeServiceCommandTable();
-    table.Add("StartJob", CommandTable::Access::kLoggedIn, [this](ControlSession&, const CommandLine& line) {
-      std::lock_guard<std::mutex> hold(lock_);
-      lastStartJob_ = line.text;
-      return startReply_;
-    });
-    // The wait's poll: the plug-in's control request for the operation's state.
-    table.Add("control", CommandTable::Access::kLoggedIn, [this](ControlSession&, const CommandLine&) {
-      std::lock_guard<std::mutex> hold(lock_);
-      return pollReply_;
-    });
-    listener_ = StartLoopbackListener(data_.path(), std::move(table), kPassword);
+    std::string error;
+    ASSERT_TRUE(peer_.Start(&error)) << error;
     LumivaneFacade::Initialise(Profile::kConsole);
-    host_ = HostID("127.0.0.1", std::to_string(listener_->ControlPort()));
+    host_ = HostID(peer_.address(), std::to_string(peer_.control_port()));
     CLVResponse response;
-    ASSERT_EQ(LumivaneFacade::Login(host_, &response, "root", kPassword), 0);
+    ASSERT_EQ(LumivaneFacade::Login(host_, &response, "root", peer_.password()), 0);
     context_.SetParameterValue("HostID", host_.GetKey());
   }
   void TearDown() override { LumivaneFacade::Shutdown(); }
 
   void Answer(ControlReply start, ControlReply poll = ControlReply::Ok()) {
-    std::lock_guard<std::mutex> hold(lock_);
-    startReply_ = std::move(start);
-    pollReply_ = std::move(poll);
+    peer_.Reply(Match::kPrefix, kStartJob, std::move(start));
+    peer_.Reply(Match::kPrefix, kPoll, std::move(poll));
+  }
+  // The last "StartJob" the peer received.
+  std::string LastStartJob() const {
+    std::string last;
+    for (const std::string& line : peer_.Lines()) {
+      if (line.rfind(kStartJob, 0) == 0) last = line;
+    }
+    return last;
   }
   OperationExecutionResult Run(const std::string& xml, bool interactive = false) {
     ServerOperation operation;
@@ -68,14 +64,9 @@ class ServerOperationAsyncTest : public ::testing::Test {
     return result;
   }
 
-  os::testing::TempFolder data_;
-  std::unique_ptr<storage_service::control::ControlListener> listener_;
+  ScriptedControlPeer peer_;
   HostID host_;
   WizardExecutionContext context_;
-  std::mutex lock_;
-  ControlReply startReply_ = ControlReply::Ok();
-  ControlReply pollReply_ = ControlReply::Ok();
-  std::string lastStartJob_;
 };
 
 constexpr const char* kStatusOnly = R"(<serverOperation operation="StartJob" pluginName="Vorlanset"
@@ -126,10 +117,10 @@ TEST_F(ServerOperationAsyncTest, OnlyActualOrAlwaysActualParametersAreSentWithTh
       <param name="Mode" defaultValue="fast"/>
     </params></serverOperation>)");
   EXPECT_EQ(result.GetResultCode(), ServerOperation::kDone);
-  std::lock_guard<std::mutex> hold(lock_);
-  EXPECT_EQ(lastStartJob_.find("Size"), std::string::npos) << lastStartJob_;
-  for (const char* sent : {"Vorlanset", "p1", "t1", "fast", "12"}) {
-    EXPECT_NE(lastStartJob_.find(sent), std::string::npos) << sent << " in " << lastStartJob_;
+  const std::string sent = LastStartJob();
+  EXPECT_EQ(sent.find("Size"), std::string::npos) << sent;
+  for (const char* value : {"Vorlanset", "p1", "t1", "fast", "12"}) {
+    EXPECT_NE(sent.find(value), std::string::npos) << value << " in " << sent;
   }
 }
 
@@ -177,7 +168,10 @@ TEST_F(ServerOperationAsyncTest, InteractiveRunsShowTheWaitDialogsForTheSendAndT
   const OperationExecutionResult result =
       Run(R"(<serverOperation operation="StartJob" description="IDS_ADD_HOST_DIALOG_WAIT_TEXT"/>)", true);
   EXPECT_EQ(result.GetResultCode(), ServerOperation::kDone) << result.GetMessage();
-  EXPECT_EQ(script.dialogs_shown(), (std::vector<int>{CWaitDlg::kTemplateId, CWaitDlg::kTemplateId}));
+  EXPECT_EQ(script.dialogs_shown(),
+            (std::vector<int>{CWaitDlg::kTemplateId, CWaitDialogRealtime::kTemplateId}));
+  EXPECT_EQ(peer_.CountLines(R"(control  -GetOperationState:"op-1")"), 1u)
+      << "an operation without a plug-in name is asked with an empty one";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "console/services/scheduler/scheduler.h"
 #include "control_client/command_builder.h"
 #include "control_client/facade/facade.h"
+#include "platform/ui/app/wait_cursor.h"
 
 namespace {
 
@@ -32,6 +33,8 @@ void WithMainWindowDisabled(const std::function<void(ConsoleFrontController&)>& 
 }  // namespace
 
 void RefreshHostTask::Run() {
+  // Shown even while another operation holds exclusive access and nothing is refreshed.
+  ui::WaitCursor waitCursor;
   WithMainWindowDisabled([](ConsoleFrontController& controller) {
     if (!controller.TryLockExclusiveAccess()) return;
     try {

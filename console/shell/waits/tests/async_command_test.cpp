@@ -1,5 +1,5 @@
-// The task that polls a server-side operation, against the service's command table on loopback
-// with a scripted "StartJob" that answers the test's replies in turn.
+// The task that polls a server-side operation, against the scripted control peer on loopback
+// whose "StartJob" answers the test's replies in turn.
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -11,23 +11,17 @@
 #include "console/controller/task_manager.h"
 #include "control_client/command_transform.h"
 #include "control_client/facade/facade.h"
-#include "control_client/facade/tests/loopback_listener.h"
 #include "control_client/response.h"
 #include "foundation/values/host_id/host_id.h"
-#include "platform/os/tests/temp_folder.h"
-#include "platform/storage_service/control/command_line.h"
-#include "platform/storage_service/control/command_table.h"
 #include "platform/ui/testing/test_application.h"
+#include "tests/support/control_peer/scripted_control_peer.h"
 
 namespace {
 
 using Delegates::LVFacade::TaskDelegateAsyncCommand;
-using storage_service::control::CommandLine;
-using storage_service::control::CommandTable;
 using storage_service::control::ControlReply;
-using storage_service::control::ControlSession;
+using test_support::ScriptedControlPeer;
 
-constexpr char kPassword[] = "poll-pw";
 constexpr char kCommand[] = "<command name=\"StartJob\"></command>";
 
 class AsyncCommandTest : public ::testing::Test {
@@ -35,9 +29,8 @@ class AsyncCommandTest : public ::testing::Test {
   void SetUp() override {
     ui::testing::TestApplication();
     CLVConnectTransformTo::LoadTable();
-    CommandTable table = storage_service::control::MakeServiceCommandTable();
-    table.Add("StartJob", CommandTable::Access::kLoggedIn,
-              [this](ControlSession&, const CommandLine&) {
+    listener_ = std::make_unique<ScriptedControlPeer>();
+    listener_->Respond(ScriptedControlPeer::Match::kExact, kCommand, [this](const std::string&) {
       std::lock_guard<std::mutex> hold(lock_);
       ++sends_;
       if (cancelOnSend_) GetTaskManager().GetCurrentSession()->Cancel();
@@ -45,11 +38,12 @@ class AsyncCommandTest : public ::testing::Test {
       if (replies_.size() > 1) replies_.pop_front();
       return reply;
     });
-    listener_ = StartLoopbackListener(data_.path(), std::move(table), kPassword);
+    std::string error;
+    ASSERT_TRUE(listener_->Start(&error)) << error;
     LumivaneFacade::Initialise(Profile::kConsole);
-    host_ = HostID("127.0.0.1", std::to_string(listener_->ControlPort()));
+    host_ = HostID(listener_->address(), std::to_string(listener_->control_port()));
     CLVResponse response;
-    ASSERT_EQ(LumivaneFacade::Login(host_, &response, "root", kPassword), 0);
+    ASSERT_EQ(LumivaneFacade::Login(host_, &response, "root", listener_->password()), 0);
   }
   void TearDown() override { LumivaneFacade::Shutdown(); }
   TaskDelegateAsyncCommand Task(const std::string& failureValue) {
@@ -58,8 +52,7 @@ class AsyncCommandTest : public ::testing::Test {
                                     0);
   }
 
-  os::testing::TempFolder data_;
-  std::unique_ptr<storage_service::control::ControlListener> listener_;
+  std::unique_ptr<ScriptedControlPeer> listener_;
   HostID host_;
   std::mutex lock_;
   std::deque<ControlReply> replies_;

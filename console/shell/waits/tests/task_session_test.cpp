@@ -3,12 +3,10 @@
 // nested run, a session without a dialog, a throwing task and a server text that holds markup.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 
-#include "build_tree_paths.h"
 #include "console/controller/task_manager.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/shell/waits/common_progress_watcher.h"
@@ -65,13 +63,6 @@ class GatedTask : public Delegates::DelegateBase {
  private:
   std::function<void()> body_;
 };
-
-std::string ScreenshotPath(const std::string& name) {
-  const std::filesystem::path path =
-      std::filesystem::path(LUMIVANE_BINARY_DIR) / "screenshots" / "waits" / (name + ".png");
-  std::filesystem::create_directories(path.parent_path());
-  return path.string();
-}
 
 int BarPosition(ui::Dialog& dialog) {
   auto* bar = dialog.GetControl<ui::ProgressBar>(CommonProgressWatcher::kProgressId);
@@ -144,7 +135,7 @@ TEST_F(TaskSessionTest, TheBarMovesByEachTasksShareAndAFullBarStaysForOneSecond)
   script.AnswerDialog([&](ui::Dialog& dialog) {
     ASSERT_TRUE(ui::testing::PumpUntil([&] { return BarPosition(dialog) == 37; }))
         << "50 % of task 1 of 4: " << BarPosition(dialog);
-    ASSERT_TRUE(ui::testing::SaveScreenshot(dialog, ScreenshotPath("task_progress_bar")));
+    ASSERT_TRUE(ui::testing::SaveScreenshot(dialog, ui::testing::ScreenshotPath("waits", "task_progress_bar")));
     ui::testing::PressKey(dialog, ui::testing::Key::kEscape);
     ui::testing::PressKey(dialog, ui::testing::Key::kEnter);
     ui::ProcessPendingMessages();
@@ -249,7 +240,7 @@ TEST_F(TaskSessionTest, ATaskNameFromAServerShowsAsTextAndAnEmptyOneAsWaiting) {
           [&] { return watcher.GetMarkup().find(c.shown) != std::string::npos; }))
           << watcher.GetMarkup();
       if (!c.name.empty()) {
-        EXPECT_TRUE(ui::testing::SaveScreenshot(dialog, ScreenshotPath("task_animation_text")));
+        EXPECT_TRUE(ui::testing::SaveScreenshot(dialog, ui::testing::ScreenshotPath("waits", "task_animation_text")));
       }
       shown.Set();
       // The task is over once the full bar is posted; the worker then waits its second.

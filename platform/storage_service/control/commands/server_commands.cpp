@@ -78,11 +78,6 @@ ControlReply EventAction(CommandServices& services, const CommandLine& line) {
   return ErrorReply(kStatusParameterError, "unknown -cmd '" + cmd + "' of eventaction");
 }
 
-ControlReply Operation(const CommandLine& line) {
-  // The service runs no asynchronous operations, so no identifier names one.
-  return ErrorReply(kStatusFailed, "no operation '" + OptionText(line, "operationID") + "' is running");
-}
-
 ControlReply List(CommandServices& services, const CommandLine& line) {
   const std::string what = OptionText(line, "what");
   if (what == "targets") return ListTargets(services);
@@ -141,8 +136,6 @@ void AddServerCommands(CommandTable& table, CommandServices& services) {
             [s](ControlSession&, const CommandLine& line) { return List(*s, line); });
   table.Add("eventaction", Access::kLoggedIn,
             [s](ControlSession&, const CommandLine& line) { return EventAction(*s, line); });
-  table.Add("operation", Access::kLoggedIn,
-            [](ControlSession&, const CommandLine& line) { return Operation(line); });
   for (const auto& [command, feature] : Unsupported()) {
     table.Add(command, Access::kLoggedIn,
               [feature = feature](ControlSession&, const CommandLine&) { return NotSupported(feature); });

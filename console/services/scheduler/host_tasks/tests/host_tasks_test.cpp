@@ -10,6 +10,7 @@
 #include "console/services/scheduler/host_tasks/host_tasks.h"
 #include "console/model/saved_connections.h"
 #include "console/services/scheduler/scheduler.h"
+#include "platform/ui/app/wait_cursor.h"
 #include "platform/ui/testing/test_application.h"
 
 namespace {
@@ -28,6 +29,7 @@ class HostTasksTest : public ::testing::Test {
     controller_.SetHostsRefresh([this] {
       ++refreshes_;
       enabledDuringRefresh_ = mainWindow_.IsEnabled();
+      waitCursorDuringRefresh_ = ui::IsWaitCursorShown();
       throw std::runtime_error("server gone");
     });
   }
@@ -41,6 +43,7 @@ class HostTasksTest : public ::testing::Test {
   ConsoleFrontController controller_;
   int refreshes_ = 0;
   bool enabledDuringRefresh_ = true;
+  bool waitCursorDuringRefresh_ = false;
 };
 
 TEST_F(HostTasksTest, TheRefreshRunsWithTheMainWindowDisabledAndGivesEverythingBack) {
@@ -48,7 +51,9 @@ TEST_F(HostTasksTest, TheRefreshRunsWithTheMainWindowDisabledAndGivesEverythingB
   task.Run();
   EXPECT_EQ(refreshes_, 1);
   EXPECT_FALSE(enabledDuringRefresh_);
+  EXPECT_TRUE(waitCursorDuringRefresh_);
   EXPECT_TRUE(mainWindow_.IsEnabled());
+  EXPECT_FALSE(ui::IsWaitCursorShown()) << "the cursor is given back although the refresh raised";
   EXPECT_FALSE(controller_.IsExclusiveAccessLocked()) << "given back although the refresh raised";
 }
 
