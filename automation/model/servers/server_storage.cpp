@@ -46,9 +46,10 @@ void ServerDescriptor::ClearLogin() {
 }
 
 ServerStorage& ServerStorage::Instance() {
-  // Never freed while the library is loaded, so no thread can find it gone.
-  static ServerStorage table;
-  return table;
+  // Never destroyed, so no thread and no server object released at process exit (after this
+  // library's own statics have ended) can find it gone.
+  static ServerStorage* const table = new ServerStorage;
+  return *table;
 }
 
 void ServerStorage::DestroyInstance() {

@@ -156,12 +156,19 @@ TEST_F(ScriptTest, AnAddressChangedBeforeConnectIsWhereTheLoginGoes) {
 
 TEST_F(ScriptTest, TheRefreshFillsTheCollectionsFromTheService) {
   EnableLog(1);
+  com::Ptr<IDispatch> server = ServiceServer();
+  LateBoundCaller caller(server.get());
+  ASSERT_EQ(caller.Method("Connect", {}), S_OK) << caller.failure().description;
+  const std::vector<std::string> targets = Names(server.get(), "Targets");
+  ASSERT_EQ(targets.size(), 1u);
+  EXPECT_EQ(targets[0].rfind("iqn.2026-12.local.lumivane", 0), 0u) << targets[0];
+
   LVCommandBuilder permission("addPermission");
-  permission.AddParam("TargetName", "");
+  permission.AddParam("TargetName", targets[0]);
   permission.AddParam("initiator", "iqn.2026-12.local.lumivane:host1");
   permission.AddParam("access", "allow");
-  permission.AddParam("chapName", "globaluser");
-  permission.AddParam("chapSecret", "globalsecret12");
+  permission.AddParam("chapName", "targetuser");
+  permission.AddParam("chapSecret", "targetsecret12");
   Prepare(permission.GetXml());
   LVCommandBuilder rule("addACLPolicy");
   rule.AddParam("ruleName", "office");
@@ -169,16 +176,11 @@ TEST_F(ScriptTest, TheRefreshFillsTheCollectionsFromTheService) {
   rule.GetGroup("interfaces")->AddItem("127.0.0.1");
   rule.AddParam("action", "deny");
   Prepare(rule.GetXml());
+  ASSERT_EQ(caller.Method("Refresh", {}), S_OK);
 
-  com::Ptr<IDispatch> server = ServiceServer();
-  LateBoundCaller caller(server.get());
-  ASSERT_EQ(caller.Method("Connect", {}), S_OK) << caller.failure().description;
-
-  const std::vector<std::string> targets = Names(server.get(), "Targets");
-  ASSERT_EQ(targets.size(), 1u);
-  EXPECT_EQ(targets[0].rfind("iqn.2026-12.local.lumivane", 0), 0u) << targets[0];
   EXPECT_EQ(Names(server.get(), "Devices"), std::vector<std::string>{"demo"});
-  // The service never lists a secret, and a permission without one is not valid: none is kept.
+  // Target permissions are not among the server-wide ones (and the service never lists a
+  // secret, without which a permission is not valid anyway).
   EXPECT_EQ(Property(Property(server.get(), "CHAPPermissions")->pdispVal, "Count")->lVal, 0);
   EXPECT_EQ(Names(server.get(), "ACLRules"), std::vector<std::string>{"office"});
   EXPECT_FALSE(TextProperty(Property(server.get(), "ACLDefaultRule")->pdispVal, "Name").empty());
@@ -213,10 +215,10 @@ TEST_F(ScriptTest, TheRefreshFillsTheCollectionsFromTheService) {
   // A collection the script holds shows the next refresh's contents.
   com::Ptr<IDispatch> held(Property(server.get(), "Targets")->pdispVal);
   LVCommandBuilder target("addTarget");
-  target.AddParam("targetName", "iqn.2026-12.local.lumivane:second");
-  target.AddParam("alias", "second");
+  target.AddParam("TargetName", "iqn.2026-12.local.lumivane:second");
+  target.AddParam("TargetAlias", "second");
   target.AddParam("clustered", "no");
-  target.AddParam("devices", "");
+  target.AddParam("Devices", "");
   Prepare(target.GetXml());
   ASSERT_EQ(caller.Method("Refresh", {}), S_OK);
   EXPECT_EQ(Property(held.get(), "Count")->lVal, 2);
