@@ -36,6 +36,7 @@ std::string TextProperty(IDispatch* object, const std::string& name) {
 
 void ScriptTest::SetUp() {
   ModuleTest::SetUp();
+  PrepareData();
   StartService();
   CLVConnectTransformTo::LoadTable();
   LumivaneFacade::Initialise(Profile::kAutomation);

@@ -21,6 +21,8 @@ namespace lumivanex::testing {
 class ScriptTest : public ModuleTest {
  protected:
   void SetUp() override;
+  // The service's state under data_ before its first start; nothing by default.
+  virtual void PrepareData() {}
   // Lets go of the script's objects and unloads the module, which closes the library log.
   void TearDown() override;
 

@@ -1,11 +1,13 @@
 // The root object, the server object's connection and its refresh, driven by name as a script
 // drives them, against the storage service on loopback.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "automation/core/server/tests/script_fixture.h"
 #include "control_client/command_builder.h"
+#include "platform/storage_service/config/service_config.h"
 
 namespace lumivanex::testing {
 namespace {
@@ -222,6 +224,53 @@ TEST_F(ScriptTest, TheRefreshFillsTheCollectionsFromTheService) {
   Prepare(target.GetXml());
   ASSERT_EQ(caller.Method("Refresh", {}), S_OK);
   EXPECT_EQ(Property(held.get(), "Count")->lVal, 2);
+}
+
+// Devices of kinds the node has no plug-in for: listed by the service with their type texts.
+class DeviceKindsTest : public ScriptTest {
+ protected:
+  void PrepareData() override {
+    std::string error;
+    auto config = storage_service::ServiceConfig::Open(data_.path(), &error);
+    ASSERT_TRUE(config) << error;
+    for (const auto& [name, type] : std::vector<std::pair<std::string, std::string>>{
+             {"passthrough", "Disk SPTI"}, {"lowercase", "spti disk"}, {"mirror", "Du Plane"}, {"othercase", "Du plane"},
+             {"library", "VTL"}, {"deduplicated", "LSFS Disk"}}) {
+      ASSERT_TRUE(config->PutDevice({name, type, {}}, &error)) << error;
+    }
+  }
+
+  // Whether the device object of that name answers interface `iid`.
+  bool Answers(IDispatch* server, const std::string& name, REFIID iid) {
+    com::Ptr<IDispatch> devices(Property(server, "Devices")->pdispVal);
+    bool answers = false;
+    LateBoundCaller(devices.get()).ForEach([&](const VARIANT& element) {
+      if (TextProperty(element.pdispVal, "Name") != name) return;
+      com::Ptr<IUnknown> found;
+      answers = element.pdispVal->QueryInterface(iid, found.OutVoid()) == S_OK;
+    });
+    return answers;
+  }
+};
+
+TEST_F(DeviceKindsTest, PassThroughDevicesAreNeverShownAndTheTypeTextPicksTheObject) {
+  com::Ptr<IDispatch> server = ServiceServer();
+  LateBoundCaller caller(server.get());
+  ASSERT_EQ(caller.Method("Connect", {}), S_OK) << caller.failure().description;
+  std::vector<std::string> names = Names(server.get(), "Devices");
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"deduplicated", "demo", "library", "lowercase", "mirror", "othercase"}))
+      << "a type text with \"SPTI\" in it is dropped; the same letters in lower case are not";
+  struct Case {
+    const char* device;
+    const IID& iid;
+    bool answers;
+  } cases[] = {
+      {"mirror", IID_IHADevice, true},         {"othercase", IID_IHADevice, false},
+      {"library", IID_IVTLDevice, true},       {"deduplicated", IID_ILSFSDevice, true},
+      {"demo", IID_IHADevice, false},          {"demo", IID_IDevice, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Answers(server.get(), c.device, c.iid), c.answers) << c.device;
 }
 
 TEST_F(ScriptTest, TheCredentialsObjectKeepsWhatAScriptGivesIt) {
