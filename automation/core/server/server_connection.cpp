@@ -77,7 +77,9 @@ HRESULT CLumivaneServer::Connect() {
   const int sent = authInfo_->IsChap()
                        ? LumivaneFacade::LoginChap(host, &reply, login, password, "", "", false, 0, &greeting)
                        : LumivaneFacade::Login(host, &reply, login, password, 0, &greeting);
-  if (sent != LumivaneFacade::kResponseOk) {
+  // Credentials the protocol's line cannot carry are refused unsent: the reply says why, as a
+  // refused login does, and the service is not lost.
+  if (sent != LumivaneFacade::kResponseOk && sent != LumivaneFacade::kResponseRefused) {
     connected_ = false;
     std::string detail = "Lumivane service not found on";
     detail.append(" ").append(hostId_.GetAddress()).append(":").append(hostId_.GetPort());

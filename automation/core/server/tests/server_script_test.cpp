@@ -82,6 +82,15 @@ TEST_F(ScriptTest, ConnectFailuresSayWhatFailedAndAnEmptyAddressSendsNothing) {
   EXPECT_EQ(wrong.failure().scode, kError);
   EXPECT_EQ(wrong.failure().description.rfind("Error: \n209 ", 0), 0u) << wrong.failure().description;
 
+  // A password the protocol's line cannot carry is refused before it is sent, and not shown.
+  const std::string quoted = "pass\"word";
+  LateBoundCaller unsendable(Server("127.0.0.1", control_port_, quoted).get());
+  EXPECT_EQ(unsendable.Method("Connect", {}), DISP_E_EXCEPTION);
+  EXPECT_EQ(unsendable.failure().scode, kError);
+  EXPECT_EQ(unsendable.failure().description.rfind("Error: \n106 ", 0), 0u) << unsendable.failure().description;
+  EXPECT_EQ(unsendable.failure().description.find(quoted), std::string::npos) << unsendable.failure().description;
+  EXPECT_EQ(SentCount("login "), 1) << "only the wrong password's login went out";
+
   LateBoundCaller nobody(Server("127.0.0.1", 1, password_).get());
   ExpectFailure(nobody, nobody.Method("Connect", {}), kError, "Error: \nLumivane service not found on 127.0.0.1:1");
   EXPECT_EQ(LogText().find(password_), std::string::npos) << "no password in the library log";
@@ -144,6 +153,13 @@ TEST_F(ScriptTest, AStoppedServiceEndsTheSharedLogin) {
   EXPECT_FALSE(IsConnected(second.get()));
   ExpectFailure(two, two.Method("Connect", {}), kError,
                 "Error: \nLumivane service not found on 127.0.0.1:" + std::to_string(control_port_));
+
+  // The service back on a new port: the object follows the port and logs in anew.
+  StartService();
+  ASSERT_EQ(two.Put("Port", Variant::Int32(control_port_)), S_OK);
+  ASSERT_EQ(two.Method("Connect", {}), S_OK) << two.failure().description;
+  EXPECT_TRUE(IsConnected(second.get()));
+  EXPECT_EQ(Names(second.get(), "Devices"), std::vector<std::string>{"demo"});
 }
 
 TEST_F(ScriptTest, AnAddressChangedBeforeConnectIsWhereTheLoginGoes) {
