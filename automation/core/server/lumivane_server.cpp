@@ -71,10 +71,18 @@ HRESULT CLumivaneServer::ReportServerError(LONG code, const std::string& detail)
   return ReportObjectError(code);
 }
 
-HRESULT CLumivaneServer::ReplyFailed(const CLVResponse& reply) {
+std::string CLumivaneServer::ReplyDetail(const CLVResponse& reply) {
   std::string detail = std::to_string(reply.GetCode());
   detail.append(" ").append(reply.GetDescription()).append(". ").append(reply.GetExtDescription());
-  return ReportServerError(LUMIVANE_ERR_ERROR, detail);
+  return detail;
+}
+
+template <class I, class T>
+HRESULT CLumivaneServer::LoggedInHandOut(const com::Ptr<T>& object, I** pVal) {
+  ClearObjectError();
+  if (!connected_) return ReportServerError(LUMIVANE_ERR_SERVER_DISCONNECTED);
+  if (!pVal) return E_POINTER;
+  return HandOut(object, pVal);
 }
 
 HRESULT CLumivaneServer::get_IP(BSTR* pVal) {
@@ -122,50 +130,32 @@ HRESULT CLumivaneServer::get_ServerInformation(BSTR* pVal) {
 
 HRESULT CLumivaneServer::get_Targets(ITargets** pVal) {
   LogEnterLeave trace("CLumivaneServer::get_Targets");
-  ClearObjectError();
-  if (!connected_) return ReportServerError(LUMIVANE_ERR_SERVER_DISCONNECTED);
-  if (!pVal) return E_POINTER;
-  return HandOut(targets_, pVal);
+  return LoggedInHandOut(targets_, pVal);
 }
 
 HRESULT CLumivaneServer::get_Devices(IDevices** pVal) {
   LogEnterLeave trace("CLumivaneServer::get_Devices");
-  ClearObjectError();
-  if (!connected_) return ReportServerError(LUMIVANE_ERR_SERVER_DISCONNECTED);
-  if (!pVal) return E_POINTER;
-  return HandOut(devices_, pVal);
+  return LoggedInHandOut(devices_, pVal);
 }
 
 HRESULT CLumivaneServer::get_CHAPPermissions(IPermissions** pVal) {
   LogEnterLeave trace("CLumivaneServer::get_CHAPPermissions");
-  ClearObjectError();
-  if (!connected_) return ReportServerError(LUMIVANE_ERR_SERVER_DISCONNECTED);
-  if (!pVal) return E_POINTER;
-  return HandOut(chapPermissions_, pVal);
+  return LoggedInHandOut(chapPermissions_, pVal);
 }
 
 HRESULT CLumivaneServer::get_ActiveInterfaces(INetworkInterfaces** pVal) {
   LogEnterLeave trace("CLumivaneServer::get_ActiveInterfaces");
-  ClearObjectError();
-  if (!connected_) return ReportServerError(LUMIVANE_ERR_SERVER_DISCONNECTED);
-  if (!pVal) return E_POINTER;
-  return HandOut(activeInterfaces_, pVal);
+  return LoggedInHandOut(activeInterfaces_, pVal);
 }
 
 HRESULT CLumivaneServer::get_ACLRules(IACLRules** pVal) {
   LogEnterLeave trace("CLumivaneServer::get_ACLRules");
-  ClearObjectError();
-  if (!connected_) return ReportServerError(LUMIVANE_ERR_SERVER_DISCONNECTED);
-  if (!pVal) return E_POINTER;
-  return HandOut(aclRules_, pVal);
+  return LoggedInHandOut(aclRules_, pVal);
 }
 
 HRESULT CLumivaneServer::get_ACLDefaultRule(IACLRule** pVal) {
   LogEnterLeave trace("CLumivaneServer::get_ACLDefaultRule");
-  ClearObjectError();
-  if (!connected_) return ReportServerError(LUMIVANE_ERR_SERVER_DISCONNECTED);
-  if (!pVal) return E_POINTER;
-  return HandOut(defaultAclRule_, pVal);
+  return LoggedInHandOut(defaultAclRule_, pVal);
 }
 
 HRESULT CLumivaneServer::get_StoragePools(ICollection** pVal) {

@@ -142,7 +142,11 @@ class CLumivaneServer : public com::ObjectRoot,
 
   // The failure step: the code's text, a line feed and `detail`; 0x80040000 OR code.
   HRESULT ReportServerError(LONG code, const std::string& detail = "");
-  HRESULT ReplyFailed(const CLVResponse& reply);
+  // The detail of a failed reply: "%d %s. %s" of its code, description and extended one.
+  static std::string ReplyDetail(const CLVResponse& reply);
+  // The collection getters' frame: login required, then `object` handed out as I.
+  template <class I, class T>
+  HRESULT LoggedInHandOut(const com::Ptr<T>& object, I** pVal);
   // Moves the identity to the current IP and Port (not while connected).
   void FollowAddress();
   // The probe of get_Connected; updates `connected_` and, for a lost server, the identity's

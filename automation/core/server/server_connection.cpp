@@ -87,8 +87,7 @@ HRESULT CLumivaneServer::Connect() {
     return ReportServerError(LUMIVANE_ERR_ERROR, detail);
   }
   if (!reply.IsOK() || !reply.IsSucceeded()) {
-    std::string detail = std::to_string(reply.GetCode());
-    detail.append(" ").append(reply.GetDescription()).append(". ").append(reply.GetExtDescription());
+    const std::string detail = ReplyDetail(reply);
     log.LogError(LUMIVANE_ERR_ERROR, "%s", detail.c_str());
     return ReportServerError(LUMIVANE_ERR_ERROR, detail);
   }
