@@ -15,6 +15,7 @@
 #include "control_client/response.h"
 
 namespace lumivanex {
+
 CLumivaneServer::CLumivaneServer()
     : ObjectError(CLSID_LumivaneServer),
       ipAddress_(std::u16string_view()),

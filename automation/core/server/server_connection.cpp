@@ -1,6 +1,5 @@
 // The server object's connection life: logging in (or joining another object's login),
 // probing, logging off, and the identity that follows the address while no login holds it.
-#include <cstdio>
 
 #include "automation/core/log/library_log.h"
 #include "automation/core/log/log_enter_leave.h"
@@ -144,8 +143,8 @@ bool CLumivaneServer::ProbeConnection() {
     if (result != LumivaneFacade::kResponseOk) connected_ = false;
   }
   if (!connected_) {
-    SharedPtr<ServerDescriptor> entry = ServerStorage::Instance().FindServer(hostId_);
-    if (entry.Get()) EndSharedLogin();
+    // A lost server ends the login of every object of the identity.
+    if (ServerStorage::Instance().FindServer(hostId_).Get()) EndSharedLogin();
     FollowAddress();
   }
   return connected_;
