@@ -2,6 +2,7 @@
 // drives them, against the storage service on loopback.
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,15 @@ TEST_F(ScriptTest, TheRootMakesServersForEveryPortAndRefusesOthers) {
     ExpectFailure(root, root.Method("CreateServer", {Variant::Text("127.0.0.1"), Variant::Int32(port)}, &server),
                   kPortRange, "Incorrect port range\n");
   }
+
+  // A log that cannot be opened says why, as the system words it.
+  { std::ofstream file(logs_.Path("not-a-folder")); }
+  EXPECT_EQ(root.Method("LogEnable", {Variant::Text("x.log"), Variant::Text(logs_.Path("not-a-folder") + "/"),
+                                      Variant::Bool(true)}),
+            DISP_E_EXCEPTION);
+  EXPECT_EQ(root.failure().scode, kError);
+  EXPECT_EQ(root.failure().description.rfind("Error: \n", 0), 0u) << root.failure().description;
+  EXPECT_NE(root.failure().description.find("(code: "), std::string::npos) << root.failure().description;
 
   Variant version;
   VARIANT out;
@@ -322,6 +332,7 @@ TEST_F(ScriptTest, AtLevelThreeEveryMemberTracesItsEntryAndExit) {
 
 TEST_F(ScriptTest, AtLevelOneNoMemberTraces) {
   EnableLog(1);
+  EnableLog(3);  // while the log is on, a second switch changes nothing
   LateBoundCaller caller(ServiceServer().get());
   ASSERT_EQ(caller.Method("Connect", {}), S_OK);
   const std::string log = LogText();
