@@ -48,7 +48,7 @@ std::vector<PluginEntry> PluginTable(const std::string& data_folder) {
       {"Duplane.so",
        {{"vendorid", "LUMIVANE"},
         {"productid", "Mirrored device"},
-        {"imagedir", std::string(kImageFolderPath) + "|cdfvm|images|img,lvdsk"},
+        {"imagedir", std::string(kImageFolderPath).append("|cdfvm|images|img,lvdsk")},
         {"headerkeyfile", data_folder + "/config/duplane-header.key"}}},
   };
 }
