@@ -10,7 +10,8 @@ namespace LumivaneFacade {
 int Exchange(const HostID& host, CLVResponse* response, const Command& command, unsigned channel,
              Carried carried, ICustomCommandReceiver* receiver) {
   if (response == nullptr) return kResponseFailed;
-  if (carried == Carried::kConsoleOnly && CurrentProfile() == Profile::kAutomation) {
+  const bool automation = CurrentProfile() == Profile::kAutomation;
+  if ((carried == Carried::kConsoleOnly && automation) || (carried == Carried::kAutomationOnly && !automation)) {
     return kResponseFailed;
   }
   return ExchangeRaw(host, response, command, CommandTimeout(), channel, receiver);

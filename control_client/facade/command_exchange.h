@@ -35,11 +35,12 @@ inline constexpr unsigned kMain = 0;
 // Which facades carry a command function.
 enum class Carried {
   kConsoleOnly,
-  kBoth,  // also the automation library's
+  kBoth,            // also the automation library's
+  kAutomationOnly,  // the automation library's alone (the console's table has no line for it)
 };
 
-// The frame of every command function: 1 for a null response, or for a console-only command in
-// the automation profile; otherwise builds the command, sends it on `channel` with the profile's
+// The frame of every command function: 1 for a null response, for a console-only command in
+// the automation profile, or for an automation-only one in the console's; otherwise builds the command, sends it on `channel` with the profile's
 // time-out (streaming the reply to `receiver` when given) and returns the table's result.
 int Exchange(const HostID& host, CLVResponse* response, const Command& command, unsigned channel,
              Carried carried, ICustomCommandReceiver* receiver = nullptr);

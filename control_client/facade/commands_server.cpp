@@ -168,6 +168,10 @@ int GetNetworkInterfacesWithMask(const HostID& host, CLVResponse* response, unsi
   return Simple(host, response, "getNetworkInterfacesWithMask", channel, Carried::kBoth);
 }
 
+int GetListStoragePools(const HostID& host, CLVResponse* response) {
+  return Simple(host, response, "GetListStoragePools", kMain, Carried::kAutomationOnly);
+}
+
 int GetNetworkInterfaces(const HostID& host, CLVResponse* response, unsigned channel) {
   return Simple(host, response, "getNetworkInterfaces", channel);
 }

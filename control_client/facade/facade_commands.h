@@ -140,6 +140,8 @@ int GetDHCPConfig(const HostID& host, CLVResponse* response, unsigned channel);
 // Network and ports.
 int GetNetworkInterfacesWithMask(const HostID& host, CLVResponse* response, unsigned channel);
 int GetNetworkInterfaces(const HostID& host, CLVResponse* response, unsigned channel);
+// The automation library's alone.
+int GetListStoragePools(const HostID& host, CLVResponse* response);
 int GetISNSServers(const HostID& host, CLVResponse* response);
 int SetISNSServer(const HostID& host, CLVResponse* response, const std::string& serverList);
 int GetDefaultListenPort(const HostID& host, CLVResponse* response);

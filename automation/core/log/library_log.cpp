@@ -31,10 +31,11 @@ std::string FramedInfoLine(std::string_view message) {
 LogManager::~LogManager() { Disable(); }
 
 LogManager& LogManager::Instance() {
-  // Made once, on whichever thread comes first; never freed while the library is loaded, so
-  // Destroy cannot pull it away from a thread that is writing.
-  static LogManager log;
-  return log;
+  // Made once, on whichever thread comes first, and never destroyed: the root object switches
+  // the log off when the COM layer releases it at process exit, after this library's own
+  // statics have ended, and Destroy cannot pull it away from a thread that is writing.
+  static LogManager* const log = new LogManager;
+  return *log;
 }
 
 void LogManager::Destroy() {

@@ -65,7 +65,7 @@ TEST_F(ModuleTest, TheRootAnswersAScriptAndRefusesWhatAScriptGetsWrong) {
       {"too few", "CreateServer", {com::Variant::Text("127.0.0.1")}, DISP_E_BADPARAMCOUNT},
       {"a port that is no number", "CreateServer", {com::Variant::Text("127.0.0.1"), com::Variant::Text("port")},
        DISP_E_TYPEMISMATCH},
-      {"not built yet", "CreateServer", {com::Variant::Text("127.0.0.1"), com::Variant::Int32(3261)}, DISP_E_EXCEPTION},
+      {"a port out of range", "CreateServer", {com::Variant::Text("127.0.0.1"), com::Variant::Int32(65536)}, DISP_E_EXCEPTION},
       {"no such member", "Shutdown", {}, DISP_E_UNKNOWNNAME},
   };
   for (const Case& c : cases) EXPECT_EQ(caller.Method(c.name, c.args), c.hr) << c.what;

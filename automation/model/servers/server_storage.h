@@ -1,7 +1,9 @@
 // The process-wide table of the storage servers that server objects were made for.
 #pragma once
 
+#include <array>
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
@@ -41,13 +43,27 @@ class ServerDescriptor {
   std::string GetServerInformation() const;
   void SetServerInformation(const std::string& text);
 
+  // The credentials of the login that server objects of this server share, kept as a digest
+  // salted afresh for every login (never the password itself).
+  void SetLogin(const std::string& login, const std::string& password);
+  // Whether `login` and `password` are those of SetLogin; false after ClearLogin or before any.
+  bool IsSameLogin(const std::string& login, const std::string& password) const;
+  void ClearLogin();
+
  private:
   std::atomic<int> referenceCount_{1};
   std::atomic<int> connectionCount_{0};
   std::atomic<bool> connected_{false};
   const LVHostID hostID_;
-  mutable std::mutex informationLock_;
+  using LoginDigest = std::array<std::uint8_t, 20>;
+  // The digest of the salt and the credentials; false when the system's digest failed.
+  bool DigestLogin(const std::string& login, const std::string& password, LoginDigest* digest) const;
+
+  mutable std::mutex informationLock_;  // the information text and the login below
   std::string serverInformation_;
+  bool hasLogin_ = false;
+  std::array<std::uint8_t, 16> loginSalt_{};
+  LoginDigest loginDigest_{};
 };
 
 // The table: one entry per server key (LVHostID::GetKey, compared exactly). Every operation is

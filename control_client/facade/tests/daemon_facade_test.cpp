@@ -357,6 +357,17 @@ TEST_P(DaemonFacadeTest, EveryCommandFunctionIsAnswered) {
     EXPECT_TRUE(response.IsOK() || !response.GetDescription().empty())
         << response.GetCode() << " without a description";
   }
+  // The storage pools are the automation library's alone.
+  CLVResponse pools = Response();
+  const int listed = GetListStoragePools(h, &pools);
+  if (Console()) {
+    EXPECT_EQ(listed, 1) << "not carried by the console's facade";
+  } else {
+    ASSERT_EQ(listed, 0) << "no answer";
+    EXPECT_TRUE(pools.IsOK()) << pools.GetDescription();
+    EXPECT_NE(pools.GetXmlText().find("<StoragePoolPath>C:\\images</StoragePoolPath>"), std::string::npos)
+        << pools.GetXmlText();
+  }
 }
 
 // The console's keep-alive of the service channel sends a NOP without reading its reply; the

@@ -8,8 +8,21 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <fstream>
+#include <string>
 
 namespace storage_service {
+namespace {
+
+// The hardware address the kernel shows for the interface; empty when it shows none.
+std::string HardwareAddress(const char* interface_name) {
+  std::ifstream file(std::string("/sys/class/net/") + interface_name + "/address");
+  std::string mac;
+  if (!std::getline(file, mac)) return {};
+  return mac;
+}
+
+}  // namespace
 
 std::vector<NetworkInterface> LocalInterfaces() {
   std::vector<NetworkInterface> interfaces;
@@ -31,6 +44,7 @@ std::vector<NetworkInterface> LocalInterfaces() {
       std::strncpy(request.ifr_name, a->ifa_name, IFNAMSIZ - 1);
       if (ioctl(probe, SIOCGIFMTU, &request) == 0) nic.mtu = uint32_t(request.ifr_mtu);
     }
+    nic.mac = HardwareAddress(a->ifa_name);
     interfaces.push_back(nic);
   }
   if (probe >= 0) close(probe);

@@ -37,6 +37,7 @@ struct PluginEntry {
 };
 
 constexpr char kImageFolder[] = "/volumes/C/images";
+constexpr char kImageFolderPath[] = "C:\\images";  // the same folder as clients name it
 
 // The mirror plug-in seals the CHAP secrets of its headers under a key that the node keeps with
 // its other keys, whichever account starts the node.
@@ -47,7 +48,7 @@ std::vector<PluginEntry> PluginTable(const std::string& data_folder) {
       {"Duplane.so",
        {{"vendorid", "LUMIVANE"},
         {"productid", "Mirrored device"},
-        {"imagedir", "C:\\images|cdfvm|images|img,lvdsk"},
+        {"imagedir", std::string(kImageFolderPath).append("|cdfvm|images|img,lvdsk")},
         {"headerkeyfile", data_folder + "/config/duplane-header.key"}}},
   };
 }
@@ -105,6 +106,8 @@ bool StorageNode::Start(std::string* error) {
       control::CommandServices{*config_, *control_store_, settings_.data_folder, host_.get(), {}});
   catalogue_ = std::make_unique<ServiceCatalogue>(*config_, *host_, *log_, *command_services_);
   catalogue_->Rebuild();
+  command_services_->node = this;
+  command_services_->imageFolders = {kImageFolderPath};
   ServiceCatalogue* catalogue = catalogue_.get();
   command_services_->targetsChanged = [catalogue] { catalogue->Rebuild(); };
   command_services_->endSessions = [this](const std::string& target,

@@ -114,6 +114,13 @@ std::string DeviceHost::PluginTypeNamed(std::string_view name) const {
   return {};
 }
 
+std::vector<std::string> DeviceHost::PluginNames() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  std::vector<std::string> names;
+  for (const auto& module : plugins_) names.push_back(std::filesystem::path(module->path()).stem().string());
+  return names;
+}
+
 std::shared_ptr<HostedDevice> DeviceHost::CreateDevice(std::string_view type,
                                                        const std::string& name,
                                                        const ssc::Pairs& pairs,

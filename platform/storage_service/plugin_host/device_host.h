@@ -60,6 +60,9 @@ class DeviceHost {
   // library's file name without folder and suffix ("Duplane"), without regard to case; "" when
   // no loaded plug-in answers to it. Clients address a plug-in either way.
   std::string PluginTypeNamed(std::string_view name) const;
+  // The loaded plug-ins by their library's file name without folder and suffix ("Duplane"), in
+  // the order they were loaded: the names clients address them by.
+  std::vector<std::string> PluginNames() const;
 
   // The plug-in's own list of its devices (SscPort_EnumerateDevices); nullopt for an unknown
   // plug-in or a failed call (logged).

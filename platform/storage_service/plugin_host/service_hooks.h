@@ -31,6 +31,7 @@ struct NetworkInterface {
   bool from_dhcp = false;
   uint32_t mtu = 0;
   uint64_t speed = 0;  // bits per second, 0 when unknown
+  std::string mac;     // "aa:bb:cc:dd:ee:ff" as the system gives it, empty when unknown
 };
 
 class ServiceHooks {

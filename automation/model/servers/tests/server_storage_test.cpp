@@ -114,3 +114,25 @@ TEST(ServerStorage, ManyThreadsAddConnectAndReleaseAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// The shared login is recognised by its credentials alone, and only while it is kept.
+TEST(ServerDescriptorLogin, OnlyTheSameCredentialsMatchTheKeptLogin) {
+  ServerDescriptor entry(LVHostID("", "10.0.0.5", "3261"));
+  EXPECT_FALSE(entry.IsSameLogin("", "")) << "no login kept yet";
+  entry.SetLogin("root", "s3cret");
+  const struct {
+    const char* login;
+    const char* password;
+    bool same;
+  } cases[] = {{"root", "s3cret", true},  {"root", "s3creT", false}, {"Root", "s3cret", false},
+               {"roots", "3cret", false}, {"root", "", false},       {"", "roots3cret", false}};
+  for (const auto& c : cases) EXPECT_EQ(entry.IsSameLogin(c.login, c.password), c.same) << c.login << "/" << c.password;
+  entry.ClearLogin();
+  EXPECT_FALSE(entry.IsSameLogin("root", "s3cret")) << "a login that ended is joined by no one";
+  entry.SetLogin("", "");
+  EXPECT_TRUE(entry.IsSameLogin("", "")) << "empty credentials are credentials too";
+}
+
+}  // namespace

@@ -19,6 +19,11 @@ ControlReply ListPermissions(CommandServices& services);
 ControlReply ListAccessRules(CommandServices& services);
 ControlReply ListEventActions(CommandServices& services);
 ControlReply ListServerInformation(CommandServices& services);
+// Of the node lists' file: the interfaces the node serves iSCSI on (address, port, the mask
+// when asked for, MAC), its plug-ins ("symlink" each) and its image folders as storage pools.
+ControlReply ListInterfaces(CommandServices& services, bool withMask);
+ControlReply ListPlugins(CommandServices& services);
+ControlReply ListStoragePools(CommandServices& services);
 // Of the statistic commands' file.
 ControlReply TargetStatistic(CommandServices& services, const CommandLine& line);
 ControlReply PerformanceCounters(CommandServices& services, const CommandLine& line);

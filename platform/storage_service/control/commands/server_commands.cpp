@@ -89,6 +89,9 @@ ControlReply List(CommandServices& services, const CommandLine& line) {
   if (what == "serverinfo") return ListServerInformation(services);
   if (what == "targetstatistic") return TargetStatistic(services, line);
   if (what == "PerformanceCounters") return PerformanceCounters(services, line);
+  if (what == "interfaces") return ListInterfaces(services, OptionText(line, "mask") == "yes");
+  if (what == "plugins") return ListPlugins(services);
+  if (what == "storagepools") return ListStoragePools(services);
   return NotSupported("The list of '" + what + "'");
 }
 

@@ -7,6 +7,7 @@
 namespace storage_service {
 class DeviceHost;
 class ServiceConfig;
+class ServiceHooks;
 }
 
 namespace storage_service::control {
@@ -34,6 +35,11 @@ struct CommandServices {
   std::function<std::vector<std::string>(const std::string& target,
                                          const std::vector<std::string>& initiators)>
       endSessions = {};
+  // The node's answers about itself (its network interfaces and the iSCSI port it serves on
+  // each); null where no node runs (the interface list is then empty).
+  ServiceHooks* node = nullptr;
+  // The node's image folders as Windows paths ("C:\\images"), which it lists as storage pools.
+  std::vector<std::string> imageFolders = {};
 
   void TargetsChanged() const {
     if (targetsChanged) targetsChanged();

@@ -1,0 +1,203 @@
+// CLumivaneServer, the server object: the library's handle on one storage server. The root
+// object makes it for an address and a port; a script sets the credentials, connects, and reads
+// the server's targets, devices, permissions, interfaces, access rules, plug-ins and pools from
+// the caches that each refresh fills. Server objects of one server share one login through the
+// process-wide server table. Every command goes through the control-protocol client on the main
+// connection of the object's identity.
+//
+// Apartment-threaded: one thread calls an object at a time; it takes no lock of its own.
+// Failures follow the library's convention: the code's text, a line feed and the detail as COM
+// error information (source the LumivaneServer coclass) and 0x80040000 OR the code.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "automation/core/LumivaneX.h"
+#include "automation/core/errors/object_error.h"
+#include "automation/model/records/acl_rules.h"
+#include "automation/model/records/device.h"
+#include "automation/model/records/network_interface.h"
+#include "automation/model/records/permission.h"
+#include "automation/model/records/target.h"
+#include "automation/model/servers/lv_host_id.h"
+#include "automation/objects/collections/collection.h"
+#include "automation/objects/collections/object_collection.h"
+#include "foundation/memory/shared_ptr.h"
+#include "platform/com/bstr.h"
+#include "platform/com/object.h"
+#include "platform/com/ptr.h"
+
+class CLVResponse;
+
+namespace lumivanex {
+
+class CAuthentificationInfo;
+class CACLRule;
+class CFileBrowser;
+class LVPlugin;
+
+class CLumivaneServer : public com::ObjectRoot,
+                        public com::DispatchImpl<ILumivaneServer>,
+                        public com::SupportErrorInfoImpl<ILumivaneServer>,
+                        public ObjectError {
+ public:
+  using Interfaces = com::InterfaceList<ILumivaneServer, ISupportErrorInfo>;
+  static constexpr bool kAggregatable = false;
+  // Ports run from 0 to this.
+  static constexpr LONG kHighestPort = 65535;
+
+  CLumivaneServer();
+  ~CLumivaneServer();
+  // Makes the sub-objects; the first that cannot be made ends the creation with its result.
+  HRESULT FinalConstruct();
+  // Disconnects a connected object, lets go of the sub-objects and of the server-table entry.
+  void FinalRelease();
+
+  // For the root object: the address, the port and the identity (already entered in the
+  // server table) the object is made for.
+  void SetCreatedFor(BSTR ip, LONG port, const LVHostID& hostId);
+  const LVHostID& hostId() const { return hostId_; }
+
+  // Properties. IP and Port need no login. A change of either while the object is not connected
+  // moves the object's identity (and its server-table entry) to the new address at once, so
+  // that the login and every later command go to that one server; a change while connected
+  // takes effect at Disconnect. Port accepts 0 to 65535 (else code 2).
+  HRESULT get_IP(BSTR* pVal) override;
+  HRESULT put_IP(BSTR value) override;
+  HRESULT get_Port(LONG* pVal) override;
+  HRESULT put_Port(LONG value) override;
+  HRESULT get_AuthentificationInfo(IAuthentificationInfo** pVal) override;
+  // Whether the server still answers a probe; a server that does not ends the login of every
+  // object of the identity (user count 0, log-off).
+  HRESULT get_Connected(VARIANT_BOOL* pVal) override;
+  HRESULT get_ServerInformation(BSTR* pVal) override;
+
+  // The collections the last refresh filled (never refreshed here); all but StoragePools need
+  // the login (code 4).
+  HRESULT get_Targets(ITargets** pVal) override;
+  HRESULT get_Devices(IDevices** pVal) override;
+  HRESULT get_CHAPPermissions(IPermissions** pVal) override;
+  HRESULT get_ActiveInterfaces(INetworkInterfaces** pVal) override;
+  HRESULT get_ACLRules(IACLRules** pVal) override;
+  HRESULT get_ACLDefaultRule(IACLRule** pVal) override;
+  HRESULT get_StoragePools(ICollection** pVal) override;
+
+  // Logs in: plain or CHAP as the credentials' IsChap says; joins the login of another object
+  // of the same server when the credentials are the same (code 3 otherwise, nothing sent).
+  // Refreshes after a successful login. Codes: 5 (empty address, no service, refused login),
+  // 11 (already connected).
+  HRESULT Connect() override;
+  // Leaves the login; the last object of the server logs off. Code 4 without a login.
+  HRESULT Disconnect() override;
+  // Refills every cache and collection; S_OK whatever the single steps give. Code 4 without a
+  // login.
+  HRESULT Refresh() override;
+
+  // The members of the server's other work: E_NOTIMPL until it is built.
+  HRESULT get_FileBrowser(IFileBrowser**) override { return E_NOTIMPL; }
+  HRESULT CreateFile(BSTR, BSTR, LUMIVANE_FILE_TYPE, IParameters*) override { return E_NOTIMPL; }
+  HRESULT CreateDevice(BSTR, BSTR, LUMIVANE_DEVICE_TYPE, IParameters*, IDevice**) override { return E_NOTIMPL; }
+  HRESULT CreateTarget(BSTR, BSTR, IParameters*, ITarget**) override { return E_NOTIMPL; }
+  HRESULT ExecuteCommand(LUMIVANE_COMMAND_TYPE, BSTR, IParameters*) override { return E_NOTIMPL; }
+  HRESULT RemoveFile(BSTR, LUMIVANE_DEVICE_TYPE) override { return E_NOTIMPL; }
+  HRESULT RemoveDevice(BSTR, VARIANT_BOOL) override { return E_NOTIMPL; }
+  HRESULT RemoveTarget(BSTR, VARIANT_BOOL) override { return E_NOTIMPL; }
+  HRESULT GetInitiators(BSTR, IInitiators**) override { return E_NOTIMPL; }
+  HRESULT GetDeviceID(BSTR, BSTR*) override { return E_NOTIMPL; }
+  HRESULT GetDeviceByID(BSTR, IDevice**) override { return E_NOTIMPL; }
+  HRESULT GetPlugin(LUMIVANE_PLUGIN_ID, IPlugin**) override { return E_NOTIMPL; }
+  HRESULT ShowFileBrowser(LUMIVANE_PLUGIN_ID, IFileBrowserEvents*, VARIANT_BOOL*, BSTR*) override { return E_NOTIMPL; }
+  HRESULT AddCHAP(BSTR, BSTR, BSTR, BSTR, BSTR) override { return E_NOTIMPL; }
+  HRESULT RemoveCHAP(BSTR, BSTR, VARIANT_BOOL) override { return E_NOTIMPL; }
+  HRESULT AddACLRule(BSTR, BSTR, BSTR, BSTR, VARIANT_BOOL, IACLRule**) override { return E_NOTIMPL; }
+  HRESULT RemoveACLRule(BSTR) override { return E_NOTIMPL; }
+  HRESULT RemoveDeviceEx(BSTR, VARIANT_BOOL, IParameters*) override { return E_NOTIMPL; }
+  HRESULT GetServerParameter(BSTR, BSTR*) override { return E_NOTIMPL; }
+  HRESULT SetServerParameter(BSTR, BSTR) override { return E_NOTIMPL; }
+  HRESULT QueryServerPerformanceData(LV_PERFORMANCE_COUNTER_TYPE, LV_PERFORMANCE_TIME_INTERVAL,
+                                     IPerformanceRecords**) override { return E_NOTIMPL; }
+  HRESULT QueryTargetPerformanceData(LV_PERFORMANCE_COUNTER_TYPE, BSTR, LV_PERFORMANCE_TIME_INTERVAL,
+                                     IPerformanceRecords**) override { return E_NOTIMPL; }
+  HRESULT QueryDevicePerformanceData(LV_PERFORMANCE_COUNTER_TYPE, BSTR, LV_PERFORMANCE_TIME_INTERVAL,
+                                     IPerformanceRecords**) override { return E_NOTIMPL; }
+
+  // Lookups over the caches, for the server's other work.
+  SharedPtr<Target> GetTarget(const std::string& name) const;
+  void RemoveAllTargetsPermissions();
+  // Global permissions, by CHAP local name ignoring case.
+  bool IsPermissionExists(const std::string& name) const;
+  SharedPtr<Permission> LookupPermission(const std::string& name) const;
+  // A permission of that local name on any cached target.
+  bool IsTargetPermissionExists(const std::string& name) const;
+  void RegisterPermission(const SharedPtr<Permission>& permission);
+  SharedPtr<ACLRules> GetACLRules() const { return aclRuleCache_; }
+  // The plug-in object filed under a file or device type; empty when none is.
+  SharedPtr<LVPlugin> GetPlugin(int32_t key) const;
+  bool IsPluginAvailable(const std::string& name) const { return availablePlugins_.count(name) != 0; }
+
+ private:
+  using Permissions = std::vector<SharedPtr<Permission>>;
+
+  // The failure step: the code's text, a line feed and `detail`; 0x80040000 OR code.
+  HRESULT ReportServerError(LONG code, const std::string& detail = "");
+  // The detail of a failed reply: "%d %s. %s" of its code, description and extended one.
+  static std::string ReplyDetail(const CLVResponse& reply);
+  // The collection getters' frame: login required, then `object` handed out as I.
+  template <class I, class T>
+  HRESULT LoggedInHandOut(const com::Ptr<T>& object, I** pVal);
+  // Moves the identity to the current IP and Port (not while connected).
+  void FollowAddress();
+  // The probe of get_Connected; updates `connected_` and, for a lost server, the identity's
+  // entry.
+  bool ProbeConnection();
+  // The log-off of the identity's login and its entry's reset to not connected.
+  void EndSharedLogin();
+
+  // The refresh steps, in the order Refresh runs them.
+  void InitiateRefreshTargets();
+  void InitiateRefreshDevices();
+  HRESULT InitiateRefreshPermissions();
+  HRESULT InitiateRefreshActiveInterfaces();
+  HRESULT InitiateRefreshACLRules();
+  void UpdateTargetsCollection();
+  void UpdatePermissionsCollection();
+  void UpdateActiveInterfacesCollection();
+  void UpdateACLRulesInfo();
+  void UpdatePluginsInfo();
+  HRESULT InitiateRefreshStoragePools();
+  // The reply parsers.
+  void UpdateTargetsInfo(const std::string& body);
+  void UpdateDevicesInfo(const std::string& body);
+  void UpdatePermissions(const std::string& body);
+  void UpdateActiveInterfaces(const std::string& body);
+  void UpdateStoragePools(const std::string& body);
+  void FilePlugin(const SharedPtr<LVPlugin>& plugin, std::initializer_list<int32_t> keys);
+
+  com::Ptr<com::Instance<CAuthentificationInfo>> authInfo_;
+  com::Ptr<com::Instance<CFileBrowser>> fileBrowser_;
+  com::Bstr ipAddress_;
+  LONG port_ = 0;
+  LVHostID hostId_;
+  bool registered_ = false;  // hostId_ holds an entry of the server table
+  std::string serverInformation_;
+  bool connected_ = false;
+  com::Ptr<com::Instance<CTargets>> targets_;
+  com::Ptr<com::Instance<CDevices>> devices_;
+  com::Ptr<com::Instance<CPermissions>> chapPermissions_;
+  com::Ptr<com::Instance<CNetworkInterfaces>> activeInterfaces_;
+  com::Ptr<com::Instance<CACLRules>> aclRules_;
+  com::Ptr<com::Instance<CInitiators>> initiators_;
+  com::Ptr<com::Instance<CCollection>> storagePools_;
+  std::map<std::string, SharedPtr<Target>> targetCache_;
+  std::map<std::string, SharedPtr<Device>> deviceCache_;
+  std::map<int32_t, SharedPtr<LVPlugin>> pluginTable_;
+  std::map<std::string, int32_t> availablePlugins_;
+  SharedPtr<Permissions> permissionCache_;
+  std::vector<SharedPtr<LumivaneNetworkInterface>> interfaceCache_;
+  SharedPtr<ACLRules> aclRuleCache_;
+  com::Ptr<com::Instance<CACLRule>> defaultAclRule_;
+};
+
+}  // namespace lumivanex

@@ -1,0 +1,143 @@
+#include "automation/core/server/tests/script_fixture.h"
+
+#include <signal.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "control_client/command_transform.h"
+#include "control_client/facade/facade.h"
+#include "control_client/response.h"
+#include "platform/com/runtime.h"
+
+namespace lumivanex::testing {
+namespace {
+
+constexpr uint32_t kReadyTimeoutMs = 60000;
+
+uint16_t PortAfter(const std::string& line, const std::string& key) {
+  const size_t at = line.find(key);
+  return at == std::string::npos ? 0 : static_cast<uint16_t>(std::stoul(line.substr(at + key.size())));
+}
+
+}  // namespace
+
+com::Variant Property(IDispatch* object, const std::string& name) {
+  com::testing::LateBoundCaller caller(object);
+  com::Variant value;
+  EXPECT_EQ(caller.Get(name, &value), S_OK) << name << ": " << caller.failure().description;
+  return value;
+}
+
+std::string TextProperty(IDispatch* object, const std::string& name) {
+  const com::Variant value = Property(object, name);
+  return value->vt == VT_BSTR ? com::ToUtf8(value->bstrVal) : "<not a text>";
+}
+
+void ScriptTest::SetUp() {
+  ModuleTest::SetUp();
+  PrepareData();
+  StartService();
+  CLVConnectTransformTo::LoadTable();
+  LumivaneFacade::Initialise(Profile::kAutomation);
+  CLVResponse reply(Profile::kAutomation);
+  ASSERT_EQ(LumivaneFacade::Login(host_, &reply, "root", password_), 0);
+  ASSERT_TRUE(reply.IsOK()) << reply.GetDescription();
+}
+
+void ScriptTest::TearDown() {
+  held_.clear();
+  LumivaneFacade::Shutdown();
+  CoFreeUnusedLibraries();
+  if (service_.IsRunning()) service_.Stop(SIGTERM);
+  ModuleTest::TearDown();
+}
+
+void ScriptTest::StartService() {
+  std::string error;
+  ASSERT_TRUE(service_.Start(test_support::ProgramFolder() + "/lumivane-storage-service",
+                             {"--data", data_.path(), "--listen", "127.0.0.1", "--control-port", "0",
+                              "--service-port", "0", "--iscsi-port", "0", "--demo-image", "8"},
+                             &error))
+      << error;
+  const auto ready = service_.WaitForLine("ready ", kReadyTimeoutMs);
+  ASSERT_TRUE(ready) << service_.output();
+  control_port_ = PortAfter(*ready, "control=");
+  iscsi_port_ = PortAfter(*ready, "iscsi=");
+  host_ = HostID("127.0.0.1", std::to_string(control_port_));
+  std::ifstream file(data_.Path("control_password"));
+  std::getline(file, password_);
+  ASSERT_FALSE(password_.empty());
+}
+
+void ScriptTest::StopService() { service_.Stop(SIGKILL); }
+
+com::Ptr<IDispatch> ScriptTest::Root() {
+  com::Ptr<IDispatch> root;
+  EXPECT_EQ(CoCreateInstance(CLSID_LumivaneX, nullptr, CLSCTX_ALL, IID_IDispatch, root.OutVoid()), S_OK);
+  held_.push_back(root);
+  return root;
+}
+
+com::Ptr<IDispatch> ScriptTest::Server(const std::string& ip, LONG port, const std::string& password) {
+  com::testing::LateBoundCaller root(Root().get());
+  com::Variant made;
+  EXPECT_EQ(root.Method("CreateServer", {com::Variant::Text(ip), com::Variant::Int32(port)}, &made), S_OK)
+      << root.failure().description;
+  if (made->vt != VT_DISPATCH) return {};
+  com::Ptr<IDispatch> server(made->pdispVal);
+  com::Ptr<IDispatch> credentials(Property(server.get(), "AuthentificationInfo")->pdispVal);
+  com::testing::LateBoundCaller info(credentials.get());
+  EXPECT_EQ(info.Put("Login", com::Variant::Text("root")), S_OK);
+  EXPECT_EQ(info.Put("Password", com::Variant::Text(password)), S_OK);
+  return server;
+}
+
+void ScriptTest::EnableLog(LONG level) {
+  com::testing::LateBoundCaller root(Root().get());
+  ASSERT_EQ(root.Method("LogEnableEx", {com::Variant::Text("script.log"), com::Variant::Text(logs_.path() + "/"),
+                                        com::Variant::Bool(false), com::Variant::Int32(level)}),
+            S_OK)
+      << root.failure().description;
+}
+
+std::string ScriptTest::LogText() const {
+  std::ifstream file(logs_.Path("script.log"));
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+int ScriptTest::SentCount(const std::string& line) const {
+  const std::string text = LogText();
+  const std::string sent = ":\r\n" + line;
+  int count = 0;
+  for (size_t at = text.find(sent); at != std::string::npos; at = text.find(sent, at + 1)) ++count;
+  return count;
+}
+
+void ScriptTest::Prepare(const std::string& commandXml) {
+  CLVResponse reply(Profile::kAutomation);
+  ASSERT_EQ(LumivaneFacade::SendCommand(host_, &reply, commandXml), 0);
+  ASSERT_TRUE(reply.IsOK()) << reply.GetDescription();
+}
+
+std::vector<std::string> ScriptTest::Names(IDispatch* object, const std::string& property) {
+  com::Variant collection = Property(object, property);
+  std::vector<std::string> names;
+  if (collection->vt != VT_DISPATCH) return names;
+  com::testing::LateBoundCaller caller(collection->pdispVal);
+  EXPECT_EQ(caller.ForEach([&](const VARIANT& element) {
+              com::Ptr<IDispatch> item;
+              if (element.vt == VT_DISPATCH) {
+                item = com::Ptr<IDispatch>(element.pdispVal);
+              } else if (element.vt == VT_UNKNOWN) {
+                element.punkVal->QueryInterface(IID_IDispatch, item.OutVoid());
+              }
+              names.push_back(item.get() ? TextProperty(item.get(), "Name") : "<no object>");
+            }),
+            S_OK);
+  return names;
+}
+
+}  // namespace lumivanex::testing

@@ -1,0 +1,7 @@
+#include "automation/model/plugins/lv_plugin.h"
+
+namespace lumivanex {
+
+LVPlugin::~LVPlugin() = default;
+
+}  // namespace lumivanex
