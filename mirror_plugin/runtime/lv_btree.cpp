@@ -5,7 +5,7 @@
 #include <new>
 
 #include "mirror_plugin/runtime/errno_values.h"
-#include "mirror_plugin/runtime/memory_allocator.h"
+#include "mirror_plugin/runtime/page_allocator.h"
 #include "mirror_plugin/runtime/service_log.h"
 
 namespace duplane {

@@ -10,7 +10,7 @@
 #include "mirror_plugin/runtime/errno_values.h"
 #include "mirror_plugin/runtime/growable_array.h"
 #include "mirror_plugin/runtime/lv_btree.h"
-#include "mirror_plugin/runtime/memory_allocator.h"
+#include "mirror_plugin/runtime/page_allocator.h"
 #include "mirror_plugin/runtime/tests/capture_logger.h"
 
 namespace duplane {
@@ -155,7 +155,7 @@ TEST(GrowableArrayTest, InsertsMovingTheTailAndRefusesAGap) {
 }
 
 TEST(DefaultAllocatorTest, FillsAndRefusesZero) {
-  MemoryAllocator& allocator = DefaultAllocator();
+  PageAllocator& allocator = DefaultAllocator();
   EXPECT_EQ(&allocator, &DefaultAllocator());
   auto* block = static_cast<uint8_t*>(allocator.AllocateFilled(16, 0xFF));
   ASSERT_NE(block, nullptr);
