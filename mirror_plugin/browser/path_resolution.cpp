@@ -106,7 +106,9 @@ bool Browser_DirCheckPath(const ImageFolder& folder, const std::string& path) {
     if (BeginsWith(path, folder.path)) {
       return path.size() > folder.path.size() && IsSeparator(path[folder.path.size()]);
     }
-    return Browser_DirCheckExtension(folder, path);
+    // A name without folders goes by its extension; a path whose first folder is no alias
+    // and no directory names no image folder.
+    return path.find_first_of("/\\") == std::string::npos && Browser_DirCheckExtension(folder, path);
   }
   return path.find(':') != std::string::npos || (!path.empty() && path[0] == '\\');
 }

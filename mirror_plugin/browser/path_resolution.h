@@ -22,9 +22,10 @@ struct ResolvedPath {
 };
 
 // Whether `path` belongs to `folder`: it begins with the alias, or (an ordinary folder) with
-// the directory, followed by "\" or "/"; else, for an ordinary folder, whether the folder
-// serves its extension, and for the folder of all drives whether it holds ":" or starts with
-// "\". False for the alias alone, and (logged) for a folder without alias.
+// the directory, followed by "\" or "/"; else, for an ordinary folder, whether it is a name
+// without folders whose extension the folder serves, and for the folder of all drives whether
+// it holds ":" or starts with "\". False for the alias alone, and (logged) for a folder without
+// alias.
 bool Browser_DirCheckPath(const ImageFolder& folder, const std::string& path);
 
 // True when the extension of the file name in `path` is "*" or one of the folder's extensions

@@ -58,13 +58,15 @@ TEST(ParsePathTest, PathsResolveAgainstTheFirstMatchingFolderAndNeverLeaveIt) {
       {"C:\\images\\sub\\a.img", "images", "C:\\images\\sub\\a.img", "C:\\images\\sub\\a.img"},
       // A name with an extension goes to the first folder that serves it.
       {"x.img", "images", "x.img", "C:\\images\\x.img"},
-      {"nowhere\\a.img", "images", "nowhere\\a.img", "C:\\images\\nowhere\\a.img"},
+      {"nowhere\\a.img", nullptr, "", ""},  // a folder that no alias names
       {"images\\..\\secret", nullptr, "", ""},
       {"images\\sub\\..", nullptr, "", ""},
       {"all\\relative", nullptr, "", ""},
-      {"nowhere\\a.txt", "im", "nowhere\\a.txt", "D:\\more\\nowhere\\a.txt"},
+      {"nowhere\\a.txt", nullptr, "", ""},
       {"images\\sub\\..\\..\\..\\x.img", nullptr, "", ""},
-      {"C:\\imagesX\\a.img", nullptr, "", ""},
+      // Not the directory of images, but a drive path: the folder of all drives takes it.
+      {"C:\\imagesX\\a.img", "all", "C:\\imagesX\\a.img", "C:\\imagesX\\a.img"},
+      {"all\\C:\\a:b", nullptr, "", ""},
   };
   for (const Case& c : cases) {
     ResolvedPath resolved;

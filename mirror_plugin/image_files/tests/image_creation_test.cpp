@@ -101,9 +101,7 @@ TEST_F(ImageCreationTest, RequestsCheckTheFolderAndMakeSparseOrFlatImages) {
   EXPECT_EQ(CheckImagePath(table_, "nocreate\\a.img", &full), "Failed : insufficient rights");
   EXPECT_EQ(CheckImagePath(table_, "images\\a.vhd", &full),
             "Failed: file has invalid extension. Allowed extensions are: 'img'");
-  // A path in no folder's alias goes to the first folder that serves its extension; none
-  // serves vhd.
-  EXPECT_EQ(CheckImagePath(table_, "else\\a.vhd", &full), "Failed: invalid path provided");
+  EXPECT_EQ(CheckImagePath(table_, "else\\a.img", &full), "Failed: invalid path provided");
   EXPECT_EQ(CheckImagePath(table_, "images\\..\\..\\a.img", &full),
             "Failed: invalid path provided");
   EXPECT_TRUE(full.full.empty());
