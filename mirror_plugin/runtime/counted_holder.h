@@ -66,6 +66,7 @@ class CountedHolder {
 
   Object* get() const { return block_ != nullptr ? block_->object : nullptr; }
   Object* operator->() const { return get(); }
+  Object& operator*() const { return *get(); }
   explicit operator bool() const { return get() != nullptr; }
   bool is_null() const { return block_ == nullptr; }
   // The owners beyond this one's block's first (0 with one owner); for tests and assertions.

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "mirror_plugin/runtime/allocator_pages.h"
@@ -11,6 +12,7 @@
 #include "mirror_plugin/runtime/growable_array.h"
 #include "mirror_plugin/runtime/lv_btree.h"
 #include "mirror_plugin/runtime/page_allocator.h"
+#include "mirror_plugin/runtime/page_memory.h"
 #include "mirror_plugin/runtime/tests/capture_logger.h"
 
 namespace duplane {
@@ -58,67 +60,82 @@ TEST(AllocatorHeaderTest, ChecksSignatureVersionSizesAndCrc) {
   }
 }
 
-class SlotTableTest : public ::testing::Test {
- protected:
-  void SetBitmap(uint64_t bitmap) { std::memcpy(&page_[8], &bitmap, 8); }
+// A segment whose header sector of `size` bytes starts with `bitmap` free.
+std::unique_ptr<Segment> MakeSegment(uint64_t bitmap, uint32_t blocks, uint32_t size = 4096) {
+  uint8_t* header = AllocatePageMemory(size);
+  std::memcpy(&header[8], &bitmap, 8);
+  return std::make_unique<Segment>(header, size, 512, blocks);
+}
 
-  std::vector<uint8_t> page_ = std::vector<uint8_t>(4096, 0);
+class SegmentTest : public ::testing::Test {
+ protected:
   int objects_[4] = {};
 };
 
-TEST_F(SlotTableTest, TakesTheLowestFreeSlotOrTheOneAsked) {
-  SetBitmap(0b1111'1000);  // slots 3 to 7 free
-  SlotTable table(page_.data(), 4096, 0, 8);
+TEST_F(SegmentTest, TakesTheLowestFreeBlockOrTheOneAsked) {
+  auto segment = MakeSegment(0b1111'1000, 8);  // blocks 3 to 7 free
   int32_t slot = -1;
-  EXPECT_EQ(table.TakeSlot(&slot, &objects_[0]), 0);
+  EXPECT_EQ(segment->TakeBlock(&slot, &objects_[0]), 0);
   EXPECT_EQ(slot, 3);
-  EXPECT_EQ(table.FreeBitmap(), 0b1111'0000u);
+  EXPECT_EQ(segment->FreeBitmap(), 0b1111'0000u);
 
   slot = 6;
-  EXPECT_EQ(table.TakeSlot(&slot, &objects_[1]), 0);
-  EXPECT_EQ(table.ObjectOfSlot(6), &objects_[1]);
-  EXPECT_EQ(table.SlotOfObject(&objects_[0]), 3);
+  EXPECT_EQ(segment->TakeBlock(&slot, &objects_[1]), 0);
+  EXPECT_EQ(segment->AddressOf(6), &objects_[1]);
+  EXPECT_EQ(segment->IndexOf(&objects_[0]), 3);
 
   slot = 6;
   errno = 0;
-  EXPECT_EQ(table.TakeSlot(&slot, &objects_[2]), 1);
+  EXPECT_EQ(segment->TakeBlock(&slot, &objects_[2]), 1);
   EXPECT_EQ(errno, errno_value::kExists);
-  EXPECT_EQ(table.SlotOfObject(&objects_[2]), -1);
+  EXPECT_EQ(segment->IndexOf(&objects_[2]), -1);
+
+  // A block allocated in the file but not loaded yet (its bit clear) is registered when asked.
+  slot = 1;
+  EXPECT_EQ(segment->TakeBlock(&slot, &objects_[3]), 0);
+  EXPECT_EQ(segment->AddressOf(1), &objects_[3]);
 
   slot = 8;
-  EXPECT_EQ(table.TakeSlot(&slot, &objects_[2]), -1);
+  EXPECT_EQ(segment->TakeBlock(&slot, &objects_[2]), -1);
   EXPECT_EQ(errno, errno_value::kInvalid);
 }
 
-TEST_F(SlotTableTest, ReleasingMarksTheSlotFreeAndRenewsTheCrc) {
-  SetBitmap(0b11);
-  SlotTable table(page_.data(), 4096, 7, 2);
+TEST_F(SegmentTest, ReleasingMarksTheBlockFreeAndRenewsTheCrc) {
+  auto segment = MakeSegment(0b11, 2);
   int32_t slot = -1;
-  ASSERT_EQ(table.TakeSlot(&slot, &objects_[0]), 0);
-  ASSERT_EQ(table.TakeSlot(&(slot = -1), &objects_[1]), 0);
-  EXPECT_EQ(table.TakeSlot(&(slot = -1), &objects_[2]), -1);
+  ASSERT_EQ(segment->TakeBlock(&slot, &objects_[0]), 0);
+  ASSERT_EQ(segment->TakeBlock(&(slot = -1), &objects_[1]), 0);
+  EXPECT_EQ(segment->TakeBlock(&(slot = -1), &objects_[2]), -1);
   EXPECT_EQ(errno, errno_value::kNoSpace);
 
-  EXPECT_EQ(table.ReleaseSlot(&objects_[0], true), 0);
-  EXPECT_EQ(table.FreeBitmap(), 0b01u);
-  EXPECT_EQ(Get32(&page_[0]), Crc32(&page_[4], 4092));
-  EXPECT_EQ(table.ObjectOfSlot(0), nullptr);
+  EXPECT_EQ(segment->ReleaseBlock(&objects_[0], true), 0);
+  EXPECT_EQ(segment->FreeBitmap(), 0b01u);
+  EXPECT_EQ(Get32(segment->header()), Crc32(segment->header() + 4, 4092));
+  EXPECT_TRUE(segment->ChecksumMatches());
+  EXPECT_EQ(segment->AddressOf(0), nullptr);
   EXPECT_EQ(errno, errno_value::kNoEntry);
+  // Released without marking: the block stays allocated.
+  EXPECT_EQ(segment->ReleaseBlock(&objects_[1], false), 0);
+  EXPECT_EQ(segment->FreeBitmap(), 0b01u);
 
-  EXPECT_EQ(table.ReleaseSlot(&objects_[0], true), -1);
+  EXPECT_EQ(segment->ReleaseBlock(&objects_[0], true), -1);
   EXPECT_EQ(errno, errno_value::kNoEntry);
-  EXPECT_EQ(table.ReleaseSlot(nullptr, true), -1);
+  EXPECT_EQ(segment->ReleaseBlock(nullptr, true), -1);
   EXPECT_EQ(errno, errno_value::kInvalid);
-  EXPECT_EQ(table.ObjectOfSlot(64), nullptr);
+  EXPECT_EQ(segment->AddressOf(64), nullptr);
   EXPECT_EQ(errno, errno_value::kInvalid);
 }
 
-TEST_F(SlotTableTest, FullWhenNoSlotBelowTheCountIsFree) {
-  // The allocator keeps the bits from the slot count up to 63 set.
-  SetBitmap(~uint64_t{0} << 4);
-  EXPECT_TRUE(SlotTable(page_.data(), 4096, 0, 4).IsFull());
-  SetBitmap(~uint64_t{0} << 3);
-  EXPECT_FALSE(SlotTable(page_.data(), 4096, 0, 4).IsFull());
+TEST_F(SegmentTest, FullWhenNoBlockBelowTheCountIsFree) {
+  // The allocator keeps the bits from the block count up to 63 set.
+  EXPECT_TRUE(MakeSegment(~uint64_t{0} << 4, 4)->IsFull());
+  EXPECT_FALSE(MakeSegment(~uint64_t{0} << 3, 4)->IsFull());
+  auto segment = MakeSegment(0, 4);
+  segment->SetNextFree(-1);
+  EXPECT_EQ(segment->NextFree(), -1);
+  segment->SetNextFree(0x123456789);
+  EXPECT_EQ(segment->NextFree(), 0x123456789);
+  EXPECT_FALSE(segment->ChecksumMatches());
 }
 
 TEST(ArrayCapacityTest, DoublesToSixtyFourKilobytesThenGrowsLinearly) {

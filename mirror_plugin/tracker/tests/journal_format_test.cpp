@@ -5,6 +5,7 @@
 
 #include "mirror_plugin/runtime/allocator_pages.h"
 #include "mirror_plugin/runtime/crc32.h"
+#include "mirror_plugin/runtime/page_memory.h"
 #include "mirror_plugin/tracker/journal_format.h"
 #include "platform/os/error.h"
 
@@ -215,15 +216,15 @@ TEST(AllocatorFormatTest, HeaderRefusalsAndFullSegments) {
   for (const uint32_t sector : {512u, 4096u}) {
     const uint32_t blocks = (sector - 64) / 64;
     EXPECT_EQ(blocks, sector == 512 ? 7u : 63u);
-    std::vector<uint8_t> segment(sector, 0);
+    uint8_t* header = AllocatePageMemory(sector);
     const uint64_t all_free = ~uint64_t{0};
-    std::memcpy(&segment[8], &all_free, 8);
-    SlotTable table(segment.data(), sector, 0, blocks);
+    std::memcpy(&header[8], &all_free, 8);
+    Segment table(header, sector, sector, blocks);
     int objects[64];
     for (uint32_t i = 0; i < blocks; ++i) {
       EXPECT_FALSE(table.IsFull()) << sector << " " << i;
       int32_t slot = -1;
-      ASSERT_EQ(table.TakeSlot(&slot, &objects[i]), 0);
+      ASSERT_EQ(table.TakeBlock(&slot, &objects[i]), 0);
       EXPECT_EQ(slot, static_cast<int32_t>(i));
     }
     EXPECT_TRUE(table.IsFull()) << sector;
