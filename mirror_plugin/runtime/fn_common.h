@@ -123,8 +123,8 @@ class ChainedHashTable {
     CountedHolder<Object> value_;
   };
 
-  // Allocates the buckets, each an empty list.
-  int Initialise() { return table_.Create(); }
+  // Allocates the buckets, each an empty list (the first insertion does it otherwise).
+  int Initialise() { return table_.buckets != nullptr ? 0 : table_.Create(); }
 
   // 1 with the present item of `key` in `*item`; else links a new item holding a copy of
   // `value`: 0 (-1 with ENOMEM).
@@ -133,6 +133,7 @@ class ChainedHashTable {
       *item = found;
       return 1;
     }
+    if (table_.buckets == nullptr && table_.Create() != 0) return -1;
     Item* created = new (std::nothrow) Item(key, value);
     if (created == nullptr) return FailWith(errno_value::kNoMemory);
     HashBucket& bucket = table_.BucketFor(key);

@@ -42,7 +42,7 @@ uint64_t Key(const void* block) { return reinterpret_cast<uintptr_t>(block); }
 
 }  // namespace
 
-FileAllocator::FileAllocator() { loaded_.Initialise(); }
+FileAllocator::FileAllocator() = default;
 
 FileAllocator::~FileAllocator() { Close(); }
 

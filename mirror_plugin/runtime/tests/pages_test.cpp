@@ -207,100 +207,101 @@ TEST(FillBitRangeTest, SetsAndClearsRunsAcrossBytes) {
   }
 }
 
-// Pages in memory with numbers, as an allocator file gives them.
-class NumberedStore final : public NodePageStore {
+// Blocks in memory with file offsets, as an allocator file gives them.
+class NumberedBlocks final : public PageAllocator {
  public:
-  uint8_t* AllocatePage(uint32_t size, int64_t* page) override {
-    pages_.emplace_back(size, 0);
-    *page = static_cast<int64_t>(pages_.size() - 1);
+  void* Allocate(size_t size) override {
+    blocks_.emplace_back(size, 0);
     live_++;
-    return pages_.back().data();
+    return blocks_.back().data();
   }
-  uint8_t* LoadPage(int64_t page, uint32_t* size) override {
-    if (page < 0 || static_cast<size_t>(page) >= pages_.size()) {
-      errno = errno_value::kInvalid;
-      return nullptr;
+  int Free(void*) override {
+    live_--;
+    return 0;
+  }
+  int OffsetOf(const void* block, int64_t* offset) override {
+    for (size_t i = 0; i < blocks_.size(); ++i) {
+      if (blocks_[i].data() == block) {
+        *offset = static_cast<int64_t>(4096 * (i + 1));
+        return 0;
+      }
     }
-    *size = static_cast<uint32_t>(pages_[page].size());
-    live_++;
-    return pages_[page].data();
+    return FailWith(errno_value::kNoEntry);
   }
-  void FreePage(uint8_t*, int64_t) override { live_--; }
+  int Load(int64_t offset, void** block) override {
+    const int64_t index = offset / 4096 - 1;
+    if (offset % 4096 != 0 || index < 0 || static_cast<size_t>(index) >= blocks_.size()) {
+      return FailWith(errno_value::kNoEntry);
+    }
+    live_++;
+    *block = blocks_[index].data();
+    return 0;
+  }
+  int Unload(int64_t) override {
+    live_--;
+    return 0;
+  }
   int live_ = 0;
 
  private:
-  std::vector<std::vector<uint8_t>> pages_;
+  std::vector<std::vector<uint8_t>> blocks_;
 };
 
-TEST(BTreeNodeTest, CreatesAPageWithItsHeaderAndChildren) {
-  NumberedStore store;
-  auto parent = BTreeNode::MakeNode(&store, -1, nullptr, nullptr);
-  ASSERT_EQ(
-      parent->CreateNodePage(4096, 10, kNewRootFlags & ~kNodeNoChildReferences, 20, 30, nullptr, 0),
-      0);
-  auto first = BTreeNode::MakeNode(&store, -1, nullptr, parent);
-  auto second = BTreeNode::MakeNode(&store, -1, nullptr, parent);
-  ASSERT_EQ(first->CreateNodePage(512, 1, 0, 2, 3, nullptr, 0), 0);
-  ASSERT_EQ(second->CreateNodePage(512, 1, kNodeNoChildReferences, 2, 3, nullptr, 0), 0);
-
-  auto node = BTreeNode::MakeNode(&store, -1, nullptr, parent);
-  const BTreeNode::Ref children[] = {first, second};
-  ASSERT_EQ(node->CreateNodePage(1024, 11, 0, 22, 0x1122334455667788ull, children, 2), 0);
+TEST(BTreeNodeTest, CreatesAPageWithItsHeader) {
+  NumberedBlocks blocks;
+  auto node = BtreeNode::Make(&blocks, -1);
+  ASSERT_TRUE(node);
+  ASSERT_EQ(node->CreatePage(4096, 10, kNodeLeaf, 3, -1, 0x1122334455667788ll), 0);
   EXPECT_TRUE(node->dirty());
-  const NodePageHeader* header = node->header();
-  EXPECT_EQ(header->page_size, 1024u);
-  EXPECT_EQ(header->value1, 11u);
-  EXPECT_EQ(header->value2, 22u);
-  EXPECT_EQ(header->flags, 0u);
-  EXPECT_EQ(header->value, 0x1122334455667788ull);
-  EXPECT_EQ(header->parent_page, parent->page_number());
-  EXPECT_EQ(node->child_count(), 2u);
-
-  EXPECT_EQ(node->FindChild(-1, 1), second);
-  EXPECT_EQ(node->FindChild(first->page_number(), 0), first);
-  errno = 0;
-  EXPECT_EQ(node->FindChild(99, 0), nullptr);
-  EXPECT_EQ(errno, errno_value::kNoChild);
-  EXPECT_EQ(node->FindChild(-1, 2), nullptr);
-  EXPECT_EQ(errno, errno_value::kNoChild);
-
-  auto leaf = BTreeNode::MakeNode(&store, -1, nullptr, nullptr);
-  ASSERT_EQ(leaf->CreateNodePage(512, 0, kNodeNoChildReferences, 0, 0, children, 2), 0);
-  EXPECT_EQ(leaf->child_count(), 0u);
-  EXPECT_EQ(leaf->header()->parent_page, -1);
+  const NodeHeader* header = node->header();
+  EXPECT_EQ(header->page_size, 4096u);
+  EXPECT_EQ(header->degree, 10u);
+  EXPECT_EQ(header->key_count, 3u);
+  EXPECT_EQ(header->flags, kNodeLeaf);
+  EXPECT_EQ(header->first_child, -1);
+  EXPECT_EQ(header->next_sibling, 0x1122334455667788ll);
+  EXPECT_EQ(node->file_offset(), 4096);
+  EXPECT_TRUE(node->leaf());
+  EXPECT_FALSE(node->root());
+  node->ReleasePage(true);
+  EXPECT_EQ(blocks.live_, 0);
+  EXPECT_EQ(node->data(), nullptr);
 }
 
-TEST(BTreeNodeTest, LoadsNumberedPagesAndRefusesASecondPage) {
+TEST(BTreeNodeTest, LoadsPagesByOffsetAndRefusesASecondPage) {
   testing::CaptureLogger logger;
   testing::ScopedServiceLogger installed(&logger);
-  NumberedStore store;
-  int64_t page = -1;
+  NumberedBlocks blocks;
+  int64_t offset = -1;
   {
-    auto made = BTreeNode::MakeNode(&store, -1, nullptr, nullptr);
-    ASSERT_EQ(made->CreateNodePage(256, 5, 0, 6, 7, nullptr, 0), 0);
-    page = made->page_number();
-    EXPECT_EQ(made->CreateNodePage(256, 5, 0, 6, 7, nullptr, 0), -1);
+    auto made = BtreeNode::Make(&blocks, -1);
+    ASSERT_EQ(made->CreatePage(256, 5, kNodeRoot, 0, 8192, -1), 0);
+    offset = made->file_offset();
+    EXPECT_EQ(made->CreatePage(256, 5, 0, 0, -1, -1), -1);
   }
-  auto loaded = BTreeNode::MakeNode(&store, page, nullptr, nullptr);
+  auto loaded = BtreeNode::Make(&blocks, offset);
   ASSERT_TRUE(loaded);
-  EXPECT_EQ(loaded->page_number(), page);
-  EXPECT_EQ(loaded->header()->value1, 5u);
+  EXPECT_EQ(loaded->file_offset(), offset);
+  EXPECT_EQ(loaded->degree(), 5u);
+  EXPECT_TRUE(loaded->root());
   EXPECT_FALSE(loaded->dirty());
-  EXPECT_EQ(loaded->LoadNodePage(page), -1);
+  EXPECT_EQ(loaded->LoadPage(offset), -1);
 
   errno = 0;
-  EXPECT_EQ(BTreeNode::MakeNode(&store, 42, nullptr, nullptr), nullptr);
-  EXPECT_EQ(errno, errno_value::kInvalid);
+  EXPECT_FALSE(BtreeNode::Make(&blocks, 42 * 4096));
+  EXPECT_EQ(errno, errno_value::kInvalid);  // a missing page is refused as invalid
   EXPECT_EQ(logger.Messages(),
             (std::vector<std::string>{"[0] assertion failed: lv_btree:66 (!data_)\r\n",
                                       "[0] assertion failed: lv_btree:136 (!data_)\r\n"}));
 }
 
-TEST(BTreeNodeTest, MemoryPagesHaveNoNumbers) {
-  auto node = BTreeNode::MakeNode(nullptr, -1, nullptr, nullptr);
-  ASSERT_EQ(node->CreateNodePage(128, 0, 0, 0, 0, nullptr, 0), 0);
-  EXPECT_EQ(node->page_number(), -1);
-  EXPECT_EQ(errno, errno_value::kNotImplemented);
+TEST(BTreeNodeTest, HeapPagesHaveNoOffsets) {
+  auto node = BtreeNode::Make(nullptr, -1);
+  ASSERT_EQ(node->CreatePage(128, 2, kNodeRoot | kNodeLeaf, 0, -1, -1), 0);
+  EXPECT_EQ(node->file_offset(), -1);
+  EXPECT_EQ(node->allocator(), &DefaultAllocator());
+  node->ReleasePage(false);  // a heap page is freed either way
+  EXPECT_EQ(node->data(), nullptr);
 }
 
 }  // namespace
