@@ -25,6 +25,7 @@ struct Region {
   uint64_t sector_count;
   uint64_t position;  // byte offset of the data in the journal file
   uint64_t length;    // bytes: sector_count x unit size
+  friend bool operator==(const Region&, const Region&) = default;
 };
 static_assert(sizeof(Region) == sizeof(LeafEntry));
 
