@@ -66,11 +66,11 @@ bool WriteImageDirs(const ImageFolderTable& table, void* area, uint32_t length, 
             static_cast<int>(free_bytes >> 10));
     written = AddAnswerPair(
         cursor, "ImageDir", 0, "%s\r%s\r%s\r%u %u\r%d %d %d %d %d\r%s\r%s", folder.alias.c_str(),
-        folder.rights_text.c_str(), folder.extensions.c_str(), static_cast<uint32_t>(free_bytes >> 32),
-        static_cast<uint32_t>(free_bytes), RightBit(folder.rights, kFolderCreate),
-        RightBit(folder.rights, kFolderDelete), RightBit(folder.rights, kFolderViewSubfolders),
-        RightBit(folder.rights, kFolderFiles), RightBit(folder.rights, kFolderMount),
-        all ? "All" : "Single", folder.comment.c_str());
+        folder.rights_text.c_str(), folder.extensions.c_str(),
+        static_cast<uint32_t>(free_bytes >> 32), static_cast<uint32_t>(free_bytes),
+        RightBit(folder.rights, kFolderCreate), RightBit(folder.rights, kFolderDelete),
+        RightBit(folder.rights, kFolderViewSubfolders), RightBit(folder.rights, kFolderFiles),
+        RightBit(folder.rights, kFolderMount), all ? "All" : "Single", folder.comment.c_str());
   }
   if (!written) return false;
   *used = AnswerLength(area, cursor);

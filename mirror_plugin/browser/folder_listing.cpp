@@ -37,8 +37,8 @@ std::string LocalTimeText(std::chrono::system_clock::time_point when) {
   const auto local = os::ToLocalCalendar(std::chrono::time_point_cast<os::FileTimeUnits>(when));
   if (!local) return "";
   char text[32];
-  std::snprintf(text, sizeof text, "%02d/%02d/%d %02d:%02d", local->month, local->day,
-                local->year, local->hour, local->minute);
+  std::snprintf(text, sizeof text, "%02d/%02d/%d %02d:%02d", local->month, local->day, local->year,
+                local->hour, local->minute);
   return text;
 }
 
@@ -60,7 +60,8 @@ bool BlockDeviceValue(dev_t device, const char* name, int* value) {
 
 // The drives of the volume table whose class is fixed or solid-state.
 void ListDrives(std::vector<ListingEntry>& entries) {
-  LvTrace(kTraceDetailLevel, kTraceLvInfo, kBrowseDir, "BROWSE ALL: enumerating drive letters...\n");
+  LvTrace(kTraceDetailLevel, kTraceLvInfo, kBrowseDir,
+          "BROWSE ALL: enumerating drive letters...\n");
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
     const auto host = os::VolumeTable::HostFolder(letter);
     if (!host) continue;
@@ -210,8 +211,8 @@ bool Browser_RemoveDirectory(const std::string& host_path) {
 }
 
 bool Browser_BrowseDir(const std::string& real_path, const std::string& host_path,
-                       const ImageFolder& folder, size_t start,
-                       std::vector<ListingEntry>& entries, bool* complete) {
+                       const ImageFolder& folder, size_t start, std::vector<ListingEntry>& entries,
+                       bool* complete) {
   *complete = false;
   if (real_path.find('*') != std::string::npos) {
     ListDrives(entries);
@@ -221,8 +222,9 @@ bool Browser_BrowseDir(const std::string& real_path, const std::string& host_pat
   std::vector<os::DirectoryEntry> found;
   const os::ErrorCode error = os::ListFolder(host_path, "*", &found);
   if (error != os::kErrorSuccess && error != os::kErrorFileNotFound) {
-    LvTrace(kTraceErrorLevel, kTraceLvError, kBrowseDir, "Cannot enumerate files in '%s' (err %d)\n",
-            real_path.c_str(), static_cast<int>(error));
+    LvTrace(kTraceErrorLevel, kTraceLvError, kBrowseDir,
+            "Cannot enumerate files in '%s' (err %d)\n", real_path.c_str(),
+            static_cast<int>(error));
     return false;
   }
   ListingPage page(start, entries);

@@ -25,9 +25,9 @@ inline constexpr uint32_t kDriveCdRom = 5;
 
 struct ListingEntry {
   uint32_t kind = kEntryFile;
-  std::string name;   // the file or directory name, or the drive letter
-  std::string time;   // last write, local time "MM/DD/YYYY hh:mm" (files and directories)
-  std::string size;   // files: SizeText of the size
+  std::string name;  // the file or directory name, or the drive letter
+  std::string time;  // last write, local time "MM/DD/YYYY hh:mm" (files and directories)
+  std::string size;  // files: SizeText of the size
   bool read_only = false;
   bool encrypted = false;  // never set: this system has no encrypted files
   uint32_t drive_class = kDriveUnknown;
@@ -45,8 +45,8 @@ inline constexpr size_t kListingPage = 100;
 // "*" lists the drives of class 1 and 2. `complete` tells whether the listing reached its end.
 // False when the folder cannot be read (logged with the error), with what was gathered kept.
 bool Browser_BrowseDir(const std::string& real_path, const std::string& host_path,
-                       const ImageFolder& folder, size_t start,
-                       std::vector<ListingEntry>& entries, bool* complete);
+                       const ImageFolder& folder, size_t start, std::vector<ListingEntry>& entries,
+                       bool* complete);
 
 // The class of the drive of `path`: 3 for a network path ("\\..."); for "X:..." by the file
 // system under the drive of the volume table: removable 4, CD-ROM 5, RAM disk 2, network 2 when

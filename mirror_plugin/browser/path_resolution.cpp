@@ -42,8 +42,7 @@ std::vector<std::string> Parts(const std::string& path) {
 // `path` with "/" as "\", runs of separators as one and "." components dropped; a leading
 // "\\" (a network path) and a trailing separator are kept. False for a ".." component.
 bool Normalise(const std::string& path, std::string* out) {
-  std::string result = path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1]) ? "\\"
-                                                                                        : "";
+  std::string result = path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1]) ? "\\" : "";
   if (!path.empty() && IsSeparator(path[0])) result += '\\';
   bool first = true;
   for (const std::string& part : Parts(path)) {
@@ -67,7 +66,8 @@ std::string WithBackslashes(std::string text) {
 
 std::string Joined(const std::string& directory, const std::string& rest) {
   if (rest.empty()) return directory;
-  const bool separated = (!directory.empty() && IsSeparator(directory.back())) || IsSeparator(rest[0]);
+  const bool separated =
+      (!directory.empty() && IsSeparator(directory.back())) || IsSeparator(rest[0]);
   return separated ? directory + rest : directory + "\\" + rest;
 }
 
@@ -108,7 +108,8 @@ bool Browser_DirCheckPath(const ImageFolder& folder, const std::string& path) {
     }
     // A name without folders goes by its extension; a path whose first folder is no alias
     // and no directory names no image folder.
-    return path.find_first_of("/\\") == std::string::npos && Browser_DirCheckExtension(folder, path);
+    return path.find_first_of("/\\") == std::string::npos &&
+           Browser_DirCheckExtension(folder, path);
   }
   return path.find(':') != std::string::npos || (!path.empty() && path[0] == '\\');
 }
@@ -202,8 +203,8 @@ std::string Browser_GetRealPath(const ImageFolder& folder, const std::string& pa
   return real;
 }
 
-const ImageFolder* Browser_ParsePath(const std::string& request_path,
-                                     const ImageFolderTable& table, ResolvedPath* resolved) {
+const ImageFolder* Browser_ParsePath(const std::string& request_path, const ImageFolderTable& table,
+                                     ResolvedPath* resolved) {
   const ImageFolder* folder = Browser_SearchDirList(table, table.count, request_path);
   if (folder == nullptr) {
     LvTrace(kTraceErrorLevel, kTraceLvError, kParsePath, "Incorrect directory for '%s'!\n",
@@ -227,13 +228,16 @@ const ImageFolder* Browser_ParsePath(const std::string& request_path,
   if (full.find(':', 2) != std::string::npos) return refuse();
   if (IsBrowseAll(*folder)) {
     // The folder of all drives itself, or "*": its drives are listed.
-    if (full.empty() || full == "*") full = "*";
-    else if (!IsAbsoluteWindowsPath(full)) return refuse();
+    if (full.empty() || full == "*")
+      full = "*";
+    else if (!IsAbsoluteWindowsPath(full))
+      return refuse();
   } else {
     std::string directory;
     if (!Normalise(folder->path, &directory)) return refuse();
-    const bool inside = ssc::EqualsNoCase(full, directory) || BeginsWithFolder(full, directory) ||
-                        (!directory.empty() && directory.back() == '\\' && BeginsWith(full, directory));
+    const bool inside =
+        ssc::EqualsNoCase(full, directory) || BeginsWithFolder(full, directory) ||
+        (!directory.empty() && directory.back() == '\\' && BeginsWith(full, directory));
     if (!IsAbsoluteWindowsPath(full) || !inside) return refuse();
   }
   LvTrace(kTraceDetailLevel, kTraceLvInfo, kParsePath, "Generated paths: '%s' - '%s'.\n",

@@ -58,8 +58,8 @@ std::string Browser_TransformBrowseAll(const ImageFolder& folder, const std::str
 // when no folder takes it, "Incorrect path supplied: '%s'!" for a ".." component, a path that
 // is not absolute, lies outside the folder's directory or is longer than kPathCapacity). Writes
 // "Generated paths" at trace level 3.
-const ImageFolder* Browser_ParsePath(const std::string& request_path,
-                                     const ImageFolderTable& table, ResolvedPath* resolved);
+const ImageFolder* Browser_ParsePath(const std::string& request_path, const ImageFolderTable& table,
+                                     ResolvedPath* resolved);
 
 // True for "X:\..." drive paths and "\\server\..." network paths.
 bool IsAbsoluteWindowsPath(const std::string& path);

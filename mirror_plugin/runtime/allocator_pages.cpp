@@ -76,7 +76,8 @@ void Segment::SetNextFree(int64_t offset) {
 }
 
 void Segment::RenewChecksum() {
-  Store32(header_ + kPageCrcOffset, Crc32(header_ + kPageCoveredFrom, header_size_ - kPageCoveredFrom));
+  Store32(header_ + kPageCrcOffset,
+          Crc32(header_ + kPageCoveredFrom, header_size_ - kPageCoveredFrom));
 }
 
 bool Segment::ChecksumMatches() const {

@@ -2,13 +2,13 @@
 // PageAllocator. The array is not safe for concurrent use; its owner serialises.
 #pragma once
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <new>
 #include <utility>
-#include <algorithm>
 
 #include "mirror_plugin/runtime/errno_values.h"
 #include "mirror_plugin/runtime/page_allocator.h"

@@ -39,8 +39,8 @@ bool BtreeNode::RefuseSecondPage(int line) {
   return true;
 }
 
-int BtreeNode::CreatePage(uint32_t page_size, uint32_t degree, uint32_t flags,
-                          uint32_t key_count, int64_t first_child, int64_t next_sibling) {
+int BtreeNode::CreatePage(uint32_t page_size, uint32_t degree, uint32_t flags, uint32_t key_count,
+                          int64_t first_child, int64_t next_sibling) {
   if (RefuseSecondPage(kCreateAssertLine)) return -1;
   if (page_size < sizeof(NodeHeader)) return FailWith(errno_value::kInvalid);
   auto* data = static_cast<uint8_t*>(allocator_->Allocate(page_size));

@@ -15,9 +15,9 @@ namespace duplane {
 // Node page layout (little-endian).
 struct NodeHeader {
   uint32_t page_size;
-  uint32_t degree;     // t
-  uint32_t key_count;  // entries in use
-  uint32_t flags;      // kNodeRoot, kNodeLeaf
+  uint32_t degree;       // t
+  uint32_t key_count;    // entries in use
+  uint32_t flags;        // kNodeRoot, kNodeLeaf
   int64_t first_child;   // inner nodes: child 0; leaves: -1
   int64_t next_sibling;  // the node to the right on the same level, -1 at the edge
 };
@@ -72,7 +72,9 @@ class BtreeNode {
   PageAllocator* allocator() const { return allocator_; }
   int64_t file_offset() const { return file_offset_; }
   NodeHeader* header() const { return reinterpret_cast<NodeHeader*>(data_); }
-  LeafEntry* leaf_entries() const { return reinterpret_cast<LeafEntry*>(data_ + sizeof(NodeHeader)); }
+  LeafEntry* leaf_entries() const {
+    return reinterpret_cast<LeafEntry*>(data_ + sizeof(NodeHeader));
+  }
   IndexEntry* index_entries() const {
     return reinterpret_cast<IndexEntry*>(data_ + sizeof(NodeHeader));
   }

@@ -10,7 +10,8 @@ namespace duplane {
 
 uint8_t* AllocatePageMemory(size_t size) {
   const size_t rounded = (size + kMemoryPageSize - 1) / kMemoryPageSize * kMemoryPageSize;
-  void* memory = rounded == 0 || rounded < size ? nullptr : std::aligned_alloc(kMemoryPageSize, rounded);
+  void* memory =
+      rounded == 0 || rounded < size ? nullptr : std::aligned_alloc(kMemoryPageSize, rounded);
   if (memory == nullptr) {
     errno = errno_value::kNoMemory;
     return nullptr;

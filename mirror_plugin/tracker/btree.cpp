@@ -22,8 +22,10 @@ uint32_t FirstEndingAtOrAfter(const Entry* entries, uint32_t count, uint64_t lba
   uint32_t low = 0, high = count;
   while (low < high) {
     const uint32_t mid = low + (high - low) / 2;
-    if (EndOf(entries[mid]) < lba) low = mid + 1;
-    else high = mid;
+    if (EndOf(entries[mid]) < lba)
+      low = mid + 1;
+    else
+      high = mid;
   }
   return low;
 }
@@ -34,8 +36,10 @@ uint32_t AfterStartsUpTo(const Entry* entries, uint32_t count, uint64_t lba) {
   uint32_t low = 0, high = count;
   while (low < high) {
     const uint32_t mid = low + (high - low) / 2;
-    if (entries[mid].first_lba <= lba) low = mid + 1;
-    else high = mid;
+    if (entries[mid].first_lba <= lba)
+      low = mid + 1;
+    else
+      high = mid;
   }
   return low;
 }
@@ -44,7 +48,8 @@ uint32_t Route(const BtreeNode& node, const RangeKey& key) {
   const IndexEntry* entries = node.index_entries();
   const uint32_t n = node.keys();
   const uint32_t i = FirstEndingAtOrAfter(entries, n, key.first_lba);
-  if (i < n && entries[i].first_lba == key.first_lba && entries[i].sector_count == key.sector_count) {
+  if (i < n && entries[i].first_lba == key.first_lba &&
+      entries[i].sector_count == key.sector_count) {
     return i + 1;
   }
   return i < n ? i : n;
@@ -54,7 +59,9 @@ int64_t ChildAt(const BtreeNode& node, uint32_t slot) {
   return slot == 0 ? node.header()->first_child : node.index_entries()[slot - 1].child;
 }
 
-uint32_t Capacity(const BtreeNode& node) { return node.leaf() ? 2 * node.degree() : 2 * node.degree() - 1; }
+uint32_t Capacity(const BtreeNode& node) {
+  return node.leaf() ? 2 * node.degree() : 2 * node.degree() - 1;
+}
 uint32_t Minimum(const BtreeNode& node) { return node.leaf() ? node.degree() : node.degree() - 1; }
 
 template <typename Entry>
@@ -104,13 +111,14 @@ bool Btree::Acceptable(const BtreeNode& node, bool expect_root) {
   }
   // Entries in order, each a range that does not wrap, none overlapping the next.
   for (uint32_t i = 0; i < h.key_count; ++i) {
-    const uint64_t first = leaf ? node.leaf_entries()[i].first_lba : node.index_entries()[i].first_lba;
+    const uint64_t first =
+        leaf ? node.leaf_entries()[i].first_lba : node.index_entries()[i].first_lba;
     const uint64_t count =
         leaf ? node.leaf_entries()[i].sector_count : node.index_entries()[i].sector_count;
     if (count == 0 || EndOf(first, count) < first) return false;
     if (i > 0) {
-      const uint64_t previous_end = leaf ? EndOf(node.leaf_entries()[i - 1])
-                                         : EndOf(node.index_entries()[i - 1]);
+      const uint64_t previous_end =
+          leaf ? EndOf(node.leaf_entries()[i - 1]) : EndOf(node.index_entries()[i - 1]);
       if (previous_end >= first) return false;
     }
     if (!leaf && !inside(node.index_entries()[i].child)) return false;
@@ -137,8 +145,8 @@ Btree::Holder Btree::NodeAt(int64_t id, bool expect_root) {
 Btree::Holder Btree::NewNode(uint32_t flags, uint32_t key_count, int64_t first_child,
                              int64_t next_sibling) {
   Holder node = BtreeNode::Make(allocator_, -1);
-  if (!node || node->CreatePage(kNodePageSize, degree_, flags, key_count, first_child,
-                                next_sibling) != 0) {
+  if (!node ||
+      node->CreatePage(kNodePageSize, degree_, flags, key_count, first_child, next_sibling) != 0) {
     return {};
   }
   if (!Remember(node)) {
@@ -273,7 +281,8 @@ int Btree::Insert(const RangeKey& key, uint64_t value0, uint64_t value1) {
     BtreeNode& leaf = *path.back().node;
     if (leaf.keys() < Capacity(leaf)) {
       uint32_t& count = leaf.header()->key_count;
-      const uint32_t at = AfterStartsUpTo(leaf.leaf_entries(), count, EndOf(key.first_lba, key.sector_count));
+      const uint32_t at =
+          AfterStartsUpTo(leaf.leaf_entries(), count, EndOf(key.first_lba, key.sector_count));
       InsertAt(leaf.leaf_entries(), count, at,
                LeafEntry{key.first_lba, key.sector_count, value0, value1});
       leaf.set_dirty();
@@ -310,8 +319,9 @@ int Btree::Rebalance(std::vector<Step>& path, size_t level) {
       separator.sector_count = right.leaf_entries()[0].sector_count;
     } else if (last) {
       const IndexEntry moved = left.index_entries()[left_count - 1];
-      InsertAt(right.index_entries(), right_count, 0,
-               IndexEntry{separator.first_lba, separator.sector_count, right.header()->first_child});
+      InsertAt(
+          right.index_entries(), right_count, 0,
+          IndexEntry{separator.first_lba, separator.sector_count, right.header()->first_child});
       right.header()->first_child = moved.child;
       separator.first_lba = moved.first_lba;
       separator.sector_count = moved.sector_count;
@@ -334,7 +344,8 @@ int Btree::Rebalance(std::vector<Step>& path, size_t level) {
   // caller walks down again.
   if (!parent.root() && parent.keys() <= Minimum(parent)) return Rebalance(path, level - 1);
   if (node.leaf()) {
-    std::memcpy(left.leaf_entries() + left_count, right.leaf_entries(), right_count * sizeof(LeafEntry));
+    std::memcpy(left.leaf_entries() + left_count, right.leaf_entries(),
+                right_count * sizeof(LeafEntry));
   } else {
     left.index_entries()[left_count++] =
         IndexEntry{separator.first_lba, separator.sector_count, right.header()->first_child};
@@ -403,9 +414,8 @@ int Btree::Query(const RangeKey& key, GrowableArray<LeafEntry>& results) {
     Holder next = NodeAt(leaf->header()->next_sibling, false);
     if (!next) return -1;
     // Each leaf to the right starts after the last: a chain that turns back is damage.
-    if (!next->leaf() ||
-        (count != 0 && next->keys() != 0 &&
-         next->leaf_entries()[0].first_lba <= EndOf(entries[count - 1]))) {
+    if (!next->leaf() || (count != 0 && next->keys() != 0 &&
+                          next->leaf_entries()[0].first_lba <= EndOf(entries[count - 1]))) {
       return FailWith(errno_value::kInvalid);
     }
     leaf = std::move(next);

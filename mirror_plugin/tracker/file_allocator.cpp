@@ -169,7 +169,8 @@ FileAllocator::SegmentHolder FileAllocator::LoadSegment(int64_t offset) {
   if (header == nullptr) return {};
   size_t done = 0;
   const os::ErrorCode error = file_.ReadAt(offset, header, sector_size_, &done);
-  auto segment = SegmentHolder::Make(new (std::nothrow) Segment(header, sector_size_, offset, blocks_));
+  auto segment =
+      SegmentHolder::Make(new (std::nothrow) Segment(header, sector_size_, offset, blocks_));
   if (!segment) {
     errno = errno_value::kNoMemory;
     return {};
@@ -193,7 +194,8 @@ FileAllocator::SegmentHolder FileAllocator::AppendSegment() {
   }
   uint8_t* header = AllocatePageMemory(sector_size_);
   if (header == nullptr) return {};
-  auto segment = SegmentHolder::Make(new (std::nothrow) Segment(header, sector_size_, offset, blocks_));
+  auto segment =
+      SegmentHolder::Make(new (std::nothrow) Segment(header, sector_size_, offset, blocks_));
   if (!segment) {
     errno = errno_value::kNoMemory;
     return {};
@@ -317,9 +319,10 @@ int FileAllocator::Free(void* block) {
       // What the disk says of the segment may still be the old state: in memory the block stays
       // allocated too, so it is never handed out twice.
       const int64_t offset = segment->file_offset() + sector_size_ + int64_t{index} * block_size_;
-      LogAlways("lv_file_allocator: cannot free the block at offset %lld of '%s' (errno %d): it "
-               "stays allocated",
-               static_cast<long long>(offset), path_.c_str(), errno);
+      LogAlways(
+          "lv_file_allocator: cannot free the block at offset %lld of '%s' (errno %d): it "
+          "stays allocated",
+          static_cast<long long>(offset), path_.c_str(), errno);
       segment->SetFreeBitmap(bitmap);
       segment->SetNextFree(next);
       segment->RenewChecksum();

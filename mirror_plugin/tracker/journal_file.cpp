@@ -16,28 +16,25 @@ using journal::JournalHeader;
 constexpr uint32_t kInvalidPageSize = 1462;  // a page size the journal does not take
 constexpr uint32_t kSealedSizeOtherVersion = 1638;
 
-uint32_t SetError(uint32_t code) {
-  os::SetThreadError(code);
-  return code;
-}
-
 }  // namespace
 
 JournalFile::~JournalFile() { Close(); }
 
 uint32_t JournalFile::Fail(uint32_t code) {
   Close();
-  return SetError(code);
+  return os::SetThreadError(code);
 }
 
-uint32_t JournalFile::WriteHeaderArea() { return file_.WriteAt(0, header_, journal::kHeaderAreaSize); }
+uint32_t JournalFile::WriteHeaderArea() {
+  return file_.WriteAt(0, header_, journal::kHeaderAreaSize);
+}
 
 uint32_t JournalFile::OpenOrCreate(const void* owner_id, size_t owner_id_length,
                                    const void* seal_id, size_t seal_id_length,
                                    const std::string& path, bool create, uint64_t creation_time,
                                    uint32_t flags, uint32_t page_size) {
   if (owner_id == nullptr || owner_id_length == 0 || path.empty()) {
-    return SetError(os::kErrorInvalidParameter);
+    return os::SetThreadError(os::kErrorInvalidParameter);
   }
   Close();
   path_ = path;
@@ -63,13 +60,14 @@ uint32_t JournalFile::OpenOrCreate(const void* owner_id, size_t owner_id_length,
     h.creation_time = creation_time != 0 ? creation_time : journal::JournalTimeNow();
     std::memcpy(h.signature, journal::kSignature, sizeof journal::kSignature);
     std::memcpy(h.owner_id, owner_id, std::min(owner_id_length, journal::kIdSize));
-    if (seal_id != nullptr) std::memcpy(h.seal_id, seal_id, std::min(seal_id_length, journal::kIdSize));
+    if (seal_id != nullptr)
+      std::memcpy(h.seal_id, seal_id, std::min(seal_id_length, journal::kIdSize));
     journal::SealJournalHeader(h);
     logical_size_ = journal::kHeaderAreaSize;
     const uint32_t written = WriteHeaderArea();
     if (written != 0) {
       Close();
-      return SetError(written);
+      return os::SetThreadError(written);
     }
     return 0;
   }
@@ -113,7 +111,7 @@ void JournalFile::Close() {
 }
 
 uint32_t JournalFile::Delete() {
-  if (!file_.IsOpen()) return SetError(os::kErrorInvalidState);
+  if (!file_.IsOpen()) return os::SetThreadError(os::kErrorInvalidState);
   file_.SetEnd(0);
   file_.Close();
   const os::ErrorCode removed = os::RemoveFile(path_);
@@ -132,27 +130,28 @@ uint64_t JournalFile::PageCount() const {
 bool JournalFile::IsSealed() const { return header_ != nullptr && header()->seal_time != 0; }
 
 uint32_t JournalFile::Seal(uint64_t seal_time, const void* seal_id, size_t seal_id_length) {
-  if (!is_open()) return SetError(os::kErrorInvalidState);
+  if (!is_open()) return os::SetThreadError(os::kErrorInvalidState);
   if (region_map_.is_open() && region_map_.Flush() != 0) {
-    return SetError(os::kErrorLogContainerWriteFailed);
+    return os::SetThreadError(os::kErrorLogContainerWriteFailed);
   }
   JournalHeader& h = mutable_header();
   const JournalHeader before = h;
   std::memset(h.seal_id, 0, sizeof h.seal_id);
-  if (seal_id != nullptr) std::memcpy(h.seal_id, seal_id, std::min(seal_id_length, journal::kIdSize));
+  if (seal_id != nullptr)
+    std::memcpy(h.seal_id, seal_id, std::min(seal_id_length, journal::kIdSize));
   h.page_count = PageCount();
   h.seal_time = seal_time != 0 ? seal_time : journal::JournalTimeNow();
   journal::SealJournalHeader(h);
   const uint32_t written = WriteHeaderArea();
   if (written != 0) {
     h = before;
-    return SetError(written);
+    return os::SetThreadError(written);
   }
   return 0;
 }
 
 uint32_t JournalFile::ReopenForWriting(uint32_t flags, const void* seal_id, bool truncate) {
-  if (!is_open()) return SetError(os::kErrorLogContainerStateInvalid);
+  if (!is_open()) return os::SetThreadError(os::kErrorLogContainerStateInvalid);
   JournalHeader& h = mutable_header();
   if (truncate) {
     const os::ErrorCode cut = file_.SetEnd(journal::kHeaderAreaSize);
@@ -169,7 +168,7 @@ uint32_t JournalFile::ReopenForWriting(uint32_t flags, const void* seal_id, bool
 }
 
 uint32_t JournalFile::Truncate() {
-  if (!is_open()) return SetError(os::kErrorInvalidState);
+  if (!is_open()) return os::SetThreadError(os::kErrorInvalidState);
   const os::ErrorCode cut = file_.SetEnd(journal::kHeaderAreaSize);
   if (cut != os::kErrorSuccess) return cut;
   JournalHeader& h = mutable_header();
@@ -180,21 +179,21 @@ uint32_t JournalFile::Truncate() {
 }
 
 uint32_t JournalFile::ReadPage(uint64_t index, JournalPage& page) {
-  if (!is_open()) return SetError(os::kErrorInvalidState);
+  if (!is_open()) return os::SetThreadError(os::kErrorInvalidState);
   const JournalHeader& h = *header();
-  if (index >= PageCount()) return SetError(os::kErrorNotFound);
+  if (index >= PageCount()) return os::SetThreadError(os::kErrorNotFound);
   return page.Read(file_, h.data_offset + index * h.page_size, h.page_size);
 }
 
 uint32_t JournalFile::WritePage(uint64_t index, JournalPage& page) {
-  if (!is_open()) return SetError(os::kErrorInvalidState);
+  if (!is_open()) return os::SetThreadError(os::kErrorInvalidState);
   const JournalHeader& h = *header();
-  if (page.page_size() != h.page_size) return SetError(kInvalidPageSize);
-  if (index > PageCount()) return SetError(os::kErrorNotFound);
+  if (page.page_size() != h.page_size) return os::SetThreadError(kInvalidPageSize);
+  if (index > PageCount()) return os::SetThreadError(os::kErrorNotFound);
   const uint64_t offset = h.data_offset + index * h.page_size;
   if (offset == logical_size_) {
-    if (page.buffer_size() < h.page_size) return SetError(os::kErrorMoreData);
-    if (IsSealed()) return SetError(os::kErrorWriteProtect);
+    if (page.buffer_size() < h.page_size) return os::SetThreadError(os::kErrorMoreData);
+    if (IsSealed()) return os::SetThreadError(os::kErrorWriteProtect);
     const uint32_t written = page.Write(file_, offset);
     // The journal grows only by a page that reached the file.
     if (written == 0) logical_size_ += h.page_size;
@@ -204,16 +203,18 @@ uint32_t JournalFile::WritePage(uint64_t index, JournalPage& page) {
 }
 
 uint32_t JournalFile::AppendPage(JournalPage& page) {
-  if (!is_open()) return SetError(os::kErrorInvalidState);
+  if (!is_open()) return os::SetThreadError(os::kErrorInvalidState);
   const uint32_t page_size = header()->page_size;
-  if (page.Seal(page_size, page_size, true) != 0) return SetError(os::kErrorInvalidParameter);
+  if (page.Seal(page_size, page_size, true) != 0)
+    return os::SetThreadError(os::kErrorInvalidParameter);
   return WritePage(PageCount(), page);
 }
 
 uint32_t JournalFile::FindBoundaryPage(int64_t* start, uint64_t* time) {
-  if (header_ == nullptr) return SetError(os::kErrorLogContainerStateInvalid);
+  if (header_ == nullptr) return os::SetThreadError(os::kErrorLogContainerStateInvalid);
   const uint64_t count = PageCount();
-  if (*start < 0 || static_cast<uint64_t>(*start) >= count) return SetError(os::kErrorInvalidParameter);
+  if (*start < 0 || static_cast<uint64_t>(*start) >= count)
+    return os::SetThreadError(os::kErrorInvalidParameter);
   JournalPage page;
   const auto mark = [&page] { return page.header()->flags & journal::kDataMarkMask; };
   uint64_t low = static_cast<uint64_t>(*start);
@@ -249,7 +250,7 @@ uint32_t JournalFile::FindBoundaryPage(int64_t* start, uint64_t* time) {
     }
   }
   *start = -1;
-  return SetError(os::kErrorNotFound);
+  return os::SetThreadError(os::kErrorNotFound);
 }
 
 }  // namespace duplane

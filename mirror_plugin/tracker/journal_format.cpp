@@ -9,9 +9,9 @@
 namespace duplane::journal {
 namespace {
 
-constexpr os::ErrorCode kBadAlignment = 1132;   // ERROR_OFFSET_ALIGNMENT_VIOLATION
-constexpr os::ErrorCode kWrongOwner = 4321;     // the journal belongs to another owner
-constexpr os::ErrorCode kBadSignature = 6613;   // ERROR_LOG_RESTART_INVALID
+constexpr os::ErrorCode kBadAlignment = 1132;  // ERROR_OFFSET_ALIGNMENT_VIOLATION
+constexpr os::ErrorCode kWrongOwner = 4321;    // the journal belongs to another owner
+constexpr os::ErrorCode kBadSignature = 6613;  // ERROR_LOG_RESTART_INVALID
 
 bool Fail(os::ErrorCode code) {
   os::SetThreadError(code);
@@ -59,7 +59,9 @@ uint32_t DescriptorTableSpace(uint32_t page_size, uint32_t table_offset) {
 uint32_t PageChecksum(const uint8_t* image) {
   const auto header = Read<JournalPageHeader>(image);
   const uint64_t descriptor_size =
-      header.record_count == 0 ? 0 : Read<RecordDescriptor>(image + header.table_offset).descriptor_size;
+      header.record_count == 0
+          ? 0
+          : Read<RecordDescriptor>(image + header.table_offset).descriptor_size;
   const uint64_t end = uint64_t{header.table_offset} + header.record_count * descriptor_size;
   return Checksum(header.flags, image + 4, end - 4);
 }
@@ -97,8 +99,8 @@ bool CheckJournalRecords(const uint8_t* image, uint32_t page_size, uint32_t sect
   for (uint32_t i = 0; i < header.record_count; ++i) {
     const auto record = Read<RecordDescriptor>(image + header.table_offset + uint64_t{i} * size);
     const uint64_t end = uint64_t{record.data_offset} + record.data_length;
-    const bool sized = sector_size == 0 ||
-                       uint64_t{record.sector_count} * sector_size == record.data_length;
+    const bool sized =
+        sector_size == 0 || uint64_t{record.sector_count} * sector_size == record.data_length;
     if (record.descriptor_size != size || record.sector_count == 0 ||
         record.data_offset != expected_offset || end > page_size || !sized) {
       return Fail(os::kErrorLogBlockInvalid);

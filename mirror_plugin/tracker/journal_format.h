@@ -68,7 +68,7 @@ struct JournalPageHeader {
 static_assert(sizeof(JournalPageHeader) == kPageHeaderSize);
 
 struct RecordDescriptor {
-  uint32_t checksum;  // of the record's data, by the kind in `flags`
+  uint32_t checksum;        // of the record's data, by the kind in `flags`
   uint8_t descriptor_size;  // 32
   uint8_t flags;
   uint16_t sector_count;  // 1 to 65535

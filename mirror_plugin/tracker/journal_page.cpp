@@ -16,11 +16,6 @@ constexpr uint32_t kBadAlignment = 1132;
 constexpr uint32_t kBadDescriptorSize = 1804;
 constexpr uint32_t kHeaderImageTooShort = 6629;
 
-uint32_t Error(uint32_t code) {
-  os::SetThreadError(code);
-  return code;
-}
-
 }  // namespace
 
 JournalPage::~JournalPage() { Reset(); }
@@ -48,8 +43,10 @@ uint32_t JournalPage::Format(uint64_t page_time, uint32_t flags) {
 }
 
 uint32_t JournalPage::LoadImage() {
-  if (!journal::CheckJournalPage(buffer_, page_size_)) return Error(os::kErrorLogCorruptionDetected);
-  if (!journal::CheckJournalRecords(buffer_, page_size_, 0)) return Error(os::kErrorLogBlockInvalid);
+  if (!journal::CheckJournalPage(buffer_, page_size_))
+    return os::SetThreadError(os::kErrorLogCorruptionDetected);
+  if (!journal::CheckJournalRecords(buffer_, page_size_, 0))
+    return os::SetThreadError(os::kErrorLogBlockInvalid);
   const JournalPageHeader& h = *header();
   if (h.record_count != 0) {
     const RecordDescriptor& first = table()[0];
@@ -59,7 +56,7 @@ uint32_t JournalPage::LoadImage() {
   } else {
     const uint32_t space = journal::DescriptorTableSpace(page_size_, h.table_offset);
     if (space > page_size_ || space < h.table_offset + journal::kDescriptorSize) {
-      return Error(os::kErrorLogBlockInvalid);
+      return os::SetThreadError(os::kErrorLogBlockInvalid);
     }
     capacity_ = space / journal::kDescriptorSize - 1;
     write_position_ = space;
@@ -70,18 +67,18 @@ uint32_t JournalPage::LoadImage() {
 
 uint32_t JournalPage::Attach(uint8_t* buffer, bool owns, bool create, size_t buffer_size,
                              uint32_t page_size, uint32_t flags, uint64_t page_time) {
-  if (buffer_size == 0 || page_size == 0) return Error(os::kErrorInvalidParameter);
+  if (buffer_size == 0 || page_size == 0) return os::SetThreadError(os::kErrorInvalidParameter);
   if ((create || buffer == nullptr) && buffer_size < page_size) {
-    return Error(os::kErrorInsufficientBuffer);
+    return os::SetThreadError(os::kErrorInsufficientBuffer);
   }
-  if (page_size % journal::kIoUnit != 0) return Error(kBadAlignment);
+  if (page_size % journal::kIoUnit != 0) return os::SetThreadError(kBadAlignment);
   // The buffer given may be the one held: the reset keeps it then.
   if (buffer != nullptr && buffer == buffer_) owns_ = false;
   Reset();
   if (buffer == nullptr) {
     buffer_size = (buffer_size + kMemoryPageSize - 1) / kMemoryPageSize * kMemoryPageSize;
     buffer = AllocatePageMemory(buffer_size);
-    if (buffer == nullptr) return Error(os::kErrorOutOfMemory);
+    if (buffer == nullptr) return os::SetThreadError(os::kErrorOutOfMemory);
     owns = true;
     create = true;
   }
@@ -90,7 +87,7 @@ uint32_t JournalPage::Attach(uint8_t* buffer, bool owns, bool create, size_t buf
   owns_ = owns;
   page_size_ = page_size;
   if (create) return Format(page_time, flags);
-  if (buffer_size < page_size) return Error(os::kErrorInsufficientBuffer);
+  if (buffer_size < page_size) return os::SetThreadError(os::kErrorInsufficientBuffer);
   return LoadImage();
 }
 
@@ -108,18 +105,18 @@ uint32_t JournalPage::AppendRecord(uint64_t first_lba, uint32_t sector_count, co
                                    bool compute_checksum) {
   if (data == nullptr || length == 0 || sector_count == 0 ||
       sector_count > journal::kMaxSectorsPerRecord) {
-    return Error(os::kErrorInvalidParameter);
+    return os::SetThreadError(os::kErrorInvalidParameter);
   }
-  if (!appending_) return Error(os::kErrorLogStateInvalid);
-  if (buffer_ == nullptr) return Error(os::kErrorLogContainerStateInvalid);
+  if (!appending_) return os::SetThreadError(os::kErrorLogStateInvalid);
+  if (buffer_ == nullptr) return os::SetThreadError(os::kErrorLogContainerStateInvalid);
   JournalPageHeader& h = *mutable_header();
   if (h.record_count != 0 && table()[0].descriptor_size != journal::kDescriptorSize) {
-    return Error(kBadDescriptorSize);
+    return os::SetThreadError(kBadDescriptorSize);
   }
   const uint64_t free_space =
       buffer_size_ < page_size_ || write_position_ > page_size_ ? 0 : page_size_ - write_position_;
   if (free_space < length || h.record_count >= capacity_ || write_position_ > buffer_size_) {
-    return Error(os::kErrorInsufficientBuffer);
+    return os::SetThreadError(os::kErrorInsufficientBuffer);
   }
   if (record_time == 0) record_time = journal::JournalTimeNow();
   RecordDescriptor record{0,
@@ -140,10 +137,11 @@ uint32_t JournalPage::AppendRecord(uint64_t first_lba, uint32_t sector_count, co
 }
 
 uint32_t JournalPage::Seal(uint32_t tag_high, uint32_t tag_low, bool compute_record_checksums) {
-  if (buffer_ == nullptr) return Error(os::kErrorLogContainerStateInvalid);
+  if (buffer_ == nullptr) return os::SetThreadError(os::kErrorLogContainerStateInvalid);
   JournalPageHeader& h = *mutable_header();
   if (compute_record_checksums) {
-    if (!journal::CheckJournalRecords(buffer_, page_size_, 0)) return Error(os::kErrorLogBlockInvalid);
+    if (!journal::CheckJournalRecords(buffer_, page_size_, 0))
+      return os::SetThreadError(os::kErrorLogBlockInvalid);
     for (uint32_t i = 0; i < h.record_count; ++i) {
       RecordDescriptor& record = table()[i];
       record.checksum =
@@ -157,7 +155,7 @@ uint32_t JournalPage::Seal(uint32_t tag_high, uint32_t tag_low, bool compute_rec
 }
 
 bool JournalPage::VerifyRecords() {
-  if (buffer_ == nullptr) return Error(os::kErrorInvalidParameter) == 0;
+  if (buffer_ == nullptr) return os::SetThreadError(os::kErrorInvalidParameter) == 0;
   if (!journal::CheckJournalPage(buffer_, page_size_)) return false;
   if (!journal::CheckJournalRecords(buffer_, page_size_, 0)) return false;
   const JournalPageHeader& h = *header();
@@ -165,7 +163,7 @@ bool JournalPage::VerifyRecords() {
     const RecordDescriptor& record = table()[i];
     if (journal::Checksum(h.flags, buffer_ + record.data_offset, record.data_length) !=
         record.checksum) {
-      return Error(os::kErrorLogCorruptionDetected) == 0;
+      return os::SetThreadError(os::kErrorLogCorruptionDetected) == 0;
     }
   }
   os::SetThreadError(os::kErrorSuccess);
@@ -174,16 +172,16 @@ bool JournalPage::VerifyRecords() {
 
 const uint8_t* JournalPage::RecordData(uint32_t index, uint32_t* length) const {
   if (buffer_ == nullptr) {
-    Error(os::kErrorLogContainerStateInvalid);
+    os::SetThreadError(os::kErrorLogContainerStateInvalid);
     return nullptr;
   }
   if (index >= header()->record_count) {
-    Error(os::kErrorLogInvalidRange);
+    os::SetThreadError(os::kErrorLogInvalidRange);
     return nullptr;
   }
   const RecordDescriptor& record = table()[index];
   if (uint64_t{record.data_offset} + record.data_length > buffer_size_) {
-    Error(os::kErrorBufferOverflow);
+    os::SetThreadError(os::kErrorBufferOverflow);
     return nullptr;
   }
   if (length != nullptr) *length = record.data_length;
@@ -193,10 +191,12 @@ const uint8_t* JournalPage::RecordData(uint32_t index, uint32_t* length) const {
 uint32_t JournalPage::LoadHeaderImage(const uint8_t* image, size_t image_length,
                                       uint32_t page_size) {
   if (!journal::CheckJournalPage(image, image_length)) return os::ThreadError();
-  if (page_size == 0 || page_size % journal::kIoUnit != 0) return Error(kBadAlignment);
-  if (image_length < journal::DescriptorTableSpace(page_size)) return Error(kHeaderImageTooShort);
+  if (page_size == 0 || page_size % journal::kIoUnit != 0) return os::SetThreadError(kBadAlignment);
+  if (image_length < journal::DescriptorTableSpace(page_size))
+    return os::SetThreadError(kHeaderImageTooShort);
   // The descriptors come from a partner: they must describe this page before any data lands.
-  if (!journal::CheckJournalRecords(image, page_size, 0)) return Error(os::kErrorLogBlockInvalid);
+  if (!journal::CheckJournalRecords(image, page_size, 0))
+    return os::SetThreadError(os::kErrorLogBlockInvalid);
   const uint32_t result =
       buffer_ == nullptr || buffer_size_ < page_size
           ? Create(journal::JournalTimeNow(), page_size, journal::kTrackerFlags)
@@ -210,52 +210,55 @@ uint32_t JournalPage::LoadHeaderImage(const uint8_t* image, size_t image_length,
 }
 
 uint32_t JournalPage::FillNextRecord(const void* data, size_t length) {
-  if (data == nullptr || length == 0) return Error(os::kErrorInvalidParameter);
-  if (buffer_ == nullptr || appending_) return Error(os::kErrorLogContainerStateInvalid);
+  if (data == nullptr || length == 0) return os::SetThreadError(os::kErrorInvalidParameter);
+  if (buffer_ == nullptr || appending_)
+    return os::SetThreadError(os::kErrorLogContainerStateInvalid);
   const uint32_t count = header()->record_count;
   for (uint32_t i = 0; i < count; ++i) {
     const RecordDescriptor& record = table()[i];
     if (record.data_offset != write_position_) continue;
-    if (record.data_length != length) return Error(os::kErrorLogBlockInvalid);
+    if (record.data_length != length) return os::SetThreadError(os::kErrorLogBlockInvalid);
     if (journal::Checksum(record.flags, data, length) != record.checksum) {
-      return Error(os::kErrorLogCorruptionDetected);
+      return os::SetThreadError(os::kErrorLogCorruptionDetected);
     }
     std::memcpy(buffer_ + write_position_, data, length);
     write_position_ += record.data_length;
-    return i + 1 == count ? Error(os::kErrorLogFull) : 0;
+    return i + 1 == count ? os::SetThreadError(os::kErrorLogFull) : 0;
   }
-  return Error(os::kErrorLogCorruptionDetected);
+  return os::SetThreadError(os::kErrorLogCorruptionDetected);
 }
 
 uint32_t JournalPage::WriteRaw(const void* data, size_t length, uint32_t page_offset) {
-  if (data == nullptr || length == 0) return Error(os::kErrorInvalidParameter);
-  if (buffer_ == nullptr || appending_) return Error(os::kErrorLogContainerStateInvalid);
-  if (uint64_t{page_offset} + length > page_size_) return Error(os::kErrorLogInvalidRange);
+  if (data == nullptr || length == 0) return os::SetThreadError(os::kErrorInvalidParameter);
+  if (buffer_ == nullptr || appending_)
+    return os::SetThreadError(os::kErrorLogContainerStateInvalid);
+  if (uint64_t{page_offset} + length > page_size_)
+    return os::SetThreadError(os::kErrorLogInvalidRange);
   std::memcpy(buffer_ + page_offset, data, length);
   return 0;
 }
 
 uint32_t JournalPage::Read(const os::File& file, uint64_t file_offset, uint32_t length) {
-  if (length == 0) return Error(os::kErrorInvalidParameter);
+  if (length == 0) return os::SetThreadError(os::kErrorInvalidParameter);
   if (buffer_ == nullptr || buffer_size_ < length) {
     const uint32_t created = Create(0, length, journal::kTrackerFlags);
     if (created != 0) return created;
   }
   size_t done = 0;
   if (file.ReadAt(file_offset, buffer_, length, &done) != os::kErrorSuccess || done != length) {
-    return Error(os::kErrorLogContainerReadFailed);
+    return os::SetThreadError(os::kErrorLogContainerReadFailed);
   }
   return Attach(buffer_, owns_, false, buffer_size_, length, 0);
 }
 
 uint32_t JournalPage::Write(const os::File& file, uint64_t file_offset) const {
-  if (buffer_ == nullptr) return Error(os::kErrorLogContainerStateInvalid);
+  if (buffer_ == nullptr) return os::SetThreadError(os::kErrorLogContainerStateInvalid);
   return file.WriteAt(file_offset, buffer_, page_size_);
 }
 
 int64_t JournalPage::RecordCount() const {
   if (buffer_ == nullptr) {
-    Error(os::kErrorLogContainerStateInvalid);
+    os::SetThreadError(os::kErrorLogContainerStateInvalid);
     return -1;
   }
   return header()->record_count;

@@ -36,11 +36,11 @@ TEST(ImageDirDescriptorTest, FieldsRightsAndRelativeDirectories) {
 
 TEST(ImageDirDescriptorTest, InvalidDescriptors) {
   const char* const refused[] = {
-      "D:\\img||Images|img",       // three fields: Images are the rights, img the alias
-      "D:\\img|c|Im:ages|img",     // a colon in the alias
+      "D:\\img||Images|img",    // three fields: Images are the rights, img the alias
+      "D:\\img|c|Im:ages|img",  // a colon in the alias
       "D:\\img|c|a/b|img",
-      "D:\\img|c|Images",          // no extensions
-      "D:\\img|qz|Images|img",     // no known right
+      "D:\\img|c|Images",       // no extensions
+      "D:\\img|qz|Images|img",  // no known right
       "",
   };
   for (const char* descriptor : refused) {
@@ -94,8 +94,8 @@ TEST(DirectoryRulesTest, ExtensionListsWithAnEmptyItem) {
     bool accepted;
   };
   const Case cases[] = {
-      {",img", "disk", true},      {"img", "disk", false},     {"img,", "disk", true},
-      {"*", "disk", true},         {"img,vhd", "A.VHD", true}, {"img", "dir.img\\disk", false},
+      {",img", "disk", true},       {"img", "disk", false},     {"img,", "disk", true},
+      {"*", "disk", true},          {"img,vhd", "A.VHD", true}, {"img", "dir.img\\disk", false},
       {"img", "x\\disk.img", true}, {"*", "a.any", true},       {"img", "a.img.bak", false},
   };
   for (const Case& c : cases) {

@@ -1,3 +1,5 @@
+#include "mirror_plugin/browser/volume_characteristics.h"
+
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -8,7 +10,6 @@
 #include <fstream>
 #include <string>
 
-#include "mirror_plugin/browser/volume_characteristics.h"
 #include "platform/os/error.h"
 #include "platform/os/windows_path.h"
 #include "tests/support/temporary_folder.h"

@@ -1,9 +1,10 @@
+#include "mirror_plugin/runtime/base64_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <string>
 
-#include "mirror_plugin/runtime/base64_reader.h"
 #include "mirror_plugin/runtime/errno_values.h"
 
 namespace duplane {

@@ -59,7 +59,9 @@ TEST(CountedHolderTest, ResetReleasesTheOldObjectAndEmptyHoldersOwnABlock) {
 class ChainedHashTableTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(table_.Initialise(), 0); }
-  CountedHolder<CountedObject> Holder() { return CountedHolder<CountedObject>::Make(new CountedObject(&alive_)); }
+  CountedHolder<CountedObject> Holder() {
+    return CountedHolder<CountedObject>::Make(new CountedObject(&alive_));
+  }
 
   int alive_ = 0;
   ChainedHashTable<CountedObject> table_;
@@ -88,7 +90,8 @@ TEST_F(ChainedHashTableTest, KeysThatDifferAboveTheLow32BitsShareABucketAndAreBo
 
 TEST_F(ChainedHashTableTest, EraseMovesTheHolderOutAndClearReleasesTheRest) {
   ChainedHashTable<CountedObject>::Item* item = nullptr;
-  for (uint64_t key = 0; key < 1500; key += 3) ASSERT_EQ(table_.FindOrInsert(key, Holder(), &item), 0);
+  for (uint64_t key = 0; key < 1500; key += 3)
+    ASSERT_EQ(table_.FindOrInsert(key, Holder(), &item), 0);
   EXPECT_EQ(alive_, 500);
 
   CountedHolder<CountedObject> out;

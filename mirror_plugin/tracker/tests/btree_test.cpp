@@ -1,3 +1,5 @@
+#include "mirror_plugin/tracker/btree.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -7,7 +9,6 @@
 #include <random>
 
 #include "mirror_plugin/runtime/errno_values.h"
-#include "mirror_plugin/tracker/btree.h"
 #include "mirror_plugin/tracker/file_allocator.h"
 #include "tests/support/temporary_folder.h"
 
@@ -206,7 +207,7 @@ TEST(BtreeTest, RandomInsertsAndRemovalsKeepTheOrderOfAModel) {
   for (const uint32_t degree : {2u, 3u, 7u}) {
     Btree tree;
     ASSERT_EQ(tree.Create(degree, nullptr), 0);  // in the heap
-    std::map<uint64_t, uint64_t> model;           // first LBA -> value
+    std::map<uint64_t, uint64_t> model;          // first LBA -> value
     std::mt19937_64 random(degree);
     for (int step = 0; step < 3000; ++step) {
       const uint64_t lba = random() % 400 * 8;

@@ -1,3 +1,5 @@
+#include "mirror_plugin/tracker/file_allocator.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -9,7 +11,6 @@
 #include "mirror_plugin/browser/volume_characteristics.h"
 #include "mirror_plugin/runtime/crc32.h"
 #include "mirror_plugin/runtime/errno_values.h"
-#include "mirror_plugin/tracker/file_allocator.h"
 #include "tests/support/temporary_folder.h"
 
 namespace duplane {
@@ -42,9 +43,13 @@ class FileAllocatorTest : public ::testing::Test {
     path_ = folder_.Path("map.lvcbm");
   }
   int64_t SegmentOffset(int k) const { return sector_ + k * int64_t{sector_ + blocks_ * block_}; }
-  int64_t BlockOffset(int k, int j) const { return SegmentOffset(k) + sector_ + int64_t{j} * block_; }
+  int64_t BlockOffset(int k, int j) const {
+    return SegmentOffset(k) + sector_ + int64_t{j} * block_;
+  }
   std::vector<uint8_t> HeaderSector() const { return FileBytes(path_, 0, sector_); }
-  uint64_t SegmentBitmap(int k) const { return At<uint64_t>(FileBytes(path_, SegmentOffset(k), 24), 8); }
+  uint64_t SegmentBitmap(int k) const {
+    return At<uint64_t>(FileBytes(path_, SegmentOffset(k), 24), 8);
+  }
 
   test_support::TemporaryFolder folder_{"duplane-allocator"};
   uint32_t sector_ = 0;

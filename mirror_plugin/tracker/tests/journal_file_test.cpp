@@ -1,10 +1,11 @@
+#include "mirror_plugin/tracker/journal_file.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
-#include "mirror_plugin/tracker/journal_file.h"
 #include "mirror_plugin/tracker/journal_page.h"
 #include "platform/os/error.h"
 #include "tests/support/temporary_folder.h"
@@ -13,7 +14,7 @@ namespace duplane {
 namespace {
 
 constexpr uint32_t kJournalPageSize = 1048576;
-constexpr uint8_t kOwner[32] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,
+constexpr uint8_t kOwner[32] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16,
                                 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32};
 
 class JournalFileTest : public ::testing::Test {
@@ -135,12 +136,8 @@ TEST_F(JournalFileTest, FindsThePageWhereOldDataTurnsNew) {
     int64_t found;
   };
   const Case cases[] = {
-      {{4, 4, 4, 2, 2}, 3},
-      {{4, 2}, 1},
-      {{2, 2, 2}, 0},
-      {{4, 4, 6, 2}, 2},
-      {{4, 4, 4}, -1},
-      {{4}, -1},
+      {{4, 4, 4, 2, 2}, 3}, {{4, 2}, 1},     {{2, 2, 2}, 0},
+      {{4, 4, 6, 2}, 2},    {{4, 4, 4}, -1}, {{4}, -1},
   };
   for (const Case& c : cases) {
     std::filesystem::remove(path_);

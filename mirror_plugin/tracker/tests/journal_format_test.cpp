@@ -1,3 +1,5 @@
+#include "mirror_plugin/tracker/journal_format.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -6,7 +8,6 @@
 #include "mirror_plugin/runtime/allocator_pages.h"
 #include "mirror_plugin/runtime/crc32.h"
 #include "mirror_plugin/runtime/page_memory.h"
-#include "mirror_plugin/tracker/journal_format.h"
 #include "platform/os/error.h"
 
 namespace duplane::journal {
@@ -78,8 +79,8 @@ TEST(JournalHeaderTest, CrcSignatureAndOwner) {
     c.spoil(spoilt);
     if (c.reseal) SealJournalHeader(spoilt);
     uint32_t size = sizeof spoilt;
-    EXPECT_FALSE(CheckJournalHeader(reinterpret_cast<const uint8_t*>(&spoilt), &size, owner,
-                                    kIdSize))
+    EXPECT_FALSE(
+        CheckJournalHeader(reinterpret_cast<const uint8_t*>(&spoilt), &size, owner, kIdSize))
         << c.name;
     EXPECT_EQ(os::ThreadError(), c.error) << c.name;
   }
@@ -145,8 +146,8 @@ TEST(JournalPageCheckTest, RefusesShortMisplacedAndDamagedPages) {
     os::ErrorCode error;
   };
   const Case cases[] = {
-      {"not a multiple of 4096", [](std::vector<uint8_t>& p) { Descriptor(p, 0).data_offset += 512; },
-       kMiB, 1132},
+      {"not a multiple of 4096",
+       [](std::vector<uint8_t>& p) { Descriptor(p, 0).data_offset += 512; }, kMiB, 1132},
       {"inside the table", [](std::vector<uint8_t>& p) { Descriptor(p, 0).data_offset = 0; }, kMiB,
        1132},
       {"small descriptors", [](std::vector<uint8_t>& p) { Descriptor(p, 0).descriptor_size = 16; },

@@ -1,10 +1,11 @@
+#include "mirror_plugin/tracker/journal_page.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
 #include "mirror_plugin/runtime/page_memory.h"
-#include "mirror_plugin/tracker/journal_page.h"
 #include "platform/os/error.h"
 #include "platform/os/file.h"
 #include "tests/support/temporary_folder.h"

@@ -1,10 +1,11 @@
+#include "mirror_plugin/tracker/region_map.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <vector>
 
 #include "mirror_plugin/runtime/errno_values.h"
-#include "mirror_plugin/tracker/region_map.h"
 #include "tests/support/temporary_folder.h"
 
 namespace duplane {

@@ -47,8 +47,8 @@ int main(int argc, char** argv) {
     if (page.Create(0, kPageSize, duplane::journal::kTrackerFlags) != 0) return Fail("page");
     std::vector<uint8_t> data(8 * 512, static_cast<uint8_t>(round));
     const uint64_t logical = journal.logical_size();
-    while (page.AppendRecord(lba, 8, data.data(), data.size(), duplane::journal::kTrackerFlags,
-                             0, true) == 0) {
+    while (page.AppendRecord(lba, 8, data.data(), data.size(), duplane::journal::kTrackerFlags, 0,
+                             true) == 0) {
       const uint32_t offset = page.descriptor(page.header()->record_count - 1)->data_offset;
       if (journal.region_map().Insert(lba, 8, logical + offset, data.size()) < 0) {
         return Fail("insert");
