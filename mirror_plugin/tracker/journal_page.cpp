@@ -1,8 +1,11 @@
 #include "mirror_plugin/tracker/journal_page.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "mirror_plugin/runtime/growable_array.h"
 #include "mirror_plugin/runtime/page_memory.h"
+#include "mirror_plugin/tracker/journal_device.h"
 #include "platform/os/error.h"
 #include "platform/os/file.h"
 
@@ -280,6 +283,163 @@ uint64_t JournalPage::BoundaryTime() const {
   uint32_t index = 0;
   if (FirstNewDataRecord(&index) == nullptr) return table()[header()->record_count - 1].record_time;
   return index == 0 ? header()->page_time : table()[index - 1].record_time;
+}
+
+}  // namespace duplane
+
+namespace duplane {
+namespace {
+
+constexpr uint32_t kNoRecords = 4306;  // ERROR_EMPTY: the source page holds no records
+constexpr uint8_t kScsiGood = 0;
+
+// A record's pass mark: the data it holds for a forward pass (old) or a backward one (new).
+uint8_t PassMark(bool forward) { return forward ? journal::kOldData : journal::kNewData; }
+
+// The part of `record` from sector `from` (absolute LBA) for `count` sectors.
+journal::RecordDescriptor Trimmed(const journal::RecordDescriptor& record, uint64_t from,
+                                  uint64_t count, uint32_t sector_size) {
+  journal::RecordDescriptor part = record;
+  const uint64_t skip = from - record.first_lba;
+  part.first_lba = from;
+  part.sector_count = static_cast<uint16_t>(count);
+  part.data_offset = static_cast<uint32_t>(record.data_offset + skip * sector_size);
+  part.data_length = static_cast<uint32_t>(count * sector_size);
+  return part;
+}
+
+}  // namespace
+
+bool JournalPage::RecordsFitDevice(uint64_t sectors, uint32_t sector_size) const {
+  if (!journal::CheckJournalRecords(buffer_, page_size_, sector_size)) return false;
+  for (uint32_t i = 0; i < header()->record_count; ++i) {
+    const journal::RecordDescriptor& record = table()[i];
+    if (record.first_lba > sectors || sectors - record.first_lba < record.sector_count) {
+      os::SetThreadError(os::kErrorLogBlockInvalid);
+      return false;
+    }
+  }
+  return true;
+}
+
+uint32_t JournalPage::ApplyToDevice(JournalDevice& device, bool forward, uint64_t time_limit) {
+  if (buffer_ == nullptr) return os::SetThreadError(os::kErrorLogContainerStateInvalid);
+  uint64_t sectors = 0;
+  uint32_t sector_size = 0;
+  const uint32_t sized = device.GetSize(&sectors, &sector_size);
+  if (sized != 0) return sized;
+  if (!RecordsFitDevice(sectors, sector_size)) return os::SetThreadError(os::kErrorLogBlockInvalid);
+  const uint32_t count = header()->record_count;
+  for (uint32_t n = 0; n < count; ++n) {
+    const journal::RecordDescriptor& record = table()[forward ? n : count - 1 - n];
+    if (time_limit != 0 &&
+        (forward ? time_limit < record.record_time : record.record_time <= time_limit)) {
+      return os::SetThreadError(os::kErrorLogBlocksExhausted);
+    }
+    if ((record.flags & PassMark(forward)) != 0) continue;
+    uint8_t status = kScsiGood;
+    uint8_t sense[18] = {};
+    const uint32_t written =
+        device.Transfer(record.first_lba, record.sector_count, sector_size,
+                        buffer_ + record.data_offset, record.data_length, &status, sense, true);
+    if (written != 0) return written;
+    if (status != kScsiGood) return os::SetThreadError(os::kErrorLogContainerWriteFailed);
+  }
+  return 0;
+}
+
+uint32_t JournalPage::BuildCounterpart(const JournalPage& source, JournalDevice& device,
+                                       bool forward, uint64_t time_limit) {
+  if (buffer_ == nullptr || source.buffer_ == nullptr) {
+    return os::SetThreadError(os::kErrorLogContainerStateInvalid);
+  }
+  if (source.page_size_ != page_size_) return os::SetThreadError(os::kErrorLogBlockInvalid);
+  const uint32_t count = source.header()->record_count;
+  if (count == 0) return os::SetThreadError(kNoRecords);
+  uint64_t sectors = 0;
+  uint32_t sector_size = 0;
+  const uint32_t sized = device.GetSize(&sectors, &sector_size);
+  if (sized != 0) return sized;
+  if (!source.RecordsFitDevice(sectors, sector_size) || source.buffer_size_ < page_size_) {
+    return os::SetThreadError(os::kErrorLogBlockInvalid);
+  }
+  const journal::JournalPageHeader src = *source.header();
+  const uint32_t reformatted = Reformat(src.page_time, page_size_, src.flags);
+  if (reformatted != 0) return reformatted;
+  const journal::RecordDescriptor* records = source.table();
+  const bool mixed = time_limit != 0 && records[0].record_time <= time_limit &&
+                     time_limit < records[count - 1].record_time;
+  const uint8_t mark = PassMark(forward);
+  const uint8_t other_mark = PassMark(!forward);
+  journal::JournalPageHeader& h = *mutable_header();
+  h.flags = (src.flags & ~journal::kDataMarkMask) | (mixed ? journal::kMixedData : mark);
+  h.record_count = count;
+  write_position_ = source.write_position_;
+  // Which record covered each sector last in the pass so far: trimmed copies, in LBA order.
+  GrowableArray<journal::RecordDescriptor> covered;
+  for (uint32_t n = 0; n < count; ++n) {
+    const uint32_t i = forward ? n : count - 1 - n;
+    const journal::RecordDescriptor& record = records[i];
+    const bool beyond = time_limit != 0 && (forward ? time_limit < record.record_time
+                                                    : record.record_time <= time_limit);
+    if (beyond || (record.flags & mark) != 0) {
+      if (time_limit != 0 && (record.flags & other_mark) != 0) {
+        const bool first = n == 0;
+        const bool after_marked = !first && (records[forward ? i - 1 : i + 1].flags & mark) != 0;
+        if (first || after_marked) return os::SetThreadError(os::kErrorLogBlocksExhausted);
+      }
+      table()[i] = record;
+      std::memcpy(buffer_ + record.data_offset, source.buffer_ + record.data_offset,
+                  record.data_length);
+      continue;
+    }
+    const uint64_t first_lba = record.first_lba;
+    const uint64_t end = first_lba + record.sector_count;
+    // Take out what earlier records of the pass wrote inside this one's range.
+    GrowableArray<journal::RecordDescriptor> taken;
+    GrowableArray<journal::RecordDescriptor> kept;
+    for (const journal::RecordDescriptor& part : covered) {
+      const uint64_t part_end = part.first_lba + part.sector_count;
+      if (part_end <= first_lba || part.first_lba >= end) {
+        if (!kept.Append(part)) return os::SetThreadError(os::kErrorOutOfMemory);
+        continue;
+      }
+      const uint64_t from = std::max(part.first_lba, first_lba);
+      const uint64_t to = std::min(part_end, end);
+      bool appended = taken.Append(Trimmed(part, from, to - from, sector_size));
+      if (part.first_lba < first_lba) {
+        appended = appended && kept.Append(Trimmed(part, part.first_lba, first_lba - part.first_lba,
+                                                   sector_size));
+      }
+      if (part_end > end) {
+        appended = appended && kept.Append(Trimmed(part, end, part_end - end, sector_size));
+      }
+      if (!appended) return os::SetThreadError(os::kErrorOutOfMemory);
+    }
+    size_t at = 0;
+    while (at < kept.size() && kept[at].first_lba < first_lba) ++at;
+    if (!kept.Insert(at, record)) return os::SetThreadError(os::kErrorOutOfMemory);
+    covered.Clear();
+    for (const journal::RecordDescriptor& part : kept) {
+      if (!covered.Append(part)) return os::SetThreadError(os::kErrorOutOfMemory);
+    }
+    uint8_t status = kScsiGood;
+    uint8_t sense[18] = {};
+    const uint32_t read =
+        device.Transfer(first_lba, record.sector_count, sector_size, buffer_ + record.data_offset,
+                        record.data_length, &status, sense, false);
+    if (read != 0) return read;
+    if (status != kScsiGood) return os::SetThreadError(os::kErrorLogContainerReadFailed);
+    for (const journal::RecordDescriptor& part : taken) {
+      std::memcpy(buffer_ + record.data_offset + (part.first_lba - first_lba) * sector_size,
+                  source.buffer_ + part.data_offset, part.data_length);
+    }
+    journal::RecordDescriptor& built = table()[i];
+    built = record;
+    built.flags = static_cast<uint8_t>((record.flags & ~journal::kDataMarkMask) | mark);
+    built.checksum = journal::Checksum(built.flags, buffer_ + built.data_offset, built.data_length);
+  }
+  return 0;
 }
 
 }  // namespace duplane

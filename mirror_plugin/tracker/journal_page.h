@@ -18,6 +18,8 @@ class File;
 
 namespace duplane {
 
+class JournalDevice;
+
 class JournalPage {
  public:
   JournalPage() = default;
@@ -38,6 +40,14 @@ class JournalPage {
   virtual uint32_t LoadHeaderImage(const uint8_t* image, size_t image_length, uint32_t page_size);
   // A new owned buffer with an empty page.
   virtual uint32_t Create(uint64_t page_time, uint32_t page_size, uint32_t flags);
+  // Fills this page with the data the records of `source` replace on `device` (`forward`: the
+  // old data, marked 4) or restore (backward: marked 2), a sector written by an earlier record of
+  // the page coming from that record. Records beyond `time_limit` (0: none) are copied as they
+  // are. 6642 without pages, 6609 for pages of other sizes or records that do not fit the page
+  // or the device, 4306 for a source without records, 6605 where the pass would cross the time
+  // limit at a mark that does not allow it, 6639 for a read the device failed.
+  virtual uint32_t BuildCounterpart(const JournalPage& source, JournalDevice& device, bool forward,
+                                    uint64_t time_limit);
   // Releases an owned buffer and clears the page: 0.
   virtual uint32_t Reset();
   // True when every record's data matches its checksum (by the page's checksum kind); false
@@ -60,6 +70,12 @@ class JournalPage {
   virtual uint32_t WriteRaw(const void* data, size_t length, uint32_t page_offset);
   // Completes the header: the seal tag, record checksums when asked, the header checksum.
   virtual uint32_t Seal(uint32_t tag_high, uint32_t tag_low, bool compute_record_checksums);
+  // Writes the records' data to `device`, first to last (`forward`, skipping old-data records)
+  // or last to first (skipping new-data records); with a `time_limit` the pass stops with 6605
+  // at the first record beyond it (forward: later than it; backward: not later). 6642 without a
+  // page, 6609 for records that do not fit the page or the device, 6640 for a write the device
+  // failed.
+  virtual uint32_t ApplyToDevice(JournalDevice& device, bool forward, uint64_t time_limit);
   // Formats an empty page in the buffer the page has (a new one when it has none).
   virtual uint32_t Reformat(uint64_t page_time, uint32_t page_size, uint32_t flags);
   // The data of record `index` and its length; null with the thread's last error 6604 (no such
@@ -95,6 +111,9 @@ class JournalPage {
     return reinterpret_cast<journal::RecordDescriptor*>(buffer_ + header()->table_offset);
   }
   uint32_t Format(uint64_t page_time, uint32_t flags);
+  // Checks the records against the page and against a device of `sectors` sectors of
+  // `sector_size` bytes.
+  bool RecordsFitDevice(uint64_t sectors, uint32_t sector_size) const;
   uint32_t LoadImage();
 
   uint32_t page_size_ = 0;
