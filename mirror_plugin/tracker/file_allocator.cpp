@@ -241,7 +241,14 @@ Segment* FileAllocator::CurrentSegment() {
     SetListHead(current_->NextFree());
     current_.Release();
   }
+  // A list that runs through more segments than the file has turns in a circle: damage.
+  uint64_t visited = 0;
+  const uint64_t segments = (EndOffset() - sector_size_) / SegmentSpan();
   while (ListHead() != -1) {
+    if (visited++ > segments) {
+      errno = errno_value::kInvalid;
+      return nullptr;
+    }
     current_ = LoadSegment(ListHead());
     if (!current_) return nullptr;
     if (!current_->IsFull()) return current_.get();

@@ -50,7 +50,10 @@ uint32_t JournalFile::OpenOrCreate(const void* owner_id, size_t owner_id_length,
   if (header_ == nullptr) return Fail(os::kErrorOutOfMemory);
   JournalHeader& h = mutable_header();
   if (create) {
-    if (page_size == 0 || page_size % journal::kIoUnit != 0) return Fail(kInvalidPageSize);
+    if (page_size == 0 || page_size % journal::kIoUnit != 0 ||
+        page_size >= journal::kPageSizeLimit) {
+      return Fail(kInvalidPageSize);
+    }
     h.header_size = journal::kJournalHeaderSize;
     h.version_major = 1;
     h.version_minor = 0;

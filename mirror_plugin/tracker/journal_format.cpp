@@ -128,7 +128,8 @@ bool CheckJournalHeader(const uint8_t* image, uint32_t* length, const uint8_t* o
   if (Checksum(header.flags, image + 4, header.header_size - 4) != header.checksum) {
     return Fail(os::kErrorLogMetadataInconsistent);
   }
-  if (header.page_size == 0 || header.page_size % kIoUnit != 0) {
+  if (header.page_size == 0 || header.page_size % kIoUnit != 0 ||
+      header.page_size >= kPageSizeLimit) {
     return Fail(os::kErrorLogBlockInvalid);
   }
   if (std::memcmp(header.signature, kSignature, sizeof kSignature) != 0) {

@@ -34,6 +34,8 @@ inline constexpr uint32_t kDescriptorSize = 32;
 inline constexpr size_t kIdSize = 32;
 inline constexpr char kSignature[14] = "LVCBT Journal";
 inline constexpr uint32_t kMaxSectorsPerRecord = 65535;
+// The table reservation's 32-bit arithmetic holds for smaller pages only.
+inline constexpr uint32_t kPageSizeLimit = (1u << 27) - 4096;
 
 struct JournalHeader {
   uint32_t checksum;       // of bytes 4 .. header_size - 1, by the kind in `flags`
@@ -110,8 +112,8 @@ bool CheckJournalRecords(const uint8_t* image, uint32_t page_size, uint32_t sect
 
 // The journal header check of an image of `*length` bytes against the expected owner id of
 // `id_length` bytes: 87 no image or id; 6603 with the needed length in `*length` when the image
-// is shorter than the header; 6609 a header size below 128 or a page size that is 0 or not a
-// multiple of 4096; 6614 a checksum mismatch; 6613 a wrong signature; 4321 another owner.
+// is shorter than the header; 6609 a header size below 128 or a page size that is 0, not a
+// multiple of 4096 or not below kPageSizeLimit; 6614 a checksum mismatch; 6613 a wrong signature; 4321 another owner.
 bool CheckJournalHeader(const uint8_t* image, uint32_t* length, const uint8_t* owner_id,
                         size_t id_length);
 

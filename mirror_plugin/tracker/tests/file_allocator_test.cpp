@@ -237,6 +237,22 @@ TEST_F(FileAllocatorTest, RefusesBadArgumentsAndDamagedFiles) {
   }
   EXPECT_EQ(allocator.Open(path_, block_, nullptr, 0, false), -1);
   EXPECT_EQ(errno, errno_value::kInvalid);
+  // A free list that turns back on itself: segment 0, full, names itself as the next.
+  ASSERT_EQ(allocator.Open(path_, block_, nullptr, 0, true), 0);
+  for (uint32_t j = 0; j < blocks_; ++j) ASSERT_NE(allocator.Allocate(0), nullptr);
+  allocator.Close();
+  {
+    std::vector<uint8_t> segment = FileBytes(path_, SegmentOffset(0), sector_);
+    const int64_t self = SegmentOffset(0);
+    std::memcpy(&segment[16], &self, 8);
+    const uint32_t crc = Crc32(&segment[4], sector_ - 4);
+    std::memcpy(&segment[0], &crc, 4);
+    std::fstream file(path_, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(SegmentOffset(0));
+    file.write(reinterpret_cast<const char*>(segment.data()), sector_);
+  }
+  EXPECT_EQ(allocator.Open(path_, block_, nullptr, 0, false), -1);
+  EXPECT_EQ(errno, errno_value::kInvalid);
   // Another block size than the file's.
   ASSERT_EQ(allocator.Open(path_, block_, nullptr, 0, true), 0);
   allocator.Close();

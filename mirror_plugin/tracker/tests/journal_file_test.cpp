@@ -62,6 +62,8 @@ TEST_F(JournalFileTest, CreatedJournalsReopenForTheirOwnerOnly) {
   EXPECT_EQ(journal.OpenOrCreate(nullptr, 0, nullptr, 0, path_, false, 0, 0, 0), 87u);
   EXPECT_EQ(journal.OpenOrCreate(kOwner, 32, nullptr, 0, folder_.Path("x"), true, 0, 0, 5000),
             1462u);
+  EXPECT_EQ(journal.OpenOrCreate(kOwner, 32, nullptr, 0, folder_.Path("y"), true, 0, 0, 1u << 27),
+            1462u);
 }
 
 TEST_F(JournalFileTest, SealedJournalsMustBeWholeAndOpenOnesLoseATornPage) {

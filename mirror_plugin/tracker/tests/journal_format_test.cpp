@@ -72,6 +72,7 @@ TEST(JournalHeaderTest, CrcSignatureAndOwner) {
       {"signature", [](JournalHeader& h) { h.signature[0] = 'X'; }, true, 6613},
       {"page size 0", [](JournalHeader& h) { h.page_size = 0; }, true, 6609},
       {"page size", [](JournalHeader& h) { h.page_size = 4097; }, true, 6609},
+      {"page size too large", [](JournalHeader& h) { h.page_size = 1u << 27; }, true, 6609},
       {"header size", [](JournalHeader& h) { h.header_size = 64; }, true, 6609},
   };
   for (const Case& c : cases) {
