@@ -98,8 +98,9 @@ uint32_t JournalFile::OpenOrCreate(const void* owner_id, size_t owner_id_length,
     }
     logical_size_ = size;
   } else {
-    // A torn last page is left out.
-    logical_size_ = h.data_offset + (size - h.data_offset) / h.page_size * h.page_size;
+    // A torn last page is left out; so is a header area cut short (its header is whole).
+    const uint64_t pages = size > h.data_offset ? (size - h.data_offset) / h.page_size : 0;
+    logical_size_ = h.data_offset + pages * h.page_size;
   }
   return 0;
 }

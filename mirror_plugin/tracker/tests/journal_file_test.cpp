@@ -110,6 +110,25 @@ TEST_F(JournalFileTest, SealedJournalsMustBeWholeAndOpenOnesLoseATornPage) {
   EXPECT_TRUE(journal.IsSealed());
 }
 
+TEST_F(JournalFileTest, AnOpenJournalCutInsideItsHeaderAreaHasNoPages) {
+  {
+    JournalFile journal;
+    ASSERT_EQ(Create(journal), 0u);
+  }
+  Resize(sizeof(journal::JournalHeader));
+  JournalFile journal;
+  ASSERT_EQ(Open(journal), 0u);
+  EXPECT_EQ(journal.logical_size(), 4096u);
+  EXPECT_EQ(journal.PageCount(), 0u);
+  AppendMarked(journal, journal::kNewData, 10);
+  EXPECT_EQ(journal.PageCount(), 1u);
+  journal.Close();
+  EXPECT_EQ(std::filesystem::file_size(path_), 4096 + kJournalPageSize);
+  // Cut inside the header itself: refused as incomplete.
+  Resize(sizeof(journal::JournalHeader) - 1);
+  EXPECT_EQ(Open(journal), static_cast<uint32_t>(os::kErrorLogBlockIncomplete));
+}
+
 TEST_F(JournalFileTest, WritingPagesAtTheEndInPlaceAndPastIt) {
   JournalFile journal;
   ASSERT_EQ(Create(journal), 0u);
