@@ -30,8 +30,6 @@ class HandlerTrace {
   const char* function_;
 };
 
-int Bit(uint32_t rights, uint32_t right) { return (rights & right) != 0 ? 1 : 0; }
-
 // The host form of a Windows path, or empty when the volume table refuses it.
 std::string HostOf(const std::string& windows_path) {
   const os::HostPath host = os::ToHostPath(windows_path);
@@ -66,18 +64,13 @@ bool WriteImageDirs(const ImageFolderTable& table, void* area, uint32_t length, 
     LvTrace(kTraceDetailLevel, kTraceLvInfo, "Control_ListDirs",
             "Free space for dir '%s' %d kbytes\n", folder.alias.c_str(),
             static_cast<int>(free_bytes >> 10));
-    char rights[128];
-    std::snprintf(rights, sizeof rights,
-                  "Create Images : %d,Delete Images : %d,View Subfolders : %d,Create Folders : %d",
-                  Bit(folder.rights, kFolderCreate), Bit(folder.rights, kFolderDelete),
-                  Bit(folder.rights, kFolderViewSubfolders), Bit(folder.rights, kFolderFiles));
     written = AddAnswerPair(
         cursor, "ImageDir", 0, "%s\r%s\r%s\r%u %u\r%d %d %d %d %d\r%s\r%s", folder.alias.c_str(),
-        rights, folder.extensions.c_str(), static_cast<uint32_t>(free_bytes >> 32),
-        static_cast<uint32_t>(free_bytes), Bit(folder.rights, kFolderCreate),
-        Bit(folder.rights, kFolderDelete), Bit(folder.rights, kFolderViewSubfolders),
-        Bit(folder.rights, kFolderFiles), Bit(folder.rights, kFolderMount),
-        all ? "All" : "Single", folder.extra.c_str());
+        folder.rights_text.c_str(), folder.extensions.c_str(),
+        static_cast<uint32_t>(free_bytes >> 32), static_cast<uint32_t>(free_bytes),
+        RightBit(folder.rights, kFolderCreate), RightBit(folder.rights, kFolderDelete),
+        RightBit(folder.rights, kFolderViewSubfolders), RightBit(folder.rights, kFolderFiles),
+        RightBit(folder.rights, kFolderMount), all ? "All" : "Single", folder.comment.c_str());
   }
   if (!written) return false;
   *used = AnswerLength(area, cursor);
@@ -175,8 +168,7 @@ uint32_t Control_Delete(const ImageFolderTable& table, const std::string& path,
   // Only what lies below a folder's root may go: never the root itself or a whole drive, never
   // a file an open device uses.
   const std::string& target = resolved.host;
-  if (target.empty() || target == resolved.root ||
-      (folder->path == "*" && resolved.below.size() <= 3)) {
+  if (target.empty() || target == resolved.root) {
     LvTrace(kTraceErrorLevel, kTraceLvError, "Control_Delete",
             "Cannot delete '%s': not a file or folder inside an image folder\n", path.c_str());
     return trace.Return(kBrowseFailed);
@@ -194,12 +186,7 @@ uint32_t Control_Delete(const ImageFolderTable& table, const std::string& path,
       return trace.Return(kBrowseFailed);
     }
   } else {
-    const os::ErrorCode error = os::RemoveTree(target);
-    if (error != os::kErrorSuccess) {
-      LvTrace(kTraceErrorLevel, kTraceLvError, "Control_Delete",
-              "Cannot delete directory : error %d \n", static_cast<int>(error));
-      return trace.Return(kBrowseFailed);
-    }
+    if (!Browser_RemoveDirectory(target)) return trace.Return(kBrowseFailed);
   }
   return trace.Return(kBrowseOk);
 }

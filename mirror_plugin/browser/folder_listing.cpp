@@ -1,10 +1,17 @@
 #include "mirror_plugin/browser/folder_listing.h"
 
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
+
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 
 #include "mirror_plugin/browser/path_resolution.h"
+#include "mirror_plugin/runtime/text_functions.h"
 #include "mirror_plugin/runtime/trace_log.h"
 #include "platform/os/file_system.h"
 #include "platform/os/time.h"
@@ -14,34 +21,105 @@ namespace duplane {
 namespace {
 
 constexpr char kBrowseDir[] = "Browser_BrowseDir";
+constexpr char kGetDriveType[] = "Browser_GetDriveType";
+
+// File-system magic numbers of statfs that classify a drive.
+constexpr long kNfsMagic = 0x6969;
+constexpr long kSmbMagic = 0x517B;
+constexpr long kCifsMagic = static_cast<long>(0xFF534D42u);
+constexpr long kSmb2Magic = static_cast<long>(0xFE534D42u);
+constexpr long kTmpfsMagic = 0x01021994;
+constexpr long kRamfsMagic = static_cast<long>(0x858458F6u);
+constexpr long kIso9660Magic = 0x9660;
+constexpr long kUdfMagic = 0x15013346;
 
 std::string LocalTimeText(std::chrono::system_clock::time_point when) {
   const auto local = os::ToLocalCalendar(std::chrono::time_point_cast<os::FileTimeUnits>(when));
   if (!local) return "";
   char text[32];
-  std::snprintf(text, sizeof text, "%02d/%02d/%d %02d:%02d", local->month, local->day,
-                local->year, local->hour, local->minute);
+  std::snprintf(text, sizeof text, "%02d/%02d/%d %02d:%02d", local->month, local->day, local->year,
+                local->hour, local->minute);
   return text;
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// A value of the block device under `device` (or of the whole disk of a partition) in sysfs.
+bool BlockDeviceValue(dev_t device, const char* name, int* value) {
+  const std::string base =
+      "/sys/dev/block/" + std::to_string(major(device)) + ":" + std::to_string(minor(device));
+  for (const std::string& file : {base + "/" + name, base + "/../" + name}) {
+    std::ifstream in(file);
+    if (in >> *value) return true;
+  }
+  return false;
 }
 
 // The drives of the volume table whose class is fixed or solid-state.
 void ListDrives(std::vector<ListingEntry>& entries) {
+  LvTrace(kTraceDetailLevel, kTraceLvInfo, kBrowseDir,
+          "BROWSE ALL: enumerating drive letters...\n");
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
-    const std::string root = std::string(1, letter) + ":\\";
-    const uint32_t drive_class = Browser_GetDriveType(root);
+    const auto host = os::VolumeTable::HostFolder(letter);
+    if (!host) continue;
+    const uint32_t drive_class = Browser_GetDriveType(std::string(1, letter) + ":\\");
     if (drive_class != kDriveFixed && drive_class != kDriveSolidState) continue;
     ListingEntry entry;
     entry.kind = kEntryDrive;
     entry.name = std::string(1, letter);
     entry.drive_class = drive_class;
     os::DiskSpace space;
-    const auto host = os::VolumeTable::HostFolder(letter);
-    const bool known = host && os::QueryDiskSpace(*host, &space) == os::kErrorSuccess;
+    const bool known = os::QueryDiskSpace(*host, &space) == os::kErrorSuccess;
     entry.total = known ? SizeText(space.total) : "0";
     entry.free = known ? SizeText(space.free_to_caller) : "0";
     entries.push_back(std::move(entry));
   }
 }
+
+ListingEntry FileRecord(const os::DirectoryEntry& found) {
+  ListingEntry entry;
+  entry.kind = found.info.directory ? kEntryDirectory : kEntryFile;
+  entry.name = found.name;
+  entry.time = LocalTimeText(found.info.last_write_time);
+  if (!found.info.directory) {
+    entry.size = SizeText(found.info.size);
+    entry.read_only = found.info.read_only;
+  }
+  return entry;
+}
+
+// Whether the file `name` is listed for the extension `item`.
+bool MatchesItem(const std::string& name, const std::string& item) {
+  if (item == "*") return true;
+  const std::string pattern = Lower("." + item);
+  const std::string lower = Lower(name);
+  const size_t at = lower.find(pattern);
+  return at != std::string::npos && at + pattern.size() == lower.size();
+}
+
+// Numbers the entries in the listing's one sequence and takes those from `start` on; false when
+// the page is full and more would follow.
+class ListingPage {
+ public:
+  ListingPage(size_t start, std::vector<ListingEntry>& entries)
+      : start_(start), entries_(entries), first_(entries.size()) {}
+  bool Add(ListingEntry entry, const char* format) {
+    if (number_++ < start_) return true;
+    if (entries_.size() - first_ == kListingPage) return false;
+    LvTrace(kTraceDetailLevel, kTraceLvInfo, kBrowseDir, format, entry.name.c_str());
+    entries_.push_back(std::move(entry));
+    return true;
+  }
+
+ private:
+  size_t start_;
+  std::vector<ListingEntry>& entries_;
+  size_t first_;
+  size_t number_ = 0;
+};
 
 }  // namespace
 
@@ -57,26 +135,86 @@ std::string SizeText(uint64_t bytes) {
   return text;
 }
 
+uint32_t IsDriveSSD(const char* drive, bool* is_ssd) {
+  if (drive == nullptr || is_ssd == nullptr) {
+    LvTrace(kTraceErrorLevel, kTraceLvAssert, "IsDriveSSD", "%s",
+            drive == nullptr ? "pDrivePath\r\n" : "pbIsSSD\r\n");
+    return os::kErrorInvalidParameter;
+  }
+  *is_ssd = false;
+  const auto host = os::VolumeTable::HostFolder(drive[0]);
+  if (!host) return os::kErrorPathNotFound;
+  struct stat info;
+  if (stat(host->c_str(), &info) != 0) return os::ErrorFromErrno(errno);
+  int rotational = 0;
+  if (!BlockDeviceValue(info.st_dev, "queue/rotational", &rotational)) {
+    return os::kErrorNotSupported;
+  }
+  LvTrace(kTraceDetailLevel, kTraceLvInfo, "IsDriveSSD", "rotational: %d\n", rotational);
+  *is_ssd = rotational == 0;
+  return os::kErrorSuccess;
+}
+
 uint32_t Browser_GetDriveType(const std::string& path) {
-  if (path.rfind("\\\\", 0) == 0) return kDriveRemote;
   if (path.size() < 2) {
-    LvTrace(kTraceErrorLevel, kTraceLvError, "Browser_GetDriveType", "Wrong path value: '%s'.\n",
+    LvTrace(kTraceErrorLevel, kTraceLvError, kGetDriveType, "Wrong path value: '%s'.\n",
             path.c_str());
     return kDriveUnknown;
   }
+  if (path.rfind("\\\\", 0) == 0) return kDriveRemote;
   if (!std::isalpha(static_cast<unsigned char>(path[0])) || path[1] != ':') {
-    LvTrace(kTraceErrorLevel, kTraceLvError, "Browser_GetDriveType",
+    LvTrace(kTraceErrorLevel, kTraceLvError, kGetDriveType,
             "Can''t process the path. Is it relative directory? '%s'.\n", path.c_str());
     return kDriveUnknown;
   }
-  return os::VolumeTable::HostFolder(path[0]) ? kDriveFixed : kDriveUnknown;
+  const auto host = os::VolumeTable::HostFolder(path[0]);
+  struct statfs volume;
+  struct stat info;
+  if (!host || statfs(host->c_str(), &volume) != 0 || stat(host->c_str(), &info) != 0) {
+    return kDriveUnknown;
+  }
+  int removable = 0;
+  if (BlockDeviceValue(info.st_dev, "removable", &removable) && removable == 1) {
+    return kDriveRemovable;
+  }
+  switch (volume.f_type) {
+    case kIso9660Magic:
+    case kUdfMagic:
+      return kDriveCdRom;
+    case kTmpfsMagic:
+    case kRamfsMagic:
+      return kDriveSolidState;
+    case kNfsMagic:
+    case kSmbMagic:
+    case kCifsMagic:
+    case kSmb2Magic: {
+      bool ssd = false;
+      const uint32_t error = IsDriveSSD(path.substr(0, 2).c_str(), &ssd);
+      if (error != os::kErrorSuccess) {
+        LvTrace(kTraceErrorLevel, kTraceLvError, kGetDriveType,
+                "Can''t check if drive is SSD. Error code = %d.\n", static_cast<int>(error));
+        return kDriveRemote;
+      }
+      return ssd ? kDriveSolidState : kDriveRemote;
+    }
+    default:
+      return kDriveFixed;
+  }
+}
+
+bool Browser_RemoveDirectory(const std::string& host_path) {
+  const os::ErrorCode error = os::RemoveTree(host_path);
+  if (error == os::kErrorSuccess) return true;
+  LvTrace(kTraceErrorLevel, kTraceLvError, "Browser_RemoveDirectory",
+          "Cannot delete directory '%s' : error %d\n", host_path.c_str(), static_cast<int>(error));
+  return false;
 }
 
 bool Browser_BrowseDir(const std::string& real_path, const std::string& host_path,
-                       const ImageFolder& folder, size_t start,
-                       std::vector<ListingEntry>& entries, bool* complete) {
+                       const ImageFolder& folder, size_t start, std::vector<ListingEntry>& entries,
+                       bool* complete) {
   *complete = false;
-  if (folder.path == "*" && real_path.empty()) {
+  if (real_path.find('*') != std::string::npos) {
     ListDrives(entries);
     *complete = true;
     return true;
@@ -84,41 +222,31 @@ bool Browser_BrowseDir(const std::string& real_path, const std::string& host_pat
   std::vector<os::DirectoryEntry> found;
   const os::ErrorCode error = os::ListFolder(host_path, "*", &found);
   if (error != os::kErrorSuccess && error != os::kErrorFileNotFound) {
-    LvTrace(kTraceErrorLevel, kTraceLvError, kBrowseDir, "Cannot enumerate files in '%s' (err %d)\n",
-            real_path.c_str(), static_cast<int>(error));
+    LvTrace(kTraceErrorLevel, kTraceLvError, kBrowseDir,
+            "Cannot enumerate files in '%s' (err %d)\n", real_path.c_str(),
+            static_cast<int>(error));
     return false;
   }
-  // Files first, then (when the folder shows them) its sub-directories, in one index space.
-  std::vector<ListingEntry> all;
-  for (const os::DirectoryEntry& e : found) {
-    if (e.info.directory || e.info.hidden || !Browser_DirCheckExtension(folder, e.name)) continue;
-    ListingEntry entry;
-    entry.kind = kEntryFile;
-    entry.name = e.name;
-    entry.time = LocalTimeText(e.info.last_write_time);
-    entry.size = SizeText(e.info.size);
-    entry.read_only = e.info.read_only;
-    all.push_back(std::move(entry));
-  }
-  if ((folder.rights & kFolderViewSubfolders) != 0) {
+  ListingPage page(start, entries);
+  for (const std::string& item : SplitText(folder.extensions, ',')) {
     for (const os::DirectoryEntry& e : found) {
-      if (!e.info.directory) continue;
-      ListingEntry entry;
-      entry.kind = kEntryDirectory;
-      entry.name = e.name;
-      entry.time = LocalTimeText(e.info.last_write_time);
-      all.push_back(std::move(entry));
+      if (e.info.directory || e.info.hidden || !MatchesItem(e.name, item)) continue;
+      if (!page.Add(FileRecord(e), "Adding to the list: '%s' \n")) {
+        LvTrace(kTraceWarningLevel, kTraceLvWarning, kBrowseDir,
+                "No space left in files buffer, stop browsing.\n");
+        return true;
+      }
     }
   }
-  size_t added = 0;
-  for (size_t i = start; i < all.size(); ++i) {
-    if (added == kListingPage) {
-      LvTrace(kTraceWarningLevel, kTraceLvWarning, kBrowseDir,
-              "No space left in files buffer, stop browsing.\n");
-      return true;
+  if (Browser_DirHasRight(folder, kFolderViewSubfolders, "Browser_DirViewSubfolders")) {
+    for (const os::DirectoryEntry& e : found) {
+      if (!e.info.directory || e.info.hidden) continue;
+      if (!page.Add(FileRecord(e), "Adding to the list: '%s'\n")) {
+        LvTrace(kTraceDetailLevel, kTraceLvInfo, kBrowseDir,
+                "No space left in files buffer, stop browsing.\n");
+        return true;
+      }
     }
-    entries.push_back(std::move(all[i]));
-    ++added;
   }
   *complete = true;
   return true;

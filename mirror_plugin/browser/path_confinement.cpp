@@ -67,7 +67,7 @@ const ImageFolder* Browser_ResolvePath(const std::string& request_path,
   ConfinedPath path;
   const ImageFolder* folder = Browser_ParsePath(request_path, table, &path);
   if (folder == nullptr) return nullptr;
-  const bool drives = folder->path == "*" && path.full.empty();
+  const bool drives = path.full == "*";
   if (!drives) {
     const os::HostPath host = os::ToHostPath(path.full);
     path.root = FolderRoot(*folder, path.full);

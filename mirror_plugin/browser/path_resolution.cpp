@@ -14,20 +14,47 @@ constexpr char kParsePath[] = "Browser_ParsePath";
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-bool StartsWithAlias(const std::string& path, const std::string& alias) {
-  return path.size() > alias.size() && IsSeparator(path[alias.size()]) &&
-         ssc::EqualsNoCase(std::string_view(path).substr(0, alias.size()), alias);
+bool BeginsWith(const std::string& path, const std::string& start) {
+  return path.size() >= start.size() &&
+         ssc::EqualsNoCase(std::string_view(path).substr(0, start.size()), start);
 }
 
-bool HasParentComponent(const std::string& path) {
+// `start` followed by a separator begins `path`.
+bool BeginsWithFolder(const std::string& path, const std::string& start) {
+  return !start.empty() && path.size() > start.size() && IsSeparator(path[start.size()]) &&
+         BeginsWith(path, start);
+}
+
+bool IsBrowseAll(const ImageFolder& folder) { return folder.path == "*"; }
+
+std::vector<std::string> Parts(const std::string& path) {
+  std::vector<std::string> parts;
   size_t start = 0;
-  while (start <= path.size()) {
+  while (start < path.size()) {
     size_t end = start;
     while (end < path.size() && !IsSeparator(path[end])) ++end;
-    if (path.compare(start, end - start, "..") == 0 && end - start == 2) return true;
+    if (end > start) parts.push_back(path.substr(start, end - start));
     start = end + 1;
   }
-  return false;
+  return parts;
+}
+
+// `path` with "/" as "\", runs of separators as one and "." components dropped; a leading
+// "\\" (a network path) and a trailing separator are kept. False for a ".." component.
+bool Normalise(const std::string& path, std::string* out) {
+  std::string result = path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1]) ? "\\" : "";
+  if (!path.empty() && IsSeparator(path[0])) result += '\\';
+  bool first = true;
+  for (const std::string& part : Parts(path)) {
+    if (part == "..") return false;
+    if (part == ".") continue;
+    if (!first) result += '\\';
+    result += part;
+    first = false;
+  }
+  if (!first && IsSeparator(path.back())) result += '\\';
+  *out = std::move(result);
+  return true;
 }
 
 std::string WithBackslashes(std::string text) {
@@ -35,6 +62,23 @@ std::string WithBackslashes(std::string text) {
     if (c == '/') c = '\\';
   }
   return text;
+}
+
+std::string Joined(const std::string& directory, const std::string& rest) {
+  if (rest.empty()) return directory;
+  const bool separated =
+      (!directory.empty() && IsSeparator(directory.back())) || IsSeparator(rest[0]);
+  return separated ? directory + rest : directory + "\\" + rest;
+}
+
+bool IsDriveAlone(const std::string& path) {
+  return path.size() == 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
+}
+
+// The part of `path` below the folder: after the alias and its separator, else all of it.
+std::string BelowAlias(const ImageFolder& folder, const std::string& path) {
+  if (BeginsWithFolder(path, folder.alias)) return path.substr(folder.alias.size() + 1);
+  return ssc::EqualsNoCase(path, folder.alias) ? std::string() : path;
 }
 
 }  // namespace
@@ -50,65 +94,156 @@ std::string FileNamePart(const std::string& path) {
   return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-const ImageFolder* Browser_ParsePath(const std::string& request_path,
-                                     const ImageFolderTable& table, ResolvedPath* resolved) {
-  const ImageFolder* folder = nullptr;
-  std::string below;
-  for (size_t i = 0; i < table.count && folder == nullptr; ++i) {
-    const ImageFolder& entry = table.entries[i];
-    if (StartsWithAlias(request_path, entry.alias)) {
-      folder = &entry;
-      below = request_path.substr(entry.alias.size() + 1);
-    } else if (ssc::EqualsNoCase(request_path, entry.alias)) {
-      folder = &entry;
+bool Browser_DirCheckPath(const ImageFolder& folder, const std::string& path) {
+  if (folder.alias.empty()) {
+    LvTrace(kTraceErrorLevel, kTraceLvError, "Browser_DirCheckPath", "Empty alias!\n");
+    return false;
+  }
+  if (BeginsWith(path, folder.alias)) {
+    return path.size() > folder.alias.size() && IsSeparator(path[folder.alias.size()]);
+  }
+  if (!IsBrowseAll(folder)) {
+    if (BeginsWith(path, folder.path)) {
+      return path.size() > folder.path.size() && IsSeparator(path[folder.path.size()]);
     }
+    // A name without folders goes by its extension; a path whose first folder is no alias
+    // and no directory names no image folder.
+    return path.find_first_of("/\\") == std::string::npos &&
+           Browser_DirCheckExtension(folder, path);
   }
-  if (folder == nullptr && table.count > 0 &&
-      request_path.find_first_of("/\\.:") == std::string::npos) {
-    folder = &table.entries[0];
-    below = request_path;
-  }
-  if (folder == nullptr) {
-    LvTrace(kTraceErrorLevel, kTraceLvError, kParsePath, "Incorrect directory for '%s'!\n",
-            request_path.c_str());
-    return nullptr;
-  }
-  below = WithBackslashes(below);
-  std::string full;
-  if (folder->path == "*") {
-    full = below;
-  } else {
-    full = folder->path;
-    if (!below.empty()) {
-      if (!full.empty() && full.back() != '\\' && full.back() != '/') full += '\\';
-      full += below;
-    }
-  }
-  // The folder of all drives itself has no path: it lists the drives.
-  const bool drives = folder->path == "*" && below.empty();
-  if (HasParentComponent(below) || (!drives && !IsAbsoluteWindowsPath(full)) ||
-      full.size() > kPathCapacity) {
-    LvTrace(kTraceErrorLevel, kTraceLvError, kParsePath, "Incorrect path supplied: '%s'!\n",
-            request_path.c_str());
-    return nullptr;
-  }
-  LvTrace(kTraceDetailLevel, kTraceLvInfo, kParsePath, "Generated paths: '%s' - '%s'.\n",
-          below.c_str(), full.c_str());
-  if (resolved != nullptr) *resolved = {below, full};
-  return folder;
+  return path.find(':') != std::string::npos || (!path.empty() && path[0] == '\\');
 }
 
 bool Browser_DirCheckExtension(const ImageFolder& folder, const std::string& path) {
   const std::string name = FileNamePart(path);
   const size_t dot = name.find_last_of('.');
-  const std::vector<std::string> items = SplitText(folder.extensions, ',');
-  for (const std::string& item : items) {
+  const std::string& list = folder.extensions;
+  if (dot == std::string::npos) {
+    return list == "*" || (!list.empty() && (list.front() == ',' || list.back() == ','));
+  }
+  const std::string extension = name.substr(dot + 1);
+  for (const std::string& item : SplitText(list, ',')) {
     if (item == "*") return true;
-    if (dot == std::string::npos ? item.empty() : ssc::EqualsNoCase(item, name.substr(dot + 1))) {
+    if (ssc::EqualsNoCase(item, extension)) {
+      LvTrace(kTraceDetailLevel, kTraceLvInfo, "Browser_DirCheckExtension",
+              "Match: name '%s', extension '%s'\n", name.c_str(), extension.c_str());
       return true;
     }
   }
   return false;
+}
+
+const ImageFolder* Browser_SearchDirList(const ImageFolderTable& table, size_t count,
+                                         const std::string& path) {
+  count = std::min(count, table.count);
+  if (path.find_first_of("/\\.:") != std::string::npos) {
+    // A path that begins with a folder's alias is that folder's, even when an earlier folder
+    // would take it by its extension.
+    for (size_t i = 0; i < count; ++i) {
+      if (BeginsWithFolder(path, table.entries[i].alias)) return &table.entries[i];
+    }
+    for (size_t i = 0; i < count; ++i) {
+      if (Browser_DirCheckPath(table.entries[i], path)) {
+        LvTrace(kTraceDetailLevel, kTraceLvInfo, "Browser_SearchDirList",
+                "Returning  directory '%s'...\n", table.entries[i].path.c_str());
+        return &table.entries[i];
+      }
+    }
+    LvTrace(kTraceWarningLevel, kTraceLvWarning, "Browser_SearchDirList",
+            "Directory not found for path '%s'.\n", path.c_str());
+    return nullptr;
+  }
+  for (size_t i = 0; i < count; ++i) {
+    if (ssc::EqualsNoCase(path, table.entries[i].alias)) return &table.entries[i];
+  }
+  if (count == 0) return nullptr;
+  LvTrace(kTraceDetailLevel, kTraceLvInfo, "Browser_SearchDirList",
+          "Returning default directory '%s'...\n", table.entries[0].path.c_str());
+  return &table.entries[0];
+}
+
+std::string Browser_TransformBrowseAll(const ImageFolder& folder, const std::string& path,
+                                       bool skip_first) {
+  std::vector<std::string> parts = Parts(path);
+  if (skip_first && !parts.empty()) parts.erase(parts.begin());
+  const bool trailing = !path.empty() && IsSeparator(path.back());
+  std::string drive = parts.empty() ? std::string() : parts[0];
+  // A drive written with its colon ("E:") is that drive's letter.
+  if (IsDriveAlone(drive)) drive.pop_back();
+  std::string folders;
+  for (size_t i = 1; i < parts.size(); ++i) folders += (i > 1 ? "\\" : "") + parts[i];
+  if (drive.size() != 1) return trailing && drive.empty() ? folder.path : drive;
+  if (folders.empty() && !trailing) return drive + ":";
+  return drive + ":\\" + folders;
+}
+
+std::string Browser_GetRealPath(const ImageFolder& folder, const std::string& path) {
+  std::string real;
+  if (BeginsWithFolder(path, folder.alias)) {
+    real = IsBrowseAll(folder) ? Browser_TransformBrowseAll(folder, path, true)
+                               : Joined(folder.path, path.substr(folder.alias.size() + 1));
+  } else if (ssc::EqualsNoCase(path, folder.alias)) {
+    real = folder.path;
+  } else if (IsBrowseAll(folder)) {
+    if (path.size() >= 2 && path[0] == '*' && IsSeparator(path[1])) {
+      real = path.substr(2);
+    } else if (path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) &&
+               IsSeparator(path[1])) {
+      real = Browser_TransformBrowseAll(folder, path, false);
+    } else {
+      real = path;
+    }
+  } else {
+    // A path that already names the directory stands as it is; any other lies below it.
+    real = BeginsWithFolder(path, folder.path) ? path : Joined(folder.path, path);
+  }
+  real = WithBackslashes(std::move(real)).substr(0, kPathCapacity);
+  LvTrace(kTraceDetailLevel, kTraceLvInfo, "Browser_GetRealPath", "Path '%s' transformed to '%s'\n",
+          path.c_str(), real.c_str());
+  return real;
+}
+
+const ImageFolder* Browser_ParsePath(const std::string& request_path, const ImageFolderTable& table,
+                                     ResolvedPath* resolved) {
+  const ImageFolder* folder = Browser_SearchDirList(table, table.count, request_path);
+  if (folder == nullptr) {
+    LvTrace(kTraceErrorLevel, kTraceLvError, kParsePath, "Incorrect directory for '%s'!\n",
+            request_path.c_str());
+    return nullptr;
+  }
+  const auto refuse = [&] {
+    LvTrace(kTraceErrorLevel, kTraceLvError, kParsePath, "Incorrect path supplied: '%s'!\n",
+            request_path.c_str());
+    return nullptr;
+  };
+  std::string below;
+  std::string full;
+  if (request_path.size() > kPathCapacity ||
+      !Normalise(BelowAlias(*folder, request_path), &below) ||
+      !Normalise(Browser_GetRealPath(*folder, request_path), &full)) {
+    return refuse();
+  }
+  if (IsDriveAlone(full)) full += '\\';
+  // A colon only ever follows the drive letter.
+  if (full.find(':', 2) != std::string::npos) return refuse();
+  if (IsBrowseAll(*folder)) {
+    // The folder of all drives itself, or "*": its drives are listed.
+    if (full.empty() || full == "*")
+      full = "*";
+    else if (!IsAbsoluteWindowsPath(full))
+      return refuse();
+  } else {
+    std::string directory;
+    if (!Normalise(folder->path, &directory)) return refuse();
+    const bool inside =
+        ssc::EqualsNoCase(full, directory) || BeginsWithFolder(full, directory) ||
+        (!directory.empty() && directory.back() == '\\' && BeginsWith(full, directory));
+    if (!IsAbsoluteWindowsPath(full) || !inside) return refuse();
+  }
+  LvTrace(kTraceDetailLevel, kTraceLvInfo, kParsePath, "Generated paths: '%s' - '%s'.\n",
+          below.c_str(), full.c_str());
+  if (resolved != nullptr) *resolved = {below, full};
+  return folder;
 }
 
 }  // namespace duplane

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,7 +14,7 @@
 #include "mirror_plugin/header/partner_info.h"
 #include "mirror_plugin/runtime/service_log.h"
 #include "mirror_plugin/runtime/text_functions.h"
-#include "platform/os/base64.h"
+#include "mirror_plugin/runtime/base64_reader.h"
 #include "platform/os/error.h"
 #include "platform/storage_service/plugin_api/name_value.h"
 
@@ -69,25 +68,13 @@ bool LeadingNumber(std::string_view text, Field* out) {
 }
 
 // The iSCSI binary form "0b" + Base64 into the credential field: false when it is malformed or
-// does not fit. The encoded part is the leading run of Base64 characters, "=" and white space;
-// white space in it is skipped and decoding ends at its first "=", which completes a final
-// group of two or three characters; without one, the groups must be whole.
+// does not fit.
 bool DecodeBinaryCredential(std::string_view encoded, char (&field)[kCredentialSize]) {
-  size_t run = 0;
-  while (run < encoded.size() && (os::Base64Value(encoded[run]) >= 0 || encoded[run] == '=' ||
-                                  std::isspace(static_cast<unsigned char>(encoded[run])))) {
-    ++run;
-  }
-  if ((run + 3) / 4 * 3 > kCredentialSize) return false;
-  const std::string_view part = encoded.substr(0, run);
-  const size_t padding = part.find('=');
-  const os::Base64Rules rules{.skipWhiteSpace = true,
-                              .requirePadding = padding == std::string_view::npos};
-  const std::optional<std::vector<uint8_t>> bytes =
-      os::Base64Decode(part.substr(0, padding), rules);
-  if (!bytes) return false;
+  uint8_t bytes[kCredentialSize];
+  size_t size = sizeof bytes;
+  if (Base64Decode(encoded, bytes, &size) == nullptr) return false;
   std::memset(field, 0, sizeof field);
-  std::memcpy(field, bytes->data(), bytes->size());
+  std::memcpy(field, bytes, size);
   return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include "mirror_plugin/runtime/crc32.h"
 #include "mirror_plugin/runtime/errno_values.h"
+#include "mirror_plugin/runtime/page_memory.h"
 
 namespace duplane {
 namespace {
@@ -22,6 +23,7 @@ constexpr char kSignature[3] = {'F', 'A', 'S'};
 constexpr size_t kPageCrcOffset = 0;
 constexpr size_t kPageCoveredFrom = 4;
 constexpr size_t kPageBitmapOffset = 8;
+constexpr size_t kPageNextFreeOffset = 16;
 
 uint32_t Load32(const uint8_t* bytes) {
   uint32_t value;
@@ -45,93 +47,111 @@ int CheckAllocatorHeader(const uint8_t* header, uint32_t expected_unit_size) {
   return unit == expected_unit_size ? 0 : 1;
 }
 
-SlotTable::SlotTable(uint8_t* page, uint32_t page_size, uint32_t allocator_value,
-                     uint32_t slot_count)
-    : page_(page),
-      page_size_(page_size),
-      allocator_value_(allocator_value),
-      slot_count_(slot_count < kMaxSlots ? slot_count : kMaxSlots) {}
+Segment::Segment(uint8_t* header, uint32_t header_size, int64_t file_offset, uint32_t blocks)
+    : header_(header),
+      header_size_(header_size),
+      file_offset_(file_offset),
+      blocks_(blocks < kMaxBlocks ? blocks : kMaxBlocks) {}
 
-uint64_t SlotTable::FreeBitmap() const {
+Segment::~Segment() { FreePageMemory(header_); }
+
+uint64_t Segment::FreeBitmap() const {
   uint64_t bitmap;
-  std::memcpy(&bitmap, page_ + kPageBitmapOffset, sizeof bitmap);
+  std::memcpy(&bitmap, header_ + kPageBitmapOffset, sizeof bitmap);
   return bitmap;
 }
 
-void SlotTable::SetFreeBitmap(uint64_t bitmap) {
-  std::memcpy(page_ + kPageBitmapOffset, &bitmap, sizeof bitmap);
+void Segment::SetFreeBitmap(uint64_t bitmap) {
+  std::memcpy(header_ + kPageBitmapOffset, &bitmap, sizeof bitmap);
 }
 
-size_t SlotTable::IndexOf(const void* object) const {
-  if (object == nullptr) {
+int64_t Segment::NextFree() const {
+  int64_t offset;
+  std::memcpy(&offset, header_ + kPageNextFreeOffset, sizeof offset);
+  return offset;
+}
+
+void Segment::SetNextFree(int64_t offset) {
+  std::memcpy(header_ + kPageNextFreeOffset, &offset, sizeof offset);
+}
+
+void Segment::RenewChecksum() {
+  Store32(header_ + kPageCrcOffset,
+          Crc32(header_ + kPageCoveredFrom, header_size_ - kPageCoveredFrom));
+}
+
+bool Segment::ChecksumMatches() const {
+  return Load32(header_ + kPageCrcOffset) ==
+         Crc32(header_ + kPageCoveredFrom, header_size_ - kPageCoveredFrom);
+}
+
+size_t Segment::Find(const void* address) const {
+  if (address == nullptr) {
     errno = errno_value::kInvalid;
-    return uses_.size();
+    return loaded_.size();
   }
-  for (size_t i = 0; i < uses_.size(); ++i) {
-    if (uses_[i].object == object) return i;
+  for (size_t i = 0; i < loaded_.size(); ++i) {
+    if (loaded_[i].address == address) return i;
   }
   errno = errno_value::kNoEntry;
-  return uses_.size();
+  return loaded_.size();
 }
 
-int SlotTable::TakeSlot(int32_t* slot, void* object) {
+int Segment::TakeBlock(int32_t* index, void* address) {
   const uint64_t bitmap = FreeBitmap();
-  int32_t chosen = *slot;
+  int32_t chosen = *index;
   if (chosen == -1) {
-    if (bitmap == 0) {
-      errno = errno_value::kNoSpace;
-      return -1;
-    }
+    if (bitmap == 0) return FailWith(errno_value::kNoSpace);
     chosen = std::countr_zero(bitmap);
   }
-  if (chosen < 0 || static_cast<uint32_t>(chosen) >= slot_count_) {
-    errno = errno_value::kInvalid;
-    return -1;
+  if (chosen < 0 || static_cast<uint32_t>(chosen) >= blocks_) {
+    return FailWith(errno_value::kInvalid);
   }
   const uint64_t bit = uint64_t{1} << chosen;
-  if ((bitmap & bit) == 0) {
+  // A block that is loaded already, or (taking the lowest) one not free, is not taken twice.
+  if (AddressOf(chosen) != nullptr || (*index == -1 && (bitmap & bit) == 0)) {
     errno = errno_value::kExists;
     return 1;
   }
-  if (!uses_.Append(SlotUse{object, chosen})) return -1;
+  if (!loaded_.Append(LoadedBlock{address, chosen})) return -1;
   SetFreeBitmap(bitmap & ~bit);
-  *slot = chosen;
+  *index = chosen;
   return 0;
 }
 
-int SlotTable::ReleaseSlot(void* object, bool mark_free) {
-  const size_t index = IndexOf(object);
-  if (index == uses_.size()) return -1;
-  const int32_t slot = uses_[index].slot;
-  uses_.Remove(index);
+int Segment::ReleaseBlock(void* address, bool mark_free) {
+  const size_t position = Find(address);
+  if (position == loaded_.size()) return -1;
+  const int32_t index = loaded_[position].index;
+  loaded_.Remove(position);
   if (mark_free) {
-    SetFreeBitmap(FreeBitmap() | uint64_t{1} << slot);
-    Store32(page_ + kPageCrcOffset, Crc32(page_ + kPageCoveredFrom, page_size_ - kPageCoveredFrom));
+    SetFreeBitmap(FreeBitmap() | uint64_t{1} << index);
+    RenewChecksum();
   }
   return 0;
 }
 
-void* SlotTable::ObjectOfSlot(int32_t slot) const {
-  if (slot < 0 || static_cast<uint32_t>(slot) >= slot_count_) {
+void* Segment::AddressOf(int32_t index) const {
+  if (index < 0 || static_cast<uint32_t>(index) >= blocks_) {
     errno = errno_value::kInvalid;
     return nullptr;
   }
-  if ((FreeBitmap() & uint64_t{1} << slot) == 0) {
-    for (const SlotUse& use : uses_) {
-      if (use.slot == slot) return use.object;
+  if (!IsFree(index)) {
+    for (const LoadedBlock& block : loaded_) {
+      if (block.index == index) return block.address;
     }
   }
   errno = errno_value::kNoEntry;
   return nullptr;
 }
 
-int32_t SlotTable::SlotOfObject(const void* object) const {
-  const size_t index = IndexOf(object);
-  return index == uses_.size() ? -1 : uses_[index].slot;
+int32_t Segment::IndexOf(const void* address) const {
+  const size_t position = Find(address);
+  return position == loaded_.size() ? -1 : loaded_[position].index;
 }
 
-bool SlotTable::IsFull() const {
-  return slot_count_ + static_cast<uint32_t>(std::popcount(FreeBitmap())) == kMaxSlots;
+bool Segment::IsFull() const {
+  return blocks_ + static_cast<uint32_t>(std::popcount(FreeBitmap())) == kMaxBlocks;
 }
 
 }  // namespace duplane

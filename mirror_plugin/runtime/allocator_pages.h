@@ -1,7 +1,6 @@
 // The on-disk pieces of the file space allocator that the change tracker keeps its index in:
-// the check of the allocator file's 512-byte header ("FAS", guarded by CRC-32) and the slot
-// table of one allocator page (a CRC-32 at offset 0 and a bitmap of free slots at offset 8).
-// Nothing here locks; the allocator serialises its pages.
+// the check of the allocator file's header sector ("FAS", guarded by CRC-32 over bytes 4-511)
+// and the segment object of one allocator segment. Nothing here locks; the allocator serialises.
 #pragma once
 
 #include <cstddef>
@@ -18,53 +17,68 @@ inline constexpr size_t kAllocatorHeaderSize = 512;
 // `expected_unit_size`, 1 when valid with another unit size.
 int CheckAllocatorHeader(const uint8_t* header, uint32_t expected_unit_size);
 
-// The slots in use of one page: which object holds which slot, in the order they were taken.
-// The page data belongs to the allocator and outlives the table.
-class SlotTable {
+// One segment of an allocator file in memory: its header sector (CRC-32 at offset 0 over bytes
+// 4 .. S - 1, the 64-bit free bitmap at offset 8, the file offset of the next segment with free
+// blocks at offset 16) and the blocks of it that are loaded, as (memory address, block index)
+// pairs in the order they were registered. Owns the header buffer (page memory). Shared through
+// CountedHolders by the allocator's current segment and its loaded blocks; no lock.
+class Segment {
  public:
-  static constexpr uint32_t kMaxSlots = 64;
-  static constexpr size_t kPageHeaderSize = 16;
+  static constexpr uint32_t kMaxBlocks = 64;
 
-  // `page` holds `page_size` bytes (at least kPageHeaderSize); `slot_count` is at most 64.
-  SlotTable(uint8_t* page, uint32_t page_size, uint32_t allocator_value, uint32_t slot_count);
-  SlotTable(const SlotTable&) = delete;
-  SlotTable& operator=(const SlotTable&) = delete;
+  // Takes `header`, a page-memory buffer of `header_size` bytes, of the segment at `file_offset`
+  // with `blocks` blocks (at most 64).
+  Segment(uint8_t* header, uint32_t header_size, int64_t file_offset, uint32_t blocks);
+  ~Segment();
+  Segment(const Segment&) = delete;
+  Segment& operator=(const Segment&) = delete;
 
-  // Gives `object` the slot `*slot`, or with -1 the lowest free slot (written back to `*slot`).
-  // 0 on success; 1 with errno EEXIST when the slot is in use (nothing changes); -1 with ENOSPC
-  // when no slot is free, EINVAL for a slot at or above the slot count, ENOMEM when the table
-  // cannot grow.
-  int TakeSlot(int32_t* slot, void* object);
-  // Drops the object's slot; with `mark_free` sets its free bit and renews the page's CRC.
-  // 0, or -1 with errno EINVAL for a null object, ENOENT for an object without a slot.
-  int ReleaseSlot(void* object, bool mark_free);
-  // The object of a slot in use; null with EINVAL for a slot out of range, ENOENT for a free
-  // slot or one no object holds.
-  void* ObjectOfSlot(int32_t slot) const;
-  // The slot of an object; -1 with EINVAL for null, ENOENT when it holds none.
-  int32_t SlotOfObject(const void* object) const;
-  // True when no slot is free.
+  // Registers `address` as block `*index`, or with -1 as the lowest free block (written back),
+  // and clears the block's free bit (the checksum is left to the writer). 0; 1 with errno EEXIST
+  // when the block is not free (nothing changes); -1 with ENOSPC when no block is free, EINVAL
+  // for an index at or above the block count, ENOMEM when the list cannot grow.
+  int TakeBlock(int32_t* index, void* address);
+  // Drops the loaded block at `address`; with `mark_free` sets its free bit and renews the
+  // checksum. 0, or -1 with errno EINVAL for a null address, ENOENT for an unknown one.
+  int ReleaseBlock(void* address, bool mark_free);
+  // The address of a loaded block; null with EINVAL for an index out of range, ENOENT for a free
+  // block or one not loaded.
+  void* AddressOf(int32_t index) const;
+  // The block index of a loaded address; -1 with EINVAL for null, ENOENT when unknown.
+  int32_t IndexOf(const void* address) const;
+  // True when no block is free (the block count plus the set bits make 64).
   bool IsFull() const;
+  bool IsFree(int32_t index) const { return (FreeBitmap() >> index & 1) != 0; }
 
   uint64_t FreeBitmap() const;
-  uint32_t slot_count() const { return slot_count_; }
-  uint32_t page_size() const { return page_size_; }
-  uint32_t allocator_value() const { return allocator_value_; }
+  void SetFreeBitmap(uint64_t bitmap);
+  int64_t NextFree() const;
+  void SetNextFree(int64_t offset);
+  // Stores the CRC-32 of bytes 4 .. S - 1 at offset 0.
+  void RenewChecksum();
+  // True when the stored CRC-32 matches.
+  bool ChecksumMatches() const;
+
+  const uint8_t* header() const { return header_; }
+  uint32_t header_size() const { return header_size_; }
+  int64_t file_offset() const { return file_offset_; }
+  uint32_t blocks() const { return blocks_; }
+  size_t loaded_count() const { return loaded_.size(); }
 
  private:
-  struct SlotUse {
-    void* object;
-    int32_t slot;
+  struct LoadedBlock {
+    void* address;
+    int32_t index;
   };
-  void SetFreeBitmap(uint64_t bitmap);
-  // The use of `object`; the count of uses, with errno EINVAL (null) or ENOENT, when it has none.
-  size_t IndexOf(const void* object) const;
+  // The position of `address` in the list; the list's size, with errno EINVAL (null) or ENOENT,
+  // when it is not there.
+  size_t Find(const void* address) const;
 
-  uint8_t* page_;
-  uint32_t page_size_;
-  uint32_t allocator_value_;
-  uint32_t slot_count_;
-  GrowableArray<SlotUse> uses_;
+  uint8_t* header_;
+  uint32_t header_size_;
+  int64_t file_offset_;
+  uint32_t blocks_;
+  GrowableArray<LoadedBlock> loaded_;
 };
 
 }  // namespace duplane

@@ -4,7 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
+#include <utility>
 
+#include "mirror_plugin/runtime/counted_holder.h"
+#include "mirror_plugin/runtime/errno_values.h"
 #include "mirror_plugin/runtime/string_buf.h"
 
 namespace duplane {
@@ -99,6 +103,84 @@ struct HashTable {
   HashBucket* buckets = nullptr;
   uint32_t bucket_count = 0;
   uint32_t item_count = 0;
+};
+
+// A table from 64-bit keys to CountedHolders over the 512 buckets of a HashTable: an item is
+// linked at the end of its key's bucket, and a key is found by walking its bucket from the
+// front. Keys that differ only above their low 32 bits share a bucket. No lock: the owner
+// serialises. Results: 0 (or 1, or an item), -1 (or null) with errno ENOMEM or ENOENT.
+template <typename Object>
+class ChainedHashTable {
+ public:
+  class Item final : public IntrusiveListItem {
+   public:
+    Item(uint64_t key, CountedHolder<Object> value) : key_(key), value_(std::move(value)) {}
+    uint64_t key() const { return key_; }
+    CountedHolder<Object>& value() { return value_; }
+
+   private:
+    uint64_t key_;
+    CountedHolder<Object> value_;
+  };
+
+  // Allocates the buckets, each an empty list (the first insertion does it otherwise).
+  int Initialise() { return table_.buckets != nullptr ? 0 : table_.Create(); }
+
+  // 1 with the present item of `key` in `*item`; else links a new item holding a copy of
+  // `value`: 0 (-1 with ENOMEM).
+  int FindOrInsert(uint64_t key, const CountedHolder<Object>& value, Item** item) {
+    if (Item* found = Find(key)) {
+      *item = found;
+      return 1;
+    }
+    if (table_.buckets == nullptr && table_.Create() != 0) return -1;
+    Item* created = new (std::nothrow) Item(key, value);
+    if (created == nullptr) return FailWith(errno_value::kNoMemory);
+    HashBucket& bucket = table_.BucketFor(key);
+    bucket.push_back(created);
+    ++table_.item_count;
+    *item = created;
+    return 0;
+  }
+
+  // The item of `key`, or null with ENOENT.
+  Item* Find(uint64_t key) {
+    if (table_.buckets == nullptr) {
+      errno = errno_value::kNoEntry;
+      return nullptr;
+    }
+    HashBucket& bucket = table_.BucketFor(key);
+    for (IntrusiveListItem* at = bucket.begin(); at != bucket.end(); at = at->next()) {
+      auto* item = static_cast<Item*>(at);
+      if (item->key() == key) return item;
+    }
+    errno = errno_value::kNoEntry;
+    return nullptr;
+  }
+
+  // Moves the holder of `key` into `*value` (dropped when `value` is null) and destroys the
+  // item: 0, or -1 with ENOENT when the key is missing.
+  int Erase(uint64_t key, CountedHolder<Object>* value) {
+    Item* item = Find(key);
+    if (item == nullptr) return -1;
+    if (value != nullptr) *value = std::move(item->value());
+    item->unlink();
+    delete item;
+    --table_.item_count;
+    return 0;
+  }
+
+  // Every item once, bucket by bucket: start with `cursor` -1 and `item` null, pass the returned
+  // item back; null after the last.
+  Item* Next(int32_t& cursor, Item* item) const {
+    return static_cast<Item*>(HashTable::Next(cursor, table_, item));
+  }
+
+  void Clear() { table_.Clear(); }
+  uint32_t size() const { return table_.item_count; }
+
+ private:
+  HashTable table_;
 };
 
 // A list item that carries one text, freed with the item.

@@ -5,57 +5,33 @@
 #include <new>
 
 #include "mirror_plugin/runtime/errno_values.h"
-#include "mirror_plugin/runtime/memory_allocator.h"
 #include "mirror_plugin/runtime/service_log.h"
 
 namespace duplane {
 namespace {
-
-class MemoryStore final : public NodePageStore {
- public:
-  uint8_t* AllocatePage(uint32_t size, int64_t* page) override {
-    auto* data = static_cast<uint8_t*>(DefaultAllocator().AllocateFilled(size, 0));
-    if (data != nullptr) errno = errno_value::kNotImplemented;  // memory pages have no numbers
-    *page = -1;
-    return data;
-  }
-  uint8_t* LoadPage(int64_t, uint32_t*) override {
-    errno = errno_value::kInvalid;
-    return nullptr;
-  }
-  void FreePage(uint8_t* data, int64_t) override { DefaultAllocator().Free(data); }
-};
 
 constexpr int kCreateAssertLine = 66;
 constexpr int kLoadAssertLine = 136;
 
 }  // namespace
 
-NodePageStore& MemoryPageStore() {
-  static MemoryStore store;
-  return store;
-}
+BtreeNode::BtreeNode(PageAllocator* allocator)
+    : allocator_(allocator != nullptr ? allocator : &DefaultAllocator()) {}
 
-BTreeNode::BTreeNode(NodePageStore* store, Ref related, Ref parent)
-    : store_(store != nullptr ? store : &MemoryPageStore()),
-      related_(std::move(related)),
-      parent_(std::move(parent)) {}
-
-BTreeNode::~BTreeNode() {
-  if (data_ != nullptr) store_->FreePage(data_, page_);
-}
-
-BTreeNode::Ref BTreeNode::MakeNode(NodePageStore* store, int64_t page, Ref related, Ref parent) {
-  Ref node(new (std::nothrow) BTreeNode(store, std::move(related), std::move(parent)));
+BtreeNode::Holder BtreeNode::Make(PageAllocator* allocator, int64_t file_offset) {
+  Holder node = Holder::Make(new (std::nothrow) BtreeNode(allocator));
   if (!node) {
     errno = errno_value::kNoMemory;
-    return nullptr;
+    return {};
   }
-  if (page != -1 && node->LoadNodePage(page) != 0) return nullptr;
+  if (file_offset != -1 && node->LoadPage(file_offset) != 0) {
+    if (errno == errno_value::kNoEntry) errno = errno_value::kInvalid;
+    return {};
+  }
   return node;
 }
 
-bool BTreeNode::RefuseSecondPage(int line) {
+bool BtreeNode::RefuseSecondPage(int line) {
   if (data_ == nullptr) return false;
   // Replacing the page would lose the one the node holds.
   LogAssertFailed("lv_btree", line, "!data_");
@@ -63,62 +39,49 @@ bool BTreeNode::RefuseSecondPage(int line) {
   return true;
 }
 
-int BTreeNode::CreateNodePage(uint32_t size, uint32_t value1, uint32_t flags, uint32_t value2,
-                              uint64_t value, const Ref* children, size_t count) {
+int BtreeNode::CreatePage(uint32_t page_size, uint32_t degree, uint32_t flags, uint32_t key_count,
+                          int64_t first_child, int64_t next_sibling) {
   if (RefuseSecondPage(kCreateAssertLine)) return -1;
-  if (size < sizeof(NodePageHeader)) {
-    errno = errno_value::kInvalid;
-    return -1;
-  }
-  const bool keeps_children = (flags & kNodeNoChildReferences) == 0;
-  if (keeps_children) {
-    try {
-      children_.reserve(children_.size() + count);
-    } catch (const std::bad_alloc&) {
-      errno = errno_value::kNoMemory;
-      return -1;
+  if (page_size < sizeof(NodeHeader)) return FailWith(errno_value::kInvalid);
+  auto* data = static_cast<uint8_t*>(allocator_->Allocate(page_size));
+  if (data == nullptr) return FailWith(errno_value::kNoMemory);
+  int64_t offset = -1;
+  if (allocator_->OffsetOf(data, &offset) != 0) {
+    if (errno != errno_value::kNotImplemented && errno != errno_value::kNoEntry) {
+      const int error = errno;
+      allocator_->Free(data);
+      return FailWith(error);
     }
+    offset = -1;
   }
-  int64_t page = -1;
-  uint8_t* data = store_->AllocatePage(size, &page);
-  if (data == nullptr) {
-    errno = errno_value::kNoMemory;
-    return -1;
-  }
-  const NodePageHeader header{size,  value1, value2,
-                              flags, value,  parent_ ? parent_->page_number() : -1};
-  std::memcpy(data, &header, sizeof header);
+  std::memset(data, 0, sizeof(NodeHeader));
   data_ = data;
-  data_size_ = size;
-  page_ = page;
-  if (keeps_children && children != nullptr) {
-    children_.insert(children_.end(), children, children + count);
-  }
+  file_offset_ = offset;
+  *header() = NodeHeader{page_size, degree, key_count, flags, first_child, next_sibling};
   dirty_ = true;
   return 0;
 }
 
-int BTreeNode::LoadNodePage(int64_t page) {
+int BtreeNode::LoadPage(int64_t file_offset) {
   if (RefuseSecondPage(kLoadAssertLine)) return -1;
-  uint32_t size = 0;
-  uint8_t* data = store_->LoadPage(page, &size);
-  if (data == nullptr) return -1;
-  data_ = data;
-  data_size_ = size;
-  page_ = page;
+  void* data = nullptr;
+  if (allocator_->Load(file_offset, &data) != 0) return -1;
+  data_ = static_cast<uint8_t*>(data);
+  file_offset_ = file_offset;
+  dirty_ = false;
   return 0;
 }
 
-BTreeNode::Ref BTreeNode::FindChild(int64_t page, size_t index) const {
-  if (page == -1) {
-    if (index < children_.size()) return children_[index];
+void BtreeNode::ReleasePage(bool free_block) {
+  if (data_ == nullptr) return;
+  if (free_block || file_offset_ == -1) {
+    allocator_->Free(data_);
   } else {
-    for (const Ref& child : children_) {
-      if (child && child->page_number() == page) return child;
-    }
+    allocator_->Unload(file_offset_);
   }
-  errno = errno_value::kNoChild;
-  return nullptr;
+  data_ = nullptr;
+  file_offset_ = -1;
+  dirty_ = false;
 }
 
 }  // namespace duplane

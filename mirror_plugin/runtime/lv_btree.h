@@ -1,92 +1,98 @@
-// The node record of the change tracker's B-tree index: a node's page (its header and, unless
-// the node keeps no child references, the references to its children), the store the page lives
-// in and the node's place in the tree. The tree's own rules (search, insert, split, delete) are
-// the change tracker's. Nothing here locks; the tracker serialises its tree.
+// The node record of the change tracker's B-tree index: one node's page (an allocator block:
+// the node header, then leaf or index entries), the allocator it came from and its file offset.
+// The tree's rules (routing, insert, split, borrow, merge) are the tracker's Btree. Nothing here
+// locks; the tree serialises its nodes.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <vector>
+
+#include "mirror_plugin/runtime/counted_holder.h"
+#include "mirror_plugin/runtime/page_allocator.h"
 
 namespace duplane {
 
-// Where node pages live: an allocator file, or memory when no store is given.
-class NodePageStore {
- public:
-  virtual ~NodePageStore() = default;
-  // A page of `size` bytes, with its number in `*page`; `*page` stays -1 with errno ENOSYS for a
-  // store without page numbers or ENOENT for a number not known yet. Null with ENOMEM when no
-  // page can be had.
-  virtual uint8_t* AllocatePage(uint32_t size, int64_t* page) = 0;
-  // Loads page `page`; its size goes to `*size`. Null (errno set) when it cannot be read.
-  virtual uint8_t* LoadPage(int64_t page, uint32_t* size) = 0;
-  // Gives a page back.
-  virtual void FreePage(uint8_t* data, int64_t page) = 0;
-};
-
-// The store of pages kept in memory through the default allocator; it numbers no pages.
-NodePageStore& MemoryPageStore();
-
-// Layout of a node page's header.
-struct NodePageHeader {
+// Node page layout (little-endian).
+struct NodeHeader {
   uint32_t page_size;
-  uint32_t value1;  // set by the tree
-  uint32_t value2;  // set by the tree
-  uint32_t flags;
-  uint64_t value;       // set by the tree
-  int64_t parent_page;  // -1: no parent
+  uint32_t degree;       // t
+  uint32_t key_count;    // entries in use
+  uint32_t flags;        // kNodeRoot, kNodeLeaf
+  int64_t first_child;   // inner nodes: child 0; leaves: -1
+  int64_t next_sibling;  // the node to the right on the same level, -1 at the edge
 };
-static_assert(sizeof(NodePageHeader) == 32);
+static_assert(sizeof(NodeHeader) == 32);
 
-inline constexpr uint32_t kNodeNoChildReferences = 0x2;
-inline constexpr uint32_t kNewRootFlags = 3;
+struct LeafEntry {
+  uint64_t first_lba;
+  uint64_t sector_count;
+  uint64_t value0;
+  uint64_t value1;
+};
+static_assert(sizeof(LeafEntry) == 32);
 
-class BTreeNode {
+struct IndexEntry {
+  uint64_t first_lba;
+  uint64_t sector_count;
+  int64_t child;  // the child to the right of this key
+};
+static_assert(sizeof(IndexEntry) == 24);
+
+inline constexpr uint32_t kNodeRoot = 0x1;
+inline constexpr uint32_t kNodeLeaf = 0x2;
+inline constexpr uint32_t kNodePageSize = 1048576;
+
+class BtreeNode {
  public:
-  using Ref = std::shared_ptr<BTreeNode>;
+  using Holder = CountedHolder<BtreeNode>;
 
-  // A node in `store` (the memory store when null) with the two related nodes (the second is
-  // the parent). With `page` other than -1 the page is loaded; a failure gives null (errno EINVAL
-  // for a missing page); no memory gives null with ENOMEM.
-  static Ref MakeNode(NodePageStore* store, int64_t page, Ref related, Ref parent);
+  // A node of `allocator` (the heap allocator when null). With `file_offset` other than -1 its
+  // page is loaded from there; null when that fails (ENOENT becomes EINVAL) or, with ENOMEM,
+  // when there is no memory.
+  static Holder Make(PageAllocator* allocator, int64_t file_offset);
 
-  ~BTreeNode();
-  BTreeNode(const BTreeNode&) = delete;
-  BTreeNode& operator=(const BTreeNode&) = delete;
+  BtreeNode(const BtreeNode&) = delete;
+  BtreeNode& operator=(const BtreeNode&) = delete;
 
-  // Makes the node's page: `size` bytes with the header filled and, unless `flags` has
-  // kNodeNoChildReferences, the `count` children appended to the node. 0, or -1 with errno
-  // (ENOMEM; EINVAL when the node already has a page or `size` cannot hold the header).
-  int CreateNodePage(uint32_t size, uint32_t value1, uint32_t flags, uint32_t value2,
-                     uint64_t value, const Ref* children, size_t count);
-  // Loads page `page` into a node that has none: 0, or -1 (errno set).
-  int LoadNodePage(int64_t page);
-  // With `page` -1 the child at `index`, else the first child whose page number is `page`; an
-  // empty reference with errno ECHILD when there is none.
-  Ref FindChild(int64_t page, size_t index) const;
+  // Makes the node's page: one block of the allocator with the header filled in, its file
+  // offset asked of the allocator (an allocator without offsets leaves -1). 0, or -1 with errno
+  // (ENOMEM; EINVAL, logged as the failed assertion "!data_", when the node has a page).
+  int CreatePage(uint32_t page_size, uint32_t degree, uint32_t flags, uint32_t key_count,
+                 int64_t first_child, int64_t next_sibling);
+  // Loads the page at `file_offset` into a node that has none: 0, or -1 (errno set).
+  int LoadPage(int64_t file_offset);
+  // Hands the page back to the allocator: unloaded unchanged (`free_block` false) or freed in
+  // the file. The node has no page afterwards.
+  void ReleasePage(bool free_block);
 
   bool dirty() const { return dirty_; }
-  const uint8_t* data() const { return data_; }
-  uint32_t data_size() const { return data_size_; }
-  int64_t page_number() const { return page_; }
-  const NodePageHeader* header() const { return reinterpret_cast<const NodePageHeader*>(data_); }
-  size_t child_count() const { return children_.size(); }
-  const Ref& parent() const { return parent_; }
-  const Ref& related() const { return related_; }
+  void set_dirty() { dirty_ = true; }
+  void clear_dirty() { dirty_ = false; }
+  uint8_t* data() const { return data_; }
+  PageAllocator* allocator() const { return allocator_; }
+  int64_t file_offset() const { return file_offset_; }
+  NodeHeader* header() const { return reinterpret_cast<NodeHeader*>(data_); }
+  LeafEntry* leaf_entries() const {
+    return reinterpret_cast<LeafEntry*>(data_ + sizeof(NodeHeader));
+  }
+  IndexEntry* index_entries() const {
+    return reinterpret_cast<IndexEntry*>(data_ + sizeof(NodeHeader));
+  }
+  bool leaf() const { return (header()->flags & kNodeLeaf) != 0; }
+  bool root() const { return (header()->flags & kNodeRoot) != 0; }
+  uint32_t keys() const { return header()->key_count; }
+  uint32_t degree() const { return header()->degree; }
 
  private:
-  BTreeNode(NodePageStore* store, Ref related, Ref parent);
+  friend class CountedHolder<BtreeNode>;
+  explicit BtreeNode(PageAllocator* allocator);
+  ~BtreeNode() = default;
   bool RefuseSecondPage(int line);
 
   bool dirty_ = false;
   uint8_t* data_ = nullptr;
-  uint32_t data_size_ = 0;
-  NodePageStore* store_;
-  int64_t page_ = -1;
-  Ref related_;
-  Ref parent_;
-  std::vector<Ref> children_;
+  PageAllocator* allocator_;
+  int64_t file_offset_ = -1;
 };
 
 }  // namespace duplane

@@ -22,6 +22,7 @@ ImageFolder Folder(const char* path, uint32_t rights, const char* alias, const c
   folder.rights = rights;
   folder.alias = alias;
   folder.extensions = extensions;
+  folder.rights_text = RightsText(rights);
   return folder;
 }
 
@@ -49,12 +50,23 @@ TEST(ParsePathTest, PathsResolveAgainstTheFirstMatchingFolderAndNeverLeaveIt) {
       {"im\\x", "im", "x", "D:\\more\\x"},
       {"disk", "images", "disk", "C:\\images\\disk"},  // no separator: the first folder
       {"all\\E:\\data", "all", "E:\\data", "E:\\data"},
-      {"all", "all", "", ""},  // the drives themselves
+      {"all", "all", "", "*"},  // the drives themselves
+      {"all/C/images/a.img", "all", "C\\images\\a.img", "C:\\images\\a.img"},
+      {"all/C/", "all", "C\\", "C:\\"},
+      {"all/C", "all", "C", "C:\\"},
+      {"images\\.\\sub//a.img", "images", "sub\\a.img", "C:\\images\\sub\\a.img"},
+      {"C:\\images\\sub\\a.img", "images", "C:\\images\\sub\\a.img", "C:\\images\\sub\\a.img"},
+      // A name with an extension goes to the first folder that serves it.
+      {"x.img", "images", "x.img", "C:\\images\\x.img"},
+      {"nowhere\\a.img", nullptr, "", ""},  // a folder that no alias names
       {"images\\..\\secret", nullptr, "", ""},
       {"images\\sub\\..", nullptr, "", ""},
       {"all\\relative", nullptr, "", ""},
-      {"nowhere\\a.img", nullptr, "", ""},
-      {"x.img", nullptr, "", ""},
+      {"nowhere\\a.txt", nullptr, "", ""},
+      {"images\\sub\\..\\..\\..\\x.img", nullptr, "", ""},
+      // Not the directory of images, but a drive path: the folder of all drives takes it.
+      {"C:\\imagesX\\a.img", "all", "C:\\imagesX\\a.img", "C:\\imagesX\\a.img"},
+      {"all\\C:\\a:b", nullptr, "", ""},
   };
   for (const Case& c : cases) {
     ResolvedPath resolved;

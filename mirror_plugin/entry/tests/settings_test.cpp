@@ -165,7 +165,7 @@ TEST(BrowserInitDirInfoTest, ReadsTheDescriptorFields) {
     EXPECT_EQ(folder.path, c.path);
     EXPECT_EQ(folder.rights, c.rights) << c.descriptor;
     if (c.rights == 0x01) {
-      EXPECT_NE(capture.Text().find("Lv: *Browser_InitDirInfo: Unknown directory flag: 'x'!\r\n"),
+      EXPECT_NE(capture.Text().find("Lv: *** Browser_InitDirInfo: Unknown directory flag: 'x'!\r\n"),
                 std::string::npos);
     }
   }
@@ -173,7 +173,7 @@ TEST(BrowserInitDirInfoTest, ReadsTheDescriptorFields) {
   ASSERT_TRUE(Browser_InitDirInfo(folder, "C:\\images|cdfvm|images|img,lvdsk|note", ""));
   EXPECT_EQ(folder.alias, "images");
   EXPECT_EQ(folder.extensions, "img,lvdsk");
-  EXPECT_EQ(folder.extra, "note");
+  EXPECT_EQ(folder.comment, "note");
 }
 
 }  // namespace

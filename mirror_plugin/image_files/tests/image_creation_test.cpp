@@ -102,6 +102,8 @@ TEST_F(ImageCreationTest, RequestsCheckTheFolderAndMakeSparseOrFlatImages) {
   EXPECT_EQ(CheckImagePath(table_, "images\\a.vhd", &full),
             "Failed: file has invalid extension. Allowed extensions are: 'img'");
   EXPECT_EQ(CheckImagePath(table_, "else\\a.img", &full), "Failed: invalid path provided");
+  EXPECT_EQ(CheckImagePath(table_, "images\\..\\..\\a.img", &full),
+            "Failed: invalid path provided");
   EXPECT_TRUE(full.full.empty());
   EXPECT_EQ(CheckImagePath(table_, "images\\sparse.img", &full), "");
   EXPECT_EQ(full.full, "C:\\images\\sparse.img");

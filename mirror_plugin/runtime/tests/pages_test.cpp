@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "mirror_plugin/runtime/allocator_pages.h"
@@ -10,7 +11,8 @@
 #include "mirror_plugin/runtime/errno_values.h"
 #include "mirror_plugin/runtime/growable_array.h"
 #include "mirror_plugin/runtime/lv_btree.h"
-#include "mirror_plugin/runtime/memory_allocator.h"
+#include "mirror_plugin/runtime/page_allocator.h"
+#include "mirror_plugin/runtime/page_memory.h"
 #include "mirror_plugin/runtime/tests/capture_logger.h"
 
 namespace duplane {
@@ -58,67 +60,82 @@ TEST(AllocatorHeaderTest, ChecksSignatureVersionSizesAndCrc) {
   }
 }
 
-class SlotTableTest : public ::testing::Test {
- protected:
-  void SetBitmap(uint64_t bitmap) { std::memcpy(&page_[8], &bitmap, 8); }
+// A segment whose header sector of `size` bytes starts with `bitmap` free.
+std::unique_ptr<Segment> MakeSegment(uint64_t bitmap, uint32_t blocks, uint32_t size = 4096) {
+  uint8_t* header = AllocatePageMemory(size);
+  std::memcpy(&header[8], &bitmap, 8);
+  return std::make_unique<Segment>(header, size, 512, blocks);
+}
 
-  std::vector<uint8_t> page_ = std::vector<uint8_t>(4096, 0);
+class SegmentTest : public ::testing::Test {
+ protected:
   int objects_[4] = {};
 };
 
-TEST_F(SlotTableTest, TakesTheLowestFreeSlotOrTheOneAsked) {
-  SetBitmap(0b1111'1000);  // slots 3 to 7 free
-  SlotTable table(page_.data(), 4096, 0, 8);
+TEST_F(SegmentTest, TakesTheLowestFreeBlockOrTheOneAsked) {
+  auto segment = MakeSegment(0b1111'1000, 8);  // blocks 3 to 7 free
   int32_t slot = -1;
-  EXPECT_EQ(table.TakeSlot(&slot, &objects_[0]), 0);
+  EXPECT_EQ(segment->TakeBlock(&slot, &objects_[0]), 0);
   EXPECT_EQ(slot, 3);
-  EXPECT_EQ(table.FreeBitmap(), 0b1111'0000u);
+  EXPECT_EQ(segment->FreeBitmap(), 0b1111'0000u);
 
   slot = 6;
-  EXPECT_EQ(table.TakeSlot(&slot, &objects_[1]), 0);
-  EXPECT_EQ(table.ObjectOfSlot(6), &objects_[1]);
-  EXPECT_EQ(table.SlotOfObject(&objects_[0]), 3);
+  EXPECT_EQ(segment->TakeBlock(&slot, &objects_[1]), 0);
+  EXPECT_EQ(segment->AddressOf(6), &objects_[1]);
+  EXPECT_EQ(segment->IndexOf(&objects_[0]), 3);
 
   slot = 6;
   errno = 0;
-  EXPECT_EQ(table.TakeSlot(&slot, &objects_[2]), 1);
+  EXPECT_EQ(segment->TakeBlock(&slot, &objects_[2]), 1);
   EXPECT_EQ(errno, errno_value::kExists);
-  EXPECT_EQ(table.SlotOfObject(&objects_[2]), -1);
+  EXPECT_EQ(segment->IndexOf(&objects_[2]), -1);
+
+  // A block allocated in the file but not loaded yet (its bit clear) is registered when asked.
+  slot = 1;
+  EXPECT_EQ(segment->TakeBlock(&slot, &objects_[3]), 0);
+  EXPECT_EQ(segment->AddressOf(1), &objects_[3]);
 
   slot = 8;
-  EXPECT_EQ(table.TakeSlot(&slot, &objects_[2]), -1);
+  EXPECT_EQ(segment->TakeBlock(&slot, &objects_[2]), -1);
   EXPECT_EQ(errno, errno_value::kInvalid);
 }
 
-TEST_F(SlotTableTest, ReleasingMarksTheSlotFreeAndRenewsTheCrc) {
-  SetBitmap(0b11);
-  SlotTable table(page_.data(), 4096, 7, 2);
+TEST_F(SegmentTest, ReleasingMarksTheBlockFreeAndRenewsTheCrc) {
+  auto segment = MakeSegment(0b11, 2);
   int32_t slot = -1;
-  ASSERT_EQ(table.TakeSlot(&slot, &objects_[0]), 0);
-  ASSERT_EQ(table.TakeSlot(&(slot = -1), &objects_[1]), 0);
-  EXPECT_EQ(table.TakeSlot(&(slot = -1), &objects_[2]), -1);
+  ASSERT_EQ(segment->TakeBlock(&slot, &objects_[0]), 0);
+  ASSERT_EQ(segment->TakeBlock(&(slot = -1), &objects_[1]), 0);
+  EXPECT_EQ(segment->TakeBlock(&(slot = -1), &objects_[2]), -1);
   EXPECT_EQ(errno, errno_value::kNoSpace);
 
-  EXPECT_EQ(table.ReleaseSlot(&objects_[0], true), 0);
-  EXPECT_EQ(table.FreeBitmap(), 0b01u);
-  EXPECT_EQ(Get32(&page_[0]), Crc32(&page_[4], 4092));
-  EXPECT_EQ(table.ObjectOfSlot(0), nullptr);
+  EXPECT_EQ(segment->ReleaseBlock(&objects_[0], true), 0);
+  EXPECT_EQ(segment->FreeBitmap(), 0b01u);
+  EXPECT_EQ(Get32(segment->header()), Crc32(segment->header() + 4, 4092));
+  EXPECT_TRUE(segment->ChecksumMatches());
+  EXPECT_EQ(segment->AddressOf(0), nullptr);
   EXPECT_EQ(errno, errno_value::kNoEntry);
+  // Released without marking: the block stays allocated.
+  EXPECT_EQ(segment->ReleaseBlock(&objects_[1], false), 0);
+  EXPECT_EQ(segment->FreeBitmap(), 0b01u);
 
-  EXPECT_EQ(table.ReleaseSlot(&objects_[0], true), -1);
+  EXPECT_EQ(segment->ReleaseBlock(&objects_[0], true), -1);
   EXPECT_EQ(errno, errno_value::kNoEntry);
-  EXPECT_EQ(table.ReleaseSlot(nullptr, true), -1);
+  EXPECT_EQ(segment->ReleaseBlock(nullptr, true), -1);
   EXPECT_EQ(errno, errno_value::kInvalid);
-  EXPECT_EQ(table.ObjectOfSlot(64), nullptr);
+  EXPECT_EQ(segment->AddressOf(64), nullptr);
   EXPECT_EQ(errno, errno_value::kInvalid);
 }
 
-TEST_F(SlotTableTest, FullWhenNoSlotBelowTheCountIsFree) {
-  // The allocator keeps the bits from the slot count up to 63 set.
-  SetBitmap(~uint64_t{0} << 4);
-  EXPECT_TRUE(SlotTable(page_.data(), 4096, 0, 4).IsFull());
-  SetBitmap(~uint64_t{0} << 3);
-  EXPECT_FALSE(SlotTable(page_.data(), 4096, 0, 4).IsFull());
+TEST_F(SegmentTest, FullWhenNoBlockBelowTheCountIsFree) {
+  // The allocator keeps the bits from the block count up to 63 set.
+  EXPECT_TRUE(MakeSegment(~uint64_t{0} << 4, 4)->IsFull());
+  EXPECT_FALSE(MakeSegment(~uint64_t{0} << 3, 4)->IsFull());
+  auto segment = MakeSegment(0, 4);
+  segment->SetNextFree(-1);
+  EXPECT_EQ(segment->NextFree(), -1);
+  segment->SetNextFree(0x123456789);
+  EXPECT_EQ(segment->NextFree(), 0x123456789);
+  EXPECT_FALSE(segment->ChecksumMatches());
 }
 
 TEST(ArrayCapacityTest, DoublesToSixtyFourKilobytesThenGrowsLinearly) {
@@ -155,7 +172,7 @@ TEST(GrowableArrayTest, InsertsMovingTheTailAndRefusesAGap) {
 }
 
 TEST(DefaultAllocatorTest, FillsAndRefusesZero) {
-  MemoryAllocator& allocator = DefaultAllocator();
+  PageAllocator& allocator = DefaultAllocator();
   EXPECT_EQ(&allocator, &DefaultAllocator());
   auto* block = static_cast<uint8_t*>(allocator.AllocateFilled(16, 0xFF));
   ASSERT_NE(block, nullptr);
@@ -190,100 +207,101 @@ TEST(FillBitRangeTest, SetsAndClearsRunsAcrossBytes) {
   }
 }
 
-// Pages in memory with numbers, as an allocator file gives them.
-class NumberedStore final : public NodePageStore {
+// Blocks in memory with file offsets, as an allocator file gives them.
+class NumberedBlocks final : public PageAllocator {
  public:
-  uint8_t* AllocatePage(uint32_t size, int64_t* page) override {
-    pages_.emplace_back(size, 0);
-    *page = static_cast<int64_t>(pages_.size() - 1);
+  void* Allocate(size_t size) override {
+    blocks_.emplace_back(size, 0);
     live_++;
-    return pages_.back().data();
+    return blocks_.back().data();
   }
-  uint8_t* LoadPage(int64_t page, uint32_t* size) override {
-    if (page < 0 || static_cast<size_t>(page) >= pages_.size()) {
-      errno = errno_value::kInvalid;
-      return nullptr;
+  int Free(void*) override {
+    live_--;
+    return 0;
+  }
+  int OffsetOf(const void* block, int64_t* offset) override {
+    for (size_t i = 0; i < blocks_.size(); ++i) {
+      if (blocks_[i].data() == block) {
+        *offset = static_cast<int64_t>(4096 * (i + 1));
+        return 0;
+      }
     }
-    *size = static_cast<uint32_t>(pages_[page].size());
-    live_++;
-    return pages_[page].data();
+    return FailWith(errno_value::kNoEntry);
   }
-  void FreePage(uint8_t*, int64_t) override { live_--; }
+  int Load(int64_t offset, void** block) override {
+    const int64_t index = offset / 4096 - 1;
+    if (offset % 4096 != 0 || index < 0 || static_cast<size_t>(index) >= blocks_.size()) {
+      return FailWith(errno_value::kNoEntry);
+    }
+    live_++;
+    *block = blocks_[index].data();
+    return 0;
+  }
+  int Unload(int64_t) override {
+    live_--;
+    return 0;
+  }
   int live_ = 0;
 
  private:
-  std::vector<std::vector<uint8_t>> pages_;
+  std::vector<std::vector<uint8_t>> blocks_;
 };
 
-TEST(BTreeNodeTest, CreatesAPageWithItsHeaderAndChildren) {
-  NumberedStore store;
-  auto parent = BTreeNode::MakeNode(&store, -1, nullptr, nullptr);
-  ASSERT_EQ(
-      parent->CreateNodePage(4096, 10, kNewRootFlags & ~kNodeNoChildReferences, 20, 30, nullptr, 0),
-      0);
-  auto first = BTreeNode::MakeNode(&store, -1, nullptr, parent);
-  auto second = BTreeNode::MakeNode(&store, -1, nullptr, parent);
-  ASSERT_EQ(first->CreateNodePage(512, 1, 0, 2, 3, nullptr, 0), 0);
-  ASSERT_EQ(second->CreateNodePage(512, 1, kNodeNoChildReferences, 2, 3, nullptr, 0), 0);
-
-  auto node = BTreeNode::MakeNode(&store, -1, nullptr, parent);
-  const BTreeNode::Ref children[] = {first, second};
-  ASSERT_EQ(node->CreateNodePage(1024, 11, 0, 22, 0x1122334455667788ull, children, 2), 0);
+TEST(BTreeNodeTest, CreatesAPageWithItsHeader) {
+  NumberedBlocks blocks;
+  auto node = BtreeNode::Make(&blocks, -1);
+  ASSERT_TRUE(node);
+  ASSERT_EQ(node->CreatePage(4096, 10, kNodeLeaf, 3, -1, 0x1122334455667788ll), 0);
   EXPECT_TRUE(node->dirty());
-  const NodePageHeader* header = node->header();
-  EXPECT_EQ(header->page_size, 1024u);
-  EXPECT_EQ(header->value1, 11u);
-  EXPECT_EQ(header->value2, 22u);
-  EXPECT_EQ(header->flags, 0u);
-  EXPECT_EQ(header->value, 0x1122334455667788ull);
-  EXPECT_EQ(header->parent_page, parent->page_number());
-  EXPECT_EQ(node->child_count(), 2u);
-
-  EXPECT_EQ(node->FindChild(-1, 1), second);
-  EXPECT_EQ(node->FindChild(first->page_number(), 0), first);
-  errno = 0;
-  EXPECT_EQ(node->FindChild(99, 0), nullptr);
-  EXPECT_EQ(errno, errno_value::kNoChild);
-  EXPECT_EQ(node->FindChild(-1, 2), nullptr);
-  EXPECT_EQ(errno, errno_value::kNoChild);
-
-  auto leaf = BTreeNode::MakeNode(&store, -1, nullptr, nullptr);
-  ASSERT_EQ(leaf->CreateNodePage(512, 0, kNodeNoChildReferences, 0, 0, children, 2), 0);
-  EXPECT_EQ(leaf->child_count(), 0u);
-  EXPECT_EQ(leaf->header()->parent_page, -1);
+  const NodeHeader* header = node->header();
+  EXPECT_EQ(header->page_size, 4096u);
+  EXPECT_EQ(header->degree, 10u);
+  EXPECT_EQ(header->key_count, 3u);
+  EXPECT_EQ(header->flags, kNodeLeaf);
+  EXPECT_EQ(header->first_child, -1);
+  EXPECT_EQ(header->next_sibling, 0x1122334455667788ll);
+  EXPECT_EQ(node->file_offset(), 4096);
+  EXPECT_TRUE(node->leaf());
+  EXPECT_FALSE(node->root());
+  node->ReleasePage(true);
+  EXPECT_EQ(blocks.live_, 0);
+  EXPECT_EQ(node->data(), nullptr);
 }
 
-TEST(BTreeNodeTest, LoadsNumberedPagesAndRefusesASecondPage) {
+TEST(BTreeNodeTest, LoadsPagesByOffsetAndRefusesASecondPage) {
   testing::CaptureLogger logger;
   testing::ScopedServiceLogger installed(&logger);
-  NumberedStore store;
-  int64_t page = -1;
+  NumberedBlocks blocks;
+  int64_t offset = -1;
   {
-    auto made = BTreeNode::MakeNode(&store, -1, nullptr, nullptr);
-    ASSERT_EQ(made->CreateNodePage(256, 5, 0, 6, 7, nullptr, 0), 0);
-    page = made->page_number();
-    EXPECT_EQ(made->CreateNodePage(256, 5, 0, 6, 7, nullptr, 0), -1);
+    auto made = BtreeNode::Make(&blocks, -1);
+    ASSERT_EQ(made->CreatePage(256, 5, kNodeRoot, 0, 8192, -1), 0);
+    offset = made->file_offset();
+    EXPECT_EQ(made->CreatePage(256, 5, 0, 0, -1, -1), -1);
   }
-  auto loaded = BTreeNode::MakeNode(&store, page, nullptr, nullptr);
+  auto loaded = BtreeNode::Make(&blocks, offset);
   ASSERT_TRUE(loaded);
-  EXPECT_EQ(loaded->page_number(), page);
-  EXPECT_EQ(loaded->header()->value1, 5u);
+  EXPECT_EQ(loaded->file_offset(), offset);
+  EXPECT_EQ(loaded->degree(), 5u);
+  EXPECT_TRUE(loaded->root());
   EXPECT_FALSE(loaded->dirty());
-  EXPECT_EQ(loaded->LoadNodePage(page), -1);
+  EXPECT_EQ(loaded->LoadPage(offset), -1);
 
   errno = 0;
-  EXPECT_EQ(BTreeNode::MakeNode(&store, 42, nullptr, nullptr), nullptr);
-  EXPECT_EQ(errno, errno_value::kInvalid);
+  EXPECT_FALSE(BtreeNode::Make(&blocks, 42 * 4096));
+  EXPECT_EQ(errno, errno_value::kInvalid);  // a missing page is refused as invalid
   EXPECT_EQ(logger.Messages(),
             (std::vector<std::string>{"[0] assertion failed: lv_btree:66 (!data_)\r\n",
                                       "[0] assertion failed: lv_btree:136 (!data_)\r\n"}));
 }
 
-TEST(BTreeNodeTest, MemoryPagesHaveNoNumbers) {
-  auto node = BTreeNode::MakeNode(nullptr, -1, nullptr, nullptr);
-  ASSERT_EQ(node->CreateNodePage(128, 0, 0, 0, 0, nullptr, 0), 0);
-  EXPECT_EQ(node->page_number(), -1);
-  EXPECT_EQ(errno, errno_value::kNotImplemented);
+TEST(BTreeNodeTest, HeapPagesHaveNoOffsets) {
+  auto node = BtreeNode::Make(nullptr, -1);
+  ASSERT_EQ(node->CreatePage(128, 2, kNodeRoot | kNodeLeaf, 0, -1, -1), 0);
+  EXPECT_EQ(node->file_offset(), -1);
+  EXPECT_EQ(node->allocator(), &DefaultAllocator());
+  node->ReleasePage(false);  // a heap page is freed either way
+  EXPECT_EQ(node->data(), nullptr);
 }
 
 }  // namespace
