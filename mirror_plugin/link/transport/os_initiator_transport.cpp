@@ -139,11 +139,11 @@ uint32_t CMSInitiatorISCSITransport::Mount(const ConnParams& connection,
 }
 
 uint32_t CMSInitiatorISCSITransport::FindSessionDevice() {
-  std::vector<svc::DeviceOnSession> devices;
+  // Room for one device at first: a session with one LUN is found by the query that sees it.
+  std::vector<svc::DeviceOnSession> devices(1);
   for (uint32_t attempt = 1;; ++attempt) {
     uint32_t count = static_cast<uint32_t>(devices.size());
-    const uint32_t result =
-        OsApi().GetDevicesForSession(&session_id_, &count, devices.empty() ? nullptr : devices.data());
+    const uint32_t result = OsApi().GetDevicesForSession(&session_id_, &count, devices.data());
     if (result == os::kErrorSuccess && count > 0) {
       LogDetail("%s: m_fpGetDevicesForiSCSISession() report %d devices.", kMountName,
                 static_cast<int>(count));
@@ -178,12 +178,12 @@ uint32_t CMSInitiatorISCSITransport::FindSessionDevice() {
     } else {
       LogAlways("%s: m_fpGetDevicesForiSCSISession() failed, dwError = 0x%X!", kMountName, result);
     }
-    if (attempt >= kDeviceSearchTries) break;
     LogDetail("%s: Getting device for iScsi session sleep %u ms ...", kMountName,
               kInitiatorPauseMilliseconds);
     if (os::WaitForOne(mount_interrupt(), kInitiatorPauseMilliseconds) == os::kWaitObject0) {
       return os::kErrorCancelled;
     }
+    if (attempt >= kDeviceSearchTries) break;
     LogDetail("%s: Retry #%u to get device for iScsi session...", kMountName, attempt);
   }
   LogAlways("%s: EXITing with failure(failed), device info was not found!", kMountName);
