@@ -28,6 +28,7 @@ uint32_t ScriptedLun::RegisterSession(const SessionInfo& session) {
   {
     std::lock_guard<std::mutex> hold(lock_);
     ++live_;
+    ++logins_;
   }
   return disk_.RegisterSession(session);
 }
@@ -119,6 +120,11 @@ std::vector<ArrivedCommand> ScriptedLun::Arrived() {
 size_t ScriptedLun::Count(uint8_t opcode) {
   std::lock_guard<std::mutex> hold(lock_);
   return counts_[opcode];
+}
+
+size_t ScriptedLun::Logins() {
+  std::lock_guard<std::mutex> hold(lock_);
+  return logins_;
 }
 
 size_t ScriptedLun::LiveSessions() {

@@ -63,6 +63,8 @@ class ScriptedLun final : public storage_service::iscsi::LunBackend {
   // How many partner control commands of `code` arrived.
   size_t ControlCount(uint8_t code);
   size_t LiveSessions();
+  // Logins so far (sessions registered with the LUN).
+  size_t Logins();
   // The disk behind the commands that are not scripted (a test may hold its tasks).
   storage_service::iscsi::RamDisk& disk() { return disk_; }
 
@@ -75,6 +77,7 @@ class ScriptedLun final : public storage_service::iscsi::LunBackend {
   std::map<uint8_t, size_t> control_counts_;
   std::vector<ArrivedCommand> arrived_;
   size_t live_ = 0;
+  size_t logins_ = 0;
 };
 
 class ScriptedPartner {
