@@ -44,6 +44,18 @@ class GateWriter {
 
 CHAPartnerISCSIChannelManager::CHAPartnerISCSIChannelManager() = default;
 
+uint32_t CHAPartnerISCSIChannelManager::RefuseChannelCall(const char* name, const void* channel) const {
+  if (channel == nullptr) {
+    LogAlways(kManagerBadParameter, name);
+    return os::kErrorInvalidParameter;
+  }
+  if (initialized_ == 0) {
+    LogAlways(kManagerNotInitialised, name);
+    return os::kErrorAppInitFailure;
+  }
+  return os::kErrorSuccess;
+}
+
 CHAPartnerISCSIChannelManager::~CHAPartnerISCSIChannelManager() {
   Deinitialize();
   std::lock_guard<std::mutex> hold(queue_lock_);
@@ -97,13 +109,8 @@ uint32_t CHAPartnerISCSIChannelManager::AddChannel(uint32_t transport_type,
                                                    CHAPartnerISCSIChannel** channel) {
   static const char kName[] = "CHAPartnerISCSIChannelManager::AddChannel";
   FunctionTracer trace(kName);
-  if (channel == nullptr) {
-    LogAlways(kManagerBadParameter, kName);
-    return os::kErrorInvalidParameter;
-  }
-  if (initialized_ == 0) {
-    LogAlways(kManagerNotInitialised, kName);
-    return os::kErrorAppInitFailure;
+  if (const uint32_t refused = RefuseChannelCall(kName, channel); refused != os::kErrorSuccess) {
+    return refused;
   }
   GateWriter hold(gate_);
   std::unique_ptr<CHAPartnerISCSIChannel> created(new (std::nothrow) CHAPartnerISCSIChannel);
@@ -141,13 +148,8 @@ uint32_t CHAPartnerISCSIChannelManager::AddChannel(uint32_t transport_type,
 uint32_t CHAPartnerISCSIChannelManager::RemoveChannel(CHAPartnerISCSIChannel* channel) {
   static const char kName[] = "CHAPartnerISCSIChannelManager::RemoveChannel";
   FunctionTracer trace(kName);
-  if (channel == nullptr) {
-    LogAlways(kManagerBadParameter, kName);
-    return os::kErrorInvalidParameter;
-  }
-  if (initialized_ == 0) {
-    LogAlways(kManagerNotInitialised, kName);
-    return os::kErrorAppInitFailure;
+  if (const uint32_t refused = RefuseChannelCall(kName, channel); refused != os::kErrorSuccess) {
+    return refused;
   }
   GateWriter hold(gate_);
   std::unique_ptr<CHAPartnerISCSIChannel> removed;

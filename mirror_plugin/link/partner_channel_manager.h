@@ -80,6 +80,8 @@ class CHAPartnerISCSIChannelManager {
   void AddEventToQueue(const HANotification& notification);
 
  private:
+  // 87 without a channel (or its out pointer), 575 before Initialize, each logged under `name`.
+  uint32_t RefuseChannelCall(const char* name, const void* channel) const;
   CHAPartnerISCSIChannel* ChooseForFailOver();
   CHAPartnerISCSIChannel* ChooseForRoundRobin();
   bool GetEventFromQueue(HANotification* notification);

@@ -6,9 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <future>
+#include <thread>
+#include <vector>
 #include <string>
 
+#include "mirror_plugin/link/partner_channel_manager.h"
 #include "mirror_plugin/link/tests/link_fixture.h"
 #include "mirror_plugin/link/transport/os_initiator_transport.h"
 #include "mirror_plugin/runtime/tests/capture_logger.h"
@@ -207,6 +211,59 @@ TEST_F(OsTransportTest, InterruptedMountsEndAtOnceUntilAllowedAgain) {
               return transport.MountTarget(PartnerConnection(partner_.port()), Chap(kChapNone));
             }),
             0u);
+}
+
+// A partner node that takes the notifications and keeps none.
+class QuietNode final : public HANotificationSink {
+ public:
+  void AddEventToQueue(const HANotification&) override {}
+};
+
+TEST_F(OsTransportTest, AStoppingChannelWakesItsWaitingLogin) {
+  StartPartner();
+  SetHooks(0, 0xFFFFFFFF);
+  os::ManualClock clock;  // stands still: only the channel's Stop can end the device search
+  os::ScopedClockOverride use(clock);
+  QuietNode node;
+  CHAPartnerISCSIChannelManager manager;
+  ASSERT_EQ(manager.Initialize(HA_CHANNEL_TYPE_SYNC, HA_CHANNEL_SWITCHING_POLICY_ROUND_ROBIN, 1,
+                               &node),
+            0u);
+  const ConnParams connection = PartnerConnection(partner_.port());
+  const CHAPAuthParams chap = Chap(kChapNone);
+  CHAPartnerISCSIChannel* channel = nullptr;
+  ASSERT_EQ(manager.AddChannel(kTransportOsInitiator, 1, 0, &connection, &chap, 0, 15, 0, &channel),
+            0u);
+  ASSERT_TRUE(Eventually([&] { return Lines(kPauseLine) > 0; }));
+  EXPECT_EQ(manager.RemoveChannel(channel), 0u);
+  EXPECT_EQ(manager.GetChannelsCount(), 0u);
+  EXPECT_FALSE(CMSInitiatorISCSITransport::IsTargetSessionExist(testing::kPartnerTarget,
+                                                                kOwnInitiator));
+}
+
+TEST_F(OsTransportTest, RequestsRacingAnUnmountEndCleanly) {
+  StartPartner();
+  CMSInitiatorISCSITransport transport;
+  ASSERT_EQ(transport.MountTarget(PartnerConnection(partner_.port()), Chap(kChapNone)), 0u);
+  std::atomic<bool> stop{false};
+  std::atomic<int> unexpected{0};
+  std::vector<std::thread> senders;
+  for (int i = 0; i < 4; ++i) {
+    senders.emplace_back([&] {
+      while (!stop) {
+        ScsiPassThroughRequest request = TestUnitReady(15);
+        const uint32_t result = transport.SendCDB2Target(&request);
+        // Done, a handle closed meanwhile, or a session logged out under the request.
+        if (result != 0 && result != 6 && result != 1167) ++unexpected;
+      }
+    });
+  }
+  ASSERT_TRUE(Eventually([&] { return partner_.lun().Count(kOpTestUnitReady) > 50; }));
+  EXPECT_EQ(transport.UnmountTarget(), 0u);
+  stop = true;
+  for (std::thread& sender : senders) sender.join();
+  EXPECT_EQ(unexpected, 0);
+  EXPECT_FALSE(transport.IsTargetMounted());
 }
 
 TEST_F(OsTransportTest, AsyncRequestHasCompletedBeforeItReturns) {

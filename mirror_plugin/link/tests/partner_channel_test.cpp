@@ -103,6 +103,16 @@ class PartnerChannelTest : public ScriptedPartnerTest {
     }
     return true;
   }
+  // A port where nothing listens, standing for a partner portal that cannot be reached; 0 when
+  // none could be had.
+  static uint16_t DeadPort() {
+    testing::ScriptedPartner gone;
+    std::string error;
+    if (!gone.Start(&error, "127.0.0.1", 0)) return 0;
+    const uint16_t port = gone.port();
+    gone.Stop();
+    return port;
+  }
   // Waits in real time with the clock standing: what the polling threads do without a pause.
   template <typename Condition>
   bool Settles(Condition condition) {
@@ -216,12 +226,8 @@ TEST_F(PartnerChannelTest, ChannelLifeCycleRules) {
 }
 
 TEST_F(PartnerChannelTest, FailoverPrefersTheLowestPriorityValueAndTheLastOfEquals) {
-  // A port where nothing listens stands for a partner portal that cannot be reached.
-  testing::ScriptedPartner gone;
-  std::string error;
-  ASSERT_TRUE(gone.Start(&error, "127.0.0.1", 0)) << error;
-  const uint16_t dead_port = gone.port();
-  gone.Stop();
+  const uint16_t dead_port = DeadPort();
+  ASSERT_NE(dead_port, 0u);
   struct Case {
     bool third_reachable;
     size_t chosen;
@@ -246,11 +252,8 @@ TEST_F(PartnerChannelTest, FailoverPrefersTheLowestPriorityValueAndTheLastOfEqua
 }
 
 TEST_F(PartnerChannelTest, RoundRobinTakesTheReachableChannelsInTurn) {
-  testing::ScriptedPartner gone;
-  std::string error;
-  ASSERT_TRUE(gone.Start(&error, "127.0.0.1", 0)) << error;
-  const uint16_t dead_port = gone.port();
-  gone.Stop();
+  const uint16_t dead_port = DeadPort();
+  ASSERT_NE(dead_port, 0u);
   struct Case {
     bool second_reachable;
     std::vector<uint32_t> turns;
@@ -309,6 +312,9 @@ TEST_F(PartnerChannelTest, ANewChannelTakesTheSmallestFreeId) {
   ASSERT_NE(third, nullptr);
   EXPECT_EQ(manager_.RemoveChannel(second), 0u);
   EXPECT_EQ(manager_.GetChannelsCount(), 2u);
+  // A handle this manager does not hold (any more) touches nothing.
+  EXPECT_EQ(manager_.RemoveChannel(second), 1168u);
+  EXPECT_EQ(manager_.RemoveChannel(nullptr), 87u);
   EXPECT_EQ(manager_.GetChannelById(2), nullptr);
   CHAPartnerISCSIChannel* filled = Add(partner_.port(), 0);
   ASSERT_NE(filled, nullptr);

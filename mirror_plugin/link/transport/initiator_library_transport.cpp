@@ -102,6 +102,9 @@ uint32_t CNIXInitiatorISCSITransport::MountTarget(const ConnParams& connection,
     LogAlways("%s called, but device is in mounted state.", kName);
     return os::kErrorFunctionFailed;
   }
+  // A stopping channel lets no new login begin; one already in the library ends by its own
+  // login time limit.
+  if (MountsInterrupted()) return os::kErrorCancelled;
   std::lock_guard<os::RecursiveMutex> hold(lock_);
   if (session_ == nullptr) {
     if (const uint32_t created = CreateSession(connection); created != os::kErrorSuccess)
