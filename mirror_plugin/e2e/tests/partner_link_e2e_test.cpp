@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "mirror_plugin/e2e/tests/partner_nodes_fixture.h"
@@ -84,6 +85,23 @@ TEST_F(PartnerNodesTest, BothTransportsReachThePartnersDemoDeviceWithEachChapKin
     std::strcpy(chap.szChapPassword, "not-the-secret-9");
     ASSERT_EQ(device.Initialize(kind, &connection, &chap, 0, 15, 1), 0u);
     EXPECT_EQ(device.Connect(), 1326u) << kind;
+  }
+}
+
+TEST_F(PartnerNodesTest, MutualChapIsRefusedWithoutItsHalvesAndNoSecretReachesTheLogs) {
+  for (const char* options : {" -chapName:\"a-name\" -chapSecret:\"a-secret-123\" -peerName:\"peer\"",
+                              " -peerName:\"peer\" -peerSecret:\"peer-secret-12\""}) {
+    const std::string line =
+        std::string("permission -cmd:add -TargetName:\"") + kChapTarget + "\" -initiator:\"*\"" + options;
+    EXPECT_EQ(Line(2, line).GetCode(), 106) << line;
+  }
+  ASSERT_EQ(nodes_.Stop(2), 0);
+  const std::string log = partner().data_folder + "/logs/service.log";
+  std::ifstream file(log);
+  const std::string text{std::istreambuf_iterator<char>(file), {}};
+  ASSERT_FALSE(text.empty()) << log;
+  for (const char* secret : {kChapSecret, kTargetChapSecret}) {
+    EXPECT_EQ(text.find(secret), std::string::npos) << secret << " in " << log;
   }
 }
 

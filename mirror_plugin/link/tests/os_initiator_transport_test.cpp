@@ -266,6 +266,22 @@ TEST_F(OsTransportTest, RequestsRacingAnUnmountEndCleanly) {
   EXPECT_FALSE(transport.IsTargetMounted());
 }
 
+TEST_F(OsTransportTest, ADeinitialisedCoreStartsNothingButLeavesMountedObjectsWorking) {
+  StartPartner();
+  CMSInitiatorISCSITransport mounted;
+  ASSERT_EQ(mounted.MountTarget(PartnerConnection(partner_.port()), Chap(kChapNone)), 0u);
+  EXPECT_EQ(mounted.CoreDeinitialization(), 0u);
+  EXPECT_EQ(CMSInitiatorISCSITransport::DeinitializeMSInitiatorCore(), 6u);
+  EXPECT_FALSE(mounted.IsCoreInitialized());
+  ScsiPassThroughRequest request = TestUnitReady(15);
+  EXPECT_EQ(mounted.SendCDB2Target(&request), 0u);
+  CMSInitiatorISCSITransport other;
+  EXPECT_EQ(other.MountTarget(PartnerConnection(partner_.port()), Chap(kChapNone)), 31u);
+  ASSERT_EQ(other.CoreInitialization(), 0u);
+  EXPECT_EQ(other.MountTarget(PartnerConnection(partner_.port()), Chap(kChapNone)), 0u);
+  EXPECT_EQ(mounted.UnmountTarget(), 0u);
+}
+
 TEST_F(OsTransportTest, AsyncRequestHasCompletedBeforeItReturns) {
   StartPartner();
   CMSInitiatorISCSITransport transport;

@@ -17,7 +17,6 @@ namespace duplane {
 namespace svc = initiator::service;
 
 struct OsInitiatorApi {
-  bool bound = false;
   svc::GetSessionListFunction GetSessionList = nullptr;
   svc::LoginTargetFunction LoginTarget = nullptr;
   svc::LogoutTargetFunction LogoutTarget = nullptr;
@@ -39,8 +38,10 @@ struct OsInitiatorApi {
   svc::CloseScsiPortFunction CloseScsiPort = nullptr;
 };
 
-// The bound table; read only while it is bound.
+// The table; its entries stay valid once bound, also after the core is deinitialised.
 const OsInitiatorApi& OsApi();
+// Whether the core is initialised (the table bound and not released since).
+bool IsOsApiBound();
 // Around binding, releasing and checking the table.
 CountingCriticalSection& OsCoreLock();
 // Around every mount of the process, the persistent mounts and the node-name query.

@@ -3,6 +3,7 @@
 // login options every mount fills.
 #include <strings.h>
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -24,6 +25,7 @@ namespace {
 struct OsBinding {
   os::DynamicLibrary module;
   OsInitiatorApi api;
+  std::atomic<bool> bound{false};
 };
 
 OsBinding& TheOsBinding() {
@@ -118,6 +120,8 @@ void PutText(char (&field)[N], const char* text) {
 
 const OsInitiatorApi& OsApi() { return TheOsBinding().api; }
 
+bool IsOsApiBound() { return TheOsBinding().bound; }
+
 CountingCriticalSection& OsCoreLock() {
   static auto* lock = new CountingCriticalSection;
   return *lock;
@@ -145,8 +149,12 @@ uint32_t CMSInitiatorISCSITransport::InitializeMSInitiatorCore() {
   FunctionTracer trace(kName);
   CountingCriticalSectionGuard hold(&OsCoreLock());
   OsBinding& binding = TheOsBinding();
-  if (binding.api.bound) {
+  if (binding.bound) {
     LogDetail("%s: iscsidsc.dll already loaded!", kName);
+    return os::kErrorSuccess;
+  }
+  if (binding.module.IsOpen()) {
+    binding.bound = true;  // bound before, and kept mapped since
     return os::kErrorSuccess;
   }
   const std::string path = os::ExecutableFolder() + "/../lib/" + svc::kLibraryFile;
@@ -162,7 +170,7 @@ uint32_t CMSInitiatorISCSITransport::InitializeMSInitiatorCore() {
     binding.module.Close();
     return os::kErrorProcNotFound;
   }
-  binding.api.bound = true;
+  binding.bound = true;
   return os::kErrorSuccess;
 }
 
@@ -171,12 +179,14 @@ uint32_t CMSInitiatorISCSITransport::DeinitializeMSInitiatorCore() {
   FunctionTracer trace(kName);
   CountingCriticalSectionGuard hold(&OsCoreLock());
   OsBinding& binding = TheOsBinding();
-  if (!binding.module.IsOpen()) {
+  if (!binding.bound) {
     LogAlways("%s: EXITing with failure(failed), invalid iscsidsc.dll module handle!", kName);
     return os::kErrorInvalidHandle;
   }
-  binding.api = OsInitiatorApi{};
-  binding.module.Close();
+  // Unbound for every object: no mount, check or housekeeping starts any more. The module
+  // stays mapped and its entries valid, since a mounted object's requests may still be on their
+  // way through them on other threads.
+  binding.bound = false;
   return os::kErrorSuccess;
 }
 
@@ -185,7 +195,7 @@ bool CMSInitiatorISCSITransport::IsMSInitiatorCoreInitialized(os::Event* interru
   FunctionTracer trace(kName);
   CountingCriticalSectionGuard hold(&OsCoreLock());
   const OsInitiatorApi& api = OsApi();
-  if (!api.bound) return false;
+  if (!IsOsApiBound()) return false;
   LogDetail("%s: Try to check is ms initiator service started...", kName);
   char node_name[svc::kNameSize] = {};
   uint32_t error = api.GetInitiatorNodeName(node_name);

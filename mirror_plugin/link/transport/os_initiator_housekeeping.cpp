@@ -272,7 +272,7 @@ uint32_t CMSInitiatorISCSITransport::GetCurrentInitiatorName(std::string* name) 
 uint32_t CMSInitiatorISCSITransport::RemoveTargetsByInitatorNameSubset() {
   static const char kName[] = "CMSInitiatorISCSITransport::RemoveTargetsByInitatorNameSubset";
   FunctionTracer trace(kName);
-  if (!OsApi().bound) return os::kErrorInvalidHandle;
+  if (!IsOsApiBound()) return os::kErrorInvalidHandle;
   const std::string prefix = InitiatorIqnPrefix();
   LogDetail("%s: Check is exist old sessions with substring '%s' in initiator name...", kName,
             prefix.c_str());
