@@ -91,8 +91,8 @@ TEST_F(PartnerNodesTest, BothTransportsReachThePartnersDemoDeviceWithEachChapKin
 TEST_F(PartnerNodesTest, MutualChapIsRefusedWithoutItsHalvesAndNoSecretReachesTheLogs) {
   for (const char* options : {" -chapName:\"a-name\" -chapSecret:\"a-secret-123\" -peerName:\"peer\"",
                               " -peerName:\"peer\" -peerSecret:\"peer-secret-12\""}) {
-    const std::string line =
-        std::string("permission -cmd:add -TargetName:\"") + kChapTarget + "\" -initiator:\"*\"" + options;
+    std::string line = "permission -cmd:add -TargetName:\"";
+    line.append(kChapTarget).append("\" -initiator:\"*\"").append(options);
     EXPECT_EQ(Line(2, line).GetCode(), 106) << line;
   }
   ASSERT_EQ(nodes_.Stop(2), 0);

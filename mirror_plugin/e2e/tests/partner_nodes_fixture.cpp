@@ -30,10 +30,12 @@ void PartnerNodesTest::SetUp() {
   ASSERT_TRUE(nodes_.StartAll(&error)) << error;
   LogIn(2);
   for (const auto& [target, peer] : {std::pair{kChapTarget, false}, std::pair{kMutualTarget, true}}) {
-    std::string line = std::string("addtarget -name:\"") + target + "\" -devices:\"demo\"";
+    std::string line = "addtarget -name:\"";
+    line.append(target).append("\" -devices:\"demo\"");
     ASSERT_EQ(Line(2, line).GetCode(), 200) << line;
-    line = std::string("permission -cmd:add -TargetName:\"") + target + "\" -initiator:\"*\"" +
-           " -chapName:\"" + kChapName + "\" -chapSecret:\"" + kChapSecret + "\"";
+    line = "permission -cmd:add -TargetName:\"";
+    line.append(target).append("\" -initiator:\"*\" -chapName:\"").append(kChapName);
+    line.append("\" -chapSecret:\"").append(kChapSecret).append("\"");
     if (peer) {
       line.append(" -peerName:\"").append(kTargetChapName).append("\" -peerSecret:\"");
       line.append(kTargetChapSecret).append("\"");
