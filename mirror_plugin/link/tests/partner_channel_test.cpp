@@ -149,6 +149,27 @@ TEST_F(PartnerChannelTest, NotificationsFollowTheChannelsValidity) {
   }
 }
 
+TEST_F(PartnerChannelTest, TheSecondChannelToBecomeValidCompletesTheManager) {
+  testing::ScriptedPartner later;
+  std::string error;
+  ASSERT_TRUE(later.Start(&error, "127.0.0.1", 0)) << error;
+  later.lun().AnswerControl(COMMAND_HA_IS_DEVICE_READY, Good());
+  later.lun().AnswerControl(COMMAND_HA_CHECK_BACKWARD_CONNECTION, Answering(0));
+  CHAPartnerISCSIChannel* a = Add(partner_.port(), 0);
+  CHAPartnerISCSIChannel* b = Add(later.port(), 0);
+  ASSERT_TRUE(Settles([&] {
+    return node_.Numbers().size() == 2 && b->IsConnectionToPartnerValid(false) &&
+           later.lun().ControlCount(COMMAND_HA_CHECK_BACKWARD_CONNECTION) > 0;
+  }));
+  later.lun().AnswerControl(COMMAND_HA_CHECK_BACKWARD_CONNECTION, Answering(1));
+  ASSERT_TRUE(Drive([&] { return node_.Numbers().size() == 4; }));
+  const std::vector<HANotification> expected = {{1, a->GetID(), 1, 0, 0},
+                                                {5, a->GetID(), 1, 0, 0},
+                                                {1, b->GetID(), 1, 0, 0},
+                                                {3, 0, 1, 0, 0}};
+  EXPECT_EQ(node_.Received(), expected);
+}
+
 TEST_F(PartnerChannelTest, AFailedProbeIsToldOnceAndThirtyMoreBringANewLogin) {
   Add(partner_.port(), 0);
   ASSERT_TRUE(Settles([&] { return node_.Numbers().size() == 3; }));
