@@ -40,8 +40,6 @@ void InitiatorHost::Stop() {
   if (stop_ == nullptr) return;
   stop_();
   stop_ = nullptr;
-  // The module stays mapped: the plug-ins that bound it are gone, and unloading it while a
-  // thread of its own may still be ending gains nothing.
 }
 
 }  // namespace storage_service
