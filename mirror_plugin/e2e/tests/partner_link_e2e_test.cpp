@@ -2,8 +2,8 @@
 // device without CHAP, with CHAP and with mutual CHAP (set on its targets over the control
 // protocol); the node hosts the operating system's initiator, so a persistent login made
 // through the plug-in's transport into the node's initiator comes back when the node starts, and
-// a stopped node leaves no session on its partner; and the user-mode transport lives through
-// its partner killed with kill -9 under load.
+// a stopped node leaves no session on its partner; and both transports live through their
+// partner killed with kill -9 under load.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -134,6 +134,46 @@ TEST_F(PartnerNodesTest, TheNodeHostsTheInitiatorAPersistentLoginComesBackAndSto
   // Stopped, the node logs its sessions out on its way down.
   ASSERT_EQ(nodes_.Stop(1), 0) << own().process.output();
   EXPECT_TRUE(Eventually([&] { return !Holds(PartnerSessions(partner().demo_target), node_name); }));
+}
+
+TEST_F(PartnerNodesTest, TheOsTransportsSessionComesBackAfterItsPartnerIsKilledUnderLoad) {
+  HostInitiatorService(initiator_state_.path());
+  CMSInitiatorISCSITransport transport;
+  ASSERT_EQ(transport.CoreInitialization(), 0u);
+  ASSERT_EQ(transport.MountTarget(Connection(), Chap(kChapNone)), 0u);
+
+  // Requests wait at most a second: while the partner is away they time out (1460) or find
+  // the session lost (1167); the service logs the session in again by itself.
+  std::atomic<bool> stop{false}, restarted{false};
+  std::atomic<int> failed{0}, served_after_restart{0}, other{0};
+  std::thread load([&] {
+    while (!stop) {
+      ScsiPassThroughRequest request = TestUnitReady();
+      request.TimeOutValue = 1;
+      const uint32_t result = transport.SendCDB2Target(&request);
+      if (result == 0 && restarted) {
+        ++served_after_restart;
+      } else if (result == 1460 || result == 1167) {
+        ++failed;
+      } else if (result != 0) {
+        ++other;
+      }
+    }
+  });
+  nodes_.Kill(2);
+  ASSERT_TRUE(Eventually([&] { return failed > 0; }));
+  std::string error;
+  ASSERT_TRUE(nodes_.Start(2, &error)) << error;
+  restarted = true;
+  const bool served = Eventually([&] { return served_after_restart > 0; });
+  stop = true;
+  load.join();
+  EXPECT_TRUE(served) << "no request served after the partner came back";
+  EXPECT_EQ(other, 0);
+  LogIn(2);
+  EXPECT_TRUE(Holds(PartnerSessions(partner().demo_target), kOwnInitiator));
+  EXPECT_EQ(transport.UnmountTarget(), 0u);
+  EXPECT_TRUE(Eventually([&] { return !Holds(PartnerSessions(partner().demo_target), kOwnInitiator); }));
 }
 
 TEST_F(PartnerNodesTest, TheLibraryTransportLivesThroughItsPartnerKilledUnderLoad) {
