@@ -4,7 +4,8 @@
 #include <new>
 
 #include "mirror_plugin/core/device_core.h"
-#include "mirror_plugin/core/iscsi_transports.h"
+#include "mirror_plugin/link/transport/initiator_library_transport.h"
+#include "mirror_plugin/link/transport/os_initiator_transport.h"
 #include "mirror_plugin/runtime/function_tracer.h"
 #include "mirror_plugin/runtime/service_log.h"
 #include "mirror_plugin/runtime/trace_log.h"
@@ -72,7 +73,7 @@ uint32_t CHADevice::initialize_module(ssc::LoggerObject* logger, ssc::ServiceCal
     result = InitialiseTransport<CMSInitiatorISCSITransport>(kMethod,
                                                              "CMSInitiatorISCSITransport");
     if (result == os::kErrorSuccess) {
-      CMSInitiatorISCSITransport().RemoveTargetsByInitatorNameSubset();
+      CMSInitiatorISCSITransport::RemoveTargetsByInitatorNameSubset();
     }
   } else if (transport_kind == HA_TRANSPORT_INTERNAL) {
     // The library stays loaded for the module; it takes the module's log level.

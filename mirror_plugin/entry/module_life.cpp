@@ -64,6 +64,7 @@ uint32_t InitializeModule(const ssc::NameValuePair* pairs, uint32_t count,
       LogInfo("%s: this system has no volume functions; no volume devices are offered.", kInitEx);
     }
   }
+  SetInitiatorIqnPrefix(settings.initiator_iqn_prefix);
   const uint32_t result =
       CHADevice::initialize_module(settings.logger, callback, context, settings.transport_kind,
                                    settings.replication_threshold, settings.shutdown_type);

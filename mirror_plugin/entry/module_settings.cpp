@@ -115,6 +115,8 @@ ModuleSettings ReadSettings(const ssc::NameValuePair* pairs, uint32_t count,
       settings.logger = ssc::ParseLoggerAddress(value);
     } else if (Is(name, "transport")) {
       ReadTransport(settings, name, value, version);
+    } else if (Is(name, "initiatoriqnprefix")) {
+      if (*value != '\0') settings.initiator_iqn_prefix = value;
     } else if (Is(name, "rpl_threshold")) {
       settings.replication_threshold = static_cast<uint32_t>(std::strtoul(value, nullptr, 0));
     } else if (Is(name, "node_shutdown_type")) {

@@ -10,6 +10,7 @@
 
 #include "mirror_plugin/browser/image_folders.h"
 #include "mirror_plugin/entry/volume_scan.h"
+#include "mirror_plugin/link/transport/os_initiator_transport.h"
 #include "platform/os/os_version.h"
 
 namespace ssc {
@@ -40,6 +41,8 @@ struct ModuleSettings {
   // What goes to the device core.
   ssc::LoggerObject* logger = nullptr;
   uint32_t transport_kind = 2;
+  // What the initiator names of the partner sessions contain ("InitiatorIqnPrefix").
+  std::string initiator_iqn_prefix = kDefaultInitiatorIqnPrefix;
   uint32_t replication_threshold = 0;
   uint32_t shutdown_type = 0;
 };

@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "mirror_plugin/core/device_core.h"
-#include "mirror_plugin/core/iscsi_transports.h"
+#include "mirror_plugin/link/transport/initiator_library_transport.h"
+#include "mirror_plugin/link/transport/os_initiator_transport.h"
 #include "mirror_plugin/tasks/task_helpers.h"
 #include "platform/os/clock.h"
 

@@ -21,13 +21,14 @@ constexpr uint8_t kCheckCondition = 0x02;
 ScriptedAnswer Good() { return ScriptedAnswer{}; }
 
 ScriptedAnswer CheckCondition(uint8_t key, uint8_t asc, uint8_t ascq) {
-  return ScriptedAnswer{kCheckCondition, key, asc, ascq};
+  return ScriptedAnswer{kCheckCondition, key, asc, ascq, {}};
 }
 
 uint32_t ScriptedLun::RegisterSession(const SessionInfo& session) {
   {
     std::lock_guard<std::mutex> hold(lock_);
     ++live_;
+    ++logins_;
   }
   return disk_.RegisterSession(session);
 }
@@ -59,11 +60,15 @@ void ScriptedLun::Submit(ScsiTask& task) {
         arrived.data.assign(command.buffer.begin(), command.buffer.end());
       arrived_.push_back(std::move(arrived));
     }
+    if (opcode == kControl && command.cdb.size() > 1) ++control_counts_[command.cdb[1]];
     auto& queue = script_[opcode];
     if (!queue.empty()) {
       answer = queue.front();
       queue.pop_front();
       scripted = true;
+    } else if (opcode == kControl && command.cdb.size() > 1) {
+      const auto standing = standing_.find(command.cdb[1]);
+      if (standing != standing_.end()) answer = standing->second;
     }
   }
   if (!scripted && opcode != kControl && opcode != kWrite) {
@@ -82,6 +87,8 @@ void ScriptedLun::Submit(ScsiTask& task) {
     result.sense = sense;
   } else if (command.direction == DataDirection::kRead) {
     std::fill(command.buffer.begin(), command.buffer.end(), 0);
+    std::copy_n(answer.data.begin(), std::min(answer.data.size(), command.buffer.size()),
+                command.buffer.begin());
     result.transfer_length = command.expected_length;
   } else {
     result.transfer_length = command.expected_length;
@@ -95,6 +102,16 @@ void ScriptedLun::Script(uint8_t opcode, std::vector<ScriptedAnswer> answers) {
   queue.insert(queue.end(), answers.begin(), answers.end());
 }
 
+void ScriptedLun::AnswerControl(uint8_t code, ScriptedAnswer answer) {
+  std::lock_guard<std::mutex> hold(lock_);
+  standing_[code] = std::move(answer);
+}
+
+size_t ScriptedLun::ControlCount(uint8_t code) {
+  std::lock_guard<std::mutex> hold(lock_);
+  return control_counts_[code];
+}
+
 std::vector<ArrivedCommand> ScriptedLun::Arrived() {
   std::lock_guard<std::mutex> hold(lock_);
   return arrived_;
@@ -103,6 +120,11 @@ std::vector<ArrivedCommand> ScriptedLun::Arrived() {
 size_t ScriptedLun::Count(uint8_t opcode) {
   std::lock_guard<std::mutex> hold(lock_);
   return counts_[opcode];
+}
+
+size_t ScriptedLun::Logins() {
+  std::lock_guard<std::mutex> hold(lock_);
+  return logins_;
 }
 
 size_t ScriptedLun::LiveSessions() {

@@ -1,8 +1,8 @@
 // A scripted partner for the partner link's tests: the iSCSI target engine in this process with
 // one target over one LUN. Every partner control command (0xF3) and data write (0xF2) that
-// arrives is recorded; answers are taken from a script per operation code, one per command, and
-// once a code's script is used up 0xF3 and 0xF2 end GOOD (a control read gets zeros) while other
-// commands go to a RAM disk.
+// arrives is recorded; answers are taken from a script per operation code, one per command, then
+// from a standing answer per control code, and otherwise 0xF3 and 0xF2 end GOOD (a control read
+// gets zeros) while other commands go to a RAM disk.
 //
 // The test's thread owns the partner and scripts it before the commands it means; the engine's
 // threads call the LUN.
@@ -33,6 +33,7 @@ struct ScriptedAnswer {
   uint8_t sense_key = 0;
   uint8_t asc = 0;
   uint8_t ascq = 0;
+  std::vector<uint8_t> data;  // what a GOOD read gets (the rest of its buffer zeros)
 };
 ScriptedAnswer Good();
 ScriptedAnswer CheckCondition(uint8_t key, uint8_t asc, uint8_t ascq);
@@ -53,10 +54,17 @@ class ScriptedLun final : public storage_service::iscsi::LunBackend {
   void Submit(storage_service::iscsi::ScsiTask& task) override;
 
   void Script(uint8_t opcode, std::vector<ScriptedAnswer> answers);
+  // The answer to every partner control command (0xF3) of `code` that no script of 0xF3 takes,
+  // until changed (the probes a channel sends every second).
+  void AnswerControl(uint8_t code, ScriptedAnswer answer);
   // Every 0xF3 and 0xF2 so far, in order; and how many commands of `opcode` arrived.
   std::vector<ArrivedCommand> Arrived();
   size_t Count(uint8_t opcode);
+  // How many partner control commands of `code` arrived.
+  size_t ControlCount(uint8_t code);
   size_t LiveSessions();
+  // Logins so far (sessions registered with the LUN).
+  size_t Logins();
   // The disk behind the commands that are not scripted (a test may hold its tasks).
   storage_service::iscsi::RamDisk& disk() { return disk_; }
 
@@ -65,8 +73,11 @@ class ScriptedLun final : public storage_service::iscsi::LunBackend {
   std::mutex lock_;
   std::map<uint8_t, std::deque<ScriptedAnswer>> script_;
   std::map<uint8_t, size_t> counts_;
+  std::map<uint8_t, ScriptedAnswer> standing_;  // by control code
+  std::map<uint8_t, size_t> control_counts_;
   std::vector<ArrivedCommand> arrived_;
   size_t live_ = 0;
+  size_t logins_ = 0;
 };
 
 class ScriptedPartner {

@@ -52,6 +52,7 @@ inline constexpr ErrorCode kErrorMoreData = 234;
 inline constexpr ErrorCode kErrorWaitTimeout = 258;
 inline constexpr ErrorCode kErrorNoMoreItems = 259;
 inline constexpr ErrorCode kErrorDirectory = 267;
+inline constexpr ErrorCode kErrorInvalidAddress = 487;
 inline constexpr ErrorCode kErrorAppInitFailure = 575;
 inline constexpr ErrorCode kErrorUserApc = 737;
 inline constexpr ErrorCode kErrorNotCapable = 775;

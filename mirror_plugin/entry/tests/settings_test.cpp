@@ -55,6 +55,13 @@ TEST(ReadSettingsTest, DefaultsWhenAbsent) {
   EXPECT_EQ(settings.shutdown_type, 0u);
   EXPECT_FALSE(settings.volumes);
   EXPECT_EQ(settings.logger, nullptr);
+  EXPECT_EQ(settings.initiator_iqn_prefix, "iqn.2026-12.local.lumivane.duplane:");
+}
+
+TEST(ReadSettingsTest, InitiatorIqnPrefixIsTakenUnlessEmpty) {
+  EXPECT_EQ(Read(Pairs{{"InitiatorIqnPrefix", "iqn.2030-01.example.mirror:"}}).initiator_iqn_prefix,
+            "iqn.2030-01.example.mirror:");
+  EXPECT_EQ(Read(Pairs{{"initiatoriqnprefix", ""}}).initiator_iqn_prefix, kDefaultInitiatorIqnPrefix);
 }
 
 TEST(ReadSettingsTest, TransportFollowsTheValueOrTheSystemVersion) {

@@ -49,6 +49,16 @@ TEST_F(TransportTest, MountsOnceAndRefusesASecondMount) {
   EXPECT_EQ(transport_.SendCDB2Target(&request), 5023u);
 }
 
+TEST_F(TransportTest, InterruptedMountsAreRefusedUntilAllowedAgain) {
+  StartPartner();
+  ASSERT_EQ(transport_.CoreInitialization(), 0u);
+  transport_.InterruptMounts();
+  EXPECT_EQ(transport_.MountTarget(PartnerConnection(partner_.port()), Chap(kChapNone)), 1223u);
+  EXPECT_EQ(partner_.lun().Logins(), 0u);
+  transport_.AllowMounts();
+  EXPECT_EQ(transport_.MountTarget(PartnerConnection(partner_.port()), Chap(kChapNone)), 0u);
+}
+
 TEST_F(TransportTest, UnsupportedChapKindFailsTheMount) {
   StartPartner();
   ASSERT_EQ(transport_.CoreInitialization(), 0u);

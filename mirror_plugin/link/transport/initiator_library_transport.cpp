@@ -4,6 +4,7 @@
 #include <string>
 
 #include "mirror_plugin/link/transport/initiator_library.h"
+#include "mirror_plugin/link/transport/record_fields.h"
 #include "mirror_plugin/link/transport/session_checksum.h"
 #include "mirror_plugin/runtime/function_tracer.h"
 #include "mirror_plugin/runtime/service_log.h"
@@ -19,23 +20,7 @@ constexpr char kCoreNotInitialised[] =
 
 const InitiatorLibrary& Library() { return BoundInitiatorLibrary(); }
 
-// A record's text field up to its terminator or its width: a field that fills its width
-// without a terminator must not be read past.
-template <size_t N>
-std::string Field(const char (&field)[N]) {
-  return std::string(field, strnlen(field, N));
-}
-
 const char* OrNull(const std::string& text) { return text.empty() ? nullptr : text.c_str(); }
-
-// Copies a text field into a smaller one, always terminated.
-template <size_t N>
-void CopyField(char (&to)[N], const char* from, size_t from_size) {
-  const size_t length = strnlen(from, from_size);
-  const size_t kept = length < N - 1 ? length : N - 1;
-  std::memcpy(to, from, kept);
-  to[kept] = '\0';
-}
 
 }  // namespace
 
@@ -117,6 +102,9 @@ uint32_t CNIXInitiatorISCSITransport::MountTarget(const ConnParams& connection,
     LogAlways("%s called, but device is in mounted state.", kName);
     return os::kErrorFunctionFailed;
   }
+  // A stopping channel lets no new login begin; one already in the library ends by its own
+  // login time limit.
+  if (MountsInterrupted()) return os::kErrorCancelled;
   std::lock_guard<os::RecursiveMutex> hold(lock_);
   if (session_ == nullptr) {
     if (const uint32_t created = CreateSession(connection); created != os::kErrorSuccess)

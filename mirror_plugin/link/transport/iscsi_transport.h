@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/iscsi/common/pass_through.h"
+#include "platform/os/sync.h"
 
 namespace duplane {
 
@@ -71,8 +72,20 @@ class CISCSITransport {
 
   uint32_t session_qualifier() const { return session_qualifier_; }
 
+  // A channel that stops wakes a mount that waits inside the transport (for the initiator, for
+  // its device, between logins) and keeps later mounts from starting until AllowMounts; a
+  // mount so ended gives 1223. Any thread.
+  void InterruptMounts() { mount_interrupt_.Set(); }
+  void AllowMounts() { mount_interrupt_.Reset(); }
+  bool MountsInterrupted() const { return mount_interrupt_.IsSet(); }
+
+ protected:
+  // Signalled while mounts are interrupted: the transports' pauses wait on it.
+  os::Event& mount_interrupt() { return mount_interrupt_; }
+
  private:
   uint32_t session_qualifier_;
+  os::Event mount_interrupt_{os::EventReset::kManual, false};
 };
 
 }  // namespace duplane

@@ -9,8 +9,10 @@
 #include "mirror_plugin/tasks/snapshot_tasks.h"
 #include "mirror_plugin/tasks/storage_tasks.h"
 #include "mirror_plugin/tasks/token_tasks.h"
+#include "platform/iscsi/testing/initiator_service_library.h"
 #include "platform/os/clock.h"
 #include "platform/os/sync.h"
+#include "platform/os/tests/temp_folder.h"
 #include "platform/os/waitable.h"
 
 namespace duplane {
@@ -132,7 +134,26 @@ class PendingPartner final : public CHAPartnerNode {
   uint32_t final_status = 0;
 };
 
+// The operating system's initiator service, hosted by the test process as a node hosts it.
+class HostedInitiator {
+ public:
+  HostedInitiator() {
+    running_ = service_.Load() == 0 && service_.Start(state_.path().c_str()) == 0;
+  }
+  ~HostedInitiator() {
+    if (running_) service_.Stop();
+  }
+  bool running() const { return running_; }
+
+ private:
+  os::testing::TempFolder state_;
+  initiator::testing::InitiatorServiceLibrary service_;
+  bool running_ = false;
+};
+
 TEST(MountTaskTest, TheGlobalMountWaitsForEachPartnerWithinItsLimit) {
+  HostedInitiator initiator;
+  ASSERT_TRUE(initiator.running());
   TaskDevice alone;
   CAsyncTaskGlobalKestrinMount without(1);
   EXPECT_EQ(without.Init(nullptr), 87u);

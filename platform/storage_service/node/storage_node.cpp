@@ -16,6 +16,7 @@
 #include "platform/storage_service/control/commands/service_commands.h"
 #include "platform/storage_service/control/control_listener.h"
 #include "platform/storage_service/iscsi/target_engine.h"
+#include "platform/storage_service/node/initiator_host.h"
 #include "platform/storage_service/node/naming.h"
 #include "platform/storage_service/node/network_interfaces.h"
 #include "platform/storage_service/node/service_catalogue.h"
@@ -94,6 +95,8 @@ bool StorageNode::Start(std::string* error) {
   config_ = ServiceConfig::Open(settings_.data_folder, error);
   if (!config_) return false;
   for (const std::string& secret : config_->Secrets()) log_->AddSecret(secret);
+  initiator_ = std::make_unique<InitiatorHost>();
+  initiator_->Start(PluginFolder(), settings_.data_folder + "/initiator", *log_);
   host_ = std::make_unique<DeviceHost>(*log_, *this);
   LoadPlugins();
   OpenDevices();
@@ -135,6 +138,7 @@ void StorageNode::Stop() {
   if (host_) host_->Shutdown();
   catalogue_.reset();
   host_.reset();
+  initiator_.reset();
   engine_.reset();
   command_services_.reset();
   control_store_.reset();
@@ -168,10 +172,12 @@ bool StorageNode::PrepareFolders(std::string* error) {
   return true;
 }
 
+std::string StorageNode::PluginFolder() const {
+  return settings_.plugin_folder.empty() ? os::ExecutableFolder() + "/../lib" : settings_.plugin_folder;
+}
+
 void StorageNode::LoadPlugins() {
-  const std::string folder = settings_.plugin_folder.empty()
-                                 ? os::ExecutableFolder() + "/../lib"
-                                 : settings_.plugin_folder;
+  const std::string folder = PluginFolder();
   for (const PluginEntry& plugin : PluginTable(settings_.data_folder)) {
     const std::string path = folder + "/" + plugin.file;
     std::string error;

@@ -3,7 +3,9 @@
 //
 // Start and Stop run on the controlling thread (main); the ports and the demo name may be read
 // once Start has returned. The node answers the plug-ins' callback requests (ServiceHooks) from
-// their threads. Stop closes the listeners first, then the devices, then the plug-ins.
+// their threads. Start brings up the operating system's initiator service (DIR/initiator) before
+// the plug-ins; Stop closes the listeners first, then the devices, then the plug-ins, then the
+// initiator service.
 #pragma once
 
 #include <chrono>
@@ -21,6 +23,7 @@ namespace iscsi {
 class TargetEngine;
 }
 class DeviceHost;
+class InitiatorHost;
 class ServiceCatalogue;
 class ServiceConfig;
 class ServiceLog;
@@ -92,6 +95,8 @@ class StorageNode final : public ServiceHooks {
 
  private:
   bool PrepareFolders(std::string* error);
+  // Where the device plug-ins and the initiator service are.
+  std::string PluginFolder() const;
   // Loads every configured device plug-in that is there and accepts its initialisation.
   void LoadPlugins();
   void OpenDevices();
@@ -101,6 +106,7 @@ class StorageNode final : public ServiceHooks {
   NodeSettings settings_;
   std::unique_ptr<ServiceLog> log_;
   std::unique_ptr<ServiceConfig> config_;
+  std::unique_ptr<InitiatorHost> initiator_;  // before the plug-ins, gone after them
   std::unique_ptr<DeviceHost> host_;
   std::unique_ptr<ServiceCatalogue> catalogue_;
   std::unique_ptr<iscsi::TargetEngine> engine_;

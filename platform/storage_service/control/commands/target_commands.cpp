@@ -96,7 +96,8 @@ ControlReply TargetDevices(CommandServices& services, const CommandLine& line) {
 }
 
 // A permission lets one initiator (or "*") use a target, with CHAP credentials when given; the
-// credentials become the target's initiator CHAP, the initiator joins its access list.
+// credentials become the target's initiator CHAP (with a peer name and secret, the target's own
+// for mutual CHAP), the initiator joins its access list.
 ControlReply AddPermission(CommandServices& services, const CommandLine& line) {
   ControlReply reply;
   std::string targetName, initiator;
@@ -115,9 +116,19 @@ ControlReply AddPermission(CommandServices& services, const CommandLine& line) {
   if (chapName.empty() != chapSecret.empty()) {
     return ErrorReply(kStatusParameterError, "a CHAP name needs its secret and a secret its name");
   }
+  // The target's own name and secret, which it proves to initiators that ask (mutual CHAP).
+  const std::string peerName = OptionText(line, "peerName");
+  const std::string peerSecret = OptionText(line, "peerSecret");
+  if (peerName.empty() != peerSecret.empty()) {
+    return ErrorReply(kStatusParameterError, "a peer name needs its secret and a secret its name");
+  }
+  if (!peerName.empty() && chapName.empty()) {
+    return ErrorReply(kStatusParameterError, "mutual CHAP needs the initiator's CHAP name and secret");
+  }
   std::string error;
   if (!chapName.empty()) {
     target->initiator_chap = ChapCredential{chapName, chapSecret};
+    if (!peerName.empty()) target->target_chap = ChapCredential{peerName, peerSecret};
     if (!services.config.PutTarget(*target, &error)) return ErrorReply(kStatusFailed, error);
   }
   const bool saved = access == "allow"
@@ -152,6 +163,7 @@ ControlReply RemovePermission(CommandServices& services, const CommandLine& line
     target = services.config.Target(removed[1]);
     if (!removed[4].empty() && !chapLeft && target) {
       target->initiator_chap.reset();
+      target->target_chap.reset();
       if (!services.config.PutTarget(*target, &error)) return ErrorReply(kStatusFailed, error);
     }
     services.TargetsChanged();

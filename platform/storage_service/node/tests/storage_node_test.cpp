@@ -139,6 +139,20 @@ TEST_F(StorageNodeTest, RemovesATargetWithWhatItWasAskedToRemove) {
   }
 }
 
+// The node starts the operating system's initiator service on its own folder before the
+// plug-ins load, and stops it after them.
+TEST_F(StorageNodeTest, HostsTheInitiatorServiceInItsDataFolder) {
+  EXPECT_TRUE(fs::is_directory(root_ / "initiator"));
+  EXPECT_FALSE(fs::is_empty(root_ / "initiator"));
+  node_.reset();
+  std::ifstream log(root_ / "logs" / "service.log");
+  const std::string text{std::istreambuf_iterator<char>(log), {}};
+  const size_t started = text.find("initiator service started on '" + (root_ / "initiator").string() + "'");
+  const size_t plugin = text.find("Duplane");
+  ASSERT_NE(started, std::string::npos) << text;
+  EXPECT_LT(started, plugin) << text;
+}
+
 // A device plug-in missing from the plug-in folder is logged and left out; the node starts
 // with the others and serves its demo device on the image plug-in.
 TEST(StorageNodePlugins, AMissingPluginIsLoggedAndTheNodeStartsWithoutIt) {
@@ -165,6 +179,12 @@ TEST(StorageNodePlugins, AMissingPluginIsLoggedAndTheNodeStartsWithoutIt) {
             std::string::npos)
       << text;
   EXPECT_NE(text.find("its devices stay closed"), std::string::npos) << text;
+  // Without its initiator service the node runs all the same.
+  EXPECT_NE(text.find("the initiator service '" + (root / "lib" / "iscsi_initiator_service.so").string() +
+                      "' cannot be loaded"),
+            std::string::npos)
+      << text;
+  EXPECT_FALSE(fs::exists(root / "data" / "initiator"));
   fs::remove_all(root);
 }
 

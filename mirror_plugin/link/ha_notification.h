@@ -1,0 +1,35 @@
+// HANotification: the record of every notification queue between the partner channels, their
+// managers, the partner nodes and the device, with the numbers the channels and managers raise;
+// and the interface through which a manager hands its notifications on.
+#pragma once
+
+#include <cstdint>
+
+namespace duplane {
+
+inline constexpr uint32_t HA_NN_CHANNEL_BECOME_VALID = 1;
+inline constexpr uint32_t HA_NN_CHANNEL_BECOME_NOT_VALID = 2;
+inline constexpr uint32_t HA_NN_ALL_CHANNELS_BECOME_VALID = 3;
+inline constexpr uint32_t HA_NN_ALL_CHANNELS_BECOME_NOT_VALID = 4;
+inline constexpr uint32_t HA_NN_FIRST_VALID_CONNECTION_ESTABLISHED = 5;
+inline constexpr uint32_t HA_NN_CONNECTION_ATTEMPT_AUTH_ERROR = 11;
+
+struct HANotification {
+  uint32_t NotifyNumber = 0;
+  uint32_t ulChannelId = 0;         // 0 for a notification about a whole manager
+  uint32_t ulChannelManagerId = 0;  // stamped by the manager that forwarded it
+  uint32_t ulPartnerNodeId = 0;     // stamped by the partner node that passes it on
+  uint32_t argument = 0;
+  bool operator==(const HANotification&) const = default;
+};
+static_assert(sizeof(HANotification) == 20);
+
+// What receives a manager's notifications (the partner node). Called on the manager's event
+// thread, never under the manager's gate.
+class HANotificationSink {
+ public:
+  virtual ~HANotificationSink() = default;
+  virtual void AddEventToQueue(const HANotification& notification) = 0;
+};
+
+}  // namespace duplane

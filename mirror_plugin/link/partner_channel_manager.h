@@ -1,0 +1,111 @@
+// CHAPartnerISCSIChannelManager: every channel of one type (synchronisation or heartbeat) towards
+// one partner node. It adds and removes channels, each with the smallest free id; chooses the
+// channel of each command (round robin or failover for asynchronous requests, the failover
+// choice and then every other reachable channel for control commands, every reachable channel
+// in turn for data writes); and turns the channels' validity notifications into notifications
+// about the whole manager, forwarding all of them, stamped with its id, to its partner node
+// from a queue and a thread of its own.
+//
+// Locks: the gate (readers: lookups, choices and sends; writers: adding, removing and
+// deinitialising, which stop channels and wait for their threads), then the round-robin lock;
+// the queue lock alone. The channels' polling threads take only the queue lock, so a writer
+// waiting for one cannot deadlock. The choices go by the channels' one-way flag (the partner
+// answered the last device-ready probe); the notifications by their two-way validity.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "mirror_plugin/link/ha_notification.h"
+#include "mirror_plugin/link/partner_iscsi_channel.h"
+#include "mirror_plugin/runtime/locks.h"
+#include "platform/os/sync.h"
+#include "platform/os/thread.h"
+
+namespace duplane {
+
+inline constexpr uint32_t HA_CHANNEL_SWITCHING_POLICY_FAILOVER = 1;
+inline constexpr uint32_t HA_CHANNEL_SWITCHING_POLICY_ROUND_ROBIN = 2;
+inline constexpr uint32_t kLastChannelId = 2147483646;
+
+class CHAPartnerISCSIChannelManager {
+ public:
+  CHAPartnerISCSIChannelManager();
+  ~CHAPartnerISCSIChannelManager();  // Deinitialize
+  CHAPartnerISCSIChannelManager(const CHAPartnerISCSIChannelManager&) = delete;
+  CHAPartnerISCSIChannelManager& operator=(const CHAPartnerISCSIChannelManager&) = delete;
+
+  // Starts the event thread: 0; 87 without a partner node; the thread's error.
+  uint32_t Initialize(uint32_t channel_type, uint32_t switching_policy, uint32_t manager_id,
+                      HANotificationSink* partner_node);
+  // Stops and destroys every channel, then the event thread: 0.
+  uint32_t Deinitialize();
+
+  uint32_t GetChannelType() const { return channel_type_; }
+  uint32_t GetID() const { return manager_id_; }
+  void SetChannelSwitchingPolicy(uint32_t policy) { policy_ = policy; }
+
+  // A new running channel with the smallest free id: 0 with its handle in `channel`; 87, 575,
+  // 8, 1168 (no id left) or the channel's error.
+  uint32_t AddChannel(uint32_t transport_type, uint32_t sessions_count,
+                      uint32_t separate_control_session, const ConnParams* connection,
+                      const CHAPAuthParams* chap, uint8_t lun, uint32_t timeout_seconds,
+                      uint32_t priority, CHAPartnerISCSIChannel** channel);
+  // Stops the channel and destroys it when it stopped: Stop's result; 87, 575.
+  uint32_t RemoveChannel(CHAPartnerISCSIChannel* channel);
+
+  uint32_t GetChannelsCount();
+  CHAPartnerISCSIChannel* GetChannelByIndex(uint32_t index);
+  CHAPartnerISCSIChannel* GetChannelById(uint32_t id);
+  CHAPartnerISCSIChannel* GetChannelByConnParams(const ConnParams* connection);
+  CHAPartnerISCSIChannel* GetChannelForRoundRobin();
+  CHAPartnerISCSIChannel* GetChannelForFailOver();
+
+  uint32_t SendAsyncScsiCommand(PartnerAsyncScsiRequest* request);
+  uint32_t SendSyncCustomWriteScsiCommand(const uint64_t* first_sector, uint32_t sectors,
+                                          void* buffer, uint32_t buffer_size, uint32_t write_type,
+                                          uint8_t* status, uint8_t* sense);
+  uint32_t SendCustomControlScsiCommand(uint8_t command, uint16_t version, uint64_t parameter,
+                                        uint8_t* buffer, uint32_t* length, bool to_partner,
+                                        uint8_t* status, uint8_t* sense);
+  // The last channel's result; 0 without channels.
+  uint32_t SetCHAPAuthParamsForAllChannels(const CHAPAuthParams* chap);
+  bool IsExistValidConnection();
+  bool IsExistValidConnectionToPartner(bool send_now);
+
+  // What the channels call (any thread).
+  void AddEventToQueue(const HANotification& notification);
+
+ private:
+  // 87 without a channel (or its out pointer), 575 before Initialize, each logged under `name`.
+  uint32_t RefuseChannelCall(const char* name, const void* channel) const;
+  CHAPartnerISCSIChannel* ChooseForFailOver();
+  CHAPartnerISCSIChannel* ChooseForRoundRobin();
+  bool GetEventFromQueue(HANotification* notification);
+  void EventProc();
+  void Forward(HANotification notification);
+  uint32_t RunWaitEventThread();
+  uint32_t StopWaitEventThread();
+  uint32_t WaitEventThread();
+
+  std::vector<std::unique_ptr<CHAPartnerISCSIChannel>> channels_;
+  MRSW_Lock gate_;
+  uint32_t initialized_ = 0;
+  uint32_t channel_type_ = 0;
+  uint32_t manager_id_ = 0;
+  uint32_t policy_ = 0;
+  std::mutex round_robin_lock_;
+  uint32_t round_robin_cursor_ = 0;
+  bool no_valid_channel_ = true;  // event thread only
+  os::Event stop_{os::EventReset::kAuto, false};
+  os::Semaphore queued_{0, 0x7FFFFFFF};
+  os::Thread event_thread_;
+  std::mutex queue_lock_;
+  std::deque<HANotification> queue_;
+  HANotificationSink* partner_node_ = nullptr;
+};
+
+}  // namespace duplane

@@ -1,0 +1,104 @@
+// CHAPartnerISCSIChannel: one iSCSI path from this node to one portal of a partner's target,
+// with its own login, CHAP credentials, priority and id within its manager. A polling thread
+// keeps the login alive: it logs in, then every second asks the partner whether its device is
+// ready (this node to partner) and whether the partner's own channels of this type reach this
+// node (partner to this node), and tells the manager each time the channel's two-way validity
+// changes. Partner commands sent through the channel go unchanged to its partner device.
+//
+// Threads: the polling thread alone writes the two validity flags; any thread reads them and
+// sends through the channel meanwhile. Run and Stop belong to the manager (under its writer
+// hold); Stop wakes a login that waits inside either transport.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+#include "mirror_plugin/link/partner_iscsi_device.h"
+#include "platform/os/sync.h"
+#include "platform/os/thread.h"
+
+namespace duplane {
+
+class CHAPartnerISCSIChannelManager;
+
+inline constexpr uint32_t HA_CHANNEL_TYPE_SYNC = 1;
+inline constexpr uint32_t HA_CHANNEL_TYPE_HEARTBEAT = 2;
+
+// The partner control commands of the probes.
+inline constexpr uint8_t COMMAND_HA_IS_DEVICE_READY = 2;
+inline constexpr uint8_t COMMAND_HA_CHECK_BACKWARD_CONNECTION = 3;
+
+// Pause after a refused or failed login, between two probes, and the failed probes in a row
+// after which the login is dropped and made again.
+inline constexpr uint32_t kLoginRetryMilliseconds = 5000;
+inline constexpr uint32_t kProbeMilliseconds = 1000;
+inline constexpr uint32_t kNotReadyProbeLimit = 30;
+
+class CHAPartnerISCSIChannel {
+ public:
+  CHAPartnerISCSIChannel();
+  ~CHAPartnerISCSIChannel();  // Stop
+  CHAPartnerISCSIChannel(const CHAPartnerISCSIChannel&) = delete;
+  CHAPartnerISCSIChannel& operator=(const CHAPartnerISCSIChannel&) = delete;
+
+  // `sessions_count` and `separate_control_session` are logged only. 0; 87 for a missing
+  // record or manager or an id of 0; 1247 when initialised; the device's error.
+  uint32_t Initialize(uint32_t transport_type, uint32_t sessions_count,
+                      uint32_t separate_control_session, const ConnParams* connection,
+                      const CHAPAuthParams* chap, uint8_t lun, uint32_t timeout_seconds,
+                      uint32_t priority, uint32_t channel_type, uint32_t channel_id,
+                      CHAPartnerISCSIChannelManager* manager);
+  // Starts the polling thread: 0; 575 not initialised; 31 while it runs.
+  uint32_t Run();
+  // Stops the polling thread and waits for it: 0; 575 not initialised.
+  uint32_t Stop();
+
+  // Both directions work (as the polling thread last saw).
+  bool IsValid() const;
+  // `send_now`: probe the partner now (the cached flag stays); else the partner's last answer.
+  bool IsConnectionToPartnerValid(bool send_now);
+  uint32_t GetPriority() const { return priority_; }
+  uint32_t GetID() const { return channel_id_; }
+
+  uint32_t SendAsyncScsiCommand(PartnerAsyncScsiRequest* request);
+  uint32_t SendSyncCustomWriteScsiCommand(const uint64_t* first_sector, uint32_t sectors,
+                                          void* buffer, uint32_t buffer_size, uint32_t write_type,
+                                          uint8_t* status, uint8_t* sense);
+  uint32_t SendCustomControlScsiCommand(uint8_t command, uint16_t version, uint64_t parameter,
+                                        uint8_t* buffer, uint32_t* length, bool to_partner,
+                                        uint8_t* status, uint8_t* sense);
+
+  uint32_t GetDeviceConnectionParams(ConnParams* connection);
+  uint32_t GetDeviceCHAPAuthParams(CHAPAuthParams* chap);
+  // Used from the next login on.
+  uint32_t SetCHAPAuthParams(const CHAPAuthParams* chap);
+
+  uint32_t SendIsDeviceReadyCommand(uint8_t* status);
+  // The partner's 32-bit answer is stored whatever the result.
+  uint32_t SendCheckBackwardConnectionCommand(uint32_t* answer, uint8_t* status);
+
+ private:
+  static uint32_t PermanentConnectionPollingThreadDispatch(void* context);
+  uint32_t PermanentConnectionPollingThread();
+  // True when the stop event came within `milliseconds`.
+  bool StopWithin(uint32_t milliseconds);
+  void Post(uint32_t number);
+  void LogLinkEvent(const char* what);
+
+  std::atomic<uint32_t> initialized_{0};
+  CHAPartnerISCSIDevice m_ISCSIDevice;
+  uint32_t priority_ = 0;
+  uint32_t channel_id_ = 0;
+  ConnParams connection_{};
+  std::mutex records_lock_;  // around chap_
+  CHAPAuthParams chap_{};
+  CHAPartnerISCSIChannelManager* manager_ = nullptr;
+  os::Event stop_{os::EventReset::kManual, false};
+  os::Thread polling_;
+  uint32_t channel_type_ = 0;
+  std::atomic<uint32_t> m_bIsChannelValid{0};
+  std::atomic<uint32_t> m_bIsConnectionToPartnerExist{0};
+};
+
+}  // namespace duplane

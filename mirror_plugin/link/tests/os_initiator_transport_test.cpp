@@ -1,0 +1,389 @@
+// The transport over the operating system's initiator service, hosted in this process as a node
+// hosts it, against a scripted partner: mounts with each CHAP kind under the plug-in's own
+// initiator name (the node's name untouched), the refusals, the device search and the service
+// check on the service's test hooks with the injectable clock, a mount woken by a stopping
+// channel, and the housekeeping of the device core and module start-up.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <future>
+#include <thread>
+#include <vector>
+#include <string>
+
+#include "mirror_plugin/link/partner_channel_manager.h"
+#include "mirror_plugin/link/tests/link_fixture.h"
+#include "mirror_plugin/link/transport/os_initiator_transport.h"
+#include "mirror_plugin/runtime/tests/capture_logger.h"
+#include "platform/iscsi/testing/initiator_service_library.h"
+#include "platform/os/clock.h"
+#include "platform/os/tests/temp_folder.h"
+
+namespace duplane {
+namespace {
+
+namespace svc = initiator::service;
+
+constexpr char kPauseLine[] = "Getting device for iScsi session sleep 1000 ms";
+constexpr char kServiceWaitLine[] = "Waiting 1000 msec";
+
+class OsTransportTest : public ScriptedPartnerTest {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(service_.Load(), 0u) << service_.error_text();
+    ASSERT_EQ(service_.Start(state_.path().c_str()), 0u);
+    ASSERT_EQ(CMSInitiatorISCSITransport::InitializeMSInitiatorCore(), 0u);
+  }
+  void TearDown() override {
+    SetHooks(0, 0);
+    service_.Stop();
+  }
+  void SetHooks(uint32_t not_running, uint32_t device_delay) {
+    const svc::TestHooks hooks{not_running, device_delay};
+    service_.SetTestHooks(&hooks);
+  }
+  size_t Lines(const std::string& text) {
+    const auto messages = logger_.Messages();
+    return std::count_if(messages.begin(), messages.end(), [&](const std::string& line) {
+      return line.find(text) != std::string::npos;
+    });
+  }
+  std::string NodeName() {
+    std::string name;
+    EXPECT_EQ(CMSInitiatorISCSITransport::GetCurrentInitiatorName(&name), 0u);
+    return name;
+  }
+  // Runs `work` on a thread while moving `clock` on a second at a time, as long as it runs;
+  // the clock moves only once `ready` holds.
+  template <typename Work, typename Ready>
+  uint32_t UnderClock(os::ManualClock& clock, Work work, Ready ready) {
+    auto running = std::async(std::launch::async, work);
+    while (running.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+      if (ready()) clock.Advance(kInitiatorPauseMilliseconds);
+    }
+    return running.get();
+  }
+  template <typename Work>
+  uint32_t UnderClock(os::ManualClock& clock, Work work) {
+    return UnderClock(clock, work, [] { return true; });
+  }
+  // The service has found the LUN of the test's one session (its device has port number 1), so
+  // a query of the session's devices that the hooks let through finds it.
+  bool SessionDeviceKnown() {
+    svc::ScsiPort* port = nullptr;
+    if (service_.OpenScsiPort(1, &port) != 0) return false;
+    service_.CloseScsiPort(port);
+    return true;
+  }
+
+  os::testing::TempFolder state_;
+  initiator::testing::InitiatorServiceLibrary service_;
+  duplane::testing::CaptureLogger logger_;
+  duplane::testing::ScopedServiceLogger scoped_{&logger_};
+};
+
+TEST_F(OsTransportTest, MountsWithEachChapKindUnderItsOwnNameAndLeavesTheNodeNameAlone) {
+  const std::string node_name = NodeName();
+  for (const uint32_t kind : {kChapNone, kChapOneWay, kChapMutual}) {
+    SCOPED_TRACE(kind);
+    duplane::testing::ScriptedPartner partner;
+    if (kind != kChapNone) {
+      partner.RequireChap(kChapUser, kChapSecret, kind == kChapMutual ? kTargetUser : "",
+                          kind == kChapMutual ? kTargetSecret : "");
+    }
+    std::string error;
+    ASSERT_TRUE(partner.Start(&error, "127.0.0.1", 0)) << error;
+    CMSInitiatorISCSITransport transport;
+    ASSERT_EQ(transport.MountTarget(PartnerConnection(partner.port()), Chap(kind)), 0u);
+    EXPECT_TRUE(transport.IsTargetMounted());
+    EXPECT_TRUE(CMSInitiatorISCSITransport::IsTargetSessionExist(testing::kPartnerTarget,
+                                                                 kOwnInitiator));
+    EXPECT_EQ(NodeName(), node_name);
+    ScsiPassThroughRequest request = TestUnitReady(15);
+    EXPECT_EQ(transport.SendCDB2Target(&request), 0u);
+    EXPECT_EQ(request.ScsiStatus, 0u);
+    EXPECT_EQ(transport.UnmountTarget(), 0u);
+    EXPECT_FALSE(transport.IsTargetMounted());
+    EXPECT_EQ(transport.SendCDB2Target(&request), 6u);
+    EXPECT_TRUE(Eventually([&] { return partner.lun().LiveSessions() == 0; }));
+  }
+}
+
+TEST_F(OsTransportTest, RefusalsLeaveTheObjectNotMounted) {
+  StartPartner(kChapOneWay);
+  CMSInitiatorISCSITransport transport;
+  ConnParams connection = PartnerConnection(partner_.port(), "");
+  EXPECT_EQ(transport.MountTarget(connection, Chap(kChapOneWay)), 487u);
+  std::memset(connection.szIPAddress, 'a', sizeof connection.szIPAddress - 1);
+  EXPECT_EQ(transport.MountTarget(connection, Chap(kChapOneWay)), 87u);
+  CHAPAuthParams wrong = Chap(kChapOneWay);
+  Put(wrong.szChapPassword, "not-the-secret-1");
+  EXPECT_EQ(transport.MountTarget(PartnerConnection(partner_.port()), wrong), 1326u);
+  EXPECT_FALSE(transport.IsTargetMounted());
+
+  ASSERT_EQ(transport.MountTarget(PartnerConnection(partner_.port()), Chap(kChapOneWay)), 0u);
+  // A second mount is refused and logs the first session out.
+  EXPECT_EQ(transport.MountTarget(PartnerConnection(partner_.port()), Chap(kChapOneWay)), 31u);
+  EXPECT_FALSE(transport.IsTargetMounted());
+  EXPECT_FALSE(CMSInitiatorISCSITransport::IsTargetSessionExist(testing::kPartnerTarget,
+                                                                kOwnInitiator));
+  // The secret never reaches the log.
+  for (const std::string& line : logger_.Messages()) {
+    EXPECT_EQ(line.find(kChapSecret), std::string::npos) << line;
+  }
+}
+
+TEST_F(OsTransportTest, TheSessionsDeviceIsSearchedThirtyTimesASecondApart) {
+  StartPartner();
+  struct Case {
+    uint32_t delay;  // queries that report no device
+    uint32_t result;
+    size_t pauses;
+  };
+  for (const Case& c : {Case{2, 0, 2}, Case{0xFFFFFFFF, 1168, kDeviceSearchTries}}) {
+    SCOPED_TRACE(c.delay);
+    logger_.Clear();
+    SetHooks(0, c.delay);
+    os::ManualClock clock;
+    os::ScopedClockOverride use(clock);
+    CMSInitiatorISCSITransport transport;
+    EXPECT_EQ(UnderClock(
+                  clock,
+                  [&] {
+                    return transport.MountTarget(PartnerConnection(partner_.port()),
+                                                 Chap(kChapNone));
+                  },
+                  [&] { return c.result != 0 || SessionDeviceKnown(); }),
+              c.result);
+    EXPECT_EQ(Lines(kPauseLine), c.pauses);
+    EXPECT_EQ(transport.IsTargetMounted(), c.result == 0);
+    EXPECT_EQ(CMSInitiatorISCSITransport::IsTargetSessionExist(testing::kPartnerTarget,
+                                                               kOwnInitiator),
+              c.result == 0);
+    transport.UnmountTarget();
+    SetHooks(0, 0);
+  }
+}
+
+TEST_F(OsTransportTest, AServiceNotRunningYetIsWaitedOutThirtyTimes) {
+  StartPartner();
+  struct Case {
+    uint32_t not_running;  // answers of "not running"
+    uint32_t result;
+    size_t waits;
+  };
+  for (const Case& c : {Case{3, 0, 3}, Case{0xFFFFFFFF, 31, kServiceCheckTries}}) {
+    SCOPED_TRACE(c.not_running);
+    logger_.Clear();
+    SetHooks(c.not_running, 0);
+    os::ManualClock clock;
+    os::ScopedClockOverride use(clock);
+    CMSInitiatorISCSITransport transport;
+    EXPECT_EQ(UnderClock(clock, [&] {
+                return transport.MountTarget(PartnerConnection(partner_.port()), Chap(kChapNone));
+              }),
+              c.result);
+    EXPECT_EQ(Lines(kServiceWaitLine), c.waits);
+    SetHooks(0, 0);
+    transport.UnmountTarget();
+  }
+}
+
+TEST_F(OsTransportTest, InterruptedMountsEndAtOnceUntilAllowedAgain) {
+  StartPartner();
+  SetHooks(0, 0xFFFFFFFF);
+  // The clock stands still: only the interruption can end the device search.
+  os::ManualClock clock;
+  os::ScopedClockOverride use(clock);
+  CMSInitiatorISCSITransport transport;
+  auto mounting = std::async(std::launch::async, [&] {
+    return transport.MountTarget(PartnerConnection(partner_.port()), Chap(kChapNone));
+  });
+  ASSERT_TRUE(Eventually([&] { return Lines(kPauseLine) > 0; }));
+  transport.InterruptMounts();
+  EXPECT_EQ(mounting.get(), 1223u);
+  EXPECT_FALSE(transport.IsTargetMounted());
+  EXPECT_EQ(transport.MountTarget(PartnerConnection(partner_.port()), Chap(kChapNone)), 1223u);
+  SetHooks(0, 0);
+  transport.AllowMounts();
+  EXPECT_EQ(UnderClock(clock, [&] {
+              return transport.MountTarget(PartnerConnection(partner_.port()), Chap(kChapNone));
+            }),
+            0u);
+}
+
+// A partner node that takes the notifications and keeps none.
+class QuietNode final : public HANotificationSink {
+ public:
+  void AddEventToQueue(const HANotification&) override {}
+};
+
+TEST_F(OsTransportTest, AStoppingChannelWakesItsWaitingLogin) {
+  StartPartner();
+  SetHooks(0, 0xFFFFFFFF);
+  os::ManualClock clock;  // stands still: only the channel's Stop can end the device search
+  os::ScopedClockOverride use(clock);
+  QuietNode node;
+  CHAPartnerISCSIChannelManager manager;
+  ASSERT_EQ(manager.Initialize(HA_CHANNEL_TYPE_SYNC, HA_CHANNEL_SWITCHING_POLICY_ROUND_ROBIN, 1,
+                               &node),
+            0u);
+  const ConnParams connection = PartnerConnection(partner_.port());
+  const CHAPAuthParams chap = Chap(kChapNone);
+  CHAPartnerISCSIChannel* channel = nullptr;
+  ASSERT_EQ(manager.AddChannel(kTransportOsInitiator, 1, 0, &connection, &chap, 0, 15, 0, &channel),
+            0u);
+  ASSERT_TRUE(Eventually([&] { return Lines(kPauseLine) > 0; }));
+  EXPECT_EQ(manager.RemoveChannel(channel), 0u);
+  EXPECT_EQ(manager.GetChannelsCount(), 0u);
+  EXPECT_FALSE(CMSInitiatorISCSITransport::IsTargetSessionExist(testing::kPartnerTarget,
+                                                                kOwnInitiator));
+}
+
+TEST_F(OsTransportTest, RequestsRacingAnUnmountEndCleanly) {
+  StartPartner();
+  CMSInitiatorISCSITransport transport;
+  ASSERT_EQ(transport.MountTarget(PartnerConnection(partner_.port()), Chap(kChapNone)), 0u);
+  std::atomic<bool> stop{false};
+  std::atomic<int> unexpected{0};
+  std::vector<std::thread> senders;
+  for (int i = 0; i < 4; ++i) {
+    senders.emplace_back([&] {
+      while (!stop) {
+        ScsiPassThroughRequest request = TestUnitReady(15);
+        const uint32_t result = transport.SendCDB2Target(&request);
+        // Done, a handle closed meanwhile, or a session logged out under the request.
+        if (result != 0 && result != 6 && result != 1167) ++unexpected;
+      }
+    });
+  }
+  ASSERT_TRUE(Eventually([&] { return partner_.lun().Count(kOpTestUnitReady) > 50; }));
+  EXPECT_EQ(transport.UnmountTarget(), 0u);
+  stop = true;
+  for (std::thread& sender : senders) sender.join();
+  EXPECT_EQ(unexpected, 0);
+  EXPECT_FALSE(transport.IsTargetMounted());
+}
+
+TEST_F(OsTransportTest, ADeinitialisedCoreStartsNothingButLeavesMountedObjectsWorking) {
+  StartPartner();
+  CMSInitiatorISCSITransport mounted;
+  ASSERT_EQ(mounted.MountTarget(PartnerConnection(partner_.port()), Chap(kChapNone)), 0u);
+  EXPECT_EQ(mounted.CoreDeinitialization(), 0u);
+  EXPECT_EQ(CMSInitiatorISCSITransport::DeinitializeMSInitiatorCore(), 6u);
+  EXPECT_FALSE(mounted.IsCoreInitialized());
+  ScsiPassThroughRequest request = TestUnitReady(15);
+  EXPECT_EQ(mounted.SendCDB2Target(&request), 0u);
+  CMSInitiatorISCSITransport other;
+  EXPECT_EQ(other.MountTarget(PartnerConnection(partner_.port()), Chap(kChapNone)), 31u);
+  ASSERT_EQ(other.CoreInitialization(), 0u);
+  EXPECT_EQ(other.MountTarget(PartnerConnection(partner_.port()), Chap(kChapNone)), 0u);
+  EXPECT_EQ(mounted.UnmountTarget(), 0u);
+}
+
+TEST_F(OsTransportTest, AsyncRequestHasCompletedBeforeItReturns) {
+  StartPartner();
+  CMSInitiatorISCSITransport transport;
+  ASSERT_EQ(transport.MountTarget(PartnerConnection(partner_.port()), Chap(kChapNone)), 0u);
+  struct Outcome {
+    int calls = 0;
+    uint32_t status = 99;
+  } outcome;
+  ScsiPassThroughRequest request = TestUnitReady(15);
+  EXPECT_EQ(transport.SendCDB2TargetAsync(
+                &request,
+                [](void* context, uint32_t status) {
+                  auto* seen = static_cast<Outcome*>(context);
+                  ++seen->calls;
+                  seen->status = status;
+                },
+                &outcome),
+            0u);
+  EXPECT_EQ(outcome.calls, 1);
+  EXPECT_EQ(outcome.status, 0u);
+  EXPECT_EQ(transport.SendCDB2TargetAsync(&request, nullptr, nullptr), 87u);
+}
+
+TEST_F(OsTransportTest, PersistentMountDoesWhatItsFlagsAsk) {
+  StartPartner();
+  const ConnParams connection = PartnerConnection(partner_.port());
+  const CHAPAuthParams chap = Chap(kChapNone);
+  EXPECT_EQ(CMSInitiatorISCSITransport::MountPersistentTarget(nullptr, &chap, true, true), 87u);
+  // Neither flag: the portal alone.
+  EXPECT_EQ(CMSInitiatorISCSITransport::MountPersistentTarget(&connection, &chap, false, false), 0u);
+  EXPECT_FALSE(CMSInitiatorISCSITransport::IsTargetSessionExist(testing::kPartnerTarget,
+                                                                kOwnInitiator));
+  EXPECT_FALSE(CMSInitiatorISCSITransport::IsTargetPersistent(testing::kPartnerTarget));
+  // Persistent alone: recorded, not logged in.
+  EXPECT_EQ(CMSInitiatorISCSITransport::MountPersistentTarget(&connection, &chap, false, true), 0u);
+  EXPECT_TRUE(CMSInitiatorISCSITransport::IsTargetPersistent(testing::kPartnerTarget));
+  EXPECT_FALSE(CMSInitiatorISCSITransport::IsTargetSessionExist(testing::kPartnerTarget,
+                                                                kOwnInitiator));
+  EXPECT_EQ(CMSInitiatorISCSITransport::MountPersistentTarget(&connection, &chap, true, false), 0u);
+  EXPECT_TRUE(CMSInitiatorISCSITransport::IsTargetSessionExist(testing::kPartnerTarget,
+                                                               kOwnInitiator));
+  // Names are compared exactly.
+  std::string upper = kOwnInitiator;
+  std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
+  EXPECT_FALSE(CMSInitiatorISCSITransport::IsTargetSessionExist(testing::kPartnerTarget,
+                                                                upper.c_str()));
+  EXPECT_FALSE(CMSInitiatorISCSITransport::IsTargetPersistent("iqn.2026-12.local.lumivane:other"));
+}
+
+TEST_F(OsTransportTest, StartUpCleanUpTakesOnlyWhatThePluginLeftBehind) {
+  StartPartner();
+  const std::string prefix = InitiatorIqnPrefix();
+  // A persistent login of someone else first (to another portal of the target: the service
+  // removes a target's logins by portal), then the plug-in's own.
+  svc::TargetPortal portal = initiator::testing::PortalRecord("127.0.0.1", partner_.port() + 1);
+  svc::LoginOptions other{};
+  other.InformationSpecified = svc::kSpecifiedMaximumConnections;
+  other.MaximumConnections = 1;
+  svc::UniqueId unused{}, unused_connection{};
+  ASSERT_EQ(service_.LoginTarget(testing::kPartnerTarget, 0, nullptr, svc::kAllInitiatorPorts,
+                                 &portal, 0, nullptr, &other, 0, nullptr, 1, &unused,
+                                 &unused_connection),
+            0u);
+  const CHAPAuthParams chap = Chap(kChapNone);
+  const ConnParams own = PartnerConnection(partner_.port());
+  ASSERT_EQ(CMSInitiatorISCSITransport::MountPersistentTarget(&own, &chap, false, true), 0u);
+
+  // Sessions: the prefix at the start, the prefix inside a name, and the node's own name.
+  struct Session {
+    std::string initiator;
+    bool logged_out;
+  };
+  const Session sessions[] = {{prefix + "node1", true},
+                              {"iqn.2026-12.local.lumivane:relay." + prefix + "node2", true},
+                              {"", false}};
+  std::vector<std::unique_ptr<CMSInitiatorISCSITransport>> transports;
+  for (const Session& session : sessions) {
+    ConnParams connection = PartnerConnection(partner_.port());
+    Put(connection.szInitiatorName, session.initiator);
+    transports.push_back(std::make_unique<CMSInitiatorISCSITransport>());
+    ASSERT_EQ(transports.back()->MountTarget(connection, chap), 0u) << session.initiator;
+  }
+  const std::string node_name = NodeName();
+
+  EXPECT_EQ(CMSInitiatorISCSITransport::RemoveTargetsByInitatorNameSubset(), 0u);
+  for (const Session& session : sessions) {
+    const std::string name = session.initiator.empty() ? node_name : session.initiator;
+    EXPECT_EQ(CMSInitiatorISCSITransport::IsTargetSessionExist(testing::kPartnerTarget,
+                                                               name.c_str()),
+              !session.logged_out)
+        << name;
+  }
+  svc::PersistentLoginInfo logins[4]{};
+  uint32_t count = 0;
+  uint32_t size = sizeof logins;
+  ASSERT_EQ(service_.ReportPersistentLogins(&count, logins, &size), 0u);
+  ASSERT_EQ(count, 1u);
+  EXPECT_EQ(logins[0].MaximumConnections, 1u);
+  // An object whose session went away unmounts cleanly.
+  EXPECT_EQ(transports[0]->UnmountTarget(), 0u);
+  EXPECT_EQ(NodeName(), node_name);
+}
+
+}  // namespace
+}  // namespace duplane

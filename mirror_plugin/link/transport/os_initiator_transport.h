@@ -1,0 +1,89 @@
+// CMSInitiatorISCSITransport: the transport over the operating system's initiator service
+// (kind 2). A mount logs in through the service's discovery and login calls under this
+// plug-in's initiator name, waits for the disk that the session surfaces and opens it by its
+// port number; requests go to that device synchronously, many threads at once.
+//
+// The service's entry points are bound once for the whole process (the core); the class's
+// static operations need no object: the binding and the check that the service runs, the
+// session listing and portal check, and the housekeeping of the device core and module
+// start-up (persistent mounts, session and persistence checks, the node name, the removal of
+// what an earlier run left behind). All mounts of the process run one at a time under the
+// mount lock.
+//
+// A login carries its own initiator name and mutual-CHAP secret (the service takes both per
+// login), so no mount changes what other sessions of the node see.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "mirror_plugin/link/transport/iscsi_transport.h"
+#include "platform/iscsi/initiator_service/initiator_api.h"
+
+namespace duplane {
+
+// The initiator names of this plug-in's own partner sessions contain it; start-up logs out the
+// sessions whose initiator name holds it anywhere. A plug-in setting ("InitiatorIqnPrefix").
+inline constexpr char kDefaultInitiatorIqnPrefix[] = "iqn.2026-12.local.lumivane.duplane:";
+
+// Tries of the service check and of the device search, and the pause between two tries.
+inline constexpr uint32_t kServiceCheckTries = 30;
+inline constexpr uint32_t kDeviceSearchTries = 30;
+inline constexpr uint32_t kInitiatorPauseMilliseconds = 1000;
+// A portal address must fit the portal record.
+inline constexpr size_t kPortalAddressLimit = 255;
+// The logins this plug-in makes ask for this many connections, which marks its persistent
+// logins for the start-up clean-up.
+inline constexpr uint32_t kPluginMaximumConnections = 7;
+
+void SetInitiatorIqnPrefix(const std::string& prefix);
+std::string InitiatorIqnPrefix();
+
+class CMSInitiatorISCSITransport final : public CISCSITransport {
+ public:
+  CMSInitiatorISCSITransport();
+  ~CMSInitiatorISCSITransport() override;
+
+  uint32_t CoreInitialization() override;
+  uint32_t CoreDeinitialization() override;
+  bool IsCoreInitialized() override;
+  uint32_t MountTarget(const ConnParams& connection, const CHAPAuthParams& chap) override;
+  uint32_t UnmountTarget() override;
+  bool IsTargetMounted() override;
+  uint32_t SendCDB2Target(ScsiPassThroughRequest* request) override;
+  // Runs the request at once and calls `completion` before returning 0.
+  uint32_t SendCDB2TargetAsync(ScsiPassThroughRequest* request, ScsiCompletionCallback completion,
+                               void* context) override;
+
+  // The process-wide core.
+  static uint32_t InitializeMSInitiatorCore();
+  static uint32_t DeinitializeMSInitiatorCore();
+  // True once bound and the service answers; waits out a service that is not running yet
+  // (30 tries, 1000 ms apart; `interrupt`, when given and set, ends the wait).
+  static bool IsMSInitiatorCoreInitialized(os::Event* interrupt = nullptr);
+  static void LogActiveSessions();
+  static bool IsISCSITargetPortalExist(const initiator::service::TargetPortal& portal);
+
+  // Housekeeping of the device core and module start-up.
+  static uint32_t MountPersistentTarget(const ConnParams* connection, const CHAPAuthParams* chap,
+                                        bool mount, bool persistent);
+  static bool IsTargetSessionExist(const char* target_name, const char* initiator_name);
+  static bool IsTargetPersistent(const char* target_name);
+  static uint32_t GetCurrentInitiatorName(std::string* name);
+  static uint32_t RemoveTargetsByInitatorNameSubset();
+
+ private:
+  uint32_t Mount(const ConnParams& connection, const CHAPAuthParams& chap);
+  uint32_t FindSessionDevice();
+  void ForgetMount();
+  void CloseDevice(const char* name);
+
+  initiator::service::UniqueId session_id_{};
+  initiator::service::UniqueId connection_id_{};
+  initiator::service::ScsiAddress address_{};
+  // Read by senders on any thread while an unmount may close it: a closed handle answers 6.
+  std::atomic<initiator::service::ScsiPort*> device_{nullptr};
+};
+
+}  // namespace duplane
