@@ -39,18 +39,19 @@ WaitDialogThread::~WaitDialogThread() {
 int WaitDialogThread::Start() {
   std::lock_guard<std::mutex> hold(lock_);
   std::thread previous = std::move(runner_);
+  const uint64_t generation = ++generation_;
   starting_ = true;
   stopPending_ = false;
   ++running_;
   try {
-    runner_ = std::thread([this, previous = std::move(previous)]() mutable {
+    runner_ = std::thread([this, generation, previous = std::move(previous)]() mutable {
       // A dialog still shown ends first; its own runner deletes it.
       {
         std::lock_guard<std::mutex> hold(lock_);
         if (dialog_ != nullptr) dialog_->End(kReplacedResult);
       }
       if (previous.joinable()) previous.join();
-      const int code = Run();
+      const int code = Run(generation);
       {
         std::lock_guard<std::mutex> hold(lock_);
         endCodes_.push_back(code);
@@ -66,20 +67,26 @@ int WaitDialogThread::Start() {
   return 0;
 }
 
-int WaitDialogThread::Run() {
+int WaitDialogThread::Run(uint64_t generation) {
   std::unique_ptr<WaitDialog> dialog;
   try {
     dialog = std::make_unique<WaitDialog>(layout_, title_, text_, allowCancel_, parent_, &lock_);
   } catch (const std::bad_alloc&) {
     std::lock_guard<std::mutex> hold(lock_);
-    starting_ = false;
+    if (generation == generation_) starting_ = false;
     return kCannotCreate;
   }
   {
     std::lock_guard<std::mutex> hold(lock_);
     dialog_ = dialog.get();
-    starting_ = false;
-    if (std::exchange(stopPending_, false)) dialog->End(0);
+    if (generation != generation_) {
+      // A later Start came before this dialog existed: it is replaced as it opens, and a
+      // pending stop is left to the dialog of that later Start.
+      dialog->End(kReplacedResult);
+    } else {
+      starting_ = false;
+      if (std::exchange(stopPending_, false)) dialog->End(0);
+    }
   }
   const int result = dialog->DoModal();
   {
@@ -97,15 +104,17 @@ int WaitDialogThread::Run() {
 
 bool WaitDialogThread::Stop() {
   std::lock_guard<std::mutex> hold(lock_);
+  bool stopped = false;
   if (dialog_ != nullptr) {
     dialog_->End(0);
-    return true;
+    stopped = true;
   }
+  // A runner started after the shown dialog's must not show its own for ever either.
   if (starting_) {
     stopPending_ = true;
-    return true;
+    stopped = true;
   }
-  return false;
+  return stopped;
 }
 
 ui::WindowHandle WaitDialogThread::GetDialogWindow() const {

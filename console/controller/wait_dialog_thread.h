@@ -51,7 +51,8 @@ class WaitDialogThread {
   std::vector<int> GetEndCodes() const;
 
  private:
-  int Run();
+  // Makes and runs the dialog of the Start that counted `generation`.
+  int Run(uint64_t generation);
 
   WaitDialog::Layout layout_;
   std::string title_;
@@ -62,6 +63,7 @@ class WaitDialogThread {
   WaitDialog* dialog_ = nullptr;
   bool starting_ = false;     // a runner is about to make its dialog
   bool stopPending_ = false;  // Stop came before that dialog existed
+  uint64_t generation_ = 0;   // counts the Starts; only the latest one's runner is starting_
   std::thread runner_;
   std::atomic<int> running_{0};  // runners not yet over
   std::vector<int> runResults_;

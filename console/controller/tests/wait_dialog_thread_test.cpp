@@ -101,6 +101,27 @@ TEST_F(WaitDialogThreadTest, ASecondStartEndsTheShownDialogFirst) {
   EXPECT_EQ(runner->GetRunResults(), (std::vector<int>{WaitDialogThread::kReplacedResult, 0}));
 }
 
+TEST_F(WaitDialogThreadTest, AStopAfterTwoQuickStartsEndsTheLaterDialogToo) {
+  auto runner = Runner(false);
+  // Each dialog shown gets the time of the guard to end by itself; one that does not is ended
+  // here, so that the fault shows as a failure and not as a test that never ends.
+  int stuck = 0;
+  const auto waitForItsEnd = [&](ui::Dialog& shown) {
+    if (ui::testing::PumpUntil([&] { return !shown.IsVisible(); }, 3000)) return;
+    ++stuck;
+    shown.EndDialog(ui::id::kCancel);
+  };
+  script_.AnswerDialog(waitForItsEnd);
+  script_.AnswerDialog(waitForItsEnd);
+  // Neither runner has made its dialog yet: the stop is meant for the later one.
+  ASSERT_EQ(runner->Start(), 0);
+  ASSERT_EQ(runner->Start(), 0);
+  EXPECT_TRUE(runner->Stop());
+  ASSERT_TRUE(Ended(*runner, 2));
+  EXPECT_EQ(stuck, 0) << "a dialog stayed open after the stop";
+  EXPECT_EQ(runner->GetRunResults(), (std::vector<int>{WaitDialogThread::kReplacedResult, 0}));
+}
+
 TEST_F(WaitDialogThreadTest, CancelShowsPleaseWaitDisablesTheButtonAndOnlyTellsTheParent) {
   CancelListener parent;
   ASSERT_TRUE(parent.Create(nullptr, 0, "Wizard", "", ui::Rect{0, 0, 400, 300}, ui::style::kPopup));
