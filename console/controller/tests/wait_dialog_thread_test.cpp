@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,17 @@ class CancelListener : public ui::Window {
     });
   }
   int notifications = 0;
+};
+
+// A parent that runs `onCancel` when its wait dialog tells it of Cancel.
+class CancelHandler : public ui::Window {
+ public:
+  explicit CancelHandler(std::function<void()> onCancel) {
+    OnMessage(WaitDialog::kCancelNotification, [onCancel = std::move(onCancel)](uintptr_t, intptr_t) {
+      onCancel();
+      return 0;
+    });
+  }
 };
 
 class WaitDialogThreadTest : public ::testing::Test {
@@ -142,6 +154,25 @@ TEST_F(WaitDialogThreadTest, CancelShowsPleaseWaitDisablesTheButtonAndOnlyTellsT
   ASSERT_EQ(runner->Start(), 0);
   ASSERT_TRUE(Ended(*runner, 1));
   EXPECT_EQ(runner->GetRunResults(), std::vector<int>{0});
+}
+
+TEST_F(WaitDialogThreadTest, DestroyedByTheParentThatCancelTellsTheRunnerEndsItsDialog) {
+  std::unique_ptr<WaitDialogThread> runner;
+  // The parent's handler runs inside the dialog's own modal run: the destructor cannot wait
+  // for that run, which ends only once the handler has returned.
+  CancelHandler parent([&] { runner.reset(); });
+  ASSERT_TRUE(parent.Create(nullptr, 0, "Wizard", "", ui::Rect{0, 0, 400, 300}, ui::style::kPopup));
+  runner = Runner(true, &parent);
+  ui::WindowHandle shown = 0;
+  script_.AnswerDialog([&](ui::Dialog& dialog) {
+    shown = dialog.handle();
+    EXPECT_TRUE(dialog.PressButton(ui::id::kCancel));
+    EXPECT_TRUE(ui::testing::PumpUntil([&] { return runner == nullptr; }, 3000))
+        << "the destructor did not return inside the run";
+  });
+  ASSERT_EQ(runner->Start(), 0);
+  EXPECT_TRUE(ui::testing::PumpUntil([&] { return shown != 0 && !ui::Window::IsWindow(shown); }))
+      << "the dialog ends once the handler has returned";
 }
 
 TEST_F(WaitDialogThreadTest, CopyDataReplacesTheTextOnlyWithTheAgreedKindAndSize) {
