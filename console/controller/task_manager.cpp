@@ -158,9 +158,12 @@ uint32_t TaskManagerSession::RunTasks() {
 
 void TaskManagerSession::ReportProgress(int percent) {
   if (progressDialog_ == nullptr) return;
-  const int32_t share = taskShare_.load();
-  const int32_t value = std::min(currentTask_.load() * share + percent * share / 100, 100);
-  PostToDialog(TaskProgressDialog::kProgressMessage, static_cast<uintptr_t>(value));
+  // Wide enough that no percent a server writes can overflow the sum.
+  const int64_t share = taskShare_.load();
+  const int64_t value =
+      std::min<int64_t>(currentTask_.load() * share + int64_t{percent} * share / 100, 100);
+  PostToDialog(TaskProgressDialog::kProgressMessage,
+               static_cast<uintptr_t>(static_cast<intptr_t>(value)));
 }
 
 void TaskManagerSession::Finish(int32_t code) {

@@ -20,7 +20,7 @@
 // dialog resumes the current session's worker while it opens (TaskManagerSession::ResumeWorker).
 class TaskProgressDialog {
  public:
-  static constexpr uint32_t kProgressMessage = ui::msg::kApp + 11;     // wParam: percent
+  static constexpr uint32_t kProgressMessage = ui::msg::kApp + 11;     // wParam: percent, signed
   static constexpr uint32_t kFinishedMessage = ui::msg::kApp + 12;     // closes the dialog
   static constexpr uint32_t kTextChangedMessage = ui::msg::kApp + 14;  // shows SetText's text
 

@@ -1,10 +1,6 @@
 #pragma once
 
-#include <atomic>
-#include <cstdint>
-#include <mutex>
-#include <string>
-#include <thread>
+#include <memory>
 #include <vector>
 
 #include "console/controller/wait_dialog.h"
@@ -14,10 +10,10 @@ class Window;
 }
 
 // Runs a WaitDialog modally from a thread of its own, so that the thread that starts it can go
-// on with its blocking work, and ends it on Stop. A Start while a dialog is shown ends that one
-// (result kReplacedResult) before the new one opens. The dialog is handed between the runner and
-// the stopping thread under the runner's lock, and a Stop that comes before the runner has made
-// its dialog ends that dialog as soon as it exists.
+// on with its blocking work, and ends it on Stop. A Start while a dialog is shown (or about to
+// be shown) ends that one (result kReplacedResult) before the new one opens. The dialog is
+// handed between the runner and the stopping thread under the runner's lock, and a Stop that
+// comes before the runner has made its dialog ends that dialog as soon as it exists.
 //
 // Start, Stop and the destructor may be called from any thread but the UI thread's modal runs
 // happen on the UI thread (the runner waits for them); one owner. Not copyable.
@@ -34,7 +30,9 @@ class WaitDialogThread {
                    int cancelLabelId, int cancelButtonId, std::string title, std::string text,
                    bool allowCancel, ui::Window* parent);
   // Ends a dialog still shown and waits for the runners; on the UI thread it serves their modal
-  // runs meanwhile, so that they can end.
+  // runs meanwhile, so that they can end. Called from inside its dialog's own modal run (a
+  // handler of that run), it cannot wait for a run that ends only after it returns: the runners
+  // then end by themselves once the run is over.
   ~WaitDialogThread();
   WaitDialogThread(const WaitDialogThread&) = delete;
   WaitDialogThread& operator=(const WaitDialogThread&) = delete;
@@ -51,19 +49,7 @@ class WaitDialogThread {
   std::vector<int> GetEndCodes() const;
 
  private:
-  int Run();
-
-  WaitDialog::Layout layout_;
-  std::string title_;
-  std::string text_;
-  bool allowCancel_;
-  ui::Window* parent_;
-  mutable std::mutex lock_;  // guards the members below and the dialog's copied-in text
-  WaitDialog* dialog_ = nullptr;
-  bool starting_ = false;     // a runner is about to make its dialog
-  bool stopPending_ = false;  // Stop came before that dialog existed
-  std::thread runner_;
-  std::atomic<int> running_{0};  // runners not yet over
-  std::vector<int> runResults_;
-  std::vector<int> endCodes_;
+  // What the runners share with their owner; it outlives the owner while a runner needs it.
+  struct State;
+  std::shared_ptr<State> state_;
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,17 @@ class CancelListener : public ui::Window {
     });
   }
   int notifications = 0;
+};
+
+// A parent that runs `onCancel` when its wait dialog tells it of Cancel.
+class CancelHandler : public ui::Window {
+ public:
+  explicit CancelHandler(std::function<void()> onCancel) {
+    OnMessage(WaitDialog::kCancelNotification, [onCancel = std::move(onCancel)](uintptr_t, intptr_t) {
+      onCancel();
+      return 0;
+    });
+  }
 };
 
 class WaitDialogThreadTest : public ::testing::Test {
@@ -101,6 +113,27 @@ TEST_F(WaitDialogThreadTest, ASecondStartEndsTheShownDialogFirst) {
   EXPECT_EQ(runner->GetRunResults(), (std::vector<int>{WaitDialogThread::kReplacedResult, 0}));
 }
 
+TEST_F(WaitDialogThreadTest, AStopAfterTwoQuickStartsEndsTheLaterDialogToo) {
+  auto runner = Runner(false);
+  // Each dialog shown gets the time of the guard to end by itself; one that does not is ended
+  // here, so that the fault shows as a failure and not as a test that never ends.
+  int stuck = 0;
+  const auto waitForItsEnd = [&](ui::Dialog& shown) {
+    if (ui::testing::PumpUntil([&] { return !shown.IsVisible(); }, 3000)) return;
+    ++stuck;
+    shown.EndDialog(ui::id::kCancel);
+  };
+  script_.AnswerDialog(waitForItsEnd);
+  script_.AnswerDialog(waitForItsEnd);
+  // Neither runner has made its dialog yet: the stop is meant for the later one.
+  ASSERT_EQ(runner->Start(), 0);
+  ASSERT_EQ(runner->Start(), 0);
+  EXPECT_TRUE(runner->Stop());
+  ASSERT_TRUE(Ended(*runner, 2));
+  EXPECT_EQ(stuck, 0) << "a dialog stayed open after the stop";
+  EXPECT_EQ(runner->GetRunResults(), (std::vector<int>{WaitDialogThread::kReplacedResult, 0}));
+}
+
 TEST_F(WaitDialogThreadTest, CancelShowsPleaseWaitDisablesTheButtonAndOnlyTellsTheParent) {
   CancelListener parent;
   ASSERT_TRUE(parent.Create(nullptr, 0, "Wizard", "", ui::Rect{0, 0, 400, 300}, ui::style::kPopup));
@@ -121,6 +154,25 @@ TEST_F(WaitDialogThreadTest, CancelShowsPleaseWaitDisablesTheButtonAndOnlyTellsT
   ASSERT_EQ(runner->Start(), 0);
   ASSERT_TRUE(Ended(*runner, 1));
   EXPECT_EQ(runner->GetRunResults(), std::vector<int>{0});
+}
+
+TEST_F(WaitDialogThreadTest, DestroyedByTheParentThatCancelTellsTheRunnerEndsItsDialog) {
+  std::unique_ptr<WaitDialogThread> runner;
+  // The parent's handler runs inside the dialog's own modal run: the destructor cannot wait
+  // for that run, which ends only once the handler has returned.
+  CancelHandler parent([&] { runner.reset(); });
+  ASSERT_TRUE(parent.Create(nullptr, 0, "Wizard", "", ui::Rect{0, 0, 400, 300}, ui::style::kPopup));
+  runner = Runner(true, &parent);
+  ui::WindowHandle shown = 0;
+  script_.AnswerDialog([&](ui::Dialog& dialog) {
+    shown = dialog.handle();
+    EXPECT_TRUE(dialog.PressButton(ui::id::kCancel));
+    EXPECT_TRUE(ui::testing::PumpUntil([&] { return runner == nullptr; }, 3000))
+        << "the destructor did not return inside the run";
+  });
+  ASSERT_EQ(runner->Start(), 0);
+  EXPECT_TRUE(ui::testing::PumpUntil([&] { return shown != 0 && !ui::Window::IsWindow(shown); }))
+      << "the dialog ends once the handler has returned";
 }
 
 TEST_F(WaitDialogThreadTest, CopyDataReplacesTheTextOnlyWithTheAgreedKindAndSize) {

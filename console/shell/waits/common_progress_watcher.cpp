@@ -53,8 +53,10 @@ CommonProgressWatcher::CommonProgressWatcher(int mode, ui::Window* parent, std::
       text_(std::move(text)) {
   wait_look::ApplyFlatLook(*this);
   OnMessage(kProgressMessage, [this](uintptr_t percent, intptr_t) {
+    // The value is signed: a server's progress below zero is an empty bar, not a full one.
+    const intptr_t value = static_cast<intptr_t>(percent);
     if (auto* bar = GetControl<ui::ProgressBar>(kProgressId)) {
-      bar->SetPos(static_cast<int>(std::min<uintptr_t>(percent, 100)));
+      bar->SetPos(static_cast<int>(std::clamp<intptr_t>(value, 0, 100)));
     }
     return 0;
   });

@@ -6,7 +6,7 @@
 
 GenerateAliasDlg::GenerateAliasDlg(NameCheck check, std::string baseName, std::string text,
                                    std::string subText, ui::Window* parent)
-    : CWaitDlg(parent), check_(std::move(check)), baseName_(std::move(baseName)), alias_(baseName_) {
+    : CWaitDlg(parent), check_(std::move(check)), baseName_(std::move(baseName)) {
   SetMainText(std::move(text));
   SetSecondText(std::move(subText));
 }
@@ -32,6 +32,5 @@ int GenerateAliasDlg::DoWork() {
 
 int GenerateAliasDlg::Fail() {
   failed_ = true;
-  alias_.clear();
   return 0;
 }

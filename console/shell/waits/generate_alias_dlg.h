@@ -22,7 +22,8 @@ class GenerateAliasDlg : public CWaitDlg {
                    ui::Window* parent);
   ~GenerateAliasDlg() override;
 
-  bool HasFailed() const override { return failed_; }
+  // Also when the check raised (the worker's failing result): the alias is then empty too.
+  bool HasFailed() const override { return failed_ || CWaitDlg::HasFailed(); }
   const std::string& GetAlias() const { return alias_; }
 
  protected:
@@ -36,6 +37,6 @@ class GenerateAliasDlg : public CWaitDlg {
 
   NameCheck check_;
   std::string baseName_;
-  std::string alias_;
+  std::string alias_;  // set only when a free candidate was found
   bool failed_ = false;
 };

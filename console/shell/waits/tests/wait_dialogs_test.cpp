@@ -125,12 +125,14 @@ TEST_F(WaitDialogsTest, TheAliasIsTheFirstFreeCandidateAndEveryFailureReportsOne
     int checkFailsAt;  // 0: never
     bool failed;
     const char* alias;
+    int checkRaisesAt = 0;  // 0: never
   } cases[] = {
       {"first free", {}, 0, false, "Storage1"},
       {"first two in use", {1, 2}, 0, false, "Storage3"},
       {"the first check fails", {}, 1, true, ""},
       {"the check fails on a free one after used ones", {1}, 2, true, ""},
       {"all 254 in use", {}, -1, true, ""},
+      {"the check raises after used ones", {1}, 0, true, "", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -139,6 +141,7 @@ TEST_F(WaitDialogsTest, TheAliasIsTheFirstFreeCandidateAndEveryFailureReportsOne
         [&](const std::string& name, bool* checkFailed) {
           asked.push_back(name);
           const int number = std::stoi(name.substr(7));
+          if (number == c.checkRaisesAt) throw std::runtime_error("the server went away");
           if (number == c.checkFailsAt) *checkFailed = true;
           return c.checkFailsAt == -1 || c.inUse.count(number) != 0;
         },
