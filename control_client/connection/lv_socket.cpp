@@ -25,6 +25,11 @@ bool PieceHoldsReplyEnd(const std::uint8_t* bytes, std::size_t held, std::size_t
   return text.find(kReplyEnd) != std::string_view::npos;
 }
 
+// The most a reply longer than the reply buffer may still bring before the connection gives up
+// keeping in step with it.
+constexpr std::size_t kMostDroppedBytes = std::size_t{64} << 20;
+constexpr std::size_t kDropPieceBytes = 65536;
+
 }  // namespace
 
 // The time-out of one receive operation: seconds of the current clock in the console, attempts
@@ -230,8 +235,29 @@ int CLVSocket::ReceiveText(std::string& text, int mode) {
   int length = static_cast<int>(replyBuffer_.size()) - 1;
   const int result = Receive(replyBuffer_.data(), length, mode);
   if (result > 0) {
-    replyBuffer_[static_cast<std::size_t>(result)] = 0;
+    const std::size_t held = static_cast<std::size_t>(result);
+    if (mode == kModeWholeReply && result == length && !EndsWithReplyEnd(replyBuffer_.data(), held)) {
+      DropRestOfReply(replyBuffer_.data(), held);
+    }
+    replyBuffer_[held] = 0;
     text.assign(reinterpret_cast<const char*>(replyBuffer_.data()));
   }
   return result;
+}
+
+void CLVSocket::DropRestOfReply(const std::uint8_t* held, std::size_t count) {
+  // The reply end may straddle what is held and what comes next.
+  const std::size_t carried = kReplyEnd.size() - 1;
+  const std::size_t kept = std::min(count, carried);
+  std::string window(reinterpret_cast<const char*>(held) + count - kept, kept);
+  std::vector<std::uint8_t> piece(kDropPieceBytes);
+  for (std::size_t dropped = 0; dropped < kMostDroppedBytes;) {
+    int length = static_cast<int>(piece.size());
+    const int got = Receive(piece.data(), length, kModeWholeReply);
+    if (got <= 0) return;
+    dropped += static_cast<std::size_t>(got);
+    window.append(reinterpret_cast<const char*>(piece.data()), static_cast<std::size_t>(got));
+    if (window.find(kReplyEnd) != std::string::npos) return;
+    if (window.size() > carried) window.erase(0, window.size() - carried);
+  }
 }

@@ -76,7 +76,8 @@ class CLVSocket {
 
   // One reply as text: the byte count (> 0) or a receive result (0 or less). A reply cut off
   // by a time-out, an abort or a close fails (unless the mode keeps parts). A secure frame that
-  // fails its check gives 0. A reply holds at most the profile's reply buffer less one byte.
+  // fails its check gives 0. A reply holds at most the profile's reply buffer less one byte; the
+  // rest of a longer one is read and dropped, so that the next reply is the next command's.
   int ReceiveText(std::string& text, int mode);
   // One reply (or, in mode 2, one piece) into the caller's buffer of `length` bytes: the byte
   // count, also stored in `length`, or a receive result as above (then `length` is 0).
@@ -97,6 +98,9 @@ class CLVSocket {
   int PlainReceive(std::uint8_t* buffer, int capacity, int mode);
   int SecureReceive(std::uint8_t* buffer, int capacity);
   int SendChunk(const std::string& chunk);
+  // Reads and drops the rest of a reply whose first `count` bytes filled the reply buffer, up to
+  // its end (within a bound, and while replies come in time).
+  void DropRestOfReply(const std::uint8_t* held, std::size_t count);
 
   const SocketProfile& profile_;
   ILogSink& log_;

@@ -77,8 +77,10 @@ HRESULT CLumivaneServer::Connect() {
                        ? LumivaneFacade::LoginChap(host, &reply, login, password, "", "", false, 0, &greeting)
                        : LumivaneFacade::Login(host, &reply, login, password, 0, &greeting);
   // Credentials the protocol's line cannot carry are refused unsent: the reply says why, as a
-  // refused login does, and the service is not lost.
-  if (sent != LumivaneFacade::kResponseOk && sent != LumivaneFacade::kResponseRefused) {
+  // refused login does, and the service is not lost. A CHAP login the service turned down comes
+  // back failed with the client's own failure reply: a refused login too, not a missing service.
+  const bool chapRefused = authInfo_->IsChap() && sent == LumivaneFacade::kResponseFailed && reply.GetCode() != 0;
+  if (sent != LumivaneFacade::kResponseOk && sent != LumivaneFacade::kResponseRefused && !chapRefused) {
     connected_ = false;
     std::string detail = "Lumivane service not found on";
     detail.append(" ").append(hostId_.GetAddress()).append(":").append(hostId_.GetPort());

@@ -124,6 +124,32 @@ TEST_F(ScriptTest, PlainAndChapLoginsWorkAndASecondConnectIsRefused) {
   EXPECT_EQ(LogText().find(password_), std::string::npos);
 }
 
+TEST_F(ScriptTest, AWrongSecretIsARefusedLoginWithEitherLoginNotAMissingService) {
+  EnableLog(3);
+  const std::string wrong = "not-the-Secret-42";
+  for (bool chap : {false, true}) {
+    com::Ptr<IDispatch> server = Server("127.0.0.1", control_port_, wrong);
+    com::Ptr<IDispatch> credentials(Property(server.get(), "AuthentificationInfo")->pdispVal);
+    ASSERT_EQ(LateBoundCaller(credentials.get()).Put("IsChap", Variant::Bool(chap)), S_OK);
+    LateBoundCaller caller(server.get());
+    EXPECT_EQ(caller.Method("Connect", {}), DISP_E_EXCEPTION) << chap;
+    EXPECT_EQ(caller.failure().scode, kError) << chap;
+    const std::string& text = caller.failure().description;
+    EXPECT_EQ(text.rfind("Error: \n", 0), 0u) << chap << ": " << text;
+    EXPECT_EQ(text.find("not found"), std::string::npos) << chap << ": " << text;
+    EXPECT_FALSE(IsConnected(server.get())) << chap;
+
+    // The service is still there for the right secret, and no service still is no service.
+    ASSERT_EQ(LateBoundCaller(credentials.get()).Put("Password", Variant::Text(password_)), S_OK);
+    ASSERT_EQ(caller.Method("Connect", {}), S_OK) << chap << ": " << caller.failure().description;
+    ASSERT_EQ(caller.Method("Disconnect", {}), S_OK);
+    ASSERT_EQ(caller.Put("Port", Variant::Int32(1)), S_OK);
+    ExpectFailure(caller, caller.Method("Connect", {}), kError, "Error: \nLumivane service not found on 127.0.0.1:1");
+  }
+  EXPECT_EQ(LogText().find(wrong), std::string::npos) << "no secret in the library log";
+  EXPECT_EQ(LogText().find(password_), std::string::npos) << "no secret in the library log";
+}
+
 TEST_F(ScriptTest, ServerObjectsOfOneServerShareOneLoginWithTheSameCredentials) {
   EnableLog(1);
   com::Ptr<IDispatch> first = ServiceServer(), second = ServiceServer();
