@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <unordered_set>
 
 #include "mirror_plugin/runtime/errno_values.h"
 
@@ -403,6 +404,9 @@ int Btree::Query(const RangeKey& key, GrowableArray<LeafEntry>& results) {
   std::vector<Step> path;
   if (Descend(key, &path) != 0) return -1;
   Holder leaf = path.back().node;
+  // An empty leaf escapes the order check below, so a chain that turns back is also caught by
+  // the leaves it has already passed.
+  std::unordered_set<int64_t> walked{IdOf(*leaf)};
   for (;;) {
     const LeafEntry* entries = leaf->leaf_entries();
     const uint32_t count = leaf->keys();
@@ -414,8 +418,9 @@ int Btree::Query(const RangeKey& key, GrowableArray<LeafEntry>& results) {
     Holder next = NodeAt(leaf->header()->next_sibling, false);
     if (!next) return -1;
     // Each leaf to the right starts after the last: a chain that turns back is damage.
-    if (!next->leaf() || (count != 0 && next->keys() != 0 &&
-                          next->leaf_entries()[0].first_lba <= EndOf(entries[count - 1]))) {
+    if (!next->leaf() || !walked.insert(IdOf(*next)).second ||
+        (count != 0 && next->keys() != 0 &&
+         next->leaf_entries()[0].first_lba <= EndOf(entries[count - 1]))) {
       return FailWith(errno_value::kInvalid);
     }
     leaf = std::move(next);
