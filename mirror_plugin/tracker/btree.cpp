@@ -1,8 +1,10 @@
 #include "mirror_plugin/tracker/btree.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <unordered_set>
+#include <vector>
 
 #include "mirror_plugin/runtime/errno_values.h"
 
@@ -124,7 +126,12 @@ bool Btree::Acceptable(const BtreeNode& node, bool expect_root) {
     }
     if (!leaf && !inside(node.index_entries()[i].child)) return false;
   }
-  return true;
+  if (leaf) return true;
+  // Each child once: a rebalance that met one child twice would merge it with itself.
+  std::vector<int64_t> children{h.first_child};
+  for (uint32_t i = 0; i < h.key_count; ++i) children.push_back(node.index_entries()[i].child);
+  std::sort(children.begin(), children.end());
+  return std::adjacent_find(children.begin(), children.end()) == children.end();
 }
 
 Btree::Holder Btree::NodeAt(int64_t id, bool expect_root) {

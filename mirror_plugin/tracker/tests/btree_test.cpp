@@ -177,6 +177,8 @@ TEST_F(BtreeFileTest, NodesThatDoNotFitTheTreeAreRefused) {
       {"unknown flags", leaf, 12, 0x12, 4},
       {"overlapping entries", leaf, 32 + 32, 0, 8},
       {"another degree", leaf, 4, 3, 4},
+      // Merging a child with itself freed it under its parent: a removal crashed the reader.
+      {"one child named twice", root, 32 + 16, leaf, 8},
   };
   for (const Case& c : cases) {
     const std::string copy = folder_.Path(std::string("copy-") + std::to_string(&c - cases));
