@@ -108,12 +108,8 @@ uint32_t Control_ListDir(const ImageFolderTable& table, const std::string& path,
   const ImageFolder* folder = Resolve(table, path, "Control_ListDir", &resolved);
   if (folder == nullptr) return trace.Return(kBrowseFailed);
   std::vector<ListingEntry> entries;
-  for (bool complete = false; !complete;) {
-    const size_t before = entries.size();
-    if (!Browser_BrowseDir(resolved.full, resolved.host, *folder, before, entries, &complete)) {
-      return trace.Return(kBrowseListFailed);
-    }
-    if (entries.size() == before) break;
+  if (!Browser_BrowseWholeDir(resolved.full, resolved.host, *folder, entries)) {
+    return trace.Return(kBrowseListFailed);
   }
   const uint64_t needed = uint64_t{entries.size()} * kListDirEntryBytes;
   const auto too_short = [&] {

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 
@@ -100,26 +101,70 @@ bool MatchesItem(const std::string& name, const std::string& item) {
   return at != std::string::npos && at + pattern.size() == lower.size();
 }
 
-// Numbers the entries in the listing's one sequence and takes those from `start` on; false when
-// the page is full and more would follow.
+// Numbers the entries in the listing's one sequence and takes up to `limit` of them from `start`
+// on; false when the page is full and more would follow.
 class ListingPage {
  public:
-  ListingPage(size_t start, std::vector<ListingEntry>& entries)
-      : start_(start), entries_(entries), first_(entries.size()) {}
-  bool Add(ListingEntry entry, const char* format) {
+  ListingPage(size_t start, size_t limit, std::vector<ListingEntry>& entries)
+      : start_(start), limit_(limit), entries_(entries), first_(entries.size()) {}
+  bool Add(const os::DirectoryEntry& found, const char* format) {
     if (number_++ < start_) return true;
-    if (entries_.size() - first_ == kListingPage) return false;
-    LvTrace(kTraceDetailLevel, kTraceLvInfo, kBrowseDir, format, entry.name.c_str());
-    entries_.push_back(std::move(entry));
+    if (entries_.size() - first_ == limit_) return false;
+    LvTrace(kTraceDetailLevel, kTraceLvInfo, kBrowseDir, format, found.name.c_str());
+    entries_.push_back(FileRecord(found));
     return true;
   }
 
  private:
   size_t start_;
+  size_t limit_;
   std::vector<ListingEntry>& entries_;
   size_t first_;
   size_t number_ = 0;
 };
+
+// Browser_BrowseDir with at most `limit` entries: the folder is read once whatever the limit.
+bool BrowseDir(const std::string& real_path, const std::string& host_path,
+               const ImageFolder& folder, size_t start, size_t limit,
+               std::vector<ListingEntry>& entries, bool* complete) {
+  *complete = false;
+  if (real_path.find('*') != std::string::npos) {
+    ListDrives(entries);
+    *complete = true;
+    return true;
+  }
+  std::vector<os::DirectoryEntry> found;
+  const os::ErrorCode error = os::ListFolder(host_path, "*", &found);
+  if (error != os::kErrorSuccess && error != os::kErrorFileNotFound) {
+    LvTrace(kTraceErrorLevel, kTraceLvError, kBrowseDir,
+            "Cannot enumerate files in '%s' (err %d)\n", real_path.c_str(),
+            static_cast<int>(error));
+    return false;
+  }
+  ListingPage page(start, limit, entries);
+  for (const std::string& item : SplitText(folder.extensions, ',')) {
+    for (const os::DirectoryEntry& e : found) {
+      if (e.info.directory || e.info.hidden || !MatchesItem(e.name, item)) continue;
+      if (!page.Add(e, "Adding to the list: '%s' \n")) {
+        LvTrace(kTraceWarningLevel, kTraceLvWarning, kBrowseDir,
+                "No space left in files buffer, stop browsing.\n");
+        return true;
+      }
+    }
+  }
+  if (Browser_DirHasRight(folder, kFolderViewSubfolders, "Browser_DirViewSubfolders")) {
+    for (const os::DirectoryEntry& e : found) {
+      if (!e.info.directory || e.info.hidden) continue;
+      if (!page.Add(e, "Adding to the list: '%s'\n")) {
+        LvTrace(kTraceDetailLevel, kTraceLvInfo, kBrowseDir,
+                "No space left in files buffer, stop browsing.\n");
+        return true;
+      }
+    }
+  }
+  *complete = true;
+  return true;
+}
 
 }  // namespace
 
@@ -213,43 +258,13 @@ bool Browser_RemoveDirectory(const std::string& host_path) {
 bool Browser_BrowseDir(const std::string& real_path, const std::string& host_path,
                        const ImageFolder& folder, size_t start, std::vector<ListingEntry>& entries,
                        bool* complete) {
-  *complete = false;
-  if (real_path.find('*') != std::string::npos) {
-    ListDrives(entries);
-    *complete = true;
-    return true;
-  }
-  std::vector<os::DirectoryEntry> found;
-  const os::ErrorCode error = os::ListFolder(host_path, "*", &found);
-  if (error != os::kErrorSuccess && error != os::kErrorFileNotFound) {
-    LvTrace(kTraceErrorLevel, kTraceLvError, kBrowseDir,
-            "Cannot enumerate files in '%s' (err %d)\n", real_path.c_str(),
-            static_cast<int>(error));
-    return false;
-  }
-  ListingPage page(start, entries);
-  for (const std::string& item : SplitText(folder.extensions, ',')) {
-    for (const os::DirectoryEntry& e : found) {
-      if (e.info.directory || e.info.hidden || !MatchesItem(e.name, item)) continue;
-      if (!page.Add(FileRecord(e), "Adding to the list: '%s' \n")) {
-        LvTrace(kTraceWarningLevel, kTraceLvWarning, kBrowseDir,
-                "No space left in files buffer, stop browsing.\n");
-        return true;
-      }
-    }
-  }
-  if (Browser_DirHasRight(folder, kFolderViewSubfolders, "Browser_DirViewSubfolders")) {
-    for (const os::DirectoryEntry& e : found) {
-      if (!e.info.directory || e.info.hidden) continue;
-      if (!page.Add(FileRecord(e), "Adding to the list: '%s'\n")) {
-        LvTrace(kTraceDetailLevel, kTraceLvInfo, kBrowseDir,
-                "No space left in files buffer, stop browsing.\n");
-        return true;
-      }
-    }
-  }
-  *complete = true;
-  return true;
+  return BrowseDir(real_path, host_path, folder, start, kListingPage, entries, complete);
+}
+
+bool Browser_BrowseWholeDir(const std::string& real_path, const std::string& host_path,
+                            const ImageFolder& folder, std::vector<ListingEntry>& entries) {
+  bool complete = false;
+  return BrowseDir(real_path, host_path, folder, 0, SIZE_MAX, entries, &complete);
 }
 
 }  // namespace duplane

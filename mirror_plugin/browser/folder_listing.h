@@ -48,6 +48,11 @@ bool Browser_BrowseDir(const std::string& real_path, const std::string& host_pat
                        const ImageFolder& folder, size_t start, std::vector<ListingEntry>& entries,
                        bool* complete);
 
+// Every entry Browser_BrowseDir would give page after page, in the same order, from one reading
+// of the folder: a folder of many files costs one pass, not one per page.
+bool Browser_BrowseWholeDir(const std::string& real_path, const std::string& host_path,
+                            const ImageFolder& folder, std::vector<ListingEntry>& entries);
+
 // The class of the drive of `path`: 3 for a network path ("\\..."); for "X:..." by the file
 // system under the drive of the volume table: removable 4, CD-ROM 5, RAM disk 2, network 2 when
 // IsDriveSSD finds a solid-state device and else 3, a fixed disk 1, an unmapped drive 0; 0 (logged)

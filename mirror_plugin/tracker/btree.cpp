@@ -1,7 +1,10 @@
 #include "mirror_plugin/tracker/btree.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <unordered_set>
+#include <vector>
 
 #include "mirror_plugin/runtime/errno_values.h"
 
@@ -123,7 +126,12 @@ bool Btree::Acceptable(const BtreeNode& node, bool expect_root) {
     }
     if (!leaf && !inside(node.index_entries()[i].child)) return false;
   }
-  return true;
+  if (leaf) return true;
+  // Each child once: a rebalance that met one child twice would merge it with itself.
+  std::vector<int64_t> children{h.first_child};
+  for (uint32_t i = 0; i < h.key_count; ++i) children.push_back(node.index_entries()[i].child);
+  std::sort(children.begin(), children.end());
+  return std::adjacent_find(children.begin(), children.end()) == children.end();
 }
 
 Btree::Holder Btree::NodeAt(int64_t id, bool expect_root) {
@@ -403,6 +411,9 @@ int Btree::Query(const RangeKey& key, GrowableArray<LeafEntry>& results) {
   std::vector<Step> path;
   if (Descend(key, &path) != 0) return -1;
   Holder leaf = path.back().node;
+  // An empty leaf escapes the order check below, so a chain that turns back is also caught by
+  // the leaves it has already passed.
+  std::unordered_set<int64_t> walked{IdOf(*leaf)};
   for (;;) {
     const LeafEntry* entries = leaf->leaf_entries();
     const uint32_t count = leaf->keys();
@@ -414,8 +425,9 @@ int Btree::Query(const RangeKey& key, GrowableArray<LeafEntry>& results) {
     Holder next = NodeAt(leaf->header()->next_sibling, false);
     if (!next) return -1;
     // Each leaf to the right starts after the last: a chain that turns back is damage.
-    if (!next->leaf() || (count != 0 && next->keys() != 0 &&
-                          next->leaf_entries()[0].first_lba <= EndOf(entries[count - 1]))) {
+    if (!next->leaf() || !walked.insert(IdOf(*next)).second ||
+        (count != 0 && next->keys() != 0 &&
+         next->leaf_entries()[0].first_lba <= EndOf(entries[count - 1]))) {
       return FailWith(errno_value::kInvalid);
     }
     leaf = std::move(next);

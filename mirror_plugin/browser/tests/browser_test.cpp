@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "mirror_plugin/browser/browser_requests.h"
 #include "mirror_plugin/browser/path_confinement.h"
@@ -234,6 +237,36 @@ TEST_F(BrowserRequestTest, ListingsAnswerTheirPairsOrTheLengthTheyNeed) {
             "all\rCreate Images : 0,Delete Images : 0,View Subfolders : 0,Create Folders : "
             "0\r*\r0 0\r0 0 0 0 1\rAll\r");
   EXPECT_EQ((*pairs)[3].second.rfind("third\r", 0), 0u);
+}
+
+// A listing of many pages reads its folder once: read again for every page of a hundred, a
+// folder of 20000 files took a minute to list through the service, and a file added or removed
+// between two readings moved the later pages.
+TEST_F(BrowserRequestTest, AListingOfManyPagesReadsItsFolderOnce) {
+  const fs::path big = root_ / "C" / "images" / "big";
+  fs::create_directory(big);
+  for (int i = 0; i < 250; ++i) std::ofstream(big / ("f" + std::to_string(i) + ".img")) << i;
+  // Each reading opens and closes the folder; the closes keep the kernel from folding the opens.
+  const int watch = inotify_init1(IN_NONBLOCK);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, big.c_str(), IN_OPEN | IN_CLOSE_NOWRITE), 0);
+  std::vector<uint8_t> buffer(300 * kListDirEntryBytes);
+  uint32_t length = static_cast<uint32_t>(buffer.size());
+  ASSERT_EQ(Control_ListDir(table_, "images\\big", buffer.data(), &length), kBrowseOk);
+  const auto pairs = ssc::ReadAnswer(buffer.data(), length);
+  ASSERT_TRUE(pairs);
+  EXPECT_EQ(pairs->size(), 251u);
+  int opens = 0;
+  alignas(inotify_event) char events[4096];
+  for (ssize_t got; (got = read(watch, events, sizeof events)) > 0;) {
+    for (ssize_t at = 0; at < got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+      if ((event->mask & IN_OPEN) != 0 && event->len == 0) ++opens;
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
+  close(watch);
+  EXPECT_EQ(opens, 1);
 }
 
 }  // namespace

@@ -177,6 +177,8 @@ TEST_F(BtreeFileTest, NodesThatDoNotFitTheTreeAreRefused) {
       {"unknown flags", leaf, 12, 0x12, 4},
       {"overlapping entries", leaf, 32 + 32, 0, 8},
       {"another degree", leaf, 4, 3, 4},
+      // Merging a child with itself freed it under its parent: a removal crashed the reader.
+      {"one child named twice", root, 32 + 16, leaf, 8},
   };
   for (const Case& c : cases) {
     const std::string copy = folder_.Path(std::string("copy-") + std::to_string(&c - cases));
@@ -201,6 +203,55 @@ TEST_F(BtreeFileTest, NodesThatDoNotFitTheTreeAreRefused) {
   Btree tree;
   EXPECT_EQ(tree.Open(&allocator, leaf), -1);
   EXPECT_EQ(errno, errno_value::kInvalid);
+}
+
+// Leaves whose sibling links turn back through an empty leaf: each step past an empty leaf
+// escapes the order check, so a query walked the loop without end (a mapping file read from a
+// partner hung its reader).
+TEST_F(BtreeFileTest, ASiblingChainThatTurnsBackIsRefused) {
+  int64_t root = -1;
+  int64_t left = -1;
+  int64_t right = -1;
+  {
+    Btree tree;
+    ASSERT_EQ(tree.Create(2, &allocator_), 0);
+    for (uint64_t i = 0; i < 5; ++i) ASSERT_GE(tree.Insert({i * 10, 1}, i, 0), 0);
+    ASSERT_EQ(tree.Flush(), 0);
+    root = tree.RootOffset();
+    left = HeaderAt(root).first_child;
+    right = HeaderAt(left).next_sibling;
+  }
+  ASSERT_NE(right, -1);
+  allocator_.Close();
+  struct Case {
+    const char* name;
+    bool left_empty;
+  };
+  const Case cases[] = {{"through an empty right leaf", false}, {"through two empty leaves", true}};
+  for (const Case& c : cases) {
+    const std::string copy = folder_.Path(std::string("loop-") + std::to_string(&c - cases));
+    std::filesystem::copy_file(path_, copy);
+    {
+      std::fstream file(copy, std::ios::in | std::ios::out | std::ios::binary);
+      const uint32_t no_keys = 0;
+      file.seekp(right + 8);
+      file.write(reinterpret_cast<const char*>(&no_keys), sizeof no_keys);
+      file.seekp(right + 24);
+      file.write(reinterpret_cast<const char*>(&left), sizeof left);
+      if (c.left_empty) {
+        file.seekp(left + 8);
+        file.write(reinterpret_cast<const char*>(&no_keys), sizeof no_keys);
+      }
+    }
+    FileAllocator allocator;
+    ASSERT_EQ(allocator.Open(copy, kMiB, nullptr, 0, false), 0) << c.name;
+    Btree tree;
+    ASSERT_EQ(tree.Open(&allocator, root), 0) << c.name;
+    GrowableArray<LeafEntry> found;
+    errno = 0;
+    EXPECT_EQ(tree.Query({0, ~uint64_t{0}}, found), -1) << c.name;
+    EXPECT_EQ(errno, errno_value::kInvalid) << c.name;
+  }
 }
 
 TEST(BtreeTest, RandomInsertsAndRemovalsKeepTheOrderOfAModel) {
