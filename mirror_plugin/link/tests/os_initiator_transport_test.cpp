@@ -5,6 +5,12 @@
 // channel, and the housekeeping of the device core and module start-up.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <future>
@@ -237,6 +243,67 @@ TEST_F(OsTransportTest, AStoppingChannelWakesItsWaitingLogin) {
   ASSERT_TRUE(Eventually([&] { return Lines(kPauseLine) > 0; }));
   EXPECT_EQ(manager.RemoveChannel(channel), 0u);
   EXPECT_EQ(manager.GetChannelsCount(), 0u);
+  EXPECT_FALSE(CMSInitiatorISCSITransport::IsTargetSessionExist(testing::kPartnerTarget,
+                                                                kOwnInitiator));
+}
+
+// A portal that takes connections (the kernel completes them) and never answers a login: a
+// partner hung mid-login. Connections() counts those that arrived.
+class SilentPortal {
+ public:
+  SilentPortal() {
+    socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(socket_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        ::listen(socket_, 16) != 0 ||
+        ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      return;
+    }
+    port_ = ntohs(address.sin_port);
+  }
+  ~SilentPortal() {
+    for (int connection : taken_) ::close(connection);
+    ::close(socket_);
+  }
+  uint16_t port() const { return port_; }
+  bool HasCaller() {
+    pollfd waiting{socket_, POLLIN, 0};
+    return ::poll(&waiting, 1, 0) == 1;
+  }
+  size_t Connections() {
+    while (HasCaller()) taken_.push_back(::accept(socket_, nullptr, nullptr));
+    return taken_.size();
+  }
+
+ private:
+  int socket_ = -1;
+  uint16_t port_ = 0;
+  std::vector<int> taken_;
+};
+
+// Each of the service's calls of a mount waits for its own time limit at a hung partner; a
+// stopping channel ends the mount after the call it is in, so the manager's writer (and every
+// send behind it) waits for one time limit, not for the portal's retry, refresh and login too.
+TEST_F(OsTransportTest, AStoppingChannelEndsAMountHungAtItsPartnerAfterTheCurrentCall) {
+  SilentPortal hung;
+  ASSERT_NE(hung.port(), 0);
+  QuietNode node;
+  CHAPartnerISCSIChannelManager manager;
+  ASSERT_EQ(manager.Initialize(HA_CHANNEL_TYPE_SYNC, HA_CHANNEL_SWITCHING_POLICY_ROUND_ROBIN, 1,
+                               &node),
+            0u);
+  const ConnParams connection = PartnerConnection(hung.port());
+  const CHAPAuthParams chap = Chap(kChapNone);
+  CHAPartnerISCSIChannel* channel = nullptr;
+  ASSERT_EQ(manager.AddChannel(kTransportOsInitiator, 1, 0, &connection, &chap, 0, 15, 0, &channel),
+            0u);
+  ASSERT_TRUE(Eventually([&] { return hung.HasCaller(); }));
+  EXPECT_EQ(manager.RemoveChannel(channel), 0u);
+  EXPECT_EQ(hung.Connections(), 1u);
+  EXPECT_EQ(Lines("Retry to add iScsi send portal"), 0u);
   EXPECT_FALSE(CMSInitiatorISCSITransport::IsTargetSessionExist(testing::kPartnerTarget,
                                                                 kOwnInitiator));
 }

@@ -18,8 +18,8 @@ constexpr char kMountName[] = "CMSInitiatorISCSITransport::MountTarget";
 
 bool IsZero(const svc::UniqueId& id) { return id.AdapterUnique == 0 && id.AdapterSpecific == 0; }
 
-// Adds the send-target portal, trying once more after a failure.
-uint32_t AddSendPortal(const LoginOptionSet& discovery) {
+// Adds the send-target portal, trying once more after a failure unless `interrupted` (1223).
+uint32_t AddSendPortal(const LoginOptionSet& discovery, const os::Event& interrupted) {
   LogDetail("%s: Add iScsi send portal...", kMountName);
   uint32_t result = os::kErrorSuccess;
   for (int attempt = 0; attempt < 2; ++attempt) {
@@ -28,6 +28,7 @@ uint32_t AddSendPortal(const LoginOptionSet& discovery) {
     if (result == os::kErrorSuccess) break;
     LogAlways("%s: EXITing with failure, m_fpAddIScsiSendTargetPortal() failed, dwError = 0x%X!",
               kMountName, result);
+    if (interrupted.IsSet()) return os::kErrorCancelled;
     if (attempt == 0) LogAlways("%s: Retry to add iScsi send portal...", kMountName);
   }
   return result;
@@ -104,9 +105,13 @@ uint32_t CMSInitiatorISCSITransport::Mount(const ConnParams& connection,
   LogLoginOptions(kMountName, "for discovery", login);
   // A portal the service does not know yet is added (which discovers its targets); one it
   // knows is refreshed, so that the login finds the target behind it.
+  // Each call to the service below may wait its own time limit at a partner that hangs; a
+  // stopping channel ends the mount before the next one.
   if (!IsISCSITargetPortalExist(login.portal)) {
-    if (const uint32_t added = AddSendPortal(login); added != os::kErrorSuccess) return added;
+    const uint32_t added = AddSendPortal(login, mount_interrupt());
+    if (added != os::kErrorSuccess) return added;
   }
+  if (MountsInterrupted()) return os::kErrorCancelled;
   LogDetail("%s: Refreshing iscsi send portal...", kMountName);
   const uint32_t refreshed =
       OsApi().RefreshSendTargetPortal(nullptr, svc::kAllInitiatorPorts, &login.portal);
@@ -118,6 +123,7 @@ uint32_t CMSInitiatorISCSITransport::Mount(const ConnParams& connection,
     LogDetail("%s: REFRESH iscsi send portal complete successfully.", kMountName);
   }
 
+  if (MountsInterrupted()) return os::kErrorCancelled;
   FillLoginOptions(connection, chap, &login);
   LogLoginOptions(kMountName, "for mount", login);
   const uint32_t logged_in = OsApi().LoginTarget(
