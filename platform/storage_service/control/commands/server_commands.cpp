@@ -78,8 +78,21 @@ ControlReply EventAction(CommandServices& services, const CommandLine& line) {
   return ErrorReply(kStatusParameterError, "unknown -cmd '" + cmd + "' of eventaction");
 }
 
+// The service registers with no iSNS server: its list is empty and it takes none.
+ControlReply Isns(const CommandLine& line) {
+  if (OptionText(line, "cmd") == "list") return ControlReply::Ok().Field("Value", "");
+  return NotSupported("Registration with iSNS servers");
+}
+
 ControlReply List(CommandServices& services, const CommandLine& line) {
   const std::string what = OptionText(line, "what");
+  if (what == "listenports") return ListListenPorts(services);
+  if (what == "nolistenports") return ListNoListenPorts(services);
+  if (what == "activeports") return ListActivePorts(services);
+  if (what == "defaultlistenport") return ListDefaultListenPort(services);
+  if (what == "numa") return ListNumaNodes(services);
+  // The service has no experimental features to offer.
+  if (what == "expfeatures") return ControlReply::Ok();
   if (what == "targets") return ListTargets(services);
   if (what == "devices") return ListDevices(services);
   if (what == "permissions") return ListPermissions(services);
@@ -95,10 +108,8 @@ ControlReply List(CommandServices& services, const CommandLine& line) {
 // Commands of features this service does not have, with the feature each names.
 const std::map<std::string, std::string>& Unsupported() {
   static const std::map<std::string, std::string> features = {
-      {"isns", "Registration with iSNS servers"},
       {"setlistenports", "Changing the iSCSI listening interfaces"},
       {"setnolistenports", "Changing the iSCSI listening interfaces"},
-      {"srvctrl", "Changing the control interface's settings through the protocol"},
       {"vsa", "The appliance's service channel commands"},
       {"dhcp", "The DHCP configuration"},
       {"expfeatures", "Experimental features"},
@@ -136,6 +147,8 @@ void AddServerCommands(CommandTable& table, CommandServices& services) {
             [s](ControlSession&, const CommandLine& line) { return List(*s, line); });
   table.Add("eventaction", Access::kLoggedIn,
             [s](ControlSession&, const CommandLine& line) { return EventAction(*s, line); });
+  table.Add("isns", Access::kLoggedIn,
+            [](ControlSession&, const CommandLine& line) { return Isns(line); });
   for (const auto& [command, feature] : Unsupported()) {
     table.Add(command, Access::kLoggedIn,
               [feature = feature](ControlSession&, const CommandLine&) { return NotSupported(feature); });
