@@ -2,13 +2,22 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/memory/shared_ptr.h"
 #include "foundation/sync/critical_section.h"
 
+class ACLRules;
 class BackupActions;
+class Connection;
+class Device;
+class IParameters;
+class Target;
+struct HostLoginData;
+struct NetworkInterfaceAddress;
 class ConsoleNotificationContext;
 class ConsoleNotificationResult;
 class ConsolePage;
@@ -62,6 +71,47 @@ class ConsoleFrontController {
   // 0 when it is none). 0 when no name begins with the base name or the command fails.
   unsigned GetMaxDeviceNameNumber(const HostID& server, const std::string& baseName,
                                   unsigned channel);
+
+  // Server queries: they ask a server and hand the answer back without changing the model,
+  // and none reports a lost connection (a failure is an empty list, false or an error text).
+  // A channel of 0 is the server's main connection.
+  //
+  // The devices (or targets) of the server's list; with a filter only the first whose name is
+  // the filter (a device's exactly, a target's ignoring case).
+  std::vector<SharedPtr<Device>> GetDevices(const HostID& server, unsigned channel,
+                                            const std::string& deviceName);
+  std::vector<SharedPtr<Target>> GetTargets(const HostID& server, unsigned channel,
+                                            const std::string& targetName);
+  // The devices, asked on a temporary channel logged in with `login` (null: the main
+  // connection); `devices` stays empty when the login fails.
+  void GetDevicesWithLogin(const HostID& server, const HostLoginData* login,
+                           std::vector<SharedPtr<Device>>& devices);
+  // The server's interfaces with their masks, keyed by address (a later entry replaces an
+  // earlier one). False only when the login on the temporary channel fails.
+  bool GetHostNetworkInterfaces(const HostID& server, const HostLoginData* login,
+                                std::map<std::string, NetworkInterfaceAddress>& interfaces);
+  // Whether the server takes the login on a channel of its own: `failure` 0 when it does, 1
+  // when no connection was made, 2 when the login was refused.
+  bool TestHostConnection(const HostID& server, const HostLoginData& login, int& failure);
+  // The names of devices of `typeName` for a wizard: with "RunWizardStandalone" every named
+  // device with a known type and a target of the server "hostName":"port"; otherwise the
+  // cached devices of that type of the server "CurrentHostIP":"CurrentHostPort".
+  void GetDeviceNamesOfType(const std::string& typeName, const IParameters& parameters,
+                            std::vector<std::string>& names);
+  // Sends one command text on the server's main connection (`serverText` its display text).
+  // False with `error` set to the reply's description, or the lost-connection text when the
+  // exchange failed. The third and fourth arguments are not read.
+  bool SendCommandToHost(const std::string& serverText, const std::string& command,
+                         const std::string& argument1, const std::string& argument2,
+                         std::string& error);
+  // Loads the server's access rules into `rules` when the reply succeeded.
+  void LoadACL(const HostID& server, ACLRules& rules, unsigned channel);
+  // Asks for the performance counters and drops the reply.
+  void QueryPerformanceCounters(const HostID& server);
+
+  // Warns once, with the notification manager, when the server's major and minor version
+  // differ from the console's; it changes nothing.
+  void CheckConsoleVersion(const Connection& connection);
 
   // Sends "getPerformanceCounters" to `server` and keeps the reply to itself; `output` is left
   // as it is. Returns the facade's result (0 when a reply was parsed).
