@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -12,10 +13,12 @@
 
 class ACLRules;
 class BackupActions;
+class CLVResponse;
 class Connection;
 class Device;
 class IParameters;
 class Target;
+class VSAServer;
 struct HostLoginData;
 struct NetworkInterfaceAddress;
 class ConsoleNotificationContext;
@@ -109,6 +112,40 @@ class ConsoleFrontController {
   // Asks for the performance counters and drops the reply.
   void QueryPerformanceCounters(const HostID& server);
 
+  // Server refresh: each operation fetches one part of a server's state on its main
+  // connection and hands the replies to its connection in the store (its network interfaces,
+  // its appliance model). A transport failure reports the lost connection once
+  // (OnHostLoseConnection, channel 0) and gives false at once, storing nothing it fetched;
+  // otherwise the result is true, except where noted.
+  bool RefreshTargetsAndDevices(const HostID& server);  // rescans once after a pending rescan
+  bool RefreshPermissions(const HostID& server);
+  bool RefreshTargetStatistic(const HostID& server, const Target& target);
+  bool RefreshNumaInfo(const HostID& server);     // false also without a connection
+  bool RefreshExpFeatures(const HostID& server);  // false also without a connection
+  bool RefreshISNSServers(const HostID& server);
+  bool RefreshAdvancedOptions(const HostID& server);
+  // The control login, password, mode and CHAP names and secrets, each reply at its place
+  // (an empty entry for one that is not OK).
+  bool RefreshControlAuthentication(const HostID& server);
+  bool RefreshControlInterface(const HostID& server);
+  // The following send nothing to a server without a connection.
+  bool RefreshACL(const HostID& server);  // false without a connection
+  bool RefreshNetworkInterfaces(const HostID& server);
+  bool RefreshPorts(const HostID& server);  // false without a connection
+  bool RefreshDefaultListenPort(const HostID& server);
+  // True only when stored: false without a connection, events not loaded, or a refused reply.
+  bool RefreshEventActions(const HostID& server);
+  bool RefreshLogFiles(const HostID& server);
+  // Only for a server with an appliance model.
+  bool RefreshApplianceLogs(const HostID& server);
+  bool RefreshApplianceDisksInfo(const HostID& server);
+  bool RefreshApplianceDisks(const HostID& server);
+  bool RefreshApplianceInterfaces(const HostID& server);
+  // Sets the server's default storage pool path; option 26 takes the reply when it succeeded.
+  void SetDefaultStoragePoolPath(Connection& connection, const std::string& path);
+  // Set by the device creations that need it: the next RefreshTargetsAndDevices rescans.
+  void SetPendingDeviceRescan() { pendingDeviceRescan_ = true; }
+
   // Warns once, with the notification manager, when the server's major and minor version
   // differ from the console's; it changes nothing.
   void CheckConsoleVersion(const Connection& connection);
@@ -127,12 +164,20 @@ class ConsoleFrontController {
   void SetHostsRefresh(HostsRefresh refresh);
 
  private:
+  // Whether a facade result means a reply came: a transport failure reports the lost
+  // connection of `server` (channel 0, reconnect offered) and gives false.
+  bool Delivered(const HostID& server, int result);
+  // One list of the appliance model, loaded when OK; nothing for a server without the model.
+  bool RefreshAppliance(const HostID& server, int (*get)(const HostID&, CLVResponse*),
+                        void (VSAServer::*load)(const std::string&));
+
   mutable CriticalSection lock_;
   bool exclusiveAccess_ = false;                  // guarded by lock_
   SharedPtr<ConsolePage> currentPage_;            // guarded by lock_
   ConnectionLostHandler connectionLostHandler_;   // guarded by lock_
   HostsRefresh hostsRefresh_;                     // guarded by lock_
   std::unique_ptr<BackupActions> backupActions_;
+  std::atomic<bool> pendingDeviceRescan_{false};
 };
 
 // The front controller of the running console: the one that the application object holds,

@@ -160,7 +160,8 @@ TEST_P(FacadeServiceTest, AccessRulesAndOptionsPersist) {
   const std::string ruleId =
       Console() ? response.GetParam("ACLRule/aclId") : listed.GetAttribute("aclId", "");
   ASSERT_EQ(LumivaneFacade::GetSrvOptionsParam(host_, &response, "CacheSize"), 0);
-  EXPECT_EQ(response.GetParam("CacheSize"), "128");
+  EXPECT_EQ(response.GetParam("Name"), "CacheSize");
+  EXPECT_EQ(response.GetParam("Value"), "128");
 
   ASSERT_EQ(LumivaneFacade::RemoveACLPolicy(host_, &response, ruleId, 0), 0);
   ASSERT_TRUE(response.IsOK()) << response.GetDescription();

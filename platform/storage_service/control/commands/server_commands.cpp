@@ -20,6 +20,7 @@ using Access = CommandTable::Access;
 constexpr char kActions[] = "eventactions";  // rows: cookie, type, severity, plugins, parameters
 constexpr char kOptionPrefix[] = "option.";
 
+// An option comes back as its Name and its Value, the form the console's options read.
 ControlReply GetOption(CommandServices& services, const CommandLine& line) {
   if (line.words.size() < 2) return ErrorReply(kStatusParameterError, "get needs a parameter name");
   const std::string& name = line.words[1];
@@ -27,7 +28,7 @@ ControlReply GetOption(CommandServices& services, const CommandLine& line) {
   if (name == kDefaultAccessPolicyOption) {
     return ControlReply::Ok().Field(name, DefaultAccessAction(services.store));
   }
-  return ControlReply::Ok().Field(name, services.store.Value(kOptionPrefix + name).value_or(""));
+  return ControlReply::Ok().Field("Name", name).Field("Value", services.store.Value(kOptionPrefix + name).value_or(""));
 }
 
 // "set <name> = "<value>"": the value is the quoted text after the equals sign.
