@@ -10,7 +10,6 @@
 #include "control_client/response.h"
 #include "foundation/sync/critical_section_owner.h"
 #include "foundation/values/host_id/host_id.h"
-#include "platform/ui/app/ui_thread.h"
 
 namespace {
 
@@ -41,21 +40,6 @@ void ConsoleFrontController::UnlockExclusiveAccess() {
 bool ConsoleFrontController::IsExclusiveAccessLocked() const {
   CCriticalSectionOwner guard(&lock_);
   return exclusiveAccess_;
-}
-
-void ConsoleFrontController::OnHostLoseConnection(const HostID& server, int reason,
-                                                  unsigned channel) {
-  ConnectionLostHandler handler;
-  {
-    CCriticalSectionOwner guard(&lock_);
-    handler = connectionLostHandler_;
-  }
-  if (!handler) return;
-  if (ui::IsUiThread()) {
-    handler(server, reason, channel);
-    return;
-  }
-  ui::PostToUiThread([handler, server, reason, channel] { handler(server, reason, channel); });
 }
 
 void ConsoleFrontController::RefreshAllHosts() {
@@ -97,6 +81,11 @@ bool ConsoleFrontController::NotifyPlugins(int eventCode, ConsoleNotificationCon
 void ConsoleFrontController::SetConnectionLostHandler(ConnectionLostHandler handler) {
   CCriticalSectionOwner guard(&lock_);
   connectionLostHandler_ = std::move(handler);
+}
+
+void ConsoleFrontController::SetReconnect(Reconnect reconnect) {
+  CCriticalSectionOwner guard(&lock_);
+  reconnect_ = std::move(reconnect);
 }
 
 void ConsoleFrontController::SetHostsRefresh(HostsRefresh refresh) {

@@ -38,8 +38,11 @@ class HostID;
 // controller's calls have no effect on any window.
 class ConsoleFrontController {
  public:
-  // What the main window does when a server's connection failed: (server, reason, channel).
-  using ConnectionLostHandler = std::function<void(const HostID&, int, unsigned)>;
+  // What the main window updates after a server lost its main connection: (server, offer
+  // reconnect, channel).
+  using ConnectionLostHandler = std::function<void(const HostID&, bool, unsigned)>;
+  // The login anew that the lost-connection error's Reconnect button runs.
+  using Reconnect = std::function<void(const HostID&)>;
   using HostsRefresh = std::function<void()>;
 
   ConsoleFrontController();
@@ -53,11 +56,15 @@ class ConsoleFrontController {
   void UnlockExclusiveAccess();
   bool IsExclusiveAccessLocked() const;
 
-  // The reaction to a control command that failed on `server`'s connection (a facade result of
-  // 1): hands the event to the main window's handler, on the UI thread when called from another
-  // one.
-  void OnHostLoseConnection(const HostID& server, int reason, unsigned channel);
-
+  // The console's one reaction to a control connection that failed (a facade result of 1),
+  // from any thread: the work runs on the UI thread, and a worker waits until it has run,
+  // the user's answer included (a modal dialog's loop serves it). A server without its main
+  // connection has been handled already and gets nothing. A numbered channel (1000 the
+  // appliance's) only loses that channel. The main connection's loss marks the server
+  // disconnected, has the main window update the server (the handler), closes the console's
+  // registered windows and tells the user: with `offerReconnect` the error with a Reconnect
+  // button (none while a wizard is open), else a pop-up that closes after 4 s.
+  void OnHostLoseConnection(const HostID& server, bool offerReconnect, unsigned channel);
   // Updates and refreshes every server the console shows. Exceptions of the refresh reach the
   // caller.
   void RefreshAllHosts();
@@ -162,11 +169,14 @@ class ConsoleFrontController {
 
   void SetConnectionLostHandler(ConnectionLostHandler handler);
   void SetHostsRefresh(HostsRefresh refresh);
+  void SetReconnect(Reconnect reconnect);
 
  private:
   // Whether a facade result means a reply came: a transport failure reports the lost
   // connection of `server` (channel 0, reconnect offered) and gives false.
   bool Delivered(const HostID& server, int result);
+  // The loss on the UI thread.
+  void HandleLostConnection(const HostID& server, bool offerReconnect, unsigned channel);
   // One list of the appliance model, loaded when OK; nothing for a server without the model.
   bool RefreshAppliance(const HostID& server, int (*get)(const HostID&, CLVResponse*),
                         void (VSAServer::*load)(const std::string&));
@@ -176,6 +186,7 @@ class ConsoleFrontController {
   SharedPtr<ConsolePage> currentPage_;            // guarded by lock_
   ConnectionLostHandler connectionLostHandler_;   // guarded by lock_
   HostsRefresh hostsRefresh_;                     // guarded by lock_
+  Reconnect reconnect_;                           // guarded by lock_
   std::unique_ptr<BackupActions> backupActions_;
   std::atomic<bool> pendingDeviceRescan_{false};
 };

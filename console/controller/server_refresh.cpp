@@ -20,7 +20,6 @@
 namespace {
 
 constexpr int kTransportFailure = 1;  // the facade's result when the exchange broke off
-constexpr int kOfferReconnect = 1;
 constexpr int kDefaultStoragePoolOption = 26;
 
 SharedPtr<Connection> ConnectionOf(const HostID& server) {
@@ -31,7 +30,7 @@ SharedPtr<Connection> ConnectionOf(const HostID& server) {
 
 bool ConsoleFrontController::Delivered(const HostID& server, int result) {
   if (result != kTransportFailure) return true;
-  OnHostLoseConnection(server, kOfferReconnect, 0);
+  OnHostLoseConnection(server, true, 0);
   return false;
 }
 

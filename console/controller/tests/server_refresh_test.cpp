@@ -28,6 +28,7 @@
 #include "platform/storage_service/control/commands/control_store.h"
 #include "platform/storage_service/control/commands/service_commands.h"
 #include "platform/storage_service/control/control_reply.h"
+#include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/test_application.h"
 #include "tests/support/control_peer/scripted_control_peer.h"
 
@@ -83,7 +84,7 @@ class ServerRefreshTest : public ::testing::Test {
     ASSERT_TRUE(GetConnectionsStorage().AddConnection(host_, {}, "root", {}, false));
     connection_ = GetConnectionsStorage().FindConnection(host_);
     ASSERT_TRUE(connection_.Get() != nullptr);
-    controller_.SetConnectionLostHandler([this](const HostID& server, int, unsigned channel) {
+    controller_.SetConnectionLostHandler([this](const HostID& server, bool, unsigned channel) {
       EXPECT_EQ(server.GetKey(), host_.GetKey());
       EXPECT_EQ(channel, 0u);
       ++lost_;
@@ -100,6 +101,8 @@ class ServerRefreshTest : public ::testing::Test {
   HostID host_;
   SharedPtr<Connection> connection_;
   ConsoleFrontController controller_;
+  // Closes the lost-connection errors a loss shows (its close box: no reconnect).
+  ui::testing::ModalScript script_;
   int lost_ = 0;
 };
 
@@ -193,12 +196,17 @@ TEST_F(ServerRefreshTest, OperationsThatNeedWhatTheServerLacksSendNothing) {
   EXPECT_EQ(lost_, 0);
 }
 
-TEST_F(ServerRefreshTest, AStoppedServiceIsLostOncePerOperation) {
+// The first failing operation reports the loss; the next finds it handled and shows nothing.
+TEST_F(ServerRefreshTest, AStoppedServiceIsLostOnceAndShownOnce) {
   peer().Stop();
   EXPECT_FALSE(controller_.RefreshPermissions(host_));
   EXPECT_EQ(lost_, 1);
   EXPECT_FALSE(controller_.RefreshPorts(host_));
-  EXPECT_EQ(lost_, 2);
+  EXPECT_EQ(lost_, 1);
+  ASSERT_EQ(script_.task_dialogs_shown().size(), 1u);
+  EXPECT_EQ(script_.task_dialogs_shown()[0].content,
+            std::string("Connection to ").append(host_.GetValueText()).append(" has been lost"));
+  EXPECT_EQ(connection_->GetState(), 1) << "not connected";
 }
 
 }  // namespace
