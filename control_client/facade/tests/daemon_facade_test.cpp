@@ -225,6 +225,63 @@ TEST_P(DaemonFacadeTest, TheServiceLogDownloadsByteForByte) {
   EXPECT_EQ(waited, FileText(data_.Path("logs/service.log"), waited.size()));
 }
 
+// The daemon reports where it listens and its control interface's own settings: the iSCSI
+// listener on the address it was given with its bound port, the control login with the
+// generated password (to the logged-in client only), its NUMA nodes, and no experimental
+// feature or iSNS server. The password never reaches the service's log.
+TEST_P(DaemonFacadeTest, ListenPointsAndControlSettingsAreTheDaemonsOwn) {
+  if (!Console()) GTEST_SKIP() << "the automation library's facade carries these lists on no line";
+  using namespace LumivaneFacade;
+  const std::string iscsi = std::to_string(iscsiPort_);
+  struct Case {
+    const char* name;
+    std::function<int(CLVResponse*)> call;
+    const char* field;
+    std::string value;
+  } cases[] = {
+      {"listen", [&](CLVResponse* r) { return GetListenPorts(host_, r); }, "Value", "127.0.0.1:" + iscsi},
+      {"active", [&](CLVResponse* r) { return GetActivePorts(host_, r); }, "Value", "127.0.0.1:" + iscsi},
+      {"default", [&](CLVResponse* r) { return GetDefaultListenPort(host_, r); }, "Value", iscsi},
+      {"isns", [&](CLVResponse* r) { return GetISNSServers(host_, r); }, "Value", ""},
+      {"login", [&](CLVResponse* r) { return GetSrvCtrlLogin(host_, r); }, "Value", "root"},
+      {"password", [&](CLVResponse* r) { return GetSrvCtrlPassword(host_, r); }, "Value", password_},
+      {"mode", [&](CLVResponse* r) { return GetSrvCtrlAuthMode(host_, r); }, "Name", "CtlAuthMode"},
+      {"client", [&](CLVResponse* r) { return GetSrvCtrlCHAPClientName(host_, r); }, "Value", "root"},
+      {"client secret", [&](CLVResponse* r) { return GetSrvCtrlCHAPClientSecret(host_, r); }, "Value", password_},
+      {"interface", [&](CLVResponse* r) { return GetSrvCtrlInterface(host_, r); }, "Value", "127.0.0.1"},
+      {"port", [&](CLVResponse* r) { return GetSrvCtrlInterfacePort(host_, r); }, "Value", host_.GetPort().GetValueText()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CLVResponse response = Response();
+    ASSERT_EQ(c.call(&response), 0);
+    ASSERT_TRUE(response.IsOK()) << response.GetCode() << " " << response.GetDescription();
+    EXPECT_EQ(response.GetParam(c.field), c.value) << response.GetXmlText();
+  }
+
+  CLVResponse response = Response();
+  ASSERT_EQ(GetNoListenPorts(host_, &response), 0);
+  ASSERT_TRUE(response.IsOK());
+  const std::string others = response.GetParam("Value");
+  EXPECT_EQ(others.find("127.0.0.1:"), std::string::npos) << others;
+  ASSERT_EQ(QueryNumaInfo(host_, &response), 0);
+  EXPECT_EQ(response.GetParam("NumaNode").rfind("NodeNumber:0,Valid:1,CoresCount:", 0), 0u)
+      << response.GetXmlText();
+  ASSERT_EQ(GetExpFeaturesList(host_, &response), 0);
+  EXPECT_TRUE(response.IsOK());
+  EXPECT_EQ(response.GetXmlText().find("<expfeature>"), std::string::npos) << response.GetXmlText();
+
+  // A second connection that has not logged in gets no secret.
+  unsigned channel = 0;
+  ASSERT_EQ(OpenChannel(host_, &response, &channel), 0);
+  ASSERT_EQ(SendCommandOnChannel(host_, &response, LVCommandBuilder("getSrvCtrlPassword").GetXml(), channel), 0);
+  EXPECT_FALSE(response.IsOK());
+  EXPECT_EQ(response.GetXmlText().find(password_), std::string::npos);
+  RemoveConnection(host_, channel);
+
+  EXPECT_EQ(FileText(data_.Path("logs/service.log")).find(password_), std::string::npos);
+}
+
 // Every command function reaches a handler of the daemon: the answer is OK or the error form
 // with a description, never the unknown-command answer and never silence. The automation
 // library's facade carries only some of them; the others send nothing there.

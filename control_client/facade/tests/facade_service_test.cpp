@@ -2,8 +2,10 @@
 // every command's effect is checked on the service's state, which survives a restart.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "control_client/command_builder.h"
 #include "control_client/command_transform.h"
@@ -158,7 +160,8 @@ TEST_P(FacadeServiceTest, AccessRulesAndOptionsPersist) {
   const std::string ruleId =
       Console() ? response.GetParam("ACLRule/aclId") : listed.GetAttribute("aclId", "");
   ASSERT_EQ(LumivaneFacade::GetSrvOptionsParam(host_, &response, "CacheSize"), 0);
-  EXPECT_EQ(response.GetParam("CacheSize"), "128");
+  EXPECT_EQ(response.GetParam("Name"), "CacheSize");
+  EXPECT_EQ(response.GetParam("Value"), "128");
 
   ASSERT_EQ(LumivaneFacade::RemoveACLPolicy(host_, &response, ruleId, 0), 0);
   ASSERT_TRUE(response.IsOK()) << response.GetDescription();
@@ -209,7 +212,8 @@ TEST_P(FacadeServiceTest, FeaturesTheServiceLacksAnswerTheErrorForm) {
   ASSERT_EQ(LumivaneFacade::DisconnectInitiator(host_, &response, kServiceTarget, "iqn.x"), 0);
   EXPECT_EQ(response.GetCode(), 101);
   EXPECT_NE(response.GetDescription().find("not supported"), std::string::npos);
-  ASSERT_EQ(LumivaneFacade::GetActivePorts(host_, &response), 0);
+  if (!Console()) return;  // the automation library carries no DHCP command
+  ASSERT_EQ(LumivaneFacade::GetDHCPConfig(host_, &response, 0), 0);
   EXPECT_EQ(response.GetCode(), 101);
 }
 
@@ -232,6 +236,70 @@ TEST_P(FacadeServiceTest, AWaitForAnOperationTheServerDoesNotKnowFails) {
   EXPECT_EQ(wait.GetState(), kWaitFailed);
   EXPECT_EQ(progress.lastState.load(), static_cast<unsigned>(kWaitFailed));
   EXPECT_FALSE(wait.GetReply().IsOK());
+}
+
+// The iSCSI listen points as the service reports them: on every interface, on one of them, with
+// no iSCSI listener, and not known at all (the error form names what is missing).
+TEST_P(FacadeServiceTest, ListenPortsFollowWhereTheIscsiListenerListens) {
+  if (!Console()) GTEST_SKIP() << "the automation library's facade carries no port lists";
+  using storage_service::control::ListenPoints;
+  const std::vector<std::string> interfaces = {"10.0.0.5", "127.0.0.1"};
+  struct Case {
+    const char* name;
+    ListenPoints points;
+    const char* listen;
+    const char* noListen;
+    const char* defaultPort;
+  } cases[] = {
+      {"every interface", {"0.0.0.0", 3260, "0.0.0.0", 3261, interfaces}, "10.0.0.5:3260,127.0.0.1:3260", "", "3260"},
+      {"one interface", {"127.0.0.1", 13260, "127.0.0.1", 3261, interfaces}, "127.0.0.1:13260", "10.0.0.5:13260", "13260"},
+      {"an address no interface has", {"10.9.9.9", 3260, "", 3261, interfaces}, "10.9.9.9:3260",
+       "10.0.0.5:3260,127.0.0.1:3260", "3260"},
+      {"no iSCSI listener", {"0.0.0.0", 0, "0.0.0.0", 3261, interfaces}, "", "", "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    service_->SetListenPoints(c.points);
+    CLVResponse response = Response();
+    ASSERT_EQ(LumivaneFacade::GetListenPorts(host_, &response), 0);
+    EXPECT_EQ(response.GetParam("Value"), c.listen) << response.GetXmlText();
+    ASSERT_EQ(LumivaneFacade::GetActivePorts(host_, &response), 0);
+    EXPECT_EQ(response.GetParam("Value"), c.listen) << response.GetXmlText();
+    ASSERT_EQ(LumivaneFacade::GetNoListenPorts(host_, &response), 0);
+    EXPECT_EQ(response.GetParam("Value"), c.noListen) << response.GetXmlText();
+    ASSERT_EQ(LumivaneFacade::GetDefaultListenPort(host_, &response), 0);
+    EXPECT_EQ(response.GetParam("Value"), c.defaultPort) << response.GetXmlText();
+  }
+  service_->SetListenPoints({"0.0.0.0", 3260, "127.0.0.7", 4000, interfaces});
+  CLVResponse response = Response();
+  ASSERT_EQ(LumivaneFacade::GetSrvCtrlInterface(host_, &response), 0);
+  EXPECT_EQ(response.GetParam("Name"), "CtlInterface");
+  EXPECT_EQ(response.GetParam("Value"), "127.0.0.7");
+  ASSERT_EQ(LumivaneFacade::GetSrvCtrlInterfacePort(host_, &response), 0);
+  EXPECT_EQ(response.GetParam("Name"), "CtlPort");
+  EXPECT_EQ(response.GetParam("Value"), "4000");
+}
+
+TEST_P(FacadeServiceTest, ListsAndSettingsTheServiceCannotKnowOrChangeAnswerTheErrorForm) {
+  if (!Console()) GTEST_SKIP() << "the automation library's facade carries none of these";
+  using namespace LumivaneFacade;
+  struct Case {
+    const char* name;
+    std::function<int(CLVResponse*)> call;
+    const char* description;
+  } cases[] = {
+      {"listen ports", [&](CLVResponse* r) { return GetListenPorts(host_, r); }, "listening addresses are not known"},
+      {"control address", [&](CLVResponse* r) { return GetSrvCtrlInterface(host_, r); }, "address is not known"},
+      {"login change", [&](CLVResponse* r) { return SetSrvCtrlLogin(host_, r, "admin"); }, "Changing the control interface"},
+      {"iSNS change", [&](CLVResponse* r) { return SetISNSServer(host_, r, "10.0.0.1:3205"); }, "iSNS"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CLVResponse response = Response();
+    ASSERT_EQ(c.call(&response), 0);
+    EXPECT_FALSE(response.IsOK());
+    EXPECT_NE(response.GetDescription().find(c.description), std::string::npos) << response.GetDescription();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothProfiles, FacadeServiceTest,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "foundation/values/host_id/host_id.h"
@@ -42,6 +43,17 @@ class LoopbackService {
 
   HostID Host() const { return HostID(listener_->address(), std::to_string(listener_->control_port())); }
   storage_service::ServiceConfig& config() { return *config_; }
+  // Where the service says it listens from now on; until then it knows nothing of it.
+  void SetListenPoints(storage_service::control::ListenPoints points) {
+    {
+      std::lock_guard<std::mutex> hold(listenLock_);
+      listenPoints_ = std::move(points);
+    }
+    services_->listening = [this] {
+      std::lock_guard<std::mutex> hold(listenLock_);
+      return listenPoints_;
+    };
+  }
   ControlStore& store() { return *store_; }
 
  private:
@@ -49,4 +61,6 @@ class LoopbackService {
   std::unique_ptr<ControlStore> store_;
   std::unique_ptr<CommandServices> services_;
   std::unique_ptr<test_support::ScriptedControlPeer> listener_;
+  std::mutex listenLock_;
+  storage_service::control::ListenPoints listenPoints_;
 };

@@ -118,6 +118,16 @@ bool StorageNode::Start(std::string* error) {
     return engine_ ? engine_->EndSessions(target, initiators, iscsi::SessionChoice::kNamed, kSessionEndWait)
                    : std::vector<std::string>{};
   };
+  command_services_->listening = [this] {
+    control::ListenPoints points{settings_.listen_address, iscsi_port(), settings_.listen_address,
+                                 control_port(), {}};
+    for (const NetworkInterface& nic : LocalInterfaces()) {
+      os::Ipv4Address address = 0;  // network order: the octets as they stand
+      std::memcpy(&address, nic.address, sizeof address);
+      points.interfaces.push_back(os::FormatIpv4(address));
+    }
+    return points;
+  };
   if (!StartListeners(error)) return false;
   host_->SetState(ssc::kServerRunning);
   log_->Write(ssc::kLogAlways, "running: iSCSI on %s port %u", settings_.listen_address.c_str(),

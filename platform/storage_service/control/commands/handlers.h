@@ -11,8 +11,16 @@ void AddDeviceCommands(CommandTable& table, CommandServices& services);
 void AddAccessRuleCommands(CommandTable& table, CommandServices& services);
 void AddLogCommands(CommandTable& table, CommandServices& services);
 void AddServerCommands(CommandTable& table, CommandServices& services);
+void AddControlInterfaceCommands(CommandTable& table, CommandServices& services);
 
 // The answers of "list -what:..." that the groups give.
+// Of the listen points' file: where the iSCSI side listens, as "address:port" lists.
+ControlReply ListListenPorts(CommandServices& services);
+ControlReply ListNoListenPorts(CommandServices& services);
+ControlReply ListActivePorts(CommandServices& services);
+ControlReply ListDefaultListenPort(CommandServices& services);
+// Of the NUMA nodes' file.
+ControlReply ListNumaNodes(CommandServices& services);
 ControlReply ListTargets(CommandServices& services);
 ControlReply ListDevices(CommandServices& services);
 ControlReply ListPermissions(CommandServices& services);

@@ -20,6 +20,7 @@ using Access = CommandTable::Access;
 constexpr char kActions[] = "eventactions";  // rows: cookie, type, severity, plugins, parameters
 constexpr char kOptionPrefix[] = "option.";
 
+// An option comes back as its Name and its Value, the form the console's options read.
 ControlReply GetOption(CommandServices& services, const CommandLine& line) {
   if (line.words.size() < 2) return ErrorReply(kStatusParameterError, "get needs a parameter name");
   const std::string& name = line.words[1];
@@ -27,7 +28,7 @@ ControlReply GetOption(CommandServices& services, const CommandLine& line) {
   if (name == kDefaultAccessPolicyOption) {
     return ControlReply::Ok().Field(name, DefaultAccessAction(services.store));
   }
-  return ControlReply::Ok().Field(name, services.store.Value(kOptionPrefix + name).value_or(""));
+  return ControlReply::Ok().Field("Name", name).Field("Value", services.store.Value(kOptionPrefix + name).value_or(""));
 }
 
 // "set <name> = "<value>"": the value is the quoted text after the equals sign.
@@ -78,8 +79,21 @@ ControlReply EventAction(CommandServices& services, const CommandLine& line) {
   return ErrorReply(kStatusParameterError, "unknown -cmd '" + cmd + "' of eventaction");
 }
 
+// The service registers with no iSNS server: its list is empty and it takes none.
+ControlReply Isns(const CommandLine& line) {
+  if (OptionText(line, "cmd") == "list") return ControlReply::Ok().Field("Value", "");
+  return NotSupported("Registration with iSNS servers");
+}
+
 ControlReply List(CommandServices& services, const CommandLine& line) {
   const std::string what = OptionText(line, "what");
+  if (what == "listenports") return ListListenPorts(services);
+  if (what == "nolistenports") return ListNoListenPorts(services);
+  if (what == "activeports") return ListActivePorts(services);
+  if (what == "defaultlistenport") return ListDefaultListenPort(services);
+  if (what == "numa") return ListNumaNodes(services);
+  // The service has no experimental features to offer.
+  if (what == "expfeatures") return ControlReply::Ok();
   if (what == "targets") return ListTargets(services);
   if (what == "devices") return ListDevices(services);
   if (what == "permissions") return ListPermissions(services);
@@ -98,10 +112,8 @@ ControlReply List(CommandServices& services, const CommandLine& line) {
 // Commands of features this service does not have, with the feature each names.
 const std::map<std::string, std::string>& Unsupported() {
   static const std::map<std::string, std::string> features = {
-      {"isns", "Registration with iSNS servers"},
       {"setlistenports", "Changing the iSCSI listening interfaces"},
       {"setnolistenports", "Changing the iSCSI listening interfaces"},
-      {"srvctrl", "Changing the control interface's settings through the protocol"},
       {"vsa", "The appliance's service channel commands"},
       {"dhcp", "The DHCP configuration"},
       {"expfeatures", "Experimental features"},
@@ -139,6 +151,8 @@ void AddServerCommands(CommandTable& table, CommandServices& services) {
             [s](ControlSession&, const CommandLine& line) { return List(*s, line); });
   table.Add("eventaction", Access::kLoggedIn,
             [s](ControlSession&, const CommandLine& line) { return EventAction(*s, line); });
+  table.Add("isns", Access::kLoggedIn,
+            [](ControlSession&, const CommandLine& line) { return Isns(line); });
   for (const auto& [command, feature] : Unsupported()) {
     table.Add(command, Access::kLoggedIn,
               [feature = feature](ControlSession&, const CommandLine&) { return NotSupported(feature); });

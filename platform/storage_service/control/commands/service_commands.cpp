@@ -33,6 +33,7 @@ void AddServiceCommands(CommandTable& table, CommandServices& services) {
   AddAccessRuleCommands(table, services);
   AddLogCommands(table, services);
   AddServerCommands(table, services);
+  AddControlInterfaceCommands(table, services);
   for (const char* login : {"login", "auth check"}) RecordRefusedLogins(table, services, login);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,6 +15,17 @@ namespace storage_service::control {
 
 class CommandTable;
 class ControlStore;
+
+// Where the service listens, as its listeners were set up: the iSCSI and control addresses
+// ("0.0.0.0" for every interface) with their bound ports, and the machine's IPv4 interface
+// addresses, which "every interface" stands for. A plain value.
+struct ListenPoints {
+  std::string iscsiAddress;
+  std::uint16_t iscsiPort = 0;  // 0: no iSCSI listener runs
+  std::string controlAddress;
+  std::uint16_t controlPort = 0;
+  std::vector<std::string> interfaces;
+};
 
 // What the service's command handlers work on: the service configuration (devices, targets,
 // LUNs, CHAP, initiator access), the control commands' own settings and event log, the data
@@ -44,6 +56,11 @@ struct CommandServices {
   void TargetsChanged() const {
     if (targetsChanged) targetsChanged();
   }
+
+  // Where the service listens, asked at each command (the ports are bound after the table is
+  // made); unset where nothing reports it, and the lists of ports and the control interface's
+  // address then answer the error form.
+  std::function<ListenPoints()> listening = {};
 };
 
 // Adds the handler of every command the console's facade sends, one per command, to `table`.

@@ -1,0 +1,71 @@
+// The reaction to a lost control connection, always on the UI thread.
+#include "console/controller/console_front_controller.h"
+#include "console/controller/window_manager.h"
+#include "console/model/connection.h"
+#include "console/model/connections_storage.h"
+#include "console/services/localization/localization_manager.h"
+#include "console/services/notifications/notification_manager.h"
+#include "control_client/facade/facade.h"
+#include "foundation/sync/critical_section_owner.h"
+#include "foundation/values/host_id/host_id.h"
+#include "platform/ui/app/ui_thread.h"
+
+namespace {
+
+constexpr unsigned kApplianceChannel = 1000;
+constexpr int kNotConnected = 1;
+constexpr int kReconnectButton = 30;
+constexpr int kPopupMs = 4000;
+
+}  // namespace
+
+void ConsoleFrontController::OnHostLoseConnection(const HostID& server, bool offerReconnect,
+                                                  unsigned channel) {
+  if (ui::IsUiThread()) {
+    HandleLostConnection(server, offerReconnect, channel);
+    return;
+  }
+  // Without an application (no main window) the report is dropped.
+  ui::InvokeOnUiThread([&] { HandleLostConnection(server, offerReconnect, channel); });
+}
+
+void ConsoleFrontController::HandleLostConnection(const HostID& server, bool offerReconnect,
+                                                  unsigned channel) {
+  if (server.IsEmpty() || !LumivaneFacade::IsConnected(server)) return;
+  LumivaneFacade::RemoveConnection(server, channel);
+  if (channel != 0) return;
+  ConnectionLostHandler updateViews;
+  Reconnect reconnect;
+  {
+    CCriticalSectionOwner guard(&lock_);
+    updateViews = connectionLostHandler_;
+    reconnect = reconnect_;
+  }
+  SharedPtr<Connection> connection;
+  if (GetConnectionsStorage().GetConnection(server, connection) && connection.Get() != nullptr) {
+    if (connection->GetVSAServer().Get() != nullptr) {
+      LumivaneFacade::RemoveConnection(server, kApplianceChannel);
+    }
+    GetConnectionsStorage().SetConnectionState(server, kNotConnected, "", "");
+    if (updateViews) updateViews(server, offerReconnect, channel);
+  }
+  WindowManager& windows = GetWindowManager();
+  windows.CloseAllWindows();
+  const LocalizationManager& texts = GetLocalizationManager();
+  NotificationManager& notifications = GetNotificationManager();
+  if (!offerReconnect) {
+    notifications.ShowInformationPopup(
+        texts.FormatText("IDS_MSG_NTF_HOST_LOSE_CONNECTION", server.GetValueText()), kPopupMs);
+    return;
+  }
+  const std::string text =
+      texts.FormatText("IDS_MSG_ERR_HOST_LOSE_CONNECTION_TEMPLATE", server.GetValueText());
+  // The wizard's close is only posted, so it is still open here: no reconnect under it.
+  if (windows.IsWizardOpen()) {
+    notifications.ShowError("", text, nullptr);
+    return;
+  }
+  const int pressed = notifications.ShowErrorWithButtons(
+      "", text, texts.GetText("IDS_ERR_MSG_RECONNECT_BUTTON_CAPTION"), "", nullptr);
+  if (pressed == kReconnectButton && reconnect) reconnect(server);
+}

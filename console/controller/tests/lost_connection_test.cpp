@@ -1,0 +1,163 @@
+// The reaction to a lost connection: on the UI thread whoever reports it, one message for two
+// reports, a lost numbered channel that leaves the server connected, and the Reconnect button.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "console/controller/console_front_controller.h"
+#include "console/model/connection.h"
+#include "console/model/connections_storage.h"
+#include "console/model/lumivane_products_registry.h"
+#include "console/services/localization/localization_manager.h"
+#include "control_client/command_transform.h"
+#include "control_client/connection/sockets_storage.h"
+#include "control_client/facade/facade.h"
+#include "control_client/response.h"
+#include "foundation/values/host_id/host_id.h"
+#include "platform/os/tests/temp_folder.h"
+#include "platform/ui/app/ui_thread.h"
+#include "platform/ui/task_dialog/task_dialog.h"
+#include "platform/ui/testing/modal_script.h"
+#include "platform/ui/testing/pump.h"
+#include "platform/ui/testing/test_application.h"
+#include "tests/support/control_peer/scripted_control_peer.h"
+
+namespace {
+
+using test_support::ScriptedControlPeer;
+using ui::testing::TaskDialogAnswer;
+
+TaskDialogAnswer Press(int button) {
+  TaskDialogAnswer answer;
+  answer.button = button;
+  return answer;
+}
+
+class LostConnectionTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ui::testing::TestApplication();
+    CLVConnectTransformTo::LoadTable();
+    static os::testing::TempFolder home;
+    setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
+    ASSERT_TRUE(GetLocalizationManager().SetLanguage("en-us"));
+    ASSERT_EQ(GetLumivaneProductsRegistry().LoadProducts(), LumivaneProductsRegistry::kLoaded);
+  }
+  void SetUp() override {
+    LumivaneFacade::Initialise(Profile::kConsole);
+    std::string error;
+    ASSERT_TRUE(peer_.Start(&error)) << error;
+    host_ = HostID(peer_.address(), std::to_string(peer_.control_port()));
+    CLVResponse response;
+    ASSERT_EQ(LumivaneFacade::Login(host_, &response, "root", peer_.password()), 0);
+    ASSERT_TRUE(GetConnectionsStorage().AddConnection(host_, {}, "root", {}, false));
+    GetConnectionsStorage().SetConnectionState(host_, 0, "", "");
+    controller_.SetConnectionLostHandler([this](const HostID&, bool, unsigned) {
+      onUiThread_ = ui::IsUiThread();
+      ++updates_;
+    });
+  }
+  void TearDown() override {
+    GetConnectionsStorage().RemoveConnection(host_);
+    LumivaneFacade::Shutdown();
+  }
+  std::string LostText() const {
+    return std::string("Connection to ").append(host_.GetValueText()).append(" has been lost");
+  }
+
+  ScriptedControlPeer peer_;
+  HostID host_;
+  ConsoleFrontController controller_;
+  std::atomic<int> updates_{0};
+  std::atomic<bool> onUiThread_{false};
+};
+
+// The worker returns only once the UI thread has handled the loss.
+TEST_F(LostConnectionTest, AWorkersReportIsHandledOnTheUiThreadBeforeItReturns) {
+  ui::testing::ModalScript script;
+  std::atomic<int> updatesWhenReturned{-1};
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    controller_.OnHostLoseConnection(host_, false, 0);
+    updatesWhenReturned = updates_.load();
+    done = true;
+  });
+  EXPECT_TRUE(ui::testing::PumpUntil([&] { return done.load(); }));
+  worker.join();
+  EXPECT_EQ(updatesWhenReturned.load(), 1);
+  EXPECT_TRUE(onUiThread_.load());
+  EXPECT_TRUE(script.task_dialogs_shown().empty()) << "no reconnect offered: a pop-up only";
+  EXPECT_FALSE(LumivaneFacade::IsConnected(host_));
+  EXPECT_EQ(GetConnectionsStorage().FindConnection(host_)->GetState(), 1);
+}
+
+// A worker that reports a loss waits while the UI thread shows the error in its modal loop,
+// until the user has closed it.
+TEST_F(LostConnectionTest, AWorkersReportWaitsUntilTheErrorIsClosed) {
+  ui::testing::ModalScript script;
+  std::atomic<bool> closed{false};
+  std::atomic<bool> returnedBeforeClose{false};
+  std::atomic<bool> done{false};
+  TaskDialogAnswer close;
+  close.before = [&](ui::TaskDialog& dialog) {
+    closed = true;
+    dialog.Close(2);
+  };
+  script.AnswerTaskDialog(close);
+  std::thread worker([&] {
+    controller_.OnHostLoseConnection(host_, true, 0);
+    returnedBeforeClose = !closed.load();
+    done = true;
+  });
+  EXPECT_TRUE(ui::testing::PumpUntil([&] { return done.load(); }));
+  worker.join();
+  EXPECT_FALSE(returnedBeforeClose.load());
+  ASSERT_EQ(script.task_dialogs_shown().size(), 1u);
+  EXPECT_EQ(script.task_dialogs_shown()[0].content, LostText());
+}
+
+TEST_F(LostConnectionTest, TheMessageNamesTheServerAndAnswersForOneOfTwoReports) {
+  ui::testing::ModalScript script;  // closes the error by its close box: no reconnect
+  controller_.OnHostLoseConnection(host_, true, 0);
+  controller_.OnHostLoseConnection(host_, true, 0);
+  ASSERT_EQ(script.task_dialogs_shown().size(), 1u);
+  EXPECT_EQ(script.task_dialogs_shown()[0].content, LostText());
+  EXPECT_EQ(updates_.load(), 1);
+}
+
+TEST_F(LostConnectionTest, ALostApplianceChannelLeavesTheServerConnected) {
+  CLVResponse response;
+  ASSERT_EQ(LumivaneFacade::ConnectServiceChannel(host_, &response, peer_.service_port()), 0);
+  ASSERT_NE(LumivaneFacade::SocketsStorage().GetSocket(host_.GetKey(), 1000), nullptr);
+  ui::testing::ModalScript script;
+  controller_.OnHostLoseConnection(host_, true, 1000);
+  EXPECT_EQ(LumivaneFacade::SocketsStorage().GetSocket(host_.GetKey(), 1000), nullptr);
+  EXPECT_TRUE(LumivaneFacade::IsConnected(host_));
+  EXPECT_TRUE(script.task_dialogs_shown().empty());
+  EXPECT_EQ(updates_.load(), 0);
+  EXPECT_EQ(GetConnectionsStorage().FindConnection(host_)->GetState(), 0);
+}
+
+TEST_F(LostConnectionTest, ReconnectRunsOnlyWhenItsButtonIsPressed) {
+  HostID reconnected;
+  controller_.SetReconnect([&](const HostID& server) { reconnected = server; });
+  ui::testing::ModalScript script;
+  script.AnswerTaskDialog(Press(30));
+  controller_.OnHostLoseConnection(host_, true, 0);
+  ASSERT_EQ(script.task_dialogs_shown().size(), 1u);
+  EXPECT_EQ(reconnected.GetKey(), host_.GetKey());
+}
+
+TEST_F(LostConnectionTest, WithoutReconnectOnlyAPopUpIsShown) {
+  ui::testing::ModalScript script;
+  controller_.OnHostLoseConnection(host_, false, 0);
+  EXPECT_TRUE(script.task_dialogs_shown().empty());
+  EXPECT_FALSE(LumivaneFacade::IsConnected(host_));
+  EXPECT_EQ(updates_.load(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,212 @@
+// The controller's refresh operations against the storage service's own command handlers on
+// loopback (served by the scripted control-protocol peer, which records every line and closes
+// a connection at the exact step a test names).
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <memory>
+#include <string>
+
+#include "console/controller/console_front_controller.h"
+#include "console/model/advanced_server_options.h"
+#include "console/model/chap_authentication_descriptor.h"
+#include "console/model/connection.h"
+#include "console/model/connections_storage.h"
+#include "console/model/lumivane_products_registry.h"
+#include "console/model/reply_records.h"
+#include "console/model/server_control_interface.h"
+#include "console/model/server_network_interfaces.h"
+#include "console/services/localization/localization_manager.h"
+#include "control_client/command_transform.h"
+#include "control_client/facade/facade.h"
+#include "control_client/facade/facade_commands.h"
+#include "control_client/response.h"
+#include "foundation/values/host_id/host_id.h"
+#include "platform/os/tests/temp_folder.h"
+#include "platform/storage_service/config/service_config.h"
+#include "platform/storage_service/control/commands/control_store.h"
+#include "platform/storage_service/control/commands/service_commands.h"
+#include "platform/storage_service/control/control_reply.h"
+#include "platform/ui/testing/modal_script.h"
+#include "platform/ui/testing/test_application.h"
+#include "tests/support/control_peer/scripted_control_peer.h"
+
+namespace {
+
+using storage_service::control::ControlReply;
+using test_support::ScriptedControlPeer;
+using Match = ScriptedControlPeer::Match;
+
+// The storage service's command handlers behind the scripted peer, over a data folder of
+// its own.
+struct ServiceBehindPeer {
+  ServiceBehindPeer() {
+    std::string error;
+    config = storage_service::ServiceConfig::Open(data.path(), &error);
+    EXPECT_TRUE(config) << error;
+    store = storage_service::control::ControlStore::Open(data.path(), &error);
+    EXPECT_TRUE(store) << error;
+    services = std::make_unique<storage_service::control::CommandServices>(
+        storage_service::control::CommandServices{*config, *store, data.path(), nullptr, {}});
+    services->listening = [] {
+      return storage_service::control::ListenPoints{"127.0.0.1", 3260, "127.0.0.1", 3261, {"127.0.0.1", "10.1.1.1"}};
+    };
+    test_support::ControlPeerOptions options;
+    options.data_folder = data.path();
+    storage_service::control::AddServiceCommands(options.base, *services);
+    peer = std::make_unique<ScriptedControlPeer>(std::move(options));
+    EXPECT_TRUE(peer->Start(&error)) << error;
+  }
+
+  os::testing::TempFolder data;
+  std::unique_ptr<storage_service::ServiceConfig> config;
+  std::unique_ptr<storage_service::control::ControlStore> store;
+  std::unique_ptr<storage_service::control::CommandServices> services;
+  std::unique_ptr<ScriptedControlPeer> peer;
+};
+
+class ServerRefreshTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ui::testing::TestApplication();
+    CLVConnectTransformTo::LoadTable();
+    static os::testing::TempFolder home;
+    setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
+    ASSERT_TRUE(GetLocalizationManager().SetLanguage("en-us"));
+    ASSERT_EQ(GetLumivaneProductsRegistry().LoadProducts(), LumivaneProductsRegistry::kLoaded);
+  }
+  void SetUp() override {
+    LumivaneFacade::Initialise(Profile::kConsole);
+    host_ = HostID(peer().address(), std::to_string(peer().control_port()));
+    CLVResponse response;
+    ASSERT_EQ(LumivaneFacade::Login(host_, &response, "root", peer().password()), 0);
+    ASSERT_TRUE(GetConnectionsStorage().AddConnection(host_, {}, "root", {}, false));
+    connection_ = GetConnectionsStorage().FindConnection(host_);
+    ASSERT_TRUE(connection_.Get() != nullptr);
+    controller_.SetConnectionLostHandler([this](const HostID& server, bool, unsigned channel) {
+      EXPECT_EQ(server.GetKey(), host_.GetKey());
+      EXPECT_EQ(channel, 0u);
+      ++lost_;
+    });
+  }
+  void TearDown() override {
+    GetConnectionsStorage().RemoveConnection(host_);
+    LumivaneFacade::Shutdown();
+  }
+
+  ScriptedControlPeer& peer() { return *service_.peer; }
+
+  ServiceBehindPeer service_;
+  HostID host_;
+  SharedPtr<Connection> connection_;
+  ConsoleFrontController controller_;
+  // Closes the lost-connection errors a loss shows (its close box: no reconnect).
+  ui::testing::ModalScript script_;
+  int lost_ = 0;
+};
+
+TEST_F(ServerRefreshTest, AdvancedOptionsAreReadInTwentyFiveCommandsEndingWithThePoolPath) {
+  CLVResponse response;
+  ASSERT_EQ(LumivaneFacade::SetSrvOptionsParam(host_, &response, "LogLevel", "3", 0), 0);
+  ASSERT_TRUE(response.IsOK()) << response.GetDescription();
+  const std::size_t before = peer().CountLines("get ");
+  ASSERT_TRUE(controller_.RefreshAdvancedOptions(host_));
+  EXPECT_EQ(peer().CountLines("get ") - before, 25u);
+  EXPECT_EQ(peer().Lines().back(), "get DefaultStoragePoolPath");
+  EXPECT_EQ(connection_->GetAdvancedServerOptions()->GetValue(27), "3") << "LogLevel is option 27";
+  EXPECT_EQ(lost_, 0);
+}
+
+TEST_F(ServerRefreshTest, AConnectionDroppedAtTheTenthOptionIsLostOnceAndKeepsTheOptions) {
+  connection_->GetAdvancedServerOptions()->SetValue(27, "before");
+  peer().CloseAt(Match::kPrefix, "get ", 10);
+  EXPECT_FALSE(controller_.RefreshAdvancedOptions(host_));
+  EXPECT_EQ(lost_, 1);
+  EXPECT_EQ(peer().Lines().back(), "get iScsiInitialR2T") << "nothing is sent after the break";
+  EXPECT_EQ(connection_->GetAdvancedServerOptions()->GetValue(27), "before");
+}
+
+TEST_F(ServerRefreshTest, APendingRescanIsSentOnceWithTheNextDeviceList) {
+  controller_.SetPendingDeviceRescan();
+  ASSERT_TRUE(controller_.RefreshTargetsAndDevices(host_));
+  ASSERT_TRUE(controller_.RefreshTargetsAndDevices(host_));
+  EXPECT_EQ(peer().CountLines("list -what:\"devices\" -rescan:"), 1u);
+  EXPECT_EQ(peer().CountLines("list -what:\"devices\""), 2u);
+  // A refused target list asks for no devices.
+  peer().Reply(Match::kExact, "list -what:\"targets\"", ControlReply::Failure(201, "Failed"));
+  EXPECT_TRUE(controller_.RefreshTargetsAndDevices(host_));
+  EXPECT_EQ(peer().CountLines("list -what:\"devices\""), 2u);
+  EXPECT_EQ(lost_, 0);
+}
+
+TEST_F(ServerRefreshTest, ControlAuthenticationKeepsEachReplyAtItsPlace) {
+  ASSERT_TRUE(controller_.RefreshControlAuthentication(host_));
+  const SharedPtr<ServerControlInterface> control = connection_->GetControlInterface();
+  EXPECT_EQ(control->GetLogin(), "root");
+  EXPECT_EQ(control->GetPassword(), peer().password());
+
+  // A refused login reply leaves its place empty: the password never lands in the login.
+  peer().Reply(Match::kExact, "srvctrl -get:Login", ControlReply::Failure(201, "Failed"));
+  peer().Reply(Match::kExact, "srvctrl -get:CHAPServerName", ControlReply::Failure(201, "Failed"));
+  ASSERT_TRUE(GetConnectionsStorage().RemoveConnection(host_));
+  ASSERT_TRUE(GetConnectionsStorage().AddConnection(host_, {}, "root", {}, false));
+  connection_ = GetConnectionsStorage().FindConnection(host_);
+  ASSERT_TRUE(controller_.RefreshControlAuthentication(host_));
+  EXPECT_EQ(connection_->GetControlInterface()->GetLogin(), "");
+  EXPECT_EQ(connection_->GetControlInterface()->GetCHAPDescriptor().GetLocalName(), "");
+  EXPECT_EQ(peer().CountLines("srvctrl -get:"), 14u) << "all seven asked both times";
+
+  peer().CloseAt(Match::kExact, "srvctrl -get:AuthMode", 1);
+  EXPECT_FALSE(controller_.RefreshControlAuthentication(host_));
+  EXPECT_EQ(lost_, 1);
+}
+
+TEST_F(ServerRefreshTest, PortsInterfacesAndServerListsComeFromTheService) {
+  ASSERT_TRUE(controller_.RefreshPorts(host_));
+  ASSERT_TRUE(controller_.RefreshDefaultListenPort(host_));
+  ASSERT_TRUE(controller_.RefreshControlInterface(host_));
+  ASSERT_TRUE(controller_.RefreshNumaInfo(host_));
+  ASSERT_TRUE(controller_.RefreshExpFeatures(host_));
+  ASSERT_TRUE(controller_.RefreshISNSServers(host_));
+  ASSERT_TRUE(controller_.RefreshACL(host_));
+  ASSERT_TRUE(controller_.RefreshLogFiles(host_));
+  const SharedPtr<LumivaneServerNetworkInterfaces> interfaces = connection_->GetNetworkInterfaces();
+  EXPECT_EQ(interfaces->GetListenPortsText(), "127.0.0.1:3260");
+  EXPECT_EQ(interfaces->GetNoListenPortsText(), "10.1.1.1:3260");
+  EXPECT_EQ(interfaces->GetDefaultListenPort().GetPort(), 3260);
+  EXPECT_EQ(connection_->GetControlInterface()->GetAddress().GetValueText(), "127.0.0.1");
+  EXPECT_EQ(connection_->GetControlInterface()->GetPort().GetPort(), 3261);
+  EXPECT_FALSE(connection_->GetNumaNodes()->empty());
+  EXPECT_TRUE(connection_->GetExpFeatures()->empty());
+  EXPECT_TRUE(connection_->GetISNSServers()->empty());
+  EXPECT_FALSE(connection_->GetACLRules()->GetRulesReply().empty());
+  EXPECT_EQ(lost_, 0);
+}
+
+TEST_F(ServerRefreshTest, OperationsThatNeedWhatTheServerLacksSendNothing) {
+  const std::size_t before = peer().Lines().size();
+  EXPECT_FALSE(controller_.RefreshEventActions(host_)) << "the events were never loaded";
+  EXPECT_TRUE(controller_.RefreshApplianceLogs(host_)) << "no appliance";
+  EXPECT_TRUE(controller_.RefreshApplianceDisks(host_));
+  const HostID unknown("127.0.0.1", "9");
+  EXPECT_FALSE(controller_.RefreshPorts(unknown));
+  EXPECT_FALSE(controller_.RefreshACL(unknown));
+  EXPECT_EQ(peer().Lines().size(), before);
+  EXPECT_EQ(lost_, 0);
+}
+
+// The first failing operation reports the loss; the next finds it handled and shows nothing.
+TEST_F(ServerRefreshTest, AStoppedServiceIsLostOnceAndShownOnce) {
+  peer().Stop();
+  EXPECT_FALSE(controller_.RefreshPermissions(host_));
+  EXPECT_EQ(lost_, 1);
+  EXPECT_FALSE(controller_.RefreshPorts(host_));
+  EXPECT_EQ(lost_, 1);
+  ASSERT_EQ(script_.task_dialogs_shown().size(), 1u);
+  EXPECT_EQ(script_.task_dialogs_shown()[0].content,
+            std::string("Connection to ").append(host_.GetValueText()).append(" has been lost"));
+  EXPECT_EQ(connection_->GetState(), 1) << "not connected";
+}
+
+}  // namespace
