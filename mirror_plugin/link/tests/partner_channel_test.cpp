@@ -74,19 +74,13 @@ class HangAfterLoginRelay {
  public:
   explicit HangAfterLoginRelay(uint16_t partner_port) : partner_port_(partner_port) {
     listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address = Loopback(0);
-    socklen_t length = sizeof address;
-    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        ::listen(listener_, 8) != 0 ||
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-      return;
-    }
-    port_ = ntohs(address.sin_port);
+    port_ = ListenOnLoopback(listener_);
+    if (port_ == 0) return;
     acceptor_ = std::thread([this] { Accept(); });
   }
   ~HangAfterLoginRelay() {
     ::shutdown(listener_, SHUT_RDWR);
-    acceptor_.join();
+    if (acceptor_.joinable()) acceptor_.join();
     {
       std::lock_guard<std::mutex> hold(lock_);
       for (int socket : sockets_) ::shutdown(socket, SHUT_RDWR);
