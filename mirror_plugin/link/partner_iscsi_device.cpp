@@ -51,7 +51,13 @@ uint32_t CHAPartnerISCSIDevice::Connect() {
     if (result == os::kErrorSuccess) {
       uint32_t list_length = 0;
       result = SendReportLunsCommand(&list_length);
-      if (result == os::kErrorSuccess) LogDetail("%s: EXITing with success", kName);
+      if (result == os::kErrorSuccess) {
+        LogDetail("%s: EXITing with success", kName);
+      } else {
+        // A login that did not prove itself is logged out, so that the next Connect logs in
+        // afresh instead of finding the transport still mounted.
+        use.get()->UnmountTarget();
+      }
     }
   }
   device_lock().release_reader();

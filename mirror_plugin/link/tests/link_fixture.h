@@ -2,6 +2,10 @@
 // initiator library.
 #pragma once
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -59,6 +63,20 @@ inline CHAPAuthParams Chap(uint32_t type) {
     Put(chap.szMChapInitiatorSecret, kTargetSecret);
   }
   return chap;
+}
+
+// Binds `socket` to 127.0.0.1 at a free port and listens: the port, 0 when that failed.
+inline uint16_t ListenOnLoopback(int socket) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (::bind(socket, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+      ::listen(socket, 16) != 0 ||
+      ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    return 0;
+  }
+  return ntohs(address.sin_port);
 }
 
 // Waits (without sleeping) until `condition` holds or 60 s have passed: the target ends a

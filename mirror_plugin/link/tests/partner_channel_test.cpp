@@ -5,9 +5,16 @@
 // channel ids.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <condition_variable>
+#include <atomic>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "mirror_plugin/link/partner_channel_manager.h"
@@ -59,6 +66,102 @@ ScriptedAnswer Answering(uint32_t value) {
   answer.data = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
   return answer;
 }
+
+// A relay in front of a partner that passes its first connection's login and then holds back
+// everything the partner answers (a partner that hangs right after the login); later
+// connections pass whole.
+class HangAfterLoginRelay {
+ public:
+  explicit HangAfterLoginRelay(uint16_t partner_port) : partner_port_(partner_port) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    port_ = ListenOnLoopback(listener_);
+    if (port_ == 0) return;
+    acceptor_ = std::thread([this] { Accept(); });
+  }
+  ~HangAfterLoginRelay() {
+    ::shutdown(listener_, SHUT_RDWR);
+    if (acceptor_.joinable()) acceptor_.join();
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      for (int socket : sockets_) ::shutdown(socket, SHUT_RDWR);
+    }
+    for (std::thread& pump : pumps_) pump.join();
+    for (int socket : sockets_) ::close(socket);
+    ::close(listener_);
+  }
+  uint16_t port() const { return port_; }
+  size_t Connections() const { return connections_; }
+
+ private:
+  static sockaddr_in Loopback(uint16_t port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    return address;
+  }
+  static bool ReadAll(int socket, uint8_t* data, size_t length) {
+    for (size_t done = 0; done < length;) {
+      const ssize_t got = ::recv(socket, data + done, length - done, 0);
+      if (got <= 0) return false;
+      done += static_cast<size_t>(got);
+    }
+    return true;
+  }
+  static bool WriteAll(int socket, const uint8_t* data, size_t length) {
+    return ::send(socket, data, length, MSG_NOSIGNAL) == static_cast<ssize_t>(length);
+  }
+  void Accept() {
+    for (;;) {
+      const int initiator = ::accept(listener_, nullptr, nullptr);
+      if (initiator < 0) return;
+      const int partner = ::socket(AF_INET, SOCK_STREAM, 0);
+      const sockaddr_in address = Loopback(partner_port_);
+      if (::connect(partner, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(partner);
+        ::close(initiator);
+        continue;
+      }
+      const bool hangs = connections_++ == 0;
+      std::lock_guard<std::mutex> hold(lock_);
+      sockets_.push_back(initiator);
+      sockets_.push_back(partner);
+      pumps_.emplace_back([initiator, partner] {
+        uint8_t buffer[4096];
+        for (ssize_t got; (got = ::recv(initiator, buffer, sizeof buffer, 0)) > 0;) {
+          if (!WriteAll(partner, buffer, static_cast<size_t>(got))) break;
+        }
+      });
+      pumps_.emplace_back([initiator, partner, hangs] { Answers(partner, initiator, hangs); });
+    }
+  }
+  // Passes the partner's answers a whole PDU at a time; with `hangs`, none after the login
+  // answer that moves the connection to full feature phase.
+  static void Answers(int partner, int initiator, bool hangs) {
+    bool logged_in = false;
+    for (;;) {
+      uint8_t header[48];
+      if (!ReadAll(partner, header, sizeof header)) return;
+      const size_t data = (size_t(header[5]) << 16 | size_t(header[6]) << 8 | header[7]);
+      std::vector<uint8_t> rest(size_t(header[4]) * 4 + (data + 3) / 4 * 4);
+      if (!ReadAll(partner, rest.data(), rest.size())) return;
+      if (hangs && logged_in) continue;
+      if (!WriteAll(initiator, header, sizeof header) || !WriteAll(initiator, rest.data(), rest.size()))
+        return;
+      const bool final_login = (header[0] & 0x3F) == 0x23 && (header[1] & 0x83) == 0x83;
+      logged_in = logged_in || final_login;
+    }
+  }
+
+  uint16_t partner_port_;
+  uint16_t port_ = 0;
+  int listener_ = -1;
+  std::atomic<size_t> connections_{0};
+  std::thread acceptor_;
+  std::mutex lock_;
+  std::vector<int> sockets_;
+  std::vector<std::thread> pumps_;
+};
 
 class PartnerChannelTest : public ScriptedPartnerTest {
  protected:
@@ -220,6 +323,26 @@ TEST_F(PartnerChannelTest, APartnerThatCannotReachBackLeavesTheChannelInvalid) {
   EXPECT_FALSE(channel->IsValid());
   EXPECT_TRUE(channel->IsConnectionToPartnerValid(true));
   EXPECT_TRUE(node_.Numbers().empty());
+}
+
+// The partner took the login and then answered nothing, so the REPORT LUNS that proves the
+// login ran out; the partner is well again. The next try must log in afresh, not find its
+// transport still mounted on every try from then on.
+TEST_F(PartnerChannelTest, ALoginWhoseReportLunsRanOutIsMadeAfresh) {
+  HangAfterLoginRelay relay(partner_.port());
+  ASSERT_NE(relay.port(), 0);
+  CHAPartnerISCSIChannel* channel = Add(relay.port(), 0);
+  ASSERT_NE(channel, nullptr);
+  EXPECT_TRUE(Drive([&] { return channel->IsValid(); }));
+  EXPECT_EQ(relay.Connections(), 2u);
+  // Removed with the clock moving: a request still waiting at the hung partner ends by its time.
+  std::atomic<bool> removed{false};
+  std::thread removing([&] {
+    EXPECT_EQ(manager_.RemoveChannel(channel), 0u);
+    removed = true;
+  });
+  EXPECT_TRUE(Drive([&] { return removed.load(); }));
+  removing.join();
 }
 
 TEST_F(PartnerChannelTest, ChannelLifeCycleRules) {
