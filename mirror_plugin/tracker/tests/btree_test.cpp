@@ -254,6 +254,61 @@ TEST_F(BtreeFileTest, ASiblingChainThatTurnsBackIsRefused) {
   }
 }
 
+// Every child link of a three-level tree pointed in turn at each node of it (a parent, a node
+// of another level, a cousin): removals refuse the damage or walk around it, never merging into
+// a node that frees a page still named elsewhere, which crashed the reader.
+TEST_F(BtreeFileTest, LinksRewiredToAnyNodeNeverCrashARebalance) {
+  constexpr uint64_t kEntries = 14;
+  std::vector<int64_t> nodes;
+  std::vector<int64_t> links;  // file offsets of the child fields
+  int64_t root = -1;
+  {
+    Btree tree;
+    ASSERT_EQ(tree.Create(2, &allocator_), 0);
+    for (uint64_t i = 0; i < kEntries; ++i) ASSERT_GE(tree.Insert({i * 10, 1}, i, 0), 0);
+    ASSERT_EQ(tree.Flush(), 0);
+    root = tree.RootOffset();
+  }
+  for (std::vector<int64_t> todo{root}; !todo.empty();) {
+    const int64_t offset = todo.back();
+    todo.pop_back();
+    nodes.push_back(offset);
+    const NodeHeader header = HeaderAt(offset);
+    if ((header.flags & kNodeLeaf) != 0) continue;
+    todo.push_back(header.first_child);
+    links.push_back(offset + 16);
+    void* block = nullptr;
+    ASSERT_EQ(allocator_.Load(offset, &block), 0);
+    for (uint32_t i = 0; i < header.key_count; ++i) {
+      IndexEntry entry;
+      std::memcpy(&entry, static_cast<uint8_t*>(block) + 32 + i * sizeof entry, sizeof entry);
+      todo.push_back(entry.child);
+      links.push_back(offset + 32 + i * static_cast<int64_t>(sizeof entry) + 16);
+    }
+  }
+  ASSERT_GE(nodes.size(), 7u);  // a root, inner nodes and leaves
+  allocator_.Close();
+  const std::string copy = folder_.Path("rewired.lvcbm");
+  int opened = 0;
+  for (const int64_t link : links) {
+    for (const int64_t target : nodes) {
+      std::filesystem::copy_file(path_, copy, std::filesystem::copy_options::overwrite_existing);
+      {
+        std::fstream file(copy, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(link);
+        file.write(reinterpret_cast<const char*>(&target), sizeof target);
+      }
+      FileAllocator allocator;
+      ASSERT_EQ(allocator.Open(copy, kMiB, nullptr, 0, false), 0);
+      Btree tree;
+      if (tree.Open(&allocator, root) != 0) continue;
+      ++opened;
+      for (uint64_t i = 0; i < kEntries; ++i) tree.Remove({i * 10, 1});
+    }
+  }
+  EXPECT_GT(opened, 0);
+}
+
 TEST(BtreeTest, RandomInsertsAndRemovalsKeepTheOrderOfAModel) {
   for (const uint32_t degree : {2u, 3u, 7u}) {
     Btree tree;
