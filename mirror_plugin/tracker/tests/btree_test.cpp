@@ -35,6 +35,15 @@ class BtreeFileTest : public ::testing::Test {
     return header;
   }
 
+  // A tree of degree 2 with the entries 0, 10, 20, ... flushed to the file: its root's offset.
+  int64_t FlushedTree(uint64_t entries) {
+    Btree tree;
+    EXPECT_EQ(tree.Create(2, &allocator_), 0);
+    for (uint64_t i = 0; i < entries; ++i) EXPECT_GE(tree.Insert({i * 10, 1}, i, 0), 0);
+    EXPECT_EQ(tree.Flush(), 0);
+    return tree.RootOffset();
+  }
+
   test_support::TemporaryFolder folder_{"duplane-btree"};
   std::string path_ = folder_.Path("map.lvcbm");
   FileAllocator allocator_;
@@ -151,16 +160,8 @@ TEST_F(BtreeFileTest, ReopeningAtTheStoredRootShowsTheLastFlush) {
 }
 
 TEST_F(BtreeFileTest, NodesThatDoNotFitTheTreeAreRefused) {
-  int64_t root = -1;
-  int64_t leaf = -1;
-  {
-    Btree tree;
-    ASSERT_EQ(tree.Create(2, &allocator_), 0);
-    for (uint64_t i = 0; i < 5; ++i) ASSERT_GE(tree.Insert({i * 10, 1}, i, 0), 0);
-    ASSERT_EQ(tree.Flush(), 0);
-    root = tree.RootOffset();
-    leaf = HeaderAt(root).first_child;
-  }
+  const int64_t root = FlushedTree(5);
+  const int64_t leaf = HeaderAt(root).first_child;
   allocator_.Close();
   struct Case {
     const char* name;
@@ -209,18 +210,9 @@ TEST_F(BtreeFileTest, NodesThatDoNotFitTheTreeAreRefused) {
 // escapes the order check, so a query walked the loop without end (a mapping file read from a
 // partner hung its reader).
 TEST_F(BtreeFileTest, ASiblingChainThatTurnsBackIsRefused) {
-  int64_t root = -1;
-  int64_t left = -1;
-  int64_t right = -1;
-  {
-    Btree tree;
-    ASSERT_EQ(tree.Create(2, &allocator_), 0);
-    for (uint64_t i = 0; i < 5; ++i) ASSERT_GE(tree.Insert({i * 10, 1}, i, 0), 0);
-    ASSERT_EQ(tree.Flush(), 0);
-    root = tree.RootOffset();
-    left = HeaderAt(root).first_child;
-    right = HeaderAt(left).next_sibling;
-  }
+  const int64_t root = FlushedTree(5);
+  const int64_t left = HeaderAt(root).first_child;
+  const int64_t right = HeaderAt(left).next_sibling;
   ASSERT_NE(right, -1);
   allocator_.Close();
   struct Case {
@@ -261,14 +253,7 @@ TEST_F(BtreeFileTest, LinksRewiredToAnyNodeNeverCrashARebalance) {
   constexpr uint64_t kEntries = 14;
   std::vector<int64_t> nodes;
   std::vector<int64_t> links;  // file offsets of the child fields
-  int64_t root = -1;
-  {
-    Btree tree;
-    ASSERT_EQ(tree.Create(2, &allocator_), 0);
-    for (uint64_t i = 0; i < kEntries; ++i) ASSERT_GE(tree.Insert({i * 10, 1}, i, 0), 0);
-    ASSERT_EQ(tree.Flush(), 0);
-    root = tree.RootOffset();
-  }
+  const int64_t root = FlushedTree(kEntries);
   for (std::vector<int64_t> todo{root}; !todo.empty();) {
     const int64_t offset = todo.back();
     todo.pop_back();
