@@ -84,6 +84,11 @@ void InsertAt(Entry* entries, uint32_t& count, uint32_t index, const Entry& entr
 
 Btree::~Btree() { Close(); }
 
+bool Btree::OnPath(const std::vector<Step>& path, const BtreeNode& node) {
+  return std::any_of(path.begin(), path.end(),
+                     [&](const Step& step) { return step.node.get() == &node; });
+}
+
 int64_t Btree::IdOf(const BtreeNode& node) const {
   return node.file_offset() != -1 ? node.file_offset()
                                   : static_cast<int64_t>(reinterpret_cast<uintptr_t>(node.data()));
@@ -212,6 +217,7 @@ int Btree::Descend(const RangeKey& key, std::vector<Step>* path) {
     const uint32_t slot = Route(*node, key);
     Holder child = NodeAt(ChildAt(*node, slot), false);
     if (!child) return -1;
+    if (OnPath(*path, *child) || child.get() == node.get()) return FailWith(errno_value::kInvalid);
     path->push_back({node, slot});
     node = std::move(child);
   }
@@ -308,6 +314,12 @@ int Btree::Rebalance(std::vector<Step>& path, size_t level) {
   const bool last = slot == parent.keys();
   Holder neighbour = NodeAt(ChildAt(parent, last ? slot - 1 : slot + 1), false);
   if (!neighbour) return -1;
+  // A neighbour of another level, or one met on the way down, is damage a rebalance would
+  // spread: merged with a node above or beside it, a page still named elsewhere is freed.
+  if (neighbour->leaf() != node.leaf() || neighbour.get() == &node ||
+      OnPath(path, *neighbour)) {
+    return FailWith(errno_value::kInvalid);
+  }
   BtreeNode& left = last ? *neighbour : node;
   BtreeNode& right = last ? node : *neighbour;
   const uint32_t j = last ? slot - 1 : slot;  // the separator between the two

@@ -72,6 +72,8 @@ class Btree {
   void Forget(BtreeNode& node);
   Holder NewNode(uint32_t flags, uint32_t key_count, int64_t first_child, int64_t next_sibling);
   int Descend(const RangeKey& key, std::vector<Step>* path);
+  // Whether `node` is one of the steps of `path`.
+  static bool OnPath(const std::vector<Step>& path, const BtreeNode& node);
   int SplitUpwards(std::vector<Step>& path);
   int SplitNode(BtreeNode& node, IndexEntry* separator, Holder* right);
   void InsertSeparator(BtreeNode& node, const IndexEntry& separator);

@@ -35,6 +35,15 @@ class BtreeFileTest : public ::testing::Test {
     return header;
   }
 
+  // A tree of degree 2 with the entries 0, 10, 20, ... flushed to the file: its root's offset.
+  int64_t FlushedTree(uint64_t entries) {
+    Btree tree;
+    EXPECT_EQ(tree.Create(2, &allocator_), 0);
+    for (uint64_t i = 0; i < entries; ++i) EXPECT_GE(tree.Insert({i * 10, 1}, i, 0), 0);
+    EXPECT_EQ(tree.Flush(), 0);
+    return tree.RootOffset();
+  }
+
   test_support::TemporaryFolder folder_{"duplane-btree"};
   std::string path_ = folder_.Path("map.lvcbm");
   FileAllocator allocator_;
@@ -151,16 +160,8 @@ TEST_F(BtreeFileTest, ReopeningAtTheStoredRootShowsTheLastFlush) {
 }
 
 TEST_F(BtreeFileTest, NodesThatDoNotFitTheTreeAreRefused) {
-  int64_t root = -1;
-  int64_t leaf = -1;
-  {
-    Btree tree;
-    ASSERT_EQ(tree.Create(2, &allocator_), 0);
-    for (uint64_t i = 0; i < 5; ++i) ASSERT_GE(tree.Insert({i * 10, 1}, i, 0), 0);
-    ASSERT_EQ(tree.Flush(), 0);
-    root = tree.RootOffset();
-    leaf = HeaderAt(root).first_child;
-  }
+  const int64_t root = FlushedTree(5);
+  const int64_t leaf = HeaderAt(root).first_child;
   allocator_.Close();
   struct Case {
     const char* name;
@@ -209,18 +210,9 @@ TEST_F(BtreeFileTest, NodesThatDoNotFitTheTreeAreRefused) {
 // escapes the order check, so a query walked the loop without end (a mapping file read from a
 // partner hung its reader).
 TEST_F(BtreeFileTest, ASiblingChainThatTurnsBackIsRefused) {
-  int64_t root = -1;
-  int64_t left = -1;
-  int64_t right = -1;
-  {
-    Btree tree;
-    ASSERT_EQ(tree.Create(2, &allocator_), 0);
-    for (uint64_t i = 0; i < 5; ++i) ASSERT_GE(tree.Insert({i * 10, 1}, i, 0), 0);
-    ASSERT_EQ(tree.Flush(), 0);
-    root = tree.RootOffset();
-    left = HeaderAt(root).first_child;
-    right = HeaderAt(left).next_sibling;
-  }
+  const int64_t root = FlushedTree(5);
+  const int64_t left = HeaderAt(root).first_child;
+  const int64_t right = HeaderAt(left).next_sibling;
   ASSERT_NE(right, -1);
   allocator_.Close();
   struct Case {
@@ -252,6 +244,54 @@ TEST_F(BtreeFileTest, ASiblingChainThatTurnsBackIsRefused) {
     EXPECT_EQ(tree.Query({0, ~uint64_t{0}}, found), -1) << c.name;
     EXPECT_EQ(errno, errno_value::kInvalid) << c.name;
   }
+}
+
+// Every child link of a three-level tree pointed in turn at each node of it (a parent, a node
+// of another level, a cousin): removals refuse the damage or walk around it, never merging into
+// a node that frees a page still named elsewhere, which crashed the reader.
+TEST_F(BtreeFileTest, LinksRewiredToAnyNodeNeverCrashARebalance) {
+  constexpr uint64_t kEntries = 14;
+  std::vector<int64_t> nodes;
+  std::vector<int64_t> links;  // file offsets of the child fields
+  const int64_t root = FlushedTree(kEntries);
+  for (std::vector<int64_t> todo{root}; !todo.empty();) {
+    const int64_t offset = todo.back();
+    todo.pop_back();
+    nodes.push_back(offset);
+    const NodeHeader header = HeaderAt(offset);
+    if ((header.flags & kNodeLeaf) != 0) continue;
+    todo.push_back(header.first_child);
+    links.push_back(offset + 16);
+    void* block = nullptr;
+    ASSERT_EQ(allocator_.Load(offset, &block), 0);
+    for (uint32_t i = 0; i < header.key_count; ++i) {
+      IndexEntry entry;
+      std::memcpy(&entry, static_cast<uint8_t*>(block) + 32 + i * sizeof entry, sizeof entry);
+      todo.push_back(entry.child);
+      links.push_back(offset + 32 + i * static_cast<int64_t>(sizeof entry) + 16);
+    }
+  }
+  ASSERT_GE(nodes.size(), 7u);  // a root, inner nodes and leaves
+  allocator_.Close();
+  const std::string copy = folder_.Path("rewired.lvcbm");
+  int opened = 0;
+  for (const int64_t link : links) {
+    for (const int64_t target : nodes) {
+      std::filesystem::copy_file(path_, copy, std::filesystem::copy_options::overwrite_existing);
+      {
+        std::fstream file(copy, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(link);
+        file.write(reinterpret_cast<const char*>(&target), sizeof target);
+      }
+      FileAllocator allocator;
+      ASSERT_EQ(allocator.Open(copy, kMiB, nullptr, 0, false), 0);
+      Btree tree;
+      if (tree.Open(&allocator, root) != 0) continue;
+      ++opened;
+      for (uint64_t i = 0; i < kEntries; ++i) tree.Remove({i * 10, 1});
+    }
+  }
+  EXPECT_GT(opened, 0);
 }
 
 TEST(BtreeTest, RandomInsertsAndRemovalsKeepTheOrderOfAModel) {
