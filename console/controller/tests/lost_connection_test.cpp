@@ -13,6 +13,7 @@
 #include "console/model/connections_storage.h"
 #include "console/model/lumivane_products_registry.h"
 #include "console/services/localization/localization_manager.h"
+#include "console/services/notifications/notification_manager.h"
 #include "control_client/command_transform.h"
 #include "control_client/connection/sockets_storage.h"
 #include "control_client/facade/facade.h"
@@ -47,6 +48,8 @@ class LostConnectionTest : public ::testing::Test {
     ASSERT_TRUE(GetLocalizationManager().SetLanguage("en-us"));
     ASSERT_EQ(GetLumivaneProductsRegistry().LoadProducts(), LumivaneProductsRegistry::kLoaded);
   }
+  // The pop-ups a loss leaves open close with the manager, before the application goes.
+  static void TearDownTestSuite() { DestroyNotificationManager(); }
   void SetUp() override {
     LumivaneFacade::Initialise(Profile::kConsole);
     std::string error;
