@@ -65,6 +65,7 @@ class ConsoleFrontController {
   // registered windows and tells the user: with `offerReconnect` the error with a Reconnect
   // button (none while a wizard is open), else a pop-up that closes after 4 s.
   void OnHostLoseConnection(const HostID& server, bool offerReconnect, unsigned channel);
+
   // Updates and refreshes every server the console shows. Exceptions of the refresh reach the
   // caller.
   void RefreshAllHosts();

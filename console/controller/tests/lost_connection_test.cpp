@@ -9,10 +9,12 @@
 #include <thread>
 
 #include "console/controller/console_front_controller.h"
+#include "console/controller/tests/console_for_tests.h"
 #include "console/model/connection.h"
 #include "console/model/connections_storage.h"
 #include "console/model/lumivane_products_registry.h"
 #include "console/services/localization/localization_manager.h"
+#include "console/services/notifications/notification_manager.h"
 #include "control_client/command_transform.h"
 #include "control_client/connection/sockets_storage.h"
 #include "control_client/facade/facade.h"
@@ -39,14 +41,9 @@ TaskDialogAnswer Press(int button) {
 
 class LostConnectionTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    ui::testing::TestApplication();
-    CLVConnectTransformTo::LoadTable();
-    static os::testing::TempFolder home;
-    setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
-    ASSERT_TRUE(GetLocalizationManager().SetLanguage("en-us"));
-    ASSERT_EQ(GetLumivaneProductsRegistry().LoadProducts(), LumivaneProductsRegistry::kLoaded);
-  }
+  static void SetUpTestSuite() { SetUpConsoleForTests(); }
+  // The pop-ups a loss leaves open close with the manager, before the application goes.
+  static void TearDownTestSuite() { DestroyNotificationManager(); }
   void SetUp() override {
     LumivaneFacade::Initialise(Profile::kConsole);
     std::string error;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/controller/console_front_controller.h"
+#include "console/controller/tests/console_for_tests.h"
 #include "console/controller/host_login_data.h"
 #include "console/model/connection.h"
 #include "console/model/device.h"
@@ -49,14 +50,7 @@ ControlReply Records(const char* field, const std::vector<std::string>& names) {
 
 class ServerQueriesTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    ui::testing::TestApplication();
-    CLVConnectTransformTo::LoadTable();
-    static os::testing::TempFolder home;
-    setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
-    ASSERT_TRUE(GetLocalizationManager().SetLanguage("en-us"));
-    ASSERT_EQ(GetLumivaneProductsRegistry().LoadProducts(), LumivaneProductsRegistry::kLoaded);
-  }
+  static void SetUpTestSuite() { SetUpConsoleForTests(); }
   void SetUp() override {
     LumivaneFacade::Initialise(Profile::kConsole);
     std::string error;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "console/controller/console_front_controller.h"
+#include "console/controller/tests/console_for_tests.h"
 #include "console/model/advanced_server_options.h"
 #include "console/model/chap_authentication_descriptor.h"
 #include "console/model/connection.h"
@@ -68,14 +69,7 @@ struct ServiceBehindPeer {
 
 class ServerRefreshTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    ui::testing::TestApplication();
-    CLVConnectTransformTo::LoadTable();
-    static os::testing::TempFolder home;
-    setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
-    ASSERT_TRUE(GetLocalizationManager().SetLanguage("en-us"));
-    ASSERT_EQ(GetLumivaneProductsRegistry().LoadProducts(), LumivaneProductsRegistry::kLoaded);
-  }
+  static void SetUpTestSuite() { SetUpConsoleForTests(); }
   void SetUp() override {
     LumivaneFacade::Initialise(Profile::kConsole);
     host_ = HostID(peer().address(), std::to_string(peer().control_port()));

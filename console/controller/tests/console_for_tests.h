@@ -1,0 +1,23 @@
+// What the controller's tests against a server need of the console once per program: the
+// application, the command transform table, a configuration folder of their own, the English
+// texts and the product catalogue.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include "console/model/lumivane_products_registry.h"
+#include "console/services/localization/localization_manager.h"
+#include "control_client/command_transform.h"
+#include "platform/os/tests/temp_folder.h"
+#include "platform/ui/testing/test_application.h"
+
+inline void SetUpConsoleForTests() {
+  ui::testing::TestApplication();
+  CLVConnectTransformTo::LoadTable();
+  static os::testing::TempFolder home;
+  setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
+  ASSERT_TRUE(GetLocalizationManager().SetLanguage("en-us"));
+  ASSERT_EQ(GetLumivaneProductsRegistry().LoadProducts(), LumivaneProductsRegistry::kLoaded);
+}
