@@ -5,7 +5,18 @@
 
 #include "console/controller/backup_actions.h"
 #include "console/controller/console_page.h"
+#include "console/controller/console_views.h"
+#include "console/controller/wait_dialog_short.h"
+#include "console/model/configuration_manager.h"
+#include "console/model/connections_storage.h"
+#include "console/model/device.h"
+#include "console/model/lumivane_products_registry.h"
+#include "console/model/update_manager.h"
+#include "console/services/localization/language_registry_card.h"
+#include "console/services/localization/localization_manager.h"
+#include "console/services/notifications/notification_manager.h"
 #include "console/services/plugins/plugins_manager.h"
+#include "console/tree/snapin_item.h"
 #include "control_client/facade/facade_commands.h"
 #include "control_client/response.h"
 #include "foundation/sync/critical_section_owner.h"
@@ -42,14 +53,7 @@ bool ConsoleFrontController::IsExclusiveAccessLocked() const {
   return exclusiveAccess_;
 }
 
-void ConsoleFrontController::RefreshAllHosts() {
-  HostsRefresh refresh;
-  {
-    CCriticalSectionOwner guard(&lock_);
-    refresh = hostsRefresh_;
-  }
-  if (refresh) refresh();
-}
+bool ConsoleFrontController::RefreshAllHosts() { return true; }
 
 BackupActions& ConsoleFrontController::GetBackupActions() { return *backupActions_; }
 
@@ -61,6 +65,12 @@ SharedPtr<ConsolePage> ConsoleFrontController::GetCurrentPage() const {
 void ConsoleFrontController::SetCurrentPage(const SharedPtr<ConsolePage>& page) {
   CCriticalSectionOwner guard(&lock_);
   currentPage_ = page;
+}
+
+void ConsoleFrontController::QueryPerformanceCounters(const HostID& server, std::uint16_t id,
+                                                      int time) {
+  CLVResponse response;
+  LumivaneFacade::GetPerformanceCounters(server, &response, id, time);
 }
 
 int ConsoleFrontController::GetPerformanceCounters(const HostID& server, std::string& output) {
@@ -78,9 +88,30 @@ bool ConsoleFrontController::NotifyPlugins(int eventCode, ConsoleNotificationCon
   return GetPluginsManager().NotifyPlugins(eventCode, context, argument, result);
 }
 
-void ConsoleFrontController::SetConnectionLostHandler(ConnectionLostHandler handler) {
-  CCriticalSectionOwner guard(&lock_);
-  connectionLostHandler_ = std::move(handler);
+void ConsoleFrontController::ApplyLanguage() {
+  std::string language;
+  GetLanguage(language);
+  SetLanguage(language);
+  GetLumivaneProductsRegistry().Localize(nullptr);
+  SaveConfiguration();
+}
+
+void ConsoleFrontController::GetLanguage(std::string& language) {
+  const SharedPtr<LanguageRegistryCard> current = GetLocalizationManager().GetCurrentLanguage();
+  language = current.Get() != nullptr ? current->languageName : std::string();
+}
+
+NotificationManager& ConsoleFrontController::GetNotificationManager() {
+  return ::GetNotificationManager();
+}
+
+IWaitProcessController* ConsoleFrontController::GetWaitProcessController(ui::Window* parent) {
+  if (waitDialog_.Get() == nullptr) waitDialog_.Reset(new WaitDialogShort(parent));
+  return waitDialog_.Get();
+}
+
+void ConsoleFrontController::RefreshHostByText(const std::string& serverText) {
+  RefreshTargetsAndDevices(HostID(serverText));
 }
 
 void ConsoleFrontController::SetReconnect(Reconnect reconnect) {
@@ -88,7 +119,73 @@ void ConsoleFrontController::SetReconnect(Reconnect reconnect) {
   reconnect_ = std::move(reconnect);
 }
 
-void ConsoleFrontController::SetHostsRefresh(HostsRefresh refresh) {
-  CCriticalSectionOwner guard(&lock_);
-  hostsRefresh_ = std::move(refresh);
+void ConsoleFrontController::SetMainFrame(CMainFrame* frame) { mainFrame_ = frame; }
+
+CMainFrame* ConsoleFrontController::GetMainFrame() const { return mainFrame_; }
+
+IConsoleTreeViewController* ConsoleFrontController::GetTreeViewController() const {
+  return mainFrame_ != nullptr ? mainFrame_->GetTreeView() : nullptr;
 }
+
+IConsoleSnapInsViewController* ConsoleFrontController::GetSnapInsViewController() const {
+  return mainFrame_ != nullptr ? mainFrame_->GetDetailsView() : nullptr;
+}
+
+SharedPtr<ConsolePage> ConsoleFrontController::GetActiveSnapInView() const {
+  return mainFrame_ != nullptr ? mainFrame_->GetActivePage() : SharedPtr<ConsolePage>();
+}
+
+void ConsoleFrontController::RegisterNotificationView(IConsoleNotificationView* view) {
+  if (mainFrame_ != nullptr) mainFrame_->AddNotificationView(view);
+}
+
+void ConsoleFrontController::OnStartup() {
+  if (IConsoleTreeViewController* tree = GetTreeViewController()) {
+    tree->SelectServersRoot();
+    tree->ExpandFocusedRow();
+  }
+  GetUpdateManager().AddAllHosts();
+}
+
+const ui::Image* ConsoleFrontController::GetCommandIcon(std::uint32_t commandId) const {
+  const auto found = commandIcons_.find(commandId);
+  return found != commandIcons_.end() ? found->second : nullptr;
+}
+
+void ConsoleFrontController::SetCommandIcon(const ui::Image* icon, std::uint32_t commandId) {
+  commandIcons_[commandId] = icon;
+}
+
+void ConsoleFrontController::RefreshDetailsView(const HostID&) {
+  if (IConsoleSnapInsViewController* details = GetSnapInsViewController()) details->RefreshPages();
+}
+
+void ConsoleFrontController::RefreshSelectedItem() {
+  IConsoleTreeViewController* tree = GetTreeViewController();
+  if (tree == nullptr) return;
+  const SharedPtr<SnapinItem> selected = tree->GetSelectedItem();
+  if (selected.Get() != nullptr) selected->OnCommand(SnapinItem::kRefreshCommand);
+}
+
+void ConsoleFrontController::ShowItemInDetailsView(const SharedPtr<SnapinItem>& item) {
+  if (IConsoleSnapInsViewController* details = GetSnapInsViewController()) {
+    details->OnSelectionChanged(item, SharedPtr<SnapinItem>());
+  }
+}
+
+void ConsoleFrontController::SelectChildItem(const SharedPtr<SnapinItem>& item) {
+  if (IConsoleTreeViewController* tree = GetTreeViewController()) tree->SelectChildItem(item);
+}
+
+void ConsoleFrontController::RebuildHostItem(const HostID& server,
+                                             const SharedPtr<SnapinItem>& item) {
+  if (IConsoleTreeViewController* tree = GetTreeViewController()) {
+    tree->RebuildHostItem(server, item);
+  }
+}
+
+void ConsoleFrontController::SaveConfiguration() {
+  GetConfigurationManager().SaveConfiguration();
+}
+
+void ConsoleFrontController::RefreshDeviceState(Device& device) { device.UpdateState(); }

@@ -8,23 +8,39 @@
 #include <string>
 #include <vector>
 
+#include "console/controller/iconsole.h"
 #include "foundation/memory/shared_ptr.h"
 #include "foundation/sync/critical_section.h"
+#include "foundation/values/host_id/host_id.h"
 
 class ACLRules;
 class BackupActions;
 class CLVResponse;
+class CMainFrame;
+class Cluster;
 class Connection;
 class Device;
+class Group;
+class IConsoleNotificationView;
+class IConsoleSnapInsViewController;
+class IConsoleTreeViewController;
 class IParameters;
+class SnapinItem;
 class Target;
 class VSAServer;
+class WaitDialogShort;
+namespace ui {
+class Image;
+}
 struct HostLoginData;
 struct NetworkInterfaceAddress;
 class ConsoleNotificationContext;
 class ConsoleNotificationResult;
 class ConsolePage;
-class HostID;
+class LumivaneProductDescriptor;
+class ServerAuthentication;
+class ServerEventRuleAction;
+class ServerEventRuleFilter;
 
 // The console's front controller: the one object through which the console's parts reach the
 // servers and each other. The application object owns it for the whole run; each console
@@ -33,17 +49,12 @@ class HostID;
 // and asks servers for their device names and performance counters.
 //
 // Any thread may call it; what must happen on the UI thread (reactions to a lost connection)
-// is carried there. The shell installs what the main window does (the server refresh, the
-// reaction to a lost connection, the current page) through the Set functions; without them the
-// controller's calls have no effect on any window.
-class ConsoleFrontController {
+// is carried there. The shell gives it the main window (SetMainFrame) once that exists; until
+// then the controller does no view work.
+class ConsoleFrontController : public IConsole {
  public:
-  // What the main window updates after a server lost its main connection: (server, offer
-  // reconnect, channel).
-  using ConnectionLostHandler = std::function<void(const HostID&, bool, unsigned)>;
   // The login anew that the lost-connection error's Reconnect button runs.
   using Reconnect = std::function<void(const HostID&)>;
-  using HostsRefresh = std::function<void()>;
 
   ConsoleFrontController();
   ConsoleFrontController(const ConsoleFrontController&) = delete;
@@ -66,9 +77,10 @@ class ConsoleFrontController {
   // button (none while a wizard is open), else a pop-up that closes after 4 s.
   void OnHostLoseConnection(const HostID& server, bool offerReconnect, unsigned channel);
 
-  // Updates and refreshes every server the console shows. Exceptions of the refresh reach the
-  // caller.
-  void RefreshAllHosts();
+  // Updates and refreshes every server the console shows; always true. Exceptions of the
+  // refresh reach the caller. The walk over the tree's servers comes with the full refresh of a
+  // server; until then this does nothing.
+  virtual bool RefreshAllHosts();
 
   // The backup product's console actions; valid as long as the controller.
   BackupActions& GetBackupActions();
@@ -108,17 +120,19 @@ class ConsoleFrontController {
   // device with a known type and a target of the server "hostName":"port"; otherwise the
   // cached devices of that type of the server "CurrentHostIP":"CurrentHostPort".
   void GetDeviceNamesOfType(const std::string& typeName, const IParameters& parameters,
-                            std::vector<std::string>& names);
+                            std::vector<std::string>& names) override;
   // Sends one command text on the server's main connection (`serverText` its display text).
   // False with `error` set to the reply's description, or the lost-connection text when the
   // exchange failed. The third and fourth arguments are not read.
   bool SendCommandToHost(const std::string& serverText, const std::string& command,
                          const std::string& argument1, const std::string& argument2,
-                         std::string& error);
+                         std::string& error) override;
   // Loads the server's access rules into `rules` when the reply succeeded.
   void LoadACL(const HostID& server, ACLRules& rules, unsigned channel);
-  // Asks for the performance counters and drops the reply.
+  // Asks for the performance counters and drops the reply; the second form for one counter
+  // set `id` over the last `time` seconds.
   void QueryPerformanceCounters(const HostID& server);
+  void QueryPerformanceCounters(const HostID& server, std::uint16_t id, int time);
 
   // Server refresh: each operation fetches one part of a server's state on its main
   // connection and hands the replies to its connection in the store (its network interfaces,
@@ -164,13 +178,99 @@ class ConsoleFrontController {
 
   // Forwards a change of the console's language to the plug-ins.
   void SetLanguage(const std::string& language);
+  // After the user chose another language: the plug-ins get the language's code, the product
+  // catalogue is translated anew, the configuration file is saved.
+  void ApplyLanguage();
   // Hands a console notification to the plug-ins; false when one of them stopped it.
   bool NotifyPlugins(int eventCode, ConsoleNotificationContext* context, void* argument,
                      ConsoleNotificationResult* result);
 
-  void SetConnectionLostHandler(ConnectionLostHandler handler);
-  void SetHostsRefresh(HostsRefresh refresh);
   void SetReconnect(Reconnect reconnect);
+
+  // IConsole, for the plug-ins.
+  void RefreshHostByText(const std::string& serverText) override;
+  // Console commands are described by the plug-ins' command objects, which this console does
+  // not read yet: the call logs that the command was not run and leaves the result as it is.
+  void ExecConsoleCommand(const std::string& serverText, const std::string& deviceId,
+                          IConsoleCommand& command, IConsoleCommandParameters& parameters,
+                          const std::string& title, IConsoleCommandResult& result,
+                          bool showProgress) override;
+  // The short wait dialog, made on the first call with `parent`; later calls return it.
+  IWaitProcessController* GetWaitProcessController(ui::Window* parent) override;
+  NotificationManager& GetNotificationManager() override;
+  void GetLanguage(std::string& language) override;
+
+  // Runs `command`'s handler with `parameters` on a worker thread and returns when the worker
+  // has ended. With `showProgress` an operation-progress dialog (`text` as text and caption,
+  // `showPercent`, no cancel, `context` kept) is shown modally meanwhile and the handler reports
+  // to it; without, no dialog and no progress controller. False when no worker could start.
+  bool RunCommandAsync(IConsoleCommand& command, IParameters& parameters, const std::string& text,
+                       bool showPercent, void* context, bool showProgress);
+
+  // The main window and its views. The shell sets the main frame once it exists and clears it
+  // before it goes; without it the accessors give null and the operations do no view work.
+  void SetMainFrame(CMainFrame* frame);
+  CMainFrame* GetMainFrame() const;
+  IConsoleTreeViewController* GetTreeViewController() const;
+  IConsoleSnapInsViewController* GetSnapInsViewController() const;
+  SharedPtr<ConsolePage> GetActiveSnapInView() const;
+  void RegisterNotificationView(IConsoleNotificationView* view);
+  // Once the main window exists: the tree shows the server list expanded, and every saved
+  // server is known to the update manager.
+  void OnStartup();
+
+  // The icons of context-menu commands; the controller does not own them.
+  const ui::Image* GetCommandIcon(std::uint32_t commandId) const;  // null when none
+  void SetCommandIcon(const ui::Image* icon, std::uint32_t commandId);
+
+  // View forwarding (nothing without the view).
+  void RefreshDetailsView(const HostID& server);  // the server is not read
+  void RefreshSelectedItem();                      // the Refresh command of the selected item
+  void ShowItemInDetailsView(const SharedPtr<SnapinItem>& item);
+  void SelectChildItem(const SharedPtr<SnapinItem>& item);
+  void RebuildHostItem(const HostID& server, const SharedPtr<SnapinItem>& item);
+  void SaveConfiguration();
+  void RefreshDeviceState(Device& device);
+
+  // Tree and group operations: each keeps the tree, the groups and the update manager in step
+  // and saves the configuration file where it changed what is shown.
+  void RebuildTree();
+  void AddHostItem(const HostID& server);
+  void AddHostAndRebuild(const Connection& connection);
+  void SelectClustersRoot();
+  void UpdateClusterItem(const SharedPtr<Cluster>& cluster);
+  void UpdateHostInTree(const HostID& server);
+  void RefreshTargetGroups(const HostID& server);
+  // One server the add-server dialog chose.
+  struct ChosenServer {
+    HostID server;
+    SharedPtr<LumivaneProductDescriptor> product;
+  };
+  // What follows the add-server dialog's OK: a saved connection for each chosen server not yet
+  // saved (with `authentication` and an empty login), put into the selected server group or
+  // the general group; the tree is rebuilt once, for the last server of the list.
+  void AddChosenServers(const std::vector<ChosenServer>& servers,
+                        const SharedPtr<ServerAuthentication>& authentication);
+  void AddHostToGroup(const HostID& server, bool lastServer);
+  void OnHostRemoved(const HostID& server);
+  // Only while the tree exists.
+  void ChangeHostID(const HostID& oldServer, const HostID& newServer);
+  void MoveHostToGroup(const SharedPtr<Connection>& connection, const SharedPtr<Group>& group);
+  void MoveTargetToGroup(const SnapinItem& targetItem, const SharedPtr<Group>& group);
+  // From the tree: a target item's statistics are refreshed first; a lost server stops there.
+  void OnTreeSelectionChanged(const SharedPtr<SnapinItem>& previous,
+                              const SharedPtr<SnapinItem>& item);
+  void OnTargetItemActivated(const SharedPtr<SnapinItem>& item);
+
+  // Event rules on the server's main connection. False with `error` the server's description
+  // of the reply that failed (empty when the exchange itself failed); none reports a lost
+  // connection. Replacing adds the new entry, then removes the filter's old one.
+  bool AddEventRule(const HostID& server, const ServerEventRuleFilter& filter,
+                    const ServerEventRuleAction& action, std::string& error);
+  bool ReplaceEventRule(const HostID& server, const ServerEventRuleFilter& filter,
+                        const ServerEventRuleAction& action, std::string& error);
+  bool RemoveEventRule(const HostID& server, const ServerEventRuleFilter& filter,
+                       std::string& error);
 
  private:
   // Whether a facade result means a reply came: a transport failure reports the lost
@@ -182,14 +282,19 @@ class ConsoleFrontController {
   bool RefreshAppliance(const HostID& server, int (*get)(const HostID&, CLVResponse*),
                         void (VSAServer::*load)(const std::string&));
 
+  // "addEventAction" of the rule; false with `error` set when it failed.
+  bool SendAddEventRule(const HostID& server, const ServerEventRuleFilter& filter,
+                        const ServerEventRuleAction& action, std::string& error);
+
+  SharedPtr<WaitDialogShort> waitDialog_;
   mutable CriticalSection lock_;
   bool exclusiveAccess_ = false;                  // guarded by lock_
   SharedPtr<ConsolePage> currentPage_;            // guarded by lock_
-  ConnectionLostHandler connectionLostHandler_;   // guarded by lock_
-  HostsRefresh hostsRefresh_;                     // guarded by lock_
   Reconnect reconnect_;                           // guarded by lock_
-  std::unique_ptr<BackupActions> backupActions_;
   std::atomic<bool> pendingDeviceRescan_{false};
+  std::unique_ptr<BackupActions> backupActions_;
+  std::map<std::uint32_t, const ui::Image*> commandIcons_;
+  CMainFrame* mainFrame_ = nullptr;               // UI thread
 };
 
 // The front controller of the running console: the one that the application object holds,

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 // The credentials a caller gives for a temporary channel to a server: a plain login with name
@@ -14,12 +13,4 @@ struct HostLoginData {
   bool flag = false;   // carried for the callers; the server queries do not read it
   std::string peerName;
   std::string peerSecret;
-};
-
-// One interface of a server as GetHostNetworkInterfaces reports it.
-struct NetworkInterfaceAddress {
-  std::string address;
-  std::string mask;
-  std::string port;
-  std::int64_t number = -1;
 };

@@ -1,6 +1,8 @@
 // The reaction to a lost control connection, always on the UI thread.
 #include "console/controller/console_front_controller.h"
+#include "console/controller/console_views.h"
 #include "console/controller/window_manager.h"
+#include "console/model/clusters_storage.h"
 #include "console/model/connection.h"
 #include "console/model/connections_storage.h"
 #include "console/services/localization/localization_manager.h"
@@ -34,11 +36,9 @@ void ConsoleFrontController::HandleLostConnection(const HostID& server, bool off
   if (server.IsEmpty() || !LumivaneFacade::IsConnected(server)) return;
   LumivaneFacade::RemoveConnection(server, channel);
   if (channel != 0) return;
-  ConnectionLostHandler updateViews;
   Reconnect reconnect;
   {
     CCriticalSectionOwner guard(&lock_);
-    updateViews = connectionLostHandler_;
     reconnect = reconnect_;
   }
   SharedPtr<Connection> connection;
@@ -47,7 +47,12 @@ void ConsoleFrontController::HandleLostConnection(const HostID& server, bool off
       LumivaneFacade::RemoveConnection(server, kApplianceChannel);
     }
     GetConnectionsStorage().SetConnectionState(server, kNotConnected, "", "");
-    if (updateViews) updateViews(server, offerReconnect, channel);
+    if (IConsoleTreeViewController* tree = GetTreeViewController()) {
+      tree->UpdateHostItem(server);
+      const SharedPtr<Cluster> cluster = GetClustersStorage().FindClusterByHost(server);
+      if (cluster.Get() != nullptr) tree->UpdateClusterHostItem(cluster, server);
+      ShowItemInDetailsView(tree->GetSelectedItem());
+    }
   }
   WindowManager& windows = GetWindowManager();
   windows.CloseAllWindows();

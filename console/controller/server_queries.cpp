@@ -6,6 +6,7 @@
 
 #include "console/controller/console_front_controller.h"
 #include "console/controller/host_login_data.h"
+#include "console/model/network_interface_address.h"
 #include "console/model/acl_rules.h"
 #include "console/model/connection.h"
 #include "console/model/connections_storage.h"

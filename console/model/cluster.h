@@ -7,17 +7,10 @@
 
 #include "console/model/connection.h"
 #include "console/model/storage_descriptor.h"
+#include "console/model/network_interface_address.h"
 #include "foundation/memory/shared_ptr.h"
 #include "foundation/values/persistence.h"
 
-// One network interface of a server as the controller reads it: its address and mask (dotted
-// texts).
-struct NetworkInterfaceAddress {
-  std::string address;
-  std::string mask;
-};
-// A server's interfaces by address text.
-using NetworkInterfaceAddresses = std::map<std::string, NetworkInterfaceAddress>;
 
 // A named group of storage servers (its nodes, the store's connections) that share
 // synchronisation and heartbeat networks (network addresses in dotted form), and on which

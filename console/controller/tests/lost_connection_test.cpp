@@ -10,6 +10,7 @@
 
 #include "console/controller/console_front_controller.h"
 #include "console/controller/tests/console_for_tests.h"
+#include "console/controller/tests/view_recorder.h"
 #include "console/model/connection.h"
 #include "console/model/connections_storage.h"
 #include "console/model/lumivane_products_registry.h"
@@ -53,12 +54,10 @@ class LostConnectionTest : public ::testing::Test {
     ASSERT_EQ(LumivaneFacade::Login(host_, &response, "root", peer_.password()), 0);
     ASSERT_TRUE(GetConnectionsStorage().AddConnection(host_, {}, "root", {}, false));
     GetConnectionsStorage().SetConnectionState(host_, 0, "", "");
-    controller_.SetConnectionLostHandler([this](const HostID&, bool, unsigned) {
-      onUiThread_ = ui::IsUiThread();
-      ++updates_;
-    });
+    controller_.SetMainFrame(&views_);
   }
   void TearDown() override {
+    controller_.SetMainFrame(nullptr);
     GetConnectionsStorage().RemoveConnection(host_);
     LumivaneFacade::Shutdown();
   }
@@ -69,8 +68,7 @@ class LostConnectionTest : public ::testing::Test {
   ScriptedControlPeer peer_;
   HostID host_;
   ConsoleFrontController controller_;
-  std::atomic<int> updates_{0};
-  std::atomic<bool> onUiThread_{false};
+  ViewRecorder views_;
 };
 
 // The worker returns only once the UI thread has handled the loss.
@@ -80,13 +78,13 @@ TEST_F(LostConnectionTest, AWorkersReportIsHandledOnTheUiThreadBeforeItReturns) 
   std::atomic<bool> done{false};
   std::thread worker([&] {
     controller_.OnHostLoseConnection(host_, false, 0);
-    updatesWhenReturned = updates_.load();
+    updatesWhenReturned = static_cast<int>(views_.Count("UpdateHostItem"));
     done = true;
   });
   EXPECT_TRUE(ui::testing::PumpUntil([&] { return done.load(); }));
   worker.join();
   EXPECT_EQ(updatesWhenReturned.load(), 1);
-  EXPECT_TRUE(onUiThread_.load());
+  EXPECT_TRUE(views_.updatedOnUiThread.load());
   EXPECT_TRUE(script.task_dialogs_shown().empty()) << "no reconnect offered: a pop-up only";
   EXPECT_FALSE(LumivaneFacade::IsConnected(host_));
   EXPECT_EQ(GetConnectionsStorage().FindConnection(host_)->GetState(), 1);
@@ -123,7 +121,10 @@ TEST_F(LostConnectionTest, TheMessageNamesTheServerAndAnswersForOneOfTwoReports)
   controller_.OnHostLoseConnection(host_, true, 0);
   ASSERT_EQ(script.task_dialogs_shown().size(), 1u);
   EXPECT_EQ(script.task_dialogs_shown()[0].content, LostText());
-  EXPECT_EQ(updates_.load(), 1);
+  // The tree updates the server's row and the details view shows the selection again.
+  EXPECT_EQ(views_.Calls(), (std::vector<std::string>{
+                                std::string("UpdateHostItem ").append(host_.GetValueText()),
+                                "OnSelectionChanged 0"}));
 }
 
 TEST_F(LostConnectionTest, ALostApplianceChannelLeavesTheServerConnected) {
@@ -135,7 +136,7 @@ TEST_F(LostConnectionTest, ALostApplianceChannelLeavesTheServerConnected) {
   EXPECT_EQ(LumivaneFacade::SocketsStorage().GetSocket(host_.GetKey(), 1000), nullptr);
   EXPECT_TRUE(LumivaneFacade::IsConnected(host_));
   EXPECT_TRUE(script.task_dialogs_shown().empty());
-  EXPECT_EQ(updates_.load(), 0);
+  EXPECT_TRUE(views_.Calls().empty());
   EXPECT_EQ(GetConnectionsStorage().FindConnection(host_)->GetState(), 0);
 }
 
@@ -154,7 +155,7 @@ TEST_F(LostConnectionTest, WithoutReconnectOnlyAPopUpIsShown) {
   controller_.OnHostLoseConnection(host_, false, 0);
   EXPECT_TRUE(script.task_dialogs_shown().empty());
   EXPECT_FALSE(LumivaneFacade::IsConnected(host_));
-  EXPECT_EQ(updates_.load(), 1);
+  EXPECT_EQ(views_.Count("UpdateHostItem"), 1u);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "console/controller/console_front_controller.h"
 #include "console/controller/tests/console_for_tests.h"
 #include "console/controller/host_login_data.h"
+#include "console/model/network_interface_address.h"
 #include "console/model/connection.h"
 #include "console/model/device.h"
 #include "console/model/lumivane_product_descriptor.h"

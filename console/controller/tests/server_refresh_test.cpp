@@ -10,6 +10,7 @@
 
 #include "console/controller/console_front_controller.h"
 #include "console/controller/tests/console_for_tests.h"
+#include "console/controller/tests/view_recorder.h"
 #include "console/model/advanced_server_options.h"
 #include "console/model/chap_authentication_descriptor.h"
 #include "console/model/connection.h"
@@ -78,13 +79,10 @@ class ServerRefreshTest : public ::testing::Test {
     ASSERT_TRUE(GetConnectionsStorage().AddConnection(host_, {}, "root", {}, false));
     connection_ = GetConnectionsStorage().FindConnection(host_);
     ASSERT_TRUE(connection_.Get() != nullptr);
-    controller_.SetConnectionLostHandler([this](const HostID& server, bool, unsigned channel) {
-      EXPECT_EQ(server.GetKey(), host_.GetKey());
-      EXPECT_EQ(channel, 0u);
-      ++lost_;
-    });
+    controller_.SetMainFrame(&views_);
   }
   void TearDown() override {
+    controller_.SetMainFrame(nullptr);
     GetConnectionsStorage().RemoveConnection(host_);
     LumivaneFacade::Shutdown();
   }
@@ -97,7 +95,11 @@ class ServerRefreshTest : public ::testing::Test {
   ConsoleFrontController controller_;
   // Closes the lost-connection errors a loss shows (its close box: no reconnect).
   ui::testing::ModalScript script_;
-  int lost_ = 0;
+  ViewRecorder views_;
+  // A loss of the main connection updates the server's row once.
+  std::size_t Lost() const {
+    return views_.Count(std::string("UpdateHostItem ").append(host_.GetValueText()));
+  }
 };
 
 TEST_F(ServerRefreshTest, AdvancedOptionsAreReadInTwentyFiveCommandsEndingWithThePoolPath) {
@@ -109,14 +111,14 @@ TEST_F(ServerRefreshTest, AdvancedOptionsAreReadInTwentyFiveCommandsEndingWithTh
   EXPECT_EQ(peer().CountLines("get ") - before, 25u);
   EXPECT_EQ(peer().Lines().back(), "get DefaultStoragePoolPath");
   EXPECT_EQ(connection_->GetAdvancedServerOptions()->GetValue(27), "3") << "LogLevel is option 27";
-  EXPECT_EQ(lost_, 0);
+  EXPECT_EQ(Lost(), 0u);
 }
 
 TEST_F(ServerRefreshTest, AConnectionDroppedAtTheTenthOptionIsLostOnceAndKeepsTheOptions) {
   connection_->GetAdvancedServerOptions()->SetValue(27, "before");
   peer().CloseAt(Match::kPrefix, "get ", 10);
   EXPECT_FALSE(controller_.RefreshAdvancedOptions(host_));
-  EXPECT_EQ(lost_, 1);
+  EXPECT_EQ(Lost(), 1u);
   EXPECT_EQ(peer().Lines().back(), "get iScsiInitialR2T") << "nothing is sent after the break";
   EXPECT_EQ(connection_->GetAdvancedServerOptions()->GetValue(27), "before");
 }
@@ -131,7 +133,7 @@ TEST_F(ServerRefreshTest, APendingRescanIsSentOnceWithTheNextDeviceList) {
   peer().Reply(Match::kExact, "list -what:\"targets\"", ControlReply::Failure(201, "Failed"));
   EXPECT_TRUE(controller_.RefreshTargetsAndDevices(host_));
   EXPECT_EQ(peer().CountLines("list -what:\"devices\""), 2u);
-  EXPECT_EQ(lost_, 0);
+  EXPECT_EQ(Lost(), 0u);
 }
 
 TEST_F(ServerRefreshTest, ControlAuthenticationKeepsEachReplyAtItsPlace) {
@@ -153,7 +155,7 @@ TEST_F(ServerRefreshTest, ControlAuthenticationKeepsEachReplyAtItsPlace) {
 
   peer().CloseAt(Match::kExact, "srvctrl -get:AuthMode", 1);
   EXPECT_FALSE(controller_.RefreshControlAuthentication(host_));
-  EXPECT_EQ(lost_, 1);
+  EXPECT_EQ(Lost(), 1u);
 }
 
 TEST_F(ServerRefreshTest, PortsInterfacesAndServerListsComeFromTheService) {
@@ -175,7 +177,7 @@ TEST_F(ServerRefreshTest, PortsInterfacesAndServerListsComeFromTheService) {
   EXPECT_TRUE(connection_->GetExpFeatures()->empty());
   EXPECT_TRUE(connection_->GetISNSServers()->empty());
   EXPECT_FALSE(connection_->GetACLRules()->GetRulesReply().empty());
-  EXPECT_EQ(lost_, 0);
+  EXPECT_EQ(Lost(), 0u);
 }
 
 TEST_F(ServerRefreshTest, OperationsThatNeedWhatTheServerLacksSendNothing) {
@@ -187,16 +189,16 @@ TEST_F(ServerRefreshTest, OperationsThatNeedWhatTheServerLacksSendNothing) {
   EXPECT_FALSE(controller_.RefreshPorts(unknown));
   EXPECT_FALSE(controller_.RefreshACL(unknown));
   EXPECT_EQ(peer().Lines().size(), before);
-  EXPECT_EQ(lost_, 0);
+  EXPECT_EQ(Lost(), 0u);
 }
 
 // The first failing operation reports the loss; the next finds it handled and shows nothing.
 TEST_F(ServerRefreshTest, AStoppedServiceIsLostOnceAndShownOnce) {
   peer().Stop();
   EXPECT_FALSE(controller_.RefreshPermissions(host_));
-  EXPECT_EQ(lost_, 1);
+  EXPECT_EQ(Lost(), 1u);
   EXPECT_FALSE(controller_.RefreshPorts(host_));
-  EXPECT_EQ(lost_, 1);
+  EXPECT_EQ(Lost(), 1u);
   ASSERT_EQ(script_.task_dialogs_shown().size(), 1u);
   EXPECT_EQ(script_.task_dialogs_shown()[0].content,
             std::string("Connection to ").append(host_.GetValueText()).append(" has been lost"));

@@ -27,8 +27,9 @@ ControlReply ListPermissions(CommandServices& services);
 ControlReply ListAccessRules(CommandServices& services);
 ControlReply ListEventActions(CommandServices& services);
 ControlReply ListServerInformation(CommandServices& services);
-// Of the node lists' file: the interfaces the node serves iSCSI on (address, port, the mask
-// when asked for, MAC), its plug-ins ("symlink" each) and its image folders as storage pools.
+// Of the node lists' file: the interfaces the node serves iSCSI on (with the mask: a record of
+// address, port, mask and MAC each; without: their addresses as one "Value" list), its plug-ins
+// ("symlink" each) and its image folders as storage pools.
 ControlReply ListInterfaces(CommandServices& services, bool withMask);
 ControlReply ListPlugins(CommandServices& services);
 ControlReply ListStoragePools(CommandServices& services);

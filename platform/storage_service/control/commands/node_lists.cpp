@@ -39,15 +39,22 @@ std::string PoolName(const std::string& windows_path) {
 ControlReply ListInterfaces(CommandServices& services, bool withMask) {
   ControlReply reply;
   if (services.node == nullptr) return reply;
+  // Without the mask the console reads the addresses as one list in "Value"; with it, one
+  // record per interface.
+  std::string addresses;
   // Only the interfaces the node serves iSCSI on are active: each with the port it serves there.
   for (const NetworkInterface& nic : services.node->Interfaces()) {
     const std::string address = DottedText(nic.address);
     const auto port = services.node->IscsiPortFor(address);
     if (!port) continue;
+    if (!withMask) {
+      addresses.append(addresses.empty() ? "" : ",").append(address);
+      continue;
+    }
     reply.Field("address", address).Field("port", std::to_string(*port));
-    if (withMask) reply.Field("mask", DottedText(nic.net_mask));
-    reply.Field("mac", nic.mac);
+    reply.Field("mask", DottedText(nic.net_mask)).Field("mac", nic.mac);
   }
+  if (!withMask) reply.Field("Value", addresses);
   return reply;
 }
 

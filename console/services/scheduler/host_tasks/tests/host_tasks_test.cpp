@@ -3,6 +3,7 @@
 // stops itself without appliances.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 #include "console/controller/backup_actions.h"
@@ -19,6 +20,16 @@ SharedPtr<SchedulerTimeObject> Every(int seconds) {
   return SharedPtr<SchedulerTimeObject>(new SchedulerTimeObject(seconds));
 }
 
+// A controller whose refresh of every server is the test's.
+class RecordingController : public ConsoleFrontController {
+ public:
+  std::function<void()> refresh;
+  bool RefreshAllHosts() override {
+    refresh();
+    return true;
+  }
+};
+
 class HostTasksTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -26,12 +37,12 @@ class HostTasksTest : public ::testing::Test {
     ASSERT_TRUE(mainWindow_.Create(nullptr, 0, "MainFrame", "", ui::Rect{}, ui::style::kPopup));
     ASSERT_TRUE(CreateScheduler(&mainWindow_));
     SetFrontController(&controller_);
-    controller_.SetHostsRefresh([this] {
+    controller_.refresh = [this] {
       ++refreshes_;
       enabledDuringRefresh_ = mainWindow_.IsEnabled();
       waitCursorDuringRefresh_ = ui::IsWaitCursorShown();
       throw std::runtime_error("server gone");
-    });
+    };
   }
   void TearDown() override {
     SetFrontController(nullptr);
@@ -40,7 +51,7 @@ class HostTasksTest : public ::testing::Test {
   }
 
   ui::Window mainWindow_;
-  ConsoleFrontController controller_;
+  RecordingController controller_;
   int refreshes_ = 0;
   bool enabledDuringRefresh_ = true;
   bool waitCursorDuringRefresh_ = false;

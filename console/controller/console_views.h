@@ -1,0 +1,83 @@
+#pragma once
+
+// The main window and its two views as the front controller drives them. The shell implements
+// them; the controller reaches them through the main frame it is given (SetMainFrame) and does
+// no view work while there is none. UI thread.
+
+#include <cstdint>
+#include <string>
+
+#include "foundation/memory/shared_ptr.h"
+
+class Cluster;
+class Connection;
+class ConsolePage;
+class Group;
+class HostID;
+class SnapinItem;
+class Target;
+
+// The navigation tree.
+class IConsoleTreeViewController {
+ public:
+  virtual ~IConsoleTreeViewController() = default;
+  // The tree view's window (ui::WindowHandle).
+  virtual std::uint64_t GetWindowHandle() const = 0;
+  // Empty when nothing is selected.
+  virtual SharedPtr<SnapinItem> GetSelectedItem() const = 0;
+  virtual SharedPtr<Connection> GetSelectedConnection() const = 0;
+  // The server list's item; empty when none.
+  virtual SharedPtr<SnapinItem> GetRootItem() const = 0;
+  // Rebuilds the server and group items.
+  virtual void RebuildTree() = 0;
+  virtual void RebuildHostItem(const HostID& server, const SharedPtr<SnapinItem>& item) = 0;
+  virtual void RefreshSelectedItemView() = 0;
+  virtual void SelectServersRoot() = 0;
+  virtual void SelectClustersRoot() = 0;
+  virtual void ExpandFocusedRow() = 0;
+  virtual void FocusHostRow(const HostID& server) = 0;
+  virtual void ExpandHostItem(const HostID& server) = 0;
+  virtual void SelectHostItem(const HostID& server) = 0;
+  virtual void SelectChildItem(const SharedPtr<SnapinItem>& item) = 0;
+  virtual void UpdateHostItem(const HostID& server) = 0;
+  virtual void UpdateClusterItem(const SharedPtr<Cluster>& cluster) = 0;
+  virtual void UpdateClusterHostItem(const SharedPtr<Cluster>& cluster, const HostID& server) = 0;
+  virtual void RemoveHostChildItems(const HostID& server) = 0;
+  virtual void ReplaceHostID(const HostID& oldServer, const HostID& newServer) = 0;
+  // Shows the server under its server group.
+  virtual void ShowHostInGroup(const HostID& server) = 0;
+  // Re-creates the target's item under its target group.
+  virtual void MoveTargetItem(const SharedPtr<Target>& target, const SharedPtr<Group>& group) = 0;
+  virtual void UpdateTargetGroupItems() = 0;
+};
+
+// The details view: the pages of the item selected in the tree.
+class IConsoleSnapInsViewController {
+ public:
+  virtual ~IConsoleSnapInsViewController() = default;
+  // The item whose pages are shown; empty when none.
+  virtual SharedPtr<SnapinItem> GetShownItem() const = 0;
+  // Brings the pages up to date for a change from `first` to `second` (either may be empty).
+  virtual void OnSelectionChanged(const SharedPtr<SnapinItem>& first,
+                                  const SharedPtr<SnapinItem>& second) = 0;
+  virtual void RefreshPages() = 0;
+};
+
+// A page that shows a server's notifications (the server log pages).
+class IConsoleNotificationView {
+ public:
+  virtual ~IConsoleNotificationView() = default;
+};
+
+// The console's main window.
+class CMainFrame {
+ public:
+  virtual ~CMainFrame() = default;
+  virtual IConsoleTreeViewController* GetTreeView() = 0;
+  virtual IConsoleSnapInsViewController* GetDetailsView() = 0;
+  // The page shown; empty when none.
+  virtual SharedPtr<ConsolePage> GetActivePage() const = 0;
+  virtual void AddNotificationView(IConsoleNotificationView* view) = 0;
+  // Updates the command bars for `item` (may be empty).
+  virtual void UpdateForItem(const SharedPtr<SnapinItem>& item) = 0;
+};

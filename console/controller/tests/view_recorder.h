@@ -1,0 +1,119 @@
+// The main window and its views replaced by a recorder of the calls they get: each call is one
+// line, its name and the server's display text where it takes one. Selection and shown item are
+// what the test sets.
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "console/controller/console_page.h"
+#include "console/controller/console_views.h"
+#include "console/tree/snapin_item.h"
+#include "foundation/values/host_id/host_id.h"
+#include "platform/ui/app/ui_thread.h"
+
+class ViewRecorder : public CMainFrame,
+                     public IConsoleTreeViewController,
+                     public IConsoleSnapInsViewController {
+ public:
+  // CMainFrame
+  IConsoleTreeViewController* GetTreeView() override { return this; }
+  IConsoleSnapInsViewController* GetDetailsView() override { return this; }
+  SharedPtr<ConsolePage> GetActivePage() const override { return {}; }
+  void AddNotificationView(IConsoleNotificationView*) override { Record("AddNotificationView"); }
+  void UpdateForItem(const SharedPtr<SnapinItem>& item) override {
+    Record("UpdateForItem", item.Get() != nullptr ? item->GetKind() : 0);
+  }
+
+  // IConsoleTreeViewController
+  std::uint64_t GetWindowHandle() const override { return 0; }
+  SharedPtr<SnapinItem> GetSelectedItem() const override { return selected; }
+  SharedPtr<Connection> GetSelectedConnection() const override {
+    return selected.Get() != nullptr ? selected->GetConnection() : SharedPtr<Connection>();
+  }
+  SharedPtr<SnapinItem> GetRootItem() const override { return {}; }
+  void RebuildTree() override { Record("RebuildTree"); }
+  void RebuildHostItem(const HostID& server, const SharedPtr<SnapinItem>&) override {
+    Record("RebuildHostItem", server);
+  }
+  void RefreshSelectedItemView() override { Record("RefreshSelectedItemView"); }
+  void SelectServersRoot() override { Record("SelectServersRoot"); }
+  void SelectClustersRoot() override { Record("SelectClustersRoot"); }
+  void ExpandFocusedRow() override { Record("ExpandFocusedRow"); }
+  void FocusHostRow(const HostID& server) override { Record("FocusHostRow", server); }
+  void ExpandHostItem(const HostID& server) override { Record("ExpandHostItem", server); }
+  void SelectHostItem(const HostID& server) override { Record("SelectHostItem", server); }
+  void SelectChildItem(const SharedPtr<SnapinItem>&) override { Record("SelectChildItem"); }
+  void UpdateHostItem(const HostID& server) override {
+    updatedOnUiThread = ui::IsUiThread();
+    Record("UpdateHostItem", server);
+  }
+  void UpdateClusterItem(const SharedPtr<Cluster>&) override { Record("UpdateClusterItem"); }
+  void UpdateClusterHostItem(const SharedPtr<Cluster>&, const HostID& server) override {
+    Record("UpdateClusterHostItem", server);
+  }
+  void RemoveHostChildItems(const HostID& server) override {
+    Record("RemoveHostChildItems", server);
+  }
+  void ReplaceHostID(const HostID& oldServer, const HostID& newServer) override {
+    Record(std::string("ReplaceHostID ").append(oldServer.GetValueText()), newServer);
+  }
+  void ShowHostInGroup(const HostID& server) override { Record("ShowHostInGroup", server); }
+  void MoveTargetItem(const SharedPtr<Target>&, const SharedPtr<Group>&) override {
+    Record("MoveTargetItem");
+  }
+  void UpdateTargetGroupItems() override { Record("UpdateTargetGroupItems"); }
+
+  // IConsoleSnapInsViewController
+  SharedPtr<SnapinItem> GetShownItem() const override { return {}; }
+  void OnSelectionChanged(const SharedPtr<SnapinItem>& first,
+                          const SharedPtr<SnapinItem>& second) override {
+    Record("OnSelectionChanged", (first.Get() != nullptr ? first->GetKind() : 0) * 10000 +
+                                     (second.Get() != nullptr ? second->GetKind() : 0));
+  }
+  void RefreshPages() override { Record("RefreshPages"); }
+
+  std::vector<std::string> Calls() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return calls_;
+  }
+  std::size_t Count(const std::string& prefix) const {
+    const std::vector<std::string> calls = Calls();
+    return static_cast<std::size_t>(std::count_if(calls.begin(), calls.end(), [&](const auto& c) {
+      return c.compare(0, prefix.size(), prefix) == 0;
+    }));
+  }
+  void Clear() {
+    std::lock_guard<std::mutex> guard(lock_);
+    calls_.clear();
+  }
+
+  SharedPtr<SnapinItem> selected;
+  std::atomic<bool> updatedOnUiThread{false};
+
+ private:
+  void Record(const std::string& call) {
+    std::lock_guard<std::mutex> guard(lock_);
+    calls_.push_back(call);
+  }
+  void Record(const std::string& call, const HostID& server) {
+    Record(std::string(call).append(" ").append(server.GetValueText()));
+  }
+  void Record(const std::string& call, int number) {
+    Record(std::string(call).append(" ").append(std::to_string(number)));
+  }
+
+  mutable std::mutex lock_;
+  std::vector<std::string> calls_;
+};
+
+// A tree row of a given kind, its commands recorded.
+class RecordedItem : public SnapinItem {
+ public:
+  using SnapinItem::SnapinItem;
+  void OnCommand(unsigned commandId) override { commands.push_back(commandId); }
+  std::vector<unsigned> commands;
+};
