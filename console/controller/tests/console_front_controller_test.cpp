@@ -1,10 +1,44 @@
-// The front controller's exclusive access and its backup actions' non-waiting refresh of jobs.
+// The front controller's exclusive access, its backup actions' non-waiting refresh of jobs, the
+// views it drives, what it lends and the worker of console commands.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
+#include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "console/controller/backup_actions.h"
 #include "console/controller/console_front_controller.h"
+#include "console/controller/operations/async_operation_controller.h"
+#include "console/controller/operations/console_command.h"
+#include "console/controller/operations/operation_progress_dialog.h"
+#include "console/controller/tests/console_for_tests.h"
+#include "console/controller/tests/view_recorder.h"
+#include "console/controller/wait_process_controller.h"
+#include "console/model/update_manager.h"
+#include "foundation/values/parameters.h"
+#include "platform/ui/images/image.h"
+#include "platform/ui/testing/modal_script.h"
+
+namespace {
+
+// The parameters a command runs with: one, "input".
+class ConsoleCommandParametersForTests : public IParameters {
+ public:
+  std::string GetParameter(const std::string& name) const override {
+    return name == "input" ? "given" : std::string();
+  }
+  void GetParameterAt(int, std::string& name, std::string& value) const override {
+    name.clear();
+    value.clear();
+  }
+  std::string GetParameterName(int) const override { return {}; }
+  int GetParameterCount() const override { return 1; }
+};
+
+}  // namespace
 
 TEST(ConsoleFrontController, ExclusiveAccessIsTakenOnceUntilReleased) {
   ConsoleFrontController controller;
@@ -29,3 +63,141 @@ TEST(ConsoleFrontController, RefreshOfJobsReturnsAtOnceWhileAnotherRefreshHoldsT
   actions.RefreshJobs();
   EXPECT_EQ(jobRefreshes, 1);
 }
+
+namespace {
+
+// A command whose handler waits for its release and records what it was given.
+class WaitingCommand : public IConsoleCommand, public IConsoleCommandHandler {
+ public:
+  IConsoleCommandHandler* GetOperationHandler() override { return this; }
+  void Run(IConsoleCommand& command, IAsyncOperationController* progress,
+           IParameters& parameters) override {
+    started.set_value();
+    release.get_future().wait();
+    sameCommand = &command == this;
+    hadProgress = progress != nullptr;
+    ranOnWorker = !ui::IsUiThread();
+    if (progress != nullptr) progress->SetProgress(50);
+    input = parameters.GetParameter("input");
+    if (raise) throw std::runtime_error("the command failed");
+    finished = true;
+  }
+
+  std::promise<void> started;
+  std::promise<void> release;
+  std::string input;
+  bool raise = false;
+  std::atomic<bool> finished{false};
+  std::atomic<bool> sameCommand{false};
+  std::atomic<bool> hadProgress{false};
+  std::atomic<bool> ranOnWorker{false};
+};
+
+class ConsoleFrontControllerViews : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { SetUpConsoleForTests(); }
+  void TearDown() override { controller_.SetMainFrame(nullptr); }
+
+  // Releases the command's handler once it has started.
+  std::thread Releaser(WaitingCommand& command) {
+    return std::thread([&command] {
+      command.started.get_future().wait();
+      command.release.set_value();
+    });
+  }
+
+  ConsoleFrontController controller_;
+  ViewRecorder views_;
+};
+
+TEST_F(ConsoleFrontControllerViews, WithoutAMainWindowTheViewsAreNoneAndNothingReachesThem) {
+  EXPECT_EQ(controller_.GetMainFrame(), nullptr);
+  EXPECT_EQ(controller_.GetTreeViewController(), nullptr);
+  EXPECT_EQ(controller_.GetSnapInsViewController(), nullptr);
+  EXPECT_EQ(controller_.GetActiveSnapInView().Get(), nullptr);
+  // A renamed server keeps its update records while there is no tree to rename it in.
+  const HostID before("10.9.9.1", "3261");
+  const HostID after("10.9.9.2", "3261");
+  GetUpdateManager().AddHost(before.GetValueText());
+  controller_.ChangeHostID(before, after);
+  EXPECT_TRUE(GetUpdateManager().HasHost(before.GetValueText()));
+  EXPECT_FALSE(GetUpdateManager().HasHost(after.GetValueText()));
+  controller_.RefreshSelectedItem();
+  controller_.OnStartup();
+
+  controller_.SetMainFrame(&views_);
+  EXPECT_EQ(controller_.GetMainFrame(), &views_);
+  EXPECT_EQ(controller_.GetTreeViewController(), &views_);
+  EXPECT_EQ(controller_.GetSnapInsViewController(), &views_);
+  controller_.ChangeHostID(before, after);
+  EXPECT_TRUE(GetUpdateManager().HasHost(after.GetValueText()));
+  EXPECT_FALSE(GetUpdateManager().HasHost(before.GetValueText()));
+  GetUpdateManager().RemoveHost(after.GetValueText());
+  EXPECT_EQ(views_.Calls(), (std::vector<std::string>{
+                                std::string("ReplaceHostID ")
+                                    .append(before.GetValueText())
+                                    .append(" ")
+                                    .append(after.GetValueText())}));
+}
+
+TEST_F(ConsoleFrontControllerViews, StartUpShowsTheServerListAndSelectedItemsGetTheirCommands) {
+  controller_.SetMainFrame(&views_);
+  controller_.OnStartup();
+  controller_.RefreshSelectedItem();  // nothing selected: nothing to refresh
+  auto* item = new RecordedItem(SnapinItem::kDevice, {}, {}, {});
+  views_.selected.Reset(item);
+  controller_.RefreshSelectedItem();
+  EXPECT_EQ(item->commands, std::vector<unsigned>{32814});
+  controller_.ShowItemInDetailsView(views_.selected);
+  controller_.RefreshDetailsView(HostID());
+  EXPECT_EQ(views_.Calls(), (std::vector<std::string>{"SelectServersRoot", "ExpandFocusedRow",
+                                                      "OnSelectionChanged 19000000",
+                                                      "RefreshPages"}));
+}
+
+TEST_F(ConsoleFrontControllerViews, TheWaitIsLentOnceAndCommandIconsAreKeptById) {
+  IWaitProcessController* wait = controller_.GetWaitProcessController(nullptr);
+  ASSERT_NE(wait, nullptr);
+  EXPECT_EQ(controller_.GetWaitProcessController(nullptr), wait);
+  EXPECT_EQ(controller_.GetCommandIcon(7), nullptr);
+  const ui::Image first;
+  const ui::Image second;
+  controller_.SetCommandIcon(&first, 7);
+  controller_.SetCommandIcon(&second, 7);
+  EXPECT_EQ(controller_.GetCommandIcon(7), &second);
+  EXPECT_EQ(controller_.GetCommandIcon(8), nullptr);
+  std::string language;
+  controller_.GetLanguage(language);
+  EXPECT_EQ(language, "en-us");
+}
+
+TEST_F(ConsoleFrontControllerViews, ACommandWithoutProgressRunsOnAWorkerAndReturnsAfterIt) {
+  ui::testing::ModalScript script;
+  WaitingCommand command;
+  std::thread releaser = Releaser(command);
+  ConsoleCommandParametersForTests parameters;
+  ASSERT_TRUE(controller_.RunCommandAsync(command, parameters, "Working", false, nullptr, false));
+  EXPECT_TRUE(command.finished.load()) << "returned before its worker had ended";
+  releaser.join();
+  EXPECT_TRUE(command.sameCommand.load());
+  EXPECT_TRUE(command.ranOnWorker.load());
+  EXPECT_FALSE(command.hadProgress.load());
+  EXPECT_EQ(command.input, "given");
+  EXPECT_TRUE(script.dialogs_shown().empty()) << "no dialog without progress";
+}
+
+TEST_F(ConsoleFrontControllerViews, ACommandWithProgressShowsTheDialogUntilItsWorkerEnds) {
+  ui::testing::ModalScript script;
+  script.AnswerDialog([](ui::Dialog&) {});  // left to close itself when the command is over
+  WaitingCommand command;
+  command.raise = true;  // a raising command still ends its dialog
+  std::thread releaser = Releaser(command);
+  ConsoleCommandParametersForTests parameters;
+  ASSERT_TRUE(controller_.RunCommandAsync(command, parameters, "Working", true, nullptr, true));
+  releaser.join();
+  EXPECT_TRUE(command.hadProgress.load());
+  EXPECT_FALSE(command.finished.load());
+  EXPECT_EQ(script.dialogs_shown(), std::vector<int>{OperationProgressDialog::kPercentTemplateId});
+}
+
+}  // namespace

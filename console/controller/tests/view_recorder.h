@@ -11,6 +11,9 @@
 
 #include "console/controller/console_page.h"
 #include "console/controller/console_views.h"
+#include "console/model/connection.h"
+#include "console/model/group.h"
+#include "console/model/target.h"
 #include "console/tree/snapin_item.h"
 #include "foundation/values/host_id/host_id.h"
 #include "platform/ui/app/ui_thread.h"
