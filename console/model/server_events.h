@@ -8,21 +8,21 @@ class HostID;
 class LVCommandBuilder;
 
 // What a server's connection keeps of its events, event rules and rule actions until the events
-// pages read them: the events' load state, and the texts of the replies that the rules and the
-// actions are read from. The events are loaded by the events manager of the server pages; until
-// it is part of the console nothing is loaded here and Load answers false. Plain values; no lock.
+// pages read them: the events' load state and reply, and the texts of the replies that the rules
+// and the actions are read from. Plain values; no lock.
 class ServerEvents {
  public:
   // The events were loaded (load state 1).
   bool IsLoaded() const { return loadState_ == 1; }
-  // Loads the events of `host`; false: the console has no events manager to load them with.
-  bool Load(const HostID& host) {
-    (void)host;
-    return false;
-  }
+  // Asks `host` for its events on the main connection; true, and loaded, when it answered OK.
+  // A refused or failed exchange keeps what was loaded before.
+  bool Load(const HostID& host);
+  // The body of the last reply loaded; empty before.
+  const std::string& GetEventsReply() const { return eventsReply_; }
 
  private:
   int loadState_ = 0;
+  std::string eventsReply_;
 };
 
 class ServerEventRuleActionsStorage {

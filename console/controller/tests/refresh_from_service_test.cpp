@@ -1,0 +1,186 @@
+// The controller against a whole storage node on loopback in the test's process, with the views
+// replaced by a recorder: the refresh operations fill the connection from the node's real state,
+// event rules are added, replaced and removed on the node and read back, and a node that stops
+// part way is reported lost once and leaves what was read before.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/controller/console_front_controller.h"
+#include "console/controller/tests/console_for_tests.h"
+#include "console/controller/tests/view_recorder.h"
+#include "console/model/acl_rules.h"
+#include "console/model/advanced_server_options.h"
+#include "console/model/connection.h"
+#include "console/model/connections_storage.h"
+#include "console/model/device_info.h"
+#include "console/model/device_types_registry.h"
+#include "console/model/network_interface.h"
+#include "console/model/server_control_interface.h"
+#include "console/model/server_events.h"
+#include "console/model/server_network_interfaces.h"
+#include "console/services/notifications/notification_manager.h"
+#include "control_client/command_builder.h"
+#include "control_client/facade/facade.h"
+#include "control_client/facade/facade_commands.h"
+#include "control_client/logs/logs_info.h"
+#include "control_client/response.h"
+#include "foundation/values/host_id/host_id.h"
+#include "platform/os/tests/temp_folder.h"
+#include "platform/storage_service/node/storage_node.h"
+#include "platform/storage_service/node/testing/loopback_node.h"
+#include "platform/ui/testing/modal_script.h"
+
+namespace {
+
+// A text-file action's plug-in: its file name.
+class TextFilePlugin : public ServerEventRulePlugin {
+ public:
+  void WriteSettings(LVCommandBuilder& command) const override {
+    command.AddParam("filename", "events.txt");
+  }
+};
+
+class RefreshFromServiceTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    SetUpConsoleForTests();
+    // The image files' type, of a module that the default product admits.
+    GetDeviceTypesRegistry().AddDeviceType(
+        SharedPtr<DeviceInfo>(new DeviceInfo("imagefile", 0, "Vorlanset", "1", {}, "Image", false)),
+        11111);
+  }
+  static void TearDownTestSuite() {
+    FreeDeviceTypesRegistry();
+    DestroyNotificationManager();
+  }
+  void SetUp() override {
+    LumivaneFacade::Initialise(Profile::kConsole);
+    node_ = std::make_unique<storage_service::StorageNode>(
+        storage_service::testing::LoopbackNodeSettings(data_.path()));
+    std::string error;
+    ASSERT_TRUE(node_->Start(&error)) << error;
+    host_ = HostID("127.0.0.1", std::to_string(node_->control_port()));
+    CLVResponse response;
+    ASSERT_EQ(LumivaneFacade::Login(host_, &response, "root",
+                                    storage_service::testing::ReadControlPassword(data_.path())),
+              0);
+    ASSERT_TRUE(response.IsOK()) << response.GetDescription();
+    ASSERT_TRUE(GetConnectionsStorage().AddConnection(host_, {}, "root", {}, false));
+    GetConnectionsStorage().SetConnectionState(host_, 0, "", "");
+    connection_ = GetConnectionsStorage().FindConnection(host_);
+    controller_.SetMainFrame(&views_);
+  }
+  void TearDown() override {
+    controller_.SetMainFrame(nullptr);
+    GetConnectionsStorage().RemoveConnection(host_);
+    LumivaneFacade::Shutdown();
+    node_.reset();
+  }
+  std::size_t Lost() const {
+    return views_.Count(std::string("UpdateHostItem ").append(host_.GetValueText()));
+  }
+  static std::string Cookie(const std::string& id) {
+    return std::string("<cookie><![CDATA[").append(id).append("]]></cookie>");
+  }
+  std::string ActionsReply() const { return connection_->GetEventRules()->GetActionsReply(); }
+
+  os::testing::TempFolder data_;
+  std::unique_ptr<storage_service::StorageNode> node_;
+  HostID host_;
+  SharedPtr<Connection> connection_;
+  ConsoleFrontController controller_;
+  ViewRecorder views_;
+  ui::testing::ModalScript script_;  // closes a lost-connection error by its close box
+};
+
+TEST_F(RefreshFromServiceTest, TheRefreshOperationsFillTheConnectionFromTheNodesState) {
+  CLVResponse response;
+  ASSERT_EQ(LumivaneFacade::SetSrvOptionsParam(host_, &response, "LogLevel", "4", 0), 0);
+  controller_.SetPendingDeviceRescan();
+  ASSERT_TRUE(controller_.RefreshTargetsAndDevices(host_));
+  ASSERT_TRUE(controller_.RefreshDefaultListenPort(host_));
+  ASSERT_TRUE(controller_.RefreshPermissions(host_));
+  ASSERT_TRUE(controller_.RefreshControlInterface(host_));
+  ASSERT_TRUE(controller_.RefreshControlAuthentication(host_));
+  ASSERT_TRUE(controller_.RefreshISNSServers(host_));
+  ASSERT_TRUE(controller_.RefreshAdvancedOptions(host_));
+  ASSERT_TRUE(controller_.RefreshNetworkInterfaces(host_));
+  ASSERT_TRUE(controller_.RefreshPorts(host_));
+  ASSERT_TRUE(controller_.RefreshACL(host_));
+  ASSERT_TRUE(controller_.RefreshLogFiles(host_));
+  ASSERT_TRUE(connection_->LoadServerEvents());
+  ASSERT_TRUE(controller_.RefreshEventActions(host_));
+
+  EXPECT_EQ(connection_->GetTargetCount(), 1) << "the demo target";
+  EXPECT_FALSE(connection_->GetDevices()->empty());
+  EXPECT_EQ(connection_->GetAdvancedServerOptions()->GetValue(27), "4");
+  EXPECT_EQ(connection_->GetControlInterface()->GetLogin(), "root");
+  const SharedPtr<LumivaneServerNetworkInterfaces> interfaces = connection_->GetNetworkInterfaces();
+  const std::string iscsi = std::to_string(node_->iscsi_port());
+  EXPECT_EQ(interfaces->GetDefaultListenPort().GetPort(), node_->iscsi_port());
+  EXPECT_EQ(interfaces->GetListenPortsText(), std::string("127.0.0.1:").append(iscsi));
+  // The addresses the node serves iSCSI on, as the interface list reads them.
+  ASSERT_EQ(interfaces->GetInterfaceCount(), 1);
+  EXPECT_EQ(interfaces->GetInterface(0)->GetText(), "127.0.0.1");
+  EXPECT_FALSE(connection_->GetACLRules()->GetRulesReply().empty());
+  EXPECT_FALSE(connection_->GetLogsInfo()->Entries().empty());
+  EXPECT_TRUE(connection_->GetServerEvents()->IsLoaded());
+  EXPECT_NE(ActionsReply().find("<response"), std::string::npos);
+  EXPECT_EQ(Lost(), 0u);
+  EXPECT_TRUE(views_.Calls().empty()) << "no view work without a loss";
+}
+
+TEST_F(RefreshFromServiceTest, EventRulesAreAddedReplacedAndRemovedOnTheNode) {
+  const TextFilePlugin plugin;
+  const ServerEventRuleAction action("textfile", plugin);
+  std::string error;
+  ASSERT_TRUE(controller_.AddEventRule(host_, ServerEventRuleFilter(14, 2, ""), action, error))
+      << error;
+  ASSERT_TRUE(connection_->LoadServerEvents());
+  ASSERT_TRUE(controller_.RefreshEventActions(host_));
+  EXPECT_NE(ActionsReply().find("textfile"), std::string::npos) << ActionsReply();
+  EXPECT_NE(ActionsReply().find(Cookie("1")), std::string::npos) << ActionsReply();
+
+  // The replacement is a new entry, and the old one is gone.
+  ASSERT_TRUE(controller_.ReplaceEventRule(host_, ServerEventRuleFilter(3, 1, "1"), action, error))
+      << error;
+  ASSERT_TRUE(controller_.RefreshEventActions(host_));
+  EXPECT_EQ(ActionsReply().find(Cookie("1")), std::string::npos) << ActionsReply();
+  EXPECT_NE(ActionsReply().find(Cookie("2")), std::string::npos) << ActionsReply();
+
+  // Replacing a rule the node no longer has adds the new entry and says why it failed.
+  EXPECT_FALSE(controller_.ReplaceEventRule(host_, ServerEventRuleFilter(3, 1, "1"), action, error));
+  EXPECT_NE(error.find("'1'"), std::string::npos) << error;
+  ASSERT_TRUE(controller_.RefreshEventActions(host_));
+  EXPECT_NE(ActionsReply().find(Cookie("3")), std::string::npos) << ActionsReply();
+
+  for (const char* id : {"2", "3"}) {
+    EXPECT_TRUE(controller_.RemoveEventRule(host_, ServerEventRuleFilter(0, 0, id), error)) << error;
+  }
+  EXPECT_FALSE(controller_.RemoveEventRule(host_, ServerEventRuleFilter(0, 0, "2"), error));
+  EXPECT_FALSE(error.empty());
+  ASSERT_TRUE(controller_.RefreshEventActions(host_));
+  EXPECT_EQ(ActionsReply().find("<cookie>"), std::string::npos) << ActionsReply();
+  EXPECT_EQ(Lost(), 0u) << "event rules never report a lost connection";
+}
+
+TEST_F(RefreshFromServiceTest, ANodeThatStopsIsLostOnceAndKeepsWhatWasRead) {
+  ASSERT_TRUE(controller_.RefreshAdvancedOptions(host_));
+  connection_->GetAdvancedServerOptions()->SetValue(27, "kept");
+  node_.reset();
+  EXPECT_FALSE(controller_.RefreshAdvancedOptions(host_));
+  EXPECT_FALSE(controller_.RefreshPorts(host_));
+  EXPECT_EQ(Lost(), 1u);
+  EXPECT_EQ(connection_->GetAdvancedServerOptions()->GetValue(27), "kept");
+  EXPECT_EQ(script_.task_dialogs_shown().size(), 1u) << "one message for two failures";
+  std::string error;
+  const TextFilePlugin plugin;
+  EXPECT_FALSE(controller_.AddEventRule(host_, ServerEventRuleFilter(1, 1, ""),
+                                        ServerEventRuleAction("textfile", plugin), error));
+  EXPECT_EQ(Lost(), 1u);
+}
+
+}  // namespace
