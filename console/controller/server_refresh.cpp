@@ -13,6 +13,7 @@
 #include "console/model/server_network_interfaces.h"
 #include "console/model/target.h"
 #include "console/model/vsa_server.h"
+#include "console/services/plugins/process_manager.h"
 #include "control_client/facade/facade_commands.h"
 #include "control_client/response.h"
 #include "foundation/values/host_id/host_id.h"
@@ -211,6 +212,7 @@ bool ConsoleFrontController::RefreshLogFiles(const HostID& server) {
   if (connection.Get() == nullptr) return true;
   CLVResponse response;
   if (!Delivered(server, LumivaneFacade::GetLogList(server, &response))) return false;
+  GetProcessManager().SetLastResponse(&response);
   if (response.IsOK()) connection->SetLogFiles(response.GetXmlText());
   return true;
 }
@@ -222,6 +224,7 @@ bool ConsoleFrontController::RefreshAppliance(const HostID& server,
   if (connection.Get() == nullptr || connection->GetVSAServer().Get() == nullptr) return true;
   CLVResponse response;
   if (!Delivered(server, get(server, &response))) return false;
+  GetProcessManager().SetLastResponse(&response);
   if (response.IsOK()) ((*connection->GetVSAServer()).*load)(response.GetXmlText());
   return true;
 }

@@ -15,10 +15,14 @@
 #include "console/model/chap_authentication_descriptor.h"
 #include "console/model/connection.h"
 #include "console/model/connections_storage.h"
+#include "console/model/lumivane_product_info.h"
 #include "console/model/lumivane_products_registry.h"
 #include "console/model/reply_records.h"
 #include "console/model/server_control_interface.h"
 #include "console/model/server_network_interfaces.h"
+#include "console/model/vsa_server.h"
+#include "console/services/plugins/process_manager.h"
+#include "control_client/logs/logs_info.h"
 #include "console/services/localization/localization_manager.h"
 #include "control_client/command_transform.h"
 #include "control_client/facade/facade.h"
@@ -190,6 +194,69 @@ TEST_F(ServerRefreshTest, OperationsThatNeedWhatTheServerLacksSendNothing) {
   EXPECT_FALSE(controller_.RefreshACL(unknown));
   EXPECT_EQ(peer().Lines().size(), before);
   EXPECT_EQ(Lost(), 0u);
+}
+
+ControlReply Document(std::string body) {
+  ControlReply reply;
+  reply.xmlBody = std::move(body);
+  return reply;
+}
+
+// The appliance's lists come from the scripted peer (the service has no appliance): each is
+// kept in the appliance model and handed to the process manager; a break at one step is lost.
+TEST_F(ServerRefreshTest, ApplianceListsAreReadFromThePeerAndABreakIsLostOnce) {
+  const SharedPtr<LumivaneProductInfo> appliance =
+      GetLumivaneProductsRegistry().FindProductByName("zoz");
+  ASSERT_TRUE(appliance.Get() != nullptr);
+  connection_->SetIdentificationText(std::string(" Lumivane Storage Service v8.0.0.1 (Build 1, ")
+                                         .append(appliance->GetIdentificationString())
+                                         .append(", Linux)"));
+  ASSERT_TRUE(connection_->GetVSAServer().Get() != nullptr);
+  CLVResponse channel;
+  ASSERT_EQ(LumivaneFacade::ConnectServiceChannel(host_, &channel, peer().service_port()), 0);
+  ASSERT_EQ(LumivaneFacade::LoginServiceChannel(host_, &channel, "root", peer().password(), "",
+                                                "", false, false),
+            0);
+  ASSERT_TRUE(channel.IsOK()) << channel.GetDescription();
+  peer().Reply(Match::kExact, "vsa -cmd:interfaces",
+               Document("<response><interface><ipaddr>10.5.0.2</ipaddr></interface></response>"));
+  peer().Reply(Match::kExact, "vsa -cmd:disks",
+               Document("<response><disk><businfo>scsi@0</businfo><logicalname>sdb</logicalname>"
+                        "<size>1048576</size></disk></response>"));
+  peer().Reply(Match::kExact, "vsa -cmd:loglist",
+               Document("<response><log><index>1</index><LogFilename>vsa.log</LogFilename>"
+                        "<LogSize>10</LogSize><LogFiletime>5</LogFiletime></log></response>"));
+  ASSERT_TRUE(controller_.RefreshApplianceInterfaces(host_));
+  ASSERT_TRUE(controller_.RefreshApplianceDisks(host_));
+  ASSERT_TRUE(controller_.RefreshApplianceLogs(host_));
+  VSAServer& model = *connection_->GetVSAServer();
+
+  EXPECT_EQ(model.GetInterfaces().size(), 1u);
+  ASSERT_EQ(model.GetDisks().size(), 1u);
+  EXPECT_EQ(model.GetDisks()[0]->GetLogicalName(), "sdb");
+  ASSERT_EQ(model.GetLogs().Entries().size(), 1u);
+  ASSERT_TRUE(GetProcessManager().GetLastResponse().Get() != nullptr);
+  EXPECT_NE(GetProcessManager().GetLastResponse()->GetXmlText().find("vsa.log"), std::string::npos)
+      << "the last reply is kept whole";
+
+  peer().CloseAt(Match::kExact, "vsa -cmd:disksinfo", 1);
+  EXPECT_FALSE(controller_.RefreshApplianceDisksInfo(host_));
+  EXPECT_FALSE(controller_.RefreshApplianceDisks(host_));
+  EXPECT_EQ(Lost(), 1u);
+  EXPECT_EQ(model.GetDisks().size(), 1u) << "kept as it was";
+}
+
+// A reply that carries the control password is kept as its status only.
+TEST_F(ServerRefreshTest, TheKeptLastReplyNeverHoldsASecret) {
+  CLVResponse response;
+  ASSERT_EQ(LumivaneFacade::GetSrvCtrlPassword(host_, &response), 0);
+  ASSERT_NE(response.GetXmlText().find(peer().password()), std::string::npos);
+  GetProcessManager().SetLastResponse(&response);
+  const SharedPtr<CLVResponse> kept = GetProcessManager().GetLastResponse();
+  ASSERT_TRUE(kept.Get() != nullptr);
+  EXPECT_TRUE(kept->IsOK());
+  EXPECT_EQ(kept->GetXmlText().find(peer().password()), std::string::npos);
+  EXPECT_EQ(kept->GetRawBody().find(peer().password()), std::string::npos);
 }
 
 // The first failing operation reports the loss; the next finds it handled and shows nothing.

@@ -5,7 +5,9 @@
 class CLVResponse;
 
 // Keeps a copy of the last server reply the console chose to keep, so that a later dialog can
-// show its error. Created on first use; UI thread only.
+// show its error. A reply that carries a password or a secret is kept only as its status and
+// description: the kept reply outlives the exchange and is shown and copied around. Created on
+// first use; UI thread only.
 class ProcessManager {
  public:
   ProcessManager() = default;
@@ -14,7 +16,7 @@ class ProcessManager {
   virtual ~ProcessManager() = default;
 
   // Replaces the kept reply by a copy of `reply`; null keeps the one kept before.
-  void StoreResponse(const CLVResponse* reply);
+  void SetLastResponse(const CLVResponse* reply);
   // A share of the kept reply; empty before the first store.
   SharedPtr<CLVResponse> GetLastResponse() const { return lastReply_; }
 

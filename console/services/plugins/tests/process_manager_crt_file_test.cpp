@@ -16,9 +16,9 @@ TEST(ProcessManager, KeepsACopyOfTheLastStoredReplyAndIgnoresNone) {
   ProcessManager manager;
   EXPECT_EQ(manager.GetLastResponse().Get(), nullptr);
   CLVResponse reply(Profile::kConsole, "404 No such target");
-  manager.StoreResponse(&reply);
+  manager.SetLastResponse(&reply);
   reply.Parse("200 OK", "probe");
-  manager.StoreResponse(nullptr);
+  manager.SetLastResponse(nullptr);
   ASSERT_NE(manager.GetLastResponse().Get(), nullptr);
   EXPECT_EQ(manager.GetLastResponse()->GetCode(), 404) << "a copy, not the caller's object";
 }
