@@ -167,6 +167,21 @@ TEST_F(RefreshFromServiceTest, EventRulesAreAddedReplacedAndRemovedOnTheNode) {
   EXPECT_EQ(Lost(), 0u) << "event rules never report a lost connection";
 }
 
+// A rule's texts never change the command line the node receives.
+TEST_F(RefreshFromServiceTest, ARuleTypeWithQuotesCannotRemoveAnotherRule) {
+  const TextFilePlugin plugin;
+  std::string error;
+  ASSERT_TRUE(controller_.AddEventRule(host_, ServerEventRuleFilter(1, 1, ""),
+                                       ServerEventRuleAction("textfile", plugin), error));
+  const ServerEventRuleAction hostile("x\" -cmd:\"remove\" -id:\"1", plugin);
+  controller_.AddEventRule(host_, ServerEventRuleFilter(1, 1, ""), hostile, error);
+  EXPECT_FALSE(controller_.RemoveEventRule(host_, ServerEventRuleFilter(0, 0, "1\" -cmd:\"add"),
+                                           error));
+  ASSERT_TRUE(connection_->LoadServerEvents());
+  ASSERT_TRUE(controller_.RefreshEventActions(host_));
+  EXPECT_NE(ActionsReply().find(Cookie("1")), std::string::npos) << ActionsReply();
+}
+
 TEST_F(RefreshFromServiceTest, ANodeThatStopsIsLostOnceAndKeepsWhatWasRead) {
   ASSERT_TRUE(controller_.RefreshAdvancedOptions(host_));
   connection_->GetAdvancedServerOptions()->SetValue(27, "kept");
