@@ -22,6 +22,7 @@
 #include "console/model/server_events.h"
 #include "console/model/server_network_interfaces.h"
 #include "console/services/notifications/notification_manager.h"
+#include "console/model/testing/logged_in_node.h"
 #include "control_client/command_builder.h"
 #include "control_client/facade/facade.h"
 #include "control_client/facade/facade_commands.h"
@@ -30,7 +31,6 @@
 #include "foundation/values/host_id/host_id.h"
 #include "platform/os/tests/temp_folder.h"
 #include "platform/storage_service/node/storage_node.h"
-#include "platform/storage_service/node/testing/loopback_node.h"
 #include "platform/ui/testing/modal_script.h"
 
 namespace {
@@ -58,16 +58,7 @@ class RefreshFromServiceTest : public ::testing::Test {
   }
   void SetUp() override {
     LumivaneFacade::Initialise(Profile::kConsole);
-    node_ = std::make_unique<storage_service::StorageNode>(
-        storage_service::testing::LoopbackNodeSettings(data_.path()));
-    std::string error;
-    ASSERT_TRUE(node_->Start(&error)) << error;
-    host_ = HostID("127.0.0.1", std::to_string(node_->control_port()));
-    CLVResponse response;
-    ASSERT_EQ(LumivaneFacade::Login(host_, &response, "root",
-                                    storage_service::testing::ReadControlPassword(data_.path())),
-              0);
-    ASSERT_TRUE(response.IsOK()) << response.GetDescription();
+    ASSERT_TRUE(console_testing::StartLoggedInNode(data_.path(), node_, host_));
     ASSERT_TRUE(GetConnectionsStorage().AddConnection(host_, {}, "root", {}, false));
     GetConnectionsStorage().SetConnectionState(host_, 0, "", "");
     connection_ = GetConnectionsStorage().FindConnection(host_);

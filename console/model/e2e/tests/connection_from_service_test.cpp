@@ -12,6 +12,7 @@
 #include "console/model/lumivane_products_registry.h"
 #include "console/model/saved_connections.h"
 #include "console/model/testing/scoped_config_home.h"
+#include "console/model/testing/logged_in_node.h"
 #include "control_client/command_builder.h"
 #include "control_client/command_transform.h"
 #include "control_client/facade/facade.h"
@@ -19,7 +20,6 @@
 #include "control_client/response.h"
 #include "platform/os/tests/temp_folder.h"
 #include "platform/storage_service/node/storage_node.h"
-#include "platform/storage_service/node/testing/loopback_node.h"
 
 namespace {
 
@@ -40,15 +40,8 @@ class ConnectionFromServiceTest : public ::testing::Test {
         SharedPtr<DeviceInfo>(new DeviceInfo("imagefile", 0, "Vorlanset", "1", {}, "Image", false)),
         11111);
     LumivaneFacade::Initialise(Profile::kConsole);
-    node_ = std::make_unique<storage_service::StorageNode>(
-        storage_service::testing::LoopbackNodeSettings(data_.path()));
-    std::string error;
-    ASSERT_TRUE(node_->Start(&error)) << error;
-    host_ = HostID("127.0.0.1", std::to_string(node_->control_port()));
-    password_ = storage_service::testing::ReadControlPassword(data_.path());
-    CLVResponse response;
-    ASSERT_EQ(LumivaneFacade::Login(host_, &response, "root", password_, 0, &greeting_), 0);
-    ASSERT_TRUE(response.IsOK()) << response.GetDescription();
+    ASSERT_TRUE(
+        console_testing::StartLoggedInNode(data_.path(), node_, host_, &password_, &greeting_));
   }
   void TearDown() override {
     LumivaneFacade::Shutdown();

@@ -13,6 +13,7 @@
 #include "console/model/lumivane_product_descriptor.h"
 #include "console/model/lumivane_products_registry.h"
 #include "console/model/target.h"
+#include "console/model/testing/logged_in_node.h"
 #include "control_client/command_builder.h"
 #include "control_client/command_transform.h"
 #include "control_client/facade/facade.h"
@@ -25,7 +26,6 @@
 #include "platform/os/tests/temp_folder.h"
 #include "platform/storage_service/e2e/tests/iscsi_session.h"
 #include "platform/storage_service/node/storage_node.h"
-#include "platform/storage_service/node/testing/loopback_node.h"
 
 namespace {
 
@@ -64,17 +64,8 @@ class ModelFromServiceTest : public ::testing::Test {
     ASSERT_EQ(GetLumivaneProductsRegistry().LoadProducts(), LumivaneProductsRegistry::kLoaded);
     FreeDeviceTypesRegistry();
     LumivaneFacade::Initialise(Profile::kConsole);
-    node_ = std::make_unique<storage_service::StorageNode>(
-        storage_service::testing::LoopbackNodeSettings(data_.path()));
-    std::string error;
-    ASSERT_TRUE(node_->Start(&error)) << error;
-    host_ = HostID("127.0.0.1", std::to_string(node_->control_port()));
-    CLVResponse response;
-    ASSERT_EQ(LumivaneFacade::Login(host_, &response, "root",
-                                    storage_service::testing::ReadControlPassword(data_.path()), 0,
-                                    &greeting_),
-              0);
-    ASSERT_TRUE(response.IsOK()) << response.GetDescription();
+    ASSERT_TRUE(
+        console_testing::StartLoggedInNode(data_.path(), node_, host_, nullptr, &greeting_));
   }
   void TearDown() override {
     LumivaneFacade::Shutdown();

@@ -10,6 +10,7 @@
 #include "console/controller/task_manager.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/shell/waits/common_progress_watcher.h"
+#include "console/model/testing/logged_in_node.h"
 #include "control_client/command_transform.h"
 #include "control_client/facade/facade.h"
 #include "control_client/facade/facade_commands.h"
@@ -20,7 +21,6 @@
 #include "platform/os/sync.h"
 #include "platform/os/tests/temp_folder.h"
 #include "platform/storage_service/node/storage_node.h"
-#include "platform/storage_service/node/testing/loopback_node.h"
 #include "platform/ui/controls/progress_bar.h"
 #include "platform/ui/app/ui_thread.h"
 #include "platform/ui/testing/keyboard.h"
@@ -81,14 +81,7 @@ class TaskSessionTest : public ::testing::Test {
   }
   void SetUp() override {
     LumivaneFacade::Initialise(Profile::kConsole);
-    node_ = std::make_unique<storage_service::StorageNode>(
-        storage_service::testing::LoopbackNodeSettings(data_.path()));
-    std::string error;
-    ASSERT_TRUE(node_->Start(&error)) << error;
-    host_ = HostID("127.0.0.1", std::to_string(node_->control_port()));
-    const std::string password = storage_service::testing::ReadControlPassword(data_.path());
-    CLVResponse response;
-    ASSERT_EQ(LumivaneFacade::Login(host_, &response, "root", password), 0);
+    ASSERT_TRUE(console_testing::StartLoggedInNode(data_.path(), node_, host_));
   }
   void TearDown() override {
     LumivaneFacade::Shutdown();
