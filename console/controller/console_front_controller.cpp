@@ -8,7 +8,6 @@
 #include "console/controller/console_views.h"
 #include "console/controller/wait_dialog_short.h"
 #include "console/model/configuration_manager.h"
-#include "console/model/connections_storage.h"
 #include "console/model/device.h"
 #include "console/model/lumivane_products_registry.h"
 #include "console/model/update_manager.h"
@@ -21,6 +20,7 @@
 #include "control_client/response.h"
 #include "foundation/sync/critical_section_owner.h"
 #include "foundation/values/host_id/host_id.h"
+#include "platform/os/clock.h"
 
 namespace {
 
@@ -46,6 +46,23 @@ bool ConsoleFrontController::TryLockExclusiveAccess() {
 void ConsoleFrontController::UnlockExclusiveAccess() {
   CCriticalSectionOwner guard(&lock_);
   exclusiveAccess_ = false;
+}
+
+ConsoleFrontController::ConsoleAutoExclusiveAccessLock::ConsoleAutoExclusiveAccessLock(
+    ConsoleFrontController& controller)
+    : controller_(controller) {
+  constexpr uint32_t kRetryMs = 2000;
+  constexpr uint32_t kSettleMs = 1000;
+  bool waited = false;
+  while (!controller_.TryLockExclusiveAccess()) {
+    os::Sleep(kRetryMs);
+    waited = true;
+  }
+  if (waited) os::Sleep(kSettleMs);
+}
+
+ConsoleFrontController::ConsoleAutoExclusiveAccessLock::~ConsoleAutoExclusiveAccessLock() {
+  controller_.UnlockExclusiveAccess();
 }
 
 bool ConsoleFrontController::IsExclusiveAccessLocked() const {

@@ -56,6 +56,20 @@ class ConsoleFrontController : public IConsole {
   // The login anew that the lost-connection error's Reconnect button runs.
   using Reconnect = std::function<void(const HostID&)>;
 
+  // Holds the controller's exclusive access for its lifetime: it tries every 2000 ms until it
+  // gets it, and after having waited lets another 1000 ms pass before it goes on (the one that
+  // gave it back may still be finishing). Waits on the current clock. Any thread.
+  class ConsoleAutoExclusiveAccessLock {
+   public:
+    explicit ConsoleAutoExclusiveAccessLock(ConsoleFrontController& controller);
+    ~ConsoleAutoExclusiveAccessLock();
+    ConsoleAutoExclusiveAccessLock(const ConsoleAutoExclusiveAccessLock&) = delete;
+    ConsoleAutoExclusiveAccessLock& operator=(const ConsoleAutoExclusiveAccessLock&) = delete;
+
+   private:
+    ConsoleFrontController& controller_;
+  };
+
   ConsoleFrontController();
   ConsoleFrontController(const ConsoleFrontController&) = delete;
   ConsoleFrontController& operator=(const ConsoleFrontController&) = delete;
@@ -281,10 +295,6 @@ class ConsoleFrontController : public IConsole {
   // One list of the appliance model, loaded when OK; nothing for a server without the model.
   bool RefreshAppliance(const HostID& server, int (*get)(const HostID&, CLVResponse*),
                         void (VSAServer::*load)(const std::string&));
-
-  // "addEventAction" of the rule; false with `error` set when it failed.
-  bool SendAddEventRule(const HostID& server, const ServerEventRuleFilter& filter,
-                        const ServerEventRuleAction& action, std::string& error);
 
   SharedPtr<WaitDialogShort> waitDialog_;
   mutable CriticalSection lock_;

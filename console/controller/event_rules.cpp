@@ -11,7 +11,7 @@ namespace {
 
 // The reply's description when the command was delivered and refused; the exchange's own
 // failure leaves it empty as the reply does.
-bool Succeeded(int sent, const CLVResponse& response, std::string& error) {
+bool RuleCommandSucceeded(int sent, const CLVResponse& response, std::string& error) {
   if (sent == 0 && response.IsOK()) return true;
   error = response.GetDescription();
   return false;
@@ -19,23 +19,16 @@ bool Succeeded(int sent, const CLVResponse& response, std::string& error) {
 
 }  // namespace
 
-bool ConsoleFrontController::SendAddEventRule(const HostID& server,
-                                              const ServerEventRuleFilter& filter,
-                                              const ServerEventRuleAction& action,
-                                              std::string& error) {
+bool ConsoleFrontController::AddEventRule(const HostID& server, const ServerEventRuleFilter& filter,
+                                          const ServerEventRuleAction& action,
+                                          std::string& error) {
   LVCommandBuilder settings("");
   action.GetPlugin().WriteSettings(settings);
   CLVResponse response;
   const int sent = LumivaneFacade::AddEventAction(
       server, &response, action.GetType(), std::to_string(filter.GetSeverity()),
       std::to_string(filter.GetPlugins()), settings.GetXml());
-  return Succeeded(sent, response, error);
-}
-
-bool ConsoleFrontController::AddEventRule(const HostID& server, const ServerEventRuleFilter& filter,
-                                          const ServerEventRuleAction& action,
-                                          std::string& error) {
-  return SendAddEventRule(server, filter, action, error);
+  return RuleCommandSucceeded(sent, response, error);
 }
 
 bool ConsoleFrontController::ReplaceEventRule(const HostID& server,
@@ -43,7 +36,7 @@ bool ConsoleFrontController::ReplaceEventRule(const HostID& server,
                                               const ServerEventRuleAction& action,
                                               std::string& error) {
   // The new entry stays when the old one cannot be removed; the caller shows why.
-  return SendAddEventRule(server, filter, action, error) && RemoveEventRule(server, filter, error);
+  return AddEventRule(server, filter, action, error) && RemoveEventRule(server, filter, error);
 }
 
 bool ConsoleFrontController::RemoveEventRule(const HostID& server,
@@ -51,5 +44,5 @@ bool ConsoleFrontController::RemoveEventRule(const HostID& server,
                                              std::string& error) {
   CLVResponse response;
   const int sent = LumivaneFacade::RemoveEventAction(server, &response, filter.GetId());
-  return Succeeded(sent, response, error);
+  return RuleCommandSucceeded(sent, response, error);
 }

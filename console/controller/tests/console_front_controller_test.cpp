@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <fstream>
 #include <future>
 #include <stdexcept>
 #include <string>
@@ -17,8 +19,10 @@
 #include "console/controller/tests/console_for_tests.h"
 #include "console/controller/tests/view_recorder.h"
 #include "console/controller/wait_process_controller.h"
+#include "console/model/configuration_manager.h"
 #include "console/model/update_manager.h"
 #include "foundation/values/parameters.h"
+#include "platform/os/clock.h"
 #include "platform/ui/images/image.h"
 #include "platform/ui/testing/modal_script.h"
 
@@ -46,6 +50,45 @@ TEST(ConsoleFrontController, ExclusiveAccessIsTakenOnceUntilReleased) {
   EXPECT_FALSE(controller.TryLockExclusiveAccess());
   controller.UnlockExclusiveAccess();
   EXPECT_TRUE(controller.TryLockExclusiveAccess());
+}
+
+// On the test's clock: free access is taken at once; held access is tried again every 2000 ms,
+// and once taken after a wait another 1000 ms pass before the holder goes on.
+TEST(ConsoleFrontController, TheAutomaticLockWaitsForHeldAccessAndGivesItBack) {
+  os::ManualClock clock;
+  os::ScopedClockOverride useClock(clock);
+  ConsoleFrontController controller;
+  {
+    ConsoleFrontController::ConsoleAutoExclusiveAccessLock free(controller);
+    EXPECT_TRUE(controller.IsExclusiveAccessLocked());
+  }
+  EXPECT_FALSE(controller.IsExclusiveAccessLocked());
+
+  ASSERT_TRUE(controller.TryLockExclusiveAccess());
+  std::atomic<bool> holding{false};
+  std::promise<void> release;
+  std::thread waiter([&] {
+    ConsoleFrontController::ConsoleAutoExclusiveAccessLock held(controller);
+    holding = true;
+    release.get_future().wait();
+  });
+  const uint64_t start = clock.MonotonicMilliseconds();
+  clock.AwaitBlockedWaiters(1);  // its first try failed
+  controller.UnlockExclusiveAccess();
+  clock.Advance(1999);
+  EXPECT_FALSE(controller.IsExclusiveAccessLocked()) << "not tried again before 2000 ms";
+  clock.Advance(1);
+  // Taken on the next try; then the pause, still before the holder goes on.
+  while (!controller.IsExclusiveAccessLocked()) std::this_thread::yield();
+  clock.AwaitBlockedWaiters(1);
+  EXPECT_FALSE(holding.load());
+  clock.Advance(1000);
+  while (!holding.load()) std::this_thread::yield();
+  EXPECT_EQ(clock.MonotonicMilliseconds() - start, 3000u);
+  EXPECT_TRUE(controller.IsExclusiveAccessLocked());
+  release.set_value();
+  waiter.join();
+  EXPECT_FALSE(controller.IsExclusiveAccessLocked());
 }
 
 TEST(ConsoleFrontController, RefreshOfJobsReturnsAtOnceWhileAnotherRefreshHoldsTheActions) {
@@ -169,6 +212,14 @@ TEST_F(ConsoleFrontControllerViews, TheWaitIsLentOnceAndCommandIconsAreKeptById)
   std::string language;
   controller_.GetLanguage(language);
   EXPECT_EQ(language, "en-us");
+}
+
+TEST_F(ConsoleFrontControllerViews, ApplyingTheLanguageSavesTheConfigurationFile) {
+  const std::string file = std::string(GetConfigurationManager().GetConfigFolder())
+                               .append(ConfigurationManager::kConfigurationFileName);
+  std::remove(file.c_str());
+  controller_.ApplyLanguage();
+  EXPECT_TRUE(std::ifstream(file).good()) << file;
 }
 
 TEST_F(ConsoleFrontControllerViews, ACommandWithoutProgressRunsOnAWorkerAndReturnsAfterIt) {

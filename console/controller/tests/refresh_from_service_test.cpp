@@ -23,7 +23,6 @@
 #include "console/model/server_network_interfaces.h"
 #include "console/services/notifications/notification_manager.h"
 #include "console/model/testing/logged_in_node.h"
-#include "control_client/command_builder.h"
 #include "control_client/facade/facade.h"
 #include "control_client/facade/facade_commands.h"
 #include "control_client/logs/logs_info.h"
@@ -35,12 +34,11 @@
 
 namespace {
 
-// A text-file action's plug-in: its file name.
-class TextFilePlugin : public ServerEventRulePlugin {
+// The event-log action's plug-in, which has no settings of its own: the rule's command carries
+// its three parameters only.
+class EventLogPlugin : public ServerEventRulePlugin {
  public:
-  void WriteSettings(LVCommandBuilder& command) const override {
-    command.AddParam("filename", "events.txt");
-  }
+  void WriteSettings(LVCommandBuilder&) const override {}
 };
 
 class RefreshFromServiceTest : public ::testing::Test {
@@ -125,14 +123,14 @@ TEST_F(RefreshFromServiceTest, TheRefreshOperationsFillTheConnectionFromTheNodes
 }
 
 TEST_F(RefreshFromServiceTest, EventRulesAreAddedReplacedAndRemovedOnTheNode) {
-  const TextFilePlugin plugin;
-  const ServerEventRuleAction action("textfile", plugin);
+  const EventLogPlugin plugin;
+  const ServerEventRuleAction action("eventlog", plugin);
   std::string error;
   ASSERT_TRUE(controller_.AddEventRule(host_, ServerEventRuleFilter(14, 2, ""), action, error))
       << error;
   ASSERT_TRUE(connection_->LoadServerEvents());
   ASSERT_TRUE(controller_.RefreshEventActions(host_));
-  EXPECT_NE(ActionsReply().find("textfile"), std::string::npos) << ActionsReply();
+  EXPECT_NE(ActionsReply().find("eventlog"), std::string::npos) << ActionsReply();
   EXPECT_NE(ActionsReply().find(Cookie("1")), std::string::npos) << ActionsReply();
 
   // The replacement is a new entry, and the old one is gone.
@@ -160,10 +158,10 @@ TEST_F(RefreshFromServiceTest, EventRulesAreAddedReplacedAndRemovedOnTheNode) {
 
 // A rule's texts never change the command line the node receives.
 TEST_F(RefreshFromServiceTest, ARuleTypeWithQuotesCannotRemoveAnotherRule) {
-  const TextFilePlugin plugin;
+  const EventLogPlugin plugin;
   std::string error;
   ASSERT_TRUE(controller_.AddEventRule(host_, ServerEventRuleFilter(1, 1, ""),
-                                       ServerEventRuleAction("textfile", plugin), error));
+                                       ServerEventRuleAction("eventlog", plugin), error));
   const ServerEventRuleAction hostile("x\" -cmd:\"remove\" -id:\"1", plugin);
   controller_.AddEventRule(host_, ServerEventRuleFilter(1, 1, ""), hostile, error);
   EXPECT_FALSE(controller_.RemoveEventRule(host_, ServerEventRuleFilter(0, 0, "1\" -cmd:\"add"),
@@ -183,9 +181,9 @@ TEST_F(RefreshFromServiceTest, ANodeThatStopsIsLostOnceAndKeepsWhatWasRead) {
   EXPECT_EQ(connection_->GetAdvancedServerOptions()->GetValue(27), "kept");
   EXPECT_EQ(script_.task_dialogs_shown().size(), 1u) << "one message for two failures";
   std::string error;
-  const TextFilePlugin plugin;
+  const EventLogPlugin plugin;
   EXPECT_FALSE(controller_.AddEventRule(host_, ServerEventRuleFilter(1, 1, ""),
-                                        ServerEventRuleAction("textfile", plugin), error));
+                                        ServerEventRuleAction("eventlog", plugin), error));
   EXPECT_EQ(Lost(), 1u);
 }
 

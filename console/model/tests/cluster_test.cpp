@@ -66,8 +66,8 @@ TEST(ClusterTest, ServerNetworksMustCoverEveryChannel) {
   cluster.AddSyncChannel("127.0.0.0");
   cluster.AddHeartbeatChannel("10.2.0.0");
   const NetworkInterfaceAddresses interfaces = {
-      {"10.0.0.5", {"10.0.0.5", "255.255.255.0"}},
-      {"127.0.0.1", {"127.0.0.1", "255.0.0.0"}},
+      {"10.0.0.5", {"10.0.0.5", "255.255.255.0", "3260", -1}},
+      {"127.0.0.1", {"127.0.0.1", "255.0.0.0", "3260", -1}},
   };
   EXPECT_FALSE(cluster.CheckServerNetworks(&interfaces, missing));
   EXPECT_EQ(missing, "127.0.0.0;10.2.0.0") << "a loopback interface covers nothing";
