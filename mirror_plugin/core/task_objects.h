@@ -1,21 +1,20 @@
 // The objects of the device core that the asynchronous tasks work on beside the underlying
 // storage (ha_storage_device.h): the changed-block tracker, the critical section shared by all
-// nodes, the copy-offload filter and a partner node, with the snapshot list's entry. The core
-// that gives them their behaviour comes with the partner link, the filters and the change
-// tracking; here each has its operations with the answers of a node without partners,
-// snapshots or copy offload, and every operation is virtual so that the core (and a test) can
-// give its own. Each may be called from any thread.
+// nodes and the copy-offload filter, with the snapshot list's entry; a partner node is the
+// partner link's (partner_node.h). The core that gives them their behaviour comes with the
+// filters and the change tracking; here each has its operations with the answers of a node
+// without snapshots or copy offload, and every operation is virtual so that the core (and a
+// test) can give its own. Each may be called from any thread.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "mirror_plugin/core/ha_storage_device.h"
 #include "mirror_plugin/core/snapshot_information.h"
+#include "mirror_plugin/link/partner_node.h"
 #include "platform/storage_service/plugin_api/scsi_command.h"
 
 namespace duplane {
@@ -84,34 +83,6 @@ struct CHADeviceSscFilterExtendedCopyODX {
   virtual uint8_t onPopulateTokenExecFromPartner(ssc::LUMIVANE_SCSI_COMMAND* command,
                                                  uint32_t request_id);
   virtual void onReceiveRODTokenInfoFromPartner(ssc::LUMIVANE_SCSI_COMMAND* command);
-};
-
-struct CHAPartnerNode {
-  // A partner of node type `type` (an HANodeType) whose node (and initiator) name is `name`.
-  explicit CHAPartnerNode(uint32_t type = 1, std::string name = {})
-      : node_type_(type), name_(std::move(name)) {}
-  virtual ~CHAPartnerNode() = default;
-  CHAPartnerNode(const CHAPartnerNode&) = delete;
-  CHAPartnerNode& operator=(const CHAPartnerNode&) = delete;
-  virtual uint32_t SendAsyncKestrinMountCommand(uint64_t task_id);
-  // 0 when the answer arrived, with the task's status (0, 997 or 1627) and error.
-  virtual uint32_t SendGetAsyncTaskStatusCommand(uint64_t task_id, uint32_t* status,
-                                                 uint32_t* error);
-  uint32_t GetNodeType() const { return node_type_; }
-  const std::string& Name() const { return name_; }
-  // 1 synchronized, 2 synchronizing, 3 not synchronized.
-  uint32_t GetSyncStatus() const { return sync_status_.load(); }
-  void SetSyncStatus(uint32_t status) { sync_status_ = status; }
-  // The CHAP name with which the partner's links log in to this node; empty when they use none.
-  std::string LinkChapUser() const;
-  void SetLinkChapUser(const std::string& user);
-
- private:
-  const uint32_t node_type_;
-  const std::string name_;
-  std::atomic<uint32_t> sync_status_{3};
-  mutable std::mutex chap_lock_;
-  std::string link_chap_user_;  // guarded by chap_lock_
 };
 
 }  // namespace duplane

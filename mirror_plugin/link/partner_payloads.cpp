@@ -289,7 +289,7 @@ std::vector<uint8_t> EncodeDeleteTargetFlags(uint32_t target, uint32_t devices,
   return record;
 }
 
-std::vector<uint8_t> EncodeSnapshotRequest(uint16_t version, const SnapshotRequest& request) {
+std::vector<uint8_t> EncodeSnapshotRequest(uint16_t version, const PartnerSnapshotRequest& request) {
   namespace at = snapshot_request;
   std::vector<uint8_t> record(version == 2 ? kSnapshotRequestSizeV2 : kSnapshotRequestSizeV3, 0);
   RecordWriter writer(&record);

@@ -113,7 +113,7 @@ std::vector<uint8_t> EncodeDeleteTargetFlags(uint32_t target, uint32_t devices,
                                              uint32_t stored_data, uint32_t service_data);
 
 // A snapshot to create on the partner (code 44).
-struct SnapshotRequest {
+struct PartnerSnapshotRequest {
   uint64_t task_id = 0;
   uint8_t lun = 0;
   std::string name;
@@ -135,7 +135,7 @@ inline constexpr size_t kTaskId = 0, kLun = 8, kName = 9, kDescription = 269, kT
                         kIgnoreVss = 565;
 }  // namespace snapshot_request
 // Version 2: 565 bytes; version 3: 569.
-std::vector<uint8_t> EncodeSnapshotRequest(uint16_t version, const SnapshotRequest& request);
+std::vector<uint8_t> EncodeSnapshotRequest(uint16_t version, const PartnerSnapshotRequest& request);
 
 // ---------------------------------------------------------------------------------------------
 // Replies. Each decoder takes the buffer and the bytes the partner moved into it.

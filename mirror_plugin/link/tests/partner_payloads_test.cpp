@@ -29,7 +29,7 @@ struct Row {
 };
 
 TEST(PartnerPayloadsTest, EachRecordHasItsSizeAndItsFieldsAtTheirOffsets) {
-  SnapshotRequest snapshot;
+  PartnerSnapshotRequest snapshot;
   snapshot.task_id = 0x1122334455667788ull;
   snapshot.lun = 3;
   snapshot.name = "daily";
@@ -251,7 +251,9 @@ TEST(PartnerPayloadsTest, SnapshotListsByRecordSize) {
     std::vector<SnapshotInformation> records;
     AppendSnapshotRecords(reply.data() + 8, header.length, c.version, &records);
     ASSERT_EQ(records.size(), c.records);
-    if (!records.empty()) EXPECT_EQ(records[0].final_byte, c.version >= 132 ? 7 : 255);
+    if (!records.empty()) {
+      EXPECT_EQ(records[0].final_byte, c.version >= 132 ? 7 : 255);
+    }
   }
 }
 
