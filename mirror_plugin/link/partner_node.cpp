@@ -10,7 +10,6 @@
 #include "mirror_plugin/runtime/service_log.h"
 #include "platform/os/clock.h"
 #include "platform/os/error.h"
-#include "platform/os/waitable.h"
 
 namespace duplane {
 namespace {
@@ -117,8 +116,6 @@ CHAPartnerNode::CHAPartnerNode() = default;
 CHAPartnerNode::~CHAPartnerNode() {
   Deinitialize();
   start_sync_guard_.WaitForNoReaders();
-  std::lock_guard<std::mutex> hold(queue_lock_);
-  queue_.clear();
 }
 
 uint32_t CHAPartnerNode::Initialize(const char* name, uint8_t lun, uint32_t node_type,
@@ -376,87 +373,28 @@ bool CHAPartnerNode::CheckIsSyncTypeAvailable(uint32_t type, bool snapshots_supp
 // The event queue.
 
 void CHAPartnerNode::AddEventToQueue(const HANotification& notification) {
-  std::lock_guard<std::mutex> hold(queue_lock_);
-  queue_.push_back(notification);
-  queued_.Release();
-}
-
-bool CHAPartnerNode::GetEventFromQueue(HANotification* notification) {
-  std::lock_guard<std::mutex> hold(queue_lock_);
-  if (queue_.empty()) return false;
-  *notification = queue_.front();
-  queue_.pop_front();
-  return true;
+  events_.Add(notification);
 }
 
 uint32_t CHAPartnerNode::RunWaitEventThread() {
-  static const char kName[] = "CHAPartnerNode::RunWaitEventThread";
-  if (event_thread_.IsRunning()) {
-    LogAlways("%s: EXITing with failure(failed), WaitEventThreadDispatch already created, "
-              "m_dwWaitEventThreadId = %d, m_hWaitEventThread = 0x%p!",
-              kName, static_cast<int>(event_thread_.Id()), static_cast<void*>(&event_thread_));
-    return os::kErrorGenFailure;
-  }
-  stop_.Reset();
-  os::ThreadOptions options;
-  options.name = "partner-node";
-  const os::ErrorCode started = event_thread_.Start([this] { return WaitEventThread(); }, options);
-  if (started != os::kErrorSuccess) {
-    LogAlways("%s: EXITing with failure, CreateThread(WaitEventThreadDispatch) failed with error "
-              "%d!",
-              kName, static_cast<int>(started));
-  }
-  return started;
+  return events_.Run("CHAPartnerNode", "partner-node", [this] { EventProc(); });
 }
 
 uint32_t CHAPartnerNode::StopWaitEventThread() {
   static const char kName[] = "CHAPartnerNode::StopWaitEventThread";
-  if (!IsInitialized() && !event_thread_.IsRunning()) {
+  if (!IsInitialized() && !events_.IsRunning()) {
     LogAlways("%s: EXITing with failure(failed), partner node is not initialized!", kName);
     return os::kErrorAppInitFailure;
   }
-  if (event_thread_.IsRunning()) {
-    stop_.Set();
-    if (event_thread_.Join(os::kInfinite) != os::kWaitObject0) {
-      LogAlways("%s: EXITing with failure, WaitForSingleObject(m_hWaitEventThread(0x%p), "
-                "INFINITE) failed!",
-                kName, static_cast<void*>(&event_thread_));
-      return os::kErrorGenFailure;
-    }
-  }
-  LogDetail("%s: EXITing with success", kName);
-  return os::kErrorSuccess;
-}
-
-uint32_t CHAPartnerNode::WaitEventThread() {
-  static const char kName[] = "CHAPartnerNode::WaitEventThread";
-  for (;;) {
-    const uint32_t woken = os::WaitForMany({&stop_, &queued_}, os::WaitMode::kAny, os::kInfinite);
-    if (woken == os::kWaitObject0) {
-      LogDetail("%s: Thread was aborted by caller(stop event occurred).", kName);
-      return os::kErrorSuccess;
-    }
-    if (woken != os::kWaitObject0 + 1) {
-      const uint32_t error = os::ThreadError();
-      LogAlways("%s: WaitForSingleObjectEx(2, 0x%p, FALSE, INFINITE) failed, returned %d, error "
-                "code %d!",
-                kName, static_cast<void*>(this), static_cast<int>(woken), static_cast<int>(error));
-      return error;
-    }
-    EventProc();
-  }
-}
-
-bool CHAPartnerNode::PauseUnlessStopped(uint32_t milliseconds) {
-  if (os::WaitForOne(stop_, milliseconds) != os::kWaitObject0) return true;
-  stop_.Set();  // the loop that follows sees the stop too
-  return false;
+  const uint32_t stopped = events_.Stop("CHAPartnerNode");
+  if (stopped == os::kErrorSuccess) LogDetail("%s: EXITing with success", kName);
+  return stopped;
 }
 
 void CHAPartnerNode::EventProc() {
   static const char kName[] = "CHAPartnerNode::EventProc";
   HANotification notification;
-  GetEventFromQueue(&notification);
+  events_.Take(&notification);
   LogDetail("%s: Params(NotifyNumber = %d, ulChannelId = %u, ulChannelManagerId = %u) ENTERed",
             kName, static_cast<int>(notification.NotifyNumber), notification.ulChannelId,
             notification.ulChannelManagerId);
@@ -507,7 +445,7 @@ void CHAPartnerNode::UpdatePartnerSyncStatusOnFirstConnEstablished() {
     LogAlways("%s: EXITing with failure, SendPartnerSynchronizationStatusAndProgressRequestCommand() "
               "failed!",
               kName);
-    if (!IsExistValidConnection(HA_CHANNEL_TYPE_SYNC) || !PauseUnlessStopped(1000)) return;
+    if (!IsExistValidConnection(HA_CHANNEL_TYPE_SYNC) || !events_.PauseUnlessStopped(1000)) return;
   }
 }
 
@@ -539,7 +477,7 @@ void CHAPartnerNode::UpdatePartnerFeaturesOnFirstConnEstablished() {
     }
     if (result == os::kErrorUnsupportedType) return;
     LogAlways("%s: EXITing with failure, SendGetPartnerNodeInfoCommand() failed!", kName);
-    if (!IsExistValidConnection(HA_CHANNEL_TYPE_SYNC) || !PauseUnlessStopped(1000)) return;
+    if (!IsExistValidConnection(HA_CHANNEL_TYPE_SYNC) || !events_.PauseUnlessStopped(1000)) return;
   }
 }
 

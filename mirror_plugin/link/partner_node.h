@@ -15,19 +15,17 @@
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "mirror_plugin/link/ha_notification.h"
+#include "mirror_plugin/link/notification_thread.h"
 #include "mirror_plugin/link/partner_channel_manager.h"
 #include "mirror_plugin/link/partner_command_set.h"
 #include "mirror_plugin/link/partner_payloads.h"
 #include "mirror_plugin/link/sync_storage_bitmap.h"
 #include "mirror_plugin/runtime/locks.h"
-#include "platform/os/sync.h"
-#include "platform/os/thread.h"
 
 namespace duplane {
 
@@ -321,8 +319,7 @@ class CHAPartnerNode final : public HANotificationSink {
   uint32_t PassVersionGate(const char* name, uint8_t code, uint32_t* partner_version);
   // A whole command: gate, version, exchange by the code's order, result by its pattern.
   uint32_t Command(const char* name, uint8_t code, uint64_t parameter, uint8_t* buffer,
-                   uint32_t length, bool to_partner, uint32_t* moved = nullptr,
-                   uint16_t* version_sent = nullptr);
+                   uint32_t length, bool to_partner, uint32_t* moved = nullptr);
   // Polls a task until it ends or the wait limit runs out.
   uint32_t PollAsyncTask(const char* name, uint64_t task_id, uint32_t* status, uint32_t* error);
   // The interfaces request with its fallback and growth, by `code`.
@@ -330,11 +327,7 @@ class CHAPartnerNode final : public HANotificationSink {
                               uint16_t* version);
   bool Bit(uint32_t bit) const { return (state_.load() & bit) != 0; }
   void SetBit(uint32_t bit, bool on);
-  uint32_t WaitEventThread();
   void EventProc();
-  bool GetEventFromQueue(HANotification* notification);
-  // Waits `milliseconds` unless the event thread is told to stop: false when it is.
-  bool PauseUnlessStopped(uint32_t milliseconds);
 
   uint32_t node_type_ = 0;
   char name_[260] = {};
@@ -360,11 +353,7 @@ class CHAPartnerNode final : public HANotificationSink {
   std::atomic<uint32_t> last_sync_snapshot_id_{0};
   std::atomic<uint32_t> task_wait_limit_ms_{kDefaultAsyncTaskWaitLimitMs};
 
-  os::Event stop_{os::EventReset::kAuto, false};
-  os::Semaphore queued_{0, 0x7FFFFFFF};
-  os::Thread event_thread_;
-  std::mutex queue_lock_;
-  std::deque<HANotification> queue_;
+  NotificationThread events_;
 
   HAPartnerNodeOwner* parent_ = nullptr;
   MRSW_Lock start_sync_guard_;

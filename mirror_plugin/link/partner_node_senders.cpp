@@ -117,13 +117,12 @@ uint32_t CHAPartnerNode::Admit(const char* name, uint8_t code, uint32_t* partner
 
 uint32_t CHAPartnerNode::Command(const char* name, uint8_t code, uint64_t parameter,
                                  uint8_t* buffer, uint32_t length, bool to_partner,
-                                 uint32_t* moved, uint16_t* version_sent) {
+                                 uint32_t* moved) {
   uint32_t partner_version = 0;
   if (const uint32_t refused = Admit(name, code, &partner_version); refused != os::kErrorSuccess) {
     return refused;
   }
   const uint16_t version = CommandVersionFor(code, partner_version);
-  if (version_sent != nullptr) *version_sent = version;
   const Exchange exchange =
       Send(ChannelOrderOf(code), code, version, parameter, buffer, length, to_partner);
   const uint32_t result =
@@ -1001,11 +1000,18 @@ uint32_t CHAPartnerNode::SendGetAsyncTaskStatusCommand(uint64_t task_id,
   static const char kName[] = "CHAPartnerNode::SendGetAsyncTaskStatusCommand";
   const uint32_t wanted = outputs.result_length != nullptr ? *outputs.result_length : 0;
   if (wanted > kPartnerReplyLimit) return os::kErrorInvalidParameter;
+  uint32_t partner_version = 0;
+  if (const uint32_t refused = Admit(kName, COMMAND_HA_GET_ASYNC_TASK_STATUS, &partner_version);
+      refused != os::kErrorSuccess) {
+    return refused;
+  }
+  const uint16_t version = CommandVersionFor(COMMAND_HA_GET_ASYNC_TASK_STATUS, partner_version);
   std::vector<uint8_t> data(kTaskStatusHeaderV2 + size_t{wanted}, 0);
+  const uint32_t length =
+      version == 1 ? uint32_t(kTaskStatusSizeV1) : uint32_t(data.size());
   uint32_t moved = 0;
-  uint16_t version = 0;
   const uint32_t result = Command(kName, COMMAND_HA_GET_ASYNC_TASK_STATUS, task_id, data.data(),
-                                  uint32_t(data.size()), false, &moved, &version);
+                                  length, false, &moved);
   if (result != os::kErrorSuccess) return result;
   return DecodeTaskStatusReply(version, data.data(), moved, outputs);
 }

@@ -16,6 +16,7 @@
 
 #include "mirror_plugin/core/little_endian.h"
 #include "mirror_plugin/core/snapshot_information.h"
+#include "mirror_plugin/header/partner_description_record.h"
 #include "mirror_plugin/header/partner_info.h"
 #include "mirror_plugin/link/partner_node.h"
 #include "mirror_plugin/link/partner_node_owner.h"
@@ -187,7 +188,7 @@ TEST_F(PartnerNodeTest, EachSenderCarriesTheVersionAndLengthItsPartnerTakes) {
       {135, COMMAND_HA_CREATE_SNAPSHOT,
        [&] { return node_->SendCreateSnapshotCommand(snapshot, true, nullptr); }, 3, 569},
       {129, COMMAND_HA_GET_ASYNC_TASK_STATUS,
-       [&] { return node_->SendGetAsyncTaskStatusCommand(5, &task_status, &task_error); }, 1, 17},
+       [&] { return node_->SendGetAsyncTaskStatusCommand(5, &task_status, &task_error); }, 1, 8},
       {130, COMMAND_HA_GET_ASYNC_TASK_STATUS,
        [&] { return node_->SendGetAsyncTaskStatusCommand(5, &task_status, &task_error); }, 2, 17},
       {97, COMMAND_HA_DIST_CAW_CONTROL, [&] { return node_->SendCAWControlCommand(1, guid, 8, 1); }, 1, 24},
@@ -418,6 +419,35 @@ TEST_F(PartnerNodeTest, TheEventQueueDecidesThenPassesNotificationsOn) {
   EXPECT_EQ(node_->StopWaitEventThread(), 0u);
   EXPECT_EQ(node_->StopWaitEventThread(), 0u);
   EXPECT_EQ(node_->RunWaitEventThread(), 0u);
+}
+
+TEST_F(PartnerNodeTest, SecretsTravelButNeverReachTheLog) {
+  testing::CaptureLogger logger;
+  testing::ScopedServiceLogger scoped(&logger);
+  Connect();
+  node_->SetPartnerNodeVersion(135);
+  Lv_Partner_Info added("iqn.2026-12.local.lumivane:third");
+  added.priority = 3;
+  added.auth_type = 1;
+  std::strcpy(added.chap_login, "third-user");
+  std::strcpy(added.chap_password, "third-secret-pw");
+  ASSERT_EQ(node_->SendAddPartner(&added), 0u);
+  const testing::ArrivedCommand sent = Last(COMMAND_HA_ADD_PARTNER_REQUEST);
+  ASSERT_EQ(sent.data.size(), kDescriptionRecordSizeV3);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sent.data.data() + description_record::kChapPassword),
+               "third-secret-pw");  // the wire needs it
+  ScriptedAnswer credentials = AnswerWords({0}, kCredentialsReplySize);
+  std::memcpy(credentials.data.data() + 4, "one-time-user", 13);
+  std::memcpy(credentials.data.data() + 36, "one-time-secret", 15);
+  partner_.lun().AnswerControl(COMMAND_HA_ONE_TIME_AUTH_REQUEST, credentials);
+  char login[260], password[260];
+  ASSERT_EQ(node_->SendOneTimeAuthRequestCommand(login, password), 0u);
+  EXPECT_STREQ(password, "one-time-secret");
+  ASSERT_FALSE(logger.lines().empty());
+  for (const std::string& line : logger.lines()) {
+    EXPECT_EQ(line.find("third-secret-pw"), std::string::npos) << line;
+    EXPECT_EQ(line.find("one-time-secret"), std::string::npos) << line;
+  }
 }
 
 TEST(PartnerNodeStateTest, BitmapStatusFlagsAndReferences) {

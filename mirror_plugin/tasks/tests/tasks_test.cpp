@@ -217,10 +217,12 @@ TEST(MountTaskTest, TheGlobalMountWaitsForEachPartnerWithinItsLimit) {
   device.partners = {stuck.node};
   CAsyncTaskGlobalKestrinMount limited(4);
   ASSERT_EQ(limited.Init(&device), 0u);
+  const uint64_t started = clock.MonotonicMilliseconds();
   ASSERT_EQ(limited.Run(), 0u);
   ASSERT_TRUE(PendingPartner::Drive(clock, [&] { return limited.GetStatus() != kTaskRunning; }));
   limited.Stop();
-  EXPECT_GE(stuck.Polls(), kPartnerTaskWaitLimitMs / kPartnerPollIntervalMs);
+  EXPECT_GE(clock.MonotonicMilliseconds() - started, kPartnerTaskWaitLimitMs);
+  EXPECT_GT(stuck.Polls(), 1u);
   EXPECT_EQ(limited.GetStatus(), 1627u);
   EXPECT_EQ(limited.GetError(), 1460u);
 }
