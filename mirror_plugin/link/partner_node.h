@@ -49,8 +49,9 @@ inline constexpr uint32_t kHeartbeatManagerId = 2;
 // gives up with 1460, unless the node is told otherwise; and the pause between two polls.
 inline constexpr uint32_t kDefaultAsyncTaskWaitLimitMs = 30 * 60 * 1000;
 inline constexpr uint32_t kAsyncTaskPollIntervalMs = 1000;
-// How often a growing snapshot list is asked for before the sender gives up with 13.
-inline constexpr uint32_t kSnapshotListAttempts = 3;
+// How often a list that grows between two answers (snapshots, interfaces) is asked for before
+// the sender gives up with 13.
+inline constexpr uint32_t kGrowingListAttempts = 3;
 
 // The partner's SCSI parameters, as its node information reports them.
 struct PartnerScsiParams {

@@ -778,8 +778,8 @@ uint32_t CHAPartnerNode::FetchInterfaceList(uint8_t code, bool fall_back,
   static const char kName[] = "CHAPartnerNode::GetNetInterfacesList";
   uint16_t asked = 3;
   std::vector<uint8_t> buffer;
-  // The list may grow between two answers; asking is given up after a few rounds.
-  for (uint32_t round = 0; round < 2 * kSnapshotListAttempts + 2; ++round) {
+  // The list may grow between two answers: it is asked for a few times, then given up.
+  for (uint32_t sizes = 0; sizes < kGrowingListAttempts;) {
     uint32_t length = uint32_t(buffer.size());
     const uint32_t result = code == COMMAND_HA_PARTNER_NET_INTERFACES_REQUEST
                                 ? SendPartnerNetInterfacesRequestCommand(asked, buffer.data(), &length)
@@ -788,6 +788,7 @@ uint32_t CHAPartnerNode::FetchInterfaceList(uint8_t code, bool fall_back,
       --asked;
       continue;
     }
+    ++sizes;
     if (result == os::kErrorInsufficientBuffer) {
       LogDetail("%s: COMMAND_HA_PARTNER_NET_INTERFACES_REQUEST complete with "
                 "ERROR_INSUFFICIENT_BUFFER code, will be allocated required buffer size %u bytes.",
@@ -941,7 +942,7 @@ uint32_t CHAPartnerNode::SendGetSnapshotsListCommand(std::vector<SnapshotInforma
   if (list == nullptr) return os::kErrorInvalidParameter;
   list->clear();
   std::vector<uint8_t> buffer(kSnapshotListHeader, 0);
-  for (uint32_t attempt = 0; attempt < kSnapshotListAttempts; ++attempt) {
+  for (uint32_t attempt = 0; attempt < kGrowingListAttempts; ++attempt) {
     uint32_t moved = 0;
     std::fill(buffer.begin(), buffer.end(), 0);
     if (const uint32_t sent = Command(kName, COMMAND_HA_GET_SNAPSHOTS_LIST, 0, buffer.data(),

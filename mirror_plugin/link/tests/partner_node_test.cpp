@@ -5,6 +5,7 @@
 // queue's rules, its reference count and its times.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -352,6 +353,14 @@ TEST_F(PartnerNodeTest, RepliesLongerThanTheirBufferAreRefused) {
   ASSERT_EQ(node_->GetNetInterfacesList(&data, &version), 0u);
   EXPECT_EQ(version, 2u);
   EXPECT_EQ(data, (std::vector<uint8_t>{0x0A, 0x0B, 0x0C, 0x0D}));
+  // A list that keeps growing is asked for three times, then given up.
+  partner_.lun().Script(SCSIOP_LV_HA_CONTROL_COMMAND,
+                        {AnswerWords({122, 8}), AnswerWords({122, 16}), AnswerWords({122, 32})});
+  const size_t asked =
+      partner_.lun().ControlCount(COMMAND_HA_PARTNER_NET_CONTROLINTERFACES_REQUEST);
+  EXPECT_EQ(node_->GetNetControlInterfacesList(&data), 13u);
+  EXPECT_EQ(partner_.lun().ControlCount(COMMAND_HA_PARTNER_NET_CONTROLINTERFACES_REQUEST),
+            asked + 3);
 }
 
 TEST_F(PartnerNodeTest, TheWaitForAPartnersTaskEndsAtItsLimit) {
@@ -380,6 +389,31 @@ TEST_F(PartnerNodeTest, TheWaitForAPartnersTaskEndsAtItsLimit) {
   creating.join();
   EXPECT_EQ(created.load(), 1460u);
   EXPECT_EQ(LittleEndian(Last(COMMAND_HA_CREATE_SNAPSHOT).data.data(), 8) >> 32, 1u);
+}
+
+TEST_F(PartnerNodeTest, APartnerThatGoesAwayFailsTheSendsWithoutHanging) {
+  Connect();
+  node_->SetPartnerNodeVersion(135);
+  partner_.Stop();
+  const auto send = [&] {
+    std::atomic<uint32_t> result{0xFFFFFFFF};
+    std::thread sending([&] {
+      uint32_t available = 0;
+      result = node_->SendCheckSyncTypeAvailableCommand(1, &available);
+    });
+    EXPECT_TRUE(Drive([&] { return result.load() != 0xFFFFFFFF; }));
+    sending.join();
+    return result.load();
+  };
+  // Undelivered while the channel still looks valid; or, once the node has seen every channel
+  // go, refused: the partner's version is forgotten and cannot be asked for.
+  const uint32_t first = send();
+  EXPECT_TRUE(first == 1627u || first == 1630u) << first;
+  EXPECT_TRUE(Drive([&] {
+    return !node_->IsExistValidConnection(HA_CHANNEL_TYPE_SYNC) &&
+           node_->GetPartnerNodeVersion() == 0;
+  }));
+  EXPECT_EQ(send(), 1630u);
 }
 
 TEST_F(PartnerNodeTest, TheEventQueueDecidesThenPassesNotificationsOn) {
