@@ -5,6 +5,7 @@
 
 #include "mirror_plugin/core/little_endian.h"
 #include "mirror_plugin/core/snapshot_information.h"
+#include "mirror_plugin/runtime/internal_scsi_command.h"
 #include "platform/os/error.h"
 #include "platform/storage_service/plugin_api/scsi_command.h"
 
@@ -63,21 +64,30 @@ bool FirstDataBuffer(const ssc::LUMIVANE_SCSI_COMMAND& command, const uint8_t** 
   return *length == 0 || *data != nullptr;
 }
 
-// The fields a serialised client command carries in every form: its length, bytes 4-11, the
-// direction, the transfer length, the two words at 60 and 64 and the CDB.
-struct CommandFields {
-  size_t length, bytes_4_to_11, direction, transfer_length, word_60, word_64, cdb;
-};
-void PutCommandFields(RecordWriter& writer, const CommandFields& at,
-                      const ssc::LUMIVANE_SCSI_COMMAND& command) {
+// The client command in its serialised form, at `at`.
+void PutSerializedCommand(RecordWriter& writer, size_t at,
+                          const ssc::LUMIVANE_SCSI_COMMAND& command) {
+  namespace field = serialized_command;
   const uint8_t* raw = reinterpret_cast<const uint8_t*>(&command);
-  writer.Number(at.length, command.m_Length, 2);
-  writer.Bytes(at.bytes_4_to_11, raw + 4, 8);
-  writer.Number(at.direction, command.m_DirectionFlags, 4);
-  writer.Number(at.transfer_length, command.m_DataTransferLength, 4);
-  writer.Bytes(at.word_60, raw + 60, 4);
-  writer.Bytes(at.word_64, raw + 64, 4);
-  writer.Bytes(at.cdb, command.m_Cdb, sizeof command.m_Cdb);
+  writer.Number(at + field::kLength, command.m_Length, 2);
+  writer.Bytes(at + field::kBytes4To11, raw + 4, 8);
+  writer.Number(at + field::kDirection, command.m_DirectionFlags, 4);
+  writer.Number(at + field::kTransferLength, command.m_DataTransferLength, 4);
+  writer.Bytes(at + field::kWord60, raw + 60, 4);
+  writer.Bytes(at + field::kWord64, raw + 64, 4);
+  writer.Bytes(at + field::kCdb, command.m_Cdb, sizeof command.m_Cdb);
+}
+
+// Checks a client command to be carried and makes its zero-filled record of `header` +
+// `extra` + data bytes: 0; 87; 8.
+uint32_t StartCommandRecord(const ssc::LUMIVANE_SCSI_COMMAND* command, std::vector<uint8_t>* out,
+                            size_t header, size_t extra, const uint8_t** data,
+                            uint32_t* data_length) {
+  if (command == nullptr || out == nullptr || !FirstDataBuffer(*command, data, data_length)) {
+    return os::kErrorInvalidParameter;
+  }
+  return Allocate(out, header + extra + *data_length) ? os::kErrorSuccess
+                                                      : os::kErrorNotEnoughMemory;
 }
 
 }  // namespace
@@ -94,23 +104,22 @@ uint32_t CreateReservationRequestDataBuffer_CMD_V1(const char* target_name, uint
   namespace at = reservation_request;
   const uint8_t* data = nullptr;
   uint32_t data_length = 0;
-  if (target_name == nullptr || initiator_name_isid == nullptr || command == nullptr ||
-      out == nullptr || !FirstDataBuffer(*command, &data, &data_length) ||
-      (command->m_SenseInfoBufferLength != 0 && command->m_SenseInfoBuffer == nullptr)) {
+  if (target_name == nullptr || initiator_name_isid == nullptr ||
+      (command != nullptr && command->m_SenseInfoBufferLength != 0 &&
+       command->m_SenseInfoBuffer == nullptr)) {
     return os::kErrorInvalidParameter;
   }
-  const uint32_t sense_length = command->m_SenseInfoBufferLength;
-  if (!Allocate(out, at::kHeader + size_t{sense_length} + data_length)) {
-    return os::kErrorNotEnoughMemory;
+  const uint32_t sense_length = command != nullptr ? command->m_SenseInfoBufferLength : 0;
+  if (const uint32_t started =
+          StartCommandRecord(command, out, at::kHeader, sense_length, &data, &data_length);
+      started != os::kErrorSuccess) {
+    return started;
   }
   RecordWriter writer(out);
   writer.Text(at::kTargetName, at::kNameWidth, target_name);
   writer.Number(at::kSessionId, session_id, 4);
   writer.Text(at::kInitiator, at::kNameWidth, initiator_name_isid);
-  PutCommandFields(writer,
-                   {at::kLength, at::kCommandBytes4To11, at::kDirection, at::kTransferLength,
-                    at::kWord60, at::kWord64, at::kCdb},
-                   *command);
+  PutSerializedCommand(writer, at::kCommand, *command);
   writer.Number(at::kSenseLength, sense_length, 4);
   writer.Number(at::kDataLength, data_length, 4);
   writer.Bytes(at::kHeader, command->m_SenseInfoBuffer, sense_length);
@@ -124,16 +133,13 @@ uint32_t CreateBufferForPartnerPopulateTokenCommand_CMD_V1(const ssc::LUMIVANE_S
   namespace at = populate_token_request;
   const uint8_t* data = nullptr;
   uint32_t data_length = 0;
-  if (command == nullptr || out == nullptr || !FirstDataBuffer(*command, &data, &data_length)) {
-    return os::kErrorInvalidParameter;
+  if (const uint32_t started = StartCommandRecord(command, out, at::kHeader, 0, &data, &data_length);
+      started != os::kErrorSuccess) {
+    return started;
   }
-  if (!Allocate(out, at::kHeader + size_t{data_length})) return os::kErrorNotEnoughMemory;
   RecordWriter writer(out);
   writer.Number(at::kTokenId, rod_token_unique_id, 8);
-  PutCommandFields(writer,
-                   {at::kLength, at::kCommandBytes4To11, at::kDirection, at::kTransferLength,
-                    at::kWord60, at::kWord64, at::kCdb},
-                   *command);
+  PutSerializedCommand(writer, at::kCommand, *command);
   writer.Number(at::kDataLength, data_length, 4);
   writer.Bytes(at::kHeader, data, data_length);
   return os::kErrorSuccess;
@@ -144,10 +150,10 @@ uint32_t CreateBufferToForwardClientDataOutCommand(const ssc::LUMIVANE_SCSI_COMM
   namespace at = forwarded_command;
   const uint8_t* data = nullptr;
   uint32_t data_length = 0;
-  if (command == nullptr || out == nullptr || !FirstDataBuffer(*command, &data, &data_length)) {
-    return os::kErrorInvalidParameter;
+  if (const uint32_t started = StartCommandRecord(command, out, at::kHeader, 0, &data, &data_length);
+      started != os::kErrorSuccess) {
+    return started;
   }
-  if (!Allocate(out, at::kHeader + size_t{data_length})) return os::kErrorNotEnoughMemory;
   RecordWriter writer(out);
   const uint8_t cdb_length = command->CdbLength < 16 ? command->CdbLength : 16;
   writer.Number(at::kLun, command->m_Lun, 1);

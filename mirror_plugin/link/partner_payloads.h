@@ -28,16 +28,13 @@ inline constexpr uint32_t kPartnerReplyLimit = 64u << 20;
 // ---------------------------------------------------------------------------------------------
 // Serialised client commands (reservation request, populate-token request, forwarded command).
 
+// Both carry the client command in its serialised form (internal_scsi_command.h) at kCommand.
 namespace reservation_request {
 inline constexpr size_t kTargetName = 1, kNameWidth = 256, kSessionId = 257, kInitiator = 261;
-inline constexpr size_t kLength = 517, kCommandBytes4To11 = 521, kDirection = 529,
-                        kTransferLength = 533, kWord60 = 537, kWord64 = 541, kCdb = 545,
-                        kSenseLength = 561, kDataLength = 565, kHeader = 569;
+inline constexpr size_t kCommand = 517, kSenseLength = 561, kDataLength = 565, kHeader = 569;
 }  // namespace reservation_request
 namespace populate_token_request {
-inline constexpr size_t kTokenId = 0, kLength = 8, kCommandBytes4To11 = 12, kDirection = 20,
-                        kTransferLength = 24, kWord60 = 28, kWord64 = 32, kCdb = 36,
-                        kDataLength = 52, kHeader = 56;
+inline constexpr size_t kTokenId = 0, kCommand = 8, kDataLength = 52, kHeader = 56;
 }  // namespace populate_token_request
 namespace forwarded_command {
 inline constexpr size_t kLun = 0, kCdbLength = 1, kCdb = 2, kDataLength = 18, kHeader = 22;

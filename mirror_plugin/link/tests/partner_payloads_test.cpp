@@ -10,6 +10,7 @@
 #include "mirror_plugin/core/little_endian.h"
 #include "mirror_plugin/core/snapshot_information.h"
 #include "mirror_plugin/link/partner_payloads.h"
+#include "mirror_plugin/runtime/internal_scsi_command.h"
 #include "platform/storage_service/plugin_api/scsi_command.h"
 
 namespace duplane {
@@ -131,12 +132,12 @@ TEST(PartnerPayloadsTest, AReservationRequestCarriesTheCommandItsSenseAndItsData
   EXPECT_EQ(record[0], 0);
   EXPECT_EQ(record[at::kTargetName], 'i');
   EXPECT_EQ(LittleEndian(record.data() + at::kSessionId, 4), 5u);
-  EXPECT_EQ(LittleEndian(record.data() + at::kLength, 2), ssc::kScsiCommandLength);
-  EXPECT_EQ(record[at::kCommandBytes4To11 + 3], 4);  // the LUN, byte 7
-  EXPECT_EQ(record[at::kCommandBytes4To11 + 6], 16);  // the CDB length, byte 10
-  EXPECT_EQ(LittleEndian(record.data() + at::kTransferLength, 4), 512u);
-  EXPECT_EQ(LittleEndian(record.data() + at::kWord64, 4), 0x77u);
-  EXPECT_EQ(record[at::kCdb], 0xA0);
+  EXPECT_EQ(LittleEndian(record.data() + 517, 2), ssc::kScsiCommandLength);
+  EXPECT_EQ(record[521 + 3], 4);   // the LUN, byte 7
+  EXPECT_EQ(record[521 + 6], 16);  // the CDB length, byte 10
+  EXPECT_EQ(LittleEndian(record.data() + 533, 4), 512u);
+  EXPECT_EQ(LittleEndian(record.data() + 541, 4), 0x77u);
+  EXPECT_EQ(record[545], 0xA0);
   EXPECT_EQ(LittleEndian(record.data() + at::kSenseLength, 4), 18u);
   EXPECT_EQ(LittleEndian(record.data() + at::kDataLength, 4), 512u);
   EXPECT_EQ(record[569], 0x5E);
@@ -171,7 +172,15 @@ TEST(PartnerPayloadsTest, AForwardedCommandCarriesItsCdbAndData) {
             0u);
   ASSERT_EQ(record.size(), 156u);
   EXPECT_EQ(LittleEndian(record.data(), 8), 0xFEEDu);
-  EXPECT_EQ(record[populate_token_request::kCdb], 0xA0);
+  EXPECT_EQ(record[36], 0xA0);  // the CDB
+  // What this node builds, the receiving node's reader takes back.
+  CInternalScsiCommand received;
+  ASSERT_TRUE(received.LoadSerialized(record.data() + populate_token_request::kCommand,
+                                      record.size() - populate_token_request::kCommand));
+  EXPECT_EQ(received.record().m_Lun, 4);
+  EXPECT_EQ(received.record().m_DataTransferLength, 100u);
+  EXPECT_EQ(received.record().m_TaskTag, 0x77u);
+  EXPECT_EQ(received.record().m_Cdb[15], 0xAF);
   EXPECT_EQ(LittleEndian(record.data() + populate_token_request::kDataLength, 4), 100u);
 }
 
