@@ -193,7 +193,7 @@ class CHAPartnerNode final : public HANotificationSink {
   void UpdatePartnerFeaturesOnFirstConnEstablished();
 
   // ------------------------------------------------------------------------------------------
-  // Senders. Each returns 0 or a Windows error code; 575 before Initialize.
+  // Senders. Each returns 0 or an error code (platform/os); 575 before Initialize.
   uint32_t SendCustomControlScsiCommand(uint32_t channel_type, uint8_t code, uint16_t version,
                                         uint64_t parameter, uint8_t* buffer, uint32_t* length,
                                         bool to_partner, uint8_t* status, uint8_t* sense);
