@@ -25,6 +25,7 @@
 #include "mirror_plugin/core/scsi_command_executor.h"
 #include "mirror_plugin/core/task_objects.h"
 #include "mirror_plugin/filters/blocks_barrier.h"
+#include "mirror_plugin/link/partner_node_owner.h"
 #include "mirror_plugin/runtime/available_actions.h"
 #include "mirror_plugin/runtime/locks.h"
 #include "platform/storage_service/plugin_api/scsi_command.h"
@@ -64,7 +65,7 @@ struct DeviceCreation {
 // The name of the access record that admits the partners' initiators to `target`.
 std::string PartnerAccessRecordName(const std::string& target);
 
-class CHADevice : public SscScsiCommandExecutorEx {
+class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
  public:
   // Keeps the service's logger, callback and context, the shutdown type and (when not 0) the
   // replication threshold, and prepares the transport: 0, 87 when the logger, callback or
@@ -188,8 +189,11 @@ class CHADevice : public SscScsiCommandExecutorEx {
   virtual uint32_t GetCurrentAndPartnerNodesNetInterfaces(InterfaceInformation* out);
   virtual uint32_t GetCurrentAndPartnerNodesNetControlInterfaces(InterfaceInformation* out);
   virtual void SetFlag(uint64_t flag, uint32_t value);
-  virtual int ReportEventA(uint16_t code, const std::vector<std::string>& texts);
-  virtual std::string TargetName() const;
+  int ReportEventA(uint16_t code, const std::vector<std::string>& texts) override;
+  std::string TargetName() const override;
+  // A partner node's notification. The device's own notification queue and thread come with
+  // the command handling; until then the notification is logged and dropped.
+  void AddEventToQueue(const HANotification& notification) override;
 
   // Synchronisation.
   virtual uint32_t InitialSynchronization(uint32_t type, uint32_t auto_mount,
@@ -288,7 +292,7 @@ class CHADevice : public SscScsiCommandExecutorEx {
   std::atomic<int64_t> last_snapshot_time{0};
 
   // A new task id: the node number in the high half, a per-device counter in the low half.
-  uint64_t GetUniqueAsyncTaskID();
+  uint64_t GetUniqueAsyncTaskID() override;
   // Takes a started task into the device's list.
   void AddAsyncTask(CAsyncTaskCustom* task);
 
@@ -308,8 +312,8 @@ class CHADevice : public SscScsiCommandExecutorEx {
     node_type_ = type;
   }
 
-  // The partners, owned: added and removed only with partner_lock held as the writer, deleted
-  // by the destructor.
+  // The partners, each holding the device's reference: added and removed only with
+  // partner_lock held as the writer, released by the destructor.
   std::vector<CHAPartnerNode*> m_PartnerNodes;
   // Guards the storage's geometry: readers are the reads and writes, the writer the resize.
   MRSW_Lock m_StorageLock;

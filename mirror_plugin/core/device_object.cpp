@@ -37,7 +37,7 @@ CHADevice::CHADevice() : node_shutdown_type_(shutdown_type()) {}
 CHADevice::~CHADevice() {
   {
     partner_lock.enter_writer();
-    for (CHAPartnerNode* partner : m_PartnerNodes) delete partner;
+    for (CHAPartnerNode* partner : m_PartnerNodes) partner->dereference();
     m_PartnerNodes.clear();
     partner_lock.leave_writer();
   }
@@ -364,6 +364,13 @@ void CHADevice::SendLastSynchronousSnapshotIdNotifyToPartners(uint32_t) {}
 
 uint64_t CHADevice::GetUniqueAsyncTaskID() {
   return uint64_t{node_number_} << 32 | (task_counter_.fetch_add(1) + 1);
+}
+
+void CHADevice::AddEventToQueue(const HANotification& notification) {
+  LogDetail("%s: notification %u of partner %u (channel %u, manager %u) is not handled by this "
+            "device yet.",
+            "CHADevice::AddEventToQueue", notification.NotifyNumber, notification.ulPartnerNodeId,
+            notification.ulChannelId, notification.ulChannelManagerId);
 }
 
 void CHADevice::AddAsyncTask(CAsyncTaskCustom* task) {

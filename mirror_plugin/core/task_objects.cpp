@@ -56,20 +56,4 @@ void CHADeviceSscFilterExtendedCopyODX::onReceiveRODTokenInfoFromPartner(
   ssc::CompleteWithSense(*command, ssc::kSenseInvalidOpcode);
 }
 
-std::string CHAPartnerNode::LinkChapUser() const {
-  std::lock_guard hold(chap_lock_);
-  return link_chap_user_;
-}
-void CHAPartnerNode::SetLinkChapUser(const std::string& user) {
-  std::lock_guard hold(chap_lock_);
-  link_chap_user_ = user;
-}
-
-uint32_t CHAPartnerNode::SendAsyncKestrinMountCommand(uint64_t) {
-  return os::kErrorConnectionInvalid;
-}
-uint32_t CHAPartnerNode::SendGetAsyncTaskStatusCommand(uint64_t, uint32_t*, uint32_t*) {
-  return os::kErrorConnectionInvalid;
-}
-
 }  // namespace duplane

@@ -1,63 +1,23 @@
 // The objects of the device core that the asynchronous tasks work on beside the underlying
 // storage (ha_storage_device.h): the changed-block tracker, the critical section shared by all
-// nodes, the copy-offload filter and a partner node, with the snapshot list's entry. The core
-// that gives them their behaviour comes with the partner link, the filters and the change
-// tracking; here each has its operations with the answers of a node without partners,
-// snapshots or copy offload, and every operation is virtual so that the core (and a test) can
-// give its own. Each may be called from any thread.
+// nodes and the copy-offload filter, with the snapshot list's entry; a partner node is the
+// partner link's (partner_node.h). The core that gives them their behaviour comes with the
+// filters and the change tracking; here each has its operations with the answers of a node
+// without snapshots or copy offload, and every operation is virtual so that the core (and a
+// test) can give its own. Each may be called from any thread.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "mirror_plugin/core/ha_storage_device.h"
+#include "mirror_plugin/core/snapshot_information.h"
+#include "mirror_plugin/link/partner_node.h"
 #include "platform/storage_service/plugin_api/scsi_command.h"
 
 namespace duplane {
-
-#pragma pack(push, 1)
-// One entry of a device's snapshot list (833 bytes).
-struct SnapshotInformation {
-  uint32_t internal_id;
-  uint32_t type;
-  uint32_t sync_id;
-  char name[260];
-  char description[260];
-  char creation_time[260];  // decimal seconds since 1970
-  char serial_id[20];
-  uint32_t status;  // 0 created, 1 pending, 2 failed
-  uint32_t error;
-  uint32_t reserved;
-  uint32_t flags;      // bit 0: failed
-  uint32_t node_mask;  // bit n: node n holds it
-  uint8_t final_byte;
-};
-#pragma pack(pop)
-static_assert(sizeof(SnapshotInformation) == 833);
-
-inline constexpr uint32_t kSnapshotCreated = 0;
-inline constexpr uint32_t kSnapshotPending = 1;
-inline constexpr uint32_t kSnapshotFailed = 2;
-
-// The snapshot kinds (the record's type).
-inline constexpr uint32_t kSnapshotTypeUser = 1;
-inline constexpr uint32_t kSnapshotTypeUserSecond = 16;  // the second kind users may create
-inline constexpr uint32_t kSnapshotTypeSynchronous = 2;  // taken by the scheduler
-inline constexpr uint32_t kSnapshotTypeMarkedForDeletion = 4;
-
-// The flags word: bit 0 a failed creation; 2 and 4 mounted for the change tracker's unfrozen
-// and frozen state.
-inline constexpr uint32_t kSnapshotFlagFailed = 1;
-inline constexpr uint32_t kSnapshotFlagMountedUnfrozen = 2;
-inline constexpr uint32_t kSnapshotFlagMountedFrozen = 4;
-
-// The record as older partners send it: every field but the last byte.
-inline constexpr size_t kSnapshotInformationOldSize = 832;
-static_assert(offsetof(SnapshotInformation, final_byte) == kSnapshotInformationOldSize);
 
 // A new record: all zero but type 1, creation time "0" and the last byte 255.
 SnapshotInformation NewSnapshotInformation();
@@ -123,34 +83,6 @@ struct CHADeviceSscFilterExtendedCopyODX {
   virtual uint8_t onPopulateTokenExecFromPartner(ssc::LUMIVANE_SCSI_COMMAND* command,
                                                  uint32_t request_id);
   virtual void onReceiveRODTokenInfoFromPartner(ssc::LUMIVANE_SCSI_COMMAND* command);
-};
-
-struct CHAPartnerNode {
-  // A partner of node type `type` (an HANodeType) whose node (and initiator) name is `name`.
-  explicit CHAPartnerNode(uint32_t type = 1, std::string name = {})
-      : node_type_(type), name_(std::move(name)) {}
-  virtual ~CHAPartnerNode() = default;
-  CHAPartnerNode(const CHAPartnerNode&) = delete;
-  CHAPartnerNode& operator=(const CHAPartnerNode&) = delete;
-  virtual uint32_t SendAsyncKestrinMountCommand(uint64_t task_id);
-  // 0 when the answer arrived, with the task's status (0, 997 or 1627) and error.
-  virtual uint32_t SendGetAsyncTaskStatusCommand(uint64_t task_id, uint32_t* status,
-                                                 uint32_t* error);
-  uint32_t GetNodeType() const { return node_type_; }
-  const std::string& Name() const { return name_; }
-  // 1 synchronized, 2 synchronizing, 3 not synchronized.
-  uint32_t GetSyncStatus() const { return sync_status_.load(); }
-  void SetSyncStatus(uint32_t status) { sync_status_ = status; }
-  // The CHAP name with which the partner's links log in to this node; empty when they use none.
-  std::string LinkChapUser() const;
-  void SetLinkChapUser(const std::string& user);
-
- private:
-  const uint32_t node_type_;
-  const std::string name_;
-  std::atomic<uint32_t> sync_status_{3};
-  mutable std::mutex chap_lock_;
-  std::string link_chap_user_;  // guarded by chap_lock_
 };
 
 }  // namespace duplane

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "mirror_plugin/core/device_core.h"
+#include "mirror_plugin/testing/partner_nodes.h"
 #include "mirror_plugin/fuzz/fuzz_setup.h"
 #include "mirror_plugin/tasks/ssc_request_task.h"
 #include "platform/storage_service/plugin_api/scsi_command.h"
@@ -22,7 +23,7 @@ class FuzzDevice final : public duplane::CHADevice {
  public:
   FuzzDevice() {
     partner_lock.enter_writer();
-    m_PartnerNodes.push_back(new duplane::CHAPartnerNode(1, kPartner));
+    m_PartnerNodes.push_back(duplane::testing::PartnerNodeFor(this, 1, 1, kPartner));
     m_PartnerNodes.back()->SetLinkChapUser("link-user");
     partner_lock.leave_writer();
   }

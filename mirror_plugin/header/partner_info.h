@@ -15,6 +15,8 @@ struct NameValuePair;
 
 namespace duplane {
 
+struct PartnerDescriptionRecord;
+
 // Node types.
 inline constexpr uint32_t kSynchMirror = 1;
 inline constexpr uint32_t kAsyncReplica = 2;
@@ -70,6 +72,11 @@ struct Lv_Partner_Info {
   // True when every check in `checks` passes; else false with an error line that names the
   // first failing check. The checks run in the order of their bits.
   bool Valid(uint32_t checks) const;
+
+  // Flattens the description into `*out` (partner_description_record.h), zero-filled first: 0;
+  // 87 with `*out` untouched when it is null or a portal list holds more than the record's 16.
+  // The local ends of the portals and the LUN are not carried.
+  uint32_t Context(PartnerDescriptionRecord* out) const;
 
   // Field codes of the pairs.
   static constexpr uint32_t kFieldTargetName = 1, kFieldNodeType = 2, kFieldNodeFlags = 4,

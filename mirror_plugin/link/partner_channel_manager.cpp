@@ -8,7 +8,6 @@
 #include "mirror_plugin/runtime/function_tracer.h"
 #include "mirror_plugin/runtime/service_log.h"
 #include "platform/os/error.h"
-#include "platform/os/waitable.h"
 
 namespace duplane {
 namespace {
@@ -56,11 +55,7 @@ uint32_t CHAPartnerISCSIChannelManager::RefuseChannelCall(const char* name, cons
   return os::kErrorSuccess;
 }
 
-CHAPartnerISCSIChannelManager::~CHAPartnerISCSIChannelManager() {
-  Deinitialize();
-  std::lock_guard<std::mutex> hold(queue_lock_);
-  queue_.clear();
-}
+CHAPartnerISCSIChannelManager::~CHAPartnerISCSIChannelManager() { Deinitialize(); }
 
 uint32_t CHAPartnerISCSIChannelManager::Initialize(uint32_t channel_type, uint32_t switching_policy,
                                                    uint32_t manager_id,
@@ -392,20 +387,7 @@ bool CHAPartnerISCSIChannelManager::IsExistValidConnectionToPartner(bool send_no
 }
 
 void CHAPartnerISCSIChannelManager::AddEventToQueue(const HANotification& notification) {
-  std::lock_guard<std::mutex> hold(queue_lock_);
-  queue_.push_back(notification);
-  queued_.Release();
-}
-
-bool CHAPartnerISCSIChannelManager::GetEventFromQueue(HANotification* notification) {
-  std::lock_guard<std::mutex> hold(queue_lock_);
-  if (queue_.empty()) {
-    *notification = HANotification{};
-    return false;
-  }
-  *notification = queue_.front();
-  queue_.pop_front();
-  return true;
+  events_.Add(notification);
 }
 
 void CHAPartnerISCSIChannelManager::Forward(HANotification notification) {
@@ -415,7 +397,7 @@ void CHAPartnerISCSIChannelManager::Forward(HANotification notification) {
 
 void CHAPartnerISCSIChannelManager::EventProc() {
   HANotification notification;
-  GetEventFromQueue(&notification);
+  events_.Take(&notification);
   switch (notification.NotifyNumber) {
     case HA_NN_CHANNEL_BECOME_VALID: {
       Forward(notification);
@@ -457,56 +439,16 @@ void CHAPartnerISCSIChannelManager::EventProc() {
 }
 
 uint32_t CHAPartnerISCSIChannelManager::RunWaitEventThread() {
-  static const char kName[] = "CHAPartnerISCSIChannelManager::RunWaitEventThread";
-  if (event_thread_.IsRunning()) {
-    LogAlways("%s: EXITing with failure(failed), WaitEventThreadDispatch already created, "
-              "m_dwWaitEventThreadId = %d, m_hWaitEventThread = 0x%p!",
-              kName, static_cast<int>(event_thread_.Id()), static_cast<void*>(&event_thread_));
-    return os::kErrorGenFailure;
-  }
-  stop_.Reset();
-  os::ThreadOptions options;
-  options.name = "partner-events";
-  // Start returns once the thread runs.
-  const os::ErrorCode started = event_thread_.Start([this] { return WaitEventThread(); }, options);
-  if (started != os::kErrorSuccess) {
-    LogAlways("%s: EXITing with failure, CreateThread(WaitEventThreadDispatch) failed with error "
-              "%d!",
-              kName, static_cast<int>(started));
-  }
-  return started;
+  return events_.Run("CHAPartnerISCSIChannelManager", "partner-events", [this] { EventProc(); });
 }
 
 uint32_t CHAPartnerISCSIChannelManager::StopWaitEventThread() {
-  static const char kName[] = "CHAPartnerISCSIChannelManager::StopWaitEventThread";
   if (initialized_ == 0) {
-    LogAlways("%s: EXITing with failure(failed), channel is not initialized!", kName);
+    LogAlways("%s: EXITing with failure(failed), channel is not initialized!",
+              "CHAPartnerISCSIChannelManager::StopWaitEventThread");
     return os::kErrorAppInitFailure;
   }
-  if (event_thread_.IsRunning()) {
-    stop_.Set();
-    event_thread_.Join(os::kInfinite);
-  }
-  return os::kErrorSuccess;
-}
-
-uint32_t CHAPartnerISCSIChannelManager::WaitEventThread() {
-  static const char kName[] = "CHAPartnerISCSIChannelManager::WaitEventThread";
-  for (;;) {
-    const uint32_t woken = os::WaitForMany({&stop_, &queued_}, os::WaitMode::kAny, os::kInfinite);
-    if (woken == os::kWaitObject0) {
-      LogDetail("%s: Thread was aborted by caller(stop event occurred).", kName);
-      return os::kErrorSuccess;
-    }
-    if (woken != os::kWaitObject0 + 1) {
-      const uint32_t error = os::ThreadError();
-      LogAlways("%s: WaitForSingleObjectEx(2, 0x%p, FALSE, INFINITE) failed, returned %d, error "
-                "code %d!",
-                kName, static_cast<void*>(this), static_cast<int>(woken), static_cast<int>(error));
-      return error;
-    }
-    EventProc();
-  }
+  return events_.Stop("CHAPartnerISCSIChannelManager");
 }
 
 }  // namespace duplane

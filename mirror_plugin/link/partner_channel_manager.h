@@ -14,16 +14,14 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 #include "mirror_plugin/link/ha_notification.h"
+#include "mirror_plugin/link/notification_thread.h"
 #include "mirror_plugin/link/partner_iscsi_channel.h"
 #include "mirror_plugin/runtime/locks.h"
-#include "platform/os/sync.h"
-#include "platform/os/thread.h"
 
 namespace duplane {
 
@@ -84,12 +82,10 @@ class CHAPartnerISCSIChannelManager {
   uint32_t RefuseChannelCall(const char* name, const void* channel) const;
   CHAPartnerISCSIChannel* ChooseForFailOver();
   CHAPartnerISCSIChannel* ChooseForRoundRobin();
-  bool GetEventFromQueue(HANotification* notification);
   void EventProc();
   void Forward(HANotification notification);
   uint32_t RunWaitEventThread();
   uint32_t StopWaitEventThread();
-  uint32_t WaitEventThread();
 
   std::vector<std::unique_ptr<CHAPartnerISCSIChannel>> channels_;
   MRSW_Lock gate_;
@@ -100,11 +96,7 @@ class CHAPartnerISCSIChannelManager {
   std::mutex round_robin_lock_;
   uint32_t round_robin_cursor_ = 0;
   bool no_valid_channel_ = true;  // event thread only
-  os::Event stop_{os::EventReset::kAuto, false};
-  os::Semaphore queued_{0, 0x7FFFFFFF};
-  os::Thread event_thread_;
-  std::mutex queue_lock_;
-  std::deque<HANotification> queue_;
+  NotificationThread events_;
   HANotificationSink* partner_node_ = nullptr;
 };
 

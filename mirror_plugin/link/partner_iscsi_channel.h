@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "mirror_plugin/link/partner_command_codes.h"
 #include "mirror_plugin/link/partner_iscsi_device.h"
 #include "platform/os/sync.h"
 #include "platform/os/thread.h"
@@ -25,9 +26,6 @@ class CHAPartnerISCSIChannelManager;
 inline constexpr uint32_t HA_CHANNEL_TYPE_SYNC = 1;
 inline constexpr uint32_t HA_CHANNEL_TYPE_HEARTBEAT = 2;
 
-// The partner control commands of the probes.
-inline constexpr uint8_t COMMAND_HA_IS_DEVICE_READY = 2;
-inline constexpr uint8_t COMMAND_HA_CHECK_BACKWARD_CONNECTION = 3;
 
 // Pause after a refused or failed login, between two probes, and the failed probes in a row
 // after which the login is dropped and made again.

@@ -36,18 +36,19 @@ CInternalScsiCommand::~CInternalScsiCommand() {
 bool CInternalScsiCommand::LoadSerialized(const uint8_t* header, size_t size) {
   if (header == nullptr || size < kSerializedCommandHeaderSize) return false;
   // A partner's CDB length decides how much of the CDB the filters read: never past its 16 bytes.
-  if (header[10] > kMaxCdbLength) return false;
+  if (header[serialized_command::kBytes4To11 + 6] > kMaxCdbLength) return false;
+  namespace at = serialized_command;
   auto* bytes = reinterpret_cast<uint8_t*>(&record_);
-  record_.m_Length = Read16(header + 0);
-  std::memcpy(bytes + 4, header + 4, 4);
-  record_.m_RequestStatus = header[8];
-  record_.m_ScsiStatus = header[9];
-  record_.CdbLength = header[10];
-  Write32(bytes + 12, Read32(header + 12));
-  record_.m_DataTransferLength = Read32(header + 16);
-  Write32(bytes + 60, Read32(header + 20));
-  Write32(bytes + 64, Read32(header + 24));
-  std::memcpy(record_.m_Cdb, header + 28, sizeof record_.m_Cdb);
+  record_.m_Length = Read16(header + at::kLength);
+  std::memcpy(bytes + 4, header + at::kBytes4To11, 4);
+  record_.m_RequestStatus = header[at::kBytes4To11 + 4];
+  record_.m_ScsiStatus = header[at::kBytes4To11 + 5];
+  record_.CdbLength = header[at::kBytes4To11 + 6];
+  Write32(bytes + 12, Read32(header + at::kDirection));
+  record_.m_DataTransferLength = Read32(header + at::kTransferLength);
+  Write32(bytes + 60, Read32(header + at::kWord60));
+  Write32(bytes + 64, Read32(header + at::kWord64));
+  std::memcpy(record_.m_Cdb, header + at::kCdb, sizeof record_.m_Cdb);
   UseOwnSenseArea();
   return true;
 }

@@ -18,6 +18,13 @@
 
 namespace duplane {
 
+// A client command as partners carry it (inside the populate-token and reservation requests):
+// its length, bytes 4-11 of the record, the direction, the transfer length, the words at 60 and
+// 64 and the CDB, then the data's length and the data.
+namespace serialized_command {
+inline constexpr size_t kLength = 0, kBytes4To11 = 4, kDirection = 12, kTransferLength = 16,
+                        kWord60 = 20, kWord64 = 24, kCdb = 28;
+}  // namespace serialized_command
 inline constexpr size_t kSerializedCommandHeaderSize = 44;
 inline constexpr size_t kSerializedDataLengthOffset = 44;
 inline constexpr size_t kSerializedDataOffset = 48;

@@ -22,7 +22,7 @@
 namespace duplane {
 
 class CHADevice;
-struct CHAPartnerNode;
+class CHAPartnerNode;
 class CSscRequestTask;
 
 // Where a command came from (sscRequestType).

@@ -54,8 +54,8 @@ void ScriptedLun::Submit(ScsiTask& task) {
     std::lock_guard<std::mutex> hold(lock_);
     ++counts_[opcode];
     if (opcode == kControl || opcode == kWrite) {
-      ArrivedCommand arrived{
-          {command.cdb.begin(), command.cdb.end()}, {}, command.session->initiator_name};
+      ArrivedCommand arrived{{command.cdb.begin(), command.cdb.end()}, {},
+                             command.session->initiator_name, command.expected_length};
       if (command.direction == DataDirection::kWrite)
         arrived.data.assign(command.buffer.begin(), command.buffer.end());
       arrived_.push_back(std::move(arrived));

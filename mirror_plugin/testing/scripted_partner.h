@@ -43,6 +43,7 @@ struct ArrivedCommand {
   std::vector<uint8_t> cdb;
   std::vector<uint8_t> data;  // what the initiator sent
   std::string initiator_name;
+  uint32_t expected_length = 0;  // the initiator's buffer for either direction
 };
 
 class ScriptedLun final : public storage_service::iscsi::LunBackend {

@@ -9,6 +9,7 @@
 #include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/runtime/tests/capture_logger.h"
 #include "mirror_plugin/tasks/ssc_request_task.h"
+#include "mirror_plugin/testing/partner_nodes.h"
 #include "platform/os/thread.h"
 #include "platform/storage_service/plugin_api/command_status.h"
 #include "platform/storage_service/plugin_api/scsi_command.h"
@@ -109,10 +110,11 @@ TEST(PartnerCommands, AuthTypesChannelsAndIds) {
   for (char c : std::string(first)) EXPECT_TRUE(std::isxdigit(c) && !std::islower(c)) << first;
   EXPECT_STRNE(first, second);
 
-  CHAPartnerNode partner(1, kPartner);
-  partner.SetSyncStatus(1);
-  EXPECT_TRUE(IsPartnerSyncStatusEqual(&partner, 1));
-  EXPECT_FALSE(IsPartnerSyncStatusEqual(&partner, 3));
+  CHADevice owner;
+  testing::PartnerHold partner(&owner, 1, kPartner);
+  partner->SetSyncStatus(1);
+  EXPECT_TRUE(IsPartnerSyncStatusEqual(partner, 1));
+  EXPECT_FALSE(IsPartnerSyncStatusEqual(partner, 3));
 }
 
 // A session list as the service builds it: the session entry, and the login's entry when it
@@ -143,7 +145,7 @@ class PartnerDevice final : public CHADevice {
   explicit PartnerDevice(uint32_t type = SYNCH_MIRROR) {
     set_node(1, type);
     partner_lock.enter_writer();
-    m_PartnerNodes.push_back(new CHAPartnerNode(1, kPartner));
+    m_PartnerNodes.push_back(testing::PartnerNodeFor(this, 1, 1, kPartner));
     partner_lock.leave_writer();
   }
   CHAPartnerNode* partner() { return m_PartnerNodes.front(); }

@@ -12,6 +12,7 @@
 #include "mirror_plugin/link/partner_wire.h"
 #include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/tasks/ssc_request_task.h"
+#include "mirror_plugin/testing/partner_nodes.h"
 #include "platform/os/sync.h"
 #include "platform/os/waitable.h"
 #include "platform/os/windows_path.h"
@@ -33,7 +34,7 @@ class ReplicaDevice final : public CHADevice {
   explicit ReplicaDevice(uint32_t type) {
     set_node(1, type);
     partner_lock.enter_writer();
-    m_PartnerNodes.push_back(new CHAPartnerNode(1, kPartnerIqn));
+    m_PartnerNodes.push_back(testing::PartnerNodeFor(this, 1, 1, kPartnerIqn));
     partner_lock.leave_writer();
   }
   bool polling = false;

@@ -4,6 +4,7 @@
 
 #include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/runtime/async_task.h"
+#include "mirror_plugin/testing/partner_nodes.h"
 
 namespace duplane {
 namespace {
@@ -72,16 +73,6 @@ TEST(ModuleInitialisationTest, TheCasesOfTransportAndThreshold) {
   EXPECT_EQ(CHADevice::DeinitializeModule(), 0u);
 }
 
-// A partner that counts its deletions.
-class CountedPartner final : public CHAPartnerNode {
- public:
-  CountedPartner(uint32_t type, int* deleted) : CHAPartnerNode(type), deleted_(deleted) {}
-  ~CountedPartner() override { ++*deleted_; }
-
- private:
-  int* deleted_;
-};
-
 class PartneredDevice final : public CHADevice {
  public:
   void Adopt(CHAPartnerNode* partner) {
@@ -92,7 +83,7 @@ class PartneredDevice final : public CHADevice {
 };
 
 TEST(DeviceObjectTest, ANewDeviceHasItsDefaultsAndOwnsItsPartners) {
-  int deleted = 0;
+  std::vector<CHAPartnerNode*> held;
   {
     PartneredDevice device;
     EXPECT_EQ(device.node_type(), SYNCH_MIRROR);
@@ -106,9 +97,11 @@ TEST(DeviceObjectTest, ANewDeviceHasItsDefaultsAndOwnsItsPartners) {
     EXPECT_EQ(device.GetNodeShutdownType(), CHADevice::shutdown_type());
     EXPECT_FALSE(device.GetFlag(kFlagSmisHidden));
 
-    auto* mirror = new CountedPartner(SYNCH_MIRROR, &deleted);
-    auto* replica = new CountedPartner(ASYNCH_REPLICA, &deleted);
-    auto* witness = new CountedPartner(WITNESS_NODE, &deleted);
+    CHAPartnerNode* mirror = testing::PartnerNodeFor(&device, 1, SYNCH_MIRROR, "iqn.mirror");
+    CHAPartnerNode* replica = testing::PartnerNodeFor(&device, 2, ASYNCH_REPLICA, "iqn.replica");
+    CHAPartnerNode* witness = testing::PartnerNodeFor(&device, 3, WITNESS_NODE, "iqn.witness");
+    held = {mirror, replica, witness};
+    for (CHAPartnerNode* partner : held) partner->reference();  // the test's own hold
     device.Adopt(replica);
     device.Adopt(mirror);
     device.Adopt(witness);
@@ -128,9 +121,9 @@ TEST(DeviceObjectTest, ANewDeviceHasItsDefaultsAndOwnsItsPartners) {
       EXPECT_EQ(device.GetPartnerNodes(&found, c.mask), 0u);
       EXPECT_EQ(found, c.partners) << c.mask;
     }
-    EXPECT_EQ(deleted, 0);
   }
-  EXPECT_EQ(deleted, 3);
+  // The device released its references: the test's are the last.
+  for (CHAPartnerNode* partner : held) EXPECT_EQ(partner->dereference(), 0u);
 }
 
 TEST(DeviceObjectTest, SynchronisationTypesHaveTheirDisplayNames) {

@@ -14,6 +14,7 @@
 
 #include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/runtime/tests/capture_logger.h"
+#include "mirror_plugin/testing/partner_nodes.h"
 #include "platform/os/clock.h"
 #include "platform/os/sync.h"
 #include "platform/os/waitable.h"
@@ -27,6 +28,8 @@
 
 namespace duplane {
 namespace {
+
+using testing::PartnerHold;
 
 namespace fs = std::filesystem;
 
@@ -296,9 +299,9 @@ TEST_F(ScriptedHooks, CopyTargetDescriptorFromTheIdentificationPage) {
 
 TEST_F(ScriptedHooks, AccessRequestsCarryTheJoinedNames) {
   HookDevice device;
-  CHAPartnerNode a(1, "iqn.2026-12.local.lumivane:node-a");
-  CHAPartnerNode b(1, "iqn.2026-12.local.lumivane:node-b");
-  ASSERT_EQ(device.AddUpdateIqnsAclForPartners({}, {&a, &b}), 0u);
+  PartnerHold a(&device, 1, "iqn.2026-12.local.lumivane:node-a");
+  PartnerHold b(&device, 2, "iqn.2026-12.local.lumivane:node-b");
+  ASSERT_EQ(device.AddUpdateIqnsAclForPartners({}, {a, b}), 0u);
   const auto& add = service.requests.back();
   EXPECT_EQ(add.code, ssc::LV_ADD_UPDATE_IQN_ACL_RECORD);
   ASSERT_EQ(add.input.size(), 48u);
@@ -312,7 +315,7 @@ TEST_F(ScriptedHooks, AccessRequestsCarryTheJoinedNames) {
   EXPECT_EQ(service.texts.back(), added);
 
   service.answer = [](uint32_t, void*, uint32_t, uint32_t*) { return 1168u; };
-  EXPECT_EQ(device.RemoveIqnsForPartnersAcl({&b}), 1168u);
+  EXPECT_EQ(device.RemoveIqnsForPartnersAcl({b}), 1168u);
   const auto& remove = service.requests.back();
   ASSERT_EQ(remove.input.size(), 32u);
   EXPECT_EQ(service.texts.back()[2], "iqn.2026-12.local.lumivane:node-b");
@@ -357,24 +360,24 @@ class RealServiceHooks : public ::testing::Test {
 TEST_F(RealServiceHooks, PartnersReachTheTargetsAccessList) {
   HookDevice device;
   device.target = storage_service::TargetNameFor("demo");
-  CHAPartnerNode a(1, "iqn.2026-12.local.lumivane:node-a");
-  CHAPartnerNode b(1, "iqn.2026-12.local.lumivane:node-b");
-  ASSERT_EQ(device.AddUpdateIqnsAclForPartners({}, {&a, &b}), 0u);
+  PartnerHold a(&device, 1, "iqn.2026-12.local.lumivane:node-a");
+  PartnerHold b(&device, 2, "iqn.2026-12.local.lumivane:node-b");
+  ASSERT_EQ(device.AddUpdateIqnsAclForPartners({}, {a, b}), 0u);
   std::string error;
   auto config = storage_service::ServiceConfig::Open(root_.string(), &error);
   ASSERT_TRUE(config) << error;
   const std::string record = PartnerAccessRecordName(device.target);
   auto target = config->Target(device.target);
   ASSERT_TRUE(target);
-  EXPECT_EQ(target->access.at(record), (std::set<std::string>{a.Name(), b.Name()}));
+  EXPECT_EQ(target->access.at(record), (std::set<std::string>{a->Name(), b->Name()}));
 
-  ASSERT_EQ(device.RemoveIqnsForPartnersAcl({&a}), 0u);
+  ASSERT_EQ(device.RemoveIqnsForPartnersAcl({a}), 0u);
   config = storage_service::ServiceConfig::Open(root_.string(), &error);
   target = config->Target(device.target);
-  EXPECT_EQ(target->access.at(record), (std::set<std::string>{b.Name()}));
+  EXPECT_EQ(target->access.at(record), (std::set<std::string>{b->Name()}));
 
   device.target = "iqn.2026-12.local.lumivane:nothing";
-  EXPECT_EQ(device.AddUpdateIqnsAclForPartners({&a}, {}), 1168u);
+  EXPECT_EQ(device.AddUpdateIqnsAclForPartners({a}, {}), 1168u);
 }
 
 TEST_F(RealServiceHooks, SetupOptionsAndCopyManagerFromTheHost) {

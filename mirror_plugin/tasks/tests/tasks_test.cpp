@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "mirror_plugin/core/device_core.h"
+#include "mirror_plugin/link/tests/link_fixture.h"
 #include "mirror_plugin/tasks/mount_tasks.h"
 #include "mirror_plugin/tasks/snapshot_tasks.h"
 #include "mirror_plugin/tasks/storage_tasks.h"
 #include "mirror_plugin/tasks/token_tasks.h"
+#include "mirror_plugin/testing/partner_nodes.h"
 #include "platform/iscsi/testing/initiator_service_library.h"
 #include "platform/os/clock.h"
 #include "platform/os/sync.h"
@@ -33,6 +38,8 @@ class TaskDevice final : public CHADevice {
   std::vector<SnapshotInformation> excluded;
   uint32_t last_sync_id = 0;
 
+  // The name its partners' links log in with.
+  std::string TargetName() const override { return "iqn.2026-12.local.lumivane:tasks"; }
   uint32_t KestrinMountLocalTarget() override { return mount_result; }
   uint32_t KestrinMountPartnerTarget(CHAPartnerNode*) override { return 0; }
   uint32_t GetPartnerNodes(std::vector<CHAPartnerNode*>* out, uint32_t) override {
@@ -112,26 +119,48 @@ TEST(SnapshotTaskTest, AGlobalDeletionOfAnExcludedSnapshotFailsWithoutError) {
   EXPECT_EQ(RunToEnd(other), (std::pair<uint32_t, uint32_t>{0, 0}));
 }
 
-class PendingPartner final : public CHAPartnerNode {
+// A partner over real iSCSI whose mount task answers "pending" until told otherwise.
+class PendingPartner {
  public:
-  uint32_t SendAsyncKestrinMountCommand(uint64_t) override { return 0; }
-  uint32_t SendGetAsyncTaskStatusCommand(uint64_t, uint32_t* status, uint32_t* error) override {
-    ++polls;
-    *status = polls < finish_after ? 997u : final_status;
-    *error = 0;
-    polled.Set();
-    return 0;
+  explicit PendingPartner(CHADevice* device) {
+    std::string error;
+    started = partner_.Start(&error, "127.0.0.1", 0);
+    partner_.lun().AnswerControl(COMMAND_HA_IS_DEVICE_READY, testing::Good());
+    partner_.lun().AnswerControl(COMMAND_HA_CHECK_BACKWARD_CONNECTION, Word(1));
+    partner_.lun().AnswerControl(COMMAND_HA_PARTNER_NODE_VERSION_REQUEST, Word(135));
+    partner_.lun().AnswerControl(COMMAND_HA_GET_ASYNC_TASK_STATUS, Word(997));
+    if (started) node = testing::PartnerNodeFor(device, 1, 1, testing::kPartnerTarget, partner_.port());
   }
-  // Waits for the next poll, then for the task to sleep, and lets the interval pass.
-  void NextInterval(os::ManualClock& clock) {
-    os::WaitForOne(polled, os::kInfinite);
-    clock.AwaitBlockedWaiters(1);
-    clock.Advance(kPartnerPollIntervalMs);
+  ~PendingPartner() {
+    if (node != nullptr) node->dereference();
   }
-  os::Event polled{os::EventReset::kAuto, false};
-  std::atomic<uint32_t> polls{0};
-  uint32_t finish_after = 3;
-  uint32_t final_status = 0;
+  size_t Polls() { return partner_.lun().ControlCount(COMMAND_HA_GET_ASYNC_TASK_STATUS); }
+  void Finish() { partner_.lun().AnswerControl(COMMAND_HA_GET_ASYNC_TASK_STATUS, Word(0)); }
+  // Moves the clock on in small steps, paced in real time, until `condition` holds.
+  template <typename Condition>
+  static bool Drive(os::ManualClock& clock, Condition condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!condition()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      clock.Advance(250);
+      std::unique_lock<std::mutex> hold(pace_lock_);
+      pace_.wait_for(hold, std::chrono::milliseconds(2));
+    }
+    return true;
+  }
+
+  bool started = false;
+  CHAPartnerNode* node = nullptr;
+
+ private:
+  static testing::ScriptedAnswer Word(uint32_t value) {
+    testing::ScriptedAnswer answer = testing::Good();
+    answer.data = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+    return answer;
+  }
+  testing::ScriptedPartner partner_;
+  static inline std::mutex pace_lock_;
+  static inline std::condition_variable pace_;  // never signalled: it paces the clock
 };
 
 // The operating system's initiator service, hosted by the test process as a node hosts it.
@@ -167,27 +196,33 @@ TEST(MountTaskTest, TheGlobalMountWaitsForEachPartnerWithinItsLimit) {
   os::ManualClock clock;
   os::ScopedClockOverride use(clock);
   TaskDevice device;
-  PendingPartner slow;
-  device.partners = {&slow};
+  PendingPartner slow(&device);
+  ASSERT_TRUE(slow.started);
+  ASSERT_NE(slow.node, nullptr);
+  ASSERT_TRUE(Eventually([&] { return slow.node->IsExistValidConnection(1); }));
+  device.partners = {slow.node};
   CAsyncTaskGlobalKestrinMount polled(3);
   ASSERT_EQ(polled.Init(&device), 0u);
   ASSERT_EQ(polled.Run(), 0u);
-  for (int i = 0; i < 2; ++i) slow.NextInterval(clock);
+  ASSERT_TRUE(PendingPartner::Drive(clock, [&] { return slow.Polls() >= 3; }));
+  slow.Finish();
+  ASSERT_TRUE(PendingPartner::Drive(clock, [&] { return polled.GetStatus() != kTaskRunning; }));
   polled.Stop();
   EXPECT_EQ(polled.GetStatus(), 0u);
-  EXPECT_EQ(slow.polls, 3u);
 
   // A partner whose task never ends is given up after the limit.
-  PendingPartner stuck;
-  stuck.finish_after = UINT32_MAX;
-  device.partners = {&stuck};
+  PendingPartner stuck(&device);
+  ASSERT_NE(stuck.node, nullptr);
+  ASSERT_TRUE(Eventually([&] { return stuck.node->IsExistValidConnection(1); }));
+  device.partners = {stuck.node};
   CAsyncTaskGlobalKestrinMount limited(4);
   ASSERT_EQ(limited.Init(&device), 0u);
+  const uint64_t started = clock.MonotonicMilliseconds();
   ASSERT_EQ(limited.Run(), 0u);
-  for (uint32_t waited = 0; waited < kPartnerTaskWaitLimitMs; waited += kPartnerPollIntervalMs) {
-    stuck.NextInterval(clock);
-  }
+  ASSERT_TRUE(PendingPartner::Drive(clock, [&] { return limited.GetStatus() != kTaskRunning; }));
   limited.Stop();
+  EXPECT_GE(clock.MonotonicMilliseconds() - started, kPartnerTaskWaitLimitMs);
+  EXPECT_GT(stuck.Polls(), 1u);
   EXPECT_EQ(limited.GetStatus(), 1627u);
   EXPECT_EQ(limited.GetError(), 1460u);
 }

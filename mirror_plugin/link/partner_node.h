@@ -1,0 +1,368 @@
+// CHAPartnerNode: this node's picture of one partner of a mirrored device: the partner's name,
+// type, priority and storage geometry, its synchronisation state as this node sees it, the two
+// channel managers that reach it (synchronisation: round robin; heartbeat: failover), the bitmap
+// of regions still to be copied to it, and a queue and thread that turn the managers'
+// notifications into decisions about the partner before passing them to the owning device.
+// Every partner control command this node sends goes through one of its senders, which apply
+// the command's version gate, channel order and failure pattern (partner_command_set.h) and
+// read the reply by its layout (partner_payloads.h).
+//
+// Ownership: made by Create with a reference count of 1 that belongs to the device; reference
+// and dereference let others hold it, and the last dereference destroys it. The node owns its
+// managers (and through them its channels), its bitmap and its thread. The senders and
+// accessors may run on any thread at once; each state bit changes alone.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "mirror_plugin/link/ha_notification.h"
+#include "mirror_plugin/link/notification_thread.h"
+#include "mirror_plugin/link/partner_channel_manager.h"
+#include "mirror_plugin/link/partner_command_set.h"
+#include "mirror_plugin/link/partner_payloads.h"
+#include "mirror_plugin/link/sync_storage_bitmap.h"
+#include "mirror_plugin/runtime/locks.h"
+
+namespace duplane {
+
+struct Lv_Partner_Info;
+struct SnapshotInformation;
+class HAPartnerNodeOwner;
+
+// The state bits of a partner node.
+inline constexpr uint32_t kNodeInitialized = 1u << 0;
+inline constexpr uint32_t kNodeFastSyncEnabled = 1u << 1;
+inline constexpr uint32_t kNodeStorageExtendSupported = 1u << 2;
+inline constexpr uint32_t kNodeSyncStatusActual = 1u << 3;
+inline constexpr uint32_t kNodeSyncTaskFailed = 1u << 4;
+inline constexpr uint32_t kNodeSynchronizingByCurrent = 1u << 5;
+inline constexpr uint32_t kNodeRetransmissionAllowed = 1u << 6;
+
+inline constexpr uint32_t kSyncManagerId = 1;
+inline constexpr uint32_t kHeartbeatManagerId = 2;
+
+// How long a partner's asynchronous task may keep answering "pending" before the wait for it
+// gives up with 1460, unless the node is told otherwise; and the pause between two polls.
+inline constexpr uint32_t kDefaultAsyncTaskWaitLimitMs = 30 * 60 * 1000;
+inline constexpr uint32_t kAsyncTaskPollIntervalMs = 1000;
+// How often a list that grows between two answers (snapshots, interfaces) is asked for before
+// the sender gives up with 13.
+inline constexpr uint32_t kGrowingListAttempts = 3;
+
+// The partner's SCSI parameters, as its node information reports them.
+struct PartnerScsiParams {
+  uint32_t valid = 0;
+  uint32_t thin_provisioning = 0;
+  uint32_t read_zeros = 0;
+  uint32_t max_unmap_lba_count = 0;
+  uint32_t max_unmap_descriptor_count = 0;
+  uint32_t optimal_unmap_granularity = 0;
+  uint32_t unmap_granularity_alignment = 0;
+  uint16_t rotation_rate = 0;
+  uint32_t further_word = 0;
+  uint32_t last_word = 0;
+};
+
+class CHAPartnerNode final : public HANotificationSink {
+ public:
+  // A running node for the partner that `description` describes, with its channels added: the
+  // node, or null with the reason in the thread's error (87 missing arguments, 14 no memory,
+  // Initialize's code, or the code of the channel that could not be added).
+  static CHAPartnerNode* Create(HAPartnerNodeOwner* parent, uint32_t partner_id,
+                                uint32_t sector_size, uint64_t storage_sectors,
+                                uint32_t sessions_count, uint32_t timeout_seconds,
+                                uint32_t transport_type, const Lv_Partner_Info* description);
+
+  CHAPartnerNode();
+  CHAPartnerNode(const CHAPartnerNode&) = delete;
+  CHAPartnerNode& operator=(const CHAPartnerNode&) = delete;
+
+  // 0; 87 for a missing name or parent; 1247 when initialised; a manager's, the event's or the
+  // thread's error (the node then stays uninitialised).
+  uint32_t Initialize(const char* name, uint8_t lun, uint32_t node_type, uint32_t priority,
+                      uint64_t storage_sectors, uint32_t sector_size, uint32_t id,
+                      HAPartnerNodeOwner* parent);
+  // Stops the channels and the event thread: 0.
+  uint32_t Deinitialize();
+
+  // The reference count: the new count; the last dereference destroys the node.
+  uint32_t reference();
+  uint32_t dereference();
+
+  // Identity and geometry.
+  const char* Name() const { return name_; }
+  void GetNodeNameTargetName(char* buffer) const;  // 260 characters
+  uint32_t GetPriority() const { return priority_; }
+  uint32_t GetNodeType() const { return node_type_; }
+  uint32_t GetID() const { return id_; }
+  uint32_t GetAluaNumber() const { return alua_number_; }
+  uint8_t GetLun() const { return lun_; }
+  uint64_t GetPartnerStorageSizeInSectors() const { return storage_sectors_.load(); }
+  void SetPartnerStorageSizeInSectors(uint64_t sectors) { storage_sectors_ = sectors; }
+  uint32_t GetPartnerStorageSectorSizeInUCHARs() const { return sector_size_.load(); }
+  void SetPartnerStorageSectorSizeInUCHARs(uint32_t bytes) { sector_size_ = bytes; }
+
+  // The partner's synchronisation status (1 synchronized, 2 synchronizing, 3 not): a change is
+  // reported as service event 769, 770, 771 (768 for another value); an asynchronous replica is
+  // never synchronized (1 is kept as 3, without an event).
+  void SetSyncStatus(uint32_t status);
+  uint32_t GetSyncStatus() const;
+  void SetSyncPercent(uint32_t percent) { sync_percent_ = percent; }
+  uint32_t GetSyncPercent() const { return sync_percent_.load(); }
+  void SetSyncType(uint32_t type) { sync_type_ = type; }
+  uint32_t GetSyncType() const { return sync_type_.load(); }
+
+  // The state bits.
+  bool IsInitialized() const { return Bit(kNodeInitialized); }
+  void SetIsClientWriteRetransmissionAllowed(bool allow) { SetBit(kNodeRetransmissionAllowed, allow); }
+  bool GetIsClientWriteRetransmissionAllowed() const;
+  void EnableFastSync() { SetBit(kNodeFastSyncEnabled, true); }
+  void DisableFastSync() { SetBit(kNodeFastSyncEnabled, false); }
+  bool IsFastSyncEnabled() const { return Bit(kNodeFastSyncEnabled); }
+  void SetIsSynchronizingByCurrent(bool on) { SetBit(kNodeSynchronizingByCurrent, on); }
+  bool GetIsSynchronizingByCurrent() const { return Bit(kNodeSynchronizingByCurrent); }
+  void SetIsStorageExtendSupported(bool on) { SetBit(kNodeStorageExtendSupported, on); }
+  bool GetIsStorageExtendSupported() const { return Bit(kNodeStorageExtendSupported); }
+  void SetSyncTaskFailedFlag(bool on) { SetBit(kNodeSyncTaskFailed, on); }
+  bool GetSyncTaskFailedFlag() const { return Bit(kNodeSyncTaskFailed); }
+  void SetSyncStatusIsActual(bool on) { SetBit(kNodeSyncStatusActual, on); }
+  bool GetSyncStatusIsActual() const { return Bit(kNodeSyncStatusActual); }
+
+  uint32_t GetPartnerNodeVersion() const { return version_.load(); }
+  void SetPartnerNodeVersion(uint32_t version) { version_ = version; }
+  // Asks the partner for its version and stores the answer (0 when it gave none): the version.
+  uint32_t UpdatePartnerNodeVersion();
+
+  void SetScsiParams(const PartnerScsiParams& params);
+  PartnerScsiParams GetScsiParams() const;
+  std::string GetStorageDeviceType() const;
+  void SetLastSynchronousSnapshotID(uint32_t id) { last_sync_snapshot_id_ = id; }
+  uint32_t GetLastSynchronousSnapshotID() const { return last_sync_snapshot_id_.load(); }
+
+  // The channel managers: by type (1, 2) or id (1, 2); null for another.
+  CHAPartnerISCSIChannelManager* GetChannelManngerByType(uint32_t type);
+  CHAPartnerISCSIChannelManager* GetChannelManngerById(uint32_t id);
+  // Whether a channel of `type` is valid both ways.
+  bool IsExistValidConnection(uint32_t type);
+  // Adds a channel of `type` through its manager with this node's LUN: 0 or its error.
+  uint32_t AddChannel(uint32_t type, uint32_t transport_type, uint32_t sessions_count,
+                      const ConnParams& connection, const CHAPAuthParams& chap,
+                      uint32_t timeout_seconds, uint32_t priority);
+  CSyncStorageBitMap& SyncBitMap() { return m_SyncBitMap; }
+  MRSW_Lock& GetStartSynchronizationGuard() { return start_sync_guard_; }
+
+  // Synchronisation times.
+  void SetStartSyncTime(uint32_t tick) { start_sync_time_ = tick; }
+  void SetSyncUnits(int64_t total, int64_t processed) {
+    total_units_ = total;
+    processed_units_ = processed;
+  }
+  uint32_t CalcSynchronizationElapsedTimeInSec() const;
+  uint32_t CalcSynchronizationEstimatedTimeInSec() const;
+  void SetSyncElapsedTimeInSec(uint32_t seconds) { elapsed_seconds_ = seconds; }
+  void SetSyncEstimatedTimeInSec(uint32_t seconds) { estimated_seconds_ = seconds; }
+  uint32_t GetSyncElapsedTimeInSec() const;
+  uint32_t GetSyncEstimatedTimeInSec() const;
+  // The milliseconds between two 32-bit ticks, across a wrap.
+  static uint32_t TicksBetween(uint32_t start, uint32_t now);
+
+  // Whether synchronisation type `type` can run towards the partner; `snapshots_supported`
+  // says whether the local storage supports snapshots.
+  bool CheckIsSyncTypeAvailable(uint32_t type, bool snapshots_supported);
+
+  // The CHAP name with which the partner's links log in to this node; empty when none.
+  std::string LinkChapUser() const;
+  void SetLinkChapUser(const std::string& user);
+
+  // How long the waits for a partner's asynchronous task may last.
+  void SetAsyncTaskWaitLimit(uint32_t milliseconds) { task_wait_limit_ms_ = milliseconds; }
+
+  // The notification queue (HANotificationSink): called by the managers' event threads.
+  void AddEventToQueue(const HANotification& notification) override;
+  // 0; 31 while the thread runs; the system's error.
+  uint32_t RunWaitEventThread();
+  // 0; 575 when not initialised; 31 when the thread could not be waited for.
+  uint32_t StopWaitEventThread();
+
+  // The refreshes of the partner's state when its first connection is made (event thread).
+  void UpdatePartnerSyncStatusOnFirstConnEstablished();
+  void UpdatePartnerFeaturesOnFirstConnEstablished();
+
+  // ------------------------------------------------------------------------------------------
+  // Senders. Each returns 0 or an error code (platform/os); 575 before Initialize.
+  uint32_t SendCustomControlScsiCommand(uint32_t channel_type, uint8_t code, uint16_t version,
+                                        uint64_t parameter, uint8_t* buffer, uint32_t* length,
+                                        bool to_partner, uint8_t* status, uint8_t* sense);
+  uint32_t SendAsyncScsiCommand(PartnerAsyncScsiRequest* request);
+  uint32_t SendSyncCustomWriteScsiCommand(const uint64_t* first_sector, uint32_t sectors,
+                                          void* buffer, uint32_t buffer_size, uint32_t write_type,
+                                          uint8_t* status, uint8_t* sense);
+
+  uint32_t SendResRegUnregSessionCommand(bool register_session, const std::string& target_name,
+                                         uint16_t session_id, const std::string& initiator_isid);
+  uint32_t SendReservationRequestCommand(const char* target_name, uint32_t session_id,
+                                         const char* initiator_isid,
+                                         const ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t SendHeartbeatPingCommand(uint32_t responder_priority, uint32_t retransmission_bitmap,
+                                    PingReply* reply);
+  uint32_t SendHeartbeatPingShutdownCommand(uint8_t shutdown_reason, bool make_not_restorable);
+  uint32_t SendShutdownNotifyCommand();
+  uint32_t SendRestoreNotifyCommand();
+  uint32_t SendSynchronizationRequestCommand(uint8_t sync_type, uint32_t snapshot_id,
+                                             bool continue_flag);
+  uint32_t SendSynchronizationStatusAndProgressRequestCommand(SyncStatusRecord* status);
+  uint32_t SendPreStartSynchronizationNotifyCommand(int32_t continue_flag);
+  uint32_t SendClearCommand(uint64_t first_sector, uint32_t sectors);
+  uint32_t SendSynchronizationStatusAndProgressNotifyCommand(const SyncStatusRecord& status);
+  uint32_t SendPartnerSynchronizationStatusAndProgressRequestCommand(SyncStatusRecord* status);
+  uint32_t SendSynchronizationDelayChangedNotifyCommand(uint32_t delay);
+  uint32_t SendPartnerSynchronizationStatusesRequest(SyncStatusesReply* reply);
+  uint32_t SendAbandonedNotifyCommand();
+  void AbandonPartner();
+  uint32_t SendDistributedCriticalSectionEnterLeaveCommand(uint16_t command_id,
+                                                           uint16_t section_id, uint16_t entry_id,
+                                                           uint32_t* answer);
+  // The partner's version in `*version`.
+  uint32_t SendPartnerNodeVersionRequestCommand(uint32_t* version);
+  uint32_t Reserve(uint64_t capacity);
+  uint32_t GetDiskInfo(uint8_t* record, uint32_t length);  // 1049 bytes
+  uint32_t Resize(uint64_t size);
+  uint32_t SendPartnerNetInterfacesRequestCommand(uint16_t version, uint8_t* buffer,
+                                                  uint32_t* length);
+  uint32_t SendAsyncKestrinMountCommand(uint64_t task_id);
+  uint32_t SendPartnerRemoteWriteFailedNotifyCommand(const std::string& failed_partner,
+                                                     uint64_t first_sector, uint32_t sectors);
+  uint32_t SendPartnerSyncBitmapUpdateCommand(uint64_t first_sector, uint32_t sectors);
+  uint32_t SendAddPartner(const Lv_Partner_Info* description);
+  uint32_t SendPartnerRestoreCommand();
+  uint32_t SendCheckSyncTypeAvailableCommand(uint8_t sync_type, uint32_t* available);
+  // The partner's one-time credentials into two 260-byte buffers; never logged.
+  uint32_t SendOneTimeAuthRequestCommand(char* login, char* password);
+  uint32_t SendRemovePartner(const std::string& names);
+  uint32_t SendGetPartnerNodeInfoCommand(NodeInformation* info);
+  uint32_t SendCAWControlCommand(uint32_t command_id, const LockedBlockGuid& block,
+                                 uint64_t first_sector, uint32_t sectors);
+  uint32_t SendRetransmissionClientTrafficOnOffForPartnerCommand(uint8_t partner_priority,
+                                                                 bool enable);
+  uint32_t SendControlClientTrafficCommand(bool block);
+  // `request.task_id` is taken from the device. Asynchronous: the id goes to `*task_id`;
+  // otherwise the partner's task is waited for (1460 after the wait limit).
+  uint32_t SendCreateSnapshotCommand(PartnerSnapshotRequest request, bool asynchronous,
+                                     uint64_t* task_id);
+  uint32_t SendLastSynchronousSnapshotIdNotifyCommand(uint32_t snapshot_id);
+  uint32_t SendAsyncDeleteSnapshotsWithExceptionsCommand(std::vector<uint32_t> kept_ids,
+                                                         uint64_t task_id);
+  // The partner's snapshots appended to the emptied `*list`: 0; 1287 for an empty list; 13
+  // for a damaged reply or a list that keeps growing.
+  uint32_t SendGetSnapshotsListCommand(std::vector<SnapshotInformation>* list);
+  uint32_t SendDistributedSingleWriterLocalMultiReaderEnterLeaveCommand(uint16_t lock_id,
+                                                                        uint16_t command_id,
+                                                                        uint32_t* answer);
+  uint32_t SendDeleteTargetAndDevicesCommand(uint32_t target, uint32_t devices,
+                                             uint32_t stored_data, uint32_t service_data);
+  uint32_t ReplicatePage(const uint8_t* page, uint32_t length, uint32_t count);
+  uint32_t ReplicatePayload(const uint8_t* data, uint32_t length, uint32_t offset, bool last);
+  uint32_t Pages(uint64_t* count);
+  uint32_t SendAsyncDeleteSyncSnapshotCommand(uint64_t task_id, uint32_t sync_id);
+  uint32_t SendGetAsyncTaskStatusCommand(uint64_t task_id, uint32_t* status, uint32_t* error);
+  uint32_t SendGetAsyncTaskStatusCommand(uint64_t task_id, const TaskStatusOutputs& outputs);
+  // Polls the partner's task until it ends: 0; its error code when it failed; the poll's
+  // error; 1460 when it was still pending after the wait limit.
+  uint32_t WaitAsyncTask(uint64_t task_id);
+  uint32_t SendGetBoolFlagValueCommand(uint32_t* value);
+  uint32_t SendTrackerMount(uint64_t time);
+  uint32_t SendPartnerNotificationCommand();
+  uint32_t SendGetVssInfoCommand(uint32_t* first, uint32_t* second);
+  uint32_t SendAsyncPopulateTokenInitCommand(uint64_t task_id, const std::vector<uint8_t>& request);
+  uint32_t SendAsyncPopulateTokenExecCommand(uint64_t task_id, uint32_t operation_id);
+  uint32_t SendCopyOperationAbortCommand(uint32_t list_id, AbortReply* reply);
+  uint32_t SendGetNodeMajorityOwnershipCommand(uint32_t* ownership);
+  uint32_t SendSetFailoverConfTypeCommand(uint8_t type);
+  uint32_t SendPrepareBeforeSnapshotCommand(uint8_t flag, uint32_t* result);
+  // The forwarded command's status and sense go to `*status` and `sense` (18 bytes).
+  uint32_t SendForwardClientDataOutCommand(const ssc::LUMIVANE_SCSI_COMMAND* command,
+                                           uint8_t* status, uint8_t* sense);
+  uint32_t SendPartnerNetControlInterfacesRequestCommand(uint8_t* buffer, uint32_t* length);
+  uint32_t SendGetReplicationStats(ReplicationStats* stats);
+  uint32_t SendChangeSnapshotMetadata(uint32_t sync_id);
+  uint32_t SendSynchronizationTafficShareChangedNotifyCommand(uint32_t percent);
+
+  // The partner's interface lists as its data (version in `*version`): 0 or the failure.
+  uint32_t GetNetInterfacesList(std::vector<uint8_t>* data, uint16_t* version);
+  uint32_t GetNetControlInterfacesList(std::vector<uint8_t>* data);
+  uint32_t RemovePartner(const std::string& names);
+  uint32_t AddPartner(const Lv_Partner_Info* description);
+
+ private:
+  ~CHAPartnerNode() override;
+
+  // One exchange of a command by its channel order: the transport's result with status and
+  // sense of the last attempt.
+  struct Exchange {
+    uint32_t transport = 0;
+    uint8_t status = 0;
+    uint8_t sense[18] = {};
+    uint32_t moved = 0;
+  };
+  Exchange Send(PartnerChannelOrder order, uint8_t code, uint16_t version, uint64_t parameter,
+                uint8_t* buffer, uint32_t length, bool to_partner);
+  Exchange SendOn(uint32_t type, uint8_t code, uint16_t version, uint64_t parameter,
+                  uint8_t* buffer, uint32_t length, bool to_partner);
+  // 575 before Initialize, else the version gate's result.
+  uint32_t Admit(const char* name, uint8_t code, uint32_t* partner_version);
+  // The status request of `code`, read by the version the partner was sent.
+  uint32_t RequestSyncStatus(const char* name, uint8_t code, SyncStatusRecord* status);
+  // The version gate: 0 with the partner's version, or 1630 (logged under `name`).
+  uint32_t PassVersionGate(const char* name, uint8_t code, uint32_t* partner_version);
+  // A whole command: gate, version, exchange by the code's order, result by its pattern.
+  uint32_t Command(const char* name, uint8_t code, uint64_t parameter, uint8_t* buffer,
+                   uint32_t length, bool to_partner, uint32_t* moved = nullptr);
+  // Polls a task until it ends or the wait limit runs out.
+  uint32_t PollAsyncTask(const char* name, uint64_t task_id, uint32_t* status, uint32_t* error);
+  // The interfaces request with its fallback and growth, by `code`.
+  uint32_t FetchInterfaceList(uint8_t code, bool fall_back, std::vector<uint8_t>* data,
+                              uint16_t* version);
+  bool Bit(uint32_t bit) const { return (state_.load() & bit) != 0; }
+  void SetBit(uint32_t bit, bool on);
+  void EventProc();
+
+  uint32_t node_type_ = 0;
+  char name_[260] = {};
+  uint8_t lun_ = 0;
+  uint32_t priority_ = 0;
+  uint32_t id_ = 0;
+  uint32_t alua_number_ = 0;
+  std::atomic<uint32_t> version_{0};
+  std::atomic<uint32_t> state_{kNodeRetransmissionAllowed};
+  std::atomic<uint32_t> sector_size_{0};
+  std::atomic<uint64_t> storage_sectors_{0};
+  std::atomic<uint32_t> start_sync_time_{0};
+  std::atomic<int64_t> total_units_{0};
+  std::atomic<int64_t> processed_units_{0};
+  std::atomic<uint32_t> elapsed_seconds_{0};
+  std::atomic<uint32_t> estimated_seconds_{0};
+  CHAPartnerISCSIChannelManager sync_manager_;
+  CHAPartnerISCSIChannelManager heartbeat_manager_;
+  CSyncStorageBitMap m_SyncBitMap;
+  std::atomic<uint32_t> sync_status_{3};
+  std::atomic<uint32_t> sync_percent_{0};
+  std::atomic<uint32_t> sync_type_{0};
+  std::atomic<uint32_t> last_sync_snapshot_id_{0};
+  std::atomic<uint32_t> task_wait_limit_ms_{kDefaultAsyncTaskWaitLimitMs};
+
+  NotificationThread events_;
+
+  HAPartnerNodeOwner* parent_ = nullptr;
+  MRSW_Lock start_sync_guard_;
+  mutable std::mutex records_lock_;  // around scsi_params_, device_type_, link_chap_user_
+  PartnerScsiParams scsi_params_;
+  char device_type_[32] = {};
+  std::string link_chap_user_;
+  std::atomic<uint32_t> references_{1};
+};
+
+}  // namespace duplane

@@ -1,0 +1,591 @@
+// The partner node against a scripted partner over real iSCSI (the user-mode initiator library,
+// on the injectable clock): what arrives for each sender by partner version, the version gate,
+// the failure patterns, the growing snapshot list, hostile replies and the wait for a partner's
+// task; and the node itself: its bitmap, its synchronisation status and events, its event
+// queue's rules, its reference count and its times.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "mirror_plugin/core/little_endian.h"
+#include "mirror_plugin/core/snapshot_information.h"
+#include "mirror_plugin/header/partner_description_record.h"
+#include "mirror_plugin/header/partner_info.h"
+#include "mirror_plugin/link/partner_node.h"
+#include "mirror_plugin/link/partner_node_owner.h"
+#include "mirror_plugin/link/partner_wire.h"
+#include "mirror_plugin/link/tests/link_fixture.h"
+#include "mirror_plugin/runtime/tests/capture_logger.h"
+#include "platform/os/clock.h"
+#include "platform/os/error.h"
+
+namespace duplane {
+namespace {
+
+using testing::CheckCondition;
+using testing::Good;
+using testing::ScriptedAnswer;
+
+constexpr char kOwnTarget[] = "iqn.2026-12.local.lumivane:own";
+
+// The device's side: its events and the notifications its partner nodes pass on.
+class RecordingDevice final : public HAPartnerNodeOwner {
+ public:
+  std::string TargetName() const override { return kOwnTarget; }
+  int ReportEventA(uint16_t code, const std::vector<std::string>& texts) override {
+    std::lock_guard<std::mutex> hold(lock_);
+    events_.push_back({code, texts});
+    return 0;
+  }
+  void AddEventToQueue(const HANotification& notification) override {
+    std::lock_guard<std::mutex> hold(lock_);
+    notifications_.push_back(notification);
+  }
+  uint64_t GetUniqueAsyncTaskID() override { return (uint64_t{1} << 32) | ++tasks_; }
+
+  std::vector<std::pair<uint16_t, std::vector<std::string>>> Events() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return events_;
+  }
+  std::vector<HANotification> Notifications() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return notifications_;
+  }
+
+ private:
+  std::mutex lock_;
+  std::vector<std::pair<uint16_t, std::vector<std::string>>> events_;
+  std::vector<HANotification> notifications_;
+  uint32_t tasks_ = 0;
+};
+
+ScriptedAnswer AnswerWords(std::initializer_list<uint32_t> words, size_t size = 0) {
+  ScriptedAnswer answer = Good();
+  answer.data.assign(std::max(size, words.size() * 4), 0);
+  size_t at = 0;
+  for (uint32_t word : words) {
+    PutLittleEndian(answer.data.data() + at, word, 4);
+    at += 4;
+  }
+  return answer;
+}
+
+ChannelAddress PortalAt(uint16_t port) {
+  ChannelAddress portal;
+  std::strcpy(portal.partner_address, "127.0.0.1");
+  portal.partner_port = port;
+  return portal;
+}
+
+// A node with no portals at all: nothing it sends arrives anywhere.
+CHAPartnerNode* Unreachable(RecordingDevice* device, uint32_t type = 1, uint32_t sector = 512) {
+  Lv_Partner_Info description("iqn.2026-12.local.lumivane:alone");
+  description.node_type = type;
+  return CHAPartnerNode::Create(device, 1, sector, 2048, 1, 15, kTransportInitiatorLibrary,
+                                &description);
+}
+
+class PartnerNodeTest : public ScriptedPartnerTest {
+ protected:
+  void SetUp() override {
+    StartPartner();
+    partner_.lun().AnswerControl(COMMAND_HA_IS_DEVICE_READY, Good());
+    partner_.lun().AnswerControl(COMMAND_HA_CHECK_BACKWARD_CONNECTION, AnswerWords({1}));
+    partner_.lun().AnswerControl(COMMAND_HA_PARTNER_NODE_VERSION_REQUEST, AnswerWords({135, 0, 0}));
+  }
+  void TearDown() override {
+    if (node_ != nullptr) node_->dereference();
+  }
+  // A node with one synchronisation channel to the partner, once the channel is valid and the
+  // refreshes of the first connection are over.
+  void Connect() {
+    Lv_Partner_Info description(testing::kPartnerTarget);
+    description.priority = 2;
+    description.sync_channels = {PortalAt(partner_.port())};
+    node_ = CHAPartnerNode::Create(&device_, 7, 512, 2048, 1, 15, kTransportInitiatorLibrary,
+                                   &description);
+    ASSERT_NE(node_, nullptr);
+    ASSERT_TRUE(Eventually([&] {
+      return node_->IsExistValidConnection(HA_CHANNEL_TYPE_SYNC) && node_->GetSyncStatusIsActual() &&
+             partner_.lun().ControlCount(COMMAND_HA_GET_PARTNER_NODE_INFO) > 0 &&
+             device_.Notifications().size() >= 3;
+    }));
+  }
+  // The last partner control command of `code` that arrived.
+  testing::ArrivedCommand Last(uint8_t code) {
+    const std::vector<testing::ArrivedCommand> arrived = partner_.lun().Arrived();
+    for (auto it = arrived.rbegin(); it != arrived.rend(); ++it) {
+      if (it->cdb.size() > 1 && it->cdb[0] == SCSIOP_LV_HA_CONTROL_COMMAND && it->cdb[1] == code) {
+        return *it;
+      }
+    }
+    return {};
+  }
+  // Moves the clock on, paced in real time, until `condition` holds.
+  template <typename Condition>
+  bool Drive(Condition condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!condition()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      clock_.Advance(250);
+      std::unique_lock<std::mutex> hold(pace_lock_);
+      pace_.wait_for(hold, std::chrono::milliseconds(2));  // never signalled: paces the clock
+    }
+    return true;
+  }
+
+  os::ManualClock clock_;
+  os::ScopedClockOverride use_{clock_};
+  RecordingDevice device_;
+  CHAPartnerNode* node_ = nullptr;
+  std::mutex pace_lock_;
+  std::condition_variable pace_;
+};
+
+TEST_F(PartnerNodeTest, EachSenderCarriesTheVersionAndLengthItsPartnerTakes) {
+  Connect();
+  Lv_Partner_Info mirror("iqn.2026-12.local.lumivane:third");
+  mirror.priority = 3;
+  PartnerSnapshotRequest snapshot;
+  snapshot.name = "s";
+  const LockedBlockGuid guid{1, 2, 3, {}};
+  struct Row {
+    uint32_t partner_version;
+    uint8_t code;
+    std::function<uint32_t()> send;
+    uint16_t version;
+    uint32_t length;
+  };
+  PingReply ping;
+  NodeInformation info;
+  SyncStatusRecord status;
+  uint32_t task_status = 0, task_error = 0;
+  const Row rows[] = {
+      {88, COMMAND_HA_HB_PING, [&] { return node_->SendHeartbeatPingCommand(1, 0, &ping); }, 1, 4},
+      {89, COMMAND_HA_HB_PING, [&] { return node_->SendHeartbeatPingCommand(1, 0, &ping); }, 2, 24},
+      {97, COMMAND_HA_HB_PING, [&] { return node_->SendHeartbeatPingCommand(1, 0, &ping); }, 2, 24},
+      {98, COMMAND_HA_HB_PING, [&] { return node_->SendHeartbeatPingCommand(1, 0, &ping); }, 2, 24},
+      {90, COMMAND_HA_HB_PING, [&] { return node_->SendHeartbeatPingCommand(1, 0, &ping); }, 3, 28},
+      {135, COMMAND_HA_HB_PING, [&] { return node_->SendHeartbeatPingCommand(1, 0, &ping); }, 3, 28},
+      {130, COMMAND_HA_GET_PARTNER_NODE_INFO, [&] { return node_->SendGetPartnerNodeInfoCommand(&info); }, 3, 1581},
+      {135, COMMAND_HA_GET_PARTNER_NODE_INFO, [&] { return node_->SendGetPartnerNodeInfoCommand(&info); }, 6, 1647},
+      {100, COMMAND_HA_SYNCHRONIZATION_STATUS_AND_PROGRESS_REQUEST,
+       [&] { return node_->SendSynchronizationStatusAndProgressRequestCommand(&status); }, 1, 12},
+      {101, COMMAND_HA_SYNCHRONIZATION_STATUS_AND_PROGRESS_REQUEST,
+       [&] { return node_->SendSynchronizationStatusAndProgressRequestCommand(&status); }, 2, 20},
+      {89, COMMAND_HA_ADD_PARTNER_REQUEST, [&] { return node_->SendAddPartner(&mirror); }, 1, 1956},
+      {129, COMMAND_HA_ADD_PARTNER_REQUEST, [&] { return node_->SendAddPartner(&mirror); }, 2, 2233},
+      {130, COMMAND_HA_ADD_PARTNER_REQUEST, [&] { return node_->SendAddPartner(&mirror); }, 3, 2493},
+      {134, COMMAND_HA_CREATE_SNAPSHOT,
+       [&] { return node_->SendCreateSnapshotCommand(snapshot, true, nullptr); }, 2, 565},
+      {135, COMMAND_HA_CREATE_SNAPSHOT,
+       [&] { return node_->SendCreateSnapshotCommand(snapshot, true, nullptr); }, 3, 569},
+      {129, COMMAND_HA_GET_ASYNC_TASK_STATUS,
+       [&] { return node_->SendGetAsyncTaskStatusCommand(5, &task_status, &task_error); }, 1, 8},
+      {130, COMMAND_HA_GET_ASYNC_TASK_STATUS,
+       [&] { return node_->SendGetAsyncTaskStatusCommand(5, &task_status, &task_error); }, 2, 17},
+      {97, COMMAND_HA_DIST_CAW_CONTROL, [&] { return node_->SendCAWControlCommand(1, guid, 8, 1); }, 1, 24},
+      {133, COMMAND_HA_DIST_CAW_CONTROL, [&] { return node_->SendCAWControlCommand(1, guid, 8, 1); }, 2, 32},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(::testing::PrintToString(row.partner_version) + " code " +
+                 ::testing::PrintToString(int(row.code)));
+    node_->SetPartnerNodeVersion(row.partner_version);
+    ASSERT_EQ(row.send(), 0u);
+    const testing::ArrivedCommand arrived = Last(row.code);
+    ASSERT_EQ(arrived.cdb.size(), 16u);
+    EXPECT_EQ(LittleEndian(arrived.cdb.data() + 2, 2), row.version);
+    EXPECT_EQ(arrived.expected_length, row.length);
+  }
+  // The compare-and-write block of a version 1 partner is named by one number.
+  node_->SetPartnerNodeVersion(97);
+  ASSERT_EQ(node_->SendCAWControlCommand(1, guid, 8, 1), 0u);
+  EXPECT_EQ(LittleEndian(Last(COMMAND_HA_DIST_CAW_CONTROL).data.data() + 4, 8), 4295098371ull);
+  // A ping's parameter: the retransmission bitmap and the responder's priority.
+  node_->SetPartnerNodeVersion(135);
+  ASSERT_EQ(node_->SendHeartbeatPingCommand(5, 0x21, &ping), 0u);
+  EXPECT_EQ(LittleEndian(Last(COMMAND_HA_HB_PING).cdb.data() + 6, 8), 0x0000000500000021ull);
+}
+
+TEST_F(PartnerNodeTest, AnUnknownVersionIsAskedForAndGatedSendersSendNothing) {
+  Connect();
+  partner_.lun().AnswerControl(COMMAND_HA_PARTNER_NODE_VERSION_REQUEST, AnswerWords({0, 0, 0}));
+  node_->SetPartnerNodeVersion(0);
+  const size_t asked = partner_.lun().ControlCount(COMMAND_HA_PARTNER_NODE_VERSION_REQUEST);
+  PingReply ping;
+  EXPECT_EQ(node_->SendHeartbeatPingCommand(1, 0, &ping), 1630u);
+  EXPECT_EQ(partner_.lun().ControlCount(COMMAND_HA_PARTNER_NODE_VERSION_REQUEST), asked + 1);
+  EXPECT_EQ(partner_.lun().ControlCount(COMMAND_HA_HB_PING), 0u);
+  // Without a gate the command goes out all the same.
+  EXPECT_EQ(node_->Reserve(100), 0u);
+  EXPECT_EQ(partner_.lun().ControlCount(COMMAND_HA_RESERVE_DISK_CAPACITY), 1u);
+
+  node_->SetPartnerNodeVersion(88);
+  NodeInformation info;
+  const size_t before = partner_.lun().ControlCount(COMMAND_HA_GET_PARTNER_NODE_INFO);
+  EXPECT_EQ(node_->SendGetPartnerNodeInfoCommand(&info), 1630u);
+  EXPECT_EQ(partner_.lun().ControlCount(COMMAND_HA_GET_PARTNER_NODE_INFO), before);
+  uint32_t available = 0;
+  EXPECT_EQ(node_->SendCheckSyncTypeAvailableCommand(2, &available), 0u);
+  EXPECT_EQ(available, 1u);
+  EXPECT_EQ(partner_.lun().ControlCount(COMMAND_HA_CHECK_SYNC_TYPE_AVAILABLE), 0u);
+  node_->SetPartnerNodeVersion(133);
+  ReplicationStats stats;
+  EXPECT_EQ(node_->SendGetReplicationStats(&stats), 1606u);
+
+  // A heartbeat-only node cannot be added on a partner of version 97: nothing is sent.
+  node_->SetPartnerNodeVersion(97);
+  Lv_Partner_Info heartbeat("iqn.2026-12.local.lumivane:witness");
+  heartbeat.node_type = kHeartbeatNode;
+  EXPECT_EQ(node_->SendAddPartner(&heartbeat), 1606u);
+  node_->SetPartnerNodeVersion(128);
+  heartbeat.node_type = kSynchMirror;
+  heartbeat.tasks = "<tasks/>";
+  EXPECT_EQ(node_->SendAddPartner(&heartbeat), 1606u);
+  heartbeat.tasks.clear();
+  heartbeat.sync_channels.assign(17, PortalAt(3260));
+  EXPECT_EQ(node_->SendAddPartner(&heartbeat), 87u);
+  EXPECT_EQ(partner_.lun().ControlCount(COMMAND_HA_ADD_PARTNER_REQUEST), 0u);
+}
+
+TEST_F(PartnerNodeTest, FailedSendsBecomeEachSendersCode) {
+  Connect();
+  node_->SetPartnerNodeVersion(135);
+  struct Case {
+    ScriptedAnswer answer;
+    uint32_t expected;
+  };
+  for (const Case& c : {Case{CheckCondition(0x02, 0x04, 0x01), 21},
+                        Case{CheckCondition(0x05, 0x24, 0x00), 4320}, Case{Good(), 0}}) {
+    partner_.lun().AnswerControl(COMMAND_HA_SYNCHRONIZATION_REQUEST, c.answer);
+    EXPECT_EQ(node_->SendSynchronizationRequestCommand(5, 9, true), c.expected);
+  }
+  EXPECT_EQ(LittleEndian(Last(COMMAND_HA_SYNCHRONIZATION_REQUEST).cdb.data() + 6, 8),
+            0x0000000900000105ull);
+  partner_.lun().AnswerControl(COMMAND_HA_KESTRIN_MOUNT, CheckCondition(0x05, 0x24, 0x00));
+  EXPECT_EQ(node_->SendAsyncKestrinMountCommand(1), 1359u);  // a bad status, pattern B
+  partner_.lun().AnswerControl(COMMAND_HA_DISK_RESIZE, AnswerWords({112}));
+  EXPECT_EQ(node_->Resize(4096), 112u);  // the partner's own result
+
+  // Undelivered: no channel of the kind at all.
+  RecordingDevice other;
+  CHAPartnerNode* alone = Unreachable(&other);
+  ASSERT_NE(alone, nullptr);
+  alone->SetPartnerNodeVersion(135);
+  EXPECT_EQ(alone->SendSynchronizationRequestCommand(1, 0, false), 1627u);
+  EXPECT_EQ(alone->SendCustomControlScsiCommand(HA_CHANNEL_TYPE_HEARTBEAT, COMMAND_HA_HB_PING, 3, 0,
+                                                nullptr, nullptr, false, nullptr, nullptr),
+            1168u);
+  EXPECT_EQ(alone->SendCustomControlScsiCommand(3, COMMAND_HA_HB_PING, 3, 0, nullptr, nullptr,
+                                                false, nullptr, nullptr),
+            87u);
+  EXPECT_EQ(alone->Resize(1), 1168u);  // pattern C: the transport's code
+  EXPECT_EQ(alone->SendRemovePartner("iqn.x"), 1229u);
+  EXPECT_EQ(alone->dereference(), 0u);
+}
+
+TEST_F(PartnerNodeTest, TheSnapshotListGrowsAtMostThreeTimesAndIsRead) {
+  Connect();
+  node_->SetPartnerNodeVersion(135);
+  std::vector<SnapshotInformation> list;
+  ScriptedAnswer two = AnswerWords({0, 2 * 833}, 8 + 2 * 833);
+  two.data[8 + 12] = 'a';
+  partner_.lun().Script(SCSIOP_LV_HA_CONTROL_COMMAND, {AnswerWords({122, 4000}), two});
+  const size_t before = partner_.lun().Arrived().size();
+  ASSERT_EQ(node_->SendGetSnapshotsListCommand(&list), 0u);
+  const std::vector<testing::ArrivedCommand> arrived = partner_.lun().Arrived();
+  ASSERT_EQ(arrived.size(), before + 2);
+  EXPECT_EQ(arrived[before].expected_length, 8u);
+  EXPECT_EQ(arrived[before + 1].expected_length, 4008u);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].name[0], 'a');
+
+  partner_.lun().Script(SCSIOP_LV_HA_CONTROL_COMMAND,
+                        {AnswerWords({122, 1000}), AnswerWords({122, 2000}), AnswerWords({122, 3000})});
+  EXPECT_EQ(node_->SendGetSnapshotsListCommand(&list), 13u);
+  EXPECT_EQ(partner_.lun().Arrived().size(), before + 5);
+  partner_.lun().Script(SCSIOP_LV_HA_CONTROL_COMMAND, {AnswerWords({122, kPartnerReplyLimit})});
+  EXPECT_EQ(node_->SendGetSnapshotsListCommand(&list), 13u);
+  partner_.lun().Script(SCSIOP_LV_HA_CONTROL_COMMAND, {AnswerWords({0, 0})});
+  EXPECT_EQ(node_->SendGetSnapshotsListCommand(&list), 1287u);  // an empty list
+  partner_.lun().Script(SCSIOP_LV_HA_CONTROL_COMMAND, {AnswerWords({50, 0})});
+  EXPECT_EQ(node_->SendGetSnapshotsListCommand(&list), 50u);
+}
+
+TEST_F(PartnerNodeTest, RepliesLongerThanTheirBufferAreRefused) {
+  Connect();
+  node_->SetPartnerNodeVersion(135);
+  uint8_t buffer[16] = {};
+  uint32_t length = sizeof buffer;
+  // The list claims more data than its buffer could have carried.
+  partner_.lun().AnswerControl(COMMAND_HA_PARTNER_NET_CONTROLINTERFACES_REQUEST,
+                               AnswerWords({0, 5000, 0x11}));
+  EXPECT_EQ(node_->SendPartnerNetControlInterfacesRequestCommand(buffer, &length), 13u);
+  EXPECT_EQ(length, sizeof buffer);
+  partner_.lun().AnswerControl(COMMAND_HA_PARTNER_NET_CONTROLINTERFACES_REQUEST,
+                               AnswerWords({0, 4, 0x44332211}));
+  EXPECT_EQ(node_->SendPartnerNetControlInterfacesRequestCommand(buffer, &length), 0u);
+  EXPECT_EQ(length, 4u);
+  EXPECT_EQ(buffer[0], 0x11);
+  // A task result that claims bytes that never came.
+  ScriptedAnswer task = AnswerWords({0, 0}, 17);
+  task.data[8] = 1;
+  PutLittleEndian(task.data.data() + 13, 64, 4);
+  partner_.lun().AnswerControl(COMMAND_HA_GET_ASYNC_TASK_STATUS, task);
+  uint32_t status = 0, error = 0, value = 0, result_length = 8;
+  uint8_t result[8];
+  EXPECT_EQ(node_->SendGetAsyncTaskStatusCommand(
+                1, TaskStatusOutputs{&status, &error, result, &result_length, &value}),
+            13u);
+  // The list grows by its announced size and is fetched in the partner's version.
+  partner_.lun().Script(SCSIOP_LV_HA_CONTROL_COMMAND,
+                        {CheckCondition(0x05, 0x24, 0), AnswerWords({122, 4}), AnswerWords({0, 4, 0x0D0C0B0A})});
+  std::vector<uint8_t> data;
+  uint16_t version = 0;
+  ASSERT_EQ(node_->GetNetInterfacesList(&data, &version), 0u);
+  EXPECT_EQ(version, 2u);
+  EXPECT_EQ(data, (std::vector<uint8_t>{0x0A, 0x0B, 0x0C, 0x0D}));
+  // A list that keeps growing is asked for three times, then given up.
+  partner_.lun().Script(SCSIOP_LV_HA_CONTROL_COMMAND,
+                        {AnswerWords({122, 8}), AnswerWords({122, 16}), AnswerWords({122, 32})});
+  const size_t asked =
+      partner_.lun().ControlCount(COMMAND_HA_PARTNER_NET_CONTROLINTERFACES_REQUEST);
+  EXPECT_EQ(node_->GetNetControlInterfacesList(&data), 13u);
+  EXPECT_EQ(partner_.lun().ControlCount(COMMAND_HA_PARTNER_NET_CONTROLINTERFACES_REQUEST),
+            asked + 3);
+}
+
+TEST_F(PartnerNodeTest, TheWaitForAPartnersTaskEndsAtItsLimit) {
+  Connect();
+  node_->SetPartnerNodeVersion(135);
+  EXPECT_EQ(kDefaultAsyncTaskWaitLimitMs, 30u * 60 * 1000);
+  struct Case {
+    ScriptedAnswer answer;
+    uint32_t expected;
+  };
+  node_->SetAsyncTaskWaitLimit(10000);
+  for (const Case& c : {Case{AnswerWords({0, 0}), 0}, Case{AnswerWords({1627, 50}), 50},
+                        Case{AnswerWords({997, 0}), 1460}}) {
+    partner_.lun().AnswerControl(COMMAND_HA_GET_ASYNC_TASK_STATUS, c.answer);
+    std::atomic<uint32_t> result{0xFFFFFFFF};
+    std::thread waiting([&] { result = node_->WaitAsyncTask(3); });
+    EXPECT_TRUE(Drive([&] { return result.load() != 0xFFFFFFFF; }));
+    waiting.join();
+    EXPECT_EQ(result.load(), c.expected);
+  }
+  // The synchronous snapshot creation waits for its task the same way.
+  partner_.lun().AnswerControl(COMMAND_HA_GET_ASYNC_TASK_STATUS, AnswerWords({997, 0}));
+  std::atomic<uint32_t> created{0xFFFFFFFF};
+  std::thread creating([&] { created = node_->SendCreateSnapshotCommand({}, false, nullptr); });
+  EXPECT_TRUE(Drive([&] { return created.load() != 0xFFFFFFFF; }));
+  creating.join();
+  EXPECT_EQ(created.load(), 1460u);
+  EXPECT_EQ(LittleEndian(Last(COMMAND_HA_CREATE_SNAPSHOT).data.data(), 8) >> 32, 1u);
+}
+
+TEST_F(PartnerNodeTest, APartnerThatGoesAwayFailsTheSendsWithoutHanging) {
+  Connect();
+  node_->SetPartnerNodeVersion(135);
+  partner_.Stop();
+  const auto send = [&] {
+    std::atomic<uint32_t> result{0xFFFFFFFF};
+    std::thread sending([&] {
+      uint32_t available = 0;
+      result = node_->SendCheckSyncTypeAvailableCommand(1, &available);
+    });
+    EXPECT_TRUE(Drive([&] { return result.load() != 0xFFFFFFFF; }));
+    sending.join();
+    return result.load();
+  };
+  // Undelivered while the channel still looks valid; or, once the node has seen every channel
+  // go, refused: the partner's version is forgotten and cannot be asked for.
+  const uint32_t first = send();
+  EXPECT_TRUE(first == 1627u || first == 1630u) << first;
+  EXPECT_TRUE(Drive([&] {
+    return !node_->IsExistValidConnection(HA_CHANNEL_TYPE_SYNC) &&
+           node_->GetPartnerNodeVersion() == 0;
+  }));
+  EXPECT_EQ(send(), 1630u);
+}
+
+TEST_F(PartnerNodeTest, TheEventQueueDecidesThenPassesNotificationsOn) {
+  Connect();
+  ASSERT_EQ(device_.Notifications().size(), 3u);  // 1, 5, 3 from the synchronisation manager
+  for (const HANotification& n : device_.Notifications()) EXPECT_EQ(n.ulPartnerNodeId, 7u);
+  EXPECT_EQ(node_->GetPartnerNodeVersion(), 135u);
+  const size_t refreshes = partner_.lun().ControlCount(
+      COMMAND_HA_PARTNER_SYNCHRONIZATION_STATUS_AND_PROGRESS_REQUEST);
+  const auto settled = [&](size_t count) {
+    return Eventually([&] { return device_.Notifications().size() == count; });
+  };
+  // No heartbeat manager's loss touches what the synchronisation channels keep.
+  node_->AddEventToQueue({HA_NN_ALL_CHANNELS_BECOME_NOT_VALID, 0, kHeartbeatManagerId, 0, 0});
+  ASSERT_TRUE(settled(4));
+  EXPECT_TRUE(node_->GetSyncStatusIsActual());
+  EXPECT_EQ(node_->GetPartnerNodeVersion(), 135u);
+  // A first heartbeat connection, or a synchronisation one while the status is current, is
+  // passed on without refreshing anything.
+  node_->AddEventToQueue({HA_NN_FIRST_VALID_CONNECTION_ESTABLISHED, 4, kHeartbeatManagerId, 0, 0});
+  node_->AddEventToQueue({HA_NN_FIRST_VALID_CONNECTION_ESTABLISHED, 1, kSyncManagerId, 0, 0});
+  ASSERT_TRUE(settled(6));
+  // Not a notification of this queue: logged and dropped.
+  node_->AddEventToQueue({6, 0, kSyncManagerId, 0, 0});
+  // The synchronisation manager's loss with no heartbeat channel: status and version forgotten.
+  node_->AddEventToQueue({HA_NN_ALL_CHANNELS_BECOME_NOT_VALID, 0, kSyncManagerId, 0, 0});
+  ASSERT_TRUE(settled(7));
+  EXPECT_FALSE(node_->GetSyncStatusIsActual());
+  EXPECT_EQ(node_->GetPartnerNodeVersion(), 0u);
+  const std::vector<HANotification> got = device_.Notifications();
+  EXPECT_EQ(got[6], (HANotification{HA_NN_ALL_CHANNELS_BECOME_NOT_VALID, 0, kSyncManagerId, 7, 0}));
+  EXPECT_EQ(partner_.lun().ControlCount(
+                COMMAND_HA_PARTNER_SYNCHRONIZATION_STATUS_AND_PROGRESS_REQUEST),
+            refreshes);
+
+  EXPECT_EQ(node_->RunWaitEventThread(), 31u);
+  EXPECT_EQ(node_->StopWaitEventThread(), 0u);
+  EXPECT_EQ(node_->StopWaitEventThread(), 0u);
+  EXPECT_EQ(node_->RunWaitEventThread(), 0u);
+}
+
+TEST_F(PartnerNodeTest, SecretsTravelButNeverReachTheLog) {
+  testing::CaptureLogger logger;
+  testing::ScopedServiceLogger scoped(&logger);
+  Connect();
+  node_->SetPartnerNodeVersion(135);
+  Lv_Partner_Info added("iqn.2026-12.local.lumivane:third");
+  added.priority = 3;
+  added.auth_type = 1;
+  std::strcpy(added.chap_login, "third-user");
+  std::strcpy(added.chap_password, "third-secret-pw");
+  ASSERT_EQ(node_->SendAddPartner(&added), 0u);
+  const testing::ArrivedCommand sent = Last(COMMAND_HA_ADD_PARTNER_REQUEST);
+  ASSERT_EQ(sent.data.size(), kDescriptionRecordSizeV3);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sent.data.data() + description_record::kChapPassword),
+               "third-secret-pw");  // the wire needs it
+  ScriptedAnswer credentials = AnswerWords({0}, kCredentialsReplySize);
+  std::memcpy(credentials.data.data() + 4, "one-time-user", 13);
+  std::memcpy(credentials.data.data() + 36, "one-time-secret", 15);
+  partner_.lun().AnswerControl(COMMAND_HA_ONE_TIME_AUTH_REQUEST, credentials);
+  char login[260], password[260];
+  ASSERT_EQ(node_->SendOneTimeAuthRequestCommand(login, password), 0u);
+  EXPECT_STREQ(password, "one-time-secret");
+  ASSERT_FALSE(logger.lines().empty());
+  for (const std::string& line : logger.lines()) {
+    EXPECT_EQ(line.find("third-secret-pw"), std::string::npos) << line;
+    EXPECT_EQ(line.find("one-time-secret"), std::string::npos) << line;
+  }
+}
+
+TEST(PartnerNodeStateTest, BitmapStatusFlagsAndReferences) {
+  RecordingDevice device;
+  struct Bitmap {
+    uint32_t sector;
+    uint32_t block;
+  };
+  for (const Bitmap& b : {Bitmap{512, 128}, Bitmap{4096, 16}}) {
+    CHAPartnerNode* node = Unreachable(&device, 1, b.sector);
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(node->SyncBitMap().MarkRegion({0, 1}, true), 0u);
+    p_SyncRegion region;
+    ASSERT_EQ(node->SyncBitMap().GetNextChangedRegion(&region), 0u);
+    EXPECT_EQ(region.ulRegionSizeInSectors, b.block) << b.sector;
+    node->dereference();
+  }
+
+  CHAPartnerNode* replica = Unreachable(&device, kAsyncReplica);
+  ASSERT_NE(replica, nullptr);
+  EXPECT_TRUE(replica->GetIsClientWriteRetransmissionAllowed());
+  EXPECT_EQ(replica->GetSyncStatus(), 3u);
+  replica->SetSyncStatus(1);
+  EXPECT_EQ(replica->GetSyncStatus(), 3u);
+  EXPECT_TRUE(device.Events().empty());
+  replica->SetSyncStatus(2);
+  replica->SetSyncStatus(2);
+  EXPECT_EQ(replica->GetSyncStatus(), 2u);
+  ASSERT_EQ(device.Events().size(), 1u);
+  EXPECT_EQ(device.Events()[0].first, 770);
+  EXPECT_EQ(device.Events()[0].second,
+            (std::vector<std::string>{kOwnTarget, "iqn.2026-12.local.lumivane:alone"}));
+  EXPECT_EQ(replica->Initialize("again", 0, 1, 1, 1, 512, 1, &device), 1247u);
+  EXPECT_STREQ(replica->Name(), "iqn.2026-12.local.lumivane:alone");
+
+  EXPECT_FALSE(replica->CheckIsSyncTypeAvailable(2, true));  // fast sync is not enabled
+  replica->EnableFastSync();
+  EXPECT_TRUE(replica->CheckIsSyncTypeAvailable(2, false));
+  replica->SyncBitMap().Deinitialize();
+  EXPECT_FALSE(replica->CheckIsSyncTypeAvailable(2, true));
+  for (uint32_t type : {3u, 4u}) EXPECT_FALSE(replica->CheckIsSyncTypeAvailable(type, true));
+  EXPECT_TRUE(replica->CheckIsSyncTypeAvailable(7, false));
+  EXPECT_FALSE(replica->CheckIsSyncTypeAvailable(5, false));
+  EXPECT_TRUE(replica->CheckIsSyncTypeAvailable(6, true));
+
+  // Bits change alone.
+  replica->SetSyncTaskFailedFlag(true);
+  replica->SetIsSynchronizingByCurrent(true);
+  replica->SetSyncTaskFailedFlag(false);
+  EXPECT_TRUE(replica->GetIsSynchronizingByCurrent());
+  EXPECT_TRUE(replica->IsFastSyncEnabled());
+
+  EXPECT_EQ(replica->reference(), 2u);
+  EXPECT_EQ(replica->dereference(), 1u);
+  EXPECT_EQ(replica->dereference(), 0u);  // destroyed
+
+  CHAPartnerNode* idle = new CHAPartnerNode;
+  EXPECT_EQ(idle->SendShutdownNotifyCommand(), 575u);
+  EXPECT_EQ(idle->SendAsyncScsiCommand(nullptr), 575u);
+  EXPECT_EQ(idle->dereference(), 0u);
+}
+
+TEST(PartnerNodeStateTest, CreationRefusesAndUndoes) {
+  RecordingDevice device;
+  Lv_Partner_Info description("iqn.2026-12.local.lumivane:b");
+  EXPECT_EQ(CHAPartnerNode::Create(nullptr, 1, 512, 8, 1, 15, 3, &description), nullptr);
+  EXPECT_EQ(os::ThreadError(), 87u);
+  EXPECT_EQ(CHAPartnerNode::Create(&device, 0, 512, 8, 1, 15, 3, &description), nullptr);
+  EXPECT_EQ(CHAPartnerNode::Create(&device, 1, 512, 8, 0, 15, 3, &description), nullptr);
+  // A channel that cannot be made ends the node, with the channel's code left behind.
+  description.sync_channels = {PortalAt(3260)};
+  CHAPartnerISCSIChannelManager manager;
+  CHAPartnerISCSIChannel channel;
+  const ConnParams connection = PartnerConnection(3260);
+  const CHAPAuthParams chap = Chap(kChapNone);
+  const uint32_t refused = channel.Initialize(9, 1, 0, &connection, &chap, 0, 15, 0,
+                                              HA_CHANNEL_TYPE_SYNC, 1, &manager);
+  ASSERT_NE(refused, 0u);
+  EXPECT_EQ(CHAPartnerNode::Create(&device, 1, 512, 8, 1, 15, 9, &description), nullptr);
+  EXPECT_EQ(os::ThreadError(), refused);
+}
+
+TEST(PartnerNodeStateTest, TimesAcrossTheTickWrap) {
+  EXPECT_EQ(CHAPartnerNode::TicksBetween(0xFFFFFF00u, 0x100u), 0x1FFu);
+  EXPECT_EQ(CHAPartnerNode::TicksBetween(1000, 4500), 3500u);
+  os::ManualClock clock(0x1'0000'0100ull);
+  os::ScopedClockOverride use(clock);
+  RecordingDevice device;
+  CHAPartnerNode* node = Unreachable(&device);
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->CalcSynchronizationElapsedTimeInSec(), 0u);  // idle
+  node->SetStartSyncTime(0xFFFFFF00u);
+  EXPECT_EQ(node->CalcSynchronizationElapsedTimeInSec(), 0u);  // 0x1FF ms
+  EXPECT_EQ(node->CalcSynchronizationEstimatedTimeInSec(), 0u);  // nothing processed yet
+  clock.Advance(10'000);
+  node->SetSyncUnits(300, 100);
+  EXPECT_EQ(node->CalcSynchronizationElapsedTimeInSec(), 10u);
+  EXPECT_EQ(node->CalcSynchronizationEstimatedTimeInSec(), 20u);
+  node->SetSyncElapsedTimeInSec(77);
+  EXPECT_EQ(node->GetSyncElapsedTimeInSec(), 77u);  // the partner's figure
+  node->SetIsSynchronizingByCurrent(true);
+  EXPECT_EQ(node->GetSyncElapsedTimeInSec(), 10u);
+  node->dereference();
+}
+
+}  // namespace
+}  // namespace duplane

@@ -1,0 +1,49 @@
+// Partner nodes for the tests of the device core, its tasks and its command handling: a real
+// node without portals (no command reaches its partner: every send fails as undelivered), or
+// with one synchronisation portal on a scripted partner over the user-mode initiator library.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "mirror_plugin/header/partner_info.h"
+#include "mirror_plugin/link/partner_node.h"
+#include "mirror_plugin/link/transport/iscsi_transport.h"
+
+namespace duplane::testing {
+
+// A node of `type` named `name` for `device`; the device's list takes the returned reference.
+inline CHAPartnerNode* PartnerNodeFor(HAPartnerNodeOwner* device, uint32_t id, uint32_t type,
+                                      const std::string& name, uint16_t sync_port = 0,
+                                      const std::string& address = "127.0.0.1") {
+  Lv_Partner_Info description(name.c_str());
+  description.node_type = type;
+  description.priority = id;
+  if (sync_port != 0) {
+    ChannelAddress portal;
+    address.copy(portal.partner_address, sizeof portal.partner_address - 1);
+    portal.partner_port = sync_port;
+    description.sync_channels.push_back(portal);
+  }
+  return CHAPartnerNode::Create(device, id, 512, 2048, 1, 15, kTransportInitiatorLibrary,
+                                &description);
+}
+
+// A partner node without portals held for a test's scope.
+class PartnerHold {
+ public:
+  PartnerHold(HAPartnerNodeOwner* device, uint32_t id, const std::string& name, uint32_t type = 1)
+      : node_(PartnerNodeFor(device, id, type, name)) {}
+  ~PartnerHold() {
+    if (node_ != nullptr) node_->dereference();
+  }
+  PartnerHold(const PartnerHold&) = delete;
+  PartnerHold& operator=(const PartnerHold&) = delete;
+  operator CHAPartnerNode*() const { return node_; }
+  CHAPartnerNode* operator->() const { return node_; }
+
+ private:
+  CHAPartnerNode* node_;
+};
+
+}  // namespace duplane::testing
