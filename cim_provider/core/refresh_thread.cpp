@@ -7,6 +7,8 @@
 
 #include "cim_provider/core/resource.h"
 #include "cim_provider/core/trace.h"
+#include "platform/com/error_info.h"
+#include "platform/com/runtime.h"
 #include "platform/os/clock.h"
 #include "platform/os/sync.h"
 #include "platform/os/thread.h"
@@ -91,6 +93,11 @@ bool Resource::StopRefreshThread() {
 
 uint32_t Resource::RefreshThread() {
   LUMIVANE_TRACE("cimple::Resource::RefreshThread");
+  // The COM layer's per-thread state is made now: made later, during a pass that an unload
+  // waits for, it would need the loader's lock that the unload holds.
+  CoInitialize(nullptr);
+  SetErrorInfo(0, nullptr);
+  CoUninitialize();
   while (m_continue_refresh_thread.Get() != 0) {
     LogLine(3, kFacilityResource, "Resource::RefreshThread() -- before mutex. m_continue_refresh_thread = %d",
             m_continue_refresh_thread.Get());

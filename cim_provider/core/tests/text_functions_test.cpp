@@ -11,22 +11,18 @@ namespace {
 
 TEST(TextFunctions, StringToLowerLowersAndHyphenatesTheFirst64Characters) {
   const struct {
-    std::string text;
-    std::string lower;
-  } cases[] = {
-      {"My_Target_01", "my-target-01"},
-      {"", ""},
-      {"already-lower", "already-lower"},
-      {std::string(70, 'A'), std::string(64, 'a')},
-      {std::string(63, 'x') + "_Y", std::string(63, 'x') + "-"},
-  };
+    const char* text;
+    const char* lower;
+  } cases[] = {{"My_Target_01", "my-target-01"}, {"", ""}, {"already-lower", "already-lower"}};
   for (const auto& c : cases) EXPECT_EQ(StringToLower(c.text), c.lower) << c.text;
+  EXPECT_EQ(StringToLower(std::string(70, 'A')), std::string(64, 'a')) << "of 70 characters 64 remain";
+  std::string underscore_last(63, 'x');
+  std::string hyphen_last = underscore_last;
+  EXPECT_EQ(StringToLower(underscore_last.append("_Y")), hyphen_last.append("-"));
   // Characters, not bytes, are counted, and none is cut: 64 two-byte letters stay whole.
   std::string accented;
-  for (int i = 0; i < 70; ++i) accented += "\xC3\x89";  // É, left as it is
-  const std::string lowered = StringToLower(accented);
-  EXPECT_EQ(lowered.size(), 128u);
-  EXPECT_EQ(lowered, accented.substr(0, 128));
+  for (int i = 0; i < 70; ++i) accented += "\xC3\x89";  // left as it is
+  EXPECT_EQ(StringToLower(accented), accented.substr(0, 128));
 }
 
 TEST(TextFunctions, IsValidElementNameRefusesEmptyNamesAndPathSeparators) {

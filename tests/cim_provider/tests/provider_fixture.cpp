@@ -6,10 +6,9 @@
 #include <fstream>
 
 #include "build_tree_paths.h"
-#include "cim_provider/core/installation_settings.h"
-#include "platform/os/registry.h"
 #include "provider_config/configuration_manager.h"
 #include "tests/support/file_lines.h"
+#include "tests/support/provider_module_home.h"
 
 namespace cim_provider_e2e {
 namespace {
@@ -45,12 +44,7 @@ void ProviderFixture::SetUp() {
   ASSERT_TRUE(std::filesystem::exists(kWbemcli)) << "wbemcli (sblim-wbemcli) is not installed";
   ASSERT_TRUE(com::testing::RegisteredHive::KeyExists("CLSID\\{2DE41C61-CD75-43A7-9B87-AD38E3E46FEF}"))
       << "LumivaneX is registered";
-  os::RegistryKey settings;
-  ASSERT_EQ(os::RegistryKey::Create(os::RegistryRoot::kLocalMachine, cimple::kProviderSettingsKey, &settings),
-            os::kErrorSuccess);
-  ASSERT_EQ(settings.SetValue(cimple::kStartupPauseValue, os::RegistryValue::Dword(0)), os::kErrorSuccess);
-  ASSERT_EQ(settings.SetValue(cimple::kRefreshPeriodValue, os::RegistryValue::Dword(kRefreshPeriodMs)),
-            os::kErrorSuccess);
+  ASSERT_TRUE(test_support::SetProviderTimings(0, kRefreshPeriodMs));
   std::filesystem::copy_file(kNamespaces, home_.Path("cimserver_namespaces.conf"));
   std::ofstream(home_.Path("cimserver_planned.conf")) << "enableHttpsConnection=false\n";
   RunResult added = ChildProcess::Run(kServer, {"--home", home_.path(), "--add-user", kUser}, kPassword + "\n");
