@@ -13,7 +13,7 @@
 namespace cimple {
 namespace {
 
-constexpr uint16_t kOrganizationSnia = 11;
+constexpr uint16_t kOrganizationOfTheArrayProfiles = 11;
 constexpr uint16_t kAdvertisedBySlp = 3;
 constexpr uint16_t kNotAdvertised = 2;
 constexpr const char* kInteropNamespace = "interop";
@@ -58,7 +58,7 @@ bool Resource::InitServerProfile() {
   Single_Instance<LUMIVANE_RegisteredProfile> profile_template(LUMIVANE_RegisteredProfile::create(false));
   profile_template->RegisteredName.set("Array");
   profile_template->AgentVersion.set("1.0");
-  profile_template->RegisteredOrganization.set(kOrganizationSnia);
+  profile_template->RegisteredOrganization.set(kOrganizationOfTheArrayProfiles);
   profile_template->AdvertiseTypes.set({kAdvertisedBySlp});
   for (const char* version : {"1.4", "1.2"}) {
     LUMIVANE_RegisteredProfile* profile = clone(profile_template.get());
@@ -70,7 +70,7 @@ bool Resource::InitServerProfile() {
 
   Single_Instance<LUMIVANE_RegisteredSubProfile> subprofile_template(LUMIVANE_RegisteredSubProfile::create(false));
   subprofile_template->AdvertiseTypes.set({kNotAdvertised});
-  subprofile_template->RegisteredOrganization.set(kOrganizationSnia);
+  subprofile_template->RegisteredOrganization.set(kOrganizationOfTheArrayProfiles);
   for (const SubProfileRow& row : kSubProfiles) {
     LUMIVANE_RegisteredSubProfile* subprofile = clone(subprofile_template.get());
     subprofile->RegisteredVersion.set(row.version);

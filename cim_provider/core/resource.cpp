@@ -15,7 +15,7 @@ namespace {
 
 constexpr size_t kExpansionCapacity = 32767;
 
-enum Part { kStatic, kRebuilt };
+enum MapKind { kStatic, kRebuilt };
 
 }  // namespace
 
@@ -75,8 +75,8 @@ Resource::~Resource() {
 
 void Resource::ClearMemory(bool keepStatic) {
   LUMIVANE_TRACE("cimple::Resource::ClearMemory");
-#define LUMIVANE_CLEAR_MAP(Class, member, part) \
-  if ((part) == kRebuilt || !keepStatic) member.clear();
+#define LUMIVANE_CLEAR_MAP(Class, member, kind) \
+  if ((kind) == kRebuilt || !keepStatic) member.clear();
   LUMIVANE_RESOURCE_MAPS(LUMIVANE_CLEAR_MAP)
 #undef LUMIVANE_CLEAR_MAP
 }

@@ -99,7 +99,7 @@ class Resource {
 
   RefreshLock m_RefreshLock;
 
-#define LUMIVANE_DECLARE_MAP(Class, member, part) Instance_Map<Class> member;
+#define LUMIVANE_DECLARE_MAP(Class, member, kind) Instance_Map<Class> member;
   LUMIVANE_RESOURCE_MAPS(LUMIVANE_DECLARE_MAP)
 #undef LUMIVANE_DECLARE_MAP
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // The instance maps of the provider's model, one list that the resource declares its maps from
-// (in this order) and that ClearMemory walks: X(class, member, part), where the part says
+// (in this order) and that ClearMemory walks: X(class, member, kind), where the kind says
 // whether a refresh pass keeps the map (kStatic: the registered profiles and their
 // associations, the software associations and the hardware IDs) or rebuilds it (kRebuilt).
 // The three maps of registered subprofiles hold all subprofiles and the copies of those that

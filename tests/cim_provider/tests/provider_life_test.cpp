@@ -2,10 +2,12 @@
 // login: its log, the passes that report the server missing, the static part of the model that
 // stands all the same, and the start and stop of its refresh thread.
 
+#include <csignal>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "build_tree_paths.h"
 #include "tests/cim_provider/tests/provider_fixture.h"
 #include "tests/support/file_lines.h"
 
@@ -57,6 +59,33 @@ TEST_F(ProviderLife, WithoutABasicConnectionThePassesLogInWithChap) {
   ASSERT_EQ(systems.size(), 1u);
   EXPECT_NE(systems[0].find("Name=\"chap-node\""), std::string::npos) << systems[0];
   EXPECT_EQ(ReadFile(LogPath()).find("LumivaneX Error"), std::string::npos);
+}
+
+TEST_F(ProviderLife, AServiceThatGoesAwayAndComesBackEmptiesAndRefillsTheModel) {
+  ASSERT_NO_FATAL_FAILURE(StartStorageService());
+  ASSERT_NO_FATAL_FAILURE(WriteConfiguration("gone-node", 3, true));
+  ASSERT_NO_FATAL_FAILURE(StartCimServer());
+  size_t at = WaitForPass(0);
+  auto systems = [&] { return test_support::LinesOf(Wbemcli({"ein"}, "root/lumivane", "LUMIVANE_StorageSystem").output); };
+  EXPECT_EQ(systems().size(), 1u);
+
+  service_.Stop(SIGKILL);
+  at = WaitForLog("Connection to Lumivane Service can't be established.", at);
+  at = WaitForPass(at);
+  EXPECT_TRUE(systems().empty()) << "a pass that cannot reach the server leaves only the static part";
+  EXPECT_EQ(test_support::LinesOf(Wbemcli({"ein"}, "interop", "LUMIVANE_RegisteredProfile").output).size(), 2u);
+
+  // The service on the same port again: the next passes find it.
+  std::string error;
+  ASSERT_TRUE(service_.Start(LUMIVANE_BINARY_DIR "/bin/lumivane-storage-service",
+                             {"--data", data_.path(), "--listen", "127.0.0.1", "--control-port",
+                              std::to_string(control_port_), "--service-port", "0", "--iscsi-port", "0"},
+                             &error))
+      << error;
+  ASSERT_TRUE(service_.WaitForLine("ready ", kWaitMs)) << service_.output();
+  at = WaitForLog("LOG_EXIT: storage_system(", at);
+  WaitForPass(at);
+  EXPECT_EQ(systems().size(), 1u);
 }
 
 }  // namespace
