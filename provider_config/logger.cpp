@@ -26,11 +26,8 @@ os::CalendarTime LocalNow() {
 
 }  // namespace
 
-Logger g_logger(0, 0x8FFFFFFFu, kFacilityNames);
+constinit Logger g_logger(0, 0x8FFFFFFFu, kFacilityNames);
 Logger* g_activeLogger = nullptr;
-
-Logger::Logger(int level, std::uint32_t mask, const char* const* facility_names)
-    : m_level(level), m_mask(mask), m_facilityNames(facility_names) {}
 
 bool Logger::IsEnabled(int level, int facility) const {
   if (m_level < level) return false;

@@ -29,7 +29,10 @@ inline constexpr std::uint32_t kLogMaskNoDebuggerOutput = 0x80000000u;
 class Logger {
  public:
   // `facility_names` is a table of labels ended by a null entry; it must outlive the logger.
-  Logger(int level, std::uint32_t mask, const char* const* facility_names);
+  // Constant: a logger defined at namespace scope exists before any code of its program or
+  // module runs, so every constructor that logs finds it.
+  constexpr Logger(int level, std::uint32_t mask, const char* const* facility_names)
+      : m_level(level), m_mask(mask), m_facilityNames(facility_names) {}
   Logger(const Logger&) = delete;
   Logger& operator=(const Logger&) = delete;
 
@@ -68,7 +71,7 @@ class Logger {
 };
 
 // The library's logger: level 0, facilities 0 to 27, standard error on, debugger output off.
-extern Logger g_logger;
+extern constinit Logger g_logger;
 // The logger in use; every log statement does nothing while it is null.
 extern Logger* g_activeLogger;
 

@@ -1,12 +1,21 @@
 #pragma once
 
 // The provider class of every CIM class of the module, named after its class with "_Provider".
-// A class whose provider is not written yet is served by Unserved_Provider, which defines no
-// operation, so the framework's generic dispatch answers for it: get_instance "unsupported" (61,
-// which the framework answers from the enumeration), an empty enumeration, every method "not
-// served" (131) and, for indications, no subscription. A provider that serves its class replaces
-// its line here with a class of its own.
+// Most serve their class from its map in the resource's model (Map_Provider), five from a single
+// instance of the model (Single_Instance_Provider); the storage system and the interop
+// conformance have classes of their own. A class without instances is served by
+// Logged_Empty_Provider or, silently, by Unserved_Provider, which defines no operation, so the
+// framework's generic dispatch answers for it: get_instance "unsupported" (61, which the
+// framework answers from the enumeration), an empty enumeration, every method "not served"
+// (131) and, for indications, no subscription. No provider accepts a created, modified or
+// deleted instance, and no association provider answers associator or reference requests
+// itself: the framework derives them from the enumerations.
 
+#include "cim_provider/classes/providers/LUMIVANE_InteropStorageSystemConformsToProfile_Provider.h"
+#include "cim_provider/classes/providers/LUMIVANE_StorageSystem_Provider.h"
+#include "cim_provider/classes/providers/logged_empty_provider.h"
+#include "cim_provider/classes/providers/map_provider.h"
+#include "cim_provider/classes/providers/single_instance_provider.h"
 #include "cim_provider/classes/schema/LUMIVANE_StorageSystem.h"
 #include "cim_provider/classes/schema/LUMIVANE_SCSIFCProtocolController.h"
 #include "cim_provider/classes/schema/LUMIVANE_StorageVolume.h"
@@ -163,218 +172,147 @@ struct Unserved_Provider {
   using Class = Served;
 };
 
-using LUMIVANE_StorageSystem_Provider = Unserved_Provider<LUMIVANE_StorageSystem>;
-using LUMIVANE_SCSIFCProtocolController_Provider =
-    Unserved_Provider<LUMIVANE_SCSIFCProtocolController>;
-using LUMIVANE_StorageVolume_Provider = Unserved_Provider<LUMIVANE_StorageVolume>;
-using LUMIVANE_ConcretePool_Provider = Unserved_Provider<LUMIVANE_ConcretePool>;
-using LUMIVANE_DiskPrimordialPool_Provider = Unserved_Provider<LUMIVANE_DiskPrimordialPool>;
-using LUMIVANE_ConcretePoolSetting_Provider = Unserved_Provider<LUMIVANE_ConcretePoolSetting>;
-using LUMIVANE_DiskPrimordialPoolSetting_Provider =
-    Unserved_Provider<LUMIVANE_DiskPrimordialPoolSetting>;
-using LUMIVANE_VolumeSetting_Provider = Unserved_Provider<LUMIVANE_VolumeSetting>;
-using LUMIVANE_ConcretePoolStorageCapabilities_Provider =
-    Unserved_Provider<LUMIVANE_ConcretePoolStorageCapabilities>;
-using LUMIVANE_PrimordialPoolCapabilities_Provider =
-    Unserved_Provider<LUMIVANE_PrimordialPoolCapabilities>;
-using LUMIVANE_StorageSystemSCSIFCController_Provider =
-    Unserved_Provider<LUMIVANE_StorageSystemSCSIFCController>;
-using LUMIVANE_StorageSystemVolume_Provider = Unserved_Provider<LUMIVANE_StorageSystemVolume>;
-using LUMIVANE_PoolAllocatedFromDiskPool_Provider =
-    Unserved_Provider<LUMIVANE_PoolAllocatedFromDiskPool>;
-using LUMIVANE_VolumeAllocatedFromPool_Provider =
-    Unserved_Provider<LUMIVANE_VolumeAllocatedFromPool>;
-using LUMIVANE_VolumeSettingData_Provider = Unserved_Provider<LUMIVANE_VolumeSettingData>;
-using LUMIVANE_HostedConcretePool_Provider = Unserved_Provider<LUMIVANE_HostedConcretePool>;
-using LUMIVANE_HostedPrimordialPool_Provider = Unserved_Provider<LUMIVANE_HostedPrimordialPool>;
-using LUMIVANE_ConcretePoolCapabilities_Provider =
-    Unserved_Provider<LUMIVANE_ConcretePoolCapabilities>;
-using LUMIVANE_DiskPrimordialPoolCapabilities_Provider =
-    Unserved_Provider<LUMIVANE_DiskPrimordialPoolCapabilities>;
-using LUMIVANE_PrimordialPoolSATC_Provider = Unserved_Provider<LUMIVANE_PrimordialPoolSATC>;
-using LUMIVANE_ConcretePoolSATC_Provider = Unserved_Provider<LUMIVANE_ConcretePoolSATC>;
-using LUMIVANE_StorageSystemConformsToProfile_Provider =
-    Unserved_Provider<LUMIVANE_StorageSystemConformsToProfile>;
-using LUMIVANE_SoftwareIdentity_Provider = Unserved_Provider<LUMIVANE_SoftwareIdentity>;
-using LUMIVANE_InstalledSoftwareIdentity_Provider =
-    Unserved_Provider<LUMIVANE_InstalledSoftwareIdentity>;
-using LUMIVANE_RegisteredProfile_Provider = Unserved_Provider<LUMIVANE_RegisteredProfile>;
-using LUMIVANE_RegisteredSubProfile_Provider = Unserved_Provider<LUMIVANE_RegisteredSubProfile>;
-using LUMIVANE_InteropStorageSystemConformsToProfile_Provider =
-    Unserved_Provider<LUMIVANE_InteropStorageSystemConformsToProfile>;
-using LUMIVANE_SMIAgentSoftware_Provider = Unserved_Provider<LUMIVANE_SMIAgentSoftware>;
-using LUMIVANE_SubProfileRequiresProfile_Provider =
-    Unserved_Provider<LUMIVANE_SubProfileRequiresProfile>;
-using LUMIVANE_ProfileSoftwareIdentity_Provider =
-    Unserved_Provider<LUMIVANE_ProfileSoftwareIdentity>;
-using LUMIVANE_PhysicalPackage_Provider = Unserved_Provider<LUMIVANE_PhysicalPackage>;
-using LUMIVANE_Product_Provider = Unserved_Provider<LUMIVANE_Product>;
-using LUMIVANE_ProductPhysicalComponent_Provider =
-    Unserved_Provider<LUMIVANE_ProductPhysicalComponent>;
+using LUMIVANE_SCSIFCProtocolController_Provider = Logged_Empty_Provider<LUMIVANE_SCSIFCProtocolController>;
+using LUMIVANE_StorageVolume_Provider = Map_Provider<LUMIVANE_StorageVolume, &Resource::m_StorageVolumesMap>;
+using LUMIVANE_ConcretePool_Provider = Map_Provider<LUMIVANE_ConcretePool, &Resource::m_ConcretePoolMap>;
+using LUMIVANE_DiskPrimordialPool_Provider = Map_Provider<LUMIVANE_DiskPrimordialPool, &Resource::m_DiskPrimordialPoolMap>;
+using LUMIVANE_ConcretePoolSetting_Provider = Map_Provider<LUMIVANE_ConcretePoolSetting, &Resource::m_ConcretePoolSettingMap>;
+using LUMIVANE_DiskPrimordialPoolSetting_Provider = Map_Provider<LUMIVANE_DiskPrimordialPoolSetting, &Resource::m_DiskPrimordialPoolSettingMap>;
+using LUMIVANE_VolumeSetting_Provider = Map_Provider<LUMIVANE_VolumeSetting, &Resource::m_VolumeSettingMap>;
+using LUMIVANE_ConcretePoolStorageCapabilities_Provider = Map_Provider<LUMIVANE_ConcretePoolStorageCapabilities, &Resource::m_ConcretePoolStorageCapabilitiesMap>;
+using LUMIVANE_PrimordialPoolCapabilities_Provider = Map_Provider<LUMIVANE_PrimordialPoolCapabilities, &Resource::m_PrimordialPoolCapabilitiesMap>;
+using LUMIVANE_StorageSystemSCSIFCController_Provider = Logged_Empty_Provider<LUMIVANE_StorageSystemSCSIFCController>;
+using LUMIVANE_StorageSystemVolume_Provider = Map_Provider<LUMIVANE_StorageSystemVolume, &Resource::m_StorageSystemVolumeMap>;
+using LUMIVANE_PoolAllocatedFromDiskPool_Provider = Map_Provider<LUMIVANE_PoolAllocatedFromDiskPool, &Resource::m_PoolAllocatedFromDiskPoolMap>;
+using LUMIVANE_VolumeAllocatedFromPool_Provider = Map_Provider<LUMIVANE_VolumeAllocatedFromPool, &Resource::m_VolumeAllocatedFromPoolMap>;
+using LUMIVANE_VolumeSettingData_Provider = Map_Provider<LUMIVANE_VolumeSettingData, &Resource::m_VolumeSettingDataMap>;
+using LUMIVANE_HostedConcretePool_Provider = Map_Provider<LUMIVANE_HostedConcretePool, &Resource::m_HostedConcretePoolMap>;
+using LUMIVANE_HostedPrimordialPool_Provider = Map_Provider<LUMIVANE_HostedPrimordialPool, &Resource::m_HostedPrimordialPoolMap>;
+using LUMIVANE_ConcretePoolCapabilities_Provider = Map_Provider<LUMIVANE_ConcretePoolCapabilities, &Resource::m_ConcretePoolCapabilitiesMap>;
+using LUMIVANE_DiskPrimordialPoolCapabilities_Provider = Map_Provider<LUMIVANE_DiskPrimordialPoolCapabilities, &Resource::m_DiskPrimordialPoolCapabilitiesMap>;
+using LUMIVANE_PrimordialPoolSATC_Provider = Map_Provider<LUMIVANE_PrimordialPoolSATC, &Resource::m_PrimordialPoolSATCMap>;
+using LUMIVANE_ConcretePoolSATC_Provider = Map_Provider<LUMIVANE_ConcretePoolSATC, &Resource::m_ConcretePoolSATCMap>;
+using LUMIVANE_StorageSystemConformsToProfile_Provider = Map_Provider<LUMIVANE_StorageSystemConformsToProfile, &Resource::m_StorageSystemConformsToProfileMap>;
+using LUMIVANE_SoftwareIdentity_Provider = Single_Instance_Provider<LUMIVANE_SoftwareIdentity, &Resource::m_SoftwareIdentity, Get_Trace::kQuiet>;
+using LUMIVANE_InstalledSoftwareIdentity_Provider = Map_Provider<LUMIVANE_InstalledSoftwareIdentity, &Resource::m_InstalledSoftwareIdentityMap>;
+using LUMIVANE_RegisteredProfile_Provider = Map_Provider<LUMIVANE_RegisteredProfile, &Resource::m_RegisteredProfileMap>;
+using LUMIVANE_RegisteredSubProfile_Provider = Map_Provider<LUMIVANE_RegisteredSubProfile, &Resource::m_RegisteredSubProfileMap>;
+using LUMIVANE_SMIAgentSoftware_Provider = Single_Instance_Provider<LUMIVANE_SMIAgentSoftware, &Resource::m_SMIAgentSoftware, Get_Trace::kLogged>;
+using LUMIVANE_SubProfileRequiresProfile_Provider = Map_Provider<LUMIVANE_SubProfileRequiresProfile, &Resource::m_SubProfileRequiresProfileMap>;
+using LUMIVANE_ProfileSoftwareIdentity_Provider = Map_Provider<LUMIVANE_ProfileSoftwareIdentity, &Resource::m_ProfileSoftwareIdentityMap>;
+using LUMIVANE_PhysicalPackage_Provider = Single_Instance_Provider<LUMIVANE_PhysicalPackage, &Resource::m_PhysicalPackage, Get_Trace::kLogged>;
+using LUMIVANE_Product_Provider = Single_Instance_Provider<LUMIVANE_Product, &Resource::m_Product, Get_Trace::kLogged>;
+using LUMIVANE_ProductPhysicalComponent_Provider = Single_Instance_Provider<LUMIVANE_ProductPhysicalComponent, &Resource::m_ProductPhysicalComponent, Get_Trace::kLogged>;
 using LUMIVANE_ProductParentChild_Provider = Unserved_Provider<LUMIVANE_ProductParentChild>;
 using LUMIVANE_Container_Provider = Unserved_Provider<LUMIVANE_Container>;
-using LUMIVANE_StorageSystemPackage_Provider = Unserved_Provider<LUMIVANE_StorageSystemPackage>;
-using LUMIVANE_StorageConfigurationService_Provider =
-    Unserved_Provider<LUMIVANE_StorageConfigurationService>;
-using LUMIVANE_StorageConfigurationCapabilities_Provider =
-    Unserved_Provider<LUMIVANE_StorageConfigurationCapabilities>;
-using LUMIVANE_HostedStorageConfigurationService_Provider =
-    Unserved_Provider<LUMIVANE_HostedStorageConfigurationService>;
-using LUMIVANE_StorageConfigurationServiceCapabilities_Provider =
-    Unserved_Provider<LUMIVANE_StorageConfigurationServiceCapabilities>;
-using LUMIVANE_ConcreteJob_Provider = Unserved_Provider<LUMIVANE_ConcreteJob>;
-using LUMIVANE_JobAffectedConcretePool_Provider =
-    Unserved_Provider<LUMIVANE_JobAffectedConcretePool>;
-using LUMIVANE_JobAffectedStorageVolume_Provider =
-    Unserved_Provider<LUMIVANE_JobAffectedStorageVolume>;
-using LUMIVANE_StorageConfigurationServiceJob_Provider =
-    Unserved_Provider<LUMIVANE_StorageConfigurationServiceJob>;
-using LUMIVANE_StorageReplicationCapabilities_Provider =
-    Unserved_Provider<LUMIVANE_StorageReplicationCapabilities>;
-using LUMIVANE_StorageConfigurationReplicationCapabilities_Provider =
-    Unserved_Provider<LUMIVANE_StorageConfigurationReplicationCapabilities>;
-using LUMIVANE_StorageSynchronized_Provider = Unserved_Provider<LUMIVANE_StorageSynchronized>;
-using LUMIVANE_ReplicationService_Provider = Unserved_Provider<LUMIVANE_ReplicationService>;
-using LUMIVANE_ReplicationServiceCapabilities_Provider =
-    Unserved_Provider<LUMIVANE_ReplicationServiceCapabilities>;
+using LUMIVANE_StorageSystemPackage_Provider = Map_Provider<LUMIVANE_StorageSystemPackage, &Resource::m_StorageSystemPackageMap>;
+using LUMIVANE_StorageConfigurationService_Provider = Map_Provider<LUMIVANE_StorageConfigurationService, &Resource::m_StorageConfigurationServiceMap>;
+using LUMIVANE_StorageConfigurationCapabilities_Provider = Map_Provider<LUMIVANE_StorageConfigurationCapabilities, &Resource::m_StorageConfigurationCapabilitiesMap>;
+using LUMIVANE_HostedStorageConfigurationService_Provider = Map_Provider<LUMIVANE_HostedStorageConfigurationService, &Resource::m_HostedStorageConfigurationServiceMap>;
+using LUMIVANE_StorageConfigurationServiceCapabilities_Provider = Map_Provider<LUMIVANE_StorageConfigurationServiceCapabilities, &Resource::m_StorageConfigurationServiceCapabilitiesMap>;
+using LUMIVANE_ConcreteJob_Provider = Logged_Empty_Provider<LUMIVANE_ConcreteJob>;
+using LUMIVANE_JobAffectedConcretePool_Provider = Logged_Empty_Provider<LUMIVANE_JobAffectedConcretePool>;
+using LUMIVANE_JobAffectedStorageVolume_Provider = Logged_Empty_Provider<LUMIVANE_JobAffectedStorageVolume>;
+using LUMIVANE_StorageConfigurationServiceJob_Provider = Map_Provider<LUMIVANE_StorageConfigurationServiceJob, &Resource::m_StorageConfigurationServiceJobMap>;
+using LUMIVANE_StorageReplicationCapabilities_Provider = Map_Provider<LUMIVANE_StorageReplicationCapabilities, &Resource::m_StorageReplicationCapabilitiesMap>;
+using LUMIVANE_StorageConfigurationReplicationCapabilities_Provider = Map_Provider<LUMIVANE_StorageConfigurationReplicationCapabilities, &Resource::m_StorageConfigurationReplicationCapabilitiesMap>;
+using LUMIVANE_StorageSynchronized_Provider = Map_Provider<LUMIVANE_StorageSynchronized, &Resource::m_StorageSynchronizedMap>;
+using LUMIVANE_ReplicationService_Provider = Map_Provider<LUMIVANE_ReplicationService, &Resource::m_ReplicationServiceMap>;
+using LUMIVANE_ReplicationServiceCapabilities_Provider = Map_Provider<LUMIVANE_ReplicationServiceCapabilities, &Resource::m_ReplicationServiceCapabilitiesMap>;
 using LUMIVANE_ReplicationSettingData_Provider = Unserved_Provider<LUMIVANE_ReplicationSettingData>;
 using LUMIVANE_SynchronizationAspect_Provider = Unserved_Provider<LUMIVANE_SynchronizationAspect>;
-using LUMIVANE_HostedReplicationService_Provider =
-    Unserved_Provider<LUMIVANE_HostedReplicationService>;
-using LUMIVANE_ReplicationServiceElementCapabilities_Provider =
-    Unserved_Provider<LUMIVANE_ReplicationServiceElementCapabilities>;
+using LUMIVANE_HostedReplicationService_Provider = Map_Provider<LUMIVANE_HostedReplicationService, &Resource::m_HostedReplicationServiceMap>;
+using LUMIVANE_ReplicationServiceElementCapabilities_Provider = Map_Provider<LUMIVANE_ReplicationServiceElementCapabilities, &Resource::m_ReplicationServiceElementCapabilitiesMap>;
 using LUMIVANE_SettingsDefineState_Provider = Unserved_Provider<LUMIVANE_SettingsDefineState>;
-using LUMIVANE_EthernetPort_Provider = Unserved_Provider<LUMIVANE_EthernetPort>;
+using LUMIVANE_EthernetPort_Provider = Map_Provider<LUMIVANE_EthernetPort, &Resource::m_EthernetPortMap>;
 using LUMIVANE_LogicalDisk_Provider = Unserved_Provider<LUMIVANE_LogicalDisk>;
 using LUMIVANE_LogicalDiskSetting_Provider = Unserved_Provider<LUMIVANE_LogicalDiskSetting>;
 using LUMIVANE_LogicalFile_Provider = Unserved_Provider<LUMIVANE_LogicalFile>;
-using LUMIVANE_TCPProtocolEndpoint_Provider = Unserved_Provider<LUMIVANE_TCPProtocolEndpoint>;
-using LUMIVANE_IPProtocolEndpoint_Provider = Unserved_Provider<LUMIVANE_IPProtocolEndpoint>;
+using LUMIVANE_TCPProtocolEndpoint_Provider = Map_Provider<LUMIVANE_TCPProtocolEndpoint, &Resource::m_TCPProtocolEndpointMap>;
+using LUMIVANE_IPProtocolEndpoint_Provider = Map_Provider<LUMIVANE_IPProtocolEndpoint, &Resource::m_IPProtocolEndpointMap>;
 using LUMIVANE_LANEndpoint_Provider = Unserved_Provider<LUMIVANE_LANEndpoint>;
 using LUMIVANE_CIFSProtocolEndpoint_Provider = Unserved_Provider<LUMIVANE_CIFSProtocolEndpoint>;
 using LUMIVANE_NFSProtocolEndpoint_Provider = Unserved_Provider<LUMIVANE_NFSProtocolEndpoint>;
-using LUMIVANE_StorageSystemLogicalDisk_Provider =
-    Unserved_Provider<LUMIVANE_StorageSystemLogicalDisk>;
-using LUMIVANE_TCPBindsToIP_Provider = Unserved_Provider<LUMIVANE_TCPBindsToIP>;
+using LUMIVANE_StorageSystemLogicalDisk_Provider = Unserved_Provider<LUMIVANE_StorageSystemLogicalDisk>;
+using LUMIVANE_TCPBindsToIP_Provider = Map_Provider<LUMIVANE_TCPBindsToIP, &Resource::m_TCPBindsToIPMap>;
 using LUMIVANE_IPBindsToLANEndpoint_Provider = Unserved_Provider<LUMIVANE_IPBindsToLANEndpoint>;
-using LUMIVANE_HostedTCPEndpoint_Provider = Unserved_Provider<LUMIVANE_HostedTCPEndpoint>;
-using LUMIVANE_HostedIPEndpoint_Provider = Unserved_Provider<LUMIVANE_HostedIPEndpoint>;
+using LUMIVANE_HostedTCPEndpoint_Provider = Map_Provider<LUMIVANE_HostedTCPEndpoint, &Resource::m_HostedTCPEndpointMap>;
+using LUMIVANE_HostedIPEndpoint_Provider = Map_Provider<LUMIVANE_HostedIPEndpoint, &Resource::m_HostedIPEndpointMap>;
 using LUMIVANE_HostedLANEndpoint_Provider = Unserved_Provider<LUMIVANE_HostedLANEndpoint>;
-using LUMIVANE_LogicalDiskAllocatedFromPool_Provider =
-    Unserved_Provider<LUMIVANE_LogicalDiskAllocatedFromPool>;
+using LUMIVANE_LogicalDiskAllocatedFromPool_Provider = Unserved_Provider<LUMIVANE_LogicalDiskAllocatedFromPool>;
 using LUMIVANE_LogicalDiskSettingData_Provider = Unserved_Provider<LUMIVANE_LogicalDiskSettingData>;
 using LUMIVANE_HostedCIFSEndpoint_Provider = Unserved_Provider<LUMIVANE_HostedCIFSEndpoint>;
 using LUMIVANE_TCPBindsToCIFS_Provider = Unserved_Provider<LUMIVANE_TCPBindsToCIFS>;
-using LUMIVANE_EthernetLanImplementation_Provider =
-    Unserved_Provider<LUMIVANE_EthernetLanImplementation>;
-using LUMIVANE_EthernetPortCIFSImplementation_Provider =
-    Unserved_Provider<LUMIVANE_EthernetPortCIFSImplementation>;
-using LUMIVANE_EthernetPortNFSImplementation_Provider =
-    Unserved_Provider<LUMIVANE_EthernetPortNFSImplementation>;
-using LUMIVANE_iSCSIProtocolEndpoint_Provider = Unserved_Provider<LUMIVANE_iSCSIProtocolEndpoint>;
+using LUMIVANE_EthernetLanImplementation_Provider = Unserved_Provider<LUMIVANE_EthernetLanImplementation>;
+using LUMIVANE_EthernetPortCIFSImplementation_Provider = Unserved_Provider<LUMIVANE_EthernetPortCIFSImplementation>;
+using LUMIVANE_EthernetPortNFSImplementation_Provider = Unserved_Provider<LUMIVANE_EthernetPortNFSImplementation>;
+using LUMIVANE_iSCSIProtocolEndpoint_Provider = Map_Provider<LUMIVANE_iSCSIProtocolEndpoint, &Resource::m_iSCSIProtocolEndpointMap>;
 using LUMIVANE_iSCSIPortalGroup_Provider = Unserved_Provider<LUMIVANE_iSCSIPortalGroup>;
-using LUMIVANE_iSCSIConnectionSettings_Provider =
-    Unserved_Provider<LUMIVANE_iSCSIConnectionSettings>;
+using LUMIVANE_iSCSIConnectionSettings_Provider = Unserved_Provider<LUMIVANE_iSCSIConnectionSettings>;
 using LUMIVANE_iSCSIConnection_Provider = Unserved_Provider<LUMIVANE_iSCSIConnection>;
 using LUMIVANE_iSCSISession_Provider = Unserved_Provider<LUMIVANE_iSCSISession>;
 using LUMIVANE_iSCSISessionStatistics_Provider = Unserved_Provider<LUMIVANE_iSCSISessionStatistics>;
-using LUMIVANE_iSCSICapabilities_Provider = Unserved_Provider<LUMIVANE_iSCSICapabilities>;
+using LUMIVANE_iSCSICapabilities_Provider = Map_Provider<LUMIVANE_iSCSICapabilities, &Resource::m_iSCSICapabilitiesMap>;
 using LUMIVANE_iSCSISessionSettings_Provider = Unserved_Provider<LUMIVANE_iSCSISessionSettings>;
-using LUMIVANE_iSCSIProtocolController_Provider =
-    Unserved_Provider<LUMIVANE_iSCSIProtocolController>;
-using LUMIVANE_iSCSINode_Provider = Unserved_Provider<LUMIVANE_iSCSINode>;
+using LUMIVANE_iSCSIProtocolController_Provider = Unserved_Provider<LUMIVANE_iSCSIProtocolController>;
+using LUMIVANE_iSCSINode_Provider = Map_Provider<LUMIVANE_iSCSINode, &Resource::m_iSCSINodeMap>;
 using LUMIVANE_iSCSISessionFailures_Provider = Unserved_Provider<LUMIVANE_iSCSISessionFailures>;
 using LUMIVANE_iSCSILoginStatistics_Provider = Unserved_Provider<LUMIVANE_iSCSILoginStatistics>;
-using LUMIVANE_StorageSystemiSCSICapabilities_Provider =
-    Unserved_Provider<LUMIVANE_StorageSystemiSCSICapabilities>;
+using LUMIVANE_StorageSystemiSCSICapabilities_Provider = Map_Provider<LUMIVANE_StorageSystemiSCSICapabilities, &Resource::m_StorageSystemiSCSICapabilitiesMap>;
 using LUMIVANE_HostediSCSIPortalGroup_Provider = Unserved_Provider<LUMIVANE_HostediSCSIPortalGroup>;
-using LUMIVANE_StorageSystemEthernetPort_Provider =
-    Unserved_Provider<LUMIVANE_StorageSystemEthernetPort>;
-using LUMIVANE_StorageSystemiSCSIController_Provider =
-    Unserved_Provider<LUMIVANE_StorageSystemiSCSIController>;
-using LUMIVANE_StorageSystemiSCSINode_Provider = Unserved_Provider<LUMIVANE_StorageSystemiSCSINode>;
-using LUMIVANE_HostediSCSIEndpoint_Provider = Unserved_Provider<LUMIVANE_HostediSCSIEndpoint>;
-using LUMIVANE_iSCSIBindsToTCP_Provider = Unserved_Provider<LUMIVANE_iSCSIBindsToTCP>;
-using LUMIVANE_EthernetPortIPImplementation_Provider =
-    Unserved_Provider<LUMIVANE_EthernetPortIPImplementation>;
-using LUMIVANE_EthernetPortiSCSIImplementation_Provider =
-    Unserved_Provider<LUMIVANE_EthernetPortiSCSIImplementation>;
-using LUMIVANE_TCPEndpointInPortalGroup_Provider =
-    Unserved_Provider<LUMIVANE_TCPEndpointInPortalGroup>;
-using LUMIVANE_iSCSIPortPortalGroupDependency_Provider =
-    Unserved_Provider<LUMIVANE_iSCSIPortPortalGroupDependency>;
-using LUMIVANE_iSCSIEndpointSettingData_Provider =
-    Unserved_Provider<LUMIVANE_iSCSIEndpointSettingData>;
+using LUMIVANE_StorageSystemEthernetPort_Provider = Unserved_Provider<LUMIVANE_StorageSystemEthernetPort>;
+using LUMIVANE_StorageSystemiSCSIController_Provider = Unserved_Provider<LUMIVANE_StorageSystemiSCSIController>;
+using LUMIVANE_StorageSystemiSCSINode_Provider = Map_Provider<LUMIVANE_StorageSystemiSCSINode, &Resource::m_StorageSystemiSCSINodeMap>;
+using LUMIVANE_HostediSCSIEndpoint_Provider = Map_Provider<LUMIVANE_HostediSCSIEndpoint, &Resource::m_HostediSCSIEndpointMap>;
+using LUMIVANE_iSCSIBindsToTCP_Provider = Map_Provider<LUMIVANE_iSCSIBindsToTCP, &Resource::m_iSCSIBindsToTCPMap>;
+using LUMIVANE_EthernetPortIPImplementation_Provider = Map_Provider<LUMIVANE_EthernetPortIPImplementation, &Resource::m_EthernetPortIPImplementationMap>;
+using LUMIVANE_EthernetPortiSCSIImplementation_Provider = Map_Provider<LUMIVANE_EthernetPortiSCSIImplementation, &Resource::m_EthernetPortiSCSIImplementationMap>;
+using LUMIVANE_TCPEndpointInPortalGroup_Provider = Unserved_Provider<LUMIVANE_TCPEndpointInPortalGroup>;
+using LUMIVANE_iSCSIPortPortalGroupDependency_Provider = Unserved_Provider<LUMIVANE_iSCSIPortPortalGroupDependency>;
+using LUMIVANE_iSCSIEndpointSettingData_Provider = Unserved_Provider<LUMIVANE_iSCSIEndpointSettingData>;
 using LUMIVANE_TCPEndpointSettingData_Provider = Unserved_Provider<LUMIVANE_TCPEndpointSettingData>;
-using LUMIVANE_StorageSystemiSCSISessionData_Provider =
-    Unserved_Provider<LUMIVANE_StorageSystemiSCSISessionData>;
+using LUMIVANE_StorageSystemiSCSISessionData_Provider = Unserved_Provider<LUMIVANE_StorageSystemiSCSISessionData>;
 using LUMIVANE_iSCSIPortSessionData_Provider = Unserved_Provider<LUMIVANE_iSCSIPortSessionData>;
 using LUMIVANE_iSCSINodeSessionData_Provider = Unserved_Provider<LUMIVANE_iSCSINodeSessionData>;
-using LUMIVANE_TCPEndpointiSCSIConnection_Provider =
-    Unserved_Provider<LUMIVANE_TCPEndpointiSCSIConnection>;
+using LUMIVANE_TCPEndpointiSCSIConnection_Provider = Unserved_Provider<LUMIVANE_TCPEndpointiSCSIConnection>;
 using LUMIVANE_iSCSIEndpointSession_Provider = Unserved_Provider<LUMIVANE_iSCSIEndpointSession>;
 using LUMIVANE_iSCSISessionConnection_Provider = Unserved_Provider<LUMIVANE_iSCSISessionConnection>;
-using LUMIVANE_iSCSISessionStatisticalData_Provider =
-    Unserved_Provider<LUMIVANE_iSCSISessionStatisticalData>;
-using LUMIVANE_iSCSINodeFailureStatisticalData_Provider =
-    Unserved_Provider<LUMIVANE_iSCSINodeFailureStatisticalData>;
-using LUMIVANE_iSCSINodeLoginStatisticalData_Provider =
-    Unserved_Provider<LUMIVANE_iSCSINodeLoginStatisticalData>;
-using LUMIVANE_iSCSIPortAvailableForNode_Provider =
-    Unserved_Provider<LUMIVANE_iSCSIPortAvailableForNode>;
-using LUMIVANE_iSCSIConfigurationCapabilities_Provider =
-    Unserved_Provider<LUMIVANE_iSCSIConfigurationCapabilities>;
-using LUMIVANE_iSCSIConfigurationService_Provider =
-    Unserved_Provider<LUMIVANE_iSCSIConfigurationService>;
-using LUMIVANE_HostediSCSIConfigurationService_Provider =
-    Unserved_Provider<LUMIVANE_HostediSCSIConfigurationService>;
-using LUMIVANE_iSCSIConfigurationServiceCapabilities_Provider =
-    Unserved_Provider<LUMIVANE_iSCSIConfigurationServiceCapabilities>;
-using LUMIVANE_iSCSIConfigurationStorageSystemCapabilities_Provider =
-    Unserved_Provider<LUMIVANE_iSCSIConfigurationStorageSystemCapabilities>;
-using LUMIVANE_ControllerConfigurationService_Provider =
-    Unserved_Provider<LUMIVANE_ControllerConfigurationService>;
-using LUMIVANE_PrivilegeManagementService_Provider =
-    Unserved_Provider<LUMIVANE_PrivilegeManagementService>;
-using LUMIVANE_AuthorizedPrivilege_Provider = Unserved_Provider<LUMIVANE_AuthorizedPrivilege>;
-using LUMIVANE_StorageHardwareIDManagementService_Provider =
-    Unserved_Provider<LUMIVANE_StorageHardwareIDManagementService>;
-using LUMIVANE_MaskingCapabilities_Provider = Unserved_Provider<LUMIVANE_MaskingCapabilities>;
-using LUMIVANE_StorageClientSettingData_Provider =
-    Unserved_Provider<LUMIVANE_StorageClientSettingData>;
-using LUMIVANE_StorageHardwareID_Provider = Unserved_Provider<LUMIVANE_StorageHardwareID>;
+using LUMIVANE_iSCSISessionStatisticalData_Provider = Unserved_Provider<LUMIVANE_iSCSISessionStatisticalData>;
+using LUMIVANE_iSCSINodeFailureStatisticalData_Provider = Unserved_Provider<LUMIVANE_iSCSINodeFailureStatisticalData>;
+using LUMIVANE_iSCSINodeLoginStatisticalData_Provider = Unserved_Provider<LUMIVANE_iSCSINodeLoginStatisticalData>;
+using LUMIVANE_iSCSIPortAvailableForNode_Provider = Map_Provider<LUMIVANE_iSCSIPortAvailableForNode, &Resource::m_iSCSIPortAvailableForNodeMap>;
+using LUMIVANE_iSCSIConfigurationCapabilities_Provider = Map_Provider<LUMIVANE_iSCSIConfigurationCapabilities, &Resource::m_iSCSIConfigurationCapabilitiesMap>;
+using LUMIVANE_iSCSIConfigurationService_Provider = Map_Provider<LUMIVANE_iSCSIConfigurationService, &Resource::m_iSCSIConfigurationServiceMap>;
+using LUMIVANE_HostediSCSIConfigurationService_Provider = Map_Provider<LUMIVANE_HostediSCSIConfigurationService, &Resource::m_HostediSCSIConfigurationServiceMap>;
+using LUMIVANE_iSCSIConfigurationServiceCapabilities_Provider = Map_Provider<LUMIVANE_iSCSIConfigurationServiceCapabilities, &Resource::m_iSCSIConfigurationServiceCapabilitiesMap>;
+using LUMIVANE_iSCSIConfigurationStorageSystemCapabilities_Provider = Map_Provider<LUMIVANE_iSCSIConfigurationStorageSystemCapabilities, &Resource::m_iSCSIConfigurationStorageSystemCapabilitiesMap>;
+using LUMIVANE_ControllerConfigurationService_Provider = Map_Provider<LUMIVANE_ControllerConfigurationService, &Resource::m_ControllerConfigurationServiceMap>;
+using LUMIVANE_PrivilegeManagementService_Provider = Unserved_Provider<LUMIVANE_PrivilegeManagementService>;
+using LUMIVANE_AuthorizedPrivilege_Provider = Map_Provider<LUMIVANE_AuthorizedPrivilege, &Resource::m_AuthorizedPrivilegeMap>;
+using LUMIVANE_StorageHardwareIDManagementService_Provider = Map_Provider<LUMIVANE_StorageHardwareIDManagementService, &Resource::m_StorageHardwareIDManagementServiceMap>;
+using LUMIVANE_MaskingCapabilities_Provider = Map_Provider<LUMIVANE_MaskingCapabilities, &Resource::m_MaskingCapabilitiesMap>;
+using LUMIVANE_StorageClientSettingData_Provider = Map_Provider<LUMIVANE_StorageClientSettingData, &Resource::m_StorageClientSettingDataMap>;
+using LUMIVANE_StorageHardwareID_Provider = Map_Provider<LUMIVANE_StorageHardwareID, &Resource::m_StorageHardwareIDMap>;
 using LUMIVANE_HardwareIDCollection_Provider = Unserved_Provider<LUMIVANE_HardwareIDCollection>;
 using LUMIVANE_ProtocolController_Provider = Unserved_Provider<LUMIVANE_ProtocolController>;
-using LUMIVANE_ProtocolControllerForUnit_Provider =
-    Unserved_Provider<LUMIVANE_ProtocolControllerForUnit>;
-using LUMIVANE_HostedControllerConfigurationService_Provider =
-    Unserved_Provider<LUMIVANE_HostedControllerConfigurationService>;
-using LUMIVANE_HostedPrivilegeManagementService_Provider =
-    Unserved_Provider<LUMIVANE_HostedPrivilegeManagementService>;
-using LUMIVANE_HostedHardwareIDManagementService_Provider =
-    Unserved_Provider<LUMIVANE_HostedHardwareIDManagementService>;
-using LUMIVANE_AuthorizedSubject_Provider = Unserved_Provider<LUMIVANE_AuthorizedSubject>;
-using LUMIVANE_AuthorizedTarget_Provider = Unserved_Provider<LUMIVANE_AuthorizedTarget>;
-using LUMIVANE_ControllerDependency_Provider = Unserved_Provider<LUMIVANE_ControllerDependency>;
-using LUMIVANE_PrivilegeDependency_Provider = Unserved_Provider<LUMIVANE_PrivilegeDependency>;
-using LUMIVANE_HardwareIDDependency_Provider = Unserved_Provider<LUMIVANE_HardwareIDDependency>;
-using LUMIVANE_HardwareIDCollectionDependency_Provider =
-    Unserved_Provider<LUMIVANE_HardwareIDCollectionDependency>;
-using LUMIVANE_ControllerMaskingCapabilities_Provider =
-    Unserved_Provider<LUMIVANE_ControllerMaskingCapabilities>;
-using LUMIVANE_StorageSystemClientSettingData_Provider =
-    Unserved_Provider<LUMIVANE_StorageSystemClientSettingData>;
-using LUMIVANE_HardwareIDClientSettingData_Provider =
-    Unserved_Provider<LUMIVANE_HardwareIDClientSettingData>;
-using LUMIVANE_ControllerClientSettingData_Provider =
-    Unserved_Provider<LUMIVANE_ControllerClientSettingData>;
+using LUMIVANE_ProtocolControllerForUnit_Provider = Map_Provider<LUMIVANE_ProtocolControllerForUnit, &Resource::m_ProtocolControllerForUnitMap>;
+using LUMIVANE_HostedControllerConfigurationService_Provider = Map_Provider<LUMIVANE_HostedControllerConfigurationService, &Resource::m_HostedControllerConfigurationServiceMap>;
+using LUMIVANE_HostedPrivilegeManagementService_Provider = Unserved_Provider<LUMIVANE_HostedPrivilegeManagementService>;
+using LUMIVANE_HostedHardwareIDManagementService_Provider = Map_Provider<LUMIVANE_HostedHardwareIDManagementService, &Resource::m_HostedHardwareIDManagementServiceMap>;
+using LUMIVANE_AuthorizedSubject_Provider = Map_Provider<LUMIVANE_AuthorizedSubject, &Resource::m_AuthorizedSubjectMap>;
+using LUMIVANE_AuthorizedTarget_Provider = Map_Provider<LUMIVANE_AuthorizedTarget, &Resource::m_AuthorizedTargetMap>;
+using LUMIVANE_ControllerDependency_Provider = Map_Provider<LUMIVANE_ControllerDependency, &Resource::m_ControllerDependencyMap>;
+using LUMIVANE_PrivilegeDependency_Provider = Map_Provider<LUMIVANE_PrivilegeDependency, &Resource::m_PrivilegeDependencyMap>;
+using LUMIVANE_HardwareIDDependency_Provider = Map_Provider<LUMIVANE_HardwareIDDependency, &Resource::m_HardwareIDDependencyMap>;
+using LUMIVANE_HardwareIDCollectionDependency_Provider = Unserved_Provider<LUMIVANE_HardwareIDCollectionDependency>;
+using LUMIVANE_ControllerMaskingCapabilities_Provider = Map_Provider<LUMIVANE_ControllerMaskingCapabilities, &Resource::m_ControllerMaskingCapabilitiesMap>;
+using LUMIVANE_StorageSystemClientSettingData_Provider = Map_Provider<LUMIVANE_StorageSystemClientSettingData, &Resource::m_StorageSystemClientSettingDataMap>;
+using LUMIVANE_HardwareIDClientSettingData_Provider = Map_Provider<LUMIVANE_HardwareIDClientSettingData, &Resource::m_HardwareIDClientSettingDataMap>;
+using LUMIVANE_ControllerClientSettingData_Provider = Map_Provider<LUMIVANE_ControllerClientSettingData, &Resource::m_ControllerClientSettingDataMap>;
 using LUMIVANE_HardwareIDInCollection_Provider = Unserved_Provider<LUMIVANE_HardwareIDInCollection>;
-using LUMIVANE_HostedHardwareIDCollection_Provider =
-    Unserved_Provider<LUMIVANE_HostedHardwareIDCollection>;
-using LUMIVANE_iSCSIAvailableForController_Provider =
-    Unserved_Provider<LUMIVANE_iSCSIAvailableForController>;
-using LUMIVANE_StorageSystemController_Provider =
-    Unserved_Provider<LUMIVANE_StorageSystemController>;
+using LUMIVANE_HostedHardwareIDCollection_Provider = Unserved_Provider<LUMIVANE_HostedHardwareIDCollection>;
+using LUMIVANE_iSCSIAvailableForController_Provider = Unserved_Provider<LUMIVANE_iSCSIAvailableForController>;
+using LUMIVANE_StorageSystemController_Provider = Unserved_Provider<LUMIVANE_StorageSystemController>;
 using LUMIVANE_AlertIndication_Provider = Unserved_Provider<LUMIVANE_AlertIndication>;
 using LUMIVANE_InstCreation_Provider = Unserved_Provider<LUMIVANE_InstCreation>;
 using LUMIVANE_InstModification_Provider = Unserved_Provider<LUMIVANE_InstModification>;

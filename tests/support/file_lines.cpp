@@ -30,22 +30,31 @@ std::vector<std::string> LinesOf(const std::string& text) {
   return lines;
 }
 
-std::optional<std::string> WaitForLineInFile(const std::string& path, const std::string& prefix, std::size_t from,
-                                             int timeout_ms) {
+namespace {
+
+// The first line at or after byte `from` that `matches`, with the offset just past its line end,
+// waiting for the file to grow up to `timeout_ms`; a last line without its line end counts only
+// when `partial` says so.
+template <class Matches>
+std::optional<FoundLine> WaitForMatchInFile(const std::string& path, std::size_t from, int timeout_ms, bool partial,
+                                            const Matches& matches) {
   const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
   if (watch < 0) return std::nullopt;
   inotify_add_watch(watch, std::filesystem::path(path).parent_path().c_str(), IN_MODIFY | IN_CREATE | IN_CLOSE_WRITE);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  std::optional<std::string> found;
+  std::optional<FoundLine> found;
   while (!found) {
     const std::string text = ReadWhole(path);
-    if (text.size() > from) {
-      for (const std::string& line : LinesOf(text.substr(from))) {
-        if (line.rfind(prefix, 0) == 0) {
-          found = line;
-          break;
-        }
+    for (std::size_t at = from; at < text.size() && !found;) {
+      std::size_t end = text.find('\n', at);
+      if (end == std::string::npos) {
+        if (!partial) break;
+        end = text.size();
       }
+      std::string line = text.substr(at, end - at);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (matches(line)) found = FoundLine{line, end + 1};
+      at = end + 1;
     }
     if (found) break;
     const auto left =
@@ -60,6 +69,22 @@ std::optional<std::string> WaitForLineInFile(const std::string& path, const std:
   }
   close(watch);
   return found;
+}
+
+}  // namespace
+
+std::optional<std::string> WaitForLineInFile(const std::string& path, const std::string& prefix, std::size_t from,
+                                             int timeout_ms) {
+  auto found = WaitForMatchInFile(path, from, timeout_ms, true,
+                                  [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
+  if (!found) return std::nullopt;
+  return found->line;
+}
+
+std::optional<FoundLine> WaitForTextInFile(const std::string& path, const std::string& text, std::size_t from,
+                                           int timeout_ms) {
+  return WaitForMatchInFile(path, from, timeout_ms, false,
+                            [&](const std::string& line) { return line.find(text) != std::string::npos; });
 }
 
 }  // namespace test_support

@@ -16,4 +16,15 @@ std::vector<std::string> LinesOf(const std::string& text);
 std::optional<std::string> WaitForLineInFile(const std::string& path, const std::string& prefix, std::size_t from,
                                              int timeout_ms);
 
+// A whole line of a file and the byte offset just past its line end.
+struct FoundLine {
+  std::string line;
+  std::size_t end = 0;
+};
+
+// The first whole line that holds `text` in the file at or after byte `from`, waiting as
+// WaitForLineInFile does.
+std::optional<FoundLine> WaitForTextInFile(const std::string& path, const std::string& text, std::size_t from,
+                                           int timeout_ms);
+
 }  // namespace test_support

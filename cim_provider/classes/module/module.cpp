@@ -1,5 +1,6 @@
 // The module's face towards the CIM server: one registration per provider class, all under the
-// module name "LumivaneSMISProvider_Module", and the module's two exports.
+// module name "LumivaneSMISProvider_Module", the module's two exports and its one resource, built
+// while the module is loaded and destroyed when it is unloaded.
 
 #include "cim_provider/classes/module/registrations.h"
 #include "cim_provider/classes/provider_classes.h"
@@ -167,7 +168,13 @@ LUMIVANE_REGISTER(LUMIVANE_InstDeletion);
 
 #undef LUMIVANE_REGISTER
 
+// After the registrations, so that they exist when the resource's refresh thread runs.
+Resource g_resource;
+
 }  // namespace
+
+Resource& GlobalResource() { return g_resource; }
+
 }  // namespace cimple
 
 extern "C" void* PegasusCreateProvider(const char* provider_name) {

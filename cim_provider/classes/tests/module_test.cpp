@@ -1,6 +1,7 @@
-// LumivaneProvider loaded for real: its registration list, the schema the list carries (kinds,
-// counts, the added features), and what every class answers before its provider is written,
-// through the adapters that PegasusCreateProvider makes.
+// LumivaneProvider loaded for real into the test's process (no storage server to reach, no
+// start-up pause): its registration list, the schema the list carries (kinds, counts, the added
+// features), and what the classes answer from the model's static part, through the adapters
+// that PegasusCreateProvider makes.
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -19,7 +20,10 @@
 #include "platform/cim/framework/registration.h"
 #include "platform/cim/framework/status.h"
 #include "platform/os/clock.h"
+#include "platform/com/testing/registered_hive.h"
 #include "platform/os/dynamic_library.h"
+#include "tests/support/file_lines.h"
+#include "tests/support/provider_module_home.h"
 
 namespace cimple {
 namespace {
@@ -27,6 +31,7 @@ namespace {
 class ProviderModule : public ::testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_TRUE(test_support::SetProviderTimings(0, 600'000));
     ASSERT_EQ(library_.Open(LUMIVANE_BINARY_DIR "/lib/LumivaneProvider.so"), 0u)
         << library_.error_text();
     auto module = library_.FunctionNamed<Registration* (*)()>("cimple_module");
@@ -35,8 +40,15 @@ class ProviderModule : public ::testing::Test {
     ASSERT_NE(create_, nullptr);
     head_ = module();
     catalogue_ = std::make_unique<Module_Catalogue>(head_, create_);
+    // Unloaded only once the refresh thread is past its first pass and in its pause: an unload
+    // while the thread still sets itself up would wait for a thread that waits for the loader.
+    ASSERT_TRUE(test_support::WaitForTextInFile(home_.LogPath(), "Failed to load data from Lumivane service.", 0,
+                                                60'000));
   }
-  void TearDown() override { catalogue_.reset(); }
+  void TearDown() override {
+    catalogue_.reset();
+    library_.Close();
+  }
 
   const Meta_Class* meta(const char* name) { return catalogue_->find_class(name); }
   Provider_Adapter* adapter(const char* class_name) {
@@ -52,6 +64,8 @@ class ProviderModule : public ::testing::Test {
     return create(&named, false);
   }
 
+  com::testing::RegisteredHive hive_;  // the registry of the test's own, without LumivaneX
+  test_support::ProviderModuleHome home_;
   os::DynamicLibrary library_;
   Registration* head_ = nullptr;
   void* (*create_)(const char*) = nullptr;
@@ -241,8 +255,20 @@ TEST_F(ProviderModule, ReadsTheClockOfTheProcess) {
   EXPECT_EQ(module_now(), clock.UtcNow());
 }
 
-// The providers of this module serve nothing yet: each class loads and answers as not served.
-TEST_F(ProviderModule, EveryClassAnswersAsNotServedUntilItsProviderIsWritten) {
+// Without a server only the static part of the model is there: the registered profiles and
+// their associations and the single instances; every other class enumerates nothing.
+TEST_F(ProviderModule, ClassesAnswerFromTheStaticPartOfTheModel) {
+  const struct {
+    const char* class_name;
+    size_t count;
+  } counts[] = {
+      {"LUMIVANE_RegisteredProfile", 2},       {"LUMIVANE_RegisteredSubProfile", 16},
+      {"LUMIVANE_SubProfileRequiresProfile", 17}, {"LUMIVANE_ProfileSoftwareIdentity", 18},
+      {"LUMIVANE_SMIAgentSoftware", 1},        {"LUMIVANE_SoftwareIdentity", 1},
+      {"LUMIVANE_PhysicalPackage", 1},         {"LUMIVANE_Product", 1},
+      {"LUMIVANE_ProductPhysicalComponent", 1},
+  };
+  size_t with_instances = 0;
   for (const Registration* r = head_; r; r = r->next) {
     // Operation 13 is listed among the operations but defined by nobody.
     for (int32_t operation : {int32_t{OPERATION_RESERVED_13}, int32_t{17}, int32_t{-5}}) {
@@ -252,19 +278,35 @@ TEST_F(ProviderModule, EveryClassAnswersAsNotServedUntilItsProviderIsWritten) {
           << r->meta_class->name << " operation " << operation;
     }
     if (r->meta_class->flags & FLAG_INDICATION) continue;
+    size_t expected = 0;
+    for (const auto& c : counts) {
+      if (r->meta_class->name == std::string(c.class_name)) expected = c.count;
+    }
+    with_instances += expected > 0;
     Provider_Adapter* a = catalogue_->adapter(r);
     std::vector<Instance*> instances;
     std::unique_ptr<Instance, void (*)(Instance*)> model(create(r->meta_class, false), destroy);
     EXPECT_EQ(a->enum_instances(model.get(), &instances), STATUS_OK) << r->meta_class->name;
-    EXPECT_TRUE(instances.empty()) << r->meta_class->name;
+    EXPECT_EQ(instances.size(), expected) << r->meta_class->name;
+    for (Instance* i : instances) destroy(i);
     Instance* found = nullptr;
-    EXPECT_EQ(a->get_instance(model.get(), &found), GET_INSTANCE_NOT_FOUND) << r->meta_class->name;
-    EXPECT_EQ(found, nullptr);
+    const int32_t status = a->get_instance(model.get(), &found);
+    if (found) destroy(found);
+    // A single instance answers any keys, a null model's too; a map has nothing of null keys.
+    const bool single = expected == 1;
+    EXPECT_EQ(status, single ? STATUS_OK : GET_INSTANCE_NOT_FOUND) << r->meta_class->name;
   }
+  EXPECT_EQ(with_instances, std::size(counts));
   Instance* state = call_of("LUMIVANE_StorageSystem", "RequestStateChange");
   EXPECT_EQ(adapter("LUMIVANE_StorageSystem")->invoke_method(nullptr, state),
             INVOKE_METHOD_UNSUPPORTED);
   destroy(state);
+  for (const char* name : {"LUMIVANE_StorageSystem", "LUMIVANE_RegisteredProfile"}) {
+    std::unique_ptr<Instance, void (*)(Instance*)> written(create(meta(name), false), destroy);
+    EXPECT_EQ(adapter(name)->create_instance(written.get()), CREATE_INSTANCE_UNSUPPORTED) << name;
+    EXPECT_EQ(adapter(name)->modify_instance(written.get(), written.get()), MODIFY_INSTANCE_UNSUPPORTED) << name;
+    EXPECT_EQ(adapter(name)->delete_instance(written.get()), DELETE_INSTANCE_UNSUPPORTED) << name;
+  }
 }
 
 // Method calls reach the provider by name, letter case ignored, among the class's own methods.

@@ -1,6 +1,6 @@
 // LumivaneProvider loaded by lumivane-cim-server with the namespace table it ships, driven over
-// loopback by wbemcli as an SMI-S client would: class names, class definitions, method calls
-// and requests to classes that have no instances.
+// loopback by wbemcli as an SMI-S client would, with no storage server to reach: class names,
+// class definitions, method calls and requests to classes that have no instances.
 
 #include <gtest/gtest.h>
 
@@ -14,23 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "build_tree_paths.h"
-#include "tests/support/child_process.h"
-#include "tests/support/temporary_folder.h"
+#include "tests/cim_provider/tests/provider_fixture.h"
+#include "tests/support/file_lines.h"
 
 namespace cim_provider_e2e {
 namespace {
-
-using test_support::ChildProcess;
-using RunResult = ChildProcess::RunResult;
-
-const std::string kServer = LUMIVANE_BINARY_DIR "/bin/lumivane-cim-server";
-const std::string kModule = LUMIVANE_BINARY_DIR "/lib/LumivaneProvider.so";
-const std::string kNamespaces =
-    LUMIVANE_SOURCE_DIR "/resources/cim_provider/cimserver_namespaces.conf";
-const std::string kWbemcli = "/usr/bin/wbemcli";
-const std::string kUser = "smis";
-const std::string kPassword = "Pool-4-volumes";
 
 const std::string kControllerService =
     "LUMIVANE_ControllerConfigurationService.SystemCreationClassName=\"LUMIVANE_StorageSystem\","
@@ -44,62 +32,25 @@ const std::string kHostedPool =
     "CreationClassName=\"LUMIVANE_StorageSystem\",PartComponent=LUMIVANE_ConcretePool."
     "InstanceID=\"LUMIVANE:ConcretePool_LumivaneStorage1_pool\"";
 
-class ProviderServer : public ::testing::Test {
+class ProviderServer : public ProviderFixture {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(std::filesystem::exists(kWbemcli)) << "wbemcli (sblim-wbemcli) is not installed";
-    std::filesystem::copy_file(kNamespaces, home_.Path("cimserver_namespaces.conf"));
-    std::ofstream(home_.Path("cimserver_planned.conf")) << "enableHttpsConnection=false\n";
-    RunResult added =
-        ChildProcess::Run(kServer, {"--home", home_.path(), "--add-user", kUser}, kPassword + "\n");
-    ASSERT_EQ(added.exit_status, 0) << added.output;
-    server_ = std::make_unique<ChildProcess>();
-    std::string error;
-    ASSERT_TRUE(server_->Start(kServer, {"--home", home_.path(), "--module", kModule, "--http-port", "0",
-                                         "--https-port", "0"},
-                               &error))
-        << error;
-    const std::optional<std::string> ready = server_->WaitForLine("ready ", 60'000);
-    ASSERT_TRUE(ready) << server_->output();
-    int https = 0;
-    ASSERT_EQ(std::sscanf(ready->c_str(), "ready http=%d https=%d", &port_, &https), 2) << *ready;
-  }
-  void TearDown() override {
-    if (server_) {
-      EXPECT_EQ(server_->Stop(SIGTERM), 0) << "the server ends cleanly on SIGTERM";
-    }
+    ProviderFixture::SetUp();
+    ASSERT_NO_FATAL_FAILURE(StartCimServer());
   }
 
-  std::string url(const std::string& name_space = "root/lumivane") const {
-    return "http://" + kUser + ":" + kPassword + "@127.0.0.1:" + std::to_string(port_) + "/" +
-           name_space;
-  }
-  // wbemcli's answer to `command` on `object` (a path below the namespace, or empty).
+  // wbemcli's answer to `options` on `object` (a path below the provider's namespace, or empty).
   RunResult wbemcli(const std::vector<std::string>& options, const std::string& object,
-                              const std::vector<std::string>& after = {}) {
-    std::vector<std::string> argv = options;
-    argv.push_back(url() + (object.empty() ? "" : ":" + object));
-    argv.insert(argv.end(), after.begin(), after.end());
-    return ChildProcess::Run(kWbemcli, argv);
+                    const std::vector<std::string>& after = {}) const {
+    return Wbemcli(options, "root/lumivane", object, after);
   }
-
-  test_support::TemporaryFolder home_{"lumivane-cim-provider"};
-  std::unique_ptr<ChildProcess> server_;
-  int port_ = 0;
 };
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 TEST_F(ProviderServer, ClassNamesHoldEveryProviderClass) {
   RunResult names = wbemcli({"ecn"}, "");
   ASSERT_EQ(names.exit_status, 0) << names.output;
   std::set<std::string> provider_classes;
-  for (const std::string& line : lines_of(names.output)) {
+  for (const std::string& line : test_support::LinesOf(names.output)) {
     const size_t at = line.find("LUMIVANE_");
     if (at != std::string::npos) provider_classes.insert(line.substr(at));
   }
@@ -187,9 +138,9 @@ TEST_F(ProviderServer, ClassesWithoutInstancesAnswerEmptyAndNotFound) {
   EXPECT_NE(volume.output.find("CIM_ERR_NOT_FOUND"), std::string::npos) << volume.output;
 
   // The interop namespace serves the profile classes and nothing else of the module.
-  RunResult profiles = ChildProcess::Run(kWbemcli, {"ein", url("interop") + ":LUMIVANE_RegisteredProfile"});
+  RunResult profiles = Wbemcli({"ein"}, "interop", "LUMIVANE_RegisteredProfile");
   EXPECT_EQ(profiles.exit_status, 0) << profiles.output;
-  RunResult volumes = ChildProcess::Run(kWbemcli, {"ein", url("interop") + ":LUMIVANE_StorageVolume"});
+  RunResult volumes = Wbemcli({"ein"}, "interop", "LUMIVANE_StorageVolume");
   EXPECT_NE(volumes.exit_status, 0) << volumes.output;
 }
 

@@ -5,6 +5,7 @@
 
 #include "build_tree_paths.h"
 #include "platform/os/registry.h"
+#include "tests/support/provider_module_home.h"
 #include "platform/os/service.h"
 #include "tests/support/cim_server.h"
 
@@ -21,6 +22,8 @@ void CimtunerTest::SetUp() {
   setenv(os::kRegistryFolderVariable, folder_.Path("registry").c_str(), 1);
   setenv(os::kServicesFolderVariable, folder_.Path("services").c_str(), 1);
   setenv("PEGASUS_HOME", folder_.Path("home").c_str(), 1);
+  // The provider that the CIM server loads starts without the installation's start-up pause.
+  ASSERT_TRUE(test_support::SetProviderTimings(0, 600'000));
 }
 
 void CimtunerTest::TearDown() {

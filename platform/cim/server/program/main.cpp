@@ -5,7 +5,8 @@
 //   lumivane-cim-server --home DIR --add-user NAME        (the password is read from stdin)
 //
 // DIR holds cimserver_planned.conf (ports, TLS certificate and key, authentication),
-// cimserver_namespaces.conf (which classes each namespace serves) and cimserver_users. Port
+// cimserver_namespaces.conf (which classes each namespace serves) and cimserver_users; the
+// module finds it in the environment variable PEGASUS_HOME, which the server sets to DIR. Port
 // options override the planned configuration; 0 asks for an ephemeral port. When it listens
 // it prints "ready http=N https=N" (0 for a port it does not serve). SIGTERM or SIGINT stop
 // it: idle connections end at once, running requests within the shutdown grace, then the
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -128,6 +130,10 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
+  // The server's home, as the module's configuration and log expect to find it.
+  std::error_code ignored;
+  const std::filesystem::path home = std::filesystem::absolute(o.home, ignored);
+  setenv("PEGASUS_HOME", home.empty() ? o.home.c_str() : home.c_str(), 1);
   cimserver::Module_Host module;
   if (!module.load(o.module, &error)) return fail(error);
 

@@ -1,0 +1,91 @@
+// The resource's connection to the storage server through the automation library, opened and
+// closed around every operation that talks to the server, and the refresh pass built on it.
+
+#include "automation/core/LumivaneX.h"
+#include "cim_provider/core/resource.h"
+#include "cim_provider/core/trace.h"
+#include "platform/com/bstr.h"
+#include "platform/com/call_error.h"
+#include "platform/com/runtime.h"
+#include "provider_config/configuration_manager.h"
+#include "provider_config/logger.h"
+
+namespace cimple {
+namespace {
+
+void ReleaseOrNote(com::Ptr<ILumivaneServer>& server, com::Ptr<ILumivaneX>& root) {
+  if (server) {
+    server.Reset();
+  } else {
+    LogLine(0, kFacilityResource, "m_LumivaneServer = NULL!");
+  }
+  if (root) {
+    root.Reset();
+  } else {
+    LogLine(0, kFacilityResource, "m_LumivaneX = NULL!");
+  }
+}
+
+}  // namespace
+
+bool Resource::ConnectToServer() {
+  LUMIVANE_TRACE("cimple::Resource::ConnectToServer");
+  const LVStorageSettings& settings = ConfigurationManager::GetInstance()->m_settings;
+  CoInitialize(nullptr);
+  bool result = true;
+  try {
+    // A failed creation leaves the root null, which the first call reports.
+    CoCreateInstance(CLSID_LumivaneX, nullptr, CLSCTX_ALL, IID_ILumivaneX, m_LumivaneX.OutVoid());
+    const com::Bstr address(settings.ipaddress);
+    com::Call(m_LumivaneX.get(), &ILumivaneX::CreateServer, address.get(), LONG{settings.port},
+              m_LumivaneServer.Out());
+    com::Ptr<IAuthentificationInfo> credentials;
+    com::Call(m_LumivaneServer.get(), &ILumivaneServer::get_AuthentificationInfo, credentials.Out());
+    const com::Bstr login(settings.LoginName);
+    const com::Bstr password(settings.LoginPassword);
+    com::Call(credentials.get(), &IAuthentificationInfo::put_Login, login.get());
+    com::Call(credentials.get(), &IAuthentificationInfo::put_Password, password.get());
+    // A basic connection logs in plainly; otherwise with CHAP.
+    com::Call(credentials.get(), &IAuthentificationInfo::put_IsChap,
+              settings.BasicConnection ? VARIANT_FALSE : VARIANT_TRUE);
+    credentials.Reset();
+    com::Call(m_LumivaneServer.get(), &ILumivaneServer::Connect);
+    VARIANT_BOOL connected = VARIANT_FALSE;
+    com::Call(m_LumivaneServer.get(), &ILumivaneServer::get_Connected, &connected);
+    result = connected != VARIANT_FALSE;
+  } catch (const com::CallError& error) {
+    LogLine(0, kFacilityResource, "ConnectToServer: LumivaneX Error: %s", error.description().c_str());
+    result = false;
+    ReleaseOrNote(m_LumivaneServer, m_LumivaneX);
+  }
+  return result;
+}
+
+void Resource::DisconnectFromServer() {
+  LUMIVANE_TRACE("cimple::Resource::DisconnectFromServer");
+  try {
+    if (m_LumivaneServer) com::Call(m_LumivaneServer.get(), &ILumivaneServer::Disconnect);
+  } catch (const com::CallError& error) {
+    LogLine(0, kFacilityResource, "DisconnectFromServer: LumivaneX Error: %s", error.description().c_str());
+  }
+  ReleaseOrNote(m_LumivaneServer, m_LumivaneX);
+  CoUninitialize();
+}
+
+bool Resource::LoadDataFromLumivaneService() {
+  LUMIVANE_TRACE("cimple::Resource::LoadDataFromLumivaneService");
+  LogLine(2, kFacilityResource, "Start of update of Storage Systems statuses...");
+  if (!ConnectToServer()) {
+    LogLine(0, kFacilityResource, "Connection to Lumivane Service can't be established.");
+    DisconnectFromServer();
+    return false;
+  }
+  const std::string name = ConfigurationManager::GetInstance()->m_settings.host;
+  if (!AddStorageSystem(name)) {
+    LogLine(0, kFacilityResource, "Failed to add Storage System '%s' to Resource.", name.c_str());
+  }
+  DisconnectFromServer();
+  return true;
+}
+
+}  // namespace cimple

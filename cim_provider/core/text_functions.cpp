@@ -1,0 +1,32 @@
+#include "cim_provider/core/text_functions.h"
+
+namespace cimple {
+namespace {
+
+constexpr size_t kLowerCharacters = 64;
+
+bool StartsCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }
+
+}  // namespace
+
+std::string StringToLower(std::string_view text) {
+  std::string lower;
+  size_t characters = 0;
+  for (const char byte : text) {
+    if (StartsCharacter(byte) && ++characters > kLowerCharacters) break;
+    if (byte == '_') {
+      lower.push_back('-');
+    } else if (byte >= 'A' && byte <= 'Z') {
+      lower.push_back(static_cast<char>(byte - 'A' + 'a'));
+    } else {
+      lower.push_back(byte);
+    }
+  }
+  return lower;
+}
+
+bool IsValidElementName(std::string_view name) {
+  return !name.empty() && name.find_first_of("\\/") == std::string_view::npos;
+}
+
+}  // namespace cimple
