@@ -151,7 +151,7 @@ HRESULT CLumivaneServer::GenerateDeviceID(const std::string& prefix, std::string
   ClearObjectError();
   if (!connected_) return ReportServerError(LUMIVANE_ERR_SERVER_DISCONNECTED);
   CLVResponse reply(Profile::kAutomation);
-  if (LumivaneFacade::SendCommand(hostId_.ToHostID(), &reply, "list -what:\"devices\"\r\n") != LumivaneFacade::kResponseOk) {
+  if (LumivaneFacade::SendCommand(hostId_.ToHostID(), &reply, "list -what:\"devices\"") != LumivaneFacade::kResponseOk) {
     return ReportServerError(LUMIVANE_ERR_ERROR, "Connection lost");
   }
   if (!Good(reply)) return ReportServerError(LUMIVANE_ERR_ERROR, ReplyDetail(reply));

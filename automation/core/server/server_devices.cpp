@@ -39,6 +39,7 @@ HRESULT CLumivaneServer::CreateFile(BSTR Path, BSTR Name, LUMIVANE_FILE_TYPE fil
   HRESULT hr = S_OK;
   CParameters* bag = BagOf(builder, &hr);
   if (!bag) return hr;
+  if (FAILED(hr = RefuseUnsendable(*bag))) return hr;
   const std::string path = com::ToUtf8(Path);
   const std::string name = com::ToUtf8(Name);
   switch (fileType) {
@@ -73,6 +74,7 @@ HRESULT CLumivaneServer::CreateFile(BSTR Path, BSTR Name, LUMIVANE_FILE_TYPE fil
   }
   const SharedPtr<LVPlugin> plugin = GetPlugin(fileType);
   if (!plugin.Get()) return ReportServerError(LUMIVANE_ERR_PLUGIN_DOES_NOT_SUPPORT);
+  // The path and name went into the bag too.
   if (FAILED(hr = RefuseUnsendable(*bag))) return hr;
   CLVResponse reply(Profile::kAutomation);
   if (plugin->CreateImage("", "", *bag, reply) != 0) return ReportServerError(LUMIVANE_ERR_ERROR, "Connection lost");
@@ -96,6 +98,7 @@ HRESULT CLumivaneServer::CreateDevice(BSTR Path, BSTR Name, LUMIVANE_DEVICE_TYPE
   HRESULT hr = S_OK;
   CParameters* bag = BagOf(builder, &hr);
   if (!bag) return hr;
+  if (FAILED(hr = RefuseUnsendable(*bag))) return hr;
   const std::string path = com::ToUtf8(Path);
   const std::string name = com::ToUtf8(Name);
   struct Naming {
@@ -235,6 +238,7 @@ HRESULT CLumivaneServer::ExecuteCommand(LUMIVANE_COMMAND_TYPE cmdType, BSTR comm
   HRESULT hr = S_OK;
   CParameters* bag = BagOf(builder, &hr);
   if (!bag) return hr;
+  if (FAILED(hr = RefuseUnsendable(*bag))) return hr;
   CLVResponse reply(Profile::kAutomation);
   if (cmdType == LUMIVANE_CONTROL_REQUEST) {
     const std::string receiver = bag->GetParamValue("sendTo");
@@ -275,6 +279,8 @@ HRESULT CLumivaneServer::RemoveFile(BSTR Path, LUMIVANE_DEVICE_TYPE DeviceType) 
   bag->AppendParam("pluginname", plugin);
   bag->SetCommandName("removeVorlanset");
   CLVResponse reply(Profile::kAutomation);
+  // The plug-in answers a refusal in the request's value, not in the status.
+  reply.SetResultKey("RemoveImage");
   return ExecuteCommand(*bag.get(), reply);
 }
 
@@ -326,6 +332,7 @@ HRESULT CLumivaneServer::RemoveDeviceEx(BSTR DeviceId, VARIANT_BOOL forceRemove,
   HRESULT hr = S_OK;
   CParameters* bag = BagOf(params, &hr);
   if (!bag) return hr;
+  if (FAILED(hr = RefuseUnsendable(*bag))) return hr;
   const std::string deviceId = com::ToUtf8(DeviceId);
   if (deviceId.empty()) return ReportServerError(LUMIVANE_ERR_ERROR, "Device name is empty");
   if (!LookupDeviceByID(deviceId).Get()) return ReportServerError(LUMIVANE_ERR_ERROR, "Device does not exist");

@@ -100,16 +100,22 @@ SharedPtr<CLVSnapShot> DeviceObject<I>::FindSnapshot(uint32_t id) const {
 }
 
 template <class I>
+HRESULT DeviceObject<I>::NotFound() {
+  SetErrorText("");
+  return ReportObjectError(LUMIVANE_ERR_DEVICE_NOT_FOUND);
+}
+
+template <class I>
 HRESULT DeviceObject<I>::get_Name(BSTR* pVal) {
   if (!pVal) return E_POINTER;
-  if (!Found()) return RecordMissing();
+  if (!Found()) return NotFound();
   return TextOut(record_->GetName(), pVal);
 }
 
 template <class I>
 HRESULT DeviceObject<I>::GetProperty(const std::string& name, BSTR* pVal) {
   if (!pVal) return E_POINTER;
-  if (!Found()) return RecordMissing();
+  if (!Found()) return NotFound();
   if (name == "LunId") return TextOut(record_->GetLunId(), pVal);
   const SharedPtr<Device::Parameters> parameters = record_->GetParameters();
   const auto found = parameters.Get() ? parameters->find(name) : Device::Parameters::const_iterator();
@@ -136,7 +142,7 @@ HRESULT DeviceObject<I>::PropertyOrEmpty(const std::string& name, BSTR* pVal) {
 template <class I>
 HRESULT DeviceObject<I>::get_Size(BSTR* pVal) {
   if (!pVal) return E_POINTER;
-  if (!Found()) return RecordMissing();
+  if (!Found()) return NotFound();
   const SharedPtr<Device::Parameters> parameters = record_->GetParameters();
   auto has = [&](const char* name) { return parameters.Get() && parameters->count(name) != 0; };
   if (has("size")) {
@@ -160,7 +166,7 @@ HRESULT DeviceObject<I>::get_Exists(VARIANT_BOOL* pVal) {
 template <class I>
 HRESULT DeviceObject<I>::get_DeviceLUN(BSTR* pVal) {
   if (!pVal) return E_POINTER;
-  if (!Found()) return RecordMissing();
+  if (!Found()) return NotFound();
   return TextOut(record_->GetLun(), pVal);
 }
 
@@ -202,7 +208,7 @@ HRESULT DeviceObject<I>::ReplyRefused(const CLVResponse& reply) {
 template <class I>
 HRESULT DeviceObject<I>::Refresh() {
   LogManager::Instance().LogInfo("%s", "Refresh enter");
-  if (!Found()) return RecordMissing();
+  if (!Found()) return NotFound();
   CLVResponse reply(Profile::kAutomation);
   const int sent = LumivaneFacade::GetListDevice(record_->GetHostID().ToHostID(), &reply, 0);
   ClearObjectError();
@@ -220,17 +226,19 @@ HRESULT DeviceObject<I>::Refresh() {
     }
   }
   exists_ = false;
-  return ReportObjectError(LUMIVANE_ERR_DEVICE_NOT_FOUND);
+  return NotFound();
 }
 
 template <class I>
 HRESULT DeviceObject<I>::ExtendDevice(LONG sizeToExtendInMB) {
-  if (!Found()) return RecordMissing();
+  if (!Found()) return NotFound();
   if (sizeToExtendInMB <= 0) {
     SetErrorText("Incorrect size of extend.");
     return ReportObjectError(LUMIVANE_ERR_ERROR);
   }
-  if (record_->GetDeviceType() != "Image file") {
+  // Image files, by the type text of either spelling: the description's and the plug-in's name.
+  const std::string type = record_->GetDeviceType();
+  if (type != "Image file" && type != "Vorlanset") {
     SetErrorText("This device doesn't support extend.");
     return ReportObjectError(LUMIVANE_ERR_ERROR);
   }
@@ -277,7 +285,7 @@ HRESULT DeviceObject<I>::FollowSnapshotCommand(CLVResponse& reply, const char* k
 template <class I>
 HRESULT DeviceObject<I>::TakeSnapshot(BSTR Name, BSTR description) {
   ClearObjectError();
-  if (!Found()) return RecordMissing();
+  if (!Found()) return NotFound();
   const std::string name = record_->GetName();
   if (!SupportsSnapshots() || (!IsDuplane(name) && !IsLsfs(name))) {
     SetErrorText(kNoSnapshots);
@@ -301,7 +309,7 @@ HRESULT DeviceObject<I>::TakeSnapshot(BSTR Name, BSTR description) {
 template <class I>
 HRESULT DeviceObject<I>::DeleteSnapshot(ULONG snapshotID) {
   ClearObjectError();
-  if (!Found()) return RecordMissing();
+  if (!Found()) return NotFound();
   if (!SupportsSnapshots()) {
     SetErrorText(kNoSnapshots);
     return ReportObjectError(LUMIVANE_ERR_ERROR);
@@ -339,7 +347,7 @@ HRESULT DeviceObject<I>::get_Snapshots(ISnapshots** pVal) {
   if (!pVal) return NullPointerPassed();
   snapshots_.clear();
   snapshotCollection_->Clear();
-  if (!Found()) return RecordMissing();
+  if (!Found()) return NotFound();
   if (!SupportsSnapshots()) {
     SetErrorText(kNoSnapshots);
     return ReportObjectError(LUMIVANE_ERR_ERROR);

@@ -89,6 +89,9 @@ class DeviceObject : public com::ObjectRoot,
 
  private:
   bool Found() const { return record_.Get() != nullptr && exists_; }
+  // Code 12 with nothing after the code's text: a member called again and again on a missing
+  // device says the same each time.
+  HRESULT NotFound();
   HRESULT PropertyOrEmpty(const std::string& name, BSTR* pVal);
   // Sends `command` to the record's server into `reply`; S_OK when it went out and a reply
   // came, else the reported failure (a value that cannot stand in the line: code 6).
