@@ -11,10 +11,12 @@
 #include "automation/core/log/log_enter_leave.h"
 #include "automation/core/server/lumivane_server.h"
 #include "automation/core/server/server_objects.h"
+#include "automation/core/utilities/text_utilities.h"
 #include "automation/model/records/reply_body.h"
 #include "automation/objects/devices/device_object.h"
 #include "automation/objects/parameters/parameters_object.h"
 #include "control_client/facade/facade.h"
+#include "control_client/facade/facade_commands.h"
 #include "control_client/line_guard.h"
 #include "control_client/response.h"
 #include "foundation/text/number_text.h"
@@ -22,7 +24,6 @@
 #include "foundation/xml/node_list.h"
 #include "platform/os/naming_authority.h"
 #include "platform/os/registry.h"
-#include "platform/os/uuid.h"
 
 namespace lumivanex {
 namespace {
@@ -151,7 +152,9 @@ HRESULT CLumivaneServer::GenerateDeviceID(const std::string& prefix, std::string
   ClearObjectError();
   if (!connected_) return ReportServerError(LUMIVANE_ERR_SERVER_DISCONNECTED);
   CLVResponse reply(Profile::kAutomation);
-  if (LumivaneFacade::SendCommand(hostId_.ToHostID(), &reply, "list -what:\"devices\"") != LumivaneFacade::kResponseOk) {
+  // The device list's line (list -what:"devices"), named so that the reply's devices are read
+  // as records.
+  if (LumivaneFacade::GetListDevice(hostId_.ToHostID(), &reply, 0) != LumivaneFacade::kResponseOk) {
     return ReportServerError(LUMIVANE_ERR_ERROR, "Connection lost");
   }
   if (!Good(reply)) return ReportServerError(LUMIVANE_ERR_ERROR, ReplyDetail(reply));
@@ -176,18 +179,7 @@ HRESULT CLumivaneServer::GenerateDeviceID(const std::string& prefix, std::string
   return S_OK;
 }
 
-std::string CLumivaneServer::GenerateDeviceSerialID() {
-  const os::Uuid uuid = os::Uuid::NewRandom();
-  if (uuid.IsNil()) return "";
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string serial;
-  // The first three groups and seven of the last eight bytes: the UUID's last byte is not used.
-  for (std::size_t i = 0; i < 15; ++i) {
-    serial += kDigits[uuid.bytes()[i] >> 4];
-    serial += kDigits[uuid.bytes()[i] & 0x0F];
-  }
-  return serial;
-}
+std::string CLumivaneServer::GenerateDeviceSerialID() { return NewDeviceSerialId(); }
 
 HRESULT CLumivaneServer::SetTargetClustered(CParameters& bag) {
   LogEnterLeave trace("CLumivaneServer::SetTargetClustered");
