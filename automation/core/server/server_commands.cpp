@@ -106,9 +106,8 @@ HRESULT CLumivaneServer::CreateDeviceObject(LUMIVANE_DEVICE_TYPE type, CLVRespon
   LogManager& log = LogManager::Instance();
   *out = nullptr;
   if (type == LUMIVANE_HA_DEVICE || type == LUMIVANE_VT_DEVICE || type == LUMIVANE_DD_LSFS_DEVICE) {
-    // The mirrored-device creation leaves the new name in the reply's description.
-    const std::string name =
-        type == LUMIVANE_HA_DEVICE ? reply.GetDescription() : GetDeviceNameFromReply(reply.GetXmlText());
+    // The new device's name, as the creation's reply carries it.
+    const std::string name = GetDeviceNameFromReply(reply.GetXmlText());
     Refresh();
     const auto cached = deviceCache_.find(name);
     if (cached == deviceCache_.end() || !cached->second.Get()) {

@@ -1,5 +1,6 @@
 // The server object's members for files, devices and targets: creation through the plug-in
 // creators, commands and control requests of a script's own, and removals.
+#include "automation/core/errors/reply_detail.h"
 #include "automation/core/log/library_log.h"
 #include "automation/core/log/log_enter_leave.h"
 #include "automation/core/server/lumivane_server.h"
@@ -79,11 +80,7 @@ HRESULT CLumivaneServer::CreateFile(BSTR Path, BSTR Name, LUMIVANE_FILE_TYPE fil
   CLVResponse reply(Profile::kAutomation);
   if (plugin->CreateImage("", "", *bag, reply) != 0) return ReportServerError(LUMIVANE_ERR_ERROR, "Connection lost");
   if (reply.IsOK() && reply.IsSucceeded()) return S_OK;
-  const std::string detail = std::to_string(reply.GetCode())
-                                 .append(" ")
-                                 .append(reply.GetDescription())
-                                 .append(". ")
-                                 .append(reply.GetExtDescription());
+  const std::string detail = ReplyDetail(reply);
   LogManager::Instance().LogError(0, "%s", detail.c_str());
   return ReportServerError(LUMIVANE_ERR_ERROR, detail);
 }
@@ -166,11 +163,7 @@ HRESULT CLumivaneServer::CreateDevice(BSTR Path, BSTR Name, LUMIVANE_DEVICE_TYPE
   }
   if (created == LVPlugin::kRefused) {
     log.LogInfo("%s", "Error during creating device");
-    const std::string detail = std::to_string(reply.GetCode())
-                                   .append(" ")
-                                   .append(reply.GetDescription())
-                                   .append(". ")
-                                   .append(reply.GetExtDescription());
+    const std::string detail = ReplyDetail(reply);
     log.LogInfo("%s", detail.c_str());
     return ReportServerError(LUMIVANE_ERR_ERROR, detail);
   }

@@ -9,12 +9,21 @@
 #include <vector>
 
 #include "automation/core/server/tests/script_checks.h"
+#include "platform/os/registry.h"
 
 namespace lumivanex::testing {
 namespace {
 
 using com::Variant;
 using com::testing::LateBoundCaller;
+
+// An IParameters of someone else's: the server object must not take it for its own kind.
+class ForeignBag : public com::ObjectRoot, public com::DispatchImpl<IParameters> {
+ public:
+  using Interfaces = com::InterfaceList<IParameters>;
+  HRESULT AppendParam(BSTR, BSTR) override { return S_OK; }
+  HRESULT AppendParams(BSTR, IParameters**) override { return E_NOTIMPL; }
+};
 
 int64_t FileBytes(const std::string& path) {
   struct stat info {};
@@ -181,6 +190,17 @@ TEST_F(DeviceScriptTest, TargetsAreMadeWithTheBagsDevicesAndRemoved) {
   const auto targets = Names(server_.get(), "Targets");
   EXPECT_EQ(std::count(targets.begin(), targets.end(), name), 1);
 
+  // The naming authority is the library's setting where one is made.
+  os::RegistryKey settings;
+  ASSERT_EQ(os::RegistryKey::Create(os::RegistryRoot::kLocalMachine, "Software\\Lumivane\\LumivaneX", &settings), os::kErrorSuccess);
+  ASSERT_EQ(settings.SetValue("IqnNamingAuthority", os::RegistryValue::String("iqn.2030-01.test.site")), os::kErrorSuccess);
+  com::Ptr<IDispatch> plain = Bag({});
+  Variant other;
+  ASSERT_EQ(server.Method("CreateTarget", {Variant::Text("alias2"), Variant::Text(""), Variant::Dispatch(plain.get())}, &other), S_OK)
+      << server.failure().description;
+  EXPECT_EQ(TextProperty(other->pdispVal, "Name"), "iqn.2030-01.test.site:127.0.0.1-alias2");
+  settings.DeleteValue("IqnNamingAuthority");
+
   ASSERT_EQ(server.Method("RemoveTarget", {Variant::Text(name), Variant::Bool(false)}), S_OK) << server.failure().description;
   ExpectFailure(server, server.Method("RemoveTarget", {Variant::Text(name), Variant::Bool(false)}), kError,
                 "Error: \nTarget does not exist");
@@ -257,6 +277,22 @@ TEST_F(DeviceScriptTest, CreationFailuresNameWhatFailed) {
   com::Ptr<IDispatch> notABag = Root();
   EXPECT_EQ(server.Method("CreateFile", {Variant::Text("C:"), Variant::Text("x"), Variant::Int32(0), Variant::Dispatch(notABag.get())}),
             DISP_E_TYPEMISMATCH);
+  com::Instance<ForeignBag>* foreign = nullptr;
+  ASSERT_EQ(com::Instance<ForeignBag>::Create(&foreign), S_OK);
+  com::Ptr<IDispatch> held(static_cast<IParameters*>(foreign));
+  const int before = SentCount("");
+  EXPECT_EQ(server.Method("CreateFile", {Variant::Text("C:"), Variant::Text("x"), Variant::Int32(0), Variant::Dispatch(held.get())}),
+            DISP_E_EXCEPTION);
+  EXPECT_EQ(server.failure().scode, E_INVALIDARG);
+  Variant none;
+  for (const char* member : {"CreateTarget", "RemoveDeviceEx"}) {
+    const std::vector<Variant> args = std::string(member) == "CreateTarget"
+                                          ? std::vector<Variant>{Variant::Text("a"), Variant::Text(""), Variant::Dispatch(held.get())}
+                                          : std::vector<Variant>{Variant::Text("demo"), Variant::Bool(false), Variant::Dispatch(held.get())};
+    EXPECT_EQ(server.Method(member, args, &none), DISP_E_EXCEPTION) << member;
+    EXPECT_EQ(server.failure().scode, E_INVALIDARG) << member;
+  }
+  EXPECT_EQ(SentCount(""), before);
   // An existing file.
   MakeImage("twice", 4);
   com::Ptr<IDispatch> again = Bag({{"Size", "4"}});
@@ -289,3 +325,9 @@ TEST_F(DeviceScriptTest, ObjectsMadeByTheirClassIdentifierHaveNoRecord) {
 
 }  // namespace
 }  // namespace lumivanex::testing
+
+// The test program's own module, which its foreign bag holds while it lives.
+namespace {
+com::ModuleDescription DescribeTestModule() { return {}; }
+}  // namespace
+LUMIVANE_COM_HOST(DescribeTestModule)
