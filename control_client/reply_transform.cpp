@@ -29,8 +29,8 @@ Records RecordsOf(std::string_view command, Profile profile) {
   for (std::string_view device : {"GetListDevice", "GetAllDevices", "GetDVDDevices", "GetDeviceInfo"}) {
     if (command == device) return Records::kDevices;
   }
-  // Both profiles read the device a creation made from its reply.
-  if (command == "add" || (console && (command == "createHADevice" || command == "clearHAPartnersImages"))) {
+  if (console && (command == "add" || command == "createHADevice" ||
+                  command == "clearHAPartnersImages")) {
     return Records::kDevices;
   }
   if (console && command == "getLumiPackContainer") return Records::kContainers;
