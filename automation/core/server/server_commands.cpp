@@ -105,9 +105,15 @@ HRESULT CLumivaneServer::CreateDeviceObject(LUMIVANE_DEVICE_TYPE type, CLVRespon
   LogEnterLeave trace("CLumivaneServer::CreateDeviceObject");
   LogManager& log = LogManager::Instance();
   *out = nullptr;
-  if (type == LUMIVANE_HA_DEVICE || type == LUMIVANE_VT_DEVICE || type == LUMIVANE_DD_LSFS_DEVICE) {
-    // The new device's name, as the creation's reply carries it.
-    const std::string name = GetDeviceNameFromReply(reply.GetXmlText());
+  const xml::XmlElement response = ReplyResponseElement(reply.GetXmlText());
+  const xml::XmlElement element = response.IsValid() ? response.GetChild("Device") : xml::XmlElement();
+  const bool special = type == LUMIVANE_HA_DEVICE || type == LUMIVANE_VT_DEVICE || type == LUMIVANE_DD_LSFS_DEVICE;
+  if (special || !element.IsValid()) {
+    // The new device's name, as the creation's reply carries it: in a device record, or as the
+    // reply's own field where the reply groups no records. Its record is the server's list's.
+    std::string name = GetDeviceNameFromReply(reply.GetXmlText());
+    if (name.empty() && response.IsValid()) name = response.GetChildText("DeviceName", "");
+    if (name.empty() && !special) return S_OK;
     Refresh();
     const auto cached = deviceCache_.find(name);
     if (cached == deviceCache_.end() || !cached->second.Get()) {
@@ -122,13 +128,13 @@ HRESULT CLumivaneServer::CreateDeviceObject(LUMIVANE_DEVICE_TYPE type, CLVRespon
       return CachedDeviceObject<CVTLDevice, IVTLDevice>(cached->second, "Error creation Object CVTLDevice",
                                                         "Error creation Object IVTLDevice", out);
     }
-    return CachedDeviceObject<CLSFSDevice, ILSFSDevice>(cached->second, "Error creation object ILSFSDevice",
-                                                        "Error quering interface ILSFSDevice", out);
+    if (type == LUMIVANE_DD_LSFS_DEVICE) {
+      return CachedDeviceObject<CLSFSDevice, ILSFSDevice>(cached->second, "Error creation object ILSFSDevice",
+                                                          "Error quering interface ILSFSDevice", out);
+    }
+    return CachedDeviceObject<CDevice, IDevice>(cached->second, "Error creation Object CDevice",
+                                                "Error creation Object IDevice", out);
   }
-  const xml::XmlElement response = ReplyResponseElement(reply.GetXmlText());
-  if (!response.IsValid()) return S_OK;
-  const xml::XmlElement element = response.GetChild("Device");
-  if (!element.IsValid()) return S_OK;
   SharedPtr<Device> record = CreateDeviceFromXml(element, hostId_);
   if (!record.Get()) return S_OK;
   com::Ptr<com::Instance<CDevice>> object;

@@ -115,23 +115,8 @@ bool MapToTarget(CommandServices& services, const std::string& targetName, const
   return true;
 }
 
-// `pairs` as the children of one `element` of a reply document, each pair whose name is a
-// plain word.
-std::string PairsDocument(const ssc::Pairs& pairs, const std::string& element) {
-  std::string body = "<response code=\"200\" ext_code=\"0\"><" + element + ">";
-  for (const auto& [name, value] : pairs) {
-    const bool word = !name.empty() && std::isalpha(static_cast<unsigned char>(name[0])) &&
-                      std::all_of(name.begin(), name.end(), [](char c) {
-                        return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-                      });
-    if (word) body += "<" + name + ">" + XmlEscaped(value) + "</" + name + ">";
-  }
-  return body + "</" + element + "></response>";
-}
-
 // "add <device> [<target>] -module:"<plug-in>" -<creation key>:"<value>" ...": the options
-// other than the module and the target's alias are the device's creation pairs. The reply is
-// the new device as a `Device` document, which every client reads as the device it made.
+// other than the module and the target's alias are the device's creation pairs.
 ControlReply AddDevice(CommandServices& services, const CommandLine& line) {
   if (services.devices == nullptr) return NoHost();
   const std::string name = line.words.size() > 1 ? line.words[1] : "";
@@ -167,9 +152,7 @@ ControlReply AddDevice(CommandServices& services, const CommandLine& line) {
                                          targetName + "': " + error);
   }
   RecordEvent(services, EventCode::kDeviceAdded, EventSeverity::kInformation, name + ";" + targetName);
-  ControlReply made;
-  made.xmlBody = PairsDocument(DeviceReply(services, record).fields, "Device");
-  return made;
+  return DeviceReply(services, record);
 }
 
 // Deletes the files a device keeps its data in (its "file" pairs), inside the volumes only.
@@ -226,8 +209,19 @@ ControlReply RemoveDevice(CommandServices& services, const CommandLine& line) {
   return ControlReply::Ok();
 }
 
-// The description document of a device whose plug-in writes none of its own.
-std::string DescriptionDocument(const ssc::Pairs& pairs) { return PairsDocument(pairs, "device_info"); }
+// The description document of a device whose plug-in writes none of its own: its plug-in's
+// pairs as the children of `device_info`, each pair whose name is a plain word.
+std::string DescriptionDocument(const ssc::Pairs& pairs) {
+  std::string body = "<response code=\"200\" ext_code=\"0\"><device_info>";
+  for (const auto& [name, value] : pairs) {
+    const bool word = !name.empty() && std::isalpha(static_cast<unsigned char>(name[0])) &&
+                      std::all_of(name.begin(), name.end(), [](char c) {
+                        return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+                      });
+    if (word) body += "<" + name + ">" + XmlEscaped(value) + "</" + name + ">";
+  }
+  return body + "</device_info></response>";
+}
 
 // A document answered by a plug-in, without its declaration (the reply writes its own).
 std::string WithoutDeclaration(std::string document) {

@@ -56,16 +56,11 @@ class DeviceCommandsTest : public HostFixture {
   }
 
   ControlReply Run(const std::string& line) { return table_.Dispatch(*session_, ParseCommandLine(line)); }
-  // A pair of a reply, or a child of the one record of its document when it answers one.
   static std::string FieldOf(const ControlReply& reply, const std::string& name) {
     for (const auto& [key, value] : reply.fields) {
       if (key == name) return value;
     }
-    const std::string open = "<" + name + ">";
-    const std::size_t start = reply.xmlBody.find(open);
-    if (start == std::string::npos) return "<none>";
-    const std::size_t end = reply.xmlBody.find("</" + name + ">", start);
-    return reply.xmlBody.substr(start + open.size(), end - start - open.size());
+    return "<none>";
   }
   std::string Events() { return Run("list -what:\"events\" -eventUID:\"0xffffffff\"").payload; }
 
@@ -87,8 +82,8 @@ TEST_F(DeviceCommandsTest, AnImageDeviceIsMadeDescribedControlledAndRemoved) {
 
   reply = Run(std::string("add d1 ") + kTarget + " -file:\"C:\\d1.img\" -asyncmode:yes -alias:\"first\"");
   ASSERT_EQ(reply.code, kStatusOk) << reply.description;
-  // The made device comes back as a device record, its name first.
-  EXPECT_NE(reply.xmlBody.find("<Device><DeviceName>d1</DeviceName>"), std::string::npos) << reply.xmlBody;
+  ASSERT_FALSE(reply.fields.empty());
+  EXPECT_EQ(reply.fields.front(), (std::pair<std::string, std::string>{"DeviceName", "d1"}));
   EXPECT_EQ(FieldOf(reply, "DeviceType"), "Vorlanset");
   EXPECT_EQ(FieldOf(reply, "TargetName"), kTarget);
   EXPECT_EQ(FieldOf(reply, "state"), "0") << "open and serving";
