@@ -37,8 +37,14 @@ void LVCommandBuilder::ImportParams(std::string_view paramsXml) {
   cmd_.AppendChildNodesOf(params.GetRoot());
 }
 
-void LVCommandBuilder::AddParam(std::string_view name, std::string_view value) {
-  AppendValueElement(cmd_, name, value);
+bool LVCommandBuilder::AddParam(std::string_view name, std::string_view value) {
+  return AppendValueElement(cmd_, name, value).IsValid();
+}
+
+void LVCommandBuilder::SetName(std::string_view commandName) {
+  if (commandName.empty()) return;
+  name_ = commandName;
+  cmd_.SetAttribute("name", name_);
 }
 
 void LVCommandBuilder::SetModuleId(std::string_view moduleId) {

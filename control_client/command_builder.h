@@ -29,7 +29,10 @@ class LVCommandBuilder {
   // Moves every child node of the document element of `paramsXml`, in order, to the end of
   // `cmd`; a text that does not parse imports nothing.
   void ImportParams(std::string_view paramsXml);
-  void AddParam(std::string_view name, std::string_view value);
+  // Whether the parameter was kept: a name that is no valid XML name is skipped.
+  bool AddParam(std::string_view name, std::string_view value);
+  // An empty name does nothing; otherwise sets or replaces `name` (the command).
+  void SetName(std::string_view commandName);
   // An empty id does nothing; otherwise sets or replaces `moduleid`.
   void SetModuleId(std::string_view moduleId);
   // The first child of `cmd` named `name`, appended when there is none.

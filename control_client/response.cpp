@@ -79,6 +79,13 @@ void CLVResponse::SetRefused(std::string_view reason) {
   description_ = reason;
 }
 
+void CLVResponse::SetResult(int32_t code, bool error, std::string_view description) {
+  Reset();
+  code_ = code;
+  error_ = error;
+  description_ = description;
+}
+
 void CLVResponse::NoteDigest(std::string_view replyText) {
   if (!changeDetection_) return;
   Md5 md5;

@@ -53,6 +53,9 @@ class CLVResponse {
   // A command that was refused before it was sent: as after Reset, then failed with the code of
   // an invalid command parameter and `reason` as the description.
   void SetRefused(std::string_view reason);
+  // A reply its caller makes up instead of sending (a creator's own refusal): as after Reset,
+  // then `code`, the error flag and `description`.
+  void SetResult(int32_t code, bool error, std::string_view description);
 
   void SetResultKey(std::string_view key) { resultKey_ = key; }
   void SetAcceptedStatus(std::string_view status) { acceptedStatus_ = status; }

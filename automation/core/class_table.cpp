@@ -4,6 +4,9 @@
 
 #include "automation/core/LumivaneX.h"
 #include "automation/core/root/lumivane_x.h"
+#include "automation/objects/devices/device_object.h"
+#include "automation/objects/parameters/parameters_object.h"
+#include "automation/objects/snapshots/snapshot_object.h"
 #include "platform/com/class_factory.h"
 
 namespace lumivanex {
@@ -43,20 +46,21 @@ com::RegistryScript ScriptOf(const ClassRow& row) {
 com::ModuleDescription DescribeModule() {
   // A null class object: clients cannot create the class (CLASS_E_CLASSNOTAVAILABLE). That holds
   // for good for LumivaneServer and AuthentificationInfo, which only the root and server objects
-  // make, and for now for the classes whose objects are not built yet.
+  // make, and for now for the classes whose objects are not built yet. Device and Snapshot
+  // objects made this way hold no record and say so (codes 12 and 19).
   constexpr auto kNone = nullptr;
   const ClassRow rows[] = {
       {&CLSID_Snapshots, "Snapshots", true, kNone},
-      {&CLSID_Device, "Device", true, kNone},
+      {&CLSID_Device, "Device", true, &com::MakeClassFactory<CDevice>},
       {&CLSID_LSFSDevice, "LSFSDevice", true, kNone},
       {&CLSID_PerformanceRecords, "PerformanceRecords", false, kNone, Registered::kPerformanceRecord},
       {&CLSID_PerformanceRecord, "PerformanceRecord", false, kNone, Registered::kPerformanceRecord},
       {&CLSID_AuthentificationInfo, "AuthentificationInfo", true, kNone},
       {&CLSID_ACLRule, "ACLRule", true, kNone},
       {&CLSID_ACLRules, "ACLRules", true, kNone},
-      {&CLSID_Parameters, "Parameters", true, kNone},
+      {&CLSID_Parameters, "Parameters", true, &com::MakeClassFactory<CParameters>},
       {&CLSID_REZPlugin, "REZPlugin", false, kNone},
-      {&CLSID_Snapshot, "Snapshot", false, kNone},
+      {&CLSID_Snapshot, "Snapshot", false, &com::MakeClassFactory<CSnapshot>},
       {&CLSID_NetworkInterface, "NetworkInterface", true, kNone},
       {&CLSID_NetworkInterfaces, "NetworkInterfaces", true, kNone},
       {&CLSID_Permission, "Permission", true, kNone},

@@ -93,6 +93,25 @@ std::string Extend(ImageDevice& device, const char* value) {
   return error == os::kErrorDiskFull ? kNoSpace : kCannotComplete;
 }
 
+// Deletes an image file that no open device uses, inside the volumes only.
+std::string RemoveImage(const std::string& windows_path) {
+  ImageModule& module = Module();
+  const os::HostPath host = os::ToHostPath(windows_path);
+  if (!host) {
+    module.Log(ssc::kLogAlways, "cannot remove image: %s", host.reason.c_str());
+    return "Failed: invalid path provided";
+  }
+  const os::ErrorCode error = module.RemoveUnusedImage(host.path);
+  if (error == os::kErrorSuccess) {
+    module.Log(ssc::kLogInfo, "removed image '%s'", windows_path.c_str());
+    return kCompleted;
+  }
+  module.Log(ssc::kLogAlways, "cannot remove image '%s': %s", windows_path.c_str(), os::ErrorText(error).c_str());
+  if (error == os::kErrorSharingViolation) return "Failed: the image is used by a device";
+  if (error == os::kErrorFileNotFound) return "Failed: file not found";
+  return "Failed: operation cannot be completed (error " + std::to_string(error) + ")";
+}
+
 // Cache modes of "StorageGetCacheSettings": none, write-back, write-through.
 constexpr char kCacheNone[] = "0";
 constexpr char kCacheWriteBack[] = "1";
@@ -137,6 +156,9 @@ ssc::Status ModuleControlRequest(const ssc::NameValuePair* pairs, uint32_t count
                                  uint32_t* length) {
   if (const char* path = ssc::FindValue(pairs, count, "CreateImage")) {
     return ssc::WriteAnswer({{"CreateImage", CreateImage(path, pairs, count)}}, answer, length);
+  }
+  if (const char* path = ssc::FindValue(pairs, count, "RemoveImage")) {
+    return ssc::WriteAnswer({{"RemoveImage", RemoveImage(path)}}, answer, length);
   }
   return ssc::kStatusNotImplemented;
 }

@@ -3,7 +3,8 @@
 // Module requests (no handle): "CreateImage" with "Size" (MiB), "Flat", "Encrypted",
 // "Compressed" (and "ZeroOut", "DeferredInit", "NoInit", "Username", "Password", which an
 // image on this system does not need) answers ("CreateImage", "Completed" or a "Failed: ..."
-// text).
+// text); "RemoveImage" (a path) deletes an image file that no open device uses and answers
+// ("RemoveImage", "Completed" or a "Failed: ..." text).
 //
 // Device requests: "ListDeviceFiles" answers "Path"; "GetType" answers "Type"; "AvailableActions"
 // answers an empty "AvailableActions"; "Extend" (MiB to add) answers ("Extend", result);

@@ -66,6 +66,8 @@ ssc::Pairs ImageDevice::InfoPairs() const {
   ssc::Pairs pairs = pairs_;
   pairs.emplace_back("DataPath", keys_.file);
   pairs.emplace_back("Size", std::to_string(file_.blocks() * kBlockSize));
+  // The size in MiB, as clients that size devices in megabytes read it.
+  pairs.emplace_back("size", std::to_string((file_.blocks() * kBlockSize) >> 20));
   return pairs;
 }
 

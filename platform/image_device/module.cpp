@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <thread>
 
+#include "platform/os/file_system.h"
+#include "platform/os/windows_path.h"
 #include "platform/storage_service/plugin_api/log_writer.h"
 #include "platform/storage_service/plugin_api/pair_codec.h"
 
@@ -88,6 +90,15 @@ std::unique_ptr<ImageDevice> ImageModule::Remove(const void* handle) {
   std::unique_ptr<ImageDevice> device = std::move(*it);
   devices_.erase(it);
   return device;
+}
+
+os::ErrorCode ImageModule::RemoveUnusedImage(const std::string& host_path) {
+  std::lock_guard<std::mutex> hold(devices_lock_);
+  for (const auto& open : devices_) {
+    const os::HostPath file = os::ToHostPath(open->keys().file);
+    if (file && file.path == host_path) return os::kErrorSharingViolation;
+  }
+  return os::RemoveFile(host_path);
 }
 
 std::vector<ssc::DeviceListing> ImageModule::Listings() {

@@ -11,6 +11,7 @@
 
 #include "platform/image_device/command_workers.h"
 #include "platform/image_device/image_device.h"
+#include "platform/os/error.h"
 #include "platform/storage_service/plugin_api/logger.h"
 #include "platform/storage_service/plugin_api/name_value.h"
 #include "platform/storage_service/plugin_api/service_callback.h"
@@ -52,6 +53,10 @@ class ImageModule {
     return false;
   }
   std::vector<ssc::DeviceListing> Listings();
+  // Deletes the image file at `host_path` unless a listed device has it open (the check and the
+  // deletion under the list's lock, so no device opens it in between). kErrorSharingViolation
+  // for an open image.
+  os::ErrorCode RemoveUnusedImage(const std::string& host_path);
 
  private:
   mutable std::mutex settings_lock_;

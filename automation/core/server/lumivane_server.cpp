@@ -72,12 +72,6 @@ HRESULT CLumivaneServer::ReportServerError(LONG code, const std::string& detail)
   return ReportObjectError(code);
 }
 
-std::string CLumivaneServer::ReplyDetail(const CLVResponse& reply) {
-  std::string detail = std::to_string(reply.GetCode());
-  detail.append(" ").append(reply.GetDescription()).append(". ").append(reply.GetExtDescription());
-  return detail;
-}
-
 template <class I, class T>
 HRESULT CLumivaneServer::LoggedInHandOut(const com::Ptr<T>& object, I** pVal) {
   ClearObjectError();

@@ -36,6 +36,7 @@ namespace lumivanex {
 class CAuthentificationInfo;
 class CACLRule;
 class CFileBrowser;
+class CParameters;
 class LVPlugin;
 
 class CLumivaneServer : public com::ObjectRoot,
@@ -95,15 +96,34 @@ class CLumivaneServer : public com::ObjectRoot,
   // login.
   HRESULT Refresh() override;
 
+  // Files, devices and targets. Every member but ExecuteCommand needs the login (code 4). A
+  // bag must be one of this library's Parameters objects (E_INVALIDARG otherwise); a bag whose
+  // names or values cannot stand in a command line is refused with code 6 before anything is
+  // sent. The caller's bag is changed in place (parameters added or removed, command named).
+  //
+  // An image (0), REZ (1), mirrored (2), tape-library header (3) or log-structured storage (4)
+  // file through the creator of the file type (code 8 without one).
+  HRESULT CreateFile(BSTR Path, BSTR Name, LUMIVANE_FILE_TYPE fileType, IParameters* builder) override;
+  // A device through the creator of its type, named with the type's prefix and the next free
+  // number; 106 sends the bag as a raw "add" line for the bag's "plugin". The new device object.
+  HRESULT CreateDevice(BSTR Path, BSTR Name, LUMIVANE_DEVICE_TYPE fileType, IParameters* builder,
+                       IDevice** retVal) override;
+  // A target named TargetName, or "<naming authority>:<address>-<alias>", holding the bag's
+  // "DeviceName" devices; the new target object after a refresh (null when not found).
+  HRESULT CreateTarget(BSTR targetAlias, BSTR TargetName, IParameters* builder, ITarget** retVal) override;
+  // Type 0 a command (named commandName when given), type 1 a control request to the bag's
+  // "sendTo"; any other type sends nothing.
+  HRESULT ExecuteCommand(LUMIVANE_COMMAND_TYPE cmdType, BSTR commandName, IParameters* builder) override;
+  // Deletes an image (100) or REZ (102) file; any other type is refused with code 6.
+  HRESULT RemoveFile(BSTR Path, LUMIVANE_DEVICE_TYPE DeviceType) override;
+  HRESULT RemoveDevice(BSTR DeviceId, VARIANT_BOOL forceRemove) override;
+  HRESULT RemoveTarget(BSTR TargetName, VARIANT_BOOL forceRemove) override;
+  // Detaches the device from its target, removes it with the bag's further parameters, then
+  // removes its underlying storage device.
+  HRESULT RemoveDeviceEx(BSTR DeviceId, VARIANT_BOOL forceRemove, IParameters* params) override;
+
   // The members of the server's other work: E_NOTIMPL until it is built.
   HRESULT get_FileBrowser(IFileBrowser**) override { return E_NOTIMPL; }
-  HRESULT CreateFile(BSTR, BSTR, LUMIVANE_FILE_TYPE, IParameters*) override { return E_NOTIMPL; }
-  HRESULT CreateDevice(BSTR, BSTR, LUMIVANE_DEVICE_TYPE, IParameters*, IDevice**) override { return E_NOTIMPL; }
-  HRESULT CreateTarget(BSTR, BSTR, IParameters*, ITarget**) override { return E_NOTIMPL; }
-  HRESULT ExecuteCommand(LUMIVANE_COMMAND_TYPE, BSTR, IParameters*) override { return E_NOTIMPL; }
-  HRESULT RemoveFile(BSTR, LUMIVANE_DEVICE_TYPE) override { return E_NOTIMPL; }
-  HRESULT RemoveDevice(BSTR, VARIANT_BOOL) override { return E_NOTIMPL; }
-  HRESULT RemoveTarget(BSTR, VARIANT_BOOL) override { return E_NOTIMPL; }
   HRESULT GetInitiators(BSTR, IInitiators**) override { return E_NOTIMPL; }
   HRESULT GetDeviceID(BSTR, BSTR*) override { return E_NOTIMPL; }
   HRESULT GetDeviceByID(BSTR, IDevice**) override { return E_NOTIMPL; }
@@ -113,7 +133,6 @@ class CLumivaneServer : public com::ObjectRoot,
   HRESULT RemoveCHAP(BSTR, BSTR, VARIANT_BOOL) override { return E_NOTIMPL; }
   HRESULT AddACLRule(BSTR, BSTR, BSTR, BSTR, VARIANT_BOOL, IACLRule**) override { return E_NOTIMPL; }
   HRESULT RemoveACLRule(BSTR) override { return E_NOTIMPL; }
-  HRESULT RemoveDeviceEx(BSTR, VARIANT_BOOL, IParameters*) override { return E_NOTIMPL; }
   HRESULT GetServerParameter(BSTR, BSTR*) override { return E_NOTIMPL; }
   HRESULT SetServerParameter(BSTR, BSTR) override { return E_NOTIMPL; }
   HRESULT QueryServerPerformanceData(LV_PERFORMANCE_COUNTER_TYPE, LV_PERFORMANCE_TIME_INTERVAL,
@@ -122,6 +141,27 @@ class CLumivaneServer : public com::ObjectRoot,
                                      IPerformanceRecords**) override { return E_NOTIMPL; }
   HRESULT QueryDevicePerformanceData(LV_PERFORMANCE_COUNTER_TYPE, BSTR, LV_PERFORMANCE_TIME_INTERVAL,
                                      IPerformanceRecords**) override { return E_NOTIMPL; }
+
+  // The server's own command work, for its members and its creators.
+  //
+  // Sends the bag's command into `reply`: S_OK for an OK reply; code 6 for a bag that cannot be
+  // sent, code 5 with "Connection lost" or the reply's detail otherwise. Leaves the error state
+  // as it is on success.
+  HRESULT ExecuteCommand(CParameters& bag, CLVResponse& reply);
+  // The object of the device a creation command made, by its type; S_OK with a null object when
+  // the device cannot be found.
+  HRESULT CreateDeviceObject(LUMIVANE_DEVICE_TYPE type, CLVResponse& reply, IDevice** out);
+  // `prefix` and one more than the largest number after it among the server's devices.
+  HRESULT GenerateDeviceID(const std::string& prefix, std::string* name);
+  // 30 lower-case hexadecimal digits of a new UUID.
+  static std::string GenerateDeviceSerialID();
+  void SetHostID(const LVHostID& hostId) { hostId_ = hostId; }
+  HRESULT SetTargetClustered(CParameters& bag);
+  HRESULT Remove(CParameters& bag);
+  SharedPtr<Device> LookupDeviceByID(const std::string& deviceId) const;
+  // The IQN naming authority of generated target names: the library's setting
+  // "IqnNamingAuthority" (HKLM Software\Lumivane\LumivaneX), else the project's.
+  static std::string IqnNamingAuthority();
 
   // Lookups over the caches, for the server's other work.
   SharedPtr<Target> GetTarget(const std::string& name) const;
@@ -142,8 +182,13 @@ class CLumivaneServer : public com::ObjectRoot,
 
   // The failure step: the code's text, a line feed and `detail`; 0x80040000 OR code.
   HRESULT ReportServerError(LONG code, const std::string& detail = "");
-  // The detail of a failed reply: "%d %s. %s" of its code, description and extended one.
-  static std::string ReplyDetail(const CLVResponse& reply);
+  // The caller's bag behind `builder`; null (and E_INVALIDARG in `*hr`) for a null bag or one
+  // that is not this library's.
+  CParameters* BagOf(IParameters* builder, HRESULT* hr);
+  // Code 6 with the reason when `bag` cannot be sent; S_OK otherwise.
+  HRESULT RefuseUnsendable(const CParameters& bag);
+  // "remove" of `deviceID` with the force flag into a new bag.
+  HRESULT RemoveCommand(const std::string& deviceId, VARIANT_BOOL force, com::Ptr<com::Instance<CParameters>>* bag);
   // The collection getters' frame: login required, then `object` handed out as I.
   template <class I, class T>
   HRESULT LoggedInHandOut(const com::Ptr<T>& object, I** pVal);

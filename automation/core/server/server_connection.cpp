@@ -1,6 +1,7 @@
 // The server object's connection life: logging in (or joining another object's login),
 // probing, logging off, and the identity that follows the address while no login holds it.
 
+#include "automation/core/errors/reply_detail.h"
 #include "automation/core/log/library_log.h"
 #include "automation/core/log/log_enter_leave.h"
 #include "automation/core/server/lumivane_server.h"

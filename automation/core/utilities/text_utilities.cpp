@@ -1,6 +1,7 @@
 #include "automation/core/utilities/text_utilities.h"
 
 #include "foundation/network/address_text.h"
+#include "platform/os/uuid.h"
 
 namespace lumivanex {
 
@@ -45,6 +46,17 @@ bool IsValidSectorSize(int32_t size, std::string& errorText) {
   errorText =
       "Invalid sector size! Possible values: 512 and 4096(May be incompatible with some clients!)";
   return false;
+}
+
+std::string NewDeviceSerialId() {
+  const os::Uuid uuid = os::Uuid::NewRandom();
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string serial;
+  for (std::size_t i = 0; i < 15; ++i) {
+    serial += kDigits[uuid.bytes()[i] >> 4];
+    serial += kDigits[uuid.bytes()[i] & 0x0F];
+  }
+  return serial;
 }
 
 }  // namespace lumivanex

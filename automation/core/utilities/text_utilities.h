@@ -40,6 +40,10 @@ inline std::string GetResponseFieldText(std::string_view replyText, std::string_
 // parser accepts; the parser's failure value 255.255.255.255 is no address.
 bool IsIPv4AddressStrict(std::string_view text);
 
+// A new device serial number: 30 lower-case hexadecimal digits of a new UUID (its first three
+// groups and seven of its last eight bytes, in order; the last byte is not used).
+std::string NewDeviceSerialId();
+
 // True for 512 and 4096; otherwise sets `errorText` to the refusal that callers report.
 bool IsValidSectorSize(int32_t size, std::string& errorText);
 

@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "automation/core/utilities/text_utilities.h"
+#include "automation/model/records/reply_body.h"
 #include "foundation/xml/element.h"
+#include "foundation/xml/node_list.h"
 
 namespace lumivanex {
 
@@ -37,6 +39,32 @@ bool CLVSnapShot::Load(const xml::XmlElement& element) {
     if (!parts.empty()) offset_ = parts.front();
   }
   return true;
+}
+
+}  // namespace lumivanex
+
+namespace lumivanex {
+
+void ParseSnapshotList(const std::string& body, SnapshotList& list) {
+  list.clear();
+  if (body.empty()) return;
+  const xml::XmlElement response = ReplyResponseElement(body);
+  if (!response.IsValid()) return;
+  const int32_t busy = response.GetChildInt("is_device_busy", 0);
+  const xml::XmlElement snapshots = response.GetChild("snapshots");
+  if (!snapshots.IsValid()) return;
+  const xml::XmlNodeList elements = snapshots.GetChildren("snapshot");
+  for (int i = 0; i < elements.GetCount(); ++i) {
+    SharedPtr<CLVSnapShot> record(new CLVSnapShot);
+    record->Load(elements.GetItem(i));
+    record->SetDeviceBusy(busy);
+    list.push_back(record);
+  }
+}
+
+std::string SnapshotListPart(const std::string& body) {
+  const std::size_t cut = body.find("=\"\"");
+  return cut == std::string::npos ? body : body.substr(0, cut);
 }
 
 }  // namespace lumivanex

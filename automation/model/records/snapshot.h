@@ -3,6 +3,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "foundation/memory/shared_ptr.h"
 
 namespace xml {
 class XmlElement;
@@ -55,5 +58,20 @@ class CLVSnapShot {
   std::string timestamp_;
   bool inProgress_ = false;
 };
+
+}  // namespace lumivanex
+
+namespace lumivanex {
+
+using SnapshotList = std::vector<SharedPtr<CLVSnapShot>>;
+
+// Fills `list` (emptied first) from a snapshot-list reply body: one record per
+// "response/snapshots/snapshot" element in order, each with the reply's "is_device_busy" as its
+// busy value. A body that does not parse or lacks those elements leaves the list empty.
+void ParseSnapshotList(const std::string& body, SnapshotList& list);
+
+// The part of a reply body that the snapshot list reader is given: the body cut before its
+// first `=""` (the whole body without one).
+std::string SnapshotListPart(const std::string& body);
 
 }  // namespace lumivanex

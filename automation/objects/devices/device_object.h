@@ -1,20 +1,37 @@
 // The device objects over a device record: CDevice, and by the record's type text CHADevice
-// ("Du Plane"), CVTLDevice ("VTL") and CLSFSDevice ("LSFS Disk"). The server object makes one per
-// cached device and gives it the record. So far each answers its name and device type; the
-// other members come with the device objects' own work and answer E_NOTIMPL until then.
-// Single-threaded apartment objects.
+// ("Du Plane"), CVTLDevice ("VTL") and CLSFSDevice ("LSFS Disk"). The server and target objects
+// make one per cached device and give it the record; all four answer the IDevice members alike
+// (the other classes' own members come with their own work and answer E_NOTIMPL until then).
+// Most members read the record; Refresh, ExtendDevice and the snapshot members send control
+// commands to the record's server on its main connection and wait for the reply.
+//
+// A device that a Refresh no longer finds stays "not found" for good: its record members report
+// code 12 without asking the server again. An object made directly by its class identifier has
+// no record and reports code 12 the same way. Failures are reported with the Device coclass as
+// their source, whichever class the object is. Single-threaded apartment objects; a Duplane
+// snapshot's creation or deletion blocks the caller while it polls (30 times, 1000 ms apart on
+// the current clock).
 #pragma once
+
+#include <cstdint>
+#include <string>
 
 #include "automation/core/LumivaneX.h"
 #include "automation/core/errors/object_error.h"
 #include "automation/model/records/device.h"
+#include "automation/model/records/snapshot.h"
+#include "automation/objects/collections/object_collection.h"
 #include "platform/com/object.h"
+#include "platform/com/ptr.h"
+
+class CLVResponse;
+class LVCommandBuilder;
 
 namespace lumivanex {
 
 // The IDevice members every device class shares, for its interface I (IDevice or one derived
-// from it) and its coclass.
-template <class I, const CLSID& kClsid>
+// from it).
+template <class I>
 class DeviceObject : public com::ObjectRoot,
                      public com::DispatchImpl<I>,
                      public com::SupportErrorInfoImpl<I>,
@@ -22,49 +39,86 @@ class DeviceObject : public com::ObjectRoot,
  public:
   using Interfaces = com::InterfaceList<I, ISupportErrorInfo>;
 
-  DeviceObject() : ObjectError(kClsid) {}
+  // Polls of a Duplane snapshot command, and the wait after each unfinished one.
+  static constexpr int kSnapshotPolls = 30;
+  static constexpr uint32_t kSnapshotPollWaitMs = 1000;
 
-  void SetDevice(const SharedPtr<Device>& record) { record_ = record; }
+  DeviceObject() : ObjectError(CLSID_Device) {}
+  // Makes the snapshot collection; "Error creation Object CSnapshots" and the failure otherwise.
+  HRESULT FinalConstruct();
+  void FinalRelease();
 
-  // The record's texts; without a record code 12 (the device is missing); E_POINTER for a null
-  // out-pointer.
-  HRESULT get_Name(BSTR* pVal) override { return RecordText(&Device::GetName, pVal); }
-  HRESULT get_DeviceType(BSTR* pVal) override { return RecordText(&Device::GetDeviceType, pVal); }
+  // Takes the record; an empty pointer changes nothing.
+  void SetDevice(const SharedPtr<Device>& record) {
+    if (record.Get()) record_ = record;
+  }
+  SharedPtr<Device> GetDevice() const { return record_; }
+  // The record's parameter of exactly that name; empty when absent or without a record.
+  std::string GetParameter(const std::string& name) const;
+  bool SupportsSnapshots() const;
+  SharedPtr<CLVSnapShot> FindSnapshot(uint32_t id) const;
 
-  HRESULT get_DeviceId(BSTR*) override { return E_NOTIMPL; }
-  HRESULT get_File(BSTR*) override { return E_NOTIMPL; }
-  HRESULT get_TargetName(BSTR*) override { return E_NOTIMPL; }
-  HRESULT get_TargetId(BSTR*) override { return E_NOTIMPL; }
-  HRESULT get_Size(BSTR*) override { return E_NOTIMPL; }
-  HRESULT get_CacheMode(BSTR*) override { return E_NOTIMPL; }
-  HRESULT get_CacheSize(BSTR*) override { return E_NOTIMPL; }
-  HRESULT get_CacheBlockExpiryPeriod(BSTR*) override { return E_NOTIMPL; }
-  HRESULT get_Exists(VARIANT_BOOL*) override { return E_NOTIMPL; }
-  HRESULT GetPropertyValue(BSTR, BSTR*) override { return E_NOTIMPL; }
-  HRESULT Refresh() override { return E_NOTIMPL; }
-  HRESULT get_DeviceLUN(BSTR*) override { return E_NOTIMPL; }
-  HRESULT ExtendDevice(LONG) override { return E_NOTIMPL; }
-  HRESULT get_IsSnapshotsSupported(VARIANT_BOOL*) override { return E_NOTIMPL; }
-  HRESULT TakeSnapshot(BSTR, BSTR) override { return E_NOTIMPL; }
-  HRESULT DeleteSnapshot(ULONG) override { return E_NOTIMPL; }
-  HRESULT get_Snapshots(ISnapshots**) override { return E_NOTIMPL; }
+  HRESULT get_Name(BSTR* pVal) override;
+  // S_FALSE and an empty text when the record has no such parameter.
+  HRESULT get_DeviceType(BSTR* pVal) override { return GetProperty("DeviceType", pVal); }
+  HRESULT get_DeviceId(BSTR* pVal) override { return GetProperty("DeviceId", pVal); }
+  HRESULT get_File(BSTR* pVal) override { return GetProperty("file", pVal); }
+  // "empty" when the record has no such parameter.
+  HRESULT get_TargetName(BSTR* pVal) override { return PropertyOrEmpty("TargetName", pVal); }
+  HRESULT get_TargetId(BSTR* pVal) override { return PropertyOrEmpty("TargetId", pVal); }
+  // In bytes, from "size" (MiB) or from "ImageSizeLow" and "ImageSizeHigh"; else "empty".
+  HRESULT get_Size(BSTR* pVal) override;
+  HRESULT get_CacheMode(BSTR* pVal) override { return PropertyOrEmpty("CacheMode", pVal); }
+  HRESULT get_CacheSize(BSTR* pVal) override { return PropertyOrEmpty("CacheSizeMB", pVal); }
+  HRESULT get_CacheBlockExpiryPeriod(BSTR* pVal) override {
+    return PropertyOrEmpty("CacheBlockExpiryPeriodMS", pVal);
+  }
+  HRESULT get_Exists(VARIANT_BOOL* pVal) override;
+  // "LunId" is the record's LUN id; any other name a parameter of the record (S_FALSE without).
+  HRESULT GetPropertyValue(BSTR propertyName, BSTR* pVal) override;
+  HRESULT Refresh() override;
+  HRESULT get_DeviceLUN(BSTR* pVal) override;
+  HRESULT ExtendDevice(LONG sizeToExtendInMB) override;
+  HRESULT get_IsSnapshotsSupported(VARIANT_BOOL* pVal) override;
+  HRESULT TakeSnapshot(BSTR Name, BSTR description) override;
+  HRESULT DeleteSnapshot(ULONG snapshotID) override;
+  HRESULT get_Snapshots(ISnapshots** pVal) override;
+
+ protected:
+  HRESULT GetProperty(const std::string& name, BSTR* pVal);
 
  private:
-  HRESULT RecordText(std::string (Device::*text)() const, BSTR* pVal);
+  bool Found() const { return record_.Get() != nullptr && exists_; }
+  // Code 12 with nothing after the code's text: a member called again and again on a missing
+  // device says the same each time.
+  HRESULT NotFound();
+  HRESULT PropertyOrEmpty(const std::string& name, BSTR* pVal);
+  // Sends `command` to the record's server into `reply`; S_OK when it went out and a reply
+  // came, else the reported failure (a value that cannot stand in the line: code 6).
+  HRESULT Send(const LVCommandBuilder& command, CLVResponse& reply);
+  // The failed reply's detail, logged, as code 5.
+  HRESULT ReplyRefused(const CLVResponse& reply);
+  // Follows a Duplane snapshot command whose reply carries "<key>: ... cmdId=N" until the
+  // status command says "Completed".
+  HRESULT FollowSnapshotCommand(CLVResponse& reply, const char* key, const char* statusCommand,
+                                bool timeoutText);
 
   SharedPtr<Device> record_;
+  bool exists_ = true;
+  SnapshotList snapshots_;
+  com::Ptr<com::Instance<CSnapshots>> snapshotCollection_;
 };
 
-class CDevice : public DeviceObject<IDevice, CLSID_Device> {};
+class CDevice : public DeviceObject<IDevice> {};
 
-class CHADevice : public DeviceObject<IHADevice, CLSID_HADevice> {
+class CHADevice : public DeviceObject<IHADevice> {
  public:
   HRESULT get_Partners(IDevices**) override { return E_NOTIMPL; }
   HRESULT get_SynchronizationChannels(INetworkInterfaces**) override { return E_NOTIMPL; }
   HRESULT get_HeartbeatChannels(INetworkInterfaces**) override { return E_NOTIMPL; }
 };
 
-class CVTLDevice : public DeviceObject<IVTLDevice, CLSID_VTLDevice> {
+class CVTLDevice : public DeviceObject<IVTLDevice> {
  public:
   HRESULT CreateTape(LUMIVANE_TAPE_TYPE, ULONGLONG, ULONGLONG, IParameters*, IVirtualTape**) override {
     return E_NOTIMPL;
@@ -80,13 +134,17 @@ class CVTLDevice : public DeviceObject<IVTLDevice, CLSID_VTLDevice> {
   HRESULT InsertTape(BSTR, BSTR) override { return E_NOTIMPL; }
 };
 
-class CLSFSDevice : public DeviceObject<ILSFSDevice, CLSID_LSFSDevice> {
+// The five figures of a log-structured device, each a parameter of its record (S_FALSE and an
+// empty text without it).
+class CLSFSDevice : public DeviceObject<ILSFSDevice> {
  public:
-  HRESULT get_DeduplicationRatio(BSTR*) override { return E_NOTIMPL; }
-  HRESULT get_UserDataSize(BSTR*) override { return E_NOTIMPL; }
-  HRESULT get_MetaDataSize(BSTR*) override { return E_NOTIMPL; }
-  HRESULT get_AllocatedPhysicalSize(BSTR*) override { return E_NOTIMPL; }
-  HRESULT get_DeviceFragmentedPercent(BSTR*) override { return E_NOTIMPL; }
+  HRESULT get_DeduplicationRatio(BSTR* pVal) override { return GetProperty("DedupRatio", pVal); }
+  HRESULT get_UserDataSize(BSTR* pVal) override { return GetProperty("DeviceUserDataSize", pVal); }
+  HRESULT get_MetaDataSize(BSTR* pVal) override { return GetProperty("DeviceMetadataSize", pVal); }
+  HRESULT get_AllocatedPhysicalSize(BSTR* pVal) override { return GetProperty("DevicePhysicalSize", pVal); }
+  HRESULT get_DeviceFragmentedPercent(BSTR* pVal) override {
+    return GetProperty("DeviceFragmentationRatio", pVal);
+  }
 };
 
 }  // namespace lumivanex

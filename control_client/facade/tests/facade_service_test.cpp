@@ -135,6 +135,50 @@ TEST_P(FacadeServiceTest, TargetsDevicesAndChapChangeTheServiceAndSurviveARestar
   EXPECT_FALSE(response.IsOK());
 }
 
+// The client never writes a double quote into a value, so the protocol has no escape for one:
+// a line whose quoted value holds a quote, or never closes, is refused whole and nothing of it is
+// kept; a value without one is taken whole.
+TEST_P(FacadeServiceTest, AQuotedValueIsTakenWholeOrTheLineIsRefused) {
+  if (!Console()) GTEST_SKIP() << "the automation library's facade does not create targets";
+  CLVResponse response = Response();
+  ASSERT_EQ(LumivaneFacade::AddTarget(host_, &response, kServiceTarget, "facade", false, "", 0), 0);
+  ASSERT_TRUE(response.IsOK()) << response.GetDescription();
+  const std::string head = std::string("permission -cmd:add -TargetName:\"") + kServiceTarget +
+                           "\" -initiator:\"iqn.2026-12.local.lumivane:host1\" -chapSecret:\"chapsecret12\" ";
+  struct Case {
+    std::string line;
+    const char* stored;  // the CHAP name the target then has; null: none
+  };
+  const Case cases[] = {
+      {head + "-chapName:\"u\\\"1\"", nullptr},
+      {head + "-chapName:\"u\"1\"", nullptr},
+      {head + "-chapName:\"u1\"x", nullptr},
+      {head + "-chapName:\"u1", nullptr},
+      {head + "-chapName:\"u 1\"", "u 1"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(LumivaneFacade::SendCommand(host_, &response, c.line), 0) << c.line;
+    const auto chap = service_->config().Target(kServiceTarget)->initiator_chap;
+    if (c.stored == nullptr) {
+      EXPECT_EQ(response.GetCode(), 103) << c.line;
+      EXPECT_NE(response.GetDescription().find("'-chapName'"), std::string::npos) << response.GetDescription();
+      EXPECT_FALSE(chap) << c.line << " kept " << chap->name;
+    } else {
+      EXPECT_TRUE(response.IsOK()) << c.line << ": " << response.GetDescription();
+      ASSERT_TRUE(chap) << c.line;
+      EXPECT_EQ(chap->name, c.stored);
+    }
+  }
+  // The client itself sends no such value: it refuses the command before anything goes out.
+  LVCommandBuilder quoted("addPermission");
+  quoted.AddParam("TargetName", kServiceTarget);
+  quoted.AddParam("initiator", "iqn.2026-12.local.lumivane:host2");
+  quoted.AddParam("chapName", "u\"1");
+  quoted.AddParam("chapSecret", "chapsecret12");
+  EXPECT_EQ(LumivaneFacade::SendCommand(host_, &response, quoted.GetXml()), LumivaneFacade::kResponseRefused);
+  EXPECT_NE(service_->config().Target(kServiceTarget)->initiator_chap->name, "u\"1");
+}
+
 TEST_P(FacadeServiceTest, AccessRulesAndOptionsPersist) {
   CLVResponse response = Response();
   ASSERT_EQ(LumivaneFacade::SetDefaultACLPolicy(host_, &response, "deny"), 0);

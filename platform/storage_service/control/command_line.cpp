@@ -10,14 +10,26 @@ std::size_t SkipBlanks(std::string_view text, std::size_t at) {
   return at;
 }
 
-// The text between the double quote at `at` and the next one (or the line's end); `at` moves
-// past the closing quote.
-std::string QuotedText(std::string_view text, std::size_t& at) {
+// The text between the double quote at `at` and the next one; `at` moves past the closing
+// quote. Nothing (and `at` at the line's end) when the quote is not closed or the closing quote
+// is followed by anything but a blank or the line's end: the value then held a quote.
+std::optional<std::string> QuotedText(std::string_view text, std::size_t& at) {
   const std::size_t close = text.find('"', at + 1);
-  const std::size_t end = close == std::string_view::npos ? text.size() : close;
-  std::string quoted(text.substr(at + 1, end - at - 1));
-  at = close == std::string_view::npos ? text.size() : close + 1;
+  const bool closed = close != std::string_view::npos && (close + 1 == text.size() || IsBlank(text[close + 1]));
+  if (!closed) {
+    at = text.size();
+    return std::nullopt;
+  }
+  std::string quoted(text.substr(at + 1, close - at - 1));
+  at = close + 1;
   return quoted;
+}
+
+std::string Malformed(std::string_view what, std::size_t start) {
+  std::string reason("the line is not read: ");
+  reason.append(what).append(" (from column ").append(std::to_string(start + 1));
+  reason.append(") holds a double quote or is not closed; no value may hold a double quote");
+  return reason;
 }
 
 // The value of the `name` attribute of an XML command's first element, or "".
@@ -77,7 +89,13 @@ CommandLine ParseCommandLine(std::string_view text) {
       if (at < text.size() && text[at] == ':') {
         ++at;
         if (at < text.size() && text[at] == '"') {
-          value = QuotedText(text, at);
+          const std::size_t start = at;
+          std::optional<std::string> quoted = QuotedText(text, at);
+          if (!quoted) {
+            line.malformed = Malformed("the quoted value of the option '-" + name + "'", start);
+            return line;
+          }
+          value = std::move(*quoted);
         } else {
           const std::size_t start = at;
           while (at < text.size() && !IsBlank(text[at])) ++at;
@@ -87,7 +105,13 @@ CommandLine ParseCommandLine(std::string_view text) {
       line.options.emplace_back(std::move(name), std::move(value));
     } else if (text[at] == '"') {
       // A quoted word, such as a plug-in type with a blank in it, is one word without quotes.
-      line.words.push_back(QuotedText(text, at));
+      const std::size_t start = at;
+      std::optional<std::string> quoted = QuotedText(text, at);
+      if (!quoted) {
+        line.malformed = Malformed("a quoted word", start);
+        return line;
+      }
+      line.words.push_back(std::move(*quoted));
     } else {
       const std::size_t start = at;
       while (at < text.size() && !IsBlank(text[at])) ++at;

@@ -15,12 +15,18 @@ namespace storage_service::control {
 // Or, for a command the client's transform table does not know, the command's XML text
 // (<cmd name="...">...</cmd>), whose name attribute is then the only word.
 //
+// Quoting has no escape: the client never puts a double quote, CR, LF or NUL into a value, so a
+// quoted value ends at the next double quote, which a blank or the line's end must follow. A
+// line that breaks that rule (a quote inside a quoted value, or a quote never closed) is not
+// read at all: `malformed` names the value, and the command table refuses the line.
+//
 // A plain value made by ParseCommandLine; any thread.
 struct CommandLine {
   std::string text;                    // the line without its CR LF
   bool isXml = false;                  // the text is a `cmd` element
   std::vector<std::string> words;      // the words before and between the options, in order
   std::vector<std::pair<std::string, std::string>> options;  // name (without "-") and value
+  std::optional<std::string> malformed;  // why the line cannot be read; words and options are then incomplete
 
   // The value of the first option named `name` (compared exactly), or nullopt.
   std::optional<std::string> Option(std::string_view name) const;

@@ -26,6 +26,12 @@ ControlReply CommandTable::Dispatch(ControlSession& session, const CommandLine& 
   if (screen_) {
     if (std::optional<ControlReply> answer = screen_(session, line)) return std::move(*answer);
   }
+  if (line.malformed) {
+    // A value cut at a quote would be taken for the whole value: nothing of the line is used.
+    ControlReply refused = ControlReply::Failure(kStatusSyntaxError, "Syntax error");
+    refused.description = *line.malformed;
+    return refused;
+  }
   const Entry* entry = Find(line);
   if (entry == nullptr) {
     return ControlReply::UnknownCommand(line.words.empty() ? "" : line.words[0]);

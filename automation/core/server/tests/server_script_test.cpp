@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "automation/core/server/tests/script_fixture.h"
+#include "automation/core/server/tests/script_checks.h"
 #include "control_client/command_builder.h"
 #include "platform/storage_service/config/service_config.h"
 
@@ -15,19 +15,6 @@ namespace {
 
 using com::Variant;
 using com::testing::LateBoundCaller;
-
-constexpr SCODE kPortRange = static_cast<SCODE>(0x80040002u);
-constexpr SCODE kWrongLogin = static_cast<SCODE>(0x80040003u);
-constexpr SCODE kNotConnected = static_cast<SCODE>(0x80040004u);
-constexpr SCODE kError = static_cast<SCODE>(0x80040005u);
-constexpr SCODE kAlreadyConnected = static_cast<SCODE>(0x8004000Bu);
-
-// A member that fails: DISP_E_EXCEPTION carrying `scode` and `description`.
-void ExpectFailure(LateBoundCaller& caller, HRESULT hr, SCODE scode, const std::string& description) {
-  EXPECT_EQ(hr, DISP_E_EXCEPTION);
-  EXPECT_EQ(caller.failure().scode, scode);
-  EXPECT_EQ(caller.failure().description, description);
-}
 
 bool IsConnected(IDispatch* server) {
   const Variant connected = Property(server, "Connected");

@@ -132,6 +132,13 @@ TEST(IsValidSectorSize, TakesOnly512And4096) {
   }
 }
 
+TEST(NewDeviceSerialId, GivesThirtyLowerCaseHexDigitsNewEachTime) {
+  const std::string first = NewDeviceSerialId();
+  EXPECT_EQ(first.size(), 30u);
+  EXPECT_EQ(first.find_first_not_of("0123456789abcdef"), std::string::npos) << first;
+  EXPECT_NE(NewDeviceSerialId(), first);
+}
+
 TEST(GetSystemErrorText, NamesTheCodeSigned) {
   EXPECT_EQ(GetSystemErrorText(2), "The system cannot find the file specified. (code: 2)");
   EXPECT_EQ(GetSystemErrorText(4242), "An unknown system error occurred (code: 4242).");

@@ -77,12 +77,15 @@ void AddDeviceFields(CommandServices& services, const DeviceRecord& record,
   }
   const bool open = services.devices != nullptr && services.devices->FindDevice(record.name);
   reply.Field("DeviceName", record.name).Field("DeviceId", record.name);
-  reply.Field("DeviceType", type).Field("TargetName", TargetOf(targets, record.name));
+  // A target's id is its name.
+  const std::string target = TargetOf(targets, record.name);
+  reply.Field("DeviceType", type).Field("TargetName", target).Field("TargetId", target);
   // The console reads a state other than 0 as a device in error: one its plug-in did not open.
   reply.Field("state", open ? "0" : "1");
   for (const auto& [name, value] : pairs) {
     const bool fixed = ssc::EqualsNoCase(name, "DeviceName") || ssc::EqualsNoCase(name, "DeviceId") ||
                        ssc::EqualsNoCase(name, "DeviceType") || ssc::EqualsNoCase(name, "TargetName") ||
+                       ssc::EqualsNoCase(name, "TargetId") ||
                        ssc::EqualsNoCase(name, "state");
     if (!fixed) reply.Field(name, value);
   }
@@ -166,7 +169,7 @@ bool DeleteStoredData(const DeviceRecord& record, std::string* error) {
   return true;
 }
 
-// "remove <device> -force:yes|no [-StoredData:"yes"] [-ServiceData:"..."]": the device leaves
+// "remove <device or target> -force:yes|no [-StoredData:"yes"] [-ServiceData:"..."]": a device leaves
 // every target first (no new command reaches it), then its plug-in closes it (forced when
 // asked), then its record goes, and with StoredData its image files too.
 ControlReply RemoveDevice(CommandServices& services, const CommandLine& line) {
@@ -174,8 +177,15 @@ ControlReply RemoveDevice(CommandServices& services, const CommandLine& line) {
   const std::string name = line.words.size() > 1 ? line.words[1] : "";
   std::lock_guard<std::mutex> hold(DevicesChanging());
   const auto record = services.config.Device(name);
-  if (!record) return ErrorReply(kStatusFailed, "no device '" + name + "' is configured");
   std::string error;
+  if (!record && services.config.Target(name)) {
+    // A target is removed by its id (its name) the same way; its devices stay.
+    if (!services.config.RemoveTarget(name, &error)) return ErrorReply(kStatusFailed, error);
+    services.TargetsChanged();
+    RecordEvent(services, EventCode::kTargetRemoved, EventSeverity::kInformation, name);
+    return ControlReply::Ok();
+  }
+  if (!record) return ErrorReply(kStatusFailed, "no device '" + name + "' is configured");
   for (TargetRecord target : services.config.Targets()) {
     const auto before = target.luns.size();
     std::erase_if(target.luns, [&](const auto& lun) { return ssc::EqualsNoCase(lun.second, name); });

@@ -59,16 +59,29 @@ ControlReply AddTarget(CommandServices& services, const CommandLine& line) {
   return ControlReply::Ok().Field("TargetName", name);
 }
 
+// "targetdevices -cmd:add|remove -target:"<target>" -device:"<device>"", or the short form
+// "targetdevices <target id> -add:"<device>"" (or -remove:); a target's id is its name.
 ControlReply TargetDevices(CommandServices& services, const CommandLine& line) {
   ControlReply reply;
-  std::string targetName, device;
-  if (!RequireOption(line, "target", &targetName, &reply) ||
-      !RequireOption(line, "device", &device, &reply)) {
-    return reply;
+  std::string targetName, device, cmd;
+  if (line.Option("cmd")) {
+    if (!RequireOption(line, "target", &targetName, &reply) ||
+        !RequireOption(line, "device", &device, &reply)) {
+      return reply;
+    }
+    cmd = OptionText(line, "cmd");
+  } else {
+    targetName = line.words.size() > 1 ? line.words[1] : "";
+    if (targetName.empty()) return ErrorReply(kStatusParameterError, "targetdevices needs a target");
+    for (const char* form : {"add", "remove"}) {
+      if (line.Option(form)) cmd = form;
+    }
+    if (cmd.empty() || !RequireOption(line, cmd, &device, &reply)) {
+      return cmd.empty() ? ErrorReply(kStatusParameterError, "targetdevices needs -add or -remove") : reply;
+    }
   }
   auto target = services.config.Target(targetName);
   if (!target) return ErrorReply(kStatusFailed, "no target '" + targetName + "' is configured");
-  const std::string cmd = OptionText(line, "cmd");
   auto mapped = std::find_if(target->luns.begin(), target->luns.end(),
                              [&](const auto& lun) { return ssc::EqualsNoCase(lun.second, device); });
   if (cmd == "add") {
@@ -199,7 +212,7 @@ ControlReply Disconnect(CommandServices& services, const CommandLine& line) {
 ControlReply ListTargets(CommandServices& services) {
   ControlReply reply;
   for (const TargetRecord& target : services.config.Targets()) {
-    reply.Field("TargetName", target.name).Field("TargetAlias", target.alias);
+    reply.Field("TargetName", target.name).Field("TargetAlias", target.alias).Field("TargetId", target.name);
     reply.Field("InitiatorCHAP", target.initiator_chap ? target.initiator_chap->name : "");
     // The console gives each device its LUN from these two lists, position by position: an
     // entry of "TargetLuns" begins with the LUN, then "-" and the device.

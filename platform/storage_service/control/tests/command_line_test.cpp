@@ -24,9 +24,7 @@ TEST(ParseCommandLine, SplitsWordsAndOptionsAsTheClientWritesThem) {
       // A plug-in type with a blank is quoted like a value and stays one word.
       {"control \"Du Plane\" -ImageDirs:\"\"", {"control", "Du Plane"}, {{"ImageDirs", ""}}},
       {"control \"\" -x", {"control", ""}, {{"x", ""}}},
-      {"control \"Du Plane", {"control", "Du Plane"}, {}},
       {"  nop  ", {"nop"}, {}},
-      {"-x:\"unterminated", {}, {{"x", "unterminated"}}},
       {"", {}, {}},
   };
   for (const Case& c : cases) {
@@ -34,6 +32,31 @@ TEST(ParseCommandLine, SplitsWordsAndOptionsAsTheClientWritesThem) {
     EXPECT_FALSE(line.isXml) << c.text;
     EXPECT_EQ(line.words, c.words) << c.text;
     EXPECT_EQ(line.options, c.options) << c.text;
+    EXPECT_FALSE(line.malformed) << c.text;
+  }
+}
+
+TEST(ParseCommandLine, RefusesAQuotedValueThatHoldsAQuoteOrNeverCloses) {
+  struct Case {
+    const char* text;
+    const char* named;  // what the reason names
+  };
+  const Case cases[] = {
+      {"permission -chapName:\"u\\\"1\" -x:\"y\"", "'-chapName'"},
+      {"permission -chapName:\"u\"1\"", "'-chapName'"},
+      {"permission -chapName:\"u1\"x", "'-chapName'"},
+      {"-x:\"unterminated", "'-x'"},
+      {"control \"Du Plane", "a quoted word"},
+      {"control \"Du\"Plane\" -x", "a quoted word"},
+  };
+  for (const Case& c : cases) {
+    const CommandLine line = ParseCommandLine(c.text);
+    ASSERT_TRUE(line.malformed) << c.text;
+    EXPECT_NE(line.malformed->find(c.named), std::string::npos) << *line.malformed;
+  }
+  // The quote that closes a value may end the line or stand before a blank or a TAB.
+  for (const char* text : {"a -x:\"1\"", "a -x:\"1\" b", "a -x:\"1\"\tb", "a \"w\"", "a -x:\"\""}) {
+    EXPECT_FALSE(ParseCommandLine(text).malformed) << text;
   }
 }
 

@@ -1,0 +1,13 @@
+// The detail of a refused reply as every automation method reports it.
+#pragma once
+
+#include <string>
+
+class CLVResponse;
+
+namespace lumivanex {
+
+// "%d %s. %s": the reply's status code, description and extended description.
+std::string ReplyDetail(const CLVResponse& reply);
+
+}  // namespace lumivanex
