@@ -20,6 +20,12 @@ std::string ReadWhole(const std::string& path) {
 }
 }  // namespace
 
+std::size_t FileLength(const std::string& path) {
+  std::error_code missing;
+  const std::uintmax_t size = std::filesystem::file_size(path, missing);
+  return missing ? 0 : static_cast<std::size_t>(size);
+}
+
 std::vector<std::string> LinesOf(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);

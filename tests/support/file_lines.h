@@ -11,6 +11,10 @@ namespace test_support {
 // The lines of `text`, each without its line end (LF or CR LF).
 std::vector<std::string> LinesOf(const std::string& text);
 
+// The file's length in bytes, 0 when it does not exist yet: where a wait for the lines a
+// program is about to write begins.
+std::size_t FileLength(const std::string& path);
+
 // The first line that begins with `prefix` in the file at or after byte `from`, waiting for
 // the file to grow up to `timeout_ms` (inotify on its folder, no sleeping).
 std::optional<std::string> WaitForLineInFile(const std::string& path, const std::string& prefix, std::size_t from,

@@ -77,9 +77,7 @@ class ServiceTest : public ::testing::Test {
   // Starts the service and waits for the probe's ready line: until then it may not handle
   // SIGTERM yet, and a stop would end it with 143 instead of its own exit.
   static void StartReady(const std::string& name) {
-    std::error_code ignored;
-    const std::uintmax_t size = std::filesystem::file_size(ServiceLogPath(name), ignored);
-    const std::size_t from = size == static_cast<std::uintmax_t>(-1) ? 0 : std::size_t(size);
+    const std::size_t from = test_support::FileLength(ServiceLogPath(name));
     ASSERT_EQ(StartService(name), kErrorSuccess);
     ASSERT_TRUE(test_support::WaitForLineInFile(ServiceLogPath(name), "ready ", from, 30000)) << Log(name);
   }

@@ -12,6 +12,7 @@
 #include "platform/os/service.h"
 #include "platform/os/service_state.h"
 #include "tests/support/child_process.h"
+#include "tests/support/file_lines.h"
 #include "tests/support/temporary_folder.h"
 
 namespace {
@@ -45,6 +46,14 @@ class ServicesToolTest : public ::testing::Test {
     return result;
   }
 
+  // Starts the service through the tool and waits for the probe's ready line: until then it may
+  // not handle SIGTERM yet, and a stop would end it with 143 instead of its own exit.
+  static void StartReady(const std::string& name) {
+    const std::size_t from = test_support::FileLength(os::ServiceLogPath(name));
+    ASSERT_EQ(Tool({"start", name}).exit_status, 0);
+    ASSERT_TRUE(test_support::WaitForLineInFile(os::ServiceLogPath(name), "ready ", from, 30000)) << Log(name);
+  }
+
   static std::string Log(const std::string& name) {
     std::ifstream file(os::ServiceLogPath(name));
     return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -65,7 +74,7 @@ TEST_F(ServicesToolTest, AServiceOutlivesTheToolThatStartedItAndStops) {
   ChildProcess::RunResult created = Tool({"create", "Probe", kProbe, "two words", "\"quoted\"", "it's", "a;b|c"});
   ASSERT_EQ(created.exit_status, 0) << created.output;
   EXPECT_EQ(created.output, "");
-  ASSERT_EQ(Tool({"start", "Probe"}).exit_status, 0);  // the starting process has ended here
+  StartReady("Probe");  // the starting process has ended here
   const ChildProcess::RunResult listed = Tool({"list"});
   ASSERT_EQ(listed.exit_status, 0) << listed.output;
   os::ServiceStatus status;
@@ -138,7 +147,7 @@ TEST_F(ServicesToolTest, AKilledServiceShowsStoppedWithStatus137) {
   ASSERT_EQ(os::QueryServiceStatus("Probe", &status), os::kErrorSuccess);
   EXPECT_EQ(status.exit_code, 137u);
   EXPECT_EQ(Tool({"stop", "Probe"}).exit_status, 1);
-  ASSERT_EQ(Tool({"start", "Probe"}).exit_status, 0) << "and it starts again";
+  StartReady("Probe");  // and it starts again
   ASSERT_EQ(Tool({"stop", "Probe"}).exit_status, 0);
   ASSERT_EQ(os::QueryServiceStatus("Probe", &status), os::kErrorSuccess);
   EXPECT_EQ(status.exit_code, 0u);
@@ -150,7 +159,7 @@ TEST_F(ServicesToolTest, AServiceThatIgnoresSigtermIsKilledAtItsTimeOut) {
   ASSERT_EQ(os::QueryServiceConfig("Stubborn", &config), os::kErrorSuccess);
   config.preshutdown_timeout_ms = 200;
   ASSERT_EQ(os::ChangeServiceConfig("Stubborn", config), os::kErrorSuccess);
-  ASSERT_EQ(Tool({"start", "Stubborn"}).exit_status, 0);
+  StartReady("Stubborn");
   os::ServiceStatus status;
   ASSERT_EQ(os::QueryServiceStatus("Stubborn", &status), os::kErrorSuccess);
   const std::unique_ptr<os::Process> program = Watch(status.process_id);
@@ -170,7 +179,7 @@ TEST_F(ServicesToolTest, RootRunsAServiceUnderItsAccount) {
   ASSERT_EQ(os::QueryServiceConfig("Probe", &config), os::kErrorSuccess);
   config.account = "nobody";
   ASSERT_EQ(os::ChangeServiceConfig("Probe", config), os::kErrorSuccess);
-  ASSERT_EQ(Tool({"start", "Probe"}).exit_status, 0);
+  StartReady("Probe");
   ASSERT_EQ(Tool({"stop", "Probe"}).exit_status, 0);
   os::ProcessUser nobody;
   ASSERT_EQ(os::LookUpUser("nobody", &nobody), os::kErrorSuccess);
