@@ -66,11 +66,16 @@ Resource::Resource() : m_StopRefresh(std::make_unique<os::Event>(os::EventReset:
 
 Resource::~Resource() {
   LUMIVANE_TRACE("cimple::Resource::~Resource");
-  if (!StopRefreshThread()) LogLine(0, kFacilityProvider, "Stopping Refresh thread failed.");
+  if (!m_StoppedBeforeUnload) StopBeforeUnload();
   RefreshLockWriteGuard guard(&m_RefreshLock);
   LogLine(2, kFacilityResource, "Resource::~Resource(): Mutex passed sucessfuly.");
   ClearMemory(false);
   ConfigurationManager::DestroyInstance();
+}
+
+void Resource::StopBeforeUnload() {
+  if (!StopRefreshThread()) LogLine(0, kFacilityProvider, "Stopping Refresh thread failed.");
+  m_StoppedBeforeUnload = true;
 }
 
 void Resource::ClearMemory(bool keepStatic) {

@@ -64,6 +64,9 @@ class Resource {
   // Tells the thread to stop, ends its pause at once and waits for a pass in progress to end;
   // false, with a line, when no thread runs.
   bool StopRefreshThread();
+  // The host's stop before it unmaps the module: stops the refresh thread while no loader's
+  // lock is held, which the thread may need; the destructor then finds it stopped.
+  void StopBeforeUnload();
 
   // One refresh pass: connects, builds the storage system and disconnects. The caller holds the
   // lock for writing. False when the server could not be reached.
@@ -120,6 +123,7 @@ class Resource {
   std::unique_ptr<os::Event> m_StopRefresh;
   AtomicCounter m_continue_refresh_thread;
   InstallationSettings m_Settings;
+  bool m_StoppedBeforeUnload = false;
 };
 
 // The module's one resource.

@@ -1,5 +1,5 @@
 // The module's face towards the CIM server: one registration per provider class, all under the
-// module name "LumivaneSMISProvider_Module", the module's two exports and its one resource, built
+// module name "LumivaneSMISProvider_Module", the module's three exports and its one resource, built
 // while the module is loaded and destroyed when it is unloaded.
 
 #include "cim_provider/classes/module/registrations.h"
@@ -182,3 +182,5 @@ extern "C" void* PegasusCreateProvider(const char* provider_name) {
 }
 
 extern "C" cimple::Registration* cimple_module() { return cimple::g_registrations; }
+
+extern "C" void cimple_module_stop() { cimple::g_resource.StopBeforeUnload(); }

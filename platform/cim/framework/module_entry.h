@@ -1,8 +1,8 @@
 #pragma once
 
-// The two entry points every provider module exports, as the CIM server finds them by name
-// (provider_module.exports lists them). A module defines them with exactly these declarations,
-// which make them visible whatever the module's default visibility.
+// The two entry points every provider module exports, and the one it may export, as the CIM
+// server finds them by name (provider_module.exports lists them). A module defines them with
+// exactly these declarations, which make them visible whatever the module's default visibility.
 
 #include "platform/cim/framework/registration.h"
 
@@ -13,6 +13,11 @@ extern "C" __attribute__((visibility("default"))) void* PegasusCreateProvider(
 
 // The head of the module's registration list.
 extern "C" __attribute__((visibility("default"))) cimple::Registration* cimple_module();
+
+// Optional: ends the module's own threads. The server calls it before it unmaps the module,
+// outside the loader's lock, which a thread of the module may need (a first thread_local, a
+// library it loads) while a destructor that runs under that lock would wait for it.
+extern "C" __attribute__((visibility("default"))) void cimple_module_stop();
 
 namespace cimple {
 

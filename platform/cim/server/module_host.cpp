@@ -22,7 +22,7 @@ bool Module_Host::load(const std::string& path, std::string* error) {
   if (catalogue_->registrations().empty()) {
     *error = "provider module '" + path + "' registers no provider";
     catalogue_.reset();
-    library_.Close();
+    close_library();
     return false;
   }
   return true;
@@ -39,8 +39,14 @@ bool Module_Host::unload() {
     new os::DynamicLibrary(std::move(library_));
     return false;
   }
-  library_.Close();
+  close_library();
   return true;
+}
+
+void Module_Host::close_library() {
+  // The module's threads end before it is unmapped, while no loader's lock is held.
+  if (auto stop = library_.FunctionNamed<void (*)()>("cimple_module_stop")) stop();
+  library_.Close();
 }
 
 }  // namespace cimserver

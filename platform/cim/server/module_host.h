@@ -29,6 +29,9 @@ class Module_Host {
   bool unload();
 
  private:
+  // Calls the module's cimple_module_stop, when it has one, then unmaps it.
+  void close_library();
+
   os::DynamicLibrary library_;
   std::unique_ptr<cimple::Module_Catalogue> catalogue_;
 };

@@ -2,6 +2,10 @@
 // login: its log, the passes that report the server missing, the static part of the model that
 // stands all the same, and the start and stop of its refresh thread.
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <fstream>
 #include <sstream>
@@ -86,6 +90,34 @@ TEST_F(ProviderLife, AServiceThatGoesAwayAndComesBackEmptiesAndRefillsTheModel) 
   at = WaitForLog("LOG_EXIT: storage_system(", at);
   WaitForPass(at);
   EXPECT_EQ(systems().size(), 1u);
+}
+
+// The server loads the module, whose refresh thread starts at once, and then fails to listen on
+// a port that is taken: it must end with its error. Unloading the module there, while the
+// thread's first moments still need the loader's lock, once waited for the thread for ever.
+TEST_F(ProviderLife, AServerThatCannotListenAfterLoadingTheModuleEndsWithItsError) {
+  const int taken = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(taken, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(bind(taken, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(taken, 1), 0);
+  ASSERT_EQ(getsockname(taken, reinterpret_cast<sockaddr*>(&address), &length), 0);
+
+  ChildProcess server;
+  std::string error;
+  ASSERT_TRUE(server.Start(LUMIVANE_BINARY_DIR "/bin/lumivane-cim-server",
+                           {"--home", home_.path(), "--module", LUMIVANE_BINARY_DIR "/lib/LumivaneProvider.so",
+                            "--http-port", std::to_string(ntohs(address.sin_port)), "--https-port", "0"},
+                           &error))
+      << error;
+  const std::optional<int> status = server.WaitForExit(kWaitMs);
+  close(taken);
+  ASSERT_TRUE(status) << "the server hangs in the unload:\n" << server.output();
+  EXPECT_NE(*status, 0) << server.output();
+  EXPECT_NE(server.output().find("Refresh thread was successfuly stopped."), std::string::npos) << server.output();
 }
 
 }  // namespace
