@@ -1,4 +1,5 @@
 // The worker that runs a console command's handler, with or without a progress dialog.
+#include <atomic>
 #include <system_error>
 #include <thread>
 
@@ -7,6 +8,7 @@
 #include "console/controller/operations/console_command.h"
 #include "console/controller/operations/operation_progress_dialog.h"
 #include "console/services/log_manager.h"
+#include "platform/ui/app/ui_thread.h"
 
 namespace {
 
@@ -31,13 +33,21 @@ bool ConsoleFrontController::RunCommandAsync(IConsoleCommand& command, IParamete
                                              void* context, bool showProgress) {
   OperationProgressDialog dialog(text, showPercent, false, text, nullptr, context);
   IAsyncOperationController* progress = showProgress ? &dialog : nullptr;
+  std::atomic<bool> ended{false};
   std::thread worker;
   try {
-    worker = std::thread(RunCommandHandler, std::ref(command), progress, std::ref(parameters));
+    worker = std::thread([&] {
+      RunCommandHandler(command, progress, parameters);
+      ended = true;
+      ui::PostToUiThread([] {});  // wakes the wait below
+    });
   } catch (const std::system_error&) {
     return false;
   }
   if (showProgress) dialog.DoModal();
+  // The worker may hand this thread a lost connection and wait for it to be handled: the wait
+  // for the worker runs such work (after the dialog, or without one).
+  if (ui::IsUiThread()) ui::WaitRunningHandedWork([&] { return ended.load(); });
   worker.join();
   return true;
 }

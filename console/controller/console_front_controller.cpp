@@ -21,6 +21,7 @@
 #include "foundation/sync/critical_section_owner.h"
 #include "foundation/values/host_id/host_id.h"
 #include "platform/os/clock.h"
+#include "platform/ui/app/ui_thread.h"
 
 namespace {
 
@@ -54,7 +55,11 @@ ConsoleFrontController::ConsoleAutoExclusiveAccessLock::ConsoleAutoExclusiveAcce
   constexpr uint32_t kRetryMs = 2000;
   constexpr uint32_t kSettleMs = 1000;
   bool waited = false;
+  const bool uiThread = ui::IsUiThread();
   while (!controller_.TryLockExclusiveAccess()) {
+    // The holder may be a worker that hands this thread a lost connection and waits for it
+    // before it gives the access back.
+    if (uiThread) ui::RunHandedWork();
     os::Sleep(kRetryMs);
     waited = true;
   }

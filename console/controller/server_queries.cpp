@@ -14,6 +14,7 @@
 #include "console/model/reply_response.h"
 #include "console/model/target.h"
 #include "console/services/localization/localization_manager.h"
+#include "control_client/connection/sockets_storage.h"
 #include "control_client/facade/facade.h"
 #include "control_client/facade/facade_commands.h"
 #include "control_client/facade/socket_service_handle_holder.h"
@@ -225,11 +226,13 @@ bool ConsoleFrontController::SendCommandToHost(const std::string& serverText,
   error.clear();
   const HostID server(serverText);
   CLVResponse response;
-  if (LumivaneFacade::SendCommandOnChannel(server, &response, command, 0) != 0) {
+  const int sent = LumivaneFacade::SendCommandOnChannel(server, &response, command, 0);
+  // A command refused unsent keeps its reason; every other failure is the exchange's own.
+  if (sent != 0 && sent != CLVSocketsStorage::kCommandRefused) {
     GetLocalizationManager().Translate("IDS_MSG_ERR_HOST_LOSE_CONNECTION", error);
     return false;
   }
-  if (response.IsOK()) return true;
+  if (sent == 0 && response.IsOK()) return true;
   error = response.GetDescription();
   return false;
 }

@@ -221,6 +221,12 @@ int CLVSocketsStorage::SendCommand(const HostID& server, CLVResponse* response,
   if (transformed != CLVConnectTransformTo::kDone && name == "LoginSecure") {
     return LoginSecure(server, response, command);
   }
+  // A text sent as it stands is one line: a second one would be a command whose reply the
+  // connection's next command took for its own.
+  if (line.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
+    return RefuseCommand(server, response,
+                         "the command text holds a line break or a NUL character");
+  }
   // A send without a reply (the keep-alive) waits only briefly for one still owed: the previous
   // keep-alive, unanswered, keeps the connection as alive as a new one would.
   socket->SetTimeout(readReply || receiver != nullptr ? timeout : kOwedReplyWaitBeforeNoReply);

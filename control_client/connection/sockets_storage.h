@@ -72,7 +72,8 @@ class CLVSocketsStorage {
   // streamed to it after its header. A reply that is not read here (no `readReply`, or one cut
   // off by the time-out, an abort or a close) is read and dropped before the connection's next
   // command, so every command gets its own reply; when it does not come within the next
-  // command's time-out, that command fails unsent.
+  // command's time-out, that command fails unsent. A line that would hold a line break or a
+  // NUL (a text sent as it stands) is refused unsent.
   int SendCommand(const HostID& server, CLVResponse* response, const std::string& command,
                   int timeout, unsigned channel, ICustomCommandReceiver* receiver,
                   bool readReply);

@@ -2,12 +2,15 @@
 // control-interface settings, files and performance.
 #include <string>
 
+#include "control_client/command_builder.h"
 #include "control_client/connection/sockets_storage.h"
 #include "control_client/facade/command_exchange.h"
 #include "control_client/facade/facade.h"
 #include "control_client/facade/facade_commands.h"
 #include "control_client/logs/server_logs_receiver.h"
+#include "control_client/line_guard.h"
 #include "control_client/response.h"
+#include "foundation/xml/xml_error.h"
 #include "platform/os/clock.h"
 
 namespace LumivaneFacade {
@@ -48,10 +51,26 @@ int GetEventActionsList(const HostID& host, CLVResponse* response, unsigned chan
 int AddEventAction(const HostID& host, CLVResponse* response, const std::string& type,
                    const std::string& severity, const std::string& plugins,
                    const std::string& paramsXml) {
-  Command command{"addEventAction"};
-  command.Param("type", type).Param("severity", severity).Param("plugins", plugins);
-  command.importedParams = paramsXml;
-  return Exchange(host, response, command, kMain, Carried::kConsoleOnly);
+  if (response == nullptr || CurrentProfile() == Profile::kAutomation) return kResponseFailed;
+  // The settings bear the names of the action's plug-in, which no line of the table lists: the
+  // command is written as its own line, each setting an option after the rule's three (a value
+  // that would change the line's shape refuses it).
+  std::string line;
+  try {
+    LVCommandBuilder command("addEventAction");
+    command.SetRawLineMode("eventaction -cmd:add");
+    command.AddParam("type", type);
+    command.AddParam("severity", severity);
+    command.AddParam("plugins", plugins);
+    command.ImportParams(paramsXml);
+    line = command.GetXml();
+  } catch (const CommandRefused& refused) {
+    return SocketsStorage().RefuseCommand(host, response, refused.what());
+  } catch (const xml::XmlError&) {
+    return SocketsStorage().RefuseCommand(
+        host, response, "the command 'addEventAction' is not sent: a value holds a NUL");
+  }
+  return SendCommandRaw(host, response, line, CommandTimeout(), kMain);
 }
 
 int RemoveEventAction(const HostID& host, CLVResponse* response, const std::string& id) {

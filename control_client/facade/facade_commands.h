@@ -101,7 +101,8 @@ int GetEvents(const HostID& host, CLVResponse* response, const std::string& even
 int GetEvents(const HostID& host, CLVResponse* response);
 int GetListNotificationTypes(const HostID& host, CLVResponse* response);
 int GetEventActionsList(const HostID& host, CLVResponse* response, unsigned channel);
-// `paramsXml`: an element whose children are imported into the command after the plug-ins.
+// `paramsXml`: an element whose children are imported into the command after the plug-ins,
+// each sent as an option of its own name (the console's alone).
 int AddEventAction(const HostID& host, CLVResponse* response, const std::string& type,
                    const std::string& severity, const std::string& plugins,
                    const std::string& paramsXml);

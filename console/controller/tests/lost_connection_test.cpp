@@ -5,10 +5,13 @@
 #include <stdlib.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <string>
 #include <thread>
 
 #include "console/controller/console_front_controller.h"
+#include "console/controller/operations/console_command.h"
 #include "console/controller/tests/console_for_tests.h"
 #include "console/controller/tests/view_recorder.h"
 #include "console/model/connection.h"
@@ -21,6 +24,8 @@
 #include "control_client/facade/facade.h"
 #include "control_client/response.h"
 #include "foundation/values/host_id/host_id.h"
+#include "foundation/values/parameters.h"
+#include "platform/os/clock.h"
 #include "platform/os/tests/temp_folder.h"
 #include "platform/ui/app/ui_thread.h"
 #include "platform/ui/task_dialog/task_dialog.h"
@@ -39,6 +44,44 @@ TaskDialogAnswer Press(int button) {
   answer.button = button;
   return answer;
 }
+
+// A console command whose work finds its server gone. The refresh runs beside the handler, which
+// waits for it a bounded time: a report the UI thread never serves fails the test, not hangs it.
+class CommandThatLosesItsServer : public IConsoleCommand, public IConsoleCommandHandler {
+ public:
+  CommandThatLosesItsServer(ConsoleFrontController& controller, const HostID& server)
+      : controller_(controller), server_(server) {}
+  IConsoleCommandHandler* GetOperationHandler() override { return this; }
+  void Run(IConsoleCommand&, IAsyncOperationController*, IParameters&) override {
+    reporter = std::thread([this] {
+      controller_.RefreshPermissions(server_);
+      reported = true;
+      done_.set_value();
+    });
+    reportedInTime = done_.get_future().wait_for(std::chrono::seconds(20)) ==
+                     std::future_status::ready;
+  }
+
+  std::thread reporter;
+  std::atomic<bool> reported{false};
+  bool reportedInTime = false;
+
+ private:
+  ConsoleFrontController& controller_;
+  HostID server_;
+  std::promise<void> done_;
+};
+
+class NoCommandParameters : public IParameters {
+ public:
+  std::string GetParameter(const std::string&) const override { return {}; }
+  void GetParameterAt(int, std::string& name, std::string& value) const override {
+    name.clear();
+    value.clear();
+  }
+  std::string GetParameterName(int) const override { return {}; }
+  int GetParameterCount() const override { return 0; }
+};
 
 class LostConnectionTest : public ::testing::Test {
  protected:
@@ -113,6 +156,64 @@ TEST_F(LostConnectionTest, AWorkersReportWaitsUntilTheErrorIsClosed) {
   EXPECT_FALSE(returnedBeforeClose.load());
   ASSERT_EQ(script.task_dialogs_shown().size(), 1u);
   EXPECT_EQ(script.task_dialogs_shown()[0].content, LostText());
+}
+
+// The UI thread waits for a command run without progress; a loss its worker reports meanwhile
+// is handled in that wait, not after it (the worker waits for the handling).
+TEST_F(LostConnectionTest, ACommandWithoutProgressHasItsWorkersLossHandledWhileItWaits) {
+  ui::testing::ModalScript script;  // closes the error by its close box: no reconnect
+  peer_.Stop();
+  CommandThatLosesItsServer command(controller_, host_);
+  NoCommandParameters parameters;
+  ASSERT_TRUE(controller_.RunCommandAsync(command, parameters, "Working", false, nullptr, false));
+  EXPECT_TRUE(command.reportedInTime) << "the UI thread and the worker waited for each other";
+  EXPECT_TRUE(ui::testing::PumpUntil([&] { return command.reported.load(); }));
+  command.reporter.join();
+  ASSERT_EQ(script.task_dialogs_shown().size(), 1u);
+  EXPECT_EQ(script.task_dialogs_shown()[0].content, LostText());
+  EXPECT_FALSE(LumivaneFacade::IsConnected(host_));
+}
+
+// A worker that holds the exclusive access and loses its server waits for the UI thread to
+// handle the loss before it gives the access back; the UI thread's wait for the access (on the
+// test's clock) handles it.
+TEST_F(LostConnectionTest, TheUiThreadsWaitForExclusiveAccessHandlesTheHoldersLoss) {
+  os::ManualClock clock;
+  os::ScopedClockOverride useClock(clock);
+  ui::testing::ModalScript script;  // closes the error by its close box: no reconnect
+  ASSERT_TRUE(controller_.TryLockExclusiveAccess());  // the holder's
+  std::atomic<bool> reported{false};
+  std::thread reporter([&] {
+    controller_.OnHostLoseConnection(host_, true, 0);
+    reported = true;
+  });
+  // The holder moves the test's clock on for the waiting UI thread: until its loss is handled
+  // (or ten seconds have passed), then, with the access given back, until the UI thread has it.
+  std::atomic<bool> taken{false};
+  bool reportedWhileHeld = false;
+  std::thread holder([&] {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!reported.load() && std::chrono::steady_clock::now() < giveUp) {
+      clock.Advance(2000);
+      std::this_thread::yield();
+    }
+    reportedWhileHeld = reported.load();
+    controller_.UnlockExclusiveAccess();
+    while (!taken.load()) {
+      clock.Advance(1000);
+      std::this_thread::yield();
+    }
+  });
+  {
+    const ConsoleFrontController::ConsoleAutoExclusiveAccessLock access(controller_);
+    taken = true;
+  }
+  holder.join();
+  EXPECT_TRUE(reportedWhileHeld) << "the UI thread and the holder waited for each other";
+  EXPECT_TRUE(ui::testing::PumpUntil([&] { return reported.load(); }));
+  reporter.join();
+  EXPECT_EQ(script.task_dialogs_shown().size(), 1u);
+  EXPECT_FALSE(LumivaneFacade::IsConnected(host_));
 }
 
 TEST_F(LostConnectionTest, TheMessageNamesTheServerAndAnswersForOneOfTwoReports) {

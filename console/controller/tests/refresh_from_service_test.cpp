@@ -23,6 +23,7 @@
 #include "console/model/server_network_interfaces.h"
 #include "console/services/notifications/notification_manager.h"
 #include "console/model/testing/logged_in_node.h"
+#include "control_client/command_builder.h"
 #include "control_client/facade/facade.h"
 #include "control_client/facade/facade_commands.h"
 #include "control_client/logs/logs_info.h"
@@ -39,6 +40,15 @@ namespace {
 class EventLogPlugin : public ServerEventRulePlugin {
  public:
   void WriteSettings(LVCommandBuilder&) const override {}
+};
+
+// The text-file action's plug-in: the file the rule writes to, and a setting of its own name.
+class TextFilePlugin : public ServerEventRulePlugin {
+ public:
+  void WriteSettings(LVCommandBuilder& command) const override {
+    command.AddParam("FileName", "/var/log/events of the node.txt");
+    command.AddParam("MaxSize", "4096");
+  }
 };
 
 class RefreshFromServiceTest : public ::testing::Test {
@@ -154,6 +164,20 @@ TEST_F(RefreshFromServiceTest, EventRulesAreAddedReplacedAndRemovedOnTheNode) {
   ASSERT_TRUE(controller_.RefreshEventActions(host_));
   EXPECT_EQ(ActionsReply().find("<cookie>"), std::string::npos) << ActionsReply();
   EXPECT_EQ(Lost(), 0u) << "event rules never report a lost connection";
+}
+
+// The settings its plug-in writes travel with the rule; the node keeps them with it.
+TEST_F(RefreshFromServiceTest, ARulesSettingsReachTheNode) {
+  const TextFilePlugin plugin;
+  std::string error;
+  ASSERT_TRUE(controller_.AddEventRule(host_, ServerEventRuleFilter(2, 1, ""),
+                                       ServerEventRuleAction("textfile", plugin), error))
+      << error;
+  ASSERT_TRUE(connection_->LoadServerEvents());
+  ASSERT_TRUE(controller_.RefreshEventActions(host_));
+  EXPECT_NE(ActionsReply().find("FileName=/var/log/events of the node.txt;MaxSize=4096"),
+            std::string::npos)
+      << ActionsReply();
 }
 
 // A rule's texts never change the command line the node receives.

@@ -163,6 +163,26 @@ TEST_F(ServerQueriesTest, SendCommandToHostGivesTheDescriptionOrTheLostConnectio
   EXPECT_EQ(error, "Connection lost");
 }
 
+// A plug-in's command text is one command line: a line break or a NUL in it would send a
+// second command, whose reply the next command of the connection would then read as its own.
+TEST_F(ServerQueriesTest, SendCommandToHostSendsNoTextThatHoldsASecondLine) {
+  peer_.Reply(ScriptedControlPeer::Match::kExact, "nop", ControlReply::Ok());
+  peer_.Reply(ScriptedControlPeer::Match::kExact, "second", ControlReply::Failure(201, "second"));
+  for (const std::string& text :
+       {std::string("nop\r\nsecond"), std::string("nop\nsecond"), std::string("nop\rsecond"),
+        std::string("nop\0second", 10), std::string("<cmd name=\"nop\"/>\r\nsecond")}) {
+    SCOPED_TRACE(text);
+    std::string error;
+    EXPECT_FALSE(controller_.SendCommandToHost(host_.GetValueText(), text, "", "", error));
+    EXPECT_NE(error.find("line break or a NUL"), std::string::npos) << error;
+    EXPECT_EQ(peer_.CountLines("second"), 0u);
+    // The connection still reads each reply as that of its own command.
+    EXPECT_TRUE(controller_.SendCommandToHost(host_.GetValueText(), "<cmd name=\"nop\"/>", "", "",
+                                              error))
+        << error;
+  }
+}
+
 TEST_F(ServerQueriesTest, DeviceNamesOfAnEmptyTypeAskNoServer) {
   class Parameters : public IParameters {
    public:

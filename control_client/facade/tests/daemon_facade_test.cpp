@@ -340,14 +340,9 @@ TEST_P(DaemonFacadeTest, EveryCommandFunctionIsAnswered) {
       {"GetEvents(all)", false, [&](CLVResponse* r) { return GetEvents(h, r); }},
       {"GetListNotificationTypes", false, [&](CLVResponse* r) { return GetListNotificationTypes(h, r); }},
       {"GetEventActionsList", false, [&](CLVResponse* r) { return GetEventActionsList(h, r, 0); }},
-      // The line of "addEventAction" names no plug-in setting: the setting is dropped, which the
-      // transform's test mode would refuse, so the call runs without the mode.
+      // The plug-in's setting travels as an option of its own name.
       {"AddEventAction", false, [&](CLVResponse* r) {
-         const bool strict = CLVConnectTransformTo::UnusedParametersFail();
-         CLVConnectTransformTo::SetUnusedParametersFail(false);
-         const int result = AddEventAction(h, r, "textfile", "14", "2", "<params><filename>e.txt</filename></params>");
-         CLVConnectTransformTo::SetUnusedParametersFail(strict);
-         return result;
+         return AddEventAction(h, r, "textfile", "14", "2", "<params><filename>e.txt</filename></params>");
        }},
       {"RemoveEventAction", false, [&](CLVResponse* r) { return RemoveEventAction(h, r, "1"); }},
       {"GetLogList", false, [&](CLVResponse* r) { return GetLogList(h, r); }},

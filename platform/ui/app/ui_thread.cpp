@@ -5,6 +5,8 @@
 #include <QObject>
 
 #include <atomic>
+#include <condition_variable>
+#include <cstdint>
 #include <exception>
 #include <future>
 #include <mutex>
@@ -65,11 +67,16 @@ std::mutex g_mutex;
 Dispatcher* g_dispatcher = nullptr;  // guarded by g_mutex
 std::thread::id g_ui_thread;
 std::atomic<int> g_pending{0};
+// Counts the work handed over, so that a wait running it knows when more has come.
+std::condition_variable g_handed;
+std::uint64_t g_handedCount = 0;  // guarded by g_mutex
 
 bool Enqueue(std::function<void()> task, std::shared_ptr<std::promise<bool>> done) {
   std::lock_guard lock(g_mutex);
   if (g_dispatcher == nullptr) return false;
   QCoreApplication::postEvent(g_dispatcher, new TaskEvent(std::move(task), std::move(done)));
+  ++g_handedCount;
+  g_handed.notify_all();
   return true;
 }
 
@@ -91,6 +98,26 @@ bool InvokeOnUiThread(const std::function<void()>& task) {
   auto result = done->get_future();
   if (!Enqueue(task, done)) return false;
   return result.get();
+}
+
+void RunHandedWork() {
+  Dispatcher* dispatcher = nullptr;
+  {
+    std::lock_guard lock(g_mutex);
+    dispatcher = g_dispatcher;
+  }
+  if (dispatcher != nullptr) QCoreApplication::sendPostedEvents(dispatcher, kTaskEvent);
+}
+
+void WaitRunningHandedWork(const std::function<bool()>& done) {
+  std::unique_lock lock(g_mutex);
+  while (!done()) {
+    const std::uint64_t seen = g_handedCount;
+    lock.unlock();
+    RunHandedWork();
+    lock.lock();
+    g_handed.wait(lock, [&] { return g_handedCount != seen || done(); });
+  }
 }
 
 void ProcessPendingMessages() {

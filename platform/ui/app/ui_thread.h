@@ -22,6 +22,16 @@ bool PostToUiThread(std::function<void()> task);
 // task ran, the call returns false without running it.
 bool InvokeOnUiThread(const std::function<void()>& task);
 
+// UI thread: runs the work other threads have handed to this thread so far (their waiting
+// InvokeOnUiThread calls included) and nothing else: no input, no timers. For a wait on the UI
+// thread for something that may itself wait for the UI thread.
+void RunHandedWork();
+
+// UI thread: returns once `done` gives true, running meanwhile only the work other threads hand
+// to this thread, as RunHandedWork does. `done` is asked again each time work arrives, so the
+// thread that makes it true then hands over work (an empty PostToUiThread will do).
+void WaitRunningHandedWork(const std::function<bool()>& done);
+
 // UI thread: runs everything that is queued and every timer that is due on the current clock,
 // again and again until nothing is left (work queued by that work included), then returns.
 // Never blocks waiting for time to pass.
