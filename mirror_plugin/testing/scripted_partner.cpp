@@ -89,7 +89,9 @@ void ScriptedLun::Submit(ScsiTask& task) {
     std::fill(command.buffer.begin(), command.buffer.end(), 0);
     std::copy_n(answer.data.begin(), std::min(answer.data.size(), command.buffer.size()),
                 command.buffer.begin());
-    result.transfer_length = command.expected_length;
+    result.transfer_length =
+        answer.short_read ? std::min(uint32_t(answer.data.size()), command.expected_length)
+                          : command.expected_length;
   } else {
     result.transfer_length = command.expected_length;
   }

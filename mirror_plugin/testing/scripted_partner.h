@@ -34,6 +34,7 @@ struct ScriptedAnswer {
   uint8_t asc = 0;
   uint8_t ascq = 0;
   std::vector<uint8_t> data;  // what a GOOD read gets (the rest of its buffer zeros)
+  bool short_read = false;    // a GOOD read moves data's bytes alone, however long its buffer
 };
 ScriptedAnswer Good();
 ScriptedAnswer CheckCondition(uint8_t key, uint8_t asc, uint8_t ascq);

@@ -363,6 +363,54 @@ TEST_F(PartnerNodeTest, RepliesLongerThanTheirBufferAreRefused) {
             asked + 3);
 }
 
+TEST_F(PartnerNodeTest, RepliesWithoutTheirResultAreRefused) {
+  Connect();
+  node_->SetPartnerNodeVersion(135);
+  // A GOOD reply that moved fewer bytes than the result it should carry: never a success.
+  const auto moving = [](size_t bytes, uint32_t first_word) {
+    ScriptedAnswer answer = AnswerWords({first_word}, bytes);
+    answer.data.resize(bytes);
+    answer.short_read = true;
+    return answer;
+  };
+  uint32_t status = 0, error = 0;
+  char login[260], password[260];
+  struct Case {
+    const char* what;
+    uint8_t code;
+    ScriptedAnswer answer;
+    std::function<uint32_t()> send;
+  };
+  const Case cases[] = {
+      {"task status, nothing", COMMAND_HA_GET_ASYNC_TASK_STATUS, moving(0, 0),
+       [&] { return node_->SendGetAsyncTaskStatusCommand(3, &status, &error); }},
+      {"task status, half its words", COMMAND_HA_GET_ASYNC_TASK_STATUS, moving(4, 0),
+       [&] { return node_->SendGetAsyncTaskStatusCommand(3, &status, &error); }},
+      {"finished task without its result header", COMMAND_HA_GET_ASYNC_TASK_STATUS, moving(8, 0),
+       [&] { return node_->SendGetAsyncTaskStatusCommand(3, &status, &error); }},
+      {"waited task, nothing", COMMAND_HA_GET_ASYNC_TASK_STATUS, moving(0, 0),
+       [&] { return node_->WaitAsyncTask(3); }},
+      {"reservation, nothing", COMMAND_HA_RESERVE_DISK_CAPACITY, moving(0, 0),
+       [&] { return node_->Reserve(100); }},
+      {"resize, three bytes", COMMAND_HA_DISK_RESIZE, moving(3, 0),
+       [&] { return node_->Resize(4096); }},
+      {"credentials, the result alone", COMMAND_HA_ONE_TIME_AUTH_REQUEST, moving(4, 0),
+       [&] { return node_->SendOneTimeAuthRequestCommand(login, password); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    partner_.lun().AnswerControl(c.code, c.answer);
+    EXPECT_EQ(c.send(), 13u);
+  }
+  // What the partner does send in full still counts: a version 1 status is 8 bytes.
+  node_->SetPartnerNodeVersion(129);
+  partner_.lun().AnswerControl(COMMAND_HA_GET_ASYNC_TASK_STATUS, moving(8, 997));
+  EXPECT_EQ(node_->SendGetAsyncTaskStatusCommand(3, &status, &error), 0u);
+  EXPECT_EQ(status, 997u);
+  partner_.lun().AnswerControl(COMMAND_HA_DISK_RESIZE, moving(4, 112));
+  EXPECT_EQ(node_->Resize(4096), 112u);
+}
+
 TEST_F(PartnerNodeTest, TheWaitForAPartnersTaskEndsAtItsLimit) {
   Connect();
   node_->SetPartnerNodeVersion(135);
