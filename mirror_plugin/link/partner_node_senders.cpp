@@ -628,9 +628,15 @@ uint32_t CHAPartnerNode::RequestSyncStatus(const char* name, uint8_t code,
   }
   const uint16_t version = CommandVersionFor(code, partner_version);
   uint8_t data[kSyncStatusRecordSizeV2] = {};
-  const uint32_t result = Command(
-      name, code, 0, data,
-      uint32_t(version == 1 ? kSyncStatusRecordSizeV1 : kSyncStatusRecordSizeV2), false);
+  const uint32_t size = uint32_t(version == 1 ? kSyncStatusRecordSizeV1 : kSyncStatusRecordSizeV2);
+  uint32_t moved = 0;
+  uint32_t result = Command(name, code, 0, data, size, false, &moved);
+  // A status that never arrived must not become the partner's status.
+  if (result == os::kErrorSuccess && moved < size) {
+    LogAlways("%s: EXITing with failure, the partner's status record of %u bytes is short!", name,
+              moved);
+    result = os::kErrorInvalidData;
+  }
   if (result == os::kErrorSuccess && status != nullptr) {
     const SyncStatusRecord read = DecodeSyncStatusRecord(version, data);
     status->status = read.status;

@@ -375,6 +375,7 @@ TEST_F(PartnerNodeTest, RepliesWithoutTheirResultAreRefused) {
   };
   uint32_t status = 0, error = 0;
   char login[260], password[260];
+  SyncStatusRecord sync;
   struct Case {
     const char* what;
     uint8_t code;
@@ -396,6 +397,8 @@ TEST_F(PartnerNodeTest, RepliesWithoutTheirResultAreRefused) {
        [&] { return node_->Resize(4096); }},
       {"credentials, the result alone", COMMAND_HA_ONE_TIME_AUTH_REQUEST, moving(4, 0),
        [&] { return node_->SendOneTimeAuthRequestCommand(login, password); }},
+      {"synchronisation status, its first word", COMMAND_HA_SYNCHRONIZATION_STATUS_AND_PROGRESS_REQUEST,
+       moving(4, 1), [&] { return node_->SendSynchronizationStatusAndProgressRequestCommand(&sync); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -409,6 +412,10 @@ TEST_F(PartnerNodeTest, RepliesWithoutTheirResultAreRefused) {
   EXPECT_EQ(status, 997u);
   partner_.lun().AnswerControl(COMMAND_HA_DISK_RESIZE, moving(4, 112));
   EXPECT_EQ(node_->Resize(4096), 112u);
+  node_->SetPartnerNodeVersion(100);
+  partner_.lun().AnswerControl(COMMAND_HA_SYNCHRONIZATION_STATUS_AND_PROGRESS_REQUEST, moving(12, 2));
+  EXPECT_EQ(node_->SendSynchronizationStatusAndProgressRequestCommand(&sync), 0u);
+  EXPECT_EQ(sync.status, 2u);
 }
 
 TEST_F(PartnerNodeTest, TheWaitForAPartnersTaskEndsAtItsLimit) {
