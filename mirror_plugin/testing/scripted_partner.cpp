@@ -71,7 +71,8 @@ void ScriptedLun::Submit(ScsiTask& task) {
       const auto standing = standing_.find(command.cdb[1]);
       if (standing != standing_.end()) answer = standing->second;
     }
-    held = holding_ && opcode == kControl && command.cdb.size() > 1 && command.cdb[1] == hold_code_;
+    held = holding_ && opcode == kControl && command.cdb.size() > 1 &&
+           command.cdb[1] == hold_code_;
     if (held) held_.emplace_back(&task, answer);
   }
   if (!scripted && opcode != kControl && opcode != kWrite) {

@@ -380,8 +380,9 @@ TEST_F(PartnerNodeTest, RepliesWithoutTheirResultAreRefused) {
        [&] { return node_->Resize(4096); }},
       {"credentials, the result alone", COMMAND_HA_ONE_TIME_AUTH_REQUEST, moving(4, 0),
        [&] { return node_->SendOneTimeAuthRequestCommand(login, password); }},
-      {"synchronisation status, its first word", COMMAND_HA_SYNCHRONIZATION_STATUS_AND_PROGRESS_REQUEST,
-       moving(4, 1), [&] { return node_->SendSynchronizationStatusAndProgressRequestCommand(&sync); }},
+      {"synchronisation status, its first word",
+       COMMAND_HA_SYNCHRONIZATION_STATUS_AND_PROGRESS_REQUEST, moving(4, 1),
+       [&] { return node_->SendSynchronizationStatusAndProgressRequestCommand(&sync); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -396,7 +397,8 @@ TEST_F(PartnerNodeTest, RepliesWithoutTheirResultAreRefused) {
   partner_.lun().AnswerControl(COMMAND_HA_DISK_RESIZE, moving(4, 112));
   EXPECT_EQ(node_->Resize(4096), 112u);
   node_->SetPartnerNodeVersion(100);
-  partner_.lun().AnswerControl(COMMAND_HA_SYNCHRONIZATION_STATUS_AND_PROGRESS_REQUEST, moving(12, 2));
+  partner_.lun().AnswerControl(COMMAND_HA_SYNCHRONIZATION_STATUS_AND_PROGRESS_REQUEST,
+                               moving(12, 2));
   EXPECT_EQ(node_->SendSynchronizationStatusAndProgressRequestCommand(&sync), 0u);
   EXPECT_EQ(sync.status, 2u);
 }
@@ -431,8 +433,8 @@ TEST_F(PartnerNodeTest, TheWaitForAPartnersTaskEndsAtItsLimit) {
   };
   EXPECT_EQ(pending_past_limit([&] { return node_->WaitAsyncTask(3); }), 1460u);
   // The synchronous snapshot creation waits for its task the same way.
-  EXPECT_EQ(pending_past_limit([&] { return node_->SendCreateSnapshotCommand({}, false, nullptr); }),
-            1460u);
+  const auto create = [&] { return node_->SendCreateSnapshotCommand({}, false, nullptr); };
+  EXPECT_EQ(pending_past_limit(create), 1460u);
   EXPECT_EQ(LittleEndian(Last(COMMAND_HA_CREATE_SNAPSHOT).data.data(), 8) >> 32, 1u);
 }
 
