@@ -54,7 +54,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
     }
     case 2:
     case 3: {
-      if (transferred < kTaskStatusHeaderV2) break;
       uint32_t status = 0, error = 0, value = 0, length = 32;
       uint8_t result[32];
       DecodeTaskStatusReply(which == 2 ? 2 : 1, reply.data(), transferred,
@@ -72,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
       const std::vector<uint8_t> credentials =
           Padded(reply.data(), reply.size(), kCredentialsReplySize);
       char login[260], password[260];
-      DecodeCredentialsReply(credentials.data(), login, password);
+      DecodeCredentialsReply(credentials.data(), transferred, login, password);
       break;
     }
     default: {

@@ -628,9 +628,15 @@ uint32_t CHAPartnerNode::RequestSyncStatus(const char* name, uint8_t code,
   }
   const uint16_t version = CommandVersionFor(code, partner_version);
   uint8_t data[kSyncStatusRecordSizeV2] = {};
-  const uint32_t result = Command(
-      name, code, 0, data,
-      uint32_t(version == 1 ? kSyncStatusRecordSizeV1 : kSyncStatusRecordSizeV2), false);
+  const uint32_t size = uint32_t(version == 1 ? kSyncStatusRecordSizeV1 : kSyncStatusRecordSizeV2);
+  uint32_t moved = 0;
+  uint32_t result = Command(name, code, 0, data, size, false, &moved);
+  // A status that never arrived must not become the partner's status.
+  if (result == os::kErrorSuccess && moved < size) {
+    LogAlways("%s: EXITing with failure, the partner's status record of %u bytes is short!", name,
+              moved);
+    result = os::kErrorInvalidData;
+  }
   if (result == os::kErrorSuccess && status != nullptr) {
     const SyncStatusRecord read = DecodeSyncStatusRecord(version, data);
     status->status = read.status;
@@ -696,9 +702,15 @@ uint32_t CHAPartnerNode::SendPartnerNodeVersionRequestCommand(uint32_t* version)
 }
 
 namespace {
-// A delivered command whose reply is the partner's own 32-bit result.
-uint32_t PartnerResult(const char* name, uint32_t sent, const uint8_t* data) {
+// A delivered command whose reply is the partner's own 32-bit result: 13 when the result never
+// arrived, which must not read as the partner's success.
+uint32_t PartnerResult(const char* name, uint32_t sent, const uint8_t* data, uint32_t moved) {
   if (sent != os::kErrorSuccess) return sent;
+  if (moved < 4) {
+    LogAlways("%s: EXITing with failure, the partner's reply of %u bytes holds no result!", name,
+              moved);
+    return os::kErrorInvalidData;
+  }
   const uint32_t result = AnswerWord(data);
   if (result != os::kErrorSuccess) {
     LogAlways(kSendFailed, name, static_cast<int>(result), 0u);
@@ -710,16 +722,19 @@ uint32_t PartnerResult(const char* name, uint32_t sent, const uint8_t* data) {
 uint32_t CHAPartnerNode::Reserve(uint64_t capacity) {
   static const char kName[] = "CHAPartnerNode::Reserve";
   uint8_t data[4] = {};
-  return PartnerResult(
-      kName, Command(kName, COMMAND_HA_RESERVE_DISK_CAPACITY, capacity, data, sizeof data, false),
-      data);
+  uint32_t moved = 0;
+  const uint32_t sent =
+      Command(kName, COMMAND_HA_RESERVE_DISK_CAPACITY, capacity, data, sizeof data, false, &moved);
+  return PartnerResult(kName, sent, data, moved);
 }
 
 uint32_t CHAPartnerNode::Resize(uint64_t size) {
   static const char kName[] = "CHAPartnerNode::Resize";
   uint8_t data[4] = {};
-  return PartnerResult(
-      kName, Command(kName, COMMAND_HA_DISK_RESIZE, size, data, sizeof data, false), data);
+  uint32_t moved = 0;
+  const uint32_t sent =
+      Command(kName, COMMAND_HA_DISK_RESIZE, size, data, sizeof data, false, &moved);
+  return PartnerResult(kName, sent, data, moved);
 }
 
 uint32_t CHAPartnerNode::GetDiskInfo(uint8_t* record, uint32_t length) {
@@ -841,10 +856,11 @@ uint32_t CHAPartnerNode::SendOneTimeAuthRequestCommand(char* login, char* passwo
   static const char kName[] = "CHAPartnerNode::SendOneTimeAuthRequestCommand";
   if (login == nullptr || password == nullptr) return os::kErrorInvalidParameter;
   uint8_t data[kCredentialsReplySize] = {};
+  uint32_t moved = 0;
   uint32_t result =
-      Command(kName, COMMAND_HA_ONE_TIME_AUTH_REQUEST, 0, data, sizeof data, false);
+      Command(kName, COMMAND_HA_ONE_TIME_AUTH_REQUEST, 0, data, sizeof data, false, &moved);
   if (result == os::kErrorSuccess) {
-    result = DecodeCredentialsReply(data, login, password);
+    result = DecodeCredentialsReply(data, moved, login, password);
     if (result != os::kErrorSuccess) {
       LogAlways("%s: Request was failed on the partner size, error code 0x%x!", kName, result);
     }

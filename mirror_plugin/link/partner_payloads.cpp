@@ -421,9 +421,15 @@ uint32_t DecodeListReply(const uint8_t* data, uint32_t transferred, uint8_t* cal
 
 uint32_t DecodeTaskStatusReply(uint16_t version, const uint8_t* data, uint32_t transferred,
                                const TaskStatusOutputs& out) {
-  if (out.status != nullptr) *out.status = Word(data, 0);
+  // A status that never arrived must not read as a task that ended well.
+  if (transferred < kTaskStatusSizeV1) return os::kErrorInvalidData;
+  const uint32_t status = Word(data, 0);
+  if (version != 1 && status == 0 && transferred < kTaskStatusHeaderV2) {
+    return os::kErrorInvalidData;
+  }
+  if (out.status != nullptr) *out.status = status;
   if (out.error != nullptr) *out.error = Word(data, 4);
-  if (version == 1 || Word(data, 0) != 0) return os::kErrorSuccess;
+  if (version == 1 || status != 0) return os::kErrorSuccess;
   const uint8_t kind = data[8];
   const uint32_t value = Word(data, 9);
   const uint32_t length = Word(data, 13);
@@ -438,7 +444,7 @@ uint32_t DecodeTaskStatusReply(uint16_t version, const uint8_t* data, uint32_t t
     if (out.result == nullptr || out.result_length == nullptr || out.result_value == nullptr) {
       return os::kErrorInvalidParameter;
     }
-    if (transferred < kTaskStatusHeaderV2 || length > transferred - kTaskStatusHeaderV2) {
+    if (length > transferred - kTaskStatusHeaderV2) {
       return os::kErrorInvalidData;
     }
     const uint32_t copied = length < *out.result_length ? length : *out.result_length;
@@ -455,7 +461,9 @@ uint32_t DecodeTaskStatusReply(uint16_t version, const uint8_t* data, uint32_t t
   return os::kErrorSuccess;
 }
 
-uint32_t DecodeCredentialsReply(const uint8_t* data, char* login, char* password) {
+uint32_t DecodeCredentialsReply(const uint8_t* data, uint32_t transferred, char* login,
+                                char* password) {
+  if (transferred < kCredentialsReplySize) return os::kErrorInvalidData;
   const uint32_t result = Word(data, 0);
   if (result != os::kErrorSuccess) return result;
   const std::string user = TextAt(data, 4, 32);

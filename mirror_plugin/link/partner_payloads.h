@@ -223,15 +223,18 @@ struct TaskStatusOutputs {
   uint32_t* result_value = nullptr;
 };
 // Fills the outputs by the reply's rules: 0; 87 for a result the caller gave no room for; 122
-// with the needed length for a result that did not fit the partner's side; 13 for a reply whose
-// result length goes beyond what arrived.
+// with the needed length for a result that did not fit the partner's side; 13 (the outputs
+// untouched) for a reply shorter than the status and error words, a finished version 2 task
+// without its result header, or a result length that goes beyond what arrived.
 uint32_t DecodeTaskStatusReply(uint16_t version, const uint8_t* data, uint32_t transferred,
                                const TaskStatusOutputs& out);
 
 // The credentials reply (code 36): result, then login and password of 32 bytes each.
 inline constexpr size_t kCredentialsReplySize = 68;
-// Result 0: both texts copied into the caller's 260-byte buffers; another result is returned.
-uint32_t DecodeCredentialsReply(const uint8_t* data, char* login, char* password);
+// Result 0: both texts copied into the caller's 260-byte buffers; another result is returned;
+// 13 when fewer than kCredentialsReplySize bytes arrived.
+uint32_t DecodeCredentialsReply(const uint8_t* data, uint32_t transferred, char* login,
+                                char* password);
 
 // The statuses record (code 20): three words.
 struct SyncStatusesReply {

@@ -49,6 +49,7 @@ void ScriptedLun::Submit(ScsiTask& task) {
   }
   const uint8_t opcode = command.cdb[0];
   bool scripted = false;
+  bool held = false;
   ScriptedAnswer answer;
   {
     std::lock_guard<std::mutex> hold(lock_);
@@ -70,11 +71,20 @@ void ScriptedLun::Submit(ScsiTask& task) {
       const auto standing = standing_.find(command.cdb[1]);
       if (standing != standing_.end()) answer = standing->second;
     }
+    held = holding_ && opcode == kControl && command.cdb.size() > 1 &&
+           command.cdb[1] == hold_code_;
+    if (held) held_.emplace_back(&task, answer);
   }
   if (!scripted && opcode != kControl && opcode != kWrite) {
     disk_.Submit(task);
     return;
   }
+  if (held) return;
+  Complete(task, answer);
+}
+
+void ScriptedLun::Complete(ScsiTask& task, const ScriptedAnswer& answer) {
+  const auto& command = task.command();
   ScsiResult result;
   result.status = answer.status;
   uint8_t sense[18] = {};
@@ -89,11 +99,34 @@ void ScriptedLun::Submit(ScsiTask& task) {
     std::fill(command.buffer.begin(), command.buffer.end(), 0);
     std::copy_n(answer.data.begin(), std::min(answer.data.size(), command.buffer.size()),
                 command.buffer.begin());
-    result.transfer_length = command.expected_length;
+    result.transfer_length =
+        answer.short_read ? std::min(uint32_t(answer.data.size()), command.expected_length)
+                          : command.expected_length;
   } else {
     result.transfer_length = command.expected_length;
   }
   task.Complete(result);
+}
+
+void ScriptedLun::HoldControl(uint8_t code) {
+  std::lock_guard<std::mutex> hold(lock_);
+  hold_code_ = code;
+  holding_ = true;
+}
+
+size_t ScriptedLun::Held() {
+  std::lock_guard<std::mutex> hold(lock_);
+  return held_.size();
+}
+
+void ScriptedLun::ReleaseHeld() {
+  std::vector<std::pair<ScsiTask*, ScriptedAnswer>> held;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    holding_ = false;
+    held.swap(held_);
+  }
+  for (auto& [task, answer] : held) Complete(*task, answer);
 }
 
 void ScriptedLun::Script(uint8_t opcode, std::vector<ScriptedAnswer> answers) {

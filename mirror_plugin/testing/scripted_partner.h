@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/storage_service/iscsi/lun_backend.h"
@@ -34,6 +35,7 @@ struct ScriptedAnswer {
   uint8_t asc = 0;
   uint8_t ascq = 0;
   std::vector<uint8_t> data;  // what a GOOD read gets (the rest of its buffer zeros)
+  bool short_read = false;    // a GOOD read moves data's bytes alone, however long its buffer
 };
 ScriptedAnswer Good();
 ScriptedAnswer CheckCondition(uint8_t key, uint8_t asc, uint8_t ascq);
@@ -58,6 +60,12 @@ class ScriptedLun final : public storage_service::iscsi::LunBackend {
   // The answer to every partner control command (0xF3) of `code` that no script of 0xF3 takes,
   // until changed (the probes a channel sends every second).
   void AnswerControl(uint8_t code, ScriptedAnswer answer);
+  // From HoldControl on, control commands of `code` stay unanswered (a partner still at work)
+  // until ReleaseHeld answers them as they would have been answered on arrival; Held counts
+  // those waiting. Release them before the partner stops.
+  void HoldControl(uint8_t code);
+  size_t Held();
+  void ReleaseHeld();
   // Every 0xF3 and 0xF2 so far, in order; and how many commands of `opcode` arrived.
   std::vector<ArrivedCommand> Arrived();
   size_t Count(uint8_t opcode);
@@ -70,6 +78,8 @@ class ScriptedLun final : public storage_service::iscsi::LunBackend {
   storage_service::iscsi::RamDisk& disk() { return disk_; }
 
  private:
+  static void Complete(storage_service::iscsi::ScsiTask& task, const ScriptedAnswer& answer);
+
   storage_service::iscsi::RamDisk disk_;
   std::mutex lock_;
   std::map<uint8_t, std::deque<ScriptedAnswer>> script_;
@@ -77,6 +87,9 @@ class ScriptedLun final : public storage_service::iscsi::LunBackend {
   std::map<uint8_t, ScriptedAnswer> standing_;  // by control code
   std::map<uint8_t, size_t> control_counts_;
   std::vector<ArrivedCommand> arrived_;
+  bool holding_ = false;
+  uint8_t hold_code_ = 0;
+  std::vector<std::pair<storage_service::iscsi::ScsiTask*, ScriptedAnswer>> held_;
   size_t live_ = 0;
   size_t logins_ = 0;
 };

@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -129,25 +127,10 @@ class PartnerNodeTest : public ScriptedPartnerTest {
     }
     return {};
   }
-  // Moves the clock on, paced in real time, until `condition` holds.
-  template <typename Condition>
-  bool Drive(Condition condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!condition()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      clock_.Advance(250);
-      std::unique_lock<std::mutex> hold(pace_lock_);
-      pace_.wait_for(hold, std::chrono::milliseconds(2));  // never signalled: paces the clock
-    }
-    return true;
-  }
-
   os::ManualClock clock_;
   os::ScopedClockOverride use_{clock_};
   RecordingDevice device_;
   CHAPartnerNode* node_ = nullptr;
-  std::mutex pace_lock_;
-  std::condition_variable pace_;
 };
 
 TEST_F(PartnerNodeTest, EachSenderCarriesTheVersionAndLengthItsPartnerTakes) {
@@ -363,31 +346,95 @@ TEST_F(PartnerNodeTest, RepliesLongerThanTheirBufferAreRefused) {
             asked + 3);
 }
 
+TEST_F(PartnerNodeTest, RepliesWithoutTheirResultAreRefused) {
+  Connect();
+  node_->SetPartnerNodeVersion(135);
+  // A GOOD reply that moved fewer bytes than the result it should carry: never a success.
+  const auto moving = [](size_t bytes, uint32_t first_word) {
+    ScriptedAnswer answer = AnswerWords({first_word}, bytes);
+    answer.data.resize(bytes);
+    answer.short_read = true;
+    return answer;
+  };
+  uint32_t status = 0, error = 0;
+  char login[260], password[260];
+  SyncStatusRecord sync;
+  struct Case {
+    const char* what;
+    uint8_t code;
+    ScriptedAnswer answer;
+    std::function<uint32_t()> send;
+  };
+  const Case cases[] = {
+      {"task status, nothing", COMMAND_HA_GET_ASYNC_TASK_STATUS, moving(0, 0),
+       [&] { return node_->SendGetAsyncTaskStatusCommand(3, &status, &error); }},
+      {"task status, half its words", COMMAND_HA_GET_ASYNC_TASK_STATUS, moving(4, 0),
+       [&] { return node_->SendGetAsyncTaskStatusCommand(3, &status, &error); }},
+      {"finished task without its result header", COMMAND_HA_GET_ASYNC_TASK_STATUS, moving(8, 0),
+       [&] { return node_->SendGetAsyncTaskStatusCommand(3, &status, &error); }},
+      {"waited task, nothing", COMMAND_HA_GET_ASYNC_TASK_STATUS, moving(0, 0),
+       [&] { return node_->WaitAsyncTask(3); }},
+      {"reservation, nothing", COMMAND_HA_RESERVE_DISK_CAPACITY, moving(0, 0),
+       [&] { return node_->Reserve(100); }},
+      {"resize, three bytes", COMMAND_HA_DISK_RESIZE, moving(3, 0),
+       [&] { return node_->Resize(4096); }},
+      {"credentials, the result alone", COMMAND_HA_ONE_TIME_AUTH_REQUEST, moving(4, 0),
+       [&] { return node_->SendOneTimeAuthRequestCommand(login, password); }},
+      {"synchronisation status, its first word",
+       COMMAND_HA_SYNCHRONIZATION_STATUS_AND_PROGRESS_REQUEST, moving(4, 1),
+       [&] { return node_->SendSynchronizationStatusAndProgressRequestCommand(&sync); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    partner_.lun().AnswerControl(c.code, c.answer);
+    EXPECT_EQ(c.send(), 13u);
+  }
+  // What the partner does send in full still counts: a version 1 status is 8 bytes.
+  node_->SetPartnerNodeVersion(129);
+  partner_.lun().AnswerControl(COMMAND_HA_GET_ASYNC_TASK_STATUS, moving(8, 997));
+  EXPECT_EQ(node_->SendGetAsyncTaskStatusCommand(3, &status, &error), 0u);
+  EXPECT_EQ(status, 997u);
+  partner_.lun().AnswerControl(COMMAND_HA_DISK_RESIZE, moving(4, 112));
+  EXPECT_EQ(node_->Resize(4096), 112u);
+  node_->SetPartnerNodeVersion(100);
+  partner_.lun().AnswerControl(COMMAND_HA_SYNCHRONIZATION_STATUS_AND_PROGRESS_REQUEST,
+                               moving(12, 2));
+  EXPECT_EQ(node_->SendSynchronizationStatusAndProgressRequestCommand(&sync), 0u);
+  EXPECT_EQ(sync.status, 2u);
+}
+
 TEST_F(PartnerNodeTest, TheWaitForAPartnersTaskEndsAtItsLimit) {
   Connect();
   node_->SetPartnerNodeVersion(135);
   EXPECT_EQ(kDefaultAsyncTaskWaitLimitMs, 30u * 60 * 1000);
+  // A task that has ended answers the first poll.
   struct Case {
     ScriptedAnswer answer;
     uint32_t expected;
   };
-  node_->SetAsyncTaskWaitLimit(10000);
-  for (const Case& c : {Case{AnswerWords({0, 0}), 0}, Case{AnswerWords({1627, 50}), 50},
-                        Case{AnswerWords({997, 0}), 1460}}) {
+  for (const Case& c : {Case{AnswerWords({0, 0}), 0}, Case{AnswerWords({1627, 50}), 50}}) {
     partner_.lun().AnswerControl(COMMAND_HA_GET_ASYNC_TASK_STATUS, c.answer);
-    std::atomic<uint32_t> result{0xFFFFFFFF};
-    std::thread waiting([&] { result = node_->WaitAsyncTask(3); });
-    EXPECT_TRUE(Drive([&] { return result.load() != 0xFFFFFFFF; }));
-    waiting.join();
-    EXPECT_EQ(result.load(), c.expected);
+    EXPECT_EQ(node_->WaitAsyncTask(3), c.expected);
   }
-  // The synchronous snapshot creation waits for its task the same way.
+  // A task still pending: the partner holds the first poll until the clock has passed the wait's
+  // limit, so its pending answer must end the wait (one that polled on would never end).
+  constexpr uint32_t kLimit = 5000;  // below the request's own time-outs
+  node_->SetAsyncTaskWaitLimit(kLimit);
   partner_.lun().AnswerControl(COMMAND_HA_GET_ASYNC_TASK_STATUS, AnswerWords({997, 0}));
-  std::atomic<uint32_t> created{0xFFFFFFFF};
-  std::thread creating([&] { created = node_->SendCreateSnapshotCommand({}, false, nullptr); });
-  EXPECT_TRUE(Drive([&] { return created.load() != 0xFFFFFFFF; }));
-  creating.join();
-  EXPECT_EQ(created.load(), 1460u);
+  const auto pending_past_limit = [&](const std::function<uint32_t()>& wait) {
+    partner_.lun().HoldControl(COMMAND_HA_GET_ASYNC_TASK_STATUS);
+    std::atomic<uint32_t> result{0xFFFFFFFF};
+    std::thread waiting([&] { result = wait(); });
+    EXPECT_TRUE(Eventually([&] { return partner_.lun().Held() == 1; }));
+    clock_.Advance(kLimit);
+    partner_.lun().ReleaseHeld();
+    waiting.join();
+    return result.load();
+  };
+  EXPECT_EQ(pending_past_limit([&] { return node_->WaitAsyncTask(3); }), 1460u);
+  // The synchronous snapshot creation waits for its task the same way.
+  const auto create = [&] { return node_->SendCreateSnapshotCommand({}, false, nullptr); };
+  EXPECT_EQ(pending_past_limit(create), 1460u);
   EXPECT_EQ(LittleEndian(Last(COMMAND_HA_CREATE_SNAPSHOT).data.data(), 8) >> 32, 1u);
 }
 
@@ -396,20 +443,16 @@ TEST_F(PartnerNodeTest, APartnerThatGoesAwayFailsTheSendsWithoutHanging) {
   node_->SetPartnerNodeVersion(135);
   partner_.Stop();
   const auto send = [&] {
-    std::atomic<uint32_t> result{0xFFFFFFFF};
-    std::thread sending([&] {
-      uint32_t available = 0;
-      result = node_->SendCheckSyncTypeAvailableCommand(1, &available);
-    });
-    EXPECT_TRUE(Drive([&] { return result.load() != 0xFFFFFFFF; }));
-    sending.join();
-    return result.load();
+    uint32_t available = 0;
+    return node_->SendCheckSyncTypeAvailableCommand(1, &available);
   };
   // Undelivered while the channel still looks valid; or, once the node has seen every channel
   // go, refused: the partner's version is forgotten and cannot be asked for.
   const uint32_t first = send();
   EXPECT_TRUE(first == 1627u || first == 1630u) << first;
-  EXPECT_TRUE(Drive([&] {
+  // The channel, waiting since its first probe, probes again and finds the partner gone.
+  clock_.Advance(kProbeMilliseconds);
+  EXPECT_TRUE(Eventually([&] {
     return !node_->IsExistValidConnection(HA_CHANNEL_TYPE_SYNC) &&
            node_->GetPartnerNodeVersion() == 0;
   }));

@@ -369,11 +369,11 @@ TEST(PartnerPayloadsTest, CredentialsAndTheShortReplies) {
   std::memcpy(credentials.data() + 4, "one-time-user", 13);
   std::memset(credentials.data() + 36, 's', 32);  // fills its field
   char login[260], password[260];
-  ASSERT_EQ(DecodeCredentialsReply(credentials.data(), login, password), 0u);
+  ASSERT_EQ(DecodeCredentialsReply(credentials.data(), kCredentialsReplySize, login, password), 0u);
   EXPECT_STREQ(login, "one-time-user");
   EXPECT_EQ(std::string(password), std::string(32, 's'));
   PutLittleEndian(credentials.data(), 5, 4);
-  EXPECT_EQ(DecodeCredentialsReply(credentials.data(), login, password), 5u);
+  EXPECT_EQ(DecodeCredentialsReply(credentials.data(), kCredentialsReplySize, login, password), 5u);
 
   const std::vector<uint8_t> statuses = Words({1, 0, 1});
   const SyncStatusesReply got = DecodeSyncStatusesReply(statuses.data());
