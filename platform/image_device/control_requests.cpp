@@ -1,6 +1,7 @@
 #include "platform/image_device/control_requests.h"
 
 #include <charconv>
+#include <cstdint>
 #include <string>
 
 #include "platform/image_device/image_device.h"
@@ -47,6 +48,18 @@ std::string CreateImage(const std::string& windows_path, const ssc::NameValuePai
   const os::HostPath host = os::ToHostPath(windows_path);
   if (!host) {
     module.Log(ssc::kLogAlways, "cannot create image: %s", host.reason.c_str());
+    return "Failed: invalid path provided";
+  }
+  // A file ends at most at the largest signed 64-bit offset; counted in bytes, a larger size
+  // would wrap to a small or empty image reported as made.
+  if (megabytes > (static_cast<uint64_t>(INT64_MAX) >> 20)) {
+    module.Log(ssc::kLogAlways, "cannot create image '%s': %llu MB is more than a file can hold",
+               windows_path.c_str(), static_cast<unsigned long long>(megabytes));
+    return "Failed: the size is too large.";
+  }
+  if (!os::FolderStaysInVolume(host.path)) {
+    module.Log(ssc::kLogAlways, "cannot create image '%s': its folder leads out of the volume",
+               windows_path.c_str());
     return "Failed: invalid path provided";
   }
   const uint64_t bytes = megabytes << 20;
@@ -99,6 +112,11 @@ std::string RemoveImage(const std::string& windows_path) {
   const os::HostPath host = os::ToHostPath(windows_path);
   if (!host) {
     module.Log(ssc::kLogAlways, "cannot remove image: %s", host.reason.c_str());
+    return "Failed: invalid path provided";
+  }
+  if (!os::FolderStaysInVolume(host.path)) {
+    module.Log(ssc::kLogAlways, "cannot remove image '%s': its folder leads out of the volume",
+               windows_path.c_str());
     return "Failed: invalid path provided";
   }
   const os::ErrorCode error = module.RemoveUnusedImage(host.path);

@@ -109,6 +109,8 @@ void ImageDevice::Drain() {
 }
 
 os::ErrorCode ImageDevice::Extend(uint64_t megabytes) {
+  // Counted in bytes, more would wrap to a smaller growth than asked.
+  if (megabytes > (UINT64_MAX >> 20)) return os::kErrorInvalidParameter;
   return file_.Extend(megabytes << 20);
 }
 

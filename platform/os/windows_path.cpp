@@ -2,6 +2,9 @@
 
 #include <array>
 #include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <mutex>
 #include <vector>
 
@@ -179,6 +182,32 @@ std::optional<std::string> ToWindowsPath(std::string_view host_path) {
     windows += parts[i];
   }
   return windows;
+}
+
+namespace {
+
+// The path with every link followed, or nothing (errno says why).
+std::optional<std::string> Resolved(const std::string& path) {
+  char resolved[PATH_MAX];
+  if (realpath(path.c_str(), resolved) == nullptr) return std::nullopt;
+  return std::string(resolved);
+}
+
+}  // namespace
+
+bool FolderStaysInVolume(const std::string& host_path) {
+  const std::optional<std::string> windows = ToWindowsPath(host_path);
+  if (!windows) return false;
+  const std::optional<std::string> volume = VolumeTable::HostFolder(windows->front());
+  if (!volume) return false;
+  const std::string folder = host_path.substr(0, host_path.find_last_of('/') + 1);
+  const std::optional<std::string> real_folder = Resolved(folder);
+  if (!real_folder) return errno == ENOENT;
+  const std::optional<std::string> real_volume = Resolved(*volume);
+  if (!real_volume) return false;
+  if (*real_folder == *real_volume) return true;
+  const std::string root = real_volume->back() == '/' ? *real_volume : *real_volume + "/";
+  return real_folder->compare(0, root.size(), root) == 0;
 }
 
 }  // namespace os

@@ -48,4 +48,10 @@ HostPath ToHostPath(std::string_view windows_path);
 // mapped volume (the deepest one when volumes nest), or nothing when it lies in none.
 std::optional<std::string> ToWindowsPath(std::string_view host_path);
 
+// Whether the folder that holds the host path `host_path` (one ToHostPath gave) lies, with every
+// link on its way followed, inside the volume the path names: a link inside a volume may lead
+// out of it. True too when the folder does not exist, so that the caller's own operation fails
+// and names it.
+bool FolderStaysInVolume(const std::string& host_path);
+
 }  // namespace os

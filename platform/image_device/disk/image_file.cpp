@@ -1,5 +1,7 @@
 #include "platform/image_device/disk/image_file.h"
 
+#include <cstdint>
+
 #include "platform/image_device/scsi/disk_description.h"
 
 namespace image_device {
@@ -73,6 +75,10 @@ os::ErrorCode ImageFile::Extend(uint64_t bytes) {
   if (options_.read_only) return os::kErrorWriteProtect;
   const uint64_t added = bytes / kBlockSize;
   if (added == 0) return os::kErrorSuccess;
+  // A file ends at most at the largest signed 64-bit offset: more would wrap the new end below
+  // the old one and cut the image.
+  const uint64_t most_blocks = (static_cast<uint64_t>(INT64_MAX) - options_.header_bytes) / kBlockSize;
+  if (added > most_blocks - blocks()) return os::kErrorInvalidParameter;
   const uint64_t new_blocks = blocks() + added;
   const os::ErrorCode error = file_.SetEnd(options_.header_bytes + new_blocks * kBlockSize);
   if (error != os::kErrorSuccess) return error;

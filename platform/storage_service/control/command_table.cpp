@@ -7,8 +7,8 @@
 
 namespace storage_service::control {
 
-void CommandTable::Add(std::string name, Access access, Handler handler) {
-  Entry entry{name, access, std::move(handler)};
+void CommandTable::Add(std::string name, Access access, Handler handler, LineText text) {
+  Entry entry{name, access, std::move(handler), text};
   entries_.insert_or_assign(std::move(name), std::move(entry));
 }
 
@@ -26,13 +26,13 @@ ControlReply CommandTable::Dispatch(ControlSession& session, const CommandLine& 
   if (screen_) {
     if (std::optional<ControlReply> answer = screen_(session, line)) return std::move(*answer);
   }
-  if (line.malformed) {
+  const Entry* entry = Find(line);
+  if (line.malformed && (entry == nullptr || entry->text != LineText::kRaw)) {
     // A value cut at a quote would be taken for the whole value: nothing of the line is used.
     ControlReply refused = ControlReply::Failure(kStatusSyntaxError, "Syntax error");
     refused.description = *line.malformed;
     return refused;
   }
-  const Entry* entry = Find(line);
   if (entry == nullptr) {
     return ControlReply::UnknownCommand(line.words.empty() ? "" : line.words[0]);
   }

@@ -66,14 +66,24 @@ class CommandTable {
     kLoggedIn,  // only after a successful login
   };
 
+  // How a handler reads its line. A line with a quoted value it cannot read whole is refused
+  // before a handler of parsed words and options, which would take the cut value; a handler that
+  // takes its value from the line's raw text (a password, an option's value) reads it whole and
+  // gets the line.
+  enum class LineText {
+    kParsed,
+    kRaw,
+  };
+
   struct Entry {
     std::string name;
     Access access;
     Handler handler;
+    LineText text = LineText::kParsed;
   };
 
   // Adds or replaces the handler of `name`.
-  void Add(std::string name, Access access, Handler handler);
+  void Add(std::string name, Access access, Handler handler, LineText text = LineText::kParsed);
   // The entry for the command in `line`: its first two words, then its first word. Null when
   // the table has none.
   const Entry* Find(const CommandLine& line) const;

@@ -151,7 +151,8 @@ ControlReply CloseSession(ControlSession& session, const CommandLine&) {
 }  // namespace
 
 void AddLoginCommands(CommandTable& table) {
-  table.Add("login", Access::kAnyone, Login);
+  // The password is the raw text after the name: it may hold quotes.
+  table.Add("login", Access::kAnyone, Login, CommandTable::LineText::kRaw);
   table.Add("auth start", Access::kAnyone, AuthStart);
   table.Add("auth check", Access::kAnyone, AuthCheck);
   table.Add("auth ok", Access::kAnyone, AuthOk);

@@ -145,8 +145,10 @@ void AddServerCommands(CommandTable& table, CommandServices& services) {
   CommandServices* s = &services;
   table.Add("get", Access::kLoggedIn,
             [s](ControlSession&, const CommandLine& line) { return GetOption(*s, line); });
+  // The value is the raw text after the equals sign: it may hold quotes.
   table.Add("set", Access::kLoggedIn,
-            [s](ControlSession&, const CommandLine& line) { return SetOption(*s, line); });
+            [s](ControlSession&, const CommandLine& line) { return SetOption(*s, line); },
+            CommandTable::LineText::kRaw);
   table.Add("list", Access::kLoggedIn,
             [s](ControlSession&, const CommandLine& line) { return List(*s, line); });
   table.Add("eventaction", Access::kLoggedIn,

@@ -95,6 +95,24 @@ TEST_F(ControlListenerTest, AnswersThePlainSessionOnBothPorts) {
   }
 }
 
+TEST_F(ControlListenerTest, APasswordWithQuotesLogsInWhileOtherLinesWithBrokenQuotesAreRefused) {
+  // The password is the raw text after the name; quotes in it close no value.
+  settings_.initialPassword = "x \"y\"z \"";
+  ControlListener listener(settings_);
+  std::string error;
+  ASSERT_TRUE(listener.Start(&error)) << error;
+  RawClient client(listener.ControlPort());
+  ASSERT_TRUE(client.connected());
+  client.Reply();
+  EXPECT_EQ(client.Ask("login root x \"y\"z\r\n"), "209 User Login Failure\r\n\r\n");
+  EXPECT_EQ(client.Ask("login root x \"y\"z \"\r\n"), "200 OK\r\n\r\n");
+  const std::string refused = client.Ask("nop -x:\"a\"b\"\r\n");
+  EXPECT_EQ(refused, "103 Syntax error\r\n\r\n");
+  const std::string why = client.Reply();
+  EXPECT_NE(why.find("'-x'"), std::string::npos) << why;
+  EXPECT_EQ(client.Ask("nop\r\n"), "200 OK\r\n\r\n");
+}
+
 TEST_F(ControlListenerTest, StopEndsOpenConnectionsAndABusyPortIsNamed) {
   ControlListener listener(settings_);
   std::string error;

@@ -253,5 +253,51 @@ TEST(EventLogTest, KeepsOneLinePerEventAndTheNewestRowsAcrossAReopen) {
   EXPECT_EQ(events.back()[4], "line  break");
 }
 
+TEST_F(DeviceCommandsTest, SizesThatOverflowInBytesAreRefusedAndLeaveTheImageWhole) {
+  // 2^44 MiB is 2^64 bytes: counted in bytes it wraps to nothing, or to less than the image has.
+  const char* huge[] = {"17592186044416", "17592186044415", "18446744073709551615"};
+  for (const char* size : huge) {
+    SCOPED_TRACE(size);
+    const std::string image = std::string("C:\\huge").append(size).append(".img");
+    const ControlReply reply = Run("control Vorlanset -CreateImage:\"" + image + "\" -Size:\"" + size + "\"");
+    EXPECT_NE(FieldOf(reply, "CreateImage"), "Completed");
+    EXPECT_FALSE(std::filesystem::exists(root_ / "volumes" / "C" / (std::string("huge") + size + ".img")));
+  }
+  ASSERT_EQ(FieldOf(Run("control Vorlanset -CreateImage:\"C:\\d1.img\" -Size:\"4\""), "CreateImage"), "Completed");
+  ASSERT_EQ(Run(std::string("add d1 ") + kTarget + " -file:\"C:\\d1.img\"").code, kStatusOk);
+  for (const char* size : huge) {
+    SCOPED_TRACE(size);
+    EXPECT_NE(FieldOf(Run(std::string("control d1 -Extend:\"") + size + "\""), "Extend"), "Completed");
+    EXPECT_EQ(std::filesystem::file_size(root_ / "volumes" / "C" / "d1.img"), 4u << 20);
+    EXPECT_EQ(FieldOf(Run("control d1 -GetDeviceInfo:\"\""), "Size"), std::to_string(4 << 20));
+  }
+}
+
+TEST_F(DeviceCommandsTest, AnImageIsRemovedOnlyInsideTheVolumes) {
+  // A folder link inside the volume that leads out of it: the file behind it is no image of ours.
+  const std::filesystem::path outside = root_ / "outside";
+  std::filesystem::create_directories(outside);
+  std::ofstream(outside / "victim.img") << "kept";
+  std::filesystem::create_directory_symlink(outside, root_ / "volumes" / "C" / "out");
+  const ControlReply reply = Run("control Vorlanset -RemoveImage:\"C:\\out\\victim.img\"");
+  EXPECT_NE(FieldOf(reply, "RemoveImage"), "Completed");
+  EXPECT_TRUE(std::filesystem::exists(outside / "victim.img"));
+  EXPECT_NE(FieldOf(Run("control Vorlanset -CreateImage:\"C:\\out\\new.img\" -Size:\"1\""), "CreateImage"), "Completed");
+  EXPECT_FALSE(std::filesystem::exists(outside / "new.img"));
+  // A file link inside the volume goes itself; what it points to stays.
+  std::filesystem::create_symlink(outside / "victim.img", root_ / "volumes" / "C" / "link.img");
+  EXPECT_EQ(FieldOf(Run("control Vorlanset -RemoveImage:\"C:\\link.img\""), "RemoveImage"), "Completed");
+  EXPECT_FALSE(std::filesystem::is_symlink(root_ / "volumes" / "C" / "link.img"));
+  EXPECT_TRUE(std::filesystem::exists(outside / "victim.img"));
+}
+
+TEST_F(DeviceCommandsTest, AnOptionValueWithQuotesIsStoredWhole) {
+  // "set" reads its value from the line's raw text, so quotes in it cut nothing.
+  EXPECT_EQ(Run("set opt = \"a\"b\"").code, kStatusOk);
+  EXPECT_EQ(FieldOf(Run("get opt"), "Value"), "a\"b");
+  // A command of parsed options still refuses the line rather than take a cut value.
+  EXPECT_EQ(Run("eventaction -cmd:\"a\"b\"").code, kStatusSyntaxError);
+}
+
 }  // namespace
 }  // namespace storage_service::control
