@@ -70,17 +70,6 @@ class CreatorPeerTest : public ScriptTest {
     }
     return lines;
   }
-  // The device object of the server's Devices collection named `name`.
-  com::Ptr<IDispatch> DeviceNamed(const std::string& name) {
-    com::Variant devices = Property(server_.get(), "Devices");
-    com::Ptr<IDispatch> found;
-    LateBoundCaller(devices->pdispVal).ForEach([&](const VARIANT& element) {
-      if (element.vt == VT_DISPATCH && TextProperty(element.pdispVal, "Name") == name) {
-        found = com::Ptr<IDispatch>(element.pdispVal);
-      }
-    });
-    return found;
-  }
 
   ScriptedControlPeer peer_;
   com::Ptr<IDispatch> server_;
@@ -223,7 +212,7 @@ class MirrorSnapshotTest : public CreatorPeerTest {
 
 TEST_F(MirrorSnapshotTest, ASnapshotIsTakenListedAndDeletedWhileItsCommandsArePolled) {
   LateBoundCaller server = Connected();
-  com::Ptr<IDispatch> device = DeviceNamed(kMirror);
+  com::Ptr<IDispatch> device = DeviceNamed(server_.get(), kMirror);
   ASSERT_TRUE(device.get());
   EXPECT_EQ(Property(device.get(), "IsSnapshotsSupported")->boolVal, VARIANT_TRUE);
   LateBoundCaller mirror(device.get());
@@ -264,7 +253,7 @@ TEST_F(MirrorSnapshotTest, ASnapshotIsTakenListedAndDeletedWhileItsCommandsArePo
 
 TEST_F(MirrorSnapshotTest, PollsEndAfterThirtyAndCommandIdsAreChecked) {
   LateBoundCaller server = Connected();
-  com::Ptr<IDispatch> device = DeviceNamed(kMirror);
+  com::Ptr<IDispatch> device = DeviceNamed(server_.get(), kMirror);
   ASSERT_TRUE(device.get());
   LateBoundCaller mirror(device.get());
   const std::string take = std::string("control ") + kMirror + " -CreateSnapshot:\"\" -LUN:\"0\" -Async:\"no\"";
@@ -297,7 +286,7 @@ TEST_F(CreatorPeerTest, ALogStructuredDeviceShowsItsFiguresAndItsSize) {
                {{"DeviceName", "paired"}, {"DeviceType", "Image file"}, {"ImageSizeLow", "0"}, {"ImageSizeHigh", "1"}},
                {{"DeviceName", "halved"}, {"DeviceType", "Image file"}, {"ImageSizeLow", "5"}}});
   Connected();
-  com::Ptr<IDispatch> lsfs = DeviceNamed("lsfs2");
+  com::Ptr<IDispatch> lsfs = DeviceNamed(server_.get(), "lsfs2");
   ASSERT_TRUE(lsfs.get());
   const std::vector<std::pair<const char*, const char*>> figures = {
       {"DeduplicationRatio", "3.5"}, {"UserDataSize", "100"}, {"MetaDataSize", "7"}, {"AllocatedPhysicalSize", "40"},
@@ -305,8 +294,8 @@ TEST_F(CreatorPeerTest, ALogStructuredDeviceShowsItsFiguresAndItsSize) {
   for (const auto& [property, value] : figures) EXPECT_EQ(TextProperty(lsfs.get(), property), value) << property;
   Variant missing;
   EXPECT_EQ(LateBoundCaller(lsfs.get()).Get("DeviceFragmentedPercent", &missing), S_FALSE);
-  EXPECT_EQ(TextProperty(DeviceNamed("paired").get(), "Size"), "4294967296");
-  EXPECT_EQ(TextProperty(DeviceNamed("halved").get(), "Size"), "empty");
+  EXPECT_EQ(TextProperty(DeviceNamed(server_.get(), "paired").get(), "Size"), "4294967296");
+  EXPECT_EQ(TextProperty(DeviceNamed(server_.get(), "halved").get(), "Size"), "empty");
 }
 
 }  // namespace

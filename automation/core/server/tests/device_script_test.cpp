@@ -206,6 +206,51 @@ TEST_F(DeviceScriptTest, TargetsAreMadeWithTheBagsDevicesAndRemoved) {
                 "Error: \nTarget does not exist");
 }
 
+// A mirrored device whose storage is an image file: the mirror plug-in lists it as one without
+// snapshots, so its snapshot members refuse the script before anything is sent.
+TEST_F(DeviceScriptTest, AMirroredDeviceOverAnImageRefusesSnapshotsUnsent) {
+  const std::string image = "images\\Duplane1.img";
+  EXPECT_NE(PrepareLine("control Duplane -CreateImage:\"" + image + "\" -Size:\"4\"").find("CreateImage=Completed"),
+            std::string::npos);
+  const std::string add = "add Duplane1 iqn.2026-12.local.lumivane:duplane1 -module:\"Du Plane\" -file:\"" + image + "\"";
+  // Before its header is made the image is no mirrored device: the plug-in finds neither a
+  // header file beside it nor a header area in it (1168, not found), on any address.
+  EXPECT_NE(PrepareLine(add).find("cannot create device 'Duplane1' in plug-in 'Du Plane': status 0xC0070490"), std::string::npos);
+  const std::string local = "127.0.0.1:sync:" + std::to_string(iscsi_port_) + ":1";
+  EXPECT_NE(PrepareLine("control Duplane -CreateHeader:\"\" -DeviceHeaderPath:\"" + image + "\" -file:\"C:\\" + image +
+                        "\" -size:\"4\" -name:\"Duplane1\" -PartnerTargetName:\"#p0=iqn.local\" -Priority:\"#p0=1\""
+                        " -PartnerIP:\"#p0=" + local + "\" -AuthChapType:\"#p0=None\" -AuthChapLogin:\"#p0=\""
+                        " -AuthChapPassword:\"#p0=\" -AuthMChapName:\"#p0=\" -AuthMChapSecret:\"#p0=\"")
+                .find("CreateHeader=Completed"),
+            std::string::npos);
+  ASSERT_EQ(PrepareLine(add).rfind("200", 0), 0u);
+  // The script learns of the device made beside it by refreshing its server.
+  LateBoundCaller server(server_.get());
+  ASSERT_EQ(server.Method("Refresh", {}), S_OK) << server.failure().description;
+
+  com::Ptr<IDispatch> device = DeviceNamed(server_.get(), "Duplane1");
+  ASSERT_TRUE(device.get());
+  com::Ptr<IUnknown> mirrored;
+  EXPECT_EQ(device->QueryInterface(IID_IHADevice, mirrored.OutVoid()), S_OK) << "the mirrored device's own object";
+  LateBoundCaller mirror(device.get());
+  Variant supported;
+  ASSERT_EQ(mirror.Method("GetPropertyValue", {Variant::Text("ha_is_storage_snapshot_supported")}, &supported), S_OK);
+  EXPECT_EQ(com::ToUtf8(supported->bstrVal), "no");
+  EXPECT_EQ(Property(device.get(), "IsSnapshotsSupported")->boolVal, VARIANT_FALSE);
+
+  const int sent = SentCount("");
+  const int listed = SentCount("list -what:\"devices\"");
+  const std::string refused = "Error: \nThis device doesn't support snapshots";
+  ExpectFailure(mirror, mirror.Method("TakeSnapshot", {Variant::Text("s1"), Variant::Text("first")}), kError, refused);
+  ExpectFailure(mirror, mirror.Method("DeleteSnapshot", {Variant::UInt32(1)}), kError, refused);
+  Variant snapshots;
+  ExpectFailure(mirror, mirror.Get("Snapshots", &snapshots), kError, refused);
+  EXPECT_EQ(SentCount(""), sent) << LogText();
+  // The device itself is still there to be asked.
+  EXPECT_EQ(mirror.Method("Refresh", {}), S_OK) << mirror.failure().description;
+  EXPECT_EQ(SentCount("list -what:\"devices\""), listed + 1);
+}
+
 TEST_F(DeviceScriptTest, CommandsAndControlRequestsOfTheScriptsOwn) {
   LateBoundCaller server(server_.get());
   const int sent = SentCount("");

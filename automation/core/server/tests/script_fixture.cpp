@@ -6,6 +6,8 @@
 #include <sstream>
 
 #include "control_client/command_transform.h"
+#include "control_client/connection/lv_socket.h"
+#include "control_client/connection/sockets_storage.h"
 #include "control_client/facade/facade.h"
 #include "control_client/response.h"
 #include "platform/com/runtime.h"
@@ -32,6 +34,18 @@ com::Variant Property(IDispatch* object, const std::string& name) {
 std::string TextProperty(IDispatch* object, const std::string& name) {
   const com::Variant value = Property(object, name);
   return value->vt == VT_BSTR ? com::ToUtf8(value->bstrVal) : "<not a text>";
+}
+
+com::Ptr<IDispatch> DeviceNamed(IDispatch* server, const std::string& name) {
+  com::Variant devices = Property(server, "Devices");
+  com::Ptr<IDispatch> found;
+  if (devices->vt != VT_DISPATCH) return found;
+  com::testing::LateBoundCaller(devices->pdispVal).ForEach([&](const VARIANT& element) {
+    if (element.vt == VT_DISPATCH && TextProperty(element.pdispVal, "Name") == name) {
+      found = com::Ptr<IDispatch>(element.pdispVal);
+    }
+  });
+  return found;
 }
 
 void ScriptTest::SetUp() {
@@ -120,6 +134,16 @@ void ScriptTest::Prepare(const std::string& commandXml) {
   CLVResponse reply(Profile::kAutomation);
   ASSERT_EQ(LumivaneFacade::SendCommand(host_, &reply, commandXml), 0);
   ASSERT_TRUE(reply.IsOK()) << reply.GetDescription();
+}
+
+std::string ScriptTest::PrepareLine(const std::string& line) {
+  CLVSocket* socket = LumivaneFacade::SocketsStorage().GetSocket(host_.GetKey(), 0);
+  std::string reply;
+  EXPECT_NE(socket, nullptr) << "the test's own connection";
+  if (socket == nullptr) return reply;
+  EXPECT_EQ(socket->Send(line + "\r\n"), 0) << line;
+  EXPECT_GT(socket->ReceiveText(reply, CLVSocket::kModeWholeReply), 0) << line;
+  return reply;
 }
 
 std::vector<std::string> ScriptTest::Names(IDispatch* object, const std::string& property) {

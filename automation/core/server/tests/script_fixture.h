@@ -43,6 +43,9 @@ class ScriptTest : public ModuleTest {
 
   // Sends a command of the test's own (the XML of a built command) and expects an OK reply.
   void Prepare(const std::string& commandXml);
+  // Sends one protocol line of the test's own, for what no command of the transform table
+  // spells; the reply's text ("" and a failed test when none came).
+  std::string PrepareLine(const std::string& line);
 
   // The names the elements of a collection property show, in order.
   static std::vector<std::string> Names(IDispatch* object, const std::string& property);
@@ -60,5 +63,7 @@ class ScriptTest : public ModuleTest {
 // Reads a property of `object`, failing the test when the call fails.
 com::Variant Property(IDispatch* object, const std::string& name);
 std::string TextProperty(IDispatch* object, const std::string& name);
+// The device of `server`'s Devices collection named `name`; null when it lists none.
+com::Ptr<IDispatch> DeviceNamed(IDispatch* server, const std::string& name);
 
 }  // namespace lumivanex::testing
