@@ -60,6 +60,10 @@ void ManualClock::AwaitBlockedWaiters(std::size_t count) const {
   wait_registry::AwaitBlockedWaiters(*this, count);
 }
 
+void ManualClock::AwaitSleepers(std::size_t count) const {
+  wait_registry::AwaitSleepers(*this, count);
+}
+
 Clock& CurrentClock() {
   return *CurrentClockSlot().load();
 }

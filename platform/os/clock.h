@@ -83,6 +83,11 @@ class ManualClock final : public Clock {
   // are in place before it signals them or moves the clock.
   void AwaitBlockedWaiters(std::size_t count) const;
 
+  // Blocks until exactly `count` threads are blocked in Sleep on this clock, the waits on
+  // objects aside: a poller between two polls is known to wait for the clock alone even while
+  // other threads wait on it for answers of their own.
+  void AwaitSleepers(std::size_t count) const;
+
  private:
   std::atomic<uint64_t> monotonic_milliseconds_;
   std::atomic<int64_t> utc_units_;  // UtcTime's count of FILETIME units since 1970

@@ -19,9 +19,10 @@ namespace os {
 
 // One blocked wait.
 struct Waiter {
-  explicit Waiter(const Clock& on) : clock(&on) {}
+  Waiter(const Clock& on, bool sleeps) : clock(&on), sleep(sleeps) {}
   std::condition_variable wake;
   const Clock* clock;
+  bool sleep;  // a Sleep: waits on no object, only for time to pass
   Waiter* previous = nullptr;  // in the list of blocked waits
   Waiter* next = nullptr;
 };
@@ -47,12 +48,19 @@ WaitState& State() {
   return *state;
 }
 
-std::size_t CountBlockedOn(const WaitState& state, const Clock& clock) {
+std::size_t CountBlockedOn(const WaitState& state, const Clock& clock, bool sleeps_only) {
   std::size_t count = 0;
   for (const Waiter* waiter = state.blocked; waiter != nullptr; waiter = waiter->next) {
-    if (waiter->clock == &clock) ++count;
+    if (waiter->clock == &clock && (waiter->sleep || !sleeps_only)) ++count;
   }
   return count;
+}
+
+void AwaitCount(const Clock& clock, std::size_t count, bool sleeps_only) {
+  WaitState& state = State();
+  std::unique_lock<std::mutex> lock(state.lock);
+  state.blocked_changed.wait(lock,
+                             [&] { return CountBlockedOn(state, clock, sleeps_only) == count; });
 }
 
 bool IsValidWaitList(std::span<Waitable* const> objects, WaitMode mode) {
@@ -118,7 +126,7 @@ namespace {
 class BlockedWait {
  public:
   BlockedWait(WaitState& state, std::span<Waitable* const> objects, const Clock& clock)
-      : state_(state), objects_(objects), waiter_(clock) {
+      : state_(state), objects_(objects), waiter_(clock, objects.empty()) {
     for (std::size_t i = 0; i < objects_.size(); ++i) {
       links_[i].waiter = &waiter_;
       WaitAccess::Link(*objects_[i], links_[i]);
@@ -232,9 +240,11 @@ void WakeWaitersOn(const Clock& clock) {
 }
 
 void AwaitBlockedWaiters(const Clock& clock, std::size_t count) {
-  WaitState& state = State();
-  std::unique_lock<std::mutex> lock(state.lock);
-  state.blocked_changed.wait(lock, [&] { return CountBlockedOn(state, clock) == count; });
+  AwaitCount(clock, count, false);
+}
+
+void AwaitSleepers(const Clock& clock, std::size_t count) {
+  AwaitCount(clock, count, true);
 }
 
 }  // namespace wait_registry

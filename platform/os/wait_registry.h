@@ -16,5 +16,8 @@ void WakeWaitersOn(const Clock& clock);
 // Blocks until exactly `count` threads are blocked in waits that run on `clock`.
 void AwaitBlockedWaiters(const Clock& clock, std::size_t count);
 
+// Blocks until exactly `count` threads are blocked in Sleep on `clock`.
+void AwaitSleepers(const Clock& clock, std::size_t count);
+
 }  // namespace wait_registry
 }  // namespace os

@@ -1,10 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "mirror_plugin/core/device_core.h"
@@ -136,17 +133,13 @@ class PendingPartner {
   }
   size_t Polls() { return partner_.lun().ControlCount(COMMAND_HA_GET_ASYNC_TASK_STATUS); }
   void Finish() { partner_.lun().AnswerControl(COMMAND_HA_GET_ASYNC_TASK_STATUS, Word(0)); }
-  // Moves the clock on in small steps, paced in real time, until `condition` holds.
-  template <typename Condition>
-  static bool Drive(os::ManualClock& clock, Condition condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (!condition()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      clock.Advance(250);
-      std::unique_lock<std::mutex> hold(pace_lock_);
-      pace_.wait_for(hold, std::chrono::milliseconds(2));
-    }
-    return true;
+  // The global mount, asleep between two polls of this partner (it alone sleeps on the clock),
+  // is moved on by one poll interval: it polls once more and then sleeps again or ends.
+  void PollOnceMore(os::ManualClock& clock) {
+    clock.AwaitSleepers(1);
+    const size_t polls = Polls();
+    clock.Advance(kPartnerPollIntervalMs);
+    EXPECT_TRUE(Eventually([&] { return Polls() > polls; }));
   }
 
   bool started = false;
@@ -159,8 +152,6 @@ class PendingPartner {
     return answer;
   }
   testing::ScriptedPartner partner_;
-  static inline std::mutex pace_lock_;
-  static inline std::condition_variable pace_;  // never signalled: it paces the clock
 };
 
 // The operating system's initiator service, hosted by the test process as a node hosts it.
@@ -204,13 +195,21 @@ TEST(MountTaskTest, TheGlobalMountWaitsForEachPartnerWithinItsLimit) {
   CAsyncTaskGlobalKestrinMount polled(3);
   ASSERT_EQ(polled.Init(&device), 0u);
   ASSERT_EQ(polled.Run(), 0u);
-  ASSERT_TRUE(PendingPartner::Drive(clock, [&] { return slow.Polls() >= 3; }));
+  for (size_t polls = 1; polls <= 3; ++polls) {
+    clock.AwaitSleepers(1);
+    EXPECT_EQ(slow.Polls(), polls);
+    EXPECT_EQ(polled.GetStatus(), kTaskRunning);
+    if (polls < 3) slow.PollOnceMore(clock);
+  }
   slow.Finish();
-  ASSERT_TRUE(PendingPartner::Drive(clock, [&] { return polled.GetStatus() != kTaskRunning; }));
+  slow.PollOnceMore(clock);
   polled.Stop();
+  EXPECT_EQ(slow.Polls(), 4u);
   EXPECT_EQ(polled.GetStatus(), 0u);
 
-  // A partner whose task never ends is given up after the limit.
+  // A partner whose task never ends is polled each interval and given up after the limit. The
+  // clock moves one interval at a time, so that no request in flight meanwhile (the channel's
+  // probes among them) sees more than that pass before it is answered.
   PendingPartner stuck(&device);
   ASSERT_NE(stuck.node, nullptr);
   ASSERT_TRUE(Eventually([&] { return stuck.node->IsExistValidConnection(1); }));
@@ -219,10 +218,14 @@ TEST(MountTaskTest, TheGlobalMountWaitsForEachPartnerWithinItsLimit) {
   ASSERT_EQ(limited.Init(&device), 0u);
   const uint64_t started = clock.MonotonicMilliseconds();
   ASSERT_EQ(limited.Run(), 0u);
-  ASSERT_TRUE(PendingPartner::Drive(clock, [&] { return limited.GetStatus() != kTaskRunning; }));
+  constexpr size_t kIntervals = kPartnerTaskWaitLimitMs / kPartnerPollIntervalMs;
+  for (size_t interval = 0; interval < kIntervals; ++interval) {
+    ASSERT_EQ(limited.GetStatus(), kTaskRunning) << interval;
+    stuck.PollOnceMore(clock);
+  }
   limited.Stop();
-  EXPECT_GE(clock.MonotonicMilliseconds() - started, kPartnerTaskWaitLimitMs);
-  EXPECT_GT(stuck.Polls(), 1u);
+  EXPECT_EQ(clock.MonotonicMilliseconds() - started, kPartnerTaskWaitLimitMs);
+  EXPECT_EQ(stuck.Polls(), kIntervals + 1);
   EXPECT_EQ(limited.GetStatus(), 1627u);
   EXPECT_EQ(limited.GetError(), 1460u);
 }

@@ -4,7 +4,9 @@
 
 #include <ctime>
 
+#include "platform/os/sync.h"
 #include "platform/os/thread.h"
+#include "platform/os/waitable.h"
 
 namespace {
 
@@ -96,6 +98,29 @@ TEST(SleepTest, EndsWhenTheManualClockPassesItsTime) {
   clock.Advance(1);
   ASSERT_EQ(sleeper.Join(os::kInfinite), os::kWaitObject0);
   EXPECT_EQ(woke_at, 10'500u);
+}
+
+// A sleeper is told apart from a thread that waits on an object with a time-out of its own.
+TEST(SleepTest, TheSleepersOfAManualClockAreCountedApartFromOtherWaits) {
+  os::ManualClock clock;
+  os::ScopedClockOverride use(clock);
+  os::Event answer(os::EventReset::kManual, false);
+  os::Thread waiting;
+  ASSERT_EQ(waiting.Start([&] { return os::WaitForOne(answer, 30'000); }), os::kErrorSuccess);
+  clock.AwaitBlockedWaiters(1);
+  os::Thread sleeper;
+  ASSERT_EQ(sleeper.Start([&] {
+    os::Sleep(1000);
+    return 0u;
+  }), os::kErrorSuccess);
+  clock.AwaitSleepers(1);
+  clock.AwaitBlockedWaiters(2);
+  clock.Advance(1000);
+  ASSERT_EQ(sleeper.Join(os::kInfinite), os::kWaitObject0);
+  clock.AwaitSleepers(0);
+  EXPECT_TRUE(waiting.IsRunning());
+  answer.Set();
+  ASSERT_EQ(waiting.Join(os::kInfinite), os::kWaitObject0);
 }
 
 }  // namespace
