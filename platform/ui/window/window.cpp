@@ -348,6 +348,14 @@ std::vector<Window*> Window::TopLevelWindows() {
   return windows;
 }
 
+Window* Window::GetActiveWindow() {
+  for (QWidget* candidate : {QApplication::activeModalWidget(), QApplication::activeWindow()}) {
+    if (candidate == nullptr) continue;
+    if (Window* window = native::WindowOf(candidate)) return window;
+  }
+  return nullptr;
+}
+
 WindowHandle Window::Find(std::string_view class_name, std::string_view text) {
   WindowHandle found = 0;
   InvokeOnUiThread([&] {
