@@ -1,7 +1,8 @@
 // The reception of a server's events behind its wait dialog, against a whole storage node on
 // loopback in the test's process under the offscreen platform: the events and the notification
 // types are the connection's once the dialog has closed, the dialog stands over the active
-// window, and a node that is gone still lets the dialog close.
+// window, and a node that is gone, or a connection that drops between the steps, still lets the
+// dialog close.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -16,6 +17,7 @@
 #include "console/model/server_events.h"
 #include "console/model/testing/logged_in_node.h"
 #include "control_client/facade/facade.h"
+#include "control_client/response.h"
 #include "foundation/values/host_id/host_id.h"
 #include "platform/os/tests/temp_folder.h"
 #include "platform/storage_service/node/storage_node.h"
@@ -23,6 +25,7 @@
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/screenshot.h"
 #include "platform/ui/window/window.h"
+#include "tests/support/control_peer/scripted_control_peer.h"
 
 namespace {
 
@@ -92,6 +95,41 @@ TEST_F(ReceiveEventsTest, ANodeStoppedBeforehandStillLetsTheWaitCloseAndLoadsNot
   EXPECT_FALSE(Events().IsLoaded());
   EXPECT_TRUE(NotificationTypes().empty());
   EXPECT_TRUE(script_.task_dialogs_shown().empty()) << "the reception reports no lost connection";
+}
+
+// The server answers the events and closes the connection at the notification types.
+class ReceiveEventsDropTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { SetUpConsoleForTests(); }
+};
+
+TEST_F(ReceiveEventsDropTest, AConnectionDroppedAtTheSecondStepKeepsTheEventsAndTheWaitCloses) {
+  using Peer = test_support::ScriptedControlPeer;
+  Peer peer;
+  std::string error;
+  ASSERT_TRUE(peer.Start(&error)) << error;
+  peer.Reply(Peer::Match::kPrefix, "list -what:\"events\"", Peer::ControlReply::Ok());
+  peer.CloseAt(Peer::Match::kPrefix, "list -what:\"notificationtypes\"", 1);
+  LumivaneFacade::Initialise(Profile::kConsole);
+  const HostID host(peer.address(), std::to_string(peer.control_port()));
+  CLVResponse response;
+  ASSERT_EQ(LumivaneFacade::Login(host, &response, "root", peer.password()), 0);
+  ASSERT_TRUE(GetConnectionsStorage().AddConnection(host, {}, "root", {}, false));
+  const SharedPtr<Connection> connection = GetConnectionsStorage().FindConnection(host);
+  ASSERT_NE(connection.Get(), nullptr);
+
+  ConsoleFrontController controller;
+  ui::testing::ModalScript script;
+  script.AnswerDialog([](ui::Dialog&) {});
+  controller.ReceiveEvents(*connection);
+
+  EXPECT_EQ(peer.CountLines("list -what:\"notificationtypes\""), 1u) << "the second step ran";
+  EXPECT_TRUE(connection->GetServerEvents()->IsLoaded());
+  EXPECT_TRUE(connection->GetEventRuleActions()->GetNotificationTypesReply().empty());
+  EXPECT_EQ(script.dialogs_shown(), std::vector<int>{CWaitDlg::kTemplateId});
+  EXPECT_TRUE(script.task_dialogs_shown().empty());
+  GetConnectionsStorage().RemoveConnection(host);
+  LumivaneFacade::Shutdown();
 }
 
 }  // namespace

@@ -350,7 +350,8 @@ std::vector<Window*> Window::TopLevelWindows() {
 
 Window* Window::GetActiveWindow() {
   for (QWidget* candidate : {QApplication::activeModalWidget(), QApplication::activeWindow()}) {
-    if (candidate == nullptr) continue;
+    // A window on its way out may still be the active one for a moment.
+    if (candidate == nullptr || !candidate->isVisible()) continue;
     if (Window* window = native::WindowOf(candidate)) return window;
   }
   return nullptr;
