@@ -285,6 +285,11 @@ class ConsoleFrontController : public IConsole {
                         const ServerEventRuleAction& action, std::string& error);
   bool RemoveEventRule(const HostID& server, const ServerEventRuleFilter& filter,
                        std::string& error);
+  // Loads the connection's events, then its server's notification types, behind the modal
+  // "Receiving Events..." wait over the active window (UI thread). The wait closes when both
+  // have ended, also when the server is gone; what failed stays as it was (the events not
+  // loaded, the types unchanged).
+  void ReceiveEvents(Connection& connection);
 
  private:
   // Whether a facade result means a reply came: a transport failure reports the lost

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <tuple>
 #include <utility>
 
@@ -58,16 +59,21 @@ class FunctionWrapperRT : public FunctionWrapperBase {
   R returnValue_{};
 };
 
-// Calls a member function without a result.
+// Calls a member function without a result: whatever it returns is dropped, for a step whose
+// caller reads its outcome elsewhere.
 template <class C, class... Args>
 class FunctionWrapperNoRT : public FunctionWrapperBase {
  public:
-  FunctionWrapperNoRT(C* object, void (C::*member)(Args...), Args... args)
-      : call_(object, member, std::forward<Args>(args)...) {}
-  void Call() override { call_.Invoke(); }
+  template <class R>
+  FunctionWrapperNoRT(C* object, R (C::*member)(Args...), Args... args)
+      : call_([call = detail::BoundMemberCall<R, C, Args...>(object, member,
+                                                             std::forward<Args>(args)...)]() mutable {
+          call.Invoke();
+        }) {}
+  void Call() override { call_(); }
 
  private:
-  detail::BoundMemberCall<void, C, Args...> call_;
+  std::function<void()> call_;
 };
 
 // Calls a member function that returns a WDResult, which replaces the wrapper's own.

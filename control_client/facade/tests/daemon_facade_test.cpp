@@ -270,6 +270,9 @@ TEST_P(DaemonFacadeTest, ListenPointsAndControlSettingsAreTheDaemonsOwn) {
   ASSERT_EQ(GetExpFeaturesList(host_, &response), 0);
   EXPECT_TRUE(response.IsOK());
   EXPECT_EQ(response.GetXmlText().find("<expfeature>"), std::string::npos) << response.GetXmlText();
+  ASSERT_EQ(GetListNotificationTypes(host_, &response), 0);
+  EXPECT_TRUE(response.IsOK()) << response.GetDescription();
+  EXPECT_EQ(response.GetXmlText().find("<NotificationPlugin"), std::string::npos) << response.GetXmlText();
 
   // A second connection that has not logged in gets no secret.
   unsigned channel = 0;

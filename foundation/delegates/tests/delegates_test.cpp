@@ -46,6 +46,10 @@ TEST(WaitDialogTasks, WrappersKeepTheOutcomeTheirKindNames) {
   FunctionWrapperNoRT_0<Dialog> disconnect(&dialog, &Dialog::Disconnect);
   disconnect.Call();
   EXPECT_EQ(dialog.calls, 2);
+  // A member with a result runs without one: its value is dropped.
+  FunctionWrapperNoRT_0<Dialog> connectOnly(&dialog, &Dialog::Connect);
+  connectOnly.Call();
+  EXPECT_EQ(dialog.calls, 3);
 
   std::string a, b, c;
   SharedPtr<FunctionWrapperBase> verify(

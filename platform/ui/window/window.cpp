@@ -348,6 +348,15 @@ std::vector<Window*> Window::TopLevelWindows() {
   return windows;
 }
 
+Window* Window::GetActiveWindow() {
+  for (QWidget* candidate : {QApplication::activeModalWidget(), QApplication::activeWindow()}) {
+    // A window on its way out may still be the active one for a moment.
+    if (candidate == nullptr || !candidate->isVisible()) continue;
+    if (Window* window = native::WindowOf(candidate)) return window;
+  }
+  return nullptr;
+}
+
 WindowHandle Window::Find(std::string_view class_name, std::string_view text) {
   WindowHandle found = 0;
   InvokeOnUiThread([&] {

@@ -117,6 +117,9 @@ class Window {
   static WindowHandle Find(std::string_view class_name, std::string_view text);
   // UI thread: every top-level window in creation order.
   static std::vector<Window*> TopLevelWindows();
+  // UI thread: the window the user works in, the modal one first, or null when none of ours is
+  // active.
+  static Window* GetActiveWindow();
 
   // Message-map entries. A command route runs for msg::kCommand from a control whose id lies
   // in [first_id, last_id] with the given notification code (kAnyCode for all); a notify

@@ -94,6 +94,9 @@ ControlReply List(CommandServices& services, const CommandLine& line) {
   if (what == "numa") return ListNumaNodes(services);
   // The service has no experimental features to offer.
   if (what == "expfeatures") return ControlReply::Ok();
+  // Event actions are kept for the clients, and no notification plug-in of the service carries
+  // them out: the list of plug-ins is empty.
+  if (what == "notificationtypes") return ControlReply::Ok();
   if (what == "targets") return ListTargets(services);
   if (what == "devices") return ListDevices(services);
   if (what == "permissions") return ListPermissions(services);

@@ -1,4 +1,4 @@
-#include "console/shell/waits/generic_wait_dlg.h"
+#include "console/controller/wait_dialogs/generic_wait_dlg.h"
 
 #include <exception>
 #include <utility>
