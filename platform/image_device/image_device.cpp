@@ -35,6 +35,11 @@ std::unique_ptr<ImageDevice> ImageDevice::Open(const std::string& name, const Cr
     *error = "cannot open image file '" + keys.file + "': " + host.reason;
     return nullptr;
   }
+  // A folder link inside the volume must not lead a device to a file outside the data folder.
+  if (!os::FolderStaysInVolume(host.path)) {
+    *error = "cannot open image file '" + keys.file + "': its folder leads out of the volume";
+    return nullptr;
+  }
   std::unique_ptr<ImageDevice> device(
       new ImageDevice(name, keys, pairs, keys.async ? workers : nullptr));
   const os::ErrorCode opened = device->file_.Open(

@@ -284,6 +284,9 @@ TEST_F(DeviceCommandsTest, AnImageIsRemovedOnlyInsideTheVolumes) {
   EXPECT_TRUE(std::filesystem::exists(outside / "victim.img"));
   EXPECT_NE(FieldOf(Run("control Vorlanset -CreateImage:\"C:\\out\\new.img\" -Size:\"1\""), "CreateImage"), "Completed");
   EXPECT_FALSE(std::filesystem::exists(outside / "new.img"));
+  // Nor does a device open a whole image behind such a link.
+  std::filesystem::resize_file((std::ofstream(outside / "disk.img"), outside / "disk.img"), 1 << 20);
+  EXPECT_NE(Run("add d9 -file:\"C:\\out\\disk.img\"").code, kStatusOk);
   // A file link inside the volume goes itself; what it points to stays.
   std::filesystem::create_symlink(outside / "victim.img", root_ / "volumes" / "C" / "link.img");
   EXPECT_EQ(FieldOf(Run("control Vorlanset -RemoveImage:\"C:\\link.img\""), "RemoveImage"), "Completed");
