@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "console/model/advanced_server_options.h"
+
 // One advanced server option: its index in AdvancedServerOptions and the server's name for it.
 struct OptionDescriptor {
   int index;
@@ -35,5 +37,5 @@ inline constexpr std::array<OptionDescriptor, 25> kRefreshedServerOptions = {{
     {21, "PerformanceMonitorEnabled"},
     {24, "FSMEnabled"},
     {25, "FSMThresholdPercent"},
-    {26, "DefaultStoragePoolPath"},
+    {AdvancedServerOptions::kDefaultStoragePoolPath, "DefaultStoragePoolPath"},
 }};

@@ -8,6 +8,9 @@
 // controller's option table; this record only keeps the texts. A plain value; no lock.
 class AdvancedServerOptions {
  public:
+  // The index of "DefaultStoragePoolPath", the folder where new images go by default.
+  static constexpr int kDefaultStoragePoolPath = 26;
+
   AdvancedServerOptions() = default;
   AdvancedServerOptions(const AdvancedServerOptions&) = default;
   AdvancedServerOptions& operator=(const AdvancedServerOptions&) = default;
@@ -20,6 +23,8 @@ class AdvancedServerOptions {
   // Stores the text of "Value" under the reply's "response" as option `index`; a reply that does
   // not parse, or has no "response", stores an empty text.
   void SetFromReply(int index, const std::string& replyBody);
+  // The server's default storage pool folder; empty when the refresh has not set it.
+  std::string GetDefaultStoragePoolPath() const { return GetValue(kDefaultStoragePoolPath); }
   // Every option set, by index.
   const std::map<int, std::string>& GetValues() const { return values_; }
 

@@ -5,6 +5,7 @@
 #include "console/shell/console_images.h"
 #include "console/shell/console_log_startup.h"
 #include "console/shell/job_manager.h"
+#include "console/wizards/expressions/wizard_expression_items.h"
 
 LumivaneManagementConsoleApp::LumivaneManagementConsoleApp(std::vector<std::string> arguments)
     : ui::Application(std::move(arguments)) {
@@ -20,6 +21,7 @@ LumivaneManagementConsoleApp* LumivaneManagementConsoleApp::Current() {
 bool LumivaneManagementConsoleApp::InitInstance() {
   InstallConsoleCrashFilter(OpenConsoleLogAtStartup());
   UseConsoleThemeIcons();
+  InstallWizardExpressionItems();
   return true;
 }
 

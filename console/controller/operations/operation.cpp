@@ -1,6 +1,6 @@
 #include "console/controller/operations/operation.h"
 
-#include "console/controller/operations/expression.h"
+#include "console/plugins/expressions/expression.h"
 #include "console/controller/operations/operation_named_parameter.h"
 #include "console/services/localization/localization_manager.h"
 #include "foundation/xml/element.h"

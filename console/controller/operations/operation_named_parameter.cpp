@@ -1,6 +1,7 @@
 #include "console/controller/operations/operation_named_parameter.h"
 
-#include "console/controller/operations/expression.h"
+#include "console/plugins/expressions/expression.h"
+#include "console/services/localization/localization_manager.h"
 #include "foundation/xml/element.h"
 
 bool OperationNamedParameter::Load(const xml::XmlElement& element) {
@@ -15,7 +16,6 @@ bool OperationNamedParameter::Load(const xml::XmlElement& element) {
 }
 
 std::string OperationNamedParameter::GetConstantText() const {
-  std::string text;
-  if (expression_.Get() != nullptr && expression_->IsConstant(&text)) return text;
-  return {};
+  if (expression_.Get() == nullptr || !expression_->IsConstant()) return {};
+  return expression_->Evaluate(nullptr, &GetLocalizationManager());
 }

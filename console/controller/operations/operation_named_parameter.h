@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "console/controller/operations/expression.h"
 #include "foundation/memory/shared_ptr.h"
 
 namespace xml {

@@ -1,7 +1,7 @@
 #include "console/services/operations/server_operation.h"
 
 #include "console/controller/console_front_controller.h"
-#include "console/controller/operations/expression.h"
+#include "console/plugins/expressions/expression.h"
 #include "console/controller/operations/operation_named_parameter.h"
 #include "console/controller/operations/wizard_execution_context.h"
 #include "console/controller/wait_dialogs/wait_dialog_realtime.h"
@@ -118,7 +118,7 @@ void ServerOperation::Execute(IWizardExecutionContext& context, IConsoleOperatio
     if (!context.IsParameterActual(source) && !parameter->IsAlwaysActual()) continue;
     std::string value = parameter->GetConstantText();
     if (value.empty() && parameter->GetExpression().Get() != nullptr) {
-      value = parameter->GetExpression()->Evaluate(context);
+      value = parameter->GetExpression()->Evaluate(&context);
     }
     if (value.empty()) value = context.GetParameterValue(source);
     if (value.empty() && EqualsIgnoringCase(name, "DeviceName")) {
@@ -252,7 +252,7 @@ void ServerOperation::FillContextParameters(IWizardExecutionContext* context, CL
   for (int i = 0; i < resultParameters_->GetCount(); ++i) {
     const SharedPtr<OperationNamedParameter>& parameter = resultParameters_->GetValueAt(i);
     if (parameter->GetExpression().Get() != nullptr) {
-      context->SetParameterValue(parameter->GetName(), parameter->GetExpression()->Evaluate(*context));
+      context->SetParameterValue(parameter->GetName(), parameter->GetExpression()->Evaluate(context));
     } else {
       const std::string source =
           parameter->GetValueFrom().empty() ? parameter->GetName() : parameter->GetValueFrom();

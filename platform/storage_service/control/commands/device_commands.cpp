@@ -1,7 +1,8 @@
 // Devices: their creation through a device plug-in of the host, their list and description,
 // their removal, and the control requests that the console addresses to a device or to a
 // plug-in module ("control <device or module> -Request:"value" ..."), which go to that plug-in
-// as name/value pairs and come back as the reply's fields.
+// as name/value pairs and come back as the reply's fields; the image-folder browser requests
+// go to the mirror plug-in whichever browser name they are addressed to.
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -24,6 +25,12 @@ using Access = CommandTable::Access;
 
 // The plug-in of plain devices, for an "add" that names no module.
 constexpr char kImageDeviceType[] = "Vorlanset";
+// The one image-folder browser is the mirror plug-in's: the browser requests that clients
+// address to these names go to it.
+constexpr char kBrowserModule[] = "Duplane";
+constexpr const char* kBrowserNames[] = {"FileBrowser", "Vorlanset"};
+constexpr const char* kBrowserRequests[] = {"CheckExists", "ImageDirs", "ListDir", "CreateDir",
+                                            "Delete"};
 // Options of "add" that describe the command, not the device.
 constexpr const char* kAddOnlyOptions[] = {"module", "alias"};
 
@@ -275,6 +282,24 @@ ControlReply DeviceControl(CommandServices& services, const HostedDevice& device
   return Forwarded("the device '" + device.name() + "'", request, status, answer);
 }
 
+bool IsOneOf(const std::string& name, const auto& names) {
+  return std::any_of(std::begin(names), std::end(names),
+                     [&](const char* known) { return ssc::EqualsNoCase(name, known); });
+}
+
+// A browser request addressed to one of the browser names (a device of that name comes first).
+bool IsBrowserRequest(const std::string& subject, const ssc::Pairs& request) {
+  return !request.empty() && IsOneOf(subject, kBrowserNames) &&
+         IsOneOf(request.front().first, kBrowserRequests);
+}
+
+ControlReply ModuleControl(CommandServices& services, const std::string& type,
+                           const ssc::Pairs& request) {
+  ssc::Pairs answer;
+  const ssc::Status status = services.devices->ControlRequest(type, nullptr, request, &answer);
+  return Forwarded("the module '" + type + "'", request, status, answer);
+}
+
 // "control <device or module> -<Request>:"<value>" -<name>:"<value>" ...".
 ControlReply Control(CommandServices& services, const CommandLine& line) {
   if (line.words.size() < 2 || line.options.empty()) {
@@ -286,10 +311,15 @@ ControlReply Control(CommandServices& services, const CommandLine& line) {
   if (const auto device = services.devices->FindDevice(subject)) {
     return DeviceControl(services, *device, request);
   }
+  if (IsBrowserRequest(subject, request)) {
+    const std::string browser = services.devices->PluginTypeNamed(kBrowserModule);
+    if (browser.empty()) {
+      return NotSupported(std::string("The image-folder browser (plug-in '").append(kBrowserModule).append("')"));
+    }
+    return ModuleControl(services, browser, request);
+  }
   if (const std::string type = services.devices->PluginTypeNamed(subject); !type.empty()) {
-    ssc::Pairs answer;
-    const ssc::Status status = services.devices->ControlRequest(type, nullptr, request, &answer);
-    return Forwarded("the module '" + type + "'", request, status, answer);
+    return ModuleControl(services, type, request);
   }
   if (services.config.Device(subject)) {
     return ErrorReply(kStatusFailed, "the device '" + subject + "' is not open (its plug-in refused it at start)");

@@ -1,0 +1,14 @@
+#include "console/wizards/expressions/value_items.h"
+
+#include "console/controller/operations/wizard_execution_context.h"
+#include "foundation/values/language_data_provider.h"
+
+std::string ExpressionItemLocalizedText::Evaluate(IWizardExecutionContext*,
+                                                  const ILanguageDataProvider* provider) const {
+  return provider != nullptr ? provider->GetText(GetText()) : GetText();
+}
+
+std::string ExpressionItemFieldValue::Evaluate(IWizardExecutionContext* context,
+                                               const ILanguageDataProvider*) const {
+  return context != nullptr ? context->GetParameterValue(GetText()) : GetText();
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+// Makes the expression parser build the wizard engine's items (localised text, field value,
+// ternary, function) for every expression parsed afterwards. The console calls it once at start
+// on the main thread, before descriptions are read; calling it again does nothing more.
+void InstallWizardExpressionItems();
