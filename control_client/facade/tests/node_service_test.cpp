@@ -1,8 +1,10 @@
 // The facade against a whole storage node (plug-in host with its image device, iSCSI engine,
 // control listener and command handlers) in this process: a target made through the facade
-// serves the node's demo device, keeps its CHAP across a restart of the node, and goes again.
+// serves the node's demo device, keeps its CHAP across a restart of the node, and goes again;
+// the image-folder browser of the mirror plug-in answers under both names clients give it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -97,6 +99,57 @@ TEST_F(NodeServiceTest, ATargetOfTheNodesDeviceKeepsItsChapAcrossARestart) {
   ASSERT_TRUE(response.IsOK()) << response.GetDescription();
   EXPECT_FALSE(Target()->initiator_chap);
   EXPECT_TRUE(Target()->luns.empty());
+}
+
+// The browser requests go to the one image-folder browser whether the client names it
+// "FileBrowser" or "Vorlanset"; the answers are the browser's own texts.
+TEST_F(NodeServiceTest, TheImageFolderBrowserAnswersUnderBothNames) {
+  const std::filesystem::path images = std::filesystem::path(data_.path()) / "volumes/C/images";
+  const auto request = [&](const std::string& plugin, const std::string& function,
+                           const std::string& path) {
+    LVCommandBuilder command("control");
+    command.SetModuleId("FileBrowser");
+    command.AddParam("pluginname", plugin);
+    command.AddParam("function", function);
+    command.AddParam("dirname", path);
+    CLVResponse response;
+    EXPECT_EQ(LumivaneFacade::SendCommand(host_, &response, command.GetXml()), 0);
+    EXPECT_TRUE(response.IsOK()) << function << " " << response.GetDescription();
+    return response;
+  };
+  const auto checkExists = [&](const std::string& plugin, const std::string& path) {
+    LVCommandBuilder command("CheckExists");
+    command.AddParam("filename", path);
+    command.AddParam("pluginname", plugin);
+    command.AddParam("function", "CheckExists");
+    CLVResponse response;
+    EXPECT_EQ(LumivaneFacade::SendCommand(host_, &response, command.GetXml()), 0);
+    EXPECT_TRUE(response.IsOK()) << path << " " << response.GetDescription();
+    return response.GetParam("CheckExists");
+  };
+  for (const std::string plugin : {"FileBrowser", "Vorlanset"}) {
+    SCOPED_TRACE(plugin);
+    const std::string folder = "C:\\images\\by" + plugin;
+    EXPECT_EQ(request(plugin, "CreateDir", folder).GetParam("CreateDir"), "Completed");
+    EXPECT_TRUE(std::filesystem::is_directory(images / ("by" + plugin)));
+    EXPECT_NE(request(plugin, "ImageDirs", "").GetParam("ImageDirs"), "");
+    EXPECT_NE(request(plugin, "ListDir", "C:\\images\\").GetParam("Dir").find("by" + plugin), std::string::npos);
+    EXPECT_EQ(checkExists(plugin, "D:\\elsewhere.img"), "Failed: invalid path provided");
+    EXPECT_EQ(checkExists(plugin, folder + "\\new.img"), "Failed: invalid path provided");
+    EXPECT_EQ(checkExists(plugin, "C:\\images\\disk.txt"),
+              "Failed: file has invalid extension. Allowed extensions are: 'img,lvdsk'");
+    EXPECT_EQ(request(plugin, "Delete", folder).GetParam("Delete"), "Completed");
+    EXPECT_FALSE(std::filesystem::exists(images / ("by" + plugin)));
+  }
+  // Other requests of the image-file plug-in stay its own.
+  LVCommandBuilder other("control");
+  other.SetModuleId("FileBrowser");
+  other.AddParam("pluginname", "Vorlanset");
+  other.AddParam("function", "NoSuchRequest");
+  other.AddParam("dirname", "");
+  CLVResponse response;
+  ASSERT_EQ(LumivaneFacade::SendCommand(host_, &response, other.GetXml()), 0);
+  EXPECT_FALSE(response.IsOK());
 }
 
 TEST_F(NodeServiceTest, TheServiceLogDownloadsAsItStandsOnTheServer) {
