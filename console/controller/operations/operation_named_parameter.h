@@ -2,12 +2,12 @@
 
 #include <string>
 
+#include "console/plugins/expressions/expression.h"  // destroyed with the parameter
 #include "foundation/memory/shared_ptr.h"
 
 namespace xml {
 class XmlElement;
 }
-class Expression;
 
 // One parameter of an operation, read from a "param" element: its name, the context parameter
 // its value comes from ("valueFrom"), whether it is always taken ("alwaysActual", default
