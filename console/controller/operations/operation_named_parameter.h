@@ -29,7 +29,8 @@ class OperationNamedParameter {
   bool IsAlwaysActual() const { return alwaysActual_; }
   // The expression, empty when the element gave none.
   SharedPtr<Expression> GetExpression() const { return expression_; }
-  // The text of a constant expression; empty otherwise.
+  // The value of a constant expression, its message keys in the console's language; empty
+  // otherwise.
   std::string GetConstantText() const;
 
  private:

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "console/plugins/expressions/device_expression.h"
 #include "console/plugins/expressions/expression_item_text.h"
 #include "foundation/values/text_compare.h"
 
@@ -30,6 +31,14 @@ SharedPtr<ExpressionItem> MakeTokenItem(ExpressionTokenKind kind, char marker,
 
 void InstallExpressionItemFactory(const IExpressionItemFactory* factory) {
   installedFactory.store(factory);
+}
+
+SharedPtr<DeviceExpressionItem> MakeDeviceExpressionReference(const std::string& name) {
+  if (const IExpressionItemFactory* factory = installedFactory.load()) {
+    SharedPtr<DeviceExpressionItem> item = factory->MakeDeviceReference(name);
+    if (item.Get() != nullptr) return item;
+  }
+  return SharedPtr<DeviceExpressionItem>(new DeviceExpressionItemText("[^" + name + "^]"));
 }
 
 bool ExpressionParser::IsMarker(char c) {

@@ -6,6 +6,7 @@
 
 #include "foundation/memory/shared_ptr.h"
 
+class DeviceExpressionItem;
 class ExpressionItem;
 
 // The tokenizer's results: the kind of the token found, or that none is left.
@@ -21,20 +22,25 @@ enum ExpressionTokenKind {
   kTokenComment = 8,       // [:text:], which gives no item
 };
 
-// Makes the items of the wizard engine (localised text, field value, ternary, function) for the
-// parser. The engine installs one for the process; the parser of this library knows only text
-// and size items.
+// Makes the items of the wizard engine (localised text, field value, ternary, function, and the
+// device parameter reference of device expressions) for the parsers. The engine installs one
+// for the process; the parsers of this library know only text and size items.
 class IExpressionItemFactory {
  public:
   virtual ~IExpressionItemFactory() = default;
   // The item for a token of `kind` with a non-empty `body`; empty when the factory has none.
   virtual SharedPtr<ExpressionItem> MakeItem(ExpressionTokenKind kind,
                                              const std::string& body) const = 0;
+  // The reference [^name^] to a device parameter (`name` not empty).
+  virtual SharedPtr<DeviceExpressionItem> MakeDeviceReference(const std::string& name) const = 0;
 };
 
 // Installs the process's item factory (null: none); it must outlive its installation. Without
 // one, a token of an engine kind stays in the expression as literal text, as written.
 void InstallExpressionItemFactory(const IExpressionItemFactory* factory);
+// The installed factory's reference to device parameter `name`; without a factory, the
+// reference as written, as text.
+SharedPtr<DeviceExpressionItem> MakeDeviceExpressionReference(const std::string& name);
 
 // Cuts expression texts into items. A bracketed token is "[", a marker, the body, the same
 // marker and "]"; its body ends at the first marker directly followed by "]". Everything else is

@@ -18,6 +18,9 @@ class WizardItemFactory : public IExpressionItemFactory {
       default: return {};
     }
   }
+  SharedPtr<DeviceExpressionItem> MakeDeviceReference(const std::string& name) const override {
+    return SharedPtr<DeviceExpressionItem>(new DeviceExpressionItemPropertyValue(name));
+  }
 };
 
 }  // namespace

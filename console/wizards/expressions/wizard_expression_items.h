@@ -1,6 +1,7 @@
 #pragma once
 
-// Makes the expression parser build the wizard engine's items (localised text, field value,
-// ternary, function) for every expression parsed afterwards. The console calls it once at start
-// on the main thread, before descriptions are read; calling it again does nothing more.
+// Makes the expression parsers build the wizard engine's items (localised text, field value,
+// ternary, function, device parameter reference) for every expression parsed afterwards. The
+// console calls it once at start on the main thread, before descriptions are read; calling it
+// again does nothing more.
 void InstallWizardExpressionItems();

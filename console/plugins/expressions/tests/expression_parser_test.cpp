@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/controller/operations/wizard_execution_context.h"
+#include "console/plugins/expressions/device_expression.h"
 #include "console/plugins/expressions/expression.h"
 #include "console/plugins/expressions/expression_item.h"
 #include "console/plugins/expressions/expression_parser.h"
@@ -74,6 +75,9 @@ TEST(ExpressionParserTest, WithoutTheWizardEngineItsTokensStayAsWritten) {
   Expression expression("a[%IDS_PRESENTATION_YES%]b[$n$]");
   EXPECT_EQ(expression.GetItems().size(), 4u);
   EXPECT_EQ(expression.Evaluate(nullptr), "a[%IDS_PRESENTATION_YES%]b[$n$]");
+  const DeviceExpression device("x[^a^]y");
+  EXPECT_EQ(device.GetItems().size(), 3u);
+  EXPECT_EQ(device.Evaluate(nullptr), "x[^a^]y");
 }
 
 TEST(ExpressionTest, SizesNeedAContextAndAnUpperCaseUnitAndFit64Bits) {

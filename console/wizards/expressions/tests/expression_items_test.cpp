@@ -1,13 +1,16 @@
 // The wizard engine's items: localised texts and field values with and without a context and a
-// provider, choices and their conditions, and how a function item reads its name and arguments.
+// provider, choices and their conditions, how a function item reads its name and arguments,
+// and the device parameter references of device expressions.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "console/plugins/expressions/device_expression.h"
 #include "console/plugins/expressions/expression_item.h"
 #include "console/wizards/expressions/function_item.h"
 #include "console/wizards/expressions/tests/expression_test_support.h"
+#include "foundation/values/parameters.h"
 
 namespace {
 
@@ -129,6 +132,53 @@ TEST_F(ExpressionItemsTest, AMissingArgumentGivesTheEmptyText) {
   }
   // A branch is an expression of its own: its value is empty, the rest stays.
   EXPECT_EQ(Evaluated("pre[#a=a?[=PathAppend(a)=]x:y#]post", &context_), "prepost");
+}
+
+}  // namespace
+
+namespace {
+
+// A device's parameters by name.
+class DeviceParameters : public IParameters {
+ public:
+  std::string GetParameter(const std::string& name) const override {
+    return name == "Size" ? "100" : name == "b" ? "B" : "";
+  }
+  void GetParameterAt(int, std::string& name, std::string& value) const override {
+    name.clear();
+    value.clear();
+  }
+  std::string GetParameterName(int) const override { return {}; }
+  int GetParameterCount() const override { return 0; }
+};
+
+TEST_F(ExpressionItemsTest, DeviceExpressionsReadTheDevicesParameters) {
+  const DeviceParameters device;
+  const struct {
+    const char* text;
+    std::size_t items;
+    bool plain;
+    const char* value;         // against the device
+    const char* withoutDevice;
+  } cases[] = {
+      {"abc", 1, true, "abc", "abc"},
+      {"", 1, true, "", ""},
+      {"[^Size^] MB", 2, false, "100 MB", "Size MB"},
+      {"[^a^]", 1, false, "", "a"},
+      {"x[^a^]y[^b^]z", 5, false, "xyBz", "xaybz"},
+      {"[^^]", 0, false, "", ""},
+      {"a[b", 1, true, "a[b", "a[b"},
+      {"50^", 1, true, "50^", "50^"},
+      {"[^a", 1, true, "[^a", "[^a"},
+      {"x[^b^][^a", 3, false, "xB[^a", "xb[^a"},
+  };
+  for (const auto& c : cases) {
+    const DeviceExpression expression(c.text);
+    EXPECT_EQ(expression.GetItems().size(), c.items) << c.text;
+    EXPECT_EQ(expression.IsPlainText(), c.plain) << c.text;
+    EXPECT_EQ(expression.Evaluate(&device), c.value) << c.text;
+    EXPECT_EQ(expression.Evaluate(nullptr), c.withoutDevice) << c.text;
+  }
 }
 
 }  // namespace

@@ -133,6 +133,16 @@ TEST_F(ServerFunctionsPeerTest, AnErrorReplyLetsTheFirstCandidateBeFree) {
   EXPECT_EQ(Call("generateTargetAliasNumericSuffix(x,t)"), "t");
 }
 
+// A value the protocol line cannot carry is refused before anything is sent: the server is not
+// lost, and the refused check counts the file absent.
+TEST_F(ServerFunctionsPeerTest, AValueThatCannotGoIntoALineLosesNoConnection) {
+  ui::testing::ModalScript script;
+  EXPECT_EQ(Call("generateNewDeviceFolder(D:\\a\"b)"), "Storage1");
+  EXPECT_TRUE(script.task_dialogs_shown().empty());
+  EXPECT_TRUE(CommandLines().empty());
+  EXPECT_TRUE(LumivaneFacade::IsConnected(host_));
+}
+
 // The connection drops between two commands of one function: that function and the rest of
 // the expression yield the empty text, the user is told once, and nothing more is sent.
 TEST_F(ServerFunctionsPeerTest, AConnectionLostMidEvaluationIsReportedOnce) {
