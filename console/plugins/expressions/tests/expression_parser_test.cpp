@@ -47,6 +47,22 @@ TEST(ExpressionParserTest, CutsTextsIntoTheirItems) {
   for (const auto& c : cases) EXPECT_EQ(ItemTexts(c.text), c.items) << c.text;
 }
 
+// Texts a description could be made of by a hostile hand: many tokens, many openings without an
+// end, a marker run. Every character stays accounted for.
+TEST(ExpressionParserTest, HostileTextsParseWhole) {
+  std::string many;
+  for (int i = 0; i < 50000; ++i) many += "[*1GB*]";
+  EXPECT_EQ(ExpressionParser::Parse(many)->size(), 50000u);
+  std::string openings;
+  for (int i = 0; i < 50000; ++i) openings += "[*[%[$";
+  const auto items = ExpressionParser::Parse(openings);
+  ASSERT_EQ(items->size(), 1u);
+  EXPECT_EQ(items->front()->GetText(), openings);
+  const std::string markers(100000, '[');
+  EXPECT_EQ(ExpressionParser::Parse(markers)->front()->GetText(), markers);
+  EXPECT_EQ(ItemTexts(std::string("a\0b", 3)), (std::vector<std::string>{std::string("a\0b", 3)}));
+}
+
 TEST(ExpressionParserTest, TokenizerReportsKindsBodiesAndPositions) {
   const std::string text = "a[%K%][$n$][#c?x:y#][=f(1)=][*1MB*][:c:]['t']";
   const struct {

@@ -314,7 +314,8 @@ ControlReply Control(CommandServices& services, const CommandLine& line) {
   if (IsBrowserRequest(subject, request)) {
     const std::string browser = services.devices->PluginTypeNamed(kBrowserModule);
     if (browser.empty()) {
-      return NotSupported(std::string("The image-folder browser (plug-in '").append(kBrowserModule).append("')"));
+      return NotSupported(
+          std::string("The image-folder browser (plug-in '").append(kBrowserModule).append("')"));
     }
     return ModuleControl(services, browser, request);
   }
