@@ -294,7 +294,7 @@ bool StorageNode::StartListeners(std::string* error) {
   if (settings_.login_time_limit) control.loginTimeLimit = *settings_.login_time_limit;
   control.log = [log](const std::string& line) { log->Write(ssc::kLogInfo, "control: %s", line.c_str()); };
   // The identification that discovery replies carry is the greeting without its status.
-  const std::string identification = control.greeting.size() > 4 ? control.greeting.substr(4) : "";
+  const std::string identification = control.greeting.size() > 3 ? control.greeting.substr(3) : "";
   control::CommandTable table = control::MakeServiceCommandTable();
   control::AddServiceCommands(table, *command_services_);
   control_ = std::make_unique<control::ControlListener>(std::move(control), std::move(table));

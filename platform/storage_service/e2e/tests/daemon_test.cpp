@@ -114,7 +114,7 @@ TEST(DaemonTest, AnswersLanDiscoveryOnlyWithItsDiscoveryPort) {
   ASSERT_TRUE(reply);
   EXPECT_EQ(sender, loopback) << "the reply leaves from the listen address";
   EXPECT_EQ(reply->controlPort, std::stoi(ready[1].str()));
-  EXPECT_EQ(ReadGreeting(reply->controlPort).substr(4).rfind(reply->identification, 0), 0u)
+  EXPECT_EQ(ReadGreeting(reply->controlPort).substr(3).rfind(reply->identification, 0), 0u)
       << reply->identification;
   EXPECT_EQ(daemon.Terminate(), 0) << daemon.output();
 
