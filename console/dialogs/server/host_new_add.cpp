@@ -222,7 +222,8 @@ std::vector<CHostNewAdd::HostInfo> CHostNewAdd::CollectHostInfo(const std::vecto
       CLVResponse response;
       std::string identification;
       LumivaneFacade::ConnectAndCheck(server, &response, &identification);
-      info.product = LumivaneProductDescriptor::ParseIdentification(identification);
+      // A server that did not answer has no identification, and so no product.
+      if (!identification.empty()) info.product = LumivaneProductDescriptor::ParseIdentification(identification);
     }
     collected.push_back(std::move(info));
   }
