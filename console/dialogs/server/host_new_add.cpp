@@ -35,6 +35,8 @@ constexpr int kTabLeft = 11, kTabTop = 45, kTabBottom = 383, kTabMargin = 11;
 constexpr int kExpandedHeight = 421;
 constexpr int kCollapsedHeight = 83;
 constexpr int kButtonMargin = 11;
+// Between the tab control's frame and its pages.
+constexpr int kPageInset = 4;
 constexpr const char* kIllegalSymbols = "\\ / : < > | , ~ ! # $ % ^ &";
 constexpr const char* kHelpTopic = "::/addlumivaneserver.htm";
 
@@ -102,12 +104,11 @@ bool CHostNewAdd::OnInitDialog() {
   const ui::Size client = GetClientSize();
   tabs_->Create(this, kTabControl, "",
                 ui::Rect{kTabLeft, kTabTop, client.width - kTabMargin, kTabBottom}, ui::cs::kTabStop);
-  const ui::Rect pageArea = tabs_->GetPageRect();
   CDialogSelectHost::SetDiscoveryMode(mode_);
   discovery_ = std::make_unique<CDialogSelectHost>();
-  discovery_->Create(tabs_.get(), {pageArea.left, pageArea.top});
+  discovery_->Create(tabs_.get(), {});
   authenticationPage_ = std::make_unique<AuthenticationParametersDialog>();
-  authenticationPage_->CreateEmbedded(*authentication_, tabs_.get(), {pageArea.left, pageArea.top});
+  authenticationPage_->CreateEmbedded(*authentication_, tabs_.get());
   tabs_->InsertItem(0, "", discovery_.get());
   if (!noAuthenticationPage_) {
     tabs_->InsertItem(1, "", authenticationPage_.get());
@@ -115,6 +116,12 @@ bool CHostNewAdd::OnInitDialog() {
     authenticationPage_->Show(false);
   }
   tabs_->SetCurSel(0);
+  // Both pages fit the tab control's page area, whatever the template's font makes of them.
+  const ui::Size tabsSize = tabs_->GetClientSize();
+  const int pageWidth = tabsSize.width - 2 * kPageInset;
+  const int pageHeight = tabsSize.height - tabs_->GetItemRect(0).bottom - 2 * kPageInset;
+  discovery_->Resize(pageWidth, pageHeight);
+  authenticationPage_->Resize(pageWidth, pageHeight);
   OnMessage(CDialogSelectHost::kServerSelected, [this](uintptr_t, intptr_t) {
     OnServerSelected();
     return 0;
