@@ -286,4 +286,23 @@ TEST_F(AddServerDiscovery, TheRangeLimitsTheRowsAndAReversedOneStartsNothing) {
   EXPECT_EQ(script_.dialogs_shown().size(), shown + 1) << "only the add-server dialog: no wait window";
 }
 
+TEST_F(AddServerDiscovery, PortsComeFromTheCatalogueAndTheBackupFormScansNothing) {
+  EXPECT_EQ(GetBroadcastPorts(0), (std::vector<std::uint16_t>{3261, 3261, 33272, 33265, 33261, 33270, 33285, 33289}));
+  EXPECT_EQ(GetBroadcastPorts(2), GetBroadcastPorts(0));
+  EXPECT_EQ(GetBroadcastPorts(1), std::vector<std::uint16_t>{8050});
+  CHostNewAdd dialog(true, CHostNewAdd::kBackupServers, true);
+  std::string scanText;
+  bool scanEnabled = true;
+  script_.AnswerDialog([&](ui::Dialog&) {
+    CDialogSelectHost& page = *dialog.GetDiscoveryPage();
+    scanText = page.GetDlgItemText(CDialogSelectHost::kScanButton);
+    scanEnabled = page.GetDlgItem(CDialogSelectHost::kScanButton)->IsEnabled();
+    dialog.EndDialog(ui::id::kCancel);
+  });
+  dialog.DoModal();
+  EXPECT_EQ(scanText, "Search for backup servers...");
+  EXPECT_FALSE(scanEnabled);
+  CDialogSelectHost::SetDiscoveryMode(0);
+}
+
 }  // namespace
