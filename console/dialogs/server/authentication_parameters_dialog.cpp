@@ -78,14 +78,17 @@ bool AuthenticationParametersDialog::CreateEmbedded(const ServerAuthentication& 
   kind_ = authentication.GetType();
   if (authentication.IsCHAP()) {
     secureChannel_ = authentication.IsSecure();
-    const CHAPAuthenticationDescriptor& chap = authentication.GetCHAPDescriptor();
-    localName_ = chap.GetLocalName();
-    localSecret_ = chap.GetLocalSecret();
-    peerName_ = chap.GetPeerName();
-    peerSecret_ = chap.GetPeerSecret();
+    TakeChap(authentication.GetCHAPDescriptor());
   }
   embedded_ = parent != nullptr;
   return CreateAsChild(parent, origin);
+}
+
+void AuthenticationParametersDialog::TakeChap(const CHAPAuthenticationDescriptor& chap) {
+  localName_ = chap.GetLocalName();
+  localSecret_ = chap.GetLocalSecret();
+  peerName_ = chap.GetPeerName();
+  peerSecret_ = chap.GetPeerSecret();
 }
 
 bool AuthenticationParametersDialog::IsLocalSecretUnchanged() const { return IsUnchangedSecret(localSecret_); }
@@ -110,11 +113,7 @@ void AuthenticationParametersDialog::LoadValues() {
             localSecret_ = connection->GetLastLoginPassword();
           } else if (authentication->IsCHAP()) {
             secureChannel_ = authentication->IsSecure();
-            const CHAPAuthenticationDescriptor& chap = authentication->GetCHAPDescriptor();
-            localName_ = chap.GetLocalName();
-            localSecret_ = chap.GetLocalSecret();
-            peerName_ = chap.GetPeerName();
-            peerSecret_ = chap.GetPeerSecret();
+            TakeChap(authentication->GetCHAPDescriptor());
           }
         }
       } else if (const SharedPtr<ServerControlInterface> control = connection->GetControlInterface();
@@ -125,11 +124,7 @@ void AuthenticationParametersDialog::LoadValues() {
           localSecret_ = control->GetPassword();
         } else if (kind_ == kChap || kind_ == kMutualChap) {
           secureChannel_ = control->GetCHAPFlag();
-          const CHAPAuthenticationDescriptor& chap = control->GetCHAPDescriptor();
-          localName_ = chap.GetLocalName();
-          localSecret_ = chap.GetLocalSecret();
-          peerName_ = chap.GetPeerName();
-          peerSecret_ = chap.GetPeerSecret();
+          TakeChap(control->GetCHAPDescriptor());
         }
       }
     }
@@ -150,7 +145,7 @@ void AuthenticationParametersDialog::LoadValues() {
 void AuthenticationParametersDialog::FillForm() {
   if (kind_ == kBasic) {
     CheckRadioButton(kRadioBasic, kRadioAnonymous, kRadioBasic);
-    if (mode_ == kAddServerPage) CheckDlgButton(kCheckDefaultCredentials, useDefaultCredentials_ ? 1 : 0);
+    if (mode_ == kAddServerPage) CheckDlgButton(kCheckDefaultCredentials, 1);
     if (mode_ == kServerInterface || mode_ == kBackupInterface) {
       SetDlgItemText(kEditUser, localName_);
       SetDlgItemText(kEditPassword, kUnchangedSecretPlaceholder);

@@ -6,6 +6,7 @@
 #include "foundation/values/host_id/host_id.h"
 #include "platform/ui/dialog/dialog.h"
 
+class CHAPAuthenticationDescriptor;
 class ServerAuthentication;
 
 // How the console authenticates to a server: anonymously, with a user name and password
@@ -75,6 +76,7 @@ class AuthenticationParametersDialog : public ui::Dialog, public ILocalizable {
  private:
   enum class Group { kBasic, kChap, kPeer };
   void LoadValues();
+  void TakeChap(const CHAPAuthenticationDescriptor& chap);
   void FillForm();
   void OnKindChanged();
   void EnableGroup(Group group, bool on);

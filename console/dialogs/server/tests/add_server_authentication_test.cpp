@@ -249,8 +249,9 @@ TEST_F(AddServerAuthentication, TheAddServerPageCarriesDefaultCredentialsAndChap
     EXPECT_EQ(tabs->GetItemText(1), "Authentication");
     tabs->SetCurSel(1);
     Dialog& page = *dialog.GetAuthenticationPage();
-    page.PressButton(kBasic);
-    page.PressButton(kDefaults);
+    // A new server's login starts as basic with the console's default credentials.
+    EXPECT_EQ(page.IsDlgButtonChecked(kBasic), 1);
+    EXPECT_EQ(page.IsDlgButtonChecked(kDefaults), 1);
     ASSERT_TRUE(page.Validate());
     basic = Read(page, ui::id::kOk, "");
     Chap(page, "console", "twelve-chars", false);

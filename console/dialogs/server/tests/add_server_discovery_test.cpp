@@ -68,6 +68,19 @@ class ScriptedResponder {
   std::thread thread_;
 };
 
+// A discovery responder of the storage service on an ephemeral port, replying from 127.0.0.1.
+std::unique_ptr<storage_service::DiscoveryResponder> StartResponder(std::uint16_t controlPort,
+                                                                   std::string identification = kIdentification) {
+  storage_service::DiscoverySettings settings;
+  settings.replyAddress = Address("127.0.0.1");
+  settings.controlPort = controlPort;
+  settings.identification = std::move(identification);
+  auto responder = std::make_unique<storage_service::DiscoveryResponder>(settings);
+  std::string error;
+  EXPECT_TRUE(responder->Start(&error)) << error;
+  return responder;
+}
+
 struct Row {
   std::string address, name, port, product;
   bool operator==(const Row&) const = default;
@@ -195,16 +208,10 @@ TEST_F(AddServerDiscovery, TwoNodesAreListedAtTheirOwnAddressesAndTheTickedOnesB
 }
 
 TEST_F(AddServerDiscovery, AHeldServerIsGreyCannotBeSelectedAndIsNotAddedAgain) {
-  storage_service::DiscoverySettings settings;
-  settings.replyAddress = Address("127.0.0.1");
-  settings.controlPort = 3999;
-  settings.identification = kIdentification;
-  storage_service::DiscoveryResponder held(settings);
-  std::string error;
-  ASSERT_TRUE(held.Start(&error)) << error;
+  const auto held = StartResponder(3999);
   ScriptedResponder other({lan_discovery::EncodeReply(4001, kIdentification)});
   Hold(HostID("", "127.0.0.1", "3999"));
-  DiscoveryScanSources sources = LoopbackSources({held.port(), other.port()});
+  DiscoveryScanSources sources = LoopbackSources({held->port(), other.port()});
   sources.reverseLookup = {};
   ScanInDialog(sources, [&](CHostNewAdd& dialog, CDialogSelectHost& page) {
     ui::ListView& list = *page.GetList();
@@ -234,13 +241,7 @@ TEST_F(AddServerDiscovery, AHeldServerIsGreyCannotBeSelectedAndIsNotAddedAgain) 
 }
 
 TEST_F(AddServerDiscovery, RepliesAreReadByTheirRules) {
-  storage_service::DiscoverySettings settings;
-  settings.replyAddress = Address("127.0.0.1");
-  settings.controlPort = 3300;
-  settings.identification = kIdentification;
-  storage_service::DiscoveryResponder node(settings);
-  std::string error;
-  ASSERT_TRUE(node.Start(&error)) << error;
+  const auto node = StartResponder(3300);
   const std::vector<std::uint8_t> reply = lan_discovery::EncodeReply(3400, kIdentification);
   ScriptedResponder stray({std::vector<std::uint8_t>(reply.begin(), reply.begin() + 11),
                            {'X', 'v', 'B', 'C', 'R', 'e', 's', 'p', 0, 0, 1, 1}, reply});
@@ -251,7 +252,7 @@ TEST_F(AddServerDiscovery, RepliesAreReadByTheirRules) {
     std::vector<std::uint16_t> ports;
     std::vector<Row> rows;
   } cases[] = {
-      {"a node heard twice is listed once", {node.port(), node.port()}, {{"127.0.0.1", "", "3300", product}}},
+      {"a node heard twice is listed once", {node->port(), node->port()}, {{"127.0.0.1", "", "3300", product}}},
       {"stray datagrams before the reply hide nothing", {stray.port()}, {{"127.0.0.1", "", "3400", product}}},
       {"a reply without text has no product", {bare.port()}, {{"127.0.0.1", "", "3500", ""}}},
   };
@@ -263,13 +264,8 @@ TEST_F(AddServerDiscovery, RepliesAreReadByTheirRules) {
 }
 
 TEST_F(AddServerDiscovery, TheRangeLimitsTheRowsAndAReversedOneStartsNothing) {
-  storage_service::DiscoverySettings settings;
-  settings.replyAddress = Address("127.0.0.1");
-  settings.controlPort = 3300;
-  storage_service::DiscoveryResponder node(settings);
-  std::string error;
-  ASSERT_TRUE(node.Start(&error)) << error;
-  DiscoveryScanSources sources = LoopbackSources({node.port()});
+  const auto node = StartResponder(3300, "");
+  DiscoveryScanSources sources = LoopbackSources({node->port()});
   sources.reverseLookup = {};
   ScanInDialog(sources, [](CHostNewAdd&, CDialogSelectHost& page) { EXPECT_EQ(page.GetList()->GetItemCount(), 1); },
                "127.0.0.1", "127.0.0.1");

@@ -73,6 +73,25 @@ TEST_F(DiscoveryResponderTest, AnswersOnlyWholeRequestsWithItsPortAndIdentificat
   EXPECT_EQ(client_.WaitReadable(300), os::ReadWait::kTimedOut);
 }
 
+TEST_F(DiscoveryResponderTest, ABurstOfJunkAndOversizedDatagramsLeavesItAnswering) {
+  std::vector<std::uint8_t> junk(60000, 0x41);
+  for (int i = 0; i < 200; ++i) {
+    junk.resize(static_cast<size_t>(1 + (i * 397) % 60000));
+    Send(junk);
+  }
+  const auto request = lan_discovery::EncodeRequest();
+  Send(std::vector<std::uint8_t>(request.begin(), request.end()));
+  os::Ipv4Address sender = 0;
+  // Datagrams the socket's buffer had no room for are dropped by the kernel; the request that
+  // comes after them may be one of them, so it is repeated until one is answered.
+  std::vector<std::uint8_t> reply;
+  for (int attempt = 0; attempt < 5 && reply.empty(); ++attempt) {
+    reply = Receive(&sender);
+    if (reply.empty()) Send(std::vector<std::uint8_t>(request.begin(), request.end()));
+  }
+  ASSERT_TRUE(lan_discovery::DecodeReply(reply.data(), reply.size()));
+}
+
 TEST_F(DiscoveryResponderTest, TwoRespondersOfOnePortBothAnswerABroadcast) {
   DiscoverySettings second;
   second.port = responder_->port();
