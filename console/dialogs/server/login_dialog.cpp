@@ -1,6 +1,5 @@
 #include "console/dialogs/server/login_dialog.h"
 
-#include <cstdio>
 
 #include "console/dialogs/server/server_dialog_templates.h"
 #include "console/pages/controls/markup_static.h"

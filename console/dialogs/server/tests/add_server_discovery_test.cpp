@@ -4,8 +4,9 @@
 // console's connections.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
-#include <iostream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
