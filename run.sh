@@ -10,13 +10,17 @@ build=${LUMIVANE_BUILD_DIR:-$root/build}
 
 data=${LUMIVANE_NODE_DATA:-${XDG_DATA_HOME:-$HOME/.local/share}/lumivane/storage-node}
 echo "run.sh: starting a storage node with its data in $data"
-"$build/bin/lumivane-storage-service" --data "$data" --listen 127.0.0.1 --demo-image 1024 |
+"$build/bin/lumivane-storage-service" --data "$data" --listen 127.0.0.1 --demo-image 1024 \
+  --discovery-port 3261 |
   while IFS= read -r line; do
     case $line in
       ready\ *)
         echo "iSCSI portal   127.0.0.1:${line##*iscsi=}"
         control=${line#ready control=}
         echo "control port   127.0.0.1:${control%% *} (login root; password in $data/control_password)"
+        ;;
+      discovery\ *)
+        echo "LAN discovery  UDP port ${line#discovery port=} (the console's Add Server finds the node)"
         ;;
       demo\ *)
         target=${line#demo target=}

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <ifaddrs.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -105,6 +106,18 @@ std::vector<Ipv4Address> LocalHostAddresses() {
   return addresses;
 }
 
+std::vector<Ipv4Address> LocalInterfaceAddresses() {
+  std::vector<Ipv4Address> addresses;
+  ifaddrs* table = nullptr;
+  if (getifaddrs(&table) != 0) return addresses;
+  for (const ifaddrs* entry = table; entry != nullptr; entry = entry->ifa_next) {
+    if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET) continue;
+    addresses.push_back(reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr.s_addr);
+  }
+  freeifaddrs(table);
+  return addresses;
+}
+
 Socket::~Socket() { Close(); }
 
 Socket::Socket(Socket&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
@@ -158,6 +171,80 @@ ErrorCode Socket::SetReuseAddress(bool reuse) {
     return SetThreadErrorFromErrno(errno);
   }
   return kErrorSuccess;
+}
+
+ErrorCode Socket::SetBroadcast(bool broadcast) {
+  if (fd_ < 0) return SetThreadError(kErrorNotSocket);
+  const int value = broadcast ? 1 : 0;
+  if (setsockopt(fd_, SOL_SOCKET, SO_BROADCAST, &value, sizeof value) != 0) {
+    return SetThreadErrorFromErrno(errno);
+  }
+  return kErrorSuccess;
+}
+
+ErrorCode Socket::Bind(Ipv4Address address, std::uint16_t port) {
+  if (fd_ < 0) return SetThreadError(kErrorNotSocket);
+  const sockaddr_in local = MakeAddress(address, port);
+  if (::bind(fd_, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+    return SetThreadErrorFromErrno(errno);
+  }
+  return kErrorSuccess;
+}
+
+long Socket::SendTo(const void* data, std::size_t size, Ipv4Address address, std::uint16_t port) {
+  if (fd_ < 0) {
+    SetThreadError(kErrorNotSocket);
+    return -1;
+  }
+  const sockaddr_in target = MakeAddress(address, port);
+  for (;;) {
+    const ssize_t sent = ::sendto(fd_, data, size, MSG_NOSIGNAL,
+                                  reinterpret_cast<const sockaddr*>(&target), sizeof target);
+    if (sent >= 0) return static_cast<long>(sent);
+    if (errno == EINTR) continue;
+    SetSocketError(errno, IsBlocking(fd_));
+    return -1;
+  }
+}
+
+long Socket::ReceiveFrom(void* buffer, std::size_t size, Ipv4Address* sender,
+                         std::uint16_t* sender_port) {
+  if (fd_ < 0) {
+    SetThreadError(kErrorNotSocket);
+    return -1;
+  }
+  for (;;) {
+    sockaddr_in from{};
+    socklen_t length = sizeof from;
+    const ssize_t received =
+        ::recvfrom(fd_, buffer, size, 0, reinterpret_cast<sockaddr*>(&from), &length);
+    if (received >= 0) {
+      if (sender != nullptr) *sender = from.sin_addr.s_addr;
+      if (sender_port != nullptr) *sender_port = ntohs(from.sin_port);
+      return static_cast<long>(received);
+    }
+    if (errno == EINTR) continue;
+    SetSocketError(errno, IsBlocking(fd_));
+    return -1;
+  }
+}
+
+ReadWait Socket::WaitReadable(std::uint32_t milliseconds) {
+  if (fd_ < 0) {
+    SetThreadError(kErrorNotSocket);
+    return ReadWait::kFailed;
+  }
+  pollfd entry{fd_, POLLIN, 0};
+  int ready;
+  do {
+    ready = poll(&entry, 1, static_cast<int>(milliseconds));
+  } while (ready < 0 && errno == EINTR);
+  if (ready < 0) {
+    SetThreadErrorFromErrno(errno);
+    return ReadWait::kFailed;
+  }
+  if (ready == 0) return ReadWait::kTimedOut;
+  return ReadWait::kReadable;
 }
 
 ErrorCode Socket::Connect(Ipv4Address address, std::uint16_t port) {

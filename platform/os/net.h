@@ -45,9 +45,20 @@ std::string ReverseLookup(Ipv4Address address);
 // name cannot be read or resolved.
 std::vector<Ipv4Address> LocalHostAddresses();
 
+// The IPv4 addresses of this computer's interfaces, in the system's table order (loopback
+// included); empty when the table cannot be read.
+std::vector<Ipv4Address> LocalInterfaceAddresses();
+
 enum class SocketKind {
   kStream,    // TCP
   kDatagram,  // UDP
+};
+
+// The outcome of waiting for a datagram.
+enum class ReadWait {
+  kReadable,
+  kTimedOut,
+  kFailed,  // the reason is the thread's last error
 };
 
 // The outcome of waiting for an outgoing connection.
@@ -79,8 +90,21 @@ class Socket {
   // receive that runs out reports kErrorConnectionTimedOut.
   ErrorCode SetReceiveTimeout(std::uint32_t milliseconds);
   ErrorCode SetSendTimeout(std::uint32_t milliseconds);
-  // Lets a listening socket bind to an address that closed connections still hold.
+  // Lets a listening socket bind to an address that closed connections still hold; lets
+  // datagram sockets share one port (each of them gets every broadcast to it).
   ErrorCode SetReuseAddress(bool reuse);
+  // Lets a datagram socket send to broadcast addresses.
+  ErrorCode SetBroadcast(bool broadcast);
+
+  // Binds to `address`:`port` without listening (datagram sockets; port 0: an ephemeral port).
+  ErrorCode Bind(Ipv4Address address, std::uint16_t port);
+  // Datagrams: sends one to `address`:`port` (the count sent, or -1 with the thread's last
+  // error), receives one of at most `size` bytes with its sender (the count, which a longer
+  // datagram is cut to, or -1).
+  long SendTo(const void* data, std::size_t size, Ipv4Address address, std::uint16_t port);
+  long ReceiveFrom(void* buffer, std::size_t size, Ipv4Address* sender, std::uint16_t* sender_port);
+  // Waits up to `milliseconds` until a receive would not block.
+  ReadWait WaitReadable(std::uint32_t milliseconds);
 
   // Connects to `address`:`port`. In blocking mode it returns when connected or failed; in
   // non-blocking mode it returns kErrorSocketWouldBlock while the connection is under way, to be

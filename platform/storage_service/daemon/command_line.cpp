@@ -58,6 +58,10 @@ std::optional<NodeSettings> ParseCommandLine(const std::vector<std::string>& arg
       if (!port(&settings.service_port)) return std::nullopt;
     } else if (option == "--iscsi-port") {
       if (!port(&settings.iscsi_port)) return std::nullopt;
+    } else if (option == "--discovery-port") {
+      uint16_t discovery = 0;
+      if (!port(&discovery)) return std::nullopt;
+      settings.discovery_port = discovery;
     } else if (option == "--demo-image") {
       uint64_t megabytes = 0;
       if (!ParseNumber<uint64_t>(value, uint64_t(1) << 30, &megabytes) || megabytes == 0) {

@@ -2,8 +2,8 @@
 //   lumivane-storage-service --data DIR [--listen ADDR] [--control-port N] [--service-port N]
 //                            [--iscsi-port N] [--demo-image MIB] [--plugin FILE]...
 //                            [--max-connections N] [--max-connections-per-peer N]
-//                            [--login-time-limit SECONDS]
-// Port 0 asks for an ephemeral port; each --plugin loads one more device plug-in (an absolute
+//                            [--login-time-limit SECONDS] [--discovery-port N]
+// Port 0 asks for an ephemeral port; the LAN discovery responder runs only with --discovery-port; each --plugin loads one more device plug-in (an absolute
 // path). The last three bound each listener (control and service
 // ports together, and iSCSI) instead of its defaults. Pure function.
 #pragma once
@@ -19,7 +19,7 @@ namespace storage_service {
 inline constexpr char kUsage[] =
     "usage: lumivane-storage-service --data DIR [--listen ADDR] [--control-port N] "
     "[--service-port N] [--iscsi-port N] [--demo-image MIB] [--plugin FILE]... [--max-connections N] "
-    "[--max-connections-per-peer N] [--login-time-limit SECONDS]";
+    "[--max-connections-per-peer N] [--login-time-limit SECONDS] [--discovery-port N]";
 
 // The settings, or nullopt with `error` naming the option and the value that are wrong.
 std::optional<NodeSettings> ParseCommandLine(const std::vector<std::string>& arguments,

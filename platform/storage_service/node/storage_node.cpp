@@ -15,6 +15,7 @@
 #include "platform/storage_service/control/commands/event_log.h"
 #include "platform/storage_service/control/commands/service_commands.h"
 #include "platform/storage_service/control/control_listener.h"
+#include "platform/storage_service/discovery/discovery_responder.h"
 #include "platform/storage_service/iscsi/target_engine.h"
 #include "platform/storage_service/node/initiator_host.h"
 #include "platform/storage_service/node/naming.h"
@@ -136,6 +137,7 @@ bool StorageNode::Start(std::string* error) {
 }
 
 void StorageNode::Stop() {
+  discovery_.reset();
   if (control_) control_->Stop();
   if (control_ && command_services_) {
     control::RecordEvent(*command_services_, control::EventCode::kServiceStopped,
@@ -291,10 +293,22 @@ bool StorageNode::StartListeners(std::string* error) {
   }
   if (settings_.login_time_limit) control.loginTimeLimit = *settings_.login_time_limit;
   control.log = [log](const std::string& line) { log->Write(ssc::kLogInfo, "control: %s", line.c_str()); };
+  // The identification that discovery replies carry is the greeting without its status.
+  const std::string identification = control.greeting.size() > 3 ? control.greeting.substr(3) : "";
   control::CommandTable table = control::MakeServiceCommandTable();
   control::AddServiceCommands(table, *command_services_);
   control_ = std::make_unique<control::ControlListener>(std::move(control), std::move(table));
   if (!control_->Start(error)) return false;
+  if (settings_.discovery_port) {
+    DiscoverySettings discovery;
+    discovery.port = *settings_.discovery_port;
+    discovery.replyAddress = *address;
+    discovery.controlPort = control_->ControlPort();
+    discovery.identification = identification;
+    discovery.log = [log](const std::string& line) { log->Write(ssc::kLogAlways, "%s", line.c_str()); };
+    discovery_ = std::make_unique<DiscoveryResponder>(std::move(discovery));
+    if (!discovery_->Start(error)) return false;
+  }
   control::RecordEvent(*command_services_, control::EventCode::kServiceStarted,
                        control::EventSeverity::kInformation, "");
   return true;
@@ -303,6 +317,7 @@ bool StorageNode::StartListeners(std::string* error) {
 uint16_t StorageNode::control_port() const { return control_ ? control_->ControlPort() : 0; }
 uint16_t StorageNode::service_port() const { return control_ ? control_->ServicePort() : 0; }
 uint16_t StorageNode::iscsi_port() const { return engine_ ? engine_->port() : 0; }
+uint16_t StorageNode::discovery_port() const { return discovery_ ? discovery_->port() : 0; }
 
 std::string StorageNode::HostName() { return os::HostName(); }
 

@@ -23,6 +23,7 @@ namespace iscsi {
 class TargetEngine;
 }
 class DeviceHost;
+class DiscoveryResponder;
 class InitiatorHost;
 class ServiceCatalogue;
 class ServiceConfig;
@@ -51,6 +52,8 @@ struct NodeSettings {
   std::optional<uint32_t> max_connections;
   std::optional<uint32_t> max_connections_per_peer;
   std::optional<std::chrono::milliseconds> login_time_limit;
+  // The LAN discovery responder's port (0: ephemeral); unset: no responder.
+  std::optional<uint16_t> discovery_port;
 };
 
 // The demo device, its target and LUN.
@@ -75,6 +78,8 @@ class StorageNode final : public ServiceHooks {
   uint16_t control_port() const;
   uint16_t service_port() const;
   uint16_t iscsi_port() const;
+  // The discovery responder's port; 0 when it does not run.
+  uint16_t discovery_port() const;
   const std::optional<DemoTarget>& demo() const { return demo_; }
 
   // ServiceHooks.
@@ -114,6 +119,7 @@ class StorageNode final : public ServiceHooks {
   std::unique_ptr<control::ControlStore> control_store_;
   std::unique_ptr<control::CommandServices> command_services_;
   std::unique_ptr<control::ControlListener> control_;
+  std::unique_ptr<DiscoveryResponder> discovery_;
   std::optional<DemoTarget> demo_;
 };
 

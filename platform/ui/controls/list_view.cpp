@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QSignalBlocker>
 #include <QTreeWidget>
 
 #include "platform/ui/app/qt_text.h"
@@ -426,6 +427,26 @@ Image ListView::GetColumnImage(int column) const {
 int ListView::GetHeaderHeight() const {
   ListViewWidget* tree = Widget(*this);
   return tree == nullptr || tree->isHeaderHidden() ? 0 : tree->header()->height();
+}
+
+void ListView::SetSortArrow(int column, bool ascending) {
+  ListViewWidget* tree = Widget(*this);
+  if (tree == nullptr) return;
+  tree->header()->setSortIndicatorShown(column >= 0);
+  // The arrow only: the rows keep the order the program gives them.
+  const QSignalBlocker quiet(tree->header());
+  tree->header()->setSortIndicator(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+int ListView::GetSortArrowColumn() const {
+  ListViewWidget* tree = Widget(*this);
+  if (tree == nullptr || !tree->header()->isSortIndicatorShown()) return -1;
+  return tree->header()->sortIndicatorSection();
+}
+
+bool ListView::IsSortArrowAscending() const {
+  ListViewWidget* tree = Widget(*this);
+  return tree == nullptr || tree->header()->sortIndicatorOrder() == Qt::AscendingOrder;
 }
 
 void ListView::SetHeaderPressHandler(std::function<bool(Point)> handler) { header_press_ = std::move(handler); }

@@ -86,6 +86,10 @@ class ListView : public Control {
   Image GetColumnImage(int column) const;
   // The header's height in pixels (0 without a header).
   int GetHeaderHeight() const;
+  // The header's sort arrow: on `column` (-1: none) pointing up for ascending. It changes no row.
+  void SetSortArrow(int column, bool ascending);
+  int GetSortArrowColumn() const;
+  bool IsSortArrowAscending() const;
   // Runs on every left press on the header, with the point in the header's pixels, before the
   // header's own handling; returning true takes the press (no column click follows). Null: none.
   void SetHeaderPressHandler(std::function<bool(Point)> handler);

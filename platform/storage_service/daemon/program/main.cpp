@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
   }
   std::printf("ready control=%u service=%u iscsi=%u\n", node.control_port(), node.service_port(),
               node.iscsi_port());
+  if (settings->discovery_port) std::printf("discovery port=%u\n", node.discovery_port());
   if (const auto& demo = node.demo()) {
     std::printf("demo target=%s lun=%llu\n", demo->target_name.c_str(),
                 static_cast<unsigned long long>(demo->lun));

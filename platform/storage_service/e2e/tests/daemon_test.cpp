@@ -7,6 +7,7 @@
 #include <fstream>
 #include <regex>
 
+#include "foundation/network/lan_discovery_datagram.h"
 #include "platform/os/net.h"
 #include "platform/storage_service/e2e/tests/daemon_process.h"
 #include "platform/storage_service/e2e/tests/iscsi_session.h"
@@ -83,6 +84,46 @@ TEST(DaemonTest, KeepsItsDataAcrossRestartsAndStopsOnInterrupt) {
   EXPECT_NE(daemon.output().find("stopped"), std::string::npos) << daemon.output();
 }
 
+TEST(DaemonTest, AnswersLanDiscoveryOnlyWithItsDiscoveryPort) {
+  TemporaryFolder folder;
+  DaemonProcess daemon;
+  std::string error;
+  ASSERT_TRUE(daemon.Start(LoopbackArguments(folder.path(), {"--discovery-port", "0"}), &error)) << error;
+  std::smatch ready;
+  const std::string readyLine = daemon.WaitForLine("ready ");
+  ASSERT_TRUE(std::regex_search(readyLine, ready, std::regex("control=([0-9]+)"))) << readyLine;
+  std::smatch port;
+  const std::string discoveryLine = daemon.WaitForLine("discovery ");
+  ASSERT_TRUE(std::regex_match(discoveryLine, port, std::regex("discovery port=([1-9][0-9]*)")))
+      << discoveryLine;
+
+  const os::Ipv4Address loopback = *os::ParseIpv4("127.0.0.1");
+  os::Socket client;
+  ASSERT_EQ(client.Create(os::SocketKind::kDatagram), os::kErrorSuccess);
+  ASSERT_EQ(client.Bind(loopback, 0), os::kErrorSuccess);
+  const auto request = lan_discovery::EncodeRequest();
+  ASSERT_EQ(client.SendTo(request.data(), request.size(), loopback,
+                          static_cast<uint16_t>(std::stoi(port[1].str()))),
+            12);
+  ASSERT_EQ(client.WaitReadable(10000), os::ReadWait::kReadable);
+  uint8_t buffer[2048];
+  os::Ipv4Address sender = 0;
+  const long count = client.ReceiveFrom(buffer, sizeof buffer, &sender, nullptr);
+  ASSERT_GT(count, 0);
+  const auto reply = lan_discovery::DecodeReply(buffer, static_cast<size_t>(count));
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(sender, loopback) << "the reply leaves from the listen address";
+  EXPECT_EQ(reply->controlPort, std::stoi(ready[1].str()));
+  EXPECT_EQ(ReadGreeting(reply->controlPort).substr(3).rfind(reply->identification, 0), 0u)
+      << reply->identification;
+  EXPECT_EQ(daemon.Terminate(), 0) << daemon.output();
+
+  DaemonProcess silent;
+  ASSERT_NE(silent.StartReady(LoopbackArguments(folder.path()), &error), 0) << error;
+  EXPECT_EQ(silent.Terminate(), 0);
+  EXPECT_EQ(silent.output().find("discovery"), std::string::npos) << silent.output();
+}
+
 TEST(DaemonTest, RefusesBadCommandLinesNamingTheOption) {
   struct Case {
     std::vector<std::string> arguments;
@@ -91,6 +132,7 @@ TEST(DaemonTest, RefusesBadCommandLinesNamingTheOption) {
       {{}, "option --data is required"},
       {{"--data", "relative/dir"}, "absolute folder, not 'relative/dir'"},
       {{"--data", "/tmp/x", "--iscsi-port", "70000"}, "--iscsi-port takes a port from 0 to 65535, not '70000'"},
+      {{"--data", "/tmp/x", "--discovery-port", "-1"}, "--discovery-port takes a port from 0 to 65535, not '-1'"},
       {{"--data", "/tmp/x", "--listen", "localhost"}, "--listen takes a numeric IPv4 address"},
       {{"--data", "/tmp/x", "--demo-image", "0"}, "--demo-image takes a size in MiB from 1"},
       {{"--data", "/tmp/x", "--bogus", "1"}, "unknown option '--bogus'"},
