@@ -3,6 +3,7 @@
 // test's thread after the statements ran.
 #pragma once
 
+#include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -60,7 +61,8 @@ class CaptureLogger final : public ssc::LoggerObject {
  private:
   mutable std::mutex mutex_;
   std::vector<std::string> lines_;
-  std::vector<std::string> category_texts_;
+  // Callers keep the returned text while other threads log, so its storage never moves.
+  std::deque<std::string> category_texts_;
   std::vector<std::string> cut_texts_;
   std::vector<const char*> cut_pointers_;
 };
