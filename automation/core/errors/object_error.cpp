@@ -4,8 +4,10 @@
 #include <string>
 
 #include "automation/core/errors/format_bstr.h"
+#include "automation/core/errors/reply_detail.h"
 #include "automation/core/errors/report_com_error.h"
 #include "automation/core/errors/result_codes.h"
+#include "automation/core/log/library_log.h"
 #include "platform/com/hresult.h"
 
 namespace lumivanex {
@@ -54,6 +56,13 @@ HRESULT ObjectError::RecordMissing() { return ReportObjectError(kDeviceNotFoundC
 
 HRESULT ObjectError::ConnectionLost() {
   SetErrorText("Connection lost");
+  return ReportObjectError(kErrorCode);
+}
+
+HRESULT ObjectError::ServerRefused(const CLVResponse& reply) {
+  const std::string detail = ReplyDetail(reply);
+  LogManager::Instance().LogError(0, "%s", detail.c_str());
+  SetErrorText(detail);
   return ReportObjectError(kErrorCode);
 }
 

@@ -9,6 +9,8 @@
 #include "platform/com/bstr.h"
 #include "platform/com/guid.h"
 
+class CLVResponse;
+
 namespace lumivanex {
 
 class ObjectError {
@@ -36,6 +38,9 @@ class ObjectError {
   HRESULT RecordMissing();
   // the command could not be sent or no reply came: errorText := "Connection lost"; code 5.
   HRESULT ConnectionLost();
+  // the server refused the command: errorText := "<status> <description>. <extended
+  // description>", logged as an error line; code 5.
+  HRESULT ServerRefused(const CLVResponse& reply);
   // an exception that left a member (the generated guards call this, and so do the methods that
   // catch one while building an enumerator): errorText := its text; code 5.
   HRESULT ReportException(std::string_view what);

@@ -10,4 +10,9 @@ std::string ReplyDetail(const CLVResponse& reply) {
   return detail;
 }
 
+std::string ListRefusalDetail(const CLVResponse& reply) {
+  if (reply.GetRawBody().empty()) return ReplyDetail(reply);
+  return std::to_string(reply.GetCode()).append(". ").append(reply.GetRawBody());
+}
+
 }  // namespace lumivanex

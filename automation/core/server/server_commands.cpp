@@ -14,6 +14,7 @@
 #include "automation/core/utilities/text_utilities.h"
 #include "automation/model/records/reply_body.h"
 #include "automation/objects/devices/device_object.h"
+#include "automation/objects/devices/ha_device_object.h"
 #include "automation/objects/parameters/parameters_object.h"
 #include "control_client/facade/facade.h"
 #include "control_client/facade/facade_commands.h"
