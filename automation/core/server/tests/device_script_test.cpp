@@ -53,8 +53,6 @@ class DeviceScriptTest : public ScriptTest {
         << server.failure().description;
   }
   std::string Volume(const std::string& file) const { return data_.Path("volumes/C/" + file); }
-  // Where in the log the first command line starting with `line` went out; npos when none.
-  size_t SentAt(const std::string& line) const { return LogText().find(":\r\n" + line); }
 
   com::Ptr<IDispatch> server_;
 };

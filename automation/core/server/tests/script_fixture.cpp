@@ -11,6 +11,7 @@
 #include "control_client/facade/facade.h"
 #include "control_client/response.h"
 #include "platform/com/runtime.h"
+#include "platform/storage_service/e2e/tests/iscsi_session.h"
 
 namespace lumivanex::testing {
 namespace {
@@ -105,6 +106,22 @@ com::Ptr<IDispatch> ScriptTest::Server(const std::string& ip, LONG port, const s
   EXPECT_EQ(info.Put("Login", com::Variant::Text("root")), S_OK);
   EXPECT_EQ(info.Put("Password", com::Variant::Text(password)), S_OK);
   return server;
+}
+
+com::Ptr<IDispatch> ScriptTest::ConnectedServiceServer() {
+  com::Ptr<IDispatch> server = ServiceServer();
+  com::testing::LateBoundCaller caller(server.get());
+  EXPECT_EQ(caller.Method("Connect", {}), S_OK) << caller.failure().description;
+  return server;
+}
+
+bool ScriptTest::LogsIn(const std::string& target, const std::string& initiator, const std::string& chapName,
+                        const std::string& chapSecret, const std::string& targetChapName,
+                        const std::string& targetChapSecret) {
+  storage_service::e2e::IscsiSession session;
+  const storage_service::e2e::IscsiSession::Chap chap{chapName, chapSecret, targetChapName, targetChapSecret};
+  std::string error;
+  return session.Connect(iscsi_port_, target, initiator, &error, chapName.empty() ? nullptr : &chap);
 }
 
 void ScriptTest::EnableLog(LONG level) {
