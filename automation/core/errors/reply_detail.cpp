@@ -11,8 +11,11 @@ std::string ReplyDetail(const CLVResponse& reply) {
 }
 
 std::string ListRefusalDetail(const CLVResponse& reply) {
-  if (reply.GetRawBody().empty()) return ReplyDetail(reply);
-  return std::to_string(reply.GetCode()).append(". ").append(reply.GetRawBody());
+  std::string body = reply.GetRawBody();
+  // The line breaks that end the body are the protocol's, not the text's.
+  body.erase(body.find_last_not_of("\r\n") + 1);
+  if (body.empty()) return ReplyDetail(reply);
+  return std::to_string(reply.GetCode()).append(". ").append(body);
 }
 
 }  // namespace lumivanex

@@ -11,7 +11,7 @@ namespace lumivanex {
 std::string ReplyDetail(const CLVResponse& reply);
 
 // The detail of a refused list: "<status>. <body>" when the reply carries text after its header
-// lines, else ReplyDetail.
+// lines (without the line breaks that end it), else ReplyDetail.
 std::string ListRefusalDetail(const CLVResponse& reply);
 
 }  // namespace lumivanex

@@ -12,7 +12,6 @@ namespace {
 using com::Variant;
 using com::testing::LateBoundCaller;
 
-constexpr char kInitiator[] = "iqn.2026-12.local.lumivane:script-host";
 constexpr char kSecret12[] = "twelve-chars";
 constexpr char kSecret16[] = "sixteen-chars-16";
 
@@ -103,7 +102,7 @@ TEST_F(AccessScriptTest, CHAPValuesAreCheckedBeforeAnythingIsSent) {
 
 TEST_F(AccessScriptTest, ACHAPPermissionLetsItsSecretLogInAndItsRemovalEndsThat) {
   LateBoundCaller server(server_.get());
-  EXPECT_TRUE(LogsIn(target_, kInitiator)) << "no CHAP before a permission";
+  EXPECT_TRUE(LogsIn(target_, kScriptInitiator)) << "no CHAP before a permission";
   ASSERT_EQ(AddCHAP(server, target_, "target-user", kSecret16, "target-peer", kSecret12), S_OK) << server.failure().description;
   ASSERT_EQ(AddCHAP(server, "", "global-user", kSecret12), S_OK) << server.failure().description;
   // The secrets went out masked in the trace and nowhere else in the log.
@@ -133,12 +132,12 @@ TEST_F(AccessScriptTest, ACHAPPermissionLetsItsSecretLogInAndItsRemovalEndsThat)
   EXPECT_EQ(TextProperty(first->pdispVal, "localSecret"), std::string(16, '*'));
 
   // The target now asks for CHAP: its own secret and the server-wide one log in, others not.
-  EXPECT_FALSE(LogsIn(target_, kInitiator));
-  EXPECT_TRUE(LogsIn(target_, kInitiator, "target-user", kSecret16));
-  EXPECT_TRUE(LogsIn(target_, kInitiator, "target-user", kSecret16, "target-peer", kSecret12)) << "mutual CHAP";
-  EXPECT_FALSE(LogsIn(target_, kInitiator, "target-user", kSecret12));
-  EXPECT_TRUE(LogsIn(target_, kInitiator, "global-user", kSecret12));
-  EXPECT_FALSE(LogsIn(target_, kInitiator, "global-user", "another-secret"));
+  EXPECT_FALSE(LogsIn(target_, kScriptInitiator));
+  EXPECT_TRUE(LogsIn(target_, kScriptInitiator, "target-user", kSecret16));
+  EXPECT_TRUE(LogsIn(target_, kScriptInitiator, "target-user", kSecret16, "target-peer", kSecret12)) << "mutual CHAP";
+  EXPECT_FALSE(LogsIn(target_, kScriptInitiator, "target-user", kSecret12));
+  EXPECT_TRUE(LogsIn(target_, kScriptInitiator, "global-user", kSecret12));
+  EXPECT_FALSE(LogsIn(target_, kScriptInitiator, "global-user", "another-secret"));
 
   // Each permission is found only in the list it was added to.
   ExpectFailure(server, server.Method("RemoveCHAP", {Variant::Text("target-user"), Variant::Text(""), Variant::Bool(false)}),
@@ -150,19 +149,19 @@ TEST_F(AccessScriptTest, ACHAPPermissionLetsItsSecretLogInAndItsRemovalEndsThat)
   EXPECT_EQ(SentCount("permission -cmd:remove"), 0);
   ASSERT_EQ(server.Method("RemoveCHAP", {Variant::Text("TARGET-USER"), Variant::Text(target_), Variant::Bool(true)}), S_OK)
       << server.failure().description;
-  EXPECT_FALSE(LogsIn(target_, kInitiator, "target-user", kSecret16));
-  EXPECT_TRUE(LogsIn(target_, kInitiator, "global-user", kSecret12));
+  EXPECT_FALSE(LogsIn(target_, kScriptInitiator, "target-user", kSecret16));
+  EXPECT_TRUE(LogsIn(target_, kScriptInitiator, "global-user", kSecret12));
   ASSERT_EQ(server.Method("RemoveCHAP", {Variant::Text("global-user"), Variant::Text(""), Variant::Bool(false)}), S_OK)
       << server.failure().description;
-  EXPECT_TRUE(LogsIn(target_, kInitiator)) << "no permission left: no CHAP asked";
+  EXPECT_TRUE(LogsIn(target_, kScriptInitiator)) << "no permission left: no CHAP asked";
   EXPECT_EQ(Property(Property(server_.get(), "CHAPPermissions")->pdispVal, "Count")->lVal, 0);
 
   // The service keeps a permission across a restart, and its secret sealed.
   ASSERT_EQ(AddCHAP(server, target_, "kept-user", kSecret12), S_OK);
   StopService();
   StartService();
-  EXPECT_TRUE(LogsIn(target_, kInitiator, "kept-user", kSecret12));
-  EXPECT_FALSE(LogsIn(target_, kInitiator));
+  EXPECT_TRUE(LogsIn(target_, kScriptInitiator, "kept-user", kSecret12));
+  EXPECT_FALSE(LogsIn(target_, kScriptInitiator));
 }
 
 TEST_F(AccessScriptTest, RulesAreCheckedAddedAndDecideLogins) {
@@ -216,7 +215,7 @@ TEST_F(AccessScriptTest, RulesAreCheckedAddedAndDecideLogins) {
   EXPECT_EQ(Property(block.get(), "Position")->lVal, 1);
   EXPECT_EQ(TextProperty(block.get(), "Destination"), target_);
   EXPECT_FALSE(LogsIn(target_, blocked));
-  EXPECT_TRUE(LogsIn(target_, kInitiator));
+  EXPECT_TRUE(LogsIn(target_, kScriptInitiator));
   ExpectFailure(server, server.Method("RemoveACLRule", {Variant::Text("")}), kError, "Error: \nRule id is empty.");
   ASSERT_EQ(server.Method("RemoveACLRule", {Variant::Text(TextProperty(block.get(), "Id"))}), S_OK)
       << server.failure().description;
@@ -310,9 +309,9 @@ TEST_F(AccessScriptTest, ARuleObjectChangesItsRuleAndReadsItBack) {
   ASSERT_EQ(standing.Put("Allow", Variant::Bool(false)), S_OK) << standing.failure().description;
   EXPECT_NE(SentAt("set DefaultAccessPolicy"), std::string::npos) << LogText();
   EXPECT_EQ(Property(fallback.get(), "Allow")->boolVal, VARIANT_FALSE);
-  EXPECT_FALSE(LogsIn(target_, kInitiator)) << "no rule lets it in and the default denies";
+  EXPECT_FALSE(LogsIn(target_, kScriptInitiator)) << "no rule lets it in and the default denies";
   ASSERT_EQ(standing.Put("Allow", Variant::Bool(true)), S_OK);
-  EXPECT_TRUE(LogsIn(target_, kInitiator));
+  EXPECT_TRUE(LogsIn(target_, kScriptInitiator));
 }
 
 TEST_F(AccessScriptTest, ObjectsMadeByTheirClassIdentifierHaveNothingToShow) {

@@ -163,6 +163,25 @@ std::string ScriptTest::PrepareLine(const std::string& line) {
   return reply;
 }
 
+void ScriptTest::MakeMirroredDevice(const std::string& name, const std::string& target, const std::string& nodes) {
+  const std::string image = "images\\" + name + ".img";
+  EXPECT_NE(PrepareLine("control Duplane -CreateImage:\"" + image + "\" -Size:\"4\"").find("CreateImage=Completed"),
+            std::string::npos);
+  EXPECT_NE(PrepareLine("control Duplane -CreateHeader:\"\" -DeviceHeaderPath:\"" + image + "\" -file:\"C:\\" + image +
+                        "\" -size:\"4\" -name:\"" + name + "\" " + nodes)
+                .find("CreateHeader=Completed"),
+            std::string::npos);
+  const std::string reply = PrepareLine("add " + name + " " + target + " -module:\"Du Plane\" -file:\"" + image + "\"");
+  EXPECT_EQ(reply.rfind("200", 0), 0u) << reply;
+}
+
+std::string ScriptTest::LocalNodeOnly() const {
+  return "-PartnerTargetName:\"#p0=iqn.local\" -Priority:\"#p0=1\" -PartnerIP:\"#p0=127.0.0.1:sync:" +
+         std::to_string(iscsi_port_) +
+         ":1\" -AuthChapType:\"#p0=None\" -AuthChapLogin:\"#p0=\" -AuthChapPassword:\"#p0=\" -AuthMChapName:\"#p0=\""
+         " -AuthMChapSecret:\"#p0=\"";
+}
+
 std::vector<std::string> ScriptTest::Names(IDispatch* object, const std::string& property) {
   com::Variant collection = Property(object, property);
   std::vector<std::string> names;

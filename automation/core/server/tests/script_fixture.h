@@ -56,6 +56,14 @@ class ScriptTest : public ModuleTest {
   // spells; the reply's text ("" and a failed test when none came).
   std::string PrepareLine(const std::string& line);
 
+  // A mirrored device `name` on its own new target `target`, over a 4 MiB image
+  // images\<name>.img whose header names the nodes that `nodes` gives as the header command's
+  // partner options (-PartnerTargetName ... -AuthMChapSecret, "#p0" the node itself). The
+  // device must be absent before; a failed test when the service refuses a step.
+  void MakeMirroredDevice(const std::string& name, const std::string& target, const std::string& nodes);
+  // The partner options of a header that names only this node.
+  std::string LocalNodeOnly() const;
+
   // The names the elements of a collection property show, in order.
   static std::vector<std::string> Names(IDispatch* object, const std::string& property);
 
