@@ -1,6 +1,8 @@
 // Who may log in to the service's targets, managed through the server object as a script does
 // it: CHAP permissions server-wide and of a target, and the access rules, each proved by real
 // iSCSI logins through libiscsi against the storage service on loopback.
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -93,6 +95,14 @@ TEST_F(AccessScriptTest, CHAPValuesAreCheckedBeforeAnythingIsSent) {
   for (const Case& c : cases) {
     ExpectFailure(server, AddCHAP(server, c.target, c.local, c.secret, c.peer, c.peerSecret), kError, "Error: \n" + c.detail);
   }
+  // Values that would reshape the command line.
+  for (const char* local : {"quote\"d", "line\nfeed"}) {
+    EXPECT_EQ(AddCHAP(server, "", local, kSecret12), DISP_E_EXCEPTION) << local;
+    EXPECT_EQ(server.failure().scode, kBadParameters) << local << ": " << server.failure().description;
+  }
+  EXPECT_EQ(AddCHAP(server, "", "user", "secret\"quote"), DISP_E_EXCEPTION);
+  EXPECT_EQ(server.failure().scode, kBadParameters);
+  EXPECT_EQ(server.failure().description.find("secret\"quote"), std::string::npos) << "no secret in an error text";
   EXPECT_EQ(SentCount("permission"), 0) << LogText();
   // Not logged in.
   com::Ptr<IDispatch> other = ServiceServer();
@@ -159,6 +169,10 @@ TEST_F(AccessScriptTest, ACHAPPermissionLetsItsSecretLogInAndItsRemovalEndsThat)
   // The service keeps a permission across a restart, and its secret sealed.
   ASSERT_EQ(AddCHAP(server, target_, "kept-user", kSecret12), S_OK);
   StopService();
+  std::ifstream stored(data_.Path("config/permissions.conf"));
+  const std::string file((std::istreambuf_iterator<char>(stored)), std::istreambuf_iterator<char>());
+  EXPECT_NE(file.find("kept-user"), std::string::npos) << file;
+  EXPECT_EQ(file.find(kSecret12), std::string::npos) << file;
   StartService();
   EXPECT_TRUE(LogsIn(target_, kScriptInitiator, "kept-user", kSecret12));
   EXPECT_FALSE(LogsIn(target_, kScriptInitiator));

@@ -113,5 +113,22 @@ TEST_F(PeerScriptTest, ARuleRemovalAnsweredWithADescriptionIsNoRemoval) {
   EXPECT_EQ(peer_.CountLines("acl -cmd:remove -id:\"4\""), 1u);
 }
 
+TEST_F(PeerScriptTest, AnAddedRuleTheListDoesNotShowGivesTheScriptNoObject) {
+  peer_.Reply(ScriptedControlPeer::Match::kPrefix, "acl -cmd:insert", Reply().Field("aclId", "9"));
+  peer_.Reply(ScriptedControlPeer::Match::kExact, "list -what:\"acl\"", ListOf(1, "ACLRule", "name", "other"));
+  com::Ptr<IDispatch> server = PeerServer();
+  LateBoundCaller caller(server.get());
+  ASSERT_EQ(caller.Method("Connect", {}), S_OK) << caller.failure().description;
+  Variant made;
+  ASSERT_EQ(caller.Method("AddACLRule", {Variant::Text("office"), Variant::Text("10.0.0.1"), Variant::Text(""),
+                                         Variant::Text(""), Variant::Bool(true)},
+                          &made),
+            S_OK)
+      << caller.failure().description;
+  EXPECT_EQ(made->vt, VT_DISPATCH);
+  EXPECT_EQ(made->pdispVal, nullptr);
+  EXPECT_EQ(peer_.CountLines("acl -cmd:insert -name:\"office\""), 1u);
+}
+
 }  // namespace
 }  // namespace lumivanex::testing

@@ -37,7 +37,7 @@ std::string OneBasedPosition(const std::string& position) {
   char* end = nullptr;
   const long long at = std::strtoll(position.c_str(), &end, 10);
   if (position.empty() || *end != '\0' || at < 0) return "0";
-  return std::to_string(at + 1);
+  return std::to_string(static_cast<unsigned long long>(at) + 1);
 }
 
 ControlReply InsertOrUpdate(CommandServices& services, const CommandLine& line, bool insert) {
