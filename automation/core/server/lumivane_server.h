@@ -30,7 +30,6 @@
 #include "platform/com/ptr.h"
 
 class CLVResponse;
-class LVCommandBuilder;
 
 namespace lumivanex {
 
@@ -211,9 +210,6 @@ class CLumivaneServer : public com::ObjectRoot,
   // The caller's bag behind `builder`; null (and E_INVALIDARG in `*hr`) for a null bag or one
   // that is not this library's.
   CParameters* BagOf(IParameters* builder, HRESULT* hr);
-  // Sends `command` on the main connection into `reply`: S_OK when a reply came; code 6 for a
-  // value that cannot stand in the line, code 5 "Connection lost" when none came.
-  HRESULT SendBuilt(const LVCommandBuilder& command, CLVResponse& reply);
   // Code 6 with the reason when `bag` cannot be sent; S_OK otherwise.
   HRESULT RefuseUnsendable(const CParameters& bag);
   // "remove" of `deviceID` with the force flag into a new bag.

@@ -3,7 +3,7 @@
 #include "automation/core/errors/reply_detail.h"
 #include "automation/core/log/log_enter_leave.h"
 #include "automation/core/server/lumivane_server.h"
-#include "automation/core/server/server_objects.h"
+#include "automation/objects/object_making.h"
 #include "automation/model/records/reply_body.h"
 #include "automation/objects/devices/device_factory.h"
 #include "automation/objects/file_browser/file_browser.h"
@@ -38,9 +38,8 @@ HRESULT CLumivaneServer::GetInitiators(BSTR TargetId, IInitiators** pVal) {
   if (target.empty()) return ReportServerError(LUMIVANE_ERR_ERROR, "Target id is empty.");
   initiators_->Clear();
   CLVResponse reply(Profile::kAutomation);
-  if (LumivaneFacade::GetTargetStatistic(hostId_.ToHostID(), &reply, target) != LumivaneFacade::kResponseOk) {
-    return ReportServerError(LUMIVANE_ERR_ERROR, "Connection lost");
-  }
+  const int sent = LumivaneFacade::GetTargetStatistic(hostId_.ToHostID(), &reply, target);
+  if (sent != LumivaneFacade::kResponseOk) return NotSent(sent, reply);
   if (!reply.IsOK() || !reply.IsSucceeded()) return ReportServerError(LUMIVANE_ERR_ERROR, ListRefusalDetail(reply));
   const xml::XmlElement response = ReplyResponseElement(reply.GetXmlText());
   if (response.IsValid()) {

@@ -1,18 +1,16 @@
 // The server object's CHAP permissions and access rules: the checks of the caller's values, the
 // command, and the refreshes around it.
 #include <string_view>
-#include <vector>
 
 #include "automation/core/log/library_log.h"
 #include "automation/core/log/log_enter_leave.h"
 #include "automation/core/server/lumivane_server.h"
-#include "automation/core/server/server_objects.h"
+#include "automation/objects/object_making.h"
 #include "automation/core/utilities/text_utilities.h"
 #include "automation/objects/access_rules/acl_rule_object.h"
 #include "control_client/command_builder.h"
 #include "control_client/facade/facade.h"
 #include "control_client/facade/facade_commands.h"
-#include "control_client/line_guard.h"
 #include "control_client/response.h"
 #include "foundation/network/iqn_names.h"
 #include "foundation/values/host_id/host_id.h"
@@ -31,31 +29,7 @@ bool SecretLengthFits(BSTR secret) {
 
 bool Empty(BSTR text) { return com::View(text).empty(); }
 
-// Every piece of `list` cut at "|" passes `valid`.
-template <class Valid>
-bool AllPieces(const std::string& list, Valid valid) {
-  std::vector<std::string> pieces;
-  SplitString(list, pieces, "|");
-  for (const std::string& piece : pieces) {
-    if (!valid(piece)) return false;
-  }
-  return true;
-}
-
 }  // namespace
-
-HRESULT CLumivaneServer::SendBuilt(const LVCommandBuilder& command, CLVResponse& reply) {
-  std::string text;
-  try {
-    text = command.GetXml();
-  } catch (const CommandRefused& refused) {
-    return ReportServerError(LUMIVANE_ERR_BAD_PARAMETERS, refused.what());
-  }
-  const int sent = LumivaneFacade::SendCommand(hostId_.ToHostID(), &reply, text);
-  if (sent == LumivaneFacade::kResponseRefused) return ReportServerError(LUMIVANE_ERR_BAD_PARAMETERS, reply.GetDescription());
-  if (sent != LumivaneFacade::kResponseOk) return ReportServerError(LUMIVANE_ERR_ERROR, "Connection lost");
-  return S_OK;
-}
 
 HRESULT CLumivaneServer::AddCHAP(BSTR TargetName, BSTR localName, BSTR localSecret, BSTR peerName, BSTR peerSecret) {
   LogEnterLeave trace("CLumivaneServer::AddCHAP");
@@ -99,7 +73,7 @@ HRESULT CLumivaneServer::AddCHAP(BSTR TargetName, BSTR localName, BSTR localSecr
   command.AddParam("peerName", peer);
   command.AddParam("peerSecret", com::ToUtf8(peerSecret));
   CLVResponse reply(Profile::kAutomation);
-  if (const HRESULT hr = SendBuilt(command, reply); FAILED(hr)) return hr;
+  if (const HRESULT hr = SendCommandTo(hostId_.ToHostID(), command, reply); FAILED(hr)) return hr;
   if (!reply.IsOK()) {
     return ReportServerError(LUMIVANE_ERR_ERROR, std::string("Permission was not added correctly.").append(reply.GetDescription()));
   }
@@ -130,7 +104,7 @@ HRESULT CLumivaneServer::RemoveCHAP(BSTR permissionName, BSTR TargetName, VARIAN
   command.AddParam("permission", permission->GetId());
   command.AddParam("force", forceRemove ? "yes" : "no");
   CLVResponse reply(Profile::kAutomation);
-  if (const HRESULT hr = SendBuilt(command, reply); FAILED(hr)) return hr;
+  if (const HRESULT hr = SendCommandTo(hostId_.ToHostID(), command, reply); FAILED(hr)) return hr;
   if (!reply.IsOK()) {
     return ReportServerError(LUMIVANE_ERR_ERROR,
                              std::string("Permission was not removed correctly.").append(reply.GetDescription()));
@@ -155,10 +129,10 @@ HRESULT CLumivaneServer::AddACLRule(BSTR ruleName, BSTR Source, BSTR Destination
   }
   Refresh();
   if (aclRuleCache_->HasRuleNamed(name)) return ReportServerError(LUMIVANE_ERR_ACL_RULE_NAME_NOT_UNIQUE);
-  if (!AllPieces(destinations, [](const std::string& piece) { return IsValidIqn(piece); })) {
+  if (!EveryPiece(destinations, "|", [](const std::string& piece) { return IsValidIqn(piece); })) {
     return ReportServerError(LUMIVANE_ERR_ACL_RULE_IQN_DESCRIPTOR_IS_INVALID);
   }
-  if (!AllPieces(interfaces, [](const std::string& piece) { return IsIPv4AddressStrict(piece); })) {
+  if (!EveryPiece(interfaces, "|", [](const std::string& piece) { return IsIPv4AddressStrict(piece); })) {
     return ReportServerError(LUMIVANE_ERR_ACL_RULE_INTERFACE_ADDRESS_INVALID);
   }
   LVCommandBuilder command("addACLPolicy");
@@ -169,7 +143,7 @@ HRESULT CLumivaneServer::AddACLRule(BSTR ruleName, BSTR Source, BSTR Destination
   command.AddParam("destinations", destinations);
   command.AddParam("interfaces", interfaces);
   CLVResponse reply(Profile::kAutomation);
-  if (const HRESULT hr = SendBuilt(command, reply); FAILED(hr)) return hr;
+  if (const HRESULT hr = SendCommandTo(hostId_.ToHostID(), command, reply); FAILED(hr)) return hr;
   if (!reply.IsOK()) {
     return ReportServerError(LUMIVANE_ERR_ERROR, std::string("ACL rule was not added correctly.").append(reply.GetDescription()));
   }
@@ -195,9 +169,8 @@ HRESULT CLumivaneServer::RemoveACLRule(BSTR ruleID) {
   const std::string id = com::ToUtf8(ruleID);
   if (id.empty()) return ReportServerError(LUMIVANE_ERR_ERROR, "Rule id is empty.");
   CLVResponse reply(Profile::kAutomation);
-  if (LumivaneFacade::RemoveACLPolicy(hostId_.ToHostID(), &reply, id, 0) != LumivaneFacade::kResponseOk) {
-    return ReportServerError(LUMIVANE_ERR_ERROR, "Connection lost");
-  }
+  const int sent = LumivaneFacade::RemoveACLPolicy(hostId_.ToHostID(), &reply, id, 0);
+  if (sent != LumivaneFacade::kResponseOk) return NotSent(sent, reply);
   if (!reply.IsOK() || !reply.IsSucceeded() || !reply.GetDescription().empty()) {
     return ReportServerError(LUMIVANE_ERR_ERROR, std::string("ACL rule was not removed correctly.").append(reply.GetDescription()));
   }

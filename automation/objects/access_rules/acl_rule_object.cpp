@@ -1,6 +1,5 @@
 #include "automation/objects/access_rules/acl_rule_object.h"
 
-#include <vector>
 
 #include "automation/core/utilities/text_utilities.h"
 #include "automation/model/records/acl_rules.h"
@@ -8,7 +7,6 @@
 #include "control_client/command_builder.h"
 #include "control_client/facade/facade.h"
 #include "control_client/facade/facade_commands.h"
-#include "control_client/line_guard.h"
 #include "control_client/response.h"
 #include "foundation/network/iqn_names.h"
 #include "foundation/values/host_id/host_id.h"
@@ -28,17 +26,6 @@ std::string Joined(const SharedPtr<Descriptors>& list) {
     text += entry->GetText();
   }
   return text;
-}
-
-// Every piece of `list` cut at "|" passes `valid`.
-template <class Valid>
-bool AllPieces(const std::string& list, Valid valid) {
-  std::vector<std::string> pieces;
-  SplitString(list, pieces, "|");
-  for (const std::string& piece : pieces) {
-    if (!valid(piece)) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -89,22 +76,6 @@ HRESULT CACLRule::get_Allow(VARIANT_BOOL* pVal) {
   });
 }
 
-HRESULT CACLRule::SendChange(const LVCommandBuilder& command, CLVResponse& reply, int* sent) {
-  std::string text;
-  try {
-    text = command.GetXml();
-  } catch (const CommandRefused& refused) {
-    SetErrorText(refused.what());
-    return ReportObjectError(LUMIVANE_ERR_BAD_PARAMETERS);
-  }
-  *sent = LumivaneFacade::SendCommand(record_->GetHost().ToHostID(), &reply, text);
-  if (*sent == LumivaneFacade::kResponseRefused) {
-    SetErrorText(reply.GetDescription());
-    return ReportObjectError(LUMIVANE_ERR_BAD_PARAMETERS);
-  }
-  return S_OK;
-}
-
 HRESULT CACLRule::Refresh() {
   if (!record_.Get()) return NoRecord();
   const LVHostID host = record_->GetHost();
@@ -124,7 +95,7 @@ HRESULT CACLRule::Refresh() {
 }
 
 HRESULT CACLRule::EndChange(int sent, const CLVResponse& reply, const std::string& refusedMessage) {
-  if (sent != LumivaneFacade::kResponseOk) return ConnectionLost();
+  if (sent != LumivaneFacade::kResponseOk) return NotSent(sent, reply);
   if (!reply.IsOK()) return Failure(refusedMessage);
   // The change stands even when its re-read cannot reach the server: the error state then
   // holds that failure and the member still succeeds.
@@ -142,9 +113,8 @@ HRESULT CACLRule::SendUpdate(const std::string& action, const std::string& name,
   command.AddParam("destinations", destinations);
   command.AddParam("interfaces", interfaces);
   CLVResponse reply(Profile::kAutomation);
-  int sent = LumivaneFacade::kResponseFailed;
-  if (const HRESULT hr = SendChange(command, reply, &sent); FAILED(hr)) return hr;
-  return EndChange(sent, reply, std::string(kNotUpdated).append(reply.GetDescription()));
+  if (const HRESULT hr = SendCommandTo(record_->GetHost().ToHostID(), command, reply); FAILED(hr)) return hr;
+  return EndChange(LumivaneFacade::kResponseOk, reply, std::string(kNotUpdated).append(reply.GetDescription()));
 }
 
 HRESULT CACLRule::put_Allow(VARIANT_BOOL value) {
@@ -192,10 +162,10 @@ HRESULT CACLRule::Update(BSTR Name, BSTR _source, BSTR Destination, BSTR _interf
   if (sources.empty() && destinations.empty() && interfaces.empty()) {
     return Failure("One of the necessary rule objects (source, destination or ) has not been set.");
   }
-  if (!AllPieces(destinations, [](const std::string& piece) { return IsValidIqn(piece); })) {
+  if (!EveryPiece(destinations, "|", [](const std::string& piece) { return IsValidIqn(piece); })) {
     return Failure("Destanation target IQN has invalid format");
   }
-  if (!AllPieces(interfaces, [](const std::string& piece) { return IsIPv4AddressStrict(piece); })) {
+  if (!EveryPiece(interfaces, "|", [](const std::string& piece) { return IsIPv4AddressStrict(piece); })) {
     return Failure("Interface address has invalid format");
   }
   if (record_->IsDefault()) return Failure("This function not avaliable for default rule.");

@@ -19,7 +19,6 @@
 #include "platform/com/object.h"
 
 class CLVResponse;
-class LVCommandBuilder;
 
 namespace lumivanex {
 
@@ -61,8 +60,6 @@ class CACLRule : public com::ObjectRoot,
   // The getters' frame: an unwritable out-pointer, then a missing record.
   template <class Out, class Reader>
   HRESULT Read(Out* pVal, Reader read);
-  // Sends a change built by its caller; a value that cannot stand in the line is code 6.
-  HRESULT SendChange(const LVCommandBuilder& command, CLVResponse& reply, int* sent);
   // What follows a change that went out: "Connection lost", the refusal's `refusedMessage`, or
   // the refresh of the record.
   HRESULT EndChange(int sent, const CLVResponse& reply, const std::string& refusedMessage);

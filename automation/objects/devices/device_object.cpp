@@ -12,7 +12,6 @@
 #include "control_client/command_builder.h"
 #include "control_client/facade/facade.h"
 #include "control_client/facade/facade_commands.h"
-#include "control_client/line_guard.h"
 #include "control_client/response.h"
 #include "foundation/text/number_text.h"
 #include "foundation/values/host_id/host_id.h"
@@ -180,21 +179,7 @@ HRESULT DeviceObject<I>::get_IsSnapshotsSupported(VARIANT_BOOL* pVal) {
 
 template <class I>
 HRESULT DeviceObject<I>::Send(const LVCommandBuilder& command, CLVResponse& reply) {
-  std::string text;
-  try {
-    text = command.GetXml();
-  } catch (const CommandRefused& refused) {
-    SetErrorText(refused.what());
-    return ReportObjectError(LUMIVANE_ERR_BAD_PARAMETERS);
-  }
-  const int sent = LumivaneFacade::SendCommand(record_->GetHostID().ToHostID(), &reply, text);
-  ClearObjectError();
-  if (sent == LumivaneFacade::kResponseRefused) {
-    SetErrorText(reply.GetDescription());
-    return ReportObjectError(LUMIVANE_ERR_BAD_PARAMETERS);
-  }
-  if (sent != LumivaneFacade::kResponseOk) return ConnectionLost();
-  return S_OK;
+  return SendCommandTo(record_->GetHostID().ToHostID(), command, reply);
 }
 
 template <class I>

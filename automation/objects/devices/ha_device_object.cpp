@@ -5,6 +5,7 @@
 #include "automation/core/utilities/text_utilities.h"
 #include "automation/model/records/network_interface.h"
 #include "automation/objects/network/network_interface_object.h"
+#include "automation/objects/object_making.h"
 #include "automation/objects/text_out.h"
 
 namespace lumivanex {
@@ -12,14 +13,6 @@ namespace {
 
 // What every channel of a partner link shows as its mask.
 constexpr char kChannelMask[] = "255.255.255.0";
-
-template <class T>
-HRESULT MakeHeld(com::Ptr<com::Instance<T>>* held) {
-  com::Instance<T>* made = nullptr;
-  const HRESULT hr = com::Instance<T>::Create(&made);
-  if (SUCCEEDED(hr)) *held = com::Ptr<com::Instance<T>>(made);
-  return hr;
-}
 
 // One channel object per "address$port" piece of `list` (further "$" parts ignored, pieces
 // without one skipped), into `channels`.
@@ -31,7 +24,7 @@ void FillChannels(const std::string& list, CNetworkInterfaces& channels) {
     SplitString(piece, parts, "$");
     if (parts.size() < 2 || piece.find('$') == std::string::npos) continue;
     com::Ptr<com::Instance<CNetworkInterface>> channel;
-    if (FAILED(MakeHeld(&channel))) continue;
+    if (FAILED(MakeObject(&channel))) continue;
     channel->SetInterface(SharedPtr<LumivaneNetworkInterface>(
         new LumivaneNetworkInterface(parts[0], parts[1], kChannelMask, "")));
     channels.Add(static_cast<INetworkInterface*>(channel.get()));
@@ -42,10 +35,10 @@ void FillChannels(const std::string& list, CNetworkInterfaces& channels) {
 
 HRESULT CHADevice::FinalConstruct() {
   HRESULT hr = S_OK;
-  if (FAILED(hr = MakeHeld(&innerDevice_))) return CreationFailed(hr, "CDevice");
-  if (FAILED(hr = MakeHeld(&syncChannels_))) return CreationFailed(hr, "CNetworkInterfaces");
-  if (FAILED(hr = MakeHeld(&heartbeatChannels_))) return CreationFailed(hr, "CNetworkInterfaces");
-  if (FAILED(hr = MakeHeld(&partners_))) return CreationFailed(hr, "CDevices");
+  if (FAILED(hr = MakeObject(&innerDevice_))) return CreationFailed(hr, "CDevice");
+  if (FAILED(hr = MakeObject(&syncChannels_))) return CreationFailed(hr, "CNetworkInterfaces");
+  if (FAILED(hr = MakeObject(&heartbeatChannels_))) return CreationFailed(hr, "CNetworkInterfaces");
+  if (FAILED(hr = MakeObject(&partners_))) return CreationFailed(hr, "CDevices");
   return S_OK;
 }
 
@@ -72,7 +65,7 @@ void CHADevice::BuildPartners() {
     const std::string heartbeat = innerDevice_->GetParameter(prefix + "_heartbeat_channels");
     if (targetName.empty() || sync.empty() || heartbeat.empty()) continue;
     com::Ptr<com::Instance<CHADevice>> partner;
-    if (FAILED(MakeHeld(&partner))) continue;
+    if (FAILED(MakeObject(&partner))) continue;
     partner->SetDevice(SharedPtr<Device>(new Device));
     partner->SetPartnerInfo(targetName, sync, heartbeat);
     partners_->Add(static_cast<IHADevice*>(partner.get()));

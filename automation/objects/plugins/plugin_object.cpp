@@ -35,7 +35,7 @@ HRESULT CIBVPlugin::GetSnapshots(BSTR deviceId, ISnapshots** pVal) {
   CLVResponse reply(Profile::kAutomation);
   const int sent = LumivaneFacade::GetSnapshotsInfo(host_.ToHostID(), &reply, "REZ", com::ToUtf8(deviceId), false,
                                                     false, 0);
-  if (sent != LumivaneFacade::kResponseOk) return ConnectionLost();
+  if (sent != LumivaneFacade::kResponseOk) return NotSent(sent, reply);
   if (!reply.IsOK() || !reply.IsSucceeded()) {
     SetErrorText(ListRefusalDetail(reply));
     return ReportObjectError(LUMIVANE_ERR_ERROR);

@@ -3,32 +3,21 @@
 #include "automation/model/records/reply_body.h"
 #include "automation/objects/devices/device_factory.h"
 #include "automation/objects/permissions/permission_object.h"
+#include "automation/objects/object_making.h"
 #include "automation/objects/text_out.h"
 #include "control_client/command_builder.h"
 #include "control_client/facade/facade.h"
 #include "control_client/facade/facade_commands.h"
-#include "control_client/line_guard.h"
 #include "control_client/response.h"
 #include "foundation/values/host_id/host_id.h"
 #include "foundation/xml/node_list.h"
 
 namespace lumivanex {
-namespace {
-
-template <class T>
-HRESULT MakeHeld(com::Ptr<com::Instance<T>>* held) {
-  com::Instance<T>* made = nullptr;
-  const HRESULT hr = com::Instance<T>::Create(&made);
-  if (SUCCEEDED(hr)) *held = com::Ptr<com::Instance<T>>(made);
-  return hr;
-}
-
-}  // namespace
 
 HRESULT CTarget::FinalConstruct() {
   HRESULT hr = S_OK;
-  if (FAILED(hr = MakeHeld(&devices_))) return CreationFailed(hr, "CDevices");
-  if (FAILED(hr = MakeHeld(&permissions_))) return CreationFailed(hr, "CPermissions");
+  if (FAILED(hr = MakeObject(&devices_))) return CreationFailed(hr, "CDevices");
+  if (FAILED(hr = MakeObject(&permissions_))) return CreationFailed(hr, "CPermissions");
   return S_OK;
 }
 
@@ -98,11 +87,7 @@ HRESULT CTarget::get_Permissions(IPermissions** pVal) {
 
 HRESULT CTarget::Judge(int sent, const CLVResponse& reply) {
   ClearObjectError();
-  if (sent == LumivaneFacade::kResponseRefused) {
-    SetErrorText(reply.GetDescription());
-    return ReportObjectError(LUMIVANE_ERR_BAD_PARAMETERS);
-  }
-  if (sent != LumivaneFacade::kResponseOk) return ConnectionLost();
+  if (sent != LumivaneFacade::kResponseOk) return NotSent(sent, reply);
   if (!reply.IsOK() || !reply.IsSucceeded()) return ServerRefused(reply);
   return S_OK;
 }
@@ -117,16 +102,9 @@ HRESULT CTarget::ChangeDevice(const char* command, BSTR deviceName) {
   LVCommandBuilder builder(command);
   builder.AddParam("TargetID", record_->GetTargetId());
   builder.AddParam("Device", device);
-  std::string text;
-  try {
-    text = builder.GetXml();
-  } catch (const CommandRefused& refused) {
-    SetErrorText(refused.what());
-    return ReportObjectError(LUMIVANE_ERR_BAD_PARAMETERS);
-  }
   CLVResponse reply(Profile::kAutomation);
-  const int sent = LumivaneFacade::SendCommand(record_->GetHostID().ToHostID(), &reply, text);
-  if (const HRESULT hr = Judge(sent, reply); FAILED(hr)) return hr;
+  if (const HRESULT hr = SendCommandTo(record_->GetHostID().ToHostID(), builder, reply); FAILED(hr)) return hr;
+  if (const HRESULT hr = Judge(LumivaneFacade::kResponseOk, reply); FAILED(hr)) return hr;
   return Refresh();
 }
 
@@ -227,7 +205,7 @@ void CTarget::RebuildPermissionObjects() {
   for (const SharedPtr<Permission>& permission : *record_->GetPermissions()) {
     if (!permission.Get()) continue;
     com::Ptr<com::Instance<CPermission>> object;
-    if (FAILED(MakeHeld(&object))) continue;
+    if (FAILED(MakeObject(&object))) continue;
     object->SetPermission(permission);
     permissions_->Add(static_cast<IPermission*>(object.get()));
   }

@@ -126,15 +126,22 @@ TEST_F(TargetScriptTest, ARemovedTargetEmptiesItsCollectionsAndIsMissingForGood)
   Prepare("addtarget -name:\"iqn.2026-12.local.lumivane:gone\" -devices:\"lone\"");
   LateBoundCaller server(server_.get());
   ASSERT_EQ(server.Method("Refresh", {}), S_OK);
+  ASSERT_EQ(server.Method("AddCHAP", {Variant::Text("iqn.2026-12.local.lumivane:gone"), Variant::Text("gone-user"),
+                                      Variant::Text("gone-secret-1"), Variant::Text(""), Variant::Text("")}),
+            S_OK)
+      << server.failure().description;
   com::Ptr<IDispatch> target = TargetNamed("iqn.2026-12.local.lumivane:gone");
   ASSERT_TRUE(target.get());
   LateBoundCaller object(target.get());
   ASSERT_EQ(object.Method("Refresh", {}), S_OK);
   com::Ptr<IDispatch> devices(Property(target.get(), "Devices")->pdispVal);
+  com::Ptr<IDispatch> permissions(Property(target.get(), "Permissions")->pdispVal);
   EXPECT_EQ(Property(devices.get(), "Count")->lVal, 1);
+  EXPECT_EQ(Property(permissions.get(), "Count")->lVal, 1);
   Prepare("remove iqn.2026-12.local.lumivane:gone");
   ExpectFailure(object, object.Method("Refresh", {}), kTargetMissing, "Unhandled error\n");
   EXPECT_EQ(Property(devices.get(), "Count")->lVal, 0);
+  EXPECT_EQ(Property(permissions.get(), "Count")->lVal, 0);
   const int listed = SentCount("list -what:\"targets\"");
   Variant value;
   for (const char* property : {"Name", "Id", "Devices", "Permissions"}) {
@@ -250,6 +257,24 @@ TEST_F(TargetScriptTest, LookupsAnswerFromTheLastRefreshAndPluginsAreHandedOut) 
   }
   ASSERT_EQ(server.Method("GetPlugin", {Variant::Int32(201)}, &plugin), S_OK);
   EXPECT_EQ(TextProperty(plugin->pdispVal, "Name"), "REZ Plugin");
+
+  // Values that would reshape a command line go nowhere.
+  const int sent = SentCount("");
+  Variant none;
+  LateBoundCaller rezPlugin(plugin->pdispVal);
+  EXPECT_EQ(server.Method("GetInitiators", {Variant::Text("iqn\"x")}, &none), DISP_E_EXCEPTION);
+  EXPECT_EQ(server.failure().scode, kBadParameters) << server.failure().description;
+  EXPECT_EQ(server.Method("RemoveACLRule", {Variant::Text("1\r\nnop")}), DISP_E_EXCEPTION);
+  EXPECT_EQ(server.failure().scode, kBadParameters) << server.failure().description;
+  EXPECT_EQ(rezPlugin.Method("GetSnapshots", {Variant::Text("d\"1")}, &none), DISP_E_EXCEPTION);
+  EXPECT_EQ(rezPlugin.failure().scode, kBadParameters) << rezPlugin.failure().description;
+  com::Ptr<IDispatch> target = TargetNamed(demoTarget_);
+  LateBoundCaller object(target.get());
+  EXPECT_EQ(object.Method("DisconnectInitiator", {Variant::Text("iqn\nx")}), DISP_E_EXCEPTION);
+  EXPECT_EQ(object.failure().scode, kBadParameters) << object.failure().description;
+  EXPECT_EQ(object.Method("AttachDevice", {Variant::Text("a\"b")}), DISP_E_EXCEPTION);
+  EXPECT_EQ(object.failure().scode, kBadParameters) << object.failure().description;
+  EXPECT_EQ(SentCount(""), sent) << LogText();
 
   // After the server object lets go of its login, the names it read still give their ids.
   ASSERT_EQ(server.Method("Disconnect", {}), S_OK);
