@@ -1,6 +1,5 @@
 #include "automation/objects/access_rules/acl_rule_object.h"
 
-
 #include "automation/core/utilities/text_utilities.h"
 #include "automation/model/records/acl_rules.h"
 #include "automation/objects/text_out.h"

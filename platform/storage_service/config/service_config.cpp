@@ -288,9 +288,15 @@ std::vector<std::string> ServiceConfig::Secrets() const {
 
 bool ServiceConfig::AddChapPermission(const ChapPermission& permission, std::string* error) {
   return Change(permissions_, [&](std::vector<ChapPermission>& permissions) {
-    if (std::any_of(permissions.begin(), permissions.end(), [&](const ChapPermission& p) { return p.id == permission.id; })) {
-      *error = "the permission '" + permission.id + "' exists already";
-      return false;
+    for (const ChapPermission& held : permissions) {
+      if (held.id == permission.id) {
+        *error = "the permission '" + permission.id + "' exists already";
+        return false;
+      }
+      if (ssc::EqualsNoCase(held.local.name, permission.local.name)) {
+        *error = "the CHAP name '" + permission.local.name + "' has a permission already";
+        return false;
+      }
     }
     permissions.push_back(permission);
     return true;

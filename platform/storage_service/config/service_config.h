@@ -99,7 +99,8 @@ class ServiceConfig {
              const std::vector<std::string>& initiators, std::string* error);
   bool Disallow(std::string_view target, std::string_view record,
                 const std::vector<std::string>& initiators, std::string* error);
-  // Adds a permission (its id must be new) or removes the one of that id, and saves.
+  // Adds a permission (its id must be new, and its CHAP name, ignoring case) or removes the one of
+  // that id, and saves.
   bool AddChapPermission(const ChapPermission& permission, std::string* error);
   bool RemoveChapPermission(std::string_view id, std::string* error);
 

@@ -123,7 +123,7 @@ ControlReply TargetDevices(CommandServices& services, const CommandLine& line) {
 // target proves itself. A CHAP name is used by one permission only (ignoring case).
 ControlReply AddChapPermission(CommandServices& services, const CommandLine& line) {
   const std::string targetName = OptionText(line, "target");
-  std::string chapName = OptionText(line, "chapName");
+  const std::string chapName = OptionText(line, "chapName");
   const std::string chapSecret = OptionText(line, "chapSecret");
   const std::string peerName = OptionText(line, "peerName");
   const std::string peerSecret = OptionText(line, "peerSecret");
@@ -136,11 +136,6 @@ ControlReply AddChapPermission(CommandServices& services, const CommandLine& lin
   std::optional<TargetRecord> target;
   if (!targetName.empty() && !(target = services.config.Target(targetName))) {
     return ErrorReply(kStatusFailed, "no target '" + targetName + "' is configured");
-  }
-  for (const ChapPermission& held : services.config.ChapPermissions()) {
-    if (ssc::EqualsNoCase(held.local.name, chapName)) {
-      return ErrorReply(kStatusFailed, "the CHAP name '" + chapName + "' has a permission already");
-    }
   }
   ChapPermission permission{services.store.NextId(kPermissions), target ? target->name : "", {chapName, chapSecret},
                             std::nullopt};
