@@ -59,17 +59,20 @@ std::optional<std::size_t> ValueElement(const std::vector<xml::XmlElement>& para
 }
 
 // The entries of a group parameter, joined; the separator goes before an entry only when the
-// text so far is not empty.
+// text so far is not empty. A group given as a plain text (the automation library sends its
+// lists already joined) is that text.
 std::string JoinedItems(const xml::XmlElement& group, std::string_view separator) {
   std::string joined;
+  bool anyItem = false;
   const xml::XmlNodeList items = group.GetChildNodes();
   for (int i = 0; i < items.GetCount(); ++i) {
     const xml::XmlElement item = items.GetItem(i);
     if (!item.IsValid()) continue;
+    anyItem = true;
     if (!joined.empty()) joined += separator;
     joined += item.GetText();
   }
-  return joined;
+  return anyItem ? joined : group.GetText();
 }
 
 // The test runner starts every test program with this variable, so that the tests of every

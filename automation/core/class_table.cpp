@@ -4,9 +4,15 @@
 
 #include "automation/core/LumivaneX.h"
 #include "automation/core/root/lumivane_x.h"
+#include "automation/objects/access_rules/acl_rule_object.h"
+#include "automation/objects/collections/object_collection.h"
 #include "automation/objects/devices/device_object.h"
+#include "automation/objects/devices/ha_device_object.h"
 #include "automation/objects/parameters/parameters_object.h"
+#include "automation/objects/permissions/permission_object.h"
+#include "automation/objects/plugins/plugin_object.h"
 #include "automation/objects/snapshots/snapshot_object.h"
+#include "automation/objects/targets/target_object.h"
 #include "platform/com/class_factory.h"
 
 namespace lumivanex {
@@ -46,8 +52,9 @@ com::RegistryScript ScriptOf(const ClassRow& row) {
 com::ModuleDescription DescribeModule() {
   // A null class object: clients cannot create the class (CLASS_E_CLASSNOTAVAILABLE). That holds
   // for good for LumivaneServer and AuthentificationInfo, which only the root and server objects
-  // make, and for now for the classes whose objects are not built yet. Device and Snapshot
-  // objects made this way hold no record and say so (codes 12 and 19).
+  // make, and for now for the classes whose objects are not built yet. Device, Snapshot, Target
+  // and ACLRule objects made this way hold no record and say so (codes 12, 19, 13 and "ACL rule
+  // does not exists"); a REZPlugin made so has no server ("Connection lost").
   constexpr auto kNone = nullptr;
   const ClassRow rows[] = {
       {&CLSID_Snapshots, "Snapshots", true, kNone},
@@ -56,26 +63,26 @@ com::ModuleDescription DescribeModule() {
       {&CLSID_PerformanceRecords, "PerformanceRecords", false, kNone, Registered::kPerformanceRecord},
       {&CLSID_PerformanceRecord, "PerformanceRecord", false, kNone, Registered::kPerformanceRecord},
       {&CLSID_AuthentificationInfo, "AuthentificationInfo", true, kNone},
-      {&CLSID_ACLRule, "ACLRule", true, kNone},
-      {&CLSID_ACLRules, "ACLRules", true, kNone},
+      {&CLSID_ACLRule, "ACLRule", true, &com::MakeClassFactory<CACLRule>},
+      {&CLSID_ACLRules, "ACLRules", true, &com::MakeClassFactory<CACLRules>},
       {&CLSID_Parameters, "Parameters", true, &com::MakeClassFactory<CParameters>},
-      {&CLSID_REZPlugin, "REZPlugin", false, kNone},
+      {&CLSID_REZPlugin, "REZPlugin", false, &com::MakeClassFactory<CIBVPlugin>},
       {&CLSID_Snapshot, "Snapshot", false, &com::MakeClassFactory<CSnapshot>},
       {&CLSID_NetworkInterface, "NetworkInterface", true, kNone},
       {&CLSID_NetworkInterfaces, "NetworkInterfaces", true, kNone},
-      {&CLSID_Permission, "Permission", true, kNone},
-      {&CLSID_Permissions, "Permissions", true, kNone},
+      {&CLSID_Permission, "Permission", true, &com::MakeClassFactory<CPermission>},
+      {&CLSID_Permissions, "Permissions", true, &com::MakeClassFactory<CPermissions>},
       {&CLSID_LumivaneX, "LumivaneX", true, &com::MakeSingletonFactory<CLumivaneX>},
       {&CLSID_Devices, "Devices", true, kNone},
-      {&CLSID_Target, "Target", true, kNone},
-      {&CLSID_Targets, "Targets", true, kNone},
+      {&CLSID_Target, "Target", true, &com::MakeClassFactory<CTarget>},
+      {&CLSID_Targets, "Targets", true, &com::MakeClassFactory<CTargets>},
       {&CLSID_Initiators, "Initiators", false, kNone},
       {&CLSID_ImageDirs, "ImageDirs", false, kNone},
       {&CLSID_FilesList, "FilesList", false, kNone},
       {&CLSID_DiskList, "DiskList", false, kNone},
       {&CLSID_FileBrowser, "FileBrowser", false, kNone},
       {&CLSID_LumivaneServer, "LumivaneServer", true, kNone},
-      {&CLSID_HADevice, "HADevice", true, kNone},
+      {&CLSID_HADevice, "HADevice", true, &com::MakeClassFactory<CHADevice>},
       {&CLSID_VirtualTapes, "VirtualTapes", false, kNone},
       {&CLSID_VTLSlots, "VTLSlots", false, kNone},
       {&CLSID_VTLDevice, "VTLDevice", false, kNone},
@@ -83,7 +90,7 @@ com::ModuleDescription DescribeModule() {
       {&CLSID_ImageDirInfo, "ImageDirInfo", true, kNone},
       {&CLSID_FileData, "FileData", false, kNone},
       {&CLSID_Initiator, "Initiator", true, kNone},
-      {&CLSID_Plugin, "Plugin", true, kNone},
+      {&CLSID_Plugin, "Plugin", true, &com::MakeClassFactory<CPlugin>},
       {&CLSID_VTLPlugin, "VTLPlugin", false, kNone},
       {&CLSID_VirtualTape, "VirtualTape", false, kNone},
       {&CLSID_VTLSlot, "VTLSlot", false, kNone},

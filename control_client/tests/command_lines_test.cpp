@@ -148,6 +148,23 @@ TEST(CommandLines, AutomationTable) {
       {"GetListStoragePools", "", {}, R"(list -what:"storagepools")"},
       {"setSrvOptionsParam", "", {{"paramName", "LogLevel"}, {"paramValue", "1"}},
        R"(set LogLevel  = "1")"},
+      // The target, access-rule and permission commands of the library's objects.
+      {"addDeviceToTarget", "", {{"TargetID", "iqn.t"}, {"Device", "d1"}}, R"(targetdevices iqn.t -add:"d1")"},
+      {"removeDeviceFromTarget", "", {{"TargetID", "iqn.t"}, {"Device", "d1"}}, R"(targetdevices iqn.t -remove:"d1")"},
+      {"disconnectInitiator", "", {{"targetID", "iqn.t"}, {"initiator", "iqn.i"}},
+       R"(disconnect iqn.t -initiator:"iqn.i")"},
+      {"orderACLPolicy", "", {{"ruleID", "3"}, {"position", "-1"}}, R"(acl -cmd:setposition -id:"3" -position:"-1")"},
+      {"setDefaultACLPolicy", "", {{"defaultAction", "deny"}}, R"(set DefaultAccessPolicy = "deny")"},
+      {"getTargetStatistic", "", {{"targetID", "iqn.t"}}, R"(list -what:"targetstatistic" -target:"iqn.t")"},
+      {"addPermission", "",
+       {{"target", ""}, {"targetName", "u"}, {"targetSecret", "s"}, {"peerName", "p"}, {"peerSecret", "q"}},
+       R"(permission -cmd:add -target:"" -chapName:"u" -chapSecret:"s" -peerName:"p" -peerSecret:"q")"},
+      {"removePermission", "", {{"permission", "7"}, {"force", "yes"}}, R"(permission -cmd:remove -Id:"7" -force:"yes")"},
+      // Lists the library joined itself go as they are.
+      {"addACLPolicy", "",
+       {{"action", "allow"}, {"position", "-1"}, {"ruleName", "r"}, {"sources", "a|b"}, {"destinations", ""},
+        {"interfaces", ""}},
+       R"(acl -cmd:insert -name:"r" -position:"-1" -source:"a|b" -destination:"" -interface:"" -action:"allow")"},
   });
 }
 

@@ -4,8 +4,14 @@
 #include <string>
 
 #include "automation/core/errors/format_bstr.h"
+#include "automation/core/errors/reply_detail.h"
 #include "automation/core/errors/report_com_error.h"
 #include "automation/core/errors/result_codes.h"
+#include "automation/core/log/library_log.h"
+#include "control_client/command_builder.h"
+#include "control_client/facade/facade.h"
+#include "control_client/line_guard.h"
+#include "control_client/response.h"
 #include "platform/com/hresult.h"
 
 namespace lumivanex {
@@ -13,6 +19,7 @@ namespace lumivanex {
 namespace {
 constexpr LONG kErrorCode = 5;           // LUMIVANE_ERR_ERROR
 constexpr LONG kDeviceNotFoundCode = 12;  // LUMIVANE_ERR_DEVICE_NOT_FOUND
+constexpr LONG kBadParametersCode = 6;    // LUMIVANE_ERR_BAD_PARAMETERS
 }  // namespace
 
 void ObjectError::ClearObjectError() {
@@ -54,6 +61,32 @@ HRESULT ObjectError::RecordMissing() { return ReportObjectError(kDeviceNotFoundC
 
 HRESULT ObjectError::ConnectionLost() {
   SetErrorText("Connection lost");
+  return ReportObjectError(kErrorCode);
+}
+
+HRESULT ObjectError::SendCommandTo(const HostID& host, const LVCommandBuilder& command, CLVResponse& reply) {
+  std::string text;
+  try {
+    text = command.GetXml();
+  } catch (const CommandRefused& refused) {
+    SetErrorText(refused.what());
+    return ReportObjectError(kBadParametersCode);
+  }
+  const int sent = LumivaneFacade::SendCommand(host, &reply, text);
+  ClearObjectError();
+  return sent == LumivaneFacade::kResponseOk ? S_OK : NotSent(sent, reply);
+}
+
+HRESULT ObjectError::NotSent(int sent, const CLVResponse& reply) {
+  if (sent != LumivaneFacade::kResponseRefused) return ConnectionLost();
+  SetErrorText(reply.GetDescription());
+  return ReportObjectError(kBadParametersCode);
+}
+
+HRESULT ObjectError::ServerRefused(const CLVResponse& reply) {
+  const std::string detail = ReplyDetail(reply);
+  LogManager::Instance().LogError(0, "%s", detail.c_str());
+  SetErrorText(detail);
   return ReportObjectError(kErrorCode);
 }
 

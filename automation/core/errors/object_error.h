@@ -9,6 +9,10 @@
 #include "platform/com/bstr.h"
 #include "platform/com/guid.h"
 
+class CLVResponse;
+class HostID;
+class LVCommandBuilder;
+
 namespace lumivanex {
 
 class ObjectError {
@@ -36,6 +40,17 @@ class ObjectError {
   HRESULT RecordMissing();
   // the command could not be sent or no reply came: errorText := "Connection lost"; code 5.
   HRESULT ConnectionLost();
+  // Sends `command` to `host` on its main connection into `reply`, then clears the error state:
+  // S_OK when a reply came, else the NotSent failure (a value that cannot stand in the line is
+  // code 6 before anything is sent).
+  HRESULT SendCommandTo(const HostID& host, const LVCommandBuilder& command, CLVResponse& reply);
+  // a command the client did not send or got no reply to (`sent` the facade's result): a value
+  // that could not stand in the line gives code 6 with the client's reason, anything else
+  // ConnectionLost.
+  HRESULT NotSent(int sent, const CLVResponse& reply);
+  // the server refused the command: errorText := "<status> <description>. <extended
+  // description>", logged as an error line; code 5.
+  HRESULT ServerRefused(const CLVResponse& reply);
   // an exception that left a member (the generated guards call this, and so do the methods that
   // catch one while building an enumerator): errorText := its text; code 5.
   HRESULT ReportException(std::string_view what);

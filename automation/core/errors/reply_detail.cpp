@@ -10,4 +10,12 @@ std::string ReplyDetail(const CLVResponse& reply) {
   return detail;
 }
 
+std::string ListRefusalDetail(const CLVResponse& reply) {
+  std::string body = reply.GetRawBody();
+  // The line breaks that end the body are the protocol's, not the text's.
+  body.erase(body.find_last_not_of("\r\n") + 1);
+  if (body.empty()) return ReplyDetail(reply);
+  return std::to_string(reply.GetCode()).append(". ").append(body);
+}
+
 }  // namespace lumivanex

@@ -4,7 +4,7 @@
 
 #include "automation/core/log/library_log.h"
 #include "automation/core/log/log_enter_leave.h"
-#include "automation/core/server/server_objects.h"
+#include "automation/objects/object_making.h"
 #include "automation/model/plugins/lv_plugin.h"
 #include "automation/model/servers/server_storage.h"
 #include "automation/objects/access_rules/acl_rule_object.h"

@@ -122,17 +122,42 @@ class CLumivaneServer : public com::ObjectRoot,
   // removes its underlying storage device.
   HRESULT RemoveDeviceEx(BSTR DeviceId, VARIANT_BOOL forceRemove, IParameters* params) override;
 
+  // Lookups and plug-ins. All but GetDeviceID need the login (code 4); they answer from the last
+  // refresh, except GetInitiators, which asks the server.
+  //
+  // The file browser, pointed at this server.
+  HRESULT get_FileBrowser(IFileBrowser** pVal) override;
+  // The initiators with sessions on the target, in the server object's one initiator collection
+  // (refilled by every call). Code 5: an empty id, "Connection lost", the refusal's detail.
+  HRESULT GetInitiators(BSTR TargetId, IInitiators** pVal) override;
+  // The cached device's id by its name (code 5 "Device name is empty" / "Device does not exist").
+  HRESULT GetDeviceID(BSTR deviceName, BSTR* DeviceId) override;
+  // The object of the cached device with that id (code 12 without one).
+  HRESULT GetDeviceByID(BSTR DeviceId, IDevice** pVal) override;
+  // The REZ plug-in's object for 201; 203, the tape-library plug-in's, comes with that object's
+  // own work (E_NOTIMPL until then); any other value code 8.
+  HRESULT GetPlugin(LUMIVANE_PLUGIN_ID pluginID, IPlugin** pVal) override;
+
+  // CHAP permissions and access rules. All need the login (code 4); each refreshes the object
+  // before it decides and again after the server accepted. Secrets never reach the log.
+  //
+  // A permission of the target (server-wide for an empty TargetName) with secrets of 12 to 16
+  // characters and a CHAP name no other permission uses (ignoring case); code 5 with the
+  // refusal's text.
+  HRESULT AddCHAP(BSTR TargetName, BSTR localName, BSTR localSecret, BSTR peerName, BSTR peerSecret) override;
+  // The permission of that CHAP name among the target's (the server-wide ones for an empty
+  // TargetName).
+  HRESULT RemoveCHAP(BSTR permissionName, BSTR TargetName, VARIANT_BOOL forceRemove) override;
+  // Appends a rule; codes 14 to 18 for an empty name, no source, destination or interface, a name
+  // in use, an invalid destination IQN or interface address. The new rule's object, or null
+  // when the server's list shows no rule of exactly that name.
+  HRESULT AddACLRule(BSTR ruleName, BSTR Source, BSTR Destination, BSTR Interface, VARIANT_BOOL Allow,
+                     IACLRule** retVal) override;
+  // Removed only when the server's reply is OK with no description.
+  HRESULT RemoveACLRule(BSTR ruleID) override;
+
   // The members of the server's other work: E_NOTIMPL until it is built.
-  HRESULT get_FileBrowser(IFileBrowser**) override { return E_NOTIMPL; }
-  HRESULT GetInitiators(BSTR, IInitiators**) override { return E_NOTIMPL; }
-  HRESULT GetDeviceID(BSTR, BSTR*) override { return E_NOTIMPL; }
-  HRESULT GetDeviceByID(BSTR, IDevice**) override { return E_NOTIMPL; }
-  HRESULT GetPlugin(LUMIVANE_PLUGIN_ID, IPlugin**) override { return E_NOTIMPL; }
   HRESULT ShowFileBrowser(LUMIVANE_PLUGIN_ID, IFileBrowserEvents*, VARIANT_BOOL*, BSTR*) override { return E_NOTIMPL; }
-  HRESULT AddCHAP(BSTR, BSTR, BSTR, BSTR, BSTR) override { return E_NOTIMPL; }
-  HRESULT RemoveCHAP(BSTR, BSTR, VARIANT_BOOL) override { return E_NOTIMPL; }
-  HRESULT AddACLRule(BSTR, BSTR, BSTR, BSTR, VARIANT_BOOL, IACLRule**) override { return E_NOTIMPL; }
-  HRESULT RemoveACLRule(BSTR) override { return E_NOTIMPL; }
   HRESULT GetServerParameter(BSTR, BSTR*) override { return E_NOTIMPL; }
   HRESULT SetServerParameter(BSTR, BSTR) override { return E_NOTIMPL; }
   HRESULT QueryServerPerformanceData(LV_PERFORMANCE_COUNTER_TYPE, LV_PERFORMANCE_TIME_INTERVAL,

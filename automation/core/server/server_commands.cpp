@@ -10,10 +10,11 @@
 #include "automation/core/log/library_log.h"
 #include "automation/core/log/log_enter_leave.h"
 #include "automation/core/server/lumivane_server.h"
-#include "automation/core/server/server_objects.h"
+#include "automation/objects/object_making.h"
 #include "automation/core/utilities/text_utilities.h"
 #include "automation/model/records/reply_body.h"
 #include "automation/objects/devices/device_object.h"
+#include "automation/objects/devices/ha_device_object.h"
 #include "automation/objects/parameters/parameters_object.h"
 #include "control_client/facade/facade.h"
 #include "control_client/facade/facade_commands.h"
@@ -93,8 +94,7 @@ HRESULT CLumivaneServer::ExecuteCommand(CParameters& bag, CLVResponse& reply) {
     return ReportServerError(LUMIVANE_ERR_BAD_PARAMETERS, refused.what());
   }
   const int sent = LumivaneFacade::SendCommand(hostId_.ToHostID(), &reply, text);
-  if (sent == LumivaneFacade::kResponseRefused) return ReportServerError(LUMIVANE_ERR_BAD_PARAMETERS, reply.GetDescription());
-  if (sent != LumivaneFacade::kResponseOk) return ReportServerError(LUMIVANE_ERR_ERROR, "Connection lost");
+  if (sent != LumivaneFacade::kResponseOk) return NotSent(sent, reply);
   if (Good(reply)) return S_OK;
   const std::string detail = ReplyDetail(reply);
   LogManager::Instance().LogError(0, "%s", detail.c_str());

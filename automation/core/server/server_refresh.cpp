@@ -5,12 +5,12 @@
 #include "automation/core/log/library_log.h"
 #include "automation/core/log/log_enter_leave.h"
 #include "automation/core/server/lumivane_server.h"
-#include "automation/core/server/server_objects.h"
+#include "automation/objects/object_making.h"
 #include "automation/model/plugins/lv_plugin.h"
 #include "automation/model/records/reply_body.h"
 #include "automation/model/records/storage_pool.h"
 #include "automation/objects/access_rules/acl_rule_object.h"
-#include "automation/objects/devices/device_object.h"
+#include "automation/objects/devices/device_factory.h"
 #include "automation/objects/network/network_interface_object.h"
 #include "automation/objects/permissions/permission_object.h"
 #include "automation/objects/storage_pools/storage_pool_object.h"
@@ -199,16 +199,12 @@ void CLumivaneServer::UpdateTargetsCollection() {
   devices_->Clear();
   for (const auto& [name, device] : deviceCache_) {
     if (!device.Get()) continue;
-    const std::string type = device->GetDeviceType();
-    if (type == "Du Plane") {
-      AppendObject<IDevice, CHADevice>("CHADevice", &CHADevice::SetDevice, device, *devices_.get());
-    } else if (type == "VTL") {
-      AppendObject<IVTLDevice, CVTLDevice>("CVTLDevice", &CVTLDevice::SetDevice, device, *devices_.get());
-    } else if (type == "LSFS Disk") {
-      AppendObject<ILSFSDevice, CLSFSDevice>("CLSFSDevice", &CLSFSDevice::SetDevice, device, *devices_.get());
-    } else {
-      AppendObject<IDevice, CDevice>("CDevice", &CDevice::SetDevice, device, *devices_.get());
+    com::Ptr<IDevice> object;
+    if (FAILED(MakeDeviceObject(device, object.Out()))) {
+      LogManager::Instance().LogError(0, "Error creation Object %s", device->GetDeviceType().c_str());
+      continue;
     }
+    devices_->Add(object.get());
   }
 }
 

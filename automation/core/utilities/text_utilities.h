@@ -18,6 +18,18 @@ namespace lumivanex {
 void SplitString(std::string_view text, std::vector<std::string>& parts,
                  std::string_view delimiters);
 
+// Whether every piece of `text` that SplitString cuts at `delimiters` passes `valid` (true for a
+// text without pieces).
+template <class Valid>
+bool EveryPiece(std::string_view text, std::string_view delimiters, Valid valid) {
+  std::vector<std::string> pieces;
+  SplitString(text, pieces, delimiters);
+  for (const std::string& piece : pieces) {
+    if (!valid(piece)) return false;
+  }
+  return true;
+}
+
 // The module id of a device's plug-in from its name: "lsfs" when the name holds "lsfs",
 // else "Duplane" when it holds "Duplane" (both case-sensitive), else the empty text.
 std::string GetPluginTypeName(std::string_view deviceName);

@@ -12,7 +12,6 @@
 #include "control_client/command_builder.h"
 #include "control_client/facade/facade.h"
 #include "control_client/facade/facade_commands.h"
-#include "control_client/line_guard.h"
 #include "control_client/response.h"
 #include "foundation/text/number_text.h"
 #include "foundation/values/host_id/host_id.h"
@@ -180,29 +179,7 @@ HRESULT DeviceObject<I>::get_IsSnapshotsSupported(VARIANT_BOOL* pVal) {
 
 template <class I>
 HRESULT DeviceObject<I>::Send(const LVCommandBuilder& command, CLVResponse& reply) {
-  std::string text;
-  try {
-    text = command.GetXml();
-  } catch (const CommandRefused& refused) {
-    SetErrorText(refused.what());
-    return ReportObjectError(LUMIVANE_ERR_BAD_PARAMETERS);
-  }
-  const int sent = LumivaneFacade::SendCommand(record_->GetHostID().ToHostID(), &reply, text);
-  ClearObjectError();
-  if (sent == LumivaneFacade::kResponseRefused) {
-    SetErrorText(reply.GetDescription());
-    return ReportObjectError(LUMIVANE_ERR_BAD_PARAMETERS);
-  }
-  if (sent != LumivaneFacade::kResponseOk) return ConnectionLost();
-  return S_OK;
-}
-
-template <class I>
-HRESULT DeviceObject<I>::ReplyRefused(const CLVResponse& reply) {
-  const std::string detail = ReplyDetail(reply);
-  LogManager::Instance().LogError(0, "%s", detail.c_str());
-  SetErrorText(detail);
-  return ReportObjectError(LUMIVANE_ERR_ERROR);
+  return SendCommandTo(record_->GetHostID().ToHostID(), command, reply);
 }
 
 template <class I>
@@ -213,7 +190,7 @@ HRESULT DeviceObject<I>::Refresh() {
   const int sent = LumivaneFacade::GetListDevice(record_->GetHostID().ToHostID(), &reply, 0);
   ClearObjectError();
   if (sent != LumivaneFacade::kResponseOk) return ConnectionLost();
-  if (!Good(reply)) return ReplyRefused(reply);
+  if (!Good(reply)) return ServerRefused(reply);
   const xml::XmlElement response = ReplyResponseElement(reply.GetXmlText());
   if (response.IsValid()) {
     const xml::XmlNodeList elements = response.GetChildren("Device");
@@ -248,7 +225,7 @@ HRESULT DeviceObject<I>::ExtendDevice(LONG sizeToExtendInMB) {
   CLVResponse reply(Profile::kAutomation);
   reply.SetResultKey("Extend");
   if (const HRESULT hr = Send(command, reply); FAILED(hr)) return hr;
-  if (!Good(reply)) return ReplyRefused(reply);
+  if (!Good(reply)) return ServerRefused(reply);
   return Refresh();
 }
 
@@ -269,7 +246,7 @@ HRESULT DeviceObject<I>::FollowSnapshotCommand(CLVResponse& reply, const char* k
   for (int poll = 1; poll <= kSnapshotPolls; ++poll) {
     polled.Reset();
     if (const HRESULT hr = Send(status, polled); FAILED(hr)) return hr;
-    if (!polled.IsOK()) return ReplyRefused(polled);
+    if (!polled.IsOK()) return ServerRefused(polled);
     if (polled.GetResultValue() == "Completed") return S_OK;
     if (poll < kSnapshotPolls) os::Sleep(kSnapshotPollWaitMs);
   }
@@ -301,7 +278,7 @@ HRESULT DeviceObject<I>::TakeSnapshot(BSTR Name, BSTR description) {
   command.AddParam("async", "no");
   CLVResponse reply(Profile::kAutomation);
   if (const HRESULT hr = Send(command, reply); FAILED(hr)) return hr;
-  if (!Good(reply)) return ReplyRefused(reply);
+  if (!Good(reply)) return ServerRefused(reply);
   if (!duplane) return S_OK;
   return FollowSnapshotCommand(reply, "CreateSnapshot", "GetCreateSnapshotCmdStatus", true);
 }
@@ -336,7 +313,7 @@ HRESULT DeviceObject<I>::DeleteSnapshot(ULONG snapshotID) {
   }
   CLVResponse reply(Profile::kAutomation);
   if (const HRESULT hr = Send(command, reply); FAILED(hr)) return hr;
-  if (!Good(reply)) return ReplyRefused(reply);
+  if (!Good(reply)) return ServerRefused(reply);
   if (!duplane) return S_OK;
   return FollowSnapshotCommand(reply, "DeleteSnapshot", "GetDeleteSnapshotCmdStatus", false);
 }
@@ -358,13 +335,7 @@ HRESULT DeviceObject<I>::get_Snapshots(ISnapshots** pVal) {
                                                     false, false, 0);
   if (sent != LumivaneFacade::kResponseOk) return ConnectionLost();
   if (!Good(reply)) {
-    std::string detail = std::to_string(reply.GetCode());
-    if (reply.GetRawBody().empty()) {
-      detail = ReplyDetail(reply);
-    } else {
-      detail.append(". ").append(reply.GetRawBody());
-    }
-    SetErrorText(detail);
+    SetErrorText(ListRefusalDetail(reply));
     return ReportObjectError(LUMIVANE_ERR_ERROR);
   }
   ParseSnapshotList(SnapshotListPart(reply.GetXmlText()), snapshots_);
@@ -376,7 +347,6 @@ HRESULT DeviceObject<I>::get_Snapshots(ISnapshots** pVal) {
 }
 
 template class DeviceObject<IDevice>;
-template class DeviceObject<IHADevice>;
 template class DeviceObject<IVTLDevice>;
 template class DeviceObject<ILSFSDevice>;
 

@@ -1,7 +1,8 @@
-// The device objects over a device record: CDevice, and by the record's type text CHADevice
-// ("Du Plane"), CVTLDevice ("VTL") and CLSFSDevice ("LSFS Disk"). The server and target objects
-// make one per cached device and give it the record; all four answer the IDevice members alike
-// (the other classes' own members come with their own work and answer E_NOTIMPL until then).
+// The device objects over a device record: CDevice, and by the record's type text CVTLDevice
+// ("VTL") and CLSFSDevice ("LSFS Disk"); a mirrored device's CHADevice ("Du Plane") holds a
+// CDevice (ha_device_object.h). The server and target objects make one per cached device and
+// give it the record; all answer the IDevice members alike (the tape library's own members come
+// with their own work and answer E_NOTIMPL until then).
 // Most members read the record; Refresh, ExtendDevice and the snapshot members send control
 // commands to the record's server on its main connection and wait for the reply.
 //
@@ -96,8 +97,6 @@ class DeviceObject : public com::ObjectRoot,
   // Sends `command` to the record's server into `reply`; S_OK when it went out and a reply
   // came, else the reported failure (a value that cannot stand in the line: code 6).
   HRESULT Send(const LVCommandBuilder& command, CLVResponse& reply);
-  // The failed reply's detail, logged, as code 5.
-  HRESULT ReplyRefused(const CLVResponse& reply);
   // Follows a Duplane snapshot command whose reply carries "<key>: ... cmdId=N" until the
   // status command says "Completed".
   HRESULT FollowSnapshotCommand(CLVResponse& reply, const char* key, const char* statusCommand,
@@ -110,13 +109,6 @@ class DeviceObject : public com::ObjectRoot,
 };
 
 class CDevice : public DeviceObject<IDevice> {};
-
-class CHADevice : public DeviceObject<IHADevice> {
- public:
-  HRESULT get_Partners(IDevices**) override { return E_NOTIMPL; }
-  HRESULT get_SynchronizationChannels(INetworkInterfaces**) override { return E_NOTIMPL; }
-  HRESULT get_HeartbeatChannels(INetworkInterfaces**) override { return E_NOTIMPL; }
-};
 
 class CVTLDevice : public DeviceObject<IVTLDevice> {
  public:

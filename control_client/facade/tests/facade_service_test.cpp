@@ -179,6 +179,51 @@ TEST_P(FacadeServiceTest, AQuotedValueIsTakenWholeOrTheLineIsRefused) {
   EXPECT_NE(service_->config().Target(kServiceTarget)->initiator_chap->name, "u\"1");
 }
 
+// The library's CHAP permission, of one target or of every one: the service checks its values
+// itself (a CHAP name once, ignoring case), keeps the permission over a restart and lists its
+// secrets as stars.
+TEST_P(FacadeServiceTest, ACHAPPermissionOfEveryTargetIsCheckedKeptAndListedMasked) {
+  CLVResponse response = Response();
+  const std::string add = "permission -cmd:add ";
+  ASSERT_EQ(LumivaneFacade::SendCommand(host_, &response,
+                                        add + "-target:\"\" -chapName:\"user1\" -chapSecret:\"secret123456\""),
+            0);
+  ASSERT_TRUE(response.IsOK()) << response.GetDescription();
+  struct Refused {
+    std::string options;
+    const char* reason;
+  };
+  const Refused refusals[] = {
+      {"-target:\"\" -chapName:\"USER1\" -chapSecret:\"other1234567\"", "has a permission already"},
+      {"-target:\"\" -chapName:\"user2\"", "needs its CHAP name and secret"},
+      {"-target:\"\" -chapName:\"user2\" -chapSecret:\"secret123456\" -peerName:\"peer\"",
+       "a peer name needs its secret"},
+      {"-target:\"iqn.2026-12.local.lumivane:none\" -chapName:\"user2\" -chapSecret:\"secret123456\"",
+       "no target 'iqn.2026-12.local.lumivane:none'"},
+  };
+  for (const Refused& r : refusals) {
+    ASSERT_EQ(LumivaneFacade::SendCommand(host_, &response, add + r.options), 0) << r.options;
+    EXPECT_FALSE(response.IsOK()) << r.options;
+    EXPECT_NE(response.GetDescription().find(r.reason), std::string::npos) << response.GetDescription();
+  }
+  ASSERT_EQ(service_->config().ChapPermissions().size(), 1u);
+
+  Restart();
+  const auto kept = service_->config().ChapPermissions();
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_TRUE(kept[0].target.empty());
+  EXPECT_EQ(kept[0].local.secret, "secret123456");
+  ASSERT_EQ(LumivaneFacade::GetListPermissions(host_, &response, 0), 0);
+  const std::string listed = response.GetXmlText();
+  EXPECT_NE(listed.find("************"), std::string::npos) << listed;
+  EXPECT_EQ(listed.find("secret123456"), std::string::npos) << listed;
+
+  LVCommandBuilder removal("removePermission");
+  removal.AddParam("Id", kept[0].id);
+  SendBuilt(host_, &response, removal);
+  EXPECT_TRUE(service_->config().ChapPermissions().empty());
+}
+
 TEST_P(FacadeServiceTest, AccessRulesAndOptionsPersist) {
   CLVResponse response = Response();
   ASSERT_EQ(LumivaneFacade::SetDefaultACLPolicy(host_, &response, "deny"), 0);

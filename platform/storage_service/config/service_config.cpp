@@ -13,6 +13,9 @@ namespace {
 constexpr char kDevicesHeader[] = "storage service devices: device, name, type, then creation pairs";
 constexpr char kTargetsHeader[] =
     "storage service targets: target, lun, chap (initiator or target) and access records";
+constexpr char kPermissionsHeader[] =
+    "storage service CHAP permissions: permission, id, target (empty: every target), name, secret"
+    " [, peer name, peer secret]";
 
 // The file's content; "" for a missing file.
 std::optional<std::string> ReadWhole(const std::string& path, std::string* error) {
@@ -68,6 +71,10 @@ auto FindNamed(Records& records, std::string_view name) {
 
 }  // namespace
 
+bool ChapPermission::CoversTarget(std::string_view target_name) const {
+  return target.empty() || ssc::EqualsNoCase(target, target_name);
+}
+
 bool TargetRecord::Admits(std::string_view initiator) const {
   for (const auto& [record, initiators] : access) {
     for (const std::string& allowed : initiators) {
@@ -94,7 +101,8 @@ std::unique_ptr<ServiceConfig> ServiceConfig::Open(const std::string& data_folde
   }
   config->devices_path_ = folder + "/devices.conf";
   config->targets_path_ = folder + "/targets.conf";
-  if (!config->LoadDevices(error) || !config->LoadTargets(error)) return nullptr;
+  config->permissions_path_ = folder + "/permissions.conf";
+  if (!config->LoadDevices(error) || !config->LoadTargets(error) || !config->LoadPermissions(error)) return nullptr;
   return config;
 }
 
@@ -149,6 +157,48 @@ bool ServiceConfig::LoadTargets(std::string* error) {
     }
   }
   return true;
+}
+
+bool ServiceConfig::LoadPermissions(std::string* error) {
+  auto records = ReadRecords(permissions_path_, error);
+  if (!records) return false;
+  for (const Record& r : *records) {
+    if (r.empty()) continue;
+    if (r[0] != "permission" || (r.size() != 5 && r.size() != 7)) {
+      *error = "'" + permissions_path_ + "': a permission record is malformed";
+      return false;
+    }
+    ChapPermission permission{r[1], r[2], {r[3], ""}, std::nullopt};
+    auto secret = Reveal(r[4]);
+    std::optional<std::string> peerSecret = r.size() == 7 ? Reveal(r[6]) : std::optional<std::string>("");
+    if (!secret || !peerSecret) {
+      *error = "'" + permissions_path_ + "': the secret of permission '" + r[1] + "' cannot be unsealed with this key";
+      return false;
+    }
+    permission.local.secret = *secret;
+    if (r.size() == 7) permission.peer = ChapCredential{r[5], *peerSecret};
+    permissions_.push_back(std::move(permission));
+  }
+  return true;
+}
+
+bool ServiceConfig::Save(const std::vector<ChapPermission>& permissions, std::string* error) const {
+  std::vector<Record> records;
+  for (const ChapPermission& p : permissions) {
+    const std::string sealed = box_.Seal(p.local.secret);
+    const std::string peerSealed = p.peer ? box_.Seal(p.peer->secret) : "";
+    if (sealed.empty() || (p.peer && peerSealed.empty())) {
+      *error = "cannot seal the CHAP secret of permission '" + p.id + "'";
+      return false;
+    }
+    Record r{"permission", p.id, p.target, p.local.name, sealed};
+    if (p.peer) {
+      r.push_back(p.peer->name);
+      r.push_back(peerSealed);
+    }
+    records.push_back(std::move(r));
+  }
+  return WriteRecords(permissions_path_, kPermissionsHeader, records, error);
 }
 
 bool ServiceConfig::Save(const std::vector<DeviceRecord>& devices, std::string* error) const {
@@ -209,6 +259,19 @@ std::optional<TargetRecord> ServiceConfig::Target(std::string_view name) const {
   return *it;
 }
 
+std::vector<ChapPermission> ServiceConfig::ChapPermissions() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return permissions_;
+}
+
+std::optional<ChapPermission> ServiceConfig::FindChapPermission(std::string_view id) const {
+  std::lock_guard<std::mutex> hold(lock_);
+  for (const ChapPermission& p : permissions_) {
+    if (p.id == id) return p;
+  }
+  return std::nullopt;
+}
+
 std::vector<std::string> ServiceConfig::Secrets() const {
   std::lock_guard<std::mutex> hold(lock_);
   std::vector<std::string> secrets;
@@ -216,7 +279,40 @@ std::vector<std::string> ServiceConfig::Secrets() const {
     if (t.initiator_chap) secrets.push_back(t.initiator_chap->secret);
     if (t.target_chap) secrets.push_back(t.target_chap->secret);
   }
+  for (const ChapPermission& p : permissions_) {
+    secrets.push_back(p.local.secret);
+    if (p.peer) secrets.push_back(p.peer->secret);
+  }
   return secrets;
+}
+
+bool ServiceConfig::AddChapPermission(const ChapPermission& permission, std::string* error) {
+  return Change(permissions_, [&](std::vector<ChapPermission>& permissions) {
+    for (const ChapPermission& held : permissions) {
+      if (held.id == permission.id) {
+        *error = "the permission '" + permission.id + "' exists already";
+        return false;
+      }
+      if (ssc::EqualsNoCase(held.local.name, permission.local.name)) {
+        *error = "the CHAP name '" + permission.local.name + "' has a permission already";
+        return false;
+      }
+    }
+    permissions.push_back(permission);
+    return true;
+  }, error);
+}
+
+bool ServiceConfig::RemoveChapPermission(std::string_view id, std::string* error) {
+  return Change(permissions_, [&](std::vector<ChapPermission>& permissions) {
+    auto it = std::find_if(permissions.begin(), permissions.end(), [&](const ChapPermission& p) { return p.id == id; });
+    if (it == permissions.end()) {
+      *error = "no permission '" + std::string(id) + "'";
+      return false;
+    }
+    permissions.erase(it);
+    return true;
+  }, error);
 }
 
 bool ServiceConfig::PutDevice(const DeviceRecord& device, std::string* error) {

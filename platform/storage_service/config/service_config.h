@@ -1,8 +1,9 @@
 // The storage service's persistent state under its data folder: the devices it opens at start
 // (plug-in type and creation pairs), its targets with their LUNs, CHAP credentials and
-// initiator access lists.
+// initiator access lists, and the CHAP permissions of one target or of every target.
 //
-// Kept in DIR/config/devices.conf and DIR/config/targets.conf (record_file.h), each replaced
+// Kept in DIR/config/devices.conf, DIR/config/targets.conf and DIR/config/permissions.conf
+// (record_file.h), each replaced
 // atomically on every change, so a crash leaves the old or the new file and never a mix. CHAP
 // secrets are stored sealed (os::SecretBox, key DIR/config/secret.key); clear values of older
 // files are read and sealed at the next save. Every member is safe from any thread; a change
@@ -57,6 +58,19 @@ struct TargetRecord {
   bool Admits(std::string_view initiator) const;
 };
 
+// CHAP credentials under which initiators may log in: to one target, or to every target when
+// `target` is empty. With a peer the target proves itself under it (mutual CHAP).
+struct ChapPermission {
+  std::string id;
+  std::string target;
+  ChapCredential local;
+  std::optional<ChapCredential> peer;
+  bool operator==(const ChapPermission&) const = default;
+
+  // Whether the permission applies to `target_name` (compared without regard to case).
+  bool CoversTarget(std::string_view target_name) const;
+};
+
 class ServiceConfig {
  public:
   // Reads the files under `data_folder` (creating DIR/config and the key as needed; missing
@@ -69,6 +83,8 @@ class ServiceConfig {
   std::optional<DeviceRecord> Device(std::string_view name) const;
   std::vector<TargetRecord> Targets() const;
   std::optional<TargetRecord> Target(std::string_view name) const;
+  std::vector<ChapPermission> ChapPermissions() const;
+  std::optional<ChapPermission> FindChapPermission(std::string_view id) const;
   // Every CHAP secret held, for the log's cut list.
   std::vector<std::string> Secrets() const;
 
@@ -83,14 +99,20 @@ class ServiceConfig {
              const std::vector<std::string>& initiators, std::string* error);
   bool Disallow(std::string_view target, std::string_view record,
                 const std::vector<std::string>& initiators, std::string* error);
+  // Adds a permission (its id must be new, and its CHAP name, ignoring case) or removes the one of
+  // that id, and saves.
+  bool AddChapPermission(const ChapPermission& permission, std::string* error);
+  bool RemoveChapPermission(std::string_view id, std::string* error);
 
  private:
   ServiceConfig() = default;
   bool LoadDevices(std::string* error);
   bool LoadTargets(std::string* error);
+  bool LoadPermissions(std::string* error);
   std::optional<std::string> Reveal(const std::string& stored) const;
   bool Save(const std::vector<DeviceRecord>& devices, std::string* error) const;
   bool Save(const std::vector<TargetRecord>& targets, std::string* error) const;
+  bool Save(const std::vector<ChapPermission>& permissions, std::string* error) const;
 
   // Every change: `mutate` works on a copy of the records (false with `error` set refuses the
   // change); the copy is saved, and only a saved copy replaces what memory holds.
@@ -119,11 +141,13 @@ class ServiceConfig {
 
   std::string devices_path_;
   std::string targets_path_;
+  std::string permissions_path_;
   os::SecretBox box_;
 
   mutable std::mutex lock_;
   std::vector<DeviceRecord> devices_;  // guarded by lock_, in creation order
   std::vector<TargetRecord> targets_;  // guarded by lock_
+  std::vector<ChapPermission> permissions_;  // guarded by lock_, in the order they were added
 };
 
 }  // namespace storage_service

@@ -1,5 +1,7 @@
 #include "platform/storage_service/node/service_catalogue.h"
 
+#include <algorithm>
+
 #include "platform/storage_service/config/service_config.h"
 #include "platform/storage_service/control/commands/access_rules.h"
 #include "platform/storage_service/control/commands/event_log.h"
@@ -17,14 +19,25 @@ ServiceCatalogue::ServiceCatalogue(ServiceConfig& config, DeviceHost& host, Serv
 
 void ServiceCatalogue::Rebuild() {
   std::vector<std::shared_ptr<const iscsi::TargetInfo>> targets;
+  const std::vector<ChapPermission> permissions = config_.ChapPermissions();
   for (const TargetRecord& record : config_.Targets()) {
     auto info = std::make_shared<iscsi::TargetInfo>();
     info->name = record.name;
     info->alias = record.alias;
-    info->auth.chap_required = record.initiator_chap.has_value();
+    // A CHAP permission of the target, or of every target, makes CHAP a must; the target proves
+    // itself under its own credentials, else under the first peer of those permissions.
+    const bool permitted = std::any_of(permissions.begin(), permissions.end(),
+                                       [&](const ChapPermission& p) { return p.CoversTarget(record.name); });
+    info->auth.chap_required = record.initiator_chap.has_value() || permitted;
     if (record.target_chap) {
       info->auth.target_credentials =
           iscsi::ChapCredentials{record.target_chap->name, record.target_chap->secret};
+    } else {
+      for (const ChapPermission& p : permissions) {
+        if (!p.peer || !p.CoversTarget(record.name)) continue;
+        info->auth.target_credentials = iscsi::ChapCredentials{p.peer->name, p.peer->secret};
+        break;
+      }
     }
     for (const auto& [lun, device_name] : record.luns) {
       std::shared_ptr<HostedDevice> device = host_.FindDevice(device_name);
@@ -76,10 +89,12 @@ std::optional<std::string> ServiceCatalogue::InitiatorSecret(std::string_view ta
                                                              std::string_view chap_name) {
   if (target_name.empty()) return std::nullopt;  // discovery sessions log in without CHAP
   const auto target = config_.Target(target_name);
-  if (!target || !target->initiator_chap || target->initiator_chap->name != chap_name) {
-    return std::nullopt;
+  if (!target) return std::nullopt;
+  if (target->initiator_chap && target->initiator_chap->name == chap_name) return target->initiator_chap->secret;
+  for (const ChapPermission& p : config_.ChapPermissions()) {
+    if (p.local.name == chap_name && p.CoversTarget(target->name)) return p.local.secret;
   }
-  return target->initiator_chap->secret;
+  return std::nullopt;
 }
 
 iscsi::AuthPolicy ServiceCatalogue::DiscoveryAuth() { return {}; }

@@ -53,8 +53,6 @@ class DeviceScriptTest : public ScriptTest {
         << server.failure().description;
   }
   std::string Volume(const std::string& file) const { return data_.Path("volumes/C/" + file); }
-  // Where in the log the first command line starting with `line` went out; npos when none.
-  size_t SentAt(const std::string& line) const { return LogText().find(":\r\n" + line); }
 
   com::Ptr<IDispatch> server_;
 };
@@ -209,21 +207,14 @@ TEST_F(DeviceScriptTest, TargetsAreMadeWithTheBagsDevicesAndRemoved) {
 // A mirrored device whose storage is an image file: the mirror plug-in lists it as one without
 // snapshots, so its snapshot members refuse the script before anything is sent.
 TEST_F(DeviceScriptTest, AMirroredDeviceOverAnImageRefusesSnapshotsUnsent) {
-  const std::string image = "images\\Duplane1.img";
-  EXPECT_NE(PrepareLine("control Duplane -CreateImage:\"" + image + "\" -Size:\"4\"").find("CreateImage=Completed"),
-            std::string::npos);
-  const std::string add = "add Duplane1 iqn.2026-12.local.lumivane:duplane1 -module:\"Du Plane\" -file:\"" + image + "\"";
   // Before its header is made the image is no mirrored device: the plug-in finds neither a
   // header file beside it nor a header area in it (1168, not found), on any address.
-  EXPECT_NE(PrepareLine(add).find("cannot create device 'Duplane1' in plug-in 'Du Plane': status 0xC0070490"), std::string::npos);
-  const std::string local = "127.0.0.1:sync:" + std::to_string(iscsi_port_) + ":1";
-  EXPECT_NE(PrepareLine("control Duplane -CreateHeader:\"\" -DeviceHeaderPath:\"" + image + "\" -file:\"C:\\" + image +
-                        "\" -size:\"4\" -name:\"Duplane1\" -PartnerTargetName:\"#p0=iqn.local\" -Priority:\"#p0=1\""
-                        " -PartnerIP:\"#p0=" + local + "\" -AuthChapType:\"#p0=None\" -AuthChapLogin:\"#p0=\""
-                        " -AuthChapPassword:\"#p0=\" -AuthMChapName:\"#p0=\" -AuthMChapSecret:\"#p0=\"")
-                .find("CreateHeader=Completed"),
+  EXPECT_NE(PrepareLine("control Duplane -CreateImage:\"images\\Duplane0.img\" -Size:\"4\"").find("CreateImage=Completed"),
             std::string::npos);
-  ASSERT_EQ(PrepareLine(add).rfind("200", 0), 0u);
+  EXPECT_NE(PrepareLine("add Duplane0 iqn.2026-12.local.lumivane:duplane0 -module:\"Du Plane\" -file:\"images\\Duplane0.img\"")
+                .find("cannot create device 'Duplane0' in plug-in 'Du Plane': status 0xC0070490"),
+            std::string::npos);
+  ASSERT_NO_FATAL_FAILURE(MakeMirroredDevice("Duplane1", "iqn.2026-12.local.lumivane:duplane1", LocalNodeOnly()));
   // The script learns of the device made beside it by refreshing its server.
   LateBoundCaller server(server_.get());
   ASSERT_EQ(server.Method("Refresh", {}), S_OK) << server.failure().description;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "automation/core/server/tests/script_fixture.h"
+#include "automation/core/server/tests/script_checks.h"
 #include "tests/support/control_peer/scripted_control_peer.h"
 
 namespace lumivanex::testing {
@@ -12,6 +12,7 @@ namespace {
 using com::testing::LateBoundCaller;
 using test_support::ScriptedControlPeer;
 using Reply = storage_service::control::ControlReply;
+using com::Variant;
 
 class PeerScriptTest : public ScriptTest {
  protected:
@@ -49,6 +50,84 @@ TEST_F(PeerScriptTest, AListLongerThanTheReplyBufferLeavesTheNextRepliesToTheirC
   EXPECT_EQ(Names(server.get(), "Devices"), (std::vector<std::string>{"disk0", "disk1"}));
   const com::Variant connected = Property(server.get(), "Connected");
   EXPECT_NE(connected->boolVal, 0) << "the probe after the long reply is answered";
+}
+
+TEST_F(PeerScriptTest, ATapeLibraryIsFoundByItsIdAsATapeLibrary) {
+  peer_.Reply(ScriptedControlPeer::Match::kExact, "list -what:\"devices\"",
+              Reply().Field("DeviceName", "tapes").Field("DeviceType", "VTL").Field("DeviceId", "vtl-7")
+                  .Field("DeviceName", "disk").Field("DeviceType", "Image file").Field("DeviceId", "img-1"));
+  com::Ptr<IDispatch> server = PeerServer();
+  LateBoundCaller caller(server.get());
+  ASSERT_EQ(caller.Method("Connect", {}), S_OK) << caller.failure().description;
+  Variant found;
+  ASSERT_EQ(caller.Method("GetDeviceByID", {Variant::Text("vtl-7")}, &found), S_OK) << caller.failure().description;
+  com::Ptr<IUnknown> library;
+  EXPECT_EQ(found->pdispVal->QueryInterface(IID_IVTLDevice, library.OutVoid()), S_OK);
+  ASSERT_EQ(caller.Method("GetDeviceByID", {Variant::Text("img-1")}, &found), S_OK);
+  EXPECT_EQ(found->pdispVal->QueryInterface(IID_IVTLDevice, library.OutVoid()), E_NOINTERFACE);
+  ExpectFailure(caller, caller.Method("GetDeviceByID", {Variant::Text("VTL-7")}, &found), kDeviceNotFound,
+                "Device not found\n");
+}
+
+TEST_F(PeerScriptTest, TheREZPluginRefillsItsOneSnapshotCollection) {
+  int asked = 0;
+  peer_.Respond(ScriptedControlPeer::Match::kExact, "control rez-1 -ListSnapshots:\"\"", [&](const std::string&) {
+    Reply reply;
+    reply.xmlBody = ++asked == 1 ? "<response is_device_busy=\"0\"><snapshots><snapshot id=\"1\" name=\"first\"/>"
+                                   "</snapshots></response>"
+                                 : "<response is_device_busy=\"1\"><snapshots><snapshot id=\"1\" name=\"first\"/>"
+                                   "<snapshot id=\"2\" name=\"second\"/></snapshots></response>";
+    return reply;
+  });
+  peer_.Reply(ScriptedControlPeer::Match::kExact, "control gone -ListSnapshots:\"\"",
+              Reply::Failure(201, "no such device"));
+  com::Ptr<IDispatch> server = PeerServer();
+  LateBoundCaller caller(server.get());
+  ASSERT_EQ(caller.Method("Connect", {}), S_OK) << caller.failure().description;
+  Variant plugin;
+  ASSERT_EQ(caller.Method("GetPlugin", {Variant::Int32(201)}, &plugin), S_OK) << caller.failure().description;
+  LateBoundCaller rez(plugin->pdispVal);
+  Variant first, second;
+  ASSERT_EQ(rez.Method("GetSnapshots", {Variant::Text("rez-1")}, &first), S_OK) << rez.failure().description;
+  com::Ptr<IDispatch> held(first->pdispVal);
+  EXPECT_EQ(Property(held.get(), "Count")->lVal, 1);
+  ASSERT_EQ(rez.Method("GetSnapshots", {Variant::Text("rez-1")}, &second), S_OK);
+  EXPECT_EQ(second->pdispVal, held.get()) << "the same collection object";
+  std::vector<std::string> names;
+  LateBoundCaller(held.get()).ForEach([&](const VARIANT& element) { names.push_back(TextProperty(element.pdispVal, "Name")); });
+  EXPECT_EQ(names, (std::vector<std::string>{"first", "second"}));
+  Variant refused;
+  EXPECT_EQ(rez.Method("GetSnapshots", {Variant::Text("gone")}, &refused), DISP_E_EXCEPTION);
+  EXPECT_EQ(rez.failure().scode, kError);
+}
+
+TEST_F(PeerScriptTest, ARuleRemovalAnsweredWithADescriptionIsNoRemoval) {
+  Reply described;
+  described.description = "the rule is in use";
+  peer_.Reply(ScriptedControlPeer::Match::kPrefix, "acl -cmd:remove", described);
+  com::Ptr<IDispatch> server = PeerServer();
+  LateBoundCaller caller(server.get());
+  ASSERT_EQ(caller.Method("Connect", {}), S_OK) << caller.failure().description;
+  ExpectFailure(caller, caller.Method("RemoveACLRule", {Variant::Text("4")}), kError,
+                "Error: \nACL rule was not removed correctly.the rule is in use");
+  EXPECT_EQ(peer_.CountLines("acl -cmd:remove -id:\"4\""), 1u);
+}
+
+TEST_F(PeerScriptTest, AnAddedRuleTheListDoesNotShowGivesTheScriptNoObject) {
+  peer_.Reply(ScriptedControlPeer::Match::kPrefix, "acl -cmd:insert", Reply().Field("aclId", "9"));
+  peer_.Reply(ScriptedControlPeer::Match::kExact, "list -what:\"acl\"", ListOf(1, "ACLRule", "name", "other"));
+  com::Ptr<IDispatch> server = PeerServer();
+  LateBoundCaller caller(server.get());
+  ASSERT_EQ(caller.Method("Connect", {}), S_OK) << caller.failure().description;
+  Variant made;
+  ASSERT_EQ(caller.Method("AddACLRule", {Variant::Text("office"), Variant::Text("10.0.0.1"), Variant::Text(""),
+                                         Variant::Text(""), Variant::Bool(true)},
+                          &made),
+            S_OK)
+      << caller.failure().description;
+  EXPECT_EQ(made->vt, VT_DISPATCH);
+  EXPECT_EQ(made->pdispVal, nullptr);
+  EXPECT_EQ(peer_.CountLines("acl -cmd:insert -name:\"office\""), 1u);
 }
 
 }  // namespace

@@ -21,6 +21,9 @@ inline constexpr SCODE kAlreadyConnected = static_cast<SCODE>(0x8004000Bu);
 inline constexpr SCODE kDeviceNotFound = static_cast<SCODE>(0x8004000Cu);
 inline constexpr SCODE kSnapshotNotFound = static_cast<SCODE>(0x80040013u);
 
+// The initiator name the script tests log in to the service's targets with.
+inline constexpr char kScriptInitiator[] = "iqn.2026-12.local.lumivane:script-host";
+
 // A member that fails: DISP_E_EXCEPTION carrying `scode` and `description`.
 inline void ExpectFailure(com::testing::LateBoundCaller& caller, HRESULT hr, SCODE scode,
                           const std::string& description) {

@@ -11,6 +11,7 @@
 #include "control_client/facade/facade.h"
 #include "control_client/response.h"
 #include "platform/com/runtime.h"
+#include "platform/storage_service/e2e/tests/iscsi_session.h"
 
 namespace lumivanex::testing {
 namespace {
@@ -107,6 +108,22 @@ com::Ptr<IDispatch> ScriptTest::Server(const std::string& ip, LONG port, const s
   return server;
 }
 
+com::Ptr<IDispatch> ScriptTest::ConnectedServiceServer() {
+  com::Ptr<IDispatch> server = ServiceServer();
+  com::testing::LateBoundCaller caller(server.get());
+  EXPECT_EQ(caller.Method("Connect", {}), S_OK) << caller.failure().description;
+  return server;
+}
+
+bool ScriptTest::LogsIn(const std::string& target, const std::string& initiator, const std::string& chapName,
+                        const std::string& chapSecret, const std::string& targetChapName,
+                        const std::string& targetChapSecret) {
+  storage_service::e2e::IscsiSession session;
+  const storage_service::e2e::IscsiSession::Chap chap{chapName, chapSecret, targetChapName, targetChapSecret};
+  std::string error;
+  return session.Connect(iscsi_port_, target, initiator, &error, chapName.empty() ? nullptr : &chap);
+}
+
 void ScriptTest::EnableLog(LONG level) {
   com::testing::LateBoundCaller root(Root().get());
   ASSERT_EQ(root.Method("LogEnableEx", {com::Variant::Text("script.log"), com::Variant::Text(logs_.path() + "/"),
@@ -144,6 +161,25 @@ std::string ScriptTest::PrepareLine(const std::string& line) {
   EXPECT_EQ(socket->Send(line + "\r\n"), 0) << line;
   EXPECT_GT(socket->ReceiveText(reply, CLVSocket::kModeWholeReply), 0) << line;
   return reply;
+}
+
+void ScriptTest::MakeMirroredDevice(const std::string& name, const std::string& target, const std::string& nodes) {
+  const std::string image = "images\\" + name + ".img";
+  EXPECT_NE(PrepareLine("control Duplane -CreateImage:\"" + image + "\" -Size:\"4\"").find("CreateImage=Completed"),
+            std::string::npos);
+  EXPECT_NE(PrepareLine("control Duplane -CreateHeader:\"\" -DeviceHeaderPath:\"" + image + "\" -file:\"C:\\" + image +
+                        "\" -size:\"4\" -name:\"" + name + "\" " + nodes)
+                .find("CreateHeader=Completed"),
+            std::string::npos);
+  const std::string reply = PrepareLine("add " + name + " " + target + " -module:\"Du Plane\" -file:\"" + image + "\"");
+  EXPECT_EQ(reply.rfind("200", 0), 0u) << reply;
+}
+
+std::string ScriptTest::LocalNodeOnly() const {
+  return "-PartnerTargetName:\"#p0=iqn.local\" -Priority:\"#p0=1\" -PartnerIP:\"#p0=127.0.0.1:sync:" +
+         std::to_string(iscsi_port_) +
+         ":1\" -AuthChapType:\"#p0=None\" -AuthChapLogin:\"#p0=\" -AuthChapPassword:\"#p0=\" -AuthMChapName:\"#p0=\""
+         " -AuthMChapSecret:\"#p0=\"";
 }
 
 std::vector<std::string> ScriptTest::Names(IDispatch* object, const std::string& property) {

@@ -35,17 +35,34 @@ class ScriptTest : public ModuleTest {
   // root.CreateServer(ip, port) with the service's login set; the object or a failed test.
   com::Ptr<IDispatch> Server(const std::string& ip, LONG port, const std::string& password);
   com::Ptr<IDispatch> ServiceServer() { return Server("127.0.0.1", control_port_, password_); }
+  // ServiceServer, connected; a failed test when it does not connect.
+  com::Ptr<IDispatch> ConnectedServiceServer();
+  // Whether `initiator` logs in to `target` of the service over iSCSI (libiscsi), with CHAP
+  // when `chap` names a user; the session ends at once.
+  bool LogsIn(const std::string& target, const std::string& initiator, const std::string& chapName = "",
+              const std::string& chapSecret = "", const std::string& targetChapName = "",
+              const std::string& targetChapSecret = "");
   // The library log switched on at `level` in the test's folder; its text so far.
   void EnableLog(LONG level);
   std::string LogText() const;
   // How often the log shows a command line sent that starts with `line`.
   int SentCount(const std::string& line) const;
+  // Where in the log the first command line starting with `line` went out; npos when none.
+  size_t SentAt(const std::string& line) const { return LogText().find(":\r\n" + line); }
 
   // Sends a command of the test's own (the XML of a built command) and expects an OK reply.
   void Prepare(const std::string& commandXml);
   // Sends one protocol line of the test's own, for what no command of the transform table
   // spells; the reply's text ("" and a failed test when none came).
   std::string PrepareLine(const std::string& line);
+
+  // A mirrored device `name` on its own new target `target`, over a 4 MiB image
+  // images\<name>.img whose header names the nodes that `nodes` gives as the header command's
+  // partner options (-PartnerTargetName ... -AuthMChapSecret, "#p0" the node itself). The
+  // device must be absent before; a failed test when the service refuses a step.
+  void MakeMirroredDevice(const std::string& name, const std::string& target, const std::string& nodes);
+  // The partner options of a header that names only this node.
+  std::string LocalNodeOnly() const;
 
   // The names the elements of a collection property show, in order.
   static std::vector<std::string> Names(IDispatch* object, const std::string& property);

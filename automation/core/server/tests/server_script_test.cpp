@@ -220,8 +220,7 @@ TEST_F(ScriptTest, TheRefreshFillsTheCollectionsFromTheService) {
   ASSERT_EQ(caller.Method("Refresh", {}), S_OK);
 
   EXPECT_EQ(Names(server.get(), "Devices"), std::vector<std::string>{"demo"});
-  // Target permissions are not among the server-wide ones (and the service never lists a
-  // secret, without which a permission is not valid anyway).
+  // Target permissions are not among the server-wide ones.
   EXPECT_EQ(Property(Property(server.get(), "CHAPPermissions")->pdispVal, "Count")->lVal, 0);
   EXPECT_EQ(Names(server.get(), "ACLRules"), std::vector<std::string>{"office"});
   EXPECT_FALSE(TextProperty(Property(server.get(), "ACLDefaultRule")->pdispVal, "Name").empty());

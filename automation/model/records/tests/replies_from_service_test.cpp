@@ -189,9 +189,11 @@ TEST_F(RepliesFromService, PermissionsWithoutTheirSecrets) {
   EXPECT_FALSE(record->GetId().empty());
   EXPECT_EQ(record->GetTarget(), kTarget);
   EXPECT_TRUE(record->HasLocalName("CHAPUSER"));
-  EXPECT_EQ(record->GetCHAPParameters().GetLocalSecret(), "") << "a list never shows a secret";
-  EXPECT_EQ(record->GetType(), lumivanex::None);
-  EXPECT_FALSE(record->IsValid());
+  // A star per character: the library can judge the secret's length, never read it.
+  EXPECT_EQ(record->GetCHAPParameters().GetLocalSecret(), "************");
+  EXPECT_EQ(record->GetType(), lumivanex::Chap);
+  EXPECT_TRUE(record->IsValid());
+  EXPECT_EQ(response.GetXmlText().find("chapsecret12"), std::string::npos) << response.GetXmlText();
 }
 
 }  // namespace

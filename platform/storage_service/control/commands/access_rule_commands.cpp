@@ -31,9 +31,20 @@ ControlReply Save(CommandServices& services, const std::vector<ControlStore::Row
   return services.store.SetRows(kAccessRulesTable, rules, &error) ? ok : ErrorReply(kStatusFailed, error);
 }
 
+// "-position:" given 0-based, as the automation library counts its rules; -1, a position past
+// the end and a text that is no number put the rule last. The 1-based position of Place.
+std::string OneBasedPosition(const std::string& position) {
+  char* end = nullptr;
+  const long long at = std::strtoll(position.c_str(), &end, 10);
+  if (position.empty() || *end != '\0' || at < 0) return "0";
+  return std::to_string(static_cast<unsigned long long>(at) + 1);
+}
+
 ControlReply InsertOrUpdate(CommandServices& services, const CommandLine& line, bool insert) {
   auto rules = AccessRules(services.store);
   ControlStore::Row rule(kRuleColumns);
+  // An update without a position keeps the rule where it stands.
+  std::string position = OptionText(line, "position");
   if (!insert) {
     ControlReply reply;
     std::string id;
@@ -41,6 +52,7 @@ ControlReply InsertOrUpdate(CommandServices& services, const CommandLine& line, 
     const auto found = FindRule(rules, id);
     if (found == rules.end()) return ErrorReply(kStatusFailed, "no access rule '" + id + "'");
     rule = *found;
+    if (!line.Option("position")) position = std::to_string(found - rules.begin() + 1);
     rules.erase(found);
   }
   const std::pair<const char*, AccessRuleColumn> options[] = {{"name", kRuleName},
@@ -56,7 +68,7 @@ ControlReply InsertOrUpdate(CommandServices& services, const CommandLine& line, 
   }
   if (insert) rule[kRuleId] = services.store.NextId(kAccessRulesTable);
   const std::string id = rule[kRuleId];
-  Place(rules, std::move(rule), OptionText(line, "position"));
+  Place(rules, std::move(rule), position);
   return Save(services, rules, ControlReply::Ok().Field("aclId", id));
 }
 
@@ -70,7 +82,8 @@ ControlReply AccessRuleCommand(CommandServices& services, const CommandLine& lin
   if (cmd == "setdefault") return SetDefaultAccessAction(services.store, OptionText(line, "action"));
   ControlReply reply;
   std::string id;
-  if (cmd != "remove" && cmd != "order") {
+  // "order" takes the list's 1-based positions, "setposition" the automation library's 0-based.
+  if (cmd != "remove" && cmd != "order" && cmd != "setposition") {
     return ErrorReply(kStatusParameterError, "unknown -cmd '" + cmd + "' of acl");
   }
   if (!RequireOption(line, "id", &id, &reply)) return reply;
@@ -79,9 +92,10 @@ ControlReply AccessRuleCommand(CommandServices& services, const CommandLine& lin
   if (found == rules.end()) return ErrorReply(kStatusFailed, "no access rule '" + id + "'");
   ControlStore::Row rule = *found;
   rules.erase(found);
-  if (cmd == "order") {
-    if (!RequireOption(line, "position", &id, &reply)) return reply;
-    Place(rules, std::move(rule), OptionText(line, "position"));
+  if (cmd == "order" || cmd == "setposition") {
+    std::string position;
+    if (!RequireOption(line, "position", &position, &reply)) return reply;
+    Place(rules, std::move(rule), cmd == "order" ? position : OneBasedPosition(position));
   }
   return Save(services, rules);
 }

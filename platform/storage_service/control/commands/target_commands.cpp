@@ -25,6 +25,15 @@ std::vector<ControlStore::Row> Permissions(CommandServices& services) {
   return rows;
 }
 
+// One star per character of `secret` (UTF-8 continuation bytes add none).
+std::string MaskedSecret(const std::string& secret) {
+  std::string mask;
+  for (const char c : secret) {
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) mask += '*';
+  }
+  return mask;
+}
+
 ControlReply Saved(bool saved, const std::string& error, ControlReply ok = ControlReply::Ok()) {
   return saved ? ok : ErrorReply(kStatusFailed, error);
 }
@@ -108,10 +117,47 @@ ControlReply TargetDevices(CommandServices& services, const CommandLine& line) {
   return ControlReply::Ok();
 }
 
+// The CHAP permission of the automation library's form, "permission -cmd:add -target:"<target
+// or empty for every target>" -chapName:"<name>" -chapSecret:"<secret>" [-peerName:"<name>"
+// -peerSecret:"<secret>"]": initiators log in under those credentials, and with the peer the
+// target proves itself. A CHAP name is used by one permission only (ignoring case).
+ControlReply AddChapPermission(CommandServices& services, const CommandLine& line) {
+  const std::string targetName = OptionText(line, "target");
+  const std::string chapName = OptionText(line, "chapName");
+  const std::string chapSecret = OptionText(line, "chapSecret");
+  const std::string peerName = OptionText(line, "peerName");
+  const std::string peerSecret = OptionText(line, "peerSecret");
+  if (chapName.empty() || chapSecret.empty()) {
+    return ErrorReply(kStatusParameterError, "a CHAP permission needs its CHAP name and secret");
+  }
+  if (peerName.empty() != peerSecret.empty()) {
+    return ErrorReply(kStatusParameterError, "a peer name needs its secret and a secret its name");
+  }
+  std::optional<TargetRecord> target;
+  if (!targetName.empty() && !(target = services.config.Target(targetName))) {
+    return ErrorReply(kStatusFailed, "no target '" + targetName + "' is configured");
+  }
+  ChapPermission permission{services.store.NextId(kPermissions), target ? target->name : "", {chapName, chapSecret},
+                            std::nullopt};
+  if (!peerName.empty()) permission.peer = ChapCredential{peerName, peerSecret};
+  std::string error;
+  if (!services.config.AddChapPermission(permission, &error)) return ErrorReply(kStatusFailed, error);
+  auto rows = Permissions(services);
+  rows.push_back({permission.id, permission.target, "", "allow", chapName});
+  if (!services.store.SetRows(kPermissions, rows, &error)) {
+    std::string ignored;
+    services.config.RemoveChapPermission(permission.id, &ignored);
+    return ErrorReply(kStatusFailed, error);
+  }
+  services.TargetsChanged();
+  return ControlReply::Ok().Field("Id", permission.id).Field("target", permission.target);
+}
+
 // A permission lets one initiator (or "*") use a target, with CHAP credentials when given; the
 // credentials become the target's initiator CHAP (with a peer name and secret, the target's own
 // for mutual CHAP), the initiator joins its access list.
 ControlReply AddPermission(CommandServices& services, const CommandLine& line) {
+  if (line.Option("target")) return AddChapPermission(services, line);
   ControlReply reply;
   std::string targetName, initiator;
   if (!RequireOption(line, "TargetName", &targetName, &reply) ||
@@ -166,7 +212,10 @@ ControlReply RemovePermission(CommandServices& services, const CommandLine& line
   const ControlStore::Row removed = *found;
   rows.erase(found);
   std::string error;
-  if (auto target = services.config.Target(removed[1])) {
+  if (services.config.FindChapPermission(id)) {
+    if (!services.config.RemoveChapPermission(id, &error)) return ErrorReply(kStatusFailed, error);
+    services.TargetsChanged();
+  } else if (auto target = services.config.Target(removed[1])) {
     if (!services.config.Disallow(removed[1], kTargetAccess, {removed[2]}, &error)) {
       return ErrorReply(kStatusFailed, error);
     }
@@ -184,16 +233,20 @@ ControlReply RemovePermission(CommandServices& services, const CommandLine& line
   return Saved(services.store.SetRows(kPermissions, rows, &error), error);
 }
 
-// "disconnect -targetID:<target> -initiator:<name>": ends the initiator's sessions on the
-// target. The service knows a target by its name, which is the id the client sends.
+// "disconnect -targetID:<target> -initiator:<name>", or the short form "disconnect <target id>
+// -initiator:<name>": ends the initiator's sessions on the target. The service knows a target
+// by its name, which is the id the client sends.
 ControlReply Disconnect(CommandServices& services, const CommandLine& line) {
   ControlReply reply;
   std::string targetId;
   std::string initiator;
-  if (!RequireOption(line, "targetID", &targetId, &reply) ||
-      !RequireOption(line, "initiator", &initiator, &reply)) {
-    return reply;
+  if (line.Option("targetID")) {
+    if (!RequireOption(line, "targetID", &targetId, &reply)) return reply;
+  } else {
+    targetId = line.words.size() > 1 ? line.words[1] : "";
+    if (targetId.empty()) return ErrorReply(kStatusParameterError, "disconnect needs a target");
   }
+  if (!RequireOption(line, "initiator", &initiator, &reply)) return reply;
   if (!services.endSessions) return NotSupported("Disconnecting initiators without an iSCSI engine");
   const auto target = services.config.Target(targetId);
   if (!target) return ErrorReply(kStatusFailed, "no target '" + targetId + "' is configured");
@@ -232,11 +285,29 @@ ControlReply ListTargets(CommandServices& services) {
 ControlReply ListPermissions(CommandServices& services) {
   ControlReply reply;
   for (const auto& row : Permissions(services)) {
-    // The CHAP secret stays in the configuration: a list never shows it.
     reply.Field("Id", row[0]).Field("TargetName", row[1]).Field("initiator", row[2]);
     reply.Field("access", row[3]).Field("chapName", row[4]);
-    // The automation library's names of the target and the CHAP name.
+    // The automation library's names of the target and the credentials. A secret stays in the
+    // configuration: the list shows one star per character, which is as much as a client needs
+    // to judge the secret's length.
     reply.Field("target", row[1]).Field("chapLocalName", row[4]);
+    std::string secret, peerName, peerSecret;
+    if (const auto permission = services.config.FindChapPermission(row[0])) {
+      secret = permission->local.secret;
+      if (permission->peer) {
+        peerName = permission->peer->name;
+        peerSecret = permission->peer->secret;
+      }
+    } else if (const auto target = services.config.Target(row[1]);
+               target && target->initiator_chap && !row[4].empty() && target->initiator_chap->name == row[4]) {
+      secret = target->initiator_chap->secret;
+      if (target->target_chap) {
+        peerName = target->target_chap->name;
+        peerSecret = target->target_chap->secret;
+      }
+    }
+    reply.Field("chapLocalSecret", MaskedSecret(secret)).Field("chapPeerName", peerName);
+    reply.Field("chapPeerSecret", MaskedSecret(peerSecret));
   }
   return reply;
 }

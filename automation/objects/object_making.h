@@ -1,4 +1,4 @@
-// How the server object makes the automation objects it holds and hands out.
+// How the library's objects make the automation objects they hold and hand out.
 #pragma once
 
 #include "platform/com/object.h"
