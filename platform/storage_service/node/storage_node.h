@@ -30,6 +30,7 @@ class ServiceLog;
 namespace control {
 class ControlListener;
 class ControlStore;
+class PerformanceHistory;
 struct CommandServices;
 }
 
@@ -113,6 +114,7 @@ class StorageNode final : public ServiceHooks {
   // The control commands' settings and what their handlers work on; they outlive control_.
   std::unique_ptr<control::ControlStore> control_store_;
   std::unique_ptr<control::CommandServices> command_services_;
+  std::unique_ptr<control::PerformanceHistory> performance_;  // samples from before the listener
   std::unique_ptr<control::ControlListener> control_;
   std::optional<DemoTarget> demo_;
 };

@@ -174,7 +174,7 @@ TEST_F(DeviceCommandsTest, RefusalsNameWhatFailed) {
   EXPECT_EQ(Events().find("wrong"), std::string::npos) << "without the password";
 }
 
-TEST_F(DeviceCommandsTest, EventsAreAskedByDayOrAfterAnEvent) {
+TEST_F(DeviceCommandsTest, EventsAreAskedByDayOrFromAnEventOn) {
   // Noon, so that the local day is 1 January in any time zone within eleven hours of UTC.
   os::ManualClock clock(os::ManualClock::kDefaultStartMilliseconds,
                         os::ManualClock::kDefaultStartUtc + std::chrono::hours(12));
@@ -191,9 +191,12 @@ TEST_F(DeviceCommandsTest, EventsAreAskedByDayOrAfterAnEvent) {
   const std::string yesterday = Run("list -what:\"events\" -eventUID:\"-1\"").payload;
   EXPECT_NE(yesterday.find("UID=1;code=270;sev=1;time=2026-1-1_"), std::string::npos) << yesterday;
   EXPECT_EQ(yesterday.find("UID=2;"), std::string::npos) << yesterday;
-  const std::string after = Run("list -what:\"events\" -eventUID:\"1\"").payload;
-  EXPECT_EQ(after.find("UID=1;"), std::string::npos) << after;
-  EXPECT_NE(after.find("UID=2;"), std::string::npos) << after;
+  const std::string fromFirst = Run("list -what:\"events\" -eventUID:\"1\"").payload;
+  EXPECT_NE(fromFirst.find("UID=1;"), std::string::npos) << fromFirst;
+  EXPECT_NE(fromFirst.find("UID=2;"), std::string::npos) << fromFirst;
+  const std::string fromSecond = Run("list -what:\"events\" -eventUID:\"2\"").payload;
+  EXPECT_EQ(fromSecond.find("UID=1;"), std::string::npos) << fromSecond;
+  EXPECT_NE(fromSecond.find("UID=2;"), std::string::npos) << fromSecond;
   EXPECT_EQ(Run("list -what:\"events\" -eventUID:\"x1\"").code, kStatusParameterError);
 }
 
