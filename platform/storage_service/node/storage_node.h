@@ -77,6 +77,8 @@ class StorageNode final : public ServiceHooks {
   uint16_t service_port() const;
   uint16_t iscsi_port() const;
   const std::optional<DemoTarget>& demo() const { return demo_; }
+  // The samples "queryperfdata" answers from; null before Start.
+  const control::PerformanceHistory* performance_history() const { return performance_.get(); }
 
   // ServiceHooks.
   std::string HostName() override;
