@@ -67,19 +67,18 @@ void PerformanceHistory::Stop() {
 }
 
 uint32_t PerformanceHistory::Run() {
-  // The rounds keep to a grid of whole seconds from the start, so a clock moved on before the
-  // wait began still gives its round at once.
+  // The rounds keep to a grid of whole seconds from the start.
   uint64_t next = os::MonotonicMilliseconds() + kPerformanceSampleIntervalMs;
   for (;;) {
     const uint64_t now = os::MonotonicMilliseconds();
-    const uint32_t wait = now >= next ? 0 : static_cast<uint32_t>(next - now);
-    if (os::WaitForOne(stop_, wait) == os::kWaitObject0) return 0;
-    if (os::MonotonicMilliseconds() < next) continue;
+    if (now < next) {
+      if (os::WaitForOne(stop_, static_cast<uint32_t>(next - now)) == os::kWaitObject0) return 0;
+      continue;
+    }
     TakeSamples();
-    next += kPerformanceSampleIntervalMs;
-    // A clock far ahead (a suspended machine) resumes the grid from now, one round later.
-    const uint64_t after = os::MonotonicMilliseconds();
-    if (after >= next) next = after + kPerformanceSampleIntervalMs;
+    // A clock a whole round or more ahead (a suspended machine) resumes the grid from now.
+    next = now - next >= kPerformanceSampleIntervalMs ? now + kPerformanceSampleIntervalMs
+                                                      : next + kPerformanceSampleIntervalMs;
   }
 }
 
