@@ -35,7 +35,7 @@ class ServerEvents {
   // calling thread; true when the server answered OK. A command that was not carried leaves the
   // load state as it was; an error status makes it 2.
   bool Load(const HostID& host);
-  // A later query of the events after `firstEventUid` (0: the events of the current day), in
+  // A later query of the events from `firstEventUid` on (0: the events of the current day), in
   // the foreground on the calling thread or, `inBackground`, behind the task manager's wait.
   // True when the command was carried, whatever the server answered; a command not carried (or
   // a wait the task manager refused to run) reports the server's connection as lost and gives

@@ -119,7 +119,7 @@ void ServerEventsReceiver::EndLine() {
   }
   if (!lineTooLong_) {
     if (IsEventLine(currentLine_)) {
-      eventLines_.push_back(currentLine_);
+      if (eventLines_.size() < kMaxEvents) eventLines_.push_back(currentLine_);
     } else if (const auto interval = ParseInterval(currentLine_)) {
       intervalBegin_ = interval->first;
       intervalEnd_ = interval->second;

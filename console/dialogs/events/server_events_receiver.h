@@ -25,6 +25,8 @@ class ServerEventsReceiver : public ICustomCommandReceiver, public IServerEvents
  public:
   // The longest line kept; the rest of a longer line is dropped with it.
   static constexpr std::size_t kMaxLineLength = 64 * 1024;
+  // The most events one answer keeps (a server keeps far fewer); later ones are dropped.
+  static constexpr std::size_t kMaxEvents = 100'000;
 
   ServerEventsReceiver() = default;
   ~ServerEventsReceiver() override = default;

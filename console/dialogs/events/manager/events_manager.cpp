@@ -105,8 +105,8 @@ bool EventsManager::ProcessServerEvents(const SharedPtr<Connection>& connection)
   // A newest event below the last one announced: the server numbers its events anew (its event
   // log was cleared); announcing starts again from the beginning of its numbering.
   if (loaded && difference < 0 && mark.lastId != 0) {
-    mark.lastId = 0;
     loaded = events->Query(host, 0, false);
+    if (loaded) mark.lastId = 0;
     count = loaded ? reader->GetEventCount() : 0;
     newest.Clear();
     if (count > 0) reader->GetEvent(static_cast<uint32_t>(count - 1), newest);

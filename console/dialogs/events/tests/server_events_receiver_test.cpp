@@ -127,6 +127,18 @@ TEST_F(ServerEventsReceiverTest, AnOverlongLineIsDroppedAndNumbersOutOfRangeAreN
   EXPECT_FALSE(receiver_.IsComplete()) << "the overlong line was no empty line";
 }
 
+TEST_F(ServerEventsReceiverTest, AnAnswerKeepsAtMostItsBoundOfEvents) {
+  std::string lines;
+  for (std::size_t uid = 1; uid <= ServerEventsReceiver::kMaxEvents + 5; ++uid) {
+    lines += "UID=" + std::to_string(uid) + ";code=257;sev=1;time=2016-8-8_1:2:3;msg=\n";
+  }
+  Feed({lines, "\n"});
+  EXPECT_TRUE(receiver_.IsComplete());
+  ASSERT_EQ(receiver_.GetEventCount(), static_cast<int32_t>(ServerEventsReceiver::kMaxEvents));
+  EXPECT_EQ(Event(static_cast<uint32_t>(ServerEventsReceiver::kMaxEvents - 1)).GetUID(),
+            ServerEventsReceiver::kMaxEvents);
+}
+
 TEST(ServerEventsCodes, EveryCodeOccursOnceAndEveryKeyHasAnEnglishTextWithItsPlaceholders) {
   UseEnglishTexts();
   ASSERT_EQ(EventCodeTable().size(), 132u);

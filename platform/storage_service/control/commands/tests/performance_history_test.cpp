@@ -7,53 +7,28 @@
 #include <string>
 
 #include "platform/os/clock.h"
-#include "platform/storage_service/config/service_config.h"
-#include "platform/storage_service/control/command_line.h"
-#include "platform/storage_service/control/command_table.h"
-#include "platform/storage_service/control/commands/control_store.h"
 #include "platform/storage_service/control/commands/handler_support.h"
 #include "platform/storage_service/control/commands/performance_history.h"
-#include "platform/storage_service/control/commands/service_commands.h"
-#include "platform/storage_service/control/control_accounts.h"
-#include "platform/storage_service/plugin_host/tests/host_fixture.h"
-#include "foundation/crypto/crypto_provider.h"
+#include "platform/storage_service/control/commands/tests/commands_fixture.h"
 
 namespace storage_service::control {
 namespace {
 
 constexpr char kSampledTarget[] = "iqn.2026-12.local.lumivane:perf";
 
-class NoRandom : public CryptoProvider {
- public:
-  bool Fill(void*, std::size_t) override { return false; }
-};
-
-class PerformanceHistoryTest : public HostFixture {
+class PerformanceHistoryTest : public CommandsFixture {
  protected:
   void SetUp() override {
-    HostFixture::SetUp();
-    const std::string data = root_.string();
-    std::string error;
-    config_ = ServiceConfig::Open(data, &error);
-    ASSERT_TRUE(config_) << error;
-    store_ = ControlStore::Open(data, &error);
-    ASSERT_TRUE(store_) << error;
-    accounts_ = ControlAccounts::Open(data, "pw", &error);
-    ASSERT_TRUE(accounts_) << error;
-    services_ = std::make_unique<CommandServices>(CommandServices{*config_, *store_, data, host_.get(), {}});
+    CommandsFixture::SetUp();
     history_ = std::make_unique<PerformanceHistory>(*services_);
     services_->performance = history_.get();
-    table_ = MakeServiceCommandTable();
-    AddServiceCommands(table_, *services_);
-    session_ = std::make_unique<ControlSession>(*accounts_, random_, 0);
-    session_->loggedIn = true;
+    std::string error;
     ASSERT_TRUE(history_->Start(&error)) << error;
   }
   void TearDown() override {
     history_.reset();
-    HostFixture::TearDown();
+    CommandsFixture::TearDown();
   }
-  ControlReply Run(const std::string& line) { return table_.Dispatch(*session_, ParseCommandLine(line)); }
   // Moves the clock on by `milliseconds` once the sampler waits for it (the one thread here
   // that waits on the clock), and waits for the round that gives.
   void Round(uint64_t milliseconds = kPerformanceSampleIntervalMs) {
@@ -69,14 +44,7 @@ class PerformanceHistoryTest : public HostFixture {
 
   os::ManualClock clock_;
   os::ScopedClockOverride useClock_{clock_};
-  NoRandom random_;
-  std::unique_ptr<ServiceConfig> config_;
-  std::unique_ptr<ControlStore> store_;
-  std::unique_ptr<ControlAccounts> accounts_;
-  std::unique_ptr<CommandServices> services_;
   std::unique_ptr<PerformanceHistory> history_;
-  CommandTable table_;
-  std::unique_ptr<ControlSession> session_;
 };
 
 TEST_F(PerformanceHistoryTest, ARoundAtStartThenOnePerSecondOfTheClockTheNewest3600Kept) {
