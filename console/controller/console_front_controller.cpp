@@ -10,6 +10,7 @@
 #include "console/model/configuration_manager.h"
 #include "console/model/device.h"
 #include "console/model/lumivane_products_registry.h"
+#include "console/model/server_events.h"
 #include "console/model/update_manager.h"
 #include "console/services/localization/language_registry_card.h"
 #include "console/services/localization/localization_manager.h"
@@ -31,7 +32,10 @@ std::atomic<ConsoleFrontController*> runningController{nullptr};
 
 ConsoleFrontController* GetFrontController() { return runningController.load(); }
 
-void SetFrontController(ConsoleFrontController* controller) { runningController.store(controller); }
+void SetFrontController(ConsoleFrontController* controller) {
+  runningController.store(controller);
+  SetServerEventsHost(controller != nullptr ? &ControllerServerEventsHost() : nullptr);
+}
 
 ConsoleFrontController::ConsoleFrontController() : backupActions_(new BackupActions()) {}
 

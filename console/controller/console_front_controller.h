@@ -24,6 +24,7 @@ class Group;
 class IConsoleNotificationView;
 class IConsoleSnapInsViewController;
 class IConsoleTreeViewController;
+class IServerEventsHost;
 class IParameters;
 class SnapinItem;
 class Target;
@@ -316,4 +317,7 @@ class ConsoleFrontController : public IConsole {
 // installed by it for its lifetime (null before and after). Parts that are not handed the
 // controller (generated device names, background tasks) reach it here. Any thread.
 ConsoleFrontController* GetFrontController();
+// Also installs (or, with null, removes) the controller's part in queries of server events.
 void SetFrontController(ConsoleFrontController* controller);
+// The task manager's wait and the lost-connection report that server events queries use.
+IServerEventsHost& ControllerServerEventsHost();

@@ -1,29 +1,66 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 
-class HostID;
-class LVCommandBuilder;
+#include "foundation/memory/shared_ptr.h"
 
-// What a server's connection keeps of its events, event rules and rule actions until the events
-// pages read them: the events' load state and reply, and the texts of the replies that the rules
-// and the actions are read from. Plain values; no lock.
+class HostID;
+class IServerEventsReader;
+class LVCommandBuilder;
+class ServerEventsReceiver;
+
+// The events of one server, asked for with "getEvents" into its receiver (the lines of the
+// answer; console/dialogs/events/server_events_receiver.h), and whether the server answers that
+// command at all: load state 0 not loaded, 1 loaded, 2 the server refused the first query.
+// Owned by the server's Connection; no lock: a load or query fills the receiver on the thread it
+// runs on (a background query on the task manager's worker while the caller waits), and the
+// reader is read only after it has returned.
 class ServerEvents {
  public:
+  ServerEvents();
+  virtual ~ServerEvents();
+  ServerEvents(const ServerEvents&) = delete;
+  ServerEvents& operator=(const ServerEvents&) = delete;
+
   // The events were loaded (load state 1).
   bool IsLoaded() const { return loadState_ == 1; }
-  // Asks `host` for its events on the main connection; true, and loaded, when it answered OK.
-  // A refused or failed exchange keeps what was loaded before.
+  int32_t GetLoadState() const { return loadState_; }
+  // The events of the last load or query; null when there is no receiver.
+  IServerEventsReader* GetReader() const;
+
+  // The first query of `host`'s events, every event it keeps (UID text "0xffffffff"), on the
+  // calling thread; true when the server answered OK. A command that was not carried leaves the
+  // load state as it was; an error status makes it 2.
   bool Load(const HostID& host);
-  // The body of the last reply loaded; empty before.
-  const std::string& GetEventsReply() const { return eventsReply_; }
+  // A later query of the events from `firstEventUid` on (0: the events of the current day), in
+  // the foreground on the calling thread or, `inBackground`, behind the task manager's wait.
+  // True when the command was carried, whatever the server answered; a command not carried (or
+  // a wait the task manager refused to run) reports the server's connection as lost and gives
+  // false. The load state is not touched.
+  bool Query(const HostID& host, int32_t firstEventUid, bool inBackground);
 
  private:
-  int loadState_ = 0;
-  std::string eventsReply_;
+  int32_t loadState_ = 0;
+  SharedPtr<ServerEventsReceiver> receiver_;
 };
+
+// What a query of server events needs of the console controller, which installs itself: running
+// a command behind the task manager's wait on the active window, and reporting a server whose
+// connection was lost. Without it, a background query runs in the foreground and a loss is
+// reported to nobody.
+class IServerEventsHost {
+ public:
+  virtual ~IServerEventsHost() = default;
+  // Runs `command` on a worker behind the wait and returns once it has ended; false when the
+  // task manager is busy with another session and `command` did not run.
+  virtual bool RunBehindWait(const std::function<void()>& command) = 0;
+  virtual void ReportLostConnection(const HostID& host) = 0;
+};
+// Any thread; `host` must outlive its installation (null removes it).
+void SetServerEventsHost(IServerEventsHost* host);
 
 class ServerEventRuleActionsStorage {
  public:

@@ -273,8 +273,15 @@ int CLVSocketsStorage::StreamReply(const HostID& server, CLVSocket* socket,
   if (console) TraceReply(server, commandName, std::string(data));
   CLVResponse scratch(profile_);
   CLVResponse& reply = response != nullptr ? *response : scratch;
-  reply.Parse(data, commandName);
-  if (!reply.IsOK()) return 0;
+  // The first read may hold payload after the header's empty line: a binary payload read as
+  // part of the reply document spoils it. An error reply carries no payload, and its
+  // description follows an empty line of its own, so it is read whole.
+  const std::size_t headerEnd = data.find("\r\n\r\n");
+  reply.Parse(headerEnd == std::string_view::npos ? data : data.substr(0, headerEnd + 4), commandName);
+  if (!reply.IsOK()) {
+    reply.Parse(data, commandName);
+    return 0;
+  }
 
   const std::size_t payload = reply.ParseBuffer(data);
   if (!reply.IsOK()) return 0;

@@ -29,8 +29,16 @@ std::optional<std::string> LocalLogPrefix(const HostID& host, LogKind kind) {
          (kind == LogKind::kService ? "service" : "vsa") + "-";
 }
 
+bool IsPlainFileName(std::string_view name) {
+  for (const char c : name) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f || c == '/' || c == '\\' || c == ':') return false;
+  }
+  return name.find("..") == std::string_view::npos;
+}
+
 std::optional<std::string> LocalLogPath(const std::string& folder, const HostID& host,
                                         LogKind kind, std::string_view serverFileName) {
+  if (!IsPlainFileName(serverFileName)) return std::nullopt;
   const auto prefix = LocalLogPrefix(host, kind);
   const auto name = SafeNameComponent(serverFileName);
   if (!prefix || !name) return std::nullopt;

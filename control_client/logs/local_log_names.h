@@ -8,9 +8,10 @@ class HostID;
 
 // The names of downloaded server logs in the console's logs folder. A server's name, its
 // connection key and a server-side file name come from outside: none of them reaches a local
-// path or a search pattern unchecked. Characters that would leave the folder or widen a
-// pattern ('/', '\', ':', '*', '?', '"', '<', '>', '|' and control characters) become '_', and
-// ".." becomes "__". Pure functions.
+// path or a search pattern unchecked. In a server's name and key, characters that would leave
+// the folder or widen a pattern ('/', '\', ':', '*', '?', '"', '<', '>', '|' and control
+// characters) become '_', and ".." becomes "__"; a log's file name with a path in it is refused.
+// Pure functions.
 namespace logs {
 
 // The kinds of log sets: the storage service's and an appliance's.
@@ -24,8 +25,13 @@ std::optional<std::string> SafeNameComponent(std::string_view text);
 // the port and "service" or "vsa"; nullopt when the server's name gives no safe component.
 std::optional<std::string> LocalLogPrefix(const HostID& host, LogKind kind);
 
-// `folder` (ending with '/') followed by the prefix and the safe form of `serverFileName`;
-// nullopt when either part is unusable.
+// True when `name` holds no "..", '/', '\\', ':' and no control character.
+bool IsPlainFileName(std::string_view name);
+
+// `folder` (ending with '/') followed by the prefix and `serverFileName`, which must be a plain
+// file name: nullopt when it holds "..", '/', '\\', ':' or a control character (a server's
+// name for its log never picks the folder), or when the server's name gives no prefix. Its
+// wildcard characters become '_'.
 std::optional<std::string> LocalLogPath(const std::string& folder, const HostID& host,
                                         LogKind kind, std::string_view serverFileName);
 

@@ -1,12 +1,11 @@
 #include "control_client/logs/server_logs_receiver.h"
 
-#include <algorithm>
-#include <cstdlib>
 #include <utility>
 
 #include "control_client/logs/logs_info.h"
 #include "foundation/xml/document.h"
 #include "foundation/xml/element.h"
+#include "foundation/xml/node_list.h"
 #include "foundation/xml/xml_error.h"
 #include "platform/os/file_system.h"
 
@@ -17,46 +16,79 @@ ServerLogsReceiver::ServerLogsReceiver(const HostID& host, SharedPtr<LVLog> log,
 ServerLogsReceiver::~ServerLogsReceiver() = default;
 
 bool ServerLogsReceiver::OnReply(const std::string& xmlText) {
-  try {
-    xml::XmlDocument document;
-    document.Create();
-    if (!document.LoadXml(xmlText)) return false;
-    std::string size;
-    if (document.GetRoot().GetChildText("LogSize", size)) {
-      expected_ = std::strtoull(size.c_str(), nullptr, 10);
+  if (log_.Get() == nullptr) return false;
+  // Only what this reply announces is awaited: a reply without a length brings nothing.
+  log_->length = 0;
+  if (!xmlText.empty()) {
+    try {
+      xml::XmlDocument document;
+      document.Create();
+      if (document.LoadXml(xmlText)) {
+        const xml::XmlElement root = document.GetRoot();
+        const xml::XmlElement response =
+            root.IsValid() && root.GetName() == "response" ? root : root.GetChild("response");
+        if (response.IsValid()) {
+          const xml::XmlNodeList logs = response.GetChildren("log");
+          log_->Load(logs.GetCount() > 0 ? logs.GetItem(0) : response);
+        }
+      }
+    } catch (const xml::XmlError&) {
+      // A header that cannot be read announces nothing.
     }
-  } catch (const xml::XmlError&) {
-    return false;
   }
-  if (log_.Get() != nullptr && log_->length == 0) log_->length = expected_;
+  headerSeen_ = true;
+  remaining_ = total_ = log_->length;
+  if (total_ == 0) completed_ = true;
   return true;
 }
 
 bool ServerLogsReceiver::IsReady() {
   if (log_.Get() == nullptr) return false;
   const auto path = logs::LocalLogPath(logsFolder_, host_, kind_, log_->fileName);
-  if (!path || os::MakeFolders(logsFolder_) != os::kErrorSuccess) return false;
+  if (!path) {
+    refused_ = true;
+    return true;  // read to its end and dropped, so the connection stays in step
+  }
+  if (os::MakeFolders(logsFolder_) != os::kErrorSuccess) return false;
+  localPath_ = *path;
   os::DiskSpace space;
-  log_->notEnoughSpace = os::QueryDiskSpace(logsFolder_, &space) == os::kErrorSuccess &&
-                         space.free_to_caller < expected_;
-  if (log_->notEnoughSpace) return true;  // the payload is read and dropped
-  if (file_.Open(*path, os::kAccessReadWrite, os::kShareRead, os::FileDisposition::kCreateAlways) !=
-      os::kErrorSuccess) {
+  if (os::QueryDiskSpace(logsFolder_, &space) == os::kErrorSuccess && space.free_to_caller < log_->length) {
+    log_->notEnoughSpace = true;
+  }
+  if (file_.Open(localPath_, os::kAccessReadWrite, os::kShareRead | os::kShareWrite,
+                 os::FileDisposition::kOpenAlways) != os::kErrorSuccess ||
+      file_.Size(&end_) != os::kErrorSuccess) {
+    file_.Close();
     return false;
   }
-  log_->localPath = *path;
   return true;
 }
 
 bool ServerLogsReceiver::OnData(const std::uint8_t* bytes, std::size_t count) {
-  const std::size_t owed = static_cast<std::size_t>(std::min<std::uint64_t>(count, expected_ - received_));
-  if (!log_->notEnoughSpace && file_.IsOpen() &&
-      file_.WriteAt(received_, bytes, owed) != os::kErrorSuccess) {
-    return false;
+  if (completed_) return true;
+  const bool last = remaining_ <= count;
+  const std::size_t owed = last ? static_cast<std::size_t>(remaining_) : count;
+  remaining_ -= owed;
+  const bool writing = file_.IsOpen() && !failed_ && !log_->notEnoughSpace;
+  if (writing) {
+    if (file_.WriteAt(end_, bytes, owed) == os::kErrorSuccess) {
+      end_ += owed;
+    } else {
+      failed_ = true;
+    }
   }
-  received_ += owed;
-  if (IsComplete()) file_.Close();
+  if (last) {
+    completed_ = true;
+    Finish();
+    return true;
+  }
+  if (progress_ && total_ > 0) progress_(static_cast<int>(100 - remaining_ * 100 / total_));
   return true;
+}
+
+void ServerLogsReceiver::Finish() {
+  if (headerSeen_ && !refused_ && !localPath_.empty()) log_->localPath = localPath_;
+  file_.Close();
 }
 
 SharedPtr<ServerLogsReceiver> CreateServerLogsReceiver(const HostID& host, SharedPtr<LVLog> log,

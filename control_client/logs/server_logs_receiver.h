@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "control_client/connection/custom_command_receiver.h"
@@ -11,13 +12,23 @@
 
 class LVLog;
 
-// The receiver of a streamed log download ("getlog", "getVSALogFile"): writes the payload to
-// the entry's local copy "<address>-<port>-<kind>-<name>" in the logs folder (names made safe,
-// local_log_names.h) and sets the entry's local path. When the disk holding the folder has less
-// free space than the bytes announced, it sets the entry's not-enough-space flag and discards
-// the payload. Used on the thread that sends the command.
+// The receiver of a streamed log download ("getlog", "getVSALogFile"): appends the payload to the
+// entry's local copy "<address>-<port>-<kind>-<name>" in the logs folder (local_log_names.h),
+// so a download from the copy's size on continues it, never truncates it. The reply's header
+// gives the entry its fields (its first `log` element, or the `response` itself) and the bytes
+// to come (`Length`; none without one); the server's `LogFilename` is the copy's last name part,
+// and a name with a path in it is refused: the payload is then read and dropped, nothing is
+// written, and the entry gets no local path. When the disk holding the folder has less free
+// space than the bytes announced, the entry is marked not-enough-space and the payload dropped.
+// A copy that cannot be opened fails the command before its payload is read.
+//
+// Serves one download, on the thread that sends the command (a task session's worker); its
+// progress goes to the report it is given. No lock.
 class ServerLogsReceiver : public ICustomCommandReceiver {
  public:
+  // Percent of the announced bytes received, reported after each piece but the last.
+  using ProgressReport = std::function<void(int percent)>;
+
   // `logsFolder` ends with '/'; `flag` is the controller's value, passed through.
   ServerLogsReceiver(const HostID& host, SharedPtr<LVLog> log, bool flag, std::string logsFolder,
                      logs::LogKind kind);
@@ -25,16 +36,18 @@ class ServerLogsReceiver : public ICustomCommandReceiver {
   ServerLogsReceiver(const ServerLogsReceiver&) = delete;
   ServerLogsReceiver& operator=(const ServerLogsReceiver&) = delete;
 
-  bool OnData(const std::uint8_t* bytes, std::size_t count) override;
-  // Takes the announced size ("LogSize") from the header.
-  bool OnReply(const std::string& xmlText) override;
-  bool IsComplete() override { return received_ >= expected_; }
-  // Opens the local copy; false when the entry's name gives no safe path or it cannot be
-  // created.
-  bool IsReady() override;
-  void Finish() override { file_.Close(); }
+  void SetProgressReport(ProgressReport report) { progress_ = std::move(report); }
 
-  std::uint64_t Received() const { return received_; }
+  bool OnData(const std::uint8_t* bytes, std::size_t count) override;
+  bool OnReply(const std::string& xmlText) override;
+  bool IsComplete() override { return completed_; }
+  // Opens the local copy for appending; false when it cannot be opened.
+  bool IsReady() override;
+  // Closes the copy and gives the entry its local path (once a header was seen).
+  void Finish() override;
+
+  // The server's name for the log had a path in it: nothing was written.
+  bool Refused() const { return refused_; }
   bool Flag() const { return flag_; }
 
  private:
@@ -43,9 +56,16 @@ class ServerLogsReceiver : public ICustomCommandReceiver {
   bool flag_;
   std::string logsFolder_;
   logs::LogKind kind_;
+  ProgressReport progress_;
+  bool headerSeen_ = false;
+  bool completed_ = false;
+  bool refused_ = false;
+  bool failed_ = false;  // a write failed: later pieces are dropped
+  std::uint64_t remaining_ = 0;
+  std::uint64_t total_ = 0;
+  std::string localPath_;
   os::File file_;
-  std::uint64_t expected_ = 0;
-  std::uint64_t received_ = 0;
+  std::uint64_t end_ = 0;  // where the next bytes go in the copy
 };
 
 // The receiver of a storage service log into `logsFolder` (the console's: its configuration

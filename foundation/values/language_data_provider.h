@@ -13,7 +13,8 @@ class ILanguageDataProvider {
   virtual std::string GetText(const std::string& key) const = 0;
 };
 
-// The provider whose texts typed values show (the boolean and SCSI address display texts). The
+// The provider whose texts the console's values show (the boolean and SCSI address display
+// texts, the messages of server events). The
 // console's localisation manager installs itself when it is created and removes itself (passing
 // null) when it is destroyed; the provider must outlive its installation. Any thread may install
 // or translate.

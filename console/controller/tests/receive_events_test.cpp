@@ -14,6 +14,8 @@
 #include "console/controller/wait_dialogs/generic_wait_dlg.h"
 #include "console/model/connection.h"
 #include "console/model/connections_storage.h"
+#include "console/dialogs/events/server_event_descriptor.h"
+#include "console/dialogs/events/server_events_reader.h"
 #include "console/model/server_events.h"
 #include "console/model/testing/logged_in_node.h"
 #include "control_client/facade/facade.h"
@@ -81,7 +83,12 @@ TEST_F(ReceiveEventsTest, TheEventsAndNotificationTypesAreTheConnectionsOnceTheW
   EXPECT_EQ(shownParent, &owner);
   EXPECT_NE(shownText.find("Receiving Events..."), std::string::npos) << shownText;
   EXPECT_TRUE(Events().IsLoaded());
-  EXPECT_NE(Events().GetEventsReply().find("<response"), std::string::npos) << Events().GetEventsReply();
+  // The node's events, its start among them, are the connection's.
+  ASSERT_GE(Events().GetReader()->GetEventCount(), 1);
+  ServerEventDescriptor started;
+  ASSERT_TRUE(Events().GetReader()->GetEvent(0, started));
+  EXPECT_EQ(started.GetCode(), 257u);
+  EXPECT_EQ(started.GetMessage(), "The service has started");
   EXPECT_NE(NotificationTypes().find("<response"), std::string::npos) << NotificationTypes();
   EXPECT_TRUE(script_.task_dialogs_shown().empty()) << "nothing to tell the user";
 }
@@ -108,7 +115,10 @@ TEST_F(ReceiveEventsDropTest, AConnectionDroppedAtTheSecondStepKeepsTheEventsAnd
   Peer peer;
   std::string error;
   ASSERT_TRUE(peer.Start(&error)) << error;
-  peer.Reply(Peer::Match::kPrefix, "list -what:\"events\"", Peer::ControlReply::Ok());
+  // No events: the answer is only its ending empty line, as the service sends it.
+  Peer::ControlReply noEvents;
+  noEvents.payload = "\r\n";
+  peer.Reply(Peer::Match::kPrefix, "list -what:\"events\"", noEvents);
   peer.CloseAt(Peer::Match::kPrefix, "list -what:\"notificationtypes\"", 1);
   LumivaneFacade::Initialise(Profile::kConsole);
   const HostID host(peer.address(), std::to_string(peer.control_port()));

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "console/services/localization/language_registry_card.h"
-#include "console/services/localization/phrase_format.h"
+#include "foundation/text/phrase_format.h"
 #include "foundation/memory/shared_ptr.h"
 #include "foundation/values/language_data_provider.h"
 

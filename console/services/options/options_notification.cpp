@@ -7,6 +7,11 @@
 
 bool OptionsNotification::Load(const xml::XmlElement& element) {
   if (!element.IsValid()) return true;
+  EventMark defaultMark;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    defaultMark = defaultMark_;
+  }
   const xml::XmlNodeList hosts = element.GetChildren("host");
   for (int i = 0; i < hosts.GetCount(); ++i) {
     const xml::XmlElement host = hosts.GetItem(i);
@@ -19,8 +24,8 @@ bool OptionsNotification::Load(const xml::XmlElement& element) {
     }
     const xml::XmlElement event = host.GetChild("event");
     if (event.IsValid()) {
-      SetEventMark(key, GetIntAttribute(event, "lastId", defaultMark_.lastId),
-                   event.GetAttribute("lastConnectData", defaultMark_.lastConnectData));
+      SetEventMark(key, GetIntAttribute(event, "lastId", defaultMark.lastId),
+                   event.GetAttribute("lastConnectData", defaultMark.lastConnectData));
     }
   }
   return true;
@@ -29,6 +34,7 @@ bool OptionsNotification::Load(const xml::XmlElement& element) {
 bool OptionsNotification::Save(const xml::XmlElement& parent) const {
   xml::XmlElement section = AppendSectionElement(parent);
   if (!section.IsValid()) return true;
+  std::lock_guard<std::mutex> hold(lock_);
   for (const auto& [key, popup] : popups_) {
     xml::XmlElement host = section.AppendChild("host");
     if (!SetTextAttribute(host, "name", key)) continue;
@@ -49,6 +55,7 @@ bool OptionsNotification::Save(const xml::XmlElement& parent) const {
 }
 
 void OptionsNotification::SetDefaults() {
+  std::lock_guard<std::mutex> hold(lock_);
   defaultPopup_ = PopupSettings();
   defaultMark_ = EventMark();
 }
@@ -56,22 +63,26 @@ void OptionsNotification::SetDefaults() {
 void OptionsNotification::SetPopupSettings(const std::string& serverKey, int32_t show,
                                            int32_t allevent, int32_t info, int32_t warning,
                                            int32_t error) {
+  std::lock_guard<std::mutex> hold(lock_);
   popups_[serverKey] = PopupSettings{show, allevent, info, warning, error};
 }
 
 void OptionsNotification::SetEventMark(const std::string& serverKey, int32_t lastId,
                                        const std::string& lastConnectData) {
+  std::lock_guard<std::mutex> hold(lock_);
   marks_[serverKey] = EventMark{lastId, lastConnectData};
 }
 
 OptionsNotification::PopupSettings OptionsNotification::GetPopupSettings(
     const std::string& serverKey) const {
+  std::lock_guard<std::mutex> hold(lock_);
   const auto found = popups_.find(serverKey);
   return found == popups_.end() ? defaultPopup_ : found->second;
 }
 
 OptionsNotification::EventMark OptionsNotification::GetEventMark(
     const std::string& serverKey) const {
+  std::lock_guard<std::mutex> hold(lock_);
   const auto found = marks_.find(serverKey);
   return found == marks_.end() ? defaultMark_ : found->second;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
 
 #include "console/services/options/base_configuration_options.h"
@@ -9,7 +10,8 @@
 // The notification section (element "notification"): per server, which events show pop-ups and
 // the last server event the console has seen. The event pop-up options dialog edits the pop-up
 // settings; the server events monitor reads them and moves the event mark on. Tables are keyed
-// by the server's key text exactly.
+// by the server's key text exactly. Safe from any thread: the refresh thread's events manager
+// and the pop-up options dialog on the user-interface thread use it at once.
 class OptionsNotification : public BaseConfigurationOptions {
  public:
   // Flags: pop-ups for the server at all, and for events of each level.
@@ -49,8 +51,9 @@ class OptionsNotification : public BaseConfigurationOptions {
   EventMark GetEventMark(const std::string& serverKey) const;
 
  private:
-  PopupSettings defaultPopup_;
-  EventMark defaultMark_;
-  std::map<std::string, PopupSettings> popups_;
-  std::map<std::string, EventMark> marks_;
+  mutable std::mutex lock_;
+  PopupSettings defaultPopup_;                   // guarded by lock_
+  EventMark defaultMark_;                        // guarded by lock_
+  std::map<std::string, PopupSettings> popups_;  // guarded by lock_
+  std::map<std::string, EventMark> marks_;       // guarded by lock_
 };

@@ -188,7 +188,8 @@ TEST_P(DaemonFacadeTest, DeviceTargetAndChapLiveInTheProcessAcrossARestart) {
     EXPECT_EQ(response.GetCode(), 101);
     EXPECT_NE(response.GetDescription().find("GetHADisksInfo"), std::string::npos);
     ASSERT_EQ(LumivaneFacade::GetEvents(host_, &response), 0);
-    EXPECT_NE(response.GetRawBody().find(";code=259;"), std::string::npos) << response.GetRawBody();
+    // The device was added without a target, which its event says.
+    EXPECT_NE(response.GetRawBody().find(";code=274;"), std::string::npos) << response.GetRawBody();
   }
 
   LVCommandBuilder removal("removePermission");

@@ -35,9 +35,14 @@ TEST(LocalLogNames, PathsNameTheServerByAddressOrSafeHostName) {
   EXPECT_EQ(LocalLogPath(folder, HostID("SRV01", "", "3261"), LogKind::kAppliance, "sys.log"),
             "/logs/SRV01-3261-vsa-sys.log");
   // A host name with path characters or wildcards stays inside the folder and matches no
-  // other server's files.
-  EXPECT_EQ(LocalLogPath(folder, HostID("../x*", "", "3261"), LogKind::kService, "../a"),
-            "/logs/___x_-3261-service-___a");
+  // other server's files; a log name with a path in it is refused.
+  EXPECT_EQ(LocalLogPath(folder, HostID("../x*", "", "3261"), LogKind::kService, "a*"),
+            "/logs/___x_-3261-service-a_");
+  for (const char* name : {"../a", "../../x", "a/b", "C:\\x", "a\\b", "a\nb", "..", ""}) {
+    EXPECT_EQ(LocalLogPath(folder, HostID("10.0.0.5", "3261"), LogKind::kService, name), std::nullopt) << name;
+  }
+  EXPECT_EQ(LocalLogPath(folder, HostID("STOR1", "0.0.0.0", "3261"), LogKind::kService, "s.log"),
+            "/logs/STOR1-3261-service-s.log");
   EXPECT_EQ(DownloadedLogPath(folder, HostID("10.0.0.5", "3261")), "/logs/host_10.0.0.5_3261.log");
   EXPECT_EQ(DownloadedLogPath(folder, HostID("a/..\\b", "", "1")), "/logs/host_A____B_1.log");
 }

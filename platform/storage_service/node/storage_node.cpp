@@ -13,6 +13,7 @@
 #include "platform/storage_service/config/service_config.h"
 #include "platform/storage_service/control/commands/control_store.h"
 #include "platform/storage_service/control/commands/event_log.h"
+#include "platform/storage_service/control/commands/performance_history.h"
 #include "platform/storage_service/control/commands/service_commands.h"
 #include "platform/storage_service/control/control_listener.h"
 #include "platform/storage_service/discovery/discovery_responder.h"
@@ -129,6 +130,9 @@ bool StorageNode::Start(std::string* error) {
     }
     return points;
   };
+  performance_ = std::make_unique<control::PerformanceHistory>(*command_services_);
+  if (!performance_->Start(error)) return false;
+  command_services_->performance = performance_.get();
   if (!StartListeners(error)) return false;
   host_->SetState(ssc::kServerRunning);
   log_->Write(ssc::kLogAlways, "running: iSCSI on %s port %u", settings_.listen_address.c_str(),
@@ -144,6 +148,7 @@ void StorageNode::Stop() {
                          control::EventSeverity::kInformation, "");
   }
   control_.reset();
+  performance_.reset();
   // The engine object stays until the plug-ins are gone, as they may still ask it to end
   // sessions; once stopped it ends none and asks the catalogue nothing.
   if (engine_) engine_->Stop();

@@ -31,6 +31,7 @@ class ServiceLog;
 namespace control {
 class ControlListener;
 class ControlStore;
+class PerformanceHistory;
 struct CommandServices;
 }
 
@@ -81,6 +82,8 @@ class StorageNode final : public ServiceHooks {
   // The discovery responder's port; 0 when it does not run.
   uint16_t discovery_port() const;
   const std::optional<DemoTarget>& demo() const { return demo_; }
+  // The samples "queryperfdata" answers from; null before Start.
+  const control::PerformanceHistory* performance_history() const { return performance_.get(); }
 
   // ServiceHooks.
   std::string HostName() override;
@@ -118,6 +121,7 @@ class StorageNode final : public ServiceHooks {
   // The control commands' settings and what their handlers work on; they outlive control_.
   std::unique_ptr<control::ControlStore> control_store_;
   std::unique_ptr<control::CommandServices> command_services_;
+  std::unique_ptr<control::PerformanceHistory> performance_;  // samples from before the listener
   std::unique_ptr<control::ControlListener> control_;
   std::unique_ptr<DiscoveryResponder> discovery_;
   std::optional<DemoTarget> demo_;

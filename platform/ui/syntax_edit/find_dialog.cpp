@@ -58,7 +58,9 @@ bool FindDialog::Create(Window* owner, std::string_view title) {
   cancel->setObjectName("cancel");
 
   auto* grid = new QGridLayout(dialog);
-  grid->addWidget(new QLabel(QStringLiteral("Fi&nd what:"), dialog), 0, 0);
+  auto* label = new QLabel(QStringLiteral("Fi&nd what:"), dialog);
+  label->setBuddy(text);  // the label's shortcut moves to the text box, and shows underlined
+  grid->addWidget(label, 0, 0);
   grid->addWidget(text, 0, 1, 1, 2);
   grid->addWidget(find_next, 0, 3);
   grid->addWidget(match_case, 1, 0, 1, 2);
@@ -74,6 +76,8 @@ bool FindDialog::Create(Window* owner, std::string_view title) {
   update_find_button();
   QObject::connect(find_next, &QPushButton::clicked, context, [this] { OnCommand(kFindNextId, 0, nullptr); });
   QObject::connect(cancel, &QPushButton::clicked, context, [this] { OnCommand(kCancelId, 0, nullptr); });
+  // Esc closes the dialog as Cancel does.
+  QObject::connect(dialog, &QDialog::rejected, context, [this] { OnCommand(kCancelId, 0, nullptr); });
   return true;
 }
 

@@ -22,7 +22,7 @@ struct FindSettings {
 
 // A top-level tool window owned by `owner`'s top-level window. Find Next (button id 1, or the
 // Enter key) hands the settings to the find handler, and does nothing while the text is empty;
-// Cancel (id 2) or the close box hides the dialog, which keeps its settings for the next
+// Cancel (id 2, or the Esc key) or the close box hides the dialog, which keeps its settings for the next
 // showing. The history is the caller's list (most recent first); the dialog only shows it.
 // UI thread.
 class FindDialog : public Window {

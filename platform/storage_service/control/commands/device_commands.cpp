@@ -158,7 +158,11 @@ ControlReply AddDevice(CommandServices& services, const CommandLine& line) {
     return ErrorReply(kStatusFailed, "the device '" + name + "' was made, but not put on '" +
                                          targetName + "': " + error);
   }
-  RecordEvent(services, EventCode::kDeviceAdded, EventSeverity::kInformation, name + ";" + targetName);
+  if (targetName.empty()) {
+    RecordEvent(services, EventCode::kDeviceAddedNoTarget, EventSeverity::kInformation, name);
+  } else {
+    RecordEvent(services, EventCode::kDeviceAdded, EventSeverity::kInformation, name + ";" + targetName);
+  }
   return DeviceReply(services, record);
 }
 

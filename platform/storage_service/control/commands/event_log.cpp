@@ -58,13 +58,13 @@ void RecordEvent(CommandServices& services, EventCode code, EventSeverity severi
 ControlReply ListEvents(CommandServices& services, const CommandLine& line) {
   const std::string asked = OptionText(line, "eventUID");
   std::optional<std::pair<int64_t, int64_t>> day;
-  unsigned long long after = 0;
+  unsigned long long first = 0;
   if (asked.empty() || asked == "-1") {
     day = LocalDay(asked.empty() ? 0 : 1);
     if (!day) return ErrorReply(kStatusFailed, "the local time zone gives no start of the day");
   } else if (asked != "0xffffffff" && asked != "4294967295") {
     char* end = nullptr;
-    after = std::strtoull(asked.c_str(), &end, 10);
+    first = std::strtoull(asked.c_str(), &end, 10);
     if (end == asked.c_str() || *end != '\0') {
       return ErrorReply(kStatusParameterError, "the event UID '" + asked + "' is no number");
     }
@@ -73,7 +73,7 @@ ControlReply ListEvents(CommandServices& services, const CommandLine& line) {
   for (auto row : services.store.Rows(kEvents)) {
     row.resize(kColumns);
     const int64_t seconds = std::strtoll(row[kSeconds].c_str(), nullptr, 10);
-    if (std::strtoull(row[kUid].c_str(), nullptr, 10) <= after) continue;
+    if (std::strtoull(row[kUid].c_str(), nullptr, 10) < first) continue;
     if (day && (seconds < day->first || seconds > day->second)) continue;
     lines += "UID=" + row[kUid] + ";code=" + row[kCode] + ";sev=" + row[kSeverity] +
              ";time=" + WireTime(LocalTime(seconds)) + ";msg=" + row[kParameters] + "\r\n";

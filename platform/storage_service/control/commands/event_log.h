@@ -24,6 +24,7 @@ enum class EventCode : uint32_t {
   kTargetAdded = 269,    // target; devices
   kTargetAddedEmpty = 270,  // target
   kTargetRemoved = 273,  // target
+  kDeviceAddedNoTarget = 274,  // device
 };
 
 enum class EventSeverity : uint32_t { kInformation = 1, kWarning = 2, kError = 3 };
@@ -39,7 +40,8 @@ void RecordEvent(CommandServices& services, EventCode code, EventSeverity severi
 
 // The answer to "list -what:"events"": an empty "eventUID" gives today's events (local time),
 // "-1" yesterday's, "0xffffffff" (or 4294967295) every event kept, and a number the events
-// after that one. The events follow the status line as lines
+// from that one on (the console skips the one it shows already, and finds the numbering
+// restarted when even that one is missing). The events follow the status line as lines
 //   UID=<n>;code=<n>;sev=<n>;time=<y>-<m>-<d>_<h>:<m>:<s>;msg=<parameters>
 // then the day's interval line (for a day asked for) and an empty line.
 ControlReply ListEvents(CommandServices& services, const CommandLine& line);

@@ -36,5 +36,7 @@ ControlReply ListStoragePools(CommandServices& services);
 // Of the statistic commands' file.
 ControlReply TargetStatistic(CommandServices& services, const CommandLine& line);
 ControlReply PerformanceCounters(CommandServices& services, const CommandLine& line);
+// Of the performance commands' file: "queryperfdata".
+ControlReply QueryPerformanceData(CommandServices& services, const CommandLine& line);
 
 }  // namespace storage_service::control

@@ -79,7 +79,11 @@ ControlReply GetLog(CommandServices& services, const CommandLine& line) {
     return ErrorReply(kStatusFailed, "cannot read the log '" + name + "': " + os::ErrorText(read));
   }
   ControlReply reply;
-  reply.Field("LogFilename", name).Field("LogSize", std::to_string(bytes.size()));
+  // The bytes that follow, under both names: the plain download reads LogSize, the copy of a
+  // listed log (which knows the file's size already) reads Length.
+  reply.Field("LogFilename", name)
+      .Field("LogSize", std::to_string(bytes.size()))
+      .Field("Length", std::to_string(bytes.size()));
   reply.payload = std::move(bytes);
   return reply;
 }

@@ -123,7 +123,6 @@ const std::map<std::string, std::string>& Unsupported() {
       {"recoverssreg", "Recovering a snapshot registry"},
       // A snapshot list for a module the client's table has no line for comes as its XML.
       {"getSnapshotsInfo", "Snapshots"},
-      {"queryperfdata", "Performance history"},
   };
   return features;
 }
@@ -156,6 +155,8 @@ void AddServerCommands(CommandTable& table, CommandServices& services) {
             [s](ControlSession&, const CommandLine& line) { return List(*s, line); });
   table.Add("eventaction", Access::kLoggedIn,
             [s](ControlSession&, const CommandLine& line) { return EventAction(*s, line); });
+  table.Add("queryperfdata", Access::kLoggedIn,
+            [s](ControlSession&, const CommandLine& line) { return QueryPerformanceData(*s, line); });
   table.Add("isns", Access::kLoggedIn,
             [](ControlSession&, const CommandLine& line) { return Isns(line); });
   for (const auto& [command, feature] : Unsupported()) {

@@ -15,6 +15,7 @@ namespace storage_service::control {
 
 class CommandTable;
 class ControlStore;
+class PerformanceHistory;
 
 // Where the service listens, as its listeners were set up: the iSCSI and control addresses
 // ("0.0.0.0" for every interface) with their bound ports, and the machine's IPv4 interface
@@ -52,6 +53,9 @@ struct CommandServices {
   ServiceHooks* node = nullptr;
   // The node's image folders as Windows paths ("C:\\images"), which it lists as storage pools.
   std::vector<std::string> imageFolders = {};
+  // The samples of "queryperfdata"; null where no node samples (the command then answers the
+  // error form).
+  PerformanceHistory* performance = nullptr;
 
   void TargetsChanged() const {
     if (targetsChanged) targetsChanged();

@@ -20,42 +20,15 @@
 #include "platform/storage_service/control/commands/event_log.h"
 #include "platform/storage_service/control/commands/service_commands.h"
 #include "platform/storage_service/control/control_accounts.h"
-#include "platform/storage_service/plugin_host/tests/host_fixture.h"
+#include "platform/storage_service/control/commands/tests/commands_fixture.h"
 
 namespace storage_service::control {
 namespace {
 
 constexpr char kTarget[] = "iqn.2026-12.local.lumivane:devices";
 
-class FixedBytes : public CryptoProvider {
- public:
-  bool Fill(void* buffer, std::size_t count) override {
-    std::memset(buffer, 0x5A, count);
-    return true;
-  }
-};
-
-class DeviceCommandsTest : public HostFixture {
+class DeviceCommandsTest : public CommandsFixture {
  protected:
-  void SetUp() override {
-    HostFixture::SetUp();
-    const std::string data = root_.string();
-    std::string error;
-    config_ = ServiceConfig::Open(data, &error);
-    ASSERT_TRUE(config_) << error;
-    store_ = ControlStore::Open(data, &error);
-    ASSERT_TRUE(store_) << error;
-    accounts_ = ControlAccounts::Open(data, "pw", &error);
-    ASSERT_TRUE(accounts_) << error;
-    services_ = std::make_unique<CommandServices>(CommandServices{
-        *config_, *store_, data, host_.get(), [this] { ++targetChanges_; }});
-    table_ = MakeServiceCommandTable();
-    AddServiceCommands(table_, *services_);
-    session_ = std::make_unique<ControlSession>(*accounts_, random_, 0);
-    session_->loggedIn = true;
-  }
-
-  ControlReply Run(const std::string& line) { return table_.Dispatch(*session_, ParseCommandLine(line)); }
   static std::string FieldOf(const ControlReply& reply, const std::string& name) {
     for (const auto& [key, value] : reply.fields) {
       if (key == name) return value;
@@ -63,15 +36,6 @@ class DeviceCommandsTest : public HostFixture {
     return "<none>";
   }
   std::string Events() { return Run("list -what:\"events\" -eventUID:\"0xffffffff\"").payload; }
-
-  FixedBytes random_;
-  std::unique_ptr<ServiceConfig> config_;
-  std::unique_ptr<ControlStore> store_;
-  std::unique_ptr<ControlAccounts> accounts_;
-  std::unique_ptr<CommandServices> services_;
-  CommandTable table_;
-  std::unique_ptr<ControlSession> session_;
-  int targetChanges_ = 0;
 };
 
 TEST_F(DeviceCommandsTest, AnImageDeviceIsMadeDescribedControlledAndRemoved) {
@@ -174,7 +138,7 @@ TEST_F(DeviceCommandsTest, RefusalsNameWhatFailed) {
   EXPECT_EQ(Events().find("wrong"), std::string::npos) << "without the password";
 }
 
-TEST_F(DeviceCommandsTest, EventsAreAskedByDayOrAfterAnEvent) {
+TEST_F(DeviceCommandsTest, EventsAreAskedByDayOrFromAnEventOn) {
   // Noon, so that the local day is 1 January in any time zone within eleven hours of UTC.
   os::ManualClock clock(os::ManualClock::kDefaultStartMilliseconds,
                         os::ManualClock::kDefaultStartUtc + std::chrono::hours(12));
@@ -191,9 +155,12 @@ TEST_F(DeviceCommandsTest, EventsAreAskedByDayOrAfterAnEvent) {
   const std::string yesterday = Run("list -what:\"events\" -eventUID:\"-1\"").payload;
   EXPECT_NE(yesterday.find("UID=1;code=270;sev=1;time=2026-1-1_"), std::string::npos) << yesterday;
   EXPECT_EQ(yesterday.find("UID=2;"), std::string::npos) << yesterday;
-  const std::string after = Run("list -what:\"events\" -eventUID:\"1\"").payload;
-  EXPECT_EQ(after.find("UID=1;"), std::string::npos) << after;
-  EXPECT_NE(after.find("UID=2;"), std::string::npos) << after;
+  const std::string fromFirst = Run("list -what:\"events\" -eventUID:\"1\"").payload;
+  EXPECT_NE(fromFirst.find("UID=1;"), std::string::npos) << fromFirst;
+  EXPECT_NE(fromFirst.find("UID=2;"), std::string::npos) << fromFirst;
+  const std::string fromSecond = Run("list -what:\"events\" -eventUID:\"2\"").payload;
+  EXPECT_EQ(fromSecond.find("UID=1;"), std::string::npos) << fromSecond;
+  EXPECT_NE(fromSecond.find("UID=2;"), std::string::npos) << fromSecond;
   EXPECT_EQ(Run("list -what:\"events\" -eventUID:\"x1\"").code, kStatusParameterError);
 }
 

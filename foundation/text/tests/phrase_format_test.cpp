@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "console/services/localization/phrase_format.h"
+#include "foundation/text/phrase_format.h"
 
 namespace {
 

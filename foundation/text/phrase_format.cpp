@@ -1,4 +1,4 @@
-#include "console/services/localization/phrase_format.h"
+#include "foundation/text/phrase_format.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,0 +1,123 @@
+// A server's events read from a whole storage node on loopback in the test's process, through
+// the real control client: the node's start event and a device added through the facade come
+// back with their texts, loaded at once and queried from a UID on.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "console/dialogs/events/event_codes.h"
+#include "console/dialogs/events/server_event_descriptor.h"
+#include "console/dialogs/events/server_events_reader.h"
+#include "console/dialogs/events/tests/english_texts.h"
+#include "console/model/server_events.h"
+#include "console/model/testing/logged_in_node.h"
+#include "control_client/command_builder.h"
+#include "control_client/command_transform.h"
+#include "control_client/facade/facade.h"
+#include "control_client/response.h"
+#include "platform/os/tests/temp_folder.h"
+#include "platform/storage_service/control/commands/event_log.h"
+
+namespace {
+
+using storage_service::control::EventCode;
+
+class ServerEventsNodeTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    UseEnglishTexts();
+    CLVConnectTransformTo::LoadTable();
+  }
+  void SetUp() override {
+    LumivaneFacade::Initialise(Profile::kConsole);
+    ASSERT_TRUE(console_testing::StartLoggedInNode(data_.path(), node_, host_));
+  }
+  void TearDown() override {
+    LumivaneFacade::Shutdown();
+    node_.reset();
+  }
+  void Send(LVCommandBuilder& command) {
+    CLVResponse response;
+    ASSERT_EQ(LumivaneFacade::SendCommand(host_, &response, command.GetXml()), 0);
+    ASSERT_TRUE(response.IsOK()) << response.GetCode() << " " << response.GetDescription();
+  }
+  void AddDevice(const std::string& name) {
+    LVCommandBuilder image("createVorlanset");
+    image.AddParam("pluginname", "Vorlanset");
+    image.AddParam("CreateImage", "C:\\" + name + ".img");
+    image.AddParam("Size", "8");
+    Send(image);
+    LVCommandBuilder device("add");
+    device.SetModuleId("Vorlanset");
+    device.AddParam("DeviceName", name);
+    device.AddParam("fileName", "C:\\" + name + ".img");
+    device.AddParam("asyncmode", "yes");
+    device.AddParam("buffering", "no");
+    Send(device);
+  }
+  ServerEventDescriptor Event(IServerEventsReader& reader, int32_t index) {
+    ServerEventDescriptor event;
+    EXPECT_TRUE(reader.GetEvent(static_cast<uint32_t>(index), event)) << index;
+    return event;
+  }
+
+  os::testing::TempFolder data_;
+  std::unique_ptr<storage_service::StorageNode> node_;
+  HostID host_;
+};
+
+TEST_F(ServerEventsNodeTest, TheStartEventAndAnAddedDeviceAreLoadedAndQueriedFromAUid) {
+  AddDevice("events1");
+  ServerEvents events;
+  EXPECT_FALSE(events.IsLoaded());
+  ASSERT_TRUE(events.Load(host_));
+  EXPECT_TRUE(events.IsLoaded());
+  IServerEventsReader* reader = events.GetReader();
+  ASSERT_NE(reader, nullptr);
+  ASSERT_EQ(reader->GetEventCount(), 2);
+  const ServerEventDescriptor started = Event(*reader, 0);
+  EXPECT_EQ(started.GetCode(), 257u);
+  EXPECT_EQ(started.GetMessage(), "The service has started");
+  EXPECT_EQ(started.GetSeverity(), 1);
+  EXPECT_FALSE(started.GetTime().empty());
+  const ServerEventDescriptor added = Event(*reader, 1);
+  EXPECT_EQ(added.GetCode(), 274u);
+  EXPECT_EQ(added.GetMessage(), "Device events1 added without a target");
+  EXPECT_GT(added.GetUID(), started.GetUID());
+
+  // From the added device's UID on: that one again, then a second device.
+  AddDevice("events2");
+  ASSERT_TRUE(events.Query(host_, static_cast<int32_t>(added.GetUID()), false));
+  ASSERT_EQ(reader->GetEventCount(), 2);
+  EXPECT_EQ(Event(*reader, 0).GetUID(), added.GetUID());
+  EXPECT_EQ(Event(*reader, 1).GetMessage(), "Device events2 added without a target");
+  // UID 0 asks for the day's events: the period comes with them.
+  ASSERT_TRUE(events.Query(host_, 0, false));
+  EXPECT_EQ(reader->GetEventCount(), 3);
+  EXPECT_EQ(reader->GetIntervalBegin().size(), std::string("2026-01-01_00:00:00").size());
+  EXPECT_TRUE(events.IsLoaded()) << "a query leaves the load state";
+}
+
+TEST_F(ServerEventsNodeTest, AStoppedNodeLeavesTheLoadStateAndAQueryIsNotCarried) {
+  ServerEvents events;
+  node_.reset();
+  EXPECT_FALSE(events.Load(host_));
+  EXPECT_EQ(events.GetLoadState(), 0);
+  EXPECT_FALSE(events.Query(host_, 5, false));
+  EXPECT_EQ(events.GetReader()->GetEventCount(), 0);
+}
+
+TEST(ServerEventsCodesOfTheService, EveryCodeTheServiceRecordsHasItsText) {
+  const EventCode recorded[] = {EventCode::kSystemError, EventCode::kServiceStarted,
+                                EventCode::kServiceStopped, EventCode::kDeviceAdded,
+                                EventCode::kDeviceCreateFailed, EventCode::kDeviceRemoved,
+                                EventCode::kInitiatorDisconnected, EventCode::kTargetAdded,
+                                EventCode::kTargetAddedEmpty, EventCode::kTargetRemoved,
+                                EventCode::kDeviceAddedNoTarget};
+  for (const EventCode code : recorded) {
+    EXPECT_NE(FindEventCode(static_cast<uint32_t>(code)), nullptr) << static_cast<uint32_t>(code);
+  }
+}
+
+}  // namespace

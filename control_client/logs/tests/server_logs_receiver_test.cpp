@@ -1,0 +1,88 @@
+// The log receiver fed by hand as the control client feeds it: header, readiness, pieces; what
+// reaches the local copy and what progress it reports.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "control_client/logs/logs_info.h"
+#include "control_client/logs/server_logs_receiver.h"
+#include "foundation/values/host_id/host_id.h"
+#include "platform/os/file_system.h"
+#include "platform/os/tests/temp_folder.h"
+
+namespace {
+
+class DownloadsLogReceiverTest : public ::testing::Test {
+ protected:
+  SharedPtr<ServerLogsReceiver> Receiver(const std::string& header) {
+    entry_.Reset(new LVLog);
+    entry_->fileName = "srv.log";
+    SharedPtr<ServerLogsReceiver> receiver(
+        new ServerLogsReceiver(host_, entry_, false, folder_, logs::LogKind::kService));
+    receiver->SetProgressReport([this](int percent) { progress_.push_back(percent); });
+    receiver->OnReply(header);
+    return receiver;
+  }
+  static void Feed(ServerLogsReceiver& receiver, const std::string& bytes) {
+    receiver.OnData(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  }
+  std::string Local() {
+    std::ifstream file(folder_ + "127.0.0.1-3261-service-srv.log", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+  }
+
+  os::testing::TempFolder data_;
+  std::string folder_ = data_.path() + "/Logs/";
+  HostID host_{"127.0.0.1", "3261"};
+  SharedPtr<LVLog> entry_;
+  std::vector<int> progress_;
+};
+
+TEST_F(DownloadsLogReceiverTest, PiecesOfALengthReportTheirShareAndAppendToTheCopy) {
+  ASSERT_EQ(os::MakeFolders(folder_), os::kErrorSuccess);
+  ASSERT_EQ(os::ReplaceFileContent(folder_ + "127.0.0.1-3261-service-srv.log", "kept"), os::kErrorSuccess);
+  const auto receiver = Receiver("<response><LogFilename>srv.log</LogFilename><Length>10000</Length></response>");
+  ASSERT_TRUE(receiver->IsReady());
+  const std::string content(10000, 'x');
+  Feed(*receiver, content.substr(0, 4096));
+  Feed(*receiver, content.substr(4096, 4096));
+  EXPECT_FALSE(receiver->IsComplete());
+  Feed(*receiver, content.substr(8192) + "beyond the length");
+  EXPECT_TRUE(receiver->IsComplete());
+  EXPECT_EQ(progress_, (std::vector<int>{41, 82}));
+  EXPECT_EQ(Local(), "kept" + content) << "appended, never truncated, cut at the length";
+  EXPECT_EQ(entry_->localPath, folder_ + "127.0.0.1-3261-service-srv.log");
+}
+
+TEST_F(DownloadsLogReceiverTest, NoLengthCompletesAtOnceAndWritesNothing) {
+  for (const char* header : {"<response><LogFilename>srv.log</LogFilename></response>",
+                             "<response><log><LogFilename>srv.log</LogFilename><Length>0</Length></log></response>",
+                             ""}) {
+    const auto receiver = Receiver(header);
+    EXPECT_TRUE(receiver->IsComplete()) << header;
+    ASSERT_TRUE(receiver->IsReady());
+    Feed(*receiver, "ignored");
+    receiver->Finish();
+    EXPECT_EQ(Local(), "") << header;
+  }
+}
+
+TEST_F(DownloadsLogReceiverTest, ALogNamedWithAPathIsReadAndDroppedWritingNothing) {
+  for (const char* name : {"../../x", "a/b", "C:\\x", ".."}) {
+    const auto receiver = Receiver(std::string("<response><LogFilename>") + name +
+                                   "</LogFilename><Length>5</Length></response>");
+    ASSERT_TRUE(receiver->IsReady()) << name;
+    Feed(*receiver, "12345");
+    EXPECT_TRUE(receiver->IsComplete());
+    EXPECT_TRUE(receiver->Refused()) << name;
+    EXPECT_TRUE(entry_->localPath.empty()) << name;
+  }
+  std::vector<os::DirectoryEntry> files;
+  os::ListFolder(data_.path(), "*", &files);
+  EXPECT_TRUE(files.empty()) << files.front().name;
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/os/sync.h"
+#include "platform/os/thread.h"
+#include "platform/storage_service/control/commands/machine_load.h"
+
+namespace storage_service::control {
+
+struct CommandServices;
+
+// One sample of the data counters of a source (the whole server or one target): what its
+// initiators moved per second since the sample before. Times are Unix seconds (UTC).
+struct DataSample {
+  uint64_t time = 0;
+  uint32_t iops = 0;            // read and write commands per second
+  uint64_t readBandwidth = 0;   // bytes per second
+  uint64_t writeBandwidth = 0;  // bytes per second
+};
+
+// One sample of the machine: processor and memory load and the memory in use.
+struct SystemSample {
+  uint64_t time = 0;
+  uint8_t cpuLoad = 0;     // percent
+  uint8_t memoryLoad = 0;  // percent
+  uint64_t memoryUsed = 0;  // bytes
+};
+
+// The source name of the whole server's data counters; any other source is a target's name.
+inline constexpr char kServerSource[] = "server";
+// The newest samples kept of each kind (per source for the data counters): an hour.
+inline constexpr std::size_t kMaxPerformanceSamples = 3600;
+inline constexpr uint32_t kPerformanceSampleIntervalMs = 1000;
+
+// The service's performance history: one sample of each kind at Start, then one every second
+// on the current clock (os::CurrentClock, so a test moves it on by hand), from the traffic the
+// iSCSI path counts on the devices of each target and from the machine's load. The samples of
+// a target that is no longer configured are dropped. Start and Stop belong to the owner; the
+// readers are safe from any thread.
+class PerformanceHistory {
+ public:
+  explicit PerformanceHistory(CommandServices& services);
+  ~PerformanceHistory();  // Stop
+  PerformanceHistory(const PerformanceHistory&) = delete;
+  PerformanceHistory& operator=(const PerformanceHistory&) = delete;
+
+  // Takes the first samples and starts the sampling thread; false with `error` when the thread
+  // cannot be made.
+  bool Start(std::string* error);
+  void Stop();
+
+  // The samples whose time lies in [begin, end], oldest first; nullopt for a source that has
+  // none kept (a name that is neither the server nor a target).
+  std::optional<std::vector<DataSample>> DataSamples(const std::string& source, uint64_t begin,
+                                                     uint64_t end) const;
+  std::vector<SystemSample> SystemSamples(uint64_t begin, uint64_t end) const;
+
+  // The rounds of sampling taken so far; blocks until there are at least `count` (a test moves
+  // the clock and waits for the round it caused).
+  uint64_t Rounds() const;
+  void AwaitRounds(uint64_t count) const;
+
+ private:
+  struct Source {
+    std::deque<DataSample> samples;
+    uint64_t commands = 0, bytesRead = 0, bytesWritten = 0;  // totals at the last sample
+  };
+  void TakeSamples();
+  uint32_t Run();
+
+  CommandServices& services_;
+  os::Event stop_{os::EventReset::kManual, false};
+  os::Thread thread_;
+
+  mutable std::mutex lock_;
+  mutable std::condition_variable sampled_;
+  std::map<std::string, Source> sources_;  // guarded by lock_
+  std::deque<SystemSample> system_;        // guarded by lock_
+  std::optional<MachineLoad> lastLoad_;    // guarded by lock_
+  uint64_t lastSampleMs_ = 0;              // guarded by lock_
+  uint64_t rounds_ = 0;                    // guarded by lock_
+};
+
+}  // namespace storage_service::control
