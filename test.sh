@@ -6,4 +6,4 @@ root=$(cd "$(dirname "$0")" && pwd)
 "$root/scripts/build"
 export QT_QPA_PLATFORM=offscreen
 cd "${LUMIVANE_BUILD_DIR:-$root/build}"
-ctest --output-on-failure -j "$(nproc)" "$@"
+ctest --output-on-failure -j "$("$root/scripts/test-jobs")" "$@"

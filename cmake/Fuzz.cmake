@@ -1,12 +1,14 @@
 # Fuzz targets run on clang's libFuzzer, which needs every instrumented library compiled by clang.
 # The main build (g++) therefore builds them in a second, clang-configured build of the same
-# tree under fuzz/, limited to the fuzz targets and what they link, and registers a short run of
-# each as a test.
+# tree under fuzz/, limited to the fuzz targets and what they link, and registers a run of each as
+# a test. By default that run is a regression run: it replays the seeds and the corpus found so
+# far, then mutates for a few seconds; a longer search is the same test with a larger
+# LUMIVANE_FUZZ_SECONDS (e.g. -DLUMIVANE_FUZZ_SECONDS=600, then `ctest -R '^fuzz\.'`).
 #
 # lumivane_fuzzer(<target> SOURCES <files...> DEPS <targets...> [SEEDS <folder>])
 
 option(LUMIVANE_FUZZ "this build is the clang build of the fuzz targets" OFF)
-set(LUMIVANE_FUZZ_SECONDS 15 CACHE STRING "how long each fuzz target runs as a test")
+set(LUMIVANE_FUZZ_SECONDS 3 CACHE STRING "how long each fuzz target runs as a test")
 
 if(LUMIVANE_FUZZ)
   # The main build passes its list of fuzz targets, so a new target (or a new folder holding one)

@@ -7,7 +7,8 @@
 #
 #   bench/build_time/run.sh [REVISION...]      (default HEAD; e.g. `run.sh main HEAD`)
 #
-# BUILD_TIME_CPUS picks the cores (default 0,1; the job count follows their number);
+# BUILD_TIME_CPUS picks the cores (default 0,1; the build's job count is their number, the tests'
+# the revision's own scripts/test-jobs of them, or their number where it has none);
 # BUILD_TIME_TARGETS="a b" builds only those targets and runs no tests (a quick comparison);
 # BUILD_TIME_KEEP=1 keeps the clones and their logs.
 set -euo pipefail
@@ -59,7 +60,9 @@ for commit in "${commits[@]}"; do
   git clone --quiet --no-checkout "$repo" "$source"
   git -C "$source" checkout --quiet --detach "$commit"
   echo "$(git -C "$source" log -1 --format='%h %s' | cut -c1-90)"
-  echo "  cores $cpus, -j$jobs, ccache off, $(git -C "$source" ls-files | wc -l) files"
+  test_jobs=$jobs
+  [ ! -x "$source/scripts/test-jobs" ] || test_jobs=$(taskset -c "$cpus" "$source/scripts/test-jobs")
+  echo "  cores $cpus, -j$jobs (tests -j$test_jobs), ccache off, $(git -C "$source" ls-files | wc -l) files"
   step configure "$work/$commit/configure.log" \
       cmake -S "$source" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ||
     { failed=1; continue; }
@@ -70,7 +73,7 @@ for commit in "${commits[@]}"; do
   echo "  $(grep -c '^\[' "$work/$commit/build.log" || true) build steps," \
        "$(grep -c 'warning:' "$work/$commit/build.log" || true) warnings"
   [ ${#targets[@]} -eq 0 ] || continue
-  step test "$work/$commit/test.log" ctest --test-dir "$build" -j "$jobs" --output-on-failure ||
+  step test "$work/$commit/test.log" ctest --test-dir "$build" -j "$test_jobs" --output-on-failure ||
     failed=1
   grep -E 'tests passed|tests failed' "$work/$commit/test.log" | sed 's/^/  /' || true
 done

@@ -4,14 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "build_tree_paths.h"
+#include "mirror_plugin/link/transport/os_initiator_transport.h"
 #include "mirror_plugin/tests/plugin_fixture.h"
+#include "platform/os/clock.h"
 #include "platform/os/windows_path.h"
 #include "platform/storage_service/plugin_api/pair_codec.h"
 #include "platform/storage_service/plugin_host/hosted_device.h"
@@ -388,13 +392,31 @@ TEST_F(MirrorDeviceTest, ModuleRequestsAnswerWithTheirTexts) {
        {{"CreateHeader", "Failed: invalid path provided"}}},
       {{{"CreateHeader", ""}, {"DeviceHeaderPath", "images\\y.img"}},
        {{"CreateHeader", "Failed: incomplete parameters set."}}},
-      {{{"IsDravolinDriverInstalled", ""}}, {{"IsDravolinDriverInstalled", "No"}}},
       {{{"SetLogLevel", "0"}}, {{"SetLogLevel", "Completed"}}},
       {{{"GetImageList", ""}}, {{"UnknownCommand", cannot}}},
   };
   for (const Case& c : cases) EXPECT_EQ(Module(c.request), c.answer) << c.request[0].first;
   EXPECT_FALSE(fs::exists(volume_ / "images" / "e.img"));
   EXPECT_TRUE(fs::exists(volume_ / "images" / "disk1.img"));
+}
+
+// The plug-in loaded on a clock that moves only when the test moves it.
+class MirrorDeviceOnClockTest : public MirrorDeviceTest {
+ protected:
+  os::ManualClock clock_;
+  os::ScopedClockOverride useClock_{clock_};
+};
+
+TEST_F(MirrorDeviceOnClockTest, TheDriverCheckWaitsOutTheStoppedInitiatorServiceThenAnswersNo) {
+  // No initiator service runs here: the check asks it again after each of its pauses, which
+  // end as the clock moves on; it moves on until the answer is there.
+  std::future<ssc::Pairs> answer = std::async(std::launch::async, [&] {
+    return Module({{"IsDravolinDriverInstalled", ""}});
+  });
+  while (answer.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+    clock_.Advance(kInitiatorPauseMilliseconds);
+  }
+  EXPECT_EQ(answer.get(), (ssc::Pairs{{"IsDravolinDriverInstalled", "No"}}));
 }
 
 TEST_F(MirrorDeviceTest, AShortAnswerBufferGetsTheNeededLength) {

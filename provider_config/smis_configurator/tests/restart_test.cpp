@@ -7,6 +7,7 @@
 #include <string>
 
 #include "build_tree_paths.h"
+#include "cim_provider/core/installation_settings.h"
 #include "platform/os/service.h"
 #include "platform/ui/app/wait_cursor.h"
 #include "platform/ui/window/messages.h"
@@ -15,6 +16,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/cim_server.h"
 #include "tests/support/file_lines.h"
+#include "tests/support/provider_module_home.h"
 
 namespace smis_configurator_test {
 namespace {
@@ -68,6 +70,9 @@ struct ServiceStopper {
 using ConfiguratorRestart = ConfiguratorTest;
 
 TEST_F(ConfiguratorRestart, OkRestartsTheServiceThroughCimtunerAndNorestartLeavesIt) {
+  // The provider the CIM server loads starts without the installation's start-up pause (ten
+  // seconds of each start): the restart is under test here, not the pause.
+  ASSERT_TRUE(test_support::SetProviderTimings(0, cimple::InstallationSettings{}.refresh_period_ms));
   std::filesystem::create_symlink(kCimtuner, Home("bin/Cimtuner"));
   WriteConfiguration(ConfigurationText({{{"name", "images"}, {"type", "Image file"}, {"path", "/srv/images"}}}));
 
