@@ -70,6 +70,7 @@ uint32_t CHADevice::OpenHeader() {
               header_path_.c_str(), kLocalNodeName);
     return os::kErrorInvalidData;
   }
+  set_is_node_correct_shutdown(local.GetShut());
   // Settings the header lacks keep the device's defaults.
   if (HeaderNodeRef type = local.GetChild("type")) node_type_ = type.GetNumber();
   if (HeaderNodeRef priority = local.GetChild("priority")) priority_ = priority.GetNumber();

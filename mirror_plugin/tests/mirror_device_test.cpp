@@ -209,6 +209,34 @@ TEST_F(MirrorDeviceTest, AnImageFileHeaderAndDeviceAreMadeListedAndClosed) {
   EXPECT_TRUE(device_) << error;
 }
 
+// An open device is registered with the service's scheduler; its close drops the registration
+// before anything else and then carries out the close flags.
+TEST_F(MirrorDeviceTest, AClosedDeviceHasLeftTheSchedulerAndItsFlagsAreCarriedOut) {
+  CreateMirror(true);
+  const void* handle = device_->handle();
+  EXPECT_TRUE(Host().IsScheduled(handle));
+  auto schedule = [&](uint32_t action, const void* device) {
+    ssc::SchedulerRequest request{action, device, 0, nullptr};
+    return storage_service::DeviceHost::Callback(&Host(), ssc::LV_CALLBACK_SCHEDULER, &request,
+                                                 sizeof request, nullptr, 0, nullptr);
+  };
+  EXPECT_EQ(schedule(9, handle), ssc::kCallbackInvalidParameter);
+  EXPECT_EQ(schedule(ssc::kSchedulerUnregister, &handle), ssc::kCallbackNotFound);
+  EXPECT_EQ(schedule(ssc::kSchedulerRefresh, handle), 0u);
+  const fs::path header = volume_ / "images" / "disk1.lvdsk";
+  ASSERT_TRUE(fs::exists(header));
+  EXPECT_EQ(Host().CloseDevice("mirror1", 7), ssc::kStatusSuccess);
+  EXPECT_FALSE(Host().IsScheduled(handle));
+  EXPECT_FALSE(fs::exists(header));
+  EXPECT_TRUE(fs::exists(volume_ / "images" / "disk1.img"));  // deleting storage is refused
+  EXPECT_TRUE(Logged("PLUGIN CHADevice::CleanupStorage_i: Device "
+                     "\"iqn.2026-12.local.lumivane:mirror1\" has been removed.\r\n"))
+      << LogText();
+  EXPECT_TRUE(Logged("PLUGIN CHADevice::CleanupStorage_i: Unable to delete the storage. The "
+                     "request is not supported.\r\n"));
+  device_.reset();
+}
+
 TEST_F(MirrorDeviceTest, DeviceRequestsAnswerWithTheirTexts) {
   CreateMirror();
   const std::string cannot = "Failed: operation cannot be completed.";
