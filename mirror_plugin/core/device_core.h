@@ -365,6 +365,10 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   uint32_t Schedule_i(uint32_t action, DeviceDescriptor* record);
   void SetPreDetachDeviceTrue();
   void TakeOutOfService(void (CHADevice::*set_flag)());
+  // What the header's roles ask of the storage and the change journal: 0, 316 (with event 808)
+  // for an asynchronous replica on storage without snapshots, 50 for a replica or a replicator
+  // (asynchronous replication is not built yet).
+  uint32_t CheckReplicationRoles_i();
   // Makes the device's distributed locks for its node type and priority.
   void InitDistributedLocks_i();
   // Under the partner list's writer lock: the distributed locks, then the partners.
@@ -387,6 +391,7 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   std::vector<PartnerInformation> partners_;  // from the header, unchanged while open
   uint32_t priority_ = 1;
   bool auto_sync_ = false;
+  bool replicator_ = false;  // the header makes this node replicate to an asynchronous replica
 
   uint32_t node_number_ = 0;
   uint32_t node_type_ = SYNCH_MIRROR;

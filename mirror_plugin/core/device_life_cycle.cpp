@@ -24,6 +24,10 @@ constexpr uint32_t kCloseRemoved = 0x1;
 constexpr uint32_t kCloseRecycleHeader = 0x2;
 constexpr uint32_t kCloseDeleteStorage = 0x4;
 
+// An asynchronous replica whose storage keeps no snapshots cannot hold its frozen point in time.
+constexpr uint32_t kReplicaWithoutSnapshots = 316;
+constexpr uint16_t kEventReplicaWithoutSnapshots = 808;
+
 void LogFlag(const char* method, bool value) {
   LogWrite(4, 1, "%s: flag = %u", method, value ? 1u : 0u);
 }
@@ -113,6 +117,27 @@ void CHADevice::AttachDeviceNofify() {
     if (!local.empty() && local.GetOrAddChild("auto_sync").GetFlag()) RunThreadAutoSync();
   }
   RunThreadScheduler();
+}
+
+uint32_t CHADevice::CheckReplicationRoles_i() {
+  static constexpr char kMethod[] = "CHADevice::CreateDevice";
+  const bool replica = node_type_ == ASYNCH_REPLICA;
+  if (replica && m_StorageDevice.GetFeaturesInfo().bIsSnapshotSupported == 0) {
+    ReportEventA(kEventReplicaWithoutSnapshots, {own_target_name_});
+    LogAlways("%s: EXITing with failure, the storage of the asynchronous replica '%s' keeps no "
+              "snapshots!",
+              kMethod, own_target_name_.c_str());
+    return kReplicaWithoutSnapshots;
+  }
+  if (replica || replicator_) {
+    // Without its change journal such a node would lose the writes it must replicate.
+    LogAlways("%s: EXITing with failure, the header makes '%s' %s, and asynchronous replication "
+              "is not supported by this node.",
+              kMethod, own_target_name_.c_str(),
+              replica ? "an asynchronous replica" : "the replicator of an asynchronous replica");
+    return os::kErrorNotSupported;
+  }
+  return os::kErrorSuccess;
 }
 
 void CHADevice::InitDistributedLocks_i() {

@@ -90,6 +90,7 @@ uint32_t CHADevice::CreateDevice(DeviceDescriptor* descriptor, const DeviceCreat
   // An image carries its header beside it; a service device used as storage has none here.
   if (image_storage_) {
     if (const uint32_t opened = OpenHeader(); opened != 0) return opened;
+    if (const uint32_t roles = CheckReplicationRoles_i(); roles != 0) return roles;
   }
   InitDistributedLocks_i();
   if ((node_type_ & kNodesWithStorage) != 0) RunThreadScheduler();
