@@ -29,7 +29,7 @@ constexpr uint32_t kReplicaWithoutSnapshots = 316;
 constexpr uint16_t kEventReplicaWithoutSnapshots = 808;
 
 void LogFlag(const char* method, bool value) {
-  LogWrite(4, 1, "%s: flag = %u", method, value ? 1u : 0u);
+  LogDetail("%s: flag = %u", method, value ? 1u : 0u);
 }
 
 }  // namespace

@@ -76,6 +76,7 @@ void CDistributedCriticalSection::UnregisterDistSharer(
 }
 
 void CDistributedCriticalSection::LogState(const char* method, const char* when) const {
+  std::lock_guard hold(state_lock_);
   LogDetail("%s: (CSid = 0x%X) %s: m_bIsLocked = %u, m_ulOwnerID = 0x%X, EntriesOnDist = %zu, "
             "EntriesFromDist = %zu.",
             method, id_, when, m_bIsLocked ? 1u : 0u, m_ulOwnerID, m_EntriesOnDistSharers.size(),
@@ -110,10 +111,7 @@ CDistributedCriticalSectionSharer* CDistributedCriticalSection::FindSharer(uint3
 uint16_t CDistributedCriticalSection::Enter() {
   static constexpr char kMethod[] = "CDistributedCriticalSection::Enter";
   FunctionTracer tracer(kMethod);
-  {
-    std::lock_guard hold(state_lock_);
-    LogState(kMethod, "state before");
-  }
+  LogState(kMethod, "state before");
   uint16_t entry_id = 0;
   {
     std::lock_guard hold(counter_lock_);
@@ -158,10 +156,7 @@ void CDistributedCriticalSection::Leave(uint16_t p_wEntryId) {
   static constexpr char kMethod[] = "CDistributedCriticalSection::Leave";
   FunctionTracer tracer(kMethod);
   LogDetail("%s: (CSid = 0x%X) params(p_wEntryId = 0x%X) ENTERed", kMethod, id_, p_wEntryId);
-  {
-    std::lock_guard hold(state_lock_);
-    LogState(kMethod, "state before");
-  }
+  LogState(kMethod, "state before");
   DistributedBackoff backoff(kMethod, kIdName, id_, true);
   for (bool first = true;; first = false) {
     if (!first) backoff.Pause();

@@ -114,6 +114,7 @@ class CDistributedCriticalSection {
   bool LeaveOnTheDistributeSharersSide(uint16_t entry_id, uint32_t* result);
   bool ForceLeaveOnTheDistributeSharersSide(uint32_t* result);
   CDistributedCriticalSectionSharer* FindSharer(uint32_t id) const;
+  // Takes the state lock (again) for the line.
   void LogState(const char* method, const char* when) const;
   void Unlock();
   uint32_t PushLocked(uint32_t sender, uint32_t command, uint16_t entry_id);
@@ -125,7 +126,7 @@ class CDistributedCriticalSection {
 
   const uint16_t id_;
   const uint32_t local_id_;
-  CriticalSection state_lock_;
+  mutable CriticalSection state_lock_;  // recursive: the steps below take it again
   bool m_bIsLocked = false;
   uint32_t m_ulOwnerID = 0;
   std::vector<EntryFromSharer> m_EntriesFromDistSharers;

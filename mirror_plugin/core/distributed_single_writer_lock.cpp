@@ -86,6 +86,7 @@ void CDistributedSingleWriterLocalMultiReader::UnregisterDistSharer(
 
 void CDistributedSingleWriterLocalMultiReader::LogState(const char* method,
                                                         const char* when) const {
+  std::lock_guard hold(state_lock_);
   LogDetail("%s: (SWMRid = 0x%X) %s: m_bIsLockedAsWriter = %u, m_ulOwnerID = 0x%X, "
             "EntriesOnDist = %zu.",
             method, id_, when, m_bIsLockedAsWriter ? 1u : 0u, m_ulOwnerID,
@@ -146,10 +147,7 @@ void CDistributedSingleWriterLocalMultiReader::EnterWriter() {
   static constexpr char kMethod[] = "CDistributedSingleWriterLocalMultiReader::EnterWriter";
   FunctionTracer tracer(kMethod);
   LogDetail("%s: (SWMRid = 0x%X) ENTERed", kMethod, id_);
-  {
-    std::lock_guard hold(state_lock_);
-    LogState(kMethod, "state before");
-  }
+  LogState(kMethod, "state before");
   DistributedBackoff backoff(kMethod, kSwmrIdName, id_, false);
   for (bool first = true;; first = false) {
     if (!first) backoff.Pause();
@@ -189,10 +187,7 @@ void CDistributedSingleWriterLocalMultiReader::LeaveWriter() {
   static constexpr char kMethod[] = "CDistributedSingleWriterLocalMultiReader::LeaveWriter";
   FunctionTracer tracer(kMethod);
   LogDetail("%s: (SWMRid = 0x%X) ENTERed", kMethod, id_);
-  {
-    std::lock_guard hold(state_lock_);
-    LogState(kMethod, "state before");
-  }
+  LogState(kMethod, "state before");
   DistributedBackoff backoff(kMethod, kSwmrIdName, id_, false);
   for (bool first = true;; first = false) {
     if (!first) backoff.Pause();

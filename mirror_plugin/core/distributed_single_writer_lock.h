@@ -83,13 +83,14 @@ class CDistributedSingleWriterLocalMultiReader {
   void EnterWriterLocal();
   void LeaveWriterLocal();
   CDistributedSingleWriterLocalMultiReaderSharer* FindSharer(uint32_t id) const;
+  // Takes the state lock (again) for the line.
   void LogState(const char* method, const char* when) const;
   void Unlock();
   uint32_t PushLocked(uint32_t sender, uint32_t command);
 
   const uint16_t id_;
   const uint32_t local_id_;
-  CriticalSection state_lock_;
+  mutable CriticalSection state_lock_;  // recursive: the steps below take it again
   bool m_bIsLockedAsWriter = false;
   uint32_t m_ulOwnerID = 0;
   uint32_t lock_tick_ = 0;  // when a partner's ENTER_WRITER was accepted

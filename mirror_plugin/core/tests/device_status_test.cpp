@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "mirror_plugin/core/device_core.h"
+#include "mirror_plugin/core/device_locks.h"
 #include "mirror_plugin/link/sync_scheduler.h"
 
 namespace duplane {
@@ -143,6 +144,55 @@ TEST(DeviceNotificationTest, AClosingDeviceIgnoresTheAttachAndASecondCloseIsDone
   EXPECT_TRUE(device.GetPreDetachDeviceFlag());
   EXPECT_EQ(device.scheduler_starts, 0);
   EXPECT_EQ(device.CloseDevice(nullptr, 0), 0u);
+}
+
+// Which locks each node type gets, and how the receivers' ids map onto them.
+TEST(DeviceLocksTest, EachNodeTypeGetsItsLocksAndOnlyTheDevicesIdsAreMapped) {
+  const uint16_t sections[] = {kSectionReservation, kSectionSnapshots, kSectionRestore,
+                               kSectionFailover,    kSectionCompareAndWrite, kSectionSnapshotList,
+                               kSectionAux,         kSectionCopyOffload};
+  struct Case {
+    uint32_t node_type;
+    size_t sections;
+    size_t single_writers;
+  };
+  for (const Case& c : {Case{SYNCH_MIRROR, 8, 2}, Case{ASYNCH_REPLICA, 2, 1},
+                        Case{HEARTBEAT_NODE, 0, 0}, Case{WITNESS_NODE, 0, 0}}) {
+    DeviceLocks locks(c.node_type, 3);
+    size_t made = 0;
+    for (uint16_t id : sections) {
+      bool mapped = false;
+      if (CDistributedCriticalSection* section = locks.Section(id, &mapped)) {
+        EXPECT_EQ(section->id(), id);
+        ++made;
+      }
+      EXPECT_TRUE(mapped) << id;
+    }
+    EXPECT_EQ(made, c.sections) << c.node_type;
+    size_t writers = 0;
+    for (uint16_t id : {kSingleWriterPartners, kSingleWriterAlua}) {
+      bool mapped = false;
+      if (locks.SingleWriter(id, &mapped) != nullptr) ++writers;
+      EXPECT_TRUE(mapped);
+    }
+    EXPECT_EQ(writers, c.single_writers) << c.node_type;
+    if (c.node_type == ASYNCH_REPLICA) {
+      EXPECT_NE(locks.m_pDistCritSectSnapshots, nullptr);
+      EXPECT_NE(locks.m_pDistCritSectRestore, nullptr);
+      EXPECT_NE(locks.m_pDistSWMR, nullptr);
+    }
+  }
+  DeviceLocks locks(SYNCH_MIRROR, 3);
+  bool mapped = true;
+  EXPECT_EQ(locks.Section(kSingleWriterPartners, &mapped), nullptr);
+  EXPECT_FALSE(mapped);
+  EXPECT_EQ(locks.SingleWriter(kSectionAux, &mapped), nullptr);
+  EXPECT_FALSE(mapped);
+  // The local sharer id is the priority + 0xD0: a partner's ENTER from priority 4 is known only
+  // once its sharer is registered.
+  EXPECT_EQ(locks.m_pDistCritSectAux->PushCommandFromSharer(DistributedSharerId(4),
+                                                            DIST_CRIT_SECTION_COMMAND_ID_ENTER, 1),
+            kDistributedRefused);
 }
 
 }  // namespace
