@@ -361,7 +361,7 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   uint32_t WriteLocalParameter(const char* name, uint32_t value, std::atomic<uint32_t>* kept);
   bool HasPartners() const;
   // The service's scheduler request (callback 38) for the device of `record` (null: this one):
-  // the callback's result, 1168 without a service.
+  // the callback's result, 1168 without a service or a record.
   uint32_t Schedule_i(uint32_t action, DeviceDescriptor* record);
   void SetPreDetachDeviceTrue();
   void TakeOutOfService(void (CHADevice::*set_flag)());

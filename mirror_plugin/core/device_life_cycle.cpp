@@ -58,11 +58,13 @@ uint32_t CHADevice::Schedule_i(uint32_t action, DeviceDescriptor* record) {
   request.Lun = 0;
   request.HeaderDocument = header_.get();
   ssc::ServiceCallback callback = service_callback();
-  // Without a service (a module not initialised) nothing is or can be scheduled.
+  // Without a service (a module not initialised) or a record of the device in the plug-in's
+  // list, nothing is or can be scheduled.
   const uint32_t result =
-      callback != nullptr ? callback(service_context(), ssc::LV_CALLBACK_SCHEDULER, &request,
-                                     sizeof request, nullptr, 0, nullptr)
-                          : ssc::kCallbackNotFound;
+      callback != nullptr && request.Device != nullptr
+          ? callback(service_context(), ssc::LV_CALLBACK_SCHEDULER, &request, sizeof request,
+                     nullptr, 0, nullptr)
+          : ssc::kCallbackNotFound;
   if (result != 0) {
     LogAlways("%s: Unable to execute the %i scheduler action. Error code: %u",
               "CHADevice::Schedule_i", static_cast<int>(action), result);
