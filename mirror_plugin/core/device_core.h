@@ -40,6 +40,7 @@ class LoggerObject;
 namespace duplane {
 
 struct DeviceDescriptor;
+struct DeviceLocks;
 struct Lv_Partner_Info;
 class CAsyncTaskCustom;
 class CSscRequestTask;
@@ -136,15 +137,30 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   uint32_t DisconnectClientsSessionsCallback();
 
   // The service's notices that it is about to stop, close or detach the device, and the
-  // device's own flag while it closes.
+  // device's own flag while it closes. Only the pre-detach flag is ever cleared (by the attach
+  // notice); none is kept beyond the device object.
   bool GetPreStopServiceFlag() const { return pre_stop_service_.load(); }
   bool GetPreCloseDeviceFlag() const { return pre_close_device_.load(); }
   bool GetPreDetachDeviceFlag() const { return pre_detach_device_.load(); }
   bool GetDeviceClosingFlag() const { return device_closing_.load(); }
+  void SetPreDetachDeviceFlag(bool value);
+  void SetPreCloseDeviceFlag();
+  void SetPreStopServiceFlag();
+  void SetDeviceClosingFlag();
+
+  // The device's worker threads that the notices stop and the attach starts again. The
+  // scheduler's start registers the device with the service's scheduler (callback 38).
+  virtual uint32_t RunThreadScheduler();
+  virtual void StopThreadScheduler();
+  virtual uint32_t RunThreadAutoSync();
+  virtual void StopThreadAutoSync();
 
   // 0 when the device is open and serving; non-zero (the caller destroys the object) else.
   virtual uint32_t CreateDevice(DeviceDescriptor* descriptor, const DeviceCreation& creation);
-  // 0 when closed; non-zero when the device refuses and stays usable.
+  // 0 when closed, and at once when the device is closing already; non-zero when the device
+  // refuses and stays usable (the service's scheduler would not let it go, or the storage would
+  // not close). Flags: bit 0 the device was removed, bit 1 its header is deleted, bit 2 the
+  // storage would be deleted (not supported: kept, and logged).
   virtual uint32_t CloseDevice(DeviceDescriptor* descriptor, uint32_t flags);
   virtual uint32_t RegisterSession(ssc::SessionInfo* session);
   virtual uint32_t UnregisterSession(ssc::SessionInfo* session);
@@ -229,6 +245,9 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // Write their answer pairs into the caller's buffer.
   virtual uint32_t GetDisksInfo(void* answer, uint32_t length);
   virtual uint32_t TrackStorages(void* answer, uint32_t* length);
+  // Each warning sets its flag, stops the automatic synchronisation and the scheduler and shuts
+  // the node down (closing the client connections); the attach after a detach alone clears the
+  // pre-detach flag and starts them again. All run under the partner list's reader lock.
   virtual void PreCloseDeviceNofify();
   virtual void PreStopServiceNofify();
   virtual void PreDetachDeviceNofify();
@@ -271,6 +290,20 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // synchronized (3), percent and type 0, delay 50 ms, partner commands time out after 15 s, no
   // command-time warning, the module's node shutdown type.
   uint32_t GetSyncStatus() const { return sync_status_.load(); }
+  // The own synchronisation status: an asynchronous replica never reports itself synchronized
+  // (1 becomes 3); a change reports its event (773 to 775, 772 for another value; none for a
+  // replica's 3), and leaving 2 gives back the device's synchronisation permit.
+  void set_sync_status(uint32_t p_SyncStatus);
+  uint32_t get_sync_status() const;
+  void SetSyncPercent(uint32_t p_ulPercent);
+  void SetSyncType(uint32_t p_SyncType);
+  // Whether the node serves clients; the first activity is remembered for good.
+  void set_is_node_active(bool active);
+  void set_is_node_was_active();
+  bool get_is_node_active() const { return node_active_.load(); }
+  bool get_is_node_was_active() const { return node_was_active_.load(); }
+  // The node was shut down cleanly before this run (read from the header at creation).
+  void set_is_node_correct_shutdown(bool value);
   uint32_t GetSyncPercent() const { return sync_percent_.load(); }
   uint32_t GetSyncType() const { return sync_type_.load(); }
   uint32_t GetSyncDelay() const { return sync_delay_.load(); }
@@ -284,7 +317,7 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // be null), the partner list's lock and the time of the last snapshot (seconds since 1970).
   CChangedBlockTracker* change_tracker = nullptr;
   std::atomic<uint32_t> tracker_state{0};
-  CDistributedCriticalSection* distributed_section = nullptr;
+  CDistributedCriticalSection* distributed_section = nullptr;  // the auxiliary section 0xCCC8
   // The ranges of the writes in flight, against which the synchronisation serialises.
   CBlocksBarrier m_BlocksBarrier;
   // Taken before the header document's lock wherever both are held (lock_order.h).
@@ -327,6 +360,23 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // device without header).
   uint32_t WriteLocalParameter(const char* name, uint32_t value, std::atomic<uint32_t>* kept);
   bool HasPartners() const;
+  // The service's scheduler request (callback 38) for the device of `record` (null: this one):
+  // the callback's result, 1168 without a service or a record.
+  uint32_t Schedule_i(uint32_t action, DeviceDescriptor* record);
+  void SetPreDetachDeviceTrue();
+  void TakeOutOfService(void (CHADevice::*set_flag)());
+  // What the header's roles ask of the storage and the change journal: 0, 316 (with event 808)
+  // for an asynchronous replica on storage without snapshots, 50 for a replica or a replicator
+  // (asynchronous replication is not built yet).
+  uint32_t CheckReplicationRoles_i();
+  // Makes the device's distributed locks for its node type and priority.
+  void InitDistributedLocks_i();
+  // Under the partner list's writer lock: the distributed locks, then the partners.
+  void CleanupPartners_i();
+  // Flushes the storage, marks the header gracefully shut when it may, closes the storage with
+  // `flags` and carries out the flags: the storage's close result, or 1627 when the header was
+  // to be deleted and could not be.
+  uint32_t CleanupStorage_i(uint32_t flags);
 
   std::string image_path_;
   std::string own_target_name_;
@@ -341,6 +391,7 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   std::vector<PartnerInformation> partners_;  // from the header, unchanged while open
   uint32_t priority_ = 1;
   bool auto_sync_ = false;
+  bool replicator_ = false;  // the header makes this node replicate to an asynchronous replica
 
   uint32_t node_number_ = 0;
   uint32_t node_type_ = SYNCH_MIRROR;
@@ -360,6 +411,10 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   std::atomic<bool> name_only_noted_{false};  // partners without CHAP noted in the log
   std::atomic<uint32_t> storage_block_size_{0};
   void* device_handle_ = nullptr;  // the service's handle: the device's entry in the module list
+  std::unique_ptr<DeviceLocks> locks_;  // made by node type at creation
+  std::atomic<bool> node_active_{false};
+  std::atomic<bool> node_was_active_{false};
+  std::atomic<bool> node_correct_shutdown_{false};
   std::atomic<bool> pre_stop_service_{false};
   std::atomic<bool> pre_close_device_{false};
   std::atomic<bool> pre_detach_device_{false};

@@ -2,8 +2,12 @@
 // node's settings and the partners, written when a setting changes, and named among the files
 // the device uses.
 #include <cerrno>
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/header/header_document.h"
@@ -70,6 +74,7 @@ uint32_t CHADevice::OpenHeader() {
               header_path_.c_str(), kLocalNodeName);
     return os::kErrorInvalidData;
   }
+  set_is_node_correct_shutdown(local.GetShut());
   // Settings the header lacks keep the device's defaults.
   if (HeaderNodeRef type = local.GetChild("type")) node_type_ = type.GetNumber();
   if (HeaderNodeRef priority = local.GetChild("priority")) priority_ = priority.GetNumber();
@@ -87,8 +92,21 @@ uint32_t CHADevice::OpenHeader() {
               header_path_.c_str());
     return os::kErrorInvalidData;
   }
+  // The node that replicates to an asynchronous replica: the one its `replicator` names, else
+  // the synchronous mirror with the lowest priority number.
+  uint32_t primary_mirror = node_type_ == SYNCH_MIRROR ? priority_ : UINT32_MAX;
+  std::vector<std::optional<uint32_t>> replicators;
   for (HeaderNodeRef& node : nodes) {
-    if (std::strcmp(node.GetText().c_str(), kLocalNodeName) == 0) continue;
+    const bool local_node = std::strcmp(node.GetText().c_str(), kLocalNodeName) == 0;
+    if (!local_node && node.GetChild("type").GetNumber() == SYNCH_MIRROR) {
+      primary_mirror = std::min(primary_mirror, node.GetChild("priority").GetNumber());
+    }
+    if (!local_node && node.IsAsyncReplica()) {
+      replicators.push_back(node.HasReplicator()
+                                ? std::optional<uint32_t>(node.GetChild("replicator").GetNumber())
+                                : std::nullopt);
+    }
+    if (local_node) continue;
     Lv_Partner_Info description;
     if (node.GetPartnerInfo(description) == 0) {
       partners_.push_back(PartnerOf(description));
@@ -101,6 +119,11 @@ uint32_t CHADevice::OpenHeader() {
     PartnerInformation unreadable;
     unreadable.target_name = node.GetText().c_str();
     partners_.push_back(std::move(unreadable));
+  }
+  for (const std::optional<uint32_t>& replicator : replicators) {
+    if (node_type_ == SYNCH_MIRROR && replicator.value_or(primary_mirror) == priority_) {
+      replicator_ = true;
+    }
   }
   header_ = std::move(header);
   return os::kErrorSuccess;

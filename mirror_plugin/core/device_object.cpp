@@ -7,6 +7,7 @@
 #include <string>
 
 #include "mirror_plugin/core/device_core.h"
+#include "mirror_plugin/core/device_locks.h"
 #include "mirror_plugin/header/header_document.h"
 #include "mirror_plugin/runtime/async_task.h"
 #include "mirror_plugin/runtime/answer_pairs.h"
@@ -35,12 +36,7 @@ uint32_t PartnersUnreachable(const char* operation) {
 CHADevice::CHADevice() : node_shutdown_type_(shutdown_type()) {}
 
 CHADevice::~CHADevice() {
-  {
-    partner_lock.enter_writer();
-    for (CHAPartnerNode* partner : m_PartnerNodes) partner->dereference();
-    m_PartnerNodes.clear();
-    partner_lock.leave_writer();
-  }
+  CleanupPartners_i();
   std::lock_guard hold(tasks_lock_);
   for (CAsyncTaskCustom* task : tasks_) delete task;
   tasks_.clear();
@@ -92,21 +88,12 @@ uint32_t CHADevice::CreateDevice(DeviceDescriptor* descriptor, const DeviceCreat
     if (os::QueryFileInfo(host.path, &info) == os::kErrorSuccess) image_size_ = info.size;
   }
   // An image carries its header beside it; a service device used as storage has none here.
-  return image_storage_ ? OpenHeader() : os::kErrorSuccess;
-}
-
-uint32_t CHADevice::CloseDevice(DeviceDescriptor*, uint32_t flags) {
-  FunctionTracer tracer("CHADevice::CloseDevice");
-  device_closing_ = true;
-  LogAlways("%s: Closing the device %s, flags 0x%X.", "CHADevice::CloseDevice",
-            own_target_name_.c_str(), flags);
-  const uint32_t result = m_StorageDevice.Close(flags);
-  if (result != 0) {
-    device_closing_ = false;  // the device stays usable
-    return result;
+  if (image_storage_) {
+    if (const uint32_t opened = OpenHeader(); opened != 0) return opened;
+    if (const uint32_t roles = CheckReplicationRoles_i(); roles != 0) return roles;
   }
-  image_storage_ = false;
-  header_.reset();
+  InitDistributedLocks_i();
+  if ((node_type_ & kNodesWithStorage) != 0) RunThreadScheduler();
   return os::kErrorSuccess;
 }
 
@@ -289,11 +276,6 @@ uint32_t CHADevice::TrackStorages(void* answer, uint32_t* length) {
              ? os::kErrorSuccess
              : os::kErrorInsufficientBuffer;
 }
-
-void CHADevice::PreCloseDeviceNofify() { pre_close_device_ = true; }
-void CHADevice::PreStopServiceNofify() { pre_stop_service_ = true; }
-void CHADevice::PreDetachDeviceNofify() { pre_detach_device_ = true; }
-void CHADevice::AttachDeviceNofify() { pre_detach_device_ = false; }
 
 // The underlying storage takes no snapshots and the node has no local initiator to mount with.
 uint32_t CHADevice::CreateUserSnapshot(uint8_t, uint32_t, const std::string&, const std::string&,

@@ -1,7 +1,7 @@
 // The objects of the device core that the asynchronous tasks work on beside the underlying
-// storage (ha_storage_device.h): the changed-block tracker, the critical section shared by all
-// nodes and the copy-offload filter, with the snapshot list's entry; a partner node is the
-// partner link's (partner_node.h). The core that gives them their behaviour comes with the
+// storage (ha_storage_device.h): the changed-block tracker and the copy-offload filter, with the
+// snapshot list's entry; the critical section shared by all nodes has its own file
+// (distributed_critical_section.h) and a partner node is the partner link's (partner_node.h). The core that gives them their behaviour comes with the
 // filters and the change tracking; here each has its operations with the answers of a node
 // without snapshots or copy offload, and every operation is virtual so that the core (and a
 // test) can give its own. Each may be called from any thread.
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "mirror_plugin/core/distributed_critical_section.h"
 #include "mirror_plugin/core/ha_storage_device.h"
 #include "mirror_plugin/core/snapshot_information.h"
 #include "mirror_plugin/link/partner_node.h"
@@ -44,32 +45,6 @@ struct CChangedBlockTracker {
   // scheduled time (seconds since 1970): 0; 6643 (untouched) while not replicating; 1627.
   virtual uint32_t GetReplicationStats(uint32_t* state, uint32_t* pending, uint64_t* replicated,
                                        uint64_t* replicating, uint64_t* next_time);
-};
-
-struct CDistributedCriticalSection {
-  CDistributedCriticalSection() = default;
-  virtual ~CDistributedCriticalSection() = default;
-  CDistributedCriticalSection(const CDistributedCriticalSection&) = delete;
-  CDistributedCriticalSection& operator=(const CDistributedCriticalSection&) = delete;
-  virtual uint16_t Enter() { return 0; }
-  virtual void Leave(uint16_t) {}
-  virtual void ForceLeave() {}
-};
-
-// Leaves the distributed section it entered when the scope ends.
-class CDistributedCriticalSectionGuard {
- public:
-  CDistributedCriticalSectionGuard(CDistributedCriticalSection* section, uint16_t entry)
-      : section_(section), entry_(entry) {}
-  ~CDistributedCriticalSectionGuard() {
-    if (section_ != nullptr) section_->Leave(entry_);
-  }
-  CDistributedCriticalSectionGuard(const CDistributedCriticalSectionGuard&) = delete;
-  CDistributedCriticalSectionGuard& operator=(const CDistributedCriticalSectionGuard&) = delete;
-
- private:
-  CDistributedCriticalSection* section_;
-  uint16_t entry_;
 };
 
 struct CHADeviceSscFilterExtendedCopyODX {

@@ -63,6 +63,8 @@ uint32_t CAsyncTaskCustom::Run() {
   return result;
 }
 
+const os::Waitable* CAsyncTaskCustom::ended() const { return thread_.get(); }
+
 uint32_t CAsyncTaskCustom::ThreadDispatch(CAsyncTaskCustom* task) {
   if (task == nullptr) {
     LogAlways("%s: failed, task pointer is invalid!", "CAsyncTaskCustom::ThreadDispatch");

@@ -15,6 +15,7 @@
 namespace os {
 class Event;
 class Thread;
+class Waitable;
 }  // namespace os
 
 namespace duplane {
@@ -68,6 +69,8 @@ class CAsyncTaskCustom {
   bool IsType(uint32_t mask) const { return (type_ & mask) != 0; }
   // Milliseconds since the thread ended; 0 while it runs or before it started.
   uint32_t RemainsFinished() const;
+  // The task's thread, signalled once it has ended; null before the first Run.
+  const os::Waitable* ended() const;
   // Seconds since 1970 when the thread began; 0 before.
   int64_t StartTime() const { return start_time_.load(); }
 

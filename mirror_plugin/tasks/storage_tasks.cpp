@@ -89,7 +89,11 @@ uint32_t CAsyncTaskResetState::ExecuteTask() {
     SetStatusError(kTaskFailed, 87);
     return kTaskFailed;
   }
-  section_->ForceLeave();
+  // A device that closes first leaves the partners' copies to their own time-out.
+  if (!section_->ForceLeave()) {
+    SetStatusError(kTaskFailed, os::kErrorCancelled);
+    return kTaskFailed;
+  }
   SetStatusError(kTaskDone, 0);
   return 0;
 }

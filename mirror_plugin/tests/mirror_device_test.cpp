@@ -213,6 +213,83 @@ TEST_F(MirrorDeviceTest, AnImageFileHeaderAndDeviceAreMadeListedAndClosed) {
   EXPECT_TRUE(device_) << error;
 }
 
+// An open device is registered with the service's scheduler; its close drops the registration
+// before anything else and then carries out the close flags.
+TEST_F(MirrorDeviceTest, AClosedDeviceHasLeftTheSchedulerAndItsFlagsAreCarriedOut) {
+  CreateMirror(true);
+  const void* handle = device_->handle();
+  EXPECT_TRUE(Host().IsScheduled(handle));
+  auto schedule = [&](uint32_t action, const void* device) {
+    ssc::SchedulerRequest request{action, device, 0, nullptr};
+    return storage_service::DeviceHost::Callback(&Host(), ssc::LV_CALLBACK_SCHEDULER, &request,
+                                                 sizeof request, nullptr, 0, nullptr);
+  };
+  EXPECT_EQ(schedule(9, handle), ssc::kCallbackInvalidParameter);
+  EXPECT_EQ(schedule(ssc::kSchedulerUnregister, &handle), ssc::kCallbackNotFound);
+  EXPECT_EQ(schedule(ssc::kSchedulerRefresh, handle), 0u);
+  const fs::path header = volume_ / "images" / "disk1.lvdsk";
+  ASSERT_TRUE(fs::exists(header));
+  EXPECT_EQ(Host().CloseDevice("mirror1", 7), ssc::kStatusSuccess);
+  EXPECT_FALSE(Host().IsScheduled(handle));
+  EXPECT_FALSE(fs::exists(header));
+  EXPECT_TRUE(fs::exists(volume_ / "images" / "disk1.img"));  // deleting storage is refused
+  EXPECT_TRUE(Logged("PLUGIN CHADevice::CleanupStorage_i: Device "
+                     "\"iqn.2026-12.local.lumivane:mirror1\" has been removed.\r\n"))
+      << LogText();
+  EXPECT_TRUE(Logged("PLUGIN CHADevice::CleanupStorage_i: Unable to delete the storage. The "
+                     "request is not supported.\r\n"));
+  device_.reset();
+}
+
+// A header that makes the node an asynchronous replica or its replicator is refused: a replica
+// on storage without snapshots as such (with its event), any other until the change journal.
+TEST_F(MirrorDeviceTest, AsynchronousReplicationRolesAreRefusedWithTheirReasons) {
+  EXPECT_EQ(Module({{"CreateImage", "images\\disk1.img"}, {"Size", "4"}}),
+            (ssc::Pairs{{"CreateImage", "Completed"}}));
+  struct Case {
+    ssc::Pairs roles;
+    const char* line;
+  };
+  // Two nodes without credentials: this one and iqn.other, of the types given.
+  auto nodes = [](const char* types) {
+    return ssc::Pairs{{"PartnerTargetName", "#p0=iqn.local;#p1=iqn.other"},
+                      {"NodeType", types},
+                      {"Priority", "#p0=1;#p1=0"},
+                      {"PartnerIP", "#p0=127.1.0.1:sync:3260:1;#p1=127.1.0.2:sync:3260:1"},
+                      {"AuthChapType", "#p0=None;#p1=None"},
+                      {"AuthChapLogin", "#p0=;#p1="},
+                      {"AuthChapPassword", "#p0=;#p1="},
+                      {"AuthMChapName", "#p0=;#p1="},
+                      {"AuthMChapSecret", "#p0=;#p1="}};
+  };
+  const Case cases[] = {
+      {nodes("#p0=2;#p1=1"),
+       "SERVICE service: event 808 (type 3) 'iqn.2026-12.local.lumivane:mirror1'"},
+      {nodes("#p0=1;#p1=2"),
+       "PLUGIN CHADevice::CreateDevice: EXITing with failure, the header makes "
+       "'iqn.2026-12.local.lumivane:mirror1' the replicator of an asynchronous replica, and "
+       "asynchronous replication is not supported by this node."},
+  };
+  for (const Case& c : cases) {
+    ssc::Pairs header = {{"CreateHeader", ""},
+                         {"DeviceHeaderPath", "images\\disk1.img"},
+                         {"file", "C:\\images\\disk1.img"},
+                         {"size", "4"},
+                         {"name", "mirror1"}};
+    header.insert(header.end(), c.roles.begin(), c.roles.end());
+    fs::remove(volume_ / "images" / "disk1.lvdsk");
+    EXPECT_EQ(Module(header), (ssc::Pairs{{"CreateHeader", "Completed"}})) << LogText();
+    std::string error;
+    EXPECT_FALSE(Host().CreateDevice(kType, "mirror1",
+                                     {{"file", "images\\disk1.img"},
+                                      {"SerialId", "SER0001"},
+                                      {"OwnTargetName", "iqn.2026-12.local.lumivane:mirror1"}},
+                                     &error));
+    const std::string log = LogText();
+    EXPECT_NE(log.find(c.line), std::string::npos) << log;
+  }
+}
+
 TEST_F(MirrorDeviceTest, DeviceRequestsAnswerWithTheirTexts) {
   CreateMirror();
   const std::string cannot = "Failed: operation cannot be completed.";

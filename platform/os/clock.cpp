@@ -57,11 +57,19 @@ void ManualClock::SetUtc(UtcTime utc) {
 }
 
 void ManualClock::AwaitBlockedWaiters(std::size_t count) const {
-  wait_registry::AwaitBlockedWaiters(*this, count);
+  wait_registry::AwaitBlockedWaiters(*this, count, nullptr);
 }
 
 void ManualClock::AwaitSleepers(std::size_t count) const {
-  wait_registry::AwaitSleepers(*this, count);
+  wait_registry::AwaitSleepers(*this, count, nullptr);
+}
+
+bool ManualClock::AwaitBlockedWaitersUnless(std::size_t count, const Waitable& ended) const {
+  return wait_registry::AwaitBlockedWaiters(*this, count, &ended);
+}
+
+bool ManualClock::AwaitSleepersUnless(std::size_t count, const Waitable& ended) const {
+  return wait_registry::AwaitSleepers(*this, count, &ended);
 }
 
 Clock& CurrentClock() {

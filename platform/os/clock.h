@@ -18,6 +18,8 @@ namespace os {
 inline constexpr uint32_t kInfinite = 0xFFFFFFFFu;
 
 // A source of time. Implementations are safe to read from any thread.
+class Waitable;
+
 class Clock {
  public:
   virtual ~Clock() = default;
@@ -87,6 +89,12 @@ class ManualClock final : public Clock {
   // objects aside: a poller between two polls is known to wait for the clock alone even while
   // other threads wait on it for answers of their own.
   void AwaitSleepers(std::size_t count) const;
+
+  // The same two, but they give up when `ended` is signalled first (a thread that has ended, an
+  // event the code under test sets when it is done), so that a test whose waiter never comes
+  // fails instead of hanging: true when the count was reached, false when `ended` came first.
+  bool AwaitBlockedWaitersUnless(std::size_t count, const Waitable& ended) const;
+  bool AwaitSleepersUnless(std::size_t count, const Waitable& ended) const;
 
  private:
   std::atomic<uint64_t> monotonic_milliseconds_;

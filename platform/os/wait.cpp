@@ -56,12 +56,8 @@ std::size_t CountBlockedOn(const WaitState& state, const Clock& clock, bool slee
   return count;
 }
 
-void AwaitCount(const Clock& clock, std::size_t count, bool sleeps_only) {
-  WaitState& state = State();
-  std::unique_lock<std::mutex> lock(state.lock);
-  state.blocked_changed.wait(lock,
-                             [&] { return CountBlockedOn(state, clock, sleeps_only) == count; });
-}
+// True when the count was reached, false when `ended` was signalled first.
+bool AwaitCount(const Clock& clock, std::size_t count, bool sleeps_only, const Waitable* ended);
 
 bool IsValidWaitList(std::span<Waitable* const> objects, WaitMode mode) {
   if (objects.empty() || objects.size() > kMaxWaitObjects) return false;
@@ -200,7 +196,24 @@ Waitable::StateLock::~StateLock() {
 
 void Waitable::WakeWaiters() {
   WaitAccess::WakeAll(*this);
+  // A test may be waiting for its waiters to block unless this object ends first.
+  State().blocked_changed.notify_all();
 }
+
+namespace {
+
+bool AwaitCount(const Clock& clock, std::size_t count, bool sleeps_only, const Waitable* ended) {
+  WaitState& state = State();
+  std::unique_lock<std::mutex> lock(state.lock);
+  bool reached = false;
+  state.blocked_changed.wait(lock, [&] {
+    reached = CountBlockedOn(state, clock, sleeps_only) == count;
+    return reached || (ended != nullptr && WaitAccess::IsSignalled(*ended));
+  });
+  return reached;
+}
+
+}  // namespace
 
 uint32_t WaitForOne(Waitable& object, uint32_t timeout_ms) {
   Waitable* const objects[] = {&object};
@@ -239,12 +252,12 @@ void WakeWaitersOn(const Clock& clock) {
   }
 }
 
-void AwaitBlockedWaiters(const Clock& clock, std::size_t count) {
-  AwaitCount(clock, count, false);
+bool AwaitBlockedWaiters(const Clock& clock, std::size_t count, const Waitable* ended) {
+  return AwaitCount(clock, count, false, ended);
 }
 
-void AwaitSleepers(const Clock& clock, std::size_t count) {
-  AwaitCount(clock, count, true);
+bool AwaitSleepers(const Clock& clock, std::size_t count, const Waitable* ended) {
+  return AwaitCount(clock, count, true, ended);
 }
 
 }  // namespace wait_registry

@@ -7,17 +7,19 @@
 namespace os {
 
 class Clock;
+class Waitable;
 
 namespace wait_registry {
 
 // Wakes every thread blocked in a wait that runs on `clock`, so that it reads the clock again.
 void WakeWaitersOn(const Clock& clock);
 
-// Blocks until exactly `count` threads are blocked in waits that run on `clock`.
-void AwaitBlockedWaiters(const Clock& clock, std::size_t count);
+// Blocks until exactly `count` threads are blocked in waits that run on `clock` (true), or until
+// `ended` (when given) is signalled first (false).
+bool AwaitBlockedWaiters(const Clock& clock, std::size_t count, const Waitable* ended);
 
-// Blocks until exactly `count` threads are blocked in Sleep on `clock`.
-void AwaitSleepers(const Clock& clock, std::size_t count);
+// The same for the threads blocked in Sleep on `clock`.
+bool AwaitSleepers(const Clock& clock, std::size_t count, const Waitable* ended);
 
 }  // namespace wait_registry
 }  // namespace os

@@ -161,7 +161,9 @@ TEST_F(ScriptedHooks, DisconnectStopsOnCancelFailureAndClosingFlags) {
     closing.disconnect_client_connections();
   }
   EXPECT_EQ(service.requests.size(), 2u);
-  EXPECT_EQ(Lines("Canceled client sessions disconnection because satisfied prevent deadlock"), 3u);
+  // Each warning's own shutdown of the node asks once, after setting its flag, and is cancelled
+  // as the later ask is.
+  EXPECT_EQ(Lines("Canceled client sessions disconnection because satisfied prevent deadlock"), 6u);
 }
 
 TEST_F(ScriptedHooks, LunRequestsAndTheirRefusals) {

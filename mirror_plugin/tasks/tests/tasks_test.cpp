@@ -134,9 +134,10 @@ class PendingPartner {
   size_t Polls() { return partner_.lun().ControlCount(COMMAND_HA_GET_ASYNC_TASK_STATUS); }
   void Finish() { partner_.lun().AnswerControl(COMMAND_HA_GET_ASYNC_TASK_STATUS, Word(0)); }
   // The global mount, asleep between two polls of this partner (it alone sleeps on the clock),
-  // is moved on by one poll interval: it polls once more and then sleeps again or ends.
-  void PollOnceMore(os::ManualClock& clock) {
-    clock.AwaitSleepers(1);
+  // is moved on by one poll interval: it polls once more and then sleeps again or ends. A mount
+  // that ended early fails the test here.
+  void PollOnceMore(os::ManualClock& clock, const CAsyncTaskCustom& task) {
+    ASSERT_TRUE(clock.AwaitSleepersUnless(1, *task.ended())) << "the mount ended early";
     const size_t polls = Polls();
     clock.Advance(kPartnerPollIntervalMs);
     EXPECT_TRUE(Eventually([&] { return Polls() > polls; }));
@@ -196,13 +197,13 @@ TEST(MountTaskTest, TheGlobalMountWaitsForEachPartnerWithinItsLimit) {
   ASSERT_EQ(polled.Init(&device), 0u);
   ASSERT_EQ(polled.Run(), 0u);
   for (size_t polls = 1; polls <= 3; ++polls) {
-    clock.AwaitSleepers(1);
+    ASSERT_TRUE(clock.AwaitSleepersUnless(1, *polled.ended())) << "the mount ended early";
     EXPECT_EQ(slow.Polls(), polls);
     EXPECT_EQ(polled.GetStatus(), kTaskRunning);
-    if (polls < 3) slow.PollOnceMore(clock);
+    if (polls < 3) slow.PollOnceMore(clock, polled);
   }
   slow.Finish();
-  slow.PollOnceMore(clock);
+  slow.PollOnceMore(clock, polled);
   polled.Stop();
   EXPECT_EQ(slow.Polls(), 4u);
   EXPECT_EQ(polled.GetStatus(), 0u);
@@ -221,7 +222,7 @@ TEST(MountTaskTest, TheGlobalMountWaitsForEachPartnerWithinItsLimit) {
   constexpr size_t kIntervals = kPartnerTaskWaitLimitMs / kPartnerPollIntervalMs;
   for (size_t interval = 0; interval < kIntervals; ++interval) {
     ASSERT_EQ(limited.GetStatus(), kTaskRunning) << interval;
-    stuck.PollOnceMore(clock);
+    stuck.PollOnceMore(clock, limited);
   }
   limited.Stop();
   EXPECT_EQ(clock.MonotonicMilliseconds() - started, kPartnerTaskWaitLimitMs);
@@ -330,7 +331,7 @@ TEST(StorageTaskTest, TheMetadataTaskWaitsForTheStorageUntilStopped) {
   ASSERT_EQ(done.Init(&ready), 0u);
   EXPECT_EQ(RunToEnd(done), (std::pair<uint32_t, uint32_t>{0, 0}));
 
-  CDistributedCriticalSection section;
+  CDistributedCriticalSection section(kSectionAux, DistributedSharerId(1));
   CAsyncTaskResetState reset;
   EXPECT_EQ(reset.Init(nullptr), 87u);
   ASSERT_EQ(reset.Init(&section), 0u);

@@ -123,4 +123,23 @@ TEST(SleepTest, TheSleepersOfAManualClockAreCountedApartFromOtherWaits) {
   ASSERT_EQ(waiting.Join(os::kInfinite), os::kWaitObject0);
 }
 
+// A waiter that never comes is told by the thread that ends instead, so a test can fail on it.
+TEST(SleepTest, AWaitForSleepersGivesUpWhenTheThreadEndsFirst) {
+  os::ManualClock clock;
+  os::ScopedClockOverride use(clock);
+  os::Thread quick;
+  ASSERT_EQ(quick.Start([] { return 0u; }), os::kErrorSuccess);
+  EXPECT_FALSE(clock.AwaitSleepersUnless(1, quick));
+  EXPECT_FALSE(clock.AwaitBlockedWaitersUnless(1, quick));
+  os::Thread sleeper;
+  ASSERT_EQ(sleeper.Start([] {
+    os::Sleep(1000);
+    return 0u;
+  }), os::kErrorSuccess);
+  EXPECT_TRUE(clock.AwaitSleepersUnless(1, sleeper));
+  clock.Advance(1000);
+  ASSERT_EQ(sleeper.Join(os::kInfinite), os::kWaitObject0);
+  EXPECT_FALSE(clock.AwaitSleepersUnless(1, sleeper));
+}
+
 }  // namespace

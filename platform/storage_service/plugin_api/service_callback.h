@@ -229,10 +229,15 @@ static_assert(sizeof(LunExecRequest) == 16);
 inline constexpr size_t kCopyManagerSize = 4096;
 inline constexpr size_t kCopyManagerAlignment = 64;
 
-// Code 38: the scheduler request. Result 1168 when there was nothing scheduled.
+// Code 38: a device's registration with the service's scheduler. Action 1 registers the device
+// and 3 refreshes its registration (0); 2 drops it (0, or 1168 when it had none); any other
+// action 87. No output.
+inline constexpr uint32_t kSchedulerRegister = 1;
+inline constexpr uint32_t kSchedulerUnregister = 2;
+inline constexpr uint32_t kSchedulerRefresh = 3;
 struct SchedulerRequest {
-  uint32_t Action;  // 2 drop the device's scheduled work, 3 refresh it
-  const void* Device;
+  uint32_t Action;
+  const void* Device;  // the handle the plug-in gave for the device
   uint16_t Lun;
   const void* HeaderDocument;
 };

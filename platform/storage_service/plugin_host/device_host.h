@@ -90,6 +90,9 @@ class DeviceHost {
   static uint32_t Callback(void* context, uint32_t code, const void* input, uint32_t input_length,
                            void* output, uint32_t output_length, uint32_t* returned_length);
 
+  // Whether the device of `handle` is registered with the scheduler (callback 38).
+  bool IsScheduled(const void* handle) const;
+
  private:
   uint32_t Answer(uint32_t code, const void* input, uint32_t input_length, void* output,
                   uint32_t output_length, uint32_t* returned_length);
@@ -102,6 +105,7 @@ class DeviceHost {
                            uint32_t output_length, uint32_t* returned_length);
   uint32_t CloseLunObject(const void* input, uint32_t input_length);
   uint32_t RunSynchronized(const void* input, uint32_t input_length);
+  uint32_t Schedule(const void* input, uint32_t input_length);
   PluginModule* FindPlugin(std::string_view type) const;
 
   ServiceLog& log_;
@@ -124,6 +128,10 @@ class DeviceHost {
   // Threads running routines of LV_CALLBACK_SYNCHRONIZE; joined at Shutdown.
   std::mutex synchronized_lock_;
   std::vector<std::unique_ptr<os::Thread>> synchronized_;
+
+  // Devices registered with the scheduler, by the plug-in's handle.
+  mutable std::mutex scheduled_lock_;
+  std::set<const void*> scheduled_;
 
   std::atomic<uint32_t> next_internal_session_{1};
   void* copy_manager_ = nullptr;  // kCopyManagerSize bytes, for the life of the host

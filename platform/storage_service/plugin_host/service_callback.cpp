@@ -119,6 +119,29 @@ uint32_t DeviceHost::Callback(void* context, uint32_t code, const void* input,
                                                    output_length, returned_length);
 }
 
+bool DeviceHost::IsScheduled(const void* handle) const {
+  std::lock_guard hold(scheduled_lock_);
+  return scheduled_.count(handle) != 0;
+}
+
+uint32_t DeviceHost::Schedule(const void* input, uint32_t input_length) {
+  ssc::SchedulerRequest request{};
+  if (!ReadInput(input, input_length, &request) || request.Device == nullptr) {
+    return ssc::kCallbackInvalidParameter;
+  }
+  std::lock_guard hold(scheduled_lock_);
+  switch (request.Action) {
+    case ssc::kSchedulerRegister:
+    case ssc::kSchedulerRefresh:
+      scheduled_.insert(request.Device);
+      return 0;
+    case ssc::kSchedulerUnregister:
+      return scheduled_.erase(request.Device) == 1 ? 0 : ssc::kCallbackNotFound;
+    default:
+      return ssc::kCallbackInvalidParameter;
+  }
+}
+
 uint32_t DeviceHost::Answer(uint32_t code, const void* input, uint32_t input_length,
                             void* output, uint32_t output_length, uint32_t* returned_length) {
   switch (code) {
@@ -228,7 +251,7 @@ uint32_t DeviceHost::Answer(uint32_t code, const void* input, uint32_t input_len
       return WriteOutput(copy_manager_, output, output_length, returned_length);
     }
     case ssc::LV_CALLBACK_SCHEDULER:
-      return ssc::kCallbackNotFound;  // the service schedules no work for devices
+      return Schedule(input, input_length);
     case ssc::LV_WU_SERV_CONTROL:
       return ssc::kCallbackNotSupported;  // this system has no update service to switch
     case ssc::LV_CALLBACK_GET_CORE_DEVICE_INFO: {

@@ -1,0 +1,71 @@
+#include "mirror_plugin/core/device_locks.h"
+
+#include "mirror_plugin/core/ha_enumerations.h"
+
+namespace duplane {
+
+DeviceLocks::DeviceLocks(uint32_t node_type, uint32_t priority) {
+  if (node_type == HEARTBEAT_NODE || node_type == WITNESS_NODE) return;
+  const uint32_t local = DistributedSharerId(priority);
+  auto section = [&](uint16_t id) { return std::make_unique<CDistributedCriticalSection>(id, local); };
+  m_pDistSWMR = std::make_unique<CDistributedSingleWriterLocalMultiReader>(kSingleWriterPartners,
+                                                                           local);
+  m_pDistCritSectSnapshots = section(kSectionSnapshots);
+  m_pDistCritSectRestore = section(kSectionRestore);
+  if (node_type != SYNCH_MIRROR) return;
+  m_pDistCritSectReservation = section(kSectionReservation);
+  m_pDistCritSectFailover = section(kSectionFailover);
+  m_pDistCritSectSnapshotList = section(kSectionSnapshotList);
+  m_pDistCritSectAux = section(kSectionAux);
+  m_pDistCritSectCAW = section(kSectionCompareAndWrite);
+  m_pDistCritSectODX = section(kSectionCopyOffload);
+  m_pDistSWMRAlua =
+      std::make_unique<CDistributedSingleWriterLocalMultiReader>(kSingleWriterAlua, local);
+}
+
+DeviceLocks::~DeviceLocks() {
+  Close();
+  for (auto* section : {&m_pDistCritSectSnapshotList, &m_pDistCritSectReservation,
+                        &m_pDistCritSectSnapshots, &m_pDistCritSectRestore,
+                        &m_pDistCritSectFailover, &m_pDistCritSectAux, &m_pDistCritSectODX,
+                        &m_pDistCritSectCAW}) {
+    section->reset();
+  }
+  m_pDistSWMR.reset();
+  m_pDistSWMRAlua.reset();
+}
+
+CDistributedCriticalSection* DeviceLocks::Section(uint16_t id, bool* mapped) const {
+  const std::unique_ptr<CDistributedCriticalSection>* found = nullptr;
+  switch (id) {
+    case kSectionReservation: found = &m_pDistCritSectReservation; break;
+    case kSectionSnapshots: found = &m_pDistCritSectSnapshots; break;
+    case kSectionRestore: found = &m_pDistCritSectRestore; break;
+    case kSectionFailover: found = &m_pDistCritSectFailover; break;
+    case kSectionCompareAndWrite: found = &m_pDistCritSectCAW; break;
+    case kSectionSnapshotList: found = &m_pDistCritSectSnapshotList; break;
+    case kSectionAux: found = &m_pDistCritSectAux; break;
+    case kSectionCopyOffload: found = &m_pDistCritSectODX; break;
+    default: break;
+  }
+  *mapped = found != nullptr;
+  return found != nullptr ? found->get() : nullptr;
+}
+
+CDistributedSingleWriterLocalMultiReader* DeviceLocks::SingleWriter(uint16_t id,
+                                                                    bool* mapped) const {
+  *mapped = id == kSingleWriterPartners || id == kSingleWriterAlua;
+  if (id == kSingleWriterPartners) return m_pDistSWMR.get();
+  return id == kSingleWriterAlua ? m_pDistSWMRAlua.get() : nullptr;
+}
+
+void DeviceLocks::Close() {
+  for (uint16_t id : {kSectionReservation, kSectionSnapshots, kSectionRestore, kSectionFailover,
+                      kSectionCompareAndWrite, kSectionSnapshotList, kSectionAux,
+                      kSectionCopyOffload}) {
+    bool mapped = false;
+    if (CDistributedCriticalSection* section = Section(id, &mapped)) section->Close();
+  }
+}
+
+}  // namespace duplane

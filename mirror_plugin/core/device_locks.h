@@ -1,0 +1,49 @@
+// The distributed locks of one mirrored device and the sharers through which they reach its
+// partners, made by node type when the device is created and released when it closes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "mirror_plugin/core/distributed_critical_section.h"
+#include "mirror_plugin/core/distributed_partner_sharers.h"
+#include "mirror_plugin/core/distributed_single_writer_lock.h"
+
+namespace duplane {
+
+struct DeviceLocks {
+  // The locks of a node of `node_type` whose priority is `priority` (its sharer id is
+  // priority + 0xD0): none on a heartbeat or witness node; the single-writer lock 0xCCC7 and the
+  // sections 0xCCC2 and 0xCCC3 on every other node; all ten on a synchronous mirror.
+  DeviceLocks(uint32_t node_type, uint32_t priority);
+  // The sections go first (each waits for its reset task), then the single-writer locks (each
+  // waits for its readers), then the sharers they used.
+  ~DeviceLocks();
+  DeviceLocks(const DeviceLocks&) = delete;
+  DeviceLocks& operator=(const DeviceLocks&) = delete;
+
+  // The section or single-writer lock of `id`, null when this node has none; `*mapped` tells
+  // whether the id is one of the device's at all (a receiver answers 4 for an unmapped one, and
+  // 1 for a mapped one that this node did not make).
+  CDistributedCriticalSection* Section(uint16_t id, bool* mapped) const;
+  CDistributedSingleWriterLocalMultiReader* SingleWriter(uint16_t id, bool* mapped) const;
+  // Tells every section that the device closes: a reset task still waiting gives up.
+  void Close();
+
+  std::vector<std::unique_ptr<CDistributedCriticalSectionPartnerNodeSharer>> section_sharers;
+  std::vector<std::unique_ptr<CDistributedSingleWriterLocalMultiReaderPartnerNodeSharer>>
+      writer_sharers;
+  std::unique_ptr<CDistributedSingleWriterLocalMultiReader> m_pDistSWMR;
+  std::unique_ptr<CDistributedSingleWriterLocalMultiReader> m_pDistSWMRAlua;
+  std::unique_ptr<CDistributedCriticalSection> m_pDistCritSectReservation;
+  std::unique_ptr<CDistributedCriticalSection> m_pDistCritSectSnapshots;
+  std::unique_ptr<CDistributedCriticalSection> m_pDistCritSectRestore;
+  std::unique_ptr<CDistributedCriticalSection> m_pDistCritSectFailover;
+  std::unique_ptr<CDistributedCriticalSection> m_pDistCritSectCAW;
+  std::unique_ptr<CDistributedCriticalSection> m_pDistCritSectSnapshotList;
+  std::unique_ptr<CDistributedCriticalSection> m_pDistCritSectAux;
+  std::unique_ptr<CDistributedCriticalSection> m_pDistCritSectODX;
+};
+
+}  // namespace duplane

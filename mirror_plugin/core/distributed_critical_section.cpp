@@ -1,0 +1,456 @@
+#include "mirror_plugin/core/distributed_critical_section.h"
+
+#include <algorithm>
+
+#include "mirror_plugin/core/distributed_backoff.h"
+#include "mirror_plugin/runtime/function_tracer.h"
+#include "mirror_plugin/runtime/service_log.h"
+#include "mirror_plugin/tasks/storage_tasks.h"
+#include "platform/os/clock.h"
+#include "platform/os/sync.h"
+#include "platform/os/thread.h"
+#include "platform/os/waitable.h"
+
+namespace duplane {
+namespace {
+
+constexpr char kSource[] = "DistributedCriticalSection";
+constexpr char kIdName[] = "CSid";
+constexpr char kPush[] = "CDistributedCriticalSection::PushCommandFromSharer";
+
+const char* ReturnWord(uint32_t result) {
+  return result == kDistributedAccepted ? "ACCEPTED" : "REFUSED";
+}
+
+}  // namespace
+
+CDistributedCriticalSection::CDistributedCriticalSection(uint16_t p_wId,
+                                                         uint32_t p_ulLocalSharerId)
+    : id_(p_wId),
+      local_id_(p_ulLocalSharerId),
+      closing_(std::make_unique<os::Event>(os::EventReset::kManual, false)) {
+  if (p_ulLocalSharerId == 0) LogAssertFailed(kSource, __LINE__, "p_ulLocalSharerId");
+}
+
+CDistributedCriticalSection::~CDistributedCriticalSection() {
+  Close();
+  m_pResetTask.reset();
+}
+
+void CDistributedCriticalSection::Close() { closing_->Set(); }
+
+void CDistributedCriticalSection::RegisterDistSharer(
+    CDistributedCriticalSectionSharer* p_pDistSharer) {
+  if (p_pDistSharer == nullptr) {
+    LogAssertFailed(kSource, __LINE__, "p_pDistSharer");
+    return;
+  }
+  std::lock_guard hold(state_lock_);
+  sharers_.push_back(p_pDistSharer);
+}
+
+void CDistributedCriticalSection::UnregisterDistSharer(
+    CDistributedCriticalSectionSharer* p_pDistSharer) {
+  static constexpr char kMethod[] = "CDistributedCriticalSection::UnregisterDistSharer";
+  std::lock_guard hold(state_lock_);
+  const auto found = std::find(sharers_.begin(), sharers_.end(), p_pDistSharer);
+  if (found == sharers_.end()) {
+    LogAlways("%s: (CSid = 0x%X) Unregistration of sharer failed, sharer object 0x%p is not found "
+              "in sharers list!",
+              kMethod, id_, static_cast<void*>(p_pDistSharer));
+  } else {
+    sharers_.erase(found);
+  }
+  if (p_pDistSharer == nullptr) return;
+  const uint32_t gone = p_pDistSharer->GetId();
+  std::erase_if(m_EntriesOnDistSharers,
+                [&](const EntryOnSharer& entry) { return entry.sharer == p_pDistSharer; });
+  std::erase_if(m_EntriesFromDistSharers,
+                [&](const EntryFromSharer& entry) { return entry.m_DistSharerID == gone; });
+  if (m_bIsLocked && m_ulOwnerID == gone) {
+    LogAlways("%s: (CSid = 0x%X) Section will be unlocked, because owner sharer is unregistered. "
+              "Section state: m_bIsLocked = %u, m_ulOwnerID = 0x%X, EntriesOnDist = %zu",
+              kMethod, id_, m_bIsLocked ? 1u : 0u, m_ulOwnerID, m_EntriesOnDistSharers.size());
+    Unlock();
+  }
+}
+
+void CDistributedCriticalSection::LogState(const char* method, const char* when) const {
+  std::lock_guard hold(state_lock_);
+  LogDetail("%s: (CSid = 0x%X) %s: m_bIsLocked = %u, m_ulOwnerID = 0x%X, EntriesOnDist = %zu, "
+            "EntriesFromDist = %zu.",
+            method, id_, when, m_bIsLocked ? 1u : 0u, m_ulOwnerID, m_EntriesOnDistSharers.size(),
+            m_EntriesFromDistSharers.size());
+}
+
+void CDistributedCriticalSection::Unlock() {
+  m_bIsLocked = false;
+  m_ulOwnerID = 0;
+}
+
+bool CDistributedCriticalSection::TryTakeOwnerLock() {
+  const uint32_t self = os::CurrentThreadId();
+  if (owner_depth_ != 0 && owner_thread_ != self) return false;
+  owner_thread_ = self;
+  ++owner_depth_;
+  return true;
+}
+
+void CDistributedCriticalSection::ReleaseOwnerLock() {
+  if (owner_depth_ == 0 || owner_thread_ != os::CurrentThreadId()) return;
+  if (--owner_depth_ == 0) owner_thread_ = 0;
+}
+
+CDistributedCriticalSectionSharer* CDistributedCriticalSection::FindSharer(uint32_t id) const {
+  for (CDistributedCriticalSectionSharer* sharer : sharers_) {
+    if (sharer->GetId() == id) return sharer;
+  }
+  return nullptr;
+}
+
+uint16_t CDistributedCriticalSection::Enter() {
+  static constexpr char kMethod[] = "CDistributedCriticalSection::Enter";
+  FunctionTracer tracer(kMethod);
+  LogState(kMethod, "state before");
+  uint16_t entry_id = 0;
+  {
+    std::lock_guard hold(counter_lock_);
+    entry_id = ++entry_counter_;
+  }
+  DistributedBackoff backoff(kMethod, kIdName, id_, true);
+  for (bool first = true;; first = false) {
+    if (!first) backoff.Pause();
+    state_lock_.Enter();
+    if (m_bIsLocked && m_ulOwnerID != local_id_) {
+      CheckDistSharerEntriesTimeout();
+      if (m_bIsLocked && m_ulOwnerID != local_id_) {
+        LogDetail("%s: (CSid = 0x%X) section is locked by dist sharer ID 0x%X.", kMethod, id_,
+                  m_ulOwnerID);
+        state_lock_.Leave();
+        continue;
+      }
+    }
+    if (!TryTakeOwnerLock()) {
+      LogDetail("%s: (CSid = 0x%X) section is locked by another thread.", kMethod, id_);
+      state_lock_.Leave();
+      continue;
+    }
+    uint32_t result = 0;
+    if (EnterOnTheDistributeSharersSide(entry_id, &result)) break;
+    LeaveOnTheDistributeSharersSide(entry_id, &result);
+    ReleaseOwnerLock();
+    state_lock_.Leave();
+  }
+  if (!m_bIsLocked) {
+    m_bIsLocked = true;
+    m_ulOwnerID = local_id_;
+    LogDetail("%s: (CSid = 0x%X) localsharerID = 0x%X, local ENTER ACCEPTED.", kMethod, id_,
+              local_id_);
+    LogState(kMethod, "state after");
+  }
+  state_lock_.Leave();
+  return entry_id;
+}
+
+void CDistributedCriticalSection::Leave(uint16_t p_wEntryId) {
+  static constexpr char kMethod[] = "CDistributedCriticalSection::Leave";
+  FunctionTracer tracer(kMethod);
+  LogDetail("%s: (CSid = 0x%X) params(p_wEntryId = 0x%X) ENTERed", kMethod, id_, p_wEntryId);
+  LogState(kMethod, "state before");
+  DistributedBackoff backoff(kMethod, kIdName, id_, true);
+  for (bool first = true;; first = false) {
+    if (!first) backoff.Pause();
+    state_lock_.Enter();
+    uint32_t result = 0;
+    if (!m_bIsLocked) {
+      LogAlways("%s: (CSid = 0x%X) local LEAVE failed! Try to leave from unlocked distributed "
+                "crtitical section.",
+                kMethod, id_);
+      break;
+    }
+    if (m_ulOwnerID != local_id_) {
+      LogAlways("%s: (CSid = 0x%X) local LEAVE failed! Local sharer is not owner.", kMethod, id_);
+      break;
+    }
+    if (!LeaveOnTheDistributeSharersSide(p_wEntryId, &result) && result == kDistributedBusy) {
+      state_lock_.Leave();
+      continue;
+    }
+    // The owner lock goes once per Enter, and the section stays this node's while an outer
+    // Enter of the same thread still holds it, partner entries or not.
+    ReleaseOwnerLock();
+    if (m_EntriesOnDistSharers.empty() && owner_depth_ == 0) Unlock();
+    break;
+  }
+  LogState(kMethod, "state after");
+  state_lock_.Leave();
+}
+
+bool CDistributedCriticalSection::ForceLeave() {
+  static constexpr char kMethod[] = "CDistributedCriticalSection::ForceLeave";
+  FunctionTracer tracer(kMethod);
+  DistributedBackoff backoff(kMethod, kIdName, id_, true);
+  for (bool first = true;; first = false) {
+    if (!first) os::WaitForOne(*closing_, backoff.NextSleep());
+    std::lock_guard hold(state_lock_);
+    // Tested under the state lock: a close before the section's last Leave is always seen.
+    if (os::WaitForOne(*closing_, 0) == os::kWaitObject0) {
+      LogAlways("%s: (CSid = 0x%X) the device closes: the partners' copies are left to their "
+                "time-out.",
+                kMethod, id_);
+      return false;
+    }
+    uint32_t result = 0;
+    if (!m_bIsLocked &&
+        (ForceLeaveOnTheDistributeSharersSide(&result) || result != kDistributedBusy)) {
+      return true;
+    }
+  }
+}
+
+bool CDistributedCriticalSection::EnterOnTheDistributeSharersSide(uint16_t entry_id,
+                                                                  uint32_t* result) {
+  static constexpr char kMethod[] = "CDistributedCriticalSection::EnterOnTheDistributeSharersSide";
+  bool entered = true;
+  for (CDistributedCriticalSectionSharer* sharer : sharers_) {
+    if (!sharer->IsConnectionValid()) {
+      LogDetail("%s: (CSid = 0x%X) send ENTER to sharer(Id = 0x%X) will be skipped, connection "
+                "is not valid.",
+                kMethod, id_, sharer->GetId());
+      continue;
+    }
+    uint32_t answer = 0;
+    if (!sharer->SendCommand(id_, DIST_CRIT_SECTION_COMMAND_ID_ENTER, entry_id, &answer)) continue;
+    if (answer == kDistributedAccepted) {
+      m_EntriesOnDistSharers.push_back({sharer, entry_id});
+    } else if (answer == kDistributedUnknownId) {
+      LogDetail("%s: (CSid = 0x%X) this critical section id isn't supported by dist "
+                "sharer(Id = 0x%X) and will be ignored.",
+                kMethod, id_, sharer->GetId());
+    } else if (answer == kDistributedBusy) {
+      LogDetail("%s: (CSid = 0x%X) ENTER command on dist sharer(Id = 0x%X) can't be complete. "
+                "Sharer return BUSY.",
+                kMethod, id_, sharer->GetId());
+      *result = kDistributedBusy;
+      entered = false;
+      break;
+    } else {
+      LogDetail("%s: (CSid = 0x%X) ENTER command on dist sharer(Id = 0x%X) REFUSED(cmd result "
+                "code %u).",
+                kMethod, id_, sharer->GetId(), answer);
+      *result = answer;
+      entered = false;
+      break;
+    }
+  }
+  LogDetail("%s: (CSid = 0x%X) return %s.", kMethod, id_, entered ? "TRUE" : "FALSE");
+  return entered;
+}
+
+bool CDistributedCriticalSection::LeaveOnTheDistributeSharersSide(uint16_t entry_id,
+                                                                  uint32_t* result) {
+  static constexpr char kMethod[] = "CDistributedCriticalSection::LeaveOnTheDistributeSharersSide";
+  for (auto it = m_EntriesOnDistSharers.begin(); it != m_EntriesOnDistSharers.end();) {
+    if (it->entry_id != entry_id) {
+      ++it;
+      continue;
+    }
+    CDistributedCriticalSectionSharer* sharer = it->sharer;
+    uint32_t answer = 0;
+    if (!sharer->IsConnectionValid()) {
+      LogDetail("%s: (CSid = 0x%X) send LEAVE to sharer(Id = 0x%X) will be skipped, connection is "
+                "not valid. Section on the sharer side must be leave by timeout.",
+                kMethod, id_, sharer->GetId());
+    } else if (!sharer->SendCommand(id_, DIST_CRIT_SECTION_COMMAND_ID_LEAVE, entry_id, &answer)) {
+      LogDetail("%s: (CSid = 0x%X) SendCommand(DIST_CRIT_SECTION_COMMAND_ID_LEAVE) to "
+                "sharer(Id = 0x%X) failed. Section on the sharer side must be leave by timeout.",
+                kMethod, id_, sharer->GetId());
+    } else if (answer == kDistributedBusy) {
+      LogDetail("%s: (CSid = 0x%X) LEAVE command on dist sharer(Id = 0x%X) can't be complete. "
+                "Sharer return BUSY.",
+                kMethod, id_, sharer->GetId());
+      *result = kDistributedBusy;
+      return false;
+    } else if (answer != kDistributedAccepted) {
+      LogAlways("%s: *WARNING* (CSid = 0x%X) LEAVE command on dist sharer(Id = 0x%X) refused.",
+                kMethod, id_, sharer->GetId());
+    }
+    it = m_EntriesOnDistSharers.erase(it);
+  }
+  return true;
+}
+
+bool CDistributedCriticalSection::ForceLeaveOnTheDistributeSharersSide(uint32_t* result) {
+  static constexpr char kMethod[] =
+      "CDistributedCriticalSection::ForceLeaveOnTheDistributeSharersSide";
+  for (CDistributedCriticalSectionSharer* sharer : sharers_) {
+    uint32_t answer = 0;
+    if (!sharer->IsConnectionValid()) {
+      LogDetail("%s: (CSid = 0x%X) send FORCE LEAVE to sharer(Id = 0x%X) will be skipped, "
+                "connection is not valid.",
+                kMethod, id_, sharer->GetId());
+    } else if (!sharer->SendCommand(id_, DIST_CRIT_SECTION_COMMAND_ID_FORCE_LEAVE, 0, &answer)) {
+      LogDetail("%s: (CSid = 0x%X) SendCommand(DIST_CRIT_SECTION_COMMAND_ID_FORCE_LEAVE) to "
+                "sharer(Id = 0x%X) failed.",
+                kMethod, id_, sharer->GetId());
+    } else if (answer == kDistributedBusy) {
+      LogDetail("%s: (CSid = 0x%X) FORCE LEAVE command on dist sharer(Id = 0x%X) can't be "
+                "complete. Sharer return BUSY.",
+                kMethod, id_, sharer->GetId());
+      *result = kDistributedBusy;
+      return false;
+    } else if (answer != kDistributedAccepted) {
+      LogAlways("%s: *WARNING* (CSid = 0x%X)  FORCE LEAVE command on dist sharer(Id = 0x%X) "
+                "refused.",
+                kMethod, id_, sharer->GetId());
+    }
+  }
+  return true;
+}
+
+void CDistributedCriticalSection::CheckDistSharerEntriesTimeout() {
+  static constexpr char kMethod[] = "CDistributedCriticalSection::CheckDistSharerEntriesTimeout";
+  std::lock_guard hold(state_lock_);
+  for (auto it = m_EntriesFromDistSharers.begin(); it != m_EntriesFromDistSharers.end();) {
+    const uint32_t now = os::TickCount();
+    if (os::TickElapsed(it->tick, now) <= kDistributedLockTimeoutMs) {
+      ++it;
+      continue;
+    }
+    CDistributedCriticalSectionSharer* owner = FindSharer(it->m_DistSharerID);
+    uint32_t answer = 0;
+    if (owner != nullptr && owner->IsConnectionValid() &&
+        owner->SendCommand(id_, DIST_CRIT_SECTION_COMMAND_ID_TIMEOUT_NOTIFY, 0, &answer)) {
+      it->tick = now;  // the owner is alive and has been told
+      ++it;
+      continue;
+    }
+    LogAlways("%s: (CSid = 0x%X) Entry lock timeout(%u ms) is occurred, section state: "
+              "m_bIsLocked = %u, m_ulOwnerID = 0x%X, iterEntry->m_DistSharerID = 0x%X, "
+              "iterEntry->m_ulEntryId = 0x%X, EntriesOnDist = %zu, EntriesFromDist = %zu.",
+              kMethod, id_, kDistributedLockTimeoutMs, m_bIsLocked ? 1u : 0u, m_ulOwnerID,
+              it->m_DistSharerID, it->m_wEntryId, m_EntriesOnDistSharers.size(),
+              m_EntriesFromDistSharers.size());
+    it = m_EntriesFromDistSharers.erase(it);
+    if (m_EntriesFromDistSharers.empty()) Unlock();
+  }
+}
+
+uint32_t CDistributedCriticalSection::PushCommandFromSharer(uint32_t p_ulDistSharerId,
+                                                            uint32_t p_CommandId,
+                                                            uint16_t p_wEntryId) {
+  if (p_ulDistSharerId == 0) LogAssertFailed(kSource, __LINE__, "p_ulDistSharerId");
+  if (p_CommandId == 0) LogAssertFailed(kSource, __LINE__, "p_CommandId");
+  if (!state_lock_.TryEnter()) {
+    LogDetail("%s: (CSid = 0x%X) sharerID = 0x%X, cmdID = %u, result = BUSY (section is busy "
+              "now).",
+              kPush, id_, p_ulDistSharerId, p_CommandId);
+    return kDistributedBusy;
+  }
+  CriticalSectionLeaver leave(&state_lock_);
+  if (FindSharer(p_ulDistSharerId) == nullptr) {
+    LogDetail("%s: (CSid = 0x%X) sharerID = 0x%X, cmdID = %u, result = REFUSED (unknown sharer "
+              "ID).",
+              kPush, id_, p_ulDistSharerId, p_CommandId);
+    LogDetail("%s: (CSid = 0x%X) return %s.", kPush, id_, ReturnWord(kDistributedRefused));
+    return kDistributedRefused;
+  }
+  LogState(kPush, "state before");
+  const uint32_t result = PushLocked(p_ulDistSharerId, p_CommandId, p_wEntryId);
+  LogState(kPush, "State after");
+  LogDetail("%s: (CSid = 0x%X) return %s.", kPush, id_, ReturnWord(result));
+  return result;
+}
+
+uint32_t CDistributedCriticalSection::PushLocked(uint32_t sender, uint32_t command,
+                                                 uint16_t entry_id) {
+  switch (command) {
+    case DIST_CRIT_SECTION_COMMAND_ID_ENTER:
+      if (m_bIsLocked && m_ulOwnerID != sender) CheckDistSharerEntriesTimeout();
+      if (!m_bIsLocked) {
+        m_bIsLocked = true;
+        m_ulOwnerID = sender;
+        m_EntriesFromDistSharers.push_back({sender, entry_id, os::TickCount()});
+        LogDetail("%s: (CSid = 0x%X) sharerID = 0x%X, entryId = 0x%X, cmdID = %u(ENTER), "
+                  "result = ACCEPTED.",
+                  kPush, id_, sender, entry_id, command);
+        return kDistributedAccepted;
+      }
+      if (m_ulOwnerID == sender) {
+        m_EntriesFromDistSharers.push_back({sender, entry_id, os::TickCount()});
+        LogDetail("%s: (CSid = 0x%X) sharerID = 0x%X, entryID = 0x%X, cmdID = %u(ENTER), "
+                  "result = ACCEPTED.",
+                  kPush, id_, sender, entry_id, command);
+        return kDistributedAccepted;
+      }
+      LogDetail("%s: (CSid = 0x%X) sharerID = 0x%X, cmdID = %u(ENTER), result = REFUSED (sharer "
+                "is not owner).",
+                kPush, id_, sender, command);
+      return kDistributedRefused;
+    case DIST_CRIT_SECTION_COMMAND_ID_LEAVE: {
+      if (!m_bIsLocked) {
+        LogDetail("%s: (CSid = 0x%X) sharerID = 0x%X, cmdID = %u(LEAVE), result = REFUSED "
+                  "(critical section is not locked).",
+                  kPush, id_, sender, command);
+        return kDistributedRefused;
+      }
+      if (m_ulOwnerID != sender) {
+        LogDetail("%s: (CSid = 0x%X) sharerID = 0x%X, cmdID = %u(LEAVE), result = REFUSED "
+                  "(sharer is not owner).",
+                  kPush, id_, sender, command);
+        return kDistributedRefused;
+      }
+      if (m_EntriesFromDistSharers.empty()) {
+        LogAssertFailed(kSource, __LINE__, "!m_State.m_EntriesFromDistSharers.empty()");
+      }
+      const auto found = std::find_if(
+          m_EntriesFromDistSharers.begin(), m_EntriesFromDistSharers.end(),
+          [&](const EntryFromSharer& entry) { return entry.m_wEntryId == entry_id; });
+      if (found != m_EntriesFromDistSharers.end()) m_EntriesFromDistSharers.erase(found);
+      if (m_EntriesFromDistSharers.empty()) Unlock();
+      LogDetail("%s: (CSid = 0x%X) sharerID = 0x%X, cmdID = %u(LEAVE), result = ACCEPTED.", kPush,
+                id_, sender, command);
+      return kDistributedAccepted;
+    }
+    case DIST_CRIT_SECTION_COMMAND_ID_TIMEOUT_NOTIFY:
+      LogDetail("%s: (CSid = 0x%X) sharerID = 0x%X, cmdID = %u(TIMEOUT_NOTIFY).", kPush, id_,
+                sender, command);
+      StartResetTask();
+      return kDistributedAccepted;
+    case DIST_CRIT_SECTION_COMMAND_ID_FORCE_LEAVE:
+      if (!m_bIsLocked) {
+        LogDetail("%s: (CSid = 0x%X) sharerID = 0x%X, cmdID = %u(FORCE LEAVE), result = REFUSED "
+                  "(critical section is not locked).",
+                  kPush, id_, sender, command);
+        return kDistributedRefused;
+      }
+      if (m_ulOwnerID != sender) {
+        LogDetail("%s: (CSid = 0x%X)\townerSharerID = 0x%X, sharerID = 0x%X, cmdID = %u(FORCE "
+                  "LEAVE), result = REFUSED (sharer is not owner).",
+                  kPush, id_, m_ulOwnerID, sender, command);
+        return kDistributedRefused;
+      }
+      m_EntriesFromDistSharers.clear();
+      Unlock();
+      LogDetail("%s: (CSid = 0x%X) sharerID = 0x%X, cmdID = %u(FORCE LEAVE), result = ACCEPTED.",
+                kPush, id_, sender, command);
+      return kDistributedAccepted;
+    default:
+      LogDetail("%s: (CSid = 0x%X) sharerID = 0x%X, cmdID = %u, result = REFUSED (unknown command "
+                "code).",
+                kPush, id_, sender, command);
+      return kDistributedRefused;
+  }
+}
+
+void CDistributedCriticalSection::StartResetTask() {
+  if (m_pResetTask && m_pResetTask->GetStatus() == kTaskRunning) return;
+  m_pResetTask.reset();
+  // A closing device starts no reset: its partners free their copies by their own time-out.
+  if (os::WaitForOne(*closing_, 0) == os::kWaitObject0) return;
+  auto task = std::make_unique<CAsyncTaskResetState>();
+  if (task->Init(this) != 0 || task->Run() != 0) return;
+  m_pResetTask = std::move(task);
+}
+
+}  // namespace duplane

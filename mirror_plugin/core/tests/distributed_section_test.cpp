@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <latch>
+
+#include "mirror_plugin/core/distributed_critical_section.h"
+#include "mirror_plugin/core/distributed_backoff.h"
+#include "mirror_plugin/core/tests/loopback_sharers.h"
+#include "platform/os/clock.h"
+#include "platform/os/thread.h"
+
+namespace duplane {
+namespace {
+
+using testing::SectionNodes;
+
+constexpr uint32_t kEnter = DIST_CRIT_SECTION_COMMAND_ID_ENTER;
+constexpr uint32_t kLeave = DIST_CRIT_SECTION_COMMAND_ID_LEAVE;
+constexpr uint32_t kNotify = DIST_CRIT_SECTION_COMMAND_ID_TIMEOUT_NOTIFY;
+constexpr uint32_t kForceLeave = DIST_CRIT_SECTION_COMMAND_ID_FORCE_LEAVE;
+
+// Moves the clock on a millisecond at a time until `condition` holds (false after a minute of
+// real time): the retries of the locks sleep 1..200 ms of it at random.
+template <typename Condition>
+bool AdvanceUntil(os::ManualClock& clock, Condition condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    clock.Advance(1);
+  }
+  return true;
+}
+
+// A command handed to `section` again while another thread (a reset task) holds its state for
+// a moment, as a partner's receiver would after its BUSY.
+uint32_t PushUntilAnswered(CDistributedCriticalSection& section, uint32_t sender,
+                           uint32_t command) {
+  uint32_t answer = kDistributedBusy;
+  for (int attempt = 0; attempt < 1'000'000 && answer == kDistributedBusy; ++attempt) {
+    answer = section.PushCommandFromSharer(sender, command, 0);
+  }
+  return answer;
+}
+
+// The receiver side on node B of three nodes: what every command of A, C or a stranger gets, in
+// order, from one section.
+TEST(DistributedSectionTest, TheReceiverAnswersByOwnerAndEntries) {
+  SectionNodes nodes(3, kSectionSnapshots);
+  const uint32_t a = SectionNodes::SharerOf(0);
+  const uint32_t c = SectionNodes::SharerOf(2);
+  struct Step {
+    uint32_t sender;
+    uint32_t command;
+    uint16_t entry;
+    uint32_t answer;
+  };
+  const Step steps[] = {
+      {0xE0, kEnter, 1, kDistributedRefused},        // not registered
+      {a, kLeave, 1, kDistributedRefused},           // not locked
+      {a, kForceLeave, 0, kDistributedRefused},      // not locked
+      {a, kEnter, 1, kDistributedAccepted},          // A owns it now
+      {c, kEnter, 7, kDistributedRefused},           // not the owner
+      {a, kEnter, 2, kDistributedAccepted},          // the owner's second entry
+      {c, kLeave, 7, kDistributedRefused},           // not the owner
+      {c, kForceLeave, 0, kDistributedRefused},      // not the owner
+      {a, kLeave, 9, kDistributedAccepted},          // no such entry: nothing removed
+      {a, kLeave, 1, kDistributedAccepted},          // entry 2 remains
+      {c, kEnter, 7, kDistributedRefused},           // still A's
+      {a, kLeave, 2, kDistributedAccepted},          // the last entry: unlocked
+      {c, kEnter, 7, kDistributedAccepted},          // C owns it now
+      {a, 9, 0, kDistributedRefused},                // unknown command
+      {c, kForceLeave, 0, kDistributedAccepted},     // every entry of C dropped
+      {a, kEnter, 3, kDistributedAccepted},
+  };
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    const Step& s = steps[i];
+    EXPECT_EQ(nodes[1].PushCommandFromSharer(s.sender, s.command, s.entry), s.answer)
+        << "step " << i;
+  }
+}
+
+TEST(DistributedSectionTest, ASectionWithoutSharersIsTakenLocallyAndLetsTheNextThreadIn) {
+  os::ManualClock clock;
+  os::ScopedClockOverride use(clock);
+  CDistributedCriticalSection section(kSectionRestore, DistributedSharerId(1));
+  EXPECT_EQ(section.Enter(), 1);
+  section.Leave(1);
+  // Nested on one thread: the section stays this thread's until the outer Leave, even though
+  // no partner holds an entry of the outer Enter.
+  const uint16_t outer = section.Enter();
+  const uint16_t inner = section.Enter();
+  EXPECT_EQ(inner, outer + 1);
+  section.Leave(inner);
+  std::atomic<bool> entered{false};
+  os::Thread other;
+  ASSERT_EQ(other.Start([&] {
+    section.Leave(section.Enter());
+    entered = true;
+    return 0u;
+  }), os::kErrorSuccess);
+  ASSERT_TRUE(clock.AwaitSleepersUnless(1, other)) << "another thread entered a held section";
+  section.Leave(outer);
+  ASSERT_TRUE(AdvanceUntil(clock, [&] { return entered.load(); }));
+  other.Join(os::kInfinite);
+  // Nothing is left held: a further thread gets in without a single retry.
+  os::Thread next;
+  ASSERT_EQ(next.Start([&] {
+    section.Leave(section.Enter());
+    return 0u;
+  }), os::kErrorSuccess);
+  EXPECT_FALSE(clock.AwaitSleepersUnless(1, next)) << "the owner lock was left held";
+  next.Join(os::kInfinite);
+}
+
+TEST(DistributedSectionTest, NestedEntriesOnPartnersGoWithTheirOwnLeave) {
+  os::ManualClock clock;
+  os::ScopedClockOverride use(clock);
+  SectionNodes nodes(3, kSectionFailover);
+  const uint32_t c = SectionNodes::SharerOf(2);
+  const uint16_t outer = nodes[0].Enter();
+  const uint16_t inner = nodes[0].Enter();
+  EXPECT_EQ(nodes.link(0, 1).Sent(kEnter), 2);
+  nodes[0].Leave(inner);
+  EXPECT_EQ(nodes[1].PushCommandFromSharer(c, kEnter, 1), kDistributedRefused);
+  nodes[0].Leave(outer);
+  EXPECT_EQ(nodes.link(0, 1).Sent(kLeave), 2);
+  EXPECT_EQ(nodes[1].PushCommandFromSharer(c, kEnter, 1), kDistributedAccepted);
+  EXPECT_EQ(nodes[1].PushCommandFromSharer(c, kLeave, 1), kDistributedAccepted);
+  // A's own copy is free for another thread of A at once.
+  os::Thread other;
+  ASSERT_EQ(other.Start([&] {
+    nodes[0].Leave(nodes[0].Enter());
+    return 0u;
+  }), os::kErrorSuccess);
+  EXPECT_FALSE(clock.AwaitSleepersUnless(1, other));
+  other.Join(os::kInfinite);
+}
+
+TEST(DistributedSectionTest, PartnersThatCannotTakePartArePassedOver) {
+  SectionNodes nodes(3, kSectionReservation);
+  nodes.link(0, 1).valid = false;       // unreachable
+  nodes.link(0, 2).delivered = false;   // the command is lost
+  const uint16_t entry = nodes[0].Enter();
+  EXPECT_EQ(nodes.link(0, 1).Sent(kEnter), 0);
+  EXPECT_EQ(nodes.link(0, 2).Sent(kEnter), 1);
+  // Neither partner holds an entry of A.
+  EXPECT_EQ(nodes[1].PushCommandFromSharer(SectionNodes::SharerOf(2), kEnter, 5),
+            kDistributedAccepted);
+  EXPECT_EQ(nodes[2].PushCommandFromSharer(SectionNodes::SharerOf(1), kEnter, 5),
+            kDistributedAccepted);
+  nodes[0].Leave(entry);
+  EXPECT_EQ(nodes.link(0, 1).Sent(kLeave) + nodes.link(0, 2).Sent(kLeave), 0);
+
+  // A partner without a section of this id (answer 4) takes no part either.
+  CDistributedCriticalSection alone(kSectionAux, DistributedSharerId(1));
+  testing::LoopbackSectionSharer unmapped(DistributedSharerId(2), DistributedSharerId(1), nullptr);
+  alone.RegisterDistSharer(&unmapped);
+  alone.Leave(alone.Enter());
+  EXPECT_EQ(unmapped.Sent(kEnter), 1);
+  EXPECT_EQ(unmapped.Sent(kLeave), 0);
+  alone.UnregisterDistSharer(&unmapped);
+}
+
+TEST(DistributedSectionTest, TwoNodesEnteringAtOnceBothGetBusyAndSettle) {
+  os::ManualClock clock;
+  os::ScopedClockOverride use(clock);
+  SectionNodes nodes(2, kSectionSnapshotList);
+  // Each node's first ENTER goes out only once the other node is sending its own, and neither
+  // lets go of its state before both were answered, so each finds the other's state held.
+  std::latch both_sending(2);
+  std::latch both_answered(2);
+  std::atomic<int> first_sends{0};
+  std::atomic<int> first_answers{0};
+  for (auto* link : {&nodes.link(0, 1), &nodes.link(1, 0)}) {
+    link->before_delivery = [&] {
+      if (first_sends.fetch_add(1) < 2) both_sending.arrive_and_wait();
+    };
+    link->after_delivery = [&] {
+      if (first_answers.fetch_add(1) < 2) both_answered.arrive_and_wait();
+    };
+  }
+  std::atomic<int> inside{0};
+  std::atomic<int> overlapped{0};
+  std::atomic<int> done{0};
+  auto enter_once = [&](size_t node) {
+    const uint16_t entry = nodes[node].Enter();
+    if (inside.fetch_add(1) != 0) ++overlapped;
+    inside.fetch_sub(1);
+    nodes[node].Leave(entry);
+    ++done;
+    return 0u;
+  };
+  os::Thread a;
+  os::Thread b;
+  ASSERT_EQ(a.Start([&] { return enter_once(0); }), os::kErrorSuccess);
+  ASSERT_EQ(b.Start([&] { return enter_once(1); }), os::kErrorSuccess);
+  // Both withdrew and sleep before their retry.
+  ASSERT_TRUE(clock.AwaitSleepersUnless(2, a));
+  EXPECT_EQ(done.load(), 0);
+  ASSERT_TRUE(AdvanceUntil(clock, [&] { return done.load() == 2; }));
+  a.Join(os::kInfinite);
+  b.Join(os::kInfinite);
+  EXPECT_EQ(overlapped.load(), 0);
+  EXPECT_GE(nodes.link(0, 1).Sent(kEnter), 2);
+  EXPECT_GE(nodes.link(1, 0).Sent(kEnter), 2);
+  // Both copies are free again.
+  EXPECT_EQ(nodes[0].PushCommandFromSharer(SectionNodes::SharerOf(1), kForceLeave, 0),
+            kDistributedRefused);
+  EXPECT_EQ(nodes[1].PushCommandFromSharer(SectionNodes::SharerOf(0), kForceLeave, 0),
+            kDistributedRefused);
+}
+
+// A's entry on B outlives the time-out while B wants the section: B tells A (which starts one
+// reset task) and keeps the entry while A answers; once A is unreachable the entry is dropped.
+// A's reset task then force-leaves on B once A's own copy is free.
+TEST(DistributedSectionTest, AnOldEntryStaysWhileItsOwnerAnswersAndGoesWhenItDoesNot) {
+  os::ManualClock clock;
+  os::ScopedClockOverride use(clock);
+  SectionNodes nodes(2, kSectionSnapshots);
+  const uint16_t held = nodes[0].Enter();
+  clock.Advance(kDistributedLockTimeoutMs + 1);
+  std::atomic<bool> b_entered{false};
+  os::Thread b;
+  ASSERT_EQ(b.Start([&] {
+    nodes[1].Leave(nodes[1].Enter());
+    b_entered = true;
+    return 0u;
+  }), os::kErrorSuccess);
+  ASSERT_TRUE(clock.AwaitSleepersUnless(1, b)) << "B entered over A's live entry";
+  EXPECT_EQ(nodes.link(1, 0).Sent(kNotify), 1);
+  // A second notice while the reset task still waits starts no second task.
+  EXPECT_EQ(PushUntilAnswered(nodes[0], SectionNodes::SharerOf(1), kNotify), kDistributedAccepted);
+
+  nodes.link(1, 0).valid = false;
+  clock.Advance(kDistributedLockTimeoutMs + 1);
+  ASSERT_TRUE(AdvanceUntil(clock, [&] { return b_entered.load(); }));
+  b.Join(os::kInfinite);
+  EXPECT_EQ(nodes.link(1, 0).Sent(kNotify), 1);
+
+  nodes[0].Leave(held);
+  ASSERT_TRUE(AdvanceUntil(clock, [&] { return nodes.link(0, 1).Sent(kForceLeave) != 0; }));
+  clock.Advance(10 * kDistributedRetryPeriodMs);
+  EXPECT_EQ(nodes.link(0, 1).Sent(kForceLeave), 1);
+}
+
+TEST(DistributedSectionTest, AClosedSectionsResetTaskGivesUp) {
+  os::ManualClock clock;
+  os::ScopedClockOverride use(clock);
+  SectionNodes nodes(2, kSectionRestore);
+  const uint16_t held = nodes[0].Enter();
+  EXPECT_EQ(PushUntilAnswered(nodes[0], SectionNodes::SharerOf(1), kNotify), kDistributedAccepted);
+  nodes[0].Close();
+  nodes[0].Leave(held);
+  clock.Advance(10 * kDistributedRetryPeriodMs);
+  EXPECT_EQ(nodes.link(0, 1).Sent(kForceLeave), 0);
+  // And no new one starts.
+  EXPECT_EQ(PushUntilAnswered(nodes[0], SectionNodes::SharerOf(1), kNotify), kDistributedAccepted);
+  clock.Advance(10 * kDistributedRetryPeriodMs);
+  EXPECT_EQ(nodes.link(0, 1).Sent(kForceLeave), 0);
+}
+
+TEST(DistributedSectionTest, UnregisteringTheOwningSharerUnlocks) {
+  SectionNodes nodes(3, kSectionCompareAndWrite);
+  EXPECT_EQ(nodes[1].PushCommandFromSharer(SectionNodes::SharerOf(0), kEnter, 1),
+            kDistributedAccepted);
+  nodes[1].UnregisterDistSharer(&nodes.link(1, 0));
+  EXPECT_EQ(nodes[1].PushCommandFromSharer(SectionNodes::SharerOf(2), kEnter, 1),
+            kDistributedAccepted);
+  EXPECT_EQ(nodes[1].PushCommandFromSharer(SectionNodes::SharerOf(0), kEnter, 1),
+            kDistributedRefused);
+}
+
+}  // namespace
+}  // namespace duplane
