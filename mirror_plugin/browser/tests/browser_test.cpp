@@ -59,6 +59,11 @@ TEST(ParsePathTest, PathsResolveAgainstTheFirstMatchingFolderAndNeverLeaveIt) {
       {"all/C", "all", "C", "C:\\"},
       {"images\\.\\sub//a.img", "images", "sub\\a.img", "C:\\images\\sub\\a.img"},
       {"C:\\images\\sub\\a.img", "images", "C:\\images\\sub\\a.img", "C:\\images\\sub\\a.img"},
+      // The directory itself, as configured or with or without its final separator.
+      {"C:\\images", "images", "C:\\images", "C:\\images"},
+      {"c:\\IMAGES\\", "images", "c:\\IMAGES\\", "c:\\IMAGES\\"},
+      {"D:\\more\\", "im", "D:\\more\\", "D:\\more\\"},
+      {"D:\\more\\x.img", "im", "D:\\more\\x.img", "D:\\more\\x.img"},
       // A name with an extension goes to the first folder that serves it.
       {"x.img", "images", "x.img", "C:\\images\\x.img"},
       {"nowhere\\a.img", nullptr, "", ""},  // a folder that no alias names
@@ -195,6 +200,31 @@ TEST_F(BrowserRequestTest, LinksLeadingOutOfTheFolderAreRefusedBeforeAnyUse) {
   EXPECT_EQ(resolved.root, fs::canonical(images).string());
   EXPECT_EQ(Browser_ResolvePath("images\\link", table_, &resolved), nullptr);
   EXPECT_NE(Browser_ResolvePath("images\\link", table_, &resolved, NamedLink::kItself), nullptr);
+}
+
+// The folder named by its directory lists as named by its alias, whether or not the path ends
+// with a separator: without one, "C:\images" was refused while "C:\images\" and every
+// sub-folder without one were listed.
+TEST_F(BrowserRequestTest, AFolderNamedByItsDirectoryListsAsByItsAlias) {
+  const auto listing = [&](const std::string& path) {
+    std::vector<uint8_t> buffer(8192);
+    uint32_t length = static_cast<uint32_t>(buffer.size());
+    EXPECT_EQ(Control_ListDir(table_, path, buffer.data(), &length), kBrowseOk) << path;
+    return ssc::ReadAnswer(buffer.data(), length);
+  };
+  const auto by_alias = listing("images");
+  ASSERT_TRUE(by_alias);
+  ASSERT_EQ(by_alias->size(), 4u);
+  for (const char* path : {"C:\\images", "C:\\images\\"}) {
+    EXPECT_EQ(listing(path), by_alias) << path;
+  }
+  // Still only the folder's own directory, and nothing in it goes with the folder itself.
+  std::vector<uint8_t> buffer(8192);
+  uint32_t length = static_cast<uint32_t>(buffer.size());
+  EXPECT_EQ(Control_ListDir(table_, "C:\\imagesX", buffer.data(), &length), kBrowseFailed);
+  EXPECT_EQ(Control_Delete(table_, "C:\\images", [](const std::string&) { return false; }),
+            kBrowseFailed);
+  EXPECT_TRUE(fs::is_directory(root_ / "C" / "images"));
 }
 
 TEST_F(BrowserRequestTest, ListingsAnswerTheirPairsOrTheLengthTheyNeed) {
