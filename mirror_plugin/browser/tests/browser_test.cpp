@@ -3,6 +3,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -267,6 +268,29 @@ TEST_F(BrowserRequestTest, ListingsAnswerTheirPairsOrTheLengthTheyNeed) {
             "all\rCreate Images : 0,Delete Images : 0,View Subfolders : 0,Create Folders : "
             "0\r*\r0 0\r0 0 0 0 1\rAll\r");
   EXPECT_EQ((*pairs)[3].second.rfind("third\r", 0), 0u);
+}
+
+// Names on the host need not be UTF-8, while the answer's texts must be: a folder named
+// "bad\xFF" beside an image made the console's reply unreadable as a whole, so the folder
+// listed as empty. Each ill-formed part of a name is listed as U+FFFD, as a wide name that
+// does not convert is.
+TEST_F(BrowserRequestTest, NamesThatAreNotUtf8AreListedWithReplacementCharacters) {
+  const fs::path odd = root_ / "C" / "images" / "odd";
+  fs::create_directories(odd / "bad\xFF");
+  std::ofstream(odd / "x\xC3.img") << "data";
+  std::ofstream(odd / "good.img") << "data";
+  std::vector<uint8_t> buffer(8192);
+  uint32_t length = static_cast<uint32_t>(buffer.size());
+  ASSERT_EQ(Control_ListDir(table_, "images\\odd", buffer.data(), &length), kBrowseOk);
+  const auto pairs = ssc::ReadAnswer(buffer.data(), length);
+  ASSERT_TRUE(pairs);
+  std::vector<std::string> names;
+  for (const auto& [kind, value] : *pairs) {
+    if (kind != "ListDir") names.push_back(kind + " " + value.substr(0, value.find('\r')));
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Dir bad\xEF\xBF\xBD", "File good.img",
+                                              "File x\xEF\xBF\xBD.img"}));
 }
 
 // A listing of many pages reads its folder once: read again for every page of a hundred, a
