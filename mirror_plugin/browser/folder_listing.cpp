@@ -15,6 +15,7 @@
 #include "mirror_plugin/runtime/text_functions.h"
 #include "mirror_plugin/runtime/trace_log.h"
 #include "platform/os/file_system.h"
+#include "platform/os/text.h"
 #include "platform/os/time.h"
 #include "platform/os/windows_path.h"
 
@@ -80,10 +81,17 @@ void ListDrives(std::vector<ListingEntry>& entries) {
   }
 }
 
+// A host name as the answer's UTF-8 text: a host name need not be UTF-8, and one ill-formed
+// byte made the whole answer unreadable to the console. Each ill-formed part becomes U+FFFD.
+std::string ListedName(const std::string& host_name) {
+  const auto wide = os::Utf8ToUtf16(host_name, os::InvalidText::kReplace);
+  return wide ? os::Utf16ToUtf8(*wide, os::InvalidText::kReplace).value_or(host_name) : host_name;
+}
+
 ListingEntry FileRecord(const os::DirectoryEntry& found) {
   ListingEntry entry;
   entry.kind = found.info.directory ? kEntryDirectory : kEntryFile;
-  entry.name = found.name;
+  entry.name = ListedName(found.name);
   entry.time = LocalTimeText(found.info.last_write_time);
   if (!found.info.directory) {
     entry.size = SizeText(found.info.size);

@@ -25,6 +25,14 @@ bool BeginsWithFolder(const std::string& path, const std::string& start) {
          BeginsWith(path, start);
 }
 
+// `path` names `directory` or lies below it: the directory itself, with or without a final
+// separator, or the directory and a separator begin it.
+bool NamesDirectory(const std::string& path, const std::string& directory) {
+  if (directory.empty() || !BeginsWith(path, directory)) return false;
+  return path.size() == directory.size() || IsSeparator(path[directory.size()]) ||
+         IsSeparator(directory.back());
+}
+
 bool IsBrowseAll(const ImageFolder& folder) { return folder.path == "*"; }
 
 std::vector<std::string> Parts(const std::string& path) {
@@ -103,9 +111,7 @@ bool Browser_DirCheckPath(const ImageFolder& folder, const std::string& path) {
     return path.size() > folder.alias.size() && IsSeparator(path[folder.alias.size()]);
   }
   if (!IsBrowseAll(folder)) {
-    if (BeginsWith(path, folder.path)) {
-      return path.size() > folder.path.size() && IsSeparator(path[folder.path.size()]);
-    }
+    if (BeginsWith(path, folder.path)) return NamesDirectory(path, folder.path);
     // A name without folders goes by its extension; a path whose first folder is no alias
     // and no directory names no image folder.
     return path.find_first_of("/\\") == std::string::npos &&
@@ -195,7 +201,7 @@ std::string Browser_GetRealPath(const ImageFolder& folder, const std::string& pa
     }
   } else {
     // A path that already names the directory stands as it is; any other lies below it.
-    real = BeginsWithFolder(path, folder.path) ? path : Joined(folder.path, path);
+    real = NamesDirectory(path, folder.path) ? path : Joined(folder.path, path);
   }
   real = WithBackslashes(std::move(real)).substr(0, kPathCapacity);
   LvTrace(kTraceDetailLevel, kTraceLvInfo, "Browser_GetRealPath", "Path '%s' transformed to '%s'\n",

@@ -21,11 +21,11 @@ struct ResolvedPath {
                       // (or "*"), "*": its drives are listed
 };
 
-// Whether `path` belongs to `folder`: it begins with the alias, or (an ordinary folder) with
-// the directory, followed by "\" or "/"; else, for an ordinary folder, whether it is a name
-// without folders whose extension the folder serves, and for the folder of all drives whether
-// it holds ":" or starts with "\". False for the alias alone, and (logged) for a folder without
-// alias.
+// Whether `path` belongs to `folder`: it begins with the alias followed by "\" or "/", or (an
+// ordinary folder) it is the directory itself, with or without a final separator, or lies
+// below it; else, for an ordinary folder, whether it is a name without folders whose extension
+// the folder serves, and for the folder of all drives whether it holds ":" or starts with "\".
+// False for the alias alone, and (logged) for a folder without alias.
 bool Browser_DirCheckPath(const ImageFolder& folder, const std::string& path);
 
 // True when the extension of the file name in `path` is "*" or one of the folder's extensions
@@ -42,7 +42,7 @@ const ImageFolder* Browser_SearchDirList(const ImageFolderTable& table, size_t c
 
 // The Windows path that `path` names in `folder` ("/" becomes "\"), at most kPathCapacity
 // characters: after the alias, the rest below the directory (for the folder of all drives, the
-// drive path of Browser_TransformBrowseAll); a path that begins with the directory as it
+// drive path of Browser_TransformBrowseAll); the directory itself or a path below it as it
 // stands; any other path below the directory.
 std::string Browser_GetRealPath(const ImageFolder& folder, const std::string& path);
 

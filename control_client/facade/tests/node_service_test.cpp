@@ -133,7 +133,11 @@ TEST_F(NodeServiceTest, TheImageFolderBrowserAnswersUnderBothNames) {
     EXPECT_EQ(request(plugin, "CreateDir", folder).GetParam("CreateDir"), "Completed");
     EXPECT_TRUE(std::filesystem::is_directory(images / ("by" + plugin)));
     EXPECT_NE(request(plugin, "ImageDirs", "").GetParam("ImageDirs"), "");
-    EXPECT_NE(request(plugin, "ListDir", "C:\\images\\").GetParam("Dir").find("by" + plugin), std::string::npos);
+    for (const char* images : {"C:\\images\\", "C:\\images"}) {
+      EXPECT_NE(request(plugin, "ListDir", images).GetParam("Dir").find("by" + plugin),
+                std::string::npos)
+          << images;
+    }
     EXPECT_EQ(checkExists(plugin, "D:\\elsewhere.img"), "Failed: invalid path provided");
     EXPECT_EQ(checkExists(plugin, folder + "\\new.img"), "Failed: invalid path provided");
     EXPECT_EQ(checkExists(plugin, "C:\\images\\disk.txt"),

@@ -3,6 +3,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -59,6 +60,11 @@ TEST(ParsePathTest, PathsResolveAgainstTheFirstMatchingFolderAndNeverLeaveIt) {
       {"all/C", "all", "C", "C:\\"},
       {"images\\.\\sub//a.img", "images", "sub\\a.img", "C:\\images\\sub\\a.img"},
       {"C:\\images\\sub\\a.img", "images", "C:\\images\\sub\\a.img", "C:\\images\\sub\\a.img"},
+      // The directory itself, as configured or with or without its final separator.
+      {"C:\\images", "images", "C:\\images", "C:\\images"},
+      {"c:\\IMAGES\\", "images", "c:\\IMAGES\\", "c:\\IMAGES\\"},
+      {"D:\\more\\", "im", "D:\\more\\", "D:\\more\\"},
+      {"D:\\more\\x.img", "im", "D:\\more\\x.img", "D:\\more\\x.img"},
       // A name with an extension goes to the first folder that serves it.
       {"x.img", "images", "x.img", "C:\\images\\x.img"},
       {"nowhere\\a.img", nullptr, "", ""},  // a folder that no alias names
@@ -197,6 +203,31 @@ TEST_F(BrowserRequestTest, LinksLeadingOutOfTheFolderAreRefusedBeforeAnyUse) {
   EXPECT_NE(Browser_ResolvePath("images\\link", table_, &resolved, NamedLink::kItself), nullptr);
 }
 
+// The folder named by its directory lists as named by its alias, whether or not the path ends
+// with a separator: without one, "C:\images" was refused while "C:\images\" and every
+// sub-folder without one were listed.
+TEST_F(BrowserRequestTest, AFolderNamedByItsDirectoryListsAsByItsAlias) {
+  const auto listing = [&](const std::string& path) {
+    std::vector<uint8_t> buffer(8192);
+    uint32_t length = static_cast<uint32_t>(buffer.size());
+    EXPECT_EQ(Control_ListDir(table_, path, buffer.data(), &length), kBrowseOk) << path;
+    return ssc::ReadAnswer(buffer.data(), length);
+  };
+  const auto by_alias = listing("images");
+  ASSERT_TRUE(by_alias);
+  ASSERT_EQ(by_alias->size(), 4u);
+  for (const char* path : {"C:\\images", "C:\\images\\"}) {
+    EXPECT_EQ(listing(path), by_alias) << path;
+  }
+  // Still only the folder's own directory, and nothing in it goes with the folder itself.
+  std::vector<uint8_t> buffer(8192);
+  uint32_t length = static_cast<uint32_t>(buffer.size());
+  EXPECT_EQ(Control_ListDir(table_, "C:\\imagesX", buffer.data(), &length), kBrowseFailed);
+  EXPECT_EQ(Control_Delete(table_, "C:\\images", [](const std::string&) { return false; }),
+            kBrowseFailed);
+  EXPECT_TRUE(fs::is_directory(root_ / "C" / "images"));
+}
+
 TEST_F(BrowserRequestTest, ListingsAnswerTheirPairsOrTheLengthTheyNeed) {
   std::vector<uint8_t> buffer(8192);
   uint32_t length = static_cast<uint32_t>(buffer.size());
@@ -237,6 +268,29 @@ TEST_F(BrowserRequestTest, ListingsAnswerTheirPairsOrTheLengthTheyNeed) {
             "all\rCreate Images : 0,Delete Images : 0,View Subfolders : 0,Create Folders : "
             "0\r*\r0 0\r0 0 0 0 1\rAll\r");
   EXPECT_EQ((*pairs)[3].second.rfind("third\r", 0), 0u);
+}
+
+// Names on the host need not be UTF-8, while the answer's texts must be: a folder named
+// "bad\xFF" beside an image made the console's reply unreadable as a whole, so the folder
+// listed as empty. Each ill-formed part of a name is listed as U+FFFD, as a wide name that
+// does not convert is.
+TEST_F(BrowserRequestTest, NamesThatAreNotUtf8AreListedWithReplacementCharacters) {
+  const fs::path odd = root_ / "C" / "images" / "odd";
+  fs::create_directories(odd / "bad\xFF");
+  std::ofstream(odd / "x\xC3.img") << "data";
+  std::ofstream(odd / "good.img") << "data";
+  std::vector<uint8_t> buffer(8192);
+  uint32_t length = static_cast<uint32_t>(buffer.size());
+  ASSERT_EQ(Control_ListDir(table_, "images\\odd", buffer.data(), &length), kBrowseOk);
+  const auto pairs = ssc::ReadAnswer(buffer.data(), length);
+  ASSERT_TRUE(pairs);
+  std::vector<std::string> names;
+  for (const auto& [kind, value] : *pairs) {
+    if (kind != "ListDir") names.push_back(kind + " " + value.substr(0, value.find('\r')));
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Dir bad\xEF\xBF\xBD", "File good.img",
+                                              "File x\xEF\xBF\xBD.img"}));
 }
 
 // A listing of many pages reads its folder once: read again for every page of a hundred, a
