@@ -69,6 +69,13 @@ std::string CommandLine::TextAfterWords(std::size_t count) const {
 CommandLine ParseCommandLine(std::string_view text) {
   CommandLine line;
   line.text = std::string(text);
+  // Values travel on to plug-ins as C strings, where a NUL would silently cut them short (a
+  // folder "a<NUL>b" would be created as "a"): such a line is refused whole.
+  if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+    line.malformed = "the line is not read: it holds a NUL character (at column " +
+                     std::to_string(nul + 1) + ")";
+    return line;
+  }
   const std::size_t first = SkipBlanks(text, 0);
   if (first < text.size() && text[first] == '<') {
     line.isXml = true;

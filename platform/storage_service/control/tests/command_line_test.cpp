@@ -60,6 +60,17 @@ TEST(ParseCommandLine, RefusesAQuotedValueThatHoldsAQuoteOrNeverCloses) {
   }
 }
 
+TEST(ParseCommandLine, RefusesALineHoldingANulWherever) {
+  using namespace std::string_literals;
+  for (const std::string& text : {"control FileBrowser -CreateDir:\"C:\\images\\nul\0x\""s,
+                                 "control FileBrowser -CreateDir:C:\\a\0b"s,
+                                 "add \"Du\0Plane\" -x"s, "<cmd name='a\0b'/>"s}) {
+    const CommandLine line = ParseCommandLine(text);
+    ASSERT_TRUE(line.malformed) << text.size();
+    EXPECT_NE(line.malformed->find("NUL"), std::string::npos) << *line.malformed;
+  }
+}
+
 TEST(ParseCommandLine, ReadsTheNameOfAnXmlCommandAndTheRestOfALine) {
   const CommandLine xml = ParseCommandLine("<cmd name='GetThing'><a>1 2</a></cmd>");
   EXPECT_TRUE(xml.isXml);

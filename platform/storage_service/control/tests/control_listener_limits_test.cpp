@@ -185,7 +185,8 @@ TEST_F(ControlListenerLimitsTest, RepliesNeverEndEarlyOrCarryControlBytes) {
   // The stream did not shift: the next reply is the next command's.
   ASSERT_TRUE(client.Send("login root pass word\r\n"));
   EXPECT_EQ(client.ReceiveThrough(kEnd), "200 OK" + kEnd);
-  ASSERT_TRUE(client.Send("fr\0ob\x01nic\x1b" "ate -x:1\r\n"s));
+  // (A NUL would have the line refused whole, before any command is looked up.)
+  ASSERT_TRUE(client.Send("fr\x02ob\x01nic\x1b" "ate -x:1\r\n"s));
   EXPECT_EQ(client.ReceiveThrough(kEnd), "200 OK\r\nUnknown_command=fr ob nic ate" + kEnd);
 }
 
