@@ -87,7 +87,8 @@ bool ServerLogsReceiver::OnData(const std::uint8_t* bytes, std::size_t count) {
 }
 
 void ServerLogsReceiver::Finish() {
-  if (headerSeen_ && !refused_ && !localPath_.empty()) log_->localPath = localPath_;
+  // A copy that missed bytes (a write failed) is no download: the entry keeps no local path.
+  if (headerSeen_ && !refused_ && !failed_ && !localPath_.empty()) log_->localPath = localPath_;
   file_.Close();
 }
 

@@ -43,11 +43,15 @@ class ServerLogsReceiver : public ICustomCommandReceiver {
   bool IsComplete() override { return completed_; }
   // Opens the local copy for appending; false when it cannot be opened.
   bool IsReady() override;
-  // Closes the copy and gives the entry its local path (once a header was seen).
+  // Closes the copy and gives the entry its local path (once a header was seen, and every
+  // write succeeded).
   void Finish() override;
 
   // The server's name for the log had a path in it: nothing was written.
   bool Refused() const { return refused_; }
+  // A write to the local copy failed (a full disk): the rest was dropped, and the entry got no
+  // local path.
+  bool Failed() const { return failed_; }
   bool Flag() const { return flag_; }
 
  private:
