@@ -88,6 +88,22 @@ TEST_F(DownloadsLogNodeTest, ACopyEqualsTheServicesFileAndAResumedOneIsAppendedT
   EXPECT_EQ(Bytes(copy), content);
 }
 
+TEST_F(DownloadsLogNodeTest, ADownloadTheServiceEndsMidwayIsNoCopyAndNoSuccess) {
+  // More than the sockets between the two hold, so the service is still sending when it ends.
+  const std::string content(24 << 20, 'x');
+  ASSERT_EQ(os::ReplaceFileContent(data_.path() + "/logs/service.log.1", content), os::kErrorSuccess);
+  SharedPtr<LVLog> entry(new LVLog);
+  entry->fileName = "service.log.1";
+  const SharedPtr<ServerLogsReceiver> receiver = CreateServerLogsReceiver(host_, entry, false, logs_);
+  receiver->SetProgressReport([this](int) {
+    if (node_) node_->Stop();
+  });
+  CLVResponse response;
+  EXPECT_NE(LumivaneFacade::GetLog(host_, &response, entry->fileName, 0, receiver), 0);
+  EXPECT_FALSE(receiver->IsComplete());
+  EXPECT_TRUE(entry->localPath.empty()) << "a part of the log taken for all of it";
+}
+
 TEST(DownloadsLogPeer, ServerLogNamesWithAPathAreNeverWrittenOutsideTheLogsFolder) {
   using Peer = test_support::ScriptedControlPeer;
   CLVConnectTransformTo::LoadTable();
@@ -122,6 +138,38 @@ TEST(DownloadsLogPeer, ServerLogNamesWithAPathAreNeverWrittenOutsideTheLogsFolde
   found.clear();
   os::ListFolder(logs, "*", &found);
   EXPECT_TRUE(found.empty());
+  LumivaneFacade::Shutdown();
+}
+
+TEST(DownloadsLogPeer, ACopyThatCannotBeOpenedFailsTheCommandAndTheConnectionStaysInStep) {
+  using Peer = test_support::ScriptedControlPeer;
+  CLVConnectTransformTo::LoadTable();
+  os::testing::TempFolder data;
+  const std::string logs = data.path() + "/console/Logs/";
+  Peer peer;
+  std::string error;
+  ASSERT_TRUE(peer.Start(&error)) << error;
+  LumivaneFacade::Initialise(Profile::kConsole);
+  const HostID host(peer.address(), std::to_string(peer.control_port()));
+  CLVResponse response;
+  ASSERT_EQ(LumivaneFacade::Login(host, &response, "root", peer.password()), 0);
+  peer.Reply(Peer::Match::kExact, "getloglist", Peer::ControlReply::Ok().Field("Marker", "in step"));
+  Peer::ControlReply reply;
+  // More than one read of the client takes.
+  reply.payload = std::string(4 << 20, 'p');
+  reply.Field("LogFilename", "service.log").Field("Length", std::to_string(reply.payload.size()));
+  peer.Reply(Peer::Match::kPrefix, "getlog ", reply);
+  // A folder where the copy would go.
+  ASSERT_EQ(os::MakeFolders(logs + peer.address() + "-" + std::to_string(peer.control_port()) +
+                            "-service-service.log/"),
+            os::kErrorSuccess);
+  SharedPtr<LVLog> entry(new LVLog);
+  entry->fileName = "service.log";
+  const SharedPtr<ServerLogsReceiver> receiver = CreateServerLogsReceiver(host, entry, false, logs);
+  EXPECT_NE(LumivaneFacade::GetLog(host, &response, "service.log", 0, receiver), 0);
+  EXPECT_TRUE(entry->localPath.empty());
+  ASSERT_EQ(LumivaneFacade::GetLogList(host, &response), 0);
+  EXPECT_EQ(response.GetParam("Marker"), "in step") << response.GetXmlText();
   LumivaneFacade::Shutdown();
 }
 
