@@ -21,6 +21,6 @@ class ICustomCommandReceiver {
   virtual bool IsComplete() = 0;
   // True when it can take the payload; false ends the command with failure.
   virtual bool IsReady() = 0;
-  // Called once when the transfer stopped before IsComplete became true.
+  // Called once when the transfer stopped before IsComplete became true; the command then fails.
   virtual void Finish() = 0;
 };

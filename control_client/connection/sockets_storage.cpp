@@ -296,8 +296,10 @@ int CLVSocketsStorage::StreamReply(const HostID& server, CLVSocket* socket,
     streamBuffer_[static_cast<std::size_t>(length)] = 0;
     receiver->OnData(streamBuffer_.data(), static_cast<std::size_t>(length));
   }
-  if (!receiver->IsComplete()) receiver->Finish();
-  return 0;
+  if (receiver->IsComplete()) return 0;
+  // The payload stopped short (the server went away or stalled): a part is no answer.
+  receiver->Finish();
+  return 1;
 }
 
 int CLVSocketsStorage::ReceiveRaw(const HostID& server, std::uint8_t* buffer, int* length,

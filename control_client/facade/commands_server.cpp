@@ -28,6 +28,11 @@ int OneParam(const HostID& host, CLVResponse* response, const char* name, const 
   return Exchange(host, response, Command{name}.Param(param, value), channel, carried);
 }
 
+// A log download whose copy could not be made or written failed, whatever the exchange gave.
+int Downloaded(int sent, const SharedPtr<ServerLogsReceiver>& receiver) {
+  return sent == kResponseOk && receiver.Get() != nullptr && receiver->Failed() ? kResponseFailed : sent;
+}
+
 }  // namespace
 
 int GetEvents(const HostID& host, CLVResponse* response, const std::string& eventUid,
@@ -88,7 +93,8 @@ int GetLog(const HostID& host, CLVResponse* response, const std::string& logFile
     command.Param("LogFileName", logFileName);
     if (offset > 0) command.Param("Offset", std::to_string(offset));
   }
-  return Exchange(host, response, command, kMain, Carried::kConsoleOnly, receiver.Get());
+  return Downloaded(Exchange(host, response, command, kMain, Carried::kConsoleOnly, receiver.Get()),
+                    receiver);
 }
 
 int VSAReboot(const HostID& host, CLVResponse* response) {
@@ -101,8 +107,9 @@ int GetVSALogsList(const HostID& host, CLVResponse* response) {
 
 int GetVSALogFile(const HostID& host, CLVResponse* response, const std::string& fileName,
                   const SharedPtr<ServerLogsReceiver>& receiver) {
-  return Exchange(host, response, Command{"getVSALogFile"}.Param("filename", fileName), kService,
-                  Carried::kConsoleOnly, receiver.Get());
+  return Downloaded(Exchange(host, response, Command{"getVSALogFile"}.Param("filename", fileName),
+                             kService, Carried::kConsoleOnly, receiver.Get()),
+                    receiver);
 }
 
 int GetVSAStorageDisks(const HostID& host, CLVResponse* response) {

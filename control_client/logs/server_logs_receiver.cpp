@@ -49,7 +49,12 @@ bool ServerLogsReceiver::IsReady() {
     refused_ = true;
     return true;  // read to its end and dropped, so the connection stays in step
   }
-  if (os::MakeFolders(logsFolder_) != os::kErrorSuccess) return false;
+  // A copy that cannot be made still has its payload read to its end and dropped: a command
+  // failed before its payload would leave that payload to be taken as the next command's reply.
+  if (os::MakeFolders(logsFolder_) != os::kErrorSuccess) {
+    failed_ = true;
+    return true;
+  }
   localPath_ = *path;
   os::DiskSpace space;
   if (os::QueryDiskSpace(logsFolder_, &space) == os::kErrorSuccess && space.free_to_caller < log_->length) {
@@ -59,7 +64,7 @@ bool ServerLogsReceiver::IsReady() {
                  os::FileDisposition::kOpenAlways) != os::kErrorSuccess ||
       file_.Size(&end_) != os::kErrorSuccess) {
     file_.Close();
-    return false;
+    failed_ = true;
   }
   return true;
 }
@@ -87,7 +92,11 @@ bool ServerLogsReceiver::OnData(const std::uint8_t* bytes, std::size_t count) {
 }
 
 void ServerLogsReceiver::Finish() {
-  if (headerSeen_ && !refused_ && !localPath_.empty()) log_->localPath = localPath_;
+  // A copy that missed bytes (a write failed, or the payload stopped short) is no download:
+  // the entry keeps no local path.
+  if (completed_ && headerSeen_ && !refused_ && !failed_ && !localPath_.empty()) {
+    log_->localPath = localPath_;
+  }
   file_.Close();
 }
 

@@ -20,7 +20,8 @@ class LVLog;
 // and a name with a path in it is refused: the payload is then read and dropped, nothing is
 // written, and the entry gets no local path. When the disk holding the folder has less free
 // space than the bytes announced, the entry is marked not-enough-space and the payload dropped.
-// A copy that cannot be opened fails the command before its payload is read.
+// A copy that cannot be opened, or a write to it that fails, drops the payload (read to its
+// end) and marks the receiver Failed: the entry gets no local path and the download fails.
 //
 // Serves one download, on the thread that sends the command (a task session's worker); its
 // progress goes to the report it is given. No lock.
@@ -41,13 +42,17 @@ class ServerLogsReceiver : public ICustomCommandReceiver {
   bool OnData(const std::uint8_t* bytes, std::size_t count) override;
   bool OnReply(const std::string& xmlText) override;
   bool IsComplete() override { return completed_; }
-  // Opens the local copy for appending; false when it cannot be opened.
+  // Opens the local copy for appending; when it cannot be opened, Failed.
   bool IsReady() override;
-  // Closes the copy and gives the entry its local path (once a header was seen).
+  // Closes the copy and gives the entry its local path (once every announced byte was
+  // written).
   void Finish() override;
 
   // The server's name for the log had a path in it: nothing was written.
   bool Refused() const { return refused_; }
+  // The local copy could not be opened or written (a full disk): the rest was dropped, and the
+  // entry got no local path.
+  bool Failed() const { return failed_; }
   bool Flag() const { return flag_; }
 
  private:
@@ -60,7 +65,7 @@ class ServerLogsReceiver : public ICustomCommandReceiver {
   bool headerSeen_ = false;
   bool completed_ = false;
   bool refused_ = false;
-  bool failed_ = false;  // a write failed: later pieces are dropped
+  bool failed_ = false;  // the copy failed to open or to take a write: later pieces are dropped
   std::uint64_t remaining_ = 0;
   std::uint64_t total_ = 0;
   std::string localPath_;

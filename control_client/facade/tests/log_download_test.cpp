@@ -88,41 +88,91 @@ TEST_F(DownloadsLogNodeTest, ACopyEqualsTheServicesFileAndAResumedOneIsAppendedT
   EXPECT_EQ(Bytes(copy), content);
 }
 
-TEST(DownloadsLogPeer, ServerLogNamesWithAPathAreNeverWrittenOutsideTheLogsFolder) {
-  using Peer = test_support::ScriptedControlPeer;
-  CLVConnectTransformTo::LoadTable();
-  os::testing::TempFolder data;
-  const std::string logs = data.path() + "/console/Logs/";
-  Peer peer;
-  std::string error;
-  ASSERT_TRUE(peer.Start(&error)) << error;
-  LumivaneFacade::Initialise(Profile::kConsole);
-  const HostID host(peer.address(), std::to_string(peer.control_port()));
+TEST_F(DownloadsLogNodeTest, ADownloadTheServiceEndsMidwayIsNoCopyAndNoSuccess) {
+  // More than the sockets between the two hold, so the service is still sending when it ends.
+  const std::string content(24 << 20, 'x');
+  ASSERT_EQ(os::ReplaceFileContent(data_.path() + "/logs/service.log.1", content), os::kErrorSuccess);
+  SharedPtr<LVLog> entry(new LVLog);
+  entry->fileName = "service.log.1";
+  const SharedPtr<ServerLogsReceiver> receiver = CreateServerLogsReceiver(host_, entry, false, logs_);
+  receiver->SetProgressReport([this](int) {
+    if (node_) node_->Stop();
+  });
   CLVResponse response;
-  ASSERT_EQ(LumivaneFacade::Login(host, &response, "root", peer.password()), 0);
-  peer.Reply(Peer::Match::kExact, "getloglist", Peer::ControlReply::Ok().Field("Marker", "in step"));
-  for (const char* name : {"../../x", "a/b", "C:\\x"}) {
+  EXPECT_NE(LumivaneFacade::GetLog(host_, &response, entry->fileName, 0, receiver), 0);
+  EXPECT_FALSE(receiver->IsComplete());
+  EXPECT_TRUE(entry->localPath.empty()) << "a part of the log taken for all of it";
+}
+
+// A console logged in to the scripted peer, whose "getloglist" answers a marker: the command
+// after a download gets its own answer only while the connection is in step.
+class DownloadsLogPeerTest : public ::testing::Test {
+ protected:
+  using Peer = test_support::ScriptedControlPeer;
+  void SetUp() override {
+    CLVConnectTransformTo::LoadTable();
+    std::string error;
+    ASSERT_TRUE(peer_.Start(&error)) << error;
+    LumivaneFacade::Initialise(Profile::kConsole);
+    host_ = HostID(peer_.address(), std::to_string(peer_.control_port()));
+    CLVResponse response;
+    ASSERT_EQ(LumivaneFacade::Login(host_, &response, "root", peer_.password()), 0);
+    peer_.Reply(Peer::Match::kExact, "getloglist", Peer::ControlReply::Ok().Field("Marker", "in step"));
+  }
+  void TearDown() override { LumivaneFacade::Shutdown(); }
+  // The peer's next "getlog" answer: a log named `name` of `payload`.
+  void ServeLog(const std::string& name, const std::string& payload) {
     Peer::ControlReply reply;
-    reply.Field("LogFilename", name).Field("Length", "7");
-    reply.payload = "hostile";
-    peer.Reply(Peer::Match::kPrefix, "getlog ", reply);
+    reply.Field("LogFilename", name).Field("Length", std::to_string(payload.size()));
+    reply.payload = payload;
+    peer_.Reply(Peer::Match::kPrefix, "getlog ", reply);
+  }
+  std::string InStep() {
+    CLVResponse response;
+    EXPECT_EQ(LumivaneFacade::GetLogList(host_, &response), 0);
+    return response.GetParam("Marker");
+  }
+
+  os::testing::TempFolder data_;
+  std::string logs_ = data_.path() + "/console/Logs/";
+  Peer peer_;
+  HostID host_;
+};
+
+TEST_F(DownloadsLogPeerTest, ServerLogNamesWithAPathAreNeverWrittenOutsideTheLogsFolder) {
+  for (const char* name : {"../../x", "a/b", "C:\\x"}) {
+    ServeLog(name, "hostile");
     SharedPtr<LVLog> entry(new LVLog);
     entry->fileName = "service.log";
-    const SharedPtr<ServerLogsReceiver> receiver = CreateServerLogsReceiver(host, entry, false, logs);
-    ASSERT_EQ(LumivaneFacade::GetLog(host, &response, "service.log", 0, receiver), 0) << name;
+    const SharedPtr<ServerLogsReceiver> receiver = CreateServerLogsReceiver(host_, entry, false, logs_);
+    CLVResponse response;
+    ASSERT_EQ(LumivaneFacade::GetLog(host_, &response, "service.log", 0, receiver), 0) << name;
     EXPECT_TRUE(receiver->Refused()) << name;
     EXPECT_TRUE(entry->localPath.empty()) << name;
-    // The connection stays in step: the next command gets its own answer.
-    ASSERT_EQ(LumivaneFacade::GetLogList(host, &response), 0);
-    EXPECT_EQ(response.GetParam("Marker"), "in step") << name;
+    EXPECT_EQ(InStep(), "in step") << name;
   }
   std::vector<os::DirectoryEntry> found;
-  os::ListFolder(data.path(), "*", &found);
+  os::ListFolder(data_.path(), "*", &found);
   for (const os::DirectoryEntry& file : found) EXPECT_EQ(file.name, "console") << "written outside";
   found.clear();
-  os::ListFolder(logs, "*", &found);
+  os::ListFolder(logs_, "*", &found);
   EXPECT_TRUE(found.empty());
-  LumivaneFacade::Shutdown();
+}
+
+TEST_F(DownloadsLogPeerTest, ACopyThatCannotBeOpenedFailsTheCommandAndTheConnectionStaysInStep) {
+  // More than one read of the client takes, and a folder where the copy would go.
+  ServeLog("service.log", std::string(4 << 20, 'p'));
+  ASSERT_EQ(os::MakeFolders(logs_ + peer_.address() + "-" + std::to_string(peer_.control_port()) +
+                            "-service-service.log/"),
+            os::kErrorSuccess);
+  SharedPtr<LVLog> entry(new LVLog);
+  entry->fileName = "service.log";
+  const SharedPtr<ServerLogsReceiver> receiver = CreateServerLogsReceiver(host_, entry, false, logs_);
+  CLVResponse response;
+  EXPECT_NE(LumivaneFacade::GetLog(host_, &response, "service.log", 0, receiver), 0);
+  EXPECT_TRUE(receiver->Failed());
+  EXPECT_TRUE(entry->localPath.empty());
+  EXPECT_EQ(InStep(), "in step");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "control_client/logs/logs_info.h"
@@ -83,6 +84,20 @@ TEST_F(DownloadsLogReceiverTest, ALogNamedWithAPathIsReadAndDroppedWritingNothin
   std::vector<os::DirectoryEntry> files;
   os::ListFolder(data_.path(), "*", &files);
   EXPECT_TRUE(files.empty()) << files.front().name;
+}
+
+TEST_F(DownloadsLogReceiverTest, ACopyThatCannotBeWrittenGetsNoLocalPath) {
+  // The copy's place is the full device: it opens, and every write fails as on a full disk.
+  ASSERT_EQ(os::MakeFolders(folder_), os::kErrorSuccess);
+  const std::string copy = folder_ + "127.0.0.1-3261-service-srv.log";
+  ASSERT_EQ(symlink("/dev/full", copy.c_str()), 0);
+  const auto receiver = Receiver("<response><LogFilename>srv.log</LogFilename><Length>10</Length></response>");
+  ASSERT_TRUE(receiver->IsReady());
+  Feed(*receiver, "12345");
+  Feed(*receiver, "67890");
+  EXPECT_TRUE(receiver->IsComplete()) << "the announced bytes are still read to their end";
+  EXPECT_TRUE(receiver->Failed());
+  EXPECT_TRUE(entry_->localPath.empty()) << "a copy missing its bytes is no download";
 }
 
 }  // namespace
