@@ -74,7 +74,7 @@ CDialogSelectHost::CDialogSelectHost()
       results_(std::make_unique<std::vector<DiscoveredServer>>()) {}
 
 CDialogSelectHost::~CDialogSelectHost() {
-  JoinScan();
+  StopScan();
   scanWait_.reset();
 }
 
@@ -160,9 +160,11 @@ bool CDialogSelectHost::StartScan() {
   const ui::WindowHandle page = handle();
   const DiscoveryScanSources sources = sources_;
   const int mode = GetDiscoveryMode();
+  stopScan_ = false;
+  const std::atomic<bool>* stop = &stopScan_;
   try {
-    scanThread_ = std::thread([results, page, sources, mode, start, end] {
-      *results = RunDiscoveryScan(sources, mode, start, end);
+    scanThread_ = std::thread([results, page, sources, mode, start, end, stop] {
+      *results = RunDiscoveryScan(sources, mode, start, end, stop);
       ui::Window::Post(page, kScanFinished);
     });
   } catch (const std::system_error& failure) {
@@ -175,6 +177,11 @@ bool CDialogSelectHost::StartScan() {
 
 void CDialogSelectHost::JoinScan() {
   if (scanThread_.joinable()) scanThread_.join();
+}
+
+void CDialogSelectHost::StopScan() {
+  stopScan_ = true;
+  JoinScan();
 }
 
 void CDialogSelectHost::OnScanFinished() {
@@ -321,6 +328,6 @@ void CDialogSelectHost::OnSize(int width, int height) {
 
 void CDialogSelectHost::OnDestroy() {
   // The results stay until the thread that fills them has ended.
-  JoinScan();
+  StopScan();
   ui::Dialog::OnDestroy();
 }

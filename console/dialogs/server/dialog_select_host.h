@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
@@ -23,8 +24,9 @@ struct NotifyListView;
 // Servers the console holds already are grey and cannot be selected, but can be ticked.
 //
 // The scan runs on a thread of the page's own behind a wait window; the thread touches only the
-// page's result list and posts WM_APP + 8 when it ends; the page reads the results only then,
-// and stops and joins the thread before they are freed. UI thread, except where noted.
+// page's result list and its stop flag and posts WM_APP + 8 when it ends; the page reads the
+// results only then, and stops and joins the thread before they are freed (so a page closed
+// during a scan does not wait out the scan's windows). UI thread, except where noted.
 class CDialogSelectHost : public ui::Dialog, public ILocalizable {
  public:
   static constexpr int kTemplateId = 1187;
@@ -79,6 +81,8 @@ class CDialogSelectHost : public ui::Dialog, public ILocalizable {
   void EnableRange(bool on);
   void OnScanFinished();
   void JoinScan();
+  // Tells a running scan to end and joins it.
+  void StopScan();
   void FillHostList();
   void InsertRow(const Row& row);
   bool IsKnownRow(int item) const;
@@ -91,6 +95,8 @@ class CDialogSelectHost : public ui::Dialog, public ILocalizable {
   // Written by the scan thread only while it runs.
   std::unique_ptr<std::vector<DiscoveredServer>> results_;
   std::thread scanThread_;
+  // Read by the scan thread.
+  std::atomic<bool> stopScan_{false};
   bool scanning_ = false;
   std::uint32_t rangeStart_ = 0;
   std::uint32_t rangeEnd_ = 0;

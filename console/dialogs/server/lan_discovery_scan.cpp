@@ -2,6 +2,8 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
+
 #include "console/model/lumivane_product_info.h"
 #include "console/model/lumivane_products_registry.h"
 #include "foundation/network/lan_discovery_datagram.h"
@@ -11,15 +13,19 @@
 namespace {
 
 constexpr const char* kBackupProductName = "Backup";
+// The longest stretch of a port's window spent without looking at the scan's stop.
+constexpr std::chrono::milliseconds kStopCheck{100};
+
+bool Stopped(const std::atomic<bool>* stop) { return stop != nullptr && stop->load(); }
 
 bool SameNameAndPort(const DiscoveredServer& server, const std::string& name, std::uint16_t port) {
   return server.port == port && EqualsIgnoringCase(server.hostName, name);
 }
 
 // Gathers the replies to one request on `socket` until the port's window closes. False when a
-// socket operation failed (the scan then ends).
+// socket operation failed or the scan was stopped (the scan then ends).
 bool GatherReplies(os::Socket& socket, const DiscoveryScanSources& sources, std::uint16_t port,
-                   std::uint32_t rangeStart, std::uint32_t rangeEnd,
+                   std::uint32_t rangeStart, std::uint32_t rangeEnd, const std::atomic<bool>* stop,
                    std::vector<DiscoveredServer>& found) {
   const auto request = lan_discovery::EncodeRequest();
   if (socket.SetBroadcast(true) != os::kErrorSuccess) return false;
@@ -29,11 +35,12 @@ bool GatherReplies(os::Socket& socket, const DiscoveryScanSources& sources, std:
   const auto deadline = std::chrono::steady_clock::now() + sources.waitPerPort;
   std::uint8_t buffer[lan_discovery::kMaxDatagramSize];
   for (;;) {
+    if (Stopped(stop)) return false;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return true;
-    const os::ReadWait wait = socket.WaitReadable(static_cast<std::uint32_t>(left.count()));
-    if (wait == os::ReadWait::kTimedOut) return true;
+    const os::ReadWait wait = socket.WaitReadable(static_cast<std::uint32_t>(std::min(left, kStopCheck).count()));
+    if (wait == os::ReadWait::kTimedOut) continue;
     if (wait == os::ReadWait::kFailed) return false;
     os::Ipv4Address sender = 0;
     const long received = socket.ReceiveFrom(buffer, sizeof buffer, &sender, nullptr);
@@ -90,7 +97,8 @@ std::vector<std::uint16_t> GetBroadcastPorts(int mode) {
 }
 
 std::vector<DiscoveredServer> RunDiscoveryScan(const DiscoveryScanSources& sources, int mode,
-                                               std::uint32_t rangeStart, std::uint32_t rangeEnd) {
+                                               std::uint32_t rangeStart, std::uint32_t rangeEnd,
+                                               const std::atomic<bool>* stop) {
   std::vector<DiscoveredServer> found;
   const std::vector<std::uint32_t> addresses =
       sources.localAddresses ? sources.localAddresses() : std::vector<std::uint32_t>();
@@ -100,7 +108,7 @@ std::vector<DiscoveredServer> RunDiscoveryScan(const DiscoveryScanSources& sourc
     if (socket.Bind(local, 0) != os::kErrorSuccess) return found;
     const std::vector<std::uint16_t> ports = sources.ports ? sources.ports(mode) : std::vector<std::uint16_t>();
     for (const std::uint16_t port : ports) {
-      if (!GatherReplies(socket, sources, port, rangeStart, rangeEnd, found)) return found;
+      if (!GatherReplies(socket, sources, port, rangeStart, rangeEnd, stop, found)) return found;
     }
   }
   return found;

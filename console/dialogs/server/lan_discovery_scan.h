@@ -5,6 +5,7 @@
 // addresses, broadcast address, ports, wait per port and reverse lookup) comes from
 // DiscoveryScanSources, so tests scan loopback only.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -42,6 +43,8 @@ std::vector<std::uint16_t> GetBroadcastPorts(int mode);
 // port exists, its sender lies outside [rangeStart, rangeEnd] (host order, both ends included;
 // rangeEnd 0: no range), or its host name and port match a result's (names ignoring case).
 // Datagrams shorter than 12 bytes or with another magic are skipped and the wait goes on. A
-// socket failure ends the scan with the servers found so far.
+// socket failure ends the scan with the servers found so far, and so does `stop` once it is set
+// (checked at least every tenth of a second, so a closing window need not wait out the scan).
 std::vector<DiscoveredServer> RunDiscoveryScan(const DiscoveryScanSources& sources, int mode,
-                                               std::uint32_t rangeStart, std::uint32_t rangeEnd);
+                                               std::uint32_t rangeStart, std::uint32_t rangeEnd,
+                                               const std::atomic<bool>* stop = nullptr);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -281,6 +282,30 @@ TEST_F(AddServerDiscovery, TheRangeLimitsTheRowsAndAReversedOneStartsNothing) {
   EXPECT_EQ(script_.task_dialogs_shown().back().main_instruction + script_.task_dialogs_shown().back().content,
             "Error Range IP");
   EXPECT_EQ(script_.dialogs_shown().size(), shown + 1) << "only the add-server dialog: no wait window";
+}
+
+TEST_F(AddServerDiscovery, ClosingTheDialogStopsARunningScanInsteadOfWaitingOutItsWindow) {
+  const auto node = StartResponder(3300);
+  const auto window = std::chrono::seconds(60);
+  DiscoveryScanSources sources = LoopbackSources({node->port()}, window);
+  sources.reverseLookup = {};
+  bool started = false;
+  const auto begin = std::chrono::steady_clock::now();
+  {
+    CHostNewAdd dialog(true, CHostNewAdd::kStorageServers, true);
+    script_.AnswerDialog([&](ui::Dialog&) {
+      CDialogSelectHost& page = *dialog.GetDiscoveryPage();
+      page.SetScanSources(sources);
+      script_.AnswerDialog([](ui::Dialog&) {});  // the scan's wait window
+      started = page.StartScan();
+      EXPECT_TRUE(page.IsScanning());
+      dialog.EndDialog(ui::id::kCancel);
+    });
+    EXPECT_EQ(dialog.DoModal(), ui::id::kCancel);
+  }
+  ASSERT_TRUE(started);
+  // Not a speed target: without the stop the close ends only once the whole window has passed.
+  EXPECT_LT(std::chrono::steady_clock::now() - begin, window / 2) << "the close waited for the scan's window";
 }
 
 TEST_F(AddServerDiscovery, PortsComeFromTheCatalogueAndTheBackupFormScansNothing) {
