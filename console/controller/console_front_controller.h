@@ -21,6 +21,7 @@ class Cluster;
 class Connection;
 class Device;
 class Group;
+class IConnectDialogs;
 class IConsoleNotificationView;
 class IConsoleSnapInsViewController;
 class IConsoleTreeViewController;
@@ -291,7 +292,45 @@ class ConsoleFrontController : public IConsole {
   // loaded, the types unchanged).
   void ReceiveEvents(Connection& connection);
 
+  // Connecting and logging in to a server the store holds (nothing for an empty identity or an
+  // unknown server), on the UI thread. The login follows the connection's authentication: the
+  // anonymous and CHAP logins never ask; a basic one tries the saved password first and asks
+  // with the login dialog (the saved name, or the default login name) when there is none or it
+  // was refused. A refusal with status 104 shows "Cannot connect to Server, User Name or
+  // Password is invalid"; any other failure "Connection failed - <attempt>" with "Lumivane
+  // Service not found on Host <server>", with Retry on attempts 1 and 2 (the retry runs this
+  // again with the splash suppressed and the next attempt number). A cancelled dialog changes
+  // nothing. After a login: the store marks the server connected (keeping the password only
+  // when saving was asked for; a dialog with "save password" cleared removes the stored one),
+  // the connection takes the server's identification text, its events are received, a
+  // catalogue product shows its splash (unless suppressed or full-screen) and an appliance
+  // logs in on its service channel; then the after-login sequence.
+  void ConnectToHost(HostID server, bool suppressSplash, int attempt);
+  // Connects every node of the cluster that is not connected, one after the other, then
+  // updates the cluster's tree item.
+  void ConnectCluster(const SharedPtr<Cluster>& cluster);
+  // At start-up: every node not connected of every cluster, the splash suppressed.
+  void ConnectAllClusters();
+  // A double click in the tree: a server item that is not connected connects (true); any
+  // other item is left to the tree (false).
+  bool OnTreeItemDoubleClick(const SharedPtr<SnapinItem>& item);
+  // The dialogs a login shows; null: none (a login that must ask counts as cancelled).
+  void SetConnectDialogs(IConnectDialogs* dialogs) { connectDialogs_ = dialogs; }
+  // An appliance's own lists: interfaces, disks, disks' information, logs, stopping silently at
+  // a lost step and showing the first reply that was not OK.
+  void RefreshApplianceData(const HostID& server);
+  // What follows every login of the server: its experimental features and NUMA information,
+  // the groups and the tree told, the version check, the configuration saved, the server's row
+  // expanded and focused (a server without targets brings the views up to date for the
+  // selection) and the details view refreshed.
+  void OnHostLoggedIn(const HostID& server);
+
  private:
+  // Logs in on the appliance's service channel with the login's credentials; the appliance
+  // model records whether that worked. `reply` is the main login's reply, which the channel's
+  // login reuses.
+  void ConnectApplianceControlChannel(Connection& connection, CLVResponse& reply,
+                                      const std::string& loginName, const std::string& password);
   // Whether a facade result means a reply came: a transport failure reports the lost
   // connection of `server` (channel 0, reconnect offered) and gives false.
   bool Delivered(const HostID& server, int result);
@@ -310,6 +349,7 @@ class ConsoleFrontController : public IConsole {
   std::unique_ptr<BackupActions> backupActions_;
   std::map<std::uint32_t, const ui::Image*> commandIcons_;
   CMainFrame* mainFrame_ = nullptr;               // UI thread
+  IConnectDialogs* connectDialogs_ = nullptr;     // UI thread
 };
 
 // The front controller of the running console: the one that the application object holds,

@@ -11,6 +11,7 @@
 #include "console/services/localization/localization_manager.h"
 #include "control_client/command_transform.h"
 #include "platform/os/tests/temp_folder.h"
+#include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/test_application.h"
 
 inline void SetUpConsoleForTests() {
@@ -20,4 +21,11 @@ inline void SetUpConsoleForTests() {
   setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
   ASSERT_TRUE(GetLocalizationManager().SetLanguage("en-us"));
   ASSERT_EQ(GetLumivaneProductsRegistry().LoadProducts(), LumivaneProductsRegistry::kLoaded);
+}
+
+// The scripted answer that presses `button` of the next task dialog.
+inline ui::testing::TaskDialogAnswer Press(int button) {
+  ui::testing::TaskDialogAnswer answer;
+  answer.button = button;
+  return answer;
 }
