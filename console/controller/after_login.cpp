@@ -12,6 +12,7 @@ void ConsoleFrontController::OnHostLoggedIn(const HostID& server) {
   if (!GetConnectionsStorage().GetConnection(server, connection) || connection.Get() == nullptr) {
     return;
   }
+  RefreshHost(server, true);
   RefreshExpFeatures(server);
   RefreshNumaInfo(server);
   GetConnectionsGroupsManager().RefreshServer(server);

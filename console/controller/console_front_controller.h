@@ -92,10 +92,23 @@ class ConsoleFrontController : public IConsole {
   // button (none while a wizard is open), else a pop-up that closes after 4 s.
   void OnHostLoseConnection(const HostID& server, bool offerReconnect, unsigned channel);
 
-  // Updates and refreshes every server the console shows; always true. Exceptions of the
-  // refresh reach the caller. The walk over the tree's servers comes with the full refresh of a
-  // server; until then this does nothing.
+  // Refreshes every server the tree shows (the servers of each server group, then those in
+  // none), updating the tree for each that refreshed whole, then the selected item's view;
+  // always true (nothing without a tree). Exceptions of the refresh reach the caller.
   virtual bool RefreshAllHosts();
+  // The full refresh of a connected server: the targets and devices (and the statistics of the
+  // target on view), then, when `full`, its listen port, permissions, control interface and
+  // authentication, iSNS servers, advanced options, interfaces, ports, access rules, logs,
+  // event actions and events, stopping at the first step that fails. True only when the full
+  // refresh ran whole; false at once for a server not in the store or not connected.
+  bool RefreshHost(const HostID& server, bool full);
+  // The full refresh of the selected item's server; false without one.
+  bool RefreshSelectedHost();
+  // The full refresh of `server`; the target and device are not read. Always true.
+  bool RefreshHostOfItem(const HostID& server, const SharedPtr<Target>& target,
+                         const SharedPtr<Device>& device);
+  // Reloads the events of a connected server; false when it is not, or the load failed.
+  bool RefreshServerEvents(const HostID& server);
 
   // The backup product's console actions; valid as long as the controller.
   BackupActions& GetBackupActions();
@@ -319,10 +332,10 @@ class ConsoleFrontController : public IConsole {
   // An appliance's own lists: interfaces, disks, disks' information, logs, stopping silently at
   // a lost step and showing the first reply that was not OK.
   void RefreshApplianceData(const HostID& server);
-  // What follows every login of the server: its experimental features and NUMA information,
-  // the groups and the tree told, the version check, the configuration saved, the server's row
-  // expanded and focused (a server without targets brings the views up to date for the
-  // selection) and the details view refreshed.
+  // What follows every login of the server: its full refresh, its experimental features and
+  // NUMA information, the groups and the tree told, the version check, the configuration saved,
+  // the server's row expanded and focused (a server without targets brings the views up to
+  // date for the selection) and the details view refreshed.
   void OnHostLoggedIn(const HostID& server);
 
  private:
