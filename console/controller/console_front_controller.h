@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/controller/iconsole.h"
+#include "console/model/connections_storage.h"
 #include "foundation/memory/shared_ptr.h"
 #include "foundation/sync/critical_section.h"
 #include "foundation/values/host_id/host_id.h"
@@ -52,7 +53,7 @@ class ServerEventRuleFilter;
 // Any thread may call it; what must happen on the UI thread (reactions to a lost connection)
 // is carried there. The shell gives it the main window (SetMainFrame) once that exists; until
 // then the controller does no view work.
-class ConsoleFrontController : public IConsole {
+class ConsoleFrontController : public IConsole, public IConnectionStateListener {
  public:
   // The login anew that the lost-connection error's Reconnect button runs.
   using Reconnect = std::function<void(const HostID&)>;
@@ -327,6 +328,18 @@ class ConsoleFrontController : public IConsole {
   // A double click in the tree: a server item that is not connected connects (true); any
   // other item is left to the tree (false).
   bool OnTreeItemDoubleClick(const SharedPtr<SnapinItem>& item);
+  // Logs off a connected server and keeps it in the tree, holding exclusive access throughout
+  // (it waits for it); the server's reply digests are dropped first. Only a log-off the server
+  // confirmed marks it disconnected (then the tree and the details view follow); otherwise
+  // nothing changes and nothing is shown. Nothing for an empty or unknown server.
+  void DisconnectHost(const HostID& server);
+  // DisconnectHost for the selected tree item's server (an empty one without a selection).
+  void DisconnectSelectedHost();
+  // From the store, once a connection's new state is recorded: the pop-up "Host <server> has
+  // been connected", or for any other state the server's row focused and "Host <server> has
+  // been disconnected", each for 4 s. The application installs the controller as the store's
+  // listener.
+  void OnConnectionStateChanged(const SharedPtr<Connection>& connection) override;
   // The dialogs a login shows; null: none (a login that must ask counts as cancelled).
   void SetConnectDialogs(IConnectDialogs* dialogs) { connectDialogs_ = dialogs; }
   // An appliance's own lists: interfaces, disks, disks' information, logs, stopping silently at

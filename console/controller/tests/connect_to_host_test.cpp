@@ -16,6 +16,7 @@
 #include "console/model/connection.h"
 #include "console/model/connections_storage.h"
 #include "console/model/server_authentication.h"
+#include "console/services/notifications/console_notification_popup.h"
 #include "console/services/notifications/notification_manager.h"
 #include "console/tree/snapin_item.h"
 #include "control_client/facade/facade.h"
@@ -315,6 +316,89 @@ TEST_F(ConnectToHostTest, ADoubleClickConnectsOnlyAServerThatIsNotConnected) {
   EXPECT_EQ(State(), Connection::kConnected);
   EXPECT_FALSE(controller_.OnTreeItemDoubleClick(item)) << "a connected server is left to the tree";
   EXPECT_EQ(peer_->CountLines("login root"), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// The texts of the pop-ups open now, one entry per pop-up.
+std::vector<std::string> PopupTexts() {
+  std::vector<std::string> texts;
+  for (ConsoleNotificationPoupControl* popup : GetNotificationManager().GetOpenPopups()) {
+    std::string text;
+    for (int i = 0; i < popup->ItemCount(); ++i) text.append(popup->GetItem(i).markup);
+    texts.push_back(text);
+  }
+  return texts;
+}
+
+std::size_t PopupsWith(const std::string& part) {
+  const std::vector<std::string> texts = PopupTexts();
+  return static_cast<std::size_t>(std::count_if(texts.begin(), texts.end(), [&](const std::string& t) {
+    return t.find(part) != std::string::npos;
+  }));
+}
+
+class DisconnectHostTest : public ConnectToHostTest {
+ protected:
+  void SetUp() override {
+    ConnectToHostTest::SetUp();
+    GetConnectionsStorage().SetStateListener(&controller_);
+  }
+  void TearDown() override {
+    GetConnectionsStorage().SetStateListener(nullptr);
+    ConnectToHostTest::TearDown();
+  }
+  std::string Announced(const char* what) const {
+    return std::string("Host ").append(host_.GetValueText()).append(" has been ").append(what);
+  }
+};
+
+TEST_F(DisconnectHostTest, ALoginAndAConfirmedLogOffAreEachAnnouncedOnce) {
+  Start();
+  Save(ServerAuthentication::kBasic, "root", peer_->password());
+  AnswerRuns(nullptr);
+  controller_.ConnectToHost(host_, false, 1);
+  ASSERT_EQ(State(), Connection::kConnected);
+  EXPECT_EQ(PopupsWith(Announced("connected")), 1u);
+  views_.Clear();
+  controller_.DisconnectHost(host_);
+  EXPECT_EQ(State(), Connection::kNotConnected);
+  EXPECT_FALSE(LumivaneFacade::HasConnection(host_));
+  EXPECT_EQ(PopupsWith(Announced("disconnected")), 1u);
+  EXPECT_EQ(views_.Count("UpdateHostItem " + host_.GetValueText()), 1u);
+  EXPECT_GE(views_.Count("FocusHostRow " + host_.GetValueText()), 1u);
+  EXPECT_FALSE(controller_.IsExclusiveAccessLocked()) << "given back";
+  EXPECT_EQ(peer_->CountLines("logoff"), 1u);
+  // A second disconnect finds the server not connected and sends nothing.
+  controller_.DisconnectHost(host_);
+  EXPECT_EQ(peer_->CountLines("logoff"), 1u);
+}
+
+TEST_F(DisconnectHostTest, ALogOffTheServerRefusesLeavesItConnectedAndSilent) {
+  Start();
+  peer_->Reply(ScriptedControlPeer::Match::kPrefix, "logoff", ControlReply::Failure(500, "Busy"));
+  Save(ServerAuthentication::kBasic, "root", peer_->password());
+  AnswerRuns(nullptr);
+  controller_.ConnectToHost(host_, false, 1);
+  ASSERT_EQ(State(), Connection::kConnected);
+  const std::size_t popups = PopupTexts().size();
+  controller_.DisconnectHost(host_);
+  ASSERT_EQ(peer_->CountLines("logoff"), 1u) << "the log-off was asked for";
+  EXPECT_EQ(State(), Connection::kConnected);
+  EXPECT_EQ(PopupTexts().size(), popups);
+  EXPECT_TRUE(script_.task_dialogs_shown().empty());
+  EXPECT_FALSE(controller_.IsExclusiveAccessLocked());
+}
+
+TEST_F(DisconnectHostTest, WithNothingSelectedNothingChanges) {
+  Start();
+  Save(ServerAuthentication::kBasic, "root", peer_->password());
+  controller_.DisconnectSelectedHost();
+  EXPECT_FALSE(controller_.IsExclusiveAccessLocked());
+  EXPECT_EQ(PopupsWith(host_.GetValueText()), 0u);
+  EXPECT_EQ(peer_->Lines().size(), 0u);
 }
 
 }  // namespace
