@@ -38,9 +38,7 @@ class AfterLoginTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     SetUpConsoleForTests();
-    GetDeviceTypesRegistry().AddDeviceType(
-        SharedPtr<DeviceInfo>(new DeviceInfo("imagefile", 0, "Vorlanset", "1", {}, "Image", false)),
-        11111);
+    AddImageFileDeviceType();
   }
   static void TearDownTestSuite() {
     FreeDeviceTypesRegistry();

@@ -7,6 +7,8 @@
 
 #include <stdlib.h>
 
+#include "console/model/device_info.h"
+#include "console/model/device_types_registry.h"
 #include "console/model/lumivane_products_registry.h"
 #include "console/services/localization/localization_manager.h"
 #include "control_client/command_transform.h"
@@ -28,4 +30,12 @@ inline ui::testing::TaskDialogAnswer Press(int button) {
   ui::testing::TaskDialogAnswer answer;
   answer.button = button;
   return answer;
+}
+
+// The image files' device type, of a module that the default product admits, for tests against
+// a whole node (FreeDeviceTypesRegistry takes it away).
+inline void AddImageFileDeviceType() {
+  GetDeviceTypesRegistry().AddDeviceType(
+      SharedPtr<DeviceInfo>(new DeviceInfo("imagefile", 0, "Vorlanset", "1", {}, "Image", false)),
+      11111);
 }
