@@ -79,8 +79,6 @@ bool ConsoleFrontController::IsExclusiveAccessLocked() const {
   return exclusiveAccess_;
 }
 
-bool ConsoleFrontController::RefreshAllHosts() { return true; }
-
 BackupActions& ConsoleFrontController::GetBackupActions() { return *backupActions_; }
 
 SharedPtr<ConsolePage> ConsoleFrontController::GetCurrentPage() const {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/controller/iconsole.h"
+#include "console/model/connections_storage.h"
 #include "foundation/memory/shared_ptr.h"
 #include "foundation/sync/critical_section.h"
 #include "foundation/values/host_id/host_id.h"
@@ -21,6 +22,7 @@ class Cluster;
 class Connection;
 class Device;
 class Group;
+class IConnectDialogs;
 class IConsoleNotificationView;
 class IConsoleSnapInsViewController;
 class IConsoleTreeViewController;
@@ -52,7 +54,7 @@ class ServerEventRuleFilter;
 // Any thread may call it; what must happen on the UI thread (reactions to a lost connection)
 // is carried there. The shell gives it the main window (SetMainFrame) once that exists; until
 // then the controller does no view work.
-class ConsoleFrontController : public IConsole {
+class ConsoleFrontController : public IConsole, public IConnectionStateListener {
  public:
   // The login anew that the lost-connection error's Reconnect button runs.
   using Reconnect = std::function<void(const HostID&)>;
@@ -92,10 +94,23 @@ class ConsoleFrontController : public IConsole {
   // button (none while a wizard is open), else a pop-up that closes after 4 s.
   void OnHostLoseConnection(const HostID& server, bool offerReconnect, unsigned channel);
 
-  // Updates and refreshes every server the console shows; always true. Exceptions of the
-  // refresh reach the caller. The walk over the tree's servers comes with the full refresh of a
-  // server; until then this does nothing.
+  // Refreshes every server the tree shows (the servers of each server group, then those in
+  // none), updating the tree for each that refreshed whole, then the selected item's view;
+  // always true (nothing without a tree). Exceptions of the refresh reach the caller.
   virtual bool RefreshAllHosts();
+  // The full refresh of a connected server: the targets and devices (and the statistics of the
+  // target on view), then, when `full`, its listen port, permissions, control interface and
+  // authentication, iSNS servers, advanced options, interfaces, ports, access rules, logs,
+  // event actions and events, stopping at the first step that fails. True only when the full
+  // refresh ran whole; false at once for a server not in the store or not connected.
+  bool RefreshHost(const HostID& server, bool full);
+  // The full refresh of the selected item's server; false without one.
+  bool RefreshSelectedHost();
+  // The full refresh of `server`; the target and device are not read. Always true.
+  bool RefreshHostOfItem(const HostID& server, const SharedPtr<Target>& target,
+                         const SharedPtr<Device>& device);
+  // Reloads the events of a connected server; false when it is not, or the load failed.
+  bool RefreshServerEvents(const HostID& server);
 
   // The backup product's console actions; valid as long as the controller.
   BackupActions& GetBackupActions();
@@ -292,7 +307,57 @@ class ConsoleFrontController : public IConsole {
   // loaded, the types unchanged).
   void ReceiveEvents(Connection& connection);
 
+  // Connecting and logging in to a server the store holds (nothing for an empty identity or an
+  // unknown server), on the UI thread. The login follows the connection's authentication: the
+  // anonymous and CHAP logins never ask; a basic one tries the saved password first and asks
+  // with the login dialog (the saved name, or the default login name) when there is none or it
+  // was refused. A refusal with status 104 shows "Cannot connect to Server, User Name or
+  // Password is invalid"; any other failure "Connection failed - <attempt>" with "Lumivane
+  // Service not found on Host <server>", with Retry on attempts 1 and 2 (the retry runs this
+  // again with the splash suppressed and the next attempt number). A cancelled dialog changes
+  // nothing. After a login: the store marks the server connected (keeping the password only
+  // when saving was asked for; a dialog with "save password" cleared removes the stored one),
+  // the connection takes the server's identification text, its events are received, a
+  // catalogue product shows its splash (unless suppressed or full-screen) and an appliance
+  // logs in on its service channel; then the after-login sequence.
+  void ConnectToHost(HostID server, bool suppressSplash, int attempt);
+  // Connects every node of the cluster that is not connected, one after the other, then
+  // updates the cluster's tree item.
+  void ConnectCluster(const SharedPtr<Cluster>& cluster);
+  // At start-up: every node not connected of every cluster, the splash suppressed.
+  void ConnectAllClusters();
+  // A double click in the tree: a server item that is not connected connects (true); any
+  // other item is left to the tree (false).
+  bool OnTreeItemDoubleClick(const SharedPtr<SnapinItem>& item);
+  // Logs off a connected server and keeps it in the tree, holding exclusive access throughout
+  // (it waits for it); the server's reply digests are dropped first. Only a log-off the server
+  // confirmed marks it disconnected (then the tree and the details view follow); otherwise
+  // nothing changes and nothing is shown. Nothing for an empty or unknown server.
+  void DisconnectHost(const HostID& server);
+  // DisconnectHost for the selected tree item's server (an empty one without a selection).
+  void DisconnectSelectedHost();
+  // From the store, once a connection's new state is recorded: the pop-up "Host <server> has
+  // been connected", or for any other state the server's row focused and "Host <server> has
+  // been disconnected", each for 4 s. The application installs the controller as the store's
+  // listener.
+  void OnConnectionStateChanged(const SharedPtr<Connection>& connection) override;
+  // The dialogs a login shows; null: none (a login that must ask counts as cancelled).
+  void SetConnectDialogs(IConnectDialogs* dialogs) { connectDialogs_ = dialogs; }
+  // An appliance's own lists: interfaces, disks, disks' information, logs, stopping silently at
+  // a lost step and showing the first reply that was not OK.
+  void RefreshApplianceData(const HostID& server);
+  // What follows every login of the server: its full refresh, its experimental features and
+  // NUMA information, the groups and the tree told, the version check, the configuration saved,
+  // the server's row expanded and focused (a server without targets brings the views up to
+  // date for the selection) and the details view refreshed.
+  void OnHostLoggedIn(const HostID& server);
+
  private:
+  // Logs in on the appliance's service channel with the login's credentials; the appliance
+  // model records whether that worked. `reply` is the main login's reply, which the channel's
+  // login reuses.
+  void ConnectApplianceControlChannel(Connection& connection, CLVResponse& reply,
+                                      const std::string& loginName, const std::string& password);
   // Whether a facade result means a reply came: a transport failure reports the lost
   // connection of `server` (channel 0, reconnect offered) and gives false.
   bool Delivered(const HostID& server, int result);
@@ -311,6 +376,7 @@ class ConsoleFrontController : public IConsole {
   std::unique_ptr<BackupActions> backupActions_;
   std::map<std::uint32_t, const ui::Image*> commandIcons_;
   CMainFrame* mainFrame_ = nullptr;               // UI thread
+  IConnectDialogs* connectDialogs_ = nullptr;     // UI thread
 };
 
 // The front controller of the running console: the one that the application object holds,

@@ -13,6 +13,7 @@
 #include "console/model/server_network_interfaces.h"
 #include "console/model/target.h"
 #include "console/model/vsa_server.h"
+#include "console/services/notifications/notification_manager.h"
 #include "console/services/plugins/process_manager.h"
 #include "control_client/facade/facade_commands.h"
 #include "control_client/response.h"
@@ -253,5 +254,23 @@ void ConsoleFrontController::SetDefaultStoragePoolPath(Connection& connection, c
   }
   if (response.IsSucceeded()) {
     connection.GetAdvancedServerOptions()->SetFromReply(kDefaultStoragePoolOption, response.GetXmlText());
+  }
+}
+
+void ConsoleFrontController::RefreshApplianceData(const HostID& server) {
+  using Step = bool (ConsoleFrontController::*)(const HostID&);
+  static constexpr Step kSteps[] = {
+      &ConsoleFrontController::RefreshApplianceInterfaces,
+      &ConsoleFrontController::RefreshApplianceDisks,
+      &ConsoleFrontController::RefreshApplianceDisksInfo,
+      &ConsoleFrontController::RefreshApplianceLogs,
+  };
+  for (Step step : kSteps) {
+    if (!(this->*step)(server)) return;
+    const SharedPtr<CLVResponse> reply = GetProcessManager().GetLastResponse();
+    if (reply.Get() != nullptr && !reply->IsOK()) {
+      GetNotificationManager().ShowServerCommandError(reply);
+      return;
+    }
   }
 }

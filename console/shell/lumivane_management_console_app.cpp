@@ -1,5 +1,6 @@
 #include "console/shell/lumivane_management_console_app.h"
 
+#include "console/model/connections_storage.h"
 #include "console/services/notifications/notification_manager.h"
 #include "console/shell/console_crash_filter.h"
 #include "console/shell/console_images.h"
@@ -10,9 +11,13 @@
 LumivaneManagementConsoleApp::LumivaneManagementConsoleApp(std::vector<std::string> arguments)
     : ui::Application(std::move(arguments)) {
   SetFrontController(&controller_);
+  GetConnectionsStorage().SetStateListener(&controller_);
 }
 
-LumivaneManagementConsoleApp::~LumivaneManagementConsoleApp() { SetFrontController(nullptr); }
+LumivaneManagementConsoleApp::~LumivaneManagementConsoleApp() {
+  GetConnectionsStorage().SetStateListener(nullptr);
+  SetFrontController(nullptr);
+}
 
 LumivaneManagementConsoleApp* LumivaneManagementConsoleApp::Current() {
   return dynamic_cast<LumivaneManagementConsoleApp*>(ui::Application::Current());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "foundation/memory/shared_ptr.h"
 #include "foundation/values/host_id/host_id.h"
@@ -35,6 +36,10 @@ class SnapinItem {
   const SharedPtr<Group>& GetGroup() const { return group_; }
   // The server of the item's connection; empty without a connection.
   HostID GetHostID() const;
+
+  // The item's rows one level down (the server list's: its server groups and the servers in
+  // none); none unless the tree item has children.
+  virtual std::vector<SharedPtr<SnapinItem>> GetChildItems() const { return {}; }
 
   // Runs a context-menu command on the item.
   virtual void OnCommand(unsigned commandId) = 0;

@@ -39,12 +39,6 @@ namespace {
 using test_support::ScriptedControlPeer;
 using ui::testing::TaskDialogAnswer;
 
-TaskDialogAnswer Press(int button) {
-  TaskDialogAnswer answer;
-  answer.button = button;
-  return answer;
-}
-
 // A console command whose work finds its server gone. The refresh runs beside the handler, which
 // waits for it a bounded time: a report the UI thread never serves fails the test, not hangs it.
 class CommandThatLosesItsServer : public IConsoleCommand, public IConsoleCommandHandler {

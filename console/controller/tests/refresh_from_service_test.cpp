@@ -55,10 +55,7 @@ class RefreshFromServiceTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     SetUpConsoleForTests();
-    // The image files' type, of a module that the default product admits.
-    GetDeviceTypesRegistry().AddDeviceType(
-        SharedPtr<DeviceInfo>(new DeviceInfo("imagefile", 0, "Vorlanset", "1", {}, "Image", false)),
-        11111);
+    AddImageFileDeviceType();
   }
   static void TearDownTestSuite() {
     FreeDeviceTypesRegistry();

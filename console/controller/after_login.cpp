@@ -1,0 +1,29 @@
+// The work that follows every login of a server.
+#include "console/controller/console_front_controller.h"
+#include "console/controller/console_views.h"
+#include "console/model/connection.h"
+#include "console/model/connections_groups_manager.h"
+#include "console/model/connections_storage.h"
+#include "console/tree/snapin_item.h"
+#include "foundation/values/host_id/host_id.h"
+
+void ConsoleFrontController::OnHostLoggedIn(const HostID& server) {
+  SharedPtr<Connection> connection;
+  if (!GetConnectionsStorage().GetConnection(server, connection) || connection.Get() == nullptr) {
+    return;
+  }
+  RefreshHost(server, true);
+  RefreshExpFeatures(server);
+  RefreshNumaInfo(server);
+  GetConnectionsGroupsManager().RefreshServer(server);
+  IConsoleTreeViewController* tree = GetTreeViewController();
+  if (tree != nullptr) tree->UpdateHostItem(server);
+  CheckConsoleVersion(*connection);
+  SaveConfiguration();
+  if (tree != nullptr) {
+    tree->ExpandHostItem(server);
+    tree->SelectHostItem(server);
+    if (connection->GetTargetCount() == 0) OnTreeSelectionChanged(tree->GetSelectedItem(), {});
+  }
+  if (IConsoleSnapInsViewController* details = GetSnapInsViewController()) details->RefreshPages();
+}

@@ -1,0 +1,238 @@
+// Bringing a known server online: the login with its saved authentication (asking the user when
+// the saved login does not do), the failure messages with their bounded retry, and what a
+// successful login records before the after-login sequence.
+#include "console/controller/console_front_controller.h"
+#include "console/controller/console_views.h"
+#include "console/controller/wait_dialogs/wait_login_dialog.h"
+#include "console/controller/connect_dialogs.h"
+#include "console/model/chap_authentication_descriptor.h"
+#include "console/model/cluster.h"
+#include "console/model/clusters_storage.h"
+#include "console/model/configuration_manager.h"
+#include "console/model/lumivane_product_descriptor.h"
+#include "console/model/lumivane_product_info.h"
+#include "console/model/connection.h"
+#include "console/model/connections_storage.h"
+#include "console/model/server_authentication.h"
+#include "console/model/update_manager.h"
+#include "console/model/vsa_server.h"
+#include "console/services/localization/localization_manager.h"
+#include "console/services/notifications/notification_manager.h"
+#include "console/services/options/options_application.h"
+#include "console/services/options/options_connections.h"
+#include "console/tree/snapin_item.h"
+#include "control_client/facade/facade.h"
+#include "control_client/response.h"
+#include "foundation/values/host_id/host_id.h"
+
+namespace {
+
+constexpr int kStatusWrongLogin = 104;
+constexpr int kRetryButton = 30;
+constexpr int kLastAttemptWithRetry = 2;
+
+// What one login attempt gave: the facade's result and the greeting it read, if any.
+struct LoginOutcome {
+  int result = 0;
+  std::string identificationText;
+};
+
+LoginOutcome RunPlainLogin(const HostID& server, CLVResponse& reply, const std::string& login,
+                           const std::string& password) {
+  WaitLoginDialog dialog(WaitLoginDialog::kConsoleTimeoutSeconds, nullptr, server, &reply, login,
+                         password);
+  dialog.DoModal();
+  return {dialog.GetResult(), dialog.GetIdentificationText()};
+}
+
+LoginOutcome RunChapLogin(const HostID& server, CLVResponse& reply,
+                          const SharedPtr<ServerAuthentication>& authentication) {
+  WaitLoginDialog dialog(WaitLoginDialog::kConsoleTimeoutSeconds, nullptr, server, &reply,
+                         authentication);
+  dialog.DoModal();
+  return {dialog.GetResult(), dialog.GetIdentificationText()};
+}
+
+// The login data of a successful login, kept for the appliance's channel and the store.
+struct LoginData {
+  std::string name;
+  std::string password;
+  bool rememberPassword = false;
+  // The user cleared "save password" in the login dialog: the stored password goes.
+  bool forgetPassword = false;
+  bool cancelled = false;
+};
+
+void ShowWrongLoginData(const CLVResponse& reply) {
+  const LocalizationManager& texts = GetLocalizationManager();
+  GetNotificationManager().ShowErrorEx(texts.GetText("IDS_MSG_ERR_HOST_CONNECTION_FAILED"),
+                                       texts.GetText("IDS_MSG_ERR_HOST_WRONG_LOGIN_DATA"),
+                                       reply.GetDescription(), false, nullptr);
+}
+
+// Whether the user asked for another attempt.
+bool ShowConnectionFailed(const HostID& server, int attempt) {
+  const LocalizationManager& texts = GetLocalizationManager();
+  const std::string caption = texts.GetText("IDS_MSG_ERR_HOST_CONNECTION_FAILED")
+                                  .append(" - ")
+                                  .append(std::to_string(attempt));
+  const std::string text =
+      texts.FormatText("IDS_MSG_ERR_HOST_LUMI_VANE_SERVICE_NOT_FOUND", server.GetValueText());
+  NotificationManager& notifications = GetNotificationManager();
+  if (attempt > kLastAttemptWithRetry) {
+    notifications.ShowError(caption, text, nullptr);
+    return false;
+  }
+  return notifications.ShowErrorWithButtons(caption, text,
+                                            texts.GetText("IDS_ERR_MSG_RETRY_BUTTON_CAPTION"), "",
+                                            nullptr) == kRetryButton;
+}
+
+}  // namespace
+
+void ConsoleFrontController::ConnectToHost(HostID server, bool suppressSplash, int attempt) {
+  if (server.IsEmpty()) return;
+  SharedPtr<Connection> connection;
+  if (!GetConnectionsStorage().GetConnection(server, connection) || connection.Get() == nullptr) {
+    return;
+  }
+  GetUpdateManager().ClearReplyDigests(server.GetValueText());
+
+  CLVResponse reply;
+  LoginOutcome outcome;
+  LoginData login;
+  const SharedPtr<ServerAuthentication> authentication = connection->GetAuthentication();
+  const int type =
+      authentication.Get() != nullptr ? authentication->GetType() : ServerAuthentication::kAnonymous;
+  if (type == ServerAuthentication::kChap || type == ServerAuthentication::kMutualChap) {
+    outcome = RunChapLogin(server, reply, authentication);
+  } else if (type == ServerAuthentication::kBasic) {
+    login.name = connection->GetLastLoginName();
+    login.password = connection->GetLastLoginPassword();
+    bool savedLoginTaken = false;
+    if (!login.password.empty()) {
+      outcome = RunPlainLogin(server, reply, login.name, login.password);
+      savedLoginTaken = (outcome.result == 0 || outcome.result == 1) && reply.IsOK();
+      login.rememberPassword = savedLoginTaken;
+    }
+    // The saved password did not do (or there is none): ask, without offering it.
+    if (!savedLoginTaken) {
+      if (login.password.empty() && login.name.empty()) {
+        login.name = GetConfigurationManager().GetConnectionsOptions().GetDefaultLoginName();
+      }
+      IConnectDialogs::LoginAnswer answer;
+      if (connectDialogs_ == nullptr || !connectDialogs_->AskLogin(login.name, answer)) {
+        login.cancelled = true;
+      } else {
+        login.name = answer.userName;
+        login.password = answer.password;
+        reply = CLVResponse();
+        outcome = RunPlainLogin(server, reply, login.name, login.password);
+        login.rememberPassword = answer.savePassword;
+        login.forgetPassword = !answer.savePassword;
+      }
+    }
+  } else {
+    // Anonymous, and any type the record cannot hold: empty credentials.
+    outcome = RunPlainLogin(server, reply, "", "");
+  }
+  if (login.cancelled) return;
+
+  if (outcome.result != 0) {
+    if (reply.GetCode() == kStatusWrongLogin) {
+      ShowWrongLoginData(reply);
+    } else if (ShowConnectionFailed(server, attempt)) {
+      ConnectToHost(server, true, attempt + 1);
+    }
+    return;
+  }
+  if (!reply.IsOK()) {
+    if (reply.GetCode() == kStatusWrongLogin) ShowWrongLoginData(reply);
+    return;
+  }
+
+  if (login.forgetPassword) connection->SetLastLoginPassword("");
+  GetConnectionsStorage().SetConnectionState(server, Connection::kConnected, login.name,
+                                             login.rememberPassword ? login.password : "");
+  connection->SetIdentificationText(outcome.identificationText);
+  ReceiveEvents(*connection);
+  const SharedPtr<LumivaneProductDescriptor> product = connection->GetProductDescriptor();
+  const SharedPtr<LumivaneProductInfo> info =
+      product.Get() != nullptr ? product->GetProductInfo() : SharedPtr<LumivaneProductInfo>();
+  if (info.Get() != nullptr) {
+    if (!suppressSplash && info->IsSplashScreenDisplayedOnLogin() &&
+        !info->GetSplashScreenImage().IsNull() &&
+        !GetConfigurationManager().GetApplicationOptions().IsFullScreen()) {
+      if (connectDialogs_ != nullptr) connectDialogs_->ShowProductSplash(product);
+    }
+    if (connection->GetVSAServer().Get() != nullptr) {
+      ConnectApplianceControlChannel(*connection, reply, login.name, login.password);
+    }
+  }
+  OnHostLoggedIn(server);
+}
+
+void ConsoleFrontController::ConnectApplianceControlChannel(Connection& connection,
+                                                            CLVResponse& reply,
+                                                            const std::string& loginName,
+                                                            const std::string& password) {
+  const HostID server = connection.GetHostID();
+  CLVResponse channelReply;
+  const std::uint16_t port =
+      GetConfigurationManager().GetConnectionsOptions().GetServiceChannelPort().GetPort();
+  bool loggedIn = false;
+  if (LumivaneFacade::ConnectServiceChannel(server, &channelReply, port) == 0 && channelReply.IsOK()) {
+    const SharedPtr<ServerAuthentication> authentication = connection.GetAuthentication();
+    const int type =
+        authentication.Get() != nullptr ? authentication->GetType() : ServerAuthentication::kAnonymous;
+    int result = 1;
+    if (authentication.Get() != nullptr && authentication->IsChap()) {
+      const CHAPAuthenticationDescriptor& chap = authentication->GetCHAPDescriptor();
+      result = LumivaneFacade::LoginServiceChannel(server, &reply, chap.GetLocalName(),
+                                                   chap.GetLocalSecret(), chap.GetPeerName(),
+                                                   chap.GetPeerSecret(), true,
+                                                   authentication->IsSecure());
+    } else if (type == ServerAuthentication::kBasic) {
+      result = LumivaneFacade::LoginServiceChannel(server, &reply, loginName, password, "", "",
+                                                   false, false);
+    } else {
+      result = LumivaneFacade::LoginServiceChannel(server, &reply, "", "", "", "", false, false);
+    }
+    loggedIn = result == 0;
+  }
+  // The server stays connected either way; the appliance's pages show it as logged off.
+  connection.GetVSAServer()->SetLoggedIn(loggedIn ? 1 : 0);
+  if (loggedIn) RefreshApplianceData(server);
+}
+
+void ConsoleFrontController::ConnectCluster(const SharedPtr<Cluster>& cluster) {
+  if (cluster.Get() == nullptr) return;
+  for (unsigned index = 0; index < cluster->GetNodeCount(); ++index) {
+    const SharedPtr<Connection> node = cluster->GetNode(index);
+    if (node.Get() != nullptr && node->GetState() != Connection::kConnected) {
+      ConnectToHost(node->GetHostID(), false, 1);
+    }
+  }
+  if (IConsoleTreeViewController* tree = GetTreeViewController()) tree->UpdateClusterItem(cluster);
+}
+
+void ConsoleFrontController::ConnectAllClusters() {
+  const SharedPtr<ClustersStorage::Clusters> clusters = GetClustersStorage().GetClusters();
+  if (clusters.Get() == nullptr) return;
+  for (const SharedPtr<Cluster>& cluster : *clusters) {
+    for (unsigned index = 0; index < cluster->GetNodeCount(); ++index) {
+      const SharedPtr<Connection> node = cluster->GetNode(index);
+      if (node.Get() != nullptr && node->GetState() != Connection::kConnected) {
+        ConnectToHost(node->GetHostID(), true, 1);
+      }
+    }
+  }
+}
+
+bool ConsoleFrontController::OnTreeItemDoubleClick(const SharedPtr<SnapinItem>& item) {
+  if (item.Get() == nullptr || item->GetKind() != SnapinItem::kServer) return false;
+  const SharedPtr<Connection> connection = item->GetConnection();
+  if (connection.Get() == nullptr || connection->GetState() != Connection::kNotConnected) return false;
+  ConnectToHost(item->GetHostID(), false, 1);
+  return true;
+}

@@ -1,0 +1,130 @@
+// A login against a whole storage node on loopback in the test's process, and the work that
+// follows it: the full refresh fills the connection from the node's state, the tree is told,
+// and later full refreshes follow the node; a server that is not connected, or that stops part
+// way, is not refreshed whole.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "console/controller/console_front_controller.h"
+#include "console/controller/tests/console_for_tests.h"
+#include "console/controller/tests/view_recorder.h"
+#include "console/dialogs/server/connect_dialogs.h"
+#include "console/model/advanced_server_options.h"
+#include "console/model/connection.h"
+#include "console/model/connections_storage.h"
+#include "console/model/device_info.h"
+#include "console/model/device_types_registry.h"
+#include "console/model/server_authentication.h"
+#include "console/model/server_control_interface.h"
+#include "console/model/server_events.h"
+#include "console/model/target.h"
+#include "console/model/testing/logged_in_node.h"
+#include "console/services/notifications/notification_manager.h"
+#include "control_client/facade/facade.h"
+#include "control_client/facade/facade_commands.h"
+#include "control_client/response.h"
+#include "foundation/values/host_id/host_id.h"
+#include "platform/os/tests/temp_folder.h"
+#include "platform/storage_service/node/storage_node.h"
+#include "platform/ui/dialog/dialog.h"
+#include "platform/ui/task_dialog/task_dialog.h"
+#include "platform/ui/testing/modal_script.h"
+
+namespace {
+
+class AfterLoginTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    SetUpConsoleForTests();
+    AddImageFileDeviceType();
+  }
+  static void TearDownTestSuite() {
+    FreeDeviceTypesRegistry();
+    DestroyNotificationManager();
+  }
+  void SetUp() override {
+    LumivaneFacade::Initialise(Profile::kConsole);
+    std::string password;
+    ASSERT_TRUE(console_testing::StartLoggedInNode(data_.path(), node_, host_, &password));
+    // The console logs in itself, on a main connection of its own.
+    LumivaneFacade::RemoveConnection(host_, 0);
+    SharedPtr<ServerAuthentication> basic(new ServerAuthentication());
+    ASSERT_TRUE(GetConnectionsStorage().AddConnection(host_, basic, "root", {}, false));
+    connection_ = GetConnectionsStorage().FindConnection(host_);
+    connection_->SetLastLoginPassword(password);
+    controller_.SetConnectDialogs(&dialogs_);
+    controller_.SetMainFrame(&views_);
+    for (int i = 0; i < 8; ++i) script_.AnswerDialog([](ui::Dialog&) {});  // the waits end by themselves
+  }
+  void TearDown() override {
+    controller_.SetMainFrame(nullptr);
+    GetConnectionsStorage().RemoveConnection(host_);
+    LumivaneFacade::Shutdown();
+    node_.reset();
+  }
+  std::size_t Calls(const char* name) const {
+    return views_.Count(std::string(name).append(" ").append(host_.GetValueText()));
+  }
+
+  os::testing::TempFolder data_;
+  std::unique_ptr<storage_service::StorageNode> node_;
+  HostID host_;
+  SharedPtr<Connection> connection_;
+  ConsoleFrontController controller_;
+  ConnectDialogs dialogs_;
+  ViewRecorder views_;
+  ui::testing::ModalScript script_;
+};
+
+TEST_F(AfterLoginTest, ALoginFillsTheConnectionFromTheNodeAndShowsTheServer) {
+  CLVResponse response;
+  controller_.ConnectToHost(host_, false, 1);
+  ASSERT_EQ(connection_->GetState(), Connection::kConnected);
+  EXPECT_TRUE(script_.task_dialogs_shown().empty());
+  EXPECT_EQ(connection_->GetTargetCount(), 1) << "the demo target";
+  EXPECT_FALSE(connection_->GetDevices()->empty());
+  EXPECT_EQ(connection_->GetControlInterface()->GetLogin(), "root");
+  EXPECT_TRUE(connection_->GetServerEvents()->IsLoaded());
+  EXPECT_EQ(Calls("UpdateHostItem"), 1u);
+  EXPECT_EQ(Calls("ExpandHostItem"), 1u);
+  EXPECT_EQ(Calls("SelectHostItem"), 1u);
+  EXPECT_EQ(views_.Count("RefreshPages"), 1u);
+
+  // A target made by another client, and an option changed, reach the connection with the next
+  // full refresh; a refresh that is not full reads the targets only and says false.
+  ASSERT_EQ(LumivaneFacade::AddTarget(host_, &response, "iqn.2026-12.local.lumivane:second", "",
+                                      false, "", 0),
+            0);
+  ASSERT_TRUE(response.IsOK()) << response.GetDescription();
+  ASSERT_EQ(LumivaneFacade::SetSrvOptionsParam(host_, &response, "LogLevel", "4", 0), 0);
+  EXPECT_FALSE(controller_.RefreshHost(host_, false));
+  EXPECT_EQ(connection_->GetTargetCount(), 2);
+  EXPECT_NE(connection_->GetAdvancedServerOptions()->GetValue(27), "4") << "not read without full";
+  EXPECT_TRUE(controller_.RefreshHost(host_, true));
+  EXPECT_EQ(connection_->GetAdvancedServerOptions()->GetValue(27), "4");
+}
+
+TEST_F(AfterLoginTest, AServerThatIsNotConnectedOrStopsPartWayIsNotRefreshedWhole) {
+  EXPECT_FALSE(controller_.RefreshHost(host_, true)) << "not connected";
+  EXPECT_FALSE(controller_.RefreshHost(HostID("127.0.0.1", "1"), true)) << "not in the store";
+  controller_.ConnectToHost(host_, false, 1);
+  ASSERT_EQ(connection_->GetState(), Connection::kConnected);
+  const int targets = connection_->GetTargetCount();
+  ui::testing::TaskDialogAnswer closeTheError;
+  std::string lostText;
+  closeTheError.before = [&](ui::TaskDialog& dialog) {
+    lostText = dialog.Contents().main_instruction + dialog.Contents().content;
+    dialog.Close(ui::id::kCancel);
+  };
+  script_.AnswerTaskDialog(closeTheError);
+  node_->Stop();
+  EXPECT_FALSE(controller_.RefreshHost(host_, true));
+  EXPECT_EQ(connection_->GetState(), Connection::kNotConnected) << "the loss was reported";
+  EXPECT_NE(lostText.find("has been lost"), std::string::npos) << lostText;
+  EXPECT_LE(connection_->GetTargetCount(), targets);
+  EXPECT_FALSE(controller_.RefreshHost(host_, true));
+}
+
+}  // namespace
