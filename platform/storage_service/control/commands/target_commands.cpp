@@ -321,6 +321,7 @@ void AddTargetCommands(CommandTable& table, CommandServices& services) {
   table.Add("disconnect", Access::kLoggedIn,
             [s](ControlSession&, const CommandLine& line) { return Disconnect(*s, line); });
   table.Add("permission", Access::kLoggedIn, [s](ControlSession&, const CommandLine& line) {
+    const auto hold = s->store.HoldForChange();
     const std::string cmd = OptionText(line, "cmd");
     if (cmd == "add") return AddPermission(*s, line);
     if (cmd == "remove") return RemovePermission(*s, line);
