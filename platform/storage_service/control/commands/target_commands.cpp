@@ -234,7 +234,9 @@ ControlReply RemovePermission(CommandServices& services, const CommandLine& line
   if (services.config.FindChapPermission(id)) {
     if (!services.config.RemoveChapPermission(id, &error)) return ErrorReply(kStatusFailed, error);
     services.TargetsChanged();
-  } else if (auto target = services.config.Target(removed[1])) {
+  } else if (auto target = services.config.Target(removed[1]); target && !removed[kPermissionInitiator].empty()) {
+    // A row of an initiator (a CHAP permission's has none, and one left by a kill between the
+    // saves of its removal goes alone).
     if (!services.config.Disallow(removed[1], kTargetAccess, {removed[2]}, &error)) {
       return ErrorReply(kStatusFailed, error);
     }

@@ -1,6 +1,8 @@
 // A CHAP permission is saved twice: in the service configuration, which decides logins, then
-// as its row in the control store, which lists it. A kill between the two saves leaves a
-// permission in force without its row; it must stay listed and removable, and its id taken.
+// as its row in the control store, which lists it. A kill between the two saves of an add
+// leaves a permission in force without its row; it must stay listed and removable, and its id
+// taken. A kill between those of a remove leaves the row alone; removing it again must touch
+// nothing else.
 #include <set>
 
 #include "platform/storage_service/control/commands/tests/commands_fixture.h"
@@ -55,6 +57,23 @@ TEST_F(PermissionCrashTest, ANewPermissionOfEitherFormGetsAnIdOfItsOwn) {
   }
   EXPECT_EQ(ListedIds().size(), 3u);
   EXPECT_TRUE(config_->FindChapPermission("1"));
+}
+
+TEST_F(PermissionCrashTest, RemovingTheRowOfARemovedPermissionKeepsTheTargetsOwnChap) {
+  ASSERT_EQ(Run("addtarget -name:\"iqn.2026-12.local.lumivane:t1\"").code, kStatusOk);
+  auto target = config_->Target("iqn.2026-12.local.lumivane:t1");
+  ASSERT_TRUE(target);
+  target->initiator_chap = ChapCredential{"own", "own-secret-123"};
+  std::string error;
+  ASSERT_TRUE(config_->PutTarget(*target, &error)) << error;
+  ASSERT_TRUE(store_->SetRows("permissions", {{"2", target->name, "", "allow", "gone"}}, &error)) << error;
+
+  const ControlReply removed = Run("permission -cmd:remove -Id:2");
+  EXPECT_EQ(removed.code, kStatusOk) << removed.description;
+  EXPECT_EQ(ListedIds(), std::set<std::string>{"1"});
+  const auto kept = config_->Target(target->name)->initiator_chap;
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->name, "own");
 }
 
 }  // namespace
