@@ -343,7 +343,9 @@ bool LoginExchange::VerifyResponse(const std::vector<TextKey>& keys, LoginStatus
       failure_ = "mutual CHAP needs both CHAP_I and CHAP_C";
       return false;
     }
-    if (!policy_.target_credentials) {
+    std::optional<ChapCredentials> own = context_.catalogue->MutualCredentials(target_name_, name->value);
+    if (!own) own = policy_.target_credentials;
+    if (!own) {
       failure_ = "the initiator asked for mutual CHAP and the target has no CHAP credentials";
       return false;
     }
@@ -361,15 +363,15 @@ bool LoginExchange::VerifyResponse(const std::vector<TextKey>& keys, LoginStatus
       failure_ = "the initiator reflected the target's CHAP challenge";
       return false;
     }
-    const ChapCredentials& own = *policy_.target_credentials;
     const std::optional<ChapDigest> answer =
-        ChapResponse(uint8_t(identifier), own.secret, *challenge);
+        ChapResponse(uint8_t(identifier), own->secret, *challenge);
+    std::fill(own->secret.begin(), own->secret.end(), '\0');
     if (!answer) {
       failure_ = "the system's MD5 failed";
       *status = LoginStatus::kTargetError;
       return false;
     }
-    answer_.Add("CHAP_N", own.name);
+    answer_.Add("CHAP_N", own->name);
     answer_.Add("CHAP_R", EncodeChapHex(*answer));
   }
   chap_user_ = name->value;

@@ -71,6 +71,14 @@ class TargetCatalogue {
   virtual std::optional<std::string> InitiatorSecret(std::string_view target_name,
                                                      std::string_view chap_name) = 0;
 
+  // The credentials the target proves itself under to an initiator that passed CHAP under
+  // chap_name and asks for mutual CHAP, when that name has credentials of its own; none: the
+  // target's (AuthPolicy::target_credentials).
+  virtual std::optional<ChapCredentials> MutualCredentials(std::string_view /*target_name*/,
+                                                           std::string_view /*chap_name*/) {
+    return std::nullopt;
+  }
+
   // How discovery sessions authenticate.
   virtual AuthPolicy DiscoveryAuth() = 0;
 };

@@ -91,8 +91,25 @@ std::optional<std::string> ServiceCatalogue::InitiatorSecret(std::string_view ta
   const auto target = config_.Target(target_name);
   if (!target) return std::nullopt;
   if (target->initiator_chap && target->initiator_chap->name == chap_name) return target->initiator_chap->secret;
-  for (const ChapPermission& p : config_.ChapPermissions()) {
-    if (p.local.name == chap_name && p.CoversTarget(target->name)) return p.local.secret;
+  if (const auto permission = PermissionOf(target->name, chap_name)) return permission->local.secret;
+  return std::nullopt;
+}
+
+// An initiator that logged in under a CHAP permission with a peer gets that peer's proof, not
+// the one the target shows the others: each permission's mutual CHAP holds on its own.
+std::optional<iscsi::ChapCredentials> ServiceCatalogue::MutualCredentials(std::string_view target_name,
+                                                                          std::string_view chap_name) {
+  const auto target = config_.Target(target_name);
+  if (!target || (target->initiator_chap && target->initiator_chap->name == chap_name)) return std::nullopt;
+  const auto permission = PermissionOf(target->name, chap_name);
+  if (!permission || !permission->peer) return std::nullopt;
+  return iscsi::ChapCredentials{permission->peer->name, permission->peer->secret};
+}
+
+std::optional<ChapPermission> ServiceCatalogue::PermissionOf(std::string_view target_name,
+                                                             std::string_view chap_name) const {
+  for (ChapPermission& p : config_.ChapPermissions()) {
+    if (p.local.name == chap_name && p.CoversTarget(target_name)) return std::move(p);
   }
   return std::nullopt;
 }

@@ -17,6 +17,7 @@ namespace storage_service {
 
 class DeviceHost;
 class ServiceConfig;
+struct ChapPermission;
 class ServiceLog;
 namespace control {
 struct CommandServices;
@@ -39,9 +40,14 @@ class ServiceCatalogue final : public iscsi::TargetCatalogue {
                     std::string_view initiator_address) override;
   std::optional<std::string> InitiatorSecret(std::string_view target_name,
                                              std::string_view chap_name) override;
+  std::optional<iscsi::ChapCredentials> MutualCredentials(std::string_view target_name,
+                                                          std::string_view chap_name) override;
   iscsi::AuthPolicy DiscoveryAuth() override;
 
  private:
+  // The CHAP permission of that name that covers the target, if any.
+  std::optional<ChapPermission> PermissionOf(std::string_view target_name, std::string_view chap_name) const;
+
   ServiceConfig& config_;
   DeviceHost& host_;
   ServiceLog& log_;

@@ -126,7 +126,10 @@ ControlReply ListAccessRules(CommandServices& services) {
 void AddAccessRuleCommands(CommandTable& table, CommandServices& services) {
   CommandServices* s = &services;
   table.Add("acl", CommandTable::Access::kLoggedIn,
-            [s](ControlSession&, const CommandLine& line) { return AccessRuleCommand(*s, line); });
+            [s](ControlSession&, const CommandLine& line) {
+              const auto hold = s->store.HoldForChange();
+              return AccessRuleCommand(*s, line);
+            });
 }
 
 }  // namespace storage_service::control

@@ -41,12 +41,18 @@ class ControlStore {
                              std::size_t limit, std::string* error);
   bool SetValue(std::string_view name, std::string value, std::string* error);
 
+  // Held by a command across its read of a table and the rows it saves from what it read:
+  // commands of several clients run at once, and without it each would save its own copy and
+  // drop the others' changes. Take it before any other member is called.
+  std::unique_lock<std::mutex> HoldForChange() { return std::unique_lock<std::mutex>(change_lock_); }
+
  private:
   ControlStore() = default;
   bool Save(const std::map<std::string, std::vector<Row>, std::less<>>& tables,
             const std::map<std::string, std::string, std::less<>>& values, std::string* error) const;
 
   std::string path_;
+  std::mutex change_lock_;  // see HoldForChange
   mutable std::mutex lock_;
   std::map<std::string, std::vector<Row>, std::less<>> tables_;  // guarded by lock_
   std::map<std::string, std::string, std::less<>> values_;       // guarded by lock_

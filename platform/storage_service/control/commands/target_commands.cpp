@@ -18,11 +18,31 @@ using Access = CommandTable::Access;
 enum PermissionColumn { kPermissionId, kPermissionTarget, kPermissionInitiator, kPermissionAccess,
                         kPermissionChapName, kPermissionColumns };
 
-// The permissions, each with every column (a hand-edited file may hold short rows).
+// The row of a CHAP permission.
+ControlStore::Row PermissionRow(const ChapPermission& permission) {
+  return {permission.id, permission.target, "", "allow", permission.local.name};
+}
+
+// The permissions, each with every column (a hand-edited file may hold short rows). A CHAP
+// permission is saved in the configuration before its row: one whose row a crash between the
+// two saves lost is still in force, so it is listed (and can be removed) with the row it had.
 std::vector<ControlStore::Row> Permissions(CommandServices& services) {
   auto rows = services.store.Rows(kPermissions);
   for (auto& row : rows) row.resize(kPermissionColumns);
+  for (const ChapPermission& permission : services.config.ChapPermissions()) {
+    const bool hasRow = std::any_of(rows.begin(), rows.end(),
+                                    [&](const auto& row) { return row[kPermissionId] == permission.id; });
+    if (!hasRow) rows.push_back(PermissionRow(permission));
+  }
   return rows;
+}
+
+// A permission id used by no row and no CHAP permission (after such a crash, the counter saved
+// with the rows may be behind the configuration's ids).
+std::string NewPermissionId(CommandServices& services) {
+  std::string id = services.store.NextId(kPermissions);
+  while (services.config.FindChapPermission(id)) id = services.store.NextId(kPermissions);
+  return id;
 }
 
 // One star per character of `secret` (UTF-8 continuation bytes add none).
@@ -137,13 +157,12 @@ ControlReply AddChapPermission(CommandServices& services, const CommandLine& lin
   if (!targetName.empty() && !(target = services.config.Target(targetName))) {
     return ErrorReply(kStatusFailed, "no target '" + targetName + "' is configured");
   }
-  ChapPermission permission{services.store.NextId(kPermissions), target ? target->name : "", {chapName, chapSecret},
+  ChapPermission permission{NewPermissionId(services), target ? target->name : "", {chapName, chapSecret},
                             std::nullopt};
   if (!peerName.empty()) permission.peer = ChapCredential{peerName, peerSecret};
   std::string error;
   if (!services.config.AddChapPermission(permission, &error)) return ErrorReply(kStatusFailed, error);
   auto rows = Permissions(services);
-  rows.push_back({permission.id, permission.target, "", "allow", chapName});
   if (!services.store.SetRows(kPermissions, rows, &error)) {
     std::string ignored;
     services.config.RemoveChapPermission(permission.id, &ignored);
@@ -195,7 +214,7 @@ ControlReply AddPermission(CommandServices& services, const CommandLine& line) {
                          : services.config.Disallow(targetName, kTargetAccess, {initiator}, &error);
   if (!saved) return ErrorReply(kStatusFailed, error);
   auto rows = Permissions(services);
-  const std::string id = services.store.NextId(kPermissions);
+  const std::string id = NewPermissionId(services);
   rows.push_back({id, target->name, initiator, access, chapName});
   services.TargetsChanged();
   return Saved(services.store.SetRows(kPermissions, rows, &error), error,
@@ -215,7 +234,9 @@ ControlReply RemovePermission(CommandServices& services, const CommandLine& line
   if (services.config.FindChapPermission(id)) {
     if (!services.config.RemoveChapPermission(id, &error)) return ErrorReply(kStatusFailed, error);
     services.TargetsChanged();
-  } else if (auto target = services.config.Target(removed[1])) {
+  } else if (auto target = services.config.Target(removed[1]); target && !removed[kPermissionInitiator].empty()) {
+    // A row of an initiator (a CHAP permission's has none, and one left by a kill between the
+    // saves of its removal goes alone).
     if (!services.config.Disallow(removed[1], kTargetAccess, {removed[2]}, &error)) {
       return ErrorReply(kStatusFailed, error);
     }
@@ -321,6 +342,7 @@ void AddTargetCommands(CommandTable& table, CommandServices& services) {
   table.Add("disconnect", Access::kLoggedIn,
             [s](ControlSession&, const CommandLine& line) { return Disconnect(*s, line); });
   table.Add("permission", Access::kLoggedIn, [s](ControlSession&, const CommandLine& line) {
+    const auto hold = s->store.HoldForChange();
     const std::string cmd = OptionText(line, "cmd");
     if (cmd == "add") return AddPermission(*s, line);
     if (cmd == "remove") return RemovePermission(*s, line);

@@ -16,8 +16,8 @@ namespace {
 constexpr char kChapTarget[] = "iqn.2026-12.local.lumivane:probe-chap";
 constexpr char kOpenTarget[] = "iqn.2026-12.local.lumivane:probe-open";
 constexpr char kInitiator[] = "iqn.2026-12.local.lumivane:prober";
-constexpr char kSecret[] = "probe-secret-12";
-constexpr char kTargetSecret[] = "probe-target-34";
+constexpr char kProbeSecret[] = "probe-secret-12";
+constexpr char kProbeTargetSecret[] = "probe-target-34";
 
 TEST(SessionLoginTest, TheCheckedChapNameReachesThePlugin) {
   TemporaryFolder folder;
@@ -27,8 +27,8 @@ TEST(SessionLoginTest, TheCheckedChapNameReachesThePlugin) {
                     "device\tprobe-chap\tStandIn\tnote\tchap\n"
                     "device\tprobe-open\tStandIn\tnote\topen\n",
                     "target\t" + chap + "\tchap\tallow\n" + "lun\t" + chap + "\t0\tprobe-chap\n" +
-                        "chap\t" + chap + "\tinitiator\tu\t" + kSecret + "\n" + "chap\t" + chap +
-                        "\ttarget\tprobe-target\t" + kTargetSecret + "\n" + "target\t" + open +
+                        "chap\t" + chap + "\tinitiator\tu\t" + kProbeSecret + "\n" + "chap\t" + chap +
+                        "\ttarget\tprobe-target\t" + kProbeTargetSecret + "\n" + "target\t" + open +
                         "\topen\tallow\n" + "lun\t" + open + "\t0\tprobe-open\n");
   DaemonProcess daemon;
   std::string error;
@@ -45,9 +45,9 @@ TEST(SessionLoginTest, TheCheckedChapNameReachesThePlugin) {
     std::optional<Chap> chap;
     std::string report;
   } cases[] = {
-      {"one-way CHAP", kChapTarget, Chap{"u", kSecret, "", ""},
+      {"one-way CHAP", kChapTarget, Chap{"u", kProbeSecret, "", ""},
        std::string(kInitiator) + "\nu\none-way\n"},
-      {"mutual CHAP", kChapTarget, Chap{"u", kSecret, "probe-target", kTargetSecret},
+      {"mutual CHAP", kChapTarget, Chap{"u", kProbeSecret, "probe-target", kProbeTargetSecret},
        std::string(kInitiator) + "\nu\nmutual\n"},
       {"no CHAP", kOpenTarget, std::nullopt, std::string(kInitiator) + "\n\nnone\n"},
   };
