@@ -51,6 +51,18 @@ ErrorCode SetTimeoutOption(int fd, int option, std::uint32_t milliseconds) {
   return kErrorSuccess;
 }
 
+// Waits up to `milliseconds` for `events` on one descriptor, across signal interruptions: the
+// number of ready descriptors (0 on time-out), or -1 with the thread's error set.
+int PollOne(int fd, short events, std::uint32_t milliseconds) {
+  pollfd entry{fd, events, 0};
+  int ready;
+  do {
+    ready = poll(&entry, 1, static_cast<int>(milliseconds));
+  } while (ready < 0 && errno == EINTR);
+  if (ready < 0) SetThreadErrorFromErrno(errno);
+  return ready;
+}
+
 }  // namespace
 
 std::optional<Ipv4Address> ParseIpv4(std::string_view text) {
@@ -234,15 +246,8 @@ ReadWait Socket::WaitReadable(std::uint32_t milliseconds) {
     SetThreadError(kErrorNotSocket);
     return ReadWait::kFailed;
   }
-  pollfd entry{fd_, POLLIN, 0};
-  int ready;
-  do {
-    ready = poll(&entry, 1, static_cast<int>(milliseconds));
-  } while (ready < 0 && errno == EINTR);
-  if (ready < 0) {
-    SetThreadErrorFromErrno(errno);
-    return ReadWait::kFailed;
-  }
+  const int ready = PollOne(fd_, POLLIN, milliseconds);
+  if (ready < 0) return ReadWait::kFailed;
   if (ready == 0) return ReadWait::kTimedOut;
   return ReadWait::kReadable;
 }
@@ -264,15 +269,8 @@ ConnectWait Socket::WaitConnected(std::uint32_t milliseconds) {
     SetThreadError(kErrorNotSocket);
     return ConnectWait::kFailed;
   }
-  pollfd entry{fd_, POLLOUT, 0};
-  int ready;
-  do {
-    ready = poll(&entry, 1, static_cast<int>(milliseconds));
-  } while (ready < 0 && errno == EINTR);
-  if (ready < 0) {
-    SetThreadErrorFromErrno(errno);
-    return ConnectWait::kFailed;
-  }
+  const int ready = PollOne(fd_, POLLOUT, milliseconds);
+  if (ready < 0) return ConnectWait::kFailed;
   if (ready == 0) {
     SetThreadError(kErrorConnectionTimedOut);
     return ConnectWait::kTimedOut;
