@@ -5,7 +5,6 @@
 #include "console/controller/console_views.h"
 #include "console/controller/wait_dialogs/wait_login_dialog.h"
 #include "console/controller/connect_dialogs.h"
-#include "console/model/chap_authentication_descriptor.h"
 #include "console/model/cluster.h"
 #include "console/model/clusters_storage.h"
 #include "console/model/configuration_manager.h"
@@ -15,7 +14,6 @@
 #include "console/model/connections_storage.h"
 #include "console/model/server_authentication.h"
 #include "console/model/update_manager.h"
-#include "console/model/vsa_server.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/notifications/notification_manager.h"
 #include "console/services/options/options_application.h"
@@ -170,39 +168,6 @@ void ConsoleFrontController::ConnectToHost(HostID server, bool suppressSplash, i
     }
   }
   OnHostLoggedIn(server);
-}
-
-void ConsoleFrontController::ConnectApplianceControlChannel(Connection& connection,
-                                                            CLVResponse& reply,
-                                                            const std::string& loginName,
-                                                            const std::string& password) {
-  const HostID server = connection.GetHostID();
-  CLVResponse channelReply;
-  const std::uint16_t port =
-      GetConfigurationManager().GetConnectionsOptions().GetServiceChannelPort().GetPort();
-  bool loggedIn = false;
-  if (LumivaneFacade::ConnectServiceChannel(server, &channelReply, port) == 0 && channelReply.IsOK()) {
-    const SharedPtr<ServerAuthentication> authentication = connection.GetAuthentication();
-    const int type =
-        authentication.Get() != nullptr ? authentication->GetType() : ServerAuthentication::kAnonymous;
-    int result = 1;
-    if (authentication.Get() != nullptr && authentication->IsChap()) {
-      const CHAPAuthenticationDescriptor& chap = authentication->GetCHAPDescriptor();
-      result = LumivaneFacade::LoginServiceChannel(server, &reply, chap.GetLocalName(),
-                                                   chap.GetLocalSecret(), chap.GetPeerName(),
-                                                   chap.GetPeerSecret(), true,
-                                                   authentication->IsSecure());
-    } else if (type == ServerAuthentication::kBasic) {
-      result = LumivaneFacade::LoginServiceChannel(server, &reply, loginName, password, "", "",
-                                                   false, false);
-    } else {
-      result = LumivaneFacade::LoginServiceChannel(server, &reply, "", "", "", "", false, false);
-    }
-    loggedIn = result == 0;
-  }
-  // The server stays connected either way; the appliance's pages show it as logged off.
-  connection.GetVSAServer()->SetLoggedIn(loggedIn ? 1 : 0);
-  if (loggedIn) RefreshApplianceData(server);
 }
 
 void ConsoleFrontController::ConnectCluster(const SharedPtr<Cluster>& cluster) {

@@ -22,6 +22,7 @@ class Cluster;
 class Connection;
 class Device;
 class Group;
+class IClusterWizards;
 class IConnectDialogs;
 class IConsoleNotificationView;
 class IConsoleSnapInsViewController;
@@ -343,6 +344,61 @@ class ConsoleFrontController : public IConsole, public IConnectionStateListener 
   void OnConnectionStateChanged(const SharedPtr<Connection>& connection) override;
   // The dialogs a login shows; null: none (a login that must ask counts as cancelled).
   void SetConnectDialogs(IConnectDialogs* dialogs) { connectDialogs_ = dialogs; }
+  // Removes a server from the console after the question "Do you want to remove Host <server>?"
+  // (nothing for a server the store does not hold, or any answer but Yes): its cluster first
+  // (silently, while it can still be told), then, when it is connected, its exit and log-off
+  // (their results not used), its server group, the store, and the tree, the configuration
+  // file and the update manager follow. The server goes even when it cannot be reached.
+  void RemoveHost(const HostID& server);
+  // RemoveHost for the selected tree item's server (nothing without a selection).
+  void RemoveSelectedHost();
+
+  // Clusters. Each write of a cluster option checks its reply: a refusal or a command that got
+  // no reply stops the operation and is shown ("Cluster settings not written") with the server,
+  // the option and the server's description.
+  //
+  // The add-server wizard for `cluster` (may be empty; with one it opens on its second page) and
+  // `connection` (may be empty). After it finished or applied: the added server gets the
+  // cluster's name, GUID, synchronisation and heartbeat channels, then every node, in node order,
+  // the cluster's nodes and settings version; the tree and the configuration file follow; when
+  // the user asked for another server the wizard runs again for the cluster. `added` is the
+  // server the wizard added (also when a write stopped the run), empty when it was cancelled.
+  void RunAddServerToClusterWizard(HostID& added, const SharedPtr<Cluster>& cluster,
+                                   const SharedPtr<Connection>& connection);
+  // The cluster creation wizard; a cluster of the name entered joins the store (the tree and
+  // the configuration follow), and its add-server button runs the add-server wizard for it.
+  // Empty when cancelled, without a name, or for a name the store holds already.
+  SharedPtr<Cluster> CreateCluster();
+  // After "Do you want to remove Cluster <name>?" answered Yes: the cluster leaves the store and
+  // the tree shows the clusters' row; the member servers keep their cluster options.
+  void RemoveCluster(const SharedPtr<Cluster>& cluster);
+  // Takes the server out of its cluster (after "Do you want to remove Host <address> from
+  // Cluster?" unless `silent`): the remaining members get the cluster's nodes and its settings
+  // version after the change, and the removed server gets its six cluster options emptied; when
+  // every write took, the tree is rebuilt with the server's row focused. Nothing for a server
+  // in no cluster.
+  void RemoveHostFromCluster(const SharedPtr<Connection>& connection, bool silent);
+  // Refreshes every server, rebuilds the tree and selects the cluster's storage that has the
+  // device `deviceName` on `server`; the configuration file is saved.
+  void SelectClusterDevice(const SharedPtr<Cluster>& cluster, const HostID& server,
+                           const std::string& deviceName);
+  // The wizards the cluster operations run; null: none (each counts as cancelled).
+  void SetClusterWizards(IClusterWizards* wizards) { clusterWizards_ = wizards; }
+
+  // The full refresh of `server`, its tree row updated, then its target named `targetName` (an
+  // empty item when none has that name) selected under it. Nothing more for a server the store
+  // does not hold.
+  void RefreshHostAndSelectTarget(const HostID& server, const std::string& targetName);
+  // Login modes of ConnectApplianceChannel.
+  static constexpr int kApplianceLoginAnonymous = 0;
+  static constexpr int kApplianceLoginGiven = 1;
+  // Opens the appliance's service channel on the connections options' port and logs in on it:
+  // with empty credentials (mode 0) or the given ones (mode 1); another mode sends no login.
+  // True when the channel opened and the login took for a server whose connection has an
+  // appliance model; that model records the outcome, and its data is refreshed on success.
+  bool ConnectApplianceChannel(const HostID& server, int loginMode, const std::string& loginName,
+                               const std::string& password);
+
   // An appliance's own lists: interfaces, disks, disks' information, logs, stopping silently at
   // a lost step and showing the first reply that was not OK.
   void RefreshApplianceData(const HostID& server);
@@ -377,6 +433,7 @@ class ConsoleFrontController : public IConsole, public IConnectionStateListener 
   std::map<std::uint32_t, const ui::Image*> commandIcons_;
   CMainFrame* mainFrame_ = nullptr;               // UI thread
   IConnectDialogs* connectDialogs_ = nullptr;     // UI thread
+  IClusterWizards* clusterWizards_ = nullptr;     // UI thread
 };
 
 // The front controller of the running console: the one that the application object holds,

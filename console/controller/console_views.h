@@ -42,6 +42,12 @@ class IConsoleTreeViewController {
   virtual void UpdateHostItem(const HostID& server) = 0;
   virtual void UpdateClusterItem(const SharedPtr<Cluster>& cluster) = 0;
   virtual void UpdateClusterHostItem(const SharedPtr<Cluster>& cluster, const HostID& server) = 0;
+  // Selects `item` (a row of the server's, such as a new target's) under the server's row.
+  virtual void SelectItem(const HostID& server, const SharedPtr<SnapinItem>& item) = 0;
+  // Focuses the row of the cluster's storage that has a device of exactly `deviceName` on
+  // `server`, under the cluster's storages row.
+  virtual void SelectClusterDevice(const SharedPtr<Cluster>& cluster, const HostID& server,
+                                   const std::string& deviceName) = 0;
   virtual void RemoveHostChildItems(const HostID& server) = 0;
   virtual void ReplaceHostID(const HostID& oldServer, const HostID& newServer) = 0;
   // Shows the server under its server group.

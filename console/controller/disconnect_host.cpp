@@ -1,9 +1,10 @@
-// Logging off a server while keeping it in the tree, and the announcement of every change of a
-// connection's state.
+// Logging off a server while keeping it in the tree, removing a server from the console, and the
+// announcement of every change of a connection's state.
 #include "console/controller/console_front_controller.h"
 #include "console/controller/console_views.h"
 #include "console/model/clusters_storage.h"
 #include "console/model/connection.h"
+#include "console/model/connections_groups_manager.h"
 #include "console/model/connections_storage.h"
 #include "console/model/update_manager.h"
 #include "console/services/localization/localization_manager.h"
@@ -11,6 +12,7 @@
 #include "control_client/facade/facade.h"
 #include "control_client/response.h"
 #include "foundation/values/host_id/host_id.h"
+#include "platform/ui/window/messages.h"
 
 namespace {
 
@@ -50,6 +52,34 @@ void ConsoleFrontController::DisconnectSelectedHost() {
   const SharedPtr<Connection> selected =
       tree != nullptr ? tree->GetSelectedConnection() : SharedPtr<Connection>();
   DisconnectHost(selected.Get() != nullptr ? selected->GetHostID() : HostID());
+}
+
+void ConsoleFrontController::RemoveHost(const HostID& server) {
+  SharedPtr<Connection> connection;
+  if (!GetConnectionsStorage().GetConnection(server, connection) || connection.Get() == nullptr) {
+    return;
+  }
+  const std::string question =
+      GetLocalizationManager().FormatText("IDS_MSG_QUESTION_REMOVE_HOST", server.GetValueText());
+  if (GetNotificationManager().AskYesNo("", question, nullptr) != ui::id::kYes) return;
+  // The cluster goes first: the server's own cluster options can be emptied only while it is
+  // still logged in. A write that fails is shown, and the removal goes on.
+  RemoveHostFromCluster(connection, true);
+  if (connection->GetState() == Connection::kConnected) {
+    CLVResponse reply;
+    LumivaneFacade::Exit(server, &reply);
+    LumivaneFacade::Logoff(server, &reply, 0);
+  }
+  GetConnectionsGroupsManager().RemoveConnectionFromGroups(connection);
+  GetConnectionsStorage().RemoveConnection(server);
+  OnHostRemoved(server);
+}
+
+void ConsoleFrontController::RemoveSelectedHost() {
+  IConsoleTreeViewController* tree = GetTreeViewController();
+  const SharedPtr<Connection> selected =
+      tree != nullptr ? tree->GetSelectedConnection() : SharedPtr<Connection>();
+  if (selected.Get() != nullptr) RemoveHost(selected->GetHostID());
 }
 
 void ConsoleFrontController::OnConnectionStateChanged(const SharedPtr<Connection>& connection) {

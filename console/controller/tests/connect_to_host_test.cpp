@@ -21,7 +21,6 @@
 #include "console/tree/snapin_item.h"
 #include "control_client/facade/facade.h"
 #include "foundation/values/host_id/host_id.h"
-#include "platform/storage_service/control/command_line.h"
 #include "platform/storage_service/control/control_accounts.h"
 #include "platform/ui/dialog/dialog.h"
 #include "platform/ui/testing/modal_script.h"
@@ -29,7 +28,6 @@
 
 namespace {
 
-using storage_service::control::CommandTable;
 using storage_service::control::ControlReply;
 using test_support::ControlPeerOptions;
 using test_support::ScriptedControlPeer;
@@ -38,30 +36,6 @@ constexpr int kLoginUserEdit = 1090;
 constexpr int kLoginPasswordEdit = 1092;
 constexpr int kLoginSaveBox = 3361;
 constexpr int kRetryButton = 30;
-
-// The service's login table with every refused plain login answered 104, the status a server
-// gives for a wrong user name or password.
-ControlPeerOptions RefusalsAsWrongLoginData() {
-  ControlPeerOptions options;
-  const CommandTable service = storage_service::control::MakeServiceCommandTable();
-  const storage_service::control::CommandLine probe =
-      storage_service::control::ParseCommandLine("login root x");
-  const CommandTable::Entry* login = service.Find(probe);
-  const CommandTable::Handler plain = login->handler;
-  options.base.Add(
-      "login", login->access,
-      [plain](storage_service::control::ControlSession& session,
-              const storage_service::control::CommandLine& line) {
-        ControlReply reply = plain(session, line);
-        if (reply.code != storage_service::control::kStatusOk) {
-          reply = ControlReply::Failure(104, "Wrong login");
-          reply.description = "the user name or password is not the server's";
-        }
-        return reply;
-      },
-      login->text);
-  return options;
-}
 
 // What the login dialog showed and how the script answered it.
 struct LoginAnswer {
@@ -180,7 +154,7 @@ TEST_F(ConnectToHostTest, ASavedPasswordTheServerAcceptsLogsInWithoutTheDialog) 
 }
 
 TEST_F(ConnectToHostTest, ARefusedSavedPasswordAsksWithTheSavedNameAndAnEmptyPassword) {
-  Start(RefusalsAsWrongLoginData());
+  Start();
   const SharedPtr<Connection> connection = Save(ServerAuthentication::kBasic, "root", "stale");
   LoginAnswer login = LoginAnswer::Typing(peer_->password());
   AnswerRuns(&login);
@@ -195,7 +169,7 @@ TEST_F(ConnectToHostTest, ARefusedSavedPasswordAsksWithTheSavedNameAndAnEmptyPas
 }
 
 TEST_F(ConnectToHostTest, WrongLoginDataInTheDialogIsShownWithTheServersDescriptionAndNoRetry) {
-  Start(RefusalsAsWrongLoginData());
+  Start();
   const SharedPtr<Connection> connection = Save(ServerAuthentication::kBasic, "admin", "");
   LoginAnswer login = LoginAnswer::Typing("not-it");
   AnswerRuns(&login);
@@ -206,7 +180,7 @@ TEST_F(ConnectToHostTest, WrongLoginDataInTheDialogIsShownWithTheServersDescript
   EXPECT_EQ(shown.title, "Connection failed");
   EXPECT_EQ(shown.main_instruction + shown.content,
             "Cannot connect to Server, User Name or Password is invalid");
-  EXPECT_NE(shown.expanded_information.find("the user name or password is not the server's"),
+  EXPECT_NE(shown.expanded_information.find("were not accepted"),
             std::string::npos)
       << shown.expanded_information;
   EXPECT_EQ(login.shownUser, "admin");

@@ -37,7 +37,7 @@ class ViewRecorder : public CMainFrame,
   SharedPtr<Connection> GetSelectedConnection() const override {
     return selected.Get() != nullptr ? selected->GetConnection() : SharedPtr<Connection>();
   }
-  SharedPtr<SnapinItem> GetRootItem() const override { return {}; }
+  SharedPtr<SnapinItem> GetRootItem() const override { return root; }
   void RebuildTree() override { Record("RebuildTree"); }
   void RebuildHostItem(const HostID& server, const SharedPtr<SnapinItem>&) override {
     Record("RebuildHostItem", server);
@@ -57,6 +57,14 @@ class ViewRecorder : public CMainFrame,
   void UpdateClusterItem(const SharedPtr<Cluster>&) override { Record("UpdateClusterItem"); }
   void UpdateClusterHostItem(const SharedPtr<Cluster>&, const HostID& server) override {
     Record("UpdateClusterHostItem", server);
+  }
+  void SelectItem(const HostID& server, const SharedPtr<SnapinItem>& item) override {
+    selectedItems.push_back(item);
+    Record("SelectItem", server);
+  }
+  void SelectClusterDevice(const SharedPtr<Cluster>&, const HostID& server,
+                           const std::string& deviceName) override {
+    Record(std::string("SelectClusterDevice ").append(deviceName), server);
   }
   void RemoveHostChildItems(const HostID& server) override {
     Record("RemoveHostChildItems", server);
@@ -95,6 +103,9 @@ class ViewRecorder : public CMainFrame,
   }
 
   SharedPtr<SnapinItem> selected;
+  SharedPtr<SnapinItem> root;
+  // The items SelectItem was given, in order.
+  std::vector<SharedPtr<SnapinItem>> selectedItems;
   std::atomic<bool> updatedOnUiThread{false};
 
  private:

@@ -254,10 +254,11 @@ TEST_P(ConnectionTest, LogsInEveryWayAndCarriesLongCommandsAndLargeReplies) {
 TEST_P(ConnectionTest, WrongSecretsAndRefusedLoginsGiveTheirResults) {
   StartService();
   ASSERT_EQ(table_->Connect(server_, &response_), 0);
-  const int failureCode = Automation() ? 1900 : 209;
+  const int failureCode = Automation() ? 1900 : 104;
 
+  // A refused login reads as wrong login data (104); a command before any login gets 209.
   ASSERT_EQ(Send(Build("login", {{"login", "root"}, {"password", "wrong"}})), 0);
-  EXPECT_EQ(response_.GetCode(), 209);
+  EXPECT_EQ(response_.GetCode(), 104);
   ASSERT_EQ(Send(Build("NOP")), 0);
   EXPECT_EQ(response_.GetCode(), 209) << "nothing runs before a login";
 

@@ -44,6 +44,10 @@ struct ControlReply {
 inline constexpr int kStatusOk = 200;
 inline constexpr int kStatusSyntaxError = 103;
 inline constexpr int kStatusParameterError = 106;
+// A command before a login.
 inline constexpr int kStatusLoginFailure = 209;
+// A login whose credentials were refused (user name, password or CHAP response); the clients
+// read it as wrong login data and ask again.
+inline constexpr int kStatusCredentialsRefused = 104;
 
 }  // namespace storage_service::control

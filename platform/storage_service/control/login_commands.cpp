@@ -30,7 +30,9 @@ bool SameSecret(std::string_view a, std::string_view b) {
 }
 
 ControlReply LoginFailure() {
-  return ControlReply::Failure(kStatusLoginFailure, "User Login Failure");
+  ControlReply reply = ControlReply::Failure(kStatusCredentialsRefused, "User Login Failure");
+  reply.description = "The user name and password, or the CHAP response, were not accepted.";
+  return reply;
 }
 
 void ForgetHandshake(ControlSession& session) {

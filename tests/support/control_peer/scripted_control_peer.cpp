@@ -33,6 +33,7 @@ ScriptedControlPeer::ScriptedControlPeer(ControlPeerOptions options)
   ControlSettings settings;
   settings.dataFolder = options.data_folder.empty() ? data_.path() : options.data_folder;
   settings.initialPassword = password_;
+  if (!options.greeting.empty()) settings.greeting = options.greeting;
   if (options.node) {
     addressesLock_ = LoopbackAddressesLock::Hold();
     address_ = StorageNodes::AddressOf(*options.node);

@@ -41,6 +41,8 @@ struct ControlPeerOptions {
   std::optional<size_t> node;
   // The data folder the accounts live in; empty: a temporary folder of the peer's own.
   std::string data_folder;
+  // The first line each connection gets (status and identification); empty: the service's.
+  std::string greeting;
   // What answers the lines no rule matches, and every line before the login.
   storage_service::control::CommandTable base = storage_service::control::MakeServiceCommandTable();
 

@@ -77,7 +77,7 @@ TEST_F(ScriptTest, ConnectFailuresSayWhatFailedAndAnEmptyAddressSendsNothing) {
   const HRESULT refused = wrong.Method("Connect", {});
   EXPECT_EQ(refused, DISP_E_EXCEPTION);
   EXPECT_EQ(wrong.failure().scode, kError);
-  EXPECT_EQ(wrong.failure().description.rfind("Error: \n209 ", 0), 0u) << wrong.failure().description;
+  EXPECT_EQ(wrong.failure().description.rfind("Error: \n104 ", 0), 0u) << wrong.failure().description;
 
   // A password the protocol's line cannot carry is refused before it is sent, and not shown.
   const std::string quoted = "pass\"word";

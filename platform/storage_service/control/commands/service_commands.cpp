@@ -17,7 +17,7 @@ void RecordRefusedLogins(CommandTable& table, CommandServices& services, std::st
   table.Add(std::string(name), entry->access,
             [s, inner = entry->handler](ControlSession& session, const CommandLine& line) {
               ControlReply reply = inner(session, line);
-              if (reply.code == kStatusLoginFailure) {
+              if (reply.code == kStatusCredentialsRefused) {
                 RecordEvent(*s, EventCode::kSystemError, EventSeverity::kWarning,
                             "control login refused from " + os::FormatIpv4(session.peer));
               }

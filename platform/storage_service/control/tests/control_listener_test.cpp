@@ -9,6 +9,11 @@
 namespace storage_service::control {
 namespace {
 
+// Every refused login, whichever part was wrong.
+const std::string kLoginRefused =
+    "104 User Login Failure\r\n\r\n"
+    "The user name and password, or the CHAP response, were not accepted.\r\n\r\n";
+
 const os::Ipv4Address kLoopback = *os::ParseIpv4("127.0.0.1");
 
 // A bare client that speaks the plain protocol by hand.
@@ -75,18 +80,18 @@ TEST_F(ControlListenerTest, AnswersThePlainSessionOnBothPorts) {
     EXPECT_EQ(client.Reply(), settings_.greeting + "\r\n\r\n");
     struct Exchange {
       const char* line;
-      const char* reply;
+      std::string reply;
     };
     const Exchange exchanges[] = {
         {"nop\r\n", "209 Not logged in\r\n\r\n"},
-        {"login root wrong\r\n", "209 User Login Failure\r\n\r\n"},
-        {"login admin pass word\r\n", "209 User Login Failure\r\n\r\n"},
+        {"login root wrong\r\n", kLoginRefused},
+        {"login admin pass word\r\n", kLoginRefused},
         {"login root pass word\r\n", "200 OK\r\n\r\n"},
         {"nop\r\n", "200 OK\r\n\r\n"},
         {"frobnicate -x:1\r\n", "200 OK\r\nUnknown_command=frobnicate\r\n\r\n"},
         {"<cmd name=\"GetThing\"><id>1</id></cmd>\r\n",
          "200 OK\r\nUnknown_command=GetThing\r\n\r\n"},
-        {"auth ok\r\n", "209 User Login Failure\r\n\r\n"},  // no CHAP under way
+        {"auth ok\r\n", kLoginRefused},  // no CHAP under way
     };
     for (const Exchange& e : exchanges) EXPECT_EQ(client.Ask(e.line), e.reply) << e.line;
     EXPECT_EQ(client.Ask(port == listener.ControlPort() ? "logoff\n" : "exit\r\n"),
@@ -104,7 +109,7 @@ TEST_F(ControlListenerTest, APasswordWithQuotesLogsInWhileOtherLinesWithBrokenQu
   RawClient client(listener.ControlPort());
   ASSERT_TRUE(client.connected());
   client.Reply();
-  EXPECT_EQ(client.Ask("login root x \"y\"z\r\n"), "209 User Login Failure\r\n\r\n");
+  EXPECT_EQ(client.Ask("login root x \"y\"z\r\n"), kLoginRefused);
   EXPECT_EQ(client.Ask("login root x \"y\"z \"\r\n"), "200 OK\r\n\r\n");
   const std::string refused = client.Ask("nop -x:\"a\"b\"\r\n");
   EXPECT_EQ(refused, "103 Syntax error\r\n\r\n");

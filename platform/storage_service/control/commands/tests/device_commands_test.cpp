@@ -132,7 +132,7 @@ TEST_F(DeviceCommandsTest, RefusalsNameWhatFailed) {
   }
   EXPECT_TRUE(config_->Devices().empty());
   EXPECT_NE(Events().find(";code=260;sev=3;time="), std::string::npos) << "a failed creation is an event";
-  EXPECT_EQ(Run("login root wrong").code, kStatusLoginFailure);
+  EXPECT_EQ(Run("login root wrong").code, kStatusCredentialsRefused);
   session_->loggedIn = true;  // a refused login logs the session out
   EXPECT_NE(Events().find(";code=256;sev=2;"), std::string::npos) << "so is a refused login";
   EXPECT_EQ(Events().find("wrong"), std::string::npos) << "without the password";

@@ -1,0 +1,405 @@
+// The cluster operations against three storage services on loopback (node N on 127.1.0.N with
+// the standard ports), with the cluster wizards answered by script: what joining and leaving a
+// cluster writes into every member's server options (read back from the services), and how a
+// refused or undelivered write stops the run and is shown.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/controller/cluster_wizards.h"
+#include "console/controller/console_front_controller.h"
+#include "console/controller/tests/console_for_tests.h"
+#include "console/controller/tests/view_recorder.h"
+#include "console/model/cluster.h"
+#include "console/model/clusters_storage.h"
+#include "console/model/connection.h"
+#include "console/model/connections_storage.h"
+#include "console/model/server_authentication.h"
+#include "console/services/notifications/notification_manager.h"
+#include "console/wizards/cluster/cluster_wizards.h"
+#include "control_client/facade/facade.h"
+#include "control_client/facade/facade_commands.h"
+#include "control_client/response.h"
+#include "foundation/values/host_id/host_id.h"
+#include "platform/storage_service/control/control_reply.h"
+#include "platform/storage_service/node/testing/loopback_node.h"
+#include "platform/ui/testing/modal_script.h"
+#include "platform/ui/window/messages.h"
+#include "tests/support/control_peer/scripted_control_peer.h"
+#include "tests/support/storage_nodes.h"
+
+namespace {
+
+using storage_service::control::ControlReply;
+using test_support::ScriptedControlPeer;
+using test_support::StorageNodes;
+
+const char* const kClusterOptions[] = {"ClusterName", "ClusterGUID", "ClusterSync",
+                                       "ClusterHeartbeat", "ClusterNodes", "ClusterSettingsVersion"};
+
+// How one run of the add-server wizard ends: the server it adds to the cluster it was given (as
+// the real wizard's pages do), the button, and whether another server is asked for.
+struct AddServerRun {
+  SharedPtr<Connection> server;
+  bool addAnother = false;
+  int button = ui::id::kOk;
+};
+
+// The cluster wizards with scripted runs, recording what the controller handed them.
+class ScriptedClusterWizards : public IClusterWizards {
+ public:
+  std::deque<AddServerRun> addRuns;
+  struct CreateRun {
+    int button = ui::id::kOk;
+    std::string name;
+    bool addServer = false;
+  };
+  std::deque<CreateRun> createRuns;
+  // Per add-server run: the cluster and connection it was given.
+  std::vector<std::pair<SharedPtr<Cluster>, SharedPtr<Connection>>> given;
+
+  std::unique_ptr<IAddServerToClusterWizard> MakeAddServerToClusterWizard() override {
+    AddServerRun run;
+    if (!addRuns.empty()) {
+      run = addRuns.front();
+      addRuns.pop_front();
+    } else {
+      run.button = ui::id::kCancel;
+    }
+    return std::make_unique<AddWizard>(*this, run);
+  }
+  std::unique_ptr<ICreateClusterWizard> MakeCreateClusterWizard() override {
+    CreateRun run{ui::id::kCancel, "", false};
+    if (!createRuns.empty()) {
+      run = createRuns.front();
+      createRuns.pop_front();
+    }
+    return std::make_unique<CreateWizard>(run);
+  }
+
+ private:
+  class AddWizard : public IAddServerToClusterWizard {
+   public:
+    AddWizard(ScriptedClusterWizards& owner, AddServerRun run) : owner_(owner), run_(run) {}
+    void SetCluster(const SharedPtr<Cluster>& cluster) override { cluster_ = cluster; }
+    void SetConnection(const SharedPtr<Connection>& connection) override {
+      connection_ = connection;
+    }
+    SharedPtr<Cluster> GetCluster() const override { return cluster_; }
+    SharedPtr<Connection> GetConnection() const override { return connection_; }
+    bool IsAddAnother() const override { return run_.addAnother; }
+    bool IsApplied() const override { return false; }
+    int DoModal() override {
+      owner_.given.emplace_back(cluster_, connection_);
+      if (run_.button == ui::id::kOk) {
+        connection_ = run_.server;
+        cluster_->AddNode(run_.server);
+      }
+      return run_.button;
+    }
+
+   private:
+    ScriptedClusterWizards& owner_;
+    AddServerRun run_;
+    SharedPtr<Cluster> cluster_;
+    SharedPtr<Connection> connection_;
+  };
+  class CreateWizard : public ICreateClusterWizard {
+   public:
+    explicit CreateWizard(CreateRun run) : run_(std::move(run)) {}
+    std::string GetClusterName() const override { return run_.name; }
+    bool IsAddServerRequested() const override { return run_.addServer; }
+    int DoModal() override { return run_.button; }
+
+   private:
+    CreateRun run_;
+  };
+};
+
+class ClusterOperationsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { SetUpConsoleForTests(); }
+  static void TearDownTestSuite() { DestroyNotificationManager(); }
+
+  void SetUp() override {
+    LumivaneFacade::Initialise(Profile::kConsole);
+    controller_.SetMainFrame(&views_);
+    controller_.SetClusterWizards(&wizards_);
+  }
+  void TearDown() override {
+    controller_.SetMainFrame(nullptr);
+    if (cluster_.Get() != nullptr) GetClustersStorage().RemoveCluster(cluster_);
+    for (const HostID& host : hosts_) GetConnectionsStorage().RemoveConnection(host);
+    LumivaneFacade::Shutdown();
+  }
+
+  // Nodes 1 to 3 running, each logged in on its main connection and held by the store; with
+  // `peerAsThird` the third is the scripted peer over the service's own commands.
+  void StartMembers(bool peerAsThird = false) {
+    test_support::NodeOptions options;
+    options.demo_image_mib.reset();
+    nodes_ = std::make_unique<StorageNodes>(peerAsThird ? 2 : 3, options);
+    std::string error;
+    ASSERT_TRUE(nodes_->StartAll(&error)) << error;
+    std::vector<std::string> passwords;
+    for (size_t n = 1; n <= nodes_->count(); ++n) {
+      passwords.push_back(storage_service::testing::ReadControlPassword(nodes_->node(n).data_folder));
+    }
+    if (peerAsThird) {
+      peer_ = std::make_unique<ScriptedControlPeer>(test_support::ControlPeerOptions::OnNode(3));
+      ASSERT_TRUE(peer_->Start(&error)) << error;
+      passwords.push_back(peer_->password());
+    }
+    for (size_t n = 1; n <= 3; ++n) {
+      const HostID host(StorageNodes::AddressOf(n), std::to_string(StorageNodes::kControlPort));
+      CLVResponse reply;
+      ASSERT_EQ(LumivaneFacade::Login(host, &reply, "root", passwords[n - 1]), 0);
+      ASSERT_TRUE(reply.IsOK()) << reply.GetDescription();
+      SharedPtr<ServerAuthentication> basic(new ServerAuthentication());
+      ASSERT_TRUE(GetConnectionsStorage().AddConnection(host, basic, "root", {}, false));
+      hosts_.push_back(host);
+      members_.push_back(GetConnectionsStorage().FindConnection(host));
+    }
+  }
+
+  // A cluster in the store with two channels and no nodes.
+  void MakeCluster() {
+    cluster_.Reset(new Cluster("east"));
+    cluster_->AddSyncChannel("10.1.0.0");
+    cluster_->AddHeartbeatChannel("10.2.0.0");
+    cluster_->AddHeartbeatChannel("10.3.0.0");
+    ASSERT_TRUE(GetClustersStorage().AddCluster(cluster_));
+  }
+
+  // Joins nodes 1 to 3 in one operation: the first run and two more through add-another.
+  void JoinAllThree() {
+    wizards_.addRuns = {{members_[0], true}, {members_[1], true}, {members_[2], false}};
+    HostID added;
+    controller_.RunAddServerToClusterWizard(added, cluster_, {});
+    ASSERT_TRUE(added.IsEqual(hosts_[0])) << added.GetValueText();
+  }
+
+  // The six cluster options as node `n` (1 to 3) keeps them.
+  std::map<std::string, std::string> OptionsOf(size_t n) const {
+    std::map<std::string, std::string> options;
+    for (const char* name : kClusterOptions) {
+      CLVResponse reply;
+      EXPECT_EQ(LumivaneFacade::GetSrvOptionsParam(hosts_[n - 1], &reply, name), 0);
+      options[name] = reply.GetParam("Value");
+    }
+    return options;
+  }
+  std::map<std::string, std::string> Expected(const std::string& nodes,
+                                              const std::string& version) const {
+    return {{"ClusterName", "east"},
+            {"ClusterGUID", cluster_->GetGUID()},
+            {"ClusterSync", "10.1.0.0"},
+            {"ClusterHeartbeat", "10.2.0.0,10.3.0.0"},
+            {"ClusterNodes", nodes},
+            {"ClusterSettingsVersion", version}};
+  }
+  static std::map<std::string, std::string> Cleared() {
+    std::map<std::string, std::string> options;
+    for (const char* name : kClusterOptions) options[name] = "";
+    return options;
+  }
+
+  std::unique_ptr<StorageNodes> nodes_;
+  std::unique_ptr<ScriptedControlPeer> peer_;
+  std::vector<HostID> hosts_;
+  std::vector<SharedPtr<Connection>> members_;
+  SharedPtr<Cluster> cluster_;
+  ScriptedClusterWizards wizards_;
+  ConsoleFrontController controller_;
+  ViewRecorder views_;
+  ui::testing::ModalScript script_;
+};
+
+constexpr char kAllThree[] = "127.1.0.1:3261,127.1.0.2:3261,127.1.0.3:3261";
+
+TEST_F(ClusterOperationsTest, JoiningThreeNodesWritesTheSixOptionsToEveryNode) {
+  StartMembers();
+  MakeCluster();
+  JoinAllThree();
+  EXPECT_TRUE(script_.task_dialogs_shown().empty()) << script_.task_dialogs_shown()[0].content;
+  ASSERT_EQ(cluster_->GetNodeCount(), 3u);
+  const std::string version = std::to_string(cluster_->GetSettingsVersion());
+  for (size_t n = 1; n <= 3; ++n) {
+    SCOPED_TRACE("node " + std::to_string(n));
+    EXPECT_EQ(OptionsOf(n), Expected(kAllThree, version));
+  }
+  // Every run was told the cluster; the runs for another server got no connection.
+  ASSERT_EQ(wizards_.given.size(), 3u);
+  for (const auto& [cluster, connection] : wizards_.given) {
+    EXPECT_EQ(cluster.Get(), cluster_.Get());
+    EXPECT_EQ(connection.Get(), nullptr);
+  }
+  EXPECT_EQ(views_.Count("UpdateClusterItem"), 3u) << "the tree after each server";
+}
+
+TEST_F(ClusterOperationsTest, LeavingUpdatesTheRemainingMembersAndTheLastNodeIsCleared) {
+  StartMembers();
+  MakeCluster();
+  JoinAllThree();
+  // Asked first; No changes nothing.
+  script_.AnswerTaskDialog(Press(ui::id::kNo));
+  controller_.RemoveHostFromCluster(members_[2], false);
+  ASSERT_EQ(script_.task_dialogs_shown().size(), 1u);
+  EXPECT_EQ(script_.task_dialogs_shown()[0].main_instruction + script_.task_dialogs_shown()[0].content,
+            "Do you want to remove Host 127.1.0.3 from Cluster?");
+  EXPECT_EQ(cluster_->GetNodeCount(), 3u);
+
+  const uint32_t joined = cluster_->GetSettingsVersion();
+  script_.AnswerTaskDialog(Press(ui::id::kYes));
+  controller_.RemoveHostFromCluster(members_[2], false);
+  ASSERT_EQ(cluster_->GetNodeCount(), 2u);
+  // The members get the version after the removal, as the record holds it.
+  const std::string afterRemoval = std::to_string(joined + 1);
+  EXPECT_EQ(cluster_->GetSettingsVersion(), joined + 1);
+  for (size_t n = 1; n <= 2; ++n) {
+    EXPECT_EQ(OptionsOf(n), Expected("127.1.0.1:3261,127.1.0.2:3261", afterRemoval)) << n;
+  }
+  EXPECT_EQ(OptionsOf(3), Cleared());
+  EXPECT_EQ(views_.Count("FocusHostRow " + hosts_[2].GetValueText()), 1u);
+
+  // Silently, as the removal of a server does it: no question.
+  controller_.RemoveHostFromCluster(members_[1], true);
+  controller_.RemoveHostFromCluster(members_[0], true);
+  EXPECT_EQ(script_.task_dialogs_shown().size(), 2u);
+  EXPECT_EQ(cluster_->GetNodeCount(), 0u);
+  EXPECT_EQ(cluster_->GetChannelsText(","), "") << "the last node takes the channels along";
+  EXPECT_EQ(cluster_->GetSettingsVersion(), joined + 4) << "one a node, one for the channels";
+  EXPECT_EQ(OptionsOf(1), Cleared());
+  EXPECT_EQ(OptionsOf(2), Cleared());
+  // A server in no cluster is left alone.
+  views_.Clear();
+  controller_.RemoveHostFromCluster(members_[0], false);
+  EXPECT_EQ(script_.task_dialogs_shown().size(), 2u);
+  EXPECT_EQ(views_.Calls().size(), 0u);
+}
+
+TEST_F(ClusterOperationsTest, ARefusedWriteStopsTheRunAndNamesTheServerAndTheReason) {
+  StartMembers(true);
+  // The peer keeps every option but refuses the second list of nodes it is sent.
+  peer_->Reply(ScriptedControlPeer::Match::kPrefix, "set ", ControlReply::Ok());
+  std::atomic<int> nodeLists{0};
+  peer_->Respond(ScriptedControlPeer::Match::kPrefix, "set ClusterNodes", [&](const std::string&) {
+    if (++nodeLists == 1) return ControlReply::Ok();
+    ControlReply refusal = ControlReply::Failure(500, "Refused");
+    refusal.description = "the cluster options are locked";
+    return refusal;
+  });
+  MakeCluster();
+  wizards_.addRuns = {{members_[2], true}, {members_[0], true}, {members_[1], false}};
+  script_.AnswerTaskDialog(Press(ui::id::kOk));
+  HostID added;
+  controller_.RunAddServerToClusterWizard(added, cluster_, {});
+  EXPECT_TRUE(added.IsEqual(hosts_[2]));
+  ASSERT_EQ(script_.task_dialogs_shown().size(), 1u);
+  const ui::TaskDialogContents& shown = script_.task_dialogs_shown()[0];
+  EXPECT_EQ(shown.title, "Cluster settings not written");
+  EXPECT_EQ(shown.main_instruction + shown.content,
+            "The cluster setting ClusterNodes could not be written to Host " +
+                hosts_[2].GetValueText());
+  EXPECT_NE(shown.expanded_information.find("the cluster options are locked"), std::string::npos)
+      << shown.expanded_information;
+  // The second run stopped at the peer, the first node: nothing more was sent, the tree was not
+  // told, and no third run was started although the wizard asked for one.
+  EXPECT_EQ(peer_->CountLines("set ClusterNodes"), 2u);
+  EXPECT_EQ(peer_->CountLines("set ClusterSettingsVersion"), 1u) << "the first run's only";
+  EXPECT_EQ(views_.Count("UpdateClusterItem"), 1u);
+  EXPECT_EQ(wizards_.given.size(), 2u);
+  const std::map<std::string, std::string> joining = OptionsOf(1);
+  EXPECT_EQ(joining.at("ClusterName"), "east") << "its own options came first";
+  EXPECT_EQ(joining.at("ClusterNodes"), "") << "its membership was never reached";
+  EXPECT_EQ(OptionsOf(2), Cleared());
+}
+
+TEST_F(ClusterOperationsTest, AWriteThatGetsNoReplyIsShownAsNotDelivered) {
+  StartMembers();
+  MakeCluster();
+  JoinAllThree();
+  // Node 2 goes away; the removal of node 3 reaches node 1 and stops at node 2.
+  nodes_->Kill(2);
+  script_.AnswerTaskDialog(Press(ui::id::kOk));
+  controller_.RemoveHostFromCluster(members_[2], true);
+  ASSERT_EQ(script_.task_dialogs_shown().size(), 1u);
+  const ui::TaskDialogContents& shown = script_.task_dialogs_shown()[0];
+  EXPECT_EQ(shown.main_instruction + shown.content,
+            "The cluster setting ClusterNodes could not be written to Host " +
+                hosts_[1].GetValueText());
+  EXPECT_NE(shown.expanded_information.find("no reply"), std::string::npos)
+      << shown.expanded_information;
+  EXPECT_EQ(OptionsOf(1)["ClusterNodes"], "127.1.0.1:3261,127.1.0.2:3261");
+  EXPECT_EQ(OptionsOf(3)["ClusterNodes"], kAllThree) << "the removed server was not reached";
+  EXPECT_EQ(views_.Count("FocusHostRow"), 0u) << "the tree is not rebuilt after a stop";
+}
+
+TEST_F(ClusterOperationsTest, CreatingAndRemovingAClusterWriteNoServerOption) {
+  StartMembers();
+  struct Case {
+    const char* what;
+    ScriptedClusterWizards::CreateRun run;
+    bool created;
+  } cases[] = {
+      {"cancelled", {ui::id::kCancel, "west", false}, false},
+      {"no name", {ui::id::kOk, "", false}, false},
+      {"a new name", {ui::id::kOk, "west", false}, true},
+      {"a name held already", {ui::id::kOk, "west", false}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    wizards_.createRuns = {c.run};
+    const SharedPtr<Cluster> made = controller_.CreateCluster();
+    EXPECT_EQ(made.Get() != nullptr, c.created);
+    if (made.Get() != nullptr) cluster_ = made;
+  }
+  ASSERT_NE(cluster_.Get(), nullptr);
+  EXPECT_EQ(cluster_->GetSettingsVersion(), 1u);
+  EXPECT_EQ(views_.Count("UpdateClusterItem"), 1u);
+
+  // The add-server button of the creation wizard goes on to add a server to the new cluster.
+  GetClustersStorage().RemoveCluster(cluster_);
+  wizards_.createRuns = {{ui::id::kOk, "north", true}};
+  wizards_.addRuns = {{members_[1], false}};
+  cluster_ = controller_.CreateCluster();
+  ASSERT_NE(cluster_.Get(), nullptr);
+  ASSERT_EQ(wizards_.given.size(), 1u);
+  EXPECT_EQ(wizards_.given[0].first.Get(), cluster_.Get());
+  EXPECT_EQ(OptionsOf(2)["ClusterName"], "north");
+
+  // Removing asks; No keeps it, Yes removes it and the members keep their options.
+  script_.AnswerTaskDialog(Press(ui::id::kNo));
+  controller_.RemoveCluster(cluster_);
+  EXPECT_TRUE(GetClustersStorage().ContainsCluster(cluster_));
+  EXPECT_EQ(script_.task_dialogs_shown().back().main_instruction +
+                script_.task_dialogs_shown().back().content,
+            "Do you want to remove Cluster north?");
+  script_.AnswerTaskDialog(Press(ui::id::kYes));
+  controller_.RemoveCluster(cluster_);
+  EXPECT_FALSE(GetClustersStorage().ContainsCluster(cluster_));
+  EXPECT_EQ(views_.Count("SelectClustersRoot"), 1u);
+  EXPECT_EQ(OptionsOf(2)["ClusterName"], "north");
+}
+
+TEST_F(ClusterOperationsTest, TheConsolesOwnWizardsAreCancelledAndChangeNothing) {
+  StartMembers();
+  MakeCluster();
+  ClusterWizards seats;
+  controller_.SetClusterWizards(&seats);
+  HostID added = hosts_[0];
+  controller_.RunAddServerToClusterWizard(added, cluster_, members_[0]);
+  EXPECT_TRUE(added.IsEmpty());
+  EXPECT_EQ(controller_.CreateCluster().Get(), nullptr);
+  EXPECT_EQ(cluster_->GetNodeCount(), 0u);
+  EXPECT_EQ(OptionsOf(1), Cleared());
+  EXPECT_EQ(views_.Calls().size(), 0u);
+}
+
+}  // namespace
