@@ -4,15 +4,19 @@
 // way, is not refreshed whole.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "console/controller/console_front_controller.h"
 #include "console/controller/tests/console_for_tests.h"
+#include "console/controller/tests/login_dialog_ids.h"
 #include "console/controller/tests/view_recorder.h"
 #include "console/dialogs/server/connect_dialogs.h"
+#include "console/dialogs/server/login_dialog.h"
 #include "console/model/advanced_server_options.h"
 #include "console/model/connection.h"
+#include "console/model/connections_groups_manager.h"
 #include "console/model/connections_storage.h"
 #include "console/model/device_info.h"
 #include "console/model/device_types_registry.h"
@@ -20,6 +24,7 @@
 #include "console/model/server_control_interface.h"
 #include "console/model/server_events.h"
 #include "console/model/target.h"
+#include "console/tree/snapin_item.h"
 #include "console/model/testing/logged_in_node.h"
 #include "console/services/notifications/notification_manager.h"
 #include "control_client/facade/facade.h"
@@ -46,17 +51,21 @@ class AfterLoginTest : public ::testing::Test {
   }
   void SetUp() override {
     LumivaneFacade::Initialise(Profile::kConsole);
-    std::string password;
-    ASSERT_TRUE(console_testing::StartLoggedInNode(data_.path(), node_, host_, &password));
+    ASSERT_TRUE(console_testing::StartLoggedInNode(data_.path(), node_, host_, &password_));
     // The console logs in itself, on a main connection of its own.
     LumivaneFacade::RemoveConnection(host_, 0);
     SharedPtr<ServerAuthentication> basic(new ServerAuthentication());
     ASSERT_TRUE(GetConnectionsStorage().AddConnection(host_, basic, "root", {}, false));
     connection_ = GetConnectionsStorage().FindConnection(host_);
-    connection_->SetLastLoginPassword(password);
+    connection_->SetLastLoginPassword(password_);
     controller_.SetConnectDialogs(&dialogs_);
     controller_.SetMainFrame(&views_);
-    for (int i = 0; i < 8; ++i) script_.AnswerDialog([](ui::Dialog&) {});  // the waits end by themselves
+    // The waits end by themselves; the login dialog is answered by the test's onLogin_.
+    for (int i = 0; i < 8; ++i) {
+      script_.AnswerDialog([this](ui::Dialog& shown) {
+        if (shown.template_id() == LoginDialog::kTemplateId && onLogin_) onLogin_(shown);
+      });
+    }
   }
   void TearDown() override {
     controller_.SetMainFrame(nullptr);
@@ -71,11 +80,13 @@ class AfterLoginTest : public ::testing::Test {
   os::testing::TempFolder data_;
   std::unique_ptr<storage_service::StorageNode> node_;
   HostID host_;
+  std::string password_;
   SharedPtr<Connection> connection_;
   ConsoleFrontController controller_;
   ConnectDialogs dialogs_;
   ViewRecorder views_;
   ui::testing::ModalScript script_;
+  std::function<void(ui::Dialog&)> onLogin_;
 };
 
 TEST_F(AfterLoginTest, ALoginFillsTheConnectionFromTheNodeAndShowsTheServer) {
@@ -125,6 +136,113 @@ TEST_F(AfterLoginTest, AServerThatIsNotConnectedOrStopsPartWayIsNotRefreshedWhol
   EXPECT_NE(lostText.find("has been lost"), std::string::npos) << lostText;
   EXPECT_LE(connection_->GetTargetCount(), targets);
   EXPECT_FALSE(controller_.RefreshHost(host_, true));
+}
+
+TEST_F(AfterLoginTest, AWrongPasswordOpensTheLoginDialogAgainAndTheNodesRefusalIsShown) {
+  // The saved password is stale: the node refuses it as wrong login data, so the dialog opens
+  // with the saved name and an empty password instead of "service not found".
+  connection_->SetLastLoginPassword("stale");
+  std::vector<std::string> shown;
+  std::string typed = "not-it";
+  onLogin_ = [&](ui::Dialog& dialog) {
+    shown.push_back(dialog.GetDlgItemText(kLoginUserEdit) + "/" +
+                    dialog.GetDlgItemText(kLoginPasswordEdit));
+    dialog.SetDlgItemText(kLoginPasswordEdit, typed);
+    dialog.PressButton(ui::id::kOk);
+  };
+  script_.AnswerTaskDialog(Press(ui::id::kOk));
+  controller_.ConnectToHost(host_, false, 1);
+  EXPECT_EQ(shown, std::vector<std::string>{"root/"});
+  ASSERT_EQ(script_.task_dialogs_shown().size(), 1u);
+  const ui::TaskDialogContents& refusal = script_.task_dialogs_shown()[0];
+  EXPECT_EQ(refusal.title, "Connection failed");
+  EXPECT_EQ(refusal.main_instruction + refusal.content,
+            "Cannot connect to Server, User Name or Password is invalid");
+  EXPECT_NE(refusal.expanded_information.find("were not accepted"), std::string::npos)
+      << refusal.expanded_information;
+  EXPECT_EQ(connection_->GetState(), Connection::kNotConnected);
+
+  typed = password_;
+  controller_.ConnectToHost(host_, false, 1);
+  EXPECT_EQ(shown.size(), 2u);
+  EXPECT_EQ(script_.task_dialogs_shown().size(), 1u) << "no further message";
+  EXPECT_EQ(connection_->GetState(), Connection::kConnected);
+}
+
+TEST_F(AfterLoginTest, RefreshingEveryServerWalksTheTreesGroupsAndServers) {
+  controller_.ConnectToHost(host_, false, 1);
+  ASSERT_EQ(connection_->GetState(), Connection::kConnected);
+  // A server group holding the node and a server that is not connected, an empty group, the
+  // node once more outside a group, and a row of another kind.
+  ConnectionsGroupsManager& groups = GetConnectionsGroupsManager();
+  const HostID offline("127.0.0.1", "1");
+  SharedPtr<ServerAuthentication> basic(new ServerAuthentication());
+  ASSERT_TRUE(GetConnectionsStorage().AddConnection(offline, basic, "root", {}, false));
+  const SharedPtr<Connection> offlineConnection = GetConnectionsStorage().FindConnection(offline);
+  ASSERT_TRUE(groups.CreateServerGroup("rack", ""));
+  const SharedPtr<Group> rack = groups.GetServerGroups().back();
+  ASSERT_TRUE(groups.AddConnectionToGroup(rack, connection_));
+  ASSERT_TRUE(groups.AddConnectionToGroup(rack, offlineConnection));
+  ASSERT_TRUE(groups.CreateServerGroup("empty", ""));
+  const SharedPtr<Group> empty = groups.GetServerGroups().back();
+
+  class Root : public RecordedItem {
+   public:
+    using RecordedItem::RecordedItem;
+    std::vector<SharedPtr<SnapinItem>> GetChildItems() const override { return children; }
+    std::vector<SharedPtr<SnapinItem>> children;
+  };
+  Root* root = new Root(SnapinItem::kServersRoot, {}, {}, {});
+  root->children = {
+      SharedPtr<SnapinItem>(new RecordedItem(SnapinItem::kServerGroup, {}, {}, rack)),
+      SharedPtr<SnapinItem>(new RecordedItem(SnapinItem::kServerGroup, {}, {}, empty)),
+      SharedPtr<SnapinItem>(new RecordedItem(SnapinItem::kServer, connection_, {}, {})),
+      SharedPtr<SnapinItem>(new RecordedItem(SnapinItem::kTargetGroup, {}, {}, {})),
+  };
+  views_.root.Reset(root);
+  views_.Clear();
+  EXPECT_TRUE(controller_.RefreshAllHosts());
+  // The node twice (in the group and outside one); the server not connected is not updated.
+  EXPECT_EQ(Calls("UpdateHostItem"), 2u);
+  EXPECT_EQ(views_.Count("UpdateHostItem " + offline.GetValueText()), 0u);
+  EXPECT_EQ(views_.Count("RefreshSelectedItemView"), 1u);
+  EXPECT_EQ(views_.Calls().back(), "RefreshSelectedItemView") << "after every server";
+
+  // Without a tree nothing is refreshed, and the answer is still true.
+  views_.root = SharedPtr<SnapinItem>();
+  views_.Clear();
+  EXPECT_TRUE(controller_.RefreshAllHosts());
+  EXPECT_EQ(Calls("UpdateHostItem"), 0u);
+  groups.RemoveServerGroup(rack);
+  groups.RemoveServerGroup(empty);
+  GetConnectionsStorage().RemoveConnection(offline);
+}
+
+TEST_F(AfterLoginTest, RefreshAndSelectTargetSelectsTheNamedTargetsRowUnderItsServer) {
+  controller_.ConnectToHost(host_, false, 1);
+  ASSERT_EQ(connection_->GetState(), Connection::kConnected);
+  // A target made by another client is found by the refresh, its name in any case.
+  CLVResponse response;
+  ASSERT_EQ(LumivaneFacade::AddTarget(host_, &response, "iqn.2026-12.local.lumivane:made-elsewhere",
+                                      "", false, "", 0),
+            0);
+  ASSERT_TRUE(response.IsOK()) << response.GetDescription();
+  views_.Clear();
+  controller_.RefreshHostAndSelectTarget(host_, "IQN.2026-12.local.lumivane:MADE-ELSEWHERE");
+  EXPECT_EQ(Calls("UpdateHostItem"), 1u);
+  ASSERT_EQ(Calls("SelectItem"), 1u);
+  const SharedPtr<SnapinItem> item = views_.selectedItems.back();
+  EXPECT_EQ(item->GetKind(), SnapinItem::kTarget);
+  EXPECT_TRUE(item->GetHostID().IsEqual(host_));
+  ASSERT_NE(item->GetTarget().Get(), nullptr);
+  EXPECT_EQ(item->GetTarget()->GetName(), "iqn.2026-12.local.lumivane:made-elsewhere");
+
+  // A name no target has selects an item that stands for none; an unknown server selects none.
+  controller_.RefreshHostAndSelectTarget(host_, "iqn.2026-12.local.lumivane:none");
+  ASSERT_EQ(Calls("SelectItem"), 2u);
+  EXPECT_EQ(views_.selectedItems.back()->GetTarget().Get(), nullptr);
+  controller_.RefreshHostAndSelectTarget(HostID("127.0.0.1", "1"), "x");
+  EXPECT_EQ(views_.Count("SelectItem"), 2u);
 }
 
 }  // namespace

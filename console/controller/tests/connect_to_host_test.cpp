@@ -8,11 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "console/controller/connect_dialogs.h"
 #include "console/controller/console_front_controller.h"
 #include "console/controller/tests/console_for_tests.h"
+#include "console/controller/tests/login_dialog_ids.h"
 #include "console/controller/tests/view_recorder.h"
 #include "console/dialogs/server/connect_dialogs.h"
 #include "console/dialogs/server/login_dialog.h"
+#include "console/model/cluster.h"
+#include "console/model/clusters_storage.h"
 #include "console/model/connection.h"
 #include "console/model/connections_storage.h"
 #include "console/model/server_authentication.h"
@@ -23,6 +27,7 @@
 #include "foundation/values/host_id/host_id.h"
 #include "platform/storage_service/control/control_accounts.h"
 #include "platform/ui/dialog/dialog.h"
+#include "platform/ui/task_dialog/task_dialog.h"
 #include "platform/ui/testing/modal_script.h"
 #include "tests/support/control_peer/scripted_control_peer.h"
 
@@ -32,9 +37,6 @@ using storage_service::control::ControlReply;
 using test_support::ControlPeerOptions;
 using test_support::ScriptedControlPeer;
 
-constexpr int kLoginUserEdit = 1090;
-constexpr int kLoginPasswordEdit = 1092;
-constexpr int kLoginSaveBox = 3361;
 constexpr int kRetryButton = 30;
 
 // What the login dialog showed and how the script answered it.
@@ -373,6 +375,97 @@ TEST_F(DisconnectHostTest, WithNothingSelectedNothingChanges) {
   EXPECT_FALSE(controller_.IsExclusiveAccessLocked());
   EXPECT_EQ(PopupsWith(host_.GetValueText()), 0u);
   EXPECT_EQ(peer_->Lines().size(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The real login dialog, with the splashes counted instead of shown.
+class SplashCounter : public IConnectDialogs {
+ public:
+  bool AskLogin(const std::string& userName, LoginAnswer& answer) override {
+    return dialogs_.AskLogin(userName, answer);
+  }
+  void ShowProductSplash(const SharedPtr<LumivaneProductDescriptor>&) override { ++splashes; }
+  int splashes = 0;
+
+ private:
+  ConnectDialogs dialogs_;
+};
+
+// Closes a message without pressing any of its buttons (the failure's has Retry only).
+ui::testing::TaskDialogAnswer Dismiss() {
+  ui::testing::TaskDialogAnswer answer;
+  answer.before = [](ui::TaskDialog& dialog) { dialog.Close(ui::id::kCancel); };
+  return answer;
+}
+
+class ConnectClusterTest : public ConnectToHostTest {
+ protected:
+  void TearDown() override {
+    for (const SharedPtr<Cluster>& cluster : clusters_) GetClustersStorage().RemoveCluster(cluster);
+    if (!unreachable_.IsEmpty()) GetConnectionsStorage().RemoveConnection(unreachable_);
+    ConnectToHostTest::TearDown();
+  }
+  // The peer's server saved with its password, and a saved server on a loopback port where
+  // nothing listens.
+  void StartWithUnreachableServer() {
+    Start();
+    controller_.SetConnectDialogs(&splashes_);
+    Save(ServerAuthentication::kBasic, "root", peer_->password());
+    ScriptedControlPeer gone;
+    std::string error;
+    ASSERT_TRUE(gone.Start(&error)) << error;
+    unreachable_ = HostID(gone.address(), std::to_string(gone.control_port()));
+    gone.Stop();
+    SharedPtr<ServerAuthentication> basic(new ServerAuthentication());
+    ASSERT_TRUE(GetConnectionsStorage().AddConnection(unreachable_, basic, "root", {}, false));
+    GetConnectionsStorage().FindConnection(unreachable_)->SetLastLoginPassword("saved");
+  }
+  SharedPtr<Cluster> MakeCluster(const std::string& name, const std::vector<HostID>& nodes) {
+    SharedPtr<Cluster> cluster(new Cluster(name));
+    for (const HostID& node : nodes) cluster->AddNode(GetConnectionsStorage().FindConnection(node));
+    EXPECT_TRUE(GetClustersStorage().AddCluster(cluster));
+    clusters_.push_back(cluster);
+    return cluster;
+  }
+
+  HostID unreachable_;
+  SplashCounter splashes_;
+  std::vector<SharedPtr<Cluster>> clusters_;
+};
+
+TEST_F(ConnectClusterTest, EveryNodeNotConnectedIsTriedAfterTheMessageOfTheOneBefore) {
+  StartWithUnreachableServer();
+  const SharedPtr<Cluster> cluster = MakeCluster("east", {unreachable_, host_});
+  AnswerRuns(nullptr);
+  script_.AnswerTaskDialog(Dismiss());
+  controller_.ConnectCluster(cluster);
+  EXPECT_EQ(Captions(), std::vector<std::string>{"Connection failed - 1"});
+  EXPECT_EQ(State(), Connection::kConnected) << "the second node after the first's message";
+  EXPECT_EQ(views_.Count("UpdateClusterItem"), 1u);
+  EXPECT_EQ(splashes_.splashes, 1) << "a connection the user asked for shows the splash";
+
+  // A node that is connected is not tried again.
+  script_.AnswerTaskDialog(Dismiss());
+  controller_.ConnectCluster(cluster);
+  EXPECT_EQ(peer_->CountLines("login root"), 1u);
+  EXPECT_EQ(Captions().size(), 2u);
+}
+
+TEST_F(ConnectClusterTest, AtStartUpTheNodesOfEveryClusterConnectWithoutTheSplash) {
+  StartWithUnreachableServer();
+  MakeCluster("east", {host_});
+  MakeCluster("west", {unreachable_});
+  MakeCluster("empty", {});
+  AnswerRuns(nullptr);
+  script_.AnswerTaskDialog(Dismiss());
+  controller_.ConnectAllClusters();
+  EXPECT_EQ(State(), Connection::kConnected);
+  EXPECT_EQ(Captions(), std::vector<std::string>{"Connection failed - 1"});
+  EXPECT_EQ(splashes_.splashes, 0);
+  EXPECT_EQ(views_.Count("UpdateClusterItem"), 0u);
 }
 
 }  // namespace
