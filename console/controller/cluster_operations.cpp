@@ -35,9 +35,12 @@ bool WriteClusterOption(const HostID& server, const char* option, const std::str
   const int result = LumivaneFacade::SetSrvOptionsParam(server, &reply, option, value, 0);
   if (result == 0 && reply.IsOK()) return true;
   const LocalizationManager& texts = GetLocalizationManager();
-  const std::string details = result != 0
-                                  ? texts.GetText("IDS_MSG_ERR_CLUSTER_OPTION_NOT_DELIVERED")
-                                  : reply.GetDescription();
+  // A command refused before it was sent carries its reason; one that got no reply, none.
+  std::string details = reply.GetDescription();
+  if (details.empty()) {
+    details = result != 0 ? texts.GetText("IDS_MSG_ERR_CLUSTER_OPTION_NOT_DELIVERED")
+                          : reply.GetStatusMessage();
+  }
   GetNotificationManager().ShowErrorEx(
       texts.GetText("IDS_MSG_ERR_CLUSTER_SETTINGS_NOT_WRITTEN"),
       texts.FormatText("IDS_MSG_ERR_CLUSTER_OPTION_NOT_WRITTEN", option, server.GetValueText()),

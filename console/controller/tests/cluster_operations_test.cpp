@@ -402,4 +402,42 @@ TEST_F(ClusterOperationsTest, TheConsolesOwnWizardsAreCancelledAndChangeNothing)
   EXPECT_EQ(views_.Calls().size(), 0u);
 }
 
+TEST_F(ClusterOperationsTest, ANameACommandLineCannotCarryIsRefusedUnsentAndShown) {
+  StartMembers();
+  CLVResponse before;
+  ASSERT_EQ(LumivaneFacade::GetSrvOptionsParam(hosts_[0], &before, "LogLevel"), 0);
+  for (const char* name : {"ea\"st", "east\r\nset LogLevel = \"9\""}) {
+    SCOPED_TRACE(name);
+    SharedPtr<Cluster> cluster(new Cluster(name));
+    wizards_.addRuns = {{members_[0], false}};
+    script_.AnswerTaskDialog(Press(ui::id::kOk));
+    const std::size_t shown = script_.task_dialogs_shown().size();
+    HostID added;
+    controller_.RunAddServerToClusterWizard(added, cluster, {});
+    ASSERT_EQ(script_.task_dialogs_shown().size(), shown + 1);
+    const ui::TaskDialogContents& refusal = script_.task_dialogs_shown().back();
+    EXPECT_EQ(refusal.main_instruction + refusal.content,
+              "The cluster setting ClusterName could not be written to Host " +
+                  hosts_[0].GetValueText());
+    EXPECT_FALSE(refusal.expanded_information.empty());
+    EXPECT_EQ(refusal.expanded_information.find("no reply"), std::string::npos)
+        << "it was never sent: " << refusal.expanded_information;
+    EXPECT_EQ(OptionsOf(1), Cleared());
+  }
+  CLVResponse after;
+  ASSERT_EQ(LumivaneFacade::GetSrvOptionsParam(hosts_[0], &after, "LogLevel"), 0);
+  EXPECT_EQ(after.GetParam("Value"), before.GetParam("Value")) << "no second command slipped in";
+}
+
+TEST_F(ClusterOperationsTest, SelectingAClusteredDeviceRebuildsTheTreeAndFocusesItsStorage) {
+  MakeCluster();
+  const HostID server("127.1.0.1", "3261");
+  controller_.SelectClusterDevice({}, server, "mirror-1");
+  EXPECT_EQ(views_.Calls().size(), 0u);
+  controller_.SelectClusterDevice(cluster_, server, "mirror-1");
+  EXPECT_EQ(views_.Count("RebuildTree"), 1u);
+  EXPECT_EQ(views_.Count("SelectClusterDevice mirror-1 " + server.GetValueText()), 1u);
+  EXPECT_EQ(views_.Count("RefreshSelectedItemView"), 1u) << "every server was refreshed first";
+}
+
 }  // namespace

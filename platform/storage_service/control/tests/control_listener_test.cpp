@@ -9,9 +9,9 @@
 namespace storage_service::control {
 namespace {
 
-// Every refused login, whichever part was wrong.
-const std::string kLoginRefused =
-    "104 User Login Failure\r\n\r\n"
+// Every refused login, whichever part was wrong: the status, then its description.
+const std::string kLoginRefused = "104 User Login Failure\r\n\r\n";
+const std::string kLoginRefusedDescription =
     "The user name and password, or the CHAP response, were not accepted.\r\n\r\n";
 
 const os::Ipv4Address kLoopback = *os::ParseIpv4("127.0.0.1");
@@ -93,7 +93,10 @@ TEST_F(ControlListenerTest, AnswersThePlainSessionOnBothPorts) {
          "200 OK\r\nUnknown_command=GetThing\r\n\r\n"},
         {"auth ok\r\n", kLoginRefused},  // no CHAP under way
     };
-    for (const Exchange& e : exchanges) EXPECT_EQ(client.Ask(e.line), e.reply) << e.line;
+    for (const Exchange& e : exchanges) {
+      EXPECT_EQ(client.Ask(e.line), e.reply) << e.line;
+      if (e.reply == kLoginRefused) EXPECT_EQ(client.Reply(), kLoginRefusedDescription) << e.line;
+    }
     EXPECT_EQ(client.Ask(port == listener.ControlPort() ? "logoff\n" : "exit\r\n"),
               "200 OK\r\n\r\n");
     EXPECT_TRUE(client.ClosedByPeer());
@@ -110,6 +113,7 @@ TEST_F(ControlListenerTest, APasswordWithQuotesLogsInWhileOtherLinesWithBrokenQu
   ASSERT_TRUE(client.connected());
   client.Reply();
   EXPECT_EQ(client.Ask("login root x \"y\"z\r\n"), kLoginRefused);
+  EXPECT_EQ(client.Reply(), kLoginRefusedDescription);
   EXPECT_EQ(client.Ask("login root x \"y\"z \"\r\n"), "200 OK\r\n\r\n");
   const std::string refused = client.Ask("nop -x:\"a\"b\"\r\n");
   EXPECT_EQ(refused, "103 Syntax error\r\n\r\n");
