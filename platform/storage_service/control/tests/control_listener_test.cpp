@@ -95,7 +95,9 @@ TEST_F(ControlListenerTest, AnswersThePlainSessionOnBothPorts) {
     };
     for (const Exchange& e : exchanges) {
       EXPECT_EQ(client.Ask(e.line), e.reply) << e.line;
-      if (e.reply == kLoginRefused) EXPECT_EQ(client.Reply(), kLoginRefusedDescription) << e.line;
+      if (e.reply == kLoginRefused) {
+        EXPECT_EQ(client.Reply(), kLoginRefusedDescription) << e.line;
+      }
     }
     EXPECT_EQ(client.Ask(port == listener.ControlPort() ? "logoff\n" : "exit\r\n"),
               "200 OK\r\n\r\n");
