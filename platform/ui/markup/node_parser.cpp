@@ -67,8 +67,15 @@ class Reader {
     if (problems_ != nullptr) problems_->push_back("at " + std::to_string(at_) + ": " + std::move(what));
   }
 
+  // Whether the reader is inside an element left out for its depth.
+  bool Skipping() const { return !skipped_.empty(); }
+
   void FlushText(std::string& pending) {
     if (pending.empty()) return;
+    if (Skipping()) {
+      pending.clear();
+      return;
+    }
     MarkupNode node;
     node.text = DecodeEntities(pending);
     stack_.back()->children.push_back(std::move(node));
@@ -89,7 +96,7 @@ class Reader {
       const size_t end = text_.find("]]>", at_);
       MarkupNode node;
       node.text = std::string(text_.substr(at_, end == std::string_view::npos ? std::string_view::npos : end - at_));
-      stack_.back()->children.push_back(std::move(node));
+      if (!Skipping()) stack_.back()->children.push_back(std::move(node));
       at_ = end == std::string_view::npos ? text_.size() : end + 3;
     } else if (rest.starts_with("<?")) {
       SkipPast("?>");
@@ -117,11 +124,17 @@ class Reader {
     SkipBlanks();
     const std::string name = ReadName();
     SkipPast(">");
-    // Close up to the nearest open element of that name; an end tag that matches none is
-    // dropped.
+    // Close up to the nearest open element of that name, the ones left out for their depth
+    // being the innermost; an end tag that matches none is dropped.
+    for (size_t depth = skipped_.size(); depth > 0; --depth) {
+      if (!EqualsNoCase(skipped_[depth - 1], name)) continue;
+      skipped_.resize(depth - 1);
+      return;
+    }
     for (size_t depth = stack_.size() - 1; depth > 0; --depth) {
       if (!EqualsNoCase(stack_[depth]->tag, name)) continue;
       if (depth != stack_.size() - 1) Problem("</" + name + "> closes " + std::to_string(stack_.size() - 1 - depth) + " unclosed element(s)");
+      skipped_.clear();
       stack_.resize(depth);
       return;
     }
@@ -154,6 +167,14 @@ class Reader {
         continue;
       }
       ReadAttribute(node);
+    }
+    if (Skipping() || stack_.size() > kMaxMarkupDepth) {
+      if (!Skipping()) {
+        Problem("<" + node.tag + "> nested deeper than " + std::to_string(kMaxMarkupDepth) +
+                " elements; left out with its content");
+      }
+      if (!self_closing) skipped_.push_back(std::move(node.tag));
+      return;
     }
     MarkupNode* parent = stack_.back();
     parent->children.push_back(std::move(node));
@@ -203,6 +224,8 @@ class Reader {
   std::vector<std::string>* problems_;
   size_t at_ = 0;
   std::vector<MarkupNode*> stack_;
+  // The tags of the open elements left out for their depth, outermost first.
+  std::vector<std::string> skipped_;
 };
 
 }  // namespace
