@@ -252,8 +252,13 @@ TEST_F(MarkupParser, ElementsNestedTooDeepAreLeftOutWithTheirContentAndWhatFollo
 // nesting: 100,000 levels are read, laid out and painted.
 TEST_F(MarkupParser, MarkupNestedAHundredThousandDeepIsShownCutAtTheLimit) {
   std::string unclosed_inlines;
-  for (int i = 0; i < 100000; ++i) unclosed_inlines += "<Span>";
-  for (const std::string& markup : {Nested(100000, "<TextBlock>deep</TextBlock>"), unclosed_inlines + "text"}) {
+  std::string stray_end_tags;
+  for (int i = 0; i < 100000; ++i) {
+    unclosed_inlines += "<Span>";
+    stray_end_tags += "</Bold>";
+  }
+  for (const std::string& markup : {Nested(100000, "<TextBlock>deep</TextBlock>"), unclosed_inlines + "text",
+                                    unclosed_inlines + stray_end_tags + "text"}) {
     MarkupDocument document(context_);
     document.SetMarkup(markup);
     document.Layout(Rect::FromSize(0, 0, 300, 200));
