@@ -286,7 +286,11 @@ int CLVSocketsStorage::StreamReply(const HostID& server, CLVSocket* socket,
   const std::size_t payload = reply.ParseBuffer(data);
   if (!reply.IsOK()) return 0;
   receiver->OnReply(reply.GetXmlText());
-  if (!receiver->IsReady()) return 1;
+  // A payload the receiver will not take cannot be skipped: the connection is out of step.
+  if (!receiver->IsReady()) {
+    socket->Disconnect();
+    return 1;
+  }
   if (payload < data.size()) {
     receiver->OnData(streamBuffer_.data() + payload, data.size() - payload);
   }

@@ -29,8 +29,9 @@ struct PerformanceRecord {
 // The header is checked before any room is made: a negative count or size, a PayloadSize other
 // than RecordsCount times the record size, or more than kMaxRecords records refuses the answer.
 // Its announced bytes are still read to their end, and dropped, so the connection stays in
-// step; the answer then holds no records and Refused() is true. A counter type without records
-// keeps nothing either.
+// step; the answer then holds no records and Refused() is true. A refused header announcing
+// more bytes than a day of samples can take is not read at all (IsReady is false, and the
+// client gives up the connection). A counter type without records keeps nothing either.
 //
 // The control client fills it on the thread that sends the command; it is read afterwards. No
 // lock. Reset before each query.
@@ -42,6 +43,8 @@ class PerformanceReplyReceiver : public ICustomCommandReceiver {
   static constexpr uint32_t kSystemRecordSize = 18;
   // A day of one sample a second: the most records one answer may hold.
   static constexpr uint32_t kMaxRecords = 86400;
+  // The most payload bytes a refused answer is read for.
+  static constexpr uint32_t kMaxPayloadRead = kMaxRecords * kDataRecordSize;
 
   PerformanceReplyReceiver() = default;
   ~PerformanceReplyReceiver() override = default;
@@ -57,7 +60,7 @@ class PerformanceReplyReceiver : public ICustomCommandReceiver {
   // Takes the header; an answer without a `response` document announces nothing and completes.
   bool OnReply(const std::string& xmlText) override;
   bool IsComplete() override { return completed_; }
-  bool IsReady() override { return true; }
+  bool IsReady() override { return !refused_ || payloadSize_ <= kMaxPayloadRead; }
   void Finish() override {}
 
   // The records of the answer, in the order the server sent them.
