@@ -57,8 +57,7 @@ com::ModuleDescription DescribeModule() {
   // for good for LumivaneServer and AuthentificationInfo, which only the root and server objects
   // make, and for now for the classes whose objects are not built yet. Device, Snapshot, Target
   // and ACLRule objects made this way hold no record and say so (codes 12, 19, 13 and "ACL rule
-  // does not exists"); a REZPlugin or VTLPlugin made so has no server ("Connection lost"); a
-  // VirtualTape, VTLSlot or PerformanceRecord answers 0 and empty texts.
+  // does not exists"); a REZPlugin made so has no server ("Connection lost").
   constexpr auto kNone = nullptr;
   const ClassRow rows[] = {
       {&CLSID_Snapshots, "Snapshots", true, kNone},

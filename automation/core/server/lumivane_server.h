@@ -157,7 +157,7 @@ class CLumivaneServer : public com::ObjectRoot,
   // Removed only when the server's reply is OK with no description.
   HRESULT RemoveACLRule(BSTR ruleID) override;
 
-  // The member of the file browser's own work: E_NOTIMPL until it is built.
+  // The members of the server's other work: E_NOTIMPL until it is built.
   HRESULT ShowFileBrowser(LUMIVANE_PLUGIN_ID, IFileBrowserEvents*, VARIANT_BOOL*, BSTR*) override { return E_NOTIMPL; }
 
   // Option parameters and performance. All need the login (code 4); code 5 with

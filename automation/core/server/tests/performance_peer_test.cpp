@@ -233,5 +233,25 @@ TEST_F(PerformancePeerTest, APeerThatGoesAwayMidReplyIsALostConnection) {
   EXPECT_EQ(connected->boolVal, VARIANT_FALSE);
 }
 
+TEST_F(PerformancePeerTest, AServiceKilledBetweenQueriesIsALostConnectionUntilItIsBack) {
+  com::Ptr<IDispatch> service = ConnectedServiceServer();
+  LateBoundCaller caller(service.get());
+  Variant records;
+  // The test's clock says 2011: the service has no samples that old, and says so with none.
+  ASSERT_EQ(caller.Method("QueryServerPerformanceData", {Variant::Int32(0), Variant::Int32(1)}, &records), S_OK)
+      << caller.failure().description;
+  EXPECT_EQ(Property(records->pdispVal, "Count")->lVal, 0);
+  StopService();
+  ExpectFailure(caller, caller.Method("QueryServerPerformanceData", {Variant::Int32(1), Variant::Int32(0)}, &records),
+                kError, "Error: \nConnection lost");
+  ExpectFailure(caller, caller.Method("SetServerParameter", {Variant::Text("p"), Variant::Text("v")}), kError,
+                "Error: \nConnection lost");
+  StartService();
+  service = ConnectedServiceServer();
+  LateBoundCaller back(service.get());
+  ASSERT_EQ(back.Method("QueryServerPerformanceData", {Variant::Int32(2), Variant::Int32(0)}, &records), S_OK)
+      << back.failure().description;
+}
+
 }  // namespace
 }  // namespace lumivanex::testing

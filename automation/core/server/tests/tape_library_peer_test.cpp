@@ -277,7 +277,7 @@ TEST_F(TapeLibraryPeerTest, TapesAndSlotsAreLiveCollectionsOfRecordsThatStay) {
   ExpectFailure(library, library.Get("Tapes", &gone), kDeviceNotFound, "Device not found\n");
 }
 
-TEST_F(TapeLibraryPeerTest, ElementsMadeByTheirClassIdHoldNothingAndSayZero) {
+TEST_F(TapeLibraryPeerTest, ElementsAndRecordsMadeByTheirClassIdHoldNothingAndSayZero) {
   for (const CLSID* clsid : {&CLSID_VirtualTape, &CLSID_VTLSlot}) {
     com::Ptr<IDispatch> element;
     ASSERT_EQ(CoCreateInstance(*clsid, nullptr, CLSCTX_ALL, IID_IDispatch, element.OutVoid()), S_OK);
@@ -290,6 +290,35 @@ TEST_F(TapeLibraryPeerTest, ElementsMadeByTheirClassIdHoldNothingAndSayZero) {
   EXPECT_EQ(tape->get_Size(&size), S_OK);
   EXPECT_EQ(size, 0u);
   EXPECT_EQ(tape->get_UsedSpace(nullptr), E_POINTER);
+
+  com::Ptr<IPerformanceRecord> record;
+  ASSERT_EQ(CoCreateInstance(CLSID_PerformanceRecord, nullptr, CLSCTX_ALL, IID_IPerformanceRecord, record.OutVoid()),
+            S_OK);
+  LONG cpu = 55;
+  ULONGLONG total = 55;
+  DATE date = 55;
+  EXPECT_EQ(record->get_CPU(&cpu), S_OK);
+  EXPECT_EQ(record->get_TotalBandwidth(&total), S_OK);
+  EXPECT_EQ(record->get_DateTime(&date), S_OK);
+  EXPECT_EQ(cpu, 0);
+  EXPECT_EQ(total, 0u);
+  EXPECT_EQ(date, 0);
+  EXPECT_EQ(record->get_TimeStamp(nullptr), E_POINTER);
+
+  // A library made so has no record: its own members say it is gone, its counts are 0.
+  com::Ptr<IDispatch> library;
+  ASSERT_EQ(CoCreateInstance(CLSID_VTLDevice, nullptr, CLSCTX_ALL, IID_IDispatch, library.OutVoid()), S_OK);
+  EXPECT_EQ(Property(library.get(), "AvailableSlots")->lVal, 0);
+  LateBoundCaller orphan(library.get());
+  Variant tapes;
+  ExpectFailure(orphan, orphan.Get("Tapes", &tapes), kDeviceNotFound, "Device not found\n");
+  ExpectFailure(orphan, orphan.Method("RemoveTape", {Variant::Text("Slot_1")}), kDeviceNotFound, "Device not found\n");
+  com::Ptr<IDispatch> plugin;
+  ASSERT_EQ(CoCreateInstance(CLSID_VTLPlugin, nullptr, CLSCTX_ALL, IID_IDispatch, plugin.OutVoid()), S_OK);
+  EXPECT_EQ(TextProperty(plugin.get(), "Name"), "VTL");
+  LateBoundCaller hostless(plugin.get());
+  Variant names;
+  ExpectFailure(hostless, hostless.Get("Patterns", &names), kError, "Error: \nConnection lost");
 }
 
 TEST_F(TapeLibraryPeerTest, ALibraryHeaderAndDeviceGoOutAsTheirLines) {
