@@ -220,6 +220,15 @@ class CLumivaneServer : public com::ObjectRoot,
  private:
   using Permissions = std::vector<SharedPtr<Permission>>;
 
+  // What a target's or device's performance query refuses with, in the order it checks.
+  struct SourceRefusals {
+    const char* emptyName;
+    const char* notFound;    // the name is not cached
+    const char* unsupported; // the CPU and RAM counters
+  };
+  HRESULT QueryNamedSource(LV_PERFORMANCE_COUNTER_TYPE counterType, const std::string& name, bool cached,
+                           const SourceRefusals& refusals, LV_PERFORMANCE_TIME_INTERVAL timeInterval,
+                           IPerformanceRecords** pVal);
   // The performance queries' common steps for the source `id`, and their collection.
   HRESULT QueryPerformance(LV_PERFORMANCE_COUNTER_TYPE counterType, const std::string& id,
                            LV_PERFORMANCE_TIME_INTERVAL timeInterval, IPerformanceRecords** pVal);

@@ -84,12 +84,10 @@ HRESULT CLumivaneServer::QueryTargetPerformanceData(LV_PERFORMANCE_COUNTER_TYPE 
   if (!connected_) return ReportServerError(LUMIVANE_ERR_SERVER_DISCONNECTED);
   if (!pVal) return E_POINTER;
   const std::string name = com::ToUtf8(TargetName);
-  if (name.empty()) return ReportServerError(LUMIVANE_ERR_ERROR, "Target name is empty.");
-  if (targetCache_.count(name) == 0) return ReportServerError(LUMIVANE_ERR_ERROR, "Specified target not found.");
-  if (counterType == LV_PERFORMANCE_COUNTER_CPU_AND_RAM) {
-    return ReportServerError(LUMIVANE_ERR_ERROR, "Target doesn't support this type of performance counters.");
-  }
-  return QueryPerformance(counterType, name, timeInterval, pVal);
+  return QueryNamedSource(counterType, name, targetCache_.count(name) != 0,
+                          {"Target name is empty.", "Specified target not found.",
+                           "Target doesn't support this type of performance counters."},
+                          timeInterval, pVal);
 }
 
 HRESULT CLumivaneServer::QueryDevicePerformanceData(LV_PERFORMANCE_COUNTER_TYPE counterType, BSTR deviceName,
@@ -100,11 +98,18 @@ HRESULT CLumivaneServer::QueryDevicePerformanceData(LV_PERFORMANCE_COUNTER_TYPE 
   if (!connected_) return ReportServerError(LUMIVANE_ERR_SERVER_DISCONNECTED);
   if (!pVal) return E_POINTER;
   const std::string name = com::ToUtf8(deviceName);
-  if (name.empty()) return ReportServerError(LUMIVANE_ERR_ERROR, "Device name is empty");
-  if (deviceCache_.count(name) == 0) return ReportServerError(LUMIVANE_ERR_ERROR, "Specified device not found.");
-  if (counterType == LV_PERFORMANCE_COUNTER_CPU_AND_RAM) {
-    return ReportServerError(LUMIVANE_ERR_ERROR, "Device doesn't support this type of performance counters.");
-  }
+  return QueryNamedSource(counterType, name, deviceCache_.count(name) != 0,
+                          {"Device name is empty", "Specified device not found.",
+                           "Device doesn't support this type of performance counters."},
+                          timeInterval, pVal);
+}
+
+HRESULT CLumivaneServer::QueryNamedSource(LV_PERFORMANCE_COUNTER_TYPE counterType, const std::string& name,
+                                          bool cached, const SourceRefusals& refusals,
+                                          LV_PERFORMANCE_TIME_INTERVAL timeInterval, IPerformanceRecords** pVal) {
+  if (name.empty()) return ReportServerError(LUMIVANE_ERR_ERROR, refusals.emptyName);
+  if (!cached) return ReportServerError(LUMIVANE_ERR_ERROR, refusals.notFound);
+  if (counterType == LV_PERFORMANCE_COUNTER_CPU_AND_RAM) return ReportServerError(LUMIVANE_ERR_ERROR, refusals.unsupported);
   return QueryPerformance(counterType, name, timeInterval, pVal);
 }
 
