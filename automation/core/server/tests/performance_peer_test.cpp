@@ -223,6 +223,25 @@ TEST_F(PerformancePeerTest, ARefusedPayloadBeyondADayEndsTheConnectionInsteadOfB
   }
 }
 
+TEST_F(PerformancePeerTest, AHeaderLargerThanTheReplyBufferIsRefused) {
+  PeerReply oversized = Samples(0, 1, 28, IoRecords(1));
+  oversized.xmlBody.insert(oversized.xmlBody.size() - std::string("</response>").size(),
+                           "<pad>" + std::string(1 << 20, 'p') + "</pad>");
+  peer_.Reply(Match::kPrefix, kQuery, oversized);
+  LONG count = -1;
+  const HRESULT hr = QueryServer(1, 0, &count);
+  EXPECT_EQ(hr, DISP_E_EXCEPTION) << count;
+  EXPECT_EQ(caller_->failure().description, "Error: \nConnection lost");
+  // The rest of the header is never taken for a reply: the connection is gone, and a new one
+  // is in step.
+  EXPECT_EQ(Property(server_.get(), "Connected")->boolVal, VARIANT_FALSE);
+  ASSERT_EQ(caller_->Method("Connect", {}), S_OK) << caller_->failure().description;
+  peer_.Reply(Match::kExact, "get Probe", PeerReply().Field("Name", "Probe").Field("Value", "in step"));
+  Variant value;
+  ASSERT_EQ(caller_->Method("GetServerParameter", {Variant::Text("Probe")}, &value), S_OK);
+  EXPECT_EQ(com::ToUtf8(value->bstrVal), "in step");
+}
+
 TEST_F(PerformancePeerTest, APeerThatGoesAwayMidReplyIsALostConnection) {
   // The reply announces 20 records; the peer closes the connection at the query instead, or
   // (the second time) stops altogether while the query waits.
