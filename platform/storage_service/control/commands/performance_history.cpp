@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 
 #include "platform/os/clock.h"
 #include "platform/os/time.h"
@@ -123,7 +124,11 @@ std::string PerformanceHistory::HistoryPath() const {
 void PerformanceHistory::Load() {
   std::string error;
   const std::optional<std::vector<Record>> records = ReadRecords(HistoryPath(), &error);
-  if (!records) return;
+  if (!records) {
+    // Kept aside rather than overwritten by the next save.
+    std::rename(HistoryPath().c_str(), (HistoryPath() + kUnreadableSuffix).c_str());
+    return;
+  }
   std::lock_guard<std::mutex> hold(lock_);
   for (const Record& record : *records) {
     if (record.size() != 6) continue;

@@ -42,6 +42,8 @@ inline constexpr std::size_t kMaxPerformanceSamples = 86400;
 inline constexpr uint32_t kPerformanceSampleIntervalMs = 1000;
 // The history's file in the data folder, and how many rounds apart the sampler saves it.
 inline constexpr char kPerformanceHistoryFile[] = "performance.history";
+// What a history file that cannot be read is renamed with (its name followed by this).
+inline constexpr char kUnreadableSuffix[] = ".unreadable";
 inline constexpr uint64_t kPerformanceSaveRounds = 300;
 
 // The service's performance history: one sample of each kind at Start, then one every second
@@ -52,9 +54,9 @@ inline constexpr uint64_t kPerformanceSaveRounds = 300;
 // The history lives in DIR/performance.history (the service's record file form: "server",
 // "target" or "device" records of name, time, operations and the two bandwidths, "system"
 // records of time, the two loads and the memory in use): Start reads it before the first round
-// (lines that are not such records are passed over; a file that cannot be read or parsed
-// leaves the history empty), the sampler saves it every kPerformanceSaveRounds rounds, and Stop
-// saves it last. Start and Stop belong to the owner; the readers are safe from any thread.
+// (lines that are not such records are passed over; a file that cannot be read or parsed is
+// renamed with kUnreadableSuffix and the history starts empty), the sampler saves it every
+// kPerformanceSaveRounds rounds, and Stop saves it last. Start and Stop belong to the owner; the readers are safe from any thread.
 class PerformanceHistory {
  public:
   explicit PerformanceHistory(CommandServices& services);

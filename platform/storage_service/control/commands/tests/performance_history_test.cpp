@@ -131,10 +131,14 @@ TEST_F(PerformanceHistoryTest, TheHistoryComesFromTheDataFolderAndGoesBackTheNew
   EXPECT_EQ(history_->DataSamples(kServerSource, 0, UINT64_MAX)->back().time, now + 1);
 }
 
-TEST_F(PerformanceHistoryTest, AFileThatIsNoHistoryLeavesItEmpty) {
-  RestartWith("server\t\t1\t%zz\t1\t1\n");
+TEST_F(PerformanceHistoryTest, AFileThatIsNoHistoryIsKeptAsideAndTheHistoryStartsEmpty) {
+  const std::string damaged = "server\t\t1\t%zz\t1\t1\n";
+  RestartWith(damaged);
   EXPECT_EQ(history_->DataSamples(kServerSource, 0, UINT64_MAX)->size(), 1u);
   EXPECT_EQ(history_->SystemSamples(0, UINT64_MAX).size(), 1u);
+  std::stringstream aside;
+  aside << std::ifstream(HistoryPath() + kUnreadableSuffix).rdbuf();
+  EXPECT_EQ(aside.str(), damaged);
 }
 
 TEST_F(PerformanceHistoryTest, ATargetHasSamplesWhileItIsConfigured) {
