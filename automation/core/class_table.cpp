@@ -8,10 +8,13 @@
 #include "automation/objects/collections/object_collection.h"
 #include "automation/objects/devices/device_object.h"
 #include "automation/objects/devices/ha_device_object.h"
+#include "automation/objects/devices/tape_library_object.h"
 #include "automation/objects/parameters/parameters_object.h"
+#include "automation/objects/performance/performance_record_object.h"
 #include "automation/objects/permissions/permission_object.h"
 #include "automation/objects/plugins/plugin_object.h"
 #include "automation/objects/snapshots/snapshot_object.h"
+#include "automation/objects/tapes/tape_objects.h"
 #include "automation/objects/targets/target_object.h"
 #include "platform/com/class_factory.h"
 
@@ -60,8 +63,10 @@ com::ModuleDescription DescribeModule() {
       {&CLSID_Snapshots, "Snapshots", true, kNone},
       {&CLSID_Device, "Device", true, &com::MakeClassFactory<CDevice>},
       {&CLSID_LSFSDevice, "LSFSDevice", true, kNone},
-      {&CLSID_PerformanceRecords, "PerformanceRecords", false, kNone, Registered::kPerformanceRecord},
-      {&CLSID_PerformanceRecord, "PerformanceRecord", false, kNone, Registered::kPerformanceRecord},
+      {&CLSID_PerformanceRecords, "PerformanceRecords", false, &com::MakeClassFactory<CPerformanceRecords>,
+       Registered::kPerformanceRecord},
+      {&CLSID_PerformanceRecord, "PerformanceRecord", false, &com::MakeClassFactory<CPerformanceRecord>,
+       Registered::kPerformanceRecord},
       {&CLSID_AuthentificationInfo, "AuthentificationInfo", true, kNone},
       {&CLSID_ACLRule, "ACLRule", true, &com::MakeClassFactory<CACLRule>},
       {&CLSID_ACLRules, "ACLRules", true, &com::MakeClassFactory<CACLRules>},
@@ -83,17 +88,17 @@ com::ModuleDescription DescribeModule() {
       {&CLSID_FileBrowser, "FileBrowser", false, kNone},
       {&CLSID_LumivaneServer, "LumivaneServer", true, kNone},
       {&CLSID_HADevice, "HADevice", true, &com::MakeClassFactory<CHADevice>},
-      {&CLSID_VirtualTapes, "VirtualTapes", false, kNone},
-      {&CLSID_VTLSlots, "VTLSlots", false, kNone},
-      {&CLSID_VTLDevice, "VTLDevice", false, kNone},
+      {&CLSID_VirtualTapes, "VirtualTapes", false, &com::MakeClassFactory<CVirtualTapes>},
+      {&CLSID_VTLSlots, "VTLSlots", false, &com::MakeClassFactory<CVTLSlots>},
+      {&CLSID_VTLDevice, "VTLDevice", false, &com::MakeClassFactory<CVTLDevice>},
       {&CLSID_DiskInfo, "DiskInfo", false, kNone},
       {&CLSID_ImageDirInfo, "ImageDirInfo", true, kNone},
       {&CLSID_FileData, "FileData", false, kNone},
       {&CLSID_Initiator, "Initiator", true, kNone},
       {&CLSID_Plugin, "Plugin", true, &com::MakeClassFactory<CPlugin>},
-      {&CLSID_VTLPlugin, "VTLPlugin", false, kNone},
-      {&CLSID_VirtualTape, "VirtualTape", false, kNone},
-      {&CLSID_VTLSlot, "VTLSlot", false, kNone},
+      {&CLSID_VTLPlugin, "VTLPlugin", false, &com::MakeClassFactory<CVTLPlugin>},
+      {&CLSID_VirtualTape, "VirtualTape", false, &com::MakeClassFactory<CVirtualTape>},
+      {&CLSID_VTLSlot, "VTLSlot", false, &com::MakeClassFactory<CVTLSlot>},
   };
   com::ModuleDescription d;
   for (const ClassRow& row : rows) d.classes.push_back({*row.clsid, row.make_class_object, ScriptOf(row)});

@@ -33,9 +33,14 @@ void ConsoleFrontController::OnHostLoseConnection(const HostID& server, bool off
 
 void ConsoleFrontController::HandleLostConnection(const HostID& server, bool offerReconnect,
                                                   unsigned channel) {
-  if (server.IsEmpty() || !LumivaneFacade::IsConnected(server)) return;
+  if (server.IsEmpty()) return;
+  // A numbered channel goes quietly, also when its server's loss was reported before it.
+  if (channel != 0) {
+    LumivaneFacade::RemoveConnection(server, channel);
+    return;
+  }
+  if (!LumivaneFacade::IsConnected(server)) return;
   LumivaneFacade::RemoveConnection(server, channel);
-  if (channel != 0) return;
   Reconnect reconnect;
   {
     CCriticalSectionOwner guard(&lock_);

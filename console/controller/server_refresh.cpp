@@ -44,12 +44,12 @@ bool ConsoleFrontController::RefreshTargetsAndDevices(const HostID& server) {
   if (connection.Get() != nullptr) {
     connection->SetTargets(response.GetXmlText());
     response.Reset();
-    // The target list is stored: a failure of the device list is not reported.
-    if (LumivaneFacade::GetListDevice(server, &response, pendingDeviceRescan_.load(), 0) == 0 &&
-        response.IsOK()) {
+    // The target list is stored: a failure of the device list is not reported. The request is
+    // taken in one step, so one made while this list is on its way goes with the next.
+    const bool rescan = pendingDeviceRescan_.exchange(false);
+    if (LumivaneFacade::GetListDevice(server, &response, rescan, 0) == 0 && response.IsOK()) {
       connection->SetDevices(response.GetXmlText());
     }
-    pendingDeviceRescan_ = false;
   }
   return true;
 }

@@ -19,7 +19,8 @@ class ICustomCommandReceiver {
   virtual bool OnReply(const std::string& xmlText) = 0;
   // True once the receiver has every byte it expects.
   virtual bool IsComplete() = 0;
-  // True when it can take the payload; false ends the command with failure.
+  // True when it can take the payload; false ends the command with failure and closes the
+  // connection (the payload it will not read would be taken for the next reply).
   virtual bool IsReady() = 0;
   // Called once when the transfer stopped before IsComplete became true; the command then fails.
   virtual void Finish() = 0;

@@ -282,11 +282,28 @@ int CLVSocketsStorage::StreamReply(const HostID& server, CLVSocket* socket,
     reply.Parse(data, commandName);
     return 0;
   }
+  // A header that fills the buffer without its end is refused: the rest of it would be taken
+  // for the payload, or for the next command's reply.
+  if (headerEnd == std::string_view::npos) {
+    log_.Error(std::string("The reply header from the host ")
+                   .append(server.GetValueText())
+                   .append(" to '")
+                   .append(commandName)
+                   .append("' is larger than ")
+                   .append(std::to_string(streamBuffer_.size() - 1))
+                   .append(" bytes; the connection is closed"));
+    socket->Disconnect();
+    return 1;
+  }
 
   const std::size_t payload = reply.ParseBuffer(data);
   if (!reply.IsOK()) return 0;
   receiver->OnReply(reply.GetXmlText());
-  if (!receiver->IsReady()) return 1;
+  // A payload the receiver will not take cannot be skipped: the connection is out of step.
+  if (!receiver->IsReady()) {
+    socket->Disconnect();
+    return 1;
+  }
   if (payload < data.size()) {
     receiver->OnData(streamBuffer_.data() + payload, data.size() - payload);
   }

@@ -4,8 +4,21 @@
 #include "platform/com/error_info.h"
 #include "platform/com/type_library.h"
 #include "platform/os/dynamic_library.h"
+#include "platform/os/registry.h"
 
 namespace com {
+
+namespace {
+
+// `result`, or the failure to write the batch's changes when the work itself succeeded.
+HRESULT WithBatchWritten(os::RegistryBatch& batch, HRESULT result) {
+  const os::ErrorCode error = batch.Commit();
+  if (FAILED(result) || error == os::kErrorSuccess) return result;
+  return ReportError(HRESULT_FROM_WIN32(error),
+                     "the registration could not be written to the registry: " + os::ErrorText(error));
+}
+
+}  // namespace
 
 Module::Module(ModuleDescription description, const void* address)
     : description_(std::move(description)),
@@ -63,7 +76,13 @@ Replacements Module::ScriptReplacements() const {
 }
 
 HRESULT Module::RegisterServer() {
-  const HRESULT keys = RegisterKeys();
+  HRESULT keys;
+  {
+    // The whole registration is one write of the hive, not one per key and value.
+    os::RegistryBatch batch(os::RegistryRoot::kClassesRoot);
+    keys = RegisterKeys();
+    keys = WithBatchWritten(batch, keys);
+  }
   return description_.after_registration ? description_.after_registration(keys) : keys;
 }
 
@@ -82,6 +101,11 @@ HRESULT Module::RegisterKeys() {
 
 HRESULT Module::UnregisterServer() {
   if (description_.before_unregistration) description_.before_unregistration();
+  os::RegistryBatch batch(os::RegistryRoot::kClassesRoot);
+  return WithBatchWritten(batch, UnregisterKeys());
+}
+
+HRESULT Module::UnregisterKeys() {
   const Replacements replacements = ScriptReplacements();
   HRESULT hr = S_OK;
   for (const ClassEntry& entry : description_.classes) {

@@ -86,6 +86,7 @@ class Module {
 
  private:
   HRESULT RegisterKeys();
+  HRESULT UnregisterKeys();
 
   ModuleDescription description_;
   std::string path_;

@@ -83,8 +83,10 @@ bool Split(std::string_view path, std::vector<std::string>* parts) {
   }
 }
 
+Hive HiveOf(RegistryRoot root) { return root == RegistryRoot::kCurrentUser ? Hive::kCurrentUser : Hive::kLocalMachine; }
+
 bool Locate(RegistryRoot root, std::string_view path, Location* at) {
-  at->hive = root == RegistryRoot::kCurrentUser ? Hive::kCurrentUser : Hive::kLocalMachine;
+  at->hive = HiveOf(root);
   if (root == RegistryRoot::kClassesRoot) {
     at->parts = {"Software", "Classes"};
     at->root_depth = 2;
@@ -265,6 +267,17 @@ ErrorCode RegistryKey::DeleteTree(std::string_view path) const {
     key.values.clear();
     return kErrorSuccess;
   });
+}
+
+RegistryBatch::RegistryBatch(RegistryRoot root) {
+  registry_detail::OpenHiveBatch(HiveOf(root), &batch_);
+}
+
+RegistryBatch::~RegistryBatch() { Commit(); }
+
+ErrorCode RegistryBatch::Commit() {
+  if (!batch_) return kErrorSuccess;
+  return registry_detail::CloseHiveBatch(std::move(batch_));
 }
 
 std::string ExpandEnvironmentReferences(std::string_view text) {

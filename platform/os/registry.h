@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,12 +20,18 @@
 // ~/.config/lumivane/registry), so a test gives its processes a folder of their own. Every
 // change reads the hive, changes it and replaces the file atomically while it holds the hive's
 // lock file, so changes from several threads and processes never lose each other; a reader
-// always sees a whole hive. All functions are safe from any thread. Failures return Windows
-// error codes and store them as the thread's last error: kErrorFileNotFound for a missing key or
-// value, kErrorKeyDeleted for an opened key that no longer exists, kErrorInvalidParameter for a
-// malformed path or name, kErrorRegistryCorrupt for a hive file that cannot be read (it is left
-// as it is, never overwritten), and file errors of the folder as they come.
+// always sees a whole hive, and a change is on the disk when its call returns (a RegistryBatch
+// makes many changes one such replacement). All functions are safe from any thread. Failures
+// return Windows error codes and store them as the thread's last error: kErrorFileNotFound for a
+// missing key or value, kErrorKeyDeleted for an opened key that no longer exists,
+// kErrorInvalidParameter for a malformed path or name, kErrorRegistryCorrupt for a hive file
+// that cannot be read (it is left as it is, never overwritten), and file errors of the folder as
+// they come.
 namespace os {
+
+namespace registry_detail {
+struct HiveBatch;
+}
 
 inline constexpr const char* kRegistryFolderVariable = "LUMIVANE_REGISTRY_DIR";
 
@@ -103,6 +110,30 @@ class RegistryKey {
 
   RegistryRoot root_ = RegistryRoot::kLocalMachine;
   std::string path_;
+};
+
+// Gathers the changes that the calling thread makes to the hive of `root` (the classes root
+// is in the local machine's) into one replacement of the hive file, for work that sets many
+// values at once, such as registering a server. From its start to its end it holds the hive's
+// lock: other threads and processes that change the hive wait for it, readers elsewhere see the
+// hive as it was before it, and this thread's own calls see its changes. Its end (Commit, or
+// the destructor) writes them; a crash before that leaves the hive as it was. A batch of a hive
+// that this thread is batching already joins that one and writes nothing itself; a batch that
+// cannot lock or read the hive does nothing, and each change goes its own way. The thread that
+// made it uses and ends it. Not copyable.
+class RegistryBatch {
+ public:
+  explicit RegistryBatch(RegistryRoot root);
+  ~RegistryBatch();
+  RegistryBatch(const RegistryBatch&) = delete;
+  RegistryBatch& operator=(const RegistryBatch&) = delete;
+
+  // Ends the batch, writing the hive when it changed: kErrorSuccess, or the error of the write
+  // (the hive file stays as it was before the batch). Later calls do nothing.
+  ErrorCode Commit();
+
+ private:
+  std::unique_ptr<registry_detail::HiveBatch> batch_;
 };
 
 // The folder that holds the hive files now (the variable is read on every call).

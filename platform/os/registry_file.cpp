@@ -1,5 +1,6 @@
 // The hive files: reading a whole hive, and changing it under the hive's lock file with an
-// atomic replacement of the file.
+// atomic replacement of the file, one change at a time or a thread's batch of them at once.
+#include <array>
 #include <cstdlib>
 
 #include "platform/os/file.h"
@@ -53,24 +54,63 @@ ErrorCode ReadHivePath(const std::string& path, HiveKey* root) {
   return kErrorSuccess;
 }
 
-}  // namespace
+// The batches the calling thread has open, by hive.
+HiveBatch*& ThreadBatch(Hive hive) {
+  thread_local std::array<HiveBatch*, 2> batches{};
+  return batches[hive == Hive::kLocalMachine ? 0 : 1];
+}
 
-ErrorCode ReadHive(Hive hive, HiveKey* root) { return ReadHivePath(HivePath(hive), root); }
-
-ErrorCode ChangeHive(Hive hive, const HiveChange& change) {
-  const std::string path = HivePath(hive);
+// Takes the hive's lock into `lock` and reads the hive into `root`.
+ErrorCode LockAndRead(const std::string& path, LockFile* lock, HiveKey* root) {
   ErrorCode error = MakeFolders(RegistryFolder());
   if (error != kErrorSuccess) return error;
+  if ((error = lock->Acquire(path + ".lock")) != kErrorSuccess) return error;
+  return ReadHivePath(path, root);
+}
+
+}  // namespace
+
+ErrorCode ReadHive(Hive hive, HiveKey* root) {
+  if (const HiveBatch* batch = ThreadBatch(hive)) {
+    batch->root.CopyTo(root);
+    return kErrorSuccess;
+  }
+  return ReadHivePath(HivePath(hive), root);
+}
+
+ErrorCode ChangeHive(Hive hive, const HiveChange& change) {
+  HiveBatch* batch = ThreadBatch(hive);
   LockFile lock;
-  if ((error = lock.Acquire(path + ".lock")) != kErrorSuccess) return error;
-  HiveKey root;
-  if ((error = ReadHivePath(path, &root)) != kErrorSuccess) return error;
+  HiveKey read;
+  const std::string path = HivePath(hive);
+  ErrorCode error = batch != nullptr ? kErrorSuccess : LockAndRead(path, &lock, &read);
+  if (error != kErrorSuccess) return error;
+  HiveKey& root = batch != nullptr ? batch->root : read;
   bool changed = false;
   if ((error = change(root, &changed)) != kErrorSuccess) {
     SetThreadError(error);
     return error;
   }
+  if (batch != nullptr) {
+    batch->changed = batch->changed || changed;
+    return kErrorSuccess;
+  }
   return changed ? ReplaceFileContent(path, SerializeHive(root)) : kErrorSuccess;
+}
+
+void OpenHiveBatch(Hive hive, std::unique_ptr<HiveBatch>* batch) {
+  if (ThreadBatch(hive) != nullptr) return;
+  auto opened = std::make_unique<HiveBatch>();
+  opened->hive = hive;
+  if (LockAndRead(HivePath(hive), &opened->lock, &opened->root) != kErrorSuccess) return;
+  ThreadBatch(hive) = opened.get();
+  *batch = std::move(opened);
+}
+
+ErrorCode CloseHiveBatch(std::unique_ptr<HiveBatch> batch) {
+  ThreadBatch(batch->hive) = nullptr;
+  if (!batch->changed) return kErrorSuccess;
+  return ReplaceFileContent(HivePath(batch->hive), SerializeHive(batch->root));
 }
 
 }  // namespace registry_detail

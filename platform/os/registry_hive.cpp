@@ -38,6 +38,16 @@ HiveKey* HiveKey::FindOrCreate(const std::vector<std::string>& path, bool* creat
   return key;
 }
 
+void HiveKey::CopyTo(HiveKey* copy) const {
+  copy->name = name;
+  copy->values = values;
+  for (const auto& [folded, sub] : subkeys) {
+    auto& slot = copy->subkeys[folded];
+    slot = std::make_unique<HiveKey>();
+    sub->CopyTo(slot.get());
+  }
+}
+
 namespace {
 
 // File format, one record per line:

@@ -37,6 +37,7 @@ class CAuthentificationInfo;
 class CACLRule;
 class CFileBrowser;
 class CParameters;
+class IServerPerformanceReader;
 class LVPlugin;
 
 class CLumivaneServer : public com::ObjectRoot,
@@ -134,8 +135,8 @@ class CLumivaneServer : public com::ObjectRoot,
   HRESULT GetDeviceID(BSTR deviceName, BSTR* DeviceId) override;
   // The object of the cached device with that id (code 12 without one).
   HRESULT GetDeviceByID(BSTR DeviceId, IDevice** pVal) override;
-  // The REZ plug-in's object for 201; 203, the tape-library plug-in's, comes with that object's
-  // own work (E_NOTIMPL until then); any other value code 8.
+  // The REZ plug-in's object for 201, the tape-library plug-in's for 203; any other value
+  // code 8.
   HRESULT GetPlugin(LUMIVANE_PLUGIN_ID pluginID, IPlugin** pVal) override;
 
   // CHAP permissions and access rules. All need the login (code 4); each refreshes the object
@@ -158,14 +159,28 @@ class CLumivaneServer : public com::ObjectRoot,
 
   // The members of the server's other work: E_NOTIMPL until it is built.
   HRESULT ShowFileBrowser(LUMIVANE_PLUGIN_ID, IFileBrowserEvents*, VARIANT_BOOL*, BSTR*) override { return E_NOTIMPL; }
-  HRESULT GetServerParameter(BSTR, BSTR*) override { return E_NOTIMPL; }
-  HRESULT SetServerParameter(BSTR, BSTR) override { return E_NOTIMPL; }
-  HRESULT QueryServerPerformanceData(LV_PERFORMANCE_COUNTER_TYPE, LV_PERFORMANCE_TIME_INTERVAL,
-                                     IPerformanceRecords**) override { return E_NOTIMPL; }
-  HRESULT QueryTargetPerformanceData(LV_PERFORMANCE_COUNTER_TYPE, BSTR, LV_PERFORMANCE_TIME_INTERVAL,
-                                     IPerformanceRecords**) override { return E_NOTIMPL; }
-  HRESULT QueryDevicePerformanceData(LV_PERFORMANCE_COUNTER_TYPE, BSTR, LV_PERFORMANCE_TIME_INTERVAL,
-                                     IPerformanceRecords**) override { return E_NOTIMPL; }
+
+  // Option parameters and performance. All need the login (code 4); code 5 with
+  // "Connection lost", and code 6 for a value the command line cannot carry (nothing sent).
+  //
+  // The value of the server's option `paramName` (a null text when the reply has no Value);
+  // code 5 "Parameter name is empty" or "Unable to get value of the server parameter." and the
+  // reply's description.
+  HRESULT GetServerParameter(BSTR paramName, BSTR* paramValue) override;
+  // Sets the option (a null value is the empty text); code 5 as for the get, with "Unable to
+  // Set value of the server parameter.".
+  HRESULT SetServerParameter(BSTR paramName, BSTR paramValue) override;
+  // The samples of the server, of a cached target or of a cached device for the last hour (0)
+  // or the last day (any other interval), counter type CPU and RAM (0, the server only),
+  // bandwidth (1: operations cleared) or operations (2: bandwidths cleared), in the order the
+  // server sent them. Code 5 with the checks' texts (nothing sent), the server's refusal
+  // ("%d %s. %s"), or a reply whose header announces what it cannot hold.
+  HRESULT QueryServerPerformanceData(LV_PERFORMANCE_COUNTER_TYPE counterType, LV_PERFORMANCE_TIME_INTERVAL timeInterval,
+                                     IPerformanceRecords** pVal) override;
+  HRESULT QueryTargetPerformanceData(LV_PERFORMANCE_COUNTER_TYPE counterType, BSTR TargetName,
+                                     LV_PERFORMANCE_TIME_INTERVAL timeInterval, IPerformanceRecords** pVal) override;
+  HRESULT QueryDevicePerformanceData(LV_PERFORMANCE_COUNTER_TYPE counterType, BSTR deviceName,
+                                     LV_PERFORMANCE_TIME_INTERVAL timeInterval, IPerformanceRecords** pVal) override;
 
   // The server's own command work, for its members and its creators.
   //
@@ -205,6 +220,20 @@ class CLumivaneServer : public com::ObjectRoot,
  private:
   using Permissions = std::vector<SharedPtr<Permission>>;
 
+  // What a target's or device's performance query refuses with, in the order it checks.
+  struct SourceRefusals {
+    const char* emptyName;
+    const char* notFound;    // the name is not cached
+    const char* unsupported; // the CPU and RAM counters
+  };
+  HRESULT QueryNamedSource(LV_PERFORMANCE_COUNTER_TYPE counterType, const std::string& name, bool cached,
+                           const SourceRefusals& refusals, LV_PERFORMANCE_TIME_INTERVAL timeInterval,
+                           IPerformanceRecords** pVal);
+  // The performance queries' common steps for the source `id`, and their collection.
+  HRESULT QueryPerformance(LV_PERFORMANCE_COUNTER_TYPE counterType, const std::string& id,
+                           LV_PERFORMANCE_TIME_INTERVAL timeInterval, IPerformanceRecords** pVal);
+  HRESULT BuildPerformanceRecords(const IServerPerformanceReader& reader, LV_PERFORMANCE_COUNTER_TYPE counterType,
+                                  IPerformanceRecords** pVal);
   // The failure step: the code's text, a line feed and `detail`; 0x80040000 OR code.
   HRESULT ReportServerError(LONG code, const std::string& detail = "");
   // The caller's bag behind `builder`; null (and E_INVALIDARG in `*hr`) for a null bag or one

@@ -15,6 +15,7 @@
 #include "automation/model/records/reply_body.h"
 #include "automation/objects/devices/device_object.h"
 #include "automation/objects/devices/ha_device_object.h"
+#include "automation/objects/devices/tape_library_object.h"
 #include "automation/objects/parameters/parameters_object.h"
 #include "control_client/facade/facade.h"
 #include "control_client/facade/facade_commands.h"

@@ -17,6 +17,18 @@
 #include "foundation/xml/node_list.h"
 
 namespace lumivanex {
+namespace {
+
+// A new plug-in object of class T pointed at `host`, handed out as IPlugin.
+template <class T>
+HRESULT PluginOf(const LVHostID& host, IPlugin** pVal) {
+  com::Ptr<com::Instance<T>> plugin;
+  if (const HRESULT hr = MakeObject(&plugin); FAILED(hr)) return hr;
+  plugin->SetHostID(host);
+  return HandOut(plugin, pVal);
+}
+
+}  // namespace
 
 HRESULT CLumivaneServer::get_FileBrowser(IFileBrowser** pVal) {
   LogEnterLeave trace("CLumivaneServer::get_FileBrowser");
@@ -85,13 +97,8 @@ HRESULT CLumivaneServer::GetPlugin(LUMIVANE_PLUGIN_ID pluginID, IPlugin** pVal) 
   if (!connected_) return ReportServerError(LUMIVANE_ERR_SERVER_DISCONNECTED);
   if (!pVal) return E_POINTER;
   *pVal = nullptr;
-  if (pluginID == LUMIVANE_REZ_PLUGIN) {
-    com::Ptr<com::Instance<CIBVPlugin>> plugin;
-    if (const HRESULT hr = MakeObject(&plugin); FAILED(hr)) return hr;
-    plugin->SetHostID(hostId_);
-    return HandOut(plugin, pVal);
-  }
-  if (pluginID == LUMIVANE_VTL_PLUGIN) return E_NOTIMPL;
+  if (pluginID == LUMIVANE_REZ_PLUGIN) return PluginOf<CIBVPlugin>(hostId_, pVal);
+  if (pluginID == LUMIVANE_VTL_PLUGIN) return PluginOf<CVTLPlugin>(hostId_, pVal);
   return ReportServerError(LUMIVANE_ERR_PLUGIN_DOES_NOT_SUPPORT);
 }
 

@@ -30,6 +30,17 @@ std::string GetPluginTypeName(std::string_view deviceName) {
   return {};
 }
 
+std::string RemoveEvery(std::string_view text, std::string_view piece) {
+  if (piece.empty()) return std::string(text);
+  std::string kept;
+  std::size_t from = 0;
+  for (std::size_t at = text.find(piece); at != std::string_view::npos; at = text.find(piece, from)) {
+    kept.append(text.substr(from, at - from));
+    from = at + piece.size();
+  }
+  return kept.append(text.substr(from));
+}
+
 std::string TapeTypeToText(LUMIVANE_TAPE_TYPE type) {
   if (type < LUMIVANE_TAPE_ULTRIUM_LTO1 || type > LUMIVANE_TAPE_ULTRIUM_LTO6) return "1";
   return std::to_string(type - LUMIVANE_TAPE_ULTRIUM_LTO1 + 1);

@@ -34,6 +34,10 @@ bool EveryPiece(std::string_view text, std::string_view delimiters, Valid valid)
 // else "Duplane" when it holds "Duplane" (both case-sensitive), else the empty text.
 std::string GetPluginTypeName(std::string_view deviceName);
 
+// `text` with every occurrence of `piece` (case-sensitive, found left to right, none overlapping)
+// removed; what the removals join is not searched again ("Slot_12" less "Slot_" is "12").
+std::string RemoveEvery(std::string_view text, std::string_view piece);
+
 // The LTO generation of a tape type, "1" to "6"; "1" for any other value.
 std::string TapeTypeToText(LUMIVANE_TAPE_TYPE type);
 

@@ -2,6 +2,7 @@
 
 #include "automation/objects/devices/device_object.h"
 #include "automation/objects/devices/ha_device_object.h"
+#include "automation/objects/devices/tape_library_object.h"
 
 namespace lumivanex {
 namespace {

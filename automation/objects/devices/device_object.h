@@ -1,8 +1,7 @@
 // The device objects over a device record: CDevice, and by the record's type text CVTLDevice
-// ("VTL") and CLSFSDevice ("LSFS Disk"); a mirrored device's CHADevice ("Du Plane") holds a
-// CDevice (ha_device_object.h). The server and target objects make one per cached device and
-// give it the record; all answer the IDevice members alike (the tape library's own members come
-// with their own work and answer E_NOTIMPL until then).
+// ("VTL", tape_library_object.h) and CLSFSDevice ("LSFS Disk"); a mirrored device's CHADevice
+// ("Du Plane") holds a CDevice (ha_device_object.h). The server and target objects make one per
+// cached device and give it the record; all answer the IDevice members alike.
 // Most members read the record; Refresh, ExtendDevice and the snapshot members send control
 // commands to the record's server on its main connection and wait for the reply.
 //
@@ -109,22 +108,6 @@ class DeviceObject : public com::ObjectRoot,
 };
 
 class CDevice : public DeviceObject<IDevice> {};
-
-class CVTLDevice : public DeviceObject<IVTLDevice> {
- public:
-  HRESULT CreateTape(LUMIVANE_TAPE_TYPE, ULONGLONG, ULONGLONG, IParameters*, IVirtualTape**) override {
-    return E_NOTIMPL;
-  }
-  HRESULT get_Tapes(IVirtualTapes**) override { return E_NOTIMPL; }
-  HRESULT get_AvailableSlots(LONG*) override { return E_NOTIMPL; }
-  HRESULT get_TransportSlots(LONG*) override { return E_NOTIMPL; }
-  HRESULT get_DriveSlots(LONG*) override { return E_NOTIMPL; }
-  HRESULT get_ImportExportSlots(LONG*) override { return E_NOTIMPL; }
-  HRESULT get_StorageSlots(LONG*) override { return E_NOTIMPL; }
-  HRESULT get_Slots(IVTLSlots**) override { return E_NOTIMPL; }
-  HRESULT RemoveTape(BSTR) override { return E_NOTIMPL; }
-  HRESULT InsertTape(BSTR, BSTR) override { return E_NOTIMPL; }
-};
 
 // The five figures of a log-structured device, each a parameter of its record (S_FALSE and an
 // empty text without it).

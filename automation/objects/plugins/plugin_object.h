@@ -1,7 +1,9 @@
 // The plug-in objects that scripts see: CPlugin, the plain plug-in that a script may create
-// (named "Unknown" for good), and CIBVPlugin, the REZ plug-in that the server object's
-// GetPlugin(201) hands out, through which a script lists a device's snapshots. Single-threaded
-// apartment objects; GetSnapshots blocks until the reply or the client's time-out.
+// (named "Unknown" for good); CIBVPlugin, the REZ plug-in that the server object's
+// GetPlugin(201) hands out, through which a script lists a device's snapshots; and CVTLPlugin,
+// the tape-library plug-in of GetPlugin(203), which lists the library patterns the server
+// offers. Single-threaded apartment objects; GetSnapshots and Patterns block until the reply or
+// the client's time-out.
 #pragma once
 
 #include <string>
@@ -58,6 +60,23 @@ class CIBVPlugin : public NamedPlugin<IIBVPlugin> {
   LVHostID host_;
   SnapshotList snapshots_;
   com::Ptr<com::Instance<CSnapshots>> collection_;
+};
+
+class CVTLPlugin : public NamedPlugin<IVTLPlugin> {
+ public:
+  CVTLPlugin() : NamedPlugin(CLSID_VTLPlugin, "VTL") {}
+
+  // For the server object: the server the plug-in's commands go to. Without one (an object a
+  // script made by its class identifier) Patterns fails with "Connection lost".
+  void SetHostID(const LVHostID& host) { host_ = host; }
+
+  // The pattern names the server's tape-library plug-in offers, without their ".vtlp" ending
+  // (the form CreateFile takes), as a new array of BSTR from index 0; a null array when the
+  // reply lists none or is no list. Code 5 with "Connection lost" or the refusal's detail.
+  HRESULT get_Patterns(SAFEARRAY** pVal) override;
+
+ private:
+  LVHostID host_;
 };
 
 }  // namespace lumivanex

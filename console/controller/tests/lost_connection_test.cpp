@@ -235,6 +235,23 @@ TEST_F(LostConnectionTest, ALostApplianceChannelLeavesTheServerConnected) {
   EXPECT_EQ(GetConnectionsStorage().FindConnection(host_)->GetState(), 0);
 }
 
+// A numbered channel whose loss is reported after the main connection went is closed too: the
+// report of the server's loss left it open.
+TEST_F(LostConnectionTest, AChannelLostAfterTheMainConnectionIsClosedAsWell) {
+  CLVResponse response;
+  unsigned channel = 0;
+  ASSERT_EQ(LumivaneFacade::OpenChannel(host_, &response, &channel), 0);
+  ASSERT_NE(LumivaneFacade::SocketsStorage().GetSocket(host_.GetKey(), channel), nullptr);
+  ui::testing::ModalScript script;
+  controller_.OnHostLoseConnection(host_, false, 0);
+  ASSERT_FALSE(LumivaneFacade::IsConnected(host_));
+  const std::vector<std::string> callsAfterTheServersLoss = views_.Calls();
+  controller_.OnHostLoseConnection(host_, true, channel);
+  EXPECT_EQ(LumivaneFacade::SocketsStorage().GetSocket(host_.GetKey(), channel), nullptr);
+  EXPECT_TRUE(script.task_dialogs_shown().empty()) << "the channel's loss is not reported again";
+  EXPECT_EQ(views_.Calls(), callsAfterTheServersLoss);
+}
+
 TEST_F(LostConnectionTest, ReconnectRunsOnlyWhenItsButtonIsPressed) {
   HostID reconnected;
   controller_.SetReconnect([&](const HostID& server) { reconnected = server; });

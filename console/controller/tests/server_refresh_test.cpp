@@ -5,6 +5,7 @@
 
 #include <stdlib.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -138,6 +139,21 @@ TEST_F(ServerRefreshTest, APendingRescanIsSentOnceWithTheNextDeviceList) {
   EXPECT_TRUE(controller_.RefreshTargetsAndDevices(host_));
   EXPECT_EQ(peer().CountLines("list -what:\"devices\""), 2u);
   EXPECT_EQ(Lost(), 0u);
+}
+
+// A rescan asked for (from another thread) while a device list is on its way is not taken by
+// that list, which was asked without it: it goes with the next one.
+TEST_F(ServerRefreshTest, ARescanAskedWhileADeviceListIsOnItsWayGoesWithTheNext) {
+  std::atomic<int> lists{0};
+  peer().Respond(Match::kPrefix, "list -what:\"devices\"", [&](const std::string&) {
+    if (lists++ == 0) controller_.SetPendingDeviceRescan();
+    return ControlReply::Ok();
+  });
+  ASSERT_TRUE(controller_.RefreshTargetsAndDevices(host_));
+  EXPECT_EQ(peer().CountLines("list -what:\"devices\" -rescan:"), 0u);
+  ASSERT_TRUE(controller_.RefreshTargetsAndDevices(host_));
+  EXPECT_EQ(peer().CountLines("list -what:\"devices\" -rescan:"), 1u);
+  EXPECT_EQ(lists.load(), 2);
 }
 
 TEST_F(ServerRefreshTest, ControlAuthenticationKeepsEachReplyAtItsPlace) {

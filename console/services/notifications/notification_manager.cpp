@@ -435,10 +435,13 @@ void NotificationManager::BuildPopupContent(ConsoleNotificationPoupControl& popu
   popup.RemoveAllItems();
   ui::PopupItem content;
   content.rect = {0, 0, 600, 50};
-  const ui::Size message =
-      ui::markup::MeasureMarkup(PopupMessageMarkup(environment_.fontName, text), 529, ui::markup::kInfinite);
-  const int boxHeight = PopupBoxHeight(message.height, look.optionLink);
-  content.markup = PopupContentMarkup(boxHeight, look, environment_.fontName, Text("IDS_APP_TITLE"), text);
+  const auto messageHeight = [&](const std::string& message) {
+    return ui::markup::MeasureMarkup(PopupMessageMarkup(environment_.fontName, message), 529, ui::markup::kInfinite)
+        .height;
+  };
+  const std::string shown = FitPopupMessage(text, kMaxPopupMessageHeight, messageHeight);
+  const int boxHeight = PopupBoxHeight(messageHeight(shown), look.optionLink);
+  content.markup = PopupContentMarkup(boxHeight, look, environment_.fontName, Text("IDS_APP_TITLE"), shown);
   content.image_id = -1;
   popup.AddItem(content);
   if (look.icon != 0) {

@@ -1,5 +1,7 @@
 #include "console/services/notifications/popup_layout.h"
 
+#include <algorithm>
+
 #include "platform/ui/markup/escape.h"
 
 namespace {
@@ -35,6 +37,32 @@ ui::Point PlacePopup(ui::Point corner, ui::Size size, const std::vector<PopupFra
     }
   }
   return {corner.x - 5, corner.y - 3};
+}
+
+std::string FitPopupMessage(const std::string& text, int maxHeight,
+                            const std::function<int(const std::string&)>& height) {
+  if (text.size() <= kLongestPopupMessage && height(text) <= maxHeight) return text;
+  static constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
+  const auto cut = [&](std::size_t length) { return std::string(text, 0, length).append(kEllipsis); };
+  const auto isContinuation = [&](std::size_t at) { return (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80; };
+  // The longest fitting length lies in [fits, tooLong): a binary search on character starts.
+  std::size_t fits = 0;
+  std::size_t tooLong = std::min(text.size(), kLongestPopupMessage);
+  while (tooLong - fits > 1) {
+    std::size_t middle = fits + (tooLong - fits) / 2;
+    while (middle > fits && isContinuation(middle)) --middle;
+    if (middle == fits) break;
+    if (height(cut(middle)) <= maxHeight) {
+      fits = middle;
+    } else {
+      tooLong = middle;
+    }
+  }
+  std::size_t length = fits;
+  const std::size_t blank = text.find_last_of(" \t\r\n", length);
+  if (blank != std::string::npos && blank > 0 && blank < length) length = blank;
+  while (length > 0 && std::string_view(" \t\r\n").find(text[length - 1]) != std::string_view::npos) --length;
+  return cut(length);
 }
 
 int PopupBoxHeight(int messageHeight, bool optionLink) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +33,17 @@ ui::Point PlacePopup(ui::Point corner, ui::Size size, const std::vector<PopupFra
 
 // The height of the content box: the message's height plus 45, plus 10 with the option link.
 int PopupBoxHeight(int messageHeight, bool optionLink);
+
+// The tallest message a pop-up shows whole, in pixels (some twenty lines).
+inline constexpr int kMaxPopupMessageHeight = 300;
+
+// The message as a pop-up shows it: `text` itself when its `height` (a measure of a text as the
+// pop-up wraps it) is at most `maxHeight`, else the longest start of it that fits with an
+// ellipsis added, cut after a word where it has blanks, so that a long message (a server's
+// text) keeps the pop-up on the screen. Only the first kLongestPopupMessage bytes are measured.
+inline constexpr std::size_t kLongestPopupMessage = 8192;
+std::string FitPopupMessage(const std::string& text, int maxHeight,
+                            const std::function<int(const std::string&)>& height);
 
 // The markup of the message alone, as it is measured (width 529, text wrapped). `text` is the
 // message as plain text: it is escaped here, so that no text of a server becomes markup.

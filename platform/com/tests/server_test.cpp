@@ -1,6 +1,8 @@
 // The sample server registered into a test's own hive by lumivane-regsvr (a child process),
 // then created and called from this process.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -389,6 +391,51 @@ TEST_F(ServerTest, UnregistrationRemovesItsKeysAndKeepsTheSharedOnes) {
   EXPECT_EQ(CoCreateInstance(CLSID_Square, nullptr, CLSCTX_ALL, IID_IUnknown, object.OutVoid()), REGDB_E_CLASSNOTREG);
   EXPECT_EQ(hive_.Register("/nonexistent/module.so"), 2);
   EXPECT_EQ(RegisteredHive::RunRegsvr({}), 2);
+}
+
+// Counts the replacements of a hive file in a folder: each one is a rename of a temporary file
+// onto its name. (The kernel folds an event into the one queued before it when they look alike:
+// the moves from the temporary files, each of its own name, keep the moves apart.)
+class HiveReplacements {
+ public:
+  explicit HiveReplacements(const std::string& folder) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    EXPECT_GE(fd_, 0);
+    EXPECT_GE(inotify_add_watch(fd_, folder.c_str(), IN_MOVED_FROM | IN_MOVED_TO), 0);
+  }
+  ~HiveReplacements() { close(fd_); }
+  HiveReplacements(const HiveReplacements&) = delete;
+  HiveReplacements& operator=(const HiveReplacements&) = delete;
+
+  // The replacements of `hive` since the last call (the kernel queued them as they happened).
+  int Take(const std::string& hive) {
+    int count = 0;
+    alignas(inotify_event) char buffer[64 * 1024];
+    ssize_t got;
+    while ((got = read(fd_, buffer, sizeof buffer)) > 0) {
+      for (char* at = buffer; at < buffer + got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(at);
+        if ((event->mask & IN_MOVED_TO) != 0 && event->len > 0 && hive == event->name) ++count;
+        at += sizeof(inotify_event) + event->len;
+      }
+    }
+    return count;
+  }
+
+ private:
+  int fd_;
+};
+
+// A registration sets hundreds of values; the hive file is written once for all of them (it was
+// read, rewritten and flushed for each), and once for an unregistration.
+TEST(ServerRegistration, WritesTheHiveOnceForTheWholeRegistrationAndOnceForItsRemoval) {
+  RegisteredHive hive;
+  HiveReplacements replacements(hive.folder());
+  ASSERT_EQ(hive.Register(kModule), 0);
+  EXPECT_EQ(replacements.Take("local_machine.hive"), 1);
+  EXPECT_EQ(DefaultValue("CLSID\\" + com::GuidText(CLSID_Square) + "\\InprocServer32"), kModule);
+  ASSERT_EQ(hive.Unregister(kModule), 0);
+  EXPECT_EQ(replacements.Take("local_machine.hive"), 1);
+  EXPECT_FALSE(KeyExists("CLSID\\" + com::GuidText(CLSID_Square)));
 }
 
 }  // namespace

@@ -226,6 +226,82 @@ TEST_F(RegistryTest, ConcurrentWritersFromProcessesAndThreadsLoseNothing) {
   EXPECT_EQ(names.size(), static_cast<std::size_t>((kProcesses + kThreads) * kKeys));
 }
 
+// A batch writes its changes once, at its end; until then this thread sees them and everyone
+// else the hive as it was, and other writers wait for the batch and keep their own changes.
+TEST_F(RegistryTest, ABatchWritesItsChangesAtItsEndWhileOthersSeeTheHiveAsBefore) {
+  RegistryKey before;
+  ASSERT_EQ(RegistryKey::Create(RegistryRoot::kClassesRoot, "Before", &before), kErrorSuccess);
+  ASSERT_EQ(before.SetValue("gone", RegistryValue::Dword(1)), kErrorSuccess);
+  const std::string path = HiveFile("local_machine.hive");
+  const std::string old_text = ReadFile(path);
+  // What another thread, which reads the hive file, finds of the value `name` of `key`.
+  auto seen_elsewhere = [](const char* key, const char* name) {
+    RegistryValue value;
+    std::thread([&] {
+      RegistryKey opened;
+      if (RegistryKey::Open(RegistryRoot::kClassesRoot, key, &opened) != kErrorSuccess) return;
+      opened.QueryValue(name, &value);
+    }).join();
+    return value;
+  };
+  std::thread other_writer;
+  {
+    RegistryBatch batch(RegistryRoot::kClassesRoot);
+    RegistryKey key;
+    ASSERT_EQ(RegistryKey::Create(RegistryRoot::kClassesRoot, "InBatch\\Sub", &key), kErrorSuccess);
+    ASSERT_EQ(key.SetValue("v", RegistryValue::Dword(7)), kErrorSuccess);
+    {
+      RegistryBatch joined(RegistryRoot::kLocalMachine);  // the same hive: it joins
+      ASSERT_EQ(before.DeleteValue("gone"), kErrorSuccess);
+      EXPECT_EQ(joined.Commit(), kErrorSuccess);
+    }
+    RegistryValue value;
+    ASSERT_EQ(key.QueryValue("v", &value), kErrorSuccess);
+    EXPECT_EQ(value, RegistryValue::Dword(7));
+    EXPECT_EQ(before.QueryValue("gone", &value), kErrorFileNotFound);
+    EXPECT_EQ(ReadFile(path), old_text);
+    EXPECT_EQ(seen_elsewhere("InBatch\\Sub", "v"), RegistryValue());
+    EXPECT_EQ(seen_elsewhere("Before", "gone"), RegistryValue::Dword(1));
+    // The other hive is not in the batch.
+    RegistryKey user;
+    ASSERT_EQ(RegistryKey::Create(RegistryRoot::kCurrentUser, "Own", &user), kErrorSuccess);
+    EXPECT_NE(ReadFile(HiveFile("current_user.hive")).find("Own"), std::string::npos);
+    other_writer = std::thread([] {
+      RegistryKey key;
+      EXPECT_EQ(RegistryKey::Create(RegistryRoot::kClassesRoot, "Waited", &key), kErrorSuccess);
+      EXPECT_EQ(key.SetValue("w", RegistryValue::Dword(2)), kErrorSuccess);
+    });
+    EXPECT_EQ(batch.Commit(), kErrorSuccess);
+    EXPECT_EQ(batch.Commit(), kErrorSuccess) << "a second commit does nothing";
+  }
+  other_writer.join();
+  EXPECT_EQ(seen_elsewhere("InBatch\\Sub", "v"), RegistryValue::Dword(7));
+  EXPECT_EQ(seen_elsewhere("Before", "gone"), RegistryValue());
+  EXPECT_EQ(seen_elsewhere("Waited", "w"), RegistryValue::Dword(2));
+}
+
+// A process that ends in the middle of a batch (killed, crashed) leaves the hive as it was,
+// whole, and its lock free.
+TEST_F(RegistryTest, ABatchCutOffByTheEndOfItsProcessLeavesTheHiveAsItWas) {
+  RegistryKey key;
+  ASSERT_EQ(RegistryKey::Create(RegistryRoot::kClassesRoot, "Kept", &key), kErrorSuccess);
+  const std::string old_text = ReadFile(HiveFile("local_machine.hive"));
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    RegistryBatch batch(RegistryRoot::kClassesRoot);
+    RegistryKey lost;
+    const bool made = RegistryKey::Create(RegistryRoot::kClassesRoot, "Lost", &lost) == kErrorSuccess;
+    _exit(made ? 0 : 1);  // no destructor runs, as in a crash
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(ReadFile(HiveFile("local_machine.hive")), old_text);
+  ASSERT_EQ(RegistryKey::Create(RegistryRoot::kClassesRoot, "After", &key), kErrorSuccess);
+  EXPECT_EQ(RegistryKey::Open(RegistryRoot::kClassesRoot, "Lost", &key), kErrorFileNotFound);
+}
+
 TEST(RegistryExpansionTest, ReplacesSetVariablesOnly) {
   setenv("LUMIVANE_TEST_EXPAND", "/opt/x", 1);
   unsetenv("LUMIVANE_TEST_UNSET");

@@ -1,7 +1,7 @@
 // The text form of the service's configuration files, in one place: one record per line, its
 // fields separated by tabs, each field escaped so that it holds any text (a tab, a line break,
 // "%" and the other control characters become "%" and two hexadecimal digits). Lines starting
-// with "#" are comments. Pure functions.
+// with "#" are comments. Pure functions, but for the two that read and replace a file.
 #pragma once
 
 #include <optional>
@@ -22,5 +22,12 @@ std::string FormatRecords(std::string_view header, const std::vector<Record>& re
 
 // The records of a file's text; nullopt with `error` naming the line that is malformed.
 std::optional<std::vector<Record>> ParseRecords(std::string_view text, std::string* error);
+
+// The records of the file at `path` (none for a missing file); nullopt with `error` naming the
+// file and what failed.
+std::optional<std::vector<Record>> ReadRecords(const std::string& path, std::string* error);
+// Replaces the file's content with `records` under `header` in one step; false with `error`.
+bool WriteRecords(const std::string& path, std::string_view header, const std::vector<Record>& records,
+                  std::string* error);
 
 }  // namespace storage_service

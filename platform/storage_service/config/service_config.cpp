@@ -17,47 +17,6 @@ constexpr char kPermissionsHeader[] =
     "storage service CHAP permissions: permission, id, target (empty: every target), name, secret"
     " [, peer name, peer secret]";
 
-// The file's content; "" for a missing file.
-std::optional<std::string> ReadWhole(const std::string& path, std::string* error) {
-  os::File file;
-  const os::ErrorCode opened =
-      file.Open(path, os::kAccessRead, os::kShareRead, os::FileDisposition::kOpenExisting);
-  if (opened == os::kErrorFileNotFound) return std::string();
-  uint64_t size = 0;
-  if (opened != os::kErrorSuccess || file.Size(&size) != os::kErrorSuccess) {
-    *error = "cannot read '" + path + "': " + os::ErrorText(opened != os::kErrorSuccess ? opened : os::ThreadError());
-    return std::nullopt;
-  }
-  std::string content(size, '\0');
-  size_t done = 0;
-  const os::ErrorCode read = file.ReadAt(0, content.data(), content.size(), &done);
-  if (read != os::kErrorSuccess) {
-    *error = "cannot read '" + path + "': " + os::ErrorText(read);
-    return std::nullopt;
-  }
-  content.resize(done);
-  return content;
-}
-
-std::optional<std::vector<Record>> ReadRecords(const std::string& path, std::string* error) {
-  auto content = ReadWhole(path, error);
-  if (!content) return std::nullopt;
-  std::string fault;
-  auto records = ParseRecords(*content, &fault);
-  if (!records) *error = "'" + path + "': " + fault;
-  return records;
-}
-
-bool WriteRecords(const std::string& path, std::string_view header,
-                  const std::vector<Record>& records, std::string* error) {
-  const os::ErrorCode saved = os::ReplaceFileContent(path, FormatRecords(header, records));
-  if (saved != os::kErrorSuccess) {
-    *error = "cannot save '" + path + "': " + os::ErrorText(saved);
-    return false;
-  }
-  return true;
-}
-
 bool ParseLun(const std::string& text, uint64_t* lun) {
   auto [end, result] = std::from_chars(text.data(), text.data() + text.size(), *lun);
   return result == std::errc() && end == text.data() + text.size() && *lun <= 16383;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 
 #include "platform/ui/markup/value_parser.h"
 
@@ -34,6 +35,43 @@ void AppendUtf8(std::string& out, uint32_t code) {
     out += static_cast<char>(0x80 | (code & 0x3F));
   }
 }
+
+// The open elements left out for their depth: their tags in order, and how many are open by
+// tag, so that an end tag finds its element (or learns that it has none here) without a walk
+// along all of them.
+class SkippedElements {
+ public:
+  bool Empty() const { return tags_.empty(); }
+  void Open(std::string_view tag) {
+    tags_.push_back(FoldedTag(tag));
+    ++open_[tags_.back()];
+  }
+  // Closes the innermost open element of `tag` with the ones inside it; false when none is open.
+  bool Close(std::string_view tag) {
+    const std::string folded = FoldedTag(tag);
+    if (open_.count(folded) == 0) return false;
+    while (true) {
+      const std::string closed = std::move(tags_.back());
+      tags_.pop_back();
+      if (--open_[closed] == 0) open_.erase(closed);
+      if (closed == folded) return true;
+    }
+  }
+  void Clear() {
+    tags_.clear();
+    open_.clear();
+  }
+
+ private:
+  static std::string FoldedTag(std::string_view tag) {
+    std::string folded(tag);
+    for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return folded;
+  }
+
+  std::vector<std::string> tags_;
+  std::map<std::string, size_t> open_;
+};
 
 class Reader {
  public:
@@ -67,8 +105,15 @@ class Reader {
     if (problems_ != nullptr) problems_->push_back("at " + std::to_string(at_) + ": " + std::move(what));
   }
 
+  // Whether the reader is inside an element left out for its depth.
+  bool Skipping() const { return !skipped_.Empty(); }
+
   void FlushText(std::string& pending) {
     if (pending.empty()) return;
+    if (Skipping()) {
+      pending.clear();
+      return;
+    }
     MarkupNode node;
     node.text = DecodeEntities(pending);
     stack_.back()->children.push_back(std::move(node));
@@ -89,7 +134,7 @@ class Reader {
       const size_t end = text_.find("]]>", at_);
       MarkupNode node;
       node.text = std::string(text_.substr(at_, end == std::string_view::npos ? std::string_view::npos : end - at_));
-      stack_.back()->children.push_back(std::move(node));
+      if (!Skipping()) stack_.back()->children.push_back(std::move(node));
       at_ = end == std::string_view::npos ? text_.size() : end + 3;
     } else if (rest.starts_with("<?")) {
       SkipPast("?>");
@@ -117,11 +162,13 @@ class Reader {
     SkipBlanks();
     const std::string name = ReadName();
     SkipPast(">");
-    // Close up to the nearest open element of that name; an end tag that matches none is
-    // dropped.
+    // Close up to the nearest open element of that name, the ones left out for their depth
+    // being the innermost; an end tag that matches none is dropped.
+    if (skipped_.Close(name)) return;
     for (size_t depth = stack_.size() - 1; depth > 0; --depth) {
       if (!EqualsNoCase(stack_[depth]->tag, name)) continue;
       if (depth != stack_.size() - 1) Problem("</" + name + "> closes " + std::to_string(stack_.size() - 1 - depth) + " unclosed element(s)");
+      skipped_.Clear();
       stack_.resize(depth);
       return;
     }
@@ -154,6 +201,14 @@ class Reader {
         continue;
       }
       ReadAttribute(node);
+    }
+    if (Skipping() || stack_.size() > kMaxMarkupDepth) {
+      if (!Skipping()) {
+        Problem("<" + node.tag + "> nested deeper than " + std::to_string(kMaxMarkupDepth) +
+                " elements; left out with its content");
+      }
+      if (!self_closing) skipped_.Open(node.tag);
+      return;
     }
     MarkupNode* parent = stack_.back();
     parent->children.push_back(std::move(node));
@@ -203,6 +258,7 @@ class Reader {
   std::vector<std::string>* problems_;
   size_t at_ = 0;
   std::vector<MarkupNode*> stack_;
+  SkippedElements skipped_;
 };
 
 }  // namespace

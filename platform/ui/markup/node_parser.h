@@ -5,12 +5,18 @@
 // attributes, a stray "<" or "&", an end tag that closes several elements or none, a missing
 // end tag, several elements at the top).
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 namespace ui::markup {
+
+// Elements nested deeper than this are left out with all they hold: the text comes from
+// outside (server texts shown through markup), and every later stage walks the tree
+// recursively.
+inline constexpr size_t kMaxMarkupDepth = 256;
 
 struct MarkupNode {
   std::string tag;  // empty for a text node
@@ -23,8 +29,9 @@ struct MarkupNode {
   const std::string* Attribute(std::string_view name) const;
 };
 
-// The top-level nodes of `markup`. What had to be forgiven is described in `problems` (when
-// given), one line each, for tests and diagnostics. Any thread.
+// The top-level nodes of `markup`, at most kMaxMarkupDepth elements deep. What had to be
+// forgiven or left out is described in `problems` (when given), one line each, for tests and
+// diagnostics. Any thread.
 std::vector<MarkupNode> ParseNodes(std::string_view markup, std::vector<std::string>* problems = nullptr);
 
 // Resolves the entities of a text: the five named ones and &#N; / &#xH;. An unknown or

@@ -48,6 +48,16 @@ std::string ShownText(const PopupItem& item) {
   return item.markup.empty() ? item.caption : MarkupPlainText(item.markup);
 }
 
+// `size`, no larger than the work area of the screen that `corner` is on (the primary screen's
+// when it is on none), so that a pop-up with a long text stays on the screen.
+Size BoundedToScreen(Size size, Point corner) {
+  QScreen* screen = QGuiApplication::screenAt(QPoint(corner.x - 1, corner.y - 1));
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return size;
+  const QRect area = screen->availableGeometry();
+  return {std::min(size.width, area.width()), std::min(size.height, area.height())};
+}
+
 }  // namespace
 
 uint32_t PopupNotifyMessage() {
@@ -160,7 +170,7 @@ PopupControl::~PopupControl() {
 }
 
 void PopupControl::SetPopupSize(Size size) { state_->size = size; }
-Size PopupControl::GetPopupSize() const { return state_->size; }
+Size PopupControl::GetPopupSize() const { return BoundedToScreen(state_->size, GetCorner()); }
 
 void PopupControl::SetCorner(Point corner) {
   state_->corner = corner;
@@ -364,8 +374,9 @@ void PopupControl::ApplyFrame(double visible) {
   QWidget* widget = native::WidgetOf(*this);
   if (widget == nullptr) return;
   const Point corner = GetCorner();
-  int width = s.size.width;
-  int height = s.size.height;
+  const Size size = GetPopupSize();
+  int width = size.width;
+  int height = size.height;
   int top = corner.y - height;
   double opacity = s.alpha / 255.0;
   switch (s.animation) {

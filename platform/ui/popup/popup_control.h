@@ -45,6 +45,8 @@ class PopupControl : public Window {
   ~PopupControl() override;
 
   void SetPopupSize(Size size);
+  // The size set, no larger than the work area of the screen the pop-up stands on: the size its
+  // window takes (what does not fit is cut off).
   Size GetPopupSize() const;
   // The bottom-right point the pop-up stands on; by default the bottom-right corner of the
   // screen's work area.

@@ -78,13 +78,13 @@ class CreatorPeerTest : public ScriptTest {
 TEST_F(CreatorPeerTest, TapeLibraryHeadersAndCustomDevicesGoOutAsTheirLines) {
   LateBoundCaller server = Connected();
   com::Ptr<IDispatch> header = Bag({{"Pattern", "lib"}});
-  peer_.Reply(Match::kPrefix, "control VTL", Answer("CreateLibraryHeader", "Completed"));
+  peer_.Reply(Match::kPrefix, "control VTL", PeerReply());
   ASSERT_EQ(server.Method("CreateFile", {Variant::Text("C:\\tapes"), Variant::Text("lib1"), Variant::Int32(3),
                                          Variant::Dispatch(header.get())}),
             S_OK)
       << server.failure().description;
   EXPECT_EQ(LinesFrom("control VTL"),
-            std::vector<std::string>{"control VTL -CreateLibraryHeader:\"\" -file:\"C:\\tapes\\lib1.lvdsk\" -Pattern:\"lib.vtlp\""});
+            std::vector<std::string>{"control VTL -headercreate:\"C:\\tapes\\lib1.lvdsk\" -pattern:\"lib.vtlp\""});
   com::Ptr<IDispatch> noPattern = Bag({});
   ExpectFailure(server, server.Method("CreateFile", {Variant::Text("C:"), Variant::Text("x"), Variant::Int32(3), Variant::Dispatch(noPattern.get())}),
                 kError, "Error: \nPattern parameter is empty.");

@@ -38,6 +38,19 @@ TEST(SplitString, DropsEmptyRunsAndKeepsATextOfDelimitersWhole) {
   EXPECT_EQ(appended, (Parts{"x", "y", "z"})) << "parts are appended";
 }
 
+TEST(RemoveEvery, RemovesEachOccurrenceOnceFromTheLeft) {
+  const struct {
+    const char* text;
+    const char* piece;
+    const char* kept;
+  } cases[] = {
+      {"Slot_12", "Slot_", "12"},        {"slot_12", "Slot_", "slot_12"},   {"x.vtlp.vtlp", ".vtlp", "x"},
+      {"X.VTLP", ".vtlp", "X.VTLP"},     {".vt.vtlplp", ".vtlp", ".vtlp"},  {"Slot_Slot_3", "Slot_", "3"},
+      {"", "Slot_", ""},                 {"abc", "", "abc"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RemoveEvery(c.text, c.piece), c.kept) << c.text;
+}
+
 TEST(GetPluginTypeName, FindsTheModuleInTheDeviceName) {
   const struct {
     const char* name;

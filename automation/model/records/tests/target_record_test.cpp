@@ -69,9 +69,8 @@ TEST(TargetRecord, EachTargetLunWithThreeFollowingNodesIsAnEntry) {
                {"<TargetLun>2</TargetLun><e>E3</e><f/>", 2},
                {"<TargetLun>2</TargetLun>", 2}};
   for (const auto& c : cases) {
-    auto target = CreateTargetFromXml(Element(std::string("<Target>") + kTwoGroups + c.tail +
-                                              "</Target>"),
-                                      kHost);
+    auto target = CreateTargetFromXml(
+        Element(std::string("<Target>").append(kTwoGroups).append(c.tail).append("</Target>")), kHost);
     ASSERT_NE(target.Get(), nullptr);
     ASSERT_EQ(target->GetLuns().size(), c.entries) << c.tail;
     EXPECT_EQ(target->GetLuns()[0]->lun, "0");
@@ -81,7 +80,7 @@ TEST(TargetRecord, EachTargetLunWithThreeFollowingNodesIsAnEntry) {
     EXPECT_EQ(target->GetLuns()[1]->eui64Id, "E2");
   }
   auto typed = CreateTargetFromXml(
-      Element(std::string("<Target>") + kTwoGroups + "<TargetType>x</TargetType></Target>"), kHost);
+      Element(std::string("<Target>").append(kTwoGroups).append("<TargetType>x</TargetType></Target>")), kHost);
   EXPECT_EQ(typed->GetType(), "x");
   EXPECT_EQ(typed->GetLunByEui64Id("E2"), "1");
   EXPECT_EQ(typed->GetLunByEui64Id("e1"), "") << "identifiers are compared exactly";

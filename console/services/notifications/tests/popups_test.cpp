@@ -6,6 +6,7 @@
 #include "console/services/notifications/console_notification_popup.h"
 #include "console/services/notifications/popup_layout.h"
 #include "notification_test_support.h"
+#include "platform/ui/testing/screenshot.h"
 #include "platform/ui/window/messages.h"
 #include "platform/ui/window/window.h"
 
@@ -83,6 +84,58 @@ TEST_F(Popups, ATypeWithoutALookHasNoIconNoErrorBorderAndNoLink) {
   const std::string& markup = popup.GetItem(0).markup;
   EXPECT_NE(markup.find("BorderBrush='#c3d6ff'"), std::string::npos);
   EXPECT_NE(markup.find("Source ='0'"), std::string::npos);
+}
+
+// A server's event text of any length keeps the pop-up on the screen, with its frame and
+// link: the message is cut to some twenty lines, ending in an ellipsis.
+TEST_F(Popups, AHugeMessageIsCutSoThePopUpWithItsLinkStaysOnTheScreen) {
+  manager_.SetPopupAnchor(-1, -1);  // the screen's corner
+  std::string message;
+  while (message.size() < 200000) message += "The mirror partner node-" + std::to_string(message.size()) + " lost its link. ";
+  manager_.ShowErrorEventPopup(message + "THE END", 0);
+  ConsoleNotificationPoupControl& popup = *manager_.GetOpenPopups().back();
+  const ui::Size size = popup.GetPopupSize();
+  const ui::Rect frame = popup.GetScreenRect();
+  EXPECT_LE(size.height, kMaxPopupMessageHeight + 60);
+  EXPECT_GE(frame.top, 0) << "the test screen begins at the top left";
+  const std::string& markup = popup.GetItem(0).markup;
+  EXPECT_EQ(markup.find("THE END"), std::string::npos);
+  // The message shown is a start of the message, cut after a word.
+  const std::size_t ellipsis = markup.find("\xE2\x80\xA6</TextBlock>");
+  ASSERT_NE(ellipsis, std::string::npos);
+  const std::size_t start = markup.rfind('>', ellipsis) + 1;
+  const std::string shown = markup.substr(start, ellipsis - start);
+  EXPECT_GT(shown.size(), 1000u);
+  EXPECT_TRUE(message.starts_with(shown)) << shown;
+  EXPECT_EQ(message[shown.size()], ' ');
+  EXPECT_LT(popup.GetItem(1).rect.top, size.height - 10) << "the link shows inside the pop-up";
+  ASSERT_TRUE(ui::testing::SaveScreenshot(popup, ui::testing::ScreenshotPath("notifications", "popup_huge_message")));
+}
+
+TEST(PopupLayout, ALongMessageIsCutAfterTheLastWordThatFitsWithAnEllipsis) {
+  // A measure of ten characters a line, ten pixels a line.
+  const auto height = [](const std::string& text) { return static_cast<int>((text.size() + 9) / 10) * 10; };
+  struct Case {
+    std::string text;
+    int maxHeight;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"short", 30, "short"},
+      {"exactly thirty characters long", 30, "exactly thirty characters long"},
+      {"one two three four five six seven", 30, "one two three four five six\xE2\x80\xA6"},
+      {"one two three four five sixtyseven", 30, "one two three four five\xE2\x80\xA6"},
+      {"abcdefghijklmnopqrstuvwxyz0123456789", 20, "abcdefghijklmnopq\xE2\x80\xA6"},
+      // A character of several bytes is never split.
+      {"\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4", 10, "\xC3\xA4\xC3\xA4\xC3\xA4\xE2\x80\xA6"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(FitPopupMessage(c.text, c.maxHeight, height), c.shown);
+  }
+  // Only the first bytes of an endless text are measured.
+  const std::string endless(20000, 'x');
+  EXPECT_EQ(FitPopupMessage(endless, 1000000, height), endless.substr(0, kLongestPopupMessage - 1).append("\xE2\x80\xA6"));
 }
 
 TEST(PopupLayout, PlacementWalksTheOpenPopupsUntilNoneIsCovered) {

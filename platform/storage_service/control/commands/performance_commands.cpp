@@ -1,6 +1,6 @@
-// "queryperfdata": the samples of the performance history between two times, as a reply
-// document giving the counter type, the number of records and the payload's size, followed by
-// the records packed little-endian.
+// "queryperfdata": the samples of the performance history of the server, a target or a device
+// between two times, as a reply document giving the counter type, the number of records and
+// the payload's size, followed by the records packed little-endian.
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -65,14 +65,19 @@ ControlReply QueryPerformanceData(CommandServices& services, const CommandLine& 
   if (type != "iops") {
     return ErrorReply(kStatusParameterError, "the performance type '" + type + "' is neither iops nor cpu");
   }
-  std::string source = OptionText(line, "target");
-  if (source != kServerSource) {
-    const auto target = services.config.Target(source);
-    if (!target) return ErrorReply(kStatusFailed, "no target '" + source + "' is configured");
-    source = target->name;
+  // The source is the server, a target or a device, by its name as configured.
+  const std::string source = OptionText(line, "target");
+  std::optional<std::vector<DataSample>> samples;
+  if (source == kServerSource) {
+    samples = services.performance->DataSamples(source, *begin, *end);
+  } else if (const auto target = services.config.Target(source)) {
+    samples = services.performance->DataSamples(target->name, *begin, *end);
+  } else if (const auto device = services.config.Device(source)) {
+    samples = services.performance->DeviceSamples(device->name, *begin, *end);
+  } else {
+    return ErrorReply(kStatusFailed, "no target or device '" + source + "' is configured");
   }
-  const auto samples = services.performance->DataSamples(source, *begin, *end);
-  if (!samples) return ErrorReply(kStatusFailed, "the target '" + source + "' has no samples yet");
+  if (!samples) return ErrorReply(kStatusFailed, "the source '" + source + "' has no samples yet");
   std::string payload;
   for (const DataSample& sample : *samples) {
     Put(payload, sample.time, 8);

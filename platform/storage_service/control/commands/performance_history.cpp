@@ -1,10 +1,13 @@
 #include "platform/storage_service/control/commands/performance_history.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdio>
 
 #include "platform/os/clock.h"
 #include "platform/os/time.h"
 #include "platform/os/waitable.h"
+#include "platform/storage_service/config/record_file.h"
 #include "platform/storage_service/config/service_config.h"
 #include "platform/storage_service/control/commands/service_commands.h"
 #include "platform/storage_service/plugin_host/device_host.h"
@@ -36,6 +39,49 @@ void Keep(std::deque<Sample>& samples, const Sample& sample) {
   while (samples.size() > kMaxPerformanceSamples) samples.pop_front();
 }
 
+constexpr char kHistoryHeader[] =
+    "storage service performance history: server, target or device, name, time, operations, read, write;"
+    " system, -, time, processor load, memory load, memory in use";
+constexpr char kServerRecord[] = "server";
+constexpr char kTargetRecord[] = "target";
+constexpr char kDeviceRecord[] = "device";
+constexpr char kSystemRecord[] = "system";
+
+// A whole field as an unsigned number no larger than `highest`.
+template <typename Number>
+std::optional<Number> FieldNumber(const std::string& field, uint64_t highest) {
+  uint64_t value = 0;
+  const auto [end, result] = std::from_chars(field.data(), field.data() + field.size(), value);
+  if (result != std::errc() || end != field.data() + field.size() || value > highest) return std::nullopt;
+  return static_cast<Number>(value);
+}
+
+// The sample of a data record's fields 2 to 5; nullopt when one is no number of its width.
+std::optional<DataSample> DataSampleOf(const Record& record) {
+  const auto time = FieldNumber<uint64_t>(record[2], UINT64_MAX);
+  const auto iops = FieldNumber<uint32_t>(record[3], UINT32_MAX);
+  const auto read = FieldNumber<uint64_t>(record[4], UINT64_MAX);
+  const auto write = FieldNumber<uint64_t>(record[5], UINT64_MAX);
+  if (!time || !iops || !read || !write) return std::nullopt;
+  return DataSample{*time, *iops, *read, *write};
+}
+
+std::optional<SystemSample> SystemSampleOf(const Record& record) {
+  const auto time = FieldNumber<uint64_t>(record[2], UINT64_MAX);
+  const auto cpu = FieldNumber<uint8_t>(record[3], 100);
+  const auto memory = FieldNumber<uint8_t>(record[4], 100);
+  const auto used = FieldNumber<uint64_t>(record[5], UINT64_MAX);
+  if (!time || !cpu || !memory || !used) return std::nullopt;
+  return SystemSample{*time, *cpu, *memory, *used};
+}
+
+// Oldest first, the newest kMaxPerformanceSamples kept.
+template <typename Sample>
+void Settle(std::deque<Sample>& samples) {
+  std::stable_sort(samples.begin(), samples.end(), [](const Sample& a, const Sample& b) { return a.time < b.time; });
+  while (samples.size() > kMaxPerformanceSamples) samples.pop_front();
+}
+
 template <typename Sample>
 std::vector<Sample> Between(const std::deque<Sample>& samples, uint64_t begin, uint64_t end) {
   std::vector<Sample> found;
@@ -52,18 +98,77 @@ PerformanceHistory::PerformanceHistory(CommandServices& services) : services_(se
 PerformanceHistory::~PerformanceHistory() { Stop(); }
 
 bool PerformanceHistory::Start(std::string* error) {
+  Load();
   TakeSamples();
   stop_.Reset();
   if (thread_.Start([this] { return Run(); }, {"performance"}) != os::kErrorSuccess) {
     *error = "the performance sampling thread cannot be made";
     return false;
   }
+  running_ = true;
   return true;
 }
 
 void PerformanceHistory::Stop() {
+  if (!running_) return;
   stop_.Set();
   thread_.Join(os::kInfinite);
+  running_ = false;
+  Save();
+}
+
+std::string PerformanceHistory::HistoryPath() const {
+  return services_.dataFolder + "/" + kPerformanceHistoryFile;
+}
+
+void PerformanceHistory::Load() {
+  std::string error;
+  const std::optional<std::vector<Record>> records = ReadRecords(HistoryPath(), &error);
+  if (!records) {
+    // Kept aside rather than overwritten by the next save.
+    std::rename(HistoryPath().c_str(), (HistoryPath() + kUnreadableSuffix).c_str());
+    return;
+  }
+  std::lock_guard<std::mutex> hold(lock_);
+  for (const Record& record : *records) {
+    if (record.size() != 6) continue;
+    const std::string& kind = record[0];
+    if (kind == kSystemRecord) {
+      if (const auto sample = SystemSampleOf(record)) system_.push_back(*sample);
+      continue;
+    }
+    std::optional<SourceKey> key;
+    if (kind == kServerRecord) key = SourceKey{Kind::kServer, kServerSource};
+    if (kind == kTargetRecord && !record[1].empty()) key = SourceKey{Kind::kTarget, record[1]};
+    if (kind == kDeviceRecord && !record[1].empty()) key = SourceKey{Kind::kDevice, record[1]};
+    const std::optional<DataSample> sample = DataSampleOf(record);
+    if (key && sample) sources_[*key].samples.push_back(*sample);
+  }
+  for (auto& [key, source] : sources_) Settle(source.samples);
+  Settle(system_);
+}
+
+void PerformanceHistory::Save() const {
+  std::vector<Record> records;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    for (const auto& [key, source] : sources_) {
+      const char* kind = key.first == Kind::kServer ? kServerRecord
+                         : key.first == Kind::kTarget ? kTargetRecord
+                                                      : kDeviceRecord;
+      const std::string name = key.first == Kind::kServer ? std::string() : key.second;
+      for (const DataSample& sample : source.samples) {
+        records.push_back({kind, name, std::to_string(sample.time), std::to_string(sample.iops),
+                           std::to_string(sample.readBandwidth), std::to_string(sample.writeBandwidth)});
+      }
+    }
+    for (const SystemSample& sample : system_) {
+      records.push_back({kSystemRecord, "", std::to_string(sample.time), std::to_string(sample.cpuLoad),
+                         std::to_string(sample.memoryLoad), std::to_string(sample.memoryUsed)});
+    }
+  }
+  std::string error;
+  WriteRecords(HistoryPath(), kHistoryHeader, records, &error);
 }
 
 uint32_t PerformanceHistory::Run() {
@@ -76,6 +181,7 @@ uint32_t PerformanceHistory::Run() {
       continue;
     }
     TakeSamples();
+    if (Rounds() % kPerformanceSaveRounds == 0) Save();
     // A clock a whole round or more ahead (a suspended machine) resumes the grid from now.
     next = now - next >= kPerformanceSampleIntervalMs ? now + kPerformanceSampleIntervalMs
                                                       : next + kPerformanceSampleIntervalMs;
@@ -86,18 +192,19 @@ void PerformanceHistory::TakeSamples() {
   const uint64_t time = static_cast<uint64_t>(std::max<int64_t>(0, os::ToUnixSeconds(os::UtcNow())));
   const uint64_t nowMs = os::MonotonicMilliseconds();
   // The traffic of each device is read once, then added up for the server and each target.
-  std::map<std::string, Totals> totals;
-  Totals& server = totals[kServerSource];
+  std::map<SourceKey, Totals> totals;
+  Totals& server = totals[{Kind::kServer, kServerSource}];
   std::map<std::string, DeviceTraffic> devices;
   if (services_.devices != nullptr) {
     for (const auto& device : services_.devices->Devices()) {
       const DeviceTraffic traffic = device->traffic();
       devices[device->name()] = traffic;
       Add(server, traffic);
+      Add(totals[{Kind::kDevice, device->name()}], traffic);
     }
   }
   for (const TargetRecord& target : services_.config.Targets()) {
-    Totals& sum = totals[target.name];
+    Totals& sum = totals[{Kind::kTarget, target.name}];
     for (const auto& [lun, device] : target.luns) {
       if (const auto found = devices.find(device); found != devices.end()) Add(sum, found->second);
     }
@@ -109,9 +216,9 @@ void PerformanceHistory::TakeSamples() {
   for (auto source = sources_.begin(); source != sources_.end();) {
     source = totals.count(source->first) == 0 ? sources_.erase(source) : std::next(source);
   }
-  for (const auto& [name, sum] : totals) {
-    const bool known = sources_.count(name) != 0;
-    Source& source = sources_[name];
+  for (const auto& [key, sum] : totals) {
+    const bool known = sources_.count(key) != 0;
+    Source& source = sources_[key];
     DataSample sample;
     sample.time = time;
     if (known) {
@@ -140,13 +247,25 @@ void PerformanceHistory::TakeSamples() {
   sampled_.notify_all();
 }
 
+std::optional<std::vector<DataSample>> PerformanceHistory::Samples(const SourceKey& key, uint64_t begin,
+                                                                   uint64_t end) const {
+  std::lock_guard<std::mutex> hold(lock_);
+  const auto found = sources_.find(key);
+  if (found == sources_.end()) return std::nullopt;
+  return Between(found->second.samples, begin, end);
+}
+
 std::optional<std::vector<DataSample>> PerformanceHistory::DataSamples(const std::string& source,
                                                                        uint64_t begin,
                                                                        uint64_t end) const {
-  std::lock_guard<std::mutex> hold(lock_);
-  const auto found = sources_.find(source);
-  if (found == sources_.end()) return std::nullopt;
-  return Between(found->second.samples, begin, end);
+  return Samples(source == kServerSource ? SourceKey{Kind::kServer, source} : SourceKey{Kind::kTarget, source},
+                 begin, end);
+}
+
+std::optional<std::vector<DataSample>> PerformanceHistory::DeviceSamples(const std::string& device,
+                                                                         uint64_t begin,
+                                                                         uint64_t end) const {
+  return Samples({Kind::kDevice, device}, begin, end);
 }
 
 std::vector<SystemSample> PerformanceHistory::SystemSamples(uint64_t begin, uint64_t end) const {

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/os/sync.h"
@@ -17,8 +18,8 @@ namespace storage_service::control {
 
 struct CommandServices;
 
-// One sample of the data counters of a source (the whole server or one target): what its
-// initiators moved per second since the sample before. Times are Unix seconds (UTC).
+// One sample of the data counters of a source (the whole server, one target or one device):
+// what its initiators moved per second since the sample before. Times are Unix seconds (UTC).
 struct DataSample {
   uint64_t time = 0;
   uint32_t iops = 0;            // read and write commands per second
@@ -36,15 +37,26 @@ struct SystemSample {
 
 // The source name of the whole server's data counters; any other source is a target's name.
 inline constexpr char kServerSource[] = "server";
-// The newest samples kept of each kind (per source for the data counters): an hour.
-inline constexpr std::size_t kMaxPerformanceSamples = 3600;
+// The newest samples kept of each kind (per source for the data counters): a day.
+inline constexpr std::size_t kMaxPerformanceSamples = 86400;
 inline constexpr uint32_t kPerformanceSampleIntervalMs = 1000;
+// The history's file in the data folder, and how many rounds apart the sampler saves it.
+inline constexpr char kPerformanceHistoryFile[] = "performance.history";
+// What a history file that cannot be read is renamed with (its name followed by this).
+inline constexpr char kUnreadableSuffix[] = ".unreadable";
+inline constexpr uint64_t kPerformanceSaveRounds = 300;
 
 // The service's performance history: one sample of each kind at Start, then one every second
 // on the current clock (os::CurrentClock, so a test moves it on by hand), from the traffic the
-// iSCSI path counts on the devices of each target and from the machine's load. The samples of
-// a target that is no longer configured are dropped. Start and Stop belong to the owner; the
-// readers are safe from any thread.
+// iSCSI path counts on each device, added up for the server and for each target, and from the
+// machine's load. The samples of a target or device that is no longer configured are dropped.
+//
+// The history lives in DIR/performance.history (the service's record file form: "server",
+// "target" or "device" records of name, time, operations and the two bandwidths, "system"
+// records of time, the two loads and the memory in use): Start reads it before the first round
+// (lines that are not such records are passed over; a file that cannot be read or parsed is
+// renamed with kUnreadableSuffix and the history starts empty), the sampler saves it every
+// kPerformanceSaveRounds rounds, and Stop saves it last. Start and Stop belong to the owner; the readers are safe from any thread.
 class PerformanceHistory {
  public:
   explicit PerformanceHistory(CommandServices& services);
@@ -58,9 +70,11 @@ class PerformanceHistory {
   void Stop();
 
   // The samples whose time lies in [begin, end], oldest first; nullopt for a source that has
-  // none kept (a name that is neither the server nor a target).
+  // none kept (a name that is neither the server nor a target, or a device not configured).
   std::optional<std::vector<DataSample>> DataSamples(const std::string& source, uint64_t begin,
                                                      uint64_t end) const;
+  std::optional<std::vector<DataSample>> DeviceSamples(const std::string& device, uint64_t begin,
+                                                       uint64_t end) const;
   std::vector<SystemSample> SystemSamples(uint64_t begin, uint64_t end) const;
 
   // The rounds of sampling taken so far; blocks until there are at least `count` (a test moves
@@ -69,12 +83,19 @@ class PerformanceHistory {
   void AwaitRounds(uint64_t count) const;
 
  private:
+  enum class Kind { kServer, kTarget, kDevice };
+  using SourceKey = std::pair<Kind, std::string>;
   struct Source {
     std::deque<DataSample> samples;
     uint64_t commands = 0, bytesRead = 0, bytesWritten = 0;  // totals at the last sample
   };
   void TakeSamples();
   uint32_t Run();
+  std::optional<std::vector<DataSample>> Samples(const SourceKey& key, uint64_t begin, uint64_t end) const;
+  // Reads and writes the history's file; a failure leaves the history as it was.
+  void Load();
+  void Save() const;
+  std::string HistoryPath() const;
 
   CommandServices& services_;
   os::Event stop_{os::EventReset::kManual, false};
@@ -82,11 +103,12 @@ class PerformanceHistory {
 
   mutable std::mutex lock_;
   mutable std::condition_variable sampled_;
-  std::map<std::string, Source> sources_;  // guarded by lock_
+  std::map<SourceKey, Source> sources_;    // guarded by lock_
   std::deque<SystemSample> system_;        // guarded by lock_
   std::optional<MachineLoad> lastLoad_;    // guarded by lock_
   uint64_t lastSampleMs_ = 0;              // guarded by lock_
   uint64_t rounds_ = 0;                    // guarded by lock_
+  bool running_ = false;                   // the owner's thread only
 };
 
 }  // namespace storage_service::control

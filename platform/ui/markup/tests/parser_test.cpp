@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "platform/ui/markup/context.h"
+#include "platform/ui/markup/document.h"
 #include "platform/ui/markup/element.h"
 #include "platform/ui/markup/grid.h"
 #include "platform/ui/markup/node_parser.h"
@@ -194,6 +199,74 @@ TEST_F(MarkupParser, BlanksBetweenTagsFoldAsMarkupReadsThem) {
     const auto root = Parse(c.markup);
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->GetText(), c.text);
+  }
+}
+
+// `levels` Borders, one inside the other, around `inner`.
+std::string Nested(size_t levels, std::string_view inner) {
+  std::string markup;
+  for (size_t i = 0; i < levels; ++i) markup += "<Border>";
+  markup += inner;
+  for (size_t i = 0; i < levels; ++i) markup += "</Border>";
+  return markup;
+}
+
+size_t Depth(const Element& e) {
+  size_t deepest = 0;
+  for (size_t i = 0; i < e.child_count(); ++i) deepest = std::max(deepest, Depth(*e.child(i)));
+  return deepest + 1;
+}
+
+TEST_F(MarkupParser, ElementsNestedTooDeepAreLeftOutWithTheirContentAndWhatFollowsIsKept) {
+  struct Case {
+    size_t borders;  // around the deep text block, inside the outer StackPanel
+    const char* shape_of_deepest;
+    bool problem;
+  };
+  const Case cases[] = {
+      // StackPanel, 254 Borders and the text block: 256 elements, all kept.
+      {kMaxMarkupDepth - 2, "Border(TextBlock'deep')", false},
+      // One Border more puts the text block below the limit: it goes, its Border stays.
+      {kMaxMarkupDepth - 1, "Border", true},
+      {kMaxMarkupDepth + 40, "Border", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.borders);
+    problems_.clear();
+    const auto root = Parse("<StackPanel>" + Nested(c.borders, "<TextBlock>deep</TextBlock>") +
+                            "<TextBlock>after</TextBlock></StackPanel>");
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->child_count(), 2u);
+    EXPECT_EQ(Shape(*root->child(1)), "TextBlock'after'");
+    const Element* deepest = root->child(0);
+    while (deepest->child_count() > 0 && deepest->child(0)->type_name() == "Border") deepest = deepest->child(0);
+    EXPECT_EQ(Shape(*deepest), c.shape_of_deepest);
+    EXPECT_LE(Depth(*root), kMaxMarkupDepth + 1) << "a text block's text is a run of its own";
+    EXPECT_EQ(problems_.size(), c.problem ? 1u : 0u);
+    const std::string first = problems_.empty() ? "" : problems_[0];
+    EXPECT_EQ(first.find("nested deeper than 256 elements; left out") != std::string::npos, c.problem) << first;
+  }
+}
+
+// Outside text shown through markup (a server's event text) cannot take the console down by its
+// nesting: 100,000 levels are read, laid out and painted.
+TEST_F(MarkupParser, MarkupNestedAHundredThousandDeepIsShownCutAtTheLimit) {
+  std::string unclosed_inlines;
+  std::string stray_end_tags;
+  for (int i = 0; i < 100000; ++i) {
+    unclosed_inlines += "<Span>";
+    stray_end_tags += "</Bold>";
+  }
+  for (const std::string& markup : {Nested(100000, "<TextBlock>deep</TextBlock>"), unclosed_inlines + "text",
+                                    unclosed_inlines + stray_end_tags + "text"}) {
+    MarkupDocument document(context_);
+    document.SetMarkup(markup);
+    document.Layout(Rect::FromSize(0, 0, 300, 200));
+    QImage picture(300, 200, QImage::Format_RGB32);
+    QPainter painter(&picture);
+    document.Paint(painter, Rect::FromSize(0, 0, 300, 200));
+    ASSERT_NE(document.root(), nullptr);
+    EXPECT_LE(Depth(*document.root()), kMaxMarkupDepth + 1);
   }
 }
 

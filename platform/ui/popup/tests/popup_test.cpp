@@ -135,6 +135,21 @@ TEST(Popup, StandsOnItsCornerPointAtTheScreensWorkAreaUnlessGivenAnother) {
   popup.Close();
 }
 
+TEST(Popup, NeverGrowsBeyondTheWorkAreaOfItsScreen) {
+  Owner owner;
+  PopupControl popup;
+  popup.SetShowDelay(0);
+  popup.SetPopupSize({5000, 40000});
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_EQ(popup.GetPopupSize(), (Size{area.width(), area.height()}));
+  ASSERT_TRUE(popup.Show(&owner));
+  const Rect frame = popup.GetScreenRect();
+  EXPECT_EQ(frame, Rect::FromSize(area.left(), area.top(), area.width(), area.height()));
+  popup.Close();
+  popup.SetPopupSize({170, 40000});
+  EXPECT_EQ(popup.GetPopupSize(), (Size{170, area.height()}));
+}
+
 TEST(Popup, ShowsItsItemsAsAsked) {
   Owner owner;
   PopupControl popup;

@@ -1,9 +1,12 @@
 // The service's performance history on a manual clock: a round at start and one per second of
-// the clock, the newest 3600 of each kind kept, a target's samples from when it is configured
-// until it is gone, and "queryperfdata" answering the records between two times.
+// the clock, the newest day of each kind kept, a target's samples from when it is configured
+// until it is gone, the history read from the data folder at start and saved at stop, and
+// "queryperfdata" answering the records between two times.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "platform/os/clock.h"
@@ -41,13 +44,23 @@ class PerformanceHistoryTest : public CommandsFixture {
     for (int i = 0; i < count; ++i) Round();
   }
   uint64_t Now() const { return static_cast<uint64_t>(os::ToUnixSeconds(clock_.UtcNow())); }
+  std::string HistoryPath() const { return services_->dataFolder + "/" + kPerformanceHistoryFile; }
+  // Stops the history, replaces its file with `text` and starts it again.
+  void RestartWith(const std::string& text) {
+    history_.reset();
+    std::ofstream(HistoryPath(), std::ios::trunc) << text;
+    history_ = std::make_unique<PerformanceHistory>(*services_);
+    services_->performance = history_.get();
+    std::string error;
+    ASSERT_TRUE(history_->Start(&error)) << error;
+  }
 
   os::ManualClock clock_;
   os::ScopedClockOverride useClock_{clock_};
   std::unique_ptr<PerformanceHistory> history_;
 };
 
-TEST_F(PerformanceHistoryTest, ARoundAtStartThenOnePerSecondOfTheClockTheNewest3600Kept) {
+TEST_F(PerformanceHistoryTest, ARoundAtStartThenOnePerSecondOfTheClock) {
   EXPECT_EQ(history_->Rounds(), 1u);
   const uint64_t start = Now();
   Rounds(2);
@@ -61,11 +74,71 @@ TEST_F(PerformanceHistoryTest, ARoundAtStartThenOnePerSecondOfTheClockTheNewest3
   // A clock far ahead gives one round, and the grid goes on from there.
   Round(60'000);
   EXPECT_EQ(history_->SystemSamples(0, UINT64_MAX).back().time, Now());
-  Rounds(3600);
-  system = history_->SystemSamples(0, UINT64_MAX);
-  EXPECT_EQ(system.size(), kMaxPerformanceSamples);
-  EXPECT_EQ(system.back().time, Now());
+  Rounds(2);
+  EXPECT_EQ(history_->SystemSamples(0, UINT64_MAX).size(), 6u);
+}
+
+TEST_F(PerformanceHistoryTest, TheHistoryComesFromTheDataFolderAndGoesBackTheNewestDayKept) {
+  ASSERT_EQ(Run("control Vorlanset -CreateImage:\"C:\\perf.img\" -Size:\"4\" -Flat:\"True\"").code, kStatusOk);
+  ASSERT_EQ(Run("add perfdisk -file:\"C:\\perf.img\"").code, kStatusOk);
+  const uint64_t now = Now();
+  // A full day before now for the server and the machine, a device's and a target's few, and
+  // lines the history passes over.
+  std::ostringstream file;
+  file << "# seeded\n";
+  for (uint64_t i = kMaxPerformanceSamples; i >= 1; --i) {
+    file << "server\t\t" << now - i << "\t" << i % 1000 << "\t" << i * 512 << "\t" << i << "\n";
+    file << "system\t\t" << now - i << "\t" << i % 101 << "\t50\t" << i << "\n";
+  }
+  file << "device\tperfdisk\t" << now - 3 << "\t7\t8\t9\n";
+  file << "device\tgone\t" << now - 3 << "\t7\t8\t9\n";
+  file << "target\t" << kSampledTarget << "\t" << now - 3 << "\t1\t2\t3\n";
+  file << "server\t\t-1\t1\t1\t1\n"
+       << "server\t\t5\t4294967296\t1\t1\n"
+       << "system\t\t5\t101\t1\t1\n"
+       << "system\t\t5\t1\t1\n"
+       << "other\t\t5\t1\t1\t1\n"
+       << "server\t\t5\t1x\t1\t1\n";
+  RestartWith(file.str());
+  // The start's own round makes one sample more than a day: the oldest gave way.
+  auto server = *history_->DataSamples(kServerSource, 0, UINT64_MAX);
+  ASSERT_EQ(server.size(), kMaxPerformanceSamples);
+  EXPECT_EQ(server.front().time, now - kMaxPerformanceSamples + 1);
+  EXPECT_EQ(server.front().iops, (kMaxPerformanceSamples - 1) % 1000);
+  EXPECT_EQ(server.front().readBandwidth, (kMaxPerformanceSamples - 1) * 512);
+  EXPECT_EQ(server.back().time, now);
+  const auto system = history_->SystemSamples(0, UINT64_MAX);
+  ASSERT_EQ(system.size(), kMaxPerformanceSamples);
+  EXPECT_EQ(system[system.size() - 2].cpuLoad, 1);
+  // The device that is configured keeps its samples; the one that is not and the target that
+  // is not configured have none.
+  const auto device = history_->DeviceSamples("perfdisk", 0, UINT64_MAX);
+  ASSERT_TRUE(device);
+  ASSERT_EQ(device->size(), 2u);
+  EXPECT_EQ((*device)[0].writeBandwidth, 9u);
+  EXPECT_FALSE(history_->DeviceSamples("gone", 0, UINT64_MAX));
+  EXPECT_FALSE(history_->DataSamples(kSampledTarget, 0, UINT64_MAX));
+
+  Rounds(1);
+  history_.reset();
+  std::ifstream saved(HistoryPath());
+  std::stringstream text;
+  text << saved.rdbuf();
+  EXPECT_NE(text.str().find("device\tperfdisk\t" + std::to_string(now - 3) + "\t7\t8\t9\n"), std::string::npos);
+  EXPECT_EQ(text.str().find("gone"), std::string::npos);
+  RestartWith(text.str());
   EXPECT_EQ(history_->DataSamples(kServerSource, 0, UINT64_MAX)->size(), kMaxPerformanceSamples);
+  EXPECT_EQ(history_->DataSamples(kServerSource, 0, UINT64_MAX)->back().time, now + 1);
+}
+
+TEST_F(PerformanceHistoryTest, AFileThatIsNoHistoryIsKeptAsideAndTheHistoryStartsEmpty) {
+  const std::string damaged = "server\t\t1\t%zz\t1\t1\n";
+  RestartWith(damaged);
+  EXPECT_EQ(history_->DataSamples(kServerSource, 0, UINT64_MAX)->size(), 1u);
+  EXPECT_EQ(history_->SystemSamples(0, UINT64_MAX).size(), 1u);
+  std::stringstream aside;
+  aside << std::ifstream(HistoryPath() + kUnreadableSuffix).rdbuf();
+  EXPECT_EQ(aside.str(), damaged);
 }
 
 TEST_F(PerformanceHistoryTest, ATargetHasSamplesWhileItIsConfigured) {
