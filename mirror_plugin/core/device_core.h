@@ -1,12 +1,13 @@
 // CHADevice, the mirrored device object, as far as the plug-in's entry points and control
 // requests reach it: the module-wide initialisation with the service's logger, callback and
-// transport choice, and one device's operations. The core that mirrors between nodes comes
-// later; this one serves a single node: it opens its underlying storage (the image-file device
-// or another service device) and the image's header, forwards the service's commands and
-// sessions to the storage, reads its settings and partners from the header and writes the
-// settings it changes there, and answers every operation it cannot carry out (synchronisation,
-// anything that must reach a partner, snapshots) with a failure. Operations are virtual so that
-// the whole core can take their place.
+// transport choice, and one device's operations. It opens from its header: the node's role
+// decides whether it keeps storage (the image-file device or another service device), which it
+// brings in line with the header, and every partner the header names gets a partner node with
+// the sharers of the device's distributed locks. It forwards the service's commands and
+// sessions to the storage, writes the settings it changes into the header, and answers every
+// operation it cannot carry out yet (synchronisation, anything that must reach a partner's
+// receivers, snapshots) with a failure. Operations are virtual so that the whole core can take
+// their place.
 //
 // Made by SscPort_Create, destroyed by the plug-in after a successful close or a failed
 // creation. The operations may be called from any thread at once; the settings are atomic.
