@@ -378,6 +378,8 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   std::vector<CHAPartnerNode*> m_PartnerNodes;
   // Guards the storage's geometry: readers are the reads and writes, the writer the resize.
   MRSW_Lock m_StorageLock;
+  // The underlying storage, bound by the creation of a node that keeps data.
+  CHAStorageDevice m_StorageDevice;
 
  private:
   // Opens the header at `path` and reads the local node's role and settings and the partners'
@@ -432,7 +434,6 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   std::string own_target_name_;
   std::string serial_id_;
   std::string storage_name_;
-  CHAStorageDevice m_StorageDevice;  // the underlying storage
   bool image_storage_ = false;       // the storage is an image file of the image-file plug-in
   uint64_t image_size_ = 0;
 

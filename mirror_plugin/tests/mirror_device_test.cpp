@@ -270,6 +270,26 @@ TEST_F(MirrorDeviceTest, AClosedDeviceHasLeftTheSchedulerAndItsFlagsAreCarriedOu
   device_.reset();
 }
 
+// A session that a connection still holds when its device closes (a partner's link, say) is
+// dropped by the service when it ends: the plug-in is never handed the closed device's handle,
+// which names nothing any more (that crashed the service), and takes no new session on it.
+TEST_F(MirrorDeviceTest, ASessionThatOutlivesItsDevicesCloseNeverReachesThePlugin) {
+  CreateMirror(true);
+  storage_service::iscsi::SessionInfo session;
+  session.session_id = 9;
+  session.initiator_name = "iqn.2026-12.local.lumivane:partner";
+  session.initiator_port_name = session.initiator_name + ",i,0x23d000000001";
+  session.target_name = "iqn.2026-12.local.lumivane:mirror1";
+  ASSERT_EQ(device_->RegisterSession(session), 0u);
+  ASSERT_EQ(Host().CloseDevice("mirror1", 0), ssc::kStatusSuccess);
+  device_->UnregisterSession(session);
+  EXPECT_EQ(device_->RegisterSession(session), ssc::kStatusInvalidParameter);
+  device_->UnregisterSession(session);
+  device_.reset();
+  // The plug-in lives on: the image opens again.
+  ASSERT_NO_FATAL_FAILURE(OpenMirror());
+}
+
 // A header that makes the node an asynchronous replica or its replicator is refused: a replica
 // on storage without snapshots as such (with its event), any other until the change journal.
 TEST_F(MirrorDeviceTest, AsynchronousReplicationRolesAreRefusedWithTheirReasons) {

@@ -10,14 +10,8 @@
 #include <thread>
 
 #include "control_client/command_transform.h"
-#include "control_client/connection/lv_socket.h"
-#include "control_client/connection/sockets_storage.h"
-#include "control_client/facade/facade.h"
 #include "control_client/facade/facade_commands.h"
-#include "control_client/response.h"
-#include "foundation/values/host_id/host_id.h"
-#include "platform/storage_service/node/testing/loopback_node.h"
-#include "tests/support/storage_nodes.h"
+#include "platform/storage_service/e2e/tests/daemon_lines.h"
 
 namespace {
 
@@ -35,13 +29,7 @@ class MirrorPartnersDaemonTest : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(nodes_.StartAll(&error)) << error;
     for (size_t n = 1; n <= 2; ++n) {
-      const test_support::StorageNode& node = nodes_.node(n);
-      hosts_[n] = HostID(node.address, std::to_string(node.control_port));
-      const std::string password = storage_service::testing::ReadControlPassword(node.data_folder);
-      CLVResponse response;
-      ASSERT_EQ(LumivaneFacade::Login(hosts_[n], &response, "root", password), 0)
-          << response.GetDescription();
-      ASSERT_TRUE(response.IsOK()) << response.GetDescription();
+      ASSERT_NO_FATAL_FAILURE(storage_service::e2e::LogInToNode(nodes_.node(n), &hosts_[n]));
     }
   }
   void TearDown() override {
@@ -55,15 +43,7 @@ class MirrorPartnersDaemonTest : public ::testing::Test {
 
   // One protocol line to node `n`: the reply parsed with `resultKey` as its result.
   CLVResponse Line(size_t n, const std::string& line, const std::string& resultKey = "") {
-    CLVResponse response;
-    response.SetResultKey(resultKey);
-    CLVSocket* socket = LumivaneFacade::SocketsStorage().GetSocket(hosts_[n].GetKey(), 0);
-    EXPECT_NE(socket, nullptr);
-    if (socket == nullptr || socket->Send(line + "\r\n") != 0) return response;
-    reply_.clear();
-    EXPECT_GT(socket->ReceiveText(reply_, CLVSocket::kModeWholeReply), 0) << line;
-    response.Parse(reply_, "control");
-    return response;
+    return storage_service::e2e::SendLine(hosts_[n], line, resultKey, &reply_);
   }
 
   // Node `n`'s mirrored device: its image, a header naming it (#p0) and the other node (#p1),
