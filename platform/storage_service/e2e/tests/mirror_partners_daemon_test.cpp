@@ -2,7 +2,8 @@
 // mirrored device whose header names the other node's device as its partner, through the same
 // requests the console sends: the image, its header with both nodes, and "add" on a target.
 // Each device comes up with its partner node, whose channels log in to the other node's target
-// under this device's own target name, which that target's statistic lists.
+// under this device's own target name, which that target's statistic lists; a partner killed
+// and started again logs in once more.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -107,7 +108,21 @@ TEST_F(MirrorPartnersDaemonTest, EachNodesDeviceLogsInToTheOthersTargetAsItsPart
         << "node " << n << ": " << last_statistic_ << "\n"
         << nodes_.node(n).process.output() << nodes_.node(other).process.output();
   }
-  // Both devices close with their partner nodes, each leaving the other's target.
+  // A partner killed leaves the device serving; started again, the node opens its device from
+  // its records and its partner node logs in once more.
+  nodes_.Kill(2);
+  EXPECT_EQ(Line(1, "control mirror -GetType:\"\"", "Type").GetResultValue(), "Duplane") << reply_;
+  std::string error;
+  ASSERT_TRUE(nodes_.Restart(2, &error)) << error;
+  // The client's connection to the killed node is gone: it logs in to both afresh.
+  LumivaneFacade::Shutdown();
+  LumivaneFacade::Initialise(Profile::kConsole);
+  for (size_t n = 1; n <= 2; ++n) {
+    ASSERT_NO_FATAL_FAILURE(storage_service::e2e::LogInToNode(nodes_.node(n), &hosts_[n]));
+  }
+  EXPECT_TRUE(StatisticLists(1, TargetOf(2), std::chrono::seconds(30)))
+      << last_statistic_ << "\n" << nodes_.node(2).process.output();
+  // Both devices close with their partner nodes.
   for (size_t n = 1; n <= 2; ++n) {
     const CLVResponse removed = Line(n, "remove mirror -force:yes");
     EXPECT_TRUE(removed.IsOK()) << removed.GetCode() << " " << removed.GetDescription();
