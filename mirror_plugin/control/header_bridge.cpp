@@ -1,5 +1,6 @@
 #include "mirror_plugin/control/header_bridge.h"
 
+#include <cstring>
 #include <vector>
 
 #include "mirror_plugin/core/device_core.h"
@@ -34,6 +35,15 @@ int CreateHeaderFromImage(os::File& image, const std::string& image_path,
                           const std::string& serial) {
   return static_cast<int>(create_header_from_image(
       &image, image_path.c_str(), serial.empty() ? nullptr : serial.c_str()));
+}
+
+std::string ReadRecordedSerialId(const std::string& path) {
+  HeaderDocument header;
+  if (header.Open(path.c_str(), true) != 0) return std::string();
+  HeaderNodeList storages;
+  if (header.ListDeviceStorages(storages) != 0 || storages.empty()) return std::string();
+  const InquiryRecord identity = storages[0].GetInquiry();
+  return std::string(identity.serial, strnlen(identity.serial, sizeof identity.serial));
 }
 
 uint32_t AddPartnersFromPairs(CHADevice& device, const ssc::NameValuePair* pairs, uint32_t count,

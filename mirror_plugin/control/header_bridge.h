@@ -36,6 +36,10 @@ uint32_t ReadInnerHeaderSize(os::File& image, uint32_t* size);
 int CreateHeaderFromImage(os::File& image, const std::string& image_path,
                           const std::string& serial);
 
+// The serial id that the header of the device at `path` (its image, or the header file itself)
+// records for the device's storage; empty when there is no such header or it records none.
+std::string ReadRecordedSerialId(const std::string& path);
+
 // Reads the partner descriptions the pairs carry and, when they read (`*parsed`), adds them to
 // the device: CHADevice::AddPartner's result.
 uint32_t AddPartnersFromPairs(CHADevice& device, const ssc::NameValuePair* pairs, uint32_t count,

@@ -1,12 +1,13 @@
 // CHADevice, the mirrored device object, as far as the plug-in's entry points and control
 // requests reach it: the module-wide initialisation with the service's logger, callback and
-// transport choice, and one device's operations. The core that mirrors between nodes comes
-// later; this one serves a single node: it opens its underlying storage (the image-file device
-// or another service device) and the image's header, forwards the service's commands and
-// sessions to the storage, reads its settings and partners from the header and writes the
-// settings it changes there, and answers every operation it cannot carry out (synchronisation,
-// anything that must reach a partner, snapshots) with a failure. Operations are virtual so that
-// the whole core can take their place.
+// transport choice, and one device's operations. It opens from its header: the node's role
+// decides whether it keeps storage (the image-file device or another service device), which it
+// brings in line with the header, and every partner the header names gets a partner node with
+// the sharers of the device's distributed locks. It forwards the service's commands and
+// sessions to the storage, writes the settings it changes into the header, and answers every
+// operation it cannot carry out yet (synchronisation, anything that must reach a partner's
+// receivers, snapshots) with a failure. Operations are virtual so that the whole core can take
+// their place.
 //
 // Made by SscPort_Create, destroyed by the plug-in after a successful close or a failed
 // creation. The operations may be called from any thread at once; the settings are atomic.
@@ -25,6 +26,7 @@
 #include "mirror_plugin/core/scsi_command_executor.h"
 #include "mirror_plugin/core/task_objects.h"
 #include "mirror_plugin/filters/blocks_barrier.h"
+#include "mirror_plugin/header/header_records.h"
 #include "mirror_plugin/link/partner_node_owner.h"
 #include "mirror_plugin/runtime/available_actions.h"
 #include "mirror_plugin/runtime/locks.h"
@@ -45,6 +47,8 @@ struct Lv_Partner_Info;
 class CAsyncTaskCustom;
 class CSscRequestTask;
 class HeaderDocument;
+class HeaderNodeRef;
+class ResLunSessionEngine;
 
 // The device's flags (SetFlag, GetFlag): bit 0 hides the device from the SMI-S provider.
 inline constexpr uint64_t kFlagSmisHidden = 1;
@@ -52,7 +56,8 @@ inline constexpr uint64_t kFlagSmisHidden = 1;
 // What CreateDevice is given.
 struct DeviceCreation {
   std::string own_target_name;
-  std::string image_path;  // the resolved Windows path
+  std::string image_path;   // the resolved Windows path of the image or of the header file
+  std::string header_path;  // the header: the image's path (its header beside it) or the file
   std::string storage_name;
   ssc::StorageDeviceInterface* storage = nullptr;  // a service device used as storage
   uint32_t sectors_per_track = 0;
@@ -61,6 +66,9 @@ struct DeviceCreation {
   ssc::DeviceHandle inner_device = nullptr;  // the image-file device opened for it
   const ssc::StorageDeviceInterface* entry_points = nullptr;  // its nine bound entry points
   std::string alua_states;
+  // The module's INQUIRY identification (its vendorid and productid keys), empty when unset.
+  std::string module_vendor_id;
+  std::string module_product_id;
 };
 
 // The name of the access record that admits the partners' initiators to `target`.
@@ -155,7 +163,13 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   virtual uint32_t RunThreadAutoSync();
   virtual void StopThreadAutoSync();
 
-  // 0 when the device is open and serving; non-zero (the caller destroys the object) else.
+  // Opens the device from its header: the node's role and settings, for a node that keeps data
+  // the storage brought in line with the header and the INQUIRY data, the distributed locks and
+  // the partner nodes the header names. 0 when the device is open and serving; otherwise the
+  // failing step's code (87 without a target name, serial id or header path, 1627 for a header
+  // that cannot be opened or written, 316 for an asynchronous replica on storage without
+  // snapshots, ...), after which the caller closes and destroys the object. A storage handed in
+  // and not taken is given back. Holds the partner list's writer lock throughout.
   virtual uint32_t CreateDevice(DeviceDescriptor* descriptor, const DeviceCreation& creation);
   // 0 when closed, and at once when the device is closing already; non-zero when the device
   // refuses and stays usable (the service's scheduler would not let it go, or the storage would
@@ -304,6 +318,17 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   bool get_is_node_was_active() const { return node_was_active_.load(); }
   // The node was shut down cleanly before this run (read from the header at creation).
   void set_is_node_correct_shutdown(bool value);
+  // Writes a node's synchronisation verdict (1 SYNC, 0 NOT_SYNC) into its header entry: the
+  // partner's, or this node's own for null. A node that is not synchronized itself records only
+  // SYNC unless forced; a replica's entry is never written; with `deferred` the caller saves.
+  void UpdateHdrStatus(CHAPartnerNode* partner, uint32_t status, bool force, bool deferred);
+  // Writes every node's verdict as held in memory, own first, and saves the header once.
+  void UpdateHdrStatuses();
+  // The devices that synchronise automatically, module-wide; a device leaves the count when it
+  // closes.
+  static uint32_t AutoSyncDeviceCount();
+  // The standard INQUIRY data (104 bytes), built at creation for a node that keeps data.
+  const uint8_t* InquiryData() const { return m_InquiryData; }
   uint32_t GetSyncPercent() const { return sync_percent_.load(); }
   uint32_t GetSyncType() const { return sync_type_.load(); }
   uint32_t GetSyncDelay() const { return sync_delay_.load(); }
@@ -336,6 +361,9 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   std::vector<std::string> UsedFiles();
   uint32_t node_number() const { return node_number_; }
   uint32_t node_type() const { return node_type_; }
+  uint16_t lun() const { return m_uLun; }
+  uint64_t capacity_in_blocks() const { return m_ullCapacityInBlocks; }
+  const DiskGeometry& geometry() const { return m_Geometry; }
 
  protected:
   void SetCmdExecTimeWarningLimit(uint32_t seconds) { command_warning_limit_s_ = seconds; }
@@ -350,11 +378,36 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   std::vector<CHAPartnerNode*> m_PartnerNodes;
   // Guards the storage's geometry: readers are the reads and writes, the writer the resize.
   MRSW_Lock m_StorageLock;
+  // The underlying storage, bound by the creation of a node that keeps data.
+  CHAStorageDevice m_StorageDevice;
 
  private:
-  // Opens the header beside the image and reads the local node's settings and the partners:
-  // 0, or the header's failure as a Windows error code.
-  uint32_t OpenHeader();
+  // Opens the header at `path` and reads the local node's role and settings and the partners'
+  // descriptions: 0, or 1627 (logged) when it cannot be opened or the failover type is refused
+  // (its code then).
+  uint32_t OpenHeader(const std::string& path);
+  // The steps of a node that keeps data: storage, features, snapshots, the header brought in
+  // line with the storage, the INQUIRY data and the SCSI extensions. `*storage_taken` tells
+  // whether the storage handed in now belongs to the device.
+  uint32_t InitStorage_i(const DeviceCreation& creation, bool* storage_taken);
+  // Takes the device out of the module's count of automatic synchronisations, once.
+  void LeaveAutoSyncCount();
+  // Brings the header in line with the storage: the local storage (an "lvdsk" one renamed), the
+  // recorded size and geometry, the serial id. 0 or 1627.
+  uint32_t FixHeader_i(const std::string& storage_name, const std::string& serial,
+                       uint32_t logical_block_size, uint32_t physical_block_size,
+                       uint32_t sectors_per_track, uint32_t tracks_per_cylinder,
+                       uint64_t blocks);
+  // The INQUIRY data from the storage entry, else the module's identification, else ours.
+  void InitInquiryData(const DeviceCreation& creation);
+  // The locks the node type asks for and the reservation engine, then one partner node for each
+  // partner the header names: 0, 14, 1627 or the failing partner's code.
+  uint32_t InitPartners_i();
+  // A partner node for description `partner` with id `id`, its sharers registered with the
+  // locks: 0, 1287 without the device's storage entry, or the partner node's creation error.
+  uint32_t InitPartner_i(const Lv_Partner_Info& partner, uint32_t id, HeaderNodeRef& node);
+  // The filters' locks of a synchronous mirror need the service's copy manager: 0 or 1359.
+  uint32_t InitScsiExtensions_i();
   // Writes one parameter of the local node into the header, saves it and then keeps the value
   // in `*kept`: 0, or a Windows error code with the header and `*kept` as they were (50 for a
   // device without header).
@@ -369,9 +422,8 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // for an asynchronous replica on storage without snapshots, 50 for a replica or a replicator
   // (asynchronous replication is not built yet).
   uint32_t CheckReplicationRoles_i();
-  // Makes the device's distributed locks for its node type and priority.
-  void InitDistributedLocks_i();
-  // Under the partner list's writer lock: the distributed locks, then the partners.
+  // Under the partner list's writer lock: the distributed locks and the reservation engine,
+  // then the partners.
   void CleanupPartners_i();
   // Flushes the storage, marks the header gracefully shut when it may, closes the storage with
   // `flags` and carries out the flags: the storage's close result, or 1627 when the header was
@@ -382,7 +434,6 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   std::string own_target_name_;
   std::string serial_id_;
   std::string storage_name_;
-  CHAStorageDevice m_StorageDevice;  // the underlying storage
   bool image_storage_ = false;       // the storage is an image file of the image-file plug-in
   uint64_t image_size_ = 0;
 
@@ -412,6 +463,13 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   std::atomic<uint32_t> storage_block_size_{0};
   void* device_handle_ = nullptr;  // the service's handle: the device's entry in the module list
   std::unique_ptr<DeviceLocks> locks_;  // made by node type at creation
+  std::unique_ptr<ResLunSessionEngine> reservation_engine_;  // a synchronous mirror's
+  uint16_t m_uLun = 0;
+  uint32_t m_ulAluaGroupId = 2;
+  uint64_t m_ullCapacityInBlocks = 0;
+  DiskGeometry m_Geometry{};
+  uint8_t m_InquiryData[104] = {};
+  bool counted_auto_sync_ = false;  // in the module's count of automatic synchronisations
   std::atomic<bool> node_active_{false};
   std::atomic<bool> node_was_active_{false};
   std::atomic<bool> node_correct_shutdown_{false};

@@ -20,8 +20,6 @@
 namespace duplane {
 namespace {
 
-constexpr char kOpenHeader[] = "CHADevice::OpenHeader";
-
 // errno of a failed header operation as the Windows code the device answers with.
 uint32_t HeaderError() { return errno == ENOENT ? os::kErrorFileNotFound : os::kErrorInvalidData; }
 
@@ -53,44 +51,50 @@ PartnerInformation PartnerOf(const Lv_Partner_Info& node) {
 
 }  // namespace
 
-uint32_t CHADevice::OpenHeader() {
-  if (IsHeaderPath(image_path_.c_str())) {
-    header_path_ = image_path_;
-  } else {
-    char path[kHeaderPathCapacity + 1];
-    if (MakeHeaderPath(path, image_path_.c_str()) != 0) return os::kErrorInvalidParameter;
-    header_path_ = path;
-  }
+uint32_t CHADevice::OpenHeader(const std::string& path) {
+  static constexpr char kMethod[] = "CHADevice::CreateDevice";
   auto header = std::make_unique<HeaderDocument>();
-  if (header->Open(header_path_.c_str(), false) != 0) {
-    const uint32_t error = HeaderError();
-    LogAlways("%s: EXITing with failure, unable to open the header '%s' (errno %d).", kOpenHeader,
-              header_path_.c_str(), errno);
-    return error;
+  if (header->Open(path.c_str(), false) != 0) {
+    LogAlways("%s: EXITing with failure: Unable to open the \"%s\" device header(%u)!", kMethod,
+              path.c_str(), static_cast<unsigned>(errno));
+    return os::kErrorFunctionFailed;
   }
+  header_path_ = header->GetPath().c_str();
+  UpdateServerSetupOptions();
   HeaderNodeRef local = header->GetNamedNode(kLocalNodeName, true);
   if (local.empty()) {
-    LogAlways("%s: EXITing with failure, the header '%s' has no node '%s'.", kOpenHeader,
+    LogAlways("%s: EXITing with failure, the header '%s' has no node '%s'.", kMethod,
               header_path_.c_str(), kLocalNodeName);
-    return os::kErrorInvalidData;
+    return os::kErrorFunctionFailed;
   }
-  set_is_node_correct_shutdown(local.GetShut());
   // Settings the header lacks keep the device's defaults.
   if (HeaderNodeRef type = local.GetChild("type")) node_type_ = type.GetNumber();
   if (HeaderNodeRef priority = local.GetChild("priority")) priority_ = priority.GetNumber();
-  if (HeaderNodeRef automatic = local.GetChild("auto_sync")) auto_sync_ = automatic.GetFlag();
-  if (HeaderNodeRef delay = local.GetChild("sync_delay")) sync_delay_ = delay.GetNumber();
-  if (HeaderNodeRef share = local.GetChild("sync_traffic_share")) {
-    sync_traffic_share_ = share.GetNumber();
+  m_ulAluaGroupId = priority_ + 1;
+  HeaderNodeList storages;
+  if (header->ListDeviceStorages(storages) == 0 && !storages.empty()) {
+    m_uLun = storages[0].GetLun();
   }
   if (HeaderNodeRef failover = local.GetChild("failover_conf")) {
-    failover_type_ = failover.GetNumber();
+    const uint32_t type = failover.GetNumber();
+    if (type > HA_FAILOVER_NODE_MAJORITY) {
+      LogAlways("%s: EXITing with failure, unable to set failover configuration type, error code "
+                "0x%x!",
+                kMethod, os::kErrorUnsupportedType);
+      return os::kErrorUnsupportedType;
+    }
+    failover_type_ = type;
   }
+  if (HeaderNodeRef snapshot = local.GetChild("last_sync_snap_id")) {
+    SetLastSyncSnapshotId(snapshot.GetNumber(), false);
+  }
+  if (HeaderNodeRef automatic = local.GetChild("auto_sync")) auto_sync_ = automatic.GetFlag();
+  if (HeaderNodeRef delay = local.GetChild("sync_delay")) sync_delay_ = delay.GetNumber();
   HeaderNodeList nodes;
   if (header->ListNodes(nodes, true) != 0) {
-    LogAlways("%s: EXITing with failure, unable to list the nodes of '%s'.", kOpenHeader,
-              header_path_.c_str());
-    return os::kErrorInvalidData;
+    LogAlways("%s: EXITing with failure, unable to retrieve the list of partners (%d)!", kMethod,
+              errno);
+    return os::kErrorFunctionFailed;
   }
   // The node that replicates to an asynchronous replica: the one its `replicator` names, else
   // the synchronous mirror with the lowest priority number.
@@ -114,7 +118,7 @@ uint32_t CHADevice::OpenHeader() {
     }
     // A partner whose storage or sealed credentials cannot be read still counts: the device
     // serves its data and knows it has a partner, of which it tells the name alone.
-    LogAlways("%s: unable to read the partner '%s' of '%s' (errno %d).", kOpenHeader,
+    LogAlways("%s: unable to read the partner '%s' of '%s' (errno %d).", kMethod,
               node.GetText().c_str(), header_path_.c_str(), errno);
     PartnerInformation unreadable;
     unreadable.target_name = node.GetText().c_str();

@@ -9,6 +9,7 @@
 #include "mirror_plugin/header/header_document.h"
 #include "mirror_plugin/header/header_names.h"
 #include "mirror_plugin/runtime/async_task.h"
+#include "mirror_plugin/runtime/reservation_sessions.h"
 #include "mirror_plugin/runtime/function_tracer.h"
 #include "mirror_plugin/runtime/service_log.h"
 #include "platform/os/error.h"
@@ -142,16 +143,12 @@ uint32_t CHADevice::CheckReplicationRoles_i() {
   return os::kErrorSuccess;
 }
 
-void CHADevice::InitDistributedLocks_i() {
-  locks_ = std::make_unique<DeviceLocks>(node_type_, priority_);
-  distributed_section = locks_->m_pDistCritSectAux.get();
-}
-
 void CHADevice::CleanupPartners_i() {
   partner_lock.enter_writer();
   // The locks go before the partners their sharers stand for.
   distributed_section = nullptr;
   locks_.reset();
+  reservation_engine_.reset();
   for (CHAPartnerNode* partner : m_PartnerNodes) partner->dereference();
   m_PartnerNodes.clear();
   partner_lock.leave_writer();
@@ -208,6 +205,7 @@ uint32_t CHADevice::CloseDevice(DeviceDescriptor* descriptor, uint32_t flags) {
   const uint32_t unscheduled = Schedule_i(ssc::kSchedulerUnregister, descriptor);
   if (unscheduled != 0 && unscheduled != ssc::kCallbackNotFound) return unscheduled;
   SetDeviceClosingFlag();
+  LeaveAutoSyncCount();
   {
     std::lock_guard hold(tasks_lock_);
     for (CAsyncTaskCustom* task : tasks_) {

@@ -1,6 +1,9 @@
 #include "mirror_plugin/core/device_locks.h"
 
+#include <new>
+
 #include "mirror_plugin/core/ha_enumerations.h"
+#include "mirror_plugin/runtime/service_log.h"
 
 namespace duplane {
 
@@ -66,6 +69,38 @@ void DeviceLocks::Close() {
     bool mapped = false;
     if (CDistributedCriticalSection* section = Section(id, &mapped)) section->Close();
   }
+}
+
+bool DeviceLocks::AddPartner(CHAPartnerNode* partner, uint32_t partner_priority,
+                             bool both_mirrors, void* device) {
+  const uint32_t id = DistributedSharerId(partner_priority);
+  std::unique_ptr<CDistributedCriticalSectionPartnerNodeSharer> section(
+      new (std::nothrow) CDistributedCriticalSectionPartnerNodeSharer(
+          id, partner, &PartnerSendFailedCallback, device));
+  std::unique_ptr<CDistributedSingleWriterLocalMultiReaderPartnerNodeSharer> writer(
+      new (std::nothrow) CDistributedSingleWriterLocalMultiReaderPartnerNodeSharer(
+          id, partner, &PartnerSendFailedCallback, device));
+  if (!section || !writer) return false;
+  m_pDistSWMR->RegisterDistSharer(writer.get());
+  m_pDistCritSectRestore->RegisterDistSharer(section.get());
+  m_pDistCritSectSnapshots->RegisterDistSharer(section.get());
+  if (both_mirrors) {
+    for (CDistributedCriticalSection* lock :
+         {m_pDistCritSectReservation.get(), m_pDistCritSectSnapshotList.get(),
+          m_pDistCritSectCAW.get(), m_pDistCritSectFailover.get(), m_pDistCritSectAux.get(),
+          m_pDistCritSectODX.get()}) {
+      lock->RegisterDistSharer(section.get());
+    }
+    m_pDistSWMRAlua->RegisterDistSharer(writer.get());
+  }
+  section_sharers.push_back(std::move(section));
+  writer_sharers.push_back(std::move(writer));
+  return true;
+}
+
+void DeviceLocks::PartnerSendFailedCallback(CHAPartnerNode* partner, void* device) {
+  if (partner == nullptr) LogAssertFailed("HADevice", __LINE__, "p_pPartnerNode");
+  if (device == nullptr) LogAssertFailed("HADevice", __LINE__, "p_pContext");
 }
 
 }  // namespace duplane

@@ -30,6 +30,16 @@ struct DeviceLocks {
   CDistributedSingleWriterLocalMultiReader* SingleWriter(uint16_t id, bool* mapped) const;
   // Tells every section that the device closes: a reset task still waiting gives up.
   void Close();
+  // Makes the two sharers of partner `partner` (id: `partner_priority` + 0xD0) and registers
+  // them: the single-writer sharer with 0xCCC7, the section sharer with 0xCCC3 and 0xCCC2, and
+  // when this node and the partner are both synchronous mirrors with every other lock too. False
+  // when a sharer cannot be allocated (nothing is registered then). Not on a heartbeat or
+  // witness node, which has no locks.
+  bool AddPartner(CHAPartnerNode* partner, uint32_t partner_priority, bool both_mirrors,
+                  void* device);
+  // What a sharer calls when it could not send to its partner: the device learns of the
+  // partner's failure through its channels, so nothing more is done.
+  static void PartnerSendFailedCallback(CHAPartnerNode* partner, void* device);
 
   std::vector<std::unique_ptr<CDistributedCriticalSectionPartnerNodeSharer>> section_sharers;
   std::vector<std::unique_ptr<CDistributedSingleWriterLocalMultiReaderPartnerNodeSharer>>

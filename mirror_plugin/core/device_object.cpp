@@ -10,6 +10,7 @@
 #include "mirror_plugin/core/device_locks.h"
 #include "mirror_plugin/header/header_document.h"
 #include "mirror_plugin/runtime/async_task.h"
+#include "mirror_plugin/runtime/reservation_sessions.h"
 #include "mirror_plugin/runtime/answer_pairs.h"
 #include "mirror_plugin/runtime/function_tracer.h"
 #include "mirror_plugin/runtime/service_events.h"
@@ -36,65 +37,11 @@ uint32_t PartnersUnreachable(const char* operation) {
 CHADevice::CHADevice() : node_shutdown_type_(shutdown_type()) {}
 
 CHADevice::~CHADevice() {
+  LeaveAutoSyncCount();
   CleanupPartners_i();
   std::lock_guard hold(tasks_lock_);
   for (CAsyncTaskCustom* task : tasks_) delete task;
   tasks_.clear();
-}
-
-uint32_t CHADevice::CreateDevice(DeviceDescriptor* descriptor, const DeviceCreation& creation) {
-  static constexpr char kMethod[] = "CHADevice::CreateDevice";
-  FunctionTracer tracer(kMethod);
-  device_handle_ = descriptor;
-  for (const std::string* name :
-       {&creation.image_path, &creation.own_target_name, &creation.storage_name}) {
-    // Each has a field of 260 bytes in the device's records: a longer name is refused, not cut.
-    if (name->size() >= kStorageNameCapacity) {
-      LogAlways("%s: EXITing with failure, the name '%.32s...' is longer than %zu characters!",
-                kMethod, name->c_str(), kStorageNameCapacity - 1);
-      return os::kErrorInvalidParameter;
-    }
-  }
-  image_path_ = creation.image_path;
-  own_target_name_ = creation.own_target_name;
-  serial_id_ = creation.serial_id;
-  storage_name_ = creation.storage_name;
-  uint32_t bound = os::kErrorNotSupported;
-  if (creation.entry_points != nullptr && creation.inner_device != nullptr) {
-    bound = m_StorageDevice.Initialize(creation.inner_device, *creation.entry_points);
-    // What the storage did not take is still the caller's to give back through the device.
-    if (bound != 0) creation.entry_points->m_funcSscPort_Close(creation.inner_device);
-    image_storage_ = bound == 0;
-  } else if (creation.storage != nullptr) {
-    bound = m_StorageDevice.InitializeByInterface(creation.storage);
-    if (bound != 0) {
-      ssc::StorageDeviceInterface* given = creation.storage;
-      release_storage_device_interface(&given);
-    }
-  } else {
-    // A device named by its header file alone is opened from the header by the full core.
-    LogAlways("%s: EXITing with failure, no underlying storage for '%s'.", kMethod,
-              creation.image_path.c_str());
-  }
-  if (bound != 0) return bound;
-  UpdateServerSetupOptions();
-  if (const uint32_t features = m_StorageDevice.UpdateFeaturesInfo(); features != 0) {
-    LogAlways("%s: EXITing with failure, unable to get the list of supported features from the "
-              "storage(%d)!", kMethod, static_cast<int>(features));
-    return features;
-  }
-  if (const os::HostPath host = os::ToHostPath(image_path_)) {
-    os::FileInfo info;
-    if (os::QueryFileInfo(host.path, &info) == os::kErrorSuccess) image_size_ = info.size;
-  }
-  // An image carries its header beside it; a service device used as storage has none here.
-  if (image_storage_) {
-    if (const uint32_t opened = OpenHeader(); opened != 0) return opened;
-    if (const uint32_t roles = CheckReplicationRoles_i(); roles != 0) return roles;
-  }
-  InitDistributedLocks_i();
-  if ((node_type_ & kNodesWithStorage) != 0) RunThreadScheduler();
-  return os::kErrorSuccess;
 }
 
 uint32_t CHADevice::RegisterSession(ssc::SessionInfo* session) {
@@ -215,6 +162,7 @@ uint32_t CHADevice::SetCHAPAuthParamsForPartner(const std::string&, const ChapRe
   return os::kErrorNotFound;
 }
 uint32_t CHADevice::SetFailoverConfigType(uint32_t type) {
+  if (type > HA_FAILOVER_NODE_MAJORITY) return os::kErrorUnsupportedType;
   return WriteLocalParameter("failover_conf", type, &failover_type_);
 }
 

@@ -1,6 +1,7 @@
 #include "mirror_plugin/entry/device_creation.h"
 
 #include <cctype>
+#include <cstring>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -363,11 +364,25 @@ uint32_t CreateDevice(const ModuleSettings& settings, ssc::DeviceHandle* handle,
   DeviceCreation creation;
   creation.own_target_name = p.own_target_name;
   creation.image_path = resolved;
+  creation.header_path = resolved;
   creation.storage_name = p.storage;
   creation.storage = a.storage;
   creation.sectors_per_track = sectors;
   creation.tracks_per_cylinder = tracks;
   creation.serial_id = p.serial_id;
+  if (creation.serial_id.empty() && !resolved.empty()) {
+    // Devices added without a serial id, and kept so by the service, open with the one their
+    // header recorded when it was made; only a header without one is refused.
+    creation.serial_id = ReadRecordedSerialId(resolved);
+    if (!creation.serial_id.empty()) {
+      LogInfo("%s: no SerialId given for '%s', the header's '%s' is used.", kFunction, name,
+              creation.serial_id.c_str());
+    }
+  }
+  creation.module_vendor_id.assign(settings.vendor_id.data(),
+                                   strnlen(settings.vendor_id.data(), settings.vendor_id.size()));
+  creation.module_product_id.assign(
+      settings.product_id.data(), strnlen(settings.product_id.data(), settings.product_id.size()));
   creation.inner_device = a.inner;
   creation.entry_points = bound ? &a.entry : nullptr;
   creation.alua_states = p.alua_states;

@@ -43,6 +43,7 @@ class ControlProtocolTest : public PluginFixture {
         << error;
     ASSERT_TRUE(Host().LoadPlugin(DuplanePath(),
                                   {{"imagedir", "C:\\images|cdfvm|images|img,lvdsk"},
+                                   {"transport", "internal"},
                                    {"headerkeyfile", (root_ / "header.key").string()}},
                                   &error))
         << error;
@@ -163,7 +164,8 @@ TEST_F(ControlProtocolTest, AnImageReachedThroughALinkOutOfTheFolderIsNotServed)
   fs::create_directory_symlink(outside, images / "linked");
 
   const std::string add =
-      "add m2 -module:\"Du Plane\" -file:\"images\\linked\\m2.img\" -SerialId:\"SER2\"";
+      "add m2 iqn.2026-12.local.lumivane:m2 -module:\"Du Plane\" -file:\"images\\linked\\m2.img\" "
+      "-SerialId:\"SER2\"";
   ControlReply reply = Run(add);
   EXPECT_EQ(reply.code, 201) << reply.description;
   EXPECT_EQ(reply.description,

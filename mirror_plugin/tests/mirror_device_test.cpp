@@ -41,6 +41,7 @@ class MirrorDeviceTest : public PluginFixture {
     ASSERT_TRUE(Host().LoadPlugin(DuplanePath(),
                                   {{"imagedir", ImageFolder()},
                                    {"loglevel", "0"},
+                                   {"transport", Transport()},
                                    {"headerkeyfile", (root_ / "header.key").string()}},
                                   &error))
         << error;
@@ -51,6 +52,9 @@ class MirrorDeviceTest : public PluginFixture {
     PluginFixture::TearDown();
   }
 
+  // The partner links log in with the user-mode initiator: no operating-system initiator
+  // service runs here.
+  virtual std::string Transport() const { return "internal"; }
   // The plug-in's one image folder: its path, rights, name, extensions and flags.
   virtual std::string ImageFolder() const { return "C:\\images|cdfvm|images|img,lvdsk|first"; }
 
@@ -112,7 +116,7 @@ class MirrorDeviceTest : public PluginFixture {
     ASSERT_TRUE(device_) << error << LogText();
   }
   // A 1 MiB image-file device "plain1" and the mirrored device "mirror2" that uses it as its
-  // storage (so it has no image or header of its own).
+  // storage: it has no image of its own, only its header file.
   void OpenOverServiceDevice(std::shared_ptr<storage_service::HostedDevice>* over) {
     std::vector<uint8_t> zeros(1u << 20, 0);
     std::ofstream(volume_ / "images" / "raw.img", std::ios::binary)
@@ -120,7 +124,27 @@ class MirrorDeviceTest : public PluginFixture {
     std::string error;
     ASSERT_TRUE(Host().CreateDevice("Vorlanset", "plain1", {{"file", "C:\\images\\raw.img"}}, &error))
         << error;
-    *over = Host().CreateDevice(kType, "mirror2", {{"storage", "plain1"}}, &error);
+    // Without a header the mirrored device has no role and no partners: refused.
+    EXPECT_FALSE(Host().CreateDevice(kType, "mirror2",
+                                     {{"storage", "plain1"}, {"SerialId", "SER2"},
+                                      {"OwnTargetName", "iqn.2026-12.local.lumivane:mirror2"}},
+                                     &error));
+    EXPECT_TRUE(Logged("PLUGIN CHADevice::CreateDevice: EXITing with failure, one of the required "
+                       "parameters was not specified(TargetName = "
+                       "iqn.2026-12.local.lumivane:mirror2, Vorlanset = , SerialIdStr = SER2)!\r\n"))
+        << LogText();
+    EXPECT_EQ(Module({{"CreateHeader", ""}, {"DeviceHeaderPath", "images\\mirror2.lvdsk"},
+                      {"file", "plain1"}, {"size", "1"}, {"name", "mirror2"},
+                      {"PartnerTargetName", "#p0=iqn.local"}, {"Priority", "#p0=1"},
+                      {"PartnerIP", "#p0=127.1.0.1:sync:3260:1"}, {"AuthChapType", "#p0=None"},
+                      {"AuthChapLogin", "#p0="}, {"AuthChapPassword", "#p0="},
+                      {"AuthMChapName", "#p0="}, {"AuthMChapSecret", "#p0="}}),
+              (ssc::Pairs{{"CreateHeader", "Completed"}}));
+    *over = Host().CreateDevice(kType, "mirror2",
+                                {{"storage", "plain1"}, {"file", "images\\mirror2.lvdsk"},
+                                 {"SerialId", "SER2"},
+                                 {"OwnTargetName", "iqn.2026-12.local.lumivane:mirror2"}},
+                                &error);
     ASSERT_TRUE(*over) << error << LogText();
   }
   // The entry of the device with its pairs, read straight from the plug-in.
@@ -208,9 +232,14 @@ TEST_F(MirrorDeviceTest, AnImageFileHeaderAndDeviceAreMadeListedAndClosed) {
   const auto after = Host().Enumerate(kType, false);
   ASSERT_TRUE(after);
   EXPECT_TRUE(after->empty());
-  // Closed, the image may be opened again.
-  device_ = Host().CreateDevice(kType, "mirror1", {{"file", "images\\disk1.img"}}, &error);
-  EXPECT_TRUE(device_) << error;
+  // Closed, the image may be opened again; without a SerialId the device keeps the serial its
+  // header recorded.
+  device_ = Host().CreateDevice(
+      kType, "mirror1",
+      {{"file", "images\\disk1.img"}, {"OwnTargetName", "iqn.2026-12.local.lumivane:mirror1"}},
+      &error);
+  ASSERT_TRUE(device_) << error << LogText();
+  EXPECT_EQ(Value(InformationPairs(), "ha_serialid_string"), "SER0001");
 }
 
 // An open device is registered with the service's scheduler; its close drops the registration
@@ -239,6 +268,26 @@ TEST_F(MirrorDeviceTest, AClosedDeviceHasLeftTheSchedulerAndItsFlagsAreCarriedOu
   EXPECT_TRUE(Logged("PLUGIN CHADevice::CleanupStorage_i: Unable to delete the storage. The "
                      "request is not supported.\r\n"));
   device_.reset();
+}
+
+// A session that a connection still holds when its device closes (a partner's link, say) is
+// dropped by the service when it ends: the plug-in is never handed the closed device's handle,
+// which names nothing any more (that crashed the service), and takes no new session on it.
+TEST_F(MirrorDeviceTest, ASessionThatOutlivesItsDevicesCloseNeverReachesThePlugin) {
+  CreateMirror(true);
+  storage_service::iscsi::SessionInfo session;
+  session.session_id = 9;
+  session.initiator_name = "iqn.2026-12.local.lumivane:partner";
+  session.initiator_port_name = session.initiator_name + ",i,0x23d000000001";
+  session.target_name = "iqn.2026-12.local.lumivane:mirror1";
+  ASSERT_EQ(device_->RegisterSession(session), 0u);
+  ASSERT_EQ(Host().CloseDevice("mirror1", 0), ssc::kStatusSuccess);
+  device_->UnregisterSession(session);
+  EXPECT_EQ(device_->RegisterSession(session), ssc::kStatusInvalidParameter);
+  device_->UnregisterSession(session);
+  device_.reset();
+  // The plug-in lives on: the image opens again.
+  ASSERT_NO_FATAL_FAILURE(OpenMirror());
 }
 
 // A header that makes the node an asynchronous replica or its replicator is refused: a replica
@@ -480,6 +529,7 @@ TEST_F(MirrorDeviceTest, ModuleRequestsAnswerWithTheirTexts) {
 // The plug-in loaded on a clock that moves only when the test moves it.
 class MirrorDeviceOnClockTest : public MirrorDeviceTest {
  protected:
+  std::string Transport() const override { return "msinitiator"; }
   os::ManualClock clock_;
   os::ScopedClockOverride useClock_{clock_};
 };
@@ -575,7 +625,7 @@ TEST_F(MirrorDeviceTest, CreationRefusesWhatIsNotAnImageOfTheFoldersAndLeavesNot
 }
 
 // A single node's settings go into its header, so that they are there when the device opens
-// again; a device without a header of its own refuses to keep them.
+// again; a failover type the device does not know is refused.
 TEST_F(MirrorDeviceTest, SettingsAreWrittenIntoTheHeaderAndReadBackAtTheNextOpen) {
   CreateMirror(/*alone=*/true);
   const fs::path header = volume_ / "images" / "disk1.lvdsk";
@@ -606,11 +656,14 @@ TEST_F(MirrorDeviceTest, SettingsAreWrittenIntoTheHeaderAndReadBackAtTheNextOpen
   EXPECT_EQ(Value(info, "ha_failover_config_type"), "1");
   EXPECT_EQ(Value(info, "ha_partner_nodes_count"), "0");
 
-  // Over another service device there is no header to keep a setting in.
+  // Over another service device the settings go into the header file given with it.
   std::shared_ptr<storage_service::HostedDevice> over;
   ASSERT_NO_FATAL_FAILURE(OpenOverServiceDevice(&over));
   ssc::Pairs answer;
   ASSERT_EQ(Host().ControlRequest(kType, over.get(), {{"SetFailoverConfType", "1"}}, &answer),
+            ssc::kStatusSuccess);
+  EXPECT_EQ(answer, (ssc::Pairs{{"SetFailoverConfType", "Completed"}}));
+  ASSERT_EQ(Host().ControlRequest(kType, over.get(), {{"SetFailoverConfType", "2"}}, &answer),
             ssc::kStatusSuccess);
   EXPECT_EQ(answer, (ssc::Pairs{{"SetFailoverConfType", "Failed: operation cannot be completed."}}));
   EXPECT_EQ(Host().CloseDevice("mirror2", 0), ssc::kStatusSuccess);
@@ -714,9 +767,11 @@ TEST_F(MirrorDeviceTest, RequestsRacingTheDevicesCloseFindItOrAreRefused) {
   const storage_service::PluginEntryPoints& entry = device_->module().entry();
   ASSERT_EQ(Host().CloseDevice("mirror1", 0), ssc::kStatusSuccess);
   device_.reset();
-  const ssc::NameValuePair creation[] = {{"file", "images\\disk1.img"}, {"SerialId", "SER0001"}};
+  const ssc::NameValuePair creation[] = {{"file", "images\\disk1.img"},
+                                         {"SerialId", "SER0001"},
+                                         {"OwnTargetName", "iqn.2026-12.local.lumivane:mirror1"}};
   ssc::DeviceHandle first = nullptr;
-  ASSERT_EQ(entry.Create(&first, "mirror1", creation, 2), ssc::kStatusSuccess);
+  ASSERT_EQ(entry.Create(&first, "mirror1", creation, 3), ssc::kStatusSuccess);
   std::atomic<ssc::DeviceHandle> handle{first};
   std::atomic<bool> stop{false};
   std::atomic<uint64_t> answered{0}, unexpected{0};
@@ -744,7 +799,7 @@ TEST_F(MirrorDeviceTest, RequestsRacingTheDevicesCloseFindItOrAreRefused) {
   for (; cycle < kCycles; ++cycle) {
     if (entry.CloseEx(handle.load(), 0) != ssc::kStatusSuccess) break;
     ssc::DeviceHandle next = nullptr;
-    if (entry.Create(&next, "mirror1", creation, 2) != ssc::kStatusSuccess) break;
+    if (entry.Create(&next, "mirror1", creation, 3) != ssc::kStatusSuccess) break;
     handle.store(next);
   }
   stop.store(true);

@@ -39,6 +39,12 @@ class ReplicaDevice final : public CHADevice {
   }
   bool polling = false;
   bool IsSyncProgressPollingActive() override { return polling; }
+  // Binds the service device as the storage, without a header: the node keeps the type it was
+  // made with (a header would make a replica on this storage refuse to open).
+  uint32_t BindStorage(ssc::StorageDeviceInterface* storage) {
+    const uint32_t bound = m_StorageDevice.InitializeByInterface(storage);
+    return bound != 0 ? bound : m_StorageDevice.UpdateFeaturesInfo();
+  }
 };
 
 class PartnerWrites : public ::testing::Test {
@@ -74,13 +80,11 @@ class PartnerWrites : public ::testing::Test {
     fs::remove_all(root_);
   }
 
-  // Opens `device` over the image device.
-  void Open(CHADevice& device) {
-    DeviceCreation creation;
-    creation.own_target_name = "iqn.2026-12.local.lumivane:mirror";
-    creation.storage_name = "disk";
-    ASSERT_EQ(CHADevice::get_storage_device_interface_by_name("disk", &creation.storage), 0u);
-    ASSERT_EQ(device.CreateDevice(nullptr, creation), 0u);
+  // Binds `device` to the image device.
+  void Open(ReplicaDevice& device) {
+    ssc::StorageDeviceInterface* storage = nullptr;
+    ASSERT_EQ(CHADevice::get_storage_device_interface_by_name("disk", &storage), 0u);
+    ASSERT_EQ(device.BindStorage(storage), 0u);
   }
   // A partner data write of `type` of one block at `lba` filled with `fill`, sent by the partner
   // and run to its end: the SCSI status it completed with.

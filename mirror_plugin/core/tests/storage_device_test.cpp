@@ -13,6 +13,7 @@
 #include "build_tree_paths.h"
 #include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/core/ha_storage_device.h"
+#include "mirror_plugin/core/tests/image_device_host.h"
 #include "platform/os/error.h"
 #include "platform/os/sync.h"
 #include "platform/os/windows_path.h"
@@ -30,68 +31,7 @@ namespace fs = std::filesystem;
 
 constexpr uint64_t kMiB = 1u << 20;
 
-class StorageDeviceTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char folder[] = "/tmp/duplane-storage-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    root_ = folder;
-    fs::create_directories(root_ / "volumes" / "C" / "images");
-    ASSERT_EQ(os::VolumeTable::Map('C', (root_ / "volumes" / "C").string()), os::kErrorSuccess);
-    log_ = std::make_unique<storage_service::ServiceLog>(3, 0xFFFFFFFFu);
-    ASSERT_EQ(log_->OpenFile((root_ / "service.log").string()), os::kErrorSuccess);
-    host_ = std::make_unique<storage_service::DeviceHost>(*log_, hooks_);
-    std::string error;
-    ASSERT_TRUE(host_->LoadPlugin(std::string(LUMIVANE_BINARY_DIR "/lib/Vorlanset.so"), {},
-                                  &error))
-        << error;
-    ASSERT_EQ(CHADevice::initialize_module(log_.get(), &storage_service::DeviceHost::Callback,
-                                           host_.get(), HA_TRANSPORT_INTERNAL, 0, 0),
-              0u);
-  }
-  void TearDown() override {
-    host_->Shutdown();
-    host_.reset();
-    CHADevice::DeinitializeModule();
-    os::VolumeTable::Unmap('C');
-    log_.reset();
-    fs::remove_all(root_);
-  }
-
-  // A sparse image file of `bytes` and the image device `name` over it.
-  std::shared_ptr<storage_service::HostedDevice> Plain(const std::string& name, uint64_t bytes,
-                                                       ssc::Pairs more = {}) {
-    const fs::path file = root_ / "volumes" / "C" / "images" / (name + ".img");
-    std::ofstream(file).put('\0');
-    fs::resize_file(file, bytes);
-    ssc::Pairs pairs{{"file", "C:\\images\\" + name + ".img"}};
-    pairs.insert(pairs.end(), more.begin(), more.end());
-    std::string error;
-    auto device = host_->CreateDevice("Vorlanset", name, pairs, &error);
-    EXPECT_TRUE(device) << error;
-    return device;
-  }
-  // The image device's nine entry points as a plug-in that binds them itself holds them.
-  static ssc::StorageDeviceInterface EntryPoints(const storage_service::PluginModule& module) {
-    const storage_service::PluginEntryPoints& e = module.entry();
-    ssc::StorageDeviceInterface entry{};
-    entry.m_funcSscPort_Create = e.Create;
-    entry.m_funcSscPort_Close = e.Close;
-    entry.m_funcSscPort_Dispatch = e.Dispatch;
-    entry.m_funcSscPort_Prepare = e.Prepare;
-    entry.m_funcSscPort_CommandCompleted = e.CommandCompleted;
-    entry.m_funcSscPort_RegisterSession = e.RegisterSession;
-    entry.m_funcSscPort_UnregisterSession = e.UnregisterSession;
-    entry.m_funcSscPort_GetDeviceInfo = e.GetDeviceInfo;
-    entry.m_funcSscPort_ControlRequest = e.ControlRequest;
-    return entry;
-  }
-
-  fs::path root_;
-  storage_service::ServiceHooks hooks_;
-  std::unique_ptr<storage_service::ServiceLog> log_;
-  std::unique_ptr<storage_service::DeviceHost> host_;
-};
+using StorageDeviceTest = testing::ImageDeviceHostTest;
 
 std::vector<uint8_t> Pattern(size_t bytes, uint8_t seed) {
   std::vector<uint8_t> data(bytes);

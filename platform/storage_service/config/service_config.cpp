@@ -327,4 +327,11 @@ bool ServiceConfig::Disallow(std::string_view target, std::string_view record,
   }, error);
 }
 
+void AddOwnTargetName(ssc::Pairs& pairs, const std::string& target) {
+  constexpr std::string_view kKey = "OwnTargetName";
+  const bool named = std::any_of(pairs.begin(), pairs.end(),
+                                 [&](const auto& pair) { return ssc::EqualsNoCase(pair.first, kKey); });
+  if (!named && !target.empty()) pairs.emplace_back(kKey, target);
+}
+
 }  // namespace storage_service

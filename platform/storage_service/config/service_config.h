@@ -71,6 +71,11 @@ struct ChapPermission {
   bool CoversTarget(std::string_view target_name) const;
 };
 
+// The creation pair that names the target a device serves on, "OwnTargetName", added to
+// `pairs` unless they carry one or `target` is empty: a mirrored device is known to its partners
+// by that name.
+void AddOwnTargetName(ssc::Pairs& pairs, const std::string& target);
+
 class ServiceConfig {
  public:
   // Reads the files under `data_folder` (creating DIR/config and the key as needed; missing

@@ -1,5 +1,6 @@
 #include "platform/storage_service/node/storage_node.h"
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
@@ -211,9 +212,20 @@ void StorageNode::LoadPlugins() {
 }
 
 void StorageNode::OpenDevices() {
+  const std::vector<TargetRecord> targets = config_->Targets();
   for (const DeviceRecord& device : config_->Devices()) {
+    // A device kept before its records named its target learns it from the target that maps it.
+    ssc::Pairs pairs = device.pairs;
+    for (const TargetRecord& target : targets) {
+      const bool maps = std::any_of(target.luns.begin(), target.luns.end(),
+                                    [&](const auto& lun) { return lun.second == device.name; });
+      if (maps) {
+        AddOwnTargetName(pairs, target.name);
+        break;
+      }
+    }
     std::string error;
-    if (!host_->CreateDevice(device.type, device.name, device.pairs, &error)) {
+    if (!host_->CreateDevice(device.type, device.name, pairs, &error)) {
       log_->Write(ssc::kLogAlways, "%s", error.c_str());
     }
   }

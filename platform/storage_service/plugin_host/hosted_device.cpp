@@ -164,8 +164,11 @@ void HostedDevice::Landed() const {
 }
 
 uint32_t HostedDevice::RegisterSession(const iscsi::SessionInfo& session) {
+  // A closed device takes no session: its handle names nothing any more.
+  if (!Enter()) return ssc::kStatusInvalidParameter;
   auto record = SessionRecord::ForSession(session);
   const ssc::Status status = module_.entry().RegisterSession(handle_, record->entry());
+  Landed();
   if (status != ssc::kStatusSuccess) {
     log_.Write(ssc::kLogInfo, "device '%s' refused the session of '%s' (status 0x%x)",
                name_.c_str(), session.initiator_name.c_str(), status);
@@ -185,7 +188,10 @@ void HostedDevice::UnregisterSession(const iscsi::SessionInfo& session) {
     record = std::move(it->second);
     sessions_.erase(it);
   }
+  // A session that outlived its device's close went with the device: nothing to tell it.
+  if (!Enter()) return;
   module_.entry().UnregisterSession(handle_, record->entry());
+  Landed();
 }
 
 void HostedDevice::Submit(iscsi::ScsiTask& task) {
@@ -295,7 +301,10 @@ ssc::Status HostedDevice::Close(uint32_t flags) {
   if (status != ssc::kStatusSuccess) {
     closed_.store(false);
     log_.Write(ssc::kLogAlways, "device '%s' refused to close (status 0x%x)", name_.c_str(), status);
+    return status;
   }
+  std::unique_lock<os::ReaderWriterLock> hold(sessions_lock_);
+  sessions_.clear();
   return status;
 }
 

@@ -145,6 +145,7 @@ ControlReply AddDevice(CommandServices& services, const CommandLine& line) {
                                  [&](const char* o) { return ssc::EqualsNoCase(pair.first, o); });
     if (!own) record.pairs.push_back(pair);
   }
+  AddOwnTargetName(record.pairs, targetName);
   std::string error;
   if (!services.devices->CreateDevice(type, name, record.pairs, &error)) {
     RecordEvent(services, EventCode::kDeviceCreateFailed, EventSeverity::kError, name);

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -23,6 +24,7 @@
 #include "control_client/response.h"
 #include "foundation/logging/log_sink.h"
 #include "foundation/values/host_id/host_id.h"
+#include "platform/storage_service/e2e/tests/daemon_lines.h"
 #include "platform/storage_service/node/testing/loopback_node.h"
 #include "tests/support/storage_nodes.h"
 
@@ -41,13 +43,7 @@ class MirrorPluginDaemonTest : public ::testing::Test {
     LumivaneFacade::Initialise(Profile::kConsole);
     std::string error;
     ASSERT_TRUE(nodes_.StartAll(&error)) << error;
-    const test_support::StorageNode& node = nodes_.node(1);
-    host_ = HostID(node.address, std::to_string(node.control_port));
-    // The first start made the default login with a generated password in the data folder.
-    const std::string password = storage_service::testing::ReadControlPassword(node.data_folder);
-    CLVResponse response;
-    ASSERT_EQ(LumivaneFacade::Login(host_, &response, "root", password), 0) << response.GetDescription();
-    ASSERT_TRUE(response.IsOK()) << response.GetDescription();
+    ASSERT_NO_FATAL_FAILURE(storage_service::e2e::LogInToNode(nodes_.node(1), &host_));
   }
   void TearDown() override {
     LumivaneFacade::Shutdown();
@@ -60,15 +56,7 @@ class MirrorPluginDaemonTest : public ::testing::Test {
   // the client's transform table spells; the reply parsed with `resultKey` as its result, its
   // text kept in reply_.
   CLVResponse Line(const std::string& line, const std::string& resultKey = "") {
-    CLVResponse response;
-    response.SetResultKey(resultKey);
-    CLVSocket* socket = LumivaneFacade::SocketsStorage().GetSocket(host_.GetKey(), 0);
-    EXPECT_NE(socket, nullptr);
-    if (socket == nullptr || socket->Send(line + "\r\n") != 0) return response;
-    reply_.clear();
-    EXPECT_GT(socket->ReceiveText(reply_, CLVSocket::kModeWholeReply), 0) << line;
-    response.Parse(reply_, "control");
-    return response;
+    return storage_service::e2e::SendLine(host_, line, resultKey, &reply_);
   }
   // A connection of its own, logged in, for a thread that sends lines beside the main one.
   std::unique_ptr<CLVSocket> OwnConnection() {
@@ -180,6 +168,46 @@ TEST_F(MirrorPluginDaemonTest, AMirroredDeviceLivesThroughTheControlPort) {
   EXPECT_TRUE(response.IsOK()) << response.GetCode() << " " << response.GetDescription();
   ASSERT_EQ(LumivaneFacade::GetListDevice(host_, &response, 0), 0);
   EXPECT_EQ(response.GetXmlText().find(kDevice), std::string::npos) << response.GetXmlText();
+}
+
+// A device added on a target without a serial id opens with the serial its header recorded, is
+// told its target by the service and keeps both in its record; a record kept before records
+// named the target opens again at the next start from the target that maps it.
+TEST_F(MirrorPluginDaemonTest, ADeviceKeptWithoutSerialOrTargetKeysOpensAgainAtTheNextStart) {
+  ASSERT_NO_FATAL_FAILURE(MakeImageAndHeader());
+  const std::string target = "iqn.2026-12.local.lumivane:mirror1";
+  CLVResponse response = Line(std::string("add ") + kDevice + " " + target + " -module:" + kModule +
+                              " -file:\"" + kImage + "\"");
+  ASSERT_TRUE(response.IsOK()) << response.GetCode() << " " << response.GetDescription();
+  ASSERT_EQ(LumivaneFacade::GetListDevice(host_, &response, 0), 0);
+  const std::string serial = response.GetParam("Device/ha_serialid_string");
+  EXPECT_EQ(serial.size(), 16u) << "the header's own serial: " << response.GetXmlText();
+
+  const fs::path records = fs::path(nodes_.node(1).data_folder) / "config" / "devices.conf";
+  std::string text;
+  {
+    std::ifstream in(records, std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const std::string kept = "\tOwnTargetName\t" + target;
+  const size_t at = text.find(kept);
+  ASSERT_NE(at, std::string::npos) << text;
+  LumivaneFacade::Shutdown();
+  ASSERT_EQ(nodes_.Stop(1), 0) << nodes_.node(1).process.output();
+  text.erase(at, kept.size());
+  std::ofstream(records, std::ios::binary | std::ios::trunc) << text;
+
+  std::string error;
+  ASSERT_TRUE(nodes_.Start(1, &error)) << error;
+  LumivaneFacade::Initialise(Profile::kConsole);
+  ASSERT_NO_FATAL_FAILURE(storage_service::e2e::LogInToNode(nodes_.node(1), &host_));
+  ASSERT_EQ(LumivaneFacade::GetListDevice(host_, &response, 0), 0);
+  EXPECT_EQ(response.GetParam("Device/DeviceName"), kDevice)
+      << response.GetXmlText() << nodes_.node(1).process.output();
+  EXPECT_EQ(response.GetParam("Device/ha_serialid_string"), serial);
+  EXPECT_EQ(Line(std::string("control ") + kDevice + " -GetType:\"\"", "Type").GetResultValue(),
+            "Duplane")
+      << reply_;
 }
 
 // Eight connections ask a device its requests while a ninth removes and adds it again, bounded

@@ -1,0 +1,44 @@
+// What the daemon tests that drive the mirror plug-in over the control port share: the login to
+// a node through the console's client and one protocol line on that logged-in connection, for
+// the requests no command of the client's transform table spells.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "control_client/connection/lv_socket.h"
+#include "control_client/connection/sockets_storage.h"
+#include "control_client/facade/facade.h"
+#include "control_client/response.h"
+#include "foundation/values/host_id/host_id.h"
+#include "platform/storage_service/node/testing/loopback_node.h"
+#include "tests/support/storage_nodes.h"
+
+namespace storage_service::e2e {
+
+// Logs in to `node`'s control port with the default login its first start made.
+inline void LogInToNode(const test_support::StorageNode& node, HostID* host) {
+  *host = HostID(node.address, std::to_string(node.control_port));
+  const std::string password = storage_service::testing::ReadControlPassword(node.data_folder);
+  CLVResponse response;
+  ASSERT_EQ(LumivaneFacade::Login(*host, &response, "root", password), 0) << response.GetDescription();
+  ASSERT_TRUE(response.IsOK()) << response.GetDescription();
+}
+
+// Sends `line` on the logged-in connection to `host`: the reply parsed with `resultKey` as its
+// result, its text in `*reply`.
+inline CLVResponse SendLine(const HostID& host, const std::string& line, const std::string& resultKey,
+                            std::string* reply) {
+  CLVResponse response;
+  response.SetResultKey(resultKey);
+  CLVSocket* socket = LumivaneFacade::SocketsStorage().GetSocket(host.GetKey(), 0);
+  EXPECT_NE(socket, nullptr);
+  if (socket == nullptr || socket->Send(line + "\r\n") != 0) return response;
+  reply->clear();
+  EXPECT_GT(socket->ReceiveText(*reply, CLVSocket::kModeWholeReply), 0) << line;
+  response.Parse(*reply, "control");
+  return response;
+}
+
+}  // namespace storage_service::e2e
