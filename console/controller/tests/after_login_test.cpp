@@ -8,8 +8,7 @@
 #include <string>
 
 #include "console/controller/console_front_controller.h"
-#include "console/controller/tests/console_for_tests.h"
-#include "console/controller/tests/view_recorder.h"
+#include "console/controller/tests/logged_in_node_test.h"
 #include "console/dialogs/server/connect_dialogs.h"
 #include "console/model/advanced_server_options.h"
 #include "console/model/connection.h"
@@ -34,48 +33,18 @@
 
 namespace {
 
-class AfterLoginTest : public ::testing::Test {
+class AfterLoginTest : public LoggedInNodeTest {
  protected:
-  static void SetUpTestSuite() {
-    SetUpConsoleForTests();
-    AddImageFileDeviceType();
-  }
-  static void TearDownTestSuite() {
-    FreeDeviceTypesRegistry();
-    DestroyNotificationManager();
-  }
   void SetUp() override {
-    LumivaneFacade::Initialise(Profile::kConsole);
-    std::string password;
-    ASSERT_TRUE(console_testing::StartLoggedInNode(data_.path(), node_, host_, &password));
+    LoggedInNodeTest::SetUp();
     // The console logs in itself, on a main connection of its own.
     LumivaneFacade::RemoveConnection(host_, 0);
-    SharedPtr<ServerAuthentication> basic(new ServerAuthentication());
-    ASSERT_TRUE(GetConnectionsStorage().AddConnection(host_, basic, "root", {}, false));
-    connection_ = GetConnectionsStorage().FindConnection(host_);
-    connection_->SetLastLoginPassword(password);
+    connection_->SetLastLoginPassword(password_);
     controller_.SetConnectDialogs(&dialogs_);
-    controller_.SetMainFrame(&views_);
     for (int i = 0; i < 8; ++i) script_.AnswerDialog([](ui::Dialog&) {});  // the waits end by themselves
   }
-  void TearDown() override {
-    controller_.SetMainFrame(nullptr);
-    GetConnectionsStorage().RemoveConnection(host_);
-    LumivaneFacade::Shutdown();
-    node_.reset();
-  }
-  std::size_t Calls(const char* name) const {
-    return views_.Count(std::string(name).append(" ").append(host_.GetValueText()));
-  }
 
-  os::testing::TempFolder data_;
-  std::unique_ptr<storage_service::StorageNode> node_;
-  HostID host_;
-  SharedPtr<Connection> connection_;
-  ConsoleFrontController controller_;
   ConnectDialogs dialogs_;
-  ViewRecorder views_;
-  ui::testing::ModalScript script_;
 };
 
 TEST_F(AfterLoginTest, ALoginFillsTheConnectionFromTheNodeAndShowsTheServer) {

@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "console/controller/console_front_controller.h"
-#include "console/controller/tests/console_for_tests.h"
-#include "console/controller/tests/view_recorder.h"
+#include "console/controller/tests/logged_in_node_test.h"
 #include "console/model/acl_rules.h"
 #include "console/model/advanced_server_options.h"
 #include "console/model/connection.h"
@@ -51,29 +50,11 @@ class TextFilePlugin : public ServerEventRulePlugin {
   }
 };
 
-class RefreshFromServiceTest : public ::testing::Test {
+class RefreshFromServiceTest : public LoggedInNodeTest {
  protected:
-  static void SetUpTestSuite() {
-    SetUpConsoleForTests();
-    AddImageFileDeviceType();
-  }
-  static void TearDownTestSuite() {
-    FreeDeviceTypesRegistry();
-    DestroyNotificationManager();
-  }
   void SetUp() override {
-    LumivaneFacade::Initialise(Profile::kConsole);
-    ASSERT_TRUE(console_testing::StartLoggedInNode(data_.path(), node_, host_));
-    ASSERT_TRUE(GetConnectionsStorage().AddConnection(host_, {}, "root", {}, false));
+    LoggedInNodeTest::SetUp();
     GetConnectionsStorage().SetConnectionState(host_, 0, "", "");
-    connection_ = GetConnectionsStorage().FindConnection(host_);
-    controller_.SetMainFrame(&views_);
-  }
-  void TearDown() override {
-    controller_.SetMainFrame(nullptr);
-    GetConnectionsStorage().RemoveConnection(host_);
-    LumivaneFacade::Shutdown();
-    node_.reset();
   }
   std::size_t Lost() const {
     return views_.Count(std::string("UpdateHostItem ").append(host_.GetValueText()));
@@ -82,14 +63,6 @@ class RefreshFromServiceTest : public ::testing::Test {
     return std::string("<cookie><![CDATA[").append(id).append("]]></cookie>");
   }
   std::string ActionsReply() const { return connection_->GetEventRules()->GetActionsReply(); }
-
-  os::testing::TempFolder data_;
-  std::unique_ptr<storage_service::StorageNode> node_;
-  HostID host_;
-  SharedPtr<Connection> connection_;
-  ConsoleFrontController controller_;
-  ViewRecorder views_;
-  ui::testing::ModalScript script_;  // closes a lost-connection error by its close box
 };
 
 TEST_F(RefreshFromServiceTest, TheRefreshOperationsFillTheConnectionFromTheNodesState) {

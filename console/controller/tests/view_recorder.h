@@ -32,7 +32,7 @@ class ViewRecorder : public CMainFrame,
   }
 
   // IConsoleTreeViewController
-  std::uint64_t GetWindowHandle() const override { return 0; }
+  std::uint64_t GetWindowHandle() const override { return windowHandle; }
   SharedPtr<SnapinItem> GetSelectedItem() const override { return selected; }
   SharedPtr<Connection> GetSelectedConnection() const override {
     return selected.Get() != nullptr ? selected->GetConnection() : SharedPtr<Connection>();
@@ -95,6 +95,7 @@ class ViewRecorder : public CMainFrame,
   }
 
   SharedPtr<SnapinItem> selected;
+  std::uint64_t windowHandle = 0;  // the tree's window; none by default
   std::atomic<bool> updatedOnUiThread{false};
 
  private:
