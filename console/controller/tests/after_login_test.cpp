@@ -4,10 +4,13 @@
 // way, is not refreshed whole.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
 #include "console/controller/console_front_controller.h"
+#include "console/controller/host_tasks_registration.h"
 #include "console/controller/tests/logged_in_node_test.h"
 #include "console/dialogs/server/connect_dialogs.h"
 #include "console/model/advanced_server_options.h"
@@ -33,6 +36,25 @@
 
 namespace {
 
+// Counts the logins' registrations of the periodic tasks.
+class CountedHostTasks : public IHostTasksRegistration {
+ public:
+  void RegisterHostTasks() override { ++registrations; }
+  int registrations = 0;
+};
+
+// The threads of this process whose name begins with `name` (the kernel keeps 15 characters).
+int ThreadsNamed(const std::string& name) {
+  int count = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string shown;
+    std::getline(comm, shown);
+    if (!shown.empty() && name.compare(0, shown.size(), shown) == 0) ++count;
+  }
+  return count;
+}
+
 class AfterLoginTest : public LoggedInNodeTest {
  protected:
   void SetUp() override {
@@ -41,10 +63,12 @@ class AfterLoginTest : public LoggedInNodeTest {
     LumivaneFacade::RemoveConnection(host_, 0);
     connection_->SetLastLoginPassword(password_);
     controller_.SetConnectDialogs(&dialogs_);
+    controller_.SetHostTasksRegistration(&tasks_);
     for (int i = 0; i < 8; ++i) script_.AnswerDialog([](ui::Dialog&) {});  // the waits end by themselves
   }
 
   ConnectDialogs dialogs_;
+  CountedHostTasks tasks_;
 };
 
 TEST_F(AfterLoginTest, ALoginFillsTheConnectionFromTheNodeAndShowsTheServer) {
@@ -73,6 +97,28 @@ TEST_F(AfterLoginTest, ALoginFillsTheConnectionFromTheNodeAndShowsTheServer) {
   EXPECT_NE(connection_->GetAdvancedServerOptions()->GetValue(27), "4") << "not read without full";
   EXPECT_TRUE(controller_.RefreshHost(host_, true));
   EXPECT_EQ(connection_->GetAdvancedServerOptions()->GetValue(27), "4");
+}
+
+TEST_F(AfterLoginTest, EachLoginRegistersTheTasksAndTheFirstStartsTheOneBackgroundRefresh) {
+  const std::string refreshThread = "background refresh";
+  ASSERT_EQ(ThreadsNamed(refreshThread), 0);
+  controller_.ConnectToHost(host_, false, 1);
+  ASSERT_EQ(connection_->GetState(), Connection::kConnected);
+  EXPECT_EQ(tasks_.registrations, 1);
+  EXPECT_TRUE(controller_.IsBackgroundRefreshRunning());
+  EXPECT_EQ(ThreadsNamed(refreshThread), 1);
+  // The node suggests no pool path: the console keeps drive C, unasked.
+  EXPECT_TRUE(script_.task_dialogs_shown().empty());
+  EXPECT_EQ(connection_->GetAdvancedServerOptions()->GetDefaultStoragePoolPath(), "My Computer\\C");
+
+  controller_.DisconnectHost(host_);
+  ASSERT_EQ(connection_->GetState(), Connection::kNotConnected);
+  controller_.ConnectToHost(host_, true, 1);
+  ASSERT_EQ(connection_->GetState(), Connection::kConnected);
+  EXPECT_EQ(tasks_.registrations, 2);
+  EXPECT_EQ(ThreadsNamed(refreshThread), 1) << "a second login starts no second thread";
+  controller_.StopBackgroundRefresh();
+  EXPECT_FALSE(controller_.IsBackgroundRefreshRunning());
 }
 
 TEST_F(AfterLoginTest, AServerThatIsNotConnectedOrStopsPartWayIsNotRefreshedWhole) {
