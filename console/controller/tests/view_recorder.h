@@ -26,6 +26,7 @@ class ViewRecorder : public CMainFrame,
   IConsoleTreeViewController* GetTreeView() override { return this; }
   IConsoleSnapInsViewController* GetDetailsView() override { return this; }
   SharedPtr<ConsolePage> GetActivePage() const override { return {}; }
+  std::uint64_t GetMainWindowHandle() const override { return mainWindowHandle; }
   void AddNotificationView(IConsoleNotificationView*) override { Record("AddNotificationView"); }
   void UpdateForItem(const SharedPtr<SnapinItem>& item) override {
     Record("UpdateForItem", item.Get() != nullptr ? item->GetKind() : 0);
@@ -95,7 +96,8 @@ class ViewRecorder : public CMainFrame,
   }
 
   SharedPtr<SnapinItem> selected;
-  std::uint64_t windowHandle = 0;  // the tree's window; none by default
+  std::uint64_t windowHandle = 0;      // the tree's window; none by default
+  std::uint64_t mainWindowHandle = 0;  // the main window's; none by default
   std::atomic<bool> updatedOnUiThread{false};
 
  private:
