@@ -45,9 +45,9 @@ void Connection::CreateParts() {
 std::recursive_mutex& Connection::ListsLock() { return ConnectionsStorageLock(); }
 
 ITarget* Connection::GetTargetAt(int index) const {
-  const SharedPtr<Targets> targets = GetTargets();
-  if (index < 0 || index >= static_cast<int>(targets->size())) return nullptr;
-  return (*targets)[index].Get();
+  std::lock_guard<std::recursive_mutex> hold(ListsLock());
+  if (index < 0 || index >= static_cast<int>(targets_->size())) return nullptr;
+  return (*targets_)[index].Get();
 }
 
 IPermission* Connection::GetPermissionAt(int index) const {

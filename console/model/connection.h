@@ -73,7 +73,10 @@ class Connection : public IPersistItem, public IConnection, public ISerializable
 
   // IConnection.
   int GetState() const override { return state_; }
-  int GetTargetCount() const override { return static_cast<int>(GetTargets()->size()); }
+  int GetTargetCount() const override {
+    std::lock_guard<std::recursive_mutex> hold(ListsLock());
+    return static_cast<int>(targets_->size());
+  }
   ITarget* GetTargetAt(int index) const override;
   int GetPermissionCount() const override { return static_cast<int>(GetPermissions()->size()); }
   IPermission* GetPermissionAt(int index) const override;
