@@ -68,13 +68,8 @@ class BackgroundRefreshTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { SetUpConsoleForTests(); }
   void SetUp() override {
-    LumivaneFacade::Initialise(Profile::kConsole);
-    host_ = HostID(peer().address(), std::to_string(peer().control_port()));
-    CLVResponse response;
-    ASSERT_EQ(LumivaneFacade::Login(host_, &response, "root", peer().password()), 0);
-    ASSERT_TRUE(GetConnectionsStorage().AddConnection(host_, {}, "root", {}, false));
+    ASSERT_TRUE(service_.LogIn(host_, connection_));
     GetConnectionsStorage().SetConnectionState(host_, Connection::kConnected, "", "");
-    connection_ = GetConnectionsStorage().FindConnection(host_);
     ASSERT_TRUE(tree_.Create(nullptr, 0, "ConsoleTreeView", "", ui::Rect{}, ui::style::kPopup));
     HandleConsoleRefreshMessages(tree_, [this] {
       ++requests_;

@@ -49,13 +49,7 @@ class ServerRefreshTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { SetUpConsoleForTests(); }
   void SetUp() override {
-    LumivaneFacade::Initialise(Profile::kConsole);
-    host_ = HostID(peer().address(), std::to_string(peer().control_port()));
-    CLVResponse response;
-    ASSERT_EQ(LumivaneFacade::Login(host_, &response, "root", peer().password()), 0);
-    ASSERT_TRUE(GetConnectionsStorage().AddConnection(host_, {}, "root", {}, false));
-    connection_ = GetConnectionsStorage().FindConnection(host_);
-    ASSERT_TRUE(connection_.Get() != nullptr);
+    ASSERT_TRUE(service_.LogIn(host_, connection_));
     controller_.SetMainFrame(&views_);
   }
   void TearDown() override {

@@ -7,6 +7,11 @@
 #include <memory>
 #include <string>
 
+#include "console/model/connection.h"
+#include "console/model/connections_storage.h"
+#include "control_client/facade/facade.h"
+#include "control_client/response.h"
+#include "foundation/values/host_id/host_id.h"
 #include "platform/os/tests/temp_folder.h"
 #include "platform/storage_service/config/service_config.h"
 #include "platform/storage_service/control/commands/control_store.h"
@@ -37,4 +42,20 @@ struct ServiceBehindPeer {
   std::unique_ptr<storage_service::control::ControlStore> store;
   std::unique_ptr<storage_service::control::CommandServices> services;
   std::unique_ptr<test_support::ScriptedControlPeer> peer;
+
+  // The facade (initialised here) logged in as root on the peer's main connection, and the
+  // server's connection in the store, not yet marked connected.
+  ::testing::AssertionResult LogIn(HostID& host, SharedPtr<Connection>& connection) const {
+    LumivaneFacade::Initialise(Profile::kConsole);
+    host = HostID(peer->address(), std::to_string(peer->control_port()));
+    CLVResponse response;
+    if (LumivaneFacade::Login(host, &response, "root", peer->password()) != 0 || !response.IsOK()) {
+      return ::testing::AssertionFailure() << "no login on " << host.GetValueText();
+    }
+    if (!GetConnectionsStorage().AddConnection(host, {}, "root", {}, false)) {
+      return ::testing::AssertionFailure() << "the store refused " << host.GetValueText();
+    }
+    connection = GetConnectionsStorage().FindConnection(host);
+    return ::testing::AssertionSuccess();
+  }
 };

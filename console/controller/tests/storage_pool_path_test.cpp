@@ -23,6 +23,7 @@
 #include "platform/ui/dialog/dialog.h"
 #include "platform/ui/task_dialog/task_dialog.h"
 #include "platform/ui/testing/modal_script.h"
+#include "platform/ui/testing/screenshot.h"
 
 namespace {
 
@@ -45,13 +46,8 @@ class StoragePoolPathTest : public ::testing::Test {
   static void SetUpTestSuite() { SetUpConsoleForTests(); }
   static void TearDownTestSuite() { DestroyNotificationManager(); }
   void SetUp() override {
-    LumivaneFacade::Initialise(Profile::kConsole);
-    host_ = HostID(peer().address(), std::to_string(peer().control_port()));
-    CLVResponse response;
-    ASSERT_EQ(LumivaneFacade::Login(host_, &response, "root", peer().password()), 0);
-    ASSERT_TRUE(GetConnectionsStorage().AddConnection(host_, {}, "root", {}, false));
+    ASSERT_TRUE(service_.LogIn(host_, connection_));
     GetConnectionsStorage().SetConnectionState(host_, Connection::kConnected, "", "");
-    connection_ = GetConnectionsStorage().FindConnection(host_);
     controller_.SetMainFrame(&views_);
     controller_.SetServerImageBrowser(&browser_);
   }
@@ -82,7 +78,9 @@ class StoragePoolPathTest : public ::testing::Test {
         dialog.EndDialog(ui::id::kCancel);
         return;
       }
+      EXPECT_EQ(dialog.GetDlgItemText(COpenImageDialog::kPathEdit), "My Computer\\");
       dialog.SetDlgItemText(COpenImageDialog::kPathEdit, path);
+      ui::testing::SaveScreenshot(dialog, ui::testing::ScreenshotPath("dialogs", "open_image_dialog"));
       dialog.PressButton(ui::id::kOk);
     });
   }
