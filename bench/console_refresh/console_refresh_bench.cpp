@@ -91,23 +91,34 @@ class Views : public ViewRecorder {
 };
 
 int Run(const Options& options, const char* program) {
-  test_support::ChildProcess servers;
-  std::vector<std::string> arguments = {"--serve", "--servers",
-                                        std::to_string(options.real != 0 ? options.real : options.servers),
-                                        "--devices", std::to_string(options.devices)};
-  if (options.real != 0) arguments.push_back("--real");
-  std::string error;
-  if (!servers.Start(program, arguments, &error, test_support::ChildProcess::Input::kPipe)) {
-    std::cerr << error << std::endl;
-    return 1;
+  // Scripted peers share one child; real nodes need one each (a process loads a device plug-in
+  // once).
+  const std::size_t children = options.real != 0 ? options.real : 1;
+  std::vector<std::unique_ptr<test_support::ChildProcess>> servers;
+  std::vector<std::string> ports;
+  std::vector<std::string> folders;
+  for (std::size_t child = 0; child < children; ++child) {
+    std::vector<std::string> arguments = {
+        "--serve", "--servers", std::to_string(options.real != 0 ? 1 : options.servers),
+        "--devices", std::to_string(options.devices)};
+    if (options.real != 0) arguments.push_back("--real");
+    servers.push_back(std::make_unique<test_support::ChildProcess>());
+    std::string error;
+    if (!servers.back()->Start(program, arguments, &error,
+                               test_support::ChildProcess::Input::kPipe)) {
+      std::cerr << error << std::endl;
+      return 1;
+    }
+    const auto ready = servers.back()->WaitForLine("servers ", 30 * 60 * 1000);
+    if (!ready) {
+      std::cerr << "the servers did not come up:\n" << servers.back()->output() << std::endl;
+      return 1;
+    }
+    for (const std::string& port : Split(ValueAfter(*ready, "ports="))) ports.push_back(port);
+    for (const std::string& folder : Split(ValueAfter(*ready, "folders="))) {
+      folders.push_back(folder);
+    }
   }
-  const auto ready = servers.WaitForLine("servers ", 30 * 60 * 1000);
-  if (!ready) {
-    std::cerr << "the servers did not come up:\n" << servers.output() << std::endl;
-    return 1;
-  }
-  const std::vector<std::string> ports = Split(ValueAfter(*ready, "ports="));
-  const std::vector<std::string> folders = Split(ValueAfter(*ready, "folders="));
 
   console_refresh_bench::SetUpConsole();
   LumivaneFacade::Initialise(Profile::kConsole);
@@ -134,7 +145,8 @@ int Run(const Options& options, const char* program) {
   ConsoleFrontController controller;
   SetFrontController(&controller);
   controller.SetMainFrame(&views);
-  RefreshHostTask task(SharedPtr<SchedulerTimeObject>(new SchedulerTimeObject(RefreshHostTask::kPeriodSeconds)));
+  RefreshHostTask task(
+      SharedPtr<SchedulerTimeObject>(new SchedulerTimeObject(RefreshHostTask::kPeriodSeconds)));
   std::vector<double> cpu;
   std::vector<double> wall;
   std::size_t whole = 0;
@@ -154,8 +166,10 @@ int Run(const Options& options, const char* program) {
   controller.SetMainFrame(nullptr);
   SetFrontController(nullptr);
   LumivaneFacade::Shutdown();
-  servers.CloseInput();
-  servers.WaitForExit(60000);
+  for (const auto& child : servers) {
+    child->CloseInput();
+    child->WaitForExit(60000);
+  }
 
   std::sort(cpu.begin(), cpu.end());
   std::sort(wall.begin(), wall.end());

@@ -143,7 +143,8 @@ bool StartNode(const std::string& folder, std::size_t devices,
 
 // The lines and replies of one full refresh of a node of `devices` devices, as the console
 // exchanged them.
-bool RecordRefresh(std::size_t devices, std::vector<std::pair<std::string, std::string>>& exchanges) {
+bool RecordRefresh(std::size_t devices,
+                   std::vector<std::pair<std::string, std::string>>& exchanges) {
   test_support::TemporaryFolder folder("console-refresh-record");
   ExchangeRecorder recorder;
   LumivaneFacade::Initialise(Profile::kConsole, &recorder);
@@ -183,22 +184,18 @@ void SetUpConsole() {
 int ServeServers(std::size_t servers, std::size_t devices, bool real) {
   std::string ports;
   std::string folders;
-  std::vector<std::unique_ptr<test_support::TemporaryFolder>> nodeFolders;
-  std::vector<std::unique_ptr<storage_service::StorageNode>> nodes;
+  test_support::TemporaryFolder nodeFolder("console-refresh-node");
+  std::unique_ptr<storage_service::StorageNode> node;
   std::vector<std::unique_ptr<test_support::ScriptedControlPeer>> peers;
+  SetUpConsole();
   if (real) {
     LumivaneFacade::Initialise(Profile::kConsole);
-    for (std::size_t i = 0; i < servers; ++i) {
-      nodeFolders.push_back(std::make_unique<test_support::TemporaryFolder>("console-refresh-node"));
-      nodes.emplace_back();
-      HostID host;
-      if (!StartNode(nodeFolders.back()->path(), devices, nodes.back(), host)) return 1;
-      ports.append(ports.empty() ? "" : ",").append(std::to_string(nodes.back()->control_port()));
-      folders.append(folders.empty() ? "" : ",").append(nodeFolders.back()->path());
-    }
+    HostID host;
+    if (!StartNode(nodeFolder.path(), devices, node, host)) return 1;
     LumivaneFacade::Shutdown();
+    ports = std::to_string(node->control_port());
+    folders = nodeFolder.path();
   } else {
-    SetUpConsole();
     std::vector<std::pair<std::string, std::string>> exchanges;
     if (!RecordRefresh(devices, exchanges)) return 1;
     for (std::size_t i = 0; i < servers; ++i) {

@@ -9,8 +9,9 @@
 
 namespace console_refresh_bench {
 
-// Serves `servers` servers of `devices` image-file devices each until standard input ends:
-// scripted peers with recorded replies, or with `real` that many real nodes. Prints
+// Serves servers of `devices` image-file devices each until standard input ends: `servers`
+// scripted peers with recorded replies, or with `real` one real node (a process loads a device
+// plug-in only once, so every real node has a process of its own). Prints
 // "servers ports=P1,P2,... folders=F1,F2,..." (folders of real nodes only, where their
 // passwords are) once they listen. The exit status: 0, or 1 after a line "failed: ...".
 int ServeServers(std::size_t servers, std::size_t devices, bool real);

@@ -38,14 +38,17 @@ struct BackgroundRefreshState {
 namespace {
 
 // The four commands in the order of the result's texts and of the stored digests.
-constexpr const char* kRefreshCommandNames[] = {"GetListTargets", "getTargetStatistic", "GetListDevice",
-                                         "GetListPermissions"};
+constexpr const char* kRefreshCommandNames[] = {"GetListTargets", "getTargetStatistic",
+                                                "GetListDevice", "GetListPermissions"};
 
 // Digests are kept per server and selected item, so the statistics of one target are never
 // compared with another's: an item is known by its kind and its target.
 std::string DigestName(const char* command, const ConsoleRefreshRequest& request) {
-  return std::string(command).append("@").append(std::to_string(request.kind)).append(":").append(
-      request.targetId);
+  return std::string(command)
+      .append("@")
+      .append(std::to_string(request.kind))
+      .append(":")
+      .append(request.targetId);
 }
 
 class RefreshCycle {
@@ -64,8 +67,10 @@ class RefreshCycle {
  private:
   void RunFor(ui::WindowHandle window) {
     ConsoleRefreshRequest request;
-    ui::Window::Send(window, kConsoleRefreshRequestMessage, 0, reinterpret_cast<intptr_t>(&request));
-    if (shared_.stop || (request.kind != SnapinItem::kDevice && request.kind != SnapinItem::kTarget)) {
+    ui::Window::Send(window, kConsoleRefreshRequestMessage, 0,
+                     reinterpret_cast<intptr_t>(&request));
+    if (shared_.stop ||
+        (request.kind != SnapinItem::kDevice && request.kind != SnapinItem::kTarget)) {
       return;
     }
     const bool targetItem = request.kind == SnapinItem::kTarget;
@@ -80,19 +85,26 @@ class RefreshCycle {
     ConsoleRefreshResult result;
     result.item = request.item;
     const HostID& host = request.host;
-    if (!Fetch(host, replies[ConsoleRefreshResult::kTargets], result.texts[ConsoleRefreshResult::kTargets],
-               [&](CLVResponse* reply) { return LumivaneFacade::GetListTargets(host, reply, 0); }) ||
-        !Fetch(host, replies[ConsoleRefreshResult::kDevices], result.texts[ConsoleRefreshResult::kDevices],
-               [&](CLVResponse* reply) { return LumivaneFacade::GetListDevice(host, reply, false, 0); }) ||
+    if (!Fetch(
+            host, replies[ConsoleRefreshResult::kTargets],
+            result.texts[ConsoleRefreshResult::kTargets],
+            [&](CLVResponse* reply) { return LumivaneFacade::GetListTargets(host, reply, 0); }) ||
+        !Fetch(host, replies[ConsoleRefreshResult::kDevices],
+               result.texts[ConsoleRefreshResult::kDevices],
+               [&](CLVResponse* reply) {
+                 return LumivaneFacade::GetListDevice(host, reply, false, 0);
+               }) ||
         !Fetch(host, replies[ConsoleRefreshResult::kPermissions],
-               result.texts[ConsoleRefreshResult::kPermissions],
-               [&](CLVResponse* reply) { return LumivaneFacade::GetListPermissions(host, reply, 0); })) {
+               result.texts[ConsoleRefreshResult::kPermissions], [&](CLVResponse* reply) {
+                 return LumivaneFacade::GetListPermissions(host, reply, 0);
+               })) {
       return;
     }
-    if (targetItem && !Fetch(host, replies[ConsoleRefreshResult::kStatistic],
-                             result.texts[ConsoleRefreshResult::kStatistic], [&](CLVResponse* reply) {
-                               return LumivaneFacade::GetTargetStatistic(host, reply, request.targetId);
-                             })) {
+    if (targetItem &&
+        !Fetch(host, replies[ConsoleRefreshResult::kStatistic],
+               result.texts[ConsoleRefreshResult::kStatistic], [&](CLVResponse* reply) {
+                 return LumivaneFacade::GetTargetStatistic(host, reply, request.targetId);
+               })) {
       return;
     }
     const bool changed = replies[ConsoleRefreshResult::kTargets].HasChanged() ||
@@ -104,7 +116,8 @@ class RefreshCycle {
     ui::Window::Send(window, kConsoleRefreshResultMessage, 0, reinterpret_cast<intptr_t>(&result));
     if (shared_.stop) return;
     for (int i = 0; i < 4; ++i) {
-      updates.SetReplyDigest(key, DigestName(kRefreshCommandNames[i], request), &replies[i].GetDigest());
+      updates.SetReplyDigest(key, DigestName(kRefreshCommandNames[i], request),
+                             &replies[i].GetDigest());
     }
   }
 
@@ -145,7 +158,8 @@ uint32_t RunRefreshWorker(const std::shared_ptr<BackgroundRefreshState>& shared)
 
 }  // namespace
 
-BackgroundRefresh::BackgroundRefresh(ConsoleFrontController& controller) : controller_(controller) {}
+BackgroundRefresh::BackgroundRefresh(ConsoleFrontController& controller)
+    : controller_(controller) {}
 
 BackgroundRefresh::~BackgroundRefresh() { Stop(); }
 
@@ -155,7 +169,8 @@ void BackgroundRefresh::Start() {
   auto thread = std::make_unique<os::Thread>();
   if (thread->Start([shared] { return RunRefreshWorker(shared); },
                     os::ThreadOptions{"background refresh", 0}) != os::kErrorSuccess) {
-    GetLogManager().LogError(0, "%s", "ConsoleFrontController>>Failed to start background refresh thread!");
+    GetLogManager().LogError(0, "%s",
+                             "ConsoleFrontController>>Failed to start background refresh thread!");
     return;
   }
   shared_ = std::move(shared);
@@ -179,13 +194,12 @@ void BackgroundRefresh::Stop() {
     std::atomic<bool> watched{false};
     os::Thread watcher;
     os::Thread& worker = *thread_;
-    const bool watching =
-        watcher.Start([&] {
-          ended = worker.Join(kStopLimitMs) == os::kWaitObject0;
-          watched = true;
-          ui::PostToUiThread([] {});
-          return 0u;
-        }) == os::kErrorSuccess;
+    const bool watching = watcher.Start([&] {
+      ended = worker.Join(kStopLimitMs) == os::kWaitObject0;
+      watched = true;
+      ui::PostToUiThread([] {});
+      return 0u;
+    }) == os::kErrorSuccess;
     if (watching) {
       ui::WaitRunningHandedWork([&] { return watched.load(); });
       watcher.Join(os::kInfinite);
@@ -196,7 +210,8 @@ void BackgroundRefresh::Stop() {
     ended = thread_->Join(kStopLimitMs) == os::kWaitObject0;
   }
   if (!ended) {
-    GetLogManager().LogError(0, "%s", "ConsoleFrontController>>Failed to stop background refresh thread!");
+    GetLogManager().LogError(0, "%s",
+                             "ConsoleFrontController>>Failed to stop background refresh thread!");
   }
   thread_.reset();
   shared_.reset();

@@ -18,7 +18,8 @@ bool RefreshHostsWorker(std::unique_ptr<RefreshHostsJob> job) {
   }
   CMainFrame* frame = controller != nullptr ? controller->GetMainFrame() : nullptr;
   const ui::WindowHandle window = frame != nullptr ? frame->GetMainWindowHandle() : 0;
-  if (!ui::Window::Post(window, kHostsRefreshedMessage, reinterpret_cast<uintptr_t>(job.get()), 0)) {
+  if (!ui::Window::Post(window, kHostsRefreshedMessage, reinterpret_cast<uintptr_t>(job.get()),
+                        0)) {
     return false;
   }
   job.release();  // the main window owns it now

@@ -35,7 +35,8 @@ std::string InBrowserForm(std::string path) {
 }  // namespace
 
 std::string ConsoleFrontController::BrowseServerImage(const HostID& server, unsigned channel) {
-  return imageBrowser_ != nullptr ? imageBrowser_->BrowseServerImage(server, channel) : std::string();
+  return imageBrowser_ != nullptr ? imageBrowser_->BrowseServerImage(server, channel)
+                                  : std::string();
 }
 
 void ConsoleFrontController::CheckDefaultStoragePoolPath(const SharedPtr<Connection>& connection) {
@@ -76,8 +77,8 @@ void ConsoleFrontController::CheckDefaultStoragePoolPath(const SharedPtr<Connect
   ConfigureDefaultStoragePoolPath(connection, InBrowserForm(detection.GetResultValue()));
 }
 
-void ConsoleFrontController::ConfigureDefaultStoragePoolPath(const SharedPtr<Connection>& connection,
-                                                             const std::string& path) {
+void ConsoleFrontController::ConfigureDefaultStoragePoolPath(
+    const SharedPtr<Connection>& connection, const std::string& path) {
   if (connection.Get() == nullptr) return;
   const HostID server = connection->GetHostID();
   const LocalizationManager& texts = GetLocalizationManager();
@@ -88,7 +89,8 @@ void ConsoleFrontController::ConfigureDefaultStoragePoolPath(const SharedPtr<Con
     int pressed = 0;
     if (path.empty()) {
       pressed = GetNotificationManager().AskWithButtons(
-          "", texts.GetText("IDS_MSG_CONFIGURE_STORAGE_POOL_PATH"), "", yes, disconnect, "", nullptr);
+          "", texts.GetText("IDS_MSG_CONFIGURE_STORAGE_POOL_PATH"), "", yes, disconnect, "",
+          nullptr);
       if (pressed == kSecondButton) {
         DisconnectHost(server);
         return;

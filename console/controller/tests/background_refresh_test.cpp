@@ -2,15 +2,17 @@
 // manual clock, with a real tree window that answers the refresh's two messages: what is sent
 // for each kind of selection (the peer's record), what reaches the selected item, and a stop
 // that must not wait for a worker blocked on the UI thread or on its server.
+#include "console/controller/background_refresh.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <atomic>
 #include <condition_variable>
-#include <mutex>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,12 +22,11 @@
 #include "console/controller/tests/service_behind_peer.h"
 #include "console/controller/tests/view_recorder.h"
 #include "console/dialogs/server/login_dialog.h"
-#include "console/controller/background_refresh.h"
-#include "console/services/log_manager.h"
 #include "console/model/connection.h"
 #include "console/model/connections_storage.h"
 #include "console/model/target.h"
 #include "console/model/update_manager.h"
+#include "console/services/log_manager.h"
 #include "console/tree/console_refresh.h"
 #include "console/tree/snapin_item.h"
 #include "control_client/facade/facade.h"
@@ -92,7 +93,9 @@ class BackgroundRefreshTest : public ::testing::Test {
   // Serves the worker on this (the UI) thread until `done` holds.
   static void ServeUntil(const std::function<bool()>& done) { ui::WaitRunningHandedWork(done); }
   // Serves the worker until it has asked the tree `count` times in all.
-  void ServeRequests(int count) { ServeUntil([&] { return requests_.load() >= count; }); }
+  void ServeRequests(int count) {
+    ServeUntil([&] { return requests_.load() >= count; });
+  }
   // Serves the worker until it sits in its pause between cycles.
   void ServeUntilPaused() {
     std::atomic<bool> paused{false};
@@ -188,8 +191,9 @@ TEST_F(BackgroundRefreshTest, ADeviceItemSendsThreeCommandsAndATargetItemFour) {
   StartAndRunFirstCycle();
   EXPECT_EQ(LinesSince(before), (std::vector<std::string>{kTargets, kDevices, kPermissions}));
   ASSERT_EQ(device.commands, std::vector<int>{1000}) << "nothing was stored before: it changed";
-  EXPECT_NE(device.texts[0][ConsoleRefreshResult::kTargets].find("iqn.2026-12.local.lumivane:first"),
-            std::string::npos);
+  EXPECT_NE(
+      device.texts[0][ConsoleRefreshResult::kTargets].find("iqn.2026-12.local.lumivane:first"),
+      std::string::npos);
   EXPECT_EQ(device.texts[0][ConsoleRefreshResult::kStatistic], "");
   EXPECT_NE(device.texts[0][ConsoleRefreshResult::kDevices], "");
   EXPECT_NE(device.texts[0][ConsoleRefreshResult::kPermissions], "");
@@ -254,8 +258,9 @@ TEST_F(BackgroundRefreshTest, ATargetMadeByAnotherClientReachesTheItemOnce) {
   NextCycle();
   NextCycle();
   ASSERT_EQ(device.commands.size(), 2u);
-  EXPECT_NE(device.texts[1][ConsoleRefreshResult::kTargets].find("iqn.2026-12.local.lumivane:other"),
-            std::string::npos);
+  EXPECT_NE(
+      device.texts[1][ConsoleRefreshResult::kTargets].find("iqn.2026-12.local.lumivane:other"),
+      std::string::npos);
 }
 
 TEST_F(BackgroundRefreshTest, AResultForAnItemNoLongerSelectedIsDropped) {

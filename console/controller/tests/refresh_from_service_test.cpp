@@ -225,7 +225,8 @@ TEST_F(RefreshFromServiceTest, AWorkersRefreshReplacesTheListsWholeAndHandsTheJo
   mainWindow.Destroy();
   EXPECT_TRUE(posted);
   ASSERT_NE(received, nullptr);
-  EXPECT_EQ(received->results, (std::vector<bool>{true, false})) << "an empty entry refreshes nothing";
+  EXPECT_EQ(received->results, (std::vector<bool>{true, false}))
+      << "an empty entry refreshes nothing";
   EXPECT_EQ(connection_->GetTargetCount(), 2);
   EXPECT_EQ(held->size(), 1u) << "a held list stays as it was";
   EXPECT_EQ(heldDevices->size(), connection_->GetDevices()->size());

@@ -59,10 +59,12 @@ class StoragePoolPathTest : public ::testing::Test {
 
   test_support::ScriptedControlPeer& peer() { return *service_.peer; }
   void SetOption(const std::string& path) {
-    connection_->GetAdvancedServerOptions()->SetValue(AdvancedServerOptions::kDefaultStoragePoolPath,
-                                                      path);
+    connection_->GetAdvancedServerOptions()->SetValue(
+        AdvancedServerOptions::kDefaultStoragePoolPath, path);
   }
-  std::string Option() const { return connection_->GetAdvancedServerOptions()->GetDefaultStoragePoolPath(); }
+  std::string Option() const {
+    return connection_->GetAdvancedServerOptions()->GetDefaultStoragePoolPath();
+  }
   // The question's texts, one per question shown.
   std::vector<std::string> Questions() const {
     std::vector<std::string> texts;
@@ -80,7 +82,8 @@ class StoragePoolPathTest : public ::testing::Test {
       }
       EXPECT_EQ(dialog.GetDlgItemText(COpenImageDialog::kPathEdit), "My Computer\\");
       dialog.SetDlgItemText(COpenImageDialog::kPathEdit, path);
-      ui::testing::SaveScreenshot(dialog, ui::testing::ScreenshotPath("dialogs", "open_image_dialog"));
+      ui::testing::SaveScreenshot(dialog,
+                                  ui::testing::ScreenshotPath("dialogs", "open_image_dialog"));
       dialog.PressButton(ui::id::kOk);
     });
   }
@@ -114,10 +117,10 @@ TEST_F(StoragePoolPathTest, AListedPathIsKeptWithoutAQuestion) {
 
 TEST_F(StoragePoolPathTest, TheSuggestionIsOfferedInTheBrowsersForm) {
   struct Case {
-    const char* configured;    // the option before the check
-    const char* listing;       // the listing's value, when there is one to ask
-    const char* suggestion;    // the server's suggestion
-    const char* offered;       // the path the question names
+    const char* configured;  // the option before the check
+    const char* listing;     // the listing's value, when there is one to ask
+    const char* suggestion;  // the server's suggestion
+    const char* offered;     // the path the question names
   } cases[] = {
       {"D:\\Gone", "Failed: no such folder", "D:\\Storage", "My Computer\\D\\Storage"},
       {"", nullptr, "My Computer\\E\\Images", "My Computer\\E\\Images"},
@@ -135,8 +138,9 @@ TEST_F(StoragePoolPathTest, TheSuggestionIsOfferedInTheBrowsersForm) {
     controller_.CheckDefaultStoragePoolPath(connection_);
     ASSERT_EQ(script_.task_dialogs_shown().size(), questions + 1);
     const std::string question = Questions().back();
-    EXPECT_NE(question.find(std::string("default location of the storage pool to ").append(c.offered)),
-              std::string::npos)
+    EXPECT_NE(
+        question.find(std::string("default location of the storage pool to ").append(c.offered)),
+        std::string::npos)
         << question;
     ASSERT_EQ(SetLines().size(), sets + 1);
     EXPECT_NE(SetLines().back().find(c.offered), std::string::npos) << SetLines().back();
@@ -162,7 +166,8 @@ TEST_F(StoragePoolPathTest, OnlyAPathChosenInTheBrowserEndsTheQuestions) {
   AnswerBrowser("  My Computer\\F\\Pool ");
   controller_.ConfigureDefaultStoragePoolPath(connection_, "");
   ASSERT_EQ(Questions().size(), 2u);
-  EXPECT_NE(Questions()[0].find("Would you like to configure it?"), std::string::npos) << Questions()[0];
+  EXPECT_NE(Questions()[0].find("Would you like to configure it?"), std::string::npos)
+      << Questions()[0];
   EXPECT_EQ(script_.dialogs_shown(),
             (std::vector<int>{COpenImageDialog::kTemplateId, COpenImageDialog::kTemplateId}));
   ASSERT_EQ(SetLines().size(), 1u);

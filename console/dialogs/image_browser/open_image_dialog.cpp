@@ -41,7 +41,9 @@ std::string Trimmed(const std::string& text) {
 }  // namespace
 
 COpenImageDialog::COpenImageDialog(const OpenImageDialogParameters& parameters, unsigned channel)
-    : ui::Dialog(RegisteredTemplate(), parameters.parent), parameters_(parameters), channel_(channel) {}
+    : ui::Dialog(RegisteredTemplate(), parameters.parent),
+      parameters_(parameters),
+      channel_(channel) {}
 
 COpenImageDialog::~COpenImageDialog() = default;
 
