@@ -332,6 +332,19 @@ class HeldReply {
   bool released_ = false;
 };
 
+TEST_F(BackgroundRefreshTest, StartsAndStopsInQuickSuccessionLeaveNoWorkerBehind) {
+  Select(SnapinItem::kDevice, {});
+  controller_.StopBackgroundRefresh();  // before any start: nothing
+  for (int i = 0; i < 50; ++i) {
+    controller_.StartBackgroundRefresh();
+    controller_.StartBackgroundRefresh();
+    EXPECT_TRUE(controller_.IsBackgroundRefreshRunning());
+    controller_.StopBackgroundRefresh();
+    ASSERT_FALSE(controller_.IsBackgroundRefreshRunning()) << "round " << i;
+  }
+  EXPECT_EQ(views_.Count("UpdateHostItem"), 0u) << "no stop reports a loss";
+}
+
 TEST_F(BackgroundRefreshTest, AStopAbortsTheCommandTheWorkerWaitsOnAndReportsNoLoss) {
   Select(SnapinItem::kDevice, {});
   HeldReply held;
