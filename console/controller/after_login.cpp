@@ -1,6 +1,7 @@
 // The work that follows every login of a server.
 #include "console/controller/console_front_controller.h"
 #include "console/controller/console_views.h"
+#include "console/controller/host_tasks_registration.h"
 #include "console/model/connection.h"
 #include "console/model/connections_groups_manager.h"
 #include "console/model/connections_storage.h"
@@ -25,5 +26,8 @@ void ConsoleFrontController::OnHostLoggedIn(const HostID& server) {
     tree->SelectHostItem(server);
     if (connection->GetTargetCount() == 0) OnTreeSelectionChanged(tree->GetSelectedItem(), {});
   }
+  CheckDefaultStoragePoolPath(connection);
   if (IConsoleSnapInsViewController* details = GetSnapInsViewController()) details->RefreshPages();
+  if (hostTasks_ != nullptr) hostTasks_->RegisterHostTasks();
+  StartBackgroundRefresh();
 }

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <utility>
 
+#include "console/controller/background_refresh.h"
 #include "console/controller/backup_actions.h"
 #include "console/controller/console_page.h"
 #include "console/controller/console_views.h"
@@ -37,9 +38,18 @@ void SetFrontController(ConsoleFrontController* controller) {
   SetServerEventsHost(controller != nullptr ? &ControllerServerEventsHost() : nullptr);
 }
 
-ConsoleFrontController::ConsoleFrontController() : backupActions_(new BackupActions()) {}
+ConsoleFrontController::ConsoleFrontController()
+    : backupActions_(new BackupActions()), backgroundRefresh_(new BackgroundRefresh(*this)) {}
 
-ConsoleFrontController::~ConsoleFrontController() = default;
+ConsoleFrontController::~ConsoleFrontController() { StopBackgroundRefresh(); }
+
+void ConsoleFrontController::StartBackgroundRefresh() { backgroundRefresh_->Start(); }
+
+void ConsoleFrontController::StopBackgroundRefresh() { backgroundRefresh_->Stop(); }
+
+bool ConsoleFrontController::IsBackgroundRefreshRunning() const {
+  return backgroundRefresh_->IsRunning();
+}
 
 bool ConsoleFrontController::TryLockExclusiveAccess() {
   CCriticalSectionOwner guard(&lock_);
@@ -148,19 +158,22 @@ void ConsoleFrontController::SetMainFrame(CMainFrame* frame) { mainFrame_ = fram
 CMainFrame* ConsoleFrontController::GetMainFrame() const { return mainFrame_; }
 
 IConsoleTreeViewController* ConsoleFrontController::GetTreeViewController() const {
-  return mainFrame_ != nullptr ? mainFrame_->GetTreeView() : nullptr;
+  CMainFrame* frame = mainFrame_.load();
+  return frame != nullptr ? frame->GetTreeView() : nullptr;
 }
 
 IConsoleSnapInsViewController* ConsoleFrontController::GetSnapInsViewController() const {
-  return mainFrame_ != nullptr ? mainFrame_->GetDetailsView() : nullptr;
+  CMainFrame* frame = mainFrame_.load();
+  return frame != nullptr ? frame->GetDetailsView() : nullptr;
 }
 
 SharedPtr<ConsolePage> ConsoleFrontController::GetActiveSnapInView() const {
-  return mainFrame_ != nullptr ? mainFrame_->GetActivePage() : SharedPtr<ConsolePage>();
+  CMainFrame* frame = mainFrame_.load();
+  return frame != nullptr ? frame->GetActivePage() : SharedPtr<ConsolePage>();
 }
 
 void ConsoleFrontController::RegisterNotificationView(IConsoleNotificationView* view) {
-  if (mainFrame_ != nullptr) mainFrame_->AddNotificationView(view);
+  if (CMainFrame* frame = mainFrame_.load()) frame->AddNotificationView(view);
 }
 
 void ConsoleFrontController::OnStartup() {

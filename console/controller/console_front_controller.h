@@ -15,6 +15,7 @@
 #include "foundation/values/host_id/host_id.h"
 
 class ACLRules;
+class BackgroundRefresh;
 class BackupActions;
 class CLVResponse;
 class CMainFrame;
@@ -24,6 +25,8 @@ class Device;
 class Group;
 class IClusterWizards;
 class IConnectDialogs;
+class IHostTasksRegistration;
+class IServerImageBrowser;
 class IConsoleNotificationView;
 class IConsoleSnapInsViewController;
 class IConsoleTreeViewController;
@@ -405,8 +408,35 @@ class ConsoleFrontController : public IConsole, public IConnectionStateListener 
   // What follows every login of the server: its full refresh, its experimental features and
   // NUMA information, the groups and the tree told, the version check, the configuration saved,
   // the server's row expanded and focused (a server without targets brings the views up to
-  // date for the selection) and the details view refreshed.
+  // date for the selection), the default storage pool path checked, the details view
+  // refreshed, the periodic host tasks registered and the background refresh started.
   void OnHostLoggedIn(const HostID& server);
+  // The periodic tasks a login registers; null: none. UI thread.
+  void SetHostTasksRegistration(IHostTasksRegistration* tasks) { hostTasks_ = tasks; }
+
+  // The default storage pool path of a connected server: a configured path is kept when the
+  // server lists it (a "\" appended); otherwise the server's suggestion, in the browser's form
+  // ("My Computer\D\Storage"), is put to the user (ConfigureDefaultStoragePoolPath). A server
+  // that cannot suggest one gets "My Computer\C" in the console's copy only, unasked. A lost
+  // connection is reported once. A connection not connected is only put back into the tree.
+  void CheckDefaultStoragePoolPath(const SharedPtr<Connection>& connection);
+  // Asks until answered: with `path` whether to use it, choose another with the browser, or
+  // disconnect; without one whether to choose one or disconnect. A path chosen in the browser
+  // is set; a browser closed without one asks again; a question closed otherwise ends it all.
+  void ConfigureDefaultStoragePoolPath(const SharedPtr<Connection>& connection,
+                                       const std::string& path);
+  // The server's image files in the remote browser on `channel`: the chosen path, empty when
+  // none was chosen or there is no browser.
+  std::string BrowseServerImage(const HostID& server, unsigned channel);
+  // The remote browser; null: none. UI thread.
+  void SetServerImageBrowser(IServerImageBrowser* browser) { imageBrowser_ = browser; }
+
+  // The background refresh of the tree's selected device or target item (BackgroundRefresh):
+  // started once, by the first login; a second start does nothing. The stop never waits for a
+  // worker longer than 15000 ms and never kills it. The application stops it at exit.
+  void StartBackgroundRefresh();
+  void StopBackgroundRefresh();
+  bool IsBackgroundRefreshRunning() const;
 
  private:
   // Logs in on the appliance's service channel with the login's credentials; the appliance
@@ -431,9 +461,12 @@ class ConsoleFrontController : public IConsole, public IConnectionStateListener 
   std::atomic<bool> pendingDeviceRescan_{false};
   std::unique_ptr<BackupActions> backupActions_;
   std::map<std::uint32_t, const ui::Image*> commandIcons_;
-  CMainFrame* mainFrame_ = nullptr;               // UI thread
+  std::atomic<CMainFrame*> mainFrame_{nullptr};   // set on the UI thread, read by workers
   IConnectDialogs* connectDialogs_ = nullptr;     // UI thread
   IClusterWizards* clusterWizards_ = nullptr;     // UI thread
+  IHostTasksRegistration* hostTasks_ = nullptr;   // UI thread
+  IServerImageBrowser* imageBrowser_ = nullptr;   // UI thread
+  std::unique_ptr<BackgroundRefresh> backgroundRefresh_;
 };
 
 // The front controller of the running console: the one that the application object holds,

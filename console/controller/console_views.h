@@ -81,6 +81,9 @@ class CMainFrame {
   virtual ~CMainFrame() = default;
   virtual IConsoleTreeViewController* GetTreeView() = 0;
   virtual IConsoleSnapInsViewController* GetDetailsView() = 0;
+  // The main window's window (ui::WindowHandle), which receives the workers' posted messages;
+  // 0 while it has none.
+  virtual std::uint64_t GetMainWindowHandle() const { return 0; }
   // The page shown; empty when none.
   virtual SharedPtr<ConsolePage> GetActivePage() const = 0;
   virtual void AddNotificationView(IConsoleNotificationView* view) = 0;

@@ -1,5 +1,7 @@
 #include "console/model/connection.h"
 
+#include "console/model/connections_storage.h"
+
 #include "console/model/configuration_manager.h"
 #include "console/model/lumivane_product_info.h"
 #include "foundation/xml/element.h"
@@ -40,14 +42,18 @@ void Connection::CreateParts() {
   numaNodes_.Reset(new NumaNodes());
 }
 
+std::recursive_mutex& Connection::ListsLock() { return ConnectionsStorageLock(); }
+
 ITarget* Connection::GetTargetAt(int index) const {
-  if (index < 0 || index >= GetTargetCount()) return nullptr;
+  std::lock_guard<std::recursive_mutex> hold(ListsLock());
+  if (index < 0 || index >= static_cast<int>(targets_->size())) return nullptr;
   return (*targets_)[index].Get();
 }
 
 IPermission* Connection::GetPermissionAt(int index) const {
-  if (index < 0 || index >= GetPermissionCount()) return nullptr;
-  return (*permissions_)[index].Get();
+  const SharedPtr<Permissions> permissions = GetPermissions();
+  if (index < 0 || index >= static_cast<int>(permissions->size())) return nullptr;
+  return (*permissions)[index].Get();
 }
 
 bool Connection::SupportsFeature(int uid) const {
@@ -62,7 +68,7 @@ void Connection::SetLastLogin(std::string name, std::string password) {
 
 void Connection::SetState(int state) {
   state_ = state;
-  if (state == kNotConnected) targets_->clear();
+  if (state == kNotConnected) Replace(targets_, SharedPtr<Targets>(new Targets()));
 }
 
 bool Connection::Save(const xml::XmlElement& parent) const {
@@ -105,13 +111,14 @@ bool Connection::Load(const xml::XmlElement& element) {
 }
 
 bool Connection::FindNextTarget(const std::function<bool(const Target&)>& matches) {
-  const int count = GetTargetCount();
+  const SharedPtr<Targets> targets = GetTargets();
+  const int count = static_cast<int>(targets->size());
   if (targetCursor_ != -1 && targetCursor_ < count - 1) {
     ++targetCursor_;
-    if (matches(*(*targets_)[targetCursor_])) return true;
+    if (matches(*(*targets)[targetCursor_])) return true;
   }
   for (int index = 0; index < count; ++index) {
-    if (matches(*(*targets_)[index])) {
+    if (matches(*(*targets)[index])) {
       targetCursor_ = index;
       return true;
     }
@@ -120,35 +127,43 @@ bool Connection::FindNextTarget(const std::function<bool(const Target&)>& matche
 }
 
 SharedPtr<Target> Connection::AddTarget(const SharedPtr<Target>& target) {
-  targets_->push_back(target);
+  Append(targets_, target);
   return target;
+}
+
+void Connection::LinkDevice(const Targets& targets, const SharedPtr<Device>& device) {
+  const std::string targetName = device->GetTargetName();
+  if (!targetName.empty()) {
+    for (const SharedPtr<Target>& target : targets) {
+      if (target->IsNamed(targetName)) {
+        target->AddDevice(device);
+        break;
+      }
+    }
+  }
+  device->UpdateState();
 }
 
 SharedPtr<Device> Connection::AddDevice(const SharedPtr<Device>& device) {
   if (device.Get() == nullptr) return device;
-  devices_->push_back(device);
-  const std::string targetName = device->GetTargetName();
-  if (!targetName.empty()) {
-    const SharedPtr<Target> target = FindTarget(targetName);
-    if (target.Get() != nullptr) target->AddDevice(device);
-  }
-  device->UpdateState();
+  Append(devices_, device);
+  LinkDevice(*GetTargets(), device);
   return device;
 }
 
 SharedPtr<Device> Connection::AppendDevice(const SharedPtr<Device>& device) {
   if (device.Get() == nullptr) return device;
-  devices_->push_back(device);
+  Append(devices_, device);
   device->UpdateState();
   return device;
 }
 
 void Connection::AddServerPermission(const SharedPtr<Permission>& permission) {
-  permissions_->push_back(permission);
+  Append(permissions_, permission);
 }
 
 void Connection::ClearTargetPermissions() {
-  for (const SharedPtr<Target>& target : *targets_) target->ClearPermissions();
+  for (const SharedPtr<Target>& target : *GetTargets()) target->ClearPermissions();
 }
 
 void Connection::SetIdentificationText(const std::string& text) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -33,11 +34,13 @@ class XmlElement;
 // start, its product (from the identification text), and the lists that the controller fills
 // from the server's replies. Persistent connections are kept in the configuration file as
 // "connection" elements. Every list and part is held through SharedPtr and handed out as a copy
-// of it, so holders see the refilled contents; the parsers refill lists in place.
+// of it. The target, device and permission lists are replaced whole, never changed in place,
+// under the connection store's lock (ConnectionsStorageLock), so a holder keeps a list that
+// stays as it was while a worker refreshes the server; the other parts are refilled in place.
 //
 // The last login password is clear in memory and sealed in the file (SavedSecret); it never
-// reaches a log. A connection takes no lock: the connection store guards its lists, and the
-// controller serialises the work on one connection.
+// reaches a log. Apart from the three lists' slots a connection takes no lock: the controller
+// serialises the work on one connection.
 class Connection : public IPersistItem, public IConnection, public ISerializable {
  public:
   using Targets = std::vector<SharedPtr<Target>>;
@@ -70,9 +73,12 @@ class Connection : public IPersistItem, public IConnection, public ISerializable
 
   // IConnection.
   int GetState() const override { return state_; }
-  int GetTargetCount() const override { return static_cast<int>(targets_->size()); }
+  int GetTargetCount() const override {
+    std::lock_guard<std::recursive_mutex> hold(ListsLock());
+    return static_cast<int>(targets_->size());
+  }
   ITarget* GetTargetAt(int index) const override;
-  int GetPermissionCount() const override { return static_cast<int>(permissions_->size()); }
+  int GetPermissionCount() const override { return static_cast<int>(GetPermissions()->size()); }
   IPermission* GetPermissionAt(int index) const override;
   std::string GetHostText() const override { return host_.GetShortText(); }
   bool SupportsFeature(int uid) const override;
@@ -113,9 +119,9 @@ class Connection : public IPersistItem, public IConnection, public ISerializable
   SharedPtr<ExpFeatures> GetExpFeatures() const { return expFeatures_; }
   SharedPtr<NumaNodes> GetNumaNodes() const { return numaNodes_; }
   SharedPtr<ISNSServers> GetISNSServers() const { return isnsServers_; }
-  SharedPtr<Permissions> GetPermissions() const { return permissions_; }
-  SharedPtr<Targets> GetTargets() const { return targets_; }
-  SharedPtr<Devices> GetDevices() const { return devices_; }
+  SharedPtr<Permissions> GetPermissions() const { return Current(permissions_); }
+  SharedPtr<Targets> GetTargets() const { return Current(targets_); }
+  SharedPtr<Devices> GetDevices() const { return Current(devices_); }
   // The appliance model; empty unless the product is an appliance product.
   SharedPtr<VSAServer> GetVSAServer() const { return applianceModel_; }
   SharedPtr<LumivaneProductDescriptor> GetProductDescriptor() const { return product_; }
@@ -186,6 +192,28 @@ class Connection : public IPersistItem, public IConnection, public ISerializable
 
  private:
   void CreateParts();
+  // The three lists' slots, read and replaced under the store's lock.
+  template <class List>
+  static SharedPtr<List> Current(const SharedPtr<List>& slot) {
+    std::lock_guard<std::recursive_mutex> hold(ListsLock());
+    return slot;
+  }
+  template <class List>
+  static void Replace(SharedPtr<List>& slot, const SharedPtr<List>& fresh) {
+    std::lock_guard<std::recursive_mutex> hold(ListsLock());
+    slot = fresh;
+  }
+  // A new list: the slot's entries and `entry` after them.
+  template <class List>
+  static void Append(SharedPtr<List>& slot, const typename List::value_type& entry) {
+    std::lock_guard<std::recursive_mutex> hold(ListsLock());
+    SharedPtr<List> fresh(new List(*slot));
+    fresh->push_back(entry);
+    slot = fresh;
+  }
+  static std::recursive_mutex& ListsLock();
+  // Links the device to the target it names among `targets` and recomputes its state.
+  static void LinkDevice(const Targets& targets, const SharedPtr<Device>& device);
 
   int state_ = kNotConnected;
   HostID host_;

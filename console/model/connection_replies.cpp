@@ -57,57 +57,57 @@ auto FirstOf(const List& list, Matches matches) -> typename List::value_type {
 }  // namespace
 
 SharedPtr<Target> Connection::FindTarget(const std::string& name) const {
-  return FirstOf(*targets_, [&](const Target& target) { return target.IsNamed(name); });
+  return FirstOf(*GetTargets(), [&](const Target& target) { return target.IsNamed(name); });
 }
 
 SharedPtr<Target> Connection::FindTargetByDeviceName(const std::string& name) const {
-  return FirstOf(*targets_, [&](const Target& target) {
+  return FirstOf(*GetTargets(), [&](const Target& target) {
     return EqualsIgnoringCase(target.GetDeviceNameText(), name);
   });
 }
 
 bool Connection::HasTarget(const std::string& name) const {
-  return FirstOf(*targets_, [&](const Target& target) { return target.GetName() == name; })
+  return FirstOf(*GetTargets(), [&](const Target& target) { return target.GetName() == name; })
              .Get() != nullptr;
 }
 
 SharedPtr<Device> Connection::FindDevice(const std::string& name) const {
-  return FirstOf(*devices_, [&](const Device& device) {
+  return FirstOf(*GetDevices(), [&](const Device& device) {
     return EqualsIgnoringCase(device.GetDeviceName(), name);
   });
 }
 
 SharedPtr<Device> Connection::FindDeviceByName(const std::string& name) const {
-  return FirstOf(*devices_, [&](const Device& device) { return device.GetDeviceName() == name; });
+  return FirstOf(*GetDevices(), [&](const Device& device) { return device.GetDeviceName() == name; });
 }
 
 SharedPtr<Device> Connection::FindDeviceById(const std::string& id) const {
-  return FirstOf(*devices_, [&](const Device& device) { return device.GetDeviceId() == id; });
+  return FirstOf(*GetDevices(), [&](const Device& device) { return device.GetDeviceId() == id; });
 }
 
 SharedPtr<Device> Connection::FindDeviceByParameter(const std::string& name,
                                                     const std::string& value) const {
-  return FirstOf(*devices_,
+  return FirstOf(*GetDevices(),
                  [&](const Device& device) { return device.GetParameter(name) == value; });
 }
 
 void Connection::GetDeviceNamesOfType(const std::string& typeName,
                                       std::vector<std::string>& names) const {
   names.clear();
-  for (const SharedPtr<Device>& device : *devices_) {
+  for (const SharedPtr<Device>& device : *GetDevices()) {
     if (device->GetTypeSymName() == typeName) names.push_back(device->GetDeviceName());
   }
 }
 
 bool Connection::HasServerPermission(const std::string& name) const {
-  return FirstOf(*permissions_, [&](const Permission& permission) {
+  return FirstOf(*GetPermissions(), [&](const Permission& permission) {
            return permission.IsNamed(name);
          }).Get() != nullptr;
 }
 
 Connection::Initiators Connection::GetAllInitiators(bool distinct) const {
   Initiators all;
-  for (const SharedPtr<Target>& target : *targets_) {
+  for (const SharedPtr<Target>& target : *GetTargets()) {
     const auto initiators = target->GetInitiators();
     for (const SharedPtr<Initiator>& initiator : *initiators) {
       all.push_back(initiator);
@@ -125,22 +125,27 @@ void Connection::SetTargets(const std::string& reply) {
   xml::XmlDocument document;
   const xml::XmlElement response = ResponseOf(document, reply);
   if (!response.IsValid()) return;
-  targets_->clear();
+  SharedPtr<Targets> fresh(new Targets());
   for (const xml::XmlElement& record : Records(response, "Target")) {
     const SharedPtr<Target> target = CreateTargetFromXml(record);
-    if (target.Get() != nullptr) targets_->push_back(target);
+    if (target.Get() != nullptr) fresh->push_back(target);
   }
+  Replace(targets_, fresh);
 }
 
 void Connection::SetDevices(const std::string& reply) {
   xml::XmlDocument document;
   const xml::XmlElement response = ResponseOf(document, reply);
   if (!response.IsValid()) return;
-  devices_->clear();
+  const SharedPtr<Targets> targets = GetTargets();
+  SharedPtr<Devices> fresh(new Devices());
   for (const xml::XmlElement& record : Records(response, "Device")) {
     const SharedPtr<Device> device = CreateDeviceFromXml(record, this);
-    if (device.Get() != nullptr && device->HasDeviceType()) AddDevice(device);
+    if (device.Get() == nullptr || !device->HasDeviceType()) continue;
+    fresh->push_back(device);
+    LinkDevice(*targets, device);
   }
+  Replace(devices_, fresh);
 }
 
 SharedPtr<Device> Connection::AddDeviceFromReply(const std::string& reply) {
@@ -176,23 +181,24 @@ void Connection::UpdateTargetDevices(const std::string& reply) {
 }
 
 void Connection::SetPermissions(const std::string& reply) {
-  permissions_->clear();
   ClearTargetPermissions();
+  SharedPtr<Permissions> fresh(new Permissions());
   xml::XmlDocument document;
   for (const xml::XmlElement& record : Records(ResponseOf(document, reply), "Permission")) {
     const SharedPtr<Permission> permission = CreatePermissionFromXml(record);
     if (permission.Get() == nullptr || !permission->IsValid()) continue;
     if (permission->AppliesToServer()) {
-      permissions_->push_back(permission);
+      fresh->push_back(permission);
       continue;
     }
     const SharedPtr<Target> target = FindTarget(permission->GetTargetName());
     if (target.Get() != nullptr) target->AddPermission(permission);
   }
+  Replace(permissions_, fresh);
 }
 
 void Connection::SetTargetStatistic(const SharedPtr<Target>& target, const std::string& reply) {
-  for (const SharedPtr<Target>& own : *targets_) {
+  for (const SharedPtr<Target>& own : *GetTargets()) {
     if (own->IsSameTarget(target)) {
       own->LoadInitiators(reply);
       return;

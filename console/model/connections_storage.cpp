@@ -14,7 +14,14 @@ const IDefaultLoginSource* defaultLoginSource = nullptr;
 
 }  // namespace
 
-ConnectionsStorage::ConnectionsStorage() { SetSavedConnections(this); }
+std::recursive_mutex& ConnectionsStorageLock() {
+  static auto* lock = new std::recursive_mutex();  // outlives every connection
+  return *lock;
+}
+
+ConnectionsStorage::ConnectionsStorage() : mutex_(ConnectionsStorageLock()) {
+  SetSavedConnections(this);
+}
 
 ConnectionsStorage::~ConnectionsStorage() {
   if (GetSavedConnections() == this) SetSavedConnections(nullptr);

@@ -41,9 +41,10 @@ class IConnectionStateListener {
 // lookup by HostID finds a temporary connection before a persistent one; within one list no two
 // connections have equal HostIDs. Lists keep insertion order.
 //
-// Thread safety: the store's own mutex guards every list operation, so scheduler tasks and the
-// controller's workers may look connections up while the user-interface thread adds and removes
-// them. The connections themselves are not guarded by it (see Connection).
+// Thread safety: the store's own mutex (ConnectionsStorageLock) guards every list operation, so
+// scheduler tasks and the controller's workers may look connections up while the user-interface
+// thread adds and removes them. It also guards the slots of each connection's target, device and
+// permission lists, which are replaced whole under it (see Connection).
 class ConnectionsStorage : public SavedConnections {
  public:
   ConnectionsStorage();
@@ -96,11 +97,14 @@ class ConnectionsStorage : public SavedConnections {
   bool AddLocked(const SharedPtr<Connection>& connection);
   List Persistent() const;
 
-  mutable std::recursive_mutex mutex_;
+  std::recursive_mutex& mutex_;
   List persistent_;
   List temporary_;
   IConnectionStateListener* stateListener_ = nullptr;
 };
+
+// The store's lock, made on first use and never destroyed.
+std::recursive_mutex& ConnectionsStorageLock();
 
 // The one store, made on first use; DestroyConnectionsStorage deletes it (at exit, after the
 // configuration was saved and the groups manager deleted).

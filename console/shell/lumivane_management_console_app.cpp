@@ -12,6 +12,9 @@ LumivaneManagementConsoleApp::LumivaneManagementConsoleApp(std::vector<std::stri
     : ui::Application(std::move(arguments)) {
   SetFrontController(&controller_);
   GetConnectionsStorage().SetStateListener(&controller_);
+  controller_.SetConnectDialogs(&connectDialogs_);
+  controller_.SetServerImageBrowser(&imageBrowser_);
+  controller_.SetHostTasksRegistration(&hostTasks_);
 }
 
 LumivaneManagementConsoleApp::~LumivaneManagementConsoleApp() {
@@ -31,6 +34,7 @@ bool LumivaneManagementConsoleApp::InitInstance() {
 }
 
 int LumivaneManagementConsoleApp::ExitInstance() {
+  controller_.StopBackgroundRefresh();
   ReleaseJobManager();
   DestroyNotificationManager();
   CloseConsoleLogAtExit();

@@ -7,6 +7,7 @@
 #include "foundation/values/host_id/host_id.h"
 
 class Connection;
+struct ConsoleRefreshResult;
 class Group;
 class Target;
 
@@ -43,6 +44,13 @@ class SnapinItem {
 
   // Runs a context-menu command on the item.
   virtual void OnCommand(unsigned commandId) = 0;
+
+  // The tree hands the selected item the background refresh's replies (command 1000) so that
+  // its pages show fresh data. Items without pages ignore them.
+  virtual void OnSnapinCommand(int command, const ConsoleRefreshResult& result) {
+    (void)command;
+    (void)result;
+  }
 
  private:
   int kind_;

@@ -24,10 +24,33 @@ struct XPathObjectFree {
   void operator()(xmlXPathObject* object) const { xmlXPathFreeObject(object); }
 };
 
+// Whether `expression` is a lone element name (ASCII letters, digits, "_", "-", "."; a letter
+// or "_" first), which selects the context's child elements of that name in no namespace.
+bool IsPlainChildName(std::string_view expression) {
+  if (expression.empty()) return false;
+  const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
+  if (!letter(expression.front())) return false;
+  for (const char c : expression) {
+    if (!letter(c) && !(c >= '0' && c <= '9') && c != '-' && c != '.') return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::vector<xmlNode*> SelectNodes(DocumentState& state, xmlNode* context,
                                   std::string_view expression, bool firstOnly) {
+  // The first child of a name, the commonest lookup of the readers, without an XPath run: it
+  // finds what the expression would.
+  if (firstOnly && context != nullptr && IsPlainChildName(expression)) {
+    for (xmlNode* child = context->children; child != nullptr; child = child->next) {
+      if (child->type == XML_ELEMENT_NODE && child->ns == nullptr &&
+          expression == reinterpret_cast<const char*>(child->name)) {
+        return {child};
+      }
+    }
+    return {};
+  }
   const std::string text(expression);
   std::unique_ptr<xmlXPathContext, XPathContextFree> xpath(xmlXPathNewContext(state.Doc()));
   if (!xpath) throw XmlError(kResultOutOfMemory, "no XPath context could be created");

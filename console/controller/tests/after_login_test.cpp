@@ -4,14 +4,16 @@
 // way, is not refreshed whole.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "console/controller/console_front_controller.h"
-#include "console/controller/tests/console_for_tests.h"
+#include "console/controller/host_tasks_registration.h"
+#include "console/controller/tests/logged_in_node_test.h"
 #include "console/controller/tests/login_dialog_ids.h"
-#include "console/controller/tests/view_recorder.h"
 #include "console/dialogs/server/connect_dialogs.h"
 #include "console/dialogs/server/login_dialog.h"
 #include "console/model/advanced_server_options.h"
@@ -39,27 +41,34 @@
 
 namespace {
 
-class AfterLoginTest : public ::testing::Test {
+// Counts the logins' registrations of the periodic tasks.
+class CountedHostTasks : public IHostTasksRegistration {
+ public:
+  void RegisterHostTasks() override { ++registrations; }
+  int registrations = 0;
+};
+
+// The threads of this process whose name begins with `name` (the kernel keeps 15 characters).
+int ThreadsNamed(const std::string& name) {
+  int count = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string shown;
+    std::getline(comm, shown);
+    if (!shown.empty() && name.compare(0, shown.size(), shown) == 0) ++count;
+  }
+  return count;
+}
+
+class AfterLoginTest : public LoggedInNodeTest {
  protected:
-  static void SetUpTestSuite() {
-    SetUpConsoleForTests();
-    AddImageFileDeviceType();
-  }
-  static void TearDownTestSuite() {
-    FreeDeviceTypesRegistry();
-    DestroyNotificationManager();
-  }
   void SetUp() override {
-    LumivaneFacade::Initialise(Profile::kConsole);
-    ASSERT_TRUE(console_testing::StartLoggedInNode(data_.path(), node_, host_, &password_));
+    LoggedInNodeTest::SetUp();
     // The console logs in itself, on a main connection of its own.
     LumivaneFacade::RemoveConnection(host_, 0);
-    SharedPtr<ServerAuthentication> basic(new ServerAuthentication());
-    ASSERT_TRUE(GetConnectionsStorage().AddConnection(host_, basic, "root", {}, false));
-    connection_ = GetConnectionsStorage().FindConnection(host_);
     connection_->SetLastLoginPassword(password_);
     controller_.SetConnectDialogs(&dialogs_);
-    controller_.SetMainFrame(&views_);
+    controller_.SetHostTasksRegistration(&tasks_);
     // The waits end by themselves; the login dialog is answered by the test's onLogin_.
     for (int i = 0; i < 8; ++i) {
       script_.AnswerDialog([this](ui::Dialog& shown) {
@@ -67,25 +76,9 @@ class AfterLoginTest : public ::testing::Test {
       });
     }
   }
-  void TearDown() override {
-    controller_.SetMainFrame(nullptr);
-    GetConnectionsStorage().RemoveConnection(host_);
-    LumivaneFacade::Shutdown();
-    node_.reset();
-  }
-  std::size_t Calls(const char* name) const {
-    return views_.Count(std::string(name).append(" ").append(host_.GetValueText()));
-  }
 
-  os::testing::TempFolder data_;
-  std::unique_ptr<storage_service::StorageNode> node_;
-  HostID host_;
-  std::string password_;
-  SharedPtr<Connection> connection_;
-  ConsoleFrontController controller_;
   ConnectDialogs dialogs_;
-  ViewRecorder views_;
-  ui::testing::ModalScript script_;
+  CountedHostTasks tasks_;
   std::function<void(ui::Dialog&)> onLogin_;
 };
 
@@ -115,6 +108,28 @@ TEST_F(AfterLoginTest, ALoginFillsTheConnectionFromTheNodeAndShowsTheServer) {
   EXPECT_NE(connection_->GetAdvancedServerOptions()->GetValue(27), "4") << "not read without full";
   EXPECT_TRUE(controller_.RefreshHost(host_, true));
   EXPECT_EQ(connection_->GetAdvancedServerOptions()->GetValue(27), "4");
+}
+
+TEST_F(AfterLoginTest, EachLoginRegistersTheTasksAndTheFirstStartsTheOneBackgroundRefresh) {
+  const std::string refreshThread = "background refresh";
+  ASSERT_EQ(ThreadsNamed(refreshThread), 0);
+  controller_.ConnectToHost(host_, false, 1);
+  ASSERT_EQ(connection_->GetState(), Connection::kConnected);
+  EXPECT_EQ(tasks_.registrations, 1);
+  EXPECT_TRUE(controller_.IsBackgroundRefreshRunning());
+  EXPECT_EQ(ThreadsNamed(refreshThread), 1);
+  // The node suggests no pool path: the console keeps drive C, unasked.
+  EXPECT_TRUE(script_.task_dialogs_shown().empty());
+  EXPECT_EQ(connection_->GetAdvancedServerOptions()->GetDefaultStoragePoolPath(), "My Computer\\C");
+
+  controller_.DisconnectHost(host_);
+  ASSERT_EQ(connection_->GetState(), Connection::kNotConnected);
+  controller_.ConnectToHost(host_, true, 1);
+  ASSERT_EQ(connection_->GetState(), Connection::kConnected);
+  EXPECT_EQ(tasks_.registrations, 2);
+  EXPECT_EQ(ThreadsNamed(refreshThread), 1) << "a second login starts no second thread";
+  controller_.StopBackgroundRefresh();
+  EXPECT_FALSE(controller_.IsBackgroundRefreshRunning());
 }
 
 TEST_F(AfterLoginTest, AServerThatIsNotConnectedOrStopsPartWayIsNotRefreshedWhole) {

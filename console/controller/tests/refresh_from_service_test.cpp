@@ -4,13 +4,15 @@
 // part way is reported lost once and leaves what was read before.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "console/controller/console_front_controller.h"
-#include "console/controller/tests/console_for_tests.h"
-#include "console/controller/tests/view_recorder.h"
+#include "console/controller/refresh_hosts_worker.h"
+#include "console/controller/tests/logged_in_node_test.h"
 #include "console/model/acl_rules.h"
 #include "console/model/advanced_server_options.h"
 #include "console/model/connection.h"
@@ -31,7 +33,9 @@
 #include "foundation/values/host_id/host_id.h"
 #include "platform/os/tests/temp_folder.h"
 #include "platform/storage_service/node/storage_node.h"
+#include "platform/ui/app/ui_thread.h"
 #include "platform/ui/testing/modal_script.h"
+#include "platform/ui/window/window.h"
 
 namespace {
 
@@ -51,29 +55,11 @@ class TextFilePlugin : public ServerEventRulePlugin {
   }
 };
 
-class RefreshFromServiceTest : public ::testing::Test {
+class RefreshFromServiceTest : public LoggedInNodeTest {
  protected:
-  static void SetUpTestSuite() {
-    SetUpConsoleForTests();
-    AddImageFileDeviceType();
-  }
-  static void TearDownTestSuite() {
-    FreeDeviceTypesRegistry();
-    DestroyNotificationManager();
-  }
   void SetUp() override {
-    LumivaneFacade::Initialise(Profile::kConsole);
-    ASSERT_TRUE(console_testing::StartLoggedInNode(data_.path(), node_, host_));
-    ASSERT_TRUE(GetConnectionsStorage().AddConnection(host_, {}, "root", {}, false));
+    LoggedInNodeTest::SetUp();
     GetConnectionsStorage().SetConnectionState(host_, 0, "", "");
-    connection_ = GetConnectionsStorage().FindConnection(host_);
-    controller_.SetMainFrame(&views_);
-  }
-  void TearDown() override {
-    controller_.SetMainFrame(nullptr);
-    GetConnectionsStorage().RemoveConnection(host_);
-    LumivaneFacade::Shutdown();
-    node_.reset();
   }
   std::size_t Lost() const {
     return views_.Count(std::string("UpdateHostItem ").append(host_.GetValueText()));
@@ -82,14 +68,6 @@ class RefreshFromServiceTest : public ::testing::Test {
     return std::string("<cookie><![CDATA[").append(id).append("]]></cookie>");
   }
   std::string ActionsReply() const { return connection_->GetEventRules()->GetActionsReply(); }
-
-  os::testing::TempFolder data_;
-  std::unique_ptr<storage_service::StorageNode> node_;
-  HostID host_;
-  SharedPtr<Connection> connection_;
-  ConsoleFrontController controller_;
-  ViewRecorder views_;
-  ui::testing::ModalScript script_;  // closes a lost-connection error by its close box
 };
 
 TEST_F(RefreshFromServiceTest, TheRefreshOperationsFillTheConnectionFromTheNodesState) {
@@ -206,6 +184,63 @@ TEST_F(RefreshFromServiceTest, ANodeThatStopsIsLostOnceAndKeepsWhatWasRead) {
   EXPECT_FALSE(controller_.AddEventRule(host_, ServerEventRuleFilter(1, 1, ""),
                                         ServerEventRuleAction("eventlog", plugin), error));
   EXPECT_EQ(Lost(), 1u);
+}
+
+TEST_F(RefreshFromServiceTest, AWorkersRefreshReplacesTheListsWholeAndHandsTheJobToTheMainWindow) {
+  ui::Window mainWindow;
+  ASSERT_TRUE(mainWindow.Create(nullptr, 0, "MainFrame", "", ui::Rect{}, ui::style::kPopup));
+  std::unique_ptr<RefreshHostsJob> received;
+  mainWindow.OnMessage(kHostsRefreshedMessage, [&](uintptr_t job, intptr_t) {
+    received.reset(reinterpret_cast<RefreshHostsJob*>(job));
+    return intptr_t{0};
+  });
+  views_.mainWindowHandle = mainWindow.handle();
+  SetFrontController(&controller_);
+  ASSERT_TRUE(connection_->LoadServerEvents());  // so that a full refresh runs whole
+  ASSERT_TRUE(controller_.RefreshTargetsAndDevices(host_));
+  const SharedPtr<Connection::Targets> held = connection_->GetTargets();
+  const SharedPtr<Connection::Devices> heldDevices = connection_->GetDevices();
+  ASSERT_EQ(held->size(), 1u) << "the demo target";
+  CLVResponse response;
+  ASSERT_EQ(LumivaneFacade::AddTarget(host_, &response, "iqn.2026-12.local.lumivane:second", "",
+                                      false, "", 0),
+            0);
+  ASSERT_TRUE(response.IsOK()) << response.GetDescription();
+
+  auto job = std::make_unique<RefreshHostsJob>();
+  job->connections = {connection_, SharedPtr<Connection>()};
+  job->full = {true, true};
+  bool posted = false;
+  std::thread worker([&] { posted = RefreshHostsWorker(std::move(job)); });
+  // This thread reads the lists while the worker replaces them.
+  std::size_t largest = 0;
+  ui::WaitRunningHandedWork([&] {
+    for (const SharedPtr<Target>& target : *connection_->GetTargets()) {
+      largest = std::max(largest, target->GetName().size());
+    }
+    return received != nullptr;
+  });
+  worker.join();
+  SetFrontController(nullptr);
+  mainWindow.Destroy();
+  EXPECT_TRUE(posted);
+  ASSERT_NE(received, nullptr);
+  EXPECT_EQ(received->results, (std::vector<bool>{true, false}))
+      << "an empty entry refreshes nothing";
+  EXPECT_EQ(connection_->GetTargetCount(), 2);
+  EXPECT_EQ(held->size(), 1u) << "a held list stays as it was";
+  EXPECT_EQ(heldDevices->size(), connection_->GetDevices()->size());
+  EXPECT_NE(heldDevices.Get(), connection_->GetDevices().Get()) << "replaced, not refilled";
+  EXPECT_GT(largest, 0u);
+}
+
+TEST_F(RefreshFromServiceTest, AJobWithoutAMainWindowIsNotPosted) {
+  SetFrontController(&controller_);
+  auto job = std::make_unique<RefreshHostsJob>();
+  job->connections = {connection_};
+  job->full = {false};
+  EXPECT_FALSE(RefreshHostsWorker(std::move(job)));
+  SetFrontController(nullptr);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "console/controller/console_front_controller.h"
 #include "console/controller/tests/console_for_tests.h"
+#include "console/controller/tests/service_behind_peer.h"
 #include "console/controller/tests/view_recorder.h"
 #include "console/model/advanced_server_options.h"
 #include "console/model/chap_authentication_descriptor.h"
@@ -45,45 +46,11 @@ using storage_service::control::ControlReply;
 using test_support::ScriptedControlPeer;
 using Match = ScriptedControlPeer::Match;
 
-// The storage service's command handlers behind the scripted peer, over a data folder of
-// its own.
-struct ServiceBehindPeer {
-  ServiceBehindPeer() {
-    std::string error;
-    config = storage_service::ServiceConfig::Open(data.path(), &error);
-    EXPECT_TRUE(config) << error;
-    store = storage_service::control::ControlStore::Open(data.path(), &error);
-    EXPECT_TRUE(store) << error;
-    services = std::make_unique<storage_service::control::CommandServices>(
-        storage_service::control::CommandServices{*config, *store, data.path(), nullptr, {}});
-    services->listening = [] {
-      return storage_service::control::ListenPoints{"127.0.0.1", 3260, "127.0.0.1", 3261, {"127.0.0.1", "10.1.1.1"}};
-    };
-    test_support::ControlPeerOptions options;
-    options.data_folder = data.path();
-    storage_service::control::AddServiceCommands(options.base, *services);
-    peer = std::make_unique<ScriptedControlPeer>(std::move(options));
-    EXPECT_TRUE(peer->Start(&error)) << error;
-  }
-
-  os::testing::TempFolder data;
-  std::unique_ptr<storage_service::ServiceConfig> config;
-  std::unique_ptr<storage_service::control::ControlStore> store;
-  std::unique_ptr<storage_service::control::CommandServices> services;
-  std::unique_ptr<ScriptedControlPeer> peer;
-};
-
 class ServerRefreshTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { SetUpConsoleForTests(); }
   void SetUp() override {
-    LumivaneFacade::Initialise(Profile::kConsole);
-    host_ = HostID(peer().address(), std::to_string(peer().control_port()));
-    CLVResponse response;
-    ASSERT_EQ(LumivaneFacade::Login(host_, &response, "root", peer().password()), 0);
-    ASSERT_TRUE(GetConnectionsStorage().AddConnection(host_, {}, "root", {}, false));
-    connection_ = GetConnectionsStorage().FindConnection(host_);
-    ASSERT_TRUE(connection_.Get() != nullptr);
+    ASSERT_TRUE(service_.LogIn(host_, connection_));
     controller_.SetMainFrame(&views_);
   }
   void TearDown() override {

@@ -26,13 +26,14 @@ class ViewRecorder : public CMainFrame,
   IConsoleTreeViewController* GetTreeView() override { return this; }
   IConsoleSnapInsViewController* GetDetailsView() override { return this; }
   SharedPtr<ConsolePage> GetActivePage() const override { return {}; }
+  std::uint64_t GetMainWindowHandle() const override { return mainWindowHandle; }
   void AddNotificationView(IConsoleNotificationView*) override { Record("AddNotificationView"); }
   void UpdateForItem(const SharedPtr<SnapinItem>& item) override {
     Record("UpdateForItem", item.Get() != nullptr ? item->GetKind() : 0);
   }
 
   // IConsoleTreeViewController
-  std::uint64_t GetWindowHandle() const override { return 0; }
+  std::uint64_t GetWindowHandle() const override { return windowHandle; }
   SharedPtr<SnapinItem> GetSelectedItem() const override { return selected; }
   SharedPtr<Connection> GetSelectedConnection() const override {
     return selected.Get() != nullptr ? selected->GetConnection() : SharedPtr<Connection>();
@@ -106,6 +107,8 @@ class ViewRecorder : public CMainFrame,
   SharedPtr<SnapinItem> root;
   // The items SelectItem was given, in order.
   std::vector<SharedPtr<SnapinItem>> selectedItems;
+  std::uint64_t windowHandle = 0;      // the tree's window; none by default
+  std::uint64_t mainWindowHandle = 0;  // the main window's; none by default
   std::atomic<bool> updatedOnUiThread{false};
 
  private:

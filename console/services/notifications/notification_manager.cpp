@@ -250,6 +250,14 @@ int NotificationManager::ShowInformationWithButtons(const std::string& title,
                      button2, button3, false);
 }
 
+int NotificationManager::AskWithButtons(const std::string& title, const std::string& mainText,
+                                        const std::string& details, const std::string& button1,
+                                        const std::string& button2, const std::string& button3,
+                                        ui::Window* parent) {
+  return ShowMessage(title, mainText, details, -1, notification_kind::kQuestion, parent, button1,
+                     button2, button3, false);
+}
+
 int NotificationManager::AskYesNo(const std::string& title, const std::string& mainText,
                                   ui::Window* parent) {
   return ShowMessage(title, mainText, "", 2 | 4, notification_kind::kQuestion, parent, "", "", "", false);

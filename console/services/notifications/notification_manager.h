@@ -74,6 +74,10 @@ class NotificationManager : public INotificationManager {
                                  const std::string& button2, const std::string& button3,
                                  ui::Window* parent);
   int AskYesNo(const std::string& title, const std::string& mainText, ui::Window* parent);
+  // A question with up to three own buttons (30, 31, 32; an empty text leaves that one out).
+  int AskWithButtons(const std::string& title, const std::string& mainText,
+                     const std::string& details, const std::string& button1,
+                     const std::string& button2, const std::string& button3, ui::Window* parent);
   int AskYesNoError(const std::string& title, const std::string& mainText, ui::Window* parent);
   int AskYesNoEx(const std::string& title, const std::string& mainText, const std::string& details,
                  ui::Window* parent);

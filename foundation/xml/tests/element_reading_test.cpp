@@ -5,6 +5,7 @@
 
 #include "foundation/xml/attribute.h"
 #include "foundation/xml/document.h"
+#include "foundation/xml/node_list.h"
 #include "foundation/xml/tests/xml_test_support.h"
 
 namespace xml {
@@ -150,6 +151,24 @@ TEST(XmlElementQueries, ExpressionsOfXPath) {
     EXPECT_THROW(root.GetChild(bad), XmlError) << bad;
     EXPECT_THROW(root.GetChildren(bad), XmlError) << bad;
   }
+}
+
+TEST(XmlElementQueries, AChildByNameIsTheOneItsXPathSelects) {
+  XmlDocument doc = Parsed(
+      "<r xmlns:p='urn:p'><!-- c -->text<a>1</a><a>2</a><p:b>ns</p:b><b xmlns='urn:d'>dflt</b>"
+      "<Device.Name>d</Device.Name><x-1_y>z</x-1_y><c><a>deep</a></c></r>");
+  XmlElement root = doc.GetRoot();
+  for (const char* name : {"a", "b", "Device.Name", "x-1_y", "c", "missing"}) {
+    SCOPED_TRACE(name);
+    const XmlNodeList byXPath = root.GetChildren(name);
+    const XmlElement child = root.GetChild(name);
+    ASSERT_EQ(child.IsValid(), byXPath.GetCount() > 0);
+    if (child.IsValid()) {
+      EXPECT_EQ(child.GetXml(), byXPath.GetItem(0).GetXml());
+    }
+  }
+  EXPECT_EQ(root.GetChildText("a", ""), "1") << "the first of its name";
+  EXPECT_FALSE(root.GetChild("b").IsValid()) << "children in a namespace are not named so";
 }
 
 TEST(XmlElementQueries, IsEmptyLooksAtChildrenAndAttributes) {

@@ -9,6 +9,7 @@
 #include "console/controller/backup_actions.h"
 #include "console/controller/console_front_controller.h"
 #include "console/services/scheduler/host_tasks/host_tasks.h"
+#include "console/services/scheduler/host_tasks/host_tasks_registration.h"
 #include "console/model/saved_connections.h"
 #include "console/services/scheduler/scheduler.h"
 #include "platform/ui/app/wait_cursor.h"
@@ -102,6 +103,21 @@ TEST_F(HostTasksTest, WithoutAnApplianceServerTheKeepAliveSendsNothingAndStops) 
   task.Run();
   EXPECT_EQ(task.GetState(), SchedulerTask::kStopped);
   SetSavedConnections(nullptr);
+}
+
+TEST_F(HostTasksTest, ALoginsRegistrationArmsTheRefreshAndTheKeepAlive) {
+  HostTasksRegistration registration;
+  registration.RegisterHostTasks();
+  Scheduler* scheduler = GetScheduler();
+  ASSERT_NE(scheduler, nullptr);
+  EXPECT_TRUE(scheduler->HasTask(RefreshHostTask::kId));
+  EXPECT_TRUE(scheduler->HasTask(TestHostsOnLineTask::kId));
+  EXPECT_FALSE(scheduler->HasTask(RefreshStorageServersTask::kId));
+  EXPECT_EQ(scheduler->GetRunState(), 1) << "the timer runs";
+  // Without a scheduler nothing is registered, and nothing fails.
+  DestroyScheduler();
+  registration.RegisterHostTasks();
+  EXPECT_EQ(GetScheduler(), nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,121 @@
+// The after-login check of a server's default storage pool path and the question that lets the
+// user accept, choose or refuse one.
+#include <string>
+
+#include "console/controller/console_front_controller.h"
+#include "console/controller/server_image_browser.h"
+#include "console/model/advanced_server_options.h"
+#include "console/model/connection.h"
+#include "console/services/localization/localization_manager.h"
+#include "console/services/notifications/notification_manager.h"
+#include "control_client/facade/facade.h"
+#include "control_client/facade/facade_commands.h"
+#include "control_client/response.h"
+#include "foundation/values/host_id/host_id.h"
+
+namespace {
+
+constexpr const char* kBrowserRoot = "My Computer\\";
+constexpr const char* kFallbackPath = "My Computer\\C";
+constexpr int kFirstButton = 30;
+constexpr int kSecondButton = 31;
+constexpr int kThirdButton = 32;
+
+// A server's own form of a local path ("D:\Storage") in the browser's form
+// ("My Computer\D\Storage"); a path in the browser's form already stays as it is.
+std::string InBrowserForm(std::string path) {
+  if (path.rfind(kBrowserRoot, 0) == 0) return path;
+  std::string result(kBrowserRoot);
+  for (const char c : path) {
+    if (c != ':') result.push_back(c);
+  }
+  return result;
+}
+
+}  // namespace
+
+std::string ConsoleFrontController::BrowseServerImage(const HostID& server, unsigned channel) {
+  return imageBrowser_ != nullptr ? imageBrowser_->BrowseServerImage(server, channel)
+                                  : std::string();
+}
+
+void ConsoleFrontController::CheckDefaultStoragePoolPath(const SharedPtr<Connection>& connection) {
+  if (connection.Get() == nullptr) return;
+  const HostID server = connection->GetHostID();
+  if (connection->GetState() != Connection::kConnected) {
+    AddHostItem(server);
+    return;
+  }
+  std::string path = connection->GetAdvancedServerOptions()->GetDefaultStoragePoolPath();
+  if (!path.empty()) {
+    CLVResponse listing;
+    listing.SetResultKey("ListDir");
+    if (path.back() != '\\') path.push_back('\\');
+    if (LumivaneFacade::GetListDir(server, &listing, path, 0) != LumivaneFacade::kResponseOk) {
+      OnHostLoseConnection(server, true, 0);
+      return;
+    }
+    if (!listing.IsOK() || listing.GetResultValue().find("Failed") != std::string::npos) {
+      path.clear();
+    } else {
+      return;
+    }
+  }
+  CLVResponse detection;
+  detection.SetResultKey("PathForDefaultStoragePool");
+  if (LumivaneFacade::DetectDefaultStoragePoolPath(server, &detection, 0) !=
+      LumivaneFacade::kResponseOk) {
+    OnHostLoseConnection(server, true, 0);
+    return;
+  }
+  if (!detection.IsOK()) {
+    // Only the console's copy: nothing is sent, and no one is asked.
+    connection->GetAdvancedServerOptions()->SetValue(AdvancedServerOptions::kDefaultStoragePoolPath,
+                                                     kFallbackPath);
+    return;
+  }
+  ConfigureDefaultStoragePoolPath(connection, InBrowserForm(detection.GetResultValue()));
+}
+
+void ConsoleFrontController::ConfigureDefaultStoragePoolPath(
+    const SharedPtr<Connection>& connection, const std::string& path) {
+  if (connection.Get() == nullptr) return;
+  const HostID server = connection->GetHostID();
+  const LocalizationManager& texts = GetLocalizationManager();
+  const std::string yes = texts.GetText("IDS_MSG_SET_DEFAULT_STORAGE_POOL_PATH_BUTTON_YES");
+  const std::string disconnect =
+      texts.GetText("IDS_MSG_SET_DEFAULT_STORAGE_POOL_PATH_BUTTON_DISCONNECT");
+  for (;;) {
+    int pressed = 0;
+    if (path.empty()) {
+      pressed = GetNotificationManager().AskWithButtons(
+          "", texts.GetText("IDS_MSG_CONFIGURE_STORAGE_POOL_PATH"), "", yes, disconnect, "",
+          nullptr);
+      if (pressed == kSecondButton) {
+        DisconnectHost(server);
+        return;
+      }
+    } else {
+      pressed = GetNotificationManager().AskWithButtons(
+          "", texts.FormatText("IDS_WARNING_MSG_SET_DEFAULT_STORAGE_POOL_PATH", path), "", yes,
+          texts.GetText("IDS_MSG_SET_DEFAULT_STORAGE_POOL_PATH_BUTTON_EDIT_PATH"), disconnect,
+          nullptr);
+      if (pressed == kFirstButton) {
+        SetDefaultStoragePoolPath(*connection, path);
+        return;
+      }
+      if (pressed == kThirdButton) {
+        DisconnectHost(server);
+        return;
+      }
+    }
+    // The browser: the first button without a path, the second with one.
+    const bool browse = path.empty() ? pressed == kFirstButton : pressed == kSecondButton;
+    if (!browse) return;
+    const std::string chosen = BrowseServerImage(server, 0);
+    if (!chosen.empty()) {
+      SetDefaultStoragePoolPath(*connection, chosen);
+      return;
+    }
+  }
+}

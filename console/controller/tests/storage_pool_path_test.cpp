@@ -1,0 +1,224 @@
+// The after-login check of a server's default storage pool path against the storage service's
+// handlers behind the scripted peer (the listing and the suggestion scripted), with the real
+// three-button question and the real image browser answered by the test.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/controller/console_front_controller.h"
+#include "console/controller/tests/console_for_tests.h"
+#include "console/controller/tests/service_behind_peer.h"
+#include "console/controller/tests/view_recorder.h"
+#include "console/dialogs/image_browser/open_image_dialog.h"
+#include "console/dialogs/image_browser/server_image_browser.h"
+#include "console/model/advanced_server_options.h"
+#include "console/model/connection.h"
+#include "console/model/connections_storage.h"
+#include "console/services/notifications/notification_manager.h"
+#include "control_client/facade/facade.h"
+#include "control_client/response.h"
+#include "foundation/values/host_id/host_id.h"
+#include "platform/storage_service/control/control_reply.h"
+#include "platform/ui/dialog/dialog.h"
+#include "platform/ui/task_dialog/task_dialog.h"
+#include "platform/ui/testing/modal_script.h"
+#include "platform/ui/testing/screenshot.h"
+
+namespace {
+
+using storage_service::control::ControlReply;
+using Match = test_support::ScriptedControlPeer::Match;
+
+constexpr const char* kListing = "control FileBrowser -ListDir:";
+constexpr const char* kDetection = "control FileBrowser -DetectDefaultStoragePoolPath";
+constexpr const char* kSetPath = "set DefaultStoragePoolPath";
+
+ControlReply ListingReply(const std::string& value) {
+  return ControlReply::Ok().Field("ListDir", value);
+}
+ControlReply SuggestionReply(const std::string& path) {
+  return ControlReply::Ok().Field("PathForDefaultStoragePool", path);
+}
+
+class StoragePoolPathTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { SetUpConsoleForTests(); }
+  static void TearDownTestSuite() { DestroyNotificationManager(); }
+  void SetUp() override {
+    ASSERT_TRUE(service_.LogIn(host_, connection_));
+    GetConnectionsStorage().SetConnectionState(host_, Connection::kConnected, "", "");
+    controller_.SetMainFrame(&views_);
+    controller_.SetServerImageBrowser(&browser_);
+  }
+  void TearDown() override {
+    controller_.SetMainFrame(nullptr);
+    GetConnectionsStorage().RemoveConnection(host_);
+    LumivaneFacade::Shutdown();
+  }
+
+  test_support::ScriptedControlPeer& peer() { return *service_.peer; }
+  void SetOption(const std::string& path) {
+    connection_->GetAdvancedServerOptions()->SetValue(
+        AdvancedServerOptions::kDefaultStoragePoolPath, path);
+  }
+  std::string Option() const {
+    return connection_->GetAdvancedServerOptions()->GetDefaultStoragePoolPath();
+  }
+  // The question's texts, one per question shown.
+  std::vector<std::string> Questions() const {
+    std::vector<std::string> texts;
+    for (const ui::TaskDialogContents& shown : script_.task_dialogs_shown()) {
+      texts.push_back(shown.main_instruction + shown.content);
+    }
+    return texts;
+  }
+  // The image browser closed with OK on `path`, or cancelled for an empty one.
+  void AnswerBrowser(const std::string& path) {
+    script_.AnswerDialog([path](ui::Dialog& dialog) {
+      if (path.empty()) {
+        dialog.EndDialog(ui::id::kCancel);
+        return;
+      }
+      EXPECT_EQ(dialog.GetDlgItemText(COpenImageDialog::kPathEdit), "My Computer\\");
+      dialog.SetDlgItemText(COpenImageDialog::kPathEdit, path);
+      ui::testing::SaveScreenshot(dialog,
+                                  ui::testing::ScreenshotPath("dialogs", "open_image_dialog"));
+      dialog.PressButton(ui::id::kOk);
+    });
+  }
+  std::vector<std::string> SetLines() const {
+    std::vector<std::string> lines;
+    for (const std::string& line : service_.peer->Lines()) {
+      if (line.rfind(kSetPath, 0) == 0) lines.push_back(line);
+    }
+    return lines;
+  }
+
+  ServiceBehindPeer service_;
+  HostID host_;
+  SharedPtr<Connection> connection_;
+  ConsoleFrontController controller_;
+  ServerImageBrowser browser_;
+  ViewRecorder views_;
+  ui::testing::ModalScript script_;
+};
+
+TEST_F(StoragePoolPathTest, AListedPathIsKeptWithoutAQuestion) {
+  peer().Reply(Match::kPrefix, kListing, ListingReply("<ListDir/>"));
+  SetOption("D:\\Pool");
+  controller_.CheckDefaultStoragePoolPath(connection_);
+  EXPECT_EQ(peer().CountLines(std::string(kListing).append("\"D:\\Pool\\\"")), 1u)
+      << "a final backslash is appended";
+  EXPECT_EQ(peer().CountLines(kDetection), 0u);
+  EXPECT_TRUE(script_.task_dialogs_shown().empty());
+  EXPECT_EQ(Option(), "D:\\Pool");
+}
+
+TEST_F(StoragePoolPathTest, TheSuggestionIsOfferedInTheBrowsersForm) {
+  struct Case {
+    const char* configured;  // the option before the check
+    const char* listing;     // the listing's value, when there is one to ask
+    const char* suggestion;  // the server's suggestion
+    const char* offered;     // the path the question names
+  } cases[] = {
+      {"D:\\Gone", "Failed: no such folder", "D:\\Storage", "My Computer\\D\\Storage"},
+      {"", nullptr, "My Computer\\E\\Images", "My Computer\\E\\Images"},
+      {"", nullptr, "C:\\a:b", "My Computer\\C\\ab"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.suggestion);
+    if (c.listing != nullptr) peer().Reply(Match::kPrefix, kListing, ListingReply(c.listing));
+    peer().Reply(Match::kPrefix, kDetection, SuggestionReply(c.suggestion));
+    peer().Reply(Match::kPrefix, kSetPath, ControlReply::Ok());
+    SetOption(c.configured);
+    const std::size_t questions = script_.task_dialogs_shown().size();
+    const std::size_t sets = SetLines().size();
+    script_.AnswerTaskDialog(Press(30));
+    controller_.CheckDefaultStoragePoolPath(connection_);
+    ASSERT_EQ(script_.task_dialogs_shown().size(), questions + 1);
+    const std::string question = Questions().back();
+    EXPECT_NE(
+        question.find(std::string("default location of the storage pool to ").append(c.offered)),
+        std::string::npos)
+        << question;
+    ASSERT_EQ(SetLines().size(), sets + 1);
+    EXPECT_NE(SetLines().back().find(c.offered), std::string::npos) << SetLines().back();
+  }
+}
+
+TEST_F(StoragePoolPathTest, AServerThatCannotSuggestGetsDriveCInTheConsoleOnly) {
+  peer().Reply(Match::kPrefix, kDetection, ControlReply::Failure(201, "Failed"));
+  SetOption("");
+  controller_.CheckDefaultStoragePoolPath(connection_);
+  EXPECT_EQ(Option(), "My Computer\\C");
+  EXPECT_TRUE(script_.task_dialogs_shown().empty());
+  EXPECT_TRUE(SetLines().empty()) << "nothing is sent";
+}
+
+TEST_F(StoragePoolPathTest, OnlyAPathChosenInTheBrowserEndsTheQuestions) {
+  peer().Reply(Match::kPrefix, kSetPath, ControlReply::Ok());
+  // Without a path: "Yes" opens the browser, which is cancelled; asked again, the browser gives
+  // a path, which is set.
+  script_.AnswerTaskDialog(Press(30));
+  AnswerBrowser("");
+  script_.AnswerTaskDialog(Press(30));
+  AnswerBrowser("  My Computer\\F\\Pool ");
+  controller_.ConfigureDefaultStoragePoolPath(connection_, "");
+  ASSERT_EQ(Questions().size(), 2u);
+  EXPECT_NE(Questions()[0].find("Would you like to configure it?"), std::string::npos)
+      << Questions()[0];
+  EXPECT_EQ(script_.dialogs_shown(),
+            (std::vector<int>{COpenImageDialog::kTemplateId, COpenImageDialog::kTemplateId}));
+  ASSERT_EQ(SetLines().size(), 1u);
+  EXPECT_NE(SetLines()[0].find("My Computer\\F\\Pool\""), std::string::npos) << SetLines()[0];
+
+  // With a path: "Choose path..." opens the browser; the question closed otherwise ends it all.
+  script_.AnswerTaskDialog(Press(31));
+  AnswerBrowser("");
+  ui::testing::TaskDialogAnswer closeBox;
+  closeBox.before = [](ui::TaskDialog& dialog) { dialog.Close(ui::id::kCancel); };
+  script_.AnswerTaskDialog(closeBox);
+  controller_.ConfigureDefaultStoragePoolPath(connection_, "My Computer\\G");
+  EXPECT_EQ(Questions().size(), 4u);
+  EXPECT_EQ(SetLines().size(), 1u);
+  EXPECT_EQ(script_.unanswered(), 0);
+}
+
+TEST_F(StoragePoolPathTest, DisconnectLogsOffTheServer) {
+  struct Case {
+    const char* path;
+    int disconnectButton;
+  } cases[] = {{"", 31}, {"My Computer\\D", 32}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    if (connection_->GetState() != Connection::kConnected) {
+      CLVResponse response;
+      ASSERT_EQ(LumivaneFacade::Login(host_, &response, "root", peer().password()), 0);
+      GetConnectionsStorage().SetConnectionState(host_, Connection::kConnected, "", "");
+    }
+    const std::size_t logoffs = peer().CountLines("logoff");
+    script_.AnswerTaskDialog(Press(c.disconnectButton));
+    controller_.ConfigureDefaultStoragePoolPath(connection_, c.path);
+    EXPECT_EQ(peer().CountLines("logoff"), logoffs + 1);
+    EXPECT_EQ(connection_->GetState(), Connection::kNotConnected);
+    EXPECT_TRUE(SetLines().empty());
+  }
+}
+
+TEST_F(StoragePoolPathTest, ALostServerIsReportedOnceAndNotAsked) {
+  peer().CloseAt(Match::kPrefix, kDetection, 1);
+  SetOption("");
+  controller_.CheckDefaultStoragePoolPath(connection_);
+  EXPECT_EQ(views_.Count(std::string("UpdateHostItem ").append(host_.GetValueText())), 1u);
+  EXPECT_EQ(connection_->GetState(), Connection::kNotConnected);
+  ASSERT_EQ(Questions().size(), 1u) << "the lost-connection error only";
+  EXPECT_NE(Questions()[0].find("has been lost"), std::string::npos) << Questions()[0];
+  // Not connected: nothing is sent or asked.
+  const std::size_t lines = peer().Lines().size();
+  controller_.CheckDefaultStoragePoolPath(connection_);
+  EXPECT_EQ(peer().Lines().size(), lines);
+  EXPECT_EQ(Questions().size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,38 @@
+#include "console/tree/console_refresh.h"
+
+#include <utility>
+
+#include "console/model/target.h"
+#include "console/tree/snapin_item.h"
+#include "platform/ui/window/window.h"
+
+void FillConsoleRefreshRequest(const SharedPtr<SnapinItem>& selected,
+                               ConsoleRefreshRequest& request) {
+  if (selected.Get() == nullptr) return;
+  request.kind = selected->GetKind();
+  request.host = selected->GetHostID();
+  request.item = selected.Get();
+  const SharedPtr<Target>& target = selected->GetTarget();
+  request.targetId = target.Get() != nullptr ? target->GetTargetId() : std::string();
+}
+
+bool DeliverConsoleRefreshResult(const SharedPtr<SnapinItem>& selected,
+                                 const ConsoleRefreshResult& result) {
+  if (selected.Get() == nullptr || selected.Get() != result.item) return false;
+  selected->OnSnapinCommand(result.command, result);
+  return true;
+}
+
+void HandleConsoleRefreshMessages(ui::Window& treeWindow,
+                                  std::function<SharedPtr<SnapinItem>()> selection) {
+  treeWindow.OnMessage(kConsoleRefreshRequestMessage, [selection](uintptr_t, intptr_t lparam) {
+    auto* request = reinterpret_cast<ConsoleRefreshRequest*>(lparam);
+    if (request != nullptr) FillConsoleRefreshRequest(selection(), *request);
+    return intptr_t{0};
+  });
+  treeWindow.OnMessage(kConsoleRefreshResultMessage, [selection](uintptr_t, intptr_t lparam) {
+    const auto* result = reinterpret_cast<const ConsoleRefreshResult*>(lparam);
+    if (result != nullptr) DeliverConsoleRefreshResult(selection(), *result);
+    return intptr_t{0};
+  });
+}
