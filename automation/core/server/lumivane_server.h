@@ -134,6 +134,13 @@ class CLumivaneServer : public com::ObjectRoot,
   HRESULT GetDeviceID(BSTR deviceName, BSTR* DeviceId) override;
   // The object of the cached device with that id (code 12 without one).
   HRESULT GetDeviceByID(BSTR DeviceId, IDevice** pVal) override;
+  // The modal file browser dialog on the image folders of plug-in 200 or 202 ("Vorlanset") or
+  // 201 ("REZ"), read from the server or, when one is given, from `eventsCallback` (then also
+  // without the login). The chosen path, and whether the user cancelled (a null path then).
+  // Codes: 8 for another plug-in, the dialog's own code when it ended for a failure, 5 when no
+  // dialog can be shown.
+  HRESULT ShowFileBrowser(LUMIVANE_PLUGIN_ID pluginID, IFileBrowserEvents* eventsCallback, VARIANT_BOOL* pCancelled,
+                          BSTR* pFullPath) override;
   // The REZ plug-in's object for 201; 203, the tape-library plug-in's, comes with that object's
   // own work (E_NOTIMPL until then); any other value code 8.
   HRESULT GetPlugin(LUMIVANE_PLUGIN_ID pluginID, IPlugin** pVal) override;
@@ -157,7 +164,6 @@ class CLumivaneServer : public com::ObjectRoot,
   HRESULT RemoveACLRule(BSTR ruleID) override;
 
   // The members of the server's other work: E_NOTIMPL until it is built.
-  HRESULT ShowFileBrowser(LUMIVANE_PLUGIN_ID, IFileBrowserEvents*, VARIANT_BOOL*, BSTR*) override { return E_NOTIMPL; }
   HRESULT GetServerParameter(BSTR, BSTR*) override { return E_NOTIMPL; }
   HRESULT SetServerParameter(BSTR, BSTR) override { return E_NOTIMPL; }
   HRESULT QueryServerPerformanceData(LV_PERFORMANCE_COUNTER_TYPE, LV_PERFORMANCE_TIME_INTERVAL,

@@ -1,11 +1,11 @@
 #include "automation/objects/file_browser/file_browser.h"
 
 #include "automation/core/errors/reply_detail.h"
+#include "automation/model/file_browser/browser_request.h"
 #include "automation/objects/file_browser/listing_items.h"
 #include "automation/objects/object_making.h"
 #include "control_client/browser_answers.h"
-#include "control_client/command_builder.h"
-#include "control_client/line_guard.h"
+#include "control_client/facade/facade.h"
 #include "control_client/response.h"
 #include "foundation/profile.h"
 #include "foundation/values/host_id/host_id.h"
@@ -38,18 +38,9 @@ void CFileBrowser::SetHostID(const LVHostID& hostId) {
 }
 
 HRESULT CFileBrowser::Send(const char* request, BSTR path, CLVResponse& reply) {
-  const std::string value = com::ToUtf8(path);
-  // The XML of a command cannot even hold a NUL; the line's own rule says the rest.
-  if (auto refusal = LineValueRefusal("dirname", value, true)) {
-    SetErrorText(*refusal);
-    return ReportObjectError(LUMIVANE_ERR_BAD_PARAMETERS);
-  }
-  LVCommandBuilder command("control");
-  command.SetModuleId(kBrowser);
-  command.AddParam("pluginname", kBrowser);
-  command.AddParam("function", request);
-  command.AddParam("dirname", value);
-  return SendCommandTo(hostId_.ToHostID(), command, reply);
+  const int sent = SendBrowserRequest(hostId_.ToHostID(), kBrowser, request, com::ToUtf8(path), reply);
+  ClearObjectError();
+  return sent == LumivaneFacade::kResponseOk ? S_OK : NotSent(sent, reply);
 }
 
 HRESULT CFileBrowser::Refused(const CLVResponse& reply) {
