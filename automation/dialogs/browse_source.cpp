@@ -66,7 +66,7 @@ bool ServerBrowseSource::List(const std::string& path, std::vector<BrowseEntry>*
   ParseListing(reply.GetXmlText(), lists);
   entries->clear();
   for (const auto& file : lists.files) {
-    entries->push_back({file->GetName(), file->GetIsFolder(), file->GetSize(), file->GetDate()});
+    entries->push_back({file->GetName(), file->GetIsFolder(), file->GetSize(), true, file->GetDate()});
   }
   return true;
 }
@@ -102,7 +102,7 @@ bool CallbackBrowseSource::List(const std::string& path, std::vector<BrowseEntry
     for (const std::string& line : lines) {
       const bool folder = line.back() == '\\';
       if (folder != folders) continue;
-      entries->push_back({folder ? line.substr(0, line.size() - 1) : line, folder, 0, {}});
+      entries->push_back({folder ? line.substr(0, line.size() - 1) : line, folder, 0, false, {}});
     }
   }
   return true;

@@ -16,8 +16,9 @@ namespace lumivanex {
 struct BrowseEntry {
   std::string name;
   bool folder = false;
-  int64_t size = 0;  // bytes; 0 for a folder or when the source does not tell
-  std::string date;  // the source's text
+  int64_t size = 0;    // bytes; 0 for a folder
+  bool sized = true;   // false when the source does not tell the size
+  std::string date;    // the source's text
 };
 
 class BrowseSource {

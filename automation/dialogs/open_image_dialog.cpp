@@ -36,7 +36,7 @@ std::string Below(const std::string& folder, const std::string& name) { return f
 
 // "4.0 MB"-style texts of the list's size column.
 std::string SizeText(const BrowseEntry& entry) {
-  if (entry.folder) return {};
+  if (entry.folder || !entry.sized) return {};
   const int64_t kib = 1024;
   if (entry.size >= kib * kib) return std::to_string(entry.size / (kib * kib)).append(" MB");
   if (entry.size >= kib) return std::to_string(entry.size / kib).append(" KB");
@@ -88,9 +88,9 @@ bool COpenImageDialog::OnInitDialog() {
   auto* list = GetControl<ui::ListView>(kEntryList);
   tree->SetImageList(&images_);
   list->SetImageList(&images_);
-  list->InsertColumn(0, "Name", 170);
-  list->InsertColumn(1, "Size", 70, ui::ListView::Align::kRight);
-  list->InsertColumn(2, "Date", 110);
+  list->InsertColumn(0, "Name", 150);
+  list->InsertColumn(1, "Size", 64, ui::ListView::Align::kRight);
+  list->InsertColumn(2, "Date", 112);
   std::vector<std::string> roots;
   std::string error;
   if (!source_->Roots(&roots, &error)) {
