@@ -13,9 +13,12 @@
 namespace lumivanex {
 namespace {
 
+enum class Answer { kListing, kAction };
+
 // Sends one request; false with the failure's text when it was not sent or the server refused.
 bool Ask(const LVHostID& host, const std::string& plugin, const char* request, const std::string& path,
-         CLVResponse& reply, std::string* error) {
+         Answer answer, CLVResponse& reply, std::string* error) {
+  if (answer == Answer::kListing) reply.SetResultKey(request);
   const int sent = SendBrowserRequest(host.ToHostID(), plugin, request, path, reply);
   if (sent == LumivaneFacade::kResponseRefused) {
     *error = reply.GetDescription();
@@ -25,11 +28,9 @@ bool Ask(const LVHostID& host, const std::string& plugin, const char* request, c
     *error = "Connection lost";
     return false;
   }
-  if (!reply.IsOK() || !reply.IsSucceeded()) {
-    *error = ListRefusalDetail(reply);
-    return false;
-  }
-  return true;
+  const bool accepted = answer == Answer::kListing ? ListingAccepted(reply) : reply.IsOK() && reply.IsSucceeded();
+  if (!accepted) *error = ListRefusalDetail(reply);
+  return accepted;
 }
 
 // The lines of a callback's answer (freed here), without empty ones.
@@ -51,7 +52,7 @@ std::vector<std::string> AnswerLines(BSTR answer) {
 
 bool ServerBrowseSource::Roots(std::vector<std::string>* roots, std::string* error) {
   CLVResponse reply(Profile::kAutomation);
-  if (!Ask(host_, plugin_, "ImageDirs", "", reply, error)) return false;
+  if (!Ask(host_, plugin_, "ImageDirs", "", Answer::kListing, reply, error)) return false;
   FileBrowserLists lists;
   ParseListing(reply.GetXmlText(), lists);
   roots->clear();
@@ -61,7 +62,7 @@ bool ServerBrowseSource::Roots(std::vector<std::string>* roots, std::string* err
 
 bool ServerBrowseSource::List(const std::string& path, std::vector<BrowseEntry>* entries, std::string* error) {
   CLVResponse reply(Profile::kAutomation);
-  if (!Ask(host_, plugin_, "ListDir", path, reply, error)) return false;
+  if (!Ask(host_, plugin_, "ListDir", path, Answer::kListing, reply, error)) return false;
   FileBrowserLists lists;
   ParseListing(reply.GetXmlText(), lists);
   entries->clear();
@@ -73,12 +74,12 @@ bool ServerBrowseSource::List(const std::string& path, std::vector<BrowseEntry>*
 
 bool ServerBrowseSource::CreateFolder(const std::string& path, std::string* error) {
   CLVResponse reply(Profile::kAutomation);
-  return Ask(host_, plugin_, "CreateDir", path, reply, error);
+  return Ask(host_, plugin_, "CreateDir", path, Answer::kAction, reply, error);
 }
 
 bool ServerBrowseSource::Delete(const std::string& path, std::string* error) {
   CLVResponse reply(Profile::kAutomation);
-  return Ask(host_, plugin_, "Delete", path, reply, error);
+  return Ask(host_, plugin_, "Delete", path, Answer::kAction, reply, error);
 }
 
 CallbackBrowseSource::CallbackBrowseSource(IFileBrowserEvents* events) : events_(events) { events_->AddRef(); }

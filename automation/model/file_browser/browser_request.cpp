@@ -24,4 +24,9 @@ int SendBrowserRequest(const HostID& host, std::string_view plugin, std::string_
   return LumivaneFacade::SendCommand(host, &reply, command.GetXml());
 }
 
+bool ListingAccepted(const CLVResponse& reply) {
+  const std::string answer = reply.GetResultValue();
+  return reply.IsOK() && answer.rfind("Failed", 0) != 0 && answer.rfind("Failure", 0) != 0;
+}
+
 }  // namespace lumivanex

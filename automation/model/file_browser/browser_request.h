@@ -16,4 +16,9 @@ namespace lumivanex {
 int SendBrowserRequest(const HostID& host, std::string_view plugin, std::string_view request,
                        std::string_view path, CLVResponse& reply);
 
+// Whether the server accepted a listing ("ImageDirs", "ListDir") sent with the request's name as
+// the reply's result key: status OK and the request's own answer no "Failed" or "Failure". The
+// reply's success flag cannot tell: it counts any "Failed" in the text, a listed name included.
+bool ListingAccepted(const CLVResponse& reply);
+
 }  // namespace lumivanex

@@ -55,8 +55,9 @@ HRESULT CFileBrowser::List(BSTR path, const char* request, Collection& collectio
   ClearObjectError();
   if (!out) return NullPointerPassed();
   CLVResponse reply(Profile::kAutomation);
+  reply.SetResultKey(request);
   if (const HRESULT hr = Send(request, path, reply); FAILED(hr)) return hr;
-  if (!reply.IsOK() || !reply.IsSucceeded()) return Refused(reply);
+  if (!ListingAccepted(reply)) return Refused(reply);
   ParseListing(reply.GetXmlText(), lists_);
   *out = nullptr;
   collection.Clear();

@@ -327,6 +327,8 @@ TEST_F(BrowserRequestTest, NamesThatAreNotUtf8AreListedWithReplacementCharacters
   fs::create_directories(odd / "bad\xFF");
   std::ofstream(odd / "x\xC3.img") << "data";
   std::ofstream(odd / "good.img") << "data";
+  // A line break in a name would end the entry's line early.
+  std::ofstream(odd / "cr\rlf\n.img") << "data";
   std::vector<uint8_t> buffer(8192);
   uint32_t length = static_cast<uint32_t>(buffer.size());
   ASSERT_EQ(Control_ListDir(table_, "images\\odd", buffer.data(), &length), kBrowseOk);
@@ -337,8 +339,8 @@ TEST_F(BrowserRequestTest, NamesThatAreNotUtf8AreListedWithReplacementCharacters
     if (kind != "ListDir") names.push_back(kind + " " + value.substr(0, value.find('\r')));
   }
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"Dir bad\xEF\xBF\xBD", "File good.img",
-                                              "File x\xEF\xBF\xBD.img"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"Dir bad\xEF\xBF\xBD", "File cr\xEF\xBF\xBDlf\xEF\xBF\xBD.img",
+                                              "File good.img", "File x\xEF\xBF\xBD.img"}));
 }
 
 // A listing of many pages reads its folder once: read again for every page of a hundred, a

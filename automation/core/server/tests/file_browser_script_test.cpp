@@ -174,6 +174,21 @@ TEST_F(FileBrowserScriptTest, DiskFiguresAreThoseOfTheFileSystemUnderThePath) {
                 "Error: \n200 Failed: invalid path provided. ");
 }
 
+// Names on disk that a listing cannot carry as they are: not UTF-8, with a line break, a
+// double quote or "Failed" (which the reply's own failure check took for a failed listing).
+TEST_F(FileBrowserScriptTest, OddNamesOnDiskAreListedInTheirPlaces) {
+  for (const char* name : {"bad\xFF.img", "cr\rlf\n.img", "quo\"te.img", "Failed.img", "eq=ual.img"}) {
+    WriteFile(images_ / "odd" / name, 2048);
+  }
+  com::Ptr<IDispatch> files = Listing("GetListDir", {Variant::Text("C:\\images\\odd")});
+  ASSERT_TRUE(files.get());
+  EXPECT_EQ(Entries(files.get()), (std::vector<std::string>{"bad\xEF\xBF\xBD.img", "cr\xEF\xBF\xBDlf\xEF\xBF\xBD.img", "eq=ual.img",
+                                                            "Failed.img", "quo\xEF\xBF\xBDte.img"}));
+  LateBoundCaller(files.get()).ForEach([&](const VARIANT& element) {
+    EXPECT_EQ(Property(element.pdispVal, "Size")->llVal, 2048) << TextProperty(element.pdispVal, "Name");
+  });
+}
+
 // Values the line cannot carry are refused before anything goes out; the browser goes on
 // working afterwards.
 TEST_F(FileBrowserScriptTest, PathsThatWouldChangeTheLineAreRefusedUnsent) {
@@ -203,6 +218,40 @@ TEST_F(FileBrowserScriptTest, PathsThatWouldChangeTheLineAreRefusedUnsent) {
   EXPECT_EQ(SentCount("control FileBrowser"), sent);
   EXPECT_FALSE(fs::exists(images_ / "a"));
   WriteFile(images_ / "a.img", 1);
+  EXPECT_EQ(Exists("C:\\images\\a.img"), true);
+}
+
+// A listing longer than the reply the library reads fails as a whole; cut, it looked complete
+// with its last entries missing.
+TEST_F(FileBrowserScriptTest, AListingTooLongToReadIsRefusedNotCut) {
+  // About 250 bytes an entry: 4000 of them are more than the 700 KiB the library reads.
+  const std::string longName(200, 'n');
+  for (int i = 0; i < 4000; ++i) std::ofstream(images_ / (longName + std::to_string(i) + ".img"));
+  std::ofstream(images_ / "f7.img");
+  LateBoundCaller browser(browser_.get());
+  Variant files;
+  ExpectFailure(browser, browser.Method("GetListDir", {Variant::Text("C:\\images")}, &files), kError,
+                "Error: \n103 the reply is longer than the 716799 bytes the client reads and is not read. ");
+  // The connection stays in step: the next reply is the next command's.
+  EXPECT_EQ(Exists("C:\\images\\f7.img"), true);
+  fs::create_directories(images_ / "few");
+  EXPECT_EQ(Property(Listing("GetListDir", {Variant::Text("C:\\images\\few")}).get(), "Count")->lVal, 0);
+}
+
+// A service gone in the middle: "Connection lost", and a new login after its restart browses
+// again.
+TEST_F(FileBrowserScriptTest, AStoppedServiceIsAConnectionLostAndARestartedOneAnswers) {
+  WriteFile(images_ / "a.img", 1);
+  StopService();
+  LateBoundCaller browser(browser_.get());
+  Variant result;
+  ExpectFailure(browser, browser.Method("GetListDir", {Variant::Text("C:\\images")}, &result), kError,
+                "Error: \nConnection lost");
+  ExpectFailure(browser, browser.Method("CheckExists", {Variant::Text("C:\\images\\a.img")}, &result), kError,
+                "Error: \nConnection lost");
+  StartService();
+  com::Ptr<IDispatch> server = ConnectedServiceServer();
+  browser_ = com::Ptr<IDispatch>(Property(server.get(), "FileBrowser")->pdispVal);
   EXPECT_EQ(Exists("C:\\images\\a.img"), true);
 }
 
