@@ -22,17 +22,25 @@ constexpr int kDiskFreeLine = 2;
 constexpr int kImageDirFreeLine = 3;
 constexpr int kFileSizeLine = 4;
 
-// Calls `line(position, text)` for each readable "ParamLine" of `entry`; false when the entry
-// has no lines at all (it then stands for no record).
-template <class Line>
-bool ForEachLine(const xml::XmlElement& entry, Line line) {
-  const xml::XmlNodeList lines = entry.GetChildren("ParamLine");
-  if (lines.GetCount() == 0) return false;
-  for (int position = 0; position < lines.GetCount(); ++position) {
-    std::string text;
-    if (lines.GetItem(position).GetText(text)) line(position, text);
+// The records of the root's entries named `kind`, in document order, each set by
+// `set(record, position, text)` from its readable lines (a line that cannot be read keeps its
+// position); an entry without lines makes none. `*any` tells whether there was an entry at all.
+template <class Record, class Set>
+std::vector<SharedPtr<Record>> RecordsOf(const xml::XmlElement& root, const char* kind, Set set, bool* any = nullptr) {
+  std::vector<SharedPtr<Record>> records;
+  const xml::XmlNodeList entries = root.GetChildren(kind);
+  if (any != nullptr) *any = entries.GetCount() > 0;
+  for (int i = 0; i < entries.GetCount(); ++i) {
+    const xml::XmlNodeList lines = entries.GetItem(i).GetChildren("ParamLine");
+    if (lines.GetCount() == 0) continue;
+    SharedPtr<Record> record(new Record);
+    for (int position = 0; position < lines.GetCount(); ++position) {
+      std::string text;
+      if (lines.GetItem(position).GetText(text)) set(*record, position, text);
+    }
+    records.push_back(record);
   }
-  return true;
+  return records;
 }
 
 // A file's size text: "%dM" in MiB, "%dk" in KiB, else bytes. Its unit is kept: read as a bare
@@ -55,46 +63,15 @@ uint64_t HalvesToBytes(const std::string& line) {
   return ParseUInt64Pair(std::string_view(line).substr(blank + 1), std::string_view(line).substr(0, blank));
 }
 
-void ReadDisks(const xml::XmlElement& root, FileBrowserLists& lists) {
-  const xml::XmlNodeList entries = root.GetChildren("Disk");
-  if (entries.GetCount() == 0) return;
-  lists.disks.clear();
-  for (int i = 0; i < entries.GetCount(); ++i) {
-    SharedPtr<LVDiskInfo> disk(new LVDiskInfo);
-    const bool lined = ForEachLine(entries.GetItem(i), [&](int position, const std::string& text) {
-      if (position == kNameLine) disk->SetName(text);
-      if (position == kDiskTotalLine) disk->SetTotalSize(ParseSizeToMB(text));
-      if (position == kDiskFreeLine) disk->SetFreeSize(ParseSizeToMB(text));
-    });
-    if (lined) lists.disks.push_back(disk);
-  }
-}
-
 void ReadFiles(const xml::XmlElement& root, const char* kind, bool folders, FileBrowserLists& lists) {
-  const xml::XmlNodeList entries = root.GetChildren(kind);
-  for (int i = 0; i < entries.GetCount(); ++i) {
-    SharedPtr<LVFileInfo> file(new LVFileInfo);
+  for (const SharedPtr<LVFileInfo>& file :
+       RecordsOf<LVFileInfo>(root, kind, [folders](LVFileInfo& entry, int position, const std::string& text) {
+         if (position == kNameLine) entry.SetName(text);
+         if (position == kDateLine) entry.SetDate(text);
+         if (position == kFileSizeLine && !folders) entry.SetSize(FileSizeBytes(text));
+       })) {
     file->SetIsFolder(folders);
-    const bool lined = ForEachLine(entries.GetItem(i), [&](int position, const std::string& text) {
-      if (position == kNameLine) file->SetName(text);
-      if (position == kDateLine) file->SetDate(text);
-      if (position == kFileSizeLine && !folders) file->SetSize(FileSizeBytes(text));
-    });
-    if (lined) lists.files.push_back(file);
-  }
-}
-
-void ReadImageDirs(const xml::XmlElement& root, FileBrowserLists& lists) {
-  const xml::XmlNodeList entries = root.GetChildren("ImageDir");
-  if (entries.GetCount() == 0) return;
-  lists.imageDirs.clear();
-  for (int i = 0; i < entries.GetCount(); ++i) {
-    SharedPtr<LVImageDirInfo> folder(new LVImageDirInfo);
-    const bool lined = ForEachLine(entries.GetItem(i), [&](int position, const std::string& text) {
-      if (position == kNameLine) folder->SetName(text);
-      if (position == kImageDirFreeLine) folder->SetFreeSize(HalvesToBytes(text));
-    });
-    if (lined) lists.imageDirs.push_back(folder);
+    lists.files.push_back(file);
   }
 }
 
@@ -114,10 +91,20 @@ void ParseListing(std::string_view xmlBody, FileBrowserLists& lists) {
     if (!document.LoadXml(xmlBody)) return;
     const xml::XmlElement root = document.GetRoot();
     if (!root.IsValid()) return;
-    ReadDisks(root, lists);
+    bool any = false;
+    auto disks = RecordsOf<LVDiskInfo>(root, "Disk", [](LVDiskInfo& disk, int position, const std::string& text) {
+      if (position == kNameLine) disk.SetName(text);
+      if (position == kDiskTotalLine) disk.SetTotalSize(ParseSizeToMB(text));
+      if (position == kDiskFreeLine) disk.SetFreeSize(ParseSizeToMB(text));
+    }, &any);
+    if (any) lists.disks = std::move(disks);
     ReadFiles(root, "Dir", true, lists);
     ReadFiles(root, "File", false, lists);
-    ReadImageDirs(root, lists);
+    auto folders = RecordsOf<LVImageDirInfo>(root, "ImageDir", [](LVImageDirInfo& folder, int position, const std::string& text) {
+      if (position == kNameLine) folder.SetName(text);
+      if (position == kImageDirFreeLine) folder.SetFreeSize(HalvesToBytes(text));
+    }, &any);
+    if (any) lists.imageDirs = std::move(folders);
   } catch (const xml::XmlError&) {
     // A document the XML layer cannot walk adds what was read before.
   }

@@ -178,7 +178,8 @@ int ToolBar::AddSeparator(int width) {
 }
 
 void ToolBar::RemoveAll() {
-  if (auto* bar = static_cast<QToolBar*>(native::WidgetOf(*this))) bar->clear();
+  // Each control's action goes with it (a widget's action takes its widget along).
+  for (const auto& item : controls_) delete item->action.data();
   controls_.clear();
 }
 
