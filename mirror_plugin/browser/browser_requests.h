@@ -63,8 +63,8 @@ uint32_t Control_CheckFileExists(const ImageFolderTable& table, const std::strin
 enum class DiskFigure { kSize, kFreeSpace };
 
 // The size of the volume that holds `path` (or would hold it: the deepest folder of it that
-// exists), or the bytes on it free to the service, in `*bytes`: 0; 2 outside the folders (the folder of all drives named alone included) or when
-// the file system cannot tell for that path.
+// exists), or the bytes on it free to the service, in `*bytes`: 0; 2 outside the folders (the
+// folder of all drives named alone included) or when the file system cannot tell for that path.
 uint32_t Control_GetDiskSpace(const ImageFolderTable& table, const std::string& path,
                               DiskFigure figure, uint64_t* bytes);
 

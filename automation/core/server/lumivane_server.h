@@ -134,6 +134,9 @@ class CLumivaneServer : public com::ObjectRoot,
   HRESULT GetDeviceID(BSTR deviceName, BSTR* DeviceId) override;
   // The object of the cached device with that id (code 12 without one).
   HRESULT GetDeviceByID(BSTR DeviceId, IDevice** pVal) override;
+  // The REZ plug-in's object for 201; 203, the tape-library plug-in's, comes with that object's
+  // own work (E_NOTIMPL until then); any other value code 8.
+  HRESULT GetPlugin(LUMIVANE_PLUGIN_ID pluginID, IPlugin** pVal) override;
   // The modal file browser dialog on the image folders of plug-in 200 or 202 ("Vorlanset") or
   // 201 ("REZ"), read from the server or, when one is given, from `eventsCallback` (then also
   // without the login). The chosen path, and whether the user cancelled (a null path then).
@@ -141,9 +144,6 @@ class CLumivaneServer : public com::ObjectRoot,
   // dialog can be shown.
   HRESULT ShowFileBrowser(LUMIVANE_PLUGIN_ID pluginID, IFileBrowserEvents* eventsCallback, VARIANT_BOOL* pCancelled,
                           BSTR* pFullPath) override;
-  // The REZ plug-in's object for 201; 203, the tape-library plug-in's, comes with that object's
-  // own work (E_NOTIMPL until then); any other value code 8.
-  HRESULT GetPlugin(LUMIVANE_PLUGIN_ID pluginID, IPlugin** pVal) override;
 
   // CHAP permissions and access rules. All need the login (code 4); each refreshes the object
   // before it decides and again after the server accepted. Secrets never reach the log.
