@@ -9,6 +9,8 @@
 #include "automation/objects/devices/device_object.h"
 #include "automation/objects/devices/ha_device_object.h"
 #include "automation/objects/devices/tape_library_object.h"
+#include "automation/objects/file_browser/file_browser.h"
+#include "automation/objects/file_browser/listing_items.h"
 #include "automation/objects/parameters/parameters_object.h"
 #include "automation/objects/performance/performance_record_object.h"
 #include "automation/objects/permissions/permission_object.h"
@@ -57,7 +59,8 @@ com::ModuleDescription DescribeModule() {
   // for good for LumivaneServer and AuthentificationInfo, which only the root and server objects
   // make, and for now for the classes whose objects are not built yet. Device, Snapshot, Target
   // and ACLRule objects made this way hold no record and say so (codes 12, 19, 13 and "ACL rule
-  // does not exists"); a REZPlugin made so has no server ("Connection lost").
+  // does not exists"); a REZPlugin or FileBrowser made so has no server ("Connection lost"); the
+  // listing elements made so show 0 and empty texts.
   constexpr auto kNone = nullptr;
   const ClassRow rows[] = {
       {&CLSID_Snapshots, "Snapshots", true, kNone},
@@ -82,18 +85,18 @@ com::ModuleDescription DescribeModule() {
       {&CLSID_Target, "Target", true, &com::MakeClassFactory<CTarget>},
       {&CLSID_Targets, "Targets", true, &com::MakeClassFactory<CTargets>},
       {&CLSID_Initiators, "Initiators", false, kNone},
-      {&CLSID_ImageDirs, "ImageDirs", false, kNone},
-      {&CLSID_FilesList, "FilesList", false, kNone},
-      {&CLSID_DiskList, "DiskList", false, kNone},
-      {&CLSID_FileBrowser, "FileBrowser", false, kNone},
+      {&CLSID_ImageDirs, "ImageDirs", false, &com::MakeClassFactory<CImageDirs>},
+      {&CLSID_FilesList, "FilesList", false, &com::MakeClassFactory<CFilesList>},
+      {&CLSID_DiskList, "DiskList", false, &com::MakeClassFactory<CDiskList>},
+      {&CLSID_FileBrowser, "FileBrowser", false, &com::MakeClassFactory<CFileBrowser>},
       {&CLSID_LumivaneServer, "LumivaneServer", true, kNone},
       {&CLSID_HADevice, "HADevice", true, &com::MakeClassFactory<CHADevice>},
       {&CLSID_VirtualTapes, "VirtualTapes", false, &com::MakeClassFactory<CVirtualTapes>},
       {&CLSID_VTLSlots, "VTLSlots", false, &com::MakeClassFactory<CVTLSlots>},
       {&CLSID_VTLDevice, "VTLDevice", false, &com::MakeClassFactory<CVTLDevice>},
-      {&CLSID_DiskInfo, "DiskInfo", false, kNone},
-      {&CLSID_ImageDirInfo, "ImageDirInfo", true, kNone},
-      {&CLSID_FileData, "FileData", false, kNone},
+      {&CLSID_DiskInfo, "DiskInfo", false, &com::MakeClassFactory<CDiskInfo>},
+      {&CLSID_ImageDirInfo, "ImageDirInfo", true, &com::MakeClassFactory<CImageDirInfo>},
+      {&CLSID_FileData, "FileData", false, &com::MakeClassFactory<CFileData>},
       {&CLSID_Initiator, "Initiator", true, kNone},
       {&CLSID_Plugin, "Plugin", true, &com::MakeClassFactory<CPlugin>},
       {&CLSID_VTLPlugin, "VTLPlugin", false, &com::MakeClassFactory<CVTLPlugin>},

@@ -231,6 +231,7 @@ bool CLVSocket::DropOwedReplies() {
 
 int CLVSocket::ReceiveText(std::string& text, int mode) {
   if (replyBuffer_.empty()) replyBuffer_.resize(profile_.replyBufferBytes);
+  lastReplyCut_ = false;
   // One byte stays free for the terminating zero.
   int length = static_cast<int>(replyBuffer_.size()) - 1;
   const int result = Receive(replyBuffer_.data(), length, mode);
@@ -238,6 +239,7 @@ int CLVSocket::ReceiveText(std::string& text, int mode) {
     const std::size_t held = static_cast<std::size_t>(result);
     if (mode == kModeWholeReply && result == length && !EndsWithReplyEnd(replyBuffer_.data(), held)) {
       DropRestOfReply(replyBuffer_.data(), held);
+      lastReplyCut_ = true;
     }
     replyBuffer_[held] = 0;
     text.assign(reinterpret_cast<const char*>(replyBuffer_.data()));

@@ -79,6 +79,9 @@ class CLVSocket {
   // fails its check gives 0. A reply holds at most the profile's reply buffer less one byte; the
   // rest of a longer one is read and dropped, so that the next reply is the next command's.
   int ReceiveText(std::string& text, int mode);
+  // Whether the whole reply that ReceiveText gave last was longer than the reply buffer: the
+  // text is then only its first part.
+  bool last_reply_cut() const { return lastReplyCut_; }
   // One reply (or, in mode 2, one piece) into the caller's buffer of `length` bytes: the byte
   // count, also stored in `length`, or a receive result as above (then `length` is 0).
   int Receive(std::uint8_t* buffer, int& length, int mode);
@@ -105,6 +108,7 @@ class CLVSocket {
   const SocketProfile& profile_;
   ILogSink& log_;
   mutable std::mutex mutex_;  // guards timeout_ and aborted_
+  bool lastReplyCut_ = false;
   bool closed_ = true;
   int timeout_ = 1;
   bool aborted_ = false;

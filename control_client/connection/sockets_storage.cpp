@@ -247,6 +247,17 @@ int CLVSocketsStorage::SendCommand(const HostID& server, CLVResponse* response,
     return 1;
   }
   TraceReply(server, name, reply);
+  if (socket->last_reply_cut()) {
+    // Read as it stands, a cut reply looks like a shorter complete one: a listing would lose its
+    // tail unnoticed.
+    if (response != nullptr) {
+      response->SetResult(kReplyCutCode, true,
+                          std::string("the reply is longer than the ")
+                              .append(std::to_string(socketProfile_.replyBufferBytes - 1))
+                              .append(" bytes the client reads and is not read"));
+    }
+    return 0;
+  }
   if (response != nullptr) response->Parse(reply, name);
   return 0;
 }

@@ -39,6 +39,9 @@ class CLVSocketsStorage {
   // The result of a command refused before anything was sent (a value the line cannot carry):
   // the server is not lost, and the response says why.
   static constexpr int kCommandRefused = 2;
+  // The status code a response gets for a reply longer than the reply buffer (the protocol's
+  // code of a reply that cannot be read).
+  static constexpr int kReplyCutCode = 103;
 
   // The console passes its console log; the automation library its own (by default none).
   explicit CLVSocketsStorage(Profile profile);

@@ -215,7 +215,7 @@ uint32_t Control_CheckFileExists(const ImageFolderTable& table, const std::strin
   const ImageFolder* folder = Resolve(table, path, "Control_CheckFileExists", &resolved,
                                       "Could not retrieve directory info!\n");
   if (folder == nullptr) return trace.Return(kBrowseNoPath);
-  if (resolved.full.find('.') != std::string::npos &&
+  if (FileNamePart(resolved.full).find('.') != std::string::npos &&
       !Browser_DirCheckExtension(*folder, resolved.full)) {
     if (extensions != nullptr) *extensions = folder->extensions.substr(0, kPathCapacity);
     return trace.Return(kBrowseBadExtension);
@@ -238,6 +238,31 @@ uint32_t Control_CheckFileExists(const ImageFolderTable& table, const std::strin
     default:
       return trace.Return(kBrowseOpenFailed);
   }
+}
+
+uint32_t Control_GetDiskSpace(const ImageFolderTable& table, const std::string& path,
+                              DiskFigure figure, uint64_t* bytes) {
+  HandlerTrace trace("Control_GetDiskSpace");
+  ConfinedPath resolved;
+  if (Resolve(table, path, "Control_GetDiskSpace", &resolved) == nullptr || resolved.host.empty()) {
+    return trace.Return(kBrowseNoPath);
+  }
+  // A path that does not exist yet lies on the volume of the deepest folder above it that does,
+  // never further up than the image folder's root.
+  std::string location = resolved.host;
+  os::DiskSpace space;
+  os::ErrorCode error = os::QueryDiskSpace(location, &space);
+  while (error != os::kErrorSuccess && location != resolved.root && IsWithin(location, resolved.root)) {
+    location = location.substr(0, std::max<size_t>(1, location.find_last_of('/')));
+    error = os::QueryDiskSpace(location, &space);
+  }
+  if (error != os::kErrorSuccess) {
+    LvTrace(kTraceErrorLevel, kTraceLvError, "Control_GetDiskSpace",
+            "Cannot read the space of '%s': error %d\n", path.c_str(), static_cast<int>(error));
+    return trace.Return(kBrowseNoPath);
+  }
+  *bytes = figure == DiskFigure::kSize ? space.total : space.free_to_caller;
+  return trace.Return(kBrowseOk);
 }
 
 }  // namespace duplane

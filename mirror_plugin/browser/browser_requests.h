@@ -1,6 +1,7 @@
 // The image-folder browser requests: the list of image folders ("ImageDirs"), the listing of a
-// folder ("ListDir"), deleting ("Delete"), creating folders ("CreateDir") and checking a file
-// before an image is created there ("CheckExists"). Every path is resolved against the image
+// folder ("ListDir"), deleting ("Delete"), creating folders ("CreateDir"), checking a file
+// before an image is created there ("CheckExists") and the size and free space of the volume
+// that holds a path ("GetDiskSize", "GetFreeSpace"). Every path is resolved against the image
 // folders first, its real location with its links included, and every action is allowed only
 // by the rights of its folder. The handlers run on the thread of the control request and only
 // read the table.
@@ -54,8 +55,17 @@ uint32_t Control_CreateDir(const ImageFolderTable& table, const std::string& pat
 
 // 0 the file exists and can be opened, 1 access denied or in use, 2 outside the folders or the
 // path is missing, 4 exists, 5 no such file, 8 another failure, 9 the extension is not served
-// (the folder's list, at most 259 characters, in `extensions`).
+// (the folder's list, at most 259 characters, in `extensions`). Only a file name with a '.'
+// is held against the list: the dots of the folders above it say nothing of the file.
 uint32_t Control_CheckFileExists(const ImageFolderTable& table, const std::string& path,
                                  std::string* extensions);
+
+enum class DiskFigure { kSize, kFreeSpace };
+
+// The size of the volume that holds `path` (or would hold it: the deepest folder of it that
+// exists), or the bytes on it free to the service, in `*bytes`: 0; 2 outside the folders (the
+// folder of all drives named alone included) or when the file system cannot tell for that path.
+uint32_t Control_GetDiskSpace(const ImageFolderTable& table, const std::string& path,
+                              DiskFigure figure, uint64_t* bytes);
 
 }  // namespace duplane

@@ -167,6 +167,14 @@ ssc::Status ModuleControlRequest(const ControlContext& context, const ssc::NameV
     } else if (is("CreateDir")) {
       state.request = "CreateDir";
       state.code = Control_CreateDir(folders, value);
+    } else if (is("GetFreeSpace") || is("GetDiskSize")) {
+      // The answer's key names the figure, also when it carries the refusal.
+      const bool size = is("GetDiskSize");
+      state.request = size ? "DiskSize" : "FreeSpace";
+      uint64_t bytes = 0;
+      state.code = Control_GetDiskSpace(folders, value, size ? DiskFigure::kSize : DiskFigure::kFreeSpace,
+                                        &bytes);
+      if (state.code == kBrowseOk) state.text = std::to_string(bytes);
     } else if (is("CheckExists")) {
       state.request = "CheckExists";
       std::string extensions;

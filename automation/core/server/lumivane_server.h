@@ -138,6 +138,13 @@ class CLumivaneServer : public com::ObjectRoot,
   // The REZ plug-in's object for 201, the tape-library plug-in's for 203; any other value
   // code 8.
   HRESULT GetPlugin(LUMIVANE_PLUGIN_ID pluginID, IPlugin** pVal) override;
+  // The modal file browser dialog on the image folders of plug-in 200 or 202 ("Vorlanset") or
+  // 201 ("REZ"), read from the server or, when one is given, from `eventsCallback` (then also
+  // without the login). The chosen path, and whether the user cancelled (a null path then).
+  // Codes: 8 for another plug-in, the dialog's own code when it ended for a failure, 5 when no
+  // dialog can be shown.
+  HRESULT ShowFileBrowser(LUMIVANE_PLUGIN_ID pluginID, IFileBrowserEvents* eventsCallback, VARIANT_BOOL* pCancelled,
+                          BSTR* pFullPath) override;
 
   // CHAP permissions and access rules. All need the login (code 4); each refreshes the object
   // before it decides and again after the server accepted. Secrets never reach the log.
@@ -158,8 +165,6 @@ class CLumivaneServer : public com::ObjectRoot,
   HRESULT RemoveACLRule(BSTR ruleID) override;
 
   // The members of the server's other work: E_NOTIMPL until it is built.
-  HRESULT ShowFileBrowser(LUMIVANE_PLUGIN_ID, IFileBrowserEvents*, VARIANT_BOOL*, BSTR*) override { return E_NOTIMPL; }
-
   // Option parameters and performance. All need the login (code 4); code 5 with
   // "Connection lost", and code 6 for a value the command line cannot carry (nothing sent).
   //

@@ -11,6 +11,7 @@
 #include "console/services/log_manager.h"
 #include "console/wizards/expressions/function_call.h"
 #include "console/wizards/expressions/function_helpers.h"
+#include "control_client/browser_answers.h"
 #include "control_client/command_builder.h"
 #include "control_client/facade/facade.h"
 #include "control_client/facade/facade_commands.h"
@@ -25,8 +26,6 @@ constexpr unsigned kMainChannel = 0;
 constexpr char kCheckExists[] = "CheckExists";
 constexpr char kServerBrowser[] = "FileBrowser";
 constexpr char kImagePlugin[] = "Vorlanset";
-constexpr const char* kAbsentTexts[] = {"Failed: invalid path provided",
-                                        "Failed: No such file or directory"};
 
 std::optional<bool> CheckExists(const HostID& server, const std::string& path,
                                 const std::string& plugin) {
@@ -39,11 +38,7 @@ std::optional<bool> CheckExists(const HostID& server, const std::string& path,
     return std::nullopt;
   }
   if (!reply.IsOK()) return false;
-  const std::string answer = reply.GetParam(kCheckExists);
-  for (const char* absent : kAbsentTexts) {
-    if (EqualsIgnoringCase(answer, absent)) return false;
-  }
-  return true;
+  return !SaysPathIsAbsent(reply.GetParam(kCheckExists));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "control_client/connection/connection_log.h"
 #include "control_client/connection/custom_command_receiver.h"
 #include "control_client/connection/lv_socket.h"
+#include "control_client/connection/socket_profile.h"
 #include "control_client/connection/sockets_storage.h"
 #include "control_client/connection/tests/loopback_peers.h"
 #include "control_client/response.h"
@@ -485,7 +486,8 @@ TEST_P(ConnectionTest, ACutOffReplyFailsAndItsBytesAreDropped) {
 
 // A server's XML reply crowded with attributes is refused before it is parsed (the XML library's
 // time grows with the square of one element's attributes, all inside the connection table's
-// lock): the command fails with the bound as its reason, and one at the bound is read.
+// lock): the command fails with the bound as its reason, and one at the bound is read. One
+// longer than the profile's reply buffer (the automation library's) is not read at all.
 TEST_P(ConnectionTest, AnXmlReplyCrowdedWithAttributesIsRefusedNamingTheBound) {
   const auto reply = [](int attributes) {
     std::string text = "<?xml version=\"1.0\"?><response code=\"200\" desc=\"read\"";
@@ -513,10 +515,18 @@ TEST_P(ConnectionTest, AnXmlReplyCrowdedWithAttributesIsRefusedNamingTheBound) {
         << c.attributes;
     EXPECT_EQ(peer.AwaitCommand(), "nop\r\n");
     EXPECT_EQ(response.IsSucceeded(), c.succeeded) << c.attributes;
-    EXPECT_EQ(response.GetDescription(), c.description) << c.attributes;
-    if (!c.succeeded) {
-      EXPECT_EQ(response.GetCode(), Automation() ? 201 : 103) << c.attributes;
-      EXPECT_EQ(response.GetXmlText(), "") << c.attributes;
+    const std::size_t held = SocketProfile::For(GetParam()).replyBufferBytes - 1;
+    if (reply(c.attributes).size() > held) {
+      EXPECT_EQ(response.GetDescription(), std::string("the reply is longer than the ")
+                                               .append(std::to_string(held))
+                                               .append(" bytes the client reads and is not read"));
+      EXPECT_EQ(response.GetCode(), 103);
+    } else {
+      EXPECT_EQ(response.GetDescription(), c.description) << c.attributes;
+      if (!c.succeeded) {
+        EXPECT_EQ(response.GetCode(), Automation() ? 201 : 103) << c.attributes;
+        EXPECT_EQ(response.GetXmlText(), "") << c.attributes;
+      }
     }
     table_->RemoveSocket(host.GetKey(), 0);
   }

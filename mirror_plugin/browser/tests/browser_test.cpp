@@ -176,6 +176,54 @@ TEST_F(BrowserRequestTest, CreateDirAndCheckExistsFollowTheRights) {
   EXPECT_EQ(Control_CheckFileExists(table_, "elsewhere\\a.img", &extensions), kBrowseNoPath);
 }
 
+// Only the file name's extension is checked: a dot in a folder above it once made every name
+// without an extension there "invalid extension".
+TEST_F(BrowserRequestTest, CheckExistsInADottedFolderLooksAtTheFileNameOnly) {
+  fs::create_directories(root_ / "C" / "images" / "my.folder");
+  std::ofstream(root_ / "C" / "images" / "my.folder" / "Storage1") << "data";
+  std::ofstream(root_ / "C" / "images" / "my.folder" / "b.img") << "data";
+  struct Case {
+    const char* path;
+    uint32_t result;
+  };
+  const Case cases[] = {
+      {"images\\my.folder\\Storage1", kBrowseOk},
+      {"images\\my.folder\\Storage2", kBrowseNoFile},
+      {"images\\my.folder\\b.img", kBrowseOk},
+      {"images\\my.folder\\b.txt", kBrowseBadExtension},
+      {"C:\\images\\my.folder\\Storage1", kBrowseOk},
+  };
+  for (const Case& c : cases) {
+    std::string extensions;
+    EXPECT_EQ(Control_CheckFileExists(table_, c.path, &extensions), c.result) << c.path;
+  }
+}
+
+// The figures of the volume under a path inside the folders, as the file system gives them; a
+// path outside them, or the drives themselves, has none.
+TEST_F(BrowserRequestTest, DiskFiguresComeFromTheVolumeOfTheFolder) {
+  const fs::space_info space = fs::space(root_ / "C" / "images");
+  uint64_t size = 0;
+  uint64_t free_bytes = 0;
+  EXPECT_EQ(Control_GetDiskSpace(table_, "C:\\images\\sub", DiskFigure::kSize, &size), kBrowseOk);
+  EXPECT_EQ(Control_GetDiskSpace(table_, "images\\new\\b.img", DiskFigure::kFreeSpace, &free_bytes), kBrowseOk);
+  EXPECT_EQ(size, space.capacity);
+  EXPECT_GT(free_bytes, 0u);
+  EXPECT_LE(free_bytes, space.capacity);
+  ImageFolderTable with_drives = table_;
+  with_drives.entries[with_drives.count++] = Folder("*", 0x08, "all", "*");
+  struct Case {
+    const ImageFolderTable& table;
+    const char* path;
+  };
+  for (const Case& c : {Case{table_, "C:\\elsewhere"}, Case{table_, "images\\..\\.."}, Case{table_, "images\\link"},
+                        Case{with_drives, "all"}}) {
+    uint64_t bytes = 7;
+    EXPECT_EQ(Control_GetDiskSpace(c.table, c.path, DiskFigure::kSize, &bytes), kBrowseNoPath) << c.path;
+    EXPECT_EQ(bytes, 7u);
+  }
+}
+
 // A link inside an image folder never takes a request outside it: a listing, a new folder and
 // an existence check through it are refused as for a path in no folder, while a link that stays
 // inside is followed.
@@ -279,6 +327,8 @@ TEST_F(BrowserRequestTest, NamesThatAreNotUtf8AreListedWithReplacementCharacters
   fs::create_directories(odd / "bad\xFF");
   std::ofstream(odd / "x\xC3.img") << "data";
   std::ofstream(odd / "good.img") << "data";
+  // A line break in a name would end the entry's line early.
+  std::ofstream(odd / "cr\rlf\n.img") << "data";
   std::vector<uint8_t> buffer(8192);
   uint32_t length = static_cast<uint32_t>(buffer.size());
   ASSERT_EQ(Control_ListDir(table_, "images\\odd", buffer.data(), &length), kBrowseOk);
@@ -289,8 +339,8 @@ TEST_F(BrowserRequestTest, NamesThatAreNotUtf8AreListedWithReplacementCharacters
     if (kind != "ListDir") names.push_back(kind + " " + value.substr(0, value.find('\r')));
   }
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"Dir bad\xEF\xBF\xBD", "File good.img",
-                                              "File x\xEF\xBF\xBD.img"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"Dir bad\xEF\xBF\xBD", "File cr\xEF\xBF\xBDlf\xEF\xBF\xBD.img",
+                                              "File good.img", "File x\xEF\xBF\xBD.img"}));
 }
 
 // A listing of many pages reads its folder once: read again for every page of a hundred, a

@@ -1,5 +1,7 @@
 #include "platform/storage_service/control/control_reply.h"
 
+#include <algorithm>
+
 namespace storage_service::control {
 namespace {
 
@@ -37,6 +39,24 @@ std::string DescriptionLines(const std::string& description) {
   return text;
 }
 
+// The quoted form of a LinesField value.
+std::string QuotedLines(const std::string& value) {
+  std::string text = "\"";
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = value.find('\r', start);
+    std::string line = OneLine(value.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    for (std::size_t quote = line.find('"'); quote != std::string::npos; quote = line.find('"', quote)) {
+      line.replace(quote, 1, "\xEF\xBF\xBD");
+    }
+    text += line;
+    if (end == std::string::npos) break;
+    text += "\r\n";
+    start = end + 1;
+  }
+  return text + "\"";
+}
+
 }  // namespace
 
 std::string ControlReply::RenderHeader() const {
@@ -47,7 +67,11 @@ std::string ControlReply::RenderHeader() const {
     return text;
   }
   if (!xmlBody.empty()) return text + "<?xml version=\"1.0\"?>" + OneLine(xmlBody) + "\r\n\r\n";
-  for (const auto& [name, value] : fields) text += OneLine(name) + "=" + OneLine(value) + "\r\n";
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const auto& [name, value] = fields[i];
+    const bool lines = std::find(linesFields.begin(), linesFields.end(), i) != linesFields.end();
+    text += OneLine(name) + "=" + (lines ? QuotedLines(value) : OneLine(value)) + "\r\n";
+  }
   text += "\r\n";
   return text;
 }

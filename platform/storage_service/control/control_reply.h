@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,9 +22,19 @@ struct ControlReply {
   // of the fields: "<code> <status>" CR LF "<?xml version="1.0"?>" document CR LF CR LF.
   std::string xmlBody;
 
+  // Positions in `fields` of the values that go out as lines (LinesField).
+  std::vector<std::size_t> linesFields;
+
   ControlReply& Field(std::string name, std::string value) {
     fields.emplace_back(std::move(name), std::move(value));
     return *this;
+  }
+  // A field whose value is lines separated by CR, which the client reads one by one: written
+  // name="line" CR LF "line" ... "line", each line kept on its line (other control bytes become
+  // blanks) and a double quote in it, which would end the value, written as U+FFFD.
+  ControlReply& LinesField(std::string name, std::string value) {
+    linesFields.push_back(fields.size());
+    return Field(std::move(name), std::move(value));
   }
 
   // The header text up to and including its empty line (without the payload).

@@ -42,6 +42,7 @@ inline constexpr int kRightClick = -5;
 inline constexpr int kListItemChanging = -100;
 inline constexpr int kListItemChanged = -101;
 inline constexpr int kListColumnClick = -108;
+inline constexpr int kTreeSelChanged = -402;
 inline constexpr int kHeaderItemClick = -322;
 inline constexpr int kUpDownDeltaPos = -722;
 inline constexpr int kDateTimeChange = -759;

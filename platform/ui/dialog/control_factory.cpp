@@ -21,6 +21,7 @@
 #include "platform/ui/controls/slider.h"
 #include "platform/ui/controls/spin.h"
 #include "platform/ui/controls/static_text.h"
+#include "platform/ui/controls/tree_view.h"
 
 namespace ui {
 
@@ -45,7 +46,7 @@ std::map<std::string, ControlFactory>& Factories() {
       {"edit", Make<Edit>()},             {"combobox", Make<ComboBox>()},       {"listbox", Make<ListBox>()},
       {"listview", Make<ListView>()},     {"progress", Make<ProgressBar>()},    {"slider", Make<Slider>()},
       {"spin", Make<Spin>()},             {"ipaddress", Make<IpAddress>()},     {"datetime", Make<DateTime>()},
-      {"animation", Make<AnimatedPicture>()},
+      {"animation", Make<AnimatedPicture>()}, {"tree", Make<TreeView>()},
   };
   return factories;
 }

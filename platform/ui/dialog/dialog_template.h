@@ -21,7 +21,7 @@ struct DluRect {
 
 // One control of a template. `type` names a standard control ("static", "picture",
 // "groupbox", "button", "checkbox", "radiobutton", "edit", "combobox", "listbox", "listview",
-// "progress", "slider", "spin", "ipaddress", "datetime", "animation") or a class registered with
+// "progress", "slider", "spin", "ipaddress", "datetime", "animation", "tree") or a class registered with
 // RegisterControlClass (dialog.h); `style` holds bits of ui::cs.
 struct ControlTemplate {
   std::string type;

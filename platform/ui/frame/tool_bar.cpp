@@ -61,6 +61,20 @@ bool ToolBar::Create(FrameWindow* frame, int id, std::string_view caption) {
   return true;
 }
 
+bool ToolBar::CreateIn(Window* parent, int id, const Rect& rect, const ImageManager* images) {
+  QWidget* host = parent == nullptr ? nullptr : native::WidgetOf(*parent);
+  if (IsCreated() || host == nullptr) return false;
+  owner_ = parent;
+  images_ = images;
+  auto* bar = new QToolBar(host);
+  bar->setObjectName(QStringLiteral("tool_bar_%1").arg(id));
+  bar->setIconSize(QSize(16, 16));
+  bar->setGeometry(rect.left, rect.top, rect.Width(), rect.Height());
+  native::Attach(*this, bar, parent, id, "ToolbarWindow32");
+  bar->show();
+  return true;
+}
+
 ToolBar::Item* ToolBar::Find(int command_id) {
   const int index = FindControl(command_id);
   return index < 0 ? nullptr : controls_[static_cast<size_t>(index)].get();
@@ -82,7 +96,11 @@ int ToolBar::GetControlId(int index) const {
 }
 
 void ToolBar::SendCommand(int command_id, int code) {
-  if (frame_ != nullptr) frame_->RunCommand(command_id, code);
+  if (frame_ != nullptr) {
+    frame_->RunCommand(command_id, code);
+  } else if (owner_ != nullptr) {
+    owner_->WindowProc(msg::kCommand, MakeParam(command_id, code), static_cast<intptr_t>(handle()));
+  }
 }
 
 void ToolBar::ApplyFace(Item& item) {
@@ -90,7 +108,7 @@ void ToolBar::ApplyFace(Item& item) {
   item.action->setText(ToQt(item.caption));
   item.action->setToolTip(ToQt(item.tooltip.empty() ? item.caption : item.tooltip));
   if (item.kind == Kind::kButton || item.kind == Kind::kPopup) {
-    item.action->setIcon(native::IconOf(frame_->image_manager(), item.icon));
+    item.action->setIcon(native::IconOf(frame_ != nullptr ? frame_->image_manager() : images_, item.icon));
     auto* bar = static_cast<QToolBar*>(native::WidgetOf(*this));
     if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(item.action))) {
       button->setToolButtonStyle(QtStyleOf(item.style));
@@ -145,10 +163,40 @@ int ToolBar::AddComboBox(int command_id, int width) {
   return GetControlCount() - 1;
 }
 
-int ToolBar::AddSeparator() {
-  AddItem(Kind::kSeparator, 0, {}, 0, ButtonStyle::kCaption).action =
-      static_cast<QToolBar*>(native::WidgetOf(*this))->addSeparator();
+int ToolBar::AddSeparator(int width) {
+  auto* bar = static_cast<QToolBar*>(native::WidgetOf(*this));
+  Item& item = AddItem(Kind::kSeparator, 0, {}, 0, ButtonStyle::kCaption);
+  if (width > 0) {
+    // A gap of its own width: the style's separator has the width the style gives it.
+    auto* gap = new QWidget(bar);
+    gap->setFixedWidth(width);
+    item.action = bar->addWidget(gap);
+  } else {
+    item.action = bar->addSeparator();
+  }
   return GetControlCount() - 1;
+}
+
+void ToolBar::RemoveAll() {
+  // Each control's action goes with it (a widget's action takes its widget along).
+  for (const auto& item : controls_) delete item->action.data();
+  controls_.clear();
+}
+
+bool ToolBar::IsSeparator(int index) const {
+  return index >= 0 && index < GetControlCount() && controls_[static_cast<size_t>(index)]->kind == Kind::kSeparator;
+}
+
+int ToolBar::GetSeparatorWidth(int index) const {
+  if (!IsSeparator(index)) return -1;
+  const Item& item = *controls_[static_cast<size_t>(index)];
+  auto* bar = static_cast<QToolBar*>(native::WidgetOf(*this));
+  QWidget* widget = bar == nullptr || !item.action ? nullptr : bar->widgetForAction(item.action);
+  return widget == nullptr ? -1 : widget->width();
+}
+
+std::string ToolBar::GetCaptionAt(int index) const {
+  return index >= 0 && index < GetControlCount() ? controls_[static_cast<size_t>(index)]->caption : std::string();
 }
 
 std::string ToolBar::GetCaption(int command_id) const {

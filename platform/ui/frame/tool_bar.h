@@ -16,6 +16,7 @@
 namespace ui {
 
 class FrameWindow;
+class ImageManager;
 
 enum class ButtonStyle { kIcon, kCaption, kIconAndCaption };
 
@@ -30,7 +31,10 @@ class ToolBar : public Window {
   ~ToolBar() override;
 
   bool Create(FrameWindow* frame, int id, std::string_view caption);
-  // The frame the bar belongs to; null before Create.
+  // A bar as a child of any window (a dialog) at `rect`: its clicks send that window
+  // msg::kCommand (id, 0) and its icons come from `images` (kept by the caller; null: none).
+  bool CreateIn(Window* parent, int id, const Rect& rect, const ImageManager* images);
+  // The frame the bar belongs to; null before Create and for a bar made by CreateIn.
   FrameWindow* frame() const { return frame_; }
 
   // Each returns the new control's index.
@@ -39,7 +43,16 @@ class ToolBar : public Window {
                ButtonStyle style = ButtonStyle::kCaption);
   int AddLabel(std::string_view text);
   int AddComboBox(int command_id, int width);
-  int AddSeparator();
+  // A separator of the style's width, or of `width` pixels.
+  int AddSeparator(int width = 0);
+  // Removes every control.
+  void RemoveAll();
+  // The width in pixels of the separator at `index` as laid out; -1 for no separator.
+  int GetSeparatorWidth(int index) const;
+  // Whether the control at `index` is a separator.
+  bool IsSeparator(int index) const;
+  // The caption of the control at `index` (empty past the end).
+  std::string GetCaptionAt(int index) const;
 
   int GetControlCount() const { return static_cast<int>(controls_.size()); }
   // The command id at an index (0 for labels and separators, -1 past the end).
@@ -83,6 +96,8 @@ class ToolBar : public Window {
   void ApplyFace(Item& item);
   void SendCommand(int command_id, int code);
   FrameWindow* frame_ = nullptr;
+  Window* owner_ = nullptr;                 // the window a bar made by CreateIn reports to
+  const ImageManager* images_ = nullptr;    // the icons of a bar made by CreateIn
   std::vector<std::unique_ptr<Item>> controls_;
 };
 

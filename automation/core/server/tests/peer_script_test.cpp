@@ -130,5 +130,72 @@ TEST_F(PeerScriptTest, AnAddedRuleTheListDoesNotShowGivesTheScriptNoObject) {
   EXPECT_EQ(peer_.CountLines("acl -cmd:insert -name:\"office\""), 1u);
 }
 
+// The file browser's reading of the figures and existence answers that the service itself never
+// gives in these forms.
+TEST_F(PeerScriptTest, TheFileBrowserReadsFiguresAndExistenceAnswersByTheirValues) {
+  using Match = ScriptedControlPeer::Match;
+  peer_.Reply(Match::kExact, "control FileBrowser -GetFreeSpace:\"plain\"", Reply().Field("FreeSpace", "123456"));
+  peer_.Reply(Match::kExact, "control FileBrowser -GetFreeSpace:\"trailing\"", Reply().Field("FreeSpace", "123abc"));
+  peer_.Reply(Match::kExact, "control FileBrowser -GetFreeSpace:\"letters\"", Reply().Field("FreeSpace", "abc"));
+  peer_.Reply(Match::kExact, "control FileBrowser -GetFreeSpace:\"huge\"", Reply().Field("FreeSpace", "99999999999999999999"));
+  peer_.Reply(Match::kExact, "control FileBrowser -GetFreeSpace:\"failed\"", Reply().Field("FreeSpace", "Failed: no disk"));
+  peer_.Reply(Match::kExact, "control FileBrowser -GetFreeSpace:\"missing\"", Reply().Field("Other", "1"));
+  peer_.Reply(Match::kExact, "control FileBrowser -GetDiskSize:\"refused\"", Reply::Failure(404, "Not here"));
+  peer_.Reply(Match::kExact, "control FileBrowser -CheckExists:\"gone\"",
+              Reply().Field("CheckExists", "FAILED: NO SUCH FILE OR DIRECTORY"));
+  peer_.Reply(Match::kExact, "control FileBrowser -CheckExists:\"denied\"",
+              Reply().Field("CheckExists", "Failed : insufficient rights"));
+  peer_.Reply(Match::kExact, "control FileBrowser -ListDir:\"disks\"",
+              Reply().Field("ListDir", "").LinesField("Disk", "C\r2048K\r3M\r2\r1").LinesField("Dir", "sub\rdate"));
+  peer_.Reply(Match::kExact, "control FileBrowser -ListDir:\"nodisks\"", Reply().Field("ListDir", "").LinesField("File", "a\rd\r0\r0\r1k"));
+  com::Ptr<IDispatch> server = PeerServer();
+  LateBoundCaller caller(server.get());
+  ASSERT_EQ(caller.Method("Connect", {}), S_OK) << caller.failure().description;
+  com::Ptr<IDispatch> browser(Property(server.get(), "FileBrowser")->pdispVal);
+  LateBoundCaller files(browser.get());
+  struct Case {
+    const char* path;
+    LONGLONG bytes;  // -1: refused
+    const char* failure;
+  };
+  const Case cases[] = {
+      {"plain", 123456, ""},
+      {"trailing", 123, ""},
+      {"letters", 0, ""},
+      {"huge", 9223372036854775807LL, ""},
+      {"failed", -1, "Error: \n200 Failed: no disk. "},
+      {"missing", -1, "Error: \nAn unexpected error has occurred. FreeSpace is empty."},
+  };
+  for (const Case& c : cases) {
+    Variant bytes;
+    const HRESULT hr = files.Method("GetDiskFreeSpace", {Variant::Text(c.path)}, &bytes);
+    if (c.bytes >= 0) {
+      ASSERT_EQ(hr, S_OK) << c.path << ": " << files.failure().description;
+      EXPECT_EQ(bytes->llVal, c.bytes) << c.path;
+    } else {
+      ExpectFailure(files, hr, kError, c.failure);
+    }
+  }
+  Variant size;
+  ExpectFailure(files, files.Method("GetDiskSize", {Variant::Text("refused")}, &size), kError, "Error: \n404  Not here. ");
+  Variant exists;
+  ASSERT_EQ(files.Method("CheckExists", {Variant::Text("gone")}, &exists), S_OK);
+  EXPECT_EQ(exists->boolVal, VARIANT_FALSE);
+  ExpectFailure(files, files.Method("CheckExists", {Variant::Text("denied")}, &exists), kError,
+                "Error: \n200 Failed : insufficient rights. ");
+
+  // Disks stay from the listing that had some; GetDiskList hands them out after one without.
+  Variant listed;
+  ASSERT_EQ(files.Method("GetDiskList", {Variant::Text("disks")}, &listed), S_OK) << files.failure().description;
+  com::Ptr<IDispatch> disks(listed->pdispVal);
+  ASSERT_EQ(files.Method("GetDiskList", {Variant::Text("nodisks")}, &listed), S_OK);
+  EXPECT_EQ(listed->pdispVal, disks.get());
+  Variant disk;
+  ASSERT_EQ(LateBoundCaller(disks.get()).Default({Variant::Int32(0)}, &disk), S_OK);
+  EXPECT_EQ(TextProperty(disk->pdispVal, "Name"), "C");
+  EXPECT_EQ(Property(disk->pdispVal, "TotalSize")->llVal, 2);
+  EXPECT_EQ(Property(disk->pdispVal, "FreeSize")->llVal, 3);
+}
+
 }  // namespace
 }  // namespace lumivanex::testing

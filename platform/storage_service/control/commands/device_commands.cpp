@@ -30,7 +30,7 @@ constexpr char kImageDeviceType[] = "Vorlanset";
 constexpr char kBrowserModule[] = "Duplane";
 constexpr const char* kBrowserNames[] = {"FileBrowser", "Vorlanset"};
 constexpr const char* kBrowserRequests[] = {"CheckExists", "ImageDirs", "ListDir", "CreateDir",
-                                            "Delete"};
+                                            "Delete",      "GetFreeSpace", "GetDiskSize"};
 // Options of "add" that describe the command, not the device.
 constexpr const char* kAddOnlyOptions[] = {"module", "alias"};
 
@@ -244,8 +244,12 @@ std::string WithoutDeclaration(std::string document) {
   return document;
 }
 
+// How the values of a forwarded answer go out: each on one line, or (the browser's listings,
+// whose entries are lines separated by CR) as lines the client reads one by one.
+enum class AnswerValues { kOneLine, kLines };
+
 ControlReply Forwarded(const std::string& whom, const ssc::Pairs& request, ssc::Status status,
-                       const ssc::Pairs& answer) {
+                       const ssc::Pairs& answer, AnswerValues values = AnswerValues::kOneLine) {
   const std::string name = request.empty() ? "" : request.front().first;
   if (status == ssc::kStatusNotImplemented) {
     return NotSupported("The request '" + name + "' of " + whom);
@@ -255,7 +259,13 @@ ControlReply Forwarded(const std::string& whom, const ssc::Pairs& request, ssc::
                                          StatusText(status) + ")");
   }
   ControlReply reply;
-  for (const auto& [key, value] : answer) reply.Field(key, value);
+  for (const auto& [key, value] : answer) {
+    if (values == AnswerValues::kLines && value.find('\r') != std::string::npos) {
+      reply.LinesField(key, value);
+    } else {
+      reply.Field(key, value);
+    }
+  }
   return reply;
 }
 
@@ -299,10 +309,10 @@ bool IsBrowserRequest(const std::string& subject, const ssc::Pairs& request) {
 }
 
 ControlReply ModuleControl(CommandServices& services, const std::string& type,
-                           const ssc::Pairs& request) {
+                           const ssc::Pairs& request, AnswerValues values = AnswerValues::kOneLine) {
   ssc::Pairs answer;
   const ssc::Status status = services.devices->ControlRequest(type, nullptr, request, &answer);
-  return Forwarded("the module '" + type + "'", request, status, answer);
+  return Forwarded("the module '" + type + "'", request, status, answer, values);
 }
 
 // "control <device or module> -<Request>:"<value>" -<name>:"<value>" ...".
@@ -322,7 +332,7 @@ ControlReply Control(CommandServices& services, const CommandLine& line) {
       return NotSupported(
           std::string("The image-folder browser (plug-in '").append(kBrowserModule).append("')"));
     }
-    return ModuleControl(services, browser, request);
+    return ModuleControl(services, browser, request, AnswerValues::kLines);
   }
   if (const std::string type = services.devices->PluginTypeNamed(subject); !type.empty()) {
     return ModuleControl(services, type, request);
