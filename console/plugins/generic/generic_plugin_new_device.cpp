@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <limits>
 #include <memory>
 
 #include "console/controller/iconsole.h"
@@ -57,7 +58,7 @@ std::string GenerateDeviceName(const std::string& prefix, const std::vector<std:
     if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
     long long number = 0;
     for (std::size_t i = prefix.size(); i < name.size() && name[i] >= '0' && name[i] <= '9'; ++i) {
-      if (number > 100000000000LL) break;  // a run of digits no device count reaches
+      if (number > (std::numeric_limits<long long>::max() - 9) / 10) break;  // read while it fits
       number = number * 10 + (name[i] - '0');
     }
     if (number > largest) largest = number;
