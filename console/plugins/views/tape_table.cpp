@@ -6,6 +6,7 @@
 #include "foundation/values/language_data_provider.h"
 #include "foundation/values/parameters.h"
 #include "foundation/values/text_compare.h"
+#include "platform/ui/markup/escape.h"
 
 namespace {
 
@@ -27,23 +28,6 @@ constexpr const char* kGridHead =
 constexpr const char* kRowDefinition = "<RowDefinition />";
 constexpr const char* kDeletedTape = "--- Tape File deleted or moved. ---";
 
-// The text as the value of an attribute: the characters that could end it or open markup are
-// written as references.
-std::string Escaped(const std::string& text) {
-  std::string escaped;
-  for (const char c : text) {
-    switch (c) {
-      case '&': escaped += "&amp;"; break;
-      case '<': escaped += "&lt;"; break;
-      case '>': escaped += "&gt;"; break;
-      case '"': escaped += "&quot;"; break;
-      case '\'': escaped += "&apos;"; break;
-      default: escaped += c;
-    }
-  }
-  return escaped;
-}
-
 std::string Cell(const std::string& placement, const char* font, const char* colour,
                  const std::string& text) {
   std::string cell = "<Border ";
@@ -53,7 +37,7 @@ std::string Cell(const std::string& placement, const char* font, const char* col
       .append("' Foreground='")
       .append(colour)
       .append("' Text=\"")
-      .append(Escaped(text))
+      .append(ui::markup::EscapeText(text))
       .append("\"/></Border>");
   return cell;
 }

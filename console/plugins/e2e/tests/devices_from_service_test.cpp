@@ -16,6 +16,7 @@
 #include "console/model/iconnection.h"
 #include "console/model/target.h"
 #include "console/model/testing/logged_in_node.h"
+#include "console/model/testing/targets_connection.h"
 #include "console/plugins/generic/generic_plugin.h"
 #include "console/plugins/generic/property_functions.h"
 #include "console/plugins/menus/context_menu_registrator.h"
@@ -53,18 +54,6 @@ constexpr char kMirrorTarget[] = "iqn.2026-12.local.lumivane:plugins-mirror";
 constexpr char kImageDevice[] = "imagefile7";
 constexpr char kMirrorDevice[] = "Duplane3";
 const std::string kPluginsFolder = LUMIVANE_BINARY_DIR "/share/lumivane/Plugins/";
-
-class TargetsOnly : public IConnection {
- public:
-  int GetTargetCount() const override { return static_cast<int>(targets.size()); }
-  ITarget* GetTargetAt(int index) const override { return targets.at(index).Get(); }
-  int GetState() const override { return 0; }
-  int GetPermissionCount() const override { return 0; }
-  IPermission* GetPermissionAt(int) const override { return nullptr; }
-  std::string GetHostText() const override { return {}; }
-  bool SupportsFeature(int) const override { return true; }
-  std::vector<SharedPtr<Target>> targets;
-};
 
 template <class Visit>
 void ForEachRecord(const std::string& body, const char* name, const Visit& visit) {
@@ -197,7 +186,7 @@ class DevicesFromServiceTest : public ::testing::Test {
   os::testing::TempFolder data_;
   std::unique_ptr<storage_service::StorageNode> node_;
   HostID host_;
-  TargetsOnly connection_;
+  console_testing::TargetsConnection connection_;
 };
 
 // A window of three lists: the devices with their icons, types and states, the properties of

@@ -9,6 +9,7 @@
 #include "console/plugins/menus/context_menu_registrator.h"
 #include "console/plugins/menus/context_menu_specification.h"
 #include "console/plugins/testing/fake_device.h"
+#include "console/plugins/testing/loaded.h"
 #include "console/services/options/options_application.h"
 #include "foundation/xml/document.h"
 #include "foundation/xml/element.h"
@@ -20,21 +21,12 @@ namespace {
 using plugins_testing::FakeDevice;
 
 DeviceContextMenuSpecification MenuOf(const std::string& items) {
-  xml::XmlDocument document;
-  document.Create();
-  EXPECT_TRUE(document.LoadXml("<menu name='m'>" + items + "</menu>"));
-  DeviceContextMenuSpecification menu;
-  menu.Load(document.GetRoot());
-  return menu;
+  return plugins_testing::Loaded<DeviceContextMenuSpecification>("<menu name='m'>" + items + "</menu>");
 }
 
 DeviceContextMenuItemSpecification ItemOf(const std::string& conditions) {
-  xml::XmlDocument document;
-  document.Create();
-  EXPECT_TRUE(document.LoadXml("<menuItem caption='c'>" + conditions + "</menuItem>"));
-  DeviceContextMenuItemSpecification item;
-  item.Load(document.GetRoot());
-  return item;
+  return plugins_testing::Loaded<DeviceContextMenuItemSpecification>("<menuItem caption='c'>" + conditions +
+                                                                     "</menuItem>");
 }
 
 // Runs first in this program: the ids start at 35000 for the process.

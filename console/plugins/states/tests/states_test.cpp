@@ -7,6 +7,7 @@
 
 #include "console/plugins/states/device_state_specification.h"
 #include "console/plugins/testing/fake_device.h"
+#include "console/plugins/testing/loaded.h"
 #include "console/services/plugins/plugin.h"
 #include "console/wizards/expressions/wizard_expression_items.h"
 #include "foundation/xml/document.h"
@@ -17,14 +18,9 @@ namespace {
 using plugins_testing::FakeDevice;
 
 DeviceStateSpecification StateOf(const std::string& conditions) {
-  xml::XmlDocument document;
-  document.Create();
-  EXPECT_TRUE(document.LoadXml("<state name='s' deviceType='Disk' type='error' icon='I' "
-                               "description='IDS_S'><conditions>" +
-                               conditions + "</conditions></state>"));
-  DeviceStateSpecification state;
-  state.Load(document.GetRoot());
-  return state;
+  return plugins_testing::Loaded<DeviceStateSpecification>(
+      "<state name='s' deviceType='Disk' type='error' icon='I' description='IDS_S'><conditions>" +
+      conditions + "</conditions></state>");
 }
 
 // A plug-in whose one state function holds when param1 is "yes".
@@ -104,12 +100,10 @@ TEST(DeviceStates, InvalidStatesAndConditionsAreDropped) {
                 .GetConditionCount(),
             2u)
       << "simple condition names ignore case; a condition without name stays";
-  xml::XmlDocument document;
-  document.Create();
-  ASSERT_TRUE(document.LoadXml("<state deviceType='Disk'><conditions><function name='f'/></conditions></state>"));
-  DeviceStateSpecification unnamed;
-  unnamed.Load(document.GetRoot());
-  EXPECT_FALSE(unnamed.IsValid());
+  EXPECT_FALSE(plugins_testing::Loaded<DeviceStateSpecification>(
+                   "<state deviceType='Disk'><conditions><function name='f'/></conditions></state>")
+                   .IsValid())
+      << "a state without a name";
 }
 
 TEST(DeviceStates, TypeTextsGiveTheirCodes) {

@@ -6,6 +6,7 @@
 
 #include "console/plugins/views/device_view.h"
 #include "console/plugins/testing/fake_device.h"
+#include "console/plugins/testing/loaded.h"
 #include "console/plugins/views/tape_table.h"
 #include "foundation/values/language_data_provider.h"
 #include "foundation/xml/document.h"
@@ -14,32 +15,15 @@
 namespace {
 
 using plugins_testing::FakeDevice;
+using plugins_testing::Loaded;
 
 class Brackets : public ILanguageDataProvider {
  public:
   std::string GetText(const std::string& key) const override { return "<" + key + ">"; }
 };
 
-DeviceViewSpecification ViewOf(const std::string& text) {
-  xml::XmlDocument document;
-  document.Create();
-  EXPECT_TRUE(document.LoadXml(text)) << text;
-  DeviceViewSpecification view;
-  view.Load(document.GetRoot());
-  return view;
-}
-
-DeviceViewPropertySpecification PropertyOf(const std::string& text) {
-  xml::XmlDocument document;
-  document.Create();
-  EXPECT_TRUE(document.LoadXml(text)) << text;
-  DeviceViewPropertySpecification property;
-  property.Load(document.GetRoot());
-  return property;
-}
-
 TEST(DeviceViews, ContainersGroupsAndPropertiesAreKeptOnlyWhenComplete) {
-  const DeviceViewSpecification view = ViewOf(
+  const DeviceViewSpecification view = Loaded<DeviceViewSpecification>(
       "<DEVICEPROPERTIESVIEW deviceType='Disk'>"
       "<propertiesContainer type='list'><property name='a' caption='A'/><property name='b'/>"
       "<GROUP caption='G'><property name='c' caption='C'/><display_function name='x'/>"
@@ -59,12 +43,12 @@ TEST(DeviceViews, ContainersGroupsAndPropertiesAreKeptOnlyWhenComplete) {
   EXPECT_EQ(groups[1]->GetDisplayFunction()->name, "display_tapes") << "the last one applies";
   EXPECT_EQ(groups[1]->GetDisplayFunction()->pluginUid, "7");
 
-  EXPECT_TRUE(ViewOf("<devicePropertiesView><propertiesContainer type='List'>"
+  EXPECT_TRUE(Loaded<DeviceViewSpecification>("<devicePropertiesView><propertiesContainer type='List'>"
                      "<property name='a' caption='A'/></propertiesContainer></devicePropertiesView>")
                   .GetContainers()
                   .empty())
       << "a view without a device type reads no containers";
-  EXPECT_TRUE(ViewOf("<otherView deviceType='Disk'/>").GetDeviceType().empty());
+  EXPECT_TRUE(Loaded<DeviceViewSpecification>("<otherView deviceType='Disk'/>").GetDeviceType().empty());
 }
 
 TEST(DeviceViews, VisibilityFollowsTheRulesInTheirOrder) {
@@ -115,14 +99,14 @@ TEST(DeviceViews, VisibilityFollowsTheRulesInTheirOrder) {
        {{"p", "1"}, {"m", "y"}}, true},  // another letter case is no compound condition
   };
   for (const Case& c : cases) {
-    const DeviceViewPropertySpecification property = PropertyOf(c.property);
+    const DeviceViewPropertySpecification property = Loaded<DeviceViewPropertySpecification>(c.property);
     const FakeDevice device(c.device);
     EXPECT_EQ(property.IsVisible(&device, property.GetRawValue(&device)), c.visible) << c.property;
   }
 }
 
 TEST(DeviceViews, ValueLocalizationsAndFunctionsAreRead) {
-  const DeviceViewPropertySpecification property = PropertyOf(
+  const DeviceViewPropertySpecification property = Loaded<DeviceViewPropertySpecification>(
       "<property name='s' caption='IDS_S'><valueLocalizations>"
       "<item value='1'>IDS_ONE<function name='f'/></item><ITEM value='2'>IDS_TWO</ITEM>"
       "<item value='3'/><item>IDS_NONE</item></valueLocalizations>"
@@ -143,7 +127,7 @@ TEST(DeviceViews, ValueLocalizationsAndFunctionsAreRead) {
 }
 
 TEST(DeviceViews, RegistrationHandsOverCopiesThatLocalize) {
-  const DeviceViewSpecification view = ViewOf(
+  const DeviceViewSpecification view = Loaded<DeviceViewSpecification>(
       "<devicePropertiesView deviceType='Disk'><propertiesContainer type='List' height='40'>"
       "<property name='a' caption='IDS_A'><hiddenIf propertyName='m' value='0'/></property>"
       "<group caption='IDS_G' localizable='false'><display_function name='display_tapes'/>"
