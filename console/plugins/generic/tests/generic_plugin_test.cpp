@@ -14,6 +14,7 @@
 #include "console/controller/operations/wizard_execution_context.h"
 #include "build_tree_paths.h"
 #include "console/plugins/generic/device_creation_specification.h"
+#include "console/plugins/generic/tests/description_files_test_base.h"
 #include "console/plugins/generic/generic_plugin.h"
 #include "console/plugins/generic/property_functions.h"
 #include "console/plugins/menus/context_menu_specification.h"
@@ -42,42 +43,12 @@ constexpr const char* kHead =
 constexpr const char* kResources =
     "<resources><icons><icon id='I' sourceLink='i.png' width='16' height='16'/></icons></resources>";
 
-const std::string kPng = std::string(LUMIVANE_SOURCE_DIR) + "/console/services/plugins/tests/modules/described_large.png";
-
-class GenericPluginTest : public ::testing::Test {
+class GenericPluginTest : public plugins_testing::DescriptionFilesTest {
  protected:
-  void SetUp() override {
-    InstallWizardExpressionItems();
-    GetLogManager().Open("lvconsolelog.generic.log", folder_.path() + "/logs/", false);
-    schema_.Create();
-    const auto text = os::FindOwnResource("XML", 286);
-    ASSERT_TRUE(text.has_value());
-    ASSERT_TRUE(schema_.LoadXml(*text));
-    fs::create_directories(Folder());
-    fs::copy_file(kPng, Folder() + "i.png");
-  }
-  void TearDown() override { ReleaseLogManager(); }
-
-  // Writes the description `body` (between the root's tags) as folder/name and loads it.
+  // Loads the description `body` (between the root's tags) from the file `name`.
   std::unique_ptr<GenericPlugin> Load(const std::string& body, const std::string& name = "t.plg") {
-    Write(name, kHead + body + "</lumiVanePlugin>");
-    return std::unique_ptr<GenericPlugin>(LoadPluginFromXmlFile(Folder(), name, &schema_));
+    return LoadFile(name, kHead + body + "</lumiVanePlugin>");
   }
-  void Write(const std::string& name, const std::string& text) {
-    fs::create_directories(fs::path(Folder() + name).parent_path());
-    std::ofstream(Folder() + name, std::ios::binary) << text;
-  }
-  std::string Folder() const { return folder_.path() + "/plugin/"; }
-  std::string LogText() {
-    ReleaseLogManager();
-    std::ifstream in(folder_.path() + "/logs/lvconsolelog.generic.log", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
-  os::testing::TempFolder folder_;
-  xml::XmlDocument schema_;
 };
 
 // What a plug-in holds, as one text: for comparing two readings.
@@ -185,7 +156,7 @@ TEST_F(GenericPluginTest, TheReaderTakesItsDefaults) {
 
 TEST_F(GenericPluginTest, IconsComeFromTheFileElseTheModule) {
   // A file beside the description: drawn at its declared size.
-  const fs::path png = kPng;
+  const fs::path png = plugins_testing::kIconPng;
   fs::create_directories(Folder() + "icons");
   fs::copy_file(png, Folder() + "icons/red.png");
   fs::copy_file(png, Folder() + "icons/described_small.png");

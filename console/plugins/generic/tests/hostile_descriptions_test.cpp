@@ -11,6 +11,7 @@
 
 #include "console/plugins/generic/device_creation_specification.h"
 #include "console/plugins/generic/generic_plugin.h"
+#include "console/plugins/generic/tests/description_files_test_base.h"
 #include "console/plugins/testing/fake_device.h"
 #include "console/services/log_manager.h"
 #include "console/services/plugins/plugin_descriptions.h"
@@ -52,34 +53,11 @@ std::string NestedSteps(int depth) {
          "<devices/><wizards/><deviceCreation>" + open + close + "</deviceCreation>";
 }
 
-class HostileDescriptionsTest : public ::testing::Test {
+class HostileDescriptionsTest : public plugins_testing::DescriptionFilesTest {
  protected:
-  void SetUp() override {
-    InstallWizardExpressionItems();
-    GetLogManager().Open("lvconsolelog.hostile.log", folder_.path() + "/logs/", false);
-    schema_.Create();
-    const auto text = os::FindOwnResource("XML", 286);
-    ASSERT_TRUE(text.has_value());
-    ASSERT_TRUE(schema_.LoadXml(*text));
-  }
-  void TearDown() override { ReleaseLogManager(); }
-
   std::unique_ptr<GenericPlugin> Load(const std::string& name, const std::string& text) {
-    fs::create_directories(Folder());
-    std::ofstream(Folder() + name, std::ios::binary) << text;
-    return std::unique_ptr<GenericPlugin>(LoadPluginFromXmlFile(Folder(), name, &schema_));
+    return LoadFile(name, text);
   }
-  std::string Folder() const { return folder_.path() + "/plugin/"; }
-  std::string LogText() {
-    ReleaseLogManager();
-    std::ifstream in(folder_.path() + "/logs/lvconsolelog.hostile.log", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
-  os::testing::TempFolder folder_;
-  xml::XmlDocument schema_;
 };
 
 TEST_F(HostileDescriptionsTest, RejectedDescriptionsAreLoggedWithTheirFile) {

@@ -147,6 +147,15 @@ TEST_F(PluginsManagerTest, DeclarationsAreRegisteredWithTheirModuleIdAndViewsFin
   for (const SharedPtr<DeviceInfo>& type : registry.GetTypes()) types.push_back(type->GetTypeName());
   EXPECT_EQ(types, (std::vector<std::string>{"Unknown", "MirrorDevice", "Described Disk"}))
       << "a type without a name is not registrable";
+  const SharedPtr<DeviceInfo> described = registry.FindDeviceType("described disk");
+  ASSERT_NE(described.Get(), nullptr);
+  EXPECT_EQ(described->GetModuleId(), 12u);
+  EXPECT_EQ(described->GetSymName(), "described");
+  EXPECT_EQ(described->GetGroupId(), 0);
+  ASSERT_NE(described->GetViewSpecification().Get(), nullptr) << "the description's view";
+  ASSERT_EQ(described->GetViewSpecification()->GetContainers().size(), 1u);
+  EXPECT_EQ(described->GetViewSpecification()->GetContainers()[0]->GetGroups()[0]->GetProperties()[0]->GetName(),
+            "file");
 
   // A device finds its plug-in through its type, by its "DeviceType".
   Device device;
