@@ -107,21 +107,21 @@ bool DeviceStateSpecification::Load(const xml::XmlElement& element) {
   largeIcon_ = element.GetAttribute("largeIcon", "");
   type_ = ParseDeviceStateType(element.GetAttribute("type", ""));
   description_ = element.GetAttribute("description", "");
-  ForEachChildNamed(element, "conditions", false, [&](const xml::XmlElement& conditions) {
-    const xml::XmlNodeList children = conditions.GetChildNodes();
-    for (int i = 0; i < children.GetCount(); ++i) {
-      const xml::XmlElement child = children.GetItem(i);
-      SharedPtr<DeviceStateConditionSpecification> simple(new DeviceStateConditionSpecification());
-      simple->Load(child);
-      if (simple->IsValid()) {
-        conditions_.push_back(simple);
-        continue;
-      }
-      SharedPtr<DeviceStateConditionSpecification> complex(new DeviceStateComplexConditionSpecification());
-      complex->Load(child);
-      if (complex->IsValid()) conditions_.push_back(complex);
+  const xml::XmlElement conditions = FirstChildNamed(element, "conditions", false);
+  if (!conditions.IsValid()) return true;
+  const xml::XmlNodeList children = conditions.GetChildNodes();
+  for (int i = 0; i < children.GetCount(); ++i) {
+    const xml::XmlElement child = children.GetItem(i);
+    SharedPtr<DeviceStateConditionSpecification> simple(new DeviceStateConditionSpecification());
+    simple->Load(child);
+    if (simple->IsValid()) {
+      conditions_.push_back(simple);
+      continue;
     }
-  });
+    SharedPtr<DeviceStateConditionSpecification> complex(new DeviceStateComplexConditionSpecification());
+    complex->Load(child);
+    if (complex->IsValid()) conditions_.push_back(complex);
+  }
   return true;
 }
 

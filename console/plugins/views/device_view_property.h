@@ -97,9 +97,10 @@ class DeviceViewPropertySpecification : public ISerializable,
   // The raw value of the device's parameter named by the property; empty without a device. A
   // property with a value function is computed by the console (EvaluatePropertyFunction).
   std::string GetRawValue(const IParameters* device) const;
-  // See the class comment of the header's algorithm: the complex condition decides alone when
-  // it holds a condition; else an empty value hides a hideIfEmpty property, then visibleIf
-  // must match and hiddenIf must not.
+  // Whether the property shows with its raw `value`: a complex condition that holds a condition
+  // decides alone; else an empty value hides a hideIfEmpty property, then a visibleIf rule must
+  // match and a hiddenIf rule must not. A rule without propertyName compares the property's own
+  // value with case; one with a propertyName compares that parameter ignoring case.
   bool IsVisible(const IParameters* device, const std::string& value) const;
   // The first value localisation whose value equals `value` ignoring case; null when none.
   const DeviceViewPropertyValueSpecification* FindValueLocalization(const std::string& value) const;
