@@ -368,11 +368,18 @@ TEST_F(DevicesFromServiceTest, ANameWithACdataEndReachesTheServerWhole) {
   LVCommandBuilder command("add");
   plugin->PrepareAddDeviceCommand(&context, command);
   command.AddParam("fileName", "C:\\none.img");
+  // The plug-in hands "DiskID" to every add command (Part 7.102), and the image-file module's
+  // add line takes no disk id: the product drops it, the transform's test mode refuses it.
+  const bool strictLines = CLVConnectTransformTo::UnusedParametersFail();
+  CLVConnectTransformTo::SetUnusedParametersFail(false);
   CLVResponse response;
-  ASSERT_EQ(LumivaneFacade::SendCommand(host_, &response, command.GetXml()), 0);
+  const int sent = LumivaneFacade::SendCommand(host_, &response, command.GetXml());
+  CLVConnectTransformTo::SetUnusedParametersFail(strictLines);
+  ASSERT_EQ(sent, 0) << response.GetDescription();
   // The service refuses the name, and its answer quotes the whole name it received.
   EXPECT_FALSE(response.IsOK());
-  EXPECT_NE(response.GetDescription().find("'odd]]>name'"), std::string::npos) << response.GetDescription();
+  EXPECT_NE(response.GetDescription().find("'odd]]>name'"), std::string::npos)
+      << response.GetDescription();
 }
 
 }  // namespace
