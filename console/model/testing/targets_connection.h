@@ -1,7 +1,8 @@
 #pragma once
 
 // A server connection as tests that read a real node's replies need it: the targets read from
-// its target list, every feature supported, no permissions. Header-only.
+// its target list, every feature supported but the modules it is told to refuse, no
+// permissions. Header-only.
 
 #include <string>
 #include <vector>
@@ -20,8 +21,14 @@ class TargetsConnection : public IConnection {
   int GetPermissionCount() const override { return 0; }
   IPermission* GetPermissionAt(int) const override { return nullptr; }
   std::string GetHostText() const override { return {}; }
-  bool SupportsFeature(int) const override { return true; }
+  bool SupportsFeature(int uid) const override {
+    for (unsigned refused : refusedModules) {
+      if (static_cast<int>(refused) == uid) return false;
+    }
+    return true;
+  }
   std::vector<SharedPtr<Target>> targets;
+  std::vector<unsigned> refusedModules;
 };
 
 }  // namespace console_testing
