@@ -368,7 +368,7 @@ TEST_F(DevicesFromServiceTest, ANameWithACdataEndReachesTheServerWhole) {
   LVCommandBuilder command("add");
   plugin->PrepareAddDeviceCommand(&context, command);
   command.AddParam("fileName", "C:\\none.img");
-  // The plug-in hands "DiskID" to every add command (Part 7.102), and the image-file module's
+  // The plug-in hands "DiskID" to every add command, and the image-file module's
   // add line takes no disk id: the product drops it, the transform's test mode refuses it.
   const bool strictLines = CLVConnectTransformTo::UnusedParametersFail();
   CLVConnectTransformTo::SetUnusedParametersFail(false);
