@@ -3,7 +3,7 @@
 #include <string>
 
 #include "console/model/device_group.h"
-#include "console/model/device_view.h"
+#include "console/plugins/views/device_view.h"
 #include "foundation/memory/shared_ptr.h"
 #include "foundation/values/text_compare.h"
 #include "platform/ui/images/image.h"
@@ -21,8 +21,8 @@ struct DeviceTypeIcons {
 // types registry stores the numeric id of the plug-in module that registered it and resolves
 // its group; the loader attaches its property view after registration.
 //
-// Header-only and without virtual functions: plug-in modules build these records with their own
-// code, and the records outlive the modules in the registry. Registration happens while
+// The console makes these records with its own code (a plug-in declares its types through the
+// registrator), so they outlive plug-in modules in the registry. Registration happens while
 // plug-ins load; afterwards the record is only read.
 class DeviceInfo final {
  public:

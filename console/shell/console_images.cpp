@@ -16,6 +16,8 @@ constexpr ui::ThemeIconName kThemeIcons[] = {
     {345, "list-add"},               // add servers
     {346, "list-remove"},            // remove a server
     {33927, "document-new"},         // add a target or device
+    {33393, "unknown"},              // a device that no plug-in claims, large
+    {33394, "unknown"},              // the same, small
     {347, "go-jump"},                // go to a target or snapshot
     {348, "edit-delete"},            // remove a target, delete a snapshot
     {349, "edit-delete"},            // force-remove a target

@@ -8,6 +8,7 @@
 #include "console/model/device_types_registry.h"
 #include "console/model/iconnection.h"
 #include "console/model/target.h"
+#include "console/model/testing/targets_connection.h"
 #include "console/model/tests/model_fixtures.h"
 #include "foundation/values/language_data_provider.h"
 #include "foundation/xml/document.h"
@@ -19,23 +20,7 @@ using model_testing::Parse;
 using model_testing::Type;
 
 // A connection with fixed targets whose filter refuses the modules it names.
-class FakeConnection : public IConnection {
- public:
-  int GetTargetCount() const override { return static_cast<int>(targets.size()); }
-  ITarget* GetTargetAt(int index) const override { return targets.at(index).Get(); }
-  int GetState() const override { return 0; }
-  int GetPermissionCount() const override { return 0; }
-  IPermission* GetPermissionAt(int) const override { return nullptr; }
-  std::string GetHostText() const override { return {}; }
-  bool SupportsFeature(int uid) const override {
-    for (unsigned refused : refusedModules) {
-      if (static_cast<int>(refused) == uid) return false;
-    }
-    return true;
-  }
-  std::vector<SharedPtr<Target>> targets;
-  std::vector<unsigned> refusedModules;
-};
+using FakeConnection = console_testing::TargetsConnection;
 
 SharedPtr<Device> FromXml(const std::string& text, const IConnection* connection = nullptr) {
   xml::XmlDocument document;

@@ -1,11 +1,24 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
-class ConsoleFrontController;
-class DeviceInfoRegistrator;
-class DeviceViewSpecificationRegistrator;
-class PluginInfo;
+class HostID;
+class IConsole;
+class IContextMenuRegistrator;
+class IDevice;
+class IDeviceInfoRegistrator;
+class IDeviceSpecificationsRegistrator;
+class IDeviceViewSpecificationsRegistrator;
+class ILanguageDataProvider;
+class IParameters;
+class IPluginInfoRegistrator;
+class IWizardExecutionContext;
+class LVCommandBuilder;
+class CLVResponse;
+namespace ui {
+class Image;
+}
 
 // What the console's front controller tells the plug-ins (an event with its context) and the
 // answer it collects: a plug-in clears the go-on flag to stop the event.
@@ -32,22 +45,87 @@ class IConsoleNotificationsController {
                       ConsoleNotificationResult* result) = 0;
 };
 
-// A console plug-in: it declares the device types and device views it brings and follows the
-// console's language. The plug-in loader owns it (or its module does) and calls it on the UI
-// thread, or on the start-up loader thread while the UI thread waits.
+// A console plug-in: it declares device types, creation steps, property views, states and
+// context menus, and answers for the devices of its types. The plug-in loader owns it (or its
+// module does) and calls it on the UI thread, or on the start-up loader thread while the UI
+// thread waits. Every operation that returns an int returns 0 for success. The operations with
+// a body are the answers of a plug-in that declares nothing of that kind.
 class IPlugin {
  public:
-  // Receives the console's front controller, which outlives the plug-in; the result is unused.
-  virtual int Initialize(ConsoleFrontController* controller) = 0;
-  // Forgets the controller.
+  // Receives the console, which outlives the plug-in; the result is unused.
+  virtual int Initialize(IConsole* console) = 0;
+  // Forgets the console.
   virtual void Uninitialize() = 0;
-  virtual void GetPluginInfo(PluginInfo* info) = 0;
-  // Fills the registrator; 0 on success.
-  virtual int RegisterDeviceInfos(DeviceInfoRegistrator* registrator) = 0;
-  virtual int RegisterDeviceViewSpecifications(DeviceViewSpecificationRegistrator* registrator) = 0;
+  // Tells the registrator the plug-in's first text, version, number, name and description.
+  virtual int GetInfo(IPluginInfoRegistrator* registrator) = 0;
+  virtual int RegisterDeviceTypes(IDeviceInfoRegistrator*) { return 0; }
+  // The creation steps that fit device group `group` (11: every group); with `wizardStepsOnly`
+  // a group of steps is not registered itself, its wizard steps go to its parent.
+  virtual int RegisterCreationSteps(int, IDeviceSpecificationsRegistrator*, bool) { return 0; }
+  virtual int RegisterDeviceViews(IDeviceViewSpecificationsRegistrator*) { return 0; }
+  // The device type and default help id of the named wizard; unchanged when it has none.
+  virtual int GetWizardInfo(const std::string&, std::pair<std::string, std::string>&) { return 0; }
+  // The new device's name (generated and stored as "DeviceName" when the context has none), a
+  // summary of the wizard's values and the large icon of its type.
+  virtual int PrepareNewDevice(IWizardExecutionContext*, std::string&, std::string&, ui::Image&) {
+    return 0;
+  }
+  // The created device's name, its target and its icon.
+  virtual int GetCreatedDevice(IWizardExecutionContext*, std::string&, std::string&, ui::Image&) {
+    return 0;
+  }
+  // Adds the menu of the device's type to `registrator`; nothing when either is null.
+  virtual int BuildContextMenu(const IDevice*, IContextMenuRegistrator*) { return 0; }
+  // An object of the plug-in's own for the device's tree item; null from most plug-ins.
+  virtual int GetDeviceItemObject(void** object) {
+    *object = nullptr;
+    return 0;
+  }
+  virtual int GetLanguageDataProvider(const ILanguageDataProvider** provider) {
+    *provider = nullptr;
+    return 0;
+  }
+  // The context's "CONTEXT_ERROR_MESSAGE".
+  virtual int GetContextErrorMessage(IWizardExecutionContext*, std::string&) { return 0; }
+  // Whether the device may be removed (true unless the plug-in objects), with a text saying why.
+  virtual int CanRemoveDevice(const std::string&, const std::string&, const std::string&,
+                              const std::string&, bool& permitted, std::string&) {
+    permitted = true;
+    return 0;
+  }
+  // Fills the add command of the wizard's device: its name, the wizard's generated parameters,
+  // a fresh "DiskID" and, for "add", the module id of the wizard's device type.
+  virtual int PrepareAddDeviceCommand(IWizardExecutionContext*, LVCommandBuilder&) { return 0; }
+  // Stores the reply's target, device name and id into the context; `taken` is set.
+  virtual int TakeAddDeviceResponse(IWizardExecutionContext*, const CLVResponse&, bool& taken) {
+    taken = true;
+    return 0;
+  }
+  // Runs the menu command `commandId` for the device; `handled` when the plug-in ran it.
+  virtual int OnMenuCommand(const HostID&, IDevice*, int, bool& handled) {
+    handled = false;
+    return 0;
+  }
+  // A property value the plug-in computes itself; `text` unchanged when it computes none.
+  virtual int GetFunctionValue(const IParameters*, const std::string&, std::string&) { return 0; }
+  // A state function of the plug-in's descriptions; `holds` false when it knows none.
+  virtual int EvaluateStateFunction(const IParameters*, const std::string&, const std::string&,
+                                    const std::string&, bool& holds) {
+    holds = false;
+    return 0;
+  }
   virtual void SetLanguage(const std::string& language) = 0;
+  // The first declared state of `deviceType` that `device` is in: its kind, icons and
+  // description; kind 0, null small icon and empty description when none matches (the large
+  // icon is then left as it was).
+  virtual int GetDeviceState(const std::string&, const IParameters*, int& kind, ui::Image&,
+                             ui::Image&, std::string& description) {
+    kind = 0;
+    description.clear();
+    return 0;
+  }
   // The plug-in's handler of console notifications, or null.
-  virtual IConsoleNotificationsController* GetNotificationsController() = 0;
+  virtual IConsoleNotificationsController* GetNotificationsController() { return nullptr; }
   virtual ~IPlugin() = default;
 };
 

@@ -8,20 +8,24 @@ class DynamicLibrary;
 namespace xml {
 class XmlDocument;
 }
-class IPlugin;
+class GenericPlugin;
 
-// Plug-ins built from an XML description (root element "lumiVanePlugin" with the attributes
-// name, version, uid and description, validated against the plug-in schema). Such a plug-in
-// reports what its description says and declares no device types or views of its own. Both
-// readers return a new plug-in owned by the caller, or null after logging why the description
-// did not load. Called on the plug-in loader's thread.
+// The readers of plug-in descriptions (root element "lumiVanePlugin", validated against the
+// plug-in schema while it is parsed; external references are never resolved and the network is
+// never reached). Each returns a new GenericPlugin owned by the caller, holding the
+// description's identity, its language tables and what its sections declare, or null: after
+// the log line below for a description that does not parse or validate, silently for a
+// description whose root is not "lumiVanePlugin" or a module without a description. Called on
+// the plug-in loader's thread.
 
-// The description carried by a module as its resource "PLG" "IDR_PLUGIN". Logs
-// "LoadPluginFromDllResource FAILED! Reason=%s, line=%s, file=%s".
-IPlugin* LoadPluginFromDllResource(const std::string& folder, const os::DynamicLibrary& module,
-                                   const xml::XmlDocument* schema);
+// The description a module carries as its resource "PLG" "IDR_PLUGIN", with the module's
+// language resource "LOCALIZATIONS" "IDR_LOCALIZATIONS_EN" and its icons. `folder` (ending with
+// a separator) holds the plug-in's language files and icon files. Logs
+// "LoadPluginFromDllResource FAILED! Reason=%s, line=%s, file=%s" with the module's path.
+GenericPlugin* LoadPluginFromDllResource(const std::string& folder, const os::DynamicLibrary& module,
+                                         const xml::XmlDocument* schema);
 
 // The description file `folder` + `fileName`. Logs "Load plugin was FAILED! Reason=%s, line=%s,
-// file=%s".
-IPlugin* LoadPluginFromXmlBuffer(const std::string& folder, const std::string& fileName,
-                                 const xml::XmlDocument* schema);
+// file=%s" with the file's path.
+GenericPlugin* LoadPluginFromXmlFile(const std::string& folder, const std::string& fileName,
+                                     const xml::XmlDocument* schema);

@@ -7,6 +7,7 @@
 #include "console/model/device_types_registry.h"
 #include "console/model/lumivane_product_info.h"
 #include "console/services/log_manager.h"
+#include "console/plugins/generic/generic_plugin.h"
 #include "console/services/plugins/device_registration.h"
 #include "console/services/plugins/plugin.h"
 #include "console/services/plugins/plugin_descriptions.h"
@@ -50,6 +51,15 @@ PluginsManager* consoleManager = nullptr;
 PluginsManager::PluginsManager() = default;
 
 PluginsManager::~PluginsManager() { UnloadAll(); }
+
+bool PluginsManager::EvaluateDeviceState(unsigned moduleId, const std::string& deviceType,
+                                         const Device& device, DeviceStateOverride* state) const {
+  IPlugin* plugin = Lookup(moduleId);
+  if (plugin == nullptr || state == nullptr) return false;
+  plugin->GetDeviceState(deviceType, &device, state->kind, state->smallIcon, state->largeIcon,
+                         state->text);
+  return true;
+}
 
 void PluginsManager::LoadAllPlugins() {
   LoadAllPluginsFrom(GetConfigurationManager().GetPluginsFolder());
@@ -100,7 +110,7 @@ void PluginsManager::LoadModule(const std::string& folder, const std::string& fi
 }
 
 void PluginsManager::LoadDescriptionFile(const std::string& folder, const std::string& fileName) {
-  IPlugin* plugin = LoadPluginFromXmlBuffer(folder, fileName, schema_.get());
+  IPlugin* plugin = LoadPluginFromXmlFile(folder, fileName, schema_.get());
   if (plugin == nullptr) {
     GetLogManager().LogError(0, "Failed to load %s", fileName.c_str());
     return;
@@ -125,7 +135,7 @@ unsigned PluginsManager::AddPlugin(IPlugin* plugin, std::unique_ptr<os::DynamicL
   if (plugin == nullptr) return 0;
   plugin->Initialize(controller_);
   SharedPtr<PluginInfo> info(new PluginInfo());
-  plugin->GetPluginInfo(info.Get());
+  plugin->GetInfo(info.Get());
   const unsigned id = static_cast<unsigned>(info->GetModuleId());
   // 0 is this function's refusal, so a plug-in claiming it could not be told from a refused one.
   if (id == 0 || byId_.count(id) != 0) return 0;
@@ -140,7 +150,7 @@ unsigned PluginsManager::AddPlugin(IPlugin* plugin, std::unique_ptr<os::DynamicL
 
 void PluginsManager::RegisterPluginDeclarations(IPlugin* plugin) {
   DeviceInfoRegistrator infos;
-  if (plugin->RegisterDeviceInfos(&infos) != 0) return;
+  if (plugin->RegisterDeviceTypes(&infos) != 0) return;
   unsigned moduleId = 0;
   for (const auto& [id, data] : byId_) {
     if (data->plugin == plugin) moduleId = id;
@@ -149,9 +159,9 @@ void PluginsManager::RegisterPluginDeclarations(IPlugin* plugin) {
     if (info->IsRegistrable()) GetDeviceTypesRegistry().AddDeviceType(info, moduleId);
   }
   DeviceViewSpecificationRegistrator views;
-  if (plugin->RegisterDeviceViewSpecifications(&views) != 0) return;
+  if (plugin->RegisterDeviceViews(&views) != 0) return;
   for (const SharedPtr<DeviceViewSpecification>& view : views.GetViews()) {
-    SharedPtr<DeviceInfo> info = infos.FindDeviceInfo(view->GetDeviceName());
+    SharedPtr<DeviceInfo> info = infos.FindDeviceInfo(view->GetDeviceType());
     if (info.Get() != nullptr) info->SetViewSpecification(view);
   }
 }
@@ -234,12 +244,18 @@ void PluginsManager::UnloadAll() {
 }
 
 PluginsManager& GetPluginsManager() {
-  if (consoleManager == nullptr) consoleManager = new PluginsManager();
+  if (consoleManager == nullptr) {
+    consoleManager = new PluginsManager();
+    SetDeviceStateEvaluator(consoleManager);
+    SetPluginLookup([](unsigned uid) { return consoleManager->Lookup(uid); });
+  }
   return *consoleManager;
 }
 
 void DestroyPluginsManager() {
   if (consoleManager == nullptr) return;
+  SetPluginLookup(nullptr);
+  if (GetDeviceStateEvaluator() == consoleManager) SetDeviceStateEvaluator(nullptr);
   consoleManager->UnloadAll();
   delete consoleManager;
   consoleManager = nullptr;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "console/model/device_state.h"
 #include "foundation/memory/shared_ptr.h"
 
 namespace os {
@@ -13,7 +14,7 @@ class DynamicLibrary;
 namespace xml {
 class XmlDocument;
 }
-class ConsoleFrontController;
+class IConsole;
 class ConsoleNotificationContext;
 class ConsoleNotificationResult;
 class Device;
@@ -29,10 +30,13 @@ class PluginInfo;
 // module id for the run, and unloaded at exit. The built-in plug-in for unclaimed devices
 // (module id 99999) always comes first, so it keeps its id.
 //
+// The console's manager answers the devices' declared states (IDeviceStateEvaluator) and lets
+// plug-ins find each other by number while it exists.
+//
 // Loading runs on the start-up loader thread while the UI thread waits; afterwards only the UI
 // thread uses the manager. Nothing is locked. GetPlugin and GetPluginInfo raise
 // std::invalid_argument for an index outside the plug-ins.
-class PluginsManager {
+class PluginsManager : public IDeviceStateEvaluator {
  public:
   // One loaded plug-in: what it reported, the object, and the module it came from (set only
   // when the module's factory made the object).
@@ -45,11 +49,11 @@ class PluginsManager {
   PluginsManager();
   PluginsManager(const PluginsManager&) = delete;
   PluginsManager& operator=(const PluginsManager&) = delete;
-  virtual ~PluginsManager();
+  ~PluginsManager() override;
 
   // The controller handed to every plug-in as it is added; the application sets it before the
   // start-up load (null until then).
-  void SetFrontController(ConsoleFrontController* controller) { controller_ = controller; }
+  void SetFrontController(IConsole* controller) { controller_ = controller; }
 
   // The start-up load from the console's plug-ins folder.
   void LoadAllPlugins();
@@ -86,6 +90,9 @@ class PluginsManager {
   IPlugin* FindPluginByName(const std::string& name) const;
 
   void SetLanguage(const std::string& language);
+  // The declared state of `device` from the plug-in of `moduleId`; false when none has it.
+  bool EvaluateDeviceState(unsigned moduleId, const std::string& deviceType, const Device& device,
+                           DeviceStateOverride* state) const override;
   // Hands the notification to every plug-in with a notifications controller, in module-id
   // order; false as soon as one clears the result's go-on flag.
   bool NotifyPlugins(int eventCode, ConsoleNotificationContext* context, void* argument,
@@ -105,7 +112,7 @@ class PluginsManager {
   std::map<unsigned, SharedPtr<PluginData>> byId_;
   std::unique_ptr<xml::XmlDocument> schema_;  // only while loading
   std::vector<SharedPtr<PluginData>> inLoadOrder_;
-  ConsoleFrontController* controller_ = nullptr;
+  IConsole* controller_ = nullptr;
   // Modules that carry no usable plug-in stay loaded for the run, as a module's load may have
   // registered something process-wide.
   std::vector<std::unique_ptr<os::DynamicLibrary>> keptModules_;

@@ -1,5 +1,6 @@
 #include "platform/ui/images/theme_icons.h"
 
+#include <QGuiApplication>
 #include <QIcon>
 #include <QPainter>
 #include <QStandardPaths>
@@ -31,7 +32,10 @@ void UseSuiteTheme() {
 }  // namespace
 
 bool HasThemeIcon(std::string_view name) {
-  if (name.empty()) return false;
+  // Theme icons are drawn by the GUI application; without one there is none to draw.
+  if (name.empty() || qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
+    return false;
+  }
   UseSuiteTheme();
   return QIcon::hasThemeIcon(ToQt(name));
 }

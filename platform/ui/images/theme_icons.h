@@ -20,11 +20,11 @@ struct ThemeIconName {
   std::string_view name;
 };
 
-// Whether the theme (or a theme it builds on) has an icon of this name. UI thread, with the
-// application running.
+// Whether the theme (or a theme it builds on) has an icon of this name; false while no GUI
+// application runs. UI thread.
 bool HasThemeIcon(std::string_view name);
 // The theme's icon `name` drawn at `size` x `size` pixels; a null picture when the theme has no
-// such icon or the size is below 1. UI thread, with the application running.
+// such icon, the size is below 1 or no GUI application runs. UI thread.
 Image ThemeIcon(std::string_view name, int size);
 
 }  // namespace ui

@@ -14,6 +14,7 @@
 #include "console/model/lumivane_products_registry.h"
 #include "console/model/target.h"
 #include "console/model/testing/logged_in_node.h"
+#include "console/model/testing/targets_connection.h"
 #include "control_client/command_builder.h"
 #include "control_client/command_transform.h"
 #include "control_client/facade/facade.h"
@@ -32,19 +33,6 @@ namespace {
 constexpr char kTarget[] = "iqn.2026-12.local.lumivane:model";
 constexpr char kDevice[] = "imagefile1";
 constexpr char kInitiator[] = "iqn.2026-12.local.lumivane:model-initiator";
-
-// The server's side of the model in this test: the targets read from its target list.
-class ReadConnection : public IConnection {
- public:
-  int GetTargetCount() const override { return static_cast<int>(targets.size()); }
-  ITarget* GetTargetAt(int index) const override { return targets.at(index).Get(); }
-  int GetState() const override { return 0; }
-  int GetPermissionCount() const override { return 0; }
-  IPermission* GetPermissionAt(int) const override { return nullptr; }
-  std::string GetHostText() const override { return {}; }
-  bool SupportsFeature(int) const override { return true; }
-  std::vector<SharedPtr<Target>> targets;
-};
 
 // The record elements of a reply body, in document order.
 std::vector<xml::XmlElement> Records(const std::string& body, const char* name, xml::XmlDocument& document) {
@@ -123,7 +111,7 @@ TEST_F(ModelFromServiceTest, TargetsDevicesAndInitiatorsComeBackThroughTheReader
   ASSERT_EQ(LumivaneFacade::AddDeviceToTarget(host_, &response, kTarget, kDevice, 0), 0);
   ASSERT_TRUE(response.IsOK()) << response.GetDescription();
 
-  ReadConnection connection;
+  console_testing::TargetsConnection connection;
   ASSERT_EQ(LumivaneFacade::GetListTargets(host_, &response, 0), 0);
   xml::XmlDocument targets;
   for (const xml::XmlElement& element : Records(response.GetXmlText(), "Target", targets)) {

@@ -39,6 +39,7 @@ class PluginsManagerTest : public ::testing::Test {
     Place("c_described", Module("test_plugin_described"));
     Place("d_bare", Module("test_plugin_bare"));
     Place("f_refusing", Module("test_plugin_refusing"));
+    Place("h_unwizarded", Module("test_plugin_unwizarded"));
     Write("e_files/only.plg", Description("File", 13));
     Write("e_files/broken.plg", "<lumiVanePlugin name=\"Broken\" uid=\"not a number\"/>");
     Write("top.plg", Description("Top", 41));
@@ -52,7 +53,10 @@ class PluginsManagerTest : public ::testing::Test {
 
   static std::string Description(const std::string& name, int uid) {
     return "<?xml version=\"1.0\"?><lumiVanePlugin name=\"" + name + "\" version=\"1.0\" uid=\"" +
-           std::to_string(uid) + "\" description=\"from a file\"/>";
+           std::to_string(uid) +
+           "\" description=\"from a file\"><resources><icons><icon id=\"I\" sourceLink=\"\" "
+           "width=\"0\" height=\"0\"/></icons></resources><devices/><deviceCreation/><wizards/>"
+           "</lumiVanePlugin>";
   }
   void Place(const std::string& folder, const std::string& module) {
     fs::create_directories(plugins_ + folder);
@@ -91,7 +95,7 @@ TEST_F(PluginsManagerTest, LoadsModulesBeforeDescriptionsAndTheFirstOfAnIdWins) 
 
   std::vector<std::string> names;
   for (int i = 0; i < manager.GetPluginCount(); ++i) names.push_back(manager.GetPluginInfo(i)->GetName());
-  EXPECT_EQ(names, (std::vector<std::string>{"Unknown devices", "Mirror", "Described", "File", "Refusing"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"Unknown plugin", "Mirror", "Described", "File", "Refusing"}));
   EXPECT_EQ(manager.GetPluginInfo(0)->GetModuleId(), static_cast<int32_t>(kUnknownPluginModuleId));
   EXPECT_EQ(manager.FindPluginByName("Twin"), nullptr) << "module id 7 was taken by Mirror";
   EXPECT_EQ(manager.FindPluginByName("Ignored"), nullptr) << "a folder with a module ignores .plg";
@@ -115,9 +119,17 @@ TEST_F(PluginsManagerTest, LoadsModulesBeforeDescriptionsAndTheFirstOfAnIdWins) 
 
   const std::string log = manager.GetPluginCount() > 0 ? LogText() : "";
   EXPECT_NE(log.find("Failed to load test_plugin_bare.so"), std::string::npos) << log;
+  EXPECT_EQ(log.find("file=" + plugins_ + "d_bare"), std::string::npos)
+      << "a module without a description gets no line from the loader: " << log;
+  EXPECT_NE(log.find("Failed to load test_plugin_unwizarded.so"), std::string::npos) << log;
   EXPECT_NE(log.find("Failed to load broken.plg"), std::string::npos) << log;
   EXPECT_NE(log.find("Load plugin was FAILED! Reason="), std::string::npos) << log;
-  EXPECT_NE(log.find("LoadPluginFromDllResource FAILED!"), std::string::npos) << log;
+  EXPECT_NE(log.find("LoadPluginFromDllResource FAILED! Reason=Element 'lumiVanePlugin': Missing "
+                     "child element(s). Expected is one of ( wizards, dialogs, commands, contextMenu, "
+                     "propertiesViews, deviceStates )., line=2, file=" +
+                     plugins_ + "h_unwizarded/test_plugin_unwizarded.so"),
+            std::string::npos)
+      << "a description without wizards fails the schema: " << log;
 }
 
 TEST_F(PluginsManagerTest, DeclarationsAreRegisteredWithTheirModuleIdAndViewsFindTheirTypeIgnoringCase) {
@@ -128,10 +140,22 @@ TEST_F(PluginsManagerTest, DeclarationsAreRegisteredWithTheirModuleIdAndViewsFin
   ASSERT_NE(mirror.Get(), nullptr);
   EXPECT_EQ(mirror->GetModuleId(), 7u);
   ASSERT_NE(mirror->GetViewSpecification().Get(), nullptr);
-  EXPECT_EQ(mirror->GetViewSpecification()->GetDeviceName(), "MIRRORDEVICE");
+  EXPECT_EQ(mirror->GetViewSpecification()->GetDeviceType(), "MIRRORDEVICE");
   EXPECT_EQ(manager.FindPluginForDeviceInfo(mirror), manager.Lookup(7));
   EXPECT_EQ(registry.FindDeviceType("RefusingDevice").Get(), nullptr) << "its registration failed";
-  EXPECT_EQ(registry.GetTypes().size(), 1u) << "a type without a name is not registrable";
+  std::vector<std::string> types;
+  for (const SharedPtr<DeviceInfo>& type : registry.GetTypes()) types.push_back(type->GetTypeName());
+  EXPECT_EQ(types, (std::vector<std::string>{"Unknown", "MirrorDevice", "Described Disk"}))
+      << "a type without a name is not registrable";
+  const SharedPtr<DeviceInfo> described = registry.FindDeviceType("described disk");
+  ASSERT_NE(described.Get(), nullptr);
+  EXPECT_EQ(described->GetModuleId(), 12u);
+  EXPECT_EQ(described->GetSymName(), "described");
+  EXPECT_EQ(described->GetGroupId(), 0);
+  ASSERT_NE(described->GetViewSpecification().Get(), nullptr) << "the description's view";
+  ASSERT_EQ(described->GetViewSpecification()->GetContainers().size(), 1u);
+  EXPECT_EQ(described->GetViewSpecification()->GetContainers()[0]->GetGroups()[0]->GetProperties()[0]->GetName(),
+            "file");
 
   // A device finds its plug-in through its type, by its "DeviceType".
   Device device;

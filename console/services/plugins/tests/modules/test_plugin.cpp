@@ -27,38 +27,39 @@ class TestPlugin : public IPlugin {
  public:
   TestPlugin() { ++alive; }
   ~TestPlugin() override { --alive; }
-  int Initialize(ConsoleFrontController* controller) override {
-    controller_ = controller;
+  int Initialize(IConsole* console) override {
+    console_ = console;
     return 0;
   }
-  void Uninitialize() override { controller_ = nullptr; }
-  void GetPluginInfo(PluginInfo* info) override {
+  void Uninitialize() override { console_ = nullptr; }
+  int GetInfo(IPluginInfoRegistrator* info) override {
     const int32_t id = TEST_PLUGIN_UID;
     info->Register("test", "1.0", &id, TEST_PLUGIN_NAME, "a plug-in of the tests");
+    return 0;
   }
-  int RegisterDeviceInfos(DeviceInfoRegistrator* registrator) override {
-    registrator->Add(SharedPtr<DeviceInfo>(new DeviceInfo(TEST_PLUGIN_NAME "Device", 0,
-                                                          TEST_PLUGIN_NAME "Device", "7", {},
-                                                          TEST_PLUGIN_NAME " device", false)));
-    registrator->Add(SharedPtr<DeviceInfo>(new DeviceInfo()));
+  int RegisterDeviceTypes(IDeviceInfoRegistrator* registrator) override {
+    registrator->RegisterDevice(TEST_PLUGIN_NAME "Device", 0, TEST_PLUGIN_NAME "Device", "7", {},
+                                TEST_PLUGIN_NAME " device", false);
+    registrator->RegisterDevice("", 10, "", "0", {}, "", false);
 #ifdef TEST_PLUGIN_REFUSES_TYPES
     return 1;
 #else
     return 0;
 #endif
   }
-  int RegisterDeviceViewSpecifications(DeviceViewSpecificationRegistrator* registrator) override {
+  int RegisterDeviceViews(IDeviceViewSpecificationsRegistrator* registrator) override {
     std::string upper = TEST_PLUGIN_NAME "DEVICE";
     for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-    registrator->Add(SharedPtr<DeviceViewSpecification>(new DeviceViewSpecification(upper)));
-    registrator->Add(SharedPtr<DeviceViewSpecification>(new DeviceViewSpecification("Undeclared")));
+    registrator->RegisterView(upper)->RegisterContainer("List", 0)->RegisterProperty(
+        "DeviceName", "IDS_NAME", false, true);
+    registrator->RegisterView("Undeclared");
     return 0;
   }
   void SetLanguage(const std::string& language) override { language_ = language; }
   IConsoleNotificationsController* GetNotificationsController() override { return &notifications_; }
 
  private:
-  ConsoleFrontController* controller_ = nullptr;
+  IConsole* console_ = nullptr;
   std::string language_;
   StopOnTwo notifications_;
 };
