@@ -131,7 +131,9 @@ ErrorCode File::Open(const std::string& path, unsigned access, unsigned share,
       (disposition == FileDisposition::kTruncateExisting && !(access & kAccessWrite))) {
     return SetThreadError(kErrorInvalidParameter);
   }
-  int open_flags = O_CLOEXEC | O_NOCTTY;
+  // An open never waits for a peer, as a FIFO's open waits for its other end: the file is
+  // opened without blocking and made blocking once it is open.
+  int open_flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   if (flags & kFileWriteThrough) open_flags |= O_DSYNC;
   // A write-only open still asks for read access when it may, so that it can carry the
   // cross-process share locks; reads through it stay refused by the access check.
@@ -166,6 +168,11 @@ ErrorCode File::Open(const std::string& path, unsigned access, unsigned share,
   if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
     close(fd);
     return SetThreadError(kErrorAccessDenied);
+  }
+  if (const int status = fcntl(fd, F_GETFL); status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+    const int error = errno;
+    close(fd);
+    return SetThreadErrorFromErrno(error);
   }
   std::uint64_t ticket = 0;
   const ErrorCode shared =

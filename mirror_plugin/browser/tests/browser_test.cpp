@@ -1,11 +1,14 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -197,6 +200,22 @@ TEST_F(BrowserRequestTest, CheckExistsInADottedFolderLooksAtTheFileNameOnly) {
     std::string extensions;
     EXPECT_EQ(Control_CheckFileExists(table_, c.path, &extensions), c.result) << c.path;
   }
+}
+
+// A FIFO in an image folder is a name like any other: the check once waited in its open for a
+// writer that never came, holding the control connection and the service's stop for good.
+TEST_F(BrowserRequestTest, CheckExistsOfAFifoAnswersAtOnce) {
+  const fs::path fifo = root_ / "C" / "images" / "pipe.img";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  std::string extensions;
+  auto answer = std::async(std::launch::async,
+                           [&] { return Control_CheckFileExists(table_, "images\\pipe.img", &extensions); });
+  if (answer.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    // Sets the stuck open free, so that the failure ends.
+    close(open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+    FAIL() << "CheckExists of a FIFO waits for a writer";
+  }
+  EXPECT_EQ(answer.get(), kBrowseOk);
 }
 
 // The figures of the volume under a path inside the folders, as the file system gives them; a
