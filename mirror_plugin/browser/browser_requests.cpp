@@ -1,5 +1,7 @@
 #include "mirror_plugin/browser/browser_requests.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -34,6 +36,12 @@ class HandlerTrace {
 std::string HostOf(const std::string& windows_path) {
   const os::HostPath host = os::ToHostPath(windows_path);
   return host ? host.path : std::string();
+}
+
+// Whether a host path is a folder itself, not a link to one.
+bool IsFolder(const std::string& host_path) {
+  struct stat info;
+  return lstat(host_path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 // The folder of a handler's path, or null with the handler's error line.
@@ -174,7 +182,9 @@ uint32_t Control_Delete(const ImageFolderTable& table, const std::string& path,
             "Cannot delete '%s': an open device uses it\n", path.c_str());
     return trace.Return(kBrowseFailed);
   }
-  if (resolved.below.find('.') != std::string::npos) {
+  // A dot tells a file only where the disk does not: a folder with a dot in its name is still
+  // a folder, and went to the file delete, which refused it.
+  if (resolved.below.find('.') != std::string::npos && !IsFolder(target)) {
     const os::ErrorCode error = os::RemoveFile(target);
     if (error != os::kErrorSuccess) {
       LvTrace(kTraceErrorLevel, kTraceLvError, "Control_Delete", "Cannot delete file : error %d \n",

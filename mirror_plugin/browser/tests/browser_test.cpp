@@ -218,6 +218,22 @@ TEST_F(BrowserRequestTest, CheckExistsOfAFifoAnswersAtOnce) {
   EXPECT_EQ(answer.get(), kBrowseOk);
 }
 
+// A folder is deleted with what it holds also when its name has a dot, which once made it a
+// file to delete and the delete failed; a file without a dot still goes as a file.
+TEST_F(BrowserRequestTest, DeleteTellsFoldersFromFilesByWhatIsOnDisk) {
+  const fs::path images = root_ / "C" / "images";
+  fs::create_directories(images / "my.folder" / "inner");
+  std::ofstream(images / "my.folder" / "inner" / "b.img") << "data";
+  std::ofstream(images / "Storage1") << "data";
+  const auto never_open = [](const std::string&) { return false; };
+  for (const char* path : {"images\\my.folder", "images\\Storage1"}) {
+    EXPECT_EQ(Control_Delete(table_, path, never_open), kBrowseOk) << path;
+  }
+  EXPECT_FALSE(fs::exists(images / "my.folder"));
+  EXPECT_FALSE(fs::exists(images / "Storage1"));
+  EXPECT_TRUE(fs::exists(root_ / "outside" / "victim.img"));
+}
+
 // The figures of the volume under a path inside the folders, as the file system gives them; a
 // path outside them, or the drives themselves, has none.
 TEST_F(BrowserRequestTest, DiskFiguresComeFromTheVolumeOfTheFolder) {
