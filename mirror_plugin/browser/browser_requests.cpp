@@ -54,6 +54,17 @@ const ImageFolder* Resolve(const ImageFolderTable& table, const std::string& pat
   return folder;
 }
 
+// The parent of a resolved path held open for a handler that changes the disk, or false with
+// the handler's error line: a folder of the path is no longer one.
+bool HoldParent(const ConfinedPath& resolved, const char* function, const std::string& path,
+                HeldParent* parent) {
+  if (parent->Open(resolved)) return true;
+  LvTrace(kTraceErrorLevel, kTraceLvError, function,
+          "Cannot reach '%s': a folder of the path is no folder inside the image folder\n",
+          path.c_str());
+  return false;
+}
+
 // Writes the "ImageDirs" answer into `area` of `length` bytes: false when it does not fit,
 // else true with the bytes used in `*used`.
 bool WriteImageDirs(const ImageFolderTable& table, void* area, uint32_t length, uint32_t* used) {
@@ -182,17 +193,19 @@ uint32_t Control_Delete(const ImageFolderTable& table, const std::string& path,
             "Cannot delete '%s': an open device uses it\n", path.c_str());
     return trace.Return(kBrowseFailed);
   }
+  HeldParent parent;
+  if (!HoldParent(resolved, "Control_Delete", path, &parent)) return trace.Return(kBrowseFailed);
   // A dot tells a file only where the disk does not: a folder with a dot in its name is still
   // a folder, and went to the file delete, which refused it.
-  if (resolved.below.find('.') != std::string::npos && !IsFolder(target)) {
-    const os::ErrorCode error = os::RemoveFile(target);
+  if (resolved.below.find('.') != std::string::npos && !IsFolder(parent.path())) {
+    const os::ErrorCode error = os::RemoveFile(parent.path());
     if (error != os::kErrorSuccess) {
       LvTrace(kTraceErrorLevel, kTraceLvError, "Control_Delete", "Cannot delete file : error %d \n",
               static_cast<int>(error));
       return trace.Return(kBrowseFailed);
     }
   } else {
-    if (!Browser_RemoveDirectory(target)) return trace.Return(kBrowseFailed);
+    if (!Browser_RemoveDirectory(parent.path())) return trace.Return(kBrowseFailed);
   }
   return trace.Return(kBrowseOk);
 }
@@ -209,7 +222,9 @@ uint32_t Control_CreateDir(const ImageFolderTable& table, const std::string& pat
   }
   LvTrace(kTraceWarningLevel, kTraceLvWarning, "Control_CreateDir", "Creating '%s'\n",
           resolved.full.c_str());
-  const os::ErrorCode error = os::MakeFolder(resolved.host);
+  HeldParent parent;
+  if (!HoldParent(resolved, "Control_CreateDir", path, &parent)) return trace.Return(kBrowseFailed);
+  const os::ErrorCode error = os::MakeFolder(parent.path());
   if (error != os::kErrorSuccess) {
     LvTrace(kTraceErrorLevel, kTraceLvError, "Control_CreateDir",
             "Cannot create directory : error %d!\n", static_cast<int>(error));

@@ -1,7 +1,10 @@
 #include "mirror_plugin/browser/path_confinement.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 
@@ -33,6 +36,34 @@ bool IsLink(const std::string& host_path) {
 }
 
 }  // namespace
+
+HeldParent::~HeldParent() {
+  if (fd_ >= 0) close(fd_);
+}
+
+bool HeldParent::Open(const ConfinedPath& resolved) {
+  const std::string& host = resolved.host;
+  const std::string& root = resolved.root;
+  if (root.empty() || host == root || !IsWithin(host, root)) return false;
+  const size_t last = host.find_last_of('/');
+  const size_t first = root == "/" ? 1 : root.size() + 1;
+  int fd = open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  for (size_t start = first; fd >= 0 && start < last;) {
+    const size_t end = std::min(host.find('/', start), last);
+    if (end > start) {
+      const int next = openat(fd, host.substr(start, end - start).c_str(),
+                              O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      close(fd);
+      fd = next;
+    }
+    start = end + 1;
+  }
+  if (fd < 0) return false;
+  if (fd_ >= 0) close(fd_);
+  fd_ = fd;
+  path_ = "/proc/self/fd/" + std::to_string(fd) + host.substr(last);
+  return true;
+}
 
 bool IsWithin(const std::string& path, const std::string& root) {
   if (root == "/") return !path.empty() && path[0] == '/';

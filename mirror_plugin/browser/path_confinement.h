@@ -30,6 +30,27 @@ const ImageFolder* Browser_ResolvePath(const std::string& request_path,
                                        const ImageFolderTable& table, ConfinedPath* resolved,
                                        NamedLink link = NamedLink::kFollowed);
 
+// The folder that holds the last part of a resolved path, held open: opened from the image
+// folder's root one folder at a time, never through a link, so that a folder of the path that
+// is replaced by a link after the path was resolved leads nowhere else. `path()` names the last
+// part through the open folder, for the calls that act on it.
+class HeldParent {
+ public:
+  HeldParent() = default;
+  ~HeldParent();
+  HeldParent(const HeldParent&) = delete;
+  HeldParent& operator=(const HeldParent&) = delete;
+
+  // False for the root itself, or when a part between the root and the last one is no folder
+  // (now) or cannot be opened.
+  bool Open(const ConfinedPath& resolved);
+  const std::string& path() const { return path_; }
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+};
+
 // The real location of an absolute host path that need not exist: the deepest part of it that
 // exists with its links resolved, followed by the rest. Empty when no part of it resolves.
 std::string RealLocationOf(const std::string& host_path);

@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "mirror_plugin/browser/browser_requests.h"
@@ -232,6 +234,39 @@ TEST_F(BrowserRequestTest, DeleteTellsFoldersFromFilesByWhatIsOnDisk) {
   EXPECT_FALSE(fs::exists(images / "my.folder"));
   EXPECT_FALSE(fs::exists(images / "Storage1"));
   EXPECT_TRUE(fs::exists(root_ / "outside" / "victim.img"));
+}
+
+// A folder of a request's path replaced by a link to elsewhere between the check of the path
+// and the act: a new folder and a delete once followed the link, made folders outside the image
+// folder and deleted them there.
+TEST_F(BrowserRequestTest, AFolderSwappedForALinkMidRequestLeadsNothingOutside) {
+  const fs::path images = root_ / "C" / "images";
+  const fs::path elsewhere = root_ / "elsewhere";
+  constexpr int kRounds = 3000;
+  fs::create_directories(images / "race");
+  for (int i = 0; i < kRounds; ++i) fs::create_directories(elsewhere / ("victim" + std::to_string(i)));
+  fs::create_directory_symlink(elsewhere, images / "race_link");
+  std::atomic<bool> stop{false};
+  std::thread swapper([&] {
+    const std::string race = (images / "race").string();
+    const std::string link = (images / "race_link").string();
+    while (!stop) ASSERT_EQ(renameat2(AT_FDCWD, race.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE), 0);
+  });
+  const auto never_open = [](const std::string&) { return false; };
+  for (int i = 0; i < kRounds; ++i) {
+    const std::string number = std::to_string(i);
+    Control_CreateDir(table_, "images\\race\\made" + number);
+    Control_Delete(table_, "images\\race\\victim" + number, never_open);
+  }
+  stop = true;
+  swapper.join();
+  size_t made = 0;
+  size_t kept = 0;
+  for (const auto& entry : fs::directory_iterator(elsewhere)) {
+    ++(entry.path().filename().string().rfind("victim", 0) == 0 ? kept : made);
+  }
+  EXPECT_EQ(made, 0u);
+  EXPECT_EQ(kept, size_t{kRounds});
 }
 
 // The figures of the volume under a path inside the folders, as the file system gives them; a
