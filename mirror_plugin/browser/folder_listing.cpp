@@ -84,13 +84,14 @@ void ListDrives(std::vector<ListingEntry>& entries) {
 // A host name as the answer's UTF-8 text: a host name need not be UTF-8, and one ill-formed
 // byte made the whole answer unreadable to the console. Each ill-formed part becomes U+FFFD, and
 // so does a control character: a CR in a name read as the end of the entry's line, so that its
-// other lines moved up by one.
+// other lines moved up by one. A backslash too: joined to its folder, the name read as a path
+// to another file, which a delete of the listed name then deleted.
 std::string ListedName(const std::string& host_name) {
   const auto wide = os::Utf8ToUtf16(host_name, os::InvalidText::kReplace);
   std::string name = wide ? os::Utf16ToUtf8(*wide, os::InvalidText::kReplace).value_or(host_name) : host_name;
   for (size_t at = 0; at < name.size(); ++at) {
     const auto byte = static_cast<unsigned char>(name[at]);
-    if (byte < 0x20 || byte == 0x7F) name.replace(at, 1, "\xEF\xBF\xBD");
+    if (byte < 0x20 || byte == 0x7F || byte == '\\') name.replace(at, 1, "\xEF\xBF\xBD");
   }
   return name;
 }

@@ -189,6 +189,26 @@ TEST_F(FileBrowserScriptTest, OddNamesOnDiskAreListedInTheirPlaces) {
   });
 }
 
+// A name on disk with a backslash in it reads, joined to its folder, as a path to another file:
+// deleting the listed "sub\\chosen.img" of C:\\images deleted C:\\images\\sub\\chosen.img and kept
+// the listed one. Such a name is listed with U+FFFD in the backslash's place, and so names
+// nothing that a request could reach.
+TEST_F(FileBrowserScriptTest, ANameWithABackslashNamesNoOtherFile) {
+  WriteFile(images_ / "sub" / "chosen.img", 10);
+  WriteFile(images_ / "sub\\chosen.img", 10);
+  fs::create_directories(images_ / "sub\\inner");
+  com::Ptr<IDispatch> files = Listing("GetListDir", {Variant::Text("C:\\images")});
+  ASSERT_TRUE(files.get());
+  EXPECT_EQ(Entries(files.get()), (std::vector<std::string>{"sub/", "sub\xEF\xBF\xBDinner/", "sub\xEF\xBF\xBD" "chosen.img"}));
+  LateBoundCaller browser(browser_.get());
+  LateBoundCaller(files.get()).ForEach([&](const VARIANT& element) {
+    const std::string name = TextProperty(element.pdispVal, "Name");
+    if (name != "sub") browser.Method("Delete", {Variant::Text("C:\\images\\" + name)});
+  });
+  EXPECT_TRUE(fs::exists(images_ / "sub" / "chosen.img"));
+  EXPECT_EQ(Property(Listing("GetListDir", {Variant::Text("C:\\images\\sub")}).get(), "Count")->lVal, 1);
+}
+
 // Values the line cannot carry are refused before anything goes out; the browser goes on
 // working afterwards.
 TEST_F(FileBrowserScriptTest, PathsThatWouldChangeTheLineAreRefusedUnsent) {
