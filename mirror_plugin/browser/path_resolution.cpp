@@ -183,7 +183,10 @@ std::string Browser_TransformBrowseAll(const ImageFolder& folder, const std::str
   return drive + ":\\" + folders;
 }
 
-std::string Browser_GetRealPath(const ImageFolder& folder, const std::string& path) {
+namespace {
+
+// The real path of Browser_GetRealPath before it is cut to the capacity.
+std::string UncutRealPath(const ImageFolder& folder, const std::string& path) {
   std::string real;
   if (BeginsWithFolder(path, folder.alias)) {
     real = IsBrowseAll(folder) ? Browser_TransformBrowseAll(folder, path, true)
@@ -203,7 +206,13 @@ std::string Browser_GetRealPath(const ImageFolder& folder, const std::string& pa
     // A path that already names the directory stands as it is; any other lies below it.
     real = NamesDirectory(path, folder.path) ? path : Joined(folder.path, path);
   }
-  real = WithBackslashes(std::move(real)).substr(0, kPathCapacity);
+  return WithBackslashes(std::move(real));
+}
+
+}  // namespace
+
+std::string Browser_GetRealPath(const ImageFolder& folder, const std::string& path) {
+  const std::string real = UncutRealPath(folder, path).substr(0, kPathCapacity);
   LvTrace(kTraceDetailLevel, kTraceLvInfo, "Browser_GetRealPath", "Path '%s' transformed to '%s'\n",
           path.c_str(), real.c_str());
   return real;
@@ -224,7 +233,9 @@ const ImageFolder* Browser_ParsePath(const std::string& request_path, const Imag
   };
   std::string below;
   std::string full;
+  // A real path longer than the capacity is refused: cut, it named another entry.
   if (request_path.size() > kPathCapacity ||
+      UncutRealPath(*folder, request_path).size() > kPathCapacity ||
       !Normalise(BelowAlias(*folder, request_path), &below) ||
       !Normalise(Browser_GetRealPath(*folder, request_path), &full)) {
     return refuse();

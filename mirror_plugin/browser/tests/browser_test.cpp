@@ -269,6 +269,30 @@ TEST_F(BrowserRequestTest, AFolderSwappedForALinkMidRequestLeadsNothingOutside) 
   EXPECT_EQ(kept, size_t{kRounds});
 }
 
+// A request path that fits the path capacity but whose real path ("images\\" becoming
+// "C:\\images\\") does not: its real path was cut to the capacity and named another entry, so
+// that a delete of a missing name deleted a folder whose name begins the same, and a new folder
+// got the shorter name. Such a path is refused; one whose real path just fits is served.
+TEST_F(BrowserRequestTest, APathWhoseRealFormIsTooLongIsRefusedNotCut) {
+  const fs::path images = root_ / "C" / "images";
+  const std::string fits(kPathCapacity - std::string("C:\\images\\").size(), 'v');
+  fs::create_directories(images / fits / "kept");
+  const auto never_open = [](const std::string&) { return false; };
+  const std::string longer = "images\\" + fits + "xyz";
+  ASSERT_LE(longer.size(), kPathCapacity);
+  EXPECT_EQ(Control_Delete(table_, longer, never_open), kBrowseFailed);
+  EXPECT_EQ(Control_CreateDir(table_, "images\\" + fits + "abc"), kBrowseFailed);
+  std::string extensions;
+  EXPECT_EQ(Control_CheckFileExists(table_, longer, &extensions), kBrowseNoPath);
+  EXPECT_TRUE(fs::is_directory(images / fits / "kept"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(images), fs::directory_iterator()), 5);
+
+  EXPECT_EQ(Control_Delete(table_, "images\\" + fits, never_open), kBrowseOk);
+  EXPECT_EQ(Control_CreateDir(table_, "images\\" + fits), kBrowseOk);
+  EXPECT_TRUE(fs::is_directory(images / fits));
+  EXPECT_FALSE(fs::exists(images / fits / "kept"));
+}
+
 // The figures of the volume under a path inside the folders, as the file system gives them; a
 // path outside them, or the drives themselves, has none.
 TEST_F(BrowserRequestTest, DiskFiguresComeFromTheVolumeOfTheFolder) {
