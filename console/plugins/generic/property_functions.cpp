@@ -14,6 +14,7 @@
 namespace {
 
 constexpr int kBytes = 0;
+constexpr int kMegabytes = 2;
 constexpr uint64_t kLowPartRange = uint64_t{1} << 32;
 
 std::string SourceValue(const PropertyFunctionParam& param, const IParameters& device) {
@@ -95,7 +96,10 @@ std::string BuiltIn(const PropertyFunction& function, const IParameters& device,
   const PropertyFunctionParam& first = function.params.front();
   const std::string value = SourceValue(first, device);
   if (EqualsIgnoringCase(name, "CalculateSizeFromMB")) {
-    return value.empty() ? std::string() : SizeText(StrToUInt64(value) * 1048576u, kBytes);
+    if (value.empty()) return {};
+    // Counted from megabytes: in bytes, a server's largest sizes would wrap around.
+    const uint64_t megabytes = StrToUInt64(value);
+    return megabytes == 0 ? SizeText(0, kBytes) : SizeText(megabytes, kMegabytes);
   }
   if (EqualsIgnoringCase(name, "ConvertToDateTime")) return DateTimeOrKey(StrToInt64(value, 0), first.text);
   if (EqualsIgnoringCase(name, "FormatCTime")) {
