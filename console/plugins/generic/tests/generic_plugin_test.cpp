@@ -372,6 +372,20 @@ TEST_F(GenericPluginTest, ValueFunctionsComputeFromTheDevice) {
   EXPECT_EQ(EvaluatePropertyFunction(nullptr, &device), "");
 }
 
+TEST_F(GenericPluginTest, ServerTimesBeyondTheClockShowNoWrongDate) {
+  for (const char* stamp : {"922337203686", "99999999999999", "-99999999999999", "9223372036854775807"}) {
+    const FakeDevice device(FakeDevice::Values{{"t", stamp}});
+    const PropertyFunction date{"ConvertToDateTime", "", {{"x", "t", "IDS_NEVER"}}};
+    const PropertyFunction formatted{"FormatCTime", "", {{"x", "", "IDS_FORMAT"}, {"y", "t", ""}}};
+    EXPECT_EQ(EvaluatePropertyFunction(&date, &device), "") << stamp;
+    EXPECT_EQ(EvaluatePropertyFunction(&formatted, &device), "") << stamp;
+  }
+  const FakeDevice farOff(FakeDevice::Values{{"t", "32503680000"}});  // 3000-01-01 UTC
+  const PropertyFunction date{"ConvertToDateTime", "", {{"x", "t", ""}}};
+  EXPECT_TRUE(std::regex_match(EvaluatePropertyFunction(&date, &farOff), std::regex("(2999-12-31|3000-01-01) .*")))
+      << EvaluatePropertyFunction(&date, &farOff);
+}
+
 TEST_F(GenericPluginTest, HugeServerSizesKeepTheirValueAndUnit) {
   const FakeDevice device(FakeDevice::Values{{"max", "18446744073709551615"},
                                              {"over", "99999999999999999999"},
