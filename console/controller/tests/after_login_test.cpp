@@ -12,9 +12,9 @@
 
 #include "console/controller/console_front_controller.h"
 #include "console/controller/host_tasks_registration.h"
+#include "console/controller/tests/counted_splash_dialogs.h"
 #include "console/controller/tests/logged_in_node_test.h"
 #include "console/controller/tests/login_dialog_ids.h"
-#include "console/dialogs/server/connect_dialogs.h"
 #include "console/dialogs/server/login_dialog.h"
 #include "console/model/advanced_server_options.h"
 #include "console/model/connection.h"
@@ -77,7 +77,7 @@ class AfterLoginTest : public LoggedInNodeTest {
     }
   }
 
-  ConnectDialogs dialogs_;
+  CountedSplashDialogs dialogs_;
   CountedHostTasks tasks_;
   std::function<void(ui::Dialog&)> onLogin_;
 };

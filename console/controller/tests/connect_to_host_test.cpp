@@ -11,6 +11,7 @@
 #include "console/controller/connect_dialogs.h"
 #include "console/controller/console_front_controller.h"
 #include "console/controller/tests/console_for_tests.h"
+#include "console/controller/tests/counted_splash_dialogs.h"
 #include "console/controller/tests/login_dialog_ids.h"
 #include "console/controller/tests/view_recorder.h"
 #include "console/dialogs/server/connect_dialogs.h"
@@ -131,13 +132,16 @@ class ConnectToHostTest : public ::testing::Test {
   std::unique_ptr<ScriptedControlPeer> peer_;
   HostID host_;
   ConsoleFrontController controller_;
-  ConnectDialogs dialogs_;
+  CountedSplashDialogs dialogs_;
   ViewRecorder views_;
   ui::testing::ModalScript script_;
 };
 
 TEST_F(ConnectToHostTest, ASavedPasswordTheServerAcceptsLogsInWithoutTheDialog) {
   Start();
+  // The console's own dialogs: the product's splash is shown and closes itself.
+  ConnectDialogs shown;
+  controller_.SetConnectDialogs(&shown);
   const SharedPtr<Connection> connection = Save(ServerAuthentication::kBasic, "root", peer_->password());
   AnswerRuns(nullptr);
   controller_.ConnectToHost(host_, false, 1);
@@ -427,19 +431,6 @@ TEST_F(DisconnectHostTest, WithNothingSelectedNothingChanges) {
 
 namespace {
 
-// The real login dialog, with the splashes counted instead of shown.
-class SplashCounter : public IConnectDialogs {
- public:
-  bool AskLogin(const std::string& userName, LoginAnswer& answer) override {
-    return dialogs_.AskLogin(userName, answer);
-  }
-  void ShowProductSplash(const SharedPtr<LumivaneProductDescriptor>&) override { ++splashes; }
-  int splashes = 0;
-
- private:
-  ConnectDialogs dialogs_;
-};
-
 // Closes a message without pressing any of its buttons (the failure's has Retry only).
 ui::testing::TaskDialogAnswer Dismiss() {
   ui::testing::TaskDialogAnswer answer;
@@ -478,7 +469,7 @@ class ConnectClusterTest : public ConnectToHostTest {
   }
 
   HostID unreachable_;
-  SplashCounter splashes_;
+  CountedSplashDialogs splashes_;
   std::vector<SharedPtr<Cluster>> clusters_;
 };
 
