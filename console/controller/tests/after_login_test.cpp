@@ -60,10 +60,19 @@ int ThreadsNamed(const std::string& name) {
   return count;
 }
 
+constexpr char kConfiguredPool[] = "C:\\images";
+
 class AfterLoginTest : public LoggedInNodeTest {
  protected:
   void SetUp() override {
     LoggedInNodeTest::SetUp();
+    // The node's storage pool is configured in a folder its browser lists, so that a login asks
+    // nothing about it (the question itself is the pool path check's own test).
+    CLVResponse response;
+    ASSERT_EQ(LumivaneFacade::SetSrvOptionsParam(host_, &response, "DefaultStoragePoolPath",
+                                                 kConfiguredPool, 0),
+              0);
+    ASSERT_TRUE(response.IsOK()) << response.GetDescription();
     // The console logs in itself, on a main connection of its own.
     LumivaneFacade::RemoveConnection(host_, 0);
     connection_->SetLastLoginPassword(password_);
@@ -118,9 +127,9 @@ TEST_F(AfterLoginTest, EachLoginRegistersTheTasksAndTheFirstStartsTheOneBackgrou
   EXPECT_EQ(tasks_.registrations, 1);
   EXPECT_TRUE(controller_.IsBackgroundRefreshRunning());
   EXPECT_EQ(ThreadsNamed(refreshThread), 1);
-  // The node suggests no pool path: the console keeps drive C, unasked.
+  // The node's pool path lists: the console keeps it, unasked.
   EXPECT_TRUE(script_.task_dialogs_shown().empty());
-  EXPECT_EQ(connection_->GetAdvancedServerOptions()->GetDefaultStoragePoolPath(), "My Computer\\C");
+  EXPECT_EQ(connection_->GetAdvancedServerOptions()->GetDefaultStoragePoolPath(), kConfiguredPool);
 
   controller_.DisconnectHost(host_);
   ASSERT_EQ(connection_->GetState(), Connection::kNotConnected);
