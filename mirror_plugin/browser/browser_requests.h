@@ -72,7 +72,7 @@ uint32_t Control_GetDiskSpace(const ImageFolderTable& table, const std::string& 
 // The folder where images are made by default, in `*path` as clients name it (its Windows path
 // without a final backslash, "C:\images"): the first image folder, in the table's order, that
 // grants the create-images right, is a folder of its own (not the folder of all drives) and
-// exists as a directory inside its root. 0; 2 when no folder does.
+// exists as a directory inside its root that a request path can name. 0; 2 when no folder does.
 uint32_t Control_DetectDefaultFolder(const ImageFolderTable& table, std::string* path);
 
 }  // namespace duplane
