@@ -83,7 +83,7 @@ class RefreshCycle {
       if (stored.Get() != nullptr) replies[i].SetPreviousDigest(*stored);
     }
     ConsoleRefreshResult result;
-    result.item = request.item;
+    result.request = request;
     const HostID& host = request.host;
     if (!Fetch(
             host, replies[ConsoleRefreshResult::kTargets],

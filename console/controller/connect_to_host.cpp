@@ -137,7 +137,9 @@ void ConsoleFrontController::ConnectToHost(HostID server, bool suppressSplash, i
   if (login.cancelled) return;
 
   if (outcome.result != 0) {
-    if (reply.GetCode() == kStatusWrongLogin) {
+    // A login whose name or password its command line cannot carry was never sent: the server
+    // was not missed, the login data is what failed, and the reply says why.
+    if (reply.GetCode() == kStatusWrongLogin || outcome.result == LumivaneFacade::kResponseRefused) {
       ShowWrongLoginData(reply);
     } else if (ShowConnectionFailed(server, attempt)) {
       ConnectToHost(server, true, attempt + 1);

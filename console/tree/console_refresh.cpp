@@ -18,7 +18,13 @@ void FillConsoleRefreshRequest(const SharedPtr<SnapinItem>& selected,
 
 bool DeliverConsoleRefreshResult(const SharedPtr<SnapinItem>& selected,
                                  const ConsoleRefreshResult& result) {
-  if (selected.Get() == nullptr || selected.Get() != result.item) return false;
+  if (selected.Get() == nullptr || selected.Get() != result.request.item) return false;
+  ConsoleRefreshRequest now;
+  FillConsoleRefreshRequest(selected, now);
+  if (now.kind != result.request.kind || now.host.GetKey() != result.request.host.GetKey() ||
+      now.targetId != result.request.targetId) {
+    return false;
+  }
   selected->OnSnapinCommand(result.command, result);
   return true;
 }

@@ -41,7 +41,9 @@ struct ConsoleRefreshResult {
   // item), "GetListDevice", "GetListPermissions".
   enum Text { kTargets = 0, kStatistic = 1, kDevices = 2, kPermissions = 3 };
 
-  const SnapinItem* item = nullptr;
+  // The request the replies answer: its item, and what the item was (an item freed meanwhile
+  // may have left its address to another).
+  ConsoleRefreshRequest request;
   int command = kCommand;
   std::array<std::string, 4> texts;
 };
@@ -51,7 +53,8 @@ struct ConsoleRefreshResult {
 void FillConsoleRefreshRequest(const SharedPtr<SnapinItem>& selected,
                                ConsoleRefreshRequest& request);
 // Hands `result` to the selected item's snap-in command handler when that item is the
-// result's; true when it did, false when the result was dropped.
+// result's (the same item, still of the same kind, server and target); true when it did, false
+// when the result was dropped.
 bool DeliverConsoleRefreshResult(const SharedPtr<SnapinItem>& selected,
                                  const ConsoleRefreshResult& result);
 

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -104,11 +105,17 @@ bool XmlDocument::LoadXml(std::string_view text) {
 bool XmlDocument::Load(const std::string& path) {
   if (slot_ == nullptr) return false;
   try {
-    std::ifstream file(path, std::ios::binary);
+    // Only a regular file: opening a FIFO waits for a writer, and a device may never end.
+    std::error_code unknown;
+    const std::filesystem::file_status kind = std::filesystem::status(path, unknown);
+    const bool irregular = std::filesystem::exists(kind) && !std::filesystem::is_regular_file(kind);
+    std::ifstream file;
+    if (!irregular) file.open(path, std::ios::binary);
     std::ostringstream bytes;
     if (file) bytes << file.rdbuf();
-    if (!file) {
-      const std::string reason = "cannot read the file '" + path + "': " + std::strerror(errno);
+    if (irregular || !file) {
+      std::string reason = "cannot read the file '";
+      reason.append(path).append("': ").append(irregular ? "not a regular file" : std::strerror(errno));
       std::lock_guard lock(slot_->mutex);
       slot_->lastError = XmlParseError{reason, 0};
       slot_->state = NewEmptyState();

@@ -290,4 +290,33 @@ uint32_t Control_GetDiskSpace(const ImageFolderTable& table, const std::string& 
   return trace.Return(kBrowseOk);
 }
 
+uint32_t Control_DetectDefaultFolder(const ImageFolderTable& table, std::string* path) {
+  HandlerTrace trace("Control_DetectDefaultFolder");
+  for (size_t i = 0; i < table.count; ++i) {
+    const ImageFolder& folder = table.entries[i];
+    if (folder.path == "*" || !Browser_DirCreate(folder)) continue;
+    // The folder as a client names it must lead back to a folder that grants creating images,
+    // and be there: a suggestion the client cannot list or create in is none.
+    ConfinedPath resolved;
+    const ImageFolder* owner = Browser_ResolvePath(folder.path, table, &resolved);
+    os::FileInfo info;
+    if (owner == nullptr || !Browser_DirCreate(*owner) || resolved.host.empty() ||
+        os::QueryFileInfo(resolved.host, &info) != os::kErrorSuccess || !info.directory) {
+      LvTrace(kTraceWarningLevel, kTraceLvWarning, "Control_DetectDefaultFolder",
+              "Image dir '%s' cannot take images\n", folder.path.c_str());
+      continue;
+    }
+    std::string suggestion = resolved.full;
+    // A drive's root keeps its backslash ("C:\"); any other folder is named without one.
+    if (suggestion.size() > 3 && suggestion.back() == '\\') suggestion.pop_back();
+    *path = suggestion;
+    LvTrace(kTraceDetailLevel, kTraceLvInfo, "Control_DetectDefaultFolder",
+            "Default image dir: '%s'\n", path->c_str());
+    return trace.Return(kBrowseOk);
+  }
+  LvTrace(kTraceErrorLevel, kTraceLvError, "Control_DetectDefaultFolder",
+          "No image dir to create images in!\n");
+  return trace.Return(kBrowseNoPath);
+}
+
 }  // namespace duplane

@@ -1,7 +1,8 @@
 // The image-folder browser requests: the list of image folders ("ImageDirs"), the listing of a
 // folder ("ListDir"), deleting ("Delete"), creating folders ("CreateDir"), checking a file
 // before an image is created there ("CheckExists") and the size and free space of the volume
-// that holds a path ("GetDiskSize", "GetFreeSpace"). Every path is resolved against the image
+// that holds a path ("GetDiskSize", "GetFreeSpace"), and the folder where images are made by
+// default ("DetectDefaultStoragePoolPath"). Every path is resolved against the image
 // folders first, its real location with its links included, and every action is allowed only
 // by the rights of its folder. The handlers run on the thread of the control request and only
 // read the table.
@@ -67,5 +68,11 @@ enum class DiskFigure { kSize, kFreeSpace };
 // folder of all drives named alone included) or when the file system cannot tell for that path.
 uint32_t Control_GetDiskSpace(const ImageFolderTable& table, const std::string& path,
                               DiskFigure figure, uint64_t* bytes);
+
+// The folder where images are made by default, in `*path` as clients name it (its Windows path
+// without a final backslash, "C:\images"): the first image folder, in the table's order, that
+// grants the create-images right, is a folder of its own (not the folder of all drives) and
+// exists as a directory inside its root that a request path can name. 0; 2 when no folder does.
+uint32_t Control_DetectDefaultFolder(const ImageFolderTable& table, std::string* path);
 
 }  // namespace duplane

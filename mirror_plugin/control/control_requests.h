@@ -28,7 +28,8 @@ struct ControlContext {
 // and "GetOwnAndPartnersControlInterfaces" among the pairs decides; otherwise `device` (the
 // handle's device object) takes the device requests and no device the module requests. Every
 // failure is an answer text with status 0; only a buffer too small (0xC0000023 with the needed
-// length) and a malformed Autoconf (0xC000000D) change the status.
+// length), a malformed Autoconf (0xC000000D) and a default image folder asked of a table that
+// has none (0xC0000001) change the status.
 ssc::Status DispatchControlRequest(const ControlContext& context, CHADevice* device,
                                    const ssc::NameValuePair* pairs, uint32_t count, void* answer,
                                    uint32_t* length);

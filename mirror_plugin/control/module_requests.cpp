@@ -175,6 +175,12 @@ ssc::Status ModuleControlRequest(const ControlContext& context, const ssc::NameV
       state.code = Control_GetDiskSpace(folders, value, size ? DiskFigure::kSize : DiskFigure::kFreeSpace,
                                         &bytes);
       if (state.code == kBrowseOk) state.text = std::to_string(bytes);
+    } else if (is("DetectDefaultStoragePoolPath")) {
+      // Without a folder to suggest the request fails, so that a client falls back on its own
+      // default instead of taking a result text for a path.
+      std::string path;
+      if (Control_DetectDefaultFolder(folders, &path) != kBrowseOk) return ssc::kStatusUnsuccessful;
+      state.Answer("PathForDefaultStoragePool", path);
     } else if (is("CheckExists")) {
       state.request = "CheckExists";
       std::string extensions;

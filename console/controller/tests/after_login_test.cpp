@@ -12,9 +12,9 @@
 
 #include "console/controller/console_front_controller.h"
 #include "console/controller/host_tasks_registration.h"
+#include "console/controller/tests/counted_splash_dialogs.h"
 #include "console/controller/tests/logged_in_node_test.h"
 #include "console/controller/tests/login_dialog_ids.h"
-#include "console/dialogs/server/connect_dialogs.h"
 #include "console/dialogs/server/login_dialog.h"
 #include "console/model/advanced_server_options.h"
 #include "console/model/connection.h"
@@ -60,10 +60,19 @@ int ThreadsNamed(const std::string& name) {
   return count;
 }
 
+constexpr char kConfiguredPool[] = "C:\\images";
+
 class AfterLoginTest : public LoggedInNodeTest {
  protected:
   void SetUp() override {
     LoggedInNodeTest::SetUp();
+    // The node's storage pool is configured in a folder its browser lists, so that a login asks
+    // nothing about it (the question itself is the pool path check's own test).
+    CLVResponse response;
+    ASSERT_EQ(LumivaneFacade::SetSrvOptionsParam(host_, &response, "DefaultStoragePoolPath",
+                                                 kConfiguredPool, 0),
+              0);
+    ASSERT_TRUE(response.IsOK()) << response.GetDescription();
     // The console logs in itself, on a main connection of its own.
     LumivaneFacade::RemoveConnection(host_, 0);
     connection_->SetLastLoginPassword(password_);
@@ -77,7 +86,7 @@ class AfterLoginTest : public LoggedInNodeTest {
     }
   }
 
-  ConnectDialogs dialogs_;
+  CountedSplashDialogs dialogs_;
   CountedHostTasks tasks_;
   std::function<void(ui::Dialog&)> onLogin_;
 };
@@ -118,9 +127,9 @@ TEST_F(AfterLoginTest, EachLoginRegistersTheTasksAndTheFirstStartsTheOneBackgrou
   EXPECT_EQ(tasks_.registrations, 1);
   EXPECT_TRUE(controller_.IsBackgroundRefreshRunning());
   EXPECT_EQ(ThreadsNamed(refreshThread), 1);
-  // The node suggests no pool path: the console keeps drive C, unasked.
+  // The node's pool path lists: the console keeps it, unasked.
   EXPECT_TRUE(script_.task_dialogs_shown().empty());
-  EXPECT_EQ(connection_->GetAdvancedServerOptions()->GetDefaultStoragePoolPath(), "My Computer\\C");
+  EXPECT_EQ(connection_->GetAdvancedServerOptions()->GetDefaultStoragePoolPath(), kConfiguredPool);
 
   controller_.DisconnectHost(host_);
   ASSERT_EQ(connection_->GetState(), Connection::kNotConnected);

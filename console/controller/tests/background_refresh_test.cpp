@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstddef>
 #include <atomic>
 #include <condition_variable>
 #include <fstream>
@@ -275,6 +276,49 @@ TEST_F(BackgroundRefreshTest, AResultForAnItemNoLongerSelectedIsDropped) {
   StartAndRunFirstCycle();
   EXPECT_TRUE(first.commands.empty());
   EXPECT_TRUE(second->commands.empty());
+}
+
+// A row whose storage is given to the next row made once it is freed, as an allocator may do:
+// the freed row's address then names another row.
+class RecycledItem : public RefreshedItem {
+ public:
+  using RefreshedItem::RefreshedItem;
+  static void* operator new(std::size_t size) {
+    if (slotTaken_ || size > sizeof(slot_)) return ::operator new(size);
+    slotTaken_ = true;
+    return slot_;
+  }
+  static void operator delete(void* storage) {
+    if (storage == slot_) {
+      slotTaken_ = false;
+      return;
+    }
+    ::operator delete(storage);
+  }
+
+ private:
+  alignas(std::max_align_t) static inline unsigned char slot_[sizeof(RefreshedItem) + 64];
+  static inline bool slotTaken_ = false;
+};
+
+TEST_F(BackgroundRefreshTest, AResultForAFreedItemDoesNotReachTheRowMadeAtItsAddress) {
+  const SharedPtr<Target> target = AddTarget("iqn.2026-12.local.lumivane:first");
+  ASSERT_TRUE(target.Get() != nullptr);
+  const SnapinItem* device = new RecycledItem(SnapinItem::kDevice, connection_, {}, {});
+  views_.selected = SharedPtr<SnapinItem>(const_cast<SnapinItem*>(device));
+  RecycledItem* targetItem = nullptr;
+  // While the worker reads the device list, the device row goes and a target row comes.
+  peer().Respond(Match::kExact, kDevices, [&](const std::string&) {
+    ui::InvokeOnUiThread([&] {
+      views_.selected = SharedPtr<SnapinItem>();
+      targetItem = new RecycledItem(SnapinItem::kTarget, connection_, target, {});
+      views_.selected = SharedPtr<SnapinItem>(targetItem);
+    });
+    return ControlReply::Ok();
+  });
+  StartAndRunFirstCycle();
+  ASSERT_EQ(static_cast<const SnapinItem*>(targetItem), device) << "the row took the address";
+  EXPECT_TRUE(targetItem->commands.empty()) << "a device row's replies reached a target row";
 }
 
 TEST_F(BackgroundRefreshTest, AServerThatStopsAnsweringIsReportedLostOncePerCycle) {

@@ -11,6 +11,7 @@
 #include "console/controller/connect_dialogs.h"
 #include "console/controller/console_front_controller.h"
 #include "console/controller/tests/console_for_tests.h"
+#include "console/controller/tests/counted_splash_dialogs.h"
 #include "console/controller/tests/login_dialog_ids.h"
 #include "console/controller/tests/view_recorder.h"
 #include "console/dialogs/server/connect_dialogs.h"
@@ -131,13 +132,16 @@ class ConnectToHostTest : public ::testing::Test {
   std::unique_ptr<ScriptedControlPeer> peer_;
   HostID host_;
   ConsoleFrontController controller_;
-  ConnectDialogs dialogs_;
+  CountedSplashDialogs dialogs_;
   ViewRecorder views_;
   ui::testing::ModalScript script_;
 };
 
 TEST_F(ConnectToHostTest, ASavedPasswordTheServerAcceptsLogsInWithoutTheDialog) {
   Start();
+  // The console's own dialogs: the product's splash is shown and closes itself.
+  ConnectDialogs shown;
+  controller_.SetConnectDialogs(&shown);
   const SharedPtr<Connection> connection = Save(ServerAuthentication::kBasic, "root", peer_->password());
   AnswerRuns(nullptr);
   controller_.ConnectToHost(host_, false, 1);
@@ -188,6 +192,52 @@ TEST_F(ConnectToHostTest, WrongLoginDataInTheDialogIsShownWithTheServersDescript
   EXPECT_EQ(login.shownUser, "admin");
   EXPECT_EQ(State(), Connection::kNotConnected);
   EXPECT_EQ(connection->GetLastLoginName(), "admin");
+}
+
+TEST_F(ConnectToHostTest, LoginDataTheCommandLineCannotCarryIsShownAsWrongLoginDataNotAsALostServer) {
+  struct Case {
+    const char* what;
+    std::string user, password;
+    const char* reason;  // in the details
+  } cases[] = {
+      {"a blank in the password", "root", "pass word", "blank"},
+      {"a blank in the user name", "ro ot", "pw", "blank"},
+      {"a line break in the password", "root", "a\nb", "line break"},
+      {"a double quote in the user name", "r\"oot", "pw", "double quote"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Start();
+    Save(ServerAuthentication::kBasic, "", "");
+    ui::testing::ModalScript script;
+    for (int run = 0; run < 2; ++run) {
+      script.AnswerDialog([&c](ui::Dialog& shown) {
+        if (shown.template_id() != LoginDialog::kTemplateId) return;
+        shown.SetDlgItemText(kLoginUserEdit, c.user);
+        shown.SetDlgItemText(kLoginPasswordEdit, c.password);
+        shown.PressButton(ui::id::kOk);
+      });
+    }
+    // The message of a lost server has Retry only: closing it keeps a wrong message from
+    // holding the test.
+    ui::testing::TaskDialogAnswer close;
+    close.before = [](ui::TaskDialog& dialog) { dialog.Close(ui::id::kOk); };
+    script.AnswerTaskDialog(close);
+    controller_.ConnectToHost(host_, false, 1);
+    ASSERT_EQ(script.task_dialogs_shown().size(), 1u);
+    const ui::TaskDialogContents& shown = script.task_dialogs_shown()[0];
+    EXPECT_EQ(shown.title, "Connection failed");
+    EXPECT_EQ(shown.main_instruction + shown.content,
+              "Cannot connect to Server, User Name or Password is invalid");
+    EXPECT_NE(shown.expanded_information.find(c.reason), std::string::npos)
+        << shown.expanded_information;
+    EXPECT_EQ(shown.expanded_information.find(c.password), std::string::npos)
+        << "the password is never shown";
+    EXPECT_EQ(peer_->CountLines("login"), 0u) << "nothing was sent";
+    EXPECT_EQ(State(), Connection::kNotConnected);
+    GetConnectionsStorage().RemoveConnection(host_);
+    peer_->Stop();
+  }
 }
 
 TEST_F(ConnectToHostTest, AnUnreachableServerOffersRetryTwiceAndTheThirdMessageHasNone) {
@@ -381,19 +431,6 @@ TEST_F(DisconnectHostTest, WithNothingSelectedNothingChanges) {
 
 namespace {
 
-// The real login dialog, with the splashes counted instead of shown.
-class SplashCounter : public IConnectDialogs {
- public:
-  bool AskLogin(const std::string& userName, LoginAnswer& answer) override {
-    return dialogs_.AskLogin(userName, answer);
-  }
-  void ShowProductSplash(const SharedPtr<LumivaneProductDescriptor>&) override { ++splashes; }
-  int splashes = 0;
-
- private:
-  ConnectDialogs dialogs_;
-};
-
 // Closes a message without pressing any of its buttons (the failure's has Retry only).
 ui::testing::TaskDialogAnswer Dismiss() {
   ui::testing::TaskDialogAnswer answer;
@@ -432,7 +469,7 @@ class ConnectClusterTest : public ConnectToHostTest {
   }
 
   HostID unreachable_;
-  SplashCounter splashes_;
+  CountedSplashDialogs splashes_;
   std::vector<SharedPtr<Cluster>> clusters_;
 };
 

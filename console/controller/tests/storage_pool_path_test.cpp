@@ -1,6 +1,7 @@
 // The after-login check of a server's default storage pool path against the storage service's
 // handlers behind the scripted peer (the listing and the suggestion scripted), with the real
-// three-button question and the real image browser answered by the test.
+// three-button question and the real image browser answered by the test; and against a whole
+// node, whose browser suggests its image folder.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "console/controller/console_front_controller.h"
 #include "console/controller/tests/console_for_tests.h"
+#include "console/controller/tests/logged_in_node_test.h"
 #include "console/controller/tests/service_behind_peer.h"
 #include "console/controller/tests/view_recorder.h"
 #include "console/dialogs/image_browser/open_image_dialog.h"
@@ -17,6 +19,7 @@
 #include "console/model/connections_storage.h"
 #include "console/services/notifications/notification_manager.h"
 #include "control_client/facade/facade.h"
+#include "control_client/facade/facade_commands.h"
 #include "control_client/response.h"
 #include "foundation/values/host_id/host_id.h"
 #include "platform/storage_service/control/control_reply.h"
@@ -219,6 +222,40 @@ TEST_F(StoragePoolPathTest, ALostServerIsReportedOnceAndNotAsked) {
   controller_.CheckDefaultStoragePoolPath(connection_);
   EXPECT_EQ(peer().Lines().size(), lines);
   EXPECT_EQ(Questions().size(), 1u);
+}
+
+class StoragePoolPathNodeTest : public LoggedInNodeTest {
+ protected:
+  void SetUp() override {
+    LoggedInNodeTest::SetUp();
+    GetConnectionsStorage().SetConnectionState(host_, Connection::kConnected, "", "");
+  }
+  std::string NodeOption() {
+    CLVResponse response;
+    EXPECT_EQ(LumivaneFacade::GetSrvOptionsParam(host_, &response, "DefaultStoragePoolPath"), 0);
+    return response.GetParam("Value");
+  }
+};
+
+// A node without a pool path suggests its image folder, the question names it in the browser's
+// form, and "Yes" makes it the node's pool path.
+TEST_F(StoragePoolPathNodeTest, TheNodesImageFolderIsOfferedAndSet) {
+  ui::testing::TaskDialogAnswer yes = Press(30);
+  yes.before = [](ui::TaskDialog& dialog) {
+    ASSERT_NE(dialog.window(), nullptr);
+    ui::testing::SaveScreenshot(*dialog.window(),
+                                ui::testing::ScreenshotPath("controller", "storage_pool_question"));
+  };
+  script_.AnswerTaskDialog(yes);
+  ASSERT_EQ(connection_->GetAdvancedServerOptions()->GetDefaultStoragePoolPath(), "");
+  controller_.CheckDefaultStoragePoolPath(connection_);
+  ASSERT_EQ(script_.task_dialogs_shown().size(), 1u);
+  const ui::TaskDialogContents& question = script_.task_dialogs_shown()[0];
+  EXPECT_EQ(question.main_instruction + question.content,
+            "Storage pool is not configured!\r\nWould you like to set the default location of the "
+            "storage pool to My Computer\\C\\images?");
+  EXPECT_EQ(NodeOption(), "My Computer\\C\\images");
+  EXPECT_EQ(script_.unanswered(), 0);
 }
 
 }  // namespace

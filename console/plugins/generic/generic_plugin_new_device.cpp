@@ -1,5 +1,4 @@
 #include <cstdio>
-#include <limits>
 #include <memory>
 
 #include "console/controller/iconsole.h"
@@ -53,17 +52,28 @@ bool StartsWith(const std::string& text, const char* prefix) {
 }  // namespace
 
 std::string GenerateDeviceName(const std::string& prefix, const std::vector<std::string>& existing) {
-  long long largest = 0;
+  // The numbers are kept as digit texts: a server's name may hold more digits than any integer,
+  // and a number cut short could make the new name one that exists.
+  std::string largest = "0";
   for (const std::string& name : existing) {
     if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
-    long long number = 0;
-    for (std::size_t i = prefix.size(); i < name.size() && name[i] >= '0' && name[i] <= '9'; ++i) {
-      if (number > (std::numeric_limits<long long>::max() - 9) / 10) break;  // read while it fits
-      number = number * 10 + (name[i] - '0');
+    std::size_t first = prefix.size();
+    std::size_t end = first;
+    while (end < name.size() && name[end] >= '0' && name[end] <= '9') ++end;
+    while (first < end && name[first] == '0') ++first;
+    const std::string number = first < end ? name.substr(first, end - first) : std::string("0");
+    if (number.size() > largest.size() || (number.size() == largest.size() && number > largest)) {
+      largest = number;
     }
-    if (number > largest) largest = number;
   }
-  return prefix + std::to_string(largest + 1);
+  std::size_t digit = largest.size();
+  while (digit > 0 && largest[digit - 1] == '9') largest[--digit] = '0';
+  if (digit == 0) {
+    largest.insert(0, 1, '1');
+  } else {
+    ++largest[digit - 1];
+  }
+  return prefix + largest;
 }
 
 std::string NewDiskId() {

@@ -10,10 +10,12 @@
 #include "foundation/text/time_text.h"
 #include "foundation/values/parameters.h"
 #include "foundation/values/text_compare.h"
+#include "platform/os/time.h"
 
 namespace {
 
 constexpr int kBytes = 0;
+constexpr int kMegabytes = 2;
 constexpr uint64_t kLowPartRange = uint64_t{1} << 32;
 
 std::string SourceValue(const PropertyFunctionParam& param, const IParameters& device) {
@@ -52,8 +54,14 @@ std::string CalculateSizeInMB(const PropertyFunction& function, const IParameter
   return SizeText(quantity, sourceUnit);
 }
 
+// The local date of a server's time stamp; none for a stamp beyond the dates the clock holds,
+// which would wrap around into a wrong date.
+std::string DateTimeText(int64_t seconds) {
+  return os::FileTimeFromUnixSeconds(seconds) ? FormatLocalDateTime(seconds) : std::string();
+}
+
 std::string DateTimeOrKey(int64_t seconds, const std::string& key) {
-  if (seconds != 0) return FormatLocalDateTime(seconds);
+  if (seconds != 0) return DateTimeText(seconds);
   return key.empty() ? std::string() : GetLocalizationManager().GetText(key);
 }
 
@@ -95,7 +103,10 @@ std::string BuiltIn(const PropertyFunction& function, const IParameters& device,
   const PropertyFunctionParam& first = function.params.front();
   const std::string value = SourceValue(first, device);
   if (EqualsIgnoringCase(name, "CalculateSizeFromMB")) {
-    return value.empty() ? std::string() : SizeText(StrToUInt64(value) * 1048576u, kBytes);
+    if (value.empty()) return {};
+    // Counted from megabytes: in bytes, a server's largest sizes would wrap around.
+    const uint64_t megabytes = StrToUInt64(value);
+    return megabytes == 0 ? SizeText(0, kBytes) : SizeText(megabytes, kMegabytes);
   }
   if (EqualsIgnoringCase(name, "ConvertToDateTime")) return DateTimeOrKey(StrToInt64(value, 0), first.text);
   if (EqualsIgnoringCase(name, "FormatCTime")) {
@@ -104,9 +115,10 @@ std::string BuiltIn(const PropertyFunction& function, const IParameters& device,
         pluginLanguage != nullptr ? *pluginLanguage : static_cast<const ILanguageDataProvider&>(GetLocalizationManager());
     std::string format = language.GetText(first.text);
     const int64_t seconds = StrToInt64(SourceValue(function.params[1], device), 0);
-    if (seconds == 0) return {};
+    const std::string date = seconds != 0 ? DateTimeText(seconds) : std::string();
+    if (date.empty()) return {};
     const std::size_t slot = format.find("%s");
-    if (slot != std::string::npos) format.replace(slot, 2, FormatLocalDateTime(seconds));
+    if (slot != std::string::npos) format.replace(slot, 2, date);
     return format;
   }
   if (EqualsIgnoringCase(name, "AddSectorSizeUnits")) {

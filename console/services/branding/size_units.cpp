@@ -31,7 +31,8 @@ uint64_t MultiplyOut(uint64_t size, int steps) {
 
 int GetSizeUnitExponent(uint64_t size, int start) {
   int exponent = start;
-  while (size >= 1024) {
+  // No unit above the largest has a name: a larger size counts in the largest.
+  while (size >= 1024 && exponent < kLargestExponent) {
     size /= 1024;
     ++exponent;
   }

@@ -12,7 +12,8 @@
 // console's localisation manager, so the functions that use them run where it may be read (the
 // UI thread); the others run on any thread.
 
-// `start` plus the number of whole 1024-steps in `size` (0 below 1024, 1 below 1024², ...).
+// `start` plus the number of whole 1024-steps in `size` (0 below 1024, 1 below 1024², ...), at
+// most the exponent of the largest unit (petabytes).
 int GetSizeUnitExponent(uint64_t size, int start = 0);
 
 // `size` in unit `source` expressed in unit `target`. To a larger unit the result is rounded

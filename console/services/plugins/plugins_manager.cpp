@@ -1,5 +1,6 @@
 #include "console/services/plugins/plugins_manager.h"
 
+#include <filesystem>
 #include <stdexcept>
 
 #include "console/model/configuration_manager.h"
@@ -29,7 +30,14 @@ std::vector<std::string> FilesMatching(const std::string& folder, const char* pa
   os::ListFolder(folder, pattern, &entries);
   std::vector<std::string> names;
   for (const os::DirectoryEntry& entry : entries) {
-    if (!entry.info.directory) names.push_back(entry.name);
+    if (entry.info.directory) continue;
+    // Opening a FIFO or a device would wait for a writer or never end.
+    std::error_code error;
+    if (std::filesystem::is_regular_file(folder + entry.name, error)) {
+      names.push_back(entry.name);
+    } else {
+      GetLogManager().LogWarning("Not a regular file, not loaded: " + folder + entry.name);
+    }
   }
   return names;
 }

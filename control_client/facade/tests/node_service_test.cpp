@@ -156,6 +156,37 @@ TEST_F(NodeServiceTest, TheImageFolderBrowserAnswersUnderBothNames) {
   EXPECT_FALSE(response.IsOK());
 }
 
+// The browser suggests where images go by default: its image folder as clients name it, which
+// lists and takes new folders; with the folder gone it has nothing to suggest, and says so.
+TEST_F(NodeServiceTest, TheBrowserSuggestsItsImageFolderForTheStoragePool) {
+  CLVResponse suggestion;
+  suggestion.SetResultKey("PathForDefaultStoragePool");
+  ASSERT_EQ(LumivaneFacade::DetectDefaultStoragePoolPath(host_, &suggestion, 0), 0);
+  ASSERT_TRUE(suggestion.IsOK()) << suggestion.GetDescription();
+  const std::string path = suggestion.GetResultValue();
+  EXPECT_EQ(path, "C:\\images");
+
+  CLVResponse listing;
+  listing.SetResultKey("ListDir");
+  ASSERT_EQ(LumivaneFacade::GetListDir(host_, &listing, path + "\\", 0), 0);
+  EXPECT_TRUE(listing.IsOK()) << listing.GetDescription();
+  LVCommandBuilder create("cmdCreateDir");
+  create.AddParam("filePath", path + "\\pool");
+  CLVResponse made;
+  ASSERT_EQ(LumivaneFacade::SendCommand(host_, &made, create.GetXml()), 0);
+  EXPECT_TRUE(made.IsOK()) << made.GetDescription();
+  const std::filesystem::path images = std::filesystem::path(data_.path()) / "volumes/C/images";
+  EXPECT_TRUE(std::filesystem::is_directory(images / "pool"));
+
+  std::filesystem::remove_all(images);
+  CLVResponse none;
+  none.SetResultKey("PathForDefaultStoragePool");
+  ASSERT_EQ(LumivaneFacade::DetectDefaultStoragePoolPath(host_, &none, 0), 0);
+  EXPECT_FALSE(none.IsOK()) << none.GetResultValue();
+  EXPECT_NE(none.GetDescription().find("DetectDefaultStoragePoolPath"), std::string::npos)
+      << none.GetDescription();
+}
+
 TEST_F(NodeServiceTest, TheServiceLogDownloadsAsItStandsOnTheServer) {
   ExpectServiceLogDownloads(host_, data_.path(), data_.path() + "/console/");
 }

@@ -467,5 +467,48 @@ TEST_F(BrowserRequestTest, AListingOfManyPagesReadsItsFolderOnce) {
   EXPECT_EQ(opens, 1);
 }
 
+// The default folder is the first one a client can create images in, named as the client names
+// it: folders without the create-images right, the folder of all drives, folders that are not
+// there (missing, a file, on a drive the node does not have, too long for a request to name)
+// are passed over.
+TEST_F(BrowserRequestTest, TheDefaultFolderIsTheFirstThatTakesImages) {
+  // With "C:\" in front, one character more than a request path may hold.
+  const std::string first(130, 'x');
+  const std::string second(kPathCapacity - 133, 'y');
+  const std::string unnameable = first + "\\" + second;
+  fs::create_directories(root_ / "C" / first / second);
+  struct Case {
+    const char* name;
+    ImageFolderTable table;
+    const char* suggested;  // null: none
+  };
+  const Case cases[] = {
+      {"the first", table_, "C:\\images"},
+      {"read-only first",
+       Table({Folder("C:\\images\\sub", 0x08, "ro", "img"), Folder("C:\\images", 0x1F, "im", "img")}),
+       "C:\\images"},
+      {"all drives first",
+       Table({Folder("*", 0x1F, "all", "*"), Folder("C:\\images\\sub\\", 0x01, "sub", "img")}),
+       "C:\\images\\sub"},
+      {"not there",
+       Table({Folder("C:\\gone", 0x1F, "gone", "img"), Folder("C:\\images\\a.img", 0x1F, "file", "img"),
+              Folder("Q:\\images", 0x1F, "q", "img"), Folder("C:\\", 0x1F, "drive", "img")}),
+       "C:\\"},
+      {"too long",
+       Table({Folder(("C:\\" + unnameable).c_str(), 0x1F, "long", "img"),
+              Folder("C:\\images", 0x1F, "images", "img")}),
+       "C:\\images"},
+      {"none", Table({Folder("C:\\images", 0x1E, "images", "img"), Folder("*", 0x1F, "all", "*")}),
+       nullptr},
+      {"empty", Table({}), nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = "unchanged";
+    EXPECT_EQ(Control_DetectDefaultFolder(c.table, &path), c.suggested ? kBrowseOk : kBrowseNoPath);
+    EXPECT_EQ(path, c.suggested ? c.suggested : "unchanged");
+  }
+}
+
 }  // namespace
 }  // namespace duplane

@@ -1,5 +1,8 @@
 #include "platform/storage_service/config/record_file.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 
 #include "platform/os/file.h"
@@ -112,6 +115,72 @@ std::optional<std::vector<Record>> ReadRecords(const std::string& path, std::str
   auto records = ParseRecords(*content, &fault);
   if (!records) *error = "'" + path + "': " + fault;
   return records;
+}
+
+bool ReadEachRecord(const std::string& path, std::size_t maxLine, const std::function<void(Record&&)>& take,
+                    std::string* error) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT) return true;
+    *error = "cannot read '" + path + "': " + os::ErrorText(os::SetThreadErrorForPath(errno, path));
+    return false;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    *error = "'" + path + "' is no regular file";
+    return false;
+  }
+  os::File file;
+  const os::ErrorCode opened =
+      file.Open(path, os::kAccessRead, os::kShareRead, os::FileDisposition::kOpenExisting);
+  if (opened == os::kErrorFileNotFound) return true;
+  if (opened != os::kErrorSuccess) {
+    *error = "cannot read '" + path + "': " + os::ErrorText(opened);
+    return false;
+  }
+  constexpr std::size_t kPiece = 1 << 20;
+  std::string piece(kPiece, '\0');
+  std::string line;
+  bool overlong = false;  // the line under way went beyond maxLine: passed over up to its end
+  size_t line_number = 0;
+  const auto finish_line = [&]() {
+    ++line_number;
+    const bool passed_over = overlong;
+    overlong = false;
+    if (passed_over) return true;
+    std::string fault;
+    auto records = ParseRecords(line, &fault);
+    line.clear();
+    if (!records) {
+      *error = "'" + path + "': line " + std::to_string(line_number) + " holds a malformed escape";
+      return false;
+    }
+    for (Record& record : *records) take(std::move(record));
+    return true;
+  };
+  for (;;) {
+    size_t done = 0;
+    const os::ErrorCode read = file.Read(piece.data(), piece.size(), &done);
+    if (read != os::kErrorSuccess) {
+      *error = "cannot read '" + path + "': " + os::ErrorText(read);
+      return false;
+    }
+    if (done == 0) break;
+    std::string_view rest(piece.data(), done);
+    while (!rest.empty()) {
+      const size_t end = rest.find('\n');
+      const std::string_view part = rest.substr(0, end);
+      if (!overlong && line.size() + part.size() <= maxLine) {
+        line.append(part);
+      } else {
+        overlong = true;
+        line.clear();
+      }
+      if (end == std::string_view::npos) break;
+      rest.remove_prefix(end + 1);
+      if (!finish_line()) return false;
+    }
+  }
+  return line.empty() && !overlong ? true : finish_line();
 }
 
 bool WriteRecords(const std::string& path, std::string_view header,

@@ -4,6 +4,8 @@
 // with "#" are comments. Pure functions, but for the two that read and replace a file.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +28,13 @@ std::optional<std::vector<Record>> ParseRecords(std::string_view text, std::stri
 // The records of the file at `path` (none for a missing file); nullopt with `error` naming the
 // file and what failed.
 std::optional<std::vector<Record>> ReadRecords(const std::string& path, std::string* error);
+// The records of the file at `path` handed to `take` one at a time, read a piece at a time so that
+// memory stays bounded however large the file is: a line longer than `maxLine` bytes is passed
+// over. A missing file has none; false with `error` for a path that is no regular file (a pipe
+// would block the read), a file that cannot be read or a malformed line (`take` may have had the
+// records before it).
+bool ReadEachRecord(const std::string& path, std::size_t maxLine, const std::function<void(Record&&)>& take,
+                    std::string* error);
 // Replaces the file's content with `records` under `header` in one step; false with `error`.
 bool WriteRecords(const std::string& path, std::string_view header, const std::vector<Record>& records,
                   std::string* error);

@@ -46,6 +46,7 @@
 #include "platform/ui/testing/screenshot.h"
 #include "platform/ui/testing/test_application.h"
 #include "platform/ui/window/window.h"
+#include "tests/support/control_peer/scripted_control_peer.h"
 
 namespace {
 
@@ -139,15 +140,16 @@ class DevicesFromServiceTest : public ::testing::Test {
                                    " -module:\"Du Plane\" -file:\"" + image + "\"");
     ASSERT_EQ(reply.rfind("200", 0), 0u) << reply;
   }
-  // The node's devices as the model reads them, with their LUNs and types.
-  std::vector<SharedPtr<Device>> ReadDevices() {
+  // The devices of `from` (the node when null) as the model reads them, with their LUNs and types.
+  std::vector<SharedPtr<Device>> ReadDevices(const HostID* from = nullptr) {
+    const HostID& host = from != nullptr ? *from : host_;
     CLVResponse response;
-    EXPECT_EQ(LumivaneFacade::GetListTargets(host_, &response, 0), 0);
+    EXPECT_EQ(LumivaneFacade::GetListTargets(host, &response, 0), 0);
     ForEachRecord(response.GetXmlText(), "Target", [&](const xml::XmlElement& element) {
       const SharedPtr<Target> target = CreateTargetFromXml(element);
       if (target.Get() != nullptr) connection_.targets.push_back(target);
     });
-    EXPECT_EQ(LumivaneFacade::GetListDevice(host_, &response, false, 0), 0);
+    EXPECT_EQ(LumivaneFacade::GetListDevice(host, &response, false, 0), 0);
     std::vector<SharedPtr<Device>> devices;
     ForEachRecord(response.GetXmlText(), "Device", [&](const xml::XmlElement& element) {
       const SharedPtr<Device> device = CreateDeviceFromXml(element, &connection_);
@@ -355,6 +357,88 @@ TEST_F(DevicesFromServiceTest, ADeviceOfNoLoadedDescriptionBelongsToTheUnknownPl
   EXPECT_EQ(properties[0]->GetName(), "file");
   EXPECT_EQ(properties[1]->GetName(), "DeviceHeaderPath");
   EXPECT_FALSE(properties[0]->GetRawValue(mirror.Get()).empty()) << "the mirror's image file shows";
+}
+
+// A server answering with values no real service gives: they show as what they are.
+TEST_F(DevicesFromServiceTest, HostileServerValuesShowAsText) {
+  using storage_service::control::ControlReply;
+  using test_support::ScriptedControlPeer;
+  ScriptedControlPeer peer;
+  std::string error;
+  ASSERT_TRUE(peer.Start(&error)) << error;
+  const HostID server(peer.address(), std::to_string(peer.control_port()));
+  CLVResponse login;
+  ASSERT_EQ(LumivaneFacade::Login(server, &login, "root", peer.password()), 0);
+
+  const std::string longName = "imagefile" + std::string(100000, '9');
+  const std::string markup = "<b>&amp;\"'</b>";
+  ControlReply devices;
+  devices.Field("DeviceName", longName).Field("DeviceId", "id1").Field("DeviceType", "Vorlanset")
+      .Field("TargetName", "iqn.hostile:t").Field("file", markup).Field("size", "1099511627776")
+      .Field("state", "0").Field("asyncmode", markup).Field("buffering", "no");
+  devices.Field("DeviceName", "Duplane-1").Field("DeviceId", "id2").Field("DeviceType", "Du Plane")
+      .Field("TargetName", "iqn.hostile:t").Field("state", "0").Field("size", "-5")
+      .Field("ha_synch_status", "99999999999999999999").Field("ha_partner_nodes_count", "2147483647")
+      .Field("ha_node_type", "-1");
+  devices.Field("DeviceName", "odd").Field("DeviceId", "id3").Field("DeviceType", markup)
+      .Field("TargetName", "iqn.hostile:t");
+  constexpr int kMany = 3000;
+  for (int i = 0; i < kMany; ++i) {
+    devices.Field("DeviceName", "imagefile" + std::to_string(i)).Field("DeviceId", "m" + std::to_string(i))
+        .Field("DeviceType", "Vorlanset").Field("TargetName", "iqn.hostile:t").Field("size", "18446744073709551615")
+        .Field("state", "0");
+  }
+  peer.Reply(ScriptedControlPeer::Match::kPrefix, "list -what:\"devices\"", devices);
+  peer.Reply(ScriptedControlPeer::Match::kPrefix, "list -what:\"targets\"",
+             ControlReply().Field("TargetName", "iqn.hostile:t").Field("TargetId", "iqn.hostile:t"));
+
+  PluginsManager& manager = GetPluginsManager();
+  manager.LoadAllPluginsFrom(kPluginsFolder);
+  manager.SetLanguage("en-us");
+  const std::vector<SharedPtr<Device>> read = ReadDevices(&server);
+  ASSERT_EQ(read.size(), static_cast<std::size_t>(kMany + 3));
+  const SharedPtr<Device> image = Named(read, longName);
+  const SharedPtr<Device> mirror = Named(read, "Duplane-1");
+  const SharedPtr<Device> odd = Named(read, "odd");
+  const SharedPtr<Device> many = Named(read, "imagefile0");
+  ASSERT_NE(image.Get(), nullptr) << "the whole long name";
+  ASSERT_NE(mirror.Get(), nullptr);
+  ASSERT_NE(odd.Get(), nullptr);
+  ASSERT_NE(many.Get(), nullptr);
+  EXPECT_EQ(manager.FindPluginForDevice(*odd), manager.Lookup(kUnknownPluginModuleId));
+  const ILanguageDataProvider* imageLanguage = nullptr;
+  const ILanguageDataProvider* mirrorLanguage = nullptr;
+  manager.FindPluginForDevice(*image)->GetLanguageDataProvider(&imageLanguage);
+  manager.FindPluginForDevice(*mirror)->GetLanguageDataProvider(&mirrorLanguage);
+  ASSERT_NE(imageLanguage, nullptr);
+  ASSERT_NE(mirrorLanguage, nullptr);
+
+  const std::vector<std::string> imageRows = Properties(*image, *imageLanguage);
+  EXPECT_EQ(imageRows, (std::vector<std::string>{"Name = " + longName, "Target = iqn.hostile:t",
+                                                 "Image file = " + markup, "Size = 1024 PB",
+                                                 "Asynchronous mode = " + markup, "Buffering = No"}));
+  EXPECT_EQ(Properties(*many, *imageLanguage),
+            (std::vector<std::string>{"Name = imagefile0", "Target = iqn.hostile:t", "Size = 17179869184 PB"}))
+      << "sizes beyond the units count in the largest";
+  EXPECT_EQ(image->GetStateText(), "The image file is open");
+  EXPECT_EQ(mirror->GetStateKind(), 0) << "no state of the description fits the status";
+  const std::vector<std::string> mirrorRows = Properties(*mirror, *mirrorLanguage);
+  ui::Menu mirrorMenu;
+  MenuContextMenuRegistrator mirrorEntries(mirrorMenu, nullptr);
+  manager.FindPluginForDevice(*mirror)->BuildContextMenu(mirror.Get(), &mirrorEntries);
+  EXPECT_GE(mirrorMenu.GetItemCount(), 4);
+
+  DevicesWindow window;
+  window.AddDevice(*image, imageLanguage->GetText(image->GetTypeCaption()));
+  window.AddDevice(*mirror, mirrorLanguage->GetText(mirror->GetTypeCaption()));
+  window.AddDevice(*odd, odd->GetDeviceType());
+  for (const std::string& row : imageRows) window.AddProperty("imagefile999...", row);
+  for (const std::string& row : mirrorRows) window.AddProperty("Duplane-1", row);
+  window.AddMenu("Duplane-1", mirrorMenu);
+  window.window().Show(true);
+  ui::testing::PumpUntil([&] { return window.window().IsVisible(); });
+  EXPECT_TRUE(ui::testing::SaveScreenshot(window.window(), ui::testing::ScreenshotPath("plugins", "hostile_devices")));
+  window.window().Destroy();
 }
 
 TEST_F(DevicesFromServiceTest, ANameWithACdataEndReachesTheServerWhole) {

@@ -3,6 +3,7 @@
 // console from it (device types, creation steps, states, menus, new devices, value functions).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -286,8 +287,18 @@ TEST_F(GenericPluginTest, NewDevicesAreNamedAndTheirAddCommandFilled) {
   const Case cases[] = {{{"disk", "disk2", "disk10x"}, "disk11"},
                         {{}, "disk1"},
                         {{"Disk5", "diskette", "disk"}, "disk1"},
-                        {{"disk99999999999999999999"}, "disk1000000000000000000"}};  // digits read while they fit
+                        {{"disk99999999999999999999"}, "disk100000000000000000000"},
+                        {{"disk007", "disk\u0663"}, "disk8"}};  // only ASCII digits count
   for (const Case& c : cases) EXPECT_EQ(GenerateDeviceName("disk", c.existing), c.name);
+
+  // Names a server may hold whose digits do not all fit: the new name is none of them.
+  const std::vector<std::vector<std::string>> crowded = {
+      {"disk9223372036854775799", "disk9223372036854775800"},
+      {"disk99999999999999999999", "disk1000000000000000000"}};
+  for (const std::vector<std::string>& existing : crowded) {
+    const std::string name = GenerateDeviceName("disk", existing);
+    EXPECT_EQ(std::count(existing.begin(), existing.end(), name), 0) << name;
+  }
 
   std::set<std::string> ids;
   const std::regex form("0000[0-7][0-9A-F]{3}");
@@ -359,6 +370,44 @@ TEST_F(GenericPluginTest, ValueFunctionsComputeFromTheDevice) {
   EXPECT_TRUE(std::regex_match(EvaluatePropertyFunction(&date, &device),
                                std::regex("19(69|70)-[01][0-9]-[0-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-5][0-9]")));
   EXPECT_EQ(EvaluatePropertyFunction(nullptr, &device), "");
+}
+
+TEST_F(GenericPluginTest, ServerTimesBeyondTheClockShowNoWrongDate) {
+  for (const char* stamp : {"922337203686", "99999999999999", "-99999999999999", "9223372036854775807"}) {
+    const FakeDevice device(FakeDevice::Values{{"t", stamp}});
+    const PropertyFunction date{"ConvertToDateTime", "", {{"x", "t", "IDS_NEVER"}}};
+    const PropertyFunction formatted{"FormatCTime", "", {{"x", "", "IDS_FORMAT"}, {"y", "t", ""}}};
+    EXPECT_EQ(EvaluatePropertyFunction(&date, &device), "") << stamp;
+    EXPECT_EQ(EvaluatePropertyFunction(&formatted, &device), "") << stamp;
+  }
+  const FakeDevice farOff(FakeDevice::Values{{"t", "32503680000"}});  // 3000-01-01 UTC
+  const PropertyFunction date{"ConvertToDateTime", "", {{"x", "t", ""}}};
+  EXPECT_TRUE(std::regex_match(EvaluatePropertyFunction(&date, &farOff), std::regex("(2999-12-31|3000-01-01) .*")))
+      << EvaluatePropertyFunction(&date, &farOff);
+}
+
+TEST_F(GenericPluginTest, HugeServerSizesKeepTheirValueAndUnit) {
+  const FakeDevice device(FakeDevice::Values{{"max", "18446744073709551615"},
+                                             {"over", "99999999999999999999"},
+                                             {"mb16e", "17592186044416"},
+                                             {"tb", "1048576"}});
+  const auto petabytes = [](const char* number) { return std::string(number) + " " + SizeUnitText(5, true); };
+  struct Case {
+    PropertyFunction function;
+    std::string value;
+  };
+  const Case cases[] = {
+      {{"CalculateSizeInMB", "", {{"lowPart", "max", ""}}}, petabytes("16384")},
+      {{"CalculateSizeInMB", "", {{"lowPart", "over", ""}}}, petabytes("16384")},
+      {{"CalculateSizeInMB", "", {{"lowPart", "tb", ""}, {"sourceType", "", "tb"}}}, petabytes("1024")},
+      {{"CalculateSizeInMB", "", {{"lowPart", "max", ""}, {"highPart", "max", ""}}}, petabytes("16384")},
+      {{"CalculateSizeFromMB", "", {{"x", "mb16e", ""}}}, petabytes("16384")},
+      {{"CalculateSizeFromMB", "", {{"x", "max", ""}}}, petabytes("17179869184")},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(EvaluatePropertyFunction(&c.function, &device), c.value)
+        << c.function.name << " of " << device.GetParameter(c.function.params.front().GetSource());
+  }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // with its reason, its line and its file.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -114,6 +116,23 @@ TEST_F(HostileDescriptionsTest, RejectedDescriptionsAreLoggedWithTheirFile) {
   }
 }
 
+// Files that never end or never open (a FIFO with no writer, a device) would hold the console's
+// start for ever: they are no description and no language file.
+TEST_F(HostileDescriptionsTest, FilesThatAreNoRegularFileAreRefusedWithoutWaiting) {
+  ASSERT_EQ(mkfifo((Folder() + "fifo.plg").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", Folder() + "zero.plg");
+  for (const char* name : {"fifo.plg", "zero.plg"}) {
+    EXPECT_EQ(std::unique_ptr<GenericPlugin>(LoadPluginFromXmlFile(Folder(), name, &schema_)), nullptr) << name;
+  }
+  fs::create_directories(Folder() + "Localizations");
+  ASSERT_EQ(mkfifo((Folder() + "Localizations/Language_en-us.xml").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", Folder() + "Localizations/Language_de-de.xml");
+  EXPECT_NE(Load("ok.plg", Root(kRequired)), nullptr) << "the description loads without its language files";
+  const std::string log = LogText();
+  EXPECT_NE(log.find("not a regular file"), std::string::npos) << log;
+  EXPECT_NE(log.find("fifo.plg"), std::string::npos) << log;
+}
+
 TEST_F(HostileDescriptionsTest, ExternalEntitiesAreNeverRead) {
   std::ofstream(folder_.path() + "/secret.txt") << "the secret";
   const auto plugin = Load(
@@ -188,3 +207,4 @@ TEST_F(HostileDescriptionsTest, BrokenExpressionsNeverCrashEvaluation) {
 }
 
 }  // namespace
+

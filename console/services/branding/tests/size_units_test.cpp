@@ -28,6 +28,8 @@ TEST_F(SizeUnits, ExponentsOfSizesAndUnitWords) {
   EXPECT_EQ(GetSizeUnitExponent(1023), 0);
   EXPECT_EQ(GetSizeUnitExponent(1024), 1);
   EXPECT_EQ(GetSizeUnitExponent(1024ull * 1024 * 1024, 1), 4);
+  EXPECT_EQ(GetSizeUnitExponent(UINT64_MAX), 5) << "petabytes are the largest unit with a name";
+  EXPECT_EQ(GetSizeUnitExponent(1024ull * 1024 * 1024, 4), 5);
   struct {
     const char* word;
     int exponent;

@@ -2,6 +2,8 @@
 // which are refused or logged, what they register, and that unloading leaves no plug-in alive.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -191,6 +193,20 @@ TEST_F(PluginsManagerTest, UnloadingDestroysEveryPluginAndARefusedOneAtOnce) {
     EXPECT_EQ(manager.Lookup(7), nullptr);
   }
   EXPECT_EQ(Alive(mirror), 0);
+}
+
+// A FIFO named like a module or a description would hold the console's start in its open.
+TEST_F(PluginsManagerTest, FilesThatAreNoRegularFileAreSkippedWithoutWaiting) {
+  fs::create_directories(plugins_ + "g_fifo");
+  ASSERT_EQ(mkfifo((plugins_ + "g_fifo/stuck.so").c_str(), 0600), 0);
+  fs::create_directories(plugins_ + "i_fifo");
+  ASSERT_EQ(mkfifo((plugins_ + "i_fifo/stuck.plg").c_str(), 0600), 0);
+  PluginsManager manager;
+  manager.LoadAllPluginsFrom(plugins_);
+  EXPECT_TRUE(manager.HasPlugin(13)) << "the other folders still load";
+  const std::string log = LogText();
+  EXPECT_NE(log.find("Not a regular file, not loaded: " + plugins_ + "g_fifo/stuck.so"), std::string::npos) << log;
+  EXPECT_NE(log.find("Not a regular file, not loaded: " + plugins_ + "i_fifo/stuck.plg"), std::string::npos) << log;
 }
 
 TEST_F(PluginsManagerTest, AMissingPluginsFolderLeavesTheBuiltInPluginAndAWarning) {

@@ -29,8 +29,9 @@ constexpr char kImageDeviceType[] = "Vorlanset";
 // address to these names go to it.
 constexpr char kBrowserModule[] = "Duplane";
 constexpr const char* kBrowserNames[] = {"FileBrowser", "Vorlanset"};
-constexpr const char* kBrowserRequests[] = {"CheckExists", "ImageDirs", "ListDir", "CreateDir",
-                                            "Delete",      "GetFreeSpace", "GetDiskSize"};
+constexpr const char* kBrowserRequests[] = {"CheckExists",  "ImageDirs",   "ListDir",
+                                            "CreateDir",    "Delete",      "GetFreeSpace",
+                                            "GetDiskSize",  "DetectDefaultStoragePoolPath"};
 // Options of "add" that describe the command, not the device.
 constexpr const char* kAddOnlyOptions[] = {"module", "alias"};
 

@@ -16,9 +16,7 @@
 namespace storage_service::control {
 namespace {
 
-struct Totals {
-  uint64_t commands = 0, bytesRead = 0, bytesWritten = 0;
-};
+using Totals = PerformanceHistory::Totals;
 
 void Add(Totals& totals, const DeviceTraffic& traffic) {
   totals.commands += traffic.read_commands + traffic.write_commands;
@@ -82,6 +80,17 @@ void Settle(std::deque<Sample>& samples) {
   while (samples.size() > kMaxPerformanceSamples) samples.pop_front();
 }
 
+// Adds a sample read from the file, settling now and then so that no more than two days' worth
+// wait (a file need not be in order of time).
+template <typename Sample>
+void KeepNewest(std::deque<Sample>& samples, const Sample& sample) {
+  samples.push_back(sample);
+  if (samples.size() > 2 * kMaxPerformanceSamples) Settle(samples);
+}
+
+// The longest line a history record can take; longer lines are no record and are passed over.
+constexpr std::size_t kMaxHistoryLine = 64 * 1024;
+
 template <typename Sample>
 std::vector<Sample> Between(const std::deque<Sample>& samples, uint64_t begin, uint64_t end) {
   std::vector<Sample> found;
@@ -122,30 +131,40 @@ std::string PerformanceHistory::HistoryPath() const {
 }
 
 void PerformanceHistory::Load() {
-  std::string error;
-  const std::optional<std::vector<Record>> records = ReadRecords(HistoryPath(), &error);
-  if (!records) {
-    // Kept aside rather than overwritten by the next save.
-    std::rename(HistoryPath().c_str(), (HistoryPath() + kUnreadableSuffix).c_str());
-    return;
-  }
-  std::lock_guard<std::mutex> hold(lock_);
-  for (const Record& record : *records) {
-    if (record.size() != 6) continue;
+  // Only the sources configured now are kept (the first round drops any other), each to its
+  // newest day, so a history file of any size takes bounded room.
+  std::map<SourceKey, std::deque<DataSample>> data;
+  for (const auto& [key, totals] : CurrentTotals()) data[key];
+  std::deque<SystemSample> system;
+  const auto take = [&](Record&& record) {
+    if (record.size() != 6) return;
     const std::string& kind = record[0];
     if (kind == kSystemRecord) {
-      if (const auto sample = SystemSampleOf(record)) system_.push_back(*sample);
-      continue;
+      if (const auto sample = SystemSampleOf(record)) KeepNewest(system, *sample);
+      return;
     }
     std::optional<SourceKey> key;
     if (kind == kServerRecord) key = SourceKey{Kind::kServer, kServerSource};
     if (kind == kTargetRecord && !record[1].empty()) key = SourceKey{Kind::kTarget, record[1]};
     if (kind == kDeviceRecord && !record[1].empty()) key = SourceKey{Kind::kDevice, record[1]};
-    const std::optional<DataSample> sample = DataSampleOf(record);
-    if (key && sample) sources_[*key].samples.push_back(*sample);
+    const auto source = key ? data.find(*key) : data.end();
+    if (source == data.end()) return;
+    if (const std::optional<DataSample> sample = DataSampleOf(record)) KeepNewest(source->second, *sample);
+  };
+  std::string error;
+  if (!ReadEachRecord(HistoryPath(), kMaxHistoryLine, take, &error)) {
+    // Kept aside rather than overwritten by the next save.
+    std::rename(HistoryPath().c_str(), (HistoryPath() + kUnreadableSuffix).c_str());
+    return;
   }
-  for (auto& [key, source] : sources_) Settle(source.samples);
-  Settle(system_);
+  std::lock_guard<std::mutex> hold(lock_);
+  for (auto& [key, samples] : data) {
+    if (samples.empty()) continue;
+    Settle(samples);
+    sources_[key].samples = std::move(samples);
+  }
+  Settle(system);
+  system_ = std::move(system);
 }
 
 void PerformanceHistory::Save() const {
@@ -188,9 +207,7 @@ uint32_t PerformanceHistory::Run() {
   }
 }
 
-void PerformanceHistory::TakeSamples() {
-  const uint64_t time = static_cast<uint64_t>(std::max<int64_t>(0, os::ToUnixSeconds(os::UtcNow())));
-  const uint64_t nowMs = os::MonotonicMilliseconds();
+std::map<PerformanceHistory::SourceKey, PerformanceHistory::Totals> PerformanceHistory::CurrentTotals() const {
   // The traffic of each device is read once, then added up for the server and each target.
   std::map<SourceKey, Totals> totals;
   Totals& server = totals[{Kind::kServer, kServerSource}];
@@ -209,6 +226,13 @@ void PerformanceHistory::TakeSamples() {
       if (const auto found = devices.find(device); found != devices.end()) Add(sum, found->second);
     }
   }
+  return totals;
+}
+
+void PerformanceHistory::TakeSamples() {
+  const uint64_t time = static_cast<uint64_t>(std::max<int64_t>(0, os::ToUnixSeconds(os::UtcNow())));
+  const uint64_t nowMs = os::MonotonicMilliseconds();
+  const std::map<SourceKey, Totals> totals = CurrentTotals();
   const std::optional<MachineLoad> load = ReadMachineLoad();
 
   std::lock_guard<std::mutex> hold(lock_);

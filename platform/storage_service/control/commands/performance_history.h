@@ -54,11 +54,17 @@ inline constexpr uint64_t kPerformanceSaveRounds = 300;
 // The history lives in DIR/performance.history (the service's record file form: "server",
 // "target" or "device" records of name, time, operations and the two bandwidths, "system"
 // records of time, the two loads and the memory in use): Start reads it before the first round
-// (lines that are not such records are passed over; a file that cannot be read or parsed is
-// renamed with kUnreadableSuffix and the history starts empty), the sampler saves it every
+// (lines that are not such records, and the samples of sources not configured, are passed over;
+// a file that is no regular file, cannot be read or parsed is renamed with kUnreadableSuffix and
+// the history starts empty), the sampler saves it every
 // kPerformanceSaveRounds rounds, and Stop saves it last. Start and Stop belong to the owner; the readers are safe from any thread.
 class PerformanceHistory {
  public:
+  // The totals of a source's counters.
+  struct Totals {
+    uint64_t commands = 0, bytesRead = 0, bytesWritten = 0;
+  };
+
   explicit PerformanceHistory(CommandServices& services);
   ~PerformanceHistory();  // Stop
   PerformanceHistory(const PerformanceHistory&) = delete;
@@ -89,6 +95,8 @@ class PerformanceHistory {
     std::deque<DataSample> samples;
     uint64_t commands = 0, bytesRead = 0, bytesWritten = 0;  // totals at the last sample
   };
+  // The totals counted now of each source configured now.
+  std::map<SourceKey, Totals> CurrentTotals() const;
   void TakeSamples();
   uint32_t Run();
   std::optional<std::vector<DataSample>> Samples(const SourceKey& key, uint64_t begin, uint64_t end) const;

@@ -3,13 +3,19 @@
 // until it is gone, the history read from the data folder at start and saved at stop, and
 // "queryperfdata" answering the records between two times.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
 
 #include "platform/os/clock.h"
+#include "platform/os/file_system.h"
 #include "platform/storage_service/control/commands/handler_support.h"
 #include "platform/storage_service/control/commands/performance_history.h"
 #include "platform/storage_service/control/commands/tests/commands_fixture.h"
@@ -43,12 +49,31 @@ class PerformanceHistoryTest : public CommandsFixture {
   void Rounds(int count) {
     for (int i = 0; i < count; ++i) Round();
   }
+  // In a child of its own: limits the process to what it has and `room` bytes more, restarts
+  // the history, and gives 0 when it holds the one server record the file has besides.
+  int StartWithRoomFor(rlim_t room) {
+    long pages = 0;
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (statm == nullptr || std::fscanf(statm, "%ld", &pages) != 1) return 2;
+    std::fclose(statm);
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + room;
+    if (setrlimit(RLIMIT_AS, &limit) != 0) return 3;
+    Restart();
+    const auto server = history_->DataSamples(kServerSource, 0, UINT64_MAX);
+    return server && server->size() == 2 && server->front().time == 5 && server->front().writeBandwidth == 3 ? 0 : 4;
+  }
   uint64_t Now() const { return static_cast<uint64_t>(os::ToUnixSeconds(clock_.UtcNow())); }
   std::string HistoryPath() const { return services_->dataFolder + "/" + kPerformanceHistoryFile; }
   // Stops the history, replaces its file with `text` and starts it again.
   void RestartWith(const std::string& text) {
     history_.reset();
     std::ofstream(HistoryPath(), std::ios::trunc) << text;
+    Restart();
+  }
+  // Starts a new history on the data folder as it stands (the one before stopped).
+  void Restart() {
+    history_.reset();
     history_ = std::make_unique<PerformanceHistory>(*services_);
     services_->performance = history_.get();
     std::string error;
@@ -139,6 +164,40 @@ TEST_F(PerformanceHistoryTest, AFileThatIsNoHistoryIsKeptAsideAndTheHistoryStart
   std::stringstream aside;
   aside << std::ifstream(HistoryPath() + kUnreadableSuffix).rdbuf();
   EXPECT_EQ(aside.str(), damaged);
+}
+
+TEST_F(PerformanceHistoryTest, APathThatIsNoRegularFileIsKeptAsideWithoutBeingRead) {
+  // A pipe would block the start for ever; a folder cannot be read.
+  struct Case {
+    const char* what;
+    std::function<int(const char*)> make;
+  };
+  const Case cases[] = {
+      {"a pipe", [](const char* path) { return mkfifo(path, 0600); }},
+      {"a folder", [](const char* path) { return mkdir(path, 0700); }},
+  };
+  for (const Case& c : cases) {
+    history_.reset();
+    std::remove(HistoryPath().c_str());
+    os::RemoveTree(HistoryPath() + kUnreadableSuffix);
+    ASSERT_EQ(c.make(HistoryPath().c_str()), 0) << c.what;
+    Restart();
+    EXPECT_EQ(history_->SystemSamples(0, UINT64_MAX).size(), 1u) << c.what;
+    struct stat aside {};
+    EXPECT_EQ(stat((HistoryPath() + kUnreadableSuffix).c_str(), &aside), 0) << c.what;
+    EXPECT_NE(access(HistoryPath().c_str(), F_OK), 0) << c.what << " is still in the file's place";
+  }
+}
+
+// The history is read a piece at a time: a file far larger than the room the process may take
+// (half a gigabyte of hole, one line without end) is passed over up to the record after it.
+TEST_F(PerformanceHistoryTest, AHistoryFileLargerThanTheRoomLeftIsReadInBoundedRoom) {
+  history_.reset();
+  std::ofstream(HistoryPath(), std::ios::trunc).close();
+  constexpr off_t kFileSize = off_t{1} << 29;
+  ASSERT_EQ(truncate(HistoryPath().c_str(), kFileSize), 0);
+  std::ofstream(HistoryPath(), std::ios::app) << "\nserver\t\t5\t1\t2\t3\n";
+  EXPECT_EXIT(_exit(StartWithRoomFor(kFileSize / 4)), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(PerformanceHistoryTest, ATargetHasSamplesWhileItIsConfigured) {
