@@ -24,34 +24,17 @@ constexpr uint8_t kAscVendorVersion = 0xA1;
 constexpr uint8_t kAscNotReady = 0x04;
 constexpr uint32_t kReplicationStatsLength = 32;
 
-enum class Sender { kPartner, kUnknown, kUnauthenticated };
-
-// The partner that sent `command`, by the initiator name of its session and, where the partner's
-// links use CHAP, by the CHAP name the service checked at the session's login.
-Sender IdentifySender(CHADevice& device, const ssc::LUMIVANE_SCSI_COMMAND& command,
-                      std::string* name, std::atomic<bool>* name_only_noted) {
+// The partner that sent `command`: its session's initiator name in `*name`.
+SessionKind IdentifySender(CHADevice& device, const ssc::LUMIVANE_SCSI_COMMAND& command,
+                           std::string* name) {
   const ssc::SessionInfo* session = ssc::FindSessionEntry(command.m_SessionInfo);
-  if (session == nullptr || session->InitiatorName == nullptr) return Sender::kUnknown;
-  *name = session->InitiatorName;
-  std::string link_chap_user;
-  if (!device.FindPartnerNodeByTargetName(*name, &link_chap_user)) return Sender::kUnknown;
-  if (link_chap_user.empty()) {
-    if (!name_only_noted->exchange(true)) {
-      LogAlways("%s: The partner links of %s use no CHAP: partner commands are told apart by the "
-                "initiator name only.",
-                "CHADevice::OnScsiOp_CustomControl", device.TargetName().c_str());
-    }
-    return Sender::kPartner;
-  }
-  const ssc::SessionAuthentication* login = ssc::FindAuthenticationEntry(command.m_SessionInfo);
-  if (login == nullptr || login->ChapUser == nullptr || link_chap_user != login->ChapUser) {
-    return Sender::kUnauthenticated;
-  }
-  return Sender::kPartner;
+  name->assign(session != nullptr && session->InitiatorName != nullptr ? session->InitiatorName
+                                                                       : "");
+  return session != nullptr ? device.ClassifySession(session) : SessionKind::kClient;
 }
 
-void LogRefusedSender(const char* method, Sender sender, const std::string& name) {
-  if (sender == Sender::kUnauthenticated) {
+void LogRefusedSender(const char* method, SessionKind sender, const std::string& name) {
+  if (sender == SessionKind::kImpostor) {
     LogAlways("%s: The request of '%s' was refused: its session did not log in as the CHAP user "
               "of that partner's links!",
               method, name.c_str());
@@ -89,6 +72,25 @@ bool CHADevice::FindPartnerNodeByTargetName(const std::string& name,
   return false;
 }
 
+SessionKind CHADevice::ClassifySession(const ssc::SessionInfo* session) {
+  if (session == nullptr || session->InitiatorName == nullptr) return SessionKind::kClient;
+  std::string link_chap_user;
+  if (!FindPartnerNodeByTargetName(session->InitiatorName, &link_chap_user)) {
+    return SessionKind::kClient;
+  }
+  if (link_chap_user.empty()) {
+    if (!name_only_noted_.exchange(true)) {
+      LogAlways("%s: The partner links of %s use no CHAP: partner commands are told apart by the "
+                "initiator name only.",
+                "CHADevice::ClassifySession", TargetName().c_str());
+    }
+    return SessionKind::kPartner;
+  }
+  return session->LoginChapUser != nullptr && link_chap_user == session->LoginChapUser
+             ? SessionKind::kPartner
+             : SessionKind::kImpostor;
+}
+
 void CHADevice::ShutdownCurrentNode(bool close_client_connections, bool, CHAPartnerNode*, bool) {
   LogAlways("%s: The current node of %s stops serving its clients.",
             "CHADevice::ShutdownCurrentNode", TargetName().c_str());
@@ -114,8 +116,8 @@ void CHADevice::OnScsiOp_CustomControl(ssc::LUMIVANE_SCSI_COMMAND* p_pSsc) {
   LV_ASSERT(p_pSsc != nullptr);
   if (p_pSsc == nullptr) return;
   std::string sender;
-  const Sender who = IdentifySender(*this, *p_pSsc, &sender, &name_only_noted_);
-  if (who != Sender::kPartner) {
+  const SessionKind who = IdentifySender(*this, *p_pSsc, &sender);
+  if (who != SessionKind::kPartner) {
     LogRefusedSender(kName, who, sender);
     SscPort_BuildErrorSense(p_pSsc, ssc::kSenseNoSense, 0, 0);
     return;
@@ -205,8 +207,8 @@ uint32_t CHADevice::OnScsiOp_CustomWrite(CSscRequestTask* p_pSscRequestTask) {
   if (p_pSscRequestTask == nullptr || p_pSscRequestTask->GetSsc() == nullptr) return 0;
   ssc::LUMIVANE_SCSI_COMMAND* command = p_pSscRequestTask->GetSsc();
   std::string sender;
-  const Sender who = IdentifySender(*this, *command, &sender, &name_only_noted_);
-  if (who != Sender::kPartner) {
+  const SessionKind who = IdentifySender(*this, *command, &sender);
+  if (who != SessionKind::kPartner) {
     // A mirror write from anyone but a partner would change one node's copy alone.
     LogRefusedSender(kName, who, sender);
     SscPort_BuildErrorSense(command, ssc::kSenseIllegalRequest, 0x20, 0);

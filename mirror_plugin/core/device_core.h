@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "mirror_plugin/core/client_write_blocker.h"
 #include "mirror_plugin/core/device_records.h"
 #include "mirror_plugin/core/ha_enumerations.h"
 #include "mirror_plugin/core/ha_storage_device.h"
@@ -30,6 +31,7 @@
 #include "mirror_plugin/link/partner_node_owner.h"
 #include "mirror_plugin/runtime/available_actions.h"
 #include "mirror_plugin/runtime/locks.h"
+#include "mirror_plugin/tasks/task_pool.h"
 #include "platform/storage_service/plugin_api/scsi_command.h"
 #include "platform/storage_service/plugin_api/service_callback.h"
 #include "platform/storage_service/plugin_api/session_info.h"
@@ -49,6 +51,12 @@ class CSscRequestTask;
 class HeaderDocument;
 class HeaderNodeRef;
 class ResLunSessionEngine;
+struct LockedBlockGuid;
+
+// Who a session is, by the sender rule: a partner is a session whose initiator name is exactly
+// a partner's node name and, where that partner's links use CHAP, that logged in as their CHAP
+// user; a session with a partner's name that did not is an impostor; every other is a client.
+enum class SessionKind { kClient, kPartner, kImpostor };
 
 // The device's flags (SetFlag, GetFlag): bit 0 hides the device from the SMI-S provider.
 inline constexpr uint64_t kFlagSmisHidden = 1;
@@ -176,10 +184,48 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // not close). Flags: bit 0 the device was removed, bit 1 its header is deleted, bit 2 the
   // storage would be deleted (not supported: kept, and logged).
   virtual uint32_t CloseDevice(DeviceDescriptor* descriptor, uint32_t flags);
+  // A session that logs in to the device's target: 0 accepted (a partner's always), 5 refused
+  // (an impostor of a partner, a heartbeat or witness node, an unknown node type), 8 when its
+  // reservation record cannot be had, 21 while the node is not active (unless the node's
+  // shutdown keeps client sessions), 170 on an asynchronous replica not fixed at a point in
+  // time. A client session of a synchronous mirror is registered at every synchronous partner.
   virtual uint32_t RegisterSession(ssc::SessionInfo* session);
+  // The session has ended; a client's end is told to the synchronous partners and the
+  // reservation engine. 0.
   virtual uint32_t UnregisterSession(ssc::SessionInfo* session);
+  // Takes a command of the service: 0 (it is completed through `routine` exactly once, now or
+  // later), 14 when no request task can be had (it is not completed then), 87 for a command
+  // without routine or sense buffer.
   virtual uint32_t SscDispatch(ssc::LUMIVANE_SCSI_COMMAND* command, ssc::CompletionRoutine routine,
                                void* context);
+  // The sender rule for `session` (null: no session, a client).
+  SessionKind ClassifySession(const ssc::SessionInfo* session);
+
+  // The client-write blocker (client_write_blocker.h). Block returns when no counted write is
+  // in flight; the blocker is passed by every command that SscDispatch takes.
+  void block_client_internal_writes() { write_blocker_.Block(); }
+  void unblock_client_internal_writes() { write_blocker_.Unblock(); }
+  void go_through_client_internal_writes_blocker(CSscRequestTask* task);
+  const ClientWriteBlocker& write_blocker() const { return write_blocker_; }
+
+  // The decision about a partner that did not take a command. The failover rules come with the
+  // partner failure resolution; until then the failure is only logged.
+  virtual void SolvePartnerCmdSendFailure(CHAPartnerNode* partner, bool want_shutdown);
+
+  // Broadcasts to the partners, one after the other in list order under the partner list's
+  // reader lock; a failed send goes to SolvePartnerCmdSendFailure (the deletion's is only
+  // logged). The synchronous mirrors without a valid synchronisation connection are passed
+  // over, and so is the partner of `priority` for the retransmission switch.
+  void SendReservationRequestToPartners(const char* p_pszTargetName, uint32_t p_dwSessionId,
+                                        const char* p_pszInitiatorNameIsid,
+                                        const ssc::LUMIVANE_SCSI_COMMAND* p_pSsc);
+  void SendCAWControlCommandToPartners(uint32_t command_id, const LockedBlockGuid& block,
+                                       uint64_t start_sector, uint32_t sectors);
+  void SendRetransmissionClientTrafficOnOffForPartnerToPartners(uint8_t priority, bool enable);
+  // Has the service remove the device's target (and what the flags say) on a thread of its own:
+  // 0 when the thread was started, else the system's error.
+  uint32_t RemoveTargetAndDevices(uint32_t target, uint32_t devices, uint32_t stored_data,
+                                  uint32_t service_data);
 
   // The opcode dispatch of a request task: 997 when asynchronous parts will finish the command
   // through the task's reference count, 0 when the command's status is set now.
@@ -244,6 +290,8 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
                                        uint32_t priority);
   virtual uint32_t RemovePartnerInterface(const std::string& partner, uint32_t channel_type,
                                           const std::string& address, uint16_t port);
+  // Every partner of any node type is asked to delete the target and its devices: 0 (a failed
+  // partner is logged).
   virtual uint32_t SendDeleteTargetDevicesToPartners(uint32_t target, uint32_t devices,
                                                      uint32_t stored_data, uint32_t service_data);
   virtual uint32_t SendOneTimeAuthRequestToPartner(const std::string& partner, std::string* login,
@@ -390,6 +438,20 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // line with the storage, the INQUIRY data and the SCSI extensions. `*storage_taken` tells
   // whether the storage handed in now belongs to the device.
   uint32_t InitStorage_i(const DeviceCreation& creation, bool* storage_taken);
+  // The opcode dispatch's parts: the client's admission on an inactive node, the reservation
+  // check of a client command, and the table of handlers. Each is true (or 0) when the command
+  // is finished.
+  bool AbortOnInactiveNode(ssc::LUMIVANE_SCSI_COMMAND* command);
+  bool CheckReservations(const ssc::SessionInfo& session, ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t DispatchOpcode(CSscRequestTask* task);
+  uint32_t DispatchShadowCopyCommand(ssc::LUMIVANE_SCSI_COMMAND* command);
+  // The handlers the client commands' issue brings: until then the command goes to the
+  // underlying storage as it came, and completes from there (997; 0 when it cannot be sent).
+  uint32_t ExecuteOnStorage(CSscRequestTask* task);
+  static void StorageExecuted(void* task);
+  // The reservation engine's part of a session's start and end: 0 or 8.
+  uint32_t RegisterReservationSession(const ssc::SessionInfo& session);
+  void EndReservationSession(const ssc::SessionInfo& session);
   // Takes the device out of the module's count of automatic synchronisations, once.
   void LeaveAutoSyncCount();
   // Brings the header in line with the storage: the local storage (an "lvdsk" one renamed), the
@@ -477,6 +539,12 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   std::atomic<bool> pre_close_device_{false};
   std::atomic<bool> pre_detach_device_{false};
   std::atomic<bool> device_closing_{false};
+
+  ClientWriteBlocker write_blocker_;
+  // Request tasks for reuse: one pool for the partners' commands, one for the others. The
+  // device owns the tasks its pools hold.
+  CTaskPool m_PartnerTaskPool;
+  CTaskPool m_ClientTaskPool;
 
   std::mutex tasks_lock_;
   std::vector<CAsyncTaskCustom*> tasks_;  // owned, guarded by tasks_lock_

@@ -1,69 +1,285 @@
-// The road of a request task through the device: its opcode dispatch and the completion of its
-// command to the service.
+// The road of a SCSI command through the device: its request task from the right pool, the
+// client-write blocker, the opcode dispatch (with the client's admission on an inactive node
+// and its reservation check) and the completion of the command to the service.
+#include <new>
+
 #include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/runtime/function_tracer.h"
 #include "mirror_plugin/runtime/scsi_opcode_names.h"
 #include "mirror_plugin/runtime/scsi_sense.h"
 #include "mirror_plugin/runtime/service_log.h"
 #include "mirror_plugin/tasks/ssc_request_task.h"
+#include "mirror_plugin/vss_protocol/vss_command.h"
 #include "platform/storage_service/plugin_api/command_status.h"
 #include "platform/storage_service/plugin_api/scsi_command.h"
+#include "platform/storage_service/plugin_api/status.h"
 
 namespace duplane {
 namespace {
 
-constexpr uint8_t kFunctionAbort = 1;
+constexpr uint8_t kAscInvalidOperationCode = 0x20;
+constexpr uint8_t kAscLogicalUnitNotReady = 0x04;
+
+const char* InitiatorOf(const ssc::SessionInfo* session) {
+  return session != nullptr && session->InitiatorName != nullptr ? session->InitiatorName
+                                                                 : "internal";
+}
+
+void RefuseOperationCode(ssc::LUMIVANE_SCSI_COMMAND* command) {
+  SscPort_BuildErrorSense(command, ssc::kSenseIllegalRequest, kAscInvalidOperationCode, 0);
+}
 
 }  // namespace
+
+uint32_t CHADevice::SscDispatch(ssc::LUMIVANE_SCSI_COMMAND* command,
+                                ssc::CompletionRoutine routine, void* context) {
+  static const char kName[] = "CHADevice::SscDispatch";
+  FunctionTracer trace(kName);
+  LV_ASSERT(command != nullptr);
+  LV_ASSERT(routine != nullptr);
+  if (command == nullptr || routine == nullptr) return ssc::kStatusInvalidParameter;
+  LV_ASSERT(command->m_SenseInfoBuffer != nullptr);
+  LV_ASSERT(command->m_SenseInfoBufferLength >= ssc::kFixedSenseLength);
+  if (command->m_SenseInfoBuffer == nullptr ||
+      command->m_SenseInfoBufferLength < ssc::kFixedSenseLength) {
+    return ssc::kStatusInvalidParameter;
+  }
+  command->m_RequestStatus = ssc::kRequestPending;
+  const ssc::SessionInfo* session = ssc::FindSessionEntry(command->m_SessionInfo);
+  uint32_t type = kSscRequestInternal;
+  if (session != nullptr) {
+    type = ClassifySession(session) == SessionKind::kPartner ? kSscRequestFromPartner
+                                                             : kSscRequestFromClient;
+  }
+  CTaskPool* pool = type == kSscRequestFromPartner ? &m_PartnerTaskPool : &m_ClientTaskPool;
+  auto* task = static_cast<CSscRequestTask*>(pool->PopTask());
+  if (task == nullptr) task = new (std::nothrow) CSscRequestTask();
+  if (task == nullptr) {
+    LogAlways("%s: Unable to allocate the task object, out of resources!", kName);
+    return os::kErrorOutOfMemory;
+  }
+  LogDetail("%s: Received command(0x%02X) from '%s', pSscRequestTask = 0x%p, pTaskPool = 0x%p",
+            kName, command->m_Cdb[0], InitiatorOf(session), static_cast<void*>(task),
+            static_cast<void*>(pool));
+  task->Initialize(this, command, type, pool, routine, context);
+  command->m_RequestTask = task;
+  go_through_client_internal_writes_blocker(task);
+  // The SCSI filters (ALUA, COMPARE AND WRITE, copy offload) see client and internal commands
+  // first once they are built; none is present yet, which counts as each answering 0.
+  if (task->ExecuteTask() == 997) return ssc::kStatusSuccess;  // its completion finishes it
+  task->CompleteTask();
+  pool->PushTask(task);
+  return ssc::kStatusSuccess;
+}
+
+void CHADevice::go_through_client_internal_writes_blocker(CSscRequestTask* task) {
+  const ssc::LUMIVANE_SCSI_COMMAND* command = task->GetSsc();
+  write_blocker_.GoThrough(task->request_type(), command->m_Cdb[0], TargetName(),
+                           InitiatorOf(ssc::FindSessionEntry(command->m_SessionInfo)));
+}
 
 uint32_t CHADevice::SscRequestTaskExecute(CSscRequestTask* task) {
   static const char kName[] = "CHADevice::SscRequestTaskExecute";
   FunctionTracer trace(kName);
   ssc::LUMIVANE_SCSI_COMMAND* command = task->GetSsc();
+  const ssc::SessionInfo* session = ssc::FindSessionEntry(command->m_SessionInfo);
   command->m_RequestStatus = ssc::kRequestPending;
-  if (command->m_Function == kFunctionAbort) {
-    SscPort_BuildErrorSense(command, ssc::kSenseIllegalRequest, 0x20, 0);
-    return 0;
+  switch (command->m_Function) {
+    case ssc::kFunctionExecute:
+      break;
+    case ssc::kFunctionLogicalUnitReset:
+    case ssc::kFunctionTargetReset:
+      // The reset of the LUN comes with the client handlers; the storage carries it out now.
+      return ExecuteOnStorage(task);
+    default:
+      LogAlways("%s: Function %u is not supported (pSsc = %p)!\n", kName, command->m_Function,
+                static_cast<void*>(command));
+      RefuseOperationCode(command);
+      return 0;
   }
+  const uint8_t* cdb = command->m_Cdb;
+  LogDetail("%s: 0x%p, [0x%p, 0x%x], CDB: %02X %02X %02X %02X %02X %02X %02X %02X %02X %02X "
+            "%02X %02X %02X %02X %02X %02X",
+            kName, static_cast<void*>(command),
+            command->m_DataBuffers.Count != 0 && command->m_DataBuffers.Buffers != nullptr
+                ? command->m_DataBuffers.Buffers[0].Ptr
+                : nullptr,
+            command->m_DataTransferLength, cdb[0], cdb[1], cdb[2], cdb[3], cdb[4], cdb[5], cdb[6],
+            cdb[7], cdb[8], cdb[9], cdb[10], cdb[11], cdb[12], cdb[13], cdb[14], cdb[15]);
+  const char* target = session != nullptr && session->TargetName != nullptr ? session->TargetName
+                                                                            : "";
+  switch (task->request_type()) {
+    case kSscRequestFromClient:
+      LogDetail("%s: Client session request '%s' to target '%s'.", kName, InitiatorOf(session),
+                target);
+      if (AbortOnInactiveNode(command)) return 0;
+      if (CheckReservations(*session, command)) return 0;
+      break;
+    case kSscRequestFromPartner:
+      LogDetail("%s: Partner session request '%s' to target '%s'.", kName, InitiatorOf(session),
+                target);
+      break;
+    default:
+      LogDetail("%s: An internal request.", kName);
+      break;
+  }
+  return DispatchOpcode(task);
+}
+
+bool CHADevice::AbortOnInactiveNode(ssc::LUMIVANE_SCSI_COMMAND* command) {
+  static const char kName[] = "CHADevice::SscRequestTaskExecute";
+  if (node_type() == ASYNCH_REPLICA || get_is_node_active()) return false;
   switch (command->m_Cdb[0]) {
+    case 0x12:  // INQUIRY
+    case 0x25:  // READ CAPACITY(10)
+    case 0x9E:  // SERVICE ACTION IN(16)
+    case 0xA0:  // REPORT LUNS
+      LogDetail("%s: Pass the %s command further...", kName, ScsiOpcodeName(command->m_Cdb[0]));
+      return false;
+    default:
+      LogAlways("%s: Client's request will be aborted: the node is inactive "
+                "(ABORTED_COMMAND/LUN_NOT_READY).",
+                kName);
+      SscPort_BuildErrorSense(command, ssc::kSenseAbortedCommand, kAscLogicalUnitNotReady, 0);
+      return true;
+  }
+}
+
+uint32_t CHADevice::DispatchOpcode(CSscRequestTask* task) {
+  static const char kName[] = "CHADevice::SscRequestTaskExecute";
+  ssc::LUMIVANE_SCSI_COMMAND* command = task->GetSsc();
+  switch (command->m_Cdb[0]) {
+    case 0x00:  // TEST UNIT READY
+    case 0x03:  // REQUEST SENSE
+    case 0x08:  // READ(6)
+    case 0x28:  // READ(10)
+    case 0x88:  // READ(16)
+    case 0x0A:  // WRITE(6)
+    case 0x2A:  // WRITE(10)
+    case 0x2E:  // WRITE AND VERIFY(10)
+    case 0x8A:  // WRITE(16)
+    case 0x12:  // INQUIRY
+    case 0x13:  // VERIFY(6)
+    case 0x1A:  // MODE SENSE(6)
+    case 0x1B:  // START STOP UNIT
+    case 0x25:  // READ CAPACITY(10)
+    case 0x2F:  // VERIFY(10)
+    case 0x35:  // SYNCHRONIZE CACHE(10)
+    case 0x91:  // SYNCHRONIZE CACHE(16)
+    case 0x42:  // UNMAP
+    case 0x8F:  // VERIFY(16)
+    case 0x9E:  // SERVICE ACTION IN(16)
+    case 0xA0:  // REPORT LUNS
+      return ExecuteOnStorage(task);
+    case vss_protocol::kVssOperationCode:
+      return DispatchShadowCopyCommand(command);
+    case 0xF2:
+      return OnScsiOp_CustomWrite(task);
     case 0xF3:
       OnScsiOp_CustomControl(command);
       return 0;
-    case 0xF2:
-      return OnScsiOp_CustomWrite(task);
     default:
+      // READ(12) and WRITE(12) among them: a mirrored device does not take them.
+      LogAlways("%s: %s is not supported!", kName, ScsiOpcodeName(command->m_Cdb[0]));
+      RefuseOperationCode(command);
+      return 0;
+  }
+}
+
+uint32_t CHADevice::DispatchShadowCopyCommand(ssc::LUMIVANE_SCSI_COMMAND* command) {
+  static const char kName[] = "CHADevice::SscRequestTaskExecute";
+  if (!vss_protocol::IsSignedVssCdb(command->m_Cdb)) {
+    LogAlways("%s: LV_VSS_COMMAND: Invalid signature (%08x)!\n", kName,
+              vss_protocol::VssCdbWord(command->m_Cdb, vss_protocol::kVssSignatureOffset));
+    SscPort_BuildErrorSense(command, ssc::kSenseIllegalRequest, kAscInvalidFieldInCdb, 0);
+    return 0;
+  }
+  const uint8_t operation = command->m_Cdb[vss_protocol::kVssSubCodeOffset];
+  switch (operation) {
+    case vss_protocol::kVssCommitSnapshot:
+    case vss_protocol::kVssIsSnapshotNeeded:
+    case vss_protocol::kVssSnapshotInProgress:
+    case vss_protocol::kVssCommitSnapshotImplicitly:
+    case vss_protocol::kVssIsSnapshotsSupported:
+    case vss_protocol::kVssExposeSnapshot:
+    case vss_protocol::kVssHideSnapshot:
+    case vss_protocol::kVssGetLastSnapshotId:
+    case vss_protocol::kVssGetSerialIdOfSnapshot:
+    case vss_protocol::kVssAbort:
+    case vss_protocol::kVssPrepareSnapshot:
+      // The shadow-copy handlers come with the device's VSS commands; until then each is
+      // refused as no such operation, never answered as done.
+      LogAlways("%s: VSS command 0x%x is not available on this node yet!", kName, operation);
+      break;
+    default:
+      LogAlways("%s: VSS command 0x%x is not supported!", kName, operation);
       break;
   }
-  // The client handlers come with the mirrored core; until then every other opcode is refused.
-  LogAlways("%s: %s is not supported!", kName, ScsiOpcodeName(command->m_Cdb[0]));
-  SscPort_BuildErrorSense(command, ssc::kSenseIllegalRequest, 0x20, 0);
+  RefuseOperationCode(command);
   return 0;
+}
+
+uint32_t CHADevice::ExecuteOnStorage(CSscRequestTask* task) {
+  ssc::LUMIVANE_SCSI_COMMAND* command = task->GetSsc();
+  if (m_StorageDevice.interface() == nullptr ||
+      m_StorageDevice.ForwardSscCommand(command, &CHADevice::StorageExecuted, task) != 0) {
+    // A node without storage (heartbeat, witness) or storage that refused the command.
+    SscPort_BuildErrorSense(command, ssc::kSenseAbortedCommand, kAscLogicalUnitNotReady, 0);
+    return 0;
+  }
+  return 997;
+}
+
+void CHADevice::StorageExecuted(void* context) {
+  auto* task = static_cast<CSscRequestTask*>(context);
+  CTaskPool* pool = task->task_pool();
+  task->CompleteTask();
+  if (pool != nullptr) pool->PushTask(task);
 }
 
 void CHADevice::CompleteSscCommandRequest(ssc::LUMIVANE_SCSI_COMMAND* command,
                                           ssc::CompletionRoutine routine, void* context) {
   static const char kName[] = "CHADevice::CompleteSscCommandRequest";
   FunctionTracer trace(kName);
-  switch (command->m_ScsiStatus) {
+  LV_ASSERT(command != nullptr);
+  LV_ASSERT(routine != nullptr);
+  if (command == nullptr) return;
+  const auto* task = static_cast<const CSscRequestTask*>(command->m_RequestTask);
+  const uint32_t type = task != nullptr ? task->request_type() : 0;
+  // The filters see the result here once they are built (none is present yet).
+  const uint8_t status = command->m_ScsiStatus;
+  switch (status) {
     case ssc::kScsiGood:
+      command->m_RequestStatus = ssc::kRequestSuccess;
+      LogDetail("%s: (%X) SCSISTAT_GOOD.", kName, command->m_Cdb[0]);
+      break;
+    case ssc::kScsiCheckCondition: {
+      command->m_RequestStatus = ssc::kRequestErrorWithSense;
+      const uint8_t* sense = command->m_SenseInfoBuffer;
+      const bool has_sense = sense != nullptr && command->m_SenseInfoBufferLength >= 14;
+      LogDetail("%s: (%X) CHECK_CONDITION , sense: 0x%x 0x%x/0x%x returned.", kName,
+                command->m_Cdb[0], has_sense ? sense[2] & 0x0F : 0, has_sense ? sense[12] : 0,
+                has_sense ? sense[13] : 0);
+      break;
+    }
     case ssc::kScsiConditionMet:
     case 0x10:  // INTERMEDIATE
     case 0x14:  // INTERMEDIATE-CONDITION MET
       command->m_RequestStatus = ssc::kRequestSuccess;
-      break;
-    case ssc::kScsiCheckCondition:
-      command->m_RequestStatus = ssc::kRequestErrorWithSense;
+      LogDetail("%s:(%X) Good SCSI Status: (0x%X).", kName, command->m_Cdb[0], status);
       break;
     case ssc::kScsiBusy:
     case ssc::kScsiReservationConflict:
     case ssc::kScsiTaskSetFull:
       command->m_RequestStatus = ssc::kRequestBusy;
+      LogDetail("%s: (%X) Busy: SCSI status (0x%X)!", kName, command->m_Cdb[0], status);
       break;
     default:
-      LogAlways("%s: Unknown SCSI status (0x%X)!", kName, command->m_ScsiStatus);
+      LogAlways("%s: Unknown SCSI status (0x%X)!", kName, status);
       command->m_RequestStatus = ssc::kRequestError;
       break;
   }
+  if (IsHeldKindOfWrite(type, command->m_Cdb[0])) write_blocker_.WriteCompleted();
   if (routine != nullptr) routine(context);
 }
 

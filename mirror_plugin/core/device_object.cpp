@@ -39,29 +39,12 @@ CHADevice::CHADevice() : node_shutdown_type_(shutdown_type()) {}
 CHADevice::~CHADevice() {
   LeaveAutoSyncCount();
   CleanupPartners_i();
+  for (CTaskPool* pool : {&m_PartnerTaskPool, &m_ClientTaskPool}) {
+    while (CTask* task = pool->PopTask()) delete task;
+  }
   std::lock_guard hold(tasks_lock_);
   for (CAsyncTaskCustom* task : tasks_) delete task;
   tasks_.clear();
-}
-
-uint32_t CHADevice::RegisterSession(ssc::SessionInfo* session) {
-  const ssc::StorageDeviceInterface* storage = m_StorageDevice.interface();
-  return storage != nullptr ? storage->m_funcSscPort_RegisterSession(storage->m_hDevice, session)
-                            : ssc::kStatusInvalidParameter;
-}
-
-uint32_t CHADevice::UnregisterSession(ssc::SessionInfo* session) {
-  const ssc::StorageDeviceInterface* storage = m_StorageDevice.interface();
-  return storage != nullptr ? storage->m_funcSscPort_UnregisterSession(storage->m_hDevice, session)
-                            : ssc::kStatusInvalidParameter;
-}
-
-uint32_t CHADevice::SscDispatch(ssc::LUMIVANE_SCSI_COMMAND* command,
-                                ssc::CompletionRoutine routine, void* context) {
-  if (m_StorageDevice.interface() == nullptr || routine == nullptr) {
-    return ssc::kStatusInvalidParameter;
-  }
-  return m_StorageDevice.ForwardSscCommand(command, routine, context);
 }
 
 uint32_t CHADevice::GetDeviceInformation(DeviceInformation* out) {
@@ -179,11 +162,6 @@ uint32_t CHADevice::RemovePartnerInterface(const std::string&, uint32_t, const s
                                            uint16_t) {
   return os::kErrorNotFound;
 }
-uint32_t CHADevice::SendDeleteTargetDevicesToPartners(uint32_t, uint32_t, uint32_t, uint32_t) {
-  // Without partners there is nothing to delete at them.
-  return HasPartners() ? PartnersUnreachable("CHADevice::SendDeleteTargetDevicesToPartners")
-                       : os::kErrorSuccess;
-}
 uint32_t CHADevice::SendOneTimeAuthRequestToPartner(const std::string&, std::string*,
                                                     std::string*) {
   return os::kErrorNotFound;
@@ -290,7 +268,6 @@ uint32_t CHADevice::GetSynchronousHASnapshotListExcludedForDeletion(
 }
 uint32_t CHADevice::DeleteSynchronousSnapshot(uint32_t) { return os::kErrorNotFound; }
 void CHADevice::SetLastSyncSnapshotId(uint32_t, bool) {}
-void CHADevice::SendLastSynchronousSnapshotIdNotifyToPartners(uint32_t) {}
 
 uint64_t CHADevice::GetUniqueAsyncTaskID() {
   return uint64_t{node_number_} << 32 | (task_counter_.fetch_add(1) + 1);

@@ -66,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
   const bool chap_login = (input[17] & 4) != 0;
   sessions.list.TotalLength = sizeof sessions.list + (chap_login ? sizeof sessions.login : 0);
   sessions.list.Session = {sizeof(ssc::SessionInfo), ssc::kSessionEntry, 1, {}, 0,
-                           initiator.c_str(), {}, nullptr, nullptr, {}, 0, {}};
+                           initiator.c_str(), chap_login ? user.c_str() : nullptr, {},
+                           nullptr, nullptr, {}, 0, {}};
   sessions.login = {sizeof sessions.login, ssc::kAuthenticationEntry, 0, user.c_str()};
 
   for (uint8_t opcode : {uint8_t{0xF3}, uint8_t{0xF2}}) {

@@ -24,6 +24,17 @@ ScriptedAnswer CheckCondition(uint8_t key, uint8_t asc, uint8_t ascq) {
   return ScriptedAnswer{kCheckCondition, key, asc, ascq, {}};
 }
 
+ScriptedAnswer AnswerWords(std::initializer_list<uint32_t> words, size_t size) {
+  ScriptedAnswer answer = Good();
+  answer.data.assign(std::max(size, words.size() * 4), 0);
+  size_t at = 0;
+  for (uint32_t word : words) {
+    for (size_t i = 0; i < 4; ++i) answer.data[at + i] = static_cast<uint8_t>(word >> (8 * i));
+    at += 4;
+  }
+  return answer;
+}
+
 uint32_t ScriptedLun::RegisterSession(const SessionInfo& session) {
   {
     std::lock_guard<std::mutex> hold(lock_);

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -39,6 +40,8 @@ struct ScriptedAnswer {
 };
 ScriptedAnswer Good();
 ScriptedAnswer CheckCondition(uint8_t key, uint8_t asc, uint8_t ascq);
+// GOOD with the little-endian 32-bit `words` as its data, padded with zeros to `size` bytes.
+ScriptedAnswer AnswerWords(std::initializer_list<uint32_t> words, size_t size = 0);
 
 // A command as it arrived.
 struct ArrivedCommand {

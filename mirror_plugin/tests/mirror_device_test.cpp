@@ -274,10 +274,11 @@ TEST_F(MirrorDeviceTest, AClosedDeviceHasLeftTheSchedulerAndItsFlagsAreCarriedOu
 // dropped by the service when it ends: the plug-in is never handed the closed device's handle,
 // which names nothing any more (that crashed the service), and takes no new session on it.
 TEST_F(MirrorDeviceTest, ASessionThatOutlivesItsDevicesCloseNeverReachesThePlugin) {
-  CreateMirror(true);
+  CreateMirror();
+  // The partner's session: a client's would be refused by the node, which is not active.
   storage_service::iscsi::SessionInfo session;
   session.session_id = 9;
-  session.initiator_name = "iqn.2026-12.local.lumivane:partner";
+  session.initiator_name = "iqn.partner1";
   session.initiator_port_name = session.initiator_name + ",i,0x23d000000001";
   session.target_name = "iqn.2026-12.local.lumivane:mirror1";
   ASSERT_EQ(device_->RegisterSession(session), 0u);
@@ -379,8 +380,9 @@ TEST_F(MirrorDeviceTest, DeviceRequestsAnswerWithTheirTexts) {
       {{{"AddRemovePartnerInterface", ""}, {"Action", "ADD"}, {"ChannelType", "heartbeat"},
         {"PartnerTargetName", "iqn.p"}, {"IP", "127.0.0.2"}, {"Port", "3260"}},
        {{"AddRemovePartnerInterface", cannot}}},
+      // The deletion is asked of every partner; one that cannot be reached is only logged.
       {{{"DeleteTargetDevicesAtPartners", ""}, {"IsDeleteTarget", "1"}},
-       {{"DeleteTargetDevicesAtPartners", partner}}},
+       {{"DeleteTargetDevicesAtPartners", "Completed"}}},
       {{{"GetOneTimeAuthToPartner", "iqn.p"}}, {{"GetOneTimeAuthToPartner", cannot}}},
       {{{"Resize", "0"}}, {{"Resize", cannot}}},
       {{{"Resize", std::to_string(8u << 20)}}, {{"Resize", "Completed"}}},

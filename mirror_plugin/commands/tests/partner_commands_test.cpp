@@ -133,6 +133,7 @@ struct SessionList {
     bytes.list.Session.EntryKind = ssc::kSessionEntry;
     bytes.list.Session.InitiatorName = initiator.c_str();
     if (!user.empty()) {
+      bytes.list.Session.LoginChapUser = chap_user.c_str();
       bytes.login = {sizeof(ssc::SessionAuthentication), ssc::kAuthenticationEntry, 0,
                      chap_user.c_str()};
       bytes.list.TotalLength += sizeof bytes.login;

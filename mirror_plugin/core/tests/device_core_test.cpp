@@ -38,8 +38,10 @@ TEST(ModuleInitialisationTest, TheCasesOfTransportAndThreshold) {
     return 0u;
   };
   auto* log = reinterpret_cast<ssc::LoggerObject*>(&logger);
+  // A refused initialisation keeps the transport as it was (an earlier test may have set it).
+  const uint32_t transport = CHADevice::get_transport_type();
   EXPECT_EQ(CHADevice::initialize_module(log, nullptr, &context, 3, 9, 1), 87u);
-  EXPECT_EQ(CHADevice::get_transport_type(), 2u);
+  EXPECT_EQ(CHADevice::get_transport_type(), transport);
   EXPECT_EQ(CHADevice::replication_threshold(), 4u);
   EXPECT_EQ(CHADevice::service_callback(), nullptr);
   EXPECT_EQ(CHADevice::initialize_module(nullptr, callback, &context, 3, 9, 1), 87u);

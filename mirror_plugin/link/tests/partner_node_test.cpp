@@ -28,6 +28,7 @@
 namespace duplane {
 namespace {
 
+using testing::AnswerWords;
 using testing::CheckCondition;
 using testing::Good;
 using testing::ScriptedAnswer;
@@ -64,17 +65,6 @@ class RecordingDevice final : public HAPartnerNodeOwner {
   std::vector<HANotification> notifications_;
   uint32_t tasks_ = 0;
 };
-
-ScriptedAnswer AnswerWords(std::initializer_list<uint32_t> words, size_t size = 0) {
-  ScriptedAnswer answer = Good();
-  answer.data.assign(std::max(size, words.size() * 4), 0);
-  size_t at = 0;
-  for (uint32_t word : words) {
-    PutLittleEndian(answer.data.data() + at, word, 4);
-    at += 4;
-  }
-  return answer;
-}
 
 ChannelAddress PortalAt(uint16_t port) {
   ChannelAddress portal;

@@ -21,7 +21,8 @@ struct SessionInfo {
   uint8_t Isid[6];              // 8: the initiator's session identifier
   uint16_t sessId;              // 14: the target's session handle (TSIH)
   const char* InitiatorName;    // 16: iSCSI name of the initiator
-  uint8_t Reserved24[16];       // 24
+  const char* LoginChapUser;    // 24: the CHAP name the login proved; null without CHAP
+  uint8_t Reserved32[8];        // 32
   const char* initiatorNameIsid;  // 40: "<initiator name>,i,0x<ISID in 12 hex digits>"
   const char* TargetName;       // 48: the target the session is logged in to
   uint8_t Reserved56[12];       // 56
@@ -54,6 +55,7 @@ static_assert(offsetof(SessionInfo, SessionId) == 4);
 static_assert(offsetof(SessionInfo, Isid) == 8);
 static_assert(offsetof(SessionInfo, sessId) == 14);
 static_assert(offsetof(SessionInfo, InitiatorName) == 16);
+static_assert(offsetof(SessionInfo, LoginChapUser) == 24);
 static_assert(offsetof(SessionInfo, initiatorNameIsid) == 40);
 static_assert(offsetof(SessionInfo, TargetName) == 48);
 static_assert(offsetof(SessionInfo, InitiatorIpv4) == 68);

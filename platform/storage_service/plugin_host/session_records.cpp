@@ -38,6 +38,7 @@ void SessionRecord::Link() {
   entry.EntrySize = sizeof(ssc::SessionInfo);
   entry.EntryKind = ssc::kSessionEntry;
   entry.InitiatorName = initiator_name_.c_str();
+  entry.LoginChapUser = chap_ ? chap_user_.c_str() : nullptr;
   entry.initiatorNameIsid = initiator_port_name_.c_str();
   entry.TargetName = target_name_.c_str();
 }

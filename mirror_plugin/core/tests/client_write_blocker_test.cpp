@@ -1,0 +1,130 @@
+// The client-write blocker on the injectable clock: which commands it counts, how blocking waits
+// for the counted writes, how held writes are let go (by the unblock or by their own 30 s), and
+// that nothing else ever waits behind a held write.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "mirror_plugin/core/client_write_blocker.h"
+#include "mirror_plugin/runtime/tests/capture_logger.h"
+#include "mirror_plugin/tasks/ssc_request_task.h"
+#include "platform/os/clock.h"
+
+namespace duplane {
+namespace {
+
+constexpr char kBlockedTarget[] = "iqn.2026-12.local.lumivane:blocked";
+
+class BlockerTest : public ::testing::Test {
+ protected:
+  void Pass(uint32_t type, uint8_t opcode) { blocker_.GoThrough(type, opcode, kBlockedTarget, "client"); }
+  bool Logged(const std::string& text) const {
+    for (const std::string& line : logger_.lines()) {
+      if (line.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+  os::ManualClock clock_;
+  os::ScopedClockOverride clock_override_{clock_};
+  testing::CaptureLogger logger_;
+  testing::ScopedServiceLogger logger_override_{&logger_};
+  ClientWriteBlocker blocker_;
+};
+
+TEST_F(BlockerTest, OnlyClientAndInternalWritesAreCounted) {
+  struct Case {
+    uint32_t type;
+    uint8_t opcode;
+    bool counted;
+  };
+  const Case cases[] = {
+      {kSscRequestFromClient, 0x0A, true},  {kSscRequestFromClient, 0x2A, true},
+      {kSscRequestFromClient, 0xAA, true},  {kSscRequestFromClient, 0x8A, true},
+      {kSscRequestInternal, 0x2A, true},    {kSscRequestFromPartner, 0x2A, false},
+      {kSscRequestFromPartner, 0xF2, false}, {kSscRequestFromClient, 0x28, false},
+      {kSscRequestFromClient, 0x2E, false}, {kSscRequestFromClient, 0x12, false},
+  };
+  for (const Case& c : cases) {
+    Pass(c.type, c.opcode);
+    EXPECT_EQ(blocker_.in_flight(), c.counted ? 1 : 0) << c.type << " " << int(c.opcode);
+    EXPECT_EQ(IsHeldKindOfWrite(c.type, c.opcode), c.counted);
+    if (c.counted) blocker_.WriteCompleted();
+  }
+}
+
+TEST_F(BlockerTest, BlockingWaitsForTheCountedWritesAndReturnsWithinAPollOfTheLast) {
+  blocker_.Block();  // nothing in flight: at once, without sleeping on the standing clock
+  EXPECT_TRUE(blocker_.blocked());
+  blocker_.Unblock();
+
+  Pass(kSscRequestFromClient, 0x2A);
+  Pass(kSscRequestInternal, 0x8A);
+  std::atomic<bool> returned{false};
+  std::thread blocking([&] {
+    blocker_.Block();
+    returned = true;
+  });
+  clock_.AwaitSleepers(1);
+  blocker_.WriteCompleted();
+  clock_.Advance(kInFlightPollMs);
+  clock_.AwaitSleepers(1);  // one write is still in flight
+  EXPECT_FALSE(returned.load());
+  blocker_.WriteCompleted();
+  clock_.Advance(kInFlightPollMs);
+  blocking.join();
+  EXPECT_TRUE(returned.load());
+  EXPECT_EQ(blocker_.in_flight(), 0);
+}
+
+TEST_F(BlockerTest, AHeldWriteWaitsWhileReadsAndPartnerWritesPassAndTheUnblockLetsItGo) {
+  blocker_.Block();
+  std::atomic<bool> passed{false};
+  std::thread write([&] {
+    Pass(kSscRequestFromClient, 0x2A);
+    passed = true;
+  });
+  clock_.AwaitBlockedWaiters(1);
+  EXPECT_FALSE(passed.load());
+  EXPECT_EQ(blocker_.in_flight(), 0);
+  // Nothing else waits behind the held write, neither reads nor the partners' writes.
+  Pass(kSscRequestFromClient, 0x28);
+  Pass(kSscRequestFromPartner, 0x2A);
+  Pass(kSscRequestFromPartner, 0xF2);
+  EXPECT_TRUE(Logged("Traffic(0x2A) has been BLOCKED for target(" + std::string(kBlockedTarget) +
+                     ") from 'client'!"));
+  blocker_.Unblock();
+  write.join();
+  EXPECT_TRUE(passed.load());
+  EXPECT_EQ(blocker_.in_flight(), 1);  // counted like one that passed at once
+  EXPECT_TRUE(Logged("Traffic(0x2A) has been UNBLOCKED for target("));
+  blocker_.WriteCompleted();
+  blocker_.Block();  // idle again: at once
+  blocker_.Unblock();
+}
+
+TEST_F(BlockerTest, AWriteHeldFor30SecondsUnblocksTheDeviceForEveryWriteBehindIt) {
+  blocker_.Block();
+  std::thread first([&] { Pass(kSscRequestFromClient, 0x2A); });
+  clock_.AwaitBlockedWaiters(1);
+  clock_.Advance(10000);
+  std::thread second([&] { Pass(kSscRequestInternal, 0x0A); });
+  clock_.AwaitBlockedWaiters(2);
+  clock_.Advance(kHeldWriteTimeoutMs - 10000 - 1);
+  clock_.AwaitBlockedWaiters(2);
+  EXPECT_TRUE(blocker_.blocked());
+  clock_.Advance(1);
+  first.join();
+  second.join();  // released by the first one's unblock, not by its own time-out
+  EXPECT_FALSE(blocker_.blocked());
+  EXPECT_EQ(blocker_.in_flight(), 2);
+  EXPECT_TRUE(Logged("Timeout(30 sec) has occurred, traffic has been UNBLOCKED for target(" +
+                     std::string(kBlockedTarget) + ")!"));
+  Pass(kSscRequestFromClient, 0x2A);  // passes without waiting
+  EXPECT_EQ(blocker_.in_flight(), 3);
+}
+
+}  // namespace
+}  // namespace duplane

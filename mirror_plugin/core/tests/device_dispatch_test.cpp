@@ -1,0 +1,187 @@
+// Sessions and commands of a mirrored device over the real image-file device: who is admitted,
+// who is a partner, what a client may do on an inactive node, the opcodes the device refuses,
+// the completion statuses, and the buffers the device gives the service.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "mirror_plugin/core/tests/dispatch_device.h"
+#include "mirror_plugin/core/tests/image_device_host.h"
+#include "mirror_plugin/vss_protocol/vss_command.h"
+#include "platform/storage_service/plugin_api/command_status.h"
+
+namespace duplane::testing {
+namespace {
+
+constexpr char kPartner[] = "iqn.2026-12.local.lumivane:node-b";
+constexpr char kChapPartner[] = "iqn.2026-12.local.lumivane:node-c";
+constexpr char kClient[] = "iqn.2026-12.local.lumivane:client";
+
+const std::vector<uint8_t> kInquiry = {0x12, 0, 0, 0, 36, 0};
+const std::vector<uint8_t> kRead10 = {0x28, 0, 0, 0, 0, 0, 0, 0, 1, 0};
+const std::vector<uint8_t> kWrite10 = {0x2A, 0, 0, 0, 0, 0, 0, 0, 1, 0};
+
+class DeviceDispatchTest : public ImageDeviceHostTest {
+ protected:
+  void SetUp() override {
+    ImageDeviceHostTest::SetUp();
+    ASSERT_TRUE(Plain("disk", 1 << 20));
+    ASSERT_EQ(device_.BindStorage("disk"), 0u);
+    device_.AddPartnerNode(2, SYNCH_MIRROR, kPartner);
+    device_.AddPartnerNode(3, SYNCH_MIRROR, kChapPartner)->SetLinkChapUser("link-user");
+  }
+
+  DispatchDevice device_;
+};
+
+TEST_F(DeviceDispatchTest, SessionsAreAdmittedByTheSenderRuleAndTheNodesState) {
+  struct Case {
+    const char* initiator;
+    const char* chap;
+    bool active;
+    uint32_t result;
+  };
+  const Case cases[] = {
+      {kPartner, "", false, 0},                  // a partner even on an inactive node
+      {"IQN.2026-12.local.lumivane:NODE-B", "", false, 21},  // another case: a client
+      {kChapPartner, "link-user", false, 0},
+      {kChapPartner, "", false, 5},              // a partner's name without its links' login
+      {kChapPartner, "other-user", true, 5},
+      {kClient, "", false, 21},
+      {kClient, "", true, 0},
+  };
+  for (const Case& c : cases) {
+    device_.set_is_node_active(c.active);
+    TestSession session(c.initiator, c.chap);
+    EXPECT_EQ(device_.RegisterSession(session.entry()), c.result) << c.initiator << " " << c.chap;
+    EXPECT_EQ(device_.UnregisterSession(session.entry()), 0u);
+  }
+  // The accepted client's registration went to both synchronous partners, which cannot be
+  // reached here: each failure went to the failure decision, and the session stayed accepted.
+  EXPECT_EQ(device_.failures(), (std::vector<std::string>{kPartner, kChapPartner}));
+
+  DispatchDevice heartbeat(HEARTBEAT_NODE);
+  heartbeat.set_is_node_active(true);
+  TestSession client(kClient);
+  EXPECT_EQ(heartbeat.RegisterSession(client.entry()), 5u);
+}
+
+TEST_F(DeviceDispatchTest, AnInactiveNodeAnswersAClientsInformationOnlyAndServesItsPartners) {
+  TestSession client(kClient), partner(kPartner), impostor(kChapPartner, "other-user");
+  struct Case {
+    TestSession* session;
+    std::vector<uint8_t> cdb;
+    uint8_t status, key, asc;
+  };
+  const Case cases[] = {
+      {&client, kInquiry, 0x00, 0, 0},
+      {&client, {0x25, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 0x00, 0, 0},  // READ CAPACITY(10)
+      {&client, kRead10, 0x02, 0x0B, 0x04},
+      {&client, {0x00, 0, 0, 0, 0, 0}, 0x02, 0x0B, 0x04},        // TEST UNIT READY
+      {&impostor, kRead10, 0x02, 0x0B, 0x04},
+      {&partner, kRead10, 0x00, 0, 0},
+      {nullptr, kRead10, 0x00, 0, 0},                             // the service's own
+  };
+  for (const Case& c : cases) {
+    const Completed done = Dispatch(device_, c.session, c.cdb, {}, 512);
+    const char* who = c.session != nullptr ? c.session->initiator.c_str() : "internal";
+    ASSERT_EQ(done.dispatched, 0u);
+    EXPECT_EQ(done.scsi_status, c.status) << who << " " << int(c.cdb[0]);
+    if (c.status != 0) {
+      EXPECT_EQ(done.request_status, ssc::kRequestErrorWithSense);
+      EXPECT_EQ(done.key, c.key);
+      EXPECT_EQ(done.asc, c.asc);
+      EXPECT_EQ(done.ascq, 0);
+    } else {
+      EXPECT_EQ(done.request_status, ssc::kRequestSuccess);
+    }
+  }
+}
+
+TEST_F(DeviceDispatchTest, AnActiveNodeRefusesWhatAMirrorDoesNotTake) {
+  device_.set_is_node_active(true);
+  TestSession client(kClient);
+  std::vector<uint8_t> unsigned_vss(16, 0), unknown_vss(16, 0);
+  unsigned_vss[0] = vss_protocol::kVssOperationCode;
+  vss_protocol::BuildVssCdb(unknown_vss.data(), 8);
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> cdb;
+    uint8_t asc;
+  };
+  const Case cases[] = {
+      {"WRITE(12)", {0xAA, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0}, 0x20},
+      {"READ(12)", {0xA8, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0}, 0x20},
+      {"a partner data write from a client", {0xF2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0},
+       0x20},
+      {"a shadow-copy command without signature", unsigned_vss, 0x24},
+      {"shadow-copy operation 8", unknown_vss, 0x20},
+  };
+  for (const Case& c : cases) {
+    const Completed done = Dispatch(device_, &client, c.cdb, std::vector<uint8_t>(512, 0xEE));
+    EXPECT_EQ(done.scsi_status, 0x02) << c.what;
+    EXPECT_EQ(done.key, ssc::kSenseIllegalRequest) << c.what;
+    EXPECT_EQ(done.asc, c.asc) << c.what;
+  }
+  // The client's refused data write left the storage as it was.
+  const Completed read = Dispatch(device_, &client, kRead10, {}, 512);
+  EXPECT_EQ(read.scsi_status, 0x00);
+  EXPECT_EQ(read.data, std::vector<uint8_t>(512, 0));
+
+  // A client write is counted by the blocker until it completes.
+  EXPECT_EQ(Dispatch(device_, &client, kWrite10, std::vector<uint8_t>(512, 0x5A)).scsi_status, 0);
+  EXPECT_EQ(device_.write_blocker().in_flight(), 0);
+  EXPECT_EQ(Dispatch(device_, &client, kRead10, {}, 512).data, std::vector<uint8_t>(512, 0x5A));
+
+  // A command the service cannot be answered for is not taken.
+  ssc::LUMIVANE_SCSI_COMMAND bare{};
+  bare.m_Length = ssc::kScsiCommandLength;
+  EXPECT_EQ(device_.SscDispatch(&bare, [](void*) {}, nullptr), ssc::kStatusInvalidParameter);
+}
+
+TEST_F(DeviceDispatchTest, CompletionStatusesFollowTheScsiStatus) {
+  struct Case {
+    uint8_t scsi_status, request_status;
+  };
+  const Case cases[] = {{0x00, 1}, {0x02, 0x84}, {0x04, 1}, {0x10, 1}, {0x14, 1},
+                        {0x08, 5}, {0x18, 5},    {0x28, 5}, {0x40, 4}};
+  for (const Case& c : cases) {
+    ssc::LUMIVANE_SCSI_COMMAND command{};
+    command.m_ScsiStatus = c.scsi_status;
+    int calls = 0;
+    device_.CompleteSscCommandRequest(&command, [](void* n) { ++*static_cast<int*>(n); }, &calls);
+    EXPECT_EQ(command.m_RequestStatus, c.request_status) << int(c.scsi_status);
+    EXPECT_EQ(calls, 1);
+  }
+}
+
+TEST_F(DeviceDispatchTest, PreparedBuffersAreAlignedAndFreedOnlyWhenTheDevicesOwn) {
+  for (uint32_t length : {4096u, 5000u, 1u}) {
+    ssc::LUMIVANE_SCSI_COMMAND command{};
+    command.m_DataTransferLength = length;
+    ASSERT_EQ(CHADevice::SscPrepare(&command), 0u);
+    ASSERT_EQ(command.m_DataBuffers.Count, 1u);
+    const ssc::BufferDescriptor& buffer = command.m_DataBuffers.Buffers[0];
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(buffer.Ptr) % 4096, 0u) << length;
+    EXPECT_GE(buffer.Size, length);
+    EXPECT_NE(CHADevice::SscPrepare(&command), 0u);  // a buffer is there already
+    EXPECT_EQ(CHADevice::SscCommandCompleted(&command), 0u);
+    EXPECT_EQ(command.m_DataBuffers.Count, 0u);
+    EXPECT_EQ(command.m_DataBuffers.Buffers, nullptr);
+  }
+  ssc::LUMIVANE_SCSI_COMMAND empty{};
+  EXPECT_EQ(CHADevice::SscPrepare(&empty), 0u);
+  EXPECT_EQ(empty.m_DataBuffers.Count, 0u);
+  // A buffer of the service's own is left alone.
+  uint8_t own[16];
+  ssc::BufferDescriptor descriptor{16, 0, own};
+  ssc::LUMIVANE_SCSI_COMMAND theirs{};
+  theirs.m_DataBuffers = {1, 0, &descriptor};
+  EXPECT_EQ(CHADevice::SscCommandCompleted(&theirs), 0u);
+  EXPECT_EQ(theirs.m_DataBuffers.Buffers, &descriptor);
+}
+
+}  // namespace
+}  // namespace duplane::testing

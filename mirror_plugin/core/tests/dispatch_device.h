@@ -1,0 +1,121 @@
+// A mirrored device for the tests of its sessions, dispatch and broadcasts: a synchronous mirror
+// (or another node type) without header, over a service device bound as its storage, with
+// partner nodes added by hand and the partner failures it was handed recorded.
+#pragma once
+
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "mirror_plugin/core/device_core.h"
+#include "mirror_plugin/link/partner_node.h"
+#include "mirror_plugin/tasks/ssc_request_task.h"
+#include "mirror_plugin/testing/partner_nodes.h"
+#include "platform/os/sync.h"
+#include "platform/os/waitable.h"
+#include "platform/storage_service/plugin_api/scsi_command.h"
+#include "platform/storage_service/plugin_api/session_info.h"
+
+namespace duplane::testing {
+
+class DispatchDevice final : public CHADevice {
+ public:
+  explicit DispatchDevice(uint32_t type = SYNCH_MIRROR) { set_node(1, type); }
+
+  uint32_t BindStorage(const std::string& service_device) {
+    ssc::StorageDeviceInterface* storage = nullptr;
+    const uint32_t found = get_storage_device_interface_by_name(service_device, &storage);
+    if (found != 0) return found;
+    const uint32_t bound = m_StorageDevice.InitializeByInterface(storage);
+    return bound != 0 ? bound : m_StorageDevice.UpdateFeaturesInfo();
+  }
+  // A partner of `type` named `name` (priority `id`), with a synchronisation portal at
+  // 127.0.0.1:`port` unless 0.
+  CHAPartnerNode* AddPartnerNode(uint32_t id, uint32_t type, const std::string& name,
+                                 uint16_t port = 0) {
+    CHAPartnerNode* node = PartnerNodeFor(this, id, type, name, port);
+    partner_lock.enter_writer();
+    m_PartnerNodes.push_back(node);
+    partner_lock.leave_writer();
+    return node;
+  }
+  void SolvePartnerCmdSendFailure(CHAPartnerNode* partner, bool) override {
+    std::lock_guard hold(lock_);
+    failures_.push_back(partner->Name());
+  }
+  std::vector<std::string> failures() {
+    std::lock_guard hold(lock_);
+    return failures_;
+  }
+
+ private:
+  std::mutex lock_;
+  std::vector<std::string> failures_;
+};
+
+// A session as the service describes it: its entry in a list of its own.
+struct TestSession {
+  TestSession(const std::string& initiator_name, const std::string& chap = "",
+              uint16_t session_id = 7)
+      : initiator(initiator_name), port_name(initiator_name + ",i,0x23d000000001"),
+        chap_user(chap) {
+    list.TotalLength = sizeof list;
+    ssc::SessionInfo& entry = list.Session;
+    entry.EntrySize = sizeof entry;
+    entry.EntryKind = ssc::kSessionEntry;
+    entry.sessId = session_id;
+    entry.InitiatorName = initiator.c_str();
+    entry.LoginChapUser = chap_user.empty() ? nullptr : chap_user.c_str();
+    entry.initiatorNameIsid = port_name.c_str();
+    entry.TargetName = target.c_str();
+  }
+  TestSession(const TestSession&) = delete;
+  TestSession& operator=(const TestSession&) = delete;
+  ssc::SessionInfo* entry() { return &list.Session; }
+
+  std::string initiator, port_name, chap_user;
+  std::string target = "iqn.2026-12.local.lumivane:mirror";
+  ssc::SessionInfoList list{};
+};
+
+// One command through SscDispatch, waited for: what it completed with.
+struct Completed {
+  uint32_t dispatched = 0;
+  uint8_t request_status = 0;
+  uint8_t scsi_status = 0;
+  uint8_t key = 0, asc = 0, ascq = 0;
+  std::vector<uint8_t> data;
+};
+
+inline Completed Dispatch(CHADevice& device, TestSession* session, std::vector<uint8_t> cdb,
+                          std::vector<uint8_t> data = {}, uint32_t length = 0) {
+  Completed out;
+  uint8_t sense[18] = {};
+  if (length == 0) length = static_cast<uint32_t>(data.size());
+  data.resize(length);
+  ssc::BufferDescriptor buffer{length, 0, data.data()};
+  ssc::LUMIVANE_SCSI_COMMAND command{};
+  command.m_Length = ssc::kScsiCommandLength;
+  command.CdbLength = static_cast<uint8_t>(cdb.size());
+  std::memcpy(command.m_Cdb, cdb.data(), cdb.size());
+  command.m_DataTransferLength = length;
+  if (length != 0) command.m_DataBuffers = {1, 0, &buffer};
+  command.m_SenseInfoBuffer = sense;
+  command.m_SenseInfoBufferLength = sizeof sense;
+  command.m_SessionInfo = session != nullptr ? &session->list : nullptr;
+  os::Event done(os::EventReset::kManual, false);
+  out.dispatched = device.SscDispatch(
+      &command, [](void* event) { static_cast<os::Event*>(event)->Set(); }, &done);
+  if (out.dispatched != 0) return out;
+  os::WaitForOne(done, os::kInfinite);
+  out.request_status = command.m_RequestStatus;
+  out.scsi_status = command.m_ScsiStatus;
+  out.key = sense[2] & 0x0F;
+  out.asc = sense[12];
+  out.ascq = sense[13];
+  out.data = data;
+  return out;
+}
+
+}  // namespace duplane::testing
