@@ -60,7 +60,7 @@ TEST_F(DeviceDispatchTest, SessionsAreAdmittedByTheSenderRuleAndTheNodesState) {
   }
   // The accepted client's registration went to both synchronous partners, which cannot be
   // reached here: each failure went to the failure decision, and the session stayed accepted.
-  EXPECT_EQ(device_.failures(), (std::vector<std::string>{kPartner, kChapPartner}));
+  EXPECT_EQ(device_.failures(), (std::vector<uint32_t>{2, 3}));
 
   DispatchDevice heartbeat(HEARTBEAT_NODE);
   heartbeat.set_is_node_active(true);

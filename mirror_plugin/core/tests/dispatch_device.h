@@ -23,6 +23,8 @@ class DispatchDevice final : public CHADevice {
  public:
   explicit DispatchDevice(uint32_t type = SYNCH_MIRROR) { set_node(1, type); }
 
+  // The device's target, whose name its partner links log in with.
+  std::string TargetName() const override { return "iqn.2026-12.local.lumivane:mirror"; }
   uint32_t BindStorage(const std::string& service_device) {
     ssc::StorageDeviceInterface* storage = nullptr;
     const uint32_t found = get_storage_device_interface_by_name(service_device, &storage);
@@ -42,16 +44,17 @@ class DispatchDevice final : public CHADevice {
   }
   void SolvePartnerCmdSendFailure(CHAPartnerNode* partner, bool) override {
     std::lock_guard hold(lock_);
-    failures_.push_back(partner->Name());
+    failures_.push_back(partner->GetPriority());
   }
-  std::vector<std::string> failures() {
+  // The priorities of the partners handed to the failure decision, in order.
+  std::vector<uint32_t> failures() {
     std::lock_guard hold(lock_);
     return failures_;
   }
 
  private:
   std::mutex lock_;
-  std::vector<std::string> failures_;
+  std::vector<uint32_t> failures_;
 };
 
 // A session as the service describes it: its entry in a list of its own.
