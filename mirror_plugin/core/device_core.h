@@ -48,7 +48,7 @@ class CAsyncTaskCustom;
 class CSscRequestTask;
 class HeaderDocument;
 class HeaderNodeRef;
-class ResLunSessionEngine;
+class ResLunReservationEx;
 
 // The device's flags (SetFlag, GetFlag): bit 0 hides the device from the SMI-S provider.
 inline constexpr uint64_t kFlagSmisHidden = 1;
@@ -463,7 +463,7 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   std::atomic<uint32_t> storage_block_size_{0};
   void* device_handle_ = nullptr;  // the service's handle: the device's entry in the module list
   std::unique_ptr<DeviceLocks> locks_;  // made by node type at creation
-  std::unique_ptr<ResLunSessionEngine> reservation_engine_;  // a synchronous mirror's
+  std::unique_ptr<ResLunReservationEx> reservation_engine_;  // a synchronous mirror's
   uint16_t m_uLun = 0;
   uint32_t m_ulAluaGroupId = 2;
   uint64_t m_ullCapacityInBlocks = 0;
