@@ -50,7 +50,7 @@ class CAsyncTaskCustom;
 class CSscRequestTask;
 class HeaderDocument;
 class HeaderNodeRef;
-class ResLunSessionEngine;
+class ResLunReservationEx;
 struct LockedBlockGuid;
 
 // Who a session is, by the sender rule: a partner is a session whose initiator name is exactly
@@ -428,6 +428,9 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   MRSW_Lock m_StorageLock;
   // The underlying storage, bound by the creation of a node that keeps data.
   CHAStorageDevice m_StorageDevice;
+  // A synchronous mirror's reservations, made with its partners: every client session has its
+  // record there, and every client command is checked against it.
+  std::unique_ptr<ResLunReservationEx> reservation_engine_;
 
  private:
   // Opens the header at `path` and reads the local node's role and settings and the partners'
@@ -525,7 +528,6 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   std::atomic<uint32_t> storage_block_size_{0};
   void* device_handle_ = nullptr;  // the service's handle: the device's entry in the module list
   std::unique_ptr<DeviceLocks> locks_;  // made by node type at creation
-  std::unique_ptr<ResLunSessionEngine> reservation_engine_;  // a synchronous mirror's
   uint16_t m_uLun = 0;
   uint32_t m_ulAluaGroupId = 2;
   uint64_t m_ullCapacityInBlocks = 0;

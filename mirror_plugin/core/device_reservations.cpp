@@ -2,52 +2,64 @@
 // end, and the check of every client command, with the reservation changes serialised across
 // the nodes and carried to the partners before the local engine applies them.
 #include "mirror_plugin/core/device_core.h"
-#include "mirror_plugin/core/session_texts.h"
 #include "mirror_plugin/core/device_locks.h"
-#include "mirror_plugin/runtime/reservation_sessions.h"
+#include "mirror_plugin/core/session_texts.h"
+#include "mirror_plugin/reservations/res_lun_reservation_ex.h"
 #include "mirror_plugin/runtime/service_log.h"
 #include "platform/os/error.h"
 
 namespace duplane {
-namespace {
-
-// RESERVE(6), RELEASE(6), RESERVE(10), RELEASE(10) and PERSISTENT RESERVE OUT.
-bool ChangesReservation(uint8_t opcode) {
-  return opcode == 0x16 || opcode == 0x17 || opcode == 0x56 || opcode == 0x57 || opcode == 0x5F;
-}
-
-}  // namespace
 
 uint32_t CHADevice::RegisterReservationSession(const ssc::SessionInfo& session) {
   if (!reservation_engine_) return os::kErrorSuccess;
-  ResLunSessionRecord* record = reservation_engine_->registerSession(
-      TextOrEmpty(session.TargetName), session.sessId, TextOrEmpty(session.initiatorNameIsid), 0);
-  if (record != nullptr) return os::kErrorSuccess;
+  // The engine tries for a second to find the memory of a new record; without it the session
+  // would pass every reservation unchecked, so it is refused.
+  if (reservation_engine_->registerSession(TextOrEmpty(session.TargetName), session.sessId,
+                                           TextOrEmpty(session.initiatorNameIsid), false)) {
+    return os::kErrorSuccess;
+  }
   LogAlways("%s: The session of '%s' was refused: its reservation record could not be had!",
             "CHADevice::RegisterSession", TextOrEmpty(session.InitiatorName));
   return os::kErrorNotEnoughMemory;
 }
 
-void CHADevice::EndReservationSession(const ssc::SessionInfo&) {
-  // The engine keeps a session's record and registration beyond its end; what the end changes
-  // comes with the engine's reservations.
+void CHADevice::EndReservationSession(const ssc::SessionInfo& session) {
+  if (reservation_engine_) {
+    reservation_engine_->cleanupSession(TextOrEmpty(session.TargetName), session.sessId);
+  }
 }
 
 bool CHADevice::CheckReservations(const ssc::SessionInfo& session,
                                   ssc::LUMIVANE_SCSI_COMMAND* command) {
   static const char kName[] = "CHADevice::SscRequestTaskExecute";
   if (!reservation_engine_) return false;
-  if (!ChangesReservation(command->m_Cdb[0])) return false;
-  LogDetail("%s: This client request will change the reservation...", kName);
-  MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reader(&partner_lock);
-  CDistributedCriticalSection* section =
-      locks_ != nullptr ? locks_->m_pDistCritSectReservation.get() : nullptr;
-  const uint16_t entry = section != nullptr ? section->Enter() : 0;
-  SendReservationRequestToPartners(TextOrEmpty(session.TargetName), session.sessId,
-                                   TextOrEmpty(session.initiatorNameIsid), command);
-  if (section != nullptr) section->Leave(entry);
-  LogDetail("%s: Continue executing scsi command ...", kName);
-  return false;
+  const char* target = TextOrEmpty(session.TargetName);
+  bool finished = false;
+  if (ChangesReservations(command->m_Cdb[0])) {
+    LogDetail("%s: This client request will change the reservation...", kName);
+    MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reader(&partner_lock);
+    CDistributedCriticalSection* section =
+        locks_ != nullptr ? locks_->m_pDistCritSectReservation.get() : nullptr;
+    const uint16_t entry = section != nullptr ? section->Enter() : 0;
+    finished = reservation_engine_->queryUnitAttention(target, session.sessId, command);
+    if (!finished) {
+      // The partners first, so that the change holds whichever node a client reaches.
+      SendReservationRequestToPartners(target, session.sessId,
+                                       TextOrEmpty(session.initiatorNameIsid), command);
+      LogDetail("%s: Ssc %p (CDB 0x%02X, %u bytes) goes to the local reservations.", kName,
+                static_cast<void*>(command), command->m_Cdb[0], command->m_DataTransferLength);
+      finished = reservation_engine_->processRequest(target, session.sessId, command);
+    }
+    if (section != nullptr) section->Leave(entry);
+  } else {
+    finished = reservation_engine_->processRequest(target, session.sessId, command);
+  }
+  if (finished) {
+    LogDetail("%s: Ssc %p has been completed.", kName, static_cast<void*>(command));
+  } else {
+    LogDetail("%s: Continue executing scsi command ...", kName);
+  }
+  return finished;
 }
 
 }  // namespace duplane

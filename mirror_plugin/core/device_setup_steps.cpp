@@ -16,7 +16,7 @@
 #include "mirror_plugin/header/header_enums.h"
 #include "mirror_plugin/header/partner_info.h"
 #include "mirror_plugin/link/partner_node.h"
-#include "mirror_plugin/runtime/reservation_sessions.h"
+#include "mirror_plugin/reservations/res_lun_reservation_ex.h"
 #include "mirror_plugin/runtime/service_log.h"
 #include "platform/os/error.h"
 #include "platform/os/thread.h"
@@ -132,7 +132,7 @@ uint32_t CHADevice::InitPartners_i() {
   if (!locks_) return os::kErrorOutOfMemory;
   distributed_section = locks_->m_pDistCritSectAux.get();
   if (node_type_ == SYNCH_MIRROR) {
-    reservation_engine_.reset(new (std::nothrow) ResLunSessionEngine());
+    reservation_engine_.reset(new (std::nothrow) ResLunReservationEx(own_target_name_.c_str()));
     if (!reservation_engine_) return os::kErrorOutOfMemory;
   }
   HeaderNodeList nodes;

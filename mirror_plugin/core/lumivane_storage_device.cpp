@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "mirror_plugin/core/big_endian.h"
+#include "mirror_plugin/runtime/big_endian.h"
 #include "mirror_plugin/core/commands_in_flight.h"
 #include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/core/image_device_library.h"

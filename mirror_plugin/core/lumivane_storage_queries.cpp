@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "mirror_plugin/core/big_endian.h"
+#include "mirror_plugin/runtime/big_endian.h"
 #include "mirror_plugin/core/lumivane_storage_device.h"
 #include "mirror_plugin/runtime/function_tracer.h"
 #include "mirror_plugin/runtime/service_log.h"

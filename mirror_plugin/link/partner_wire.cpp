@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "mirror_plugin/core/big_endian.h"
+#include "mirror_plugin/runtime/big_endian.h"
 #include "mirror_plugin/core/little_endian.h"
 
 namespace duplane {

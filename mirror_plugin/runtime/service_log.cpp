@@ -85,6 +85,19 @@ void LogDetail(const char* format, ...) {
   va_end(arguments);
 }
 
+void LogDetailDump(const void* data, size_t count, const char* format, ...) {
+  if (!LogEnabled(kSeverityDetail, ssc::kLogCategoryPlugin)) return;
+  std::unique_ptr<LogLine> line = LogLine::Create();
+  if (!line) return;
+  line->Begin(ssc::kLogCategoryPlugin);
+  va_list arguments;
+  va_start(arguments, format);
+  line->PrintfV(format, arguments);
+  va_end(arguments);
+  line->HexDump(data, count);
+  line->Flush();
+}
+
 void LogAssertFailed(const char* source, int line, const char* condition) {
   const char* name = std::strrchr(source, '/');
   name = name != nullptr ? name + 1 : source;

@@ -11,6 +11,7 @@
 // handed over its logger.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace duplane {
@@ -35,6 +36,9 @@ void LogWithCategory(int category, const char* format, ...) __attribute__((forma
 void LogAlways(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void LogInfo(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void LogDetail(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// LogDetail followed by a hex dump of `count` bytes at `data`.
+void LogDetailDump(const void* data, size_t count, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
 
 // Writes "assertion failed: <source>:<line> (<condition>)"; `source` is shown without folders
 // and extension.

@@ -141,6 +141,29 @@ TEST_F(DeviceDispatchTest, AnActiveNodeRefusesWhatAMirrorDoesNotTake) {
   EXPECT_EQ(device_.SscDispatch(&bare, [](void*) {}, nullptr), ssc::kStatusInvalidParameter);
 }
 
+TEST_F(DeviceDispatchTest, ClientCommandsPassTheReservationsOfTheirSessions) {
+  device_.set_is_node_active(true);
+  TestSession holder(kClient, "", 11), other("iqn.2026-12.local.lumivane:other", "", 12);
+  ASSERT_EQ(device_.RegisterSession(holder.entry()), 0u);
+  ASSERT_EQ(device_.RegisterSession(other.entry()), 0u);
+  const std::vector<uint8_t> test_unit_ready = {0x00, 0, 0, 0, 0, 0};
+  for (TestSession* session : {&holder, &other}) {
+    const Completed first = Dispatch(device_, session, test_unit_ready);
+    EXPECT_EQ(first.key, ssc::kSenseUnitAttention);  // POWER ON OCCURRED, once
+    EXPECT_EQ(first.asc, 0x29);
+    EXPECT_EQ(Dispatch(device_, session, test_unit_ready).scsi_status, 0x00);
+  }
+  EXPECT_EQ(Dispatch(device_, &holder, {0x16, 0, 0, 0, 0, 0}).scsi_status, 0x00);  // RESERVE(6)
+  const Completed conflict = Dispatch(device_, &other, kRead10, {}, 512);
+  EXPECT_EQ(conflict.scsi_status, ssc::kScsiReservationConflict);
+  EXPECT_EQ(conflict.request_status, ssc::kRequestBusy);
+  EXPECT_EQ(Dispatch(device_, &other, kInquiry, {}, 36).scsi_status, 0x00);
+  EXPECT_EQ(Dispatch(device_, &holder, kRead10, {}, 512).scsi_status, 0x00);
+  // The holder's session ends: its standard reservation goes with it.
+  EXPECT_EQ(device_.UnregisterSession(holder.entry()), 0u);
+  EXPECT_EQ(Dispatch(device_, &other, kRead10, {}, 512).scsi_status, 0x00);
+}
+
 TEST_F(DeviceDispatchTest, CompletionStatusesFollowTheScsiStatus) {
   struct Case {
     uint8_t scsi_status, request_status;

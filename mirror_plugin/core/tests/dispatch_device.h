@@ -10,6 +10,7 @@
 
 #include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/link/partner_node.h"
+#include "mirror_plugin/reservations/res_lun_reservation_ex.h"
 #include "mirror_plugin/tasks/ssc_request_task.h"
 #include "mirror_plugin/testing/partner_nodes.h"
 #include "platform/os/sync.h"
@@ -21,7 +22,12 @@ namespace duplane::testing {
 
 class DispatchDevice final : public CHADevice {
  public:
-  explicit DispatchDevice(uint32_t type = SYNCH_MIRROR) { set_node(1, type); }
+  explicit DispatchDevice(uint32_t type = SYNCH_MIRROR) {
+    set_node(1, type);
+    if (type == SYNCH_MIRROR) {
+      reservation_engine_ = std::make_unique<ResLunReservationEx>(TargetName().c_str());
+    }
+  }
 
   // The device's target, whose name its partner links log in with.
   std::string TargetName() const override { return "iqn.2026-12.local.lumivane:mirror"; }

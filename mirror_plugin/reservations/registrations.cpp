@@ -1,0 +1,219 @@
+// The registrations of the reservation object: REGISTER with its key changes, the removal of
+// one registration with the end of a reservation it carried, and the removal of the
+// registrations of a key or of all keys by CLEAR and PREEMPT.
+#include <cinttypes>
+#include <new>
+#include <optional>
+
+#include "mirror_plugin/reservations/res_lun_reservation.h"
+#include "mirror_plugin/runtime/service_log.h"
+
+namespace duplane {
+namespace {
+
+ResLunRegInit* FindEntry(ResLunRegKey& key, const ResLunSession& record) {
+  for (IntrusiveListItem* item = key.m_inits.begin(); item != key.m_inits.end();
+       item = item->next()) {
+    auto* entry = static_cast<ResLunRegInit*>(item);
+    if (SameName(entry->m_initiatorNameIsid, record.m_initiatorNameIsid.c_str()) &&
+        SameName(entry->m_targetName, record.m_sessionTargetName.c_str())) {
+      return entry;
+    }
+  }
+  return nullptr;
+}
+
+bool IsAllRegistrantsType(uint32_t type) { return type == 1 || type == 3; }
+bool IsRegistrantsOnlyType(uint32_t type) { return type == 5 || type == 6; }
+
+}  // namespace
+
+bool ResLunReservation::registerKey(ResLunSession* record, uint64_t key, const uint64_t* existing) {
+  (void)existing;  // REGISTER has compared it with the record's key before
+  LogDetail("registerKey %016" PRIX64 " for S[%x] from '%s', targetName: '%s'", key,
+            record->m_sessionId, record->m_initiatorNameIsid.c_str(),
+            record->m_sessionTargetName.c_str());
+  if (key == 0) {
+    if (record->m_registered) {
+      LogDetail("S[%x] RESERVE_OUT: REGISTER Zero - remove key %016" PRIX64 " by init '%s'",
+                record->m_sessionId, record->m_resKey, record->m_initiatorNameIsid.c_str());
+      unregisterKey(record, true, false);
+    } else {
+      LogDetail("S[%x] REGISTER Zero: session is not registered!", record->m_sessionId);
+    }
+    return true;
+  }
+  if (record->m_registered && record->m_resKey == key) {
+    LogDetail("S[%x] RESERVE_OUT: REGISTER the same key %016" PRIX64 ".", record->m_sessionId, key);
+    return true;
+  }
+  ResLunRegKey* regKey = FindRegKey(key);
+  if (regKey != nullptr && FindEntry(*regKey, *record) != nullptr) {
+    LogDetail("S[%x] * regKey %016" PRIX64
+              " is already registered for init '%s' %s (regs %u, gen %u)",
+              record->m_sessionId, key, record->m_initiatorNameIsid.c_str(),
+              record->m_sessionTargetName.c_str(), m_pres.m_numRegs, m_pres.m_generation);
+    if (record->m_registered) unregisterKey(record, false, false);
+    record->m_registered = true;
+    record->m_resKey = key;
+    return true;
+  }
+  // Everything the registration needs is allocated before anything changes, so that a lack of
+  // memory leaves the registrations as they were.
+  ResLunRegKey* created = nullptr;
+  if (regKey == nullptr) {
+    created = new (std::nothrow) ResLunRegKey(key);
+    if (created == nullptr) {
+      LogAlways("regKey Memory allocation error!");
+      return false;
+    }
+  }
+  auto* entry = new (std::nothrow)
+      ResLunRegInit(record->m_initiatorNameIsid.c_str(), record->m_sessionTargetName.c_str());
+  if (entry == nullptr) {
+    LogAlways("regInit Memory allocation error!");
+    delete created;
+    return false;
+  }
+  if (record->m_registered) {
+    if (m_isReserved && m_pres.m_resKey == record->m_resKey) {
+      m_pres.m_resKey = key;
+      LogDetail("S[%x] RESERVE_OUT: REGISTER change ReservationKey %016" PRIX64 " -> %016" PRIX64
+                " (update reservation of type %u).",
+                record->m_sessionId, record->m_resKey, key, m_pres.m_type);
+    } else {
+      LogDetail("S[%x] RESERVE_OUT: REGISTER change ReservationKey %016" PRIX64 " -> %016" PRIX64
+                ".",
+                record->m_sessionId, record->m_resKey, key);
+    }
+    unregisterKey(record, false, false);
+  }
+  if (created != nullptr) {
+    LogDetail("S[%x] Add new regKey %016" PRIX64 " by init '%s' %s", record->m_sessionId, key,
+              record->m_initiatorNameIsid.c_str(), record->m_sessionTargetName.c_str());
+    m_regKeys.push_back(created);
+    regKey = created;
+  }
+  regKey->m_inits.push_back(entry);
+  ++regKey->m_counter;
+  ++m_pres.m_numRegs;
+  ++m_pres.m_generation;
+  record->m_registered = true;
+  record->m_resKey = key;
+  LogDetail("S[%x] Register key %016" PRIX64 " for initiator '%s' %s (regs %u, gen %u)",
+            record->m_sessionId, key, record->m_initiatorNameIsid.c_str(),
+            record->m_sessionTargetName.c_str(), m_pres.m_numRegs, m_pres.m_generation);
+  return true;
+}
+
+bool ResLunReservation::unregisterKey(ResLunSession* record, bool release, bool take_lock) {
+  std::optional<SrwExclusiveGuard> guard;
+  if (take_lock) guard.emplace(&m_lock);
+
+  if (!record->m_registered) {
+    LogDetail("S[%x] unregKey: Session is not registered.", record->m_sessionId);
+    return true;
+  }
+  ResLunRegKey* key = FindRegKey(record->m_resKey);
+  if (key == nullptr) return false;
+  LogDetail("Found key %016" PRIX64 " (%d regs).", key->m_key, int(key->m_counter));
+  ResLunRegInit* entry = FindEntry(*key, *record);
+  if (entry == nullptr) return false;
+  LogDetail("S[%x] Unregistering key %016" PRIX64 " (%d regs) owned by %s %s", record->m_sessionId,
+            key->m_key, int(key->m_counter), entry->m_initiatorNameIsid.c_str(),
+            entry->m_targetName.c_str());
+  entry->unlink();
+  delete entry;
+  --key->m_counter;
+  --m_pres.m_numRegs;
+  ++m_pres.m_generation;
+  record->m_registered = false;
+
+  if (release && m_isReserved && m_pres.m_resKey == record->m_resKey) {
+    if (IsAllRegistrantsType(m_pres.m_type)) {
+      if (m_pres.m_numRegs == 0) {
+        LogDetail("Removing ALL REGISTRANTS reservation.");
+        m_isReserved = false;
+      } else {
+        LogDetail("ALL REGISTRANTS Reservation is still held by %d regs.", int(m_pres.m_numRegs));
+      }
+    } else if (IsRegistrantsOnlyType(m_pres.m_type)) {
+      if (key->m_counter == 0) {
+        LogDetail("S[%x] Cleaning up Reservation with key %016" PRIX64, record->m_sessionId,
+                  key->m_key);
+        m_isReserved = false;
+        NotifyLocalSessions(unit_attention::kAscParametersChanged,
+                            unit_attention::kAscqReservationsReleased, nullptr, true,
+                            "Set UA - Reservations released for session [%x] from %s.");
+      } else {
+        LogDetail("S[%x] Reservation is still held by %d regs with key %016" PRIX64 ".",
+                  record->m_sessionId, int(key->m_counter), key->m_key);
+      }
+    } else {
+      LogDetail("Unknown reservation type (%x) for clean up!", m_pres.m_type);
+    }
+  }
+  if (key->m_inits.empty()) {
+    LV_ASSERT(key->m_counter == 0);
+    key->unlink();
+    delete key;
+  }
+  return true;
+}
+
+bool ResLunReservation::unregisterKeys(bool all_keys, ResLunSession* issuer, const uint64_t* key,
+                                       bool keep_issuer) {
+  const char* issuer_name = issuer != nullptr ? issuer->m_initiatorNameIsid.c_str() : "";
+  bool removed = false;
+  IntrusiveListItem* item = m_regKeys.begin();
+  while (item != m_regKeys.end()) {
+    auto* regKey = static_cast<ResLunRegKey*>(item);
+    item = item->next();
+    if (!all_keys && (key == nullptr || regKey->m_key != *key)) continue;
+
+    IntrusiveListItem* at = regKey->m_inits.begin();
+    while (at != regKey->m_inits.end()) {
+      auto* entry = static_cast<ResLunRegInit*>(at);
+      at = at->next();
+      if (keep_issuer && SameName(entry->m_initiatorNameIsid, issuer_name)) {
+        LogDetail("Keep registration key %016" PRIX64 " owned by %s %s", regKey->m_key,
+                  entry->m_initiatorNameIsid.c_str(), entry->m_targetName.c_str());
+        continue;
+      }
+      LogDetail("Unregistering key %016" PRIX64 " owned by %s %s", regKey->m_key,
+                entry->m_initiatorNameIsid.c_str(), entry->m_targetName.c_str());
+      entry->unlink();
+      delete entry;
+      --regKey->m_counter;
+      --m_pres.m_numRegs;
+      removed = true;
+    }
+    for (IntrusiveListItem* s = m_sessions.begin(); s != m_sessions.end(); s = s->next()) {
+      auto* record = static_cast<ResLunSession*>(s);
+      if (!record->m_registered || (!all_keys && record->m_resKey != regKey->m_key)) continue;
+      if (keep_issuer && record == issuer) continue;
+      record->m_registered = false;
+      LogDetail(
+          "PR: Session [%x] is marked as NOT_REGISTERED (initiatorName: '%s', "
+          "sessionTargetName: '%s')",
+          record->m_sessionId, record->m_initiatorNameIsid.c_str(),
+          record->m_sessionTargetName.c_str());
+      if (IsLocalSession(*record)) {
+        record->setUnitAttention(unit_attention::kAscParametersChanged,
+                                 all_keys ? unit_attention::kAscqReservationsPreempted
+                                          : unit_attention::kAscqRegistrationsPreempted);
+      }
+      removed = true;
+    }
+    if (regKey->m_inits.empty() && regKey->m_counter == 0) {
+      regKey->unlink();
+      delete regKey;
+      removed = true;
+    }
+    if (!all_keys) break;
+  }
+  if (removed) ++m_pres.m_generation;
+  return removed;
+}
+
+}  // namespace duplane

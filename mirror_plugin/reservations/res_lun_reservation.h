@@ -1,0 +1,137 @@
+// ResLunReservation: the reservation state of the mirrored device's logical unit on top of the
+// session engine: a standard reservation (RESERVE and RELEASE) or a persistent one with its
+// registrations (PERSISTENT RESERVE IN and OUT), the screening of every client command against
+// it, and what sessions that end and resets of the unit do to it. Every synchronous node keeps
+// its own copy; the device forwards each reservation-changing command to its partners, which
+// apply it through the same operations.
+//
+// It follows SPC-3 with these differences, kept on purpose because the partners behave alike:
+// every I_T nexus registered with the holder's key holds a persistent reservation; Write
+// Exclusive and Exclusive Access reservations last until the last registration of the unit is
+// gone; RELEASE tells every other local session, registered or not, RESERVATIONS RELEASED;
+// CLEAR gives the issuer a unit attention too; PREEMPT of a key that matches no registration
+// under a reservation answers GOOD; REGISTER AND MOVE, APTPL and SPEC_I_PT are refused.
+//
+// Thread safety: as the engine. The operations marked "engine lock held" expect the caller to
+// hold the engine lock exclusively (processRequest does); the others take it themselves.
+#pragma once
+
+#include <cstdint>
+
+#include "mirror_plugin/reservations/registration_keys.h"
+#include "mirror_plugin/reservations/res_lun_session_engine.h"
+
+namespace duplane {
+
+// The holder of a standard reservation.
+struct ResLunStandardReservation {
+  StringBuf m_initiatorNameIsid;
+  StringBuf m_sessionTargetName;
+  uint32_t m_sessionId = 0;
+};
+
+// The persistent reservation and the registration counts.
+struct ResLunPersistentReservation {
+  uint32_t m_generation = 0;  // PRgeneration
+  uint32_t m_type = 0;        // TYPE code of the reservation
+  uint32_t m_scope = 0;       // SCOPE code as received
+  uint32_t m_numRegs = 0;     // registered I_T nexuses
+  uint64_t m_resKey = 0;      // the holder's key
+};
+
+// A copy of the state for those who report it.
+struct ResLunReservationState {
+  bool m_isReserved = false;
+  bool m_isPersistent = false;
+  ResLunPersistentReservation m_pres;
+  uint32_t m_regKeyCount = 0;
+};
+
+class ResLunReservation : public ResLunSessionEngine {
+ public:
+  explicit ResLunReservation(const char* target_name);
+  // Unregisters every registered record, then frees the records and the registrations.
+  ~ResLunReservation() override;
+
+  // The engine's registration; a new or re-bound session of this node's own target (not
+  // internal) gets POWER ON OCCURRED on its first command.
+  ResLunSessionHold registerSession(const char* target_name, uint32_t session_id,
+                                    const char* initiator_name_isid, bool internal) override;
+  // The screening of a client command: true when the command has been finished here (status,
+  // sense and data set; it must not be executed), false when the caller executes it.
+  using ResLunSessionEngine::processRequest;
+  bool processRequest(ResLunSession* hSession, ssc::LUMIVANE_SCSI_COMMAND* command) override;
+  // The end of a session: a standard reservation it held is released (true), a persistent one
+  // stays; the record and its registration stay with session id 0.
+  bool cleanupSession(ResLunSession* hSession) override;
+  // The same for the record of (target name, session id); false when there is none.
+  bool cleanupSession(const char* target_name, uint32_t session_id) override;
+  // Take the records of that target (or all) out of the engine with their registrations.
+  bool cleanupTargetSessions(const char* target_name) override;
+  bool cleanupAllSessions() override;
+  // Every live local session of the target gets BUS DEVICE RESET FUNCTION OCCURRED (but the
+  // one with `session_id`), a standard reservation ends; persistent ones survive. True.
+  bool resetLun(const char* target_name, uint32_t session_id,
+                ssc::LUMIVANE_SCSI_COMMAND* command) override;
+
+  // Clears the whole state, every session record included (engine lock held).
+  virtual void resetState();
+  // The transfer of the state between partners; none here (false).
+  virtual bool exportState_CMD_V1(uint8_t* buffer, uint32_t* length);
+  virtual bool importState_CMD_V1(uint8_t* buffer, uint32_t length);
+
+  // PERSISTENT RESERVE IN and OUT and the PREEMPT service actions (engine lock held). The
+  // command is finished in every case: GOOD, RESERVATION CONFLICT or CHECK CONDITION ILLEGAL
+  // REQUEST. The result is false for a CHECK CONDITION (and for a refused PREEMPT).
+  bool persistentReservationIn(ssc::LUMIVANE_SCSI_COMMAND* command);
+  bool persistentReservationOut(ResLunSession* record, ssc::LUMIVANE_SCSI_COMMAND* command);
+  bool persistentReservationPreempt(ResLunSession* record, ssc::LUMIVANE_SCSI_COMMAND* command);
+  // Registers `key` for the record; `existing` is the RESERVATION KEY of a REGISTER (null for
+  // REGISTER AND IGNORE EXISTING KEY and imports). A key of 0 unregisters. False only when no
+  // memory is left; the registrations are then as they were (engine lock held).
+  bool registerKey(ResLunSession* record, uint64_t key, const uint64_t* existing);
+  // Removes the record's registration; with `release` a reservation of its key may end by the
+  // type's rule; with `take_lock` the operation takes the engine lock itself. False when the
+  // registrations do not know the record's key or entry.
+  bool unregisterKey(ResLunSession* record, bool release, bool take_lock);
+  // Removes the registrations of all keys or of `key`; with `keep_issuer` those of the issuing
+  // record's initiator port stay. True when anything was removed (engine lock held).
+  bool unregisterKeys(bool all_keys, ResLunSession* issuer, const uint64_t* key, bool keep_issuer);
+  // Whether the record holds the reservation (engine lock held).
+  bool isReservationHolder(ResLunSession* record);
+  // Whether a non-holder may run the command under the persistent reservation (engine lock
+  // held).
+  bool persistentReservationIsAllowedCommand(ResLunSession* record,
+                                             const ssc::LUMIVANE_SCSI_COMMAND* command);
+
+  // A copy of the reservation state, taken under the shared lock.
+  ResLunReservationState state();
+
+ protected:
+  // The standard RESERVE and RELEASE, (6) and (10) (engine lock held).
+  void StandardReserve(ResLunSession* record, ssc::LUMIVANE_SCSI_COMMAND* command);
+  void StandardRelease(ResLunSession* record, ssc::LUMIVANE_SCSI_COMMAND* command);
+  // Table A: the unit is reserved by someone else.
+  bool ScreenNonHolder(ResLunSession* record, ssc::LUMIVANE_SCSI_COMMAND* command);
+  bool ConflictCheck(ResLunSession* record, ssc::LUMIVANE_SCSI_COMMAND* command);
+  // The registrations of `key`; null when none.
+  ResLunRegKey* FindRegKey(uint64_t key);
+  // The new holder of a persistent reservation with TYPE and SCOPE from the command's CDB.
+  void TakePersistentReservation(ResLunSession* record, const ssc::LUMIVANE_SCSI_COMMAND* command);
+  // Queues the unit attention on every local session but `except`, only on registered ones
+  // with `registered_only`, logging `note` (session id, initiator name) for each (engine lock
+  // held).
+  void NotifyLocalSessions(uint8_t asc, uint8_t ascq, const ResLunSession* except,
+                           bool registered_only, const char* note);
+  // Takes the records of `target_name` (all for null) out of the engine, unregisters those
+  // that are registered and ends their sessions.
+  void RemoveSessions(const char* target_name);
+
+  IntrusiveList m_regKeys;  // ResLunRegKey, in the order of first registration
+  bool m_isPersistent = false;
+  bool m_isReserved = false;
+  ResLunStandardReservation m_sres;
+  ResLunPersistentReservation m_pres;
+};
+
+}  // namespace duplane

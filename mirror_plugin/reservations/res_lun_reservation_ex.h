@@ -1,0 +1,43 @@
+// ResLunReservationEx: the reservation object of a mirrored device on a synchronous node. It
+// adds the transfer of the whole state between partners: a node restored to service asks a
+// partner for it, and the partner's object exports it into the reply of the import request.
+//
+// The state buffer, version 1: text records, each ended by one NUL, then one more NUL. Fields
+// are separated by one TAB; numbers are unsigned decimal; keys are 16 upper-case hexadecimal
+// digits, most significant first. Record 1 is the reservation: target name, reserved (0/1),
+// persistent (0/1), generation, type, scope, registration count, reservation key, and the
+// standard holder's initiator name, target name and session id. Every further record is a
+// session that is not internal: initiator name, session id, target name, registered (0/1) and
+// its last key. The registrations are rebuilt from the session records on import.
+//
+// Both transfers hold the engine lock exclusively throughout. The import reads partner input:
+// it never reads past the given length, and refuses what it cannot read.
+#pragma once
+
+#include <cstdint>
+
+#include "mirror_plugin/reservations/res_lun_reservation.h"
+
+namespace duplane {
+
+// The size of the buffer in which a node asks a partner for its reservation state.
+inline constexpr uint32_t kReservationStateBufferSize = 262144;
+
+class ResLunReservationEx final : public ResLunReservation {
+ public:
+  explicit ResLunReservationEx(const char* target_name);
+  ~ResLunReservationEx() override;
+
+  // Logs its call and aborts nothing: the device leaves running tasks to finish. True.
+  bool abortSessionTasks(ResLunSession* hSession, ssc::LUMIVANE_SCSI_COMMAND* command) override;
+  // Writes the state into `buffer` of `*length` bytes (zeroed first). True with `*length` the
+  // bytes written; false with `*length` 0 for a missing or empty buffer or one too short for
+  // the state (it then holds the records that fitted).
+  bool exportState_CMD_V1(uint8_t* buffer, uint32_t* length) override;
+  // Replaces the state with the one in `buffer` (its last byte is overwritten with NUL). The
+  // previous state is gone in every case; a failure leaves what was read before the fault, and
+  // the next import starts again from an empty state.
+  bool importState_CMD_V1(uint8_t* buffer, uint32_t length) override;
+};
+
+}  // namespace duplane

@@ -1,0 +1,342 @@
+// PERSISTENT RESERVE IN and OUT against the reservation object, with the differences from SPC-3
+// that the partners share.
+#include <gtest/gtest.h>
+
+#include "mirror_plugin/reservations/tests/reservation_fixture.h"
+
+namespace duplane::testing {
+namespace {
+
+using PersistentReservationTest = ReservationTest;
+
+TEST_F(PersistentReservationTest, RegisterRaisesCountAndGenerationAndReadKeysListsTheKey) {
+  Connect("a", 1);
+  EXPECT_EQ(Run("a", PrOut(kRegister, 0, kKeyA)), kGood);
+  EXPECT_EQ(reservation_.state().m_pres.m_numRegs, 1u);
+  uint32_t generation = 0;
+  EXPECT_EQ(Keys("a", &generation), std::vector<uint64_t>{kKeyA});
+  EXPECT_EQ(generation, 1u);
+
+  TestCommand read = PrIn(kReadKeys, 64);
+  Run("a", read);
+  const std::vector<uint8_t> expected = {0,    0,    0,    1,    0,    0,    0,    8,
+                                         0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7, 0xA8};
+  EXPECT_EQ(read.answer(), expected);
+}
+
+TEST_F(PersistentReservationTest, OnePortThroughTwoTargetsIsOneKeyCountedTwice) {
+  Connect("a", 1, "a");
+  Connect("a-partner", 9, "a", kPartnerTarget);
+  EXPECT_EQ(Run("a", PrOut(kRegister, 0, kKeyA)), kGood);
+  EXPECT_EQ(Run("a-partner", PrOut(kRegister, 0, kKeyA)), kGood);
+  EXPECT_EQ(reservation_.state().m_regKeyCount, 1u);
+  EXPECT_EQ(reservation_.state().m_pres.m_numRegs, 2u);
+  EXPECT_EQ(Keys("a"), (std::vector<uint64_t>{kKeyA, kKeyA}));
+}
+
+TEST_F(PersistentReservationTest, SameKeyChangesNothingAndAKeyChangeCountsTwiceKeepingTheHolder) {
+  Connect("a", 1);
+  RunSteps({{"a", PrOut(kRegister, 0, kKeyA), kGood},
+            {"a", PrOut(kReserve, kKeyA, 0, kWriteExclusive), kGood}});
+  const uint32_t before = Generation();
+  EXPECT_EQ(Run("a", PrOut(kRegister, kKeyA, kKeyA)), kGood);
+  EXPECT_EQ(Generation(), before);
+
+  EXPECT_EQ(Run("a", PrOut(kRegister, kKeyA, kKeyB)), kGood);
+  EXPECT_EQ(Generation(), before + 2);
+  EXPECT_EQ(Keys("a"), std::vector<uint64_t>{kKeyB});
+  const ResLunReservationState state = reservation_.state();
+  EXPECT_TRUE(state.m_isReserved);
+  EXPECT_EQ(state.m_pres.m_resKey, kKeyB);
+  // Still the holder: its writes pass, its old key no longer does.
+  EXPECT_EQ(Run("a", Op(0x2A)), kExecuted);
+  EXPECT_EQ(Run("a", PrOut(kRelease, kKeyA, 0, kWriteExclusive)), kConflict);
+}
+
+TEST_F(PersistentReservationTest, RefusedRegistrationsLeaveTheStateAsItWas) {
+  Connect("a", 1);
+  ASSERT_EQ(Run("a", PrOut(kRegister, 0, kKeyA)), kGood);
+  const uint32_t generation = Generation();
+  const struct {
+    const char* what;
+    TestCommand command;
+    Outcome expected;
+  } cases[] = {
+      {"APTPL", PrOut(kRegister, kKeyA, kKeyB, 0, 0x01), IllegalRequest(0x26)},
+      {"SPEC_I_PT", PrOut(kRegister, kKeyA, kKeyB, 0, 0x08), IllegalRequest(0x26)},
+      {"list length 0", PrOut(kRegister, kKeyA, kKeyB, 0, 0, 0), IllegalRequest(0x1A)},
+      {"list length 32", PrOut(kRegister, kKeyA, kKeyB, 0, 0, 32), IllegalRequest(0x1A)},
+      {"REGISTER AND MOVE", PrOut(kRegisterAndMove, kKeyA, kKeyB), IllegalRequest(0x24)},
+      {"wrong reservation key", PrOut(kRegister, kKeyC, kKeyB), kConflict},
+  };
+  for (auto item : cases) {
+    EXPECT_EQ(Run("a", item.command), item.expected) << item.what;
+    EXPECT_EQ(Generation(), generation) << item.what;
+    EXPECT_EQ(Keys("a"), std::vector<uint64_t>{kKeyA}) << item.what;
+  }
+  // A parameter list that the buffer does not hold whole is refused as well.
+  TestCommand short_list = PrOut(kRegister, kKeyA, kKeyB);
+  short_list.Transfer(16);
+  EXPECT_EQ(Run("a", short_list), IllegalRequest(0x1A));
+}
+
+TEST_F(PersistentReservationTest, UnregisteredSessionsMayOnlyRegisterWithKeyZero) {
+  Connect("a", 1);
+  RunSteps({{"a", PrOut(kRegister, kKeyB, kKeyA), kConflict},
+            {"a", PrOut(kReserve, 0, 0, kWriteExclusive), kConflict},
+            {"a", PrOut(kClear, 0, 0), kConflict},
+            {"a", PrOut(kRegisterIgnore, kKeyC, kKeyA), kGood}});
+  EXPECT_EQ(Keys("a"), std::vector<uint64_t>{kKeyA});
+}
+
+TEST_F(PersistentReservationTest, ReserveTypesAndConflicts) {
+  Connect("a", 1);
+  Connect("b", 2);
+  RunSteps({
+      {"a", PrOut(kRegister, 0, kKeyA), kGood},
+      {"b", PrOut(kRegister, 0, kKeyB), kGood},
+      {"a", PrOut(kReserve, kKeyA, 0, 8), IllegalRequest(0x24)},
+      {"a", PrOut(kReserve, kKeyA, 0, 7), IllegalRequest(0x24)},
+      {"a", PrOut(kReserve, kKeyA, 0, kExclusiveAccess), kGood},
+      {"a", PrOut(kReserve, kKeyA, 0, kExclusiveAccess), kGood},
+      {"a", PrOut(kReserve, kKeyA, 0, kWriteExclusive), kConflict},
+      {"b", PrOut(kReserve, kKeyB, 0, kExclusiveAccess), kConflict},
+  });
+}
+
+TEST_F(PersistentReservationTest, ReleaseByTheHolderWithAnotherTypeOrByANonHolder) {
+  Connect("a", 1);
+  Connect("b", 2);
+  Connect("c", 3);
+  RunSteps({
+      {"a", PrOut(kRegister, 0, kKeyA), kGood},
+      {"b", PrOut(kRegister, 0, kKeyB), kGood},
+      {"a", PrOut(kReserve, kKeyA, 0, kWriteExclusive), kGood},
+      {"a", PrOut(kRelease, kKeyA, 0, kExclusiveAccess), IllegalRequest(0x26, 0x04)},
+      {"b", PrOut(kRelease, kKeyB, 0, kWriteExclusive), kGood},
+  });
+  EXPECT_TRUE(reservation_.state().m_isReserved);
+  const uint32_t generation = Generation();
+  // The holder's release tells every other local session, registered or not.
+  RunSteps({
+      {"a", PrOut(kRelease, kKeyA, 0, kWriteExclusive), kGood},
+      {"b", Op(0x00), UnitAttention(0x2A, 0x04)},
+      {"c", Op(0x00), UnitAttention(0x2A, 0x04)},
+      {"a", Op(0x00), kExecuted},
+  });
+  EXPECT_FALSE(reservation_.state().m_isReserved);
+  EXPECT_EQ(Generation(), generation);
+}
+
+TEST_F(PersistentReservationTest, WriteExclusiveLastsUntilTheLastRegistrationGoes) {
+  Connect("a", 1);
+  Connect("b", 2);
+  Connect("c", 3);
+  RunSteps({
+      {"a", PrOut(kRegister, 0, kKeyA), kGood},
+      {"b", PrOut(kRegister, 0, kKeyA), kGood},
+      {"c", PrOut(kRegister, 0, kKeyC), kGood},
+      {"a", PrOut(kReserve, kKeyA, 0, kWriteExclusive), kGood},
+      {"a", PrOut(kRegister, kKeyA, 0), kGood},
+      {"b", PrOut(kRegister, kKeyA, 0), kGood},
+  });
+  // The holder's key is gone, yet C is still registered.
+  EXPECT_TRUE(reservation_.state().m_isReserved);
+  EXPECT_EQ(Run("a", Op(0x2A)), kConflict);
+  EXPECT_EQ(Run("a", Op(0x28)), kExecuted);
+}
+
+TEST_F(PersistentReservationTest, WriteExclusiveEndsWithTheLastRegistrationOfTheUnit) {
+  Connect("a", 1);
+  Connect("b", 2);
+  RunSteps({
+      {"a", PrOut(kRegister, 0, kKeyA), kGood},
+      {"b", PrOut(kRegister, 0, kKeyA), kGood},
+      {"a", PrOut(kReserve, kKeyA, 0, kExclusiveAccess), kGood},
+      {"a", PrOut(kRegister, kKeyA, 0), kGood},
+  });
+  EXPECT_TRUE(reservation_.state().m_isReserved);
+  EXPECT_EQ(Run("b", PrOut(kRegister, kKeyA, 0)), kGood);
+  EXPECT_FALSE(reservation_.state().m_isReserved);
+  EXPECT_EQ(Run("a", Op(0x2A)), kExecuted);
+}
+
+TEST_F(PersistentReservationTest, RegistrantsOnlyEndsWithTheLastNexusOfTheHoldersKey) {
+  Connect("a", 1);
+  Connect("a2", 4, "a2");
+  Connect("b", 2);
+  Connect("c", 3);
+  RunSteps({
+      {"a", PrOut(kRegister, 0, kKeyA), kGood},
+      {"a2", PrOut(kRegister, 0, kKeyA), kGood},
+      {"b", PrOut(kRegister, 0, kKeyB), kGood},
+      {"a", PrOut(kReserve, kKeyA, 0, kWriteExclusiveRegistrantsOnly), kGood},
+      {"a", PrOut(kRegister, kKeyA, 0), kGood},
+  });
+  EXPECT_TRUE(reservation_.state().m_isReserved);
+  RunSteps({
+      {"a2", PrOut(kRegister, kKeyA, 0), kGood},
+      {"b", Op(0x00), UnitAttention(0x2A, 0x04)},
+      {"c", Op(0x00), kExecuted},  // not registered: not told
+  });
+  EXPECT_FALSE(reservation_.state().m_isReserved);
+}
+
+TEST_F(PersistentReservationTest, PreemptCases) {
+  Connect("a", 1);
+  Connect("b", 2);
+  RunSteps({
+      {"a", PrOut(kRegister, 0, kKeyA), kGood},
+      {"b", PrOut(kRegister, 0, kKeyB), kGood},
+      // Nothing reserved, a key no one holds.
+      {"a", PrOut(kPreempt, kKeyA, kKeyC, kWriteExclusive), kConflict},
+      {"a", PrOut(kReserve, kKeyA, 0, kWriteExclusiveRegistrantsOnly), kGood},
+      // Reserved, a key no one holds: GOOD all the same.
+      {"a", PrOut(kPreempt, kKeyA, kKeyC, kWriteExclusive), kGood},
+      {"a", PrOut(kPreempt, kKeyA, 0, kWriteExclusive), IllegalRequest(0x26)},
+      // B takes the reservation from A: A's registration goes and A is told.
+      {"b", PrOut(kPreempt, kKeyB, kKeyA, kExclusiveAccessRegistrantsOnly), kGood},
+      {"a", Op(0x00), UnitAttention(0x2A, 0x05)},
+      {"a", Op(0x28), kConflict},
+      {"b", Op(0x2A), kExecuted},
+  });
+  const ResLunReservationState state = reservation_.state();
+  EXPECT_EQ(state.m_pres.m_resKey, kKeyB);
+  EXPECT_EQ(state.m_pres.m_type, kExclusiveAccessRegistrantsOnly);
+  EXPECT_EQ(Keys("b"), std::vector<uint64_t>{kKeyB});
+}
+
+TEST_F(PersistentReservationTest, PreemptAndAbortActsAsPreemptUnderAllRegistrantsTypes) {
+  Connect("a", 1);
+  Connect("b", 2);
+  RunSteps({
+      {"a", PrOut(kRegister, 0, kKeyA), kGood},
+      {"b", PrOut(kRegister, 0, kKeyB), kGood},
+      {"a", PrOut(kReserve, kKeyA, 0, kWriteExclusive), kGood},
+      {"b", PrOut(kPreemptAndAbort, kKeyB, 0, kExclusiveAccess), kGood},
+      {"a", Op(0x00), UnitAttention(0x2A, 0x03)},
+  });
+  EXPECT_EQ(Keys("b"), std::vector<uint64_t>{kKeyB});
+  EXPECT_EQ(reservation_.state().m_pres.m_type, kExclusiveAccess);
+}
+
+TEST_F(PersistentReservationTest, ClearTellsEverySessionTheIssuerIncluded) {
+  Connect("a", 1);
+  Connect("b", 2);
+  RunSteps({
+      {"a", PrOut(kRegister, 0, kKeyA), kGood},
+      {"b", PrOut(kRegister, 0, kKeyB), kGood},
+      {"a", PrOut(kReserve, kKeyA, 0, kExclusiveAccess), kGood},
+      {"b", PrOut(kClear, kKeyB, 0), kGood},
+      {"a", Op(0x00), UnitAttention(0x2A, 0x03)},
+      {"b", Op(0x00), UnitAttention(0x2A, 0x03)},
+  });
+  EXPECT_TRUE(Keys("a").empty());
+  EXPECT_FALSE(reservation_.state().m_isReserved);
+}
+
+TEST_F(PersistentReservationTest, ShortAllocationLengths) {
+  Connect("a", 1);
+  Connect("b", 2);
+  RunSteps({{"a", PrOut(kRegister, 0, kKeyA), kGood},
+            {"b", PrOut(kRegister, 0, kKeyB), kGood},
+            {"a", PrOut(kReserve, kKeyA, 0, kWriteExclusive, 0, 24, 0), kGood}});
+
+  TestCommand keys = PrIn(kReadKeys, 20);
+  EXPECT_EQ(Run("a", keys), kGood);
+  EXPECT_EQ(keys.record().m_DataTransferLength, 20u);
+  EXPECT_EQ(ReadBig(keys.answer(), 4, 4), 16u);
+  EXPECT_EQ(ReadBig(keys.answer(), 8, 8), kKeyA);
+
+  TestCommand reservation = PrIn(kReadReservation, 16);
+  EXPECT_EQ(Run("a", reservation), kGood);
+  EXPECT_EQ(reservation.record().m_DataTransferLength, 8u);
+  EXPECT_EQ(ReadBig(reservation.answer(), 4, 4), 16u);
+
+  TestCommand whole = PrIn(kReadReservation, 24);
+  EXPECT_EQ(Run("a", whole), kGood);
+  ASSERT_EQ(whole.answer().size(), 24u);
+  EXPECT_EQ(ReadBig(whole.answer(), 8, 8), kKeyA);
+  EXPECT_EQ(whole.answer()[21], kWriteExclusive);
+
+  EXPECT_EQ(Run("a", PrIn(kReadKeys, 7)), IllegalRequest(0x24));
+  EXPECT_EQ(Run("a", PrIn(kReadReservation, 0)), IllegalRequest(0x24));
+  EXPECT_EQ(Run("a", PrIn(2, 64)), IllegalRequest(0x24));
+  // A transfer length beyond the buffer: the answer stays within the buffer.
+  TestCommand beyond = PrIn(kReadKeys, 12);
+  beyond.Transfer(4096);
+  EXPECT_EQ(Run("a", beyond), kGood);
+  EXPECT_EQ(beyond.record().m_DataTransferLength, 12u);
+}
+
+TEST_F(PersistentReservationTest, AStandardReservationRefusesPersistentCommands) {
+  Connect("a", 1);
+  Connect("b", 2);
+  RunSteps({{"a", Op(0x16), kGood},
+            {"a", PrOut(kRegister, 0, kKeyA), kConflict},
+            {"a", PrIn(kReadKeys, 64), kConflict},
+            {"b", PrIn(kReadKeys, 64), kConflict}});
+}
+
+TEST_F(PersistentReservationTest, EndingSessionsReleaseStandardButKeepPersistentReservations) {
+  Connect("a", 1);
+  Connect("b", 2);
+  ASSERT_EQ(Run("a", Op(0x16)), kGood);
+  EXPECT_TRUE(reservation_.cleanupSession(kOwnTarget, 1));
+  EXPECT_FALSE(reservation_.state().m_isReserved);
+
+  Connect("a", 3);
+  RunSteps({{"a", PrOut(kRegister, 0, kKeyA), kGood},
+            {"a", PrOut(kReserve, kKeyA, 0, kExclusiveAccess), kGood}});
+  const uint32_t records = reservation_.sessionCount();
+  EXPECT_TRUE(reservation_.cleanupSession(kOwnTarget, 3));
+  EXPECT_TRUE(reservation_.state().m_isReserved);
+  EXPECT_EQ(Run("b", Op(0x28)), kConflict);
+  EXPECT_FALSE(reservation_.cleanupSession(kOwnTarget, 3));  // no live session of that id
+
+  // The port's next session binds to its record again and still holds the reservation.
+  Connect("a", 5);
+  EXPECT_EQ(reservation_.sessionCount(), records);
+  EXPECT_EQ(Run("a", Op(0x2A)), kExecuted);
+  EXPECT_EQ(Keys("a"), std::vector<uint64_t>{kKeyA});
+}
+
+TEST_F(PersistentReservationTest, LunResetEndsStandardReservationsAndTellsLiveSessions) {
+  Connect("a", 1);
+  Connect("b", 2);
+  Connect("p", 7, "p", kPartnerTarget);
+  ASSERT_EQ(Run("a", Op(0x16)), kGood);
+  EXPECT_TRUE(reservation_.resetLun(kOwnTarget, 0, nullptr));
+  EXPECT_FALSE(reservation_.state().m_isReserved);
+  RunSteps({{"a", Op(0x00), UnitAttention(0x29, 0x03)},
+            {"b", Op(0x00), UnitAttention(0x29, 0x03)},
+            {"p", Op(0x00), kExecuted}});
+
+  RunSteps({{"a", PrOut(kRegister, 0, kKeyA), kGood},
+            {"a", PrOut(kReserve, kKeyA, 0, kExclusiveAccess), kGood}});
+  EXPECT_TRUE(reservation_.resetLun(kOwnTarget, 0, nullptr));
+  EXPECT_TRUE(reservation_.state().m_isReserved);
+  EXPECT_EQ(Run("b", Op(0x00)), UnitAttention(0x29, 0x03));
+  EXPECT_EQ(Keys("b"), std::vector<uint64_t>{kKeyA});
+}
+
+TEST_F(PersistentReservationTest, RemovedTargetsTakeTheirRegistrationsAlong) {
+  Connect("a", 1);
+  Connect("p", 7, "p", kPartnerTarget);
+  RunSteps({{"a", PrOut(kRegister, 0, kKeyA), kGood},
+            {"p", PrOut(kRegister, 0, kKeyB), kGood},
+            {"p", PrOut(kReserve, kKeyB, 0, kWriteExclusive), kGood}});
+  EXPECT_TRUE(reservation_.cleanupTargetSessions(kPartnerTarget));
+  EXPECT_EQ(reservation_.sessionCount(), 1u);
+  EXPECT_EQ(Keys("a"), std::vector<uint64_t>{kKeyA});
+  // Write Exclusive lasts while A is still registered.
+  EXPECT_TRUE(reservation_.state().m_isReserved);
+  EXPECT_TRUE(reservation_.cleanupAllSessions());
+  EXPECT_EQ(reservation_.sessionCount(), 0u);
+  const ResLunReservationState state = reservation_.state();
+  EXPECT_EQ(state.m_pres.m_numRegs, 0u);
+  EXPECT_EQ(state.m_regKeyCount, 0u);
+}
+
+}  // namespace
+}  // namespace duplane::testing
