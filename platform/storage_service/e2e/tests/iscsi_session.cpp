@@ -25,7 +25,7 @@ IscsiSession::~IscsiSession() {
 }
 
 bool IscsiSession::Connect(uint16_t port, const std::string& target, const std::string& initiator,
-                           std::string* error, const Chap* chap) {
+                           std::string* error, const Chap* chap, const std::string& address) {
   context_ = iscsi_create_context(initiator.c_str());
   if (context_ == nullptr) {
     *error = "cannot create an iSCSI context";
@@ -40,7 +40,7 @@ bool IscsiSession::Connect(uint16_t port, const std::string& target, const std::
       iscsi_set_target_username_pwd(context_, chap->target_name.c_str(), chap->target_secret.c_str());
     }
   }
-  const std::string portal = "127.0.0.1:" + std::to_string(port);
+  const std::string portal = address + ":" + std::to_string(port);
   if (iscsi_full_connect_sync(context_, portal.c_str(), 0) != 0) {
     *error = "cannot log in to " + target + " at " + portal + ": " + iscsi_get_error(context_);
     return false;
@@ -83,6 +83,29 @@ bool IscsiSession::ReadCommand(const std::vector<uint8_t>& cdb, uint32_t length,
   data->assign(task->datain.data, task->datain.data + task->datain.size);
   scsi_free_scsi_task(task);
   return true;
+}
+
+IscsiSession::Outcome IscsiSession::Command(const std::vector<uint8_t>& cdb,
+                                            const std::vector<uint8_t>& data_out,
+                                            uint32_t read_length) {
+  Outcome outcome;
+  const bool writes = !data_out.empty();
+  scsi_task* task = scsi_create_task(int(cdb.size()), const_cast<unsigned char*>(cdb.data()),
+                                     writes ? SCSI_XFER_WRITE
+                                            : (read_length != 0 ? SCSI_XFER_READ : SCSI_XFER_NONE),
+                                     int(writes ? data_out.size() : read_length));
+  if (task == nullptr) return outcome;
+  iscsi_data out{data_out.size(), const_cast<unsigned char*>(data_out.data())};
+  if (iscsi_scsi_command_sync(context_, 0, task, writes ? &out : nullptr) != nullptr) {
+    outcome.status = task->status;
+    if (task->status == SCSI_STATUS_CHECK_CONDITION) {
+      outcome.key = uint8_t(task->sense.key);
+      outcome.asc = uint8_t(task->sense.ascq >> 8);
+      outcome.ascq = uint8_t(task->sense.ascq);
+    }
+  }
+  scsi_free_scsi_task(task);
+  return outcome;
 }
 
 }  // namespace storage_service::e2e

@@ -23,10 +23,11 @@ class IscsiSession {
     std::string target_name, target_secret;  // empty: one-way CHAP
   };
 
-  // Logs in to `target` at 127.0.0.1:`port` as `initiator`, with CHAP when `chap` is given;
+  // Logs in to `target` at `address`:`port` as `initiator`, with CHAP when `chap` is given;
   // false with `error` on failure.
   bool Connect(uint16_t port, const std::string& target, const std::string& initiator,
-               std::string* error, const Chap* chap = nullptr);
+               std::string* error, const Chap* chap = nullptr,
+               const std::string& address = "127.0.0.1");
 
   // The commands succeed only with status GOOD.
   bool Write(uint32_t lba, const std::vector<uint8_t>& data);
@@ -34,6 +35,15 @@ class IscsiSession {
   bool SynchronizeCache();
   // A command of the 6- to 16-byte `cdb` that reads up to `length` bytes; false unless GOOD.
   bool ReadCommand(const std::vector<uint8_t>& cdb, uint32_t length, std::vector<uint8_t>* data);
+
+  // How a command ended: its SCSI status (-1 without an answer) and its sense.
+  struct Outcome {
+    int status = -1;
+    uint8_t key = 0, asc = 0, ascq = 0;
+  };
+  // A command of `cdb` that sends `data_out`, or else reads up to `read_length` bytes.
+  Outcome Command(const std::vector<uint8_t>& cdb, const std::vector<uint8_t>& data_out,
+                  uint32_t read_length = 0);
 
  private:
   iscsi_context* context_ = nullptr;

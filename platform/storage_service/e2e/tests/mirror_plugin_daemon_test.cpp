@@ -25,6 +25,7 @@
 #include "foundation/logging/log_sink.h"
 #include "foundation/values/host_id/host_id.h"
 #include "platform/storage_service/e2e/tests/daemon_lines.h"
+#include "platform/storage_service/e2e/tests/iscsi_session.h"
 #include "platform/storage_service/node/testing/loopback_node.h"
 #include "tests/support/storage_nodes.h"
 
@@ -168,6 +169,43 @@ TEST_F(MirrorPluginDaemonTest, AMirroredDeviceLivesThroughTheControlPort) {
   EXPECT_TRUE(response.IsOK()) << response.GetCode() << " " << response.GetDescription();
   ASSERT_EQ(LumivaneFacade::GetListDevice(host_, &response, 0), 0);
   EXPECT_EQ(response.GetXmlText().find(kDevice), std::string::npos) << response.GetXmlText();
+}
+
+// Sessions of the mirrored device's target through the node's iSCSI port: the header's partner
+// logs in under its node name and is served although the node has not become active; the same
+// name in other letters is a client, which an inactive node does not let in.
+TEST_F(MirrorPluginDaemonTest, APartnersSessionIsServedAndAClientsIsNotLetInWhileInactive) {
+  ASSERT_NO_FATAL_FAILURE(MakeImageAndHeader());
+  const std::string target = "iqn.2026-12.local.lumivane:mirror1";
+  ASSERT_TRUE(Line(std::string("add ") + kDevice + " " + target + " -module:" + kModule +
+                   " -file:\"" + kImage + "\" -SerialId:\"SER7\"")
+                  .IsOK())
+      << reply_;
+  const test_support::StorageNode& node = nodes_.node(1);
+  using Session = storage_service::e2e::IscsiSession;
+  std::string error;
+  Session partner;
+  ASSERT_TRUE(partner.Connect(node.iscsi_port, target, "iqn.partner", &error, nullptr,
+                              node.address))
+      << error;
+  EXPECT_EQ(partner.Command({0x28, 0, 0, 0, 0, 0, 0, 0, 8, 0}, {}, 4096).status, 0);  // READ(10)
+  EXPECT_EQ(partner.Command({0x12, 0, 0, 0, 36, 0}, {}, 36).status, 0);              // INQUIRY
+  // WRITE(12) is no command of a mirrored device, whoever sends it.
+  const Session::Outcome write12 =
+      partner.Command({0xAA, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0}, std::vector<uint8_t>(512, 1));
+  EXPECT_EQ(write12.status, 2);
+  EXPECT_EQ(write12.key, 0x05);
+  EXPECT_EQ(write12.asc, 0x20);
+  EXPECT_EQ(write12.ascq, 0x00);
+
+  Session client;
+  EXPECT_FALSE(client.Connect(node.iscsi_port, target, "IQN.PARTNER", &error, nullptr,
+                              node.address));
+  EXPECT_NE(error.find("Service unavailable"), std::string::npos) << error;
+  std::ifstream log(fs::path(node.data_folder) / "logs" / "service.log");
+  const std::string lines((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_NE(lines.find("Client initiator IQN.PARTNER is trying to register"), std::string::npos);
+  EXPECT_NE(lines.find("refused the session (code 21)"), std::string::npos);
 }
 
 // A device added on a target without a serial id opens with the serial its header recorded, is
