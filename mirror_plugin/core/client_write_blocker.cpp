@@ -27,8 +27,8 @@ void ClientWriteBlocker::Unblock() {
   unblocked_.Set();
 }
 
-void ClientWriteBlocker::GoThrough(uint32_t request_type, uint8_t opcode,
-                                   const std::string& target, const char* initiator) {
+void ClientWriteBlocker::GoThrough(uint32_t request_type, uint8_t opcode, const std::string& target,
+                                   const char* initiator) {
   static const char kName[] = "CHADevice::go_through_client_internal_writes_blocker";
   if (!IsHeldKindOfWrite(request_type, opcode)) return;
   const uint32_t started = os::TickCount();
@@ -56,10 +56,11 @@ void ClientWriteBlocker::GoThrough(uint32_t request_type, uint8_t opcode,
       LogAlways("%s: Timeout(%d sec) has occurred, traffic has been UNBLOCKED for target(%s)!",
                 kName, static_cast<int>(kHeldWriteTimeoutMs / 1000), target.c_str());
     } else {
-      LogAlways("%s: WaitForSingleObject(0x%p, %d) failed, error code %d, traffic is unblocked "
-                "for target(%s)!",
-                kName, static_cast<void*>(&unblocked_), static_cast<int>(kHeldWriteTimeoutMs),
-                static_cast<int>(result), target.c_str());
+      LogAlways(
+          "%s: WaitForSingleObject(0x%p, %d) failed, error code %d, traffic is unblocked "
+          "for target(%s)!",
+          kName, static_cast<void*>(&unblocked_), static_cast<int>(kHeldWriteTimeoutMs),
+          static_cast<int>(result), target.c_str());
     }
     Unblock();
   }

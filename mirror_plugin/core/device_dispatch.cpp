@@ -31,8 +31,8 @@ void RefuseOperationCode(ssc::LUMIVANE_SCSI_COMMAND* command) {
 
 }  // namespace
 
-uint32_t CHADevice::SscDispatch(ssc::LUMIVANE_SCSI_COMMAND* command,
-                                ssc::CompletionRoutine routine, void* context) {
+uint32_t CHADevice::SscDispatch(ssc::LUMIVANE_SCSI_COMMAND* command, ssc::CompletionRoutine routine,
+                                void* context) {
   static const char kName[] = "CHADevice::SscDispatch";
   FunctionTracer trace(kName);
   LV_ASSERT(command != nullptr);
@@ -98,16 +98,17 @@ uint32_t CHADevice::SscRequestTaskExecute(CSscRequestTask* task) {
       return 0;
   }
   const uint8_t* cdb = command->m_Cdb;
-  LogDetail("%s: 0x%p, [0x%p, 0x%x], CDB: %02X %02X %02X %02X %02X %02X %02X %02X %02X %02X "
-            "%02X %02X %02X %02X %02X %02X",
-            kName, static_cast<void*>(command),
-            command->m_DataBuffers.Count != 0 && command->m_DataBuffers.Buffers != nullptr
-                ? command->m_DataBuffers.Buffers[0].Ptr
-                : nullptr,
-            command->m_DataTransferLength, cdb[0], cdb[1], cdb[2], cdb[3], cdb[4], cdb[5], cdb[6],
-            cdb[7], cdb[8], cdb[9], cdb[10], cdb[11], cdb[12], cdb[13], cdb[14], cdb[15]);
-  const char* target = session != nullptr && session->TargetName != nullptr ? session->TargetName
-                                                                            : "";
+  LogDetail(
+      "%s: 0x%p, [0x%p, 0x%x], CDB: %02X %02X %02X %02X %02X %02X %02X %02X %02X %02X "
+      "%02X %02X %02X %02X %02X %02X",
+      kName, static_cast<void*>(command),
+      command->m_DataBuffers.Count != 0 && command->m_DataBuffers.Buffers != nullptr
+          ? command->m_DataBuffers.Buffers[0].Ptr
+          : nullptr,
+      command->m_DataTransferLength, cdb[0], cdb[1], cdb[2], cdb[3], cdb[4], cdb[5], cdb[6], cdb[7],
+      cdb[8], cdb[9], cdb[10], cdb[11], cdb[12], cdb[13], cdb[14], cdb[15]);
+  const char* target =
+      session != nullptr && session->TargetName != nullptr ? session->TargetName : "";
   switch (task->request_type()) {
     case kSscRequestFromClient:
       LogDetail("%s: Client session request '%s' to target '%s'.", kName, InitiatorOf(session),
@@ -137,9 +138,10 @@ bool CHADevice::AbortOnInactiveNode(ssc::LUMIVANE_SCSI_COMMAND* command) {
       LogDetail("%s: Pass the %s command further...", kName, ScsiOpcodeName(command->m_Cdb[0]));
       return false;
     default:
-      LogAlways("%s: Client's request will be aborted: the node is inactive "
-                "(ABORTED_COMMAND/LUN_NOT_READY).",
-                kName);
+      LogAlways(
+          "%s: Client's request will be aborted: the node is inactive "
+          "(ABORTED_COMMAND/LUN_NOT_READY).",
+          kName);
       SscPort_BuildErrorSense(command, ssc::kSenseAbortedCommand, kAscLogicalUnitNotReady, 0);
       return true;
   }

@@ -1,29 +1,17 @@
 // The initiator sessions of a mirrored device: who may log in to its target, how a client's
 // session reaches the synchronous partners and the reservation engine, and its end.
-#include <arpa/inet.h>
-
 #include <string>
 #include <vector>
 
 #include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/core/session_texts.h"
+#include "mirror_plugin/header/value_encoding.h"
 #include "mirror_plugin/link/partner_node.h"
 #include "mirror_plugin/runtime/function_tracer.h"
 #include "mirror_plugin/runtime/service_log.h"
 #include "platform/os/error.h"
 
 namespace duplane {
-namespace {
-
-std::string Ipv4Text(uint32_t network_order) {
-  char text[INET_ADDRSTRLEN] = {};
-  in_addr address{};
-  address.s_addr = network_order;
-  inet_ntop(AF_INET, &address, text, sizeof text);
-  return text;
-}
-
-}  // namespace
 
 uint32_t CHADevice::RegisterSession(ssc::SessionInfo* session) {
   static const char kName[] = "CHADevice::RegisterSession";
@@ -38,15 +26,17 @@ uint32_t CHADevice::RegisterSession(ssc::SessionInfo* session) {
               TextOrEmpty(session->InitiatorName));
   } else if (kind == SessionKind::kImpostor) {
     // A partner's name is no licence: its commands would pass as the partner's mirror writes.
-    LogAlways("%s: The session of '%s' was refused: it did not log in as the CHAP user of that "
-              "partner's links!",
-              kName, TextOrEmpty(session->InitiatorName));
+    LogAlways(
+        "%s: The session of '%s' was refused: it did not log in as the CHAP user of that "
+        "partner's links!",
+        kName, TextOrEmpty(session->InitiatorName));
     result = os::kErrorAccessDenied;
   } else {
-    LogAlways("%s: Client initiator %s is trying to register a session within the '%s' "
-              "target... (sessId = 0x%x, initiatorNameIsid = %s)",
-              kName, TextOrEmpty(session->InitiatorName), TextOrEmpty(session->TargetName), session->sessId,
-              TextOrEmpty(session->initiatorNameIsid));
+    LogAlways(
+        "%s: Client initiator %s is trying to register a session within the '%s' "
+        "target... (sessId = 0x%x, initiatorNameIsid = %s)",
+        kName, TextOrEmpty(session->InitiatorName), TextOrEmpty(session->TargetName),
+        session->sessId, TextOrEmpty(session->initiatorNameIsid));
     switch (node_type()) {
       case SYNCH_MIRROR: {
         const bool close_connections = GetNodeShutdownType() == NODE_SHUTDOWN_CLOSE_CONNECTIONS;
@@ -57,14 +47,15 @@ uint32_t CHADevice::RegisterSession(ssc::SessionInfo* session) {
           break;
         }
         LogAlways("%s: Client session (IP: \"%s\"; Initiator: \"%s\") has been allowed!", kName,
-                  Ipv4Text(session->InitiatorIpv4).c_str(), TextOrEmpty(session->InitiatorName));
+                  FormatIpv4(session->InitiatorIpv4).c_str(), TextOrEmpty(session->InitiatorName));
         LogAlways("%s: Registering the external client session.", kName);
-        std::vector<CHAPartnerNode*> partners;
+        std::vector<CHAPartnerNode*> partners, registered;
         GetPartnerNodes(&partners, SYNCH_MIRROR);
         for (CHAPartnerNode* partner : partners) {
-          if (partner->SendResRegUnregSessionCommand(true, TextOrEmpty(session->TargetName),
-                                                     session->sessId,
-                                                     TextOrEmpty(session->initiatorNameIsid)) == 0) {
+          if (partner->SendResRegUnregSessionCommand(
+                  true, TextOrEmpty(session->TargetName), session->sessId,
+                  TextOrEmpty(session->initiatorNameIsid)) == 0) {
+            registered.push_back(partner);
             continue;
           }
           LogAlways("%s: Unable to register the new session at the remote node!", kName);
@@ -77,14 +68,23 @@ uint32_t CHADevice::RegisterSession(ssc::SessionInfo* session) {
           }
         }
         if (result == os::kErrorSuccess) result = RegisterReservationSession(*session);
+        if (result != os::kErrorSuccess) {
+          // A refused session ends nowhere else: the partners that took it forget it again.
+          for (CHAPartnerNode* partner : registered) {
+            partner->SendResRegUnregSessionCommand(false, TextOrEmpty(session->TargetName),
+                                                   session->sessId,
+                                                   TextOrEmpty(session->initiatorNameIsid));
+          }
+        }
         break;
       }
       case ASYNCH_REPLICA:
         // A replica serves its clients a copy fixed at a point in time, which comes with the
         // change tracker's replication; until it is fixed no client may see it.
-        LogAlways("%s: We don't allow any clients to connect while replica is not fixed at the "
-                  "specific time point.",
-                  kName);
+        LogAlways(
+            "%s: We don't allow any clients to connect while replica is not fixed at the "
+            "specific time point.",
+            kName);
         result = os::kErrorBusy;
         break;
       case HEARTBEAT_NODE:

@@ -40,9 +40,10 @@ void SendToSynchronousPartners(CHADevice& device, const char* method, const char
 }  // namespace
 
 void CHADevice::SolvePartnerCmdSendFailure(CHAPartnerNode* partner, bool) {
-  LogAlways("%s: The partner '%s' did not take a command; the decision about it comes with the "
-            "partner failure resolution.",
-            "CHADevice::SolvePartnerCmdSendFailure", partner != nullptr ? partner->Name() : "");
+  LogAlways(
+      "%s: The partner '%s' did not take a command; the decision about it comes with the "
+      "partner failure resolution.",
+      "CHADevice::SolvePartnerCmdSendFailure", partner != nullptr ? partner->Name() : "");
 }
 
 void CHADevice::SendReservationRequestToPartners(const char* p_pszTargetName,
@@ -51,10 +52,11 @@ void CHADevice::SendReservationRequestToPartners(const char* p_pszTargetName,
                                                  const ssc::LUMIVANE_SCSI_COMMAND* p_pSsc) {
   static const char kName[] = "CHADevice::SendReservationRequestToPartners";
   FunctionTracer trace(kName);
-  LogDetail("%s: Params(p_pszTargetName = 0x%p, p_dwSessionId = %d, p_pszInitiatorNameIsid = "
-            "0x%p, p_pSsc = 0x%p) ENTERed",
-            kName, static_cast<const void*>(p_pszTargetName), static_cast<int>(p_dwSessionId),
-            static_cast<const void*>(p_pszInitiatorNameIsid), static_cast<const void*>(p_pSsc));
+  LogDetail(
+      "%s: Params(p_pszTargetName = 0x%p, p_dwSessionId = %d, p_pszInitiatorNameIsid = "
+      "0x%p, p_pSsc = 0x%p) ENTERed",
+      kName, static_cast<const void*>(p_pszTargetName), static_cast<int>(p_dwSessionId),
+      static_cast<const void*>(p_pszInitiatorNameIsid), static_cast<const void*>(p_pSsc));
   LV_ASSERT(p_pszTargetName != nullptr);
   LV_ASSERT(p_pszInitiatorNameIsid != nullptr);
   LV_ASSERT(p_pSsc != nullptr);
@@ -73,8 +75,9 @@ void CHADevice::SendCAWControlCommandToPartners(uint32_t command_id, const Locke
   static const char kName[] = "CHADevice::SendCAWControlCommandToPartners";
   FunctionTracer trace(kName);
   SendToSynchronousPartners(
-      *this, kName, "%s:  EXITing with failure, failed sending of CAW command to '%s' partner node!",
-      nullptr, [&](CHAPartnerNode* partner) {
+      *this, kName,
+      "%s:  EXITing with failure, failed sending of CAW command to '%s' partner node!", nullptr,
+      [&](CHAPartnerNode* partner) {
         return partner->SendCAWControlCommand(command_id, block, start_sector, sectors);
       });
 }
@@ -98,8 +101,7 @@ void CHADevice::SendLastSynchronousSnapshotIdNotifyToPartners(uint32_t sync_id) 
 }
 
 uint32_t CHADevice::SendDeleteTargetDevicesToPartners(uint32_t target, uint32_t devices,
-                                                      uint32_t stored_data,
-                                                      uint32_t service_data) {
+                                                      uint32_t stored_data, uint32_t service_data) {
   static const char kName[] = "CHADevice::SendDeleteTargetDevicesToPartners";
   FunctionTracer trace(kName);
   MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reader(&partner_lock);
@@ -122,15 +124,19 @@ uint32_t CHADevice::RemoveTargetAndDevices(uint32_t target, uint32_t devices, ui
   // The removal may close this very device, so the thread keeps its own copy of the name.
   auto remove = [name = TargetName(), target, devices, stored_data, service_data] {
     static const char kThread[] = "CHADevice::ThreadRemoveTargetAndDevices";
-    const ssc::RemoveTargetRequest request{sizeof(ssc::RemoveTargetRequest), 0, name.c_str(),
-                                           target, devices, stored_data, service_data};
+    const ssc::RemoveTargetRequest request{sizeof(ssc::RemoveTargetRequest),
+                                           0,
+                                           name.c_str(),
+                                           target,
+                                           devices,
+                                           stored_data,
+                                           service_data};
     const ssc::ServiceCallback callback = service_callback();
     uint32_t returned = 0;
-    const uint32_t result =
-        callback == nullptr
-            ? ssc::kCallbackUnknownCode
-            : callback(service_context(), ssc::LV_REMOVE_TARGET_WITH_DEVICES, &request,
-                       sizeof request, nullptr, 0, &returned);
+    const uint32_t result = callback == nullptr
+                                ? ssc::kCallbackUnknownCode
+                                : callback(service_context(), ssc::LV_REMOVE_TARGET_WITH_DEVICES,
+                                           &request, sizeof request, nullptr, 0, &returned);
     if (result != 0) {
       LogAlways("%s: Global callback LV_REMOVE_TARGET_WITH_DEVICES failed, with error code %d!",
                 kThread, static_cast<int>(result));

@@ -1,13 +1,14 @@
 // The client-write blocker on the injectable clock: which commands it counts, how blocking waits
 // for the counted writes, how held writes are let go (by the unblock or by their own 30 s), and
 // that nothing else ever waits behind a held write.
+#include "mirror_plugin/core/client_write_blocker.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <string>
 #include <thread>
 
-#include "mirror_plugin/core/client_write_blocker.h"
 #include "mirror_plugin/runtime/tests/capture_logger.h"
 #include "mirror_plugin/tasks/ssc_request_task.h"
 #include "platform/os/clock.h"
@@ -19,7 +20,9 @@ constexpr char kBlockedTarget[] = "iqn.2026-12.local.lumivane:blocked";
 
 class BlockerTest : public ::testing::Test {
  protected:
-  void Pass(uint32_t type, uint8_t opcode) { blocker_.GoThrough(type, opcode, kBlockedTarget, "client"); }
+  void Pass(uint32_t type, uint8_t opcode) {
+    blocker_.GoThrough(type, opcode, kBlockedTarget, "client");
+  }
   bool Logged(const std::string& text) const {
     for (const std::string& line : logger_.lines()) {
       if (line.find(text) != std::string::npos) return true;
@@ -41,11 +44,11 @@ TEST_F(BlockerTest, OnlyClientAndInternalWritesAreCounted) {
     bool counted;
   };
   const Case cases[] = {
-      {kSscRequestFromClient, 0x0A, true},  {kSscRequestFromClient, 0x2A, true},
-      {kSscRequestFromClient, 0xAA, true},  {kSscRequestFromClient, 0x8A, true},
-      {kSscRequestInternal, 0x2A, true},    {kSscRequestFromPartner, 0x2A, false},
+      {kSscRequestFromClient, 0x0A, true},   {kSscRequestFromClient, 0x2A, true},
+      {kSscRequestFromClient, 0xAA, true},   {kSscRequestFromClient, 0x8A, true},
+      {kSscRequestInternal, 0x2A, true},     {kSscRequestFromPartner, 0x2A, false},
       {kSscRequestFromPartner, 0xF2, false}, {kSscRequestFromClient, 0x28, false},
-      {kSscRequestFromClient, 0x2E, false}, {kSscRequestFromClient, 0x12, false},
+      {kSscRequestFromClient, 0x2E, false},  {kSscRequestFromClient, 0x12, false},
   };
   for (const Case& c : cases) {
     Pass(c.type, c.opcode);

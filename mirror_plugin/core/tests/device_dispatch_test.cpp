@@ -44,10 +44,10 @@ TEST_F(DeviceDispatchTest, SessionsAreAdmittedByTheSenderRuleAndTheNodesState) {
     uint32_t result;
   };
   const Case cases[] = {
-      {kPartner, "", false, 0},                  // a partner even on an inactive node
+      {kPartner, "", false, 0},                              // a partner even on an inactive node
       {"IQN.2026-12.local.lumivane:NODE-B", "", false, 21},  // another case: a client
       {kChapPartner, "link-user", false, 0},
-      {kChapPartner, "", false, 5},              // a partner's name without its links' login
+      {kChapPartner, "", false, 5},  // a partner's name without its links' login
       {kChapPartner, "other-user", true, 5},
       {kClient, "", false, 21},
       {kClient, "", true, 0},
@@ -79,10 +79,10 @@ TEST_F(DeviceDispatchTest, AnInactiveNodeAnswersAClientsInformationOnlyAndServes
       {&client, kInquiry, 0x00, 0, 0},
       {&client, {0x25, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 0x00, 0, 0},  // READ CAPACITY(10)
       {&client, kRead10, 0x02, 0x0B, 0x04},
-      {&client, {0x00, 0, 0, 0, 0, 0}, 0x02, 0x0B, 0x04},        // TEST UNIT READY
+      {&client, {0x00, 0, 0, 0, 0, 0}, 0x02, 0x0B, 0x04},  // TEST UNIT READY
       {&impostor, kRead10, 0x02, 0x0B, 0x04},
       {&partner, kRead10, 0x00, 0, 0},
-      {nullptr, kRead10, 0x00, 0, 0},                             // the service's own
+      {nullptr, kRead10, 0x00, 0, 0},  // the service's own
   };
   for (const Case& c : cases) {
     const Completed done = Dispatch(device_, c.session, c.cdb, {}, 512);
@@ -114,7 +114,8 @@ TEST_F(DeviceDispatchTest, AnActiveNodeRefusesWhatAMirrorDoesNotTake) {
   const Case cases[] = {
       {"WRITE(12)", {0xAA, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0}, 0x20},
       {"READ(12)", {0xA8, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0}, 0x20},
-      {"a partner data write from a client", {0xF2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0},
+      {"a partner data write from a client",
+       {0xF2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0},
        0x20},
       {"a shadow-copy command without signature", unsigned_vss, 0x24},
       {"shadow-copy operation 8", unknown_vss, 0x20},
@@ -138,7 +139,9 @@ TEST_F(DeviceDispatchTest, AnActiveNodeRefusesWhatAMirrorDoesNotTake) {
   // A command the service cannot be answered for is not taken.
   ssc::LUMIVANE_SCSI_COMMAND bare{};
   bare.m_Length = ssc::kScsiCommandLength;
-  EXPECT_EQ(device_.SscDispatch(&bare, [](void*) {}, nullptr), ssc::kStatusInvalidParameter);
+  EXPECT_EQ(device_.SscDispatch(
+                &bare, [](void*) {}, nullptr),
+            ssc::kStatusInvalidParameter);
 }
 
 TEST_F(DeviceDispatchTest, ClientCommandsPassTheReservationsOfTheirSessions) {
@@ -174,7 +177,8 @@ TEST_F(DeviceDispatchTest, CompletionStatusesFollowTheScsiStatus) {
     ssc::LUMIVANE_SCSI_COMMAND command{};
     command.m_ScsiStatus = c.scsi_status;
     int calls = 0;
-    device_.CompleteSscCommandRequest(&command, [](void* n) { ++*static_cast<int*>(n); }, &calls);
+    device_.CompleteSscCommandRequest(
+        &command, [](void* n) { ++*static_cast<int*>(n); }, &calls);
     EXPECT_EQ(command.m_RequestStatus, c.request_status) << int(c.scsi_status);
     EXPECT_EQ(calls, 1);
   }

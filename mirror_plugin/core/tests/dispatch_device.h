@@ -67,7 +67,8 @@ class DispatchDevice final : public CHADevice {
 struct TestSession {
   TestSession(const std::string& initiator_name, const std::string& chap = "",
               uint16_t session_id = 7)
-      : initiator(initiator_name), port_name(initiator_name + ",i,0x23d000000001"),
+      : initiator(initiator_name),
+        port_name(initiator_name + ",i,0x23d000000001"),
         chap_user(chap) {
     list.TotalLength = sizeof list;
     ssc::SessionInfo& entry = list.Session;

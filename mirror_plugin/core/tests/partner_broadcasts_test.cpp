@@ -26,8 +26,7 @@ class PartnerBroadcastsTest : public ::testing::Test {
     ScriptedPartner& partner = *partners_.back();
     partner.lun().AnswerControl(COMMAND_HA_IS_DEVICE_READY, Good());
     partner.lun().AnswerControl(COMMAND_HA_CHECK_BACKWARD_CONNECTION, AnswerWords({1}));
-    partner.lun().AnswerControl(COMMAND_HA_PARTNER_NODE_VERSION_REQUEST,
-                                AnswerWords({135, 0, 0}));
+    partner.lun().AnswerControl(COMMAND_HA_PARTNER_NODE_VERSION_REQUEST, AnswerWords({135, 0, 0}));
     std::string error;
     EXPECT_TRUE(partner.Start(&error)) << error;
     return partner;
@@ -79,9 +78,10 @@ TEST_F(PartnerBroadcastsTest, ReservationChangesReachOnlyConnectedSynchronousPar
   EXPECT_EQ(taking.lun().ControlCount(COMMAND_HA_RESERVATION_REQUEST), 1u);
   EXPECT_EQ(heartbeat.lun().ControlCount(COMMAND_HA_RESERVATION_REQUEST), 0u);
   EXPECT_EQ(device_.failures(), std::vector<uint32_t>{2});  // the unlinked one was passed over
-  EXPECT_TRUE(Logged("CHADevice::SendReservationRequestToPartners:  EXITing with failure, failed "
-                     "sending reservation request to '" + std::string(kPartnerTarget) +
-                     "' partner node!"));
+  EXPECT_TRUE(
+      Logged("CHADevice::SendReservationRequestToPartners:  EXITing with failure, failed "
+             "sending reservation request to '" +
+             std::string(kPartnerTarget) + "' partner node!"));
 }
 
 TEST_F(PartnerBroadcastsTest, EachBroadcastAddressesItsPartners) {
@@ -117,8 +117,9 @@ TEST_F(PartnerBroadcastsTest, EachBroadcastAddressesItsPartners) {
   for (ScriptedPartner* partner : {&second, &third, &witness}) {
     EXPECT_EQ(partner->lun().ControlCount(COMMAND_HA_DELETE_TARGET_DEVICES), 1u);
   }
-  EXPECT_TRUE(Logged("SendDeleteTargetAndDevicesCommand() failed for "
-                     "'iqn.2026-12.local.lumivane:unlinked' partner node!"));
+  EXPECT_TRUE(
+      Logged("SendDeleteTargetAndDevicesCommand() failed for "
+             "'iqn.2026-12.local.lumivane:unlinked' partner node!"));
   EXPECT_EQ(device_.failures(), std::vector<uint32_t>{3});
 }
 

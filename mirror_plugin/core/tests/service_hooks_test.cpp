@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "mirror_plugin/core/device_core.h"
@@ -297,6 +298,34 @@ TEST_F(ScriptedHooks, CopyTargetDescriptorFromTheIdentificationPage) {
   device.identification_page[3] = 0xF0;
   device.identification_page.resize(20);
   EXPECT_FALSE(device.getDeviceCSCDDescriptor(3, descriptor));
+}
+
+TEST_F(ScriptedHooks, TheTargetIsRemovedOnAThreadOfItsOwnWithTheFlagsInTheirOrder) {
+  os::Event asked(os::EventReset::kManual, false);
+  std::string name;
+  service.answer = [&](uint32_t code, void*, uint32_t, uint32_t*) {
+    if (code != ssc::LV_REMOVE_TARGET_WITH_DEVICES) return 0u;
+    const ScriptedService::Request& request = service.requests.back();
+    ssc::RemoveTargetRequest removal{};
+    std::memcpy(&removal, request.input.data(), std::min(request.input.size(), sizeof removal));
+    name = removal.TargetName;  // it lives only during the call
+    asked.Set();
+    return 1168u;
+  };
+  HookDevice device;
+  ASSERT_EQ(device.RemoveTargetAndDevices(1, 1, 0, 1), 0u);  // started, not waited for
+  ASSERT_EQ(os::WaitForOne(asked, os::kInfinite), os::kWaitObject0);
+  const ScriptedService::Request request = service.requests.back();
+  ASSERT_EQ(request.input.size(), 32u);
+  const std::vector<uint32_t> words = {1, 1, 0, 1};
+  EXPECT_EQ(std::vector<uint8_t>(request.input.begin(), request.input.begin() + 8),
+            (std::vector<uint8_t>{32, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(0, std::memcmp(request.input.data() + 16, words.data(), 16));
+  EXPECT_EQ(name, device.target);
+  // The thread's last word is its log line of the service's answer.
+  while (Lines("Global callback LV_REMOVE_TARGET_WITH_DEVICES failed, with error code 1168!") == 0) {
+    std::this_thread::yield();
+  }
 }
 
 TEST_F(ScriptedHooks, AccessRequestsCarryTheJoinedNames) {
