@@ -98,7 +98,11 @@ void ResLunReservation::RemoveSessions(const char* target_name) {
 bool ResLunReservation::resetLun(const char* target_name, uint32_t session_id,
                                  ssc::LUMIVANE_SCSI_COMMAND* command) {
   // The aborts run without the lock, on records held meanwhile.
-  std::vector<ResLunSessionHold> live;
+  struct LiveSession {
+    ResLunSessionHold record;
+    bool resetting;  // the session that asked for the reset
+  };
+  std::vector<LiveSession> live;
   {
     SrwSharedGuard guard(&m_lock);
     for (IntrusiveListItem* item = m_sessions.begin(); item != m_sessions.end();
@@ -109,11 +113,13 @@ bool ResLunReservation::resetLun(const char* target_name, uint32_t session_id,
         record->setUnitAttention(unit_attention::kAscPowerOnOrReset,
                                  unit_attention::kAscqBusDeviceReset);
       }
-      if (record->m_sessionId != 0) live.emplace_back(record);
+      if (record->m_sessionId != 0) {
+        live.push_back({ResLunSessionHold(record), record->m_sessionId == session_id});
+      }
     }
   }
-  for (const ResLunSessionHold& record : live) {
-    abortSessionTasks(record.get(), record->m_sessionId == session_id ? command : nullptr);
+  for (const LiveSession& session : live) {
+    abortSessionTasks(session.record.get(), session.resetting ? command : nullptr);
   }
   SrwExclusiveGuard guard(&m_lock);
   if (m_isReserved && !m_isPersistent) {

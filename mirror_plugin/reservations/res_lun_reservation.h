@@ -111,7 +111,7 @@ class ResLunReservation : public ResLunSessionEngine {
   // The standard RESERVE and RELEASE, (6) and (10) (engine lock held).
   void StandardReserve(ResLunSession* record, ssc::LUMIVANE_SCSI_COMMAND* command);
   void StandardRelease(ResLunSession* record, ssc::LUMIVANE_SCSI_COMMAND* command);
-  // Table A: the unit is reserved by someone else.
+  // The screening of a command of a session that does not hold the reservation.
   bool ScreenNonHolder(ResLunSession* record, ssc::LUMIVANE_SCSI_COMMAND* command);
   bool ConflictCheck(ResLunSession* record, ssc::LUMIVANE_SCSI_COMMAND* command);
   // The registrations of `key`; null when none.

@@ -55,8 +55,8 @@ bool ResLunReservationEx::exportState_CMD_V1(uint8_t* buffer, uint32_t* length) 
   }
   const uint32_t size = *length;
   std::memset(buffer, 0, size);
-  LogDetail("exporting reservations (%u regs)...", m_pres.m_numRegs);
   SrwExclusiveGuard guard(&m_lock);
+  LogDetail("exporting reservations (%u regs)...", m_pres.m_numRegs);
 
   std::string record(m_targetName.c_str());
   AppendField(record, m_isReserved ? 1u : 0u);

@@ -338,5 +338,18 @@ TEST_F(PersistentReservationTest, RemovedTargetsTakeTheirRegistrationsAlong) {
   EXPECT_EQ(state.m_regKeyCount, 0u);
 }
 
+TEST_F(PersistentReservationTest, ARecordFoundBeforeItsCleanUpStaysValidAndChangesNothing) {
+  Connect("a", 1);
+  ResLunSessionHold held = reservation_.findSession(kOwnTarget, 1);
+  ASSERT_TRUE(held);
+  EXPECT_TRUE(reservation_.cleanupAllSessions());
+  EXPECT_EQ(reservation_.sessionCount(), 0u);
+  // The taken-out record is still there for its holder, and no longer speaks for a session.
+  EXPECT_EQ(std::string(held->m_initiatorNameIsid.c_str()), "iqn.i:a,1");
+  TestCommand reserve = PrOut(kRegister, 0, kKeyA);
+  EXPECT_FALSE(reservation_.processRequest(held.get(), reserve.get()));
+  EXPECT_EQ(reservation_.state().m_pres.m_numRegs, 0u);
+}
+
 }  // namespace
 }  // namespace duplane::testing
