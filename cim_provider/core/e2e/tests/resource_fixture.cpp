@@ -139,12 +139,12 @@ void ResourceOnService::MakeImageDevice(const std::string& name, unsigned mib, c
 }
 
 void ResourceOnService::MakeMirroredDevice(const std::string& name, const std::string& target,
-                                           const std::string& partners) {
+                                           const std::string& nodes) {
   const std::string image = "images\\" + name + ".img";
   EXPECT_NE(Line("control Duplane -CreateImage:\"" + image + "\" -Size:\"4\"").find("CreateImage=Completed"),
             std::string::npos);
   EXPECT_NE(Line("control Duplane -CreateHeader:\"\" -DeviceHeaderPath:\"" + image + "\" -file:\"C:\\" + image +
-                 "\" -size:\"4\" -name:\"" + name + "\" " + partners)
+                 "\" -size:\"4\" -name:\"" + name + "\" " + nodes)
                 .find("CreateHeader=Completed"),
             std::string::npos);
   const std::string reply = Line("add " + name + " " + target + " -module:\"Du Plane\" -file:\"" + image + "\"");

@@ -57,9 +57,10 @@ class ResourceOnService : public ::testing::Test {
   std::string Line(const std::string& line);
   // An image-file device `name` of `mib` MiB in C:\images (on `target` when one is named).
   void MakeImageDevice(const std::string& name, unsigned mib, const std::string& target = "");
-  // A mirrored device `name` on target `target` over a 4 MiB image whose header names this
-  // node and the partner nodes `partners` gives as the header's partner options (#p1 onwards).
-  void MakeMirroredDevice(const std::string& name, const std::string& target, const std::string& partners);
+  // A mirrored device `name` on target `target` over a 4 MiB image whose header names the nodes
+  // that `nodes` gives as the header command's partner options (-PartnerTargetName ...
+  // -AuthMChapSecret, "#p0" the node itself).
+  void MakeMirroredDevice(const std::string& name, const std::string& target, const std::string& nodes);
 
   // The test's own connected server object, refreshed.
   com::Ptr<ILumivaneServer> Observer();
