@@ -13,11 +13,7 @@ namespace cimple {
 bool Resource::AddStorageVolumeToSPC(const std::string& deviceID, const std::string& spcName, const std::string& lun,
                                      const std::string& systemName) {
   LUMIVANE_TRACE("cimple::Resource::AddStorageVolumeToSPC");
-  if (GetStorageSystemByName(systemName) == nullptr) {
-    LogLine(0, kFacilityResource, "Error: Can't find registered Storage System with given name ('%s').",
-            systemName.c_str());
-    return false;
-  }
+  if (RegisteredStorageSystem(systemName) == nullptr) return false;
   Single_Instance<LUMIVANE_iSCSINode> spc = GetSPCByNameAndSSName(spcName, systemName);
   if (!spc) {
     LogLine(0, kFacilityResource,

@@ -51,12 +51,8 @@ bool Resource::AddTCPandIPProtocolEndpointsToStorageSystem(const std::string& ad
                                                            bool common,
                                                            Single_Instance<LUMIVANE_TCPProtocolEndpoint>* tcp) {
   LUMIVANE_TRACE("cimple::Resource::AddTCPandIPProtocolEndpointsToStorageSystem");
-  const LUMIVANE_StorageSystem* system = GetStorageSystemByName(systemName);
-  if (system == nullptr) {
-    LogLine(0, kFacilityResource, "Error: Can't find registered Storage System with given name ('%s').",
-            systemName.c_str());
-    return false;
-  }
+  const LUMIVANE_StorageSystem* system = RegisteredStorageSystem(systemName);
+  if (system == nullptr) return false;
   const std::string where = std::string(systemName).append("_").append(address).append("_").append(port);
   Single_Instance<LUMIVANE_TCPProtocolEndpoint> tcpEndpoint(LUMIVANE_TCPProtocolEndpoint::create(true));
   SetHostedKeys(tcpEndpoint.get(), system, "LUMIVANE_TCPProtocolEndpoint");
@@ -95,12 +91,8 @@ bool Resource::AddTargetToStorageSystem(const std::string& alias, const std::str
                                         const std::vector<Single_Instance<LUMIVANE_TCPProtocolEndpoint>>* tcp,
                                         Single_Instance<LUMIVANE_iSCSINode>* spc) {
   LUMIVANE_TRACE("cimple::Resource::AddTargetToStorageSystem");
-  const LUMIVANE_StorageSystem* system = GetStorageSystemByName(systemName);
-  if (system == nullptr) {
-    LogLine(0, kFacilityResource, "Error: Can't find registered Storage System with given name ('%s').",
-            systemName.c_str());
-    return false;
-  }
+  const LUMIVANE_StorageSystem* system = RegisteredStorageSystem(systemName);
+  if (system == nullptr) return false;
   Single_Instance<LUMIVANE_iSCSINode> node;
   if (spc != nullptr && *spc) {
     node.reset(clone(spc->get()));

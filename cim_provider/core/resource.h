@@ -265,6 +265,8 @@ class Resource {
   std::vector<LUMIVANE_HADeviceAndTargetDescriptor> m_HADeviceAndTargetDescriptors;
 
  private:
+  // GetStorageSystemByName, with the error line when the model lacks the system.
+  LUMIVANE_StorageSystem* RegisteredStorageSystem(const std::string& name);
   // Whether the server object exists and reports itself connected; false for a failed call.
   bool IsServerConnected();
   // ExecuteCommand(LUMIVANE_COMMAND, `command`) with a new bag of `parameters`, in order;

@@ -33,12 +33,8 @@ bool Resource::AddStorageVolume(const std::string& deviceName, const std::string
                                 uint64_t numberOfBlocks, bool snapshot, Single_Instance<LUMIVANE_StorageVolume>* volume,
                                 LUMIVANE_VolumeSetting** setting) {
   LUMIVANE_TRACE("cimple::Resource::AddStorageVolume");
-  const LUMIVANE_StorageSystem* system = GetStorageSystemByName(systemName);
-  if (system == nullptr) {
-    LogLine(0, kFacilityResource, "Error: Can't find registered Storage System with given name ('%s').",
-            systemName.c_str());
-    return false;
-  }
+  const LUMIVANE_StorageSystem* system = RegisteredStorageSystem(systemName);
+  if (system == nullptr) return false;
   Single_Instance<LUMIVANE_ConcretePool> pool;
   if (!GetConcretePoolByName(poolName, &pool)) {
     LogLine(3, kFacilityResource,
@@ -211,6 +207,14 @@ LUMIVANE_StorageSystem* Resource::GetStorageSystemByName(const std::string& name
           found != nullptr ? "StorageSystemInstance found ('%s')." : "StorageSystemInstance NOT found ('%s').",
           name.c_str());
   return found;
+}
+
+LUMIVANE_StorageSystem* Resource::RegisteredStorageSystem(const std::string& name) {
+  LUMIVANE_StorageSystem* system = GetStorageSystemByName(name);
+  if (system == nullptr) {
+    LogLine(0, kFacilityResource, "Error: Can't find registered Storage System with given name ('%s').", name.c_str());
+  }
+  return system;
 }
 
 LUMIVANE_StorageVolume* Resource::GetStorageVolumeByName(const std::string& name) {

@@ -20,7 +20,7 @@ class MirroredDevices : public ResourceOnService {
     ResourceOnService::SetUp();
     // The partners' addresses belong to the machine-wide loopback nodes: nothing may answer there.
     lock_ = test_support::LoopbackAddressesLock::Hold();
-    const std::string self = "127.0.0.1:sync:" + std::to_string(iscsi_port_) + ":1";
+    const std::string self = "127.0.0.1:sync:" + std::to_string(ports_.iscsi) + ":1";
     ASSERT_NO_FATAL_FAILURE(MakeMirroredDevice(
         "Mirror1", kMirrorTarget,
         "-PartnerTargetName:\"#p0=iqn.local;#p1=iqn.2026-12.local.lumivane:partner-a;#p2=partnerb\""
@@ -93,7 +93,7 @@ TEST_F(MirroredDevices, EachPartnerIsOneRecordWithItsChannelsAndBindsOnlyToThem)
   // The SPC of the device's own target carries one iSCSI endpoint per partner, bound to the TCP
   // endpoints of that partner's channels only.
   ASSERT_TRUE(resource_->AddTCPandIPProtocolEndpointsToStorageSystem("127.0.0.1", "255.0.0.0",
-                                                                      std::to_string(iscsi_port_), kSystem, true, nullptr));
+                                                                      std::to_string(ports_.iscsi), kSystem, true, nullptr));
   Single_Instance<LUMIVANE_iSCSINode> spc;
   ASSERT_TRUE(resource_->AddTargetToStorageSystem("mirror", kMirrorTarget, kMirrorTarget, kSystem, nullptr, &spc));
   ASSERT_TRUE(resource_->AddHAiSCSIProtocolEndpointsToSPC(partners, spc.get(), false)) << LogText();
@@ -106,7 +106,7 @@ TEST_F(MirroredDevices, EachPartnerIsOneRecordWithItsChannelsAndBindsOnlyToThem)
   }
   const std::string tcp = "TCPProtocolEndpoint_Node_A1_";
   EXPECT_EQ(bound, (std::map<std::string, std::set<std::string>>{
-                       {std::string(kMirrorTarget) + ",t,0x0001", {tcp + "127.0.0.1_" + std::to_string(iscsi_port_)}},
+                       {std::string(kMirrorTarget) + ",t,0x0001", {tcp + "127.0.0.1_" + std::to_string(ports_.iscsi)}},
                        {"iqn.2026-12.local.lumivane:partner-a,t,0x0001",
                         {tcp + "127.1.0.2_3260", tcp + "127.1.0.3_3260", tcp + "127.1.0.2_3261"}},
                        {"partnerb,t,0x0001", {tcp + "127.1.0.4_3260", tcp + "127.1.0.4_3261"}}}));

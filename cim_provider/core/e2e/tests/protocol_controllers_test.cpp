@@ -56,7 +56,7 @@ TEST_F(ProtocolControllers, TwoInterfacesAndOneTargetGiveOneSPCBoundToBothAndIts
   std::vector<Interface> interfaces = ServiceInterfaces();
   ASSERT_EQ(interfaces.size(), 1u);
   EXPECT_EQ(interfaces[0].address, "127.0.0.1");
-  EXPECT_EQ(interfaces[0].port, std::to_string(iscsi_port_));
+  EXPECT_EQ(interfaces[0].port, std::to_string(ports_.iscsi));
   interfaces.push_back({"127.1.0.9", "255.0.0.0", "3260"});
   for (const Interface& nic : interfaces) {
     Single_Instance<LUMIVANE_TCPProtocolEndpoint> tcp;

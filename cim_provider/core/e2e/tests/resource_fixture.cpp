@@ -20,13 +20,7 @@
 namespace cim_provider_e2e {
 namespace {
 
-constexpr uint32_t kReadyTimeoutMs = 60000;
 constexpr uint32_t kHourMs = 3600000;
-
-uint16_t PortAfter(const std::string& line, const std::string& key) {
-  const size_t at = line.find(key);
-  return at == std::string::npos ? 0 : static_cast<uint16_t>(std::stoul(line.substr(at + key.size())));
-}
 
 }  // namespace
 
@@ -53,10 +47,10 @@ void ResourceOnService::SetUp() {
   LVStorageSettings& settings = configuration->m_settings;
   settings.SetHost(kSystem);
   settings.SetIPAddress("127.0.0.1");
-  settings.port = control_port_;
+  settings.port = ports_.control;
   settings.BasicConnection = true;
   settings.SetLoginName("root");
-  settings.SetLoginPassword(password_);
+  settings.SetLoginPassword(ports_.password);
   ASSERT_TRUE(configuration->SaveConfigFile());
   ConfigurationManager::DestroyInstance();
 
@@ -77,7 +71,7 @@ void ResourceOnService::SetUp() {
   CLVConnectTransformTo::LoadTable();
   LumivaneFacade::Initialise(Profile::kAutomation);
   CLVResponse reply(Profile::kAutomation);
-  ASSERT_EQ(LumivaneFacade::Login(host_, &reply, "root", password_), 0);
+  ASSERT_EQ(LumivaneFacade::Login(host_, &reply, "root", ports_.password), 0);
   ASSERT_TRUE(reply.IsOK()) << reply.GetDescription();
 }
 
@@ -100,21 +94,10 @@ void ResourceOnService::Pass() {
 }
 
 void ResourceOnService::StartService() {
+  // A restart comes back on the ports of the first start, where the configuration points.
   std::string error;
-  ASSERT_TRUE(service_.Start(test_support::ProgramFolder() + "/lumivane-storage-service",
-                             {"--data", data_.path(), "--listen", "127.0.0.1", "--control-port",
-                              control_port_ == 0 ? "0" : std::to_string(control_port_), "--service-port", "0",
-                              "--iscsi-port", iscsi_port_ == 0 ? "0" : std::to_string(iscsi_port_)},
-                             &error))
-      << error;
-  const auto ready = service_.WaitForLine("ready ", kReadyTimeoutMs);
-  ASSERT_TRUE(ready) << service_.output();
-  control_port_ = PortAfter(*ready, "control=");
-  iscsi_port_ = PortAfter(*ready, "iscsi=");
-  host_ = HostID("127.0.0.1", std::to_string(control_port_));
-  std::ifstream file(data_.Path("control_password"));
-  std::getline(file, password_);
-  ASSERT_FALSE(password_.empty());
+  ASSERT_TRUE(test_support::StartLoopbackService(service_, data_.path(), &ports_, &error)) << error;
+  host_ = HostID("127.0.0.1", std::to_string(ports_.control));
 }
 
 void ResourceOnService::StopService() { service_.Stop(SIGKILL); }
@@ -156,11 +139,11 @@ com::Ptr<ILumivaneServer> ResourceOnService::Observer() {
     com::Ptr<ILumivaneX> root;
     EXPECT_EQ(CoCreateInstance(CLSID_LumivaneX, nullptr, CLSCTX_ALL, IID_ILumivaneX, root.OutVoid()), S_OK);
     const com::Bstr address("127.0.0.1");
-    EXPECT_EQ(root->CreateServer(address.get(), control_port_, observer_.Out()), S_OK);
+    EXPECT_EQ(root->CreateServer(address.get(), ports_.control, observer_.Out()), S_OK);
     com::Ptr<IAuthentificationInfo> credentials;
     observer_->get_AuthentificationInfo(credentials.Out());
     const com::Bstr login("root");
-    const com::Bstr password(password_);
+    const com::Bstr password(ports_.password);
     credentials->put_Login(login.get());
     credentials->put_Password(password.get());
     credentials->put_IsChap(VARIANT_FALSE);
@@ -190,14 +173,14 @@ bool ResourceOnService::ReadsFirstBlock(const std::string& target) {
   storage_service::e2e::IscsiSession session;
   std::string error;
   std::vector<uint8_t> block;
-  return session.Connect(iscsi_port_, target, "iqn.2026-12.local.lumivane:provider-test", &error) &&
+  return session.Connect(ports_.iscsi, target, "iqn.2026-12.local.lumivane:provider-test", &error) &&
          session.Read(0, 512, &block);
 }
 
 bool ResourceOnService::LogsIn(const std::string& target) {
   storage_service::e2e::IscsiSession session;
   std::string error;
-  return session.Connect(iscsi_port_, target, "iqn.2026-12.local.lumivane:provider-test", &error);
+  return session.Connect(ports_.iscsi, target, "iqn.2026-12.local.lumivane:provider-test", &error);
 }
 
 std::string ResourceOnService::LogText() const {

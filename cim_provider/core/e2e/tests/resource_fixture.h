@@ -18,6 +18,7 @@
 #include "foundation/values/host_id/host_id.h"
 #include "platform/com/testing/registered_hive.h"
 #include "tests/support/child_process.h"
+#include "tests/support/loopback_service.h"
 #include "tests/support/provider_module_home.h"
 #include "tests/support/temporary_folder.h"
 
@@ -80,9 +81,7 @@ class ResourceOnService : public ::testing::Test {
   test_support::ProviderModuleHome home_;
   test_support::TemporaryFolder data_{"lumivane-provider-service"};
   test_support::ChildProcess service_;
-  uint16_t control_port_ = 0;
-  uint16_t iscsi_port_ = 0;
-  std::string password_;
+  test_support::LoopbackServicePorts ports_;
   HostID host_;
   std::unique_ptr<cimple::Resource> resource_;
   com::Ptr<ILumivaneServer> observer_;
