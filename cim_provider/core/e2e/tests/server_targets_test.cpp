@@ -57,6 +57,12 @@ TEST_F(ServerTargets, AnAliasMakesOneTargetAndFindsItAgain) {
   EXPECT_EQ(resource_->CreateLumivaneTarget("SMIS-A", kSystem, &other, &otherID), 1);
   EXPECT_EQ(other + otherID, "untoucheduntouched");
   EXPECT_NE(LogText().find("CreateLumivaneTarget: LumivaneX Error: "), std::string::npos);
+
+  // Aliases that the command line cannot carry are refused before anything is made.
+  for (const std::string alias : {std::string("a\"b"), std::string("a\r\nlist"), std::string("a b")}) {
+    EXPECT_EQ(resource_->CreateLumivaneTarget(alias, kSystem, &other, &otherID), 1) << alias;
+  }
+  EXPECT_EQ(Targets().find("TargetAlias=a"), std::string::npos);
 }
 
 TEST_F(ServerTargets, MappingShowsToAnInitiatorAndTheServicesLunBecomesTheDeviceNumber) {
