@@ -1,10 +1,11 @@
 #pragma once
 
 // The resource: the one process-wide object of the provider module, built while the module is
-// loaded and destroyed when it is unloaded. It owns the instance model (one map per served class
-// and the five single instances), the connection objects of the automation library through
-// which the storage server is reached, the refresh thread that rebuilds the model and the
-// refresh lock that separates that rebuild from the CIM server's requests.
+// loaded and destroyed when it is unloaded. It owns the instance model (one map per served class,
+// the five single instances and the descriptors of mirrored devices), the connection objects of
+// the automation library through which the storage server is reached, the refresh thread that
+// rebuilds the model and the refresh lock that separates that rebuild from the CIM server's
+// requests.
 //
 // Threads: the loader's thread constructs and destroys it, the refresh thread runs the passes,
 // the CIM server's request threads read the maps. Whoever reads the maps holds m_RefreshLock for
