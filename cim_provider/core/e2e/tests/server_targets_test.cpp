@@ -59,7 +59,7 @@ TEST_F(ServerTargets, AnAliasMakesOneTargetAndFindsItAgain) {
   EXPECT_NE(LogText().find("CreateLumivaneTarget: LumivaneX Error: "), std::string::npos);
 
   // Aliases that the command line cannot carry are refused before anything is made.
-  for (const std::string alias : {std::string("a\"b"), std::string("a\r\nlist"), std::string("a b")}) {
+  for (const std::string& alias : {std::string("a\"b"), std::string("a\r\nlist"), std::string("a b")}) {
     EXPECT_EQ(resource_->CreateLumivaneTarget(alias, kSystem, &other, &otherID), 1) << alias;
   }
   EXPECT_EQ(Targets().find("TargetAlias=a"), std::string::npos);
