@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -39,6 +40,30 @@ ErrorCode SyncFolder(const std::string& folder) {
   const int error = errno;
   close(fd);
   return synced ? kErrorSuccess : SetThreadErrorFromErrno(error);
+}
+
+// Deletes the replacement files "<prefix><pid>.XXXXXX.tmp" in `folder` whose process has ended:
+// a replacement cut off before its rename left it behind.
+void RemoveStaleReplacements(const std::string& folder, const std::string& prefix) {
+  DIR* listing = opendir(folder.c_str());
+  if (listing == nullptr) return;
+  while (const dirent* entry = readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    // "<prefix><pid>.XXXXXX.tmp": the pid of the process that made it.
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string_view rest = name.substr(prefix.size());
+    const size_t dot = rest.find('.');
+    const bool digits = dot != 0 && dot != std::string_view::npos &&
+                        std::all_of(rest.begin(), rest.begin() + dot, [](char c) { return c >= '0' && c <= '9'; });
+    if (!digits || rest.size() != dot + 11 || rest.substr(dot + 7) != ".tmp") continue;
+    const pid_t maker = static_cast<pid_t>(std::strtol(std::string(rest.substr(0, dot)).c_str(), nullptr, 10));
+    // Only a replacement whose process has ended is stale: a live one may still commit.
+    if (maker <= 0 || kill(maker, 0) == 0 || errno != ESRCH) continue;
+    const std::string path = Join(folder, std::string(name));
+    struct stat info {};
+    if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) unlink(path.c_str());
+  }
+  closedir(listing);
 }
 
 // The Windows error of a failed rename: a missing source is kErrorFileNotFound (or
@@ -123,7 +148,9 @@ ReplacementFile::~ReplacementFile() { Discard(); }
 ErrorCode ReplacementFile::Begin(const std::string& target, ReplacementAccess access) {
   Discard();
   if (target.empty() || target.back() == '/') return SetThreadError(kErrorInvalidName);
-  std::string pattern = Join(FolderOf(target), "." + NameOf(target) + ".XXXXXX.tmp");
+  const std::string prefix = "." + NameOf(target) + ".";
+  RemoveStaleReplacements(FolderOf(target), prefix);
+  std::string pattern = Join(FolderOf(target), prefix + std::to_string(getpid()) + ".XXXXXX.tmp");
   const int fd = mkostemps(pattern.data(), 4, O_CLOEXEC);
   if (fd < 0) return SetThreadErrorForPath(errno, pattern);
   close(fd);

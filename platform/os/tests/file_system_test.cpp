@@ -202,9 +202,17 @@ TEST(AtomicReplace, CrashBetweenWriteAndRenameLeavesTheOldFile) {
   FileInfo info;
   ASSERT_EQ(QueryFileInfo(temporary, &info), 0u);
   EXPECT_TRUE(info.hidden);
-  // A later replacement still works.
+  // A later replacement still works, and deletes what the killed one left behind, but not the
+  // temporary file of one under way in a process that runs.
+  ReplacementFile live;
+  ASSERT_EQ(live.Begin(target), 0u);
+  ASSERT_EQ(live.Write(std::string_view("<live complete document/>")), 0u);
   ASSERT_EQ(ReplaceFileContent(target, "<new complete document/>"), 0u);
   EXPECT_EQ(ReadText(target), "<new complete document/>");
+  EXPECT_EQ(QueryFileInfo(temporary, &info), kErrorFileNotFound);
+  ASSERT_EQ(live.Commit(), 0u);
+  EXPECT_EQ(ReadText(target), "<live complete document/>");
+  EXPECT_EQ(Names(folder.path(), "*"), std::vector<std::string>{"LumivaneConsole.cfg"});
 }
 
 TEST(AtomicReplace, TargetOpenWithoutDeleteSharingIsNotReplaced) {
