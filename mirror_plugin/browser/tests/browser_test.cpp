@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -410,6 +412,34 @@ TEST_F(BrowserRequestTest, ListingsAnswerTheirPairsOrTheLengthTheyNeed) {
             "all\rCreate Images : 0,Delete Images : 0,View Subfolders : 0,Create Folders : "
             "0\r*\r0 0\r0 0 0 0 1\rAll\r");
   EXPECT_EQ((*pairs)[3].second.rfind("third\r", 0), 0u);
+}
+
+// A link to a file is listed as the link, its own size and time: its target's told the size
+// and age of a file outside the image folder.
+TEST_F(BrowserRequestTest, ALinkToAFileIsListedAsItselfNotAsItsTarget) {
+  const fs::path images = root_ / "C" / "images";
+  const fs::path victim = root_ / "outside" / "victim.img";
+  std::ofstream(victim, std::ios::trunc) << std::string(5000, 'x');
+  fs::last_write_time(victim, fs::file_time_type::clock::now() - std::chrono::hours(24 * 365 * 20));
+  fs::create_symlink(victim, images / "escape.img");
+  std::vector<uint8_t> buffer(8192);
+  uint32_t length = static_cast<uint32_t>(buffer.size());
+  ASSERT_EQ(Control_ListDir(table_, "images", buffer.data(), &length), kBrowseOk);
+  const auto pairs = ssc::ReadAnswer(buffer.data(), length);
+  ASSERT_TRUE(pairs);
+  const auto listed = std::find_if(pairs->begin(), pairs->end(), [](const auto& pair) {
+    return pair.first == "File" && pair.second.rfind("escape.img\r", 0) == 0;
+  });
+  ASSERT_NE(listed, pairs->end());
+  const std::string size = std::to_string(victim.string().size());  // the link's own bytes
+  EXPECT_EQ(listed->second.substr(listed->second.size() - size.size() - 1), "\r" + size) << listed->second;
+  const int year = 1900 + [] {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local.tm_year;
+  }();
+  EXPECT_NE(listed->second.find("/" + std::to_string(year) + " "), std::string::npos) << listed->second;
 }
 
 // Names on the host need not be UTF-8, while the answer's texts must be: a folder named
