@@ -271,6 +271,43 @@ TEST_F(BrowserRequestTest, AFolderSwappedForALinkMidRequestLeadsNothingOutside) 
   EXPECT_EQ(kept, size_t{kRounds});
 }
 
+// The reading requests go through the folder held open too: one swapped for a link to another
+// folder between the check and the read listed that folder and told what was in it.
+TEST_F(BrowserRequestTest, AFolderSwappedForALinkWhileItIsReadShowsNothingOutside) {
+  const fs::path images = root_ / "C" / "images";
+  const fs::path elsewhere = root_ / "elsewhere";
+  fs::create_directories(images / "race");
+  fs::create_directories(elsewhere);
+  std::ofstream(images / "race" / "inside.img") << "in";
+  std::ofstream(elsewhere / "secret.img") << "out";
+  fs::create_directory_symlink(elsewhere, images / "race_link");
+  std::atomic<bool> stop{false};
+  std::thread swapper([&] {
+    const std::string race = (images / "race").string();
+    const std::string link = (images / "race_link").string();
+    while (!stop) ASSERT_EQ(renameat2(AT_FDCWD, race.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE), 0);
+  });
+  size_t listed = 0, shown = 0, found = 0;
+  std::vector<uint8_t> buffer(8192);
+  for (int i = 0; i < 3000; ++i) {
+    uint32_t length = static_cast<uint32_t>(buffer.size());
+    if (Control_ListDir(table_, "images\\race", buffer.data(), &length) == kBrowseOk) {
+      ++listed;
+      const auto pairs = ssc::ReadAnswer(buffer.data(), length);
+      if (pairs) {
+        for (const auto& pair : *pairs) shown += pair.second.rfind("secret.img\r", 0) == 0;
+      }
+    }
+    std::string extensions;
+    found += Control_CheckFileExists(table_, "images\\race\\secret.img", &extensions) == kBrowseOk;
+  }
+  stop = true;
+  swapper.join();
+  EXPECT_GT(listed, 0u);
+  EXPECT_EQ(shown, 0u);
+  EXPECT_EQ(found, 0u);
+}
+
 // A request path that fits the path capacity but whose real path ("images\\" becoming
 // "C:\\images\\") does not: its real path was cut to the capacity and named another entry, so
 // that a delete of a missing name deleted a folder whose name begins the same, and a new folder
