@@ -84,6 +84,7 @@ void Resource::ClearMemory(bool keepStatic) {
   if ((kind) == kRebuilt || !keepStatic) member.clear();
   LUMIVANE_RESOURCE_MAPS(LUMIVANE_CLEAR_MAP)
 #undef LUMIVANE_CLEAR_MAP
+  ClearAllHADeviceAndTargetDescriptors();
 }
 
 }  // namespace cimple

@@ -1,19 +1,25 @@
 #pragma once
 
 // The resource: the one process-wide object of the provider module, built while the module is
-// loaded and destroyed when it is unloaded. It owns the instance model (one map per served class
-// and the five single instances), the connection objects of the automation library through
-// which the storage server is reached, the refresh thread that rebuilds the model and the
-// refresh lock that separates that rebuild from the CIM server's requests.
+// loaded and destroyed when it is unloaded. It owns the instance model (one map per served class,
+// the five single instances and the descriptors of mirrored devices), the connection objects of
+// the automation library through which the storage server is reached, the refresh thread that
+// rebuilds the model and the refresh lock that separates that rebuild from the CIM server's
+// requests.
 //
 // Threads: the loader's thread constructs and destroys it, the refresh thread runs the passes,
 // the CIM server's request threads read the maps. Whoever reads the maps holds m_RefreshLock for
 // reading; whoever changes them, or talks to the server (the connection pointers are valid only
 // between ConnectToServer and DisconnectFromServer), holds it for writing.
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "cim_provider/core/device_type.h"
+#include "cim_provider/core/ha_device_records.h"
 #include "cim_provider/core/installation_settings.h"
 #include "cim_provider/core/refresh_lock.h"
 #include "cim_provider/core/resource_maps.h"
@@ -100,6 +106,150 @@ class Resource {
   bool CreateSoftwareIdentity();
   bool CreatePhysicalPackage();
 
+  // Storage pools. The primordial pool of `system` (its total the sum of every pool
+  // description's disk size) with its capabilities, default setting and associations; true,
+  // with the model's pool in `primordial`.
+  bool CreatePrimordialPool(const LUMIVANE_StorageSystem* system, LUMIVANE_DiskPrimordialPool** primordial);
+  // One concrete pool per named pool description, allocated from `primordial`, with its sizes,
+  // capabilities, default setting and associations; `concrete` gets the model's last pool
+  // (null for none). False, with a line, when no pool description is configured.
+  bool CreateConcretePools(const LUMIVANE_StorageSystem* system, const LUMIVANE_DiskPrimordialPool* primordial,
+                           LUMIVANE_ConcretePool** concrete);
+  // The size, and the free space, of the disk that holds the folder of the pool description at
+  // `index` (its "path"), as the server's file browser reports them. Without a "path" the size
+  // is left untouched and the result is true; false (size 0) only when a call to the server
+  // failed. The total relies on the caller's connection; the free space connects itself when
+  // the resource is not connected, and refreshes the server object when it is.
+  bool GetConcretePoolTotalManagedSpace(int index, uint64_t* size);
+  bool GetConcretePoolRemainingManagedSpace(int index, uint64_t* size);
+  // A copy of the first concrete pool whose ResourceSubType is `name` (the pool description's
+  // name); false and null when none is.
+  bool GetConcretePoolByName(const std::string& name, Single_Instance<LUMIVANE_ConcretePool>* pool);
+  // The device type of the pool description named `name` ("type"); kUnknownDeviceType, with a
+  // line, when it has none or its text names no type.
+  LUMIVANE_DEVICE_TYPE GetConcretePoolTypeByName(const std::string& name);
+  // A copy of the default setting of the capabilities (through their SATC association), or
+  // null with a line.
+  Single_Instance<LUMIVANE_DiskPrimordialPoolSetting> GetDefSettingOfPrimPoolCap(
+      const LUMIVANE_PrimordialPoolCapabilities* capabilities);
+  Single_Instance<LUMIVANE_ConcretePoolSetting> GetDefSettingOfConcretePoolCap(
+      const LUMIVANE_ConcretePoolStorageCapabilities* capabilities);
+  // True for the device-type texts of the types the provider creates: "Image file",
+  // "Du Plane", "REZ" and "LSFS Disk".
+  static bool IsDeviceTypeSupported(const std::string& text);
+
+  // Storage volumes. The volume of one server device with its setting, setting data, system
+  // aggregation and pool association; false, with a line, when the storage system or the
+  // concrete pool named is not in the model (nothing added), or when the pool association
+  // fails (the rest stays). A volume already there with the same keys is a success that adds
+  // nothing. `volume` (when given) gets a copy of the volume; `setting` (when given and the
+  // volume is new) the model's setting.
+  bool AddStorageVolume(const std::string& deviceName, const std::string& volumeName, const std::string& deviceFile,
+                        const std::string& systemName, const std::string& deviceID, const std::string& poolName,
+                        uint64_t blockSize, uint64_t numberOfBlocks, bool snapshot,
+                        Single_Instance<LUMIVANE_StorageVolume>* volume, LUMIVANE_VolumeSetting** setting);
+  void InitStorageVolumeInstance(LUMIVANE_StorageVolume* volume, const LUMIVANE_StorageSystem* system,
+                                 const std::string& deviceName, const std::string& volumeName,
+                                 const std::string& deviceFile, const std::string& deviceID, uint64_t blockSize,
+                                 uint64_t numberOfBlocks);
+  bool AssociateVolumeWithConcretePool(const LUMIVANE_StorageVolume* volume, uint64_t size,
+                                       const std::string& systemName, const std::string& poolName);
+  // Removes the volume with the keys of `volume` and its four companions: 0; 2 when the volume,
+  // its aggregation or its pool association is missing, 1 when its pool, setting data or
+  // setting is; nothing is removed then.
+  int RemoveStorageVolume(const LUMIVANE_StorageVolume* volume);
+  // The model's own instances (valid until the map changes), or null; each logs what it found.
+  LUMIVANE_StorageSystem* GetStorageSystemByName(const std::string& name);
+  LUMIVANE_StorageVolume* GetStorageVolumeByName(const std::string& name);
+  LUMIVANE_StorageVolume* GetStorageVolumeByDeviceID(const std::string& deviceID);
+  // The concrete pool that the volume named `volumeName` is allocated from (the association's
+  // own copy), or null.
+  LUMIVANE_ConcretePool* GetStoragePoolOfVolume(const std::string& volumeName);
+
+  // Protocol controllers and endpoints. A TCP endpoint and an IP endpoint for one address and
+  // port of the storage system, with their bindings, hosting and port implementation; `common`
+  // marks the server's own interfaces. `tcp` (when given) gets a copy of the TCP endpoint.
+  // False, with a line, when the storage system is not in the model.
+  bool AddTCPandIPProtocolEndpointsToStorageSystem(const std::string& address, const std::string& subnetMask,
+                                                   const std::string& port, const std::string& systemName,
+                                                   bool common, Single_Instance<LUMIVANE_TCPProtocolEndpoint>* tcp);
+  // Without an SPC (`spc` null or holding null) the SPC of the target with its aggregation, and
+  // its iSCSI endpoint; with one, a further iSCSI endpoint of the target on that SPC. The
+  // endpoint is bound to the `tcp` endpoints given, or, without a list, to every "COMMON" TCP
+  // endpoint of the system. `spc` (when given) gets a copy of the SPC. False, with a line,
+  // when the storage system is not in the model.
+  bool AddTargetToStorageSystem(const std::string& alias, const std::string& targetID, const std::string& targetName,
+                                const std::string& systemName,
+                                const std::vector<Single_Instance<LUMIVANE_TCPProtocolEndpoint>>* tcp,
+                                Single_Instance<LUMIVANE_iSCSINode>* spc);
+  // The iSCSI endpoint of every partner (the first left out with `skipFirst`) on `spc`, bound to
+  // the TCP endpoints of that partner's channels. False when any step failed; nothing is undone.
+  bool AddHAiSCSIProtocolEndpointsToSPC(const std::vector<LUMIVANE_HAPartner>& partners,
+                                        const LUMIVANE_iSCSINode* spc, bool skipFirst);
+  // Removes the SPC with the keys of `spc`, its iSCSI endpoints and what ties them (the TCP and
+  // IP endpoints and the units stay): 0; 2 at the first missing piece, earlier stages done.
+  int RemoveTargetFromStorageSystem(const LUMIVANE_iSCSINode* spc);
+  // A copy of the first SPC with that Name and SystemName, or null.
+  Single_Instance<LUMIVANE_iSCSINode> GetSPCByNameAndSSName(const std::string& name, const std::string& systemName);
+
+  // LUN mapping in the model. A unit of the volume with `deviceID` on the SPC named `spcName`
+  // with the LUN text `lun`; false, with a line, when the system, SPC or volume is missing.
+  bool AddStorageVolumeToSPC(const std::string& deviceID, const std::string& spcName, const std::string& lun,
+                             const std::string& systemName);
+  // Removes the unit of the volume named `volumeName` on the SPC with the keys of `spc`.
+  bool RemoveStorageVolumeFromSPC(const std::string& volumeName, const LUMIVANE_iSCSINode* spc);
+  // Unmaps every volume of `spc`: its unit, and for a volume that is no mirrored device its
+  // device from the server target. 0; 1 at the first failure (those before stay unmapped); 2
+  // for no SPC.
+  int RemoveAllStorageVolumesFromSPC(const LUMIVANE_iSCSINode* spc);
+  // True when the SPC is in the model and no unit names it.
+  bool IsTargetHasNoLUNs(const LUMIVANE_iSCSINode* spc);
+  // A copy of the SPC of the first unit of the volume named `volumeName` of that system, or null.
+  Single_Instance<LUMIVANE_iSCSINode> GetSPCByStorageVolumeName(const std::string& volumeName,
+                                                                 const std::string& systemName);
+
+  // Mirrored-device descriptors. Lookups take the first match in insertion order.
+  void AddHADeviceAndTargetDescriptor(const std::string& deviceName, const std::string& volumeName,
+                                      const std::string& deviceID, const std::string& deviceFile,
+                                      const std::string& targetName, const std::string& targetID,
+                                      const std::string& targetAlias, bool hidden);
+  void ClearAllHADeviceAndTargetDescriptors();
+  bool IsThisSPCofHAtarget(const std::string& targetID);
+  bool IsThisHAVolumeByName(const std::string& volumeName);
+  bool IsThisHAVolumeByDeviceID(const std::string& deviceID);
+  // True when a descriptor with that device id was changed.
+  bool ModifyHADeviceHiddenFlagByDeviceID(const std::string& deviceID, bool hidden);
+  // 0 with the primary target's values; 3, outputs untouched, when no descriptor has the id.
+  int GetHAPrimaryTargetParametersByHADeviceID(const std::string& deviceID, std::string* targetAlias,
+                                               std::string* targetName, std::string* targetID, bool* hidden);
+  int GetHADeviceIDByTargetID(const std::string& targetID, std::string* deviceID);
+  // Appends the partner nodes of the mirrored device `deviceID`, as the server reports them, to
+  // `partners`: true (nothing appended for a device that is not mirrored); false when the server
+  // cannot be reached or a call fails (the records completed stay). Uses the resource's
+  // connection when it is connected, else connects and disconnects itself.
+  bool GetHADevicePartners(const std::string& deviceID, std::vector<LUMIVANE_HAPartner>* partners);
+
+  // Targets and LUN mapping on the server; each opens and closes its own connection, except the
+  // hidden flag, which reuses a connection that is open. Results: 0 success, 1 failure.
+  // A new target with the alias (not clustered, named by the automation library): 0 with its
+  // name and id; 6 with those of the target that has the alias already; 1, outputs untouched.
+  int CreateLumivaneTarget(std::string alias, std::string systemName, std::string* targetName,
+                           std::string* targetID);
+  // Removes the target named `name` (with `direct` false: the Name of an SPC of the system in
+  // the model): 0 when the server removed it or no longer lists it; 4 when it failed and the
+  // server still lists the target or cannot say; 1 when the model check or the connection fails.
+  int DeleteLumivaneTarget(std::string name, std::string systemName, bool direct);
+  // Maps (unmaps) the device of the volume named `volumeName` to (from) the target of the SPC
+  // named `spcName`.
+  int AddDeviceToTarget(std::string volumeName, std::string spcName, std::string systemName);
+  int RemoveDeviceFromTarget(std::string volumeName, std::string spcName, std::string systemName);
+  // Sets the SMI-S hidden flag of the mirrored device on the server, then of its descriptor: 0;
+  // 1 when the server refused it or cannot be reached (the descriptor keeps its flag), or when
+  // no descriptor has the id. By target id: 3, with nothing sent, when no descriptor names the
+  // target.
+  int SetHideFlagOfHADeviceByDeviceID(std::string deviceID, bool hidden);
+  int SetHideFlagOfHADeviceByTargetID(std::string targetID, bool hidden);
+
   RefreshLock m_RefreshLock;
 
 #define LUMIVANE_DECLARE_MAP(Class, member, kind) Instance_Map<Class> member;
@@ -112,7 +262,22 @@ class Resource {
   Single_Instance<LUMIVANE_Product> m_Product;
   Single_Instance<LUMIVANE_ProductPhysicalComponent> m_ProductPhysicalComponent;
 
+  // The mirrored devices of the last pass and those created since, in insertion order.
+  std::vector<LUMIVANE_HADeviceAndTargetDescriptor> m_HADeviceAndTargetDescriptors;
+
  private:
+  // GetStorageSystemByName, with the error line when the model lacks the system.
+  LUMIVANE_StorageSystem* RegisteredStorageSystem(const std::string& name);
+  // Whether the server object exists and reports itself connected; false for a failed call.
+  bool IsServerConnected();
+  // ExecuteCommand(LUMIVANE_COMMAND, `command`) with a new bag of `parameters`, in order;
+  // throws com::CallError.
+  void ExecuteServerCommand(const char* command,
+                            const std::vector<std::pair<const char*, std::string>>& parameters);
+  // The mapping and the unmapping: `command` for the device of the volume and the SPC's target.
+  int ChangeTargetDevices(const char* command, const std::string& volumeName, const std::string& spcName,
+                          const std::string& systemName);
+
   uint32_t RefreshThread();
   // The pause between passes; ends early, with true, when the thread is told to stop.
   bool PauseBetweenPasses();

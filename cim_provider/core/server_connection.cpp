@@ -72,6 +72,12 @@ void Resource::DisconnectFromServer() {
   CoUninitialize();
 }
 
+bool Resource::IsServerConnected() {
+  if (!m_LumivaneServer) return false;
+  VARIANT_BOOL connected = VARIANT_FALSE;
+  return SUCCEEDED(m_LumivaneServer->get_Connected(&connected)) && connected != VARIANT_FALSE;
+}
+
 bool Resource::LoadDataFromLumivaneService() {
   LUMIVANE_TRACE("cimple::Resource::LoadDataFromLumivaneService");
   LogLine(2, kFacilityResource, "Start of update of Storage Systems statuses...");

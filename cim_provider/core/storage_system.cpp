@@ -38,7 +38,16 @@ bool Resource::AddStorageSystem(std::string name) {
   InitStorageSystemInstance(system.get(), name);
   Keep(m_StorageSystemMap, clone(system.get()));
   AssociateStorageSystemWithProfiles(system.get());
-  // The pools under the system come with the pool descriptions of the configuration.
+  LUMIVANE_DiskPrimordialPool* primordial = nullptr;
+  if (!CreatePrimordialPool(system.get(), &primordial)) {
+    LogLine(0, kFacilityResource, "Error: Primordial Pool not created or created with errors.");
+  }
+  LUMIVANE_ConcretePool* concrete = nullptr;
+  if (primordial == nullptr) {
+    LogLine(0, kFacilityResource, "Error creating concrete pool. pPrimordialPoolInstance == NULL");
+  } else if (!CreateConcretePools(system.get(), primordial, &concrete)) {
+    LogLine(0, kFacilityResource, "Error: Concrete Pool not created or created with errors.");
+  }
   if (!CreateStorageConfigurationService(system.get())) {
     LogLine(0, kFacilityResource, "Failed to CreateStorageConfigurationService.");
   }

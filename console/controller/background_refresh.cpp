@@ -183,9 +183,11 @@ void BackgroundRefresh::Stop() {
   if (thread_ == nullptr) return;
   shared_->stop = true;
   shared_->wake.Set();
+  std::optional<HostID> aborted;
   {
     std::lock_guard<std::mutex> guard(shared_->lock);
     if (shared_->busyHost) LumivaneFacade::AbortReceive(*shared_->busyHost, 0);
+    aborted = shared_->busyHost;
   }
   bool ended = false;
   if (ui::IsUiThread()) {
@@ -212,6 +214,10 @@ void BackgroundRefresh::Stop() {
   if (!ended) {
     GetLogManager().LogError(0, "%s",
                              "ConsoleFrontController>>Failed to stop background refresh thread!");
+  } else if (aborted) {
+    // The worker's command may have ended just before the abort came: the abort is no one
+    // else's to end.
+    LumivaneFacade::WithdrawAbort(*aborted, 0);
   }
   thread_.reset();
   shared_.reset();

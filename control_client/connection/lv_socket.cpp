@@ -95,6 +95,20 @@ int CLVSocket::GetTimeout() const {
 void CLVSocket::Abort() {
   std::lock_guard<std::mutex> hold(mutex_);
   aborted_ = true;
+  abortFor_ = depth_ > 0 ? commands_ : commands_ + 1;
+}
+
+void CLVSocket::BeginCommand() {
+  std::lock_guard<std::mutex> hold(mutex_);
+  // A command within a command (the steps of a login) belongs to the outer one's abort.
+  if (depth_++ > 0) return;
+  ++commands_;
+  if (abortFor_ != commands_) aborted_ = false;
+}
+
+void CLVSocket::EndCommand() {
+  std::lock_guard<std::mutex> hold(mutex_);
+  if (depth_ > 0) --depth_;
 }
 
 void CLVSocket::ClearAbort() {

@@ -60,9 +60,15 @@ class CLVSocket {
   // each in the automation library.
   void SetTimeout(int timeout);
   int GetTimeout() const;
+  // Ends the running command's receive after its current attempt; while no command runs, the
+  // receive of the next one to start (which a command about to start would otherwise miss).
   void Abort();
   // Forgets an abort, so that a new command waits its full time-out again.
   void ClearAbort();
+  // Bracket one command (and the commands it sends itself): its start forgets an abort that
+  // came during an earlier command and keeps one that came while none ran.
+  void BeginCommand();
+  void EndCommand();
   bool IsAborted() const;
 
   std::string GetKey() const { return key_; }
@@ -107,11 +113,14 @@ class CLVSocket {
 
   const SocketProfile& profile_;
   ILogSink& log_;
-  mutable std::mutex mutex_;  // guards timeout_ and aborted_
+  mutable std::mutex mutex_;  // guards timeout_, aborted_, abortFor_, commands_ and depth_
   bool lastReplyCut_ = false;
   bool closed_ = true;
   int timeout_ = 1;
   bool aborted_ = false;
+  std::uint64_t abortFor_ = 0;  // the number of the command the abort belongs to
+  std::uint64_t commands_ = 0;  // outermost commands begun
+  int depth_ = 0;               // commands under way, one within another
   std::string key_;
   LVSocketAPI_ClientSocket socket_;
   int lastSendResult_ = 1;

@@ -207,8 +207,13 @@ int CLVSocketsStorage::SendCommand(const HostID& server, CLVResponse* response,
   CCriticalSectionOwner hold(&lock_);
   CLVSocket* socket = GetSocket(server.GetKey(), channel);
   if (socket == nullptr) return 1;
-  // A cancel belongs to the command it interrupted, not to this one.
-  socket->ClearAbort();
+  // A cancel belongs to the command it interrupted, not to this one; one sent while no command
+  // ran was meant for this one, which its caller was about to send.
+  socket->BeginCommand();
+  struct CommandEnd {
+    CLVSocket* socket;
+    ~CommandEnd() { socket->EndCommand(); }
+  } ending{socket};
   socket->SetTimeout(timeout);
 
   std::string line;
@@ -353,6 +358,11 @@ void CLVSocketsStorage::AbortReceive(const HostID& server, unsigned channel) {
   // Not under the table's lock: the receive to cancel is holding it.
   std::lock_guard<std::mutex> maps(mapsLock_);
   if (CLVSocket* socket = FindSocket(server.GetKey(), channel)) socket->Abort();
+}
+
+void CLVSocketsStorage::WithdrawAbort(const HostID& server, unsigned channel) {
+  std::lock_guard<std::mutex> maps(mapsLock_);
+  if (CLVSocket* socket = FindSocket(server.GetKey(), channel)) socket->ClearAbort();
 }
 
 int CLVSocketsStorage::Close(const HostID& server, CLVSocket* socket, unsigned channel,

@@ -94,9 +94,11 @@ class CLVSocketsStorage {
   int ReceiveRaw(const HostID& server, std::uint8_t* buffer, int* length, int timeout,
                  unsigned channel);
   int ReceiveRaw(const HostID& server, std::uint8_t* buffer, int* length, unsigned channel);
-  // Makes the receive running (or the next one) on that connection end after its current
-  // attempt; the next SendCommand on it waits its full time-out again.
+  // Makes the receive running (or, while no command runs, the next command's) on that
+  // connection end after its current attempt; a later SendCommand waits its full time-out again.
   void AbortReceive(const HostID& server, unsigned channel);
+  // Forgets an abort that no receive took, once the work it was meant for has ended.
+  void WithdrawAbort(const HostID& server, unsigned channel);
 
   // Closes a numbered channel with "logoff\n" and removes it; 1 when there is none.
   int Logoff(const HostID& server, unsigned channel, CLVResponse* response);

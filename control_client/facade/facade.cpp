@@ -177,6 +177,10 @@ void AbortReceive(const HostID& host, unsigned channel) {
   SocketsStorage().AbortReceive(host, channel);
 }
 
+void WithdrawAbort(const HostID& host, unsigned channel) {
+  SocketsStorage().WithdrawAbort(host, channel);
+}
+
 int ReceiveRaw(const HostID& host, std::uint8_t* buffer, int* length, int timeoutSeconds,
                unsigned channel) {
   return SocketsStorage().ReceiveRaw(host, buffer, length, BoundedTimeout(timeoutSeconds), channel);

@@ -90,8 +90,11 @@ int Exit(const HostID& host, CLVResponse* response);
 void RemoveConnection(const HostID& host, unsigned channel);
 bool HasConnection(const HostID& host);
 bool IsConnected(const HostID& host);
-// Makes a receive running on that connection end after its current attempt.
+// Makes a receive running on that connection end after its current attempt; while no command
+// runs, the receive of the next command.
 void AbortReceive(const HostID& host, unsigned channel);
+// Forgets an abort that no receive took: the caller's work ended before it reached one.
+void WithdrawAbort(const HostID& host, unsigned channel);
 // Reads one chunk into `buffer` (`length`: capacity in, bytes read out); 0 when data arrived.
 int ReceiveRaw(const HostID& host, std::uint8_t* buffer, int* length, int timeoutSeconds,
                unsigned channel);

@@ -151,6 +151,9 @@ TEST(CommandLines, AutomationTable) {
       // The target, access-rule and permission commands of the library's objects.
       {"addDeviceToTarget", "", {{"TargetID", "iqn.t"}, {"Device", "d1"}}, R"(targetdevices iqn.t -add:"d1")"},
       {"removeDeviceFromTarget", "", {{"TargetID", "iqn.t"}, {"Device", "d1"}}, R"(targetdevices iqn.t -remove:"d1")"},
+      // The SMI-S hidden flag of a mirrored device, as the mirror plug-in reads its request.
+      {"setHADeviceFlag", "", {{"deviceID", "mirror1"}, {"flagName", "SMISHidden"}, {"flagValue", "1"}},
+       R"(control mirror1 -SetFlag:"SMISHidden" -FlagValue:"1")"},
       {"disconnectInitiator", "", {{"targetID", "iqn.t"}, {"initiator", "iqn.i"}},
        R"(disconnect iqn.t -initiator:"iqn.i")"},
       {"orderACLPolicy", "", {{"ruleID", "3"}, {"position", "-1"}}, R"(acl -cmd:setposition -id:"3" -position:"-1")"},

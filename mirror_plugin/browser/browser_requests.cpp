@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <vector>
 
@@ -126,8 +127,18 @@ uint32_t Control_ListDir(const ImageFolderTable& table, const std::string& path,
   ConfinedPath resolved;
   const ImageFolder* folder = Resolve(table, path, "Control_ListDir", &resolved);
   if (folder == nullptr) return trace.Return(kBrowseFailed);
+  // Read through the folder held open: one swapped for a link after the check shows nothing
+  // outside (the folder of all drives lists the drives and reads no folder).
+  HeldTarget held;
+  const bool drives = resolved.host.empty();
+  if (!drives && !held.Open(resolved)) {
+    if (errno == ENOENT || errno == ENOTDIR) return trace.Return(kBrowseListFailed);
+    LvTrace(kTraceErrorLevel, kTraceLvError, "Control_ListDir",
+            "Cannot reach '%s': it no longer lies inside the image folder\n", path.c_str());
+    return trace.Return(kBrowseFailed);
+  }
   std::vector<ListingEntry> entries;
-  if (!Browser_BrowseWholeDir(resolved.full, resolved.host, *folder, entries)) {
+  if (!Browser_BrowseWholeDir(resolved.full, drives ? resolved.host : held.path(), *folder, entries)) {
     return trace.Return(kBrowseListFailed);
   }
   const uint64_t needed = uint64_t{entries.size()} * kListDirEntryBytes;
@@ -245,8 +256,15 @@ uint32_t Control_CheckFileExists(const ImageFolderTable& table, const std::strin
     if (extensions != nullptr) *extensions = folder->extensions.substr(0, kPathCapacity);
     return trace.Return(kBrowseBadExtension);
   }
+  // Opened through the file held open, as the listing reads its folder.
+  HeldTarget held;
+  if (!held.Open(resolved)) {
+    if (errno == ENOENT) return trace.Return(kBrowseNoFile);
+    if (errno == ENOTDIR || errno == EACCES) return trace.Return(kBrowseNoPath);
+    return trace.Return(kBrowseOpenFailed);
+  }
   os::File file;
-  const os::ErrorCode error = file.Open(resolved.host, os::kAccessRead, os::kShareRead,
+  const os::ErrorCode error = file.Open(held.path(), os::kAccessRead, os::kShareRead,
                                         os::FileDisposition::kOpenExisting);
   switch (error) {
     case os::kErrorSuccess:
@@ -274,7 +292,11 @@ uint32_t Control_GetDiskSpace(const ImageFolderTable& table, const std::string& 
   }
   // A path that does not exist yet lies on the volume of the deepest folder above it that does,
   // never further up than the image folder's root.
-  std::string location = resolved.host;
+  // What exists is read through itself held open; a path that does not exist yet by its name.
+  HeldTarget held;
+  const bool reached = held.Open(resolved);
+  if (!reached && errno == EACCES) return trace.Return(kBrowseNoPath);
+  std::string location = reached ? held.path() : resolved.host;
   os::DiskSpace space;
   os::ErrorCode error = os::QueryDiskSpace(location, &space);
   while (error != os::kErrorSuccess && location != resolved.root && IsWithin(location, resolved.root)) {

@@ -96,7 +96,10 @@ std::string ListedName(const std::string& host_name) {
   return name;
 }
 
-ListingEntry FileRecord(const os::DirectoryEntry& found) {
+// The entry `found` of the host folder `folder`. A link to a file is listed as itself, with
+// its own size and time: its target's told the size and age of a file that may lie outside the
+// image folder, which nothing the browser opens may reach.
+ListingEntry FileRecord(const os::DirectoryEntry& found, const std::string& folder) {
   ListingEntry entry;
   entry.kind = found.info.directory ? kEntryDirectory : kEntryFile;
   entry.name = ListedName(found.name);
@@ -104,6 +107,15 @@ ListingEntry FileRecord(const os::DirectoryEntry& found) {
   if (!found.info.directory) {
     entry.size = SizeText(found.info.size);
     entry.read_only = found.info.read_only;
+    struct stat link;
+    if (!found.regular_file && lstat((folder + "/" + found.name).c_str(), &link) == 0 &&
+        S_ISLNK(link.st_mode)) {
+      entry.size = SizeText(static_cast<uint64_t>(link.st_size));
+      entry.time = LocalTimeText(std::chrono::system_clock::time_point(
+          std::chrono::duration_cast<std::chrono::system_clock::duration>(
+              std::chrono::seconds(link.st_mtim.tv_sec) +
+              std::chrono::nanoseconds(link.st_mtim.tv_nsec))));
+    }
   }
   return entry;
 }
@@ -121,17 +133,18 @@ bool MatchesItem(const std::string& name, const std::string& item) {
 // on; false when the page is full and more would follow.
 class ListingPage {
  public:
-  ListingPage(size_t start, size_t limit, std::vector<ListingEntry>& entries)
-      : start_(start), limit_(limit), entries_(entries), first_(entries.size()) {}
+  ListingPage(const std::string& folder, size_t start, size_t limit, std::vector<ListingEntry>& entries)
+      : folder_(folder), start_(start), limit_(limit), entries_(entries), first_(entries.size()) {}
   bool Add(const os::DirectoryEntry& found, const char* format) {
     if (number_++ < start_) return true;
     if (entries_.size() - first_ == limit_) return false;
     LvTrace(kTraceDetailLevel, kTraceLvInfo, kBrowseDir, format, found.name.c_str());
-    entries_.push_back(FileRecord(found));
+    entries_.push_back(FileRecord(found, folder_));
     return true;
   }
 
  private:
+  const std::string& folder_;
   size_t start_;
   size_t limit_;
   std::vector<ListingEntry>& entries_;
@@ -157,7 +170,7 @@ bool BrowseDir(const std::string& real_path, const std::string& host_path,
             static_cast<int>(error));
     return false;
   }
-  ListingPage page(start, limit, entries);
+  ListingPage page(host_path, start, limit, entries);
   for (const std::string& item : SplitText(folder.extensions, ',')) {
     for (const os::DirectoryEntry& e : found) {
       if (e.info.directory || e.info.hidden || !MatchesItem(e.name, item)) continue;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 
@@ -62,6 +63,35 @@ bool HeldParent::Open(const ConfinedPath& resolved) {
   if (fd_ >= 0) close(fd_);
   fd_ = fd;
   path_ = "/proc/self/fd/" + std::to_string(fd) + host.substr(last);
+  return true;
+}
+
+HeldTarget::~HeldTarget() {
+  if (fd_ >= 0) close(fd_);
+}
+
+bool HeldTarget::Open(const ConfinedPath& resolved) {
+  int fd = -1;
+  if (!resolved.root.empty() && resolved.host == resolved.root) {
+    fd = open(resolved.root.c_str(), O_PATH | O_CLOEXEC);
+  } else {
+    HeldParent parent;
+    if (!parent.Open(resolved)) {
+      errno = ENOTDIR;
+      return false;
+    }
+    fd = open(parent.path().c_str(), O_PATH | O_CLOEXEC);
+  }
+  if (fd < 0) return false;
+  const std::string held = "/proc/self/fd/" + std::to_string(fd);
+  if (!IsWithin(RealPathOf(held), resolved.root)) {
+    close(fd);
+    errno = EACCES;
+    return false;
+  }
+  if (fd_ >= 0) close(fd_);
+  fd_ = fd;
+  path_ = held;
   return true;
 }
 

@@ -51,6 +51,27 @@ class HeldParent {
   std::string path_;
 };
 
+// What a resolved path names, held open for a handler that reads it: reached through its held
+// parent (or the root itself), its last part followed when it is a link, and held against the
+// root once open, so that a folder or link swapped in after the path was resolved shows
+// nothing outside. `path()` names it through the open descriptor.
+class HeldTarget {
+ public:
+  HeldTarget() = default;
+  ~HeldTarget();
+  HeldTarget(const HeldTarget&) = delete;
+  HeldTarget& operator=(const HeldTarget&) = delete;
+
+  // False with errno: ENOTDIR when a folder above it is missing or no folder (now), ENOENT
+  // when it does not exist, EACCES when it now lies outside the root, or the open's error.
+  bool Open(const ConfinedPath& resolved);
+  const std::string& path() const { return path_; }
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+};
+
 // The real location of an absolute host path that need not exist: the deepest part of it that
 // exists with its links resolved, followed by the rest. Empty when no part of it resolves.
 std::string RealLocationOf(const std::string& host_path);

@@ -60,6 +60,13 @@ uint32_t CHADevice::OpenHeader(const std::string& path) {
     return os::kErrorFunctionFailed;
   }
   header_path_ = header->GetPath().c_str();
+  if (const StringBuf signature = header->GetSignature();
+      std::strcmp(signature.c_str(), kHeaderSignature) != 0) {
+    LogAlways("%s: EXITing with failure, the device header '%s' has the signature '%s', not "
+              "'%s'!",
+              kMethod, header_path_.c_str(), signature.c_str(), kHeaderSignature);
+    return os::kErrorInvalidData;
+  }
   UpdateServerSetupOptions();
   HeaderNodeRef local = header->GetNamedNode(kLocalNodeName, true);
   if (local.empty()) {

@@ -94,10 +94,15 @@ uint32_t CHADevice::initialize_module(ssc::LoggerObject* logger, ssc::ServiceCal
 uint32_t CHADevice::DeinitializeModule() {
   FunctionTracer tracer("CHADevice::DeinitializeModule");
   // The service's logger and callback end with the module: nothing may reach them afterwards.
+  // The library may stay loaded for a later start, which begins with the defaults as a library
+  // loaded anew does, not with the choices of the start before.
   ModuleCore& core = Core();
   core.logger = nullptr;
   core.callback = nullptr;
   core.context = nullptr;
+  core.transport_kind = HA_TRANSPORT_MSINITIATOR;
+  core.replication_threshold = kDefaultReplicationThreshold;
+  core.shutdown_type = NODE_SHUTDOWN_CLOSE_CONNECTIONS;
   return os::kErrorSuccess;
 }
 

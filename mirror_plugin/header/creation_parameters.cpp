@@ -156,7 +156,7 @@ int HeaderDocument::CreateFromParameters(const char* path, const ssc::NameValueP
     return failed();
   }
   const uint64_t device_bytes = storage_bytes - settings.offset;
-  if (store_->Create(path) != 0 || SetSignature("Lumivane") != 0 ||
+  if (store_->Create(path) != 0 || SetSignature(kHeaderSignature) != 0 ||
       SetVersion(kHeaderVersion) != 0 || SetActive(true, true) != 0) {
     return failed();
   }

@@ -26,6 +26,8 @@ class HeaderStore;
 struct Lv_Partner_Info;
 
 inline constexpr uint32_t kHeaderVersion = 0x00010000;  // "1.0"
+// Every header this system writes carries it; a device opens no header without it.
+inline constexpr char kHeaderSignature[] = "Lumivane";
 inline constexpr char kLocalNodeName[] = "Duplane";
 
 class HeaderDocument {

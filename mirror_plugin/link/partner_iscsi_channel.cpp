@@ -107,8 +107,10 @@ uint32_t CHAPartnerISCSIChannel::Stop() {
     stop_.Set();
     // A login that waits inside the transport (for the initiator, its device or the next try)
     // ends at once instead of holding the manager's writer.
+    // So does a probe that waits for a partner that is gone to come back.
     if (CISCSITransport* transport = m_ISCSIDevice.GetISCSITransport()) {
       transport->InterruptMounts();
+      transport->AbortRequests();
     }
     polling_.Join(os::kInfinite);
   }

@@ -705,6 +705,33 @@ TEST_F(MirrorDeviceTest, AHeaderWithASecretThatCannotBeOpenedStillOpens) {
                          "Failed: connection with partner node is invalid."}}));
 }
 
+// A header is this system's by its signature: a file that carries another is refused with the
+// path and the signature it holds, and the device is not made.
+TEST_F(MirrorDeviceTest, AHeaderWithAnotherSignatureIsRefused) {
+  CreateMirror(/*alone=*/true);
+  ASSERT_EQ(Host().CloseDevice("mirror1", 0), ssc::kStatusSuccess);
+  const fs::path header = volume_ / "images" / "disk1.lvdsk";
+  std::string text;
+  {
+    std::ifstream in(header, std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const size_t at = text.find("signature=\"Lumivane\"");
+  ASSERT_NE(at, std::string::npos) << text;
+  std::ofstream(header, std::ios::binary | std::ios::trunc)
+      << text.replace(at, 20, "signature=\"Forged\"");
+  std::string error;
+  EXPECT_FALSE(Host().CreateDevice(kType, "mirror1",
+                                   {{"file", "images\\disk1.img"},
+                                    {"SerialId", "SER0001"},
+                                    {"OwnTargetName", "iqn.2026-12.local.lumivane:mirror1"}},
+                                   &error));
+  EXPECT_TRUE(Logged("PLUGIN CHADevice::CreateDevice: EXITing with failure, the device header "
+                     "'C:\\images\\disk1.lvdsk' has the signature 'Forged', not 'Lumivane'!\r\n"))
+      << LogText();
+  EXPECT_EQ(Host().FindDevice("mirror1"), nullptr);
+}
+
 // The browser's Delete spares every file an open device uses, and the folders that hold them:
 // deleting the header lost the device's partners at the next start.
 TEST_F(MirrorDeviceTest, DeleteRefusesEveryFileOfAnOpenDevice) {

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -41,6 +42,30 @@ ErrorCode SyncFolder(const std::string& folder) {
   return synced ? kErrorSuccess : SetThreadErrorFromErrno(error);
 }
 
+// Deletes the replacement files "<prefix><pid>.XXXXXX.tmp" in `folder` whose process has ended:
+// a replacement cut off before its rename left it behind.
+void RemoveStaleReplacements(const std::string& folder, const std::string& prefix) {
+  DIR* listing = opendir(folder.c_str());
+  if (listing == nullptr) return;
+  while (const dirent* entry = readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    // "<prefix><pid>.XXXXXX.tmp": the pid of the process that made it.
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string_view rest = name.substr(prefix.size());
+    const size_t dot = rest.find('.');
+    const bool digits = dot != 0 && dot != std::string_view::npos &&
+                        std::all_of(rest.begin(), rest.begin() + dot, [](char c) { return c >= '0' && c <= '9'; });
+    if (!digits || rest.size() != dot + 11 || rest.substr(dot + 7) != ".tmp") continue;
+    const pid_t maker = static_cast<pid_t>(std::strtol(std::string(rest.substr(0, dot)).c_str(), nullptr, 10));
+    // Only a replacement whose process has ended is stale: a live one may still commit.
+    if (maker <= 0 || kill(maker, 0) == 0 || errno != ESRCH) continue;
+    const std::string path = Join(folder, std::string(name));
+    struct stat info {};
+    if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) unlink(path.c_str());
+  }
+  closedir(listing);
+}
+
 // The Windows error of a failed rename: a missing source is kErrorFileNotFound (or
 // kErrorPathNotFound when its folder is missing too); with the source in place, ENOENT means the
 // target's folder is missing.
@@ -65,50 +90,99 @@ ErrorCode RenameNoReplace(const std::string& from, const std::string& to) {
   return kErrorSuccess;
 }
 
-// Deletes everything inside the open folder `dirfd` (whose path is `path`), never following a
-// symbolic link. Returns the first failure; `dirfd` stays open.
-ErrorCode ClearFolder(int dirfd, const std::string& path) {
-  const int list_fd = dup(dirfd);
-  if (list_fd < 0) return SetThreadErrorFromErrno(errno);
+// The names in the open folder `fd` but "." and "..": false when it cannot be read.
+bool ReadNames(int fd, std::vector<std::string>* names) {
+  const int list_fd = dup(fd);
+  if (list_fd < 0) return false;
   DIR* dir = fdopendir(list_fd);
   if (dir == nullptr) {
     close(list_fd);
-    return SetThreadErrorFromErrno(errno);
+    return false;
   }
-  std::vector<std::string> names;
   while (const dirent* entry = readdir(dir)) {
     const std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
+    if (name != "." && name != "..") names->push_back(name);
   }
   closedir(dir);
+  return true;
+}
+
+// Deletes everything inside the open folder `top`, never following a symbolic link, with one
+// folder open at a time however deep the tree is (a folder open per level ran out of
+// descriptors past about a thousand levels): the walk goes down into a subfolder and back up
+// through "..", which must still be the folder it came from. Returns the first failure; `top`
+// stays open.
+ErrorCode ClearFolder(int top) {
+  struct Level {
+    std::string name;  // within the folder above
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::vector<std::string> names;
+    size_t next = 0;
+  };
   ErrorCode first = kErrorSuccess;
   const auto note = [&first](ErrorCode error) {
     if (first == kErrorSuccess) first = error;
   };
-  for (const std::string& name : names) {
-    const std::string child = Join(path, name);
-    struct stat info {};
-    if (fstatat(dirfd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-      if (errno != ENOENT) note(SetThreadErrorFromErrno(errno));
-      continue;
-    }
-    if (S_ISDIR(info.st_mode)) {
-      const int child_fd =
-          openat(dirfd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      if (child_fd < 0) {
-        note(SetThreadErrorFromErrno(errno));
+  int fd = dup(top);
+  std::vector<Level> levels(1);
+  struct stat info {};
+  if (fd < 0 || fstat(fd, &info) != 0 || !ReadNames(fd, &levels[0].names)) {
+    const ErrorCode error = SetThreadErrorFromErrno(errno);
+    if (fd >= 0) close(fd);
+    return error;
+  }
+  levels[0].device = info.st_dev;
+  levels[0].inode = info.st_ino;
+  for (;;) {
+    Level& level = levels.back();
+    if (level.next < level.names.size()) {
+      const std::string name = level.names[level.next++];
+      if (fstatat(fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT) note(SetThreadErrorFromErrno(errno));
         continue;
       }
-      note(ClearFolder(child_fd, child));
-      close(child_fd);
-      if (unlinkat(dirfd, name.c_str(), AT_REMOVEDIR) != 0) note(SetThreadErrorFromErrno(errno));
-    } else {
-      note(share_modes::WithDeleteAllowed(child, [&] {
-        return unlinkat(dirfd, name.c_str(), 0) == 0 ? kErrorSuccess
-                                                     : SetThreadErrorFromErrno(errno);
-      }));
+      if (!S_ISDIR(info.st_mode)) {
+        // Named through the open folder: the path from the top may be longer than a path can be.
+        const std::string through = "/proc/self/fd/" + std::to_string(fd) + "/" + name;
+        note(share_modes::WithDeleteAllowed(through, [&] {
+          return unlinkat(fd, name.c_str(), 0) == 0 ? kErrorSuccess
+                                                    : SetThreadErrorFromErrno(errno);
+        }));
+        continue;
+      }
+      const int child = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      Level below;
+      below.name = name;
+      if (child < 0 || fstat(child, &info) != 0 || !ReadNames(child, &below.names)) {
+        note(SetThreadErrorFromErrno(errno));
+        if (child >= 0) close(child);
+        continue;
+      }
+      below.device = info.st_dev;
+      below.inode = info.st_ino;
+      close(fd);
+      fd = child;
+      levels.push_back(std::move(below));
+      continue;
     }
+    if (levels.size() == 1) break;
+    const std::string done = level.name;
+    levels.pop_back();
+    const int parent = openat(fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool same = parent >= 0 && fstat(parent, &info) == 0 &&
+                      info.st_dev == levels.back().device && info.st_ino == levels.back().inode;
+    close(fd);
+    if (!same) {
+      // A folder of the walk was moved meanwhile: nothing outside the tree is touched.
+      if (parent >= 0) close(parent);
+      note(SetThreadError(kErrorPathNotFound));
+      return first;
+    }
+    fd = parent;
+    if (unlinkat(fd, done.c_str(), AT_REMOVEDIR) != 0) note(SetThreadErrorFromErrno(errno));
   }
+  close(fd);
   return first;
 }
 
@@ -123,7 +197,9 @@ ReplacementFile::~ReplacementFile() { Discard(); }
 ErrorCode ReplacementFile::Begin(const std::string& target, ReplacementAccess access) {
   Discard();
   if (target.empty() || target.back() == '/') return SetThreadError(kErrorInvalidName);
-  std::string pattern = Join(FolderOf(target), "." + NameOf(target) + ".XXXXXX.tmp");
+  const std::string prefix = "." + NameOf(target) + ".";
+  RemoveStaleReplacements(FolderOf(target), prefix);
+  std::string pattern = Join(FolderOf(target), prefix + std::to_string(getpid()) + ".XXXXXX.tmp");
   const int fd = mkostemps(pattern.data(), 4, O_CLOEXEC);
   if (fd < 0) return SetThreadErrorForPath(errno, pattern);
   close(fd);
@@ -228,7 +304,7 @@ ErrorCode RemoveTree(const std::string& path) {
   if (!S_ISDIR(info.st_mode)) return RemoveFile(path);
   const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return SetThreadErrorForPath(errno, path);
-  const ErrorCode cleared = ClearFolder(fd, path);
+  const ErrorCode cleared = ClearFolder(fd);
   close(fd);
   const ErrorCode removed = RemoveEmptyFolder(path);
   const ErrorCode result = cleared != kErrorSuccess ? cleared : removed;

@@ -17,9 +17,10 @@
 namespace os {
 
 // Replaces a file atomically: the new content is written to a hidden temporary file beside the
-// target (".<name>.XXXXXX.tmp"), flushed to the disk, renamed over the target and the folder
-// flushed. A crash before the rename leaves the old file intact; a crash after it leaves the new
-// one; readers never see a partial target. The temporary file takes the permissions of the
+// target (".<name>.<pid>.XXXXXX.tmp"), flushed to the disk, renamed over the target and the
+// folder flushed. A crash before the rename leaves the old file intact; a crash after it leaves
+// the new one; readers never see a partial target. The temporary files that replacements of the
+// target in processes that have ended left behind are deleted when the next one begins. The temporary file takes the permissions of the
 // target it replaces, or, in the owner-only form for secrets, is readable and writable by its
 // owner alone from its creation on, so that no other user can read it before or after the
 // rename. One owner, one thread at a time; not copyable. Destroying an uncommitted replacement

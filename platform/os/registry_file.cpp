@@ -1,5 +1,7 @@
 // The hive files: reading a whole hive, and changing it under the hive's lock file with an
 // atomic replacement of the file, one change at a time or a thread's batch of them at once.
+#include <sys/stat.h>
+
 #include <array>
 #include <cstdlib>
 
@@ -27,6 +29,10 @@ std::string HivePath(Hive hive) {
 }
 
 ErrorCode ReadText(const std::string& path, std::string* text) {
+  // A pipe in the hive's place would hold the open until someone writes to it, and a folder or
+  // device holds no hive: either is refused as a hive that cannot be read.
+  struct stat info {};
+  if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return kErrorRegistryCorrupt;
   File file;
   ErrorCode error = file.Open(path, kAccessRead, kShareAll, FileDisposition::kOpenExisting);
   if (error == kErrorFileNotFound || error == kErrorPathNotFound) {

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <unordered_set>
 
 #include "automation/core/utilities/text_utilities.h"
 #include "automation/model/records/reply_body.h"
@@ -113,11 +114,13 @@ TapeList ParseVirtualTapeList(std::string_view tapesInfo, std::string_view listT
   }
   const xml::XmlElement response = ReplyResponseElement(listTapesBody);
   if (!response.IsValid()) return tapes;
-  const std::vector<std::string> inUse = Split(response.GetChildText("tapesinuse", ""), ",");
+  // A set: a library's reply may list many thousands of tapes, and each is looked up once.
+  const std::vector<std::string> slotted = Split(response.GetChildText("tapesinuse", ""), ",");
+  const std::unordered_set<std::string> inUse(slotted.begin(), slotted.end());
   for (const std::string& barcode : Split(response.GetChildText("alltapes", ""), ",")) {
-    bool used = false;
-    for (const std::string& slotted : inUse) used = used || slotted == barcode;
-    if (!used) tapes->push_back(SharedPtr<LVVirtualTape>(new LVVirtualTape(SlotKindNone, barcode, "", 0, 0)));
+    if (!inUse.contains(barcode)) {
+      tapes->push_back(SharedPtr<LVVirtualTape>(new LVVirtualTape(SlotKindNone, barcode, "", 0, 0)));
+    }
   }
   return tapes;
 }

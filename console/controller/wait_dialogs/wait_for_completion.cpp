@@ -34,7 +34,11 @@ CWaitForCompletion2::CWaitForCompletion2(int timeoutSeconds, ui::Window* parent,
   SetSecondText(std::move(secondText));
 }
 
-CWaitForCompletion2::~CWaitForCompletion2() { JoinWorker(); }
+CWaitForCompletion2::~CWaitForCompletion2() {
+  JoinWorker();
+  // A close that came after the work's last command had ended is no one else's to end.
+  if (closeRequested_) LumivaneFacade::WithdrawAbort(host_, 0);
+}
 
 int CWaitForCompletion2::Call() {
   if (function_ == nullptr) return 0;
@@ -44,7 +48,10 @@ int CWaitForCompletion2::Call() {
 
 int CWaitForCompletion2::DoWork() { return Call(); }
 
-void CWaitForCompletion2::OnCloseRequest() { LumivaneFacade::AbortReceive(host_, 0); }
+void CWaitForCompletion2::OnCloseRequest() {
+  closeRequested_ = true;
+  LumivaneFacade::AbortReceive(host_, 0);
+}
 
 CWaitForCompletion3::~CWaitForCompletion3() { JoinWorker(); }
 

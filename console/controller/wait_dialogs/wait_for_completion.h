@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "console/controller/wait_dialogs/wait_dlg.h"
@@ -60,6 +61,7 @@ class CWaitForCompletion2 : public TimedWaitDlg {
   bool passTimeout_;
   Function function_;
   unsigned extra_;
+  std::atomic<bool> closeRequested_{false};
 };
 
 // As CWaitForCompletion2, but the work repeats the call, at most 60 times and 500 ms apart on

@@ -391,6 +391,30 @@ TEST_P(ConnectionTest, CancelReachesTheRunningReceiveAndIsForgottenByTheNextComm
   EXPECT_EQ(response_.GetParam("Length"), std::to_string(echo.size()));
 }
 
+// A cancel that comes while no command runs (its caller is about to send the command) is that
+// command's: the command's start cleared it, and the cancelled work waited out its whole
+// time-out. Taken by that command, it ends no later one.
+TEST_P(ConnectionTest, ACancelBeforeTheCommandStartsEndsThatCommandsReceive) {
+  StartService();
+  ASSERT_EQ(table_->Connect(server_, &response_), 0);
+  ASSERT_EQ(Send(Build("login", {{"login", "root"}, {"password", kPassword}})), 0);
+  table_->AbortReceive(server_, 0);
+  CLVResponse response(GetParam());
+  EXPECT_EQ(table_->SendCommand(server_, &response, Build("gateTest"), Timeout(), 0, nullptr, true), 1);
+  EXPECT_TRUE(table_->GetSocket(server_.GetKey(), 0)->IsAborted()) << "the cancel was lost";
+  gate_.AwaitEntered();
+  gate_.Release();
+
+  const std::string echo = Build("echoTest");
+  ASSERT_EQ(Send(echo), 0);
+  EXPECT_FALSE(table_->GetSocket(server_.GetKey(), 0)->IsAborted());
+  EXPECT_EQ(response_.GetParam("Length"), std::to_string(echo.size()));
+  // Withdrawn before a command came, a cancel ends none.
+  table_->AbortReceive(server_, 0);
+  table_->WithdrawAbort(server_, 0);
+  EXPECT_FALSE(table_->GetSocket(server_.GetKey(), 0)->IsAborted());
+}
+
 TEST_P(ConnectionTest, AReplyNotReadIsDroppedBeforeTheNextCommandGetsItsOwn) {
   StartService();
   ASSERT_EQ(table_->Connect(server_, &response_), 0);

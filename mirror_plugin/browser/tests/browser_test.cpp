@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -269,6 +271,43 @@ TEST_F(BrowserRequestTest, AFolderSwappedForALinkMidRequestLeadsNothingOutside) 
   EXPECT_EQ(kept, size_t{kRounds});
 }
 
+// The reading requests go through the folder held open too: one swapped for a link to another
+// folder between the check and the read listed that folder and told what was in it.
+TEST_F(BrowserRequestTest, AFolderSwappedForALinkWhileItIsReadShowsNothingOutside) {
+  const fs::path images = root_ / "C" / "images";
+  const fs::path elsewhere = root_ / "elsewhere";
+  fs::create_directories(images / "race");
+  fs::create_directories(elsewhere);
+  std::ofstream(images / "race" / "inside.img") << "in";
+  std::ofstream(elsewhere / "secret.img") << "out";
+  fs::create_directory_symlink(elsewhere, images / "race_link");
+  std::atomic<bool> stop{false};
+  std::thread swapper([&] {
+    const std::string race = (images / "race").string();
+    const std::string link = (images / "race_link").string();
+    while (!stop) ASSERT_EQ(renameat2(AT_FDCWD, race.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE), 0);
+  });
+  size_t listed = 0, shown = 0, found = 0;
+  std::vector<uint8_t> buffer(8192);
+  for (int i = 0; i < 3000; ++i) {
+    uint32_t length = static_cast<uint32_t>(buffer.size());
+    if (Control_ListDir(table_, "images\\race", buffer.data(), &length) == kBrowseOk) {
+      ++listed;
+      const auto pairs = ssc::ReadAnswer(buffer.data(), length);
+      if (pairs) {
+        for (const auto& pair : *pairs) shown += pair.second.rfind("secret.img\r", 0) == 0;
+      }
+    }
+    std::string extensions;
+    found += Control_CheckFileExists(table_, "images\\race\\secret.img", &extensions) == kBrowseOk;
+  }
+  stop = true;
+  swapper.join();
+  EXPECT_GT(listed, 0u);
+  EXPECT_EQ(shown, 0u);
+  EXPECT_EQ(found, 0u);
+}
+
 // A request path that fits the path capacity but whose real path ("images\\" becoming
 // "C:\\images\\") does not: its real path was cut to the capacity and named another entry, so
 // that a delete of a missing name deleted a folder whose name begins the same, and a new folder
@@ -410,6 +449,34 @@ TEST_F(BrowserRequestTest, ListingsAnswerTheirPairsOrTheLengthTheyNeed) {
             "all\rCreate Images : 0,Delete Images : 0,View Subfolders : 0,Create Folders : "
             "0\r*\r0 0\r0 0 0 0 1\rAll\r");
   EXPECT_EQ((*pairs)[3].second.rfind("third\r", 0), 0u);
+}
+
+// A link to a file is listed as the link, its own size and time: its target's told the size
+// and age of a file outside the image folder.
+TEST_F(BrowserRequestTest, ALinkToAFileIsListedAsItselfNotAsItsTarget) {
+  const fs::path images = root_ / "C" / "images";
+  const fs::path victim = root_ / "outside" / "victim.img";
+  std::ofstream(victim, std::ios::trunc) << std::string(5000, 'x');
+  fs::last_write_time(victim, fs::file_time_type::clock::now() - std::chrono::hours(24 * 365 * 20));
+  fs::create_symlink(victim, images / "escape.img");
+  std::vector<uint8_t> buffer(8192);
+  uint32_t length = static_cast<uint32_t>(buffer.size());
+  ASSERT_EQ(Control_ListDir(table_, "images", buffer.data(), &length), kBrowseOk);
+  const auto pairs = ssc::ReadAnswer(buffer.data(), length);
+  ASSERT_TRUE(pairs);
+  const auto listed = std::find_if(pairs->begin(), pairs->end(), [](const auto& pair) {
+    return pair.first == "File" && pair.second.rfind("escape.img\r", 0) == 0;
+  });
+  ASSERT_NE(listed, pairs->end());
+  const std::string size = std::to_string(victim.string().size());  // the link's own bytes
+  EXPECT_EQ(listed->second.substr(listed->second.size() - size.size() - 1), "\r" + size) << listed->second;
+  const int year = 1900 + [] {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local.tm_year;
+  }();
+  EXPECT_NE(listed->second.find("/" + std::to_string(year) + " "), std::string::npos) << listed->second;
 }
 
 // Names on the host need not be UTF-8, while the answer's texts must be: a folder named

@@ -31,7 +31,8 @@ TEST(StorageRequestTest, ARead16CarriesTheBlockAddressAndCountBigEndian) {
   EXPECT_EQ(request.record.m_Cdb[0], 0x8A);
 }
 
-// Each test runs in a process of its own, so the module starts with its defaults here.
+// Every test that starts the module shuts it down, which brings back its defaults, so the
+// module starts with them here in whatever order the tests run.
 TEST(ModuleInitialisationTest, TheCasesOfTransportAndThreshold) {
   int logger = 0, context = 0;
   auto callback = [](void*, uint32_t, const void*, uint32_t, void*, uint32_t, uint32_t*) {
@@ -73,6 +74,10 @@ TEST(ModuleInitialisationTest, TheCasesOfTransportAndThreshold) {
   CHADevice device;  // takes the module's shutdown type
   EXPECT_EQ(device.GetNodeShutdownType(), NODE_SHUTDOWN_ALUA);
   EXPECT_EQ(CHADevice::DeinitializeModule(), 0u);
+  // The library stays loaded: the next start finds the defaults, not this start's choices.
+  EXPECT_EQ(CHADevice::get_transport_type(), 2u);
+  EXPECT_EQ(CHADevice::replication_threshold(), 4u);
+  EXPECT_EQ(CHADevice::shutdown_type(), NODE_SHUTDOWN_CLOSE_CONNECTIONS);
 }
 
 class PartneredDevice final : public CHADevice {

@@ -176,6 +176,37 @@ TEST_F(PartnerNodesTest, TheOsTransportsSessionComesBackAfterItsPartnerIsKilledU
   EXPECT_TRUE(Eventually([&] { return !Holds(PartnerSessions(partner().demo_target), kOwnInitiator); }));
 }
 
+// A channel that stops aborts the requests of its transport: one that waits for its killed
+// partner to come back fails at once (1167) instead of holding the channel's stop, and with it
+// the close of its device, until its own time-out (1460).
+TEST_F(PartnerNodesTest, AbortedRequestsOfTheOsTransportEndAtOnceWhileItsPartnerIsAway) {
+  HostInitiatorService(initiator_state_.path());
+  CMSInitiatorISCSITransport transport;
+  ASSERT_EQ(transport.CoreInitialization(), 0u);
+  ASSERT_EQ(transport.MountTarget(Connection(), Chap(kChapNone)), 0u);
+  nodes_.Kill(2);
+  // Short requests until one sees the partner gone: the session is logging in again.
+  ASSERT_TRUE(Eventually([&] {
+    ScsiPassThroughRequest probe = TestUnitReady();
+    probe.TimeOutValue = 1;
+    const uint32_t result = transport.SendCDB2Target(&probe);
+    return result == 1460 || result == 1167;
+  }));
+  // Its own time-out is longer than the whole test may take.
+  std::atomic<uint32_t> result{0};
+  std::thread waiting([&] {
+    ScsiPassThroughRequest request = TestUnitReady();
+    request.TimeOutValue = 90;
+    result = transport.SendCDB2Target(&request);
+  });
+  transport.AbortRequests();
+  waiting.join();
+  EXPECT_EQ(result, 1167u);
+  // The mount is still released as usual, its session already gone.
+  EXPECT_EQ(transport.UnmountTarget(), 0u);
+  EXPECT_FALSE(transport.IsTargetMounted());
+}
+
 TEST_F(PartnerNodesTest, TheLibraryTransportLivesThroughItsPartnerKilledUnderLoad) {
   duplane::testing::CaptureLogger logger;
   duplane::testing::ScopedServiceLogger scoped(&logger);

@@ -78,6 +78,10 @@ class CISCSITransport {
   void InterruptMounts() { mount_interrupt_.Set(); }
   void AllowMounts() { mount_interrupt_.Reset(); }
   bool MountsInterrupted() const { return mount_interrupt_.IsSet(); }
+  // A channel that stops also ends the requests that wait inside the transport (for a partner
+  // that is gone to come back): they fail at once with 1167 instead of waiting out their
+  // time-out. The mount stays recorded, so the channel's unmount still releases it. Any thread.
+  virtual void AbortRequests() {}
 
  protected:
   // Signalled while mounts are interrupted: the transports' pauses wait on it.

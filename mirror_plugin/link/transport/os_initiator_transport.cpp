@@ -126,16 +126,17 @@ uint32_t CMSInitiatorISCSITransport::Mount(const ConnParams& connection,
   if (MountsInterrupted()) return os::kErrorCancelled;
   FillLoginOptions(connection, chap, &login);
   LogLoginOptions(kMountName, "for mount", login);
+  svc::UniqueId session{}, connection_id{};
   const uint32_t logged_in = OsApi().LoginTarget(
       target.c_str(), 0, nullptr, svc::kAllInitiatorPorts, &login.portal, 0, nullptr,
-      &login.options, 0, nullptr, 0, &session_id_, &connection_id_);
+      &login.options, 0, nullptr, 0, &session, &connection_id);
   if (logged_in != os::kErrorSuccess) {
     LogAlways("%s: EXITing with failure, m_fpLoginIScsiTarget() failed, dwError = 0x%X!",
               kMountName, logged_in);
-    session_id_ = {};
-    connection_id_ = {};
+    SetSession({}, {});
     return logged_in;
   }
+  SetSession(session, connection_id);
   LogDetail("m_fpLoginIScsiTarget(%s) LOGIN complete successfully.", target.c_str());
   LogDetail("%s: UniqueSessionId = 0x%" PRIX64 ":0x%" PRIX64 ", UniqueConnectionId = 0x%" PRIX64
             ":0x%" PRIX64,
@@ -231,10 +232,29 @@ uint32_t CMSInitiatorISCSITransport::UnmountTarget() {
   } else {
     LogDetail("%s: Target unmount successfully!", kName);
   }
-  session_id_ = {};
-  connection_id_ = {};
+  SetSession({}, {});
   address_ = {};
   return os::kErrorSuccess;
+}
+
+void CMSInitiatorISCSITransport::SetSession(const svc::UniqueId& session,
+                                            const svc::UniqueId& connection) {
+  std::lock_guard<std::mutex> hold(session_lock_);
+  session_id_ = session;
+  connection_id_ = connection;
+}
+
+void CMSInitiatorISCSITransport::AbortRequests() {
+  svc::UniqueId session;
+  {
+    std::lock_guard<std::mutex> hold(session_lock_);
+    session = session_id_;
+  }
+  if (IsZero(session)) return;
+  // The unmount that follows finds the session gone, which it counts as logged out.
+  const uint32_t result = OsApi().LogoutTarget(&session);
+  LogDetail("%s: the session's requests were ended (logout 0x%X).",
+            "CMSInitiatorISCSITransport::AbortRequests", result);
 }
 
 bool CMSInitiatorISCSITransport::IsTargetMounted() {

@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "mirror_plugin/link/transport/iscsi_transport.h"
@@ -55,6 +56,9 @@ class CMSInitiatorISCSITransport final : public CISCSITransport {
   // Runs the request at once and calls `completion` before returning 0.
   uint32_t SendCDB2TargetAsync(ScsiPassThroughRequest* request, ScsiCompletionCallback completion,
                                void* context) override;
+  // Logs the session out at the service, which fails its requests, those that wait for its
+  // next login too.
+  void AbortRequests() override;
 
   // The process-wide core.
   static uint32_t InitializeMSInitiatorCore();
@@ -78,7 +82,11 @@ class CMSInitiatorISCSITransport final : public CISCSITransport {
   uint32_t FindSessionDevice();
   void ForgetMount();
   void CloseDevice(const char* name);
+  void SetSession(const initiator::service::UniqueId& session,
+                  const initiator::service::UniqueId& connection);
 
+  // The ids change on the mounting thread only; AbortRequests reads them from another.
+  std::mutex session_lock_;
   initiator::service::UniqueId session_id_{};
   initiator::service::UniqueId connection_id_{};
   initiator::service::ScsiAddress address_{};

@@ -1,10 +1,13 @@
 #include "platform/os/file_system.h"
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -202,9 +205,17 @@ TEST(AtomicReplace, CrashBetweenWriteAndRenameLeavesTheOldFile) {
   FileInfo info;
   ASSERT_EQ(QueryFileInfo(temporary, &info), 0u);
   EXPECT_TRUE(info.hidden);
-  // A later replacement still works.
+  // A later replacement still works, and deletes what the killed one left behind, but not the
+  // temporary file of one under way in a process that runs.
+  ReplacementFile live;
+  ASSERT_EQ(live.Begin(target), 0u);
+  ASSERT_EQ(live.Write(std::string_view("<live complete document/>")), 0u);
   ASSERT_EQ(ReplaceFileContent(target, "<new complete document/>"), 0u);
   EXPECT_EQ(ReadText(target), "<new complete document/>");
+  EXPECT_EQ(QueryFileInfo(temporary, &info), kErrorFileNotFound);
+  ASSERT_EQ(live.Commit(), 0u);
+  EXPECT_EQ(ReadText(target), "<live complete document/>");
+  EXPECT_EQ(Names(folder.path(), "*"), std::vector<std::string>{"LumivaneConsole.cfg"});
 }
 
 TEST(AtomicReplace, TargetOpenWithoutDeleteSharingIsNotReplaced) {
@@ -307,6 +318,39 @@ TEST(Folders, RecursiveDeleteStopsAtFilesThatAreHeldButRemovesTheRest) {
   EXPECT_EQ(RemoveTree(tree / "t"), kErrorSharingViolation);
   EXPECT_EQ(ReadText(tree / "t/sub/held"), "h");
   EXPECT_EQ(ReadText(tree / "t/free"), "<none>");
+}
+
+// A tree deeper than the descriptors a process may hold goes whole: the delete held a folder
+// open per level and failed past about a thousand of them (here the limit is 256).
+TEST(Folders, ARecursiveDeleteRemovesATreeOfAnyDepth) {
+  struct LoweredLimit {
+    rlimit kept{};
+    LoweredLimit() {
+      getrlimit(RLIMIT_NOFILE, &kept);
+      const rlimit lowered{std::min<rlim_t>(kept.rlim_cur, 256), kept.rlim_max};
+      setrlimit(RLIMIT_NOFILE, &lowered);
+    }
+    ~LoweredLimit() { setrlimit(RLIMIT_NOFILE, &kept); }
+  } limit;
+  TempFolder tree;
+  ASSERT_EQ(MakeFolder(tree / "deep"), 0u);
+  int fd = open((tree / "deep").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  constexpr int kLevels = 600;
+  for (int level = 0; level < kLevels && fd >= 0; ++level) {
+    ASSERT_EQ(mkdirat(fd, "d", 0700), 0) << level;
+    const int next = openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    close(fd);
+    fd = next;
+  }
+  ASSERT_GE(fd, 0);
+  const int file = openat(fd, "bottom.img", O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(file, 0);
+  close(file);
+  close(fd);
+  EXPECT_EQ(RemoveTree(tree / "deep"), 0u);
+  FileInfo info;
+  EXPECT_EQ(QueryFileInfo(tree / "deep", &info), kErrorFileNotFound);
 }
 
 TEST(DiskSpace, ReportsTheVolumeOfAPath) {

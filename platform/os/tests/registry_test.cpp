@@ -1,9 +1,11 @@
 #include "platform/os/registry.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -181,6 +183,30 @@ TEST_F(RegistryTest, CorruptHiveIsReportedAndLeftAsItIs) {
   EXPECT_EQ(RegistryKey::Open(RegistryRoot::kLocalMachine, "", &key), kErrorRegistryCorrupt);
   EXPECT_EQ(RegistryKey::Create(RegistryRoot::kLocalMachine, "New", &key), kErrorRegistryCorrupt);
   EXPECT_EQ(ReadFile(path), garbage);
+}
+
+// A pipe in place of the hive held every registry call (and lumivane-regsvr) in its open; it
+// and a folder are no hive, refused like a corrupt one and left where they are.
+TEST_F(RegistryTest, AHiveThatIsNoRegularFileIsRefusedAndLeftAsItIs) {
+  const std::string path = HiveFile("local_machine.hive");
+  ASSERT_EQ(MakeFolders(folder_), kErrorSuccess);
+  const struct {
+    const char* kind;
+    int (*make)(const char*);
+  } cases[] = {
+      {"pipe", [](const char* at) { return mkfifo(at, 0600); }},
+      {"folder", [](const char* at) { return mkdir(at, 0700); }},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(c.make(path.c_str()), 0) << c.kind;
+    RegistryKey key;
+    EXPECT_EQ(RegistryKey::Open(RegistryRoot::kLocalMachine, "", &key), kErrorRegistryCorrupt) << c.kind;
+    EXPECT_EQ(RegistryKey::Create(RegistryRoot::kLocalMachine, "New", &key), kErrorRegistryCorrupt) << c.kind;
+    struct stat info {};
+    ASSERT_EQ(lstat(path.c_str(), &info), 0) << c.kind;
+    EXPECT_FALSE(S_ISREG(info.st_mode)) << c.kind;
+    ASSERT_EQ(std::remove(path.c_str()), 0) << c.kind;
+  }
 }
 
 // Each writer adds its own keys; without the hive lock, read-change-write cycles of different

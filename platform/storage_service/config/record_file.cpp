@@ -81,8 +81,10 @@ std::string FormatRecords(std::string_view header, const std::vector<Record>& re
   return text;
 }
 
-std::optional<std::vector<Record>> ParseRecords(std::string_view text, std::string* error) {
+std::optional<std::vector<Record>> ParseRecords(std::string_view text, std::string* error,
+                                                std::vector<size_t>* lines) {
   std::vector<Record> records;
+  if (lines != nullptr) lines->clear();
   size_t line_number = 0;
   while (!text.empty()) {
     ++line_number;
@@ -104,15 +106,17 @@ std::optional<std::vector<Record>> ParseRecords(std::string_view text, std::stri
       line.remove_prefix(tab + 1);
     }
     records.push_back(std::move(record));
+    if (lines != nullptr) lines->push_back(line_number);
   }
   return records;
 }
 
-std::optional<std::vector<Record>> ReadRecords(const std::string& path, std::string* error) {
+std::optional<std::vector<Record>> ReadRecords(const std::string& path, std::string* error,
+                                               std::vector<size_t>* lines) {
   auto content = ReadWhole(path, error);
   if (!content) return std::nullopt;
   std::string fault;
-  auto records = ParseRecords(*content, &fault);
+  auto records = ParseRecords(*content, &fault, lines);
   if (!records) *error = "'" + path + "': " + fault;
   return records;
 }

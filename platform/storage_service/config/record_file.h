@@ -23,11 +23,14 @@ std::optional<std::string> UnescapeField(std::string_view field);
 std::string FormatRecords(std::string_view header, const std::vector<Record>& records);
 
 // The records of a file's text; nullopt with `error` naming the line that is malformed.
-std::optional<std::vector<Record>> ParseRecords(std::string_view text, std::string* error);
+// `lines`, when given, gets the line number (from 1) of each record.
+std::optional<std::vector<Record>> ParseRecords(std::string_view text, std::string* error,
+                                                std::vector<size_t>* lines = nullptr);
 
 // The records of the file at `path` (none for a missing file); nullopt with `error` naming the
-// file and what failed.
-std::optional<std::vector<Record>> ReadRecords(const std::string& path, std::string* error);
+// file and what failed. `lines` as for ParseRecords.
+std::optional<std::vector<Record>> ReadRecords(const std::string& path, std::string* error,
+                                               std::vector<size_t>* lines = nullptr);
 // The records of the file at `path` handed to `take` one at a time, read a piece at a time so that
 // memory stays bounded however large the file is: a line longer than `maxLine` bytes is passed
 // over. A missing file has none; false with `error` for a path that is no regular file (a pipe

@@ -71,13 +71,19 @@ std::optional<std::string> ServiceConfig::Reveal(const std::string& stored) cons
 }
 
 bool ServiceConfig::LoadDevices(std::string* error) {
-  auto records = ReadRecords(devices_path_, error);
+  std::vector<size_t> lines;
+  auto records = ReadRecords(devices_path_, error, &lines);
   if (!records) return false;
-  for (const Record& r : *records) {
-    if (r.size() < 3 || r[0] != "device" || r.size() % 2 == 0) {
-      *error = "'" + devices_path_ + "': a device record is malformed";
+  for (size_t i = 0; i < records->size(); ++i) {
+    const Record& r = (*records)[i];
+    const auto refuse = [&](const std::string& what) {
+      *error = "'" + devices_path_ + "' line " + std::to_string(lines[i]) + ": " + what;
       return false;
-    }
+    };
+    if (r.size() < 3 || r[0] != "device" || r.size() % 2 == 0) return refuse("a device record is malformed");
+    // The service opens one device of a name: a second record of it was refused at start, yet
+    // listed, and stayed behind when the first was removed.
+    if (FindNamed(devices_, r[1]) != devices_.end()) return refuse("the device '" + r[1] + "' is recorded twice");
     DeviceRecord device{r[1], r[2], {}};
     for (size_t i = 3; i + 1 < r.size(); i += 2) device.pairs.emplace_back(r[i], r[i + 1]);
     devices_.push_back(std::move(device));

@@ -8,6 +8,7 @@
 #include "build_tree_paths.h"
 #include "provider_config/configuration_manager.h"
 #include "tests/support/file_lines.h"
+#include "tests/support/loopback_service.h"
 #include "tests/support/provider_module_home.h"
 
 namespace cim_provider_e2e {
@@ -15,7 +16,6 @@ namespace {
 
 const std::string kServer = LUMIVANE_BINARY_DIR "/bin/lumivane-cim-server";
 const std::string kModule = LUMIVANE_BINARY_DIR "/lib/LumivaneProvider.so";
-const std::string kService = LUMIVANE_BINARY_DIR "/bin/lumivane-storage-service";
 const std::string kNamespaces = LUMIVANE_SOURCE_DIR "/resources/cim_provider/cimserver_namespaces.conf";
 const std::string kWbemcli = "/usr/bin/wbemcli";
 const std::string kUser = "smis";
@@ -59,20 +59,11 @@ void ProviderFixture::TearDown() {
 }
 
 void ProviderFixture::StartStorageService() {
+  test_support::LoopbackServicePorts ports;
   std::string error;
-  ASSERT_TRUE(service_.Start(kService,
-                             {"--data", data_.path(), "--listen", "127.0.0.1", "--control-port", "0",
-                              "--service-port", "0", "--iscsi-port", "0"},
-                             &error))
-      << error;
-  const auto ready = service_.WaitForLine("ready ", kWaitMs);
-  ASSERT_TRUE(ready) << service_.output();
-  unsigned control = 0;
-  ASSERT_EQ(std::sscanf(ready->c_str(), "ready control=%u", &control), 1) << *ready;
-  control_port_ = static_cast<uint16_t>(control);
-  std::ifstream file(data_.Path("control_password"));
-  std::getline(file, control_password_);
-  ASSERT_FALSE(control_password_.empty());
+  ASSERT_TRUE(test_support::StartLoopbackService(service_, data_.path(), &ports, &error)) << error;
+  control_port_ = ports.control;
+  control_password_ = ports.password;
 }
 
 void ProviderFixture::WriteConfiguration(const std::string& host, int log_level, bool basic_connection) {

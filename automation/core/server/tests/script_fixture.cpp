@@ -12,18 +12,9 @@
 #include "control_client/response.h"
 #include "platform/com/runtime.h"
 #include "platform/storage_service/e2e/tests/iscsi_session.h"
+#include "tests/support/loopback_service.h"
 
 namespace lumivanex::testing {
-namespace {
-
-constexpr uint32_t kReadyTimeoutMs = 60000;
-
-uint16_t PortAfter(const std::string& line, const std::string& key) {
-  const size_t at = line.find(key);
-  return at == std::string::npos ? 0 : static_cast<uint16_t>(std::stoul(line.substr(at + key.size())));
-}
-
-}  // namespace
 
 com::Variant Property(IDispatch* object, const std::string& name) {
   com::testing::LateBoundCaller caller(object);
@@ -69,20 +60,14 @@ void ScriptTest::TearDown() {
 }
 
 void ScriptTest::StartService() {
+  test_support::LoopbackServicePorts ports;
   std::string error;
-  ASSERT_TRUE(service_.Start(test_support::ProgramFolder() + "/lumivane-storage-service",
-                             {"--data", data_.path(), "--listen", "127.0.0.1", "--control-port", "0",
-                              "--service-port", "0", "--iscsi-port", "0", "--demo-image", "8"},
-                             &error))
+  ASSERT_TRUE(test_support::StartLoopbackService(service_, data_.path(), &ports, &error, {"--demo-image", "8"}))
       << error;
-  const auto ready = service_.WaitForLine("ready ", kReadyTimeoutMs);
-  ASSERT_TRUE(ready) << service_.output();
-  control_port_ = PortAfter(*ready, "control=");
-  iscsi_port_ = PortAfter(*ready, "iscsi=");
+  control_port_ = ports.control;
+  iscsi_port_ = ports.iscsi;
+  password_ = ports.password;
   host_ = HostID("127.0.0.1", std::to_string(control_port_));
-  std::ifstream file(data_.Path("control_password"));
-  std::getline(file, password_);
-  ASSERT_FALSE(password_.empty());
 }
 
 void ScriptTest::StopService() { service_.Stop(SIGKILL); }

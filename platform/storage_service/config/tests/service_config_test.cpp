@@ -119,6 +119,29 @@ TEST_F(ServiceConfigTest, MalformedFilesAreRefusedNamingTheFile) {
   }
 }
 
+// A damaged devices file stops the service with the line to mend: a record with fields missing
+// or one too many, and a device recorded twice (the second was refused at start, yet listed).
+TEST_F(ServiceConfigTest, AMalformedOrRepeatedDeviceRecordIsRefusedNamingItsLine) {
+  config_.reset();
+  const struct {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"# devices\ndevice\tdisk1\tVorlanset\tfile\n", "devices.conf' line 2: a device record is malformed"},
+      {"device\tdisk1\tVorlanset\nmachine\tdisk2\tVorlanset\n",
+       "devices.conf' line 2: a device record is malformed"},
+      {"device\tdisk1\n", "devices.conf' line 1: a device record is malformed"},
+      {"device\tdisk1\tVorlanset\tfile\tC:\\a.img\n\ndevice\tDISK1\tVorlanset\tfile\tC:\\b.img\n",
+       "devices.conf' line 3: the device 'DISK1' is recorded twice"},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(root_ / "config" / "devices.conf", std::ios::trunc) << c.text;
+    std::string error;
+    EXPECT_FALSE(ServiceConfig::Open(root_.string(), &error)) << c.text;
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+  }
+}
+
 TEST_F(ServiceConfigTest, AccessRecordsAndAFailedSaveLeavesEverythingAsItWas) {
   std::string error;
   TargetRecord target = Demo();

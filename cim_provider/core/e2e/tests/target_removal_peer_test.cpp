@@ -1,0 +1,63 @@
+// Removing a target that the server refuses to remove: the scripted control peer lists the
+// target and answers its removal with a failure, so the provider must not report success while
+// the target is still there; once the peer no longer lists it, the failed removal is a success.
+
+#include "cim_provider/core/e2e/tests/resource_fixture.h"
+#include "provider_config/configuration_manager.h"
+#include "tests/support/control_peer/scripted_control_peer.h"
+
+namespace cim_provider_e2e {
+namespace {
+
+using test_support::ScriptedControlPeer;
+using Match = ScriptedControlPeer::Match;
+using storage_service::control::ControlReply;
+
+constexpr char kBusy[] = "iqn.2026-12.local.lumivane:busy";
+
+ControlReply TargetList(bool listed) {
+  ControlReply reply = ControlReply::Ok();
+  if (listed) {
+    reply.Field("TargetName", kBusy).Field("TargetAlias", "busy").Field("TargetId", kBusy);
+    reply.Field("InitiatorCHAP", "").Field("TargetLuns", "").Field("TargetDevices", "");
+  }
+  return reply;
+}
+
+class TargetRemovalOnPeer : public ResourceOnService {
+ protected:
+  void SetUp() override {
+    ResourceOnService::SetUp();
+    ASSERT_NO_FATAL_FAILURE(Pass());
+    std::string error;
+    ASSERT_TRUE(peer_.Start(&error)) << error;
+    LVStorageSettings& settings = ConfigurationManager::GetInstance()->m_settings;
+    settings.SetIPAddress(peer_.address());
+    settings.port = peer_.control_port();
+    settings.SetLoginPassword(peer_.password());
+    ControlReply refused = ControlReply::Failure(201, "Failed");
+    refused.description = "the target is busy";
+    peer_.Reply(Match::kPrefix, "remove ", refused);
+  }
+  void List(bool listed) { peer_.Reply(Match::kPrefix, "list -what:\"targets\"", TargetList(listed)); }
+
+  ScriptedControlPeer peer_;
+};
+
+TEST_F(TargetRemovalOnPeer, ARefusedRemovalOfATargetStillListedFailsWithFour) {
+  List(true);
+  EXPECT_EQ(resource_->DeleteLumivaneTarget(kBusy, kSystem, true), 4) << LogText();
+  EXPECT_EQ(peer_.CountLines("remove " + std::string(kBusy)), 1u);
+  EXPECT_NE(LogText().find(std::string("Target '") + kBusy + "' was not removed from the server."), std::string::npos);
+}
+
+TEST_F(TargetRemovalOnPeer, ARefusedRemovalOfATargetNoLongerListedIsASuccess) {
+  // Listed when the provider connects, gone when it asks again after the refusal.
+  size_t lists = 0;
+  peer_.Respond(Match::kPrefix, "list -what:\"targets\"", [&](const std::string&) { return TargetList(lists++ == 0); });
+  EXPECT_EQ(resource_->DeleteLumivaneTarget(kBusy, kSystem, true), 0) << LogText();
+  EXPECT_EQ(peer_.CountLines("remove " + std::string(kBusy)), 1u);
+}
+
+}  // namespace
+}  // namespace cim_provider_e2e
