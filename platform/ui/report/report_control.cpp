@@ -384,6 +384,19 @@ bool ReportControl::EnsureVisible(int row) {
   return true;
 }
 
+int ReportControl::GetTopRow() const {
+  if (!impl_->view) return -1;
+  const QModelIndex top = impl_->view->indexAt(QPoint(0, 0));
+  return top.isValid() ? FindShownRow(static_cast<const ReportRow*>(top.internalPointer())) : -1;
+}
+
+bool ReportControl::SetTopRow(int row) {
+  const ReportRow* target = GetRow(row);
+  if (target == nullptr || !impl_->view) return false;
+  impl_->view->scrollTo(impl_->model->IndexOf(*target, 0), QAbstractItemView::PositionAtTop);
+  return true;
+}
+
 // --- cells ---
 
 bool ReportControl::SetCheck(int row, int column, bool checked) {

@@ -127,6 +127,11 @@ class ReportControl : public Control {
   int GetFocusedRow() const;
   bool SetFocusedRow(int row);
   bool EnsureVisible(int row);
+  // The first row shown at the top (the vertical scroll position); -1 without rows. SetTopRow
+  // scrolls so that the row is at the top as far as the rows below it allow; false for a bad
+  // number.
+  int GetTopRow() const;
+  bool SetTopRow(int row);
 
   // A check-box cell (its item has a check box): sets the check and sends rn::kCheckChanged
   // when it changes. False when the cell has no check box.
