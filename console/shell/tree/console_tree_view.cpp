@@ -91,6 +91,7 @@ bool ConsoleTreeView::OnNotify(ui::NotifyHeader& header, intptr_t& result) {
 }
 
 void ConsoleTreeView::NotifySelectionChanged() {
+  if (rebuilding_) return;
   const SharedPtr<SnapinItem> current = GetSelectedItem();
   const SharedPtr<SnapinItem> previous = lastSelected_;
   lastSelected_ = current;
@@ -226,9 +227,6 @@ void ConsoleTreeView::RemoveDataItem(const TreeDataItem& dataItem) {
   LVConsoleTreeCtrlRecord* record = keep->record;
   RemoveChildRecords(keep);
   records_.erase(record);
-  if (lastSelected_.Get() != nullptr && lastSelected_.Get() == keep->item.Get()) {
-    lastSelected_ = SharedPtr<SnapinItem>();
-  }
   tree_->records().Remove(record);
   keep->record = nullptr;
   Repopulate();

@@ -119,8 +119,8 @@ class ConsoleTreeView : public ui::Window, public IConsoleTreeViewController {
   void SelectServerItem(const HostID& server, const SharedPtr<SnapinItem>& item);
   void SelectServerFirstChild(const HostID& server);
   void SelectServerFirstChildItem(const HostID& server, const SharedPtr<SnapinItem>& item);
-  // Selects the target's row below its server or `group`, also inside nested target groups,
-  // and names it the current child of the row that holds it.
+  // Selects the target's row below its server or `group` (a row below the server), also
+  // inside nested target groups, and names it the current child of the row that holds it.
   void SelectTargetItem(const SharedPtr<SnapinItem>& item, const SharedPtr<SnapinItem>& group);
   // The selected row again focused, its record expanded.
   void ExpandSelectedRow();
@@ -141,8 +141,7 @@ class ConsoleTreeView : public ui::Window, public IConsoleTreeViewController {
   void ClearServerFirstChild(const HostID& server);
   // Empty when not found.
   SharedPtr<SnapinItem> GetServerItem(const HostID& server) const;
-  // Among the children of the server's first child, the target group of exactly `group`'s name
-  // (with case).
+  // Among the server's children, the target group of exactly `group`'s name (with case).
   SharedPtr<SnapinItem> FindTargetsGroup(const HostID& server, const SharedPtr<Group>& group) const;
   HostID GetSelectedHostID() const;
   SharedPtr<Device> GetSelectedDevice() const;
@@ -168,7 +167,8 @@ class ConsoleTreeView : public ui::Window, public IConsoleTreeViewController {
   TreeDataItem EnsureConnectionsRoot();
   TreeDataItem FindServerDataItem(const HostID& server) const;
   TreeDataItem FindServerFirstChild(const HostID& server) const;
-  TreeDataItem FindServerFirstChildItem(const SharedPtr<SnapinItem>& item) const;
+  // Among the children of the item's server, the one that is the same as `item`.
+  TreeDataItem FindServerChildItem(const SharedPtr<SnapinItem>& item) const;
   bool SelectFirstMatching(const SharedPtr<SnapinItem>& first, const SharedPtr<SnapinItem>& second,
                            const SharedPtr<SnapinItem>& third);
   void RestoreExpandedRows(const SharedPtr<SnapinItem>& selected);
@@ -212,5 +212,6 @@ class ConsoleTreeView : public ui::Window, public IConsoleTreeViewController {
   std::vector<SharedPtr<SnapinItem>> expandedItems_;
   std::unique_ptr<ui::TipWindow> tip_;
   SharedPtr<SnapinItem> lastSelected_;
+  bool rebuilding_ = false;
   std::function<void(const SharedPtr<SnapinItem>&, const SharedPtr<SnapinItem>&)> selectionChanged_;
 };

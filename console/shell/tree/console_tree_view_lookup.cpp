@@ -46,9 +46,9 @@ TreeDataItem ConsoleTreeView::FindServerFirstChild(const HostID& server) const {
   return DataItemOf(children.empty() ? nullptr : children.front().get());
 }
 
-TreeDataItem ConsoleTreeView::FindServerFirstChildItem(const SharedPtr<SnapinItem>& item) const {
+TreeDataItem ConsoleTreeView::FindServerChildItem(const SharedPtr<SnapinItem>& item) const {
   if (item.Get() == nullptr) return DataItemOf(nullptr);
-  for (const std::unique_ptr<ui::ReportRecord>& child : ChildrenOf(FindServerFirstChild(item->GetHostID()))) {
+  for (const std::unique_ptr<ui::ReportRecord>& child : ChildrenOf(FindServerDataItem(item->GetHostID()))) {
     const TreeDataItem dataItem = DataItemOf(child.get());
     if (dataItem->item.Get() != nullptr && dataItem->item->IsEqual(item)) return dataItem;
   }
@@ -88,8 +88,9 @@ void ConsoleTreeView::SelectServerFirstChildItem(const HostID& server, const Sha
 
 void ConsoleTreeView::SelectTargetItem(const SharedPtr<SnapinItem>& item, const SharedPtr<SnapinItem>& group) {
   if (item.Get() == nullptr) return;
-  const TreeDataItem parent = group.Get() != nullptr ? FindServerFirstChildItem(group)
-                                                     : FindServerFirstChild(item->GetHostID());
+  // Target groups and targets hang directly below their server.
+  const TreeDataItem parent = group.Get() != nullptr ? FindServerChildItem(group)
+                                                     : FindServerDataItem(item->GetHostID());
   if (!parent->HasRecord() || !parent->record->HasChildren()) return;
   for (const std::unique_ptr<ui::ReportRecord>& child : parent->record->children()) {
     const SharedPtr<SnapinItem> own = GetItemOfRecord(child.get());
@@ -117,18 +118,23 @@ void ConsoleTreeView::ExpandServer(const HostID& server) {
 
 bool ConsoleTreeView::RebuildKeepingView(const TreeDataItem& subject, const SelectionContext& context,
                                          bool restoreAlways) {
+  // The rows come and go during the rebuild: one change at most is reported, at the end.
+  rebuilding_ = true;
   RememberExpandedRows();
   UpdateDataItem(subject, true);
   Repopulate();
   RestoreExpandedRows(context.selected);
-  if (!restoreAlways) {
-    const SharedPtr<SnapinItem> now = GetSelectedItem();
-    // Still on the row selected before: left alone, so no selection change is reported.
-    if (now.Get() == nullptr || context.selected.Get() == nullptr || now->IsEqual(context.selected)) {
-      return false;
-    }
+  bool selected = false;
+  const SharedPtr<SnapinItem> now = GetSelectedItem();
+  // A selection that still stands on the row selected before is left alone. One that the
+  // rebuild took away is put back (the selected row's records were rebuilt).
+  if (restoreAlways || (context.selected.Get() != nullptr &&
+                        (now.Get() == nullptr || !now->IsEqual(context.selected)))) {
+    selected = SelectFirstMatching(context.selected, context.neighbour, context.parent);
   }
-  return SelectFirstMatching(context.selected, context.neighbour, context.parent);
+  rebuilding_ = false;
+  NotifySelectionChanged();
+  return selected;
 }
 
 void ConsoleTreeView::RefreshTree() {
@@ -234,7 +240,7 @@ SharedPtr<SnapinItem> ConsoleTreeView::GetRootItem() const {
 
 SharedPtr<SnapinItem> ConsoleTreeView::FindTargetsGroup(const HostID& server, const SharedPtr<Group>& group) const {
   if (group.Get() == nullptr) return {};
-  for (const std::unique_ptr<ui::ReportRecord>& child : ChildrenOf(FindServerFirstChild(server))) {
+  for (const std::unique_ptr<ui::ReportRecord>& child : ChildrenOf(FindServerDataItem(server))) {
     const SharedPtr<SnapinItem> own = GetItemOfRecord(child.get());
     if (own.Get() != nullptr && own->GetKind() == SnapinItem::kTargetGroup && own->GetGroup().Get() != nullptr &&
         own->GetGroup()->GetName() == group->GetName()) {
