@@ -51,8 +51,9 @@ bool ConsoleTreeView::Create(ui::Window* parent, int id, const ui::Rect& rect) {
   const ui::Size size = GetClientSize();
   if (!tree_->Create(this, kTreeControlId, "", ui::Rect{0, 0, size.width, size.height})) return false;
   tree_->ShowHeader(false);
+  // The one column fills the view (it follows the view's width, see OnSize).
   ui::ReportColumn column;
-  column.width = 80;
+  column.width = size.width;
   column.tree_column = true;
   tree_->AddColumn(column);
   tree_->SetRowHeight(kRowHeight);
@@ -74,7 +75,10 @@ bool ConsoleTreeView::Create(ui::Window* parent, int id, const ui::Rect& rect) {
 }
 
 void ConsoleTreeView::OnSize(int width, int height) {
-  if (tree_->IsCreated()) tree_->Move(ui::Rect{0, 0, width, height});
+  if (tree_->IsCreated()) {
+    tree_->Move(ui::Rect{0, 0, width, height});
+    tree_->SetColumnWidth(0, width);
+  }
   GetConfigurationManager().GetViewOptions().SetTreeWidth(width);
 }
 
