@@ -181,6 +181,13 @@ void ConsoleTreeView::RefreshRowTexts(LVConsoleTreeCtrlRecord& record) {
 }
 
 void ConsoleTreeView::UpdateDataItem(const TreeDataItem& dataItem, bool rebuildChildren) {
+  // One population for the whole rebuild, not one per row that comes or goes.
+  tree_->BeginUpdate();
+  UpdateRecords(dataItem, rebuildChildren);
+  tree_->EndUpdate();
+}
+
+void ConsoleTreeView::UpdateRecords(const TreeDataItem& dataItem, bool rebuildChildren) {
   if (dataItem.Get() == nullptr || !dataItem->HasRecord() || dataItem->item.Get() == nullptr) return;
   LVConsoleTreeCtrlRecord* record = dataItem->record;
   RefreshRowTexts(*record);
@@ -206,9 +213,9 @@ void ConsoleTreeView::UpdateDataItem(const TreeDataItem& dataItem, bool rebuildC
       const TreeDataItem same = DataItemOf(existing);
       same->item = child;
       existing->SetItem(child);
-      UpdateDataItem(same, true);
+      UpdateRecords(same, true);
     } else {
-      UpdateDataItem(InsertItem(record, child->GetKind(), child), true);
+      UpdateRecords(InsertItem(record, child->GetKind(), child), true);
     }
   }
 }

@@ -196,6 +196,8 @@ class ConsoleTreeView : public ui::Window, public IConsoleTreeViewController {
   // when a row is still selected; returns whether one of the anchors was selected again.
   bool RebuildKeepingView(const TreeDataItem& subject, const SelectionContext& context,
                           bool restoreAlways);
+  // UpdateDataItem's work, inside one update of the control.
+  void UpdateRecords(const TreeDataItem& dataItem, bool rebuildChildren);
   void RememberExpandedRows();
   void RefreshRowTexts(LVConsoleTreeCtrlRecord& record);
   void Repopulate();
