@@ -70,6 +70,7 @@ bool ConsoleTreeView::Create(ui::Window* parent, int id, const ui::Rect& rect) {
   });
   tip_->Create(this);
   tip_->Hide();
+  tree_->SetPointerMoveHook([this](ui::Point point) { ShowItemTooltip(point); });
   HandleConsoleRefreshMessages(*this, [this] { return GetSelectedItem(); });
   return true;
 }

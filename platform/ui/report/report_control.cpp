@@ -67,6 +67,7 @@ QWidget* ReportControl::CreateWidget(QWidget* parent, std::string_view, uint32_t
   impl_->model = model;
   impl_->view = view;
   impl_->footer = footer;
+  view->setMouseTracking(static_cast<bool>(pointer_move_hook_));
 
   QObject* context = native::CallbackContext(*this);
   QObject::connect(view->header(), &QHeaderView::sectionClicked, context, [this](int column) { ColumnClicked(column); });
@@ -489,6 +490,15 @@ void ReportControl::SetRowHeightHook(std::function<int(const ReportRow&)> hook) 
     impl_->view->setUniformRowHeights(!row_height_hook_);
     impl_->view->doItemsLayout();
   }
+}
+
+void ReportControl::SetPointerMoveHook(std::function<void(Point)> hook) {
+  pointer_move_hook_ = std::move(hook);
+  if (impl_->view) impl_->view->setMouseTracking(static_cast<bool>(pointer_move_hook_));
+}
+
+void ReportControl::PointerMoved(Point point) {
+  if (pointer_move_hook_) pointer_move_hook_(point);
 }
 
 void ReportControl::SetPaintHook(std::function<void(const ReportRow&, int, ReportCellLook&)> hook) {

@@ -7,6 +7,7 @@
 #include "console/services/options/options_view.h"
 #include "console/shell/tree/tests/tree_fixture.h"
 #include "platform/ui/report/tip_window.h"
+#include "platform/ui/testing/mouse.h"
 
 namespace {
 
@@ -62,6 +63,11 @@ TEST_F(TreeViewTest, TheTooltipFollowsTheRows) {
   view_.ShowItemTooltip(CentreOf("iqn.x:t"));
   EXPECT_TRUE(tip.IsVisible());
   view_.ShowItemTooltip(ui::Point{5, 5000});
+  EXPECT_FALSE(tip.IsVisible());
+  // The pointer moving over the rows does the same.
+  ui::testing::MouseMove(view_.tree_control(), CentreOf("broken"));
+  EXPECT_TRUE(tip.IsVisible());
+  ui::testing::MouseMove(view_.tree_control(), CentreOf("Lumivane Servers"));
   EXPECT_FALSE(tip.IsVisible());
 }
 
