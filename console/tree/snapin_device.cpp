@@ -3,6 +3,7 @@
 #include "console/model/connection.h"
 #include "console/model/device.h"
 #include "console/services/localization/localization_manager.h"
+#include "console/tree/console_refresh.h"
 #include "platform/ui/images/image.h"
 #include "platform/ui/report/tip_window.h"
 
@@ -47,4 +48,10 @@ void SnapinDevice::FillToolTip(ui::TipWindow& tip) const {
                       : kind == kErrorKind ? "IDS_DEVICE_TIP_WINDOW_TITLE_ERROR"
                                            : "IDS_DEVICE_TIP_WINDOW_TITLE_INFO";
   tip.SetTip(GetLocalizationManager().GetText(title), GetDevice()->GetStateText());
+}
+
+void SnapinDevice::OnSnapinCommand(int command, const ConsoleRefreshResult& result) {
+  if (command == ConsoleRefreshResult::kCommand && GetConnection().Get() != nullptr) {
+    ApplyConsoleRefreshResult(*GetConnection(), result);
+  }
 }

@@ -20,6 +20,8 @@ class SnapinDevice : public SnapinItem {
   // title with the state's description.
   bool HasToolTip() const override;
   void FillToolTip(ui::TipWindow& tip) const override;
+  // Command 1000: stores the background refresh's replies in the server's connection.
+  void OnSnapinCommand(int command, const ConsoleRefreshResult& result) override;
   // The device's commands (remove, its plug-in's entries) come with its context menu.
   void OnCommand(unsigned) override {}
 };

@@ -6,6 +6,7 @@
 #include "console/model/device.h"
 #include "console/model/group.h"
 #include "console/model/target.h"
+#include "console/tree/console_refresh.h"
 #include "console/tree/snapin_connections.h"
 #include "console/tree/snapins_storage.h"
 #include "platform/ui/images/image.h"
@@ -106,4 +107,10 @@ int SnapinTargetsGroup::GetChildren(std::vector<SharedPtr<SnapinItem>>& children
 bool SnapinTargetsGroup::IsEqual(const SharedPtr<SnapinItem>& other) const {
   return IsSameKind(other) && GetGroup().Get() != nullptr && other->GetGroup().Get() != nullptr &&
          GetGroup()->IsEqual(*other->GetGroup());
+}
+
+void SnapinTarget::OnSnapinCommand(int command, const ConsoleRefreshResult& result) {
+  if (command == ConsoleRefreshResult::kCommand && GetConnection().Get() != nullptr) {
+    ApplyConsoleRefreshResult(*GetConnection(), result);
+  }
 }

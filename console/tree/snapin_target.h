@@ -26,6 +26,8 @@ class SnapinTarget : public SnapinItem {
   // The tooltip of its first device.
   bool HasToolTip() const override;
   void FillToolTip(ui::TipWindow& tip) const override;
+  // Command 1000: stores the background refresh's replies in the server's connection.
+  void OnSnapinCommand(int command, const ConsoleRefreshResult& result) override;
   // The target's commands (add devices, move, remove) come with its context menu.
   void OnCommand(unsigned) override {}
 };

@@ -71,7 +71,10 @@ bool ConsoleTreeView::Create(ui::Window* parent, int id, const ui::Rect& rect) {
   tip_->Create(this);
   tip_->Hide();
   tree_->SetPointerMoveHook([this](ui::Point point) { ShowItemTooltip(point); });
-  HandleConsoleRefreshMessages(*this, [this] { return GetSelectedItem(); });
+  // A result handed to its item changed the server's lists: its rows follow them.
+  HandleConsoleRefreshMessages(
+      *this, [this] { return GetSelectedItem(); },
+      [this](const SharedPtr<SnapinItem>& item) { UpdateServer(item->GetHostID()); });
   return true;
 }
 

@@ -179,6 +179,19 @@ TEST_F(TreeLookupTest, ALateRefreshResultIsDropped) {
   ui::Window::Send(view_.GetWindowHandle(), kConsoleRefreshRequestMessage, 0, reinterpret_cast<intptr_t>(&empty));
   EXPECT_EQ(empty.kind, 0);
   EXPECT_EQ(empty.item, nullptr);
+  // A result for the row still selected is stored and its server's rows follow it.
+  ConsoleRefreshRequest now;
+  Select("iqn.a:1");
+  ui::Window::Send(view_.GetWindowHandle(), kConsoleRefreshRequestMessage, 0, reinterpret_cast<intptr_t>(&now));
+  ConsoleRefreshResult fresh;
+  fresh.request = now;
+  fresh.texts[ConsoleRefreshResult::kTargets] =
+      "<response>" + TargetReply("iqn.a:1") + TargetReply("iqn.a:2") + TargetReply("iqn.a:3") + "</response>";
+  fresh.texts[ConsoleRefreshResult::kDevices] = "<response>" + DeviceReply("loose", "") + "</response>";
+  ui::Window::Send(view_.GetWindowHandle(), kConsoleRefreshResultMessage, 0, reinterpret_cast<intptr_t>(&fresh));
+  ExpandAll();
+  EXPECT_NE(Row("iqn.a:3"), nullptr);
+  EXPECT_EQ(SelectedCaption(), "iqn.a:1");
   // Null records are ignored.
   EXPECT_EQ(ui::Window::Send(view_.GetWindowHandle(), kConsoleRefreshResultMessage, 0, 0), 0);
 }
