@@ -240,6 +240,8 @@ void ConsoleTreeView::RemoveDataItem(const TreeDataItem& dataItem) {
   // Kept alive until the record is gone: the map may hold the last share.
   const TreeDataItem keep = dataItem;
   LVConsoleTreeCtrlRecord* record = keep->record;
+  // The register keeps its root records for the view's life: a root row stays.
+  if (tree_->IsRegisteredRoot(record)) return;
   RemoveChildRecords(keep);
   records_.erase(record);
   tree_->records().Remove(record);

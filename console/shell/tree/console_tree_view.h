@@ -156,6 +156,7 @@ class ConsoleTreeView : public ui::Window, public IConsoleTreeViewController {
   TreeDataItem GetSelectedDataItem() const;
   TreeDataItem InsertItem(LVConsoleTreeCtrlRecord* parent, int kind, const SharedPtr<SnapinItem>& item);
   void UpdateDataItem(const TreeDataItem& dataItem, bool rebuildChildren);
+  // Removes the row and its descendants; a root row stays.
   void RemoveDataItem(const TreeDataItem& dataItem);
   void RemoveChildRecords(const TreeDataItem& dataItem);
   LVConsoleTreeCtrlRecord* FindChildRecord(const ui::ReportRecord* record,

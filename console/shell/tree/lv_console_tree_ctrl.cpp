@@ -17,3 +17,10 @@ LVConsoleTreeCtrlRecord* LVConsoleTreeCtrl::FindTopRecord(int kind) const {
   }
   return nullptr;
 }
+
+bool LVConsoleTreeCtrl::IsRegisteredRoot(const LVConsoleTreeCtrlRecord* record) const {
+  for (const LVConsoleTreeCtrlRecord* root : roots_) {
+    if (root == record) return true;
+  }
+  return false;
+}

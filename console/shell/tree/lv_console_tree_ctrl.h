@@ -17,6 +17,7 @@ class LVConsoleTreeCtrl : public ui::ReportControl {
   void RegisterRoot(LVConsoleTreeCtrlRecord* record);
   // The first registered root record of `kind`, or null.
   LVConsoleTreeCtrlRecord* FindTopRecord(int kind) const;
+  bool IsRegisteredRoot(const LVConsoleTreeCtrlRecord* record) const;
 
  private:
   std::vector<LVConsoleTreeCtrlRecord*> roots_;

@@ -90,6 +90,11 @@ TEST_F(TreeViewTest, KeyActionsGoToTheSelectedItem) {
   // Inserting the servers root registers it; there is no clusters container.
   EXPECT_NE(view_.tree_control().FindTopRecord(SnapinItem::kServersRoot), nullptr);
   EXPECT_EQ(view_.tree_control().FindTopRecord(SnapinItem::kClustersRoot), nullptr);
+  // Removing a server from a root without servers leaves the root (and its register) alone.
+  view_.RemoveServer(HostID("", "127.0.0.1", "3261"), nullptr);
+  view_.RemoveDataItem(view_.DataItemOf(view_.tree_control().FindTopRecord(SnapinItem::kServersRoot)));
+  view_.SelectRoot();
+  EXPECT_EQ(view_.GetSelectedItem().Get(), item.Get());
 }
 
 TEST_F(TreeViewTest, ResizingStoresTheWidthAndTheClusterOperationsChangeNothing) {
