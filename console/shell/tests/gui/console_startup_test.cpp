@@ -22,6 +22,10 @@
 #include "console/shell/console_main_frame.h"
 #include "console/shell/console_tray_icon.h"
 #include "console/shell/lumivane_management_console_app.h"
+#include "console/shell/tree/console_tree_view.h"
+#include "console/shell/tree/lv_console_tree_ctrl.h"
+#include "console/shell/tree/lv_console_tree_ctrl_record.h"
+#include "console/tree/snapin_item.h"
 #include "foundation/values/host_id/host_id.h"
 #include "platform/os/clock.h"
 #include "platform/os/named_mutex.h"
@@ -74,6 +78,20 @@ std::size_t Count(const std::string& text, const std::string& part) {
   std::size_t count = 0;
   for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
   return count;
+}
+
+// The navigation tree's rows, all expanded, as "depth caption" lines.
+std::vector<std::string> TreeRows(ConsoleMainFrame& frame) {
+  std::vector<std::string> rows;
+  auto* view = dynamic_cast<ConsoleTreeView*>(frame.GetTreeView());
+  if (view == nullptr) return rows;
+  LVConsoleTreeCtrl& tree = view->tree_control();
+  tree.ExpandAll(true);
+  for (int row = 0; row < tree.GetRowCount(); ++row) {
+    const auto* record = static_cast<const LVConsoleTreeCtrlRecord*>(tree.GetRow(row)->record);
+    rows.push_back(std::to_string(tree.GetRow(row)->depth).append(" ").append(record->caption()));
+  }
+  return rows;
 }
 
 // Runs `program` to its end while this thread keeps answering its window messages.
@@ -170,6 +188,10 @@ TEST(ConsoleStartup, StartsLogsInShowsTheServerHandsOverAndExits) {
   // A second start brings this window back from the tray and ends.
   EXPECT_EQ(RunBesideTheConsole(LUMIVANE_BINARY_DIR "/bin/LumivaneManagementConsole", {}), 0);
   EXPECT_TRUE(ui::testing::PumpUntil([&] { return frame->IsVisible(); }));
+  // The tree shows the server with its target and the target's image-file device.
+  EXPECT_EQ(TreeRows(*frame), (std::vector<std::string>{"0 Lumivane Servers",
+                                                        "1 " + connection->GetHostID().GetValueText(), "2 demo",
+                                                        "3 demo"}));
   EXPECT_TRUE(ui::testing::SaveScreenshot(*frame, ui::testing::ScreenshotPath("console_shell", "startup")));
 
   // A remote command of two records adds both servers; the same one again is known; a command
