@@ -32,6 +32,10 @@ constexpr char kCommandBarsProfile[] = "CommandBars";
 constexpr char kProductCaptionColour[] = "365f91";
 constexpr char kProductCaption[] = "Lumivane Software";
 constexpr char kTrayTooltip[] = "Lumivane Management Console";
+constexpr int kMinimumWidth = 640;
+constexpr int kMinimumHeight = 480;
+constexpr int kFirstWidth = 1024;
+constexpr int kFirstHeight = 720;
 
 bool IsTrayAllowed() {
   const OptionsApplication& options = GetConfigurationManager().GetApplicationOptions();
@@ -63,9 +67,11 @@ ConsoleMainFrame::~ConsoleMainFrame() {
 
 bool ConsoleMainFrame::CreateFrame() {
   const OptionsView& view = GetConfigurationManager().GetViewOptions();
+  // A stored size below the window's minimum (640 x 480) gives the first-start size.
+  const bool sized = view.GetWindowWidth() >= kMinimumWidth && view.GetWindowHeight() >= kMinimumHeight;
   const ui::Rect place = ui::Rect::FromSize(view.GetWindowPosX(), view.GetWindowPosY(),
-                                            view.GetWindowWidth() > 0 ? view.GetWindowWidth() : 1024,
-                                            view.GetWindowHeight() > 0 ? view.GetWindowHeight() : 720);
+                                            sized ? view.GetWindowWidth() : kFirstWidth,
+                                            sized ? view.GetWindowHeight() : kFirstHeight);
   const std::string title = GetLocalizationManager().GetText("IDS_APP_TITLE");
   if (!Create(kClassName, title, place, ui::style::kCaption)) return false;
   CreateStatusBar();

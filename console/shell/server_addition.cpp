@@ -3,7 +3,6 @@
 #include <string>
 
 #include "console/controller/console_front_controller.h"
-#include "console/model/connection.h"
 #include "console/model/connections_storage.h"
 #include "console/model/lumivane_product_descriptor.h"
 #include "console/model/server_authentication.h"
@@ -21,9 +20,6 @@ bool AddServerFromOutside(ConsoleFrontController& controller, const HostID& serv
   SharedPtr<ServerAuthentication> authentication(new ServerAuthentication());
   authentication->Set(ServerAuthentication::kBasic, false, true, "", "", "", "");
   if (!GetConnectionsStorage().AddConnection(server, authentication, "", product, true)) return false;
-  const SharedPtr<Connection> connection = GetConnectionsStorage().FindConnection(server);
-  if (connection.Get() != nullptr) {
-    controller.AddHostAndRebuild(*connection);
-  }
+  controller.AddHostToGroup(server, true);
   return true;
 }

@@ -79,6 +79,7 @@ TEST_F(NamedMutexTest, UnsafeFoldersAndMalformedNamesAreRefused) {
   std::filesystem::create_directories(folder_ / "global");
   chmod((folder_ / "global").c_str(), 0777);
   EXPECT_EQ(os::NamedMutex::Create("Global\\{three}", false, &mutex, &existed), os::kErrorAccessDenied);
+  std::filesystem::create_directories(folder_ / "local");
   chmod((folder_ / "local").c_str(), 0777);
   EXPECT_EQ(os::NamedMutex::Create("Local\\{three}", false, &mutex, &existed), os::kErrorAccessDenied);
 }
