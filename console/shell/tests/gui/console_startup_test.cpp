@@ -11,6 +11,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -207,6 +208,15 @@ TEST(ConsoleStartup, StartsLogsInShowsTheServerHandsOverAndExits) {
   EXPECT_EQ(Count(commanded, " added"), 2u) << commanded;
   EXPECT_EQ(Count(commanded, "already exists (commandType=0)"), 1u) << commanded;
   EXPECT_EQ(Count(commanded, "OnCopyData>> serverIndex="), 3u) << commanded;
+
+  // An exception that a window procedure lets out is logged with the call stack; the loop goes on.
+  constexpr uint32_t kThrowingMessage = ui::msg::kApp + 0x7F;
+  frame->OnMessage(kThrowingMessage, [](uintptr_t, intptr_t) -> intptr_t { throw std::runtime_error("broken row"); });
+  ASSERT_TRUE(frame->Post(kThrowingMessage));
+  EXPECT_TRUE(ui::testing::PumpUntil([&] {
+    return ReadFile(log).find("LumivaneManagementConsoleApp::ProcessWndProcException broken row") != std::string::npos;
+  }));
+  EXPECT_NE(ReadFile(log).find("console_shell_gui_tests("), std::string::npos) << "the stack's frames follow";
 
   // The close box puts the window into the tray while the tray is on...
   frame->Send(ui::msg::kClose);
