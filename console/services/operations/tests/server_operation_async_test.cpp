@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/controller/operations/wizard_execution_context.h"
+#include "console/wizards/context/wizard_execution_context.h"
 #include "console/controller/wait_dialogs/wait_dialog_realtime.h"
 #include "console/controller/wait_dialogs/wait_dlg.h"
 #include "console/services/operations/server_operation.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "console/controller/console_front_controller.h"
-#include "console/controller/operations/wizard_execution_context.h"
+#include "console/wizards/context/wizard_execution_context.h"
 #include "console/services/operations/server_operation.h"
 #include "console/services/operations/tests/operation_support.h"
 #include "control_client/command_transform.h"
