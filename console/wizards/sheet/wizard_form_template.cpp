@@ -87,8 +87,10 @@ WizardPageTemplate* WizardFormTemplate::PageAt(int index) const {
 IWizardPage* WizardFormTemplate::GetPage(int index) const { return PageAt(index); }
 
 int WizardFormTemplate::GetActiveIndex() const {
-  if (IsCreated()) return ui::PropertySheet::GetActiveIndex();
-  return currentIndex_ >= 0 && currentIndex_ < GetPageCount() ? currentIndex_ : -1;
+  // A page records itself before the window library makes it the active one, so that a page
+  // being activated already counts as active, as the pages expect.
+  if (currentIndex_ >= 0 && currentIndex_ < GetPageCount()) return currentIndex_;
+  return IsCreated() ? ui::PropertySheet::GetActiveIndex() : -1;
 }
 
 bool WizardFormTemplate::ValidateActivePage() {
