@@ -11,6 +11,7 @@
 #include "console/wizards/context/wizard_execution_controller.h"
 #include "console/wizards/controls/wizard_control_validator.h"
 #include "console/wizards/pages/wizard_page_template.h"
+#include "platform/ui/controls/control_style.h"
 #include "platform/ui/controls/static_text.h"
 #include "platform/ui/markup/text_metrics.h"
 #include "platform/ui/window/window.h"
@@ -180,8 +181,8 @@ void WizardPageControl::CreateCaption(ControlRenderContext* context, const ui::S
   }
   auto window = std::make_unique<ui::StaticText>();
   const int id = page_ != nullptr ? page_->AllocateCaptionId(controlId_, window.get()) : 0;
-  uint32_t style = descriptor_.visible ? ui::style::kVisible : 0;
-  if (!descriptor_.enabled) style |= ui::style::kDisabled;
+  uint32_t style = descriptor_.visible ? 0 : ui::cs::kHidden;
+  if (!descriptor_.enabled) style |= ui::cs::kDisabled;
   window->Create(context->GetParent(), id, captionText_,
                  ui::Rect::FromSize(context->x(), top, size.width, size.height), style);
   captionId_ = id;

@@ -14,6 +14,14 @@
 #include "console/wizards/testing/text_test_control.h"
 #include "foundation/xml/document.h"
 #include "foundation/xml/element.h"
+#include "platform/ui/dialog/template_registry.h"
+
+// The empty page dialog the described pages are built on.
+inline constexpr int kTestPageTemplate = 229;
+inline bool RegisterTestPageTemplate(std::string* error) {
+  return ui::DialogTemplateRegistry::Instance().LoadXml(
+      R"(<dialogs><dialog id="229" width="338" height="170"/></dialogs>)", error);
+}
 
 class TestDescribedPage : public WizardPageTemplate, public IWizardPageGenericExtension {
  public:

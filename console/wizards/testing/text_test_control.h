@@ -15,6 +15,7 @@
 #include "console/wizards/controls/wizard_page_control.h"
 #include "console/wizards/pages/wizard_page_template.h"
 #include "foundation/values/ziz_text.h"
+#include "platform/ui/controls/control_style.h"
 #include "platform/ui/controls/edit.h"
 #include "platform/ui/window/geometry.h"
 
@@ -51,6 +52,7 @@ class TextTestControl : public WizardPageControl {
   }
   bool PlaceOnPage(ControlRenderContext* context) override {
     if (IsRendered() || context == nullptr || context->GetParent() == nullptr) return true;
+    const int lineStart = context->x();
     WizardPageControl::PlaceOnPage(context);
     const WizardPageControlPosition& position = GetPosition();
     const int height = position.height > 0 ? position.height : kDefaultHeight;
@@ -62,12 +64,13 @@ class TextTestControl : public WizardPageControl {
     const int x = context->x() + std::max(position.x, 0);
     edit->Create(context->GetParent(), id, value_.GetText(),
                  ui::Rect::FromSize(x, context->y(), width, height),
-                 GetDescriptor().visible ? ui::style::kVisible : 0);
+                 GetDescriptor().visible ? 0 : ui::cs::kHidden);
     SetControlWindow(std::move(edit), id);
     if (position.keepRenderLine) {
       context->NextColumn(width);
     } else {
       context->NextLine(std::max(height, caption.height), 0, true);
+      context->Offset(lineStart - context->x(), 0);
     }
     SetRendered();
     return true;

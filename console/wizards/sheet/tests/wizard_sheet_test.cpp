@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "console/model/configuration_manager.h"
+#include "console/services/localization/localization_manager.h"
 #include "console/wizards/sheet/wizard_form_template.h"
 #include "console/wizards/testing/test_page.h"
 #include "platform/ui/desktop/desktop_opener.h"
@@ -16,10 +17,6 @@
 
 namespace {
 
-constexpr int kPageTemplate = 229;
-constexpr const char* kTemplates = R"(<dialogs>
-  <dialog id="229" width="338" height="170"/>
-</dialogs>)";
 
 // A coded wizard over the sheet: its last page is the final one.
 class TestWizard : public WizardFormTemplate {
@@ -49,8 +46,9 @@ class WizardSheetTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     ui::testing::TestApplication();
+    ASSERT_TRUE(GetLocalizationManager().SetLanguage("en-us"));
     std::string error;
-    ASSERT_TRUE(ui::DialogTemplateRegistry::Instance().LoadXml(kTemplates, &error)) << error;
+    ASSERT_TRUE(RegisterTestPageTemplate(&error)) << error;
     previousOpener_ = ui::SetDesktopOpener([this](const std::string& target) {
       opened.push_back(target);
       return true;
@@ -59,7 +57,7 @@ class WizardSheetTest : public ::testing::TestWithParam<bool> {
   void TearDown() override { ui::SetDesktopOpener(previousOpener_); }
 
   std::unique_ptr<TestDescribedPage> MakePage(const std::string& name) {
-    return std::make_unique<TestDescribedPage>(kPageTemplate, name, "Page " + name);
+    return std::make_unique<TestDescribedPage>(kTestPageTemplate, name, "Page " + name);
   }
   std::vector<std::string> opened;
 
