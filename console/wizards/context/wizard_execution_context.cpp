@@ -203,7 +203,8 @@ bool WizardExecutionContext::HasParameter(const std::string& name) const {
 std::string WizardExecutionContext::GetRunWizardName() const { return UserValue(kRunWizardName); }
 
 void WizardExecutionContext::SetPageVisible(const std::string& pageName, bool visible) {
-  std::erase_if(pageVisibility_, [&](const auto& record) { return record.first == pageName; });
+  std::erase_if(pageVisibility_,
+                [&](const auto& record) { return EqualsIgnoringCase(record.first, pageName); });
   pageVisibility_.emplace_back(pageName, visible);
 }
 

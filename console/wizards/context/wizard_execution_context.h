@@ -67,7 +67,7 @@ class WizardExecutionContext : public IWizardExecutionContext {
     return generic_.Contains(name);
   }
   std::string GetRunWizardName() const override;
-  // Replaces an earlier record of the name.
+  // Replaces an earlier record of the name (in any case).
   void SetPageVisible(const std::string& pageName, bool visible) override;
   bool IsPageVisible(const std::string& pageName) const override;
   int GetPageTemplateId() const override { return pageTemplateId_; }
