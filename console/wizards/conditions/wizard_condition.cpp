@@ -186,7 +186,7 @@ bool WizardValidatorCondition::Load(const xml::XmlElement& element) {
     SharedPtr<WizardPageValidator> validator = CreateWizardValidator(validatorElement.GetName());
     if (validator.Get() == nullptr) return;
     validator->Load(validatorElement);
-    validators_->push_back(validator);
+    AddValidator(validator);
   };
   if (element.GetName() == "if") {
     WizardCondition::Load(element);
@@ -196,6 +196,10 @@ bool WizardValidatorCondition::Load(const xml::XmlElement& element) {
     addValidator(element);
   }
   return true;
+}
+
+void WizardValidatorCondition::AddValidator(const SharedPtr<WizardPageValidator>& validator) {
+  validators_->push_back(validator);
 }
 
 void WizardValidatorCondition::Localize(const ILanguageDataProvider* provider) {
@@ -221,9 +225,13 @@ bool WizardEventCondition::Load(const xml::XmlElement& element) {
   ForEachChildNamed(element, "do", false, [this](const xml::XmlElement& child) {
     SharedPtr<WizardPageOperation> operation(new WizardPageOperation());
     operation->Load(child);
-    if (operation->IsValid()) operations_->push_back(operation);
+    if (operation->IsValid()) AddOperation(operation);
   });
   return true;
+}
+
+void WizardEventCondition::AddOperation(const SharedPtr<WizardPageOperation>& operation) {
+  operations_->push_back(operation);
 }
 
 SharedPtr<WizardPageOperation> WizardEventCondition::GetOperation(int index) const {

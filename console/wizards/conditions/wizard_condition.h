@@ -95,9 +95,7 @@ class WizardValidatorCondition : public WizardCondition {
   int GetValidatorsCount() const { return static_cast<int>(validators_->size()); }
   // Raises std::invalid_argument outside the list.
   SharedPtr<WizardPageValidator> GetValidator(int index) const;
-  void AddValidator(const SharedPtr<WizardPageValidator>& validator) {
-    validators_->push_back(validator);
-  }
+  void AddValidator(const SharedPtr<WizardPageValidator>& validator);
 
  private:
   SharedPtr<Validators> validators_;
@@ -116,9 +114,7 @@ class WizardEventCondition : public WizardCondition {
   int GetOperationsCount() const { return static_cast<int>(operations_->size()); }
   // Raises std::invalid_argument outside the list.
   SharedPtr<WizardPageOperation> GetOperation(int index) const;
-  void AddOperation(const SharedPtr<WizardPageOperation>& operation) {
-    operations_->push_back(operation);
-  }
+  void AddOperation(const SharedPtr<WizardPageOperation>& operation);
 
  private:
   SharedPtr<Operations> operations_;
