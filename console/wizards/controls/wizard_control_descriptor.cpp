@@ -45,6 +45,11 @@ bool WizardPageControlCaption::Load(const xml::XmlElement& element) {
 WizardControlDescriptor::WizardControlDescriptor()
     : events(new EventHandlers()), validators(new Validators()) {}
 
+WizardControlDescriptor::WizardControlDescriptor(const WizardControlDescriptor& other) = default;
+WizardControlDescriptor& WizardControlDescriptor::operator=(const WizardControlDescriptor& other) =
+    default;
+WizardControlDescriptor::~WizardControlDescriptor() = default;
+
 bool WizardControlDescriptor::Load(const xml::XmlElement& element) {
   if (!element.IsValid()) return false;
   paramName = element.GetAttribute("paramName", "");

@@ -66,6 +66,10 @@ class WizardControlDescriptor : public ISerializable {
   using Validators = std::vector<SharedPtr<WizardControlValidator>>;
 
   WizardControlDescriptor();
+  // A copy shares the handler map and the validator list.
+  WizardControlDescriptor(const WizardControlDescriptor& other);
+  WizardControlDescriptor& operator=(const WizardControlDescriptor& other);
+  ~WizardControlDescriptor() override;
   bool Save(const xml::XmlElement&) const override { return true; }
   // Reads the control element's attributes, its first `position` and `caption`, and its
   // `validators` and `events` (unknown validator names and event types skipped). False, and no
