@@ -5,6 +5,7 @@
 
 #include "console/wizards/conditions/wizard_condition.h"
 #include "console/wizards/conditions/wizard_event_handler.h"
+#include "console/wizards/description/wizard_descriptor.h"
 #include "console/wizards/expressions/wizard_expression_items.h"
 #include "console/wizards/sheet/wizard_form_template.h"
 #include "console/wizards/testing/test_page.h"
@@ -106,6 +107,26 @@ TEST_F(ConditionsTest, ObjectTypesValidityAndParameterAccess) {
   EXPECT_EQ(condition.EvaluateParameter(1, *context_), "y");
   EXPECT_THROW(condition.EvaluateParameter(2, *context_), std::invalid_argument);
   EXPECT_EQ(condition.GetKind(), WizardCondition::kEventCondition);
+}
+
+TEST_F(ConditionsTest, AWizardReadsItsBeforeAddValidatorsWithoutAnExecuteSibling) {
+  xml::XmlDocument document;
+  document.Create();
+  ASSERT_TRUE(document.LoadXml(R"(<wizard name="W" enablebackonfinish="true">
+      <onWizardBeforeAddDevice><validators>
+        <if objectName="Size" function="Empty"/><!-- a comment -->
+        <requestUniqueDeviceName/>
+      </validators></onWizardBeforeAddDevice></wizard>)"));
+  WizardDescriptor wizard;
+  EXPECT_TRUE(wizard.Load(document.GetRoot()));
+  EXPECT_TRUE(wizard.IsLoaded());
+  ASSERT_EQ(wizard.GetBeforeAddValidators()->size(), 2u);
+  EXPECT_FALSE((*wizard.GetBeforeAddValidators())[0]->IsUnconditional());
+  EXPECT_TRUE((*wizard.GetBeforeAddValidators())[1]->IsUnconditional());
+  WizardDescriptor unnamed;
+  ASSERT_TRUE(document.LoadXml("<wizard deviceType='Disk'/>"));
+  EXPECT_TRUE(unnamed.Load(document.GetRoot()));
+  EXPECT_FALSE(unnamed.IsLoaded()) << "loaded, but of no use without a name";
 }
 
 // A control on a described page with the events of `xml`; the page is the current one.
