@@ -5,22 +5,36 @@
 // 4000), lays its controls out on its first activation, and records the refresh messages it
 // gets. Header only, for test programs.
 
+#include <gtest/gtest.h>
+
+#include <map>
 #include <string>
 #include <vector>
 
 #include "console/pages/controls/control_render_context.h"
 #include "console/pages/controls/microsoft_wizard_render_metrix.h"
 #include "console/plugins/expressions/description_reading.h"
+#include "console/services/localization/localization_manager.h"
 #include "console/wizards/testing/text_test_control.h"
 #include "foundation/xml/document.h"
 #include "foundation/xml/element.h"
 #include "platform/ui/dialog/template_registry.h"
+#include "platform/ui/testing/test_application.h"
 
 // The empty page dialog the described pages are built on.
 inline constexpr int kTestPageTemplate = 229;
 inline bool RegisterTestPageTemplate(std::string* error) {
   return ui::DialogTemplateRegistry::Instance().LoadXml(
       R"(<dialogs><dialog id="229" width="338" height="170"/></dialogs>)", error);
+}
+
+// What a test of described pages needs first: the offscreen application, the console's texts
+// and the page dialog. Call from SetUp inside ASSERT_NO_FATAL_FAILURE.
+inline void PrepareDescribedPages() {
+  ui::testing::TestApplication();
+  ASSERT_TRUE(GetLocalizationManager().SetLanguage("en-us"));
+  std::string error;
+  ASSERT_TRUE(RegisterTestPageTemplate(&error)) << error;
 }
 
 class TestDescribedPage : public WizardPageTemplate, public IWizardPageGenericExtension {

@@ -134,8 +134,7 @@ class EventsTest : public ConditionsTest {
  protected:
   void SetUp() override {
     ConditionsTest::SetUp();
-    std::string error;
-    ASSERT_TRUE(RegisterTestPageTemplate(&error)) << error;
+    ASSERT_NO_FATAL_FAILURE(PrepareDescribedPages());
   }
   WizardPageControl& AddControl(const std::string& xml) {
     page_.AddControls(xml);

@@ -125,10 +125,7 @@ TEST(ControlDescriptionTest, ValidatorsOfOneIdOnceAndClonesShareThem) {
 class ControlPlacementTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ui::testing::TestApplication();
-    ASSERT_TRUE(GetLocalizationManager().SetLanguage("en-us"));
-    std::string error;
-    ASSERT_TRUE(RegisterTestPageTemplate(&error)) << error;
+    ASSERT_NO_FATAL_FAILURE(PrepareDescribedPages());
   }
 };
 

@@ -56,11 +56,8 @@ class RecordingControl : public TextTestControl {
 class DescribedPageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ui::testing::TestApplication();
-    ASSERT_TRUE(GetLocalizationManager().SetLanguage("en-us"));
+    ASSERT_NO_FATAL_FAILURE(PrepareDescribedPages());
     InstallWizardExpressionItems();
-    std::string error;
-    ASSERT_TRUE(RegisterTestPageTemplate(&error)) << error;
   }
 };
 

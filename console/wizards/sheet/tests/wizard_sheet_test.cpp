@@ -45,10 +45,7 @@ void PressHelp(ui::PropertySheet& sheet) {
 class WizardSheetTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
-    ui::testing::TestApplication();
-    ASSERT_TRUE(GetLocalizationManager().SetLanguage("en-us"));
-    std::string error;
-    ASSERT_TRUE(RegisterTestPageTemplate(&error)) << error;
+    ASSERT_NO_FATAL_FAILURE(PrepareDescribedPages());
     previousOpener_ = ui::SetDesktopOpener([this](const std::string& target) {
       opened.push_back(target);
       return true;
