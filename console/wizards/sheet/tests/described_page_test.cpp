@@ -115,6 +115,18 @@ TEST_F(DescribedPageTest, GenericParametersXmlHoldsActualExportedValuesInOrderAf
   EXPECT_EQ(wizard.DoModal(), ui::id::kCancel);
 }
 
+TEST_F(DescribedPageTest, HostileNamesAndValuesStayInsideTheirElements) {
+  WizardFormTemplate wizard(281, false);
+  WizardExecutionContext& context = *wizard.GetExecutionContext();
+  for (const char* name : {"Plain", "bad name", "<x>", "Quote\"d", "Last"}) {
+    AddTestControlParameter(context, name)->SetValue("]]></parameters><injected/>&");
+  }
+  EXPECT_EQ(wizard.GetGenericParametersXml(),
+            "<parameters><Plain>]]&gt;&lt;/parameters&gt;&lt;injected/&gt;&amp;</Plain>"
+            "<Last>]]&gt;&lt;/parameters&gt;&lt;injected/&gt;&amp;</Last></parameters>")
+      << "names no element can carry are left out, values are escaped";
+}
+
 TEST_F(DescribedPageTest, WindowNotificationsReachTheControlsByIdRangeAndGreyedRowsRefuseSelection) {
   WizardFormTemplate wizard(281, false);
   TestDescribedPage page(kTestPageTemplate, "routes", "Routes");
