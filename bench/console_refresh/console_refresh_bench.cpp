@@ -72,7 +72,10 @@ class ServerList : public SnapinItem {
  public:
   ServerList() : SnapinItem(kServersRoot, {}, {}, {}) {}
   void OnCommand(unsigned) override {}
-  std::vector<SharedPtr<SnapinItem>> GetChildItems() const override { return servers; }
+  int GetChildren(std::vector<SharedPtr<SnapinItem>>& list, int) const override {
+    list.insert(list.end(), servers.begin(), servers.end());
+    return static_cast<int>(list.size());
+  }
   std::vector<SharedPtr<SnapinItem>> servers;
 };
 

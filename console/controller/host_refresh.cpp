@@ -72,7 +72,9 @@ bool ConsoleFrontController::RefreshAllHosts() {
   };
   const SharedPtr<SnapinItem> root = tree->GetRootItem();
   if (root.Get() != nullptr) {
-    for (const SharedPtr<SnapinItem>& child : root->GetChildItems()) {
+    std::vector<SharedPtr<SnapinItem>> children;
+    root->GetChildren(children, 1);
+    for (const SharedPtr<SnapinItem>& child : children) {
       if (child->GetKind() == SnapinItem::kServerGroup) {
         const SharedPtr<ConnectionsGroupsManager::Members> members =
             GetConnectionsGroupsManager().GetGroupConnections(child->GetGroup());

@@ -1,7 +1,8 @@
 #pragma once
 
-// The console program's version as its start banner shows it: the file version as four
-// comma-separated numbers, and the date ("Mmm dd yyyy") and time ("hh:mm:ss") of the build.
+// The console program's version as its start banner shows it: the file version of the program's
+// version resource as four comma-separated numbers ("0,0,0,0" for a program without one), and
+// the date ("Mmm dd yyyy") and time ("hh:mm:ss") of the build. Any thread.
 struct ConsoleVersion {
   const char* fileVersion;
   const char* buildDate;

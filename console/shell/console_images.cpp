@@ -37,6 +37,17 @@ constexpr ui::ThemeIconName kThemeIcons[] = {
     {34103, "object-group"},         // add a cluster
     {34102, "drive-multidisk"},      // add clustered storage
     {33996, "list-add"},             // add to a cluster
+    {141, "folder-network"},         // the servers root and a server group in the tree
+    {142, "network-server"},         // a connected server in the tree
+    {143, "network-offline"},        // a disconnected server in the tree
+    {183, "network-server"},         // a server in its third state in the tree
+    {157, "folder"},                 // a targets list in the tree
+    {33956, "folder"},               // a target group in the tree
+    {260, "network-wired"},          // a target in the tree
+    {354, "dialog-warning"},         // a target with a device in trouble
+    {395, "network-wired"},          // a target in a plug-in's first state
+    {33355, "network-wired"},        // a target in a plug-in's second state
+    {33822, "network-wired"},        // a target in a plug-in's third state
     {34105, "list-remove"},          // remove a server from its cluster
     {34104, "object-ungroup"},       // remove a cluster
     {33700, "folder-new"},           // add an empty target

@@ -1,15 +1,66 @@
 #include "console/shell/lumivane_management_console_app.h"
 
+#include <execinfo.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "console/controller/task_manager.h"
+#include "console/controller/window_manager.h"
+#include "console/dialogs/events/manager/events_manager.h"
+#include "console/model/clusters_storage.h"
+#include "console/model/configuration_manager.h"
+#include "console/model/connections_groups_manager.h"
 #include "console/model/connections_storage.h"
+#include "console/model/device_types_registry.h"
+#include "console/model/lumivane_products_registry.h"
+#include "console/model/update_manager.h"
+#include "console/services/localization/localization_manager.h"
+#include "console/services/log_manager.h"
 #include "console/services/notifications/notification_manager.h"
+#include "console/services/options/options_application.h"
+#include "console/services/plugins/plugins_manager.h"
+#include "console/services/scheduler/scheduler.h"
+#include "console/shell/connect_at_start.h"
 #include "console/shell/console_crash_filter.h"
+#include "console/shell/console_globals.h"
 #include "console/shell/console_images.h"
 #include "console/shell/console_log_startup.h"
+#include "console/shell/console_main_frame.h"
+#include "console/shell/console_shell_commands.h"
+#include "console/shell/console_splash_dialog.h"
 #include "console/shell/job_manager.h"
+#include "console/shell/waits/asynchronous_operations_watch_manager.h"
 #include "console/wizards/expressions/wizard_expression_items.h"
+#include "control_client/command_transform.h"
+#include "control_client/facade/facade.h"
+#include "foundation/xml/document.h"
+#include "platform/ui/app/ui_thread.h"
+#include "platform/ui/window/remote_window.h"
+
+namespace {
+
+constexpr int kSchedulerControlId = 901;
+constexpr std::size_t kMaxExceptionText = 512;
+constexpr int kMaxStackFrames = 64;
+
+// The call stack as text, one frame a line.
+std::string CurrentStackText() {
+  void* frames[kMaxStackFrames];
+  const int count = backtrace(frames, kMaxStackFrames);
+  std::string text;
+  if (char** names = backtrace_symbols(frames, count)) {
+    for (int i = 0; i < count; ++i) text.append(names[i]).append("\n");
+    free(names);
+  }
+  return text;
+}
+
+}  // namespace
 
 LumivaneManagementConsoleApp::LumivaneManagementConsoleApp(std::vector<std::string> arguments)
-    : ui::Application(std::move(arguments)) {
+    : ui::Application(std::move(arguments)), loaderSteps_(ConsoleResourcesLoaderSteps()) {
   SetFrontController(&controller_);
   GetConnectionsStorage().SetStateListener(&controller_);
   controller_.SetConnectDialogs(&connectDialogs_);
@@ -18,6 +69,7 @@ LumivaneManagementConsoleApp::LumivaneManagementConsoleApp(std::vector<std::stri
 }
 
 LumivaneManagementConsoleApp::~LumivaneManagementConsoleApp() {
+  mainFrame_.reset();
   GetConnectionsStorage().SetStateListener(nullptr);
   SetFrontController(nullptr);
 }
@@ -27,16 +79,159 @@ LumivaneManagementConsoleApp* LumivaneManagementConsoleApp::Current() {
 }
 
 bool LumivaneManagementConsoleApp::InitInstance() {
+  ConfigurationManager& configuration = GetConfigurationManager();
+  configuration.LoadConfiguration();
+  commandLine_.ParseCommandLine(Arguments());
+  OptionsApplication& options = configuration.GetApplicationOptions();
+  commandLine_.ApplyTo(options);
   InstallConsoleCrashFilter(OpenConsoleLogAtStartup());
   UseConsoleThemeIcons();
   InstallWizardExpressionItems();
+
+  if (!TakeInstanceMutexes()) return false;
+  if (!HasXmlParser()) return false;
+  GetLocalizationManager().SetLanguage(options.GetLanguage());
+  GetUpdateManager();
+  if (!LoadResourcesBehindSplash()) return false;
+  LumivaneFacade::Initialise(Profile::kConsole);
+
+  if (!CreateMainWindow()) return false;
+  AsynchronousOperationsWatchManager::Create(mainFrame_.get());
+  CreateScheduler(mainFrame_.get());
+  if (ui::Window* scheduler = mainFrame_->GetDlgItem(kSchedulerControlId)) scheduler->Show(false);
+  GetLocalizationManager().SetLanguage(options.GetLanguage());
+  mainFrame_->SetText(GetLocalizationManager().GetText("IDS_APP_TITLE"));
+  ShowMainWindow();
+
+  controller_.OnStartup();
+  ConnectAtStart(controller_, connectDialogs_);
+  controller_.ConnectAllClusters();
   return true;
 }
 
+bool LumivaneManagementConsoleApp::TakeInstanceMutexes() {
+  bool existed = false;
+  if (const os::ErrorCode error =
+          os::NamedMutex::Create(ConsoleGlobals::kPresenceMutexName, false, &presenceMutex_, &existed)) {
+    GetLogManager().LogError(error, "LumivaneManagementConsoleApp::InitInstance>> cannot create the presence mutex");
+  }
+  const os::ErrorCode error =
+      os::NamedMutex::Create(ConsoleGlobals::kSingleInstanceMutexName, true, &instanceMutex_, &existed);
+  if (error) {
+    GetLogManager().LogError(error, "LumivaneManagementConsoleApp::InitInstance>> cannot create the instance mutex");
+  }
+  if (!existed) return true;
+  // The running console's window, shown or in the tray, answers on its endpoint.
+  if (const std::optional<ui::RemoteWindow> running = ui::RemoteWindow::Find(ConsoleMainFrame::kClassName)) {
+    running->PostCommand(shell_command::kShowConsole);
+    running->BringToForeground();
+  }
+  exitDone_ = true;
+  return false;
+}
+
+bool LumivaneManagementConsoleApp::HasXmlParser() {
+  try {
+    xml::XmlDocument document;
+    document.Create();
+    return true;
+  } catch (const std::exception&) {
+    static constexpr char kMissing[] = "Microsoft XML component ( msxml6 ) not found! Console will be closed.";
+    GetLogManager().LogError(0, "%s", kMissing);
+    GetNotificationManager().ShowError("Console", kMissing, nullptr);
+    DestroyNotificationManager();
+    exitDone_ = true;
+    return false;
+  }
+}
+
+bool LumivaneManagementConsoleApp::LoadResourcesBehindSplash() {
+  const bool fullScreen = GetConfigurationManager().GetApplicationOptions().IsFullScreen();
+  std::unique_ptr<ConsoleSplashDialog> splash = fullScreen ? nullptr : std::make_unique<ConsoleSplashDialog>();
+  std::packaged_task<int(std::uint64_t)> loader(
+      [this, fullScreen](std::uint64_t splashWindow) { return RunResourcesLoader(splashWindow, fullScreen, loaderSteps_); });
+  std::future<int> result = loader.get_future();
+  std::thread thread;
+  const auto start = [&] { thread = std::thread(std::move(loader), splash != nullptr ? splash->handle() : 0); };
+  if (splash != nullptr) {
+    // The loader starts once the splash has its window, so its closing post always finds it.
+    ui::PostToUiThread(start);
+    splash->ShowModal(nullptr);
+    if (!thread.joinable()) start();  // the splash could not be shown
+  } else {
+    start();
+  }
+  if (result.wait_for(std::chrono::milliseconds(kResourcesLoaderLimitMs)) != std::future_status::ready) {
+    // A loader that hangs is never killed: the process ends with it still running.
+    GetLogManager().LogError(0, "LumivaneManagementConsoleApp::InitInstance>> Failed load console resources. (waitRes=%d)",
+                             258);
+    CloseConsoleLogAtExit();
+    std::_Exit(1);
+  }
+  thread.join();
+  const int code = result.get();
+  if (code != 0) {
+    GetLogManager().LogError(0, "ResourcesLoader returned error %d", code);
+    return false;
+  }
+  return true;
+}
+
+bool LumivaneManagementConsoleApp::CreateMainWindow() {
+  mainFrame_ = std::make_unique<ConsoleMainFrame>(controller_);
+  if (!mainFrame_->CreateFrame()) {
+    GetLogManager().LogError(0, "LoadFrame failed, error %d.", 0);
+    mainFrame_.reset();
+    return false;
+  }
+  if (!ui::Window::IsWindow(mainFrame_->handle())) {
+    GetLogManager().LogError(0, "Main window creation failed!");
+    return false;
+  }
+  return true;
+}
+
+void LumivaneManagementConsoleApp::ShowMainWindow() {
+  if (mainFrame_->CanUseTray()) {
+    mainFrame_->MinimizeToTray();
+  } else {
+    mainFrame_->Show(true);
+  }
+}
+
+void LumivaneManagementConsoleApp::ProcessWndProcException(const std::exception& error, uint32_t /*message*/) {
+  const std::string text = std::string(error.what()).substr(0, kMaxExceptionText);
+  GetLogManager().LogError(0, "LumivaneManagementConsoleApp::ProcessWndProcException %s", text.c_str());
+  GetLogManager().LogError(0, "%s", CurrentStackText().c_str());
+}
+
 int LumivaneManagementConsoleApp::ExitInstance() {
+  if (!exitDone_) {
+    exitDone_ = true;
+    ReleaseServices();
+  }
+  return ui::Application::ExitInstance();
+}
+
+void LumivaneManagementConsoleApp::ReleaseServices() {
   controller_.StopBackgroundRefresh();
   ReleaseJobManager();
+  AsynchronousOperationsWatchManager::Destroy();
+  DestroyScheduler();
+  DestroyWindowManager();
+  DestroyEventsManager();
+  GetConfigurationManager().SaveConfiguration();
+  CLVConnectTransformTo::ClearTable();
+  DestroyTaskManager();
+  DestroyLocalizationManager();
+  LumivaneFacade::Shutdown();
+  DestroyConnectionsGroupsManager();
+  DestroyConnectionsStorage();
+  ReleaseClustersStorage();
+  FreeDeviceTypesRegistry();
+  DestroyPluginsManager();
+  ReleaseLumivaneProductsRegistry();
   DestroyNotificationManager();
+  ReleaseUpdateManager();
   CloseConsoleLogAtExit();
-  return ui::Application::ExitInstance();
 }

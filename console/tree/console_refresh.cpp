@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "console/model/connection.h"
 #include "console/model/target.h"
 #include "console/tree/snapin_item.h"
 #include "platform/ui/window/window.h"
@@ -29,16 +30,35 @@ bool DeliverConsoleRefreshResult(const SharedPtr<SnapinItem>& selected,
   return true;
 }
 
+void ApplyConsoleRefreshResult(Connection& connection, const ConsoleRefreshResult& result) {
+  using Text = ConsoleRefreshResult::Text;
+  connection.SetTargets(result.texts[Text::kTargets]);
+  connection.SetDevices(result.texts[Text::kDevices]);
+  connection.SetPermissions(result.texts[Text::kPermissions]);
+  if (result.texts[Text::kStatistic].empty() || result.request.targetId.empty()) return;
+  const SharedPtr<Connection::Targets> targets = connection.GetTargets();
+  if (targets.Get() == nullptr) return;
+  for (const SharedPtr<Target>& target : *targets) {
+    if (target.Get() != nullptr && target->GetTargetId() == result.request.targetId) {
+      connection.SetTargetStatistic(target, result.texts[Text::kStatistic]);
+      return;
+    }
+  }
+}
+
 void HandleConsoleRefreshMessages(ui::Window& treeWindow,
-                                  std::function<SharedPtr<SnapinItem>()> selection) {
+                                  std::function<SharedPtr<SnapinItem>()> selection,
+                                  std::function<void(const SharedPtr<SnapinItem>&)> delivered) {
   treeWindow.OnMessage(kConsoleRefreshRequestMessage, [selection](uintptr_t, intptr_t lparam) {
     auto* request = reinterpret_cast<ConsoleRefreshRequest*>(lparam);
     if (request != nullptr) FillConsoleRefreshRequest(selection(), *request);
     return intptr_t{0};
   });
-  treeWindow.OnMessage(kConsoleRefreshResultMessage, [selection](uintptr_t, intptr_t lparam) {
+  treeWindow.OnMessage(kConsoleRefreshResultMessage, [selection, delivered](uintptr_t, intptr_t lparam) {
     const auto* result = reinterpret_cast<const ConsoleRefreshResult*>(lparam);
-    if (result != nullptr) DeliverConsoleRefreshResult(selection(), *result);
+    if (result == nullptr) return intptr_t{0};
+    const SharedPtr<SnapinItem> item = selection();
+    if (DeliverConsoleRefreshResult(item, *result) && delivered) delivered(item);
     return intptr_t{0};
   });
 }

@@ -14,6 +14,7 @@
 #include "foundation/memory/shared_ptr.h"
 #include "foundation/values/host_id/host_id.h"
 
+class Connection;
 class SnapinItem;
 namespace ui {
 class Window;
@@ -58,8 +59,14 @@ void FillConsoleRefreshRequest(const SharedPtr<SnapinItem>& selected,
 bool DeliverConsoleRefreshResult(const SharedPtr<SnapinItem>& selected,
                                  const ConsoleRefreshResult& result);
 
+// Stores the replies of `result` in `connection`: its target, device and permission lists, and,
+// when the result has one and the request names a target, that target's statistics. An empty or
+// unreadable reply leaves its list as it was.
+void ApplyConsoleRefreshResult(Connection& connection, const ConsoleRefreshResult& result);
+
 // Lets `treeWindow` answer the two messages with the item `selection` gives (the tree's
-// selected item, asked on the UI thread when a message arrives). The tree view calls it once its
-// window exists.
+// selected item, asked on the UI thread when a message arrives); `delivered`, when set, runs
+// with the item after a result was handed to it. The tree view calls it once its window exists.
 void HandleConsoleRefreshMessages(ui::Window& treeWindow,
-                                  std::function<SharedPtr<SnapinItem>()> selection);
+                                  std::function<SharedPtr<SnapinItem>()> selection,
+                                  std::function<void(const SharedPtr<SnapinItem>&)> delivered = {});

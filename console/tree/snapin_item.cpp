@@ -3,8 +3,10 @@
 #include <utility>
 
 #include "console/model/connection.h"
+#include "console/model/device.h"
 #include "console/model/group.h"
 #include "console/model/target.h"
+#include "platform/ui/images/image.h"
 
 SnapinItem::SnapinItem(int kind, SharedPtr<Connection> connection, SharedPtr<Target> target,
                        SharedPtr<Group> group)
@@ -17,4 +19,22 @@ SnapinItem::~SnapinItem() = default;
 
 HostID SnapinItem::GetHostID() const {
   return connection_.Get() != nullptr ? connection_->GetHostID() : HostID();
+}
+
+bool SnapinItem::GetOption(int key) const {
+  const auto found = options_.find(key);
+  return found != options_.end() && found->second;
+}
+
+int SnapinItem::GetTreeImage(ui::Image& icon) const {
+  icon = ui::Image();
+  return -1;
+}
+
+int SnapinItem::GetChildren(std::vector<SharedPtr<SnapinItem>>& children, int) const {
+  return static_cast<int>(children.size());
+}
+
+bool SnapinItem::IsSameKind(const SharedPtr<SnapinItem>& other) const {
+  return other.Get() != nullptr && other->GetKind() == GetKind();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -8,39 +9,81 @@
 
 class Connection;
 struct ConsoleRefreshResult;
+class Device;
 class Group;
 class Target;
+namespace ui {
+class Image;
+class TipWindow;
+}  // namespace ui
 
-// One row of the navigation tree as the controller reads it: its kind, the server connection,
-// target and group it stands for, and the context-menu commands it runs. The tree items derive
-// from it and run their commands. UI thread.
+// One row of the navigation tree: the tree's view of one thing of the data model (a server, a
+// target, a device, a group) or of a fixed folder. It holds shares of the model objects it
+// shows, its kind code and the kind of the item it was made under; the tree asks it for its
+// text, icon, children, tooltip and identity, and hands it menu commands, keys and background
+// refresh results. Every default is a neutral value. Created, used and released on the UI
+// thread; always held through SharedPtr.
 class SnapinItem {
  public:
-  // Kinds the controller tests.
+  // Kind codes the tree and the controller test.
   static constexpr int kServersRoot = 1000;
   static constexpr int kServer = 1001;
+  static constexpr int kTargetsList = 1300;
   static constexpr int kDevice = 1900;
+  static constexpr int kDevicesList = 2200;
   static constexpr int kTarget = 2600;
   static constexpr int kServerGroup = 3000;
   static constexpr int kTargetGroup = 3200;
+  static constexpr int kBackupRoot = 3600;
+  static constexpr int kClustersRoot = 7000;
   // The context menu's Refresh command.
   static constexpr unsigned kRefreshCommand = 32814;
+  // Key actions of the tree (OnKeyAction).
+  static constexpr int kKeyInsert = 0;
+  static constexpr int kKeyDelete = 1;
+  static constexpr int kKeyEnter = 2;
 
   SnapinItem(int kind, SharedPtr<Connection> connection, SharedPtr<Target> target,
              SharedPtr<Group> group);
+  SnapinItem(const SnapinItem&) = delete;
+  SnapinItem& operator=(const SnapinItem&) = delete;
   virtual ~SnapinItem();
 
   int GetKind() const { return kind_; }
+  int GetParentKind() const { return parentKind_; }
   // Empty when the item has none.
   const SharedPtr<Connection>& GetConnection() const { return connection_; }
   const SharedPtr<Target>& GetTarget() const { return target_; }
   const SharedPtr<Group>& GetGroup() const { return group_; }
+  const SharedPtr<Device>& GetDevice() const { return device_; }
   // The server of the item's connection; empty without a connection.
   HostID GetHostID() const;
+  // The option of `key`; false when unset. Option 0 of a target item is set.
+  bool GetOption(int key) const;
 
-  // The item's rows one level down (the server list's: its server groups and the servers in
-  // none); none unless the tree item has children.
-  virtual std::vector<SharedPtr<SnapinItem>> GetChildItems() const { return {}; }
+  // The row's text (outside text: the tree escapes it before it becomes markup).
+  virtual std::string GetDisplayName() const { return name_; }
+  // The icon of the item's row: an icon resource number, or 0 with the picture in `icon`
+  // (which may stay null); -1 and no picture for none.
+  virtual int GetTreeImage(ui::Image& icon) const;
+  // Appends the item's current child items in display order and returns the array's new size;
+  // `mode` 1 asks for the children as the tree shows them.
+  virtual int GetChildren(std::vector<SharedPtr<SnapinItem>>& children, int mode) const;
+  // Whether `other` stands for the same thing; by default only the item itself.
+  virtual bool IsEqual(const SharedPtr<SnapinItem>& other) const { return other.Get() == this; }
+  // True when `other` is not empty and of the same kind.
+  bool IsSameKind(const SharedPtr<SnapinItem>& other) const;
+  // Whether the model object behind the item still exists.
+  virtual bool IsExist() const { return true; }
+  virtual bool HasToolTip() const { return false; }
+  // Writes the tip's title and text.
+  virtual void FillToolTip(ui::TipWindow& tip) const { (void)tip; }
+  // (Re)computes the item's fixed texts in the current language.
+  virtual void Localize(int) {}
+  // The tree's keys for the selected row (kKeyInsert, kKeyDelete, kKeyEnter).
+  virtual void OnKeyAction(int action) { (void)action; }
+  // The tree names the child row it selected below this item.
+  virtual void SetCurrentChild(const SharedPtr<SnapinItem>& child) { (void)child; }
 
   // Runs a context-menu command on the item.
   virtual void OnCommand(unsigned commandId) = 0;
@@ -52,9 +95,19 @@ class SnapinItem {
     (void)result;
   }
 
+ protected:
+  void SetDevice(SharedPtr<Device> device) { device_ = std::move(device); }
+  void SetParentKind(int kind) { parentKind_ = kind; }
+  void SetName(std::string name) { name_ = std::move(name); }
+  void SetOption(int key, bool value) { options_[key] = value; }
+
  private:
   int kind_;
+  int parentKind_ = 0;
+  std::string name_;
   SharedPtr<Connection> connection_;
   SharedPtr<Target> target_;
   SharedPtr<Group> group_;
+  SharedPtr<Device> device_;
+  std::map<int, bool> options_;
 };

@@ -1,25 +1,47 @@
 #include "console/tree/snapins_storage.h"
 
-#include "console/model/connection.h"
-#include "console/model/target.h"
-#include "console/tree/snapin_item.h"
+#include "console/tree/snapin_connections.h"
+#include "console/tree/snapin_device.h"
+#include "console/tree/snapin_host.h"
+#include "console/tree/snapin_target.h"
 
 namespace {
 
-// A target's row as the controller selects it. Its context menu's commands come with the tree's
-// target items; until then the row takes none.
-class SnapinTarget : public SnapinItem {
- public:
-  SnapinTarget(const SharedPtr<Connection>& connection, const SharedPtr<Target>& target)
-      : SnapinItem(kTarget, connection, target, {}) {}
-  void OnCommand(unsigned) override {}
-};
+// Every item is translated before anybody reads its texts.
+SharedPtr<SnapinItem> Localized(SnapinItem* item) {
+  SharedPtr<SnapinItem> shared(item);
+  shared->Localize(0);
+  return shared;
+}
 
 }  // namespace
 
+SharedPtr<SnapinItem> SnapinsStorage::CreateConnectionsItem() const {
+  return Localized(new SnapinConnections());
+}
+
+SharedPtr<SnapinItem> SnapinsStorage::CreateHostGroupItem(const SharedPtr<Group>& group) const {
+  return Localized(new SnapinHostGroup(group));
+}
+
+SharedPtr<SnapinItem> SnapinsStorage::CreateHostItem(const SharedPtr<Connection>& connection,
+                                                     int parentKind) const {
+  return Localized(new SnapinHost(connection, parentKind));
+}
+
+SharedPtr<SnapinItem> SnapinsStorage::CreateTargetsGroupItem(
+    const SharedPtr<Group>& group, const SharedPtr<Connection>& connection) const {
+  return Localized(new SnapinTargetsGroup(group, connection));
+}
+
 SharedPtr<SnapinItem> SnapinsStorage::CreateTargetItem(const SharedPtr<Connection>& connection,
                                                        const SharedPtr<Target>& target) const {
-  return SharedPtr<SnapinItem>(new SnapinTarget(connection, target));
+  return Localized(new SnapinTarget(connection, target));
+}
+
+SharedPtr<SnapinItem> SnapinsStorage::CreateDeviceItem(const SharedPtr<Connection>& connection,
+                                                       const SharedPtr<Device>& device) const {
+  return Localized(new SnapinDevice(connection, device));
 }
 
 SnapinsStorage& GetSnapinsStorage() {

@@ -22,6 +22,19 @@ class ParametersList {
 
   bool Contains(const std::string& name) const { return values_.count(name) != 0; }
 
+  // Removes `name` from the values and from the order; nothing when it is absent.
+  void Remove(const std::string& name) {
+    auto found = values_.find(name);
+    if (found == values_.end()) return;
+    std::erase(names_, &found->first);
+    values_.erase(found);
+  }
+
+  void Clear() {
+    values_.clear();
+    names_.clear();
+  }
+
   // The value of `name`, or a default T (empty text, empty pointer) when it is absent; adds
   // nothing.
   T GetValue(const std::string& name) const {

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "platform/os/clock.h"
+#include "platform/os/named_object_folders.h"
 
 namespace os {
 
@@ -23,36 +24,10 @@ constexpr std::size_t kEventSize = 2 * sizeof(std::uint32_t);
 
 // The file of `name` with the suffix of its kind, or "" for a malformed name.
 std::string ObjectPath(std::string_view name, const char* kind) {
-  std::string_view space = "Local";
-  if (name.starts_with("Global\\")) {
-    space = "Global";
-    name.remove_prefix(7);
-  } else if (name.starts_with("Local\\")) {
-    name.remove_prefix(6);
-  }
-  const bool bad_character = name.find_first_of(std::string_view("/\\\0", 3)) != name.npos;
-  if (name.empty() || name == "." || name == ".." || bad_character) {
-    return {};
-  }
-  return RuntimeFolder() + "/" + std::string(space) + "/" + std::string(name) + kind;
-}
-
-// A folder that someone else owns, or may write into, could have the object swapped under us.
-bool IsPrivateFolder(const std::string& folder) {
-  struct stat facts {};
-  return lstat(folder.c_str(), &facts) == 0 && S_ISDIR(facts.st_mode) && facts.st_uid == geteuid() &&
-         (facts.st_mode & 022) == 0;
-}
-
-// Makes the folders of `path` that are missing; the runtime folder and the namespace folder
-// must be the caller's own.
-ErrorCode MakeFolders(const std::string& path) {
-  for (std::size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1)) {
-    if (mkdir(path.substr(0, at).c_str(), 0700) != 0 && errno != EEXIST) return ErrorFromErrno(errno);
-  }
-  const std::string space_folder = path.substr(0, path.rfind('/'));
-  if (!IsPrivateFolder(RuntimeFolder()) || !IsPrivateFolder(space_folder)) return kErrorAccessDenied;
-  return kErrorSuccess;
+  bool global = false;
+  std::string_view base;
+  if (!named_objects::SplitName(name, &global, &base)) return {};
+  return RuntimeFolder().append(global ? "/Global/" : "/Local/").append(base).append(kind);
 }
 
 // Creates (size > 0) or opens the file and maps it whole.
@@ -60,7 +35,7 @@ ErrorCode MapObject(const std::string& path, std::size_t size, void** data, std:
                     NamedObjectOwner* owner) {
   if (path.empty()) return kErrorInvalidName;
   if (size > 0) {
-    if (const ErrorCode error = MakeFolders(path)) return error;
+    if (const ErrorCode error = named_objects::MakePrivateFolders(path)) return error;
   }
   const int fd = size > 0 ? open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600)
                           : open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
@@ -104,6 +79,39 @@ std::atomic_ref<std::uint32_t> Word(std::uint32_t* state, int index) {
 }
 
 }  // namespace
+
+namespace named_objects {
+
+bool SplitName(std::string_view name, bool* global, std::string_view* base) {
+  *global = name.starts_with("Global\\");
+  if (*global) {
+    name.remove_prefix(7);
+  } else if (name.starts_with("Local\\")) {
+    name.remove_prefix(6);
+  }
+  const bool bad_character = name.find_first_of(std::string_view("/\\\0", 3)) != name.npos;
+  if (name.empty() || name == "." || name == ".." || bad_character) return false;
+  *base = name;
+  return true;
+}
+
+// A folder that someone else owns, or may write into, could have the object swapped under us.
+bool IsPrivateFolder(const std::string& folder) {
+  struct stat facts {};
+  return lstat(folder.c_str(), &facts) == 0 && S_ISDIR(facts.st_mode) && facts.st_uid == geteuid() &&
+         (facts.st_mode & 022) == 0;
+}
+
+ErrorCode MakePrivateFolders(const std::string& path) {
+  for (std::size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1)) {
+    if (mkdir(path.substr(0, at).c_str(), 0700) != 0 && errno != EEXIST) return ErrorFromErrno(errno);
+  }
+  const std::string space_folder = path.substr(0, path.rfind('/'));
+  if (!IsPrivateFolder(RuntimeFolder()) || !IsPrivateFolder(space_folder)) return kErrorAccessDenied;
+  return kErrorSuccess;
+}
+
+}  // namespace named_objects
 
 std::string RuntimeFolder() {
   if (const char* folder = std::getenv(kRuntimeFolderVariable); folder && *folder) return folder;

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "console/backup/model/virtual_host_info.h"
+#include "foundation/memory/shared_ptr.h"
 #include "foundation/values/host_id/host_id.h"
 
 // One backup server the console holds: its identity and the login it last used. The password is
@@ -12,6 +14,9 @@ class BackupServer {
   explicit BackupServer(HostID server) : server_(std::move(server)) {}
 
   const HostID& GetHostID() const { return server_; }
+  // The virtual machine of that name on any of the server's hypervisors; none while the server
+  // has not listed its hypervisors' machines (the console holds no such list yet).
+  SharedPtr<VirtualHostInfo> FindVirtualMachine(const std::string&) const { return {}; }
   const std::string& GetLastLoginName() const { return lastLoginName_; }
   const std::string& GetLastLoginPassword() const { return lastLoginPassword_; }
   void SetLastLogin(std::string name, std::string password) {

@@ -1,5 +1,7 @@
 #include "console/backup/model/backup_servers_storage.h"
 
+#include "foundation/values/text_compare.h"
+
 bool BackupServersStorage::AddServer(const SharedPtr<BackupServer>& server) {
   if (server.Get() == nullptr) return false;
   std::lock_guard<std::mutex> hold(mutex_);
@@ -27,6 +29,20 @@ bool BackupServersStorage::IsServerExist(const HostID& server) const {
 SharedPtr<BackupServer> BackupServersStorage::FindServer(const HostID& server) const {
   std::lock_guard<std::mutex> hold(mutex_);
   return FindLocked(server);
+}
+
+SharedPtr<BackupServer> BackupServersStorage::FindServerByAddress(
+    const std::string& address) const {
+  if (address.empty()) return {};
+  std::lock_guard<std::mutex> hold(mutex_);
+  for (const SharedPtr<BackupServer>& held : servers_) {
+    const HostID& host = held->GetHostID();
+    if (EqualsIgnoringCase(host.GetIPAddressText(), address) ||
+        EqualsIgnoringCase(host.GetHostName(), address)) {
+      return held;
+    }
+  }
+  return {};
 }
 
 SharedPtr<BackupServer> BackupServersStorage::FindLocked(const HostID& server) const {

@@ -22,6 +22,9 @@ class BackupServersStorage {
   bool IsServerExist(const HostID& server) const;
   // The backup server of that identity; empty when the store has none.
   SharedPtr<BackupServer> FindServer(const HostID& server) const;
+  // The first backup server whose address text or host name equals `address` (any case);
+  // empty for an empty text or none.
+  SharedPtr<BackupServer> FindServerByAddress(const std::string& address) const;
 
  private:
   SharedPtr<BackupServer> FindLocked(const HostID& server) const;

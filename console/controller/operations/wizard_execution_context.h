@@ -1,50 +1,80 @@
 #pragma once
 
-#include <map>
-#include <set>
 #include <string>
 
 class HostID;
 class ILanguageDataProvider;
+class IPlugin;
+class IWizardPage;
+class WizardFormTemplate;
 
-// The parameter store of a running wizard or console command, which operations and expressions
-// read their values from and write results into. Used on the thread that runs the wizard.
-class IWizardExecutionContext {
+// The execution context as console operations see it: named text parameters walked in one
+// order, set by name, and the texts to translate with. The wizard engine's
+// WizardExecutionContext implements it. Used on the thread that runs the wizard or command.
+class IConsoleExecutionContext {
+ public:
+  virtual ~IConsoleExecutionContext() = default;
+  // The value of a parameter; empty for an empty name or one the context does not have.
+  virtual std::string GetParameterValue(const std::string& name) const = 0;
+  // The parameter at `index` of the context's order; both outputs empty past the end.
+  virtual void GetParameterAt(int index, std::string& name, std::string& value) const = 0;
+  // The name at `index`; empty past the end.
+  virtual std::string GetParameterName(int index) const = 0;
+  virtual int GetParametersCount() const = 0;
+  virtual void SetParameterValue(const std::string& name, const std::string& value) = 0;
+  // The texts of the wizard's messages; never null.
+  virtual const ILanguageDataProvider* GetLanguageDataProvider() const = 0;
+};
+
+// The running wizard's parameter store as its pages, controls, expressions and operations read
+// it: the generic parameters (one per control with a parameter name), the user-defined ones and
+// the device's, and what the wizard knows of its pages. Operations past the end of the generic
+// parameters that say so raise std::out_of_range.
+class IWizardExecutionContext : public IConsoleExecutionContext {
  public:
   // The parameters that name the server a wizard works on.
   static constexpr char kCurrentHostName[] = "CurrentHostName";
   static constexpr char kCurrentHostIP[] = "CurrentHostIP";
   static constexpr char kCurrentHostPort[] = "CurrentHostPort";
 
-  virtual ~IWizardExecutionContext() = default;
-  // The value of a parameter; empty when it has none.
-  virtual std::string GetParameterValue(const std::string& name) const = 0;
-  virtual void SetParameterValue(const std::string& name, const std::string& value) = 0;
-  // True when the context does not track the parameter, else whether the tracked parameter is
-  // in use (state 1) in the running wizard.
-  virtual bool IsParameterActual(const std::string& name) const = 0;
-  // The wizard's translations; may be null.
-  virtual const ILanguageDataProvider* GetLanguageProvider() const = 0;
+  // The user-defined "GEN_PARAMS_XML"; empty when not set.
+  virtual std::string GetGenParamsXml() const = 0;
+  // The generic parameter's value text while it exists and is actual, else empty.
+  virtual std::string GetGenericParameterValue(const std::string& name) const = 0;
+  // The generic parameter's translated caption while it exists and is actual, else empty.
+  virtual std::string GetGenericParameterCaption(const std::string& name) const = 0;
+  // The caption, value and display text of the generic parameter at `index` (all emptied
+  // first); raises outside the generic parameters, as do the three below.
+  virtual void GetGenericParameterInfo(int index, std::string& caption, std::string& value,
+                                       std::string& displayText) const = 0;
+  virtual std::string GetGenericParameterGroup(int index) const = 0;
+  virtual int GetGenericParametersCount() const = 0;
+  virtual std::string GetGenericParameterName(int index) const = 0;
+  // The plug-in whose description the wizard runs; may be null.
+  virtual IPlugin* GetPlugin() const = 0;
+  // True past the end, else whether the parameter at `index` is actual.
+  virtual bool IsGenericParameterActualAt(int index) const = 0;
+  // True when there is no such generic parameter, else whether it is actual.
+  virtual bool IsGenericParameterActual(const std::string& name) const = 0;
+  // False only when the parameter's control is local; raises outside the generic parameters.
+  virtual bool IsGenericParameterNotLocalAt(int index) const = 0;
+  // A generic or user-defined parameter of that name exists (device parameters do not count).
+  virtual bool HasParameter(const std::string& name) const = 0;
+  virtual bool HasGenericParameter(const std::string& name) const = 0;
+  virtual std::string GetRunWizardName() const = 0;
+  virtual void SetPageVisible(const std::string& pageName, bool visible) = 0;
+  // Whether the page of that name (any case) is shown; true for a page never recorded.
+  virtual bool IsPageVisible(const std::string& pageName) const = 0;
+  // The dialog template the plug-in builds the described pages on.
+  virtual int GetPageTemplateId() const = 0;
+  virtual IWizardPage* GetCurrentPage() const = 0;
+  virtual void SetCurrentPage(IWizardPage* page) = 0;
+  // The sheet that owns the context while its window exists; null otherwise.
+  virtual WizardFormTemplate* GetWizard() const = 0;
+  // Appends the dump of every parameter, secrets shown as "***".
+  virtual void Dump(std::string& text) const = 0;
 };
 
 // The server the context's wizard works on, from its parameters "CurrentHostName",
 // "CurrentHostIP" and "CurrentHostPort" (empty when they name none).
 HostID GetCurrentHost(const IWizardExecutionContext& context);
-
-// A context of named values with the states of the parameters it tracks and an optional
-// language provider (which must outlive the context).
-class WizardExecutionContext : public IWizardExecutionContext {
- public:
-  std::string GetParameterValue(const std::string& name) const override;
-  void SetParameterValue(const std::string& name, const std::string& value) override;
-  bool IsParameterActual(const std::string& name) const override;
-  const ILanguageDataProvider* GetLanguageProvider() const override { return provider_; }
-  // Tracks `name` with `state` (1: in use).
-  void SetParameterState(const std::string& name, int state) { states_[name] = state; }
-  void SetLanguageProvider(const ILanguageDataProvider* provider) { provider_ = provider; }
-
- private:
-  std::map<std::string, std::string> values_;
-  std::map<std::string, int> states_;
-  const ILanguageDataProvider* provider_ = nullptr;
-};

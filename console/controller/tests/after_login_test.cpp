@@ -213,7 +213,10 @@ TEST_F(AfterLoginTest, RefreshingEveryServerWalksTheTreesGroupsAndServers) {
   class Root : public RecordedItem {
    public:
     using RecordedItem::RecordedItem;
-    std::vector<SharedPtr<SnapinItem>> GetChildItems() const override { return children; }
+    int GetChildren(std::vector<SharedPtr<SnapinItem>>& list, int) const override {
+      list.insert(list.end(), children.begin(), children.end());
+      return static_cast<int>(list.size());
+    }
     std::vector<SharedPtr<SnapinItem>> children;
   };
   Root* root = new Root(SnapinItem::kServersRoot, {}, {}, {});

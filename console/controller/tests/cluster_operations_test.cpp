@@ -224,7 +224,7 @@ class ClusterOperationsTest : public ::testing::Test {
 constexpr char kAllThree[] = "127.1.0.1:3261,127.1.0.2:3261,127.1.0.3:3261";
 
 TEST_F(ClusterOperationsTest, JoiningThreeNodesWritesTheSixOptionsToEveryNode) {
-  StartMembers();
+  ASSERT_NO_FATAL_FAILURE(StartMembers());
   MakeCluster();
   JoinAllThree();
   EXPECT_TRUE(script_.task_dialogs_shown().empty()) << script_.task_dialogs_shown()[0].content;
@@ -244,7 +244,7 @@ TEST_F(ClusterOperationsTest, JoiningThreeNodesWritesTheSixOptionsToEveryNode) {
 }
 
 TEST_F(ClusterOperationsTest, LeavingUpdatesTheRemainingMembersAndTheLastNodeIsCleared) {
-  StartMembers();
+  ASSERT_NO_FATAL_FAILURE(StartMembers());
   MakeCluster();
   JoinAllThree();
   // Asked first; No changes nothing.
@@ -285,7 +285,7 @@ TEST_F(ClusterOperationsTest, LeavingUpdatesTheRemainingMembersAndTheLastNodeIsC
 }
 
 TEST_F(ClusterOperationsTest, ARefusedWriteStopsTheRunAndNamesTheServerAndTheReason) {
-  StartMembers(true);
+  ASSERT_NO_FATAL_FAILURE(StartMembers(true));
   // The peer keeps every option but refuses the second list of nodes it is sent.
   peer_->Reply(ScriptedControlPeer::Match::kPrefix, "set ", ControlReply::Ok());
   std::atomic<int> nodeLists{0};
@@ -322,7 +322,7 @@ TEST_F(ClusterOperationsTest, ARefusedWriteStopsTheRunAndNamesTheServerAndTheRea
 }
 
 TEST_F(ClusterOperationsTest, AWriteThatGetsNoReplyIsShownAsNotDelivered) {
-  StartMembers();
+  ASSERT_NO_FATAL_FAILURE(StartMembers());
   MakeCluster();
   JoinAllThree();
   // Node 2 goes away; the removal of node 3 reaches node 1 and stops at node 2.
@@ -342,7 +342,7 @@ TEST_F(ClusterOperationsTest, AWriteThatGetsNoReplyIsShownAsNotDelivered) {
 }
 
 TEST_F(ClusterOperationsTest, CreatingAndRemovingAClusterWriteNoServerOption) {
-  StartMembers();
+  ASSERT_NO_FATAL_FAILURE(StartMembers());
   struct Case {
     const char* what;
     ScriptedClusterWizards::CreateRun run;
@@ -389,7 +389,7 @@ TEST_F(ClusterOperationsTest, CreatingAndRemovingAClusterWriteNoServerOption) {
 }
 
 TEST_F(ClusterOperationsTest, TheConsolesOwnWizardsAreCancelledAndChangeNothing) {
-  StartMembers();
+  ASSERT_NO_FATAL_FAILURE(StartMembers());
   MakeCluster();
   ClusterWizards seats;
   controller_.SetClusterWizards(&seats);
@@ -403,7 +403,7 @@ TEST_F(ClusterOperationsTest, TheConsolesOwnWizardsAreCancelledAndChangeNothing)
 }
 
 TEST_F(ClusterOperationsTest, ANameACommandLineCannotCarryIsRefusedUnsentAndShown) {
-  StartMembers();
+  ASSERT_NO_FATAL_FAILURE(StartMembers());
   CLVResponse before;
   ASSERT_EQ(LumivaneFacade::GetSrvOptionsParam(hosts_[0], &before, "LogLevel"), 0);
   for (const char* name : {"ea\"st", "east\r\nset LogLevel = \"9\""}) {

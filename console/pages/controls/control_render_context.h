@@ -38,6 +38,11 @@ class ControlRenderContext {
   void AdvanceY(int32_t amount);
   void AdvanceX(int32_t amount);
   void RaiseByGap();
+  // Moves the cursor by exactly (dx, dy), without a gap (a control's own offsets).
+  void Offset(int32_t dx, int32_t dy) {
+    x_ += dx;
+    y_ += dy;
+  }
   void PushBounds();
   // Nothing on an empty stack; otherwise restores by `kind` (any other kind restores nothing)
   // and removes the top entry.

@@ -19,7 +19,7 @@ bool Expression::IsEmpty() const { return items_->empty(); }
 
 std::string Expression::Evaluate(IWizardExecutionContext* context,
                                  const ILanguageDataProvider* provider) {
-  if (provider == nullptr && context != nullptr) provider = context->GetLanguageProvider();
+  if (provider == nullptr && context != nullptr) provider = context->GetLanguageDataProvider();
   std::string value;
   try {
     for (const SharedPtr<ExpressionItem>& item : *items_) value += item->Evaluate(context, provider);

@@ -115,7 +115,7 @@ void ServerOperation::Execute(IWizardExecutionContext& context, IConsoleOperatio
     const std::string& name = parameter->GetName();
     if (name.empty()) continue;
     const std::string source = parameter->GetValueFrom().empty() ? name : parameter->GetValueFrom();
-    if (!context.IsParameterActual(source) && !parameter->IsAlwaysActual()) continue;
+    if (!context.IsGenericParameterActual(source) && !parameter->IsAlwaysActual()) continue;
     std::string value = parameter->GetConstantText();
     if (value.empty() && parameter->GetExpression().Get() != nullptr) {
       value = parameter->GetExpression()->Evaluate(&context);

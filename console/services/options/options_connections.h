@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "console/model/connections_storage.h"
@@ -14,7 +15,9 @@
 // kept as attributes, the password sealed (SavedSecret); the addresses and ports are fixed.
 //
 // The default password starts as the installation's setting DefaultConnectionPassword (there is
-// none when it is absent). A stored password that cannot be turned back here is never used as
+// none when it is absent). The environment variable LUMIVANE_CONTROL_PASSWORD, when set, is the
+// default password whatever the installation or the file say (a local node started beside the
+// console hands its password over that way, never on a command line). A stored password that cannot be turned back here is never used as
 // the password and is written back as it was read; one the file holds in clear or in the older
 // "0b" form is used and written back sealed. The configuration manager installs the section as
 // the store's default login source.
@@ -40,6 +43,11 @@ class OptionsConnections : public BaseConfigurationOptions, public IDefaultLogin
   const std::string& GetDefaultLoginName() const override { return defaultLoginName_; }
   // The password in clear; the installation's default when the file's cannot be turned back.
   const std::string& GetDefaultPassword() const override;
+  // The login an appliance's service channel takes after the auto-connect of the command line's
+  // server: the installation's settings ApplianceLoginName and ApplianceLoginPassword, shipped
+  // as "root" and, without a password setting, the default password.
+  const std::string& GetApplianceLoginName() const { return applianceLoginName_; }
+  const std::string& GetApplianceLoginPassword() const;
 
  private:
   WWTIPAddress defaultServerAddress_{127, 0, 0, 1};
@@ -48,6 +56,9 @@ class OptionsConnections : public BaseConfigurationOptions, public IDefaultLogin
   ZIZPortNumber defaultIsnsPort_{3205};
   ZIZPortNumber serviceChannelPort_{3262};
   std::string defaultLoginName_ = "root";
+  std::optional<std::string> handedPassword_;  // from the environment; wins over the file's
   std::string installationPassword_;
   SavedSecret defaultPassword_;
+  std::string applianceLoginName_;
+  std::optional<std::string> appliancePassword_;
 };

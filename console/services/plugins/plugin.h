@@ -45,6 +45,14 @@ class IConsoleNotificationsController {
                       ConsoleNotificationResult* result) = 0;
 };
 
+// What a plug-in built from a description adds for the wizards that run its descriptions.
+class IPluginGenericExtension {
+ public:
+  virtual ~IPluginGenericExtension() = default;
+  // Destroys the windows of the pages the plug-in built last and forgets them.
+  virtual void ReleasePages() = 0;
+};
+
 // A console plug-in: it declares device types, creation steps, property views, states and
 // context menus, and answers for the devices of its types. The plug-in loader owns it (or its
 // module does) and calls it on the UI thread, or on the start-up loader thread while the UI
@@ -83,6 +91,11 @@ class IPlugin {
   }
   virtual int GetLanguageDataProvider(const ILanguageDataProvider** provider) {
     *provider = nullptr;
+    return 0;
+  }
+  // The plug-in's extension for described wizards; null from a plug-in that builds no pages.
+  virtual int GetGenericExtension(IPluginGenericExtension** extension) {
+    *extension = nullptr;
     return 0;
   }
   // The context's "CONTEXT_ERROR_MESSAGE".

@@ -76,7 +76,7 @@ TEST_F(LogManagerTest, OpenWritesTheBannerVersionAndSystemLines) {
   const std::vector<std::string> lines = Lines();
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0], std::string(kStamp) + "INFO   : * MANAGEMENT CONSOLE STARTED!*");
-  EXPECT_EQ(lines[1].rfind(std::string(kStamp) + "INFO   : Current Version 5,0,0,0 (Build ", 0), 0u)
+  EXPECT_EQ(lines[1].rfind(std::string(kStamp) + "INFO   : Current Version 8,0,0,9928 (Build ", 0), 0u)
       << lines[1];
   EXPECT_EQ(lines[2], std::string(kStamp) + "INFO   : ComCtl32.dll version 0.0.0( Platform ID 0).");
   EXPECT_EQ(lines[3].rfind(std::string(kStamp) + "INFO   : OS version ", 0), 0u) << lines[3];

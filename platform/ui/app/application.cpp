@@ -93,6 +93,10 @@ int Application::Run() {
   return ExitInstance();
 }
 
+void Application::ProcessWndProcException(const std::exception& error, uint32_t message) {
+  std::fprintf(stderr, "exception in the window procedure of message 0x%x: %s\n", message, error.what());
+}
+
 void Application::Quit(int exit_code) {
   PostToUiThread([this, exit_code] {
     state_->quit_code = exit_code;

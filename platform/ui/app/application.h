@@ -3,6 +3,8 @@
 // The application object of a program with a user interface: start-up and exit around one
 // message loop on one UI thread, and the idle processing that keeps command states current.
 
+#include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +39,11 @@ class Application {
   // The default, at count 0, refreshes the command states of every top-level window
   // (Window::OnUpdateCommand) and returns false; overrides call it first.
   virtual bool OnIdle(long count);
+
+  // The last-chance handler of an exception that a window procedure let out of a message the
+  // loop ran (a posted message, a timer); the loop then goes on. UI thread. The default writes
+  // the exception's text to standard error.
+  virtual void ProcessWndProcException(const std::exception& error, uint32_t message);
 
   // InitInstance, then the message loop until Quit, then ExitInstance. UI thread only.
   int Run();

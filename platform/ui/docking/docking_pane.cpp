@@ -1,6 +1,8 @@
 #include "platform/ui/docking/docking_pane.h"
 
+#include <QChildEvent>
 #include <QDockWidget>
+#include <QEvent>
 #include <QMainWindow>
 #include <QVBoxLayout>
 
@@ -23,6 +25,26 @@ Qt::DockWidgetArea AreaOf(DockSide side) {
   return Qt::LeftDockWidgetArea;
 }
 bool IsVerticalEdge(DockSide side) { return side == DockSide::kLeft || side == DockSide::kRight; }
+
+// The pane's body gives its first child window the whole pane: the child joins the body's
+// layout when it is made.
+class FirstChildFills final : public QObject {
+ public:
+  FirstChildFills(QWidget* body, QVBoxLayout* layout) : QObject(body), layout_(layout) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::ChildPolished && layout_->count() == 0) {
+      if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child())) {
+        if (!child->isWindow()) layout_->addWidget(child);
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QVBoxLayout* layout_;
+};
 }  // namespace
 
 DockingPane::~DockingPane() { Destroy(); }
@@ -42,6 +64,7 @@ bool DockingPane::Create(FrameWindow& frame, int id, std::string_view caption, D
   auto* body = new QWidget(dock);
   auto* layout = new QVBoxLayout(body);
   layout->setContentsMargins(0, 0, 0, 0);
+  body->installEventFilter(new FirstChildFills(body, layout));
   dock->setWidget(body);
   native::Attach(*this, dock, &frame, id, "DockingPane");
   native::SetClient(*this, body);

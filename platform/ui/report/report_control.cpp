@@ -67,6 +67,7 @@ QWidget* ReportControl::CreateWidget(QWidget* parent, std::string_view, uint32_t
   impl_->model = model;
   impl_->view = view;
   impl_->footer = footer;
+  view->setMouseTracking(static_cast<bool>(pointer_move_hook_));
 
   QObject* context = native::CallbackContext(*this);
   QObject::connect(view->header(), &QHeaderView::sectionClicked, context, [this](int column) { ColumnClicked(column); });
@@ -384,6 +385,19 @@ bool ReportControl::EnsureVisible(int row) {
   return true;
 }
 
+int ReportControl::GetTopRow() const {
+  if (!impl_->view) return -1;
+  const QModelIndex top = impl_->view->indexAt(QPoint(0, 0));
+  return top.isValid() ? FindShownRow(static_cast<const ReportRow*>(top.internalPointer())) : -1;
+}
+
+bool ReportControl::SetTopRow(int row) {
+  const ReportRow* target = GetRow(row);
+  if (target == nullptr || !impl_->view) return false;
+  impl_->view->scrollTo(impl_->model->IndexOf(*target, 0), QAbstractItemView::PositionAtTop);
+  return true;
+}
+
 // --- cells ---
 
 bool ReportControl::SetCheck(int row, int column, bool checked) {
@@ -476,6 +490,15 @@ void ReportControl::SetRowHeightHook(std::function<int(const ReportRow&)> hook) 
     impl_->view->setUniformRowHeights(!row_height_hook_);
     impl_->view->doItemsLayout();
   }
+}
+
+void ReportControl::SetPointerMoveHook(std::function<void(Point)> hook) {
+  pointer_move_hook_ = std::move(hook);
+  if (impl_->view) impl_->view->setMouseTracking(static_cast<bool>(pointer_move_hook_));
+}
+
+void ReportControl::PointerMoved(Point point) {
+  if (pointer_move_hook_) pointer_move_hook_(point);
 }
 
 void ReportControl::SetPaintHook(std::function<void(const ReportRow&, int, ReportCellLook&)> hook) {

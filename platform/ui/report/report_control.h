@@ -127,6 +127,11 @@ class ReportControl : public Control {
   int GetFocusedRow() const;
   bool SetFocusedRow(int row);
   bool EnsureVisible(int row);
+  // The first row shown at the top (the vertical scroll position); -1 without rows. SetTopRow
+  // scrolls so that the row is at the top as far as the rows below it allow; false for a bad
+  // number.
+  int GetTopRow() const;
+  bool SetTopRow(int row);
 
   // A check-box cell (its item has a check box): sets the check and sends rn::kCheckChanged
   // when it changes. False when the cell has no check box.
@@ -143,6 +148,9 @@ class ReportControl : public Control {
   void SetRowHeightHook(std::function<int(const ReportRow&)> hook);
   // Runs for every cell as it is drawn, after the record's and item's own looks are applied.
   void SetPaintHook(std::function<void(const ReportRow&, int column, ReportCellLook&)> hook);
+  // Runs for every move of the pointer over the rows while no mouse button or modifier key is
+  // down, with the point in client pixels (the row tooltips follow it).
+  void SetPointerMoveHook(std::function<void(Point)> hook);
   // The icons of record items (ReportRecordItem::icon); not owned, must outlive the control.
   void SetImageManager(const ImageManager* images);
   // The context of the markup in cells and headers: its event handlers and images.
@@ -172,6 +180,7 @@ class ReportControl : public Control {
   void ColumnClicked(int column);
   void RowExpansionChanged(const ReportRow& row, bool expanded);
   void ToggleCheck(const ReportRow& row, int column);
+  void PointerMoved(Point point);
   int FindShownRow(const ReportRow* row) const;
   const std::vector<std::unique_ptr<ReportRow>>& top_rows() const { return rows_; }
   ReportCellLook LookOf(const ReportRow& row, int column) const;
@@ -201,6 +210,7 @@ class ReportControl : public Control {
   int row_height_ = 0;
   std::function<int(const ReportRow&)> row_height_hook_;
   std::function<void(const ReportRow&, int, ReportCellLook&)> paint_hook_;
+  std::function<void(Point)> pointer_move_hook_;
   const ImageManager* images_ = nullptr;
   Color text_color_{0, 0, 0};
   Color background_{255, 255, 255};

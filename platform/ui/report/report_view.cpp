@@ -142,6 +142,14 @@ void ReportView::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) NotifyMouse(rn::kDoubleClick, event->position().toPoint());
 }
 
+void ReportView::mouseMoveEvent(QMouseEvent* event) {
+  if (alive_ && event->buttons() == Qt::NoButton && event->modifiers() == Qt::NoModifier) {
+    const QPoint client = viewport()->mapTo(parentWidget(), event->position().toPoint());
+    owner_.PointerMoved({client.x(), client.y()});
+  }
+  QTreeView::mouseMoveEvent(event);
+}
+
 void ReportView::keyPressEvent(QKeyEvent* event) {
   const uint32_t key = VirtualKeyOf(*event);
   if (alive_ && key != 0) {

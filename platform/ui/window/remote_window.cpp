@@ -68,6 +68,14 @@ std::string ClassKey(std::string_view class_name) {
 
 std::atomic<uint32_t> g_serial{0};
 
+// Whether the process at the other end of the connected socket `fd` runs as this user.
+bool IsSameUser(int fd) {
+  ucred peer{};
+  socklen_t size = sizeof peer;
+  return fd >= 0 && getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && size == sizeof peer &&
+         peer.uid == geteuid();
+}
+
 struct Request {
   uint32_t kind = 0;
   int command = 0;
@@ -255,10 +263,17 @@ PublishedWindow::PublishedWindow(Window& window) : state_(std::make_unique<State
     s.server.reset();
     return;
   }
+  // Only the user may reach the socket, and only the user's processes are answered.
+  ::chmod(s.path.c_str(), 0600);
   QLocalServer* server = s.server.get();
   const WindowHandle handle = s.handle;
   QObject::connect(server, &QLocalServer::newConnection, server, [server, handle] {
     while (QLocalSocket* connection = server->nextPendingConnection()) {
+      if (!IsSameUser(static_cast<int>(connection->socketDescriptor()))) {
+        connection->abort();
+        connection->deleteLater();
+        continue;
+      }
       QObject::connect(connection, &QLocalSocket::disconnected, connection, &QObject::deleteLater);
       QTimer::singleShot(kRequestTimeoutMs, connection, [connection] { connection->abort(); });
       auto buffer = std::make_shared<QByteArray>();

@@ -5,7 +5,8 @@
 // request to come to the front, as the platform's windows of one desktop do across processes.
 // The carrier is a local socket per published window in the user's own runtime folder
 // ($XDG_RUNTIME_DIR/lumivane-windows, else /tmp/lumivane-windows-<uid>), a folder only its user
-// may enter.
+// may enter; the socket itself has mode 0600, and a connection whose peer (by its credentials)
+// runs as another user is closed unanswered.
 
 #include <cstdint>
 #include <memory>

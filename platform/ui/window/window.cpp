@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/ui/app/application.h"
 #include "platform/ui/app/native.h"
 #include "platform/ui/app/timer_queue.h"
 #include "platform/ui/app/ui_thread.h"
@@ -50,6 +51,16 @@ void InstallIdleUpdaterOnce() {
 intptr_t Deliver(WindowHandle target, uint32_t message, uintptr_t wparam, intptr_t lparam) {
   Window* window = Window::FromHandle(target);
   return window == nullptr ? 0 : window->WindowProc(message, wparam, lparam);
+}
+
+// A message the loop runs (a posted one, a timer): an exception its window procedure lets out
+// goes to the application's last-chance handler, and the loop goes on.
+void DeliverFromLoop(WindowHandle target, uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  try {
+    Deliver(target, message, wparam, lparam);
+  } catch (const std::exception& error) {
+    if (Application* application = Application::Current()) application->ProcessWndProcException(error, message);
+  }
 }
 
 }  // namespace
@@ -302,7 +313,7 @@ intptr_t Window::Send(WindowHandle target, uint32_t message, uintptr_t wparam, i
 
 bool Window::Post(WindowHandle target, uint32_t message, uintptr_t wparam, intptr_t lparam) {
   if (!IsWindow(target)) return false;
-  return PostToUiThread([=] { Deliver(target, message, wparam, lparam); });
+  return PostToUiThread([=] { DeliverFromLoop(target, message, wparam, lparam); });
 }
 
 bool Window::SendNotify(WindowHandle target, uint32_t message, uintptr_t wparam, intptr_t lparam) {
@@ -316,7 +327,7 @@ bool Window::SetTimer(uintptr_t timer_id, uint32_t period_ms) {
   if (!IsCreated()) return false;
   const WindowHandle target = handle();
   TimerQueue::Instance().Set(target, timer_id, period_ms,
-                             [target, timer_id] { Deliver(target, msg::kTimer, timer_id, 0); });
+                             [target, timer_id] { DeliverFromLoop(target, msg::kTimer, timer_id, 0); });
   return true;
 }
 

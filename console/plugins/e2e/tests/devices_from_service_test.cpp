@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "build_tree_paths.h"
-#include "console/controller/operations/wizard_execution_context.h"
+#include "console/wizards/context/wizard_execution_context.h"
 #include "console/model/device.h"
 #include "console/model/device_types_registry.h"
 #include "console/model/iconnection.h"

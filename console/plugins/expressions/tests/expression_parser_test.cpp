@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/controller/operations/wizard_execution_context.h"
+#include "console/wizards/context/wizard_execution_context.h"
 #include "console/plugins/expressions/device_expression.h"
 #include "console/plugins/expressions/expression.h"
 #include "console/plugins/expressions/expression_item.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "console/controller/operations/wizard_execution_context.h"
+#include "console/wizards/context/wizard_execution_context.h"
 #include "console/plugins/expressions/string_formatter.h"
 #include "foundation/xml/document.h"
 

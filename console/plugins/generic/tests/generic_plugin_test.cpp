@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "console/controller/operations/wizard_execution_context.h"
+#include "console/wizards/context/wizard_execution_context.h"
 #include "build_tree_paths.h"
 #include "console/plugins/generic/device_creation_specification.h"
 #include "console/plugins/generic/tests/description_files_test_base.h"

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "console/controller/operations/wizard_execution_context.h"
+#include "console/wizards/context/wizard_execution_context.h"
+#include "console/wizards/testing/text_test_control.h"
 #include "console/controller/wait_dialogs/wait_dialog_realtime.h"
 #include "console/controller/wait_dialogs/wait_dlg.h"
 #include "console/services/operations/server_operation.h"
@@ -104,9 +105,9 @@ TEST_F(ServerOperationAsyncTest, TheStatusDecidesCompletionWhenNoOperationRuns) 
 TEST_F(ServerOperationAsyncTest, OnlyActualOrAlwaysActualParametersAreSentWithThePluginName) {
   Answer(ControlReply::Ok());
   context_.SetParameterValue("Size", "10");
-  context_.SetParameterState("Size", 0);
+  AddTestControlParameter(context_, "Size", false);  // on a hidden part of the wizard
   context_.SetParameterValue("Pool", "p1");
-  context_.SetParameterState("Pool", 0);
+  AddTestControlParameter(context_, "Pool", false);
   context_.SetParameterValue("Target", "t1");
   const OperationExecutionResult result = Run(R"(<serverOperation operation="StartJob"
       pluginName="Vorlanset" commandForModuleID="12">

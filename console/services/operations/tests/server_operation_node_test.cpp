@@ -7,7 +7,8 @@
 #include <string>
 
 #include "console/controller/console_front_controller.h"
-#include "console/controller/operations/wizard_execution_context.h"
+#include "console/wizards/context/wizard_execution_context.h"
+#include "console/wizards/testing/text_test_control.h"
 #include "console/services/operations/server_operation.h"
 #include "console/services/operations/tests/operation_support.h"
 #include "control_client/command_transform.h"
@@ -91,7 +92,7 @@ TEST_F(ServerOperationNodeTest, AnOperationWithAHostLogsInOnAChannelOfItsOwnAndF
   context.SetParameterValue("authenticationType", "1");
   context.SetParameterValue("Login", "root");
   context.SetParameterValue("password", password_);
-  context.SetParameterState("RescanWanted", 0);  // not in use in the wizard: not sent
+  AddTestControlParameter(context, "RescanWanted", false);  // not in use in the wizard: not sent
   OperationExecutionResult result;
   operation.Execute(context, &result, false);
   EXPECT_EQ(result.GetResultCode(), ServerOperation::kDone) << result.GetMessage();

@@ -16,6 +16,7 @@ namespace {
 
 using expressions_testing::Evaluated;
 using expressions_testing::TableProvider;
+using expressions_testing::TextsPlugin;
 
 class ExpressionItemsTest : public ::testing::Test {
  protected:
@@ -32,8 +33,9 @@ class ExpressionItemsTest : public ::testing::Test {
 
 TEST_F(ExpressionItemsTest, LocalisedTextsAndFieldValuesWithAndWithoutContextAndProvider) {
   TableProvider contextTexts(std::map<std::string, std::string>{{"IDS_X", "from the context"}});
+  TextsPlugin plugin(&contextTexts);
   WizardExecutionContext translated;
-  translated.SetLanguageProvider(&contextTexts);
+  translated.SetPlugin(&plugin);
   translated.SetParameterValue("Name", "v");
   const struct {
     const char* text;

@@ -9,7 +9,8 @@
 #include <map>
 #include <string>
 
-#include "console/controller/operations/wizard_execution_context.h"
+#include "console/services/plugins/plugin.h"
+#include "console/wizards/context/wizard_execution_context.h"
 #include "console/plugins/expressions/expression.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/wizards/expressions/wizard_expression_items.h"
@@ -29,6 +30,23 @@ inline void PrepareConsole() {
 }
 
 // Texts by key; an unknown key gives "?" and the key.
+// A plug-in whose only part is its texts, which a context it is set on translates with.
+class TextsPlugin : public IPlugin {
+ public:
+  explicit TextsPlugin(const ILanguageDataProvider* texts) : texts_(texts) {}
+  int Initialize(IConsole*) override { return 0; }
+  void Uninitialize() override {}
+  int GetInfo(IPluginInfoRegistrator*) override { return 0; }
+  void SetLanguage(const std::string&) override {}
+  int GetLanguageDataProvider(const ILanguageDataProvider** provider) override {
+    *provider = texts_;
+    return 0;
+  }
+
+ private:
+  const ILanguageDataProvider* texts_;
+};
+
 class TableProvider : public ILanguageDataProvider {
  public:
   explicit TableProvider(std::map<std::string, std::string> texts) : texts_(std::move(texts)) {}

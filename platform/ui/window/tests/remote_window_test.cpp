@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -200,6 +201,38 @@ TEST_F(RemoteWindowTest, MalformedAndOversizedRequestsAreDroppedWithoutReachingT
   testing::PumpUntil([&] { return !commands_.empty(); });
   EXPECT_EQ(commands_, (std::vector<std::pair<int, int>>{{kShowConsole, 0}}));
   EXPECT_TRUE(copied_.empty());
+}
+
+TEST_F(RemoteWindowTest, ASocketOfMode0600AnswersNoProcessOfAnotherUser) {
+  const PublishedWindow published(main_);
+  ASSERT_TRUE(published.published()) << published.error();
+  const std::string folder = runtime_ + "/lumivane-windows";
+  std::string socket_path;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) socket_path = entry.path();
+  struct stat facts {};
+  ASSERT_EQ(stat(socket_path.c_str(), &facts), 0);
+  EXPECT_EQ(facts.st_mode & 0777, 0600u);
+  if (geteuid() != 0) GTEST_SKIP() << "another user's process needs root to make";
+  // Even with the folder and the socket opened to everyone by mistake, the peer check holds.
+  chmod(runtime_.c_str(), 0755);
+  chmod(folder.c_str(), 0755);
+  chmod(socket_path.c_str(), 0777);
+  const std::string answer = InAnotherProcess([&] {
+    if (setgid(65534) != 0 || setuid(65534) != 0) return std::string("no uid change");
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket_path.c_str());
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return std::string("no connect");
+    // A well-formed request to describe the window: magic "LVW1", kind 1, nothing else.
+    const unsigned char request[28] = {0x4C, 0x56, 0x57, 0x31, 1};
+    (void)!write(fd, request, sizeof request);
+    char reply[64];
+    const ssize_t got = read(fd, reply, sizeof reply);
+    close(fd);
+    return got <= 0 ? std::string("unanswered") : std::string("answered");
+  });
+  EXPECT_EQ(answer, "unanswered");
 }
 
 TEST_F(RemoteWindowTest, AFolderThatOthersMayEnterIsRefused) {

@@ -1,0 +1,253 @@
+#include "console/shell/console_main_frame.h"
+
+#include <cstdio>
+
+#include "console/controller/console_front_controller.h"
+#include "console/controller/refresh_hosts_worker.h"
+#include "console/model/configuration_manager.h"
+#include "console/model/connection.h"
+#include "console/services/localization/localization_manager.h"
+#include "console/services/log_manager.h"
+#include "console/services/notifications/notification_manager.h"
+#include "console/services/notifications/task_dialog_ex.h"
+#include "console/services/options/options_application.h"
+#include "console/services/options/options_view.h"
+#include "console/shell/autostart_entry.h"
+#include "console/shell/console_shell_commands.h"
+#include "console/shell/console_tray_icon.h"
+#include "console/shell/navigation_tree_seat.h"
+#include "console/shell/remote_command.h"
+#include "platform/os/folders.h"
+#include "platform/os/session_logoff.h"
+#include "platform/ui/app/application.h"
+#include "platform/ui/app/profile.h"
+#include "platform/ui/docking/docking_pane.h"
+#include "platform/ui/frame/status_bar.h"
+#include "platform/ui/window/remote_window.h"
+
+namespace {
+
+constexpr uintptr_t kSysCommandMinimize = 0xF020;
+constexpr char kCommandBarsProfile[] = "CommandBars";
+constexpr char kProductCaptionColour[] = "365f91";
+constexpr char kProductCaption[] = "Lumivane Software";
+constexpr char kTrayTooltip[] = "Lumivane Management Console";
+constexpr int kMinimumWidth = 640;
+constexpr int kMinimumHeight = 480;
+constexpr int kFirstWidth = 1024;
+constexpr int kFirstHeight = 720;
+
+bool IsTrayAllowed() {
+  const OptionsApplication& options = GetConfigurationManager().GetApplicationOptions();
+  return options.IsTrayAllowed() && !options.IsFullScreen();
+}
+
+}  // namespace
+
+ConsoleMainFrame::ConsoleMainFrame(ConsoleFrontController& controller)
+    : controller_(controller), panes_(std::make_unique<ui::DockingPaneManager>()) {
+  OnMessage(kHostsRefreshedMessage, [this](uintptr_t job, intptr_t) {
+    OnHostsRefreshed(job);
+    return 0;
+  });
+  OnMessage(kShowErrorMessage, [this](uintptr_t record, intptr_t) {
+    if (const auto* text = reinterpret_cast<const ErrorText*>(record)) {
+      GetNotificationManager().ShowError(text->caption, text->message, this);
+    }
+    return 0;
+  });
+}
+
+ConsoleMainFrame::~ConsoleMainFrame() {
+  if (controller_.GetMainFrame() == this) controller_.SetMainFrame(nullptr);
+  endpoint_.reset();
+  tray_.reset();
+  Destroy();
+}
+
+bool ConsoleMainFrame::CreateFrame() {
+  const OptionsView& view = GetConfigurationManager().GetViewOptions();
+  // A stored size below the window's minimum (640 x 480) gives the first-start size.
+  const bool sized = view.GetWindowWidth() >= kMinimumWidth && view.GetWindowHeight() >= kMinimumHeight;
+  const ui::Rect place = ui::Rect::FromSize(view.GetWindowPosX(), view.GetWindowPosY(),
+                                            sized ? view.GetWindowWidth() : kFirstWidth,
+                                            sized ? view.GetWindowHeight() : kFirstHeight);
+  const std::string title = GetLocalizationManager().GetText("IDS_APP_TITLE");
+  if (!Create(kClassName, title, place, ui::style::kCaption)) return false;
+  CreateStatusBar();
+  CreateTrayIcon();
+  if (!CreateTreePane()) return false;
+  controller_.SetMainFrame(this);
+  endpoint_ = std::make_unique<ui::PublishedWindow>(*this);
+  if (!endpoint_->published()) {
+    GetLogManager().LogError(0, "CMainFrame::OnCreate>> %s", endpoint_->error().c_str());
+  }
+  return true;
+}
+
+void ConsoleMainFrame::CreateStatusBar() {
+  ui::StatusBar& bar = status_bar();
+  bar.EnableMarkup(true);
+  bar.InsertPane(0, kCaptionPaneId, 0, true);
+  bar.InsertPane(-1, kActionPaneId, kActionPaneWidth, true);
+  char caption[256];
+  std::snprintf(caption, sizeof caption,
+                "<TextBlock VerticalAlignment='Center'><Bold><Run Foreground='#%s'>%s</Run></Bold></TextBlock>",
+                kProductCaptionColour, kProductCaption);
+  bar.SetPaneText(kCaptionPaneId, caption);
+}
+
+void ConsoleMainFrame::CreateTrayIcon() {
+  if (!IsTrayAllowed()) return;
+  tray_ = std::make_unique<ConsoleTrayIcon>(*this);
+  if (!tray_->CreateForFrame(kTrayTooltip)) {
+    GetLogManager().LogError(0, "Failed to create tray icon!");
+    tray_.reset();
+  }
+}
+
+bool ConsoleMainFrame::CreateTreePane() {
+  if (!panes_->InstallDockingPanes(this)) return false;
+  const uint32_t options = ui::pane_option::kNoCloseable | ui::pane_option::kNoHideable |
+                           ui::pane_option::kNoFloatable | ui::pane_option::kNoCaption;
+  treePane_ = panes_->CreatePane(kTreePaneId, "", ui::DockSide::kLeft,
+                                 GetConfigurationManager().GetViewOptions().GetTreeWidth(), options);
+  if (treePane_ == nullptr) return false;
+  treeView_ = CreateNavigationTreeView(*treePane_, controller_);
+  return true;
+}
+
+std::uint64_t ConsoleMainFrame::GetMainWindowHandle() const { return IsCreated() ? handle() : 0; }
+
+SharedPtr<ConsolePage> ConsoleMainFrame::GetActivePage() const { return {}; }
+
+// The server log pages that follow the window's visibility come with the pages.
+void ConsoleMainFrame::AddNotificationView(IConsoleNotificationView* /*view*/) {}
+
+// The command bars that follow the selection come with the menus.
+void ConsoleMainFrame::UpdateForItem(const SharedPtr<SnapinItem>& /*item*/) {}
+
+bool ConsoleMainFrame::CanUseTray() const { return tray_ != nullptr && IsTrayAllowed(); }
+
+void ConsoleMainFrame::MinimizeToTray() {
+  if (tray_ == nullptr) return;
+  tray_->MinimizeToTray(*this);
+}
+
+void ConsoleMainFrame::RestoreFromTray() {
+  if (tray_ != nullptr) {
+    tray_->RestoreFromTray(*this);
+  } else {
+    Show(true);
+    BringToFront();
+  }
+}
+
+void ConsoleMainFrame::ShowConsole() {
+  if (!IsVisible()) {
+    RestoreFromTray();
+  } else {
+    BringToFront();
+  }
+}
+
+bool ConsoleMainFrame::RunExitProcedure() {
+  if (tray_ != nullptr) tray_->Enable(false);
+  const LocalizationManager& texts = GetLocalizationManager();
+  const int answer =
+      GetNotificationManager().AskYesNo(texts.GetText("IDS_APP_TITLE"), texts.GetText("IDS_MSG_ON_APP_EXIT"), this);
+  if (answer != ui::id::kYes) {
+    if (tray_ != nullptr) tray_->Enable(true);
+    return false;
+  }
+  ui::WriteProfileString(kCommandBarsProfile, "Layout", SaveLayout());
+  const bool fullScreen = GetConfigurationManager().GetApplicationOptions().IsFullScreen();
+  Destroy();
+  if (fullScreen) os::LogOffSession(os::kLogOffReasonUnspecified);
+  return true;
+}
+
+bool ConsoleMainFrame::IsStartupEntryPresent() const { return autostart_entry::Exists(); }
+
+void ConsoleMainFrame::ExitFromTray() {
+  const SharedPtr<CTaskDialogEx> open = GetNotificationManager().GetCurrentDialog();
+  if (open.Get() != nullptr && open->window() != nullptr) {
+    open->window()->BringToFront();
+    return;
+  }
+  RunExitProcedure();
+}
+
+intptr_t ConsoleMainFrame::WindowProc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  if (message == ui::msg::kSysCommand && (wparam & 0xFFF0) == kSysCommandMinimize && CanUseTray()) {
+    MinimizeToTray();
+    return 0;
+  }
+  return FrameWindow::WindowProc(message, wparam, lparam);
+}
+
+bool ConsoleMainFrame::OnCommand(int id, int code, ui::Window* control) {
+  switch (id) {
+    case shell_command::kExit:
+    case shell_command::kAppExit:
+      RunExitProcedure();
+      return true;
+    case shell_command::kShowConsole:
+      ShowConsole();
+      return true;
+    case shell_command::kExitFromTray:
+      ExitFromTray();
+      return true;
+    case shell_command::kStartupSwitchMenu:
+    case shell_command::kStartupSwitchTray:
+      autostart_entry::Toggle(os::ExecutablePath());
+      return true;
+    default:
+      return FrameWindow::OnCommand(id, code, control);
+  }
+}
+
+void ConsoleMainFrame::OnClose() {
+  if (IsVisible() && CanUseTray()) {
+    MinimizeToTray();
+    return;
+  }
+  RunExitProcedure();
+}
+
+bool ConsoleMainFrame::OnCopyData(ui::WindowHandle /*sender*/, const ui::CopyData& data) {
+  RunRemoteCommand(controller_, data);
+  return false;
+}
+
+void ConsoleMainFrame::OnUpdateCommand(ui::CommandUpdate& update) {
+  switch (update.id()) {
+    case shell_command::kShowConsole:
+    case shell_command::kExitFromTray:
+      update.Enable(true);
+      break;
+    case shell_command::kStartupSwitchMenu:
+    case shell_command::kStartupSwitchOther:
+    case shell_command::kStartupSwitchTray:
+      update.SetCheck(IsStartupEntryPresent() ? 1 : 0);
+      break;
+    default:
+      FrameWindow::OnUpdateCommand(update);
+  }
+}
+
+void ConsoleMainFrame::OnDestroy() {
+  if (controller_.GetMainFrame() == this) controller_.SetMainFrame(nullptr);
+  FrameWindow::OnDestroy();
+  if (ui::Application* application = ui::Application::Current()) application->Quit(0);
+}
+
+void ConsoleMainFrame::OnHostsRefreshed(uintptr_t record) {
+  const std::unique_ptr<RefreshHostsJob> job(reinterpret_cast<RefreshHostsJob*>(record));
+  if (job == nullptr) return;
+  for (std::size_t i = 0; i < job->connections.size() && i < job->results.size(); ++i) {
+    if (job->results[i] && job->connections[i].Get() != nullptr) {
+      controller_.UpdateHostInTree(job->connections[i]->GetHostID());
+    }
+  }
+}

@@ -1,0 +1,91 @@
+#include "console/shell/remote_command.h"
+
+#include "console/model/connections_storage.h"
+#include "console/services/log_manager.h"
+#include "console/shell/server_addition.h"
+#include "foundation/network/address_text.h"
+#include "foundation/network/name_resolution.h"
+#include "foundation/values/host_id/host_id.h"
+#include "platform/os/text.h"
+#include "platform/ui/window/messages.h"
+
+namespace {
+
+uint32_t ReadUint32(const uint8_t* in) {
+  return static_cast<uint32_t>(in[0]) | static_cast<uint32_t>(in[1]) << 8 | static_cast<uint32_t>(in[2]) << 16 |
+         static_cast<uint32_t>(in[3]) << 24;
+}
+
+// The host text of a record: the code units up to the first zero, within the field.
+std::string ReadHostField(const uint8_t* in) {
+  std::u16string units;
+  for (std::size_t at = 0; at + 1 < RemoteCommand::kHostFieldSize; at += 2) {
+    const char16_t unit = static_cast<char16_t>(in[at] | in[at + 1] << 8);
+    if (unit == 0) break;
+    units.push_back(unit);
+  }
+  return os::Utf16ToUtf8(units, os::InvalidText::kReplace).value_or("");
+}
+
+// A strict dotted address keeps its text and takes the reverse-lookup name; a name takes the
+// first address its lookup gives.
+HostID MakeRecordHostID(const RemoteServerRecord& record) {
+  const std::string port = std::to_string(record.port);
+  if (record.host.empty()) return HostID();
+  if (IsIPv4AddressStrict(record.host)) return HostID(ResolveHostName(record.host), record.host, port);
+  return HostID(record.host, ResolveHostAddress(record.host), port);
+}
+
+}  // namespace
+
+std::optional<RemoteCommand> ParseRemoteCommand(std::span<const uint8_t> bytes) {
+  if (bytes.size() < RemoteCommand::kHeaderSize) return std::nullopt;
+  RemoteCommand command;
+  command.command = ReadUint32(bytes.data());
+  command.size = ReadUint32(bytes.data() + 4);
+  const std::size_t given = command.size / RemoteCommand::kRecordSize;
+  const std::size_t present = (bytes.size() - RemoteCommand::kHeaderSize) / RemoteCommand::kRecordSize;
+  for (std::size_t i = 0; i < given && i < present; ++i) {
+    const uint8_t* record = bytes.data() + RemoteCommand::kHeaderSize + i * RemoteCommand::kRecordSize;
+    command.records.push_back(
+        {ReadHostField(record), static_cast<int32_t>(ReadUint32(record + RemoteCommand::kHostFieldSize))});
+  }
+  return command;
+}
+
+void RunRemoteCommand(ConsoleFrontController& controller, const ui::CopyData& data) {
+  LogManager& log = GetLogManager();
+  log.LogInfo("WM_COPYDATA recieved");
+  log.LogInfo("OnCopyData>> PCOPYDATASTRUCT cbData=%u dwData=%llu lpData=0x%llx", data.size,
+              static_cast<unsigned long long>(data.kind),
+              static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(data.data)));
+  if (data.kind != 0 || data.data == nullptr || data.size == 0) return;
+  const std::span<const uint8_t> bytes(static_cast<const uint8_t*>(data.data), data.size);
+  const std::optional<RemoteCommand> command = ParseRemoteCommand(bytes);
+  if (!command) return;
+  log.LogInfo("OnCopyData>> PREMOTECOMMAND command=%u size=%u data=0x%llx", command->command, command->size,
+              static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(bytes.data() + RemoteCommand::kHeaderSize)));
+  if (command->command != RemoteCommand::kAddServers) return;
+  if (log.IsTraceEnabled()) {
+    const std::size_t shown = command->records.size() * RemoteCommand::kRecordSize;
+    log.LogBuffer(bytes.data() + RemoteCommand::kHeaderSize, shown, "OnCopyData>> PREMOTECOMMAND data");
+  }
+  for (std::size_t i = 0; i < command->records.size(); ++i) {
+    const RemoteServerRecord& record = command->records[i];
+    log.LogInfo("OnCopyData>> serverIndex=%zu host=%s port=%d", i, record.host.c_str(), record.port);
+    const HostID server = MakeRecordHostID(record);
+    log.LogInfo("OnCopyData>> hostID=%s", server.GetValueText().c_str());
+    if (server.IsEmpty()) {
+      log.LogError(0, "OnCopyData>>Host is empty (index=%zu commandType=%u)", i, command->command);
+      continue;
+    }
+    if (GetConnectionsStorage().FindConnection(server).Get() != nullptr) {
+      log.LogError(0, "OnCopyData>>Host %s already exists (commandType=%u)", server.GetValueText().c_str(),
+                   command->command);
+      continue;
+    }
+    if (AddServerFromOutside(controller, server)) {
+      log.LogInfo("OnCopyData>> hostID=%s added", server.GetValueText().c_str());
+    }
+  }
+}

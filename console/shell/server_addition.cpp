@@ -1,0 +1,25 @@
+#include "console/shell/server_addition.h"
+
+#include <string>
+
+#include "console/controller/console_front_controller.h"
+#include "console/model/connections_storage.h"
+#include "console/model/lumivane_product_descriptor.h"
+#include "console/model/server_authentication.h"
+#include "control_client/facade/facade.h"
+#include "control_client/response.h"
+#include "foundation/values/host_id/host_id.h"
+
+bool AddServerFromOutside(ConsoleFrontController& controller, const HostID& server) {
+  CLVResponse response;
+  std::string identification;
+  LumivaneFacade::ConnectAndCheck(server, &response, &identification);
+  const SharedPtr<LumivaneProductDescriptor> product =
+      identification.empty() ? SharedPtr<LumivaneProductDescriptor>()
+                             : LumivaneProductDescriptor::ParseIdentification(identification);
+  SharedPtr<ServerAuthentication> authentication(new ServerAuthentication());
+  authentication->Set(ServerAuthentication::kBasic, false, true, "", "", "", "");
+  if (!GetConnectionsStorage().AddConnection(server, authentication, "", product, true)) return false;
+  controller.AddHostToGroup(server, true);
+  return true;
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+class ConsoleFrontController;
+class HostID;
+
+// A server that reaches the console from outside its dialogs (the command line's auto-connect
+// server, a remote command's record): connected once for its identification text, whatever the
+// result; kept as a persistent connection with a basic authentication that takes the default
+// login, an empty login name and the product the identification names; then put into the selected server group
+// (else the general one) and the tree.
+// False when the store refused it (it holds the server already). UI thread; waits for the
+// server while it connects.
+bool AddServerFromOutside(ConsoleFrontController& controller, const HostID& server);

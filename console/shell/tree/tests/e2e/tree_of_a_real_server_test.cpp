@@ -1,0 +1,143 @@
+// The tree of a real storage node on loopback: the controller refreshes the server through the
+// control protocol, and the tree shows its targets and image-file devices as a user sees them.
+
+#include <gtest/gtest.h>
+
+#include "build_tree_paths.h"
+
+#include <memory>
+#include <string>
+
+#include "console/controller/console_front_controller.h"
+#include "console/controller/console_page.h"
+#include "console/model/device_types_registry.h"
+#include "console/services/plugins/plugins_manager.h"
+#include "console/wizards/expressions/wizard_expression_items.h"
+#include "console/model/connection.h"
+#include "console/model/connections_groups_manager.h"
+#include "console/model/connections_storage.h"
+#include "console/model/testing/logged_in_node.h"
+#include "console/shell/tree/tests/tree_fixture.h"
+#include "control_client/command_builder.h"
+#include "control_client/command_transform.h"
+#include "control_client/facade/facade.h"
+#include "control_client/facade/facade_commands.h"
+#include "platform/os/tests/temp_folder.h"
+#include "platform/ui/testing/screenshot.h"
+
+namespace {
+
+// The main window as the controller sees it: the tree under test, no details view of pages.
+class TreeFrame : public CMainFrame, public IConsoleSnapInsViewController {
+ public:
+  explicit TreeFrame(ConsoleTreeView& tree) : tree_(tree) {}
+  IConsoleTreeViewController* GetTreeView() override { return &tree_; }
+  IConsoleSnapInsViewController* GetDetailsView() override { return this; }
+  SharedPtr<ConsolePage> GetActivePage() const override { return {}; }
+  void AddNotificationView(IConsoleNotificationView*) override {}
+  void UpdateForItem(const SharedPtr<SnapinItem>&) override {}
+  SharedPtr<SnapinItem> GetShownItem() const override { return {}; }
+  void OnSelectionChanged(const SharedPtr<SnapinItem>&, const SharedPtr<SnapinItem>&) override {}
+  void RefreshPages() override {}
+
+ private:
+  ConsoleTreeView& tree_;
+};
+
+class TreeOfARealServerTest : public tree_testing::TreeTest {
+ protected:
+  static void SetUpTestSuite() {
+    TreeTest::SetUpTestSuite();
+    InstallWizardExpressionItems();
+    CLVConnectTransformTo::LoadTable();
+  }
+  void SetUp() override {
+    TreeTest::SetUp();
+    // The device types, states and icons of the shipped plug-in descriptions.
+    FreeDeviceTypesRegistry();
+    GetPluginsManager().LoadAllPluginsFrom(LUMIVANE_BINARY_DIR "/share/lumivane/Plugins/");
+    GetPluginsManager().SetLanguage("en-us");
+    LumivaneFacade::Initialise(Profile::kConsole);
+    ASSERT_TRUE(console_testing::StartLoggedInNode(data_.path(), node_, host_));
+    ASSERT_TRUE(GetConnectionsStorage().AddConnection(host_, {}, "root", {}, false));
+    GetConnectionsStorage().SetConnectionState(host_, 0, "", "");
+    connection_ = GetConnectionsStorage().FindConnection(host_);
+    GetConnectionsGroupsManager().AddConnectionToGeneralGroup(connection_);
+    controller_.SetMainFrame(&frame_views_);
+  }
+  void TearDown() override {
+    controller_.SetMainFrame(nullptr);
+    GetConnectionsStorage().RemoveConnection(host_);
+    LumivaneFacade::Shutdown();
+    node_.reset();
+    DestroyPluginsManager();
+    TreeTest::TearDown();
+  }
+  void Send(LVCommandBuilder& command) {
+    CLVResponse response;
+    ASSERT_EQ(LumivaneFacade::SendCommand(host_, &response, command.GetXml()), 0);
+    ASSERT_TRUE(response.IsOK()) << response.GetDescription();
+  }
+  void AddImageDevice(const std::string& name) {
+    const std::string image = "C:\\" + name + ".img";
+    LVCommandBuilder create("createVorlanset");
+    create.AddParam("pluginname", "Vorlanset");
+    create.AddParam("CreateImage", image);
+    create.AddParam("Size", "1");
+    Send(create);
+    LVCommandBuilder device("add");
+    device.SetModuleId("Vorlanset");
+    device.AddParam("DeviceName", name);
+    device.AddParam("fileName", image);
+    device.AddParam("asyncmode", "yes");
+    Send(device);
+  }
+
+  os::testing::TempFolder data_;
+  std::unique_ptr<storage_service::StorageNode> node_;
+  HostID host_;
+  SharedPtr<Connection> connection_;
+  ConsoleFrontController controller_;
+  TreeFrame frame_views_{view_};
+};
+
+TEST_F(TreeOfARealServerTest, TheServerWithItsTargetsAndImageFileDevices) {
+  // Beside the node's demo disk: a second target with an alias and a device, and a device in
+  // no target.
+  AddImageDevice("imagefile2");
+  AddImageDevice("imagefile3");
+  CLVResponse response;
+  const std::string second = "iqn.2026-12.local.lumivane:tree-second";
+  ASSERT_EQ(LumivaneFacade::AddTarget(host_, &response, second, "Lab <B> & Co", false, "", 0), 0);
+  ASSERT_TRUE(response.IsOK()) << response.GetDescription();
+  ASSERT_EQ(LumivaneFacade::AddDeviceToTarget(host_, &response, second, "imagefile2", 0), 0);
+  ASSERT_TRUE(response.IsOK()) << response.GetDescription();
+
+  view_.OnInitialUpdate();
+  ASSERT_TRUE(controller_.RefreshTargetsAndDevices(host_));
+  controller_.UpdateHostInTree(host_);
+  ExpandAll();
+  const std::vector<std::string> rows = Rows();
+  ASSERT_GE(rows.size(), 6u);
+  EXPECT_EQ(rows[0], "0 Lumivane Servers");
+  EXPECT_EQ(rows[1], "1 " + host_.GetValueText());
+  LVConsoleTreeCtrlRecord* lab = Row("Lab <B> & Co");
+  ASSERT_NE(lab, nullptr);
+  EXPECT_NE(lab->GetItem(0)->markup.find(">Lab &lt;B&gt; &amp; Co </TextBlock>"), std::string::npos);
+  ASSERT_NE(Row("imagefile2"), nullptr);
+  EXPECT_EQ(Row("imagefile2")->parent(), lab);
+  // The device in no target hangs below the server, greyed.
+  LVConsoleTreeCtrlRecord* loose = Row("imagefile3");
+  ASSERT_NE(loose, nullptr);
+  ASSERT_NE(loose->parent(), nullptr);
+  EXPECT_EQ(static_cast<LVConsoleTreeCtrlRecord*>(loose->parent())->kind(), SnapinItem::kServer);
+  EXPECT_NE(loose->GetItem(0)->markup.find("#86909c"), std::string::npos);
+  EXPECT_EQ(Row("imagefile2")->GetItem(0)->markup.find("#86909c"), std::string::npos);
+  // Devices show their plug-in's picture.
+  EXPECT_GE(loose->image_index(), 0);
+
+  view_.SelectServer(host_);
+  EXPECT_TRUE(ui::testing::SaveScreenshot(frame_, ui::testing::ScreenshotPath("tree", "server_with_targets")));
+}
+
+}  // namespace
