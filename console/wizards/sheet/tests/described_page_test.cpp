@@ -180,4 +180,54 @@ TEST_F(DescribedPageTest, WindowNotificationsReachTheControlsByIdRangeAndGreyedR
   wizard.DoModal();
 }
 
+// Handlers that raise their own event again: a control setting its own value, and two controls
+// setting each other's.
+const char* kEchoingPage = R"(<controls>
+  <input paramName="Self"><value>a</value>
+    <events><event eventType="OnValueChanged">
+      <do operation="DoSetControlValue" targetName="Self" value="x[$Self$]"/>
+    </event></events>
+  </input>
+  <input paramName="Ping"><value>p</value>
+    <events><event eventType="OnValueChanged">
+      <do operation="DoSetControlValue" targetName="Pong" value="[$Ping$]-pong"/>
+    </event></events>
+  </input>
+  <input paramName="Pong"><value>q</value>
+    <events><event eventType="OnValueChanged">
+      <do operation="DoSetControlValue" targetName="Ping" value="[$Pong$]-ping"/>
+    </event></events>
+  </input>
+</controls>)";
+
+TEST_F(DescribedPageTest, AHandlerRaisingItsOwnEventAgainRunsOnce) {
+  WizardFormTemplate wizard(281, false);
+  TestDescribedPage page(kTestPageTemplate, "echo", "Echo");
+  page.AddControls(kEchoingPage);
+  wizard.AddPage(&page);
+  WizardExecutionContext& context = *wizard.GetExecutionContext();
+  const struct {
+    const char* control;
+    const char* typed;
+    const char* self;
+    const char* ping;
+    const char* pong;
+  } cases[] = {
+      {"Self", "b", "xb", "p", "q"},
+      {"Ping", "1", "xb", "1-pong-ping", "1-pong"},
+  };
+  ui::testing::ModalScript script;
+  script.AnswerDialog([&](ui::Dialog&) {
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return !page.refreshes.empty(); }));
+    for (const auto& c : cases) {
+      page.FindControl(c.control)->SetValue(c.typed);
+      EXPECT_EQ(context.GetParameterValue("Self"), c.self) << c.control;
+      EXPECT_EQ(context.GetParameterValue("Ping"), c.ping) << c.control;
+      EXPECT_EQ(context.GetParameterValue("Pong"), c.pong) << c.control;
+    }
+    wizard.PressButton(ui::psbtn::kCancel);
+  });
+  EXPECT_EQ(wizard.DoModal(), ui::id::kCancel);
+}
+
 }  // namespace
