@@ -106,6 +106,12 @@ bool WizardFormTemplate::ValidateActivePage() {
 
 namespace {
 
+bool IsReadableXml(const std::string& text) {
+  xml::XmlDocument document;
+  document.Create();
+  return document.LoadXml(text);
+}
+
 bool IsHidden(const WizardPageTemplate* page, const WizardExecutionContext& context) {
   return page != nullptr && !page->GetPageName().empty() &&
          !context.IsPageVisible(page->GetPageName());
@@ -230,6 +236,15 @@ std::string WizardFormTemplate::GetGenericParametersXml() const {
       xml::XmlElement element = root.AppendChild(name);
       if (const ZIZType* value = parameter->GetValueObject()) {
         value->WriteText(element);
+      }
+      // A control character or a byte that is no UTF-8 would leave the whole document
+      // unreadable: such a value is left out (and not logged: it may be a secret).
+      if (!IsReadableXml(element.GetXml())) {
+        element.RemoveFromParent();
+        GetLogManager().LogError(0,
+                                 "Wizard parameter \"%s\" cannot be written as XML: its value "
+                                 "holds characters XML cannot carry",
+                                 name.c_str());
       }
     } catch (const std::exception& error) {
       // A name no element can carry is left out, never spliced in as text.

@@ -9,6 +9,7 @@
 #include "console/services/localization/localization_manager.h"
 #include "console/wizards/sheet/wizard_form_template.h"
 #include "console/wizards/testing/test_page.h"
+#include "foundation/xml/document.h"
 #include "platform/ui/controls/control_style.h"
 #include "platform/ui/controls/list_view.h"
 #include "platform/ui/dialog/template_registry.h"
@@ -121,10 +122,21 @@ TEST_F(DescribedPageTest, HostileNamesAndValuesStayInsideTheirElements) {
   for (const char* name : {"Plain", "bad name", "<x>", "Quote\"d", "Last"}) {
     AddTestControlParameter(context, name)->SetValue("]]></parameters><injected/>&");
   }
-  EXPECT_EQ(wizard.GetGenericParametersXml(),
+  // Characters no XML text can carry would leave the whole document unreadable.
+  AddTestControlParameter(context, "Control")->SetValue("a\x01z");
+  AddTestControlParameter(context, "Bytes")->SetValue("\xff\xfe");
+  AddTestControlParameter(context, "Lines")->SetValue("one\r\ntwo\tthree");
+  const std::string xml = wizard.GetGenericParametersXml();
+  EXPECT_EQ(xml,
             "<parameters><Plain>]]&gt;&lt;/parameters&gt;&lt;injected/&gt;&amp;</Plain>"
-            "<Last>]]&gt;&lt;/parameters&gt;&lt;injected/&gt;&amp;</Last></parameters>")
-      << "names no element can carry are left out, values are escaped";
+            "<Last>]]&gt;&lt;/parameters&gt;&lt;injected/&gt;&amp;</Last>"
+            "<Lines>one&#13;\ntwo\tthree</Lines></parameters>")
+      << "names no element can carry and values no text can carry are left out, values are "
+         "escaped";
+  xml::XmlDocument document;
+  document.Create();
+  ASSERT_TRUE(document.LoadXml(xml)) << xml;
+  EXPECT_EQ(document.GetRoot().GetChild("Lines").GetText(), "one\r\ntwo\tthree");
 }
 
 TEST_F(DescribedPageTest, WindowNotificationsReachTheControlsByIdRangeAndGreyedRowsRefuseSelection) {
