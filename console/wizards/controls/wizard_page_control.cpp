@@ -168,7 +168,7 @@ bool WizardPageControl::PlaceOnPage(ControlRenderContext* context) {
   if (position.width == 0) position.width = -2;
   if (position.height == 0) position.height = -1;
   // The top offset counts twice, as the shipped descriptions were laid out with.
-  if (position.offsetTop > 0) context->Offset(0, 2 * position.offsetTop);
+  if (position.offsetTop > 0) context->Offset(0, MultiplyHeld(position.offsetTop, 2));
   if (position.offsetLeft > 0) context->Offset(position.offsetLeft, 0);
   WizardPageControlCaption& caption = descriptor_.caption;
   if (caption.width == 0) caption.width = -1;
