@@ -261,6 +261,7 @@ void WizardFormTemplate::RemovePageAt(int index) {
   if (page == nullptr) return;
   UnregisterParametersOf(page);
   ui::PropertySheet::RemovePage(index);
+  FollowCurrentPage();
 }
 
 void WizardFormTemplate::AddPage(IWizardPage* page) {
@@ -273,6 +274,13 @@ void WizardFormTemplate::RemovePage(IWizardPage* page) {
   if (page == nullptr) return;
   UnregisterParametersOf(page);
   ui::PropertySheet::RemovePage(page->GetPropertyPage());
+  FollowCurrentPage();
+}
+
+void WizardFormTemplate::FollowCurrentPage() {
+  // A page removed before the current one moves it down, and a removed current page is no
+  // page of the sheet any more: the index the navigation reads follows the page itself.
+  SetCurrentPage(context_.GetCurrentPage());
 }
 
 void WizardFormTemplate::RegisterParametersOf(IWizardPage* page) {

@@ -102,6 +102,7 @@ class WizardFormTemplate : public ui::PropertySheet,
 
  private:
   WizardPageTemplate* PageAt(int index) const;
+  void FollowCurrentPage();
   void JoinWindowManager();
   void ReleasePluginPages();
 
