@@ -49,6 +49,14 @@ std::string SelectedProductHelpFile() {
   return info.Get() != nullptr ? info->GetHelpFile() : std::string();
 }
 
+// The window the user works in; when none of ours is active, the console's main window.
+ui::Window* WizardParentWindow() {
+  if (ui::Window* active = ui::Window::GetActiveWindow()) return active;
+  ConsoleFrontController* controller = GetFrontController();
+  CMainFrame* frame = controller != nullptr ? controller->GetMainFrame() : nullptr;
+  return frame != nullptr ? ui::Window::FromHandle(frame->GetMainWindowHandle()) : nullptr;
+}
+
 }  // namespace
 
 std::string WizardHelpTopic(const std::string& helpId, const std::string& productHelpFile) {
@@ -65,7 +73,7 @@ std::string WizardHelpTopic(const std::string& helpId, const std::string& produc
 }
 
 WizardFormTemplate::WizardFormTemplate(int headerMode, bool aero)
-    : ui::PropertySheet(""), headerMode_(headerMode) {
+    : CLVPropertySheet("", WizardParentWindow(), 0), headerMode_(headerMode) {
   const bool aeroAllowed = aero && GetConfigurationManager().GetViewOptions().IsWizardAeroStyleAllowed();
   SetHeaderFlags(aeroAllowed ? ui::psh::kAeroWizard | ui::psh::kWizard | ui::psh::kPropTitle
                              : ui::psh::kWizard97 | ui::psh::kWizard | ui::psh::kWatermark |
@@ -355,9 +363,7 @@ void WizardFormTemplate::JoinWindowManager() {
 
 bool WizardFormTemplate::OnInitDialog() {
   JoinWindowManager();
-  const bool initialised = ui::PropertySheet::OnInitDialog();
-  if (IsAeroWizard()) AttachCaptionHelpButton();
-  return initialised;
+  return CLVPropertySheet::OnInitDialog();
 }
 
 void WizardFormTemplate::OnDestroy() {
@@ -366,7 +372,7 @@ void WizardFormTemplate::OnDestroy() {
   registered_ = false;
   GetWindowManager().SetWizardOpen(false);
   context_.SetWizard(nullptr);
-  ui::PropertySheet::OnDestroy();
+  CLVPropertySheet::OnDestroy();
 }
 
 void WizardFormTemplate::OnHelpCommand() {
