@@ -14,6 +14,12 @@ namespace {
 
 constexpr const char* kCommonEndpoints = "COMMON";
 
+// Whether `endpoint` is one of the server's own interfaces: its InstanceID ends in ":COMMON".
+// Only the end counts, since the InstanceID also carries the system's name and the address.
+bool IsCommonEndpoint(const LUMIVANE_TCPProtocolEndpoint& endpoint) {
+  return endpoint.InstanceID.value.str().ends_with(std::string(":").append(kCommonEndpoints));
+}
+
 // Whether `reference` holds the element with `element`'s Name, SystemCreationClassName and
 // SystemName (an SPC or an endpoint).
 template <class A, class B>
@@ -127,7 +133,7 @@ bool Resource::AddTargetToStorageSystem(const std::string& alias, const std::str
   if (tcp == nullptr) {
     for (const LUMIVANE_TCPProtocolEndpoint* common :
          AllWhere(m_TCPProtocolEndpointMap, [&](const LUMIVANE_TCPProtocolEndpoint& e) {
-           return e.SystemName.value == systemName && e.InstanceID.value.str().find(kCommonEndpoints) != std::string::npos;
+           return e.SystemName.value == systemName && IsCommonEndpoint(e);
          })) {
       bind(common);
     }

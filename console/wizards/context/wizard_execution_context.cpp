@@ -24,6 +24,20 @@ bool IsSecretName(const std::string& name) {
   return lower.find("password") != std::string::npos || lower.find("secret") != std::string::npos;
 }
 
+// Replaces the texts of `element` and of the elements below it whose names are secret's: the
+// document may have been set whole by a description, nested as it liked.
+void MaskSecretElements(xml::XmlElement element) {
+  if (IsSecretName(element.GetName())) {
+    element.SetText(kSecretShown);
+    return;
+  }
+  const xml::XmlNodeList children = element.GetChildNodes();
+  for (int i = 0; i < children.GetCount(); ++i) {
+    const xml::XmlElement child = children.GetItem(i);
+    if (child.IsValid()) MaskSecretElements(child);
+  }
+}
+
 // The generic parameters' document with the texts of secret elements replaced.
 std::string MaskedParametersXml(const std::string& text) {
   if (text.empty()) return text;
@@ -31,11 +45,7 @@ std::string MaskedParametersXml(const std::string& text) {
   document.Create();
   if (!document.LoadXml(text)) return kSecretShown;
   const xml::XmlElement root = document.GetRoot();
-  const xml::XmlNodeList children = root.GetChildNodes();
-  for (int i = 0; i < children.GetCount(); ++i) {
-    xml::XmlElement child = children.GetItem(i);
-    if (child.IsValid() && IsSecretName(child.GetName())) child.SetText(kSecretShown);
-  }
+  MaskSecretElements(root);
   return root.GetXml();
 }
 

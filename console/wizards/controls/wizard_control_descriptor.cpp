@@ -1,5 +1,9 @@
 #include "console/wizards/controls/wizard_control_descriptor.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 #include "console/plugins/expressions/description_reading.h"
 #include "console/wizards/conditions/wizard_event_handler.h"
 #include "console/wizards/controls/wizard_control_validator.h"
@@ -8,13 +12,19 @@
 #include "foundation/xml/element.h"
 #include "foundation/xml/node_list.h"
 
+int MultiplyHeld(int value, int factor) {
+  const int64_t product = static_cast<int64_t>(value) * factor;
+  return static_cast<int>(std::clamp<int64_t>(product, std::numeric_limits<int>::min(),
+                                              std::numeric_limits<int>::max()));
+}
+
 bool WizardPageControlPosition::Load(const xml::XmlElement& element) {
   if (!element.IsValid()) return false;
   const std::string xText = element.GetAttribute("x", "");
   if (!xText.empty()) {
     x = StrToInt(xText, 0);
     const char last = xText.back();
-    if (x != 0 && (last == 't' || last == 'T')) x *= kTabStop;
+    if (x != 0 && (last == 't' || last == 'T')) x = MultiplyHeld(x, kTabStop);
   }
   y = element.GetAttributeInt("y", 0);
   height = element.GetAttributeInt("height", 0);

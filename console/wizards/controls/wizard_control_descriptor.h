@@ -10,6 +10,10 @@
 class WizardControlValidator;
 class WizardEventHandler;
 
+// `value` times `factor`, held at the limits of int: descriptions may give any number, and a
+// product past the limits must not turn its sign.
+int MultiplyHeld(int value, int factor);
+
 // Where and how large a control is laid out, in pixels of the page's client area: width -2 is
 // the width left on the line, height -1 the kind's default height. A plain value.
 class WizardPageControlPosition : public ISerializable {

@@ -6,6 +6,7 @@
 #include "console/plugins/expressions/description_reading.h"
 #include "console/plugins/expressions/expression.h"
 #include "console/services/localization/localization_manager.h"
+#include "console/services/log_manager.h"
 #include "console/wizards/conditions/wizard_event_handler.h"
 #include "console/wizards/context/wizard_execution_context.h"
 #include "console/wizards/context/wizard_execution_controller.h"
@@ -112,6 +113,19 @@ bool WizardPageControl::FireEvent(int code) {
 bool WizardPageControl::RunEventHandler(int code) {
   auto found = descriptor_.events->find(code);
   if (found == descriptor_.events->end() || found->second.Get() == nullptr) return false;
+  // A handler whose operations raise the same event of this control again (setting its own
+  // value, or a value whose handler sets this one) would call itself until the stack runs out:
+  // the event raised again while its handler runs is left out.
+  if (std::find(runningEvents_.begin(), runningEvents_.end(), code) != runningEvents_.end()) {
+    GetLogManager().LogError(0, "Wizard control \"%s\" raised event %d again while handling it; "
+                                "the repeat is skipped", parameterName_.c_str(), code);
+    return false;
+  }
+  runningEvents_.push_back(code);
+  struct RunningEventMark {
+    std::vector<int>& running;
+    ~RunningEventMark() { running.pop_back(); }
+  } mark{runningEvents_};
   found->second->Run(WizardEventArgs{page_, this});
   return true;
 }
@@ -154,7 +168,7 @@ bool WizardPageControl::PlaceOnPage(ControlRenderContext* context) {
   if (position.width == 0) position.width = -2;
   if (position.height == 0) position.height = -1;
   // The top offset counts twice, as the shipped descriptions were laid out with.
-  if (position.offsetTop > 0) context->Offset(0, 2 * position.offsetTop);
+  if (position.offsetTop > 0) context->Offset(0, MultiplyHeld(position.offsetTop, 2));
   if (position.offsetLeft > 0) context->Offset(position.offsetLeft, 0);
   WizardPageControlCaption& caption = descriptor_.caption;
   if (caption.width == 0) caption.width = -1;

@@ -173,5 +173,7 @@ class WizardPageControl : public ISerializable, public ILocalizableDescription {
   ui::Window* captionWindow_ = nullptr;
   ui::Window* controlWindow_ = nullptr;
   std::string parentControlId_;
+  // The events whose handlers are running, innermost last; a clone starts with none.
+  std::vector<int> runningEvents_;
   std::string historyKey_;
 };

@@ -7,6 +7,7 @@
 #include "foundation/values/text_compare.h"
 #include "platform/ui/controls/list_view.h"
 #include "platform/ui/controls/notifications.h"
+#include "platform/ui/window/color.h"
 #include "platform/ui/wizard/property_sheet.h"
 
 namespace {
@@ -30,6 +31,7 @@ constexpr int kChildButtonFirst = 3131;
 constexpr int kChildButtonLast = 3161;
 // The list controls' own notice that the selection mark moved.
 constexpr int kListMarkMoved = -52;
+constexpr ui::Color kExteriorBackground{0xFF, 0xFF, 0xFF};
 
 constexpr CommandRoute kCommandRoutes[] = {
     {kClicked, 3011, 3030, 1},
@@ -58,7 +60,7 @@ uint32_t StateImage(uint32_t state) { return state & ui::lvis::kStateImageMask; 
 }  // namespace
 
 WizardPageTemplate::WizardPageTemplate(int templateId)
-    : ui::PropertyPage(templateId), templateId_(templateId), controls_(new Controls()) {
+    : CLVPropertyPage(templateId), templateId_(templateId), controls_(new Controls()) {
   nextCaption_ = GetLocalizationManager().GetText("IDS_WIZARD_NEXT_BUTTON_CAPTION");
   finishCaption_ = GetLocalizationManager().GetText("IDS_WIZARD_FINISH_CLOSE_BUTTON_CAPTION");
   SetFlags(flags() | kPageFlags);
@@ -153,7 +155,10 @@ int WizardPageTemplate::DispatchControlEvent(int windowId, int code) {
 }
 
 bool WizardPageTemplate::OnInitDialog() {
-  const bool initialised = ui::PropertyPage::OnInitDialog();
+  const bool initialised = CLVPropertyPage::OnInitDialog();
+  // An exterior page (no wizard header) is white, and its texts are drawn on the white; a
+  // page outside a sheet keeps the ordinary colours.
+  if (HidesHeader() && GetSheetWindow() != nullptr) SetBackgroundColor(kExteriorBackground);
   if (initialised) Localize(nullptr);
   return initialised;
 }

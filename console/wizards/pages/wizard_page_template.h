@@ -9,7 +9,7 @@
 #include "console/wizards/context/wizard_page.h"
 #include "console/wizards/pages/wizard_step_result.h"
 #include "foundation/memory/shared_ptr.h"
-#include "platform/ui/wizard/property_page.h"
+#include "console/wizards/coded/bases/clv_property_page.h"
 
 class IWizardExecutionController;
 class WizardPageControl;
@@ -20,7 +20,7 @@ class WizardPageControl;
 // (store, validate, run operations, choose the next step) that do nothing and succeed, for
 // derived pages to replace. Owned by whoever builds it (a coded wizard, or a plug-in's page
 // list) and attached to its wizard before the sheet can activate it. User-interface thread.
-class WizardPageTemplate : public ui::PropertyPage, public IWizardPage, public ILocalizableDescription {
+class WizardPageTemplate : public CLVPropertyPage, public IWizardPage, public ILocalizableDescription {
  public:
   using Controls = std::vector<SharedPtr<WizardPageControl>>;
   // Events the page produces from its windows' notifications.

@@ -49,6 +49,14 @@ std::string SelectedProductHelpFile() {
   return info.Get() != nullptr ? info->GetHelpFile() : std::string();
 }
 
+// The window the user works in; when none of ours is active, the console's main window.
+ui::Window* WizardParentWindow() {
+  if (ui::Window* active = ui::Window::GetActiveWindow()) return active;
+  ConsoleFrontController* controller = GetFrontController();
+  CMainFrame* frame = controller != nullptr ? controller->GetMainFrame() : nullptr;
+  return frame != nullptr ? ui::Window::FromHandle(frame->GetMainWindowHandle()) : nullptr;
+}
+
 }  // namespace
 
 std::string WizardHelpTopic(const std::string& helpId, const std::string& productHelpFile) {
@@ -65,7 +73,7 @@ std::string WizardHelpTopic(const std::string& helpId, const std::string& produc
 }
 
 WizardFormTemplate::WizardFormTemplate(int headerMode, bool aero)
-    : ui::PropertySheet(""), headerMode_(headerMode) {
+    : CLVPropertySheet("", WizardParentWindow(), 0), headerMode_(headerMode) {
   const bool aeroAllowed = aero && GetConfigurationManager().GetViewOptions().IsWizardAeroStyleAllowed();
   SetHeaderFlags(aeroAllowed ? ui::psh::kAeroWizard | ui::psh::kWizard | ui::psh::kPropTitle
                              : ui::psh::kWizard97 | ui::psh::kWizard | ui::psh::kWatermark |
@@ -105,6 +113,12 @@ bool WizardFormTemplate::ValidateActivePage() {
 }
 
 namespace {
+
+bool IsReadableXml(const std::string& text) {
+  xml::XmlDocument document;
+  document.Create();
+  return document.LoadXml(text);
+}
 
 bool IsHidden(const WizardPageTemplate* page, const WizardExecutionContext& context) {
   return page != nullptr && !page->GetPageName().empty() &&
@@ -231,6 +245,15 @@ std::string WizardFormTemplate::GetGenericParametersXml() const {
       if (const ZIZType* value = parameter->GetValueObject()) {
         value->WriteText(element);
       }
+      // A control character or a byte that is no UTF-8 would leave the whole document
+      // unreadable: such a value is left out (and not logged: it may be a secret).
+      if (!IsReadableXml(element.GetXml())) {
+        element.RemoveFromParent();
+        GetLogManager().LogError(0,
+                                 "Wizard parameter \"%s\" cannot be written as XML: its value "
+                                 "holds characters XML cannot carry",
+                                 name.c_str());
+      }
     } catch (const std::exception& error) {
       // A name no element can carry is left out, never spliced in as text.
       GetLogManager().LogError(0, "Wizard parameter \"%s\" cannot be written as XML: %s",
@@ -246,6 +269,7 @@ void WizardFormTemplate::RemovePageAt(int index) {
   if (page == nullptr) return;
   UnregisterParametersOf(page);
   ui::PropertySheet::RemovePage(index);
+  FollowCurrentPage();
 }
 
 void WizardFormTemplate::AddPage(IWizardPage* page) {
@@ -258,6 +282,13 @@ void WizardFormTemplate::RemovePage(IWizardPage* page) {
   if (page == nullptr) return;
   UnregisterParametersOf(page);
   ui::PropertySheet::RemovePage(page->GetPropertyPage());
+  FollowCurrentPage();
+}
+
+void WizardFormTemplate::FollowCurrentPage() {
+  // A page removed before the current one moves it down, and a removed current page is no
+  // page of the sheet any more: the index the navigation reads follows the page itself.
+  SetCurrentPage(context_.GetCurrentPage());
 }
 
 void WizardFormTemplate::RegisterParametersOf(IWizardPage* page) {
@@ -355,9 +386,7 @@ void WizardFormTemplate::JoinWindowManager() {
 
 bool WizardFormTemplate::OnInitDialog() {
   JoinWindowManager();
-  const bool initialised = ui::PropertySheet::OnInitDialog();
-  if (IsAeroWizard()) AttachCaptionHelpButton();
-  return initialised;
+  return CLVPropertySheet::OnInitDialog();
 }
 
 void WizardFormTemplate::OnDestroy() {
@@ -366,7 +395,7 @@ void WizardFormTemplate::OnDestroy() {
   registered_ = false;
   GetWindowManager().SetWizardOpen(false);
   context_.SetWizard(nullptr);
-  ui::PropertySheet::OnDestroy();
+  CLVPropertySheet::OnDestroy();
 }
 
 void WizardFormTemplate::OnHelpCommand() {

@@ -8,7 +8,7 @@
 #include "console/plugins/expressions/localizable_description.h"
 #include "console/wizards/context/wizard_execution_context.h"
 #include "console/wizards/context/wizard_execution_controller.h"
-#include "platform/ui/wizard/property_sheet.h"
+#include "console/wizards/coded/bases/clv_property_sheet.h"
 
 class WaitDialogThread;
 class WizardPageTemplate;
@@ -18,13 +18,14 @@ class WizardPageTemplate;
 // skips hidden pages, the buttons, the generic parameters of all pages, the wait panel, help
 // and the button captions. Every coded wizard derives from it and runs it modally; the pages
 // belong to their builders and must outlive the sheet's use of them. User-interface thread.
-class WizardFormTemplate : public ui::PropertySheet,
+class WizardFormTemplate : public CLVPropertySheet,
                            public IWizardExecutionController,
                            public IWizardExecutionServices,
                            public ILocalizableDescription {
  public:
   // headerMode 0 shows the product's header bitmap; another value lets the sheet paint the
   // header image it is given. `aero` asks for the Aero style, which the view options may deny.
+  // The sheet's parent is the window the user works in, else the console's main window.
   WizardFormTemplate(int headerMode, bool aero);
   ~WizardFormTemplate() override;
 
@@ -102,6 +103,7 @@ class WizardFormTemplate : public ui::PropertySheet,
 
  private:
   WizardPageTemplate* PageAt(int index) const;
+  void FollowCurrentPage();
   void JoinWindowManager();
   void ReleasePluginPages();
 

@@ -99,6 +99,21 @@ TEST_F(ProtocolControllers, TwoInterfacesAndOneTargetGiveOneSPCBoundToBothAndIts
             std::string::npos);
 }
 
+TEST_F(ProtocolControllers, ASystemNamedWithCommonBindsItsTargetsToItsOwnInterfacesOnly) {
+  // The system's name is part of every endpoint's InstanceID: a partner channel's endpoint of a
+  // system named so still lacks the suffix that marks the server's own interfaces.
+  const std::string system = "COMMON-SAN";
+  ASSERT_TRUE(resource_->AddStorageSystem(system)) << LogText();
+  ASSERT_TRUE(resource_->AddTCPandIPProtocolEndpointsToStorageSystem("127.0.0.1", "255.0.0.0", "3260", system, true,
+                                                                      nullptr));
+  ASSERT_TRUE(resource_->AddTCPandIPProtocolEndpointsToStorageSystem("127.1.0.2", "255.0.0.0", "3260", system, false,
+                                                                      nullptr));
+  ASSERT_TRUE(resource_->AddTargetToStorageSystem("t", "iqn.t", "iqn.t", system, nullptr, nullptr));
+  ASSERT_EQ(resource_->m_iSCSIBindsToTCPMap.size(), 1u);
+  EXPECT_EQ(resource_->m_iSCSIBindsToTCPMap[0]->Antecedent->InstanceID.value,
+            "LUMIVANE:TCPProtocolEndpoint:COMMON-SAN_127.0.0.1_3260:COMMON");
+}
+
 TEST_F(ProtocolControllers, EndpointsNeedTheirStorageSystemAndTakeThePortTextsNumber) {
   const struct {
     const char* port;

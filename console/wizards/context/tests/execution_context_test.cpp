@@ -146,6 +146,9 @@ TEST_F(ExecutionContextTest, ShownValuesHideSecretsByNameAndInsideTheGenericPara
       {"GEN_PARAMS_XML", "<parameters><chapSecret>x</chapSecret><a>1</a></parameters>",
        "<parameters><chapSecret>***</chapSecret><a>1</a></parameters>"},
       {"GEN_PARAMS_XML", "<parameters><a>1</a>", "***"},  // not a document: nothing shown
+      {"GEN_PARAMS_XML", "<parameters><a><Password>x</Password><b>2</b></a></parameters>",
+       "<parameters><a><Password>***</Password><b>2</b></a></parameters>"},  // at any depth
+      {"GEN_PARAMS_XML", "<UserPassword>x</UserPassword>", "<UserPassword>***</UserPassword>"},
       {"GEN_PARAMS_XML", "", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(ShownParameterValue(c.name, c.value), c.shown) << c.name;

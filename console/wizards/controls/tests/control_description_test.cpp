@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -52,6 +53,8 @@ TEST(ControlDescriptionTest, PositionsCaptionsAndFlagsAsDescriptionsGiveThem) {
       {R"(<position x="3t"/>)", 42, 0}, {R"(<position x="3T" y="4"/>)", 42, 4},
       {R"(<position x="0t"/>)", 0, 0},  {R"(<position x="abc"/>)", 0, 0},
       {R"(<position x="10"/>)", 10, 0}, {R"(<position y="7"/>)", -1, 7},
+      {R"(<position x="99999999999t"/>)", INT32_MAX, 0},  // held at the limits, never wrapped
+      {R"(<position x="-200000000t"/>)", INT32_MIN, 0},
       {"", -1, -1},
   };
   for (const auto& p : positions) {
@@ -142,6 +145,11 @@ TEST_F(ControlPlacementTest, OffsetsDefaultSizesAndCaptionsAlignedInTheirGroup) 
   first.WizardPageControl::PlaceOnPage(&cursor);
   EXPECT_EQ(cursor.y(), 10) << "the top offset counts twice";
   EXPECT_EQ(cursor.x(), 5);
+  TestDescribedPage far(kTestPageTemplate, "far", "Far");
+  far.AddControls(R"(<controls><input><position offsetTop="1073741824"/></input></controls>)");
+  ControlRenderContext farCursor(nullptr, &far);
+  (*far.GetControls())[0]->WizardPageControl::PlaceOnPage(&farCursor);
+  EXPECT_EQ(farCursor.y(), INT32_MAX) << "a huge top offset moves down, never up";
   EXPECT_EQ(first.GetPosition().width, -2);
   EXPECT_EQ(first.GetPosition().height, -1);
   EXPECT_EQ(first.GetPage(), &page);

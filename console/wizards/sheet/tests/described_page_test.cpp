@@ -9,6 +9,7 @@
 #include "console/services/localization/localization_manager.h"
 #include "console/wizards/sheet/wizard_form_template.h"
 #include "console/wizards/testing/test_page.h"
+#include "foundation/xml/document.h"
 #include "platform/ui/controls/control_style.h"
 #include "platform/ui/controls/list_view.h"
 #include "platform/ui/dialog/template_registry.h"
@@ -121,10 +122,21 @@ TEST_F(DescribedPageTest, HostileNamesAndValuesStayInsideTheirElements) {
   for (const char* name : {"Plain", "bad name", "<x>", "Quote\"d", "Last"}) {
     AddTestControlParameter(context, name)->SetValue("]]></parameters><injected/>&");
   }
-  EXPECT_EQ(wizard.GetGenericParametersXml(),
+  // Characters no XML text can carry would leave the whole document unreadable.
+  AddTestControlParameter(context, "Control")->SetValue("a\x01z");
+  AddTestControlParameter(context, "Bytes")->SetValue("\xff\xfe");
+  AddTestControlParameter(context, "Lines")->SetValue("one\r\ntwo\tthree");
+  const std::string xml = wizard.GetGenericParametersXml();
+  EXPECT_EQ(xml,
             "<parameters><Plain>]]&gt;&lt;/parameters&gt;&lt;injected/&gt;&amp;</Plain>"
-            "<Last>]]&gt;&lt;/parameters&gt;&lt;injected/&gt;&amp;</Last></parameters>")
-      << "names no element can carry are left out, values are escaped";
+            "<Last>]]&gt;&lt;/parameters&gt;&lt;injected/&gt;&amp;</Last>"
+            "<Lines>one&#13;\ntwo\tthree</Lines></parameters>")
+      << "names no element can carry and values no text can carry are left out, values are "
+         "escaped";
+  xml::XmlDocument document;
+  document.Create();
+  ASSERT_TRUE(document.LoadXml(xml)) << xml;
+  EXPECT_EQ(document.GetRoot().GetChild("Lines").GetText(), "one\r\ntwo\tthree");
 }
 
 TEST_F(DescribedPageTest, WindowNotificationsReachTheControlsByIdRangeAndGreyedRowsRefuseSelection) {
@@ -178,6 +190,56 @@ TEST_F(DescribedPageTest, WindowNotificationsReachTheControlsByIdRangeAndGreyedR
     wizard.PressButton(ui::psbtn::kCancel);
   });
   wizard.DoModal();
+}
+
+// Handlers that raise their own event again: a control setting its own value, and two controls
+// setting each other's.
+const char* kEchoingPage = R"(<controls>
+  <input paramName="Self"><value>a</value>
+    <events><event eventType="OnValueChanged">
+      <do operation="DoSetControlValue" targetName="Self" value="x[$Self$]"/>
+    </event></events>
+  </input>
+  <input paramName="Ping"><value>p</value>
+    <events><event eventType="OnValueChanged">
+      <do operation="DoSetControlValue" targetName="Pong" value="[$Ping$]-pong"/>
+    </event></events>
+  </input>
+  <input paramName="Pong"><value>q</value>
+    <events><event eventType="OnValueChanged">
+      <do operation="DoSetControlValue" targetName="Ping" value="[$Pong$]-ping"/>
+    </event></events>
+  </input>
+</controls>)";
+
+TEST_F(DescribedPageTest, AHandlerRaisingItsOwnEventAgainRunsOnce) {
+  WizardFormTemplate wizard(281, false);
+  TestDescribedPage page(kTestPageTemplate, "echo", "Echo");
+  page.AddControls(kEchoingPage);
+  wizard.AddPage(&page);
+  WizardExecutionContext& context = *wizard.GetExecutionContext();
+  const struct {
+    const char* control;
+    const char* typed;
+    const char* self;
+    const char* ping;
+    const char* pong;
+  } cases[] = {
+      {"Self", "b", "xb", "p", "q"},
+      {"Ping", "1", "xb", "1-pong-ping", "1-pong"},
+  };
+  ui::testing::ModalScript script;
+  script.AnswerDialog([&](ui::Dialog&) {
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return !page.refreshes.empty(); }));
+    for (const auto& c : cases) {
+      page.FindControl(c.control)->SetValue(c.typed);
+      EXPECT_EQ(context.GetParameterValue("Self"), c.self) << c.control;
+      EXPECT_EQ(context.GetParameterValue("Ping"), c.ping) << c.control;
+      EXPECT_EQ(context.GetParameterValue("Pong"), c.pong) << c.control;
+    }
+    wizard.PressButton(ui::psbtn::kCancel);
+  });
+  EXPECT_EQ(wizard.DoModal(), ui::id::kCancel);
 }
 
 }  // namespace

@@ -155,6 +155,32 @@ TEST_P(WizardSheetTest, AnAeroSheetKeepsItsSizeAndTheButtonsFollowTheWaitPanel) 
   EXPECT_EQ(wizard.DoModal(), ui::id::kCancel);
 }
 
+TEST_P(WizardSheetTest, RemovingAnEarlierPageWhileOneIsShownKeepsTheOrder) {
+  TestWizard wizard(GetParam());
+  std::vector<std::unique_ptr<TestDescribedPage>> pages;
+  for (const char* name : {"a", "b", "c", "hidden", "e", "f"}) {
+    pages.push_back(MakePage(name));
+    wizard.AddPage(pages.back().get());
+  }
+  WizardExecutionContext& context = *wizard.GetExecutionContext();
+  context.SetPageVisible("hidden", false);
+  ui::testing::ModalScript script;
+  script.AnswerDialog([&](ui::Dialog&) {
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return !pages[0]->refreshes.empty(); }));
+    wizard.PressButton(ui::psbtn::kNext);
+    wizard.PressButton(ui::psbtn::kNext);
+    ASSERT_EQ(context.GetCurrentPage(), pages[2].get());
+    wizard.RemovePageAt(0);  // "c" moves down to index 1
+    EXPECT_EQ(wizard.GetActiveIndex(), 1);
+    EXPECT_EQ(wizard.GetPage(wizard.GetActiveIndex()), pages[2].get());
+    wizard.PressButton(ui::psbtn::kNext);  // over the hidden page
+    EXPECT_EQ(context.GetCurrentPage(), pages[4].get());
+    EXPECT_EQ(wizard.GetActiveIndex(), 3);
+    wizard.PressButton(ui::psbtn::kCancel);
+  });
+  EXPECT_EQ(wizard.DoModal(), ui::id::kCancel);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothStyles, WizardSheetTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Aero" : "Wizard97"; });
 
