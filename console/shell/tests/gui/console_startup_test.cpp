@@ -98,6 +98,18 @@ std::vector<std::string> TreeRows(ConsoleMainFrame& frame) {
   return rows;
 }
 
+// Points the console's configuration, runtime and named-object folders into `home`; false when
+// its runtime folder cannot be made.
+bool UseConsoleFolders(const os::testing::TempFolder& home) {
+  const std::string runtime = home.path() + "/runtime";
+  if (mkdir(runtime.c_str(), 0700) != 0) return false;
+  setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  setenv(os::kRuntimeFolderVariable, (runtime + "/objects").c_str(), 1);
+  setenv(os::kGlobalRuntimeFolderVariable, (home.path() + "/global").c_str(), 1);
+  return true;
+}
+
 // Runs `program` to its end while this thread keeps answering its window messages.
 std::optional<int> RunBesideTheConsole(const std::string& program, const std::vector<std::string>& arguments) {
   test_support::ChildProcess child;
@@ -113,12 +125,7 @@ std::optional<int> RunBesideTheConsole(const std::string& program, const std::ve
 
 TEST(ConsoleStartup, StartsLogsInShowsTheServerHandsOverAndExits) {
   const os::testing::TempFolder home;
-  const std::string runtime = home.path() + "/runtime";
-  ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
-  setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
-  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-  setenv(os::kRuntimeFolderVariable, (runtime + "/objects").c_str(), 1);
-  setenv(os::kGlobalRuntimeFolderVariable, (home.path() + "/global").c_str(), 1);
+  ASSERT_TRUE(UseConsoleFolders(home));
   setenv("TZ", "UTC", 1);
   tzset();
 
@@ -271,12 +278,7 @@ TEST(ConsoleStartup, ATerminationSignalEndsTheConsoleThroughItsExit) {
   for (const auto& [signal, arguments] : cases) {
     SCOPED_TRACE(std::string(strsignal(signal)).append(" ").append(arguments.front()));
     const os::testing::TempFolder home;
-    const std::string runtime = home.path() + "/runtime";
-    ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
-    setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    setenv(os::kRuntimeFolderVariable, (runtime + "/objects").c_str(), 1);
-    setenv(os::kGlobalRuntimeFolderVariable, (home.path() + "/global").c_str(), 1);
+    ASSERT_TRUE(UseConsoleFolders(home));
 
     test_support::ChildProcess console;
     ASSERT_TRUE(console.Start(LUMIVANE_BINARY_DIR "/bin/LumivaneManagementConsole", arguments, &error)) << error;
