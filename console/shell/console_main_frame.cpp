@@ -160,11 +160,15 @@ bool ConsoleMainFrame::RunExitProcedure() {
     if (tray_ != nullptr) tray_->Enable(true);
     return false;
   }
-  ui::WriteProfileString(kCommandBarsProfile, "Layout", SaveLayout());
   const bool fullScreen = GetConfigurationManager().GetApplicationOptions().IsFullScreen();
-  Destroy();
+  CloseWithoutQuestion();
   if (fullScreen) os::LogOffSession(os::kLogOffReasonUnspecified);
   return true;
+}
+
+void ConsoleMainFrame::CloseWithoutQuestion() {
+  ui::WriteProfileString(kCommandBarsProfile, "Layout", SaveLayout());
+  Destroy();
 }
 
 bool ConsoleMainFrame::IsStartupEntryPresent() const { return autostart_entry::Exists(); }

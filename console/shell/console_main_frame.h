@@ -70,6 +70,8 @@ class ConsoleMainFrame : public ui::FrameWindow, public CMainFrame {
   void ShowConsole();
   // The exit question and, on Yes, the end of the window; false when the user said No.
   bool RunExitProcedure();
+  // The end of the window without the question: its bar layout is kept, then it is destroyed.
+  void CloseWithoutQuestion();
   bool IsStartupEntryPresent() const;
 
  protected:

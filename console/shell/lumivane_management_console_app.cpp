@@ -208,6 +208,8 @@ void LumivaneManagementConsoleApp::ProcessWndProcException(const std::exception&
 int LumivaneManagementConsoleApp::ExitInstance() {
   if (!exitDone_) {
     exitDone_ = true;
+    // A loop ended by a termination signal leaves the window up: it closes first, as on Exit.
+    if (mainFrame_ != nullptr && mainFrame_->IsCreated()) mainFrame_->CloseWithoutQuestion();
     ReleaseServices();
   }
   return ui::Application::ExitInstance();

@@ -16,13 +16,21 @@ uint32_t ReadUint32(const uint8_t* in) {
          static_cast<uint32_t>(in[3]) << 24;
 }
 
-// The host text of a record: the code units up to the first zero, within the field.
+// Whether the configuration file, where the host is saved, can hold the code unit: not a
+// control character other than tab, line feed and carriage return, nor U+FFFE or U+FFFF.
+bool IsStorableUnit(char16_t unit) {
+  if (unit < 0x20) return unit == u'\t' || unit == u'\n' || unit == u'\r';
+  return unit != 0xFFFE && unit != 0xFFFF;
+}
+
+// The host text of a record: the code units up to the first zero, within the field; one the
+// configuration cannot hold becomes U+FFFD, as an unpaired surrogate does.
 std::string ReadHostField(const uint8_t* in) {
   std::u16string units;
   for (std::size_t at = 0; at + 1 < RemoteCommand::kHostFieldSize; at += 2) {
     const char16_t unit = static_cast<char16_t>(in[at] | in[at + 1] << 8);
     if (unit == 0) break;
-    units.push_back(unit);
+    units.push_back(IsStorableUnit(unit) ? unit : u'\xFFFD');
   }
   return os::Utf16ToUtf8(units, os::InvalidText::kReplace).value_or("");
 }

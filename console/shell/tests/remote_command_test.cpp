@@ -90,4 +90,27 @@ TEST(RemoteCommand, BytesTooShortForTheHeaderGiveNoCommand) {
   EXPECT_EQ(ParseRemoteCommand(bytes)->records.at(0).host, "\xef\xbf\xbd");
 }
 
+// The host is saved in the configuration file: a character that file cannot hold (a control
+// character, U+FFFE, U+FFFF) would make the whole file unreadable at the next start, so it
+// becomes U+FFFD too; tab and the characters around the excluded ones stay.
+TEST(RemoteCommand, CharactersTheConfigurationCannotHoldBecomeReplacements) {
+  struct Case {
+    std::u16string host;
+    std::string expected;
+  } const cases[] = {
+      {u"a\x0001" u"b", "a\xef\xbf\xbd" "b"},
+      {u"\x001f", "\xef\xbf\xbd"},
+      {u"\xfffe", "\xef\xbf\xbd"},
+      {u"\xffff", "\xef\xbf\xbd"},
+      {u"\t", "\t"},
+      {u"\xfffd\xd7ff\xe000", "\xef\xbf\xbd\xed\x9f\xbf\xee\x80\x80"},
+      {u"\x202e.host", "\xe2\x80\xae.host"},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bytes = Command(0, 132);
+    PutRecord(bytes, c.host, 1);
+    EXPECT_EQ(ParseRemoteCommand(bytes)->records.at(0).host, c.expected) << c.expected;
+  }
+}
+
 }  // namespace

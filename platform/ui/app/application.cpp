@@ -2,10 +2,20 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QSocketNotifier>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include "platform/ui/app/native.h"
 #include "platform/ui/app/timer_queue.h"
@@ -22,6 +32,57 @@ std::function<void()>& IdleUpdater() {
   return updater;
 }
 constexpr long kMaxIdleCallsPerSpell = 100;
+
+// The signals that ask a program to end (kill, a closed terminal, Ctrl-C); one the program was
+// started with ignored (as a shell's background job ignores Ctrl-C) stays ignored.
+constexpr int kTerminationSignals[] = {SIGTERM, SIGHUP, SIGINT};
+int g_termination_pipe[2] = {-1, -1};
+
+void WriteTerminationByte(int) {
+  const int saved = errno;
+  const char byte = 1;
+  (void)!write(g_termination_pipe[1], &byte, 1);
+  errno = saved;
+}
+
+// While it lives, a termination signal reaches the UI thread as a call of `on_signal`.
+class TerminationSignals {
+ public:
+  explicit TerminationSignals(std::function<void()> on_signal) {
+    if (pipe2(g_termination_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    notifier_ = std::make_unique<QSocketNotifier>(g_termination_pipe[0], QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [on_signal = std::move(on_signal)] {
+      char bytes[16];
+      while (read(g_termination_pipe[0], bytes, sizeof bytes) > 0) {
+      }
+      on_signal();
+    });
+    for (const int number : kTerminationSignals) {
+      struct sigaction previous {};
+      if (sigaction(number, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) continue;
+      struct sigaction action {};
+      action.sa_handler = WriteTerminationByte;
+      sigemptyset(&action.sa_mask);
+      action.sa_flags = SA_RESTART;
+      sigaction(number, &action, nullptr);
+      installed_.push_back(number);
+    }
+  }
+  TerminationSignals(const TerminationSignals&) = delete;
+  TerminationSignals& operator=(const TerminationSignals&) = delete;
+  ~TerminationSignals() {
+    for (const int number : installed_) std::signal(number, SIG_DFL);
+    notifier_.reset();
+    for (int& fd : g_termination_pipe) {
+      if (fd >= 0) close(fd);
+      fd = -1;
+    }
+  }
+
+ private:
+  std::unique_ptr<QSocketNotifier> notifier_;
+  std::vector<int> installed_;
+};
 }  // namespace
 
 struct Application::State {
@@ -88,10 +149,21 @@ void Application::RunIdle() {
 }
 
 int Application::Run() {
-  if (!InitInstance()) return ExitInstance();
-  state_->quit_code = QApplication::exec();
+  // A request to end that comes during start-up (a dialog of InitInstance is waiting for an
+  // answer) ends the loops running then, and the message loop is not entered. During the exit
+  // the signals take their default action again, so that a second one ends the process.
+  bool terminated = false;
+  {
+    const TerminationSignals termination([this, &terminated] {
+      terminated = true;
+      OnTerminationSignal();
+    });
+    if (InitInstance() && !terminated) state_->quit_code = QApplication::exec();
+  }
   return ExitInstance();
 }
+
+void Application::OnTerminationSignal() { Quit(0); }
 
 void Application::ProcessWndProcException(const std::exception& error, uint32_t message) {
   std::fprintf(stderr, "exception in the window procedure of message 0x%x: %s\n", message, error.what());

@@ -45,6 +45,11 @@ class Application {
   // the exception's text to standard error.
   virtual void ProcessWndProcException(const std::exception& error, uint32_t message);
 
+  // A request to end the program (SIGTERM, SIGHUP, or SIGINT unless the program started with it
+  // ignored) that arrived during Run; UI thread. The default calls Quit(0), which ends every
+  // loop running then, so that ExitInstance still runs.
+  virtual void OnTerminationSignal();
+
   // InitInstance, then the message loop until Quit, then ExitInstance. UI thread only.
   int Run();
 

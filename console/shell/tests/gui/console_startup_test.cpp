@@ -2,11 +2,13 @@
 // on loopback in a configuration folder of its own, a second start and a remote command from
 // other processes, the close box with and without the tray, and the exit.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -38,6 +40,7 @@
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/pump.h"
 #include "platform/ui/testing/screenshot.h"
+#include "platform/ui/window/remote_window.h"
 #include "platform/ui/window/window.h"
 #include "tests/support/child_process.h"
 
@@ -95,6 +98,18 @@ std::vector<std::string> TreeRows(ConsoleMainFrame& frame) {
   return rows;
 }
 
+// Points the console's configuration, runtime and named-object folders into `home`; false when
+// its runtime folder cannot be made.
+bool UseConsoleFolders(const os::testing::TempFolder& home) {
+  const std::string runtime = home.path() + "/runtime";
+  if (mkdir(runtime.c_str(), 0700) != 0) return false;
+  setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  setenv(os::kRuntimeFolderVariable, (runtime + "/objects").c_str(), 1);
+  setenv(os::kGlobalRuntimeFolderVariable, (home.path() + "/global").c_str(), 1);
+  return true;
+}
+
 // Runs `program` to its end while this thread keeps answering its window messages.
 std::optional<int> RunBesideTheConsole(const std::string& program, const std::vector<std::string>& arguments) {
   test_support::ChildProcess child;
@@ -110,12 +125,7 @@ std::optional<int> RunBesideTheConsole(const std::string& program, const std::ve
 
 TEST(ConsoleStartup, StartsLogsInShowsTheServerHandsOverAndExits) {
   const os::testing::TempFolder home;
-  const std::string runtime = home.path() + "/runtime";
-  ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
-  setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
-  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-  setenv(os::kRuntimeFolderVariable, (runtime + "/objects").c_str(), 1);
-  setenv(os::kGlobalRuntimeFolderVariable, (home.path() + "/global").c_str(), 1);
+  ASSERT_TRUE(UseConsoleFolders(home));
   setenv("TZ", "UTC", 1);
   tzset();
 
@@ -243,6 +253,47 @@ TEST(ConsoleStartup, StartsLogsInShowsTheServerHandsOverAndExits) {
   const std::string configuration = ReadFile(home.path() + "/Lumivane/5/Console/LumivaneConsole.cfg");
   EXPECT_NE(configuration.find(port), std::string::npos) << "the configuration was saved with the server";
   EXPECT_EQ(script.unanswered(), 0);
+  for (const char* variable : {"XDG_RUNTIME_DIR", os::kRuntimeFolderVariable, os::kGlobalRuntimeFolderVariable,
+                               "LUMIVANE_CONTROL_PASSWORD"}) {
+    unsetenv(variable);
+  }
+}
+
+// A console that is told to end (run.sh stops it with SIGTERM on Ctrl-C) still exits the
+// ordered way: the services are released, the configuration is saved and the log is closed;
+// also while its start-up waits on a question (a new node's storage pool).
+TEST(ConsoleStartup, ATerminationSignalEndsTheConsoleThroughItsExit) {
+  const os::testing::TempFolder nodeHome;
+  const std::string data = nodeHome.path() + "/node";
+  storage_service::StorageNode node(storage_service::testing::LoopbackNodeSettings(data));
+  std::string error;
+  ASSERT_TRUE(node.Start(&error)) << error;
+  setenv("LUMIVANE_CONTROL_PASSWORD", storage_service::testing::ReadControlPassword(data).c_str(), 1);
+  const std::vector<std::string> alone = {"/NoTray"};
+  const std::vector<std::string> connecting = {"/Autoconnect", std::to_string(node.control_port()), "/NoTray"};
+  const struct {
+    int signal;
+    const std::vector<std::string>& arguments;
+  } cases[] = {{SIGTERM, alone}, {SIGHUP, alone}, {SIGINT, alone}, {SIGTERM, connecting}};
+  for (const auto& [signal, arguments] : cases) {
+    SCOPED_TRACE(std::string(strsignal(signal)).append(" ").append(arguments.front()));
+    const os::testing::TempFolder home;
+    ASSERT_TRUE(UseConsoleFolders(home));
+
+    test_support::ChildProcess console;
+    ASSERT_TRUE(console.Start(LUMIVANE_BINARY_DIR "/bin/LumivaneManagementConsole", arguments, &error)) << error;
+    // Its window answers on its endpoint once the message loop runs.
+    ASSERT_TRUE(ui::testing::PumpUntil(
+        [] { return ui::RemoteWindow::Find(ConsoleMainFrame::kClassName).has_value(); }, 30000))
+        << console.output();
+    EXPECT_EQ(console.Stop(signal), 0) << console.output();
+
+    const std::filesystem::path logs = home.path() + "/Lumivane/5/Console/consolelogs";
+    std::string log;
+    for (const auto& entry : std::filesystem::directory_iterator(logs)) log += ReadFile(entry.path().string());
+    EXPECT_NE(log.find("* MANAGEMENT CONSOLE CLOSED!*"), std::string::npos) << log;
+    EXPECT_TRUE(std::filesystem::exists(home.path() + "/Lumivane/5/Console/LumivaneConsole.cfg"));
+  }
   for (const char* variable : {"XDG_RUNTIME_DIR", os::kRuntimeFolderVariable, os::kGlobalRuntimeFolderVariable,
                                "LUMIVANE_CONTROL_PASSWORD"}) {
     unsetenv(variable);
