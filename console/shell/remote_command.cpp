@@ -81,6 +81,12 @@ void RunRemoteCommand(ConsoleFrontController& controller, const ui::CopyData& da
   for (std::size_t i = 0; i < command->records.size(); ++i) {
     const RemoteServerRecord& record = command->records[i];
     log.LogInfo("OnCopyData>> serverIndex=%zu host=%s port=%d", i, record.host.c_str(), record.port);
+    // The saved connection keeps its port as a text that reads back as 0 when it is no port,
+    // so such a server would come back as another one (and merge with it) at the next start.
+    if (record.port < 1 || record.port > 65535) {
+      log.LogError(0, "OnCopyData>>Port %d of host %s is out of range (index=%zu)", record.port, record.host.c_str(), i);
+      continue;
+    }
     const HostID server = MakeRecordHostID(record);
     log.LogInfo("OnCopyData>> hostID=%s", server.GetValueText().c_str());
     if (server.IsEmpty()) {

@@ -211,13 +211,19 @@ TEST(ConsoleStartup, StartsLogsInShowsTheServerHandsOverAndExits) {
   EXPECT_EQ(RunBesideTheConsole(sender, {"-", "127.0.0.1", "1", "127.0.0.1", "2"}), 0);
   EXPECT_EQ(RunBesideTheConsole(sender, {"-", "127.0.0.1", "1"}), 0);
   EXPECT_EQ(RunBesideTheConsole(sender, {"131", "127.0.0.1", "3"}), 0);
+  // Records whose port is no port add nothing.
+  EXPECT_EQ(RunBesideTheConsole(sender, {"-", "127.0.0.1", "0", "127.0.0.1", "65536", "127.0.0.1", "-1"}), 0);
+  EXPECT_EQ(GetConnectionsStorage().FindConnection(HostID("127.0.0.1", "0")).Get(), nullptr);
+  EXPECT_EQ(GetConnectionsStorage().FindConnection(HostID("127.0.0.1", "65536")).Get(), nullptr);
+  EXPECT_EQ(GetConnectionsStorage().FindConnection(HostID("127.0.0.1", "-1")).Get(), nullptr);
   EXPECT_NE(GetConnectionsStorage().FindConnection(HostID("127.0.0.1", "1")).Get(), nullptr);
   EXPECT_NE(GetConnectionsStorage().FindConnection(HostID("127.0.0.1", "2")).Get(), nullptr);
   EXPECT_EQ(GetConnectionsStorage().FindConnection(HostID("127.0.0.1", "3")).Get(), nullptr);
   const std::string commanded = ReadFile(log);
   EXPECT_EQ(Count(commanded, " added"), 2u) << commanded;
   EXPECT_EQ(Count(commanded, "already exists (commandType=0)"), 1u) << commanded;
-  EXPECT_EQ(Count(commanded, "OnCopyData>> serverIndex="), 3u) << commanded;
+  EXPECT_EQ(Count(commanded, "OnCopyData>> serverIndex="), 6u) << commanded;
+  EXPECT_EQ(Count(commanded, "is out of range"), 3u) << commanded;
 
   // An exception that a window procedure lets out is logged with the call stack; the loop goes on.
   constexpr uint32_t kThrowingMessage = ui::msg::kApp + 0x7F;
