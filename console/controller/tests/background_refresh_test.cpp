@@ -357,16 +357,22 @@ class HeldReply {
     arrived_ = true;
     changed_.notify_all();
     changed_.wait(guard, [&] { return released_; });
+    left_ = true;
+    changed_.notify_all();
     return ControlReply::Ok();
   }
   void AwaitArrival() {
     std::unique_lock<std::mutex> guard(lock_);
     changed_.wait(guard, [&] { return arrived_; });
   }
-  void Release() {
-    std::lock_guard<std::mutex> guard(lock_);
+  // Lets the reply go and waits until the peer's thread has left Wait: this object lives on the
+  // test's stack, and a thread still waking in it after the test returned would lock a mutex
+  // and a condition that are gone.
+  void ReleaseAndAwaitDeparture() {
+    std::unique_lock<std::mutex> guard(lock_);
     released_ = true;
     changed_.notify_all();
+    changed_.wait(guard, [&] { return left_; });
   }
 
  private:
@@ -374,6 +380,7 @@ class HeldReply {
   std::condition_variable changed_;
   bool arrived_ = false;
   bool released_ = false;
+  bool left_ = false;
 };
 
 TEST_F(BackgroundRefreshTest, StartsAndStopsInQuickSuccessionLeaveNoWorkerBehind) {
@@ -398,7 +405,7 @@ TEST_F(BackgroundRefreshTest, AStopAbortsTheCommandTheWorkerWaitsOnAndReportsNoL
   held.AwaitArrival();
   controller_.StopBackgroundRefresh();
   EXPECT_FALSE(controller_.IsBackgroundRefreshRunning());
-  held.Release();
+  held.ReleaseAndAwaitDeparture();
   EXPECT_EQ(connection_->GetState(), Connection::kConnected) << "an aborted command is no loss";
   EXPECT_EQ(views_.Count("UpdateHostItem"), 0u);
   EXPECT_EQ(peer().CountLines(kDevices), 0u);
