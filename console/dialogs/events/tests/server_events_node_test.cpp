@@ -11,6 +11,7 @@
 #include "console/dialogs/events/server_events_reader.h"
 #include "console/dialogs/events/tests/english_texts.h"
 #include "console/model/server_events.h"
+#include "console/model/testing/image_file_device.h"
 #include "console/model/testing/logged_in_node.h"
 #include "control_client/command_builder.h"
 #include "control_client/command_transform.h"
@@ -37,24 +38,8 @@ class ServerEventsNodeTest : public ::testing::Test {
     LumivaneFacade::Shutdown();
     node_.reset();
   }
-  void Send(LVCommandBuilder& command) {
-    CLVResponse response;
-    ASSERT_EQ(LumivaneFacade::SendCommand(host_, &response, command.GetXml()), 0);
-    ASSERT_TRUE(response.IsOK()) << response.GetCode() << " " << response.GetDescription();
-  }
   void AddDevice(const std::string& name) {
-    LVCommandBuilder image("createVorlanset");
-    image.AddParam("pluginname", "Vorlanset");
-    image.AddParam("CreateImage", "C:\\" + name + ".img");
-    image.AddParam("Size", "8");
-    Send(image);
-    LVCommandBuilder device("add");
-    device.SetModuleId("Vorlanset");
-    device.AddParam("DeviceName", name);
-    device.AddParam("fileName", "C:\\" + name + ".img");
-    device.AddParam("asyncmode", "yes");
-    device.AddParam("buffering", "no");
-    Send(device);
+    ASSERT_TRUE(console_testing::AddImageFileDevice(host_, name, "C:\\" + name + ".img", 8));
   }
   ServerEventDescriptor Event(IServerEventsReader& reader, int32_t index) {
     ServerEventDescriptor event;

@@ -11,6 +11,7 @@
 #include "console/model/device_types_registry.h"
 #include "console/model/lumivane_products_registry.h"
 #include "console/model/saved_connections.h"
+#include "console/model/testing/image_file_device.h"
 #include "console/model/testing/scoped_config_home.h"
 #include "console/model/testing/logged_in_node.h"
 #include "control_client/command_builder.h"
@@ -49,11 +50,6 @@ class ConnectionFromServiceTest : public ::testing::Test {
     FreeDeviceTypesRegistry();
     ReleaseLumivaneProductsRegistry();
   }
-  void Send(LVCommandBuilder& command) {
-    CLVResponse response;
-    ASSERT_EQ(LumivaneFacade::SendCommand(host_, &response, command.GetXml()), 0);
-    ASSERT_TRUE(response.IsOK()) << response.GetCode() << " " << response.GetDescription();
-  }
   // The XML body of a reply that `send` fetched.
   template <class Send>
   static std::string Body(Send send) {
@@ -72,18 +68,7 @@ class ConnectionFromServiceTest : public ::testing::Test {
 };
 
 TEST_F(ConnectionFromServiceTest, AFilledConnectionIsSavedReadBackAndLogsInAgain) {
-  LVCommandBuilder image("createVorlanset");
-  image.AddParam("pluginname", "Vorlanset");
-  image.AddParam("CreateImage", "C:\\saved.img");
-  image.AddParam("Size", "8");
-  Send(image);
-  LVCommandBuilder device("add");
-  device.SetModuleId("Vorlanset");
-  device.AddParam("DeviceName", kSavedDevice);
-  device.AddParam("fileName", "C:\\saved.img");
-  device.AddParam("asyncmode", "yes");
-  device.AddParam("buffering", "no");
-  Send(device);
+  ASSERT_TRUE(console_testing::AddImageFileDevice(host_, kSavedDevice, "C:\\saved.img", 8));
   CLVResponse response;
   ASSERT_EQ(LumivaneFacade::AddTarget(host_, &response, kSavedTarget, "saved", false, "", 0), 0);
   ASSERT_EQ(LumivaneFacade::AddDeviceToTarget(host_, &response, kSavedTarget, kSavedDevice, 0), 0);

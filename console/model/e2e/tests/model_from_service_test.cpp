@@ -13,6 +13,7 @@
 #include "console/model/lumivane_product_descriptor.h"
 #include "console/model/lumivane_products_registry.h"
 #include "console/model/target.h"
+#include "console/model/testing/image_file_device.h"
 #include "console/model/testing/logged_in_node.h"
 #include "console/model/testing/targets_connection.h"
 #include "control_client/command_builder.h"
@@ -61,11 +62,6 @@ class ModelFromServiceTest : public ::testing::Test {
     FreeDeviceTypesRegistry();
     ReleaseLumivaneProductsRegistry();
   }
-  void Send(LVCommandBuilder& command) {
-    CLVResponse response;
-    ASSERT_EQ(LumivaneFacade::SendCommand(host_, &response, command.GetXml()), 0);
-    ASSERT_TRUE(response.IsOK()) << response.GetCode() << " " << response.GetDescription();
-  }
 
   os::testing::TempFolder data_;
   std::unique_ptr<storage_service::StorageNode> node_;
@@ -93,18 +89,7 @@ TEST_F(ModelFromServiceTest, TargetsDevicesAndInitiatorsComeBackThroughTheReader
   SharedPtr<DeviceInfo> imageType(new DeviceInfo("imagefile", 0, "Vorlanset", "1", {}, "Image file", false));
   GetDeviceTypesRegistry().AddDeviceType(imageType, 1);
 
-  LVCommandBuilder image("createVorlanset");
-  image.AddParam("pluginname", "Vorlanset");
-  image.AddParam("CreateImage", "C:\\model.img");
-  image.AddParam("Size", "8");
-  Send(image);
-  LVCommandBuilder device("add");
-  device.SetModuleId("Vorlanset");
-  device.AddParam("DeviceName", kDevice);
-  device.AddParam("fileName", "C:\\model.img");
-  device.AddParam("asyncmode", "yes");
-  device.AddParam("buffering", "no");
-  Send(device);
+  ASSERT_TRUE(console_testing::AddImageFileDevice(host_, kDevice, "C:\\model.img", 8));
   CLVResponse response;
   ASSERT_EQ(LumivaneFacade::AddTarget(host_, &response, kTarget, "model", false, "", 0), 0);
   ASSERT_TRUE(response.IsOK()) << response.GetDescription();

@@ -15,6 +15,7 @@
 #include "console/model/device_types_registry.h"
 #include "console/model/iconnection.h"
 #include "console/model/target.h"
+#include "console/model/testing/image_file_device.h"
 #include "console/model/testing/logged_in_node.h"
 #include "console/model/testing/targets_connection.h"
 #include "console/plugins/generic/generic_plugin.h"
@@ -86,11 +87,6 @@ class DevicesFromServiceTest : public ::testing::Test {
     FreeDeviceTypesRegistry();
   }
 
-  void Send(LVCommandBuilder& command) {
-    CLVResponse response;
-    ASSERT_EQ(LumivaneFacade::SendCommand(host_, &response, command.GetXml()), 0);
-    ASSERT_TRUE(response.IsOK()) << response.GetCode() << " " << response.GetDescription();
-  }
   // One protocol line on the facade's connection to the node, and the reply's text.
   std::string Line(const std::string& line) {
     CLVSocket* socket = LumivaneFacade::SocketsStorage().GetSocket(host_.GetKey(), 0);
@@ -107,18 +103,7 @@ class DevicesFromServiceTest : public ::testing::Test {
     ASSERT_TRUE(response.IsOK()) << response.GetDescription();
   }
   void MakeImageFileDevice() {
-    LVCommandBuilder image("createVorlanset");
-    image.AddParam("pluginname", "Vorlanset");
-    image.AddParam("CreateImage", "C:\\plugins.img");
-    image.AddParam("Size", "12");
-    Send(image);
-    LVCommandBuilder device("add");
-    device.SetModuleId("Vorlanset");
-    device.AddParam("DeviceName", kImageDevice);
-    device.AddParam("fileName", "C:\\plugins.img");
-    device.AddParam("asyncmode", "yes");
-    device.AddParam("buffering", "no");
-    Send(device);
+    ASSERT_TRUE(console_testing::AddImageFileDevice(host_, kImageDevice, "C:\\plugins.img", 12));
     AddTarget(kImageTarget, "plugins-image");
     CLVResponse response;
     ASSERT_EQ(LumivaneFacade::AddDeviceToTarget(host_, &response, kImageTarget, kImageDevice, 0), 0);

@@ -17,6 +17,7 @@
 #include "console/model/device_types_registry.h"
 #include "console/model/lumivane_products_registry.h"
 #include "console/model/target.h"
+#include "console/model/testing/image_file_device.h"
 #include "console/model/testing/logged_in_node.h"
 #include "console/wizards/expressions/tests/expression_test_support.h"
 #include "control_client/command_builder.h"
@@ -68,11 +69,6 @@ class ServerFunctionsNodeTest : public ::testing::Test {
   }
 
   std::string Call(const std::string& call) { return Evaluated("[=" + call + "=]", &context_); }
-  void Send(LVCommandBuilder& command) {
-    CLVResponse response;
-    ASSERT_EQ(LumivaneFacade::SendCommand(host_, &response, command.GetXml()), 0);
-    ASSERT_TRUE(response.IsOK()) << response.GetDescription();
-  }
   void AddTarget(const std::string& name, const std::string& alias) {
     CLVResponse response;
     ASSERT_EQ(LumivaneFacade::AddTarget(host_, &response, name, alias, false, "", 0), 0);
@@ -82,18 +78,7 @@ class ServerFunctionsNodeTest : public ::testing::Test {
     AddTarget(std::string("iqn.2026-12.local.lumivane:test-").append(alias), alias);
   }
   void AddImageDevice(const std::string& name) {
-    const std::string image = "C:\\" + name + ".img";
-    LVCommandBuilder create("createVorlanset");
-    create.AddParam("pluginname", "Vorlanset");
-    create.AddParam("CreateImage", image);
-    create.AddParam("Size", "1");
-    Send(create);
-    LVCommandBuilder device("add");
-    device.SetModuleId("Vorlanset");
-    device.AddParam("DeviceName", name);
-    device.AddParam("fileName", image);
-    device.AddParam("asyncmode", "yes");
-    Send(device);
+    ASSERT_TRUE(console_testing::AddImageFileDevice(host_, name, "C:\\" + name + ".img", 1));
   }
   // A file or folder in the node's image folder C:\images.
   void MakeInImageFolder(const std::string& name, bool folder) {

@@ -16,6 +16,7 @@
 #include "console/model/connection.h"
 #include "console/model/connections_groups_manager.h"
 #include "console/model/connections_storage.h"
+#include "console/model/testing/image_file_device.h"
 #include "console/model/testing/logged_in_node.h"
 #include "console/shell/tree/tests/tree_fixture.h"
 #include "control_client/command_builder.h"
@@ -73,24 +74,8 @@ class TreeOfARealServerTest : public tree_testing::TreeTest {
     DestroyPluginsManager();
     TreeTest::TearDown();
   }
-  void Send(LVCommandBuilder& command) {
-    CLVResponse response;
-    ASSERT_EQ(LumivaneFacade::SendCommand(host_, &response, command.GetXml()), 0);
-    ASSERT_TRUE(response.IsOK()) << response.GetDescription();
-  }
   void AddImageDevice(const std::string& name) {
-    const std::string image = "C:\\" + name + ".img";
-    LVCommandBuilder create("createVorlanset");
-    create.AddParam("pluginname", "Vorlanset");
-    create.AddParam("CreateImage", image);
-    create.AddParam("Size", "1");
-    Send(create);
-    LVCommandBuilder device("add");
-    device.SetModuleId("Vorlanset");
-    device.AddParam("DeviceName", name);
-    device.AddParam("fileName", image);
-    device.AddParam("asyncmode", "yes");
-    Send(device);
+    ASSERT_TRUE(console_testing::AddImageFileDevice(host_, name, "C:\\" + name + ".img", 1));
   }
 
   os::testing::TempFolder data_;
