@@ -34,6 +34,9 @@ std::string IsidText(const std::array<uint8_t, login::kIsidLength>& isid) {
 bool Connection::Start(int fd, TargetCatalogue& catalogue, const EngineSettings& settings,
                        SessionRegistry& registry, std::function<void()> ended) {
   std::unique_ptr<Connection> connection(new Connection(fd, catalogue, settings, registry));
+  // Counted before the thread exists: a stop between here and the thread's Join would
+  // otherwise find nothing running and let the engine go while the thread still reaches it.
+  registry.Starting();
   try {
     // When the thread cannot be made, the closure and with it the connection and its socket go.
     std::thread([connection = std::move(connection), ended = std::move(ended)]() mutable {
@@ -46,6 +49,7 @@ bool Connection::Start(int fd, TargetCatalogue& catalogue, const EngineSettings&
     }).detach();
     return true;
   } catch (const std::system_error&) {
+    registry.Ended();
     return false;
   }
 }

@@ -7,9 +7,13 @@
 
 namespace storage_service::iscsi {
 
-bool SessionRegistry::Join(Connection* connection) {
+void SessionRegistry::Starting() {
   std::lock_guard lock(mutex_);
   ++running_;
+}
+
+bool SessionRegistry::Join(Connection* connection) {
+  std::lock_guard lock(mutex_);
   if (stopping_) return false;
   entries_.push_back(Entry{connection, 0, {}, {}, {}});
   return true;

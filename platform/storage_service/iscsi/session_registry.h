@@ -24,6 +24,9 @@ class SessionRegistry {
   SessionRegistry(const SessionRegistry&) = delete;
   SessionRegistry& operator=(const SessionRegistry&) = delete;
 
+  // A connection's thread is about to be made: from now on CloseAllAndWait waits for its
+  // Ended, even before the thread has run far enough to Join. Called on the accepting thread.
+  void Starting();
   // A connection has started; false once the engine stops (the connection must end at once).
   bool Join(Connection* connection);
   // The connection is about to be destroyed: no more calls reach it.
