@@ -60,6 +60,10 @@ class FrameWindow : public Window {
   void SetTooltipStyle(int style) { tooltip_style_ = style; }
   int tooltip_style() const { return tooltip_style_; }
 
+  // Function key `n` (1 to 12) pressed anywhere in the frame's window runs `command_id` as a
+  // menu command would.
+  void AddFunctionKeyCommand(int n, int command_id);
+
   // Asks OnUpdateCommand about every command of the bars and the menu, and applies the answers.
   void UpdateCommandBars();
 
@@ -74,7 +78,9 @@ class FrameWindow : public Window {
   // A command from a menu or a bar: the frame's window procedure, then fresh bar states.
   void RunCommand(int command_id, int code);
   friend class ToolBar;
+  class KeyCommands;
   Menu menu_;
+  std::unique_ptr<KeyCommands> key_commands_;
   std::vector<std::unique_ptr<ToolBar>> tool_bars_;
   std::unique_ptr<StatusBar> status_bar_;
   ImageManager* images_ = nullptr;
