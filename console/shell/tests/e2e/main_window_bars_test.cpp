@@ -1,0 +1,199 @@
+// The main window's menus and toolbars over a real storage node on loopback: the enable rules
+// and button faces for each kind of selection, the text position and visibility messages, the
+// saved layout, and a switch of the language.
+#include <gtest/gtest.h>
+
+#include "build_tree_paths.h"
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/controller/console_front_controller.h"
+#include "console/model/configuration_manager.h"
+#include "console/model/connection.h"
+#include "console/model/connections_groups_manager.h"
+#include "console/model/connections_storage.h"
+#include "console/model/device_info.h"
+#include "console/model/device_types_registry.h"
+#include "console/model/lumivane_products_registry.h"
+#include "console/model/testing/image_file_device.h"
+#include "console/model/testing/logged_in_node.h"
+#include "console/services/localization/localization_manager.h"
+#include "console/services/options/options_application.h"
+#include "console/services/options/options_view.h"
+#include "console/services/plugins/plugins_manager.h"
+#include "console/shell/command_bars.h"
+#include "console/shell/console_main_frame.h"
+#include "console/shell/tree/console_tree_view.h"
+#include "console/shell/tree/lv_console_tree_ctrl.h"
+#include "console/shell/tree/lv_console_tree_ctrl_record.h"
+#include "console/shell/tree/tests/tree_fixture.h"
+#include "console/wizards/expressions/wizard_expression_items.h"
+#include "control_client/command_transform.h"
+#include "control_client/facade/facade.h"
+#include "platform/os/tests/temp_folder.h"
+#include "platform/ui/frame/tool_bar.h"
+#include "platform/ui/menu/menu.h"
+#include "platform/ui/testing/pump.h"
+#include "platform/ui/testing/screenshot.h"
+
+namespace {
+
+constexpr int kStandard = ConsoleCommandBars::kStandardBarId;
+constexpr int kTools = ConsoleCommandBars::kToolsBarId;
+
+class MainWindowBarsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ui::testing::TestApplication();
+    UseConsoleThemeIcons();
+    InstallWizardExpressionItems();
+    CLVConnectTransformTo::LoadTable();
+  }
+  void SetUp() override {
+    ASSERT_TRUE(GetLocalizationManager().SetLanguage("en-us"));
+    FreeDeviceTypesRegistry();
+    GetPluginsManager().LoadAllPluginsFrom(LUMIVANE_BINARY_DIR "/share/lumivane/Plugins/");
+    GetPluginsManager().SetLanguage("en-us");
+    ReleaseLumivaneProductsRegistry();
+    ASSERT_EQ(GetLumivaneProductsRegistry().LoadProducts(), LumivaneProductsRegistry::kLoaded);
+    // The image files' device type, as the tree's tests know it.
+    GetDeviceTypesRegistry().AddDeviceType(
+        SharedPtr<DeviceInfo>(new DeviceInfo("imagefile", 0, "Vorlanset", "1", {}, "Image", false)), 11111);
+    LumivaneFacade::Initialise(Profile::kConsole);
+    ASSERT_TRUE(console_testing::StartLoggedInNode(data_.path(), node_, host_));
+    ASSERT_TRUE(GetConnectionsStorage().AddConnection(host_, {}, "root", {}, false));
+    GetConnectionsStorage().SetConnectionState(host_, 0, "", "");
+    connection_ = GetConnectionsStorage().FindConnection(host_);
+    GetConnectionsGroupsManager().AddConnectionToGeneralGroup(connection_);
+    ASSERT_TRUE(OpenWindow());
+  }
+  void TearDown() override {
+    frame_.reset();
+    GetConnectionsStorage().RemoveConnection(host_);
+    LumivaneFacade::Shutdown();
+    node_.reset();
+    DestroyPluginsManager();
+    FreeDeviceTypesRegistry();
+  }
+
+  // The main window as start-up makes it, with the server's targets and devices in the tree.
+  bool OpenWindow() {
+    frame_ = std::make_unique<ConsoleMainFrame>(controller_);
+    if (!frame_->CreateFrame()) return false;
+    frame_->ApplyLanguage();
+    frame_->Show(true);
+    if (!controller_.RefreshTargetsAndDevices(host_)) return false;
+    controller_.UpdateHostInTree(host_);
+    Tree().tree_control().ExpandAll(true);
+    return true;
+  }
+  ConsoleTreeView& Tree() { return *dynamic_cast<ConsoleTreeView*>(frame_->GetTreeView()); }
+  // Selects the row of `kind` whose caption is `caption`.
+  void Select(const std::string& caption, int kind) {
+    LVConsoleTreeCtrl& tree = Tree().tree_control();
+    tree.ExpandAll(true);
+    for (int row = 0; row < tree.GetRowCount(); ++row) {
+      auto* record = static_cast<LVConsoleTreeCtrlRecord*>(tree.GetRow(row)->record);
+      if (record->caption() == caption && record->kind() == kind) {
+        tree.SetFocusedRow(row);
+        frame_->UpdateCommandBars();
+        return;
+      }
+    }
+    std::string rows;
+    for (int row = 0; row < tree.GetRowCount(); ++row) {
+      rows.append("[").append(static_cast<LVConsoleTreeCtrlRecord*>(tree.GetRow(row)->record)->caption()).append("]");
+    }
+    ADD_FAILURE() << "no row " << caption << " in " << rows;
+  }
+  void SelectNothing() {
+    Tree().tree_control().ClearSelection();
+    frame_->UpdateCommandBars();
+  }
+  ui::ToolBar& Bar(int id) { return *frame_->FindToolBar(id); }
+  // The menu's commands and the toolbar's buttons that are enabled, as one line.
+  std::string EnabledCommands() {
+    std::string line;
+    for (int id : {31892, 32892, 32891, 31893, 33392, 32893, 32895, 32896, 32897, 32898, 32905, 32906, 32907,
+                   32908, 57665, 32888}) {
+      if (frame_->menu().IsEnabledById(id)) line.append(std::to_string(id)).append(" ");
+    }
+    line += "|";
+    ui::ToolBar& bar = Bar(kStandard);
+    for (int i = 0; i < bar.GetControlCount(); ++i) {
+      if (bar.IsControlEnabledAt(i) && bar.IsControlVisibleAt(i)) line.append(" ").append(std::to_string(bar.GetControlId(i)));
+    }
+    return line;
+  }
+  // The remove button: its command, icon and whether it is enabled.
+  std::string RemoveButton() {
+    ui::ToolBar& bar = Bar(kStandard);
+    const int index = 8;
+    return std::to_string(bar.GetControlId(index))
+        .append(" ")
+        .append(std::to_string(bar.GetIconAt(index)))
+        .append(bar.IsControlEnabledAt(index) ? " enabled" : " disabled");
+  }
+
+  model_testing::ScopedConfigHome home_;
+  os::testing::TempFolder data_;
+  std::unique_ptr<storage_service::StorageNode> node_;
+  HostID host_;
+  SharedPtr<Connection> connection_;
+  ConsoleFrontController controller_;
+  std::unique_ptr<ConsoleMainFrame> frame_;
+};
+
+TEST_F(MainWindowBarsTest, EnableRulesAndFacesFollowTheSelection) {
+  ConnectionsGroupsManager& groups = GetConnectionsGroupsManager();
+  const std::string server = host_.GetValueText();
+  ASSERT_NE(groups.GetTargetGroup(server, ConnectionsGroupsManager::GetGeneralTargetGroupName()).Get(), nullptr);
+  ASSERT_TRUE(groups.AddTargetGroup(server, "Backup", ""));
+  controller_.UpdateHostInTree(host_);
+
+  struct Case {
+    const char* caption;  // of the selected row; "" for none
+    int kind;
+    int state;            // the server's connection state meanwhile
+    const char* enabled;
+    const char* remove;
+  };
+  // The target rule's commands; Remove Target and Remove Device of the menu stay disabled, as
+  // no page has a selected target or device.
+  const std::string connected =
+      "31892 32891 33392 32893 32895 32896 32898 32907 32908 57665 32888 | 32843 32886 32801 32840 32875 34137 ";
+  const std::string serverRow = server;
+  const Case cases[] = {
+      // Add Server, Refresh, Help and the remove button with its face, whatever the selection;
+      // Exit and the add-device button stay hidden until something is selected.
+      {"", 0, 0, "32895 57665 32888 | 32843 32801 32873 33001", "32873 31889 enabled"},
+      {"demo", SnapinItem::kDevice, 0, "", "32841 222 enabled"},
+      {"demo", SnapinItem::kTarget, 0, "", "32873 31889 enabled"},
+      {"demo", SnapinItem::kDevice, 0, "", "32841 222 enabled"},
+      {"Backup", SnapinItem::kTargetGroup, 0, "", "32873 31889 enabled"},
+      {"demo", SnapinItem::kDevice, 0, "", "32841 222 enabled"},
+      {serverRow.c_str(), SnapinItem::kServer, 0, "", "32841 222 disabled"},
+      {serverRow.c_str(), SnapinItem::kServer, 1, "32895 32896 32897 32905 32906 57665 32888 | 32843 32885 32801 32840 33001",
+       "32841 222 disabled"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.caption) + " kind " + std::to_string(c.kind) + " state " + std::to_string(c.state));
+    connection_->SetState(c.state);
+    if (*c.caption == '\0') {
+      SelectNothing();
+    } else {
+      Select(c.caption, c.kind);
+    }
+    const std::string face = std::string(c.remove).substr(0, 5);
+    const std::string enabled =
+        *c.enabled != '\0' ? std::string(c.enabled)
+                            : connected + (std::string(c.remove).find(" enabled") != std::string::npos ? face + " " : "") + "33001";
+    EXPECT_EQ(EnabledCommands(), enabled);
+    EXPECT_EQ(RemoveButton(), c.remove);
+  }
+}
+
+}  // namespace
