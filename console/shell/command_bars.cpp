@@ -66,6 +66,19 @@ ui::ButtonStyle ButtonStyleOf(int style) {
 
 OptionsView& ViewOptions() { return GetConfigurationManager().GetViewOptions(); }
 
+// Puts the console's picture `resource` (from the icon theme or the program's resources) into
+// `images` as icon `id` at every size the bars draw; false when the console has no such picture.
+bool LoadConsoleIcon(ui::ImageManager& images, uint32_t resource, uint32_t id) {
+  bool found = false;
+  for (int size : ui::ImageManager::kIconSizes) {
+    for (ui::ImageState state : {ui::ImageState::kNormal, ui::ImageState::kDisabled}) {
+      const ui::Image picture = ui::ResourceIcons().Get(resource, size, state);
+      if (!picture.IsNull()) found = images.SetIcon(id, picture, state) || found;
+    }
+  }
+  return found;
+}
+
 }  // namespace
 
 ConsoleCommandBars::ConsoleCommandBars() = default;
@@ -80,13 +93,13 @@ bool ConsoleCommandBars::Create(ui::FrameWindow& frame, ui::ImageManager& images
   for (const CommandTableRow& row : commands.Rows()) {
     if (row.image == -1) continue;
     const auto command = static_cast<uint32_t>(row.command);
-    if (!images.LoadIconResource(static_cast<uint32_t>(row.image), command)) continue;
+    if (!LoadConsoleIcon(images, static_cast<uint32_t>(row.image), command)) continue;
     commandIcons_[command] = images.Get(command, 16);
     controller.SetCommandIcon(&commandIcons_[command], command);
   }
-  for (const BarButton& button : kStandardButtons) images.LoadIconResource(button.icon);
-  for (const BarButton& button : kToolsButtons) images.LoadIconResource(button.icon);
-  images.LoadIconResource(kRemoveDeviceIcon);
+  for (const BarButton& button : kStandardButtons) LoadConsoleIcon(images, button.icon, button.icon);
+  for (const BarButton& button : kToolsButtons) LoadConsoleIcon(images, button.icon, button.icon);
+  LoadConsoleIcon(images, kRemoveDeviceIcon, kRemoveDeviceIcon);
   frame.SetImageManager(&images);
   frame.SetTooltipStyle(ui::FrameWindow::kMarkupTooltips);
 

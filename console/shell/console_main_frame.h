@@ -88,6 +88,11 @@ class ConsoleMainFrame : public ui::FrameWindow, public CMainFrame {
   void CloseWithoutQuestion();
   bool IsStartupEntryPresent() const;
 
+  // The window procedure and the update handler of every command of the window, its bars and
+  // the commands no bar carries (the skin commands).
+  intptr_t WindowProc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
+  void OnUpdateCommand(ui::CommandUpdate& update) override;
+
   // The current language on everything the window shows: its title (a co-branding product's
   // text first), the controller's share (plug-ins, catalogue, saved configuration), the menu
   // bar's captions (upper case at the top) and prompts, the toolbars, the tree's rows and the
@@ -102,11 +107,9 @@ class ConsoleMainFrame : public ui::FrameWindow, public CMainFrame {
   const MenuItemDescription& GetMenuDescription() const { return menuDescription_; }
 
  protected:
-  intptr_t WindowProc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
   bool OnCommand(int id, int code, ui::Window* control) override;
   void OnClose() override;
   bool OnCopyData(ui::WindowHandle sender, const ui::CopyData& data) override;
-  void OnUpdateCommand(ui::CommandUpdate& update) override;
   void OnDestroy() override;
 
  private:

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QMainWindow>
 #include <QToolBar>
 #include <QToolButton>
@@ -154,7 +155,13 @@ uint32_t ToolBar::GetIconAt(int index) const {
 bool ToolBar::SetControlVisibleAt(int index, bool visible) {
   Item* item = At(index);
   if (item == nullptr || !item->action) return false;
+  if (item->action->isVisible() == visible) return true;
   item->action->setVisible(visible);
+  // The bar places its buttons anew now, not at the next pass of the event loop, so that what
+  // is drawn next shows the change.
+  if (auto* bar = static_cast<QToolBar*>(native::WidgetOf(*this)); bar != nullptr && bar->layout() != nullptr) {
+    bar->layout()->activate();
+  }
   return true;
 }
 
@@ -342,12 +349,7 @@ bool ToolBar::SetControlId(int index, int command_id) {
   return true;
 }
 
-bool ToolBar::SetControlVisible(int command_id, bool visible) {
-  Item* item = Find(command_id);
-  if (item == nullptr || !item->action) return false;
-  item->action->setVisible(visible);
-  return true;
-}
+bool ToolBar::SetControlVisible(int command_id, bool visible) { return SetControlVisibleAt(FindControl(command_id), visible); }
 
 bool ToolBar::IsControlVisible(int command_id) const {
   const Item* item = Find(command_id);

@@ -38,6 +38,8 @@
 #include "platform/ui/menu/menu.h"
 #include "platform/ui/testing/pump.h"
 #include "platform/ui/testing/screenshot.h"
+#include "platform/ui/window/command_update.h"
+#include "platform/ui/window/messages.h"
 
 namespace {
 
@@ -194,6 +196,181 @@ TEST_F(MainWindowBarsTest, EnableRulesAndFacesFollowTheSelection) {
     EXPECT_EQ(EnabledCommands(), enabled);
     EXPECT_EQ(RemoveButton(), c.remove);
   }
+}
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// Every caption and tip of the bar, and of the menu with its popups.
+void CollectTexts(const ui::Menu& menu, std::vector<std::string>& texts) {
+  for (int i = 0; i < menu.GetItemCount(); ++i) {
+    texts.push_back(menu.GetCaption(i));
+    texts.push_back(menu.GetPrompt(i));
+    if (const ui::Menu* popup = menu.GetSubMenu(i)) CollectTexts(*popup, texts);
+  }
+}
+void CollectTexts(const ui::ToolBar& bar, std::vector<std::string>& texts) {
+  for (int i = 0; i < bar.GetControlCount(); ++i) {
+    texts.push_back(bar.GetCaptionAt(i));
+    texts.push_back(bar.GetTooltipAt(i));
+  }
+}
+
+TEST_F(MainWindowBarsTest, MenusAndToolbarsInEnglishWithAServerSelected) {
+  Select(host_.GetValueText(), SnapinItem::kServer);
+  std::vector<std::string> top;
+  for (int i = 0; i < frame_->menu().GetItemCount(); ++i) top.push_back(frame_->menu().GetCaption(i));
+  EXPECT_EQ(top, (std::vector<std::string>{"FILE", "SERVER", "TARGET", "TOOLS", "OPTIONS", "HELP"}));
+  // The Host menu never shows 33800; the Language popup lists the built-in English at 33013.
+  EXPECT_EQ(frame_->menu().GetSubMenu(1)->GetCaptionById(33800), "");
+  const ui::Menu& languages = *frame_->menu().GetSubMenu(4)->GetSubMenu(0);
+  ASSERT_EQ(languages.GetItemCount(), 1);
+  EXPECT_EQ(languages.GetItemId(0), 33013);
+  EXPECT_EQ(languages.GetCaption(0), "English");
+  EXPECT_TRUE(frame_->menu().IsCheckedById(33013));
+  EXPECT_EQ(Bar(kStandard).GetCaption(32843), "Refresh");
+  EXPECT_NE(Bar(kStandard).GetTooltip(32843).find("Refresh Hosts and Targets List"), std::string::npos);
+  EXPECT_EQ(Bar(kTools).GetCaption(33910), "Deploy TESSEL");
+  EXPECT_EQ(Bar(kStandard).GetIconSize(), 32);
+  EXPECT_FALSE(Bar(kStandard).IsControlVisible(32842)) << "Exit starts hidden";
+  EXPECT_TRUE(Bar(kStandard).IsControlVisible(32875)) << "the add-device button shows with a selection";
+  EXPECT_EQ(Bar(kStandard).GetCaption(32875), "Add Device");
+  std::vector<std::string> texts;
+  CollectTexts(frame_->menu(), texts);
+  CollectTexts(Bar(kStandard), texts);
+  CollectTexts(Bar(kTools), texts);
+  for (const std::string& text : texts) EXPECT_EQ(text.find(" * "), std::string::npos) << text;
+  EXPECT_TRUE(ui::testing::SaveScreenshot(*frame_, ui::testing::ScreenshotPath("console_shell", "main_window_server")));
+}
+
+TEST_F(MainWindowBarsTest, TextPositionAndToolsToolbarMessages) {
+  OptionsView& view = GetConfigurationManager().GetViewOptions();
+  Select(host_.GetValueText(), SnapinItem::kServer);
+  // "Hide Text" posts style 2 for both bars, "Below Icon" style 4.
+  for (int bar : {kStandard, kTools}) frame_->WindowProc(ConsoleMainFrame::kApplyButtonStyleMessage, bar, 2);
+  for (int bar : {kStandard, kTools}) {
+    EXPECT_FALSE(Bar(bar).IsTextBelowIcons()) << bar;
+    EXPECT_EQ(Bar(bar).GetStyleAt(0), ui::ButtonStyle::kIcon) << bar;
+  }
+  EXPECT_EQ(view.GetToolbarTextPosition(), 2);
+  EXPECT_EQ(view.GetQuickToolbarTextPosition(), 2);
+  for (int bar : {kStandard, kTools}) frame_->WindowProc(ConsoleMainFrame::kApplyButtonStyleMessage, bar, 3);
+  EXPECT_EQ(Bar(kTools).GetStyleAt(1), ui::ButtonStyle::kIconAndCaption);
+  for (int bar : {kStandard, kTools}) frame_->WindowProc(ConsoleMainFrame::kApplyButtonStyleMessage, bar, 4);
+  for (int bar : {kStandard, kTools}) EXPECT_TRUE(Bar(bar).IsTextBelowIcons()) << bar;
+  EXPECT_EQ(view.GetToolbarTextPosition(), 4);
+  EXPECT_EQ(view.GetQuickToolbarTextPosition(), 4);
+  EXPECT_TRUE(ui::testing::SaveScreenshot(*frame_, ui::testing::ScreenshotPath("console_shell", "toolbars_text_below")));
+
+  // A bar that does not exist: nothing changes, and the message answers 0.
+  EXPECT_EQ(frame_->WindowProc(ConsoleMainFrame::kApplyButtonStyleMessage, 999, 2), 0);
+  EXPECT_EQ(frame_->WindowProc(ConsoleMainFrame::kShowToolBarMessage, 999, 0), 0);
+  EXPECT_EQ(view.GetToolbarTextPosition(), 4);
+  EXPECT_EQ(view.GetQuickToolbarTextPosition(), 4);
+  EXPECT_TRUE(Bar(kStandard).IsVisible());
+
+  // The Tools toolbar's check box.
+  frame_->WindowProc(ConsoleMainFrame::kShowToolBarMessage, kTools, 0);
+  EXPECT_FALSE(Bar(kTools).IsVisible());
+  EXPECT_FALSE(view.IsToolsToolbarShown());
+  frame_->WindowProc(ConsoleMainFrame::kShowToolBarMessage, kTools, 1);
+  EXPECT_TRUE(Bar(kTools).IsVisible());
+  EXPECT_TRUE(view.IsToolsToolbarShown());
+}
+
+TEST_F(MainWindowBarsTest, TheBarsLayoutComesBackAtTheNextStart) {
+  frame_->WindowProc(ConsoleMainFrame::kShowToolBarMessage, kStandard, 0);
+  ASSERT_FALSE(Bar(kStandard).IsVisible());
+  frame_->CloseWithoutQuestion();
+  frame_.reset();
+  ASSERT_TRUE(OpenWindow());
+  EXPECT_FALSE(Bar(kStandard).IsVisible()) << "the layout saved under CommandBars hid it again";
+  EXPECT_TRUE(Bar(kTools).IsVisible());
+}
+
+TEST_F(MainWindowBarsTest, WithoutSkinsAChosenSkinIsStoredAndTheLookStays) {
+  GetConfigurationManager().GetApplicationOptions().SetSkinsAllowed(false);
+  OptionsView& view = GetConfigurationManager().GetViewOptions();
+  Select(host_.GetValueText(), SnapinItem::kServer);
+  const std::string before = ui::testing::ScreenshotPath("console_shell", "skin_before");
+  const std::string after = ui::testing::ScreenshotPath("console_shell", "skin_after");
+  ASSERT_TRUE(ui::testing::SaveScreenshot(*frame_, before));
+  view.SetSkin(SkinRegistryCard{"Office2007.cjstyles", "Office 2007"});
+  frame_->ApplySkin(GetConfigurationManager().GetStylesFolder(), view.GetSkin());
+  ASSERT_TRUE(ui::testing::SaveScreenshot(*frame_, after));
+  EXPECT_EQ(ReadBytes(before), ReadBytes(after));
+  EXPECT_EQ(view.GetSkin(), "Office2007.cjstyles");
+  ui::CommandUpdate named(33026);
+  frame_->OnUpdateCommand(named);
+  EXPECT_EQ(named.check(), 0);
+  // The default look's command stores an empty name.
+  frame_->WindowProc(ui::msg::kCommand, 33026, 0);
+  EXPECT_EQ(view.GetSkin(), "");
+  ui::CommandUpdate standard(33026);
+  frame_->OnUpdateCommand(standard);
+  EXPECT_EQ(standard.check(), 1);
+  EXPECT_TRUE(standard.enabled());
+  GetConfigurationManager().GetApplicationOptions().SetSkinsAllowed(true);
+}
+
+// A language of its own beside the built-in English: every English text with "DE-" before it.
+class LanguageSwitchTest : public MainWindowBarsTest {
+ protected:
+  void SetUp() override {
+    std::ifstream builtIn(LUMIVANE_SOURCE_DIR "/resources/localization/language_en-us.xml");
+    std::string text((std::istreambuf_iterator<char>(builtIn)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty());
+    const std::string english = "name=\"en-us\" write=\"English\"";
+    text.replace(text.find(english), english.size(), "name=\"de-de\" write=\"Deutsch\"");
+    for (size_t at = text.find("\">", text.find("<Phrase")); at != std::string::npos; at = text.find("<Phrase", at)) {
+      const size_t open = text.find("\">", at);
+      if (open == std::string::npos) break;
+      text.insert(open + 2, "DE-");
+      at = open + 2;
+    }
+    std::ofstream(languages_.path() + "/Language_de-de.xml") << text;
+    UseLocalizationsFolder(languages_.path() + "/");
+    MainWindowBarsTest::SetUp();
+  }
+  void TearDown() override {
+    MainWindowBarsTest::TearDown();
+    DestroyLocalizationManager();
+  }
+  os::testing::TempFolder languages_;
+};
+
+TEST_F(LanguageSwitchTest, TheWindowFollowsTheChosenLanguage) {
+  Select(host_.GetValueText(), SnapinItem::kServer);
+  const ui::Menu& languages = *frame_->menu().GetSubMenu(4)->GetSubMenu(0);
+  ASSERT_EQ(languages.GetItemCount(), 2);
+  EXPECT_EQ(languages.GetCaption(0), "Deutsch");
+  EXPECT_EQ(languages.GetCaption(1), "English");
+  EXPECT_EQ(frame_->GetText(), "Lumivane Management Console");
+
+  ASSERT_TRUE(frame_->ChooseMenuCommand(33013));
+  EXPECT_EQ(frame_->GetText(), "DE-Lumivane Management Console");
+  EXPECT_EQ(frame_->menu().GetCaption(0), "DE-FILE");
+  EXPECT_EQ(frame_->menu().GetSubMenu(1)->GetCaption(0), "DE-Add Server");
+  EXPECT_EQ(Bar(kStandard).GetCaption(32843), "DE-Refresh");
+  EXPECT_EQ(static_cast<LVConsoleTreeCtrlRecord*>(Tree().tree_control().GetRow(0)->record)->caption(),
+            "DE-Lumivane Servers");
+  EXPECT_TRUE(frame_->menu().IsCheckedById(33013));
+  EXPECT_FALSE(frame_->menu().IsCheckedById(33014));
+  std::vector<std::string> texts;
+  CollectTexts(frame_->menu(), texts);
+  CollectTexts(Bar(kStandard), texts);
+  for (const std::string& text : texts) EXPECT_EQ(text.find(" * "), std::string::npos) << text;
+  EXPECT_TRUE(ui::testing::SaveScreenshot(*frame_, ui::testing::ScreenshotPath("console_shell", "main_window_other_language")));
+
+  // The current language again: the texts are not applied anew.
+  frame_->SetText("unchanged");
+  ASSERT_TRUE(frame_->ChooseMenuCommand(33013));
+  EXPECT_EQ(frame_->GetText(), "unchanged");
+  ASSERT_TRUE(frame_->ChooseMenuCommand(33014));
+  EXPECT_EQ(frame_->GetText(), "Lumivane Management Console");
+  EXPECT_EQ(frame_->menu().GetCaption(0), "FILE");
 }
 
 }  // namespace
