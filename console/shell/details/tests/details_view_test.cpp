@@ -23,6 +23,7 @@
 #include "console/shell/panes/caption_page.h"
 #include "console/tree/snapin_item.h"
 #include "console/tree/snapins_storage.h"
+#include "control_client/command_transform.h"
 #include "control_client/facade/facade.h"
 #include "platform/os/tests/temp_folder.h"
 #include "platform/ui/tabs/tab_control.h"
@@ -45,7 +46,10 @@ class KindItem : public SnapinItem {
 
 class DetailsViewTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { ui::testing::TestApplication(); }
+  static void SetUpTestSuite() {
+    ui::testing::TestApplication();
+    CLVConnectTransformTo::LoadTable();
+  }
 
   void SetUp() override {
     ASSERT_TRUE(GetLocalizationManager().SetLanguage("en-us"));
@@ -204,7 +208,9 @@ TEST_F(DetailsViewTest, SelectPageOfAMissingPageLeavesTheTabsAlone) {
   }
   EXPECT_NE(view_.FindPage(2250).Get(), nullptr) << "FindPage looks in every set";
   // Page 1146 is the server log and, in other sets, the hypervisor log: the server's is chosen.
-  EXPECT_EQ(view_.SelectPage(HostLogPage::kPageId).Get(), view_.GetCurrentPage().Get());
+  const SharedPtr<IConsoleSnapInView> log = view_.SelectPage(HostLogPage::kPageId);
+  EXPECT_EQ(log.Get(), view_.GetCurrentPage().Get());
+  EXPECT_EQ(log.Get(), view_.GetPageSet(SnapinItem::kServer)->at(kLogTab).Get());
   EXPECT_EQ(tabs_->GetCurSel(), kLogTab);
 }
 
