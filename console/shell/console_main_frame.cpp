@@ -16,6 +16,7 @@
 #include "console/shell/command_bars.h"
 #include "console/shell/command_table.h"
 #include "console/shell/console_shell_commands.h"
+#include "console/shell/details/console_snapin_details_view.h"
 #include "console/shell/main_commands.h"
 #include "console/shell/main_menu.h"
 #include "console/shell/console_tray_icon.h"
@@ -99,6 +100,7 @@ bool ConsoleMainFrame::CreateFrame() {
   CreateStatusBar();
   CreateTrayIcon();
   if (!CreateTreePane()) return false;
+  if (!CreateDetailsView()) return false;
   const std::string layout = ui::GetProfileString(kCommandBarsProfile, kLayoutEntry);
   if (!layout.empty() && !RestoreLayout(layout)) {
     GetLogManager().LogError(0, "CMainFrame::OnCreate>> the saved layout of the bars was not restored");
@@ -126,6 +128,10 @@ bool ConsoleMainFrame::CreateCommandBars() {
 MainCommandContext ConsoleMainFrame::CommandContext() const {
   MainCommandContext context;
   if (treeView_ != nullptr) context.selected = treeView_->GetSelectedItem();
+  if (detailsView_ != nullptr) {
+    context.targetSelectedOnPage = detailsView_->GetSelectedTargetItem().Get() != nullptr;
+    context.deviceSelectedOnPage = detailsView_->GetSelectedDeviceItem().Get() != nullptr;
+  }
   return context;
 }
 
@@ -160,6 +166,15 @@ bool ConsoleMainFrame::CreateTreePane() {
   treeView_ = CreateNavigationTreeView(*treePane_, controller_);
   return true;
 }
+
+bool ConsoleMainFrame::CreateDetailsView() {
+  detailsView_ = std::make_unique<ConsoleSnapinDetailsView>();
+  if (!detailsView_->Create(this, ui::Rect{})) return false;
+  SetClientView(*detailsView_);
+  return true;
+}
+
+IConsoleSnapInsViewController* ConsoleMainFrame::GetDetailsView() { return detailsView_.get(); }
 
 std::uint64_t ConsoleMainFrame::GetMainWindowHandle() const { return IsCreated() ? handle() : 0; }
 

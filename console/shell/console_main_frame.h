@@ -9,6 +9,7 @@
 #include "platform/ui/frame/frame_window.h"
 
 class ConsoleCommandBars;
+class ConsoleSnapinDetailsView;
 class ConsoleFrontController;
 class ConsoleTrayIcon;
 struct MainCommandContext;
@@ -31,7 +32,7 @@ class PublishedWindow;
 // mode then logs the user off. The tray menu's Exit while a notification dialog is open brings
 // that dialog to the front instead.
 //
-// Its bars: the menu bar (File, Host, Target, Tools, Options with the Language popup, Help),
+// The details view fills the client area. Its bars: the menu bar (File, Host, Target, Tools, Options with the Language popup, Help),
 // the Standard toolbar and the Tools toolbar, whose commands read the tree's selection when they
 // run and are updated; F5 refreshes the selected server or folder. The layout of bars and panes
 // saved at exit comes back at the next start. The console has one look: the skin commands store
@@ -65,7 +66,7 @@ class ConsoleMainFrame : public ui::FrameWindow, public CMainFrame {
 
   // CMainFrame.
   IConsoleTreeViewController* GetTreeView() override { return treeView_.get(); }
-  IConsoleSnapInsViewController* GetDetailsView() override { return nullptr; }
+  IConsoleSnapInsViewController* GetDetailsView() override;
   std::uint64_t GetMainWindowHandle() const override;
   SharedPtr<ConsolePage> GetActivePage() const override;
   void AddNotificationView(IConsoleNotificationView* view) override;
@@ -121,6 +122,7 @@ class ConsoleMainFrame : public ui::FrameWindow, public CMainFrame {
   void CreateStatusBar();
   void CreateTrayIcon();
   bool CreateTreePane();
+  bool CreateDetailsView();
   void ExitFromTray();
   void OnHostsRefreshed(uintptr_t job);
 
@@ -131,6 +133,7 @@ class ConsoleMainFrame : public ui::FrameWindow, public CMainFrame {
   std::unique_ptr<ui::DockingPaneManager> panes_;
   ui::DockingPane* treePane_ = nullptr;
   std::unique_ptr<IConsoleTreeViewController> treeView_;
+  std::unique_ptr<ConsoleSnapinDetailsView> detailsView_;
   std::unique_ptr<ConsoleTrayIcon> tray_;
   std::unique_ptr<ui::PublishedWindow> endpoint_;
 };

@@ -8,6 +8,7 @@
 #include "console/shell/command_table.h"
 #include "console/shell/console_main_frame.h"
 #include "console/shell/console_shell_commands.h"
+#include "console/shell/details/console_snapin_details_view.h"
 #include "console/shell/main_menu.h"
 #include "console/shell/tree/console_tree_view.h"
 #include "foundation/values/text_compare.h"
@@ -29,6 +30,7 @@ void ConsoleMainFrame::ApplyLanguage() {
   }
   bars_->LocalizeToolbars(texts);
   if (auto* tree = dynamic_cast<ConsoleTreeView*>(treeView_.get())) tree->Localize();
+  if (detailsView_ != nullptr) detailsView_->Localize();
   if (IsCreated()) UpdateCommandBars();
 }
 

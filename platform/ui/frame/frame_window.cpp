@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QVBoxLayout>
 
 #include <functional>
 #include <map>
@@ -195,6 +196,18 @@ bool FrameWindow::ChooseMenuCommand(int command_id) {
 void FrameWindow::RunCommand(int command_id, int code) {
   WindowProc(msg::kCommand, MakeParam(command_id, code), 0);
   if (IsCreated()) UpdateCommandBars();
+}
+
+void FrameWindow::SetClientView(Window& view) {
+  QWidget* client = native::ClientOf(*this);
+  QWidget* widget = native::WidgetOf(view);
+  if (client == nullptr || widget == nullptr) return;
+  auto* layout = qobject_cast<QVBoxLayout*>(client->layout());
+  if (layout == nullptr) {
+    layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+  }
+  layout->addWidget(widget);
 }
 
 ToolBar* FrameWindow::AddToolBar(int id, std::string_view caption) {

@@ -39,6 +39,10 @@ class FrameWindow : public Window {
   // command that is missing or disabled now.
   bool ChooseMenuCommand(int command_id);
 
+  // Makes `view` (a child of the frame) fill the client area between the bars and panes, as the
+  // frame's view; the frame's other children keep their own places.
+  void SetClientView(Window& view);
+
   // A new tool bar along the top, after the existing ones.
   ToolBar* AddToolBar(int id, std::string_view caption);
   ToolBar* FindToolBar(int id) const;

@@ -26,6 +26,7 @@
 #include "console/services/plugins/plugins_manager.h"
 #include "console/shell/command_bars.h"
 #include "console/shell/console_main_frame.h"
+#include "console/shell/details/console_snapin_details_view.h"
 #include "console/shell/tree/console_tree_view.h"
 #include "console/shell/tree/lv_console_tree_ctrl.h"
 #include "console/shell/tree/lv_console_tree_ctrl_record.h"
@@ -36,6 +37,7 @@
 #include "platform/os/tests/temp_folder.h"
 #include "platform/ui/frame/tool_bar.h"
 #include "platform/ui/menu/menu.h"
+#include "platform/ui/tabs/tab_control.h"
 #include "platform/ui/testing/pump.h"
 #include "platform/ui/testing/screenshot.h"
 #include "platform/ui/window/command_update.h"
@@ -92,6 +94,7 @@ class MainWindowBarsTest : public ::testing::Test {
     Tree().tree_control().ExpandAll(true);
     return true;
   }
+  ConsoleSnapinDetailsView& Details() { return *dynamic_cast<ConsoleSnapinDetailsView*>(frame_->GetDetailsView()); }
   ConsoleTreeView& Tree() { return *dynamic_cast<ConsoleTreeView*>(frame_->GetTreeView()); }
   // Selects the row of `kind` whose caption is `caption`.
   void Select(const std::string& caption, int kind) {
@@ -348,8 +351,13 @@ TEST_F(LanguageSwitchTest, TheWindowFollowsTheChosenLanguage) {
   EXPECT_EQ(languages.GetCaption(0), "Deutsch");
   EXPECT_EQ(languages.GetCaption(1), "English");
   EXPECT_EQ(frame_->GetText(), "Lumivane Management Console");
+  ui::TabControl& tabs = *Details().tabs();
+  ASSERT_GT(tabs.GetItemCount(), 1) << "a server's pages";
+  const std::string firstTab = tabs.GetItemText(0);
+  ASSERT_EQ(firstTab.find("DE-"), std::string::npos);
 
   ASSERT_TRUE(frame_->ChooseMenuCommand(33013));
+  EXPECT_EQ(tabs.GetItemText(0), "DE-" + firstTab);
   EXPECT_EQ(frame_->GetText(), "DE-Lumivane Management Console");
   EXPECT_EQ(frame_->menu().GetCaption(0), "DE-FILE");
   EXPECT_EQ(frame_->menu().GetSubMenu(1)->GetCaption(0), "DE-Add Server");
