@@ -333,6 +333,7 @@ TEST_F(MainWindowBarsTest, ToolbarSettingsHideTextOnBothToolbars) {
 }
 
 TEST_F(MainWindowBarsTest, TheBarsLayoutComesBackAtTheNextStart) {
+  frame_->WindowProc(ConsoleMainFrame::kShowToolBarMessage, kTools, 1);
   frame_->WindowProc(ConsoleMainFrame::kShowToolBarMessage, kStandard, 0);
   ASSERT_FALSE(Bar(kStandard).IsVisible());
   frame_->CloseWithoutQuestion();
