@@ -15,7 +15,6 @@
 #include "console/shell/autostart_entry.h"
 #include "console/shell/console_shell_commands.h"
 #include "console/shell/console_tray_icon.h"
-#include "console/shell/details/console_snapin_details_view.h"
 #include "console/shell/navigation_tree_seat.h"
 #include "console/shell/remote_command.h"
 #include "platform/os/folders.h"
@@ -63,7 +62,6 @@ ConsoleMainFrame::~ConsoleMainFrame() {
   if (controller_.GetMainFrame() == this) controller_.SetMainFrame(nullptr);
   endpoint_.reset();
   tray_.reset();
-  detailsView_.reset();
   Destroy();
 }
 
@@ -78,7 +76,7 @@ bool ConsoleMainFrame::CreateFrame() {
   if (!Create(kClassName, title, place, ui::style::kCaption)) return false;
   CreateStatusBar();
   CreateTrayIcon();
-  if (!CreateTreePane() || !CreateDetailsView()) return false;
+  if (!CreateTreePane()) return false;
   controller_.SetMainFrame(this);
   endpoint_ = std::make_unique<ui::PublishedWindow>(*this);
   if (!endpoint_->published()) {
@@ -118,16 +116,6 @@ bool ConsoleMainFrame::CreateTreePane() {
   treeView_ = CreateNavigationTreeView(*treePane_, controller_);
   return true;
 }
-
-bool ConsoleMainFrame::CreateDetailsView() {
-  detailsView_ = std::make_unique<ConsoleSnapinDetailsView>();
-  const ui::Size client = GetClientSize();
-  if (detailsView_->Create(this, ui::Rect::FromSize(0, 0, client.width, client.height))) return true;
-  detailsView_.reset();
-  return false;
-}
-
-IConsoleSnapInsViewController* ConsoleMainFrame::GetDetailsView() { return detailsView_.get(); }
 
 std::uint64_t ConsoleMainFrame::GetMainWindowHandle() const { return IsCreated() ? handle() : 0; }
 

@@ -8,7 +8,6 @@
 #include "platform/ui/frame/frame_window.h"
 
 class ConsoleFrontController;
-class ConsoleSnapinDetailsView;
 class ConsoleTrayIcon;
 namespace ui {
 class DockingPane;
@@ -18,7 +17,7 @@ class PublishedWindow;
 
 // The console's one top-level window (class "CLVMainFrameClassName"): the status bar with the
 // product caption (pane 124) and the action pane (4030, 300 pixels), the docking pane 10000 on
-// the left that holds the navigation tree, the details view filling the client area, the tray icon, and the endpoint through which other
+// the left that holds the navigation tree, the tray icon, and the endpoint through which other
 // processes of the same user reach it (command 32791, the remote command as copy data).
 //
 // Closing: the close box puts the window into the tray when the tray is enabled, full screen is
@@ -52,15 +51,12 @@ class ConsoleMainFrame : public ui::FrameWindow, public CMainFrame {
 
   // CMainFrame.
   IConsoleTreeViewController* GetTreeView() override { return treeView_.get(); }
-  IConsoleSnapInsViewController* GetDetailsView() override;
+  IConsoleSnapInsViewController* GetDetailsView() override { return nullptr; }
   std::uint64_t GetMainWindowHandle() const override;
   SharedPtr<ConsolePage> GetActivePage() const override;
   void AddNotificationView(IConsoleNotificationView* view) override;
   void UpdateForItem(const SharedPtr<SnapinItem>& item) override;
 
-  // The details view in the client area (null before CreateFrame); a language switch localises
-  // it through its Localize.
-  ConsoleSnapinDetailsView* details_view() const { return detailsView_.get(); }
   // The pane that holds the navigation tree (null before CreateFrame).
   ui::DockingPane* GetTreePane() const { return treePane_; }
   // Null when the console runs without one.
@@ -90,7 +86,6 @@ class ConsoleMainFrame : public ui::FrameWindow, public CMainFrame {
   void CreateStatusBar();
   void CreateTrayIcon();
   bool CreateTreePane();
-  bool CreateDetailsView();
   void ExitFromTray();
   void OnHostsRefreshed(uintptr_t job);
 
@@ -98,7 +93,6 @@ class ConsoleMainFrame : public ui::FrameWindow, public CMainFrame {
   std::unique_ptr<ui::DockingPaneManager> panes_;
   ui::DockingPane* treePane_ = nullptr;
   std::unique_ptr<IConsoleTreeViewController> treeView_;
-  std::unique_ptr<ConsoleSnapinDetailsView> detailsView_;
   std::unique_ptr<ConsoleTrayIcon> tray_;
   std::unique_ptr<ui::PublishedWindow> endpoint_;
 };

@@ -27,27 +27,6 @@ void ForEachCommandAction(QWidget* menu_owner, const std::function<void(QAction&
     if (CommandOf(action) > 0) f(*action);
   }
 }
-// The client area gives its view (the child window with the frame's first pane id) all of
-// itself, as it is made and whenever the area changes size.
-class ViewFillsClient final : public QObject {
- public:
-  explicit ViewFillsClient(QWidget* client) : QObject(client), client_(client) {}
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == client_ && (event->type() == QEvent::Resize || event->type() == QEvent::ChildPolished)) {
-      for (QWidget* child : client_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        const Window* window = native::WindowOf(child);
-        if (window != nullptr && window->id() == FrameWindow::kFirstPaneId) child->setGeometry(client_->rect());
-      }
-    }
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  QWidget* client_;
-};
-
 }  // namespace
 
 namespace native {
@@ -82,7 +61,6 @@ bool FrameWindow::Create(std::string_view class_name, std::string_view text, con
   main->setGeometry(rect.left, rect.top, rect.Width(), rect.Height());
   auto* client = new QWidget(main);
   main->setCentralWidget(client);
-  client->installEventFilter(new ViewFillsClient(client));
   native::Attach(*this, main, nullptr, 0, std::string(class_name));
   native::SetClient(*this, client);
   Window::SetText(text);

@@ -17,16 +17,13 @@ class ImageManager;
 class StatusBar;
 class ToolBar;
 
-// Child windows created with the frame as parent go into its client area; the one with the id
-// kFirstPaneId (the frame's view) always fills it. Menu commands and
+// Child windows created with the frame as parent go into its client area. Menu commands and
 // command-bar clicks arrive as msg::kCommand (id, code 0) at the frame's window procedure;
 // before a menu opens, and on UpdateCommandBars, the frame's OnUpdateCommand decides each
 // command's enabled and checked state. The frame owns its tool bars and status bar. UI thread.
 // A subclass whose OnDestroy must run destroys the window in its own destructor.
 class FrameWindow : public Window {
  public:
-  static constexpr int kFirstPaneId = 59648;
-
   FrameWindow();
   ~FrameWindow() override;
 

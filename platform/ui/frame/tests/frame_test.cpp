@@ -287,15 +287,10 @@ TEST_F(FrameFixture, DockingPanesTabsAndLayoutMakeTheConsoleShape) {
 
 TEST(TabControlTest, StripMetricsAndPagesWhoseWindowsGo) {
   testing::TestApplication();
-  FrameWindow frame;
-  ASSERT_TRUE(frame.Create("TabsFrame", "tabs", Rect::FromSize(0, 0, 500, 300), style::kVisible));
-  // The frame's view fills the client area, also when the frame changes size.
+  Window parent;
+  ASSERT_TRUE(parent.Create(nullptr, 0, "TabsParent", "tabs", Rect::FromSize(0, 0, 500, 300), style::kVisible));
   TabControl tabs;
-  ASSERT_TRUE(tabs.Create(&frame, FrameWindow::kFirstPaneId, "", Rect::FromSize(0, 0, 10, 10)));
-  testing::PumpUntil([&] { return tabs.GetClientSize().width > 10; }, 2000);
-  EXPECT_EQ(tabs.GetClientSize().width, 500);
-  native::WidgetOf(frame)->resize(620, 300);
-  EXPECT_EQ(tabs.GetClientSize().width, 620);
+  ASSERT_TRUE(tabs.Create(&parent, 1, "", Rect::FromSize(0, 0, 500, 300)));
 
   Window first, second, third;
   for (Window* page : {&first, &second, &third}) {
