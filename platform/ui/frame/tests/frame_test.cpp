@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QTabBar>
 #include <QToolButton>
@@ -19,6 +21,7 @@
 #include "platform/ui/frame/tool_bar.h"
 #include "platform/ui/images/image_manager.h"
 #include "platform/ui/tabs/tab_control.h"
+#include "platform/ui/testing/keyboard.h"
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/pump.h"
 #include "platform/ui/testing/screenshot.h"
@@ -176,6 +179,70 @@ TEST_F(FrameFixture, ToolBarButtonsShowTheThemesIconsAndTheirDisabledLook) {
   EXPECT_GT(icon_pixels(refresh, false), 20);
   EXPECT_LT(icon_pixels(refresh, false), 16 * 16 / 2);
   EXPECT_GT(icon_pixels(connect, true), 0) << "the disabled icon is greyed";
+}
+
+TEST_F(FrameFixture, FunctionKeysRunTheirCommandsFromAnyChildOfTheFrame) {
+  frame.AddFunctionKeyCommand(5, 33389);
+  frame.AddFunctionKeyCommand(13, 1);  // no such key: ignored
+  testing::PressKey(*bar, testing::Key::kF5);
+  testing::PressKey(*bar, testing::Key::kF1);  // not registered
+  EXPECT_EQ(frame.commands, (std::vector<std::pair<int, int>>{{33389, 0}}));
+  // Another window's key does not reach the frame.
+  TestFrame other;
+  testing::PressKey(other, testing::Key::kF5);
+  EXPECT_EQ(frame.commands.size(), 1u);
+}
+
+TEST_F(FrameFixture, AButtonThatChangesItsIdIsUpdatedByItsPlace) {
+  struct Probe : TestFrame {
+    std::vector<std::string> seen;
+    void OnUpdateCommand(CommandUpdate& update) override {
+      seen.push_back(std::to_string(update.id()) + "@" + std::to_string(update.bar_id()) + ":" +
+                     std::to_string(update.index()));
+      update.Enable(update.id() != 32841);
+    }
+  } probe;
+  ToolBar* tools = probe.AddToolBar(127, "Standard");
+  tools->AddButton(32873, "Remove Target");
+  tools->AddButton(32841, "Remove Device");
+  ASSERT_TRUE(tools->SetControlId(0, 32841));  // both controls now share an id
+  probe.UpdateCommandBars();
+  EXPECT_EQ(probe.seen, (std::vector<std::string>{"32841@127:0", "32841@127:1"}));
+  EXPECT_FALSE(tools->IsControlEnabledAt(0));
+  EXPECT_FALSE(tools->IsControlEnabledAt(1)) << "the second control got its own update";
+  tools->SetTextBelowIcons(true);
+  EXPECT_TRUE(tools->IsTextBelowIcons());
+  tools->SetIconSize(32);
+  EXPECT_EQ(tools->GetIconSize(), 32);
+  EXPECT_TRUE(tools->HasVisibleControl());
+  tools->SetControlVisibleAt(0, false);
+  tools->SetControlVisibleAt(1, false);
+  EXPECT_FALSE(tools->HasVisibleControl());
+}
+
+TEST_F(FrameFixture, MenuPromptsAndSubMenuIdsReachTheMenuBar) {
+  Menu menu = ConsoleMenu();
+  ASSERT_TRUE(menu.SetPrompt(0, "The file menu"));
+  ASSERT_TRUE(menu.GetSubMenu(1)->SetItemId(2, kRefresh));  // the Language popup shows the refresh icon
+  ASSERT_TRUE(menu.GetSubMenu(0)->SetPrompt(0, "Quit the console\nExit"));
+  EXPECT_FALSE(menu.SetItemId(99, 1));
+  EXPECT_FALSE(menu.GetSubMenu(1)->SetPrompt(1, "a separator")) << "separators have no prompt";
+  frame.SetMenu(menu);
+  EXPECT_EQ(frame.menu().GetPrompt(0), "The file menu");
+  EXPECT_EQ(frame.menu().GetSubMenu(1)->GetItemId(2), kRefresh);
+  EXPECT_NE(frame.menu().GetSubMenu(1)->GetSubMenu(2), nullptr) << "it still opens its entries";
+  QMainWindow* main = qobject_cast<QMainWindow*>(native::WidgetOf(frame));
+  ASSERT_NE(main, nullptr);
+  bool quit = false;
+  bool language = false;
+  for (QAction* action : main->menuBar()->findChildren<QAction*>()) {
+    if (action->text() == "Exit") {
+      quit = action->statusTip() == "Quit the console" && action->toolTip() == "Exit";
+    }
+    if (action->text() == "Language") language = !action->icon().isNull();
+  }
+  EXPECT_TRUE(quit) << "a prompt's two lines are the description and the tip";
+  EXPECT_TRUE(language);
 }
 
 TEST_F(FrameFixture, PopupButtonReturnsTheChosenCommandAndTellsTheFrame) {
