@@ -1,5 +1,9 @@
 #include "console/shell/details/console_snapin_details_view.h"
 
+#include "console/model/connection.h"
+#include "console/model/device.h"
+#include "console/model/group.h"
+#include "console/model/target.h"
 #include "console/shell/details/lumivane_main_tabs_paint_manager.h"
 #include "console/shell/panes/console_snap_in_view.h"
 #include "console/tree/snapin_item.h"
@@ -98,9 +102,8 @@ void ConsoleSnapinDetailsView::RebuildTabs(const PageSet* pages) {
     tabs_->DeleteAllItems();
     if (pages != nullptr) {
       for (const SharedPtr<IConsoleSnapInView>& page : *pages) {
-        ui::Window* window = page->GetPageWindow();
-        // A page whose window is gone keeps its tab, without a page to show.
-        tabs_->InsertItem(-1, page->GetPageTitle(), window != nullptr && window->IsCreated() ? window : nullptr);
+        // A page whose window is gone still gets its tab, which shows nothing.
+        tabs_->InsertItem(-1, page->GetPageTitle(), page->GetPageWindow());
       }
       tabs_->ShowTabStrip(tabs_->GetItemCount() > 1);
     }
@@ -175,6 +178,8 @@ SharedPtr<SnapinItem> ConsoleSnapinDetailsView::GetSelectedTargetChildItem() con
   const SharedPtr<IConsoleSnapInView> child = page->GetChildView();
   return child.Get() != nullptr ? child->GetSelectedItem() : SharedPtr<SnapinItem>();
 }
+
+SharedPtr<SnapinItem> ConsoleSnapinDetailsView::GetShownItem() const { return currentItem_; }
 
 SharedPtr<Connection> ConsoleSnapinDetailsView::GetCurrentConnection() const {
   return currentItem_.Get() != nullptr ? currentItem_->GetConnection() : SharedPtr<Connection>();

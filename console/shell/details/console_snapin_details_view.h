@@ -55,7 +55,7 @@ class ConsoleSnapinDetailsView : public ui::Window,
   SharedPtr<IConsoleSnapInView> FindPage(int pageId) const override;
   SharedPtr<IConsoleSnapInView> GetCurrentPage() const override;
   SharedPtr<ItemList> GetSelectedItems(bool useChildView) const override;
-  SharedPtr<SnapinItem> GetShownItem() const override { return currentItem_; }
+  SharedPtr<SnapinItem> GetShownItem() const override;
 
   // The language changed: every page translates itself, then the tabs take the pages' new
   // captions.

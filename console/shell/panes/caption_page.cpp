@@ -1,7 +1,12 @@
 #include "console/shell/panes/caption_page.h"
 
+#include <algorithm>
 #include <utility>
 
+#include "console/model/connection.h"
+#include "console/model/device.h"
+#include "console/model/group.h"
+#include "console/model/target.h"
 #include "console/shell/panes/pane_markup.h"
 #include "console/tree/snapin_item.h"
 
@@ -41,8 +46,9 @@ void CaptionPage::Localize() {
   ShowHeader();
 }
 
-void CaptionPage::OnSize(int width, int) {
-  header_.Move(ui::Rect::FromSize(0, 0, width, kHeaderHeight));
+void CaptionPage::OnSize(int width, int height) {
+  // The header fills the page: what it does not draw shows the window colour.
+  header_.Move(ui::Rect::FromSize(0, 0, width, std::max(height, kHeaderHeight)));
   header_.Render();
 }
 

@@ -1,8 +1,9 @@
 #include "platform/ui/tabs/tab_control.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPalette>
-#include <QStackedWidget>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <QTabBar>
@@ -51,22 +52,21 @@ QWidget* TabControl::CreateWidget(QWidget* parent, std::string_view, uint32_t) {
   tabs->setDocumentMode(false);
   tabs->bar()->setFocusPolicy(Qt::NoFocus);
   tabs->bar()->installEventFilter(tabs);
-  // Every tab that goes (removed, or its page's window destroyed) leaves the page list in the
-  // same step, so tab i always shows page i.
-  if (auto* stack = tabs->findChild<QStackedWidget*>()) {
-    QObject::connect(stack, &QStackedWidget::widgetRemoved, tabs, [this](int index) {
-      if (index >= 0 && index < static_cast<int>(pages_.size())) pages_.erase(pages_.begin() + index);
-    });
-  }
   return tabs;
 }
 
 int TabControl::InsertItem(int index, std::string_view caption, Window* page, uint32_t icon) {
   TabWidget* tabs = Widget(*this);
   if (tabs == nullptr) return -1;
-  // A page whose window is gone counts as none.
-  if (page != nullptr && native::WidgetOf(*page) == nullptr) page = nullptr;
-  QWidget* body = page == nullptr ? new QWidget() : native::WidgetOf(*page);
+  // Each tab's body is a box of the control's own that the page fills, so a page whose window
+  // is destroyed leaves its tab (empty) in place and tab i keeps showing page i.
+  auto* body = new QWidget();
+  auto* layout = new QVBoxLayout(body);
+  layout->setContentsMargins(0, 0, 0, 0);
+  if (QWidget* shown = page != nullptr ? native::WidgetOf(*page) : nullptr) {
+    layout->addWidget(shown);
+    shown->show();
+  }
   const int at = index < 0 || index > GetItemCount() ? GetItemCount() : index;
   changing_ = true;
   const bool block = tabs->blockSignals(true);
@@ -81,13 +81,15 @@ bool TabControl::DeleteItem(int index) {
   TabWidget* tabs = Widget(*this);
   if (tabs == nullptr || index < 0 || index >= GetItemCount()) return false;
   QWidget* body = tabs->widget(index);
-  const bool own_body = pages_[static_cast<size_t>(index)] == nullptr;
+  Window* page = pages_[static_cast<size_t>(index)];
   tabs->removeTab(index);
-  if (own_body) {
-    delete body;
-  } else {
-    body->hide();
+  pages_.erase(pages_.begin() + index);
+  // The page's window stays the control's child, hidden, until it is given a tab again.
+  if (QWidget* shown = page != nullptr ? native::WidgetOf(*page) : nullptr; shown != nullptr && shown->parentWidget() == body) {
+    shown->hide();
+    shown->setParent(tabs);
   }
+  delete body;
   return true;
 }
 
@@ -156,7 +158,12 @@ void TabControl::SetMetrics(const TabMetrics& metrics) {
 }
 
 void TabControl::ShowTabStrip(bool show) {
-  if (TabWidget* tabs = Widget(*this)) tabs->bar()->setVisible(show);
+  TabWidget* tabs = Widget(*this);
+  if (tabs == nullptr) return;
+  tabs->bar()->setVisible(show);
+  // The page area takes the strip's room (or gives it back) at once.
+  QEvent relayout(QEvent::LayoutRequest);
+  QCoreApplication::sendEvent(tabs, &relayout);
 }
 
 bool TabControl::IsTabStripShown() const {

@@ -352,6 +352,51 @@ TEST_F(FrameFixture, DockingPanesTabsAndLayoutMakeTheConsoleShape) {
   tabs.DeleteAllItems();
 }
 
+TEST(TabControlTest, StripMetricsAndPagesWhoseWindowsGo) {
+  testing::TestApplication();
+  Window parent;
+  ASSERT_TRUE(parent.Create(nullptr, 0, "TabsParent", "tabs", Rect::FromSize(0, 0, 500, 300), style::kVisible));
+  TabControl tabs;
+  ASSERT_TRUE(tabs.Create(&parent, 1, "", Rect::FromSize(0, 0, 500, 300)));
+
+  Window first, second, third;
+  for (Window* page : {&first, &second, &third}) {
+    ASSERT_TRUE(page->Create(&tabs, 0, "Page", "", Rect::FromSize(0, 0, 10, 10), 0));
+    tabs.InsertItem(-1, "page", page);
+  }
+  tabs.SetMetrics({{1, 0, 1, 1}, {10, 4, 10, 4}, 24});
+  testing::PumpUntil([] { return false; }, 50);
+  EXPECT_EQ(tabs.GetItemRect(0).Height(), 24);
+  EXPECT_TRUE(tabs.IsTabStripShown());
+  tabs.ShowTabStrip(false);
+  EXPECT_FALSE(tabs.IsTabStripShown());
+  EXPECT_TRUE(tabs.GetPageRect().top < 5) << "without the strip the page starts at the top";
+  tabs.ShowTabStrip(true);
+
+  // A page whose window is destroyed leaves its tab, empty, in place: the others keep theirs.
+  ASSERT_TRUE(tabs.SetCurSel(2));
+  second.Destroy();
+  testing::PumpUntil([] { return false; }, 50);
+  ASSERT_EQ(tabs.GetItemCount(), 3);
+  EXPECT_EQ(tabs.GetItemPage(1), &second);
+  EXPECT_EQ(tabs.GetItemPage(2), &third);
+  EXPECT_TRUE(third.IsVisible());
+  ASSERT_TRUE(tabs.SetCurSel(1));
+  EXPECT_FALSE(third.IsVisible());
+  // Given again it gets a tab that shows nothing; a removed tab's page stays, hidden.
+  tabs.DeleteItem(1);
+  EXPECT_EQ(tabs.InsertItem(1, "gone", &second), 1);
+  EXPECT_EQ(tabs.GetItemPage(2), &third);
+  tabs.DeleteItem(2);
+  EXPECT_TRUE(third.IsCreated());
+  EXPECT_FALSE(third.IsVisible());
+  EXPECT_EQ(tabs.InsertItem(-1, "back", &third), 2);
+  ASSERT_TRUE(tabs.SetCurSel(2));
+  EXPECT_TRUE(third.IsVisible());
+  tabs.DeleteAllItems();
+  EXPECT_EQ(tabs.GetItemCount(), 0);
+}
+
 TEST(SplitterTest, PositionMovesBetweenPanesAndIsClampedToTheSplitter) {
   testing::TestApplication();
   Window parent;
