@@ -40,6 +40,7 @@
 #include "platform/ui/frame/tool_bar.h"
 #include "platform/ui/menu/menu.h"
 #include "platform/ui/tabs/tab_control.h"
+#include "platform/ui/app/profile.h"
 #include "platform/ui/markup/element.h"
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/mouse.h"
@@ -341,6 +342,14 @@ TEST_F(MainWindowBarsTest, TheBarsLayoutComesBackAtTheNextStart) {
   ASSERT_TRUE(OpenWindow());
   EXPECT_FALSE(Bar(kStandard).IsVisible()) << "the layout saved under CommandBars hid it again";
   EXPECT_TRUE(Bar(kTools).IsVisible());
+
+  // A stored layout that is no layout (damaged by hand): the window opens with its own.
+  for (const char* damaged : {"%%% not a layout %%%", "AAAA", ""}) {
+    frame_.reset();
+    ASSERT_TRUE(ui::WriteProfileString("CommandBars", "Layout", damaged));
+    ASSERT_TRUE(OpenWindow()) << damaged;
+    EXPECT_TRUE(Bar(kStandard).IsVisible()) << damaged;
+  }
 }
 
 TEST_F(MainWindowBarsTest, WithoutSkinsAChosenSkinIsStoredAndTheLookStays) {
