@@ -24,10 +24,10 @@ void ConsoleFrontController::OnHostLoggedIn(const HostID& server) {
   if (tree != nullptr) {
     tree->ExpandHostItem(server);
     tree->SelectHostItem(server);
-    if (connection->GetTargetCount() == 0) OnTreeSelectionChanged(tree->GetSelectedItem(), {});
+    if (connection->GetTargetCount() == 0) OnTreeSelectionChanged({}, tree->GetSelectedItem());
   }
   CheckDefaultStoragePoolPath(connection);
-  if (IConsoleSnapInsViewController* details = GetSnapInsViewController()) details->RefreshPages();
+  if (IConsoleSnapInsViewController* details = GetSnapInsViewController()) details->UpdatePages();
   if (hostTasks_ != nullptr) hostTasks_->RegisterHostTasks();
   StartBackgroundRefresh();
 }

@@ -194,7 +194,7 @@ void ConsoleFrontController::SetCommandIcon(const ui::Image* icon, std::uint32_t
 }
 
 void ConsoleFrontController::RefreshDetailsView(const HostID&) {
-  if (IConsoleSnapInsViewController* details = GetSnapInsViewController()) details->RefreshPages();
+  if (IConsoleSnapInsViewController* details = GetSnapInsViewController()) details->UpdatePages();
 }
 
 void ConsoleFrontController::RefreshSelectedItem() {
@@ -206,7 +206,7 @@ void ConsoleFrontController::RefreshSelectedItem() {
 
 void ConsoleFrontController::ShowItemInDetailsView(const SharedPtr<SnapinItem>& item) {
   if (IConsoleSnapInsViewController* details = GetSnapInsViewController()) {
-    details->OnSelectionChanged(item, SharedPtr<SnapinItem>());
+    details->SelectItem(item, {}, false);
   }
 }
 

@@ -355,6 +355,18 @@ class ConsoleFrontController : public IConsole, public IConnectionStateListener 
   void RemoveHost(const HostID& server);
   // RemoveHost for the selected tree item's server (nothing without a selection).
   void RemoveSelectedHost();
+  // ConnectToHost, as a first interactive attempt, for the selected tree item's server
+  // (nothing without one).
+  void ConnectSelectedServer();
+
+  // The main window's group and removal commands. Their dialogs and operations come with the
+  // group-management and removal work; until then each logs that it is not available and
+  // changes nothing. `mode` 0: the server groups; 1: the target groups of `server` (empty: the
+  // selected server).
+  void ManageGroups(int mode, const HostID& server);
+  void CreateHostGroup();
+  void RemoveSelectedTargets(bool force);
+  void RemoveSelectedDevice(bool removeTarget);
 
   // Clusters. Each write of a cluster option checks its reply: a refusal or a command that got
   // no reply stops the operation and is shown ("Cluster settings not written") with the server,

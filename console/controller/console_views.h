@@ -6,14 +6,17 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "foundation/memory/shared_ptr.h"
+#include "platform/ui/window/geometry.h"
 
 class Cluster;
 class Connection;
 class ConsolePage;
 class Group;
 class HostID;
+class IConsoleSnapInView;
 class SnapinItem;
 class Target;
 
@@ -57,16 +60,41 @@ class IConsoleTreeViewController {
   virtual void UpdateTargetGroupItems() = 0;
 };
 
-// The details view: the pages of the item selected in the tree.
+// The details view: the pages of the item selected in the tree, in tabs. Not found is an empty
+// value; nothing here fails.
 class IConsoleSnapInsViewController {
  public:
+  using ItemList = std::vector<SharedPtr<SnapinItem>>;
+
   virtual ~IConsoleSnapInsViewController() = default;
-  // The item whose pages are shown; empty when none.
+  // Shows the page set of `item`'s kind and hands `item` and `targetItem` (may be empty) to its
+  // pages; `force` asks them to reload. Nothing for an empty item.
+  virtual void SelectItem(const SharedPtr<SnapinItem>& item, const SharedPtr<SnapinItem>& targetItem,
+                          bool force) = 0;
+  // Brings the tab of the shown set's page with that identifier to the front and returns the
+  // page; empty, and the tabs as they were, when the set has none.
+  virtual SharedPtr<IConsoleSnapInView> SelectPage(int pageId) = 0;
+  // Every page of the shown set refills itself from the shown item.
+  virtual void UpdatePages() = 0;
+  // The device selected in a devices list's page (devices and devices-list items).
+  virtual SharedPtr<SnapinItem> GetSelectedDeviceItem() const = 0;
+  // The target selected in a targets list's page, and the item selected in the target view's
+  // embedded page (target, targets-list and targets-group items).
+  virtual SharedPtr<SnapinItem> GetSelectedTargetItem() const = 0;
+  virtual SharedPtr<SnapinItem> GetSelectedTargetChildItem() const = 0;
+  // The shown item's connection.
+  virtual SharedPtr<Connection> GetCurrentConnection() const = 0;
+  // The largest width and the largest height among the server pages' minimum sizes.
+  virtual ui::Size GetLargestServerPageSize() const = 0;
+  // The first page of any set with that identifier, without selecting anything.
+  virtual SharedPtr<IConsoleSnapInView> FindPage(int pageId) const = 0;
+  // The page of the selected tab.
+  virtual SharedPtr<IConsoleSnapInView> GetCurrentPage() const = 0;
+  // The items selected in the shown set's list pages (targets or devices), or in the child
+  // views of the targets lists with `useChildView`; an empty list otherwise.
+  virtual SharedPtr<ItemList> GetSelectedItems(bool useChildView) const = 0;
+  // The item whose pages are shown; empty before the first selection.
   virtual SharedPtr<SnapinItem> GetShownItem() const = 0;
-  // Brings the pages up to date for a change from `first` to `second` (either may be empty).
-  virtual void OnSelectionChanged(const SharedPtr<SnapinItem>& first,
-                                  const SharedPtr<SnapinItem>& second) = 0;
-  virtual void RefreshPages() = 0;
 };
 
 // A page that shows a server's notifications (the server log pages).

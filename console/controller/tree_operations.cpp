@@ -51,7 +51,7 @@ void ConsoleFrontController::UpdateHostInTree(const HostID& server) {
     const SharedPtr<Cluster> cluster = GetClustersStorage().FindClusterByHost(server);
     if (cluster.Get() != nullptr) tree->UpdateClusterHostItem(cluster, server);
   }
-  if (IConsoleSnapInsViewController* details = GetSnapInsViewController()) details->RefreshPages();
+  if (IConsoleSnapInsViewController* details = GetSnapInsViewController()) details->UpdatePages();
 }
 
 void ConsoleFrontController::RefreshTargetGroups(const HostID& server) {
@@ -145,7 +145,7 @@ void ConsoleFrontController::OnTreeSelectionChanged(const SharedPtr<SnapinItem>&
   }
   if (CMainFrame* frame = GetMainFrame()) frame->UpdateForItem(item.Get() != nullptr ? item : previous);
   if (IConsoleSnapInsViewController* details = GetSnapInsViewController()) {
-    details->OnSelectionChanged(previous, item);
+    details->SelectItem(item, {}, false);
   }
 }
 

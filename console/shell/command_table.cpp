@@ -1,5 +1,7 @@
 #include "console/shell/command_table.h"
 
+#include "console/shell/console_globals.h"
+
 namespace {
 
 struct RowText {
@@ -144,4 +146,10 @@ int32_t CommandTable::CommandForCaption(const std::string& captionKey) const {
 int32_t CommandTable::ImageForCommand(int32_t command) const {
   const CommandTableRow* row = LastRowWithImage([&](const CommandTableRow& r) { return r.command == command; });
   return row != nullptr ? row->image : -1;
+}
+
+const CommandTable& ConsoleCommandTable() {
+  if (const ConsoleGlobals* globals = ConsoleGlobals::Current()) return globals->Commands();
+  static const CommandTable table;
+  return table;
 }

@@ -45,3 +45,7 @@ class CommandTable {
 
   std::vector<CommandTableRow> rows_;
 };
+
+// The program's table, which the console's globals own; a process without them (a test's window)
+// gets one of its own.
+const CommandTable& ConsoleCommandTable();

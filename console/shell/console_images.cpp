@@ -65,6 +65,20 @@ constexpr ui::ThemeIconName kThemeIcons[] = {
     {271, "network-server"},         // the server side's interfaces and authentication
     {34107, "network-wired"},        // the client's location, the server's binding
     {34116, "transform-scale"},      // extend a clustered storage
+    // The Standard and Tools toolbars' large buttons.
+    {225, "application-exit"},       // exit
+    {226, "view-refresh"},           // refresh
+    {325, "network-connect"},        // connect
+    {326, "network-disconnect"},     // disconnect
+    {223, "list-add"},               // add a server
+    {221, "list-remove"},            // remove a server
+    {224, "document-new"},           // add a device, plain and advanced
+    {31889, "edit-delete"},          // the remove button as Remove Target
+    {222, "edit-delete"},            // the remove button as Remove Device
+    {350, "help-contents"},          // help
+    {33911, "tools"},                // deploy the appliance
+    {34111, "configure"},            // the NAS configuration tool
+    {34112, "transform-scale"},      // the converter
 };
 
 }  // namespace

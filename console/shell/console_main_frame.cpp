@@ -13,22 +13,32 @@
 #include "console/services/options/options_application.h"
 #include "console/services/options/options_view.h"
 #include "console/shell/autostart_entry.h"
+#include "console/shell/command_bars.h"
+#include "console/shell/command_table.h"
 #include "console/shell/console_shell_commands.h"
+#include "console/shell/details/console_snapin_details_view.h"
+#include "console/shell/main_commands.h"
+#include "console/shell/main_menu.h"
 #include "console/shell/console_tray_icon.h"
 #include "console/shell/navigation_tree_seat.h"
 #include "console/shell/remote_command.h"
+#include "console/shell/tab_customize_toolbar_page.h"
 #include "platform/os/folders.h"
 #include "platform/os/session_logoff.h"
 #include "platform/ui/app/application.h"
 #include "platform/ui/app/profile.h"
 #include "platform/ui/docking/docking_pane.h"
 #include "platform/ui/frame/status_bar.h"
+#include "platform/ui/images/image_manager.h"
+#include "platform/ui/menu/menu.h"
+#include "platform/ui/window/command_update.h"
 #include "platform/ui/window/remote_window.h"
 
 namespace {
 
 constexpr uintptr_t kSysCommandMinimize = 0xF020;
 constexpr char kCommandBarsProfile[] = "CommandBars";
+constexpr char kLayoutEntry[] = "Layout";
 constexpr char kProductCaptionColour[] = "365f91";
 constexpr char kProductCaption[] = "Lumivane Software";
 constexpr char kTrayTooltip[] = "Lumivane Management Console";
@@ -45,7 +55,20 @@ bool IsTrayAllowed() {
 }  // namespace
 
 ConsoleMainFrame::ConsoleMainFrame(ConsoleFrontController& controller)
-    : controller_(controller), panes_(std::make_unique<ui::DockingPaneManager>()) {
+    : controller_(controller),
+      images_(std::make_unique<ui::ImageManager>()),
+      bars_(std::make_unique<ConsoleCommandBars>()),
+      panes_(std::make_unique<ui::DockingPaneManager>()) {
+  BuildMenuDescription(menuDescription_);
+  ApplySkin(GetConfigurationManager().GetStylesFolder(), GetConfigurationManager().GetViewOptions().GetSkin());
+  OnMessage(kApplyButtonStyleMessage, [this](uintptr_t bar, intptr_t style) {
+    bars_->ApplyButtonStyle(static_cast<int>(style), static_cast<int>(bar));
+    return 0;
+  });
+  OnMessage(kShowToolBarMessage, [this](uintptr_t bar, intptr_t visible) {
+    bars_->ShowToolBar(visible != 0, static_cast<int>(bar));
+    return 0;
+  });
   OnMessage(kHostsRefreshedMessage, [this](uintptr_t job, intptr_t) {
     OnHostsRefreshed(job);
     return 0;
@@ -74,15 +97,43 @@ bool ConsoleMainFrame::CreateFrame() {
                                             sized ? view.GetWindowHeight() : kFirstHeight);
   const std::string title = GetLocalizationManager().GetText("IDS_APP_TITLE");
   if (!Create(kClassName, title, place, ui::style::kCaption)) return false;
+  if (!CreateCommandBars()) return false;
   CreateStatusBar();
   CreateTrayIcon();
   if (!CreateTreePane()) return false;
+  if (!CreateDetailsView()) return false;
+  const std::string layout = ui::GetProfileString(kCommandBarsProfile, kLayoutEntry);
+  if (!layout.empty() && !RestoreLayout(layout)) {
+    GetLogManager().LogError(0, "CMainFrame::OnCreate>> the saved layout of the bars was not restored");
+  }
   controller_.SetMainFrame(this);
   endpoint_ = std::make_unique<ui::PublishedWindow>(*this);
   if (!endpoint_->published()) {
     GetLogManager().LogError(0, "CMainFrame::OnCreate>> %s", endpoint_->error().c_str());
   }
   return true;
+}
+
+bool ConsoleMainFrame::CreateCommandBars() {
+  ui::Menu menu = MakeMainMenu();
+  std::vector<std::string> languageNames;
+  for (const auto& [name, card] : GetLocalizationManager().GetLanguages()) languageNames.push_back(card->displayName);
+  for (int i = 0; i < menu.GetItemCount(); ++i) {
+    if (ui::Menu* popup = menu.GetSubMenu(i)) CompleteMenuBarPopup(*popup, menu.GetCaption(i), languageNames);
+  }
+  SetMenu(menu);
+  AddFunctionKeyCommand(5, shell_command::kRefreshKey);
+  return bars_->Create(*this, *images_, ConsoleCommandTable(), controller_);
+}
+
+MainCommandContext ConsoleMainFrame::CommandContext() const {
+  MainCommandContext context;
+  if (treeView_ != nullptr) context.selected = treeView_->GetSelectedItem();
+  if (detailsView_ != nullptr) {
+    context.targetSelectedOnPage = detailsView_->GetSelectedTargetItem().Get() != nullptr;
+    context.deviceSelectedOnPage = detailsView_->GetSelectedDeviceItem().Get() != nullptr;
+  }
+  return context;
 }
 
 void ConsoleMainFrame::CreateStatusBar() {
@@ -117,6 +168,15 @@ bool ConsoleMainFrame::CreateTreePane() {
   return true;
 }
 
+bool ConsoleMainFrame::CreateDetailsView() {
+  detailsView_ = std::make_unique<ConsoleSnapinDetailsView>();
+  if (!detailsView_->Create(this, ui::Rect{})) return false;
+  SetClientView(*detailsView_);
+  return true;
+}
+
+IConsoleSnapInsViewController* ConsoleMainFrame::GetDetailsView() { return detailsView_.get(); }
+
 std::uint64_t ConsoleMainFrame::GetMainWindowHandle() const { return IsCreated() ? handle() : 0; }
 
 SharedPtr<ConsolePage> ConsoleMainFrame::GetActivePage() const { return {}; }
@@ -124,8 +184,9 @@ SharedPtr<ConsolePage> ConsoleMainFrame::GetActivePage() const { return {}; }
 // The server log pages that follow the window's visibility come with the pages.
 void ConsoleMainFrame::AddNotificationView(IConsoleNotificationView* /*view*/) {}
 
-// The command bars that follow the selection come with the menus.
-void ConsoleMainFrame::UpdateForItem(const SharedPtr<SnapinItem>& /*item*/) {}
+void ConsoleMainFrame::UpdateForItem(const SharedPtr<SnapinItem>& /*item*/) {
+  if (IsCreated()) UpdateCommandBars();
+}
 
 bool ConsoleMainFrame::CanUseTray() const { return tray_ != nullptr && IsTrayAllowed(); }
 
@@ -167,7 +228,7 @@ bool ConsoleMainFrame::RunExitProcedure() {
 }
 
 void ConsoleMainFrame::CloseWithoutQuestion() {
-  ui::WriteProfileString(kCommandBarsProfile, "Layout", SaveLayout());
+  ui::WriteProfileString(kCommandBarsProfile, kLayoutEntry, SaveLayout());
   Destroy();
 }
 
@@ -206,7 +267,20 @@ bool ConsoleMainFrame::OnCommand(int id, int code, ui::Window* control) {
     case shell_command::kStartupSwitchTray:
       autostart_entry::Toggle(os::ExecutablePath());
       return true;
+    case shell_command::kToolbarSettings:
+    case shell_command::kToolbarCustomize:
+      ShowToolbarSettings(*this);
+      return true;
     default:
+      if (id >= shell_command::kFirstLanguage && id <= shell_command::kLastLanguage) {
+        OnLanguageCommand(id - shell_command::kFirstLanguage);
+        return true;
+      }
+      if (id >= shell_command::kDefaultSkin && id <= shell_command::kLastSkin) {
+        OnSkinCommand(id);
+        return true;
+      }
+      if (RunMainCommand(id, CommandContext(), controller_, this)) return true;
       return FrameWindow::OnCommand(id, code, control);
   }
 }
@@ -235,8 +309,16 @@ void ConsoleMainFrame::OnUpdateCommand(ui::CommandUpdate& update) {
     case shell_command::kStartupSwitchTray:
       update.SetCheck(IsStartupEntryPresent() ? 1 : 0);
       break;
-    default:
+    default: {
+      const MainCommandContext context = CommandContext();
+      if (bars_->UpdateFace(update, context.selected, GetLocalizationManager())) break;
+      if (UpdateMainCommand(update, context)) break;
+      if (update.id() >= shell_command::kFirstLanguage && update.id() <= shell_command::kLastSkin) {
+        UpdateLanguageAndSkinCommand(update);
+        break;
+      }
       FrameWindow::OnUpdateCommand(update);
+    }
   }
 }
 

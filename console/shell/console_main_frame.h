@@ -5,13 +5,18 @@
 #include <string>
 
 #include "console/controller/console_views.h"
+#include "console/shell/menu_description.h"
 #include "platform/ui/frame/frame_window.h"
 
+class ConsoleCommandBars;
+class ConsoleSnapinDetailsView;
 class ConsoleFrontController;
 class ConsoleTrayIcon;
+struct MainCommandContext;
 namespace ui {
 class DockingPane;
 class DockingPaneManager;
+class ImageManager;
 class PublishedWindow;
 }  // namespace ui
 
@@ -25,7 +30,13 @@ class PublishedWindow;
 // "Do you want to exit?" (the tray icon ignores the mouse meanwhile); Yes saves the bars'
 // layout under "CommandBars", destroys the window and ends the application, and in full-screen
 // mode then logs the user off. The tray menu's Exit while a notification dialog is open brings
-// that dialog to the front instead. UI thread; the application object owns it.
+// that dialog to the front instead.
+//
+// The details view fills the client area. Its bars: the menu bar (File, Host, Target, Tools, Options with the Language popup, Help),
+// the Standard toolbar and the Tools toolbar, whose commands read the tree's selection when they
+// run and are updated; F5 refreshes the selected server or folder. The layout of bars and panes
+// saved at exit comes back at the next start. The console has one look: the skin commands store
+// the chosen skin's name and leave the look as it is. UI thread; the application object owns it.
 class ConsoleMainFrame : public ui::FrameWindow, public CMainFrame {
  public:
   static constexpr char kClassName[] = "CLVMainFrameClassName";
@@ -40,6 +51,10 @@ class ConsoleMainFrame : public ui::FrameWindow, public CMainFrame {
     std::string caption;
     std::string message;
   };
+  // Messages of the toolbar settings: wparam the bar id, lparam the button style (0x66) or the
+  // visibility (0x67). A bar that does not exist changes nothing.
+  static constexpr uint32_t kApplyButtonStyleMessage = 0x66;
+  static constexpr uint32_t kShowToolBarMessage = 0x67;
 
   explicit ConsoleMainFrame(ConsoleFrontController& controller);
   ~ConsoleMainFrame() override;
@@ -51,7 +66,7 @@ class ConsoleMainFrame : public ui::FrameWindow, public CMainFrame {
 
   // CMainFrame.
   IConsoleTreeViewController* GetTreeView() override { return treeView_.get(); }
-  IConsoleSnapInsViewController* GetDetailsView() override { return nullptr; }
+  IConsoleSnapInsViewController* GetDetailsView() override;
   std::uint64_t GetMainWindowHandle() const override;
   SharedPtr<ConsolePage> GetActivePage() const override;
   void AddNotificationView(IConsoleNotificationView* view) override;
@@ -74,25 +89,51 @@ class ConsoleMainFrame : public ui::FrameWindow, public CMainFrame {
   void CloseWithoutQuestion();
   bool IsStartupEntryPresent() const;
 
- protected:
+  // The window procedure and the update handler of every command of the window, its bars and
+  // the commands no bar carries (the skin commands).
   intptr_t WindowProc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
+  void OnUpdateCommand(ui::CommandUpdate& update) override;
+
+  // The current language on everything the window shows: its title (a co-branding product's
+  // text first), the controller's share (plug-ins, catalogue, saved configuration), the menu
+  // bar's captions (upper case at the top) and prompts, the toolbars, the tree's rows and the
+  // details view's tabs.
+  void ApplyLanguage();
+  // The skin `name` of `folder`: nothing with the skin switch off (NoSkin), the default look for
+  // an empty name; any other name is kept by the caller and, as the console has no skin files,
+  // leaves the look as it is.
+  void ApplySkin(const std::string& folder, const std::string& name);
+  // The bars (null before CreateFrame).
+  ConsoleCommandBars* GetCommandBars() const { return bars_.get(); }
+  const MenuItemDescription& GetMenuDescription() const { return menuDescription_; }
+
+ protected:
   bool OnCommand(int id, int code, ui::Window* control) override;
   void OnClose() override;
   bool OnCopyData(ui::WindowHandle sender, const ui::CopyData& data) override;
-  void OnUpdateCommand(ui::CommandUpdate& update) override;
   void OnDestroy() override;
 
  private:
+  bool CreateCommandBars();
+  MainCommandContext CommandContext() const;
+  void OnLanguageCommand(int index);
+  void OnSkinCommand(int command);
+  void UpdateLanguageAndSkinCommand(ui::CommandUpdate& update) const;
   void CreateStatusBar();
   void CreateTrayIcon();
   bool CreateTreePane();
+  bool CreateDetailsView();
   void ExitFromTray();
   void OnHostsRefreshed(uintptr_t job);
 
   ConsoleFrontController& controller_;
+  MenuItemDescription menuDescription_;
+  std::unique_ptr<ui::ImageManager> images_;
+  std::unique_ptr<ConsoleCommandBars> bars_;
   std::unique_ptr<ui::DockingPaneManager> panes_;
   ui::DockingPane* treePane_ = nullptr;
   std::unique_ptr<IConsoleTreeViewController> treeView_;
+  std::unique_ptr<ConsoleSnapinDetailsView> detailsView_;
   std::unique_ptr<ConsoleTrayIcon> tray_;
   std::unique_ptr<ui::PublishedWindow> endpoint_;
 };

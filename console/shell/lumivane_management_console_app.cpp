@@ -100,7 +100,7 @@ bool LumivaneManagementConsoleApp::InitInstance() {
   CreateScheduler(mainFrame_.get());
   if (ui::Window* scheduler = mainFrame_->GetDlgItem(kSchedulerControlId)) scheduler->Show(false);
   GetLocalizationManager().SetLanguage(options.GetLanguage());
-  mainFrame_->SetText(GetLocalizationManager().GetText("IDS_APP_TITLE"));
+  mainFrame_->ApplyLanguage();
   ShowMainWindow();
 
   controller_.OnStartup();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "console/controller/console_front_controller.h"
+#include "console/dialogs/server/host_new_add.h"
 #include "console/model/connections_storage.h"
 #include "console/model/lumivane_product_descriptor.h"
 #include "console/model/server_authentication.h"
@@ -22,4 +23,12 @@ bool AddServerFromOutside(ConsoleFrontController& controller, const HostID& serv
   if (!GetConnectionsStorage().AddConnection(server, authentication, "", product, true)) return false;
   controller.AddHostToGroup(server, true);
   return true;
+}
+
+void AddServersWithDialog(ConsoleFrontController& controller, ui::Window* parent) {
+  CHostNewAdd dialog(false, CHostNewAdd::kStorageServers, true, parent);
+  if (dialog.DoModal() != ui::id::kOk) return;
+  std::vector<ConsoleFrontController::ChosenServer> servers;
+  for (const CHostNewAdd::HostInfo& info : dialog.GetHostInfos()) servers.push_back({info.server, info.product});
+  controller.AddChosenServers(servers, dialog.GetServerAuthentication());
 }

@@ -2,6 +2,9 @@
 
 class ConsoleFrontController;
 class HostID;
+namespace ui {
+class Window;
+}
 
 // A server that reaches the console from outside its dialogs (the command line's auto-connect
 // server, a remote command's record): connected once for its identification text, whatever the
@@ -11,3 +14,8 @@ class HostID;
 // False when the store refused it (it holds the server already). UI thread; waits for the
 // server while it connects.
 bool AddServerFromOutside(ConsoleFrontController& controller, const HostID& server);
+
+// The Add Server command: the add-server dialog (storage servers, the advanced pages offered)
+// over `parent`; on OK every server it chose goes to the controller (AddChosenServers) with the
+// dialog's authentication. Nothing when it was closed otherwise. UI thread.
+void AddServersWithDialog(ConsoleFrontController& controller, ui::Window* parent);

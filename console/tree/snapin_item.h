@@ -29,13 +29,34 @@ class SnapinItem {
   static constexpr int kServersRoot = 1000;
   static constexpr int kServer = 1001;
   static constexpr int kTargetsList = 1300;
+  static constexpr int kInitiators = 1600;
   static constexpr int kDevice = 1900;
   static constexpr int kDevicesList = 2200;
   static constexpr int kTarget = 2600;
   static constexpr int kServerGroup = 3000;
   static constexpr int kTargetGroup = 3200;
+  static constexpr int kBackupServer = 3400;
   static constexpr int kBackupRoot = 3600;
+  static constexpr int kStoragePools = 3800;
+  static constexpr int kPhysicalMachines = 4000;
+  static constexpr int kStoragePool = 4200;
+  static constexpr int kHypervisor = 4600;
+  static constexpr int kMachine = 4800;
+  static constexpr int kArchive = 5000;
+  static constexpr int kJob = 5200;
+  static constexpr int kHyperVServers = 5400;
+  static constexpr int kEsxServers = 5600;
+  static constexpr int kXenServers = 5800;
+  static constexpr int kEsxServer = 6000;
+  static constexpr int kArchivesList = 6200;
+  static constexpr int kBackupServersList = 6400;
+  static constexpr int kEsxServerGroup = 6600;
+  static constexpr int kHyperVServerGroup = 6800;
   static constexpr int kClustersRoot = 7000;
+  static constexpr int kCluster = 7200;
+  static constexpr int kClusterDevicesList = 7400;
+  static constexpr int kClusterDevice = 7600;
+  static constexpr int kClusterServersList = 7800;
   // The context menu's Refresh command.
   static constexpr unsigned kRefreshCommand = 32814;
   // Key actions of the tree (OnKeyAction).

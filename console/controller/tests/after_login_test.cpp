@@ -103,7 +103,7 @@ TEST_F(AfterLoginTest, ALoginFillsTheConnectionFromTheNodeAndShowsTheServer) {
   EXPECT_EQ(Calls("UpdateHostItem"), 1u);
   EXPECT_EQ(Calls("ExpandHostItem"), 1u);
   EXPECT_EQ(Calls("SelectHostItem"), 1u);
-  EXPECT_EQ(views_.Count("RefreshPages"), 1u);
+  EXPECT_EQ(views_.Count("Details.UpdatePages"), 1u);
 
   // A target made by another client, and an option changed, reach the connection with the next
   // full refresh; a refresh that is not full reads the targets only and says false.

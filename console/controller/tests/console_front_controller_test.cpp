@@ -194,8 +194,8 @@ TEST_F(ConsoleFrontControllerViews, StartUpShowsTheServerListAndSelectedItemsGet
   controller_.ShowItemInDetailsView(views_.selected);
   controller_.RefreshDetailsView(HostID());
   EXPECT_EQ(views_.Calls(), (std::vector<std::string>{"SelectServersRoot", "ExpandFocusedRow",
-                                                      "OnSelectionChanged 19000000",
-                                                      "RefreshPages"}));
+                                                      "Details.SelectItem 19000000",
+                                                      "Details.UpdatePages"}));
 }
 
 TEST_F(ConsoleFrontControllerViews, TheWaitIsLentOnceAndCommandIconsAreKeptById) {

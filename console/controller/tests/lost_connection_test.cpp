@@ -219,7 +219,7 @@ TEST_F(LostConnectionTest, TheMessageNamesTheServerAndAnswersForOneOfTwoReports)
   // The tree updates the server's row and the details view shows the selection again.
   EXPECT_EQ(views_.Calls(), (std::vector<std::string>{
                                 std::string("UpdateHostItem ").append(host_.GetValueText()),
-                                "OnSelectionChanged 0"}));
+                                "Details.SelectItem 0"}));
 }
 
 TEST_F(LostConnectionTest, ALostApplianceChannelLeavesTheServerConnected) {

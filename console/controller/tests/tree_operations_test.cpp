@@ -140,7 +140,7 @@ TEST_F(TreeOperationsTest, SelectingATargetOfALostServerStopsAfterTheLoss) {
 
   controller_.OnTreeSelectionChanged(previous, item);
   EXPECT_EQ(views_.Calls(), (std::vector<std::string>{"UpdateForItem 2600",
-                                                      "OnSelectionChanged 10012600"}));
+                                                      "Details.SelectItem 26000000"}));
   EXPECT_EQ(peer.CountLines("list -what:\"targetstatistic\""), 1u);
 
   views_.Clear();
@@ -148,7 +148,7 @@ TEST_F(TreeOperationsTest, SelectingATargetOfALostServerStopsAfterTheLoss) {
   ui::testing::ModalScript script;  // the lost-connection error, closed
   controller_.OnTreeSelectionChanged(previous, item);
   EXPECT_EQ(views_.Calls(), (std::vector<std::string>{Call("UpdateHostItem", server),
-                                                      "OnSelectionChanged 0"}))
+                                                      "Details.SelectItem 0"}))
       << "only the loss's own update; the selection change is not shown";
   LumivaneFacade::Shutdown();
 }

@@ -14,6 +14,7 @@
 #include "console/model/connection.h"
 #include "console/model/group.h"
 #include "console/model/target.h"
+#include "console/shell/panes/console_snap_in_view.h"
 #include "console/tree/snapin_item.h"
 #include "foundation/values/host_id/host_id.h"
 #include "platform/ui/app/ui_thread.h"
@@ -80,13 +81,22 @@ class ViewRecorder : public CMainFrame,
   void UpdateTargetGroupItems() override { Record("UpdateTargetGroupItems"); }
 
   // IConsoleSnapInsViewController
-  SharedPtr<SnapinItem> GetShownItem() const override { return {}; }
-  void OnSelectionChanged(const SharedPtr<SnapinItem>& first,
-                          const SharedPtr<SnapinItem>& second) override {
-    Record("OnSelectionChanged", (first.Get() != nullptr ? first->GetKind() : 0) * 10000 +
-                                     (second.Get() != nullptr ? second->GetKind() : 0));
+  void SelectItem(const SharedPtr<SnapinItem>& item, const SharedPtr<SnapinItem>& targetItem,
+                  bool) override {
+    Record("Details.SelectItem", (item.Get() != nullptr ? item->GetKind() : 0) * 10000 +
+                                     (targetItem.Get() != nullptr ? targetItem->GetKind() : 0));
   }
-  void RefreshPages() override { Record("RefreshPages"); }
+  SharedPtr<IConsoleSnapInView> SelectPage(int) override { return {}; }
+  void UpdatePages() override { Record("Details.UpdatePages"); }
+  SharedPtr<SnapinItem> GetSelectedDeviceItem() const override { return {}; }
+  SharedPtr<SnapinItem> GetSelectedTargetItem() const override { return {}; }
+  SharedPtr<SnapinItem> GetSelectedTargetChildItem() const override { return {}; }
+  SharedPtr<Connection> GetCurrentConnection() const override { return {}; }
+  ui::Size GetLargestServerPageSize() const override { return {}; }
+  SharedPtr<IConsoleSnapInView> FindPage(int) const override { return {}; }
+  SharedPtr<IConsoleSnapInView> GetCurrentPage() const override { return {}; }
+  SharedPtr<ItemList> GetSelectedItems(bool) const override { return SharedPtr<ItemList>(new ItemList()); }
+  SharedPtr<SnapinItem> GetShownItem() const override { return {}; }
 
   std::vector<std::string> Calls() const {
     std::lock_guard<std::mutex> guard(lock_);

@@ -41,6 +41,12 @@ std::string GridHead(bool with_spacer) {
 
 CXTPControlButtonEx::CXTPControlButtonEx(ui::ToolBar* bar, int command_id) : bar_(bar), command_id_(command_id) {}
 
+void CXTPControlButtonEx::SetCommandId(int command_id) {
+  if (command_id == command_id_) return;
+  if (bar_ != nullptr) bar_->SetControlId(bar_->FindControl(command_id_), command_id);
+  command_id_ = command_id;
+}
+
 void CXTPControlButtonEx::AddIconVariant(uint32_t key, const ui::Image& icon) {
   ui::FrameWindow* frame = FrameOf(bar_);
   ui::ImageManager* images = frame != nullptr ? frame->image_manager() : nullptr;

@@ -27,6 +27,11 @@ class CXTPControlButtonEx {
   // `bar` null: a button that belongs to no command bar (its tip is kept by the button alone).
   CXTPControlButtonEx(ui::ToolBar* bar, int command_id);
 
+  // The command the button sends now; a button that changes its face takes another (the
+  // control keeps its place on the bar).
+  int command_id() const { return command_id_; }
+  void SetCommandId(int command_id);
+
   // Adds `icon` to the frame's image manager under a new image id and records key -> id;
   // nothing when the bar's frame has no image manager (or there is no bar).
   void AddIconVariant(uint32_t key, const ui::Image& icon);

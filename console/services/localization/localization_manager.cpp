@@ -242,16 +242,26 @@ CXMLLanguageSet& GetConsoleLanguageSet() {
   return set;
 }
 
-LocalizationManager& GetLocalizationManager() {
+namespace {
+
+LocalizationManager& MakeConsoleManager(const std::string& folder) {
   LocalizationManager*& manager = ConsoleManager();
-  if (manager == nullptr) {
-    ConfigurationManager& configuration = GetConfigurationManager();
-    manager = new LocalizationManager({configuration.GetLocalizationsFolder(),
-                                       &GetConsoleLanguageSet(),
-                                       &configuration.GetApplicationOptions()});
-    SetValueLanguageProvider(manager);
-  }
+  manager = new LocalizationManager(
+      {folder, &GetConsoleLanguageSet(), &GetConfigurationManager().GetApplicationOptions()});
+  SetValueLanguageProvider(manager);
   return *manager;
+}
+
+}  // namespace
+
+LocalizationManager& GetLocalizationManager() {
+  LocalizationManager* manager = ConsoleManager();
+  return manager != nullptr ? *manager : MakeConsoleManager(GetConfigurationManager().GetLocalizationsFolder());
+}
+
+LocalizationManager& UseLocalizationsFolder(const std::string& folder) {
+  DestroyLocalizationManager();
+  return MakeConsoleManager(folder);
 }
 
 void DestroyLocalizationManager() {

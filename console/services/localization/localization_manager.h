@@ -124,6 +124,10 @@ CXMLLanguageSet& GetConsoleLanguageSet();
 // values their display texts. First called on the user-interface thread at start-up.
 LocalizationManager& GetLocalizationManager();
 
+// Replaces the console's manager by a new one over the localisations folder `folder` (ending
+// with a separator), for a console whose languages lie elsewhere than installed (a test's).
+LocalizationManager& UseLocalizationsFolder(const std::string& folder);
+
 // Destroys the console's manager (a later GetLocalizationManager makes a new one) and closes
 // the UI kit's resource manager. Called once at exit.
 void DestroyLocalizationManager();

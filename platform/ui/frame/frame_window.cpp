@@ -1,12 +1,16 @@
 #include "platform/ui/frame/frame_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QByteArray>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QVBoxLayout>
 
 #include <functional>
+#include <map>
 
 #include "platform/ui/frame/frame_native.h"
 #include "platform/ui/frame/status_bar.h"
@@ -21,6 +25,15 @@ namespace {
 constexpr const char* kCommandProperty = "lumivane_command";
 
 int CommandOf(const QAction* action) { return action->property(kCommandProperty).toInt(); }
+
+// A prompt's first line describes the command in the status bar, its second is the tool tip;
+// one line is both.
+void ApplyPrompt(QAction& action, const std::string& prompt) {
+  const QString text = QString::fromStdString(prompt);
+  const qsizetype newline = text.indexOf(u'\n');
+  action.setStatusTip(newline < 0 ? text : text.left(newline));
+  action.setToolTip(newline < 0 ? text : text.mid(newline + 1));
+}
 
 void ForEachCommandAction(QWidget* menu_owner, const std::function<void(QAction&)>& f) {
   for (QAction* action : menu_owner->findChildren<QAction*>()) {
@@ -45,9 +58,41 @@ QIcon IconOf(const ImageManager* images, uint32_t id) {
 
 }  // namespace native
 
+// Watches the application's key presses for the frame's function keys: a key reaches the
+// widget with the focus, which is any child of the frame.
+class FrameWindow::KeyCommands : public QObject {
+ public:
+  explicit KeyCommands(FrameWindow& frame) : frame_(frame) { qApp->installEventFilter(this); }
+  ~KeyCommands() override { qApp->removeEventFilter(this); }
+  std::map<int, int> commands;  // Qt key -> command id
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    QMainWindow* main = native::MainWindowOf(frame_);
+    if (widget == nullptr || main == nullptr || widget->window() != main) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const auto found = commands.find(key->key());
+    if (found == commands.end() || key->modifiers() != Qt::NoModifier) return false;
+    frame_.RunCommand(found->second, 0);
+    return true;
+  }
+
+ private:
+  FrameWindow& frame_;
+};
+
 FrameWindow::FrameWindow() = default;
 
+void FrameWindow::AddFunctionKeyCommand(int n, int command_id) {
+  if (n < 1 || n > 12) return;
+  if (key_commands_ == nullptr) key_commands_ = std::make_unique<KeyCommands>(*this);
+  key_commands_->commands[Qt::Key_F1 + n - 1] = command_id;
+}
+
 FrameWindow::~FrameWindow() {
+  key_commands_.reset();
   // The bars' windows go before the frame's own, while the frame object is whole.
   tool_bars_.clear();
   status_bar_.reset();
@@ -87,11 +132,15 @@ void FrameWindow::BuildMenuBar() {
       if (from.IsSeparator(i)) {
         into->addSeparator();
       } else if (const Menu* sub = from.GetSubMenu(i)) {
-        self(self, into->addMenu(QString::fromStdString(from.GetCaption(i))), *sub);
+        QMenu* inner = into->addMenu(QString::fromStdString(from.GetCaption(i)));
+        if (from.GetItemId(i) > 0) inner->setIcon(native::IconOf(images_, static_cast<uint32_t>(from.GetItemId(i))));
+        ApplyPrompt(*inner->menuAction(), from.GetPrompt(i));
+        self(self, inner, *sub);
       } else {
         const int id = from.GetItemId(i);
         QAction* action = into->addAction(QString::fromStdString(from.GetCaption(i)));
         action->setProperty(kCommandProperty, id);
+        ApplyPrompt(*action, from.GetPrompt(i));
         action->setIcon(native::IconOf(images_, static_cast<uint32_t>(id)));
         action->setEnabled(from.IsEnabledById(id));
         action->setCheckable(from.IsCheckedById(id));
@@ -149,6 +198,18 @@ void FrameWindow::RunCommand(int command_id, int code) {
   if (IsCreated()) UpdateCommandBars();
 }
 
+void FrameWindow::SetClientView(Window& view) {
+  QWidget* client = native::ClientOf(*this);
+  QWidget* widget = native::WidgetOf(view);
+  if (client == nullptr || widget == nullptr) return;
+  auto* layout = qobject_cast<QVBoxLayout*>(client->layout());
+  if (layout == nullptr) {
+    layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+  }
+  layout->addWidget(widget);
+}
+
 ToolBar* FrameWindow::AddToolBar(int id, std::string_view caption) {
   auto bar = std::make_unique<ToolBar>();
   if (!bar->Create(this, id, caption)) return nullptr;
@@ -184,7 +245,7 @@ void FrameWindow::UpdateCommandBars() {
     for (int i = 0; i < bar->GetControlCount(); ++i) {
       const int id = bar->GetControlId(i);
       if (id <= 0) continue;
-      CommandUpdate update(id);
+      CommandUpdate update(id, bar->id(), i);
       OnUpdateCommand(update);
       bar->ApplyUpdate(update);
     }

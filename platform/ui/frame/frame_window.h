@@ -39,6 +39,10 @@ class FrameWindow : public Window {
   // command that is missing or disabled now.
   bool ChooseMenuCommand(int command_id);
 
+  // Makes `view` (a child of the frame) fill the client area between the bars and panes, as the
+  // frame's view; the frame's other children keep their own places.
+  void SetClientView(Window& view);
+
   // A new tool bar along the top, after the existing ones.
   ToolBar* AddToolBar(int id, std::string_view caption);
   ToolBar* FindToolBar(int id) const;
@@ -60,6 +64,10 @@ class FrameWindow : public Window {
   void SetTooltipStyle(int style) { tooltip_style_ = style; }
   int tooltip_style() const { return tooltip_style_; }
 
+  // Function key `n` (1 to 12) pressed anywhere in the frame's window runs `command_id` as a
+  // menu command would.
+  void AddFunctionKeyCommand(int n, int command_id);
+
   // Asks OnUpdateCommand about every command of the bars and the menu, and applies the answers.
   void UpdateCommandBars();
 
@@ -74,7 +82,9 @@ class FrameWindow : public Window {
   // A command from a menu or a bar: the frame's window procedure, then fresh bar states.
   void RunCommand(int command_id, int code);
   friend class ToolBar;
+  class KeyCommands;
   Menu menu_;
+  std::unique_ptr<KeyCommands> key_commands_;
   std::vector<std::unique_ptr<ToolBar>> tool_bars_;
   std::unique_ptr<StatusBar> status_bar_;
   ImageManager* images_ = nullptr;

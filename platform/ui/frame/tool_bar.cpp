@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QMainWindow>
 #include <QToolBar>
 #include <QToolButton>
@@ -85,6 +86,102 @@ const ToolBar::Item* ToolBar::Find(int command_id) const {
   return index < 0 ? nullptr : controls_[static_cast<size_t>(index)].get();
 }
 
+ToolBar::Item* ToolBar::At(int index) {
+  return index >= 0 && index < GetControlCount() ? controls_[static_cast<size_t>(index)].get() : nullptr;
+}
+
+const ToolBar::Item* ToolBar::At(int index) const {
+  return index >= 0 && index < GetControlCount() ? controls_[static_cast<size_t>(index)].get() : nullptr;
+}
+
+ButtonStyle ToolBar::GetStyleAt(int index) const {
+  const Item* item = At(index);
+  return item == nullptr ? ButtonStyle::kIcon : item->style;
+}
+
+bool ToolBar::IsButtonAt(int index) const {
+  const Item* item = At(index);
+  return item != nullptr && item->kind == Kind::kButton;
+}
+
+void ToolBar::SetTextBelowIcons(bool below) {
+  text_below_icons_ = below;
+  for (const auto& item : controls_) ApplyFace(*item);
+}
+
+void ToolBar::SetIconSize(int pixels) {
+  if (auto* bar = static_cast<QToolBar*>(native::WidgetOf(*this))) bar->setIconSize(QSize(pixels, pixels));
+}
+
+int ToolBar::GetIconSize() const {
+  auto* bar = static_cast<QToolBar*>(native::WidgetOf(*this));
+  return bar == nullptr ? 0 : bar->iconSize().width();
+}
+
+bool ToolBar::SetCaptionAt(int index, std::string_view caption) {
+  Item* item = At(index);
+  if (item == nullptr) return false;
+  item->caption = std::string(caption);
+  ApplyFace(*item);
+  return true;
+}
+
+bool ToolBar::SetTooltipAt(int index, std::string_view tooltip) {
+  Item* item = At(index);
+  if (item == nullptr) return false;
+  item->tooltip = std::string(tooltip);
+  ApplyFace(*item);
+  return true;
+}
+
+std::string ToolBar::GetTooltipAt(int index) const {
+  const Item* item = At(index);
+  return item == nullptr ? std::string() : item->tooltip;
+}
+
+bool ToolBar::SetIconAt(int index, uint32_t icon) {
+  Item* item = At(index);
+  if (item == nullptr) return false;
+  item->icon = icon;
+  ApplyFace(*item);
+  return true;
+}
+
+uint32_t ToolBar::GetIconAt(int index) const {
+  const Item* item = At(index);
+  return item == nullptr ? 0 : item->icon;
+}
+
+bool ToolBar::SetControlVisibleAt(int index, bool visible) {
+  Item* item = At(index);
+  if (item == nullptr || !item->action) return false;
+  if (item->action->isVisible() == visible) return true;
+  item->action->setVisible(visible);
+  // The bar places its buttons anew now, not at the next pass of the event loop, so that what
+  // is drawn next shows the change.
+  if (auto* bar = static_cast<QToolBar*>(native::WidgetOf(*this)); bar != nullptr && bar->layout() != nullptr) {
+    bar->layout()->activate();
+  }
+  return true;
+}
+
+bool ToolBar::IsControlVisibleAt(int index) const {
+  const Item* item = At(index);
+  return item != nullptr && item->action && item->action->isVisible();
+}
+
+bool ToolBar::IsControlEnabledAt(int index) const {
+  const Item* item = At(index);
+  return item != nullptr && item->action && item->action->isEnabled();
+}
+
+bool ToolBar::HasVisibleControl() const {
+  for (int i = 0; i < GetControlCount(); ++i) {
+    if (IsControlVisibleAt(i)) return true;
+  }
+  return false;
+}
+
 int ToolBar::FindControl(int command_id) const {
   if (command_id <= 0) return -1;
   const auto found = std::find_if(controls_.begin(), controls_.end(), [command_id](const auto& c) { return c->id == command_id; });
@@ -111,7 +208,7 @@ void ToolBar::ApplyFace(Item& item) {
     item.action->setIcon(native::IconOf(frame_ != nullptr ? frame_->image_manager() : images_, item.icon));
     auto* bar = static_cast<QToolBar*>(native::WidgetOf(*this));
     if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(item.action))) {
-      button->setToolButtonStyle(QtStyleOf(item.style));
+      button->setToolButtonStyle(text_below_icons_ ? Qt::ToolButtonTextUnderIcon : QtStyleOf(item.style));
     }
   }
 }
@@ -204,39 +301,15 @@ std::string ToolBar::GetCaption(int command_id) const {
   return item == nullptr ? std::string() : item->caption;
 }
 
-bool ToolBar::SetCaption(int command_id, std::string_view caption) {
-  Item* item = Find(command_id);
-  if (item == nullptr) return false;
-  item->caption = std::string(caption);
-  ApplyFace(*item);
-  return true;
-}
+bool ToolBar::SetCaption(int command_id, std::string_view caption) { return SetCaptionAt(FindControl(command_id), caption); }
 
-bool ToolBar::SetTooltip(int command_id, std::string_view tooltip) {
-  Item* item = Find(command_id);
-  if (item == nullptr) return false;
-  item->tooltip = std::string(tooltip);
-  ApplyFace(*item);
-  return true;
-}
+bool ToolBar::SetTooltip(int command_id, std::string_view tooltip) { return SetTooltipAt(FindControl(command_id), tooltip); }
 
-std::string ToolBar::GetTooltip(int command_id) const {
-  const Item* item = Find(command_id);
-  return item == nullptr ? std::string() : item->tooltip;
-}
+std::string ToolBar::GetTooltip(int command_id) const { return GetTooltipAt(FindControl(command_id)); }
 
-bool ToolBar::SetIcon(int command_id, uint32_t icon) {
-  Item* item = Find(command_id);
-  if (item == nullptr) return false;
-  item->icon = icon;
-  ApplyFace(*item);
-  return true;
-}
+bool ToolBar::SetIcon(int command_id, uint32_t icon) { return SetIconAt(FindControl(command_id), icon); }
 
-uint32_t ToolBar::GetIcon(int command_id) const {
-  const Item* item = Find(command_id);
-  return item == nullptr ? 0 : item->icon;
-}
+uint32_t ToolBar::GetIcon(int command_id) const { return GetIconAt(FindControl(command_id)); }
 
 bool ToolBar::SetStyle(int command_id, ButtonStyle style) {
   Item* item = Find(command_id);
@@ -252,22 +325,11 @@ bool ToolBar::SetControlId(int index, int command_id) {
   return true;
 }
 
-bool ToolBar::SetControlVisible(int command_id, bool visible) {
-  Item* item = Find(command_id);
-  if (item == nullptr || !item->action) return false;
-  item->action->setVisible(visible);
-  return true;
-}
+bool ToolBar::SetControlVisible(int command_id, bool visible) { return SetControlVisibleAt(FindControl(command_id), visible); }
 
-bool ToolBar::IsControlVisible(int command_id) const {
-  const Item* item = Find(command_id);
-  return item != nullptr && item->action && item->action->isVisible();
-}
+bool ToolBar::IsControlVisible(int command_id) const { return IsControlVisibleAt(FindControl(command_id)); }
 
-bool ToolBar::IsControlEnabled(int command_id) const {
-  const Item* item = Find(command_id);
-  return item != nullptr && item->action && item->action->isEnabled();
-}
+bool ToolBar::IsControlEnabled(int command_id) const { return IsControlEnabledAt(FindControl(command_id)); }
 
 bool ToolBar::IsControlChecked(int command_id) const {
   const Item* item = Find(command_id);
@@ -275,7 +337,7 @@ bool ToolBar::IsControlChecked(int command_id) const {
 }
 
 bool ToolBar::ApplyUpdate(const CommandUpdate& update) {
-  Item* item = Find(update.id());
+  Item* item = update.bar_id() == id() && update.index() >= 0 ? At(update.index()) : Find(update.id());
   if (item == nullptr || !item->action) return false;
   if (update.enable_set()) item->action->setEnabled(update.enabled());
   if (update.check_set()) {

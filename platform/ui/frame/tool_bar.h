@@ -67,12 +67,34 @@ class ToolBar : public Window {
   bool SetIcon(int command_id, uint32_t icon);
   uint32_t GetIcon(int command_id) const;
   bool SetStyle(int command_id, ButtonStyle style);
+  // The style of the control at `index` (kIcon past the end).
+  ButtonStyle GetStyleAt(int index) const;
+  // Whether the control at `index` is a plain button (not a pop-up, label, combo or separator).
+  bool IsButtonAt(int index) const;
+  // Captions below the icons for every button of the bar, over the buttons' own styles.
+  void SetTextBelowIcons(bool below);
+  bool IsTextBelowIcons() const { return text_below_icons_; }
+  // The side of the bar's icons in pixels (16 by default).
+  void SetIconSize(int pixels);
+  int GetIconSize() const;
+  // The control at `index`, addressed by position (a button whose id changes keeps its place).
+  bool SetCaptionAt(int index, std::string_view caption);
+  bool SetTooltipAt(int index, std::string_view tooltip);
+  std::string GetTooltipAt(int index) const;
+  bool SetIconAt(int index, uint32_t icon);
+  uint32_t GetIconAt(int index) const;
+  bool SetControlVisibleAt(int index, bool visible);
+  bool IsControlVisibleAt(int index) const;
+  bool IsControlEnabledAt(int index) const;
+  // Whether at least one control of the bar is visible.
+  bool HasVisibleControl() const;
   // Gives the control at `index` another command id (a button that changes its face).
   bool SetControlId(int index, int command_id);
   bool SetControlVisible(int command_id, bool visible);
   bool IsControlVisible(int command_id) const;
   bool IsControlEnabled(int command_id) const;
   bool IsControlChecked(int command_id) const;
+  // Applies an update to the control it names by index, else to the first control of its id.
   bool ApplyUpdate(const CommandUpdate& update);
 
   // Combo boxes.
@@ -93,12 +115,15 @@ class ToolBar : public Window {
   Item& AddItem(Kind kind, int command_id, std::string_view caption, uint32_t icon, ButtonStyle style);
   Item* Find(int command_id);
   const Item* Find(int command_id) const;
+  Item* At(int index);
+  const Item* At(int index) const;
   void ApplyFace(Item& item);
   void SendCommand(int command_id, int code);
   FrameWindow* frame_ = nullptr;
   Window* owner_ = nullptr;                 // the window a bar made by CreateIn reports to
   const ImageManager* images_ = nullptr;    // the icons of a bar made by CreateIn
   std::vector<std::unique_ptr<Item>> controls_;
+  bool text_below_icons_ = false;
 };
 
 }  // namespace ui

@@ -11,6 +11,7 @@ Menu& Menu::operator=(const Menu& other) {
     Item copy;
     copy.id = item.id;
     copy.caption = item.caption;
+    copy.prompt = item.prompt;
     copy.enabled = item.enabled;
     copy.checked = item.checked;
     if (item.sub_menu) copy.sub_menu = std::make_unique<Menu>(*item.sub_menu);
@@ -72,6 +73,23 @@ std::string Menu::GetCaption(int position) const {
 bool Menu::SetCaption(int position, std::string_view caption) {
   if (position < 0 || position >= GetItemCount() || IsSeparator(position)) return false;
   items_[position].caption = std::string(caption);
+  return true;
+}
+
+std::string Menu::GetPrompt(int position) const {
+  if (position < 0 || position >= GetItemCount()) return {};
+  return items_[position].prompt;
+}
+
+bool Menu::SetPrompt(int position, std::string_view prompt) {
+  if (position < 0 || position >= GetItemCount() || IsSeparator(position)) return false;
+  items_[position].prompt = std::string(prompt);
+  return true;
+}
+
+bool Menu::SetItemId(int position, int id) {
+  if (position < 0 || position >= GetItemCount() || IsSeparator(position) || id == 0) return false;
+  items_[position].id = id;
   return true;
 }
 

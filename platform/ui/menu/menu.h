@@ -46,6 +46,13 @@ class Menu {
   bool SetCaption(int position, std::string_view caption);
   std::string GetCaptionById(int id) const;
   bool SetCaptionById(int id, std::string_view caption);
+  // The status prompt of an item: its first line is the status-bar description and its second
+  // the tool tip; a prompt without a newline is both. Empty by default.
+  std::string GetPrompt(int position) const;
+  bool SetPrompt(int position, std::string_view prompt);
+  // Gives the item at a position another id; a sub-menu item with an id of its own shows that
+  // command's icon (and still opens its sub-menu). False for a bad position or a separator.
+  bool SetItemId(int position, int id);
 
   // States of commands by id (searching sub-menus); false when there is no such command.
   bool EnableById(int id, bool enabled);
@@ -60,6 +67,7 @@ class Menu {
   struct Item {
     int id = 0;  // 0: separator
     std::string caption;
+    std::string prompt;
     bool enabled = true;
     bool checked = false;
     std::unique_ptr<Menu> sub_menu;

@@ -1,6 +1,11 @@
 #include "platform/ui/tabs/tab_control.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
+#include <QPalette>
+#include <QVBoxLayout>
+
+#include <algorithm>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -53,7 +58,15 @@ QWidget* TabControl::CreateWidget(QWidget* parent, std::string_view, uint32_t) {
 int TabControl::InsertItem(int index, std::string_view caption, Window* page, uint32_t icon) {
   TabWidget* tabs = Widget(*this);
   if (tabs == nullptr) return -1;
-  QWidget* body = page == nullptr ? new QWidget() : native::WidgetOf(*page);
+  // Each tab's body is a box of the control's own that the page fills, so a page whose window
+  // is destroyed leaves its tab (empty) in place and tab i keeps showing page i.
+  auto* body = new QWidget();
+  auto* layout = new QVBoxLayout(body);
+  layout->setContentsMargins(0, 0, 0, 0);
+  if (QWidget* shown = page != nullptr ? native::WidgetOf(*page) : nullptr) {
+    layout->addWidget(shown);
+    shown->show();
+  }
   const int at = index < 0 || index > GetItemCount() ? GetItemCount() : index;
   changing_ = true;
   const bool block = tabs->blockSignals(true);
@@ -68,13 +81,15 @@ bool TabControl::DeleteItem(int index) {
   TabWidget* tabs = Widget(*this);
   if (tabs == nullptr || index < 0 || index >= GetItemCount()) return false;
   QWidget* body = tabs->widget(index);
+  Window* page = pages_[static_cast<size_t>(index)];
   tabs->removeTab(index);
-  if (pages_[static_cast<size_t>(index)] == nullptr) {
-    delete body;
-  } else {
-    body->hide();
-  }
   pages_.erase(pages_.begin() + index);
+  // The page's window stays the control's child, hidden, until it is given a tab again.
+  if (QWidget* shown = page != nullptr ? native::WidgetOf(*page) : nullptr; shown != nullptr && shown->parentWidget() == body) {
+    shown->hide();
+    shown->setParent(tabs);
+  }
+  delete body;
   return true;
 }
 
@@ -134,12 +149,58 @@ bool TabControl::ChangeTab(int index) {
 
 void TabControl::SetColorSet(const TabColorSet& colors) {
   colors_ = colors;
+  ApplyLook();
+}
+
+void TabControl::SetMetrics(const TabMetrics& metrics) {
+  metrics_ = metrics;
+  ApplyLook();
+}
+
+void TabControl::ShowTabStrip(bool show) {
   TabWidget* tabs = Widget(*this);
   if (tabs == nullptr) return;
-  tabs->bar()->setStyleSheet(QStringLiteral("QTabBar::tab { background: %1; color: %2; border: 1px solid %5; padding: 4px 10px; }"
+  tabs->bar()->setVisible(show);
+  // The page area takes the strip's room (or gives it back) at once.
+  QEvent relayout(QEvent::LayoutRequest);
+  QCoreApplication::sendEvent(tabs, &relayout);
+}
+
+bool TabControl::IsTabStripShown() const {
+  TabWidget* tabs = Widget(*this);
+  return tabs != nullptr && !tabs->bar()->isHidden();
+}
+
+void TabControl::ApplyLook() {
+  TabWidget* tabs = Widget(*this);
+  if (tabs == nullptr) return;
+  const TabMargins& client = metrics_.client;
+  const TabMargins& button = metrics_.button;
+  // A tab's height holds its padding and its one-pixel border above and below.
+  const QString height = metrics_.button_height > 0
+                             ? QStringLiteral("height: %1px;").arg(std::max(0, metrics_.button_height - button.top - button.bottom - 2))
+                             : QString();
+  tabs->setStyleSheet(QStringLiteral("QTabWidget { background: %1; }"
+                                     "QTabWidget::pane { border: 1px solid %2; margin: 0px %3px %4px %5px; top: %6px; }")
+                          .arg(CssOf(colors_.strip), CssOf(colors_.frame))
+                          .arg(client.right)
+                          .arg(client.bottom)
+                          .arg(client.left)
+                          .arg(client.top - 1));
+  tabs->setAutoFillBackground(true);
+  QPalette palette = tabs->palette();
+  palette.setColor(QPalette::Window, QColor(colors_.strip.red, colors_.strip.green, colors_.strip.blue));
+  tabs->setPalette(palette);
+  tabs->bar()->setStyleSheet(QStringLiteral("QTabBar::tab { background: %1; color: %2; border: 1px solid %5; "
+                                            "padding: %6px %7px %8px %9px; %10 }"
                                             "QTabBar::tab:selected { background: %3; color: %4; }")
-                                 .arg(CssOf(colors.normal_tab), CssOf(colors.text), CssOf(colors.selected_tab),
-                                      CssOf(colors.selected_text), CssOf(colors.frame)));
+                                 .arg(CssOf(colors_.normal_tab), CssOf(colors_.text), CssOf(colors_.selected_tab),
+                                      CssOf(colors_.selected_text), CssOf(colors_.frame))
+                                 .arg(button.top)
+                                 .arg(button.right)
+                                 .arg(button.bottom)
+                                 .arg(button.left)
+                                 .arg(height));
 }
 
 Rect TabControl::GetPageRect() const {

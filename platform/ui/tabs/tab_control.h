@@ -29,7 +29,27 @@ struct TabColorSet {
   Color text{0, 0, 0};
   Color selected_text{0, 0, 0};
   Color frame{160, 160, 160};
+  // Behind the tabs, in the strip they sit on.
+  Color strip{240, 240, 240};
   bool operator==(const TabColorSet&) const = default;
+};
+
+// Pixels around the page area and inside each tab, in the order left, top, right, bottom.
+struct TabMargins {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+  bool operator==(const TabMargins&) const = default;
+};
+
+// The tabs' sizes (the paint manager's metrics): the page area's margins inside the control,
+// the padding inside a tab, and a tab's whole height (0: what its text needs).
+struct TabMetrics {
+  TabMargins client;
+  TabMargins button{10, 4, 10, 4};
+  int button_height = 0;
+  bool operator==(const TabMetrics&) const = default;
 };
 
 // Contract as Control. Pages are windows created with the tab control as their parent and then
@@ -61,6 +81,12 @@ class TabControl : public Control {
 
   void SetColorSet(const TabColorSet& colors);
   const TabColorSet& color_set() const { return colors_; }
+  void SetMetrics(const TabMetrics& metrics);
+  const TabMetrics& metrics() const { return metrics_; }
+  // Whether the strip of tabs is shown (on by default); without it the page area takes the
+  // whole control and only the selected tab's page shows.
+  void ShowTabStrip(bool show);
+  bool IsTabStripShown() const;
   void SetImageManager(const ImageManager* images) { images_ = images; }
 
   // The area pages are shown in, in the control's client pixels.
@@ -76,7 +102,10 @@ class TabControl : public Control {
   friend class TabWidget;
   // The one road of every change of tab (see the class comment).
   bool ChangeTab(int index);
+  // Applies the colour set and the metrics to the widget.
+  void ApplyLook();
   TabColorSet colors_;
+  TabMetrics metrics_;
   const ImageManager* images_ = nullptr;
   std::vector<Window*> pages_;
   bool changing_ = false;

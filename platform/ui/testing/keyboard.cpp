@@ -65,6 +65,8 @@ void PressKey(Window& window, Key key) {
     case Key::kUp: Send(target, Qt::Key_Up, Qt::NoModifier, QString()); break;
     case Key::kDown: Send(target, Qt::Key_Down, Qt::NoModifier, QString()); break;
     case Key::kPaste: Send(target, Qt::Key_V, Qt::ControlModifier, QString(QChar(0x16))); break;
+    case Key::kF1: Send(target, Qt::Key_F1, Qt::NoModifier, QString()); break;
+    case Key::kF5: Send(target, Qt::Key_F5, Qt::NoModifier, QString()); break;
   }
 }
 

@@ -9,8 +9,13 @@ namespace ui {
 class CommandUpdate {
  public:
   explicit CommandUpdate(int command_id) : id_(command_id) {}
+  // The update of the control at `index` of the command bar `bar_id`.
+  CommandUpdate(int command_id, int bar_id, int index) : id_(command_id), bar_id_(bar_id), index_(index) {}
 
   int id() const { return id_; }
+  // The bar and the index of the control being updated; 0 and -1 for a menu's command.
+  int bar_id() const { return bar_id_; }
+  int index() const { return index_; }
   void Enable(bool enabled) {
     enabled_ = enabled;
     enable_set_ = true;
@@ -28,6 +33,8 @@ class CommandUpdate {
 
  private:
   int id_;
+  int bar_id_ = 0;
+  int index_ = -1;
   bool enabled_ = true;
   bool enable_set_ = false;
   int check_ = 0;

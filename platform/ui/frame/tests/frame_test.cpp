@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QTabBar>
 #include <QToolButton>
@@ -19,6 +21,7 @@
 #include "platform/ui/frame/tool_bar.h"
 #include "platform/ui/images/image_manager.h"
 #include "platform/ui/tabs/tab_control.h"
+#include "platform/ui/testing/keyboard.h"
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/pump.h"
 #include "platform/ui/testing/screenshot.h"
@@ -178,6 +181,70 @@ TEST_F(FrameFixture, ToolBarButtonsShowTheThemesIconsAndTheirDisabledLook) {
   EXPECT_GT(icon_pixels(connect, true), 0) << "the disabled icon is greyed";
 }
 
+TEST_F(FrameFixture, FunctionKeysRunTheirCommandsFromAnyChildOfTheFrame) {
+  frame.AddFunctionKeyCommand(5, 33389);
+  frame.AddFunctionKeyCommand(13, 1);  // no such key: ignored
+  testing::PressKey(*bar, testing::Key::kF5);
+  testing::PressKey(*bar, testing::Key::kF1);  // not registered
+  EXPECT_EQ(frame.commands, (std::vector<std::pair<int, int>>{{33389, 0}}));
+  // Another window's key does not reach the frame.
+  TestFrame other;
+  testing::PressKey(other, testing::Key::kF5);
+  EXPECT_EQ(frame.commands.size(), 1u);
+}
+
+TEST_F(FrameFixture, AButtonThatChangesItsIdIsUpdatedByItsPlace) {
+  struct Probe : TestFrame {
+    std::vector<std::string> seen;
+    void OnUpdateCommand(CommandUpdate& update) override {
+      seen.push_back(std::to_string(update.id()) + "@" + std::to_string(update.bar_id()) + ":" +
+                     std::to_string(update.index()));
+      update.Enable(update.id() != 32841);
+    }
+  } probe;
+  ToolBar* tools = probe.AddToolBar(127, "Standard");
+  tools->AddButton(32873, "Remove Target");
+  tools->AddButton(32841, "Remove Device");
+  ASSERT_TRUE(tools->SetControlId(0, 32841));  // both controls now share an id
+  probe.UpdateCommandBars();
+  EXPECT_EQ(probe.seen, (std::vector<std::string>{"32841@127:0", "32841@127:1"}));
+  EXPECT_FALSE(tools->IsControlEnabledAt(0));
+  EXPECT_FALSE(tools->IsControlEnabledAt(1)) << "the second control got its own update";
+  tools->SetTextBelowIcons(true);
+  EXPECT_TRUE(tools->IsTextBelowIcons());
+  tools->SetIconSize(32);
+  EXPECT_EQ(tools->GetIconSize(), 32);
+  EXPECT_TRUE(tools->HasVisibleControl());
+  tools->SetControlVisibleAt(0, false);
+  tools->SetControlVisibleAt(1, false);
+  EXPECT_FALSE(tools->HasVisibleControl());
+}
+
+TEST_F(FrameFixture, MenuPromptsAndSubMenuIdsReachTheMenuBar) {
+  Menu menu = ConsoleMenu();
+  ASSERT_TRUE(menu.SetPrompt(0, "The file menu"));
+  ASSERT_TRUE(menu.GetSubMenu(1)->SetItemId(2, kRefresh));  // the Language popup shows the refresh icon
+  ASSERT_TRUE(menu.GetSubMenu(0)->SetPrompt(0, "Quit the console\nExit"));
+  EXPECT_FALSE(menu.SetItemId(99, 1));
+  EXPECT_FALSE(menu.GetSubMenu(1)->SetPrompt(1, "a separator")) << "separators have no prompt";
+  frame.SetMenu(menu);
+  EXPECT_EQ(frame.menu().GetPrompt(0), "The file menu");
+  EXPECT_EQ(frame.menu().GetSubMenu(1)->GetItemId(2), kRefresh);
+  EXPECT_NE(frame.menu().GetSubMenu(1)->GetSubMenu(2), nullptr) << "it still opens its entries";
+  QMainWindow* main = qobject_cast<QMainWindow*>(native::WidgetOf(frame));
+  ASSERT_NE(main, nullptr);
+  bool quit = false;
+  bool language = false;
+  for (QAction* action : main->menuBar()->findChildren<QAction*>()) {
+    if (action->text() == "Exit") {
+      quit = action->statusTip() == "Quit the console" && action->toolTip() == "Exit";
+    }
+    if (action->text() == "Language") language = !action->icon().isNull();
+  }
+  EXPECT_TRUE(quit) << "a prompt's two lines are the description and the tip";
+  EXPECT_TRUE(language);
+}
+
 TEST_F(FrameFixture, PopupButtonReturnsTheChosenCommandAndTellsTheFrame) {
   testing::ModalScript script;
   script.AnswerMenu(kAddHost);
@@ -283,6 +350,51 @@ TEST_F(FrameFixture, DockingPanesTabsAndLayoutMakeTheConsoleShape) {
 
   EXPECT_TRUE(testing::SaveScreenshot(frame, testing::ScreenshotPath("frame/frame_window")));
   tabs.DeleteAllItems();
+}
+
+TEST(TabControlTest, StripMetricsAndPagesWhoseWindowsGo) {
+  testing::TestApplication();
+  Window parent;
+  ASSERT_TRUE(parent.Create(nullptr, 0, "TabsParent", "tabs", Rect::FromSize(0, 0, 500, 300), style::kVisible));
+  TabControl tabs;
+  ASSERT_TRUE(tabs.Create(&parent, 1, "", Rect::FromSize(0, 0, 500, 300)));
+
+  Window first, second, third;
+  for (Window* page : {&first, &second, &third}) {
+    ASSERT_TRUE(page->Create(&tabs, 0, "Page", "", Rect::FromSize(0, 0, 10, 10), 0));
+    tabs.InsertItem(-1, "page", page);
+  }
+  tabs.SetMetrics({{1, 0, 1, 1}, {10, 4, 10, 4}, 24});
+  testing::PumpUntil([] { return false; }, 50);
+  EXPECT_EQ(tabs.GetItemRect(0).Height(), 24);
+  EXPECT_TRUE(tabs.IsTabStripShown());
+  tabs.ShowTabStrip(false);
+  EXPECT_FALSE(tabs.IsTabStripShown());
+  EXPECT_TRUE(tabs.GetPageRect().top < 5) << "without the strip the page starts at the top";
+  tabs.ShowTabStrip(true);
+
+  // A page whose window is destroyed leaves its tab, empty, in place: the others keep theirs.
+  ASSERT_TRUE(tabs.SetCurSel(2));
+  second.Destroy();
+  testing::PumpUntil([] { return false; }, 50);
+  ASSERT_EQ(tabs.GetItemCount(), 3);
+  EXPECT_EQ(tabs.GetItemPage(1), &second);
+  EXPECT_EQ(tabs.GetItemPage(2), &third);
+  EXPECT_TRUE(third.IsVisible());
+  ASSERT_TRUE(tabs.SetCurSel(1));
+  EXPECT_FALSE(third.IsVisible());
+  // Given again it gets a tab that shows nothing; a removed tab's page stays, hidden.
+  tabs.DeleteItem(1);
+  EXPECT_EQ(tabs.InsertItem(1, "gone", &second), 1);
+  EXPECT_EQ(tabs.GetItemPage(2), &third);
+  tabs.DeleteItem(2);
+  EXPECT_TRUE(third.IsCreated());
+  EXPECT_FALSE(third.IsVisible());
+  EXPECT_EQ(tabs.InsertItem(-1, "back", &third), 2);
+  ASSERT_TRUE(tabs.SetCurSel(2));
+  EXPECT_TRUE(third.IsVisible());
+  tabs.DeleteAllItems();
+  EXPECT_EQ(tabs.GetItemCount(), 0);
 }
 
 TEST(SplitterTest, PositionMovesBetweenPanesAndIsClampedToTheSplitter) {

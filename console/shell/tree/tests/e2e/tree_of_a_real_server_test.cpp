@@ -29,17 +29,14 @@
 namespace {
 
 // The main window as the controller sees it: the tree under test, no details view of pages.
-class TreeFrame : public CMainFrame, public IConsoleSnapInsViewController {
+class TreeFrame : public CMainFrame {
  public:
   explicit TreeFrame(ConsoleTreeView& tree) : tree_(tree) {}
   IConsoleTreeViewController* GetTreeView() override { return &tree_; }
-  IConsoleSnapInsViewController* GetDetailsView() override { return this; }
+  IConsoleSnapInsViewController* GetDetailsView() override { return nullptr; }
   SharedPtr<ConsolePage> GetActivePage() const override { return {}; }
   void AddNotificationView(IConsoleNotificationView*) override {}
   void UpdateForItem(const SharedPtr<SnapinItem>&) override {}
-  SharedPtr<SnapinItem> GetShownItem() const override { return {}; }
-  void OnSelectionChanged(const SharedPtr<SnapinItem>&, const SharedPtr<SnapinItem>&) override {}
-  void RefreshPages() override {}
 
  private:
   ConsoleTreeView& tree_;

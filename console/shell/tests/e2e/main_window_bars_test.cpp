@@ -1,0 +1,443 @@
+// The main window's menus and toolbars over a real storage node on loopback: the enable rules
+// and button faces for each kind of selection, the text position and visibility messages, the
+// saved layout, and a switch of the language.
+#include <gtest/gtest.h>
+
+#include "build_tree_paths.h"
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/controller/console_front_controller.h"
+#include "console/model/configuration_manager.h"
+#include "console/model/connection.h"
+#include "console/model/connections_groups_manager.h"
+#include "console/model/connections_storage.h"
+#include "console/model/device_info.h"
+#include "console/model/device_types_registry.h"
+#include "console/model/lumivane_products_registry.h"
+#include "console/model/testing/image_file_device.h"
+#include "console/model/testing/logged_in_node.h"
+#include "console/services/localization/localization_manager.h"
+#include "console/services/options/options_application.h"
+#include "console/services/options/options_view.h"
+#include "console/services/plugins/plugins_manager.h"
+#include "console/shell/command_bars.h"
+#include "console/shell/tab_customize_toolbar_page.h"
+#include "console/pages/controls/markup_static.h"
+#include "console/shell/console_main_frame.h"
+#include "console/shell/details/console_snapin_details_view.h"
+#include "console/shell/tree/console_tree_view.h"
+#include "console/shell/tree/lv_console_tree_ctrl.h"
+#include "console/shell/tree/lv_console_tree_ctrl_record.h"
+#include "console/shell/tree/tests/tree_fixture.h"
+#include "console/wizards/expressions/wizard_expression_items.h"
+#include "control_client/command_transform.h"
+#include "control_client/facade/facade.h"
+#include "platform/os/tests/temp_folder.h"
+#include "platform/ui/frame/tool_bar.h"
+#include "platform/ui/menu/menu.h"
+#include "platform/ui/tabs/tab_control.h"
+#include "platform/ui/app/profile.h"
+#include "platform/ui/markup/element.h"
+#include "platform/ui/testing/modal_script.h"
+#include "platform/ui/testing/mouse.h"
+#include "platform/ui/testing/pump.h"
+#include "platform/ui/wizard/property_sheet.h"
+#include "platform/ui/testing/screenshot.h"
+#include "platform/ui/window/command_update.h"
+#include "platform/ui/window/messages.h"
+
+namespace {
+
+constexpr int kStandard = ConsoleCommandBars::kStandardBarId;
+constexpr int kTools = ConsoleCommandBars::kToolsBarId;
+
+class MainWindowBarsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ui::testing::TestApplication();
+    UseConsoleThemeIcons();
+    InstallWizardExpressionItems();
+    CLVConnectTransformTo::LoadTable();
+  }
+  void SetUp() override {
+    ASSERT_TRUE(GetLocalizationManager().SetLanguage("en-us"));
+    FreeDeviceTypesRegistry();
+    GetPluginsManager().LoadAllPluginsFrom(LUMIVANE_BINARY_DIR "/share/lumivane/Plugins/");
+    GetPluginsManager().SetLanguage("en-us");
+    ReleaseLumivaneProductsRegistry();
+    ASSERT_EQ(GetLumivaneProductsRegistry().LoadProducts(), LumivaneProductsRegistry::kLoaded);
+    // The image files' device type, as the tree's tests know it.
+    GetDeviceTypesRegistry().AddDeviceType(
+        SharedPtr<DeviceInfo>(new DeviceInfo("imagefile", 0, "Vorlanset", "1", {}, "Image", false)), 11111);
+    LumivaneFacade::Initialise(Profile::kConsole);
+    ASSERT_TRUE(console_testing::StartLoggedInNode(data_.path(), node_, host_));
+    ASSERT_TRUE(GetConnectionsStorage().AddConnection(host_, {}, "root", {}, false));
+    GetConnectionsStorage().SetConnectionState(host_, 0, "", "");
+    connection_ = GetConnectionsStorage().FindConnection(host_);
+    GetConnectionsGroupsManager().AddConnectionToGeneralGroup(connection_);
+    ASSERT_TRUE(OpenWindow());
+  }
+  void TearDown() override {
+    frame_.reset();
+    GetConnectionsStorage().RemoveConnection(host_);
+    LumivaneFacade::Shutdown();
+    node_.reset();
+    DestroyPluginsManager();
+    FreeDeviceTypesRegistry();
+  }
+
+  // The main window as start-up makes it, with the server's targets and devices in the tree.
+  bool OpenWindow() {
+    frame_ = std::make_unique<ConsoleMainFrame>(controller_);
+    if (!frame_->CreateFrame()) return false;
+    frame_->ApplyLanguage();
+    frame_->Show(true);
+    if (!controller_.RefreshTargetsAndDevices(host_)) return false;
+    controller_.UpdateHostInTree(host_);
+    Tree().tree_control().ExpandAll(true);
+    return true;
+  }
+  ConsoleSnapinDetailsView& Details() { return *dynamic_cast<ConsoleSnapinDetailsView*>(frame_->GetDetailsView()); }
+  ConsoleTreeView& Tree() { return *dynamic_cast<ConsoleTreeView*>(frame_->GetTreeView()); }
+  // Selects the row of `kind` whose caption is `caption`.
+  void Select(const std::string& caption, int kind) {
+    LVConsoleTreeCtrl& tree = Tree().tree_control();
+    tree.ExpandAll(true);
+    for (int row = 0; row < tree.GetRowCount(); ++row) {
+      auto* record = static_cast<LVConsoleTreeCtrlRecord*>(tree.GetRow(row)->record);
+      if (record->caption() == caption && record->kind() == kind) {
+        tree.SetFocusedRow(row);
+        frame_->UpdateCommandBars();
+        return;
+      }
+    }
+    std::string rows;
+    for (int row = 0; row < tree.GetRowCount(); ++row) {
+      rows.append("[").append(static_cast<LVConsoleTreeCtrlRecord*>(tree.GetRow(row)->record)->caption()).append("]");
+    }
+    ADD_FAILURE() << "no row " << caption << " in " << rows;
+  }
+  void SelectNothing() {
+    Tree().tree_control().ClearSelection();
+    frame_->UpdateCommandBars();
+  }
+  ui::ToolBar& Bar(int id) { return *frame_->FindToolBar(id); }
+  // The menu's commands and the toolbar's buttons that are enabled, as one line.
+  std::string EnabledCommands() {
+    std::string line;
+    for (int id : {31892, 32892, 32891, 31893, 33392, 32893, 32895, 32896, 32897, 32898, 32905, 32906, 32907,
+                   32908, 57665, 32888}) {
+      if (frame_->menu().IsEnabledById(id)) line.append(std::to_string(id)).append(" ");
+    }
+    line += "|";
+    ui::ToolBar& bar = Bar(kStandard);
+    for (int i = 0; i < bar.GetControlCount(); ++i) {
+      if (bar.IsControlEnabledAt(i) && bar.IsControlVisibleAt(i)) line.append(" ").append(std::to_string(bar.GetControlId(i)));
+    }
+    return line;
+  }
+  // The remove button: its command, icon and whether it is enabled.
+  std::string RemoveButton() {
+    ui::ToolBar& bar = Bar(kStandard);
+    const int index = 8;
+    return std::to_string(bar.GetControlId(index))
+        .append(" ")
+        .append(std::to_string(bar.GetIconAt(index)))
+        .append(bar.IsControlEnabledAt(index) ? " enabled" : " disabled");
+  }
+
+  model_testing::ScopedConfigHome home_;
+  os::testing::TempFolder data_;
+  std::unique_ptr<storage_service::StorageNode> node_;
+  HostID host_;
+  SharedPtr<Connection> connection_;
+  ConsoleFrontController controller_;
+  std::unique_ptr<ConsoleMainFrame> frame_;
+};
+
+TEST_F(MainWindowBarsTest, EnableRulesAndFacesFollowTheSelection) {
+  ConnectionsGroupsManager& groups = GetConnectionsGroupsManager();
+  const std::string server = host_.GetValueText();
+  ASSERT_NE(groups.GetTargetGroup(server, ConnectionsGroupsManager::GetGeneralTargetGroupName()).Get(), nullptr);
+  ASSERT_TRUE(groups.AddTargetGroup(server, "Backup", ""));
+  controller_.UpdateHostInTree(host_);
+
+  struct Case {
+    const char* caption;  // of the selected row; "" for none
+    int kind;
+    int state;            // the server's connection state meanwhile
+    const char* enabled;
+    const char* remove;
+  };
+  // The target rule's commands; Remove Target and Remove Device of the menu stay disabled, as
+  // no page has a selected target or device.
+  const std::string connected =
+      "31892 32891 33392 32893 32895 32896 32898 32907 32908 57665 32888 | 32843 32886 32801 32840 32875 34137 ";
+  const std::string serverRow = server;
+  const Case cases[] = {
+      // Add Server, Refresh, Help and the remove button with its face, whatever the selection;
+      // Exit and the add-device button stay hidden until something is selected.
+      {"", 0, 0, "32895 57665 32888 | 32843 32801 32873 33001", "32873 31889 enabled"},
+      {"demo", SnapinItem::kDevice, 0, "", "32841 222 enabled"},
+      {"demo", SnapinItem::kTarget, 0, "", "32873 31889 enabled"},
+      {"demo", SnapinItem::kDevice, 0, "", "32841 222 enabled"},
+      {"Backup", SnapinItem::kTargetGroup, 0, "", "32873 31889 enabled"},
+      {"demo", SnapinItem::kDevice, 0, "", "32841 222 enabled"},
+      {serverRow.c_str(), SnapinItem::kServer, 0, "", "32841 222 disabled"},
+      {serverRow.c_str(), SnapinItem::kServer, 1, "32895 32896 32897 32905 32906 57665 32888 | 32843 32885 32801 32840 33001",
+       "32841 222 disabled"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.caption) + " kind " + std::to_string(c.kind) + " state " + std::to_string(c.state));
+    connection_->SetState(c.state);
+    if (*c.caption == '\0') {
+      SelectNothing();
+    } else {
+      Select(c.caption, c.kind);
+    }
+    const std::string face = std::string(c.remove).substr(0, 5);
+    const std::string enabled =
+        *c.enabled != '\0' ? std::string(c.enabled)
+                            : connected + (std::string(c.remove).find(" enabled") != std::string::npos ? face + " " : "") + "33001";
+    EXPECT_EQ(EnabledCommands(), enabled);
+    EXPECT_EQ(RemoveButton(), c.remove);
+  }
+}
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// Every caption and tip of the bar, and of the menu with its popups.
+void CollectTexts(const ui::Menu& menu, std::vector<std::string>& texts) {
+  for (int i = 0; i < menu.GetItemCount(); ++i) {
+    texts.push_back(menu.GetCaption(i));
+    texts.push_back(menu.GetPrompt(i));
+    if (const ui::Menu* popup = menu.GetSubMenu(i)) CollectTexts(*popup, texts);
+  }
+}
+void CollectTexts(const ui::ToolBar& bar, std::vector<std::string>& texts) {
+  for (int i = 0; i < bar.GetControlCount(); ++i) {
+    texts.push_back(bar.GetCaptionAt(i));
+    texts.push_back(bar.GetTooltipAt(i));
+  }
+}
+
+TEST_F(MainWindowBarsTest, MenusAndToolbarsInEnglishWithAServerSelected) {
+  Select(host_.GetValueText(), SnapinItem::kServer);
+  std::vector<std::string> top;
+  for (int i = 0; i < frame_->menu().GetItemCount(); ++i) top.push_back(frame_->menu().GetCaption(i));
+  EXPECT_EQ(top, (std::vector<std::string>{"FILE", "SERVER", "TARGET", "TOOLS", "OPTIONS", "HELP"}));
+  // The Host menu never shows 33800; the Language popup lists the built-in English at 33013.
+  EXPECT_EQ(frame_->menu().GetSubMenu(1)->GetCaptionById(33800), "");
+  const ui::Menu& languages = *frame_->menu().GetSubMenu(4)->GetSubMenu(0);
+  ASSERT_EQ(languages.GetItemCount(), 1);
+  EXPECT_EQ(languages.GetItemId(0), 33013);
+  EXPECT_EQ(languages.GetCaption(0), "English");
+  EXPECT_TRUE(frame_->menu().IsCheckedById(33013));
+  EXPECT_EQ(Bar(kStandard).GetCaption(32843), "Refresh");
+  EXPECT_NE(Bar(kStandard).GetTooltip(32843).find("Refresh Hosts and Targets List"), std::string::npos);
+  EXPECT_EQ(Bar(kTools).GetCaption(33910), "Deploy TESSEL");
+  EXPECT_EQ(Bar(kStandard).GetIconSize(), 32);
+  EXPECT_FALSE(Bar(kStandard).IsControlVisible(32842)) << "Exit starts hidden";
+  EXPECT_TRUE(Bar(kStandard).IsControlVisible(32875)) << "the add-device button shows with a selection";
+  EXPECT_EQ(Bar(kStandard).GetCaption(32875), "Add Device");
+  std::vector<std::string> texts;
+  CollectTexts(frame_->menu(), texts);
+  CollectTexts(Bar(kStandard), texts);
+  CollectTexts(Bar(kTools), texts);
+  for (const std::string& text : texts) EXPECT_EQ(text.find(" * "), std::string::npos) << text;
+  EXPECT_TRUE(ui::testing::SaveScreenshot(*frame_, ui::testing::ScreenshotPath("console_shell", "main_window_server")));
+}
+
+TEST_F(MainWindowBarsTest, TextPositionAndToolsToolbarMessages) {
+  OptionsView& view = GetConfigurationManager().GetViewOptions();
+  Select(host_.GetValueText(), SnapinItem::kServer);
+  // "Hide Text" posts style 2 for both bars, "Below Icon" style 4.
+  for (int bar : {kStandard, kTools}) frame_->WindowProc(ConsoleMainFrame::kApplyButtonStyleMessage, bar, 2);
+  for (int bar : {kStandard, kTools}) {
+    EXPECT_FALSE(Bar(bar).IsTextBelowIcons()) << bar;
+    EXPECT_EQ(Bar(bar).GetStyleAt(0), ui::ButtonStyle::kIcon) << bar;
+  }
+  EXPECT_EQ(view.GetToolbarTextPosition(), 2);
+  EXPECT_EQ(view.GetQuickToolbarTextPosition(), 2);
+  for (int bar : {kStandard, kTools}) frame_->WindowProc(ConsoleMainFrame::kApplyButtonStyleMessage, bar, 3);
+  EXPECT_EQ(Bar(kTools).GetStyleAt(1), ui::ButtonStyle::kIconAndCaption);
+  for (int bar : {kStandard, kTools}) frame_->WindowProc(ConsoleMainFrame::kApplyButtonStyleMessage, bar, 4);
+  for (int bar : {kStandard, kTools}) EXPECT_TRUE(Bar(bar).IsTextBelowIcons()) << bar;
+  EXPECT_EQ(view.GetToolbarTextPosition(), 4);
+  EXPECT_EQ(view.GetQuickToolbarTextPosition(), 4);
+  EXPECT_TRUE(ui::testing::SaveScreenshot(*frame_, ui::testing::ScreenshotPath("console_shell", "toolbars_text_below")));
+
+  // A bar that does not exist: nothing changes, and the message answers 0.
+  EXPECT_EQ(frame_->WindowProc(ConsoleMainFrame::kApplyButtonStyleMessage, 999, 2), 0);
+  EXPECT_EQ(frame_->WindowProc(ConsoleMainFrame::kShowToolBarMessage, 999, 0), 0);
+  EXPECT_EQ(view.GetToolbarTextPosition(), 4);
+  EXPECT_EQ(view.GetQuickToolbarTextPosition(), 4);
+  EXPECT_TRUE(Bar(kStandard).IsVisible());
+
+  // The Tools toolbar's check box.
+  frame_->WindowProc(ConsoleMainFrame::kShowToolBarMessage, kTools, 0);
+  EXPECT_FALSE(Bar(kTools).IsVisible());
+  EXPECT_FALSE(view.IsToolsToolbarShown());
+  frame_->WindowProc(ConsoleMainFrame::kShowToolBarMessage, kTools, 1);
+  EXPECT_TRUE(Bar(kTools).IsVisible());
+  EXPECT_TRUE(view.IsToolsToolbarShown());
+}
+
+// The element of the markup with that Tag, depth first.
+ui::markup::Element* FindTag(ui::markup::Element* element, const std::string& tag) {
+  if (element == nullptr) return nullptr;
+  if (element->tag() == tag) return element;
+  for (size_t i = 0; i < element->child_count(); ++i) {
+    if (ui::markup::Element* found = FindTag(element->child(i), tag)) return found;
+  }
+  return nullptr;
+}
+
+TEST_F(MainWindowBarsTest, ToolbarSettingsHideTextOnBothToolbars) {
+  OptionsView& view = GetConfigurationManager().GetViewOptions();
+  ASSERT_EQ(view.GetToolbarTextPosition(), 4);
+  ui::testing::ModalScript script;
+  std::string shownMarkup;
+  bool oneButton = false;
+  script.AnswerDialog([&](ui::Dialog& dialog) {
+    auto& sheet = dynamic_cast<ui::PropertySheet&>(dialog);
+    auto* page = dynamic_cast<CTabCustomizeToolbarPage*>(sheet.GetPage(0));
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->markup(), nullptr);
+    shownMarkup = page->markup()->GetMarkupText();
+    oneButton = sheet.GetDlgItemText(ui::id::kCancel) == "OK" && !sheet.GetDlgItem(ui::id::kOk)->IsVisible();
+    ASSERT_TRUE(ui::testing::SaveScreenshot(sheet, ui::testing::ScreenshotPath("console_shell", "toolbar_settings")));
+    ui::markup::Element* hide = FindTag(page->markup()->GetMarkupElement(), "3");
+    ASSERT_NE(hide, nullptr);
+    const ui::Rect at = hide->bounds();
+    ui::testing::Click(*page->markup(), ui::Point{at.left + 6, (at.top + at.bottom) / 2});
+    sheet.EndDialog(ui::id::kCancel);
+  });
+  ASSERT_TRUE(frame_->ChooseMenuCommand(33826));
+  EXPECT_EQ(script.unanswered(), 0);
+  EXPECT_TRUE(oneButton) << "the sheet's one button says OK";
+  EXPECT_NE(shownMarkup.find("IsChecked='True' Tag='1'>Below Icon</RadioButton>"), std::string::npos) << shownMarkup;
+  EXPECT_NE(shownMarkup.find(">Show Tools Toolbar</CheckBox>"), std::string::npos);
+  ASSERT_TRUE(ui::testing::PumpUntil([&] { return view.GetQuickToolbarTextPosition() == 2; }));
+  EXPECT_EQ(view.GetToolbarTextPosition(), 2);
+  for (int bar : {kStandard, kTools}) {
+    EXPECT_FALSE(Bar(bar).IsTextBelowIcons()) << bar;
+    EXPECT_EQ(Bar(bar).GetStyleAt(1), ui::ButtonStyle::kIcon) << bar;
+  }
+}
+
+TEST_F(MainWindowBarsTest, TheBarsLayoutComesBackAtTheNextStart) {
+  frame_->WindowProc(ConsoleMainFrame::kShowToolBarMessage, kTools, 1);
+  frame_->WindowProc(ConsoleMainFrame::kShowToolBarMessage, kStandard, 0);
+  ASSERT_FALSE(Bar(kStandard).IsVisible());
+  frame_->CloseWithoutQuestion();
+  frame_.reset();
+  ASSERT_TRUE(OpenWindow());
+  EXPECT_FALSE(Bar(kStandard).IsVisible()) << "the layout saved under CommandBars hid it again";
+  EXPECT_TRUE(Bar(kTools).IsVisible());
+
+  // A stored layout that is no layout (damaged by hand): the window opens with its own.
+  for (const char* damaged : {"%%% not a layout %%%", "AAAA", ""}) {
+    frame_.reset();
+    ASSERT_TRUE(ui::WriteProfileString("CommandBars", "Layout", damaged));
+    ASSERT_TRUE(OpenWindow()) << damaged;
+    EXPECT_TRUE(Bar(kStandard).IsVisible()) << damaged;
+  }
+}
+
+TEST_F(MainWindowBarsTest, WithoutSkinsAChosenSkinIsStoredAndTheLookStays) {
+  GetConfigurationManager().GetApplicationOptions().SetSkinsAllowed(false);
+  OptionsView& view = GetConfigurationManager().GetViewOptions();
+  Select(host_.GetValueText(), SnapinItem::kServer);
+  const std::string before = ui::testing::ScreenshotPath("console_shell", "skin_before");
+  const std::string after = ui::testing::ScreenshotPath("console_shell", "skin_after");
+  ASSERT_TRUE(ui::testing::SaveScreenshot(*frame_, before));
+  view.SetSkin(SkinRegistryCard{"Office2007.cjstyles", "Office 2007"});
+  frame_->ApplySkin(GetConfigurationManager().GetStylesFolder(), view.GetSkin());
+  ASSERT_TRUE(ui::testing::SaveScreenshot(*frame_, after));
+  EXPECT_EQ(ReadBytes(before), ReadBytes(after));
+  EXPECT_EQ(view.GetSkin(), "Office2007.cjstyles");
+  ui::CommandUpdate named(33026);
+  frame_->OnUpdateCommand(named);
+  EXPECT_EQ(named.check(), 0);
+  // The default look's command stores an empty name.
+  frame_->WindowProc(ui::msg::kCommand, 33026, 0);
+  EXPECT_EQ(view.GetSkin(), "");
+  ui::CommandUpdate standard(33026);
+  frame_->OnUpdateCommand(standard);
+  EXPECT_EQ(standard.check(), 1);
+  EXPECT_TRUE(standard.enabled());
+  GetConfigurationManager().GetApplicationOptions().SetSkinsAllowed(true);
+}
+
+// A language of its own beside the built-in English: every English text with "DE-" before it.
+class LanguageSwitchTest : public MainWindowBarsTest {
+ protected:
+  void SetUp() override {
+    std::ifstream builtIn(LUMIVANE_SOURCE_DIR "/resources/localization/language_en-us.xml");
+    std::string text((std::istreambuf_iterator<char>(builtIn)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty());
+    const std::string english = "name=\"en-us\" write=\"English\"";
+    text.replace(text.find(english), english.size(), "name=\"de-de\" write=\"Deutsch\"");
+    for (size_t at = text.find("\">", text.find("<Phrase")); at != std::string::npos; at = text.find("<Phrase", at)) {
+      const size_t open = text.find("\">", at);
+      if (open == std::string::npos) break;
+      text.insert(open + 2, "DE-");
+      at = open + 2;
+    }
+    std::ofstream(languages_.path() + "/Language_de-de.xml") << text;
+    UseLocalizationsFolder(languages_.path() + "/");
+    MainWindowBarsTest::SetUp();
+  }
+  void TearDown() override {
+    MainWindowBarsTest::TearDown();
+    DestroyLocalizationManager();
+  }
+  os::testing::TempFolder languages_;
+};
+
+TEST_F(LanguageSwitchTest, TheWindowFollowsTheChosenLanguage) {
+  Select(host_.GetValueText(), SnapinItem::kServer);
+  const ui::Menu& languages = *frame_->menu().GetSubMenu(4)->GetSubMenu(0);
+  ASSERT_EQ(languages.GetItemCount(), 2);
+  EXPECT_EQ(languages.GetCaption(0), "Deutsch");
+  EXPECT_EQ(languages.GetCaption(1), "English");
+  EXPECT_EQ(frame_->GetText(), "Lumivane Management Console");
+  ui::TabControl& tabs = *Details().tabs();
+  ASSERT_GT(tabs.GetItemCount(), 1) << "a server's pages";
+  const std::string firstTab = tabs.GetItemText(0);
+  ASSERT_EQ(firstTab.find("DE-"), std::string::npos);
+
+  ASSERT_TRUE(frame_->ChooseMenuCommand(33013));
+  EXPECT_EQ(tabs.GetItemText(0), "DE-" + firstTab);
+  EXPECT_EQ(frame_->GetText(), "DE-Lumivane Management Console");
+  EXPECT_EQ(frame_->menu().GetCaption(0), "DE-FILE");
+  EXPECT_EQ(frame_->menu().GetSubMenu(1)->GetCaption(0), "DE-Add Server");
+  EXPECT_EQ(Bar(kStandard).GetCaption(32843), "DE-Refresh");
+  EXPECT_EQ(static_cast<LVConsoleTreeCtrlRecord*>(Tree().tree_control().GetRow(0)->record)->caption(),
+            "DE-Lumivane Servers");
+  EXPECT_TRUE(frame_->menu().IsCheckedById(33013));
+  EXPECT_FALSE(frame_->menu().IsCheckedById(33014));
+  std::vector<std::string> texts;
+  CollectTexts(frame_->menu(), texts);
+  CollectTexts(Bar(kStandard), texts);
+  for (const std::string& text : texts) EXPECT_EQ(text.find(" * "), std::string::npos) << text;
+  EXPECT_TRUE(ui::testing::SaveScreenshot(*frame_, ui::testing::ScreenshotPath("console_shell", "main_window_other_language")));
+
+  // The current language again: the texts are not applied anew.
+  frame_->SetText("unchanged");
+  ASSERT_TRUE(frame_->ChooseMenuCommand(33013));
+  EXPECT_EQ(frame_->GetText(), "unchanged");
+  ASSERT_TRUE(frame_->ChooseMenuCommand(33014));
+  EXPECT_EQ(frame_->GetText(), "Lumivane Management Console");
+  EXPECT_EQ(frame_->menu().GetCaption(0), "FILE");
+}
+
+}  // namespace
