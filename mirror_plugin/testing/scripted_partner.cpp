@@ -82,8 +82,9 @@ void ScriptedLun::Submit(ScsiTask& task) {
       const auto standing = standing_.find(command.cdb[1]);
       if (standing != standing_.end()) answer = standing->second;
     }
-    held = holding_ && opcode == kControl && command.cdb.size() > 1 &&
-           command.cdb[1] == hold_code_;
+    held = (holding_ && opcode == kControl && command.cdb.size() > 1 &&
+            command.cdb[1] == hold_code_) ||
+           (holding_writes_ && opcode == kWrite);
     if (held) held_.emplace_back(&task, answer);
   }
   if (!scripted && opcode != kControl && opcode != kWrite) {
@@ -125,6 +126,11 @@ void ScriptedLun::HoldControl(uint8_t code) {
   holding_ = true;
 }
 
+void ScriptedLun::HoldWrites() {
+  std::lock_guard<std::mutex> hold(lock_);
+  holding_writes_ = true;
+}
+
 size_t ScriptedLun::Held() {
   std::lock_guard<std::mutex> hold(lock_);
   return held_.size();
@@ -135,6 +141,7 @@ void ScriptedLun::ReleaseHeld() {
   {
     std::lock_guard<std::mutex> hold(lock_);
     holding_ = false;
+    holding_writes_ = false;
     held.swap(held_);
   }
   for (auto& [task, answer] : held) Complete(*task, answer);

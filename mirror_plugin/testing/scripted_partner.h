@@ -67,6 +67,8 @@ class ScriptedLun final : public storage_service::iscsi::LunBackend {
   // until ReleaseHeld answers them as they would have been answered on arrival; Held counts
   // those waiting. Release them before the partner stops.
   void HoldControl(uint8_t code);
+  // From HoldWrites on, partner data writes (0xF2) stay unanswered the same way.
+  void HoldWrites();
   size_t Held();
   void ReleaseHeld();
   // Every 0xF3 and 0xF2 so far, in order; and how many commands of `opcode` arrived.
@@ -91,6 +93,7 @@ class ScriptedLun final : public storage_service::iscsi::LunBackend {
   std::map<uint8_t, size_t> control_counts_;
   std::vector<ArrivedCommand> arrived_;
   bool holding_ = false;
+  bool holding_writes_ = false;
   uint8_t hold_code_ = 0;
   std::vector<std::pair<storage_service::iscsi::ScsiTask*, ScriptedAnswer>> held_;
   size_t live_ = 0;

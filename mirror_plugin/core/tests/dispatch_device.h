@@ -41,17 +41,52 @@ class DispatchDevice final : public CHADevice {
   // A partner of `type` named `name` (priority `id`), with a synchronisation portal at
   // 127.0.0.1:`port` unless 0.
   CHAPartnerNode* AddPartnerNode(uint32_t id, uint32_t type, const std::string& name,
-                                 uint16_t port = 0) {
-    CHAPartnerNode* node = PartnerNodeFor(this, id, type, name, port);
+                                 uint16_t port = 0, uint16_t heartbeat_port = 0,
+                                 uint32_t timeout_seconds = 15) {
+    CHAPartnerNode* node =
+        PartnerNodeFor(this, id, type, name, port, "127.0.0.1", heartbeat_port, timeout_seconds);
     partner_lock.enter_writer();
     m_PartnerNodes.push_back(node);
     partner_lock.leave_writer();
     return node;
   }
-  void SolvePartnerCmdSendFailure(CHAPartnerNode* partner, bool*) override {
-    std::lock_guard hold(lock_);
-    failures_.push_back(partner->GetPriority());
+  // With `resolve_failures` the device's own resolution runs after the failure is recorded.
+  void SolvePartnerCmdSendFailure(CHAPartnerNode* partner, bool* shutdown) override {
+    {
+      std::lock_guard hold(lock_);
+      failures_.push_back(partner->GetPriority());
+    }
+    if (resolve_failures) CHADevice::SolvePartnerCmdSendFailure(partner, shutdown);
   }
+  // The node's priority and failover configuration, which a header would give.
+  void SetRole(uint32_t priority, uint32_t failover_type) {
+    set_priority(priority);
+    set_failover_type(failover_type);
+  }
+  // With `mirror_writes` a WRITE(10) takes the mirrored write of the range its CDB names.
+  uint32_t SscRequestTaskExecute(CSscRequestTask* task) override {
+    const uint8_t* cdb = task->GetSsc()->m_Cdb;
+    if (!mirror_writes || cdb[0] != 0x2A) return CHADevice::SscRequestTaskExecute(task);
+    const uint64_t first = uint64_t{cdb[2]} << 24 | cdb[3] << 16 | cdb[4] << 8 | cdb[5];
+    return SendMirroredWrite(task, first, static_cast<uint32_t>(cdb[7] << 8 | cdb[8]));
+  }
+  // The service events reported, in order, with their texts.
+  int ReportEventA(uint16_t code, const std::vector<std::string>& texts) override {
+    std::lock_guard hold(lock_);
+    events_.push_back(code);
+    event_texts_.push_back(texts);
+    return 0;
+  }
+  std::vector<uint16_t> events() {
+    std::lock_guard hold(lock_);
+    return events_;
+  }
+  std::vector<std::vector<std::string>> event_texts() {
+    std::lock_guard hold(lock_);
+    return event_texts_;
+  }
+  bool resolve_failures = false;
+  bool mirror_writes = false;
   // The priorities of the partners handed to the failure decision, in order.
   std::vector<uint32_t> failures() {
     std::lock_guard hold(lock_);
@@ -61,6 +96,8 @@ class DispatchDevice final : public CHADevice {
  private:
   std::mutex lock_;
   std::vector<uint32_t> failures_;
+  std::vector<uint16_t> events_;
+  std::vector<std::vector<std::string>> event_texts_;
 };
 
 // A session as the service describes it: its entry in a list of its own.
