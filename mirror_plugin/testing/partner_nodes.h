@@ -13,14 +13,16 @@
 
 namespace duplane::testing {
 
-// A node of `type` named `name` for `device`; the device's list takes the returned reference.
+// A node of `type` named `name` for `device` with priority `id` unless `priority` is given; the
+// device's list takes the returned reference.
 inline CHAPartnerNode* PartnerNodeFor(HAPartnerNodeOwner* device, uint32_t id, uint32_t type,
                                       const std::string& name, uint16_t sync_port = 0,
                                       const std::string& address = "127.0.0.1",
-                                      uint16_t heartbeat_port = 0, uint32_t timeout_seconds = 15) {
+                                      uint16_t heartbeat_port = 0, uint32_t timeout_seconds = 15,
+                                      int64_t priority = -1) {
   Lv_Partner_Info description(name.c_str());
   description.node_type = type;
-  description.priority = id;
+  description.priority = priority < 0 ? id : static_cast<uint32_t>(priority);
   if (sync_port != 0) {
     ChannelAddress portal;
     address.copy(portal.partner_address, sizeof portal.partner_address - 1);

@@ -38,13 +38,13 @@ class DispatchDevice final : public CHADevice {
     const uint32_t bound = m_StorageDevice.InitializeByInterface(storage);
     return bound != 0 ? bound : m_StorageDevice.UpdateFeaturesInfo();
   }
-  // A partner of `type` named `name` (priority `id`), with a synchronisation portal at
-  // 127.0.0.1:`port` unless 0.
+  // A partner of `type` named `name` (priority `id` unless `priority` is given), with a
+  // synchronisation portal at 127.0.0.1:`port` and a heartbeat one at `heartbeat_port` unless 0.
   CHAPartnerNode* AddPartnerNode(uint32_t id, uint32_t type, const std::string& name,
                                  uint16_t port = 0, uint16_t heartbeat_port = 0,
-                                 uint32_t timeout_seconds = 15) {
-    CHAPartnerNode* node =
-        PartnerNodeFor(this, id, type, name, port, "127.0.0.1", heartbeat_port, timeout_seconds);
+                                 uint32_t timeout_seconds = 15, int64_t priority = -1) {
+    CHAPartnerNode* node = PartnerNodeFor(this, id, type, name, port, "127.0.0.1", heartbeat_port,
+                                          timeout_seconds, priority);
     partner_lock.enter_writer();
     m_PartnerNodes.push_back(node);
     partner_lock.leave_writer();
