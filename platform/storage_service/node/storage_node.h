@@ -99,7 +99,7 @@ class StorageNode final : public ServiceHooks {
   // target the node does not serve.
   uint32_t AbortTasks(std::string_view target, uint64_t lun,
                       const std::vector<std::string>& excepted_initiators,
-                      uint8_t reset_kind) override;
+                      uint8_t lun_number) override;
   uint32_t RemoveTarget(std::string_view target, bool target_too, bool devices, bool stored_data,
                         bool service_data) override;
   uint32_t AllowInitiators(std::string_view record, std::string_view target,
