@@ -91,11 +91,6 @@ SessionKind CHADevice::ClassifySession(const ssc::SessionInfo* session) {
              : SessionKind::kImpostor;
 }
 
-void CHADevice::ShutdownCurrentNode(bool close_client_connections, bool, CHAPartnerNode*, bool) {
-  LogAlways("%s: The current node of %s stops serving its clients.",
-            "CHADevice::ShutdownCurrentNode", TargetName().c_str());
-  if (close_client_connections) disconnect_client_connections();
-}
 
 uint32_t CHADevice::StorageBlockSize() {
   uint32_t size = storage_block_size_.load();
@@ -250,9 +245,7 @@ uint32_t CHADevice::OnScsiOp_CustomWrite(CSscRequestTask* p_pSscRequestTask) {
                                p_pSscRequestTask);
   request->record.m_RequestStatus = ssc::kRequestSuccess;
   if (m_StorageDevice.SendAsyncReadWriteSscCommand(request) != 0) {
-    request->record.m_ScsiStatus = ssc::kScsiCheckCondition;
-    request->record.m_SenseInfoBufferLength = static_cast<uint8_t>(SscPort_BuildErrorSenseBuffer(
-        request->sense, sizeof request->sense, ssc::kSenseMediumError, 0, 0));
+    SetStorageMediumError(request);
     SscRequestScsiOpCustomWrite_CompleteCallback(p_pSscRequestTask);
   }
   return 997;

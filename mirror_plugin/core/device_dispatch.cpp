@@ -250,19 +250,13 @@ uint32_t CHADevice::DispatchShadowCopyCommand(ssc::LUMIVANE_SCSI_COMMAND* comman
 uint32_t CHADevice::ExecuteOnStorage(CSscRequestTask* task) {
   ssc::LUMIVANE_SCSI_COMMAND* command = task->GetSsc();
   if (m_StorageDevice.interface() == nullptr ||
-      m_StorageDevice.ForwardSscCommand(command, &CHADevice::StorageExecuted, task) != 0) {
+      m_StorageDevice.ForwardSscCommand(command, &CHADevice::SscRequestScsiOpGeneric_CompletedCallback,
+                                        task) != 0) {
     // A node without storage (heartbeat, witness) or storage that refused the command.
     SscPort_BuildErrorSense(command, ssc::kSenseAbortedCommand, kAscLogicalUnitNotReady, 0);
     return 0;
   }
   return 997;
-}
-
-void CHADevice::StorageExecuted(void* context) {
-  auto* task = static_cast<CSscRequestTask*>(context);
-  CTaskPool* pool = task->task_pool();
-  task->CompleteTask();
-  if (pool != nullptr) pool->PushTask(task);
 }
 
 void CHADevice::CompleteSscCommandRequest(ssc::LUMIVANE_SCSI_COMMAND* command,

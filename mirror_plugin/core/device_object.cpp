@@ -36,9 +36,22 @@ uint32_t PartnersUnreachable(const char* operation) {
 
 CHADevice::CHADevice() : node_shutdown_type_(shutdown_type()) {
   traffic_balancer.set_shares(kDefaultClientTrafficShare, kDefaultSynchronizationTrafficShare);
+  const uint32_t started = m_ScsiCompletionThread.Start();
+  completion_thread_running_ = started == 0;
+  if (!completion_thread_running_) {
+    // Completions then run on the threads that report them.
+    LogAlways("%s: The SCSI completion thread could not be started (error code %u).",
+              "CHADevice::CHADevice", started);
+  }
 }
 
 CHADevice::~CHADevice() {
+  // Completions still queued finish their commands before anything they use goes.
+  m_ScsiCompletionThread.Stop();
+  while (CTask* completion = m_ScsiCompletionThread.PopTaskFromQueue()) {
+    completion->ExecuteTask();
+    delete completion;
+  }
   LeaveAutoSyncCount();
   CleanupPartners_i();
   for (CTaskPool* pool : {&m_PartnerTaskPool, &m_ClientTaskPool}) {
@@ -171,7 +184,6 @@ uint32_t CHADevice::SendOneTimeAuthRequestToPartner(const std::string&, std::str
                                                     std::string*) {
   return os::kErrorNotFound;
 }
-bool CHADevice::IsExistSynchronizedPartner() { return false; }
 // Restoring marks this node current after its partners were lost; alone, it is current already.
 uint32_t CHADevice::RestoreCurrentNode(uint32_t) {
   return HasPartners() ? PartnersUnreachable("CHADevice::RestoreCurrentNode") : os::kErrorSuccess;

@@ -139,7 +139,19 @@ class CHAPartnerNode final : public HANotificationSink {
   uint32_t AddChannel(uint32_t type, uint32_t transport_type, uint32_t sessions_count,
                       const ConnParams& connection, const CHAPAuthParams& chap,
                       uint32_t timeout_seconds, uint32_t priority);
+  // Whether a channel of `type` reaches the partner: asked now with `probe`, else as last seen.
+  bool IsExistValidConnectionToPartner(uint32_t type, bool probe);
   CSyncStorageBitMap& SyncBitMap() { return m_SyncBitMap; }
+  // Marks the blocks of `sectors` sectors at `first_sector` as to be copied to the partner by its
+  // next synchronisation: 0, or the bitmap's error (logged).
+  uint32_t MarkSyncStorageRegion(uint64_t first_sector, uint32_t sectors);
+  // Stops this node's synchronisation of the partner (the synchronisation threads come with the
+  // synchronisation; until then only the mark that this node synchronizes it goes); the
+  // partner is then not synchronized.
+  void CancelSynchronization(bool wait);
+  // Records locally that the partner is shut down: its synchronisation is cancelled and it is
+  // not synchronized. No command is sent.
+  void ShutdownNode();
   MRSW_Lock& GetStartSynchronizationGuard() { return start_sync_guard_; }
 
   // Synchronisation times.

@@ -48,7 +48,7 @@ class DispatchDevice final : public CHADevice {
     partner_lock.leave_writer();
     return node;
   }
-  void SolvePartnerCmdSendFailure(CHAPartnerNode* partner, bool) override {
+  void SolvePartnerCmdSendFailure(CHAPartnerNode* partner, bool*) override {
     std::lock_guard hold(lock_);
     failures_.push_back(partner->GetPriority());
   }
