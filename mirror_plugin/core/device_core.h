@@ -29,6 +29,8 @@
 #include "mirror_plugin/filters/blocks_barrier.h"
 #include "mirror_plugin/header/header_records.h"
 #include "mirror_plugin/link/partner_node_owner.h"
+#include "mirror_plugin/link/partner_scsi_params.h"
+#include "mirror_plugin/link/traffic_balancer.h"
 #include "mirror_plugin/runtime/available_actions.h"
 #include "mirror_plugin/runtime/locks.h"
 #include "mirror_plugin/tasks/task_pool.h"
@@ -300,6 +302,39 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // The partner whose name is exactly `name`, under the partner list's reader lock: whether one
   // is, with the CHAP name of its links.
   bool FindPartnerNodeByTargetName(const std::string& name, std::string* link_chap_user);
+
+  // Client commands (commands/client_*.cpp). The data path: READ, WRITE and SYNCHRONIZE CACHE
+  // return 997 when asynchronous parts will finish the command and 0 when its status is set
+  // now; UNMAP and the reset (command-record functions 2 and 3) finish it on return.
+  uint32_t OnScsiOp_Read(CSscRequestTask* task);
+  uint32_t OnScsiOp_Write(CSscRequestTask* task);
+  uint32_t OnScsiOp_SynchronizeCache(CSscRequestTask* task);
+  void OnScsiOp_Unmap(ssc::LUMIVANE_SCSI_COMMAND* command);
+  void OnScsiFunc_ResetDevice(ssc::LUMIVANE_SCSI_COMMAND* command);
+  // The reset's part of the reservations: the unit's reservations of the session's target
+  // cleared (nothing without a reservation object or a session).
+  void ResetLunReservations(const ssc::SessionInfo* session, ssc::LUMIVANE_SCSI_COMMAND* command);
+  // The information commands, each finished on return; the merges over the synchronous
+  // partners read the partner list under its reader lock.
+  void OnScsiOp_TestUnitReady(ssc::LUMIVANE_SCSI_COMMAND* command);
+  void OnScsiOp_RequestSense(ssc::LUMIVANE_SCSI_COMMAND* command);
+  void OnScsiOp_Inquiry(ssc::LUMIVANE_SCSI_COMMAND* command);
+  void OnScsiOp_Verify6(ssc::LUMIVANE_SCSI_COMMAND* command);
+  void OnScsiOp_Verify(ssc::LUMIVANE_SCSI_COMMAND* command);
+  void OnScsiOp_Verify16(ssc::LUMIVANE_SCSI_COMMAND* command);
+  void OnScsiOp_ModeSense(ssc::LUMIVANE_SCSI_COMMAND* command);
+  void OnScsiOp_StartStopUnit(ssc::LUMIVANE_SCSI_COMMAND* command);
+  void OnScsiOp_ReadCapacity(ssc::LUMIVANE_SCSI_COMMAND* command);
+  void OnScsiOp_ReadCapacity16(ssc::LUMIVANE_SCSI_COMMAND* command);
+  void OnScsiOp_ReportLuns(ssc::LUMIVANE_SCSI_COMMAND* command);
+  // The provisioning and block limits of the device's own storage, as the information commands
+  // merge them with the partners': read from the storage at creation (UpdateScsiParams).
+  const PartnerScsiParams& scsi_params() const { return scsi_params_; }
+  // Asks the storage its READ CAPACITY(16) and block limits and characteristics pages; values
+  // it does not answer stay 0 (the record is valid once READ CAPACITY(16) answered).
+  void UpdateScsiParams();
+  // Shares the device's I/O between its clients and the synchronisation it runs.
+  HA_Traffic_Balancer traffic_balancer;
   // Whether the synchronisation-progress polling thread runs (it comes with the core's
   // synchronisation; none runs before).
   virtual bool IsSyncProgressPollingActive() { return false; }
@@ -472,6 +507,11 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
     node_number_ = number;
     node_type_ = type;
   }
+  void set_scsi_params(const PartnerScsiParams& params) { scsi_params_ = params; }
+  void set_capacity(uint64_t blocks, const DiskGeometry& geometry) {
+    m_ullCapacityInBlocks = blocks;
+    m_Geometry = geometry;
+  }
   void set_priority(uint32_t priority) { priority_ = priority; }
   void set_failover_type(uint32_t type) { failover_type_ = type; }
 
@@ -620,6 +660,7 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   uint64_t m_ullCapacityInBlocks = 0;
   DiskGeometry m_Geometry{};
   uint8_t m_InquiryData[104] = {};
+  PartnerScsiParams scsi_params_;  // the own storage's, written at creation
   bool counted_auto_sync_ = false;  // in the module's count of automatic synchronisations
   std::atomic<bool> node_active_{false};
   std::atomic<bool> node_was_active_{false};

@@ -35,6 +35,7 @@ uint32_t PartnersUnreachable(const char* operation) {
 }  // namespace
 
 CHADevice::CHADevice() : node_shutdown_type_(shutdown_type()) {
+  traffic_balancer.set_shares(kDefaultClientTrafficShare, kDefaultSynchronizationTrafficShare);
   const uint32_t started = m_ScsiCompletionThread.Start();
   completion_thread_running_ = started == 0;
   if (!completion_thread_running_) {
@@ -153,7 +154,10 @@ uint32_t CHADevice::SetSynchronizationTrafficShare(uint32_t percent, bool notify
   if (notify_partners && HasPartners()) {
     return PartnersUnreachable("CHADevice::SetSynchronizationTrafficShare");
   }
-  return WriteLocalParameter("sync_traffic_share", percent, &sync_traffic_share_);
+  if (percent > 100) return os::kErrorInvalidParameter;
+  const uint32_t written = WriteLocalParameter("sync_traffic_share", percent, &sync_traffic_share_);
+  if (written == 0) traffic_balancer.set_shares(100 - percent, percent);
+  return written;
 }
 uint32_t CHADevice::SetCHAPAuthParamsForPartner(const std::string&, const ChapRecord&) {
   return os::kErrorNotFound;

@@ -24,6 +24,7 @@
 #include "mirror_plugin/link/partner_channel_manager.h"
 #include "mirror_plugin/link/partner_command_set.h"
 #include "mirror_plugin/link/partner_payloads.h"
+#include "mirror_plugin/link/partner_scsi_params.h"
 #include "mirror_plugin/link/sync_storage_bitmap.h"
 #include "mirror_plugin/runtime/locks.h"
 
@@ -52,20 +53,6 @@ inline constexpr uint32_t kAsyncTaskPollIntervalMs = 1000;
 // How often a list that grows between two answers (snapshots, interfaces) is asked for before
 // the sender gives up with 13.
 inline constexpr uint32_t kGrowingListAttempts = 3;
-
-// The partner's SCSI parameters, as its node information reports them.
-struct PartnerScsiParams {
-  uint32_t valid = 0;
-  uint32_t thin_provisioning = 0;
-  uint32_t read_zeros = 0;
-  uint32_t max_unmap_lba_count = 0;
-  uint32_t max_unmap_descriptor_count = 0;
-  uint32_t optimal_unmap_granularity = 0;
-  uint32_t unmap_granularity_alignment = 0;
-  uint16_t rotation_rate = 0;
-  uint32_t further_word = 0;
-  uint32_t last_word = 0;
-};
 
 class CHAPartnerNode final : public HANotificationSink {
  public:
