@@ -36,7 +36,16 @@ class DispatchDevice final : public CHADevice {
     const uint32_t found = get_storage_device_interface_by_name(service_device, &storage);
     if (found != 0) return found;
     const uint32_t bound = m_StorageDevice.InitializeByInterface(storage);
-    return bound != 0 ? bound : m_StorageDevice.UpdateFeaturesInfo();
+    if (bound != 0) return bound;
+    uint64_t blocks = 0;
+    uint32_t logical = 0, physical = 0, provisioning = 0, zeros = 0;
+    if (m_StorageDevice.GetSizeEx(&blocks, &logical, &physical, &provisioning, &zeros) == 0) {
+      DiskGeometry geometry{};
+      geometry.sector_size = logical;
+      geometry.physical_sector_size = physical;
+      set_capacity(blocks, geometry);  // what a header would record
+    }
+    return m_StorageDevice.UpdateFeaturesInfo();
   }
   // A partner of `type` named `name` (priority `id` unless `priority` is given), with a
   // synchronisation portal at 127.0.0.1:`port` and a heartbeat one at `heartbeat_port` unless 0.
@@ -63,13 +72,6 @@ class DispatchDevice final : public CHADevice {
     set_priority(priority);
     set_failover_type(failover_type);
   }
-  // With `mirror_writes` a WRITE(10) takes the mirrored write of the range its CDB names.
-  uint32_t SscRequestTaskExecute(CSscRequestTask* task) override {
-    const uint8_t* cdb = task->GetSsc()->m_Cdb;
-    if (!mirror_writes || cdb[0] != 0x2A) return CHADevice::SscRequestTaskExecute(task);
-    const uint64_t first = uint64_t{cdb[2]} << 24 | cdb[3] << 16 | cdb[4] << 8 | cdb[5];
-    return SendMirroredWrite(task, first, static_cast<uint32_t>(cdb[7] << 8 | cdb[8]));
-  }
   // The service events reported, in order, with their texts.
   int ReportEventA(uint16_t code, const std::vector<std::string>& texts) override {
     std::lock_guard hold(lock_);
@@ -86,7 +88,6 @@ class DispatchDevice final : public CHADevice {
     return event_texts_;
   }
   bool resolve_failures = false;
-  bool mirror_writes = false;
   // The priorities of the partners handed to the failure decision, in order.
   std::vector<uint32_t> failures() {
     std::lock_guard hold(lock_);

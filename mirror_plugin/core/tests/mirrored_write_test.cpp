@@ -92,7 +92,6 @@ class MirroredWriteTest : public ImageDeviceHostTest {
     ASSERT_TRUE(Plain("disk", 1 << 20));
     device_ = std::make_unique<DispatchDevice>();
     ASSERT_EQ(device_->BindStorage("disk"), 0u);
-    device_->mirror_writes = true;
     device_->set_is_node_active(true);
     device_->set_sync_status(HA_SYNC_STATUS_SYNCHRONIZED);
   }
@@ -124,6 +123,13 @@ class MirroredWriteTest : public ImageDeviceHostTest {
     return node;
   }
 
+  // The client's session, past the unit attention of its first command.
+  void Admit() {
+    ASSERT_EQ(device_->RegisterSession(client_.entry()), 0u);
+    const Completed attention = Dispatch(*device_, &client_, {0, 0, 0, 0, 0, 0});
+    ASSERT_EQ(attention.key, ssc::kSenseUnitAttention);
+  }
+
   std::vector<std::unique_ptr<ScriptedPartner>> partners_;
   std::unique_ptr<DispatchDevice> device_;
   TestSession client_{kWritingClient};
@@ -136,7 +142,7 @@ TEST_F(MirroredWriteTest, EachPartnerGetsTheWriteItsStateAllowsAndTheCommandEnds
   Link(2, synchronized, HA_SYNC_STATUS_SYNCHRONIZED);
   Link(3, synchronizing, HA_SYNC_STATUS_SYNCHRONIZING);
   CHAPartnerNode* not_synchronized = Link(4, behind, HA_SYNC_STATUS_NOT_SYNCHRONIZED);
-  ASSERT_EQ(device_->RegisterSession(client_.entry()), 0u);
+  ASSERT_NO_FATAL_FAILURE(Admit());
 
   // The synchronized partner's part comes back last: the storage's is long in by then.
   synchronized.lun().HoldWrites();
@@ -147,7 +153,7 @@ TEST_F(MirroredWriteTest, EachPartnerGetsTheWriteItsStateAllowsAndTheCommandEnds
   EXPECT_EQ(write.completions(), 0);
   synchronized.lun().ReleaseHeld();
   ASSERT_TRUE(write.Wait());
-  EXPECT_EQ(write.status(), ssc::kScsiGood);
+  EXPECT_EQ(write.status(), ssc::kScsiGood) << int(write.key()) << "/" << int(write.asc());
   EXPECT_EQ(WriteTypes(synchronized), std::vector<uint8_t>{kPartnerWriteSynchronized});
   EXPECT_EQ(WriteTypes(synchronizing), std::vector<uint8_t>{kPartnerWriteRetransmitted});
   EXPECT_TRUE(WriteTypes(behind).empty());
@@ -169,11 +175,11 @@ TEST_F(MirroredWriteTest, EachPartnerGetsTheWriteItsStateAllowsAndTheCommandEnds
 TEST_F(MirroredWriteTest, APartnerWithAMediumErrorIsShutDownAndTheClientGetsGood) {
   ScriptedPartner& partner = StartPartner();
   CHAPartnerNode* node = Link(2, partner, HA_SYNC_STATUS_SYNCHRONIZED);
-  ASSERT_EQ(device_->RegisterSession(client_.entry()), 0u);
+  ASSERT_NO_FATAL_FAILURE(Admit());
   partner.lun().Script(SCSIOP_LV_HA_WRITE_COMMAND, {CheckCondition(ssc::kSenseMediumError, 0x0C, 0)});
   PendingWrite write(*device_, client_, Write10(kWrittenBlock, 1), 512);
   ASSERT_TRUE(write.Wait());
-  EXPECT_EQ(write.status(), ssc::kScsiGood);
+  EXPECT_EQ(write.status(), ssc::kScsiGood) << int(write.key()) << "/" << int(write.asc());
   EXPECT_EQ(node->GetSyncStatus(), HA_SYNC_STATUS_NOT_SYNCHRONIZED);
   // It is also asked to stop, with the reason of a failed write.
   ASSERT_EQ(partner.lun().ControlCount(COMMAND_HA_HB_PING_SHUTDOWN), 1u);
@@ -186,14 +192,14 @@ TEST_F(MirroredWriteTest, APartnerThatFailsTheWriteAndWillNotStopHasTheRangeMark
   CHAPartnerNode* node = Link(2, partner, HA_SYNC_STATUS_SYNCHRONIZED, 2);
   device_->resolve_failures = true;
   device_->SetRole(0, HA_FAILOVER_HEARTBEAT);
-  ASSERT_EQ(device_->RegisterSession(client_.entry()), 0u);
+  ASSERT_NO_FATAL_FAILURE(Admit());
   partner.lun().Script(SCSIOP_LV_HA_WRITE_COMMAND, {CheckCondition(ssc::kSenseAbortedCommand, 0x47, 0)});
   partner.lun().HoldControl(COMMAND_HA_HB_PING_SHUTDOWN);
   // The partner answers the resolution's ping as an active synchronized node of lower rank.
   partner.lun().AnswerControl(COMMAND_HA_HB_PING, AnswerWords({1, 1, 1, 1, 1, 0, 0}, 28));
   PendingWrite write(*device_, client_, Write10(kWrittenBlock, 2), 1024);
   ASSERT_TRUE(write.Wait());
-  EXPECT_EQ(write.status(), ssc::kScsiGood);
+  EXPECT_EQ(write.status(), ssc::kScsiGood) << int(write.key()) << "/" << int(write.asc());
   EXPECT_EQ(device_->failures(), std::vector<uint32_t>{2});
   EXPECT_EQ(MarkedBlocks(node), 1u);
   EXPECT_EQ(node->GetSyncStatus(), HA_SYNC_STATUS_NOT_SYNCHRONIZED);
