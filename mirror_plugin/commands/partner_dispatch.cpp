@@ -256,19 +256,4 @@ void CHADevice::SscRequestScsiOpCustomWrite_CompleteCallback(void* task) {
   request_task->device()->SscRequestScsiOpCustomWrite_Complete(request_task);
 }
 
-void CHADevice::SscRequestScsiOpCustomWrite_Complete(CSscRequestTask* task) {
-  FunctionTracer trace("CHADevice::SscRequestScsiOpCustomWrite_Complete");
-  ssc::LUMIVANE_SCSI_COMMAND* command = task->GetSsc();
-  const StorageReadWriteRequest* request = task->GetStorageReadWriteRequest();
-  if (request->record.m_ScsiStatus == ssc::kScsiGood) {
-    command->m_ScsiStatus = ssc::kScsiGood;
-    command->m_RequestStatus = ssc::kRequestSuccess;
-  } else {
-    SscScsi_CopySenseData(command, request->sense, request->record.m_SenseInfoBufferLength);
-  }
-  m_BlocksBarrier.LeaveBarrier(task);
-  task->CompleteTask();
-  if (task->task_pool() != nullptr) task->task_pool()->PushTask(task);
-}
-
 }  // namespace duplane

@@ -16,6 +16,7 @@
 #include "mirror_plugin/runtime/service_log.h"
 #include "mirror_plugin/tasks/ssc_request_task.h"
 #include "platform/storage_service/plugin_api/command_status.h"
+#include "platform/storage_service/plugin_api/session_info.h"
 
 namespace duplane {
 namespace {
@@ -217,6 +218,102 @@ void CHADevice::SscRequestScsiOpWrite_Complete(CSscRequestTask* task) {
     task->PushRequestToFreePool(record);
   }
   FinishTask(task);
+}
+
+void CHADevice::SscRequestScsiOpCustomWrite_Complete(CSscRequestTask* task) {
+  static const char kName[] = "CHADevice::SscRequestScsiOpCustomWrite_Complete";
+  FunctionTracer trace(kName);
+  ssc::LUMIVANE_SCSI_COMMAND* command = task->GetSsc();
+  const StorageReadWriteRequest* storage = task->GetStorageReadWriteRequest();
+  if (storage->record.m_ScsiStatus != ssc::kScsiGood) {
+    const SenseFields sense = FieldsOf(storage->sense);
+    LogAlways("%s: Native write returned: ScsiStatus = 0x%X, SenseCode = 0x%X, AdSenseCode = 0x%X, "
+              "AdSenseQualifier = 0x%X",
+              kName, storage->record.m_ScsiStatus, sense.key, sense.asc, sense.ascq);
+    if (sense.key == ssc::kSenseMediumError && get_is_node_active()) {
+      ReportEventA(IDS_EVENT_HA_DEVICE_STORAGE_MEDIUM_ERROR, {TargetName()});
+      ShutdownCurrentNode(true, true, nullptr, true);
+      AnswerNotReady(command);
+    } else {
+      SscScsi_CopySenseData(command, storage->sense, storage->record.m_SenseInfoBufferLength);
+    }
+  } else {
+    command->m_ScsiStatus = ssc::kScsiGood;
+    command->m_RequestStatus = ssc::kRequestSuccess;
+    MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
+    const ssc::SessionInfo* session = ssc::FindSessionEntry(command->m_SessionInfo);
+    CHAPartnerNode* sender = nullptr;
+    for (CHAPartnerNode* partner : m_PartnerNodes) {
+      if (session != nullptr && session->InitiatorName != nullptr &&
+          std::strcmp(partner->Name(), session->InitiatorName) == 0) {
+        sender = partner;
+      }
+    }
+    const PartnerWriteCdb write = *DecodePartnerWriteCdb(command->m_Cdb);
+    if (write.write_type == kPartnerWriteSynchronization &&
+        GetSyncStatus() == HA_SYNC_STATUS_SYNCHRONIZING) {
+      std::vector<CHAPartnerNode*> partners;
+      GetPartnerNodes(&partners, SYNCH_MIRROR);
+      for (CHAPartnerNode* partner : partners) {
+        if (partner != sender && partner->GetSyncStatus() == HA_SYNC_STATUS_SYNCHRONIZED) {
+          partner->SendPartnerSyncBitmapUpdateCommand(write.first_block, write.blocks);
+        }
+      }
+    }
+    if (write.write_type == kPartnerWriteSynchronized &&
+        !PassOnReceivedWrite(sender, *command, write.first_block, write.blocks)) {
+      AnswerNotReady(command);
+    }
+  }
+  m_BlocksBarrier.LeaveBarrier(task);
+  FinishTask(task);
+}
+
+bool CHADevice::PassOnReceivedWrite(CHAPartnerNode* sender,
+                                    const ssc::LUMIVANE_SCSI_COMMAND& command,
+                                    uint64_t first_block, uint32_t blocks) {
+  static const char kName[] = "CHADevice::SscRequestScsiOpCustomWrite_Complete";
+  std::vector<CHAPartnerNode*> partners;
+  GetPartnerNodes(&partners, SYNCH_MIRROR);
+  void* data = command.m_DataBuffers.Buffers[0].Ptr;
+  for (CHAPartnerNode* partner : partners) {
+    if (partner == sender) continue;
+    MRSW_Lock& guard = partner->GetStartSynchronizationGuard();
+    guard.enter_reader();
+    bool go_on = true;
+    const uint32_t status = partner->GetSyncStatus();
+    switch (status) {
+      case HA_SYNC_STATUS_SYNCHRONIZED:
+        break;
+      case HA_SYNC_STATUS_SYNCHRONIZING: {
+        if (!partner->GetIsSynchronizingByCurrent() ||
+            !partner->GetIsClientWriteRetransmissionAllowed()) {
+          break;
+        }
+        uint8_t scsi_status = 0;
+        uint8_t sense[18] = {};
+        const uint32_t sent = partner->SendSyncCustomWriteScsiCommand(
+            &first_block, blocks, data, command.m_DataTransferLength, kPartnerWriteRetransmitted,
+            &scsi_status, sense);
+        if (sent == 0 && scsi_status == ssc::kScsiGood) break;
+        LogAlways("%s: Retransmission partner custom write to synchronizing partner was failed! "
+                  "Synchronization will be canceled.",
+                  kName);
+        partner->CancelSynchronization(false);
+        go_on = RecordMissedWrite(partner, sender, first_block, blocks);
+        break;
+      }
+      case HA_SYNC_STATUS_NOT_SYNCHRONIZED:
+        partner->MarkSyncStorageRegion(first_block, blocks);
+        break;
+      default:
+        LogAlways("%s: Unknown partner sync state %u.", kName, status);
+        break;
+    }
+    guard.release_reader();
+    if (!go_on) return false;
+  }
+  return true;
 }
 
 void CHADevice::SscRequestScsiOpRead_CompleteCallback(void* task) {

@@ -207,5 +207,32 @@ TEST_F(MirroredWriteTest, APartnerThatFailsTheWriteAndWillNotStopHasTheRangeMark
   EXPECT_EQ(write.completions(), 1);
 }
 
+// A partner data write of type 1 (a client write at the sender) is passed on to the partner
+// this node synchronizes, as type 3; when that fails the synchronisation is cancelled and the
+// range marked for the partner.
+TEST_F(MirroredWriteTest, AReceivedClientWriteIsPassedOnToTheNodeThisOneSynchronizes) {
+  constexpr char kSender[] = "iqn.2026-12.local.lumivane:sender";
+  device_->AddPartnerNode(2, SYNCH_MIRROR, kSender)->SetSyncStatus(HA_SYNC_STATUS_SYNCHRONIZED);
+  ScriptedPartner& third = StartPartner();
+  CHAPartnerNode* node = Link(3, third, HA_SYNC_STATUS_SYNCHRONIZING);
+  node->SetIsSynchronizingByCurrent(true);
+  TestSession sender(kSender);
+  std::vector<uint8_t> cdb(16, 0);
+  EncodePartnerWriteCdb(PartnerWriteCdb{kWrittenBlock, 1, kPartnerWriteSynchronized}, cdb.data());
+
+  Completed passed = Dispatch(*device_, &sender, cdb, std::vector<uint8_t>(512, 0x33));
+  EXPECT_EQ(passed.scsi_status, ssc::kScsiGood);
+  EXPECT_EQ(WriteTypes(third), std::vector<uint8_t>{kPartnerWriteRetransmitted});
+  EXPECT_EQ(MarkedBlocks(node), 0u);
+
+  third.lun().Script(SCSIOP_LV_HA_WRITE_COMMAND, {CheckCondition(ssc::kSenseAbortedCommand, 0, 0)});
+  Completed failed = Dispatch(*device_, &sender, cdb, std::vector<uint8_t>(512, 0x34));
+  EXPECT_EQ(failed.scsi_status, ssc::kScsiGood);
+  EXPECT_FALSE(node->GetIsSynchronizingByCurrent());
+  EXPECT_EQ(node->GetSyncStatus(), HA_SYNC_STATUS_NOT_SYNCHRONIZED);
+  EXPECT_EQ(MarkedBlocks(node), 1u);
+  EXPECT_EQ(WriteTypes(third).size(), 2u);
+}
+
 }  // namespace
 }  // namespace duplane::testing
