@@ -47,6 +47,11 @@ class DispatchDevice final : public CHADevice {
     }
     return m_StorageDevice.UpdateFeaturesInfo();
   }
+  // Binds a storage given as its service interface record.
+  uint32_t BindStorage(ssc::StorageDeviceInterface* storage) {
+    return m_StorageDevice.InitializeByInterface(storage);
+  }
+  CHAStorageDevice& storage() { return m_StorageDevice; }
   // A partner of `type` named `name` (priority `id` unless `priority` is given), with a
   // synchronisation portal at 127.0.0.1:`port` and a heartbeat one at `heartbeat_port` unless 0.
   CHAPartnerNode* AddPartnerNode(uint32_t id, uint32_t type, const std::string& name,

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "mirror_plugin/link/partner_wire.h"
 #include "mirror_plugin/link/tests/link_fixture.h"
 #include "mirror_plugin/testing/scripted_partner.h"
+#include "platform/os/clock.h"
 
 namespace duplane::testing {
 namespace {
@@ -41,6 +43,51 @@ std::vector<uint8_t> ShutdownReasons(ScriptedPartner& partner) {
   }
   return reasons;
 }
+
+// A storage whose commands stay in flight until the test completes them.
+struct HeldStorage {
+  static uint32_t Dispatch(ssc::DeviceHandle handle, ssc::LUMIVANE_SCSI_COMMAND* command,
+                           ssc::CompletionRoutine routine, void* context) {
+    command->m_CompletionRoutine = routine;
+    command->m_CompletionContext = context;
+    auto* storage = static_cast<HeldStorage*>(handle);
+    std::lock_guard hold(storage->lock);
+    storage->held.push_back(command);
+    return 0;
+  }
+  static uint32_t Service(void*, uint32_t, const void*, uint32_t, void*, uint32_t, uint32_t*) {
+    return 0;
+  }
+  static uint32_t Prepare(ssc::DeviceHandle, ssc::LUMIVANE_SCSI_COMMAND*) { return 0; }
+  static uint32_t Completed(ssc::DeviceHandle, ssc::LUMIVANE_SCSI_COMMAND*) { return 0; }
+  static uint32_t Control(ssc::DeviceHandle, const ssc::NameValuePair*, uint32_t, void*,
+                          uint32_t*) {
+    return ssc::kStatusNotImplemented;
+  }
+  HeldStorage() {
+    record.Size = ssc::kStorageInterfaceSize;
+    record.m_hDevice = this;
+    record.m_funcSscPort_Dispatch = &Dispatch;
+    record.m_funcSscPort_Prepare = &Prepare;
+    record.m_funcSscPort_CommandCompleted = &Completed;
+    record.m_funcSscPort_ControlRequest = &Control;
+  }
+  void CompleteAll() {
+    std::vector<ssc::LUMIVANE_SCSI_COMMAND*> commands;
+    {
+      std::lock_guard hold(lock);
+      commands.swap(held);
+    }
+    for (ssc::LUMIVANE_SCSI_COMMAND* command : commands) {
+      command->m_ScsiStatus = ssc::kScsiGood;
+      command->m_CompletionRoutine(command->m_CompletionContext);
+    }
+  }
+
+  ssc::StorageDeviceInterface record{};
+  std::mutex lock;
+  std::vector<ssc::LUMIVANE_SCSI_COMMAND*> held;
+};
 
 class FailureResolutionTest : public ::testing::Test {
  protected:
@@ -142,6 +189,44 @@ TEST_F(FailureResolutionTest, NodeMajorityWithoutAReachablePartnerAsksNobody) {
             (std::vector<std::string>{device_->TargetName(), kGone}));  // before the own 775
   EXPECT_FALSE(device_->get_is_node_active());
   EXPECT_EQ(device_->GetSyncStatus(), HA_SYNC_STATUS_NOT_SYNCHRONIZED);
+}
+
+// A storage command older than the partner command time-out less a tenth (13500 ms of 15 s)
+// shuts the node down even with the majority, and the degradation is reported once.
+TEST_F(FailureResolutionTest, NodeMajorityStopsForALateStorageAndReportsTheDegradationOnce) {
+  device_->SetRole(0, HA_FAILOVER_NODE_MAJORITY);
+  HeldStorage storage;
+  // The storage is bound through the module's service, which takes every request here.
+  ASSERT_EQ(CHADevice::initialize_module(reinterpret_cast<ssc::LoggerObject*>(&storage),
+                                         &HeldStorage::Service, &storage, HA_TRANSPORT_INTERNAL,
+                                         0, 0),
+            0u);
+  ASSERT_EQ(device_->BindStorage(&storage.record), 0u);
+  CHAPartnerNode* failed = Unreachable(1);
+  ScriptedPartner& witness = StartPartner();
+  Link(2, WITNESS_NODE, witness);
+  witness.lun().AnswerControl(COMMAND_HA_GET_NODE_MAJORITY_OWNERSHIP, AnswerWords({1}));
+  witness.lun().AnswerControl(COMMAND_HA_IS_DEVICE_READY, Good());
+
+  os::ManualClock clock;
+  os::ScopedClockOverride use(clock);
+  uint8_t data[512] = {};
+  StorageReadWriteRequest request;
+  BuildStorageReadWriteRequest(&request, true, 0, 1, data, sizeof data, [](void*) {}, nullptr);
+  ASSERT_EQ(device_->storage().SendAsyncReadWriteSscCommand(&request), 0u);
+  clock.Advance(13500);
+  EXPECT_FALSE(Resolve(failed));  // not older yet: the witness's vote keeps the node
+  EXPECT_TRUE(ResolutionEvents().empty());
+  clock.Advance(1);
+  device_->set_is_node_active(true);
+  EXPECT_TRUE(Resolve(failed));
+  EXPECT_EQ(ResolutionEvents(), (Events{813, 798}));
+  device_->set_is_node_active(true);
+  Resolve(failed);
+  EXPECT_EQ(ResolutionEvents(), (Events{813, 798, 798}));
+  storage.CompleteAll();
+  device_.reset();
+  CHADevice::DeinitializeModule();
 }
 
 TEST_F(FailureResolutionTest, HeartbeatDecidesByTheRespondersStateThenByPriority) {
