@@ -676,7 +676,9 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   std::atomic<bool> m_bPerfDegradation{false};
   // Judges the parts of mirrored writes off the storage's and the channels' threads.
   CWorkerThreadCustom m_ScsiCompletionThread;
-  bool completion_thread_running_ = false;
+  // Started by the first completion that needs it.
+  std::once_flag completion_thread_start_;
+  std::atomic<bool> completion_thread_running_{false};
 
   ClientWriteBlocker write_blocker_;
   // Request tasks for reuse: one pool for the partners' commands, one for the others. The

@@ -34,26 +34,19 @@ uint32_t PartnersUnreachable(const char* operation) {
 
 }  // namespace
 
-CHADevice::CHADevice() : node_shutdown_type_(shutdown_type()) {
-  traffic_balancer.set_shares(kDefaultClientTrafficShare, kDefaultSynchronizationTrafficShare);
-  const uint32_t started = m_ScsiCompletionThread.Start();
-  completion_thread_running_ = started == 0;
-  if (!completion_thread_running_) {
-    // Completions then run on the threads that report them.
-    LogAlways("%s: The SCSI completion thread could not be started (error code %u).",
-              "CHADevice::CHADevice", started);
-  }
-}
+CHADevice::CHADevice() : node_shutdown_type_(shutdown_type()) {}
 
 CHADevice::~CHADevice() {
-  // Completions still queued finish their commands before anything they use goes.
-  m_ScsiCompletionThread.Stop();
+  LeaveAutoSyncCount();
+  CleanupPartners_i();
+  // The partners' channels are gone, so no completion comes from them any more; those still
+  // queued finish their commands before anything they use goes, and any later one runs on the
+  // thread that reports it.
+  if (completion_thread_running_.exchange(false)) m_ScsiCompletionThread.Stop();
   while (CTask* completion = m_ScsiCompletionThread.PopTaskFromQueue()) {
     completion->ExecuteTask();
     delete completion;
   }
-  LeaveAutoSyncCount();
-  CleanupPartners_i();
   for (CTaskPool* pool : {&m_PartnerTaskPool, &m_ClientTaskPool}) {
     while (CTask* task = pool->PopTask()) delete task;
   }
@@ -142,7 +135,6 @@ uint32_t CHADevice::InitialSynchronization(uint32_t, uint32_t, const std::string
 uint32_t CHADevice::SynchronizeCurrentNode(const std::string&, uint32_t, uint32_t) {
   return os::kErrorNotFound;
 }
-bool CHADevice::IsInitSyncStartInProgress() { return false; }
 
 uint32_t CHADevice::SetSynchronizationDelay(uint32_t milliseconds, bool notify_partners) {
   if (notify_partners && HasPartners()) {
@@ -178,10 +170,6 @@ uint32_t CHADevice::AddPartnerInterface(const std::string&, uint32_t, const std:
 }
 uint32_t CHADevice::RemovePartnerInterface(const std::string&, uint32_t, const std::string&,
                                            uint16_t) {
-  return os::kErrorNotFound;
-}
-uint32_t CHADevice::SendOneTimeAuthRequestToPartner(const std::string&, std::string*,
-                                                    std::string*) {
   return os::kErrorNotFound;
 }
 // Restoring marks this node current after its partners were lost; alone, it is current already.

@@ -2,6 +2,10 @@
 // down: the heartbeat ping goes to the partner directly and, when that fails, is relayed through
 // the other partners, each of which pings the partner on this node's behalf. A bitmap of node
 // priorities keeps the relay from asking a node twice.
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "mirror_plugin/core/device_core.h"
@@ -10,6 +14,7 @@
 #include "mirror_plugin/link/partner_node.h"
 #include "mirror_plugin/link/partner_payloads.h"
 #include "mirror_plugin/runtime/service_log.h"
+#include "platform/os/error.h"
 
 namespace duplane {
 namespace {
@@ -124,6 +129,41 @@ void CHADevice::UpdatePartnerSyncStatusWithRetransmission(CHAPartnerNode* partne
     partner->ShutdownNode();
   }
   guard.release_reader();
+}
+
+uint32_t CHADevice::SendOneTimeAuthRequestToPartner(const std::string& partner,
+                                                    std::string* login, std::string* password) {
+  MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
+  for (CHAPartnerNode* node : m_PartnerNodes) {
+    if (node->Name() != partner) continue;
+    char login_text[260] = {};
+    char password_text[260] = {};
+    const uint32_t result = node->SendOneTimeAuthRequestCommand(login_text, password_text);
+    if (result == 0) {
+      login->assign(login_text, strnlen(login_text, sizeof login_text - 1));
+      password->assign(password_text, strnlen(password_text, sizeof password_text - 1));
+    }
+    std::fill(std::begin(password_text), std::end(password_text), '\0');
+    return result;
+  }
+  LogAlways("%s: EXITing with failure(failed), partner node '%s' was not found!",
+            "CHADevice::SendOneTimeAuthRequestToPartner", partner.c_str());
+  return os::kErrorNotFound;
+}
+
+// The sync-after-creation thread comes with the device's worker threads; until then only the
+// partners can be starting one.
+bool CHADevice::IsInitSyncStartInProgress() {
+  MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
+  std::vector<CHAPartnerNode*> partners;
+  GetPartnerNodes(&partners, SYNCH_MIRROR | ASYNCH_REPLICA);
+  for (CHAPartnerNode* partner : partners) {
+    NodeInformation info;
+    if (partner->SendGetPartnerNodeInfoCommand(&info) == 0 && info.initial_sync_running != 0) {
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace duplane

@@ -5,6 +5,7 @@
 // that partner) or stops (the client's command ends aborted). The last part to come back
 // finishes the command, exactly once.
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -36,6 +37,17 @@ void AnswerNotReady(ssc::LUMIVANE_SCSI_COMMAND* command) {
   SscPort_BuildErrorSense(command, ssc::kSenseAbortedCommand, kAscLogicalUnitNotReady, 0);
 }
 
+// A local MEDIUM ERROR while a partner holds a synchronized copy: this node's copy can no
+// longer be trusted, so it stops (reporting it when it was serving). Whether it stopped.
+bool StopOnLocalMediumError(CHADevice& device, const SenseFields& sense) {
+  if (sense.key != ssc::kSenseMediumError || !device.IsExistSynchronizedPartner()) return false;
+  if (device.get_is_node_active()) {
+    device.ReportEventA(IDS_EVENT_HA_DEVICE_STORAGE_MEDIUM_ERROR, {device.TargetName()});
+  }
+  device.ShutdownCurrentNode(true, true, nullptr, true);
+  return true;
+}
+
 void FinishTask(CSscRequestTask* task) {
   CTaskPool* pool = task->task_pool();
   task->CompleteTask();
@@ -45,6 +57,15 @@ void FinishTask(CSscRequestTask* task) {
 }  // namespace
 
 void CHADevice::RunOnCompletionThread(CHADevice* device, void (*routine)(void*), void* context) {
+  std::call_once(device->completion_thread_start_, [device] {
+    const uint32_t started = device->m_ScsiCompletionThread.Start();
+    device->completion_thread_running_ = started == 0;
+    if (started != 0) {
+      // Completions then run on the threads that report them.
+      LogAlways("%s: The SCSI completion thread could not be started (error code %u).",
+                "CHADevice::RunOnCompletionThread", started);
+    }
+  });
   if (!device->completion_thread_running_) {
     routine(context);
     return;
@@ -94,12 +115,7 @@ uint32_t CHADevice::HandleCompletionWriteToStorage(CSscRequestTask* task) {
   LogAlways("%s: Native write returned: ScsiStatus = 0x%X, SenseCode = 0x%X, AdSenseCode = 0x%X, "
             "AdSenseQualifier = 0x%X",
             kName, storage->record.m_ScsiStatus, sense.key, sense.asc, sense.ascq);
-  if (sense.key == ssc::kSenseMediumError && IsExistSynchronizedPartner()) {
-    if (get_is_node_active()) {
-      ReportEventA(IDS_EVENT_HA_DEVICE_STORAGE_MEDIUM_ERROR, {TargetName()});
-    }
-    ShutdownCurrentNode(true, true, nullptr, true);
-  }
+  StopOnLocalMediumError(*this, sense);
   return 0;
 }
 
@@ -333,11 +349,7 @@ void CHADevice::SscRequestScsiOpRead_Complete(CSscRequestTask* task) {
     LogAlways("%s: Native read returned: ScsiStatus = 0x%X, SenseCode = 0x%X, AdSenseCode = 0x%X, "
               "AdSenseQualifier = 0x%X",
               kName, storage->record.m_ScsiStatus, sense.key, sense.asc, sense.ascq);
-    if (sense.key == ssc::kSenseMediumError && IsExistSynchronizedPartner()) {
-      if (get_is_node_active()) {
-        ReportEventA(IDS_EVENT_HA_DEVICE_STORAGE_MEDIUM_ERROR, {TargetName()});
-      }
-      ShutdownCurrentNode(true, true, nullptr, true);
+    if (StopOnLocalMediumError(*this, sense)) {
       command->m_DataTransferLength = 0;
       AnswerNotReady(command);
     } else {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "mirror_plugin/link/partner_command_codes.h"
+
 namespace duplane::testing {
 namespace {
 
@@ -151,6 +153,12 @@ void ScriptedLun::Script(uint8_t opcode, std::vector<ScriptedAnswer> answers) {
   std::lock_guard<std::mutex> hold(lock_);
   auto& queue = script_[opcode];
   queue.insert(queue.end(), answers.begin(), answers.end());
+}
+
+void ScriptedLun::AnswerLinkProbes() {
+  AnswerControl(COMMAND_HA_IS_DEVICE_READY, Good());
+  AnswerControl(COMMAND_HA_CHECK_BACKWARD_CONNECTION, AnswerWords({1}));
+  AnswerControl(COMMAND_HA_PARTNER_NODE_VERSION_REQUEST, AnswerWords({135, 0, 0}));
 }
 
 void ScriptedLun::AnswerControl(uint8_t code, ScriptedAnswer answer) {

@@ -60,6 +60,9 @@ class ScriptedLun final : public storage_service::iscsi::LunBackend {
   void Submit(storage_service::iscsi::ScsiTask& task) override;
 
   void Script(uint8_t opcode, std::vector<ScriptedAnswer> answers);
+  // Answers what a partner link asks while it logs in and keeps its channels: device ready,
+  // the backward connection and protocol version 135.
+  void AnswerLinkProbes();
   // The answer to every partner control command (0xF3) of `code` that no script of 0xF3 takes,
   // until changed (the probes a channel sends every second).
   void AnswerControl(uint8_t code, ScriptedAnswer answer);

@@ -103,9 +103,7 @@ class FailureResolutionTest : public ::testing::Test {
   ScriptedPartner& StartPartner() {
     partners_.push_back(std::make_unique<ScriptedPartner>());
     ScriptedPartner& partner = *partners_.back();
-    partner.lun().AnswerControl(COMMAND_HA_IS_DEVICE_READY, Good());
-    partner.lun().AnswerControl(COMMAND_HA_CHECK_BACKWARD_CONNECTION, AnswerWords({1}));
-    partner.lun().AnswerControl(COMMAND_HA_PARTNER_NODE_VERSION_REQUEST, AnswerWords({135, 0, 0}));
+    partner.lun().AnswerLinkProbes();
     std::string error;
     EXPECT_TRUE(partner.Start(&error)) << error;
     return partner;
@@ -206,7 +204,6 @@ TEST_F(FailureResolutionTest, NodeMajorityStopsForALateStorageAndReportsTheDegra
   ScriptedPartner& witness = StartPartner();
   Link(2, WITNESS_NODE, witness);
   witness.lun().AnswerControl(COMMAND_HA_GET_NODE_MAJORITY_OWNERSHIP, AnswerWords({1}));
-  witness.lun().AnswerControl(COMMAND_HA_IS_DEVICE_READY, Good());
 
   os::ManualClock clock;
   os::ScopedClockOverride use(clock);
@@ -373,6 +370,18 @@ TEST_F(FailureResolutionTest, PingsAreRelayedOnlyThroughPartnersThatMayRelay) {
   const uint64_t parameter = DecodePartnerControlCdb(ping.cdb.data())->parameter;
   EXPECT_EQ(static_cast<uint32_t>(parameter), 0xFFFFFFFFu & ~(1u << 1));
   EXPECT_EQ(static_cast<uint32_t>(parameter >> 32), 2u);
+}
+
+TEST_F(FailureResolutionTest, PartnersAreFoundByNameAndAskedWhetherTheyStartASynchronisation) {
+  ScriptedPartner& partner = StartPartner();
+  Link(1, SYNCH_MIRROR, partner);
+  std::string login, password;
+  EXPECT_EQ(device_->SendOneTimeAuthRequestToPartner(kGone, &login, &password), 1168u);
+  EXPECT_EQ(partner.lun().ControlCount(COMMAND_HA_ONE_TIME_AUTH_REQUEST), 0u);
+
+  EXPECT_FALSE(device_->IsInitSyncStartInProgress());  // its node information reads zeros
+  partner.lun().AnswerControl(COMMAND_HA_GET_PARTNER_NODE_INFO, AnswerWords({1, 0, 0, 1}, 1647));
+  EXPECT_TRUE(device_->IsInitSyncStartInProgress());
 }
 
 }  // namespace
