@@ -37,15 +37,18 @@ class DispatchDevice final : public CHADevice {
     if (found != 0) return found;
     const uint32_t bound = m_StorageDevice.InitializeByInterface(storage);
     if (bound != 0) return bound;
-    uint64_t blocks = 0;
-    uint32_t logical = 0, physical = 0, provisioning = 0, zeros = 0;
-    if (m_StorageDevice.GetSizeEx(&blocks, &logical, &physical, &provisioning, &zeros) == 0) {
-      DiskGeometry geometry{};
-      geometry.sector_size = logical;
-      geometry.physical_sector_size = physical;
-      set_capacity(blocks, geometry);  // what a header would record
+    if (const uint32_t features = m_StorageDevice.UpdateFeaturesInfo(); features != 0) {
+      return features;
     }
-    return m_StorageDevice.UpdateFeaturesInfo();
+    // What the creation takes from the header and the storage.
+    uint64_t blocks = 0;
+    uint32_t sector_size = 0;
+    if (const uint32_t size = m_StorageDevice.GetSize(&blocks, &sector_size); size != 0) {
+      return size;
+    }
+    SetGeometry(blocks, sector_size, sector_size);
+    UpdateScsiParams();
+    return 0;
   }
   // Binds a storage given as its service interface record.
   uint32_t BindStorage(ssc::StorageDeviceInterface* storage) {
@@ -93,6 +96,16 @@ class DispatchDevice final : public CHADevice {
     return event_texts_;
   }
   bool resolve_failures = false;
+  // The size and geometry a header would give the device, and its storage's SCSI parameters.
+  void SetGeometry(uint64_t blocks, uint32_t sector_size, uint32_t physical_sector_size) {
+    DiskGeometry geometry{};
+    geometry.sector_size = sector_size;
+    geometry.physical_sector_size = physical_sector_size;
+    geometry.tracks_per_cylinder = 16;
+    geometry.cylinders = 300;
+    set_capacity(blocks, geometry);
+  }
+  void SetOwnScsiParams(const PartnerScsiParams& params) { set_scsi_params(params); }
   // The priorities of the partners handed to the failure decision, in order.
   std::vector<uint32_t> failures() {
     std::lock_guard hold(lock_);
@@ -138,6 +151,7 @@ struct Completed {
   uint8_t request_status = 0;
   uint8_t scsi_status = 0;
   uint8_t key = 0, asc = 0, ascq = 0;
+  uint32_t transfer = 0;  // the command's transfer length on completion
   std::vector<uint8_t> data;
 };
 
@@ -167,6 +181,7 @@ inline Completed Dispatch(CHADevice& device, TestSession* session, std::vector<u
   out.key = sense[2] & 0x0F;
   out.asc = sense[12];
   out.ascq = sense[13];
+  out.transfer = command.m_DataTransferLength;
   out.data = data;
   return out;
 }
