@@ -576,8 +576,8 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   bool CheckReservations(const ssc::SessionInfo& session, ssc::LUMIVANE_SCSI_COMMAND* command);
   uint32_t DispatchOpcode(CSscRequestTask* task);
   uint32_t DispatchShadowCopyCommand(ssc::LUMIVANE_SCSI_COMMAND* command);
-  // The handlers the client commands' issue brings: until then the command goes to the
-  // underlying storage as it came, and completes from there (997; 0 when it cannot be sent).
+  // Sends the command to the underlying storage as it came, to complete from there (997); 0
+  // with ABORTED COMMAND / LOGICAL UNIT NOT READY when there is no storage or it refuses.
   uint32_t ExecuteOnStorage(CSscRequestTask* task);
   // The reservation engine's part of a session's start and end: 0 or 8.
   uint32_t RegisterReservationSession(const ssc::SessionInfo& session);
