@@ -11,6 +11,10 @@
 #include "mirror_plugin/commands/client_command_fields.h"
 #include "mirror_plugin/core/tests/dispatch_device.h"
 #include "mirror_plugin/core/tests/image_device_host.h"
+#include "mirror_plugin/link/partner_command_codes.h"
+#include "mirror_plugin/link/partner_iscsi_channel.h"
+#include "mirror_plugin/link/tests/link_fixture.h"
+#include "mirror_plugin/testing/scripted_partner.h"
 #include "mirror_plugin/runtime/big_endian.h"
 #include "mirror_plugin/runtime/tests/capture_logger.h"
 
@@ -360,6 +364,34 @@ TEST_F(ClientHandlersTest, APartnersInquiryShowsAProcessorDevice) {
   const Completed ids = Dispatch(device_, nullptr, {0x12, 1, 0x83, 0, 96, 0}, {}, 96);
   EXPECT_EQ(ids.scsi_status, 0x00);
   EXPECT_EQ(BigEndian(ids.data.data() + 2, 2), 51u);
+}
+
+// Over a real login to a scripted partner: an UNMAP that only the partner's storage can carry
+// out runs there, and SYNCHRONIZE CACHE stays with the local storage.
+TEST_F(ClientHandlersTest, AnUnmapOnlyThePartnerCanDoRunsThereAndCacheFlushesStayLocal) {
+  ScriptedPartner partner;
+  partner.lun().AnswerControl(COMMAND_HA_IS_DEVICE_READY, Good());
+  partner.lun().AnswerControl(COMMAND_HA_CHECK_BACKWARD_CONNECTION, AnswerWords({1}));
+  partner.lun().AnswerControl(COMMAND_HA_PARTNER_NODE_VERSION_REQUEST, AnswerWords({135, 0, 0}));
+  std::string error;
+  ASSERT_TRUE(partner.Start(&error)) << error;
+  {
+    DispatchDevice device;
+    ASSERT_EQ(device.BindStorage("disk"), 0u);
+    device.SetOwnScsiParams(Params(0, 0));
+    CHAPartnerNode* node = device.AddPartnerNode(2, SYNCH_MIRROR, kPartnerTarget, partner.port());
+    ASSERT_TRUE(Eventually([&] { return node->IsExistValidConnection(HA_CHANNEL_TYPE_SYNC); }));
+    node->SetScsiParams(Params(1, 1));
+    Expect(device, nullptr,
+           {"unmap on the partner", UnmapCdb(24), UnmapList(22, 16, {{0, 8}}), 0, 0x00, 0, 0, 24});
+    EXPECT_EQ(partner.lun().ControlCount(COMMAND_HA_FORWARD_CLIENT_SCSI), 1u);
+    Expect(device, nullptr,
+           {"SYNCHRONIZE CACHE(16)", {0x91, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {}, 0,
+            0x00, 0, 0, 0});
+    EXPECT_EQ(partner.lun().ControlCount(COMMAND_HA_FORWARD_CLIENT_SCSI), 1u);
+    EXPECT_EQ(partner.lun().Count(0x91) + partner.lun().Count(0xF2), 0u);
+  }
+  partner.Stop();
 }
 
 }  // namespace
