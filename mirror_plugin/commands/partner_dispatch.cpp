@@ -91,11 +91,6 @@ SessionKind CHADevice::ClassifySession(const ssc::SessionInfo* session) {
              : SessionKind::kImpostor;
 }
 
-void CHADevice::ShutdownCurrentNode(bool close_client_connections, bool, CHAPartnerNode*, bool) {
-  LogAlways("%s: The current node of %s stops serving its clients.",
-            "CHADevice::ShutdownCurrentNode", TargetName().c_str());
-  if (close_client_connections) disconnect_client_connections();
-}
 
 uint32_t CHADevice::StorageBlockSize() {
   uint32_t size = storage_block_size_.load();
@@ -250,9 +245,7 @@ uint32_t CHADevice::OnScsiOp_CustomWrite(CSscRequestTask* p_pSscRequestTask) {
                                p_pSscRequestTask);
   request->record.m_RequestStatus = ssc::kRequestSuccess;
   if (m_StorageDevice.SendAsyncReadWriteSscCommand(request) != 0) {
-    request->record.m_ScsiStatus = ssc::kScsiCheckCondition;
-    request->record.m_SenseInfoBufferLength = static_cast<uint8_t>(SscPort_BuildErrorSenseBuffer(
-        request->sense, sizeof request->sense, ssc::kSenseMediumError, 0, 0));
+    SetStorageMediumError(request);
     SscRequestScsiOpCustomWrite_CompleteCallback(p_pSscRequestTask);
   }
   return 997;
@@ -261,21 +254,6 @@ uint32_t CHADevice::OnScsiOp_CustomWrite(CSscRequestTask* p_pSscRequestTask) {
 void CHADevice::SscRequestScsiOpCustomWrite_CompleteCallback(void* task) {
   auto* request_task = static_cast<CSscRequestTask*>(task);
   request_task->device()->SscRequestScsiOpCustomWrite_Complete(request_task);
-}
-
-void CHADevice::SscRequestScsiOpCustomWrite_Complete(CSscRequestTask* task) {
-  FunctionTracer trace("CHADevice::SscRequestScsiOpCustomWrite_Complete");
-  ssc::LUMIVANE_SCSI_COMMAND* command = task->GetSsc();
-  const StorageReadWriteRequest* request = task->GetStorageReadWriteRequest();
-  if (request->record.m_ScsiStatus == ssc::kScsiGood) {
-    command->m_ScsiStatus = ssc::kScsiGood;
-    command->m_RequestStatus = ssc::kRequestSuccess;
-  } else {
-    SscScsi_CopySenseData(command, request->sense, request->record.m_SenseInfoBufferLength);
-  }
-  m_BlocksBarrier.LeaveBarrier(task);
-  task->CompleteTask();
-  if (task->task_pool() != nullptr) task->task_pool()->PushTask(task);
 }
 
 }  // namespace duplane

@@ -29,9 +29,12 @@
 #include "mirror_plugin/filters/blocks_barrier.h"
 #include "mirror_plugin/header/header_records.h"
 #include "mirror_plugin/link/partner_node_owner.h"
+#include "mirror_plugin/link/partner_scsi_params.h"
+#include "mirror_plugin/link/traffic_balancer.h"
 #include "mirror_plugin/runtime/available_actions.h"
 #include "mirror_plugin/runtime/locks.h"
 #include "mirror_plugin/tasks/task_pool.h"
+#include "mirror_plugin/tasks/worker_thread.h"
 #include "platform/storage_service/plugin_api/scsi_command.h"
 #include "platform/storage_service/plugin_api/service_callback.h"
 #include "platform/storage_service/plugin_api/session_info.h"
@@ -49,6 +52,8 @@ struct Lv_Partner_Info;
 class CAsyncTaskCustom;
 class CSscRequestTask;
 class HeaderDocument;
+struct HA_SCSI_PARTNER_WRITE_ASYNC_REQUEST;
+struct PingReply;
 class HeaderNodeRef;
 class ResLunReservationEx;
 struct LockedBlockGuid;
@@ -208,9 +213,57 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   void go_through_client_internal_writes_blocker(CSscRequestTask* task);
   const ClientWriteBlocker& write_blocker() const { return write_blocker_; }
 
-  // The decision about a partner that did not take a command. The failover rules come with the
-  // partner failure resolution; until then the failure is only logged.
-  virtual void SolvePartnerCmdSendFailure(CHAPartnerNode* partner, bool want_shutdown);
+  // The decision about a partner that did not take a command: which node goes on, by the
+  // device's failover configuration (heartbeat or node majority). The caller holds partner_lock
+  // as a reader. `*current_node_shutdown` (when given) is true on return when this node stopped
+  // serving: it shut itself down, or it was not active. Resolutions run one at a time on a
+  // node, and their strategy one at a time across the reachable nodes.
+  virtual void SolvePartnerCmdSendFailure(CHAPartnerNode* partner,
+                                          bool* current_node_shutdown = nullptr);
+
+  // The mirrored part of a client WRITE of `blocks` blocks at `first_block` over the command's
+  // first data buffer, once the caller has checked the range (and waited for the traffic
+  // balancer): enters the blocks barrier, sends the data as a partner data write to every
+  // synchronous partner that is synchronized (write type 1) or synchronizing with client-write
+  // retransmission (type 3), marks the range in the bitmap of every other, and writes the local
+  // storage. 997: the command is finished exactly once, after its last part has come back
+  // (SscRequestScsiOpWrite_Complete). 0: nothing was sent and the command's status is set
+  // (HARDWARE ERROR when no partner write record could be had; the node is then shut down).
+  // Takes partner_lock as a reader itself.
+  uint32_t SendMirroredWrite(CSscRequestTask* task, uint64_t first_block, uint32_t blocks);
+  // The completion routines of the storage request (context: the request task) and of a partner
+  // write record (context: the record) of a mirrored write; they hand the judging to the
+  // device's SCSI completion thread.
+  static void SscRequestScsiOpWrite_StorageWriteTaskCompletedCallback(void* task);
+  static void SscRequestScsiOpWrite_PartnerWriteTaskCompletedCallback(void* record);
+  // The completion routine of a READ's storage request (context: the request task): a local
+  // MEDIUM ERROR while a partner is synchronized shuts this node down and answers ABORTED
+  // COMMAND / LOGICAL UNIT NOT READY with no data; any other outcome is the storage's.
+  static void SscRequestScsiOpRead_CompleteCallback(void* task);
+  // The completion routine of any other command passed to the storage (context: the task).
+  static void SscRequestScsiOpGeneric_CompletedCallback(void* task);
+
+  // Partner reachability. The partner whose id is `id`, or null (taken under partner_lock as a
+  // reader; a caller that keeps using it holds that lock).
+  CHAPartnerNode* GetPartnerNodeByID(uint32_t id);
+  // How many partners selected by `sync_mask` answer on a synchronisation channel and how many
+  // selected by `heartbeat_mask` on a heartbeat channel; `probe` asks each channel now, else
+  // its last known state. A mask of 0 counts 0.
+  virtual void GetCountOfAvailablePartners(uint32_t sync_mask, uint32_t* sync_count,
+                                           uint32_t heartbeat_mask, uint32_t* heartbeat_count,
+                                           bool probe);
+  // The heartbeat ping of `responder` for its state, relayed through the other partners whose
+  // priority bit is set in `input_bitmap` when the direct ping fails. `reply->responded` tells
+  // whether the state was obtained; `*output_bitmap` (when given) collects the nodes that took
+  // part. The caller holds partner_lock as a reader.
+  void SendHeartbeatPingCmdWithRetransmission(CHAPartnerNode* responder, PingReply* reply,
+                                              uint32_t input_bitmap, uint32_t* output_bitmap);
+  // Records the synchronisation status `partner` reports by a relayed ping, or marks it shut
+  // down when no path answers. The caller holds partner_lock as a reader.
+  void UpdatePartnerSyncStatusWithRetransmission(CHAPartnerNode* partner);
+  // The bitmap of the priorities of the partners of `mask` (a priority of 32 or more has no bit
+  // and is logged).
+  uint32_t PartnerPriorityBitmap(uint32_t mask);
 
   // Broadcasts to the partners, one after the other in list order under the partner list's
   // reader lock; a failed send goes to SolvePartnerCmdSendFailure (the deletion's is only
@@ -249,11 +302,45 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // The partner whose name is exactly `name`, under the partner list's reader lock: whether one
   // is, with the CHAP name of its links.
   bool FindPartnerNodeByTargetName(const std::string& name, std::string* link_chap_user);
+
+  // Client commands (commands/client_*.cpp). The data path: READ, WRITE and SYNCHRONIZE CACHE
+  // return 997 when asynchronous parts will finish the command and 0 when its status is set
+  // now; UNMAP and the reset (command-record functions 2 and 3) finish it on return.
+  uint32_t OnScsiOp_Read(CSscRequestTask* task);
+  uint32_t OnScsiOp_Write(CSscRequestTask* task);
+  uint32_t OnScsiOp_SynchronizeCache(CSscRequestTask* task);
+  void OnScsiOp_Unmap(ssc::LUMIVANE_SCSI_COMMAND* command);
+  void OnScsiFunc_ResetDevice(ssc::LUMIVANE_SCSI_COMMAND* command);
+  // The reset's part of the reservations: the unit's reservations of the session's target
+  // cleared (nothing without a reservation object or a session).
+  void ResetLunReservations(const ssc::SessionInfo* session, ssc::LUMIVANE_SCSI_COMMAND* command);
+  // The information commands, each finished on return; the merges over the synchronous
+  // partners read the partner list under its reader lock.
+  void OnScsiOp_TestUnitReady(ssc::LUMIVANE_SCSI_COMMAND* command);
+  void OnScsiOp_RequestSense(ssc::LUMIVANE_SCSI_COMMAND* command);
+  void OnScsiOp_Inquiry(ssc::LUMIVANE_SCSI_COMMAND* command);
+  void OnScsiOp_Verify6(ssc::LUMIVANE_SCSI_COMMAND* command);
+  void OnScsiOp_Verify(ssc::LUMIVANE_SCSI_COMMAND* command);
+  void OnScsiOp_Verify16(ssc::LUMIVANE_SCSI_COMMAND* command);
+  void OnScsiOp_ModeSense(ssc::LUMIVANE_SCSI_COMMAND* command);
+  void OnScsiOp_StartStopUnit(ssc::LUMIVANE_SCSI_COMMAND* command);
+  void OnScsiOp_ReadCapacity(ssc::LUMIVANE_SCSI_COMMAND* command);
+  void OnScsiOp_ReadCapacity16(ssc::LUMIVANE_SCSI_COMMAND* command);
+  void OnScsiOp_ReportLuns(ssc::LUMIVANE_SCSI_COMMAND* command);
+  // The provisioning and block limits of the device's own storage, as the information commands
+  // merge them with the partners': read from the storage at creation (UpdateScsiParams).
+  const PartnerScsiParams& scsi_params() const { return scsi_params_; }
+  // Asks the storage its READ CAPACITY(16) and block limits and characteristics pages; values
+  // it does not answer stay 0 (the record is valid once READ CAPACITY(16) answered).
+  void UpdateScsiParams();
+  // Shares the device's I/O between its clients and the synchronisation it runs.
+  HA_Traffic_Balancer traffic_balancer;
   // Whether the synchronisation-progress polling thread runs (it comes with the core's
   // synchronisation; none runs before).
   virtual bool IsSyncProgressPollingActive() { return false; }
-  // Stops serving clients: closes their sessions when asked. Telling the partners and
-  // synchronising the cache come with the partner link.
+  // Stops serving clients: the node is no longer active and its own status is not
+  // synchronized; closes the clients' sessions when asked. Telling the partners and
+  // synchronising the cache come with the node shutdown and restore.
   virtual void ShutdownCurrentNode(bool close_client_connections, bool notify_partners,
                                    CHAPartnerNode* excluded, bool synchronize_cache);
   // The storage's logical block size (asked once; 512 when it does not say).
@@ -420,6 +507,13 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
     node_number_ = number;
     node_type_ = type;
   }
+  void set_scsi_params(const PartnerScsiParams& params) { scsi_params_ = params; }
+  void set_capacity(uint64_t blocks, const DiskGeometry& geometry) {
+    m_ullCapacityInBlocks = blocks;
+    m_Geometry = geometry;
+  }
+  void set_priority(uint32_t priority) { priority_ = priority; }
+  void set_failover_type(uint32_t type) { failover_type_ = type; }
 
   // The partners, each holding the device's reference: added and removed only with
   // partner_lock held as the writer, released by the destructor.
@@ -433,6 +527,40 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   std::unique_ptr<ResLunReservationEx> reservation_engine_;
 
  private:
+  // The mirrored write's parts (write_completion.cpp). The hand-off of a completion routine to
+  // the SCSI completion thread (run on the calling thread when no task object can be had), the
+  // routines run there, the judging of one part and the join that finishes the client's command
+  // when its last part is in.
+  static void RunOnCompletionThread(CHADevice* device, void (*routine)(void*), void* context);
+  static void SscRequestScsiOpWrite_StorageWriteTaskComplete(void* task);
+  static void SscRequestScsiOpWrite_PartnerWriteTaskComplete(void* record);
+  uint32_t HandleCompletionWriteToStorage(CSscRequestTask* task);
+  uint32_t HandleCompletionCustomWriteSendRequest(HA_SCSI_PARTNER_WRITE_ASYNC_REQUEST* record);
+  void SscRequestScsiOpWrite_Complete(CSscRequestTask* task);
+  void SscRequestScsiOpRead_Complete(CSscRequestTask* task);
+  void SscRequestScsiOpGeneric_Completed(CSscRequestTask* task);
+  // A partner missed the write of `blocks` at `first_block`: marks its bitmap and tells every
+  // other synchronous partner but `skipped` that is not out of synchronisation. False when a
+  // notice failed and its resolution shut this node down.
+  bool RecordMissedWrite(CHAPartnerNode* failed, CHAPartnerNode* skipped, uint64_t first_block,
+                         uint32_t blocks);
+  // A received type-1 write passed on to the partners this node synchronizes, and marked for the
+  // unsynchronized ones: false when this node was shut down on the way.
+  bool PassOnReceivedWrite(CHAPartnerNode* sender, const ssc::LUMIVANE_SCSI_COMMAND& command,
+                           uint64_t first_block, uint32_t blocks);
+
+  // The partner failure resolution's strategies and parts (failure_resolution.cpp).
+  void SolvePartnerCmdSendFailureUsingHeartbeat(CHAPartnerNode* partner, bool* shutdown);
+  void SolvePartnerCmdSendFailureUsingNodeMajority(CHAPartnerNode* partner, bool* shutdown);
+  // A storage command in flight longer than the partner command time-out less a tenth.
+  bool IsExistStorageTaskTimeout();
+  void LogNodeInformation(uint32_t sync_count, uint32_t heartbeat_count, bool storage_timeout);
+  void NotePerformanceDegradation(bool storage_timeout);
+  // Marks `partner` shut down and not synchronized in the header.
+  void ShutdownPartner(CHAPartnerNode* partner);
+  // The resolution's end for this node: event 798 or 791, the shutdown and the flag.
+  void ShutdownAfterLostPartner(CHAPartnerNode* partner, bool storage_timeout, bool* shutdown);
+
   // Opens the header at `path` and reads the local node's role and settings and the partners'
   // descriptions: 0, or 1627 (logged) when it cannot be opened or the failover type is refused
   // (its code then).
@@ -448,10 +576,9 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   bool CheckReservations(const ssc::SessionInfo& session, ssc::LUMIVANE_SCSI_COMMAND* command);
   uint32_t DispatchOpcode(CSscRequestTask* task);
   uint32_t DispatchShadowCopyCommand(ssc::LUMIVANE_SCSI_COMMAND* command);
-  // The handlers the client commands' issue brings: until then the command goes to the
-  // underlying storage as it came, and completes from there (997; 0 when it cannot be sent).
+  // Sends the command to the underlying storage as it came, to complete from there (997); 0
+  // with ABORTED COMMAND / LOGICAL UNIT NOT READY when there is no storage or it refuses.
   uint32_t ExecuteOnStorage(CSscRequestTask* task);
-  static void StorageExecuted(void* task);
   // The reservation engine's part of a session's start and end: 0 or 8.
   uint32_t RegisterReservationSession(const ssc::SessionInfo& session);
   void EndReservationSession(const ssc::SessionInfo& session);
@@ -533,6 +660,7 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   uint64_t m_ullCapacityInBlocks = 0;
   DiskGeometry m_Geometry{};
   uint8_t m_InquiryData[104] = {};
+  PartnerScsiParams scsi_params_;  // the own storage's, written at creation
   bool counted_auto_sync_ = false;  // in the module's count of automatic synchronisations
   std::atomic<bool> node_active_{false};
   std::atomic<bool> node_was_active_{false};
@@ -541,6 +669,16 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   std::atomic<bool> pre_close_device_{false};
   std::atomic<bool> pre_detach_device_{false};
   std::atomic<bool> device_closing_{false};
+
+  // Resolutions of partner failures run one at a time on this node.
+  CountingCriticalSection m_FailoverLock;
+  // Set when a storage delay was noticed by a resolution, until a restore.
+  std::atomic<bool> m_bPerfDegradation{false};
+  // Judges the parts of mirrored writes off the storage's and the channels' threads.
+  CWorkerThreadCustom m_ScsiCompletionThread;
+  // Started by the first completion that needs it.
+  std::once_flag completion_thread_start_;
+  std::atomic<bool> completion_thread_running_{false};
 
   ClientWriteBlocker write_blocker_;
   // Request tasks for reuse: one pool for the partners' commands, one for the others. The

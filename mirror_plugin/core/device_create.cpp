@@ -200,6 +200,7 @@ uint32_t CHADevice::InitStorage_i(const DeviceCreation& creation, bool* storage_
     m_ullCapacityInBlocks = entry.GetBlockCount();
   }
   InitInquiryData(creation);
+  UpdateScsiParams();
   HeaderNodeRef local = header_->GetNamedNode(kLocalNodeName, true);
   set_is_node_correct_shutdown(local.GetShut());
   if (HeaderNodeRef share = local.GetChild("sync_traffic_share")) {

@@ -89,8 +89,8 @@ uint32_t CHADevice::SscRequestTaskExecute(CSscRequestTask* task) {
       break;
     case ssc::kFunctionLogicalUnitReset:
     case ssc::kFunctionTargetReset:
-      // The reset of the LUN comes with the client handlers; the storage carries it out now.
-      return ExecuteOnStorage(task);
+      OnScsiFunc_ResetDevice(command);
+      return 0;
     default:
       LogAlways("%s: Function %u is not supported (pSsc = %p)!\n", kName, command->m_Function,
                 static_cast<void*>(command));
@@ -151,28 +151,54 @@ uint32_t CHADevice::DispatchOpcode(CSscRequestTask* task) {
   static const char kName[] = "CHADevice::SscRequestTaskExecute";
   ssc::LUMIVANE_SCSI_COMMAND* command = task->GetSsc();
   switch (command->m_Cdb[0]) {
-    case 0x00:  // TEST UNIT READY
-    case 0x03:  // REQUEST SENSE
     case 0x08:  // READ(6)
     case 0x28:  // READ(10)
     case 0x88:  // READ(16)
+      return OnScsiOp_Read(task);
     case 0x0A:  // WRITE(6)
     case 0x2A:  // WRITE(10)
     case 0x2E:  // WRITE AND VERIFY(10)
     case 0x8A:  // WRITE(16)
-    case 0x12:  // INQUIRY
-    case 0x13:  // VERIFY(6)
-    case 0x1A:  // MODE SENSE(6)
-    case 0x1B:  // START STOP UNIT
-    case 0x25:  // READ CAPACITY(10)
-    case 0x2F:  // VERIFY(10)
+      return OnScsiOp_Write(task);
     case 0x35:  // SYNCHRONIZE CACHE(10)
     case 0x91:  // SYNCHRONIZE CACHE(16)
-    case 0x42:  // UNMAP
-    case 0x8F:  // VERIFY(16)
-    case 0x9E:  // SERVICE ACTION IN(16)
-    case 0xA0:  // REPORT LUNS
-      return ExecuteOnStorage(task);
+      return OnScsiOp_SynchronizeCache(task);
+    case 0x42:
+      OnScsiOp_Unmap(command);
+      return 0;
+    case 0x00:
+      OnScsiOp_TestUnitReady(command);
+      return 0;
+    case 0x03:
+      OnScsiOp_RequestSense(command);
+      return 0;
+    case 0x12:
+      OnScsiOp_Inquiry(command);
+      return 0;
+    case 0x13:
+      OnScsiOp_Verify6(command);
+      return 0;
+    case 0x1A:
+      OnScsiOp_ModeSense(command);
+      return 0;
+    case 0x1B:
+      OnScsiOp_StartStopUnit(command);
+      return 0;
+    case 0x25:
+      OnScsiOp_ReadCapacity(command);
+      return 0;
+    case 0x2F:
+      OnScsiOp_Verify(command);
+      return 0;
+    case 0x8F:
+      OnScsiOp_Verify16(command);
+      return 0;
+    case 0x9E:
+      OnScsiOp_ReadCapacity16(command);
+      return 0;
+    case 0xA0:
+      OnScsiOp_ReportLuns(command);
+      return 0;
     case vss_protocol::kVssOperationCode:
       return DispatchShadowCopyCommand(command);
     case 0xF2:
@@ -224,19 +250,13 @@ uint32_t CHADevice::DispatchShadowCopyCommand(ssc::LUMIVANE_SCSI_COMMAND* comman
 uint32_t CHADevice::ExecuteOnStorage(CSscRequestTask* task) {
   ssc::LUMIVANE_SCSI_COMMAND* command = task->GetSsc();
   if (m_StorageDevice.interface() == nullptr ||
-      m_StorageDevice.ForwardSscCommand(command, &CHADevice::StorageExecuted, task) != 0) {
+      m_StorageDevice.ForwardSscCommand(command, &CHADevice::SscRequestScsiOpGeneric_CompletedCallback,
+                                        task) != 0) {
     // A node without storage (heartbeat, witness) or storage that refused the command.
     SscPort_BuildErrorSense(command, ssc::kSenseAbortedCommand, kAscLogicalUnitNotReady, 0);
     return 0;
   }
   return 997;
-}
-
-void CHADevice::StorageExecuted(void* context) {
-  auto* task = static_cast<CSscRequestTask*>(context);
-  CTaskPool* pool = task->task_pool();
-  task->CompleteTask();
-  if (pool != nullptr) pool->PushTask(task);
 }
 
 void CHADevice::CompleteSscCommandRequest(ssc::LUMIVANE_SCSI_COMMAND* command,

@@ -39,6 +39,14 @@ CHADevice::CHADevice() : node_shutdown_type_(shutdown_type()) {}
 CHADevice::~CHADevice() {
   LeaveAutoSyncCount();
   CleanupPartners_i();
+  // The partners' channels are gone, so no completion comes from them any more; those still
+  // queued finish their commands before anything they use goes, and any later one runs on the
+  // thread that reports it.
+  if (completion_thread_running_.exchange(false)) m_ScsiCompletionThread.Stop();
+  while (CTask* completion = m_ScsiCompletionThread.PopTaskFromQueue()) {
+    completion->ExecuteTask();
+    delete completion;
+  }
   for (CTaskPool* pool : {&m_PartnerTaskPool, &m_ClientTaskPool}) {
     while (CTask* task = pool->PopTask()) delete task;
   }
@@ -127,7 +135,6 @@ uint32_t CHADevice::InitialSynchronization(uint32_t, uint32_t, const std::string
 uint32_t CHADevice::SynchronizeCurrentNode(const std::string&, uint32_t, uint32_t) {
   return os::kErrorNotFound;
 }
-bool CHADevice::IsInitSyncStartInProgress() { return false; }
 
 uint32_t CHADevice::SetSynchronizationDelay(uint32_t milliseconds, bool notify_partners) {
   if (notify_partners && HasPartners()) {
@@ -139,7 +146,10 @@ uint32_t CHADevice::SetSynchronizationTrafficShare(uint32_t percent, bool notify
   if (notify_partners && HasPartners()) {
     return PartnersUnreachable("CHADevice::SetSynchronizationTrafficShare");
   }
-  return WriteLocalParameter("sync_traffic_share", percent, &sync_traffic_share_);
+  if (percent > 100) return os::kErrorInvalidParameter;
+  const uint32_t written = WriteLocalParameter("sync_traffic_share", percent, &sync_traffic_share_);
+  if (written == 0) traffic_balancer.set_shares(100 - percent, percent);
+  return written;
 }
 uint32_t CHADevice::SetCHAPAuthParamsForPartner(const std::string&, const ChapRecord&) {
   return os::kErrorNotFound;
@@ -162,11 +172,6 @@ uint32_t CHADevice::RemovePartnerInterface(const std::string&, uint32_t, const s
                                            uint16_t) {
   return os::kErrorNotFound;
 }
-uint32_t CHADevice::SendOneTimeAuthRequestToPartner(const std::string&, std::string*,
-                                                    std::string*) {
-  return os::kErrorNotFound;
-}
-bool CHADevice::IsExistSynchronizedPartner() { return false; }
 // Restoring marks this node current after its partners were lost; alone, it is current already.
 uint32_t CHADevice::RestoreCurrentNode(uint32_t) {
   return HasPartners() ? PartnersUnreachable("CHADevice::RestoreCurrentNode") : os::kErrorSuccess;

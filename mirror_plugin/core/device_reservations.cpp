@@ -62,4 +62,10 @@ bool CHADevice::CheckReservations(const ssc::SessionInfo& session,
   return finished;
 }
 
+void CHADevice::ResetLunReservations(const ssc::SessionInfo* session,
+                                     ssc::LUMIVANE_SCSI_COMMAND* command) {
+  if (!reservation_engine_ || session == nullptr) return;
+  reservation_engine_->resetLun(TextOrEmpty(session->TargetName), session->sessId, command);
+}
+
 }  // namespace duplane

@@ -59,7 +59,7 @@ uint32_t CHADevice::RegisterSession(ssc::SessionInfo* session) {
             continue;
           }
           LogAlways("%s: Unable to register the new session at the remote node!", kName);
-          SolvePartnerCmdSendFailure(partner, false);
+          SolvePartnerCmdSendFailure(partner);
           if (close_connections && !get_is_node_active()) {
             LogAlways("%s: Unable to register the new client session. The node is not active!",
                       kName);

@@ -12,7 +12,9 @@
 #include "mirror_plugin/core/image_device_library.h"
 #include "mirror_plugin/runtime/function_tracer.h"
 #include "mirror_plugin/runtime/internal_session.h"
+#include "mirror_plugin/runtime/scsi_sense.h"
 #include "mirror_plugin/runtime/service_log.h"
+#include "platform/storage_service/plugin_api/command_status.h"
 #include "platform/os/clock.h"
 #include "platform/os/error.h"
 #include "platform/os/sync.h"
@@ -57,6 +59,12 @@ void BuildStorageReadWriteRequest(StorageReadWriteRequest* request, bool write, 
   PutBigEndian(r.m_Cdb + 10, blocks, 4);
   request->completion = completion;
   request->context = context;
+}
+
+void SetStorageMediumError(StorageReadWriteRequest* request) {
+  request->record.m_ScsiStatus = ssc::kScsiCheckCondition;
+  request->record.m_SenseInfoBufferLength = SscPort_BuildErrorSenseBuffer(
+      request->sense, sizeof request->sense, ssc::kSenseMediumError, 0, 0);
 }
 
 CLumivaneStorageDevice::CLumivaneStorageDevice() : in_flight_(CommandsInFlight::Make()) {}

@@ -54,6 +54,9 @@ static_assert(offsetof(StorageReadWriteRequest, record) == 0);
 void BuildStorageReadWriteRequest(StorageReadWriteRequest* request, bool write, uint64_t lba,
                                   uint32_t blocks, void* data, uint32_t length,
                                   StorageRequestCompletion completion, void* context);
+// Marks `request` as failed the way a request the storage would not take is reported: CHECK
+// CONDITION with fixed-format MEDIUM ERROR sense.
+void SetStorageMediumError(StorageReadWriteRequest* request);
 
 // Name capacity of the storage's texts (259 characters and the terminator).
 inline constexpr size_t kStorageNameCapacity = 260;

@@ -33,18 +33,11 @@ void SendToSynchronousPartners(CHADevice& device, const char* method, const char
     if (!partner->IsExistValidConnection(HA_CHANNEL_TYPE_SYNC)) continue;
     if (send(partner) == 0) continue;
     if (failure != nullptr) LogAlways(failure, method, partner->Name());
-    device.SolvePartnerCmdSendFailure(partner, false);
+    device.SolvePartnerCmdSendFailure(partner);
   }
 }
 
 }  // namespace
-
-void CHADevice::SolvePartnerCmdSendFailure(CHAPartnerNode* partner, bool) {
-  LogAlways(
-      "%s: The partner '%s' did not take a command; the decision about it comes with the "
-      "partner failure resolution.",
-      "CHADevice::SolvePartnerCmdSendFailure", partner != nullptr ? partner->Name() : "");
-}
 
 void CHADevice::SendReservationRequestToPartners(const char* p_pszTargetName,
                                                  uint32_t p_dwSessionId,

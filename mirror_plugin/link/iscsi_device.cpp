@@ -50,6 +50,16 @@ uint32_t SetBitUlong(uint32_t* word, uint32_t position, bool set) {
   return os::kErrorSuccess;
 }
 
+bool GetBitUlong(uint32_t word, uint32_t position) {
+  if (position > 31) {
+    LogAlways(
+        "%s: EXITing with failure(failed), out of range (p_ulPos = %u can't be more then %u)!",
+        "GetBitUlong", position, 31u);
+    return false;
+  }
+  return (word & (1u << position)) != 0;
+}
+
 void LogSenseDump(int severity, const uint8_t* sense) {
   const int category = ssc::kLogCategoryPlugin;
   LogWrite(

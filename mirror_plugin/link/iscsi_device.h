@@ -25,6 +25,8 @@ inline constexpr uint8_t kScsiStatusGood = 0x00;
 // Sets (set non-zero) or clears bit `position` of `word`: 0; 644 for a position above 31, the
 // word left alone.
 uint32_t SetBitUlong(uint32_t* word, uint32_t position, bool set);
+// Whether bit `position` of `word` is set; false (logged) for a position above 31.
+bool GetBitUlong(uint32_t word, uint32_t position);
 
 // The three lines of a fixed-format sense dump, written at `severity`.
 void LogSenseDump(int severity, const uint8_t* sense);

@@ -299,6 +299,36 @@ bool CHAPartnerNode::IsExistValidConnection(uint32_t type) {
   return manager != nullptr && manager->IsExistValidConnection();
 }
 
+bool CHAPartnerNode::IsExistValidConnectionToPartner(uint32_t type, bool probe) {
+  CHAPartnerISCSIChannelManager* manager = GetChannelManngerByType(type);
+  return manager != nullptr && manager->IsExistValidConnectionToPartner(probe);
+}
+
+uint32_t CHAPartnerNode::MarkSyncStorageRegion(uint64_t first_sector, uint32_t sectors) {
+  p_SyncRegion region;
+  region.ullRegionStartSectorNumber = first_sector;
+  region.ulRegionSizeInSectors = sectors;
+  const uint32_t marked = m_SyncBitMap.MarkRegion(region, true);
+  if (marked != os::kErrorSuccess) {
+    LogAlways("%s: Unable to mark the region (0x%llx, %u) for the partner '%s', error code %u!",
+              "CHAPartnerNode::MarkSyncStorageRegion",
+              static_cast<unsigned long long>(first_sector), sectors, name_, marked);
+  }
+  return marked;
+}
+
+void CHAPartnerNode::CancelSynchronization(bool) {
+  LogDetail("%s: The synchronization of '%s' is cancelled.", "CHAPartnerNode::CancelSynchronization",
+            name_);
+  SetIsSynchronizingByCurrent(false);
+  SetSyncStatus(3);
+}
+
+void CHAPartnerNode::ShutdownNode() {
+  LogAlways("%s: The partner node '%s' is shut down.", "CHAPartnerNode::ShutdownNode", name_);
+  CancelSynchronization(false);
+}
+
 uint32_t CHAPartnerNode::AddChannel(uint32_t type, uint32_t transport_type,
                                     uint32_t sessions_count, const ConnParams& connection,
                                     const CHAPAuthParams& chap, uint32_t timeout_seconds,

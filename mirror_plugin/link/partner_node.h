@@ -24,6 +24,7 @@
 #include "mirror_plugin/link/partner_channel_manager.h"
 #include "mirror_plugin/link/partner_command_set.h"
 #include "mirror_plugin/link/partner_payloads.h"
+#include "mirror_plugin/link/partner_scsi_params.h"
 #include "mirror_plugin/link/sync_storage_bitmap.h"
 #include "mirror_plugin/runtime/locks.h"
 
@@ -52,20 +53,6 @@ inline constexpr uint32_t kAsyncTaskPollIntervalMs = 1000;
 // How often a list that grows between two answers (snapshots, interfaces) is asked for before
 // the sender gives up with 13.
 inline constexpr uint32_t kGrowingListAttempts = 3;
-
-// The partner's SCSI parameters, as its node information reports them.
-struct PartnerScsiParams {
-  uint32_t valid = 0;
-  uint32_t thin_provisioning = 0;
-  uint32_t read_zeros = 0;
-  uint32_t max_unmap_lba_count = 0;
-  uint32_t max_unmap_descriptor_count = 0;
-  uint32_t optimal_unmap_granularity = 0;
-  uint32_t unmap_granularity_alignment = 0;
-  uint16_t rotation_rate = 0;
-  uint32_t further_word = 0;
-  uint32_t last_word = 0;
-};
 
 class CHAPartnerNode final : public HANotificationSink {
  public:
@@ -152,7 +139,19 @@ class CHAPartnerNode final : public HANotificationSink {
   uint32_t AddChannel(uint32_t type, uint32_t transport_type, uint32_t sessions_count,
                       const ConnParams& connection, const CHAPAuthParams& chap,
                       uint32_t timeout_seconds, uint32_t priority);
+  // Whether a channel of `type` reaches the partner: asked now with `probe`, else as last seen.
+  bool IsExistValidConnectionToPartner(uint32_t type, bool probe);
   CSyncStorageBitMap& SyncBitMap() { return m_SyncBitMap; }
+  // Marks the blocks of `sectors` sectors at `first_sector` as to be copied to the partner by its
+  // next synchronisation: 0, or the bitmap's error (logged).
+  uint32_t MarkSyncStorageRegion(uint64_t first_sector, uint32_t sectors);
+  // Stops this node's synchronisation of the partner (the synchronisation threads come with the
+  // synchronisation; until then only the mark that this node synchronizes it goes); the
+  // partner is then not synchronized.
+  void CancelSynchronization(bool wait);
+  // Records locally that the partner is shut down: its synchronisation is cancelled and it is
+  // not synchronized. No command is sent.
+  void ShutdownNode();
   MRSW_Lock& GetStartSynchronizationGuard() { return start_sync_guard_; }
 
   // Synchronisation times.

@@ -1,6 +1,7 @@
 // Partner nodes for the tests of the device core, its tasks and its command handling: a real
 // node without portals (no command reaches its partner: every send fails as undelivered), or
-// with one synchronisation portal on a scripted partner over the user-mode initiator library.
+// with a synchronisation portal (and a heartbeat one) on a scripted partner over the user-mode
+// initiator library.
 #pragma once
 
 #include <cstdint>
@@ -12,21 +13,30 @@
 
 namespace duplane::testing {
 
-// A node of `type` named `name` for `device`; the device's list takes the returned reference.
+// A node of `type` named `name` for `device` with priority `id` unless `priority` is given; the
+// device's list takes the returned reference.
 inline CHAPartnerNode* PartnerNodeFor(HAPartnerNodeOwner* device, uint32_t id, uint32_t type,
                                       const std::string& name, uint16_t sync_port = 0,
-                                      const std::string& address = "127.0.0.1") {
+                                      const std::string& address = "127.0.0.1",
+                                      uint16_t heartbeat_port = 0, uint32_t timeout_seconds = 15,
+                                      int64_t priority = -1) {
   Lv_Partner_Info description(name.c_str());
   description.node_type = type;
-  description.priority = id;
+  description.priority = priority < 0 ? id : static_cast<uint32_t>(priority);
   if (sync_port != 0) {
     ChannelAddress portal;
     address.copy(portal.partner_address, sizeof portal.partner_address - 1);
     portal.partner_port = sync_port;
     description.sync_channels.push_back(portal);
   }
-  return CHAPartnerNode::Create(device, id, 512, 2048, 1, 15, kTransportInitiatorLibrary,
-                                &description);
+  if (heartbeat_port != 0) {
+    ChannelAddress portal;
+    address.copy(portal.partner_address, sizeof portal.partner_address - 1);
+    portal.partner_port = heartbeat_port;
+    description.heartbeat_channels.push_back(portal);
+  }
+  return CHAPartnerNode::Create(device, id, 512, 2048, 1, timeout_seconds,
+                                kTransportInitiatorLibrary, &description);
 }
 
 // A partner node without portals held for a test's scope.

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "mirror_plugin/link/partner_command_codes.h"
+
 namespace duplane::testing {
 namespace {
 
@@ -82,8 +84,9 @@ void ScriptedLun::Submit(ScsiTask& task) {
       const auto standing = standing_.find(command.cdb[1]);
       if (standing != standing_.end()) answer = standing->second;
     }
-    held = holding_ && opcode == kControl && command.cdb.size() > 1 &&
-           command.cdb[1] == hold_code_;
+    held = (holding_ && opcode == kControl && command.cdb.size() > 1 &&
+            command.cdb[1] == hold_code_) ||
+           (holding_writes_ && opcode == kWrite);
     if (held) held_.emplace_back(&task, answer);
   }
   if (!scripted && opcode != kControl && opcode != kWrite) {
@@ -125,6 +128,11 @@ void ScriptedLun::HoldControl(uint8_t code) {
   holding_ = true;
 }
 
+void ScriptedLun::HoldWrites() {
+  std::lock_guard<std::mutex> hold(lock_);
+  holding_writes_ = true;
+}
+
 size_t ScriptedLun::Held() {
   std::lock_guard<std::mutex> hold(lock_);
   return held_.size();
@@ -135,6 +143,7 @@ void ScriptedLun::ReleaseHeld() {
   {
     std::lock_guard<std::mutex> hold(lock_);
     holding_ = false;
+    holding_writes_ = false;
     held.swap(held_);
   }
   for (auto& [task, answer] : held) Complete(*task, answer);
@@ -144,6 +153,12 @@ void ScriptedLun::Script(uint8_t opcode, std::vector<ScriptedAnswer> answers) {
   std::lock_guard<std::mutex> hold(lock_);
   auto& queue = script_[opcode];
   queue.insert(queue.end(), answers.begin(), answers.end());
+}
+
+void ScriptedLun::AnswerLinkProbes() {
+  AnswerControl(COMMAND_HA_IS_DEVICE_READY, Good());
+  AnswerControl(COMMAND_HA_CHECK_BACKWARD_CONNECTION, AnswerWords({1}));
+  AnswerControl(COMMAND_HA_PARTNER_NODE_VERSION_REQUEST, AnswerWords({135, 0, 0}));
 }
 
 void ScriptedLun::AnswerControl(uint8_t code, ScriptedAnswer answer) {

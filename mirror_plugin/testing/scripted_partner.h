@@ -60,6 +60,9 @@ class ScriptedLun final : public storage_service::iscsi::LunBackend {
   void Submit(storage_service::iscsi::ScsiTask& task) override;
 
   void Script(uint8_t opcode, std::vector<ScriptedAnswer> answers);
+  // Answers what a partner link asks while it logs in and keeps its channels: device ready,
+  // the backward connection and protocol version 135.
+  void AnswerLinkProbes();
   // The answer to every partner control command (0xF3) of `code` that no script of 0xF3 takes,
   // until changed (the probes a channel sends every second).
   void AnswerControl(uint8_t code, ScriptedAnswer answer);
@@ -67,6 +70,8 @@ class ScriptedLun final : public storage_service::iscsi::LunBackend {
   // until ReleaseHeld answers them as they would have been answered on arrival; Held counts
   // those waiting. Release them before the partner stops.
   void HoldControl(uint8_t code);
+  // From HoldWrites on, partner data writes (0xF2) stay unanswered the same way.
+  void HoldWrites();
   size_t Held();
   void ReleaseHeld();
   // Every 0xF3 and 0xF2 so far, in order; and how many commands of `opcode` arrived.
@@ -91,6 +96,7 @@ class ScriptedLun final : public storage_service::iscsi::LunBackend {
   std::map<uint8_t, size_t> control_counts_;
   std::vector<ArrivedCommand> arrived_;
   bool holding_ = false;
+  bool holding_writes_ = false;
   uint8_t hold_code_ = 0;
   std::vector<std::pair<storage_service::iscsi::ScsiTask*, ScriptedAnswer>> held_;
   size_t live_ = 0;

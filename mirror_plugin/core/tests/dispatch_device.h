@@ -36,22 +36,76 @@ class DispatchDevice final : public CHADevice {
     const uint32_t found = get_storage_device_interface_by_name(service_device, &storage);
     if (found != 0) return found;
     const uint32_t bound = m_StorageDevice.InitializeByInterface(storage);
-    return bound != 0 ? bound : m_StorageDevice.UpdateFeaturesInfo();
+    if (bound != 0) return bound;
+    if (const uint32_t features = m_StorageDevice.UpdateFeaturesInfo(); features != 0) {
+      return features;
+    }
+    // What the creation takes from the header and the storage.
+    uint64_t blocks = 0;
+    uint32_t sector_size = 0;
+    if (const uint32_t size = m_StorageDevice.GetSize(&blocks, &sector_size); size != 0) {
+      return size;
+    }
+    SetGeometry(blocks, sector_size, sector_size);
+    UpdateScsiParams();
+    return 0;
   }
-  // A partner of `type` named `name` (priority `id`), with a synchronisation portal at
-  // 127.0.0.1:`port` unless 0.
+  // Binds a storage given as its service interface record.
+  uint32_t BindStorage(ssc::StorageDeviceInterface* storage) {
+    return m_StorageDevice.InitializeByInterface(storage);
+  }
+  CHAStorageDevice& storage() { return m_StorageDevice; }
+  // A partner of `type` named `name` (priority `id` unless `priority` is given), with a
+  // synchronisation portal at 127.0.0.1:`port` and a heartbeat one at `heartbeat_port` unless 0.
   CHAPartnerNode* AddPartnerNode(uint32_t id, uint32_t type, const std::string& name,
-                                 uint16_t port = 0) {
-    CHAPartnerNode* node = PartnerNodeFor(this, id, type, name, port);
+                                 uint16_t port = 0, uint16_t heartbeat_port = 0,
+                                 uint32_t timeout_seconds = 15, int64_t priority = -1) {
+    CHAPartnerNode* node = PartnerNodeFor(this, id, type, name, port, "127.0.0.1", heartbeat_port,
+                                          timeout_seconds, priority);
     partner_lock.enter_writer();
     m_PartnerNodes.push_back(node);
     partner_lock.leave_writer();
     return node;
   }
-  void SolvePartnerCmdSendFailure(CHAPartnerNode* partner, bool) override {
-    std::lock_guard hold(lock_);
-    failures_.push_back(partner->GetPriority());
+  // With `resolve_failures` the device's own resolution runs after the failure is recorded.
+  void SolvePartnerCmdSendFailure(CHAPartnerNode* partner, bool* shutdown) override {
+    {
+      std::lock_guard hold(lock_);
+      failures_.push_back(partner->GetPriority());
+    }
+    if (resolve_failures) CHADevice::SolvePartnerCmdSendFailure(partner, shutdown);
   }
+  // The node's priority and failover configuration, which a header would give.
+  void SetRole(uint32_t priority, uint32_t failover_type) {
+    set_priority(priority);
+    set_failover_type(failover_type);
+  }
+  // The service events reported, in order, with their texts.
+  int ReportEventA(uint16_t code, const std::vector<std::string>& texts) override {
+    std::lock_guard hold(lock_);
+    events_.push_back(code);
+    event_texts_.push_back(texts);
+    return 0;
+  }
+  std::vector<uint16_t> events() {
+    std::lock_guard hold(lock_);
+    return events_;
+  }
+  std::vector<std::vector<std::string>> event_texts() {
+    std::lock_guard hold(lock_);
+    return event_texts_;
+  }
+  bool resolve_failures = false;
+  // The size and geometry a header would give the device, and its storage's SCSI parameters.
+  void SetGeometry(uint64_t blocks, uint32_t sector_size, uint32_t physical_sector_size) {
+    DiskGeometry geometry{};
+    geometry.sector_size = sector_size;
+    geometry.physical_sector_size = physical_sector_size;
+    geometry.tracks_per_cylinder = 16;
+    geometry.cylinders = 300;
+    set_capacity(blocks, geometry);
+  }
+  void SetOwnScsiParams(const PartnerScsiParams& params) { set_scsi_params(params); }
   // The priorities of the partners handed to the failure decision, in order.
   std::vector<uint32_t> failures() {
     std::lock_guard hold(lock_);
@@ -61,6 +115,8 @@ class DispatchDevice final : public CHADevice {
  private:
   std::mutex lock_;
   std::vector<uint32_t> failures_;
+  std::vector<uint16_t> events_;
+  std::vector<std::vector<std::string>> event_texts_;
 };
 
 // A session as the service describes it: its entry in a list of its own.
@@ -95,6 +151,7 @@ struct Completed {
   uint8_t request_status = 0;
   uint8_t scsi_status = 0;
   uint8_t key = 0, asc = 0, ascq = 0;
+  uint32_t transfer = 0;  // the command's transfer length on completion
   std::vector<uint8_t> data;
 };
 
@@ -124,6 +181,7 @@ inline Completed Dispatch(CHADevice& device, TestSession* session, std::vector<u
   out.key = sense[2] & 0x0F;
   out.asc = sense[12];
   out.ascq = sense[13];
+  out.transfer = command.m_DataTransferLength;
   out.data = data;
   return out;
 }

@@ -9,7 +9,10 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "build_tree_paths.h"
 #include "mirror_plugin/core/device_core.h"
@@ -24,6 +27,31 @@
 namespace duplane::testing {
 
 namespace fs = std::filesystem;
+
+// The service's answers that reach beyond the device host: a plug-in's request to abort the
+// tasks of a target's sessions is recorded and answered 0.
+class RecordingHooks final : public storage_service::ServiceHooks {
+ public:
+  struct Abort {
+    std::string target;
+    uint64_t lun = 0;
+    std::vector<std::string> excepted;
+  };
+  uint32_t AbortTasks(std::string_view target, uint64_t lun,
+                      const std::vector<std::string>& excepted, uint8_t) override {
+    std::lock_guard hold(lock_);
+    aborts_.push_back(Abort{std::string(target), lun, excepted});
+    return 0;
+  }
+  std::vector<Abort> aborts() {
+    std::lock_guard hold(lock_);
+    return aborts_;
+  }
+
+ private:
+  std::mutex lock_;
+  std::vector<Abort> aborts_;
+};
 
 class ImageDeviceHostTest : public ::testing::Test {
  protected:
@@ -83,7 +111,7 @@ class ImageDeviceHostTest : public ::testing::Test {
   }
 
   fs::path root_;
-  storage_service::ServiceHooks hooks_;
+  RecordingHooks hooks_;
   std::unique_ptr<storage_service::ServiceLog> log_;
   std::unique_ptr<storage_service::DeviceHost> host_;
 };

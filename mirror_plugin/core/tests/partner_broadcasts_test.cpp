@@ -24,9 +24,7 @@ class PartnerBroadcastsTest : public ::testing::Test {
   ScriptedPartner& StartPartner() {
     partners_.push_back(std::make_unique<ScriptedPartner>());
     ScriptedPartner& partner = *partners_.back();
-    partner.lun().AnswerControl(COMMAND_HA_IS_DEVICE_READY, Good());
-    partner.lun().AnswerControl(COMMAND_HA_CHECK_BACKWARD_CONNECTION, AnswerWords({1}));
-    partner.lun().AnswerControl(COMMAND_HA_PARTNER_NODE_VERSION_REQUEST, AnswerWords({135, 0, 0}));
+    partner.lun().AnswerLinkProbes();
     std::string error;
     EXPECT_TRUE(partner.Start(&error)) << error;
     return partner;

@@ -53,6 +53,13 @@ class Connection {
   // A task's end, from the backend's thread (or any other).
   void CompleteTask(Task& task, const ScsiResult& result);
 
+  // Aborts the commands of `lun` that are with a backend, for a reset that another session
+  // asked for: each ends as an aborted task does after a LUN reset (without a response, its
+  // backend told), and is not waited for, since the caller may be one of the backends that
+  // hold them. Commands still receiving their data are left to run. Safe from any thread while
+  // the connection is registered; returns how many it aborted.
+  size_t AbortLunTasksForOtherSession(uint64_t lun);
+
  private:
   Connection(int fd, TargetCatalogue& catalogue, const EngineSettings& settings,
              SessionRegistry& registry);

@@ -59,6 +59,10 @@ void Connection::ReleaseTask(Task& task) {
     --awaited_;
     tasks_released_.notify_all();
   }
+  if (task.holds_ > 0) {
+    task.parked_ = true;  // the abort that holds it frees it
+    return;
+  }
   free_tasks_.push_back(&task);
 }
 

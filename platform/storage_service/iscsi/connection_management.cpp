@@ -92,6 +92,32 @@ void Connection::AbortTasks(const std::function<bool(const Task&)>& match) {
   tasks_released_.wait(lock, [this] { return awaited_ == 0; });
 }
 
+size_t Connection::AbortLunTasksForOtherSession(uint64_t lun) {
+  std::vector<Task*> submitted;
+  {
+    std::lock_guard lock(tasks_mutex_);
+    for (const auto& stored : task_storage_) {
+      Task* task = stored.get();
+      if (!task->live_ || task->state_ != Task::State::kSubmitted || task->aborted_ ||
+          task->command_.function != TaskFunction::kExecute || task->command_.lun != lun) {
+        continue;
+      }
+      task->aborted_ = true;
+      ++task->holds_;  // this thread is not the receive thread: the task must not be reused yet
+      submitted.push_back(task);
+    }
+  }
+  for (Task* task : submitted) task->backend_->Abort(*task);
+  std::lock_guard lock(tasks_mutex_);
+  for (Task* task : submitted) {
+    if (--task->holds_ == 0 && task->parked_) {
+      task->parked_ = false;
+      free_tasks_.push_back(task);
+    }
+  }
+  return submitted.size();
+}
+
 void Connection::ResetBackends(TaskFunction function, const std::vector<const LunEntry*>& luns) {
   for (const LunEntry* entry : luns) {
     Task* task = AllocateTask();

@@ -94,6 +94,21 @@ std::vector<std::string> SessionRegistry::CloseSessions(
   return initiators;
 }
 
+size_t SessionRegistry::AbortLunTasks(std::string_view target_name, uint64_t lun,
+                                      const std::function<bool(std::string_view)>& aborts) {
+  // The lock keeps every connection it reaches from being detached and destroyed meanwhile.
+  std::lock_guard lock(mutex_);
+  size_t aborted = 0;
+  for (Entry& entry : entries_) {
+    if (entry.tsih == 0 || !ssc::EqualsNoCase(entry.target_name, target_name) ||
+        !aborts(entry.initiator_name)) {
+      continue;
+    }
+    aborted += entry.connection->AbortLunTasksForOtherSession(lun);
+  }
+  return aborted;
+}
+
 void SessionRegistry::CloseAllAndWait() {
   std::unique_lock lock(mutex_);
   stopping_ = true;

@@ -48,6 +48,11 @@ class SessionRegistry {
   std::vector<std::string> CloseSessions(std::string_view target_name,
                                          const std::function<bool(std::string_view)>& ends,
                                          std::chrono::milliseconds wait);
+  // Aborts the commands of `lun` that are with a backend in the sessions on the target (name
+  // compared without regard to case) of the initiators that `aborts` picks by name, without
+  // waiting for them (Connection::AbortLunTasksForOtherSession); returns how many it aborted.
+  size_t AbortLunTasks(std::string_view target_name, uint64_t lun,
+                       const std::function<bool(std::string_view)>& aborts);
   // Closes every connection and waits until their threads have ended.
   void CloseAllAndWait();
 

@@ -6,6 +6,14 @@
 #include "platform/storage_service/plugin_api/pair_codec.h"
 
 namespace storage_service::iscsi {
+namespace {
+
+bool IsOneOfInitiators(const std::vector<std::string>& initiators, std::string_view initiator) {
+  return std::any_of(initiators.begin(), initiators.end(),
+                     [&](const std::string& name) { return ssc::EqualsNoCase(name, initiator); });
+}
+
+}  // namespace
 
 TargetEngine::TargetEngine(TargetCatalogue& catalogue, EngineSettings settings)
     : catalogue_(catalogue), settings_(std::move(settings)) {}
@@ -29,10 +37,6 @@ std::vector<std::string> TargetEngine::EndSessions(std::string_view target_name,
                                                    const std::vector<std::string>& initiators,
                                                    SessionChoice choice,
                                                    std::chrono::milliseconds wait) {
-  auto named = [&](std::string_view initiator) {
-    return std::any_of(initiators.begin(), initiators.end(),
-                       [&](const std::string& name) { return ssc::EqualsNoCase(name, initiator); });
-  };
   std::shared_ptr<Listener> listener;
   {
     std::lock_guard hold(lock_);
@@ -41,8 +45,23 @@ std::vector<std::string> TargetEngine::EndSessions(std::string_view target_name,
   if (!listener) return {};
   return listener->registry().CloseSessions(
       target_name,
-      [&](std::string_view initiator) { return named(initiator) == (choice == SessionChoice::kNamed); },
+      [&](std::string_view initiator) {
+        return IsOneOfInitiators(initiators, initiator) == (choice == SessionChoice::kNamed);
+      },
       wait);
+}
+
+size_t TargetEngine::AbortTasks(std::string_view target_name, uint64_t lun,
+                                const std::vector<std::string>& excepted_initiators) {
+  std::shared_ptr<Listener> listener;
+  {
+    std::lock_guard hold(lock_);
+    listener = listener_;
+  }
+  if (!listener) return 0;
+  return listener->registry().AbortLunTasks(target_name, lun, [&](std::string_view initiator) {
+    return !IsOneOfInitiators(excepted_initiators, initiator);
+  });
 }
 
 void TargetEngine::Stop() {

@@ -76,6 +76,14 @@ class TargetEngine {
                                        SessionChoice choice,
                                        std::chrono::milliseconds wait = std::chrono::milliseconds(0));
 
+  // Aborts the commands of `lun` that are with a backend in every session on the target whose
+  // initiator is not one of `excepted_initiators` (names compared without regard to case), as
+  // a LUN reset aborts its own session's: each ends without a response, its backend told. Not
+  // waited for, so that a backend may call it from within a task. Returns how many it aborted;
+  // none while the engine does not run.
+  size_t AbortTasks(std::string_view target_name, uint64_t lun,
+                    const std::vector<std::string>& excepted_initiators);
+
   // Stops accepting, closes every connection, and returns once every task handed to a
   // backend has completed and every connection thread has ended.
   void Stop();

@@ -43,6 +43,8 @@ void Task::Reset() {
   state_ = State::kReceiving;
   aborted_ = false;
   awaited_ = false;
+  holds_ = 0;
+  parked_ = false;
 }
 
 void Task::Complete(const ScsiResult& result) { connection_.CompleteTask(*this, result); }

@@ -89,6 +89,10 @@ class Task final : public ScsiTask {
   State state_ = State::kReceiving;
   bool aborted_ = false;
   bool awaited_ = false;  // a task management function or logout waits for its release
+  // Held by an abort from another session's thread while it hands the task to the backend: a
+  // task released meanwhile is kept out of the free list (parked) until the last hold ends.
+  uint32_t holds_ = 0;
+  bool parked_ = false;
 
   // Room for a SCSI Response data segment: sense length and sense data.
   std::array<uint8_t, 2 + kMaxSenseLength> response_data_{};

@@ -461,4 +461,18 @@ uint32_t StorageNode::CloseTargetSessions(std::string_view target_name,
   return 0;
 }
 
+uint32_t StorageNode::AbortTasks(std::string_view target_name, uint64_t lun,
+                                 const std::vector<std::string>& excepted_initiators,
+                                 uint8_t lun_number) {
+  const auto target = config_->Target(target_name);
+  if (!target) return os::kErrorNotFound;
+  const size_t aborted = engine_ ? engine_->AbortTasks(target->name, lun, excepted_initiators) : 0;
+  log_->Write(ssc::kLogAlways,
+              "a plug-in's reset of LUN %llu (%u) on target '%s' aborted %zu command(s) of other "
+              "sessions",
+              static_cast<unsigned long long>(lun), unsigned{lun_number}, target->name.c_str(),
+              aborted);
+  return 0;
+}
+
 }  // namespace storage_service

@@ -94,6 +94,12 @@ class StorageNode final : public ServiceHooks {
   std::string TargetOfDevice(std::string_view device) override;
   uint32_t CloseTargetSessions(std::string_view target,
                                const std::vector<std::string>& kept_initiators) override;
+  // A plug-in's logical-unit reset reaching the other sessions: their commands of that LUN
+  // on the target are aborted, the excepted initiators' are left to run. 0, or 1168 for a
+  // target the node does not serve.
+  uint32_t AbortTasks(std::string_view target, uint64_t lun,
+                      const std::vector<std::string>& excepted_initiators,
+                      uint8_t lun_number) override;
   uint32_t RemoveTarget(std::string_view target, bool target_too, bool devices, bool stored_data,
                         bool service_data) override;
   uint32_t AllowInitiators(std::string_view record, std::string_view target,

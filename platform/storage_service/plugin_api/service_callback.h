@@ -121,7 +121,7 @@ struct SessionsTaskAbortRequest {
   const char* TargetName;
   const char* const* ExceptedInitiators;  // null-terminated array of initiator names
   uint64_t LunAddress;  // m_LunAddress of the command that asks
-  uint8_t ResetKind;    // m_Function of that command
+  uint8_t LunNumber;    // m_Lun of that command
   uint8_t Reserved33[7];
 };
 static_assert(sizeof(SessionsTaskAbortRequest) == 40);

@@ -178,7 +178,7 @@ uint32_t DeviceHost::Answer(uint32_t code, const void* input, uint32_t input_len
         excepted.emplace_back(*name);
       }
       return hooks_.AbortTasks(request.TargetName != nullptr ? request.TargetName : "",
-                               request.LunAddress, excepted, request.ResetKind);
+                               request.LunAddress, excepted, request.LunNumber);
     }
     case ssc::LV_CALLBACK_GET_IP_INTERFACES:
       return WriteBytes(InterfaceList(hooks_), output, output_length, returned_length);

@@ -55,7 +55,7 @@ class ServiceHooks {
   }
   virtual uint32_t AbortTasks(std::string_view /*target*/, uint64_t /*lun*/,
                               const std::vector<std::string>& /*excepted_initiators*/,
-                              uint8_t /*reset_kind*/) {
+                              uint8_t /*lun_number*/) {
     return ssc::kCallbackNotSupported;
   }
   virtual uint32_t CreateOneTimeLogin(std::string* /*login*/, std::string* /*password*/) {

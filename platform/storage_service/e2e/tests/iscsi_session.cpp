@@ -108,4 +108,9 @@ IscsiSession::Outcome IscsiSession::Command(const std::vector<uint8_t>& cdb,
   return outcome;
 }
 
+int IscsiSession::LogicalUnitReset() {
+  if (context_ == nullptr) return -1;
+  return iscsi_task_mgmt_lun_reset_sync(context_, 0);
+}
+
 }  // namespace storage_service::e2e

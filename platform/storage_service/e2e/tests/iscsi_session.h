@@ -44,6 +44,8 @@ class IscsiSession {
   // A command of `cdb` that sends `data_out`, or else reads up to `read_length` bytes.
   Outcome Command(const std::vector<uint8_t>& cdb, const std::vector<uint8_t>& data_out,
                   uint32_t read_length = 0);
+  // A LOGICAL UNIT RESET of LUN 0: the target's task management response, -1 without one.
+  int LogicalUnitReset();
 
  private:
   iscsi_context* context_ = nullptr;

@@ -197,6 +197,10 @@ TEST_F(MirrorPluginDaemonTest, APartnersSessionIsServedAndAClientsIsNotLetInWhil
   EXPECT_EQ(write12.key, 0x05);
   EXPECT_EQ(write12.asc, 0x20);
   EXPECT_EQ(write12.ascq, 0x00);
+  // A reset of the mirrored LUN is carried out by the device, which has the service abort the
+  // tasks of the target's other sessions.
+  EXPECT_EQ(partner.LogicalUnitReset(), 0);
+  EXPECT_EQ(partner.Command({0x00, 0, 0, 0, 0, 0}, {}).status, 0);
 
   Session client;
   EXPECT_FALSE(client.Connect(node.iscsi_port, target, "IQN.PARTNER", &error, nullptr,
@@ -206,6 +210,8 @@ TEST_F(MirrorPluginDaemonTest, APartnersSessionIsServedAndAClientsIsNotLetInWhil
   const std::string lines((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
   EXPECT_NE(lines.find("Client initiator IQN.PARTNER is trying to register"), std::string::npos);
   EXPECT_NE(lines.find("refused the session (code 21)"), std::string::npos);
+  EXPECT_NE(lines.find("The LV_SESSIONS_TASK_ABORT_WITH_EXCEPTION call has completed successfully."),
+            std::string::npos);
 }
 
 // A device added on a target without a serial id opens with the serial its header recorded, is

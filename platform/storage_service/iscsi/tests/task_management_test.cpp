@@ -159,5 +159,53 @@ TEST_F(TaskManagementTest, LogoutWaitsForTasksInFlightAndEndsTheSession) {
   EXPECT_EQ(disk_->counts().aborts, 2u);
 }
 
+// A reset of a device that serves several sessions (a mirror's, whose partners' sessions must
+// go on) reaches the other sessions' commands of that LUN through the engine.
+TEST_F(TaskManagementTest, AbortForAResetEndsTheOtherSessionsTasksAndKeepsTheExceptedOnes) {
+  disk_->HoldTasks(false);  // the logins' own first commands must get through
+  IscsiContext partner = NewContext("iqn.2026-12.local.lumivane:partner");
+  IscsiContext other = NewContext("iqn.2026-12.local.lumivane:other");
+  ASSERT_TRUE(Connect(partner.get()));
+  ASSERT_TRUE(Connect(other.get()));
+  disk_->HoldTasks(true);
+  Pending partner_reads, other_reads;
+  auto hold = [&](iscsi_context* context, Pending* pending, int count) {
+    for (int i = 0; i < count; ++i) {
+      ASSERT_NE(iscsi_read10_task(context, 0, i, 512, 512, 0, 0, 0, 0, 0, CountCompletion,
+                                  pending),
+                nullptr);
+    }
+    RunUntil(context, [&] { return iscsi_out_queue_length(context) == 0; });
+  };
+  HoldReads(1);
+  hold(partner.get(), &partner_reads, 1);
+  hold(other.get(), &other_reads, 2);
+  disk_->WaitUntilHeld(4);
+
+  // Another LUN, another target: nothing is touched.
+  EXPECT_EQ(engine_->AbortTasks(kTargetName, 7, {}), 0u);
+  EXPECT_EQ(engine_->AbortTasks("iqn.2026-12.local.lumivane:elsewhere", 0, {}), 0u);
+  EXPECT_EQ(disk_->counts().aborts, 0u);
+
+  // The excepted name matches in any letter case.
+  EXPECT_EQ(engine_->AbortTasks(kTargetName, 0, {"IQN.2026-12.local.lumivane:PARTNER"}), 3u);
+  EXPECT_EQ(disk_->counts().aborts, 3u);
+  // Asked again, nothing is left to abort: the aborted tasks ended.
+  EXPECT_EQ(engine_->AbortTasks(kTargetName, 0, {"iqn.2026-12.local.lumivane:partner"}), 0u);
+
+  // The partner's read completes once the disk lets it go; the aborted ones got no response,
+  // and their sessions go on.
+  disk_->HoldTasks(false);
+  disk_->ReleaseHeld();
+  EXPECT_TRUE(RunUntil(partner.get(), [&] { return partner_reads.good == 1; }));
+  for (iscsi_context* context : {context_.get(), other.get()}) {
+    ScsiTaskPtr ready(iscsi_testunitready_sync(context, 0));
+    ASSERT_TRUE(ready);
+    EXPECT_EQ(ready->status, SCSI_STATUS_GOOD);
+  }
+  EXPECT_EQ(other_reads.done, 0);
+  EXPECT_EQ(reads_.done, 0);
+}
+
 }  // namespace
 }  // namespace storage_service::iscsi

@@ -1,0 +1,24 @@
+#include "mirror_plugin/commands/client_command_fields.h"
+
+#include "mirror_plugin/runtime/big_endian.h"
+
+namespace duplane {
+
+std::optional<BlockRange> DecodeBlockRange(const uint8_t* cdb) {
+  switch (cdb[0]) {
+    case 0x08:  // READ(6)
+    case 0x0A:  // WRITE(6)
+      return BlockRange{BigEndian(cdb + 1, 3) & 0x1FFFFF, cdb[4] == 0 ? 256u : cdb[4]};
+    case 0x28:  // READ(10)
+    case 0x2A:  // WRITE(10)
+    case 0x2E:  // WRITE AND VERIFY(10)
+      return BlockRange{BigEndian(cdb + 2, 4), static_cast<uint32_t>(BigEndian(cdb + 7, 2))};
+    case 0x88:  // READ(16)
+    case 0x8A:  // WRITE(16)
+      return BlockRange{BigEndian(cdb + 2, 8), static_cast<uint32_t>(BigEndian(cdb + 10, 4))};
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace duplane

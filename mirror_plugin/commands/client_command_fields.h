@@ -1,0 +1,49 @@
+// The fields of client SCSI commands that the mirrored device's handlers decode: the block range
+// of READ and WRITE by operation code, and the size of a command's first data buffer.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/storage_service/plugin_api/scsi_command.h"
+
+namespace duplane {
+
+// A READ or WRITE's first block and block count. READ(6) and WRITE(6) carry 21 bits of block
+// address and a count byte whose 0 means 256 blocks.
+struct BlockRange {
+  uint64_t first_block = 0;
+  uint32_t blocks = 0;
+};
+
+// The range of READ(6/10/16), WRITE(6/10/16) and WRITE AND VERIFY(10); none for other codes.
+std::optional<BlockRange> DecodeBlockRange(const uint8_t* cdb);
+
+// Whether the range ends beyond a device of `capacity_blocks` blocks.
+inline bool RangeBeyond(const BlockRange& range, uint64_t capacity_blocks) {
+  return range.first_block > capacity_blocks ||
+         range.blocks > capacity_blocks - range.first_block;
+}
+
+// The smallest n for which sector_size * 2^n reaches physical_sector_size (READ CAPACITY(16)'s
+// logical blocks per physical block exponent); 0, logged, for a sector size of 0 or a physical
+// sector beyond 2^15 sectors.
+uint32_t LogicalBlocksPerPhysicalExponent(uint32_t sector_size, uint32_t physical_sector_size);
+
+// The size of the command's first data buffer, 0 when it has none.
+inline uint32_t FirstDataBufferSize(const ssc::LUMIVANE_SCSI_COMMAND& command) {
+  if (command.m_DataBuffers.Count == 0 || command.m_DataBuffers.Buffers == nullptr ||
+      command.m_DataBuffers.Buffers[0].Ptr == nullptr) {
+    return 0;
+  }
+  return command.m_DataBuffers.Buffers[0].Size;
+}
+
+// The command's first data buffer, null when it has none.
+inline uint8_t* FirstDataBuffer(const ssc::LUMIVANE_SCSI_COMMAND& command) {
+  return FirstDataBufferSize(command) != 0
+             ? static_cast<uint8_t*>(command.m_DataBuffers.Buffers[0].Ptr)
+             : nullptr;
+}
+
+}  // namespace duplane

@@ -1,0 +1,164 @@
+// The clients' READ, WRITE and SYNCHRONIZE CACHE on a mirrored device: the range checked
+// against the device's size under the size-change gate, the client's share of the traffic
+// while this node synchronizes a partner, reads from the local storage alone and writes to the
+// local storage and the synchronous partners (the mirrored write).
+#include <algorithm>
+#include <cinttypes>
+#include <cstring>
+#include <vector>
+
+#include "mirror_plugin/commands/client_command_fields.h"
+#include "mirror_plugin/core/device_core.h"
+#include "mirror_plugin/link/partner_node.h"
+#include "mirror_plugin/link/partner_wire.h"
+#include "mirror_plugin/runtime/big_endian.h"
+#include "mirror_plugin/runtime/function_tracer.h"
+#include "mirror_plugin/runtime/scope_guard.h"
+#include "mirror_plugin/runtime/scsi_opcode_names.h"
+#include "mirror_plugin/runtime/scsi_sense.h"
+#include "mirror_plugin/runtime/service_log.h"
+#include "mirror_plugin/tasks/ssc_request_task.h"
+#include "platform/storage_service/plugin_api/command_status.h"
+
+namespace duplane {
+namespace {
+
+constexpr uint8_t kAscLbaOutOfRange = 0x21;
+constexpr uint8_t kAscWriteProtected = 0x27;
+
+// While the device is synchronized and this node synchronizes a partner, a client request
+// waits for its share of the traffic.
+void WaitForClientTrafficQuantum(CHADevice& device, const std::vector<CHAPartnerNode*>& partners) {
+  if (device.get_sync_status() != HA_SYNC_STATUS_SYNCHRONIZED) return;
+  if (std::any_of(partners.begin(), partners.end(),
+                  [](const CHAPartnerNode* p) { return p->GetIsSynchronizingByCurrent(); })) {
+    device.traffic_balancer.get_request_quantum(kTrafficClient);
+  }
+}
+
+void LogReadRange(const char* method, const uint8_t* cdb, const BlockRange& range) {
+  switch (cdb[0]) {
+    case 0x08:
+      LogDetail("%s: SCSIOP_READ6 (0x%02X) - Offset: 0x%x, Length: %u", method, cdb[0],
+                static_cast<uint32_t>(range.first_block), range.blocks);
+      break;
+    case 0x28:
+      LogDetail("%s: SCSIOP_READ (%02X) - Off: 0x%x, Len: %u (fua %u, dpo %u)", method, cdb[0],
+                static_cast<uint32_t>(range.first_block), range.blocks, (cdb[1] >> 3) & 1u,
+                (cdb[1] >> 4) & 1u);
+      break;
+    default:
+      LogDetail("%s: SCSIOP_READ16 (%02X) - Offset: 0x%" PRIx64 ", Length: 0x%x", method, cdb[0],
+                range.first_block, range.blocks);
+      break;
+  }
+}
+
+bool RefuseRangeBeyond(const char* method, ssc::LUMIVANE_SCSI_COMMAND* command,
+                       const BlockRange& range, uint64_t capacity) {
+  if (!RangeBeyond(range, capacity)) return false;
+  LogAlways("%s: Offset %" PRIu64 " / %u is out of %" PRIu64 " sectors!\n", method,
+            range.first_block, range.blocks, capacity);
+  SscPort_BuildErrorSense(command, ssc::kSenseIllegalRequest, kAscLbaOutOfRange, 0);
+  return true;
+}
+
+// A command of no blocks moves nothing and is not an error.
+bool FinishEmptyTransfer(ssc::LUMIVANE_SCSI_COMMAND* command, const BlockRange& range) {
+  if (range.blocks != 0) return false;
+  command->m_ScsiStatus = ssc::kScsiGood;
+  command->m_RequestStatus = ssc::kRequestSuccess;
+  command->m_DataTransferLength = 0;
+  return true;
+}
+
+// Puts a partner's ordinary WRITE into the partner data write's layout (block address in bytes
+// 2-9, count in 10-13, write type 2 in byte 14), which its receiver reads.
+void RewriteAsPartnerWrite(ssc::LUMIVANE_SCSI_COMMAND* command, const BlockRange& range) {
+  uint8_t* cdb = command->m_Cdb;
+  const uint8_t opcode = cdb[0];
+  std::memset(cdb, 0, sizeof command->m_Cdb);
+  cdb[0] = opcode;
+  PutBigEndian(cdb + 2, range.first_block, 8);
+  PutBigEndian(cdb + 10, range.blocks, 4);
+  cdb[14] = kPartnerWriteSynchronization;
+  command->CdbLength = kPartnerCdbLength;
+}
+
+}  // namespace
+
+uint32_t CHADevice::OnScsiOp_Read(CSscRequestTask* task) {
+  static const char kName[] = "CHADevice::OnScsiOp_Read";
+  FunctionTracer trace(kName);
+  ssc::LUMIVANE_SCSI_COMMAND* command = task->GetSsc();
+  const BlockRange range = *DecodeBlockRange(command->m_Cdb);
+  LogReadRange(kName, command->m_Cdb, range);
+  m_StorageLock.enter_reader();
+  auto gate = ScopeGuard([this] { m_StorageLock.release_reader(); });
+  if (RefuseRangeBeyond(kName, command, range, m_ullCapacityInBlocks)) return 0;
+  if (FinishEmptyTransfer(command, range)) return 0;
+  MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reader(&partner_lock);
+  std::vector<CHAPartnerNode*> partners;
+  GetPartnerNodes(&partners, kNodesSynchronous);
+  WaitForClientTrafficQuantum(*this, partners);
+  StorageReadWriteRequest* request = task->GetStorageReadWriteRequest();
+  BuildStorageReadWriteRequest(request, false, range.first_block, range.blocks,
+                               FirstDataBuffer(*command), command->m_DataTransferLength,
+                               &CHADevice::SscRequestScsiOpRead_CompleteCallback, task);
+  // Reads are never sent to partners: the local copy is as good as theirs.
+  if (m_StorageDevice.interface() == nullptr ||
+      m_StorageDevice.SendAsyncReadWriteSscCommand(request) != 0) {
+    SetStorageMediumError(request);
+    SscRequestScsiOpRead_CompleteCallback(task);
+  }
+  return 997;
+}
+
+uint32_t CHADevice::OnScsiOp_Write(CSscRequestTask* task) {
+  static const char kName[] = "CHADevice::OnScsiOp_Write";
+  FunctionTracer trace(kName);
+  ssc::LUMIVANE_SCSI_COMMAND* command = task->GetSsc();
+  const BlockRange range = *DecodeBlockRange(command->m_Cdb);
+  if (task->request_type() == kSscRequestFromPartner) {
+    RewriteAsPartnerWrite(command, range);
+    return OnScsiOp_CustomWrite(task);
+  }
+  if (node_type() == ASYNCH_REPLICA) {
+    // A replica's copy follows its source only; a client's data would not be kept.
+    LogAlways("%s: A client write on an asynchronous replica is refused (DATA_PROTECT/"
+              "WRITE_PROTECTED).",
+              kName);
+    SscPort_BuildErrorSense(command, ssc::kSenseDataProtect, kAscWriteProtected, 0);
+    return 0;
+  }
+  LogDetail("%s: %s (%02X) - Offset: 0x%" PRIx64 ", Length: 0x%x", kName,
+            ScsiOpcodeName(command->m_Cdb[0]), command->m_Cdb[0], range.first_block,
+            range.blocks);
+  m_StorageLock.enter_reader();
+  auto gate = ScopeGuard([this] { m_StorageLock.release_reader(); });
+  if (RefuseRangeBeyond(kName, command, range, m_ullCapacityInBlocks)) return 0;
+  if (FinishEmptyTransfer(command, range)) return 0;
+  const uint64_t bytes = uint64_t{range.blocks} * StorageBlockSize();
+  if (bytes != command->m_DataTransferLength || bytes > FirstDataBufferSize(*command)) {
+    // The partners would refuse such a write, and a refusal counts as a failed partner.
+    LogAlways("%s: %u blocks came with %u bytes of data!", kName, range.blocks,
+              command->m_DataTransferLength);
+    SscPort_BuildErrorSense(command, ssc::kSenseIllegalRequest, kAscInvalidFieldInCdb, 0);
+    return 0;
+  }
+  MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reader(&partner_lock);
+  std::vector<CHAPartnerNode*> partners;
+  GetPartnerNodes(&partners, kNodesSynchronous);
+  WaitForClientTrafficQuantum(*this, partners);
+  const uint32_t result = SendMirroredWrite(task, range.first_block, range.blocks);
+  LogDetail("<<< %s ", kName);
+  return result;
+}
+
+uint32_t CHADevice::OnScsiOp_SynchronizeCache(CSscRequestTask* task) {
+  FunctionTracer trace("CHADevice::OnScsiOp_SynchronizeCache");
+  // The partners flush their own caches: the command goes to the local storage alone.
+  return ExecuteOnStorage(task);
+}
+
+}  // namespace duplane

@@ -1,0 +1,122 @@
+// MODE SENSE(6) of a mirrored device: the header with its block descriptor and the rigid disk
+// geometry, caching (the storage's own) and informational exceptions pages.
+#include <algorithm>
+#include <cstring>
+
+#include "mirror_plugin/commands/client_command_fields.h"
+#include "mirror_plugin/core/device_core.h"
+#include "mirror_plugin/runtime/big_endian.h"
+#include "mirror_plugin/runtime/function_tracer.h"
+#include "mirror_plugin/runtime/scsi_sense.h"
+#include "mirror_plugin/runtime/service_log.h"
+#include "platform/storage_service/plugin_api/command_status.h"
+
+namespace duplane {
+namespace {
+
+constexpr uint32_t kModeHeaderLength = 4;
+constexpr uint32_t kBlockDescriptorLength = 8;
+constexpr uint32_t kGeometryPageLength = 24;
+constexpr uint32_t kCachingPageLength = 20;
+constexpr uint32_t kExceptionsPageLength = 12;
+constexpr uint8_t kAllPages = 0x3F;
+constexpr uint8_t kDpoFua = 0x10;
+constexpr uint8_t kWriteProtect = 0x80;
+constexpr uint8_t kAscMediumFormatCorrupted = 0x30;
+
+// The answer as it is built: every page counts in the mode data length, and is written only
+// when the space left holds it.
+struct ModeAnswer {
+  uint8_t* data;
+  uint32_t length;  // the bytes the answer may fill
+  uint32_t used;
+
+  uint32_t left() const { return length - used; }
+  void Add(const uint8_t* page, uint32_t size) {
+    data[0] = static_cast<uint8_t>(data[0] + size);
+    if (size > left()) return;
+    std::memcpy(data + used, page, size);
+    used += size;
+  }
+};
+
+}  // namespace
+
+void CHADevice::OnScsiOp_ModeSense(ssc::LUMIVANE_SCSI_COMMAND* command) {
+  static const char kName[] = "CHADevice::OnScsiOp_ModeSense";
+  FunctionTracer trace(kName);
+  const uint8_t* cdb = command->m_Cdb;
+  const uint8_t page_code = cdb[2] & 0x3F;
+  const uint8_t page_control = cdb[2] >> 6;
+  const bool dbd = (cdb[1] & 0x08) != 0;
+  const uint32_t allocation = cdb[4];
+  LogDetail("%s: SCSIOP_MODE_SENSE (Page: 0x%X, SubPage 0x%X, dbd: %u, pc: %u, AllocLen: %u)",
+            kName, page_code, cdb[3], dbd ? 1u : 0u, page_control, allocation);
+  const uint32_t room = std::min({command->m_DataTransferLength, FirstDataBufferSize(*command),
+                                  uint32_t{255}});
+  if (room < kModeHeaderLength) {
+    LogAlways("%s: SCSIOP_MODE_SENSE: Buffer too small (%d)!", kName, static_cast<int>(room));
+    SscPort_BuildErrorSense(command, ssc::kSenseIllegalRequest, kAscInvalidFieldInCdb, 0);
+    return;
+  }
+  const bool known = page_code == 0 || page_code == kAllPages || page_code == 0x04 ||
+                     page_code == 0x08 || page_code == 0x1C;
+  if (!known) {
+    if (page_code == 0x0A) {
+      LogDetail("%s: SCSIOP_MODE_SENSE: Page 0x%X not supported in plugin. Will be processed by "
+                "server core.",
+                kName, page_code);
+    } else {
+      LogAlways("%s: SCSIOP_MODE_SENSE: Page 0x%X not supported!", kName, page_code);
+    }
+    SscPort_BuildErrorSense(command, ssc::kSenseIllegalRequest, kAscInvalidFieldInCdb, 0);
+    return;
+  }
+  uint8_t* data = FirstDataBuffer(*command);
+  std::memset(data, 0, room);
+  ModeAnswer answer{data, room, kModeHeaderLength};
+  data[0] = 3;
+  // The replica's copy follows its source alone: clients see it write-protected.
+  data[2] = static_cast<uint8_t>(kDpoFua | (node_type() == ASYNCH_REPLICA ? kWriteProtect : 0));
+  if (!dbd) {
+    data[3] = kBlockDescriptorLength;
+    uint8_t descriptor[kBlockDescriptorLength] = {};
+    descriptor[6] = static_cast<uint8_t>(m_Geometry.sector_size >> 8);
+    answer.Add(descriptor, sizeof descriptor);
+    if (answer.used == kModeHeaderLength) answer.length = answer.used;  // nothing further fits
+  }
+  const bool all = page_code == kAllPages;
+  if (all || page_code == 0x04) {
+    uint8_t page[kGeometryPageLength] = {0x04, 0x16};
+    if (page_control != 1) {
+      PutBigEndian(page + 2, m_Geometry.cylinders, 3);
+      page[5] = m_Geometry.tracks_per_cylinder;
+    }
+    answer.Add(page, sizeof page);
+  }
+  if (all || page_code == 0x08) {
+    uint8_t storage[255] = {};
+    uint8_t status = 0;
+    uint8_t sense[ssc::kFixedSenseLength] = {};
+    const uint32_t asked = m_StorageDevice.interface() == nullptr
+                               ? os::kErrorNotSupported
+                               : m_StorageDevice.SendModeSenseScsiCommand(
+                                     1, page_control, 0x08, storage, sizeof storage, &status, sense);
+    if (asked != 0 || status != ssc::kScsiGood) {
+      LogAlways("%s: m_StorageDevice.SendModeSenseScsiCommand() failed, error code %d!", kName,
+                static_cast<int>(asked != 0 ? asked : status));
+      SscPort_BuildErrorSense(command, ssc::kSenseMediumError, kAscMediumFormatCorrupted, 0);
+      return;
+    }
+    answer.Add(storage + kModeHeaderLength, kCachingPageLength);
+  }
+  if (all || page_code == 0x1C) {
+    const uint8_t page[kExceptionsPageLength] = {0x1C, 0x0A};
+    answer.Add(page, sizeof page);
+  }
+  command->m_DataTransferLength = answer.used;
+  command->m_ScsiStatus = ssc::kScsiGood;
+  command->m_RequestStatus = ssc::kRequestSuccess;
+}
+
+}  // namespace duplane

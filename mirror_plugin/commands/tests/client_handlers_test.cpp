@@ -1,0 +1,398 @@
+// The clients' commands on a mirrored device over the real image-file device, by tables of
+// command records: the data path's ranges and counts, UNMAP's parameter lists, the reset with
+// the service's abort of the other sessions' tasks, and the information commands' answers
+// merged over the synchronous partners.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "mirror_plugin/commands/client_command_fields.h"
+#include "mirror_plugin/core/tests/dispatch_device.h"
+#include "mirror_plugin/core/tests/image_device_host.h"
+#include "mirror_plugin/link/partner_command_codes.h"
+#include "mirror_plugin/link/partner_iscsi_channel.h"
+#include "mirror_plugin/link/tests/link_fixture.h"
+#include "mirror_plugin/testing/scripted_partner.h"
+#include "mirror_plugin/runtime/big_endian.h"
+#include "mirror_plugin/runtime/tests/capture_logger.h"
+
+namespace duplane::testing {
+namespace {
+
+constexpr char kPartner[] = "iqn.2026-12.local.lumivane:node-b";
+constexpr char kClient[] = "iqn.2026-12.local.lumivane:client";
+constexpr uint64_t kBlocks = 2048;  // the 1 MiB image in 512-byte blocks
+
+std::vector<uint8_t> Cdb10(uint8_t opcode, uint32_t lba, uint16_t blocks) {
+  std::vector<uint8_t> cdb(10, 0);
+  cdb[0] = opcode;
+  PutBigEndian(cdb.data() + 2, lba, 4);
+  PutBigEndian(cdb.data() + 7, blocks, 2);
+  return cdb;
+}
+
+std::vector<uint8_t> Cdb16(uint8_t opcode, uint64_t lba, uint32_t blocks) {
+  std::vector<uint8_t> cdb(16, 0);
+  cdb[0] = opcode;
+  PutBigEndian(cdb.data() + 2, lba, 8);
+  PutBigEndian(cdb.data() + 10, blocks, 4);
+  return cdb;
+}
+
+// An UNMAP parameter list: UNMAP data length, descriptor data length, then descriptors.
+std::vector<uint8_t> UnmapList(uint16_t data_length, uint16_t descriptors_length,
+                               std::vector<std::pair<uint64_t, uint32_t>> ranges) {
+  std::vector<uint8_t> list(8 + 16 * ranges.size(), 0);
+  PutBigEndian(list.data(), data_length, 2);
+  PutBigEndian(list.data() + 2, descriptors_length, 2);
+  for (size_t i = 0; i < ranges.size(); ++i) {
+    PutBigEndian(list.data() + 8 + 16 * i, ranges[i].first, 8);
+    PutBigEndian(list.data() + 16 + 16 * i, ranges[i].second, 4);
+  }
+  return list;
+}
+
+std::vector<uint8_t> UnmapCdb(uint16_t list_length, bool anchor = false) {
+  std::vector<uint8_t> cdb(10, 0);
+  cdb[0] = 0x42;
+  cdb[1] = anchor ? 1 : 0;
+  PutBigEndian(cdb.data() + 7, list_length, 2);
+  return cdb;
+}
+
+PartnerScsiParams Params(uint32_t thin, uint32_t zeros, uint32_t max_lba = 0) {
+  PartnerScsiParams params;
+  params.valid = 1;
+  params.thin_provisioning = thin;
+  params.read_zeros = zeros;
+  params.max_unmap_lba_count = max_lba;
+  return params;
+}
+
+class ClientHandlersTest : public ImageDeviceHostTest {
+ protected:
+  void SetUp() override {
+    ImageDeviceHostTest::SetUp();
+    ASSERT_TRUE(Plain("disk", kBlocks * 512));
+    ASSERT_EQ(device_.BindStorage("disk"), 0u);
+    device_.SetGeometry(kBlocks, 512, 512);
+    device_.SetOwnScsiParams(Params(1, 1, 0x8000));
+  }
+  bool Logged(const std::string& text) const {
+    for (const std::string& line : logger_.lines()) {
+      if (line.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+  CaptureLogger logger_;
+  ScopedServiceLogger logger_override_{&logger_};
+  DispatchDevice device_;
+};
+
+struct CommandCase {
+  const char* what;
+  std::vector<uint8_t> cdb;
+  std::vector<uint8_t> data;  // data out
+  uint32_t length;            // buffer of a data-in command
+  uint8_t status, key, asc;
+  uint32_t transfer;
+};
+
+void Expect(CHADevice& device, TestSession* session, const CommandCase& c) {
+  const Completed done = Dispatch(device, session, c.cdb, c.data, c.length);
+  EXPECT_EQ(done.dispatched, 0u) << c.what;
+  EXPECT_EQ(done.scsi_status, c.status) << c.what;
+  EXPECT_EQ(done.key, c.key) << c.what;
+  EXPECT_EQ(done.asc, c.asc) << c.what;
+  EXPECT_EQ(done.transfer, c.transfer) << c.what;
+}
+
+TEST_F(ClientHandlersTest, ReadsAndWritesByTheirRangesAndCounts) {
+  const std::vector<uint8_t> pattern(256 * 512, 0x5A);
+  const std::vector<uint8_t> write6_all = {0x0A, 0, 0, 0, 0, 0};  // 256 blocks at 0
+  const std::vector<uint8_t> read6_all = {0x08, 0, 0, 0, 0, 0};
+  const CommandCase cases[] = {
+      {"WRITE(6) with count 0 moves 256 blocks", write6_all, pattern, 0, 0x00, 0, 0, 131072},
+      {"READ(6) with count 0 moves 256 blocks", read6_all, {}, 131072, 0x00, 0, 0, 131072},
+      {"the last block", Cdb10(0x28, kBlocks - 1, 1), {}, 512, 0x00, 0, 0, 512},
+      {"one block past the end", Cdb10(0x28, kBlocks, 1), {}, 512, 0x02, 5, 0x21, 0},
+      {"a write that runs past the end", Cdb10(0x2A, kBlocks - 1, 2),
+       std::vector<uint8_t>(1024, 1), 0, 0x02, 5, 0x21, 0},
+      {"an address that wraps", Cdb16(0x88, ~uint64_t{0}, 2), {}, 1024, 0x02, 5, 0x21, 0},
+      {"WRITE(16) of the last block", Cdb16(0x8A, kBlocks - 1, 1), std::vector<uint8_t>(512, 2),
+       0, 0x00, 0, 0, 512},
+      {"fewer bytes than blocks", Cdb10(0x2A, 0, 2), std::vector<uint8_t>(512, 3), 0, 0x02, 5,
+       0x24, 0},
+      {"a write of no blocks", Cdb10(0x2A, 0, 0), {}, 0, 0x00, 0, 0, 0},
+      {"SYNCHRONIZE CACHE(10)", {0x35, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {}, 0, 0x00, 0, 0, 0},
+  };
+  for (const CommandCase& c : cases) Expect(device_, nullptr, c);
+  // The 256 blocks arrived, and the refused writes changed nothing.
+  const Completed read = Dispatch(device_, nullptr, Cdb10(0x28, 0, 256), {}, 131072);
+  EXPECT_EQ(read.data, pattern);
+}
+
+TEST_F(ClientHandlersTest, AReplicaRefusesClientWritesAndShowsItselfWriteProtected) {
+  DispatchDevice replica(ASYNCH_REPLICA);
+  ASSERT_EQ(replica.BindStorage("disk"), 0u);
+  replica.SetGeometry(kBlocks, 512, 512);
+  Expect(replica, nullptr,
+         {"write on a replica", Cdb10(0x2A, 0, 1), std::vector<uint8_t>(512, 7), 0, 0x02, 7, 0x27,
+          0});
+  const Completed read = Dispatch(replica, nullptr, Cdb10(0x28, 0, 1), {}, 512);
+  EXPECT_EQ(read.data, std::vector<uint8_t>(512, 0));
+  const Completed sense = Dispatch(replica, nullptr, {0x1A, 0x08, 0x3F, 0, 255, 0}, {}, 255);
+  EXPECT_EQ(sense.data[2], 0x90);  // WP and DPOFUA
+  const Completed mirror = Dispatch(device_, nullptr, {0x1A, 0x08, 0x3F, 0, 255, 0}, {}, 255);
+  EXPECT_EQ(mirror.data[2], 0x10);
+}
+
+TEST_F(ClientHandlersTest, UnmapTakesOneDescriptorAndRefusesOtherLists) {
+  ASSERT_EQ(Dispatch(device_, nullptr, Cdb10(0x2A, 0, 8), std::vector<uint8_t>(4096, 9)).scsi_status,
+            0x00);
+  const CommandCase cases[] = {
+      {"two descriptors", UnmapCdb(40), UnmapList(38, 32, {{0, 8}, {16, 8}}), 0, 0x02, 5, 0x26,
+       0},
+      {"a list length of 0 does nothing", UnmapCdb(0), UnmapList(22, 16, {{0, 8}}), 0, 0x00, 0,
+       0, 24},
+      {"anchored", UnmapCdb(24, true), UnmapList(22, 16, {{0, 8}}), 0, 0x02, 5, 0x21, 0},
+      {"a list shorter than its header", UnmapCdb(4), UnmapList(22, 16, {{0, 8}}), 0, 0x02, 5,
+       0x1A, 0},
+      {"a list longer than its buffer", UnmapCdb(64), UnmapList(22, 16, {{0, 8}}), 0, 0x02, 5,
+       0x1A, 0},
+      {"no descriptor", UnmapCdb(8), UnmapList(6, 0, {}), 0, 0x00, 0, 0, 8},
+      {"a descriptor length that does not fit its data", UnmapCdb(24),
+       UnmapList(30, 16, {{0, 8}}), 0, 0x02, 5, 0x26, 0},
+  };
+  for (const CommandCase& c : cases) Expect(device_, nullptr, c);
+  // Nothing was unmapped so far.
+  EXPECT_EQ(Dispatch(device_, nullptr, Cdb10(0x28, 0, 8), {}, 4096).data,
+            std::vector<uint8_t>(4096, 9));
+  Expect(device_, nullptr,
+         {"one descriptor", UnmapCdb(24), UnmapList(22, 16, {{0, 8}}), 0, 0x00, 0, 0, 24});
+  EXPECT_EQ(Dispatch(device_, nullptr, Cdb10(0x28, 0, 8), {}, 4096).data,
+            std::vector<uint8_t>(4096, 0));
+
+  // Neither the storage nor a partner can unmap.
+  device_.SetOwnScsiParams(Params(0, 0));
+  device_.AddPartnerNode(2, SYNCH_MIRROR, kPartner)->SetScsiParams(Params(0, 0));
+  Expect(device_, nullptr,
+         {"nowhere to unmap", UnmapCdb(24), UnmapList(22, 16, {{0, 8}}), 0, 0x02, 5, 0x20, 0});
+}
+
+// A command record of a reset function from `session` on LUN 0.
+Completed Reset(CHADevice& device, TestSession* session, uint8_t function) {
+  Completed out;
+  uint8_t sense[18] = {};
+  ssc::LUMIVANE_SCSI_COMMAND command{};
+  command.m_Length = ssc::kScsiCommandLength;
+  command.m_Function = function;
+  command.m_SenseInfoBuffer = sense;
+  command.m_SenseInfoBufferLength = sizeof sense;
+  command.m_SessionInfo = session != nullptr ? &session->list : nullptr;
+  os::Event done(os::EventReset::kManual, false);
+  out.dispatched = device.SscDispatch(
+      &command, [](void* event) { static_cast<os::Event*>(event)->Set(); }, &done);
+  if (out.dispatched != 0) return out;
+  os::WaitForOne(done, os::kInfinite);
+  out.request_status = command.m_RequestStatus;
+  out.scsi_status = command.m_ScsiStatus;
+  out.transfer = command.m_ResetDone;
+  return out;
+}
+
+TEST_F(ClientHandlersTest, AResetAbortsTheOtherSessionsTasksAndTellsOnlyAMirrorsPartners) {
+  device_.set_is_node_active(true);
+  device_.AddPartnerNode(2, SYNCH_MIRROR, kPartner);
+  TestSession client(kClient);
+  ASSERT_EQ(device_.RegisterSession(client.entry()), 0u);
+  const Completed reset = Reset(device_, &client, ssc::kFunctionTargetReset);
+  EXPECT_EQ(reset.request_status, ssc::kRequestSuccess);
+  EXPECT_EQ(reset.scsi_status, 0x00);
+  EXPECT_EQ(reset.transfer, 1u);  // the reset-done byte
+  ASSERT_EQ(hooks_.aborts().size(), 1u);
+  EXPECT_EQ(hooks_.aborts()[0].target, client.target);
+  EXPECT_EQ(hooks_.aborts()[0].excepted, std::vector<std::string>{kPartner});
+  EXPECT_TRUE(Logged("The LV_SESSIONS_TASK_ABORT_WITH_EXCEPTION call has completed successfully."));
+  // The unreachable partner was to be told, so its failure went to the decision.
+  EXPECT_EQ(device_.failures(), std::vector<uint32_t>({2, 2}));  // the session, then the reset
+
+  DispatchDevice heartbeat(HEARTBEAT_NODE);
+  heartbeat.AddPartnerNode(3, SYNCH_MIRROR, kPartner);
+  EXPECT_EQ(Reset(heartbeat, nullptr, ssc::kFunctionLogicalUnitReset).request_status,
+            ssc::kRequestSuccess);
+  EXPECT_EQ(hooks_.aborts().size(), 2u);
+  EXPECT_TRUE(heartbeat.failures().empty());  // nobody was told
+}
+
+TEST_F(ClientHandlersTest, CapacityAnswersBySizeAndGeometry) {
+  struct Case {
+    const char* what;
+    uint64_t blocks;
+    uint32_t sector, physical;
+    uint32_t last10;
+    uint64_t last16;
+    uint8_t exponent;
+    const char* log;
+  };
+  const Case cases[] = {
+      {"2^32 sectors", uint64_t{1} << 32, 512, 512, 0xFFFFFFFF, 0xFFFFFFFF, 0,
+       "Returning 0xFFFFFFFF for large device (4294967296 sectors)."},
+      {"2^32 - 1 sectors", 0xFFFFFFFF, 512, 512, 0xFFFFFFFE, 0xFFFFFFFE, 0, nullptr},
+      {"512 of 4096", kBlocks, 512, 4096, kBlocks - 1, kBlocks - 1, 3, nullptr},
+      {"a sector size of 0", kBlocks, 0, 4096, kBlocks - 1, kBlocks - 1, 0,
+       "No exponent fits the sector size 0 and the physical sector size 4096"},
+      {"a physical sector beyond 2^15 sectors", kBlocks, 512, 512u << 16, kBlocks - 1,
+       kBlocks - 1, 0, "No exponent fits the sector size 512"},
+  };
+  for (const Case& c : cases) {
+    device_.SetGeometry(c.blocks, c.sector, c.physical);
+    const Completed ten = Dispatch(device_, nullptr, {0x25, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {}, 8);
+    EXPECT_EQ(BigEndian(ten.data.data(), 4), c.last10) << c.what;
+    EXPECT_EQ(BigEndian(ten.data.data() + 4, 4), c.sector) << c.what;
+    const Completed sixteen =
+        Dispatch(device_, nullptr, {0x9E, 0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 32, 0, 0}, {}, 32);
+    EXPECT_EQ(sixteen.transfer, 32u) << c.what;
+    EXPECT_EQ(BigEndian(sixteen.data.data(), 8), c.last16) << c.what;
+    EXPECT_EQ(sixteen.data[13], c.exponent) << c.what;
+    if (c.log != nullptr) {
+      EXPECT_TRUE(Logged(c.log)) << c.what;
+    }
+  }
+  const CommandCase refused[] = {
+      {"READ CAPACITY(10) into 7 bytes", {0x25, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {}, 7, 0x02, 5, 0x24,
+       0},
+      {"READ CAPACITY(16) into 11 bytes", {0x9E, 0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 11, 0, 0},
+       {}, 11, 0x02, 5, 0x24, 0},
+      {"another service action", {0x9E, 0x11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 32, 0, 0}, {}, 32,
+       0x02, 5, 0x24, 0},
+  };
+  for (const CommandCase& c : refused) Expect(device_, nullptr, c);
+}
+
+TEST_F(ClientHandlersTest, ProvisioningAndUnmapLimitsMergeTheNodes) {
+  CHAPartnerNode* partner = device_.AddPartnerNode(2, SYNCH_MIRROR, kPartner);
+  struct Case {
+    const char* what;
+    PartnerScsiParams own, partner;
+    bool lbpme, lbprz;
+    uint32_t max_lba;
+  };
+  const Case cases[] = {
+      {"only the partner can unmap", Params(0, 1), Params(1, 1, 0x10000), true, false, 0x10000},
+      {"both unmap and read zeros", Params(1, 1, 0x8000), Params(1, 1, 0x10000), true, true,
+       0x8000},
+      {"the partner does not read zeros", Params(1, 1), Params(1, 0), true, false, 0},
+      {"the partner's parameters are not known", Params(1, 1), PartnerScsiParams{}, true, false,
+       0},
+      {"nobody unmaps", Params(0, 0), Params(0, 0), false, false, 0},
+  };
+  const std::vector<uint8_t> rc16 = {0x9E, 0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 32, 0, 0};
+  for (const Case& c : cases) {
+    device_.SetOwnScsiParams(c.own);
+    partner->SetScsiParams(c.partner);
+    const Completed capacity = Dispatch(device_, nullptr, rc16, {}, 32);
+    EXPECT_EQ((capacity.data[14] & 0x80) != 0, c.lbpme) << c.what;
+    EXPECT_EQ((capacity.data[14] & 0x40) != 0, c.lbprz) << c.what;
+    const Completed page = Dispatch(device_, nullptr, {0x12, 1, 0xB2, 0, 8, 0}, {}, 8);
+    EXPECT_EQ(page.transfer, 8u) << c.what;
+    EXPECT_EQ((page.data[5] & 0x80) != 0, c.lbpme) << c.what;
+    EXPECT_EQ((page.data[5] & 0x04) != 0, c.lbprz) << c.what;
+    EXPECT_EQ(page.data[6], 2) << c.what;
+    const Completed limits = Dispatch(device_, nullptr, {0x12, 1, 0xB0, 0, 64, 0}, {}, 64);
+    EXPECT_EQ(BigEndian(limits.data.data() + 20, 4), c.max_lba) << c.what;
+  }
+  const Completed partial = Dispatch(device_, nullptr, {0x12, 1, 0xB0, 0, 16, 0}, {}, 16);
+  EXPECT_EQ(partial.transfer, 16u);
+  EXPECT_TRUE(Logged("VPD_BLOCK_LIMITS: returning partial data (16 of 64)."));
+  Expect(device_, nullptr,
+         {"a VPD page into 3 bytes", {0x12, 1, 0xB2, 0, 3, 0}, {}, 3, 0x02, 5, 0x24, 0});
+}
+
+TEST_F(ClientHandlersTest, ModeSenseCountsEveryPageWhateverFits) {
+  const Completed all = Dispatch(device_, nullptr, {0x1A, 0, 0x3F, 0, 255, 0}, {}, 255);
+  EXPECT_EQ(all.scsi_status, 0x00);
+  EXPECT_EQ(all.transfer, 68u);
+  EXPECT_EQ(all.data[0], 67);
+  EXPECT_EQ(all.data[3], 8);
+  EXPECT_EQ(all.data[4 + 8], 0x04);            // rigid disk geometry
+  EXPECT_EQ(all.data[4 + 8 + 24] & 0x3F, 0x08);  // caching, from the storage
+  EXPECT_EQ(all.data[4 + 8 + 24 + 20], 0x1C);  // informational exceptions
+  const Completed short_answer = Dispatch(device_, nullptr, {0x1A, 0, 0x3F, 0, 12, 0}, {}, 12);
+  EXPECT_EQ(short_answer.transfer, 12u);
+  EXPECT_EQ(short_answer.data[0], 67);
+  const CommandCase cases[] = {
+      {"page 0 alone", {0x1A, 0x08, 0, 0, 255, 0}, {}, 255, 0x00, 0, 0, 4},
+      {"an unknown page", {0x1A, 0, 0x19, 0, 255, 0}, {}, 255, 0x02, 5, 0x24, 0},
+      {"a buffer of 3", {0x1A, 0, 0x3F, 0, 3, 0}, {}, 3, 0x02, 5, 0x24, 0},
+  };
+  for (const CommandCase& c : cases) Expect(device_, nullptr, c);
+}
+
+TEST_F(ClientHandlersTest, ShortInformationCommands) {
+  const CommandCase cases[] = {
+      {"TEST UNIT READY", {0, 0, 0, 0, 0, 0}, {}, 0, 0x00, 0, 0, 0},
+      {"REQUEST SENSE into 4 bytes", {0x03, 0, 0, 0, 4, 0}, {}, 4, 0x00, 0, 0, 0},
+      {"REQUEST SENSE into 252 bytes", {0x03, 0, 0, 0, 252, 0}, {}, 252, 0x00, 0, 0, 18},
+      {"START STOP UNIT start", {0x1B, 0, 0, 0, 0x01, 0}, {}, 0, 0x00, 0, 0, 0},
+      {"START STOP UNIT stop", {0x1B, 0, 0, 0, 0x00, 0}, {}, 0, 0x18, 0, 0, 0},
+      {"VERIFY(10) of 4 blocks", Cdb10(0x2F, 0, 4), {}, 0, 0x00, 0, 0, 2048},
+      {"REPORT LUNS into 16 bytes", {0xA0, 0, 0, 0, 0, 0, 0, 0, 0, 16, 0, 0}, {}, 16, 0x00, 0, 0,
+       16},
+      {"REPORT LUNS into 15 bytes", {0xA0, 0, 0, 0, 0, 0, 0, 0, 0, 15, 0, 0}, {}, 15, 0x02, 5,
+       0x24, 0},
+  };
+  for (const CommandCase& c : cases) Expect(device_, nullptr, c);
+  const Completed luns =
+      Dispatch(device_, nullptr, {0xA0, 0, 0, 0, 0, 0, 0, 0, 0, 16, 0, 0}, {}, 16);
+  EXPECT_EQ(BigEndian(luns.data.data(), 4), 8u);
+}
+
+TEST_F(ClientHandlersTest, APartnersInquiryShowsAProcessorDevice) {
+  device_.AddPartnerNode(2, SYNCH_MIRROR, kPartner);
+  device_.set_is_node_active(true);
+  TestSession partner(kPartner), client(kClient);
+  ASSERT_EQ(device_.RegisterSession(client.entry()), 0u);
+  const std::vector<uint8_t> inquiry = {0x12, 0, 0, 0, 96, 0};
+  EXPECT_EQ(Dispatch(device_, &partner, inquiry, {}, 96).data[0] & 0x1F, 3);
+  EXPECT_EQ(Dispatch(device_, &client, inquiry, {}, 96).data[0] & 0x1F, 0);
+  EXPECT_EQ(Dispatch(device_, nullptr, inquiry, {}, 96).data[0] & 0x1F, 0);
+  // Page 0x83's second designator carries the vendor record with the serial id.
+  const Completed ids = Dispatch(device_, nullptr, {0x12, 1, 0x83, 0, 96, 0}, {}, 96);
+  EXPECT_EQ(ids.scsi_status, 0x00);
+  EXPECT_EQ(BigEndian(ids.data.data() + 2, 2), 51u);
+}
+
+// Over a real login to a scripted partner: an UNMAP that only the partner's storage can carry
+// out runs there, and SYNCHRONIZE CACHE stays with the local storage.
+TEST_F(ClientHandlersTest, AnUnmapOnlyThePartnerCanDoRunsThereAndCacheFlushesStayLocal) {
+  ScriptedPartner partner;
+  partner.lun().AnswerControl(COMMAND_HA_IS_DEVICE_READY, Good());
+  partner.lun().AnswerControl(COMMAND_HA_CHECK_BACKWARD_CONNECTION, AnswerWords({1}));
+  partner.lun().AnswerControl(COMMAND_HA_PARTNER_NODE_VERSION_REQUEST, AnswerWords({135, 0, 0}));
+  std::string error;
+  ASSERT_TRUE(partner.Start(&error)) << error;
+  {
+    DispatchDevice device;
+    ASSERT_EQ(device.BindStorage("disk"), 0u);
+    device.SetOwnScsiParams(Params(0, 0));
+    CHAPartnerNode* node = device.AddPartnerNode(2, SYNCH_MIRROR, kPartnerTarget, partner.port());
+    ASSERT_TRUE(Eventually([&] { return node->IsExistValidConnection(HA_CHANNEL_TYPE_SYNC); }));
+    node->SetScsiParams(Params(1, 1));
+    Expect(device, nullptr,
+           {"unmap on the partner", UnmapCdb(24), UnmapList(22, 16, {{0, 8}}), 0, 0x00, 0, 0, 24});
+    EXPECT_EQ(partner.lun().ControlCount(COMMAND_HA_FORWARD_CLIENT_SCSI), 1u);
+    Expect(device, nullptr,
+           {"SYNCHRONIZE CACHE(16)", {0x91, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {}, 0,
+            0x00, 0, 0, 0});
+    EXPECT_EQ(partner.lun().ControlCount(COMMAND_HA_FORWARD_CLIENT_SCSI), 1u);
+    EXPECT_EQ(partner.lun().Count(0x91) + partner.lun().Count(0xF2), 0u);
+  }
+  partner.Stop();
+}
+
+}  // namespace
+}  // namespace duplane::testing

@@ -1,0 +1,270 @@
+// The decision, when a partner stops taking commands, which node goes on serving: by heartbeat
+// (the partner is asked for its state along any path that still works, and the better placed
+// node stays) or by node majority (the node stays when it reaches and is granted a majority of
+// the synchronous mirrors and witnesses). The node that loses stops; a partner that loses is
+// marked shut down and not synchronized. Also the shutdown of this node as far as the client
+// path needs it.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "mirror_plugin/core/device_core.h"
+#include "mirror_plugin/core/device_locks.h"
+#include "mirror_plugin/link/partner_node.h"
+#include "mirror_plugin/link/partner_payloads.h"
+#include "mirror_plugin/runtime/function_tracer.h"
+#include "mirror_plugin/runtime/service_log.h"
+
+namespace duplane {
+namespace {
+
+constexpr char kSolve[] = "CHADevice::SolvePartnerCmdSendFailure";
+constexpr char kHeartbeat[] = "CHADevice::SolvePartnerCmdSendFailureUsingHeartbeat";
+constexpr char kMajority[] = "CHADevice::SolvePartnerCmdSendFailureUsingNodeMajority";
+
+constexpr uint16_t IDS_EVENT_HA_DEVICE_NOT_SYNCHRONIZED_BECAUSE_SYNC_CONNECTION_FAILED = 791;
+constexpr uint16_t
+    IDS_EVENT_HA_DEVICE_NOT_SYNCHRONIZED_BECAUSE_SYNC_CONNECTION_FAILED_CAUSE_STORAGE_TIMEOUT = 798;
+constexpr uint16_t IDS_EVENT_CODE_HA_DECREASE_AUTO_SYNC_ATTEMPTS_PERIOD_BECAUSE_STORAGE_PREF_DEG =
+    812;
+constexpr uint16_t IDS_EVENT_CODE_HA_OFF_AUTO_SYNC_ATTEMPTS_PERIOD_BECAUSE_STORAGE_PREF_DEG = 813;
+
+// The shutdown reasons of the heartbeat shutdown ping.
+constexpr uint8_t kReasonLostConnection = 1;
+constexpr uint8_t kReasonStorageTimeout = 2;
+
+std::string Decimal(uint32_t value) {
+  char text[10];
+  std::snprintf(text, sizeof text, "%d", static_cast<int>(value));
+  return text;
+}
+
+// Enters the failover section shared by the reachable nodes, when the device has one.
+class FailoverSection {
+ public:
+  explicit FailoverSection(CDistributedCriticalSection* section)
+      : section_(section), entry_(section != nullptr ? section->Enter() : 0) {}
+  ~FailoverSection() {
+    if (section_ != nullptr) section_->Leave(entry_);
+  }
+  FailoverSection(const FailoverSection&) = delete;
+  FailoverSection& operator=(const FailoverSection&) = delete;
+
+ private:
+  CDistributedCriticalSection* section_;
+  uint16_t entry_;
+};
+
+}  // namespace
+
+void CHADevice::ShutdownCurrentNode(bool close_client_connections, bool, CHAPartnerNode*, bool) {
+  LogAlways("%s: The current node of %s stops serving its clients.",
+            "CHADevice::ShutdownCurrentNode", TargetName().c_str());
+  set_is_node_active(false);
+  set_sync_status(HA_SYNC_STATUS_NOT_SYNCHRONIZED);
+  if (close_client_connections) disconnect_client_connections();
+}
+
+bool CHADevice::IsExistSynchronizedPartner() {
+  MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
+  for (CHAPartnerNode* partner : m_PartnerNodes) {
+    if (partner->GetSyncStatus() == HA_SYNC_STATUS_SYNCHRONIZED) return true;
+  }
+  return false;
+}
+
+void CHADevice::SolvePartnerCmdSendFailure(CHAPartnerNode* partner, bool* current_node_shutdown) {
+  FunctionTracer trace(kSolve);
+  CountingCriticalSectionGuard failover(&m_FailoverLock);
+  bool shutdown = false;
+  if (current_node_shutdown != nullptr) *current_node_shutdown = false;
+  if (partner == nullptr) {
+    LogAssertFailed(__FILE__, __LINE__, "p_pPartnerNode");
+    return;
+  }
+  if ((node_type() & (HEARTBEAT_NODE | WITNESS_NODE)) != 0) {
+    LogAlways("%s: Heartbeat and witness node don't initiate 'lost connection' conflict resolving!",
+              kSolve);
+    return;
+  }
+  if (node_type() == ASYNCH_REPLICA) {
+    LogAlways("%s: Partner node %s will be shutdown because current node has got asynchronous "
+              "replica type!",
+              kSolve, partner->Name());
+    ShutdownPartner(partner);
+    return;
+  }
+  if (GetPreStopServiceFlag() || GetPreCloseDeviceFlag() || GetPreDetachDeviceFlag() ||
+      GetDeviceClosingFlag()) {
+    LogAlways("%s: Device is in closing state and that's why we break resolving execution. Simply "
+              "shutdown current node.",
+              kSolve);
+    ShutdownCurrentNode(true, true, nullptr, true);
+    shutdown = true;
+  } else {
+    FailoverSection section(locks_ ? locks_->m_pDistCritSectFailover.get() : nullptr);
+    if (get_is_node_active()) {
+      switch (failover_type_.load()) {
+        case HA_FAILOVER_HEARTBEAT:
+          SolvePartnerCmdSendFailureUsingHeartbeat(partner, &shutdown);
+          break;
+        case HA_FAILOVER_NODE_MAJORITY:
+          SolvePartnerCmdSendFailureUsingNodeMajority(partner, &shutdown);
+          break;
+        default:
+          LogAlways("%s: Unknown failover configuration type (%u)", kSolve, failover_type_.load());
+          break;
+      }
+    } else {
+      LogAlways("%s: We don't need to solve partner send failure because current node isn't "
+                "active!",
+                kSolve);
+      shutdown = true;
+      UpdatePartnerSyncStatusWithRetransmission(partner);
+    }
+  }
+  if (current_node_shutdown != nullptr) *current_node_shutdown = shutdown;
+}
+
+bool CHADevice::IsExistStorageTaskTimeout() {
+  const uint32_t timeout_ms = GetIScsiCmdSendTimeout() * 1000;
+  return m_StorageDevice.IsExistTaskTimeout(timeout_ms - timeout_ms / 10);
+}
+
+void CHADevice::LogNodeInformation(uint32_t sync_count, uint32_t heartbeat_count,
+                                   bool storage_timeout) {
+  LogAlways("%s: Information about current node: IsActive = %u, SyncStatus = %u, "
+            "AvailablePartnersCountSync = %u, AvailablePartnersCountHeart = %u, "
+            "IsExistStorageTaskTimeout = %u, Priority = %u.",
+            kSolve, get_is_node_active() ? 1u : 0u, GetSyncStatus(), sync_count, heartbeat_count,
+            storage_timeout ? 1u : 0u, priority_);
+}
+
+void CHADevice::NotePerformanceDegradation(bool storage_timeout) {
+  if (!storage_timeout || m_bPerfDegradation.exchange(true)) return;
+  LogAlways("%s: Performance degradation flag has set for '%s'", kSolve, TargetName().c_str());
+  const std::string timeout = Decimal(GetIScsiCmdSendTimeout());
+  if (GetAutoSyncPeriodForPerfDeg() != 0) {
+    ReportEventA(IDS_EVENT_CODE_HA_DECREASE_AUTO_SYNC_ATTEMPTS_PERIOD_BECAUSE_STORAGE_PREF_DEG,
+                 {TargetName(), timeout, Decimal(GetAutoSyncPeriodForPerfDeg())});
+  } else {
+    ReportEventA(IDS_EVENT_CODE_HA_OFF_AUTO_SYNC_ATTEMPTS_PERIOD_BECAUSE_STORAGE_PREF_DEG,
+                 {TargetName(), timeout});
+  }
+}
+
+void CHADevice::ShutdownPartner(CHAPartnerNode* partner) {
+  partner->ShutdownNode();
+  UpdateHdrStatus(partner, 0, false, false);
+}
+
+void CHADevice::ShutdownAfterLostPartner(CHAPartnerNode* partner, bool storage_timeout,
+                                         bool* shutdown) {
+  ReportEventA(
+      storage_timeout
+          ? IDS_EVENT_HA_DEVICE_NOT_SYNCHRONIZED_BECAUSE_SYNC_CONNECTION_FAILED_CAUSE_STORAGE_TIMEOUT
+          : IDS_EVENT_HA_DEVICE_NOT_SYNCHRONIZED_BECAUSE_SYNC_CONNECTION_FAILED,
+      {TargetName(), partner->Name()});
+  ShutdownCurrentNode(true, true, nullptr, true);
+  *shutdown = true;
+}
+
+void CHADevice::SolvePartnerCmdSendFailureUsingNodeMajority(CHAPartnerNode* partner,
+                                                            bool* shutdown) {
+  FunctionTracer trace(kMajority);
+  std::vector<CHAPartnerNode*> voters;
+  GetPartnerNodes(&voters, SYNCH_MIRROR | WITNESS_NODE);
+  const uint32_t nodes = static_cast<uint32_t>(voters.size());
+  uint32_t available = 0, heartbeat = 0;
+  GetCountOfAvailablePartners(SYNCH_MIRROR | WITNESS_NODE, &available, 0, &heartbeat, true);
+  const bool storage_timeout = IsExistStorageTaskTimeout();
+  LogNodeInformation(available, heartbeat, storage_timeout);
+  NotePerformanceDegradation(storage_timeout);
+  // This node is one vote of its own.
+  const uint32_t majority = (nodes + 1) / 2 + 1;
+  bool stop = false;
+  if (available + 1 < majority) {
+    LogAlways("%s: Current node '%s' will shutdown because doesn't have majority ( available "
+              "partners count = %d, sync nodes + witness = %d).",
+              kMajority, TargetName().c_str(), static_cast<int>(available),
+              static_cast<int>(nodes));
+    stop = true;
+  } else if (storage_timeout) {
+    LogAlways("%s: Current node '%s' will shutdown because storage delay has ocerred.", kMajority,
+              TargetName().c_str());
+    stop = true;
+  } else {
+    uint32_t granted = 0;
+    for (CHAPartnerNode* voter : voters) {
+      if (voter == partner) continue;
+      uint32_t ownership = 0;
+      if (voter->SendGetNodeMajorityOwnershipCommand(&ownership) != 0) {
+        LogAlways("%s: Sending ownership command to '%s' partner node has failed!", kMajority,
+                  voter->Name());
+      } else if (ownership != 0) {
+        ++granted;
+      }
+    }
+    if (granted + 1 < majority) {
+      LogAlways("%s: Current node '%s' will shutdown because can't get majority ownership ( "
+                "ownership partners count = %d, sync nodes + witness = %d).",
+                kMajority, TargetName().c_str(), static_cast<int>(granted),
+                static_cast<int>(nodes));
+      stop = true;
+    }
+  }
+  ShutdownPartner(partner);
+  if (stop) ShutdownAfterLostPartner(partner, storage_timeout, shutdown);
+}
+
+void CHADevice::SolvePartnerCmdSendFailureUsingHeartbeat(CHAPartnerNode* partner, bool* shutdown) {
+  FunctionTracer trace(kHeartbeat);
+  const bool storage_timeout = IsExistStorageTaskTimeout();
+  // Counted as the responder counts its own: synchronous mirrors over synchronisation channels,
+  // storage and heartbeat partners over heartbeat channels.
+  uint32_t own_sync = 0, own_heartbeat = 0;
+  GetCountOfAvailablePartners(SYNCH_MIRROR, &own_sync,
+                              SYNCH_MIRROR | ASYNCH_REPLICA | HEARTBEAT_NODE, &own_heartbeat, true);
+  LogNodeInformation(own_sync, own_heartbeat, storage_timeout);
+  NotePerformanceDegradation(storage_timeout);
+  PingReply responder;
+  SendHeartbeatPingCmdWithRetransmission(
+      partner, &responder, PartnerPriorityBitmap(SYNCH_MIRROR | ASYNCH_REPLICA | HEARTBEAT_NODE),
+      nullptr);
+  if (responder.responded == 0) {
+    LogAlways("%s: Information about responder partner node('%s') was not obtained. Responder "
+              "partner node will be shutdown.",
+              kHeartbeat, partner->Name());
+    ShutdownPartner(partner);
+    return;
+  }
+  const uint32_t responder_priority = partner->GetPriority();
+  LogAlways("%s: Information about responder partner node('%s') was obtained: IsActive = %u, "
+            "SyncStatus = %u, SyncCount = %u, HBCount = %u, IsExistStorageTaskTimeout = %u, "
+            "Priority = %u.",
+            kHeartbeat, partner->Name(), responder.active, responder.sync_status,
+            responder.sync_partners, responder.all_partners, responder.degradation,
+            responder_priority);
+  bool self = false;
+  if (responder.active == 0 || responder.degradation != 0) {
+    self = false;
+  } else if (storage_timeout) {
+    self = true;
+  } else if (m_PartnerNodes.size() > 2 && own_sync != responder.sync_partners) {
+    self = own_sync < responder.sync_partners;
+  } else if (m_PartnerNodes.size() > 2 && own_heartbeat != responder.all_partners) {
+    self = own_heartbeat < responder.all_partners;
+  } else {
+    self = priority_ > responder_priority;
+  }
+  if (self) {
+    if (get_is_node_active()) ShutdownAfterLostPartner(partner, storage_timeout, shutdown);
+    return;
+  }
+  LogAlways("%s: Try to send shutdown command to partner node...", kHeartbeat);
+  partner->SendHeartbeatPingShutdownCommand(
+      responder.degradation != 0 ? kReasonStorageTimeout : kReasonLostConnection, false);
+  ShutdownPartner(partner);
+}
+
+}  // namespace duplane

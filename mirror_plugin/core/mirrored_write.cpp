@@ -1,0 +1,122 @@
+// The mirrored write of a client WRITE: the same blocks go to every synchronous partner that can
+// take them as a partner data write, are marked in the bitmap of every other, and are written to
+// the local storage. Every part counts one reference of the request task; the last one to come
+// back finishes the command (write_completion.cpp).
+#include <cstring>
+#include <vector>
+
+#include "mirror_plugin/core/device_core.h"
+#include "mirror_plugin/link/partner_node.h"
+#include "mirror_plugin/link/partner_wire.h"
+#include "mirror_plugin/runtime/function_tracer.h"
+#include "mirror_plugin/runtime/scsi_sense.h"
+#include "mirror_plugin/runtime/service_log.h"
+#include "mirror_plugin/tasks/ssc_request_task.h"
+#include "platform/iscsi/common/pass_through.h"
+#include "platform/storage_service/plugin_api/command_status.h"
+
+namespace duplane {
+namespace {
+
+constexpr char kWrite[] = "CHADevice::OnScsiOp_Write";
+
+void* FirstBuffer(const ssc::LUMIVANE_SCSI_COMMAND& command) {
+  return command.m_DataBuffers.Count != 0 && command.m_DataBuffers.Buffers != nullptr
+             ? command.m_DataBuffers.Buffers[0].Ptr
+             : nullptr;
+}
+
+// A partner data write of the command's data to `partner` with `write_type`.
+void FillPartnerWrite(HA_SCSI_PARTNER_WRITE_ASYNC_REQUEST* record, CHADevice* device,
+                      CHAPartnerNode* partner, CSscRequestTask* task, uint64_t first_block,
+                      uint32_t blocks, uint8_t write_type, uint32_t timeout_seconds) {
+  const ssc::LUMIVANE_SCSI_COMMAND& command = *task->GetSsc();
+  record->request = PartnerAsyncScsiRequest{};
+  initiator::ScsiPassThroughRequest& scsi = record->request.scsi;
+  scsi.CdbLength = kPartnerCdbLength;
+  scsi.DataIn = initiator::kDataOut;
+  scsi.DataTransferLength = command.m_DataTransferLength;
+  scsi.TimeOutValue = timeout_seconds;
+  scsi.DataBuffer = FirstBuffer(command);
+  EncodePartnerWriteCdb(PartnerWriteCdb{first_block, blocks, write_type}, scsi.Cdb);
+  record->request.completion = &CHADevice::SscRequestScsiOpWrite_PartnerWriteTaskCompletedCallback;
+  record->request.context = record;
+  record->device = device;
+  record->partner = partner;
+  record->task = task;
+}
+
+}  // namespace
+
+uint32_t CHADevice::SendMirroredWrite(CSscRequestTask* task, uint64_t first_block,
+                                      uint32_t blocks) {
+  FunctionTracer trace(kWrite);
+  ssc::LUMIVANE_SCSI_COMMAND* command = task->GetSsc();
+  MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
+  std::vector<CHAPartnerNode*> partners;
+  GetPartnerNodes(&partners, SYNCH_MIRROR);
+  m_BlocksBarrier.EnterBarrier(task, first_block, blocks, false, false);
+  task->IncRefCount();  // the local write
+  bool sent = false;
+  for (CHAPartnerNode* partner : partners) {
+    MRSW_Lock& guard = partner->GetStartSynchronizationGuard();
+    guard.enter_reader();
+    const uint32_t status = partner->GetSyncStatus();
+    if (status == HA_SYNC_STATUS_SYNCHRONIZED ||
+        (status == HA_SYNC_STATUS_SYNCHRONIZING &&
+         partner->GetIsClientWriteRetransmissionAllowed())) {
+      LogDetail("%s: Send block to partner.", kWrite);
+      HA_SCSI_PARTNER_WRITE_ASYNC_REQUEST* record = task->PopRequestFromFreePool();
+      if (record == nullptr) {
+        guard.release_reader();
+        ShutdownCurrentNode(true, true, nullptr, true);
+        if (!sent) {
+          task->DecRefCount();
+          m_BlocksBarrier.LeaveBarrier(task);
+          SscPort_BuildErrorSense(command, ssc::kSenseHardwareError, 0, 0);
+          return 0;
+        }
+        // Writes are out at some partners: the command ends, aborted, only once they are back,
+        // and the local storage is not written.
+        task->SetIsRequestMustBeAborted();
+        StorageReadWriteRequest* storage = task->GetStorageReadWriteRequest();
+        std::memset(storage, 0, sizeof *storage);
+        storage->record.m_ScsiStatus = ssc::kScsiGood;
+        SscRequestScsiOpWrite_Complete(task);
+        return 997;
+      }
+      task->IncRefCount();
+      FillPartnerWrite(record, this, partner, task, first_block, blocks,
+                       status == HA_SYNC_STATUS_SYNCHRONIZED ? kPartnerWriteSynchronized
+                                                             : kPartnerWriteRetransmitted,
+                       GetIScsiCmdSendTimeout());
+      LogDetail("%s: pPartnerReq = 0x%p", kWrite, static_cast<void*>(record));
+      task->AddWriteRequestToList(record);
+      partner->reference();
+      sent = true;
+      if (const uint32_t refused = partner->SendAsyncScsiCommand(&record->request); refused != 0) {
+        record->request.system_error = refused;
+        SscRequestScsiOpWrite_PartnerWriteTaskCompletedCallback(record);
+      }
+    } else {
+      LogDetail("%s: Write block to fast sync log.", kWrite);
+      partner->MarkSyncStorageRegion(first_block, blocks);
+    }
+    guard.release_reader();
+  }
+  StorageReadWriteRequest* storage = task->GetStorageReadWriteRequest();
+  BuildStorageReadWriteRequest(storage, true, first_block, blocks, FirstBuffer(*command),
+                               command->m_DataTransferLength,
+                               &CHADevice::SscRequestScsiOpWrite_StorageWriteTaskCompletedCallback,
+                               task);
+  LogDetail("%s: pStorageReq = 0x%p", kWrite, static_cast<void*>(storage));
+  storage->record.m_RequestStatus = ssc::kRequestSuccess;
+  if (m_StorageDevice.SendAsyncReadWriteSscCommand(storage) != 0) {
+    SetStorageMediumError(storage);
+    SscRequestScsiOpWrite_StorageWriteTaskCompletedCallback(task);
+  }
+  LogDetail("<<< %s ", kWrite);
+  return 997;
+}
+
+}  // namespace duplane

@@ -1,0 +1,388 @@
+// The decision about a partner that stopped taking commands, and the relayed pings it rests on,
+// against scripted partners over real logins on loopback: which node goes on under node majority
+// and under heartbeat, which events are reported, what is sent to whom, and which partners may
+// relay a ping.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "mirror_plugin/core/tests/dispatch_device.h"
+#include "mirror_plugin/link/partner_command_codes.h"
+#include "mirror_plugin/link/partner_iscsi_channel.h"
+#include "mirror_plugin/link/partner_payloads.h"
+#include "mirror_plugin/link/partner_wire.h"
+#include "mirror_plugin/link/tests/link_fixture.h"
+#include "mirror_plugin/testing/scripted_partner.h"
+#include "platform/os/clock.h"
+
+namespace duplane::testing {
+namespace {
+
+constexpr char kGone[] = "iqn.2026-12.local.lumivane:gone";
+
+// A ping answer of version 3: the responder's state as it reports it.
+ScriptedAnswer PingAnswer(uint32_t active, uint32_t sync_count, uint32_t heartbeat_count,
+                          uint32_t storage_timeout = 0, uint32_t responded = 1) {
+  return AnswerWords({responded, active, HA_SYNC_STATUS_SYNCHRONIZED, sync_count, heartbeat_count,
+                      storage_timeout, 0},
+                     28);
+}
+
+// The shutdown reasons of the heartbeat shutdown pings that reached `partner`.
+std::vector<uint8_t> ShutdownReasons(ScriptedPartner& partner) {
+  std::vector<uint8_t> reasons;
+  for (const ArrivedCommand& arrived : partner.lun().Arrived()) {
+    if (arrived.cdb[0] != SCSIOP_LV_HA_CONTROL_COMMAND ||
+        arrived.cdb[1] != COMMAND_HA_HB_PING_SHUTDOWN) {
+      continue;
+    }
+    reasons.push_back(static_cast<uint8_t>(DecodePartnerControlCdb(arrived.cdb.data())->parameter >> 8));
+  }
+  return reasons;
+}
+
+// A storage whose commands stay in flight until the test completes them.
+struct HeldStorage {
+  static uint32_t Dispatch(ssc::DeviceHandle handle, ssc::LUMIVANE_SCSI_COMMAND* command,
+                           ssc::CompletionRoutine routine, void* context) {
+    command->m_CompletionRoutine = routine;
+    command->m_CompletionContext = context;
+    auto* storage = static_cast<HeldStorage*>(handle);
+    std::lock_guard hold(storage->lock);
+    storage->held.push_back(command);
+    return 0;
+  }
+  static uint32_t Service(void*, uint32_t, const void*, uint32_t, void*, uint32_t, uint32_t*) {
+    return 0;
+  }
+  static uint32_t Prepare(ssc::DeviceHandle, ssc::LUMIVANE_SCSI_COMMAND*) { return 0; }
+  static uint32_t Completed(ssc::DeviceHandle, ssc::LUMIVANE_SCSI_COMMAND*) { return 0; }
+  static uint32_t Control(ssc::DeviceHandle, const ssc::NameValuePair*, uint32_t, void*,
+                          uint32_t*) {
+    return ssc::kStatusNotImplemented;
+  }
+  HeldStorage() {
+    record.Size = ssc::kStorageInterfaceSize;
+    record.m_hDevice = this;
+    record.m_funcSscPort_Dispatch = &Dispatch;
+    record.m_funcSscPort_Prepare = &Prepare;
+    record.m_funcSscPort_CommandCompleted = &Completed;
+    record.m_funcSscPort_ControlRequest = &Control;
+  }
+  void CompleteAll() {
+    std::vector<ssc::LUMIVANE_SCSI_COMMAND*> commands;
+    {
+      std::lock_guard hold(lock);
+      commands.swap(held);
+    }
+    for (ssc::LUMIVANE_SCSI_COMMAND* command : commands) {
+      command->m_ScsiStatus = ssc::kScsiGood;
+      command->m_CompletionRoutine(command->m_CompletionContext);
+    }
+  }
+
+  ssc::StorageDeviceInterface record{};
+  std::mutex lock;
+  std::vector<ssc::LUMIVANE_SCSI_COMMAND*> held;
+};
+
+class FailureResolutionTest : public ::testing::Test {
+ protected:
+  FailureResolutionTest() {
+    device_->resolve_failures = true;
+    device_->set_is_node_active(true);
+    device_->set_sync_status(HA_SYNC_STATUS_SYNCHRONIZED);
+  }
+  ~FailureResolutionTest() override {
+    for (auto& partner : partners_) partner->lun().ReleaseHeld();
+    device_.reset();  // its links go before the partners they reach
+  }
+  ScriptedPartner& StartPartner() {
+    partners_.push_back(std::make_unique<ScriptedPartner>());
+    ScriptedPartner& partner = *partners_.back();
+    partner.lun().AnswerLinkProbes();
+    std::string error;
+    EXPECT_TRUE(partner.Start(&error)) << error;
+    return partner;
+  }
+  // A partner of `type` and priority `id` (its id one more) on `partner` (its synchronisation link, and with
+  // `heartbeat` a heartbeat link too), synchronized once linked.
+  CHAPartnerNode* Link(uint32_t id, uint32_t type, ScriptedPartner& partner,
+                       bool heartbeat = false) {
+    CHAPartnerNode* node = device_->AddPartnerNode(id + 1, type, kPartnerTarget, partner.port(),
+                                                   heartbeat ? partner.port() : 0, 15, id);
+    EXPECT_TRUE(Eventually([&] { return node->IsExistValidConnection(HA_CHANNEL_TYPE_SYNC); }));
+    if (heartbeat) {
+      EXPECT_TRUE(
+          Eventually([&] { return node->IsExistValidConnection(HA_CHANNEL_TYPE_HEARTBEAT); }));
+    }
+    EXPECT_TRUE(Eventually([&] { return node->GetSyncStatusIsActual(); }));
+    node->SetSyncStatus(HA_SYNC_STATUS_SYNCHRONIZED);
+    return node;
+  }
+  // A synchronous partner that no command reaches.
+  CHAPartnerNode* Unreachable(uint32_t id, uint32_t type = SYNCH_MIRROR) {
+    CHAPartnerNode* node = device_->AddPartnerNode(id + 1, type, kGone, 0, 0, 15, id);
+    node->SetSyncStatus(HA_SYNC_STATUS_SYNCHRONIZED);
+    return node;
+  }
+  // The events of the resolution among those the device reported.
+  std::vector<uint16_t> ResolutionEvents() {
+    std::vector<uint16_t> events;
+    for (uint16_t code : device_->events()) {
+      if (code == 791 || code == 798 || code == 812 || code == 813) events.push_back(code);
+    }
+    return events;
+  }
+  bool Resolve(CHAPartnerNode* partner) {
+    MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&device_->partner_lock);
+    bool shutdown = false;
+    device_->SolvePartnerCmdSendFailure(partner, &shutdown);
+    return shutdown;
+  }
+
+  std::vector<std::unique_ptr<ScriptedPartner>> partners_;
+  std::unique_ptr<DispatchDevice> device_ = std::make_unique<DispatchDevice>();
+};
+
+using Events = std::vector<uint16_t>;
+
+TEST_F(FailureResolutionTest, NodeMajorityStaysOnlyWithTheWitnessVote) {
+  struct Case {
+    uint32_t granted;
+    bool shutdown;
+    Events events;
+  };
+  for (const Case& c : {Case{1, false, {}}, Case{0, true, {791}}}) {
+    device_ = std::make_unique<DispatchDevice>();
+    device_->resolve_failures = true;
+    device_->set_is_node_active(true);
+    device_->SetRole(0, HA_FAILOVER_NODE_MAJORITY);
+    CHAPartnerNode* failed = Unreachable(1);
+    ScriptedPartner& witness = StartPartner();
+    Link(2, WITNESS_NODE, witness);
+    witness.lun().AnswerControl(COMMAND_HA_GET_NODE_MAJORITY_OWNERSHIP, AnswerWords({c.granted}));
+    EXPECT_EQ(Resolve(failed), c.shutdown) << c.granted;
+    EXPECT_EQ(witness.lun().ControlCount(COMMAND_HA_GET_NODE_MAJORITY_OWNERSHIP), 1u);
+    EXPECT_EQ(ResolutionEvents(), c.events);
+    EXPECT_EQ(device_->get_is_node_active(), !c.shutdown);
+    EXPECT_EQ(failed->GetSyncStatus(), HA_SYNC_STATUS_NOT_SYNCHRONIZED);
+  }
+}
+
+TEST_F(FailureResolutionTest, NodeMajorityWithoutAReachablePartnerAsksNobody) {
+  device_->SetRole(0, HA_FAILOVER_NODE_MAJORITY);
+  CHAPartnerNode* failed = Unreachable(1);
+  ScriptedPartner& witness = StartPartner();
+  Link(2, WITNESS_NODE, witness);
+  // The witness's link is up, but it does not answer a probe sent now.
+  witness.lun().AnswerControl(COMMAND_HA_IS_DEVICE_READY, CheckCondition(0x02, 0x04, 0));
+  EXPECT_TRUE(Resolve(failed));
+  EXPECT_EQ(witness.lun().ControlCount(COMMAND_HA_GET_NODE_MAJORITY_OWNERSHIP), 0u);
+  EXPECT_EQ(ResolutionEvents(), Events{791});
+  EXPECT_EQ(device_->event_texts()[device_->events().size() - 2],
+            (std::vector<std::string>{device_->TargetName(), kGone}));  // before the own 775
+  EXPECT_FALSE(device_->get_is_node_active());
+  EXPECT_EQ(device_->GetSyncStatus(), HA_SYNC_STATUS_NOT_SYNCHRONIZED);
+}
+
+// A storage command older than the partner command time-out less a tenth (13500 ms of 15 s)
+// shuts the node down even with the majority, and the degradation is reported once.
+TEST_F(FailureResolutionTest, NodeMajorityStopsForALateStorageAndReportsTheDegradationOnce) {
+  device_->SetRole(0, HA_FAILOVER_NODE_MAJORITY);
+  HeldStorage storage;
+  // The storage is bound through the module's service, which takes every request here.
+  ASSERT_EQ(CHADevice::initialize_module(reinterpret_cast<ssc::LoggerObject*>(&storage),
+                                         &HeldStorage::Service, &storage, HA_TRANSPORT_INTERNAL,
+                                         0, 0),
+            0u);
+  ASSERT_EQ(device_->BindStorage(&storage.record), 0u);
+  CHAPartnerNode* failed = Unreachable(1);
+  ScriptedPartner& witness = StartPartner();
+  Link(2, WITNESS_NODE, witness);
+  witness.lun().AnswerControl(COMMAND_HA_GET_NODE_MAJORITY_OWNERSHIP, AnswerWords({1}));
+
+  os::ManualClock clock;
+  os::ScopedClockOverride use(clock);
+  uint8_t data[512] = {};
+  StorageReadWriteRequest request;
+  BuildStorageReadWriteRequest(&request, true, 0, 1, data, sizeof data, [](void*) {}, nullptr);
+  ASSERT_EQ(device_->storage().SendAsyncReadWriteSscCommand(&request), 0u);
+  clock.Advance(13500);
+  EXPECT_FALSE(Resolve(failed));  // not older yet: the witness's vote keeps the node
+  EXPECT_TRUE(ResolutionEvents().empty());
+  clock.Advance(1);
+  device_->set_is_node_active(true);
+  EXPECT_TRUE(Resolve(failed));
+  EXPECT_EQ(ResolutionEvents(), (Events{813, 798}));
+  device_->set_is_node_active(true);
+  Resolve(failed);
+  EXPECT_EQ(ResolutionEvents(), (Events{813, 798, 798}));
+  storage.CompleteAll();
+  device_.reset();
+  CHADevice::DeinitializeModule();
+}
+
+TEST_F(FailureResolutionTest, HeartbeatDecidesByTheRespondersStateThenByPriority) {
+  struct Case {
+    const char* what;
+    uint32_t own_priority, responder_priority;
+    ScriptedAnswer answer;
+    bool shutdown;
+    Events events;
+    std::vector<uint8_t> reasons;  // of the shutdown pings the responder got
+  };
+  const Case cases[] = {
+      {"the responder outranks", 1, 0, PingAnswer(1, 1, 1), true, {791}, {}},
+      {"this node outranks", 0, 1, PingAnswer(1, 1, 1), false, {}, {1}},
+      {"the responder is not active", 1, 0, PingAnswer(0, 1, 1), false, {}, {1}},
+      {"the responder's storage is late", 1, 0, PingAnswer(1, 1, 1, 1), false, {}, {2}},
+  };
+  for (const Case& c : cases) {
+    device_ = std::make_unique<DispatchDevice>();
+    device_->resolve_failures = true;
+    device_->set_is_node_active(true);
+    device_->SetRole(c.own_priority, HA_FAILOVER_HEARTBEAT);
+    ScriptedPartner& responder = StartPartner();
+    CHAPartnerNode* node = Link(c.responder_priority, SYNCH_MIRROR, responder);
+    responder.lun().AnswerControl(COMMAND_HA_HB_PING, c.answer);
+    EXPECT_EQ(Resolve(node), c.shutdown) << c.what;
+    EXPECT_EQ(ResolutionEvents(), c.events) << c.what;
+    EXPECT_EQ(ShutdownReasons(responder), c.reasons) << c.what;
+    // A responder that stays keeps its state; one that is asked to stop is not synchronized.
+    EXPECT_EQ(node->GetSyncStatus(),
+              c.shutdown ? HA_SYNC_STATUS_SYNCHRONIZED : HA_SYNC_STATUS_NOT_SYNCHRONIZED)
+        << c.what;
+  }
+}
+
+TEST_F(FailureResolutionTest, HeartbeatWithNoAnswerOnAnyPathShutsTheResponderDownUnasked) {
+  device_->SetRole(1, HA_FAILOVER_HEARTBEAT);
+  CHAPartnerNode* failed = Unreachable(0);
+  ScriptedPartner& relay = StartPartner();
+  Link(2, SYNCH_MIRROR, relay);
+  // The relay answers, but did not reach the responder either.
+  relay.lun().AnswerControl(COMMAND_HA_HB_PING, PingAnswer(0, 0, 0, 0, 0));
+  EXPECT_FALSE(Resolve(failed));
+  EXPECT_EQ(relay.lun().ControlCount(COMMAND_HA_HB_PING), 1u);
+  EXPECT_TRUE(ShutdownReasons(relay).empty());
+  EXPECT_EQ(failed->GetSyncStatus(), HA_SYNC_STATUS_NOT_SYNCHRONIZED);
+  EXPECT_TRUE(device_->get_is_node_active());
+  EXPECT_TRUE(ResolutionEvents().empty());
+}
+
+// With three partners the counts decide before the priorities. This node counts what the
+// responder counts: its synchronous mirrors over synchronisation channels and its storage and
+// heartbeat partners over heartbeat channels, so two nodes that see the same links agree.
+TEST_F(FailureResolutionTest, HeartbeatWithThreePartnersComparesLikeCounts) {
+  struct Case {
+    const char* what;
+    uint32_t responder_heartbeat_count;
+    bool shutdown;
+  };
+  const Case cases[] = {
+      {"this node reaches more partners by heartbeat", 2, false},
+      {"the responder reaches more", 4, true},
+  };
+  for (const Case& c : cases) {
+    device_ = std::make_unique<DispatchDevice>();
+    device_->resolve_failures = true;
+    device_->set_is_node_active(true);
+    device_->SetRole(1, HA_FAILOVER_HEARTBEAT);
+    ScriptedPartner& responder = StartPartner();
+    CHAPartnerNode* node = Link(0, SYNCH_MIRROR, responder, true);
+    ScriptedPartner& second = StartPartner();
+    Link(2, SYNCH_MIRROR, second, true);
+    ScriptedPartner& heartbeat = StartPartner();
+    Link(3, HEARTBEAT_NODE, heartbeat, true);
+    // Equal synchronisation counts (two mirrors each); three heartbeat links here.
+    responder.lun().AnswerControl(COMMAND_HA_HB_PING,
+                                  PingAnswer(1, 2, c.responder_heartbeat_count));
+    EXPECT_EQ(Resolve(node), c.shutdown) << c.what;
+    EXPECT_EQ(device_->get_is_node_active(), !c.shutdown) << c.what;
+  }
+}
+
+TEST_F(FailureResolutionTest, HeartbeatAndWitnessNodesDecideNothingAndReplicasAlwaysStay) {
+  for (uint32_t type : {HEARTBEAT_NODE, WITNESS_NODE, ASYNCH_REPLICA}) {
+    device_ = std::make_unique<DispatchDevice>(type);
+    device_->resolve_failures = true;
+    device_->set_is_node_active(true);
+    CHAPartnerNode* failed = Unreachable(1);
+    EXPECT_FALSE(Resolve(failed)) << type;
+    EXPECT_TRUE(device_->get_is_node_active()) << type;
+    EXPECT_EQ(failed->GetSyncStatus(), type == ASYNCH_REPLICA ? HA_SYNC_STATUS_NOT_SYNCHRONIZED
+                                                              : HA_SYNC_STATUS_SYNCHRONIZED)
+        << type;
+  }
+  // A node that does not serve reports itself stopped and only refreshes the partner's state.
+  device_ = std::make_unique<DispatchDevice>();
+  device_->resolve_failures = true;
+  ScriptedPartner& partner = StartPartner();
+  CHAPartnerNode* node = Link(1, SYNCH_MIRROR, partner);
+  partner.lun().AnswerControl(COMMAND_HA_HB_PING,
+                              AnswerWords({1, 1, HA_SYNC_STATUS_SYNCHRONIZING, 1, 1, 0, 0}, 28));
+  EXPECT_TRUE(Resolve(node));
+  EXPECT_EQ(node->GetSyncStatus(), HA_SYNC_STATUS_SYNCHRONIZING);
+  EXPECT_TRUE(ShutdownReasons(partner).empty());
+}
+
+TEST_F(FailureResolutionTest, PingsAreRelayedOnlyThroughPartnersThatMayRelay) {
+  device_->SetRole(1, HA_FAILOVER_HEARTBEAT);
+  CHAPartnerNode* responder = Unreachable(2);
+  PingReply reply;
+  uint32_t output = 0;
+  {
+    // The responder alone: nobody to relay through.
+    MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&device_->partner_lock);
+    device_->SendHeartbeatPingCmdWithRetransmission(responder, &reply, 0xFFFFFFFFu, &output);
+  }
+  EXPECT_EQ(reply.responded, 0u);
+
+  // A witness never relays and has no bit; a priority of 32 or more has none either; a relay
+  // that reaches the responder ends the search with the responder's state.
+  ScriptedPartner& witness = StartPartner();
+  Link(3, WITNESS_NODE, witness);
+  ScriptedPartner& beyond = StartPartner();
+  Link(40, SYNCH_MIRROR, beyond);
+  ScriptedPartner& relay = StartPartner();
+  Link(5, HEARTBEAT_NODE, relay);
+  for (ScriptedPartner* partner : {&witness, &beyond, &relay}) {
+    partner->lun().AnswerControl(COMMAND_HA_HB_PING, PingAnswer(1, 2, 3));
+  }
+  EXPECT_EQ(device_->PartnerPriorityBitmap(SYNCH_MIRROR | ASYNCH_REPLICA | HEARTBEAT_NODE),
+            (1u << 2) | (1u << 5));
+  {
+    MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&device_->partner_lock);
+    device_->SendHeartbeatPingCmdWithRetransmission(responder, &reply, 0xFFFFFFFFu, &output);
+  }
+  EXPECT_EQ(reply.responded, 1u);
+  EXPECT_EQ(reply.sync_partners, 2u);
+  EXPECT_EQ(reply.all_partners, 3u);
+  EXPECT_EQ(witness.lun().ControlCount(COMMAND_HA_HB_PING), 0u);
+  EXPECT_EQ(beyond.lun().ControlCount(COMMAND_HA_HB_PING), 0u);
+  ASSERT_EQ(relay.lun().ControlCount(COMMAND_HA_HB_PING), 1u);
+  // The relay was asked about the responder (its priority) with this node's bit taken out.
+  const ArrivedCommand ping = relay.lun().Arrived().back();
+  const uint64_t parameter = DecodePartnerControlCdb(ping.cdb.data())->parameter;
+  EXPECT_EQ(static_cast<uint32_t>(parameter), 0xFFFFFFFFu & ~(1u << 1));
+  EXPECT_EQ(static_cast<uint32_t>(parameter >> 32), 2u);
+}
+
+TEST_F(FailureResolutionTest, PartnersAreFoundByNameAndAskedWhetherTheyStartASynchronisation) {
+  ScriptedPartner& partner = StartPartner();
+  Link(1, SYNCH_MIRROR, partner);
+  std::string login, password;
+  EXPECT_EQ(device_->SendOneTimeAuthRequestToPartner(kGone, &login, &password), 1168u);
+  EXPECT_EQ(partner.lun().ControlCount(COMMAND_HA_ONE_TIME_AUTH_REQUEST), 0u);
+
+  EXPECT_FALSE(device_->IsInitSyncStartInProgress());  // its node information reads zeros
+  partner.lun().AnswerControl(COMMAND_HA_GET_PARTNER_NODE_INFO, AnswerWords({1, 0, 0, 1}, 1647));
+  EXPECT_TRUE(device_->IsInitSyncStartInProgress());
+}
+
+}  // namespace
+}  // namespace duplane::testing

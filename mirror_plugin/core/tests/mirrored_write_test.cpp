@@ -1,0 +1,236 @@
+// Client writes of a mirrored device over the real image-file device, mirrored to scripted
+// partners over real iSCSI logins: which partner gets which write type and which gets its bitmap
+// marked, that the client's command completes once and only after every part, and what a
+// partner's failed write does to that partner.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mirror_plugin/core/tests/dispatch_device.h"
+#include "mirror_plugin/core/tests/image_device_host.h"
+#include "mirror_plugin/link/partner_command_codes.h"
+#include "mirror_plugin/link/partner_iscsi_channel.h"
+#include "mirror_plugin/link/partner_wire.h"
+#include "mirror_plugin/link/tests/link_fixture.h"
+#include "mirror_plugin/testing/scripted_partner.h"
+#include "platform/storage_service/plugin_api/command_status.h"
+
+namespace duplane::testing {
+namespace {
+
+constexpr char kWritingClient[] = "iqn.2026-12.local.lumivane:client";
+constexpr uint64_t kWrittenBlock = 8;
+
+// A client command through SscDispatch that the test waits for itself.
+class PendingWrite {
+ public:
+  PendingWrite(CHADevice& device, TestSession& session, std::vector<uint8_t> cdb,
+                 uint32_t length)
+      : data_(length, 0x5A) {
+    buffer_ = {length, 0, data_.data()};
+    command_.m_Length = ssc::kScsiCommandLength;
+    command_.CdbLength = static_cast<uint8_t>(cdb.size());
+    std::memcpy(command_.m_Cdb, cdb.data(), cdb.size());
+    command_.m_DataTransferLength = length;
+    command_.m_DataBuffers = {1, 0, &buffer_};
+    command_.m_SenseInfoBuffer = sense_;
+    command_.m_SenseInfoBufferLength = sizeof sense_;
+    command_.m_SessionInfo = &session.list;
+    dispatched_ = device.SscDispatch(
+        &command_,
+        [](void* self) {
+          auto* pending = static_cast<PendingWrite*>(self);
+          pending->completions_.fetch_add(1);
+          pending->done_.Set();
+        },
+        this);
+  }
+  uint32_t dispatched() const { return dispatched_; }
+  int completions() const { return completions_.load(); }
+  bool Wait() { return os::WaitForOne(done_, 60000) == os::kWaitObject0; }
+  uint8_t status() const { return command_.m_ScsiStatus; }
+  uint8_t key() const { return sense_[2] & 0x0F; }
+  uint8_t asc() const { return sense_[12]; }
+
+ private:
+  std::vector<uint8_t> data_;
+  ssc::BufferDescriptor buffer_{};
+  ssc::LUMIVANE_SCSI_COMMAND command_{};
+  uint8_t sense_[18] = {};
+  uint32_t dispatched_ = 0;
+  std::atomic<int> completions_{0};
+  os::Event done_{os::EventReset::kManual, false};
+};
+
+std::vector<uint8_t> Write10(uint64_t block, uint16_t blocks) {
+  return {0x2A, 0, 0, 0, 0, static_cast<uint8_t>(block), 0, 0, static_cast<uint8_t>(blocks), 0};
+}
+
+uint64_t MarkedBlocks(CHAPartnerNode* partner) {
+  uint64_t count = 0;
+  partner->SyncBitMap().GetChangedRegionsCount(&count);
+  return count;
+}
+
+// The write types of the partner data writes that reached `partner`.
+std::vector<uint8_t> WriteTypes(ScriptedPartner& partner) {
+  std::vector<uint8_t> types;
+  for (const ArrivedCommand& arrived : partner.lun().Arrived()) {
+    if (arrived.cdb[0] == SCSIOP_LV_HA_WRITE_COMMAND) types.push_back(arrived.cdb[14]);
+  }
+  return types;
+}
+
+class MirroredWriteTest : public ImageDeviceHostTest {
+ protected:
+  void SetUp() override {
+    ImageDeviceHostTest::SetUp();
+    ASSERT_TRUE(Plain("disk", 1 << 20));
+    device_ = std::make_unique<DispatchDevice>();
+    ASSERT_EQ(device_->BindStorage("disk"), 0u);
+    device_->set_is_node_active(true);
+    device_->set_sync_status(HA_SYNC_STATUS_SYNCHRONIZED);
+  }
+  void TearDown() override {
+    for (auto& partner : partners_) partner->lun().ReleaseHeld();
+    device_.reset();  // before the storage's host goes
+    partners_.clear();
+    ImageDeviceHostTest::TearDown();
+  }
+  ScriptedPartner& StartPartner() {
+    partners_.push_back(std::make_unique<ScriptedPartner>());
+    ScriptedPartner& partner = *partners_.back();
+    partner.lun().AnswerLinkProbes();
+    std::string error;
+    EXPECT_TRUE(partner.Start(&error)) << error;
+    return partner;
+  }
+  // A synchronous mirror of priority `id` on `partner` with status `status`, once linked.
+  CHAPartnerNode* Link(uint32_t id, ScriptedPartner& partner, uint32_t status,
+                       uint32_t timeout_seconds = 15) {
+    CHAPartnerNode* node = device_->AddPartnerNode(id, SYNCH_MIRROR, kPartnerTarget,
+                                                   partner.port(), 0, timeout_seconds);
+    EXPECT_TRUE(Eventually([&] { return node->IsExistValidConnection(HA_CHANNEL_TYPE_SYNC); }));
+    // The status the link's first connection reads from the partner is in before the test's.
+    EXPECT_TRUE(Eventually([&] { return node->GetSyncStatusIsActual(); }));
+    node->SetSyncStatus(status);
+    return node;
+  }
+
+  // The client's session, past the unit attention of its first command.
+  void Admit() {
+    ASSERT_EQ(device_->RegisterSession(client_.entry()), 0u);
+    const Completed attention = Dispatch(*device_, &client_, {0, 0, 0, 0, 0, 0});
+    ASSERT_EQ(attention.key, ssc::kSenseUnitAttention);
+  }
+
+  std::vector<std::unique_ptr<ScriptedPartner>> partners_;
+  std::unique_ptr<DispatchDevice> device_;
+  TestSession client_{kWritingClient};
+};
+
+TEST_F(MirroredWriteTest, EachPartnerGetsTheWriteItsStateAllowsAndTheCommandEndsAfterAllParts) {
+  ScriptedPartner& synchronized = StartPartner();
+  ScriptedPartner& synchronizing = StartPartner();
+  ScriptedPartner& behind = StartPartner();
+  Link(2, synchronized, HA_SYNC_STATUS_SYNCHRONIZED);
+  Link(3, synchronizing, HA_SYNC_STATUS_SYNCHRONIZING);
+  CHAPartnerNode* not_synchronized = Link(4, behind, HA_SYNC_STATUS_NOT_SYNCHRONIZED);
+  ASSERT_NO_FATAL_FAILURE(Admit());
+
+  // The synchronized partner's part comes back last: the storage's is long in by then.
+  synchronized.lun().HoldWrites();
+  PendingWrite write(*device_, client_, Write10(kWrittenBlock, 1), 512);
+  ASSERT_EQ(write.dispatched(), 0u);
+  ASSERT_TRUE(Eventually([&] { return synchronized.lun().Held() == 1; }));
+  ASSERT_TRUE(Eventually([&] { return synchronizing.lun().Count(SCSIOP_LV_HA_WRITE_COMMAND) == 1; }));
+  EXPECT_EQ(write.completions(), 0);
+  synchronized.lun().ReleaseHeld();
+  ASSERT_TRUE(write.Wait());
+  EXPECT_EQ(write.status(), ssc::kScsiGood) << int(write.key()) << "/" << int(write.asc());
+  EXPECT_EQ(WriteTypes(synchronized), std::vector<uint8_t>{kPartnerWriteSynchronized});
+  EXPECT_EQ(WriteTypes(synchronizing), std::vector<uint8_t>{kPartnerWriteRetransmitted});
+  EXPECT_TRUE(WriteTypes(behind).empty());
+  EXPECT_EQ(MarkedBlocks(not_synchronized), 1u);
+  EXPECT_EQ(write.completions(), 1);
+
+  // A synchronizing partner that does not take retransmitted client writes is marked instead.
+  CHAPartnerNode* refusing = device_->GetPartnerNodeByID(3);
+  refusing->SetIsClientWriteRetransmissionAllowed(false);
+  PendingWrite second(*device_, client_, Write10(kWrittenBlock + 64, 1), 512);
+  ASSERT_TRUE(second.Wait());
+  EXPECT_EQ(second.status(), ssc::kScsiGood);
+  EXPECT_EQ(synchronizing.lun().Count(SCSIOP_LV_HA_WRITE_COMMAND), 1u);
+  EXPECT_EQ(MarkedBlocks(refusing), 1u);
+  EXPECT_EQ(second.completions(), 1);
+  EXPECT_TRUE(device_->failures().empty());
+}
+
+TEST_F(MirroredWriteTest, APartnerWithAMediumErrorIsShutDownAndTheClientGetsGood) {
+  ScriptedPartner& partner = StartPartner();
+  CHAPartnerNode* node = Link(2, partner, HA_SYNC_STATUS_SYNCHRONIZED);
+  ASSERT_NO_FATAL_FAILURE(Admit());
+  partner.lun().Script(SCSIOP_LV_HA_WRITE_COMMAND, {CheckCondition(ssc::kSenseMediumError, 0x0C, 0)});
+  PendingWrite write(*device_, client_, Write10(kWrittenBlock, 1), 512);
+  ASSERT_TRUE(write.Wait());
+  EXPECT_EQ(write.status(), ssc::kScsiGood) << int(write.key()) << "/" << int(write.asc());
+  EXPECT_EQ(node->GetSyncStatus(), HA_SYNC_STATUS_NOT_SYNCHRONIZED);
+  // It is also asked to stop, with the reason of a failed write.
+  ASSERT_EQ(partner.lun().ControlCount(COMMAND_HA_HB_PING_SHUTDOWN), 1u);
+  EXPECT_TRUE(device_->get_is_node_active());
+}
+
+TEST_F(MirroredWriteTest, APartnerThatFailsTheWriteAndWillNotStopHasTheRangeMarked) {
+  ScriptedPartner& partner = StartPartner();
+  // Short partner time-outs: the held shutdown requests fail as undelivered.
+  CHAPartnerNode* node = Link(2, partner, HA_SYNC_STATUS_SYNCHRONIZED, 2);
+  device_->resolve_failures = true;
+  device_->SetRole(0, HA_FAILOVER_HEARTBEAT);
+  ASSERT_NO_FATAL_FAILURE(Admit());
+  partner.lun().Script(SCSIOP_LV_HA_WRITE_COMMAND, {CheckCondition(ssc::kSenseAbortedCommand, 0x47, 0)});
+  partner.lun().HoldControl(COMMAND_HA_HB_PING_SHUTDOWN);
+  // The partner answers the resolution's ping as an active synchronized node of lower rank.
+  partner.lun().AnswerControl(COMMAND_HA_HB_PING, AnswerWords({1, 1, 1, 1, 1, 0, 0}, 28));
+  PendingWrite write(*device_, client_, Write10(kWrittenBlock, 2), 1024);
+  ASSERT_TRUE(write.Wait());
+  EXPECT_EQ(write.status(), ssc::kScsiGood) << int(write.key()) << "/" << int(write.asc());
+  EXPECT_EQ(device_->failures(), std::vector<uint32_t>{2});
+  EXPECT_EQ(MarkedBlocks(node), 1u);
+  EXPECT_EQ(node->GetSyncStatus(), HA_SYNC_STATUS_NOT_SYNCHRONIZED);
+  EXPECT_TRUE(device_->get_is_node_active());
+  EXPECT_EQ(write.completions(), 1);
+}
+
+// A partner data write of type 1 (a client write at the sender) is passed on to the partner
+// this node synchronizes, as type 3; when that fails the synchronisation is cancelled and the
+// range marked for the partner.
+TEST_F(MirroredWriteTest, AReceivedClientWriteIsPassedOnToTheNodeThisOneSynchronizes) {
+  constexpr char kSender[] = "iqn.2026-12.local.lumivane:sender";
+  device_->AddPartnerNode(2, SYNCH_MIRROR, kSender)->SetSyncStatus(HA_SYNC_STATUS_SYNCHRONIZED);
+  ScriptedPartner& third = StartPartner();
+  CHAPartnerNode* node = Link(3, third, HA_SYNC_STATUS_SYNCHRONIZING);
+  node->SetIsSynchronizingByCurrent(true);
+  TestSession sender(kSender);
+  std::vector<uint8_t> cdb(16, 0);
+  EncodePartnerWriteCdb(PartnerWriteCdb{kWrittenBlock, 1, kPartnerWriteSynchronized}, cdb.data());
+
+  Completed passed = Dispatch(*device_, &sender, cdb, std::vector<uint8_t>(512, 0x33));
+  EXPECT_EQ(passed.scsi_status, ssc::kScsiGood);
+  EXPECT_EQ(WriteTypes(third), std::vector<uint8_t>{kPartnerWriteRetransmitted});
+  EXPECT_EQ(MarkedBlocks(node), 0u);
+
+  third.lun().Script(SCSIOP_LV_HA_WRITE_COMMAND, {CheckCondition(ssc::kSenseAbortedCommand, 0, 0)});
+  Completed failed = Dispatch(*device_, &sender, cdb, std::vector<uint8_t>(512, 0x34));
+  EXPECT_EQ(failed.scsi_status, ssc::kScsiGood);
+  EXPECT_FALSE(node->GetIsSynchronizingByCurrent());
+  EXPECT_EQ(node->GetSyncStatus(), HA_SYNC_STATUS_NOT_SYNCHRONIZED);
+  EXPECT_EQ(MarkedBlocks(node), 1u);
+  EXPECT_EQ(WriteTypes(third).size(), 2u);
+}
+
+}  // namespace
+}  // namespace duplane::testing

@@ -1,0 +1,369 @@
+// What runs when the parts of a mirrored write come back, and the completion of reads and other
+// commands passed to the storage. A client write's parts are judged on the SCSI completion
+// thread: a partner that missed the write gets it once more, synchronously, and when that fails
+// too the failure resolution decides whether this node goes on (the range is then marked for
+// that partner) or stops (the client's command ends aborted). The last part to come back
+// finishes the command, exactly once.
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <vector>
+
+#include "mirror_plugin/core/device_core.h"
+#include "mirror_plugin/link/partner_node.h"
+#include "mirror_plugin/link/partner_wire.h"
+#include "mirror_plugin/runtime/function_tracer.h"
+#include "mirror_plugin/runtime/scsi_sense.h"
+#include "mirror_plugin/runtime/service_log.h"
+#include "mirror_plugin/tasks/ssc_request_task.h"
+#include "platform/storage_service/plugin_api/command_status.h"
+#include "platform/storage_service/plugin_api/session_info.h"
+
+namespace duplane {
+namespace {
+
+constexpr uint8_t kAscLogicalUnitNotReady = 0x04;
+constexpr uint16_t IDS_EVENT_HA_DEVICE_STORAGE_MEDIUM_ERROR = 790;
+
+struct SenseFields {
+  uint8_t key = 0, asc = 0, ascq = 0;
+};
+
+SenseFields FieldsOf(const uint8_t* sense) {
+  return SenseFields{static_cast<uint8_t>(sense[2] & 0x0F), sense[12], sense[13]};
+}
+
+void AnswerNotReady(ssc::LUMIVANE_SCSI_COMMAND* command) {
+  SscPort_BuildErrorSense(command, ssc::kSenseAbortedCommand, kAscLogicalUnitNotReady, 0);
+}
+
+// A local MEDIUM ERROR while a partner holds a synchronized copy: this node's copy can no
+// longer be trusted, so it stops (reporting it when it was serving). Whether it stopped.
+bool StopOnLocalMediumError(CHADevice& device, const SenseFields& sense) {
+  if (sense.key != ssc::kSenseMediumError || !device.IsExistSynchronizedPartner()) return false;
+  if (device.get_is_node_active()) {
+    device.ReportEventA(IDS_EVENT_HA_DEVICE_STORAGE_MEDIUM_ERROR, {device.TargetName()});
+  }
+  device.ShutdownCurrentNode(true, true, nullptr, true);
+  return true;
+}
+
+void FinishTask(CSscRequestTask* task) {
+  CTaskPool* pool = task->task_pool();
+  task->CompleteTask();
+  if (pool != nullptr) pool->PushTask(task);
+}
+
+}  // namespace
+
+void CHADevice::RunOnCompletionThread(CHADevice* device, void (*routine)(void*), void* context) {
+  std::call_once(device->completion_thread_start_, [device] {
+    const uint32_t started = device->m_ScsiCompletionThread.Start();
+    device->completion_thread_running_ = started == 0;
+    if (started != 0) {
+      // Completions then run on the threads that report them.
+      LogAlways("%s: The SCSI completion thread could not be started (error code %u).",
+                "CHADevice::RunOnCompletionThread", started);
+    }
+  });
+  if (!device->completion_thread_running_) {
+    routine(context);
+    return;
+  }
+  auto* completion =
+      static_cast<CSscCompleteTask*>(device->m_ScsiCompletionThread.PopTaskFromFreePool());
+  if (completion == nullptr) completion = new (std::nothrow) CSscCompleteTask();
+  if (completion == nullptr) {
+    LogAlways("%s: Unable to allocate the task object, out of resources!",
+              "CHADevice::RunOnCompletionThread");
+    routine(context);
+    return;
+  }
+  completion->Initialize(routine, context);
+  device->m_ScsiCompletionThread.PushTaskToQueue(completion);
+}
+
+void CHADevice::SscRequestScsiOpWrite_StorageWriteTaskCompletedCallback(void* task) {
+  RunOnCompletionThread(static_cast<CSscRequestTask*>(task)->device(),
+                        &CHADevice::SscRequestScsiOpWrite_StorageWriteTaskComplete, task);
+}
+
+void CHADevice::SscRequestScsiOpWrite_PartnerWriteTaskCompletedCallback(void* record) {
+  RunOnCompletionThread(static_cast<HA_SCSI_PARTNER_WRITE_ASYNC_REQUEST*>(record)->device,
+                        &CHADevice::SscRequestScsiOpWrite_PartnerWriteTaskComplete, record);
+}
+
+void CHADevice::SscRequestScsiOpWrite_StorageWriteTaskComplete(void* context) {
+  auto* task = static_cast<CSscRequestTask*>(context);
+  CHADevice* device = task->device();
+  device->HandleCompletionWriteToStorage(task);
+  device->SscRequestScsiOpWrite_Complete(task);
+}
+
+void CHADevice::SscRequestScsiOpWrite_PartnerWriteTaskComplete(void* context) {
+  auto* record = static_cast<HA_SCSI_PARTNER_WRITE_ASYNC_REQUEST*>(context);
+  CHADevice* device = record->device;
+  device->HandleCompletionCustomWriteSendRequest(record);
+  device->SscRequestScsiOpWrite_Complete(record->task);
+}
+
+uint32_t CHADevice::HandleCompletionWriteToStorage(CSscRequestTask* task) {
+  static const char kName[] = "CHADevice::HandleCompletionWriteToStorage";
+  const StorageReadWriteRequest* storage = task->GetStorageReadWriteRequest();
+  if (storage->record.m_ScsiStatus == ssc::kScsiGood) return 0;
+  const SenseFields sense = FieldsOf(storage->sense);
+  LogAlways("%s: Native write returned: ScsiStatus = 0x%X, SenseCode = 0x%X, AdSenseCode = 0x%X, "
+            "AdSenseQualifier = 0x%X",
+            kName, storage->record.m_ScsiStatus, sense.key, sense.asc, sense.ascq);
+  StopOnLocalMediumError(*this, sense);
+  return 0;
+}
+
+uint32_t CHADevice::HandleCompletionCustomWriteSendRequest(
+    HA_SCSI_PARTNER_WRITE_ASYNC_REQUEST* record) {
+  static const char kName[] = "CHADevice::HandleCompletionCustomWriteSendRequest";
+  CHAPartnerNode* partner = record->partner;
+  initiator::ScsiPassThroughRequest& scsi = record->request.scsi;
+  const PartnerWriteCdb write = *DecodePartnerWriteCdb(scsi.Cdb);
+  if (record->request.system_error != 0) {
+    uint8_t status = 0;
+    uint8_t sense[18] = {};
+    const uint32_t resent = partner->SendSyncCustomWriteScsiCommand(
+        &write.first_block, write.blocks, scsi.DataBuffer, scsi.DataTransferLength,
+        write.write_type, &status, sense);
+    if (resent != 0) {
+      LogAlways("%s: The write to the partner '%s' could not be sent again (error code %u).",
+                kName, partner->Name(), resent);
+      MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
+      bool shutdown = false;
+      SolvePartnerCmdSendFailure(partner, &shutdown);
+      if (shutdown || !RecordMissedWrite(partner, nullptr, write.first_block, write.blocks)) {
+        record->task->SetIsRequestMustBeAborted();
+      }
+      return 0;
+    }
+    // The resend reached the partner: its answer stands for the write.
+    record->request.system_error = 0;
+    scsi.ScsiStatus = status;
+    std::memcpy(scsi.SenseInfo, sense, sizeof sense);
+  }
+  if (scsi.ScsiStatus != ssc::kScsiGood) {
+    const SenseFields sense = FieldsOf(scsi.SenseInfo);
+    LogAlways("%s: Remote write returned: SenseCode = 0x%X, AdSenseCode = 0x%X, "
+              "AdSenseQualifier = 0x%X",
+              kName, sense.key, sense.asc, sense.ascq);
+    if (sense.key == ssc::kSenseMediumError) {
+      partner->ShutdownNode();
+      UpdateHdrStatus(partner, 0, true, false);
+    }
+  }
+  return 0;
+}
+
+bool CHADevice::RecordMissedWrite(CHAPartnerNode* failed, CHAPartnerNode* skipped,
+                                  uint64_t first_block, uint32_t blocks) {
+  failed->MarkSyncStorageRegion(first_block, blocks);
+  MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
+  std::vector<CHAPartnerNode*> partners;
+  GetPartnerNodes(&partners, SYNCH_MIRROR);
+  for (CHAPartnerNode* partner : partners) {
+    if (partner == failed || partner == skipped ||
+        partner->GetSyncStatus() == HA_SYNC_STATUS_NOT_SYNCHRONIZED) {
+      continue;
+    }
+    MRSW_Lock& guard = partner->GetStartSynchronizationGuard();
+    guard.enter_reader();
+    const uint32_t told =
+        partner->SendPartnerRemoteWriteFailedNotifyCommand(failed->Name(), first_block, blocks);
+    guard.release_reader();
+    if (told == 0) continue;
+    bool shutdown = false;
+    SolvePartnerCmdSendFailure(partner, &shutdown);
+    if (shutdown) return false;
+  }
+  return true;
+}
+
+void CHADevice::SscRequestScsiOpWrite_Complete(CSscRequestTask* task) {
+  static const char kName[] = "CHADevice::SscRequestScsiOpWrite_Complete";
+  if (task->DecRefCount() > 0) return;  // other parts are still out
+  LogDetail("%s: Complete request...", kName);
+  m_BlocksBarrier.LeaveBarrier(task);
+  ssc::LUMIVANE_SCSI_COMMAND* command = task->GetSsc();
+  const StorageReadWriteRequest* storage = task->GetStorageReadWriteRequest();
+  if (storage->record.m_ScsiStatus != ssc::kScsiGood) {
+    const SenseFields sense = FieldsOf(storage->sense);
+    if (sense.key == ssc::kSenseMediumError && !get_is_node_active()) {
+      AnswerNotReady(command);
+    } else {
+      SscPort_BuildErrorSense(command, sense.key, sense.asc, sense.ascq);
+    }
+  } else if (task->IsRequestMustBeAborted()) {
+    AnswerNotReady(command);
+  } else {
+    command->m_ScsiStatus = ssc::kScsiGood;
+    command->m_RequestStatus = ssc::kRequestSuccess;
+    for (HA_SCSI_PARTNER_WRITE_ASYNC_REQUEST* record : task->write_list()) {
+      const initiator::ScsiPassThroughRequest& scsi = record->request.scsi;
+      if (record->request.system_error != 0 || scsi.ScsiStatus == ssc::kScsiGood) continue;
+      CHAPartnerNode* partner = record->partner;
+      const SenseFields sense = FieldsOf(scsi.SenseInfo);
+      LogAlways("%s: (p_pSscRequestTask = 0x%p) Storage write complete successfully, but "
+                "partner('%s') write request(0x%p) failed, complete with ScsiStat: 0x%X, "
+                "SenseCode = 0x%X, AdSenseCode = 0x%X, AdSenseQualifier = 0x%X",
+                kName, static_cast<void*>(task), partner->Name(), static_cast<void*>(record),
+                scsi.ScsiStatus, sense.key, sense.asc, sense.ascq);
+      if (partner->SendHeartbeatPingShutdownCommand(6, false) == 0) {
+        partner->ShutdownNode();
+        UpdateHdrStatus(partner, 0, false, false);
+        continue;
+      }
+      // The partner neither took the write nor the request to stop: it holds an old copy of
+      // these blocks, so they are marked for it and the resolution decides who goes on.
+      const PartnerWriteCdb write = *DecodePartnerWriteCdb(scsi.Cdb);
+      MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
+      bool shutdown = false;
+      SolvePartnerCmdSendFailure(partner, &shutdown);
+      if (shutdown || !RecordMissedWrite(partner, nullptr, write.first_block, write.blocks)) {
+        AnswerNotReady(command);
+      }
+    }
+  }
+  for (HA_SCSI_PARTNER_WRITE_ASYNC_REQUEST* record : task->write_list()) {
+    record->partner->dereference();
+    task->PushRequestToFreePool(record);
+  }
+  FinishTask(task);
+}
+
+void CHADevice::SscRequestScsiOpCustomWrite_Complete(CSscRequestTask* task) {
+  static const char kName[] = "CHADevice::SscRequestScsiOpCustomWrite_Complete";
+  FunctionTracer trace(kName);
+  ssc::LUMIVANE_SCSI_COMMAND* command = task->GetSsc();
+  const StorageReadWriteRequest* storage = task->GetStorageReadWriteRequest();
+  if (storage->record.m_ScsiStatus != ssc::kScsiGood) {
+    const SenseFields sense = FieldsOf(storage->sense);
+    LogAlways("%s: Native write returned: ScsiStatus = 0x%X, SenseCode = 0x%X, AdSenseCode = 0x%X, "
+              "AdSenseQualifier = 0x%X",
+              kName, storage->record.m_ScsiStatus, sense.key, sense.asc, sense.ascq);
+    if (sense.key == ssc::kSenseMediumError && get_is_node_active()) {
+      ReportEventA(IDS_EVENT_HA_DEVICE_STORAGE_MEDIUM_ERROR, {TargetName()});
+      ShutdownCurrentNode(true, true, nullptr, true);
+      AnswerNotReady(command);
+    } else {
+      SscScsi_CopySenseData(command, storage->sense, storage->record.m_SenseInfoBufferLength);
+    }
+  } else {
+    command->m_ScsiStatus = ssc::kScsiGood;
+    command->m_RequestStatus = ssc::kRequestSuccess;
+    MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
+    const ssc::SessionInfo* session = ssc::FindSessionEntry(command->m_SessionInfo);
+    CHAPartnerNode* sender = nullptr;
+    for (CHAPartnerNode* partner : m_PartnerNodes) {
+      if (session != nullptr && session->InitiatorName != nullptr &&
+          std::strcmp(partner->Name(), session->InitiatorName) == 0) {
+        sender = partner;
+      }
+    }
+    const PartnerWriteCdb write = *DecodePartnerWriteCdb(command->m_Cdb);
+    if (write.write_type == kPartnerWriteSynchronization &&
+        GetSyncStatus() == HA_SYNC_STATUS_SYNCHRONIZING) {
+      std::vector<CHAPartnerNode*> partners;
+      GetPartnerNodes(&partners, SYNCH_MIRROR);
+      for (CHAPartnerNode* partner : partners) {
+        if (partner != sender && partner->GetSyncStatus() == HA_SYNC_STATUS_SYNCHRONIZED) {
+          partner->SendPartnerSyncBitmapUpdateCommand(write.first_block, write.blocks);
+        }
+      }
+    }
+    if (write.write_type == kPartnerWriteSynchronized &&
+        !PassOnReceivedWrite(sender, *command, write.first_block, write.blocks)) {
+      AnswerNotReady(command);
+    }
+  }
+  m_BlocksBarrier.LeaveBarrier(task);
+  FinishTask(task);
+}
+
+bool CHADevice::PassOnReceivedWrite(CHAPartnerNode* sender,
+                                    const ssc::LUMIVANE_SCSI_COMMAND& command,
+                                    uint64_t first_block, uint32_t blocks) {
+  static const char kName[] = "CHADevice::SscRequestScsiOpCustomWrite_Complete";
+  std::vector<CHAPartnerNode*> partners;
+  GetPartnerNodes(&partners, SYNCH_MIRROR);
+  void* data = command.m_DataBuffers.Buffers[0].Ptr;
+  for (CHAPartnerNode* partner : partners) {
+    if (partner == sender) continue;
+    MRSW_Lock& guard = partner->GetStartSynchronizationGuard();
+    guard.enter_reader();
+    bool go_on = true;
+    const uint32_t status = partner->GetSyncStatus();
+    switch (status) {
+      case HA_SYNC_STATUS_SYNCHRONIZED:
+        break;
+      case HA_SYNC_STATUS_SYNCHRONIZING: {
+        if (!partner->GetIsSynchronizingByCurrent() ||
+            !partner->GetIsClientWriteRetransmissionAllowed()) {
+          break;
+        }
+        uint8_t scsi_status = 0;
+        uint8_t sense[18] = {};
+        const uint32_t sent = partner->SendSyncCustomWriteScsiCommand(
+            &first_block, blocks, data, command.m_DataTransferLength, kPartnerWriteRetransmitted,
+            &scsi_status, sense);
+        if (sent == 0 && scsi_status == ssc::kScsiGood) break;
+        LogAlways("%s: Retransmission partner custom write to synchronizing partner was failed! "
+                  "Synchronization will be canceled.",
+                  kName);
+        partner->CancelSynchronization(false);
+        go_on = RecordMissedWrite(partner, sender, first_block, blocks);
+        break;
+      }
+      case HA_SYNC_STATUS_NOT_SYNCHRONIZED:
+        partner->MarkSyncStorageRegion(first_block, blocks);
+        break;
+      default:
+        LogAlways("%s: Unknown partner sync state %u.", kName, status);
+        break;
+    }
+    guard.release_reader();
+    if (!go_on) return false;
+  }
+  return true;
+}
+
+void CHADevice::SscRequestScsiOpRead_CompleteCallback(void* task) {
+  auto* request_task = static_cast<CSscRequestTask*>(task);
+  request_task->device()->SscRequestScsiOpRead_Complete(request_task);
+}
+
+void CHADevice::SscRequestScsiOpRead_Complete(CSscRequestTask* task) {
+  static const char kName[] = "CHADevice::SscRequestScsiOpRead_Complete";
+  ssc::LUMIVANE_SCSI_COMMAND* command = task->GetSsc();
+  const StorageReadWriteRequest* storage = task->GetStorageReadWriteRequest();
+  if (storage->record.m_ScsiStatus == ssc::kScsiGood) {
+    command->m_ScsiStatus = ssc::kScsiGood;
+    command->m_RequestStatus = ssc::kRequestSuccess;
+  } else {
+    const SenseFields sense = FieldsOf(storage->sense);
+    LogAlways("%s: Native read returned: ScsiStatus = 0x%X, SenseCode = 0x%X, AdSenseCode = 0x%X, "
+              "AdSenseQualifier = 0x%X",
+              kName, storage->record.m_ScsiStatus, sense.key, sense.asc, sense.ascq);
+    if (StopOnLocalMediumError(*this, sense)) {
+      command->m_DataTransferLength = 0;
+      AnswerNotReady(command);
+    } else {
+      SscPort_BuildErrorSense(command, sense.key, sense.asc, sense.ascq);
+    }
+  }
+  FinishTask(task);
+}
+
+void CHADevice::SscRequestScsiOpGeneric_CompletedCallback(void* task) {
+  auto* request_task = static_cast<CSscRequestTask*>(task);
+  request_task->device()->SscRequestScsiOpGeneric_Completed(request_task);
+}
+
+void CHADevice::SscRequestScsiOpGeneric_Completed(CSscRequestTask* task) { FinishTask(task); }
+
+}  // namespace duplane
