@@ -160,7 +160,7 @@ void WizardFormTemplate::PrepareActivePage() {
   SetHeaderFlags(page->GetHelpTopic().empty() ? flags & ~ui::psh::kHasHelp
                                               : flags | ui::psh::kHasHelp);
   if (IWizardPageGenericExtension* extension = page->GetGenericExtension()) {
-    extension->BuildControls();
+    extension->LayOutControls();
   }
 }
 
