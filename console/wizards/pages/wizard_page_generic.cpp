@@ -18,6 +18,7 @@
 #include "console/wizards/description/wizard_page_callback.h"
 #include "console/wizards/description/wizard_page_descriptor.h"
 #include "console/wizards/description/wizard_page_parameters.h"
+#include "console/wizards/validators/validator_groups.h"
 #include "console/wizards/validators/wizard_page_validator.h"
 #include "foundation/values/language_data_provider.h"
 #include "platform/ui/window/geometry.h"
@@ -25,7 +26,6 @@
 
 namespace {
 
-constexpr int kAnswerYes = 6;
 
 // One caption alignment group: the widest caption seen and its members.
 struct GrpDescr {
@@ -217,55 +217,8 @@ WizardStepResult WizardPageGeneric::ValidateControls() {
 
 WizardStepResult WizardPageGeneric::RunPageValidators() {
   WizardStepResult result = WizardPageTemplate::RunPageValidators();
-  for (const auto& group : *validators_) {
-    if (!result.succeeded) break;
-    const bool runs = group->IsUnconditional() ||
-                      (group->GetObjectType() == ConditionTarget::kTargetField &&
-                       group->Evaluate(GetExecutionController()));
-    if (runs) RunValidatorGroup(*group, result);
-  }
-  return result;
-}
-
-void WizardPageGeneric::RunValidatorGroup(WizardValidatorCondition& group,
-                                          WizardStepResult& result) {
-  IWizardExecutionController* controller = GetExecutionController();
-  IWizardExecutionServices* services = controller != nullptr ? controller->GetServices() : nullptr;
-  // A failure that showed nothing and allows no continuing holds for the whole group: a later
-  // validator whose question the user accepts answers only for itself.
-  bool silentFailure = false;
-  const auto accept = [&result, &silentFailure] {
-    if (!silentFailure) result = WizardStepResult::Success();
-  };
-  for (int i = 0; i < group.GetValidatorsCount(); ++i) {
-    SharedPtr<WizardPageValidator> validator = group.GetValidator(i);
-    std::string message;
-    std::string details;
-    if (validator->Validate(this, services, message, details)) continue;
-    const WizardStepResult failure =
-        WizardStepResult::Failure(message, details, WizardStepResult::kStay);
-    if (validator->HasMessageBox()) {
-      validator->ShowMessageBox(controller);
-      if (!validator->IsContinueAllowed()) {
-        result = failure;
-        return;
-      }
-      accept();
-    } else if (validator->IsContinueAllowed()) {
-      if (GetNotificationManager().AskYesNoEx("", message, "", nullptr) != kAnswerYes) {
-        result = failure;
-        return;
-      }
-      accept();
-    } else {
-      result = failure;
-      if (!message.empty()) {
-        GetNotificationManager().ShowErrorEx("", message, details, false, nullptr);
-        return;
-      }
-      silentFailure = true;
-    }
-  }
+  if (!result.succeeded) return result;
+  return RunValidatorGroups(*validators_, this, GetExecutionController());
 }
 
 WizardStepResult WizardPageGeneric::GetNextStep() {

@@ -79,8 +79,6 @@ class WizardPageGeneric : public WizardPageTemplate, public IWizardPageGenericEx
 
   void JustifyCaptionsInGroups();
   void RunConditions(const Conditions& conditions);
-  // Runs one group's validators into `result`.
-  void RunValidatorGroup(WizardValidatorCondition& group, WizardStepResult& result);
 
   SharedPtr<std::vector<SharedPtr<WizardValidatorCondition>>> validators_;
   SharedPtr<std::vector<SharedPtr<WizardPageCallback>>> callbacks_;
