@@ -1,5 +1,6 @@
 #include "console/wizards/description/wizard_page_descriptor.h"
 
+#include "console/controller/operations/operation.h"
 #include "console/plugins/expressions/description_reading.h"
 #include "console/wizards/conditions/wizard_condition.h"
 #include "console/wizards/conditions/wizard_page_condition.h"
