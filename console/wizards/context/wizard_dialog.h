@@ -6,7 +6,7 @@ class ILocalizableDescription;
 class IWizardExecutionController;
 
 // A described dialog as wizards use it: made by its plug-in by name, used once (shown, or only
-// its validators run) and then destroyed. User-interface thread.
+// its validators run) and then released. User-interface thread.
 class IWizardDialog {
  public:
   virtual ILocalizableDescription* GetLocalizable() = 0;
@@ -18,7 +18,7 @@ class IWizardDialog {
   virtual bool Validate(IWizardExecutionController* caller, std::string& message,
                         std::string& details) = 0;
   // Deletes the dialog.
-  virtual void Destroy() = 0;
+  virtual void Release() = 0;
 
  protected:
   virtual ~IWizardDialog() = default;

@@ -53,15 +53,17 @@ void RunValidatorGroup(WizardValidatorCondition& group, IWizardPage* page,
 
 }  // namespace
 
+bool ValidatorGroupApplies(WizardValidatorCondition& group, IWizardExecutionController* controller) {
+  return group.IsUnconditional() ||
+         (group.GetObjectType() == ConditionTarget::kTargetField && group.Evaluate(controller));
+}
+
 WizardStepResult RunValidatorGroups(const std::vector<SharedPtr<WizardValidatorCondition>>& groups,
                                     IWizardPage* page, IWizardExecutionController* controller) {
   WizardStepResult result = WizardStepResult::Success();
   for (const auto& group : groups) {
     if (!result.succeeded) break;
-    const bool runs = group->IsUnconditional() ||
-                      (group->GetObjectType() == ConditionTarget::kTargetField &&
-                       group->Evaluate(controller));
-    if (runs) RunValidatorGroup(*group, page, controller, result);
+    if (ValidatorGroupApplies(*group, controller)) RunValidatorGroup(*group, page, controller, result);
   }
   return result;
 }

@@ -17,5 +17,8 @@ class WizardValidatorCondition;
 // no later validator of its group that the user accepts undoes that (the later ones still run
 // and show their messages). `page` is what the validators are handed as the page being left.
 // User-interface thread.
+// Whether a group runs: it is unconditional, or its field condition holds.
+bool ValidatorGroupApplies(WizardValidatorCondition& group, IWizardExecutionController* controller);
+
 WizardStepResult RunValidatorGroups(const std::vector<SharedPtr<WizardValidatorCondition>>& groups,
                                     IWizardPage* page, IWizardExecutionController* controller);

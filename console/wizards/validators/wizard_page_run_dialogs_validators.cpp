@@ -49,7 +49,7 @@ bool WizardPageRunDialogsValidators::Validate(IWizardPage* page, IWizardExecutio
   std::string failure;
   std::string failureDetails;
   const bool passed = dialog->Validate(controller, failure, failureDetails);
-  dialog->Destroy();
+  dialog->Release();
   if (passed) return true;
 
   TaskDialogRequest request;
@@ -61,7 +61,7 @@ bool WizardPageRunDialogsValidators::Validate(IWizardPage* page, IWizardExecutio
   if (GetNotificationManager().ShowTaskDialog(request) == kEditButton) {
     if (IWizardDialog* editor = CreateDialogOf(*plugin, name)) {
       editor->ShowModal(controller);
-      editor->Destroy();
+      editor->Release();
       if (controller != nullptr) controller->SetCurrentPage(page);
     }
   }
