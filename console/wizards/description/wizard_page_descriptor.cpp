@@ -1,29 +1,16 @@
 #include "console/wizards/description/wizard_page_descriptor.h"
 
+#include "console/controller/operations/operation.h"
 #include "console/plugins/expressions/description_reading.h"
 #include "console/wizards/conditions/wizard_condition.h"
 #include "console/wizards/conditions/wizard_page_condition.h"
-#include "console/wizards/controls/wizard_control_factory.h"
+#include "console/wizards/controls/wizard_control_lists.h"
 #include "console/wizards/controls/wizard_page_control.h"
 #include "console/wizards/description/wizard_page_callback.h"
 #include "console/wizards/description/wizard_page_parameters.h"
 #include "foundation/values/text_compare.h"
 #include "foundation/xml/element.h"
 #include "foundation/xml/node_list.h"
-
-namespace {
-
-void ForEachElement(const xml::XmlElement& list,
-                    const std::function<void(const xml::XmlElement&)>& visit) {
-  if (!list.IsValid()) return;
-  const xml::XmlNodeList children = list.GetChildNodes();
-  for (int i = 0; i < children.GetCount(); ++i) {
-    const xml::XmlElement child = children.GetItem(i);
-    if (child.IsValid()) visit(child);
-  }
-}
-
-}  // namespace
 
 WizardPageDescriptor::WizardPageDescriptor()
     : controls_(new Controls()),
@@ -51,7 +38,7 @@ bool WizardPageDescriptor::Load(const xml::XmlElement& element) {
   const xml::XmlElement validators = FirstChildNamed(element, "validators", false);
   if (validators.IsValid()) {
     validators_->clear();
-    ForEachElement(validators, [this](const xml::XmlElement& child) {
+    ForEachChildElement(validators, [this](const xml::XmlElement& child) {
       SharedPtr<WizardValidatorCondition> condition(new WizardValidatorCondition());
       condition->Load(child);
       AddValidator(condition);
@@ -71,12 +58,7 @@ bool WizardPageDescriptor::Load(const xml::XmlElement& element) {
   const xml::XmlElement controls = FirstChildNamed(element, "controls", false);
   if (controls.IsValid()) {
     controls_->clear();
-    ForEachElement(controls, [this](const xml::XmlElement& child) {
-      SharedPtr<WizardPageControl> control = CreateWizardControl(child.GetName());
-      if (control.Get() == nullptr) return;
-      control->Load(child);
-      controls_->push_back(control);
-    });
+    ReadWizardControls(controls, *controls_);
   }
   const xml::XmlElement parameters = FirstChildNamed(element, "parameters", false);
   if (parameters.IsValid()) {
@@ -88,7 +70,7 @@ bool WizardPageDescriptor::Load(const xml::XmlElement& element) {
 
 void WizardPageDescriptor::LoadConditions(const xml::XmlElement& list, bool nextStep,
                                           Conditions& conditions) {
-  ForEachElement(list, [nextStep, &conditions](const xml::XmlElement& child) {
+  ForEachChildElement(list, [nextStep, &conditions](const xml::XmlElement& child) {
     const bool isIf = EqualsIgnoringCase(child.GetName(), "if");
     // "onNextStep" holds only `do` and `if`; "onActivate" takes any other element as an
     // unconditional entry.
@@ -101,13 +83,7 @@ void WizardPageDescriptor::LoadConditions(const xml::XmlElement& list, bool next
 }
 
 void WizardPageDescriptor::CloneControlsInto(Controls& controls) const {
-  controls.clear();
-  for (const auto& control : *controls_) {
-    SharedPtr<WizardPageControl> clone(control->Clone());
-    if (clone.Get() == nullptr) continue;
-    controls.push_back(clone);
-    clone->AddChildControlsTo(controls);
-  }
+  CloneWizardControls(*controls_, controls);
 }
 
 void WizardPageDescriptor::CollectParameterNames(std::vector<std::string>& names,

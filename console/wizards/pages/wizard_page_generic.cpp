@@ -1,12 +1,7 @@
 #include "console/wizards/pages/wizard_page_generic.h"
 
-#include <algorithm>
-#include <map>
-
 #include "console/controller/operations/operation.h"
 #include "console/controller/window_manager.h"
-#include "console/pages/controls/control_render_context.h"
-#include "console/pages/controls/microsoft_wizard_render_metrix.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/notifications/notification_manager.h"
 #include "console/services/plugins/plugin.h"
@@ -18,22 +13,11 @@
 #include "console/wizards/description/wizard_page_callback.h"
 #include "console/wizards/description/wizard_page_descriptor.h"
 #include "console/wizards/description/wizard_page_parameters.h"
+#include "console/wizards/validators/validator_groups.h"
 #include "console/wizards/validators/wizard_page_validator.h"
 #include "foundation/values/language_data_provider.h"
 #include "platform/ui/window/geometry.h"
 #include "platform/ui/window/window.h"
-
-namespace {
-
-constexpr int kAnswerYes = 6;
-
-// One caption alignment group: the widest caption seen and its members.
-struct GrpDescr {
-  int width = 0;
-  std::vector<SharedPtr<WizardPageControl>> controls;
-};
-
-}  // namespace
 
 WizardPageGeneric::WizardPageGeneric(const SharedPtr<WizardPageDescriptor>& descriptor,
                                      const ILanguageDataProvider* phrases, int templateId)
@@ -93,59 +77,16 @@ void WizardPageGeneric::Localize(const ILanguageDataProvider* provider) {
 void WizardPageGeneric::LayOutControls() {
   // The page's window is made at its first activation; the controls' windows need it.
   if (laidOut_ || !IsCreated()) return;
-  if (!GetControls()->empty()) {
-    ControlRenderContext layout(new MicrosoftWizardRenderMetrix(), this);
-    for (const auto& control : *GetControls()) {
-      // Nested controls are placed by their containers.
-      if (control->IsRendered() || !control->GetParentControlId().empty()) continue;
-      if (!layout.IsSameLine()) layout.PushBounds();
-      control->PlaceOnPage(&layout);
-      // Every new line starts at the left margin again.
-      if (!layout.IsSameLine()) layout.PopBounds(ControlRenderContext::kRestoreX);
-    }
-  }
-  JustifyCaptionsInGroups();
+  LayOutDescribedControls(*this);
   laidOut_ = true;
 }
 
-void WizardPageGeneric::JustifyCaptionsInGroups() {
-  std::map<int, GrpDescr> groups;
-  for (const auto& control : *GetControls()) {
-    const WizardPageControlCaption& caption = control->GetDescriptor().caption;
-    if (caption.groupId == 0 || caption.position != WizardPageControlCaption::kLeft) continue;
-    GrpDescr& group = groups[caption.groupId];
-    ui::Size size;
-    control->GetCaptionSize(size);
-    if (size.width == 0) continue;
-    group.width = std::max(group.width, size.width);
-    group.controls.push_back(control);
-  }
-  for (auto& [id, group] : groups) {
-    if (group.width == 0) continue;
-    for (const auto& control : group.controls) control->AlignCaption(group.width);
-  }
-}
-
 int WizardPageGeneric::AllocateControlId(uint16_t baseId, ui::Window* window) {
-  auto& windows = WindowsByBaseId();
-  auto found = windows.find(baseId);
-  int id = baseId + 1;
-  if (found != windows.end() && !found->second.empty()) {
-    id = found->second.back()->id() + 1;
-  }
-  windows[baseId].push_back(window);
-  return id;
+  return AllocateDescribedWindowId(WindowsByBaseId(), baseId, baseId + 1, window);
 }
 
 int WizardPageGeneric::AllocateCaptionId(int, ui::Window* window) {
-  auto& windows = WindowsByBaseId();
-  auto found = windows.find(kCaptionBaseId);
-  int id = kCaptionBaseId;
-  if (found != windows.end() && !found->second.empty()) {
-    id = found->second.back()->id() + 1;
-  }
-  windows[kCaptionBaseId].push_back(window);
-  return id;
+  return AllocateDescribedWindowId(WindowsByBaseId(), kCaptionBaseId, kCaptionBaseId, window);
 }
 
 void WizardPageGeneric::RefreshControls() {
@@ -217,55 +158,8 @@ WizardStepResult WizardPageGeneric::ValidateControls() {
 
 WizardStepResult WizardPageGeneric::RunPageValidators() {
   WizardStepResult result = WizardPageTemplate::RunPageValidators();
-  for (const auto& group : *validators_) {
-    if (!result.succeeded) break;
-    const bool runs = group->IsUnconditional() ||
-                      (group->GetObjectType() == ConditionTarget::kTargetField &&
-                       group->Evaluate(GetExecutionController()));
-    if (runs) RunValidatorGroup(*group, result);
-  }
-  return result;
-}
-
-void WizardPageGeneric::RunValidatorGroup(WizardValidatorCondition& group,
-                                          WizardStepResult& result) {
-  IWizardExecutionController* controller = GetExecutionController();
-  IWizardExecutionServices* services = controller != nullptr ? controller->GetServices() : nullptr;
-  // A failure that showed nothing and allows no continuing holds for the whole group: a later
-  // validator whose question the user accepts answers only for itself.
-  bool silentFailure = false;
-  const auto accept = [&result, &silentFailure] {
-    if (!silentFailure) result = WizardStepResult::Success();
-  };
-  for (int i = 0; i < group.GetValidatorsCount(); ++i) {
-    SharedPtr<WizardPageValidator> validator = group.GetValidator(i);
-    std::string message;
-    std::string details;
-    if (validator->Validate(this, services, message, details)) continue;
-    const WizardStepResult failure =
-        WizardStepResult::Failure(message, details, WizardStepResult::kStay);
-    if (validator->HasMessageBox()) {
-      validator->ShowMessageBox(controller);
-      if (!validator->IsContinueAllowed()) {
-        result = failure;
-        return;
-      }
-      accept();
-    } else if (validator->IsContinueAllowed()) {
-      if (GetNotificationManager().AskYesNoEx("", message, "", nullptr) != kAnswerYes) {
-        result = failure;
-        return;
-      }
-      accept();
-    } else {
-      result = failure;
-      if (!message.empty()) {
-        GetNotificationManager().ShowErrorEx("", message, details, false, nullptr);
-        return;
-      }
-      silentFailure = true;
-    }
-  }
+  if (!result.succeeded) return result;
+  return RunValidatorGroups(*validators_, this, GetExecutionController());
 }
 
 WizardStepResult WizardPageGeneric::GetNextStep() {

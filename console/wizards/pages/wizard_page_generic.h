@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "console/wizards/pages/described_layout.h"
 #include "console/wizards/pages/wizard_page_template.h"
 #include "foundation/memory/shared_ptr.h"
 
@@ -26,7 +27,7 @@ class WizardPageGeneric : public WizardPageTemplate, public IWizardPageGenericEx
   // The dialog resource of a page unless the wizard names another.
   static constexpr int kDefaultTemplateId = 229;
   // Caption windows are numbered from this id on.
-  static constexpr uint16_t kCaptionBaseId = 4000;
+  static constexpr uint16_t kCaptionBaseId = kDescribedCaptionBaseId;
 
   // `phrases` is the plug-in's language, or null (then the console's button captions, and no
   // titles); it must outlive the constructor only.
@@ -77,10 +78,7 @@ class WizardPageGeneric : public WizardPageTemplate, public IWizardPageGenericEx
  private:
   using Conditions = std::vector<SharedPtr<WizardPageCondition>>;
 
-  void JustifyCaptionsInGroups();
   void RunConditions(const Conditions& conditions);
-  // Runs one group's validators into `result`.
-  void RunValidatorGroup(WizardValidatorCondition& group, WizardStepResult& result);
 
   SharedPtr<std::vector<SharedPtr<WizardValidatorCondition>>> validators_;
   SharedPtr<std::vector<SharedPtr<WizardPageCallback>>> callbacks_;

@@ -12,8 +12,6 @@
 
 namespace {
 
-// The buttons the box itself shows; the fourth only the message-box validator uses.
-constexpr int kShownButtons = 3;
 
 void LoadButton(const xml::XmlElement& element, bool withVerify,
                 MessageButtonDescription& button) {

@@ -35,6 +35,8 @@ class WizardMessageDescriptor : public ISerializable, public ILocalizableDescrip
   static constexpr int kButtonCount = 4;
   // The identifier of the first button as the box shows it; the second and third follow.
   static constexpr int kFirstButtonId = 30;
+  // Buttons 1 to 3 are shown; button 4 never is.
+  static constexpr int kShownButtons = 3;
 
   WizardMessageDescriptor();
   ~WizardMessageDescriptor() override;

@@ -1,6 +1,9 @@
 #include <functional>
 
+#include "console/wizards/validators/wizard_message_box.h"
 #include "console/wizards/validators/wizard_page_compare_validator.h"
+#include "console/wizards/validators/wizard_page_operation_validator.h"
+#include "console/wizards/validators/wizard_page_run_dialogs_validators.h"
 #include "console/wizards/validators/wizard_page_validator.h"
 #include "foundation/values/text_compare.h"
 
@@ -15,7 +18,10 @@ struct ValidatorMaker {
 // pool, plug-in and asynchronous validators join the table as they are built; until then their
 // elements are skipped like any name that is no validator's.
 const ValidatorMaker kValidatorMakers[] = {
+    {"messageBox", [] { return new WizardMessageBox(); }},
+    {"do", [] { return new WizardPageOperationValidator(); }},
     {"compareValidator", [] { return new WizardPageCompareValidator(); }},
+    {"runDialogsValidators", [] { return new WizardPageRunDialogsValidators(); }},
 };
 
 }  // namespace
