@@ -287,3 +287,49 @@ TEST_F(GenericPageLeavingTest, CloseWizardClosesEveryRegisteredWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GenericPageLeavingTest, ABusySheetKeepsItsPageAndACancelAskedMeanwhileClosesItNext) {
+  std::unique_ptr<WizardPageGeneric> first = AddPage(ReadPage("<page name='first'/>"));
+  std::unique_ptr<WizardPageGeneric> second = AddPage(ReadPage("<page name='second'/>"));
+  ui::testing::ModalScript script;
+  script.AnswerDialog([&](ui::Dialog&) {
+    sheet->SetBusy(true);
+    sheet->PressButton(ui::psbtn::kNext);
+    EXPECT_EQ(sheet->GetActiveIndex(), 0) << "Next waits while the wizard works";
+    sheet->PressButton(ui::psbtn::kCancel);
+    EXPECT_TRUE(sheet->IsCancelRequested());
+    EXPECT_TRUE(sheet->IsCreated());
+    sheet->SetBusy(false);
+    sheet->PressButton(ui::psbtn::kNext);  // the next validation serves the Cancel
+    EXPECT_FALSE(sheet->IsCancelRequested()) << "a served request is gone";
+  });
+  sheet->DoModal();
+  EXPECT_FALSE(sheet->IsCreated());
+}
+
+TEST_F(GenericPageLeavingTest, NextStaysWhenEveryLaterPageIsHidden) {
+  std::vector<std::unique_ptr<WizardPageGeneric>> pages;
+  for (const char* name : {"start", "shown", "hidden1", "hidden2"}) {
+    pages.push_back(AddPage(ReadPage(std::string("<page name='") + name + "'/>")));
+  }
+  WizardExecutionContext& context = *sheet->GetExecutionContext();
+  context.SetPageVisible("hidden1", false);
+  context.SetPageVisible("hidden2", false);
+  ui::testing::ModalScript script;
+  script.AnswerDialog([&](ui::Dialog&) {
+    sheet->PressButton(ui::psbtn::kNext);
+    ASSERT_EQ(sheet->GetActiveIndex(), 1);
+    sheet->PressButton(ui::psbtn::kNext);
+    EXPECT_EQ(sheet->GetActiveIndex(), 1) << "no hidden page is shown";
+    EXPECT_FALSE(pages[3]->IsLaidOut());
+    context.SetPageVisible("hidden2", true);
+    sheet->PressButton(ui::psbtn::kNext);
+    EXPECT_EQ(sheet->GetActiveIndex(), 3) << "over the hidden one to the shown last";
+    sheet->PressButton(ui::psbtn::kCancel);
+  });
+  sheet->DoModal();
+}
+
+}  // namespace
