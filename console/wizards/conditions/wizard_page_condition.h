@@ -2,9 +2,8 @@
 
 #include <vector>
 
+#include "console/controller/operations/operation.h"
 #include "console/wizards/conditions/wizard_condition.h"
-
-class Operation;
 
 // An entry of a page's "onNextStep" or "onActivate": a condition (`if`) with the operations it
 // runs when it holds: its `do` children as page operations, in document order. Server

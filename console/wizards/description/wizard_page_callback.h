@@ -39,7 +39,7 @@ class WizardPageCallback : public ISerializable, public ILocalizableDescription 
   // only the backup product's plug-in (5100) runs the operation, which sets `succeeded`, may
   // put a text into `details` and sets `reported` when it showed its own message; for any
   // other plug-in, or none, `succeeded` keeps what the caller gave.
-  void Run(WizardExecutionContext* context, bool& succeeded, std::string& message,
+  virtual void Run(WizardExecutionContext* context, bool& succeeded, std::string& message,
            std::string& details, bool& reported);
   // The should-run value is empty, "yes" or "true" (any case).
   bool ShouldRun(WizardExecutionContext* context) const;

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "console/plugins/expressions/localizable_description.h"
+#include "console/wizards/conditions/wizard_condition.h"
 #include "foundation/memory/shared_ptr.h"
 #include "foundation/values/persistence.h"
 
 class IWizardExecutionController;
-class WizardValidatorCondition;
 
 // One button of a described message box: its caption (a message key and its text), the value it
 // writes into the box's result parameter, and what the message-box validator does with it. A
