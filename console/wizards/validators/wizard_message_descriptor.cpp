@@ -58,14 +58,7 @@ void WizardMessageDescriptor::LoadButtonValidators(const xml::XmlElement& button
   if (!validators.IsValid()) return;
   description.validators = SharedPtr<MessageButtonDescription::Validators>(
       new MessageButtonDescription::Validators());
-  const xml::XmlNodeList children = validators.GetChildNodes();
-  for (int i = 0; i < children.GetCount(); ++i) {
-    const xml::XmlElement child = children.GetItem(i);
-    if (!child.IsValid()) continue;
-    SharedPtr<WizardValidatorCondition> condition(new WizardValidatorCondition());
-    condition->Load(child);
-    description.validators->push_back(condition);
-  }
+  ReadValidatorConditions(validators, *description.validators);
 }
 
 void WizardMessageDescriptor::Localize(const ILanguageDataProvider* provider) {
