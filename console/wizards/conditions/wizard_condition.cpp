@@ -189,6 +189,15 @@ bool WizardValidatorCondition::Load(const xml::XmlElement& element) {
   return true;
 }
 
+void ReadValidatorGroups(const xml::XmlElement& validators,
+                         std::vector<SharedPtr<WizardValidatorCondition>>& groups) {
+  ForEachChildElement(validators, [&groups](const xml::XmlElement& child) {
+    SharedPtr<WizardValidatorCondition> condition(new WizardValidatorCondition());
+    condition->Load(child);
+    groups.push_back(condition);
+  });
+}
+
 void WizardValidatorCondition::AddValidator(const SharedPtr<WizardPageValidator>& validator) {
   validators_->push_back(validator);
 }

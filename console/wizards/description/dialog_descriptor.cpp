@@ -35,11 +35,7 @@ bool DialogDescriptor::Load(const xml::XmlElement& element) {
     const xml::XmlElement validators = FirstChildNamed(element, "validators", false);
     if (validators.IsValid()) {
       validators_->clear();
-      ForEachChildElement(validators, [this](const xml::XmlElement& child) {
-        SharedPtr<WizardValidatorCondition> condition(new WizardValidatorCondition());
-        condition->Load(child);
-        validators_->push_back(condition);
-      });
+      ReadValidatorGroups(validators, *validators_);
     }
     loaded_ = true;
   } catch (const std::exception& error) {

@@ -8,7 +8,6 @@
 #include "console/wizards/context/wizard_execution_controller.h"
 #include "foundation/values/language_data_provider.h"
 #include "foundation/xml/element.h"
-#include "foundation/xml/node_list.h"
 
 namespace {
 
@@ -58,14 +57,7 @@ void WizardMessageDescriptor::LoadButtonValidators(const xml::XmlElement& button
   if (!validators.IsValid()) return;
   description.validators = SharedPtr<MessageButtonDescription::Validators>(
       new MessageButtonDescription::Validators());
-  const xml::XmlNodeList children = validators.GetChildNodes();
-  for (int i = 0; i < children.GetCount(); ++i) {
-    const xml::XmlElement child = children.GetItem(i);
-    if (!child.IsValid()) continue;
-    SharedPtr<WizardValidatorCondition> condition(new WizardValidatorCondition());
-    condition->Load(child);
-    description.validators->push_back(condition);
-  }
+  ReadValidatorGroups(validators, *description.validators);
 }
 
 void WizardMessageDescriptor::Localize(const ILanguageDataProvider* provider) {
