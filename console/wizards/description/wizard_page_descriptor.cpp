@@ -10,7 +10,6 @@
 #include "console/wizards/description/wizard_page_parameters.h"
 #include "foundation/values/text_compare.h"
 #include "foundation/xml/element.h"
-#include "foundation/xml/node_list.h"
 
 WizardPageDescriptor::WizardPageDescriptor()
     : controls_(new Controls()),
@@ -38,11 +37,7 @@ bool WizardPageDescriptor::Load(const xml::XmlElement& element) {
   const xml::XmlElement validators = FirstChildNamed(element, "validators", false);
   if (validators.IsValid()) {
     validators_->clear();
-    ForEachChildElement(validators, [this](const xml::XmlElement& child) {
-      SharedPtr<WizardValidatorCondition> condition(new WizardValidatorCondition());
-      condition->Load(child);
-      AddValidator(condition);
-    });
+    ReadValidatorGroups(validators, *validators_);
   }
   const xml::XmlElement callbacks = FirstChildNamed(element, "callbacks", false);
   if (callbacks.IsValid()) {

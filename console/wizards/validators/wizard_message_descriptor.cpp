@@ -8,7 +8,6 @@
 #include "console/wizards/context/wizard_execution_controller.h"
 #include "foundation/values/language_data_provider.h"
 #include "foundation/xml/element.h"
-#include "foundation/xml/node_list.h"
 
 namespace {
 
@@ -58,7 +57,7 @@ void WizardMessageDescriptor::LoadButtonValidators(const xml::XmlElement& button
   if (!validators.IsValid()) return;
   description.validators = SharedPtr<MessageButtonDescription::Validators>(
       new MessageButtonDescription::Validators());
-  ReadValidatorConditions(validators, *description.validators);
+  ReadValidatorGroups(validators, *description.validators);
 }
 
 void WizardMessageDescriptor::Localize(const ILanguageDataProvider* provider) {
