@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 // The console commands that plug-ins declare, as far as the controller runs them: a command
 // gives the handler that does its work on the controller's worker thread.
 
@@ -18,6 +20,8 @@ class IConsoleCommandHandler {
 class IConsoleCommand {
  public:
   virtual ~IConsoleCommand() = default;
+  // The name the plug-in description gives the command; empty for a command made in code.
+  virtual std::string GetName() const { return {}; }
   // Null when the command has nothing to run.
   virtual IConsoleCommandHandler* GetOperationHandler() = 0;
 };

@@ -32,3 +32,13 @@ xml::XmlElement FirstChildNamed(const xml::XmlElement& element, std::string_view
   }
   return {};
 }
+
+void ForEachChildElement(const xml::XmlElement& element,
+                         const std::function<void(const xml::XmlElement&)>& visit) {
+  if (!element.IsValid()) return;
+  const xml::XmlNodeList children = element.GetChildNodes();
+  for (int i = 0; i < children.GetCount(); ++i) {
+    const xml::XmlElement child = children.GetItem(i);
+    if (child.IsValid()) visit(child);
+  }
+}

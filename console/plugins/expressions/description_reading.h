@@ -16,3 +16,8 @@ void ForEachChildNamed(const xml::XmlElement& element, std::string_view name, bo
 // The first such child; an empty element when there is none.
 xml::XmlElement FirstChildNamed(const xml::XmlElement& element, std::string_view name,
                                 bool ignoreCase);
+
+// Calls `visit` for every valid child element of `element` (comments skipped), in document
+// order; nothing for an invalid element.
+void ForEachChildElement(const xml::XmlElement& element,
+                         const std::function<void(const xml::XmlElement&)>& visit);

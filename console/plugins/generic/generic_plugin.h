@@ -18,6 +18,7 @@ class XmlElement;
 class XmlNodeList;
 }
 class CXMLLanguageSet;
+class DialogDescriptor;
 class DeviceContextMenuSpecification;
 class DeviceStateSpecification;
 class DeviceViewSpecification;
@@ -98,6 +99,8 @@ class GenericPlugin : public IPlugin, public ILanguageDataProvider {
                        std::string& targetName, ui::Image& icon) override;
   int BuildContextMenu(const IDevice* device, IContextMenuRegistrator* registrator) override;
   int GetLanguageDataProvider(const ILanguageDataProvider** provider) override;
+  // A described dialog over the dialog description of that name, with the plug-in's texts.
+  int CreateDialog(const std::string& name, IWizardDialog** dialog) override;
   int GetContextErrorMessage(IWizardExecutionContext* context, std::string& text) override;
   int PrepareAddDeviceCommand(IWizardExecutionContext* context, LVCommandBuilder& command) override;
   int TakeAddDeviceResponse(IWizardExecutionContext* context, const CLVResponse& reply,
@@ -146,6 +149,7 @@ class GenericPlugin : public IPlugin, public ILanguageDataProvider {
   void LoadStates(const xml::XmlElement& root);
   void LoadViews(const xml::XmlElement& root);
   void LoadMenus(const xml::XmlElement& root);
+  void LoadDialogs(const xml::XmlElement& root);
   void LoadWizards(const xml::XmlElement& root);
   bool StepFits(const StepCreationInfo& step, int group) const;
   void RegisterSteps(const std::vector<SharedPtr<StepCreationInfo>>& steps,
@@ -162,6 +166,7 @@ class GenericPlugin : public IPlugin, public ILanguageDataProvider {
   std::string description_;
   std::string name_;
   std::map<std::string, SharedPtr<DeviceContextMenuSpecification>> menus_;
+  std::map<std::string, SharedPtr<DialogDescriptor>> dialogs_;
   std::map<std::string, SharedPtr<WizardDescriptor>> wizards_;
   std::vector<SharedPtr<DeviceInfo>> devices_;
   std::vector<SharedPtr<StepCreationInfo>> steps_;

@@ -11,6 +11,9 @@
 #include "console/plugins/views/device_view.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/localization/xml_language_set.h"
+#include "console/wizards/coded/wizard_dialog_generic.h"
+#include "console/wizards/controls/wizard_page_control.h"
+#include "console/wizards/description/dialog_descriptor.h"
 #include "console/wizards/description/wizard_descriptor.h"
 #include "foundation/xml/element.h"
 #include "foundation/xml/node_list.h"
@@ -66,7 +69,8 @@ void GenericPlugin::LoadDescription(const xml::XmlElement& root, const std::stri
   LoadStates(root);
   LoadViews(root);
   LoadMenus(root);
-  // Console commands and dialogs are read by their own readers once the console runs them.
+  // Console commands are read by their own reader once the console runs them.
+  LoadDialogs(root);
   LoadWizards(root);
 }
 
@@ -173,6 +177,23 @@ void GenericPlugin::LoadMenus(const xml::XmlElement& root) {
     menus_[menu->GetName()] = menu;
     RegisterMenuIcons(*menu);
   });
+}
+
+void GenericPlugin::LoadDialogs(const xml::XmlElement& root) {
+  ForEachChildNamed(FirstChildNamed(root, "dialogs", false), "dialog", false,
+                    [&](const xml::XmlElement& element) {
+    SharedPtr<DialogDescriptor> dialog(new DialogDescriptor());
+    dialog->Load(element);
+    if (dialog->IsValid()) dialogs_[dialog->GetName()] = dialog;
+  });
+}
+
+int GenericPlugin::CreateDialog(const std::string& name, IWizardDialog** dialog) {
+  if (name.empty() || dialog == nullptr) return 0;
+  const auto found = dialogs_.find(name);
+  if (found == dialogs_.end()) return 0;
+  *dialog = new WizardDialogGeneric(*found->second, this);
+  return 0;
 }
 
 void GenericPlugin::LoadWizards(const xml::XmlElement& root) {

@@ -13,7 +13,9 @@ class IDeviceViewSpecificationsRegistrator;
 class ILanguageDataProvider;
 class IParameters;
 class IPluginInfoRegistrator;
+class IWizardDialog;
 class IWizardExecutionContext;
+class IWizardPagesRegistrator;
 class LVCommandBuilder;
 class CLVResponse;
 namespace ui {
@@ -71,6 +73,14 @@ class IPlugin {
   // a group of steps is not registered itself, its wizard steps go to its parent.
   virtual int RegisterCreationSteps(int, IDeviceSpecificationsRegistrator*, bool) { return 0; }
   virtual int RegisterDeviceViews(IDeviceViewSpecificationsRegistrator*) { return 0; }
+  // Builds the configuration pages of the named console command and hands them to
+  // `registrator`; the plug-in keeps them until it builds pages again.
+  virtual int AddCommandPages(const std::string&, IWizardExecutionContext*,
+                              IWizardPagesRegistrator*) {
+    return 0;
+  }
+  // A new described dialog of that name in `*dialog`; unchanged for an empty or unknown name.
+  virtual int CreateDialog(const std::string&, IWizardDialog**) { return 0; }
   // The device type and default help id of the named wizard; unchanged when it has none.
   virtual int GetWizardInfo(const std::string&, std::pair<std::string, std::string>&) { return 0; }
   // The new device's name (generated and stored as "DeviceName" when the context has none), a

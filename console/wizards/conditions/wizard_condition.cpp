@@ -44,15 +44,6 @@ void NoteNeverHoldingFunction(const std::string& name) {
       name.c_str());
 }
 
-void ForEachElementChild(const xml::XmlElement& element,
-                         const std::function<void(const xml::XmlElement&)>& visit) {
-  const xml::XmlNodeList children = element.GetChildNodes();
-  for (int i = 0; i < children.GetCount(); ++i) {
-    const xml::XmlElement child = children.GetItem(i);
-    if (child.IsValid()) visit(child);
-  }
-}
-
 }  // namespace
 
 ConditionTarget ParseConditionTarget(const std::string& text) {
@@ -191,11 +182,20 @@ bool WizardValidatorCondition::Load(const xml::XmlElement& element) {
   if (element.GetName() == "if") {
     WizardCondition::Load(element);
     SetObjectType(ConditionTarget::kTargetField);
-    ForEachElementChild(element, addValidator);
+    ForEachChildElement(element, addValidator);
   } else {
     addValidator(element);
   }
   return true;
+}
+
+void ReadValidatorGroups(const xml::XmlElement& validators,
+                         std::vector<SharedPtr<WizardValidatorCondition>>& groups) {
+  ForEachChildElement(validators, [&groups](const xml::XmlElement& child) {
+    SharedPtr<WizardValidatorCondition> condition(new WizardValidatorCondition());
+    condition->Load(child);
+    groups.push_back(condition);
+  });
 }
 
 void WizardValidatorCondition::AddValidator(const SharedPtr<WizardPageValidator>& validator) {

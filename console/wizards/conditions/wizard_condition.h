@@ -120,5 +120,10 @@ class WizardEventCondition : public WizardCondition {
   SharedPtr<Operations> operations_;
 };
 
+// Appends a validator group for every element child of a `validators` element, each read from
+// its child, in document order; nothing for an invalid element.
+void ReadValidatorGroups(const xml::XmlElement& validators,
+                         std::vector<SharedPtr<WizardValidatorCondition>>& groups);
+
 // The ConditionTarget of an "objectType" text.
 ConditionTarget ParseConditionTarget(const std::string& text);

@@ -9,15 +9,19 @@ class IWizardExecutionController;
 class WizardPageControl;
 class WizardPageTemplate;
 
-// What a described page adds to a page: the controller it was attached to when the sheet added
-// it. The generic pages implement it.
+// What a described page (or a described dialog) adds to a page: the controller it was attached
+// to when the sheet added it, and the one lay-out of its controls. The generic pages implement
+// it.
 class IWizardPageGenericExtension {
  public:
   virtual ~IWizardPageGenericExtension() = default;
+  // Takes `controller` when it is given and the page has none yet.
   virtual void AttachController(IWizardExecutionController* controller) = 0;
   virtual IWizardExecutionController* GetController() const = 0;
-  // Lays the page's controls out once, on its first activation.
-  virtual void BuildControls() = 0;
+  // The controls have been placed.
+  virtual bool IsLaidOut() const = 0;
+  // Places the page's controls once, at its first activation; later calls do nothing.
+  virtual void LayOutControls() = 0;
 };
 
 // A page of a wizard as the sheet and the execution context see it. User-interface thread.

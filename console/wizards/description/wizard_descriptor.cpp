@@ -6,7 +6,6 @@
 #include "console/services/log_manager.h"
 #include "console/wizards/conditions/wizard_condition.h"
 #include "foundation/xml/element.h"
-#include "foundation/xml/node_list.h"
 
 namespace {
 
@@ -26,16 +25,7 @@ bool WizardDescriptor::Load(const xml::XmlElement& element) {
     defaultHelpId_ = element.GetAttribute("defaultHelpID", "");
     const xml::XmlElement beforeAdd = FirstChildNamed(element, "onWizardBeforeAddDevice", false);
     const xml::XmlElement validators = FirstChildNamed(beforeAdd, "validators", false);
-    if (validators.IsValid()) {
-      const xml::XmlNodeList children = validators.GetChildNodes();
-      for (int i = 0; i < children.GetCount(); ++i) {
-        const xml::XmlElement child = children.GetItem(i);
-        if (!child.IsValid()) continue;
-        SharedPtr<WizardValidatorCondition> condition(new WizardValidatorCondition());
-        condition->Load(child);
-        beforeAddValidators_->push_back(condition);
-      }
-    }
+    ReadValidatorGroups(validators, *beforeAddValidators_);
   } catch (const std::exception& error) {
     GetLogManager().LogError(0, "Failed to load wizard %s. %s", name_.c_str(),
                              std::string(error.what()).substr(0, kLoggedReasonLength).c_str());

@@ -9,6 +9,8 @@
 #include "console/plugins/expressions/expression.h"
 #include "console/plugins/expressions/expression_parser.h"
 #include "console/services/log_manager.h"
+#include "console/wizards/context/wizard_execution_context.h"
+#include "console/wizards/context/wizard_execution_controller.h"
 #include "console/wizards/context/wizard_page.h"
 #include "console/wizards/controls/wizard_page_control.h"
 #include "foundation/text/number_text.h"
@@ -58,18 +60,62 @@ bool WizardPageOperation::Load(const xml::XmlElement& element) {
   return true;
 }
 
-void WizardPageOperation::Execute(IWizardExecutionContext& context, IConsoleOperationResult* result,
-                                  bool) {
-  auto finish = [result](int code) {
-    if (result != nullptr) result->SetResultCode(code);
-  };
-  IWizardPage* page = pageName_.empty() ? context.GetCurrentPage() : nullptr;
+namespace {
+
+void Finish(IConsoleOperationResult* result, int code) {
+  if (result != nullptr) result->SetResultCode(code);
+}
+
+void LogMissingPage() {
+  GetLogManager().LogError(0, "WizardPageOperation::Execute failed! wizardPage = NULL!");
+}
+
+}  // namespace
+
+bool WizardPageOperation::NeedsControl() const {
+  return code_ != kSetContextParamValue && code_ != kHideWizardPage && code_ != kShowWizardPage;
+}
+
+void WizardPageOperation::Execute(IWizardExecutionServices* services,
+                                  IConsoleOperationResult* result) {
+  IWizardExecutionContext* context = services != nullptr ? services->GetExecutionContext() : nullptr;
+  if (context == nullptr) return Finish(result, kFailed);
+  IWizardPage* page = pageName_.empty() ? context->GetCurrentPage() : services->FindPage(pageName_);
   if (page == nullptr) {
-    GetLogManager().LogError(0, "WizardPageOperation::Execute failed! wizardPage = NULL!");
-    return finish(kFailed);
+    LogMissingPage();
+    return Finish(result, kFailed);
   }
   SharedPtr<WizardPageControl> control;
-  if (code_ != kSetContextParamValue && code_ != kHideWizardPage && code_ != kShowWizardPage) {
+  if (NeedsControl()) {
+    control = page->FindControl(target_);
+    if (control.Get() == nullptr) {
+      GetLogManager().LogError(0, ">>>WizardPageOperation::Execute : control %s doesn't exists",
+                               target_.c_str());
+      return Finish(result, kFailed);
+    }
+  }
+  Run(*context, control.Get(), result);
+}
+
+void WizardPageOperation::Run(IWizardExecutionContext& context, WizardPageControl* control,
+                              IConsoleOperationResult* result) {
+  try {
+    RunAction(context, control);
+  } catch (const std::exception&) {
+    return Finish(result, kFailed);
+  }
+  Finish(result, kCompleted);
+}
+
+void WizardPageOperation::Execute(IWizardExecutionContext& context, IConsoleOperationResult* result,
+                                  bool) {
+  IWizardPage* page = pageName_.empty() ? context.GetCurrentPage() : nullptr;
+  if (page == nullptr) {
+    LogMissingPage();
+    return Finish(result, kFailed);
+  }
+  SharedPtr<WizardPageControl> control;
+  if (NeedsControl()) {
     control = page->FindControl(target_);
     if (control.Get() == nullptr) {
       std::string message = "Control \"";
@@ -80,15 +126,10 @@ void WizardPageOperation::Execute(IWizardExecutionContext& context, IConsoleOper
                                             .append(message)
                                             .c_str());
       if (result != nullptr) result->SetMessage(message);
-      return finish(kFailed);
+      return Finish(result, kFailed);
     }
   }
-  try {
-    RunAction(context, *page, control.Get());
-  } catch (const std::exception&) {
-    return finish(kFailed);
-  }
-  finish(kCompleted);
+  Run(context, control.Get(), result);
 }
 
 std::string WizardPageOperation::Value(IWizardExecutionContext& context) const {
@@ -119,8 +160,7 @@ void WizardPageOperation::ReplaceString(IWizardExecutionContext& context) const 
   context.SetParameterValue(target_, text);
 }
 
-void WizardPageOperation::RunAction(IWizardExecutionContext& context, IWizardPage&,
-                                    WizardPageControl* control) {
+void WizardPageOperation::RunAction(IWizardExecutionContext& context, WizardPageControl* control) {
   switch (code_) {
     case kEnableControl:
     case kDisableControl:
@@ -156,8 +196,13 @@ void WizardPageOperation::RunAction(IWizardExecutionContext& context, IWizardPag
       control->FireEvent(1);
       break;
     case kNotifyControl: {
-      const int action = ParseConditionAction(Value(context));
-      if (action != 0) control->HandleEvent(action);
+      const std::string text = Value(context);
+      const int action = ParseConditionAction(text);
+      if (action != 0) {
+        control->HandleEvent(action);
+      } else if (auto* custom = dynamic_cast<IWizardControlCustomEvent*>(control)) {
+        custom->OnCustomEvent(text);
+      }
       break;
     }
     case kSetControlParamValue:

@@ -6,8 +6,16 @@
 #include "foundation/memory/shared_ptr.h"
 
 class Expression;
+class IWizardExecutionServices;
 class IWizardPage;
 class WizardPageControl;
+
+// A control that takes the texts of "DoNotifyControl" that name no action (the channel lists).
+class IWizardControlCustomEvent {
+ public:
+  virtual ~IWizardControlCustomEvent() = default;
+  virtual void OnCustomEvent(const std::string& text) = 0;
+};
 
 // A `do` element of a wizard description: one action on a control of the current page, a
 // context parameter or a page, run against the wizard's execution context. Read once with its
@@ -54,13 +62,21 @@ class WizardPageOperation : public Operation {
   // not look pages up.
   void Execute(IWizardExecutionContext& context, IConsoleOperationResult* result,
                bool interactive) override;
+  // Runs on the page the target names ("page.control"), else on the context's current page:
+  // the form validators use.
+  void Execute(IWizardExecutionServices* services, IConsoleOperationResult* result);
 
   int GetCode() const { return code_; }
   const std::string& GetPageName() const { return pageName_; }
   const std::string& GetTarget() const { return target_; }
 
  private:
-  void RunAction(IWizardExecutionContext& context, IWizardPage& page, WizardPageControl* control);
+  // Whether the code acts on a control of the page (all but context parameters and pages).
+  bool NeedsControl() const;
+  // Runs the action, leaving the result at 1, or at 3 when it raised.
+  void Run(IWizardExecutionContext& context, WizardPageControl* control,
+           IConsoleOperationResult* result);
+  void RunAction(IWizardExecutionContext& context, WizardPageControl* control);
   std::string Value(IWizardExecutionContext& context) const;
   std::string ItemText(IWizardExecutionContext& context) const;
   void ReplaceString(IWizardExecutionContext& context) const;

@@ -177,6 +177,9 @@ bool WizardPageTemplate::OnSetActive() {
 
 int WizardPageTemplate::OnWizardNext() {
   if (controller_ == nullptr) return ui::PropertyPage::OnWizardNext();
+  // While the wizard works (a server question behind its wait panel) the page stays: its
+  // values are being used.
+  if (controller_->IsBusy()) return -1;
   if (!controller_->ValidateActivePage()) return -1;
   const int step = controller_->MoveToNextPage();
   if (step == -1) return -1;
@@ -186,11 +189,13 @@ int WizardPageTemplate::OnWizardNext() {
 
 int WizardPageTemplate::OnWizardBack() {
   if (controller_ == nullptr) return ui::PropertyPage::OnWizardBack();
+  if (controller_->IsBusy()) return -1;
   const int step = controller_->MoveToPreviousPage();
   return step != 0 ? step : ui::PropertyPage::OnWizardBack();
 }
 
 bool WizardPageTemplate::OnWizardFinish() {
+  if (controller_ != nullptr && controller_->IsBusy()) return false;
   if (!ui::PropertyPage::OnWizardFinish()) return false;
   if (controller_ != nullptr) controller_->OnExecutionStep();
   return true;

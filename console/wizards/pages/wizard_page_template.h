@@ -110,6 +110,8 @@ class WizardPageTemplate : public CLVPropertyPage, public IWizardPage, public IL
     cancelEnabled_ = cancel;
   }
   void SetController(IWizardExecutionController* controller) { controller_ = controller; }
+  void SetNextCaption(const std::string& text) { nextCaption_ = text; }
+  void SetFinishCaption(const std::string& text) { finishCaption_ = text; }
   std::map<uint16_t, std::vector<ui::Window*>>& WindowsByBaseId() { return windowsByBaseId_; }
 
  private:

@@ -133,14 +133,16 @@ int WizardFormTemplate::MoveToNextPage() {
   int step = page != nullptr ? page->GetNextStep().step : 0;
   if (step == WizardStepResult::kStay) return -1;
   if (step != 0) step = ResolveNextStep(step);
-  previousIndex_ = current;
   int next = current + 1;
   if (next < GetPageCount() && IsHidden(PageAt(next), context_)) {
-    while (next < GetPageCount() - 1 && IsHidden(PageAt(next), context_)) ++next;
+    while (next < GetPageCount() && IsHidden(PageAt(next), context_)) ++next;
+    // Every later page is hidden: there is nothing to show, and a hidden page is never shown.
+    if (next == GetPageCount()) return -1;
     previousIndex_ = current + 1;
     SetActivePage(next);
     return -1;
   }
+  previousIndex_ = current;
   return step;
 }
 
@@ -160,7 +162,7 @@ void WizardFormTemplate::PrepareActivePage() {
   SetHeaderFlags(page->GetHelpTopic().empty() ? flags & ~ui::psh::kHasHelp
                                               : flags | ui::psh::kHasHelp);
   if (IWizardPageGenericExtension* extension = page->GetGenericExtension()) {
-    extension->BuildControls();
+    extension->LayOutControls();
   }
 }
 
@@ -332,7 +334,11 @@ bool WizardFormTemplate::QueryCancel() {
   return false;
 }
 
-void WizardFormTemplate::Close() { Post(ui::msg::kClose); }
+void WizardFormTemplate::Close() {
+  // The request is served: a later Next does not close again.
+  cancelRequested_ = false;
+  Post(ui::msg::kClose);
+}
 
 IWizardPage* WizardFormTemplate::FindPage(const std::string& name) {
   if (name.empty()) return nullptr;

@@ -67,7 +67,8 @@ class TestDescribedPage : public WizardPageTemplate, public IWizardPageGenericEx
     SetController(controller);
   }
   IWizardExecutionController* GetController() const override { return GetExecutionController(); }
-  void BuildControls() override {
+  bool IsLaidOut() const override { return built_; }
+  void LayOutControls() override {
     if (built_ || !IsCreated()) return;
     built_ = true;
     ControlRenderContext layout(new MicrosoftWizardRenderMetrix(), this);

@@ -1,0 +1,37 @@
+#include "console/wizards/commands/wizard_command_parameters_builder.h"
+
+#include <exception>
+
+#include "console/services/log_manager.h"
+#include "control_client/command_builder.h"
+
+WizardCommandParametersBuilder::WizardCommandParametersBuilder(const std::string& commandName)
+    : commandName_(commandName), builder_(std::make_unique<LVCommandBuilder>(commandName)) {}
+
+WizardCommandParametersBuilder::WizardCommandParametersBuilder(const std::string& commandName,
+                                                               const std::string& moduleId)
+    : WizardCommandParametersBuilder(commandName) {
+  SetModuleId(moduleId);
+}
+
+WizardCommandParametersBuilder::~WizardCommandParametersBuilder() = default;
+
+void WizardCommandParametersBuilder::AddParameter(const std::string& name,
+                                                  const std::string& value) {
+  try {
+    builder_->AddParam(name, value);
+  } catch (const std::exception& error) {
+    GetLogManager().LogError(0, "The command \"%s\" cannot carry the value of \"%s\": %s",
+                             commandName_.c_str(), name.c_str(), error.what());
+  }
+}
+
+void WizardCommandParametersBuilder::ImportParameters(const std::string& xml) {
+  builder_->ImportParams(xml);
+}
+
+void WizardCommandParametersBuilder::SetModuleId(const std::string& moduleId) {
+  builder_->SetModuleId(moduleId);
+}
+
+std::string WizardCommandParametersBuilder::GetCommandText() const { return builder_->GetXml(); }

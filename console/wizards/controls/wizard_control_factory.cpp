@@ -1,0 +1,51 @@
+#include "console/wizards/controls/wizard_control_factory.h"
+
+#include <algorithm>
+#include <iterator>
+#include <map>
+
+#include "console/wizards/controls/wizard_page_control.h"
+
+namespace {
+
+// Every control element a description may hold: the check box, inputs, lists, panels, the
+// mirror partner controls and buttons.
+constexpr const char* kControlNames[] = {
+    "fileSelector",      "stackPanel",        "checkBox",           "inputBox",
+    "ipAddress",         "inputNumeric",      "calendar",           "inputTime",
+    "portNumber",        "label",             "list",               "radiosBox",
+    "comboBox",          "devicesListEx",     "panel",              "devicesList",
+    "lunsList",          "deduplBasesList",   "partitionsList",     "opticalDevicesList",
+    "machinesList",      "tasksList",         "ALUAPreferredList",  "line",
+    "summaryBox",        "storagePoolList",   "storageServersList", "archivesList",
+    "comboBoxTargets",   "targetInputBox",    "hostInterfaceSelector", "drivesList",
+    "spaceSelector",     "sliderBar",         "interfacesList",     "visualinterfacesList",
+    "diagram",           "devicesComboBox",   "hostsList",          "targetsList",
+    "lvDevicesList",     "vtlSlotsList",      "vtlTapesList",       "vtlTemplatesList",
+    "dialogButton",      "partnerInterface",  "button",
+};
+
+std::map<std::string, WizardControlMaker>& Makers() {
+  static std::map<std::string, WizardControlMaker> makers;
+  return makers;
+}
+
+bool IsControlName(const std::string& name) {
+  return std::any_of(std::begin(kControlNames), std::end(kControlNames),
+                     [&name](const char* known) { return name == known; });
+}
+
+}  // namespace
+
+bool RegisterWizardControl(const std::string& elementName, WizardControlMaker maker) {
+  if (!IsControlName(elementName) || !maker) return false;
+  Makers()[elementName] = std::move(maker);
+  return true;
+}
+
+SharedPtr<WizardPageControl> CreateWizardControl(const std::string& elementName) {
+  const auto& makers = Makers();
+  auto found = makers.find(elementName);
+  return found == makers.end() ? SharedPtr<WizardPageControl>()
+                               : SharedPtr<WizardPageControl>(found->second());
+}
