@@ -22,6 +22,7 @@
 #include "console/shell/console_tray_icon.h"
 #include "console/shell/navigation_tree_seat.h"
 #include "console/shell/remote_command.h"
+#include "console/shell/tab_customize_toolbar_page.h"
 #include "platform/os/folders.h"
 #include "platform/os/session_logoff.h"
 #include "platform/ui/app/application.h"
@@ -265,6 +266,10 @@ bool ConsoleMainFrame::OnCommand(int id, int code, ui::Window* control) {
     case shell_command::kStartupSwitchMenu:
     case shell_command::kStartupSwitchTray:
       autostart_entry::Toggle(os::ExecutablePath());
+      return true;
+    case shell_command::kToolbarSettings:
+    case shell_command::kToolbarCustomize:
+      ShowToolbarSettings(*this);
       return true;
     default:
       if (id >= shell_command::kFirstLanguage && id <= shell_command::kLastLanguage) {

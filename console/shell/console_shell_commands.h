@@ -62,6 +62,14 @@ inline constexpr int kToolbarPartnerManager = 34142;
 inline constexpr int kToolbarApplianceBuilder = 33910;
 inline constexpr int kToolbarNasTool = 34108;
 inline constexpr int kToolbarConverter = 34109;
+// The tree's context menus, which the main window's command map serves too.
+inline constexpr int kTreeAddServer = 32808;
+inline constexpr int kTreeDisconnect = 32827;
+inline constexpr int kTreeConnect = 32828;
+inline constexpr int kTreeRemoveServer = 32829;
+inline constexpr int kTreeNewServerGroup = 33359;
+inline constexpr int kTreeRemoveTarget = 32870;
+inline constexpr int kTreeForceRemoveTarget = 32872;
 // Keys and other bars.
 inline constexpr int kRefreshKey = 33389;  // F5
 inline constexpr int kHelpKey = 33791;     // F1

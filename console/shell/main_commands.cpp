@@ -86,6 +86,18 @@ bool UpdateMainCommand(ui::CommandUpdate& update, const MainCommandContext& cont
     case sc::kToolbarRemoveServer:
       update.Enable(IsRemovableServerSelection(context));
       return true;
+    case sc::kApplianceBuilder:
+    case sc::kToolbarApplianceBuilder:
+      update.Enable(GetConfigurationManager().IsQuorvelInstalled());
+      return true;
+    case sc::kNasTool:
+    case sc::kToolbarNasTool:
+      update.Enable(GetConfigurationManager().IsBrindlemoorInstalled());
+      return true;
+    case sc::kConverter:
+    case sc::kToolbarConverter:
+      update.Enable(GetConfigurationManager().IsPellucorInstalled());
+      return true;
     case sc::kDebugLogging:
       update.SetCheck(GetLogManager().IsTraceEnabled() ? 1 : 0);
       return true;
@@ -103,22 +115,22 @@ bool RunMainCommand(int command, const MainCommandContext& context, ConsoleFront
   switch (command) {
     case sc::kAddServer:
     case sc::kToolbarAddServer:
-    case 32808:  // the tree menus' Add Server
+    case sc::kTreeAddServer:
       if (selected) AddServersWithDialog(controller, parent);
       return true;
     case sc::kRemoveServer:
     case sc::kToolbarRemoveServer:
-    case 32829:
+    case sc::kTreeRemoveServer:
       if (HasConnection(context)) controller.RemoveSelectedHost();
       return true;
     case sc::kConnectServer:
     case sc::kToolbarConnect:
-    case 32828:
+    case sc::kTreeConnect:
       if (HasConnection(context)) controller.ConnectSelectedServer();
       return true;
     case sc::kDisconnectServer:
     case sc::kToolbarDisconnect:
-    case 32827:
+    case sc::kTreeDisconnect:
       if (HasConnection(context)) controller.DisconnectSelectedHost();
       return true;
     case sc::kServerGroups:
@@ -127,15 +139,15 @@ bool RunMainCommand(int command, const MainCommandContext& context, ConsoleFront
     case sc::kTargetGroups:
       controller.ManageGroups(1, HostID());
       return true;
-    case 33359:  // the tree menus' new server group
+    case sc::kTreeNewServerGroup:
       controller.CreateHostGroup();
       return true;
     case sc::kRemoveTarget:
     case sc::kToolbarRemoveTarget:
-    case 32870:
+    case sc::kTreeRemoveTarget:
       if (selected) controller.RemoveSelectedTargets(false);
       return true;
-    case 32872:  // the tree menus' Force Remove Target
+    case sc::kTreeForceRemoveTarget:
       controller.RemoveSelectedTargets(true);
       return true;
     case sc::kRemoveDevice:

@@ -19,8 +19,9 @@ struct MainCommandContext {
 };
 
 // The enabled and checked states of the menu bar's and toolbars' commands for `context`
-// (the Standard toolbar's face rules are the bars' own). False for a command these rules do
-// not cover, which stays enabled.
+// (the Standard toolbar's face rules are the bars' own); the companion tools' commands are
+// enabled when their programs are installed. False for a command these rules do not cover,
+// which stays enabled.
 bool UpdateMainCommand(ui::CommandUpdate& update, const MainCommandContext& context);
 
 // Runs a menu or toolbar command that reaches the controller: the server, target, device,

@@ -301,39 +301,15 @@ std::string ToolBar::GetCaption(int command_id) const {
   return item == nullptr ? std::string() : item->caption;
 }
 
-bool ToolBar::SetCaption(int command_id, std::string_view caption) {
-  Item* item = Find(command_id);
-  if (item == nullptr) return false;
-  item->caption = std::string(caption);
-  ApplyFace(*item);
-  return true;
-}
+bool ToolBar::SetCaption(int command_id, std::string_view caption) { return SetCaptionAt(FindControl(command_id), caption); }
 
-bool ToolBar::SetTooltip(int command_id, std::string_view tooltip) {
-  Item* item = Find(command_id);
-  if (item == nullptr) return false;
-  item->tooltip = std::string(tooltip);
-  ApplyFace(*item);
-  return true;
-}
+bool ToolBar::SetTooltip(int command_id, std::string_view tooltip) { return SetTooltipAt(FindControl(command_id), tooltip); }
 
-std::string ToolBar::GetTooltip(int command_id) const {
-  const Item* item = Find(command_id);
-  return item == nullptr ? std::string() : item->tooltip;
-}
+std::string ToolBar::GetTooltip(int command_id) const { return GetTooltipAt(FindControl(command_id)); }
 
-bool ToolBar::SetIcon(int command_id, uint32_t icon) {
-  Item* item = Find(command_id);
-  if (item == nullptr) return false;
-  item->icon = icon;
-  ApplyFace(*item);
-  return true;
-}
+bool ToolBar::SetIcon(int command_id, uint32_t icon) { return SetIconAt(FindControl(command_id), icon); }
 
-uint32_t ToolBar::GetIcon(int command_id) const {
-  const Item* item = Find(command_id);
-  return item == nullptr ? 0 : item->icon;
-}
+uint32_t ToolBar::GetIcon(int command_id) const { return GetIconAt(FindControl(command_id)); }
 
 bool ToolBar::SetStyle(int command_id, ButtonStyle style) {
   Item* item = Find(command_id);
@@ -351,15 +327,9 @@ bool ToolBar::SetControlId(int index, int command_id) {
 
 bool ToolBar::SetControlVisible(int command_id, bool visible) { return SetControlVisibleAt(FindControl(command_id), visible); }
 
-bool ToolBar::IsControlVisible(int command_id) const {
-  const Item* item = Find(command_id);
-  return item != nullptr && item->action && item->action->isVisible();
-}
+bool ToolBar::IsControlVisible(int command_id) const { return IsControlVisibleAt(FindControl(command_id)); }
 
-bool ToolBar::IsControlEnabled(int command_id) const {
-  const Item* item = Find(command_id);
-  return item != nullptr && item->action && item->action->isEnabled();
-}
+bool ToolBar::IsControlEnabled(int command_id) const { return IsControlEnabledAt(FindControl(command_id)); }
 
 bool ToolBar::IsControlChecked(int command_id) const {
   const Item* item = Find(command_id);

@@ -54,6 +54,7 @@ struct PropertySheet::Frame {
   uint32_t wizard_buttons = pswizb::kBack | pswizb::kNext;
   uint32_t enabled_buttons = pswizb::kBack | pswizb::kNext | pswizb::kFinish | pswizb::kCancel;
   std::string finish_text;
+  std::vector<int> hidden_buttons;  // buttons the sheet's owner took away
   QPixmap header_image;
   HeaderImageFit header_fit = HeaderImageFit::kCorner;
   QPixmap watermark;
@@ -397,12 +398,18 @@ void PropertySheet::RefreshHeader() {
   UpdateLayout();
 }
 
+void PropertySheet::HideButton(int control_id) {
+  frame_->hidden_buttons.push_back(control_id);
+  RefreshButtons();
+}
+
 void PropertySheet::RefreshButtons() {
   Frame& f = *frame_;
   if (!f.built) return;
   auto show = [&](int id, bool visible, bool enabled) {
     if (Window* button = GetDlgItem(id)) {
-      native::WidgetOf(*button)->setVisible(visible);
+      const bool hidden = std::find(f.hidden_buttons.begin(), f.hidden_buttons.end(), id) != f.hidden_buttons.end();
+      native::WidgetOf(*button)->setVisible(visible && !hidden);
       button->Enable(enabled);
     }
   };

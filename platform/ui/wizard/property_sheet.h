@@ -65,6 +65,9 @@ class PropertySheet : public Dialog {
   void SetButtonText(uint32_t button, std::string_view text);
   // Shows Finish with this caption in place of Next and hides Back.
   void SetFinishText(std::string_view text);
+  // Takes the button with that control id (id::kOk, sheet_id::kApplyNow, ...) away for good:
+  // the sheet no longer shows it.
+  void HideButton(int control_id);
   // Presses a button as the user would (psbtn); false when it is hidden or disabled.
   bool PressButton(int button);
 

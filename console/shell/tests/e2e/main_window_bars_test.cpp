@@ -25,6 +25,8 @@
 #include "console/services/options/options_view.h"
 #include "console/services/plugins/plugins_manager.h"
 #include "console/shell/command_bars.h"
+#include "console/shell/tab_customize_toolbar_page.h"
+#include "console/pages/controls/markup_static.h"
 #include "console/shell/console_main_frame.h"
 #include "console/shell/details/console_snapin_details_view.h"
 #include "console/shell/tree/console_tree_view.h"
@@ -38,7 +40,11 @@
 #include "platform/ui/frame/tool_bar.h"
 #include "platform/ui/menu/menu.h"
 #include "platform/ui/tabs/tab_control.h"
+#include "platform/ui/markup/element.h"
+#include "platform/ui/testing/modal_script.h"
+#include "platform/ui/testing/mouse.h"
 #include "platform/ui/testing/pump.h"
+#include "platform/ui/wizard/property_sheet.h"
 #include "platform/ui/testing/screenshot.h"
 #include "platform/ui/window/command_update.h"
 #include "platform/ui/window/messages.h"
@@ -283,7 +289,51 @@ TEST_F(MainWindowBarsTest, TextPositionAndToolsToolbarMessages) {
   EXPECT_TRUE(view.IsToolsToolbarShown());
 }
 
+// The element of the markup with that Tag, depth first.
+ui::markup::Element* FindTag(ui::markup::Element* element, const std::string& tag) {
+  if (element == nullptr) return nullptr;
+  if (element->tag() == tag) return element;
+  for (size_t i = 0; i < element->child_count(); ++i) {
+    if (ui::markup::Element* found = FindTag(element->child(i), tag)) return found;
+  }
+  return nullptr;
+}
+
+TEST_F(MainWindowBarsTest, ToolbarSettingsHideTextOnBothToolbars) {
+  OptionsView& view = GetConfigurationManager().GetViewOptions();
+  ASSERT_EQ(view.GetToolbarTextPosition(), 4);
+  ui::testing::ModalScript script;
+  std::string shownMarkup;
+  bool oneButton = false;
+  script.AnswerDialog([&](ui::Dialog& dialog) {
+    auto& sheet = dynamic_cast<ui::PropertySheet&>(dialog);
+    auto* page = dynamic_cast<CTabCustomizeToolbarPage*>(sheet.GetPage(0));
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->markup(), nullptr);
+    shownMarkup = page->markup()->GetMarkupText();
+    oneButton = sheet.GetDlgItemText(ui::id::kCancel) == "OK" && !sheet.GetDlgItem(ui::id::kOk)->IsVisible();
+    ASSERT_TRUE(ui::testing::SaveScreenshot(sheet, ui::testing::ScreenshotPath("console_shell", "toolbar_settings")));
+    ui::markup::Element* hide = FindTag(page->markup()->GetMarkupElement(), "3");
+    ASSERT_NE(hide, nullptr);
+    const ui::Rect at = hide->bounds();
+    ui::testing::Click(*page->markup(), ui::Point{at.left + 6, (at.top + at.bottom) / 2});
+    sheet.EndDialog(ui::id::kCancel);
+  });
+  ASSERT_TRUE(frame_->ChooseMenuCommand(33826));
+  EXPECT_EQ(script.unanswered(), 0);
+  EXPECT_TRUE(oneButton) << "the sheet's one button says OK";
+  EXPECT_NE(shownMarkup.find("IsChecked='True' Tag='1'>Below Icon</RadioButton>"), std::string::npos) << shownMarkup;
+  EXPECT_NE(shownMarkup.find(">Show Tools Toolbar</CheckBox>"), std::string::npos);
+  ASSERT_TRUE(ui::testing::PumpUntil([&] { return view.GetQuickToolbarTextPosition() == 2; }));
+  EXPECT_EQ(view.GetToolbarTextPosition(), 2);
+  for (int bar : {kStandard, kTools}) {
+    EXPECT_FALSE(Bar(bar).IsTextBelowIcons()) << bar;
+    EXPECT_EQ(Bar(bar).GetStyleAt(1), ui::ButtonStyle::kIcon) << bar;
+  }
+}
+
 TEST_F(MainWindowBarsTest, TheBarsLayoutComesBackAtTheNextStart) {
+  frame_->WindowProc(ConsoleMainFrame::kShowToolBarMessage, kTools, 1);
   frame_->WindowProc(ConsoleMainFrame::kShowToolBarMessage, kStandard, 0);
   ASSERT_FALSE(Bar(kStandard).IsVisible());
   frame_->CloseWithoutQuestion();
