@@ -11,12 +11,4 @@ class HypervisorLogPage : public CaptionPage, public IConsoleNotificationView {
   static constexpr int kHypervisorMode = 0;
   static constexpr int kBackupServerMode = 1;
   HypervisorLogPage() : CaptionPage(kPageId, "IDS_CONSOLE_PAGE_HYPERVISOR_LOG_PAGE_CAPTION") {}
-  bool Create(ui::Window* parent, int mode) {
-    mode_ = mode;
-    return CaptionPage::Create(parent);
-  }
-  int mode() const { return mode_; }
-
- private:
-  int mode_ = kHypervisorMode;
 };

@@ -23,7 +23,8 @@ CaptionPage::CaptionPage(int pageId, std::string captionKey, ui::Size minimumSiz
 
 CaptionPage::~CaptionPage() { Destroy(); }
 
-bool CaptionPage::Create(ui::Window* parent) {
+bool CaptionPage::Create(ui::Window* parent, int mode) {
+  mode_ = mode;
   if (!ui::Window::Create(parent, pageId_, "ConsolePage", "", ui::Rect::FromSize(0, 0, 10, 10), 0)) return false;
   if (header_.Create(this, kHeaderId, ui::Rect::FromSize(0, 0, 10, kHeaderHeight))) {
     ShowHeader();

@@ -16,8 +16,10 @@ class CaptionPage : public CustomPageManager<ui::Window> {
   ~CaptionPage() override;
 
   // Creates the page's window (hidden, the page id as its window id) as a child of `parent`
-  // with its header; false when the window cannot be made.
-  bool Create(ui::Window* parent);
+  // with its header; false when the window cannot be made. `mode` says what the page serves
+  // where one class serves several (a hypervisor's or a backup server's log).
+  bool Create(ui::Window* parent, int mode = 0);
+  int mode() const { return mode_; }
 
   // IConsoleSnapInView.
   ui::Window* GetPageWindow() override { return this; }
@@ -51,6 +53,7 @@ class CaptionPage : public CustomPageManager<ui::Window> {
   const std::string captionKey_;
   const ui::Size minimumSize_;
   std::string caption_;
+  int mode_ = 0;
   SharedPtr<SnapinItem> item_;
   ConsoleHeaderPane header_;
 };

@@ -5,9 +5,12 @@
 #include "foundation/values/text_compare.h"
 
 void ConsoleProgressBar::SetValue(const std::string& value) {
-  int percent = 0;
+  long long percent = 0;
   const char* end = value.data() + value.size();
-  if (std::from_chars(value.data(), end, percent).ptr != end) percent = 0;
+  const auto [stop, error] = std::from_chars(value.data(), end, percent);
+  // A number too large to read is still a number outside 0 to 100.
+  if (error == std::errc::result_out_of_range) return;
+  if (error != std::errc() || stop != end) percent = 0;
   if (percent < 0 || percent > 100) return;
   value_ = std::to_string(percent);
 }

@@ -40,7 +40,10 @@ constexpr int kApplianceLogTab = 5;
 // A tree item of any kind, of the test's server.
 class KindItem : public SnapinItem {
  public:
-  KindItem(int kind, SharedPtr<Connection> connection) : SnapinItem(kind, std::move(connection), {}, {}) {}
+  KindItem(int kind, SharedPtr<Connection> connection, const std::string& name = "item")
+      : SnapinItem(kind, std::move(connection), {}, {}) {
+    SetName(name);
+  }
   void OnCommand(unsigned) override {}
 };
 
@@ -283,6 +286,13 @@ TEST_F(DetailsViewTest, EveryPageSetHoldsItsPagesInTabOrder) {
   EXPECT_NE(view_.GetPageSet(SnapinItem::kEsxServer)->back().Get(),
             view_.GetPageSet(SnapinItem::kHypervisor)->front().Get());
   EXPECT_NE(view_.GetPageSet(SnapinItem::kServersRoot), view_.GetPageSet(SnapinItem::kBackupRoot));
+  // The one log page class serves a backup server (mode 1) and a hypervisor (mode 0).
+  const auto mode = [this](int kind) {
+    return dynamic_cast<const CaptionPage&>(*view_.GetPageSet(kind)->back()).mode();
+  };
+  EXPECT_EQ(mode(SnapinItem::kBackupServer), 1);
+  EXPECT_EQ(mode(SnapinItem::kHypervisor), 0);
+  EXPECT_EQ(mode(SnapinItem::kServer), 0);
   // The hypervisors and virtual machines pages need 300 by 300; no server page needs more than 0.
   EXPECT_EQ(view_.FindPage(4009)->GetMinimumSize().width, 300);
   EXPECT_EQ(view_.GetLargestServerPageSize().width, 0);
@@ -307,6 +317,19 @@ TEST_F(DetailsViewTest, SelectionsOfListsAndUpdatesWithoutAnItemAreEmpty) {
       EXPECT_TRUE(selected->empty()) << kind;
     }
   }
+}
+
+TEST_F(DetailsViewTest, AnItemsNameShowsOnThePagesAsTextNeverAsMarkup) {
+  const std::string hostile = "Lab <Hyperlink Tag='x'>click</Hyperlink> & <Run Foreground='#FF0000'>red</Run>";
+  view_.SelectItem(SharedPtr<SnapinItem>(new KindItem(SnapinItem::kDevice, connected_, hostile)), {}, false);
+  const auto* page = dynamic_cast<const CaptionPage*>(view_.GetCurrentPage().Get());
+  ASSERT_NE(page, nullptr);
+  const std::string markup = page->header().GetMarkupText();
+  EXPECT_EQ(markup.find("<Hyperlink"), std::string::npos);
+  EXPECT_EQ(markup.find("<Run Foreground"), std::string::npos);
+  EXPECT_NE(markup.find("Lab &lt;Hyperlink Tag=&apos;x&apos;&gt;click&lt;/Hyperlink&gt; &amp; &lt;Run"), std::string::npos)
+      << markup;
+  ASSERT_TRUE(ui::testing::SaveScreenshot(frame_, ui::testing::ScreenshotPath("details", "device_with_markup_name")));
 }
 
 TEST_F(DetailsViewTest, LocalizeGivesTheTabsTheirPagesCaptionsAgain) {

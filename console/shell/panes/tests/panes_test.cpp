@@ -155,7 +155,7 @@ TEST_F(ConsolePanes, ProgressBarTakesOnlyPercentsFromZeroToHundred) {
   ConsoleProgressBar bar;
   ASSERT_TRUE(bar.Create(&host, 30, ui::Rect::FromSize(10, 10, 120, 20)));
   bar.SetValue("40");
-  for (const char* ignored : {"150", "-1", "101"}) {
+  for (const char* ignored : {"150", "-1", "101", "99999999999999999999999", "-99999999999999999999999"}) {
     bar.SetValue(ignored);
     EXPECT_EQ(bar.value(), "40") << ignored;
   }
