@@ -23,6 +23,7 @@
 #include "cim_provider/core/installation_settings.h"
 #include "cim_provider/core/refresh_lock.h"
 #include "cim_provider/core/resource_maps.h"
+#include "cim_provider/core/update_observer.h"
 #include "cim_provider/core/model_helpers.h"
 #include "platform/cim/framework/instance_map.h"
 #include "platform/com/ptr.h"
@@ -250,9 +251,14 @@ class Resource {
   int SetHideFlagOfHADeviceByDeviceID(std::string deviceID, bool hidden);
   int SetHideFlagOfHADeviceByTargetID(std::string targetID, bool hidden);
 
-  RefreshLock m_RefreshLock;
+  // Whether the CIM server may unload the module: not while any indication handler is set.
+  void UpdateUnloadPermission();
 
-#define LUMIVANE_DECLARE_MAP(Class, member, kind) Instance_Map<Class> member;
+  RefreshLock m_RefreshLock;
+  LUMIVANE_UpdateObserver m_UpdateObserver;
+
+#define LUMIVANE_DECLARE_MAP(Class, member, kind) \
+  ResourceMapOf<Class, kind>::type member = ResourceMapOf<Class, kind>::Make(&m_UpdateObserver);
   LUMIVANE_RESOURCE_MAPS(LUMIVANE_DECLARE_MAP)
 #undef LUMIVANE_DECLARE_MAP
 
