@@ -76,8 +76,11 @@ class Resource {
   // lock is held, which the thread may need; the destructor then finds it stopped.
   void StopBeforeUnload();
 
-  // One refresh pass: connects, builds the storage system and disconnects. The caller holds the
-  // lock for writing. False when the server could not be reached.
+  // One refresh pass: connects, builds the model of the server's storage system, interfaces,
+  // targets, devices, mirrored devices, snapshots, LUN mappings and SMI-S access rules on the
+  // emptied model, and disconnects. The caller holds the lock for writing. False when the server
+  // could not be reached, an automation call failed (what was built until then stays) or a part
+  // of the model could not be built; the pass goes on past the last kind.
   bool LoadDataFromLumivaneService();
 
   // The registered profiles, subprofiles and their associations (the static part); true.
