@@ -198,7 +198,7 @@ TEST_F(ObserverTest, WithoutHandlersNothingIsSentAndSubscriptionsAreCounted) {
   observer_.SetIndicationHandler(LUMIVANE_UpdateObserver::Handler<LUMIVANE_InstDeletion>{});
   EXPECT_TRUE(created_.ended && modified_.ended && deleted_.ended);
   EXPECT_FALSE(observer_.HasActiveSubscriptions());
-  static Recorder alerts;
+  Recorder alerts;
   observer_.SetIndicationHandler(std::make_shared<Indication_Handler<LUMIVANE_AlertIndication>>(&alerts));
   EXPECT_TRUE(observer_.HasActiveSubscriptions()) << "an alert subscription alone counts";
   std::vector<Single_Instance<LUMIVANE_StorageVolume>> one;
