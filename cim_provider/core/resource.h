@@ -23,6 +23,7 @@
 #include "cim_provider/core/installation_settings.h"
 #include "cim_provider/core/refresh_lock.h"
 #include "cim_provider/core/resource_maps.h"
+#include "cim_provider/core/update_observer.h"
 #include "cim_provider/core/model_helpers.h"
 #include "platform/cim/framework/instance_map.h"
 #include "platform/com/ptr.h"
@@ -75,8 +76,11 @@ class Resource {
   // lock is held, which the thread may need; the destructor then finds it stopped.
   void StopBeforeUnload();
 
-  // One refresh pass: connects, builds the storage system and disconnects. The caller holds the
-  // lock for writing. False when the server could not be reached.
+  // One refresh pass: connects, builds the model of the server's storage system, interfaces,
+  // targets, devices, mirrored devices, snapshots, LUN mappings and SMI-S access rules on the
+  // emptied model, and disconnects. The caller holds the lock for writing. False when the server
+  // could not be reached, an automation call failed (what was built until then stays) or a part
+  // of the model could not be built; the pass goes on past the last kind.
   bool LoadDataFromLumivaneService();
 
   // The registered profiles, subprofiles and their associations (the static part); true.
@@ -328,9 +332,14 @@ class Resource {
   // after the plug-in was had.
   int RegisterAllVolumeSnapshots(const LUMIVANE_StorageVolume* volume, IDevice* device);
 
-  RefreshLock m_RefreshLock;
+  // Whether the CIM server may unload the module: not while any indication handler is set.
+  void UpdateUnloadPermission();
 
-#define LUMIVANE_DECLARE_MAP(Class, member, kind) Instance_Map<Class> member;
+  RefreshLock m_RefreshLock;
+  LUMIVANE_UpdateObserver m_UpdateObserver;
+
+#define LUMIVANE_DECLARE_MAP(Class, member, kind) \
+  ResourceMapOf<Class, kind>::type member = ResourceMapOf<Class, kind>::Make(&m_UpdateObserver);
   LUMIVANE_RESOURCE_MAPS(LUMIVANE_DECLARE_MAP)
 #undef LUMIVANE_DECLARE_MAP
 

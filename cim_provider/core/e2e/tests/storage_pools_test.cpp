@@ -169,6 +169,7 @@ TEST(DeviceTypes, TextsParseExactlyAndFourAreSupported) {
     bool supported;
   } cases[] = {
       {"Image file", true, LUMIVANE_IMAGE_DEVICE, LUMIVANE_IMAGE_FILE, true},
+      {"Vorlanset", true, LUMIVANE_IMAGE_DEVICE, LUMIVANE_IMAGE_FILE, true},
       {"Du Plane", true, LUMIVANE_HA_DEVICE, LUMIVANE_DUPLANE_FILE, true},
       {"REZ", true, LUMIVANE_REZ_DEVICE, LUMIVANE_REZ_IMAGE_FILE, true},
       {"LSFS Disk", true, LUMIVANE_DD_LSFS_DEVICE, LUMIVANE_DD_FILE, true},
