@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "cim_provider/core/e2e/tests/resource_fixture.h"
+#include "provider_config/configuration_manager.h"
 #include "cim_provider/core/device_type.h"
 
 namespace cim_provider_e2e {
