@@ -18,24 +18,18 @@
 #include <vector>
 
 #include "build_tree_paths.h"
-#include "control_client/command_transform.h"
-#include "control_client/connection/lv_socket.h"
-#include "control_client/connection/sockets_storage.h"
-#include "control_client/facade/facade.h"
-#include "control_client/response.h"
-#include "foundation/values/host_id/host_id.h"
 #include "platform/cim/framework/catalogue.h"
 #include "platform/cim/framework/feature_text.h"
 #include "platform/cim/framework/handlers.h"
 #include "platform/cim/framework/provider_adapter.h"
 #include "platform/cim/framework/registration.h"
 #include "platform/cim/framework/status.h"
-#include "platform/com/runtime.h"
 #include "platform/com/testing/registered_hive.h"
 #include "platform/os/clock.h"
 #include "platform/os/dynamic_library.h"
 #include "provider_config/configuration_manager.h"
 #include "tests/support/child_process.h"
+#include "tests/support/control_line/control_line_session.h"
 #include "tests/support/file_lines.h"
 #include "tests/support/loopback_service.h"
 #include "tests/support/provider_module_home.h"
@@ -126,10 +120,6 @@ class ModuleIndications : public ::testing::Test {
     }
     library_.Close();
     override_.reset();
-    if (facade_) {
-      LumivaneFacade::Shutdown();
-      CoUninitialize();
-    }
     if (service_.IsRunning()) service_.Stop(SIGTERM);
   }
 
@@ -182,21 +172,12 @@ class ModuleIndications : public ::testing::Test {
 
   // One protocol line on the test's own connection to the service; the reply's text.
   std::string Line(const std::string& line) {
-    if (!facade_) {
-      CoInitialize(nullptr);
-      CLVConnectTransformTo::LoadTable();
-      LumivaneFacade::Initialise(Profile::kAutomation);
-      host_ = HostID("127.0.0.1", std::to_string(ports_.control));
-      CLVResponse reply(Profile::kAutomation);
-      EXPECT_EQ(LumivaneFacade::Login(host_, &reply, "root", ports_.password), 0);
-      facade_ = true;
+    if (!logged_in_) {
+      std::string error;
+      logged_in_ = control_.Login(ports_.control, ports_.password, &error);
+      EXPECT_TRUE(logged_in_) << error;
     }
-    CLVSocket* socket = LumivaneFacade::SocketsStorage().GetSocket(host_.GetKey(), 0);
-    std::string reply;
-    if (socket == nullptr) return "no connection";
-    EXPECT_EQ(socket->Send(line + "\r\n"), 0) << line;
-    EXPECT_GT(socket->ReceiveText(reply, CLVSocket::kModeWholeReply), 0) << line;
-    return reply;
+    return control_.Line(line);
   }
   void OwnDevice(const std::string& name) {
     const std::string file = "C:\\images\\" + name + ".img";
@@ -219,8 +200,8 @@ class ModuleIndications : public ::testing::Test {
   os::DynamicLibrary library_;
   std::unique_ptr<Module_Catalogue> catalogue_;
   size_t passed_ = 0;
-  HostID host_;
-  bool facade_ = false;
+  test_support::ControlLineSession control_;
+  bool logged_in_ = false;
   Recorder created_, modified_, deleted_, alerts_;
 };
 
