@@ -300,5 +300,20 @@ TEST_F(SnapshotsOnPeer, AListTheServerRefusesEndsTheRegistrationWithItsError) {
   EXPECT_EQ(VolumeIDs(), std::vector<std::string>{"rez-1"});
 }
 
+TEST_F(SnapshotsOnPeer, APassShowsAnREZDevicesSnapshotsAsVolumesOfTheirOwn) {
+  ControlReply devices = ControlReply::Ok();
+  devices.Field("DeviceName", "rez1").Field("DeviceType", "REZ").Field("DeviceId", kDevice);
+  devices.Field("DeviceSize", "1048576").Field("File", "C:\\images\\rez1.rez");
+  devices.Field("PoolName", "gold").Field("Eui64Id", "eui-rez1");
+  peer_.Reply(Match::kPrefix, kDeviceList, devices);
+  ListSnapshots({3, 4});
+  RefreshLockWriteGuard guard(&resource_->m_RefreshLock);
+  resource_->ClearMemory(true);
+  EXPECT_TRUE(resource_->LoadDataFromLumivaneService()) << LogText();
+  EXPECT_EQ(VolumeIDs(), (std::vector<std::string>{"rez-1", "rez-1_3", "rez-1_4"})) << LogText();
+  EXPECT_EQ(resource_->m_StorageSynchronizedMap.size(), 2u);
+  EXPECT_EQ(peer_.CountLines(kSnapshotList), 1u);
+}
+
 }  // namespace
 }  // namespace cim_provider_e2e
