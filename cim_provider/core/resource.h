@@ -306,6 +306,8 @@ class Resource {
   // Removes every privilege on `spc`, with the hardware IDs no other privilege uses and the
   // server rules they stand for; failures are logged and the rest goes on. False for no SPC.
   bool DeleteAllAuthorizedPrivilegeOfSPC(const LUMIVANE_iSCSINode* spc);
+  // The progress line of a privilege found for the hardware ID of `storageID`.
+  static void LogPrivilegeFound(const std::string& storageID, const std::string& hardwareInstanceID);
   // A copy of the management service of the system named `systemName`, or null.
   Single_Instance<LUMIVANE_StorageHardwareIDManagementService> GetHardwareIDManagementServiceBySSName(
       const std::string& systemName);
