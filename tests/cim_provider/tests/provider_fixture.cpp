@@ -66,7 +66,8 @@ void ProviderFixture::StartStorageService() {
   control_password_ = ports.password;
 }
 
-void ProviderFixture::WriteConfiguration(const std::string& host, int log_level, bool basic_connection) {
+void ProviderFixture::WriteConfiguration(const std::string& host, int log_level, bool basic_connection,
+                                         const std::string& pool_folder) {
   ConfigurationManager::DestroyInstance();
   ConfigurationManager* configuration = ConfigurationManager::GetInstance();
   const std::string path = home_.Path(ConfigurationManager::kConfigFileName);
@@ -79,6 +80,13 @@ void ProviderFixture::WriteConfiguration(const std::string& host, int log_level,
   settings.BasicConnection = basic_connection;
   settings.SetLoginName("root");
   settings.SetLoginPassword(control_password_);
+  if (!pool_folder.empty()) {
+    auto pool = std::make_unique<LVStorageConcretePool>();
+    pool->SetParameter("name", "gold");
+    pool->SetParameter("path", pool_folder);
+    pool->SetParameter("type", "Image file");
+    settings.AddConcretePool(std::move(pool));
+  }
   ASSERT_TRUE(configuration->SaveConfigFile());
   ConfigurationManager::DestroyInstance();
 }
