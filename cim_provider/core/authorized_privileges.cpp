@@ -43,10 +43,7 @@ HeldPrivilege FindHeldPrivilege(const Resource& resource, const std::string& spc
                 s.PrivilegedElement->StorageID.value == storageID;
        })) {
     const std::string privilegeID = subject->Privilege->InstanceID.value.str();
-    LogLine(2, kFacilityResource,
-            "AuthorizedPrivilege found for StorageHardwsreID (StorageID = '%s', InstanceID = '%s'). Next we will try "
-            "to check iSCHINode.",
-            storageID.c_str(), subject->PrivilegedElement->InstanceID.value.c_str());
+    Resource::LogPrivilegeFound(storageID, subject->PrivilegedElement->InstanceID.value.str());
     LUMIVANE_AuthorizedTarget* target =
         FirstWhere(resource.m_AuthorizedTargetMap, [&](const LUMIVANE_AuthorizedTarget& t) {
           return t.Privilege != nullptr && t.TargetElement != nullptr && t.TargetElement->Name.value == spcName &&
@@ -63,6 +60,13 @@ HeldPrivilege FindHeldPrivilege(const Resource& resource, const std::string& spc
 }
 
 }  // namespace
+
+void Resource::LogPrivilegeFound(const std::string& storageID, const std::string& hardwareInstanceID) {
+  LogLine(2, kFacilityResource,
+          "AuthorizedPrivilege found for StorageHardwsreID (StorageID = '%s', InstanceID = '%s'). Next we will try to "
+          "check iSCHINode.",
+          storageID.c_str(), hardwareInstanceID.c_str());
+}
 
 bool Resource::CreateAuthorizedPrivilege(const LUMIVANE_iSCSINode* spc, const LUMIVANE_StorageHardwareID* hardwareID,
                                          const std::string& ruleID) {

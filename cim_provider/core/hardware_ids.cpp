@@ -85,10 +85,7 @@ bool Resource::DeleteStorageHardwareID(const std::string& systemName, const std:
     return HasStorageID(s.PrivilegedElement, storageID);
   });
   if (subject != nullptr) {
-    LogLine(2, kFacilityResource,
-            "AuthorizedPrivilege found for StorageHardwsreID (StorageID = '%s', InstanceID = '%s'). Next we will try "
-            "to check iSCHINode.",
-            storageID.c_str(), instanceID.c_str());
+    LogPrivilegeFound(storageID, instanceID);
     LogLine(0, kFacilityResource,
             "Can't proceed with deletion of StorageHardwareID while any of associated AuthorizedPrivilege exists "
             "(AuthorizedPrivilegeInstanceID = '%s').",

@@ -207,8 +207,8 @@ class Resource {
   // Removes the unit of the volume named `volumeName` on the SPC with the keys of `spc`.
   bool RemoveStorageVolumeFromSPC(const std::string& volumeName, const LUMIVANE_iSCSINode* spc);
   // Unmaps every volume of `spc`: its unit, and for a volume that is no mirrored device its
-  // device from the server target. 0; 1 at the first failure (those before stay unmapped); 2
-  // for no SPC.
+  // device from the server target. 0; 1 at the first failure (those before stay unmapped; a
+  // volume whose device the server kept on the target keeps its unit); 2 for no SPC.
   int RemoveAllStorageVolumesFromSPC(const LUMIVANE_iSCSINode* spc);
   // True when the SPC is in the model and no unit names it.
   bool IsTargetHasNoLUNs(const LUMIVANE_iSCSINode* spc);
@@ -240,7 +240,8 @@ class Resource {
   // Targets and LUN mapping on the server; each opens and closes its own connection, except the
   // hidden flag, which reuses a connection that is open. Results: 0 success, 1 failure.
   // A new target with the alias (not clustered, named by the automation library): 0 with its
-  // name and id; 6 with those of the target that has the alias already; 1, outputs untouched.
+  // name and id; 6 with those of the target that has the alias already; 1, outputs untouched
+  // (also for an empty alias, with nothing sent).
   int CreateLumivaneTarget(std::string alias, std::string systemName, std::string* targetName,
                            std::string* targetID);
   // Removes the target named `name` (with `direct` false: the Name of an SPC of the system in
@@ -305,6 +306,8 @@ class Resource {
   // Removes every privilege on `spc`, with the hardware IDs no other privilege uses and the
   // server rules they stand for; failures are logged and the rest goes on. False for no SPC.
   bool DeleteAllAuthorizedPrivilegeOfSPC(const LUMIVANE_iSCSINode* spc);
+  // The progress line of a privilege found for the hardware ID of `storageID`.
+  static void LogPrivilegeFound(const std::string& storageID, const std::string& hardwareInstanceID);
   // A copy of the management service of the system named `systemName`, or null.
   Single_Instance<LUMIVANE_StorageHardwareIDManagementService> GetHardwareIDManagementServiceBySSName(
       const std::string& systemName);

@@ -73,6 +73,12 @@ void Resource::ExecuteServerCommand(const char* command, const BagPairs& paramet
 int Resource::CreateLumivaneTarget(std::string alias, std::string /*systemName*/, std::string* targetName,
                                    std::string* targetID) {
   LUMIVANE_TRACE("cimple::Resource::CreateLumivaneTarget");
+  // An empty alias names no target: it would match any target without an alias, or make one
+  // whose name ends in a bare "-".
+  if (alias.empty()) {
+    LogLine(0, kFacilityResource, "Can't create Lumivane Target: the target alias is empty.");
+    return 1;
+  }
   ServerSession session(*this);
   if (!session.connected()) return 1;
   try {

@@ -7,22 +7,22 @@
 namespace cim_provider_e2e {
 namespace {
 
-constexpr char kTarget[] = "iqn.2026-12.local.lumivane:shared";
+constexpr char kSharedTarget[] = "iqn.2026-12.local.lumivane:shared";
 
 class ConnectionModesOnPeer : public ResourceOnPeer {
  protected:
   void SetUp() override {
     ResourceOnPeer::SetUp();
     ControlReply listed = ControlReply::Ok();
-    listed.Field("TargetName", kTarget).Field("TargetAlias", "shared").Field("TargetId", kTarget);
+    listed.Field("TargetName", kSharedTarget).Field("TargetAlias", "shared").Field("TargetId", kSharedTarget);
     listed.Field("InitiatorCHAP", "").Field("TargetLuns", "0-disk").Field("TargetDevices", "disk");
     peer_.Reply(Match::kPrefix, "list -what:\"targets\"", listed);
     ControlReply devices = ControlReply::Ok();
     devices.Field("DeviceName", "disk").Field("DeviceType", "Image file").Field("DeviceId", "disk");
-    devices.Field("TargetName", kTarget).Field("TargetId", kTarget).Field("LunId", "0");
+    devices.Field("TargetName", kSharedTarget).Field("TargetId", kSharedTarget).Field("LunId", "0");
     peer_.Reply(Match::kPrefix, "list -what:\"devices\"", devices);
-    peer_.Reply(Match::kPrefix, "addtarget ", ControlReply::Ok().Field("TargetName", kTarget));
-    ASSERT_TRUE(resource_->AddTargetToStorageSystem("shared", kTarget, kTarget, kSystem, nullptr, &spc_));
+    peer_.Reply(Match::kPrefix, "addtarget ", ControlReply::Ok().Field("TargetName", kSharedTarget));
+    ASSERT_TRUE(resource_->AddTargetToStorageSystem("shared", kSharedTarget, kSharedTarget, kSystem, nullptr, &spc_));
   }
   // The definitions the peer was sent, in order.
   std::vector<std::string> Definitions() const {
@@ -41,7 +41,7 @@ TEST_F(ConnectionModesOnPeer, ATargetIsDefinedAgainWithTheModeAskedFor) {
   const std::vector<std::string> sent = Definitions();
   ASSERT_EQ(sent.size(), 2u);
   for (const std::string& line : sent) {
-    EXPECT_NE(line.find(std::string("-name:\"") + kTarget + "\""), std::string::npos) << line;
+    EXPECT_NE(line.find(std::string("-name:\"").append(kSharedTarget).append("\"")), std::string::npos) << line;
     EXPECT_NE(line.find("-alias:\"shared\""), std::string::npos) << line;
     EXPECT_NE(line.find("-devices:\"disk\""), std::string::npos) << line;
   }

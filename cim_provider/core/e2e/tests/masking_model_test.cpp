@@ -309,6 +309,30 @@ TEST_F(MaskingModel, RemovingWhatASecondTargetGrantsRemovesItsPrivilegesRulesAnd
   EXPECT_FALSE(resource_->DeleteAllAuthorizedPrivilegeOfSPC(nullptr));
 }
 
+TEST_F(MaskingModel, APassGivesTheRulesOfOneInitiatorOnTwoTargetsTwoPrivilegesAlsoWhenOneRepeats) {
+  std::string first, second;
+  ASSERT_EQ(resource_->AddLumivaneACL_Allow_Initiator_On_Target(t1_->Name.value.str(), "smis-t1", kInitiatorA, kSystem,
+                                                                &first),
+            0);
+  ASSERT_EQ(resource_->AddLumivaneACL_Allow_Initiator_On_Target(t2_->Name.value.str(), "smis-t2", kInitiatorA, kSystem,
+                                                                &second),
+            0);
+  // A third rule of another name for the second pair.
+  const com::Bstr name("SMI-S_again"), source(kInitiatorA), destination(t2_->Name.value.str()), any("");
+  com::Ptr<IACLRule> again;
+  ASSERT_EQ(Observer()->AddACLRule(name.get(), source.get(), destination.get(), any.get(), VARIANT_TRUE, again.Out()),
+            S_OK);
+  {
+    RefreshLockWriteGuard guard(&resource_->m_RefreshLock);
+    resource_->ClearMemory(true);
+    ASSERT_TRUE(resource_->LoadDataFromLumivaneService()) << LogText();
+  }
+  EXPECT_EQ(resource_->m_StorageHardwareIDMap.size(), 1u);
+  EXPECT_EQ(PrivilegeIDs(), (std::vector<std::string>{PrivilegeID(t1_.get(), kInitiatorA, first),
+                                                      PrivilegeID(t2_.get(), kInitiatorA, second)}));
+  EXPECT_EQ(resource_->GetCountOfAuthorizedTargetForNode(t2_.get()), 1u);
+}
+
 TEST_F(MaskingModel, TheServerOperationsFailWithOneWhenTheServiceIsAway) {
   ASSERT_NO_FATAL_FAILURE(StopService());
   std::string id = "untouched";

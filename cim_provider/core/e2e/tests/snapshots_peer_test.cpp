@@ -49,7 +49,8 @@ class SnapshotsOnPeer : public ResourceOnPeer {
   }
 
   // The device as the peer lists it: the ids before the command, and after it once `afterMs`
-  // of the clock have passed since the command (never without `after`).
+  // of the clock have passed since the command (never without `after`). Each script starts
+  // before the command.
   ControlReply DeviceList() {
     const std::lock_guard<std::mutex> hold(lock_);
     ControlReply reply = ControlReply::Ok();
@@ -65,6 +66,7 @@ class SnapshotsOnPeer : public ResourceOnPeer {
     before_ = std::move(before);
     after_ = std::move(after);
     afterMs_ = afterMs;
+    commandAt_.reset();
   }
 
   // InitiateVolumeSnapshot on a thread of its own under a manual clock, each of its pauses
@@ -158,10 +160,6 @@ TEST_F(SnapshotsOnPeer, TheNewSnapshotsIdIsTheOneTheDeviceShowsAfterTheCommand) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    {
-      const std::lock_guard<std::mutex> hold(lock_);
-      commandAt_.reset();
-    }
     Script(c.before, c.after, c.afterMs);
     const size_t sent = peer_.CountLines(kSnapshotCommand);
     const Taken taken = Take(source_.get());
@@ -195,6 +193,16 @@ TEST_F(SnapshotsOnPeer, NothingIsSentWhenTheVolumeTheServerOrTheDeviceIsMissing)
   EXPECT_EQ(taken.result, 1);
   EXPECT_NE(LogText().find("Connection to Lumivane Service can't be established."), std::string::npos);
   EXPECT_EQ(peer_.CountLines(kSnapshotCommand), 0u);
+}
+
+TEST_F(SnapshotsOnPeer, AConnectionLostAtTheCommandFailsWithOneAtOnce) {
+  peer_.CloseAt(Match::kPrefix, kSnapshotCommand, 1);
+  Script({{}, "4"}, LastIds{{}, "5"});
+  const Taken taken = Take(source_.get());
+  EXPECT_EQ(taken.result, 1);
+  EXPECT_EQ(taken.id, 0u);
+  EXPECT_EQ(taken.pauses, 0u) << "no wait for a snapshot whose command failed";
+  EXPECT_NE(LogText().find("Resource: LumivaneX Error: "), std::string::npos);
 }
 
 TEST_F(SnapshotsOnPeer, ASnapshotIsAVolumeOfItsOwnInItsSourcesPoolTiedToItsSource) {
@@ -298,6 +306,21 @@ TEST_F(SnapshotsOnPeer, AListTheServerRefusesEndsTheRegistrationWithItsError) {
   peer_.Reply(Match::kExact, kSnapshotList, ControlReply::Failure(201, "Failed"));
   EXPECT_EQ(RegisterAll(), kThrew);
   EXPECT_EQ(VolumeIDs(), std::vector<std::string>{"rez-1"});
+}
+
+TEST_F(SnapshotsOnPeer, APassShowsAnREZDevicesSnapshotsAsVolumesOfTheirOwn) {
+  ControlReply devices = ControlReply::Ok();
+  devices.Field("DeviceName", "rez1").Field("DeviceType", "REZ").Field("DeviceId", kDevice);
+  devices.Field("DeviceSize", "1048576").Field("File", "C:\\images\\rez1.rez");
+  devices.Field("PoolName", "gold").Field("Eui64Id", "eui-rez1");
+  peer_.Reply(Match::kPrefix, kDeviceList, devices);
+  ListSnapshots({3, 4});
+  RefreshLockWriteGuard guard(&resource_->m_RefreshLock);
+  resource_->ClearMemory(true);
+  EXPECT_TRUE(resource_->LoadDataFromLumivaneService()) << LogText();
+  EXPECT_EQ(VolumeIDs(), (std::vector<std::string>{"rez-1", "rez-1_3", "rez-1_4"})) << LogText();
+  EXPECT_EQ(resource_->m_StorageSynchronizedMap.size(), 2u);
+  EXPECT_EQ(peer_.CountLines(kSnapshotList), 1u);
 }
 
 }  // namespace
