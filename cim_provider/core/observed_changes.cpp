@@ -59,11 +59,17 @@ std::optional<InstanceComparison> CompareAs(const Instance* previous, const Inst
   return modified(*a, *b) ? InstanceComparison::kModified : InstanceComparison::kSame;
 }
 
+// The key's value quoted as object paths quote texts: a quote or a backslash inside it escaped,
+// so that a value holding one cannot end the key early.
 std::string PathWith(const std::string& host, const char* class_name, const char* key, const String& value) {
   std::string path = "//";
   path.append(host).append("/").append(kProviderNamespace).append("/").append(class_name);
-  path.append(".").append(key).append("=\"").append(value.str()).append("\"");
-  return path;
+  path.append(".").append(key).append("=\"");
+  for (const char c : value.str()) {
+    if (c == '"' || c == '\\') path.push_back('\\');
+    path.push_back(c);
+  }
+  return path.append("\"");
 }
 
 }  // namespace

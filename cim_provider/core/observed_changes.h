@@ -24,7 +24,8 @@ InstanceComparison CompareObservedInstances(const Instance* previous, const Inst
 
 // The object path of an observed instance on `host` in the provider's namespace, with the key
 // clients name it by: //host/root/lumivane/LUMIVANE_StorageSystem.Name="..." (InstanceID for a
-// pool, DeviceID for a volume); empty for any other class.
+// pool, DeviceID for a volume; a quote or backslash in the value escaped); empty for any other
+// class.
 std::string ObservedInstancePath(const Instance* instance, const std::string& host);
 
 // The name of this machine for object paths: its host name, or "localhost" when the system

@@ -116,6 +116,9 @@ TEST(ObservedChanges, ObjectPathsNameTheHostTheNamespaceAndTheKey) {
   EXPECT_EQ(ObservedInstancePath(Pool("LUMIVANE:ConcretePool:gold", 1, "").get(), "h"),
             "//h/root/lumivane/LUMIVANE_ConcretePool.InstanceID=\"LUMIVANE:ConcretePool:gold\"");
   EXPECT_EQ(ObservedInstancePath(System(5).get(), "h"), "//h/root/lumivane/LUMIVANE_StorageSystem.Name=\"Node_A1\"");
+  EXPECT_EQ(ObservedInstancePath(Volume("a\"b\\c", 1).get(), "h"),
+            "//h/root/lumivane/LUMIVANE_StorageVolume.DeviceID=\"a\\\"b\\\\c\"")
+      << "a quote or backslash in a key is escaped";
   Single_Instance<LUMIVANE_InstCreation> other(LUMIVANE_InstCreation::create(false));
   EXPECT_EQ(ObservedInstancePath(other.get(), "h"), "");
   EXPECT_FALSE(ObjectPathHostName().empty());
