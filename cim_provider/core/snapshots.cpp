@@ -47,14 +47,8 @@ Resource::LastSnapshotRead Resource::ReadDeviceLastSnapshotID(const LUMIVANE_Sto
       const com::Bstr id(volume->DeviceID.value.str());
       com::Ptr<IDevice> device;
       com::Call(m_LumivaneServer.get(), &ILumivaneServer::GetDeviceByID, id.get(), device.Out());
-      const auto property = [&](const char* name) {
-        BSTR text = nullptr;
-        const com::Bstr wanted(name);
-        com::Call(device.get(), &IDevice::GetPropertyValue, wanted.get(), &text);
-        return com::Bstr::Adopt(text).Utf8();
-      };
-      std::string text = property("LastSessionId");
-      if (text.empty()) text = property("LastSnapshotId");
+      std::string text = DevicePropertyOf(device.get(), "LastSessionId");
+      if (text.empty()) text = DevicePropertyOf(device.get(), "LastSnapshotId");
       if (text.empty()) {
         result = LastSnapshotRead::kMissing;
       } else {

@@ -32,6 +32,7 @@
 #include "tests/support/control_line/control_line_session.h"
 #include "tests/support/file_lines.h"
 #include "tests/support/loopback_service.h"
+#include "tests/support/provider_config/provider_configuration.h"
 #include "tests/support/provider_module_home.h"
 #include "tests/support/temporary_folder.h"
 
@@ -101,7 +102,9 @@ class ModuleIndications : public ::testing::Test {
     // pass finds nothing and the passes the test starts report everything.
     ASSERT_NO_FATAL_FAILURE(StartService());
     service_.Stop(SIGTERM);
-    WriteConfiguration();
+    ASSERT_TRUE(test_support::WriteProviderConfiguration(
+        home_.folder().Path(ConfigurationManager::kConfigFileName),
+        {"Node_A1", ports_.control, ports_.password, 3, true, "C:\\images"}));
 
     override_ = std::make_unique<os::ScopedClockOverride>(clock_);
     ASSERT_EQ(library_.Open(LUMIVANE_BINARY_DIR "/lib/LumivaneProvider.so"), 0u) << library_.error_text();
@@ -126,28 +129,6 @@ class ModuleIndications : public ::testing::Test {
   void StartService() {
     std::string error;
     ASSERT_TRUE(test_support::StartLoopbackService(service_, data_.path(), &ports_, &error)) << error;
-  }
-
-  void WriteConfiguration() {
-    ConfigurationManager::DestroyInstance();
-    ConfigurationManager* configuration = ConfigurationManager::GetInstance();
-    const std::string path = home_.folder().Path(ConfigurationManager::kConfigFileName);
-    configuration->Init(path.c_str());
-    configuration->SetLogLevel(3);
-    LVStorageSettings& settings = configuration->m_settings;
-    settings.SetHost("Node_A1");
-    settings.SetIPAddress("127.0.0.1");
-    settings.port = ports_.control;
-    settings.BasicConnection = true;
-    settings.SetLoginName("root");
-    settings.SetLoginPassword(ports_.password);
-    auto pool = std::make_unique<LVStorageConcretePool>();
-    pool->SetParameter("name", "gold");
-    pool->SetParameter("path", "C:\\images");
-    pool->SetParameter("type", "Image file");
-    settings.AddConcretePool(std::move(pool));
-    ASSERT_TRUE(configuration->SaveConfigFile());
-    ConfigurationManager::DestroyInstance();
   }
 
   Provider_Adapter* Adapter(const char* class_name) {

@@ -13,8 +13,8 @@
 namespace cim_provider_e2e {
 namespace {
 
-constexpr char kTarget[] = "iqn.2026-12.local.lumivane:refresh-t1";
-constexpr char kInitiator[] = "iqn.2026-12.local.lumivane:host-a";
+constexpr char kRefreshTarget[] = "iqn.2026-12.local.lumivane:refresh-t1";
+constexpr char kRefreshInitiator[] = "iqn.2026-12.local.lumivane:host-a";
 
 class RefreshPass : public ResourceOnService {
  protected:
@@ -89,10 +89,10 @@ TEST_F(RefreshPass, AnEmptyServerGivesTheSystemWithItsPoolsAndServicesAndNothing
 }
 
 TEST_F(RefreshPass, TheProvidersDevicesBecomeVolumesAndTargetsSPCsWithTheirUnits) {
-  OwnDevice("vol1", 1, kTarget);
-  OwnDevice("vol2", 3, kTarget);
+  OwnDevice("vol1", 1, kRefreshTarget);
+  OwnDevice("vol2", 3, kRefreshTarget);
   OwnDevice("loose", 1);
-  Device("noeui", 1, kTarget, "-PoolName:\"gold\"");
+  Device("noeui", 1, kRefreshTarget, "-PoolName:\"gold\"");
   Device("nopool", 1, "", "-Eui64Id:\"eui-nopool\"");
   const std::string empty = EmptyTarget();
   ASSERT_TRUE(Refresh()) << "a device whose volume the model lacks fails its unit only\n" << LogText();
@@ -108,7 +108,7 @@ TEST_F(RefreshPass, TheProvidersDevicesBecomeVolumesAndTargetsSPCsWithTheirUnits
   EXPECT_NE(log.find("Skipping adding of Storage Volume (DeviceID = 'nopool', EUI64 = 'eui-nopool') to Storage "
                      "System 'Node_A1'. It is not allocated from SMI-S pool."),
             std::string::npos);
-  EXPECT_NE(log.find("Failed to add Storage Volume (DeviceID = 'noeui') to iSCSINode (SPC) '" + std::string(kTarget)),
+  EXPECT_NE(log.find("Failed to add Storage Volume (DeviceID = 'noeui') to iSCSINode (SPC) '" + std::string(kRefreshTarget)),
             std::string::npos);
 
   // Both targets are SPCs; the units are those of the target's two volumes, at their LUNs.
@@ -116,7 +116,7 @@ TEST_F(RefreshPass, TheProvidersDevicesBecomeVolumesAndTargetsSPCsWithTheirUnits
   EXPECT_TRUE(resource_->GetSPCByNameAndSSName(empty, kSystem));
   std::set<std::string> units;
   for (const LUMIVANE_ProtocolControllerForUnit* unit : All(resource_->m_ProtocolControllerForUnitMap)) {
-    EXPECT_EQ(unit->Antecedent->Name.value, kTarget) << "the empty target has no units";
+    EXPECT_EQ(unit->Antecedent->Name.value, kRefreshTarget) << "the empty target has no units";
     units.insert(unit->Dependent->Name.value.str() + "@" + unit->DeviceNumber.value.str());
   }
   EXPECT_EQ(units, (std::set<std::string>{"eui-vol1@0", "eui-vol2@1"}));
@@ -128,24 +128,24 @@ TEST_F(RefreshPass, TheProvidersDevicesBecomeVolumesAndTargetsSPCsWithTheirUnits
 }
 
 TEST_F(RefreshPass, OnlyValidSMISAllowRulesOnTargetsOfTheModelBecomePrivileges) {
-  OwnDevice("vol1", 1, kTarget);
+  OwnDevice("vol1", 1, kRefreshTarget);
   const std::string second = EmptyTarget();
-  Rule("SMI-S_a_t1", kInitiator, kTarget, true);
-  Rule("SMI-S_a_t2", kInitiator, second, true);
-  Rule("console rule", "iqn.2026-12.local.lumivane:host-b", kTarget, true);
-  Rule("SMI-S_bar", "iqn.2026-12.local.lumivane:host-c|iqn.2026-12.local.lumivane:host-d", kTarget, true);
-  Rule("SMI-S_deny", "iqn.2026-12.local.lumivane:host-e", kTarget, false);
+  Rule("SMI-S_a_t1", kRefreshInitiator, kRefreshTarget, true);
+  Rule("SMI-S_a_t2", kRefreshInitiator, second, true);
+  Rule("console rule", "iqn.2026-12.local.lumivane:host-b", kRefreshTarget, true);
+  Rule("SMI-S_bar", "iqn.2026-12.local.lumivane:host-c|iqn.2026-12.local.lumivane:host-d", kRefreshTarget, true);
+  Rule("SMI-S_deny", "iqn.2026-12.local.lumivane:host-e", kRefreshTarget, false);
   Rule("SMI-S_nowhere", "iqn.2026-12.local.lumivane:host-f", "iqn.2026-12.local.lumivane:no-such-target", true);
   ASSERT_TRUE(Refresh()) << LogText();
 
   ASSERT_EQ(resource_->m_StorageHardwareIDMap.size(), 1u) << "one initiator on two targets: one hardware ID";
-  EXPECT_EQ(resource_->m_StorageHardwareIDMap[0]->StorageID.value, kInitiator);
+  EXPECT_EQ(resource_->m_StorageHardwareIDMap[0]->StorageID.value, kRefreshInitiator);
   ASSERT_EQ(resource_->m_AuthorizedPrivilegeMap.size(), 2u) << "and two privileges";
   std::set<std::string> targets;
   for (const LUMIVANE_AuthorizedTarget* t : All(resource_->m_AuthorizedTargetMap)) {
     targets.insert(t->TargetElement->Name.value.str());
   }
-  EXPECT_EQ(targets, (std::set<std::string>{kTarget, second}));
+  EXPECT_EQ(targets, (std::set<std::string>{kRefreshTarget, second}));
   const std::string log = LogText();
   EXPECT_NE(log.find("Warning. ACLRule is not valid and will be ignored."), std::string::npos);
   EXPECT_NE(log.find("Warning. Target concerned with ACLRule is not exist ('iqn.2026-12.local.lumivane:no-such-"

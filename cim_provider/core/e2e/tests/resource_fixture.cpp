@@ -16,6 +16,7 @@
 #include "platform/com/variant.h"
 #include "platform/storage_service/e2e/tests/iscsi_session.h"
 #include "provider_config/configuration_manager.h"
+#include "tests/support/provider_config/provider_configuration.h"
 
 namespace cim_provider_e2e {
 namespace {
@@ -39,20 +40,8 @@ void ResourceOnService::SetUp() {
   std::filesystem::create_directories(HostFolder("images"));
   ASSERT_NO_FATAL_FAILURE(StartService());
 
-  ConfigurationManager::DestroyInstance();
-  ConfigurationManager* configuration = ConfigurationManager::GetInstance();
-  const std::string path = home_.folder().Path(ConfigurationManager::kConfigFileName);
-  configuration->Init(path.c_str());
-  configuration->SetLogLevel(3);
-  LVStorageSettings& settings = configuration->m_settings;
-  settings.SetHost(kSystem);
-  settings.SetIPAddress("127.0.0.1");
-  settings.port = ports_.control;
-  settings.BasicConnection = true;
-  settings.SetLoginName("root");
-  settings.SetLoginPassword(ports_.password);
-  ASSERT_TRUE(configuration->SaveConfigFile());
-  ConfigurationManager::DestroyInstance();
+  ASSERT_TRUE(test_support::WriteProviderConfiguration(
+      home_.folder().Path(ConfigurationManager::kConfigFileName), {kSystem, ports_.control, ports_.password}));
 
   resource_ = std::make_unique<cimple::Resource>();
   resource_->StopBeforeUnload();
