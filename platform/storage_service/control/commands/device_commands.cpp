@@ -70,11 +70,12 @@ ssc::Pairs DescribedPairs(CommandServices& services, const DeviceRecord& record)
       if (auto info = services.devices->DeviceInfo(*device)) {
         ssc::Pairs pairs = std::move(info->pairs);
         const size_t described = pairs.size();
-        for (const auto& created : record.pairs) {
+        // A named pair, not a structured binding: a lambda may not capture a binding in C++20.
+        for (const auto& pair : record.pairs) {
           const auto end = pairs.begin() + static_cast<std::ptrdiff_t>(described);
           const bool named =
-              std::any_of(pairs.begin(), end, [&](const auto& p) { return ssc::EqualsNoCase(p.first, created.first); });
-          if (!named) pairs.push_back(created);
+              std::any_of(pairs.begin(), end, [&](const auto& p) { return ssc::EqualsNoCase(p.first, pair.first); });
+          if (!named) pairs.push_back(pair);
         }
         return pairs;
       }
