@@ -13,6 +13,7 @@
 
 #include "cim_provider/classes/providers/LUMIVANE_InteropStorageSystemConformsToProfile_Provider.h"
 #include "cim_provider/classes/providers/LUMIVANE_StorageSystem_Provider.h"
+#include "cim_provider/classes/providers/indication_provider.h"
 #include "cim_provider/classes/providers/logged_empty_provider.h"
 #include "cim_provider/classes/providers/map_provider.h"
 #include "cim_provider/classes/providers/single_instance_provider.h"
@@ -313,9 +314,9 @@ using LUMIVANE_HardwareIDInCollection_Provider = Unserved_Provider<LUMIVANE_Hard
 using LUMIVANE_HostedHardwareIDCollection_Provider = Unserved_Provider<LUMIVANE_HostedHardwareIDCollection>;
 using LUMIVANE_iSCSIAvailableForController_Provider = Unserved_Provider<LUMIVANE_iSCSIAvailableForController>;
 using LUMIVANE_StorageSystemController_Provider = Unserved_Provider<LUMIVANE_StorageSystemController>;
-using LUMIVANE_AlertIndication_Provider = Unserved_Provider<LUMIVANE_AlertIndication>;
-using LUMIVANE_InstCreation_Provider = Unserved_Provider<LUMIVANE_InstCreation>;
-using LUMIVANE_InstModification_Provider = Unserved_Provider<LUMIVANE_InstModification>;
-using LUMIVANE_InstDeletion_Provider = Unserved_Provider<LUMIVANE_InstDeletion>;
+using LUMIVANE_AlertIndication_Provider = Indication_Provider<LUMIVANE_AlertIndication>;
+using LUMIVANE_InstCreation_Provider = Indication_Provider<LUMIVANE_InstCreation>;
+using LUMIVANE_InstModification_Provider = Indication_Provider<LUMIVANE_InstModification>;
+using LUMIVANE_InstDeletion_Provider = Indication_Provider<LUMIVANE_InstDeletion>;
 
 }  // namespace cimple

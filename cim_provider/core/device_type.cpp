@@ -17,6 +17,8 @@ struct DeviceTypeText {
 
 constexpr DeviceTypeText kDeviceTypes[] = {
     {"Image file", LUMIVANE_IMAGE_DEVICE, true, LUMIVANE_IMAGE_FILE},
+    // The image-file plug-in's own name, the type text the server gives its devices.
+    {"Vorlanset", LUMIVANE_IMAGE_DEVICE, true, LUMIVANE_IMAGE_FILE},
     {"Du Plane", LUMIVANE_HA_DEVICE, true, LUMIVANE_DUPLANE_FILE},
     {"REZ", LUMIVANE_REZ_DEVICE, true, LUMIVANE_REZ_IMAGE_FILE},
     {"LSFS Disk", LUMIVANE_DD_LSFS_DEVICE, true, LUMIVANE_DD_FILE},

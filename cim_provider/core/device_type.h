@@ -14,8 +14,9 @@ namespace cimple {
 // What a lookup gives for a text that names no device type: no value of LUMIVANE_DEVICE_TYPE.
 inline constexpr LUMIVANE_DEVICE_TYPE kUnknownDeviceType = static_cast<LUMIVANE_DEVICE_TYPE>(-1);
 
-// True when `text` is exactly (case-sensitive) one of "Image file", "Du Plane", "REZ",
-// "LSFS Disk", "VT" and "RAM"; the outputs then hold its types ("RAM" sets no file type). An
+// True when `text` is exactly (case-sensitive) one of "Image file" (or "Vorlanset", the
+// image-file plug-in's name, as the server calls its devices), "Du Plane", "REZ", "LSFS Disk", "VT"
+// and "RAM"; the outputs then hold its types ("RAM" sets no file type). An
 // unknown text is logged and leaves both outputs untouched.
 bool ParseDeviceType(const std::string& text, LUMIVANE_FILE_TYPE* fileType, LUMIVANE_DEVICE_TYPE* deviceType);
 

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "cim_provider/core/resource.h"
 #include "cim_provider/core/trace.h"
@@ -68,17 +69,23 @@ int Resource::RemoveAllStorageVolumesFromSPC(const LUMIVANE_iSCSINode* spc) {
     LogLine(0, kFacilityResource, "iSCSINode == NULL");
     return 2;
   }
-  // The volumes are noted first: each removal changes the map.
-  std::vector<std::pair<std::string, std::string>> volumes;  // Name, DeviceID
+  // The units are noted first (each removal changes the map), with a copy of each to put back
+  // when the server keeps its device mapped.
+  struct NotedUnit {
+    std::string name, deviceID;
+    Single_Instance<LUMIVANE_ProtocolControllerForUnit> unit;
+  };
+  std::vector<NotedUnit> volumes;
   for (const LUMIVANE_ProtocolControllerForUnit* unit :
        AllWhere(m_ProtocolControllerForUnitMap, [&](const LUMIVANE_ProtocolControllerForUnit& u) {
          return u.Antecedent != nullptr && u.Antecedent->DeviceID.value == spc->DeviceID.value && u.Dependent != nullptr;
        })) {
-    volumes.emplace_back(unit->Dependent->Name.value.str(), unit->Dependent->DeviceID.value.str());
+    volumes.push_back({unit->Dependent->Name.value.str(), unit->Dependent->DeviceID.value.str(),
+                       Single_Instance<LUMIVANE_ProtocolControllerForUnit>(clone(unit))});
   }
   const std::string spcName = spc->Name.value.str();
   const std::string systemName = spc->SystemName.value.str();
-  for (const auto& [name, deviceID] : volumes) {
+  for (auto& [name, deviceID, unit] : volumes) {
     if (!RemoveStorageVolumeFromSPC(name, spc)) {
       LogLine(0, kFacilityResource,
               "Failed to remove Storage Volume with Name '%s' from SPC with Name = '%s' at Storage System '%s').",
@@ -87,6 +94,9 @@ int Resource::RemoveAllStorageVolumesFromSPC(const LUMIVANE_iSCSINode* spc) {
     }
     // A mirrored device stays on its target: the target is its own.
     if (!IsThisHAVolumeByDeviceID(deviceID) && RemoveDeviceFromTarget(name, spcName, systemName) != 0) {
+      // The device is still on the target: so is its unit, or the model shows it gone until the
+      // next pass (and a retry would find nothing to unmap).
+      Keep(m_ProtocolControllerForUnitMap, unit.release());
       LogLine(0, kFacilityResource,
               "Failed to remove Device with Name '%s' from Lumivane Target with Name = '%s' at Storage System '%s').",
               name.c_str(), spcName.c_str(), systemName.c_str());

@@ -105,10 +105,12 @@ uint32_t Resource::RefreshThread() {
       RefreshLockWriteGuard guard(&m_RefreshLock);
       LogLine(3, kFacilityResource, "Resource::RefreshThread()--in mutex. m_continue_refresh_thread = %d",
               m_continue_refresh_thread.Get());
+      m_UpdateObserver.Update(true);
       ClearMemory(true);
       if (!LoadDataFromLumivaneService()) {
         LogLine(0, kFacilityProvider, "Failed to load data from Lumivane service.");
       }
+      m_UpdateObserver.Update(false);
     }
     LogLine(3, kFacilityResource, "Resource::RefreshThread()--after mutex. m_continue_refresh_thread = %d",
             m_continue_refresh_thread.Get());

@@ -7,6 +7,7 @@
 #include "cim_provider/classes/schema/CIM_ComputerSystem.h"
 #include "cim_provider/classes/schema/CIM_RegisteredProfile.h"
 #include "cim_provider/core/model_helpers.h"
+#include "cim_provider/core/namespaces.h"
 #include "cim_provider/core/resource.h"
 #include "cim_provider/core/trace.h"
 
@@ -16,8 +17,6 @@ namespace {
 constexpr uint16_t kOrganizationOfTheArrayProfiles = 11;
 constexpr uint16_t kAdvertisedBySlp = 3;
 constexpr uint16_t kNotAdvertised = 2;
-constexpr const char* kInteropNamespace = "interop";
-constexpr const char* kProviderNamespace = "root/lumivane";
 
 enum Requirement { kArray12 = 1, kArray14 = 2, kBoth = kArray12 | kArray14 };
 

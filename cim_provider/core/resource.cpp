@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cim_provider/core/trace.h"
+#include "platform/cim/framework/cimom.h"
 #include "platform/cim/framework/time.h"
 #include "platform/os/registry.h"
 #include "platform/os/sync.h"
@@ -14,8 +15,6 @@ namespace cimple {
 namespace {
 
 constexpr size_t kExpansionCapacity = 32767;
-
-enum MapKind { kStatic, kRebuilt };
 
 }  // namespace
 
@@ -78,10 +77,20 @@ void Resource::StopBeforeUnload() {
   m_StoppedBeforeUnload = true;
 }
 
+void Resource::UpdateUnloadPermission() {
+  if (m_UpdateObserver.HasActiveSubscriptions()) {
+    LogLine(1, kFacilityResource, "Disallow automatic provider unload because we have active subscriptions.");
+    cimom::allow_unload(false);
+  } else {
+    LogLine(1, kFacilityResource, "Allow automatic provider unload because we don't have active subscriptions.");
+    cimom::allow_unload(true);
+  }
+}
+
 void Resource::ClearMemory(bool keepStatic) {
   LUMIVANE_TRACE("cimple::Resource::ClearMemory");
 #define LUMIVANE_CLEAR_MAP(Class, member, kind) \
-  if ((kind) == kRebuilt || !keepStatic) member.clear();
+  if ((kind) != kStatic || !keepStatic) member.clear();
   LUMIVANE_RESOURCE_MAPS(LUMIVANE_CLEAR_MAP)
 #undef LUMIVANE_CLEAR_MAP
   ClearAllHADeviceAndTargetDescriptors();

@@ -23,6 +23,7 @@
 #include "cim_provider/core/installation_settings.h"
 #include "cim_provider/core/refresh_lock.h"
 #include "cim_provider/core/resource_maps.h"
+#include "cim_provider/core/update_observer.h"
 #include "cim_provider/core/model_helpers.h"
 #include "platform/cim/framework/instance_map.h"
 #include "platform/com/ptr.h"
@@ -33,6 +34,7 @@
 #include "cim_provider/classes/schema/LUMIVANE_SMIAgentSoftware.h"
 #include "cim_provider/classes/schema/LUMIVANE_SoftwareIdentity.h"
 
+struct IDevice;
 struct ILumivaneX;
 struct ILumivaneServer;
 
@@ -74,8 +76,11 @@ class Resource {
   // lock is held, which the thread may need; the destructor then finds it stopped.
   void StopBeforeUnload();
 
-  // One refresh pass: connects, builds the storage system and disconnects. The caller holds the
-  // lock for writing. False when the server could not be reached.
+  // One refresh pass: connects, builds the model of the server's storage system, interfaces,
+  // targets, devices, mirrored devices, snapshots, LUN mappings and SMI-S access rules on the
+  // emptied model, and disconnects. The caller holds the lock for writing. False when the server
+  // could not be reached, an automation call failed (what was built until then stays) or a part
+  // of the model could not be built; the pass goes on past the last kind.
   bool LoadDataFromLumivaneService();
 
   // The registered profiles, subprofiles and their associations (the static part); true.
@@ -160,7 +165,10 @@ class Resource {
   int RemoveStorageVolume(const LUMIVANE_StorageVolume* volume);
   // The model's own instances (valid until the map changes), or null; each logs what it found.
   LUMIVANE_StorageSystem* GetStorageSystemByName(const std::string& name);
+  // By Name, null also when more than one volume has the name (snapshot volumes share theirs).
   LUMIVANE_StorageVolume* GetStorageVolumeByName(const std::string& name);
+  // The one volume named `name`: 0 with it; 3 when none is, 5 when more than one is (null then).
+  int LookUpStorageVolumeByName(const std::string& name, LUMIVANE_StorageVolume** volume);
   LUMIVANE_StorageVolume* GetStorageVolumeByDeviceID(const std::string& deviceID);
   // The concrete pool that the volume named `volumeName` is allocated from (the association's
   // own copy), or null.
@@ -199,8 +207,8 @@ class Resource {
   // Removes the unit of the volume named `volumeName` on the SPC with the keys of `spc`.
   bool RemoveStorageVolumeFromSPC(const std::string& volumeName, const LUMIVANE_iSCSINode* spc);
   // Unmaps every volume of `spc`: its unit, and for a volume that is no mirrored device its
-  // device from the server target. 0; 1 at the first failure (those before stay unmapped); 2
-  // for no SPC.
+  // device from the server target. 0; 1 at the first failure (those before stay unmapped; a
+  // volume whose device the server kept on the target keeps its unit); 2 for no SPC.
   int RemoveAllStorageVolumesFromSPC(const LUMIVANE_iSCSINode* spc);
   // True when the SPC is in the model and no unit names it.
   bool IsTargetHasNoLUNs(const LUMIVANE_iSCSINode* spc);
@@ -232,7 +240,8 @@ class Resource {
   // Targets and LUN mapping on the server; each opens and closes its own connection, except the
   // hidden flag, which reuses a connection that is open. Results: 0 success, 1 failure.
   // A new target with the alias (not clustered, named by the automation library): 0 with its
-  // name and id; 6 with those of the target that has the alias already; 1, outputs untouched.
+  // name and id; 6 with those of the target that has the alias already; 1, outputs untouched
+  // (also for an empty alias, with nothing sent).
   int CreateLumivaneTarget(std::string alias, std::string systemName, std::string* targetName,
                            std::string* targetID);
   // Removes the target named `name` (with `direct` false: the Name of an SPC of the system in
@@ -240,7 +249,7 @@ class Resource {
   // server still lists the target or cannot say; 1 when the model check or the connection fails.
   int DeleteLumivaneTarget(std::string name, std::string systemName, bool direct);
   // Maps (unmaps) the device of the volume named `volumeName` to (from) the target of the SPC
-  // named `spcName`.
+  // named `spcName`; 5, with nothing sent, when more than one volume has that Name.
   int AddDeviceToTarget(std::string volumeName, std::string spcName, std::string systemName);
   int RemoveDeviceFromTarget(std::string volumeName, std::string spcName, std::string systemName);
   // Sets the SMI-S hidden flag of the mirrored device on the server, then of its descriptor: 0;
@@ -250,9 +259,90 @@ class Resource {
   int SetHideFlagOfHADeviceByDeviceID(std::string deviceID, bool hidden);
   int SetHideFlagOfHADeviceByTargetID(std::string targetID, bool hidden);
 
-  RefreshLock m_RefreshLock;
+  // Hardware IDs, privileges and access rules: the masking model of which initiator may reach
+  // which SPC, kept in step with the server's "SMI-S" access rules and the targets' connection
+  // modes. Model operations never throw; they log and answer false (or true where nothing was
+  // left to do).
+  // The system's hardware ID of `storageID` (the initiator's iSCSI name), made unless the model
+  // holds one with that StorageID already, with its dependency on the system's management
+  // service and its client setting data (`setting`, or the model's first one when null). False
+  // when the model has no client setting or no management service (a new hardware ID stays).
+  // `hardwareID` (when given) gets a copy.
+  bool CreateStorageHardwareID(const std::string& systemName, const LUMIVANE_StorageClientSettingData* setting,
+                               const std::string& storageID, Single_Instance<LUMIVANE_StorageHardwareID>* hardwareID);
+  // Removes the hardware ID with `instanceID`, its dependency and its client setting data: true,
+  // also when the model has no such hardware ID; false, changing nothing, while a privilege uses
+  // its StorageID or when the system has no management service.
+  bool DeleteStorageHardwareID(const std::string& systemName, const std::string& instanceID);
+  // The privilege of `hardwareID` on `spc` for the server rule `ruleID` with its subject and
+  // target; true also when any privilege of that initiator on an SPC of that Name exists (nothing
+  // made); false for a null argument.
+  bool CreateAuthorizedPrivilege(const LUMIVANE_iSCSINode* spc, const LUMIVANE_StorageHardwareID* hardwareID,
+                                 const std::string& ruleID);
+  // Removes the privilege of the initiator `storageID` on `spc` with its subject and target:
+  // true, with the hardware ID's InstanceID and the server rule id (the text after the privilege
+  // InstanceID's last ":ACLID:") in the outs; true with the outs untouched when there is none;
+  // false for no SPC.
+  bool DeleteAuthorizedPrivilege(const LUMIVANE_iSCSINode* spc, const std::string& storageID,
+                                 std::string* hardwareInstanceID, std::string* ruleID);
+  // Server rules; each opens and closes its own connection. The allow rule "SMI-S_<initiator>_
+  // <alias>" from `initiator` to the target `targetName`: 0 with its id; 6 (id empty) when a rule
+  // of that name exists; 1 otherwise.
+  int AddLumivaneACL_Allow_Initiator_On_Target(const std::string& targetName, const std::string& targetAlias,
+                                               const std::string& initiator, const std::string& systemName,
+                                               std::string* ruleID);
+  // Removes the server rule `ruleID`: 0, or 1.
+  int RemoveLumivaneACL(const std::string& ruleID);
+  // Sets the target of `spc` to single (not clustered) or multiple (clustered) connections: 0,
+  // or 1.
+  int SetTargetSingleConnectionMode(const LUMIVANE_iSCSINode* spc);
+  int SetTargetMuliConnectionMode(const LUMIVANE_iSCSINode* spc);
+  // How many privileges target an SPC of the Name and SystemName of `spc`; 0 for none.
+  unsigned GetCountOfAuthorizedTargetForNode(const LUMIVANE_iSCSINode* spc);
+  // Whether a server rule is one the model takes: named "SMI-S..." (case-sensitive), one source,
+  // one destination (no "|" list) and allowing.
+  static bool ValidateACLRule(const std::string& name, const std::string& source, const std::string& destination,
+                              bool allow);
+  // Removes every privilege on `spc`, with the hardware IDs no other privilege uses and the
+  // server rules they stand for; failures are logged and the rest goes on. False for no SPC.
+  bool DeleteAllAuthorizedPrivilegeOfSPC(const LUMIVANE_iSCSINode* spc);
+  // The progress line of a privilege found for the hardware ID of `storageID`.
+  static void LogPrivilegeFound(const std::string& storageID, const std::string& hardwareInstanceID);
+  // A copy of the management service of the system named `systemName`, or null.
+  Single_Instance<LUMIVANE_StorageHardwareIDManagementService> GetHardwareIDManagementServiceBySSName(
+      const std::string& systemName);
 
-#define LUMIVANE_DECLARE_MAP(Class, member, kind) Instance_Map<Class> member;
+  // Snapshots: each a storage volume of its own in its source's pool, tied to the source by a
+  // LUMIVANE_StorageSynchronized. The caller holds the lock for writing.
+  // Takes a snapshot of `volume` on the server and waits (at most 8 polls a second apart) until
+  // the device's last snapshot id moves past the one before the command (a device without one
+  // counts as 0). 0 with the new snapshot's id; 1 (id 0) when the server cannot be reached, the
+  // id cannot be read or does not move in time; 3 when the volume is not in the model.
+  int InitiateVolumeSnapshot(const LUMIVANE_StorageVolume* volume, uint32_t* snapshotID);
+  // The device's last snapshot id ("LastSessionId", else "LastSnapshotId"): true when read, or
+  // when the server is not connected (the id untouched); false for a missing or 0 value or a
+  // failed call. Uses the resource's connection when it is open.
+  bool GetDeviceLastSnapshotID(const LUMIVANE_StorageVolume* volume, uint32_t* snapshotID);
+  // The snapshot `snapshotID` of `volume` as a volume named `volumeName` with its
+  // synchronisation: 0, with copies in the outs given (nulled first); 1 when the snapshot volume
+  // cannot be built (a volume with its keys exists); 3 when the volume or its pool is missing; 5
+  // when the volume's Name is shared by other volumes (its pool cannot be told).
+  int RegisterVolumeSnapshot(const LUMIVANE_StorageVolume* volume, uint32_t snapshotID, const std::string& volumeName,
+                             Single_Instance<LUMIVANE_StorageVolume>* snapshot,
+                             Single_Instance<LUMIVANE_StorageSynchronized>* synchronized);
+  // Registers every snapshot the server's REZ plug-in lists for `device`: 0, or the result of the
+  // first registration that failed (those before stay). Throws com::CallError when a call fails
+  // after the plug-in was had.
+  int RegisterAllVolumeSnapshots(const LUMIVANE_StorageVolume* volume, IDevice* device);
+
+  // Whether the CIM server may unload the module: not while any indication handler is set.
+  void UpdateUnloadPermission();
+
+  RefreshLock m_RefreshLock;
+  LUMIVANE_UpdateObserver m_UpdateObserver;
+
+#define LUMIVANE_DECLARE_MAP(Class, member, kind) \
+  ResourceMapOf<Class, kind>::type member = ResourceMapOf<Class, kind>::Make(&m_UpdateObserver);
   LUMIVANE_RESOURCE_MAPS(LUMIVANE_DECLARE_MAP)
 #undef LUMIVANE_DECLARE_MAP
 
@@ -274,9 +364,16 @@ class Resource {
   // throws com::CallError.
   void ExecuteServerCommand(const char* command,
                             const std::vector<std::pair<const char*, std::string>>& parameters);
+  // "setTargetClustered" for the target of `spc`: 0, or 1 (also for no SPC).
+  int SetTargetClustered(const LUMIVANE_iSCSINode* spc, bool clustered);
   // The mapping and the unmapping: `command` for the device of the volume and the SPC's target.
   int ChangeTargetDevices(const char* command, const std::string& volumeName, const std::string& spcName,
                           const std::string& systemName);
+
+  // How a device's last snapshot id was read.
+  enum class LastSnapshotRead { kRead, kMissing, kZero, kNotConnected, kFailed };
+  // GetDeviceLastSnapshotID without its lines for a missing or 0 value.
+  LastSnapshotRead ReadDeviceLastSnapshotID(const LUMIVANE_StorageVolume* volume, uint32_t* snapshotID);
 
   uint32_t RefreshThread();
   // The pause between passes; ends early, with true, when the thread is told to stop.

@@ -3,9 +3,14 @@
 // The instance maps of the provider's model, one list that the resource declares its maps from
 // (in this order) and that ClearMemory walks: X(class, member, kind), where the kind says
 // whether a refresh pass keeps the map (kStatic: the registered profiles and their
-// associations, the software associations and the hardware IDs) or rebuilds it (kRebuilt).
+// associations, the software associations and the hardware IDs) or rebuilds it (kRebuilt, and
+// kObserved for the storage systems, concrete pools and volumes, whose changes the observer
+// reports).
 // The three maps of registered subprofiles hold all subprofiles and the copies of those that
 // the two Array versions require.
+
+#include "cim_provider/core/observed_instance_map.h"
+#include "platform/cim/framework/instance_map.h"
 
 #include "cim_provider/classes/schema/LUMIVANE_StorageSystem.h"
 #include "cim_provider/classes/schema/LUMIVANE_RegisteredProfile.h"
@@ -85,17 +90,36 @@
 #include "cim_provider/classes/schema/LUMIVANE_EthernetPortiSCSIImplementation.h"
 #include "cim_provider/classes/schema/LUMIVANE_EthernetPort.h"
 
+namespace cimple {
+
+enum MapKind { kStatic, kRebuilt, kObserved };
+
+// The type of a map of the kind; made by MakeResourceMap, the observed ones reporting to
+// `observer`.
+template <class T, MapKind kKind>
+struct ResourceMapOf {
+  using type = Instance_Map<T>;
+  static type Make(LUMIVANE_UpdateObserver* /*observer*/) { return type(); }
+};
+template <class T>
+struct ResourceMapOf<T, kObserved> {
+  using type = LUMIVANE_Instance_Map<T>;
+  static type Make(LUMIVANE_UpdateObserver* observer) { return type(observer); }
+};
+
+}  // namespace cimple
+
 #define LUMIVANE_RESOURCE_MAPS(X) \
-  X(LUMIVANE_StorageSystem, m_StorageSystemMap, kRebuilt) \
+  X(LUMIVANE_StorageSystem, m_StorageSystemMap, kObserved) \
   X(LUMIVANE_RegisteredProfile, m_RegisteredProfileMap, kStatic) \
   X(LUMIVANE_RegisteredSubProfile, m_RegisteredSubProfileMap, kStatic) \
   X(LUMIVANE_RegisteredSubProfile, m_RegisteredSubProfile12Map, kStatic) \
   X(LUMIVANE_RegisteredSubProfile, m_RegisteredSubProfile14Map, kStatic) \
   X(LUMIVANE_DiskPrimordialPool, m_DiskPrimordialPoolMap, kRebuilt) \
-  X(LUMIVANE_ConcretePool, m_ConcretePoolMap, kRebuilt) \
+  X(LUMIVANE_ConcretePool, m_ConcretePoolMap, kObserved) \
   X(LUMIVANE_PrimordialPoolCapabilities, m_PrimordialPoolCapabilitiesMap, kRebuilt) \
   X(LUMIVANE_ConcretePoolStorageCapabilities, m_ConcretePoolStorageCapabilitiesMap, kRebuilt) \
-  X(LUMIVANE_StorageVolume, m_StorageVolumesMap, kRebuilt) \
+  X(LUMIVANE_StorageVolume, m_StorageVolumesMap, kObserved) \
   X(LUMIVANE_VolumeSetting, m_VolumeSettingMap, kRebuilt) \
   X(LUMIVANE_DiskPrimordialPoolSetting, m_DiskPrimordialPoolSettingMap, kRebuilt) \
   X(LUMIVANE_PrimordialPoolSATC, m_PrimordialPoolSATCMap, kRebuilt) \

@@ -1,5 +1,5 @@
 // The resource's connection to the storage server through the automation library, opened and
-// closed around every operation that talks to the server, and the refresh pass built on it.
+// closed around every operation that talks to the server.
 
 #include "automation/core/LumivaneX.h"
 #include "cim_provider/core/resource.h"
@@ -76,22 +76,6 @@ bool Resource::IsServerConnected() {
   if (!m_LumivaneServer) return false;
   VARIANT_BOOL connected = VARIANT_FALSE;
   return SUCCEEDED(m_LumivaneServer->get_Connected(&connected)) && connected != VARIANT_FALSE;
-}
-
-bool Resource::LoadDataFromLumivaneService() {
-  LUMIVANE_TRACE("cimple::Resource::LoadDataFromLumivaneService");
-  LogLine(2, kFacilityResource, "Start of update of Storage Systems statuses...");
-  if (!ConnectToServer()) {
-    LogLine(0, kFacilityResource, "Connection to Lumivane Service can't be established.");
-    DisconnectFromServer();
-    return false;
-  }
-  const std::string name = ConfigurationManager::GetInstance()->m_settings.host;
-  if (!AddStorageSystem(name)) {
-    LogLine(0, kFacilityResource, "Failed to add Storage System '%s' to Resource.", name.c_str());
-  }
-  DisconnectFromServer();
-  return true;
 }
 
 }  // namespace cimple

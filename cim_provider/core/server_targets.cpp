@@ -5,43 +5,13 @@
 #include "automation/core/LumivaneX.h"
 #include "cim_provider/core/automation_calls.h"
 #include "cim_provider/core/resource.h"
+#include "cim_provider/core/server_session.h"
 #include "cim_provider/core/trace.h"
 #include "platform/com/runtime.h"
 #include "provider_config/logger.h"
 
 namespace cimple {
 namespace {
-
-// One operation's own connection: connects when made, disconnects when it ends, also after a
-// failed connection (which balances the COM initialisation).
-class ServerSession {
- public:
-  explicit ServerSession(Resource& resource) : m_resource(resource), m_connected(resource.ConnectToServer()) {}
-  ~ServerSession() { m_resource.DisconnectFromServer(); }
-  ServerSession(const ServerSession&) = delete;
-  ServerSession& operator=(const ServerSession&) = delete;
-
-  bool connected() const { return m_connected; }
-
- private:
-  Resource& m_resource;
-  bool m_connected;
-};
-
-using BagPairs = std::vector<std::pair<const char*, std::string>>;
-
-// A new parameter bag of the automation library holding `pairs` in order; throws com::CallError.
-com::Ptr<IParameters> NewBag(const BagPairs& pairs) {
-  com::Ptr<IParameters> bag;
-  const HRESULT made = CoCreateInstance(CLSID_Parameters, nullptr, CLSCTX_ALL, IID_IParameters, bag.OutVoid());
-  if (FAILED(made) || !bag) throw com::CallError(FAILED(made) ? made : E_POINTER, "cannot create LumivaneX.Parameters");
-  for (const auto& [name, value] : pairs) {
-    const com::Bstr n(name);
-    const com::Bstr v(value);
-    com::Call(bag.get(), &IParameters::AppendParam, n.get(), v.get());
-  }
-  return bag;
-}
 
 // The target of `targets` at `position`; throws com::CallError (also for a non-target item).
 com::Ptr<ITarget> TargetAt(ITargets* targets, LONG position) {
@@ -82,6 +52,18 @@ bool ServerListsNoTarget(ILumivaneServer* server, const std::string& name) {
 
 }  // namespace
 
+com::Ptr<IParameters> NewBag(const BagPairs& pairs) {
+  com::Ptr<IParameters> bag;
+  const HRESULT made = CoCreateInstance(CLSID_Parameters, nullptr, CLSCTX_ALL, IID_IParameters, bag.OutVoid());
+  if (FAILED(made) || !bag) throw com::CallError(FAILED(made) ? made : E_POINTER, "cannot create LumivaneX.Parameters");
+  for (const auto& [name, value] : pairs) {
+    const com::Bstr n(name);
+    const com::Bstr v(value);
+    com::Call(bag.get(), &IParameters::AppendParam, n.get(), v.get());
+  }
+  return bag;
+}
+
 void Resource::ExecuteServerCommand(const char* command, const BagPairs& parameters) {
   com::Ptr<IParameters> bag = NewBag(parameters);
   const com::Bstr name(command);
@@ -91,6 +73,12 @@ void Resource::ExecuteServerCommand(const char* command, const BagPairs& paramet
 int Resource::CreateLumivaneTarget(std::string alias, std::string /*systemName*/, std::string* targetName,
                                    std::string* targetID) {
   LUMIVANE_TRACE("cimple::Resource::CreateLumivaneTarget");
+  // An empty alias names no target: it would match any target without an alias, or make one
+  // whose name ends in a bare "-".
+  if (alias.empty()) {
+    LogLine(0, kFacilityResource, "Can't create Lumivane Target: the target alias is empty.");
+    return 1;
+  }
   ServerSession session(*this);
   if (!session.connected()) return 1;
   try {
@@ -159,7 +147,8 @@ int Resource::DeleteLumivaneTarget(std::string name, std::string systemName, boo
 int Resource::ChangeTargetDevices(const char* command, const std::string& volumeName, const std::string& spcName,
                                   const std::string& systemName) {
   const bool adding = std::string(command) == "addDeviceToTarget";
-  const LUMIVANE_StorageVolume* volume = GetStorageVolumeByName(volumeName);
+  LUMIVANE_StorageVolume* volume = nullptr;
+  if (LookUpStorageVolumeByName(volumeName, &volume) == 5) return 5;
   if (volume == nullptr) {
     LogLine(2, kFacilityResource,
             adding ? "Storage Volume with given Name (%s) NOT found. Can't proceed with adding volume to target."

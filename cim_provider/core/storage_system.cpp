@@ -189,6 +189,20 @@ bool Resource::CreateStorageHardwareIDManagmentService(const LUMIVANE_StorageSys
   return true;
 }
 
+Single_Instance<LUMIVANE_StorageHardwareIDManagementService> Resource::GetHardwareIDManagementServiceBySSName(
+    const std::string& systemName) {
+  const LUMIVANE_HostedHardwareIDManagementService* hosted =
+      FirstWhere(m_HostedHardwareIDManagementServiceMap, [&](const LUMIVANE_HostedHardwareIDManagementService& h) {
+        return h.Antecedent != nullptr && h.Dependent != nullptr && h.Antecedent->Name.value == systemName;
+      });
+  LogLine(2, kFacilityResource,
+          hosted != nullptr ? "StorageHardwareIDManagementServiceInstance instance found for StorageSystem '%s'."
+                            : "StorageHardwareIDManagementServiceInstance instance NOT found for StorageSystem '%s'.",
+          systemName.c_str());
+  return Single_Instance<LUMIVANE_StorageHardwareIDManagementService>(
+      hosted == nullptr ? nullptr : CloneAs<LUMIVANE_StorageHardwareIDManagementService>(hosted->Dependent));
+}
+
 bool Resource::CreateProtocolControllerMaskingCapabilites(const LUMIVANE_StorageSystem* system) {
   LUMIVANE_TRACE("cimple::Resource::CreateProtocolControllerMaskingCapabilites");
   if (!HasSystem(system)) return false;

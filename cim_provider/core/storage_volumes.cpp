@@ -3,6 +3,7 @@
 // from its concrete pool; and the lookups of systems, volumes and pools by name.
 
 #include <string>
+#include <vector>
 
 #include "cim_provider/core/resource.h"
 #include "cim_provider/core/trace.h"
@@ -219,12 +220,27 @@ LUMIVANE_StorageSystem* Resource::RegisteredStorageSystem(const std::string& nam
 
 LUMIVANE_StorageVolume* Resource::GetStorageVolumeByName(const std::string& name) {
   LUMIVANE_TRACE("cimple::Resource::GetStorageVolumeByName");
-  LUMIVANE_StorageVolume* found =
-      FirstWhere(m_StorageVolumesMap, [&](const LUMIVANE_StorageVolume& v) { return v.Name.value == name; });
-  LogLine(2, kFacilityResource,
-          found != nullptr ? "StorageVolumeInstance found (Name = '%s')." : "StorageVolumeInstance NOT found (Name = '%s').",
-          name.c_str());
+  LUMIVANE_StorageVolume* found = nullptr;
+  const int result = LookUpStorageVolumeByName(name, &found);
+  if (result != 5) {
+    LogLine(2, kFacilityResource,
+            result == 0 ? "StorageVolumeInstance found (Name = '%s')." : "StorageVolumeInstance NOT found (Name = '%s').",
+            name.c_str());
+  }
   return found;
+}
+
+int Resource::LookUpStorageVolumeByName(const std::string& name, LUMIVANE_StorageVolume** volume) {
+  const std::vector<LUMIVANE_StorageVolume*> named =
+      AllWhere(m_StorageVolumesMap, [&](const LUMIVANE_StorageVolume& v) { return v.Name.value == name; });
+  *volume = named.size() == 1 ? named.front() : nullptr;
+  if (named.size() > 1) {
+    // Every snapshot volume has the same Name: picking one would act on the wrong volume.
+    LogLine(0, kFacilityResource, "Storage Volume Name '%s' is shared by %zu volumes; it names none of them.",
+            name.c_str(), named.size());
+    return 5;
+  }
+  return named.empty() ? 3 : 0;
 }
 
 LUMIVANE_StorageVolume* Resource::GetStorageVolumeByDeviceID(const std::string& deviceID) {
@@ -240,10 +256,13 @@ LUMIVANE_StorageVolume* Resource::GetStorageVolumeByDeviceID(const std::string& 
 
 LUMIVANE_ConcretePool* Resource::GetStoragePoolOfVolume(const std::string& volumeName) {
   LUMIVANE_TRACE("cimple::Resource::GetStoragePoolOfVolume");
+  LUMIVANE_StorageVolume* volume = nullptr;
   const LUMIVANE_VolumeAllocatedFromPool* found =
-      FirstWhere(m_VolumeAllocatedFromPoolMap, [&](const LUMIVANE_VolumeAllocatedFromPool& a) {
-        return a.Dependent != nullptr && a.Antecedent != nullptr && a.Dependent->Name.value == volumeName;
-      });
+      LookUpStorageVolumeByName(volumeName, &volume) != 0
+          ? nullptr
+          : FirstWhere(m_VolumeAllocatedFromPoolMap, [&](const LUMIVANE_VolumeAllocatedFromPool& a) {
+              return a.Antecedent != nullptr && SameVolume(a.Dependent, volume);
+            });
   if (found == nullptr) {
     LogLine(2, kFacilityResource, "StoragePoolInstance NOT found for StorageVolume ('%s').", volumeName.c_str());
     return nullptr;

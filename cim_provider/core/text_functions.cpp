@@ -25,6 +25,17 @@ std::string StringToLower(std::string_view text) {
   return lower;
 }
 
+uint64_t TextToNumber(std::string_view text) {
+  uint64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') break;
+    const auto digit = static_cast<uint64_t>(c - '0');
+    if (value > (UINT64_MAX - digit) / 10) return UINT64_MAX;
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
 bool IsValidElementName(std::string_view name) {
   return !name.empty() && name.find_first_of("\\/") == std::string_view::npos;
 }

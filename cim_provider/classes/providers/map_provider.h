@@ -10,7 +10,9 @@
 
 namespace cimple {
 
-template <class T, Instance_Map<T> Resource::*Map>
+// `Map` is the resource's member that holds the instances (an Instance_Map of T or one derived
+// from it).
+template <class T, auto Map>
 struct Map_Provider {
   using Class = T;
 

@@ -9,6 +9,7 @@
 #include "provider_config/configuration_manager.h"
 #include "tests/support/file_lines.h"
 #include "tests/support/loopback_service.h"
+#include "tests/support/provider_config/provider_configuration.h"
 #include "tests/support/provider_module_home.h"
 
 namespace cim_provider_e2e {
@@ -66,21 +67,11 @@ void ProviderFixture::StartStorageService() {
   control_password_ = ports.password;
 }
 
-void ProviderFixture::WriteConfiguration(const std::string& host, int log_level, bool basic_connection) {
-  ConfigurationManager::DestroyInstance();
-  ConfigurationManager* configuration = ConfigurationManager::GetInstance();
-  const std::string path = home_.Path(ConfigurationManager::kConfigFileName);
-  configuration->Init(path.c_str());
-  configuration->SetLogLevel(log_level);
-  LVStorageSettings& settings = configuration->m_settings;
-  settings.SetHost(host);
-  settings.SetIPAddress("127.0.0.1");
-  settings.port = control_port_;
-  settings.BasicConnection = basic_connection;
-  settings.SetLoginName("root");
-  settings.SetLoginPassword(control_password_);
-  ASSERT_TRUE(configuration->SaveConfigFile());
-  ConfigurationManager::DestroyInstance();
+void ProviderFixture::WriteConfiguration(const std::string& host, int log_level, bool basic_connection,
+                                         const std::string& pool_folder) {
+  ASSERT_TRUE(test_support::WriteProviderConfiguration(
+      home_.Path(ConfigurationManager::kConfigFileName),
+      {host, control_port_, control_password_, log_level, basic_connection, pool_folder}));
 }
 
 void ProviderFixture::StartCimServer() {

@@ -34,8 +34,10 @@ class ProviderFixture : public ::testing::Test {
 
   // The storage service on 127.0.0.1 with ephemeral ports; its control port and password.
   void StartStorageService();
-  // SMIS-config.xml in the server's home, naming the service under `host`.
-  void WriteConfiguration(const std::string& host, int log_level, bool basic_connection);
+  // SMIS-config.xml in the server's home, naming the service under `host`; with a
+  // `pool_folder` (a Windows path of the service), one pool "gold" of image files there.
+  void WriteConfiguration(const std::string& host, int log_level, bool basic_connection,
+                          const std::string& pool_folder = "");
   // The server with the module; fails the test when it does not say it is ready.
   void StartCimServer();
 

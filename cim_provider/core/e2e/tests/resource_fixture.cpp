@@ -16,6 +16,7 @@
 #include "platform/com/variant.h"
 #include "platform/storage_service/e2e/tests/iscsi_session.h"
 #include "provider_config/configuration_manager.h"
+#include "tests/support/provider_config/provider_configuration.h"
 
 namespace cim_provider_e2e {
 namespace {
@@ -39,20 +40,8 @@ void ResourceOnService::SetUp() {
   std::filesystem::create_directories(HostFolder("images"));
   ASSERT_NO_FATAL_FAILURE(StartService());
 
-  ConfigurationManager::DestroyInstance();
-  ConfigurationManager* configuration = ConfigurationManager::GetInstance();
-  const std::string path = home_.folder().Path(ConfigurationManager::kConfigFileName);
-  configuration->Init(path.c_str());
-  configuration->SetLogLevel(3);
-  LVStorageSettings& settings = configuration->m_settings;
-  settings.SetHost(kSystem);
-  settings.SetIPAddress("127.0.0.1");
-  settings.port = ports_.control;
-  settings.BasicConnection = true;
-  settings.SetLoginName("root");
-  settings.SetLoginPassword(ports_.password);
-  ASSERT_TRUE(configuration->SaveConfigFile());
-  ConfigurationManager::DestroyInstance();
+  ASSERT_TRUE(test_support::WriteProviderConfiguration(
+      home_.folder().Path(ConfigurationManager::kConfigFileName), {kSystem, ports_.control, ports_.password}));
 
   resource_ = std::make_unique<cimple::Resource>();
   resource_->StopBeforeUnload();
@@ -134,21 +123,26 @@ void ResourceOnService::MakeMirroredDevice(const std::string& name, const std::s
   EXPECT_EQ(reply.rfind("200", 0), 0u) << reply;
 }
 
+com::Ptr<ILumivaneServer> ResourceOnService::ConnectedServer(const std::string& address, uint16_t port,
+                                                            const std::string& password) {
+  com::Ptr<ILumivaneX> root;
+  EXPECT_EQ(CoCreateInstance(CLSID_LumivaneX, nullptr, CLSCTX_ALL, IID_ILumivaneX, root.OutVoid()), S_OK);
+  const com::Bstr host(address);
+  com::Ptr<ILumivaneServer> server;
+  EXPECT_EQ(root->CreateServer(host.get(), port, server.Out()), S_OK);
+  com::Ptr<IAuthentificationInfo> credentials;
+  server->get_AuthentificationInfo(credentials.Out());
+  const com::Bstr login("root");
+  const com::Bstr secret(password);
+  credentials->put_Login(login.get());
+  credentials->put_Password(secret.get());
+  credentials->put_IsChap(VARIANT_FALSE);
+  EXPECT_EQ(server->Connect(), S_OK);
+  return server;
+}
+
 com::Ptr<ILumivaneServer> ResourceOnService::Observer() {
-  if (!observer_) {
-    com::Ptr<ILumivaneX> root;
-    EXPECT_EQ(CoCreateInstance(CLSID_LumivaneX, nullptr, CLSCTX_ALL, IID_ILumivaneX, root.OutVoid()), S_OK);
-    const com::Bstr address("127.0.0.1");
-    EXPECT_EQ(root->CreateServer(address.get(), ports_.control, observer_.Out()), S_OK);
-    com::Ptr<IAuthentificationInfo> credentials;
-    observer_->get_AuthentificationInfo(credentials.Out());
-    const com::Bstr login("root");
-    const com::Bstr password(ports_.password);
-    credentials->put_Login(login.get());
-    credentials->put_Password(password.get());
-    credentials->put_IsChap(VARIANT_FALSE);
-    EXPECT_EQ(observer_->Connect(), S_OK);
-  }
+  if (!observer_) observer_ = ConnectedServer("127.0.0.1", ports_.control, ports_.password);
   EXPECT_EQ(observer_->Refresh(), S_OK);
   return observer_;
 }

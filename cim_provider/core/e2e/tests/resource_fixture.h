@@ -63,6 +63,9 @@ class ResourceOnService : public ::testing::Test {
   // -AuthMChapSecret, "#p0" the node itself).
   void MakeMirroredDevice(const std::string& name, const std::string& target, const std::string& nodes);
 
+  // A server object of the test's own, logged in plainly as "root" to `address`:`port`.
+  static com::Ptr<ILumivaneServer> ConnectedServer(const std::string& address, uint16_t port,
+                                                   const std::string& password);
   // The test's own connected server object, refreshed.
   com::Ptr<ILumivaneServer> Observer();
   // The device `name` as the observer lists it; null when it lists none.

@@ -65,6 +65,16 @@ TEST_F(ServerTargets, AnAliasMakesOneTargetAndFindsItAgain) {
   EXPECT_EQ(Targets().find("TargetAlias=a"), std::string::npos);
 }
 
+TEST_F(ServerTargets, AnEmptyAliasNamesNoTargetNotEvenOneWithoutAnAlias) {
+  EXPECT_EQ(Line("addtarget -name:\"iqn.2026-12.local.lumivane:no-alias\"").rfind("200", 0), 0u);
+  const std::string listed = Targets();
+  std::string name = "untouched", id = "untouched";
+  EXPECT_EQ(resource_->CreateLumivaneTarget("", kSystem, &name, &id), 1);
+  EXPECT_EQ(name + id, "untoucheduntouched") << "the alias-less target is not handed out as the alias's";
+  EXPECT_EQ(Targets(), listed) << "no target named with a bare '-' was made";
+  EXPECT_NE(LogText().find("Can't create Lumivane Target: the target alias is empty."), std::string::npos);
+}
+
 TEST_F(ServerTargets, MappingShowsToAnInitiatorAndTheServicesLunBecomesTheDeviceNumber) {
   std::string name, id;
   ASSERT_NO_FATAL_FAILURE(MakeTargetWithSPC("smis-map", &name, &id));

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "cim_provider/core/e2e/tests/resource_fixture.h"
+#include "provider_config/configuration_manager.h"
 #include "cim_provider/core/device_type.h"
 
 namespace cim_provider_e2e {
@@ -168,6 +169,7 @@ TEST(DeviceTypes, TextsParseExactlyAndFourAreSupported) {
     bool supported;
   } cases[] = {
       {"Image file", true, LUMIVANE_IMAGE_DEVICE, LUMIVANE_IMAGE_FILE, true},
+      {"Vorlanset", true, LUMIVANE_IMAGE_DEVICE, LUMIVANE_IMAGE_FILE, true},
       {"Du Plane", true, LUMIVANE_HA_DEVICE, LUMIVANE_DUPLANE_FILE, true},
       {"REZ", true, LUMIVANE_REZ_DEVICE, LUMIVANE_REZ_IMAGE_FILE, true},
       {"LSFS Disk", true, LUMIVANE_DD_LSFS_DEVICE, LUMIVANE_DD_FILE, true},

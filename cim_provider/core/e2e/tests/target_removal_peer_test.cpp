@@ -2,15 +2,11 @@
 // target and answers its removal with a failure, so the provider must not report success while
 // the target is still there; once the peer no longer lists it, the failed removal is a success.
 
-#include "cim_provider/core/e2e/tests/resource_fixture.h"
-#include "provider_config/configuration_manager.h"
-#include "tests/support/control_peer/scripted_control_peer.h"
+#include "cim_provider/core/e2e/tests/resource_on_peer.h"
 
 namespace cim_provider_e2e {
 namespace {
 
-using test_support::ScriptedControlPeer;
-using Match = ScriptedControlPeer::Match;
 using storage_service::control::ControlReply;
 
 constexpr char kBusy[] = "iqn.2026-12.local.lumivane:busy";
@@ -24,24 +20,15 @@ ControlReply TargetList(bool listed) {
   return reply;
 }
 
-class TargetRemovalOnPeer : public ResourceOnService {
+class TargetRemovalOnPeer : public ResourceOnPeer {
  protected:
   void SetUp() override {
-    ResourceOnService::SetUp();
-    ASSERT_NO_FATAL_FAILURE(Pass());
-    std::string error;
-    ASSERT_TRUE(peer_.Start(&error)) << error;
-    LVStorageSettings& settings = ConfigurationManager::GetInstance()->m_settings;
-    settings.SetIPAddress(peer_.address());
-    settings.port = peer_.control_port();
-    settings.SetLoginPassword(peer_.password());
+    ResourceOnPeer::SetUp();
     ControlReply refused = ControlReply::Failure(201, "Failed");
     refused.description = "the target is busy";
     peer_.Reply(Match::kPrefix, "remove ", refused);
   }
   void List(bool listed) { peer_.Reply(Match::kPrefix, "list -what:\"targets\"", TargetList(listed)); }
-
-  ScriptedControlPeer peer_;
 };
 
 TEST_F(TargetRemovalOnPeer, ARefusedRemovalOfATargetStillListedFailsWithFour) {

@@ -61,11 +61,24 @@ std::string TargetOf(const std::vector<TargetRecord>& targets, std::string_view 
   return {};
 }
 
-// What the device's plug-in says of it; its creation pairs when it is not open.
+// What the device's plug-in says of it, then the creation pairs it does not name (the
+// properties its creator gave it, which a plug-in need not keep); the creation pairs alone when
+// it is not open.
 ssc::Pairs DescribedPairs(CommandServices& services, const DeviceRecord& record) {
   if (services.devices != nullptr) {
     if (const auto device = services.devices->FindDevice(record.name)) {
-      if (auto info = services.devices->DeviceInfo(*device)) return std::move(info->pairs);
+      if (auto info = services.devices->DeviceInfo(*device)) {
+        ssc::Pairs pairs = std::move(info->pairs);
+        const size_t described = pairs.size();
+        // A named pair, not a structured binding: a lambda may not capture a binding in C++20.
+        for (const auto& pair : record.pairs) {
+          const auto end = pairs.begin() + static_cast<std::ptrdiff_t>(described);
+          const bool named =
+              std::any_of(pairs.begin(), end, [&](const auto& p) { return ssc::EqualsNoCase(p.first, pair.first); });
+          if (!named) pairs.push_back(pair);
+        }
+        return pairs;
+      }
     }
   }
   return record.pairs;

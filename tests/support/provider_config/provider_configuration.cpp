@@ -1,0 +1,33 @@
+#include "tests/support/provider_config/provider_configuration.h"
+
+#include <memory>
+
+#include "provider_config/configuration_manager.h"
+
+namespace test_support {
+
+bool WriteProviderConfiguration(const std::string& path, const ProviderServiceSettings& wanted) {
+  ConfigurationManager::DestroyInstance();
+  ConfigurationManager* configuration = ConfigurationManager::GetInstance();
+  configuration->Init(path.c_str());
+  configuration->SetLogLevel(wanted.log_level);
+  LVStorageSettings& settings = configuration->m_settings;
+  settings.SetHost(wanted.host);
+  settings.SetIPAddress("127.0.0.1");
+  settings.port = wanted.port;
+  settings.BasicConnection = wanted.basic_connection;
+  settings.SetLoginName("root");
+  settings.SetLoginPassword(wanted.password);
+  if (!wanted.pool_folder.empty()) {
+    auto pool = std::make_unique<LVStorageConcretePool>();
+    pool->SetParameter("name", "gold");
+    pool->SetParameter("path", wanted.pool_folder);
+    pool->SetParameter("type", "Image file");
+    settings.AddConcretePool(std::move(pool));
+  }
+  const bool saved = configuration->SaveConfigFile();
+  ConfigurationManager::DestroyInstance();
+  return saved;
+}
+
+}  // namespace test_support

@@ -1,0 +1,24 @@
+// The provider configuration a test writes for the CIM provider module it loads (itself, or in
+// a CIM server it starts): the storage service on 127.0.0.1 that the provider reaches, logged in
+// as "root". One thread; it uses the configuration singleton of the test's process and leaves
+// none behind.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace test_support {
+
+struct ProviderServiceSettings {
+  std::string host;  // the storage system's name
+  uint16_t port = 0;
+  std::string password;
+  int log_level = 3;
+  bool basic_connection = true;
+  std::string pool_folder;  // a Windows path of the service: one pool "gold" of image files there
+};
+
+// Writes the configuration file at `path`; false when it cannot be saved.
+bool WriteProviderConfiguration(const std::string& path, const ProviderServiceSettings& settings);
+
+}  // namespace test_support
