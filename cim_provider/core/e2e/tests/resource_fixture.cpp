@@ -40,8 +40,12 @@ void ResourceOnService::SetUp() {
   std::filesystem::create_directories(HostFolder("images"));
   ASSERT_NO_FATAL_FAILURE(StartService());
 
-  ASSERT_TRUE(test_support::WriteProviderConfiguration(
-      home_.folder().Path(ConfigurationManager::kConfigFileName), {kSystem, ports_.control, ports_.password}));
+  test_support::ProviderServiceSettings service;
+  service.host = kSystem;
+  service.port = ports_.control;
+  service.password = ports_.password;
+  ASSERT_TRUE(test_support::WriteProviderConfiguration(home_.folder().Path(ConfigurationManager::kConfigFileName),
+                                                       service));
 
   resource_ = std::make_unique<cimple::Resource>();
   resource_->StopBeforeUnload();
