@@ -21,6 +21,10 @@ void DialogExecutionController::AddPage(WizardDialogGeneric& dialog) {
   WizardExecutionContext* caller = caller_ != nullptr ? caller_->GetExecutionContext() : nullptr;
   if (caller == nullptr) return;
   if (caller->GetConnection().Get() != nullptr) context_.SetHost(caller->GetHostID());
+  // The controls name their parameters first: a name may be an expression.
+  for (const SharedPtr<WizardPageControl>& control : *dialog.GetControls()) {
+    control->EvaluateValue(&context_);
+  }
   WizardExecutionContext::GenericParameters& bound = context_.GetGenericParameters();
   for (int i = 0; i < caller->GetParametersCount(); ++i) {
     std::string name;

@@ -10,6 +10,7 @@
 #include "foundation/values/language_data_provider.h"
 #include "foundation/values/text_compare.h"
 #include "foundation/xml/element.h"
+#include "platform/ui/window/window.h"
 
 namespace {
 
@@ -56,7 +57,8 @@ void WizardMessageBox::ShowMessageBox(IWizardExecutionController* controller) {
                                    : descriptor_->GetVerificationText();
     request.checkBoxState = ParseBool(descriptor_->GetVerificationChecked(), false);
   }
-  request.parent = controller->GetSheet();
+  ui::Window* sheet = controller->GetSheet();
+  request.parent = sheet != nullptr && sheet->IsCreated() ? sheet : nullptr;
   const int index = GetNotificationManager().ShowTaskDialog(request) -
                     WizardMessageDescriptor::kFirstButtonId;
   if (index < 0 || index >= WizardMessageDescriptor::kShownButtons) return;

@@ -104,6 +104,17 @@ TEST(WizardCommandParametersBuilderTest, ImportsParsedChildrenInOrderAndNothingT
   EXPECT_EQ(name, "control");
 }
 
+TEST(WizardCommandParametersBuilderTest, ImportedParametersNeverReadAFileOrExpandEntities) {
+  WizardCommandParametersBuilder builder("control");
+  builder.ImportParameters(
+      "<!DOCTYPE p [<!ENTITY secret SYSTEM \"file:///etc/passwd\"><!ENTITY a \"aaaaaaaaaa\">"
+      "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;\">]>"
+      "<p><file>&secret;</file><many>&c;</many></p>");
+  const std::string text = builder.GetCommandText();
+  EXPECT_EQ(text.find("root:"), std::string::npos) << text;
+  EXPECT_LT(text.size(), 2000u) << "no entity expanded into the command";
+}
+
 TEST(WizardCommandParametersBuilderTest, AValueWithQuotesMarkupOrACdataEndReachesTheCommandWhole) {
   const std::string hostile = R"(a "quoted" 'value' <b>not markup</b> ]]> </cmd><cmd name="x">)";
   WizardCommandParametersBuilder builder("add", "Vorlanset");
