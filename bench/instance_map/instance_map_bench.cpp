@@ -1,7 +1,7 @@
 // Fills an instance map with N volumes keyed as the provider keys its volumes (system class,
 // system name, class, device id), finds every one by a fresh key model, then removes the first
 // tenth one by one. Prints the seconds of each step for N from 500 to 16000: with an indexed
-// map each step grows about linearly with N.
+// map filling and finding grow about linearly with N; each removal still costs a walk of N.
 
 #include <chrono>
 #include <cstdio>

@@ -4,7 +4,8 @@
 // what it holds: remove and clear destroy, destruction clears. A rejected insert leaves the
 // instance with the caller. One thread at a time (providers guard their maps themselves).
 // An index by key hash makes insert and find independent of the size; the keys of an instance
-// must therefore stay as they were while the map holds it.
+// must therefore stay as they were while the map holds it. Lookups change nothing, so readers
+// may look up side by side; a removal renumbers the index (linear, like the list's own erase).
 
 #include <cstddef>
 #include <cstdint>
