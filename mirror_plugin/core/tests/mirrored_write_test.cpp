@@ -184,7 +184,16 @@ TEST_F(MirroredWriteTest, APartnerWithAMediumErrorIsShutDownAndTheClientGetsGood
   EXPECT_TRUE(device_->get_is_node_active());
 }
 
-TEST_F(MirroredWriteTest, APartnerThatFailsTheWriteAndWillNotStopHasTheRangeMarked) {
+// How a partner that failed a write does not take the request to stop.
+enum class RefusedStop {
+  kNeverAnswered,  // the request stays unanswered until the link's time-out
+  kAnsweredFailed,  // it answers with CHECK CONDITION, as a node without the receiver does
+};
+
+class RefusedStopTest : public MirroredWriteTest,
+                        public ::testing::WithParamInterface<RefusedStop> {};
+
+TEST_P(RefusedStopTest, APartnerThatFailsTheWriteAndWillNotStopHasTheRangeMarked) {
   ScriptedPartner& partner = StartPartner();
   // Short partner time-outs: the held shutdown requests fail as undelivered.
   CHAPartnerNode* node = Link(2, partner, HA_SYNC_STATUS_SYNCHRONIZED, 2);
@@ -192,7 +201,12 @@ TEST_F(MirroredWriteTest, APartnerThatFailsTheWriteAndWillNotStopHasTheRangeMark
   device_->SetRole(0, HA_FAILOVER_HEARTBEAT);
   ASSERT_NO_FATAL_FAILURE(Admit());
   partner.lun().Script(SCSIOP_LV_HA_WRITE_COMMAND, {CheckCondition(ssc::kSenseAbortedCommand, 0x47, 0)});
-  partner.lun().HoldControl(COMMAND_HA_HB_PING_SHUTDOWN);
+  if (GetParam() == RefusedStop::kNeverAnswered) {
+    partner.lun().HoldControl(COMMAND_HA_HB_PING_SHUTDOWN);
+  } else {
+    partner.lun().AnswerControl(COMMAND_HA_HB_PING_SHUTDOWN,
+                                CheckCondition(ssc::kSenseNoSense, 0, 0));
+  }
   // The partner answers the resolution's ping as an active synchronized node of lower rank.
   partner.lun().AnswerControl(COMMAND_HA_HB_PING, AnswerWords({1, 1, 1, 1, 1, 0, 0}, 28));
   PendingWrite write(*device_, client_, Write10(kWrittenBlock, 2), 1024);
@@ -204,6 +218,10 @@ TEST_F(MirroredWriteTest, APartnerThatFailsTheWriteAndWillNotStopHasTheRangeMark
   EXPECT_TRUE(device_->get_is_node_active());
   EXPECT_EQ(write.completions(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Refusals, RefusedStopTest,
+                         ::testing::Values(RefusedStop::kNeverAnswered,
+                                           RefusedStop::kAnsweredFailed));
 
 // A partner data write of type 1 (a client write at the sender) is passed on to the partner
 // this node synchronizes, as type 3; when that fails the synchronisation is cancelled and the
