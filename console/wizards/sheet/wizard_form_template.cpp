@@ -149,7 +149,9 @@ int WizardFormTemplate::MoveToNextPage() {
 int WizardFormTemplate::MoveToPreviousPage() {
   int previous = GetActiveIndex() - 1;
   if (previous < 0 || !IsHidden(PageAt(previous), context_)) return 0;
-  while (previous > 0 && IsHidden(PageAt(previous), context_)) --previous;
+  while (previous >= 0 && IsHidden(PageAt(previous), context_)) --previous;
+  // Every earlier page is hidden: nothing to go back to, and a hidden page is never shown.
+  if (previous < 0) return -1;
   --previousIndex_;
   SetActivePage(previous);
   return -1;
