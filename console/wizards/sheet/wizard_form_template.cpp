@@ -114,12 +114,6 @@ bool WizardFormTemplate::ValidateActivePage() {
 
 namespace {
 
-bool IsReadableXml(const std::string& text) {
-  xml::XmlDocument document;
-  document.Create();
-  return document.LoadXml(text);
-}
-
 bool IsHidden(const WizardPageTemplate* page, const WizardExecutionContext& context) {
   return page != nullptr && !page->GetPageName().empty() &&
          !context.IsPageVisible(page->GetPageName());
@@ -251,7 +245,7 @@ std::string WizardFormTemplate::GetGenericParametersXml() const {
       }
       // A control character or a byte that is no UTF-8 would leave the whole document
       // unreadable: such a value is left out (and not logged: it may be a secret).
-      if (!IsReadableXml(element.GetXml())) {
+      if (!xml::IsReadableXml(element.GetXml())) {
         element.RemoveFromParent();
         GetLogManager().LogError(0,
                                  "Wizard parameter \"%s\" cannot be written as XML: its value "
