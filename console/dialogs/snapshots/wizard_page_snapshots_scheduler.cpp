@@ -9,6 +9,7 @@
 #include "console/services/notifications/notification_manager.h"
 #include "console/wizards/context/wizard_execution_context.h"
 #include "console/wizards/context/wizard_execution_controller.h"
+#include "console/wizards/controls/wizard_page_control.h"
 #include "console/wizards/description/wizard_page_parameters.h"
 #include "platform/os/time.h"
 #include "platform/ui/controls/check_box.h"

@@ -208,7 +208,9 @@ TEST_F(TaskDialogTest, AScriptedPressOfAMissingOrDisabledButtonIsReportedAndCanc
     dialog.SetContent("Format the disk?");
     dialog.SetCommonButtons(tdcb::kYes | tdcb::kNo);
     dialog.SetVerificationText("I understand that all data will be lost");
-    script.AnswerTaskDialog({.button = c.button});
+    TaskDialogAnswer answer;
+    answer.button = c.button;
+    script.AnswerTaskDialog(answer);
     EXPECT_EQ(dialog.DoModal(), id::kCancel);
     EXPECT_EQ(WrongAnswers(), (std::vector<std::string>{c.reported}));
   }
