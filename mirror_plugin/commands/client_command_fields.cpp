@@ -1,6 +1,11 @@
 #include "mirror_plugin/commands/client_command_fields.h"
 
+#include <cinttypes>
+
 #include "mirror_plugin/runtime/big_endian.h"
+#include "mirror_plugin/runtime/scsi_sense.h"
+#include "mirror_plugin/runtime/service_log.h"
+#include "platform/storage_service/plugin_api/command_status.h"
 
 namespace duplane {
 
@@ -19,6 +24,16 @@ std::optional<BlockRange> DecodeBlockRange(const uint8_t* cdb) {
     default:
       return std::nullopt;
   }
+}
+
+bool RefuseRangeBeyond(const char* method, ssc::LUMIVANE_SCSI_COMMAND* command, const BlockRange& range,
+                       uint64_t capacity) {
+  constexpr uint8_t kAscLbaOutOfRange = 0x21;
+  if (!RangeBeyond(range, capacity)) return false;
+  LogAlways("%s: Offset %" PRIu64 " / %u is out of %" PRIu64 " sectors!\n", method, range.first_block,
+            range.blocks, capacity);
+  SscPort_BuildErrorSense(command, ssc::kSenseIllegalRequest, kAscLbaOutOfRange, 0);
+  return true;
 }
 
 }  // namespace duplane

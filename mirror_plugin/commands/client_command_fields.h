@@ -25,6 +25,11 @@ inline bool RangeBeyond(const BlockRange& range, uint64_t capacity_blocks) {
          range.blocks > capacity_blocks - range.first_block;
 }
 
+// Answers ILLEGAL REQUEST / LOGICAL BLOCK ADDRESS OUT OF RANGE, with a log line, when the range
+// ends beyond the device; false, leaving the command alone, when it fits.
+bool RefuseRangeBeyond(const char* method, ssc::LUMIVANE_SCSI_COMMAND* command, const BlockRange& range,
+                       uint64_t capacity);
+
 // The smallest n for which sector_size * 2^n reaches physical_sector_size (READ CAPACITY(16)'s
 // logical blocks per physical block exponent); 0, logged, for a sector size of 0 or a physical
 // sector beyond 2^15 sectors.

@@ -23,7 +23,6 @@
 namespace duplane {
 namespace {
 
-constexpr uint8_t kAscLbaOutOfRange = 0x21;
 constexpr uint8_t kAscWriteProtected = 0x27;
 
 // While the device is synchronized and this node synchronizes a partner, a client request
@@ -52,15 +51,6 @@ void LogReadRange(const char* method, const uint8_t* cdb, const BlockRange& rang
                 range.first_block, range.blocks);
       break;
   }
-}
-
-bool RefuseRangeBeyond(const char* method, ssc::LUMIVANE_SCSI_COMMAND* command,
-                       const BlockRange& range, uint64_t capacity) {
-  if (!RangeBeyond(range, capacity)) return false;
-  LogAlways("%s: Offset %" PRIu64 " / %u is out of %" PRIu64 " sectors!\n", method,
-            range.first_block, range.blocks, capacity);
-  SscPort_BuildErrorSense(command, ssc::kSenseIllegalRequest, kAscLbaOutOfRange, 0);
-  return true;
 }
 
 // A command of no blocks moves nothing and is not an error.

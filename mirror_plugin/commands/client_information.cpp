@@ -40,9 +40,14 @@ void RefuseShortBuffer(ssc::LUMIVANE_SCSI_COMMAND* command) {
   SscPort_BuildErrorSense(command, ssc::kSenseIllegalRequest, kAscInvalidFieldInCdb, 0);
 }
 
-void AnswerVerify(ssc::LUMIVANE_SCSI_COMMAND* command, uint32_t blocks, uint32_t sector_size) {
-  // Nothing is read or compared: the copies are checked by the synchronisation.
-  command->m_DataTransferLength = blocks * sector_size;
+// Nothing is read or compared: the copies are checked by the synchronisation. A range beyond
+// the device is refused as a read of it would be, and the length in bytes of a long range stops
+// at the largest the record holds instead of wrapping.
+void AnswerVerify(const char* method, ssc::LUMIVANE_SCSI_COMMAND* command, const BlockRange& range,
+                  uint32_t sector_size, uint64_t capacity) {
+  if (RefuseRangeBeyond(method, command, range, capacity)) return;
+  command->m_DataTransferLength =
+      static_cast<uint32_t>(std::min<uint64_t>(uint64_t{range.blocks} * sector_size, UINT32_MAX));
   Succeed(command);
 }
 
@@ -86,22 +91,28 @@ void CHADevice::OnScsiOp_StartStopUnit(ssc::LUMIVANE_SCSI_COMMAND* command) {
       (command->m_Cdb[4] & 0xF1) == 0x01 ? ssc::kScsiGood : ssc::kScsiReservationConflict;
 }
 
+// VERIFY(6) names no block address: its blocks count from the first.
 void CHADevice::OnScsiOp_Verify6(ssc::LUMIVANE_SCSI_COMMAND* command) {
-  FunctionTracer trace("CHADevice::OnScsiOp_Verify6");
-  AnswerVerify(command, static_cast<uint32_t>(BigEndian(command->m_Cdb + 2, 3)),
-               m_Geometry.sector_size);
+  static const char kName[] = "CHADevice::OnScsiOp_Verify6";
+  FunctionTracer trace(kName);
+  AnswerVerify(kName, command, {0, static_cast<uint32_t>(BigEndian(command->m_Cdb + 2, 3))},
+               m_Geometry.sector_size, m_ullCapacityInBlocks);
 }
 
 void CHADevice::OnScsiOp_Verify(ssc::LUMIVANE_SCSI_COMMAND* command) {
-  FunctionTracer trace("CHADevice::OnScsiOp_Verify");
-  AnswerVerify(command, static_cast<uint32_t>(BigEndian(command->m_Cdb + 7, 2)),
-               m_Geometry.sector_size);
+  static const char kName[] = "CHADevice::OnScsiOp_Verify";
+  FunctionTracer trace(kName);
+  AnswerVerify(kName, command,
+               {BigEndian(command->m_Cdb + 2, 4), static_cast<uint32_t>(BigEndian(command->m_Cdb + 7, 2))},
+               m_Geometry.sector_size, m_ullCapacityInBlocks);
 }
 
 void CHADevice::OnScsiOp_Verify16(ssc::LUMIVANE_SCSI_COMMAND* command) {
-  FunctionTracer trace("CHADevice::OnScsiOp_Verify16");
-  AnswerVerify(command, static_cast<uint32_t>(BigEndian(command->m_Cdb + 10, 4)),
-               m_Geometry.sector_size);
+  static const char kName[] = "CHADevice::OnScsiOp_Verify16";
+  FunctionTracer trace(kName);
+  AnswerVerify(kName, command,
+               {BigEndian(command->m_Cdb + 2, 8), static_cast<uint32_t>(BigEndian(command->m_Cdb + 10, 4))},
+               m_Geometry.sector_size, m_ullCapacityInBlocks);
 }
 
 void CHADevice::OnScsiOp_ReportLuns(ssc::LUMIVANE_SCSI_COMMAND* command) {

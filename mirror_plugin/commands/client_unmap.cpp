@@ -94,24 +94,40 @@ void CHADevice::OnScsiOp_Unmap(ssc::LUMIVANE_SCSI_COMMAND* command) {
     carried_out = command->m_ScsiStatus == ssc::kScsiGood;
   }
   bool asked = local;
+  std::vector<CHAPartnerNode*> missed;
   for (CHAPartnerNode* partner : partners) {
     if (!NodeUnmaps(partner->GetScsiParams())) continue;
     uint8_t status = 0;
     uint8_t sense[ssc::kFixedSenseLength] = {};
-    if (partner->SendForwardClientDataOutCommand(command, &status, sense) != 0) continue;
+    if (partner->SendForwardClientDataOutCommand(command, &status, sense) != 0) {
+      missed.push_back(partner);
+      continue;
+    }
     asked = true;
     if (status == ssc::kScsiGood) {
       command->m_ScsiStatus = ssc::kScsiGood;
       command->m_RequestStatus = ssc::kRequestSuccess;
       carried_out = true;
-    } else if (!carried_out && command->m_ScsiStatus == ssc::kScsiGood) {
-      SscPort_BuildErrorSense(command, sense[2] & 0x0F, sense[12], sense[13]);
+    } else {
+      missed.push_back(partner);
+      if (!carried_out && command->m_ScsiStatus == ssc::kScsiGood) {
+        SscPort_BuildErrorSense(command, sense[2] & 0x0F, sense[12], sense[13]);
+      }
     }
   }
   if (!asked) {
     // No node could be asked: answering GOOD would claim an unmap that nobody did.
     LogAlways("%s: Unmap: no node with unmap support could be reached!", kName);
     SscPort_BuildErrorSense(command, ssc::kSenseAbortedCommand, kAscNotReady, 0);
+    return;
+  }
+  if (command->m_ScsiStatus != ssc::kScsiGood) return;
+  // The client is told the blocks are unmapped, so a partner that still holds the old data
+  // must get the range with its next synchronisation, as after a missed write.
+  for (CHAPartnerNode* partner : missed) {
+    LogAlways("%s: Unmap failed on the partner '%s'; the range (0x%" PRIx64 ", %u) is marked for it.",
+              kName, partner->Name(), first_block, blocks);
+    partner->MarkSyncStorageRegion(first_block, blocks);
   }
 }
 

@@ -330,6 +330,12 @@ TEST_F(ClientHandlersTest, ShortInformationCommands) {
       {"START STOP UNIT start", {0x1B, 0, 0, 0, 0x01, 0}, {}, 0, 0x00, 0, 0, 0},
       {"START STOP UNIT stop", {0x1B, 0, 0, 0, 0x00, 0}, {}, 0, 0x18, 0, 0, 0},
       {"VERIFY(10) of 4 blocks", Cdb10(0x2F, 0, 4), {}, 0, 0x00, 0, 0, 2048},
+      {"VERIFY(10) of the last block", Cdb10(0x2F, kBlocks - 1, 1), {}, 0, 0x00, 0, 0, 512},
+      {"VERIFY(10) one block past the end", Cdb10(0x2F, kBlocks - 1, 2), {}, 0, 0x02, 5, 0x21, 0},
+      {"VERIFY(16) far past the end", Cdb16(0x8F, 1ull << 40, 1), {}, 0, 0x02, 5, 0x21, 0},
+      {"VERIFY(16) of 2^32-1 blocks", Cdb16(0x8F, 0, 0xFFFFFFFF), {}, 0, 0x02, 5, 0x21, 0},
+      {"VERIFY(6) of more blocks than the device", {0x13, 0, 0, static_cast<uint8_t>((kBlocks + 1) >> 8),
+       static_cast<uint8_t>(kBlocks + 1), 0}, {}, 0, 0x02, 5, 0x21, 0},
       {"REPORT LUNS into 16 bytes", {0xA0, 0, 0, 0, 0, 0, 0, 0, 0, 16, 0, 0}, {}, 16, 0x00, 0, 0,
        16},
       {"REPORT LUNS into 15 bytes", {0xA0, 0, 0, 0, 0, 0, 0, 0, 0, 15, 0, 0}, {}, 15, 0x02, 5,
@@ -380,6 +386,31 @@ TEST_F(ClientHandlersTest, AnUnmapOnlyThePartnerCanDoRunsThereAndCacheFlushesSta
             0x00, 0, 0, 0});
     EXPECT_EQ(partner.lun().ControlCount(COMMAND_HA_FORWARD_CLIENT_SCSI), 1u);
     EXPECT_EQ(partner.lun().Count(0x91) + partner.lun().Count(0xF2), 0u);
+  }
+  partner.Stop();
+}
+
+// A partner that fails an UNMAP the local storage carried out keeps the old blocks: the client
+// hears GOOD, so the range must be marked for that partner's synchronisation.
+TEST_F(ClientHandlersTest, AnUnmapAPartnerFailsIsMarkedForThatPartner) {
+  ScriptedPartner partner;
+  partner.lun().AnswerLinkProbes();
+  partner.lun().AnswerControl(COMMAND_HA_FORWARD_CLIENT_SCSI, CheckCondition(0x03, 0x11, 0x00));
+  std::string error;
+  ASSERT_TRUE(partner.Start(&error)) << error;
+  {
+    DispatchDevice device;
+    ASSERT_EQ(device.BindStorage("disk"), 0u);
+    device.SetOwnScsiParams(Params(1, 1));
+    CHAPartnerNode* node = device.AddPartnerNode(2, SYNCH_MIRROR, kPartnerTarget, partner.port());
+    ASSERT_TRUE(Eventually([&] { return node->IsExistValidConnection(HA_CHANNEL_TYPE_SYNC); }));
+    node->SetScsiParams(Params(1, 1));
+    Expect(device, nullptr,
+           {"unmap failed by the partner", UnmapCdb(24), UnmapList(22, 16, {{16, 8}}), 0, 0x00, 0, 0, 24});
+    EXPECT_EQ(partner.lun().ControlCount(COMMAND_HA_FORWARD_CLIENT_SCSI), 1u);
+    uint64_t marked = 0;
+    node->SyncBitMap().GetChangedRegionsCount(&marked);
+    EXPECT_NE(marked, 0u) << "the partner's old blocks would never be synchronised";
   }
   partner.Stop();
 }
