@@ -114,7 +114,9 @@ void CHADevice::OnScsiOp_ModeSense(ssc::LUMIVANE_SCSI_COMMAND* command) {
     const uint8_t page[kExceptionsPageLength] = {0x1C, 0x0A};
     answer.Add(page, sizeof page);
   }
-  command->m_DataTransferLength = answer.used;
+  // An initiator whose transfer is longer than the allocation length it asked for gets no more
+  // than it asked for.
+  command->m_DataTransferLength = std::min(answer.used, allocation);
   command->m_ScsiStatus = ssc::kScsiGood;
   command->m_RequestStatus = ssc::kRequestSuccess;
 }

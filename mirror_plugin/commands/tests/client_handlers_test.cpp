@@ -314,6 +314,8 @@ TEST_F(ClientHandlersTest, ModeSenseCountsEveryPageWhateverFits) {
   const Completed short_answer = Dispatch(device_, nullptr, {0x1A, 0, 0x3F, 0, 12, 0}, {}, 12);
   EXPECT_EQ(short_answer.transfer, 12u);
   EXPECT_EQ(short_answer.data[0], 67);
+  const Completed within_allocation = Dispatch(device_, nullptr, {0x1A, 0, 0x3F, 0, 12, 0}, {}, 255);
+  EXPECT_EQ(within_allocation.transfer, 12u) << "the allocation length bounds the answer, not the transfer";
   const CommandCase cases[] = {
       {"page 0 alone", {0x1A, 0x08, 0, 0, 255, 0}, {}, 255, 0x00, 0, 0, 4},
       {"an unknown page", {0x1A, 0, 0x19, 0, 255, 0}, {}, 255, 0x02, 5, 0x24, 0},
