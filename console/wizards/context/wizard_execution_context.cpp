@@ -49,8 +49,8 @@ std::string MaskedParametersXml(const std::string& text) {
   return root.GetXml();
 }
 
-void AppendLine(std::string& text, const std::string& name, const std::string& value) {
-  text.append(name).append("='").append(ShownParameterValue(name, value)).append("'\r\n");
+void AppendLine(std::string& text, const std::string& name, const std::string& shown) {
+  text.append(name).append("='").append(shown).append("'\r\n");
 }
 
 const char* const kResetNames[] = {WizardExecutionContext::kRunWizardName,
@@ -86,7 +86,7 @@ void WizardExecutionContext::Trace(const char* format, const std::string& name,
   LogManager& log = GetLogManager();
   if (!log.IsTraceEnabled()) return;
   const auto identity = static_cast<uintmax_t>(reinterpret_cast<uintptr_t>(this));
-  const std::string shown = ShownParameterValue(name, value);
+  const std::string shown = Shown(name, value);
   if (source != nullptr) {
     log.LogInfo(format, name.c_str(), shown.c_str(), source, identity);
   } else {
@@ -94,11 +94,21 @@ void WizardExecutionContext::Trace(const char* format, const std::string& name,
   }
 }
 
+void WizardExecutionContext::NoteSecretValue(const std::string& name, const std::string& value) const {
+  if (!value.empty() && IsSecretName(name)) secretValues_.insert(value);
+}
+
+std::string WizardExecutionContext::Shown(const std::string& name, const std::string& value) const {
+  if (!value.empty() && secretValues_.count(value) != 0) return kSecretShown;
+  return ShownParameterValue(name, value);
+}
+
 std::string WizardExecutionContext::GetParameterValue(const std::string& name) const {
   if (name.empty()) return {};
   std::string value = GetGenericParameterValue(name);
   if (value.empty() && user_.Contains(name)) {
     value = UserValue(name);
+    NoteSecretValue(name, value);
     Trace("GetParameterValue(\"%s\") returns \"%s\" (Dynamic) context=0x%" PRIxMAX, name, value,
           nullptr);
     return value;
@@ -108,11 +118,13 @@ std::string WizardExecutionContext::GetParameterValue(const std::string& name) c
     value = device_->GetParameter(name);
     source = "Device";
   }
+  NoteSecretValue(name, value);
   Trace("GetParameterValue(\"%s\") returns \"%s\" (%s) context=0x%" PRIxMAX, name, value, source);
   return value;
 }
 
 void WizardExecutionContext::SetParameterValue(const std::string& name, const std::string& value) {
+  NoteSecretValue(name, value);
   Trace("SetParameterValue(\"%s\", \"%s\") context=0x%" PRIxMAX, name, value, nullptr);
   if (SharedPtr<WizardContextParameter> parameter = generic_.GetValue(name);
       parameter.Get() != nullptr) {
@@ -226,21 +238,32 @@ bool WizardExecutionContext::IsPageVisible(const std::string& pageName) const {
 }
 
 void WizardExecutionContext::Dump(std::string& text) const {
+  std::vector<std::pair<std::string, std::string>> generic, user, device;
+  for (int i = 0; i < generic_.GetCount(); ++i) {
+    generic.emplace_back(generic_.GetNameAt(i), generic_.GetValueAt(i)->GetValueText());
+  }
+  for (int i = 0; i < user_.GetCount(); ++i) user.emplace_back(user_.GetNameAt(i), user_.GetValueAt(i));
+  for (int i = 0; device_.Get() != nullptr && i < device_->GetParameterCount(); ++i) {
+    std::string name;
+    std::string value;
+    device_->GetParameterAt(i, name, value);
+    device.emplace_back(std::move(name), std::move(value));
+  }
+  // Every secret first, so that a copy listed before its source is hidden too.
+  for (const auto* list : {&generic, &user, &device}) {
+    for (const auto& [name, value] : *list) NoteSecretValue(name, value);
+  }
+  const auto append = [&](const std::vector<std::pair<std::string, std::string>>& list) {
+    for (const auto& [name, value] : list) AppendLine(text, name, Shown(name, value));
+  };
   text.append("--------------------Wizard context dump begin---------------------------------\r\n");
   text.append("Generic parameters\r\n");
-  for (int i = 0; i < generic_.GetCount(); ++i) {
-    AppendLine(text, generic_.GetNameAt(i), generic_.GetValueAt(i)->GetValueText());
-  }
+  append(generic);
   text.append("\r\n").append("User defined parameters\r\n");
-  for (int i = 0; i < user_.GetCount(); ++i) AppendLine(text, user_.GetNameAt(i), user_.GetValueAt(i));
+  append(user);
   if (device_.Get() != nullptr) {
     text.append("\r\n").append("Device information\r\n");
-    for (int i = 0; i < device_->GetParameterCount(); ++i) {
-      std::string name;
-      std::string value;
-      device_->GetParameterAt(i, name, value);
-      AppendLine(text, name, value);
-    }
+    append(device);
   }
   text.append("--------------------Wizard context dump end-----------------------------------");
 }

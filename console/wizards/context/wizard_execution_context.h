@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -126,6 +127,10 @@ class WizardExecutionContext : public IWizardExecutionContext {
   std::string UserValue(const std::string& name) const { return user_.GetValue(name); }
   void Trace(const char* format, const std::string& name, const std::string& value,
              const char* source) const;
+  // Remembers the value of a parameter whose name is secret's, so that the value copied under
+  // another name (an operation may copy it anywhere) is still shown as "***".
+  void NoteSecretValue(const std::string& name, const std::string& value) const;
+  std::string Shown(const std::string& name, const std::string& value) const;
 
   SharedPtr<Connection> connection_;
   SharedPtr<LumivaneProductInfo> productInfo_;
@@ -133,6 +138,7 @@ class WizardExecutionContext : public IWizardExecutionContext {
   WizardObject backupWizardObject_;
   WizardObject esxWizardObject_;
   ParametersList<std::string> user_;
+  mutable std::set<std::string> secretValues_;
   IPlugin* plugin_ = nullptr;
   IWizardPage* currentPage_ = nullptr;
   WizardFormTemplate* wizard_ = nullptr;

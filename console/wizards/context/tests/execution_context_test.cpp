@@ -6,10 +6,13 @@
 #include "console/model/device.h"
 #include "console/pages/controls/control_render_context.h"
 #include "console/services/localization/localization_manager.h"
+#include "console/services/log_manager.h"
 #include "console/wizards/context/wizard_execution_context.h"
 #include "console/wizards/sheet/wizard_form_template.h"
 #include "console/wizards/testing/test_page.h"
+#include "platform/os/tests/file_text.h"
 #include "platform/ui/testing/test_application.h"
+#include "tests/support/temporary_folder.h"
 
 namespace {
 
@@ -152,6 +155,32 @@ TEST_F(ExecutionContextTest, ShownValuesHideSecretsByNameAndInsideTheGenericPara
       {"GEN_PARAMS_XML", "", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(ShownParameterValue(c.name, c.value), c.shown) << c.name;
+}
+
+// An operation may copy a secret under any name; the trace and the dump still hide its value.
+TEST_F(ExecutionContextTest, ASecretCopiedUnderAnotherNameStaysHiddenInTheTraceAndTheDump) {
+  const test_support::TemporaryFolder folder("wizard-trace");
+  LogManager& log = GetLogManager();
+  log.Open("trace.log", folder.path() + "/", false);
+  log.SetTraceEnabled(true);
+  context_.SetDevice(device_, false);
+  context_.SetParameterValue("Extra", context_.GetParameterValue("DevicePassword"));
+  context_.SetParameterValue("UserSecret", "s3cret");
+  context_.SetParameterValue("Copy", context_.GetParameterValue("UserSecret"));
+  EXPECT_EQ(context_.GetParameterValue("Extra"), "hunter2") << "the value itself is kept";
+  log.SetTraceEnabled(false);
+  log.Stop();
+  const std::string trace = os::testing::ReadWholeFile(folder.Path("trace.log"));
+  EXPECT_NE(trace.find("SetParameterValue(\"Extra\", \"***\")"), std::string::npos) << trace;
+  EXPECT_EQ(trace.find("hunter2"), std::string::npos) << trace;
+  EXPECT_EQ(trace.find("s3cret"), std::string::npos) << trace;
+  std::string dump;
+  WizardExecutionContext fresh;
+  fresh.SetParameterValue("Early", "pa55");  // listed before the secret it copies
+  fresh.SetParameterValue("ZPassword", "pa55");
+  fresh.Dump(dump);
+  EXPECT_NE(dump.find("Early='***'"), std::string::npos) << dump;
+  EXPECT_EQ(dump.find("pa55"), std::string::npos) << dump;
 }
 
 TEST_F(ExecutionContextTest, ResetKeepsOtherUserValuesAndTheHostSetsItsFourParameters) {
