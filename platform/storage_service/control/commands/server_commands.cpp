@@ -46,7 +46,8 @@ ControlReply SetOption(CommandServices& services, const CommandLine& line) {
   if (!services.store.SetValue(kOptionPrefix + line.words[1], value, &error)) {
     return ErrorReply(kStatusFailed, error);
   }
-  return ControlReply::Ok();
+  // The console keeps what the reply says was stored, as it does after a "get".
+  return ControlReply::Ok().Field("Name", line.words[1]).Field("Value", value);
 }
 
 ControlReply EventAction(CommandServices& services, const CommandLine& line) {

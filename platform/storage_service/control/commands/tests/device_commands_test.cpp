@@ -263,7 +263,9 @@ TEST_F(DeviceCommandsTest, AnImageIsRemovedOnlyInsideTheVolumes) {
 
 TEST_F(DeviceCommandsTest, AnOptionValueWithQuotesIsStoredWhole) {
   // "set" reads its value from the line's raw text, so quotes in it cut nothing.
-  EXPECT_EQ(Run("set opt = \"a\"b\"").code, kStatusOk);
+  const auto set = Run("set opt = \"a\"b\"");
+  EXPECT_EQ(set.code, kStatusOk);
+  EXPECT_EQ(FieldOf(set, "Value"), "a\"b") << "the reply carries what was stored";
   EXPECT_EQ(FieldOf(Run("get opt"), "Value"), "a\"b");
   // A command of parsed options still refuses the line rather than take a cut value.
   EXPECT_EQ(Run("eventaction -cmd:\"a\"b\"").code, kStatusSyntaxError);
