@@ -28,6 +28,17 @@ enum OutAction : uint8_t {
 
 bool IsPersistentType(uint32_t type) { return type == 1 || type == 3 || type == 5 || type == 6; }
 
+// Whether a PREEMPT would take the reservation (a key of 0 under the all-registrants types, the
+// holder's key under the others) with a type no reservation has: it is refused before anything
+// changes, as RESERVE refuses it.
+bool PreemptTakesUnknownType(const ResLunPersistentReservation& held, uint64_t service_action_key, uint32_t type) {
+  const bool all_registrants = held.m_type == 1 || held.m_type == 3;
+  const bool takes = all_registrants ? service_action_key == 0 : service_action_key == held.m_resKey;
+  if (!takes || IsPersistentType(type)) return false;
+  LogInfo("Unknown reservation type (%x)!", type);
+  return true;
+}
+
 bool Conflict(ssc::LUMIVANE_SCSI_COMMAND* command) {
   LogInfo("RESERVE_OUT: Reservation conflict.");
   AnswerReservationConflict(command);
@@ -168,6 +179,9 @@ bool ResLunReservation::persistentReservationOut(ResLunSession* record,
     default:  // kPreemptAndAbort
       break;
   }
+  if (m_isReserved && PreemptTakesUnknownType(m_pres, service_action_key, type)) {
+    return Refuse(command, reservation_sense::kAscInvalidFieldInCdb);
+  }
   LogDetail("* RESERVE_OUT: PREEMPT_ABORT");
   for (IntrusiveListItem* item = m_sessions.begin(); item != m_sessions.end();
        item = item->next()) {
@@ -219,6 +233,10 @@ bool ResLunReservation::persistentReservationPreempt(ResLunSession* record,
     }
     return true;
   }
+  const uint32_t type = command->m_Cdb[2] & 0x0F;
+  if (PreemptTakesUnknownType(m_pres, sark, type)) {
+    return Refuse(command, reservation_sense::kAscInvalidFieldInCdb);
+  }
   if (m_pres.m_type == 1 || m_pres.m_type == 3) {
     LogDetail("PREEMPT: Existing reservation type: All registrants (%x).", m_pres.m_type);
     if (sark != 0) {
@@ -228,8 +246,8 @@ bool ResLunReservation::persistentReservationPreempt(ResLunSession* record,
                 sark);
     } else {
       if (!unregisterKeys(true, record, nullptr, true)) LogDetail("No registrations preempted.");
-      LogDetail("PREEMPT. New reservation type %u, key %016" PRIX64 " by %s.",
-                uint32_t(command->m_Cdb[2] & 0x0F), record->m_resKey, issuer);
+      LogDetail("PREEMPT. New reservation type %u, key %016" PRIX64 " by %s.", type,
+                record->m_resKey, issuer);
       TakePersistentReservation(record, command);
     }
     AnswerGood(command);
@@ -244,8 +262,8 @@ bool ResLunReservation::persistentReservationPreempt(ResLunSession* record,
       LogDetail("Lun %u: No registrations preempted for key %016" PRIX64 ".", m_lun, sark);
       ++m_pres.m_generation;
     }
-    LogDetail("PREEMPT: New reservation type %u, key %016" PRIX64 " by %s",
-              uint32_t(command->m_Cdb[2] & 0x0F), record->m_resKey, issuer);
+    LogDetail("PREEMPT: New reservation type %u, key %016" PRIX64 " by %s", type,
+              record->m_resKey, issuer);
     TakePersistentReservation(record, command);
     AnswerGood(command);
     return true;

@@ -194,6 +194,9 @@ TEST_F(PersistentReservationTest, PreemptCases) {
       // Reserved, a key no one holds: GOOD all the same.
       {"a", PrOut(kPreempt, kKeyA, kKeyC, kWriteExclusive), kGood},
       {"a", PrOut(kPreempt, kKeyA, 0, kWriteExclusive), IllegalRequest(0x26)},
+      // A type no reservation has is refused before anything changes.
+      {"b", PrOut(kPreempt, kKeyB, kKeyA, 9), IllegalRequest(0x24)},
+      {"a", Op(0x28), kExecuted},
       // B takes the reservation from A: A's registration goes and A is told.
       {"b", PrOut(kPreempt, kKeyB, kKeyA, kExclusiveAccessRegistrantsOnly), kGood},
       {"a", Op(0x00), UnitAttention(0x2A, 0x05)},
@@ -213,6 +216,7 @@ TEST_F(PersistentReservationTest, PreemptAndAbortActsAsPreemptUnderAllRegistrant
       {"a", PrOut(kRegister, 0, kKeyA), kGood},
       {"b", PrOut(kRegister, 0, kKeyB), kGood},
       {"a", PrOut(kReserve, kKeyA, 0, kWriteExclusive), kGood},
+      {"b", PrOut(kPreemptAndAbort, kKeyB, 0, 0), IllegalRequest(0x24)},
       {"b", PrOut(kPreemptAndAbort, kKeyB, 0, kExclusiveAccess), kGood},
       {"a", Op(0x00), UnitAttention(0x2A, 0x03)},
   });
