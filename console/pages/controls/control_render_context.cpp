@@ -1,11 +1,21 @@
 #include "console/pages/controls/control_render_context.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "console/pages/controls/microsoft_wizard_render_metrix.h"
 #include "platform/ui/window/window.h"
 
 using Field = MicrosoftWizardRenderMetrix;
+
+namespace {
+
+int32_t HeldSum(int32_t value, int32_t amount) {
+  const int64_t sum = static_cast<int64_t>(value) + amount;
+  return static_cast<int32_t>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
 
 ControlRenderContext::ControlRenderContext(RenderMetrix* metrics, ui::Window* parent)
     : metrics_(metrics), parent_(parent) {
@@ -30,6 +40,15 @@ void ControlRenderContext::AdvanceY(int32_t amount) { y_ += amount + Metric(Fiel
 void ControlRenderContext::AdvanceX(int32_t amount) { x_ += amount + Metric(Field::kSmallHorizontalGap); }
 
 void ControlRenderContext::RaiseByGap() { y_ -= Metric(Field::kControlGap); }
+
+void ControlRenderContext::Offset(int32_t dx, int32_t dy) {
+  x_ = HeldSum(x_, dx);
+  y_ = HeldSum(y_, dy);
+}
+
+void ControlRenderContext::GrowRightMargin(int32_t amount) {
+  right_margin_ = HeldSum(right_margin_, amount);
+}
 
 void ControlRenderContext::PushBounds() { saved_.push_back({x_, right_margin_, y_}); }
 

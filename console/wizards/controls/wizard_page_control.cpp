@@ -216,6 +216,10 @@ void WizardPageControl::SetControlWindow(std::unique_ptr<ui::Window> window, int
   windows_.push_back(std::move(window));
 }
 
+void WizardPageControl::AdoptWindow(std::unique_ptr<ui::Window> window) {
+  windows_.push_back(std::move(window));
+}
+
 void WizardPageControl::GetChildWindowsSize(ui::Size& size) const {
   ui::Rect bounds;
   bool any = false;

@@ -88,6 +88,11 @@ WizardPageTemplate::~WizardPageTemplate() {
 }
 
 int WizardPageTemplate::AllocateControlId(uint16_t, ui::Window*) { return 0; }
+
+int WizardPageTemplate::AllocateControlIdWithin(uint16_t baseId, int lastId, ui::Window* window) {
+  const int id = AllocateControlId(baseId, window);
+  return id <= lastId ? id : 0;
+}
 int WizardPageTemplate::AllocateCaptionId(int, ui::Window*) { return 0; }
 
 void WizardPageTemplate::AttachToWizard(IWizardExecutionController* controller,
