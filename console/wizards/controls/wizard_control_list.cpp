@@ -98,7 +98,7 @@ bool WizardControlList::PlaceOnPage(ControlRenderContext* context) {
     caption->Create(context->GetParent(), captionId, GetCaption(),
                     ui::Rect::FromSize(left, top, width, captionHeight),
                     description.visible ? 0 : ui::cs::kHidden);
-    AdoptWindow(std::move(caption));
+    SetCaptionWindow(std::move(caption), captionId);
     top += captionHeight + captionSpacing + 2;
   }
   uint32_t style = ControlWindowStyle(description, !description.enabled) | ui::cs::kFullRowSelect;

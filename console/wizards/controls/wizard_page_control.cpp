@@ -216,7 +216,9 @@ void WizardPageControl::SetControlWindow(std::unique_ptr<ui::Window> window, int
   windows_.push_back(std::move(window));
 }
 
-void WizardPageControl::AdoptWindow(std::unique_ptr<ui::Window> window) {
+void WizardPageControl::SetCaptionWindow(std::unique_ptr<ui::Window> window, int id) {
+  captionId_ = id;
+  captionWindow_ = window.get();
   windows_.push_back(std::move(window));
 }
 

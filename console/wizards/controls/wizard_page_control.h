@@ -154,8 +154,8 @@ class WizardPageControl : public ISerializable, public ILocalizableDescription {
   WizardControlDescriptor& Descriptor() { return descriptor_; }
   // Takes ownership of the control's main window, made with `id`.
   void SetControlWindow(std::unique_ptr<ui::Window> window, int id);
-  // Takes ownership of a further window of the control (shown, moved and destroyed with it).
-  void AdoptWindow(std::unique_ptr<ui::Window> window);
+  // Takes ownership of the caption window of a control that makes its own, made with `id`.
+  void SetCaptionWindow(std::unique_ptr<ui::Window> window, int id);
   void SetRendered() { rendered_ = true; }
 
  private:
