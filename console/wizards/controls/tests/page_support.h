@@ -22,7 +22,8 @@
 
 class ControlsWizard : public WizardFormTemplate {
  public:
-  ControlsWizard() : WizardFormTemplate(281, false) {}
+  // The last page keeps Back beside Finish, as a plug-in's wizard pages do.
+  ControlsWizard() : WizardFormTemplate(281, false) { SetKeepNavigationOnFinal(true); }
   bool IsFinalPage(int index) const override { return index == GetLastPageIndex(); }
 };
 
@@ -39,9 +40,12 @@ inline SharedPtr<WizardPageDescriptor> ReadPageDescription(const std::string& xm
 // The sheet, its pages made from descriptions, and a run of it.
 class ControlsSheet {
  public:
-  WizardPageGeneric& AddPage(const SharedPtr<WizardPageDescriptor>& descriptor) {
-    pages_.push_back(std::make_unique<WizardPageGeneric>(descriptor, nullptr, kTestPageTemplate));
-    pages_.back()->Localize(&GetLocalizationManager());
+  // `phrases` are the plug-in's texts of the page's title and header (none when null); the
+  // controls take the same texts, or the console's.
+  WizardPageGeneric& AddPage(const SharedPtr<WizardPageDescriptor>& descriptor,
+                             const ILanguageDataProvider* phrases = nullptr) {
+    pages_.push_back(std::make_unique<WizardPageGeneric>(descriptor, phrases, kTestPageTemplate));
+    pages_.back()->Localize(phrases != nullptr ? phrases : &GetLocalizationManager());
     wizard.AddPage(pages_.back().get());
     return *pages_.back();
   }
