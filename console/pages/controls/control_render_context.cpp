@@ -26,20 +26,24 @@ ControlRenderContext::ControlRenderContext(RenderMetrix* metrics, ui::Window* pa
 
 void ControlRenderContext::NextLine(int32_t height, int32_t, bool spacing) {
   same_line_ = false;
-  if (height > 0) y_ += height + (spacing ? Metric(Field::kLineSpacing) : 0);
+  if (height > 0) y_ = HeldSum(HeldSum(y_, height), spacing ? Metric(Field::kLineSpacing) : 0);
 }
 
 void ControlRenderContext::NextColumn(int32_t width) {
   same_line_ = true;
-  x_ += width + Metric(Field::kControlGap);
+  x_ = HeldSum(HeldSum(x_, width), Metric(Field::kControlGap));
   PopBounds(kRestoreY);
 }
 
-void ControlRenderContext::AdvanceY(int32_t amount) { y_ += amount + Metric(Field::kSmallVerticalGap); }
+void ControlRenderContext::AdvanceY(int32_t amount) {
+  y_ = HeldSum(HeldSum(y_, amount), Metric(Field::kSmallVerticalGap));
+}
 
-void ControlRenderContext::AdvanceX(int32_t amount) { x_ += amount + Metric(Field::kSmallHorizontalGap); }
+void ControlRenderContext::AdvanceX(int32_t amount) {
+  x_ = HeldSum(HeldSum(x_, amount), Metric(Field::kSmallHorizontalGap));
+}
 
-void ControlRenderContext::RaiseByGap() { y_ -= Metric(Field::kControlGap); }
+void ControlRenderContext::RaiseByGap() { y_ = HeldSum(y_, -Metric(Field::kControlGap)); }
 
 void ControlRenderContext::Offset(int32_t dx, int32_t dy) {
   x_ = HeldSum(x_, dx);
@@ -64,6 +68,7 @@ void ControlRenderContext::PopBounds(int kind) {
 }
 
 int32_t ControlRenderContext::GetAvailableWidth() const {
-  const int32_t width = parent_ != nullptr ? parent_->GetClientSize().width : 0;
-  return std::max(0, width - right_margin_ - x_);
+  const int64_t width = parent_ != nullptr ? parent_->GetClientSize().width : 0;
+  return static_cast<int32_t>(
+      std::clamp<int64_t>(width - right_margin_ - x_, 0, INT32_MAX));
 }

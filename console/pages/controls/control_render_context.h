@@ -12,7 +12,8 @@ class Window;
 
 // The layout cursor of the controls that wizard descriptions declare: each control creates its
 // windows at (x, y) in the parent and moves the cursor down a line or right a column; the
-// margins and gaps come from the metrics. One context per layout pass, on the UI thread.
+// margins and gaps come from the metrics. A move past the limits of int32_t stops at them (a
+// description may give any size). One context per layout pass, on the UI thread.
 class ControlRenderContext {
  public:
   struct RenderBOUNDS {

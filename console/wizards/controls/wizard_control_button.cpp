@@ -6,11 +6,11 @@
 #include "console/pages/controls/microsoft_wizard_render_metrix.h"
 #include "console/wizards/conditions/wizard_event_handler.h"
 #include "console/wizards/controls/wizard_control_windows.h"
+#include "console/wizards/pages/wizard_page_template.h"
 #include "foundation/xml/element.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/window/geometry.h"
 
-using Metric = MicrosoftWizardRenderMetrix;
 
 bool WizardControlButton::Save(const xml::XmlElement& element) const {
   xml::XmlElement parent = element;
@@ -22,25 +22,21 @@ bool WizardControlButton::PlaceOnPage(ControlRenderContext* context) {
   WizardPageControl::PlaceOnPage(context);
   auto button = std::make_unique<ui::Button>();
   const int id = AllocateRoutedWindowId(*this, kButtonBaseId, kLastButtonId, button.get());
-  if (id == 0) {
+  if (id == WizardPageTemplate::kNoIdLeft) {
     SetRendered();
     return true;
   }
   const WizardPageControlPosition& position = GetPosition();
   const int width =
-      position.width != -2 ? position.width : LayoutMetric(*context, Metric::kButtonWidth);
+      position.width != -2 ? position.width : LayoutMetric(*context, WizardMetric::kButtonWidth);
   const int height =
-      position.height != -1 ? position.height : LayoutMetric(*context, Metric::kButtonHeight);
+      position.height != -1 ? position.height : LayoutMetric(*context, WizardMetric::kButtonHeight);
   const WizardControlDescriptor& description = GetDescriptor();
   button->Create(context->GetParent(), id, GetCaption(),
                  ui::Rect::FromSize(context->x(), context->y(), width, height),
                  ControlWindowStyle(description, !description.enabled || description.readonly));
   SetControlWindow(std::move(button), id);
-  if (position.keepRenderLine) {
-    context->NextColumn(width);
-  } else {
-    context->NextLine(height, 0, true);
-  }
+  AdvancePastControl(*context, position, width, height);
   SetRendered();
   return true;
 }

@@ -15,7 +15,6 @@
 #include "platform/ui/markup/text_metrics.h"
 #include "platform/ui/window/geometry.h"
 
-using Metric = MicrosoftWizardRenderMetrix;
 
 bool WizardControlCheckBox::Save(const xml::XmlElement& element) const {
   xml::XmlElement parent = element;
@@ -35,35 +34,33 @@ bool WizardControlCheckBox::PlaceOnPage(ControlRenderContext* context) {
   WizardPageControl::PlaceOnPage(context);
   auto box = std::make_unique<ui::CheckBox>();
   const int id = AllocateRoutedWindowId(*this, kCheckBoxBaseId, kLastCheckBoxId, box.get());
-  if (id == 0) {
+  if (id == WizardPageTemplate::kNoIdLeft) {
     SetRendered();
     return true;
   }
   const WizardPageControlPosition& position = GetPosition();
   // The default x of -1 starts the box one pixel left of the cursor, as descriptions expect.
-  const int left = context->x() + position.x;
+  const int left = AddHeld(context->x(), position.x);
   int width = position.width;
   if (width == -2) width = position.keepRenderLine ? -1 : context->GetAvailableWidth();
-  const int height =
-      position.height != -1 ? position.height : LayoutMetric(*context, Metric::kCheckBoxHeight);
+  const int height = position.height != -1 ? position.height
+                                            : LayoutMetric(*context, WizardMetric::kCheckBoxHeight);
   const WizardControlDescriptor& description = GetDescriptor();
-  const uint32_t style = ControlWindowStyle(description, !description.enabled || !description.editable);
+  const uint32_t style =
+      ControlWindowStyle(description, !description.enabled || !description.editable);
   const int created = width == -1 ? 0 : width;
   box->Create(context->GetParent(), id, GetCaption(),
               ui::Rect::FromSize(left, context->y(), created, height), style);
   int counted = width;
   if (width == -1) {
-    width = ui::markup::MeasureText(ui::StripMnemonics(GetCaption()), ui::markup::FontSpec()).width +
-            kBoxAllowance;
+    width = AddHeld(
+        ui::markup::MeasureText(ui::StripMnemonics(GetCaption()), ui::markup::FontSpec()).width,
+        kBoxAllowance);
     box->Move(ui::Rect::FromSize(left, context->y(), width, height));
-    counted = width + position.x;
+    counted = AddHeld(width, position.x);
   }
   SetControlWindow(std::move(box), id);
-  if (position.keepRenderLine) {
-    context->NextColumn(counted);
-  } else {
-    context->NextLine(height, 0, true);
-  }
+  AdvancePastControl(*context, position, counted, height);
   SetRendered();
   return true;
 }

@@ -12,13 +12,13 @@
 #include "console/wizards/conditions/wizard_event_handler.h"
 #include "console/wizards/context/wizard_execution_context.h"
 #include "console/wizards/controls/wizard_control_windows.h"
+#include "console/wizards/pages/wizard_page_template.h"
 #include "foundation/values/language_data_provider.h"
 #include "foundation/values/text_compare.h"
 #include "foundation/xml/element.h"
 #include "platform/ui/controls/combo_box.h"
 #include "platform/ui/window/geometry.h"
 
-using Metric = MicrosoftWizardRenderMetrix;
 
 WizardControlComboBox::WizardControlComboBox() : items_(new Items()) {}
 WizardControlComboBox::WizardControlComboBox(const WizardControlComboBox& other)
@@ -50,8 +50,8 @@ bool WizardControlComboBox::Load(const xml::XmlElement& element) {
 
 void WizardControlComboBox::Localize(const ILanguageDataProvider* provider) {
   WizardPageControl::Localize(provider);
-  const ILanguageDataProvider& texts =
-      provider != nullptr ? *provider : static_cast<const ILanguageDataProvider&>(GetLocalizationManager());
+  const ILanguageDataProvider& console = GetLocalizationManager();
+  const ILanguageDataProvider& texts = provider != nullptr ? *provider : console;
   for (const auto& item : *items_) {
     item->text = item->localizable ? texts.GetText(item->source) : item->source;
   }
@@ -66,13 +66,13 @@ bool WizardControlComboBox::PlaceOnPage(ControlRenderContext* context) {
   WizardPageControl::PlaceOnPage(context);
   auto box = std::make_unique<ui::ComboBox>();
   const int id = AllocateRoutedWindowId(*this, kComboBaseId, kLastComboId, box.get());
-  if (id == 0) {
+  if (id == WizardPageTemplate::kNoIdLeft) {
     SetRendered();
     return true;
   }
   const WizardPageControlPosition& position = GetPosition();
-  const int height =
-      position.height != -1 ? position.height : LayoutMetric(*context, Metric::kComboBoxHeight);
+  const int height = position.height != -1 ? position.height
+                                            : LayoutMetric(*context, WizardMetric::kComboBoxHeight);
   if (position.x > 0) context->Offset(position.x, 0);
   if (position.y > 0) context->Offset(0, position.y);
   ui::Size caption;
@@ -85,11 +85,7 @@ bool WizardControlComboBox::PlaceOnPage(ControlRenderContext* context) {
   box->Create(context->GetParent(), id, "",
               ui::Rect::FromSize(context->x(), context->y(), width, height), style);
   SetControlWindow(std::move(box), id);
-  if (position.keepRenderLine) {
-    context->NextColumn(width);
-  } else {
-    context->NextLine(height, 0, true);
-  }
+  AdvancePastControl(*context, position, width, height);
   FillList();
   SetRendered();
   return true;

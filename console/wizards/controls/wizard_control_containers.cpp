@@ -8,12 +8,12 @@
 #include "console/plugins/expressions/description_reading.h"
 #include "console/wizards/controls/wizard_control_factory.h"
 #include "console/wizards/controls/wizard_control_windows.h"
+#include "console/wizards/pages/wizard_page_template.h"
 #include "foundation/xml/element.h"
 #include "platform/ui/controls/group_box.h"
 #include "platform/ui/controls/static_text.h"
 #include "platform/ui/window/geometry.h"
 
-using Metric = MicrosoftWizardRenderMetrix;
 
 WizardControlContainer::WizardControlContainer(const WizardControlContainer& other)
     : WizardPageControl(other) {
@@ -72,7 +72,8 @@ bool WizardControlStackPanel::PlaceOnPage(ControlRenderContext* context) {
     lowest = std::max(lowest, context->y());
     context->PopBounds(ControlRenderContext::kRestoreAll);
   }
-  const int height = position.height > 0 ? position.height : position.height == -1 ? lowest - top : 0;
+  int height = position.height > 0 ? position.height : 0;
+  if (position.height == -1) height = lowest - top;
   context->NextLine(height, 0, false);
   SetRendered();
   return true;
@@ -101,15 +102,15 @@ bool WizardControlPanel::PlaceOnPage(ControlRenderContext* context) {
   const WizardPageControlPosition& position = GetPosition();
   const WizardControlDescriptor& description = GetDescriptor();
   const std::string& title = GetCaption();
-  const int left = context->x() + std::max(position.x, 0);
-  int top = context->y() + std::max(position.y, 0);
+  const int left = AddHeld(context->x(), std::max(position.x, 0));
+  int top = AddHeld(context->y(), std::max(position.y, 0));
   if (position.y <= 0 && groupBorder_ && title.empty()) {
-    top -= LayoutMetric(*context, Metric::kGroupFrameTopInset) / 2;
+    top -= LayoutMetric(*context, WizardMetric::kGroupFrameTopInset) / 2;
   }
   int width = position.width > 0 ? position.width : 0;
   if (position.width == -2) width = context->GetAvailableWidth() - std::max(position.x, 0);
   int height = position.height > 0 ? position.height : 0;
-  if (position.height == -1) height = LayoutMetric(*context, Metric::kLineSpacing);
+  if (position.height == -1) height = LayoutMetric(*context, WizardMetric::kLineSpacing);
 
   std::unique_ptr<ui::Control> frame;
   if (groupBorder_) {
@@ -119,18 +120,24 @@ bool WizardControlPanel::PlaceOnPage(ControlRenderContext* context) {
   }
   const int id = AllocateRoutedWindowId(*this, kFrameBaseId, kLastFrameId, frame.get());
   ui::Control* framed = nullptr;
-  if (id != 0 && frame->Create(context->GetParent(), id, groupBorder_ ? title : std::string(),
-                               ui::Rect::FromSize(left, top, width, height),
-                               ControlWindowStyle(description, !description.enabled) |
-                                   kFrameStyleBit)) {
-    framed = frame.get();
+  if (id != WizardPageTemplate::kNoIdLeft) {
+    // Kept even when it cannot be made: the page numbers the next frame after it.
+    if (frame->Create(context->GetParent(), id, groupBorder_ ? title : std::string(),
+                      ui::Rect::FromSize(left, top, width, height),
+                      ControlWindowStyle(description, !description.enabled) | kFrameStyleBit)) {
+      framed = frame.get();
+    } else {
+      frame->SetId(id);
+    }
     SetControlWindow(std::move(frame), id);
   }
 
   if (groupBorder_) {
-    const int side = LayoutMetric(*context, Metric::kGroupFrameSideInset);
-    const int inner = top + LayoutMetric(*context, Metric::kGroupFrameTopInset) +
-                      (title.empty() ? 0 : LayoutMetric(*context, Metric::kGroupFrameCaptionAllowance));
+    const int side = LayoutMetric(*context, WizardMetric::kGroupFrameSideInset);
+    const int allowance =
+        title.empty() ? 0 : LayoutMetric(*context, WizardMetric::kGroupFrameCaptionAllowance);
+    const int inner =
+        AddHeld(top, LayoutMetric(*context, WizardMetric::kGroupFrameTopInset) + allowance);
     context->Offset(left + side - context->x(), inner - context->y());
     context->GrowRightMargin(side);
   }
@@ -144,9 +151,9 @@ bool WizardControlPanel::PlaceOnPage(ControlRenderContext* context) {
   }
   if (!groupBorder_ && !GetChildren().empty()) context->RaiseByGap();
   if (position.height == -1) {
-    height = context->y() - top + 1;
+    height = AddHeld(context->y() - top, 1);
     if (framed != nullptr) framed->Move(ui::Rect::FromSize(left, top, width, height));
-    height += 1;
+    height = AddHeld(height, 1);
   }
   if (position.keepRenderLine) {
     context->NextColumn(width);

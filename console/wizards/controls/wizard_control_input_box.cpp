@@ -1,6 +1,7 @@
 #include "console/wizards/controls/wizard_control_input_box.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 
 #include "console/model/configuration_manager.h"
@@ -18,7 +19,6 @@
 #include "platform/ui/controls/control_style.h"
 #include "platform/ui/window/geometry.h"
 
-using Metric = MicrosoftWizardRenderMetrix;
 
 namespace {
 
@@ -31,7 +31,8 @@ bool ProposeName(const std::string& prefix, const std::string& latest, std::stri
     return true;
   }
   const int64_t number = StrToInt64(std::string_view(latest).substr(prefix.size()), 0);
-  if (number <= 0) return false;
+  // A number at the end of the range has no next one.
+  if (number <= 0 || number == INT64_MAX) return false;
   proposal = prefix;
   proposal.append(Int64ToString(number + 1));
   return true;
@@ -64,7 +65,7 @@ bool WizardControlInputBox::PlaceOnPage(ControlRenderContext* context) {
   WizardPageControl::PlaceOnPage(context);
   auto edit = std::make_unique<ConsoleEditToolTip>(ConsoleEditToolTip::kPrintable);
   const int id = AllocateRoutedWindowId(*this, kEditBaseId, kLastEditId, edit.get());
-  if (id == 0) {
+  if (id == WizardPageTemplate::kNoIdLeft) {
     SetRendered();
     return true;
   }
@@ -95,28 +96,24 @@ bool WizardControlInputBox::PlaceOnPage(ControlRenderContext* context) {
 
 void WizardControlInputBox::GetRenderHeight(ControlRenderContext* context, ui::Size& size) {
   const int height = GetPosition().height;
-  size.height = height != -1 ? height : LayoutMetric(*context, Metric::kEditHeight);
+  size.height = height != -1 ? height : LayoutMetric(*context, WizardMetric::kEditHeight);
 }
 
 void WizardControlInputBox::GetRenderWidth(ControlRenderContext* context, int& width) {
   const int given = GetPosition().width;
-  width = (given != -2 ? given : context->GetAvailableWidth()) + 2;
+  width = AddHeld(given != -2 ? given : context->GetAvailableWidth(), 2);
 }
 
 void WizardControlInputBox::GetRenderOrigin(ControlRenderContext* context, ui::Point& origin) {
-  origin = ui::Point{context->x() - 1, context->y()};
+  origin = ui::Point{AddHeld(context->x(), -1), context->y()};
 }
 
 void WizardControlInputBox::AdvanceLayout(ControlRenderContext* context, const ui::Size& size) {
-  if (GetPosition().keepRenderLine) {
-    context->NextColumn(size.width);
-  } else {
-    context->NextLine(size.height, 0, true);
-  }
+  AdvancePastControl(*context, GetPosition(), size.width, size.height);
 }
 
 int WizardControlInputBox::GetStandardWidth(const ControlRenderContext& context) const {
-  return LayoutMetric(context, Metric::kStandardInputWidth);
+  return LayoutMetric(context, WizardMetric::kStandardInputWidth);
 }
 
 void WizardControlInputBox::SetValue(const std::string& text) {

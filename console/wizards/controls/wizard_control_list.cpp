@@ -15,7 +15,6 @@
 #include "platform/ui/markup/text_metrics.h"
 #include "platform/ui/window/geometry.h"
 
-using Metric = MicrosoftWizardRenderMetrix;
 
 namespace {
 
@@ -74,46 +73,44 @@ bool WizardControlList::PlaceOnPage(ControlRenderContext* context) {
   if (IsRendered() || context == nullptr || context->GetParent() == nullptr) return true;
   WizardPageControl::PlaceOnPage(context);
   const WizardPageControlPosition& position = GetPosition();
-  const int left = context->x() + position.x;
+  const int left = AddHeld(context->x(), position.x);
   int top = context->y();
   if (position.x > 0) context->Offset(position.x, 0);
   if (position.y > 0) context->Offset(0, position.y);
   const int width = position.width != -2 ? position.width : context->GetAvailableWidth();
   const int height =
-      position.height != -1 ? position.height : LayoutMetric(*context, Metric::kListHeight);
+      position.height != -1 ? position.height : LayoutMetric(*context, WizardMetric::kListHeight);
   auto list = std::make_unique<ListControlType>();
   const int id = AllocateRoutedWindowId(*this, kListBaseId, kLastListId, list.get());
-  if (id == 0) {
+  if (id == WizardPageTemplate::kNoIdLeft) {
     SetRendered();
     return true;
   }
   int captionHeight = 0;
-  const int captionSpacing = LayoutMetric(*context, Metric::kSmallVerticalGap);
+  const int captionSpacing = LayoutMetric(*context, WizardMetric::kSmallVerticalGap);
   const WizardControlDescriptor& description = GetDescriptor();
   if (!GetCaption().empty()) {
     captionHeight = ui::markup::MeasureText(ui::StripMnemonics(GetCaption()),
                                             ui::markup::FontSpec(), width).height;
     auto caption = std::make_unique<ui::StaticText>();
-    const int captionId = GetPage()->AllocateCaptionId(id, caption.get());
+    WizardPageTemplate* page = GetPage();
+    const int captionId = page != nullptr ? page->AllocateCaptionId(id, caption.get()) : 0;
     caption->Create(context->GetParent(), captionId, GetCaption(),
                     ui::Rect::FromSize(left, top, width, captionHeight),
                     description.visible ? 0 : ui::cs::kHidden);
     SetCaptionWindow(std::move(caption), captionId);
-    top += captionHeight + captionSpacing + 2;
+    top = AddHeld(top, captionHeight + captionSpacing + 2);
   }
   uint32_t style = ControlWindowStyle(description, !description.enabled) | ui::cs::kFullRowSelect;
-  IWizardExecutionController* wizard = GetPage()->GetExecutionController();
+  IWizardExecutionController* wizard =
+      GetPage() != nullptr ? GetPage()->GetExecutionController() : nullptr;
   if (wizard == nullptr || !wizard->IsAeroWizard()) style |= ui::cs::kBorder;
   if (multiselect_) style |= ui::cs::kMultiSelect;
   if (multiselect_ && checkBoxes_ == 1) style |= ui::cs::kCheckBoxes;
   list->Create(context->GetParent(), id, "", ui::Rect::FromSize(left, top, width, height), style);
   ListControlType* window = list.get();
   SetControlWindow(std::move(list), id);
-  if (position.keepRenderLine) {
-    context->NextColumn(width);
-  } else {
-    context->NextLine(captionHeight + captionSpacing + height, 0, true);
-  }
+  AdvancePastControl(*context, position, width, AddHeld(captionHeight + captionSpacing, height));
   InitColumns(*window);
   SetRendered();
   return true;

@@ -10,11 +10,24 @@
 
 namespace {
 
+bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
 // Characters, not bytes: a name typed in any script counts one per letter.
 std::size_t CharacterCount(const std::string& text) {
-  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  }));
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return !IsContinuationByte(c); }));
+}
+
+// Whether `text` holds one of the characters of `characters` (whole UTF-8 sequences, so a
+// letter of another script matches only itself).
+bool HoldsAnyOf(const std::string& text, const std::string& characters) {
+  for (std::size_t at = 0; at < characters.size();) {
+    std::size_t end = at + 1;
+    while (end < characters.size() && IsContinuationByte(characters[end])) ++end;
+    if (text.find(characters.data() + at, 0, end - at) != std::string::npos) return true;
+    at = end;
+  }
+  return false;
 }
 
 bool HasCharIn(const std::string& text, char first, char last) {
@@ -56,8 +69,7 @@ void WizardControlTextValidator::Fail(const Rule& rule) {
 bool WizardControlTextValidator::Validate(WizardPageControl& control) {
   failureMessage_.clear();
   const std::string text = control.GetWindowText();
-  const bool forbidden =
-      !forbiddenChars_.empty() && text.find_first_of(forbiddenChars_) != std::string::npos;
+  const bool forbidden = HoldsAnyOf(text, forbiddenChars_);
   if (forbidden || (!allowUpperCaseChars_ && HasCharIn(text, 'A', 'Z')) ||
       (!allowLowerCaseChars_ && HasCharIn(text, 'a', 'z'))) {
     Fail(format_);

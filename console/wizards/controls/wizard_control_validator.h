@@ -26,7 +26,9 @@ class WizardControlValidator : public ISerializable, public ILocalizableDescript
   // True when the control's value passes.
   virtual bool Validate(WizardPageControl& control) = 0;
   // The translated message (the key itself before Localize).
-  virtual std::string GetErrorMessage() const { return message_.empty() ? errorMessage_ : message_; }
+  virtual std::string GetErrorMessage() const {
+    return message_.empty() ? errorMessage_ : message_;
+  }
   // Translates "errorMessage" with `provider` (with the console's texts when it is null or the
   // validator asks for them).
   void Localize(const ILanguageDataProvider* provider) override;

@@ -12,7 +12,7 @@ int AllocateRoutedWindowId(WizardPageControl& control, uint16_t baseId, int last
   WizardPageTemplate* page = control.GetPage();
   if (page == nullptr) return 0;
   const int id = page->AllocateControlIdWithin(baseId, lastId, window);
-  if (id == 0) {
+  if (id == WizardPageTemplate::kNoIdLeft) {
     GetLogManager().LogError(0, "Wizard page \"%s\" has no window id left from %d to %d for "
                                 "control \"%s\"; the control is not shown",
                              page->GetPageName().c_str(), baseId + 1, lastId,
@@ -27,6 +27,15 @@ uint32_t ControlWindowStyle(const WizardControlDescriptor& descriptor, bool disa
   if (!descriptor.visible) style |= ui::cs::kHidden;
   if (disabled) style |= ui::cs::kDisabled;
   return style;
+}
+
+void AdvancePastControl(ControlRenderContext& context, const WizardPageControlPosition& position,
+                        int width, int height) {
+  if (position.keepRenderLine) {
+    context.NextColumn(width);
+  } else {
+    context.NextLine(height, 0, true);
+  }
 }
 
 int32_t LayoutMetric(const ControlRenderContext& context, int field) {

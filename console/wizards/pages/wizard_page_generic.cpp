@@ -85,12 +85,6 @@ int WizardPageGeneric::AllocateControlId(uint16_t baseId, ui::Window* window) {
   return AllocateDescribedWindowId(WindowsByBaseId(), baseId, baseId + 1, window);
 }
 
-int WizardPageGeneric::AllocateControlIdWithin(uint16_t baseId, int lastId, ui::Window* window) {
-  const std::vector<ui::Window*>& windows = WindowsByBaseId()[baseId];
-  const int next = windows.empty() ? baseId + 1 : windows.back()->id() + 1;
-  return next <= lastId ? AllocateControlId(baseId, window) : 0;
-}
-
 int WizardPageGeneric::AllocateCaptionId(int, ui::Window* window) {
   return AllocateDescribedWindowId(WindowsByBaseId(), kCaptionBaseId, kCaptionBaseId, window);
 }

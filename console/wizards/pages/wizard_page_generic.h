@@ -60,7 +60,6 @@ class WizardPageGeneric : public WizardPageTemplate, public IWizardPageGenericEx
   // Runs the operations of every "onActivate" condition that holds; always succeeds.
   WizardStepResult RunActivateOperations();
   int AllocateControlId(uint16_t baseId, ui::Window* window) override;
-  int AllocateControlIdWithin(uint16_t baseId, int lastId, ui::Window* window) override;
   int AllocateCaptionId(int controlId, ui::Window* window) override;
   void RefreshControls() override;
   void RefreshControlsOnReturn() override;

@@ -58,6 +58,12 @@ TEST(LayoutCursorTest, AnOffsetPastTheLimitsStopsAtThemWhereverTheCursorStands) 
   EXPECT_EQ(cursor.y(), INT32_MIN);
   cursor.Offset(5, 0);
   EXPECT_EQ(cursor.x(), INT32_MIN + 5);
+  EXPECT_GE(cursor.GetAvailableWidth(), 0);
+  ControlRenderContext lines(new MicrosoftWizardRenderMetrix(), nullptr);
+  lines.NextLine(INT32_MAX, 0, true);
+  EXPECT_EQ(lines.y(), INT32_MAX) << "a line of the largest height and its spacing";
+  lines.NextColumn(INT32_MAX);
+  EXPECT_EQ(lines.x(), INT32_MAX);
 }
 
 TEST(InputBoxTest, ProposesTheNextNameAfterTheMostRecentCommittedOne) {
@@ -70,6 +76,7 @@ TEST(InputBoxTest, ProposesTheNextNameAfterTheMostRecentCommittedOne) {
       {"Disk", {"Disk"}, ""},         {"Disk", {"DiskA"}, ""},
       {"Disk", {"Volume3"}, "Volume3"}, {"Disk", {"MyDisk3"}, "MyDisk3"},
       {"", {"12"}, "13"},
+      {"Disk", {"Disk9223372036854775807"}, ""},  // no number after the last one
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -117,7 +124,8 @@ TEST_F(BasicControlsTest, TypingANameRecordsItOnceWhenThePageIsLeft) {
 TEST_F(BasicControlsTest, AnInputBoxPastItsKindsIdRangeIsLeftOutAndTheOthersShow) {
   std::string controls;
   for (int i = 1; i <= 30; ++i) {
-    controls.append(R"(<inputBox id="box)").append(std::to_string(i)).append(R"("><position height="5"/></inputBox>)");
+    controls.append(R"(<inputBox id="box)").append(std::to_string(i));
+    controls.append(R"("><position height="5"/></inputBox>)");
   }
   sheet->AddPage("<page name='many'><controls>" + controls + "</controls></page>");
   sheet->Run([&] {
@@ -330,6 +338,29 @@ TEST_F(BasicControlsTest, StackPanelsAdvanceByTheTallestAndPanelsGrowToTheirChil
     framed->SetActual(false);
     EXPECT_TRUE(framed->GetDescriptor().actual) << "a container's own flag stays";
     EXPECT_FALSE(As<WizardControlPanel>(framed).GetChildren()[0]->GetDescriptor().actual);
+  });
+}
+
+TEST_F(BasicControlsTest, DescriptionsOfAnySizeLayOutWithoutWrappingTheCursor) {
+  const std::string huge = R"(<position x="99999999999t" y="2147483647" width="2147483647"
+      height="2147483647" offsetTop="2147483647" offsetLeft="2147483647" keepRenderLine="false"/>)";
+  std::string controls;
+  for (const char* kind : {"inputBox", "comboBox", "checkBox", "button", "list"}) {
+    controls.append("<").append(kind).append(">").append(huge);
+    controls.append("</").append(kind).append(">");
+  }
+  controls.append("<panel>").append(huge).append("<controls><button/></controls></panel>");
+  controls.append("<stackPanel>").append(huge).append("<panel/></stackPanel>");
+  sheet->AddPage("<page name='huge'><controls>" + controls + "</controls></page>");
+  sheet->AddPage("<page name='after'/>");
+  sheet->Run([&] {
+    for (const auto& control : *sheet->Page(0).GetControls()) {
+      EXPECT_TRUE(control->IsRendered());
+      if (control->GetControlWindow() == nullptr) continue;
+      EXPECT_GE(control->GetControlWindow()->GetRect().top, 0) << "no position wrapped upwards";
+    }
+    sheet->wizard.PressButton(ui::psbtn::kNext);
+    EXPECT_EQ(sheet->wizard.GetActiveIndex(), 1) << "the page still works";
   });
 }
 

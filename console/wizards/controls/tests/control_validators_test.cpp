@@ -25,7 +25,8 @@ std::unique_ptr<WindowTextControl> Validated(const std::string& validator,
                                              const ILanguageDataProvider& texts) {
   xml::XmlDocument document = ParseXml(validator);
   auto control = std::make_unique<WindowTextControl>();
-  SharedPtr<WizardControlValidator> made = CreateWizardControlValidator(document.GetRoot().GetName());
+  SharedPtr<WizardControlValidator> made =
+      CreateWizardControlValidator(document.GetRoot().GetName());
   EXPECT_NE(made.Get(), nullptr) << validator;
   made->Load(document.GetRoot());
   control->AddValidator(made);
@@ -105,6 +106,14 @@ TEST(ControlValidatorsTest, TheTextValidatorChecksCharactersCaseAndLengthWithThe
   EXPECT_EQ(Refusal(*plain, "a/b"), "own") << "a rule without a message reports the validator's";
   EXPECT_EQ(Refusal(*plain, std::string(255, 'x')), "passes") << "up to 255 by default";
   EXPECT_EQ(Refusal(*plain, std::string(256, 'x')), "own");
+
+  // A forbidden letter of another script is refused as a whole letter, never by a byte that
+  // other letters share ("é" and "è" begin with the same byte).
+  std::unique_ptr<WindowTextControl> accents = Validated(
+      "<textValidator errorMessage='IDS_OWN'><format forbiddenChars='\xc3\xa9'/></textValidator>",
+      texts);
+  EXPECT_EQ(Refusal(*accents, "caf\xc3\xa9"), "own");
+  EXPECT_EQ(Refusal(*accents, "\xc3\xa8re"), "passes");
 }
 
 TEST(ControlValidatorsTest, TheRequiredValidatorRefusesAnEmptyValueAndPassesAControlWithout) {

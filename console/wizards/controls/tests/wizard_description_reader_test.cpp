@@ -26,7 +26,9 @@ class BrokenControl : public TextTestControl {
 std::string CommandNames(const WizardDescriptor::Commands& commands) {
   std::string names;
   for (const auto& command : commands) {
-    for (int i = 0; i < command->GetCommandCount(); ++i) names.append(command->GetCommand(i)->GetName()).append(" ");
+    for (int i = 0; i < command->GetCommandCount(); ++i) {
+      names.append(command->GetCommand(i)->GetName()).append(" ");
+    }
   }
   return names;
 }
