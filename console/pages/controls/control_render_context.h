@@ -12,7 +12,8 @@ class Window;
 
 // The layout cursor of the controls that wizard descriptions declare: each control creates its
 // windows at (x, y) in the parent and moves the cursor down a line or right a column; the
-// margins and gaps come from the metrics. One context per layout pass, on the UI thread.
+// margins and gaps come from the metrics. A move past the limits of int32_t stops at them (a
+// description may give any size). One context per layout pass, on the UI thread.
 class ControlRenderContext {
  public:
   struct RenderBOUNDS {
@@ -38,11 +39,11 @@ class ControlRenderContext {
   void AdvanceY(int32_t amount);
   void AdvanceX(int32_t amount);
   void RaiseByGap();
-  // Moves the cursor by exactly (dx, dy), without a gap (a control's own offsets).
-  void Offset(int32_t dx, int32_t dy) {
-    x_ += dx;
-    y_ += dy;
-  }
+  // Moves the cursor by exactly (dx, dy), without a gap (a control's own offsets); a move past
+  // the limits of int32_t stops at them.
+  void Offset(int32_t dx, int32_t dy);
+  // Keeps `amount` more free at the right (a frame's inset).
+  void GrowRightMargin(int32_t amount);
   void PushBounds();
   // Nothing on an empty stack; otherwise restores by `kind` (any other kind restores nothing)
   // and removes the top entry.

@@ -3,7 +3,7 @@
 #include "console/pages/controls/render_metrix.h"
 
 // The one metric set of the console's wizard pages and of the dialogs built from wizard
-// descriptions. The fields that the layout cursor reads have names here.
+// descriptions. The fields that the layout cursor and the wizard controls read have names here.
 class MicrosoftWizardRenderMetrix : public RenderMetrix {
  public:
   enum Field : int {
@@ -16,7 +16,18 @@ class MicrosoftWizardRenderMetrix : public RenderMetrix {
     kSmallVerticalGap = 7,
     kSmallHorizontalGap = 8,
     kControlGap = 9,
+    kGroupFrameSideInset = 11,
+    kGroupFrameCaptionAllowance = 13,
+    kGroupFrameTopInset = 14,
+    kButtonWidth = 19,
+    kButtonHeight = 20,
+    kEditHeight = 21,
+    kStandardInputWidth = 22,
+    kComboBoxHeight = 23,
+    kCheckBoxHeight = 29,
     kWidthBetweenMargins = 30,
+    kListHeight = 31,
+    kCaptionHeight = 32,
   };
 
   MicrosoftWizardRenderMetrix();

@@ -41,3 +41,18 @@ bool WizardCommandConditionEmpty::Load(const xml::XmlElement& element) {
   if (EqualsIgnoringCase(element.GetName(), "command")) AddCommandOf(element);
   return true;
 }
+
+SharedPtr<WizardCommandCondition> ReadWizardCommand(const xml::XmlElement& element) {
+  if (!element.IsValid()) return {};
+  const std::string name = element.GetName();
+  SharedPtr<WizardCommandCondition> command;
+  if (name == "if") {
+    command = SharedPtr<WizardCommandCondition>(new WizardCommandCondition());
+  } else if (name == "command") {
+    command = SharedPtr<WizardCommandCondition>(new WizardCommandConditionEmpty());
+  } else {
+    return {};
+  }
+  command->Load(element);
+  return command->IsValid() ? command : SharedPtr<WizardCommandCondition>();
+}

@@ -42,3 +42,8 @@ class WizardCommandConditionEmpty : public WizardCommandCondition {
   bool Evaluate(IWizardExecutionController*) override { return true; }
   bool IsValid() const override { return true; }
 };
+
+// The command of a wizard's command section made from `element`: an `if` is a guarded list, a
+// `command` an unconditional one (names compared exactly); it has read the element. Empty for
+// any other name, and for a command that is not well formed.
+SharedPtr<WizardCommandCondition> ReadWizardCommand(const xml::XmlElement& element);

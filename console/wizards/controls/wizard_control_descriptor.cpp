@@ -18,6 +18,12 @@ int MultiplyHeld(int value, int factor) {
                                               std::numeric_limits<int>::max()));
 }
 
+int AddHeld(int value, int amount) {
+  const int64_t sum = static_cast<int64_t>(value) + amount;
+  return static_cast<int>(std::clamp<int64_t>(sum, std::numeric_limits<int>::min(),
+                                              std::numeric_limits<int>::max()));
+}
+
 bool WizardPageControlPosition::Load(const xml::XmlElement& element) {
   if (!element.IsValid()) return false;
   const std::string xText = element.GetAttribute("x", "");

@@ -13,6 +13,8 @@ class WizardEventHandler;
 // `value` times `factor`, held at the limits of int: descriptions may give any number, and a
 // product past the limits must not turn its sign.
 int MultiplyHeld(int value, int factor);
+// `value` plus `amount`, held at the limits of int in the same way.
+int AddHeld(int value, int amount);
 
 // Where and how large a control is laid out, in pixels of the page's client area: width -2 is
 // the width left on the line, height -1 the kind's default height. A plain value.

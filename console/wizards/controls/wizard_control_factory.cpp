@@ -4,6 +4,12 @@
 #include <iterator>
 #include <map>
 
+#include "console/wizards/controls/wizard_control_button.h"
+#include "console/wizards/controls/wizard_control_check_box.h"
+#include "console/wizards/controls/wizard_control_combo_box.h"
+#include "console/wizards/controls/wizard_control_containers.h"
+#include "console/wizards/controls/wizard_control_input_box.h"
+#include "console/wizards/controls/wizard_control_list.h"
 #include "console/wizards/controls/wizard_page_control.h"
 
 namespace {
@@ -25,8 +31,22 @@ constexpr const char* kControlNames[] = {
     "dialogButton",      "partnerInterface",  "button",
 };
 
+template <typename Control>
+WizardControlMaker MakerOf() {
+  return [] { return new Control(); };
+}
+
+// The controls this folder builds; the others install theirs.
 std::map<std::string, WizardControlMaker>& Makers() {
-  static std::map<std::string, WizardControlMaker> makers;
+  static std::map<std::string, WizardControlMaker> makers = {
+      {"button", MakerOf<WizardControlButton>()},
+      {"checkBox", MakerOf<WizardControlCheckBox>()},
+      {"comboBox", MakerOf<WizardControlComboBox>()},
+      {"inputBox", MakerOf<WizardControlInputBox>()},
+      {"list", MakerOf<WizardControlList>()},
+      {"panel", MakerOf<WizardControlPanel>()},
+      {"stackPanel", MakerOf<WizardControlStackPanel>()},
+  };
   return makers;
 }
 

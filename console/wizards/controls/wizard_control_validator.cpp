@@ -4,6 +4,9 @@
 #include <map>
 
 #include "console/services/localization/localization_manager.h"
+#include "console/wizards/controls/wizard_control_range_validator.h"
+#include "console/wizards/controls/wizard_control_required_validator.h"
+#include "console/wizards/controls/wizard_control_text_validator.h"
 #include "foundation/xml/element.h"
 
 bool WizardControlValidator::Load(const xml::XmlElement& element) {
@@ -18,18 +21,22 @@ void WizardControlValidator::Localize(const ILanguageDataProvider* provider) {
     message_.clear();
     return;
   }
-  message_ = provider != nullptr ? provider->GetText(errorMessage_)
-                                 : GetLocalizationManager().GetText(errorMessage_);
+  message_ = provider != nullptr && !useGlobalLocalizer_
+                 ? provider->GetText(errorMessage_)
+                 : GetLocalizationManager().GetText(errorMessage_);
 }
 
 namespace {
 
 using ValidatorMaker = std::function<WizardControlValidator*()>;
 
-// The validators by element name. The range, text, required and regular-expression validators
-// join it with the wizard controls; until then every name is skipped.
+// The validators by element name, one row each.
 const std::map<std::string, ValidatorMaker>& ControlValidatorMakers() {
-  static const std::map<std::string, ValidatorMaker> makers;
+  static const std::map<std::string, ValidatorMaker> makers = {
+      {"rangeValidator", [] { return new WizardControlRangeValidator(); }},
+      {"requiredValidator", [] { return new WizardControlRequiredValidator(); }},
+      {"textValidator", [] { return new WizardControlTextValidator(); }},
+  };
   return makers;
 }
 

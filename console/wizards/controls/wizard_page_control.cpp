@@ -216,6 +216,12 @@ void WizardPageControl::SetControlWindow(std::unique_ptr<ui::Window> window, int
   windows_.push_back(std::move(window));
 }
 
+void WizardPageControl::SetCaptionWindow(std::unique_ptr<ui::Window> window, int id) {
+  captionId_ = id;
+  captionWindow_ = window.get();
+  windows_.push_back(std::move(window));
+}
+
 void WizardPageControl::GetChildWindowsSize(ui::Size& size) const {
   ui::Rect bounds;
   bool any = false;

@@ -154,6 +154,8 @@ class WizardPageControl : public ISerializable, public ILocalizableDescription {
   WizardControlDescriptor& Descriptor() { return descriptor_; }
   // Takes ownership of the control's main window, made with `id`.
   void SetControlWindow(std::unique_ptr<ui::Window> window, int id);
+  // Takes ownership of the caption window of a control that makes its own, made with `id`.
+  void SetCaptionWindow(std::unique_ptr<ui::Window> window, int id);
   void SetRendered() { rendered_ = true; }
 
  private:

@@ -4,13 +4,23 @@
 
 #include "console/plugins/expressions/description_reading.h"
 #include "console/services/log_manager.h"
+#include "console/wizards/commands/wizard_command_condition.h"
 #include "console/wizards/conditions/wizard_condition.h"
+#include "console/wizards/description/wizard_page_descriptor.h"
 #include "foundation/xml/element.h"
 #include "foundation/xml/node_list.h"
 
 namespace {
 
 constexpr size_t kLoggedReasonLength = 256;
+
+// Appends the well-formed commands of a command section, in document order.
+void ReadCommands(const xml::XmlElement& section, WizardDescriptor::Commands& into) {
+  ForEachChildElement(section, [&into](const xml::XmlElement& child) {
+    SharedPtr<WizardCommandCondition> command = ReadWizardCommand(child);
+    if (command.Get() != nullptr) into.push_back(command);
+  });
+}
 
 }  // namespace
 
@@ -25,8 +35,16 @@ bool WizardDescriptor::Load(const xml::XmlElement& element) {
     deviceType_ = element.GetAttribute("deviceType", "");
     defaultHelpId_ = element.GetAttribute("defaultHelpID", "");
     const xml::XmlElement beforeAdd = FirstChildNamed(element, "onWizardBeforeAddDevice", false);
-    const xml::XmlElement validators = FirstChildNamed(beforeAdd, "validators", false);
-    ReadValidatorConditions(validators, *beforeAddValidators_);
+    ReadCommands(FirstChildNamed(beforeAdd, "execute", false), beforeAddCommands_);
+    ReadValidatorConditions(FirstChildNamed(beforeAdd, "validators", false),
+                            *beforeAddValidators_);
+    ReadCommands(FirstChildNamed(element, "onWizardRollBack", false), rollBackCommands_);
+    ReadCommands(FirstChildNamed(element, "onWizardFinished", false), finishedCommands_);
+    ForEachChildNamed(element, "page", false, [this](const xml::XmlElement& child) {
+      SharedPtr<WizardPageDescriptor> page(new WizardPageDescriptor());
+      page->Load(child);
+      if (page->IsLoaded()) pages_.push_back(page);
+    });
   } catch (const std::exception& error) {
     GetLogManager().LogError(0, "Failed to load wizard %s. %s", name_.c_str(),
                              std::string(error.what()).substr(0, kLoggedReasonLength).c_str());
@@ -38,4 +56,7 @@ bool WizardDescriptor::Load(const xml::XmlElement& element) {
 
 void WizardDescriptor::Localize(const ILanguageDataProvider* provider) {
   for (const auto& condition : *beforeAddValidators_) condition->Localize(provider);
+  for (const Commands* commands : {&beforeAddCommands_, &rollBackCommands_, &finishedCommands_}) {
+    for (const auto& command : *commands) command->Localize(provider);
+  }
 }

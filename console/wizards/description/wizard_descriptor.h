@@ -7,15 +7,19 @@
 #include "foundation/memory/shared_ptr.h"
 #include "foundation/values/persistence.h"
 
+class WizardCommandCondition;
+class WizardPageDescriptor;
 class WizardValidatorCondition;
 
 // The description of one wizard of a plug-in description (`wizard`): its name (the key under
-// which the plug-in keeps it), the device type it creates, its default help id, and the
-// validators that run before its device is added. Its pages and commands are read by their own
-// readers. Immutable after loading and shared by the plug-in and the pages built from it;
-// user-interface thread.
+// which the plug-in keeps it), the device type it creates, its default help id, the commands
+// and validators that run before its device is added, the commands of a roll-back and of a
+// finished wizard, and its pages. Immutable after loading and shared by the plug-in and the
+// pages built from it; user-interface thread.
 class WizardDescriptor : public ISerializable, public ILocalizableDescription {
  public:
+  using Commands = std::vector<SharedPtr<WizardCommandCondition>>;
+  using Pages = std::vector<SharedPtr<WizardPageDescriptor>>;
   using Validators = std::vector<SharedPtr<WizardValidatorCondition>>;
 
   WizardDescriptor();
@@ -24,11 +28,14 @@ class WizardDescriptor : public ISerializable, public ILocalizableDescription {
   WizardDescriptor& operator=(const WizardDescriptor&) = delete;
 
   bool Save(const xml::XmlElement&) const override { return true; }
-  // `name`, `deviceType`, `defaultHelpID` and the children of `onWizardBeforeAddDevice`'s
-  // `validators`; false for an invalid element. An error while reading is logged ("Failed to
-  // load wizard %s. %s") and leaves the descriptor unloaded.
+  // `name`, `deviceType`, `defaultHelpID`; the `execute` commands and the `validators` of
+  // `onWizardBeforeAddDevice`, the commands of `onWizardRollBack` and `onWizardFinished` (each
+  // an `if` or a `command`; other elements and commands that are not well formed are left
+  // out), and every `page` that loads. The lists are appended to. False for an invalid element.
+  // An error while reading is logged ("Failed to load wizard %s. %s") and leaves the descriptor
+  // unloaded with what was read before it.
   bool Load(const xml::XmlElement& element) override;
-  // Translates the messages of the before-add validators.
+  // Translates the messages of the before-add validators and the commands' descriptions.
   void Localize(const ILanguageDataProvider* provider) override;
   // Loaded and named; the plug-in keeps no other descriptor.
   bool IsLoaded() const { return loaded_ && !name_.empty(); }
@@ -36,6 +43,10 @@ class WizardDescriptor : public ISerializable, public ILocalizableDescription {
   const std::string& GetName() const { return name_; }
   const std::string& GetDeviceType() const { return deviceType_; }
   const std::string& GetDefaultHelpID() const { return defaultHelpId_; }
+  const Commands& GetFinishedCommands() const { return finishedCommands_; }
+  const Commands& GetRollBackCommands() const { return rollBackCommands_; }
+  const Commands& GetBeforeAddCommands() const { return beforeAddCommands_; }
+  const Pages& GetPages() const { return pages_; }
   const SharedPtr<Validators>& GetBeforeAddValidators() const { return beforeAddValidators_; }
 
  private:
@@ -43,5 +54,9 @@ class WizardDescriptor : public ISerializable, public ILocalizableDescription {
   std::string name_;
   std::string deviceType_;
   std::string defaultHelpId_;
+  Commands finishedCommands_;
+  Commands rollBackCommands_;
+  Commands beforeAddCommands_;
+  Pages pages_;
   SharedPtr<Validators> beforeAddValidators_;
 };

@@ -88,6 +88,15 @@ WizardPageTemplate::~WizardPageTemplate() {
 }
 
 int WizardPageTemplate::AllocateControlId(uint16_t, ui::Window*) { return 0; }
+
+int WizardPageTemplate::AllocateControlIdWithin(uint16_t baseId, int lastId, ui::Window* window) {
+  // Pages that number their windows by base keep them here: the last one tells whether another
+  // fits, before the new window is recorded.
+  const std::vector<ui::Window*>& windows = windowsByBaseId_[baseId];
+  if (!windows.empty() && windows.back()->id() >= lastId) return kNoIdLeft;
+  const int id = AllocateControlId(baseId, window);
+  return id <= lastId ? id : kNoIdLeft;
+}
 int WizardPageTemplate::AllocateCaptionId(int, ui::Window*) { return 0; }
 
 void WizardPageTemplate::AttachToWizard(IWizardExecutionController* controller,

@@ -57,6 +57,11 @@ class WizardPageTemplate : public CLVPropertyPage, public IWizardPage, public IL
   // The window id for a control window under `baseId`; 0 here (coded pages number their own).
   virtual int AllocateControlId(uint16_t baseId, ui::Window* window);
   virtual int AllocateCaptionId(int controlId, ui::Window* window);
+  // What AllocateControlIdWithin gives when a kind's range is full.
+  static constexpr int kNoIdLeft = -1;
+  // As AllocateControlId, but kNoIdLeft, and no id used, when the id would pass `lastId`: the
+  // page routes the notifications of a kind's windows only within its range.
+  virtual int AllocateControlIdWithin(uint16_t baseId, int lastId, ui::Window* window);
   virtual void AttachToWizard(IWizardExecutionController* controller, const std::string& title);
   virtual void AttachToWizard(IWizardExecutionController* controller, const std::string& title,
                               const std::string& headerTitle, const std::string& headerSubtitle);

@@ -121,8 +121,8 @@ TEST(ControlDescriptionTest, ValidatorsOfOneIdOnceAndClonesShareThem) {
   EXPECT_TRUE(clone->Validate(error));
   EXPECT_EQ(error, "");
   EXPECT_EQ(control.GetDescriptor().FindValidator("").Get(), nullptr);
-  EXPECT_EQ(CreateWizardControlValidator("rangeValidator").Get(), nullptr)
-      << "no control validator is known yet: the reader skips them";
+  EXPECT_EQ(CreateWizardControlValidator("noSuchValidator").Get(), nullptr)
+      << "a name no validator has: the reader skips it";
 }
 
 class ControlPlacementTest : public ::testing::Test {

@@ -16,7 +16,8 @@
 #include "foundation/xml/document.h"
 #include "foundation/xml/element.h"
 
-// Until the wizard controls are built, the text control stands in for these two names.
+// The text control stands in for "label", which is not built yet, and for "inputBox", whose own
+// behaviour (history, generated names) these tests leave aside.
 inline void RegisterTestControls() {
   RegisterWizardControl("label", [] { return new TextTestControl(); });
   RegisterWizardControl("inputBox", [] { return new TextTestControl(); });

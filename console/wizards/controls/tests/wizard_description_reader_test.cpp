@@ -1,0 +1,99 @@
+// A wizard's own description: its names, the commands of its three command sections, the
+// validators before a device is added and its pages, and the one log line of a broken one.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include "console/services/log_manager.h"
+#include "console/wizards/commands/wizard_command_condition.h"
+#include "console/wizards/commands/wizard_command_descriptor.h"
+#include "console/wizards/controls/tests/control_support.h"
+#include "console/wizards/description/wizard_descriptor.h"
+#include "console/wizards/description/wizard_page_descriptor.h"
+#include "platform/os/tests/temp_folder.h"
+
+namespace {
+
+// A control whose reading fails as a broken element of the class library would.
+class BrokenControl : public TextTestControl {
+ public:
+  bool Load(const xml::XmlElement&) override { throw std::runtime_error("the element is broken"); }
+};
+
+std::string CommandNames(const WizardDescriptor::Commands& commands) {
+  std::string names;
+  for (const auto& command : commands) {
+    for (int i = 0; i < command->GetCommandCount(); ++i) {
+      names.append(command->GetCommand(i)->GetName()).append(" ");
+    }
+  }
+  return names;
+}
+
+std::string PageNames(const WizardDescriptor& wizard) {
+  std::string names;
+  for (const auto& page : wizard.GetPages()) names.append(page->GetName()).append(" ");
+  return names;
+}
+
+TEST(WizardDescriptionReaderTest, ReadsCommandsValidatorsAndThePagesThatLoad) {
+  xml::XmlDocument document = ParseXml(R"(
+    <wizard name="addTarget" deviceType="Image File" defaultHelpID="add.htm">
+      <onWizardBeforeAddDevice>
+        <execute>
+          <if objectName="Mode" function="Equal" param1="new"><command name="cmdPrepare"/></if>
+          <command name="cmdCheck"/><run name="cmdSkipped"/><command/>
+          <if objectName="Mode"><command name="cmdUnguarded"/></if>
+        </execute>
+      </onWizardBeforeAddDevice>
+      <onWizardRollBack><command name="cmdUndo"/></onWizardRollBack>
+      <onWizardFinished><command name="cmdCreateTarget"/><command name="cmdRefresh"/></onWizardFinished>
+      <page name="first"/><!-- a comment --><page name="second"/><page/>
+    </wizard>)");
+  WizardDescriptor wizard;
+  ASSERT_TRUE(wizard.Load(document.GetRoot()));
+  EXPECT_TRUE(wizard.IsLoaded());
+  EXPECT_EQ(wizard.GetName() + "|" + wizard.GetDeviceType() + "|" + wizard.GetDefaultHelpID(),
+            "addTarget|Image File|add.htm");
+  EXPECT_EQ(CommandNames(wizard.GetBeforeAddCommands()), "cmdPrepare cmdCheck ")
+      << "if and command only; a guard without a function is left out";
+  EXPECT_EQ(wizard.GetBeforeAddCommands().size(), 3u) << "a nameless command is an empty entry";
+  EXPECT_EQ(CommandNames(wizard.GetRollBackCommands()), "cmdUndo ");
+  EXPECT_EQ(CommandNames(wizard.GetFinishedCommands()), "cmdCreateTarget cmdRefresh ");
+  EXPECT_EQ(PageNames(wizard), "first second  ") << "every page element that loads";
+
+  xml::XmlDocument validators = ParseXml(R"(<wizard><onWizardBeforeAddDevice><validators>
+      <validator type="x"/><validator type="y"/></validators></onWizardBeforeAddDevice></wizard>)");
+  WizardDescriptor unnamed;
+  EXPECT_TRUE(unnamed.Load(validators.GetRoot()));
+  EXPECT_FALSE(unnamed.IsLoaded()) << "loaded, but a wizard without a name is of no use";
+  EXPECT_EQ(unnamed.GetBeforeAddValidators()->size(), 2u) << "read without an execute sibling";
+  ASSERT_TRUE(unnamed.Load(document.GetRoot()));
+  EXPECT_EQ(unnamed.GetPages().size(), 3u) << "a second element appends";
+}
+
+TEST(WizardDescriptionReaderTest, ABrokenPageStopsTheReadingWithOneLogLineNamingTheWizard) {
+  os::testing::TempFolder logs;
+  GetLogManager().Open("lvconsolelog.reader.log", logs.path() + "/", false);
+  ASSERT_TRUE(RegisterWizardControl("label", [] { return new BrokenControl(); }));
+  xml::XmlDocument document = ParseXml(R"(<wizard name="broken">
+      <page name="before"/><page name="bad"><controls><label/></controls></page><page name="after"/>
+    </wizard>)");
+  WizardDescriptor wizard;
+  EXPECT_FALSE(wizard.Load(document.GetRoot()));
+  EXPECT_FALSE(wizard.IsLoaded());
+  EXPECT_EQ(PageNames(wizard), "before ") << "what was read before the error stays";
+  ReleaseLogManager();
+  std::ifstream in(logs.path() + "/lvconsolelog.reader.log");
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string log = text.str();
+  const std::string line = "Failed to load wizard broken. the element is broken";
+  EXPECT_NE(log.find(line), std::string::npos) << log;
+  EXPECT_EQ(log.find(line), log.rfind(line)) << "logged once";
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+#include "console/wizards/controls/wizard_control_list.h"
+
+#include <memory>
+
+#include "console/pages/controls/control_render_context.h"
+#include "console/pages/controls/microsoft_wizard_render_metrix.h"
+#include "console/plugins/expressions/description_reading.h"
+#include "console/wizards/context/wizard_execution_context.h"
+#include "console/wizards/context/wizard_execution_controller.h"
+#include "console/wizards/controls/wizard_control_windows.h"
+#include "console/wizards/pages/wizard_page_template.h"
+#include "foundation/xml/element.h"
+#include "platform/ui/controls/list_view.h"
+#include "platform/ui/controls/static_text.h"
+#include "platform/ui/markup/text_metrics.h"
+#include "platform/ui/window/geometry.h"
+
+
+namespace {
+
+// The report list of the wizard pages; it adds nothing of its own.
+class ListControlType : public ui::ListView {};
+
+}  // namespace
+
+WizardControlList::WizardControlList() : exportValues_(new ExportValues()) {}
+WizardControlList::WizardControlList(const WizardControlList& other)
+    : WizardPageControl(other),
+      exportValues_(other.exportValues_),
+      fromColumn_(other.fromColumn_),
+      autoSelectItem_(other.autoSelectItem_),
+      multiselect_(other.multiselect_),
+      checkBoxes_(other.checkBoxes_),
+      delimiter_(other.delimiter_) {}
+WizardControlList::~WizardControlList() = default;
+
+bool WizardControlList::Load(const xml::XmlElement& element) {
+  if (!WizardPageControl::Load(element)) return false;
+  exportValues_->clear();
+  fromColumn_ = 0;
+  autoSelectItem_ = element.GetAttributeBool("autoSelectItem", false);
+  const xml::XmlElement multiselect = FirstChildNamed(element, "multiselect", false);
+  if (multiselect.IsValid()) {
+    multiselect_ = true;
+    checkBoxes_ = multiselect.GetAttribute("type", "Select") == "Select" ? 0 : 1;
+    delimiter_ = multiselect.GetAttribute("delimiter", kDefaultDelimiter);
+  }
+  const xml::XmlElement value = FirstChildNamed(element, "value", false);
+  if (value.IsValid()) {
+    fromColumn_ = value.GetAttributeInt("fromColumn", 0);
+    ForEachChildElement(FirstChildNamed(value, "exportValues", false),
+                        [this](const xml::XmlElement& column) {
+      SharedPtr<ColumnExportValueDescriptor> exported(new ColumnExportValueDescriptor());
+      exported->columnNumber = column.GetAttributeInt("columnNumber", 0);
+      exported->columnName = column.GetAttribute("columnName", "");
+      exported->exportedFieldName = column.GetAttribute("exportedFieldName", "");
+      exportValues_->push_back(exported);
+    });
+  }
+  return true;
+}
+
+bool WizardControlList::Save(const xml::XmlElement& element) const {
+  xml::XmlElement parent = element;
+  return parent.AppendChild(GetElementName()).IsValid();
+}
+
+ui::ListView* WizardControlList::GetListWindow() const {
+  return static_cast<ui::ListView*>(GetControlWindow());
+}
+
+bool WizardControlList::PlaceOnPage(ControlRenderContext* context) {
+  if (IsRendered() || context == nullptr || context->GetParent() == nullptr) return true;
+  WizardPageControl::PlaceOnPage(context);
+  const WizardPageControlPosition& position = GetPosition();
+  const int left = AddHeld(context->x(), position.x);
+  int top = context->y();
+  if (position.x > 0) context->Offset(position.x, 0);
+  if (position.y > 0) context->Offset(0, position.y);
+  const int width = position.width != -2 ? position.width : context->GetAvailableWidth();
+  const int height =
+      position.height != -1 ? position.height : LayoutMetric(*context, WizardMetric::kListHeight);
+  auto list = std::make_unique<ListControlType>();
+  const int id = AllocateRoutedWindowId(*this, kListBaseId, kLastListId, list.get());
+  if (id == WizardPageTemplate::kNoIdLeft) {
+    SetRendered();
+    return true;
+  }
+  int captionHeight = 0;
+  const int captionSpacing = LayoutMetric(*context, WizardMetric::kSmallVerticalGap);
+  const WizardControlDescriptor& description = GetDescriptor();
+  if (!GetCaption().empty()) {
+    captionHeight = ui::markup::MeasureText(ui::StripMnemonics(GetCaption()),
+                                            ui::markup::FontSpec(), width).height;
+    auto caption = std::make_unique<ui::StaticText>();
+    WizardPageTemplate* page = GetPage();
+    const int captionId = page != nullptr ? page->AllocateCaptionId(id, caption.get()) : 0;
+    caption->Create(context->GetParent(), captionId, GetCaption(),
+                    ui::Rect::FromSize(left, top, width, captionHeight),
+                    description.visible ? 0 : ui::cs::kHidden);
+    SetCaptionWindow(std::move(caption), captionId);
+    top = AddHeld(top, captionHeight + captionSpacing + 2);
+  }
+  uint32_t style = ControlWindowStyle(description, !description.enabled) | ui::cs::kFullRowSelect;
+  IWizardExecutionController* wizard =
+      GetPage() != nullptr ? GetPage()->GetExecutionController() : nullptr;
+  if (wizard == nullptr || !wizard->IsAeroWizard()) style |= ui::cs::kBorder;
+  if (multiselect_) style |= ui::cs::kMultiSelect;
+  if (multiselect_ && checkBoxes_ == 1) style |= ui::cs::kCheckBoxes;
+  list->Create(context->GetParent(), id, "", ui::Rect::FromSize(left, top, width, height), style);
+  ListControlType* window = list.get();
+  SetControlWindow(std::move(list), id);
+  AdvancePastControl(*context, position, width, AddHeld(captionHeight + captionSpacing, height));
+  InitColumns(*window);
+  SetRendered();
+  return true;
+}
+
+void WizardControlList::LoadFromContext() {
+  ui::ListView* list = GetListWindow();
+  if (!autoSelectItem_ || list == nullptr || !list->IsCreated() || list->GetItemCount() == 0) {
+    return;
+  }
+  list->SetCheck(0, true);
+  list->SetItemState(0, ui::lvis::kSelected, ui::lvis::kSelected);
+  list->SetSelectionMark(0);
+  StoreWindowValue();
+}
+
+void WizardControlList::ExportColumns() {
+  WizardExecutionContext* context = GetExecutionContext();
+  if (context == nullptr) return;
+  const ui::ListView* list = GetListWindow();
+  const int row = list != nullptr && list->IsCreated() ? list->GetSelectionMark() : -1;
+  for (const auto& exported : *exportValues_) {
+    const std::string text =
+        row >= 0 ? list->GetItemText(row, exported->columnNumber) : std::string();
+    context->SetParameterValue(exported->exportedFieldName, text);
+  }
+}

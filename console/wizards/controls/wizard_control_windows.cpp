@@ -1,0 +1,44 @@
+#include "console/wizards/controls/wizard_control_windows.h"
+
+#include "console/pages/controls/control_render_context.h"
+#include "console/services/log_manager.h"
+#include "console/wizards/controls/wizard_control_descriptor.h"
+#include "console/wizards/controls/wizard_page_control.h"
+#include "console/wizards/pages/wizard_page_template.h"
+#include "platform/ui/controls/control_style.h"
+
+int AllocateRoutedWindowId(WizardPageControl& control, uint16_t baseId, int lastId,
+                           ui::Window* window) {
+  WizardPageTemplate* page = control.GetPage();
+  if (page == nullptr) return 0;
+  const int id = page->AllocateControlIdWithin(baseId, lastId, window);
+  if (id == WizardPageTemplate::kNoIdLeft) {
+    GetLogManager().LogError(0, "Wizard page \"%s\" has no window id left from %d to %d for "
+                                "control \"%s\"; the control is not shown",
+                             page->GetPageName().c_str(), baseId + 1, lastId,
+                             control.GetId().empty() ? control.GetDescriptor().paramName.c_str()
+                                                     : control.GetId().c_str());
+  }
+  return id;
+}
+
+uint32_t ControlWindowStyle(const WizardControlDescriptor& descriptor, bool disabled) {
+  uint32_t style = ui::cs::kTabStop;
+  if (!descriptor.visible) style |= ui::cs::kHidden;
+  if (disabled) style |= ui::cs::kDisabled;
+  return style;
+}
+
+void AdvancePastControl(ControlRenderContext& context, const WizardPageControlPosition& position,
+                        int width, int height) {
+  if (position.keepRenderLine) {
+    context.NextColumn(width);
+  } else {
+    context.NextLine(height, 0, true);
+  }
+}
+
+int32_t LayoutMetric(const ControlRenderContext& context, int field) {
+  const RenderMetrix* metrics = context.GetMetrics();
+  return metrics != nullptr ? metrics->Get(field) : 0;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+
+#include "console/pages/controls/microsoft_wizard_render_metrix.h"
+
+class ControlRenderContext;
+class WizardControlDescriptor;
+class WizardPageControlPosition;
+class WizardPageControl;
+namespace ui {
+class Window;
+}
+
+// What the wizard controls share when they make their windows. User-interface thread.
+
+// The window id for `window` of `control` under `baseId`, within the range up to `lastId` that
+// the page routes (0 off a page); WizardPageTemplate::kNoIdLeft when the range is full, which is
+// logged: the control then makes no window (the page shows the others).
+int AllocateRoutedWindowId(WizardPageControl& control, uint16_t baseId, int lastId,
+                           ui::Window* window);
+
+// The style bits of a control window as its description gives them: hidden unless `visible`,
+// disabled when `disabled`, and a tab stop.
+uint32_t ControlWindowStyle(const WizardControlDescriptor& descriptor, bool disabled);
+
+// Moves the cursor past a control of that size: along the line with `keepRenderLine`, else to
+// a new line below it with the line spacing.
+void AdvancePastControl(ControlRenderContext& context, const WizardPageControlPosition& position,
+                        int width, int height);
+
+// The metrics' fields by name.
+using WizardMetric = MicrosoftWizardRenderMetrix;
+
+// A wizard metric of the layout (a WizardMetric field); 0 without metrics.
+int32_t LayoutMetric(const ControlRenderContext& context, int field);
