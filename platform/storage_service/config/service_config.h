@@ -52,6 +52,9 @@ struct TargetRecord {
   bool allow_by_default = true;
   // Named access records, each a set of initiator names; "" is the target's own list.
   std::map<std::string, std::set<std::string>> access;
+  // Whether several initiators may hold sessions at once (a cluster sharing the target); kept
+  // for the clients that set and read it.
+  bool clustered = false;
   bool operator==(const TargetRecord&) const = default;
 
   // Whether `initiator` (compared without regard to case) may use the target.

@@ -58,17 +58,27 @@ ControlReply Saved(bool saved, const std::string& error, ControlReply ok = Contr
   return saved ? ok : ErrorReply(kStatusFailed, error);
 }
 
+// "addtarget -name:"<target>" [-alias:"<alias>"] [-clustered:yes|no] [-devices:"<d1>,<d2>"]":
+// a new target, or the new definition of an existing one. Clients change a target's alias,
+// devices and connection mode by sending its whole definition again; its CHAP credentials and
+// access records stay. A redefinition without -clustered keeps the mode it had.
 ControlReply AddTarget(CommandServices& services, const CommandLine& line) {
   ControlReply reply;
   std::string name;
   if (!RequireOption(line, "name", &name, &reply)) return reply;
   if (!IsPlainName(name)) return ErrorReply(kStatusParameterError, "the target name '" + name + "' is invalid");
-  if (services.config.Target(name)) {
-    return ErrorReply(kStatusFailed, "the target '" + name + "' exists already");
-  }
-  TargetRecord target;
-  target.name = name;
+  const std::optional<TargetRecord> existing = services.config.Target(name);
+  TargetRecord target = existing.value_or(TargetRecord{});
+  if (!existing) target.name = name;
   target.alias = OptionText(line, "alias");
+  if (line.Option("clustered")) {
+    const std::string clustered = OptionText(line, "clustered");
+    if (clustered != "yes" && clustered != "no") {
+      return ErrorReply(kStatusParameterError, "-clustered must be yes or no, not '" + clustered + "'");
+    }
+    target.clustered = clustered == "yes";
+  }
+  target.luns.clear();
   uint64_t lun = 0;
   for (const std::string& device : SplitItems(OptionText(line, "devices"), ",;|")) {
     if (!services.config.Device(device)) {
@@ -81,11 +91,11 @@ ControlReply AddTarget(CommandServices& services, const CommandLine& line) {
   services.TargetsChanged();
   const std::string devices = OptionText(line, "devices");
   if (target.luns.empty()) {
-    RecordEvent(services, EventCode::kTargetAddedEmpty, EventSeverity::kInformation, name);
+    RecordEvent(services, EventCode::kTargetAddedEmpty, EventSeverity::kInformation, target.name);
   } else {
-    RecordEvent(services, EventCode::kTargetAdded, EventSeverity::kInformation, name + ";" + devices);
+    RecordEvent(services, EventCode::kTargetAdded, EventSeverity::kInformation, target.name + ";" + devices);
   }
-  return ControlReply::Ok().Field("TargetName", name);
+  return ControlReply::Ok().Field("TargetName", target.name);
 }
 
 // "targetdevices -cmd:add|remove -target:"<target>" -device:"<device>"", or the short form
@@ -288,6 +298,7 @@ ControlReply ListTargets(CommandServices& services) {
   for (const TargetRecord& target : services.config.Targets()) {
     reply.Field("TargetName", target.name).Field("TargetAlias", target.alias).Field("TargetId", target.name);
     reply.Field("InitiatorCHAP", target.initiator_chap ? target.initiator_chap->name : "");
+    reply.Field("clustered", target.clustered ? "yes" : "no");
     // The console gives each device its LUN from these two lists, position by position: an
     // entry of "TargetLuns" begins with the LUN, then "-" and the device.
     std::string luns, devices;
