@@ -3,11 +3,11 @@
 // The provider class of every CIM class of the module, named after its class with "_Provider".
 // Most serve their class from its map in the resource's model (Map_Provider), five from a single
 // instance of the model (Single_Instance_Provider); the storage system, the interop conformance
-// and the two services with storage methods have classes of their own. A class without instances is served by
-// Logged_Empty_Provider or, silently, by Unserved_Provider, which defines no operation, so the
-// framework's generic dispatch answers for it: get_instance "unsupported" (61, which the
-// framework answers from the enumeration), an empty enumeration, every method "not served"
-// (131) and, for indications, no subscription. No provider accepts a created, modified or
+// and the two services with storage methods have classes of their own. A class without
+// instances is served by Logged_Empty_Provider or, silently, by Unserved_Provider, which defines
+// no operation, so the framework's generic dispatch answers for it: get_instance "unsupported"
+// (61, which the framework answers from the enumeration), an empty enumeration, every method
+// "not served" (131) and, for indications, no subscription. No provider accepts a created, modified or
 // deleted instance, and no association provider answers associator or reference requests
 // itself: the framework derives them from the enumerations.
 

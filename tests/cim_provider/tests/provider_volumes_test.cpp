@@ -20,7 +20,6 @@ namespace {
 const std::string kVolumesHost = "Node_A1";
 const std::string kHostA = "iqn.2026-12.local.lumivane:host-a";
 const std::string kHostB = "iqn.2026-12.local.lumivane:host-b";
-const std::string kHostC = "iqn.2026-12.local.lumivane:host-c";
 constexpr uint64_t kMiB = 1048576;
 
 class ProviderVolumes : public ProviderFixture {
@@ -340,6 +339,9 @@ TEST_F(ProviderVolumes, DeletingAControllerEndsItsAccessAndAnswersForUnknownOnes
   ASSERT_EQ(PathsValue("ExposePaths", VolumeName("vol1.img"), {kHostA, kHostB}), 0);
   EXPECT_EQ(Clustered(target1), "yes");
   EXPECT_TRUE(LogsIn(target1, kHostA));
+  // An initiator whose rule the server cannot take fails the call and gets no privilege.
+  EXPECT_EQ(PathsValue("ExposePaths", "", {"iqn.2026-12.local.lumivane:q&quot;x"}, target1), 4);
+  EXPECT_EQ(test_support::LinesOf(Wbemcli({"ein"}, "root/lumivane", "LUMIVANE_AuthorizedPrivilege").output).size(), 2u);
   EXPECT_EQ(DeleteController(SPCReference(target1), false), 0);
   EXPECT_FALSE(HasTarget(target1)) << Targets();
   EXPECT_FALSE(LogsIn(target1, kHostA));
