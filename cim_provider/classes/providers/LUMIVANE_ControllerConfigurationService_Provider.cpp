@@ -50,6 +50,22 @@ void TraceControllers(const Property<Array<Instance*>>& controllers) {
 }
 
 // An emptied array goes back as no value at all, which clients read as empty.
+// The volumes and initiators of a path request, after its four arrays were traced.
+struct PathRequest {
+  std::vector<std::string> volumes, initiators;
+};
+
+PathRequest TracedRequest(const Property<Array<String>>& luNames, const Property<Array<String>>& initiatorPortIDs,
+                          const Property<Array<String>>& targetPortIDs,
+                          const Property<Array<Instance*>>& controllers) {
+  PathRequest request{TextsOf(luNames), TextsOf(initiatorPortIDs)};
+  TraceTexts("\nLUNames array (%u elements):", request.volumes);
+  TraceTexts("\nInitiatorPortIDs array (%u elements):", request.initiators);
+  TraceTexts("\nTargetPortIDs array (%u elements):", TextsOf(targetPortIDs));
+  TraceControllers(controllers);
+  return request;
+}
+
 void EmptyControllers(Property<Array<Instance*>>& controllers) {
   for (Instance* controller : controllers.value) destroy(controller);
   controllers.clear();
@@ -410,14 +426,9 @@ int32_t LUMIVANE_ControllerConfigurationService_Provider::ExposePaths(
   ProviderTraceEnter(ServiceClass(), __LINE__, "ExposePaths");
   Resource& resource = GlobalResource();
   RefreshLockWriteGuard guard(&resource.m_RefreshLock);
-  const std::vector<std::string> volumes = TextsOf(LUNames);
-  const std::vector<std::string> initiators = TextsOf(InitiatorPortIDs);
-  TraceTexts("\nLUNames array (%u elements):", volumes);
-  TraceTexts("\nInitiatorPortIDs array (%u elements):", initiators);
-  TraceTexts("\nTargetPortIDs array (%u elements):", TextsOf(TargetPortIDs));
-  TraceControllers(ProtocolControllers);
+  const PathRequest request = TracedRequest(LUNames, InitiatorPortIDs, TargetPortIDs, ProtocolControllers);
   const std::string system = self == nullptr ? "" : self->SystemName.value.str();
-  const int code = Expose(resource, system, volumes, initiators, ProtocolControllers);
+  const int code = Expose(resource, system, request.volumes, request.initiators, ProtocolControllers);
   if (ProtocolControllers.null || ProtocolControllers.value.empty()) {
     LogLine(0, kFacilityResource, "ProtocolControllers should not be empty here.");
   }
@@ -434,15 +445,10 @@ int32_t LUMIVANE_ControllerConfigurationService_Provider::HidePaths(
   ProviderTraceEnter(ServiceClass(), __LINE__, "HidePaths");
   Resource& resource = GlobalResource();
   RefreshLockWriteGuard guard(&resource.m_RefreshLock);
-  const std::vector<std::string> volumes = TextsOf(LUNames);
-  const std::vector<std::string> initiators = TextsOf(InitiatorPortIDs);
-  TraceTexts("\nLUNames array (%u elements):", volumes);
-  TraceTexts("\nInitiatorPortIDs array (%u elements):", initiators);
-  TraceTexts("\nTargetPortIDs array (%u elements):", TextsOf(TargetPortIDs));
-  TraceControllers(ProtocolControllers);
+  const PathRequest request = TracedRequest(LUNames, InitiatorPortIDs, TargetPortIDs, ProtocolControllers);
   const std::string system = self == nullptr ? "" : self->SystemName.value.str();
   bool deleted = false;
-  const int code = Hide(resource, system, volumes, initiators, ProtocolControllers, &deleted);
+  const int code = Hide(resource, system, request.volumes, request.initiators, ProtocolControllers, &deleted);
   if (code != 0 || deleted) EmptyControllers(ProtocolControllers);
   return_value.set(PathsReturnValue(code));
   ProviderTraceExit(ServiceClass(), __LINE__, "HidePaths");
