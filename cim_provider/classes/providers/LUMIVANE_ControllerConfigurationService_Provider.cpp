@@ -5,7 +5,6 @@
 
 #include "cim_provider/classes/schema/CIM_ProtocolController.h"
 #include "cim_provider/classes/schema/LUMIVANE_iSCSINode.h"
-#include "cim_provider/core/text_functions.h"
 #include "platform/cim/framework/provider_adapter.h"
 #include "provider_config/logger.h"
 
@@ -149,7 +148,10 @@ Single_Instance<LUMIVANE_iSCSINode> SPCForVolume(Resource& resource, const std::
   std::string alias, targetName, targetID;
   std::vector<LUMIVANE_HAPartner> partners;
   if (!mirrored) {
-    alias = StringToLower(volume->ElementName.value.str());
+    alias = volume->ElementName.value.str();
+    for (char& c : alias) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
     if (resource.CreateLumivaneTarget(alias, system, &targetName, &targetID) != 0) {
       LogLine(0, kFacilityResource, "Failed to create new Target with alias '%s' on Lumivane Service '%s'.",
               alias.c_str(), system.c_str());
