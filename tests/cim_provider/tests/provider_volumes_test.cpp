@@ -4,6 +4,7 @@
 // DeleteProtocolController give and take initiators' access, which libiscsi logins check.
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -351,6 +352,17 @@ TEST_F(ProviderVolumes, DeletingAControllerEndsItsAccessAndAnswersForUnknownOnes
   EXPECT_EQ(DeleteController(SPCReference(target1), false), 0) << "an SPC the model lacks is deleted already";
   EXPECT_EQ(DeleteController(SPCReference(target1, "LUMIVANE_SCSIFCProtocolController"), false), 5)
       << "a controller of another class";
+}
+
+TEST_F(ProviderVolumes, AStoppedServiceFailsTheMethodsAndTheServerGoesOn) {
+  const std::string pool = ConcretePool("gold");
+  ASSERT_EQ(Created("vol1", std::to_string(kMiB), ",InPool=" + pool), 0);
+  const std::string vol1 = VolumeName("vol1.img");
+  service_.Stop(SIGKILL);
+  EXPECT_EQ(ReturnValueOf(Create("vol2", std::to_string(kMiB), ",InPool=" + pool), "CreateOrModifyElementFromStoragePool"), 4);
+  EXPECT_EQ(PathsValue("ExposePaths", vol1, {kHostA}), 4);
+  EXPECT_EQ(PathsValue("HidePaths", vol1, {}, TargetName("vol1")), 4);
+  EXPECT_FALSE(VolumeLine("vol1.img").empty()) << "the server still answers from its model";
 }
 
 }  // namespace
