@@ -106,19 +106,17 @@ CommandLine SplitCommandLine(std::string_view text) {
   return line;
 }
 
-bool IsUtf8(std::string_view text) { return os::Utf8ToUtf16(text, os::InvalidText::kReject).has_value(); }
-
 // The part of `line` that is not UTF-8, or nullopt when none of its words and options is (the
 // line was not split whole). The name never holds the bad bytes: it goes back in the reply,
 // which must stay readable.
 std::optional<std::string> NotUtf8Part(const CommandLine& line) {
   if (line.isXml) return std::string("the XML command");
   for (std::size_t word = 0; word < line.words.size(); ++word) {
-    if (!IsUtf8(line.words[word])) return "word " + std::to_string(word + 1);
+    if (!os::IsWellFormedUtf8(line.words[word])) return "word " + std::to_string(word + 1);
   }
   for (const auto& [name, value] : line.options) {
-    if (!IsUtf8(name)) return std::string("the name of an option");
-    if (!IsUtf8(value)) return "the value of the option '-" + name + "'";
+    if (!os::IsWellFormedUtf8(name)) return std::string("the name of an option");
+    if (!os::IsWellFormedUtf8(value)) return "the value of the option '-" + name + "'";
   }
   return std::nullopt;
 }
@@ -163,7 +161,7 @@ CommandLine ParseCommandLine(std::string_view text) {
   // Text on the wire is UTF-8. A value that is not would be stored and then written into every
   // reply listing it, where the client cannot read the reply at all: one bad device name would
   // hide every device. Such a line is refused whole, naming the part where it can.
-  if (!IsUtf8(line.text)) {
+  if (!os::IsWellFormedUtf8(line.text)) {
     std::string reason("the line is not read: ");
     reason.append(NotUtf8Part(line).value_or("a value")).append(" is not valid UTF-8");
     RefuseWhole(line, std::move(reason));

@@ -1,6 +1,8 @@
 // Text on the control connection is UTF-8: the daemon on 127.1.0.1, driven by the console's
 // client, refuses a line whose values are not, naming the value, and stores nothing of it, so
-// one bad value never hides the devices and rules listed beside it.
+// one bad value never hides the devices and rules listed beside it. A value an older file
+// already holds still reaches the client, which reports the reply it cannot read as a failure,
+// never as an empty list.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +14,8 @@
 #include "control_client/response.h"
 #include "foundation/values/host_id/host_id.h"
 #include "platform/storage_service/e2e/tests/daemon_lines.h"
+#include "platform/storage_service/e2e/tests/daemon_process.h"
+#include "platform/storage_service/node/testing/loopback_node.h"
 #include "tests/support/storage_nodes.h"
 
 namespace {
@@ -83,6 +87,34 @@ TEST_F(TextEncodingTest, AValueThatIsNotUtf8IsRefusedAndHidesNothing) {
   Line("acl -cmd:\"list\"");
   EXPECT_NE(reply_.find("good rule"), std::string::npos) << reply_;
   EXPECT_EQ(reply_.find("rule\xc3"), std::string::npos) << reply_;
+}
+
+TEST(TextEncodingOfStoredValues, AListTheClientCannotReadFailsAndSaysWhy) {
+  storage_service::e2e::TemporaryFolder folder;
+  storage_service::e2e::PrepareDataFolder(folder.path(), "stored.img", 1,
+                                          "device\tgood1\tVorlanset\tfile\tC:\\stored.img\n"
+                                          "device\tbad1\tVorlanset\tfile\tC:\\stored.img\tEui64Id\teui-bad\xff\xfe\n",
+                                          "");
+  storage_service::e2e::DaemonProcess daemon;
+  std::string error;
+  ASSERT_NE(daemon.StartReady(storage_service::e2e::LoopbackArguments(folder.path()), &error), 0) << error;
+  const std::string& output = daemon.output();
+  const size_t control = output.find("control=");
+  ASSERT_NE(control, std::string::npos) << output;
+  const HostID host("127.0.0.1", std::to_string(std::stoul(output.substr(control + 8))));
+  CLVConnectTransformTo::LoadTable();
+  LumivaneFacade::Initialise(Profile::kConsole);
+  CLVResponse response;
+  ASSERT_EQ(LumivaneFacade::Login(host, &response, "root", storage_service::testing::ReadControlPassword(folder.path())),
+            0);
+  ASSERT_TRUE(response.IsOK()) << response.GetDescription();
+
+  CLVResponse devices;
+  ASSERT_EQ(LumivaneFacade::GetListDevice(host, &devices, 0), 0);
+  EXPECT_FALSE(devices.IsOK()) << devices.GetXmlText();
+  EXPECT_EQ(devices.GetDescription(), "the reply is not read: it is not valid UTF-8");
+  LumivaneFacade::Shutdown();
+  EXPECT_EQ(daemon.Terminate(), 0) << daemon.output();
 }
 
 }  // namespace
