@@ -311,6 +311,20 @@ bool ServiceConfig::PutTarget(const TargetRecord& target, std::string* error) {
   }, error);
 }
 
+bool ServiceConfig::DefineTarget(std::string_view name, const std::function<void(TargetRecord&)>& define,
+                                 TargetRecord* defined, std::string* error) {
+  return Change(targets_, [&](std::vector<TargetRecord>& targets) {
+    auto it = FindNamed(targets, name);
+    if (it == targets.end()) {
+      it = targets.insert(targets.end(), TargetRecord());
+      it->name = std::string(name);
+    }
+    define(*it);
+    *defined = *it;
+    return true;
+  }, error);
+}
+
 bool ServiceConfig::RemoveTarget(std::string_view name, std::string* error) {
   return ChangeTarget(name, [&](std::vector<TargetRecord>& targets, auto it) {
     targets.erase(it);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -100,6 +101,11 @@ class ServiceConfig {
   bool PutDevice(const DeviceRecord& device, std::string* error);
   bool RemoveDevice(std::string_view name, std::string* error);
   bool PutTarget(const TargetRecord& target, std::string* error);
+  // Adds the target `name`, or changes the one of that name: `define` changes the record held
+  // (a new one of that name when there is none) under the lock, so what other clients change
+  // meanwhile (access records, CHAP credentials) stays. The record saved goes to `defined`.
+  bool DefineTarget(std::string_view name, const std::function<void(TargetRecord&)>& define,
+                    TargetRecord* defined, std::string* error);
   bool RemoveTarget(std::string_view name, std::string* error);
   // Adds initiators to, or takes them out of, the access record `record` of a target; an
   // emptied record goes. False for an unknown target.

@@ -61,33 +61,38 @@ ControlReply Saved(bool saved, const std::string& error, ControlReply ok = Contr
 // "addtarget -name:"<target>" [-alias:"<alias>"] [-clustered:yes|no] [-devices:"<d1>,<d2>"]":
 // a new target, or the new definition of an existing one. Clients change a target's alias,
 // devices and connection mode by sending its whole definition again; its CHAP credentials and
-// access records stay. A redefinition without -clustered keeps the mode it had.
+// access records stay, also those other clients change while it is defined. A redefinition
+// without -clustered keeps the mode it had.
 ControlReply AddTarget(CommandServices& services, const CommandLine& line) {
   ControlReply reply;
   std::string name;
   if (!RequireOption(line, "name", &name, &reply)) return reply;
   if (!IsPlainName(name)) return ErrorReply(kStatusParameterError, "the target name '" + name + "' is invalid");
-  const std::optional<TargetRecord> existing = services.config.Target(name);
-  TargetRecord target = existing.value_or(TargetRecord{});
-  if (!existing) target.name = name;
-  target.alias = OptionText(line, "alias");
+  std::optional<bool> clustered;
   if (line.Option("clustered")) {
-    const std::string clustered = OptionText(line, "clustered");
-    if (clustered != "yes" && clustered != "no") {
-      return ErrorReply(kStatusParameterError, "-clustered must be yes or no, not '" + clustered + "'");
+    const std::string mode = OptionText(line, "clustered");
+    if (mode != "yes" && mode != "no") {
+      return ErrorReply(kStatusParameterError, "-clustered must be yes or no, not '" + mode + "'");
     }
-    target.clustered = clustered == "yes";
+    clustered = mode == "yes";
   }
-  target.luns.clear();
+  std::map<uint64_t, std::string> luns;
   uint64_t lun = 0;
   for (const std::string& device : SplitItems(OptionText(line, "devices"), ",;|")) {
     if (!services.config.Device(device)) {
       return ErrorReply(kStatusParameterError, "no device '" + device + "' is configured");
     }
-    target.luns[lun++] = device;
+    luns[lun++] = device;
   }
+  const std::string alias = OptionText(line, "alias");
+  TargetRecord target;
   std::string error;
-  if (!services.config.PutTarget(target, &error)) return ErrorReply(kStatusFailed, error);
+  const bool defined = services.config.DefineTarget(name, [&](TargetRecord& record) {
+    record.alias = alias;
+    if (clustered) record.clustered = *clustered;
+    record.luns = luns;
+  }, &target, &error);
+  if (!defined) return ErrorReply(kStatusFailed, error);
   services.TargetsChanged();
   const std::string devices = OptionText(line, "devices");
   if (target.luns.empty()) {
