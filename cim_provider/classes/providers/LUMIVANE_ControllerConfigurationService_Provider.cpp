@@ -5,6 +5,7 @@
 
 #include "cim_provider/classes/schema/CIM_ProtocolController.h"
 #include "cim_provider/classes/schema/LUMIVANE_iSCSINode.h"
+#include "cim_provider/core/text_functions.h"
 #include "platform/cim/framework/provider_adapter.h"
 #include "provider_config/logger.h"
 
@@ -71,8 +72,15 @@ void EmptyControllers(Property<Array<Instance*>>& controllers) {
 }
 
 // An initiator names one iSCSI node: no list of them and nothing that cannot stand in a rule.
+// The server's rules read a source that is no iSCSI name as an address or a host name (every
+// initiator there gets in) and a blank one as no source at all (everyone gets in), so the name
+// must begin as iSCSI names do.
 bool IsOneInitiatorName(const std::string& name) {
-  if (name.empty()) return false;
+  bool named = false;
+  for (const char* form : {"iqn.", "eui.", "naa."}) {
+    named = named || (name.size() > 4 && StringToLower(name.substr(0, 4)) == form);
+  }
+  if (!named) return false;
   for (const char c : name) {
     if (c == '|' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
   }

@@ -319,10 +319,16 @@ TEST_F(ProviderVolumes, BadPathRequestsAndAnExistingAliasFail) {
   EXPECT_EQ(PathsValue("ExposePaths", "", {kHostA}), 5) << "neither a volume nor an SPC";
   EXPECT_EQ(PathsValue("ExposePaths", vol1, {kHostA + "|" + kHostB}), 5);
   EXPECT_EQ(PathsValue("ExposePaths", vol1, {kHostA, ""}), 5);
+  // The server reads a rule's source that is no iSCSI name as a host (every initiator there)
+  // and a blank one as none (everyone).
+  for (const std::string notOneInitiator : {" ", "127.0.0.1", "localhost", "ALL"}) {
+    EXPECT_EQ(PathsValue("ExposePaths", vol1, {notOneInitiator}), 5) << "'" << notOneInitiator << "'";
+  }
   EXPECT_EQ(PathsValue("ExposePaths", "no-such-volume", {kHostA}), 5);
   EXPECT_EQ(PathsValue("ExposePaths", "", {kHostA}, "iqn.2026-12.local.lumivane:none"), 5) << "an SPC not in the model";
   EXPECT_EQ(PathsValue("HidePaths", vol1, {}), 5) << "no SPC";
   EXPECT_EQ(control_.Line("acl -cmd:\"list\"").find("SMI-S_"), std::string::npos);
+  EXPECT_FALSE(LogsIn(target1, kHostB));
 
   // A volume whose SPC was deleted gets a new target of its alias, unless the server has one.
   EXPECT_EQ(DeleteController(SPCReference(target1), true), 0);
