@@ -311,29 +311,6 @@ TEST_F(DeviceKindsTest, PassThroughDevicesAreNeverShownAndTheTypeTextPicksTheObj
   for (const Case& c : cases) EXPECT_EQ(Answers(server.get(), c.device, c.iid), c.answers) << c.device;
 }
 
-// A device whose stored id is not UTF-8, as an older service took it: the list holding it
-// cannot be read, and the log says so instead of showing an empty list for no reason.
-class UnreadableListTest : public ScriptTest {
- protected:
-  void PrepareData() override {
-    std::string error;
-    auto config = storage_service::ServiceConfig::Open(data_.path(), &error);
-    ASSERT_TRUE(config) << error;
-    ASSERT_TRUE(config->PutDevice({"bad", "Vorlanset", {{"Eui64Id", "eui-bad\xff\xfe"}}}, &error)) << error;
-  }
-};
-
-TEST_F(UnreadableListTest, AListTheClientCannotReadIsLoggedAsNotRefreshed) {
-  EnableLog(1);
-  com::Ptr<IDispatch> server = ServiceServer();
-  LateBoundCaller caller(server.get());
-  ASSERT_EQ(caller.Method("Connect", {}), S_OK) << caller.failure().description;
-  EXPECT_EQ(Names(server.get(), "Devices"), std::vector<std::string>{});
-  EXPECT_NE(LogText().find("The device list is not refreshed: 201 the reply is not read: it is not valid UTF-8"),
-            std::string::npos)
-      << LogText();
-}
-
 TEST_F(ScriptTest, TheCredentialsObjectKeepsWhatAScriptGivesIt) {
   com::Ptr<IDispatch> server = ServiceServer();
   com::Ptr<IDispatch> credentials(Property(server.get(), "AuthentificationInfo")->pdispVal);

@@ -1,8 +1,8 @@
 // Text on the control connection is UTF-8: the daemon on 127.1.0.1, driven by the console's
 // client, refuses a line whose values are not, naming the value, and stores nothing of it, so
 // one bad value never hides the devices and rules listed beside it. A value an older file
-// already holds still reaches the client, which reports the reply it cannot read as a failure,
-// never as an empty list.
+// already holds is listed with U+FFFD in place of its bad bytes, so the list the client reads
+// stays whole.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -89,7 +89,7 @@ TEST_F(TextEncodingTest, AValueThatIsNotUtf8IsRefusedAndHidesNothing) {
   EXPECT_EQ(reply_.find("rule\xc3"), std::string::npos) << reply_;
 }
 
-TEST(TextEncodingOfStoredValues, AListTheClientCannotReadFailsAndSaysWhy) {
+TEST(TextEncodingOfStoredValues, AStoredValueThatIsNotUtf8IsListedWithReplacements) {
   storage_service::e2e::TemporaryFolder folder;
   storage_service::e2e::PrepareDataFolder(folder.path(), "stored.img", 1,
                                           "device\tgood1\tVorlanset\tfile\tC:\\stored.img\n"
@@ -111,8 +111,10 @@ TEST(TextEncodingOfStoredValues, AListTheClientCannotReadFailsAndSaysWhy) {
 
   CLVResponse devices;
   ASSERT_EQ(LumivaneFacade::GetListDevice(host, &devices, 0), 0);
-  EXPECT_FALSE(devices.IsOK()) << devices.GetXmlText();
-  EXPECT_EQ(devices.GetDescription(), "the reply is not read: it is not valid UTF-8");
+  ASSERT_TRUE(devices.IsOK()) << devices.GetDescription();
+  EXPECT_NE(devices.GetXmlText().find("<DeviceName><![CDATA[good1]]>"), std::string::npos) << devices.GetXmlText();
+  EXPECT_NE(devices.GetXmlText().find("<DeviceName><![CDATA[bad1]]>"), std::string::npos) << devices.GetXmlText();
+  EXPECT_NE(devices.GetXmlText().find("eui-bad\xEF\xBF\xBD\xEF\xBF\xBD"), std::string::npos) << devices.GetXmlText();
   LumivaneFacade::Shutdown();
   EXPECT_EQ(daemon.Terminate(), 0) << daemon.output();
 }
