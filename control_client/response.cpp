@@ -6,6 +6,7 @@
 #include "foundation/crypto/md5.h"
 #include "foundation/text/number_text.h"
 #include "foundation/values/text_compare.h"
+#include "platform/os/text.h"
 
 namespace {
 
@@ -98,6 +99,14 @@ void CLVResponse::NoteDigest(std::string_view replyText) {
 void CLVResponse::Parse(std::string_view replyText, std::string_view commandName) {
   Reset();
   NoteDigest(replyText);
+  if (!os::IsWellFormedUtf8(replyText)) {
+    // Text on the wire is UTF-8: a reply that is not cannot become a document, and read on it
+    // would give an empty list where the service listed items. It fails, saying so.
+    code_ = profile_ == Profile::kConsole ? 103 : 201;
+    error_ = true;
+    description_ = "the reply is not read: it is not valid UTF-8";
+    return;
+  }
   const size_t firstClose = replyText.find('>');
   const bool xmlForm = profile_ == Profile::kAutomation
                            ? BeginsWithIgnoringCase(replyText, kDeclaration)

@@ -2,16 +2,18 @@
 
 // The provider class of every CIM class of the module, named after its class with "_Provider".
 // Most serve their class from its map in the resource's model (Map_Provider), five from a single
-// instance of the model (Single_Instance_Provider); the storage system and the interop
-// conformance have classes of their own. A class without instances is served by
-// Logged_Empty_Provider or, silently, by Unserved_Provider, which defines no operation, so the
-// framework's generic dispatch answers for it: get_instance "unsupported" (61, which the
-// framework answers from the enumeration), an empty enumeration, every method "not served"
-// (131) and, for indications, no subscription. No provider accepts a created, modified or
+// instance of the model (Single_Instance_Provider); the storage system, the interop conformance
+// and the two services with storage methods have classes of their own. A class without
+// instances is served by Logged_Empty_Provider or, silently, by Unserved_Provider, which defines
+// no operation, so the framework's generic dispatch answers for it: get_instance "unsupported"
+// (61, which the framework answers from the enumeration), an empty enumeration, every method
+// "not served" (131) and, for indications, no subscription. No provider accepts a created, modified or
 // deleted instance, and no association provider answers associator or reference requests
 // itself: the framework derives them from the enumerations.
 
+#include "cim_provider/classes/providers/LUMIVANE_ControllerConfigurationService_Provider.h"
 #include "cim_provider/classes/providers/LUMIVANE_InteropStorageSystemConformsToProfile_Provider.h"
+#include "cim_provider/classes/providers/LUMIVANE_StorageConfigurationService_Provider.h"
 #include "cim_provider/classes/providers/LUMIVANE_StorageSystem_Provider.h"
 #include "cim_provider/classes/providers/indication_provider.h"
 #include "cim_provider/classes/providers/logged_empty_provider.h"
@@ -207,7 +209,6 @@ using LUMIVANE_ProductPhysicalComponent_Provider = Single_Instance_Provider<LUMI
 using LUMIVANE_ProductParentChild_Provider = Unserved_Provider<LUMIVANE_ProductParentChild>;
 using LUMIVANE_Container_Provider = Unserved_Provider<LUMIVANE_Container>;
 using LUMIVANE_StorageSystemPackage_Provider = Map_Provider<LUMIVANE_StorageSystemPackage, &Resource::m_StorageSystemPackageMap>;
-using LUMIVANE_StorageConfigurationService_Provider = Map_Provider<LUMIVANE_StorageConfigurationService, &Resource::m_StorageConfigurationServiceMap>;
 using LUMIVANE_StorageConfigurationCapabilities_Provider = Map_Provider<LUMIVANE_StorageConfigurationCapabilities, &Resource::m_StorageConfigurationCapabilitiesMap>;
 using LUMIVANE_HostedStorageConfigurationService_Provider = Map_Provider<LUMIVANE_HostedStorageConfigurationService, &Resource::m_HostedStorageConfigurationServiceMap>;
 using LUMIVANE_StorageConfigurationServiceCapabilities_Provider = Map_Provider<LUMIVANE_StorageConfigurationServiceCapabilities, &Resource::m_StorageConfigurationServiceCapabilitiesMap>;
@@ -287,7 +288,6 @@ using LUMIVANE_iSCSIConfigurationService_Provider = Map_Provider<LUMIVANE_iSCSIC
 using LUMIVANE_HostediSCSIConfigurationService_Provider = Map_Provider<LUMIVANE_HostediSCSIConfigurationService, &Resource::m_HostediSCSIConfigurationServiceMap>;
 using LUMIVANE_iSCSIConfigurationServiceCapabilities_Provider = Map_Provider<LUMIVANE_iSCSIConfigurationServiceCapabilities, &Resource::m_iSCSIConfigurationServiceCapabilitiesMap>;
 using LUMIVANE_iSCSIConfigurationStorageSystemCapabilities_Provider = Map_Provider<LUMIVANE_iSCSIConfigurationStorageSystemCapabilities, &Resource::m_iSCSIConfigurationStorageSystemCapabilitiesMap>;
-using LUMIVANE_ControllerConfigurationService_Provider = Map_Provider<LUMIVANE_ControllerConfigurationService, &Resource::m_ControllerConfigurationServiceMap>;
 using LUMIVANE_PrivilegeManagementService_Provider = Unserved_Provider<LUMIVANE_PrivilegeManagementService>;
 using LUMIVANE_AuthorizedPrivilege_Provider = Map_Provider<LUMIVANE_AuthorizedPrivilege, &Resource::m_AuthorizedPrivilegeMap>;
 using LUMIVANE_StorageHardwareIDManagementService_Provider = Map_Provider<LUMIVANE_StorageHardwareIDManagementService, &Resource::m_StorageHardwareIDManagementServiceMap>;

@@ -11,6 +11,7 @@
 #include "cim_provider/core/resource.h"
 #include "cim_provider/core/server_device.h"
 #include "cim_provider/core/trace.h"
+#include "platform/com/ptr.h"
 #include "provider_config/configuration_manager.h"
 #include "provider_config/logger.h"
 
@@ -238,7 +239,10 @@ bool Resource::LoadDataFromLumivaneService() {
     DisconnectFromServer();
     return false;
   }
-  RefreshPass pass(*this, m_LumivaneServer.get(), ConfigurationManager::GetInstance()->m_settings.host);
+  // The pass holds its own reference to the server object: a step that finds the connection
+  // lost connects anew and, when it is done, releases the object the resource holds.
+  com::Ptr<ILumivaneServer> server(m_LumivaneServer.get());
+  RefreshPass pass(*this, server.get(), ConfigurationManager::GetInstance()->m_settings.host);
   bool completed = true;
   try {
     pass.AddStorageSystem();
@@ -251,6 +255,7 @@ bool Resource::LoadDataFromLumivaneService() {
     LogLine(0, kFacilityResource, "LumivaneX Error: %s", error.description().c_str());
     completed = false;
   }
+  server.Reset();
   DisconnectFromServer();
   return completed && pass.result();
 }

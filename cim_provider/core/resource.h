@@ -237,6 +237,17 @@ class Resource {
   // connection when it is connected, else connects and disconnects itself.
   bool GetHADevicePartners(const std::string& deviceID, std::vector<LUMIVANE_HAPartner>* partners);
 
+  // Device creation on the server. In the concrete pool `poolName` (whose description gives
+  // its "type", which must not be "Du Plane", and its folder "path"): the image or storage file
+  // named `deviceName` of (blockSize * numberOfBlocks) bytes in whole MiB, then the device over
+  // it, which the server keeps with the pool's name. 0 with the new device's file, name, id and
+  // EUI-64 id in the outs; 6, nothing created, with those of the device of the pool whose file
+  // has that base name already; 1 otherwise (the outs untouched, unless a late read failed;
+  // a file made before a failed device creation stays).
+  int CreateLumivaneDevice(std::string deviceName, uint64_t blockSize, uint64_t numberOfBlocks,
+                           std::string systemName, std::string poolName, std::string* deviceFile,
+                           std::string* deviceNameOut, std::string* deviceID, std::string* eui64ID);
+
   // Targets and LUN mapping on the server; each opens and closes its own connection, except the
   // hidden flag, which reuses a connection that is open. Results: 0 success, 1 failure.
   // A new target with the alias (not clustered, named by the automation library): 0 with its

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "automation/core/LumivaneX.h"
+#include "cim_provider/core/pool_parameters.h"
 #include "cim_provider/core/resource.h"
 #include "cim_provider/core/trace.h"
 #include "platform/com/bstr.h"
@@ -65,6 +66,13 @@ Single_Instance<Setting> DefaultSettingOf(const Instance_Map<Satc>& map, const s
 }
 
 }  // namespace
+
+bool GetConcretePoolParameter(const std::string& poolName, const std::string& parameter, std::string* value) {
+  if (Settings().GetConcretePoolParameter(poolName, parameter, value)) return true;
+  LogLine(0, kFacilityResource, "Can't get '%s' parameter for Storage Pool with name '%s'", parameter.c_str(),
+          poolName.c_str());
+  return false;
+}
 
 bool Resource::CreatePrimordialPool(const LUMIVANE_StorageSystem* system, LUMIVANE_DiskPrimordialPool** primordial) {
   LUMIVANE_TRACE("cimple::Resource::CreatePrimordialPool");
@@ -247,11 +255,7 @@ bool Resource::GetConcretePoolByName(const std::string& name, Single_Instance<LU
 LUMIVANE_DEVICE_TYPE Resource::GetConcretePoolTypeByName(const std::string& name) {
   LUMIVANE_TRACE("cimple::Resource::GetConcretePoolTypeByName");
   std::string text;
-  if (!Settings().GetConcretePoolParameter(name, kTypeParameter, &text)) {
-    LogLine(0, kFacilityResource, "Can't get '%s' parameter for Storage Pool with name '%s'", kTypeParameter,
-            name.c_str());
-    return kUnknownDeviceType;
-  }
+  if (!GetConcretePoolParameter(name, kTypeParameter, &text)) return kUnknownDeviceType;
   LUMIVANE_FILE_TYPE file = LUMIVANE_IMAGE_FILE;
   LUMIVANE_DEVICE_TYPE device = kUnknownDeviceType;
   if (!ParseDeviceType(text, &file, &device)) {

@@ -1,5 +1,7 @@
 #include "cim_provider/core/text_functions.h"
 
+#include <algorithm>
+
 namespace cimple {
 namespace {
 
@@ -37,7 +39,11 @@ uint64_t TextToNumber(std::string_view text) {
 }
 
 bool IsValidElementName(std::string_view name) {
-  return !name.empty() && name.find_first_of("\\/") == std::string_view::npos;
+  const auto allowed = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+           c == '.';
+  };
+  return !name.empty() && std::all_of(name.begin(), name.end(), allowed);
 }
 
 }  // namespace cimple

@@ -16,7 +16,9 @@ std::string StringToLower(std::string_view text);
 // the largest number when they pass its range.
 uint64_t TextToNumber(std::string_view text);
 
-// False for an empty text and for a text holding a backslash or a slash.
+// True for a name of ASCII letters, digits, "-", "_" and "." only: a volume's name becomes the
+// base name of its image file, a target alias and a value of the control protocol, so a path
+// separator, a quote, a space or a control character has no place in it. False when empty.
 bool IsValidElementName(std::string_view name);
 
 }  // namespace cimple

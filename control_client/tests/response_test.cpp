@@ -59,6 +59,8 @@ TEST(CLVResponseParse, ConsoleReplyForms) {
       {"xml without code", xml + "<response/>\r\n\r\n", "", "", "", 200, true, true, ""},
       {"xml other root", xml + "<other/>\r\n\r\n", "", "", "", 103, false, false, ""},
       {"xml malformed", xml + "<response code='1'\r\n\r\n", "", "", "", 103, false, false, ""},
+      {"not utf-8", "200 OK\r\nDeviceName=a\r\nEui64Id=eui-bad\xff\xfe\r\n\r\n", "", "", "", 103, false, false,
+       "the reply is not read: it is not valid UTF-8"},
       {"xml result key ignored", xml + "<response><Result>Failed</Result></response>", "Result", "", "",
        200, true, true, ""},
       {"xml unknown command", xml + "<response><Unknown_command>q</Unknown_command></response>", "", "",
@@ -72,6 +74,8 @@ TEST(CLVResponseParse, AutomationReplyForms) {
   const std::string xml = R"(<?XML version="1.0"?>)";
   ExpectReplies(Profile::kAutomation, {
       {"xml without code", xml + "<response/>", "", "", "", 201, false, false, ""},
+      {"not utf-8", "200 OK\r\nDeviceName=a\xc3\r\n\r\n", "", "", "", 201, false, false,
+       "the reply is not read: it is not valid UTF-8"},
       {"xml other root", xml + "<other/>", "", "", "", 201, false, false, ""},
       {"xml code", xml + R"(<response code="200" desc="fine"/>)", "", "", "", 200, true, true, "fine"},
       {"declaration not first", R"(x<?xml version="1.0"?><response code="205"/>)", "", "", "", 0, true,

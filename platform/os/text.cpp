@@ -80,6 +80,8 @@ void AppendUtf8(std::string& out, char32_t code_point) {
 
 }  // namespace
 
+bool IsWellFormedUtf8(std::string_view text) { return Utf8ToUtf16(text, InvalidText::kReject).has_value(); }
+
 std::optional<std::u16string> Utf8ToUtf16(std::string_view text, InvalidText invalid) {
   std::u16string out;
   out.reserve(text.size());

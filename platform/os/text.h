@@ -18,5 +18,7 @@ enum class InvalidText {
 
 std::optional<std::u16string> Utf8ToUtf16(std::string_view text, InvalidText invalid);
 std::optional<std::string> Utf16ToUtf8(std::u16string_view text, InvalidText invalid);
+// Whether `text` is well-formed UTF-8: what Utf8ToUtf16 converts without a replacement.
+bool IsWellFormedUtf8(std::string_view text);
 
 }  // namespace os

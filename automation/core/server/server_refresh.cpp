@@ -2,6 +2,7 @@
 // replies, the collections rebuilt from the caches, and the lookups over them.
 #include <string_view>
 
+#include "automation/core/errors/reply_detail.h"
 #include "automation/core/log/library_log.h"
 #include "automation/core/log/log_enter_leave.h"
 #include "automation/core/server/lumivane_server.h"
@@ -27,6 +28,14 @@ namespace {
 // A reply that came and says OK.
 bool Accepted(int sent, const CLVResponse& reply) { return sent == LumivaneFacade::kResponseOk && reply.IsOK(); }
 
+// Whether the `list` reply that came can fill its cache; one that cannot (refused, or not read)
+// leaves the cache as it was and says so in the log, lest the list look empty for no reason.
+bool ReadableList(const char* list, const CLVResponse& reply) {
+  if (reply.IsOK()) return true;
+  LogManager::Instance().LogError(0, "The %s list is not refreshed: %s", list, ReplyDetail(reply).c_str());
+  return false;
+}
+
 // Pass-through devices are the initiator's own disks: the library never shows them.
 bool IsPassThrough(const Device& device) { return device.GetDeviceType().find("SPTI") != std::string::npos; }
 
@@ -48,7 +57,8 @@ void AppendObject(const char* class_name, Give give, const SharedPtr<Record>& re
 void CLumivaneServer::InitiateRefreshTargets() {
   LogEnterLeave trace("CLumivaneServer::InitiateRefreshTargets");
   CLVResponse reply(Profile::kAutomation);
-  if (Accepted(LumivaneFacade::GetListTargets(hostId_.ToHostID(), &reply, 0), reply)) {
+  if (LumivaneFacade::GetListTargets(hostId_.ToHostID(), &reply, 0) == LumivaneFacade::kResponseOk &&
+      ReadableList("target", reply)) {
     UpdateTargetsInfo(reply.GetXmlText());
   }
 }
@@ -56,7 +66,8 @@ void CLumivaneServer::InitiateRefreshTargets() {
 void CLumivaneServer::InitiateRefreshDevices() {
   LogEnterLeave trace("CLumivaneServer::InitiateRefreshDevices");
   CLVResponse reply(Profile::kAutomation);
-  if (Accepted(LumivaneFacade::GetListDevice(hostId_.ToHostID(), &reply, 0), reply)) {
+  if (LumivaneFacade::GetListDevice(hostId_.ToHostID(), &reply, 0) == LumivaneFacade::kResponseOk &&
+      ReadableList("device", reply)) {
     UpdateDevicesInfo(reply.GetXmlText());
   }
 }
@@ -88,7 +99,7 @@ HRESULT CLumivaneServer::InitiateRefreshACLRules() {
   if (policy.IsOK()) aclRuleCache_->ParseDefaultRule(policy.GetXmlText(), hostId_);
   CLVResponse rules(Profile::kAutomation);
   if (LumivaneFacade::GetACL(host, &rules, 0) != LumivaneFacade::kResponseOk) return ConnectionLost();
-  if (rules.IsOK()) aclRuleCache_->ParseRules(rules.GetXmlText(), hostId_);
+  if (ReadableList("access rule", rules)) aclRuleCache_->ParseRules(rules.GetXmlText(), hostId_);
   return S_OK;
 }
 

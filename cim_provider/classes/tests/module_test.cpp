@@ -317,10 +317,13 @@ TEST_F(ProviderModule, MethodCallsAreDispatchedByTheClassesOwnMethodNames) {
     const char* method;
     int32_t status;
   } cases[] = {
+      // Served, whatever the letter case (an empty request is refused at once, by return value).
       {"LUMIVANE_ControllerConfigurationService", "LUMIVANE_ControllerConfigurationService",
-       "exposepaths", INVOKE_METHOD_UNSUPPORTED},
+       "exposepaths", STATUS_OK},
       {"LUMIVANE_ControllerConfigurationService", "LUMIVANE_ControllerConfigurationService",
-       "HIDEPATHS", INVOKE_METHOD_UNSUPPORTED},
+       "attachdevice", INVOKE_METHOD_UNSUPPORTED},
+      {"LUMIVANE_ControllerConfigurationService", "LUMIVANE_ControllerConfigurationService",
+       "HIDEDEFAULTLUS", INVOKE_METHOD_UNSUPPORTED},
       {"LUMIVANE_StorageConfigurationService", "LUMIVANE_StorageConfigurationService",
        "CreateReplicationLog", INVOKE_METHOD_UNSUPPORTED},
       {"LUMIVANE_ConcretePool", "LUMIVANE_ConcretePool", "GetSupportedSizeRange",

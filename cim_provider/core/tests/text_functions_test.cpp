@@ -25,11 +25,13 @@ TEST(TextFunctions, StringToLowerLowersAndHyphenatesTheFirst64Characters) {
   EXPECT_EQ(StringToLower(accented), accented.substr(0, 128));
 }
 
-TEST(TextFunctions, IsValidElementNameRefusesEmptyNamesAndPathSeparators) {
+TEST(TextFunctions, IsValidElementNameTakesLettersDigitsHyphensUnderscoresAndDotsOnly) {
   const struct {
     const char* name;
     bool valid;
-  } cases[] = {{"vol1", true}, {"", false}, {"a/b", false}, {"a\\b", false}, {"/", false}, {"vol 1.img", true}};
+  } cases[] = {{"vol1", true}, {"", false}, {"a/b", false}, {"a\\b", false}, {"/", false}, {"vol 1.img", false},
+               {"Vol_1-a.b", true}, {"vol\"1", false}, {"vol\t1", false}, {"vol\x01", false}, {"vol:1", false},
+               {"t\xc3\xa4st", false}, {"-x", true}};
   for (const auto& c : cases) EXPECT_EQ(IsValidElementName(c.name), c.valid) << c.name;
 }
 

@@ -131,8 +131,11 @@ TEST_P(FacadeServiceTest, TargetsDevicesAndChapChangeTheServiceAndSurviveARestar
   ASSERT_EQ(LumivaneFacade::AddDeviceToTarget(host_, &response, kServiceTarget, "nodisk", 0), 0);
   EXPECT_FALSE(response.IsOK());
   EXPECT_NE(response.GetDescription().find("nodisk"), std::string::npos);
-  ASSERT_EQ(LumivaneFacade::AddTarget(host_, &response, kServiceTarget, "again", false, "", 0), 0);
-  EXPECT_FALSE(response.IsOK());
+  // A target sent again is defined anew: clients change its alias, devices and connection mode so.
+  ASSERT_EQ(LumivaneFacade::AddTarget(host_, &response, kServiceTarget, "again", true, "", 0), 0);
+  EXPECT_TRUE(response.IsOK()) << response.GetDescription();
+  EXPECT_EQ(service_->config().Target(kServiceTarget)->alias, "again");
+  EXPECT_TRUE(service_->config().Target(kServiceTarget)->clustered);
 }
 
 // The client never writes a double quote into a value, so the protocol has no escape for one:

@@ -12,7 +12,7 @@ namespace {
 
 constexpr char kDevicesHeader[] = "storage service devices: device, name, type, then creation pairs";
 constexpr char kTargetsHeader[] =
-    "storage service targets: target, lun, chap (initiator or target) and access records";
+    "storage service targets: target, clustered, lun, chap (initiator or target) and access records";
 constexpr char kPermissionsHeader[] =
     "storage service CHAP permissions: permission, id, target (empty: every target), name, secret"
     " [, peer name, peer secret]";
@@ -117,6 +117,8 @@ bool ServiceConfig::LoadTargets(std::string* error) {
       (r[2] == "initiator" ? target->initiator_chap : target->target_chap) = ChapCredential{r[3], *secret};
     } else if (r[0] == "access" && r.size() == 4) {
       target->access[r[2]].insert(r[3]);
+    } else if (r[0] == "clustered" && r.size() == 2) {
+      target->clustered = true;
     } else {
       return malformed("a '" + r[0] + "' record is malformed");
     }
@@ -183,6 +185,7 @@ bool ServiceConfig::Save(const std::vector<TargetRecord>& targets, std::string* 
   std::vector<Record> records;
   for (const TargetRecord& t : targets) {
     records.push_back({"target", t.name, t.alias, t.allow_by_default ? "allow" : "deny"});
+    if (t.clustered) records.push_back({"clustered", t.name});
     for (const auto& [lun, device] : t.luns) records.push_back({"lun", t.name, std::to_string(lun), device});
     for (const auto& [kind, chap] : {std::pair{"initiator", &t.initiator_chap}, std::pair{"target", &t.target_chap}}) {
       if (!*chap) continue;
@@ -304,6 +307,20 @@ bool ServiceConfig::PutTarget(const TargetRecord& target, std::string* error) {
   return Change(targets_, [&](std::vector<TargetRecord>& targets) {
     auto it = FindNamed(targets, target.name);
     if (it != targets.end()) *it = target; else targets.push_back(target);
+    return true;
+  }, error);
+}
+
+bool ServiceConfig::DefineTarget(std::string_view name, const std::function<void(TargetRecord&)>& define,
+                                 TargetRecord* defined, std::string* error) {
+  return Change(targets_, [&](std::vector<TargetRecord>& targets) {
+    auto it = FindNamed(targets, name);
+    if (it == targets.end()) {
+      it = targets.insert(targets.end(), TargetRecord());
+      it->name = std::string(name);
+    }
+    define(*it);
+    *defined = *it;
     return true;
   }, error);
 }

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -52,6 +53,9 @@ struct TargetRecord {
   bool allow_by_default = true;
   // Named access records, each a set of initiator names; "" is the target's own list.
   std::map<std::string, std::set<std::string>> access;
+  // Whether several initiators may hold sessions at once (a cluster sharing the target); kept
+  // for the clients that set and read it.
+  bool clustered = false;
   bool operator==(const TargetRecord&) const = default;
 
   // Whether `initiator` (compared without regard to case) may use the target.
@@ -97,6 +101,11 @@ class ServiceConfig {
   bool PutDevice(const DeviceRecord& device, std::string* error);
   bool RemoveDevice(std::string_view name, std::string* error);
   bool PutTarget(const TargetRecord& target, std::string* error);
+  // Adds the target `name`, or changes the one of that name: `define` changes the record held
+  // (a new one of that name when there is none) under the lock, so what other clients change
+  // meanwhile (access records, CHAP credentials) stays. The record saved goes to `defined`.
+  bool DefineTarget(std::string_view name, const std::function<void(TargetRecord&)>& define,
+                    TargetRecord* defined, std::string* error);
   bool RemoveTarget(std::string_view name, std::string* error);
   // Adds initiators to, or takes them out of, the access record `record` of a target; an
   // emptied record goes. False for an unknown target.

@@ -1,5 +1,7 @@
 #include "platform/storage_service/control/command_line.h"
 
+#include "platform/os/text.h"
+
 namespace storage_service::control {
 namespace {
 
@@ -47,35 +49,10 @@ std::string XmlCommandName(std::string_view text) {
   return "";
 }
 
-}  // namespace
-
-std::optional<std::string> CommandLine::Option(std::string_view name) const {
-  for (const auto& [option, value] : options) {
-    if (option == name) return value;
-  }
-  return std::nullopt;
-}
-
-std::string CommandLine::TextAfterWords(std::size_t count) const {
-  std::size_t at = SkipBlanks(text, 0);
-  for (std::size_t word = 0; word < count; ++word) {
-    while (at < text.size() && !IsBlank(text[at])) ++at;
-    if (at >= text.size()) return "";
-    ++at;  // one separating blank; further blanks belong to the value
-  }
-  return at < text.size() ? text.substr(at) : "";
-}
-
-CommandLine ParseCommandLine(std::string_view text) {
+// Splits a line free of NUL characters into its words and options.
+CommandLine SplitCommandLine(std::string_view text) {
   CommandLine line;
   line.text = std::string(text);
-  // Values travel on to plug-ins as C strings, where a NUL would silently cut them short (a
-  // folder "a<NUL>b" would be created as "a"): such a line is refused whole.
-  if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
-    line.malformed = "the line is not read: it holds a NUL character (at column " +
-                     std::to_string(nul + 1) + ")";
-    return line;
-  }
   const std::size_t first = SkipBlanks(text, 0);
   if (first < text.size() && text[first] == '<') {
     line.isXml = true;
@@ -125,6 +102,69 @@ CommandLine ParseCommandLine(std::string_view text) {
       line.words.emplace_back(text.substr(start, at - start));
     }
     at = SkipBlanks(text, at);
+  }
+  return line;
+}
+
+// The part of `line` that is not UTF-8, or nullopt when none of its words and options is (the
+// line was not split whole). The name never holds the bad bytes: it goes back in the reply,
+// which must stay readable.
+std::optional<std::string> NotUtf8Part(const CommandLine& line) {
+  if (line.isXml) return std::string("the XML command");
+  for (std::size_t word = 0; word < line.words.size(); ++word) {
+    if (!os::IsWellFormedUtf8(line.words[word])) return "word " + std::to_string(word + 1);
+  }
+  for (const auto& [name, value] : line.options) {
+    if (!os::IsWellFormedUtf8(name)) return std::string("the name of an option");
+    if (!os::IsWellFormedUtf8(value)) return "the value of the option '-" + name + "'";
+  }
+  return std::nullopt;
+}
+
+// Nothing of `line` reaches a handler, not even one that reads the raw text: without words the
+// command table finds none and refuses the line.
+void RefuseWhole(CommandLine& line, std::string reason) {
+  line.malformed = std::move(reason);
+  line.words.clear();
+  line.options.clear();
+}
+
+}  // namespace
+
+std::optional<std::string> CommandLine::Option(std::string_view name) const {
+  for (const auto& [option, value] : options) {
+    if (option == name) return value;
+  }
+  return std::nullopt;
+}
+
+std::string CommandLine::TextAfterWords(std::size_t count) const {
+  std::size_t at = SkipBlanks(text, 0);
+  for (std::size_t word = 0; word < count; ++word) {
+    while (at < text.size() && !IsBlank(text[at])) ++at;
+    if (at >= text.size()) return "";
+    ++at;  // one separating blank; further blanks belong to the value
+  }
+  return at < text.size() ? text.substr(at) : "";
+}
+
+CommandLine ParseCommandLine(std::string_view text) {
+  // Values travel on to plug-ins as C strings, where a NUL would silently cut them short (a
+  // folder "a<NUL>b" would be created as "a"): such a line is refused whole.
+  if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+    CommandLine line;
+    line.text = std::string(text);
+    RefuseWhole(line, "the line is not read: it holds a NUL character (at column " + std::to_string(nul + 1) + ")");
+    return line;
+  }
+  CommandLine line = SplitCommandLine(text);
+  // Text on the wire is UTF-8. A value that is not would be stored and then written into every
+  // reply listing it, where the client cannot read the reply at all: one bad device name would
+  // hide every device. Such a line is refused whole, naming the part where it can.
+  if (!os::IsWellFormedUtf8(line.text)) {
+    std::string reason("the line is not read: ");
+    reason.append(NotUtf8Part(line).value_or("a value")).append(" is not valid UTF-8");
+    RefuseWhole(line, std::move(reason));
   }
   return line;
 }

@@ -19,6 +19,8 @@ namespace storage_service::control {
 // quoted value ends at the next double quote, which a blank or the line's end must follow. A
 // line that breaks that rule (a quote inside a quoted value, or a quote never closed) is not
 // read at all: `malformed` names the value, and the command table refuses the line.
+// Text on the wire is UTF-8: a line holding a NUL or bytes that are not UTF-8 is refused whole,
+// by every handler, even one that reads the raw text (`malformed` says why; no words, no options).
 //
 // A plain value made by ParseCommandLine; any thread.
 struct CommandLine {

@@ -39,7 +39,9 @@ ControlReply CommandTable::Dispatch(ControlSession& session, const CommandLine& 
   if (entry->access == Access::kLoggedIn && !session.loggedIn) {
     return ControlReply::Failure(kStatusLoginFailure, "Not logged in");
   }
-  return entry->handler(session, line);
+  ControlReply reply = entry->handler(session, line);
+  reply.MakeTextWellFormed();
+  return reply;
 }
 
 CommandTable MakeServiceCommandTable() {

@@ -89,8 +89,9 @@ class CommandTable {
   const Entry* Find(const CommandLine& line) const;
   // Sets the screen that sees every line first (replacing an earlier one).
   void SetScreen(Screen screen) { screen_ = std::move(screen); }
-  // Runs the command: the screen's answer when it gives one; else an unknown command gets the
-  // protocol's unknown-command reply, a command before login the login-failure reply.
+  // Runs the command: the screen's answer when it gives one (as it stands); else an unknown
+  // command gets the protocol's unknown-command reply, a command before login the login-failure
+  // reply, and the others their handler's reply with its text made well-formed UTF-8.
   ControlReply Dispatch(ControlSession& session, const CommandLine& line) const;
 
  private:

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/os/text.h"
+
 namespace storage_service::control {
 namespace {
 
@@ -57,7 +59,23 @@ std::string QuotedLines(const std::string& value) {
   return text + "\"";
 }
 
+// `text` with each ill-formed UTF-8 part as U+FFFD.
+void MakeWellFormed(std::string& text) {
+  if (os::IsWellFormedUtf8(text)) return;
+  text = *os::Utf16ToUtf8(*os::Utf8ToUtf16(text, os::InvalidText::kReplace), os::InvalidText::kReplace);
+}
+
 }  // namespace
+
+void ControlReply::MakeTextWellFormed() {
+  MakeWellFormed(status);
+  MakeWellFormed(description);
+  MakeWellFormed(xmlBody);
+  for (auto& [name, value] : fields) {
+    MakeWellFormed(name);
+    MakeWellFormed(value);
+  }
+}
 
 std::string ControlReply::RenderHeader() const {
   std::string text = std::to_string(code) + " " + OneLine(status) + "\r\n";

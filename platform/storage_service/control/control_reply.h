@@ -37,6 +37,12 @@ struct ControlReply {
     return Field(std::move(name), std::move(value));
   }
 
+  // Text on the wire is UTF-8, which clients insist on: a value stored before the service
+  // refused other text (an older file) goes out with each ill-formed part of the status,
+  // description, document and fields as U+FFFD, so the reply listing it stays readable. The
+  // streamed payload stays as it is.
+  void MakeTextWellFormed();
+
   // The header text up to and including its empty line (without the payload).
   std::string RenderHeader() const;
 

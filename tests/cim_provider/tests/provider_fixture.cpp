@@ -64,14 +64,16 @@ void ProviderFixture::StartStorageService() {
   std::string error;
   ASSERT_TRUE(test_support::StartLoopbackService(service_, data_.path(), &ports, &error)) << error;
   control_port_ = ports.control;
+  iscsi_port_ = ports.iscsi;
   control_password_ = ports.password;
 }
 
 void ProviderFixture::WriteConfiguration(const std::string& host, int log_level, bool basic_connection,
-                                         const std::string& pool_folder) {
+                                         const std::string& pool_folder,
+                                         const std::vector<test_support::ProviderPool>& more_pools) {
   ASSERT_TRUE(test_support::WriteProviderConfiguration(
       home_.Path(ConfigurationManager::kConfigFileName),
-      {host, control_port_, control_password_, log_level, basic_connection, pool_folder}));
+      {host, control_port_, control_password_, log_level, basic_connection, pool_folder, more_pools}));
 }
 
 void ProviderFixture::StartCimServer() {

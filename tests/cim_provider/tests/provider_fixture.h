@@ -14,6 +14,7 @@
 
 #include "platform/com/testing/registered_hive.h"
 #include "tests/support/child_process.h"
+#include "tests/support/provider_config/provider_configuration.h"
 #include "tests/support/temporary_folder.h"
 
 namespace cim_provider_e2e {
@@ -32,12 +33,15 @@ class ProviderFixture : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // The storage service on 127.0.0.1 with ephemeral ports; its control port and password.
+  // The storage service on 127.0.0.1 with ephemeral ports; its control and iSCSI ports and its
+  // control password.
   void StartStorageService();
   // SMIS-config.xml in the server's home, naming the service under `host`; with a
-  // `pool_folder` (a Windows path of the service), one pool "gold" of image files there.
+  // `pool_folder` (a Windows path of the service), one pool "gold" of image files there and the
+  // `more_pools`.
   void WriteConfiguration(const std::string& host, int log_level, bool basic_connection,
-                          const std::string& pool_folder = "");
+                          const std::string& pool_folder = "",
+                          const std::vector<test_support::ProviderPool>& more_pools = {});
   // The server with the module; fails the test when it does not say it is ready.
   void StartCimServer();
 
@@ -60,6 +64,7 @@ class ProviderFixture : public ::testing::Test {
   std::unique_ptr<ChildProcess> server_;
   int http_port_ = 0;
   uint16_t control_port_ = 0;
+  uint16_t iscsi_port_ = 0;
   std::string control_password_;
 };
 

@@ -1,10 +1,13 @@
 // Outside names reaching object paths: devices, targets and access rules with quotes,
 // backslashes, markup and very long texts, all in the model and every path wbemcli can carry
-// leading back to its instance; a service killed between passes; hundreds of devices.
+// leading back to its instance; a stored id that is not UTF-8; a service killed between
+// passes; hundreds of devices.
 
 #include <signal.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -95,6 +98,26 @@ TEST_F(ProviderHostile, HostileNamesReachPathsThatLeadBack) {
     SCOPED_TRACE(name);
     PathsLeadBack(name, cases);
   }
+}
+
+// An id an older file holds with bytes that are not UTF-8 hides no volume: the service lists
+// it with replacements, and the pass reads the whole list.
+TEST_F(ProviderHostile, AStoredIdThatIsNotUtf8HidesNoVolume) {
+  ASSERT_TRUE(Device("v1", "iqn.2026-12.local.lumivane:t1", "eui-v1"));
+  ASSERT_TRUE(Device("v2", "iqn.2026-12.local.lumivane:t2", "eui-v2"));
+  service_.Stop(SIGTERM);
+  const std::string devices = data_.Path("config/devices.conf");
+  std::ifstream file(devices, std::ios::binary);
+  std::string stored((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  file.close();
+  const size_t id = stored.find("eui-v1");
+  ASSERT_NE(id, std::string::npos) << stored;
+  stored.insert(id + 6, "\xff\xfe");
+  std::ofstream(devices, std::ios::binary | std::ios::trunc) << stored;
+  ASSERT_NO_FATAL_FAILURE(StartStorageService());
+  ASSERT_NO_FATAL_FAILURE(Start());
+  EXPECT_EQ(Names("LUMIVANE_StorageVolume").size(), 2u);
+  EXPECT_EQ(Names("LUMIVANE_iSCSINode").size(), 2u);
 }
 
 // A pass that cannot reach the service leaves no model behind to be served as current.

@@ -111,8 +111,8 @@ TEST_F(ProviderServer, MethodCallsReachTheClassesMethodsByName) {
     std::string answer;  // wbemcli's error line names the CIM status
   } cases[] = {
       // Found whatever its letter case, and answered by the provider, which does not serve it.
-      {kControllerService, "exposepaths", "CIM_ERR_NOT_SUPPORTED"},
-      {kControllerService, "HidePaths", "CIM_ERR_NOT_SUPPORTED"},
+      {kControllerService, "attachdevice", "CIM_ERR_NOT_SUPPORTED"},
+      {kControllerService, "HideDefaultLUs", "CIM_ERR_NOT_SUPPORTED"},
       // Not a method of the class.
       {kVolume, "ExposePaths", "CIM_ERR_METHOD_NOT_FOUND"},
       {kHostedPool, "RequestStateChange", "CIM_ERR_METHOD_NOT_FOUND"},

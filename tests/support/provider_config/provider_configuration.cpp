@@ -19,11 +19,15 @@ bool WriteProviderConfiguration(const std::string& path, const ProviderServiceSe
   settings.SetLoginName("root");
   settings.SetLoginPassword(wanted.password);
   if (!wanted.pool_folder.empty()) {
-    auto pool = std::make_unique<LVStorageConcretePool>();
-    pool->SetParameter("name", "gold");
-    pool->SetParameter("path", wanted.pool_folder);
-    pool->SetParameter("type", "Image file");
-    settings.AddConcretePool(std::move(pool));
+    std::vector<ProviderPool> pools = {{"gold", "Image file"}};
+    pools.insert(pools.end(), wanted.more_pools.begin(), wanted.more_pools.end());
+    for (const ProviderPool& wantedPool : pools) {
+      auto pool = std::make_unique<LVStorageConcretePool>();
+      pool->SetParameter("name", wantedPool.name);
+      pool->SetParameter("path", wanted.pool_folder);
+      pool->SetParameter("type", wantedPool.type);
+      settings.AddConcretePool(std::move(pool));
+    }
   }
   const bool saved = configuration->SaveConfigFile();
   ConfigurationManager::DestroyInstance();

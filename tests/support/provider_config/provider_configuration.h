@@ -6,8 +6,14 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace test_support {
+
+// A further pool description in the same folder: its name and its device-type text.
+struct ProviderPool {
+  std::string name, type;
+};
 
 struct ProviderServiceSettings {
   std::string host;  // the storage system's name
@@ -16,6 +22,7 @@ struct ProviderServiceSettings {
   int log_level = 3;
   bool basic_connection = true;
   std::string pool_folder;  // a Windows path of the service: one pool "gold" of image files there
+  std::vector<ProviderPool> more_pools;  // further pools in `pool_folder`
 };
 
 // Writes the configuration file at `path`; false when it cannot be saved.

@@ -52,6 +52,22 @@ TEST_F(PeerScriptTest, AListLongerThanTheReplyBufferLeavesTheNextRepliesToTheirC
   EXPECT_NE(connected->boolVal, 0) << "the probe after the long reply is answered";
 }
 
+// A list reply that is not UTF-8 (a peer's: the service's own replies are well-formed) cannot
+// be read, and the log says so instead of showing an empty list for no reason.
+TEST_F(PeerScriptTest, AListTheClientCannotReadIsLoggedAsNotRefreshed) {
+  EnableLog(1);
+  peer_.Reply(ScriptedControlPeer::Match::kExact, "list -what:\"devices\"",
+              Reply().Field("DeviceName", "bad").Field("DeviceType", "Image file").Field("DeviceId", "img-1")
+                  .Field("Eui64Id", "eui-bad\xff\xfe"));
+  com::Ptr<IDispatch> server = PeerServer();
+  LateBoundCaller caller(server.get());
+  ASSERT_EQ(caller.Method("Connect", {}), S_OK) << caller.failure().description;
+  EXPECT_EQ(Names(server.get(), "Devices"), std::vector<std::string>{});
+  EXPECT_NE(LogText().find("The device list is not refreshed: 201 the reply is not read: it is not valid UTF-8"),
+            std::string::npos)
+      << LogText();
+}
+
 TEST_F(PeerScriptTest, ATapeLibraryIsFoundByItsIdAsATapeLibrary) {
   peer_.Reply(ScriptedControlPeer::Match::kExact, "list -what:\"devices\"",
               Reply().Field("DeviceName", "tapes").Field("DeviceType", "VTL").Field("DeviceId", "vtl-7")

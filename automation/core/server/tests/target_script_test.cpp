@@ -163,6 +163,40 @@ TEST_F(TargetScriptTest, ARemovedTargetEmptiesItsCollectionsAndIsMissingForGood)
   EXPECT_EQ(made.failure().scode, kTargetMissing);
 }
 
+TEST_F(TargetScriptTest, TheConnectionModeOfATargetIsSetAndKeptWithItsDevices) {
+  MakeImageDevice("first");
+  MakeImageDevice("second");
+  const std::string name = "iqn.2026-12.local.lumivane:shared";
+  Prepare("addtarget -name:\"" + name + "\" -alias:\"shared\" -devices:\"first,second\"");
+  LateBoundCaller server(server_.get());
+  ASSERT_EQ(server.Method("Refresh", {}), S_OK);
+  const auto clustered = [&] {
+    EXPECT_EQ(server.Method("Refresh", {}), S_OK);
+    com::Ptr<IDispatch> target = TargetNamed(name);
+    return target && Property(target.get(), "IsClustered")->boolVal != VARIANT_FALSE;
+  };
+  EXPECT_FALSE(clustered()) << "a new target takes one initiator at a time";
+  for (const char* mode : {"yes", "no", "yes"}) {
+    com::Ptr<IDispatch> bag = Bag({{"TargetName", name}, {"clustered", mode}});
+    ASSERT_EQ(server.Method("ExecuteCommand", {Variant::Int32(0), Variant::Text("setTargetClustered"), Variant::Dispatch(bag.get())}),
+              S_OK)
+        << mode << ": " << server.failure().description;
+    EXPECT_EQ(clustered(), std::string(mode) == "yes") << mode;
+  }
+  // The redefinition keeps the target's alias and its devices in their order, and the target
+  // still takes logins.
+  const std::string list = PrepareLine("list -what:\"targets\"");
+  EXPECT_NE(list.find("first,second"), std::string::npos) << list;
+  EXPECT_NE(list.find("shared"), std::string::npos) << list;
+  storage_service::e2e::IscsiSession session;
+  std::string error;
+  ASSERT_TRUE(session.Connect(iscsi_port_, name, kScriptInitiator, &error)) << error;
+
+  com::Ptr<IDispatch> unknown = Bag({{"TargetName", "iqn.2026-12.local.lumivane:none"}, {"clustered", "yes"}});
+  ExpectFailure(server, server.Method("ExecuteCommand", {Variant::Int32(0), Variant::Text("setTargetClustered"), Variant::Dispatch(unknown.get())}),
+                kError, "Error: \nTarget does not exist");
+}
+
 TEST_F(TargetScriptTest, AMirroredDeviceShowsItsPartnersInNodeOrderWithTheirChannels) {
   const std::shared_ptr<test_support::LoopbackAddressesLock> partners = test_support::LoopbackAddressesLock::Hold();
   ASSERT_NO_FATAL_FAILURE(MakeTwoPartnerMirror());

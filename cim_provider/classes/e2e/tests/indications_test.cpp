@@ -104,7 +104,7 @@ class ModuleIndications : public ::testing::Test {
     service_.Stop(SIGTERM);
     ASSERT_TRUE(test_support::WriteProviderConfiguration(
         home_.folder().Path(ConfigurationManager::kConfigFileName),
-        {"Node_A1", ports_.control, ports_.password, 3, true, "C:\\images"}));
+        {"Node_A1", ports_.control, ports_.password, 3, true, "C:\\images", {}}));
 
     override_ = std::make_unique<os::ScopedClockOverride>(clock_);
     ASSERT_EQ(library_.Open(LUMIVANE_BINARY_DIR "/lib/LumivaneProvider.so"), 0u) << library_.error_text();

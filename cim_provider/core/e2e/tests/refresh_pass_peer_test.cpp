@@ -1,6 +1,7 @@
 // Refresh passes over the scripted peer, whose device list gives what the service cannot: a
 // size that is no whole MiB, a device in state "1", VT and RAM devices, and an REZ device whose
-// snapshot list the server refuses, an automation error in the middle of the devices.
+// snapshot list the server refuses, an automation error in the middle of the devices, and a
+// connection lost in the middle of the pools.
 
 #include <set>
 #include <string>
@@ -72,6 +73,19 @@ TEST_F(RefreshPassOnPeer, AnAutomationErrorAtTheThirdDeviceEndsThePassThereAndCl
   EXPECT_EQ(VolumeIDs(), (std::set<std::string>{"dev1", "dev2", "rez-1"})) << "nothing past the failed device";
   EXPECT_EQ(log.find("Getting ACLRules from Lumivane server"), std::string::npos) << "the access rules are not read";
   EXPECT_NE(log.find("cimple::Resource::DisconnectFromServer"), std::string::npos);
+}
+
+// The connection lost in the middle of the pools step: the pool's free space is read over a new
+// connection, which ends with that step; the pass goes on with the server object it holds,
+// whose calls fail, and the next pass makes the model whole.
+TEST_F(RefreshPassOnPeer, AConnectionLostInThePoolsStepEndsThePassSafely) {
+  ListDevices({{"dev1", "Image file", "0", "1048576"}});
+  peer_.CloseAt(Match::kPrefix, "control FileBrowser -GetDiskSize", 1);
+  const size_t logins = peer_.CountLines("login ");
+  EXPECT_FALSE(Refresh()) << "the pass over the lost connection fails";
+  EXPECT_EQ(peer_.CountLines("login ") - logins, 2u) << "the free space is read after a new login";
+  EXPECT_TRUE(Refresh()) << LogText();
+  EXPECT_EQ(VolumeIDs(), (std::set<std::string>{"dev1"}));
 }
 
 }  // namespace

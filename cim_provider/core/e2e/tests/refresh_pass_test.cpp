@@ -92,7 +92,7 @@ TEST_F(RefreshPass, TheProvidersDevicesBecomeVolumesAndTargetsSPCsWithTheirUnits
   OwnDevice("vol1", 1, kRefreshTarget);
   OwnDevice("vol2", 3, kRefreshTarget);
   OwnDevice("loose", 1);
-  Device("noeui", 1, kRefreshTarget, "-PoolName:\"gold\"");
+  Device("noeui", 1, kRefreshTarget, "-PoolName:\"gold\" -Eui64Id:\"\"");  // the service gives none
   Device("nopool", 1, "", "-Eui64Id:\"eui-nopool\"");
   const std::string empty = EmptyTarget();
   ASSERT_TRUE(Refresh()) << "a device whose volume the model lacks fails its unit only\n" << LogText();

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdio>
 #include <mutex>
+#include <random>
 
 #include "platform/os/file_system.h"
 #include "platform/os/windows_path.h"
@@ -34,6 +35,18 @@ constexpr const char* kBrowserRequests[] = {"CheckExists",  "ImageDirs",   "List
                                             "GetDiskSize",  "DetectDefaultStoragePoolPath"};
 // Options of "add" that describe the command, not the device.
 constexpr const char* kAddOnlyOptions[] = {"module", "alias"};
+constexpr char kEui64Key[] = "Eui64Id";
+
+// A new EUI-64 identifier of a device, as 16 hexadecimal digits: clients (the SMI-S provider
+// among them) tell devices apart by it, so one is drawn at random for every device whose
+// creator names none, and kept with its creation pairs.
+std::string NewEui64Id() {
+  std::random_device source;
+  const uint64_t value = (uint64_t{source()} << 32) | source();
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+  return text;
+}
 
 // Held while a device is made or removed: the host opens one device name at a time, and a
 // name is checked and taken in one step.
@@ -158,6 +171,10 @@ ControlReply AddDevice(CommandServices& services, const CommandLine& line) {
     const bool own = std::any_of(std::begin(kAddOnlyOptions), std::end(kAddOnlyOptions),
                                  [&](const char* o) { return ssc::EqualsNoCase(pair.first, o); });
     if (!own) record.pairs.push_back(pair);
+  }
+  if (std::none_of(record.pairs.begin(), record.pairs.end(),
+                   [](const auto& pair) { return ssc::EqualsNoCase(pair.first, kEui64Key); })) {
+    record.pairs.emplace_back(kEui64Key, NewEui64Id());
   }
   AddOwnTargetName(record.pairs, targetName);
   std::string error;

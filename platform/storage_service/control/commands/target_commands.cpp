@@ -58,34 +58,49 @@ ControlReply Saved(bool saved, const std::string& error, ControlReply ok = Contr
   return saved ? ok : ErrorReply(kStatusFailed, error);
 }
 
+// "addtarget -name:"<target>" [-alias:"<alias>"] [-clustered:yes|no] [-devices:"<d1>,<d2>"]":
+// a new target, or the new definition of an existing one. Clients change a target's alias,
+// devices and connection mode by sending its whole definition again; its CHAP credentials and
+// access records stay, also those other clients change while it is defined. A redefinition
+// without -clustered keeps the mode it had.
 ControlReply AddTarget(CommandServices& services, const CommandLine& line) {
   ControlReply reply;
   std::string name;
   if (!RequireOption(line, "name", &name, &reply)) return reply;
   if (!IsPlainName(name)) return ErrorReply(kStatusParameterError, "the target name '" + name + "' is invalid");
-  if (services.config.Target(name)) {
-    return ErrorReply(kStatusFailed, "the target '" + name + "' exists already");
+  std::optional<bool> clustered;
+  if (line.Option("clustered")) {
+    const std::string mode = OptionText(line, "clustered");
+    if (mode != "yes" && mode != "no") {
+      return ErrorReply(kStatusParameterError, "-clustered must be yes or no, not '" + mode + "'");
+    }
+    clustered = mode == "yes";
   }
-  TargetRecord target;
-  target.name = name;
-  target.alias = OptionText(line, "alias");
+  std::map<uint64_t, std::string> luns;
   uint64_t lun = 0;
   for (const std::string& device : SplitItems(OptionText(line, "devices"), ",;|")) {
     if (!services.config.Device(device)) {
       return ErrorReply(kStatusParameterError, "no device '" + device + "' is configured");
     }
-    target.luns[lun++] = device;
+    luns[lun++] = device;
   }
+  const std::string alias = OptionText(line, "alias");
+  TargetRecord target;
   std::string error;
-  if (!services.config.PutTarget(target, &error)) return ErrorReply(kStatusFailed, error);
+  const bool defined = services.config.DefineTarget(name, [&](TargetRecord& record) {
+    record.alias = alias;
+    if (clustered) record.clustered = *clustered;
+    record.luns = luns;
+  }, &target, &error);
+  if (!defined) return ErrorReply(kStatusFailed, error);
   services.TargetsChanged();
   const std::string devices = OptionText(line, "devices");
   if (target.luns.empty()) {
-    RecordEvent(services, EventCode::kTargetAddedEmpty, EventSeverity::kInformation, name);
+    RecordEvent(services, EventCode::kTargetAddedEmpty, EventSeverity::kInformation, target.name);
   } else {
-    RecordEvent(services, EventCode::kTargetAdded, EventSeverity::kInformation, name + ";" + devices);
+    RecordEvent(services, EventCode::kTargetAdded, EventSeverity::kInformation, target.name + ";" + devices);
   }
-  return ControlReply::Ok().Field("TargetName", name);
+  return ControlReply::Ok().Field("TargetName", target.name);
 }
 
 // "targetdevices -cmd:add|remove -target:"<target>" -device:"<device>"", or the short form
@@ -288,6 +303,7 @@ ControlReply ListTargets(CommandServices& services) {
   for (const TargetRecord& target : services.config.Targets()) {
     reply.Field("TargetName", target.name).Field("TargetAlias", target.alias).Field("TargetId", target.name);
     reply.Field("InitiatorCHAP", target.initiator_chap ? target.initiator_chap->name : "");
+    reply.Field("clustered", target.clustered ? "yes" : "no");
     // The console gives each device its LUN from these two lists, position by position: an
     // entry of "TargetLuns" begins with the LUN, then "-" and the device.
     std::string luns, devices;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace storage_service::control {
 namespace {
 
@@ -68,6 +70,36 @@ TEST(ParseCommandLine, RefusesALineHoldingANulWherever) {
     const CommandLine line = ParseCommandLine(text);
     ASSERT_TRUE(line.malformed) << text.size();
     EXPECT_NE(line.malformed->find("NUL"), std::string::npos) << *line.malformed;
+  }
+}
+
+TEST(ParseCommandLine, RefusesALineThatIsNotUtf8NamingThePart) {
+  struct Case {
+    std::string text;
+    const char* named;  // what the reason names
+  };
+  const Case cases[] = {
+      {"add v5 iqn.x:t5 -file:\"C:\\d.img\" -Eui64Id:\"eui-bad\xff\xfe utf8\"", "the value of the option '-Eui64Id'"},
+      {"add v5 -Eui64Id:eui\xc3", "the value of the option '-Eui64Id'"},  // a sequence cut short
+      {"acl -cmd:\"insert\" -name:\"r\xc0\xaf\"", "the value of the option '-name'"},  // overlong
+      {"add v\xed\xa0\x80 -x", "word 2"},                                      // a surrogate
+      {"add v -n\xff:1", "the name of an option"},
+      {"set Name = \"a\"b\xff\"", "a value"},  // not split whole: still refused, raw or not
+      {"<cmd name='a'><v>\xff</v></cmd>", "the XML command"},
+      {"login root pass\xff", "word 3"},
+  };
+  for (const Case& c : cases) {
+    const CommandLine line = ParseCommandLine(c.text);
+    ASSERT_TRUE(line.malformed) << c.text;
+    EXPECT_NE(line.malformed->find(std::string(c.named) + " is not valid UTF-8"), std::string::npos) << *line.malformed;
+    // The reason goes back to the client: it never carries the bad bytes.
+    EXPECT_TRUE(std::none_of(line.malformed->begin(), line.malformed->end(),
+                             [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+        << *line.malformed;
+    EXPECT_TRUE(line.words.empty() && line.options.empty()) << c.text;
+  }
+  for (const char* text : {"add v\xc3\xa4 -name:\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80\"", "add -x:\"\""}) {
+    EXPECT_FALSE(ParseCommandLine(text).malformed) << text;
   }
 }
 

@@ -1,10 +1,13 @@
-// Several clients change the permissions and the access rules at once, each on its own
-// connection thread as the listener runs them: every change answered OK is kept, none undone
-// by another client's save.
+// Several clients change the permissions, the access rules and a target's definition at once,
+// each on its own connection thread as the listener runs them: every change answered OK is
+// kept, none undone by another client's save.
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <mutex>
+#include <optional>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -91,6 +94,48 @@ TEST_F(ConcurrentChangesTest, AccessRulesInsertedAtOnceAreAllKept) {
   });
   EXPECT_EQ(inserted.size(), std::size_t{2 * kClientsOfEachKind * kChangesPerClient});
   EXPECT_EQ(FieldValues(Run("acl -cmd:list"), "aclId"), inserted);
+}
+
+// A client that sends a target's definition again (as the automation library does to switch its
+// connection mode) while others let initiators in: the definition keeps every access entry.
+TEST_F(ConcurrentChangesTest, ATargetDefinedAgainKeepsTheAccessGivenMeanwhile) {
+  // Each definition names many devices: the longer it takes, the more changes of others it meets.
+  constexpr int kSharedDevices = 32;
+  const std::string target = "iqn.2026-12.local.lumivane:shared";
+  std::string devices;
+  for (int d = 0; d < kSharedDevices; ++d) {
+    const std::string name = "d" + std::to_string(d);
+    ASSERT_EQ(Run("control Vorlanset -CreateImage:\"C:\\" + name + ".img\" -Size:\"1\"").code, kStatusOk);
+    ASSERT_EQ(Run("add " + name + " -file:\"C:\\" + name + ".img\"").code, kStatusOk);
+    devices += (devices.empty() ? "" : ",") + name;
+  }
+  ASSERT_EQ(Run("addtarget -name:\"" + target + "\" -alias:\"shared\" -devices:\"" + devices + "\"").code, kStatusOk);
+  std::set<std::string> permitted;
+  RunClients(2 * kClientsOfEachKind, [&](int client, const auto& run) {
+    for (int k = 0; k < 2 * kChangesPerClient; ++k) {
+      if (client < kClientsOfEachKind) {
+        const ControlReply reply = run("addtarget -name:\"" + target + "\" -alias:\"shared\" -clustered:" +
+                                       (k % 2 == 0 ? "yes" : "no") + " -devices:\"" + devices + "\"");
+        std::lock_guard<std::mutex> hold(lock_);
+        ASSERT_EQ(reply.code, kStatusOk) << reply.description;
+      } else {
+        const std::string initiator =
+            "iqn.2026-12.local.lumivane:host-" + std::to_string(client) + "-" + std::to_string(k);
+        const ControlReply reply =
+            run("permission -cmd:add -TargetName:\"" + target + "\" -initiator:\"" + initiator + "\" -access:allow");
+        std::lock_guard<std::mutex> hold(lock_);
+        ASSERT_EQ(reply.code, kStatusOk) << reply.description;
+        permitted.insert(initiator);
+      }
+    }
+  });
+  std::optional<TargetRecord> defined = config_->Target(target);
+  ASSERT_TRUE(defined);
+  std::vector<std::string> lost;
+  std::set_difference(permitted.begin(), permitted.end(), defined->access[""].begin(), defined->access[""].end(),
+                      std::back_inserter(lost));
+  EXPECT_TRUE(lost.empty()) << lost.size() << " of " << permitted.size() << " lost, the first " << lost.front();
+  EXPECT_EQ(defined->luns.size(), static_cast<size_t>(kSharedDevices));
 }
 
 }  // namespace

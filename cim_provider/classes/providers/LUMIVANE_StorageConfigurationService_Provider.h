@@ -1,0 +1,30 @@
+#pragma once
+
+// The provider of the storage configuration services: served from the model, and the creation of
+// a volume in a concrete pool, which makes the device, its target and its LUN mapping on the
+// storage server and adds the volume, its SPC and its unit to the model. Stateless; any thread
+// (the method holds the refresh lock for writing for its whole run).
+
+#include "cim_provider/classes/providers/map_provider.h"
+#include "cim_provider/classes/schema/LUMIVANE_StorageConfigurationService.h"
+
+namespace cimple {
+
+struct LUMIVANE_StorageConfigurationService_Provider
+    : Map_Provider<LUMIVANE_StorageConfigurationService, &Resource::m_StorageConfigurationServiceMap> {
+  // A new volume named `ElementName` (lower-cased, at most 64 characters, hyphens for
+  // underscores on the server) of `Size` bytes, rounded down to whole MiB, in `InPool`. Return
+  // values: 0 with the volume in `TheElement` and its size in `Size`; 5 for a bad name, type, pool or missing value, or
+  // a name the pool holds already; 4097 for a size below 1 MiB or above the pool's remaining
+  // space; 1 for a modification (`TheElement` given), a pool whose type names no device type and
+  // a mirrored pool; 4 when the server or the model failed (`TheElement` still names a volume
+  // that was made). Always the OK status.
+  int32_t CreateOrModifyElementFromStoragePool(const LUMIVANE_StorageConfigurationService* self,
+                                               const Property<String>& ElementName,
+                                               const Property<uint16_t>& ElementType, CIM_ConcreteJob*& Job,
+                                               const CIM_ManagedElement* Goal, Property<uint64_t>& Size,
+                                               const CIM_StoragePool* InPool, CIM_LogicalElement*& TheElement,
+                                               Property<uint32_t>& return_value);
+};
+
+}  // namespace cimple

@@ -1,0 +1,62 @@
+// A target is defined again by sending its whole definition: its alias, devices and connection
+// mode change, its CHAP credentials and access records stay, and the mode survives a restart
+// of the service's configuration.
+#include "platform/storage_service/control/commands/tests/commands_fixture.h"
+
+namespace storage_service::control {
+namespace {
+
+constexpr char kDefinedTarget[] = "iqn.2026-12.local.lumivane:defined";
+
+class TargetDefinitionTest : public CommandsFixture {
+ protected:
+  std::string Listed(const std::string& field) {
+    for (const auto& [key, value] : Run("list -what:\"targets\"").fields) {
+      if (key == field) return value;
+    }
+    return "<none>";
+  }
+};
+
+TEST_F(TargetDefinitionTest, ARedefinitionChangesTheModeAndDevicesAndKeepsTheAccess) {
+  for (const std::string device : {"d1", "d2"}) {
+    ASSERT_EQ(Run("control Vorlanset -CreateImage:\"C:\\" + device + ".img\" -Size:\"1\"").code, kStatusOk);
+    ASSERT_EQ(Run("add " + device + " -file:\"C:\\" + device + ".img\"").code, kStatusOk);
+  }
+  ASSERT_EQ(Run(std::string("addtarget -name:\"") + kDefinedTarget + "\" -alias:\"one\" -devices:\"d1\"").code, kStatusOk);
+  EXPECT_EQ(Listed("clustered"), "no");
+  std::string error;
+  ASSERT_TRUE(config_->Allow(kDefinedTarget, "", {"iqn.2026-12.local.lumivane:host-a"}, &error)) << error;
+
+  const ControlReply redefined =
+      Run(std::string("addtarget -name:\"") + kDefinedTarget + "\" -alias:\"two\" -clustered:yes -devices:\"d2,d1\"");
+  ASSERT_EQ(redefined.code, kStatusOk) << redefined.description;
+  EXPECT_EQ(Listed("clustered"), "yes");
+  EXPECT_EQ(Listed("TargetAlias"), "two");
+  EXPECT_EQ(Listed("TargetLuns"), "0-d2,1-d1");
+  EXPECT_EQ(config_->Target(kDefinedTarget)->access.at("").count("iqn.2026-12.local.lumivane:host-a"), 1u);
+
+  // Without -clustered the mode stays; the configuration read afresh holds it.
+  ASSERT_EQ(Run(std::string("addtarget -name:\"") + kDefinedTarget + "\" -alias:\"two\" -devices:\"d1\"").code, kStatusOk);
+  auto reopened = ServiceConfig::Open(root_.string(), &error);
+  ASSERT_TRUE(reopened) << error;
+  EXPECT_TRUE(reopened->Target(kDefinedTarget)->clustered);
+  ASSERT_EQ(Run(std::string("addtarget -name:\"") + kDefinedTarget + "\" -clustered:no -devices:\"d1\"").code, kStatusOk);
+  EXPECT_EQ(Listed("clustered"), "no");
+}
+
+TEST_F(TargetDefinitionTest, ABadModeOrDeviceChangesNothing) {
+  ASSERT_EQ(Run(std::string("addtarget -name:\"") + kDefinedTarget + "\" -alias:\"one\"").code, kStatusOk);
+  for (const std::string options : {"-clustered:maybe", "-clustered:yes -devices:\"missing\""}) {
+    const ControlReply refused = Run(std::string("addtarget -name:\"") + kDefinedTarget + "\" -alias:\"other\" " + options);
+    EXPECT_EQ(refused.code, kStatusParameterError) << options;
+    EXPECT_NE(refused.description.find(options.find("maybe") != std::string::npos ? "maybe" : "missing"),
+              std::string::npos)
+        << refused.description;
+    EXPECT_EQ(Listed("TargetAlias"), "one") << options;
+    EXPECT_EQ(Listed("clustered"), "no") << options;
+  }
+}
+
+}  // namespace
+}  // namespace storage_service::control
