@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/ui/task_dialog/task_dialog.h"
+#include "platform/ui/window/geometry.h"
 #include "platform/ui/window/modal_observer.h"
 
 namespace ui {
@@ -56,6 +57,8 @@ class ModalScript : public ModalObserver {
   const std::vector<std::string>& file_dialogs_shown() const { return file_dialogs_shown_; }  // titles
   // The captions of each shown menu's items (top level), in order.
   const std::vector<std::vector<std::string>>& menus_shown() const { return menus_shown_; }
+  // Where each shown menu was asked to open, in screen pixels.
+  const std::vector<Point>& menu_positions() const { return menu_positions_; }
   int unanswered() const { return unanswered_; }
 
   void OnModalShown(const ModalRun& run) override;
@@ -67,6 +70,7 @@ class ModalScript : public ModalObserver {
   std::deque<std::vector<std::string>> file_answers_;
   std::deque<int> menu_answers_;
   std::vector<std::vector<std::string>> menus_shown_;
+  std::vector<Point> menu_positions_;
   std::vector<int> dialogs_shown_;
   std::vector<TaskDialogContents> task_dialogs_shown_;
   std::vector<std::string> file_dialogs_shown_;
