@@ -114,6 +114,8 @@ class SnapinItem {
     (void)mode;
     return false;
   }
+  // The icon that the item's plug-in registered for a command of its menu; null when none.
+  virtual ui::Image GetContextMenuIcon(unsigned commandId) const;
   // Runs a context-menu command on the item.
   virtual void OnCommand(unsigned commandId) = 0;
   void ExecuteCommand(unsigned commandId) { OnCommand(commandId); }
