@@ -6,6 +6,7 @@
 #include "platform/ui/markup/context.h"
 #include "platform/ui/markup/element.h"
 #include "platform/ui/markup/escape.h"
+#include "platform/ui/controls/control_style.h"
 #include "platform/ui/window/messages.h"
 
 ConsoleSwitchList::ConsoleSwitchList() : images_(std::make_unique<ui::ImageManager>()) {
@@ -15,7 +16,7 @@ ConsoleSwitchList::ConsoleSwitchList() : images_(std::make_unique<ui::ImageManag
 ConsoleSwitchList::~ConsoleSwitchList() { Destroy(); }
 
 bool ConsoleSwitchList::Create(const ui::Rect& rect, ui::Window* parent, int id) {
-  if (!MarkupStatic::Create(parent, id, rect, ui::style::kVisible)) return false;
+  if (!MarkupStatic::Create(parent, id, rect, ui::cs::kNotify)) return false;
   const ui::markup::EventHandler click = [this](ui::markup::Element& sender, ui::markup::EventArgs& args) {
     selected_ = FindItemByKey(sender.tag());
     if (ui::Window* owner = this->parent()) owner->Send(kSelectionMessage);
