@@ -32,6 +32,13 @@ struct TaskDialogAnswer {
   std::function<void(TaskDialog&)> before;
 };
 
+// The answer that only presses `button`.
+inline TaskDialogAnswer PressButton(int button) {
+  TaskDialogAnswer answer;
+  answer.button = button;
+  return answer;
+}
+
 // Installs itself as the modal observer for its lifetime (UI thread). Each modal run takes the
 // next answer of its kind, in order; a run without an answer is cancelled (so a test never
 // hangs) and counted in unanswered(). Not copyable.

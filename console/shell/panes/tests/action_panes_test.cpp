@@ -31,6 +31,7 @@
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/mouse.h"
 #include "platform/ui/testing/screenshot.h"
+#include "platform/ui/testing/test_picture.h"
 
 namespace {
 
@@ -44,22 +45,8 @@ using pane_testing::TextsOf;
 constexpr int kYes = 6;
 constexpr int kNo = 7;
 
-// A 16 x 16 picture for the actions' icons.
-ui::Image Icon() {
-  static const unsigned char kOnePixelPng[] = {
-      0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44,
-      0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1f,
-      0x15, 0xc4, 0x89, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8,
-      0xcf, 0xc0, 0xf0, 0x1f, 0x00, 0x05, 0x00, 0x01, 0xff, 0x89, 0x99, 0x3d, 0x1d, 0x00, 0x00,
-      0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
-  return ui::Image::Decode(kOnePixelPng).Scaled(16, 16);
-}
+ui::Image Icon() { return ui::testing::TestPicture(16, 16); }
 
-ui::testing::TaskDialogAnswer Answer(int button) {
-  ui::testing::TaskDialogAnswer answer;
-  answer.button = button;
-  return answer;
-}
 
 // A device item whose menu holds what a pane must leave out (a separator, a greyed entry, a
 // sub-menu, an entry without caption) and what it shows ("Remove Device", own command 1).
@@ -188,7 +175,7 @@ TEST_F(ActionPanesTest, RemovalQuestionsOfTheActionPane) {
     pane.Render();
     const std::string before = pane.GetMarkupText();
     ui::testing::ModalScript script;
-    for (int answer : c.answers) script.AnswerTaskDialog(Answer(answer));
+    for (int answer : c.answers) script.AnswerTaskDialog(ui::testing::PressButton(answer));
     ClickLink(pane, "32838");
     EXPECT_EQ(item->commands, c.commands);
     EXPECT_EQ(script.unanswered(), 0);

@@ -136,4 +136,20 @@ TEST_F(PropertiesPaneTest, ADeviceNamedLikeALinkShowsAsTextAndItsClickRunsNothin
   EXPECT_EQ(clicked, (std::vector<std::string>{"4"}));
 }
 
+// Values a server may send in any shape: connection lists with missing or extra fields and a
+// value of a megabyte still make markup that parses, and every text shows.
+TEST_F(PropertiesPaneTest, MalformedConnectionListsAndHugeValues) {
+  const std::vector<std::string> values = {"$", ";$;", "a$b;c", "1.2.3.4$3260$1$extra;x", "$$$$;;;;", "&<>\"'$'\"<>&"};
+  int id = 0;
+  for (const std::string& value : values) pane.AddProperty(++id, "List", value, false);
+  pane.AddProperty(++id, "Huge", std::string(1 << 20, 'x') + "&<", false);
+  pane.Localize();
+  pane.Render();
+  ASSERT_NE(pane.GetMarkupElement(), nullptr);
+  EXPECT_EQ(CountTyped(pane.GetMarkupElement(), "Hyperlink"), 0);
+  EXPECT_NE(FindText(pane.GetMarkupElement(), "TextBlock", "1.2.3.4:3260:1"), nullptr) << "all fields but the last";
+  EXPECT_NE(FindText(pane.GetMarkupElement(), "TextBlock", "&<>\"'"), nullptr);
+  EXPECT_NE(FindText(pane.GetMarkupElement(), "TextBlock", std::string(1 << 20, 'x') + "and<"), nullptr);
+}
+
 }  // namespace

@@ -25,11 +25,6 @@ using tree_testing::Xml;
 constexpr int kYes = 6;
 constexpr int kNo = 7;
 
-ui::testing::TaskDialogAnswer Answer(int button) {
-  ui::testing::TaskDialogAnswer answer;
-  answer.button = button;
-  return answer;
-}
 
 // An item that records the commands and key actions it gets; with `menu`, its menu offers the
 // two removal commands and one of its own (1).
@@ -190,7 +185,7 @@ TEST_F(TreeInputTest, RemovalQuestionsAndTheirCommands) {
         }
       }
       ui::testing::ModalScript script;
-      for (int answer : c.answers) script.AnswerTaskDialog(Answer(answer));
+      for (int answer : c.answers) script.AnswerTaskDialog(ui::testing::PressButton(answer));
       if (std::string(how) == "Delete") {
         Select("dev");
         ui::testing::PressKey(view_.tree_control(), ui::testing::Key::kDelete);
@@ -222,8 +217,8 @@ TEST_F(TreeInputTest, ADeviceOfAnotherDeviceAndAMirrorWithoutConnection) {
   // A mirror whose item has no connection names an empty server.
   RecordingItem* mirror = DeviceRow("mirror", DeviceXml("mirror", "Duplane", ""), false, "127.0.0.2");
   Select("mirror");
-  script.AnswerTaskDialog(Answer(kYes));
-  script.AnswerTaskDialog(Answer(kYes));
+  script.AnswerTaskDialog(ui::testing::PressButton(kYes));
+  script.AnswerTaskDialog(ui::testing::PressButton(kYes));
   EXPECT_FALSE(view_.OnTreeKeyDown(ui::vk::kDelete));
   ASSERT_EQ(script.task_dialogs_shown().size(), 2u);
   EXPECT_EQ(script.task_dialogs_shown()[0].title, "Remove Device");

@@ -156,9 +156,7 @@ TEST_F(TreeOfARealServerTest, InputHelpAndPanesOnTheRealServer) {
   ASSERT_EQ(script.menus_shown().size(), 1u);
   EXPECT_EQ(script.menus_shown()[0], (std::vector<std::string>{"Add Server", "", "Refresh"}));
   // Delete on the real device asks for it by its name; No keeps it.
-  ui::testing::TaskDialogAnswer no;
-  no.button = 7;
-  script.AnswerTaskDialog(no);
+  script.AnswerTaskDialog(ui::testing::PressButton(7));
   Select("imagefile3");
   ui::testing::PressKey(view_.tree_control(), ui::testing::Key::kDelete);
   ASSERT_EQ(script.task_dialogs_shown().size(), 1u);
