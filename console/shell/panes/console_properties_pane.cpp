@@ -272,22 +272,28 @@ void ConsolePropertiesPane::Render() {
 }
 
 void ConsolePropertiesPane::AppendRows(std::string& markup, int first, int last, int width) const {
+  const int end = std::min(last, static_cast<int>(rows_.size()) - 1);
+  bool links = false;
+  for (int r = first; r <= end && !links; ++r) links = rows_[r]->visible && rows_[r]->hasLink;
+  // A value column of the whole width leaves the link column nothing: its links would be drawn
+  // right of the pane. Rows with links keep the pane's right part for them.
+  const int valueColumn = links ? std::max(0, width - labelColumnWidth_ - kLinkColumnWidth) : width;
   markup.append(FormatText(
       "<Grid Margin = '5,0,0,0' VerticalAlignment='Center'>  <Grid.ColumnDefinitions>    <ColumnDefinition "
       "Width='%i'/>    <ColumnDefinition Width='%i'/>    <ColumnDefinition />  </Grid.ColumnDefinitions>"
       "<Grid.RowDefinitions>",
-      labelColumnWidth_, width));
+      labelColumnWidth_, valueColumn));
   std::string cells;
   std::string definitions;
   int n = 0;
-  for (int r = first; r <= last && r < static_cast<int>(rows_.size()); ++r) {
+  for (int r = first; r <= end; ++r) {
     const Row& row = *rows_[r];
     if (!row.visible) continue;
     cells.append(FormatText("<Border Grid.Column='0' Grid.Row='%i'><TextBlock Margin = '0,0,30,0' TextWrapping='Wrap' "
                             "FontWeight='Normal' Text=\"%s\"/></Border>",
                             n, ui::markup::EscapeText(row.caption).c_str()));
     cells.append(FormatText("<Border Grid.Column='1' Grid.Row='%i'>", n));
-    AppendValue(cells, row, width);
+    AppendValue(cells, row, width, valueColumn);
     cells.append("</Border>");
     if (row.hasLink) {
       cells.append(FormatText("<Border Grid.Column='2' Grid.Row='%i'><TextBlock TextAlignment='Right'><Hyperlink "
@@ -300,7 +306,7 @@ void ConsolePropertiesPane::AppendRows(std::string& markup, int first, int last,
   markup.append(definitions).append("</Grid.RowDefinitions>").append(cells).append("</Grid>");
 }
 
-void ConsolePropertiesPane::AppendValue(std::string& markup, const Row& row, int width) const {
+void ConsolePropertiesPane::AppendValue(std::string& markup, const Row& row, int width, int valueColumn) const {
   if (row.renderer != nullptr) {
     row.renderer->SetValue(row.value);
     row.renderer->WriteMarkup(markup);
@@ -310,9 +316,10 @@ void ConsolePropertiesPane::AppendValue(std::string& markup, const Row& row, int
   const int valueWidth = width - labelColumnWidth_ - 50;
   if (row.value.find('$') == std::string::npos) {
     if (row.hasLink) {
+      // Wrapped within its column, never under the row's link.
       markup.append(FormatText("<TextBlock Margin = '0,8,0,0' HorizontalAlignment='Left' MinWidth='200' Width='%i' "
                                "Foreground='Gray' TextWrapping='Wrap' Foreground='#%s' Text=\"%s\"/>",
-                               valueWidth, colour.c_str(), ui::markup::EscapeText(row.value).c_str()));
+                               std::min(valueWidth, valueColumn), colour.c_str(), ui::markup::EscapeText(row.value).c_str()));
     } else {
       markup.append(FormatText("<TextBlock HorizontalAlignment='Left' MinWidth='200' Width='%i' Foreground='Gray' "
                                "TextWrapping='Wrap' Foreground='#%s'>%s</TextBlock>",

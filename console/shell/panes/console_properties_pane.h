@@ -31,6 +31,8 @@ class ConsolePropertiesPane : public MarkupStatic, public ILocalizable, public I
   static constexpr unsigned kMarkedValueColour = 0xF00000;
   static constexpr int kActiveConnectionIcon = 33398;
   static constexpr int kDownConnectionIcon = 33399;
+  // The room a grid with row links keeps at its right for them.
+  static constexpr int kLinkColumnWidth = 100;
 
   ConsolePropertiesPane();
   ~ConsolePropertiesPane() override { Destroy(); }
@@ -85,7 +87,8 @@ class ConsolePropertiesPane : public MarkupStatic, public ILocalizable, public I
   struct Group;
   Row* FindRow(int id);
   void AppendRows(std::string& markup, int first, int last, int width) const;
-  void AppendValue(std::string& markup, const Row& row, int width) const;
+  // `valueColumn`: the width of the value column of the row's grid.
+  void AppendValue(std::string& markup, const Row& row, int width, int valueColumn) const;
 
   std::vector<std::shared_ptr<Row>> rows_;
   std::vector<std::shared_ptr<Group>> groups_;

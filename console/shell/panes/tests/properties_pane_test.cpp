@@ -10,7 +10,9 @@
 #include "console/shell/panes/tests/pane_test_support.h"
 #include "platform/ui/app/ui_thread.h"
 #include "platform/ui/markup/element.h"
+#include "platform/ui/markup/text_block.h"
 #include "platform/ui/testing/mouse.h"
+#include "platform/ui/testing/screenshot.h"
 
 namespace {
 
@@ -104,6 +106,43 @@ TEST_F(PropertiesPaneTest, ResizingRendersWithTheNewWidth) {
   pane.Move(ui::Rect::FromSize(0, 0, 4, 300));
   ui::ProcessPendingMessages();
   EXPECT_NE(pane.GetMarkupText().find("<ColumnDefinition Width='0'/>"), std::string::npos);
+}
+
+// A row's link sits inside the pane at the right of its value, where a click reaches it, at
+// every usual width; the value beside it wraps before the link.
+TEST_F(PropertiesPaneTest, RowLinksShowInsideThePaneBesideTheirValues) {
+  std::vector<std::string> clicked;
+  pane.SetLinkClickHandler([&](ui::markup::Element& link, ui::markup::EventArgs&) { clicked.push_back(link.tag()); });
+  const std::string longValue = "a value long enough to reach the right edge of the pane where its link is written";
+  pane.AddGroup("General", false);
+  pane.AddProperty(1, "Name", "node-1", false);
+  pane.AddLinkProperty(2, "Mode", false, 5);
+  pane.AddPropertyEx(3, "Alias", longValue, false, nullptr, true, 6);
+  pane.Localize();
+  pane.SetPropertyLinkText(2, "Change");
+  pane.SetPropertyLinkText(3, "Edit");
+  for (const int width : {600, 480}) {
+    SCOPED_TRACE(width);
+    pane.Move(ui::Rect::FromSize(0, 0, width, 300));
+    ui::ProcessPendingMessages();
+    ui::markup::Element* value = FindText(pane.GetMarkupElement(), "TextBlock", longValue);
+    ASSERT_NE(value, nullptr) << TextsOf(pane);
+    for (const auto& [caption, tag] : {std::pair{"Change", "5"}, std::pair{"Edit", "6"}}) {
+      SCOPED_TRACE(caption);
+      ui::markup::Element* link = FindText(pane.GetMarkupElement(), "Hyperlink", caption);
+      ASSERT_NE(link, nullptr);
+      const auto* block = dynamic_cast<const ui::markup::TextBlock*>(link->parent());
+      ASSERT_NE(block, nullptr);
+      const std::vector<ui::Rect> boxes = block->InlineBounds(*link);
+      ASSERT_FALSE(boxes.empty());
+      EXPECT_GE(boxes[0].left, value->bounds().right) << "right of the values";
+      EXPECT_LE(boxes[0].right, width) << "inside the pane";
+      clicked.clear();
+      ui::testing::Click(pane, pane_testing::LinkCentreOf(*link));
+      EXPECT_EQ(clicked, std::vector<std::string>{tag});
+    }
+  }
+  EXPECT_TRUE(ui::testing::SaveScreenshot(pane, ui::testing::ScreenshotPath("panes", "properties_with_links")));
 }
 
 // A server's texts that look like markup: shown as text, never a link, in every place.
