@@ -349,7 +349,8 @@ void ConsolePropertiesPane::AppendValue(std::string& markup, const Row& row, int
     const bool active = parts.size() > 2 && (parts[2] == "1");
     const std::string tip = TranslatePaneText(active ? "IDS_HOST_CFG_PAGE_PROP_TOOLTIP_VALID_CONNECTION_ICON_DESCRIPTION"
                                                      : "IDS_HOST_CFG_PAGE_PROP_TOOLTIP_INVALID_CONNECTION_ICON_DESCRIPTION");
-    markup.append(FormatText("<Image  Margin = '2,-5,0,0' Source='res://#%i' ToolTip='%s' />",
+    // At the 16 pixels of the state icons: the console's pictures come in several sizes.
+    markup.append(FormatText("<Image  Margin = '2,-5,0,0' Source='res://#%i' ToolTip='%s' Width='16' Height='16' />",
                              active ? kActiveConnectionIcon : kDownConnectionIcon, ui::markup::EscapeText(tip).c_str()));
     markup.append("</Border>");
   }

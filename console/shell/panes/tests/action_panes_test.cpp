@@ -3,6 +3,7 @@
 // switch list of the wizard pages; and a screenshot of a page made of them.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "console/model/group.h"
 #include "console/model/target.h"
 #include "console/pages/controls/tests/controls_test_support.h"
+#include "console/shell/console_images.h"
 #include "console/shell/controls/device_removal.h"
 #include "console/shell/markup_radio_button.h"
 #include "console/shell/panes/console_actions_pane.h"
@@ -25,6 +27,7 @@
 #include "console/tree/snapin_item.h"
 #include "platform/ui/app/ui_thread.h"
 #include "platform/ui/markup/element.h"
+#include "platform/ui/markup/image_element.h"
 #include "platform/ui/markup/types.h"
 #include "platform/ui/menu/menu.h"
 #include "platform/ui/testing/keyboard.h"
@@ -91,6 +94,7 @@ class ActionPanesTest : public ::testing::Test {
   void SetUp() override {
     controls_testing::PrepareConsole();
     RegisterMarkupRadioButton();
+    UseConsoleThemeIcons();
     // One type that no device names: every device of the replies falls back to it.
     GetDeviceTypesRegistry().AddDeviceType(
         SharedPtr<DeviceInfo>(new DeviceInfo("fallback", 0, "Fallback", "1", {}, "Any", false)), 11111);
@@ -335,6 +339,36 @@ TEST_F(ActionPanesTest, TheSwitchListWrapsPastItsHeaderAndTellsItsParentOfClicks
   EXPECT_EQ(list.FindItemByKey("none"), 0u);
   list.SetSelectedIndex(3);
   EXPECT_EQ(list.GetSelectedIndex(), 0u);
+}
+
+// The pictures the panes name by number: the connection states of the properties pane, the
+// header and choice icons of the switch list. Each draws at 16 pixels, from the console's icons.
+TEST_F(ActionPanesTest, ThePanesPicturesDraw) {
+  ConsolePropertiesPane properties;
+  ASSERT_TRUE(properties.Create(&host, 54, ui::Rect::FromSize(0, 0, 600, 100)));
+  properties.AddProperty(1, "Portals", "1.2.3.4$3260$1;5.6.7.8$3260$0", false);
+  properties.Localize();
+  properties.Render();
+  ConsoleSwitchList list;
+  ASSERT_TRUE(list.Create(ui::Rect::FromSize(0, 100, 560, 200), &host, 55));
+  list.AddItem("Virtual devices", "", "", ConsoleSwitchList::kHeader);
+  list.AddItem("Folder", "", "folder", ConsoleSwitchList::kFolderChoice);
+  list.AddItem("Image file", "", "image", ConsoleSwitchList::kDeviceChoice);
+  list.Render();
+  ui::ProcessPendingMessages();
+  std::vector<std::string> drawn;
+  const std::function<void(ui::markup::Element*)> collect = [&](ui::markup::Element* element) {
+    if (auto* image = dynamic_cast<ui::markup::ImageElement*>(element)) {
+      const ui::Image picture = image->Picture(16);
+      drawn.push_back(image->GetString(ui::markup::Property::kSource) + (picture.IsNull() ? " none" : " drawn"));
+      EXPECT_EQ(image->bounds().Height(), picture.IsNull() ? 0 : 16) << drawn.back();
+    }
+    for (size_t i = 0; element != nullptr && i < element->child_count(); ++i) collect(element->child(i));
+  };
+  collect(properties.GetMarkupElement());
+  collect(list.GetMarkupElement());
+  EXPECT_EQ(drawn, (std::vector<std::string>{"res://#33398 drawn", "res://#33399 drawn", "res://#283 drawn",
+                                             "res://#282 drawn", "res://#283 drawn"}));
 }
 
 TEST_F(ActionPanesTest, APageMadeOfThesePanes) {

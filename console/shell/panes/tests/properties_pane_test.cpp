@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/pages/controls/tests/controls_test_support.h"
+#include "console/shell/console_images.h"
 #include "console/shell/panes/console_properties_pane.h"
 #include "console/shell/panes/tests/pane_test_support.h"
 #include "platform/ui/app/ui_thread.h"
@@ -27,6 +28,8 @@ class PropertiesPaneTest : public ::testing::Test {
  protected:
   void SetUp() override {
     controls_testing::PrepareConsole();
+    // The pictures come from the console's icons, as in the program.
+    UseConsoleThemeIcons();
     ASSERT_TRUE(pane.Create(&host, 30, ui::Rect::FromSize(0, 0, 600, 400)));
   }
   HostWindow host{640, 480};
