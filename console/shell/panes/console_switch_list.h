@@ -9,12 +9,16 @@
 
 namespace ui {
 class ImageManager;
+namespace markup {
+class ScrollViewer;
 }
+}  // namespace ui
 
 // The mutually exclusive choices of the wizard pages that choose a device type or group: bold
 // radio buttons with icons, group headers and descriptions in a scrolling area. A click on a
 // choice or its description selects it and tells the parent (kSelectionMessage); the arrow keys
-// move the selection past the headers, wrapping at the ends, without telling the parent. Every
+// move the selection past the headers, wrapping at the ends, without telling the parent, and
+// scroll it into sight; a new rendering keeps the list scrolled where it was. Every
 // caption, description and key is escaped for its place. UI thread; the page that places it
 // owns it.
 class ConsoleSwitchList : public MarkupStatic, public IConsolePageControl {
@@ -32,7 +36,8 @@ class ConsoleSwitchList : public MarkupStatic, public IConsolePageControl {
   // Creates the window and registers the clicks of its choices and descriptions.
   virtual bool Create(const ui::Rect& rect, ui::Window* parent, int id);
   void AddItem(const std::string& caption, const std::string& description, const std::string& key, int kind);
-  void RemoveAllItems() { items_.clear(); }
+  // A list filled anew shows from its top.
+  void RemoveAllItems();
   size_t GetSelectedIndex() const { return selected_; }
   // An index past the items selects the first.
   void SetSelectedIndex(size_t index);
@@ -62,6 +67,10 @@ class ConsoleSwitchList : public MarkupStatic, public IConsolePageControl {
   // Moves the selection by one (+1 or -1) to the next item that is a choice.
   void MoveSelection(int step);
   bool IsChoice(size_t index) const;
+  // The scrolling area of the list, laid out in the window; null without a tree.
+  ui::markup::ScrollViewer* LaidOutViewer();
+  // Scrolls the least that shows the selected choice whole.
+  void ScrollSelectedIntoSight();
 
   std::vector<Item> items_;
   size_t selected_ = 0;

@@ -28,6 +28,7 @@
 #include "platform/ui/app/ui_thread.h"
 #include "platform/ui/markup/element.h"
 #include "platform/ui/markup/image_element.h"
+#include "platform/ui/markup/scroll_viewer.h"
 #include "platform/ui/markup/types.h"
 #include "platform/ui/menu/menu.h"
 #include "platform/ui/testing/keyboard.h"
@@ -339,6 +340,65 @@ TEST_F(ActionPanesTest, TheSwitchListWrapsPastItsHeaderAndTellsItsParentOfClicks
   EXPECT_EQ(list.FindItemByKey("none"), 0u);
   list.SetSelectedIndex(3);
   EXPECT_EQ(list.GetSelectedIndex(), 0u);
+}
+
+// A list longer than its scrolling area: a click on a choice further down keeps the list where
+// the user scrolled it, and the arrow keys scroll the choice they select into sight.
+TEST_F(ActionPanesTest, TheSwitchListKeepsItsChoiceInSight) {
+  ConsoleSwitchList list;
+  ASSERT_TRUE(list.Create(ui::Rect::FromSize(0, 0, 560, 300), &host, 46));
+  list.AddItem("Devices", "", "", ConsoleSwitchList::kHeader);
+  for (int i = 0; i < 30; ++i) {
+    list.AddItem("Choice " + std::to_string(i), "Description " + std::to_string(i), "k" + std::to_string(i),
+                 ConsoleSwitchList::kDeviceChoice);
+  }
+  list.Render();
+  ui::ProcessPendingMessages();
+  const auto viewer = [&] {
+    return dynamic_cast<ui::markup::ScrollViewer*>(list.GetMarkupElement()->child(0));
+  };
+  ASSERT_NE(viewer(), nullptr);
+  // In sight: the choice's row lies within the scrolling area's visible part.
+  const auto inSight = [&](size_t index) {
+    const ui::markup::Element* choice = list.GetMarkupElement()->FindName("Choice " + std::to_string(index - 1));
+    if (choice == nullptr) return false;
+    const int top = viewer()->bounds().top;
+    return choice->bounds().top >= top && choice->bounds().bottom <= top + viewer()->viewport();
+  };
+  // Three presses on the scroll bar's track, a page each.
+  const ui::Rect bar = viewer()->BarRect();
+  ASSERT_FALSE(bar.IsEmpty()) << "the list scrolls";
+  for (int i = 0; i < 3; ++i) ui::testing::Click(list, {(bar.left + bar.right) / 2, bar.bottom - 5});
+  const int scrolled = viewer()->offset();
+  ASSERT_GT(scrolled, 0);
+  ui::markup::Element* choice = list.GetMarkupElement()->FindName("Choice 22");
+  ASSERT_NE(choice, nullptr);
+  ASSERT_TRUE(inSight(23)) << "Choice 22 is shown at " << choice->bounds().top;
+  ui::testing::Click(list, CentreOf(*choice));
+  ui::ProcessPendingMessages();
+  EXPECT_EQ(list.GetSelectedIndex(), 23u);
+  EXPECT_EQ(viewer()->offset(), scrolled) << "the list stays where it was";
+  EXPECT_TRUE(inSight(23));
+  // Down to the end and past it, and Up past the start: the selected choice is always shown.
+  for (int i = 0; i < 10; ++i) {
+    ui::testing::PressKey(list, ui::testing::Key::kDown);
+    EXPECT_TRUE(inSight(list.GetSelectedIndex())) << "after Down to " << list.GetSelectedIndex();
+  }
+  EXPECT_EQ(list.GetSelectedIndex(), 3u) << "wrapped past the header";
+  ui::testing::PressKey(list, ui::testing::Key::kUp);
+  ui::testing::PressKey(list, ui::testing::Key::kUp);
+  EXPECT_EQ(list.GetSelectedIndex(), 1u);
+  EXPECT_TRUE(inSight(1));
+  ui::testing::PressKey(list, ui::testing::Key::kUp);
+  EXPECT_EQ(list.GetSelectedIndex(), 30u);
+  EXPECT_TRUE(inSight(30));
+  ui::ProcessPendingMessages();
+  EXPECT_TRUE(ui::testing::SaveScreenshot(list, ui::testing::ScreenshotPath("panes", "switch_list_scrolled")));
+  // Filled anew, it shows from the top.
+  list.RemoveAllItems();
+  for (int i = 0; i < 30; ++i) list.AddItem("Other " + std::to_string(i), "", "o" + std::to_string(i), 0);
+  list.Render();
+  EXPECT_EQ(viewer()->offset(), 0);
 }
 
 // The pictures the panes name by number: the connection states of the properties pane, the
