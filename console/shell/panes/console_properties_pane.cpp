@@ -6,6 +6,7 @@
 #include "console/model/configuration_manager.h"
 #include "console/services/options/options_view.h"
 #include "console/shell/panes/pane_markup.h"
+#include "console/shell/panes/pane_scrolling.h"
 #include "foundation/text/format_text.h"
 #include "platform/ui/app/text_case.h"
 #include "platform/ui/markup/escape.h"
@@ -268,7 +269,7 @@ void ConsolePropertiesPane::Render() {
   if (scrollable_) markup.append("</ScrollViewer>");
   if (showBorder_) markup.append("</Border>");
   markup.append("</Page>");
-  SetMarkupText(markup);
+  SetMarkupKeepingScrollPlace(*this, markup);
 }
 
 void ConsolePropertiesPane::AppendRows(std::string& markup, int first, int last, int width) const {

@@ -1,12 +1,12 @@
 #include "console/shell/panes/console_switch_list.h"
 
+#include "console/shell/panes/pane_scrolling.h"
 #include "foundation/text/format_text.h"
 #include "foundation/values/text_compare.h"
 #include "platform/ui/images/image_manager.h"
 #include "platform/ui/markup/context.h"
 #include "platform/ui/markup/element.h"
 #include "platform/ui/markup/escape.h"
-#include "platform/ui/markup/document.h"
 #include "platform/ui/markup/scroll_viewer.h"
 #include "platform/ui/controls/control_style.h"
 #include "platform/ui/window/messages.h"
@@ -39,7 +39,7 @@ void ConsoleSwitchList::AddItem(const std::string& caption, const std::string& d
 
 void ConsoleSwitchList::RemoveAllItems() {
   items_.clear();
-  if (ui::markup::ScrollViewer* viewer = LaidOutViewer()) viewer->ScrollTo(0);
+  if (ui::markup::ScrollViewer* viewer = LaidOutScrollViewer(*this)) viewer->ScrollTo(0);
 }
 
 void ConsoleSwitchList::SetSelectedIndex(size_t index) { selected_ = index < items_.size() ? index : 0; }
@@ -62,17 +62,8 @@ bool ConsoleSwitchList::IsChoice(size_t index) const {
   return items_[index].kind != kHeader && root != nullptr && root->FindName(items_[index].caption) != nullptr;
 }
 
-ui::markup::ScrollViewer* ConsoleSwitchList::LaidOutViewer() {
-  ui::markup::Element* root = GetMarkupElement();
-  auto* viewer = root != nullptr && root->child_count() > 0 ? dynamic_cast<ui::markup::ScrollViewer*>(root->child(0))
-                                                            : nullptr;
-  // A new tree knows the height of its choices only once laid out.
-  if (viewer != nullptr) document().Layout(ui::Rect::FromSize(0, 0, GetClientSize().width, GetClientSize().height));
-  return viewer;
-}
-
 void ConsoleSwitchList::ScrollSelectedIntoSight() {
-  ui::markup::ScrollViewer* viewer = LaidOutViewer();
+  ui::markup::ScrollViewer* viewer = LaidOutScrollViewer(*this);
   if (viewer == nullptr || selected_ >= items_.size()) return;
   const ui::markup::Element* choice = GetMarkupElement()->FindName(items_[selected_].caption);
   if (choice == nullptr) return;
@@ -86,9 +77,6 @@ void ConsoleSwitchList::ScrollSelectedIntoSight() {
 }
 
 void ConsoleSwitchList::Render() {
-  // A new tree starts at the top of the list: it is shown where the user had scrolled it.
-  const ui::markup::ScrollViewer* shown = LaidOutViewer();
-  const int offset = shown != nullptr ? shown->offset() : 0;
   std::string markup =
       "<StackPanel Background='Transparent' KeyboardNavigation.TabNavigation='Cycle'>    <ScrollViewer "
       "VerticalScrollBarVisibility ='Auto' MinWidth = '510' MaxHeight='268' Margin='4'>       <StackPanel>";
@@ -126,8 +114,7 @@ void ConsoleSwitchList::Render() {
     }
   }
   markup.append("</StackPanel></ScrollViewer></StackPanel>");
-  SetMarkupText(markup);
-  if (ui::markup::ScrollViewer* viewer = offset > 0 ? LaidOutViewer() : nullptr) viewer->ScrollTo(offset);
+  SetMarkupKeepingScrollPlace(*this, markup);
   ApplyFocusMark();
 }
 

@@ -9,10 +9,7 @@
 
 namespace ui {
 class ImageManager;
-namespace markup {
-class ScrollViewer;
 }
-}  // namespace ui
 
 // The mutually exclusive choices of the wizard pages that choose a device type or group: bold
 // radio buttons with icons, group headers and descriptions in a scrolling area. A click on a
@@ -67,8 +64,6 @@ class ConsoleSwitchList : public MarkupStatic, public IConsolePageControl {
   // Moves the selection by one (+1 or -1) to the next item that is a choice.
   void MoveSelection(int step);
   bool IsChoice(size_t index) const;
-  // The scrolling area of the list, laid out in the window; null without a tree.
-  ui::markup::ScrollViewer* LaidOutViewer();
   // Scrolls the least that shows the selected choice whole.
   void ScrollSelectedIntoSight();
 

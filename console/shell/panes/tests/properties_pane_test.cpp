@@ -11,6 +11,7 @@
 #include "console/shell/panes/tests/pane_test_support.h"
 #include "platform/ui/app/ui_thread.h"
 #include "platform/ui/markup/element.h"
+#include "platform/ui/markup/scroll_viewer.h"
 #include "platform/ui/markup/text_block.h"
 #include "platform/ui/testing/mouse.h"
 #include "platform/ui/testing/screenshot.h"
@@ -146,6 +147,34 @@ TEST_F(PropertiesPaneTest, RowLinksShowInsideThePaneBesideTheirValues) {
     }
   }
   EXPECT_TRUE(ui::testing::SaveScreenshot(pane, ui::testing::ScreenshotPath("panes", "properties_with_links")));
+}
+
+// A scrollable pane that the user scrolled stays where it was when the page updates a value
+// and renders again, or when it is resized.
+TEST_F(PropertiesPaneTest, AScrolledPaneKeepsItsPlaceWhenRenderedAgain) {
+  pane.SetScrollable(true);
+  for (int id = 0; id < 60; ++id) pane.AddProperty(id, "Row " + std::to_string(id), "value", false);
+  pane.Localize();
+  pane.Move(ui::Rect::FromSize(0, 0, 600, 200));
+  ui::ProcessPendingMessages();
+  const auto viewer = [&] {
+    const ui::markup::Element* found = pane_testing::FindTyped(pane.GetMarkupElement(), "ScrollViewer");
+    return const_cast<ui::markup::ScrollViewer*>(dynamic_cast<const ui::markup::ScrollViewer*>(found));
+  };
+  ASSERT_NE(viewer(), nullptr);
+  const ui::Rect bar = viewer()->BarRect();
+  ASSERT_FALSE(bar.IsEmpty()) << "the rows are taller than the pane";
+  ui::testing::Click(pane, {(bar.left + bar.right) / 2, bar.bottom - 5});
+  ui::testing::Click(pane, {(bar.left + bar.right) / 2, bar.bottom - 5});
+  const int scrolled = viewer()->offset();
+  ASSERT_GT(scrolled, 0);
+  pane.SetPropertyValue(30, "changed");
+  pane.Render();
+  EXPECT_EQ(viewer()->offset(), scrolled) << "a value updated";
+  pane.Move(ui::Rect::FromSize(0, 0, 580, 200));
+  ui::ProcessPendingMessages();
+  EXPECT_EQ(viewer()->offset(), scrolled) << "resized";
+  EXPECT_NE(FindText(pane.GetMarkupElement(), "TextBlock", "changed"), nullptr);
 }
 
 // A server's texts that look like markup: shown as text, never a link, in every place.
