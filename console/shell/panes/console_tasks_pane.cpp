@@ -48,12 +48,28 @@ void ConsoleTasksPane::SetTaskCaption(unsigned id, const std::string& caption) {
   }
 }
 
+bool ConsoleTasksPane::ShowsSeparator(size_t index) const {
+  for (size_t later = index + 1; later < tasks_.size(); ++later) {
+    if (tasks_[later]->visible) return true;
+  }
+  return false;
+}
+
+void ConsoleTasksPane::UpdateSeparators(ui::markup::Element& root) {
+  for (size_t i = 0; i < tasks_.size(); ++i) {
+    if (ui::markup::Element* separator = root.FindName(UIntToString(tasks_[i]->id) + "_sep")) {
+      separator->SetText(ShowsSeparator(i) ? separator_ : "");
+    }
+  }
+}
+
 void ConsoleTasksPane::SetTaskVisible(unsigned id, bool visible) {
   Task* task = FindTask(id);
   if (task == nullptr) return;
   task->visible = visible;
   if (ui::markup::Element* root = GetMarkupElement()) {
     ShowElement(root->FindName(UIntToString(id)), visible);
+    UpdateSeparators(*root);
     RefreshUnlessSuspended();
   }
 }
@@ -65,6 +81,7 @@ void ConsoleTasksPane::SetAllTasksVisible(int flag) {
     task->visible = flag == 1;
     ShowElement(root->FindName(UIntToString(task->id)), task->visible);
   }
+  UpdateSeparators(*root);
   Refresh();
 }
 
@@ -115,11 +132,12 @@ void ConsoleTasksPane::WriteTaskLinks(std::string& markup) {
                            kLinkFontSize, MarkupColour(kLinkTextColour).c_str()));
   for (size_t i = 0; i < tasks_.size(); ++i) {
     const Task& task = *tasks_[i];
-    const char* separator = i + 1 < tasks_.size() ? separator_.c_str() : "";
+    // A run of its own, so that showing or hiding a link in place can set it.
+    const char* separator = ShowsSeparator(i) ? separator_.c_str() : "";
     markup.append(FormatText("<TextBlock %s Name='%u'>   <Hyperlink Foreground='#0045AA' Tag='%u' Name='%u_link'>%s"
-                             "</Hyperlink>   %s  </TextBlock>",
+                             "</Hyperlink><Run Name='%u_sep' Text='%s'/></TextBlock>",
                              task.visible ? "" : "Visibility='Collapsed'", task.id, task.id, task.id,
-                             ui::markup::EscapeText(task.caption).c_str(), separator));
+                             ui::markup::EscapeText(task.caption).c_str(), task.id, separator));
   }
   markup.append("</TextBlock>");
 }

@@ -12,8 +12,9 @@
 // A header strip with a row of task links at its right, separated by vertical bars; its left
 // side is the subclass's. The page handles the links itself: its handler reads the clicked
 // link's Tag, the task id. Once rendered, captions and visibility change in place (the markup is
-// laid out again, not rebuilt); Render rebuilds it whole. Captions are escaped. UI thread; the
-// page that places it owns it.
+// laid out again, not rebuilt); Render rebuilds it whole. A separator follows a link only while a
+// later link is shown, so the row never ends in a bar. Captions are escaped. UI thread; the page
+// that places it owns it.
 class ConsoleTasksPane : public MarkupStatic, public IConsolePageControl {
  public:
   static constexpr unsigned kBackgroundColour = 0xFFFFFF;
@@ -57,6 +58,10 @@ class ConsoleTasksPane : public MarkupStatic, public IConsolePageControl {
     bool visible = true;
   };
   Task* FindTask(unsigned id);
+  // Whether the link at `index` ends in a separator: while a later link is shown.
+  bool ShowsSeparator(size_t index) const;
+  // The separators of the rendered links after a link was shown or hidden in place.
+  void UpdateSeparators(ui::markup::Element& root);
 
   unsigned backgroundColour_ = kBackgroundColour;
   bool useSystemFaceColour_ = false;

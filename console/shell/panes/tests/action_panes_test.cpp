@@ -279,6 +279,42 @@ TEST_F(ActionPanesTest, TaskLinksHideCaptionAndTitleInPlace) {
   EXPECT_EQ(clicked, (std::vector<std::string>{"1"}));
 }
 
+// Bars stand only between shown links: hiding the last link, at rendering or in place, leaves
+// no bar at the end of the row.
+TEST_F(ActionPanesTest, TaskLinksNeverEndInASeparator) {
+  ConsolePageConfigurationHeader header;
+  ASSERT_TRUE(header.Create(&host, 47, ui::Rect::FromSize(0, 0, 600, 40)));
+  header.AddTask(1, "Add");
+  header.AddTask(2, "Remove");
+  header.AddTask(3, "Last", false);
+  header.Render();
+  ui::markup::Element* root = header.GetMarkupElement();
+  ASSERT_NE(root, nullptr) << header.GetMarkupText();
+  // The shown links' texts, each block's text trimmed, joined by "/".
+  const auto row = [&] {
+    std::string shown;
+    for (const char* name : {"1", "2", "3"}) {
+      const ui::markup::Element* block = root->FindName(name);
+      if (block == nullptr || block->visibility() != ui::markup::Visibility::kVisible) continue;
+      std::string text = block->GetText();
+      text.erase(0, text.find_first_not_of(' '));
+      text.erase(text.find_last_not_of(' ') + 1);
+      shown.append(shown.empty() ? "" : "/").append(text);
+    }
+    return shown;
+  };
+  EXPECT_EQ(row(), "Add |/Remove") << "the last link hidden from the start";
+  header.SetTaskVisible(3, true);
+  EXPECT_EQ(row(), "Add |/Remove |/Last");
+  header.SetTaskVisible(3, false);
+  EXPECT_EQ(row(), "Add |/Remove") << "hidden in place";
+  header.SetTaskVisible(2, false);
+  EXPECT_EQ(row(), "Add");
+  header.SetAllTasksVisible(1);
+  EXPECT_EQ(row(), "Add |/Remove |/Last");
+  EXPECT_EQ(header.GetMarkupElement(), root) << "all in place";
+}
+
 TEST_F(ActionPanesTest, TheActionsListAndItsHighlight) {
   ConsoleActionsPane pane;
   ASSERT_TRUE(pane.Create("IDS_TRV_CONNECTIONS", 0, ui::Rect::FromSize(0, 0, 400, 300), &host, 44));
