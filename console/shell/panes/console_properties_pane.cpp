@@ -320,7 +320,8 @@ void ConsolePropertiesPane::AppendValue(std::string& markup, const Row& row, int
       // Wrapped within its column, never under the row's link.
       markup.append(FormatText("<TextBlock Margin = '0,8,0,0' HorizontalAlignment='Left' MinWidth='200' Width='%i' "
                                "Foreground='Gray' TextWrapping='Wrap' Foreground='#%s' Text=\"%s\"/>",
-                               std::min(valueWidth, valueColumn), colour.c_str(), ui::markup::EscapeText(row.value).c_str()));
+                               std::min(valueWidth, valueColumn), colour.c_str(),
+                               ui::markup::EscapeText(row.value).c_str()));
     } else {
       markup.append(FormatText("<TextBlock HorizontalAlignment='Left' MinWidth='200' Width='%i' Foreground='Gray' "
                                "TextWrapping='Wrap' Foreground='#%s'>%s</TextBlock>",
@@ -351,8 +352,9 @@ void ConsolePropertiesPane::AppendValue(std::string& markup, const Row& row, int
     const std::string tip = TranslatePaneText(active ? "IDS_HOST_CFG_PAGE_PROP_TOOLTIP_VALID_CONNECTION_ICON_DESCRIPTION"
                                                      : "IDS_HOST_CFG_PAGE_PROP_TOOLTIP_INVALID_CONNECTION_ICON_DESCRIPTION");
     // At the 16 pixels of the state icons: the console's pictures come in several sizes.
-    markup.append(FormatText("<Image  Margin = '2,-5,0,0' Source='res://#%i' ToolTip='%s' Width='16' Height='16' />",
-                             active ? kActiveConnectionIcon : kDownConnectionIcon, ui::markup::EscapeText(tip).c_str()));
+    markup.append(FormatText(
+        "<Image  Margin = '2,-5,0,0' Source='res://#%i' ToolTip='%s' Width='16' Height='16' />",
+        active ? kActiveConnectionIcon : kDownConnectionIcon, ui::markup::EscapeText(tip).c_str()));
     markup.append("</Border>");
   }
   markup.append("</Grid>");
