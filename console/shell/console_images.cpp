@@ -65,6 +65,10 @@ constexpr ui::ThemeIconName kThemeIcons[] = {
     {271, "network-server"},         // the server side's interfaces and authentication
     {34107, "network-wired"},        // the client's location, the server's binding
     {34116, "transform-scale"},      // extend a clustered storage
+    {33398, "emblem-success"},       // an active connection in a properties pane
+    {33399, "emblem-error"},         // a connection that is down
+    {282, "folder"},                 // a group choice of the wizards' switch lists
+    {283, "drive-harddisk"},         // a device choice and a header of the switch lists
     // The Standard and Tools toolbars' large buttons.
     {225, "application-exit"},       // exit
     {226, "view-refresh"},           // refresh

@@ -6,6 +6,7 @@
 #include "console/services/log_manager.h"
 #include "console/services/options/options_application.h"
 #include "console/shell/console_shell_commands.h"
+#include "console/shell/controls/help_and_tools.h"
 #include "console/shell/server_addition.h"
 #include "console/tree/snapin_item.h"
 #include "platform/ui/window/command_update.h"
@@ -165,6 +166,23 @@ bool RunMainCommand(int command, const MainCommandContext& context, ConsoleFront
       }
       return true;
     }
+    case sc::kHelpTopics:
+    case sc::kToolbarHelp:
+    case sc::kHelpKey:
+      OpenHelp(context.selected.Get());
+      return true;
+    case sc::kApplianceBuilder:
+    case sc::kToolbarApplianceBuilder:
+      StartCompanionTool(GetConfigurationManager().GetQuorvelPath());
+      return true;
+    case sc::kNasTool:
+    case sc::kToolbarNasTool:
+      StartCompanionTool(GetConfigurationManager().GetBrindlemoorPath());
+      return true;
+    case sc::kConverter:
+    case sc::kToolbarConverter:
+      StartCompanionTool(GetConfigurationManager().GetPellucorPath());
+      return true;
     case sc::kDebugLogging:
       GetLogManager().SetTraceEnabled(!GetLogManager().IsTraceEnabled());
       return true;

@@ -38,3 +38,8 @@ int SnapinItem::GetChildren(std::vector<SharedPtr<SnapinItem>>& children, int) c
 bool SnapinItem::IsSameKind(const SharedPtr<SnapinItem>& other) const {
   return other.Get() != nullptr && other->GetKind() == GetKind();
 }
+
+ui::Image SnapinItem::GetContextMenuIcon(unsigned commandId) const {
+  (void)commandId;
+  return {};
+}

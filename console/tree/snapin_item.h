@@ -14,6 +14,7 @@ class Group;
 class Target;
 namespace ui {
 class Image;
+class Menu;
 class TipWindow;
 }  // namespace ui
 
@@ -106,8 +107,18 @@ class SnapinItem {
   // The tree names the child row it selected below this item.
   virtual void SetCurrentChild(const SharedPtr<SnapinItem>& child) { (void)child; }
 
+  // Fills `menu` with the item's context menu: its first sub-menu is the popup that shows.
+  // `mode` 0 asks for the menu of the tree and the pages. False when the item has no menu.
+  virtual bool FillContextMenu(ui::Menu& menu, int mode) {
+    (void)menu;
+    (void)mode;
+    return false;
+  }
+  // The icon that the item's plug-in registered for a command of its menu; null when none.
+  virtual ui::Image GetContextMenuIcon(unsigned commandId) const;
   // Runs a context-menu command on the item.
   virtual void OnCommand(unsigned commandId) = 0;
+  void ExecuteCommand(unsigned commandId) { OnCommand(commandId); }
 
   // The tree hands the selected item the background refresh's replies (command 1000) so that
   // its pages show fresh data. Items without pages ignore them.

@@ -3,12 +3,31 @@
 #include "console/model/configuration_manager.h"
 #include "console/services/options/options_view.h"
 #include "console/services/localization/localization_manager.h"
+#include "foundation/text/format_text.h"
 #include "platform/ui/markup/escape.h"
+
+std::string PaneFontName() {
+  return ui::markup::EscapeText(GetConfigurationManager().GetViewOptions().GetFontName());
+}
 
 std::string OpenFontStackPanel() {
   std::string markup = "<StackPanel TextBlock.FontFamily='";
-  markup.append(ui::markup::EscapeText(GetConfigurationManager().GetViewOptions().GetFontName()));
+  markup.append(PaneFontName());
   markup.append("'>");
+  return markup;
+}
+
+std::string MarkupColour(unsigned colour) { return FormatText("%06X", colour & 0xFFFFFFu); }
+
+std::string EscapeKeepingLineBreaks(std::string_view text) {
+  static constexpr std::string_view kLineBreak = "<LineBreak/>";
+  std::string markup;
+  size_t at = 0;
+  for (size_t found = text.find(kLineBreak); found != std::string_view::npos; found = text.find(kLineBreak, at)) {
+    markup.append(ui::markup::EscapeText(text.substr(at, found - at))).append(kLineBreak);
+    at = found + kLineBreak.size();
+  }
+  markup.append(ui::markup::EscapeText(text.substr(at)));
   return markup;
 }
 

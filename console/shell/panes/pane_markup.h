@@ -9,6 +9,12 @@
 
 // "<StackPanel TextBlock.FontFamily='…'>" with the view options' face name.
 std::string OpenFontStackPanel();
+// The view options' face name, escaped for an attribute.
+std::string PaneFontName();
+// A colour 0xRRGGBB as the six hexadecimal digits of a markup brush ("B4B4B4").
+std::string MarkupColour(unsigned colour);
+// `text` escaped, except that each literal "<LineBreak/>" in it stays a line break.
+std::string EscapeKeepingLineBreaks(std::string_view text);
 
 // `text` cut at "~" into lines (a run of "~" counts as one break; an empty line ends the text),
 // each line escaped, "<LineBreak/>" between two lines.

@@ -93,8 +93,22 @@ void ConsoleTreeView::SetSelectionChangedHandler(
 
 bool ConsoleTreeView::OnNotify(ui::NotifyHeader& header, intptr_t& result) {
   if (header.id_from != kTreeControlId) return Window::OnNotify(header, result);
-  if (header.code == ui::rn::kSelectionChanged) NotifySelectionChanged();
   result = 0;
+  const auto& report = reinterpret_cast<const ui::NotifyReport&>(header);
+  switch (header.code) {
+    case ui::rn::kSelectionChanged: NotifySelectionChanged(); break;
+    case ui::rn::kRightClick: {
+      LVConsoleTreeCtrlRecord* record = nullptr;
+      if (report.row >= 0 && tree_->SetFocusedRow(report.row)) {
+        record = static_cast<LVConsoleTreeCtrlRecord*>(tree_->GetRow(report.row)->record);
+      }
+      OnContextMenu(tree_->ClientToScreen(report.point), record);
+      return true;
+    }
+    case ui::rn::kDoubleClick: result = OnTreeDoubleClick(report.point) ? 1 : 0; return true;
+    case ui::rn::kKeyDown: result = OnTreeKeyDown(report.key) ? 1 : 0; return true;
+    default: break;
+  }
   return header.code == ui::rn::kSelectionChanged || header.code == ui::rn::kRowExpandChanged;
 }
 

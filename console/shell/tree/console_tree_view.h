@@ -70,6 +70,10 @@ class ConsoleTreeView : public ui::Window, public IConsoleTreeViewController {
       std::function<void(const SharedPtr<SnapinItem>&, const SharedPtr<SnapinItem>&)> handler);
   // Recomputes every row's texts in the current language.
   void Localize();
+  // Asked first with the selected item (may be empty) on a double click; true when it took the
+  // click. Without a handler, or when it declines, a double click on the selected row expands
+  // or collapses it.
+  void SetDoubleClickHandler(std::function<bool(const SharedPtr<SnapinItem>&)> handler);
 
   LVConsoleTreeCtrl& tree_control() { return *tree_; }
   const ui::ImageManager& images() const { return *images_; }
@@ -152,6 +156,25 @@ class ConsoleTreeView : public ui::Window, public IConsoleTreeViewController {
   // Shows the tooltip of the row under `point` (tree control client pixels), hiding the last.
   void ShowItemTooltip(ui::Point point);
 
+  // --- the user's input (console_tree_view_input.cpp) ---
+  // Menu of the background: "Add Server" and "Refresh" for the servers root.
+  static constexpr int kBackgroundMenu = 33786;
+  static constexpr int kAddServerCommand = 32808;
+  static constexpr int kAddBackupServerCommand = 33395;
+  static constexpr int kBackgroundRefreshCommand = 32823;
+  // Where a menu asked for without a point opens, right of and below its row's cell.
+  static constexpr int kMenuOffsetX = 15;
+  static constexpr int kMenuOffsetY = 8;
+  // Shows the menu of `record`'s item (the background's for null) at `screen`; x -1 places it
+  // by the record's row (by the tree's corner without a record). The chosen command goes to the
+  // item; a device removal asks its questions first (AskDeviceRemoval).
+  void OnContextMenu(ui::Point screen, LVConsoleTreeCtrlRecord* record);
+  // Enter, Insert and Delete of the tree control; true when the key is used up (a declined
+  // removal).
+  bool OnTreeKeyDown(uint32_t key);
+  // True when the click was used (the handler took it, or the selected row toggled).
+  bool OnTreeDoubleClick(ui::Point client);
+
   // --- building blocks ---
   TreeDataItem GetSelectedDataItem() const;
   TreeDataItem InsertItem(LVConsoleTreeCtrlRecord* parent, int kind, const SharedPtr<SnapinItem>& item);
@@ -205,6 +228,8 @@ class ConsoleTreeView : public ui::Window, public IConsoleTreeViewController {
   // Focuses the record's row, when it has one.
   bool FocusRecord(const LVConsoleTreeCtrlRecord* record);
   void NotifySelectionChanged();
+  // The device removal's command for the selected device item, 0 when declined.
+  unsigned AskRemoval(const SnapinItem& item, unsigned command, const SharedPtr<Connection>& connection);
 
   std::unordered_map<const ui::ReportRecord*, TreeDataItem> records_;
   std::unordered_map<int, int> iconResources_;
@@ -217,4 +242,5 @@ class ConsoleTreeView : public ui::Window, public IConsoleTreeViewController {
   SharedPtr<SnapinItem> lastSelected_;
   bool rebuilding_ = false;
   std::function<void(const SharedPtr<SnapinItem>&, const SharedPtr<SnapinItem>&)> selectionChanged_;
+  std::function<bool(const SharedPtr<SnapinItem>&)> doubleClick_;
 };

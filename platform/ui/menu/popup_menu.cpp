@@ -35,6 +35,7 @@ struct PopupMenu::State {
   Window* owner = nullptr;
   QMenu* shown = nullptr;
   int chosen = 0;
+  Point position;
 };
 
 PopupMenu::PopupMenu(const Menu& menu, Window* owner) : state_(std::make_unique<State>()) {
@@ -45,6 +46,8 @@ PopupMenu::PopupMenu(const Menu& menu, Window* owner) : state_(std::make_unique<
 PopupMenu::~PopupMenu() = default;
 
 const Menu& PopupMenu::menu() const { return state_->menu; }
+
+Point PopupMenu::position() const { return state_->position; }
 
 int PopupMenu::Track(Point screen, bool notify_owner) {
   if (!IsUiThread()) {
@@ -57,6 +60,7 @@ int PopupMenu::Track(Point screen, bool notify_owner) {
   Fill(menu, s.menu);
   s.shown = &menu;
   s.chosen = 0;
+  s.position = screen;
   AnnounceModalRun({.popup_menu = this});
   QAction* picked = menu.exec(QPoint(screen.x, screen.y));
   s.shown = nullptr;

@@ -28,6 +28,8 @@ class PopupMenu {
   int Track(Point screen, bool notify_owner = false);
 
   const Menu& menu() const;
+  // The screen point of the last Track (where the menu's top-left corner was asked to be).
+  Point position() const;
 
   // While shown: chooses an enabled command (as a click on it would) or closes the menu.
   // Choose answers false for a command that is missing or disabled.

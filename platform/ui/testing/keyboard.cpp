@@ -67,6 +67,9 @@ void PressKey(Window& window, Key key) {
     case Key::kPaste: Send(target, Qt::Key_V, Qt::ControlModifier, QString(QChar(0x16))); break;
     case Key::kF1: Send(target, Qt::Key_F1, Qt::NoModifier, QString()); break;
     case Key::kF5: Send(target, Qt::Key_F5, Qt::NoModifier, QString()); break;
+    case Key::kInsert: Send(target, Qt::Key_Insert, Qt::NoModifier, QString()); break;
+    case Key::kDelete: Send(target, Qt::Key_Delete, Qt::NoModifier, QString()); break;
+    case Key::kMenu: Send(target, Qt::Key_Menu, Qt::NoModifier, QString()); break;
   }
 }
 

@@ -11,7 +11,7 @@ class Window;
 
 namespace ui::testing {
 
-enum class Key { kEnter, kEscape, kBackspace, kTab, kUp, kDown, kPaste, kF1, kF5 };
+enum class Key { kEnter, kEscape, kBackspace, kTab, kUp, kDown, kPaste, kF1, kF5, kInsert, kDelete, kMenu };
 
 // Types each character of `text` (UTF-8) into the window. UI thread.
 void TypeText(Window& window, std::string_view text);

@@ -76,6 +76,7 @@ void ModalScript::OnModalShown(const ModalRun& run) {
     std::vector<std::string> captions;
     for (int i = 0; i < menu.GetItemCount(); ++i) captions.push_back(menu.GetCaption(i));
     menus_shown_.push_back(std::move(captions));
+    menu_positions_.push_back(run.popup_menu->position());
     if (menu_answers_.empty()) {
       ++unanswered_;
       run.popup_menu->Dismiss();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/ui/task_dialog/task_dialog.h"
+#include "platform/ui/window/geometry.h"
 #include "platform/ui/window/modal_observer.h"
 
 namespace ui {
@@ -32,6 +33,13 @@ struct TaskDialogAnswer {
   std::optional<bool> verification;   // nullopt: leave the check box alone
   std::function<void(TaskDialog&)> before;
 };
+
+// The answer that only presses `button`.
+inline TaskDialogAnswer PressButton(int button) {
+  TaskDialogAnswer answer;
+  answer.button = button;
+  return answer;
+}
 
 // Installs itself as the modal observer for its lifetime (UI thread). Each modal run takes the
 // next answer of its kind, in order; a run without an answer is cancelled (so a test never
@@ -61,6 +69,8 @@ class ModalScript : public ModalObserver {
   const std::vector<std::string>& file_dialogs_shown() const { return file_dialogs_shown_; }  // titles
   // The captions of each shown menu's items (top level), in order.
   const std::vector<std::vector<std::string>>& menus_shown() const { return menus_shown_; }
+  // Where each shown menu was asked to open, in screen pixels.
+  const std::vector<Point>& menu_positions() const { return menu_positions_; }
   int unanswered() const { return unanswered_; }
 
   void OnModalShown(const ModalRun& run) override;
@@ -73,6 +83,7 @@ class ModalScript : public ModalObserver {
   std::deque<std::vector<std::string>> file_answers_;
   std::deque<int> menu_answers_;
   std::vector<std::vector<std::string>> menus_shown_;
+  std::vector<Point> menu_positions_;
   std::vector<int> dialogs_shown_;
   std::vector<TaskDialogContents> task_dialogs_shown_;
   std::vector<std::string> file_dialogs_shown_;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/pages/controls/tests/controls_test_support.h"
+#include "console/shell/panes/tests/pane_test_support.h"
 #include "console/shell/panes/console_frame.h"
 #include "console/shell/panes/console_header_pane.h"
 #include "console/shell/panes/console_markup_separator.h"
@@ -19,37 +20,9 @@
 namespace {
 
 using controls_testing::HostWindow;
-
-// The texts of the tree's text blocks, "|" after each.
-void CollectTexts(const ui::markup::Element* element, std::string& texts) {
-  if (element == nullptr) return;
-  if (element->type_name() == "TextBlock") {
-    texts.append(element->GetText()).append("|");
-    return;
-  }
-  for (size_t i = 0; i < element->child_count(); ++i) CollectTexts(element->child(i), texts);
-}
-
-// The first element of that type, depth first.
-const ui::markup::Element* FindTyped(const ui::markup::Element* element, const std::string& type) {
-  if (element == nullptr || element->type_name() == type) return element;
-  for (size_t i = 0; i < element->child_count(); ++i) {
-    if (const ui::markup::Element* found = FindTyped(element->child(i), type)) return found;
-  }
-  return nullptr;
-}
-
-std::string TextsOf(const MarkupStatic& pane) {
-  std::string texts;
-  CollectTexts(pane.GetMarkupElement(), texts);
-  return texts;
-}
-
-int CountOf(const std::string& text, const std::string& part) {
-  int count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
+using pane_testing::CountOf;
+using pane_testing::FindTyped;
+using pane_testing::TextsOf;
 
 class ConsolePanes : public ::testing::Test {
  protected:

@@ -13,7 +13,9 @@
 #include "console/model/device_types_registry.h"
 #include "console/services/plugins/plugins_manager.h"
 #include "console/wizards/expressions/wizard_expression_items.h"
+#include "console/model/configuration_manager.h"
 #include "console/model/connection.h"
+#include "console/model/target.h"
 #include "console/model/connections_groups_manager.h"
 #include "console/model/connections_storage.h"
 #include "console/model/testing/image_file_device.h"
@@ -24,6 +26,14 @@
 #include "control_client/facade/facade.h"
 #include "control_client/facade/facade_commands.h"
 #include "platform/os/tests/temp_folder.h"
+#include "console/shell/controls/help_and_tools.h"
+#include "console/shell/panes/console_properties_pane.h"
+#include "platform/ui/desktop/desktop_opener.h"
+#include "platform/ui/desktop/help.h"
+#include "platform/ui/markup/element.h"
+#include "platform/ui/testing/keyboard.h"
+#include "platform/ui/testing/modal_script.h"
+#include "platform/ui/testing/mouse.h"
 #include "platform/ui/testing/screenshot.h"
 
 namespace {
@@ -120,6 +130,70 @@ TEST_F(TreeOfARealServerTest, TheServerWithItsTargetsAndImageFileDevices) {
 
   view_.SelectServer(host_);
   EXPECT_TRUE(ui::testing::SaveScreenshot(frame_, ui::testing::ScreenshotPath("tree", "server_with_targets")));
+}
+
+// The user's input on the tree of the real server: the background menu, the removal question
+// of a real device from the Delete key, help for the selected server, and the server's texts in
+// a properties pane.
+TEST_F(TreeOfARealServerTest, InputHelpAndPanesOnTheRealServer) {
+  AddImageDevice("imagefile3");
+  CLVResponse response;
+  const std::string second = "iqn.2026-12.local.lumivane:tree-input";
+  const std::string alias = "<Hyperlink Tag='9'>Lab</Hyperlink> & 'C'";
+  ASSERT_EQ(LumivaneFacade::AddTarget(host_, &response, second, alias, false, "", 0), 0) << response.GetDescription();
+  ASSERT_TRUE(response.IsOK()) << response.GetDescription();
+  view_.OnInitialUpdate();
+  ASSERT_TRUE(controller_.RefreshTargetsAndDevices(host_));
+  controller_.UpdateHostInTree(host_);
+  ExpandAll();
+  ASSERT_NE(Row("imagefile3"), nullptr);
+
+  ui::testing::ModalScript script;
+  // The background.
+  script.AnswerMenu(0);
+  const ui::Rect last = view_.tree_control().GetRowRect(view_.tree_control().GetRowCount() - 1);
+  ui::testing::Click(view_.tree_control(), {(last.left + last.right) / 2, last.bottom + 20}, ui::testing::MouseButton::kRight);
+  ASSERT_EQ(script.menus_shown().size(), 1u);
+  EXPECT_EQ(script.menus_shown()[0], (std::vector<std::string>{"Add Server", "", "Refresh"}));
+  // Delete on the real device asks for it by its name; No keeps it.
+  script.AnswerTaskDialog(ui::testing::PressButton(7));
+  Select("imagefile3");
+  ui::testing::PressKey(view_.tree_control(), ui::testing::Key::kDelete);
+  ASSERT_EQ(script.task_dialogs_shown().size(), 1u);
+  EXPECT_EQ(script.task_dialogs_shown()[0].content, "Do you want to remove Device imagefile3?");
+  EXPECT_NE(connection_->FindDevice("imagefile3").Get(), nullptr);
+
+  // Help for the selected server: its product's topic, recorded in place of the desktop.
+  std::vector<std::string> opened;
+  const ui::DesktopOpener previous = ui::SetDesktopOpener([&](const std::string& target) {
+    opened.push_back(target);
+    return true;
+  });
+  view_.SelectServer(host_);
+  ASSERT_TRUE(OpenHelp(view_.GetSelectedItem().Get()));
+  ui::SetDesktopOpener(previous);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], ui::HelpTopicLocation(HelpTopicFor(view_.GetSelectedItem().Get())));
+  EXPECT_EQ(opened[0].rfind(GetConfigurationManager().GetHelpFolder(), 0), 0u) << opened[0];
+
+  // The target's alias as the server keeps it, in a properties pane: text, never a link.
+  const SharedPtr<Target> target = connection_->FindTarget(second);
+  ASSERT_NE(target.Get(), nullptr);
+  ConsolePropertiesPane pane;
+  ASSERT_TRUE(pane.Create(&frame_, 70, ui::Rect::FromSize(0, 0, 360, 160)));
+  std::vector<std::string> clicked;
+  pane.SetLinkClickHandler([&](ui::markup::Element& link, ui::markup::EventArgs&) { clicked.push_back(link.tag()); });
+  pane.AddGroup(target->GetAlias(), false);
+  pane.AddProperty(1, "Alias", target->GetAlias(), false);
+  pane.AddPropertyEx(2, "Name", target->GetAlias(), false, nullptr, true, 3);
+  pane.Localize();
+  pane.Render();
+  ASSERT_NE(pane.GetMarkupElement(), nullptr) << pane.GetMarkupText();
+  EXPECT_EQ(pane.GetMarkupText().find("<Hyperlink Tag='9'>"), std::string::npos);
+  EXPECT_NE(pane.GetMarkupText().find("&lt;Hyperlink Tag=&apos;9&apos;&gt;Lab&lt;/Hyperlink&gt; and &apos;C&apos;"),
+            std::string::npos) << pane.GetMarkupText();
+  EXPECT_TRUE(ui::testing::SaveScreenshot(pane, ui::testing::ScreenshotPath("tree", "alias_in_properties")));
+  EXPECT_TRUE(clicked.empty());
 }
 
 }  // namespace
