@@ -28,6 +28,7 @@
 #include "mirror_plugin/core/task_objects.h"
 #include "mirror_plugin/filters/blocks_barrier.h"
 #include "mirror_plugin/header/header_records.h"
+#include "mirror_plugin/link/notification_thread.h"
 #include "mirror_plugin/link/partner_node_owner.h"
 #include "mirror_plugin/link/partner_scsi_params.h"
 #include "mirror_plugin/link/traffic_balancer.h"
@@ -113,9 +114,10 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // The local node's data and control interfaces (callback requests 8 and 37).
   static uint32_t GetNetInterfacesList(NodeInterfaces* out);
   static uint32_t GetNetControlInterfacesList(NodeInterfaces* out);
-  // The priority among the nodes' automatic synchronisations: kept nowhere by a single node,
-  // which has nothing to synchronise with, so it is refused with 50.
-  static uint32_t SetAutoSyncPriority(uint32_t priority);
+  // The priority among the nodes' automatic synchronisations: logged and kept nowhere; every
+  // device reports priority 1.
+  static void SetAutoSyncPriority(uint32_t priority);
+  static uint32_t GetAutoSyncPriority() { return 1; }
 
   // Allocates and frees a command's data buffer of m_DataTransferLength bytes.
   static uint32_t SscPrepare(ssc::LUMIVANE_SCSI_COMMAND* command);
@@ -338,9 +340,12 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // Whether the synchronisation-progress polling thread runs (it comes with the core's
   // synchronisation; none runs before).
   virtual bool IsSyncProgressPollingActive() { return false; }
-  // Stops serving clients: the node is no longer active and its own status is not
-  // synchronized; closes the clients' sessions when asked. Telling the partners and
-  // synchronising the cache come with the node shutdown and restore.
+  // Takes this node out of service (node_restore.cpp): the own header status NOT_SYNC while a
+  // partner is synchronized, not synchronized and inactive, the storage's cache flushed when
+  // asked, the clients turned away by the node shutdown type (their sessions closed when asked,
+  // or the ALUA state unavailable), the synchronisations towards the data partners cancelled
+  // and every partner but witnesses and `excluded` told (a failed notice is only logged).
+  // Repeating it on a shut node is harmless.
   virtual void ShutdownCurrentNode(bool close_client_connections, bool notify_partners,
                                    CHAPartnerNode* excluded, bool synchronize_cache);
   // The storage's logical block size (asked once; 512 when it does not say).
@@ -354,9 +359,19 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   virtual void SetFlag(uint64_t flag, uint32_t value);
   int ReportEventA(uint16_t code, const std::vector<std::string>& texts) override;
   std::string TargetName() const override;
-  // A partner node's notification. The device's own notification queue and thread come with
-  // the command handling; until then the notification is logged and dropped.
+  // The device's notifications (device_events.cpp): queued by the partner nodes and the
+  // synchronisation from any thread, handled in order on the device's event thread, which
+  // updates the partner's header status, reports the event and, for a lost synchronisation
+  // link or a failed storage I/O, starts the failover. Start: 0, 31 while it runs, or the
+  // system's error; stop: 0 or 31. Notifications still queued at a stop are handled after the
+  // next start.
+  uint32_t RunWaitEventThread();
+  uint32_t StopWaitEventThread();
   void AddEventToQueue(const HANotification& notification) override;
+  // Drops the queued notifications of partner `partner_id` (-1: all of them).
+  void RemovePartnerEventsFromQueue(int32_t partner_id);
+  // Handles the oldest queued notification (a record of zeros when none is queued).
+  void EventProc();
 
   // Synchronisation.
   virtual uint32_t InitialSynchronization(uint32_t type, uint32_t auto_mount,
@@ -367,7 +382,14 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   virtual uint32_t SetSynchronizationDelay(uint32_t milliseconds, bool notify_partners);
   virtual uint32_t SetSynchronizationTrafficShare(uint32_t percent, bool notify_partners);
   virtual uint32_t SetCHAPAuthParamsForPartner(const std::string& partner, const ChapRecord& chap);
+  // Tells every partner but witnesses the failover type (0 heartbeat, 1 node majority), then
+  // takes it: 0, 1630 for another type (nothing sent), 1627 when a partner refuses (the
+  // partners already told are set back to the old type; this node keeps it).
   virtual uint32_t SetFailoverConfigType(uint32_t type);
+  // A new synchronous snapshot id, never 0 or 0xFFFFFFFF nor one in use; 0 on failure.
+  uint32_t GetNextSyncSnapshotId();
+  // Every snapshot of the device: 0 with the list.
+  virtual uint32_t GetSnapshots_i(std::vector<SnapshotInformation>* out);
 
   // Partners and channels.
   virtual uint32_t AddPartner(const std::vector<Lv_Partner_Info>& descriptions);
@@ -384,9 +406,31 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   virtual uint32_t SendOneTimeAuthRequestToPartner(const std::string& partner, std::string* login,
                                                    std::string* password);
   virtual bool IsExistSynchronizedPartner();
-  virtual uint32_t RestoreCurrentNode(uint32_t flags);
+  // Brings this node back into service (node_restore.cpp); `synchronizer` is the synchronous
+  // partner its data came from, or null for a restore that keeps the local data. 0 restored;
+  // 1627 refused (the synchronizer's reservations could not be imported, its snapshot list not
+  // matched, or a partner without a synchronisation link still reports itself active); 50 on a
+  // heartbeat or witness node and on an asynchronous replica (its tracking comes with the
+  // replication), 1605 on any other node type. A refused restore changes nothing.
+  virtual uint32_t RestoreCurrentNode(CHAPartnerNode* synchronizer);
+  // The synchronizer's persistent-reservation state taken over: true when imported.
+  bool ImportPerRes(CHAPartnerNode* partner);
+  // The synchronizer's COMPARE AND WRITE block locks: 0, 1630 for a partner version without
+  // them (nothing is sent), 1627 when the request cannot be sent, 4320 when the partner refuses
+  // it, 31 when the state cannot be taken, 8 without memory.
+  uint32_t ImportVaaiCAW(CHAPartnerNode* partner);
+  // The local synchronous snapshots brought in line with the synchronizer's list: 0 or the
+  // failing step's code.
+  uint32_t SynchronizeSnapshotList(CHAPartnerNode* partner);
+  // Every synchronous partner's fast synchronisation off.
   virtual void DisableFastSyncForPartners();
+  // Asks the partner of target `partner` to restore itself: 0, 87 without a name, 1168 for no
+  // such partner, 1229 without a valid synchronisation link, or the partner's answer.
   virtual uint32_t RestorePartnerNode(const std::string& partner);
+  // The decision after a restart whether this node holds the copy the others must take, from
+  // its and its partners' header statuses (auto_restore.h); restores this node when it does.
+  // The caller holds partner_lock as a reader.
+  void AutoRestore_i();
 
   // Storage and notifications.
   virtual uint32_t Resize(uint64_t size);
@@ -672,6 +716,18 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
 
   // Resolutions of partner failures run one at a time on this node.
   CountingCriticalSection m_FailoverLock;
+  // Held for the whole of a shutdown and the inner part of a restore; restores run one at a
+  // time under m_RestoreLock, taken first.
+  CountingCriticalSection m_ShutdownRestoreLock;
+  CountingCriticalSection m_RestoreLock;
+  // A mount of every node's snapshots waits for the restore that finds all synchronous
+  // partners synchronized.
+  CountingCriticalSection m_KestrinAutoMountLock;
+  std::atomic<bool> m_bKestrinAutoMount{false};
+  // The device's notifications (device_events.cpp), handled one at a time on its event thread.
+  NotificationThread events_;
+  // Guards the event thread's start and stop.
+  std::mutex event_thread_lock_;
   // Set when a storage delay was noticed by a resolution, until a restore.
   std::atomic<bool> m_bPerfDegradation{false};
   // Judges the parts of mirrored writes off the storage's and the channels' threads.

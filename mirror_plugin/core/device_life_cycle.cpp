@@ -219,6 +219,7 @@ uint32_t CHADevice::CloseDevice(DeviceDescriptor* descriptor, uint32_t flags) {
   }
   StopThreadAutoSync();
   StopThreadScheduler();
+  StopWaitEventThread();
   CleanupPartners_i();
   const uint32_t result = CleanupStorage_i(flags);
   if (result != 0) {

@@ -128,12 +128,28 @@ uint32_t CHADevice::DisconnectClientsSessionsCallbackDispatch(void* device) {
 }
 
 uint32_t CHADevice::DisconnectClientsSessionsCallback() {
-  FunctionTracer trace("CHADevice::DisconnectClientsSessionsCallback");
+  static const char kName[] = "CHADevice::DisconnectClientsSessionsCallback";
+  FunctionTracer trace(kName);
+  ssc::CloseExternalSessionsRequest request{};
+  const std::string target = TargetName();
+  // A name cut to fit would close the sessions of another target, or keep a partner's out.
+  if (target.size() >= sizeof request.TargetName) {
+    LogAlways("%s: EXITing with failure, the target name '%s' does not fit the request!", kName,
+              target.c_str());
+    return os::kErrorInvalidParameter;
+  }
   // The sessions of every initiator but the partners' are closed: the partners' links stay.
   std::vector<std::string> kept;
   partner_lock.enter_reader();
   for (const CHAPartnerNode* partner : m_PartnerNodes) kept.push_back(partner->Name());
   partner_lock.leave_reader();
+  for (const std::string& name : kept) {
+    if (name.size() >= sizeof request.TargetName) {
+      LogAlways("%s: EXITing with failure, the partner name '%s' does not fit the request!",
+                kName, name.c_str());
+      return os::kErrorInvalidParameter;
+    }
+  }
   std::vector<ssc::NameListItem> items(kept.size());
   ssc::NameListLinks head{nullptr, &head, &head};
   for (size_t i = 0; i < kept.size(); ++i) {
@@ -145,12 +161,20 @@ uint32_t CHADevice::DisconnectClientsSessionsCallback() {
     head.Previous->Next = &items[i].Links;
     head.Previous = &items[i].Links;
   }
-  ssc::CloseExternalSessionsRequest request{};
   request.Size = sizeof request;
   request.PartnerNames = &head;
-  const std::string target = TargetName();
   target.copy(request.TargetName, sizeof request.TargetName - 1);
-  return Call(ssc::LV_CALLBACK_CLOSE_EXTERNAL_SESSIONS, &request, sizeof request, nullptr, 0);
+  const uint32_t result =
+      Call(ssc::LV_CALLBACK_CLOSE_EXTERNAL_SESSIONS, &request, sizeof request, nullptr, 0);
+  if (result != 0) {
+    LogAlways("%s: Closing external initiator sessions failed with error code %d! szTargetName = "
+              "'%s'.",
+              kName, static_cast<int>(result), target.c_str());
+  } else {
+    LogAlways("%s: External initiator sessions for target '%s' closed successfully.", kName,
+              target.c_str());
+  }
+  return result;
 }
 
 void CHADevice::disconnect_client_connections() {

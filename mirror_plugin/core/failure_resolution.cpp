@@ -2,8 +2,7 @@
 // (the partner is asked for its state along any path that still works, and the better placed
 // node stays) or by node majority (the node stays when it reaches and is granted a majority of
 // the synchronous mirrors and witnesses). The node that loses stops; a partner that loses is
-// marked shut down and not synchronized. Also the shutdown of this node as far as the client
-// path needs it.
+// marked shut down and not synchronized.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -56,14 +55,6 @@ class FailoverSection {
 };
 
 }  // namespace
-
-void CHADevice::ShutdownCurrentNode(bool close_client_connections, bool, CHAPartnerNode*, bool) {
-  LogAlways("%s: The current node of %s stops serving its clients.",
-            "CHADevice::ShutdownCurrentNode", TargetName().c_str());
-  set_is_node_active(false);
-  set_sync_status(HA_SYNC_STATUS_NOT_SYNCHRONIZED);
-  if (close_client_connections) disconnect_client_connections();
-}
 
 bool CHADevice::IsExistSynchronizedPartner() {
   MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);

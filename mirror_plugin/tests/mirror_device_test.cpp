@@ -354,8 +354,7 @@ TEST_F(MirrorDeviceTest, DeviceRequestsAnswerWithTheirTexts) {
       // Settings that the partner must be told of fail: a single node cannot reach it.
       {{{"SetDelayForSynchronization", "100"}}, {{"SetDelayForSynchronization", partner}}},
       {{{"SyncTrafficShare", "10"}, {"share", "30"}}, {{"SyncTrafficShare", partner}}},
-      {{{"SetAutoSyncPriority", "1"}},
-       {{"SetAutoSyncPriority", "Failed: operation isn't supported for current node."}}},
+      {{{"SetAutoSyncPriority", "1"}}, {{"SetAutoSyncPriority", "Completed"}}},
       {{{"SetFailoverConfType", "1"}}, {{"SetFailoverConfType", "Completed"}}},
       {{{"InitSynchronize", ""}, {"SynchronizationType", "1"}},
        {{"InitSynchronize", "Failed: synchronization command isn't supported by this node."}}},

@@ -95,6 +95,11 @@ class DispatchDevice final : public CHADevice {
     std::lock_guard hold(lock_);
     return event_texts_;
   }
+  void ClearEvents() {
+    std::lock_guard hold(lock_);
+    events_.clear();
+    event_texts_.clear();
+  }
   bool resolve_failures = false;
   // The size and geometry a header would give the device, and its storage's SCSI parameters.
   void SetGeometry(uint64_t blocks, uint32_t sector_size, uint32_t physical_sector_size) {
