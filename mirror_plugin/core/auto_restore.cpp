@@ -16,8 +16,7 @@ namespace {
 
 constexpr char kAutoRestore[] = "CHADevice::AutoRestore_i";
 
-constexpr int kPartnerSyncStatusTable[16] = {-1, 0, 1, 0, 1, -1, 1, 1,
-                                             0,  0, -1, 0, 1, 1, 1, 1};
+constexpr int kPartnerSyncStatusTable[16] = {-1, 0, 1, 0, 1, -1, 1, 1, 0, 0, -1, 0, 1, 1, 1, 1};
 
 enum class Winner { kThisNode, kPartner, kUndecided };
 
@@ -25,11 +24,10 @@ enum class Winner { kThisNode, kPartner, kUndecided };
 Winner Judge(const AutoRestoreFacts& facts, const AutoRestorePartner& partner,
              const PartnerStatuses& answer) {
   const bool this_higher = facts.own_priority < partner.priority;
-  const int entry =
-      this_higher ? PartnerSyncStatusTable(answer.own, answer.of_requester, facts.own_status,
-                                           partner.recorded)
-                  : PartnerSyncStatusTable(facts.own_status, partner.recorded, answer.own,
-                                           answer.of_requester);
+  const int entry = this_higher ? PartnerSyncStatusTable(answer.own, answer.of_requester,
+                                                         facts.own_status, partner.recorded)
+                                : PartnerSyncStatusTable(facts.own_status, partner.recorded,
+                                                         answer.own, answer.of_requester);
   if (entry < 0) return Winner::kUndecided;
   return (entry == 1) == this_higher ? Winner::kThisNode : Winner::kPartner;
 }
@@ -79,12 +77,10 @@ bool DecideAutoRestore(const AutoRestoreFacts& facts) {
       case Winner::kUndecided:
         break;
       case Winner::kPartner: {
-        const bool all_sync = facts.own_status == kHeaderStatusSync &&
-                              partner.recorded == kHeaderStatusSync &&
-                              answer.own == kHeaderStatusSync &&
-                              answer.of_requester == kHeaderStatusSync;
-        if (answer.correct_shutdown || !all_sync ||
-            facts.cache() != WriteBackCache::kPresent) {
+        const bool all_sync =
+            facts.own_status == kHeaderStatusSync && partner.recorded == kHeaderStatusSync &&
+            answer.own == kHeaderStatusSync && answer.of_requester == kHeaderStatusSync;
+        if (answer.correct_shutdown || !all_sync || facts.cache() != WriteBackCache::kPresent) {
           return false;
         }
         restore = true;
@@ -131,8 +127,8 @@ void CHADevice::AutoRestore_i() {
   };
   facts.own_status = recorded(kLocalNodeName);
   for (CHAPartnerNode* partner : m_PartnerNodes) {
-    facts.partners.push_back(
-        {partner->GetNodeType() == SYNCH_MIRROR, partner->GetPriority(), recorded(partner->Name())});
+    facts.partners.push_back({partner->GetNodeType() == SYNCH_MIRROR, partner->GetPriority(),
+                              recorded(partner->Name())});
   }
   facts.cache = [this] {
     if (m_StorageDevice.HasCache()) return WriteBackCache::kPresent;

@@ -39,8 +39,8 @@ struct AutoRestorePartner {
 struct AutoRestoreFacts {
   uint32_t own_status = 0;  // this node's own header status
   uint32_t own_priority = 0;
-  bool correct_shutdown = false;  // this node stopped cleanly before this run
-  bool was_active = false;        // this node has been active in this run
+  bool correct_shutdown = false;             // this node stopped cleanly before this run
+  bool was_active = false;                   // this node has been active in this run
   std::vector<AutoRestorePartner> partners;  // every partner, in list order
   std::function<WriteBackCache()> cache;
   // Asks partner `index` for its statuses: false when the request failed.

@@ -19,7 +19,8 @@ uint32_t DrawSyncSnapshotId(const std::function<bool(uint32_t*)>& random,
   uint32_t id = 0;
   do {
     if (!random(&id)) return 0;
-  } while (id == 0 || id == 0xFFFFFFFFu || std::find(taken.begin(), taken.end(), id) != taken.end());
+  } while (id == 0 || id == 0xFFFFFFFFu ||
+           std::find(taken.begin(), taken.end(), id) != taken.end());
   return id;
 }
 

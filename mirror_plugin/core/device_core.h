@@ -528,7 +528,8 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   MRSW_Lock_Recursive_Reader_Entrance partner_lock{21, LockRank::kPartnerList};
   std::atomic<int64_t> last_snapshot_time{0};
 
-  // A new task id: the node number in the high half, a per-device counter in the low half.
+  // A new task id: the node's priority in the high half (so that the nodes of one device never
+  // hand out the same id), a per-device counter in the low half.
   uint64_t GetUniqueAsyncTaskID() override;
   // Takes a started task into the device's list.
   void AddAsyncTask(CAsyncTaskCustom* task);

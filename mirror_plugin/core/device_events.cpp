@@ -33,9 +33,12 @@ constexpr uint32_t kSyncChannels = 1;
 
 const char* ChannelKind(const CHAPartnerISCSIChannelManager& manager) {
   switch (manager.GetChannelType()) {
-    case HA_CHANNEL_TYPE_SYNC: return "synchronization";
-    case HA_CHANNEL_TYPE_HEARTBEAT: return "heartbeat";
-    default: return "unknown";
+    case HA_CHANNEL_TYPE_SYNC:
+      return "synchronization";
+    case HA_CHANNEL_TYPE_HEARTBEAT:
+      return "heartbeat";
+    default:
+      return "unknown";
   }
 }
 
@@ -89,10 +92,11 @@ void CHADevice::RemovePartnerEventsFromQueue(int32_t partner_id) {
 void CHADevice::EventProc() {
   HANotification event{};
   events_.Take(&event);
-  LogDetail("%s: Params(NotifyNumber = %d, ulChannelId = %u, ulChannelManagerId = %u, "
-            "ulPartnerNodeId = %u) ENTERed",
-            kEventProc, static_cast<int>(event.NotifyNumber), event.ulChannelId,
-            event.ulChannelManagerId, event.ulPartnerNodeId);
+  LogDetail(
+      "%s: Params(NotifyNumber = %d, ulChannelId = %u, ulChannelManagerId = %u, "
+      "ulPartnerNodeId = %u) ENTERed",
+      kEventProc, static_cast<int>(event.NotifyNumber), event.ulChannelId, event.ulChannelManagerId,
+      event.ulPartnerNodeId);
   MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
   const std::string target = TargetName();
   if (event.NotifyNumber == HA_NN_STORAGE_IO_OPERATION_FAILED) {
@@ -142,9 +146,10 @@ void CHADevice::EventProc() {
       return;
     }
     case HA_NN_ALL_CHANNELS_BECOME_VALID:
-      LogDetail("%s: Event: HA_NN_ALL_CHANNELS_BECOME_VALID, Partner node: '%s', "
-                "ulChannelManagerId = %u.",
-                kEventProc, partner_name.c_str(), event.ulChannelManagerId);
+      LogDetail(
+          "%s: Event: HA_NN_ALL_CHANNELS_BECOME_VALID, Partner node: '%s', "
+          "ulChannelManagerId = %u.",
+          kEventProc, partner_name.c_str(), event.ulChannelManagerId);
       return;
     case HA_NN_ALL_CHANNELS_BECOME_NOT_VALID: {
       if (CHAPartnerISCSIChannelManager* manager =
@@ -152,9 +157,10 @@ void CHADevice::EventProc() {
         ReportEventA(IDS_EVENT_HA_PARTNER_ALL_CONNECTIONS_FAILED,
                      {target, ChannelKind(*manager), partner_name});
       }
-      LogDetail("%s: Event: HA_NN_ALL_CHANNELS_BECOME_NOT_VALID, Partner node: '%s', "
-                "ulChannelManagerId = %u.",
-                kEventProc, partner_name.c_str(), event.ulChannelManagerId);
+      LogDetail(
+          "%s: Event: HA_NN_ALL_CHANNELS_BECOME_NOT_VALID, Partner node: '%s', "
+          "ulChannelManagerId = %u.",
+          kEventProc, partner_name.c_str(), event.ulChannelManagerId);
       if (event.ulChannelManagerId == kSyncChannels &&
           (node_type() & (HEARTBEAT_NODE | WITNESS_NODE)) == 0) {
         SolvePartnerCmdSendFailure(partner, nullptr);
@@ -162,17 +168,19 @@ void CHADevice::EventProc() {
       return;
     }
     case HA_NN_FIRST_VALID_CONNECTION_ESTABLISHED:
-      LogDetail("%s: Event: HA_NN_FIRST_VALID_CONNECTION_ESTABLISHED, Partner node: '%s', "
-                "ulChannelManagerId = %u, ulChannelId = %u.",
-                kEventProc, partner_name.c_str(), event.ulChannelManagerId, event.ulChannelId);
+      LogDetail(
+          "%s: Event: HA_NN_FIRST_VALID_CONNECTION_ESTABLISHED, Partner node: '%s', "
+          "ulChannelManagerId = %u, ulChannelId = %u.",
+          kEventProc, partner_name.c_str(), event.ulChannelManagerId, event.ulChannelId);
       return;
     case HA_NN_PARTNER_NODE_SYNCHRONIZATION_STARTED: {
       UpdateHdrStatus(partner, 0, true, false);
       const char* type = SyncTypeDisplayName(event.argument);
       ReportEventA(IDS_EVENT_HA_PARTNER_SYNCHRONIZATION_STARTED, {target, type, partner_name});
-      LogDetail("%s: Event: HA_NN_PARTNER_NODE_SYNCHRONIZATION_STARTED, Partner node: '%s', "
-                "Synchronization type: '%s' ",
-                kEventProc, partner_name.c_str(), type);
+      LogDetail(
+          "%s: Event: HA_NN_PARTNER_NODE_SYNCHRONIZATION_STARTED, Partner node: '%s', "
+          "Synchronization type: '%s' ",
+          kEventProc, partner_name.c_str(), type);
       return;
     }
     case HA_NN_PARTNER_NODE_SYNCHRONIZATION_CANCELED:
@@ -185,22 +193,25 @@ void CHADevice::EventProc() {
       UpdateHdrStatus(partner, 1, true, false);
       ReportEventA(IDS_EVENT_HA_PARTNER_SYNCHRONIZATION_COMPLETE_SUCCESSFULLY,
                    {target, partner_name});
-      LogDetail("%s: Event: HA_NN_PARTNER_NODE_SYNCHRONIZATION_COMPLETE_SUCCESSFULLY, Partner "
-                "node: '%s'",
-                kEventProc, partner_name.c_str());
+      LogDetail(
+          "%s: Event: HA_NN_PARTNER_NODE_SYNCHRONIZATION_COMPLETE_SUCCESSFULLY, Partner "
+          "node: '%s'",
+          kEventProc, partner_name.c_str());
       return;
     case HA_NN_PARTNER_NODE_SYNCHRONIZATION_COMPLETE_WITH_ERROR:
       UpdateHdrStatus(partner, 0, true, false);
       ReportEventA(IDS_EVENT_HA_PARTNER_SYNCHRONIZATION_FAILED, {target, partner_name});
-      LogDetail("%s: Event: HA_NN_PARTNER_NODE_SYNCHRONIZATION_COMPLETE_WITH_ERROR, Partner "
-                "node: '%s'",
-                kEventProc, partner_name.c_str());
+      LogDetail(
+          "%s: Event: HA_NN_PARTNER_NODE_SYNCHRONIZATION_COMPLETE_WITH_ERROR, Partner "
+          "node: '%s'",
+          kEventProc, partner_name.c_str());
       return;
     case HA_NN_CONNECTION_ATTEMPT_AUTH_ERROR:
       ReportEventA(IDS_EVENT_CODE_HA_CONNECT_AUTH_ERROR, {target, partner->Name()});
-      LogDetail("%s: Event: HA_NN_CONNECTION_ATTEMPT_AUTH_ERROR, Target name: '%s', Partner "
-                "target name '%s'.",
-                kEventProc, target.c_str(), partner_name.c_str());
+      LogDetail(
+          "%s: Event: HA_NN_CONNECTION_ATTEMPT_AUTH_ERROR, Target name: '%s', Partner "
+          "target name '%s'.",
+          kEventProc, target.c_str(), partner_name.c_str());
       return;
     default:
       LogAlways("%s: failed, unknown notification number!", kEventProc);

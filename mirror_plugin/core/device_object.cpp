@@ -261,7 +261,7 @@ uint32_t CHADevice::DeleteSynchronousSnapshot(uint32_t) { return os::kErrorNotFo
 void CHADevice::SetLastSyncSnapshotId(uint32_t, bool) {}
 
 uint64_t CHADevice::GetUniqueAsyncTaskID() {
-  return uint64_t{node_number_} << 32 | (task_counter_.fetch_add(1) + 1);
+  return uint64_t{priority_} << 32 | (task_counter_.fetch_add(1) + 1);
 }
 
 void CHADevice::AddAsyncTask(CAsyncTaskCustom* task) {

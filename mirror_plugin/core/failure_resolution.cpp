@@ -38,22 +38,6 @@ std::string Decimal(uint32_t value) {
   return text;
 }
 
-// Enters the failover section shared by the reachable nodes, when the device has one.
-class FailoverSection {
- public:
-  explicit FailoverSection(CDistributedCriticalSection* section)
-      : section_(section), entry_(section != nullptr ? section->Enter() : 0) {}
-  ~FailoverSection() {
-    if (section_ != nullptr) section_->Leave(entry_);
-  }
-  FailoverSection(const FailoverSection&) = delete;
-  FailoverSection& operator=(const FailoverSection&) = delete;
-
- private:
-  CDistributedCriticalSection* section_;
-  uint16_t entry_;
-};
-
 }  // namespace
 
 bool CHADevice::IsExistSynchronizedPartner() {
@@ -93,7 +77,8 @@ void CHADevice::SolvePartnerCmdSendFailure(CHAPartnerNode* partner, bool* curren
     ShutdownCurrentNode(true, true, nullptr, true);
     shutdown = true;
   } else {
-    FailoverSection section(locks_ ? locks_->m_pDistCritSectFailover.get() : nullptr);
+    CDistributedCriticalSectionScope section(
+        locks_ ? locks_->m_pDistCritSectFailover.get() : nullptr);
     if (get_is_node_active()) {
       switch (failover_type_.load()) {
         case HA_FAILOVER_HEARTBEAT:

@@ -40,22 +40,6 @@ bool KnowsCompareAndWrite(uint32_t version) {
   return version != 0x58 && version != 0x59 && (version < 0x61 || version > 0x64);
 }
 
-// Enters a distributed section of the device for the scope, when it has one.
-class SectionScope {
- public:
-  explicit SectionScope(CDistributedCriticalSection* section)
-      : section_(section), entry_(section != nullptr ? section->Enter() : 0) {}
-  ~SectionScope() {
-    if (section_ != nullptr) section_->Leave(entry_);
-  }
-  SectionScope(const SectionScope&) = delete;
-  SectionScope& operator=(const SectionScope&) = delete;
-
- private:
-  CDistributedCriticalSection* section_;
-  uint16_t entry_;
-};
-
 // The partner's protocol version, asked for when not known yet: 0 when it stays unknown.
 uint32_t KnownVersion(CHAPartnerNode* partner) {
   if (partner->GetPartnerNodeVersion() == 0) partner->UpdatePartnerNodeVersion();
@@ -86,11 +70,12 @@ ImportReply RequestState(CHAPartnerNode* partner, uint8_t code) {
 void CHADevice::ShutdownCurrentNode(bool close_client_connections, bool notify_partners,
                                     CHAPartnerNode* excluded, bool synchronize_cache) {
   FunctionTracer trace(kShutdown);
-  LogAlways("%s: Params(p_bCloseClientConnection = %u, p_bSendShutdownNitificationToPartners = "
-            "%u, p_PartnerNodeNotificationExcluded = 0x%p, p_bSynchronizeCache %u) ENTERed for "
-            "target '%s'.",
-            kShutdown, unsigned{close_client_connections}, unsigned{notify_partners},
-            static_cast<void*>(excluded), unsigned{synchronize_cache}, TargetName().c_str());
+  LogAlways(
+      "%s: Params(p_bCloseClientConnection = %u, p_bSendShutdownNitificationToPartners = "
+      "%u, p_PartnerNodeNotificationExcluded = 0x%p, p_bSynchronizeCache %u) ENTERed for "
+      "target '%s'.",
+      kShutdown, unsigned{close_client_connections}, unsigned{notify_partners},
+      static_cast<void*>(excluded), unsigned{synchronize_cache}, TargetName().c_str());
   // The partner list before the shutdown's own lock, the order the restore takes them in.
   MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
   CountingCriticalSectionGuard hold(&m_ShutdownRestoreLock);
@@ -116,7 +101,8 @@ void CHADevice::ShutdownCurrentNode(bool close_client_connections, bool notify_p
   }
   if (!notify_partners) return;
   for (CHAPartnerNode* partner : m_PartnerNodes) {
-    if (partner == excluded || (partner->GetNodeType() & (SYNCH_MIRROR | ASYNCH_REPLICA | HEARTBEAT_NODE)) == 0) {
+    if (partner == excluded ||
+        (partner->GetNodeType() & (SYNCH_MIRROR | ASYNCH_REPLICA | HEARTBEAT_NODE)) == 0) {
       continue;
     }
     if (partner->SendShutdownNotifyCommand() != os::kErrorSuccess) {
@@ -130,12 +116,14 @@ bool CHADevice::ImportPerRes(CHAPartnerNode* partner) {
   FunctionTracer trace(kImportPerRes);
   const uint32_t version = KnownVersion(partner);
   if (version == 0) {
-    LogAlways("%s: EXITing with failure, partner node version 0x%X is not supported or invalid. "
-              "Nothing will be sent!",
-              kImportPerRes, version);
+    LogAlways(
+        "%s: EXITing with failure, partner node version 0x%X is not supported or invalid. "
+        "Nothing will be sent!",
+        kImportPerRes, version);
     return false;
   }
-  SectionScope section(locks_ ? locks_->m_pDistCritSectReservation.get() : nullptr);
+  CDistributedCriticalSectionScope section(locks_ ? locks_->m_pDistCritSectReservation.get()
+                                                  : nullptr);
   ImportReply reply = RequestState(partner, COMMAND_HA_IMPORT_RESERVATION_REQUEST);
   if (!reply.buffer) {
     LogAlways("%s: HeapAlloc(..) for %u bytes failed with error code %d!", kImportPerRes,
@@ -143,9 +131,10 @@ bool CHADevice::ImportPerRes(CHAPartnerNode* partner) {
     return false;
   }
   if (reply.sent != os::kErrorSuccess || reply.status != 0) {
-    LogAlways("%s: EXITing with failure, SendCustomControlScsiCommand() failed, error code %d, "
-              "scsi status = %u!",
-              kImportPerRes, static_cast<int>(reply.sent), unsigned{reply.status});
+    LogAlways(
+        "%s: EXITing with failure, SendCustomControlScsiCommand() failed, error code %d, "
+        "scsi status = %u!",
+        kImportPerRes, static_cast<int>(reply.sent), unsigned{reply.status});
     return false;
   }
   // A node without reservation object has no reservations to take over.
@@ -157,12 +146,13 @@ uint32_t CHADevice::ImportVaaiCAW(CHAPartnerNode* partner) {
   FunctionTracer trace(kImportCaw);
   const uint32_t version = KnownVersion(partner);
   if (version == 0 || !KnowsCompareAndWrite(version)) {
-    LogAlways("%s: EXITing with failure, partner node version 0x%X is not supported or invalid. "
-              "Nothing will be sent!",
-              kImportCaw, version);
+    LogAlways(
+        "%s: EXITing with failure, partner node version 0x%X is not supported or invalid. "
+        "Nothing will be sent!",
+        kImportCaw, version);
     return os::kErrorUnsupportedType;
   }
-  SectionScope section(locks_ ? locks_->m_pDistCritSectCAW.get() : nullptr);
+  CDistributedCriticalSectionScope section(locks_ ? locks_->m_pDistCritSectCAW.get() : nullptr);
   ImportReply reply = RequestState(partner, COMMAND_HA_IMPORT_VAAI_CAW_REQUEST);
   if (!reply.buffer) {
     LogAlways("%s: HeapAlloc(..) for %u bytes failed with error code %d!", kImportCaw,
@@ -170,9 +160,10 @@ uint32_t CHADevice::ImportVaaiCAW(CHAPartnerNode* partner) {
     return os::kErrorNotEnoughMemory;
   }
   if (reply.sent != os::kErrorSuccess || reply.status != 0) {
-    LogAlways("%s: EXITing with failure, SendCustomControlScsiCommand() failed, error code %d, "
-              "scsi status = %u!",
-              kImportCaw, static_cast<int>(reply.sent), unsigned{reply.status});
+    LogAlways(
+        "%s: EXITing with failure, SendCustomControlScsiCommand() failed, error code %d, "
+        "scsi status = %u!",
+        kImportCaw, static_cast<int>(reply.sent), unsigned{reply.status});
     return reply.sent != os::kErrorSuccess ? os::kErrorFunctionFailed : os::kErrorRequestRefused;
   }
   // The block locks are held by the COMPARE AND WRITE filter, which this node does not run
@@ -210,13 +201,13 @@ uint32_t CHADevice::RestoreCurrentNode(CHAPartnerNode* synchronizer) {
   LogAlways("%s: Restore current node '%s'.", kRestore, TargetName().c_str());
   CountingCriticalSectionGuard restoring(&m_RestoreLock);
   MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
-  SectionScope restore_section(locks_ ? locks_->m_pDistCritSectRestore.get() : nullptr);
+  CDistributedCriticalSectionScope restore_section(locks_ ? locks_->m_pDistCritSectRestore.get()
+                                                          : nullptr);
   CountingCriticalSectionGuard hold(&m_ShutdownRestoreLock);
 
   if (synchronizer != nullptr && synchronizer->GetNodeType() == SYNCH_MIRROR) {
     if (!ImportPerRes(synchronizer)) {
-      LogAlways("%s: Current node can't be activated because reservation import failed!",
-                kRestore);
+      LogAlways("%s: Current node can't be activated because reservation import failed!", kRestore);
       return os::kErrorFunctionFailed;
     }
     if (ImportVaaiCAW(synchronizer) != os::kErrorSuccess) {
@@ -224,15 +215,17 @@ uint32_t CHADevice::RestoreCurrentNode(CHAPartnerNode* synchronizer) {
     }
     if (m_StorageDevice.GetFeaturesInfo().bIsSnapshotSupported != 0 &&
         SynchronizeSnapshotList(synchronizer) != os::kErrorSuccess) {
-      LogAlways("%s: Current node can't be activated because synchronization of snapshots list "
-                "failed!",
-                kRestore);
+      LogAlways(
+          "%s: Current node can't be activated because synchronization of snapshots list "
+          "failed!",
+          kRestore);
       return os::kErrorFunctionFailed;
     }
   } else {
-    LogAlways("%s: The reservation import has been skipped, because the specified partner is "
-              "NULL or an asynchronous replica.",
-              kRestore);
+    LogAlways(
+        "%s: The reservation import has been skipped, because the specified partner is "
+        "NULL or an asynchronous replica.",
+        kRestore);
   }
 
   // No partner that this node cannot reach by its synchronisation link may still serve.
@@ -248,15 +241,17 @@ uint32_t CHADevice::RestoreCurrentNode(CHAPartnerNode* synchronizer) {
     if (reply.responded == 0) continue;
     char name[260] = {};
     partner->GetNodeNameTargetName(name);
-    LogAlways("%s: Information about responder partner node('%s') was obtained: IsActive = %u, "
-              "SyncStatus = %u, SyncCount = %u, HBCount = %u, IsExistStorageTaskTimeout = %u, "
-              "Priority = %u.",
-              kRestore, name, reply.active, reply.sync_status, reply.sync_partners,
-              reply.all_partners, reply.degradation, partner->GetPriority());
+    LogAlways(
+        "%s: Information about responder partner node('%s') was obtained: IsActive = %u, "
+        "SyncStatus = %u, SyncCount = %u, HBCount = %u, IsExistStorageTaskTimeout = %u, "
+        "Priority = %u.",
+        kRestore, name, reply.active, reply.sync_status, reply.sync_partners, reply.all_partners,
+        reply.degradation, partner->GetPriority());
     if (reply.active != 0) {
-      LogAlways("%s: Restoration can't be done, because partner node with invalid sync "
-                "connection has next parameters: IsActive = %u, SyncStatus = %u.",
-                kRestore, reply.active, reply.sync_status);
+      LogAlways(
+          "%s: Restoration can't be done, because partner node with invalid sync "
+          "connection has next parameters: IsActive = %u, SyncStatus = %u.",
+          kRestore, reply.active, reply.sync_status);
       return os::kErrorFunctionFailed;
     }
   }
@@ -324,9 +319,10 @@ uint32_t CHADevice::RestorePartnerNode(const std::string& name) {
   for (CHAPartnerNode* partner : m_PartnerNodes) {
     if (name != partner->Name()) continue;
     if (!partner->IsExistValidConnection(HA_CHANNEL_TYPE_SYNC)) {
-      LogAlways("%s: EXITing with failure, valid synchronization channel for partner '%s' wasn't "
-                "valid!",
-                kName, name.c_str());
+      LogAlways(
+          "%s: EXITing with failure, valid synchronization channel for partner '%s' wasn't "
+          "valid!",
+          kName, name.c_str());
       return os::kErrorConnectionInvalid;
     }
     return partner->SendPartnerRestoreCommand();

@@ -20,7 +20,7 @@ struct Partner {
   uint32_t recorded;       // this node's record of it
   PartnerStatuses answer;  // what it reports
   bool synchronous = true;
-  int failing_asks = 0;    // how many of its status requests fail
+  int failing_asks = 0;  // how many of its status requests fail
 };
 
 struct Case {
@@ -46,29 +46,86 @@ TEST(AutoRestoreTest, TheTableOfWinners) {
 TEST(AutoRestoreTest, DecisionsAfterARestart) {
   const Case cases[] = {
       {"no partners", N, 1, {}, true, true, WriteBackCache::kAbsent, {}},
-      {"two mirrors all SYNC, this node higher", S, 1, {{2, S, {S, S, true}}}, true, true,
-       WriteBackCache::kAbsent, {0}},
-      {"two mirrors all SYNC, this node lower", S, 2, {{1, S, {S, S, true}}}, false, true,
-       WriteBackCache::kAbsent, {0}},
-      {"lower node with a write-back cache, the higher one stopped uncleanly", S, 2,
-       {{1, S, {S, S, false}}}, true, true, WriteBackCache::kPresent, {0}},
-      {"the -1 pair: each records itself SYNC and the other NOT_SYNC", S, 1,
-       {{2, N, {S, N, true}}}, false, true, WriteBackCache::kAbsent, {0}},
-      {"a failing status request in the first pass ends the decision", N, 2,
-       {{1, S, {N, N, true}, true, 1}}, false, true, WriteBackCache::kAbsent, {}},
-      {"a failing status request in the second pass skips the partner", S, 1,
-       {{2, N, {N, N, true}, true, 1}, {3, N, {N, S, true}}}, true, true,
-       WriteBackCache::kAbsent, {1}},
-      {"unclean, never active, write-back cache", S, 1, {{2, N, {N, N, true}}}, false, false,
-       WriteBackCache::kPresent, {}},
-      {"unclean, never active, cache unknown", S, 1, {{2, N, {N, N, true}}}, false, false,
-       WriteBackCache::kUnknown, {}},
-      {"k = 2: higher than both, both NOT_SYNC everywhere", S, 1,
-       {{2, N, {N, N, true}}, {3, N, {N, N, true}}}, true, true, WriteBackCache::kAbsent,
+      {"two mirrors all SYNC, this node higher",
+       S,
+       1,
+       {{2, S, {S, S, true}}},
+       true,
+       true,
+       WriteBackCache::kAbsent,
+       {0}},
+      {"two mirrors all SYNC, this node lower",
+       S,
+       2,
+       {{1, S, {S, S, true}}},
+       false,
+       true,
+       WriteBackCache::kAbsent,
+       {0}},
+      {"lower node with a write-back cache, the higher one stopped uncleanly",
+       S,
+       2,
+       {{1, S, {S, S, false}}},
+       true,
+       true,
+       WriteBackCache::kPresent,
+       {0}},
+      {"the -1 pair: each records itself SYNC and the other NOT_SYNC",
+       S,
+       1,
+       {{2, N, {S, N, true}}},
+       false,
+       true,
+       WriteBackCache::kAbsent,
+       {0}},
+      {"a failing status request in the first pass ends the decision",
+       N,
+       2,
+       {{1, S, {N, N, true}, true, 1}},
+       false,
+       true,
+       WriteBackCache::kAbsent,
+       {}},
+      {"a failing status request in the second pass skips the partner",
+       S,
+       1,
+       {{2, N, {N, N, true}, true, 1}, {3, N, {N, S, true}}},
+       true,
+       true,
+       WriteBackCache::kAbsent,
+       {1}},
+      {"unclean, never active, write-back cache",
+       S,
+       1,
+       {{2, N, {N, N, true}}},
+       false,
+       false,
+       WriteBackCache::kPresent,
+       {}},
+      {"unclean, never active, cache unknown",
+       S,
+       1,
+       {{2, N, {N, N, true}}},
+       false,
+       false,
+       WriteBackCache::kUnknown,
+       {}},
+      {"k = 2: higher than both, both NOT_SYNC everywhere",
+       S,
+       1,
+       {{2, N, {N, N, true}}, {3, N, {N, N, true}}},
+       true,
+       true,
+       WriteBackCache::kAbsent,
        {0, 1}},
-      {"k = 2 with one partner left: no restore yet", S, 1,
-       {{2, N, {N, N, true}}, {3, N, {N, N, true}}, {4, N, {N, N, true}, true, 1}}, false, true,
-       WriteBackCache::kAbsent, {0, 1}},
+      {"k = 2 with one partner left: no restore yet",
+       S,
+       1,
+       {{2, N, {N, N, true}}, {3, N, {N, N, true}}, {4, N, {N, N, true}, true, 1}},
+       false,
+       true,
+       WriteBackCache::kAbsent,
+       {0, 1}},
   };
   for (const Case& c : cases) {
     std::vector<Partner> partners = c.partners;
@@ -77,7 +134,8 @@ TEST(AutoRestoreTest, DecisionsAfterARestart) {
     facts.own_status = c.own_status;
     facts.own_priority = c.own_priority;
     facts.correct_shutdown = c.correct_shutdown;
-    for (const Partner& p : partners) facts.partners.push_back({p.synchronous, p.priority, p.recorded});
+    for (const Partner& p : partners)
+      facts.partners.push_back({p.synchronous, p.priority, p.recorded});
     facts.cache = [&c] { return c.cache; };
     facts.ask = [&](size_t index, PartnerStatuses* answer) {
       if (partners[index].failing_asks > 0) {

@@ -42,7 +42,11 @@ class DeviceEventsTest : public ::testing::Test {
     device_->ClearEvents();
     logger_.Clear();
   }
-  ~DeviceEventsTest() override { device_.reset(); }
+  ~DeviceEventsTest() override {
+    // The thread reports through the test device's recorder, which goes first.
+    device_->StopWaitEventThread();
+    device_.reset();
+  }
 
   void Handle(const HANotification& event) { device_->AddEventToQueue(event); }
   // The reports after the first `from`, once the thread has handled what was queued.
@@ -74,15 +78,19 @@ TEST_F(DeviceEventsTest, EachNotificationReportsItsEventWithItsTexts) {
     Texts texts;
   };
   const Case cases[] = {
-      {{HA_NN_PARTNER_NODE_SYNCHRONIZATION_STARTED, 0, 0, kId, HA_SYNC_TYPE_FULL}, 780,
+      {{HA_NN_PARTNER_NODE_SYNCHRONIZATION_STARTED, 0, 0, kId, HA_SYNC_TYPE_FULL},
+       780,
        {target, "Full", kPartnerTarget}},
       {{HA_NN_PARTNER_NODE_SYNCHRONIZATION_CANCELED, 0, 0, kId, 0}, 781, {target, kPartnerTarget}},
-      {{HA_NN_PARTNER_NODE_SYNCHRONIZATION_COMPLETE_SUCCESSFULLY, 0, 0, kId, 0}, 782,
+      {{HA_NN_PARTNER_NODE_SYNCHRONIZATION_COMPLETE_SUCCESSFULLY, 0, 0, kId, 0},
+       782,
        {target, kPartnerTarget}},
-      {{HA_NN_PARTNER_NODE_SYNCHRONIZATION_COMPLETE_WITH_ERROR, 0, 0, kId, 0}, 783,
+      {{HA_NN_PARTNER_NODE_SYNCHRONIZATION_COMPLETE_WITH_ERROR, 0, 0, kId, 0},
+       783,
        {target, kPartnerTarget}},
       {{HA_NN_CONNECTION_ATTEMPT_AUTH_ERROR, 0, 0, kId, 0}, 814, {target, kPartnerTarget}},
-      {{HA_NN_ALL_CHANNELS_BECOME_NOT_VALID, 0, 2, kId, 0}, 779,
+      {{HA_NN_ALL_CHANNELS_BECOME_NOT_VALID, 0, 2, kId, 0},
+       779,
        {target, "heartbeat", kPartnerTarget}},
   };
   for (const Case& c : cases) {
@@ -144,13 +152,22 @@ TEST_F(DeviceEventsTest, APurgeLeavesSignalsThatFindTheQueueEmpty) {
   Handle({HA_NN_PARTNER_NODE_SYNCHRONIZATION_CANCELED, 0, 0, kId, 0});
   Handle({HA_NN_PARTNER_NODE_SYNCHRONIZATION_CANCELED, 0, 0, 8, 0});
   device_->RemovePartnerEventsFromQueue(static_cast<int32_t>(kId));
+  ASSERT_EQ(device_->RunWaitEventThread(), 0u);
+  // Two signals, one event left (of partner 8, which is not there): the second sees
+  // notification 0.
+  ASSERT_TRUE(Eventually([&] { return LogCount("unknown notification number") >= 1; }));
+  EXPECT_EQ(LogCount("Partner node with ID = 8 is not found!"), 1u);
+
+  ASSERT_EQ(device_->StopWaitEventThread(), 0u);
   Handle({HA_NN_CONNECTION_ATTEMPT_AUTH_ERROR, 0, 0, kId, 0});
   device_->RemovePartnerEventsFromQueue(-1);
   Handle({HA_NN_PARTNER_NODE_SYNCHRONIZATION_COMPLETE_SUCCESSFULLY, 0, 0, kId, 0});
   ASSERT_EQ(device_->RunWaitEventThread(), 0u);
-  // Four signals, one event: the first takes it, the other three see notification 0.
-  ASSERT_TRUE(Eventually([&] { return LogCount("unknown notification number") == 3; }));
-  EXPECT_EQ(device_->events(), std::vector<uint16_t>{782});
+  ASSERT_TRUE(Eventually([&] { return LogCount("unknown notification number") >= 2; }));
+  const std::vector<uint16_t> events = device_->events();
+  EXPECT_EQ(std::count(events.begin(), events.end(), 782), 1);
+  EXPECT_EQ(std::count(events.begin(), events.end(), 781), 0);  // purged with its partner
+  EXPECT_EQ(std::count(events.begin(), events.end(), 814), 0);  // purged with all
 }
 
 TEST_F(DeviceEventsTest, StatusesOutsideTheKnownValuesAreReportedAsUnknown) {
@@ -168,7 +185,8 @@ TEST_F(DeviceEventsTest, ReportsThatCannotReachTheServiceOnlyLog) {
   CHADevice& device = *device_;
   EXPECT_EQ(device.CHADevice::ReportEventA(781, {"a", "b"}), -1);
   EXPECT_EQ(LogCount("Callback is not initiatlized by service!"), 1u);
-  ASSERT_EQ(CHADevice::initialize_module(&logger_, &Refusing, this, HA_TRANSPORT_INTERNAL, 0, 0), 0u);
+  ASSERT_EQ(CHADevice::initialize_module(&logger_, &Refusing, this, HA_TRANSPORT_INTERNAL, 0, 0),
+            0u);
   EXPECT_EQ(device.CHADevice::ReportEventA(1030, {}), -1);
   EXPECT_EQ(LogCount("Unknown event code 1030!"), 1u);
   EXPECT_EQ(device.CHADevice::ReportEventA(781, {"a", "b"}), -1);

@@ -140,7 +140,8 @@ TEST_F(NodeRestoreTest, AReservationImportAnsweredWithAnErrorRefusesTheRestore) 
 
 TEST_F(NodeRestoreTest, APartnerWithoutBlockLocksIsNotAskedForThemAndTheRestoreGoesOn) {
   ScriptedPartner& synchronizer = StartPartner();
-  synchronizer.lun().AnswerControl(COMMAND_HA_PARTNER_NODE_VERSION_REQUEST, AnswerWords({0x62, 0, 0}));
+  synchronizer.lun().AnswerControl(COMMAND_HA_PARTNER_NODE_VERSION_REQUEST,
+                                   AnswerWords({0x62, 0, 0}));
   CHAPartnerNode* node = Link(1, synchronizer);
   synchronizer.lun().AnswerControl(COMMAND_HA_IMPORT_RESERVATION_REQUEST, ReservationState());
   ASSERT_EQ(node->GetPartnerNodeVersion(), 0x62u);
@@ -216,6 +217,20 @@ TEST_F(NodeRestoreTest, AFailoverTypeThatAPartnerRefusesIsTakenBackFromThePartne
   EXPECT_EQ(device_->SetFailoverConfigType(HA_FAILOVER_NODE_MAJORITY), 0u);
   EXPECT_EQ(Parameters(second, COMMAND_HA_SET_FAILOVER_CONF_TYPE).back(),
             uint64_t{HA_FAILOVER_NODE_MAJORITY});
+}
+
+TEST(AsyncTaskIdTest, TaskIdsCarryThePriorityAboveACounter) {
+  DispatchDevice first;
+  DispatchDevice second;
+  first.SetRole(1, HA_FAILOVER_HEARTBEAT);
+  second.SetRole(2, HA_FAILOVER_HEARTBEAT);
+  const uint64_t a = first.GetUniqueAsyncTaskID();
+  const uint64_t b = first.GetUniqueAsyncTaskID();
+  const uint64_t c = second.GetUniqueAsyncTaskID();
+  EXPECT_EQ(a >> 32, 1u);
+  EXPECT_EQ(c >> 32, 2u);
+  EXPECT_NE(a & 0xFFFFFFFFu, b & 0xFFFFFFFFu);
+  EXPECT_NE(a, c);
 }
 
 }  // namespace

@@ -56,7 +56,8 @@ TEST(ServiceEventsTest, CatalogueHasUniqueCodesAndSaneRows) {
 
 TEST(ServiceEventsTest, ReportsTheRowsArgumentsThroughRequestThree) {
   Received received;
-  EXPECT_EQ(ReportServiceEvent(Callback, &received, 0x303, Texts{"dev1", "iqn.partner", "extra"}), 0u);
+  EXPECT_EQ(ReportServiceEvent(Callback, &received, 0x303, Texts{"dev1", "iqn.partner", "extra"}),
+            0u);
   EXPECT_EQ(received.code, ssc::LV_CALLBACK_REPORT_EVENT);
   EXPECT_EQ(received.input_length, 24u + 2 * 8);
   EXPECT_EQ(received.event, 0x303);
@@ -104,12 +105,12 @@ TEST(ServiceEventsTest, TheRecordByteForByte) {
   const char* c = "127.0.0.2";
   const char* d = "iqn.partner";
   const Case cases[] = {
-      {0x000, 0, 0, {}},             // the empty entry
-      {0x108, 0, 0, {a}},            // the first test entry: no text taken
-      {0x305, 1, 1, {a}},            // 773
-      {0x30A, 2, 4, {a, b, c, d}},   // 778
-      {0x30B, 3, 3, {a, nullptr}},   // 779 with texts left out
-      {0x71C, 1, 2, {a, d, c}},      // the last row: the extra text ignored
+      {0x000, 0, 0, {}},            // the empty entry
+      {0x108, 0, 0, {a}},           // the first test entry: no text taken
+      {0x305, 1, 1, {a}},           // 773
+      {0x30A, 2, 4, {a, b, c, d}},  // 778
+      {0x30B, 3, 3, {a, nullptr}},  // 779 with texts left out
+      {0x71C, 1, 2, {a, d, c}},     // the last row: the extra text ignored
   };
   for (const Case& t : cases) {
     g_record.clear();
@@ -117,7 +118,8 @@ TEST(ServiceEventsTest, TheRecordByteForByte) {
     ASSERT_EQ(g_record.size(), 24u + 8 * t.count) << t.code;
     EXPECT_EQ(g_record[0] | g_record[1] << 8, t.code);
     EXPECT_EQ(g_record[2], t.type) << t.code;
-    for (size_t i : {3, 4, 5, 6, 7, 20, 21, 22, 23}) EXPECT_EQ(g_record[i], 0) << t.code << " " << i;
+    for (size_t i : {3, 4, 5, 6, 7, 20, 21, 22, 23})
+      EXPECT_EQ(g_record[i], 0) << t.code << " " << i;
     EXPECT_EQ(g_record[16] | g_record[17] << 8 | g_record[18] << 16 | g_record[19] << 24, t.count);
     EXPECT_NE(Word64(g_record, 8), 0u);  // where the texts' addresses stood while it ran
     for (uint32_t i = 0; i < t.count; ++i) {
