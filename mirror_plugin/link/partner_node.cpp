@@ -321,12 +321,15 @@ void CHAPartnerNode::CancelSynchronization(bool) {
   LogDetail("%s: The synchronization of '%s' is cancelled.", "CHAPartnerNode::CancelSynchronization",
             name_);
   SetIsSynchronizingByCurrent(false);
-  SetSyncStatus(3);
+  // A synchronisation cut short leaves the partner's copy incomplete; a partner that was not
+  // being synchronized keeps its state (a node that shuts itself down cancels towards all).
+  if (GetSyncStatus() == 2) SetSyncStatus(3);
 }
 
 void CHAPartnerNode::ShutdownNode() {
   LogAlways("%s: The partner node '%s' is shut down.", "CHAPartnerNode::ShutdownNode", name_);
   CancelSynchronization(false);
+  SetSyncStatus(3);
 }
 
 uint32_t CHAPartnerNode::AddChannel(uint32_t type, uint32_t transport_type,
