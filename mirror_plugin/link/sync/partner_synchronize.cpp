@@ -197,7 +197,8 @@ uint32_t CHAPartnerNode::CancelSynchronization(bool wait) {
     return os::kErrorNotFound;
   }
   sync_stop_event_.Set();
-  if (wait) sync_thread_.Join(os::kInfinite);
+  // The thread itself (a step of its run that gives the partner up) cannot wait for its end.
+  if (wait && os::CurrentThreadId() != sync_thread_.Id()) sync_thread_.Join(os::kInfinite);
   return os::kErrorSuccess;
 }
 

@@ -4,10 +4,10 @@
 #include <new>
 
 #include "mirror_plugin/filters/blocks_barrier.h"
-#include "mirror_plugin/link/ha_notification.h"
 #include "mirror_plugin/link/partner_node.h"
 #include "mirror_plugin/link/partner_node_owner.h"
 #include "mirror_plugin/link/partner_wire.h"
+#include "mirror_plugin/link/sync/sync_task_region.h"
 #include "mirror_plugin/runtime/service_log.h"
 #include "platform/os/error.h"
 #include "platform/storage_service/plugin_api/command_status.h"
@@ -56,15 +56,10 @@ void CReadWriteSyncTask::Initialize(HAPartnerNodeOwner* device, CHAPartnerNode* 
 void CReadWriteSyncTask::ExecuteTask() {
   static const char kName[] = "CReadWriteSyncTask::ExecuteTask";
   if (barrier_ != nullptr) barrier_->EnterBarrier(this, start_sector_, sectors_, true, true);
-  if (partner_->IsSyncStorageBitMapInitialized()) {
-    const uint32_t cleared = partner_->MarkSyncStorageRegion(start_sector_, sectors_, false);
-    if (cleared != os::kErrorSuccess) {
-      LogAlways("%s: m_pPartnerNode->m_SyncBitMap.MarkRegion() failed, error code 0x%x. We'll "
-                "deinitialize sync bitmap and continue task execution.",
-                kName, cleared);
-      partner_->DeinitializeSyncStorageBitMap();
-    }
-  }
+  ClearSyncTaskRegion(partner_, kName,
+                      "%s: m_pPartnerNode->m_SyncBitMap.MarkRegion() failed, error code 0x%x. "
+                      "We'll deinitialize sync bitmap and continue task execution.",
+                      start_sector_, sectors_);
   if (buffer_ == nullptr) {
     LogAlways("%s: Buffer is not allocated!", kName);
     CompleteTask(os::kErrorOutOfMemory);
@@ -132,27 +127,17 @@ void CReadWriteSyncTask::CompleteTask(uint32_t local_failure) {
   if (barrier_ != nullptr) barrier_->LeaveBarrier(this);
   const bool failed = local_failure != 0 || partner_write_.system_error != 0 ||
                       partner_write_.scsi.ScsiStatus != 0;
-  if (failed) {
-    LogAlways("%s: The 0x%p synchronization task has been failed!", kName,
-              static_cast<void*>(this));
-    if (partner_->IsSyncStorageBitMapInitialized()) {
-      const uint32_t marked = partner_->MarkSyncStorageRegion(start_sector_, sectors_, true);
-      if (marked != os::kErrorSuccess) {
-        LogAlways("%s: EXITing with failure, m_pPartnerNode->MarkSyncStorageRegion() failed, "
-                  "error code %d!",
-                  kName, static_cast<int>(marked));
-        partner_->DeinitializeSyncStorageBitMap();
-      }
-    }
-    // A task without a buffer did not touch the storage: its failure is not the storage's.
-    if (local_failure == os::kErrorIoDevice) {
-      HANotification event;
-      event.NotifyNumber = HA_NN_STORAGE_IO_OPERATION_FAILED;
-      event.ulPartnerNodeId = partner_->GetID();
-      device_->AddEventToQueue(event);
-    }
-  }
-  partner_->RecordSyncTaskOutcome(start_sector_, failed);
+  SyncTaskEnd end;
+  end.task = this;
+  end.name = kName;
+  end.mark_failure_line =
+      "%s: EXITing with failure, m_pPartnerNode->MarkSyncStorageRegion() failed, error code %d!";
+  end.first_sector = start_sector_;
+  end.sectors = sectors_;
+  end.failed = failed;
+  // A task without a buffer did not touch the storage: its failure is not the storage's.
+  end.storage_failed = local_failure == os::kErrorIoDevice;
+  EndSyncTaskRegion(device_, partner_, end);
   pool_->PushTask(this);
 }
 

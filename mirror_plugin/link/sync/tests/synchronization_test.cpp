@@ -19,6 +19,7 @@
 #include "mirror_plugin/link/ha_notification.h"
 #include "mirror_plugin/link/partner_command_codes.h"
 #include "mirror_plugin/link/partner_wire.h"
+#include "mirror_plugin/link/sync/packaged_sync_task.h"
 #include "mirror_plugin/link/tests/link_fixture.h"
 #include "mirror_plugin/testing/scripted_partner.h"
 #include "platform/os/error.h"
@@ -478,6 +479,64 @@ TEST_F(SynchronizationTest, ProgressOnlyMovesForwardUntilAFailureSetsItBack) {
     EXPECT_EQ(node_->GetSyncThreadContext().StartSector, step.progress) << step.first;
   }
   EXPECT_TRUE(node_->GetSyncTaskFailedFlag());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The tasks of a run over a snapshot.
+
+TEST_F(SynchronizationTest, PackagedTasksSendZeroRegionsAsWriteSameWithUnmap) {
+  ASSERT_NO_FATAL_FAILURE(Prepare(2048));  // its second block reads as zeros
+  {
+    std::fstream image(image_, std::ios::binary | std::ios::in | std::ios::out);
+    const std::vector<char> ones(2048 * kSector, '\xFF');
+    image.write(ones.data(), static_cast<std::streamsize>(ones.size()));
+  }
+  node_->MarkSyncStorageRegion(0, 2048);
+  CLumivaneStorageDevice unopened;
+  CSyncTasksPool<CPackagedSyncTask> pool;
+  ASSERT_EQ(pool.Initialize(4), 0u);
+  struct Region {
+    uint64_t first;
+    CLumivaneStorageDevice* storage;
+  };
+  const Region regions[] = {{0, &device_->storage()},    // data: a partner data write
+                            {128, &device_->storage()},  // zeros read: WRITE SAME
+                            {256, nullptr},              // no storage: WRITE SAME, nothing read
+                            {384, &unopened}};           // a read that cannot start: 1117
+  for (const Region& region : regions) {
+    CPackagedSyncTask* task = pool.PopTask(false);
+    task->Initialize(device_.get(), node_, region.storage, nullptr, &pool, region.first,
+                     kBlockSectors, kSector);
+    task->ExecuteTask();
+  }
+  pool.WaitFullPool(false, 10);
+
+  std::vector<ArrivedCommand> same;
+  size_t data_writes = 0;
+  for (const ArrivedCommand& c : partner_.lun().Arrived()) {
+    if (c.cdb[0] == 0x93) same.push_back(c);
+    if (c.cdb[0] == SCSIOP_LV_HA_WRITE_COMMAND) {
+      ++data_writes;
+      EXPECT_EQ(c.data.size(), kBlockSectors * kSector);
+      EXPECT_EQ(c.cdb[14], kPartnerWriteSynchronization);
+    }
+  }
+  EXPECT_EQ(data_writes, 1u);
+  ASSERT_EQ(same.size(), 2u);
+  for (const ArrivedCommand& c : same) {
+    EXPECT_EQ(c.cdb[1], 0x08);  // UNMAP
+    EXPECT_EQ(c.cdb[13], kBlockSectors);
+    EXPECT_EQ(c.data, std::vector<uint8_t>(kSector, 0));
+  }
+  const std::vector<uint8_t> source = ReadFile(source_), image = ReadFile(image_);
+  EXPECT_TRUE(std::equal(source.begin(), source.begin() + 256 * kSector, image.begin()));
+  EXPECT_TRUE(std::all_of(image.begin() + 256 * kSector, image.begin() + 384 * kSector,
+                          [](uint8_t byte) { return byte == 0; }));
+  // Only the failed region stays marked with the blocks no task took; the read's failure is the
+  // storage's.
+  EXPECT_EQ(Marked(), 16u - 3u);
+  EXPECT_TRUE(node_->GetSyncTaskFailedFlag());
+  ASSERT_EQ(device_->numbers(), std::vector<uint32_t>{HA_NN_STORAGE_IO_OPERATION_FAILED});
 }
 
 }  // namespace
