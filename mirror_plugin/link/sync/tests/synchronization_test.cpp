@@ -381,6 +381,32 @@ TEST_F(SynchronizationTest, ARegionMarkedBehindTheCursorIsCopiedBeforeTheFastRun
   EXPECT_EQ(node_->GetSyncPercent(), 100u);
 }
 
+// Client writes through the device while a full run copies: the barrier orders each against the
+// copy of its blocks, so the partner ends equal to the source whichever comes first.
+TEST_F(SynchronizationTest, ClientWritesDuringAFullRunLeaveThePartnerEqualToTheSource) {
+  ASSERT_NO_FATAL_FAILURE(Prepare(16384));
+  device_->set_sync_status(HA_SYNC_STATUS_SYNCHRONIZED);
+  TestSession client("iqn.2026-12.local.lumivane:client");
+  ASSERT_EQ(device_->RegisterSession(client.entry()), 0u);
+  ASSERT_EQ(Dispatch(*device_, &client, {0, 0, 0, 0, 0, 0}).key, ssc::kSenseUnitAttention);
+  ASSERT_EQ(Start(1), 0u);
+  std::mt19937 random(3);
+  int writes = 0;
+  // Writes while the run lasts, spread over the whole device, and a few after its end.
+  while ((node_->LastSynchronizationResult() == os::kStillActive || writes < 40) && writes < 400) {
+    const uint32_t block = static_cast<uint32_t>(random() % (16384 - 8));
+    std::vector<uint8_t> data(8 * kSector, static_cast<uint8_t>(writes + 1));
+    const std::vector<uint8_t> cdb = {0x2A, 0, uint8_t(block >> 24), uint8_t(block >> 16),
+                                      uint8_t(block >> 8), uint8_t(block), 0, 0, 8, 0};
+    const Completed written = Dispatch(*device_, &client, cdb, data);
+    ASSERT_EQ(written.scsi_status, ssc::kScsiGood) << int(written.key) << "/" << int(written.asc);
+    ++writes;
+  }
+  EXPECT_EQ(Ended(), 0u);
+  EXPECT_TRUE(ImagesEqual());
+  EXPECT_EQ(Marked(), 0u);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Failures.
 
