@@ -23,12 +23,13 @@ constexpr uint8_t kWrite = 0xF2;
 constexpr uint8_t kWriteSame16 = 0x93;
 constexpr uint32_t kImageSectorSize = 512;
 
+constexpr uint8_t kCheckCondition = 0x02;
+
 uint64_t BigEndianField(std::span<const uint8_t> cdb, size_t offset, size_t bytes) {
   uint64_t value = 0;
   for (size_t i = 0; i < bytes; ++i) value = value << 8 | cdb[offset + i];
   return value;
 }
-constexpr uint8_t kCheckCondition = 0x02;
 
 }  // namespace
 

@@ -77,8 +77,9 @@ class ScriptedLun final : public storage_service::iscsi::LunBackend {
   void HoldWrites();
   size_t Held();
   void ReleaseHeld();
-  // From KeepImage on, partner data writes (0xF2) and WRITE SAME(16)s that end GOOD are written into the image file `path` of `bytes` bytes (512-byte sectors, created zeroed);
-  // false with the reason when the file cannot be made.
+  // From KeepImage on, partner data writes (0xF2) and WRITE SAME(16)s that end GOOD are written
+  // into the image file `path` of `bytes` bytes (512-byte sectors, created zeroed); one that
+  // lies outside it ends 05/21/00. False with the reason when the file cannot be made.
   bool KeepImage(const std::string& path, uint64_t bytes, std::string* error);
   // The MD5 of the kept image as 32 lower-case hex digits; empty without an image.
   std::string ImageMd5();

@@ -20,8 +20,10 @@
 #include "mirror_plugin/link/partner_command_codes.h"
 #include "mirror_plugin/link/partner_wire.h"
 #include "mirror_plugin/link/sync/packaged_sync_task.h"
+#include "mirror_plugin/link/sync/read_write_sync_task.h"
 #include "mirror_plugin/link/tests/link_fixture.h"
 #include "mirror_plugin/testing/scripted_partner.h"
+#include "platform/os/crypto.h"
 #include "platform/os/error.h"
 #include "platform/os/thread.h"
 #include "platform/storage_service/plugin_api/command_status.h"
@@ -78,6 +80,19 @@ class ShortReadStorage final : public CLumivaneStorageDevice {
 std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string Md5Of(const std::vector<uint8_t>& data) {
+  os::Digest digest(os::DigestKind::kMd5);
+  digest.Update(data.data(), data.size());
+  uint8_t md5[os::kMd5Size];
+  digest.Final(md5);
+  std::string text;
+  for (uint8_t byte : md5) {
+    static const char kHex[] = "0123456789abcdef";
+    text.append({kHex[byte >> 4], kHex[byte & 15]});
+  }
+  return text;
 }
 
 class SynchronizationTest : public ImageDeviceHostTest {
@@ -312,6 +327,7 @@ TEST_P(SynchronizationRunTest, FullFullHashAndFastRunsLeaveThePartnerEqualToTheS
   ASSERT_NO_FATAL_FAILURE(Prepare(GetParam()));
   ASSERT_EQ(Run(1), 0u);
   EXPECT_TRUE(ImagesEqual());
+  EXPECT_EQ(partner_.lun().ImageMd5(), Md5Of(ReadFile(source_)));
   EXPECT_EQ(node_->GetSyncStatus(), HA_SYNC_STATUS_SYNCHRONIZED);
   EXPECT_EQ(node_->GetSyncPercent(), 100u);
   EXPECT_TRUE(node_->IsFastSyncEnabled());
@@ -488,6 +504,24 @@ TEST_F(SynchronizationTest, AShortReadFailsTheTaskAsAStorageFailureAndMarksTheRe
     }
   }
   EXPECT_TRUE(storage_failure);
+}
+
+// A task whose buffer cannot be had fails without touching the storage: no storage failure.
+TEST_F(SynchronizationTest, ATaskWithoutItsBufferFailsAndMarksItsRegionButNotTheStorage) {
+  ASSERT_NO_FATAL_FAILURE(Prepare(2048));
+  CSyncTasksPool<CReadWriteSyncTask> pool;
+  ASSERT_EQ(pool.Initialize(1), 0u);
+  CReadWriteSyncTask* task = pool.PopTask(false);
+  // 2048 sectors of 4 MiB: more than a buffer may hold.
+  task->Initialize(device_.get(), node_, &device_->storage(), &device_->m_BlocksBarrier, &pool, 0,
+                   2048, 4u << 20);
+  task->ExecuteTask();
+  EXPECT_TRUE(pool.IsPoolFull());
+  EXPECT_EQ(device_->m_BlocksBarrier.size(), 0u);
+  EXPECT_EQ(Marked(), 16u);
+  EXPECT_TRUE(node_->GetSyncTaskFailedFlag());
+  EXPECT_TRUE(device_->notifications().empty());
+  EXPECT_TRUE(Writes().empty());
 }
 
 TEST_F(SynchronizationTest, ProgressOnlyMovesForwardUntilAFailureSetsItBack) {
