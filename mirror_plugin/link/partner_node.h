@@ -365,6 +365,12 @@ class CHAPartnerNode final : public HANotificationSink {
   // The interfaces request with its fallback and growth, by `code`.
   uint32_t FetchInterfaceList(uint8_t code, bool fall_back, std::vector<uint8_t>* data,
                               uint16_t* version);
+  // The start of a run of `type`: synchronizing, percent 0, the counters and start time, and
+  // notification 6 with the type.
+  void StartRun(uint32_t type, int64_t total_units);
+  // The partner's pre-start notification (not continuing) and the task-failed flag cleared: 0,
+  // or 31 when the partner could not be told (logged under `name`).
+  uint32_t NotifyPreStart(const char* name);
   // The frame of the full run: its start (status, counters, notification 6, pool, the partner's
   // pre-start notification) and its end (EndRun with adaptation).
   uint32_t BeforeSynchronization(CSyncTasksPool<CReadWriteSyncTask>* pool, uint32_t queue_length,

@@ -9,7 +9,6 @@
 #include "mirror_plugin/link/traffic_balancer.h"
 #include "mirror_plugin/runtime/function_tracer.h"
 #include "mirror_plugin/runtime/service_log.h"
-#include "platform/os/clock.h"
 #include "platform/os/error.h"
 
 namespace duplane {
@@ -35,21 +34,10 @@ uint32_t CHAPartnerNode::FastSynchronizationThread(SyncThreadContext* context) {
     return os::kErrorInvalidParameter;
   }
   CHAPartnerNode* node = context->PartnerNode;
-  node->SetSyncUnits(0, 0);
-  node->SetSyncStatus(2);
-  node->SetSyncPercent(0);
-  node->SetSyncType(kSyncTypeFast);
-  node->SetStartSyncTime(os::TickCount());
-  node->PostSyncNotification(HA_NN_PARTNER_NODE_SYNCHRONIZATION_STARTED, kSyncTypeFast);
+  node->StartRun(kSyncTypeFast, 0);
   CSyncTasksPool<CReadWriteSyncTask> pool;
   auto run = [&]() -> uint32_t {
-    if (node->SendPreStartSynchronizationNotifyCommand(0) != 0) {
-      LogAlways("%s:  EXITing with failure, failed sending pre-start sync notify to '%s' partner "
-                "node!",
-                kName, node->name_);
-      return os::kErrorGenFailure;
-    }
-    node->SetSyncTaskFailedFlag(false);
+    if (const uint32_t told = node->NotifyPreStart(kName); told != 0) return told;
     uint64_t count = 0;
     if (const uint32_t counted = node->m_SyncBitMap.GetChangedRegionsCount(&count);
         counted != os::kErrorSuccess) {

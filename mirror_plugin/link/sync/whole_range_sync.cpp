@@ -61,17 +61,32 @@ void CHAPartnerNode::ReduceSyncRequests() {
   }
 }
 
+void CHAPartnerNode::StartRun(uint32_t type, int64_t total_units) {
+  SetSyncType(type);
+  SetSyncStatus(2);
+  SetSyncPercent(0);
+  SetSyncUnits(total_units, 0);
+  SetStartSyncTime(os::TickCount());
+  PostSyncNotification(HA_NN_PARTNER_NODE_SYNCHRONIZATION_STARTED, type);
+}
+
+uint32_t CHAPartnerNode::NotifyPreStart(const char* name) {
+  if (SendPreStartSynchronizationNotifyCommand(0) != 0) {
+    LogAlways("%s:  EXITing with failure, failed sending pre-start sync notify to '%s' partner "
+              "node!",
+              name, name_);
+    return os::kErrorGenFailure;
+  }
+  SetSyncTaskFailedFlag(false);
+  return os::kErrorSuccess;
+}
+
 uint32_t CHAPartnerNode::BeforeSynchronization(CSyncTasksPool<CReadWriteSyncTask>* pool,
                                                uint32_t queue_length, int64_t total_units,
                                                uint32_t continue_sync) {
   static const char kName[] = "CHAPartnerNode::BeforeSynchronization";
   FunctionTracer trace(kName);
-  SetSyncType(kSyncTypeFull);
-  SetSyncStatus(2);
-  SetSyncPercent(0);
-  SetSyncUnits(total_units, 0);
-  SetStartSyncTime(os::TickCount());
-  PostSyncNotification(HA_NN_PARTNER_NODE_SYNCHRONIZATION_STARTED, kSyncTypeFull);
+  StartRun(kSyncTypeFull, total_units);
   LogDetail("%s: Starting synchronisation with the %u queue length.", kName, queue_length);
   if (const uint32_t made = pool->Initialize(queue_length); made != os::kErrorSuccess) {
     LogAlways("%s: EXITing with failure, unable to initialise the synchronisation tasks pool "
@@ -163,21 +178,10 @@ uint32_t CHAPartnerNode::FullHashSynchronizationThread(SyncThreadContext* contex
   const uint64_t first = node->SyncResumePoint();
   const uint64_t last = context->EndSector;
   const uint32_t block = context->IOBlockSizeInSectors;
-  node->SetSyncUnits(0, 0);
-  node->SetSyncStatus(2);
-  node->SetSyncPercent(0);
-  node->SetSyncType(kSyncTypeFullHash);
-  node->SetStartSyncTime(os::TickCount());
-  node->PostSyncNotification(HA_NN_PARTNER_NODE_SYNCHRONIZATION_STARTED, kSyncTypeFullHash);
+  node->StartRun(kSyncTypeFullHash, 0);
   CSyncTasksPool<CReadWriteSyncTask> pool;
   auto run = [&]() -> uint32_t {
-    if (node->SendPreStartSynchronizationNotifyCommand(0) != 0) {
-      LogAlways("%s:  EXITing with failure, failed sending pre-start sync notify to '%s' partner "
-                "node!",
-                kName, node->name_);
-      return os::kErrorGenFailure;
-    }
-    node->SetSyncTaskFailedFlag(false);
+    if (const uint32_t told = node->NotifyPreStart(kName); told != 0) return told;
     const uint64_t total = (last - first) / block + 1;
     node->total_units_.exchange(static_cast<int64_t>(total));
     if (const uint32_t made = pool.Initialize(kSyncQueueLength); made != os::kErrorSuccess) {
