@@ -2,7 +2,6 @@
 // queue length after a failure for the run that continues it, and full hash (7), which counts
 // its progress in requests; both read and send every block of the range. And the frame that
 // the full run shares with the other runs of the read-write tasks.
-
 #include "mirror_plugin/link/ha_notification.h"
 #include "mirror_plugin/link/partner_node.h"
 #include "mirror_plugin/link/sync/read_write_sync_task.h"
