@@ -531,6 +531,8 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // A new task id: the node's priority in the high half (so that the nodes of one device never
   // hand out the same id), a per-device counter in the low half.
   uint64_t GetUniqueAsyncTaskID() override;
+  HA_Traffic_Balancer* TrafficBalancer() override { return &traffic_balancer; }
+  uint32_t ScsiCommandTimeoutSeconds() const override { return GetIScsiCmdSendTimeout(); }
   // Takes a started task into the device's list.
   void AddAsyncTask(CAsyncTaskCustom* task);
 

@@ -20,7 +20,7 @@
 
 namespace duplane::testing {
 
-class DispatchDevice final : public CHADevice {
+class DispatchDevice : public CHADevice {
  public:
   explicit DispatchDevice(uint32_t type = SYNCH_MIRROR) {
     set_node(1, type);
