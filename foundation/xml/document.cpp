@@ -199,4 +199,10 @@ std::string XmlDocument::GetXml() const {
   return text;
 }
 
+bool IsReadableXml(std::string_view text) {
+  XmlDocument document;
+  document.Create();
+  return document.LoadXml(text);
+}
+
 }  // namespace xml

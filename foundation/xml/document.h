@@ -82,4 +82,9 @@ class XmlDocument {
   std::shared_ptr<detail::DocumentSlot> slot_;
 };
 
+// True when `text` reads as a whole document: what a writer checks before it hands a text on
+// whose values came from outside (a control character or a byte that is no UTF-8 would leave
+// the whole document unreadable to its reader).
+bool IsReadableXml(std::string_view text);
+
 }  // namespace xml

@@ -125,6 +125,18 @@ uint32_t CHADevice::HandleCompletionCustomWriteSendRequest(
   CHAPartnerNode* partner = record->partner;
   initiator::ScsiPassThroughRequest& scsi = record->request.scsi;
   const PartnerWriteCdb write = *DecodePartnerWriteCdb(scsi.Cdb);
+  if (record->request.system_error != 0 &&
+      partner->GetSyncStatus() == HA_SYNC_STATUS_NOT_SYNCHRONIZED) {
+    // An earlier part of some write has already given this partner up: sending again and
+    // resolving once more would only hold every later completion for its own time-outs.
+    LogAlways("%s: The write to the partner '%s' failed after it was given up; the range is "
+              "marked for it.",
+              kName, partner->Name());
+    if (!RecordMissedWrite(partner, nullptr, write.first_block, write.blocks)) {
+      record->task->SetIsRequestMustBeAborted();
+    }
+    return 0;
+  }
   if (record->request.system_error != 0) {
     uint8_t status = 0;
     uint8_t sense[18] = {};

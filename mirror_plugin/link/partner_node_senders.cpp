@@ -228,10 +228,14 @@ uint32_t CHAPartnerNode::SendHeartbeatPingShutdownCommand(uint8_t shutdown_reaso
                              : version == 2 ? Bytes({{0, make_not_restorable ? 1u : 0u}})
                                             : Bytes({{0, make_not_restorable ? 1u : 0u},
                                                      {1, shutdown_reason}});
-  // The heartbeat attempt counts whenever it reached the partner, whatever its status.
+  // Only a transport error sends the request on through the synchronisation channels. An
+  // answer that is not GOOD reached the partner but was refused: the partner goes on, and a
+  // caller that took it for stopped would let it serve blocks it never got.
   const Exchange exchange = Send(PartnerChannelOrder::kHeartbeatThenSyncOnTransportError,
                                  COMMAND_HA_HB_PING_SHUTDOWN, version, parameter, nullptr, 0, true);
-  if (exchange.transport == os::kErrorSuccess) return os::kErrorSuccess;
+  if (exchange.transport == os::kErrorSuccess && exchange.status == kScsiStatusGood) {
+    return os::kErrorSuccess;
+  }
   LogAlways("%s: EXITing with failure, SendCustomControlScsiCommand() through sync/heartbeat "
             "failed, error code 0x%x, scsi status 0x%x!",
             kName, exchange.transport, exchange.status);

@@ -148,6 +148,13 @@ void ConsoleSnapinDetailsView::UpdatePages() {
   const PageSet* pages = CurrentSet();
   if (pages == nullptr) return;
   for (const SharedPtr<IConsoleSnapInView>& page : *pages) page->UpdateItem(currentItem_);
+  // The item's server may have logged in or gone since it was selected: its pages' tabs follow.
+  const SharedPtr<IConsoleSnapInView> shown = GetCurrentPage();
+  ShowOrHideTabs(*pages);
+  const SharedPtr<IConsoleSnapInView> current = GetCurrentPage();
+  if (current.Get() == shown.Get()) return;
+  if (shown.Get() != nullptr) shown->OnPageDeactivate();
+  if (current.Get() != nullptr) current->OnPageActivate();
 }
 
 SharedPtr<IConsoleSnapInView> ConsoleSnapinDetailsView::CurrentSetPage(int pageId) const {

@@ -19,9 +19,9 @@ class TabControl;
 // grouped into page sets by item kind; SelectItem puts the set of the item's kind into the tabs
 // (an item of the same kind keeps the tabs and the selected tab) and hands the item to every
 // page of the set. A set of one page shows no tab strip; a page that answers IsPageHidden has
-// its tab hidden, and when that tab was selected the tab before it takes the selection. Pages
-// live as long as the view, also when their windows are gone. UI thread only; the main window
-// owns it.
+// its tab hidden (checked again on UpdatePages), and when that tab was selected the tab before it
+// takes the selection. Pages live as long as the view, also when their windows are gone. UI
+// thread only; the main window owns it.
 class ConsoleSnapinDetailsView : public ui::Window,
                                  public IConsoleSnapInsViewController,
                                  public ILocalizable {

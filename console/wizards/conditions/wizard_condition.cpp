@@ -46,6 +46,15 @@ void NoteNeverHoldingFunction(const std::string& name) {
 
 }  // namespace
 
+void ReadValidatorConditions(const xml::XmlElement& validators,
+                             std::vector<SharedPtr<WizardValidatorCondition>>& into) {
+  ForEachChildElement(validators, [&into](const xml::XmlElement& child) {
+    SharedPtr<WizardValidatorCondition> condition(new WizardValidatorCondition());
+    condition->Load(child);
+    into.push_back(condition);
+  });
+}
+
 ConditionTarget ParseConditionTarget(const std::string& text) {
   if (text.empty() || EqualsIgnoringCase(text, "TargetField")) return ConditionTarget::kTargetField;
   if (EqualsIgnoringCase(text, "TargetObject")) return ConditionTarget::kTargetObject;
@@ -187,15 +196,6 @@ bool WizardValidatorCondition::Load(const xml::XmlElement& element) {
     addValidator(element);
   }
   return true;
-}
-
-void ReadValidatorGroups(const xml::XmlElement& validators,
-                         std::vector<SharedPtr<WizardValidatorCondition>>& groups) {
-  ForEachChildElement(validators, [&groups](const xml::XmlElement& child) {
-    SharedPtr<WizardValidatorCondition> condition(new WizardValidatorCondition());
-    condition->Load(child);
-    groups.push_back(condition);
-  });
 }
 
 void WizardValidatorCondition::AddValidator(const SharedPtr<WizardPageValidator>& validator) {

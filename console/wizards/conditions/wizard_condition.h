@@ -120,10 +120,10 @@ class WizardEventCondition : public WizardCondition {
   SharedPtr<Operations> operations_;
 };
 
-// Appends a validator group for every element child of a `validators` element, each read from
-// its child, in document order; nothing for an invalid element.
-void ReadValidatorGroups(const xml::XmlElement& validators,
-                         std::vector<SharedPtr<WizardValidatorCondition>>& groups);
+// Appends to `into` one validator condition read from each element child of a `validators`
+// element (a validator, or an `if` group of them), in document order; comments are skipped.
+void ReadValidatorConditions(const xml::XmlElement& validators,
+                             std::vector<SharedPtr<WizardValidatorCondition>>& into);
 
 // The ConditionTarget of an "objectType" text.
 ConditionTarget ParseConditionTarget(const std::string& text);

@@ -35,7 +35,7 @@ bool DialogDescriptor::Load(const xml::XmlElement& element) {
     const xml::XmlElement validators = FirstChildNamed(element, "validators", false);
     if (validators.IsValid()) {
       validators_->clear();
-      ReadValidatorGroups(validators, *validators_);
+      ReadValidatorConditions(validators, *validators_);
     }
     loaded_ = true;
   } catch (const std::exception& error) {

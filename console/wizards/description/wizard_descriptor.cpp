@@ -6,6 +6,7 @@
 #include "console/services/log_manager.h"
 #include "console/wizards/conditions/wizard_condition.h"
 #include "foundation/xml/element.h"
+#include "foundation/xml/node_list.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ bool WizardDescriptor::Load(const xml::XmlElement& element) {
     defaultHelpId_ = element.GetAttribute("defaultHelpID", "");
     const xml::XmlElement beforeAdd = FirstChildNamed(element, "onWizardBeforeAddDevice", false);
     const xml::XmlElement validators = FirstChildNamed(beforeAdd, "validators", false);
-    ReadValidatorGroups(validators, *beforeAddValidators_);
+    ReadValidatorConditions(validators, *beforeAddValidators_);
   } catch (const std::exception& error) {
     GetLogManager().LogError(0, "Failed to load wizard %s. %s", name_.c_str(),
                              std::string(error.what()).substr(0, kLoggedReasonLength).c_str());

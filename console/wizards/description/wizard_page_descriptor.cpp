@@ -37,7 +37,7 @@ bool WizardPageDescriptor::Load(const xml::XmlElement& element) {
   const xml::XmlElement validators = FirstChildNamed(element, "validators", false);
   if (validators.IsValid()) {
     validators_->clear();
-    ReadValidatorGroups(validators, *validators_);
+    ReadValidatorConditions(validators, *validators_);
   }
   const xml::XmlElement callbacks = FirstChildNamed(element, "callbacks", false);
   if (callbacks.IsValid()) {

@@ -114,12 +114,6 @@ bool WizardFormTemplate::ValidateActivePage() {
 
 namespace {
 
-bool IsReadableXml(const std::string& text) {
-  xml::XmlDocument document;
-  document.Create();
-  return document.LoadXml(text);
-}
-
 bool IsHidden(const WizardPageTemplate* page, const WizardExecutionContext& context) {
   return page != nullptr && !page->GetPageName().empty() &&
          !context.IsPageVisible(page->GetPageName());
@@ -149,7 +143,9 @@ int WizardFormTemplate::MoveToNextPage() {
 int WizardFormTemplate::MoveToPreviousPage() {
   int previous = GetActiveIndex() - 1;
   if (previous < 0 || !IsHidden(PageAt(previous), context_)) return 0;
-  while (previous > 0 && IsHidden(PageAt(previous), context_)) --previous;
+  while (previous >= 0 && IsHidden(PageAt(previous), context_)) --previous;
+  // Every earlier page is hidden: nothing to go back to, and a hidden page is never shown.
+  if (previous < 0) return -1;
   --previousIndex_;
   SetActivePage(previous);
   return -1;
@@ -249,7 +245,7 @@ std::string WizardFormTemplate::GetGenericParametersXml() const {
       }
       // A control character or a byte that is no UTF-8 would leave the whole document
       // unreadable: such a value is left out (and not logged: it may be a secret).
-      if (!IsReadableXml(element.GetXml())) {
+      if (!xml::IsReadableXml(element.GetXml())) {
         element.RemoveFromParent();
         GetLogManager().LogError(0,
                                  "Wizard parameter \"%s\" cannot be written as XML: its value "

@@ -8,6 +8,7 @@
 #include "console/wizards/context/wizard_execution_controller.h"
 #include "foundation/values/language_data_provider.h"
 #include "foundation/xml/element.h"
+#include "foundation/xml/node_list.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ void WizardMessageDescriptor::LoadButtonValidators(const xml::XmlElement& button
   if (!validators.IsValid()) return;
   description.validators = SharedPtr<MessageButtonDescription::Validators>(
       new MessageButtonDescription::Validators());
-  ReadValidatorGroups(validators, *description.validators);
+  ReadValidatorConditions(validators, *description.validators);
 }
 
 void WizardMessageDescriptor::Localize(const ILanguageDataProvider* provider) {

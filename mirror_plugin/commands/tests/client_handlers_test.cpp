@@ -188,18 +188,8 @@ Completed Reset(CHADevice& device, TestSession* session, uint8_t function) {
   Completed out;
   uint8_t sense[18] = {};
   ssc::LUMIVANE_SCSI_COMMAND command{};
-  command.m_Length = ssc::kScsiCommandLength;
   command.m_Function = function;
-  command.m_SenseInfoBuffer = sense;
-  command.m_SenseInfoBufferLength = sizeof sense;
-  command.m_SessionInfo = session != nullptr ? &session->list : nullptr;
-  os::Event done(os::EventReset::kManual, false);
-  out.dispatched = device.SscDispatch(
-      &command, [](void* event) { static_cast<os::Event*>(event)->Set(); }, &done);
-  if (out.dispatched != 0) return out;
-  os::WaitForOne(done, os::kInfinite);
-  out.request_status = command.m_RequestStatus;
-  out.scsi_status = command.m_ScsiStatus;
+  if (!DispatchAndWait(device, session, command, sense, out)) return out;
   out.transfer = command.m_ResetDone;
   return out;
 }

@@ -160,6 +160,26 @@ struct Completed {
   std::vector<uint8_t> data;
 };
 
+// Hands `command` from `session` to SscDispatch with `sense` as its sense buffer and waits for
+// its completion; `out` gets the dispatch result and the completion's statuses. False when the
+// command was not taken.
+inline bool DispatchAndWait(CHADevice& device, TestSession* session,
+                            ssc::LUMIVANE_SCSI_COMMAND& command, uint8_t (&sense)[18],
+                            Completed& out) {
+  command.m_Length = ssc::kScsiCommandLength;
+  command.m_SenseInfoBuffer = sense;
+  command.m_SenseInfoBufferLength = sizeof sense;
+  command.m_SessionInfo = session != nullptr ? &session->list : nullptr;
+  os::Event done(os::EventReset::kManual, false);
+  out.dispatched = device.SscDispatch(
+      &command, [](void* event) { static_cast<os::Event*>(event)->Set(); }, &done);
+  if (out.dispatched != 0) return false;
+  os::WaitForOne(done, os::kInfinite);
+  out.request_status = command.m_RequestStatus;
+  out.scsi_status = command.m_ScsiStatus;
+  return true;
+}
+
 inline Completed Dispatch(CHADevice& device, TestSession* session, std::vector<uint8_t> cdb,
                           std::vector<uint8_t> data = {}, uint32_t length = 0) {
   Completed out;
@@ -168,21 +188,11 @@ inline Completed Dispatch(CHADevice& device, TestSession* session, std::vector<u
   data.resize(length);
   ssc::BufferDescriptor buffer{length, 0, data.data()};
   ssc::LUMIVANE_SCSI_COMMAND command{};
-  command.m_Length = ssc::kScsiCommandLength;
   command.CdbLength = static_cast<uint8_t>(cdb.size());
   std::memcpy(command.m_Cdb, cdb.data(), cdb.size());
   command.m_DataTransferLength = length;
   if (length != 0) command.m_DataBuffers = {1, 0, &buffer};
-  command.m_SenseInfoBuffer = sense;
-  command.m_SenseInfoBufferLength = sizeof sense;
-  command.m_SessionInfo = session != nullptr ? &session->list : nullptr;
-  os::Event done(os::EventReset::kManual, false);
-  out.dispatched = device.SscDispatch(
-      &command, [](void* event) { static_cast<os::Event*>(event)->Set(); }, &done);
-  if (out.dispatched != 0) return out;
-  os::WaitForOne(done, os::kInfinite);
-  out.request_status = command.m_RequestStatus;
-  out.scsi_status = command.m_ScsiStatus;
+  if (!DispatchAndWait(device, session, command, sense, out)) return out;
   out.key = sense[2] & 0x0F;
   out.asc = sense[12];
   out.ascq = sense[13];

@@ -184,7 +184,47 @@ TEST_F(MirroredWriteTest, APartnerWithAMediumErrorIsShutDownAndTheClientGetsGood
   EXPECT_TRUE(device_->get_is_node_active());
 }
 
-TEST_F(MirroredWriteTest, APartnerThatFailsTheWriteAndWillNotStopHasTheRangeMarked) {
+// A partner that stops answering while several client writes are out at it: the first write
+// to fail is sent again and resolved; the others find the partner given up and only have their
+// ranges marked, instead of each waiting out its own resend and resolution in turn.
+TEST_F(MirroredWriteTest, WritesOutAtASilentPartnerAreResolvedOnce) {
+  ScriptedPartner& answering = StartPartner();
+  ScriptedPartner& silent = StartPartner();
+  Link(2, answering, HA_SYNC_STATUS_SYNCHRONIZED, 2);
+  CHAPartnerNode* node = Link(3, silent, HA_SYNC_STATUS_SYNCHRONIZED, 2);
+  device_->resolve_failures = true;
+  device_->SetRole(0, HA_FAILOVER_HEARTBEAT);
+  ASSERT_NO_FATAL_FAILURE(Admit());
+  silent.lun().HoldWrites();
+  // The silent partner still answers pings, as an active synchronized node of lower rank.
+  silent.lun().AnswerControl(COMMAND_HA_HB_PING, AnswerWords({1, 1, 1, 1, 1, 0, 0}, 28));
+  constexpr int kWrites = 4;
+  std::vector<std::unique_ptr<PendingWrite>> writes;
+  for (int i = 0; i < kWrites; ++i) {
+    writes.push_back(std::make_unique<PendingWrite>(*device_, client_, Write10(i * 512, 8), 4096));
+  }
+  for (const auto& write : writes) {
+    ASSERT_TRUE(write->Wait());
+    EXPECT_EQ(write->status(), ssc::kScsiGood) << int(write->key()) << "/" << int(write->asc());
+    EXPECT_EQ(write->completions(), 1);
+  }
+  EXPECT_EQ(device_->failures(), std::vector<uint32_t>{3});
+  // The ranges lie in one region of the bitmap.
+  EXPECT_EQ(MarkedBlocks(node), 1u);
+  EXPECT_EQ(node->GetSyncStatus(), HA_SYNC_STATUS_NOT_SYNCHRONIZED);
+  EXPECT_TRUE(device_->get_is_node_active());
+}
+
+// How a partner that failed a write does not take the request to stop.
+enum class RefusedStop {
+  kNeverAnswered,  // the request stays unanswered until the link's time-out
+  kAnsweredFailed,  // it answers with CHECK CONDITION, as a node without the receiver does
+};
+
+class RefusedStopTest : public MirroredWriteTest,
+                        public ::testing::WithParamInterface<RefusedStop> {};
+
+TEST_P(RefusedStopTest, APartnerThatFailsTheWriteAndWillNotStopHasTheRangeMarked) {
   ScriptedPartner& partner = StartPartner();
   // Short partner time-outs: the held shutdown requests fail as undelivered.
   CHAPartnerNode* node = Link(2, partner, HA_SYNC_STATUS_SYNCHRONIZED, 2);
@@ -192,7 +232,12 @@ TEST_F(MirroredWriteTest, APartnerThatFailsTheWriteAndWillNotStopHasTheRangeMark
   device_->SetRole(0, HA_FAILOVER_HEARTBEAT);
   ASSERT_NO_FATAL_FAILURE(Admit());
   partner.lun().Script(SCSIOP_LV_HA_WRITE_COMMAND, {CheckCondition(ssc::kSenseAbortedCommand, 0x47, 0)});
-  partner.lun().HoldControl(COMMAND_HA_HB_PING_SHUTDOWN);
+  if (GetParam() == RefusedStop::kNeverAnswered) {
+    partner.lun().HoldControl(COMMAND_HA_HB_PING_SHUTDOWN);
+  } else {
+    partner.lun().AnswerControl(COMMAND_HA_HB_PING_SHUTDOWN,
+                                CheckCondition(ssc::kSenseNoSense, 0, 0));
+  }
   // The partner answers the resolution's ping as an active synchronized node of lower rank.
   partner.lun().AnswerControl(COMMAND_HA_HB_PING, AnswerWords({1, 1, 1, 1, 1, 0, 0}, 28));
   PendingWrite write(*device_, client_, Write10(kWrittenBlock, 2), 1024);
@@ -204,6 +249,10 @@ TEST_F(MirroredWriteTest, APartnerThatFailsTheWriteAndWillNotStopHasTheRangeMark
   EXPECT_TRUE(device_->get_is_node_active());
   EXPECT_EQ(write.completions(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Refusals, RefusedStopTest,
+                         ::testing::Values(RefusedStop::kNeverAnswered,
+                                           RefusedStop::kAnsweredFailed));
 
 // A partner data write of type 1 (a client write at the sender) is passed on to the partner
 // this node synchronizes, as type 3; when that fails the synchronisation is cancelled and the

@@ -1,5 +1,10 @@
 #include "platform/cim/framework/instance.h"
 
+#include <cctype>
+#include <functional>
+#include <string_view>
+#include <type_traits>
+
 #include "platform/cim/framework/feature_visit.h"
 #include "platform/cim/framework/text_compare.h"
 
@@ -147,6 +152,54 @@ bool key_eq(const Instance* a, const Instance* b) {
     if (!fb || !feature_equal(a, b, fa, fb, true)) return false;
   }
   return true;
+}
+
+namespace {
+
+// Class and feature names compare ignoring case, so they hash folded.
+size_t folded_name_hash(std::string_view name) {
+  size_t hash = 1469598103934665603ull;
+  for (unsigned char c : name) hash = (hash ^ static_cast<size_t>(std::tolower(c))) * 1099511628211ull;
+  return hash;
+}
+
+// A hash of one key value agreeing with feature_equal(keys_only_inside): values that compare
+// equal hash alike. Kinds rarely used as keys (arrays, dates, embedded instances) hash by kind
+// alone, which keeps the agreement at the price of more collisions.
+size_t key_value_hash(const Instance* instance, const Meta_Feature* feature) {
+  if (is_null(instance, feature)) return 0x9e3779b97f4a7c15ull;
+  if (feature->kind == Feature_Kind::REFERENCE && !feature->array) {
+    return key_hash(instance_of(instance, feature));
+  }
+  if (holds_instances(feature) || feature->array) return static_cast<size_t>(feature->kind) + 1;
+  return visit_property(feature, const_cast<void*>(field_of(instance, feature)), [](auto& p) -> size_t {
+    using T = std::remove_cv_t<std::remove_reference_t<decltype(p.value)>>;
+    if constexpr (std::is_same_v<T, String>) {
+      return std::hash<std::string_view>{}(std::string_view(p.value.c_str(), p.value.size()));
+    } else if constexpr (std::is_floating_point_v<T>) {
+      return p.value == 0 ? 0 : std::hash<T>{}(p.value);  // 0.0 and -0.0 compare equal
+    } else if constexpr (std::is_integral_v<T> || std::is_same_v<T, char16_t>) {
+      return std::hash<uint64_t>{}(static_cast<uint64_t>(p.value));
+    } else {
+      return 1;
+    }
+  });
+}
+
+}  // namespace
+
+size_t key_hash(const Instance* instance) {
+  if (!instance) return 0;
+  const Meta_Class* mc = instance->meta_class;
+  size_t hash = folded_name_hash(mc->name);
+  // Summed per feature so that the order of the features does not matter, as in key_eq.
+  for (uint32_t i = 0; i < mc->num_features; ++i) {
+    const Meta_Feature* f = mc->features[i];
+    if (!(f->flags & FLAG_KEY)) continue;
+    size_t feature_hash = folded_name_hash(f->name) ^ (key_value_hash(instance, f) * 0x9e3779b97f4a7c15ull);
+    hash += feature_hash * 0xff51afd7ed558ccdull;
+  }
+  return hash;
 }
 
 bool identical(const Instance* a, const Instance* b) {

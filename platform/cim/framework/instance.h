@@ -6,6 +6,7 @@
 // also frees every instance its reference and embedded fields hold. Instances are not shared
 // between threads without the owner's own locking.
 
+#include <cstddef>
 #include <string_view>
 
 #include "platform/cim/framework/array.h"
@@ -40,6 +41,10 @@ void destroy(Instance* instance);
 // True when both are of the same class (by name) and every key has equal values (references
 // compared by their keys).
 bool key_eq(const Instance* a, const Instance* b);
+
+// A hash of the class name and the key values that agrees with key_eq: instances with equal
+// keys hash alike. Null gives 0.
+size_t key_hash(const Instance* instance);
 
 // True when both are of the same class and every feature has the same null state and value.
 bool identical(const Instance* a, const Instance* b);

@@ -3,9 +3,13 @@
 // A list of instances in insertion order, in which no two have equal keys (key_eq). The map owns
 // what it holds: remove and clear destroy, destruction clears. A rejected insert leaves the
 // instance with the caller. One thread at a time (providers guard their maps themselves).
+// An index by key hash makes insert and find independent of the size; the keys of an instance
+// must therefore stay as they were while the map holds it. Lookups change nothing, so readers
+// may look up side by side; a removal renumbers the index (linear, like the list's own erase).
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/cim/framework/handlers.h"
@@ -34,6 +38,10 @@ class Instance_Map_Base {
   int32_t get_instance_copy(const Instance* model, Instance** instance) const;
 
   std::vector<Instance*> items_;
+
+ private:
+  // key_hash of each held instance to its position in items_.
+  std::unordered_multimap<size_t, size_t> positions_;
 };
 
 template <class T>

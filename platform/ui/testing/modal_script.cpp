@@ -1,5 +1,7 @@
 #include "platform/ui/testing/modal_script.h"
 
+#include <algorithm>
+
 #include "platform/ui/desktop/file_dialog.h"
 #include "platform/ui/dialog/dialog.h"
 #include "platform/ui/menu/popup_menu.h"
@@ -7,7 +9,8 @@
 
 namespace ui::testing {
 
-ModalScript::ModalScript() : previous_(SetModalObserver(this)) {}
+ModalScript::ModalScript(void (*report_wrong_answer)(const std::string& what))
+    : report_wrong_answer_(report_wrong_answer), previous_(SetModalObserver(this)) {}
 
 ModalScript::~ModalScript() { SetModalObserver(previous_); }
 
@@ -43,7 +46,29 @@ void ModalScript::OnModalShown(const ModalRun& run) {
     if (!dialog.IsShown()) return;
     if (answer.radio != 0) dialog.ClickRadioButton(answer.radio);
     if (answer.verification) dialog.ClickVerification(*answer.verification);
-    if (answer.button != 0) dialog.ClickButton(answer.button);
+    if (answer.button != 0) {
+      // A press of a button the dialog lacks (or keeps disabled) would leave it open for ever.
+      const std::vector<TaskDialogButton> buttons = dialog.Contents().buttons;
+      const bool pressable = std::any_of(buttons.begin(), buttons.end(), [&](const TaskDialogButton& button) {
+        return button.id == answer.button && button.enabled;
+      });
+      if (!pressable) {
+        std::string shown;
+        for (const TaskDialogButton& button : buttons) {
+          shown.append(shown.empty() ? "" : ", ").append(std::to_string(button.id)).append(button.enabled ? "" : " (disabled)");
+        }
+        report_wrong_answer_(std::string("The scripted answer presses button ")
+                                 .append(std::to_string(answer.button))
+                                 .append(" of the task dialog \"")
+                                 .append(dialog.Contents().content)
+                                 .append("\", which has no such enabled button (it has: ")
+                                 .append(shown)
+                                 .append("); the dialog was cancelled."));
+        dialog.Close(id::kCancel);
+        return;
+      }
+      dialog.ClickButton(answer.button);
+    }
     return;
   }
   if (run.popup_menu != nullptr) {

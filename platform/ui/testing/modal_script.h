@@ -4,6 +4,8 @@
 // message box gets, which radio button and verification state, which file a file dialog
 // returns; and the record of what each run showed.
 
+#include <gtest/gtest.h>
+
 #include <deque>
 #include <functional>
 #include <optional>
@@ -36,7 +38,10 @@ struct TaskDialogAnswer {
 // hangs) and counted in unanswered(). Not copyable.
 class ModalScript : public ModalObserver {
  public:
-  ModalScript();
+  // A failure of the script itself (an answer the run cannot take) fails the running test.
+  ModalScript() : ModalScript([](const std::string& what) { ADD_FAILURE() << what; }) {}
+  // `report_wrong_answer` is told of an answer the run cannot take; the run is then cancelled.
+  explicit ModalScript(void (*report_wrong_answer)(const std::string& what));
   ModalScript(const ModalScript&) = delete;
   ModalScript& operator=(const ModalScript&) = delete;
   ~ModalScript() override;
@@ -61,6 +66,7 @@ class ModalScript : public ModalObserver {
   void OnModalShown(const ModalRun& run) override;
 
  private:
+  void (*report_wrong_answer_)(const std::string& what);
   ModalObserver* previous_;
   std::deque<std::function<void(Dialog&)>> dialog_answers_;
   std::deque<TaskDialogAnswer> task_answers_;

@@ -11,15 +11,20 @@
 namespace ui::testing {
 
 bool PumpUntil(const std::function<bool()>& done, int limit_ms) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
-  // Wakes the blocking wait when the guard runs out.
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(limit_ms);
+  // Wakes the blocking wait when the limit runs out. A timer may fire a little before its time,
+  // so it is armed again for what is left whenever it has fired: otherwise the next wait, with
+  // no timer left and nothing else to come, would never return.
   QTimer guard;
   guard.setSingleShot(true);
-  guard.start(limit_ms);
+  guard.setTimerType(Qt::PreciseTimer);
   while (!done()) {
-    if (std::chrono::steady_clock::now() >= deadline) return done();
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) return done();
     ProcessPendingMessages();
     if (done()) break;
+    if (!guard.isActive()) guard.start(static_cast<int>(left.count()));
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
   return true;

@@ -18,6 +18,11 @@ namespace ui::testing {
 // has no widget or the file cannot be written. UI thread.
 bool SaveScreenshot(const Window& window, std::string_view png_path);
 
+// Opens menu `index` of the menu bar of `frame` (a main window) as a press on its title does,
+// renders the open menu, a window of its own, into a PNG file and closes the menu again; false
+// when the frame has no such menu or the file cannot be written. UI thread.
+bool SaveMenuBarPopupScreenshot(const Window& frame, int index, std::string_view png_path);
+
 // The colour of one pixel of the window as it is drawn now (its children included); black
 // when the window has no widget or the point lies outside it. UI thread.
 Color PixelAt(const Window& window, Point p);

@@ -308,6 +308,24 @@ bool PropertySheet::OnInitDialog() {
   return false;
 }
 
+void PropertySheet::OnDestroy() {
+  Frame& f = *frame_;
+  // The buttons are children of the window; the raw widgets below go with its widget.
+  f.buttons.clear();
+  f.header = nullptr;
+  f.header_title = nullptr;
+  f.header_subtitle = nullptr;
+  f.header_picture = nullptr;
+  f.watermark_label = nullptr;
+  f.tabs = nullptr;
+  f.separator = nullptr;
+  f.page_area = nullptr;
+  f.caption_help_button = nullptr;
+  f.built = false;
+  f.active = -1;
+  Dialog::OnDestroy();
+}
+
 void PropertySheet::UpdateLayout() {
   Frame& f = *frame_;
   if (!f.built) return;

@@ -93,6 +93,8 @@ class PropertySheet : public Dialog {
 
  protected:
   bool OnInitDialog() override;
+  // The frame's widgets go with the window: a later run builds them anew.
+  void OnDestroy() override;
   bool OnCommand(int id, int code, Window* control) override;
   // The help command (the Help button, or the caption's help button of an Aero wizard); the
   // default asks the active page's OnHelp.

@@ -6,11 +6,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "control_client/command_transform.h"
-#include "control_client/connection/lv_socket.h"
-#include "control_client/connection/sockets_storage.h"
-#include "control_client/facade/facade.h"
-#include "control_client/response.h"
 #include "platform/com/bstr.h"
 #include "platform/com/runtime.h"
 #include "platform/com/variant.h"
@@ -60,20 +55,16 @@ void ResourceOnService::SetUp() {
     loaded.AddConcretePool(std::move(pool));
   }
 
-  CoInitialize(nullptr);
-  CLVConnectTransformTo::LoadTable();
-  LumivaneFacade::Initialise(Profile::kAutomation);
-  CLVResponse reply(Profile::kAutomation);
-  ASSERT_EQ(LumivaneFacade::Login(host_, &reply, "root", ports_.password), 0);
-  ASSERT_TRUE(reply.IsOK()) << reply.GetDescription();
+  control_ = std::make_unique<test_support::ControlLineSession>();
+  std::string error;
+  ASSERT_TRUE(control_->Login(ports_.control, ports_.password, &error)) << error;
 }
 
 void ResourceOnService::TearDown() {
   if (observer_) observer_->Disconnect();
   observer_.Reset();
   resource_.reset();
-  LumivaneFacade::Shutdown();
-  CoUninitialize();
+  control_.reset();
   CoFreeUnusedLibraries();
   if (service_.IsRunning()) service_.Stop(SIGTERM);
 }
@@ -90,20 +81,11 @@ void ResourceOnService::StartService() {
   // A restart comes back on the ports of the first start, where the configuration points.
   std::string error;
   ASSERT_TRUE(test_support::StartLoopbackService(service_, data_.path(), &ports_, &error)) << error;
-  host_ = HostID("127.0.0.1", std::to_string(ports_.control));
 }
 
 void ResourceOnService::StopService() { service_.Stop(SIGKILL); }
 
-std::string ResourceOnService::Line(const std::string& line) {
-  CLVSocket* socket = LumivaneFacade::SocketsStorage().GetSocket(host_.GetKey(), 0);
-  std::string reply;
-  EXPECT_NE(socket, nullptr) << "the test's own connection";
-  if (socket == nullptr) return reply;
-  EXPECT_EQ(socket->Send(line + "\r\n"), 0) << line;
-  EXPECT_GT(socket->ReceiveText(reply, CLVSocket::kModeWholeReply), 0) << line;
-  return reply;
-}
+std::string ResourceOnService::Line(const std::string& line) { return control_->Line(line); }
 
 void ResourceOnService::MakeImageDevice(const std::string& name, unsigned mib, const std::string& target) {
   const std::string file = "C:\\images\\" + name + ".img";

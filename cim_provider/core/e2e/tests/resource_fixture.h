@@ -15,9 +15,9 @@
 
 #include "automation/core/LumivaneX.h"
 #include "cim_provider/core/resource.h"
-#include "foundation/values/host_id/host_id.h"
 #include "platform/com/testing/registered_hive.h"
 #include "tests/support/child_process.h"
+#include "tests/support/control_line/control_line_session.h"
 #include "tests/support/loopback_service.h"
 #include "tests/support/provider_module_home.h"
 #include "tests/support/temporary_folder.h"
@@ -85,7 +85,8 @@ class ResourceOnService : public ::testing::Test {
   test_support::TemporaryFolder data_{"lumivane-provider-service"};
   test_support::ChildProcess service_;
   test_support::LoopbackServicePorts ports_;
-  HostID host_;
+  // The test's own control connection; ended in TearDown, before COM goes.
+  std::unique_ptr<test_support::ControlLineSession> control_;
   std::unique_ptr<cimple::Resource> resource_;
   com::Ptr<ILumivaneServer> observer_;
 };

@@ -38,13 +38,18 @@ using server_dialogs_testing::LoopbackSources;
 
 constexpr const char* kIdentification = " Lumivane Storage Service v8.0.0.1 (Build 1, , Linux)";
 
-// Answers each request on an ephemeral port of the wildcard address with `datagrams`, in order.
+// Answers each request on an ephemeral port of the wildcard address with `datagrams`, in order,
+// sent from 127.0.0.1 as the service's responder sends them: a reply from the wildcard socket
+// takes whatever source address the network stack picks, and some stacks pick none that the scan
+// accepts.
 class ScriptedResponder {
  public:
   explicit ScriptedResponder(std::vector<std::vector<std::uint8_t>> datagrams) : datagrams_(std::move(datagrams)) {
     EXPECT_EQ(socket_.Create(os::SocketKind::kDatagram), os::kErrorSuccess);
-    socket_.SetReuseAddress(true);
+    EXPECT_EQ(socket_.SetReuseAddress(true), os::kErrorSuccess);
     EXPECT_EQ(socket_.Bind(os::kIpv4Any, 0), os::kErrorSuccess);
+    EXPECT_EQ(replying_.Create(os::SocketKind::kDatagram), os::kErrorSuccess);
+    EXPECT_EQ(replying_.Bind(Address("127.0.0.1"), 0), os::kErrorSuccess);
     thread_ = std::thread([this] {
       std::uint8_t buffer[64];
       while (!stop_) {
@@ -53,7 +58,7 @@ class ScriptedResponder {
         std::uint16_t fromPort = 0;
         const long count = socket_.ReceiveFrom(buffer, sizeof buffer, &from, &fromPort);
         if (count <= 0 || !lan_discovery::IsRequest(buffer, static_cast<std::size_t>(count))) continue;
-        for (const auto& datagram : datagrams_) socket_.SendTo(datagram.data(), datagram.size(), from, fromPort);
+        for (const auto& datagram : datagrams_) replying_.SendTo(datagram.data(), datagram.size(), from, fromPort);
       }
     });
   }
@@ -66,6 +71,7 @@ class ScriptedResponder {
  private:
   std::vector<std::vector<std::uint8_t>> datagrams_;
   os::Socket socket_;
+  os::Socket replying_;
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };

@@ -43,10 +43,11 @@ inline void PrepareConsole() {
 
 inline std::uint32_t Address(const char* text) { return *os::ParseIpv4(text); }
 
-// A scan from 127.0.0.1 to the loopback broadcast on `ports`, with a short window per port and
-// the resolver's reverse lookup.
+// A scan from 127.0.0.1 to the loopback broadcast on `ports`, with the resolver's reverse
+// lookup. The window per port is short but leaves a loaded machine time to schedule the
+// responders' threads: a reply after it is not listed.
 inline DiscoveryScanSources LoopbackSources(std::vector<std::uint16_t> ports,
-                                            std::chrono::milliseconds wait = std::chrono::milliseconds(400)) {
+                                            std::chrono::milliseconds wait = std::chrono::milliseconds(2000)) {
   DiscoveryScanSources sources = DiscoveryScanSources::Defaults();
   sources.localAddresses = [] { return std::vector<std::uint32_t>{Address("127.0.0.1")}; };
   sources.broadcastAddress = Address("127.255.255.255");

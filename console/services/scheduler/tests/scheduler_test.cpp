@@ -149,7 +149,10 @@ TEST_F(SchedulerTest, NoPassRunsWhileTheTaskManagerRunsABatchAndMissedRunsAreNot
     Ticks(4);  // inside the batch's modal loop: every tick finds the task manager busy
     EXPECT_TRUE(log_.empty());
     release = true;
-    clock_.AwaitBlockedWaiters(1);  // the full bar's second, on the worker
+    // The full bar's second, on the worker. Only a sleeper will do: the worker may still count
+    // as blocked in its wait for the dialog's go-ahead, and moving the clock before its sleep
+    // begins would leave that sleep, and the test, waiting for ever.
+    clock_.AwaitSleepers(1);
     clock_.Advance(1000);
   });
   GetTaskManager().RunSession(session, true);

@@ -165,6 +165,24 @@ TEST_F(DetailsViewTest, AHiddenLogTabHandsTheSelectionToTheTabBeforeIt) {
   connected_->SetIdentificationText("200 Lumivane Storage Service v8.0.0.1 (Build 1, , Linux)");
 }
 
+// A server stays selected while its login completes or its connection drops: the refresh that
+// follows shows or hides the log tab without a new selection.
+TEST_F(DetailsViewTest, ARefreshShowsTheLogOfAServerThatLoggedInAndHidesItWhenTheServerGoes) {
+  view_.SelectItem(ServerItem(disconnected_), {}, false);
+  ASSERT_FALSE(tabs_->IsItemVisible(kLogTab));
+  GetConnectionsStorage().SetConnectionState(offline_, Connection::kConnected, "root", "");
+  view_.UpdatePages();
+  EXPECT_TRUE(tabs_->IsItemVisible(kLogTab));
+  EXPECT_FALSE(tabs_->IsItemVisible(kApplianceLogTab));
+
+  ASSERT_NE(view_.SelectPage(HostLogPage::kPageId).Get(), nullptr);
+  GetConnectionsStorage().SetConnectionState(offline_, Connection::kNotConnected, "root", "");
+  view_.UpdatePages();
+  EXPECT_FALSE(tabs_->IsItemVisible(kLogTab));
+  EXPECT_EQ(tabs_->GetCurSel(), kLogTab - 1);
+  EXPECT_EQ(view_.GetCurrentPage()->GetPageTitle(), "Access Rights");
+}
+
 TEST_F(DetailsViewTest, OnePageHidesTheStripAndKindsWithoutPagesShowNoTabs) {
   const struct {
     int kind;

@@ -5,6 +5,7 @@
 
 #include "build_tree_paths.h"
 
+#include <cctype>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -253,6 +254,20 @@ TEST_F(MainWindowBarsTest, MenusAndToolbarsInEnglishWithAServerSelected) {
   CollectTexts(Bar(kTools), texts);
   for (const std::string& text : texts) EXPECT_EQ(text.find(" * "), std::string::npos) << text;
   EXPECT_TRUE(ui::testing::SaveScreenshot(*frame_, ui::testing::ScreenshotPath("console_shell", "main_window_server")));
+}
+
+// Each menu of the menu bar opened as a press on its title opens it, as the window of its own
+// that it is, with a server selected.
+TEST_F(MainWindowBarsTest, EveryMenuOfTheMenuBarOpensAndIsPictured) {
+  Select(host_.GetValueText(), SnapinItem::kServer);
+  for (int i = 0; i < frame_->menu().GetItemCount(); ++i) {
+    std::string name = "menu_" + frame_->menu().GetCaption(i);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_TRUE(ui::testing::SaveMenuBarPopupScreenshot(*frame_, i, ui::testing::ScreenshotPath("console_shell", name)))
+        << name;
+  }
+  EXPECT_FALSE(ui::testing::SaveMenuBarPopupScreenshot(*frame_, frame_->menu().GetItemCount(),
+                                                       ui::testing::ScreenshotPath("console_shell", "menu_none")));
 }
 
 TEST_F(MainWindowBarsTest, TextPositionAndToolsToolbarMessages) {

@@ -127,4 +127,17 @@ TEST(WizardCommandParametersBuilderTest, AValueWithQuotesMarkupOrACdataEndReache
   EXPECT_EQ(Parse(builder.GetCommandText()).GetRoot().GetAttribute("moduleid", ""), "Vorlanset");
 }
 
+// A value typed into a wizard can hold what XML 1.0 cannot carry; the command must stay readable
+// for the server, so such a value is left out and the others go.
+TEST(WizardCommandParametersBuilderTest, AValueXmlCannotCarryIsLeftOutAndTheCommandStaysReadable) {
+  WizardCommandParametersBuilder builder("add");
+  builder.AddParameter("Tab", "a\tb");
+  builder.AddParameter("Control", "a\x01" "b");
+  builder.AddParameter("NoUtf8", "a\xff\xfe" "b");
+  builder.AddParameter("Escape", "\x1b[31m");
+  builder.AddParameter("Size", "64");
+  const std::vector<std::string> expected = {"Tab=a\tb", "Size=64"};
+  EXPECT_EQ(Children(builder.GetCommandText()), expected);
+}
+
 }  // namespace

@@ -133,7 +133,7 @@ TEST_F(GenericPageLeavingTest, LeavesByControlValidatorsPageValidatorsOnNextStep
 }
 
 // One validator of a group: passes, the message it fails with, and its element's attributes.
-struct Spec {
+struct ScriptedValidatorCase {
   const char* name;
   bool passes;
   const char* message;
@@ -151,7 +151,7 @@ constexpr const char* kBoxContinue =
 
 struct ValidatorCase {
   const char* what;
-  std::vector<std::vector<Spec>> groups;
+  std::vector<std::vector<ScriptedValidatorCase>> groups;
   std::vector<int> answers;  // the buttons pressed in the dialogs shown, in order
   bool succeeded;
   std::vector<std::string> ran;
@@ -180,9 +180,9 @@ TEST_F(GenericPageLeavingTest, PageValidatorFailuresKeepThePageAsTheirKindSays) 
     SharedPtr<WizardPageDescriptor> descriptor = ReadPage("<page name='v'/>");
     for (const auto& group : c.groups) {
       std::vector<SharedPtr<WizardPageValidator>> validators;
-      for (const Spec& spec : group) {
+      for (const ScriptedValidatorCase& entry : group) {
         validators.push_back(
-            MakeScriptedValidator(spec.name, spec.passes, spec.message, spec.element, &log));
+            MakeScriptedValidator(entry.name, entry.passes, entry.message, entry.element, &log));
       }
       AddGroup(*descriptor, validators);
     }

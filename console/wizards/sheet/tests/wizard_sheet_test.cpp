@@ -126,6 +126,36 @@ TEST_P(WizardSheetTest, NextSkipsHiddenPagesBackReturnsFinalPageOffersOnlyFinish
   EXPECT_EQ(opened, expected);
 }
 
+// An operation of a later page may hide every page before it, the first one too: Back then
+// has nowhere to go and keeps the page.
+TEST_P(WizardSheetTest, BackKeepsThePageWhenEveryEarlierPageIsHidden) {
+  TestWizard wizard(GetParam());
+  std::vector<std::unique_ptr<TestDescribedPage>> pages;
+  for (const char* name : {"start", "hidden", "current", "final"}) {
+    pages.push_back(MakePage(name));
+    wizard.AddPage(pages.back().get());
+  }
+  WizardExecutionContext& context = *wizard.GetExecutionContext();
+  context.SetPageVisible("hidden", false);
+  ui::testing::ModalScript script;
+  script.AnswerDialog([&](ui::Dialog&) {
+    wizard.PressButton(ui::psbtn::kNext);
+    ASSERT_EQ(wizard.GetActiveIndex(), 2);
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return Enabled(wizard, ui::sheet_id::kWizardBack); }));
+    const int previous = wizard.GetPreviousPageIndex();
+    context.SetPageVisible("start", false);
+    wizard.PressButton(ui::psbtn::kBack);
+    EXPECT_EQ(wizard.GetActiveIndex(), 2) << "no hidden page is shown";
+    EXPECT_EQ(context.GetCurrentPage(), pages[2].get());
+    EXPECT_EQ(wizard.GetPreviousPageIndex(), previous);
+    context.SetPageVisible("start", true);
+    wizard.PressButton(ui::psbtn::kBack);
+    EXPECT_EQ(wizard.GetActiveIndex(), 0) << "over the hidden page to the start";
+    wizard.PressButton(ui::psbtn::kCancel);
+  });
+  wizard.DoModal();
+}
+
 TEST_P(WizardSheetTest, AnAeroSheetKeepsItsSizeAndTheButtonsFollowTheWaitPanel) {
   const bool aero = GetParam();
   TestWizard wizard(aero);

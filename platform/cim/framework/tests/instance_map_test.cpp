@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/cim/framework/instance_map.h"
+#include <string>
+
 #include "platform/cim/tests/schema/LVTEST_System.h"
+#include "platform/cim/tests/schema/LVTEST_SystemVolume.h"
 #include "platform/cim/tests/schema/LVTEST_Volume.h"
 
 namespace cimple {
@@ -83,6 +86,63 @@ TEST(InstanceMapTest, GetAndEnumerateHandOutCopies) {
   EXPECT_EQ(static_cast<LVTEST_System*>(receiver.got[0])->Name.value, "a");
   EXPECT_NE(receiver.got[0], map[0]);
   destroy(key);
+}
+
+// The map finds through an index: after removals in the middle every instance must still be
+// found at the place it now holds, and a removed key may come back (at the end).
+TEST(InstanceMapTest, RemovalsKeepPositionsAndFindsRight) {
+  Instance_Map<LVTEST_System> map;
+  constexpr int kCount = 300;
+  for (int i = 0; i < kCount; ++i) ASSERT_EQ(map.insert(system_named(std::to_string(i).c_str())), i);
+  map.remove(0);
+  map.remove(100);  // "101"
+  map.remove(map.size() - 1);
+  ASSERT_EQ(map.size(), static_cast<size_t>(kCount - 3));
+  for (size_t position = 0; position < map.size(); ++position) {
+    LVTEST_System* key = system_named(map[position]->Name.value.c_str());
+    EXPECT_EQ(map.find(key), static_cast<ptrdiff_t>(position)) << key->Name.value.c_str();
+    destroy(key);
+  }
+  EXPECT_EQ(map[0]->Name.value, "1");
+  EXPECT_EQ(map[99]->Name.value, "100");
+  EXPECT_EQ(map[100]->Name.value, "102");
+  for (const char* gone : {"0", "101", "299"}) {
+    LVTEST_System* key = system_named(gone);
+    EXPECT_EQ(map.find(key), -1) << gone;
+    destroy(key);
+  }
+  LVTEST_System* back = system_named("101");
+  EXPECT_EQ(map.insert(back), static_cast<ptrdiff_t>(kCount - 3));
+  LVTEST_System* again = system_named("101");
+  EXPECT_EQ(map.insert(again), -1);
+  destroy(again);
+}
+
+// Keys that differ only in null state, letter case or by a non-key property inside a reference.
+TEST(InstanceMapTest, KeysCompareAsKeyEqDoes) {
+  Instance_Map<LVTEST_System> systems;
+  auto* unnamed = LVTEST_System::create(false);
+  unnamed->CreationClassName.set("LVTEST_System");
+  EXPECT_EQ(systems.insert(unnamed), 0);
+  EXPECT_EQ(systems.insert(system_named("")), 1) << "an empty key is not a null one";
+  EXPECT_EQ(systems.insert(system_named("A")), 2);
+  EXPECT_EQ(systems.insert(system_named("a")), 3) << "key values keep their letter case";
+
+  auto association = [](const char* system, const char* volume, const char* note) {
+    auto* a = LVTEST_SystemVolume::create(false);
+    a->GroupComponent = system_named(system);
+    a->GroupComponent->ElementName.set(note);
+    a->PartComponent = LVTEST_Volume::create(false);
+    a->PartComponent->DeviceID.set(volume);
+    return a;
+  };
+  Instance_Map<LVTEST_SystemVolume> associations;
+  EXPECT_EQ(associations.insert(association("s", "v1", "first")), 0);
+  EXPECT_EQ(associations.insert(association("s", "v2", "first")), 1);
+  LVTEST_SystemVolume* model = association("s", "v2", "other words");
+  EXPECT_EQ(associations.find(model), 1) << "references compare by their keys";
+  EXPECT_EQ(associations.insert(model), -1);
+  destroy(model);
 }
 
 TEST(InstanceMapTest, AnyClassMapKeepsInstancesOfSeveralClassesApart) {

@@ -180,6 +180,42 @@ class CountdownDialog : public TaskDialog {
   int shown_ = 0;
 };
 
+// What the script reported as wrong answers, for the test below.
+std::vector<std::string>& WrongAnswers() {
+  static std::vector<std::string> reported;
+  return reported;
+}
+
+TEST_F(TaskDialogTest, AScriptedPressOfAMissingOrDisabledButtonIsReportedAndCancelsTheDialog) {
+  struct Case {
+    const char* what;
+    int button;
+    const char* reported;
+  };
+  const Case cases[] = {
+      {"a button the dialog lacks", 32,
+       "The scripted answer presses button 32 of the task dialog \"Format the disk?\", which has no "
+       "such enabled button (it has: 6 (disabled), 7); the dialog was cancelled."},
+      {"a disabled button", id::kYes,
+       "The scripted answer presses button 6 of the task dialog \"Format the disk?\", which has no "
+       "such enabled button (it has: 6 (disabled), 7); the dialog was cancelled."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WrongAnswers().clear();
+    ModalScript script([](const std::string& what) { WrongAnswers().push_back(what); });
+    ConfirmDialog dialog;
+    dialog.SetContent("Format the disk?");
+    dialog.SetCommonButtons(tdcb::kYes | tdcb::kNo);
+    dialog.SetVerificationText("I understand that all data will be lost");
+    TaskDialogAnswer answer;
+    answer.button = c.button;
+    script.AnswerTaskDialog(answer);
+    EXPECT_EQ(dialog.DoModal(), id::kCancel);
+    EXPECT_EQ(WrongAnswers(), (std::vector<std::string>{c.reported}));
+  }
+}
+
 TEST_F(TaskDialogTest, TheTimerCallbackFollowsTheClockAndMayPressTheDefaultButton) {
   os::ManualClock clock;
   os::ScopedClockOverride use(clock);

@@ -217,22 +217,38 @@ TEST_F(RemoteWindowTest, ASocketOfMode0600AnswersNoProcessOfAnotherUser) {
   chmod(runtime_.c_str(), 0755);
   chmod(folder.c_str(), 0755);
   chmod(socket_path.c_str(), 0777);
-  const std::string answer = InAnotherProcess([&] {
-    if (setgid(65534) != 0 || setuid(65534) != 0) return std::string("no uid change");
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket_path.c_str());
+  // The child of a process with threads may call only what is safe after fork: raw system
+  // calls, the address prepared here, and its exit code as the answer.
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket_path.c_str());
+  enum : int { kUnanswered = 0, kAnswered = 1, kNoUidChange = 2, kNoConnect = 3 };
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(kNoUidChange);
     const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return std::string("no connect");
+    if (fd < 0 || connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) _exit(kNoConnect);
     // A well-formed request to describe the window: magic "LVW1", kind 1, nothing else.
     const unsigned char request[28] = {0x4C, 0x56, 0x57, 0x31, 1};
     (void)!write(fd, request, sizeof request);
     char reply[64];
-    const ssize_t got = read(fd, reply, sizeof reply);
-    close(fd);
-    return got <= 0 ? std::string("unanswered") : std::string("answered");
+    _exit(read(fd, reply, sizeof reply) > 0 ? kAnswered : kUnanswered);
+  }
+  int status = -1;
+  testing::DoneFlag ended;
+  std::thread reaper([&] {
+    waitpid(child, &status, 0);
+    ended.Set();
   });
-  EXPECT_EQ(answer, "unanswered");
+  EXPECT_TRUE(testing::PumpUntil(ended));
+  reaper.join();
+  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+  // A sandbox may map no other user, or keep other users out of the temporary folder: then the
+  // peer check is never reached and this test proves nothing.
+  if (WEXITSTATUS(status) == kNoUidChange) GTEST_SKIP() << "this machine cannot make a process of another user";
+  if (WEXITSTATUS(status) == kNoConnect) GTEST_SKIP() << "another user cannot reach " << socket_path << " here";
+  EXPECT_EQ(WEXITSTATUS(status), kUnanswered) << "another user's process got an answer";
 }
 
 TEST_F(RemoteWindowTest, AFolderThatOthersMayEnterIsRefused) {

@@ -252,6 +252,35 @@ TEST_F(WizardTest, APropertySheetSwitchesByTabAndAppliesEveryPageOnOk) {
                                            "general apply", "advanced apply"}));
 }
 
+// A sheet's window goes with its modal run; the next run builds a new one from the same pages,
+// and a page added between the runs waits for it.
+TEST_F(WizardTest, ASheetOpensAgainAfterItsFirstRunEndedWithItsPagesAndOneAddedBetween) {
+  auto welcome = MakePage(kWelcome, "welcome");
+  auto name = MakePage(kName, "name");
+  PropertySheet sheet("Add device");
+  sheet.SetWizardMode();
+  sheet.AddPage(welcome.get());
+  testing::ModalScript script;
+  const auto walk = [&](int pages) {
+    script.AnswerDialog([&, pages](Dialog&) {
+      EXPECT_EQ(sheet.GetPageCount(), pages);
+      EXPECT_EQ(sheet.GetActiveIndex(), 0);
+      EXPECT_TRUE(Shown(sheet, sheet_id::kWizardNext));
+      EXPECT_TRUE(Shown(sheet, id::kCancel));
+      sheet.PressButton(psbtn::kCancel);
+    });
+  };
+  walk(1);
+  EXPECT_EQ(sheet.DoModal(), id::kCancel);
+  sheet.AddPage(name.get());
+  walk(2);
+  EXPECT_EQ(sheet.DoModal(), id::kCancel);
+  walk(2);
+  EXPECT_EQ(sheet.DoModal(), id::kCancel);
+  EXPECT_EQ(log, (std::vector<std::string>{"welcome active", "welcome reset", "welcome active",
+                                           "welcome reset", "welcome active", "welcome reset"}));
+}
+
 TEST_F(WizardTest, AStretchedHeaderPictureFillsTheHeaderBandOfInteriorPages) {
   QImage red(8, 4, QImage::Format_RGB32);
   red.fill(QColor(0xD0, 0x10, 0x10));
