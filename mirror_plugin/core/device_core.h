@@ -301,6 +301,8 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // The receiver of a partner control command that has a row in the command table: its result
   // (partner_wire.h). The receivers come with the partner command set; until then each fails.
   virtual uint32_t RunPartnerReceiver(uint8_t code, ssc::LUMIVANE_SCSI_COMMAND* command);
+  // The partner whose name is exactly `name`, or null; the caller holds partner_lock.
+  CHAPartnerNode* PartnerNamed(const std::string& name);
   // The partner whose name is exactly `name`, under the partner list's reader lock: whether one
   // is, with the CHAP name of its links.
   bool FindPartnerNodeByTargetName(const std::string& name, std::string* link_chap_user);
@@ -386,6 +388,40 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // takes it: 0, 1630 for another type (nothing sent), 1627 when a partner refuses (the
   // partners already told are set back to the old type; this node keeps it).
   virtual uint32_t SetFailoverConfigType(uint32_t type);
+  // The type a partner told this node (COMMAND_HA_SET_FAILOVER_CONF_TYPE): 0, or 1630 for
+  // another type. Nothing is sent.
+  uint32_t SetFailoverConfigTypeLocal(uint32_t type);
+  // The primary mirror: the lowest priority among the header's synchronous nodes, this node's
+  // own entry included; 0xFFFFFFFF when the header has none (or the device no header).
+  uint32_t PrimaryMirror();
+  // The node-majority vote of this node: `partner` gets it when nobody holds it or already
+  // holds it (true); while another partner holds it, false.
+  bool SetNodeMajorityOwnership(CHAPartnerNode* partner);
+  // Frees the vote when `partner` holds it, or whoever holds it for null.
+  void ResetNodeMajorityOwnership(CHAPartnerNode* partner);
+  void PartnerShutDown(CHAPartnerNode* partner) override;
+  // The storage service's state (0 starting, 1 running, 2 stopping) by its callback 17: 0, or
+  // the callback's error with `*state` untouched.
+  uint32_t GetServerState(uint32_t* state);
+  // Asks the service to switch the system's update service (1 enable, any other disable): the
+  // callback's result, logged.
+  uint32_t SendWUSControlRequest(uint32_t action);
+  // Switches the change tracker while it tracks (state 1 running, 2 stopped): stops it unless
+  // `enable`, resets a stopped one with `reset` (6643 for a running one), starts it with
+  // `enable`, reporting events 804, 805 and 803; 0 without a tracking tracker, else the first
+  // failing step's error.
+  uint32_t EnableTracking(bool enable, bool reset);
+  // The synchronisation's timing figures, kept as plain seconds.
+  uint32_t GetSyncElapsedTimeInSec() const { return sync_elapsed_s_.load(); }
+  uint32_t GetSyncEstimatedTimeInSec() const { return sync_estimated_s_.load(); }
+  void SetSynchronizationElapsedTimeInSec(uint32_t seconds) { sync_elapsed_s_ = seconds; }
+  void SetSynchronizationEstimatedTimeInSec(uint32_t seconds) { sync_estimated_s_ = seconds; }
+  // The clearing pass of the synchronisation: its start (millisecond ticks, 0 when none runs)
+  // and its units to clear and already processed; the seconds it has taken and still needs.
+  void SetClearSyncProgress(uint32_t start_ticks, uint64_t units_to_clear,
+                            uint64_t units_processed);
+  uint32_t CalcClearSyncElapsedTimeInSec() const;
+  uint32_t CalcClearSyncEstimatedTimeInSec() const;
   // A new synchronous snapshot id, never 0 or 0xFFFFFFFF nor one in use; 0 on failure.
   uint32_t GetNextSyncSnapshotId();
   // Every snapshot of the device: 0 with the list.
@@ -476,7 +512,10 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   virtual uint32_t GetSynchronousHASnapshotListExcludedForDeletion(
       std::vector<SnapshotInformation>* out, uint32_t flag);
   virtual uint32_t DeleteSynchronousSnapshot(uint32_t sync_id);
+  // Keeps the id that snapshot creation or restore last stored, written first into the header's
+  // own `last_sync_snap_id` with `save` (a failed save keeps the header as it was, unreported).
   virtual void SetLastSyncSnapshotId(uint32_t sync_id, bool save);
+  uint32_t GetLastSyncSnapshotId() const { return last_sync_snapshot_id_.load(); }
   virtual void SendLastSynchronousSnapshotIdNotifyToPartners(uint32_t sync_id);
 
   // The device's state as its Parts read and set it. A new device: node type SYNCH_MIRROR, not
@@ -647,6 +686,12 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   uint32_t InitPartner_i(const Lv_Partner_Info& partner, uint32_t id, HeaderNodeRef& node);
   // The filters' locks of a synchronous mirror need the service's copy manager: 0 or 1359.
   uint32_t InitScsiExtensions_i();
+  // The transport of the header's storage of partner `partner`, which holds its channel links
+  // (saved at once); empty with errno when the header has none.
+  HeaderNodeRef PartnerLinks(const std::string& partner);
+  // The receivers of the partner commands this node answers (partner_receivers.cpp).
+  uint32_t OnScsiOp_CustomControl_ShutdownNotify(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_SynchronizationRequest(ssc::LUMIVANE_SCSI_COMMAND* command);
   // Writes one parameter of the local node into the header, saves it and then keeps the value
   // in `*kept`: 0, or a Windows error code with the header and `*kept` as they were (50 for a
   // device without header).
@@ -697,6 +742,15 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   const uint32_t node_shutdown_type_;
   std::atomic<uint32_t> sync_traffic_share_{50};
   std::atomic<uint32_t> failover_type_{0};
+  std::atomic<uint32_t> last_sync_snapshot_id_{0};
+  std::atomic<uint32_t> sync_elapsed_s_{0};
+  std::atomic<uint32_t> sync_estimated_s_{0};
+  std::atomic<uint32_t> clear_sync_start_{0};
+  std::atomic<uint64_t> units_to_clear_{0};
+  std::atomic<uint64_t> units_processed_{0};
+  // The partner holding this node's node-majority vote, or null.
+  CountingCriticalSection node_majority_lock_;
+  CHAPartnerNode* node_majority_owner_ = nullptr;
 
   std::atomic<bool> name_only_noted_{false};  // partners without CHAP noted in the log
   std::atomic<uint32_t> storage_block_size_{0};

@@ -156,14 +156,6 @@ uint32_t CHADevice::AddPartner(const std::vector<Lv_Partner_Info>&) {
   return os::kErrorNotSupported;
 }
 uint32_t CHADevice::RemovePartner(const std::string&) { return os::kErrorNotFound; }
-uint32_t CHADevice::AddPartnerInterface(const std::string&, uint32_t, const std::string&,
-                                        uint16_t, uint32_t) {
-  return os::kErrorNotFound;
-}
-uint32_t CHADevice::RemovePartnerInterface(const std::string&, uint32_t, const std::string&,
-                                           uint16_t) {
-  return os::kErrorNotFound;
-}
 
 uint32_t CHADevice::Resize(uint64_t size) {
   if (!image_storage_ || size <= image_size_) return os::kErrorInvalidParameter;
@@ -258,7 +250,6 @@ uint32_t CHADevice::GetSynchronousHASnapshotListExcludedForDeletion(
   return os::kErrorSuccess;
 }
 uint32_t CHADevice::DeleteSynchronousSnapshot(uint32_t) { return os::kErrorNotFound; }
-void CHADevice::SetLastSyncSnapshotId(uint32_t, bool) {}
 
 uint64_t CHADevice::GetUniqueAsyncTaskID() {
   return uint64_t{priority_} << 32 | (task_counter_.fetch_add(1) + 1);

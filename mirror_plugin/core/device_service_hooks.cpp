@@ -218,4 +218,39 @@ void CHADevice::disconnect_client_connections() {
   }
 }
 
+uint32_t CHADevice::GetServerState(uint32_t* state) {
+  static const char kName[] = "CHADevice::GetServerState";
+  // The second word tells the service how long the answer may be.
+  uint32_t answer[2] = {0, sizeof answer};
+  const uint32_t result = Call(ssc::LV_GET_SERVER_STATE, nullptr, 0, answer, sizeof answer);
+  if (result != 0) {
+    LogAlways("%s: Callback LV_GET_SERVER_STATE return error code %d!", kName,
+              static_cast<int>(result));
+    return result;
+  }
+  *state = answer[0];
+  LogDetail("%s: State = %u, (values 0 - starting, 1 - running, 2 stopping)", kName, *state);
+  return 0;
+}
+
+uint32_t CHADevice::SendWUSControlRequest(uint32_t action) {
+  static const char kName[] = "CHADevice::SendWUSControlRequest";
+  const std::string target = TargetName();
+  struct {
+    const char* target_name;
+    uint32_t action;
+    uint32_t reserved;
+  } request{target.c_str(), action, 0};
+  static_assert(sizeof request == 16);
+  const char* shown = action == 1 ? "ENABLE" : "DISABLE";
+  const uint32_t result = Call(ssc::LV_WU_SERV_CONTROL, &request, sizeof request, nullptr, 0);
+  if (result == 0) {
+    LogDetail("%s: Callback LV_WU_SERV_CONTROL (%s) complete successfully.", kName, shown);
+  } else {
+    LogAlways("%s: Global callback LV_WU_SERV_CONTROL (%s) failed, with error code 0x%x!", kName,
+              shown, result);
+  }
+  return result;
+}
+
 }  // namespace duplane

@@ -334,6 +334,22 @@ void CHAPartnerNode::ShutdownNode() {
   LogAlways("%s: The partner node '%s' is shut down.", "CHAPartnerNode::ShutdownNode", name_);
   CancelSynchronization(false);
   SetSyncStatus(3);
+  if (parent_ != nullptr) parent_->PartnerShutDown(this);
+}
+
+uint32_t CHAPartnerNode::RemoveChannel(uint32_t type, CHAPartnerISCSIChannel* channel) {
+  static const char kName[] = "CHAPartnerNode::RemoveChannel";
+  if (!IsInitialized()) {
+    LogAlways("%s: EXITing with failure(failed), partner node is not initialized!", kName);
+    return os::kErrorAppInitFailure;
+  }
+  CHAPartnerISCSIChannelManager* manager = GetChannelManngerByType(type);
+  if (manager == nullptr) {
+    LogAlways("%s: EXITing with failure(failed), unknown or unsupported channel type (%d)!", kName,
+              static_cast<int>(type));
+    return os::kErrorInvalidParameter;
+  }
+  return manager->RemoveChannel(channel);
 }
 
 uint32_t CHAPartnerNode::AddChannel(uint32_t type, uint32_t transport_type,

@@ -145,6 +145,9 @@ class CHAPartnerNode final : public HANotificationSink {
   uint32_t AddChannel(uint32_t type, uint32_t transport_type, uint32_t sessions_count,
                       const ConnParams& connection, const CHAPAuthParams& chap,
                       uint32_t timeout_seconds, uint32_t priority);
+  // Stops and destroys `channel` of the manager of `type`: 0, 575 before Initialize, 87 for
+  // another type, or the manager's result.
+  uint32_t RemoveChannel(uint32_t type, CHAPartnerISCSIChannel* channel);
   // Whether a channel of `type` reaches the partner: asked now with `probe`, else as last seen.
   bool IsExistValidConnectionToPartner(uint32_t type, bool probe);
   CSyncStorageBitMap& SyncBitMap() { return m_SyncBitMap; }
@@ -189,8 +192,8 @@ class CHAPartnerNode final : public HANotificationSink {
   static uint32_t FullSynchronizationThread(SyncThreadContext* context);
   static uint32_t FullHashSynchronizationThread(SyncThreadContext* context);
   static uint32_t FastSynchronizationThread(SyncThreadContext* context);
-  // Records locally that the partner is shut down: its synchronisation is cancelled and it is
-  // not synchronized. No command is sent.
+  // Records locally that the partner is shut down: its synchronisation is cancelled, it is not
+  // synchronized and it gives back this node's node-majority vote. No command is sent.
   void ShutdownNode();
   MRSW_Lock& GetStartSynchronizationGuard() { return start_sync_guard_; }
 

@@ -12,6 +12,7 @@ namespace duplane {
 
 struct HANotification;
 class HA_Traffic_Balancer;
+class CHAPartnerNode;
 
 class HAPartnerNodeOwner {
  public:
@@ -26,6 +27,9 @@ class HAPartnerNodeOwner {
   virtual HA_Traffic_Balancer* TrafficBalancer() = 0;
   // The time-out of the SCSI commands the device sends to its partners.
   virtual uint32_t ScsiCommandTimeoutSeconds() const = 0;
+  // A partner marked shut down: the device that decides failovers by node majority frees the
+  // vote the partner held.
+  virtual void PartnerShutDown(CHAPartnerNode* partner) = 0;
 };
 
 }  // namespace duplane
