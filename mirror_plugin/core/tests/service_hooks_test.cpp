@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <thread>
 #include <vector>
 
@@ -269,6 +270,47 @@ TEST_F(ScriptedHooks, FailedSetupOptionsKeepTheDefaults) {
   EXPECT_EQ(device.GetIScsiCmdSendTimeout(), 60u);
 }
 
+TEST_F(ScriptedHooks, ServerStateAndUpdateServiceRequests) {
+  HookDevice device;
+  service.answer = [](uint32_t, void* output, uint32_t length, uint32_t*) -> uint32_t {
+    uint32_t words[2] = {};
+    std::memcpy(words, output, sizeof words);
+    if (length != 8 || words[1] != 8) return 87;  // the plug-in says how long its answer is
+    words[0] = 2;
+    std::memcpy(output, words, sizeof words);
+    return 0;
+  };
+  uint32_t state = 9;
+  EXPECT_EQ(device.GetServerState(&state), 0u);
+  EXPECT_EQ(state, 2u);
+  EXPECT_EQ(service.requests.back().code, ssc::LV_GET_SERVER_STATE);
+  service.answer = [](uint32_t, void*, uint32_t, uint32_t*) { return 1223u; };
+  state = 9;
+  EXPECT_EQ(device.GetServerState(&state), 1223u);
+  EXPECT_EQ(state, 9u) << "a failed callback leaves the state";
+  EXPECT_EQ(Lines("CHADevice::GetServerState: Callback LV_GET_SERVER_STATE return error code 1223!"),
+            1u);
+
+  // The request carries the target name's address and the action; its result comes back.
+  for (const auto& [action, shown, answer] :
+       {std::tuple{1u, "ENABLE", 0u}, std::tuple{2u, "DISABLE", 50u}}) {
+    service.answer = [answer = answer](uint32_t, void*, uint32_t, uint32_t*) { return answer; };
+    EXPECT_EQ(device.SendWUSControlRequest(action), answer);
+    const ScriptedService::Request& request = service.requests.back();
+    EXPECT_EQ(request.code, ssc::LV_WU_SERV_CONTROL);
+    ASSERT_EQ(request.input.size(), 16u);
+    uint32_t sent_action = 0;
+    std::memcpy(&sent_action, request.input.data() + 8, 4);
+    EXPECT_EQ(sent_action, action);
+  }
+  EXPECT_EQ(Lines("CHADevice::SendWUSControlRequest: Callback LV_WU_SERV_CONTROL (ENABLE) complete "
+                  "successfully."),
+            1u);
+  EXPECT_EQ(Lines("CHADevice::SendWUSControlRequest: Global callback LV_WU_SERV_CONTROL (DISABLE) "
+                  "failed, with error code 0x32!"),
+            1u);
+}
+
 TEST_F(ScriptedHooks, StorageInterfaceAnswersAreChecked) {
   ssc::StorageDeviceInterface record{};
   ssc::StorageDeviceInterface* out = nullptr;
@@ -476,6 +518,12 @@ TEST_F(RealServiceHooks, AShutdownClosesTheClientsSessionsButThePartners) {
 
 TEST_F(RealServiceHooks, SetupOptionsAndCopyManagerFromTheHost) {
   HookDevice device;
+  uint32_t state = 9;
+  host_->SetState(2);
+  EXPECT_EQ(device.GetServerState(&state), 0u);
+  EXPECT_EQ(state, 2u) << "the host's own state";
+  // This system has no update service to switch.
+  EXPECT_EQ(device.SendWUSControlRequest(2), 50u);
   device.UpdateServerSetupOptions();
   EXPECT_EQ(device.GetIScsiCmdSendTimeout(), 15u);
   EXPECT_EQ(device.GetCmdExecTimeWarningLimit(), 0u);

@@ -22,6 +22,7 @@
 #include "mirror_plugin/link/sync/packaged_sync_task.h"
 #include "mirror_plugin/link/sync/read_write_sync_task.h"
 #include "mirror_plugin/link/tests/link_fixture.h"
+#include "mirror_plugin/testing/partner_control_record.h"
 #include "mirror_plugin/testing/scripted_partner.h"
 #include "platform/os/crypto.h"
 #include "platform/os/error.h"
@@ -314,6 +315,40 @@ TEST_F(SynchronizationTest, ASecondStartIsRefusedAndACancelWithoutWaitingEndsThe
   EXPECT_EQ(node_->CancelSynchronization(true), 0u);
   EXPECT_EQ(node_->LastSynchronizationResult(), 1223u);
   release.Join(os::kInfinite);
+}
+
+// The partner's own request (COMMAND_HA_SYNCHRONIZATION_REQUEST) starts the run over the whole
+// storage in 256 KiB requests, and is refused while this node cannot be the source.
+TEST_F(SynchronizationTest, APartnersSynchronizationRequestStartsTheRunOverTheWholeStorage) {
+  ASSERT_NO_FATAL_FAILURE(Prepare(2125));
+  SessionList session(kPartnerTarget, "");
+  // The CDB parameter's bytes: the type, the restart flag, then the snapshot id from byte 4.
+  const auto request = [&](uint64_t parameter, uint16_t version = 1) {
+    auto command = std::make_unique<Control>(COMMAND_HA_SYNCHRONIZATION_REQUEST, version, 0,
+                                             parameter);
+    command->record.m_SessionInfo = &session.bytes;
+    device_->OnScsiOp_CustomControl(&command->record);
+    return command;
+  };
+  // This node is not synchronized itself: it has nothing to give.
+  EXPECT_EQ(request(HA_SYNC_TYPE_FULL)->record.m_ScsiStatus, ssc::kScsiCheckCondition);
+  EXPECT_EQ(Writes().size(), 0u);
+  device_->set_sync_status(HA_SYNC_STATUS_SYNCHRONIZED);
+  EXPECT_EQ(request(HA_SYNC_TYPE_FULL, 2)->Sense(), (ssc::SenseCode{0x0B, 0xA1, 0}));
+  // A type no thread runs is a refusal, never a started run.
+  EXPECT_EQ(request(9)->record.m_ScsiStatus, ssc::kScsiCheckCondition);
+
+  partner_.lun().HoldWrites();
+  EXPECT_EQ(request(HA_SYNC_TYPE_FULL_HASH)->record.m_ScsiStatus, ssc::kScsiGood);
+  ASSERT_TRUE(Eventually([&] { return partner_.lun().Held() > 0; }));
+  // A second request while the run goes on is "not now".
+  const auto again = request(HA_SYNC_TYPE_FULL);
+  EXPECT_EQ(again->record.m_ScsiStatus, ssc::kScsiCheckCondition);
+  EXPECT_EQ(again->Sense(), (ssc::SenseCode{0x02, 0x08, 0x00}));
+  partner_.lun().ReleaseHeld();
+  EXPECT_EQ(Ended(), 0u);
+  EXPECT_TRUE(ImagesEqual());
+  for (const auto& [first, count] : Writes()) EXPECT_LE(count, kRequestSectors) << first;
 }
 
 // ---------------------------------------------------------------------------------------------
