@@ -299,7 +299,8 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   static void SscRequestScsiOpCustomWrite_CompleteCallback(void* task);
   void SscRequestScsiOpCustomWrite_Complete(CSscRequestTask* task);
   // The receiver of a partner control command that has a row in the command table: its result
-  // (partner_wire.h). The receivers come with the partner command set; until then each fails.
+  // (partner_wire.h). A partner's shutdown notice and synchronisation request have theirs
+  // (partner_receivers.cpp); the others come with the partner command set and fail until then.
   virtual uint32_t RunPartnerReceiver(uint8_t code, ssc::LUMIVANE_SCSI_COMMAND* command);
   // The partner whose name is exactly `name`, or null; the caller holds partner_lock.
   CHAPartnerNode* PartnerNamed(const std::string& name);
