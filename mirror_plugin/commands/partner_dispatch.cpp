@@ -54,12 +54,6 @@ bool DataFits(const ssc::LUMIVANE_SCSI_COMMAND& command) {
 
 }  // namespace
 
-uint32_t CHADevice::RunPartnerReceiver(uint8_t code, ssc::LUMIVANE_SCSI_COMMAND*) {
-  LogAlways("%s: The receiver of %s is not available on this node.",
-            "CHADevice::RunPartnerReceiver", GetPartnerCommandName(code));
-  return kPartnerResultFailed;
-}
-
 bool CHADevice::FindPartnerNodeByTargetName(const std::string& name,
                                             std::string* link_chap_user) {
   MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);

@@ -166,7 +166,8 @@ ScanResult SetAutoSyncPriority(DeviceRequestScan& s) {
   const uint32_t priority = DeviceRequestScan::Unsigned(s.Own().c_str());
   LvTrace(kTraceErrorLevel, kTraceHaInfo, kControlRequest,
           "Received set auto sync priority (%u) command\n", priority);
-  s.state.text = CHADevice::SetAutoSyncPriority(priority) == 0 ? kCompleted : kNotForThisNode;
+  CHADevice::SetAutoSyncPriority(priority);
+  s.state.text = kCompleted;
   return {};
 }
 
@@ -352,7 +353,7 @@ ScanResult RestoreCurrentNode(DeviceRequestScan& s) {
   if (s.device.IsExistSynchronizedPartner()) {
     s.state.text = "Failed: Operation cannot be completed. Current node has the partner node(s) "
                    "in synchronized state.";
-  } else if (s.device.RestoreCurrentNode(0) != 0) {
+  } else if (s.device.RestoreCurrentNode(nullptr) != 0) {
     s.state.text = kCannotComplete;
   } else {
     s.device.ReportEventA(kEventRestorePartnerManually, {s.device.TargetName()});

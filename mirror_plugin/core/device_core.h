@@ -28,6 +28,7 @@
 #include "mirror_plugin/core/task_objects.h"
 #include "mirror_plugin/filters/blocks_barrier.h"
 #include "mirror_plugin/header/header_records.h"
+#include "mirror_plugin/link/notification_thread.h"
 #include "mirror_plugin/link/partner_node_owner.h"
 #include "mirror_plugin/link/partner_scsi_params.h"
 #include "mirror_plugin/link/traffic_balancer.h"
@@ -113,9 +114,10 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // The local node's data and control interfaces (callback requests 8 and 37).
   static uint32_t GetNetInterfacesList(NodeInterfaces* out);
   static uint32_t GetNetControlInterfacesList(NodeInterfaces* out);
-  // The priority among the nodes' automatic synchronisations: kept nowhere by a single node,
-  // which has nothing to synchronise with, so it is refused with 50.
-  static uint32_t SetAutoSyncPriority(uint32_t priority);
+  // The priority among the nodes' automatic synchronisations: logged and kept nowhere; every
+  // device reports priority 1.
+  static void SetAutoSyncPriority(uint32_t priority);
+  static uint32_t GetAutoSyncPriority() { return 1; }
 
   // Allocates and frees a command's data buffer of m_DataTransferLength bytes.
   static uint32_t SscPrepare(ssc::LUMIVANE_SCSI_COMMAND* command);
@@ -297,8 +299,11 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   static void SscRequestScsiOpCustomWrite_CompleteCallback(void* task);
   void SscRequestScsiOpCustomWrite_Complete(CSscRequestTask* task);
   // The receiver of a partner control command that has a row in the command table: its result
-  // (partner_wire.h). The receivers come with the partner command set; until then each fails.
+  // (partner_wire.h). A partner's shutdown notice and synchronisation request have theirs
+  // (partner_receivers.cpp); the others come with the partner command set and fail until then.
   virtual uint32_t RunPartnerReceiver(uint8_t code, ssc::LUMIVANE_SCSI_COMMAND* command);
+  // The partner whose name is exactly `name`, or null; the caller holds partner_lock.
+  CHAPartnerNode* PartnerNamed(const std::string& name);
   // The partner whose name is exactly `name`, under the partner list's reader lock: whether one
   // is, with the CHAP name of its links.
   bool FindPartnerNodeByTargetName(const std::string& name, std::string* link_chap_user);
@@ -338,9 +343,12 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // Whether the synchronisation-progress polling thread runs (it comes with the core's
   // synchronisation; none runs before).
   virtual bool IsSyncProgressPollingActive() { return false; }
-  // Stops serving clients: the node is no longer active and its own status is not
-  // synchronized; closes the clients' sessions when asked. Telling the partners and
-  // synchronising the cache come with the node shutdown and restore.
+  // Takes this node out of service (node_restore.cpp): the own header status NOT_SYNC while a
+  // partner is synchronized, not synchronized and inactive, the storage's cache flushed when
+  // asked, the clients turned away by the node shutdown type (their sessions closed when asked,
+  // or the ALUA state unavailable), the synchronisations towards the data partners cancelled
+  // and every partner but witnesses and `excluded` told (a failed notice is only logged).
+  // Repeating it on a shut node is harmless.
   virtual void ShutdownCurrentNode(bool close_client_connections, bool notify_partners,
                                    CHAPartnerNode* excluded, bool synchronize_cache);
   // The storage's logical block size (asked once; 512 when it does not say).
@@ -354,9 +362,19 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   virtual void SetFlag(uint64_t flag, uint32_t value);
   int ReportEventA(uint16_t code, const std::vector<std::string>& texts) override;
   std::string TargetName() const override;
-  // A partner node's notification. The device's own notification queue and thread come with
-  // the command handling; until then the notification is logged and dropped.
+  // The device's notifications (device_events.cpp): queued by the partner nodes and the
+  // synchronisation from any thread, handled in order on the device's event thread, which
+  // updates the partner's header status, reports the event and, for a lost synchronisation
+  // link or a failed storage I/O, starts the failover. Start: 0, 31 while it runs, or the
+  // system's error; stop: 0 or 31. Notifications still queued at a stop are handled after the
+  // next start.
+  uint32_t RunWaitEventThread();
+  uint32_t StopWaitEventThread();
   void AddEventToQueue(const HANotification& notification) override;
+  // Drops the queued notifications of partner `partner_id` (-1: all of them).
+  void RemovePartnerEventsFromQueue(int32_t partner_id);
+  // Handles the oldest queued notification (a record of zeros when none is queued).
+  void EventProc();
 
   // Synchronisation.
   virtual uint32_t InitialSynchronization(uint32_t type, uint32_t auto_mount,
@@ -367,7 +385,48 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   virtual uint32_t SetSynchronizationDelay(uint32_t milliseconds, bool notify_partners);
   virtual uint32_t SetSynchronizationTrafficShare(uint32_t percent, bool notify_partners);
   virtual uint32_t SetCHAPAuthParamsForPartner(const std::string& partner, const ChapRecord& chap);
+  // Tells every partner but witnesses the failover type (0 heartbeat, 1 node majority), then
+  // takes it: 0, 1630 for another type (nothing sent), 1627 when a partner refuses (the
+  // partners already told are set back to the old type; this node keeps it).
   virtual uint32_t SetFailoverConfigType(uint32_t type);
+  // The type a partner told this node (COMMAND_HA_SET_FAILOVER_CONF_TYPE): 0, or 1630 for
+  // another type. Nothing is sent.
+  uint32_t SetFailoverConfigTypeLocal(uint32_t type);
+  // The primary mirror: the lowest priority among the header's synchronous nodes, this node's
+  // own entry included; 0xFFFFFFFF when the header has none (or the device no header).
+  uint32_t PrimaryMirror();
+  // The node-majority vote of this node: `partner` gets it when nobody holds it or already
+  // holds it (true); while another partner holds it, false.
+  bool SetNodeMajorityOwnership(CHAPartnerNode* partner);
+  // Frees the vote when `partner` holds it, or whoever holds it for null.
+  void ResetNodeMajorityOwnership(CHAPartnerNode* partner);
+  void PartnerShutDown(CHAPartnerNode* partner) override;
+  // The storage service's state (0 starting, 1 running, 2 stopping) by its callback 17: 0, or
+  // the callback's error with `*state` untouched.
+  uint32_t GetServerState(uint32_t* state);
+  // Asks the service to switch the system's update service (1 enable, any other disable): the
+  // callback's result, logged.
+  uint32_t SendWUSControlRequest(uint32_t action);
+  // Switches the change tracker while it tracks (state 1 running, 2 stopped): stops it unless
+  // `enable`, resets a stopped one with `reset` (6643 for a running one), starts it with
+  // `enable`, reporting events 804, 805 and 803; 0 without a tracking tracker, else the first
+  // failing step's error.
+  uint32_t EnableTracking(bool enable, bool reset);
+  // The synchronisation's timing figures, kept as plain seconds.
+  uint32_t GetSyncElapsedTimeInSec() const { return sync_elapsed_s_.load(); }
+  uint32_t GetSyncEstimatedTimeInSec() const { return sync_estimated_s_.load(); }
+  void SetSynchronizationElapsedTimeInSec(uint32_t seconds) { sync_elapsed_s_ = seconds; }
+  void SetSynchronizationEstimatedTimeInSec(uint32_t seconds) { sync_estimated_s_ = seconds; }
+  // The clearing pass of the synchronisation: its start (millisecond ticks, 0 when none runs)
+  // and its units to clear and already processed; the seconds it has taken and still needs.
+  void SetClearSyncProgress(uint32_t start_ticks, uint64_t units_to_clear,
+                            uint64_t units_processed);
+  uint32_t CalcClearSyncElapsedTimeInSec() const;
+  uint32_t CalcClearSyncEstimatedTimeInSec() const;
+  // A new synchronous snapshot id, never 0 or 0xFFFFFFFF nor one in use; 0 on failure.
+  uint32_t GetNextSyncSnapshotId();
+  // Every snapshot of the device: 0 with the list.
+  virtual uint32_t GetSnapshots_i(std::vector<SnapshotInformation>* out);
 
   // Partners and channels.
   virtual uint32_t AddPartner(const std::vector<Lv_Partner_Info>& descriptions);
@@ -384,9 +443,31 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   virtual uint32_t SendOneTimeAuthRequestToPartner(const std::string& partner, std::string* login,
                                                    std::string* password);
   virtual bool IsExistSynchronizedPartner();
-  virtual uint32_t RestoreCurrentNode(uint32_t flags);
+  // Brings this node back into service (node_restore.cpp); `synchronizer` is the synchronous
+  // partner its data came from, or null for a restore that keeps the local data. 0 restored;
+  // 1627 refused (the synchronizer's reservations could not be imported, its snapshot list not
+  // matched, or a partner without a synchronisation link still reports itself active); 50 on a
+  // heartbeat or witness node and on an asynchronous replica (its tracking comes with the
+  // replication), 1605 on any other node type. A refused restore changes nothing.
+  virtual uint32_t RestoreCurrentNode(CHAPartnerNode* synchronizer);
+  // The synchronizer's persistent-reservation state taken over: true when imported.
+  bool ImportPerRes(CHAPartnerNode* partner);
+  // The synchronizer's COMPARE AND WRITE block locks: 0, 1630 for a partner version without
+  // them (nothing is sent), 1627 when the request cannot be sent, 4320 when the partner refuses
+  // it, 31 when the state cannot be taken, 8 without memory.
+  uint32_t ImportVaaiCAW(CHAPartnerNode* partner);
+  // The local synchronous snapshots brought in line with the synchronizer's list: 0 or the
+  // failing step's code.
+  uint32_t SynchronizeSnapshotList(CHAPartnerNode* partner);
+  // Every synchronous partner's fast synchronisation off.
   virtual void DisableFastSyncForPartners();
+  // Asks the partner of target `partner` to restore itself: 0, 87 without a name, 1168 for no
+  // such partner, 1229 without a valid synchronisation link, or the partner's answer.
   virtual uint32_t RestorePartnerNode(const std::string& partner);
+  // The decision after a restart whether this node holds the copy the others must take, from
+  // its and its partners' header statuses (auto_restore.h); restores this node when it does.
+  // The caller holds partner_lock as a reader.
+  void AutoRestore_i();
 
   // Storage and notifications.
   virtual uint32_t Resize(uint64_t size);
@@ -432,7 +513,10 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   virtual uint32_t GetSynchronousHASnapshotListExcludedForDeletion(
       std::vector<SnapshotInformation>* out, uint32_t flag);
   virtual uint32_t DeleteSynchronousSnapshot(uint32_t sync_id);
+  // Keeps the id that snapshot creation or restore last stored, written first into the header's
+  // own `last_sync_snap_id` with `save` (a failed save keeps the header as it was, unreported).
   virtual void SetLastSyncSnapshotId(uint32_t sync_id, bool save);
+  uint32_t GetLastSyncSnapshotId() const { return last_sync_snapshot_id_.load(); }
   virtual void SendLastSynchronousSnapshotIdNotifyToPartners(uint32_t sync_id);
 
   // The device's state as its Parts read and set it. A new device: node type SYNCH_MIRROR, not
@@ -484,8 +568,11 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   MRSW_Lock_Recursive_Reader_Entrance partner_lock{21, LockRank::kPartnerList};
   std::atomic<int64_t> last_snapshot_time{0};
 
-  // A new task id: the node number in the high half, a per-device counter in the low half.
+  // A new task id: the node's priority in the high half (so that the nodes of one device never
+  // hand out the same id), a per-device counter in the low half.
   uint64_t GetUniqueAsyncTaskID() override;
+  HA_Traffic_Balancer* TrafficBalancer() override { return &traffic_balancer; }
+  uint32_t ScsiCommandTimeoutSeconds() const override { return GetIScsiCmdSendTimeout(); }
   // Takes a started task into the device's list.
   void AddAsyncTask(CAsyncTaskCustom* task);
 
@@ -600,6 +687,12 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   uint32_t InitPartner_i(const Lv_Partner_Info& partner, uint32_t id, HeaderNodeRef& node);
   // The filters' locks of a synchronous mirror need the service's copy manager: 0 or 1359.
   uint32_t InitScsiExtensions_i();
+  // The transport of the header's storage of partner `partner`, which holds its channel links
+  // (saved at once); empty with errno when the header has none.
+  HeaderNodeRef PartnerLinks(const std::string& partner);
+  // The receivers of the partner commands this node answers (partner_receivers.cpp).
+  uint32_t OnScsiOp_CustomControl_ShutdownNotify(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_SynchronizationRequest(ssc::LUMIVANE_SCSI_COMMAND* command);
   // Writes one parameter of the local node into the header, saves it and then keeps the value
   // in `*kept`: 0, or a Windows error code with the header and `*kept` as they were (50 for a
   // device without header).
@@ -650,6 +743,15 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   const uint32_t node_shutdown_type_;
   std::atomic<uint32_t> sync_traffic_share_{50};
   std::atomic<uint32_t> failover_type_{0};
+  std::atomic<uint32_t> last_sync_snapshot_id_{0};
+  std::atomic<uint32_t> sync_elapsed_s_{0};
+  std::atomic<uint32_t> sync_estimated_s_{0};
+  std::atomic<uint32_t> clear_sync_start_{0};
+  std::atomic<uint64_t> units_to_clear_{0};
+  std::atomic<uint64_t> units_processed_{0};
+  // The partner holding this node's node-majority vote, or null.
+  CountingCriticalSection node_majority_lock_;
+  CHAPartnerNode* node_majority_owner_ = nullptr;
 
   std::atomic<bool> name_only_noted_{false};  // partners without CHAP noted in the log
   std::atomic<uint32_t> storage_block_size_{0};
@@ -672,6 +774,18 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
 
   // Resolutions of partner failures run one at a time on this node.
   CountingCriticalSection m_FailoverLock;
+  // Held for the whole of a shutdown and the inner part of a restore; restores run one at a
+  // time under m_RestoreLock, taken first.
+  CountingCriticalSection m_ShutdownRestoreLock;
+  CountingCriticalSection m_RestoreLock;
+  // A mount of every node's snapshots waits for the restore that finds all synchronous
+  // partners synchronized.
+  CountingCriticalSection m_KestrinAutoMountLock;
+  std::atomic<bool> m_bKestrinAutoMount{false};
+  // The device's notifications (device_events.cpp), handled one at a time on its event thread.
+  NotificationThread events_;
+  // Guards the event thread's start and stop.
+  std::mutex event_thread_lock_;
   // Set when a storage delay was noticed by a resolution, until a restore.
   std::atomic<bool> m_bPerfDegradation{false};
   // Judges the parts of mirrored writes off the storage's and the channels' threads.

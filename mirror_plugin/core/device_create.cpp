@@ -90,7 +90,12 @@ uint32_t CHADevice::CreateDevice(DeviceDescriptor* descriptor, const DeviceCreat
     const uint32_t storage = InitStorage_i(creation, &storage_taken);
     if (storage != 0) return storage;
   }
-  // The device's event and completion threads come with its command handling.
+  // The event thread runs before the partners exist, so that none of their notices waits.
+  if (const uint32_t events = RunWaitEventThread(); events != 0) {
+    LogAlways("%s: EXITing with failure, unable to launch the event thread(%d)!", kCreate,
+              static_cast<int>(events));
+    return events;
+  }
   if (const uint32_t partners = InitPartners_i(); partners != 0) {
     LogAlways("%s: EXITing with failure, unable to initialise the list of partner nodes(%d)!",
               kCreate, static_cast<int>(partners));

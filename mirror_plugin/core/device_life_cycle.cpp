@@ -149,7 +149,15 @@ void CHADevice::CleanupPartners_i() {
   distributed_section = nullptr;
   locks_.reset();
   reservation_engine_.reset();
-  for (CHAPartnerNode* partner : m_PartnerNodes) partner->dereference();
+  {
+    // Nothing may name a partner once it is gone: neither the vote nor a queued notification.
+    CountingCriticalSectionGuard vote(&node_majority_lock_);
+    node_majority_owner_ = nullptr;
+  }
+  for (CHAPartnerNode* partner : m_PartnerNodes) {
+    RemovePartnerEventsFromQueue(static_cast<int32_t>(partner->GetID()));
+    partner->dereference();
+  }
   m_PartnerNodes.clear();
   partner_lock.leave_writer();
 }
@@ -219,6 +227,7 @@ uint32_t CHADevice::CloseDevice(DeviceDescriptor* descriptor, uint32_t flags) {
   }
   StopThreadAutoSync();
   StopThreadScheduler();
+  StopWaitEventThread();
   CleanupPartners_i();
   const uint32_t result = CleanupStorage_i(flags);
   if (result != 0) {

@@ -113,10 +113,4 @@ uint32_t CHADevice::shutdown_type() { return Core().shutdown_type; }
 ssc::ServiceCallback CHADevice::service_callback() { return Core().callback; }
 void* CHADevice::service_context() { return Core().context; }
 
-uint32_t CHADevice::SetAutoSyncPriority(uint32_t priority) {
-  LogAlways("%s: the priority %u is not kept: a single node has no automatic synchronisation.",
-            "CHADevice::SetAutoSyncPriority", priority);
-  return os::kErrorNotSupported;
-}
-
 }  // namespace duplane

@@ -38,6 +38,8 @@ CHADevice::CHADevice() : node_shutdown_type_(shutdown_type()) {}
 
 CHADevice::~CHADevice() {
   LeaveAutoSyncCount();
+  // Its handling reads the partners, which go next.
+  StopWaitEventThread();
   CleanupPartners_i();
   // The partners' channels are gone, so no completion comes from them any more; those still
   // queued finish their commands before anything they use goes, and any later one runs on the
@@ -118,12 +120,6 @@ void CHADevice::SetFlag(uint64_t flag, uint32_t value) {
   }
 }
 
-int CHADevice::ReportEventA(uint16_t code, const std::vector<std::string>& texts) {
-  const char* t[4] = {"", "", "", ""};
-  for (size_t i = 0; i < texts.size() && i < 4; ++i) t[i] = texts[i].c_str();
-  return ReportServiceEvent(service_callback(), service_context(), code, {t[0], t[1], t[2], t[3]});
-}
-
 std::string CHADevice::TargetName() const { return own_target_name_; }
 
 // A node without partners has nothing to synchronise with.
@@ -154,30 +150,12 @@ uint32_t CHADevice::SetSynchronizationTrafficShare(uint32_t percent, bool notify
 uint32_t CHADevice::SetCHAPAuthParamsForPartner(const std::string&, const ChapRecord&) {
   return os::kErrorNotFound;
 }
-uint32_t CHADevice::SetFailoverConfigType(uint32_t type) {
-  if (type > HA_FAILOVER_NODE_MAJORITY) return os::kErrorUnsupportedType;
-  return WriteLocalParameter("failover_conf", type, &failover_type_);
-}
 
 // Partners join through the partner link, which this core does not have.
 uint32_t CHADevice::AddPartner(const std::vector<Lv_Partner_Info>&) {
   return os::kErrorNotSupported;
 }
 uint32_t CHADevice::RemovePartner(const std::string&) { return os::kErrorNotFound; }
-uint32_t CHADevice::AddPartnerInterface(const std::string&, uint32_t, const std::string&,
-                                        uint16_t, uint32_t) {
-  return os::kErrorNotFound;
-}
-uint32_t CHADevice::RemovePartnerInterface(const std::string&, uint32_t, const std::string&,
-                                           uint16_t) {
-  return os::kErrorNotFound;
-}
-// Restoring marks this node current after its partners were lost; alone, it is current already.
-uint32_t CHADevice::RestoreCurrentNode(uint32_t) {
-  return HasPartners() ? PartnersUnreachable("CHADevice::RestoreCurrentNode") : os::kErrorSuccess;
-}
-void CHADevice::DisableFastSyncForPartners() {}
-uint32_t CHADevice::RestorePartnerNode(const std::string&) { return os::kErrorNotFound; }
 
 uint32_t CHADevice::Resize(uint64_t size) {
   if (!image_storage_ || size <= image_size_) return os::kErrorInvalidParameter;
@@ -272,17 +250,9 @@ uint32_t CHADevice::GetSynchronousHASnapshotListExcludedForDeletion(
   return os::kErrorSuccess;
 }
 uint32_t CHADevice::DeleteSynchronousSnapshot(uint32_t) { return os::kErrorNotFound; }
-void CHADevice::SetLastSyncSnapshotId(uint32_t, bool) {}
 
 uint64_t CHADevice::GetUniqueAsyncTaskID() {
-  return uint64_t{node_number_} << 32 | (task_counter_.fetch_add(1) + 1);
-}
-
-void CHADevice::AddEventToQueue(const HANotification& notification) {
-  LogDetail("%s: notification %u of partner %u (channel %u, manager %u) is not handled by this "
-            "device yet.",
-            "CHADevice::AddEventToQueue", notification.NotifyNumber, notification.ulPartnerNodeId,
-            notification.ulChannelId, notification.ulChannelManagerId);
+  return uint64_t{priority_} << 32 | (task_counter_.fetch_add(1) + 1);
 }
 
 void CHADevice::AddAsyncTask(CAsyncTaskCustom* task) {

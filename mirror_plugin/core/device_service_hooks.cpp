@@ -128,12 +128,28 @@ uint32_t CHADevice::DisconnectClientsSessionsCallbackDispatch(void* device) {
 }
 
 uint32_t CHADevice::DisconnectClientsSessionsCallback() {
-  FunctionTracer trace("CHADevice::DisconnectClientsSessionsCallback");
+  static const char kName[] = "CHADevice::DisconnectClientsSessionsCallback";
+  FunctionTracer trace(kName);
+  ssc::CloseExternalSessionsRequest request{};
+  const std::string target = TargetName();
+  // A name cut to fit would close the sessions of another target, or keep a partner's out.
+  if (target.size() >= sizeof request.TargetName) {
+    LogAlways("%s: EXITing with failure, the target name '%s' does not fit the request!", kName,
+              target.c_str());
+    return os::kErrorInvalidParameter;
+  }
   // The sessions of every initiator but the partners' are closed: the partners' links stay.
   std::vector<std::string> kept;
   partner_lock.enter_reader();
   for (const CHAPartnerNode* partner : m_PartnerNodes) kept.push_back(partner->Name());
   partner_lock.leave_reader();
+  for (const std::string& name : kept) {
+    if (name.size() >= sizeof request.TargetName) {
+      LogAlways("%s: EXITing with failure, the partner name '%s' does not fit the request!",
+                kName, name.c_str());
+      return os::kErrorInvalidParameter;
+    }
+  }
   std::vector<ssc::NameListItem> items(kept.size());
   ssc::NameListLinks head{nullptr, &head, &head};
   for (size_t i = 0; i < kept.size(); ++i) {
@@ -145,12 +161,20 @@ uint32_t CHADevice::DisconnectClientsSessionsCallback() {
     head.Previous->Next = &items[i].Links;
     head.Previous = &items[i].Links;
   }
-  ssc::CloseExternalSessionsRequest request{};
   request.Size = sizeof request;
   request.PartnerNames = &head;
-  const std::string target = TargetName();
   target.copy(request.TargetName, sizeof request.TargetName - 1);
-  return Call(ssc::LV_CALLBACK_CLOSE_EXTERNAL_SESSIONS, &request, sizeof request, nullptr, 0);
+  const uint32_t result =
+      Call(ssc::LV_CALLBACK_CLOSE_EXTERNAL_SESSIONS, &request, sizeof request, nullptr, 0);
+  if (result != 0) {
+    LogAlways("%s: Closing external initiator sessions failed with error code %d! szTargetName = "
+              "'%s'.",
+              kName, static_cast<int>(result), target.c_str());
+  } else {
+    LogAlways("%s: External initiator sessions for target '%s' closed successfully.", kName,
+              target.c_str());
+  }
+  return result;
 }
 
 void CHADevice::disconnect_client_connections() {
@@ -192,6 +216,41 @@ void CHADevice::disconnect_client_connections() {
         return;
     }
   }
+}
+
+uint32_t CHADevice::GetServerState(uint32_t* state) {
+  static const char kName[] = "CHADevice::GetServerState";
+  // The second word tells the service how long the answer may be.
+  uint32_t answer[2] = {0, sizeof answer};
+  const uint32_t result = Call(ssc::LV_GET_SERVER_STATE, nullptr, 0, answer, sizeof answer);
+  if (result != 0) {
+    LogAlways("%s: Callback LV_GET_SERVER_STATE return error code %d!", kName,
+              static_cast<int>(result));
+    return result;
+  }
+  *state = answer[0];
+  LogDetail("%s: State = %u, (values 0 - starting, 1 - running, 2 stopping)", kName, *state);
+  return 0;
+}
+
+uint32_t CHADevice::SendWUSControlRequest(uint32_t action) {
+  static const char kName[] = "CHADevice::SendWUSControlRequest";
+  const std::string target = TargetName();
+  struct {
+    const char* target_name;
+    uint32_t action;
+    uint32_t reserved;
+  } request{target.c_str(), action, 0};
+  static_assert(sizeof request == 16);
+  const char* shown = action == 1 ? "ENABLE" : "DISABLE";
+  const uint32_t result = Call(ssc::LV_WU_SERV_CONTROL, &request, sizeof request, nullptr, 0);
+  if (result == 0) {
+    LogDetail("%s: Callback LV_WU_SERV_CONTROL (%s) complete successfully.", kName, shown);
+  } else {
+    LogAlways("%s: Global callback LV_WU_SERV_CONTROL (%s) failed, with error code 0x%x!", kName,
+              shown, result);
+  }
+  return result;
 }
 
 }  // namespace duplane

@@ -156,4 +156,14 @@ class CDistributedCriticalSectionGuard {
   uint16_t entry_;
 };
 
+// Enters a device's distributed section for the scope, when the device has one (null: none).
+class CDistributedCriticalSectionScope {
+ public:
+  explicit CDistributedCriticalSectionScope(CDistributedCriticalSection* section)
+      : guard_(section, section != nullptr ? section->Enter() : 0) {}
+
+ private:
+  CDistributedCriticalSectionGuard guard_;
+};
+
 }  // namespace duplane

@@ -2,8 +2,7 @@
 // (the partner is asked for its state along any path that still works, and the better placed
 // node stays) or by node majority (the node stays when it reaches and is granted a majority of
 // the synchronous mirrors and witnesses). The node that loses stops; a partner that loses is
-// marked shut down and not synchronized. Also the shutdown of this node as far as the client
-// path needs it.
+// marked shut down and not synchronized.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -39,31 +38,7 @@ std::string Decimal(uint32_t value) {
   return text;
 }
 
-// Enters the failover section shared by the reachable nodes, when the device has one.
-class FailoverSection {
- public:
-  explicit FailoverSection(CDistributedCriticalSection* section)
-      : section_(section), entry_(section != nullptr ? section->Enter() : 0) {}
-  ~FailoverSection() {
-    if (section_ != nullptr) section_->Leave(entry_);
-  }
-  FailoverSection(const FailoverSection&) = delete;
-  FailoverSection& operator=(const FailoverSection&) = delete;
-
- private:
-  CDistributedCriticalSection* section_;
-  uint16_t entry_;
-};
-
 }  // namespace
-
-void CHADevice::ShutdownCurrentNode(bool close_client_connections, bool, CHAPartnerNode*, bool) {
-  LogAlways("%s: The current node of %s stops serving its clients.",
-            "CHADevice::ShutdownCurrentNode", TargetName().c_str());
-  set_is_node_active(false);
-  set_sync_status(HA_SYNC_STATUS_NOT_SYNCHRONIZED);
-  if (close_client_connections) disconnect_client_connections();
-}
 
 bool CHADevice::IsExistSynchronizedPartner() {
   MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
@@ -102,7 +77,8 @@ void CHADevice::SolvePartnerCmdSendFailure(CHAPartnerNode* partner, bool* curren
     ShutdownCurrentNode(true, true, nullptr, true);
     shutdown = true;
   } else {
-    FailoverSection section(locks_ ? locks_->m_pDistCritSectFailover.get() : nullptr);
+    CDistributedCriticalSectionScope section(
+        locks_ ? locks_->m_pDistCritSectFailover.get() : nullptr);
     if (get_is_node_active()) {
       switch (failover_type_.load()) {
         case HA_FAILOVER_HEARTBEAT:

@@ -41,6 +41,11 @@ struct CChangedBlockTracker {
   virtual uint32_t CreateSnapshot(const uint8_t* id, uint32_t id_length, uint64_t creation_time,
                                   const std::string& name, const std::string& description);
   virtual uint32_t DeleteSnapshots(uint32_t type, const std::vector<uint32_t>& keep);
+  // The tracker's snapshot of `id` deleted; without an id, every change it recorded (a reset).
+  virtual uint32_t DeleteSnapshot(const uint8_t* id, uint32_t id_length);
+  // Tracking started and stopped: 0 or the error (6643 until the tracker runs).
+  virtual uint32_t Start();
+  virtual uint32_t Stop();
   // The replication's state, pending count, replicated and replicating values and next
   // scheduled time (seconds since 1970): 0; 6643 (untouched) while not replicating; 1627.
   virtual uint32_t GetReplicationStats(uint32_t* state, uint32_t* pending, uint64_t* replicated,

@@ -12,6 +12,12 @@ inline constexpr uint32_t HA_NN_CHANNEL_BECOME_NOT_VALID = 2;
 inline constexpr uint32_t HA_NN_ALL_CHANNELS_BECOME_VALID = 3;
 inline constexpr uint32_t HA_NN_ALL_CHANNELS_BECOME_NOT_VALID = 4;
 inline constexpr uint32_t HA_NN_FIRST_VALID_CONNECTION_ESTABLISHED = 5;
+// A partner node's synchronisation (the argument of 6 is the type) and its tasks' failed reads.
+inline constexpr uint32_t HA_NN_PARTNER_NODE_SYNCHRONIZATION_STARTED = 6;
+inline constexpr uint32_t HA_NN_PARTNER_NODE_SYNCHRONIZATION_CANCELED = 7;
+inline constexpr uint32_t HA_NN_PARTNER_NODE_SYNCHRONIZATION_COMPLETE_SUCCESSFULLY = 8;
+inline constexpr uint32_t HA_NN_PARTNER_NODE_SYNCHRONIZATION_COMPLETE_WITH_ERROR = 9;
+inline constexpr uint32_t HA_NN_STORAGE_IO_OPERATION_FAILED = 10;
 inline constexpr uint32_t HA_NN_CONNECTION_ATTEMPT_AUTH_ERROR = 11;
 
 struct HANotification {

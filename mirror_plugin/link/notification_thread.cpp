@@ -29,6 +29,17 @@ bool NotificationThread::Take(HANotification* notification) {
   return true;
 }
 
+void NotificationThread::RemovePartner(int32_t partner_id) {
+  std::lock_guard<std::mutex> hold(lock_);
+  if (partner_id == -1) {
+    queue_.clear();
+    return;
+  }
+  std::erase_if(queue_, [partner_id](const HANotification& queued) {
+    return queued.ulPartnerNodeId == static_cast<uint32_t>(partner_id);
+  });
+}
+
 uint32_t NotificationThread::Run(const char* owner, const char* thread_name,
                                  std::function<void()> handle_one) {
   const std::string name = std::string(owner).append("::RunWaitEventThread");

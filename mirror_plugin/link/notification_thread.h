@@ -26,6 +26,9 @@ class NotificationThread {
   void Add(const HANotification& notification);
   // The oldest notification: false (the output untouched) when none is queued.
   bool Take(HANotification* notification);
+  // Drops the queued notifications of partner `partner_id`, or all with -1. Their wakes stay:
+  // each finds the queue empty or takes a later notification.
+  void RemovePartner(int32_t partner_id);
 
   // Starts the thread, which calls `handle_one` once per queued notification: 0; 31 while it
   // runs; the system's error. `owner` is the class-qualified name of the log lines.

@@ -147,10 +147,7 @@ uint32_t CHAPartnerNode::Initialize(const char* name, uint8_t lun, uint32_t node
   storage_sectors_ = storage_sectors;
   sector_size_ = sector_size;
   m_SyncBitMap.Deinitialize();
-  const uint32_t block = sector_size != 0 && sector_size <= kBitmapBlockBytes
-                             ? kBitmapBlockBytes / sector_size
-                             : sector_size;
-  m_SyncBitMap.Initialize(storage_sectors, block);
+  m_SyncBitMap.Initialize(storage_sectors, SyncBlockSectors(sector_size));
   SetSyncStatusIsActual(false);
   uint32_t result = sync_manager_.Initialize(HA_CHANNEL_TYPE_SYNC,
                                              HA_CHANNEL_SWITCHING_POLICY_ROUND_ROBIN,
@@ -182,6 +179,7 @@ uint32_t CHAPartnerNode::Initialize(const char* name, uint8_t lun, uint32_t node
 uint32_t CHAPartnerNode::Deinitialize() {
   FunctionTracer trace("CHAPartnerNode::Deinitialize");
   if (!IsInitialized()) return os::kErrorSuccess;
+  CancelSynchronization(true);
   sync_manager_.Deinitialize();
   heartbeat_manager_.Deinitialize();
   StopWaitEventThread();
@@ -304,37 +302,71 @@ bool CHAPartnerNode::IsExistValidConnectionToPartner(uint32_t type, bool probe) 
   return manager != nullptr && manager->IsExistValidConnectionToPartner(probe);
 }
 
-uint32_t CHAPartnerNode::MarkSyncStorageRegion(uint64_t first_sector, uint32_t sectors) {
+uint32_t CHAPartnerNode::MarkSyncStorageRegion(uint64_t first_sector, uint32_t sectors,
+                                               bool changed) {
   p_SyncRegion region;
   region.ullRegionStartSectorNumber = first_sector;
   region.ulRegionSizeInSectors = sectors;
-  const uint32_t marked = m_SyncBitMap.MarkRegion(region, true);
+  const uint32_t marked = m_SyncBitMap.MarkRegion(region, changed);
   if (marked != os::kErrorSuccess) {
-    LogAlways("%s: Unable to mark the region (0x%llx, %u) for the partner '%s', error code %u!",
-              "CHAPartnerNode::MarkSyncStorageRegion",
+    LogAlways("%s: Unable to %s the region (0x%llx, %u) for the partner '%s', error code %u!",
+              "CHAPartnerNode::MarkSyncStorageRegion", changed ? "mark" : "clear",
               static_cast<unsigned long long>(first_sector), sectors, name_, marked);
   }
   return marked;
 }
 
-void CHAPartnerNode::CancelSynchronization(bool) {
-  LogDetail("%s: The synchronization of '%s' is cancelled.", "CHAPartnerNode::CancelSynchronization",
-            name_);
-  SetIsSynchronizingByCurrent(false);
-  SetSyncStatus(3);
+uint32_t CHAPartnerNode::SyncBlockSectors(uint32_t sector_size) {
+  return sector_size != 0 && sector_size <= kBitmapBlockBytes ? kBitmapBlockBytes / sector_size
+                                                              : sector_size;
+}
+
+uint32_t CHAPartnerNode::DeinitializeSyncStorageBitMap() {
+  if (!IsInitialized()) {
+    LogAlways("%s: EXITing with failure(failed), partner node is not initialized!",
+              "CHAPartnerNode::DeinitializeSyncStorageBitMap");
+    return os::kErrorAppInitFailure;
+  }
+  return m_SyncBitMap.Deinitialize();
 }
 
 void CHAPartnerNode::ShutdownNode() {
   LogAlways("%s: The partner node '%s' is shut down.", "CHAPartnerNode::ShutdownNode", name_);
   CancelSynchronization(false);
+  SetSyncStatus(3);
+  if (parent_ != nullptr) parent_->PartnerShutDown(this);
+}
+
+uint32_t CHAPartnerNode::RemoveChannel(uint32_t type, CHAPartnerISCSIChannel* channel) {
+  static const char kName[] = "CHAPartnerNode::RemoveChannel";
+  if (!IsInitialized()) {
+    LogAlways("%s: EXITing with failure(failed), partner node is not initialized!", kName);
+    return os::kErrorAppInitFailure;
+  }
+  CHAPartnerISCSIChannelManager* manager = GetChannelManngerByType(type);
+  if (manager == nullptr) {
+    LogAlways("%s: EXITing with failure(failed), unknown or unsupported channel type (%d)!", kName,
+              static_cast<int>(type));
+    return os::kErrorInvalidParameter;
+  }
+  return manager->RemoveChannel(channel);
 }
 
 uint32_t CHAPartnerNode::AddChannel(uint32_t type, uint32_t transport_type,
                                     uint32_t sessions_count, const ConnParams& connection,
                                     const CHAPAuthParams& chap, uint32_t timeout_seconds,
                                     uint32_t priority) {
+  static const char kName[] = "CHAPartnerNode::AddChannel";
+  if (!IsInitialized()) {
+    LogAlways("%s: EXITing with failure(failed), partner node is not initialized!", kName);
+    return os::kErrorAppInitFailure;
+  }
   CHAPartnerISCSIChannelManager* manager = GetChannelManngerByType(type);
-  if (manager == nullptr) return os::kErrorInvalidParameter;
+  if (manager == nullptr) {
+    LogAlways("%s: EXITing with failure(failed), unknown or unsupported channel type (%d)!", kName,
+              static_cast<int>(type));
+    return os::kErrorInvalidParameter;
+  }
   CHAPartnerISCSIChannel* channel = nullptr;
   return manager->AddChannel(transport_type, sessions_count, 0, &connection, &chap, lun_,
                              timeout_seconds, priority, &channel);

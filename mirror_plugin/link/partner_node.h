@@ -25,14 +25,20 @@
 #include "mirror_plugin/link/partner_command_set.h"
 #include "mirror_plugin/link/partner_payloads.h"
 #include "mirror_plugin/link/partner_scsi_params.h"
+#include "mirror_plugin/link/sync/sync_thread_context.h"
 #include "mirror_plugin/link/sync_storage_bitmap.h"
 #include "mirror_plugin/runtime/locks.h"
+#include "platform/os/sync.h"
+#include "platform/os/thread.h"
 
 namespace duplane {
 
 struct Lv_Partner_Info;
 struct SnapshotInformation;
 class HAPartnerNodeOwner;
+class CReadWriteSyncTask;
+template <class Task>
+class CSyncTasksPool;
 
 // The state bits of a partner node.
 inline constexpr uint32_t kNodeInitialized = 1u << 0;
@@ -139,18 +145,55 @@ class CHAPartnerNode final : public HANotificationSink {
   uint32_t AddChannel(uint32_t type, uint32_t transport_type, uint32_t sessions_count,
                       const ConnParams& connection, const CHAPAuthParams& chap,
                       uint32_t timeout_seconds, uint32_t priority);
+  // Stops and destroys `channel` of the manager of `type`: 0, 575 before Initialize, 87 for
+  // another type, or the manager's result.
+  uint32_t RemoveChannel(uint32_t type, CHAPartnerISCSIChannel* channel);
   // Whether a channel of `type` reaches the partner: asked now with `probe`, else as last seen.
   bool IsExistValidConnectionToPartner(uint32_t type, bool probe);
   CSyncStorageBitMap& SyncBitMap() { return m_SyncBitMap; }
-  // Marks the blocks of `sectors` sectors at `first_sector` as to be copied to the partner by its
-  // next synchronisation: 0, or the bitmap's error (logged).
-  uint32_t MarkSyncStorageRegion(uint64_t first_sector, uint32_t sectors);
-  // Stops this node's synchronisation of the partner (the synchronisation threads come with the
-  // synchronisation; until then only the mark that this node synchronizes it goes); the
-  // partner is then not synchronized.
-  void CancelSynchronization(bool wait);
-  // Records locally that the partner is shut down: its synchronisation is cancelled and it is
-  // not synchronized. No command is sent.
+  // Marks (or with `changed` false clears) the blocks of `sectors` sectors at `first_sector` as
+  // to be copied to the partner by its next synchronisation: 0, or the bitmap's error (logged).
+  uint32_t MarkSyncStorageRegion(uint64_t first_sector, uint32_t sectors, bool changed = true);
+  // 575 before Initialize, else the bitmap's result: from then on only a whole-range type can
+  // synchronise the partner, until a new bitmap is built.
+  uint32_t DeinitializeSyncStorageBitMap();
+  bool IsSyncStorageBitMapInitialized() { return m_SyncBitMap.IsInitialized(); }
+  // The sectors of one bitmap block (64 KiB) for `sector_size`; a larger sector is the block.
+  static uint32_t SyncBlockSectors(uint32_t sector_size);
+
+  // Starts this node's synchronisation of the partner, of `type` (1 full, 2 fast, 5 fast
+  // snapshot, 6 full snapshot, 7 full hash), reading `storage` from sector `*start_sector` to
+  // `*end_sector` (inclusive) in requests of `block_sectors`, the copies ordered against client
+  // writes by `barrier`; with `continue_sync` a run continues the last one, keeping its resume
+  // point, request size and queue length. 0 once the thread runs; 87 missing arguments; 21 when
+  // the partner's status is not known to be current; 183 while the partner or a thread
+  // synchronizes; 775 when no type can run; 1606 an unknown type; 50 for the snapshot types,
+  // which this node does not run; the system's error when no thread can be made.
+  uint32_t Synchronize(uint32_t type, uint32_t snapshot_id, CLumivaneStorageDevice* storage,
+                       CBlocksBarrier* barrier, const uint64_t* start_sector,
+                       const uint64_t* end_sector, uint32_t block_sectors, uint32_t sector_size,
+                       uint32_t continue_sync);
+  // Stops the synchronisation thread, waiting for its end with `wait`: 0, or 1168 when none
+  // runs (a synchronizing-by-current mark left without a thread then goes, and the partner is
+  // not synchronized). The thread sees the stop between two requests and ends with 1223.
+  uint32_t CancelSynchronization(bool wait);
+  // The exit code of the last synchronisation thread: 259 while it runs; 0 before any.
+  uint32_t LastSynchronizationResult() const;
+  // A copy of the synchronisation context as the last run left it.
+  SyncThreadContext GetSyncThreadContext();
+  // A synchronisation task of this node's run for the region at `first_sector` has ended: a
+  // failure sets the task-failed flag and moves the resume point back to the region; a success
+  // while no task failed moves it forward to the region. One lock keeps the rule consistent
+  // across the completions of a run.
+  void RecordSyncTaskOutcome(uint64_t first_sector, bool failed);
+
+  // The synchronisation threads (the thread's exit code): 0; 87 for an incomplete context; 31
+  // a task or the partner's notification failed; 1223 cancelled; the failing call's result.
+  static uint32_t FullSynchronizationThread(SyncThreadContext* context);
+  static uint32_t FullHashSynchronizationThread(SyncThreadContext* context);
+  static uint32_t FastSynchronizationThread(SyncThreadContext* context);
+  // Records locally that the partner is shut down: its synchronisation is cancelled, it is not
+  // synchronized and it gives back this node's node-majority vote. No command is sent.
   void ShutdownNode();
   MRSW_Lock& GetStartSynchronizationGuard() { return start_sync_guard_; }
 
@@ -325,6 +368,35 @@ class CHAPartnerNode final : public HANotificationSink {
   // The interfaces request with its fallback and growth, by `code`.
   uint32_t FetchInterfaceList(uint8_t code, bool fall_back, std::vector<uint8_t>* data,
                               uint16_t* version);
+  // The start of a run of `type`: synchronizing, percent 0, the counters and start time, and
+  // notification 6 with the type.
+  void StartRun(uint32_t type, int64_t total_units);
+  // The partner's pre-start notification (not continuing) and the task-failed flag cleared: 0,
+  // or 31 when the partner could not be told (logged under `name`).
+  uint32_t NotifyPreStart(const char* name);
+  // The frame of the full run: its start (status, counters, notification 6, pool, the partner's
+  // pre-start notification) and its end (EndRun with adaptation).
+  uint32_t BeforeSynchronization(CSyncTasksPool<CReadWriteSyncTask>* pool, uint32_t queue_length,
+                                 int64_t total_units, uint32_t continue_sync);
+  void AfterSynchronization(uint32_t result, uint32_t type,
+                            CSyncTasksPool<CReadWriteSyncTask>* pool);
+  // The end of a run of `type`: after a failure the tasks are drained first (and with `adapt`
+  // the next continued run gets smaller requests and percent 0 is shown); then the status,
+  // fast synchronisation after a success, notification 7, 8 or 9, and the counters cleared.
+  void EndRun(uint32_t result, uint32_t type, CSyncTasksPool<CReadWriteSyncTask>* pool,
+              bool adapt);
+  // The device's notification `number` about this partner, with `argument`.
+  void PostSyncNotification(uint32_t number, uint32_t argument);
+  // Whether the stop event is set (polled with a zero wait).
+  bool SyncStopRequested();
+  // Copies `sectors` at `first` with `task` of `pool`, for the run of `context`.
+  void IssueSyncTask(SyncThreadContext* context, CReadWriteSyncTask* task,
+                     CSyncTasksPool<CReadWriteSyncTask>* pool, uint64_t first, uint32_t sectors);
+  // Under the progress lock: the resume point; halves the request size or the queue length.
+  uint64_t SyncResumePoint();
+  void ReduceSyncRequests();
+  // The type a requested type settles to on `storage`: 0 with the type, or the refusal.
+  uint32_t SettleSyncType(uint32_t requested, CLumivaneStorageDevice* storage, uint32_t* settled);
   bool Bit(uint32_t bit) const { return (state_.load() & bit) != 0; }
   void SetBit(uint32_t bit, bool on);
   void EventProc();
@@ -357,6 +429,13 @@ class CHAPartnerNode final : public HANotificationSink {
 
   HAPartnerNodeOwner* parent_ = nullptr;
   MRSW_Lock start_sync_guard_;
+  // The synchronisation thread: SyncThreadLock serialises its start and cancel; the context is
+  // the thread's and its tasks', the progress rule of the tasks under sync_progress_lock_.
+  CountingCriticalSection sync_thread_lock_;
+  os::Thread sync_thread_;
+  os::Event sync_stop_event_{os::EventReset::kAuto, false};
+  SyncThreadContext sync_context_;
+  std::mutex sync_progress_lock_;
   mutable std::mutex records_lock_;  // around scsi_params_, device_type_, link_chap_user_
   PartnerScsiParams scsi_params_;
   char device_type_[32] = {};

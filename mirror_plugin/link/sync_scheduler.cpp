@@ -2,17 +2,11 @@
 
 #include <algorithm>
 
+#include "mirror_plugin/link/sync/sync_thread_context.h"
 #include "mirror_plugin/runtime/function_tracer.h"
 #include "mirror_plugin/runtime/service_log.h"
 
 namespace duplane {
-namespace {
-
-constexpr uint32_t kSyncTypeFull = 1;
-constexpr uint32_t kSyncTypeFast = 2;
-constexpr uint32_t kSyncTypeFastSnapshot = 5;
-
-}  // namespace
 
 CSyncScheduler& CSyncScheduler::Instance() {
   static CSyncScheduler scheduler;

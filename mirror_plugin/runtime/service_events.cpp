@@ -1,14 +1,13 @@
 #include "mirror_plugin/runtime/service_events.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
-#include "mirror_plugin/runtime/errno_values.h"
-#include "mirror_plugin/runtime/error_mapping.h"
-
 namespace duplane {
 namespace {
+
+constexpr uint32_t kInvalidParameter = 87;
+constexpr uint32_t kNotEnoughMemory = 8;
 
 constexpr ServiceEventRow kCatalogue[] = {
     {0x000, 0, 0, "IDS_EVENT_EMPTY"},
@@ -159,24 +158,18 @@ const ServiceEventRow* FindServiceEvent(uint16_t code) {
   return nullptr;
 }
 
-int ReportServiceEvent(ssc::ServiceCallback callback, void* context, uint16_t code,
-                       std::initializer_list<const char*> texts) {
+uint32_t ReportServiceEvent(ssc::ServiceCallback callback, void* context, uint16_t code,
+                            std::span<const char* const> texts) {
   const ServiceEventRow* row = FindServiceEvent(code);
-  if (callback == nullptr || row == nullptr) {
-    errno = errno_value::kInvalid;
-    return -1;
-  }
+  if (callback == nullptr || row == nullptr) return kInvalidParameter;
   const size_t size = sizeof(ssc::EventReport) + sizeof(const char*) * row->argument_count;
+  // Zero-filled, so that no byte the record leaves unset carries stale memory to the service.
   auto* block = static_cast<uint8_t*>(std::calloc(1, size));
-  if (block == nullptr) {
-    errno = errno_value::kNoMemory;
-    return -1;
-  }
+  if (block == nullptr) return kNotEnoughMemory;
   auto* report = reinterpret_cast<ssc::EventReport*>(block);
   auto* arguments = reinterpret_cast<const char**>(block + sizeof(ssc::EventReport));
-  const char* const* given = texts.begin();
   for (size_t i = 0; i < row->argument_count; ++i) {
-    arguments[i] = i < texts.size() && given[i] != nullptr ? given[i] : "";
+    arguments[i] = i < texts.size() && texts[i] != nullptr ? texts[i] : "";
   }
   report->EventCode = row->code;
   report->EventType = row->severity;
@@ -185,7 +178,7 @@ int ReportServiceEvent(ssc::ServiceCallback callback, void* context, uint16_t co
   const uint32_t result = callback(context, ssc::LV_CALLBACK_REPORT_EVENT, report,
                                    static_cast<uint32_t>(size), nullptr, 0, nullptr);
   std::free(block);
-  return Win32ErrorToErrno(result) == 0 ? 0 : -1;
+  return result;
 }
 
 }  // namespace duplane

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
 #include <span>
 
 #include "platform/storage_service/plugin_api/service_callback.h"
@@ -23,10 +22,11 @@ std::span<const ServiceEventRow> ServiceEventCatalogue();
 // The first row of `code`, or null.
 const ServiceEventRow* FindServiceEvent(uint16_t code);
 
-// Reports event `code` with the first argument_count of `texts` (missing ones as empty texts).
-// 0 when the service took it; -1 with errno EINVAL without a callback or for a code outside the
-// catalogue, ENOMEM without memory, or the callback's error mapped to errno.
-int ReportServiceEvent(ssc::ServiceCallback callback, void* context, uint16_t code,
-                       std::initializer_list<const char*> texts);
+// Reports event `code` with the first argument_count of `texts` (missing or null ones as empty
+// texts) in one zero-filled record of 24 + 8 x count bytes. 0 when the service took it; 87
+// without a callback or for a code outside the catalogue, 8 without memory, else the
+// callback's result.
+uint32_t ReportServiceEvent(ssc::ServiceCallback callback, void* context, uint16_t code,
+                            std::span<const char* const> texts);
 
 }  // namespace duplane

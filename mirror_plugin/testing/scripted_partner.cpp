@@ -1,10 +1,14 @@
 #include "mirror_plugin/testing/scripted_partner.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <span>
 
 #include "mirror_plugin/link/partner_command_codes.h"
+#include "platform/os/crypto.h"
 
 namespace duplane::testing {
 namespace {
@@ -16,7 +20,16 @@ using storage_service::iscsi::SessionInfo;
 
 constexpr uint8_t kControl = 0xF3;
 constexpr uint8_t kWrite = 0xF2;
+constexpr uint8_t kWriteSame16 = 0x93;
+constexpr uint32_t kImageSectorSize = 512;
+
 constexpr uint8_t kCheckCondition = 0x02;
+
+uint64_t BigEndianField(std::span<const uint8_t> cdb, size_t offset, size_t bytes) {
+  uint64_t value = 0;
+  for (size_t i = 0; i < bytes; ++i) value = value << 8 | cdb[offset + i];
+  return value;
+}
 
 }  // namespace
 
@@ -67,7 +80,7 @@ void ScriptedLun::Submit(ScsiTask& task) {
   {
     std::lock_guard<std::mutex> hold(lock_);
     ++counts_[opcode];
-    if (opcode == kControl || opcode == kWrite) {
+    if (opcode == kControl || opcode == kWrite || opcode == kWriteSame16) {
       ArrivedCommand arrived{{command.cdb.begin(), command.cdb.end()}, {},
                              command.session->initiator_name, command.expected_length};
       if (command.direction == DataDirection::kWrite)
@@ -89,7 +102,8 @@ void ScriptedLun::Submit(ScsiTask& task) {
            (holding_writes_ && opcode == kWrite);
     if (held) held_.emplace_back(&task, answer);
   }
-  if (!scripted && opcode != kControl && opcode != kWrite) {
+  if (!scripted && opcode != kControl && opcode != kWrite &&
+      !(opcode == kWriteSame16 && image_ >= 0)) {
     disk_.Submit(task);
     return;
   }
@@ -97,8 +111,73 @@ void ScriptedLun::Submit(ScsiTask& task) {
   Complete(task, answer);
 }
 
-void ScriptedLun::Complete(ScsiTask& task, const ScriptedAnswer& answer) {
+ScriptedLun::~ScriptedLun() {
+  if (image_ >= 0) ::close(image_);
+}
+
+bool ScriptedLun::KeepImage(const std::string& path, uint64_t bytes, std::string* error) {
+  const int image = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (image < 0 || ::ftruncate(image, static_cast<off_t>(bytes)) != 0) {
+    *error = "cannot make the partner's image " + path;
+    if (image >= 0) ::close(image);
+    return false;
+  }
+  std::lock_guard<std::mutex> hold(lock_);
+  if (image_ >= 0) ::close(image_);
+  image_ = image;
+  image_bytes_ = bytes;
+  return true;
+}
+
+std::string ScriptedLun::ImageMd5() {
+  if (image_ < 0) return "";
+  os::Digest digest(os::DigestKind::kMd5);
+  std::vector<uint8_t> chunk(1 << 20);
+  for (uint64_t offset = 0; offset < image_bytes_; offset += chunk.size()) {
+    const ssize_t got = ::pread(image_, chunk.data(), chunk.size(), static_cast<off_t>(offset));
+    if (got <= 0) return "";
+    digest.Update(chunk.data(), static_cast<size_t>(got));
+  }
+  uint8_t md5[os::kMd5Size];
+  if (!digest.Final(md5)) return "";
+  static const char kHex[] = "0123456789abcdef";
+  std::string text;
+  for (uint8_t byte : md5) text.append({kHex[byte >> 4], kHex[byte & 15]});
+  return text;
+}
+
+bool ScriptedLun::StoreInImage(const ScsiTask& task) {
   const auto& command = task.command();
+  if (command.cdb.size() < 14) return false;
+  const uint64_t first = BigEndianField(command.cdb, 2, 8);
+  const uint64_t sectors = BigEndianField(command.cdb, 10, 4);
+  if (first > image_bytes_ / kImageSectorSize ||
+      sectors > image_bytes_ / kImageSectorSize - first) {
+    return false;
+  }
+  const uint64_t bytes = sectors * kImageSectorSize;
+  std::vector<uint8_t> data;
+  if (command.cdb[0] == kWrite) {
+    if (command.buffer.size() != bytes) return false;
+    data.assign(command.buffer.begin(), command.buffer.end());
+  } else {
+    if (command.buffer.size() != kImageSectorSize) return false;
+    for (uint64_t i = 0; i < sectors; ++i) {
+      data.insert(data.end(), command.buffer.begin(), command.buffer.end());
+    }
+  }
+  return ::pwrite(image_, data.data(), data.size(),
+                  static_cast<off_t>(first * kImageSectorSize)) == static_cast<ssize_t>(bytes);
+}
+
+void ScriptedLun::Complete(ScsiTask& task, const ScriptedAnswer& given) {
+  const auto& command = task.command();
+  ScriptedAnswer answer = given;
+  const bool stored = !command.cdb.empty() &&
+                      (command.cdb[0] == kWrite || command.cdb[0] == kWriteSame16);
+  if (stored && image_ >= 0 && answer.status == 0 && !StoreInImage(task)) {
+    answer = CheckCondition(0x05, 0x21, 0x00);  // outside the image
+  }
   ScsiResult result;
   result.status = answer.status;
   uint8_t sense[18] = {};

@@ -2,7 +2,9 @@
 // one target over one LUN. Every partner control command (0xF3) and data write (0xF2) that
 // arrives is recorded; answers are taken from a script per operation code, one per command, then
 // from a standing answer per control code, and otherwise 0xF3 and 0xF2 end GOOD (a control read
-// gets zeros) while other commands go to a RAM disk.
+// gets zeros) while other commands go to a RAM disk. A LUN that keeps an image stores the partner
+// data writes and WRITE SAME(16)s that arrive in it, as a partner node stores what its
+// synchronizer copies, and answers the image's MD5.
 //
 // The test's thread owns the partner and scripts it before the commands it means; the engine's
 // threads call the LUN.
@@ -54,6 +56,7 @@ struct ArrivedCommand {
 class ScriptedLun final : public storage_service::iscsi::LunBackend {
  public:
   ScriptedLun() : disk_("scripted", kPartnerBlocks) {}
+  ~ScriptedLun() override;
 
   uint32_t RegisterSession(const storage_service::iscsi::SessionInfo& session) override;
   void UnregisterSession(const storage_service::iscsi::SessionInfo& session) override;
@@ -74,7 +77,13 @@ class ScriptedLun final : public storage_service::iscsi::LunBackend {
   void HoldWrites();
   size_t Held();
   void ReleaseHeld();
-  // Every 0xF3 and 0xF2 so far, in order; and how many commands of `opcode` arrived.
+  // From KeepImage on, partner data writes (0xF2) and WRITE SAME(16)s that end GOOD are written
+  // into the image file `path` of `bytes` bytes (512-byte sectors, created zeroed); one that
+  // lies outside it ends 05/21/00. False with the reason when the file cannot be made.
+  bool KeepImage(const std::string& path, uint64_t bytes, std::string* error);
+  // The MD5 of the kept image as 32 lower-case hex digits; empty without an image.
+  std::string ImageMd5();
+  // Every 0xF3, 0xF2 and WRITE SAME(16) so far, in order; and how many commands of `opcode` arrived.
   std::vector<ArrivedCommand> Arrived();
   size_t Count(uint8_t opcode);
   // How many partner control commands of `code` arrived.
@@ -86,7 +95,9 @@ class ScriptedLun final : public storage_service::iscsi::LunBackend {
   storage_service::iscsi::RamDisk& disk() { return disk_; }
 
  private:
-  static void Complete(storage_service::iscsi::ScsiTask& task, const ScriptedAnswer& answer);
+  void Complete(storage_service::iscsi::ScsiTask& task, const ScriptedAnswer& answer);
+  // Stores a GOOD data write or WRITE SAME(16) in the image: false when it lies outside.
+  bool StoreInImage(const storage_service::iscsi::ScsiTask& task);
 
   storage_service::iscsi::RamDisk disk_;
   std::mutex lock_;
@@ -101,6 +112,8 @@ class ScriptedLun final : public storage_service::iscsi::LunBackend {
   std::vector<std::pair<storage_service::iscsi::ScsiTask*, ScriptedAnswer>> held_;
   size_t live_ = 0;
   size_t logins_ = 0;
+  int image_ = -1;  // the kept image's descriptor
+  uint64_t image_bytes_ = 0;
 };
 
 class ScriptedPartner {

@@ -124,8 +124,9 @@ TEST_F(ControlProtocolTest, AMirroredDeviceIsAddedListedAskedAndRemoved) {
   reply = Run("control m1 -SetDelayForSynchronization:\"70\"");
   EXPECT_EQ(FieldOf(reply, "SetDelayForSynchronization"),
             "Failed: connection with partner node is invalid.");
+  // Nor of a new failover type, which every node must share.
   reply = Run("control m1 -SetFailoverConfType:\"1\"");
-  EXPECT_EQ(FieldOf(reply, "SetFailoverConfType"), "Completed");
+  EXPECT_EQ(FieldOf(reply, "SetFailoverConfType"), "Failed: operation cannot be completed.");
   reply = Run("control m1 -Synchronize:\"\" -SynchronizationType:\"1\"");
   EXPECT_EQ(FieldOf(reply, "Synchronize"),
             "Failed: can't find available or valid partner for synchronization.");

@@ -354,9 +354,8 @@ TEST_F(MirrorDeviceTest, DeviceRequestsAnswerWithTheirTexts) {
       // Settings that the partner must be told of fail: a single node cannot reach it.
       {{{"SetDelayForSynchronization", "100"}}, {{"SetDelayForSynchronization", partner}}},
       {{{"SyncTrafficShare", "10"}, {"share", "30"}}, {{"SyncTrafficShare", partner}}},
-      {{{"SetAutoSyncPriority", "1"}},
-       {{"SetAutoSyncPriority", "Failed: operation isn't supported for current node."}}},
-      {{{"SetFailoverConfType", "1"}}, {{"SetFailoverConfType", "Completed"}}},
+      {{{"SetAutoSyncPriority", "1"}}, {{"SetAutoSyncPriority", "Completed"}}},
+      {{{"SetFailoverConfType", "1"}}, {{"SetFailoverConfType", cannot}}},
       {{{"InitSynchronize", ""}, {"SynchronizationType", "1"}},
        {{"InitSynchronize", "Failed: synchronization command isn't supported by this node."}}},
       {{{"InitSynchronize", ""}, {"SynchronizationType", "2"}},
@@ -394,7 +393,8 @@ TEST_F(MirrorDeviceTest, DeviceRequestsAnswerWithTheirTexts) {
        {{"PreStopServiceNotify", "Completed"}}},
       {{{"PreDetachDeviceNotify", ""}}, {{"PreDetachDeviceNotify", "Completed"}}},
       {{{"AttachDeviceNotify", ""}}, {{"AttachDeviceNotify", "Completed"}}},
-      {{{"RestoreCurrentNode", ""}}, {{"RestoreCurrentNode", cannot}}},
+      // The partner out of reach answers no ping, so it does not keep this node out.
+      {{{"RestoreCurrentNode", ""}}, {{"RestoreCurrentNode", "Completed"}}},
       {{{"RestorePartnerNode", "iqn.p"}}, {{"RestorePartnerNode", "Failed: can't find partner node."}}},
       {{{"CreateSnapshot", ""}, {"VLun", "0"}, {"SnapshotName", "s1"}, {"SnapshotType", "1"}},
        {{"CreateSnapshot", "Failed: operation isn't supported for current node."}}},
@@ -428,7 +428,7 @@ TEST_F(MirrorDeviceTest, DeviceRequestsAnswerWithTheirTexts) {
   const ssc::Pairs info = InformationPairs();
   EXPECT_EQ(Value(info, "ha_synch_delay"), "50");
   EXPECT_EQ(Value(info, "ha_sync_traffic_share"), "50");
-  EXPECT_EQ(Value(info, "ha_failover_config_type"), "1");
+  EXPECT_EQ(Value(info, "ha_failover_config_type"), "0");
   EXPECT_EQ(Value(info, "ha_is_SMISHidden"), "yes");
   EXPECT_EQ(Value(info, "ImageSizeLow"), std::to_string(8u << 20));
 

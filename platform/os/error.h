@@ -69,6 +69,7 @@ inline constexpr ErrorCode kErrorServiceLogonFailed = 1069;
 inline constexpr ErrorCode kErrorServiceExists = 1073;
 inline constexpr ErrorCode kErrorNoUnicodeTranslation = 1113;
 inline constexpr ErrorCode kErrorShutdownInProgress = 1115;
+inline constexpr ErrorCode kErrorIoDevice = 1117;
 inline constexpr ErrorCode kErrorDiskOperationFailed = 1127;
 inline constexpr ErrorCode kErrorDdeFail = 1156;
 inline constexpr ErrorCode kErrorDeviceNotConnected = 1167;

@@ -9,6 +9,7 @@
 #include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/runtime/tests/capture_logger.h"
 #include "mirror_plugin/tasks/ssc_request_task.h"
+#include "mirror_plugin/testing/partner_control_record.h"
 #include "mirror_plugin/testing/partner_nodes.h"
 #include "platform/os/thread.h"
 #include "platform/storage_service/plugin_api/command_status.h"
@@ -17,6 +18,9 @@
 
 namespace duplane {
 namespace {
+
+using testing::Control;
+using testing::SessionList;
 
 constexpr char kPartner[] = "iqn.2026-12.local.lumivane:node-b";
 
@@ -117,30 +121,6 @@ TEST(PartnerCommands, AuthTypesChannelsAndIds) {
   EXPECT_FALSE(IsPartnerSyncStatusEqual(partner, 3));
 }
 
-// A session list as the service builds it: the session entry, and the login's entry when it
-// passed CHAP.
-struct SessionList {
-#pragma pack(push, 1)
-  struct {
-    ssc::SessionInfoList list;
-    ssc::SessionAuthentication login;
-  } bytes{};
-#pragma pack(pop)
-  std::string initiator, chap_user;
-  SessionList(const std::string& name, const std::string& user) : initiator(name), chap_user(user) {
-    bytes.list.TotalLength = sizeof bytes.list;
-    bytes.list.Session.EntrySize = sizeof(ssc::SessionInfo);
-    bytes.list.Session.EntryKind = ssc::kSessionEntry;
-    bytes.list.Session.InitiatorName = initiator.c_str();
-    if (!user.empty()) {
-      bytes.list.Session.LoginChapUser = chap_user.c_str();
-      bytes.login = {sizeof(ssc::SessionAuthentication), ssc::kAuthenticationEntry, 0,
-                     chap_user.c_str()};
-      bytes.list.TotalLength += sizeof bytes.login;
-    }
-  }
-};
-
 class PartnerDevice final : public CHADevice {
  public:
   explicit PartnerDevice(uint32_t type = SYNCH_MIRROR) {
@@ -177,24 +157,6 @@ struct Tracker final : CChangedBlockTracker {
     *next_time = 1700000000;
     return 0;
   }
-};
-
-struct Control {
-  explicit Control(uint8_t code, uint16_t version = 1, uint32_t length = 0) : data(length, 0xEE) {
-    EncodePartnerControlCdb({code, version, 0}, record.m_Cdb);
-    record.m_Length = ssc::kScsiCommandLength;
-    record.CdbLength = 16;
-    record.m_SenseInfoBuffer = sense;
-    record.m_SenseInfoBufferLength = sizeof sense;
-    record.m_DataTransferLength = length;
-    buffer = {length, 0, data.data()};
-    record.m_DataBuffers = {length != 0 ? 1u : 0u, 0, &buffer};
-  }
-  ssc::SenseCode Sense() const { return {uint8_t(sense[2] & 0x0F), sense[12], sense[13]}; }
-  ssc::LUMIVANE_SCSI_COMMAND record{};
-  uint8_t sense[18] = {};
-  std::vector<uint8_t> data;
-  ssc::BufferDescriptor buffer{};
 };
 
 class PartnerDispatch : public ::testing::Test {

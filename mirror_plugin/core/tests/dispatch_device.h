@@ -20,7 +20,7 @@
 
 namespace duplane::testing {
 
-class DispatchDevice final : public CHADevice {
+class DispatchDevice : public CHADevice {
  public:
   explicit DispatchDevice(uint32_t type = SYNCH_MIRROR) {
     set_node(1, type);
@@ -94,6 +94,11 @@ class DispatchDevice final : public CHADevice {
   std::vector<std::vector<std::string>> event_texts() {
     std::lock_guard hold(lock_);
     return event_texts_;
+  }
+  void ClearEvents() {
+    std::lock_guard hold(lock_);
+    events_.clear();
+    event_texts_.clear();
   }
   bool resolve_failures = false;
   // The size and geometry a header would give the device, and its storage's SCSI parameters.

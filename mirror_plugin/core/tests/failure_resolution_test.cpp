@@ -44,12 +44,20 @@ std::vector<uint8_t> ShutdownReasons(ScriptedPartner& partner) {
   return reasons;
 }
 
+constexpr uint8_t kSynchronizeCache10 = 0x35;
+
 // A storage whose commands stay in flight until the test completes them.
 struct HeldStorage {
   static uint32_t Dispatch(ssc::DeviceHandle handle, ssc::LUMIVANE_SCSI_COMMAND* command,
                            ssc::CompletionRoutine routine, void* context) {
     command->m_CompletionRoutine = routine;
     command->m_CompletionContext = context;
+    // The flush of a node that shuts itself down is answered at once.
+    if (command->m_Cdb[0] == kSynchronizeCache10) {
+      command->m_ScsiStatus = ssc::kScsiGood;
+      routine(context);
+      return 0;
+    }
     auto* storage = static_cast<HeldStorage*>(handle);
     std::lock_guard hold(storage->lock);
     storage->held.push_back(command);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <thread>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "platform/os/thread.h"
 #include "platform/storage_service/config/service_config.h"
 #include "platform/storage_service/node/naming.h"
+#include "platform/storage_service/node/testing/iscsi_client.h"
 #include "platform/storage_service/node/testing/loopback_node.h"
 #include "platform/storage_service/plugin_api/service_callback.h"
 #include "platform/storage_service/plugin_host/device_host.h"
@@ -73,6 +75,10 @@ class HookDevice final : public CHADevice {
   std::string target = "iqn.2026-12.local.lumivane:mirror";
   std::string TargetName() const override { return target; }
   using CHADevice::set_device_handle;
+  // Partners held by the test, in the device's list until taken out again.
+  void AddPartnerForTest(CHAPartnerNode* partner) { m_PartnerNodes.push_back(partner); }
+  void RemovePartnersForTest() { m_PartnerNodes.clear(); }
+  ~HookDevice() override { RemovePartnersForTest(); }
   // The INQUIRY answer SscDispatch gives (the device page's bytes), completed at once.
   std::vector<uint8_t> identification_page;
   uint32_t SscDispatch(ssc::LUMIVANE_SCSI_COMMAND* command, ssc::CompletionRoutine routine,
@@ -167,6 +173,37 @@ TEST_F(ScriptedHooks, DisconnectStopsOnCancelFailureAndClosingFlags) {
   EXPECT_EQ(Lines("Canceled client sessions disconnection because satisfied prevent deadlock"), 6u);
 }
 
+TEST_F(ScriptedHooks, TheCloseRequestNamesTheTargetAndThePartnersOrIsRefused) {
+  HookDevice device;
+  PartnerHold partner(&device, 1, "iqn.2026-12.local.lumivane:node-a");
+  device.AddPartnerForTest(partner);
+  EXPECT_EQ(device.DisconnectClientsSessionsCallback(), 0u);
+  ASSERT_EQ(service.requests.size(), 1u);
+  EXPECT_EQ(service.requests[0].code, ssc::LV_CALLBACK_CLOSE_EXTERNAL_SESSIONS);
+  ASSERT_EQ(service.requests[0].input.size(), 272u);
+  EXPECT_STREQ(reinterpret_cast<const char*>(service.requests[0].input.data() + 16),
+               device.target.c_str());
+  EXPECT_EQ(Lines("External initiator sessions for target '" + device.target +
+                  "' closed successfully."),
+            1u);
+  service.answer = [](uint32_t, void*, uint32_t, uint32_t*) { return 31u; };
+  EXPECT_EQ(device.DisconnectClientsSessionsCallback(), 31u);
+  EXPECT_EQ(Lines("Closing external initiator sessions failed with error code 31!"), 1u);
+
+  // A name that the record cannot hold whole is refused, never cut.
+  const std::string target = device.target;
+  device.target = "iqn.2026-12.local.lumivane:" + std::string(229, 't');  // 256 with the prefix
+  EXPECT_EQ(device.DisconnectClientsSessionsCallback(), 87u);
+  device.target.pop_back();
+  EXPECT_EQ(device.DisconnectClientsSessionsCallback(), 31u);  // 255 fit
+  device.target = target;
+  PartnerHold long_named(&device, 2, "iqn.2026-12.local.lumivane:" + std::string(229, 'p'));
+  device.AddPartnerForTest(long_named);
+  EXPECT_EQ(device.DisconnectClientsSessionsCallback(), 87u);
+  EXPECT_EQ(service.requests.size(), 3u);
+  device.RemovePartnersForTest();
+}
+
 TEST_F(ScriptedHooks, LunRequestsAndTheirRefusals) {
   HookDevice device;
   uint8_t descriptor[32] = {0xE5};
@@ -231,6 +268,47 @@ TEST_F(ScriptedHooks, FailedSetupOptionsKeepTheDefaults) {
   EXPECT_EQ(device.GetCmdExecTimeWarningLimit(), 7u);
   EXPECT_EQ(device.GetAutoSyncPeriodForPerfDeg(), 30u);
   EXPECT_EQ(device.GetIScsiCmdSendTimeout(), 60u);
+}
+
+TEST_F(ScriptedHooks, ServerStateAndUpdateServiceRequests) {
+  HookDevice device;
+  service.answer = [](uint32_t, void* output, uint32_t length, uint32_t*) -> uint32_t {
+    uint32_t words[2] = {};
+    std::memcpy(words, output, sizeof words);
+    if (length != 8 || words[1] != 8) return 87;  // the plug-in says how long its answer is
+    words[0] = 2;
+    std::memcpy(output, words, sizeof words);
+    return 0;
+  };
+  uint32_t state = 9;
+  EXPECT_EQ(device.GetServerState(&state), 0u);
+  EXPECT_EQ(state, 2u);
+  EXPECT_EQ(service.requests.back().code, ssc::LV_GET_SERVER_STATE);
+  service.answer = [](uint32_t, void*, uint32_t, uint32_t*) { return 1223u; };
+  state = 9;
+  EXPECT_EQ(device.GetServerState(&state), 1223u);
+  EXPECT_EQ(state, 9u) << "a failed callback leaves the state";
+  EXPECT_EQ(Lines("CHADevice::GetServerState: Callback LV_GET_SERVER_STATE return error code 1223!"),
+            1u);
+
+  // The request carries the target name's address and the action; its result comes back.
+  for (const auto& [action, shown, answer] :
+       {std::tuple{1u, "ENABLE", 0u}, std::tuple{2u, "DISABLE", 50u}}) {
+    service.answer = [answer = answer](uint32_t, void*, uint32_t, uint32_t*) { return answer; };
+    EXPECT_EQ(device.SendWUSControlRequest(action), answer);
+    const ScriptedService::Request& request = service.requests.back();
+    EXPECT_EQ(request.code, ssc::LV_WU_SERV_CONTROL);
+    ASSERT_EQ(request.input.size(), 16u);
+    uint32_t sent_action = 0;
+    std::memcpy(&sent_action, request.input.data() + 8, 4);
+    EXPECT_EQ(sent_action, action);
+  }
+  EXPECT_EQ(Lines("CHADevice::SendWUSControlRequest: Callback LV_WU_SERV_CONTROL (ENABLE) complete "
+                  "successfully."),
+            1u);
+  EXPECT_EQ(Lines("CHADevice::SendWUSControlRequest: Global callback LV_WU_SERV_CONTROL (DISABLE) "
+                  "failed, with error code 0x32!"),
+            1u);
 }
 
 TEST_F(ScriptedHooks, StorageInterfaceAnswersAreChecked) {
@@ -411,8 +489,41 @@ TEST_F(RealServiceHooks, PartnersReachTheTargetsAccessList) {
   EXPECT_EQ(device.AddUpdateIqnsAclForPartners({a}, {}), 1168u);
 }
 
+// The node's own shutdown through the real service: a client's session is closed by the
+// service, a partner's stays; with client closing off the client stays connected.
+TEST_F(RealServiceHooks, AShutdownClosesTheClientsSessionsButThePartners) {
+  using storage_service::testing::LoggedIn;
+  using storage_service::testing::Reads;
+  HookDevice device;
+  device.target = storage_service::TargetNameFor("demo");
+  const std::string partner_name = storage_service::TargetNameFor("partner");
+  PartnerHold partner(&device, 1, partner_name);
+  device.AddPartnerForTest(partner);
+  auto partner_session = LoggedIn(node_->iscsi_port(), device.target, partner_name);
+  auto client = LoggedIn(node_->iscsi_port(), device.target, storage_service::TargetNameFor("c"));
+  ASSERT_TRUE(partner_session && client);
+
+  device.set_is_node_active(true);
+  device.ShutdownCurrentNode(false, true, nullptr, false);
+  EXPECT_FALSE(device.get_is_node_active());
+  EXPECT_TRUE(Reads(client.get())) << "client closing off: the client stays connected";
+
+  device.ShutdownCurrentNode(true, true, nullptr, false);
+  EXPECT_FALSE(Reads(client.get())) << "the client's session was closed";
+  EXPECT_TRUE(Reads(partner_session.get())) << "the partner's session stays";
+  client = LoggedIn(node_->iscsi_port(), device.target, storage_service::TargetNameFor("c"));
+  EXPECT_TRUE(client) << "the client may log in again";
+  device.RemovePartnersForTest();
+}
+
 TEST_F(RealServiceHooks, SetupOptionsAndCopyManagerFromTheHost) {
   HookDevice device;
+  uint32_t state = 9;
+  host_->SetState(2);
+  EXPECT_EQ(device.GetServerState(&state), 0u);
+  EXPECT_EQ(state, 2u) << "the host's own state";
+  // This system has no update service to switch.
+  EXPECT_EQ(device.SendWUSControlRequest(2), 50u);
   device.UpdateServerSetupOptions();
   EXPECT_EQ(device.GetIScsiCmdSendTimeout(), 15u);
   EXPECT_EQ(device.GetCmdExecTimeWarningLimit(), 0u);

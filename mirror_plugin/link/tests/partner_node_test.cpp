@@ -49,6 +49,9 @@ class RecordingDevice final : public HAPartnerNodeOwner {
     notifications_.push_back(notification);
   }
   uint64_t GetUniqueAsyncTaskID() override { return (uint64_t{1} << 32) | ++tasks_; }
+  HA_Traffic_Balancer* TrafficBalancer() override { return nullptr; }
+  uint32_t ScsiCommandTimeoutSeconds() const override { return 15; }
+  void PartnerShutDown(CHAPartnerNode*) override {}
 
   std::vector<std::pair<uint16_t, std::vector<std::string>>> Events() {
     std::lock_guard<std::mutex> hold(lock_);

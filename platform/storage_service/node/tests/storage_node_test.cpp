@@ -1,8 +1,6 @@
 #include "platform/storage_service/node/storage_node.h"
 
 #include <gtest/gtest.h>
-#include <iscsi/iscsi.h>
-#include <iscsi/scsi-lowlevel.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -13,12 +11,16 @@
 #include "platform/storage_service/config/service_config.h"
 #include "platform/storage_service/control/commands/control_store.h"
 #include "platform/storage_service/node/naming.h"
+#include "platform/storage_service/node/testing/iscsi_client.h"
 #include "platform/storage_service/node/testing/loopback_node.h"
 
 namespace storage_service {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::IscsiContext;
+using testing::LoggedIn;
+using testing::Reads;
 
 // A node in this process with its demo device, the plug-ins taken from the build tree.
 class StorageNodeTest : public ::testing::Test {
@@ -69,28 +71,6 @@ TEST_F(StorageNodeTest, AnswersWhatPluginsAskOfTargetsAndInterfaces) {
   const auto saved = Config()->Target(demo);
   ASSERT_TRUE(saved);
   EXPECT_EQ(saved->access.at(record), (std::set<std::string>{"iqn.b"}));
-}
-
-// A libiscsi session of `initiator` to `target` on the node's iSCSI port; null when the login
-// fails.
-struct ContextDeleter {
-  void operator()(iscsi_context* context) const { iscsi_destroy_context(context); }
-};
-using IscsiContext = std::unique_ptr<iscsi_context, ContextDeleter>;
-IscsiContext LoggedIn(uint16_t port, const std::string& target, const std::string& initiator) {
-  IscsiContext context(iscsi_create_context(initiator.c_str()));
-  iscsi_set_targetname(context.get(), target.c_str());
-  iscsi_set_session_type(context.get(), ISCSI_SESSION_NORMAL);
-  iscsi_set_noautoreconnect(context.get(), 1);
-  const std::string portal = "127.0.0.1:" + std::to_string(port);
-  if (iscsi_full_connect_sync(context.get(), portal.c_str(), 0) != 0) return nullptr;
-  return context;
-}
-bool Reads(iscsi_context* context) {
-  scsi_task* task = iscsi_read10_sync(context, 0, 0, 512, 512, 0, 0, 0, 0, 0);
-  const bool good = task != nullptr && task->status == SCSI_STATUS_GOOD;
-  if (task != nullptr) scsi_free_scsi_task(task);
-  return good;
 }
 
 TEST_F(StorageNodeTest, ClosesATargetsExternalSessionsKeepingThePartnersNamed) {

@@ -1,0 +1,342 @@
+// How this node leaves service and comes back. A shutdown marks the node's copy stale, turns
+// its clients away and tells the partners; a restore takes over the state the clients left on
+// the synchronizer (reservations, COMPARE AND WRITE locks, the synchronous snapshots), makes
+// sure that no partner this node cannot reach still serves, and marks the node active and
+// synchronized, in memory, in the header and towards the partners.
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "mirror_plugin/core/device_core.h"
+#include "mirror_plugin/core/device_locks.h"
+#include "mirror_plugin/core/distributed_critical_section.h"
+#include "mirror_plugin/header/header_document.h"
+#include "mirror_plugin/link/iscsi_device.h"
+#include "mirror_plugin/link/partner_command_codes.h"
+#include "mirror_plugin/link/partner_iscsi_channel.h"
+#include "mirror_plugin/link/partner_node.h"
+#include "mirror_plugin/link/partner_payloads.h"
+#include "mirror_plugin/reservations/res_lun_reservation_ex.h"
+#include "mirror_plugin/runtime/function_tracer.h"
+#include "mirror_plugin/runtime/service_log.h"
+#include "platform/os/error.h"
+
+namespace duplane {
+namespace {
+
+constexpr char kShutdown[] = "CHADevice::ShutdownCurrentNode";
+constexpr char kRestore[] = "CHADevice::RestoreCurrentNode";
+constexpr char kImportPerRes[] = "CHADevice::ImportPerRes";
+constexpr char kImportCaw[] = "CHADevice::ImportVaaiCAW";
+
+// The size of an imported reservation or block-lock state.
+constexpr uint32_t kImportBufferSize = 262144;
+constexpr uint16_t kImportVersion = 1;
+// The answer of a restore on a node type that has none.
+constexpr uint32_t kUnableToProcess = 1605;
+
+// Partner versions that know no COMPARE AND WRITE state.
+bool KnowsCompareAndWrite(uint32_t version) {
+  return version != 0x58 && version != 0x59 && (version < 0x61 || version > 0x64);
+}
+
+// The partner's protocol version, asked for when not known yet: 0 when it stays unknown.
+uint32_t KnownVersion(CHAPartnerNode* partner) {
+  if (partner->GetPartnerNodeVersion() == 0) partner->UpdatePartnerNodeVersion();
+  return partner->GetPartnerNodeVersion();
+}
+
+// An import request's reply: the state on success, the send's result and the SCSI status.
+struct ImportReply {
+  uint32_t sent = 0;
+  uint8_t status = 0;
+  uint32_t length = kImportBufferSize;
+  std::unique_ptr<uint8_t[]> buffer;
+};
+
+ImportReply RequestState(CHAPartnerNode* partner, uint8_t code) {
+  ImportReply reply;
+  reply.buffer.reset(new (std::nothrow) uint8_t[kImportBufferSize]());
+  if (!reply.buffer) return reply;
+  uint8_t sense[18] = {};
+  reply.sent = partner->SendCustomControlScsiCommand(HA_CHANNEL_TYPE_SYNC, code, kImportVersion, 0,
+                                                     reply.buffer.get(), &reply.length, false,
+                                                     &reply.status, sense);
+  return reply;
+}
+
+}  // namespace
+
+void CHADevice::ShutdownCurrentNode(bool close_client_connections, bool notify_partners,
+                                    CHAPartnerNode* excluded, bool synchronize_cache) {
+  FunctionTracer trace(kShutdown);
+  LogAlways(
+      "%s: Params(p_bCloseClientConnection = %u, p_bSendShutdownNitificationToPartners = "
+      "%u, p_PartnerNodeNotificationExcluded = 0x%p, p_bSynchronizeCache %u) ENTERed for "
+      "target '%s'.",
+      kShutdown, unsigned{close_client_connections}, unsigned{notify_partners},
+      static_cast<void*>(excluded), unsigned{synchronize_cache}, TargetName().c_str());
+  // The partner list before the shutdown's own lock, the order the restore takes them in.
+  MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
+  CountingCriticalSectionGuard hold(&m_ShutdownRestoreLock);
+  if (IsExistSynchronizedPartner()) UpdateHdrStatus(nullptr, 0, false, false);
+  set_sync_status(HA_SYNC_STATUS_NOT_SYNCHRONIZED);
+  set_is_node_active(false);
+  if (synchronize_cache && m_StorageDevice.interface() != nullptr) {
+    uint8_t status = 0;
+    uint8_t sense[18] = {};
+    m_StorageDevice.SendSynchronizeCacheCommand(&status, sense);
+  }
+  if (GetNodeShutdownType() == NODE_SHUTDOWN_CLOSE_CONNECTIONS) {
+    if (close_client_connections) disconnect_client_connections();
+  } else {
+    // The clients' sessions stay; the ALUA state that turns them away comes with the filter.
+    LogAlways("%s: The client sessions of '%s' stay open (ALUA shutdown).", kShutdown,
+              TargetName().c_str());
+  }
+  for (CHAPartnerNode* partner : m_PartnerNodes) {
+    if ((partner->GetNodeType() & (SYNCH_MIRROR | ASYNCH_REPLICA)) != 0) {
+      partner->CancelSynchronization(true);
+    }
+  }
+  if (!notify_partners) return;
+  for (CHAPartnerNode* partner : m_PartnerNodes) {
+    if (partner == excluded ||
+        (partner->GetNodeType() & (SYNCH_MIRROR | ASYNCH_REPLICA | HEARTBEAT_NODE)) == 0) {
+      continue;
+    }
+    if (partner->SendShutdownNotifyCommand() != os::kErrorSuccess) {
+      LogAlways("%s: Failed sending shutdown notify to '%s' partner node!", kShutdown,
+                partner->Name());
+    }
+  }
+}
+
+bool CHADevice::ImportPerRes(CHAPartnerNode* partner) {
+  FunctionTracer trace(kImportPerRes);
+  const uint32_t version = KnownVersion(partner);
+  if (version == 0) {
+    LogAlways(
+        "%s: EXITing with failure, partner node version 0x%X is not supported or invalid. "
+        "Nothing will be sent!",
+        kImportPerRes, version);
+    return false;
+  }
+  CDistributedCriticalSectionScope section(locks_ ? locks_->m_pDistCritSectReservation.get()
+                                                  : nullptr);
+  ImportReply reply = RequestState(partner, COMMAND_HA_IMPORT_RESERVATION_REQUEST);
+  if (!reply.buffer) {
+    LogAlways("%s: HeapAlloc(..) for %u bytes failed with error code %d!", kImportPerRes,
+              kImportBufferSize, static_cast<int>(os::kErrorNotEnoughMemory));
+    return false;
+  }
+  if (reply.sent != os::kErrorSuccess || reply.status != 0) {
+    LogAlways(
+        "%s: EXITing with failure, SendCustomControlScsiCommand() failed, error code %d, "
+        "scsi status = %u!",
+        kImportPerRes, static_cast<int>(reply.sent), unsigned{reply.status});
+    return false;
+  }
+  // A node without reservation object has no reservations to take over.
+  return reservation_engine_ == nullptr ||
+         reservation_engine_->importState_CMD_V1(reply.buffer.get(), reply.length);
+}
+
+uint32_t CHADevice::ImportVaaiCAW(CHAPartnerNode* partner) {
+  FunctionTracer trace(kImportCaw);
+  const uint32_t version = KnownVersion(partner);
+  if (version == 0 || !KnowsCompareAndWrite(version)) {
+    LogAlways(
+        "%s: EXITing with failure, partner node version 0x%X is not supported or invalid. "
+        "Nothing will be sent!",
+        kImportCaw, version);
+    return os::kErrorUnsupportedType;
+  }
+  CDistributedCriticalSectionScope section(locks_ ? locks_->m_pDistCritSectCAW.get() : nullptr);
+  ImportReply reply = RequestState(partner, COMMAND_HA_IMPORT_VAAI_CAW_REQUEST);
+  if (!reply.buffer) {
+    LogAlways("%s: HeapAlloc(..) for %u bytes failed with error code %d!", kImportCaw,
+              kImportBufferSize, static_cast<int>(os::kErrorNotEnoughMemory));
+    return os::kErrorNotEnoughMemory;
+  }
+  if (reply.sent != os::kErrorSuccess || reply.status != 0) {
+    LogAlways(
+        "%s: EXITing with failure, SendCustomControlScsiCommand() failed, error code %d, "
+        "scsi status = %u!",
+        kImportCaw, static_cast<int>(reply.sent), unsigned{reply.status});
+    return reply.sent != os::kErrorSuccess ? os::kErrorFunctionFailed : os::kErrorRequestRefused;
+  }
+  // The block locks are held by the COMPARE AND WRITE filter, which this node does not run
+  // yet: there is nothing on this node to take them into.
+  LogDetail("%s: %u bytes of block locks arrived; no COMPARE AND WRITE filter holds them.",
+            kImportCaw, reply.length);
+  return os::kErrorSuccess;
+}
+
+uint32_t CHADevice::SynchronizeSnapshotList(CHAPartnerNode*) {
+  // The storage's snapshot list comes with the storage snapshots; until then a storage that
+  // keeps snapshots cannot be matched with the synchronizer's.
+  LogAlways("%s: EXITing with failure, m_StorageDevice.GetSnapshotsList() failed, error code %d!",
+            "CHADevice::SynchronizeSnapshotList", static_cast<int>(os::kErrorNotSupported));
+  return os::kErrorNotSupported;
+}
+
+uint32_t CHADevice::RestoreCurrentNode(CHAPartnerNode* synchronizer) {
+  FunctionTracer trace(kRestore);
+  switch (node_type()) {
+    case SYNCH_MIRROR:
+      break;
+    case HEARTBEAT_NODE:
+    case WITNESS_NODE:
+      LogAlways("%s: forbidden at Heartbeat and Witness nodes!", kRestore);
+      return os::kErrorNotSupported;
+    case ASYNCH_REPLICA:
+      // Its tracking comes with the asynchronous replication, which refuses such nodes.
+      LogAlways("%s: asynchronous replication is not available on this node!", kRestore);
+      return os::kErrorNotSupported;
+    default:
+      LogAlways("%s: unable to process a request at this node!", kRestore);
+      return kUnableToProcess;
+  }
+  LogAlways("%s: Restore current node '%s'.", kRestore, TargetName().c_str());
+  CountingCriticalSectionGuard restoring(&m_RestoreLock);
+  MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
+  CDistributedCriticalSectionScope restore_section(locks_ ? locks_->m_pDistCritSectRestore.get()
+                                                          : nullptr);
+  CountingCriticalSectionGuard hold(&m_ShutdownRestoreLock);
+
+  if (synchronizer != nullptr && synchronizer->GetNodeType() == SYNCH_MIRROR) {
+    if (!ImportPerRes(synchronizer)) {
+      LogAlways("%s: Current node can't be activated because reservation import failed!", kRestore);
+      return os::kErrorFunctionFailed;
+    }
+    if (ImportVaaiCAW(synchronizer) != os::kErrorSuccess) {
+      LogAlways("%s: Partner node doesn't support VAAI CAW.", kRestore);
+    }
+    if (m_StorageDevice.GetFeaturesInfo().bIsSnapshotSupported != 0 &&
+        SynchronizeSnapshotList(synchronizer) != os::kErrorSuccess) {
+      LogAlways(
+          "%s: Current node can't be activated because synchronization of snapshots list "
+          "failed!",
+          kRestore);
+      return os::kErrorFunctionFailed;
+    }
+  } else {
+    LogAlways(
+        "%s: The reservation import has been skipped, because the specified partner is "
+        "NULL or an asynchronous replica.",
+        kRestore);
+  }
+
+  // No partner that this node cannot reach by its synchronisation link may still serve.
+  for (CHAPartnerNode* partner : m_PartnerNodes) {
+    if (partner == synchronizer || partner->GetNodeType() != SYNCH_MIRROR ||
+        partner->IsExistValidConnection(HA_CHANNEL_TYPE_SYNC)) {
+      continue;
+    }
+    uint32_t bitmap = PartnerPriorityBitmap(SYNCH_MIRROR | ASYNCH_REPLICA | HEARTBEAT_NODE);
+    if (partner->GetPriority() < 32) SetBitUlong(&bitmap, partner->GetPriority(), false);
+    PingReply reply;
+    SendHeartbeatPingCmdWithRetransmission(partner, &reply, bitmap, nullptr);
+    if (reply.responded == 0) continue;
+    char name[260] = {};
+    partner->GetNodeNameTargetName(name);
+    LogAlways(
+        "%s: Information about responder partner node('%s') was obtained: IsActive = %u, "
+        "SyncStatus = %u, SyncCount = %u, HBCount = %u, IsExistStorageTaskTimeout = %u, "
+        "Priority = %u.",
+        kRestore, name, reply.active, reply.sync_status, reply.sync_partners, reply.all_partners,
+        reply.degradation, partner->GetPriority());
+    if (reply.active != 0) {
+      LogAlways(
+          "%s: Restoration can't be done, because partner node with invalid sync "
+          "connection has next parameters: IsActive = %u, SyncStatus = %u.",
+          kRestore, reply.active, reply.sync_status);
+      return os::kErrorFunctionFailed;
+    }
+  }
+
+  for (CHAPartnerNode* partner : m_PartnerNodes) {
+    if (partner->GetNodeType() != SYNCH_MIRROR) continue;
+    if (partner->GetSyncStatus() == HA_SYNC_STATUS_SYNCHRONIZED) {
+      partner->EnableFastSync();
+    } else {
+      partner->DisableFastSync();
+    }
+  }
+  // The changed-block tracker's restart and its snapshot of the synchronized data come with the
+  // tracker.
+
+  m_bPerfDegradation = false;
+  m_StorageDevice.ResetIOErrorFlag();
+  set_is_node_active(true);
+  set_sync_status(HA_SYNC_STATUS_SYNCHRONIZED);
+  if (header_) {
+    CountingCriticalSectionGuard document(&header_->lock());
+    HeaderNodeRef local = header_->GetNamedNode(kLocalNodeName, false);
+    // SetShut saves the header and keeps the old value when the save fails.
+    if (!local.empty()) local.SetShut(false);
+  }
+  UpdateHdrStatuses();
+
+  for (CHAPartnerNode* partner : m_PartnerNodes) {
+    if (partner->SendRestoreNotifyCommand() != os::kErrorSuccess) {
+      SolvePartnerCmdSendFailure(partner, nullptr);
+    }
+  }
+
+  bool mount_now = false;
+  if (m_bKestrinAutoMount.load()) {
+    CountingCriticalSectionGuard mount(&m_KestrinAutoMountLock);
+    bool all_synchronized = true;
+    for (CHAPartnerNode* partner : m_PartnerNodes) {
+      if (partner->GetNodeType() == SYNCH_MIRROR &&
+          partner->GetSyncStatus() != HA_SYNC_STATUS_SYNCHRONIZED) {
+        all_synchronized = false;
+      }
+    }
+    if (m_bKestrinAutoMount.load() && all_synchronized) {
+      m_bKestrinAutoMount = false;
+      mount_now = true;
+    }
+  }
+  if (mount_now) {
+    uint64_t command_id = 0;
+    uint32_t detail = 0;
+    KestrinMountAll(&command_id, &detail);
+  }
+  return os::kErrorSuccess;
+}
+
+uint32_t CHADevice::RestorePartnerNode(const std::string& name) {
+  static const char kName[] = "CHADevice::RestorePartnerNode";
+  FunctionTracer trace(kName);
+  MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
+  if (name.empty()) {
+    LogAlways("%s: EXITing with failure, invalid parameter passed!", kName);
+    return os::kErrorInvalidParameter;
+  }
+  for (CHAPartnerNode* partner : m_PartnerNodes) {
+    if (name != partner->Name()) continue;
+    if (!partner->IsExistValidConnection(HA_CHANNEL_TYPE_SYNC)) {
+      LogAlways(
+          "%s: EXITing with failure, valid synchronization channel for partner '%s' wasn't "
+          "valid!",
+          kName, name.c_str());
+      return os::kErrorConnectionInvalid;
+    }
+    return partner->SendPartnerRestoreCommand();
+  }
+  LogAlways("%s: EXITing with failure, partner node with target name %s was not found!", kName,
+            name.c_str());
+  return os::kErrorNotFound;
+}
+
+void CHADevice::DisableFastSyncForPartners() {
+  MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
+  for (CHAPartnerNode* partner : m_PartnerNodes) {
+    if (partner->GetNodeType() == SYNCH_MIRROR) partner->DisableFastSync();
+  }
+}
+
+}  // namespace duplane

@@ -1,0 +1,389 @@
+// The device's administration requests: a partner's channels added and removed with their header
+// links against a scripted partner over real logins, the primary mirror and the last synchronous
+// snapshot id in the header, the node-majority vote, the change tracker's switch, the clearing
+// pass's time sums, the failover type a partner tells, and a partner's shutdown notice.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "mirror_plugin/core/device_core.h"
+#include "mirror_plugin/core/sync_time_sums.h"
+#include "mirror_plugin/core/task_objects.h"
+#include "mirror_plugin/core/tests/dispatch_device.h"
+#include "mirror_plugin/core/tests/image_device_host.h"
+#include "mirror_plugin/header/header_creation.h"
+#include "mirror_plugin/header/header_document.h"
+#include "mirror_plugin/link/partner_command_codes.h"
+#include "mirror_plugin/link/partner_node.h"
+#include "mirror_plugin/link/tests/link_fixture.h"
+#include "mirror_plugin/runtime/tests/capture_logger.h"
+#include "mirror_plugin/testing/partner_control_record.h"
+#include "mirror_plugin/testing/partner_nodes.h"
+#include "mirror_plugin/testing/scripted_partner.h"
+
+namespace duplane {
+namespace administration_tests {
+
+using testing::kPartnerTarget;
+namespace fs = std::filesystem;
+
+constexpr uint64_t kMiB = 1u << 20;
+constexpr char kHeader[] = "C:\\images\\m.lvdsk";
+constexpr char kTarget[] = "iqn.2026-12.local.lumivane:m";
+
+class HeaderDeviceTest : public testing::ImageDeviceHostTest {
+ protected:
+  void SetUp() override {
+    testing::ImageDeviceHostTest::SetUp();
+    ASSERT_TRUE(Plain("plain1", 4 * kMiB));
+  }
+  void TearDown() override {
+    device_.reset();  // its links go before the partner they reach
+    partner_.Stop();
+    testing::ImageDeviceHostTest::TearDown();
+  }
+
+  // The device over plain1 whose header names this node (node type and priority first) and the
+  // partner at `partner_ip` ("address:kind:port:priority" items) with a heartbeat link where
+  // nothing listens.
+  void Create(const std::string& types, const std::string& priorities,
+              const std::string& partner_ip) {
+    ssc::Pairs pairs = {{"name", "m"},
+                        {"file", "plain1"},
+                        {"size", "4"},
+                        {"PartnerTargetName", std::string("#p0=") + kTarget + ";#p1=" + kPartnerTarget},
+                        {"NodeType", types},
+                        {"Priority", priorities},
+                        {"PartnerIP", "#p0=127.1.0.9:sync:3260:1;#p1=" + partner_ip +
+                                          ",127.1.0.9:heartbeat:3260:2"},
+                        {"AuthChapType", "#p0=None;#p1=None"},
+                        {"AuthChapLogin", "#p0=;#p1="},
+                        {"AuthChapPassword", "#p0=;#p1="},
+                        {"AuthMChapName", "#p0=;#p1="},
+                        {"AuthMChapSecret", "#p0=;#p1="}};
+    std::vector<ssc::NameValuePair> list;
+    for (const auto& [name, value] : pairs) list.push_back({name.c_str(), value.c_str()});
+    fs::remove(root_ / "volumes" / "C" / "images" / "m.lvdsk");  // an earlier case's
+    ASSERT_EQ(HAUtility::create_header(kHeader, list.data(), static_cast<uint32_t>(list.size())),
+              0u);
+    DeviceCreation creation;
+    creation.own_target_name = kTarget;
+    creation.header_path = kHeader;
+    creation.storage_name = "plain1";
+    creation.serial_id = "SER1";
+    ASSERT_EQ(CHADevice::get_storage_device_interface_by_name("plain1", &creation.storage), 0u);
+    device_ = std::make_unique<CHADevice>();
+    ASSERT_EQ(device_->CreateDevice(nullptr, creation), 0u);
+  }
+  // The device linked to the scripted partner over one synchronisation channel.
+  void CreateLinked() {
+    partner_.lun().AnswerLinkProbes();
+    std::string error;
+    ASSERT_TRUE(partner_.Start(&error)) << error;
+    ASSERT_NO_FATAL_FAILURE(Create("#p0=1;#p1=1", "#p0=1;#p1=2", Portal("sync", 1)));
+    std::vector<CHAPartnerNode*> partners;
+    device_->GetPartnerNodes(&partners, kNodesAll);
+    ASSERT_EQ(partners.size(), 1u);
+    node_ = partners[0];
+    ASSERT_TRUE(Eventually([&] { return node_->IsExistValidConnection(HA_CHANNEL_TYPE_SYNC); }));
+  }
+  std::string Portal(const char* kind, uint32_t priority) {
+    return "127.0.0.1:" + std::string(kind) + ":" + std::to_string(partner_.port()) + ":" +
+           std::to_string(priority);
+  }
+  // The header's links of the partner on disk, in order: their kinds (0 synchronisation,
+  // 1 heartbeat) and session counts.
+  using Links = std::vector<std::pair<int32_t, uint32_t>>;
+  Links HeaderLinks() {
+    HeaderDocument header;
+    if (header.Open(kHeader, true) != 0) return {{-2, 0}};
+    HeaderNodeRef transport =
+        header.GetNamedNode(kPartnerTarget, true).GetFirstNodeStorage().GetTransport();
+    HeaderNodeList links;
+    transport.ListLinks(links, -1);
+    Links kinds;
+    for (HeaderNodeRef& link : links) kinds.emplace_back(link.GetType(), link.GetConnections());
+    return kinds;
+  }
+  uint32_t HeaderNumber(const char* node, const char* name) {
+    HeaderDocument header;
+    if (header.Open(kHeader, true) != 0) return 0xDEAD;
+    return header.GetNamedNode(node, true).GetChild(name).GetNumber();
+  }
+  size_t Lines(const std::string& text) {
+    size_t n = 0;
+    for (const std::string& line : logger_.Messages()) n += line.find(text) != std::string::npos;
+    return n;
+  }
+
+  testing::CaptureLogger logger_{0, 1u << 21};
+  testing::ScopedServiceLogger use_logger_{&logger_};
+  testing::ScriptedPartner partner_;
+  std::unique_ptr<CHADevice> device_;
+  CHAPartnerNode* node_ = nullptr;
+};
+
+TEST_F(HeaderDeviceTest, PartnerChannelsComeAndGoWithTheirHeaderLinks) {
+  ASSERT_NO_FATAL_FAILURE(CreateLinked());
+  // A channel logs in once, whatever number of sessions its link records.
+  ASSERT_EQ(partner_.lun().LiveSessions(), 1u);
+  const Links created = HeaderLinks();
+  ASSERT_EQ(created.size(), 2u);
+
+  // A heartbeat channel's link records one session, a synchronisation channel's four.
+  EXPECT_EQ(device_->AddPartnerInterface(kPartnerTarget, HA_CHANNEL_TYPE_HEARTBEAT, "127.0.0.1",
+                                         partner_.port(), 2),
+            0u);
+  EXPECT_TRUE(Eventually([&] { return partner_.lun().LiveSessions() == 2; }));
+  EXPECT_EQ(device_->AddPartnerInterface(kPartnerTarget, HA_CHANNEL_TYPE_SYNC, "127.0.0.1",
+                                         partner_.port(), 3),
+            0u);
+  EXPECT_TRUE(Eventually([&] { return partner_.lun().LiveSessions() == 3; }));
+  Links added = created;
+  added.insert(added.end(), {{1, 1}, {0, 4}});
+  EXPECT_EQ(HeaderLinks(), added);
+
+  // A channel the partner node refuses takes its header link back.
+  EXPECT_EQ(device_->AddPartnerInterface(kPartnerTarget, 3, "127.0.0.1", partner_.port(), 4), 87u);
+  EXPECT_EQ(Lines("unable to add the 127.0.0.1 channel to the " + std::string(kPartnerTarget) +
+                  " partner node. Rollback!"),
+            1u);
+  EXPECT_EQ(HeaderLinks(), added);
+  struct Refusal {
+    const char* what;
+    std::string partner;
+    uint32_t type;
+    std::string address;
+  };
+  const Refusal refusals[] = {{"no such partner", "iqn.2026-12.local.lumivane:nobody", 1, "127.0.0.1"},
+                              {"channel type 0", kPartnerTarget, 0, "127.0.0.1"},
+                              {"no IPv4 address", kPartnerTarget, 1, "127.0.0.1; rm"}};
+  for (const Refusal& r : refusals) {
+    EXPECT_EQ(device_->AddPartnerInterface(r.partner, r.type, r.address, partner_.port(), 1), 87u)
+        << r.what;
+  }
+  EXPECT_EQ(HeaderLinks(), added);
+
+  // Removing one channel takes every header link to its address and port, the heartbeat's too:
+  // the header keeps one kind of link per portal.
+  EXPECT_EQ(device_->RemovePartnerInterface(kPartnerTarget, HA_CHANNEL_TYPE_SYNC, "127.0.0.1",
+                                            partner_.port()),
+            0u);
+  EXPECT_EQ(HeaderLinks(), Links{created[1]}) << "the other portal's link stays";
+  EXPECT_TRUE(Eventually([&] { return partner_.lun().LiveSessions() == 2; }));
+  EXPECT_EQ(device_->RemovePartnerInterface(kPartnerTarget, HA_CHANNEL_TYPE_SYNC, "127.0.0.1",
+                                            partner_.port()),
+            0u);
+  EXPECT_EQ(device_->RemovePartnerInterface(kPartnerTarget, HA_CHANNEL_TYPE_SYNC, "127.0.0.1",
+                                            partner_.port()),
+            1168u);
+  EXPECT_EQ(Lines("channel with current conn params wasn't found!"), 1u);
+  EXPECT_EQ(device_->RemovePartnerInterface(kPartnerTarget, 3, "127.0.0.1", partner_.port()),
+            1627u);
+  EXPECT_EQ(device_->RemovePartnerInterface("iqn.2026-12.local.lumivane:nobody",
+                                            HA_CHANNEL_TYPE_HEARTBEAT, "127.0.0.1",
+                                            partner_.port()),
+            87u);
+  EXPECT_EQ(device_->RemovePartnerInterface(kPartnerTarget, HA_CHANNEL_TYPE_HEARTBEAT,
+                                            "127.0.0.1", partner_.port()),
+            0u);
+  EXPECT_TRUE(Eventually([&] { return partner_.lun().LiveSessions() == 0; }));
+}
+
+TEST_F(HeaderDeviceTest, ThePrimaryMirrorIsTheLowestSynchronousPriority) {
+  struct Case {
+    const char* types;
+    const char* priorities;
+    uint32_t primary;
+  };
+  const Case cases[] = {{"#p0=1;#p1=1", "#p0=5;#p1=3", 3},
+                        {"#p0=1;#p1=1", "#p0=2;#p1=40000", 2},
+                        {"#p0=4;#p1=1", "#p0=1;#p1=7", 7},
+                        {"#p0=1;#p1=4", "#p0=5;#p1=3", 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.types) + " " + c.priorities);
+    ASSERT_NO_FATAL_FAILURE(Create(c.types, c.priorities, "127.1.0.9:sync:3260:1"));
+    EXPECT_EQ(device_->PrimaryMirror(), c.primary) << c.types << " " << c.priorities;
+    EXPECT_EQ(device_->CloseDevice(nullptr, 0), 0u);
+    device_.reset();
+  }
+  EXPECT_EQ(testing::DispatchDevice().PrimaryMirror(), 0xFFFFFFFFu) << "no header";
+}
+
+TEST_F(HeaderDeviceTest, TheLastSynchronousSnapshotIdIsWrittenWhenAsked) {
+  ASSERT_NO_FATAL_FAILURE(Create("#p0=1;#p1=1", "#p0=1;#p1=2", "127.1.0.9:sync:3260:1"));
+  device_->SetLastSyncSnapshotId(0x1234, true);
+  EXPECT_EQ(device_->GetLastSyncSnapshotId(), 0x1234u);
+  EXPECT_EQ(HeaderNumber(kLocalNodeName, "last_sync_snap_id"), 0x1234u);
+  device_->SetLastSyncSnapshotId(0x5678, false);
+  EXPECT_EQ(device_->GetLastSyncSnapshotId(), 0x5678u);
+  EXPECT_EQ(HeaderNumber(kLocalNodeName, "last_sync_snap_id"), 0x1234u);
+  EXPECT_EQ(device_->CloseDevice(nullptr, 0), 0u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Without a header.
+
+class AdministrationTest : public ::testing::Test {
+ protected:
+  size_t Lines(const std::string& text) {
+    size_t n = 0;
+    for (const std::string& line : logger_.lines()) n += line.find(text) != std::string::npos;
+    return n;
+  }
+  testing::CaptureLogger logger_;
+  testing::ScopedServiceLogger use_logger_{&logger_};
+  testing::DispatchDevice device_;
+};
+
+TEST_F(AdministrationTest, TheNodeMajorityVoteGoesToTheFirstAskerUntilItIsFreed) {
+  testing::PartnerHold a(&device_, 1, "iqn.2026-12.local.lumivane:node-a");
+  testing::PartnerHold b(&device_, 2, "iqn.2026-12.local.lumivane:node-b");
+  EXPECT_TRUE(device_.SetNodeMajorityOwnership(a));
+  EXPECT_TRUE(device_.SetNodeMajorityOwnership(a));
+  EXPECT_FALSE(device_.SetNodeMajorityOwnership(b));
+  EXPECT_EQ(Lines("hasn't got node majority ownership of current node "
+                  "'iqn.2026-12.local.lumivane:mirror' because another partner node "
+                  "'iqn.2026-12.local.lumivane:node-a' already has."),
+            1u);
+  device_.ResetNodeMajorityOwnership(b);  // not the owner: nothing changes
+  EXPECT_FALSE(device_.SetNodeMajorityOwnership(b));
+  // A shut-down partner frees the vote only where failovers go by node majority.
+  device_.SetRole(1, HA_FAILOVER_HEARTBEAT);
+  a->ShutdownNode();
+  EXPECT_FALSE(device_.SetNodeMajorityOwnership(b));
+  device_.SetRole(1, HA_FAILOVER_NODE_MAJORITY);
+  a->ShutdownNode();
+  EXPECT_EQ(Lines("Partner node 'iqn.2026-12.local.lumivane:node-a' node majority ownership has "
+                  "been reseted by 'iqn.2026-12.local.lumivane:node-a' partner for current node "
+                  "iqn.2026-12.local.lumivane:mirror."),
+            1u);
+  EXPECT_TRUE(device_.SetNodeMajorityOwnership(b));
+  device_.ResetNodeMajorityOwnership(nullptr);  // whoever holds it
+  EXPECT_EQ(Lines("reseted by 'empty' partner"), 1u);
+  EXPECT_TRUE(device_.SetNodeMajorityOwnership(a));
+}
+
+TEST_F(AdministrationTest, APartnersShutdownNoticeMarksItShutDown) {
+  device_.SetRole(1, HA_FAILOVER_NODE_MAJORITY);
+  CHAPartnerNode* partner = device_.AddPartnerNode(2, SYNCH_MIRROR, kPartnerTarget);
+  partner->SetSyncStatus(HA_SYNC_STATUS_SYNCHRONIZED);
+  ASSERT_TRUE(device_.SetNodeMajorityOwnership(partner));
+  testing::SessionList stranger("iqn.2026-12.local.lumivane:stranger", "");
+  testing::SessionList session(kPartnerTarget, "");
+  testing::Control wrong_version(COMMAND_HA_CURRENT_NODE_SHUTDOWN_NOTIFY, 2);
+  wrong_version.record.m_SessionInfo = &session.bytes;
+  device_.OnScsiOp_CustomControl(&wrong_version.record);
+  EXPECT_EQ(wrong_version.Sense(), (ssc::SenseCode{0x0B, 0xA1, 0}));
+  EXPECT_EQ(partner->GetSyncStatus(), HA_SYNC_STATUS_SYNCHRONIZED);
+
+  testing::Control notice(COMMAND_HA_CURRENT_NODE_SHUTDOWN_NOTIFY);
+  notice.record.m_SessionInfo = &session.bytes;
+  device_.OnScsiOp_CustomControl(&notice.record);
+  EXPECT_EQ(notice.record.m_ScsiStatus, ssc::kScsiGood);
+  EXPECT_EQ(partner->GetSyncStatus(), HA_SYNC_STATUS_NOT_SYNCHRONIZED);
+  testing::PartnerHold other(&device_, 3, "iqn.2026-12.local.lumivane:node-c");
+  EXPECT_TRUE(device_.SetNodeMajorityOwnership(other)) << "the vote was freed";
+}
+
+struct SwitchTracker final : CChangedBlockTracker {
+  std::vector<std::string> calls;
+  uint32_t stop_answer = 0, reset_answer = 0, start_answer = 0;
+  uint32_t Stop() override {
+    calls.push_back("stop");
+    return stop_answer;
+  }
+  uint32_t Start() override {
+    calls.push_back("start");
+    return start_answer;
+  }
+  uint32_t DeleteSnapshot(const uint8_t* id, uint32_t length) override {
+    calls.push_back(id == nullptr && length == 0 ? "reset" : "delete");
+    return reset_answer;
+  }
+};
+
+TEST_F(AdministrationTest, TheTrackerSwitchStopsResetsAndStartsInThatOrder) {
+  struct Case {
+    const char* what;
+    uint32_t state;
+    bool enable, reset;
+    uint32_t stop_answer, reset_answer, start_answer;
+    uint32_t result;
+    std::vector<std::string> calls;
+    std::vector<uint16_t> events;
+    uint32_t state_after;
+  };
+  const Case cases[] = {
+      {"no tracking tracker", 0, true, true, 0, 0, 0, 0, {}, {}, 0},
+      {"enable and reset a running one", 1, true, true, 0, 0, 0, 6643, {}, {}, 1},
+      {"enable and reset a stopped one", 2, true, true, 0, 0, 0, 0, {"reset", "start"},
+       {805, 803}, 1},
+      {"disable and reset", 1, false, true, 0, 0, 0, 0, {"stop", "reset"}, {804, 805}, 2},
+      {"a stop that fails", 1, false, false, 31, 0, 0, 31, {"stop"}, {}, 1},
+      {"a reset that fails", 2, false, true, 0, 1627, 0, 1627, {"stop", "reset"}, {804}, 2},
+      {"a start the stand-in refuses", 2, true, false, 0, 0, 6643, 6643, {"start"}, {}, 2},
+  };
+  for (const Case& c : cases) {
+    SwitchTracker tracker;
+    tracker.stop_answer = c.stop_answer;
+    tracker.reset_answer = c.reset_answer;
+    tracker.start_answer = c.start_answer;
+    device_.change_tracker = &tracker;
+    device_.tracker_state = c.state;
+    device_.ClearEvents();
+    EXPECT_EQ(device_.EnableTracking(c.enable, c.reset), c.result) << c.what;
+    EXPECT_EQ(tracker.calls, c.calls) << c.what;
+    EXPECT_EQ(device_.events(), c.events) << c.what;
+    EXPECT_EQ(device_.tracker_state.load(), c.state_after) << c.what;
+    device_.change_tracker = nullptr;
+  }
+  EXPECT_EQ(Lines("Unable to reset the tracker: it must be stopped before this call."), 1u);
+}
+
+TEST(ClearSyncTimeSums, ElapsedAndEstimatedSecondsAcrossTheTickWrap) {
+  struct Case {
+    uint32_t start, now;
+    uint64_t to_clear, processed;
+    uint32_t elapsed, estimated;
+  };
+  const Case cases[] = {
+      {0, 50000, 100, 10, 0, 0},                   // no pass runs
+      {1000, 11000, 100, 25, 10, 30},              // 75 left at 25 per 10 s
+      {1000, 11000, 0, 0, 10, 0},                  // nothing counted yet
+      {1000, 11000, 10, 20, 10, 0},                // more processed than to clear
+      {1000, 11000, 50, 50, 10, 0},                // done
+      {0xFFFFF000u, 5000, 3, 1, 9, 18},            // the tick count wrapped: 9.095 s
+      {1, 0x80000001u, (1ull << 40) + 2, 1, 2147483, 2147483},  // cut to 32 bits
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ClearSyncElapsedSeconds(c.start, c.now), c.elapsed) << c.start << " " << c.now;
+    EXPECT_EQ(ClearSyncEstimatedSeconds(c.start, c.now, c.to_clear, c.processed), c.estimated)
+        << c.start << " " << c.now << " " << c.to_clear << " " << c.processed;
+  }
+  testing::DispatchDevice device;
+  EXPECT_EQ(device.CalcClearSyncElapsedTimeInSec(), 0u);
+  EXPECT_EQ(device.CalcClearSyncEstimatedTimeInSec(), 0u);
+  device.SetSynchronizationElapsedTimeInSec(7);
+  device.SetSynchronizationEstimatedTimeInSec(9);
+  EXPECT_EQ(device.GetSyncElapsedTimeInSec(), 7u);
+  EXPECT_EQ(device.GetSyncEstimatedTimeInSec(), 9u);
+}
+
+TEST_F(AdministrationTest, AFailoverTypeToldByAPartnerIsCheckedAndKeptHere) {
+  EXPECT_EQ(device_.SetFailoverConfigTypeLocal(2), 1630u);
+  EXPECT_EQ(Lines("CHADevice::SetFailoverConfigTypeLocal: Unsupported failover configuration "
+                  "type(2)!"),
+            1u);
+  DeviceInformation info;
+  device_.GetDeviceInformation(&info);
+  EXPECT_EQ(info.failover_config_type, 0u);
+  EXPECT_EQ(device_.SetFailoverConfigTypeLocal(1), 0u);
+  device_.GetDeviceInformation(&info);
+  EXPECT_EQ(info.failover_config_type, 1u);
+}
+
+}  // namespace administration_tests
+}  // namespace duplane

@@ -1,0 +1,223 @@
+// A synchronisation run from a mirrored device of the storage daemon (node 1 on 127.1.0.1) to the
+// scripted partner of the partner link's tests, which keeps what arrives in an image file: the
+// device's header names the scripted partner, the device is restored as the node that holds the
+// data, a client writes through the node's target, and the partner asks for its synchronisation
+// as a partner node does (COMMAND_HA_SYNCHRONIZATION_REQUEST over its own session): the partner's
+// image then equals what the client reads from the node, byte for byte.
+#include <gtest/gtest.h>
+
+#include <iscsi/iscsi.h>
+#include <iscsi/scsi-lowlevel.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "control_client/command_transform.h"
+#include "control_client/facade/facade_commands.h"
+#include "mirror_plugin/link/partner_command_codes.h"
+#include "mirror_plugin/link/partner_wire.h"
+#include "mirror_plugin/testing/scripted_partner.h"
+#include "platform/os/crypto.h"
+#include "platform/storage_service/e2e/tests/daemon_lines.h"
+#include "platform/storage_service/node/testing/iscsi_client.h"
+
+namespace duplane::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using storage_service::testing::IscsiContext;
+
+constexpr char kModule[] = "\"Du Plane\"";
+constexpr char kOwnTarget[] = "iqn.2026-12.local.lumivane:mirror-n1";
+constexpr char kPartnerAddress[] = "127.1.0.2";
+constexpr uint32_t kSectionAccepted = 1;
+
+// A session of `initiator` to `target` at `address`:`port`; null when the login fails.
+IscsiContext LogIn(const std::string& address, uint16_t port, const std::string& target,
+                   const std::string& initiator) {
+  IscsiContext context(iscsi_create_context(initiator.c_str()));
+  iscsi_set_targetname(context.get(), target.c_str());
+  iscsi_set_session_type(context.get(), ISCSI_SESSION_NORMAL);
+  iscsi_set_noautoreconnect(context.get(), 1);
+  const std::string portal = address + ":" + std::to_string(port);
+  if (iscsi_full_connect_sync(context.get(), portal.c_str(), 0) != 0) return nullptr;
+  return context;
+}
+
+// The status of a command of `cdb` without data; -1 without an answer.
+int Status(iscsi_context* context, std::vector<uint8_t> cdb) {
+  scsi_task* task = scsi_create_task(static_cast<int>(cdb.size()), cdb.data(), SCSI_XFER_NONE, 0);
+  if (task == nullptr) return -1;
+  const int status =
+      iscsi_scsi_command_sync(context, 0, task, nullptr) != nullptr ? task->status : -1;
+  scsi_free_scsi_task(task);
+  return status;
+}
+
+std::string Md5Of(const std::vector<uint8_t>& data) {
+  os::Digest digest(os::DigestKind::kMd5);
+  digest.Update(data.data(), data.size());
+  uint8_t md5[os::kMd5Size];
+  digest.Final(md5);
+  std::string text;
+  for (uint8_t byte : md5) {
+    static const char kHex[] = "0123456789abcdef";
+    text.append({kHex[byte >> 4], kHex[byte & 15]});
+  }
+  return text;
+}
+
+// Waits without sleeping until `condition` holds or `limit` has passed.
+template <typename Condition>
+bool Within(std::chrono::seconds limit, Condition condition) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
+
+class DaemonSynchronizationTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { CLVConnectTransformTo::LoadTable(); }
+  void SetUp() override {
+    LumivaneFacade::Initialise(Profile::kConsole);
+    std::string error;
+    ASSERT_TRUE(nodes_.StartAll(&error)) << error;
+    ASSERT_NO_FATAL_FAILURE(storage_service::e2e::LogInToNode(nodes_.node(1), &host_));
+    partner_.lun().AnswerLinkProbes();
+    // The partner lets the node into the sections all nodes share (the restore's).
+    partner_.lun().AnswerControl(COMMAND_HA_DIST_CRIT_SECTION_CMD,
+                                 testing::AnswerWords({kSectionAccepted}));
+    ASSERT_TRUE(partner_.Start(&error, kPartnerAddress)) << error;
+  }
+  void TearDown() override {
+    partner_.lun().ReleaseHeld();
+    LumivaneFacade::Shutdown();
+    if (nodes_.node(1).process.IsRunning()) {
+      EXPECT_EQ(nodes_.Stop(1), 0) << nodes_.node(1).process.output();
+    }
+    partner_.Stop();
+  }
+  CLVResponse Line(const std::string& line, const std::string& result_key = "") {
+    return storage_service::e2e::SendLine(host_, line, result_key, &reply_);
+  }
+
+  // The mirrored device of node 1 whose header names the scripted partner as its synchronous
+  // partner, linked to it.
+  void CreateMirror() {
+    ASSERT_EQ(Line(std::string("control ") + kModule +
+                       " -CreateImage:\"images\\mirror.img\" -Size:\"4\"",
+                   "CreateImage")
+                  .GetResultValue(),
+              "Completed")
+        << reply_;
+    const std::string own = test_support::StorageNodes::AddressOf(1);
+    const std::string port = std::to_string(partner_.port());
+    const CLVResponse header = Line(
+        std::string("control ") + kModule +
+            " -CreateHeader:\"\" -DeviceHeaderPath:\"images\\mirror.img\""
+            " -file:\"C:\\images\\mirror.img\" -size:\"4\" -name:\"mirror\""
+            " -PartnerTargetName:\"#p0=" + kOwnTarget + ";#p1=" + testing::kPartnerTarget + "\""
+            " -Priority:\"#p0=1;#p1=2\""
+            " -PartnerIP:\"#p0=" + own + ":sync:3260:1;#p1=" + kPartnerAddress + ":sync:" + port +
+            ":1," + kPartnerAddress + ":heartbeat:" + port + ":2\""
+            " -AuthChapType:\"#p0=None;#p1=None\" -AuthChapLogin:\"#p0=;#p1=\""
+            " -AuthChapPassword:\"#p0=;#p1=\" -AuthMChapName:\"#p0=;#p1=\""
+            " -AuthMChapSecret:\"#p0=;#p1=\"",
+        "CreateHeader");
+    ASSERT_EQ(header.GetResultValue(), "Completed") << reply_;
+    const CLVResponse added = Line(std::string("add mirror ") + kOwnTarget + " -module:" +
+                                   kModule + " -file:\"images\\mirror.img\" -SerialId:\"SERSYNC\"");
+    ASSERT_TRUE(added.IsOK()) << added.GetCode() << " " << added.GetDescription()
+                              << nodes_.node(1).process.output();
+    // Both of the device's channels log in to the partner.
+    ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return partner_.lun().LiveSessions() >= 2; }))
+        << nodes_.node(1).process.output();
+  }
+
+  test_support::StorageNodes nodes_{1, test_support::NodeOptions{std::nullopt, {}, 30000}};
+  testing::ScriptedPartner partner_;
+  HostID host_;
+  std::string reply_;
+};
+
+TEST_F(DaemonSynchronizationTest, APartnersRequestCopiesTheNodesDataToIt) {
+  ASSERT_NO_FATAL_FAILURE(CreateMirror());
+  // This node holds the data: restored, it serves clients and is synchronized.
+  ASSERT_EQ(Line("control mirror -RestoreCurrentNode:\"\"", "RestoreCurrentNode").GetResultValue(),
+            "Completed")
+      << reply_ << nodes_.node(1).process.output();
+
+  const test_support::StorageNode& node = nodes_.node(1);
+  IscsiContext client = LogIn(node.address, node.iscsi_port, kOwnTarget, "iqn.2026-12.local.client");
+  ASSERT_TRUE(client) << "the restored node lets a client in";
+  scsi_task* capacity = iscsi_readcapacity16_sync(client.get(), 0);
+  ASSERT_NE(capacity, nullptr);
+  auto* answer = static_cast<scsi_readcapacity16*>(scsi_datain_unmarshall(capacity));
+  ASSERT_NE(answer, nullptr);
+  const uint64_t blocks = answer->returned_lba + 1;
+  const uint32_t block_size = answer->block_length;
+  scsi_free_scsi_task(capacity);
+  ASSERT_EQ(block_size, 512u);
+  std::string error;
+  const fs::path image = fs::path(node.data_folder) / "partner-copy.img";
+  ASSERT_TRUE(partner_.lun().KeepImage(image.string(), blocks * block_size, &error)) << error;
+
+  // Random data over the first MiB, written by the client (the partner is not in step, so the
+  // writes are marked for it).
+  std::vector<uint8_t> data(1u << 20);
+  std::mt19937 random(63);
+  for (uint8_t& byte : data) byte = static_cast<uint8_t>(random());
+  scsi_task* written = iscsi_write16_sync(client.get(), 0, 0, data.data(),
+                                          static_cast<uint32_t>(data.size()), block_size, 0, 0, 0,
+                                          0, 0);
+  ASSERT_NE(written, nullptr);
+  EXPECT_EQ(written->status, SCSI_STATUS_GOOD);
+  scsi_free_scsi_task(written);
+
+  // The partner asks for a full synchronisation over a session of its own name.
+  IscsiContext partner_session =
+      LogIn(node.address, node.iscsi_port, kOwnTarget, testing::kPartnerTarget);
+  ASSERT_TRUE(partner_session);
+  uint8_t cdb[16];
+  EncodePartnerControlCdb({COMMAND_HA_SYNCHRONIZATION_REQUEST, 1, 1 /* full */}, cdb);
+  EXPECT_EQ(Status(partner_session.get(), std::vector<uint8_t>(cdb, cdb + 16)), SCSI_STATUS_GOOD)
+      << nodes_.node(1).process.output();
+
+  // The whole device arrives: what the client reads from the node is the partner's image.
+  std::vector<uint8_t> whole;
+  for (uint64_t lba = 0; lba < blocks; lba += 2048) {
+    const uint32_t count = static_cast<uint32_t>(std::min<uint64_t>(2048, blocks - lba));
+    scsi_task* read = iscsi_read16_sync(client.get(), 0, lba, count * block_size, block_size, 0,
+                                        0, 0, 0, 0);
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->status, SCSI_STATUS_GOOD);
+    whole.insert(whole.end(), read->datain.data, read->datain.data + read->datain.size);
+    scsi_free_scsi_task(read);
+  }
+  ASSERT_EQ(whole.size(), blocks * block_size);
+  EXPECT_TRUE(std::equal(data.begin(), data.end(), whole.begin()));
+  const std::string expected = Md5Of(whole);
+  EXPECT_TRUE(Within(std::chrono::seconds(60), [&] { return partner_.lun().ImageMd5() == expected; }))
+      << nodes_.node(1).process.output();
+  EXPECT_GT(partner_.lun().Count(SCSIOP_LV_HA_WRITE_COMMAND), 0u);
+
+  // A session of another name is no partner: its request is refused.
+  IscsiContext stranger =
+      LogIn(node.address, node.iscsi_port, kOwnTarget, "iqn.2026-12.local.lumivane:stranger");
+  ASSERT_TRUE(stranger);
+  EXPECT_EQ(Status(stranger.get(), std::vector<uint8_t>(cdb, cdb + 16)),
+            SCSI_STATUS_CHECK_CONDITION);
+}
+
+}  // namespace
+}  // namespace duplane::e2e

@@ -1,0 +1,99 @@
+// The fast synchronisation of a partner (2): copies the blocks marked in the partner's bitmap,
+// one block a request, until a search round the whole bitmap finds none marked; blocks marked
+// while it runs are copied when the search reaches them.
+#include <cinttypes>
+
+#include "mirror_plugin/link/ha_notification.h"
+#include "mirror_plugin/link/partner_node.h"
+#include "mirror_plugin/link/sync/read_write_sync_task.h"
+#include "mirror_plugin/link/traffic_balancer.h"
+#include "mirror_plugin/runtime/function_tracer.h"
+#include "mirror_plugin/runtime/service_log.h"
+#include "platform/os/error.h"
+
+namespace duplane {
+namespace {
+
+constexpr uint32_t kFastDrainPollMs = 1000;
+// Regions marked during the run may outnumber those counted: the run shows at most this
+// until it ends.
+constexpr uint32_t kRunningPercentLimit = 99;
+
+}  // namespace
+
+uint32_t CHAPartnerNode::FastSynchronizationThread(SyncThreadContext* context) {
+  static const char kName[] = "CHAPartnerNode::FastSynchronizationThread";
+  FunctionTracer trace(kName);
+  if (context == nullptr || context->PartnerNode == nullptr ||
+      context->StorageDevice == nullptr || context->SyncBarrier == nullptr) {
+    LogAlways("%s: EXITing with failure(failed), invalid parameter passed!", kName);
+    if (context != nullptr && context->PartnerNode != nullptr) {
+      context->PartnerNode->SetIsSynchronizingByCurrent(false);
+      context->PartnerNode->SetSyncStatus(3);
+    }
+    return os::kErrorInvalidParameter;
+  }
+  CHAPartnerNode* node = context->PartnerNode;
+  node->StartRun(kSyncTypeFast, 0);
+  CSyncTasksPool<CReadWriteSyncTask> pool;
+  auto run = [&]() -> uint32_t {
+    if (const uint32_t told = node->NotifyPreStart(kName); told != 0) return told;
+    uint64_t count = 0;
+    if (const uint32_t counted = node->m_SyncBitMap.GetChangedRegionsCount(&count);
+        counted != os::kErrorSuccess) {
+      LogAlways("%s: EXITing with failure, m_SyncBitMap.GetChangedRegionsCount() failed, error "
+                "code %d!",
+                kName, static_cast<int>(counted));
+      return os::kErrorGenFailure;
+    }
+    LogDetail("%s: Changed regions count is 0x%" PRIX64, kName, count);
+    if (count == 0) {
+      LogDetail("%s: Changed regions weren't found.", kName);
+      return os::kErrorSuccess;
+    }
+    node->total_units_.exchange(static_cast<int64_t>(count));
+    if (const uint32_t made = pool.Initialize(kSyncQueueLength); made != os::kErrorSuccess) {
+      LogAlways("%s: EXITing with failure, syncTasksFreePool.Initialize(%d) failed with error %d!",
+                kName, static_cast<int>(kSyncQueueLength), static_cast<int>(made));
+      return made;
+    }
+    if (node->SyncStopRequested()) return os::kErrorCancelled;
+    uint64_t regions = 0;
+    for (;;) {
+      if (node->GetSyncTaskFailedFlag()) return os::kErrorGenFailure;
+      if (context->TrafficBalancer != nullptr) {
+        context->TrafficBalancer->get_request_quantum(kTrafficSynchronization);
+      }
+      p_SyncRegion region;
+      const uint32_t found = node->m_SyncBitMap.GetNextChangedRegion(&region);
+      if (found == os::kErrorNotFound) {
+        LogDetail("%s: Changed region not found.", kName);
+        LogDetail("%s: Wait for all tasks complete...", kName);
+        pool.WaitFullPool(false, kFastDrainPollMs);
+        if (node->GetSyncTaskFailedFlag()) return os::kErrorGenFailure;
+        LogDetail("%s: All tasks complete correctly.", kName);
+        return os::kErrorSuccess;
+      }
+      if (found != os::kErrorSuccess) {
+        LogAlways("%s: EXITing with failure, m_SyncBitMap.GetChangedRegion() failed!", kName);
+        return found;
+      }
+      CReadWriteSyncTask* task = pool.PopTask(false);
+      node->IssueSyncTask(context, task, &pool, region.ullRegionStartSectorNumber,
+                          region.ulRegionSizeInSectors);
+      ++regions;
+      const uint64_t percent = regions * 100 / count;
+      node->SetSyncPercent(percent < kRunningPercentLimit ? static_cast<uint32_t>(percent)
+                                                          : kRunningPercentLimit);
+      node->processed_units_.exchange(static_cast<int64_t>(regions));
+      if (node->SyncStopRequested()) return os::kErrorCancelled;
+    }
+  };
+  const uint32_t result = run();
+  node->EndRun(result, kSyncTypeFast, &pool, false);
+  LogInfo("%s: Event: Fast_Synchronization_Complete ErrorCode:%d", kName,
+          static_cast<int>(result));
+  return result;
+}
+
+}  // namespace duplane
