@@ -5,6 +5,11 @@
 #include "console/wizards/validators/wizard_page_operation_validator.h"
 #include "console/wizards/validators/wizard_page_run_dialogs_validators.h"
 #include "console/wizards/validators/wizard_page_validator.h"
+#include "console/wizards/validators/wizard_local_validators.h"
+#include "console/wizards/validators/wizard_server_file_validators.h"
+#include "console/wizards/validators/wizard_server_name_validators.h"
+#include "console/wizards/validators/wizard_server_validator.h"
+#include "console/wizards/validators/wizard_storage_pool_validator.h"
 #include "foundation/values/text_compare.h"
 
 namespace {
@@ -14,14 +19,25 @@ struct ValidatorMaker {
   std::function<WizardPageValidator*()> make;
 };
 
-// The validators by element name, in the order names are matched. The server, file, local,
-// pool, plug-in and asynchronous validators join the table as they are built; until then their
-// elements are skipped like any name that is no validator's.
+// The validators by element name, in the order names are matched.
 const ValidatorMaker kValidatorMakers[] = {
+    {"serverFileValidator", [] { return new WizardServerFileValidator(); }},
     {"messageBox", [] { return new WizardMessageBox(); }},
+    {"localFileValidator", [] { return new WizardLocalFileValidator(); }},
+    {"serverValidator", [] { return new WizardServerValidator(); }},
+    {"storagePoolValidator", [] { return new WizardStoragePoolValidator(); }},
     {"do", [] { return new WizardPageOperationValidator(); }},
     {"compareValidator", [] { return new WizardPageCompareValidator(); }},
+    {"serverFreeSpaceValidator", [] { return new WizardServerFreeSpaceValidator(); }},
+    {"requestUniqueDeviceName", [] { return new WizardServerDeviceNameValidator(); }},
+    {"serverHAAutoConfValidator", [] { return new WizardServerHAAutoConfValidator(); }},
+    {"findInValueValidator", [] { return new WizardPageFindInValueValidator(); }},
+    {"requestTatgetName", [] { return new WizardServerTargetNameValidator(); }},
+    {"validateDeviceId", [] { return new WizardServerValidateDeviceId(); }},
+    {"compareHostsValidator", [] { return new WizardPageCompareHostsValidator(); }},
+    {"ipaddressValidator", [] { return new WizardPageIpAddressValidator(); }},
     {"runDialogsValidators", [] { return new WizardPageRunDialogsValidators(); }},
+    {"requestTatgetNameEx", [] { return new WizardServerTargetNameValidatorEx(); }},
 };
 
 }  // namespace
