@@ -6,6 +6,7 @@
 #include "console/wizards/validators/wizard_page_run_dialogs_validators.h"
 #include "console/wizards/validators/wizard_page_validator.h"
 #include "console/wizards/validators/wizard_local_validators.h"
+#include "console/wizards/validators/wizard_server_async_validator.h"
 #include "console/wizards/validators/wizard_server_file_validators.h"
 #include "console/wizards/validators/wizard_server_name_validators.h"
 #include "console/wizards/validators/wizard_server_validator.h"
@@ -30,6 +31,7 @@ const ValidatorMaker kValidatorMakers[] = {
     {"compareValidator", [] { return new WizardPageCompareValidator(); }},
     {"serverFreeSpaceValidator", [] { return new WizardServerFreeSpaceValidator(); }},
     {"requestUniqueDeviceName", [] { return new WizardServerDeviceNameValidator(); }},
+    {"serverAsyncValidator", [] { return new WizardServerAsyncValidator(); }},
     {"serverHAAutoConfValidator", [] { return new WizardServerHAAutoConfValidator(); }},
     {"findInValueValidator", [] { return new WizardPageFindInValueValidator(); }},
     {"requestTatgetName", [] { return new WizardServerTargetNameValidator(); }},
