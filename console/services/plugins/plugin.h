@@ -15,6 +15,8 @@ class IParameters;
 class IPluginInfoRegistrator;
 class IWizardDialog;
 class IWizardExecutionContext;
+class IWizardExecutionController;
+struct OperationRemoteHostParameters;
 class IWizardPagesRegistrator;
 class LVCommandBuilder;
 class CLVResponse;
@@ -110,6 +112,13 @@ class IPlugin {
   }
   // The context's "CONTEXT_ERROR_MESSAGE".
   virtual int GetContextErrorMessage(IWizardExecutionContext*, std::string&) { return 0; }
+  // Runs the plug-in's named page check `command` for a wizard page being left (with the host
+  // part of the validator, null without one); 0 passes, anything else refuses, with the
+  // plug-in's text in `message` when it gives one. A plug-in offers no checks by default.
+  virtual int RunCallbackValidator(const std::string& /*command*/, IWizardExecutionController*,
+                                   const OperationRemoteHostParameters*, std::string& /*message*/) {
+    return 1;
+  }
   // Whether the device may be removed (true unless the plug-in objects), with a text saying why.
   virtual int CanRemoveDevice(const std::string&, const std::string&, const std::string&,
                               const std::string&, bool& permitted, std::string&) {

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "console/services/localization/localization_manager.h"
+#include "console/wizards/controls/wizard_control_regexp_validator.h"
 #include "foundation/xml/element.h"
 
 bool WizardControlValidator::Load(const xml::XmlElement& element) {
@@ -26,10 +27,11 @@ namespace {
 
 using ValidatorMaker = std::function<WizardControlValidator*()>;
 
-// The validators by element name. The range, text, required and regular-expression validators
-// join it with the wizard controls; until then every name is skipped.
+// The validators by element name, one row each.
 const std::map<std::string, ValidatorMaker>& ControlValidatorMakers() {
-  static const std::map<std::string, ValidatorMaker> makers;
+  static const std::map<std::string, ValidatorMaker> makers = {
+      {"regExpValidator", [] { return new WizardControlRegExpValidator(); }},
+  };
   return makers;
 }
 

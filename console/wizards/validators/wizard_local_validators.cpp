@@ -4,6 +4,10 @@
 #include "console/plugins/expressions/expression_parser.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/log_manager.h"
+#include "console/services/operations/operation_remote_host_parameters.h"
+#include "console/services/plugins/plugin.h"
+#include "console/wizards/context/wizard_execution_controller.h"
+#include "console/wizards/context/wizard_page.h"
 #include "console/wizards/context/wizard_execution_context.h"
 #include "console/wizards/validators/file_name_symbols.h"
 #include "foundation/network/address_text.h"
@@ -133,4 +137,34 @@ bool WizardLocalFileValidator::Validate(IWizardPage* page, IWizardExecutionServi
     return false;
   }
   return true;
+}
+
+bool WizardPluginCallBackValidator::Load(const xml::XmlElement& element) {
+  if (!WizardPageValidator::Load(element)) return false;
+  const xml::XmlElement host = element.GetChild("host");
+  if (host.IsValid()) {
+    host_.Reset(new OperationRemoteHostParameters());
+    host_->Load(host);
+  }
+  pluginName_ = element.GetAttribute("pluginName", "");
+  commandName_ = element.GetAttribute("commandName", "");
+  return true;
+}
+
+bool WizardPluginCallBackValidator::Validate(IWizardPage* page, IWizardExecutionServices* services,
+                                             std::string& message, std::string&) {
+  WizardExecutionContext* context = ContextFor(page, services);
+  IPlugin* plugin = context != nullptr ? context->GetPlugin() : nullptr;
+  if (commandName_.empty() || plugin == nullptr) {
+    message = pluginText_.empty() ? ErrorMessageText(context) : pluginText_;
+    return false;
+  }
+  IWizardExecutionController* controller =
+      page != nullptr && page->GetGenericExtension() != nullptr ? page->GetGenericExtension()->GetController()
+                                                                : nullptr;
+  std::string text;
+  if (plugin->RunCallbackValidator(commandName_, controller, host_.Get(), text) == 0) return true;
+  if (!text.empty()) pluginText_ = text;
+  message = pluginText_.empty() ? ErrorMessageText(context) : pluginText_;
+  return false;
 }

@@ -70,3 +70,20 @@ class WizardLocalFileValidator : public WizardServerValidator {
  private:
   int rule_ = kNoRule;
 };
+
+// `serverPluginCallbackValidator`: the wizard's plug-in runs its named check "commandName"
+// (IPlugin::RunCallbackValidator) with the page's controller and the "host" part; 0 passes.
+// Without a command name or a plug-in it fails; a refusal's text from the plug-in replaces
+// the error message from then on.
+class WizardPluginCallBackValidator : public WizardServerValidator {
+ public:
+  bool Load(const xml::XmlElement& element) override;
+  bool Validate(IWizardPage* page, IWizardExecutionServices* services, std::string& message,
+                std::string& details) override;
+
+ private:
+  SharedPtr<OperationRemoteHostParameters> host_;
+  std::string pluginName_;
+  std::string commandName_;
+  std::string pluginText_;
+};
