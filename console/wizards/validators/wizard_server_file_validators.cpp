@@ -33,16 +33,25 @@ std::string ForServer(const std::string& key, const HostID& server) {
   return GetLocalizationManager().FormatText(key, server.GetValueText());
 }
 
-// The host login of the file checks: on failure the login reply's status texts are the
-// message and the details.
-bool LoginFailed(bool reached, const CLVResponse& reply, std::string& message, std::string& details) {
-  if (reached) return false;
-  message = reply.GetStatusMessage();
-  details = reply.GetVsaStatusMessage();
-  return true;
-}
-
 }  // namespace
+
+WizardExecutionContext* WizardServerPathValidator::Begin(
+    IWizardPage* page, IWizardExecutionServices* services, std::string& message, std::string& details,
+    LumivaneFacade::SocketServiceHandleHolder& holder, HostID& server, unsigned& channel, bool& failed) {
+  failed = false;
+  message.clear();
+  details.clear();
+  WizardExecutionContext* context = ContextFor(page, services);
+  if (context == nullptr || GetValidateParamName().empty()) return nullptr;
+  CLVResponse login;
+  if (!ReachServer(*context, holder, server, channel, login)) {
+    message = login.GetStatusMessage();
+    details = login.GetVsaStatusMessage();
+    failed = true;
+    return nullptr;
+  }
+  return context;
+}
 
 WizardServerFileValidator::WizardServerFileValidator() = default;
 WizardServerFileValidator::~WizardServerFileValidator() = default;
@@ -73,17 +82,12 @@ bool WizardServerFileValidator::HasMessageBox() const {
 bool WizardServerFileValidator::Validate(IWizardPage* page, IWizardExecutionServices* services,
                                          std::string& message, std::string& details) {
   noMessageBox_ = true;
-  message.clear();
-  details.clear();
-  WizardExecutionContext* context = ContextFor(page, services);
-  if (context == nullptr || GetValidateParamName().empty()) return true;
   LumivaneFacade::SocketServiceHandleHolder holder;
   HostID server;
   unsigned channel = 0;
-  CLVResponse login;
-  if (LoginFailed(ReachServer(*context, holder, server, channel, login), login, message, details)) {
-    return false;
-  }
+  bool failed = false;
+  WizardExecutionContext* context = Begin(page, services, message, details, holder, server, channel, failed);
+  if (context == nullptr) return !failed;
   const std::string path = context->GetParameterValue(GetValidateParamName());
   if (path.empty()) return true;
   // The error box was shown: the page shows nothing more.
@@ -195,17 +199,12 @@ std::string WizardServerFreeSpaceValidator::FolderOf(const std::string& path) {
 
 bool WizardServerFreeSpaceValidator::Validate(IWizardPage* page, IWizardExecutionServices* services,
                                               std::string& message, std::string& details) {
-  message.clear();
-  details.clear();
-  WizardExecutionContext* context = ContextFor(page, services);
-  if (context == nullptr || GetValidateParamName().empty()) return true;
   LumivaneFacade::SocketServiceHandleHolder holder;
   HostID server;
   unsigned channel = 0;
-  CLVResponse login;
-  if (LoginFailed(ReachServer(*context, holder, server, channel, login), login, message, details)) {
-    return false;
-  }
+  bool failed = false;
+  WizardExecutionContext* context = Begin(page, services, message, details, holder, server, channel, failed);
+  if (context == nullptr) return !failed;
   const std::string required = requiredSize_->Evaluate(context);
   const std::string path = context->GetParameterValue(GetValidateParamName());
   if (path.empty()) return true;

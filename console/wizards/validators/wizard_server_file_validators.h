@@ -6,6 +6,19 @@
 
 class Expression;
 
+// What the file checks share: the path in "validateParamName", and the server they ask (the
+// wizard's, or the described host on a logged-in channel of its own, logged off afterwards).
+class WizardServerPathValidator : public WizardServerValidator {
+ protected:
+  // Clears the texts and reaches the check's server. Null when the check passes without asking
+  // (no context, no validated parameter) or, with `failed` set, when the described host refused
+  // the login: then its reply's status texts are the message and the details.
+  WizardExecutionContext* Begin(IWizardPage* page, IWizardExecutionServices* services,
+                                std::string& message, std::string& details,
+                                LumivaneFacade::SocketServiceHandleHolder& holder, HostID& server,
+                                unsigned& channel, bool& failed);
+};
+
 // `serverFileValidator`: the file or folder that the parameter "validateParamName" names on the
 // storage server must exist ("shouldExist" true), must not exist ("shouldExist" false), or, for
 // an image ("compareSize"), have the expected size in the unit of "compareSizeType" ("gb",
@@ -13,7 +26,7 @@ class Expression;
 // browser ("CheckExists", "getVorlansetSize") on the wizard's server or on a logged-in channel
 // of the described host, and refuses with the server's status text as details. Its message box
 // is shown only after an existence check that reached the server. User-interface thread.
-class WizardServerFileValidator : public WizardServerValidator {
+class WizardServerFileValidator : public WizardServerPathValidator {
  public:
   enum Mode { kNoRule = 0, kMustExist = 1, kMustNotExist = 2, kCompareSize = 3 };
   enum Unit { kMegabytes = 0, kKilobytes = 1, kBytes = 2, kGigabytes = 3 };
@@ -51,7 +64,7 @@ class WizardServerFileValidator : public WizardServerValidator {
 // image-folder browser, asked for "My Computer\" and the path's folders). A reply the server
 // cannot give (no reply, not succeeded, no figure) passes, logged; a figure that holds "Failed"
 // refuses with that text. User-interface thread.
-class WizardServerFreeSpaceValidator : public WizardServerValidator {
+class WizardServerFreeSpaceValidator : public WizardServerPathValidator {
  public:
   WizardServerFreeSpaceValidator();
   ~WizardServerFreeSpaceValidator() override;
