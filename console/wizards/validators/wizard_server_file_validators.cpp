@@ -29,6 +29,13 @@ constexpr char kNoSuchFile[] = "Failed: No such file or directory";
 constexpr char kFileInUse[] = "Failed: Specified file can not be opened";
 constexpr char kNoRights[] = "Failed : insufficient rights";
 
+// Why a command did not go out: a value its line cannot carry (the reply says which), else the
+// lost connection.
+std::string UnsentMessage(int sent, const CLVResponse& reply) {
+  return sent == LumivaneFacade::kResponseRefused ? reply.GetDescription()
+                                                  : ConsoleText("IDS_MSG_ERR_HOST_LOSE_CONNECTION");
+}
+
 std::string ForServer(const std::string& key, const HostID& server) {
   return GetLocalizationManager().FormatText(key, server.GetValueText());
 }
@@ -115,8 +122,9 @@ bool WizardServerFileValidator::CheckExistence(WizardExecutionContext& context, 
   command.AddParam("pluginname", GetPluginName());
   command.AddParam("function", kCheckExists);
   CLVResponse reply;
-  if (LumivaneFacade::SendCommandOnChannel(server, &reply, command.GetXml(), channel) != 0) {
-    message = ConsoleText("IDS_MSG_ERR_HOST_LOSE_CONNECTION");
+  if (const int sent = LumivaneFacade::SendCommandOnChannel(server, &reply, command.GetXml(), channel);
+      sent != LumivaneFacade::kResponseOk) {
+    message = UnsentMessage(sent, reply);
     return false;
   }
   noMessageBox_ = false;
@@ -156,8 +164,9 @@ bool WizardServerFileValidator::CompareSize(WizardExecutionContext& context, con
                                             unsigned channel, const std::string& path,
                                             std::string& message) {
   CLVResponse reply;
-  if (LumivaneFacade::GetVorlansetSize(server, &reply, path, GetPluginName(), channel) != 0) {
-    message = ConsoleText("IDS_MSG_ERR_HOST_LOSE_CONNECTION");
+  if (const int sent = LumivaneFacade::GetVorlansetSize(server, &reply, path, GetPluginName(), channel);
+      sent != LumivaneFacade::kResponseOk) {
+    message = UnsentMessage(sent, reply);
     return false;
   }
   if (!reply.IsSucceeded()) {

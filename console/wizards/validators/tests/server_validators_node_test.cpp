@@ -223,6 +223,13 @@ TEST_F(ServerValidatorsNodeTest, FileChecksFollowTheBrowsersStatus) {
     EXPECT_EQ(outcome.message, c.message) << c.xml << " " << c.path;
     EXPECT_EQ(outcome.details, c.details) << c.xml << " " << c.path;
   }
+  // A quote in a folder cannot go into the command's line: nothing is sent, and the page says
+  // why instead of reporting a lost connection.
+  context_.SetParameterValue("path", "C:\\images\\a\"b\\x.img");
+  const Outcome unsent = Run(file("shouldExist='true'"));
+  EXPECT_FALSE(unsent.passed);
+  EXPECT_FALSE(unsent.message.empty());
+  EXPECT_NE(unsent.message, "Connection lost");
 }
 
 TEST_F(ServerValidatorsNodeTest, AnAsteriskInTheFileNameShowsTheErrorBoxAndSendsNothing) {
