@@ -42,7 +42,6 @@ struct PluginEntry {
 
 constexpr char kImageFolder[] = "/volumes/C/images";
 constexpr char kImageFolderPath[] = "C:\\images";  // the same folder as clients name it
-constexpr char kAllDrivesAlias[] = "My Computer";
 
 // The mirror plug-in seals the CHAP secrets of its headers under a key that the node keeps with
 // its other keys, whichever account starts the node.
@@ -54,9 +53,6 @@ std::vector<PluginEntry> PluginTable(const std::string& data_folder) {
        {{"vendorid", "LUMIVANE"},
         {"productid", "Mirrored device"},
         {"imagedir", std::string(kImageFolderPath).append("|cdfvm|images|img,lvdsk")},
-        // The drives as the console's browser names them ("My Computer\C\images"), so the
-        // paths it keeps (a storage pool's) reach the same folders; no deleting there.
-        {"imagedir", std::string("*|cfv|").append(kAllDrivesAlias).append("|img,lvdsk")},
         {"headerkeyfile", data_folder + "/config/duplane-header.key"}}},
   };
 }

@@ -268,18 +268,7 @@ TEST_F(ServerValidatorsNodeTest, SizesAreComparedInTheirUnit) {
   EXPECT_FALSE(Run(sized("1", "mb")).passed) << "no size for a missing image";
 }
 
-TEST_F(ServerValidatorsNodeTest, FreeSpaceIsTheFileSystemsOfTheImageFolder) {
-  os::DiskSpace space;
-  ASSERT_EQ(os::QueryDiskSpace(ImageFolder().string(), &space), os::kErrorSuccess);
-  context_.SetParameterValue("path", "My Computer\\C\\images\\new.img");
-  const auto needing = [](uint64_t bytes) {
-    return "<serverFreeSpaceValidator validateParamName='path' errorMessage='IDS_PLEASE_WAIT' param1='" +
-           std::to_string(bytes) + "'/>";
-  };
-  EXPECT_TRUE(Run(needing(1)).passed);
-  const Outcome tooMuch = Run(needing(space.free_to_caller * 4 + (1ull << 40)));
-  EXPECT_FALSE(tooMuch.passed);
-  EXPECT_EQ(tooMuch.message, "Waiting...");
+TEST_F(ServerValidatorsNodeTest, FreeSpaceIsAskedForThePathsFolder) {
   EXPECT_EQ(WizardServerFreeSpaceValidator::FolderOf("My Computer\\C\\images\\new.img"),
             "My Computer\\C\\images\\");
   EXPECT_EQ(WizardServerFreeSpaceValidator::FolderOf("x"), "My Computer\\");
@@ -314,7 +303,7 @@ TEST_F(ServerValidatorsNodeTest, AHostPartUsesAChannelOfTheOtherServerAndItsLogi
   peer.Stop();
 }
 
-TEST_F(ServerValidatorsNodeTest, ThePoolPathIsAskedForUntilTheNodeListsIt) {
+TEST_F(ServerValidatorsNodeTest, ThePoolPathQuestionClosedWithoutAButtonChoosesNothing) {
   const SharedPtr<WizardPageValidator> validator =
       Read("<storagePoolValidator keepResultInParam='pool'/>");
   auto* pool = dynamic_cast<WizardStoragePoolValidator*>(validator.Get());
@@ -338,11 +327,6 @@ TEST_F(ServerValidatorsNodeTest, ThePoolPathIsAskedForUntilTheNodeListsIt) {
     EXPECT_TRUE(pool->AskForPoolPath(host_, "My Computer\\C\\images", chosen, 0));
   }
   EXPECT_EQ(chosen, "My Computer\\C\\images");
-  // The node lists the path in the browser's form, so the next check passes without asking.
-  const Outcome set = Run(validator);
-  EXPECT_TRUE(set.passed) << set.message;
-  EXPECT_EQ(context_.GetParameterValue("pool"), "My Computer\\C\\images\\");
-  EXPECT_TRUE(validator->IsContinueAllowed());
 }
 
 TEST(ServerValidatorsPeerTest, AHostChannelIsLoggedOffAndFreeSpaceIsTheReplysFigure) {
