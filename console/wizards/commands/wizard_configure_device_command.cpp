@@ -52,6 +52,24 @@ void WizardConfigureDeviceCommand::CopyParametersToContext(const NamedValues& va
   for (const auto& [name, value] : values) GetExecutionContext()->SetParameterValue(name, value);
 }
 
+int WizardConfigureDeviceCommand::GetParametersCount() {
+  return GetExecutionContext()->GetParametersCount();
+}
+
+void WizardConfigureDeviceCommand::GetParameterAt(int index, std::string& name,
+                                                  std::string& value) {
+  GetExecutionContext()->GetParameterAt(index, name, value);
+}
+
+bool WizardConfigureDeviceCommand::IsParameterEnabled(const std::string& name) {
+  return GetExecutionContext()->IsParameterEnabled(name);
+}
+
+std::unique_ptr<IConfigureCommandWizard> ConsoleCommandWizards::MakeConfigureDeviceCommand(
+    const HostID& server, const SharedPtr<Device>& device, IConsoleCommand* command) {
+  return std::make_unique<WizardConfigureDeviceCommand>(server, device, command);
+}
+
 bool WizardConfigureDeviceCommand::IsFinalPage(int) const {
   return GetActiveIndex() == GetPageCount() - 1;
 }
