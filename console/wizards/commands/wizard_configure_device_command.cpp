@@ -65,11 +65,6 @@ bool WizardConfigureDeviceCommand::IsParameterEnabled(const std::string& name) {
   return GetExecutionContext()->IsParameterEnabled(name);
 }
 
-std::unique_ptr<IConfigureCommandWizard> ConsoleCommandWizards::MakeConfigureDeviceCommand(
-    const HostID& server, const SharedPtr<Device>& device, IConsoleCommand* command) {
-  return std::make_unique<WizardConfigureDeviceCommand>(server, device, command);
-}
-
 bool WizardConfigureDeviceCommand::IsFinalPage(int) const {
   return GetActiveIndex() == GetPageCount() - 1;
 }

@@ -48,10 +48,3 @@ class WizardConfigureDeviceCommand : public WizardFormTemplate, public IConfigur
 
   IConsoleCommand* command_ = nullptr;
 };
-
-// The configuration sheets the application installs in the controller.
-class ConsoleCommandWizards : public ICommandWizards {
- public:
-  std::unique_ptr<IConfigureCommandWizard> MakeConfigureDeviceCommand(
-      const HostID& server, const SharedPtr<Device>& device, IConsoleCommand* command) override;
-};

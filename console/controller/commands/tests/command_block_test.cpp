@@ -11,7 +11,9 @@
 #include "console/controller/commands/console_command.h"
 #include "console/controller/commands/context/console_command_context.h"
 #include "console/controller/commands/context/console_command_result.h"
+#include "console/controller/console_front_controller.h"
 #include "console/controller/tests/console_for_tests.h"
+#include "console/pages/controls/console_command_parameters.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/shell/waits/asynchronous_operations_watch_manager.h"
 #include "control_client/command_transform.h"
@@ -22,7 +24,9 @@
 #include "platform/os/clock.h"
 #include "platform/os/sync.h"
 #include "platform/ui/app/ui_thread.h"
+#include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/pump.h"
+#include "platform/ui/window/messages.h"
 #include "platform/ui/testing/test_application.h"
 #include "tests/support/control_peer/scripted_control_peer.h"
 
@@ -177,6 +181,32 @@ TEST_F(CommandBlockTest, AReplyThatNeverComesGivesState5AndStops) {
   Execute();
   EXPECT_EQ(result_.GetState(), IConsoleCommandResult::kSendFailed);
   EXPECT_EQ(result_.GetMessage(), "before") << "a send failure leaves the texts";
+}
+
+// The controller asks the command's confirmation before anything is sent.
+TEST_F(CommandBlockTest, AConfirmationAnsweredNoSendsNothingAndYesSends) {
+  Read(SizeOperation(""), R"(<confirmation message="Size it?"/>)");
+  peer_.Reply(Match::kExact, kSizeLine, Fields({{"FileSize", "1"}}));
+  ConsoleFrontController controller;
+  for (int answer : {ui::id::kNo, ui::id::kYes}) {
+    SCOPED_TRACE(answer);
+    const size_t before = peer_.Lines().size();
+    ui::testing::ModalScript script;
+    script.AnswerTaskDialog(Press(answer));
+    ConsoleCommandParameters parameters;
+    parameters.SetParameter("path", "C:\\d.img");
+    ConsoleCommandResult result;
+    controller.ExecConsoleCommand(host_.GetValueText(), "", command_, parameters, "Sizing", result, false);
+    ASSERT_EQ(script.task_dialogs_shown().size(), 1u);
+    EXPECT_EQ(script.task_dialogs_shown()[0].content, "Size it?");
+    if (answer == ui::id::kNo) {
+      EXPECT_EQ(peer_.Lines().size(), before) << "the peer's record shows nothing sent";
+      EXPECT_EQ(result.GetState(), IConsoleCommandResult::kNotRun);
+    } else {
+      EXPECT_EQ(peer_.CountLines(kSizeLine), 1u);
+      EXPECT_EQ(result.GetState(), IConsoleCommandResult::kSucceeded);
+    }
+  }
 }
 
 constexpr char kAsyncProgress[] =
