@@ -5,6 +5,9 @@
 
 class HostID;
 class IConsole;
+class IConsoleCommand;
+class IConsoleCommandParameters;
+class IConsoleCommandResult;
 class IContextMenuRegistrator;
 class IDevice;
 class IDeviceInfoRegistrator;
@@ -138,6 +141,15 @@ class IPlugin {
     handled = false;
     return 0;
   }
+  // Runs a console command for the server and, when given, the device (its type as
+  // "CtxDeviceType") through the console, with a progress dialog; null parameters or result are
+  // made for the run. 0, or -1 after the failure of state 3 or 4 was shown.
+  virtual int RunConsoleCommand(const HostID&, IDevice*, IConsoleCommand*, IConsoleCommandParameters*,
+                                IConsoleCommandResult*) {
+    return 0;
+  }
+  // The console command of that name; null when the plug-in declares none.
+  virtual IConsoleCommand* GetConsoleCommand(const std::string&) { return nullptr; }
   // A property value the plug-in computes itself; `text` unchanged when it computes none.
   virtual int GetFunctionValue(const IParameters*, const std::string&, std::string&) { return 0; }
   // A state function of the plug-in's descriptions; `holds` false when it knows none.
