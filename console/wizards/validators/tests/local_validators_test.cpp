@@ -13,7 +13,7 @@
 #include "console/services/operations/operation_remote_host_parameters.h"
 #include "console/wizards/description/wizard_page_descriptor.h"
 #include "console/wizards/expressions/wizard_expression_items.h"
-#include "console/wizards/validators/command_configuration.h"
+#include "console/wizards/commands/command_configuration.h"
 #include "console/wizards/validators/tests/validator_test_support.h"
 #include "console/wizards/validators/wizard_local_validators.h"
 #include "control_client/command_transform.h"
@@ -199,7 +199,7 @@ TEST_F(LocalValidatorsTest, ACommandConfigurationKeepsItsPagesInOrder) {
   ASSERT_EQ(configuration.GetPageCount(), 2) << "a second load replaces the pages";
   EXPECT_EQ(configuration.GetPage(0)->GetName(), "one");
   EXPECT_EQ(configuration.GetPage(1)->GetName(), "two");
-  EXPECT_THROW(configuration.GetPage(2), std::out_of_range);
+  EXPECT_THROW(configuration.GetPage(2), std::invalid_argument);
   xml::XmlDocument empty;
   empty.Create();
   ASSERT_TRUE(empty.LoadXml("<configuration><!-- only a comment --></configuration>"));
