@@ -14,15 +14,12 @@
 #include "control_client/facade/facade.h"
 #include "control_client/facade/socket_service_handle_holder.h"
 #include "control_client/response.h"
-#include "foundation/text/number_text.h"
 #include "foundation/values/host_id/host_id.h"
 #include "platform/os/clock.h"
 
 namespace {
 
 constexpr uint32_t kWatchPollMs = 1000;
-constexpr int kAuthenticationPlain = 1;
-constexpr int kAuthenticationChap = 2;
 
 // How one operation of a block ended: on to the next, or the block stops.
 enum class Step { kNext, kStop };
@@ -41,7 +38,7 @@ bool ConnectRemoteHost(const OperationRemoteHostParameters& host,
                        HostID& server, unsigned& channel, CLVResponse& reply,
                        LumivaneFacade::SocketServiceHandleHolder& holder,
                        IConsoleCommandResult& result) {
-  server = HostID(context.GetParameterValue(host.hostName), context.GetParameterValue(host.port));
+  server = host.GetHost(context);
   const int opened = LumivaneFacade::OpenChannel(server, &reply, &channel);
   holder.Set(server, channel);
   if (opened != 0 || channel == 0 || !reply.IsOK()) {
@@ -49,24 +46,7 @@ bool ConnectRemoteHost(const OperationRemoteHostParameters& host,
     result.SetDetails(GetLocalizationManager().GetText("IDS_MSG_ERR_HOST_CONNECTION_FAILED"));
     return false;
   }
-  const int authentication = StrToInt(context.GetParameterValue(host.authenticationType), 0);
-  int login;
-  if (authentication == kAuthenticationChap) {
-    const bool mutual = ParseBool(context.GetParameterValue(host.mutualCHAP), false);
-    const bool secure = mutual && ParseBool(context.GetParameterValue(host.secureChannel), false);
-    login = LumivaneFacade::LoginChap(
-        server, &reply, context.GetParameterValue(host.chapName),
-        context.GetParameterValue(host.chapSecret),
-        mutual ? context.GetParameterValue(host.peerName) : std::string(),
-        mutual ? context.GetParameterValue(host.peerSecret) : std::string(), secure, channel);
-  } else {
-    const bool plain = authentication == kAuthenticationPlain;
-    login = LumivaneFacade::Login(server, &reply,
-                                  plain ? context.GetParameterValue(host.userName) : std::string(),
-                                  plain ? context.GetParameterValue(host.password) : std::string(),
-                                  channel);
-  }
-  if (login != 0 || !reply.IsOK()) {
+  if (!LogInToRemoteHost(server, context, host, reply, channel)) {
     Fail(result, IConsoleCommandResult::kFailed, operation.GetLocalizedErrorMessage(),
          reply.GetDescription());
     return false;

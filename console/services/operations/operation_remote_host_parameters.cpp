@@ -67,11 +67,17 @@ SharedPtr<ServerAuthentication> OperationRemoteHostParameters::GetAuthentication
 bool ConnectToRemoteHost(const HostID& server, const IConsoleExecutionContext& parameters,
                          const OperationRemoteHostParameters& host, CLVResponse& response,
                          unsigned& channel) {
-  const int type = host.GetAuthenticationType(parameters);
   // The channel is usable when it opened and the server greeted it with the OK status.
   if (LumivaneFacade::OpenChannel(server, &response, &channel) != 0 || !response.IsOK()) {
     return false;
   }
+  return LogInToRemoteHost(server, parameters, host, response, channel);
+}
+
+bool LogInToRemoteHost(const HostID& server, const IConsoleExecutionContext& parameters,
+                       const OperationRemoteHostParameters& host, CLVResponse& response,
+                       unsigned channel) {
+  const int type = host.GetAuthenticationType(parameters);
   int login;
   if (type == OperationRemoteHostParameters::kChap) {
     const bool mutual = IsYes(parameters.GetParameterValue(host.mutualCHAP));

@@ -61,3 +61,9 @@ struct OperationRemoteHostParameters : public ISerializable {
 bool ConnectToRemoteHost(const HostID& server, const IConsoleExecutionContext& parameters,
                          const OperationRemoteHostParameters& host, CLVResponse& response,
                          unsigned& channel);
+
+// The login half of ConnectToRemoteHost, on a channel the caller opened: for a caller that
+// tells a host it could not reach from one that refused the login.
+bool LogInToRemoteHost(const HostID& server, const IConsoleExecutionContext& parameters,
+                       const OperationRemoteHostParameters& host, CLVResponse& response,
+                       unsigned channel);
