@@ -1,4 +1,4 @@
-// The worker that runs a console command's handler, with or without a progress dialog.
+// The worker that runs a console command's execution, with or without a progress dialog.
 #include <atomic>
 #include <system_error>
 #include <thread>
@@ -10,34 +10,33 @@
 #include "console/services/log_manager.h"
 #include "platform/ui/app/ui_thread.h"
 
-namespace {
-
-void RunCommandHandler(IConsoleCommand& command, IAsyncOperationController* progress,
-                       IParameters& parameters) {
-  try {
-    if (IConsoleCommandHandler* handler = command.GetOperationHandler()) {
-      handler->Run(command, progress, parameters);
+void ConsoleCommandThreadProc(const IAsyncOperationContext* start) {
+  if (start == nullptr) return;
+  IAsyncOperationController* progress = start->GetProgressController();
+  IConsoleCommandExecutionContext* context = start->GetExecutionContext();
+  IConsoleCommandResult* result = start->GetResult();
+  IConsoleCommand* command = context != nullptr ? context->GetCommand() : nullptr;
+  if (command != nullptr && result != nullptr) {
+    try {
+      command->Execute(*context, progress, *result);
+    } catch (...) {
+      // A failing command ends its own run only; its result keeps what was set before.
+      GetLogManager().LogError(0, "%s", "ConsoleCommandThreadProc>> the command raised");
     }
-  } catch (...) {
-    // A failing command ends its own run only; its result says what happened.
-    GetLogManager().LogError(0, "%s",
-                             "ConsoleFrontController::ExecConsoleCommandWorker>> the command raised");
   }
   if (progress != nullptr) progress->SetCompleted();
 }
 
-}  // namespace
-
-bool ConsoleFrontController::RunCommandAsync(IConsoleCommand& command, IParameters& parameters,
-                                             const std::string& text, bool showPercent,
-                                             void* context, bool showProgress) {
-  OperationProgressDialog dialog(text, showPercent, false, text, nullptr, context);
-  IAsyncOperationController* progress = showProgress ? &dialog : nullptr;
+bool ConsoleFrontController::RunCommandAsync(IConsoleCommandExecutionContext& context,
+                                             IConsoleCommandResult& result, const std::string& text,
+                                             bool showPercent, void* value, bool showProgress) {
+  OperationProgressDialog dialog(text, showPercent, false, text, nullptr, value);
+  const AsynchronousOperationContext start(&context, &result, showProgress ? &dialog : nullptr);
   std::atomic<bool> ended{false};
   std::thread worker;
   try {
     worker = std::thread([&] {
-      RunCommandHandler(command, progress, parameters);
+      ConsoleCommandThreadProc(&start);
       ended = true;
       ui::PostToUiThread([] {});  // wakes the wait below
     });
@@ -50,14 +49,4 @@ bool ConsoleFrontController::RunCommandAsync(IConsoleCommand& command, IParamete
   if (ui::IsUiThread()) ui::WaitRunningHandedWork([&] { return ended.load(); });
   worker.join();
   return true;
-}
-
-void ConsoleFrontController::ExecConsoleCommand(const std::string& serverText,
-                                                const std::string& deviceId, IConsoleCommand&,
-                                                IConsoleCommandParameters&, const std::string&,
-                                                IConsoleCommandResult&, bool) {
-  GetLogManager().LogError(0,
-                           "ConsoleFrontController::ExecConsoleCommand>> console commands are not "
-                           "run by this console (server %s, device %s)",
-                           serverText.c_str(), deviceId.c_str());
 }

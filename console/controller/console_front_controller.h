@@ -24,6 +24,8 @@ class Connection;
 class Device;
 class Group;
 class IClusterWizards;
+class ICommandWizards;
+class IConsoleCommandExecutionContext;
 class IConnectDialogs;
 class IHostTasksRegistration;
 class IServerImageBrowser;
@@ -223,8 +225,14 @@ class ConsoleFrontController : public IConsole, public IConnectionStateListener 
 
   // IConsole, for the plug-ins.
   void RefreshHostByText(const std::string& serverText) override;
-  // Console commands are described by the plug-ins' command objects, which this console does
-  // not read yet: the call logs that the command was not run and leaves the result as it is.
+  // Runs a console command for the server of display text `serverText` and, when `deviceId`
+  // is not empty, one of its devices (UI thread): the context gets "HostID", "deviceID" and the
+  // device's parameters; the command validates itself, asks its confirmation (any answer but Yes
+  // ends the run), initialises itself into `result`, whose values and `parameters` then join the
+  // context; a command with configuration pages shows them for the device (a device the server
+  // does not know is logged and ends the run; a cancelled sheet ends it) and writes their values
+  // into `parameters` (a disabled control's as the empty text); with run mode 1 the command
+  // executes on the worker behind the progress dialog titled `title`. The outcome is in `result`.
   void ExecConsoleCommand(const std::string& serverText, const std::string& deviceId,
                           IConsoleCommand& command, IConsoleCommandParameters& parameters,
                           const std::string& title, IConsoleCommandResult& result,
@@ -234,12 +242,16 @@ class ConsoleFrontController : public IConsole, public IConnectionStateListener 
   NotificationManager& GetNotificationManager() override;
   void GetLanguage(std::string& language) override;
 
-  // Runs `command`'s handler with `parameters` on a worker thread and returns when the worker
-  // has ended. With `showProgress` an operation-progress dialog (`text` as text and caption,
-  // `showPercent`, no cancel, `context` kept) is shown modally meanwhile and the handler reports
-  // to it; without, no dialog and no progress controller. False when no worker could start.
-  bool RunCommandAsync(IConsoleCommand& command, IParameters& parameters, const std::string& text,
-                       bool showPercent, void* context, bool showProgress);
+  // Executes the context's command with `context` and `result` on a worker thread and returns
+  // when the worker has ended. With `showProgress` an operation-progress dialog (`text` as text
+  // and caption, `showPercent`, no cancel, `value` kept) is shown modally meanwhile and the
+  // command reports to it; without, no dialog and no progress sink. An exception of the command
+  // is caught on the worker. False, running nothing, when no worker could start.
+  bool RunCommandAsync(IConsoleCommandExecutionContext& context, IConsoleCommandResult& result,
+                       const std::string& text, bool showPercent, void* value, bool showProgress);
+  // The configuration sheets of console commands; null: none (a configuration counts as
+  // cancelled). UI thread.
+  void SetCommandWizards(ICommandWizards* wizards) { commandWizards_ = wizards; }
 
   // The main window and its views. The shell sets the main frame once it exists and clears it
   // before it goes; without it the accessors give null and the operations do no view work.
@@ -476,6 +488,7 @@ class ConsoleFrontController : public IConsole, public IConnectionStateListener 
   std::atomic<CMainFrame*> mainFrame_{nullptr};   // set on the UI thread, read by workers
   IConnectDialogs* connectDialogs_ = nullptr;     // UI thread
   IClusterWizards* clusterWizards_ = nullptr;     // UI thread
+  ICommandWizards* commandWizards_ = nullptr;     // UI thread
   IHostTasksRegistration* hostTasks_ = nullptr;   // UI thread
   IServerImageBrowser* imageBrowser_ = nullptr;   // UI thread
   std::unique_ptr<BackgroundRefresh> backgroundRefresh_;

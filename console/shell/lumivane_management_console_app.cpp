@@ -65,6 +65,7 @@ LumivaneManagementConsoleApp::LumivaneManagementConsoleApp(std::vector<std::stri
   GetConnectionsStorage().SetStateListener(&controller_);
   controller_.SetConnectDialogs(&connectDialogs_);
   controller_.SetServerImageBrowser(&imageBrowser_);
+  controller_.SetCommandWizards(&commandWizards_);
   controller_.SetHostTasksRegistration(&hostTasks_);
 }
 

@@ -322,7 +322,11 @@ int DetectDefaultStoragePoolPath(const HostID& host, CLVResponse* response, unsi
 
 int GetVorlansetSize(const HostID& host, CLVResponse* response, const std::string& imagePath,
                      const std::string& pluginName, unsigned channel) {
-  if (response != nullptr) response->SetResultKey("FileSize");
+  if (response != nullptr) {
+    response->SetResultKey("FileSize");
+    // The figure is the answer: only a refusal ("Failed: ...") fails the reply.
+    response->SetFailureMarker("Failed");
+  }
   return Exchange(host, response,
                   Command{"getVorlansetSize"}.Param("vorlansetPath", imagePath).Param("pluginname", pluginName),
                   channel, Carried::kBoth);

@@ -5,12 +5,17 @@
 
 #include "platform/os/net.h"
 
-std::string ResolveHostAddress(std::string_view hostName) {
+std::string ResolveHostAddress(std::string_view hostName, int* error) {
+  if (error != nullptr) *error = 0;
   if (hostName.empty()) return {};
   std::string upper(hostName);
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   std::vector<os::Ipv4Address> addresses;
-  if (os::ResolveIpv4(upper, &addresses) != os::kErrorSuccess || addresses.empty()) return {};
+  const os::ErrorCode code = os::ResolveIpv4(upper, &addresses);
+  if (code != os::kErrorSuccess || addresses.empty()) {
+    if (error != nullptr) *error = static_cast<int>(code);
+    return {};
+  }
   return os::FormatIpv4(addresses.back());
 }
 

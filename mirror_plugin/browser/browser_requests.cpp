@@ -312,6 +312,30 @@ uint32_t Control_GetDiskSpace(const ImageFolderTable& table, const std::string& 
   return trace.Return(kBrowseOk);
 }
 
+uint32_t Control_GetImageSize(const ImageFolderTable& table, const std::string& path,
+                              uint64_t* bytes) {
+  HandlerTrace trace("Control_GetImageSize");
+  ConfinedPath resolved;
+  if (Resolve(table, path, "Control_GetImageSize", &resolved) == nullptr || resolved.host.empty()) {
+    return trace.Return(kBrowseNoPath);
+  }
+  // Read through the file held open, as every other handler reads what a request names.
+  HeldTarget held;
+  if (!held.Open(resolved)) {
+    if (errno == ENOENT || errno == ENOTDIR || errno == EACCES) return trace.Return(kBrowseNoPath);
+    return trace.Return(kBrowseNoRights);
+  }
+  struct stat info;
+  if (stat(held.path().c_str(), &info) != 0) return trace.Return(kBrowseNoRights);
+  if (!S_ISREG(info.st_mode)) {
+    LvTrace(kTraceErrorLevel, kTraceLvError, "Control_GetImageSize", "'%s' is no image file\n",
+            path.c_str());
+    return trace.Return(kBrowseFailed);
+  }
+  *bytes = static_cast<uint64_t>(info.st_size);
+  return trace.Return(kBrowseOk);
+}
+
 uint32_t Control_DetectDefaultFolder(const ImageFolderTable& table, std::string* path) {
   HandlerTrace trace("Control_DetectDefaultFolder");
   for (size_t i = 0; i < table.count; ++i) {

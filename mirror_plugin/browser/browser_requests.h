@@ -1,7 +1,7 @@
 // The image-folder browser requests: the list of image folders ("ImageDirs"), the listing of a
 // folder ("ListDir"), deleting ("Delete"), creating folders ("CreateDir"), checking a file
 // before an image is created there ("CheckExists") and the size and free space of the volume
-// that holds a path ("GetDiskSize", "GetFreeSpace"), and the folder where images are made by
+// that holds a path ("GetDiskSize", "GetFreeSpace"), the size of an image ("GetImageSize"), and the folder where images are made by
 // default ("DetectDefaultStoragePoolPath"). Every path is resolved against the image
 // folders first, its real location with its links included, and every action is allowed only
 // by the rights of its folder. The handlers run on the thread of the control request and only
@@ -68,6 +68,11 @@ enum class DiskFigure { kSize, kFreeSpace };
 // folder of all drives named alone included) or when the file system cannot tell for that path.
 uint32_t Control_GetDiskSpace(const ImageFolderTable& table, const std::string& path,
                               DiskFigure figure, uint64_t* bytes);
+
+// The size in bytes of the image file `path` names in an image folder, in `*bytes`: 0; 2 outside
+// the folders or when it is missing; 1 when it cannot be read; 3 when it is no regular file.
+uint32_t Control_GetImageSize(const ImageFolderTable& table, const std::string& path,
+                              uint64_t* bytes);
 
 // The folder where images are made by default, in `*path` as clients name it (its Windows path
 // without a final backslash, "C:\images"): the first image folder, in the table's order, that

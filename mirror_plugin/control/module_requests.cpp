@@ -175,6 +175,11 @@ ssc::Status ModuleControlRequest(const ControlContext& context, const ssc::NameV
       state.code = Control_GetDiskSpace(folders, value, size ? DiskFigure::kSize : DiskFigure::kFreeSpace,
                                         &bytes);
       if (state.code == kBrowseOk) state.text = std::to_string(bytes);
+    } else if (is("GetImageSize")) {
+      state.request = "FileSize";
+      uint64_t bytes = 0;
+      state.code = Control_GetImageSize(folders, value, &bytes);
+      if (state.code == kBrowseOk) state.text = std::to_string(bytes);
     } else if (is("DetectDefaultStoragePoolPath")) {
       // Without a folder to suggest the request fails, so that a client falls back on its own
       // default instead of taking a result text for a path.

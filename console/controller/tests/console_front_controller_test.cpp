@@ -12,10 +12,13 @@
 #include <vector>
 
 #include "console/controller/backup_actions.h"
+#include "console/controller/commands/context/console_command_context.h"
+#include "console/controller/commands/context/console_command_result.h"
 #include "console/controller/console_front_controller.h"
 #include "console/controller/operations/async_operation_controller.h"
 #include "console/controller/operations/console_command.h"
 #include "console/controller/operations/operation_progress_dialog.h"
+#include "console/controller/tests/console_command_for_tests.h"
 #include "console/controller/tests/console_for_tests.h"
 #include "console/controller/tests/view_recorder.h"
 #include "console/controller/wait_process_controller.h"
@@ -29,17 +32,14 @@
 namespace {
 
 // The parameters a command runs with: one, "input".
-class ConsoleCommandParametersForTests : public IParameters {
- public:
-  std::string GetParameter(const std::string& name) const override {
-    return name == "input" ? "given" : std::string();
+// The context of a run of `command` with "input" given.
+struct CommandRun {
+  explicit CommandRun(IConsoleCommand& command) {
+    context.SetCommand(&command);
+    context.SetParameterValue("input", "given");
   }
-  void GetParameterAt(int, std::string& name, std::string& value) const override {
-    name.clear();
-    value.clear();
-  }
-  std::string GetParameterName(int) const override { return {}; }
-  int GetParameterCount() const override { return 1; }
+  ConsoleCommandContext context;
+  ConsoleCommandResult result;
 };
 
 }  // namespace
@@ -110,18 +110,17 @@ TEST(ConsoleFrontController, RefreshOfJobsReturnsAtOnceWhileAnotherRefreshHoldsT
 namespace {
 
 // A command whose handler waits for its release and records what it was given.
-class WaitingCommand : public IConsoleCommand, public IConsoleCommandHandler {
+class WaitingCommand : public ConsoleCommandForTests {
  public:
-  IConsoleCommandHandler* GetOperationHandler() override { return this; }
-  void Run(IConsoleCommand& command, IAsyncOperationController* progress,
-           IParameters& parameters) override {
+  void Execute(IConsoleCommandExecutionContext& context, IAsyncOperationController* progress,
+               IConsoleCommandResult&) override {
     started.set_value();
     release.get_future().wait();
-    sameCommand = &command == this;
+    sameCommand = context.GetCommand() == this;
     hadProgress = progress != nullptr;
     ranOnWorker = !ui::IsUiThread();
     if (progress != nullptr) progress->SetProgress(50);
-    input = parameters.GetParameter("input");
+    input = context.GetParameterValue("input");
     if (raise) throw std::runtime_error("the command failed");
     finished = true;
   }
@@ -226,8 +225,8 @@ TEST_F(ConsoleFrontControllerViews, ACommandWithoutProgressRunsOnAWorkerAndRetur
   ui::testing::ModalScript script;
   WaitingCommand command;
   std::thread releaser = Releaser(command);
-  ConsoleCommandParametersForTests parameters;
-  ASSERT_TRUE(controller_.RunCommandAsync(command, parameters, "Working", false, nullptr, false));
+  CommandRun run(command);
+  ASSERT_TRUE(controller_.RunCommandAsync(run.context, run.result, "Working", false, nullptr, false));
   EXPECT_TRUE(command.finished.load()) << "returned before its worker had ended";
   releaser.join();
   EXPECT_TRUE(command.sameCommand.load());
@@ -243,8 +242,8 @@ TEST_F(ConsoleFrontControllerViews, ACommandWithProgressShowsTheDialogUntilItsWo
   WaitingCommand command;
   command.raise = true;  // a raising command still ends its dialog
   std::thread releaser = Releaser(command);
-  ConsoleCommandParametersForTests parameters;
-  ASSERT_TRUE(controller_.RunCommandAsync(command, parameters, "Working", true, nullptr, true));
+  CommandRun run(command);
+  ASSERT_TRUE(controller_.RunCommandAsync(run.context, run.result, "Working", true, nullptr, true));
   releaser.join();
   EXPECT_TRUE(command.hadProgress.load());
   EXPECT_FALSE(command.finished.load());

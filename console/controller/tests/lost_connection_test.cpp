@@ -11,7 +11,9 @@
 #include <thread>
 
 #include "console/controller/console_front_controller.h"
-#include "console/controller/operations/console_command.h"
+#include "console/controller/commands/context/console_command_context.h"
+#include "console/controller/commands/context/console_command_result.h"
+#include "console/controller/tests/console_command_for_tests.h"
 #include "console/controller/tests/console_for_tests.h"
 #include "console/controller/tests/view_recorder.h"
 #include "console/model/connection.h"
@@ -41,12 +43,12 @@ using ui::testing::TaskDialogAnswer;
 
 // A console command whose work finds its server gone. The refresh runs beside the handler, which
 // waits for it a bounded time: a report the UI thread never serves fails the test, not hangs it.
-class CommandThatLosesItsServer : public IConsoleCommand, public IConsoleCommandHandler {
+class CommandThatLosesItsServer : public ConsoleCommandForTests {
  public:
   CommandThatLosesItsServer(ConsoleFrontController& controller, const HostID& server)
       : controller_(controller), server_(server) {}
-  IConsoleCommandHandler* GetOperationHandler() override { return this; }
-  void Run(IConsoleCommand&, IAsyncOperationController*, IParameters&) override {
+  void Execute(IConsoleCommandExecutionContext&, IAsyncOperationController*,
+               IConsoleCommandResult&) override {
     reporter = std::thread([this] {
       controller_.RefreshPermissions(server_);
       reported = true;
@@ -64,17 +66,6 @@ class CommandThatLosesItsServer : public IConsoleCommand, public IConsoleCommand
   ConsoleFrontController& controller_;
   HostID server_;
   std::promise<void> done_;
-};
-
-class NoCommandParameters : public IParameters {
- public:
-  std::string GetParameter(const std::string&) const override { return {}; }
-  void GetParameterAt(int, std::string& name, std::string& value) const override {
-    name.clear();
-    value.clear();
-  }
-  std::string GetParameterName(int) const override { return {}; }
-  int GetParameterCount() const override { return 0; }
 };
 
 class LostConnectionTest : public ::testing::Test {
@@ -158,8 +149,10 @@ TEST_F(LostConnectionTest, ACommandWithoutProgressHasItsWorkersLossHandledWhileI
   ui::testing::ModalScript script;  // closes the error by its close box: no reconnect
   peer_.Stop();
   CommandThatLosesItsServer command(controller_, host_);
-  NoCommandParameters parameters;
-  ASSERT_TRUE(controller_.RunCommandAsync(command, parameters, "Working", false, nullptr, false));
+  ConsoleCommandContext context;
+  context.SetCommand(&command);
+  ConsoleCommandResult result;
+  ASSERT_TRUE(controller_.RunCommandAsync(context, result, "Working", false, nullptr, false));
   EXPECT_TRUE(command.reportedInTime) << "the UI thread and the worker waited for each other";
   EXPECT_TRUE(ui::testing::PumpUntil([&] { return command.reported.load(); }));
   command.reporter.join();

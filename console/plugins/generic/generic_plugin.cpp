@@ -76,6 +76,7 @@ int GenericPlugin::GetContextErrorMessage(IWizardExecutionContext* context, std:
 void GenericPlugin::SetLanguage(const std::string& language) {
   if (!languages_->SelectLanguage(language)) languages_->SelectLanguage(kFallbackLanguage);
   for (const auto& [name, menu] : menus_) menu->Localize(this);
+  LocalizeCommands();
   for (const auto& view : views_) view->Localize(this);
   for (const auto& [type, states] : states_) {
     for (const auto& state : *states) state->Localize(this);

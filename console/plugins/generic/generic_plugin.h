@@ -18,6 +18,8 @@ class XmlElement;
 class XmlNodeList;
 }
 class CXMLLanguageSet;
+class ConsoleCommand;
+class IWizardPage;
 class DialogDescriptor;
 class DeviceContextMenuSpecification;
 class DeviceStateSpecification;
@@ -106,6 +108,12 @@ class GenericPlugin : public IPlugin, public ILanguageDataProvider {
   int TakeAddDeviceResponse(IWizardExecutionContext* context, const CLVResponse& reply,
                             bool& taken) override;
   int OnMenuCommand(const HostID& server, IDevice* device, int commandId, bool& handled) override;
+  // The configuration pages of the named console command, built anew (the previous ones go).
+  int AddCommandPages(const std::string& command, IWizardExecutionContext* context,
+                      IWizardPagesRegistrator* registrator) override;
+  int RunConsoleCommand(const HostID& server, IDevice* device, IConsoleCommand* command,
+                        IConsoleCommandParameters* parameters, IConsoleCommandResult* result) override;
+  IConsoleCommand* GetConsoleCommand(const std::string& name) override;
   void SetLanguage(const std::string& language) override;
   int GetDeviceState(const std::string& deviceType, const IParameters* device, int& kind,
                      ui::Image& smallIcon, ui::Image& largeIcon, std::string& description) override;
@@ -150,6 +158,8 @@ class GenericPlugin : public IPlugin, public ILanguageDataProvider {
   void LoadViews(const xml::XmlElement& root);
   void LoadMenus(const xml::XmlElement& root);
   void LoadDialogs(const xml::XmlElement& root);
+  void LoadCommands(const xml::XmlElement& root);
+  void LocalizeCommands();
   void LoadWizards(const xml::XmlElement& root);
   bool StepFits(const StepCreationInfo& step, int group) const;
   void RegisterSteps(const std::vector<SharedPtr<StepCreationInfo>>& steps,
@@ -167,6 +177,9 @@ class GenericPlugin : public IPlugin, public ILanguageDataProvider {
   std::string name_;
   std::map<std::string, SharedPtr<DeviceContextMenuSpecification>> menus_;
   std::map<std::string, SharedPtr<DialogDescriptor>> dialogs_;
+  std::map<std::string, SharedPtr<ConsoleCommand>> commands_;
+  // The pages built last for a command's configuration sheet.
+  std::vector<std::unique_ptr<IWizardPage>> pages_;
   std::map<std::string, SharedPtr<WizardDescriptor>> wizards_;
   std::vector<SharedPtr<DeviceInfo>> devices_;
   std::vector<SharedPtr<StepCreationInfo>> steps_;

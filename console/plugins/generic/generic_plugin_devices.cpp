@@ -143,10 +143,17 @@ bool GenericPlugin::FindMenuAction(int commandId, MenuAction& action) const {
   return false;
 }
 
-int GenericPlugin::OnMenuCommand(const HostID&, IDevice*, int, bool& handled) {
-  // A picked item runs its named callback (FindMenuAction) or its console command. The named
-  // command handlers and the description's console commands join the console with their own
-  // readers; until then no pick is handled here and the console's own handling goes on.
+int GenericPlugin::OnMenuCommand(const HostID& server, IDevice* device, int commandId,
+                                 bool& handled) {
+  // A picked item runs its named callback or its console command. The named command handlers
+  // join the console with their own issue; until then a callback is not handled here and the
+  // console's own handling goes on.
   handled = false;
+  MenuAction action;
+  if (!FindMenuAction(commandId, action) || !action.callbackId.empty()) return 0;
+  IConsoleCommand* command = GetConsoleCommand(action.command);
+  if (command == nullptr) return 0;
+  RunConsoleCommand(server, device, command, nullptr, nullptr);
+  handled = true;
   return 0;
 }

@@ -69,7 +69,7 @@ void GenericPlugin::LoadDescription(const xml::XmlElement& root, const std::stri
   LoadStates(root);
   LoadViews(root);
   LoadMenus(root);
-  // Console commands are read by their own reader once the console runs them.
+  LoadCommands(root);
   LoadDialogs(root);
   LoadWizards(root);
 }

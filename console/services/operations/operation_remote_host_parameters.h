@@ -2,28 +2,68 @@
 
 #include <string>
 
-namespace xml {
-class XmlElement;
-}
+#include "foundation/memory/shared_ptr.h"
+#include "foundation/values/persistence.h"
 
-// Which context parameters hold a server's address, port and credentials for an operation:
-// each field is the name of a context parameter, read from the "valueFrom" attribute of the
-// "host" element's child of the field's name; a missing child or attribute names the
-// parameter of the child's own name. A plain value.
-struct OperationRemoteHostParameters {
-  std::string hostName = "hostName";
-  std::string port = "port";
-  std::string authenticationType = "authenticationType";
-  std::string userName = "userName";
-  std::string password = "password";
-  std::string chapName = "chapName";
-  std::string chapSecret = "chapSecret";
-  std::string peerName = "peerName";
-  std::string peerSecret = "peerSecret";
-  std::string mutualCHAP = "mutualCHAP";
-  std::string secureChannel = "secureChannel";
-  std::string domain = "domain";
+class CLVResponse;
+class HostID;
+class IConsoleExecutionContext;
+class ServerAuthentication;
 
-  // Reads the "host" element.
-  void Load(const xml::XmlElement& host);
+// Which context parameters hold another server's address, port and credentials for an
+// operation, a validator or a control: each field is the name of a context parameter, read from
+// the "valueFrom" attribute of the "host" element's child of the field's name. All empty in a
+// new object; after a Load every name that the element left empty is the field's own name, so a
+// loaded host part always describes a host. Only names: the values are read from the context
+// each time they are needed, and never logged. A plain value; any thread.
+struct OperationRemoteHostParameters : public ISerializable {
+  // Authentication types of the named parameter's value.
+  static constexpr int kBasic = 1;
+  static constexpr int kChap = 2;
+
+  std::string hostName;
+  std::string port;
+  std::string authenticationType;
+  std::string userName;
+  std::string password;
+  std::string chapName;
+  std::string chapSecret;
+  std::string peerName;
+  std::string peerSecret;
+  std::string mutualCHAP;
+  std::string secureChannel;
+  std::string domain;
+
+  // Host parts are only read.
+  bool Save(const xml::XmlElement&) const override { return true; }
+  // Reads the "host" element; false, changing nothing, for an invalid one.
+  bool Load(const xml::XmlElement& host) override;
+  // No host is described (no host-name and no port parameter): the caller works with the
+  // current server.
+  bool IsEmpty() const { return hostName.empty() && port.empty(); }
+  // The server that the host-name and port parameters' values name.
+  HostID GetHost(const IConsoleExecutionContext& parameters) const;
+  // The authentication type the parameters hold (0 when empty or not a number).
+  int GetAuthenticationType(const IConsoleExecutionContext& parameters) const;
+  // A new authentication of the parameters' type; for CHAP mutual when the mutual parameter
+  // says so and, only then, on the secure channel when that one says so, with the four CHAP
+  // texts. The basic login's user and password, the host and the domain are not part of it.
+  SharedPtr<ServerAuthentication> GetAuthentication(const IConsoleExecutionContext& parameters) const;
 };
+
+// Opens a numbered channel of `server` and logs in on it with the credentials that `host`
+// names in `parameters`: CHAP for type 2 (mutual, with the peer's name and secret, and then
+// the secure channel, as the parameters say), else the plain login with the user name and
+// password for type 1 and empty ones for any other type. True when the channel opened with an
+// OK greeting and the login succeeded; `response` holds the failing step's reply, `channel` the
+// channel number even when the login failed (the caller logs it off). The one login to a
+// described host of operations, validators and controls; the caller's thread.
+bool ConnectToRemoteHost(const HostID& server, const IConsoleExecutionContext& parameters,
+                         const OperationRemoteHostParameters& host, CLVResponse& response,
+                         unsigned& channel);
+
+// The login half of ConnectToRemoteHost, on a channel the caller opened: for a caller that
+// tells a host it could not reach from one that refused the login.
+bool LogInToRemoteHost(const HostID& server, const IConsoleExecutionContext& parameters,
+                       const OperationRemoteHostParameters& host, CLVResponse& response,
+                       unsigned channel);

@@ -66,6 +66,11 @@ ServerOperation::~ServerOperation() = default;
 
 bool ServerOperation::Load(const xml::XmlElement& element) {
   if (!element.IsValid() || element.GetAttribute("operation", "").empty()) return false;
+  ReadParts(element);
+  return Operation::Load(element);
+}
+
+void ServerOperation::ReadParts(const xml::XmlElement& element) {
   statusField_ = element.GetAttribute("statusField", "");
   completeValue_ = element.GetAttribute("statusFieldCompleteValue", "");
   statusTextField_ = element.GetAttribute("statusTextField", "");
@@ -83,7 +88,6 @@ bool ServerOperation::Load(const xml::XmlElement& element) {
     resultParameters_.Reset(new ResultParameters());
     ReadParams(contextParams, [this](const auto& p) { resultParameters_->SetValue(p->GetName(), p); });
   }
-  return Operation::Load(element);
 }
 
 void ServerOperation::Execute(IWizardExecutionContext& context, IConsoleOperationResult* result,
@@ -94,8 +98,8 @@ void ServerOperation::Execute(IWizardExecutionContext& context, IConsoleOperatio
   LumivaneFacade::SocketServiceHandleHolder holder;
   unsigned channel = 0;
   if (host.Get() != nullptr) {
-    server = HostID(context.GetParameterValue(host->hostName), context.GetParameterValue(host->port));
-    const bool loggedIn = OpenChannelAndLogin(server, context, *host, response, channel);
+    server = host->GetHost(context);
+    const bool loggedIn = ConnectToRemoteHost(server, context, *host, response, channel);
     // A channel that opened is closed when the operation ends, even when the login failed.
     holder.Set(server, channel);
     if (!loggedIn) {
@@ -219,32 +223,6 @@ void ServerOperation::WaitForServerOperation(const HostID& server, const std::st
                  : std::string());
       break;
   }
-}
-
-bool ServerOperation::OpenChannelAndLogin(const HostID& server, IWizardExecutionContext& context,
-                                          const OperationRemoteHostParameters& host,
-                                          CLVResponse& response, unsigned& channel) const {
-  const int authentication = StrToInt(context.GetParameterValue(host.authenticationType), 0);
-  // The channel is usable when it opened and the server greeted it with the OK status.
-  if (LumivaneFacade::OpenChannel(server, &response, &channel) != 0 || !response.IsOK()) {
-    return false;
-  }
-  int login;
-  if (authentication == 2) {
-    const bool mutual = ParseBool(context.GetParameterValue(host.mutualCHAP), false);
-    const bool secure = mutual && ParseBool(context.GetParameterValue(host.secureChannel), false);
-    login = LumivaneFacade::LoginChap(
-        server, &response, context.GetParameterValue(host.chapName),
-        context.GetParameterValue(host.chapSecret),
-        mutual ? context.GetParameterValue(host.peerName) : std::string(),
-        mutual ? context.GetParameterValue(host.peerSecret) : std::string(), secure, channel);
-  } else if (authentication == 1) {
-    login = LumivaneFacade::Login(server, &response, context.GetParameterValue(host.userName),
-                                  context.GetParameterValue(host.password), channel);
-  } else {
-    login = LumivaneFacade::Login(server, &response, "", "", channel);
-  }
-  return login == 0 && response.IsOK();
 }
 
 void ServerOperation::FillContextParameters(IWizardExecutionContext* context, CLVResponse* reply) {

@@ -60,12 +60,11 @@ class ServerOperation : public Operation {
   std::string GetPluginName() const { return pluginName_; }
   std::string GetCommandForModuleID() const { return moduleId_; }
 
+ protected:
+  // Reads the description's own attributes and its "host", "params" and "result" children.
+  void ReadParts(const xml::XmlElement& element);
+
  private:
-  // Opens a channel of the server and logs in with the context's credentials; true when both
-  // succeeded.
-  bool OpenChannelAndLogin(const HostID& server, IWizardExecutionContext& context,
-                           const OperationRemoteHostParameters& host, CLVResponse& response,
-                           unsigned& channel) const;
   void WaitForServerOperation(const HostID& server, const std::string& operationId,
                               unsigned channel, IWizardExecutionContext& context,
                               IConsoleOperationResult* result, bool interactive);

@@ -5,6 +5,9 @@
 
 class HostID;
 class IConsole;
+class IConsoleCommand;
+class IConsoleCommandParameters;
+class IConsoleCommandResult;
 class IContextMenuRegistrator;
 class IDevice;
 class IDeviceInfoRegistrator;
@@ -15,6 +18,8 @@ class IParameters;
 class IPluginInfoRegistrator;
 class IWizardDialog;
 class IWizardExecutionContext;
+class IWizardExecutionController;
+struct OperationRemoteHostParameters;
 class IWizardPagesRegistrator;
 class LVCommandBuilder;
 class CLVResponse;
@@ -110,6 +115,13 @@ class IPlugin {
   }
   // The context's "CONTEXT_ERROR_MESSAGE".
   virtual int GetContextErrorMessage(IWizardExecutionContext*, std::string&) { return 0; }
+  // Runs the plug-in's named page check `command` for a wizard page being left (with the host
+  // part of the validator, null without one); 0 passes, anything else refuses, with the
+  // plug-in's text in `message` when it gives one. A plug-in offers no checks by default.
+  virtual int RunCallbackValidator(const std::string& /*command*/, IWizardExecutionController*,
+                                   const OperationRemoteHostParameters*, std::string& /*message*/) {
+    return 1;
+  }
   // Whether the device may be removed (true unless the plug-in objects), with a text saying why.
   virtual int CanRemoveDevice(const std::string&, const std::string&, const std::string&,
                               const std::string&, bool& permitted, std::string&) {
@@ -129,6 +141,15 @@ class IPlugin {
     handled = false;
     return 0;
   }
+  // Runs a console command for the server and, when given, the device (its type as
+  // "CtxDeviceType") through the console, with a progress dialog; null parameters or result are
+  // made for the run. 0, or -1 after the failure of state 3 or 4 was shown.
+  virtual int RunConsoleCommand(const HostID&, IDevice*, IConsoleCommand*, IConsoleCommandParameters*,
+                                IConsoleCommandResult*) {
+    return 0;
+  }
+  // The console command of that name; null when the plug-in declares none.
+  virtual IConsoleCommand* GetConsoleCommand(const std::string&) { return nullptr; }
   // A property value the plug-in computes itself; `text` unchanged when it computes none.
   virtual int GetFunctionValue(const IParameters*, const std::string&, std::string&) { return 0; }
   // A state function of the plug-in's descriptions; `holds` false when it knows none.

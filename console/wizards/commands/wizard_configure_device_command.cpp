@@ -52,6 +52,19 @@ void WizardConfigureDeviceCommand::CopyParametersToContext(const NamedValues& va
   for (const auto& [name, value] : values) GetExecutionContext()->SetParameterValue(name, value);
 }
 
+int WizardConfigureDeviceCommand::GetParametersCount() {
+  return GetExecutionContext()->GetParametersCount();
+}
+
+void WizardConfigureDeviceCommand::GetParameterAt(int index, std::string& name,
+                                                  std::string& value) {
+  GetExecutionContext()->GetParameterAt(index, name, value);
+}
+
+bool WizardConfigureDeviceCommand::IsParameterEnabled(const std::string& name) {
+  return GetExecutionContext()->IsParameterEnabled(name);
+}
+
 bool WizardConfigureDeviceCommand::IsFinalPage(int) const {
   return GetActiveIndex() == GetPageCount() - 1;
 }

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/controller/command_wizards.h"
 #include "console/wizards/sheet/wizard_form_template.h"
 #include "foundation/memory/shared_ptr.h"
 
@@ -16,9 +17,9 @@ class IConsoleCommand;
 // values in, shows the sheet modally and, after OK, reads the execution context's values back.
 // Lives on its caller's stack for one modal run; the command is not owned. User-interface
 // thread.
-class WizardConfigureDeviceCommand : public WizardFormTemplate {
+class WizardConfigureDeviceCommand : public WizardFormTemplate, public IConfigureCommandWizard {
  public:
-  using NamedValues = std::vector<std::pair<std::string, std::string>>;
+  using NamedValues = IConfigureCommandWizard::NamedValues;
 
   // No command: no pages.
   WizardConfigureDeviceCommand();
@@ -27,7 +28,12 @@ class WizardConfigureDeviceCommand : public WizardFormTemplate {
   ~WizardConfigureDeviceCommand() override;
 
   // Sets every pair, in order, into the execution context.
-  void CopyParametersToContext(const NamedValues& values);
+  void CopyParametersToContext(const NamedValues& values) override;
+  int DoModal() override { return WizardFormTemplate::DoModal(); }
+  // The execution context's parameters.
+  int GetParametersCount() override;
+  void GetParameterAt(int index, std::string& name, std::string& value) override;
+  bool IsParameterEnabled(const std::string& name) override;
 
   int GetLastPageIndex() const override { return GetPageCount() - 1; }
   bool IsFinalPage(int index) const override;

@@ -10,6 +10,7 @@
 #include "console/services/log_manager.h"
 #include "console/services/plugins/plugin.h"
 #include "console/wizards/controls/wizard_context_parameter.h"
+#include "console/wizards/controls/wizard_page_control.h"
 #include "foundation/values/text_compare.h"
 #include "foundation/xml/document.h"
 #include "foundation/xml/element.h"
@@ -317,4 +318,9 @@ void WizardExecutionContext::ResetParameters() {
   generic_.Clear();
   for (const char* name : kResetNames) user_.SetValue(name, "");
   pageVisibility_.clear();
+}
+
+bool WizardExecutionContext::IsParameterEnabled(const std::string& name) const {
+  const SharedPtr<WizardContextParameter> parameter = GetGenericParameter(name);
+  return parameter.Get() == nullptr || parameter->GetControl()->IsEnabled();
 }

@@ -85,6 +85,8 @@ class WizardExecutionContext : public IWizardExecutionContext {
   const GenericParameters& GetGenericParameters() const { return generic_; }
   // The generic parameter of that name; null when there is none.
   SharedPtr<WizardContextParameter> GetGenericParameter(const std::string& name) const;
+  // True for a parameter no control is bound to, else whether its control is enabled.
+  bool IsParameterEnabled(const std::string& name) const;
 
   // Clears the connection, looks the server up among the saved connections and sets
   // "CurrentHostName", "CurrentHostIP", "CurrentHostPort" and "HostID" (all empty for an empty

@@ -5,6 +5,7 @@
 
 #include "console/services/localization/localization_manager.h"
 #include "console/wizards/controls/wizard_control_range_validator.h"
+#include "console/wizards/controls/wizard_control_regexp_validator.h"
 #include "console/wizards/controls/wizard_control_required_validator.h"
 #include "console/wizards/controls/wizard_control_text_validator.h"
 #include "foundation/xml/element.h"
@@ -34,6 +35,7 @@ using ValidatorMaker = std::function<WizardControlValidator*()>;
 const std::map<std::string, ValidatorMaker>& ControlValidatorMakers() {
   static const std::map<std::string, ValidatorMaker> makers = {
       {"rangeValidator", [] { return new WizardControlRangeValidator(); }},
+      {"regExpValidator", [] { return new WizardControlRegExpValidator(); }},
       {"requiredValidator", [] { return new WizardControlRequiredValidator(); }},
       {"textValidator", [] { return new WizardControlTextValidator(); }},
   };

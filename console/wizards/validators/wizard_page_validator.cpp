@@ -44,18 +44,23 @@ void WizardPageValidator::Localize(const ILanguageDataProvider* provider) {
 }
 
 std::string WizardPageValidator::FormatErrorMessage(IWizardExecutionContext* context) const {
-  if (!errorMessageExpression_.empty()) {
-    std::string text = Expression(errorMessageExpression_).Evaluate(context);
-    if (!text.empty()) return text;
-  }
-  std::string text = errorMessageText_;
-  if (text.empty() && !errorMessageKey_.empty()) {
-    // A validator whose page was never localised still names its failure.
-    const ILanguageDataProvider* language =
-        context != nullptr ? context->GetLanguageDataProvider() : nullptr;
-    text = language != nullptr ? language->GetText(errorMessageKey_) : errorMessageKey_;
-  }
+  std::string fromExpression = ErrorExpressionText(context);
+  if (!fromExpression.empty()) return fromExpression;
+  const std::string text = ErrorMessageText(context);
   return messageFormatter_.Format(text, context);
+}
+
+std::string WizardPageValidator::ErrorExpressionText(IWizardExecutionContext* context) const {
+  return errorMessageExpression_.empty() ? std::string()
+                                         : Expression(errorMessageExpression_).Evaluate(context);
+}
+
+std::string WizardPageValidator::ErrorMessageText(IWizardExecutionContext* context) const {
+  if (!errorMessageText_.empty() || errorMessageKey_.empty()) return errorMessageText_;
+  // A validator whose page was never localised still names its failure.
+  const ILanguageDataProvider* language =
+      context != nullptr ? context->GetLanguageDataProvider() : nullptr;
+  return language != nullptr ? language->GetText(errorMessageKey_) : errorMessageKey_;
 }
 
 IWizardExecutionContext* WizardPageValidator::ContextOf(IWizardExecutionServices* services) {

@@ -61,6 +61,11 @@ class WizardPageValidator : public ISerializable, public ILocalizableDescription
   // error message (translated by the context's language when it was not localised) with the
   // message formatter's parameters filled in.
   std::string FormatErrorMessage(IWizardExecutionContext* context) const;
+  // The error message expression's value; empty without one.
+  std::string ErrorExpressionText(IWizardExecutionContext* context) const;
+  // The error message alone: its localised text, else its key translated by the context's
+  // language (the key itself without one).
+  std::string ErrorMessageText(IWizardExecutionContext* context) const;
   // The execution context that `services` give; null without services.
   static IWizardExecutionContext* ContextOf(IWizardExecutionServices* services);
 

@@ -49,9 +49,9 @@ TEST_F(MarkupControlsSmall, CommandParametersKeepTheOrderInWhichNamesWereFirstSe
   parameters.SetParameter("B", "2");
   parameters.SetParameter("A", "3");
   parameters.SetParameter("a", "4");
-  ASSERT_EQ(parameters.GetParameterCount(), 3u);
+  ASSERT_EQ(parameters.GetParameterCount(), 3);
   const std::vector<std::pair<std::string, std::string>> expected = {{"A", "3"}, {"B", "2"}, {"a", "4"}};
-  for (unsigned i = 0; i < expected.size(); ++i) {
+  for (int i = 0; i < static_cast<int>(expected.size()); ++i) {
     std::string name = "stale";
     std::string value = "stale";
     parameters.GetParameterAt(i, name, value);
@@ -60,7 +60,7 @@ TEST_F(MarkupControlsSmall, CommandParametersKeepTheOrderInWhichNamesWereFirstSe
   }
   EXPECT_EQ(parameters.GetParameter("A"), "3");
   EXPECT_EQ(parameters.GetParameter("missing"), "");
-  for (unsigned outside : {3u, static_cast<unsigned>(-1)}) {
+  for (int outside : {3, -1}) {
     std::string name = "stale";
     std::string value = "stale";
     parameters.GetParameterAt(outside, name, value);
@@ -69,9 +69,9 @@ TEST_F(MarkupControlsSmall, CommandParametersKeepTheOrderInWhichNamesWereFirstSe
     EXPECT_EQ(parameters.GetParameterName(outside), "") << outside;
   }
   const ConsoleCommandParameters copy(&parameters);
-  ASSERT_EQ(copy.GetParameterCount(), 3u);
-  for (unsigned i = 0; i < expected.size(); ++i) EXPECT_EQ(copy.GetParameterName(i), expected[i].first);
-  EXPECT_EQ(ConsoleCommandParameters(nullptr).GetParameterCount(), 0u);
+  ASSERT_EQ(copy.GetParameterCount(), 3);
+  for (int i = 0; i < static_cast<int>(expected.size()); ++i) EXPECT_EQ(copy.GetParameterName(i), expected[i].first);
+  EXPECT_EQ(ConsoleCommandParameters(nullptr).GetParameterCount(), 0);
 }
 
 TEST_F(MarkupControlsSmall, TheWizardLayoutCursorWalksLinesAndColumns) {

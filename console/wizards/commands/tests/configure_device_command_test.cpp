@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "console/controller/operations/console_command.h"
+#include "console/controller/tests/console_command_for_tests.h"
 #include "console/model/device.h"
 #include "console/model/device_info.h"
 #include "console/model/testing/image_file_device.h"
@@ -38,10 +38,9 @@ namespace {
 constexpr int32_t kPluginId = 7107;
 constexpr char kDevice[] = "configured1";
 
-class ResizeCommand : public IConsoleCommand {
+class ResizeCommand : public ConsoleCommandForTests {
  public:
-  IConsoleCommandHandler* GetOperationHandler() override { return nullptr; }
-  std::string GetName() const override { return "cmdResize"; }
+  ResizeCommand() : ConsoleCommandForTests("cmdResize") {}
 };
 
 // The device's plug-in: the configuration page of "cmdResize" has one text control bound to

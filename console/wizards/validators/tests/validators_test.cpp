@@ -9,6 +9,7 @@
 #include "console/wizards/expressions/wizard_expression_items.h"
 #include "console/wizards/sheet/wizard_form_template.h"
 #include "console/wizards/testing/test_page.h"
+#include "console/wizards/validators/tests/validator_test_support.h"
 #include "console/wizards/validators/wizard_message_descriptor.h"
 #include "console/wizards/validators/wizard_page_compare_validator.h"
 #include "console/wizards/validators/wizard_page_validator.h"
@@ -18,6 +19,8 @@
 #include "platform/ui/testing/modal_script.h"
 
 namespace {
+
+using validators_testing::Read;
 
 // Texts by key; an unknown key gives the key.
 class TableTexts : public ILanguageDataProvider {
@@ -31,16 +34,6 @@ class TableTexts : public ILanguageDataProvider {
  private:
   std::map<std::string, std::string> texts_;
 };
-
-// A validator element read by its factory's class; null when the name makes none.
-SharedPtr<WizardPageValidator> Read(const std::string& xml) {
-  xml::XmlDocument document;
-  document.Create();
-  if (!document.LoadXml(xml)) return {};
-  SharedPtr<WizardPageValidator> validator = CreateWizardValidator(document.GetRoot().GetName());
-  if (validator.Get() != nullptr) validator->Load(document.GetRoot());
-  return validator;
-}
 
 WizardMessageDescriptor ReadBox(const std::string& xml) {
   xml::XmlDocument document;

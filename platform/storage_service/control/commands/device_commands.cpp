@@ -32,7 +32,7 @@ constexpr char kBrowserModule[] = "Duplane";
 constexpr const char* kBrowserNames[] = {"FileBrowser", "Vorlanset"};
 constexpr const char* kBrowserRequests[] = {"CheckExists",  "ImageDirs",   "ListDir",
                                             "CreateDir",    "Delete",      "GetFreeSpace",
-                                            "GetDiskSize",  "DetectDefaultStoragePoolPath"};
+                                            "GetDiskSize",  "GetImageSize", "DetectDefaultStoragePoolPath"};
 // Options of "add" that describe the command, not the device.
 constexpr const char* kAddOnlyOptions[] = {"module", "alias"};
 constexpr char kEui64Key[] = "Eui64Id";
