@@ -145,7 +145,7 @@ void WizardControlInputBox::TakeWindowText() {
 }
 
 void WizardControlInputBox::CommitToHistory() {
-  if (GetHistoryKey().empty() || !IsAutoGenerate() || GetPage() == nullptr) return;
+  if (GetHistoryKey().empty() || !IsAutoGenerate() || GetPage() == nullptr || IsLeftOut()) return;
   GetConfigurationManager().GetHistoryOptions().AddHistoryValue(GetHistoryKey(), value_.GetText());
 }
 

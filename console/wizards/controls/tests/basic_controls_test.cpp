@@ -138,6 +138,29 @@ TEST_F(BasicControlsTest, AnInputBoxPastItsKindsIdRangeIsLeftOutAndTheOthersShow
   });
 }
 
+TEST_F(BasicControlsTest, ALeftOutControlNeitherKeepsThePageNorRecordsANameNobodySaw) {
+  std::string controls;
+  for (int i = 1; i <= 29; ++i) {
+    controls.append(R"(<inputBox id="box)").append(std::to_string(i));
+    controls.append(R"("><position height="5"/></inputBox>)");
+  }
+  controls.append(R"(<inputBox id="required" paramName="Required"><validators>
+      <requiredValidator errorMessage="IDS_NEVER_SHOWN"/></validators></inputBox>
+    <inputBox id="named" paramName="Named" historyKey="leftOut">
+      <value autoGenerate="true" autoText="Disk"/></inputBox>)");
+  sheet->AddPage("<page name='full'><controls>" + controls + "</controls></page>");
+  sheet->AddPage(R"(<page name="next"/>)");
+  ui::testing::ModalScript script;
+  sheet->Run([&] {
+    ASSERT_EQ(sheet->Page(0).FindControl("required")->GetControlWindow(), nullptr);
+    ASSERT_EQ(sheet->Page(0).FindControl("named")->GetControlWindow(), nullptr);
+    sheet->wizard.PressButton(ui::psbtn::kNext);
+    EXPECT_EQ(sheet->wizard.GetActiveIndex(), 1) << "no window to fill: nothing to refuse";
+    EXPECT_TRUE(script.task_dialogs_shown().empty());
+  }, script);
+  EXPECT_TRUE(HistoryOf("leftOut").empty()) << "the proposal was never shown";
+}
+
 TEST_F(BasicControlsTest, ComboRowsComeFromItemsAndContextItemsWithoutValueAddNoRow) {
   sheet->wizard.GetExecutionContext()->SetParameterValue("Shown", "from the context");
   sheet->wizard.GetExecutionContext()->SetParameterValue("Choice", "c");
