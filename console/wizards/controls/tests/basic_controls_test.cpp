@@ -121,6 +121,20 @@ TEST_F(BasicControlsTest, TypingANameRecordsItOnceWhenThePageIsLeft) {
   });
 }
 
+TEST_F(BasicControlsTest, APasswordBoxNeverPutsWhatWasTypedIntoTheHistory) {
+  sheet->AddPage(R"(<page name="secret"><controls>
+      <inputBox id="secret" paramName="Secret" passwordChars="true" historyKey="secrets">
+        <value autoGenerate="true" autoText="pass"/></inputBox></controls></page>)");
+  sheet->AddPage(R"(<page name="next"/>)");
+  sheet->Run([&] {
+    sheet->Page(0).FindControl("secret")->GetControlWindow()->SetText("s3cret-word");
+    sheet->wizard.PressButton(ui::psbtn::kNext);
+    EXPECT_EQ(sheet->wizard.GetActiveIndex(), 1);
+  });
+  EXPECT_EQ(sheet->wizard.GetExecutionContext()->GetParameterValue("Secret"), "s3cret-word");
+  EXPECT_TRUE(HistoryOf("secrets").empty()) << "the history is saved in the clear";
+}
+
 TEST_F(BasicControlsTest, AnInputBoxPastItsKindsIdRangeIsLeftOutAndTheOthersShow) {
   std::string controls;
   for (int i = 1; i <= 30; ++i) {
