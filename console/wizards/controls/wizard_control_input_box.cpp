@@ -145,7 +145,11 @@ void WizardControlInputBox::TakeWindowText() {
 }
 
 void WizardControlInputBox::CommitToHistory() {
-  if (GetHistoryKey().empty() || !IsAutoGenerate() || GetPage() == nullptr) return;
+  // The history is saved in the clear with the console's settings: a password never goes there.
+  if (GetHistoryKey().empty() || !IsAutoGenerate() || GetPage() == nullptr || IsLeftOut() ||
+      passwordChars_) {
+    return;
+  }
   GetConfigurationManager().GetHistoryOptions().AddHistoryValue(GetHistoryKey(), value_.GetText());
 }
 

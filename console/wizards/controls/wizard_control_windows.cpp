@@ -13,6 +13,7 @@ int AllocateRoutedWindowId(WizardPageControl& control, uint16_t baseId, int last
   if (page == nullptr) return 0;
   const int id = page->AllocateControlIdWithin(baseId, lastId, window);
   if (id == WizardPageTemplate::kNoIdLeft) {
+    control.LeaveOut();
     GetLogManager().LogError(0, "Wizard page \"%s\" has no window id left from %d to %d for "
                                 "control \"%s\"; the control is not shown",
                              page->GetPageName().c_str(), baseId + 1, lastId,

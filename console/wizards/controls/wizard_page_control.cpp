@@ -309,7 +309,7 @@ std::string WizardPageControl::GetWindowText() const {
 
 bool WizardPageControl::Validate(std::string& errorText) {
   errorText.clear();
-  if (!IsActual()) return true;
+  if (!IsActual() || leftOut_) return true;
   for (const auto& validator : *descriptor_.validators) {
     if (!IsActual()) break;
     if (!validator->Validate(*this)) {

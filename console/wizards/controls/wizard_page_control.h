@@ -60,6 +60,10 @@ class WizardPageControl : public ISerializable, public ILocalizableDescription {
   // Stores the window's value, then runs the event's handler.
   virtual bool FireEvent(int code);
   virtual bool IsRendered() const { return rendered_; }
+  // Left out of its page for want of a window id: it has no window, so nothing the page does
+  // on leaving (validators, the history) takes it into account.
+  bool IsLeftOut() const { return leftOut_; }
+  void LeaveOut() { leftOut_ = true; }
   // The base placement every subclass starts with; nothing (true) when rendered already or
   // without a layout context or parent.
   virtual bool PlaceOnPage(ControlRenderContext* context);
@@ -171,6 +175,7 @@ class WizardPageControl : public ISerializable, public ILocalizableDescription {
   std::string parameterName_;
   std::string linkedParam_;
   bool rendered_ = false;
+  bool leftOut_ = false;
   std::vector<std::unique_ptr<ui::Window>> windows_;
   ui::Window* captionWindow_ = nullptr;
   ui::Window* controlWindow_ = nullptr;

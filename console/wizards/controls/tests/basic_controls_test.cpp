@@ -121,6 +121,20 @@ TEST_F(BasicControlsTest, TypingANameRecordsItOnceWhenThePageIsLeft) {
   });
 }
 
+TEST_F(BasicControlsTest, APasswordBoxNeverPutsWhatWasTypedIntoTheHistory) {
+  sheet->AddPage(R"(<page name="secret"><controls>
+      <inputBox id="secret" paramName="Secret" passwordChars="true" historyKey="secrets">
+        <value autoGenerate="true" autoText="pass"/></inputBox></controls></page>)");
+  sheet->AddPage(R"(<page name="next"/>)");
+  sheet->Run([&] {
+    sheet->Page(0).FindControl("secret")->GetControlWindow()->SetText("s3cret-word");
+    sheet->wizard.PressButton(ui::psbtn::kNext);
+    EXPECT_EQ(sheet->wizard.GetActiveIndex(), 1);
+  });
+  EXPECT_EQ(sheet->wizard.GetExecutionContext()->GetParameterValue("Secret"), "s3cret-word");
+  EXPECT_TRUE(HistoryOf("secrets").empty()) << "the history is saved in the clear";
+}
+
 TEST_F(BasicControlsTest, AnInputBoxPastItsKindsIdRangeIsLeftOutAndTheOthersShow) {
   std::string controls;
   for (int i = 1; i <= 30; ++i) {
@@ -136,6 +150,29 @@ TEST_F(BasicControlsTest, AnInputBoxPastItsKindsIdRangeIsLeftOutAndTheOthersShow
     last.SetValue("nowhere");  // a control without window takes values without harm
     EXPECT_FALSE(last.IsValueChanged());
   });
+}
+
+TEST_F(BasicControlsTest, ALeftOutControlNeitherKeepsThePageNorRecordsANameNobodySaw) {
+  std::string controls;
+  for (int i = 1; i <= 29; ++i) {
+    controls.append(R"(<inputBox id="box)").append(std::to_string(i));
+    controls.append(R"("><position height="5"/></inputBox>)");
+  }
+  controls.append(R"(<inputBox id="required" paramName="Required"><validators>
+      <requiredValidator errorMessage="IDS_NEVER_SHOWN"/></validators></inputBox>
+    <inputBox id="named" paramName="Named" historyKey="leftOut">
+      <value autoGenerate="true" autoText="Disk"/></inputBox>)");
+  sheet->AddPage("<page name='full'><controls>" + controls + "</controls></page>");
+  sheet->AddPage(R"(<page name="next"/>)");
+  ui::testing::ModalScript script;
+  sheet->Run([&] {
+    ASSERT_EQ(sheet->Page(0).FindControl("required")->GetControlWindow(), nullptr);
+    ASSERT_EQ(sheet->Page(0).FindControl("named")->GetControlWindow(), nullptr);
+    sheet->wizard.PressButton(ui::psbtn::kNext);
+    EXPECT_EQ(sheet->wizard.GetActiveIndex(), 1) << "no window to fill: nothing to refuse";
+    EXPECT_TRUE(script.task_dialogs_shown().empty());
+  }, script);
+  EXPECT_TRUE(HistoryOf("leftOut").empty()) << "the proposal was never shown";
 }
 
 TEST_F(BasicControlsTest, ComboRowsComeFromItemsAndContextItemsWithoutValueAddNoRow) {

@@ -22,6 +22,7 @@
 #include "console/wizards/controls/tests/page_support.h"
 #include "console/wizards/controls/wizard_control_combo_box.h"
 #include "console/wizards/controls/wizard_control_input_box.h"
+#include "console/wizards/controls/wizard_control_list.h"
 #include "console/wizards/description/wizard_descriptor.h"
 #include "control_client/command_transform.h"
 #include "control_client/facade/facade.h"
@@ -127,6 +128,10 @@ TEST_F(BasicControlsWizardTest, TheDescribedWizardRunsThroughItsControlsAndCreat
     ASSERT_EQ(box->GetCount(), 2) << "the item of an empty parameter adds no row";
     EXPECT_EQ(box->GetLBText(box->GetCurSel()), "mirrored");
     EXPECT_EQ(box->GetLBText(0), "Plain target");
+    auto& devices = sheet.ControlOf<WizardControlList>(0, "devices");
+    EXPECT_EQ(devices.GetFromColumn(), 1) << "the list's value vocabulary passes the schema";
+    ASSERT_EQ(devices.GetExportValues()->size(), 1u);
+    EXPECT_EQ((*devices.GetExportValues())[0]->exportedFieldName, "DeviceSize");
     EXPECT_TRUE(ui::testing::SaveScreenshot(sheet.wizard,
                                             ui::testing::ScreenshotPath("wizards", "basic_controls")));
 
