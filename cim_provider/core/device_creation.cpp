@@ -84,7 +84,11 @@ int Resource::CreateLumivaneDevice(std::string deviceName, uint64_t blockSize, u
   if (!session.connected()) return 1;
   try {
     const std::string mib = std::to_string(blockSize * numberOfBlocks / kBytesPerMiB);
-    com::Ptr<IParameters> fileBag = NewBag({{"Size", mib}, {"BlockSize", "4096"}});
+    // Only the deduplicated storage's creation command takes a block size; the others would
+    // carry it as a parameter their line never uses.
+    BagPairs fileEntries = {{"Size", mib}};
+    if (fileType == LUMIVANE_DD_FILE) fileEntries.push_back({"BlockSize", "4096"});
+    com::Ptr<IParameters> fileBag = NewBag(fileEntries);
     LogLine(2, kFacilityResource, "Adding all devices on service to SMI-S cache ...");
     int result = 0;
     com::Ptr<IDevice> device = DeviceOfPool(m_LumivaneServer.get(), poolName, deviceName);
