@@ -27,11 +27,11 @@ namespace {
 
 constexpr char kShutdown[] = "CHADevice::ShutdownCurrentNode";
 constexpr char kRestore[] = "CHADevice::RestoreCurrentNode";
-// How long a restore waits for the partners' consent to its section: twice the time a partner's
-// stale entry is honoured, so one held by a node that went away has expired and been retried. A
-// partner that refuses for longer (answering 0 for ever) fails the restore instead of holding
-// the control request, and the service's stop behind it, for good.
-constexpr uint32_t kRestoreSectionLimitMs = 2 * kDistributedLockTimeoutMs;
+// How long a restore waits for the partners' consent to its section: as long as a partner honours
+// a stale entry, so one held by a node that went away has expired by then. A partner that refuses
+// for longer (answering 0 for ever) fails the restore instead of holding the control request, and
+// the service's stop behind it, for good; the answer still comes before a console gives up.
+constexpr uint32_t kRestoreSectionLimitMs = kDistributedLockTimeoutMs;
 constexpr char kImportPerRes[] = "CHADevice::ImportPerRes";
 constexpr char kImportCaw[] = "CHADevice::ImportVaaiCAW";
 
