@@ -220,10 +220,10 @@ ScanResult AddRemovePartnerInterface(DeviceRequestScan& s) {
       !s.Text("ChannelType", 1, &channel) || !s.Text("IP", 1, &ip)) {
     return {ScanNext::kEnd};
   }
-  const uint16_t port = static_cast<uint16_t>(DeviceRequestScan::Unsigned(s.Find("Port", 1)));
+  const uint32_t port = DeviceRequestScan::Unsigned(s.Find("Port", 1));
   const uint32_t priority = DeviceRequestScan::Unsigned(s.Find("Priority", 1));
   LvTrace(kTraceErrorLevel, kTraceHaInfo, kControlRequest,
-          "Add interface: action:%s, partner:'%s', channelType:%s, ip:%s, port:%d, priority:%d.\n",
+          "Add interface: action:%s, partner:'%s', channelType:%s, ip:%s, port:%u, priority:%d.\n",
           action.c_str(), partner.c_str(), channel.c_str(), ip.c_str(), port,
           static_cast<int>(priority));
   uint32_t type = 0;
@@ -235,17 +235,23 @@ ScanResult AddRemovePartnerInterface(DeviceRequestScan& s) {
     s.state.text = "Failed: unknown channel type.";
     return {ScanNext::kEnd};
   }
-  uint32_t result = 0;
-  if (ssc::EqualsNoCase(action, "add")) {
-    result = s.device.AddPartnerInterface(partner, type, ip, port, priority);
-  } else if (ssc::EqualsNoCase(action, "remove")) {
-    result = s.device.RemovePartnerInterface(partner, type, ip, port);
-  } else {
+  const bool add = ssc::EqualsNoCase(action, "add");
+  if (!add && !ssc::EqualsNoCase(action, "remove")) {
     LvTrace(kTraceErrorLevel, kTraceHaError, kControlRequest, "Unknown action type '%s'\n",
             action.c_str());
     s.state.text = "Failed: unknown action type.";
     return {ScanNext::kEnd};
   }
+  // A value that is no TCP port is refused, never cut to one that the link would then name.
+  if (port == 0 || port > 0xFFFF) {
+    LvTrace(kTraceErrorLevel, kTraceHaError, kControlRequest, "Invalid port '%s'\n",
+            s.Find("Port", 1) != nullptr ? s.Find("Port", 1) : "");
+    s.state.text = kCannotComplete;
+    return {ScanNext::kEnd};
+  }
+  const uint32_t result =
+      add ? s.device.AddPartnerInterface(partner, type, ip, static_cast<uint16_t>(port), priority)
+          : s.device.RemovePartnerInterface(partner, type, ip, static_cast<uint16_t>(port));
   if (result != 0) {
     s.state.text = kCannotComplete;
     return {ScanNext::kEnd};

@@ -109,17 +109,36 @@ CDistributedCriticalSectionSharer* CDistributedCriticalSection::FindSharer(uint3
 }
 
 uint16_t CDistributedCriticalSection::Enter() {
+  uint16_t entry_id = 0;
+  EnterWithin(os::kInfinite, &entry_id);
+  return entry_id;
+}
+
+bool CDistributedCriticalSection::EnterWithin(uint32_t limit_ms, uint16_t* entry_id) {
   static constexpr char kMethod[] = "CDistributedCriticalSection::Enter";
   FunctionTracer tracer(kMethod);
   LogState(kMethod, "state before");
-  uint16_t entry_id = 0;
   {
     std::lock_guard hold(counter_lock_);
-    entry_id = ++entry_counter_;
+    *entry_id = ++entry_counter_;
   }
+  if (EnterAttempts(limit_ms, *entry_id)) return true;
+  LogAlways("%s: (CSid = 0x%X) the section was not entered within %u ms; given up.", kMethod, id_,
+            limit_ms);
+  return false;
+}
+
+bool CDistributedCriticalSection::EnterAttempts(uint32_t limit_ms, uint16_t entry_id) {
+  static constexpr char kMethod[] = "CDistributedCriticalSection::Enter";
+  const uint32_t started = os::TickCount();
   DistributedBackoff backoff(kMethod, kIdName, id_, true);
   for (bool first = true;; first = false) {
-    if (!first) backoff.Pause();
+    if (!first) {
+      if (limit_ms != os::kInfinite && os::TickElapsed(started, os::TickCount()) >= limit_ms) {
+        return false;
+      }
+      backoff.Pause();
+    }
     state_lock_.Enter();
     if (m_bIsLocked && m_ulOwnerID != local_id_) {
       CheckDistSharerEntriesTimeout();
@@ -149,7 +168,7 @@ uint16_t CDistributedCriticalSection::Enter() {
     LogState(kMethod, "state after");
   }
   state_lock_.Leave();
-  return entry_id;
+  return true;
 }
 
 void CDistributedCriticalSection::Leave(uint16_t p_wEntryId) {

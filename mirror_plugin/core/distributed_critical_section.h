@@ -85,6 +85,9 @@ class CDistributedCriticalSection {
   // Blocks until the calling thread holds the section here and on every reachable partner;
   // returns the entry id to leave with. It does not fail.
   uint16_t Enter();
+  // Enter, but gives up once `limit_ms` have passed without the section (a partner refusing it
+  // for ever): false then, and nothing is held. True with `*entry_id` to leave with.
+  bool EnterWithin(uint32_t limit_ms, uint16_t* entry_id);
   void Leave(uint16_t p_wEntryId);
   // The reset task's work: waits until this node does not hold the section, then asks every
   // partner to drop what this node still holds there. False when the section was closed first.
@@ -108,6 +111,9 @@ class CDistributedCriticalSection {
     uint16_t entry_id;
   };
 
+  // Enter's attempts until the section is held, or until `limit_ms` passed (os::kInfinite:
+  // never): false then, with nothing held.
+  bool EnterAttempts(uint32_t limit_ms, uint16_t entry_id);
   // Called with the state lock held.
   void CheckDistSharerEntriesTimeout();
   bool EnterOnTheDistributeSharersSide(uint16_t entry_id, uint32_t* result);
@@ -163,6 +169,22 @@ class CDistributedCriticalSectionScope {
       : guard_(section, section != nullptr ? section->Enter() : 0) {}
 
  private:
+  CDistributedCriticalSectionGuard guard_;
+};
+
+// Enters a device's distributed section for the scope unless `limit_ms` pass first; `entered()`
+// says which (a device without the section counts as entered).
+class CBoundedDistributedCriticalSectionScope {
+ public:
+  CBoundedDistributedCriticalSectionScope(CDistributedCriticalSection* section, uint32_t limit_ms)
+      : entered_(section == nullptr || section->EnterWithin(limit_ms, &entry_)),
+        guard_(entered_ ? section : nullptr, entry_) {}
+
+  bool entered() const { return entered_; }
+
+ private:
+  uint16_t entry_ = 0;
+  bool entered_;
   CDistributedCriticalSectionGuard guard_;
 };
 

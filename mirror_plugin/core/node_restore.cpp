@@ -9,6 +9,7 @@
 
 #include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/core/device_locks.h"
+#include "mirror_plugin/core/distributed_backoff.h"
 #include "mirror_plugin/core/distributed_critical_section.h"
 #include "mirror_plugin/header/header_document.h"
 #include "mirror_plugin/link/iscsi_device.h"
@@ -26,6 +27,11 @@ namespace {
 
 constexpr char kShutdown[] = "CHADevice::ShutdownCurrentNode";
 constexpr char kRestore[] = "CHADevice::RestoreCurrentNode";
+// How long a restore waits for the partners' consent to its section: as long as a partner honours
+// a stale entry, so one held by a node that went away has expired by then. A partner that refuses
+// for longer (answering 0 for ever) fails the restore instead of holding the control request, and
+// the service's stop behind it, for good; the answer still comes before a console gives up.
+constexpr uint32_t kRestoreSectionLimitMs = kDistributedLockTimeoutMs;
 constexpr char kImportPerRes[] = "CHADevice::ImportPerRes";
 constexpr char kImportCaw[] = "CHADevice::ImportVaaiCAW";
 
@@ -201,8 +207,14 @@ uint32_t CHADevice::RestoreCurrentNode(CHAPartnerNode* synchronizer) {
   LogAlways("%s: Restore current node '%s'.", kRestore, TargetName().c_str());
   CountingCriticalSectionGuard restoring(&m_RestoreLock);
   MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
-  CDistributedCriticalSectionScope restore_section(locks_ ? locks_->m_pDistCritSectRestore.get()
-                                                          : nullptr);
+  CBoundedDistributedCriticalSectionScope restore_section(
+      locks_ ? locks_->m_pDistCritSectRestore.get() : nullptr, kRestoreSectionLimitMs);
+  if (!restore_section.entered()) {
+    LogAlways("%s: Restoration can't be done, because the partners did not let this node enter the "
+              "restore section within %u ms!",
+              kRestore, kRestoreSectionLimitMs);
+    return os::kErrorFunctionFailed;
+  }
   CountingCriticalSectionGuard hold(&m_ShutdownRestoreLock);
 
   if (synchronizer != nullptr && synchronizer->GetNodeType() == SYNCH_MIRROR) {

@@ -270,5 +270,57 @@ TEST(DistributedSectionTest, UnregisteringTheOwningSharerUnlocks) {
             kDistributedRefused);
 }
 
+// A partner that answers every command with what the test sets (0: neither accepted nor busy,
+// which the entering node retries), counting its ENTER commands.
+class AnsweringSharer final : public CDistributedCriticalSectionSharer {
+ public:
+  explicit AnsweringSharer(uint32_t id) : CDistributedCriticalSectionSharer(id) {}
+  bool SendCommand(uint16_t, uint32_t command, uint16_t, uint32_t* result) override {
+    if (command == kEnter) ++enters;
+    *result = answer;
+    return true;
+  }
+  bool IsConnectionValid() override { return true; }
+
+  std::atomic<uint32_t> answer{0};
+  std::atomic<int> enters{0};
+};
+
+TEST(DistributedSectionTest, ABoundedEnterGivesUpOnAPartnerThatNeverAcceptsAndHoldsNothing) {
+  os::ManualClock clock;
+  os::ScopedClockOverride use(clock);
+  CDistributedCriticalSection section(kSectionRestore, DistributedSharerId(1));
+  AnsweringSharer partner(DistributedSharerId(2));
+  section.RegisterDistSharer(&partner);
+  constexpr uint32_t kLimit = 1000;
+  const uint64_t started = clock.MonotonicMilliseconds();
+  std::atomic<int> outcome{-1};
+  os::Thread waiter;
+  ASSERT_EQ(waiter.Start([&] {
+    uint16_t entry = 0;
+    outcome = section.EnterWithin(kLimit, &entry) ? 1 : 0;
+    return 0u;
+  }), os::kErrorSuccess);
+  ASSERT_TRUE(AdvanceUntil(clock, [&] { return outcome.load() != -1; }));
+  waiter.Join(os::kInfinite);
+  EXPECT_EQ(outcome.load(), 0);
+  EXPECT_GE(clock.MonotonicMilliseconds() - started, kLimit) << "given up before the limit";
+  EXPECT_GT(partner.enters.load(), 1) << "given up without retrying";
+  // Nothing of the attempt stays: once the partner accepts, another thread gets in at once.
+  partner.answer = kDistributedAccepted;
+  os::Thread next;
+  std::atomic<bool> entered{false};
+  ASSERT_EQ(next.Start([&] {
+    uint16_t entry = 0;
+    entered = section.EnterWithin(kLimit, &entry);
+    if (entered) section.Leave(entry);
+    return 0u;
+  }), os::kErrorSuccess);
+  EXPECT_FALSE(clock.AwaitSleepersUnless(1, next)) << "the given-up attempt left the section held";
+  next.Join(os::kInfinite);
+  EXPECT_TRUE(entered.load());
+  section.UnregisterDistSharer(&partner);
+}
+
 }  // namespace
 }  // namespace duplane

@@ -219,5 +219,29 @@ TEST_F(DaemonSynchronizationTest, APartnersRequestCopiesTheNodesDataToIt) {
             SCSI_STATUS_CHECK_CONDITION);
 }
 
+
+// A port given to the partner's interfaces that is no TCP port is refused and leaves no link,
+// never cut to a port of 16 bits that the link would then name (70000 would be 4464).
+TEST_F(DaemonSynchronizationTest, AnInterfacePortThatIsNoTcpPortIsRefused) {
+  ASSERT_NO_FATAL_FAILURE(CreateMirror());
+  auto add = [&](const std::string& port) {
+    return Line(std::string("control mirror -AddRemovePartnerInterface:\"\" -Action:\"add\"") +
+                    " -PartnerTargetName:\"" + testing::kPartnerTarget + "\"" +
+                    " -ChannelType:\"heartbeat\" -IP:\"" + kPartnerAddress + "\" -Port:\"" + port +
+                    "\" -Priority:\"3\"",
+                "AddRemovePartnerInterface")
+        .GetResultValue();
+  };
+  const size_t sessions = partner_.lun().LiveSessions();
+  for (const char* port : {"0", "65536", "70000", "-1", "port"}) {
+    EXPECT_EQ(add(port), "Failed: operation cannot be completed.") << port;
+  }
+  // The partner's own port is taken: its heartbeat channel logs in beside the others.
+  EXPECT_EQ(add(std::to_string(partner_.port())), "Completed") << reply_;
+  EXPECT_TRUE(Within(std::chrono::seconds(30),
+                     [&] { return partner_.lun().LiveSessions() == sessions + 1; }))
+      << partner_.lun().LiveSessions() << " sessions";
+}
+
 }  // namespace
 }  // namespace duplane::e2e
