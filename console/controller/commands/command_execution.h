@@ -17,8 +17,8 @@ struct OperationRemoteHostParameters;
 // One server operation of a console command's block, read from a "serverOperation" element:
 // the server operation itself (command, parameters, "pluginName", "statusField", the remote
 // host and the context parameters), the error message ("errorMessage") and the retries while
-// the reply's success flag stays clear ("countAttemptsOnError", default 1, 0 or less: no
-// limit; "pauseBetweenAttemptsOnError" in ms, default 0).
+// the reply's success flag stays clear ("countAttemptsOnError", default 1, 0 or less: as
+// many as the run allows, kMostCommandAttempts; "pauseBetweenAttemptsOnError" in ms, default 0).
 class CommandOperation : public ISerializable, public ILocalizableDescription {
  public:
   CommandOperation();

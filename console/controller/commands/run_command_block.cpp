@@ -54,12 +54,21 @@ bool ConnectRemoteHost(const OperationRemoteHostParameters& host,
   return true;
 }
 
+// The sends an operation gets: its count, bounded, so that neither "no limit" (0 or less) nor
+// a count past the bound resends for ever to a server whose flag never sets, behind a
+// progress dialog that cannot be cancelled.
+int AttemptsOf(const CommandOperation& operation) {
+  const int count = operation.GetAttemptCount();
+  return count <= 0 ? kMostCommandAttempts : std::min(count, kMostCommandAttempts);
+}
+
 // Sends again while the reply's success flag stays clear, until the attempts are used up.
 Step CompleteSynchronously(const CommandOperation& operation, const HostID& server,
                            unsigned channel, const std::string& command, CLVResponse& reply,
                            IConsoleCommandResult& result) {
+  const int attempts = AttemptsOf(operation);
   for (int attempt = 1; !reply.IsSucceeded(); ++attempt) {
-    if (attempt == operation.GetAttemptCount()) {
+    if (attempt == attempts) {
       Fail(result, IConsoleCommandResult::kFailed, operation.GetLocalizedErrorMessage(),
            reply.GetDescription());
       return Step::kStop;

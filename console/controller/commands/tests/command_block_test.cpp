@@ -11,6 +11,7 @@
 #include "console/controller/commands/console_command.h"
 #include "console/controller/commands/context/console_command_context.h"
 #include "console/controller/commands/context/console_command_result.h"
+#include "console/controller/commands/run_command_block.h"
 #include "console/controller/console_front_controller.h"
 #include "console/controller/tests/console_for_tests.h"
 #include "console/pages/controls/console_command_parameters.h"
@@ -157,6 +158,32 @@ TEST_F(CommandBlockTest, ASuccessFlagSetOnARetrySucceedsAndCopiesTheContextParam
   EXPECT_EQ(peer_.CountLines(kSizeLine), 2u);
   EXPECT_EQ(result_.GetState(), IConsoleCommandResult::kSucceeded);
   EXPECT_EQ(result_.GetParameter("Size"), "4096");
+}
+
+// A description may ask for no limit (0 or less, or no number) or for a count no one waits for:
+// against a server whose flag never sets, the console would resend for ever behind a progress
+// dialog that cannot be cancelled. The sends end at the bound; the server here would answer
+// "Completed" only after it.
+TEST_F(CommandBlockTest, ResendsWithoutALimitOrBeyondTheBoundEndAtTheBound) {
+  int sent = 0;
+  for (const char* count : {"0", "-5", "none", "2147483647"}) {
+    SCOPED_TRACE(count);
+    sent = 0;
+    Read(SizeOperation(std::string(R"(statusField="State" errorMessage="Size unknown" )")
+                           .append(R"(countAttemptsOnError=")")
+                           .append(count)
+                           .append(R"(")")));
+    peer_.Respond(Match::kExact, kSizeLine, [&](const std::string&) {
+      return ++sent > kMostCommandAttempts + 1 ? Fields({{"State", "Completed"}})
+                                               : Fields({{"State", "Failed: busy"}});
+    });
+    ConsoleCommandResult result;
+    Execute({}, &result);
+    EXPECT_EQ(sent, kMostCommandAttempts);
+    EXPECT_EQ(result.GetState(), IConsoleCommandResult::kFailed);
+    EXPECT_EQ(result.GetMessage(), "Size unknown");
+    EXPECT_EQ(result.GetDetails(), "Failed: busy");
+  }
 }
 
 TEST_F(CommandBlockTest, AFailingFirstOperationLeavesTheSecondUnsent) {
