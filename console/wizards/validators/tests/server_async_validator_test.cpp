@@ -18,9 +18,11 @@
 #include "control_client/response.h"
 #include "foundation/delegates/delegate_base.h"
 #include "foundation/values/host_id/host_id.h"
+#include "platform/os/clock.h"
 #include "platform/os/sync.h"
 #include "platform/os/waitable.h"
 #include "platform/ui/dialog/dialog.h"
+#include "platform/ui/testing/keyboard.h"
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/screenshot.h"
 #include "platform/ui/testing/test_application.h"
@@ -117,6 +119,37 @@ TEST_F(ServerAsyncValidatorTest, TheOperationIsFollowedToItsEndEveryRefreshTimeo
   EXPECT_TRUE(carriesSize) << "the start command carries its parameter";
 }
 
+// On the injectable clock: without "refreshTimeOut" the status is polled every 15000 ms, not
+// a millisecond earlier.
+TEST_F(ServerAsyncValidatorTest, WithoutARefreshTimeOutTheStatusIsPolledEvery15Seconds) {
+  peer_.Reply(ScriptedControlPeer::Match::kPrefix, kStart, ControlReply::Ok().Field("State", "Creating"));
+  std::atomic<int> polls{0};
+  peer_.Respond(ScriptedControlPeer::Match::kPrefix, kWatch, [&polls](const std::string&) {
+    return ++polls < 3 ? ControlReply::Ok().Field("State", "Creating") : ControlReply::Ok().Field("State", "Done");
+  });
+  const SharedPtr<WizardPageValidator> validator = Read(AsyncValidator(""));
+  os::ManualClock clock;
+  os::ScopedClockOverride onClock(clock);
+  ui::testing::ModalScript script;
+  script.AnswerDialog([&](ui::Dialog&) {
+    for (size_t poll = 1; poll < 3; ++poll) {
+      ASSERT_TRUE(peer_.WaitForLines(kWatch, poll, 10000)) << "poll " << poll;
+      clock.AwaitBlockedWaiters(1);
+      clock.Advance(14999);
+      clock.AwaitBlockedWaiters(1);
+      EXPECT_EQ(peer_.CountLines(kWatch), poll) << "polled before the time-out";
+      clock.Advance(1);
+    }
+    ASSERT_TRUE(peer_.WaitForLines(kWatch, 3, 10000));
+    // The full bar stays up for a second of the same clock.
+    clock.AwaitSleepers(1);
+    clock.Advance(1000);
+  });
+  std::string message, details;
+  EXPECT_TRUE(Validate(validator, message, details)) << message << " / " << details;
+  EXPECT_EQ(peer_.CountLines(kWatch), 3u);
+}
+
 TEST_F(ServerAsyncValidatorTest, AFailedStartIsNeverPolled) {
   peer_.Reply(ScriptedControlPeer::Match::kPrefix, kStart, ControlReply::Failure(400, "No room for the job"));
   peer_.Reply(ScriptedControlPeer::Match::kPrefix, kWatch, ControlReply::Ok().Field("State", "Done"));
@@ -129,6 +162,25 @@ TEST_F(ServerAsyncValidatorTest, AFailedStartIsNeverPolled) {
   EXPECT_FALSE(Validate(validator, message, details));
   EXPECT_EQ(message, "Waiting...");
   EXPECT_EQ(peer_.CountLines(kWatch), 0u);
+}
+
+TEST_F(ServerAsyncValidatorTest, CancelInTheProgressDialogEndsThePollingAndRefusesThePage) {
+  peer_.Reply(ScriptedControlPeer::Match::kPrefix, kStart, ControlReply::Ok().Field("State", "Creating"));
+  // Still running for the first polls; a poll after the Cancel would see the operation done.
+  std::atomic<int> polls{0};
+  peer_.Respond(ScriptedControlPeer::Match::kPrefix, kWatch, [&polls](const std::string&) {
+    return ++polls < 3 ? ControlReply::Ok().Field("State", "Creating") : ControlReply::Ok().Field("State", "Done");
+  });
+  const SharedPtr<WizardPageValidator> validator = Read(AsyncValidator("refreshTimeOut='1'"));
+  ui::testing::ModalScript script;
+  script.AnswerDialog([this](ui::Dialog& dialog) {
+    ASSERT_TRUE(peer_.WaitForLines(kWatch, 1, 10000)) << "the first poll";
+    ui::testing::PressKey(dialog, ui::testing::Key::kEscape);
+  });
+  std::string message, details;
+  EXPECT_FALSE(Validate(validator, message, details)) << "a cancelled operation never passes the page";
+  EXPECT_EQ(message, "Waiting...");
+  EXPECT_EQ(peer_.CountLines(kWatch), 1u) << "no poll after the Cancel";
 }
 
 TEST_F(ServerAsyncValidatorTest, WhileAnotherSessionRunsThePageIsRefusedAtOnce) {
