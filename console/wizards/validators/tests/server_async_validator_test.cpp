@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 
+#include "console/controller/task_delegate_async_command.h"
 #include "console/controller/task_manager.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/shell/waits/common_progress_watcher.h"
@@ -24,6 +26,7 @@
 #include "platform/ui/dialog/dialog.h"
 #include "platform/ui/testing/keyboard.h"
 #include "platform/ui/testing/modal_script.h"
+#include "platform/ui/testing/pump.h"
 #include "platform/ui/testing/screenshot.h"
 #include "platform/ui/testing/test_application.h"
 #include "tests/support/control_peer/scripted_control_peer.h"
@@ -148,6 +151,30 @@ TEST_F(ServerAsyncValidatorTest, WithoutARefreshTimeOutTheStatusIsPolledEvery15S
   std::string message, details;
   EXPECT_TRUE(Validate(validator, message, details)) << message << " / " << details;
   EXPECT_EQ(peer_.CountLines(kWatch), 3u);
+}
+
+// A description's refresh time-out of 24 days (or any longer than the polling limit) once waited
+// past the limit that ends every poll, the page and the console held for good.
+TEST_F(ServerAsyncValidatorTest, AHugeRefreshTimeOutStillEndsAtThePollingLimit) {
+  peer_.Reply(ScriptedControlPeer::Match::kPrefix, kStart, ControlReply::Ok().Field("State", "Creating"));
+  peer_.Reply(ScriptedControlPeer::Match::kPrefix, kWatch, ControlReply::Ok().Field("State", "Creating"));
+  const SharedPtr<WizardPageValidator> validator = Read(AsyncValidator("refreshTimeOut='99999999999'"));
+  ASSERT_EQ(dynamic_cast<WizardServerAsyncValidator&>(*validator).GetRefreshTimeout(), INT32_MAX);
+  os::ManualClock clock;
+  os::ScopedClockOverride onClock(clock);
+  ui::testing::ModalScript script;
+  bool ended = false;
+  script.AnswerDialog([&](ui::Dialog& dialog) {
+    ASSERT_TRUE(peer_.WaitForLines(kWatch, 1, 10000));
+    clock.AwaitBlockedWaiters(1);
+    clock.Advance(Delegates::LVFacade::TaskDelegateAsyncCommand::kDefaultPollingLimitMs);
+    ended = ui::testing::PumpUntil([&] { return !dialog.IsVisible(); }, 10000);
+    if (!ended) ui::testing::PressKey(dialog, ui::testing::Key::kEscape);
+  });
+  std::string message, details;
+  EXPECT_FALSE(Validate(validator, message, details));
+  EXPECT_TRUE(ended) << "the polling ends with its limit";
+  EXPECT_EQ(peer_.CountLines(kWatch), 2u) << "one last poll when the limit ends";
 }
 
 TEST_F(ServerAsyncValidatorTest, AFailedStartIsNeverPolled) {

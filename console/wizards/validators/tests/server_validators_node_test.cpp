@@ -143,6 +143,10 @@ TEST_F(ServerValidatorsNodeTest, DeviceNamesFollowTheHighestNumberOfTheType) {
   AddDevice("Sabc", "");
   EXPECT_TRUE(Run(xml).passed);
   EXPECT_EQ(context_.GetParameterValue("made"), "S5");
+  // The highest number a name can carry once wrapped to "S0", a name nothing was held against.
+  AddDevice("S4294967295", "");
+  EXPECT_TRUE(Run(xml).passed);
+  EXPECT_EQ(context_.GetParameterValue("made"), "S4294967296");
   EXPECT_TRUE(Run("<requestUniqueDeviceName deviceType='Unknown' saveDeviceNameInParam='other'/>").passed);
   EXPECT_EQ(context_.GetParameterValue("other"), "1") << "no prefix for a type no plug-in registered";
 }
