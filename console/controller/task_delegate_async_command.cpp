@@ -1,5 +1,6 @@
 #include "console/controller/task_delegate_async_command.h"
 
+#include <algorithm>
 #include <charconv>
 #include <strings.h>
 
@@ -74,11 +75,16 @@ void TaskDelegateAsyncCommand::Invoke() {
 }
 
 bool TaskDelegateAsyncCommand::WaitForNextPoll(uint64_t start) {
-  if (os::MonotonicMilliseconds() - start >= pollingLimitMs_) {
+  const uint64_t elapsed = os::MonotonicMilliseconds() - start;
+  if (elapsed >= pollingLimitMs_) {
     timedOut_ = true;
     return false;
   }
-  const uint32_t interval = pollInterval_ > 0 ? static_cast<uint32_t>(pollInterval_) : 0;
+  // A poll interval longer than what is left of the limit (a description's refresh time-out of
+  // days) once waited past the limit; the last poll comes when the limit ends.
+  const uint64_t left = pollingLimitMs_ - elapsed;
+  const uint32_t interval =
+      static_cast<uint32_t>(std::min<uint64_t>(pollInterval_ > 0 ? static_cast<uint64_t>(pollInterval_) : 0, left));
   SharedPtr<TaskManagerSession> session = GetTaskManager().GetCurrentSession();
   if (session.Get() == nullptr) {
     os::Sleep(interval);

@@ -263,6 +263,9 @@ uint32_t Control_CheckFileExists(const ImageFolderTable& table, const std::strin
     if (errno == ENOTDIR || errno == EACCES) return trace.Return(kBrowseNoPath);
     return trace.Return(kBrowseOpenFailed);
   }
+  // A folder cannot be opened as a file, and that refusal is no missing right: it exists.
+  struct stat info;
+  if (stat(held.path().c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return trace.Return(kBrowseOk);
   os::File file;
   const os::ErrorCode error = file.Open(held.path(), os::kAccessRead, os::kShareRead,
                                         os::FileDisposition::kOpenExisting);

@@ -124,6 +124,14 @@ bool CommonProgressWatcher::OnInitDialog() {
   return true;
 }
 
+void CommonProgressWatcher::OnCancel() {
+  // Without this a poll for an operation that never ends held the console for its whole limit.
+  if (SharedPtr<TaskManagerSession> session = GetTaskManager().GetCurrentSession();
+      session.Get() != nullptr) {
+    session->Cancel();
+  }
+}
+
 void CommonProgressWatcher::OnClose() {
   window_ = 0;
   EndDialog(ui::id::kCancel);

@@ -13,7 +13,9 @@ class PictureEx;
 // The console's modal progress dialog (template 420) for work that runs on someone else's
 // thread: a bar (mode 0) or the busy animation (mode 1) under a line of markup text, driven
 // only by the messages of TaskProgressDialog. While it opens it lets the task manager's current
-// session begin. Enter and Esc do not close it. UI thread, except SetText and GetWindowHandle.
+// session begin. Enter and Esc do not close it; Esc asks that session to stop, which ends the
+// tasks that watch for it (a poll that waits for a server's operation) and so the dialog.
+// UI thread, except SetText and GetWindowHandle.
 class CommonProgressWatcher : public ui::Dialog, public TaskProgressDialog {
  public:
   static constexpr int kTemplateId = 420;
@@ -36,7 +38,7 @@ class CommonProgressWatcher : public ui::Dialog, public TaskProgressDialog {
  protected:
   bool OnInitDialog() override;
   void OnOK() override {}
-  void OnCancel() override {}
+  void OnCancel() override;
   void OnClose() override;
 
  private:

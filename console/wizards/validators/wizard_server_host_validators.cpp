@@ -197,9 +197,12 @@ bool WizardServerAuthenticationValidator::Validate(IWizardPage* page, IWizardExe
   message.clear();
   WizardExecutionContext* context = ContextFor(page, services);
   if (context == nullptr || IsRequestEmpty()) return true;
+  // The parameter is read on every run: the chosen name once took the parameter's name's place,
+  // so a target chosen again after going back was never read.
   if (const std::string selected = context->GetParameterValue(selectedTargetName_); !selected.empty()) {
-    selectedTargetName_ = selected;
+    chosenTarget_ = selected;
   }
+  const std::string& target = chosenTarget_.empty() ? selectedTargetName_ : chosenTarget_;
   LumivaneFacade::SocketServiceHandleHolder holder;
   HostID server;
   unsigned channel = 0;
@@ -227,8 +230,7 @@ bool WizardServerAuthenticationValidator::Validate(IWizardPage* page, IWizardExe
       const SharedPtr<Permission> permission = CreatePermissionFromXml(item);
       if (permission.Get() == nullptr || !permission->IsValid()) continue;
       if (!permission->GetTargetName().empty()) {
-        if (includeTarget_ && (selectedTargetName_.empty() ||
-                               EqualsIgnoringCase(selectedTargetName_, permission->GetTargetName()))) {
+        if (includeTarget_ && (target.empty() || EqualsIgnoringCase(target, permission->GetTargetName()))) {
           chosen = item;
           break;
         }

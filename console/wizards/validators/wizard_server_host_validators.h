@@ -105,5 +105,6 @@ class WizardServerAuthenticationValidator : public WizardServerValidator {
  private:
   bool includeServer_ = false;
   bool includeTarget_ = false;
-  std::string selectedTargetName_;
+  std::string selectedTargetName_;  // the parameter that names the target, or the target itself
+  std::string chosenTarget_;        // its last value that was not empty, kept for later runs
 };

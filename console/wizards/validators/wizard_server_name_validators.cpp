@@ -143,7 +143,7 @@ bool WizardServerDeviceNameValidator::Validate(IWizardPage* page, IWizardExecuti
       const uint32_t number = NumberAfterPrefix(device->GetDeviceName(), prefix);
       if (number > highest) highest = number;
     }
-    name = std::string(prefix).append(std::to_string(highest + 1));
+    name = std::string(prefix).append(std::to_string(uint64_t{highest} + 1));
   }
   // Without a "response" element the name is stored empty.
   context->SetParameterValue(resultParameter_, name);

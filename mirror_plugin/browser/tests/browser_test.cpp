@@ -181,6 +181,10 @@ TEST_F(BrowserRequestTest, CreateDirAndCheckExistsFollowTheRights) {
   EXPECT_EQ(Control_CheckFileExists(table_, "images\\notes.txt", &extensions), kBrowseBadExtension);
   EXPECT_EQ(extensions, "img");
   EXPECT_EQ(Control_CheckFileExists(table_, "elsewhere\\a.img", &extensions), kBrowseNoPath);
+  // A folder that is there exists: it once answered "insufficient rights", so a check that a
+  // folder must exist never passed.
+  EXPECT_EQ(Control_CheckFileExists(table_, "images\\new", &extensions), kBrowseOk);
+  EXPECT_EQ(Control_CheckFileExists(table_, "C:\\images\\new\\", &extensions), kBrowseOk);
 }
 
 // Only the file name's extension is checked: a dot in a folder above it once made every name

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 
+#include "console/controller/task_delegate_async_command.h"
 #include "console/controller/task_manager.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/shell/waits/common_progress_watcher.h"
@@ -18,10 +20,13 @@
 #include "control_client/response.h"
 #include "foundation/delegates/delegate_base.h"
 #include "foundation/values/host_id/host_id.h"
+#include "platform/os/clock.h"
 #include "platform/os/sync.h"
 #include "platform/os/waitable.h"
 #include "platform/ui/dialog/dialog.h"
+#include "platform/ui/testing/keyboard.h"
 #include "platform/ui/testing/modal_script.h"
+#include "platform/ui/testing/pump.h"
 #include "platform/ui/testing/screenshot.h"
 #include "platform/ui/testing/test_application.h"
 #include "tests/support/control_peer/scripted_control_peer.h"
@@ -117,6 +122,61 @@ TEST_F(ServerAsyncValidatorTest, TheOperationIsFollowedToItsEndEveryRefreshTimeo
   EXPECT_TRUE(carriesSize) << "the start command carries its parameter";
 }
 
+// On the injectable clock: without "refreshTimeOut" the status is polled every 15000 ms, not
+// a millisecond earlier.
+TEST_F(ServerAsyncValidatorTest, WithoutARefreshTimeOutTheStatusIsPolledEvery15Seconds) {
+  peer_.Reply(ScriptedControlPeer::Match::kPrefix, kStart, ControlReply::Ok().Field("State", "Creating"));
+  std::atomic<int> polls{0};
+  peer_.Respond(ScriptedControlPeer::Match::kPrefix, kWatch, [&polls](const std::string&) {
+    return ++polls < 3 ? ControlReply::Ok().Field("State", "Creating") : ControlReply::Ok().Field("State", "Done");
+  });
+  const SharedPtr<WizardPageValidator> validator = Read(AsyncValidator(""));
+  os::ManualClock clock;
+  os::ScopedClockOverride onClock(clock);
+  ui::testing::ModalScript script;
+  script.AnswerDialog([&](ui::Dialog&) {
+    for (size_t poll = 1; poll < 3; ++poll) {
+      ASSERT_TRUE(peer_.WaitForLines(kWatch, poll, 10000)) << "poll " << poll;
+      clock.AwaitBlockedWaiters(1);
+      clock.Advance(14999);
+      clock.AwaitBlockedWaiters(1);
+      EXPECT_EQ(peer_.CountLines(kWatch), poll) << "polled before the time-out";
+      clock.Advance(1);
+    }
+    ASSERT_TRUE(peer_.WaitForLines(kWatch, 3, 10000));
+    // The full bar stays up for a second of the same clock.
+    clock.AwaitSleepers(1);
+    clock.Advance(1000);
+  });
+  std::string message, details;
+  EXPECT_TRUE(Validate(validator, message, details)) << message << " / " << details;
+  EXPECT_EQ(peer_.CountLines(kWatch), 3u);
+}
+
+// A description's refresh time-out of 24 days (or any longer than the polling limit) once waited
+// past the limit that ends every poll, the page and the console held for good.
+TEST_F(ServerAsyncValidatorTest, AHugeRefreshTimeOutStillEndsAtThePollingLimit) {
+  peer_.Reply(ScriptedControlPeer::Match::kPrefix, kStart, ControlReply::Ok().Field("State", "Creating"));
+  peer_.Reply(ScriptedControlPeer::Match::kPrefix, kWatch, ControlReply::Ok().Field("State", "Creating"));
+  const SharedPtr<WizardPageValidator> validator = Read(AsyncValidator("refreshTimeOut='99999999999'"));
+  ASSERT_EQ(dynamic_cast<WizardServerAsyncValidator&>(*validator).GetRefreshTimeout(), INT32_MAX);
+  os::ManualClock clock;
+  os::ScopedClockOverride onClock(clock);
+  ui::testing::ModalScript script;
+  bool ended = false;
+  script.AnswerDialog([&](ui::Dialog& dialog) {
+    ASSERT_TRUE(peer_.WaitForLines(kWatch, 1, 10000));
+    clock.AwaitBlockedWaiters(1);
+    clock.Advance(Delegates::LVFacade::TaskDelegateAsyncCommand::kDefaultPollingLimitMs);
+    ended = ui::testing::PumpUntil([&] { return !dialog.IsVisible(); }, 10000);
+    if (!ended) ui::testing::PressKey(dialog, ui::testing::Key::kEscape);
+  });
+  std::string message, details;
+  EXPECT_FALSE(Validate(validator, message, details));
+  EXPECT_TRUE(ended) << "the polling ends with its limit";
+  EXPECT_EQ(peer_.CountLines(kWatch), 2u) << "one last poll when the limit ends";
+}
+
 TEST_F(ServerAsyncValidatorTest, AFailedStartIsNeverPolled) {
   peer_.Reply(ScriptedControlPeer::Match::kPrefix, kStart, ControlReply::Failure(400, "No room for the job"));
   peer_.Reply(ScriptedControlPeer::Match::kPrefix, kWatch, ControlReply::Ok().Field("State", "Done"));
@@ -129,6 +189,25 @@ TEST_F(ServerAsyncValidatorTest, AFailedStartIsNeverPolled) {
   EXPECT_FALSE(Validate(validator, message, details));
   EXPECT_EQ(message, "Waiting...");
   EXPECT_EQ(peer_.CountLines(kWatch), 0u);
+}
+
+TEST_F(ServerAsyncValidatorTest, CancelInTheProgressDialogEndsThePollingAndRefusesThePage) {
+  peer_.Reply(ScriptedControlPeer::Match::kPrefix, kStart, ControlReply::Ok().Field("State", "Creating"));
+  // Still running for the first polls; a poll after the Cancel would see the operation done.
+  std::atomic<int> polls{0};
+  peer_.Respond(ScriptedControlPeer::Match::kPrefix, kWatch, [&polls](const std::string&) {
+    return ++polls < 3 ? ControlReply::Ok().Field("State", "Creating") : ControlReply::Ok().Field("State", "Done");
+  });
+  const SharedPtr<WizardPageValidator> validator = Read(AsyncValidator("refreshTimeOut='1'"));
+  ui::testing::ModalScript script;
+  script.AnswerDialog([this](ui::Dialog& dialog) {
+    ASSERT_TRUE(peer_.WaitForLines(kWatch, 1, 10000)) << "the first poll";
+    ui::testing::PressKey(dialog, ui::testing::Key::kEscape);
+  });
+  std::string message, details;
+  EXPECT_FALSE(Validate(validator, message, details)) << "a cancelled operation never passes the page";
+  EXPECT_EQ(message, "Waiting...");
+  EXPECT_EQ(peer_.CountLines(kWatch), 1u) << "no poll after the Cancel";
 }
 
 TEST_F(ServerAsyncValidatorTest, WhileAnotherSessionRunsThePageIsRefusedAtOnce) {

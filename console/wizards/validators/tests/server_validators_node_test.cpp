@@ -143,6 +143,10 @@ TEST_F(ServerValidatorsNodeTest, DeviceNamesFollowTheHighestNumberOfTheType) {
   AddDevice("Sabc", "");
   EXPECT_TRUE(Run(xml).passed);
   EXPECT_EQ(context_.GetParameterValue("made"), "S5");
+  // The highest number a name can carry once wrapped to "S0", a name nothing was held against.
+  AddDevice("S4294967295", "");
+  EXPECT_TRUE(Run(xml).passed);
+  EXPECT_EQ(context_.GetParameterValue("made"), "S4294967296");
   EXPECT_TRUE(Run("<requestUniqueDeviceName deviceType='Unknown' saveDeviceNameInParam='other'/>").passed);
   EXPECT_EQ(context_.GetParameterValue("other"), "1") << "no prefix for a type no plug-in registered";
 }
@@ -363,6 +367,41 @@ TEST(ServerValidatorsPeerTest, AHostChannelIsLoggedOffAndFreeSpaceIsTheReplysFig
   std::string message, details;
   EXPECT_FALSE(validator->Validate(nullptr, &services, message, details));
   EXPECT_EQ(message, "Failed: no such volume");
+  peer.Stop();
+  LumivaneFacade::Shutdown();
+}
+
+// The target chosen on an earlier page picks its CHAP permission on every run: the first run
+// once put the chosen name where the parameter's name was kept, so that a target chosen again
+// after going back was never read and the first target's secret name stayed.
+TEST(ServerValidatorsPeerTest, TheChosenTargetPicksItsPermissionOnEveryRun) {
+  ui::testing::TestApplication();
+  CLVConnectTransformTo::LoadTable();
+  LumivaneFacade::Initialise(Profile::kConsole);
+  ScriptedControlPeer peer;
+  std::string error;
+  ASSERT_TRUE(peer.Start(&error)) << error;
+  storage_service::control::ControlReply permissions;
+  permissions.Field("Id", "1").Field("chapName", "userA").Field("TargetName", "iqn.a");
+  permissions.Field("Id", "2").Field("chapName", "userB").Field("TargetName", "iqn.b");
+  peer.Reply(ScriptedControlPeer::Match::kPrefix, "list -what:\"permissions\"", permissions);
+  WizardExecutionContext context;
+  context.SetParameterValue("hostName", peer.address());
+  context.SetParameterValue("port", std::to_string(peer.control_port()));
+  context.SetParameterValue("authenticationType", "1");
+  context.SetParameterValue("userName", "root");
+  context.SetParameterValue("password", peer.password());
+  ContextServices services(context);
+  const SharedPtr<WizardPageValidator> validator = Read(
+      "<requestServerActivePermission><host/><filter includeTargetCHAP='yes' selectTargetCHAPName='chosen'/>"
+      "<result><contextParams><param name='chap' valueFrom='Permission:chapName'/></contextParams></result>"
+      "</requestServerActivePermission>");
+  for (const auto& [chosen, chap] : {std::pair{"iqn.b", "userB"}, std::pair{"iqn.a", "userA"}}) {
+    context.SetParameterValue("chosen", chosen);
+    std::string message, details;
+    EXPECT_TRUE(validator->Validate(nullptr, &services, message, details)) << message;
+    EXPECT_EQ(context.GetParameterValue("chap"), chap) << chosen;
+  }
   peer.Stop();
   LumivaneFacade::Shutdown();
 }
