@@ -337,17 +337,26 @@ void CHAPartnerNode::ShutdownNode() {
   if (parent_ != nullptr) parent_->PartnerShutDown(this);
 }
 
-uint32_t CHAPartnerNode::RemoveChannel(uint32_t type, CHAPartnerISCSIChannel* channel) {
-  static const char kName[] = "CHAPartnerNode::RemoveChannel";
+uint32_t CHAPartnerNode::ChannelManagerToChange(const char* method, uint32_t type,
+                                                CHAPartnerISCSIChannelManager** manager) {
   if (!IsInitialized()) {
-    LogAlways("%s: EXITing with failure(failed), partner node is not initialized!", kName);
+    LogAlways("%s: EXITing with failure(failed), partner node is not initialized!", method);
     return os::kErrorAppInitFailure;
   }
-  CHAPartnerISCSIChannelManager* manager = GetChannelManngerByType(type);
-  if (manager == nullptr) {
-    LogAlways("%s: EXITing with failure(failed), unknown or unsupported channel type (%d)!", kName,
+  *manager = GetChannelManngerByType(type);
+  if (*manager == nullptr) {
+    LogAlways("%s: EXITing with failure(failed), unknown or unsupported channel type (%d)!", method,
               static_cast<int>(type));
     return os::kErrorInvalidParameter;
+  }
+  return os::kErrorSuccess;
+}
+
+uint32_t CHAPartnerNode::RemoveChannel(uint32_t type, CHAPartnerISCSIChannel* channel) {
+  static const char kName[] = "CHAPartnerNode::RemoveChannel";
+  CHAPartnerISCSIChannelManager* manager = nullptr;
+  if (const uint32_t refused = ChannelManagerToChange(kName, type, &manager); refused != os::kErrorSuccess) {
+    return refused;
   }
   return manager->RemoveChannel(channel);
 }
@@ -357,15 +366,9 @@ uint32_t CHAPartnerNode::AddChannel(uint32_t type, uint32_t transport_type,
                                     const CHAPAuthParams& chap, uint32_t timeout_seconds,
                                     uint32_t priority) {
   static const char kName[] = "CHAPartnerNode::AddChannel";
-  if (!IsInitialized()) {
-    LogAlways("%s: EXITing with failure(failed), partner node is not initialized!", kName);
-    return os::kErrorAppInitFailure;
-  }
-  CHAPartnerISCSIChannelManager* manager = GetChannelManngerByType(type);
-  if (manager == nullptr) {
-    LogAlways("%s: EXITing with failure(failed), unknown or unsupported channel type (%d)!", kName,
-              static_cast<int>(type));
-    return os::kErrorInvalidParameter;
+  CHAPartnerISCSIChannelManager* manager = nullptr;
+  if (const uint32_t refused = ChannelManagerToChange(kName, type, &manager); refused != os::kErrorSuccess) {
+    return refused;
   }
   CHAPartnerISCSIChannel* channel = nullptr;
   return manager->AddChannel(transport_type, sessions_count, 0, &connection, &chap, lun_,

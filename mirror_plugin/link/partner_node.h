@@ -340,6 +340,9 @@ class CHAPartnerNode final : public HANotificationSink {
   uint32_t AddPartner(const Lv_Partner_Info* description);
 
  private:
+  // The manager of the channels of `type`, for a change of them: 0, or the refusal (logged under
+  // `method`) when the node is not initialised or knows no such channel type.
+  uint32_t ChannelManagerToChange(const char* method, uint32_t type, CHAPartnerISCSIChannelManager** manager);
   ~CHAPartnerNode() override;
 
   // One exchange of a command by its channel order: the transport's result with status and

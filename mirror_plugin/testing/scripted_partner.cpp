@@ -8,6 +8,7 @@
 #include <span>
 
 #include "mirror_plugin/link/partner_command_codes.h"
+#include "mirror_plugin/testing/md5_text.h"
 #include "platform/os/crypto.h"
 
 namespace duplane::testing {
@@ -138,12 +139,7 @@ std::string ScriptedLun::ImageMd5() {
     if (got <= 0) return "";
     digest.Update(chunk.data(), static_cast<size_t>(got));
   }
-  uint8_t md5[os::kMd5Size];
-  if (!digest.Final(md5)) return "";
-  static const char kHex[] = "0123456789abcdef";
-  std::string text;
-  for (uint8_t byte : md5) text.append({kHex[byte >> 4], kHex[byte & 15]});
-  return text;
+  return FinalMd5Text(digest);
 }
 
 bool ScriptedLun::StoreInImage(const ScsiTask& task) {

@@ -23,6 +23,7 @@
 #include "control_client/facade/facade_commands.h"
 #include "mirror_plugin/link/partner_command_codes.h"
 #include "mirror_plugin/link/partner_wire.h"
+#include "mirror_plugin/testing/md5_text.h"
 #include "mirror_plugin/testing/scripted_partner.h"
 #include "platform/os/crypto.h"
 #include "platform/storage_service/e2e/tests/daemon_lines.h"
@@ -61,19 +62,7 @@ int Status(iscsi_context* context, std::vector<uint8_t> cdb) {
   return status;
 }
 
-std::string Md5Of(const std::vector<uint8_t>& data) {
-  os::Digest digest(os::DigestKind::kMd5);
-  digest.Update(data.data(), data.size());
-  uint8_t md5[os::kMd5Size];
-  digest.Final(md5);
-  std::string text;
-  for (uint8_t byte : md5) {
-    static const char kHex[] = "0123456789abcdef";
-    text.append({kHex[byte >> 4], kHex[byte & 15]});
-  }
-  return text;
-}
-
+using duplane::testing::Md5Of;
 // Waits without sleeping until `condition` holds or `limit` has passed.
 template <typename Condition>
 bool Within(std::chrono::seconds limit, Condition condition) {

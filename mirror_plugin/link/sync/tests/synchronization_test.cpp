@@ -23,6 +23,7 @@
 #include "mirror_plugin/link/sync/read_write_sync_task.h"
 #include "mirror_plugin/link/tests/link_fixture.h"
 #include "mirror_plugin/testing/partner_control_record.h"
+#include "mirror_plugin/testing/md5_text.h"
 #include "mirror_plugin/testing/scripted_partner.h"
 #include "platform/os/crypto.h"
 #include "platform/os/error.h"
@@ -81,19 +82,6 @@ class ShortReadStorage final : public CLumivaneStorageDevice {
 std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string Md5Of(const std::vector<uint8_t>& data) {
-  os::Digest digest(os::DigestKind::kMd5);
-  digest.Update(data.data(), data.size());
-  uint8_t md5[os::kMd5Size];
-  digest.Final(md5);
-  std::string text;
-  for (uint8_t byte : md5) {
-    static const char kHex[] = "0123456789abcdef";
-    text.append({kHex[byte >> 4], kHex[byte & 15]});
-  }
-  return text;
 }
 
 class SynchronizationTest : public ImageDeviceHostTest {
