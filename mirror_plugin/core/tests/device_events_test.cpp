@@ -154,16 +154,25 @@ TEST_F(DeviceEventsTest, APurgeLeavesSignalsThatFindTheQueueEmpty) {
   device_->RemovePartnerEventsFromQueue(static_cast<int32_t>(kId));
   ASSERT_EQ(device_->RunWaitEventThread(), 0u);
   // Two signals, one event left (of partner 8, which is not there): the second sees
-  // notification 0.
-  ASSERT_TRUE(Eventually([&] { return LogCount("unknown notification number") >= 1; }));
-  EXPECT_EQ(LogCount("Partner node with ID = 8 is not found!"), 1u);
+  // notification 0. Signals of the fixture's own start may still be pending too, so each wait
+  // is for the effects of this test's events, not for a count of empty wake-ups.
+  ASSERT_TRUE(Eventually([&] {
+    return LogCount("unknown notification number") >= 1 && LogCount("Partner node with ID = 8 is not found!") == 1;
+  }));
 
   ASSERT_EQ(device_->StopWaitEventThread(), 0u);
+  const size_t empty_wakeups = LogCount("unknown notification number");
   Handle({HA_NN_CONNECTION_ATTEMPT_AUTH_ERROR, 0, 0, kId, 0});
   device_->RemovePartnerEventsFromQueue(-1);
   Handle({HA_NN_PARTNER_NODE_SYNCHRONIZATION_COMPLETE_SUCCESSFULLY, 0, 0, kId, 0});
   ASSERT_EQ(device_->RunWaitEventThread(), 0u);
-  ASSERT_TRUE(Eventually([&] { return LogCount("unknown notification number") >= 2; }));
+  const auto reported = [&](uint16_t code) {
+    const std::vector<uint16_t> events = device_->events();
+    return std::count(events.begin(), events.end(), code);
+  };
+  ASSERT_TRUE(Eventually([&] {
+    return LogCount("unknown notification number") > empty_wakeups && reported(782) == 1;
+  }));
   const std::vector<uint16_t> events = device_->events();
   EXPECT_EQ(std::count(events.begin(), events.end(), 782), 1);
   EXPECT_EQ(std::count(events.begin(), events.end(), 781), 0);  // purged with its partner
