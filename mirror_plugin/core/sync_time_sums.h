@@ -4,13 +4,14 @@
 
 #include <cstdint>
 
+#include "mirror_plugin/runtime/tick_span.h"
+
 namespace duplane {
 
 // The seconds since `start` (0: no pass runs, 0 seconds).
 inline uint32_t ClearSyncElapsedSeconds(uint32_t start, uint32_t now) {
   if (start == 0) return 0;
-  const uint32_t elapsed_ms = start > now ? 0xFFFFFFFFu - start + now : now - start;
-  return elapsed_ms / 1000;
+  return TicksBetween(start, now) / 1000;
 }
 
 // The seconds the pass still needs at the pace it has kept: 0 until it has a start, units to

@@ -6,6 +6,7 @@
 #include "mirror_plugin/header/partner_info.h"
 #include "mirror_plugin/link/partner_node_owner.h"
 #include "mirror_plugin/link/transport/record_fields.h"
+#include "mirror_plugin/runtime/tick_span.h"
 #include "mirror_plugin/runtime/function_tracer.h"
 #include "mirror_plugin/runtime/service_log.h"
 #include "platform/os/clock.h"
@@ -373,10 +374,6 @@ uint32_t CHAPartnerNode::AddChannel(uint32_t type, uint32_t transport_type,
   CHAPartnerISCSIChannel* channel = nullptr;
   return manager->AddChannel(transport_type, sessions_count, 0, &connection, &chap, lun_,
                              timeout_seconds, priority, &channel);
-}
-
-uint32_t CHAPartnerNode::TicksBetween(uint32_t start, uint32_t now) {
-  return start > now ? 0xFFFFFFFFu - start + now : now - start;
 }
 
 uint32_t CHAPartnerNode::CalcSynchronizationElapsedTimeInSec() const {

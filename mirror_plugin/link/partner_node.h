@@ -209,8 +209,6 @@ class CHAPartnerNode final : public HANotificationSink {
   void SetSyncEstimatedTimeInSec(uint32_t seconds) { estimated_seconds_ = seconds; }
   uint32_t GetSyncElapsedTimeInSec() const;
   uint32_t GetSyncEstimatedTimeInSec() const;
-  // The milliseconds between two 32-bit ticks, across a wrap.
-  static uint32_t TicksBetween(uint32_t start, uint32_t now);
 
   // Whether synchronisation type `type` can run towards the partner; `snapshots_supported`
   // says whether the local storage supports snapshots.

@@ -22,6 +22,7 @@
 #include "mirror_plugin/link/partner_wire.h"
 #include "mirror_plugin/link/tests/link_fixture.h"
 #include "mirror_plugin/runtime/tests/capture_logger.h"
+#include "mirror_plugin/runtime/tick_span.h"
 #include "platform/os/clock.h"
 #include "platform/os/error.h"
 
@@ -601,8 +602,8 @@ TEST(PartnerNodeStateTest, CreationRefusesAndUndoes) {
 }
 
 TEST(PartnerNodeStateTest, TimesAcrossTheTickWrap) {
-  EXPECT_EQ(CHAPartnerNode::TicksBetween(0xFFFFFF00u, 0x100u), 0x1FFu);
-  EXPECT_EQ(CHAPartnerNode::TicksBetween(1000, 4500), 3500u);
+  EXPECT_EQ(TicksBetween(0xFFFFFF00u, 0x100u), 0x1FFu);
+  EXPECT_EQ(TicksBetween(1000, 4500), 3500u);
   os::ManualClock clock(0x1'0000'0100ull);
   os::ScopedClockOverride use(clock);
   RecordingDevice device;
