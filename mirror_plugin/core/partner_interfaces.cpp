@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -92,7 +93,9 @@ uint32_t CHADevice::AddPartnerInterface(const std::string& partner_name, uint32_
   MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
   CHAPartnerNode* partner = PartnerNamed(partner_name);
   Ipv4Endpoint peer{};
-  if (partner == nullptr || channel_type == 0 || !PeerEndpoint(address, port, &peer)) {
+  // The header keeps a link's priority in 16 bits: a larger one would be stored as another.
+  if (partner == nullptr || channel_type == 0 || priority > UINT16_MAX ||
+      !PeerEndpoint(address, port, &peer)) {
     LogAlways("%s: EXITing with failure, invalid parameter(s) specified!", kName);
     return os::kErrorInvalidParameter;
   }

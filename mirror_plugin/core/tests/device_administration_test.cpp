@@ -156,12 +156,17 @@ TEST_F(HeaderDeviceTest, PartnerChannelsComeAndGoWithTheirHeaderLinks) {
     std::string partner;
     uint32_t type;
     std::string address;
+    uint32_t priority;
   };
-  const Refusal refusals[] = {{"no such partner", "iqn.2026-12.local.lumivane:nobody", 1, "127.0.0.1"},
-                              {"channel type 0", kPartnerTarget, 0, "127.0.0.1"},
-                              {"no IPv4 address", kPartnerTarget, 1, "127.0.0.1; rm"}};
+  const Refusal refusals[] = {
+      {"no such partner", "iqn.2026-12.local.lumivane:nobody", 1, "127.0.0.1", 1},
+      {"channel type 0", kPartnerTarget, 0, "127.0.0.1", 1},
+      {"no IPv4 address", kPartnerTarget, 1, "127.0.0.1; rm", 1},
+      {"a priority the header's 16 bits cannot hold", kPartnerTarget, 1, "127.0.0.1", 65536}};
   for (const Refusal& r : refusals) {
-    EXPECT_EQ(device_->AddPartnerInterface(r.partner, r.type, r.address, partner_.port(), 1), 87u)
+    EXPECT_EQ(device_->AddPartnerInterface(r.partner, r.type, r.address, partner_.port(),
+                                           r.priority),
+              87u)
         << r.what;
   }
   EXPECT_EQ(HeaderLinks(), added);
