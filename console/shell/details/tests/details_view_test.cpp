@@ -44,7 +44,6 @@ class KindItem : public SnapinItem {
       : SnapinItem(kind, std::move(connection), {}, {}) {
     SetName(name);
   }
-  void OnCommand(unsigned) override {}
 };
 
 class DetailsViewTest : public ::testing::Test {
