@@ -90,7 +90,7 @@ std::string SnapinHost::GetFieldValue(const std::string& key) const {
   if (std::string common = GetCommonFieldValue(key); !common.empty()) return common;
   const HostID server = GetHostID();
   if (key == "NAME") return server.GetHostName();
-  if (key == "IPADDRESS") return server.GetIPAddressText();
+  if (key == "IPADDRESS") return server.GetIPAddress().IsEmpty() ? std::string() : server.GetIPAddressText();
   if (key == "PORT") return server.GetPort().GetValueText();
   return {};
 }

@@ -98,9 +98,7 @@ void HostGeneralPage::UpdateProperties() {
   actions_.SetItem(item_);
   actions_.Render();
 
-  if (const std::string address = server.GetIPAddressText(); !address.empty()) {
-    properties_.AddProperty(kAddressRow, texts_.address, address, false);
-  }
+  if (!server.GetIPAddress().IsEmpty()) properties_.AddProperty(kAddressRow, texts_.address, server.GetIPAddressText(), false);
   if (!server.GetHostName().empty()) properties_.AddProperty(kNameRow, texts_.name, server.GetHostName(), false);
   properties_.AddProperty(kPortRow, texts_.port, server.GetPort().GetValueText(), false);
   const SharedPtr<ServerAuthentication> authentication = connection->GetAuthentication();
@@ -116,7 +114,7 @@ void HostGeneralPage::UpdateProperties() {
                                 .append(".")
                                 .append(std::to_string(static_cast<unsigned>(product->GetVersionMinor())))
                                 .append(". ")
-                                .append(product->GetVersionInfo()),
+                                .append(product->GetBuild()),
                             false);
   }
   properties_.Render();

@@ -11,7 +11,8 @@
 
 // The "General" tab of a server (page 1142): a header with the server's text and its login
 // icon, the server item's menu commands as task links, and rows of address, server name, port,
-// authentication, login status and, for an appliance, its version. Every fill reads the server's
+// authentication, login status and, for an appliance, its version with the build text of its
+// identification ("v.2.1. Build 4"). Every fill reads the server's
 // connection from the connection store anew; a server the store no longer holds leaves the rows
 // empty and the header as it was. UI thread; the details view owns it.
 class HostGeneralPage : public CustomPageManager<ui::ScrollView> {
@@ -56,6 +57,8 @@ class HostGeneralPage : public CustomPageManager<ui::ScrollView> {
   // The caption, the row captions and the fixed values in the current language; fills again.
   void Localize() override;
 
+  // The server item last given to SetItem; empty before.
+  const SharedPtr<SnapinItem>& item() const { return item_; }
   const ConsoleHeaderPane& header() const { return header_; }
   ConsoleContexMenuPane& actions() { return actions_; }
   ConsolePropertiesPane& properties() { return properties_; }

@@ -8,7 +8,7 @@ HostsListRecord::HostsListRecord(const Connection& connection, int number, std::
   data = itemIndex;
   const HostID server = connection.GetHostID();
   AddItem(std::to_string(number)).sort_number = number;
-  AddItem(server.GetIPAddressText());
+  AddItem(server.GetIPAddress().IsEmpty() ? std::string() : server.GetIPAddressText());
   AddItem(server.GetPort().GetValueText());
   AddItem(server.GetHostName().empty() ? GetLocalizationManager().GetText("IDS_CONSOLE_PAGE_HOST_GENERAL_UNKNOWN_HOST_NAME")
                                        : server.GetHostName());
@@ -19,5 +19,5 @@ HostsListRecord::HostsListRecord(const Connection& connection, int number, std::
   AddItem(std::to_string(shown != nullptr ? static_cast<unsigned>(shown->GetVersionMajor()) : 0u)
               .append(".")
               .append(std::to_string(shown != nullptr ? static_cast<unsigned>(shown->GetVersionMinor()) : 0u)));
-  AddItem(shown != nullptr ? shown->GetVersionInfo() : std::string());
+  AddItem(shown != nullptr ? shown->GetBuild() : std::string());
 }
