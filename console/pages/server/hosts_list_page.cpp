@@ -17,7 +17,7 @@ HostsListPage::~HostsListPage() { Destroy(); }
 
 bool HostsListPage::Create(ui::Window* parent) {
   if (!ui::Window::Create(parent, kPageId, "HostsListPageClass", "", ui::Rect{0, 0, 0, 0}, 0)) return false;
-  list_.Create(this, kListId, "", ui::Rect{0, 0, 10, 10}, ui::style::kVisible);
+  list_.Create(this, kListId, "", ui::Rect{0, 0, 10, 10});
   return true;
 }
 
