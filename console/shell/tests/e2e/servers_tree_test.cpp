@@ -219,9 +219,8 @@ TEST_F(ServersTreeTest, TheServerItemsMenuAndKeysConnectDisconnectMoveAndRemoveT
 }
 
 TEST_F(ServersTreeTest, TheGroupsServerListAndAServersGeneralPage) {
-  ASSERT_TRUE(GetConnectionsGroupsManager().MoveConnectionToGroup(labGroup_, general_));
-  controller_.RebuildTree();
-  Rows();
+  controller_.MoveHostToGroup(general_, labGroup_);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"0 Lumivane Servers", "1 Lab", "2 " + Text(lab_), "2 " + Text(general_)}));
   Tree().tree_control().SetFocusedRow(RowOf("Lab"));
   auto* list = dynamic_cast<HostsListPage*>(Details().GetCurrentPage().Get());
   ASSERT_NE(list, nullptr);
