@@ -5,7 +5,7 @@
 #include "console/shell/panes/console_contex_menu_pane.h"
 #include "console/shell/panes/console_header_pane.h"
 #include "console/shell/panes/console_properties_pane.h"
-#include "console/shell/panes/custom_page_manager.h"
+#include "console/shell/panes/plain_page.h"
 #include "foundation/values/host_id/host_id.h"
 #include "platform/ui/window/scroll_view.h"
 
@@ -15,7 +15,7 @@
 // identification ("v.2.1. Build 4"). Every fill reads the server's
 // connection from the connection store anew; a server the store no longer holds leaves the rows
 // empty and the header as it was. UI thread; the details view owns it.
-class HostGeneralPage : public CustomPageManager<ui::ScrollView> {
+class HostGeneralPage : public PlainPage<ui::ScrollView> {
  public:
   static constexpr int kPageId = 1142;
   static constexpr int kHeaderId = 33921;
@@ -40,19 +40,11 @@ class HostGeneralPage : public CustomPageManager<ui::ScrollView> {
 
   // IConsoleSnapInView. SetItem takes the server of `item` and fills the page (an item without
   // a server leaves it as it was); UpdateItem and activating the tab fill it again.
-  ui::Window* GetPageWindow() override { return this; }
   void SetItem(const SharedPtr<SnapinItem>& item, const SharedPtr<SnapinItem>& context, bool force) override;
   void UpdateItem(const SharedPtr<SnapinItem>& item) override;
   void OnPageActivate() override { UpdateProperties(); }
-  void OnPageDeactivate() override {}
   std::string GetPageTitle() const override { return caption_; }
-  ui::Size GetMinimumSize() const override { return {0, 0}; }
-  bool IsPageHidden() const override { return false; }
-  ILocalizable* GetLocalizable() override { return this; }
   int GetPageId() const override { return kPageId; }
-  SharedPtr<SnapinItem> GetSelectedItem() const override { return {}; }
-  SharedPtr<IConsoleSnapInView> GetChildView() const override { return {}; }
-  SharedPtr<ItemList> GetSelectedItems() const override { return {}; }
 
   // The caption, the row captions and the fixed values in the current language; fills again.
   void Localize() override;

@@ -3,14 +3,14 @@
 #include <string>
 
 #include "console/pages/server/hosts_list_ctrl.h"
-#include "console/shell/panes/custom_page_manager.h"
+#include "console/shell/panes/plain_page.h"
 #include "platform/ui/window/window.h"
 
 // The details view's page of a server group (page 3371): the group's servers in a report list
 // (control 3370). A double click selects a connected server in the tree or connects one that is
 // not; a right click opens the server item's own context menu. The page keeps the group's item
 // and asks it for its servers at every fill. UI thread; the details view owns it.
-class HostsListPage : public CustomPageManager<ui::Window> {
+class HostsListPage : public PlainPage<ui::Window> {
  public:
   static constexpr int kPageId = 3371;
   static constexpr int kListId = 3370;
@@ -25,20 +25,12 @@ class HostsListPage : public CustomPageManager<ui::Window> {
   // IConsoleSnapInView. SetItem refills the list when the page has no item yet, when `force`
   // asks for it, or when the new item is empty or stands for another server; activating the
   // page refills it always, so a change between two groups shows there.
-  ui::Window* GetPageWindow() override { return this; }
   void SetItem(const SharedPtr<SnapinItem>& item, const SharedPtr<SnapinItem>& context, bool force) override;
   // Refills the list while the page is shown; `item` is not read.
   void UpdateItem(const SharedPtr<SnapinItem>& item) override;
   void OnPageActivate() override { FillList(); }
-  void OnPageDeactivate() override {}
   std::string GetPageTitle() const override { return caption_; }
-  ui::Size GetMinimumSize() const override { return {0, 0}; }
-  bool IsPageHidden() const override { return false; }
-  ILocalizable* GetLocalizable() override { return this; }
   int GetPageId() const override { return kPageId; }
-  SharedPtr<SnapinItem> GetSelectedItem() const override { return {}; }
-  SharedPtr<IConsoleSnapInView> GetChildView() const override { return {}; }
-  SharedPtr<ItemList> GetSelectedItems() const override { return {}; }
 
   // The caption and the list's headers in the current language.
   void Localize() override;
