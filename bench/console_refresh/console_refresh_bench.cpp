@@ -71,7 +71,6 @@ double CpuSeconds() {
 class ServerList : public SnapinItem {
  public:
   ServerList() : SnapinItem(kServersRoot, {}, {}, {}) {}
-  void OnCommand(unsigned) override {}
   int GetChildren(std::vector<SharedPtr<SnapinItem>>& list, int) const override {
     list.insert(list.end(), servers.begin(), servers.end());
     return static_cast<int>(list.size());
@@ -83,7 +82,6 @@ class ServerItem : public SnapinItem {
  public:
   explicit ServerItem(const SharedPtr<Connection>& connection)
       : SnapinItem(kServer, connection, {}, {}) {}
-  void OnCommand(unsigned) override {}
 };
 
 // The main window and its views, the tree holding the servers.

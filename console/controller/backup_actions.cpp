@@ -18,6 +18,15 @@ void BackupActions::RefreshJobs() {
   if (jobsRefresh_) jobsRefresh_();
 }
 
+void BackupActions::AddBackupServers() {
+  Work addition;
+  {
+    CCriticalSectionOwner guard(&lock_);
+    addition = backupServersAddition_;
+  }
+  if (addition) addition();
+}
+
 void BackupActions::SetStorageServersRefresh(Work work) {
   CCriticalSectionOwner guard(&lock_);
   storageServersRefresh_ = std::move(work);
@@ -26,4 +35,9 @@ void BackupActions::SetStorageServersRefresh(Work work) {
 void BackupActions::SetJobsRefresh(Work work) {
   CCriticalSectionOwner guard(&lock_);
   jobsRefresh_ = std::move(work);
+}
+
+void BackupActions::SetBackupServersAddition(Work work) {
+  CCriticalSectionOwner guard(&lock_);
+  backupServersAddition_ = std::move(work);
 }

@@ -5,8 +5,8 @@
 #include "foundation/sync/critical_section.h"
 
 // The console's actions on the backup product's servers, reached through
-// ConsoleFrontController::GetBackupActions. The backup console installs what each refresh does;
-// until then a refresh does nothing. Owned by the front controller; any thread may call it.
+// ConsoleFrontController::GetBackupActions. The backup console installs what each action does;
+// until then an action does nothing. Owned by the front controller; any thread may call it.
 class BackupActions {
  public:
   using Work = std::function<void()>;
@@ -23,11 +23,17 @@ class BackupActions {
   // it returns at once without waiting.
   void RefreshJobs();
 
+  // The add-backup-server dialog and what follows it (UI thread). It runs outside the actions'
+  // lock, so the refreshes go on meanwhile.
+  void AddBackupServers();
+
   void SetStorageServersRefresh(Work work);
   void SetJobsRefresh(Work work);
+  void SetBackupServersAddition(Work work);
 
  private:
   CriticalSection lock_;
   Work storageServersRefresh_;  // guarded by lock_
   Work jobsRefresh_;            // guarded by lock_
+  Work backupServersAddition_;  // guarded by lock_
 };

@@ -297,6 +297,10 @@ class ConsoleFrontController : public IConsole, public IConnectionStateListener 
   // the general group; the tree is rebuilt once, for the last server of the list.
   void AddChosenServers(const std::vector<ChosenServer>& servers,
                         const SharedPtr<ServerAuthentication>& authentication);
+  // The Add Server command of the tree's items: the add-server dialog that the shell installs
+  // (SetServerAddition), then AddChosenServers; nothing until one is installed. UI thread.
+  void AddServers();
+  void SetServerAddition(std::function<void()> addition) { serverAddition_ = std::move(addition); }
   void AddHostToGroup(const HostID& server, bool lastServer);
   void OnHostRemoved(const HostID& server);
   // Only while the tree exists.
@@ -487,6 +491,7 @@ class ConsoleFrontController : public IConsole, public IConnectionStateListener 
   std::map<std::uint32_t, const ui::Image*> commandIcons_;
   std::atomic<CMainFrame*> mainFrame_{nullptr};   // set on the UI thread, read by workers
   IConnectDialogs* connectDialogs_ = nullptr;     // UI thread
+  std::function<void()> serverAddition_;          // UI thread
   IClusterWizards* clusterWizards_ = nullptr;     // UI thread
   ICommandWizards* commandWizards_ = nullptr;     // UI thread
   IHostTasksRegistration* hostTasks_ = nullptr;   // UI thread

@@ -64,6 +64,10 @@ void ConsoleFrontController::RefreshTargetGroups(const HostID& server) {
   SaveConfiguration();
 }
 
+void ConsoleFrontController::AddServers() {
+  if (serverAddition_) serverAddition_();
+}
+
 void ConsoleFrontController::AddChosenServers(
     const std::vector<ChosenServer>& servers,
     const SharedPtr<ServerAuthentication>& authentication) {

@@ -41,6 +41,12 @@ constexpr ui::ThemeIconName kThemeIcons[] = {
     {142, "network-server"},         // a connected server in the tree
     {143, "network-offline"},        // a disconnected server in the tree
     {183, "network-server"},         // a server in its third state in the tree
+    {188, "folder-network"},         // the servers root in lists
+    {190, "network-server"},         // a connected server in lists
+    {191, "network-server"},         // a server in its third state in lists
+    {192, "network-offline"},        // a disconnected server in lists
+    {33922, "network-connect"},      // the general page's header of a logged-in server
+    {33923, "network-disconnect"},   // the general page's header of a server not logged in
     {157, "folder"},                 // a targets list in the tree
     {33956, "folder"},               // a target group in the tree
     {260, "network-wired"},          // a target in the tree

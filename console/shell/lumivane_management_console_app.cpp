@@ -31,6 +31,7 @@
 #include "console/shell/console_shell_commands.h"
 #include "console/shell/console_splash_dialog.h"
 #include "console/shell/job_manager.h"
+#include "console/shell/server_addition.h"
 #include "console/shell/waits/asynchronous_operations_watch_manager.h"
 #include "console/wizards/expressions/wizard_expression_items.h"
 #include "control_client/command_transform.h"
@@ -67,6 +68,7 @@ LumivaneManagementConsoleApp::LumivaneManagementConsoleApp(std::vector<std::stri
   controller_.SetServerImageBrowser(&imageBrowser_);
   controller_.SetCommandWizards(&commandWizards_);
   controller_.SetHostTasksRegistration(&hostTasks_);
+  controller_.SetServerAddition([this] { AddServersWithDialog(controller_, mainFrame_.get()); });
 }
 
 LumivaneManagementConsoleApp::~LumivaneManagementConsoleApp() {

@@ -22,6 +22,4 @@ class SnapinDevice : public SnapinItem {
   void FillToolTip(ui::TipWindow& tip) const override;
   // Command 1000: stores the background refresh's replies in the server's connection.
   void OnSnapinCommand(int command, const ConsoleRefreshResult& result) override;
-  // The device's commands (remove, its plug-in's entries) come with its context menu.
-  void OnCommand(unsigned) override {}
 };

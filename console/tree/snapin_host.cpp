@@ -1,41 +1,98 @@
 #include "console/tree/snapin_host.h"
 
+#include "console/controller/console_front_controller.h"
+#include "console/controller/console_views.h"
+#include "console/model/cluster.h"
 #include "console/model/connection.h"
 #include "console/model/connections_groups_manager.h"
 #include "console/model/connections_storage.h"
 #include "console/model/device.h"
 #include "console/model/group.h"
+#include "console/model/lumivane_product_info.h"
+#include "console/model/lumivane_products_registry.h"
 #include "console/model/target.h"
+#include "console/services/log_manager.h"
+#include "console/tree/cobranded_icon.h"
+#include "console/tree/item_menus.h"
 #include "console/tree/snapins_storage.h"
 #include "platform/ui/images/image.h"
+#include "platform/ui/menu/menu.h"
 
 namespace {
 
-// The parent kind of a server listed under a cluster item, which lists no target groups.
-constexpr int kClusterKind = 7200;
+// Connection states the item tells apart.
+constexpr int kConnected = Connection::kConnected;
+constexpr int kDisconnected = Connection::kNotConnected;
+constexpr int kThirdState = 2;
+
+// The icon of `state` among the three of a server: connected, not connected, the third state;
+// 0 for any other state.
+int StateIcon(int state, int connected, int disconnected, int third) {
+  switch (state) {
+    case kConnected: return connected;
+    case kDisconnected: return disconnected;
+    case kThirdState: return third;
+    default: return 0;
+  }
+}
+
+// The commands a server without a live connection cannot run.
+constexpr unsigned kCommandsOfConnected[] = {
+    SnapinHost::kDisconnectCommand, SnapinHost::kQuickAddDeviceCommand, SnapinHost::kAddDeviceCommand,
+    SnapinItem::kRefreshCommand,    SnapinHost::kAddEmptyTargetCommand, SnapinHost::kAddControlDeviceCommand,
+    SnapinHost::kGroupManagerCommand};
+
+// The wizards and operations of these commands are not part of this console: the entries stay
+// in the menu, as the menu resource has them, and say so in the log when chosen.
+constexpr unsigned kUnavailableCommands[] = {
+    SnapinHost::kQuickAddDeviceCommand, SnapinHost::kAddDeviceCommand, SnapinHost::kBarAddDeviceCommand,
+    SnapinHost::kAddEmptyTargetCommand, SnapinHost::kAddControlDeviceCommand, SnapinHost::kRebootCommand,
+    SnapinHost::kAddClusteredStorageCommand};
 
 }  // namespace
 
-SnapinHost::SnapinHost(SharedPtr<Connection> connection, int parentKind)
+SnapinHost::SnapinHost(SharedPtr<Connection> connection, int parentKind, SharedPtr<Cluster> cluster)
     : SnapinItem(kServer, std::move(connection), {}, {}) {
   SetParentKind(parentKind);
+  SetCluster(cluster);
 }
 
 std::string SnapinHost::GetDisplayName() const { return GetHostID().GetValueText(); }
 
+int SnapinHost::GetImage(ui::Image& icon) const {
+  icon = ui::Image();
+  if (GetConnection().Get() == nullptr) return 0;
+  const int id = StateIcon(GetConnection()->GetState(), kConnectedListIcon, kDisconnectedListIcon,
+                           kThirdStateListIcon);
+  if (id != 0 && LoadCobrandedIcon(id, icon)) return 0;
+  return id;
+}
+
 int SnapinHost::GetTreeImage(ui::Image& icon) const {
   icon = ui::Image();
   if (GetConnection().Get() == nullptr) return 0;
-  switch (GetConnection()->GetState()) {
-    case 0:
-      return kConnectedIcon;
-    case 1:
-      return kDisconnectedIcon;
-    case 2:
-      return kThirdStateIcon;
-    default:
+  const int state = GetConnection()->GetState();
+  const int id = StateIcon(state, kConnectedIcon, kDisconnectedIcon, kThirdStateIcon);
+  if (id == 0) return 0;
+  if (LoadCobrandedIcon(id, icon)) return 0;
+  if (state == kConnected || state == kDisconnected) {
+    const SharedPtr<LumivaneProductInfo> product =
+        GetLumivaneProductsRegistry().FindProduct(GetConnection()->GetProductDescriptor());
+    if (product.Get() != nullptr) {
+      icon = state == kConnected ? product->GetServerIconConnected() : product->GetServerIconDisconnected();
       return 0;
+    }
   }
+  return id;
+}
+
+std::string SnapinHost::GetFieldValue(const std::string& key) const {
+  if (std::string common = GetCommonFieldValue(key); !common.empty()) return common;
+  const HostID server = GetHostID();
+  if (key == "NAME") return server.GetHostName();
+  if (key == "IPADDRESS") return server.GetIPAddress().IsEmpty() ? std::string() : server.GetIPAddressText();
+  if (key == "PORT") return server.GetPort().GetValueText();
+  return {};
 }
 
 int SnapinHost::GetChildren(std::vector<SharedPtr<SnapinItem>>& children, int) const {
@@ -46,7 +103,7 @@ int SnapinHost::GetChildren(std::vector<SharedPtr<SnapinItem>>& children, int) c
   ConnectionsGroupsManager& groups = GetConnectionsGroupsManager();
   SnapinsStorage& storage = GetSnapinsStorage();
   const std::string key = GetHostID().GetValueText();
-  if (GetParentKind() != kClusterKind) {
+  if (GetParentKind() != kCluster) {
     const SharedPtr<ConnectionsGroupsManager::Groups> targetGroups = groups.GetTargetGroups(key);
     if (targetGroups.Get() != nullptr) {
       for (const SharedPtr<Group>& group : *targetGroups) {
@@ -83,3 +140,99 @@ bool SnapinHost::IsEqual(const SharedPtr<SnapinItem>& other) const {
 }
 
 bool SnapinHost::IsExist() const { return GetConnectionsStorage().IsConnectionExist(GetHostID()); }
+
+bool SnapinHost::FillContextMenu(ui::Menu& menu, int) {
+  if (!LoadItemMenu(kServerMenu, menu)) return false;
+  ui::Menu& popup = *menu.GetSubMenu(0);
+  ConnectionsGroupsManager& groups = GetConnectionsGroupsManager();
+  const ConnectionsGroupsManager::Groups serverGroups = groups.GetServerGroups();
+  if (serverGroups.size() < 2) {
+    // The popup itself is grayed by graying all it holds.
+    if (ui::Menu* moveTo = popup.GetSubMenu(kMoveToPosition)) {
+      for (int id : moveTo->CommandIds()) moveTo->EnableById(id, false);
+    }
+  } else if (ui::Menu* moveTo = popup.GetSubMenu(kMoveToPosition)) {
+    for (std::size_t i = 1; i < serverGroups.size(); ++i) {
+      const SharedPtr<Group>& group = serverGroups[i];
+      if (group.Get() == nullptr || group->IsGeneral() || groups.IsConnectionInGroup(group, GetConnection())) {
+        continue;
+      }
+      const unsigned command = kMoveToGroupFirstCommand + static_cast<unsigned>(i);
+      if (command > kMoveToGroupLastCommand) {
+        GetLogManager().LogInfo("SnapinHost::BuildContextMenu>>the server group '%s' (number %zu) is not offered: "
+                                "the move-to menu has no command left for it", group->GetName().c_str(), i);
+        continue;
+      }
+      moveTo->AppendCommand(static_cast<int>(command), group->GetName());
+    }
+  }
+  const int state = GetConnection().Get() != nullptr ? GetConnection()->GetState() : kDisconnected;
+  if (state == kConnected) {
+    popup.EnableById(kConnectCommand, false);
+    if (GetConnection()->GetVSAServer().Get() == nullptr) popup.RemoveById(kRebootCommand);
+  } else if (state == kDisconnected || state == kThirdState || state == 4) {
+    for (unsigned command : kCommandsOfConnected) popup.EnableById(static_cast<int>(command), false);
+    popup.RemoveById(kRebootCommand);
+  }
+  if (GetParentKind() == kClusterServersList) {
+    if (GetCluster().Get() == nullptr) {
+      GetLogManager().LogError(0, "GetContextMenu>> m_cluster = NULL!");
+    } else {
+      if (GetCluster()->GetNodeCount() < 2) popup.EnableById(kAddClusteredStorageCommand, false);
+      popup.RemoveById(kAddToClusterCommand);
+    }
+  } else {
+    popup.RemoveById(kRemoveFromClusterCommand);
+    popup.RemoveById(kAddClusteredStorageCommand);
+    popup.RemoveById(kAddToClusterCommand);
+  }
+  return true;
+}
+
+bool SnapinHost::OnCommand(unsigned commandId) {
+  ConsoleFrontController* controller = GetFrontController();
+  if (controller == nullptr) return false;
+  const HostID server = GetHostID();
+  if (commandId == kMoveToGeneralGroupCommand ||
+      (commandId >= kMoveToGroupFirstCommand && commandId <= kMoveToGroupLastCommand)) {
+    const int index = commandId == kMoveToGeneralGroupCommand ? 0 : static_cast<int>(commandId - kMoveToGroupFirstCommand);
+    const SharedPtr<Group> group = GetConnectionsGroupsManager().GetServerGroupAt(index);
+    if (group.Get() != nullptr) controller->MoveHostToGroup(GetConnection(), group);
+    return true;
+  }
+  for (unsigned unavailable : kUnavailableCommands) {
+    if (commandId == unavailable) {
+      GetLogManager().LogInfo("SnapinHost::OnCommand>>the command %u is not available in this console", commandId);
+      return false;
+    }
+  }
+  switch (commandId) {
+    case kDisconnectCommand: controller->DisconnectHost(server); return true;
+    case kConnectCommand: controller->ConnectToHost(server, false, 1); return true;
+    case kRemoveCommand: controller->RemoveHost(server); return true;
+    case kGroupManagerCommand: controller->ManageGroups(1, server); return false;
+    case kRemoveFromClusterCommand: controller->RemoveHostFromCluster(GetConnection(), false); return false;
+    case kAddToClusterCommand: {
+      HostID added;
+      controller->RunAddServerToClusterWizard(added, {}, GetConnection());
+      return false;
+    }
+    case kRefreshCommand:
+      if (GetParentKind() == kClusterServersList) {
+        controller->RefreshAllHosts();
+        if (IConsoleTreeViewController* tree = controller->GetTreeViewController()) tree->RebuildTree();
+      } else if (controller->RefreshHost(server, true)) {
+        controller->UpdateHostInTree(server);
+      }
+      return true;
+    default: return false;
+  }
+}
+
+void SnapinHost::OnKeyAction(int action) {
+  if (action == kKeyDelete) {
+    OnCommand(kRemoveCommand);
+  } else if (action == kKeyEnter && GetConnection().Get() != nullptr && GetConnection()->GetState() == kDisconnected) {
+    OnCommand(kConnectCommand);
+  }
+}

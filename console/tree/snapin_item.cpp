@@ -2,10 +2,12 @@
 
 #include <utility>
 
+#include "console/model/cluster.h"
 #include "console/model/connection.h"
 #include "console/model/device.h"
 #include "console/model/group.h"
 #include "console/model/target.h"
+#include "console/tree/snapins_storage.h"
 #include "platform/ui/images/image.h"
 
 SnapinItem::SnapinItem(int kind, SharedPtr<Connection> connection, SharedPtr<Target> target,
@@ -26,6 +28,23 @@ bool SnapinItem::GetOption(int key) const {
   return found != options_.end() && found->second;
 }
 
+int SnapinItem::GetImage(ui::Image& icon) const {
+  icon = ui::Image();
+  return -1;
+}
+
+SharedPtr<SnapinItemFields> SnapinItem::GetFields() const { return GetSnapinsStorage().GetFields(GetKind()); }
+
+std::string SnapinItem::GetCommonFieldValue(const std::string& key) const {
+  return key == "NAME_COMMON" ? name_ : std::string();
+}
+
+void SnapinItem::SetCluster(const SharedPtr<Cluster>& cluster) { cluster_ = cluster; }
+
+void SnapinItem::SetLinkedItem(const SharedPtr<SnapinItem>& item) {
+  if (item.Get() != nullptr) linkedItem_ = item;
+}
+
 int SnapinItem::GetTreeImage(ui::Image& icon) const {
   icon = ui::Image();
   return -1;
@@ -37,6 +56,10 @@ int SnapinItem::GetChildren(std::vector<SharedPtr<SnapinItem>>& children, int) c
 
 bool SnapinItem::IsSameKind(const SharedPtr<SnapinItem>& other) const {
   return other.Get() != nullptr && other->GetKind() == GetKind();
+}
+
+bool SnapinItem::IsSameParentKind(const SharedPtr<SnapinItem>& other) const {
+  return other.Get() != nullptr && other->GetParentKind() == GetParentKind();
 }
 
 ui::Image SnapinItem::GetContextMenuIcon(unsigned commandId) const {

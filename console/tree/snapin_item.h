@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "console/tree/snapin_item_field.h"
 #include "foundation/memory/shared_ptr.h"
 #include "foundation/values/host_id/host_id.h"
 
+class Cluster;
 class Connection;
 struct ConsoleRefreshResult;
 class Device;
@@ -78,6 +80,7 @@ class SnapinItem {
   const SharedPtr<Target>& GetTarget() const { return target_; }
   const SharedPtr<Group>& GetGroup() const { return group_; }
   const SharedPtr<Device>& GetDevice() const { return device_; }
+  const SharedPtr<Cluster>& GetCluster() const { return cluster_; }
   // The server of the item's connection; empty without a connection.
   HostID GetHostID() const;
   // The option of `key`; false when unset. Option 0 of a target item is set.
@@ -85,16 +88,36 @@ class SnapinItem {
 
   // The row's text (outside text: the tree escapes it before it becomes markup).
   virtual std::string GetDisplayName() const { return name_; }
-  // The icon of the item's row: an icon resource number, or 0 with the picture in `icon`
+  // The icon of the item in lists: an icon resource number, or 0 with the picture in `icon`
   // (which may stay null); -1 and no picture for none.
+  virtual int GetImage(ui::Image& icon) const;
+  // The icon of the item's row in the tree, answered the same way.
   virtual int GetTreeImage(ui::Image& icon) const;
+
+  // The columns of the list of the item's children: by default the registry's list of the
+  // item's kind (a new array of the shared fields, free to reorder).
+  virtual SharedPtr<SnapinItemFields> GetFields() const;
+  // The text of one field of this item; by default GetCommonFieldValue.
+  virtual std::string GetFieldValue(const std::string& key) const { return GetCommonFieldValue(key); }
+  // The display name (the item's fixed caption) for "NAME_COMMON", compared with case; empty
+  // for every other key.
+  std::string GetCommonFieldValue(const std::string& key) const;
+  // What the console plug-in that owns the item's device reports of it; 0 without one.
+  virtual int QueryPluginValue() const { return 0; }
+  // A text by which a list finds the item's row again; empty unless the kind has one.
+  virtual std::string GetUniqueKey() const { return {}; }
   // Appends the item's current child items in display order and returns the array's new size;
   // `mode` 1 asks for the children as the tree shows them.
   virtual int GetChildren(std::vector<SharedPtr<SnapinItem>>& children, int mode) const;
-  // Whether `other` stands for the same thing; by default only the item itself.
+  // Appends the type names of the items that can be the item's children; returns the new size.
+  virtual int GetChildrenClasses(std::vector<std::string>& classes) const {
+    return static_cast<int>(classes.size());
+  }  // Whether `other` stands for the same thing; by default only the item itself.
   virtual bool IsEqual(const SharedPtr<SnapinItem>& other) const { return other.Get() == this; }
   // True when `other` is not empty and of the same kind.
   bool IsSameKind(const SharedPtr<SnapinItem>& other) const;
+  // True when `other` is not empty and was made under an item of the same kind.
+  bool IsSameParentKind(const SharedPtr<SnapinItem>& other) const;
   // Whether the model object behind the item still exists.
   virtual bool IsExist() const { return true; }
   virtual bool HasToolTip() const { return false; }
@@ -116,9 +139,17 @@ class SnapinItem {
   }
   // The icon that the item's plug-in registered for a command of its menu; null when none.
   virtual ui::Image GetContextMenuIcon(unsigned commandId) const;
-  // Runs a context-menu command on the item.
-  virtual void OnCommand(unsigned commandId) = 0;
-  void ExecuteCommand(unsigned commandId) { OnCommand(commandId); }
+  // Runs a context-menu command (or one the item's keys map) on the item; true when the item
+  // handled it, false to leave it to the caller (the default).
+  virtual bool OnCommand(unsigned commandId) {
+    (void)commandId;
+    return false;
+  }
+  bool ExecuteCommand(unsigned commandId) { return OnCommand(commandId); }
+
+  // Another item that the tree attaches to this one; an empty `item` leaves the earlier one.
+  void SetLinkedItem(const SharedPtr<SnapinItem>& item);
+  const SharedPtr<SnapinItem>& GetLinkedItem() const { return linkedItem_; }
 
   // The tree hands the selected item the background refresh's replies (command 1000) so that
   // its pages show fresh data. Items without pages ignore them.
@@ -129,6 +160,7 @@ class SnapinItem {
 
  protected:
   void SetDevice(SharedPtr<Device> device) { device_ = std::move(device); }
+  void SetCluster(const SharedPtr<Cluster>& cluster);
   void SetParentKind(int kind) { parentKind_ = kind; }
   void SetName(std::string name) { name_ = std::move(name); }
   void SetOption(int key, bool value) { options_[key] = value; }
@@ -141,5 +173,7 @@ class SnapinItem {
   SharedPtr<Target> target_;
   SharedPtr<Group> group_;
   SharedPtr<Device> device_;
+  SharedPtr<Cluster> cluster_;
   std::map<int, bool> options_;
+  SharedPtr<SnapinItem> linkedItem_;
 };

@@ -28,8 +28,6 @@ class SnapinTarget : public SnapinItem {
   void FillToolTip(ui::TipWindow& tip) const override;
   // Command 1000: stores the background refresh's replies in the server's connection.
   void OnSnapinCommand(int command, const ConsoleRefreshResult& result) override;
-  // The target's commands (add devices, move, remove) come with its context menu.
-  void OnCommand(unsigned) override {}
 };
 
 // 0 when every device of `target` is well; 1 when one has no known type, is not in state 0 or
@@ -49,6 +47,4 @@ class SnapinTargetsGroup : public SnapinItem {
   int GetChildren(std::vector<SharedPtr<SnapinItem>>& children, int mode) const override;
   // The same group (group identifier).
   bool IsEqual(const SharedPtr<SnapinItem>& other) const override;
-  // The group's commands come with its context menu.
-  void OnCommand(unsigned) override {}
 };

@@ -1,8 +1,10 @@
 #include "console/tree/snapins_storage.h"
 
+#include "console/model/cluster.h"
 #include "console/tree/snapin_connections.h"
 #include "console/tree/snapin_device.h"
 #include "console/tree/snapin_host.h"
+#include "console/tree/snapin_field_table.h"
 #include "console/tree/snapin_target.h"
 
 namespace {
@@ -16,6 +18,26 @@ SharedPtr<SnapinItem> Localized(SnapinItem* item) {
 
 }  // namespace
 
+SnapinsStorage::SnapinsStorage() {
+  for (const SnapinFieldList& list : SnapinFieldTable()) {
+    SharedPtr<SnapinItemFields> fields(new SnapinItemFields());
+    for (const SnapinFieldRow& row : list.fields) {
+      fields->push_back(SharedPtr<SnapinItemField>(
+          new SnapinItemField(row.key, row.captionKey, row.type, row.width, row.alignment)));
+    }
+    for (unsigned kind : list.kinds) lists_[kind] = fields;
+  }
+}
+
+SharedPtr<SnapinItemFields> SnapinsStorage::GetFieldsOfKind(unsigned kind) const {
+  const auto found = lists_.find(kind);
+  return found != lists_.end() ? found->second : SharedPtr<SnapinItemFields>(new SnapinItemFields());
+}
+
+SharedPtr<SnapinItemFields> SnapinsStorage::GetFields(int kind) const {
+  return SharedPtr<SnapinItemFields>(new SnapinItemFields(*GetFieldsOfKind(static_cast<unsigned>(kind))));
+}
+
 SharedPtr<SnapinItem> SnapinsStorage::CreateConnectionsItem() const {
   return Localized(new SnapinConnections());
 }
@@ -25,8 +47,14 @@ SharedPtr<SnapinItem> SnapinsStorage::CreateHostGroupItem(const SharedPtr<Group>
 }
 
 SharedPtr<SnapinItem> SnapinsStorage::CreateHostItem(const SharedPtr<Connection>& connection,
+                                                     int parentKind,
+                                                     const SharedPtr<Cluster>& cluster) const {
+  return Localized(new SnapinHost(connection, parentKind, cluster));
+}
+
+SharedPtr<SnapinItem> SnapinsStorage::CreateHostItem(const SharedPtr<Connection>& connection,
                                                      int parentKind) const {
-  return Localized(new SnapinHost(connection, parentKind));
+  return CreateHostItem(connection, parentKind, {});
 }
 
 SharedPtr<SnapinItem> SnapinsStorage::CreateTargetsGroupItem(

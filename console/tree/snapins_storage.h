@@ -1,27 +1,41 @@
 #pragma once
 
+#include <map>
+
+#include "console/tree/snapin_item_field.h"
 #include "foundation/memory/shared_ptr.h"
 
+class Cluster;
 class Connection;
 class Device;
 class Group;
 class SnapinItem;
 class Target;
 
-// The registry of the tree's item kinds: it makes the items of the servers part of the tree, each
-// translated (Localize) before it is handed out. Any thread; the items it makes belong to the UI
-// thread.
+// The registry of the tree's item kinds. It makes the tree items, each translated (Localize) before
+// it is handed out, and owns the displayed fields of every kind: the field lists are built once,
+// with the registry, and never change. The lists may be read from any thread; the items it makes
+// belong to the UI thread.
 class SnapinsStorage {
  public:
-  SnapinsStorage() = default;
+  SnapinsStorage();
   SnapinsStorage(const SnapinsStorage&) = delete;
   SnapinsStorage& operator=(const SnapinsStorage&) = delete;
+
+  // The registry's own list of `kind` (kinds 4800 and 5000 share one); a new empty list for a
+  // kind that has none.
+  SharedPtr<SnapinItemFields> GetFieldsOfKind(unsigned kind) const;
+  // A new list, the caller's to reorder or extend, of the same field objects in the same order.
+  SharedPtr<SnapinItemFields> GetFields(int kind) const;
 
   // The root of the servers (kind 1000).
   SharedPtr<SnapinItem> CreateConnectionsItem() const;
   // A server group's row (kind 3000).
   SharedPtr<SnapinItem> CreateHostGroupItem(const SharedPtr<Group>& group) const;
-  // A server's row (kind 1001) listed under an item of `parentKind`.
+  // A server's row (kind 1001) listed under an item of `parentKind`; `cluster` is the cluster
+  // whose servers folder lists it (empty elsewhere).
+  SharedPtr<SnapinItem> CreateHostItem(const SharedPtr<Connection>& connection, int parentKind,
+                                       const SharedPtr<Cluster>& cluster) const;
   SharedPtr<SnapinItem> CreateHostItem(const SharedPtr<Connection>& connection, int parentKind) const;
   // A target group's row (kind 3200) of the server of `connection`.
   SharedPtr<SnapinItem> CreateTargetsGroupItem(const SharedPtr<Group>& group,
@@ -33,7 +47,10 @@ class SnapinsStorage {
   // A device's row (kind 1900).
   SharedPtr<SnapinItem> CreateDeviceItem(const SharedPtr<Connection>& connection,
                                          const SharedPtr<Device>& device) const;
+
+ private:
+  std::map<unsigned, SharedPtr<SnapinItemFields>> lists_;
 };
 
-// The one registry of the process.
+// The one registry of the process, made on the first call.
 SnapinsStorage& GetSnapinsStorage();

@@ -17,6 +17,7 @@
 #include "console/model/connections_storage.h"
 #include "console/model/server_authentication.h"
 #include "console/model/vsa_server.h"
+#include "console/controller/tests/no_connect_dialogs.h"
 #include "console/services/notifications/notification_manager.h"
 #include "control_client/facade/facade.h"
 #include "control_client/response.h"
@@ -35,13 +36,6 @@ using test_support::ScriptedControlPeer;
 
 constexpr char kApplianceGreeting[] =
     "200 Lumivane Storage Service v8.0.0.1 (Build 1, [LumivaneVSA], Linux)";
-
-// Asks nothing and shows no splash: the logins here never need the dialog.
-class NoDialogs : public IConnectDialogs {
- public:
-  bool AskLogin(const std::string&, LoginAnswer&) override { return false; }
-  void ShowProductSplash(const SharedPtr<LumivaneProductDescriptor>&) override {}
-};
 
 class ApplianceChannelTest : public ::testing::Test {
  protected:
@@ -76,7 +70,7 @@ class ApplianceChannelTest : public ::testing::Test {
   std::unique_ptr<ScriptedControlPeer> peer_;
   HostID host_;
   SharedPtr<Connection> connection_;
-  NoDialogs dialogs_;
+  NoConnectDialogs dialogs_;  // the logins here never need the dialog
   ConsoleFrontController controller_;
   ViewRecorder views_;
   ui::testing::ModalScript script_;

@@ -57,7 +57,6 @@ constexpr const char* kStatistic = "list -what:\"targetstatistic\"";
 class RefreshedItem : public SnapinItem {
  public:
   using SnapinItem::SnapinItem;
-  void OnCommand(unsigned) override {}
   void OnSnapinCommand(int command, const ConsoleRefreshResult& result) override {
     commands.push_back(command);
     texts.push_back(result.texts);

@@ -141,6 +141,9 @@ class ViewRecorder : public CMainFrame,
 class RecordedItem : public SnapinItem {
  public:
   using SnapinItem::SnapinItem;
-  void OnCommand(unsigned commandId) override { commands.push_back(commandId); }
+  bool OnCommand(unsigned commandId) override {
+    commands.push_back(commandId);
+    return true;
+  }
   std::vector<unsigned> commands;
 };

@@ -1,10 +1,79 @@
 #pragma once
 
-#include "console/shell/panes/caption_page.h"
+#include <string>
 
-// The details view's page of a server's general page (page 1142): its caption and the item's name for now.
-class HostGeneralPage : public CaptionPage {
+#include "console/shell/panes/console_contex_menu_pane.h"
+#include "console/shell/panes/console_header_pane.h"
+#include "console/shell/panes/console_properties_pane.h"
+#include "console/shell/panes/plain_page.h"
+#include "foundation/values/host_id/host_id.h"
+#include "platform/ui/window/scroll_view.h"
+
+// The "General" tab of a server (page 1142): a header with the server's text and its login
+// icon, the server item's menu commands as task links, and rows of address, server name, port,
+// authentication, login status and, for an appliance, its version with the build text of its
+// identification ("v.2.1. Build 4"). Every fill reads the server's
+// connection from the connection store anew; a server the store no longer holds leaves the rows
+// empty and the header as it was. UI thread; the details view owns it.
+class HostGeneralPage : public PlainPage<ui::ScrollView> {
  public:
   static constexpr int kPageId = 1142;
-  HostGeneralPage() : CaptionPage(kPageId, "IDS_CONSOLE_PAGE_HOST_GENERAL_CAPTION") {}
+  static constexpr int kHeaderId = 33921;
+  static constexpr int kActionsId = 33920;
+  static constexpr int kPropertiesId = 1166;
+  static constexpr int kLoggedInIcon = 33922;
+  static constexpr int kLoggedOutIcon = 33923;
+  // Row ids of the properties pane.
+  static constexpr int kNameRow = 0;
+  static constexpr int kAddressRow = 1;
+  static constexpr int kPortRow = 2;
+  static constexpr int kAuthenticationRow = 3;
+  static constexpr int kStatusRow = 10;
+  static constexpr int kApplianceRow = 11;
+
+  HostGeneralPage();
+  ~HostGeneralPage() override;
+
+  // Creates the page's window (hidden, id 1142) and its three panes as children of `parent`;
+  // false when the page's window cannot be made.
+  bool Create(ui::Window* parent);
+
+  // IConsoleSnapInView. SetItem takes the server of `item` and fills the page (an item without
+  // a server leaves it as it was); UpdateItem and activating the tab fill it again.
+  void SetItem(const SharedPtr<SnapinItem>& item, const SharedPtr<SnapinItem>& context, bool force) override;
+  void UpdateItem(const SharedPtr<SnapinItem>& item) override;
+  void OnPageActivate() override { UpdateProperties(); }
+  std::string GetPageTitle() const override { return caption_; }
+  int GetPageId() const override { return kPageId; }
+
+  // The caption, the row captions and the fixed values in the current language; fills again.
+  void Localize() override;
+
+  // The server item last given to SetItem; empty before.
+  const SharedPtr<SnapinItem>& item() const { return item_; }
+  const ConsoleHeaderPane& header() const { return header_; }
+  ConsoleContexMenuPane& actions() { return actions_; }
+  ConsolePropertiesPane& properties() { return properties_; }
+
+ protected:
+  void OnSize(int width, int height) override;
+
+ private:
+  struct Texts {
+    std::string address, name, port, authentication, status, appliance;
+    std::string loggedIn, loggedOut, basic, chap, anonymous, mutualChap;
+  };
+
+  void UpdateProperties();
+  // The link pane takes the height its links need; the rows follow 3 pixels below it.
+  void RecalcLayout();
+  std::string AuthenticationText(int type) const;
+
+  HostID server_;
+  SharedPtr<SnapinItem> item_;
+  std::string caption_;
+  ConsoleHeaderPane header_;
+  ConsoleContexMenuPane actions_;
+  ConsolePropertiesPane properties_;
+  Texts texts_;
 };

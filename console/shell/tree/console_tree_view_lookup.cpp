@@ -150,9 +150,14 @@ void ConsoleTreeView::RefreshTree() {
 }
 
 void ConsoleTreeView::RebuildTree() {
-  const TreeDataItem selected = GetSelectedDataItem();
-  if (!selected->HasRecord()) return;
-  UpdateDataItem(selected, true);
+  TreeDataItem rebuilt = GetSelectedDataItem();
+  if (!rebuilt->HasRecord()) return;
+  // A selected row whose object is gone (a server just removed) is rebuilt away from its
+  // nearest row that still stands for something.
+  while (rebuilt->item.Get() != nullptr && !rebuilt->item->IsExist() && rebuilt->record->parent() != nullptr) {
+    rebuilt = DataItemOf(rebuilt->record->parent());
+  }
+  UpdateDataItem(rebuilt, true);
   Repopulate();
 }
 

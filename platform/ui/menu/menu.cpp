@@ -46,6 +46,18 @@ bool Menu::RemoveAt(int position) {
   return true;
 }
 
+bool Menu::RemoveById(int id) {
+  if (id == 0 || id == kSubMenuId) return false;
+  for (auto item = items_.begin(); item != items_.end(); ++item) {
+    if (item->id == id) {
+      items_.erase(item);
+      return true;
+    }
+    if (item->sub_menu && item->sub_menu->RemoveById(id)) return true;
+  }
+  return false;
+}
+
 int Menu::GetItemCount() const { return static_cast<int>(items_.size()); }
 
 int Menu::GetItemId(int position) const {

@@ -30,6 +30,9 @@ class Menu {
   // Appends a sub-menu item and returns its (empty) sub-menu.
   Menu& AppendSubMenu(std::string_view caption);
   bool RemoveAt(int position);
+  // Removes the first command with `id` (searching sub-menus, in order); false when there is
+  // none.
+  bool RemoveById(int id);
 
   int GetItemCount() const;
   // The command id at a position: 0 for a separator, kSubMenuId for a sub-menu, -2 for a bad

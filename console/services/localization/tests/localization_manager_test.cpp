@@ -244,7 +244,7 @@ TEST_F(LocalizationManagerTest, MenuCaptionsThatAreKeysAreTranslated) {
   EXPECT_EQ(popup.GetCaption(0), "Connect");
   EXPECT_TRUE(popup.IsSeparator(1));
   EXPECT_EQ(popup.GetCaption(2), "") << "an empty caption is left alone";
-  EXPECT_EQ(popup.GetCaption(3), " * IDS_CTX_MENU_MOVE_TO");
+  EXPECT_EQ(popup.GetCaption(3), "Move to") << "a sub-menu item is translated with its items";
   EXPECT_EQ(popup.GetItemId(3), ui::Menu::kSubMenuId) << "the item keeps its sub-menu";
   EXPECT_EQ(moveTo.GetCaption(0), manager->GetText("IDS_CTX_MENU_GENERAL_GROUP"));
   EXPECT_EQ(moveTo.GetCaption(1), "Connect") << "a command that appears twice, in each place";
@@ -256,7 +256,7 @@ TEST_F(LocalizationManagerTest, MenuCaptionsThatAreKeysAreTranslated) {
   plain.AppendSubMenu("IDS_CTX_MENU_MOVE_TO").AppendCommand(2, "IDS_CTX_MENU_REFRESH");
   manager->LocalizeMenu(&plain);
   EXPECT_EQ(plain.GetCaption(0), "Refresh");
-  EXPECT_EQ(plain.GetCaption(1), " * IDS_CTX_MENU_MOVE_TO");
+  EXPECT_EQ(plain.GetCaption(1), "Move to");
   EXPECT_EQ(plain.GetSubMenu(1)->GetCaption(0), "Refresh");
   manager->LocalizeMenu(nullptr);
 }

@@ -30,7 +30,6 @@ namespace {
 class Item : public SnapinItem {
  public:
   Item(int kind, SharedPtr<Connection> connection) : SnapinItem(kind, std::move(connection), {}, {}) {}
-  void OnCommand(unsigned) override {}
 };
 
 class HelpAndToolsTest : public ::testing::Test {

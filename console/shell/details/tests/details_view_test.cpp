@@ -44,7 +44,6 @@ class KindItem : public SnapinItem {
       : SnapinItem(kind, std::move(connection), {}, {}) {
     SetName(name);
   }
-  void OnCommand(unsigned) override {}
 };
 
 class DetailsViewTest : public ::testing::Test {
@@ -102,7 +101,10 @@ class DetailsViewTest : public ::testing::Test {
     std::vector<const SnapinItem*> items;
     for (const SharedPtr<IConsoleSnapInView>& page : *view_.GetPageSet(SnapinItem::kServer)) {
       const auto* captioned = dynamic_cast<const CaptionPage*>(page.Get());
-      items.push_back(captioned != nullptr ? captioned->item().Get() : nullptr);
+      const auto* general = dynamic_cast<const HostGeneralPage*>(page.Get());
+      items.push_back(captioned != nullptr ? captioned->item().Get()
+                      : general != nullptr ? general->item().Get()
+                                           : nullptr);
     }
     return items;
   }

@@ -74,7 +74,10 @@ class MenuItem : public SnapinItem {
     return true;
   }
   ui::Image GetContextMenuIcon(unsigned) const override { return Icon(); }
-  void OnCommand(unsigned command) override { commands.push_back(command); }
+  bool OnCommand(unsigned command) override {
+    commands.push_back(command);
+    return true;
+  }
   std::vector<unsigned> commands;
   bool onlyUnusable = false;
   std::string removeCaption = "Remove Device";

@@ -22,6 +22,7 @@
 #include "console/model/testing/image_file_device.h"
 #include "console/model/testing/logged_in_node.h"
 #include "console/services/localization/localization_manager.h"
+#include "console/services/localization/testing/marked_language.h"
 #include "console/services/options/options_application.h"
 #include "console/services/options/options_view.h"
 #include "console/services/plugins/plugins_manager.h"
@@ -396,18 +397,7 @@ TEST_F(MainWindowBarsTest, WithoutSkinsAChosenSkinIsStoredAndTheLookStays) {
 class LanguageSwitchTest : public MainWindowBarsTest {
  protected:
   void SetUp() override {
-    std::ifstream builtIn(LUMIVANE_SOURCE_DIR "/resources/localization/language_en-us.xml");
-    std::string text((std::istreambuf_iterator<char>(builtIn)), std::istreambuf_iterator<char>());
-    ASSERT_FALSE(text.empty());
-    const std::string english = "name=\"en-us\" write=\"English\"";
-    text.replace(text.find(english), english.size(), "name=\"de-de\" write=\"Deutsch\"");
-    for (size_t at = text.find("\">", text.find("<Phrase")); at != std::string::npos; at = text.find("<Phrase", at)) {
-      const size_t open = text.find("\">", at);
-      if (open == std::string::npos) break;
-      text.insert(open + 2, "DE-");
-      at = open + 2;
-    }
-    std::ofstream(languages_.path() + "/Language_de-de.xml") << text;
+    ASSERT_TRUE(localization_testing::WriteMarkedLanguage(languages_.path(), "de-de", "Deutsch", "DE-"));
     UseLocalizationsFolder(languages_.path() + "/");
     MainWindowBarsTest::SetUp();
   }

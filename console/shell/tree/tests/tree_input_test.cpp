@@ -43,7 +43,10 @@ class RecordingItem : public SnapinItem {
     popup.AppendCommand(1, "Own");
     return true;
   }
-  void OnCommand(unsigned command) override { commands.push_back(command); }
+  bool OnCommand(unsigned command) override {
+    commands.push_back(command);
+    return true;
+  }
   void OnKeyAction(int action) override { actions.push_back(action); }
   std::vector<unsigned> commands;
   std::vector<int> actions;

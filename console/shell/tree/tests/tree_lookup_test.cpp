@@ -161,7 +161,6 @@ TEST_F(TreeLookupTest, ALateRefreshResultIsDropped) {
   class Recorded : public SnapinItem {
    public:
     using SnapinItem::SnapinItem;
-    void OnCommand(unsigned) override {}
   };
   Select("loose");
   ConsoleRefreshRequest request;

@@ -76,7 +76,6 @@ TEST_F(TreeViewTest, KeyActionsGoToTheSelectedItem) {
    public:
     Keyed() : SnapinItem(kServersRoot, {}, {}, {}) {}
     void OnKeyAction(int action) override { actions.push_back(action); }
-    void OnCommand(unsigned) override {}
     std::vector<int> actions;
   };
   Keyed* keyed = new Keyed();

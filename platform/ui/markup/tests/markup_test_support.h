@@ -8,7 +8,6 @@
 #include <QMouseEvent>
 #include <QWidget>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +16,7 @@
 #include "platform/ui/markup/context.h"
 #include "platform/ui/markup/document.h"
 #include "platform/ui/markup/element.h"
+#include "platform/ui/testing/screenshot.h"
 #include "platform/ui/testing/test_application.h"
 #include "platform/ui/window/native.h"
 #include "platform/ui/window/window.h"
@@ -71,12 +71,7 @@ inline void Click(const Window& window, Point p) {
 
 inline Point Centre(const Rect& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
-// Where the markup tests keep the screenshot `name` (a PNG in the build tree's screenshots/markup
-// folder, which this creates).
-inline std::string ScreenshotPath(const std::string& name) {
-  const std::filesystem::path folder = std::filesystem::path(LUMIVANE_BINARY_DIR) / "screenshots" / "markup";
-  std::filesystem::create_directories(folder);
-  return (folder / (name + ".png")).string();
-}
+// Where the markup tests keep the screenshot `name`: build/screenshots/markup/<name>.png.
+inline std::string ScreenshotPath(const std::string& name) { return ui::testing::ScreenshotPath("markup", name); }
 
 }  // namespace ui::markup::test_support

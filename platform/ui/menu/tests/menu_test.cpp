@@ -76,6 +76,28 @@ TEST_F(MenuTest, ATemplateMenuIsWalkedByPositionAndIdAndCopiesStandApart) {
   EXPECT_EQ(MenuTemplateRegistry::Instance().Find(131)->GetCaptionById(32771), "IDS_CTX_MENU_CONNECT_HOST");
 }
 
+TEST_F(MenuTest, RemovingByIdTakesTheFirstCommandOfThatIdWhereverItStands) {
+  Menu menu = *MenuTemplateRegistry::Instance().Find(131);
+  struct Case {
+    int id;
+    bool removed;
+    std::vector<int> left;
+  };
+  const Case cases[] = {
+      {32801, true, {32771, 32772, 32800, 32773}},  // inside the sub-menu
+      {32771, true, {32772, 32800, 32773}},
+      {32771, false, {32772, 32800, 32773}},         // already gone
+      {0, false, {32772, 32800, 32773}},             // a separator is no command
+      {Menu::kSubMenuId, false, {32772, 32800, 32773}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(menu.RemoveById(c.id), c.removed) << c.id;
+    EXPECT_EQ(menu.CommandIds(), c.left) << c.id;
+  }
+  // The separator and the sub-menu keep their places.
+  EXPECT_EQ(menu.GetSubMenu(0)->GetItemCount(), 4);
+}
+
 TEST_F(MenuTest, APopupMenuAnswersTheChosenCommandAndMayTellItsOwner) {
   Window owner;
   ASSERT_TRUE(owner.Create(nullptr, 0, "ConsoleTreeView", "", Rect::FromSize(0, 0, 100, 100), 0));
