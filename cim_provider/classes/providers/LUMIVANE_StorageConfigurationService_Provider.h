@@ -1,9 +1,10 @@
 #pragma once
 
-// The provider of the storage configuration services: served from the model, and the creation of
-// a volume in a concrete pool, which makes the device, its target and its LUN mapping on the
-// storage server and adds the volume, its SPC and its unit to the model. Stateless; any thread
-// (the method holds the refresh lock for writing for its whole run).
+// The provider of the storage configuration services: served from the model, the creation of a
+// volume in a concrete pool, which makes the device, its target and its LUN mapping on the
+// storage server and adds the volume, its SPC and its unit to the model, and the deletion of a
+// volume. Stateless; any thread (each method holds the refresh lock for writing for its whole
+// run).
 
 #include "cim_provider/classes/providers/map_provider.h"
 #include "cim_provider/classes/schema/LUMIVANE_StorageConfigurationService.h"
@@ -25,6 +26,15 @@ struct LUMIVANE_StorageConfigurationService_Provider
                                                const CIM_ManagedElement* Goal, Property<uint64_t>& Size,
                                                const CIM_StoragePool* InPool, CIM_LogicalElement*& TheElement,
                                                Property<uint32_t>& return_value);
+
+  // Deletes the volume `TheElement` (of the provider's class, or the keys of a standard storage
+  // volume): its mapping, its SPC and target when it was their last LUN, the server device with
+  // its data (a mirrored one with its primary target and partners), then the volume in the
+  // model. Return values: 0; 5 with the failed status for another class or another system's
+  // volume; 4 with the failed status for a volume the model lacks; 4 (or 5) when the server
+  // kept the device, which then stays in the model too. `Job` is never set.
+  int32_t ReturnToStoragePool(const LUMIVANE_StorageConfigurationService* self, CIM_ConcreteJob*& Job,
+                              const CIM_LogicalElement* TheElement, Property<uint32_t>& return_value);
 };
 
 }  // namespace cimple
