@@ -11,10 +11,14 @@
 // deleted instance, and no association provider answers associator or reference requests
 // itself: the framework derives them from the enumerations.
 
+#include "cim_provider/classes/providers/LUMIVANE_ConcretePool_Provider.h"
 #include "cim_provider/classes/providers/LUMIVANE_ControllerConfigurationService_Provider.h"
 #include "cim_provider/classes/providers/LUMIVANE_InteropStorageSystemConformsToProfile_Provider.h"
+#include "cim_provider/classes/providers/LUMIVANE_ReplicationService_Provider.h"
 #include "cim_provider/classes/providers/LUMIVANE_StorageConfigurationService_Provider.h"
+#include "cim_provider/classes/providers/LUMIVANE_StorageHardwareIDManagementService_Provider.h"
 #include "cim_provider/classes/providers/LUMIVANE_StorageSystem_Provider.h"
+#include "cim_provider/classes/providers/capabilities_provider.h"
 #include "cim_provider/classes/providers/indication_provider.h"
 #include "cim_provider/classes/providers/logged_empty_provider.h"
 #include "cim_provider/classes/providers/map_provider.h"
@@ -177,13 +181,12 @@ struct Unserved_Provider {
 
 using LUMIVANE_SCSIFCProtocolController_Provider = Logged_Empty_Provider<LUMIVANE_SCSIFCProtocolController>;
 using LUMIVANE_StorageVolume_Provider = Map_Provider<LUMIVANE_StorageVolume, &Resource::m_StorageVolumesMap>;
-using LUMIVANE_ConcretePool_Provider = Map_Provider<LUMIVANE_ConcretePool, &Resource::m_ConcretePoolMap>;
 using LUMIVANE_DiskPrimordialPool_Provider = Map_Provider<LUMIVANE_DiskPrimordialPool, &Resource::m_DiskPrimordialPoolMap>;
 using LUMIVANE_ConcretePoolSetting_Provider = Map_Provider<LUMIVANE_ConcretePoolSetting, &Resource::m_ConcretePoolSettingMap>;
 using LUMIVANE_DiskPrimordialPoolSetting_Provider = Map_Provider<LUMIVANE_DiskPrimordialPoolSetting, &Resource::m_DiskPrimordialPoolSettingMap>;
 using LUMIVANE_VolumeSetting_Provider = Map_Provider<LUMIVANE_VolumeSetting, &Resource::m_VolumeSettingMap>;
-using LUMIVANE_ConcretePoolStorageCapabilities_Provider = Map_Provider<LUMIVANE_ConcretePoolStorageCapabilities, &Resource::m_ConcretePoolStorageCapabilitiesMap>;
-using LUMIVANE_PrimordialPoolCapabilities_Provider = Map_Provider<LUMIVANE_PrimordialPoolCapabilities, &Resource::m_PrimordialPoolCapabilitiesMap>;
+using LUMIVANE_ConcretePoolStorageCapabilities_Provider = Capabilities_Provider<LUMIVANE_ConcretePoolStorageCapabilities, &Resource::m_ConcretePoolStorageCapabilitiesMap, &Resource::GetDefSettingOfConcretePoolCap>;
+using LUMIVANE_PrimordialPoolCapabilities_Provider = Capabilities_Provider<LUMIVANE_PrimordialPoolCapabilities, &Resource::m_PrimordialPoolCapabilitiesMap, &Resource::GetDefSettingOfPrimPoolCap>;
 using LUMIVANE_StorageSystemSCSIFCController_Provider = Logged_Empty_Provider<LUMIVANE_StorageSystemSCSIFCController>;
 using LUMIVANE_StorageSystemVolume_Provider = Map_Provider<LUMIVANE_StorageSystemVolume, &Resource::m_StorageSystemVolumeMap>;
 using LUMIVANE_PoolAllocatedFromDiskPool_Provider = Map_Provider<LUMIVANE_PoolAllocatedFromDiskPool, &Resource::m_PoolAllocatedFromDiskPoolMap>;
@@ -219,7 +222,6 @@ using LUMIVANE_StorageConfigurationServiceJob_Provider = Map_Provider<LUMIVANE_S
 using LUMIVANE_StorageReplicationCapabilities_Provider = Map_Provider<LUMIVANE_StorageReplicationCapabilities, &Resource::m_StorageReplicationCapabilitiesMap>;
 using LUMIVANE_StorageConfigurationReplicationCapabilities_Provider = Map_Provider<LUMIVANE_StorageConfigurationReplicationCapabilities, &Resource::m_StorageConfigurationReplicationCapabilitiesMap>;
 using LUMIVANE_StorageSynchronized_Provider = Map_Provider<LUMIVANE_StorageSynchronized, &Resource::m_StorageSynchronizedMap>;
-using LUMIVANE_ReplicationService_Provider = Map_Provider<LUMIVANE_ReplicationService, &Resource::m_ReplicationServiceMap>;
 using LUMIVANE_ReplicationServiceCapabilities_Provider = Map_Provider<LUMIVANE_ReplicationServiceCapabilities, &Resource::m_ReplicationServiceCapabilitiesMap>;
 using LUMIVANE_ReplicationSettingData_Provider = Unserved_Provider<LUMIVANE_ReplicationSettingData>;
 using LUMIVANE_SynchronizationAspect_Provider = Unserved_Provider<LUMIVANE_SynchronizationAspect>;
@@ -290,7 +292,6 @@ using LUMIVANE_iSCSIConfigurationServiceCapabilities_Provider = Map_Provider<LUM
 using LUMIVANE_iSCSIConfigurationStorageSystemCapabilities_Provider = Map_Provider<LUMIVANE_iSCSIConfigurationStorageSystemCapabilities, &Resource::m_iSCSIConfigurationStorageSystemCapabilitiesMap>;
 using LUMIVANE_PrivilegeManagementService_Provider = Unserved_Provider<LUMIVANE_PrivilegeManagementService>;
 using LUMIVANE_AuthorizedPrivilege_Provider = Map_Provider<LUMIVANE_AuthorizedPrivilege, &Resource::m_AuthorizedPrivilegeMap>;
-using LUMIVANE_StorageHardwareIDManagementService_Provider = Map_Provider<LUMIVANE_StorageHardwareIDManagementService, &Resource::m_StorageHardwareIDManagementServiceMap>;
 using LUMIVANE_MaskingCapabilities_Provider = Map_Provider<LUMIVANE_MaskingCapabilities, &Resource::m_MaskingCapabilitiesMap>;
 using LUMIVANE_StorageClientSettingData_Provider = Map_Provider<LUMIVANE_StorageClientSettingData, &Resource::m_StorageClientSettingDataMap>;
 using LUMIVANE_StorageHardwareID_Provider = Map_Provider<LUMIVANE_StorageHardwareID, &Resource::m_StorageHardwareIDMap>;

@@ -35,12 +35,15 @@ class ProviderVolumes : public ProviderFixture {
     ASSERT_TRUE(control_.Login(control_port_, control_password_, &error)) << error;
     ASSERT_EQ(control_.Line("acl -cmd:setdefault -action:deny").rfind("200", 0), 0u);
     ASSERT_NO_FATAL_FAILURE(PrepareService());
-    ASSERT_NO_FATAL_FAILURE(WriteConfiguration(kVolumesHost, 3, true, "C:\\images",
-                                               {{"mirror", "Du Plane"}, {"odd", "Floppy"}}));
+    ASSERT_NO_FATAL_FAILURE(WriteConfiguration(kVolumesHost, 3, true, "C:\\images", MorePools()));
     ASSERT_NO_FATAL_FAILURE(StartCimServer());
     WaitForPass(0);
   }
 
+  // The pool descriptions after "gold" (image files in C:\images).
+  virtual std::vector<test_support::ProviderPool> MorePools() const {
+    return {{"mirror", "Du Plane", std::nullopt}, {"odd", "Floppy", std::nullopt}};
+  }
   // What the test's service holds before the provider's first pass; nothing by default.
   virtual void PrepareService() {}
 
