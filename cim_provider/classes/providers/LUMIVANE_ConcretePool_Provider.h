@@ -4,12 +4,15 @@
 // pool. Stateless; any thread. The queries never fail as operations: their outcome is the
 // return value.
 
+#include "cim_provider/classes/providers/logged_unsupported.h"
 #include "cim_provider/classes/providers/map_provider.h"
 #include "cim_provider/classes/schema/LUMIVANE_ConcretePool.h"
 
 namespace cimple {
 
 struct LUMIVANE_ConcretePool_Provider : Map_Provider<LUMIVANE_ConcretePool, &Resource::m_ConcretePoolMap> {
+  LUMIVANE_LOGGED_UNSUPPORTED(LUMIVANE_ConcretePool, GetAvailableExtents)
+
   // Return value 2 ("use the size range"); `Sizes` stays unset.
   int32_t GetSupportedSizes(const LUMIVANE_ConcretePool* self, const Property<uint16_t>& ElementType,
                             const CIM_StorageSetting* Goal, Property<Array<uint64_t>>& Sizes,

@@ -6,13 +6,30 @@
 // volume. Stateless; any thread (each method holds the refresh lock for writing for its whole
 // run).
 
+#include "cim_provider/classes/providers/logged_unsupported.h"
 #include "cim_provider/classes/providers/map_provider.h"
 #include "cim_provider/classes/schema/LUMIVANE_StorageConfigurationService.h"
 
 namespace cimple {
 
 struct LUMIVANE_StorageConfigurationService_Provider
-    : Map_Provider<LUMIVANE_StorageConfigurationService, &Resource::m_StorageConfigurationServiceMap> {
+    : Map_Provider<LUMIVANE_StorageConfigurationService, &Resource::m_StorageConfigurationServiceMap>,
+      Logged_Service_Methods<LUMIVANE_StorageConfigurationService> {
+  LUMIVANE_LOGGED_UNSUPPORTED(LUMIVANE_StorageConfigurationService, CreateOrModifyStoragePool)
+  LUMIVANE_LOGGED_UNSUPPORTED(LUMIVANE_StorageConfigurationService, DeleteStoragePool)
+  LUMIVANE_LOGGED_UNSUPPORTED(LUMIVANE_StorageConfigurationService, CreateReplica)
+  LUMIVANE_LOGGED_UNSUPPORTED(LUMIVANE_StorageConfigurationService, ModifySynchronization)
+  LUMIVANE_LOGGED_UNSUPPORTED(LUMIVANE_StorageConfigurationService, AttachReplica)
+  LUMIVANE_LOGGED_UNSUPPORTED(LUMIVANE_StorageConfigurationService, AttachOrModifyReplica)
+  LUMIVANE_LOGGED_UNSUPPORTED(LUMIVANE_StorageConfigurationService, CreateOrModifyReplicationPipe)
+  LUMIVANE_LOGGED_UNSUPPORTED(LUMIVANE_StorageConfigurationService, CreateReplicationBuffer)
+  LUMIVANE_LOGGED_UNSUPPORTED(LUMIVANE_StorageConfigurationService, CreateOrModifyElementFromElements)
+  LUMIVANE_LOGGED_UNSUPPORTED(LUMIVANE_StorageConfigurationService, ScsiScan)
+  LUMIVANE_LOGGED_UNSUPPORTED(LUMIVANE_StorageConfigurationService, RequestUsageChange)
+  LUMIVANE_LOGGED_UNSUPPORTED(LUMIVANE_StorageConfigurationService, GetElementsBasedOnUsage)
+  LUMIVANE_LOGGED_UNSUPPORTED(LUMIVANE_StorageConfigurationService, AssignStorageResourceAffinity)
+  LUMIVANE_LOGGED_UNSUPPORTED(LUMIVANE_StorageConfigurationService, CreateReplicationLog)
+
   // A new volume named `ElementName` (lower-cased, at most 64 characters, hyphens for
   // underscores on the server) of `Size` bytes, rounded down to whole MiB, in `InPool`. Return
   // values: 0 with the volume in `TheElement` and its size in `Size`; 5 for a bad name, type, pool or missing value, or

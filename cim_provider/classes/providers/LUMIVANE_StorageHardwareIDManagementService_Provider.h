@@ -6,13 +6,19 @@
 // any thread (each method holds the refresh lock for writing for its whole run). Both methods
 // always answer the OK status; the outcome is the return value.
 
+#include "cim_provider/classes/providers/logged_unsupported.h"
 #include "cim_provider/classes/providers/map_provider.h"
 #include "cim_provider/classes/schema/LUMIVANE_StorageHardwareIDManagementService.h"
 
 namespace cimple {
 
 struct LUMIVANE_StorageHardwareIDManagementService_Provider
-    : Map_Provider<LUMIVANE_StorageHardwareIDManagementService, &Resource::m_StorageHardwareIDManagementServiceMap> {
+    : Map_Provider<LUMIVANE_StorageHardwareIDManagementService, &Resource::m_StorageHardwareIDManagementServiceMap>,
+      Logged_Service_Methods<LUMIVANE_StorageHardwareIDManagementService> {
+  LUMIVANE_LOGGED_UNSUPPORTED(LUMIVANE_StorageHardwareIDManagementService, CreateGatewayPathID)
+  LUMIVANE_LOGGED_UNSUPPORTED(LUMIVANE_StorageHardwareIDManagementService, CreateHardwareIDCollection)
+  LUMIVANE_LOGGED_UNSUPPORTED(LUMIVANE_StorageHardwareIDManagementService, AddHardwareIDsToCollection)
+
   // The hardware ID of the initiator `StorageID` of the service's system, made unless one has
   // that StorageID already, tied to the client setting `Setting`: 0 with a copy in `HardwareID`;
   // 5 without a setting of the provider's class in the model; 4 when the model cannot take it.

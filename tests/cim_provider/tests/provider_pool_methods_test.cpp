@@ -4,6 +4,8 @@
 // handed out as copies, and the methods that are not supported.
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -91,25 +93,43 @@ TEST_F(ProviderPoolMethods, ADefaultSettingIsHandedOutAsACopyEachTime) {
   }
 }
 
-TEST_F(ProviderPoolMethods, TheOtherMethodsAreNotSupported) {
+TEST_F(ProviderPoolMethods, TheOtherMethodsAreNotSupportedAndMostSayTheyWereCalled) {
   const struct {
     const char* class_name;
     const char* method;
+    bool logged;
   } cases[] = {
-      {"LUMIVANE_ConcretePool", "GetAvailableExtents"},
-      {"LUMIVANE_StorageSystem", "RequestStateChange"},
-      {"LUMIVANE_StorageConfigurationService", "CreateOrModifyStoragePool"},
-      {"LUMIVANE_StorageConfigurationService", "CreateReplica"},
-      {"LUMIVANE_ControllerConfigurationService", "AttachDevice"},
-      {"LUMIVANE_StorageHardwareIDManagementService", "CreateHardwareIDCollection"},
-      {"LUMIVANE_ConcretePoolStorageCapabilities", "CreateGoalSettings"},
+      {"LUMIVANE_ConcretePool", "GetAvailableExtents", true},
+      {"LUMIVANE_DiskPrimordialPool", "GetAvailableExtents", true},
+      {"LUMIVANE_StorageSystem", "SetPowerState", true},
+      {"LUMIVANE_StorageConfigurationService", "CreateOrModifyStoragePool", true},
+      {"LUMIVANE_StorageConfigurationService", "StartService", true},
+      {"LUMIVANE_ControllerConfigurationService", "AttachDevice", true},
+      {"LUMIVANE_StorageHardwareIDManagementService", "CreateHardwareIDCollection", true},
+      {"LUMIVANE_ConcretePoolStorageCapabilities", "GetSupportedStripeDepthRange", true},
+      {"LUMIVANE_PrimordialPoolCapabilities", "CreateGoalSettings", true},
+      {"LUMIVANE_StorageVolume", "Reset", true},
+      {"LUMIVANE_TCPProtocolEndpoint", "BroadcastReset", true},
+      {"LUMIVANE_RegisteredProfile", "OpenConformantInstances", true},
+      {"LUMIVANE_PhysicalPackage", "IsCompatible", false},
+      {"LUMIVANE_EthernetPort", "RequestStateChange", false},
   };
   for (const auto& c : cases) {
-    const std::string path = PathOf(c.class_name);
+    // The server makes the instance of the call from its path: a volume need not exist.
+    const std::string path = c.class_name == std::string("LUMIVANE_StorageVolume")
+                                 ? std::string(c.class_name) + ".SystemCreationClassName=\"LUMIVANE_StorageSystem\","
+                                   "SystemName=\"" + kVolumesHost + "\",CreationClassName=\"LUMIVANE_StorageVolume\","
+                                   "DeviceID=\"none\""
+                                 : PathOf(c.class_name);
     ASSERT_FALSE(path.empty()) << c.class_name;
+    const size_t from = std::filesystem::file_size(LogPath());
     const RunResult called = Wbemcli({"cm"}, "root/lumivane", path, {c.method});
     EXPECT_NE(called.output.find("CIM_ERR_NOT_SUPPORTED"), std::string::npos)
         << c.class_name << "." << c.method << ":\n" << called.output;
+    std::ifstream in(LogPath());
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string entry = std::string("cimple::") + c.class_name + "_Provider::" + c.method;
+    EXPECT_EQ(log.find(entry, from) != std::string::npos, c.logged) << entry;
   }
 }
 
