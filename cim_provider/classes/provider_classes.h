@@ -2,8 +2,10 @@
 
 // The provider class of every CIM class of the module, named after its class with "_Provider".
 // Most serve their class from its map in the resource's model (Map_Provider), five from a single
-// instance of the model (Single_Instance_Provider); the storage system, the interop conformance
-// and the two services with storage methods have classes of their own. A class without
+// instance of the model (Single_Instance_Provider); the storage system, the interop conformance,
+// the concrete pools, the pools' capabilities and the services with storage methods have classes
+// of their own. The unsupported methods that write their entry line first are declared with
+// LUMIVANE_LOGGED_UNSUPPORTED; the others are left undefined. A class without
 // instances is served by Logged_Empty_Provider or, silently, by Unserved_Provider, which defines
 // no operation, so the framework's generic dispatch answers for it: get_instance "unsupported"
 // (61, which the framework answers from the enumeration), an empty enumeration, every method
