@@ -3,11 +3,8 @@
 // its image file go from the storage service, and the volume from the provider's model; a
 // mirrored device of the mirror plug-in goes with its primary target and its partners.
 
-#include <algorithm>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "tests/cim_provider/tests/provider_volumes_fixture.h"
@@ -111,7 +108,7 @@ TEST_F(ProviderDeletion, AnUnexposedVolumeLosesOnlyItsDevice) {
 
 TEST_F(ProviderDeletion, AMirroredVolumeGoesWithItsPrimaryTargetAndItsPartners) {
   ASSERT_TRUE(HasTarget(kMirrorTarget)) << Targets();
-  const size_t logged = std::filesystem::file_size(data_.Path("logs/service.log"));
+  const size_t logged = test_support::FileLength(data_.Path("logs/service.log"));
   EXPECT_EQ(Returned(VolumePath("mirror1")), 0);
   EXPECT_FALSE(InModel("mirror1"));
   EXPECT_FALSE(OnService("mirror1"));
@@ -120,9 +117,7 @@ TEST_F(ProviderDeletion, AMirroredVolumeGoesWithItsPrimaryTargetAndItsPartners) 
   EXPECT_EQ(Units(), 2u);
   // The plug-in was asked to remove the target and devices of each partner (which cannot be
   // reached here) before the device went.
-  std::ifstream in(data_.Path("logs/service.log"));
-  const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const std::string since = log.substr(std::min(logged, log.size()));
+  const std::string since = test_support::FileTextFrom(data_.Path("logs/service.log"), logged);
   const size_t closed = since.find("closing device 'mirror1'");
   ASSERT_NE(closed, std::string::npos) << since;
   for (const std::string partner : {"iqn.2026-12.local.lumivane:partner-a", "partnerb"}) {

@@ -3,9 +3,8 @@
 // descriptions stand before it), the sizes query that points to it, the default settings
 // handed out as copies, and the methods that are not supported.
 
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -122,14 +121,12 @@ TEST_F(ProviderPoolMethods, TheOtherMethodsAreNotSupportedAndMostSayTheyWereCall
                                    "DeviceID=\"none\""
                                  : PathOf(c.class_name);
     ASSERT_FALSE(path.empty()) << c.class_name;
-    const size_t from = std::filesystem::file_size(LogPath());
+    const size_t from = test_support::FileLength(LogPath());
     const RunResult called = Wbemcli({"cm"}, "root/lumivane", path, {c.method});
     EXPECT_NE(called.output.find("CIM_ERR_NOT_SUPPORTED"), std::string::npos)
         << c.class_name << "." << c.method << ":\n" << called.output;
-    std::ifstream in(LogPath());
-    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::string entry = std::string("cimple::") + c.class_name + "_Provider::" + c.method;
-    EXPECT_EQ(log.find(entry, from) != std::string::npos, c.logged) << entry;
+    EXPECT_EQ(test_support::FileTextFrom(LogPath(), from).find(entry) != std::string::npos, c.logged) << entry;
   }
 }
 
