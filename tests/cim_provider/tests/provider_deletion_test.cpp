@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/cim_provider/tests/provider_on_peer_fixture.h"
 #include "tests/cim_provider/tests/provider_volumes_fixture.h"
 #include "tests/support/loopback_addresses_lock.h"
 
@@ -55,11 +56,6 @@ class ProviderDeletion : public ProviderVolumes {
     ASSERT_EQ(added.rfind("200", 0), 0u) << added;
   }
 
-  // The path of the volume with that DeviceID (which the service names after the device).
-  static std::string VolumePath(const std::string& deviceID, const std::string& system = kVolumesHost) {
-    return "LUMIVANE_StorageVolume.SystemCreationClassName=\"LUMIVANE_StorageSystem\",SystemName=\"" + system +
-           "\",CreationClassName=\"LUMIVANE_StorageVolume\",DeviceID=\"" + deviceID + "\"";
-  }
   long Returned(const std::string& element) {
     const RunResult called = Call("LUMIVANE_StorageConfigurationService", "ReturnToStoragePool.TheElement=" + element);
     return ReturnValueOf(called, "ReturnToStoragePool");
@@ -141,6 +137,31 @@ TEST_F(ProviderDeletion, RefusedElementsAndAStoppedServiceKeepEveryVolume) {
   EXPECT_TRUE(InModel("loose"));
   EXPECT_TRUE(std::filesystem::exists(data_.Path("volumes/C/images/loose.img")));
   for (const char* device : {"shared1", "shared2", "mirror1"}) EXPECT_TRUE(InModel(device)) << device;
+}
+
+// A device the server refuses to delete stays with its data, and so does its volume: the client
+// is told the deletion failed and may try again.
+using ProviderDeletionOnPeer = ProviderOnPeer;
+
+TEST_F(ProviderDeletionOnPeer, AVolumeWhoseDeviceTheServerKeepsStaysInTheModel) {
+  const std::string service = "LUMIVANE_StorageConfigurationService.SystemCreationClassName=\"LUMIVANE_StorageSystem\","
+                              "SystemName=\"" + kVolumesHost + "\",CreationClassName=\"LUMIVANE_StorageConfigurationService\","
+                              "Name=\"StorageConfigurationService_" + kVolumesHost + "\"";
+  const auto returned = [&] {
+    return ReturnValueOf(Wbemcli({"cm"}, "root/lumivane", service, {"ReturnToStoragePool.TheElement=" + VolumePath("rez-1")}),
+                         "ReturnToStoragePool");
+  };
+  peer_.Reply(Match::kPrefix, "remove rez-1", ControlReply::Failure(201, "the device is in use"));
+  EXPECT_EQ(returned(), 4);
+  EXPECT_EQ(Wbemcli({"gi"}, "root/lumivane", VolumePath("rez-1")).exit_status, 0) << "the volume stays";
+  EXPECT_EQ(peer_.CountLines("remove rez-1"), 1u);
+
+  peer_.Respond(Match::kPrefix, "remove rez-1", [this](const std::string&) {
+    listed_ = false;
+    return ControlReply::Ok();
+  });
+  EXPECT_EQ(returned(), 0);
+  EXPECT_NE(Wbemcli({"gi"}, "root/lumivane", VolumePath("rez-1")).exit_status, 0) << "the volume is gone";
 }
 
 }  // namespace

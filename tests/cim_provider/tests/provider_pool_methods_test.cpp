@@ -115,11 +115,8 @@ TEST_F(ProviderPoolMethods, TheOtherMethodsAreNotSupportedAndMostSayTheyWereCall
   };
   for (const auto& c : cases) {
     // The server makes the instance of the call from its path: a volume need not exist.
-    const std::string path = c.class_name == std::string("LUMIVANE_StorageVolume")
-                                 ? std::string(c.class_name) + ".SystemCreationClassName=\"LUMIVANE_StorageSystem\","
-                                   "SystemName=\"" + kVolumesHost + "\",CreationClassName=\"LUMIVANE_StorageVolume\","
-                                   "DeviceID=\"none\""
-                                 : PathOf(c.class_name);
+    const std::string path =
+        c.class_name == std::string("LUMIVANE_StorageVolume") ? VolumePath("none") : PathOf(c.class_name);
     ASSERT_FALSE(path.empty()) << c.class_name;
     const size_t from = test_support::FileLength(LogPath());
     const RunResult called = Wbemcli({"cm"}, "root/lumivane", path, {c.method});

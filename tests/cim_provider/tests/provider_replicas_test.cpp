@@ -9,24 +9,15 @@
 #include <vector>
 
 #include "tests/cim_provider/tests/provider_volumes_fixture.h"
-#include "tests/support/control_peer/scripted_control_peer.h"
+#include "tests/cim_provider/tests/provider_on_peer_fixture.h"
 
 namespace cim_provider_e2e {
 namespace {
-
-using test_support::ScriptedControlPeer;
-using Match = ScriptedControlPeer::Match;
-using storage_service::control::ControlReply;
 
 // The replication service is not in the model: the method works for any service path.
 const std::string kReplicationService =
     "LUMIVANE_ReplicationService.SystemCreationClassName=\"LUMIVANE_StorageSystem\",SystemName=\"" + kVolumesHost +
     "\",CreationClassName=\"LUMIVANE_ReplicationService\",Name=\"ReplicationService_" + kVolumesHost + "\"";
-
-std::string VolumePath(const std::string& deviceID) {
-  return "LUMIVANE_StorageVolume.SystemCreationClassName=\"LUMIVANE_StorageSystem\",SystemName=\"" + kVolumesHost +
-         "\",CreationClassName=\"LUMIVANE_StorageVolume\",DeviceID=\"" + deviceID + "\"";
-}
 
 // What the replica tests on the service and on the peer share.
 template <class Base>
@@ -36,11 +27,7 @@ class Replicas : public Base {
   RunResult Replica(const std::string& parameters) {
     return this->Wbemcli({"cm"}, "root/lumivane", kReplicationService, {"CreateElementReplica." + parameters});
   }
-  static long ValueOf(const RunResult& called) {
-    const size_t at = called.output.find(" CreateElementReplica: ");
-    if (called.exit_status != 0 || at == std::string::npos) return -1;
-    return std::stol(called.output.substr(at + 23));
-  }
+  static long ValueOf(const RunResult& called) { return ReturnValueOf(called, "CreateElementReplica"); }
 };
 
 using ProviderReplicas = Replicas<ProviderVolumes>;
@@ -59,45 +46,7 @@ TEST_F(ProviderReplicas, AnImageDeviceTakesNoSnapshotAndADeletedVolumeNone) {
   EXPECT_TRUE(Wbemcli({"ein"}, "root/lumivane", "LUMIVANE_StorageSynchronized").output.empty());
 }
 
-class PeerProvider : public ProviderFixture {
- protected:
-  static constexpr const char* kSnapshotCommand = "control rez-1";
-
-  // The peer plays one REZ device in pool "gold" whose last snapshot id moves past 4 with each
-  // snapshot command it answered.
-  void SetUp() override {
-    ProviderFixture::SetUp();
-    ASSERT_TRUE(test_support::SetProviderTimings(0, 3'600'000));
-    std::string error;
-    ASSERT_TRUE(peer_.Start(&error)) << error;
-    control_port_ = peer_.control_port();
-    control_password_ = peer_.password();
-    peer_.Respond(Match::kPrefix, "list -what:\"devices\"", [this](const std::string&) {
-      ControlReply reply = ControlReply::Ok();
-      reply.Field("DeviceName", "rez1").Field("DeviceType", "REZ").Field("DeviceId", "rez-1");
-      reply.Field("state", "0").Field("ImageSizeLow", "1048576").Field("ImageSizeHigh", "0");
-      reply.Field("PoolName", "gold").Field("Eui64Id", "eui-rez1");
-      reply.Field("LastSessionId", std::to_string(4 + taken_.load()));
-      return reply;
-    });
-    Snapshots(ControlReply::Ok());
-    ASSERT_NO_FATAL_FAILURE(WriteConfiguration(kVolumesHost, 3, true, "C:\\images"));
-    ASSERT_NO_FATAL_FAILURE(StartCimServer());
-    WaitForPass(0);
-  }
-  // The snapshot command answers `reply`; a snapshot is taken when it is a success.
-  void Snapshots(ControlReply reply) {
-    peer_.Respond(Match::kExact, kSnapshotCommand, [this, reply](const std::string&) {
-      if (reply.fields.empty() && reply.xmlBody.empty()) ++taken_;
-      return reply;
-    });
-  }
-
-  ScriptedControlPeer peer_;
-  std::atomic<int> taken_{0};
-};
-
-using ProviderReplicasOnPeer = Replicas<PeerProvider>;
+using ProviderReplicasOnPeer = Replicas<ProviderOnPeer>;
 
 TEST_F(ProviderReplicasOnPeer, ASnapshotIsTheNewVolumeWithItsSynchronization) {
   const std::string source = "SourceElement=" + VolumePath("rez-1");

@@ -20,7 +20,19 @@ namespace cim_provider_e2e {
 inline const std::string kVolumesHost = "Node_A1";
 inline const std::string kHostA = "iqn.2026-12.local.lumivane:host-a";
 inline const std::string kHostB = "iqn.2026-12.local.lumivane:host-b";
+// The path of the volume with that DeviceID (which the service names after the device).
+inline std::string VolumePath(const std::string& deviceID, const std::string& system = kVolumesHost) {
+  return "LUMIVANE_StorageVolume.SystemCreationClassName=\"LUMIVANE_StorageSystem\",SystemName=\"" + system +
+         "\",CreationClassName=\"LUMIVANE_StorageVolume\",DeviceID=\"" + deviceID + "\"";
+}
 inline constexpr uint64_t kMiB = 1048576;
+
+// The return value that wbemcli prints after the method's name; -1 when the call failed.
+inline long ReturnValueOf(const RunResult& called, const std::string& method) {
+  const size_t at = called.output.find(" " + method + ": ");
+  if (called.exit_status != 0 || at == std::string::npos) return -1;
+  return std::stol(called.output.substr(at + method.size() + 3));
+}
 
 class ProviderVolumes : public ProviderFixture {
  protected:
@@ -59,12 +71,6 @@ class ProviderVolumes : public ProviderFixture {
 
   RunResult Call(const std::string& class_name, const std::string& method) {
     return Wbemcli({"cm"}, "root/lumivane", PathOf(class_name), {method});
-  }
-  // The return value that wbemcli prints after the method's name; -1 when the call failed.
-  static long ReturnValueOf(const RunResult& called, const std::string& method) {
-    const size_t at = called.output.find(" " + method + ": ");
-    if (called.exit_status != 0 || at == std::string::npos) return -1;
-    return std::stol(called.output.substr(at + method.size() + 3));
   }
   RunResult Create(const std::string& name, const std::string& size, const std::string& more = "") {
     return Call("LUMIVANE_StorageConfigurationService",

@@ -53,8 +53,7 @@ TEST_F(ProviderVolumes, RefusalsCreateNothing) {
   const std::string remaining = PropertyOf(Wbemcli({"gi"}, "root/lumivane", pool).output, "RemainingManagedSpace");
   ASSERT_FALSE(remaining.empty());
   const std::string existing = VolumeLine("vol1.img");
-  const std::string volumePath = "LUMIVANE_StorageVolume.SystemCreationClassName=\"LUMIVANE_StorageSystem\",SystemName=\"" +
-                                 kVolumesHost + "\",CreationClassName=\"LUMIVANE_StorageVolume\",DeviceID=\"Vorlanset1\"";
+  const std::string volumePath = VolumePath("Vorlanset1");
   const struct {
     std::string name, size, more;
     long expected;
