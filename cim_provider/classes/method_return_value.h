@@ -10,6 +10,11 @@
 
 namespace cimple {
 
+// The return values of the storage methods.
+inline constexpr uint32_t kReturnNotSupported = 1;
+inline constexpr uint32_t kReturnFailed = 4;
+inline constexpr uint32_t kReturnInvalidParameter = 5;
+
 // Sets `return_value` (not null afterwards): 1 gives 4, 2 and 3 give 5, 5 gives 1, and every
 // other code (0, 4, negative or above 5) gives 4.
 void SetMethodReturnValue(int32_t result, Property<uint32_t>& return_value);

@@ -2,8 +2,10 @@
 
 // The provider class of every CIM class of the module, named after its class with "_Provider".
 // Most serve their class from its map in the resource's model (Map_Provider), five from a single
-// instance of the model (Single_Instance_Provider); the storage system, the interop conformance
-// and the two services with storage methods have classes of their own. A class without
+// instance of the model (Single_Instance_Provider); the storage system, the interop conformance,
+// the concrete pools, the pools' capabilities and the services with storage methods have classes
+// of their own. The unsupported methods that write their entry line first are declared with
+// LUMIVANE_LOGGED_UNSUPPORTED; the others are left undefined. A class without
 // instances is served by Logged_Empty_Provider or, silently, by Unserved_Provider, which defines
 // no operation, so the framework's generic dispatch answers for it: get_instance "unsupported"
 // (61, which the framework answers from the enumeration), an empty enumeration, every method
@@ -11,12 +13,17 @@
 // deleted instance, and no association provider answers associator or reference requests
 // itself: the framework derives them from the enumerations.
 
+#include "cim_provider/classes/providers/LUMIVANE_ConcretePool_Provider.h"
 #include "cim_provider/classes/providers/LUMIVANE_ControllerConfigurationService_Provider.h"
 #include "cim_provider/classes/providers/LUMIVANE_InteropStorageSystemConformsToProfile_Provider.h"
+#include "cim_provider/classes/providers/LUMIVANE_ReplicationService_Provider.h"
 #include "cim_provider/classes/providers/LUMIVANE_StorageConfigurationService_Provider.h"
+#include "cim_provider/classes/providers/LUMIVANE_StorageHardwareIDManagementService_Provider.h"
 #include "cim_provider/classes/providers/LUMIVANE_StorageSystem_Provider.h"
+#include "cim_provider/classes/providers/capabilities_provider.h"
 #include "cim_provider/classes/providers/indication_provider.h"
 #include "cim_provider/classes/providers/logged_empty_provider.h"
+#include "cim_provider/classes/providers/logged_unsupported.h"
 #include "cim_provider/classes/providers/map_provider.h"
 #include "cim_provider/classes/providers/single_instance_provider.h"
 #include "cim_provider/classes/schema/LUMIVANE_StorageSystem.h"
@@ -175,15 +182,18 @@ struct Unserved_Provider {
   using Class = Served;
 };
 
-using LUMIVANE_SCSIFCProtocolController_Provider = Logged_Empty_Provider<LUMIVANE_SCSIFCProtocolController>;
-using LUMIVANE_StorageVolume_Provider = Map_Provider<LUMIVANE_StorageVolume, &Resource::m_StorageVolumesMap>;
-using LUMIVANE_ConcretePool_Provider = Map_Provider<LUMIVANE_ConcretePool, &Resource::m_ConcretePoolMap>;
-using LUMIVANE_DiskPrimordialPool_Provider = Map_Provider<LUMIVANE_DiskPrimordialPool, &Resource::m_DiskPrimordialPoolMap>;
+struct LUMIVANE_SCSIFCProtocolController_Provider : Logged_Empty_Provider<LUMIVANE_SCSIFCProtocolController>, Logged_Device_Methods<LUMIVANE_SCSIFCProtocolController> {};
+struct LUMIVANE_StorageVolume_Provider : Map_Provider<LUMIVANE_StorageVolume, &Resource::m_StorageVolumesMap>, Logged_Device_Methods<LUMIVANE_StorageVolume> {};
+struct LUMIVANE_DiskPrimordialPool_Provider : Map_Provider<LUMIVANE_DiskPrimordialPool, &Resource::m_DiskPrimordialPoolMap> {
+  LUMIVANE_LOGGED_UNSUPPORTED(LUMIVANE_DiskPrimordialPool, GetSupportedSizes)
+  LUMIVANE_LOGGED_UNSUPPORTED(LUMIVANE_DiskPrimordialPool, GetSupportedSizeRange)
+  LUMIVANE_LOGGED_UNSUPPORTED(LUMIVANE_DiskPrimordialPool, GetAvailableExtents)
+};
 using LUMIVANE_ConcretePoolSetting_Provider = Map_Provider<LUMIVANE_ConcretePoolSetting, &Resource::m_ConcretePoolSettingMap>;
 using LUMIVANE_DiskPrimordialPoolSetting_Provider = Map_Provider<LUMIVANE_DiskPrimordialPoolSetting, &Resource::m_DiskPrimordialPoolSettingMap>;
 using LUMIVANE_VolumeSetting_Provider = Map_Provider<LUMIVANE_VolumeSetting, &Resource::m_VolumeSettingMap>;
-using LUMIVANE_ConcretePoolStorageCapabilities_Provider = Map_Provider<LUMIVANE_ConcretePoolStorageCapabilities, &Resource::m_ConcretePoolStorageCapabilitiesMap>;
-using LUMIVANE_PrimordialPoolCapabilities_Provider = Map_Provider<LUMIVANE_PrimordialPoolCapabilities, &Resource::m_PrimordialPoolCapabilitiesMap>;
+using LUMIVANE_ConcretePoolStorageCapabilities_Provider = Capabilities_Provider<LUMIVANE_ConcretePoolStorageCapabilities, &Resource::m_ConcretePoolStorageCapabilitiesMap, &Resource::GetDefSettingOfConcretePoolCap>;
+using LUMIVANE_PrimordialPoolCapabilities_Provider = Capabilities_Provider<LUMIVANE_PrimordialPoolCapabilities, &Resource::m_PrimordialPoolCapabilitiesMap, &Resource::GetDefSettingOfPrimPoolCap>;
 using LUMIVANE_StorageSystemSCSIFCController_Provider = Logged_Empty_Provider<LUMIVANE_StorageSystemSCSIFCController>;
 using LUMIVANE_StorageSystemVolume_Provider = Map_Provider<LUMIVANE_StorageSystemVolume, &Resource::m_StorageSystemVolumeMap>;
 using LUMIVANE_PoolAllocatedFromDiskPool_Provider = Map_Provider<LUMIVANE_PoolAllocatedFromDiskPool, &Resource::m_PoolAllocatedFromDiskPoolMap>;
@@ -198,8 +208,8 @@ using LUMIVANE_ConcretePoolSATC_Provider = Map_Provider<LUMIVANE_ConcretePoolSAT
 using LUMIVANE_StorageSystemConformsToProfile_Provider = Map_Provider<LUMIVANE_StorageSystemConformsToProfile, &Resource::m_StorageSystemConformsToProfileMap>;
 using LUMIVANE_SoftwareIdentity_Provider = Single_Instance_Provider<LUMIVANE_SoftwareIdentity, &Resource::m_SoftwareIdentity, Get_Trace::kQuiet>;
 using LUMIVANE_InstalledSoftwareIdentity_Provider = Map_Provider<LUMIVANE_InstalledSoftwareIdentity, &Resource::m_InstalledSoftwareIdentityMap>;
-using LUMIVANE_RegisteredProfile_Provider = Map_Provider<LUMIVANE_RegisteredProfile, &Resource::m_RegisteredProfileMap>;
-using LUMIVANE_RegisteredSubProfile_Provider = Map_Provider<LUMIVANE_RegisteredSubProfile, &Resource::m_RegisteredSubProfileMap>;
+struct LUMIVANE_RegisteredProfile_Provider : Map_Provider<LUMIVANE_RegisteredProfile, &Resource::m_RegisteredProfileMap>, Logged_Conformance_Methods<LUMIVANE_RegisteredProfile> {};
+struct LUMIVANE_RegisteredSubProfile_Provider : Map_Provider<LUMIVANE_RegisteredSubProfile, &Resource::m_RegisteredSubProfileMap>, Logged_Conformance_Methods<LUMIVANE_RegisteredSubProfile> {};
 using LUMIVANE_SMIAgentSoftware_Provider = Single_Instance_Provider<LUMIVANE_SMIAgentSoftware, &Resource::m_SMIAgentSoftware, Get_Trace::kLogged>;
 using LUMIVANE_SubProfileRequiresProfile_Provider = Map_Provider<LUMIVANE_SubProfileRequiresProfile, &Resource::m_SubProfileRequiresProfileMap>;
 using LUMIVANE_ProfileSoftwareIdentity_Provider = Map_Provider<LUMIVANE_ProfileSoftwareIdentity, &Resource::m_ProfileSoftwareIdentityMap>;
@@ -209,17 +219,21 @@ using LUMIVANE_ProductPhysicalComponent_Provider = Single_Instance_Provider<LUMI
 using LUMIVANE_ProductParentChild_Provider = Unserved_Provider<LUMIVANE_ProductParentChild>;
 using LUMIVANE_Container_Provider = Unserved_Provider<LUMIVANE_Container>;
 using LUMIVANE_StorageSystemPackage_Provider = Map_Provider<LUMIVANE_StorageSystemPackage, &Resource::m_StorageSystemPackageMap>;
-using LUMIVANE_StorageConfigurationCapabilities_Provider = Map_Provider<LUMIVANE_StorageConfigurationCapabilities, &Resource::m_StorageConfigurationCapabilitiesMap>;
+struct LUMIVANE_StorageConfigurationCapabilities_Provider : Map_Provider<LUMIVANE_StorageConfigurationCapabilities, &Resource::m_StorageConfigurationCapabilitiesMap>, Logged_Goal_Methods<LUMIVANE_StorageConfigurationCapabilities> {};
 using LUMIVANE_HostedStorageConfigurationService_Provider = Map_Provider<LUMIVANE_HostedStorageConfigurationService, &Resource::m_HostedStorageConfigurationServiceMap>;
 using LUMIVANE_StorageConfigurationServiceCapabilities_Provider = Map_Provider<LUMIVANE_StorageConfigurationServiceCapabilities, &Resource::m_StorageConfigurationServiceCapabilitiesMap>;
-using LUMIVANE_ConcreteJob_Provider = Logged_Empty_Provider<LUMIVANE_ConcreteJob>;
+struct LUMIVANE_ConcreteJob_Provider : Logged_Empty_Provider<LUMIVANE_ConcreteJob> {
+  LUMIVANE_LOGGED_UNSUPPORTED(LUMIVANE_ConcreteJob, KillJob)
+  LUMIVANE_LOGGED_UNSUPPORTED(LUMIVANE_ConcreteJob, RequestStateChange)
+  LUMIVANE_LOGGED_UNSUPPORTED(LUMIVANE_ConcreteJob, GetError)
+  LUMIVANE_LOGGED_UNSUPPORTED(LUMIVANE_ConcreteJob, GetErrors)
+};
 using LUMIVANE_JobAffectedConcretePool_Provider = Logged_Empty_Provider<LUMIVANE_JobAffectedConcretePool>;
 using LUMIVANE_JobAffectedStorageVolume_Provider = Logged_Empty_Provider<LUMIVANE_JobAffectedStorageVolume>;
 using LUMIVANE_StorageConfigurationServiceJob_Provider = Map_Provider<LUMIVANE_StorageConfigurationServiceJob, &Resource::m_StorageConfigurationServiceJobMap>;
 using LUMIVANE_StorageReplicationCapabilities_Provider = Map_Provider<LUMIVANE_StorageReplicationCapabilities, &Resource::m_StorageReplicationCapabilitiesMap>;
 using LUMIVANE_StorageConfigurationReplicationCapabilities_Provider = Map_Provider<LUMIVANE_StorageConfigurationReplicationCapabilities, &Resource::m_StorageConfigurationReplicationCapabilitiesMap>;
 using LUMIVANE_StorageSynchronized_Provider = Map_Provider<LUMIVANE_StorageSynchronized, &Resource::m_StorageSynchronizedMap>;
-using LUMIVANE_ReplicationService_Provider = Map_Provider<LUMIVANE_ReplicationService, &Resource::m_ReplicationServiceMap>;
 using LUMIVANE_ReplicationServiceCapabilities_Provider = Map_Provider<LUMIVANE_ReplicationServiceCapabilities, &Resource::m_ReplicationServiceCapabilitiesMap>;
 using LUMIVANE_ReplicationSettingData_Provider = Unserved_Provider<LUMIVANE_ReplicationSettingData>;
 using LUMIVANE_SynchronizationAspect_Provider = Unserved_Provider<LUMIVANE_SynchronizationAspect>;
@@ -230,8 +244,8 @@ using LUMIVANE_EthernetPort_Provider = Map_Provider<LUMIVANE_EthernetPort, &Reso
 using LUMIVANE_LogicalDisk_Provider = Unserved_Provider<LUMIVANE_LogicalDisk>;
 using LUMIVANE_LogicalDiskSetting_Provider = Unserved_Provider<LUMIVANE_LogicalDiskSetting>;
 using LUMIVANE_LogicalFile_Provider = Unserved_Provider<LUMIVANE_LogicalFile>;
-using LUMIVANE_TCPProtocolEndpoint_Provider = Map_Provider<LUMIVANE_TCPProtocolEndpoint, &Resource::m_TCPProtocolEndpointMap>;
-using LUMIVANE_IPProtocolEndpoint_Provider = Map_Provider<LUMIVANE_IPProtocolEndpoint, &Resource::m_IPProtocolEndpointMap>;
+struct LUMIVANE_TCPProtocolEndpoint_Provider : Map_Provider<LUMIVANE_TCPProtocolEndpoint, &Resource::m_TCPProtocolEndpointMap>, Logged_Endpoint_Methods<LUMIVANE_TCPProtocolEndpoint> {};
+struct LUMIVANE_IPProtocolEndpoint_Provider : Map_Provider<LUMIVANE_IPProtocolEndpoint, &Resource::m_IPProtocolEndpointMap>, Logged_Endpoint_Methods<LUMIVANE_IPProtocolEndpoint> {};
 using LUMIVANE_LANEndpoint_Provider = Unserved_Provider<LUMIVANE_LANEndpoint>;
 using LUMIVANE_CIFSProtocolEndpoint_Provider = Unserved_Provider<LUMIVANE_CIFSProtocolEndpoint>;
 using LUMIVANE_NFSProtocolEndpoint_Provider = Unserved_Provider<LUMIVANE_NFSProtocolEndpoint>;
@@ -248,16 +262,16 @@ using LUMIVANE_TCPBindsToCIFS_Provider = Unserved_Provider<LUMIVANE_TCPBindsToCI
 using LUMIVANE_EthernetLanImplementation_Provider = Unserved_Provider<LUMIVANE_EthernetLanImplementation>;
 using LUMIVANE_EthernetPortCIFSImplementation_Provider = Unserved_Provider<LUMIVANE_EthernetPortCIFSImplementation>;
 using LUMIVANE_EthernetPortNFSImplementation_Provider = Unserved_Provider<LUMIVANE_EthernetPortNFSImplementation>;
-using LUMIVANE_iSCSIProtocolEndpoint_Provider = Map_Provider<LUMIVANE_iSCSIProtocolEndpoint, &Resource::m_iSCSIProtocolEndpointMap>;
+struct LUMIVANE_iSCSIProtocolEndpoint_Provider : Map_Provider<LUMIVANE_iSCSIProtocolEndpoint, &Resource::m_iSCSIProtocolEndpointMap>, Logged_Endpoint_Methods<LUMIVANE_iSCSIProtocolEndpoint> {};
 using LUMIVANE_iSCSIPortalGroup_Provider = Unserved_Provider<LUMIVANE_iSCSIPortalGroup>;
 using LUMIVANE_iSCSIConnectionSettings_Provider = Unserved_Provider<LUMIVANE_iSCSIConnectionSettings>;
 using LUMIVANE_iSCSIConnection_Provider = Unserved_Provider<LUMIVANE_iSCSIConnection>;
 using LUMIVANE_iSCSISession_Provider = Unserved_Provider<LUMIVANE_iSCSISession>;
 using LUMIVANE_iSCSISessionStatistics_Provider = Unserved_Provider<LUMIVANE_iSCSISessionStatistics>;
-using LUMIVANE_iSCSICapabilities_Provider = Map_Provider<LUMIVANE_iSCSICapabilities, &Resource::m_iSCSICapabilitiesMap>;
+struct LUMIVANE_iSCSICapabilities_Provider : Map_Provider<LUMIVANE_iSCSICapabilities, &Resource::m_iSCSICapabilitiesMap>, Logged_Goal_Methods<LUMIVANE_iSCSICapabilities> {};
 using LUMIVANE_iSCSISessionSettings_Provider = Unserved_Provider<LUMIVANE_iSCSISessionSettings>;
 using LUMIVANE_iSCSIProtocolController_Provider = Unserved_Provider<LUMIVANE_iSCSIProtocolController>;
-using LUMIVANE_iSCSINode_Provider = Map_Provider<LUMIVANE_iSCSINode, &Resource::m_iSCSINodeMap>;
+struct LUMIVANE_iSCSINode_Provider : Map_Provider<LUMIVANE_iSCSINode, &Resource::m_iSCSINodeMap>, Logged_Device_Methods<LUMIVANE_iSCSINode> {};
 using LUMIVANE_iSCSISessionFailures_Provider = Unserved_Provider<LUMIVANE_iSCSISessionFailures>;
 using LUMIVANE_iSCSILoginStatistics_Provider = Unserved_Provider<LUMIVANE_iSCSILoginStatistics>;
 using LUMIVANE_StorageSystemiSCSICapabilities_Provider = Map_Provider<LUMIVANE_StorageSystemiSCSICapabilities, &Resource::m_StorageSystemiSCSICapabilitiesMap>;
@@ -284,14 +298,19 @@ using LUMIVANE_iSCSINodeFailureStatisticalData_Provider = Unserved_Provider<LUMI
 using LUMIVANE_iSCSINodeLoginStatisticalData_Provider = Unserved_Provider<LUMIVANE_iSCSINodeLoginStatisticalData>;
 using LUMIVANE_iSCSIPortAvailableForNode_Provider = Map_Provider<LUMIVANE_iSCSIPortAvailableForNode, &Resource::m_iSCSIPortAvailableForNodeMap>;
 using LUMIVANE_iSCSIConfigurationCapabilities_Provider = Map_Provider<LUMIVANE_iSCSIConfigurationCapabilities, &Resource::m_iSCSIConfigurationCapabilitiesMap>;
-using LUMIVANE_iSCSIConfigurationService_Provider = Map_Provider<LUMIVANE_iSCSIConfigurationService, &Resource::m_iSCSIConfigurationServiceMap>;
+struct LUMIVANE_iSCSIConfigurationService_Provider : Map_Provider<LUMIVANE_iSCSIConfigurationService, &Resource::m_iSCSIConfigurationServiceMap>, Logged_Service_Methods<LUMIVANE_iSCSIConfigurationService> {
+  LUMIVANE_LOGGED_UNSUPPORTED(LUMIVANE_iSCSIConfigurationService, CreateiSCSIProtocolEndpoint)
+  LUMIVANE_LOGGED_UNSUPPORTED(LUMIVANE_iSCSIConfigurationService, DeleteiSCSIProtocolEndpoint)
+  LUMIVANE_LOGGED_UNSUPPORTED(LUMIVANE_iSCSIConfigurationService, BindiSCSIProtocolEndPoint)
+  LUMIVANE_LOGGED_UNSUPPORTED(LUMIVANE_iSCSIConfigurationService, CreateiSCSINode)
+  LUMIVANE_LOGGED_UNSUPPORTED(LUMIVANE_iSCSIConfigurationService, DeleteiSCSINode)
+};
 using LUMIVANE_HostediSCSIConfigurationService_Provider = Map_Provider<LUMIVANE_HostediSCSIConfigurationService, &Resource::m_HostediSCSIConfigurationServiceMap>;
 using LUMIVANE_iSCSIConfigurationServiceCapabilities_Provider = Map_Provider<LUMIVANE_iSCSIConfigurationServiceCapabilities, &Resource::m_iSCSIConfigurationServiceCapabilitiesMap>;
 using LUMIVANE_iSCSIConfigurationStorageSystemCapabilities_Provider = Map_Provider<LUMIVANE_iSCSIConfigurationStorageSystemCapabilities, &Resource::m_iSCSIConfigurationStorageSystemCapabilitiesMap>;
 using LUMIVANE_PrivilegeManagementService_Provider = Unserved_Provider<LUMIVANE_PrivilegeManagementService>;
 using LUMIVANE_AuthorizedPrivilege_Provider = Map_Provider<LUMIVANE_AuthorizedPrivilege, &Resource::m_AuthorizedPrivilegeMap>;
-using LUMIVANE_StorageHardwareIDManagementService_Provider = Map_Provider<LUMIVANE_StorageHardwareIDManagementService, &Resource::m_StorageHardwareIDManagementServiceMap>;
-using LUMIVANE_MaskingCapabilities_Provider = Map_Provider<LUMIVANE_MaskingCapabilities, &Resource::m_MaskingCapabilitiesMap>;
+struct LUMIVANE_MaskingCapabilities_Provider : Map_Provider<LUMIVANE_MaskingCapabilities, &Resource::m_MaskingCapabilitiesMap>, Logged_Goal_Methods<LUMIVANE_MaskingCapabilities> {};
 using LUMIVANE_StorageClientSettingData_Provider = Map_Provider<LUMIVANE_StorageClientSettingData, &Resource::m_StorageClientSettingDataMap>;
 using LUMIVANE_StorageHardwareID_Provider = Map_Provider<LUMIVANE_StorageHardwareID, &Resource::m_StorageHardwareIDMap>;
 using LUMIVANE_HardwareIDCollection_Provider = Unserved_Provider<LUMIVANE_HardwareIDCollection>;

@@ -127,6 +127,9 @@ class Resource {
   // the resource is not connected, and refreshes the server object when it is.
   bool GetConcretePoolTotalManagedSpace(int index, uint64_t* size);
   bool GetConcretePoolRemainingManagedSpace(int index, uint64_t* size);
+  // GetConcretePoolRemainingManagedSpace of the pool description named `name`; false, with a
+  // line and `size` untouched, when no description has that name.
+  bool GetConcretePoolRemainingManagedSpaceByName(const std::string& name, uint64_t* size);
   // A copy of the first concrete pool whose ResourceSubType is `name` (the pool description's
   // name); false and null when none is.
   bool GetConcretePoolByName(const std::string& name, Single_Instance<LUMIVANE_ConcretePool>* pool);
@@ -247,6 +250,15 @@ class Resource {
   int CreateLumivaneDevice(std::string deviceName, uint64_t blockSize, uint64_t numberOfBlocks,
                            std::string systemName, std::string poolName, std::string* deviceFile,
                            std::string* deviceNameOut, std::string* deviceID, std::string* eui64ID);
+
+  // Deletes the server device `deviceID` of a volume of the system `systemName` in the model,
+  // with its stored and service data; for a mirrored device first its primary target (its own
+  // connection), then its partners' targets, devices and data. 0 when the server removed the
+  // device or no longer lists it; 1 when the system or the volume is not in the model (nothing
+  // sent), the connection fails or the server still lists the device after a failed call; the
+  // primary target's lookup or removal result when that failed (the device stays). The model is
+  // left to the caller.
+  int DeleteLumivaneDevice(std::string systemName, std::string deviceID);
 
   // Targets and LUN mapping on the server; each opens and closes its own connection, except the
   // hidden flag, which reuses a connection that is open. Results: 0 success, 1 failure.

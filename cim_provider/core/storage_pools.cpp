@@ -244,6 +244,14 @@ bool Resource::GetConcretePoolRemainingManagedSpace(int index, uint64_t* size) {
   return result;
 }
 
+bool Resource::GetConcretePoolRemainingManagedSpaceByName(const std::string& name, uint64_t* size) {
+  for (int i = 0; i < Settings().GetConcretePoolCount(); ++i) {
+    if (Settings().GetConcretePoolName(i) == name) return GetConcretePoolRemainingManagedSpace(i, size);
+  }
+  LogLine(0, kFacilityResource, "Storage Pool with name '%s' is not configured.", name.c_str());
+  return false;
+}
+
 bool Resource::GetConcretePoolByName(const std::string& name, Single_Instance<LUMIVANE_ConcretePool>* pool) {
   LUMIVANE_TRACE("cimple::Resource::GetConcretePoolByName");
   const LUMIVANE_ConcretePool* found = FirstWhere(

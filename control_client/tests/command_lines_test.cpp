@@ -154,6 +154,11 @@ TEST(CommandLines, AutomationTable) {
       // The SMI-S hidden flag of a mirrored device, as the mirror plug-in reads its request.
       {"setHADeviceFlag", "", {{"deviceID", "mirror1"}, {"flagName", "SMISHidden"}, {"flagValue", "1"}},
        R"(control mirror1 -SetFlag:"SMISHidden" -FlagValue:"1")"},
+      // The partners' removal with its four flags, which the mirror plug-in reads through its aliases.
+      {"removeHAPartners", "",
+       {{"deviceID", "mirror1"}, {"deleteTarget", "1"}, {"deleteDevices", "1"}, {"deleteStoredData", "1"},
+        {"deleteServiceData", "0"}},
+       R"(control mirror1 -RemovePartners:"" -deleteTarget:"1" -deleteDevices:"1" -deleteStoredData:"1" -deleteServiceData:"0")"},
       {"disconnectInitiator", "", {{"targetID", "iqn.t"}, {"initiator", "iqn.i"}},
        R"(disconnect iqn.t -initiator:"iqn.i")"},
       {"orderACLPolicy", "", {{"ruleID", "3"}, {"position", "-1"}}, R"(acl -cmd:setposition -id:"3" -position:"-1")"},

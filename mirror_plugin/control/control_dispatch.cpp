@@ -1,5 +1,8 @@
+#include <vector>
+
 #include "mirror_plugin/control/control_requests.h"
 #include "mirror_plugin/control/interface_requests.h"
+#include "mirror_plugin/control/request_aliases.h"
 #include "mirror_plugin/runtime/pointer_text.h"
 #include "mirror_plugin/runtime/service_log.h"
 #include "platform/storage_service/plugin_api/pair_codec.h"
@@ -11,6 +14,10 @@ ssc::Status DispatchControlRequest(const ControlContext& context, CHADevice* dev
                                    uint32_t* length) {
   LogDetail(">> dev 0x" LV_POINTER, PointerValue(device));
   if (length == nullptr) return ssc::kStatusInvalidParameter;
+  // Every handler below reads the dispatcher's names, whatever a client called the request.
+  const std::vector<ssc::NameValuePair> named = WithDispatcherNames(pairs, count);
+  pairs = named.data();
+  count = static_cast<uint32_t>(named.size());
   for (uint32_t i = 0; pairs != nullptr && i < count && pairs[i].name != nullptr; ++i) {
     const char* name = pairs[i].name;
     if (ssc::EqualsNoCase(name, "Autoconf")) {

@@ -26,6 +26,14 @@ std::size_t FileLength(const std::string& path) {
   return missing ? 0 : static_cast<std::size_t>(size);
 }
 
+std::string FileTextFrom(const std::string& path, std::size_t from) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  const std::string whole = text.str();
+  return from < whole.size() ? whole.substr(from) : "";
+}
+
 std::vector<std::string> LinesOf(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);

@@ -15,6 +15,9 @@ std::vector<std::string> LinesOf(const std::string& text);
 // program is about to write begins.
 std::size_t FileLength(const std::string& path);
 
+// What the file holds from byte `from` on; empty when it does not exist or is no longer.
+std::string FileTextFrom(const std::string& path, std::size_t from);
+
 // The first line that begins with `prefix` in the file at or after byte `from`, waiting for
 // the file to grow up to `timeout_ms` (inotify on its folder, no sleeping).
 std::optional<std::string> WaitForLineInFile(const std::string& path, const std::string& prefix, std::size_t from,

@@ -10,13 +10,21 @@
 // single-connection mode. Return values: 0 success, 4 failed, 5 invalid parameter; the status is
 // always OK. Stateless; any thread (each method holds the refresh lock for writing).
 
+#include "cim_provider/classes/providers/logged_unsupported.h"
 #include "cim_provider/classes/providers/map_provider.h"
 #include "cim_provider/classes/schema/LUMIVANE_ControllerConfigurationService.h"
 
 namespace cimple {
 
 struct LUMIVANE_ControllerConfigurationService_Provider
-    : Map_Provider<LUMIVANE_ControllerConfigurationService, &Resource::m_ControllerConfigurationServiceMap> {
+    : Map_Provider<LUMIVANE_ControllerConfigurationService, &Resource::m_ControllerConfigurationServiceMap>,
+      Logged_Service_Methods<LUMIVANE_ControllerConfigurationService> {
+  LUMIVANE_LOGGED_UNSUPPORTED(LUMIVANE_ControllerConfigurationService, CreateProtocolControllerWithPorts)
+  LUMIVANE_LOGGED_UNSUPPORTED(LUMIVANE_ControllerConfigurationService, AttachDevice)
+  LUMIVANE_LOGGED_UNSUPPORTED(LUMIVANE_ControllerConfigurationService, DetachDevice)
+  LUMIVANE_LOGGED_UNSUPPORTED(LUMIVANE_ControllerConfigurationService, ExposeDefaultLUs)
+  LUMIVANE_LOGGED_UNSUPPORTED(LUMIVANE_ControllerConfigurationService, HideDefaultLUs)
+
   // `ProtocolControllers` comes back holding the SPC used.
   int32_t ExposePaths(const LUMIVANE_ControllerConfigurationService* self, CIM_ConcreteJob*& Job,
                       const Property<Array<String>>& LUNames, const Property<Array<String>>& InitiatorPortIDs,

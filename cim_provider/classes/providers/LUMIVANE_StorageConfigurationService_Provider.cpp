@@ -15,9 +15,6 @@ namespace {
 constexpr uint64_t kVolumeBlockSize = 512;
 constexpr uint64_t kBytesPerMiB = 1048576;
 constexpr uint32_t kSizeNotSupported = 4097;
-constexpr uint32_t kReturnNotSupported = 1;
-constexpr uint32_t kReturnFailed = 4;
-constexpr uint32_t kReturnInvalidParameter = 5;
 
 // The server target, the SPC and the LUN mapping of the new single-device volume `volume`
 // named `alias` on `system`: 0, or the internal result of the first step that failed.

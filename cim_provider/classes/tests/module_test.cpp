@@ -326,8 +326,9 @@ TEST_F(ProviderModule, MethodCallsAreDispatchedByTheClassesOwnMethodNames) {
        "HIDEDEFAULTLUS", INVOKE_METHOD_UNSUPPORTED},
       {"LUMIVANE_StorageConfigurationService", "LUMIVANE_StorageConfigurationService",
        "CreateReplicationLog", INVOKE_METHOD_UNSUPPORTED},
-      {"LUMIVANE_ConcretePool", "LUMIVANE_ConcretePool", "GetSupportedSizeRange",
-       INVOKE_METHOD_UNSUPPORTED},
+      // A pool the model lacks is told by the return value.
+      {"LUMIVANE_ConcretePool", "LUMIVANE_ConcretePool", "GetSupportedSizeRange", STATUS_OK},
+      {"LUMIVANE_ConcretePool", "LUMIVANE_ConcretePool", "getavailableextents", INVOKE_METHOD_UNSUPPORTED},
       {"LUMIVANE_StorageVolume", "LUMIVANE_ControllerConfigurationService", "ExposePaths",
        STATUS_NOT_SERVED},
       {"LUMIVANE_HostedConcretePool", "LUMIVANE_ControllerConfigurationService", "ExposePaths",

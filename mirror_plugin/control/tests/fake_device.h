@@ -17,6 +17,7 @@ class FakeDevice final : public CHADevice {
   DeviceInformation information;
   std::vector<SnapshotRecord> snapshots;
   ChapRecord chap;  // the last one given
+  std::vector<uint32_t> partners_removal;  // the last four flags of the partners' removal
 
   uint32_t GetDeviceInformation(DeviceInformation* out) override {
     *out = information;
@@ -53,6 +54,11 @@ class FakeDevice final : public CHADevice {
     return result;
   }
   uint32_t MountUserSnapshot(uint32_t, const std::string&) override { return result; }
+  uint32_t SendDeleteTargetDevicesToPartners(uint32_t target, uint32_t devices, uint32_t stored_data,
+                                             uint32_t service_data) override {
+    partners_removal = {target, devices, stored_data, service_data};
+    return result;
+  }
 };
 
 }  // namespace duplane::testing

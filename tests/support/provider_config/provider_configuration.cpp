@@ -19,12 +19,13 @@ bool WriteProviderConfiguration(const std::string& path, const ProviderServiceSe
   settings.SetLoginName("root");
   settings.SetLoginPassword(wanted.password);
   if (!wanted.pool_folder.empty()) {
-    std::vector<ProviderPool> pools = {{"gold", "Image file"}};
+    std::vector<ProviderPool> pools = {{"gold", "Image file", std::nullopt}};
     pools.insert(pools.end(), wanted.more_pools.begin(), wanted.more_pools.end());
     for (const ProviderPool& wantedPool : pools) {
       auto pool = std::make_unique<LVStorageConcretePool>();
       pool->SetParameter("name", wantedPool.name);
-      pool->SetParameter("path", wanted.pool_folder);
+      const std::string path = wantedPool.path.value_or(wanted.pool_folder);
+      if (!path.empty()) pool->SetParameter("path", path);
       pool->SetParameter("type", wantedPool.type);
       settings.AddConcretePool(std::move(pool));
     }

@@ -5,14 +5,17 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace test_support {
 
-// A further pool description in the same folder: its name and its device-type text.
+// A further pool description: its name, its device-type text and its folder (unset: the pool
+// folder of the settings; empty: none).
 struct ProviderPool {
   std::string name, type;
+  std::optional<std::string> path;
 };
 
 struct ProviderServiceSettings {
@@ -22,7 +25,7 @@ struct ProviderServiceSettings {
   int log_level = 3;
   bool basic_connection = true;
   std::string pool_folder;  // a Windows path of the service: one pool "gold" of image files there
-  std::vector<ProviderPool> more_pools;  // further pools in `pool_folder`
+  std::vector<ProviderPool> more_pools;  // further pools, after "gold"
 };
 
 // Writes the configuration file at `path`; false when it cannot be saved.
