@@ -14,6 +14,7 @@
 #include "foundation/sync/critical_section.h"
 #include "foundation/values/host_id/host_id.h"
 
+class ACLRule;
 class ACLRules;
 class BackgroundRefresh;
 class BackupActions;
@@ -23,6 +24,7 @@ class Cluster;
 class Connection;
 class Device;
 class Group;
+class Permission;
 class IClusterWizards;
 class ICommandWizards;
 class IConsoleCommandExecutionContext;
@@ -65,18 +67,23 @@ class ConsoleFrontController : public IConsole, public IConnectionStateListener 
   // The login anew that the lost-connection error's Reconnect button runs.
   using Reconnect = std::function<void(const HostID&)>;
 
-  // Holds the controller's exclusive access for its lifetime: it tries every 2000 ms until it
-  // gets it, and after having waited lets another 1000 ms pass before it goes on (the one that
-  // gave it back may still be finishing). Waits on the current clock. Any thread.
+  // Holds the controller's exclusive access from its construction until Release or its end:
+  // it tries every 2000 ms until it gets it, and after having waited lets another 1000 ms pass
+  // before it goes on (the one that gave it back may still be finishing). On the UI thread the
+  // waits run the work other threads hand to it, so a refresh that holds the access and waits
+  // for the UI thread can finish. Waits on the current clock. A null controller holds nothing.
+  // Any thread.
   class ConsoleAutoExclusiveAccessLock {
    public:
-    explicit ConsoleAutoExclusiveAccessLock(ConsoleFrontController& controller);
+    explicit ConsoleAutoExclusiveAccessLock(ConsoleFrontController* controller);
     ~ConsoleAutoExclusiveAccessLock();
     ConsoleAutoExclusiveAccessLock(const ConsoleAutoExclusiveAccessLock&) = delete;
     ConsoleAutoExclusiveAccessLock& operator=(const ConsoleAutoExclusiveAccessLock&) = delete;
+    // Gives the access back now; later calls and the end do nothing.
+    void Release();
 
    private:
-    ConsoleFrontController& controller_;
+    ConsoleFrontController* controller_;
   };
 
   ConsoleFrontController();
@@ -454,6 +461,36 @@ class ConsoleFrontController : public IConsole, public IConnectionStateListener 
   std::string BrowseServerImage(const HostID& server, unsigned channel);
   // The remote browser; null: none. UI thread.
   void SetServerImageBrowser(IServerImageBrowser* browser) { imageBrowser_ = browser; }
+
+  // A mirrored device's partners (operations/partners), on the caller's thread.
+  //
+  // Hands `permission`'s credentials to every partner node that the device's server `server`
+  // names for `device` ("GetDeviceInfoInXML"), in the reply's order; when one fails, the
+  // partners before it are set back to no CHAP in order, stopping at the first that cannot be.
+  // True when every partner took them or there are none. A lost connection to `server` is
+  // reported (OnHostLoseConnection) and gives false; an unreadable reply gives false with
+  // `error` "Unable to retrieve device information."; a failing partner false with its
+  // explanation in `error`.
+  bool ApplyChapToPartners(HostID server, const SharedPtr<Device>& device, const Permission& permission,
+                           std::string& error);
+  // The CHAP settings of one partner node (`partner`, its target `partnerTarget`) of `device`
+  // on `server`: one-time credentials from `server`, a login on a numbered channel of the
+  // partner (logged off at the end), the partner's device of that target and "setHANodeCHAP"
+  // to it with the permission's type and credentials (Clear: type "None", empty credentials).
+  // True when the partner took it; otherwise false with "Unable to retrieve partner
+  // information." in `error`. Neither reports a lost connection nor shows anything.
+  bool SetPartnerNodeChap(const HostID& server, const SharedPtr<Device>& device, const std::string& partnerTarget,
+                          const HostID& partner, std::string& error, const Permission& permission);
+  bool ClearPartnerNodeChap(const HostID& server, const SharedPtr<Device>& device,
+                            const std::string& partnerTarget, const HostID& partner, std::string& error);
+  // Removes every access rule of the connection's current list named after the target's alias
+  // and " partner connection" (ignoring case), each followed by the access rules' refresh and
+  // the server's tree update. Nothing with either argument empty.
+  void RemovePartnerConnectionRule(const SharedPtr<Connection>& connection, const SharedPtr<Target>& target);
+  // Sends "removeACLPolicy" for the rule and reads the access rules again; a refusal shows
+  // "ACL Rule was not removed" with the server's description. True when the server removed
+  // it; a lost connection is reported and gives false.
+  bool RemoveACLRule(const HostID& server, const SharedPtr<ACLRule>& rule);
 
   // The background refresh of the tree's selected device or target item (BackgroundRefresh):
   // started once, by the first login; a second start does nothing. The stop never waits for a

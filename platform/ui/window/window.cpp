@@ -350,6 +350,16 @@ Window* Window::FromHandle(WindowHandle handle) {
   return found == g_registry.end() ? nullptr : found->second;
 }
 
+WindowHandle Window::Focused() {
+  const QWidget* focus = QApplication::focusWidget();
+  if (focus == nullptr) return 0;
+  std::lock_guard lock(g_registry_mutex);
+  for (const auto& [handle, window] : g_registry) {
+    if (window->native_->widget == focus) return handle;
+  }
+  return 0;
+}
+
 std::vector<Window*> Window::TopLevelWindows() {
   std::vector<Window*> windows;
   std::lock_guard lock(g_registry_mutex);
