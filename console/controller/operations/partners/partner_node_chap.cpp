@@ -3,7 +3,6 @@
 // the partner target, and "setHANodeCHAP" to it. Neither reports a lost connection or shows
 // anything: the error text is the only report.
 #include <string>
-#include <vector>
 
 #include "console/controller/console_front_controller.h"
 #include "console/model/device.h"
@@ -43,6 +42,16 @@ bool LogInToPartner(const HostID& server, const Device& device, const std::strin
   return true;
 }
 
+// The partner's device that its target `partnerTarget` exports (the target name compared
+// exactly), on the logged-in channel; empty when it has none.
+std::string PartnerDeviceId(ConsoleFrontController& controller, const HostID& partner, unsigned channel,
+                            const std::string& partnerTarget) {
+  for (const SharedPtr<Device>& candidate : controller.GetDevices(partner, channel, "")) {
+    if (candidate->GetTargetName() == partnerTarget) return candidate->GetDeviceId();
+  }
+  return {};
+}
+
 // "None", "Chap" or "MutualChap" after a permission's CHAP type; empty for another value.
 std::string ChapTypeText(int type) {
   switch (type) {
@@ -66,11 +75,7 @@ bool ConsoleFrontController::SetPartnerNodeChap(const HostID& server, const Shar
   unsigned channel = 0;
   std::string partnerDeviceId;
   if (device.Get() != nullptr && LogInToPartner(server, *device, partnerTarget, partner, holder, channel)) {
-    for (const SharedPtr<Device>& candidate : GetDevices(partner, channel, "")) {
-      if (candidate->GetTargetName() != partnerTarget) continue;
-      partnerDeviceId = candidate->GetDeviceId();
-      break;
-    }
+    partnerDeviceId = PartnerDeviceId(*this, partner, channel, partnerTarget);
   }
   if (partnerDeviceId.empty()) {
     error = PartnerInformationError();
@@ -106,11 +111,10 @@ bool ConsoleFrontController::ClearPartnerNodeChap(const HostID& server, const Sh
   LumivaneFacade::SocketServiceHandleHolder holder;
   unsigned channel = 0;
   std::string partnerDeviceId;
+  // The same device the setting found: by its target alone (a device-name filter equal to the
+  // target's name would miss every device named otherwise, and the undo with it).
   if (device.Get() != nullptr && LogInToPartner(server, *device, partnerTarget, partner, holder, channel)) {
-    const std::vector<SharedPtr<Device>> found = GetDevices(partner, channel, partnerTarget);
-    if (!found.empty() && found.front()->GetTargetName() == partnerTarget) {
-      partnerDeviceId = found.front()->GetDeviceId();
-    }
+    partnerDeviceId = PartnerDeviceId(*this, partner, channel, partnerTarget);
   }
   if (partnerDeviceId.empty()) {
     error = PartnerInformationError();

@@ -9,8 +9,11 @@ std::optional<std::vector<PartnerNode>> ReadPartnerNodes(const std::string& repl
   xml::XmlDocument document;
   document.Create();
   if (!document.LoadXml(replyXml)) return std::nullopt;
-  const xml::XmlElement nodes =
-      document.GetChild("response").GetChild("device_info").GetChild("partner_nodes");
+  xml::XmlElement nodes = document.GetChild("response");
+  for (const char* name : {"device_info", "partner_nodes"}) {
+    if (!nodes.IsValid()) return std::nullopt;
+    nodes = nodes.GetChild(name);
+  }
   if (!nodes.IsValid()) return std::nullopt;
   std::vector<PartnerNode> partners;
   const xml::XmlNodeList list = nodes.GetChildren("node");
