@@ -492,6 +492,31 @@ class ConsoleFrontController : public IConsole, public IConnectionStateListener 
   // it; a lost connection is reported and gives false.
   bool RemoveACLRule(const HostID& server, const SharedPtr<ACLRule>& rule);
 
+  // A target's CHAP permissions (operations/permissions), on the caller's thread; each needs a
+  // connected server (false at once otherwise, nothing sent). The plug-ins hear of each change
+  // (1 before an addition, which they may veto; 2 after one to a target that is not mirrored,
+  // which they may undo; 6 after a removal from such a target when asked), and the partners of
+  // a mirrored target (its first device of the "Duplane" type) follow every change. A lost
+  // connection is reported and gives false; a refusal is shown with the server's description.
+  //
+  // True when the permission exists on the server, and on the partners of a mirrored target,
+  // afterwards; an addition the partners refuse is taken back ("Failed to add permission to
+  // partners.").
+  bool AddPermission(HostID server, const SharedPtr<Target>& target, const SharedPtr<Permission>& permission);
+  // True when the server removed the permission (by its identifier, with "force" yes or no);
+  // the partners of a mirrored target then get the credentials of the first other permission
+  // of the target's list, or none ("Failed to remove permission from partners." when they
+  // refuse). Unless `accessHeld`, it first waits until no refresh holds the exclusive access.
+  bool RemovePermission(HostID server, const SharedPtr<Target>& target, const SharedPtr<Permission>& permission,
+                        bool force, bool notify, bool accessHeld);
+  // Adds the edited permission (new credentials), then removes the one of its identifier; the
+  // partners of a mirrored target are left with the new credentials.
+  bool EditPermission(HostID server, const SharedPtr<Target>& target, const SharedPtr<Permission>& permission);
+  // Removes every permission the target held when called (force no, plug-ins not told, the
+  // caller holding the exclusive access), each followed by the permissions' refresh, then the
+  // server's full refresh. A failed removal does not stop the walk.
+  void RemoveTargetPermissions(const HostID* server, const SharedPtr<Target>& target);
+
   // The background refresh of the tree's selected device or target item (BackgroundRefresh):
   // started once, by the first login; a second start does nothing. The stop never waits for a
   // worker longer than 15000 ms and never kills it. The application stops it at exit.
@@ -508,6 +533,16 @@ class ConsoleFrontController : public IConsole, public IConnectionStateListener 
   // Whether a facade result means a reply came: a transport failure reports the lost
   // connection of `server` (channel 0, reconnect offered) and gives false.
   bool Delivered(const HostID& server, int result);
+  // AddPermission that also hands out the permission the server made.
+  bool AddPermissionGiving(const HostID& server, const SharedPtr<Target>& target,
+                           const SharedPtr<Permission>& permission, SharedPtr<Permission>* added);
+  // RemovePermission whose partners keep `partnersKeep` when it is given.
+  bool RemovePermissionLeaving(const HostID& server, const SharedPtr<Target>& target,
+                               const SharedPtr<Permission>& permission, bool force, bool notify, bool accessHeld,
+                               const SharedPtr<Permission>& partnersKeep);
+  // Tells the plug-ins of a permission's event; false when one of them stopped it.
+  bool NotifyPermission(int eventCode, const Connection& connection, const SharedPtr<Target>& target,
+                        Permission& permission);
   // The loss on the UI thread.
   void HandleLostConnection(const HostID& server, bool offerReconnect, unsigned channel);
   // One list of the appliance model, loaded when OK; nothing for a server without the model.

@@ -11,6 +11,7 @@
 
 #include "console/controller/console_front_controller.h"
 #include "console/controller/operations/partners/collect_sync_partners.h"
+#include "console/controller/operations/partners/tests/scripted_partners.h"
 #include "console/controller/tests/console_for_tests.h"
 #include "console/model/connection.h"
 #include "console/model/connections_storage.h"
@@ -27,7 +28,6 @@
 namespace {
 
 using storage_service::control::ControlReply;
-using test_support::ControlPeerOptions;
 using test_support::ScriptedControlPeer;
 using Match = ScriptedControlPeer::Match;
 
@@ -35,29 +35,11 @@ constexpr char kDeviceId[] = "ha1";
 constexpr char kLocalTarget[] = "iqn.2026-12.local.lumivane:local-ha";
 constexpr char kDeviceInfo[] = "control ha1 -GetDeviceInfoInXML:\"\"";
 
-std::string PartnerTarget(size_t n) { return "iqn.2026-12.local.lumivane:partner" + std::to_string(n); }
-std::string PartnerDevice(size_t n) { return "hap" + std::to_string(n); }
-std::string PartnerAddress(size_t n) { return "127.1.0." + std::to_string(n); }
-
-// A "GetDeviceInfoInXML" reply naming `nodes` (host, target, sync valid text).
-ControlReply DeviceInfo(const std::vector<std::vector<std::string>>& nodes) {
-  std::string xml = "<response code=\"200\" ext_code=\"0\"><device_info><partner_nodes>";
-  for (const auto& node : nodes) {
-    xml += "<node><host_name>" + node[0] + "</host_name><target_name>" + node[1] +
-           "</target_name><is_exist_sync_valid_connection>" + node[2] +
-           "</is_exist_sync_valid_connection></node>";
-  }
-  xml += "</partner_nodes></device_info></response>";
-  ControlReply reply;
-  reply.xmlBody = xml;
-  return reply;
-}
-
-ControlReply Refused() {
-  ControlReply reply = ControlReply::Failure(400, "Failed");
-  reply.description = "Failed: the partner refused";
-  return reply;
-}
+using scripted_partners::DeviceInfo;
+using scripted_partners::Refused;
+std::string PartnerTarget(size_t n) { return scripted_partners::Target(n); }
+std::string PartnerDevice(size_t n) { return scripted_partners::Device(n); }
+std::string PartnerAddress(size_t n) { return scripted_partners::Address(n); }
 
 class MirrorPartners : public ::testing::Test {
  protected:
@@ -68,47 +50,18 @@ class MirrorPartners : public ::testing::Test {
     LumivaneFacade::Initialise(Profile::kConsole);
     std::string error;
     ASSERT_TRUE(local_.Start(&error)) << error;
-    for (size_t n = 1; n <= 3; ++n) {
-      partners_.push_back(std::make_unique<ScriptedControlPeer>(ControlPeerOptions::OnNode(n)));
-      ScriptedControlPeer& partner = *partners_.back();
-      ASSERT_TRUE(partner.Start(&error)) << error;
-      partner.Reply(Match::kPrefix, "list -what:\"devices\"",
-                    ControlReply::Ok()
-                        .Field("DeviceName", "other")
-                        .Field("TargetName", "iqn.2026-12.local.lumivane:unrelated")
-                        .Field("DeviceId", "other1")
-                        .Field("DeviceName", PartnerDevice(n))
-                        .Field("TargetName", PartnerTarget(n))
-                        .Field("DeviceId", PartnerDevice(n)));
-      partner.Reply(Match::kPrefix, "control " + PartnerDevice(n) + " -SetNodeCHAP:", ControlReply::Ok());
-    }
-    // Every one-time login is the partners' own root login.
-    local_.Reply(Match::kPrefix, "control ha1 -GetOneTimeAuthToPartner:",
-                 ControlReply::Ok().Field("login", "root").Field("password", partners_[0]->password()));
+    ASSERT_TRUE(partners_.Start(local_, kDeviceId));
     server_ = HostID(local_.address(), std::to_string(local_.control_port()));
     CLVResponse login;
     ASSERT_EQ(LumivaneFacade::Login(server_, &login, "root", local_.password()), 0);
     device_ = SharedPtr<Device>(new Device());
     device_->SetParameter("DeviceId", kDeviceId);
     device_->SetParameter("TargetName", kLocalTarget);
-    SetPartners(3, "yes");
+    local_.Reply(Match::kExact, kDeviceInfo, scripted_partners::DeviceInfoNaming(3));
   }
   void TearDown() override { LumivaneFacade::Shutdown(); }
 
-  // The device's server names the first `count` partners.
-  void SetPartners(size_t count, const std::string& syncValid) {
-    std::vector<std::vector<std::string>> nodes;
-    for (size_t n = 1; n <= count; ++n) nodes.push_back({PartnerAddress(n), PartnerTarget(n), syncValid});
-    local_.Reply(Match::kExact, kDeviceInfo, DeviceInfo(nodes));
-  }
-  // The CHAP lines partner `n` received, in order.
-  std::vector<std::string> ChapLines(size_t n) const {
-    std::vector<std::string> lines;
-    for (const std::string& line : partners_[n - 1]->Lines()) {
-      if (line.find("-SetNodeCHAP:") != std::string::npos) lines.push_back(line);
-    }
-    return lines;
-  }
+  std::vector<std::string> ChapLines(size_t n) const { return partners_.ChapLines(n); }
   std::string SetLine(size_t n) const {
     return "control " + PartnerDevice(n) + R"( -SetNodeCHAP:"Chap" -chapName:"initiator1" -chapSecret:"secret12345678" )" +
            "-partnerTargetName:\"" + kLocalTarget + "\"";
@@ -125,7 +78,7 @@ class MirrorPartners : public ::testing::Test {
   }
 
   ScriptedControlPeer local_;
-  std::vector<std::unique_ptr<ScriptedControlPeer>> partners_;
+  scripted_partners::Partners partners_;
   HostID server_;
   SharedPtr<Device> device_;
   ConsoleFrontController controller_;
@@ -138,12 +91,12 @@ TEST_F(MirrorPartners, EveryPartnerGetsTheCredentialsOnItsDeviceOfThePartnerTarg
     EXPECT_EQ(ChapLines(n), std::vector<std::string>{SetLine(n)}) << "partner " << n;
     // The one-time login of the partner's own target, and the channel logged off afterwards.
     EXPECT_EQ(local_.CountLines("control ha1 -GetOneTimeAuthToPartner:\"" + PartnerTarget(n) + "\""), 1u);
-    EXPECT_EQ(partners_[n - 1]->CountLines("logoff"), 1u) << "partner " << n;
+    EXPECT_EQ(partners_[n].CountLines("logoff"), 1u) << "partner " << n;
   }
 }
 
 TEST_F(MirrorPartners, ARefusingThirdPartnerTakesTheCredentialsBackFromTheFirstTwoInOrder) {
-  partners_[2]->Reply(Match::kPrefix, "control hap3 -SetNodeCHAP:", Refused());
+  partners_[3].Reply(Match::kPrefix, "control hap3 -SetNodeCHAP:", Refused());
   std::string error;
   EXPECT_FALSE(controller_.ApplyChapToPartners(server_, device_, ChapPermission(), error));
   EXPECT_EQ(error, "Unable to retrieve partner information.");
@@ -162,8 +115,8 @@ TEST_F(MirrorPartners, ARefusingThirdPartnerTakesTheCredentialsBackFromTheFirstT
 }
 
 TEST_F(MirrorPartners, AFailingUndoLeavesThePartnersAfterItAsTheyAre) {
-  partners_[2]->Reply(Match::kPrefix, "control hap3 -SetNodeCHAP:", Refused());
-  partners_[0]->Respond(Match::kPrefix, "control hap1 -SetNodeCHAP:", [](const std::string& line) {
+  partners_[3].Reply(Match::kPrefix, "control hap3 -SetNodeCHAP:", Refused());
+  partners_[1].Respond(Match::kPrefix, "control hap1 -SetNodeCHAP:", [](const std::string& line) {
     return line.find("\"None\"") != std::string::npos ? Refused() : ControlReply::Ok();
   });
   std::string error;
@@ -195,7 +148,7 @@ TEST_F(MirrorPartners, WhatTheDevicesServerAnswersDecidesBeforeAnyPartnerIsAsked
 }
 
 TEST_F(MirrorPartners, APartnerWithoutADeviceOfThePartnerTargetGetsNoChapCommand) {
-  partners_[0]->Reply(Match::kPrefix, "list -what:\"devices\"",
+  partners_[1].Reply(Match::kPrefix, "list -what:\"devices\"",
                       ControlReply::Ok().Field("DeviceName", "x").Field("TargetName", "iqn.other").Field("DeviceId", "x"));
   std::string error;
   EXPECT_FALSE(controller_.SetPartnerNodeChap(server_, device_, PartnerTarget(1), HostID(PartnerAddress(1), "3261"),
