@@ -378,14 +378,11 @@ class ConsoleFrontController : public IConsole, public IConnectionStateListener 
   // (nothing without one).
   void ConnectSelectedServer();
 
-  // The main window's group and removal commands. Their dialogs and operations come with the
-  // group-management and removal work; until then each logs that it is not available and
-  // changes nothing. `mode` 0: the server groups; 1: the target groups of `server` (empty: the
+  // The main window's group commands. Their dialogs come with the group-management work; until
+  // then each logs that it is not available and changes nothing. `mode` 0: the server groups; 1: the target groups of `server` (empty: the
   // selected server).
   void ManageGroups(int mode, const HostID& server);
   void CreateHostGroup();
-  void RemoveSelectedTargets(bool force);
-  void RemoveSelectedDevice(bool removeTarget);
 
   // Clusters. Each write of a cluster option checks its reply: a refusal or a command that got
   // no reply stops the operation and is shown ("Cluster settings not written") with the server,
@@ -517,6 +514,52 @@ class ConsoleFrontController : public IConsole, public IConnectionStateListener 
   // server's full refresh. A failed removal does not stop the walk.
   void RemoveTargetPermissions(const HostID* server, const SharedPtr<Target>& target);
 
+  // Removals (operations/removals), on the UI thread; their commands wait behind the modal wait
+  // dialog, the keyboard focus given back afterwards. A lost connection is reported
+  // (OnHostLoseConnection) and ends the operation with false; a refusal is shown with the
+  // server's description.
+  //
+  // "removeDeviceFromTarget" for the device on the target its "TargetName" names (nothing when
+  // the server lists none); a refusal is shown.
+  void DetachDevice(const HostID& server, const Device& device);
+  // Removes the device (force yes) after its plug-in allowed it, detached from its target first;
+  // with `removeStorageChain` then the devices its "storage" names lead to, in order, each once,
+  // ending at a name no device has or the first removal that fails; with `removeTarget` then its
+  // target (force `forceTarget`), whose permissions and partner rules go only when the server
+  // removed it. The server is refreshed and the tree rebuilt. True when the device went, or the
+  // store does not hold the server; `stop` (may be null) is set only when the server was lost.
+  // The exclusive access is taken when free and then given back; one held stays held.
+  bool RemoveDevice(HostID server, SharedPtr<Device> device, bool forceTarget, bool removeTarget,
+                    bool removeStorageChain, bool* stop);
+  // "Do you want to remove Device <name>?" for the tree's selected device item, then its removal.
+  void RemoveSelectedDevice(bool forceTarget);
+  // Each device the target held when called, with its storage chain; false only when the
+  // server was lost (the rest stay).
+  bool RemoveTargetDevices(const HostID& server, const SharedPtr<Target>& target, bool forceTarget);
+  // "Do you want to remove <n> Devices?", then each device with its target, stopping when the
+  // server was lost. Nothing without a list or for a server the store does not hold.
+  void RemoveDevices(const HostID& server, const std::vector<SharedPtr<Device>>* devices, bool forceTarget);
+  // After "Do you want to remove Target <name> from Host <server>?": a busy target (initiators
+  // logged in, asked unless `force`) is removed only when the user agrees to force it; with
+  // devices, "Remove" removes them first, "No, detach and keep Devices" keeps them, "Cancel"
+  // ends. A target the server removed loses its partner rules, permissions and group
+  // membership, and the server's targets and devices are reloaded. True only when the server
+  // removed it. Holds the exclusive access throughout (it waits for it).
+  bool RemoveTarget(const HostID& server, const SharedPtr<Target>& target, bool force);
+  // The same for several targets of one server after one question, each with its own busy
+  // question; a refusal is shown and the next target is tried; one refresh at the end. False
+  // when the devices question was cancelled or the server was lost, true otherwise.
+  bool RemoveTargets(const HostID& server, const std::vector<SharedPtr<Target>>* targets, bool force);
+  // RemoveTarget for the tree's selected target, targets-group or device item that has a
+  // target; otherwise RemoveTargets of no target (forced) for the details view's server.
+  void RemoveSelectedTargets(bool force);
+  // After "Do you want to remove Group <name>?": a server group (empty `server`) or a target
+  // group of `server`. With members the question offers to move them to the general group (the
+  // starting choice) or remove them: removed servers are logged off and forgotten, removed
+  // targets (with their devices after "Remove") are removed from the server. The group goes,
+  // the tree is rebuilt and the configuration saved; a lost server ends it all.
+  void RemoveGroup(SharedPtr<Group> group, const HostID& server);
+
   // The background refresh of the tree's selected device or target item (BackgroundRefresh):
   // started once, by the first login; a second start does nothing. The stop never waits for a
   // worker longer than 15000 ms and never kills it. The application stops it at exit.
@@ -533,6 +576,12 @@ class ConsoleFrontController : public IConsole, public IConnectionStateListener 
   // Whether a facade result means a reply came: a transport failure reports the lost
   // connection of `server` (channel 0, reconnect offered) and gives false.
   bool Delivered(const HostID& server, int result);
+  // The busy check of a target removal: go on (with `force` set when the user agreed to force
+  // it), the force declined, or the server lost (reported).
+  enum BusyAnswer { kBusyGoOn, kBusyDeclined, kBusyLost };
+  BusyAnswer AskForceIfBusy(const HostID& server, const Target& target, bool& force);
+  // A removed target's partner rules and permissions.
+  void ForgetRemovedTarget(const SharedPtr<Connection>& connection, const SharedPtr<Target>& target);
   // AddPermission that also hands out the permission the server made.
   bool AddPermissionGiving(const HostID& server, const SharedPtr<Target>& target,
                            const SharedPtr<Permission>& permission, SharedPtr<Permission>* added);
