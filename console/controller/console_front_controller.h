@@ -580,8 +580,10 @@ class ConsoleFrontController : public IConsole, public IConnectionStateListener 
   // it), the force declined, or the server lost (reported).
   enum BusyAnswer { kBusyGoOn, kBusyDeclined, kBusyLost };
   BusyAnswer AskForceIfBusy(const HostID& server, const Target& target, bool& force);
-  // A removed target's partner rules and permissions.
-  void ForgetRemovedTarget(const SharedPtr<Connection>& connection, const SharedPtr<Target>& target);
+  // A removed target's partner rules and permissions; with `refreshHost` then the server's
+  // full refresh (one removal of several leaves that to the end).
+  void ForgetRemovedTarget(const SharedPtr<Connection>& connection, const SharedPtr<Target>& target,
+                           bool refreshHost);
   // AddPermission that also hands out the permission the server made.
   bool AddPermissionGiving(const HostID& server, const SharedPtr<Target>& target,
                            const SharedPtr<Permission>& permission, SharedPtr<Permission>* added);
@@ -589,6 +591,8 @@ class ConsoleFrontController : public IConsole, public IConnectionStateListener 
   bool RemovePermissionLeaving(const HostID& server, const SharedPtr<Target>& target,
                                const SharedPtr<Permission>& permission, bool force, bool notify, bool accessHeld,
                                const SharedPtr<Permission>& partnersKeep);
+  // RemoveTargetPermissions without the server's refresh at the end.
+  void RemoveEachPermission(const HostID& server, const SharedPtr<Target>& target);
   // Tells the plug-ins of a permission's event; false when one of them stopped it.
   bool NotifyPermission(int eventCode, const Connection& connection, const SharedPtr<Target>& target,
                         Permission& permission);

@@ -156,10 +156,14 @@ bool ConsoleFrontController::EditPermission(HostID server, const SharedPtr<Targe
 
 void ConsoleFrontController::RemoveTargetPermissions(const HostID* server, const SharedPtr<Target>& target) {
   if (server == nullptr || target.Get() == nullptr) return;
+  RemoveEachPermission(*server, target);
+  RefreshHost(*server, true);
+}
+
+void ConsoleFrontController::RemoveEachPermission(const HostID& server, const SharedPtr<Target>& target) {
   const Target::Permissions permissions = *target->GetPermissions();
   for (const SharedPtr<Permission>& permission : permissions) {
-    RemovePermission(*server, target, permission, false, false, true);
-    RefreshPermissions(*server);
+    RemovePermission(server, target, permission, false, false, true);
+    RefreshPermissions(server);
   }
-  RefreshHost(*server, true);
 }

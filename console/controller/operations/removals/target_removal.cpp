@@ -61,10 +61,14 @@ ConsoleFrontController::BusyAnswer ConsoleFrontController::AskForceIfBusy(const 
 }
 
 void ConsoleFrontController::ForgetRemovedTarget(const SharedPtr<Connection>& connection,
-                                                 const SharedPtr<Target>& target) {
+                                                 const SharedPtr<Target>& target, bool refreshHost) {
   const HostID server = connection->GetHostID();
   RemovePartnerConnectionRule(connection, target);
-  RemoveTargetPermissions(&server, target);
+  if (refreshHost) {
+    RemoveTargetPermissions(&server, target);
+  } else {
+    RemoveEachPermission(server, target);
+  }
 }
 
 bool ConsoleFrontController::RemoveTarget(const HostID& server, const SharedPtr<Target>& target, bool force) {
@@ -96,7 +100,7 @@ bool ConsoleFrontController::RemoveTarget(const HostID& server, const SharedPtr<
         GetLocalizationManager().FormatText("IDS_ERR_MSG_REMOVE_TARGET_FAILED", target->GetName()), reply);
     return false;
   }
-  ForgetRemovedTarget(connection, target);
+  ForgetRemovedTarget(connection, target, true);
   GetConnectionsGroupsManager().RemoveTargetFromGroups(server.GetValueText(), target->GetName());
   GetUpdateManager().SetUpdateRequired(server.GetValueText());
   RefreshTargetsAndDevices(server);
@@ -167,7 +171,7 @@ bool ConsoleFrontController::RemoveTargets(const HostID& server, const std::vect
       return false;
     }
     if (reply.IsOK()) {
-      ForgetRemovedTarget(connection, target);
+      ForgetRemovedTarget(connection, target, false);
     } else {
       removal_support::ShowRefusal(
           GetLocalizationManager().FormatText("IDS_ERR_MSG_REMOVE_TARGET_FAILED", target->GetName()), reply);
