@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/controller/iconsole.h"
@@ -560,6 +561,28 @@ class ConsoleFrontController : public IConsole, public IConnectionStateListener 
   // the tree is rebuilt and the configuration saved; a lost server ends it all.
   void RemoveGroup(SharedPtr<Group> group, const HostID& server);
 
+  // Server control settings (operations/server_control), on the UI thread; nothing for a server
+  // the store does not hold. Each command is sent only after the one before it was taken: a
+  // lost connection is reported and ends the change, a refusal is shown ("The Server did not
+  // take the Management Interface setting" with the server's description) and ends it. The
+  // callers read the settings back afterwards.
+  //
+  // "setSrvCtrlInterface" with a non-empty address, then "setSrvCtrlInterfacePort" with a
+  // non-empty port.
+  void SetServerControlInterface(HostID server, const std::string& address, const std::string& port);
+  // Mode 0 (anonymous): "simple", an empty login and password; 1 (basic): "simple", the name and
+  // the secret when given (a secret of twenty stars means unchanged and is not sent); 2 (CHAP)
+  // and 3 (mutual CHAP): "chap", the CHAP server name and secret when given, and for 3 the
+  // client name and secret when given. Another mode sends nothing.
+  void SetServerControlAuthentication(HostID server, int mode, const std::string& name, const std::string& secret,
+                                      const std::string& peerName, const std::string& peerSecret);
+  // "SwitchToServiceMode" for the device; when the server took it, the console's device shows
+  // the mode at once (mode 8, state 9); a refusal shows "Switching to Restore Mode failed for
+  // device <name>" with the server's description and changes nothing.
+  void SwitchDeviceToServiceMode(HostID server, const SharedPtr<Device>& device);
+  // One control setting's facade function (server, reply, value).
+  using ControlSetter = int (*)(const HostID&, CLVResponse*, const std::string&);
+
   // The background refresh of the tree's selected device or target item (BackgroundRefresh):
   // started once, by the first login; a second start does nothing. The stop never waits for a
   // worker longer than 15000 ms and never kills it. The application stops it at exit.
@@ -576,6 +599,8 @@ class ConsoleFrontController : public IConsole, public IConnectionStateListener 
   // Whether a facade result means a reply came: a transport failure reports the lost
   // connection of `server` (channel 0, reconnect offered) and gives false.
   bool Delivered(const HostID& server, int result);
+  // Sends each setting in order while the one before was taken.
+  void SendControlSettings(const HostID& server, const std::vector<std::pair<ControlSetter, std::string>>& steps);
   // The busy check of a target removal: go on (with `force` set when the user agreed to force
   // it), the force declined, or the server lost (reported).
   enum BusyAnswer { kBusyGoOn, kBusyDeclined, kBusyLost };
