@@ -351,11 +351,13 @@ Window* Window::FromHandle(WindowHandle handle) {
 }
 
 WindowHandle Window::Focused() {
-  const QWidget* focus = QApplication::focusWidget();
-  if (focus == nullptr) return 0;
+  // The innermost of our windows that holds the focus widget (a control's own widget may hold
+  // a part of the toolkit's that takes the focus).
   std::lock_guard lock(g_registry_mutex);
-  for (const auto& [handle, window] : g_registry) {
-    if (window->native_->widget == focus) return handle;
+  for (const QWidget* widget = QApplication::focusWidget(); widget != nullptr; widget = widget->parentWidget()) {
+    for (const auto& [handle, window] : g_registry) {
+      if (window->native_->widget == widget) return handle;
+    }
   }
   return 0;
 }

@@ -35,11 +35,16 @@ std::string RemoveCommand(const std::string& id, bool force) {
 bool RunBehindWait(ConsoleFrontController& controller, const HostID& server, CLVResponse& reply,
                    const std::string& command, const char* descriptionKey) {
   CFocus focus;
-  CWaitForCompletion2 wait(kExpectedSeconds, MainWindow(controller), &LumivaneFacade::SendCommandRaw, server, &reply,
-                           command, Text(descriptionKey), "", false, 0);
-  wait.DoModal();
+  bool replied = false;
+  {
+    CWaitForCompletion2 wait(kExpectedSeconds, MainWindow(controller), &LumivaneFacade::SendCommandRaw, server, &reply,
+                             command, Text(descriptionKey), "", false, 0);
+    wait.DoModal();
+    replied = !wait.HasFailed();
+  }
+  // Once the dialog's window has gone.
   focus.Restore();
-  return !wait.HasFailed();
+  return replied;
 }
 
 void ShowRefusal(const std::string& mainText, const CLVResponse& reply) {

@@ -18,7 +18,10 @@
 #include "console/services/notifications/notification_manager.h"
 #include "control_client/facade/facade.h"
 #include "control_client/response.h"
+#include "platform/ui/controls/edit.h"
+#include "platform/ui/testing/keyboard.h"
 #include "platform/ui/testing/modal_script.h"
+#include "platform/ui/window/window.h"
 #include "platform/ui/window/messages.h"
 #include "tests/support/control_peer/scripted_control_peer.h"
 
@@ -132,6 +135,31 @@ TEST_F(ScriptedRemovals, AStorageChainGoesInOrderEachDeviceOnceAndStopsAtARefusa
   ASSERT_EQ(script_.task_dialogs_shown().size(), 1u) << "only the refusal";
   EXPECT_EQ(script_.task_dialogs_shown()[0].content, "Device d2 Removal failed");
   EXPECT_EQ(script_.task_dialogs_shown()[0].expanded_information, "d2 is in use");
+}
+
+// The wait dialog takes the focus while it runs; the control that had it has it again after.
+TEST_F(ScriptedRemovals, TheFocusComesBackAfterTheWaitDialog) {
+  ui::Window holder;
+  ASSERT_TRUE(holder.Create(nullptr, 0, "FocusHolder", "holder", ui::Rect::FromSize(0, 0, 300, 200), ui::style::kVisible));
+  ui::Edit had, other;
+  ASSERT_TRUE(had.Create(&holder, 1, "", ui::Rect::FromSize(0, 0, 120, 20)));
+  ASSERT_TRUE(other.Create(&holder, 2, "", ui::Rect::FromSize(0, 30, 120, 20)));
+  ui::testing::Activate(holder);
+  had.SetFocus();
+  ASSERT_TRUE(had.HasFocus());
+  ASSERT_EQ(ui::Window::Focused(), had.handle());
+  bool movedAway = false;
+  script_.AnswerDialog([&](ui::Dialog&) {
+    other.SetFocus();
+    movedAway = other.HasFocus();
+  });
+  EXPECT_TRUE(controller_.RemoveDevice(host_, connection_->FindDevice("d3"), true, false, false, nullptr));
+  EXPECT_TRUE(movedAway);
+  // The window is active again (the offscreen platform does not reactivate it by itself): the
+  // control it gives the focus to is the one the removal gave it back to, not the last one.
+  ui::testing::Activate(holder);
+  EXPECT_TRUE(had.HasFocus());
+  holder.Destroy();
 }
 
 TEST_F(ScriptedRemovals, SeveralTargetsShowEachRefusalAndRefreshOnce) {
