@@ -599,6 +599,13 @@ class ConsoleFrontController : public IConsole, public IConnectionStateListener 
   // Whether a facade result means a reply came: a transport failure reports the lost
   // connection of `server` (channel 0, reconnect offered) and gives false.
   bool Delivered(const HostID& server, int result);
+  // The values of a partner's "setHANodeCHAP" before its "deviceID".
+  using PartnerChapValues = std::vector<std::pair<std::string, std::string>>;
+  // SetPartnerNodeChap and ClearPartnerNodeChap with the command's values; a setting then names
+  // this node's target that the partner logs in to.
+  bool SendPartnerNodeChap(const HostID& server, const SharedPtr<Device>& device, const std::string& partnerTarget,
+                           const HostID& partner, std::string& error, const PartnerChapValues& values,
+                           bool namePartnerTarget);
   // Sends each setting in order while the one before was taken.
   void SendControlSettings(const HostID& server, const std::vector<std::pair<ControlSetter, std::string>>& steps);
   // The busy check of a target removal: go on (with `force` set when the user agreed to force

@@ -68,12 +68,16 @@ std::string PartnerInformationError() {
 
 }  // namespace
 
-bool ConsoleFrontController::SetPartnerNodeChap(const HostID& server, const SharedPtr<Device>& device,
-                                                const std::string& partnerTarget, const HostID& partner,
-                                                std::string& error, const Permission& permission) {
+bool ConsoleFrontController::SendPartnerNodeChap(const HostID& server, const SharedPtr<Device>& device,
+                                                 const std::string& partnerTarget, const HostID& partner,
+                                                 std::string& error, const PartnerChapValues& values,
+                                                 bool namePartnerTarget) {
   LumivaneFacade::SocketServiceHandleHolder holder;
   unsigned channel = 0;
   std::string partnerDeviceId;
+  // Setting and clearing find the same device: the one the partner target exports (a
+  // device-name filter equal to the target's name would miss every device named otherwise, and
+  // the undo of a setting with it).
   if (device.Get() != nullptr && LogInToPartner(server, *device, partnerTarget, partner, holder, channel)) {
     partnerDeviceId = PartnerDeviceId(*this, partner, channel, partnerTarget);
   }
@@ -81,20 +85,10 @@ bool ConsoleFrontController::SetPartnerNodeChap(const HostID& server, const Shar
     error = PartnerInformationError();
     return false;
   }
-  const int type = permission.GetType();
-  const ICHAPParameters& chap = permission.GetChapParameters();
   LVCommandBuilder command("setHANodeCHAP");
-  if (type != Permission::kTypeNone) {
-    command.AddParam("login", chap.GetLocalName());
-    command.AddParam("password", chap.GetLocalSecret());
-  }
-  if (type == Permission::kTypeMutualChap) {
-    command.AddParam("mutualChapName", chap.GetPeerName());
-    command.AddParam("mutualChapSecret", chap.GetPeerSecret());
-  }
-  command.AddParam("type", ChapTypeText(type));
+  for (const auto& [name, value] : values) command.AddParam(name, value);
   command.AddParam("deviceID", partnerDeviceId);
-  command.AddParam("partnerTargetName", device->GetTargetName());
+  if (namePartnerTarget) command.AddParam("partnerTargetName", device->GetTargetName());
   CLVResponse reply;
   // The partner's answer is its own: a delivered command that it refused is a failure too.
   if (LumivaneFacade::SendCommandOnChannel(partner, &reply, command.GetXml(), channel) != 0 || !reply.IsOK() ||
@@ -105,33 +99,29 @@ bool ConsoleFrontController::SetPartnerNodeChap(const HostID& server, const Shar
   return true;
 }
 
+bool ConsoleFrontController::SetPartnerNodeChap(const HostID& server, const SharedPtr<Device>& device,
+                                                const std::string& partnerTarget, const HostID& partner,
+                                                std::string& error, const Permission& permission) {
+  const int type = permission.GetType();
+  const ICHAPParameters& chap = permission.GetChapParameters();
+  PartnerChapValues values;
+  if (type != Permission::kTypeNone) {
+    values.emplace_back("login", chap.GetLocalName());
+    values.emplace_back("password", chap.GetLocalSecret());
+  }
+  if (type == Permission::kTypeMutualChap) {
+    values.emplace_back("mutualChapName", chap.GetPeerName());
+    values.emplace_back("mutualChapSecret", chap.GetPeerSecret());
+  }
+  values.emplace_back("type", ChapTypeText(type));
+  return SendPartnerNodeChap(server, device, partnerTarget, partner, error, values, true);
+}
+
 bool ConsoleFrontController::ClearPartnerNodeChap(const HostID& server, const SharedPtr<Device>& device,
                                                   const std::string& partnerTarget, const HostID& partner,
                                                   std::string& error) {
-  LumivaneFacade::SocketServiceHandleHolder holder;
-  unsigned channel = 0;
-  std::string partnerDeviceId;
-  // The same device the setting found: by its target alone (a device-name filter equal to the
-  // target's name would miss every device named otherwise, and the undo with it).
-  if (device.Get() != nullptr && LogInToPartner(server, *device, partnerTarget, partner, holder, channel)) {
-    partnerDeviceId = PartnerDeviceId(*this, partner, channel, partnerTarget);
-  }
-  if (partnerDeviceId.empty()) {
-    error = PartnerInformationError();
-    return false;
-  }
-  LVCommandBuilder command("setHANodeCHAP");
-  command.AddParam("login", "");
-  command.AddParam("password", "");
-  command.AddParam("mutualChapName", "");
-  command.AddParam("mutualChapSecret", "");
-  command.AddParam("type", "None");
-  command.AddParam("deviceID", partnerDeviceId);
-  CLVResponse reply;
-  if (LumivaneFacade::SendCommandOnChannel(partner, &reply, command.GetXml(), channel) != 0 || !reply.IsOK() ||
-      !reply.IsSucceeded()) {
-    error = PartnerInformationError();
-    return false;
-  }
-  return true;
+  return SendPartnerNodeChap(server, device, partnerTarget, partner, error,
+                             {{"login", ""}, {"password", ""}, {"mutualChapName", ""}, {"mutualChapSecret", ""},
+                              {"type", "None"}},
+                             false);
 }

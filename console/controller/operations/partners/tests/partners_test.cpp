@@ -13,6 +13,7 @@
 #include "console/controller/operations/partners/collect_sync_partners.h"
 #include "console/controller/operations/partners/tests/scripted_partners.h"
 #include "console/controller/tests/console_for_tests.h"
+#include "console/controller/tests/scripted_server.h"
 #include "console/model/connection.h"
 #include "console/model/connections_storage.h"
 #include "console/model/device.h"
@@ -47,13 +48,8 @@ class MirrorPartners : public ::testing::Test {
   static void TearDownTestSuite() { DestroyNotificationManager(); }
 
   void SetUp() override {
-    LumivaneFacade::Initialise(Profile::kConsole);
-    std::string error;
-    ASSERT_TRUE(local_.Start(&error)) << error;
+    ASSERT_TRUE(local_server_.Start());
     ASSERT_TRUE(partners_.Start(local_, kDeviceId));
-    server_ = HostID(local_.address(), std::to_string(local_.control_port()));
-    CLVResponse login;
-    ASSERT_EQ(LumivaneFacade::Login(server_, &login, "root", local_.password()), 0);
     device_ = SharedPtr<Device>(new Device());
     device_->SetParameter("DeviceId", kDeviceId);
     device_->SetParameter("TargetName", kLocalTarget);
@@ -77,9 +73,10 @@ class MirrorPartners : public ::testing::Test {
     return permission;
   }
 
-  ScriptedControlPeer local_;
+  ScriptedServer local_server_;
+  ScriptedControlPeer& local_ = local_server_.peer;
+  const HostID& server_ = local_server_.host;
   scripted_partners::Partners partners_;
-  HostID server_;
   SharedPtr<Device> device_;
   ConsoleFrontController controller_;
 };

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "console/controller/tests/scripted_server.h"
 #include "tests/support/control_peer/scripted_control_peer.h"
 
 namespace scripted_partners {
@@ -41,11 +42,7 @@ inline ControlReply DeviceInfoNaming(size_t count) {
   return DeviceInfo(nodes);
 }
 
-inline ControlReply Refused() {
-  ControlReply reply = ControlReply::Failure(400, "Failed");
-  reply.description = "Failed: the partner refused";
-  return reply;
-}
+inline ControlReply Refused() { return RefusedReply("Failed: the partner refused"); }
 
 struct Partners {
   // Starts the three partners and lets `local` (the device's server) hand out their root

@@ -7,6 +7,7 @@
 
 #include "console/controller/console_front_controller.h"
 #include "console/controller/tests/console_for_tests.h"
+#include "console/controller/tests/scripted_server.h"
 #include "console/controller/tests/view_recorder.h"
 #include "console/model/connection.h"
 #include "console/model/connections_groups_manager.h"
@@ -33,12 +34,6 @@ using Match = test_support::ScriptedControlPeer::Match;
 constexpr char kT1[] = "iqn.2026-12.local.lumivane:t1";
 constexpr char kT2[] = "iqn.2026-12.local.lumivane:t2";
 
-ControlReply Refused(const std::string& why) {
-  ControlReply reply = ControlReply::Failure(400, "Failed");
-  reply.description = why;
-  return reply;
-}
-
 class ScriptedRemovals : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -51,12 +46,7 @@ class ScriptedRemovals : public ::testing::Test {
   }
 
   void SetUp() override {
-    LumivaneFacade::Initialise(Profile::kConsole);
-    std::string error;
-    ASSERT_TRUE(peer_.Start(&error)) << error;
-    host_ = HostID(peer_.address(), std::to_string(peer_.control_port()));
-    CLVResponse login;
-    ASSERT_EQ(LumivaneFacade::Login(host_, &login, "root", peer_.password()), 0);
+    ASSERT_TRUE(server_.Start());
     ASSERT_TRUE(GetConnectionsStorage().AddConnection(host_, {}, "root", {}, false));
     GetConnectionsStorage().SetConnectionState(host_, 0, "", "");
     connection_ = GetConnectionsStorage().FindConnection(host_);
@@ -98,8 +88,9 @@ class ScriptedRemovals : public ::testing::Test {
     return answer;
   }
 
-  test_support::ScriptedControlPeer peer_;
-  HostID host_;
+  ScriptedServer server_;
+  test_support::ScriptedControlPeer& peer_ = server_.peer;
+  const HostID& host_ = server_.host;
   SharedPtr<Connection> connection_;
   ConsoleFrontController controller_;
   ViewRecorder views_;
@@ -124,7 +115,7 @@ TEST_F(ScriptedRemovals, AStorageChainGoesInOrderEachDeviceOnceAndStopsAtARefusa
                     .Field("DeviceName", "d1").Field("DeviceType", "Vorlanset").Field("DeviceId", "d1").Field("storage", "d2")
                     .Field("DeviceName", "d2").Field("DeviceType", "Vorlanset").Field("DeviceId", "d2").Field("storage", "d3")
                     .Field("DeviceName", "d3").Field("DeviceType", "Vorlanset").Field("DeviceId", "d3").Field("storage", c.loopsBackTo));
-    peer_.Reply(Match::kPrefix, "remove d2", c.refuseD2 ? Refused("d2 is in use") : ControlReply::Ok());
+    peer_.Reply(Match::kPrefix, "remove d2", c.refuseD2 ? RefusedReply("d2 is in use") : ControlReply::Ok());
     ASSERT_TRUE(controller_.RefreshTargetsAndDevices(host_));
     const size_t before = Removals().size();
     LetTheWaitsRun(3);
@@ -163,7 +154,7 @@ TEST_F(ScriptedRemovals, TheFocusComesBackAfterTheWaitDialog) {
 }
 
 TEST_F(ScriptedRemovals, SeveralTargetsShowEachRefusalAndRefreshOnce) {
-  peer_.Reply(Match::kPrefix, std::string("remove ") + kT2, Refused("t2 is in use"));
+  peer_.Reply(Match::kPrefix, std::string("remove ") + kT2, RefusedReply("t2 is in use"));
   std::vector<SharedPtr<Target>> targets{connection_->FindTarget(kT1), connection_->FindTarget(kT2)};
   // Forced: no busy check; Yes to the removal, No to the child devices.
   script_.AnswerTaskDialog(Press(ui::id::kYes));

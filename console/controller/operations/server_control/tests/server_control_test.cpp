@@ -8,6 +8,7 @@
 #include "console/controller/console_front_controller.h"
 #include "console/controller/tests/console_for_tests.h"
 #include "console/controller/tests/logged_in_node_test.h"
+#include "console/controller/tests/scripted_server.h"
 #include "console/model/connection.h"
 #include "console/model/connections_storage.h"
 #include "console/model/device.h"
@@ -25,24 +26,13 @@ using Match = test_support::ScriptedControlPeer::Match;
 
 constexpr char kPlaceholder[] = "********************";
 
-ControlReply Refused(const std::string& why) {
-  ControlReply reply = ControlReply::Failure(400, "Failed");
-  reply.description = why;
-  return reply;
-}
-
 class ScriptedServerControl : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { SetUpConsoleForTests(); }
   static void TearDownTestSuite() { DestroyNotificationManager(); }
 
   void SetUp() override {
-    LumivaneFacade::Initialise(Profile::kConsole);
-    std::string error;
-    ASSERT_TRUE(peer_.Start(&error)) << error;
-    host_ = HostID(peer_.address(), std::to_string(peer_.control_port()));
-    CLVResponse login;
-    ASSERT_EQ(LumivaneFacade::Login(host_, &login, "root", peer_.password()), 0);
+    ASSERT_TRUE(server_.Start());
     ASSERT_TRUE(GetConnectionsStorage().AddConnection(host_, {}, "root", {}, false));
     peer_.Reply(Match::kPrefix, "srvctrl -set:", ControlReply::Ok());
   }
@@ -58,8 +48,9 @@ class ScriptedServerControl : public ::testing::Test {
     return lines;
   }
 
-  test_support::ScriptedControlPeer peer_;
-  HostID host_;
+  ScriptedServer server_;
+  test_support::ScriptedControlPeer& peer_ = server_.peer;
+  const HostID& host_ = server_.host;
   ConsoleFrontController controller_;
   ui::testing::ModalScript script_;
 };
@@ -100,7 +91,7 @@ TEST_F(ScriptedServerControl, EachModeSendsItsCommandsInOrder) {
 }
 
 TEST_F(ScriptedServerControl, TheFirstRefusalEndsTheChangeAndIsShown) {
-  peer_.Reply(Match::kPrefix, "srvctrl -set:CHAPServerName", Refused("the name is taken"));
+  peer_.Reply(Match::kPrefix, "srvctrl -set:CHAPServerName", RefusedReply("the name is taken"));
   controller_.SetServerControlAuthentication(host_, 3, "c", "chapsecret12", "p", "peersecret12");
   EXPECT_EQ(Sent("srvctrl -set:"), (std::vector<std::string>{R"(srvctrl -set:AuthMode -value:"chap")",
                                                              R"(srvctrl -set:CHAPServerName -value:"c")"}));
@@ -131,7 +122,7 @@ TEST_F(ScriptedServerControl, RestoreModeShowsAtOnceOrShowsTheRefusal) {
   };
   const Case cases[] = {
       {"taken", ControlReply::Ok(), 8, false},
-      {"refused", Refused("the device is busy"), 1, true},
+      {"refused", RefusedReply("the device is busy"), 1, true},
   };
   for (const Case& c : cases) {
     peer_.Reply(Match::kPrefix, "servicemode", c.reply);
