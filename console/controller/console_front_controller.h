@@ -380,8 +380,8 @@ class ConsoleFrontController : public IConsole, public IConnectionStateListener 
   void ConnectSelectedServer();
 
   // The main window's group commands. Their dialogs come with the group-management work; until
-  // then each logs that it is not available and changes nothing. `mode` 0: the server groups; 1: the target groups of `server` (empty: the
-  // selected server).
+  // then each logs that it is not available and changes nothing. `mode` 0: the server groups;
+  // 1: the target groups of `server` (empty: the selected server).
   void ManageGroups(int mode, const HostID& server);
   void CreateHostGroup();
 
