@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <mutex>
 #include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "control_client/line_guard.h"
@@ -46,12 +48,15 @@ std::vector<xml::XmlElement> ParameterElements(const xml::XmlElement& cmd) {
 // name, else (in the console) the first whose name differs only in the case of its letters;
 // nothing when there is none.
 std::optional<std::size_t> ValueElement(const std::vector<xml::XmlElement>& parameters,
-                                        std::string_view name, Profile profile) {
+                                        std::string_view name, Profile profile,
+                                        const std::set<std::string, std::less<>>& partNames) {
   std::optional<std::size_t> folded;
   for (std::size_t i = 0; i < parameters.size(); ++i) {
     const std::string childName = parameters[i].GetName();
     if (childName == name) return i;
-    if (!folded && profile == Profile::kConsole && EqualsIgnoringCase(childName, name)) {
+    // A parameter that another part of the line names exactly belongs to that part.
+    if (!folded && profile == Profile::kConsole && EqualsIgnoringCase(childName, name) &&
+        partNames.find(childName) == partNames.end()) {
       folded = i;
     }
   }
@@ -166,11 +171,13 @@ int CLVConnectTransformTo::BuildLine(const TransformTable::CommandProperties& en
     std::size_t end;
   };
   std::vector<WrittenValue> written;
+  std::set<std::string, std::less<>> partNames;
+  for (const SharedPtr<TransformTable::CommandParam>& part : entry.parts) partNames.insert(part->name);
   for (const SharedPtr<TransformTable::CommandParam>& part : entry.parts) {
     const TransformTable::CommandParam& param = *part;
     xml::XmlElement valueElement;
     if (!param.name.empty()) {
-      const std::optional<std::size_t> found = ValueElement(parameters, param.name, profile_);
+      const std::optional<std::size_t> found = ValueElement(parameters, param.name, profile_, partNames);
       if (!found) continue;
       used[*found] = true;
       valueElement = parameters[*found];

@@ -22,7 +22,6 @@
 #include "control_client/response.h"
 #include "foundation/sync/critical_section_owner.h"
 #include "foundation/values/host_id/host_id.h"
-#include "platform/os/clock.h"
 #include "platform/ui/app/ui_thread.h"
 
 namespace {
@@ -64,24 +63,27 @@ void ConsoleFrontController::UnlockExclusiveAccess() {
 }
 
 ConsoleFrontController::ConsoleAutoExclusiveAccessLock::ConsoleAutoExclusiveAccessLock(
-    ConsoleFrontController& controller)
+    ConsoleFrontController* controller)
     : controller_(controller) {
   constexpr uint32_t kRetryMs = 2000;
   constexpr uint32_t kSettleMs = 1000;
+  if (controller_ == nullptr) return;
   bool waited = false;
-  const bool uiThread = ui::IsUiThread();
-  while (!controller_.TryLockExclusiveAccess()) {
-    // The holder may be a worker that hands this thread a lost connection and waits for it
-    // before it gives the access back.
-    if (uiThread) ui::RunHandedWork();
-    os::Sleep(kRetryMs);
+  while (!controller_->TryLockExclusiveAccess()) {
+    // The holder may be a worker that hands this thread work (a lost connection, a view
+    // update) and waits for it before it gives the access back.
+    ui::SleepRunningHandedWork(kRetryMs);
     waited = true;
   }
-  if (waited) os::Sleep(kSettleMs);
+  if (waited) ui::SleepRunningHandedWork(kSettleMs);
 }
 
-ConsoleFrontController::ConsoleAutoExclusiveAccessLock::~ConsoleAutoExclusiveAccessLock() {
-  controller_.UnlockExclusiveAccess();
+ConsoleFrontController::ConsoleAutoExclusiveAccessLock::~ConsoleAutoExclusiveAccessLock() { Release(); }
+
+void ConsoleFrontController::ConsoleAutoExclusiveAccessLock::Release() {
+  if (controller_ == nullptr) return;
+  controller_->UnlockExclusiveAccess();
+  controller_ = nullptr;
 }
 
 bool ConsoleFrontController::IsExclusiveAccessLocked() const {

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/controller/iconsole.h"
@@ -14,6 +15,7 @@
 #include "foundation/sync/critical_section.h"
 #include "foundation/values/host_id/host_id.h"
 
+class ACLRule;
 class ACLRules;
 class BackgroundRefresh;
 class BackupActions;
@@ -23,6 +25,7 @@ class Cluster;
 class Connection;
 class Device;
 class Group;
+class Permission;
 class IClusterWizards;
 class ICommandWizards;
 class IConsoleCommandExecutionContext;
@@ -65,18 +68,23 @@ class ConsoleFrontController : public IConsole, public IConnectionStateListener 
   // The login anew that the lost-connection error's Reconnect button runs.
   using Reconnect = std::function<void(const HostID&)>;
 
-  // Holds the controller's exclusive access for its lifetime: it tries every 2000 ms until it
-  // gets it, and after having waited lets another 1000 ms pass before it goes on (the one that
-  // gave it back may still be finishing). Waits on the current clock. Any thread.
+  // Holds the controller's exclusive access from its construction until Release or its end:
+  // it tries every 2000 ms until it gets it, and after having waited lets another 1000 ms pass
+  // before it goes on (the one that gave it back may still be finishing). On the UI thread the
+  // waits run the work other threads hand to it, so a refresh that holds the access and waits
+  // for the UI thread can finish. Waits on the current clock. A null controller holds nothing.
+  // Any thread.
   class ConsoleAutoExclusiveAccessLock {
    public:
-    explicit ConsoleAutoExclusiveAccessLock(ConsoleFrontController& controller);
+    explicit ConsoleAutoExclusiveAccessLock(ConsoleFrontController* controller);
     ~ConsoleAutoExclusiveAccessLock();
     ConsoleAutoExclusiveAccessLock(const ConsoleAutoExclusiveAccessLock&) = delete;
     ConsoleAutoExclusiveAccessLock& operator=(const ConsoleAutoExclusiveAccessLock&) = delete;
+    // Gives the access back now; later calls and the end do nothing.
+    void Release();
 
    private:
-    ConsoleFrontController& controller_;
+    ConsoleFrontController* controller_;
   };
 
   ConsoleFrontController();
@@ -375,14 +383,11 @@ class ConsoleFrontController : public IConsole, public IConnectionStateListener 
   // (nothing without one).
   void ConnectSelectedServer();
 
-  // The main window's group and removal commands. Their dialogs and operations come with the
-  // group-management and removal work; until then each logs that it is not available and
-  // changes nothing. `mode` 0: the server groups; 1: the target groups of `server` (empty: the
-  // selected server).
+  // The main window's group commands. Their dialogs come with the group-management work; until
+  // then each logs that it is not available and changes nothing. `mode` 0: the server groups;
+  // 1: the target groups of `server` (empty: the selected server).
   void ManageGroups(int mode, const HostID& server);
   void CreateHostGroup();
-  void RemoveSelectedTargets(bool force);
-  void RemoveSelectedDevice(bool removeTarget);
 
   // Clusters. Each write of a cluster option checks its reply: a refusal or a command that got
   // no reply stops the operation and is shown ("Cluster settings not written") with the server,
@@ -459,6 +464,129 @@ class ConsoleFrontController : public IConsole, public IConnectionStateListener 
   // The remote browser; null: none. UI thread.
   void SetServerImageBrowser(IServerImageBrowser* browser) { imageBrowser_ = browser; }
 
+  // A mirrored device's partners (operations/partners), on the caller's thread.
+  //
+  // Hands `permission`'s credentials to every partner node that the device's server `server`
+  // names for `device` ("GetDeviceInfoInXML"), in the reply's order; when one fails, the
+  // partners before it are set back to no CHAP in order, stopping at the first that cannot be.
+  // True when every partner took them or there are none. A lost connection to `server` is
+  // reported (OnHostLoseConnection) and gives false; an unreadable reply gives false with
+  // `error` "Unable to retrieve device information."; a failing partner false with its
+  // explanation in `error`.
+  bool ApplyChapToPartners(HostID server, const SharedPtr<Device>& device, const Permission& permission,
+                           std::string& error);
+  // The CHAP settings of one partner node (`partner`, its target `partnerTarget`) of `device`
+  // on `server`: one-time credentials from `server`, a login on a numbered channel of the
+  // partner (logged off at the end), the partner's device of that target and "setHANodeCHAP"
+  // to it with the permission's type and credentials (Clear: type "None", empty credentials).
+  // True when the partner took it; otherwise false with "Unable to retrieve partner
+  // information." in `error`. Neither reports a lost connection nor shows anything.
+  bool SetPartnerNodeChap(const HostID& server, const SharedPtr<Device>& device, const std::string& partnerTarget,
+                          const HostID& partner, std::string& error, const Permission& permission);
+  bool ClearPartnerNodeChap(const HostID& server, const SharedPtr<Device>& device,
+                            const std::string& partnerTarget, const HostID& partner, std::string& error);
+  // Removes every access rule of the connection's current list named after the target's alias
+  // and " partner connection" (ignoring case), each followed by the access rules' refresh and
+  // the server's tree update. Nothing with either argument empty.
+  void RemovePartnerConnectionRule(const SharedPtr<Connection>& connection, const SharedPtr<Target>& target);
+  // Sends "removeACLPolicy" for the rule and reads the access rules again; a refusal shows
+  // "ACL Rule was not removed" with the server's description. True when the server removed
+  // it; a lost connection is reported and gives false.
+  bool RemoveACLRule(const HostID& server, const SharedPtr<ACLRule>& rule);
+
+  // A target's CHAP permissions (operations/permissions), on the caller's thread; each needs a
+  // connected server (false at once otherwise, nothing sent). The plug-ins hear of each change
+  // (1 before an addition, which they may veto; 2 after one to a target that is not mirrored,
+  // which they may undo; 6 after a removal from such a target when asked), and the partners of
+  // a mirrored target (its first device of the "Duplane" type) follow every change. A lost
+  // connection is reported and gives false; a refusal is shown with the server's description.
+  //
+  // True when the permission exists on the server, and on the partners of a mirrored target,
+  // afterwards; an addition the partners refuse is taken back ("Failed to add permission to
+  // partners.").
+  bool AddPermission(HostID server, const SharedPtr<Target>& target, const SharedPtr<Permission>& permission);
+  // True when the server removed the permission (by its identifier, with "force" yes or no);
+  // the partners of a mirrored target then get the credentials of the first other permission
+  // of the target's list, or none ("Failed to remove permission from partners." when they
+  // refuse). Unless `accessHeld`, it first waits until no refresh holds the exclusive access.
+  bool RemovePermission(HostID server, const SharedPtr<Target>& target, const SharedPtr<Permission>& permission,
+                        bool force, bool notify, bool accessHeld);
+  // Adds the edited permission (new credentials), then removes the one of its identifier; the
+  // partners of a mirrored target are left with the new credentials.
+  bool EditPermission(HostID server, const SharedPtr<Target>& target, const SharedPtr<Permission>& permission);
+  // Removes every permission the target held when called (force no, plug-ins not told, the
+  // caller holding the exclusive access), each followed by the permissions' refresh, then the
+  // server's full refresh. A failed removal does not stop the walk.
+  void RemoveTargetPermissions(const HostID* server, const SharedPtr<Target>& target);
+
+  // Removals (operations/removals), on the UI thread; their commands wait behind the modal wait
+  // dialog, the keyboard focus given back afterwards. A lost connection is reported
+  // (OnHostLoseConnection) and ends the operation with false; a refusal is shown with the
+  // server's description.
+  //
+  // "removeDeviceFromTarget" for the device on the target its "TargetName" names (nothing when
+  // the server lists none); a refusal is shown.
+  void DetachDevice(const HostID& server, const Device& device);
+  // Removes the device (force yes) after its plug-in allowed it, detached from its target first;
+  // with `removeStorageChain` then the devices its "storage" names lead to, in order, each once,
+  // ending at a name no device has or the first removal that fails; with `removeTarget` then its
+  // target (force `forceTarget`), whose permissions and partner rules go only when the server
+  // removed it. The server is refreshed and the tree rebuilt. True when the device went, or the
+  // store does not hold the server; `stop` (may be null) is set only when the server was lost.
+  // The exclusive access is taken when free and then given back; one held stays held.
+  bool RemoveDevice(HostID server, SharedPtr<Device> device, bool forceTarget, bool removeTarget,
+                    bool removeStorageChain, bool* stop);
+  // "Do you want to remove Device <name>?" for the tree's selected device item, then its removal.
+  void RemoveSelectedDevice(bool forceTarget);
+  // Each device the target held when called, with its storage chain; false only when the
+  // server was lost (the rest stay).
+  bool RemoveTargetDevices(const HostID& server, const SharedPtr<Target>& target, bool forceTarget);
+  // "Do you want to remove <n> Devices?", then each device with its target, stopping when the
+  // server was lost. Nothing without a list or for a server the store does not hold.
+  void RemoveDevices(const HostID& server, const std::vector<SharedPtr<Device>>* devices, bool forceTarget);
+  // After "Do you want to remove Target <name> from Host <server>?": a busy target (initiators
+  // logged in, asked unless `force`) is removed only when the user agrees to force it; with
+  // devices, "Remove" removes them first, "No, detach and keep Devices" keeps them, "Cancel"
+  // ends. A target the server removed loses its partner rules, permissions and group
+  // membership, and the server's targets and devices are reloaded. True only when the server
+  // removed it. Holds the exclusive access throughout (it waits for it).
+  bool RemoveTarget(const HostID& server, const SharedPtr<Target>& target, bool force);
+  // The same for several targets of one server after one question, each with its own busy
+  // question; a refusal is shown and the next target is tried; one refresh at the end. False
+  // when the devices question was cancelled or the server was lost, true otherwise.
+  bool RemoveTargets(const HostID& server, const std::vector<SharedPtr<Target>>* targets, bool force);
+  // RemoveTarget for the tree's selected target, targets-group or device item that has a
+  // target; otherwise RemoveTargets of no target (forced) for the details view's server.
+  void RemoveSelectedTargets(bool force);
+  // After "Do you want to remove Group <name>?": a server group (empty `server`) or a target
+  // group of `server`. With members the question offers to move them to the general group (the
+  // starting choice) or remove them: removed servers are logged off and forgotten, removed
+  // targets (with their devices after "Remove") are removed from the server. The group goes,
+  // the tree is rebuilt and the configuration saved; a lost server ends it all.
+  void RemoveGroup(SharedPtr<Group> group, const HostID& server);
+
+  // Server control settings (operations/server_control), on the UI thread; nothing for a server
+  // the store does not hold. Each command is sent only after the one before it was taken: a
+  // lost connection is reported and ends the change, a refusal is shown ("The Server did not
+  // take the Management Interface setting" with the server's description) and ends it. The
+  // callers read the settings back afterwards.
+  //
+  // "setSrvCtrlInterface" with a non-empty address, then "setSrvCtrlInterfacePort" with a
+  // non-empty port.
+  void SetServerControlInterface(HostID server, const std::string& address, const std::string& port);
+  // Mode 0 (anonymous): "simple", an empty login and password; 1 (basic): "simple", the name and
+  // the secret when given (a secret of twenty stars means unchanged and is not sent); 2 (CHAP)
+  // and 3 (mutual CHAP): "chap", the CHAP server name and secret when given, and for 3 the
+  // client name and secret when given. Another mode sends nothing.
+  void SetServerControlAuthentication(HostID server, int mode, const std::string& name, const std::string& secret,
+                                      const std::string& peerName, const std::string& peerSecret);
+  // "SwitchToServiceMode" for the device; when the server took it, the console's device shows
+  // the mode at once (mode 8, state 9); a refusal shows "Switching to Restore Mode failed for
+  // device <name>" with the server's description and changes nothing.
+  void SwitchDeviceToServiceMode(HostID server, const SharedPtr<Device>& device);
+  // One control setting's facade function (server, reply, value).
+  using ControlSetter = int (*)(const HostID&, CLVResponse*, const std::string&);
+
   // The background refresh of the tree's selected device or target item (BackgroundRefresh):
   // started once, by the first login; a second start does nothing. The stop never waits for a
   // worker longer than 15000 ms and never kills it. The application stops it at exit.
@@ -475,6 +603,35 @@ class ConsoleFrontController : public IConsole, public IConnectionStateListener 
   // Whether a facade result means a reply came: a transport failure reports the lost
   // connection of `server` (channel 0, reconnect offered) and gives false.
   bool Delivered(const HostID& server, int result);
+  // The values of a partner's "setHANodeCHAP" before its "deviceID".
+  using PartnerChapValues = std::vector<std::pair<std::string, std::string>>;
+  // SetPartnerNodeChap and ClearPartnerNodeChap with the command's values; a setting then names
+  // this node's target that the partner logs in to.
+  bool SendPartnerNodeChap(const HostID& server, const SharedPtr<Device>& device, const std::string& partnerTarget,
+                           const HostID& partner, std::string& error, const PartnerChapValues& values,
+                           bool namePartnerTarget);
+  // Sends each setting in order while the one before was taken.
+  void SendControlSettings(const HostID& server, const std::vector<std::pair<ControlSetter, std::string>>& steps);
+  // The busy check of a target removal: go on (with `force` set when the user agreed to force
+  // it), the force declined, or the server lost (reported).
+  enum BusyAnswer { kBusyGoOn, kBusyDeclined, kBusyLost };
+  BusyAnswer AskForceIfBusy(const HostID& server, const Target& target, bool& force);
+  // A removed target's partner rules and permissions; with `refreshHost` then the server's
+  // full refresh (one removal of several leaves that to the end).
+  void ForgetRemovedTarget(const SharedPtr<Connection>& connection, const SharedPtr<Target>& target,
+                           bool refreshHost);
+  // AddPermission that also hands out the permission the server made.
+  bool AddPermissionGiving(const HostID& server, const SharedPtr<Target>& target,
+                           const SharedPtr<Permission>& permission, SharedPtr<Permission>* added);
+  // RemovePermission whose partners keep `partnersKeep` when it is given.
+  bool RemovePermissionLeaving(const HostID& server, const SharedPtr<Target>& target,
+                               const SharedPtr<Permission>& permission, bool force, bool notify, bool accessHeld,
+                               const SharedPtr<Permission>& partnersKeep);
+  // RemoveTargetPermissions without the server's refresh at the end.
+  void RemoveEachPermission(const HostID& server, const SharedPtr<Target>& target);
+  // Tells the plug-ins of a permission's event; false when one of them stopped it.
+  bool NotifyPermission(int eventCode, const Connection& connection, const SharedPtr<Target>& target,
+                        Permission& permission);
   // The loss on the UI thread.
   void HandleLostConnection(const HostID& server, bool offerReconnect, unsigned channel);
   // One list of the appliance model, loaded when OK; nothing for a server without the model.

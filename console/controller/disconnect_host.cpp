@@ -23,7 +23,7 @@ constexpr int kStatePopupMs = 4000;
 void ConsoleFrontController::DisconnectHost(const HostID& server) {
   // The background refresh must not talk to the server between its log-off and the model's
   // update.
-  ConsoleAutoExclusiveAccessLock exclusive(*this);
+  ConsoleAutoExclusiveAccessLock exclusive(this);
   if (server.IsEmpty()) return;
   GetUpdateManager().ClearReplyDigests(server.GetValueText());
   SharedPtr<Connection> connection;

@@ -15,14 +15,3 @@ void ConsoleFrontController::ManageGroups(int mode, const HostID& /*server*/) {
 void ConsoleFrontController::CreateHostGroup() {
   GetLogManager().LogInfo("ConsoleFrontController::CreateHostGroup>> the group creation dialog is not available");
 }
-
-void ConsoleFrontController::RemoveSelectedTargets(bool force) {
-  GetLogManager().LogInfo("ConsoleFrontController::RemoveSelectedTargets>> the removal of targets (force %d) is not available",
-                          force ? 1 : 0);
-}
-
-void ConsoleFrontController::RemoveSelectedDevice(bool removeTarget) {
-  GetLogManager().LogInfo(
-      "ConsoleFrontController::RemoveSelectedDevice>> the removal of devices (remove target %d) is not available",
-      removeTarget ? 1 : 0);
-}

@@ -4,6 +4,14 @@
 
 SharedPtr<Permission> CreatePermissionFromXml(const xml::XmlElement& element) {
   if (!element.IsValid()) return {};
-  return SharedPtr<Permission>(
-      new Permission(element.GetChildText("chapName", ""), element.GetChildText("TargetName", "")));
+  const CHAPAuthenticationDescriptor chap(element.GetChildText("chapName", ""),
+                                          element.GetChildText("chapLocalSecret", ""),
+                                          element.GetChildText("chapPeerName", ""),
+                                          element.GetChildText("chapPeerSecret", ""));
+  const int type = !chap.GetPeerName().empty()    ? Permission::kTypeMutualChap
+                   : !chap.GetLocalName().empty() ? Permission::kTypeChap
+                                                  : Permission::kTypeNone;
+  SharedPtr<Permission> permission(new Permission());
+  permission->SetData(element.GetChildText("Id", ""), element.GetChildText("TargetName", ""), chap, type);
+  return permission;
 }

@@ -130,6 +130,17 @@ TEST(CommandLines, ConsoleTable) {
       {"getlog", "", {{"LogFileName", "a.log"}, {"Offset", "10"}, {"Length", "20"}},
        R"(getlog  -LogFileName:"a.log"  -Offset:"10"  -Length:"20")"},
       {"ISCSICommit", "", {{"client", "c"}}, R"(setupiSCSIBoot -client:"c")"},
+      // The controller's permission, partner and restore-mode commands carry every value.
+      {"addPermission", "",
+       {{"target", "iqn.t"}, {"targetName", "u"}, {"targetSecret", "s"}, {"peerName", ""}, {"peerSecret", ""}},
+       R"(permission -cmd:add -target:"iqn.t" -chapName:"u" -chapSecret:"s")"},
+      {"removePermission", "", {{"permission", "7"}, {"force", "no"}}, R"(permission -cmd:remove -Id:"7" -force:"no")"},
+      {"setHANodeCHAP", "",
+       {{"login", "n"}, {"password", "p"}, {"type", "MutualChap"}, {"mutualChapName", "m"},
+        {"mutualChapSecret", "q"}, {"deviceID", "ha1"}, {"partnerTargetName", "iqn.p"}},
+       R"(control ha1 -SetNodeCHAP:"MutualChap" -chapName:"n" -chapSecret:"p" -mutualChapName:"m" )"
+       R"(-mutualChapSecret:"q" -partnerTargetName:"iqn.p")"},
+      {"SwitchToServiceMode", "", {{"deviceID", "dev1"}}, R"(servicemode -device:"dev1")"},
   });
 }
 

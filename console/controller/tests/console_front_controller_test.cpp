@@ -59,7 +59,7 @@ TEST(ConsoleFrontController, TheAutomaticLockWaitsForHeldAccessAndGivesItBack) {
   os::ScopedClockOverride useClock(clock);
   ConsoleFrontController controller;
   {
-    ConsoleFrontController::ConsoleAutoExclusiveAccessLock free(controller);
+    ConsoleFrontController::ConsoleAutoExclusiveAccessLock free(&controller);
     EXPECT_TRUE(controller.IsExclusiveAccessLocked());
   }
   EXPECT_FALSE(controller.IsExclusiveAccessLocked());
@@ -68,7 +68,7 @@ TEST(ConsoleFrontController, TheAutomaticLockWaitsForHeldAccessAndGivesItBack) {
   std::atomic<bool> holding{false};
   std::promise<void> release;
   std::thread waiter([&] {
-    ConsoleFrontController::ConsoleAutoExclusiveAccessLock held(controller);
+    ConsoleFrontController::ConsoleAutoExclusiveAccessLock held(&controller);
     holding = true;
     release.get_future().wait();
   });

@@ -192,7 +192,7 @@ TEST_F(LostConnectionTest, TheUiThreadsWaitForExclusiveAccessHandlesTheHoldersLo
     }
   });
   {
-    const ConsoleFrontController::ConsoleAutoExclusiveAccessLock access(controller_);
+    const ConsoleFrontController::ConsoleAutoExclusiveAccessLock access(&controller_);
     taken = true;
   }
   holder.join();

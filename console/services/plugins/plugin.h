@@ -8,6 +8,7 @@ class IConsole;
 class IConsoleCommand;
 class IConsoleCommandParameters;
 class IConsoleCommandResult;
+class IConnection;
 class IContextMenuRegistrator;
 class IDevice;
 class IDeviceInfoRegistrator;
@@ -16,6 +17,7 @@ class IDeviceViewSpecificationsRegistrator;
 class ILanguageDataProvider;
 class IParameters;
 class IPluginInfoRegistrator;
+class ITarget;
 class IWizardDialog;
 class IWizardExecutionContext;
 class IWizardExecutionController;
@@ -28,10 +30,21 @@ class Image;
 }
 
 // What the console's front controller tells the plug-ins (an event with its context) and the
-// answer it collects: a plug-in clears the go-on flag to stop the event.
+// answer it collects: a plug-in clears the go-on flag to stop the event. The context
+// names the server's connection and the target concerned (null when none); the plug-in does
+// not own them, and they live for the notification only.
 class ConsoleNotificationContext {
  public:
+  ConsoleNotificationContext() = default;
+  ConsoleNotificationContext(const IConnection* connection, const ITarget* target)
+      : connection_(connection), target_(target) {}
   virtual ~ConsoleNotificationContext() = default;
+  const IConnection* GetConnection() const { return connection_; }
+  const ITarget* GetTarget() const { return target_; }
+
+ private:
+  const IConnection* connection_ = nullptr;
+  const ITarget* target_ = nullptr;
 };
 
 class ConsoleNotificationResult {

@@ -372,7 +372,7 @@ TEST_P(FacadeServiceTest, ListenPortsFollowWhereTheIscsiListenerListens) {
   EXPECT_EQ(response.GetParam("Value"), "4000");
 }
 
-TEST_P(FacadeServiceTest, ListsAndSettingsTheServiceCannotKnowOrChangeAnswerTheErrorForm) {
+TEST_P(FacadeServiceTest, ListsAndSettingsTheServiceCannotKnowOrTakeAnswerTheErrorForm) {
   if (!Console()) GTEST_SKIP() << "the automation library's facade carries none of these";
   using namespace LumivaneFacade;
   struct Case {
@@ -382,7 +382,7 @@ TEST_P(FacadeServiceTest, ListsAndSettingsTheServiceCannotKnowOrChangeAnswerTheE
   } cases[] = {
       {"listen ports", [&](CLVResponse* r) { return GetListenPorts(host_, r); }, "listening addresses are not known"},
       {"control address", [&](CLVResponse* r) { return GetSrvCtrlInterface(host_, r); }, "address is not known"},
-      {"login change", [&](CLVResponse* r) { return SetSrvCtrlLogin(host_, r, "admin"); }, "Changing the control interface"},
+      {"an empty control login", [&](CLVResponse* r) { return SetSrvCtrlLogin(host_, r, ""); }, "cannot be empty"},
       {"iSNS change", [&](CLVResponse* r) { return SetISNSServer(host_, r, "10.0.0.1:3205"); }, "iSNS"},
   };
   for (const Case& c : cases) {

@@ -26,6 +26,9 @@ constexpr FieldBinding kFields[] = {
     {"CHAPClientSecret", &ControlCredentials::chapClientSecret, true},
     {"CHAPServerName", &ControlCredentials::chapServerName, false},
     {"CHAPServerSecret", &ControlCredentials::chapServerSecret, true},
+    {"AuthMode", &ControlCredentials::authMode, false},
+    {"Interface", &ControlCredentials::controlInterface, false},
+    {"InterfacePort", &ControlCredentials::controlPort, false},
 };
 
 std::string Describe(os::ErrorCode code) {
@@ -50,6 +53,17 @@ std::optional<std::string> GeneratePassword() {
 }
 
 }  // namespace
+
+std::optional<std::uint16_t> ParsePort(std::string_view text) {
+  if (text.empty() || text.size() > 5) return std::nullopt;
+  unsigned value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<unsigned>(c - '0');
+  }
+  if (value == 0 || value > 65535) return std::nullopt;
+  return static_cast<std::uint16_t>(value);
+}
 
 std::unique_ptr<ControlAccounts> ControlAccounts::Open(
     const std::string& dataFolder, const std::optional<std::string>& initialPassword,

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/os/secret_box.h"
 
@@ -19,7 +21,15 @@ struct ControlCredentials {
   std::string chapClientSecret;
   std::string chapServerName;
   std::string chapServerSecret;
+  // "chap": only CHAP logins are taken; empty or "simple": the plain login too.
+  std::string authMode;
+  // The control interface's address and port from the next start on; empty: the service's own.
+  std::string controlInterface;
+  std::string controlPort;
 };
+
+// A port number of 1 to 65535 written in decimal digits; none for any other text.
+std::optional<std::uint16_t> ParsePort(std::string_view text);
 
 // The control listener's accounts, kept in "control_accounts.conf" in the service's data folder
 // as Name=Value lines. The password and the CHAP secrets are sealed under the key file

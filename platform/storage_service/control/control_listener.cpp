@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/os/error.h"
+#include "platform/os/net.h"
 #include "platform/storage_service/control/control_accounts.h"
 #include "platform/storage_service/control/control_connection.h"
 
@@ -54,6 +55,10 @@ bool ControlListener::Start(std::string* error) {
   }
   accounts_ = ControlAccounts::Open(settings_.dataFolder, settings_.initialPassword, error);
   if (!accounts_) return false;
+  // An interface set through the protocol takes effect here, at the start after the change.
+  const ControlCredentials stored = accounts_->Get();
+  if (const auto address = os::ParseIpv4(stored.controlInterface)) settings_.listenAddress = *address;
+  if (const auto port = ParsePort(stored.controlPort)) settings_.controlPort = *port;
   if (!OpenPort(&controlSocket_, settings_.controlPort, "control port", &controlPort_, error) ||
       !OpenPort(&serviceSocket_, settings_.servicePort, "service channel", &servicePort_,
                 error)) {

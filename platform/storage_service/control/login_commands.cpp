@@ -58,7 +58,8 @@ ControlReply Login(ControlSession& session, const CommandLine& line) {
   const ControlCredentials accounts = session.accounts.Get();
   const std::string name = line.words.size() > 1 ? line.words[1] : "";
   const std::string password = line.TextAfterWords(2);
-  const bool known = !accounts.login.empty() && !accounts.password.empty() &&
+  // In CHAP mode the password alone proves nothing.
+  const bool known = accounts.authMode != "chap" && !accounts.login.empty() && !accounts.password.empty() &&
                      name == accounts.login;
   if (!SameSecret(password, accounts.password) || !known) return LoginFailure();
   session.loggedIn = true;

@@ -15,6 +15,8 @@
 #include "platform/ui/app/native.h"
 #include "platform/ui/app/timer_queue.h"
 #include "platform/ui/app/ui_thread_state.h"
+#include "platform/os/clock.h"
+#include "platform/os/sync.h"
 
 namespace ui {
 
@@ -70,6 +72,11 @@ std::atomic<int> g_pending{0};
 // Counts the work handed over, so that a wait running it knows when more has come.
 std::condition_variable g_handed;
 std::uint64_t g_handedCount = 0;  // guarded by g_mutex
+// Set by every hand-over, for a timed wait on the current clock that runs the work.
+os::Event& HandedSignal() {
+  static os::Event signal(os::EventReset::kAuto, false);
+  return signal;
+}
 
 bool Enqueue(std::function<void()> task, std::shared_ptr<std::promise<bool>> done) {
   std::lock_guard lock(g_mutex);
@@ -77,6 +84,7 @@ bool Enqueue(std::function<void()> task, std::shared_ptr<std::promise<bool>> don
   QCoreApplication::postEvent(g_dispatcher, new TaskEvent(std::move(task), std::move(done)));
   ++g_handedCount;
   g_handed.notify_all();
+  HandedSignal().Set();
   return true;
 }
 
@@ -117,6 +125,20 @@ void WaitRunningHandedWork(const std::function<bool()>& done) {
     RunHandedWork();
     lock.lock();
     g_handed.wait(lock, [&] { return g_handedCount != seen || done(); });
+  }
+}
+
+void SleepRunningHandedWork(std::uint32_t milliseconds) {
+  if (!IsUiThread()) {
+    os::Sleep(milliseconds);
+    return;
+  }
+  const std::uint64_t deadline = os::MonotonicMilliseconds() + milliseconds;
+  for (;;) {
+    RunHandedWork();
+    const std::uint64_t now = os::MonotonicMilliseconds();
+    if (now >= deadline) return;
+    os::WaitForOne(HandedSignal(), static_cast<std::uint32_t>(deadline - now));
   }
 }
 

@@ -3,6 +3,7 @@
 // Work handed to the UI thread from any thread: queued (post) or waited for (invoke), and the
 // pump that lets a test or a start-up step run what is queued without a message loop.
 
+#include <cstdint>
 #include <functional>
 
 namespace ui {
@@ -31,6 +32,11 @@ void RunHandedWork();
 // to this thread, as RunHandedWork does. `done` is asked again each time work arrives, so the
 // thread that makes it true then hands over work (an empty PostToUiThread will do).
 void WaitRunningHandedWork(const std::function<bool()>& done);
+
+// UI thread: lets `milliseconds` of the current clock pass, running meanwhile, as it arrives,
+// the work other threads hand to this thread, so that a worker that waits for this thread while
+// it holds what the caller waits for can finish. Elsewhere it only sleeps.
+void SleepRunningHandedWork(std::uint32_t milliseconds);
 
 // UI thread: runs everything that is queued and every timer that is due on the current clock,
 // again and again until nothing is left (work queued by that work included), then returns.

@@ -350,6 +350,18 @@ Window* Window::FromHandle(WindowHandle handle) {
   return found == g_registry.end() ? nullptr : found->second;
 }
 
+WindowHandle Window::Focused() {
+  // The innermost of our windows that holds the focus widget (a control's own widget may hold
+  // a part of the toolkit's that takes the focus).
+  std::lock_guard lock(g_registry_mutex);
+  for (const QWidget* widget = QApplication::focusWidget(); widget != nullptr; widget = widget->parentWidget()) {
+    for (const auto& [handle, window] : g_registry) {
+      if (window->native_->widget == widget) return handle;
+    }
+  }
+  return 0;
+}
+
 std::vector<Window*> Window::TopLevelWindows() {
   std::vector<Window*> windows;
   std::lock_guard lock(g_registry_mutex);

@@ -112,6 +112,8 @@ class Window {
   static bool IsWindow(WindowHandle handle);
   // UI thread: the window of a handle, or null.
   static Window* FromHandle(WindowHandle handle);
+  // UI thread: the window that has the keyboard focus, 0 when none of ours has it.
+  static WindowHandle Focused();
   // Any thread: the first top-level window (in creation order) whose class name and text equal
   // the given ones; an empty argument matches anything. 0 when none.
   static WindowHandle Find(std::string_view class_name, std::string_view text);

@@ -1,8 +1,12 @@
-// "srvctrl -get:<setting>": the control interface's own login, authentication, CHAP names and
-// secrets, address and port, each as a Name and its Value. The table answers only a logged-in
-// client, and the connection logs the command by its name alone, so the password and secrets
-// it returns reach no log. Changing them through the protocol is a feature this service does
-// not have.
+// "srvctrl -get:<setting>" and "srvctrl -set:<setting> -value:"<text>"": the control
+// interface's own login, authentication mode, CHAP names and secrets, address and port, each
+// read as a Name and its Value. The table answers only a logged-in client, and the connection
+// logs the command by its name alone, so the password and secrets reach no log. A change is
+// saved at once (the secrets sealed, as every account is) and a login takes it from the next
+// one on; the address and port from the service's next start. A value that would leave no way
+// to log in (an empty login or password, a CHAP secret of fewer than 12 characters, an unknown
+// mode) is refused and changes nothing.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,18 +14,23 @@
 #include "platform/storage_service/control/commands/handler_support.h"
 #include "platform/storage_service/control/commands/handlers.h"
 #include "platform/storage_service/control/control_accounts.h"
+#include "platform/os/net.h"
 
 namespace storage_service::control {
 namespace {
 
-// The plain login is always accepted beside CHAP, so the mode the console shows is the plain one.
-constexpr char kAuthMode[] = "simple";
+constexpr char kSimple[] = "simple";
+constexpr char kChap[] = "chap";
+constexpr std::size_t kMinimumChapSecret = 12;
 
 ControlReply Setting(std::string_view name, std::string value) {
   return ControlReply::Ok().Field("Name", std::string(name)).Field("Value", std::move(value));
 }
 
-ControlReply ListenSetting(const CommandServices& services, bool port) {
+ControlReply ListenSetting(const CommandServices& services, const ControlCredentials& stored, bool port) {
+  // A change waiting for the next start is what the interface will be.
+  if (port && !stored.controlPort.empty()) return Setting("CtlPort", stored.controlPort);
+  if (!port && !stored.controlInterface.empty()) return Setting("CtlInterface", stored.controlInterface);
   if (!services.listening) {
     return ErrorReply(kStatusFailed, "the control interface's address is not known");
   }
@@ -30,20 +39,75 @@ ControlReply ListenSetting(const CommandServices& services, bool port) {
   return Setting("CtlInterface", points.controlAddress);
 }
 
+ControlReply Refused(const std::string& why) { return ErrorReply(kStatusParameterError, why); }
+
+// Checks `value` for `setting` and writes it into `credentials`; an error reply when refused.
+std::optional<ControlReply> ApplySetting(const std::string& setting, const std::string& value,
+                                         ControlCredentials& credentials) {
+  auto secret = [&](std::string& field, const char* what) -> std::optional<ControlReply> {
+    if (value.size() < kMinimumChapSecret) {
+      return Refused(std::string("the ") + what + " needs at least 12 characters");
+    }
+    field = value;
+    return std::nullopt;
+  };
+  auto name = [&](std::string& field, const char* what) -> std::optional<ControlReply> {
+    if (value.empty()) return Refused(std::string("the ") + what + " cannot be empty");
+    field = value;
+    return std::nullopt;
+  };
+  if (setting == "Login") return name(credentials.login, "login name");
+  if (setting == "Password") return name(credentials.password, "password");
+  if (setting == "CHAPServerName") return name(credentials.chapServerName, "CHAP server name");
+  if (setting == "CHAPClientName") return name(credentials.chapClientName, "CHAP client name");
+  if (setting == "CHAPServerSecret") return secret(credentials.chapServerSecret, "CHAP server secret");
+  if (setting == "CHAPClientSecret") return secret(credentials.chapClientSecret, "CHAP client secret");
+  if (setting == "AuthMode") {
+    if (value != kSimple && value != kChap) return Refused("the authentication mode '" + value + "' is neither simple nor chap");
+    if (value == kChap && (credentials.chapClientName.empty() || credentials.chapClientSecret.empty())) {
+      return Refused("CHAP needs the CHAP client name and secret first");
+    }
+    credentials.authMode = value;
+    return std::nullopt;
+  }
+  if (setting == "Interface") {
+    if (!os::ParseIpv4(value)) return Refused("the interface '" + value + "' is not an IPv4 address");
+    credentials.controlInterface = value;
+    return std::nullopt;
+  }
+  if (setting == "InterfacePort") {
+    if (!ParsePort(value)) return Refused("the port '" + value + "' is not a port number");
+    credentials.controlPort = value;
+    return std::nullopt;
+  }
+  return Refused("unknown control interface setting '" + setting + "'");
+}
+
+ControlReply ChangeSetting(ControlSession& session, const std::string& setting, const CommandLine& line) {
+  const std::optional<std::string> value = line.Option("value");
+  if (!value) return Refused("the setting '" + setting + "' needs its -value");
+  ControlCredentials credentials = session.accounts.Get();
+  if (auto refused = ApplySetting(setting, *value, credentials)) return *refused;
+  std::string error;
+  if (!session.accounts.Set(credentials, &error)) return ErrorReply(kStatusFailed, error);
+  return ControlReply::Ok();
+}
+
 ControlReply ControlInterfaceSetting(const CommandServices& services, ControlSession& session,
                                      const CommandLine& line) {
+  if (const std::optional<std::string> set = line.Option("set")) return ChangeSetting(session, *set, line);
   const std::optional<std::string> get = line.Option("get");
-  if (!get) return NotSupported("Changing the control interface's settings through the protocol");
+  if (!get) return Refused("srvctrl needs -get or -set");
   const ControlCredentials credentials = session.accounts.Get();
   if (*get == "Login") return Setting("Login", credentials.login);
   if (*get == "Password") return Setting("Password", credentials.password);
-  if (*get == "AuthMode") return Setting("CtlAuthMode", kAuthMode);
+  if (*get == "AuthMode") return Setting("CtlAuthMode", credentials.authMode.empty() ? kSimple : credentials.authMode);
   if (*get == "CHAPServerName") return Setting("CtlAuthServerName", credentials.chapServerName);
   if (*get == "CHAPServerSecret") return Setting("CtlAuthServerSecret", credentials.chapServerSecret);
   if (*get == "CHAPClientName") return Setting("CtlAuthClientName", credentials.chapClientName);
   if (*get == "CHAPClientSecret") return Setting("CtlAuthClientSecret", credentials.chapClientSecret);
-  if (*get == "Interface") return ListenSetting(services, false);
-  if (*get == "InterfacePort") return ListenSetting(services, true);
+  if (*get == "Interface") return ListenSetting(services, credentials, false);
+  if (*get == "InterfacePort") return ListenSetting(services, credentials, true);
   return ErrorReply(kStatusParameterError, "unknown control interface setting '" + *get + "'");
 }
 

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/os/tests/temp_folder.h"
+#include "platform/storage_service/control/control_accounts.h"
 
 namespace storage_service::control {
 namespace {
@@ -142,6 +145,48 @@ TEST_F(ControlListenerTest, StopEndsOpenConnectionsAndABusyPortIsNamed) {
   listener.Stop();
   EXPECT_TRUE(idle.ClosedByPeer());
   listener.Stop();
+}
+
+}  // namespace
+}  // namespace storage_service::control
+
+namespace storage_service::control {
+namespace {
+
+// The interface port the accounts keep (set through the protocol's "srvctrl -set:") is the one
+// the next start listens on; one that is no port number (a hand-edited file) leaves the
+// settings' own.
+TEST_F(ControlListenerTest, TheKeptInterfacePortIsTheOneTheNextStartListensOn) {
+  struct Case {
+    const char* name;
+    bool valid;
+  };
+  for (const Case& c : {Case{"a free port", true}, Case{"70000", false}}) {
+    std::string port = c.name;
+    if (c.valid) {
+      // A port free now: a first listener's service channel, given back when it stops.
+      ControlListener first(settings_);
+      std::string error;
+      ASSERT_TRUE(first.Start(&error)) << error;
+      port = std::to_string(first.ServicePort());
+      first.Stop();
+    }
+    std::string error;
+    std::unique_ptr<ControlAccounts> accounts = ControlAccounts::Open(data_.path(), std::nullopt, &error);
+    ASSERT_NE(accounts, nullptr) << error;
+    ControlCredentials credentials = accounts->Get();
+    credentials.controlPort = port;
+    ASSERT_TRUE(accounts->Set(credentials, &error)) << error;
+    ControlListener listener(settings_);
+    ASSERT_TRUE(listener.Start(&error)) << c.name << ": " << error;
+    if (c.valid) {
+      EXPECT_EQ(std::to_string(listener.ControlPort()), port);
+    } else {
+      EXPECT_NE(listener.ControlPort(), 0) << "the settings' ephemeral port";
+      EXPECT_NE(listener.ControlPort(), 70000 - 65536) << "not the number cut to 16 bits";
+    }
+    listener.Stop();
+  }
 }
 
 }  // namespace

@@ -1,0 +1,179 @@
+// Removal of devices: one device with, on request, its storage chain and its target; the
+// device of the tree's selection; every device of a target; several devices of one server.
+#include <set>
+#include <string>
+
+#include "console/controller/console_front_controller.h"
+#include "console/controller/console_views.h"
+#include "console/controller/operations/removals/removal_support.h"
+#include "console/model/connection.h"
+#include "console/model/connections_storage.h"
+#include "console/model/device.h"
+#include "console/model/target.h"
+#include "console/model/update_manager.h"
+#include "console/services/localization/localization_manager.h"
+#include "console/services/notifications/notification_manager.h"
+#include "console/services/plugins/plugin.h"
+#include "console/services/plugins/plugins_manager.h"
+#include "console/tree/snapin_item.h"
+#include "control_client/facade/facade_commands.h"
+#include "control_client/response.h"
+#include "platform/ui/window/messages.h"
+#include "foundation/values/text_compare.h"
+
+using removal_support::Text;
+
+namespace {
+
+
+// Gives the exclusive access back at the end only when it took it: a removal nested in an
+// operation that holds it leaves it held.
+class AccessIfFree {
+ public:
+  explicit AccessIfFree(ConsoleFrontController& controller)
+      : controller_(controller), took_(controller.TryLockExclusiveAccess()) {}
+  ~AccessIfFree() {
+    if (took_) controller_.UnlockExclusiveAccess();
+  }
+  AccessIfFree(const AccessIfFree&) = delete;
+  AccessIfFree& operator=(const AccessIfFree&) = delete;
+
+ private:
+  ConsoleFrontController& controller_;
+  bool took_;
+};
+
+}  // namespace
+
+void ConsoleFrontController::DetachDevice(const HostID& server, const Device& device) {
+  const SharedPtr<Connection> connection = GetConnectionsStorage().FindConnection(server);
+  if (connection.Get() == nullptr) return;
+  const SharedPtr<Target> target = connection->FindTarget(device.GetTargetName());
+  if (target.Get() == nullptr) return;
+  CLVResponse reply;
+  if (!Delivered(server, LumivaneFacade::RemoveDeviceFromTarget(server, &reply, target->GetTargetId(),
+                                                                device.GetDeviceName(), 0))) {
+    return;
+  }
+  if (!reply.IsSucceeded() || !reply.IsOK()) {
+    removal_support::ShowRefusal(GetLocalizationManager().FormatText("IDS_ERR_MSG_DETACH_DEVICE_FAILED",
+                                                                     device.GetDeviceName(), target->GetAlias()),
+                                 reply);
+  }
+}
+
+bool ConsoleFrontController::RemoveDevice(HostID server, SharedPtr<Device> device, bool forceTarget, bool removeTarget,
+                                          bool removeStorageChain, bool* stop) {
+  const AccessIfFree access(*this);
+  const SharedPtr<Connection> connection = GetConnectionsStorage().FindConnection(server);
+  if (connection.Get() == nullptr || device.Get() == nullptr) return true;
+
+  if (IPlugin* plugin = GetPluginsManager().FindPluginByModuleID(device->GetModuleId())) {
+    bool permitted = false;
+    std::string reason;
+    plugin->CanRemoveDevice(server.GetValueText(), device->GetDeviceId(), device->GetTargetName(),
+                            device->GetDeviceType(), permitted, reason);
+    if (!permitted) {
+      GetNotificationManager().ShowErrorEx(
+          "", GetLocalizationManager().FormatText("IDS_MSG_ERR_DEVICE_CANNOT_BE_REMOVED", device->GetDeviceName()),
+          reason, false, nullptr);
+      return false;
+    }
+  }
+  if (device->GetDeviceType().find("SPTI") != std::string::npos) SetPendingDeviceRescan();
+  if (!device->GetTargetName().empty()) DetachDevice(server, *device);
+
+  CLVResponse reply;
+  if (!removal_support::RunBehindWait(*this, server, reply, removal_support::RemoveCommand(device->GetDeviceId(), true),
+                                      "IDS_DLG_DESC_REMOVING_DEVICE_PLEASE_WAIT")) {
+    OnHostLoseConnection(server, true, 0);
+    if (stop != nullptr) *stop = true;
+    return false;
+  }
+  if (!reply.IsOK()) {
+    removal_support::ShowRefusal(
+        GetLocalizationManager().FormatText("IDS_ERR_MSG_REMOVE_DEVICE_FAILED", device->GetDeviceName()), reply);
+    return false;
+  }
+
+  if (removeStorageChain) {
+    // Device by device down the "storage" names, each seen once (a chain that names a device
+    // again ends there), ending at a name no device has or at the first removal that fails.
+    std::set<std::string> visited{LowerCaseAscii(device->GetDeviceName())};
+    std::string next = device->GetStorage();
+    while (!next.empty() && visited.insert(LowerCaseAscii(next)).second) {
+      // The list after the removal before: each removal refreshes the server.
+      const SharedPtr<Device> child = connection->FindDevice(next);
+      if (child.Get() == nullptr) break;
+      next = child->GetStorage();
+      if (!RemoveDevice(server, child, true, false, false, stop)) {
+        if (stop != nullptr && *stop) return false;
+        break;
+      }
+    }
+  }
+
+  if (removeTarget) {
+    if (const SharedPtr<Target> target = connection->FindTarget(device->GetTargetName()); target.Get() != nullptr) {
+      CLVResponse removed;
+      if (LumivaneFacade::Remove(server, &removed, target->GetTargetId(), forceTarget) != 0) {
+        OnHostLoseConnection(server, true, 0);
+        return false;
+      }
+      // Its permissions and partner rules go only with a target the server removed.
+      if (removed.IsOK() && removed.IsSucceeded()) {
+        RemovePartnerConnectionRule(connection, target);
+        RemoveTargetPermissions(&server, target);
+      } else {
+        removal_support::ShowRefusal(
+            GetLocalizationManager().FormatText("IDS_ERR_MSG_REMOVE_TARGET_FAILED", target->GetName()), removed);
+      }
+    }
+  }
+
+  GetUpdateManager().SetUpdateRequired(server.GetValueText());
+  RefreshHost(server, true);
+  RebuildTree();
+  return true;
+}
+
+void ConsoleFrontController::RemoveSelectedDevice(bool forceTarget) {
+  IConsoleTreeViewController* tree = GetTreeViewController();
+  const SharedPtr<SnapinItem> item = tree != nullptr ? tree->GetSelectedItem() : SharedPtr<SnapinItem>();
+  if (item.Get() == nullptr || item->GetDevice().Get() == nullptr) return;
+  const SharedPtr<Device> device = item->GetDevice();
+  const int answer = GetNotificationManager().AskYesNo(
+      Text("IDS_CONSOLE_PAGE_DEVICES_MSG_HEADER_REMOVE_DEVICE"),
+      GetLocalizationManager().FormatText("IDS_MSG_QUESTION_REMOVE_DEVICE", device->GetDeviceName()),
+      removal_support::MainWindow(*this));
+  if (answer != ui::id::kYes) return;
+  RemoveDevice(item->GetHostID(), device, forceTarget, false, false, nullptr);
+}
+
+bool ConsoleFrontController::RemoveTargetDevices(const HostID& server, const SharedPtr<Target>& target,
+                                                 bool forceTarget) {
+  if (target.Get() == nullptr) return true;
+  const Target::Devices devices = *target->GetDevices();
+  for (const SharedPtr<Device>& device : devices) {
+    bool stop = false;
+    RemoveDevice(server, device, forceTarget, false, true, &stop);
+    if (stop) return false;
+  }
+  return true;
+}
+
+void ConsoleFrontController::RemoveDevices(const HostID& server, const std::vector<SharedPtr<Device>>* devices,
+                                           bool forceTarget) {
+  if (devices == nullptr || GetConnectionsStorage().FindConnection(server).Get() == nullptr) return;
+  const int answer = GetNotificationManager().AskYesNo(
+      Text("IDS_CONSOLE_PAGE_DEVICES_MSG_HEADER_REMOVE_DEVICE"),
+      GetLocalizationManager().FormatText("IDS_MSG_QUESTION_REMOVE_GROUP_SELECTED_DEVICES",
+                                          std::to_string(devices->size())),
+      removal_support::MainWindow(*this));
+  if (answer != ui::id::kYes) return;
+  for (const SharedPtr<Device>& device : *devices) {
+    if (device.Get() == nullptr) continue;
+    bool stop = false;
+    if (!RemoveDevice(server, device, forceTarget, true, false, &stop) && stop) return;
+  }
+}

@@ -1,0 +1,193 @@
+// A server's control settings and a device's restore mode through the controller: what each
+// mode sends (against the scripted peer's record), and what a real node then takes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/controller/console_front_controller.h"
+#include "console/controller/tests/console_for_tests.h"
+#include "console/controller/tests/logged_in_node_test.h"
+#include "console/controller/tests/scripted_server.h"
+#include "console/model/connection.h"
+#include "console/model/connections_storage.h"
+#include "console/model/device.h"
+#include "console/services/notifications/notification_manager.h"
+#include "control_client/facade/facade.h"
+#include "control_client/facade/facade_commands.h"
+#include "control_client/response.h"
+#include "platform/ui/testing/modal_script.h"
+#include "tests/support/control_peer/scripted_control_peer.h"
+
+namespace {
+
+using storage_service::control::ControlReply;
+using Match = test_support::ScriptedControlPeer::Match;
+
+constexpr char kPlaceholder[] = "********************";
+
+class ScriptedServerControl : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { SetUpConsoleForTests(); }
+  static void TearDownTestSuite() { DestroyNotificationManager(); }
+
+  void SetUp() override {
+    ASSERT_TRUE(server_.Start());
+    ASSERT_TRUE(GetConnectionsStorage().AddConnection(host_, {}, "root", {}, false));
+    peer_.Reply(Match::kPrefix, "srvctrl -set:", ControlReply::Ok());
+  }
+  void TearDown() override {
+    GetConnectionsStorage().RemoveConnection(host_);
+    LumivaneFacade::Shutdown();
+  }
+  std::vector<std::string> Sent(const std::string& prefix) const {
+    std::vector<std::string> lines;
+    for (const std::string& line : peer_.Lines()) {
+      if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+    }
+    return lines;
+  }
+
+  ScriptedServer server_;
+  test_support::ScriptedControlPeer& peer_ = server_.peer;
+  const HostID& host_ = server_.host;
+  ConsoleFrontController controller_;
+  ui::testing::ModalScript script_;
+};
+
+TEST_F(ScriptedServerControl, EachModeSendsItsCommandsInOrder) {
+  struct Case {
+    const char* name;
+    int mode;
+    std::vector<std::string> texts;  // name, secret, peer name, peer secret
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"anonymous", 0, {"n", "s", "p", "q"},
+       {R"(srvctrl -set:AuthMode -value:"simple")", R"(srvctrl -set:Login -value:"")",
+        R"(srvctrl -set:Password -value:"")"}},
+      {"basic, password unchanged", 1, {"admin", kPlaceholder, "", ""},
+       {R"(srvctrl -set:AuthMode -value:"simple")", R"(srvctrl -set:Login -value:"admin")"}},
+      {"basic, new password", 1, {"", "newpassword1", "", ""},
+       {R"(srvctrl -set:AuthMode -value:"simple")", R"(srvctrl -set:Password -value:"newpassword1")"}},
+      {"CHAP ignores the peer", 2, {"c", "chapsecret12", "p", "peersecret12"},
+       {R"(srvctrl -set:AuthMode -value:"chap")", R"(srvctrl -set:CHAPServerName -value:"c")",
+        R"(srvctrl -set:CHAPServerSecret -value:"chapsecret12")"}},
+      {"a CHAP secret of stars is a secret", 2, {"", kPlaceholder, "", ""},
+       {R"(srvctrl -set:AuthMode -value:"chap")", std::string(R"(srvctrl -set:CHAPServerSecret -value:")") + kPlaceholder + "\""}},
+      {"mutual CHAP", 3, {"c", "chapsecret12", "p", "peersecret12"},
+       {R"(srvctrl -set:AuthMode -value:"chap")", R"(srvctrl -set:CHAPServerName -value:"c")",
+        R"(srvctrl -set:CHAPServerSecret -value:"chapsecret12")", R"(srvctrl -set:CHAPClientName -value:"p")",
+        R"(srvctrl -set:CHAPClientSecret -value:"peersecret12")"}},
+      {"no such mode", 4, {"c", "chapsecret12", "p", "peersecret12"}, {}},
+  };
+  for (const Case& c : cases) {
+    const size_t before = Sent("srvctrl -set:").size();
+    controller_.SetServerControlAuthentication(host_, c.mode, c.texts[0], c.texts[1], c.texts[2], c.texts[3]);
+    const std::vector<std::string> all = Sent("srvctrl -set:");
+    EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(before), all.end()), c.lines) << c.name;
+  }
+  EXPECT_TRUE(script_.task_dialogs_shown().empty());
+}
+
+TEST_F(ScriptedServerControl, TheFirstRefusalEndsTheChangeAndIsShown) {
+  peer_.Reply(Match::kPrefix, "srvctrl -set:CHAPServerName", RefusedReply("the name is taken"));
+  controller_.SetServerControlAuthentication(host_, 3, "c", "chapsecret12", "p", "peersecret12");
+  EXPECT_EQ(Sent("srvctrl -set:"), (std::vector<std::string>{R"(srvctrl -set:AuthMode -value:"chap")",
+                                                             R"(srvctrl -set:CHAPServerName -value:"c")"}));
+  ASSERT_EQ(script_.task_dialogs_shown().size(), 1u);
+  EXPECT_EQ(script_.task_dialogs_shown()[0].content, "The Server did not take the Management Interface setting");
+  EXPECT_EQ(script_.task_dialogs_shown()[0].expanded_information, "the name is taken");
+}
+
+TEST_F(ScriptedServerControl, AnInterfaceSendsOnlyWhatChanged) {
+  controller_.SetServerControlInterface(host_, "", "3300");
+  controller_.SetServerControlInterface(host_, "", "");
+  controller_.SetServerControlInterface(host_, "127.0.0.2", "3301");
+  EXPECT_EQ(Sent("srvctrl -set:"), (std::vector<std::string>{R"(srvctrl -set:InterfacePort -value:"3300")",
+                                                             R"(srvctrl -set:Interface -value:"127.0.0.2")",
+                                                             R"(srvctrl -set:InterfacePort -value:"3301")"}));
+  // A server the store does not hold gets nothing.
+  GetConnectionsStorage().RemoveConnection(host_);
+  controller_.SetServerControlAuthentication(host_, 0, "", "", "", "");
+  EXPECT_EQ(Sent("srvctrl -set:").size(), 3u);
+}
+
+TEST_F(ScriptedServerControl, RestoreModeShowsAtOnceOrShowsTheRefusal) {
+  struct Case {
+    const char* name;
+    ControlReply reply;
+    int mode;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"taken", ControlReply::Ok(), 8, false},
+      {"refused", RefusedReply("the device is busy"), 1, true},
+  };
+  for (const Case& c : cases) {
+    peer_.Reply(Match::kPrefix, "servicemode", c.reply);
+    SharedPtr<Device> device(new Device());
+    device->SetParameter("DeviceId", "dev1");
+    device->SetParameter("DeviceName", "Disk1");
+    device->SetParameter("mode", "1");
+    const size_t shown = script_.task_dialogs_shown().size();
+    controller_.SwitchDeviceToServiceMode(host_, device);
+    EXPECT_EQ(peer_.Lines().back(), R"(servicemode -device:"dev1")") << c.name;
+    EXPECT_EQ(device->GetMode(), c.mode) << c.name;
+    EXPECT_EQ(device->GetParameter("mode"), c.mode == 8 ? "8" : "1") << c.name;
+    ASSERT_EQ(script_.task_dialogs_shown().size() - shown, c.shown ? 1u : 0u) << c.name;
+    if (c.shown) {
+      EXPECT_EQ(script_.task_dialogs_shown().back().content, "Switching to Restore Mode failed for device Disk1");
+      EXPECT_EQ(script_.task_dialogs_shown().back().expanded_information, "the device is busy");
+    }
+  }
+}
+
+// Against a whole node: the settings take effect at the next login.
+class NodeServerControl : public LoggedInNodeTest {
+ protected:
+  int LogInWith(const std::string& name, const std::string& password) {
+    CLVResponse reply;
+    unsigned channel = 0;
+    if (LumivaneFacade::OpenChannel(host_, &reply, &channel) != 0) return -1;
+    LumivaneFacade::Login(host_, &reply, name, password, channel);
+    LumivaneFacade::Logoff(host_, &reply, channel);
+    return reply.GetCode();
+  }
+  int LogInWithChap(const std::string& name, const std::string& secret) {
+    CLVResponse reply;
+    unsigned channel = 0;
+    if (LumivaneFacade::OpenChannel(host_, &reply, &channel) != 0) return -1;
+    LumivaneFacade::LoginChap(host_, &reply, name, secret, "", "", false, channel);
+    const int code = reply.GetCode();
+    LumivaneFacade::Logoff(host_, &reply, channel);
+    return code;
+  }
+};
+
+TEST_F(NodeServerControl, ANewPasswordAndChapModeTakeEffectAtTheNextLogin) {
+  controller_.SetServerControlAuthentication(host_, 1, "", "newpassword1", "", "");
+  EXPECT_EQ(LogInWith("root", password_), 104);
+  EXPECT_EQ(LogInWith("root", "newpassword1"), 200);
+
+  controller_.SetServerControlAuthentication(host_, 2, "service", "servicesecret1", "", "");
+  EXPECT_TRUE(script_.task_dialogs_shown().empty());
+  EXPECT_EQ(LogInWith("root", "newpassword1"), 104) << "CHAP only";
+  EXPECT_EQ(LogInWithChap("root", password_), 200);
+  ASSERT_TRUE(controller_.RefreshControlAuthentication(host_));
+  CLVResponse mode;
+  ASSERT_EQ(LumivaneFacade::GetSrvCtrlAuthMode(host_, &mode), 0);
+  EXPECT_EQ(mode.GetParam("Value"), "chap");
+}
+
+TEST_F(NodeServerControl, ARefusedSecretAfterAnAcceptedChapModeStopsAndIsShown) {
+  controller_.SetServerControlAuthentication(host_, 3, "service", "short", "peer", "peersecret12");
+  ASSERT_EQ(script_.task_dialogs_shown().size(), 1u);
+  EXPECT_EQ(script_.task_dialogs_shown()[0].content, "The Server did not take the Management Interface setting");
+  EXPECT_NE(script_.task_dialogs_shown()[0].expanded_information.find("12 characters"), std::string::npos);
+  CLVResponse reply;
+  ASSERT_EQ(LumivaneFacade::GetSrvCtrlCHAPClientName(host_, &reply), 0);
+  EXPECT_EQ(reply.GetParam("Value"), "root") << "nothing after the refusal was sent";
+}
+
+}  // namespace
