@@ -9,6 +9,8 @@
 #include "console/wizards/controls/wizard_control_combo_box.h"
 #include "console/wizards/controls/wizard_control_containers.h"
 #include "console/wizards/controls/wizard_control_input_box.h"
+#include "console/wizards/controls/wizard_control_input_numeric.h"
+#include "console/wizards/controls/wizard_control_label.h"
 #include "console/wizards/controls/wizard_control_list.h"
 #include "console/wizards/controls/wizard_page_control.h"
 
@@ -43,8 +45,11 @@ std::map<std::string, WizardControlMaker>& Makers() {
       {"checkBox", MakerOf<WizardControlCheckBox>()},
       {"comboBox", MakerOf<WizardControlComboBox>()},
       {"inputBox", MakerOf<WizardControlInputBox>()},
+      {"inputNumeric", MakerOf<WizardControlInputNumeric>()},
+      {"label", MakerOf<WizardControlLabel>()},
       {"list", MakerOf<WizardControlList>()},
       {"panel", MakerOf<WizardControlPanel>()},
+      {"portNumber", MakerOf<WizardControlInputPortNumber>()},
       {"stackPanel", MakerOf<WizardControlStackPanel>()},
   };
   return makers;

@@ -84,6 +84,7 @@ bool WizardControlInputBox::PlaceOnPage(ControlRenderContext* context) {
   if (passwordChars_) style |= ui::cs::kPassword;
   if (description.readonly || !description.editable) style |= ui::cs::kReadOnly;
   if (description.multiline) style |= ui::cs::kMultiline;
+  style |= ExtraEditStyle();
   edit->Create(context->GetParent(), id, "",
                ui::Rect::FromSize(origin.x, origin.y, size.width, size.height), style);
   edit->SetValidationEnabled(printableChars_);

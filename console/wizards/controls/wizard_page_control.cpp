@@ -222,6 +222,10 @@ void WizardPageControl::SetCaptionWindow(std::unique_ptr<ui::Window> window, int
   windows_.push_back(std::move(window));
 }
 
+void WizardPageControl::OwnWindow(std::unique_ptr<ui::Window> window) {
+  windows_.push_back(std::move(window));
+}
+
 void WizardPageControl::GetChildWindowsSize(ui::Size& size) const {
   ui::Rect bounds;
   bool any = false;

@@ -160,6 +160,8 @@ class WizardPageControl : public ISerializable, public ILocalizableDescription {
   void SetControlWindow(std::unique_ptr<ui::Window> window, int id);
   // Takes ownership of the caption window of a control that makes its own, made with `id`.
   void SetCaptionWindow(std::unique_ptr<ui::Window> window, int id);
+  // Takes ownership of a further window of the control (a spinner, a side button).
+  void OwnWindow(std::unique_ptr<ui::Window> window);
   void SetRendered() { rendered_ = true; }
 
  private:
