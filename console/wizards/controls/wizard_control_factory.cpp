@@ -9,9 +9,12 @@
 #include "console/wizards/controls/wizard_control_combo_box.h"
 #include "console/wizards/controls/wizard_control_containers.h"
 #include "console/wizards/controls/wizard_control_input_box.h"
+#include "console/wizards/controls/wizard_control_input_ip_address.h"
 #include "console/wizards/controls/wizard_control_input_numeric.h"
+#include "console/wizards/controls/wizard_control_input_target_name.h"
 #include "console/wizards/controls/wizard_control_label.h"
 #include "console/wizards/controls/wizard_control_list.h"
+#include "console/wizards/controls/wizard_control_radios.h"
 #include "console/wizards/controls/wizard_page_control.h"
 
 namespace {
@@ -45,12 +48,15 @@ std::map<std::string, WizardControlMaker>& Makers() {
       {"checkBox", MakerOf<WizardControlCheckBox>()},
       {"comboBox", MakerOf<WizardControlComboBox>()},
       {"inputBox", MakerOf<WizardControlInputBox>()},
+      {"ipAddress", MakerOf<WizardControlInputIPAddress>()},
       {"inputNumeric", MakerOf<WizardControlInputNumeric>()},
       {"label", MakerOf<WizardControlLabel>()},
       {"list", MakerOf<WizardControlList>()},
       {"panel", MakerOf<WizardControlPanel>()},
       {"portNumber", MakerOf<WizardControlInputPortNumber>()},
+      {"radiosBox", MakerOf<WizardControlRadios>()},
       {"stackPanel", MakerOf<WizardControlStackPanel>()},
+      {"targetInputBox", MakerOf<WizardControlInputTargetName>()},
   };
   return makers;
 }

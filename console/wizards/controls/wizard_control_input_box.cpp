@@ -63,6 +63,10 @@ ConsoleEditToolTip* WizardControlInputBox::GetEdit() const {
 bool WizardControlInputBox::PlaceOnPage(ControlRenderContext* context) {
   if (IsRendered() || context == nullptr || context->GetParent() == nullptr) return true;
   WizardPageControl::PlaceOnPage(context);
+  return PlaceEditBox(context);
+}
+
+bool WizardControlInputBox::PlaceEditBox(ControlRenderContext* context) {
   auto edit = std::make_unique<ConsoleEditToolTip>(ConsoleEditToolTip::kPrintable);
   const int id = AllocateRoutedWindowId(*this, kEditBaseId, kLastEditId, edit.get());
   if (id == WizardPageTemplate::kNoIdLeft) {

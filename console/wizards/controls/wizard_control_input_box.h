@@ -59,6 +59,8 @@ class WizardControlInputBox : public WizardPageControl {
  protected:
   WizardControlInputBox(const WizardControlInputBox& other);
   ConsoleEditToolTip* GetEdit() const;
+  // The edit box (and its caption) at the cursor, after the base placement ran.
+  bool PlaceEditBox(ControlRenderContext* context);
   // Style bits a kind of input adds to its edit box (ui::cs).
   virtual uint32_t ExtraEditStyle() const { return 0; }
 
