@@ -2,20 +2,23 @@
 
 #include <string>
 
-#include "console/services/branding/resource_module.h"
 #include "foundation/values/text_compare.h"
 #include "platform/ui/images/image_manager.h"
 #include "platform/ui/markup/context.h"
+#include "platform/ui/images/theme_icons.h"
 
 namespace {
 
 struct NamedIcon {
   const char* name;
   uint32_t resource;
+  const char* themeName;
 };
 
-constexpr NamedIcon kWizardIcons[] = {
-    {"warning", 398}, {"info", 351}, {"error", 399}, {"lock", 283}};
+constexpr NamedIcon kWizardIcons[] = {{"warning", 398, "dialog-warning"},
+                                      {"info", 351, "dialog-information"},
+                                      {"error", 399, "dialog-error"},
+                                      {"lock", 283, "object-locked"}};
 constexpr int kIconSize = 16;
 
 }  // namespace
@@ -29,10 +32,12 @@ uint32_t WizardIconResourceId(std::string_view name) {
 
 WizardIconMarkup::WizardIconMarkup() : images_(std::make_unique<ui::ImageManager>()) {
   for (const NamedIcon& icon : kWizardIcons) {
-    const ui::Image image = LoadAppIcon(icon.resource, kIconSize, kIconSize);
+    const ui::Image image = ui::ThemeIcon(icon.themeName, kIconSize);
     if (!image.IsNull()) images_->SetIcon(icon.resource, image);
   }
   context().SetImageManager(images_.get());
 }
 
 WizardIconMarkup::~WizardIconMarkup() { Destroy(); }
+
+ui::Image WizardRefreshIcon() { return ui::ThemeIcon("view-refresh", kIconSize); }

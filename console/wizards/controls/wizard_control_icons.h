@@ -7,8 +7,9 @@
 #include "console/pages/controls/markup_static.h"
 
 namespace ui {
+class Image;
 class ImageManager;
-}
+}  // namespace ui
 
 // The small icons that labels and radio items show before their texts, by the names the
 // descriptions give them. User-interface thread.
@@ -26,3 +27,6 @@ class WizardIconMarkup : public MarkupStatic {
  private:
   std::unique_ptr<ui::ImageManager> images_;
 };
+
+// The picture of the refresh buttons beside the selectors' lists (icon 327), 16 by 16.
+ui::Image WizardRefreshIcon();

@@ -65,6 +65,8 @@ class WizardControlInputNumeric : public WizardControlInputBox {
   ui::Spin* GetSpinner() const { return spinner_; }
   // The spinner's range (nothing without one).
   void SetSpinnerRange(int minimum, int maximum);
+  // A spinner is made when the control is placed.
+  void SetSpinnerOn() { spinnerOn_ = true; }
 
  protected:
   WizardControlInputNumeric(const WizardControlInputNumeric& other);

@@ -77,8 +77,3 @@ class WizardControlInputTargetName : public WizardControlInputBox {
   std::string checkBoxText_;
   std::string template_;
 };
-
-// `templateText` with its first two "%s" replaced by `first` and `second` ("%%" is one "%",
-// any other "%" stays as written): the description's text never acts as a format of its own.
-std::string FillTwoTexts(const std::string& templateText, const std::string& first,
-                         const std::string& second);

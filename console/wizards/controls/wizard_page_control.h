@@ -45,6 +45,8 @@ struct WizardControlSettings {
 // creates; its page is not owned and is forgotten when the page goes (DetachFromPage).
 // User-interface thread only.
 class WizardPageControl : public ISerializable, public ILocalizableDescription {
+  friend class RefreshComboPlacement;
+
  public:
   // Event codes the page routes to its controls: 1 to 4 the events of WizardEventType, the
   // others commands of their own.
