@@ -116,7 +116,9 @@ void WizardControlInputNumeric::SetNumber(int64_t number) {
 }
 
 void WizardControlInputNumeric::SetValue(const std::string& text) {
-  TakeNumber(StrToInt64(text, 0));
+  const int64_t number = StrToInt64(text, 0);
+  // The unset mark never reaches the digits-only window, which could not show its sign.
+  TakeNumber(number != kUnset ? number : StrToInt64(initialNumber_.GetText(), 0));
   ExportSizeParameters();
   ShowValue();
 }
@@ -189,7 +191,13 @@ void WizardControlInputNumeric::AdvanceLayout(ControlRenderContext* context, con
 }
 
 void WizardControlInputNumeric::SetSpinnerRange(int minimum, int maximum) {
-  if (spinner_ != nullptr) spinner_->SetRange(minimum, maximum);
+  if (spinner_ == nullptr) return;
+  // The spinner writes its position into the edit box, which the control reads back: it is
+  // given the number, which stays.
+  const int64_t number = number_;
+  spinner_->SetRange(minimum, maximum);
+  spinner_->SetPos(static_cast<int>(std::clamp<int64_t>(number, minimum, std::max(minimum, maximum))));
+  SetNumber(number);
 }
 
 void WizardControlInputNumeric::EvaluateValue(IWizardExecutionContext* context) {
