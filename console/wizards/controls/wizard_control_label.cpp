@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "console/pages/controls/control_render_context.h"
+#include "console/pages/controls/markup_static.h"
 #include "console/plugins/expressions/description_reading.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/wizards/conditions/wizard_event_handler.h"
@@ -114,7 +115,7 @@ bool WizardControlLabel::PlaceOnPage(ControlRenderContext* context) {
   const uint32_t shown = description.visible ? 0 : ui::cs::kHidden;
   if (imageKind_ != kNoImage) {
     // Custom resources by name have no store here: the 16 by 16 window names the missing one.
-    imageWindow_ = std::make_unique<WizardIconMarkup>();
+    imageWindow_ = std::make_unique<MarkupStatic>();
     imageWindow_->Create(context->GetParent(), kImageWindowId,
                          ui::Rect::FromSize(left, top, imageWidth_, imageHeight_), shown);
     imageWindow_->SetTransparent(true);

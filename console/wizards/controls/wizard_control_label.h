@@ -6,7 +6,7 @@
 #include "console/wizards/controls/wizard_page_control.h"
 #include "foundation/values/ziz_nothing.h"
 
-class WizardIconMarkup;
+class MarkupStatic;
 
 // The control of "label": a static text, optionally after a small image (warning, error, lock,
 // info or a custom resource) drawn as markup. Its text is the translated caption with "%1",
@@ -48,7 +48,7 @@ class WizardControlLabel : public WizardPageControl {
 
   int GetImageKind() const { return imageKind_; }
   const std::string& GetText() const { return text_; }
-  WizardIconMarkup* GetImageWindow() const { return imageWindow_.get(); }
+  MarkupStatic* GetImageWindow() const { return imageWindow_.get(); }
 
  protected:
   WizardControlLabel(const WizardControlLabel& other);
@@ -61,7 +61,7 @@ class WizardControlLabel : public WizardPageControl {
   int imageWidth_ = kDefaultImageSide;
   int imageHeight_ = kDefaultImageSide;
   bool multiLine_ = false;
-  std::unique_ptr<WizardIconMarkup> imageWindow_;
+  std::unique_ptr<MarkupStatic> imageWindow_;
   StringFormatter formatter_;
   std::string customImage_;
   std::string text_;

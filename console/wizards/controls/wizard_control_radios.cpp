@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "console/pages/controls/control_render_context.h"
+#include "console/pages/controls/markup_static.h"
 #include "console/plugins/expressions/description_reading.h"
 #include "console/plugins/expressions/expression.h"
 #include "console/services/localization/localization_manager.h"
@@ -210,7 +211,7 @@ bool WizardControlRadios::PlaceOnPage(ControlRenderContext* context) {
     if (markupMode) {
       // The kit's button draws no markup: the item's markup stands beside its round mark.
       record->markup = ButtonMarkup(*record);
-      auto text = std::make_unique<WizardIconMarkup>();
+      auto text = std::make_unique<MarkupStatic>();
       text->Create(context->GetParent(), 0,
                    ui::Rect::FromSize(buttonX + kMarkIndent, buttonY, itemWidth - kMarkIndent,
                                       buttonHeightNow),

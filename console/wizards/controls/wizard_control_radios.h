@@ -11,7 +11,7 @@ namespace ui {
 class GroupBox;
 class RadioButton;
 }  // namespace ui
-class WizardIconMarkup;
+class MarkupStatic;
 
 // The control of "radiosBox": radio buttons, optionally framed by a group box carrying the
 // caption, of which the chosen one's item value is the control's value. Items lie in a single

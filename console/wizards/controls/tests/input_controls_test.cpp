@@ -32,6 +32,7 @@
 #include "platform/ui/controls/radio_button.h"
 #include "platform/ui/controls/slider.h"
 #include "platform/ui/controls/spin.h"
+#include "console/pages/controls/markup_static.h"
 #include "platform/ui/markup/text_metrics.h"
 #include "platform/ui/window/geometry.h"
 

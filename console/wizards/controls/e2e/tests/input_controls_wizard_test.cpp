@@ -13,6 +13,7 @@
 #include "console/controller/console_front_controller.h"
 #include "console/model/network_interface_address.h"
 #include "console/model/testing/logged_in_node.h"
+#include "console/shell/console_images.h"
 #include "console/wizards/context/wizard_execution_context.h"
 #include "console/wizards/controls/tests/page_support.h"
 #include "console/wizards/controls/wizard_control_host_interface_selector.h"
@@ -39,8 +40,8 @@ using test_support::StorageNodes;
 constexpr char kAddedTarget[] = "iqn.2026-12.local.lumivane:portal-added";
 
 constexpr char kPage[] = R"(<page name="inputs"><controls>
-    <label id="note"><caption localizable="false">Targets of [$PortalHost$] and this server's networks</caption>
-      <image type="info"/></label>
+    <label id="note"><caption localizable="false">Targets of the portal %1 and this server's networks</caption>
+      <image type="info"/><format><params><param>[$PortalHost$]</param></params></format></label>
     <comboBoxTargets id="targets" paramName="Target" editable="false">
       <caption localizable="false">Target:</caption>
       <host>[$PortalHost$]</host><port>[$PortalPort$]</port></comboBoxTargets>
@@ -68,6 +69,7 @@ class InputControlsWizardTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(PrepareDescribedPages());
     sheet = std::make_unique<ControlsSheet>();
+    UseConsoleThemeIcons();
     InstallWizardExpressionItems();
     CLVConnectTransformTo::LoadTable();
     LumivaneFacade::Initialise(Profile::kConsole);
