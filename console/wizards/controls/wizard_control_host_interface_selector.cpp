@@ -210,16 +210,7 @@ void WizardControlHostInterfaceSelector::LoadFromContext() {
   if (windows_.combo != nullptr && windows_.combo->IsCreated() && windows_.combo->GetCount() == 0) {
     FetchInterfaces();
   }
-  WizardExecutionContext* context = GetExecutionContext();
-  const std::string text =
-      context != nullptr ? context->GetParameterValue(GetParameterName()) : std::string();
-  bool changed = true;
-  if (!text.empty()) {
-    changed = !value_.IsEqualToText(text);
-    value_.SetValue(text);
-  } else {
-    value_.SetValue(defaultValue_.GetText());
-  }
+  const bool changed = ReloadText(value_, defaultValue_.GetText());
   ShowValue();
   if (changed) FireEvent(kWizardEventValueChanged);
 }

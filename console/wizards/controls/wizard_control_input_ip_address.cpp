@@ -77,9 +77,7 @@ void WizardControlInputIPAddress::EvaluateValue(IWizardExecutionContext* context
 }
 
 void WizardControlInputIPAddress::LoadFromContext() {
-  WizardExecutionContext* context = GetExecutionContext();
-  const std::string text =
-      context != nullptr ? context->GetParameterValue(GetParameterName()) : std::string();
+  const std::string text = BoundParameterValue();
   address_ = WWTIPAddress::ParseIPAddress(text);
   if (address_.IsEmpty()) address_ = initialAddress_;
   ShowValue();

@@ -214,9 +214,7 @@ bool WizardControlInputNumeric::HandleCommand(int code, int windowId) {
 }
 
 void WizardControlInputNumeric::LoadFromContext() {
-  WizardExecutionContext* context = GetExecutionContext();
-  const std::string text =
-      context != nullptr ? context->GetParameterValue(GetParameterName()) : std::string();
+  const std::string text = BoundParameterValue();
   const int64_t initial = StrToInt64(initialNumber_.GetText(), 0);
   int64_t number = text.empty() ? initial : StrToInt64(text, 0);
   if (number == kUnset) number = initial;

@@ -160,7 +160,6 @@ void WizardControlInputTargetName::LoadFromContext() {
   WizardControlInputBox::LoadFromContext();
   if (aliasBox_.Get() == nullptr) return;
   aliasBox_->LoadFromContext();
-  aliasBox_->ShowValue();
   autoGenerateActive_ = aliasDescriptor_->isAutoGenerateTargetNameActive;
   if (checkBox_ != nullptr) checkBox_->SetCheck(autoGenerateActive_ ? 0 : 1);
   ApplyAutoGenerateState(autoGenerateActive_);

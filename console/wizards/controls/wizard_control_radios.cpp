@@ -276,16 +276,7 @@ void WizardControlRadios::EvaluateValue(IWizardExecutionContext* context) {
 }
 
 void WizardControlRadios::LoadFromContext() {
-  WizardExecutionContext* context = GetExecutionContext();
-  const std::string text =
-      context != nullptr ? context->GetParameterValue(GetParameterName()) : std::string();
-  bool changed = true;
-  if (!text.empty()) {
-    changed = !value_.IsEqualToText(text);
-    value_.SetValue(text);
-  } else {
-    value_.SetValue(initialValue_.GetText());
-  }
+  const bool changed = ReloadText(value_, initialValue_.GetText());
   ShowValue();
   if (changed) FireEvent(kWizardEventValueChanged);
 }

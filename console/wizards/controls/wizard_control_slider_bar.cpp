@@ -172,9 +172,7 @@ void WizardControlSliderBar::EvaluateValue(IWizardExecutionContext* context) {
 }
 
 void WizardControlSliderBar::LoadFromContext() {
-  WizardExecutionContext* context = GetExecutionContext();
-  const std::string text =
-      context != nullptr ? context->GetParameterValue(GetParameterName()) : std::string();
+  const std::string text = BoundParameterValue();
   const int64_t stored = StrToInt64(text, 0);
   TakeValue(stored != 0 ? stored : initialValue_);
   ShowValue();

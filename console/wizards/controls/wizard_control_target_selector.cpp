@@ -203,9 +203,7 @@ void WizardControlTargetSelector::ShowValue() {
 }
 
 void WizardControlTargetSelector::LoadFromContext() {
-  WizardExecutionContext* context = GetExecutionContext();
-  const std::string text =
-      context != nullptr ? context->GetParameterValue(GetParameterName()) : std::string();
+  const std::string text = BoundParameterValue();
   const std::string previous = value_.GetText();
   value_.SetValue(text.empty() ? defaultValue_.GetText() : text);
   ShowValue();

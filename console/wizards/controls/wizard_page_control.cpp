@@ -16,6 +16,7 @@
 #include "platform/ui/controls/static_text.h"
 #include "platform/ui/markup/text_metrics.h"
 #include "platform/ui/window/window.h"
+#include "foundation/values/ziz_text.h"
 #include "foundation/xml/element.h"
 
 namespace {
@@ -90,6 +91,22 @@ WizardExecutionContext* WizardPageControl::GetExecutionContext() const {
   if (page_ == nullptr) return nullptr;
   IWizardExecutionController* controller = page_->GetExecutionController();
   return controller != nullptr ? controller->GetExecutionContext() : nullptr;
+}
+
+std::string WizardPageControl::BoundParameterValue() const {
+  const WizardExecutionContext* context = GetExecutionContext();
+  return context != nullptr ? context->GetParameterValue(parameterName_) : std::string();
+}
+
+bool WizardPageControl::ReloadText(ZIZText& value, const std::string& fallback) const {
+  const std::string text = BoundParameterValue();
+  if (text.empty()) {
+    value.SetValue(fallback);
+    return true;
+  }
+  const bool changed = !value.IsEqualToText(text);
+  value.SetValue(text);
+  return changed;
 }
 
 bool WizardPageControl::IsActual() const {
