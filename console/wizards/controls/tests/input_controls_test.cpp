@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -366,11 +367,16 @@ TEST_F(InputControlsTest, ASliderStoresTheStepTimesItsCoefficient) {
   });
 }
 
+// The free space of the test's folder is measured by the control and by the test a moment
+// apart on a disk that others write to: they agree within a small share.
+bool NearlyEqual(int64_t shown, int64_t measured) {
+  return shown > 0 && std::llabs(shown - measured) <= std::max<int64_t>(measured / 100, 16);
+}
+
 TEST_F(InputControlsTest, TheSpaceSelectorTakesOnlyAmountsWithinTheFreeSpace) {
   os::testing::TempFolder drive;
   ASSERT_EQ(os::VolumeTable::Map('Q', drive.path()), os::kErrorSuccess);
-  const int64_t free = FreeMegabytesAt("Q:");
-  ASSERT_GT(free, 1) << "the test's folder has room";
+  ASSERT_GT(FreeMegabytesAt("Q:"), 1) << "the test's folder has room";
   sheet->AddPage(R"(<page name="space"><controls>
       <spaceSelector id="space" paramName="Space"><space type="logicalDrive" sourceField="Drive"/>
       </spaceSelector>
@@ -379,8 +385,12 @@ TEST_F(InputControlsTest, TheSpaceSelectorTakesOnlyAmountsWithinTheFreeSpace) {
   sheet->AddPage(R"(<page name="next"/>)");
   Context().SetParameterValue("Drive", "Q");
   sheet->Run([&] {
-    WizardPageControl& space = *sheet->Page(0).FindControl("space");
-    EXPECT_EQ(WindowOf("space")->GetText(), std::to_string(free)) << "preset to the free space";
+    auto& selector = sheet->ControlOf<WizardControlSpaceSelector>(0, "space");
+    const int64_t free = selector.GetNumber();
+    EXPECT_TRUE(NearlyEqual(free, FreeMegabytesAt("Q:"))) << free << " preset to the free space";
+    EXPECT_EQ(WindowOf("space")->GetText(), std::to_string(free));
+    EXPECT_EQ(selector.GetSpinner()->GetLow(), 1);
+    EXPECT_EQ(selector.GetSpinner()->GetHigh(), static_cast<int>(std::min<int64_t>(free, INT32_MAX)));
     const struct {
       std::string text;
       bool valid;
@@ -389,14 +399,11 @@ TEST_F(InputControlsTest, TheSpaceSelectorTakesOnlyAmountsWithinTheFreeSpace) {
     for (const auto& c : cases) {
       WindowOf("space")->SetText(c.text);
       std::string message;
-      EXPECT_EQ(space.Validate(message), c.valid) << c.text;
+      EXPECT_EQ(selector.Validate(message), c.valid) << c.text;
       EXPECT_EQ(message, c.valid ? "" : "Incorrect Value for Space") << c.text;
     }
-    auto& selector = sheet->ControlOf<WizardControlSpaceSelector>(0, "space");
-    EXPECT_EQ(selector.GetSpinner()->GetHigh(), static_cast<int>(std::min<int64_t>(free, INT32_MAX)));
-    EXPECT_EQ(selector.GetSpinner()->GetLow(), 1);
     selector.UpdateFreeSpace(&Context());
-    EXPECT_EQ(WindowOf("space")->GetText(), std::to_string(free)) << "a refresh presets it again";
+    EXPECT_TRUE(NearlyEqual(selector.GetNumber(), free)) << "a refresh presets it again";
     WindowOf("nowhere")->SetText("0");
     std::string message;
     EXPECT_FALSE(sheet->Page(0).FindControl("nowhere")->Validate(message)) << "no location";

@@ -5,6 +5,8 @@
 // space selector measures a folder of the test's own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -257,8 +259,11 @@ TEST_F(InputControlsWizardTest, TheHostInterfaceSelectorListsTheServersInterface
     EXPECT_EQ(box->GetLBText(0), "None");
 
     auto& space = sheet->ControlOf<WizardControlSpaceSelector>(0, "space");
-    EXPECT_EQ(space.GetNumber(), FreeMegabytesAt("R:")) << "the test's folder as drive R";
+    // Measured a moment apart on a disk that others write to.
+    const int64_t measured = FreeMegabytesAt("R:");
     EXPECT_GT(space.GetNumber(), 0);
+    EXPECT_LE(std::llabs(space.GetNumber() - measured), std::max<int64_t>(measured / 100, 16))
+        << space.GetNumber() << " against " << measured << ": the test's folder as drive R";
   });
   node.reset();
 }
