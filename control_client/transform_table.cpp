@@ -21,6 +21,7 @@ SharedPtr<TransformTable::CommandParam> ReadParam(const xml::XmlElement& element
   param->group = ParseBool(element.GetAttribute("isGroup", ""), false);
   param->groupSeparator = element.GetAttribute("groupItemsSeparator", "");
   param->ownText = element.GetText();
+  param->unlessParam = element.GetAttribute("unlessParam", "");
   const xml::XmlNodeList replaces = element.GetChildren("replace");
   for (int i = 0; i < replaces.GetCount(); ++i) {
     const xml::XmlElement replace = replaces.GetItem(i);

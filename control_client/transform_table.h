@@ -28,6 +28,9 @@ class TransformTable {
     bool noSpace = false;
     bool group = false;
     std::map<std::string, std::string> replace;  // lower-cased value -> text written instead
+    // `unlessParam`: the part is left out when the command carries that parameter, so one
+    // entry can spell a command in two forms.
+    std::string unlessParam;
   };
 
   struct CommandProperties {

@@ -75,6 +75,9 @@ constexpr ui::ThemeIconName kThemeIcons[] = {
     {33399, "emblem-error"},         // a connection that is down
     {282, "folder"},                 // a group choice of the wizards' switch lists
     {283, "drive-harddisk"},         // a device choice and a header of the switch lists
+    {398, "dialog-warning"},         // a wizard label's or radio item's warning
+    {399, "dialog-error"},           // a wizard label's or radio item's error
+    {351, "dialog-information"},     // a wizard label's or radio item's information
     // The Standard and Tools toolbars' large buttons.
     {225, "application-exit"},       // exit
     {226, "view-refresh"},           // refresh

@@ -89,6 +89,12 @@ TEST(CommandLines, ConsoleTable) {
       {"GetListDevice", "", {{"rescan", ""}}, R"(list -what:"devices")"},
       {"GetListDevice", "", {{"rescan", "2"}}, R"(list -what:"devices" -rescan:2)"},
       {"GetListTargets", "", {}, R"(list -what:"targets")"},
+      // The targets of a device, and those of an iSCSI portal that the plug-in discovers.
+      {"GetTargets", "", {{"deviceID", "dev1"}}, R"(list -what:"targets" -device:"dev1")"},
+      {"GetTargets", "", {{"deviceID", ""}}, R"(list -what:"targets")"},
+      {"GetTargets", "",
+       {{"pluginname", "Vorlanset"}, {"TargetAdress", "127.1.0.2"}, {"port", "3260"}},
+       R"(control Vorlanset -GetTargets:"" -TargetAdress:"127.1.0.2" -port:"3260")"},
       {"GetListPermissions", "", {}, R"(list -what:"permissions")"},
       {"remove", "", {{"deviceID", "dev1"}, {"force", "yes"}}, "remove dev1 -force:yes"},
       {"add", "Vorlanset",

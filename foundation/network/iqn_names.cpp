@@ -43,6 +43,15 @@ std::string NormalizeIqnPart(std::string_view text) {
   return normal;
 }
 
+std::string KeepIqnCharacters(std::string_view text) {
+  std::string kept;
+  for (char c : text) {
+    const char lower = Lower(c);
+    if (IsIqnCharacter(lower)) kept += lower;
+  }
+  return kept;
+}
+
 std::string MakeIqn(std::string_view first, std::string_view second) {
   // append, not a + chain, which g++ 12 takes for an out-of-bounds read (-Warray-bounds) once
   // <string> comes precompiled.

@@ -25,5 +25,9 @@ bool IsValidIqnText(std::string_view text);
 // The lower-cased text with blanks and commas dropped and every character other than "-", ".",
 // ":", a letter or a digit turned into "-".
 std::string NormalizeIqnPart(std::string_view text);
+// The lower-cased text keeping only "-", ".", ":", the letters a to z and the digits: every
+// other character (blanks, "#", letters outside a to z) is dropped.
+std::string KeepIqnCharacters(std::string_view text);
+
 // "<the project's naming authority>:" + NormalizeIqnPart(second) + "-" + NormalizeIqnPart(first).
 std::string MakeIqn(std::string_view first, std::string_view second);

@@ -6,6 +6,7 @@
 
 #include "platform/image_device/image_device.h"
 #include "platform/image_device/module.h"
+#include "platform/image_device/portal_targets.h"
 #include "platform/os/file.h"
 #include "platform/os/file_system.h"
 #include "platform/os/windows_path.h"
@@ -177,6 +178,9 @@ ssc::Status ModuleControlRequest(const ssc::NameValuePair* pairs, uint32_t count
   }
   if (const char* path = ssc::FindValue(pairs, count, "RemoveImage")) {
     return ssc::WriteAnswer({{"RemoveImage", RemoveImage(path)}}, answer, length);
+  }
+  if (ssc::FindValue(pairs, count, "GetTargets") != nullptr) {
+    return ssc::WriteAnswer(PortalTargets(pairs, count), answer, length);
   }
   return ssc::kStatusNotImplemented;
 }

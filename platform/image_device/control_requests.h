@@ -4,7 +4,8 @@
 // "Compressed" (and "ZeroOut", "DeferredInit", "NoInit", "Username", "Password", which an
 // image on this system does not need) answers ("CreateImage", "Completed" or a "Failed: ..."
 // text); "RemoveImage" (a path) deletes an image file that no open device uses and answers
-// ("RemoveImage", "Completed" or a "Failed: ..." text).
+// ("RemoveImage", "Completed" or a "Failed: ..." text); "GetTargets" lists the targets of an
+// iSCSI portal (portal_targets.h).
 //
 // Device requests: "ListDeviceFiles" answers "Path"; "GetType" answers "Type"; "AvailableActions"
 // answers an empty "AvailableActions"; "Extend" (MiB to add) answers ("Extend", result);

@@ -8,8 +8,17 @@
 #include "console/wizards/controls/wizard_control_check_box.h"
 #include "console/wizards/controls/wizard_control_combo_box.h"
 #include "console/wizards/controls/wizard_control_containers.h"
+#include "console/wizards/controls/wizard_control_host_interface_selector.h"
 #include "console/wizards/controls/wizard_control_input_box.h"
+#include "console/wizards/controls/wizard_control_input_ip_address.h"
+#include "console/wizards/controls/wizard_control_input_numeric.h"
+#include "console/wizards/controls/wizard_control_input_target_name.h"
+#include "console/wizards/controls/wizard_control_label.h"
 #include "console/wizards/controls/wizard_control_list.h"
+#include "console/wizards/controls/wizard_control_radios.h"
+#include "console/wizards/controls/wizard_control_slider_bar.h"
+#include "console/wizards/controls/wizard_control_space_selector.h"
+#include "console/wizards/controls/wizard_control_target_selector.h"
 #include "console/wizards/controls/wizard_page_control.h"
 
 namespace {
@@ -42,10 +51,20 @@ std::map<std::string, WizardControlMaker>& Makers() {
       {"button", MakerOf<WizardControlButton>()},
       {"checkBox", MakerOf<WizardControlCheckBox>()},
       {"comboBox", MakerOf<WizardControlComboBox>()},
+      {"comboBoxTargets", MakerOf<WizardControlTargetSelector>()},
+      {"hostInterfaceSelector", MakerOf<WizardControlHostInterfaceSelector>()},
       {"inputBox", MakerOf<WizardControlInputBox>()},
+      {"ipAddress", MakerOf<WizardControlInputIPAddress>()},
+      {"inputNumeric", MakerOf<WizardControlInputNumeric>()},
+      {"label", MakerOf<WizardControlLabel>()},
       {"list", MakerOf<WizardControlList>()},
       {"panel", MakerOf<WizardControlPanel>()},
+      {"portNumber", MakerOf<WizardControlInputPortNumber>()},
+      {"radiosBox", MakerOf<WizardControlRadios>()},
+      {"sliderBar", MakerOf<WizardControlSliderBar>()},
+      {"spaceSelector", MakerOf<WizardControlSpaceSelector>()},
       {"stackPanel", MakerOf<WizardControlStackPanel>()},
+      {"targetInputBox", MakerOf<WizardControlInputTargetName>()},
   };
   return makers;
 }

@@ -63,6 +63,10 @@ ConsoleEditToolTip* WizardControlInputBox::GetEdit() const {
 bool WizardControlInputBox::PlaceOnPage(ControlRenderContext* context) {
   if (IsRendered() || context == nullptr || context->GetParent() == nullptr) return true;
   WizardPageControl::PlaceOnPage(context);
+  return PlaceEditBox(context);
+}
+
+bool WizardControlInputBox::PlaceEditBox(ControlRenderContext* context) {
   auto edit = std::make_unique<ConsoleEditToolTip>(ConsoleEditToolTip::kPrintable);
   const int id = AllocateRoutedWindowId(*this, kEditBaseId, kLastEditId, edit.get());
   if (id == WizardPageTemplate::kNoIdLeft) {
@@ -84,6 +88,7 @@ bool WizardControlInputBox::PlaceOnPage(ControlRenderContext* context) {
   if (passwordChars_) style |= ui::cs::kPassword;
   if (description.readonly || !description.editable) style |= ui::cs::kReadOnly;
   if (description.multiline) style |= ui::cs::kMultiline;
+  style |= ExtraEditStyle();
   edit->Create(context->GetParent(), id, "",
                ui::Rect::FromSize(origin.x, origin.y, size.width, size.height), style);
   edit->SetValidationEnabled(printableChars_);

@@ -52,13 +52,17 @@ class WizardControlInputBox : public WizardPageControl {
   void StoreWindowValue() override;
   void ShowValue() override;
   // The metrics' standard width of an input.
-  int GetStandardWidth(const ControlRenderContext& context) const;
+  virtual int GetStandardWidth(const ControlRenderContext& context) const;
 
   const ZIZText& GetInitialValue() const { return initialValue_; }
 
  protected:
   WizardControlInputBox(const WizardControlInputBox& other);
   ConsoleEditToolTip* GetEdit() const;
+  // The edit box (and its caption) at the cursor, after the base placement ran.
+  bool PlaceEditBox(ControlRenderContext* context);
+  // Style bits a kind of input adds to its edit box (ui::cs).
+  virtual uint32_t ExtraEditStyle() const { return 0; }
 
  private:
   void TakeWindowText();

@@ -43,3 +43,24 @@ int32_t LayoutMetric(const ControlRenderContext& context, int field) {
   const RenderMetrix* metrics = context.GetMetrics();
   return metrics != nullptr ? metrics->Get(field) : 0;
 }
+
+std::string FillTwoTexts(const std::string& templateText, const std::string& first,
+                         const std::string& second) {
+  std::string filled;
+  int used = 0;
+  for (std::size_t i = 0; i < templateText.size(); ++i) {
+    const char c = templateText[i];
+    const char next = i + 1 < templateText.size() ? templateText[i + 1] : '\0';
+    if (c == '%' && next == '%') {
+      filled += '%';
+      ++i;
+    } else if (c == '%' && next == 's' && used < 2) {
+      filled += used == 0 ? first : second;
+      ++used;
+      ++i;
+    } else {
+      filled += c;
+    }
+  }
+  return filled;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "console/pages/controls/microsoft_wizard_render_metrix.h"
 
@@ -34,3 +35,8 @@ using WizardMetric = MicrosoftWizardRenderMetrix;
 
 // A wizard metric of the layout (a WizardMetric field); 0 without metrics.
 int32_t LayoutMetric(const ControlRenderContext& context, int field);
+
+// `templateText` with its first two "%s" replaced by `first` and `second` ("%%" is one "%",
+// any other "%" stays as written): the description's text never acts as a format of its own.
+std::string FillTwoTexts(const std::string& templateText, const std::string& first,
+                         const std::string& second);

@@ -16,6 +16,7 @@
 #include "platform/ui/controls/static_text.h"
 #include "platform/ui/markup/text_metrics.h"
 #include "platform/ui/window/window.h"
+#include "foundation/values/ziz_text.h"
 #include "foundation/xml/element.h"
 
 namespace {
@@ -90,6 +91,22 @@ WizardExecutionContext* WizardPageControl::GetExecutionContext() const {
   if (page_ == nullptr) return nullptr;
   IWizardExecutionController* controller = page_->GetExecutionController();
   return controller != nullptr ? controller->GetExecutionContext() : nullptr;
+}
+
+std::string WizardPageControl::BoundParameterValue() const {
+  const WizardExecutionContext* context = GetExecutionContext();
+  return context != nullptr ? context->GetParameterValue(parameterName_) : std::string();
+}
+
+bool WizardPageControl::ReloadText(ZIZText& value, const std::string& fallback) const {
+  const std::string text = BoundParameterValue();
+  if (text.empty()) {
+    value.SetValue(fallback);
+    return true;
+  }
+  const bool changed = !value.IsEqualToText(text);
+  value.SetValue(text);
+  return changed;
 }
 
 bool WizardPageControl::IsActual() const {
@@ -219,6 +236,10 @@ void WizardPageControl::SetControlWindow(std::unique_ptr<ui::Window> window, int
 void WizardPageControl::SetCaptionWindow(std::unique_ptr<ui::Window> window, int id) {
   captionId_ = id;
   captionWindow_ = window.get();
+  windows_.push_back(std::move(window));
+}
+
+void WizardPageControl::OwnWindow(std::unique_ptr<ui::Window> window) {
   windows_.push_back(std::move(window));
 }
 

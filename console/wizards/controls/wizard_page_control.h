@@ -13,6 +13,7 @@ class ControlRenderContext;
 class IWizardExecutionContext;
 class WizardExecutionContext;
 class WizardPageTemplate;
+class ZIZText;
 class ZIZType;
 namespace ui {
 class Window;
@@ -45,6 +46,8 @@ struct WizardControlSettings {
 // creates; its page is not owned and is forgotten when the page goes (DetachFromPage).
 // User-interface thread only.
 class WizardPageControl : public ISerializable, public ILocalizableDescription {
+  friend class RefreshComboPlacement;
+
  public:
   // Event codes the page routes to its controls: 1 to 4 the events of WizardEventType, the
   // others commands of their own.
@@ -125,6 +128,8 @@ class WizardPageControl : public ISerializable, public ILocalizableDescription {
   // The execution context of the wizard that holds the control's page; null off a page.
   WizardExecutionContext* GetExecutionContext() const;
   const std::string& GetParameterName() const { return parameterName_; }
+  // The current value of the bound parameter; empty off a page.
+  std::string BoundParameterValue() const;
   // The actual flag, and, on a page, whether the wizard shows that page.
   bool IsActual() const;
   bool RunEventHandler(int code);
@@ -160,7 +165,13 @@ class WizardPageControl : public ISerializable, public ILocalizableDescription {
   void SetControlWindow(std::unique_ptr<ui::Window> window, int id);
   // Takes ownership of the caption window of a control that makes its own, made with `id`.
   void SetCaptionWindow(std::unique_ptr<ui::Window> window, int id);
+  // Takes ownership of a further window of the control (a spinner, a side button).
+  void OwnWindow(std::unique_ptr<ui::Window> window);
   void SetRendered() { rendered_ = true; }
+  // A reload of a text value: a non-empty bound parameter becomes `value` (a change when it
+  // differs, case as `value` compares); an empty one gives `fallback`, which always counts as a
+  // change. True on a change.
+  bool ReloadText(ZIZText& value, const std::string& fallback) const;
 
  private:
   WizardControlDescriptor descriptor_;

@@ -68,6 +68,8 @@ TEST(NameResolution, LoopbackNamesAndEmptyTexts) {
 
 TEST(IqnNames, ChecksAndNormalForms) {
   EXPECT_EQ(NormalizeIqnPart("My Host_01,"), "myhost-01");
+  EXPECT_EQ(KeepIqnCharacters("My Disk #1"), "mydisk1");
+  EXPECT_EQ(KeepIqnCharacters("iqn.X:Y-z_\xC3\xA9"), "iqn.x:y-z");
   EXPECT_EQ(MakeIqn("My Host_01,", "Target A"), "iqn.2026-12.local.lumivane:targeta-myhost-01");
   EXPECT_TRUE(IsValidIqn(MakeIqn("disk", "node")));
 

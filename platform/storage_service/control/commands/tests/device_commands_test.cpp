@@ -261,6 +261,29 @@ TEST_F(DeviceCommandsTest, AnImageIsRemovedOnlyInsideTheVolumes) {
   EXPECT_TRUE(std::filesystem::exists(outside / "victim.img"));
 }
 
+TEST_F(DeviceCommandsTest, ThePortalTargetsRequestRefusesWhatNamesNoPortal) {
+  const struct {
+    const char* options;
+    const char* answer;
+  } cases[] = {
+      {R"(-TargetAdress:"" -port:"3260")", "Failed: no portal address given."},
+      {R"(-port:"3260")", "Failed: no portal address given."},
+      {R"(-TargetAdress:"127.0.0.1" -port:"0")", "Failed: the portal's port is not a number from 1 to 65535."},
+      {R"(-TargetAdress:"127.0.0.1" -port:"65536")", "Failed: the portal's port is not a number from 1 to 65535."},
+      {R"(-TargetAdress:"127.0.0.1" -port:"32x")", "Failed: the portal's port is not a number from 1 to 65535."},
+      {R"(-TargetAdress:"127.0.0.1")", "Failed: the portal's port is not a number from 1 to 65535."},
+  };
+  for (const auto& c : cases) {
+    const ControlReply reply = Run(std::string("control Vorlanset -GetTargets:\"\" ") + c.options);
+    EXPECT_EQ(reply.code, kStatusOk) << c.options;
+    EXPECT_EQ(FieldOf(reply, "Query"), c.answer) << c.options;
+    EXPECT_EQ(FieldOf(reply, "TargetName"), "<none>") << c.options;
+  }
+  // Nothing listens on port 1: the reason names the portal.
+  const std::string refused = FieldOf(Run(R"(control Vorlanset -GetTargets:"" -TargetAdress:"127.0.0.1" -port:"1")"), "Query");
+  EXPECT_EQ(refused.rfind("Failed: cannot list the targets of the portal 127.0.0.1:1: ", 0), 0u) << refused;
+}
+
 TEST_F(DeviceCommandsTest, AnOptionValueWithQuotesIsStoredWhole) {
   // "set" reads its value from the line's raw text, so quotes in it cut nothing.
   const auto set = Run("set opt = \"a\"b\"");
