@@ -30,9 +30,9 @@ std::string MegabytesText(int32_t megabytes) {
   return FormatSizeDecimal(count, unit, kMegabyteUnit, true);
 }
 
-// The number before a final "m" (the server's megabyte counts); 0 for any other text.
+// The number before a final "m" or "M" (the server's megabyte counts); 0 for any other text.
 int64_t MegabyteCount(const std::string& text) {
-  if (text.empty() || text.back() != 'm') return 0;
+  if (text.empty() || (text.back() != 'm' && text.back() != 'M')) return 0;
   return StrToInt(std::string_view(text).substr(0, text.size() - 1));
 }
 

@@ -54,6 +54,7 @@ TEST_F(ImageBrowserTexts, UsedPercentOfADisk) {
     const char* used;
   } cases[] = {
       {"400m", "100m", "75"},
+      {"400M", "300M", "25"},
       {"400m", "0m", "100"},
       {"0m", "5m", ""},
       {"x", "0m", "100"},
