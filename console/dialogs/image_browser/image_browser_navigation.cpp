@@ -7,7 +7,7 @@
 #include "console/dialogs/image_browser/open_image_dialog.h"
 #include "platform/ui/controls/tree_view.h"
 
-void COpenImageDialog::OpenEntry(const SharedPtr<ItemInfo>& entry) {
+void COpenImageDialog::OpenEntry(SharedPtr<ItemInfo> entry) {
   if (entry.Get() == nullptr || list_ == nullptr) return;
   currentFolder_ = entry;
   history_.FolderOpened(entry);

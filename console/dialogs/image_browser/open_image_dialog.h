@@ -98,7 +98,8 @@ class COpenImageDialog : public ui::ResizeDialog {
   bool DeleteEntry(const SharedPtr<ItemInfo>& entry, const std::string& waitText);
 
   // Navigation (image_browser_navigation.cpp).
-  void OpenEntry(const SharedPtr<ItemInfo>& entry);
+  // Takes its own reference: the listing and the rows it replaces may hold the only other one.
+  void OpenEntry(SharedPtr<ItemInfo> entry);
   void SelectTreeItem(uintptr_t node);
   void FillTreeChildren(uintptr_t node);
   void SetListLayout(uintptr_t node);

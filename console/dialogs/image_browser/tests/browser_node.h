@@ -12,6 +12,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "console/controller/tests/console_for_tests.h"
 #include "console/controller/wait_dialogs/testing/wait_dialogs_run.h"
@@ -36,7 +37,7 @@ class BrowserNodeTest : public ::testing::Test {
   void SetUp() override {
     LumivaneFacade::Initialise(Profile::kConsole);
     storage_service::NodeSettings settings = storage_service::testing::LoopbackNodeSettings(data_.path());
-    settings.image_folders = {"*|cdfvm|My Computer|*"};
+    settings.image_folders = imageFolders_;
     node_ = std::make_unique<storage_service::StorageNode>(settings);
     std::string error;
     ASSERT_TRUE(node_->Start(&error)) << error;
@@ -80,6 +81,8 @@ class BrowserNodeTest : public ::testing::Test {
     return dialog.DoModal();
   }
 
+  // The node's image folders after its own "images" (a suite may change them before SetUp).
+  std::vector<std::string> imageFolders_ = {"*|cdfvm|My Computer|*"};
   os::testing::TempFolder data_;
   std::unique_ptr<storage_service::StorageNode> node_;
   HostID host_;

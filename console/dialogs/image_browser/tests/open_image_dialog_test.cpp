@@ -308,3 +308,44 @@ TEST_F(ImageBrowserDialog, EnterDoesNotEndTheBrowser) {
 }
 
 }  // namespace
+
+namespace {
+
+// A node with an image folder of event logs, which the browser would leave out in browse mode 2
+// (no mount right: its fifth flag is 0) but for the root filter.
+class ImageBrowserRootFilter : public BrowserNodeTest {
+ protected:
+  ImageBrowserRootFilter() { imageFolders_ = {"C:\\eventlogs|cdfv|Event Logs|*"}; }
+};
+
+TEST_F(ImageBrowserRootFilter, OnlyTheNamedFolderIsShown) {
+  std::filesystem::create_directories(std::filesystem::path(data_.path()) / "volumes/C/eventlogs");
+  OpenImageDialogParameters parameters = Parameters(2);
+  parameters.pluginName = "FileBrowser";
+  COpenImageDialog dialog(parameters);
+  dialog.SetRootFilter("Event Logs");
+  std::vector<std::string> labels;
+  Run(dialog, [&](COpenImageDialog& shown) { labels = RootLabels(shown); });
+  EXPECT_EQ(labels, (std::vector<std::string>{"Event Logs"}));
+
+  COpenImageDialog unfiltered(parameters);
+  Run(unfiltered, [&](COpenImageDialog& shown) { labels = RootLabels(shown); });
+  EXPECT_EQ(labels, (std::vector<std::string>{"images"})) << "mode 2 leaves the folder without the right out";
+}
+
+TEST_F(ImageBrowserRootFilter, BackOpensTheFolderAFolderWasOpenedFrom) {
+  std::filesystem::create_directories(images() / "A" / "B");
+  COpenImageDialog dialog(Parameters());
+  Run(dialog, [&](COpenImageDialog& shown) {
+    ASSERT_NE(shown.current_folder().Get(), nullptr);
+    EXPECT_EQ(shown.current_folder()->path, "images\\A\\") << "start-up opens the first folder";
+    shown.OpenEntry(shown.listing().items.at(0));
+    EXPECT_EQ(shown.current_folder()->path, "images\\A\\B\\");
+    EXPECT_TRUE(shown.IsBackEnabled());
+    shown.OnBack();
+    EXPECT_EQ(shown.current_folder()->path, "images\\A\\");
+    EXPECT_FALSE(shown.IsBackEnabled()) << "one folder pair remains, no tree target";
+  });
+}
+
+}  // namespace
