@@ -9,6 +9,7 @@
 #include "console/dialogs/image_browser/browser_history.h"
 #include "console/dialogs/image_browser/browser_listing.h"
 #include "console/dialogs/image_browser/browser_records.h"
+#include "console/dialogs/image_browser/filter_description.h"
 #include "foundation/memory/shared_ptr.h"
 #include "foundation/values/host_id/host_id.h"
 #include "platform/ui/resizable/resize_dialog.h"
@@ -16,7 +17,6 @@
 class CLVResponse;
 class CSSplitter;
 class FileListCtrl;
-class FilterDescription;
 class MarkupStatic;
 namespace ui {
 class ComboBox;
