@@ -23,7 +23,6 @@
 #include "platform/ui/dialog/template_registry.h"
 #include "platform/ui/frame/tool_bar.h"
 #include "platform/ui/images/image_manager.h"
-#include "platform/ui/markup/escape.h"
 
 namespace {
 

@@ -125,7 +125,8 @@ class COpenImageDialog : public ui::ResizeDialog {
   bool IsBackEnabled() const { return history_.CanGoBack(); }
   bool IsNewFolderEnabled() const;
   bool IsDeleteEnabled() const;
-  // The image index of the list for a console image (added on first use).
+  // The list's icon for a console image: the image itself, added to the list's images on first
+  // use (0: none).
   uint32_t GetListIconIndex(uint32_t image);
 
   intptr_t WindowProc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
