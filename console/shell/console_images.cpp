@@ -92,6 +92,15 @@ constexpr ui::ThemeIconName kThemeIcons[] = {
     {33911, "tools"},                // deploy the appliance
     {34111, "configure"},            // the NAS configuration tool
     {34112, "transform-scale"},      // the converter
+    {238, "folder"},                 // a folder of the image browser
+    {239, "go-previous"},            // the image browser's Back
+    {240, "folder-new"},             // the image browser's New Folder
+    {241, "folder-open"},            // an image folder of the image browser's tree
+    {242, "drive-harddisk"},         // a disk of the image browser's tree
+    {254, "edit-delete"},            // the image browser's Delete
+    {33874, "application-x-raw-disk-image"},  // an image file of the image browser
+    {33877, "drive-harddisk"},       // a disk tile of the image browser
+    {33878, "drive-harddisk"},       // a disk tile of an image folder's disk
 };
 
 }  // namespace

@@ -12,6 +12,9 @@
 #include "console/controller/tests/logged_in_node_test.h"
 #include "console/controller/tests/service_behind_peer.h"
 #include "console/controller/tests/view_recorder.h"
+#include "console/controller/wait_dialogs/testing/wait_dialogs_run.h"
+#include "console/dialogs/image_browser/file_browser_list_record.h"
+#include "console/dialogs/image_browser/file_list_ctrl.h"
 #include "console/dialogs/image_browser/open_image_dialog.h"
 #include "console/dialogs/image_browser/server_image_browser.h"
 #include "console/model/advanced_server_options.h"
@@ -53,6 +56,14 @@ class StoragePoolPathTest : public ::testing::Test {
     GetConnectionsStorage().SetConnectionState(host_, Connection::kConnected, "", "");
     controller_.SetMainFrame(&views_);
     controller_.SetServerImageBrowser(&browser_);
+    // The image browser's listings: the computer with its disk F and F's folder Pool.
+    peer().Reply(Match::kPrefix, "control Vorlanset -ImageDirs:",
+                 ControlReply::Ok().Field("ImageDirs", "Total 1").LinesField("ImageDir", "My Computer\rrights\r*\r0 0\r1 1 1 1 1\rAll"));
+    peer().Reply(Match::kExact, "control Vorlanset -ListDir:\"My Computer\\\"",
+                 ControlReply::Ok().Field("ListDir", "").LinesField("Disk", "F\r100m\r50m"));
+    peer().Reply(Match::kExact, "control Vorlanset -ListDir:\"My Computer\\F\\\"",
+                 ControlReply::Ok().Field("ListDir", "").LinesField("Dir", "Pool\r"));
+    peer().Reply(Match::kPrefix, "control Vorlanset -ListDir:\"My Computer\\F\\Pool", ControlReply::Ok().Field("ListDir", ""));
   }
   void TearDown() override {
     controller_.SetMainFrame(nullptr);
@@ -76,18 +87,24 @@ class StoragePoolPathTest : public ::testing::Test {
     }
     return texts;
   }
-  // The image browser closed with OK on `path`, or cancelled for an empty one.
-  void AnswerBrowser(const std::string& path) {
-    script_.AnswerDialog([path](ui::Dialog& dialog) {
-      if (path.empty()) {
+  // The image browser closed with OK on the folder `folder` of disk F, or cancelled for an empty
+  // one.
+  void AnswerBrowser(const std::string& folder) {
+    script_.AnswerDialog([folder](ui::Dialog& dialog) {
+      if (folder.empty()) {
         dialog.EndDialog(ui::id::kCancel);
         return;
       }
-      EXPECT_EQ(dialog.GetDlgItemText(COpenImageDialog::kPathEdit), "My Computer\\");
-      dialog.SetDlgItemText(COpenImageDialog::kPathEdit, path);
+      auto& browser = static_cast<COpenImageDialog&>(dialog);
+      ASSERT_NE(browser.current_folder().Get(), nullptr);
+      EXPECT_EQ(browser.current_folder()->path, "My Computer\\F\\") << "the computer's first disk is open";
+      for (int row = 0; row < browser.list()->GetRowCount(); ++row) {
+        const FileBrowserListRecord* record = browser.list()->RecordAt(row);
+        if (record != nullptr && record->GetName() == folder) browser.list()->SelectRow(row);
+      }
       ui::testing::SaveScreenshot(dialog,
                                   ui::testing::ScreenshotPath("dialogs", "open_image_dialog"));
-      dialog.PressButton(ui::id::kOk);
+      browser.OnOpen();
     });
   }
   std::vector<std::string> SetLines() const {
@@ -105,6 +122,7 @@ class StoragePoolPathTest : public ::testing::Test {
   ServerImageBrowser browser_;
   ViewRecorder views_;
   ui::testing::ModalScript script_;
+  WaitDialogsRun waits_;
 };
 
 TEST_F(StoragePoolPathTest, AListedPathIsKeptWithoutAQuestion) {
@@ -166,7 +184,7 @@ TEST_F(StoragePoolPathTest, OnlyAPathChosenInTheBrowserEndsTheQuestions) {
   script_.AnswerTaskDialog(Press(30));
   AnswerBrowser("");
   script_.AnswerTaskDialog(Press(30));
-  AnswerBrowser("  My Computer\\F\\Pool ");
+  AnswerBrowser("Pool");
   controller_.ConfigureDefaultStoragePoolPath(connection_, "");
   ASSERT_EQ(Questions().size(), 2u);
   EXPECT_NE(Questions()[0].find("Would you like to configure it?"), std::string::npos)
@@ -174,7 +192,7 @@ TEST_F(StoragePoolPathTest, OnlyAPathChosenInTheBrowserEndsTheQuestions) {
   EXPECT_EQ(script_.dialogs_shown(),
             (std::vector<int>{COpenImageDialog::kTemplateId, COpenImageDialog::kTemplateId}));
   ASSERT_EQ(SetLines().size(), 1u);
-  EXPECT_NE(SetLines()[0].find("My Computer\\F\\Pool\""), std::string::npos) << SetLines()[0];
+  EXPECT_NE(SetLines()[0].find("My Computer\\F\\Pool\\\""), std::string::npos) << SetLines()[0];
 
   // With a path: "Choose path..." opens the browser; the question closed otherwise ends it all.
   script_.AnswerTaskDialog(Press(31));

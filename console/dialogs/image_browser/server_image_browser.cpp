@@ -8,10 +8,10 @@ std::string ServerImageBrowser::BrowseServerImage(const HostID& server, unsigned
   OpenImageDialogParameters parameters;
   parameters.server = server;
   parameters.pluginName = "Vorlanset";
-  parameters.browseSettings = 0;
   parameters.browseMode = 10;
   parameters.parent = ui::Window::GetActiveWindow();
-  COpenImageDialog dialog(parameters, channel);
+  COpenImageDialog dialog(parameters);
+  dialog.SetChannel(channel);
   if (dialog.DoModal() != ui::id::kOk) return {};
   return dialog.GetSelectedPath();
 }

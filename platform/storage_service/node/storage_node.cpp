@@ -45,8 +45,9 @@ constexpr char kImageFolderPath[] = "C:\\images";  // the same folder as clients
 
 // The mirror plug-in seals the CHAP secrets of its headers under a key that the node keeps with
 // its other keys, whichever account starts the node.
-std::vector<PluginEntry> PluginTable(const std::string& data_folder) {
-  return {
+std::vector<PluginEntry> PluginTable(const std::string& data_folder,
+                                     const std::vector<std::string>& further_image_folders) {
+  std::vector<PluginEntry> table = {
       {"Vorlanset.so",
        {{"vendorid", "LUMIVANE"}, {"productid", "Image device"}, {"revisionlevel", "0001"}}},
       {"Duplane.so",
@@ -55,6 +56,8 @@ std::vector<PluginEntry> PluginTable(const std::string& data_folder) {
         {"imagedir", std::string(kImageFolderPath).append("|cdfvm|images|img,lvdsk")},
         {"headerkeyfile", data_folder + "/config/duplane-header.key"}}},
   };
+  for (const std::string& folder : further_image_folders) table[1].pairs.push_back({"imagedir", folder});
+  return table;
 }
 
 // The categories the service log shows: the plug-ins' messages, the storage and the service.
@@ -196,7 +199,7 @@ std::string StorageNode::PluginFolder() const {
 
 void StorageNode::LoadPlugins() {
   const std::string folder = PluginFolder();
-  for (const PluginEntry& plugin : PluginTable(settings_.data_folder)) {
+  for (const PluginEntry& plugin : PluginTable(settings_.data_folder, settings_.image_folders)) {
     const std::string path = folder + "/" + plugin.file;
     std::string error;
     if (!host_->LoadPlugin(path, plugin.pairs, &error)) {

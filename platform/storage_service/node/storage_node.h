@@ -46,6 +46,9 @@ struct NodeSettings {
   // Further device plug-ins (absolute paths), loaded after those of the node's own table and
   // initialised with the logger only (tests' scripted devices).
   std::vector<std::string> extra_plugins;
+  // Image folders of the mirror plug-in after its own one, as its descriptors
+  // ("directory|rights|alias|extensions", "*" as directory for the folder of all drives).
+  std::vector<std::string> image_folders;
   int log_level = 1;                       // the logger's Level
   // Bounds of each listener (the control and service ports together, and iSCSI): connections
   // at once in all and from one peer address, and the time from a connection's accept to a

@@ -1,0 +1,351 @@
+// The remote image browser in a real window under the offscreen platform against a whole
+// storage node with the mirror plug-in: its own channel and login, the image folders, the disk
+// tiles and folder listings, new folders and deletions on disk, and what Open returns.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "console/dialogs/image_browser/file_browser_list_record.h"
+#include "console/dialogs/image_browser/file_list_ctrl.h"
+#include "console/dialogs/image_browser/tests/browser_node.h"
+#include "console/model/testing/image_file_device.h"
+#include "console/pages/controls/console_edit_tool_tip.h"
+#include "control_client/command_builder.h"
+#include "platform/ui/controls/combo_box.h"
+#include "platform/ui/controls/tree_view.h"
+#include "platform/ui/testing/pump.h"
+#include "platform/ui/testing/screenshot.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> RootLabels(COpenImageDialog& dialog) {
+  std::vector<std::string> labels;
+  for (uintptr_t root : dialog.root_nodes()) labels.push_back(dialog.tree()->GetItemText(root));
+  return labels;
+}
+
+uintptr_t RootNamed(COpenImageDialog& dialog, const std::string& name) {
+  for (uintptr_t root : dialog.root_nodes()) {
+    if (dialog.EntryOf(root)->name == name) return root;
+  }
+  return 0;
+}
+
+// The list's rows by name, in display order.
+std::vector<std::string> Rows(COpenImageDialog& dialog) {
+  std::vector<std::string> names;
+  for (int row = 0; row < dialog.list()->GetRowCount(); ++row) {
+    if (const FileBrowserListRecord* record = dialog.list()->RecordAt(row)) names.push_back(record->GetName());
+  }
+  return names;
+}
+
+int RowNamed(COpenImageDialog& dialog, const std::string& name) {
+  const std::vector<std::string> rows = Rows(dialog);
+  const auto found = std::find(rows.begin(), rows.end(), name);
+  return found == rows.end() ? -1 : static_cast<int>(found - rows.begin());
+}
+
+// Whether a command still goes through on `channel` of the node.
+bool ChannelAnswers(const HostID& host, unsigned channel) {
+  LVCommandBuilder probe("GetListTargets");
+  CLVResponse reply;
+  return LumivaneFacade::SendCommandRaw(host, &reply, probe.GetXml(), 5, channel) == 0;
+}
+
+class ImageBrowserDialog : public BrowserNodeTest {
+ protected:
+  void SetUp() override {
+    BrowserNodeTest::SetUp();
+    fs::create_directories(images() / "Zeta");
+    fs::create_directories(images() / "Alpha");
+    MakeFile("b.img", 3 << 20);
+    MakeFile("a.lvdsk", 2048);
+    MakeFile("notes.txt", 10);  // not an image: the image folder does not list it
+  }
+  // Opens the image folder "images" in the tree.
+  static void OpenImages(COpenImageDialog& dialog) {
+    const uintptr_t images = RootNamed(dialog, "images");
+    ASSERT_NE(images, 0u);
+    dialog.SelectTreeItem(images);
+    dialog.BringToFront();
+  }
+};
+
+TEST_F(ImageBrowserDialog, OpensOnItsOwnChannelWithAPlainOrAChapLogin) {
+  struct Case {
+    const char* name;
+    bool chap;
+  } cases[] = {{"plain", false}, {"chap", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenImageDialogParameters parameters = Parameters();
+    parameters.credentials.Reset(new LoginCredentials);
+    parameters.credentials->useChap = c.chap;
+    parameters.credentials->login = "root";
+    parameters.credentials->password = password_;
+    parameters.credentials->chapLocalName = "root";
+    parameters.credentials->chapLocalSecret = password_;
+    COpenImageDialog dialog(parameters);
+    unsigned channel = 0;
+    std::vector<std::string> labels;
+    const int result = Run(dialog, [&](COpenImageDialog& shown) {
+      channel = shown.GetChannel();
+      labels = RootLabels(shown);
+      EXPECT_TRUE(ChannelAnswers(host_, channel));
+      shown.Send(ui::msg::kCommand, static_cast<uintptr_t>(ui::id::kCancel));  // Esc
+    });
+    EXPECT_EQ(result, ui::id::kCancel);
+    EXPECT_NE(channel, 0u) << "its own channel";
+    const std::string computer = host_.GetHostName().empty() ? host_.GetIPAddressText() : host_.GetHostName();
+    EXPECT_EQ(labels, (std::vector<std::string>{"images", computer}));
+    EXPECT_EQ(dialog.GetChannel(), 0u);
+    EXPECT_FALSE(ChannelAnswers(host_, channel)) << "Esc logs the own channel off";
+  }
+  for (const ui::TaskDialogContents& shown : script_.task_dialogs_shown()) {
+    ADD_FAILURE() << shown.main_instruction << shown.content;
+  }
+}
+
+TEST_F(ImageBrowserDialog, AWrongSecretEndsItWithTheAuthenticationMessage) {
+  for (const bool chap : {false, true}) {
+    SCOPED_TRACE(chap);
+    OpenImageDialogParameters parameters = Parameters();
+    parameters.credentials = PlainLogin("wrong");
+    parameters.credentials->useChap = chap;
+    parameters.credentials->chapLocalName = "root";
+    parameters.credentials->chapLocalSecret = "wrong-secret";
+    COpenImageDialog dialog(parameters);
+    script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
+    EXPECT_EQ(dialog.DoModal(), ui::id::kCancel);
+    ASSERT_FALSE(script_.task_dialogs_shown().empty());
+    const ui::TaskDialogContents& shown = script_.task_dialogs_shown().back();
+    EXPECT_EQ(shown.main_instruction + shown.content,
+              "Remote Host " + host_.GetValueText() + " Authentication failed");
+    EXPECT_TRUE(dialog.GetSelectedPath().empty());
+  }
+  EXPECT_EQ(script_.dialogs_shown().size(), 0u) << "the browser never showed";
+}
+
+TEST_F(ImageBrowserDialog, ListsFoldersBeforeFilesAndTheDisksAsTiles) {
+  COpenImageDialog dialog(Parameters());
+  Run(dialog, [&](COpenImageDialog& shown) {
+    OpenImages(shown);
+    EXPECT_FALSE(shown.IsDiskView());
+    const std::vector<std::string> rows = Rows(shown);
+    EXPECT_EQ(rows, (std::vector<std::string>{"Alpha", "Zeta", "b.img", "a.lvdsk"}))
+        << "folders first, each in reply order";
+    const FileBrowserListRecord* image = shown.list()->RecordAt(RowNamed(shown, "b.img"));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->GetItem(FileBrowserListRecord::kSizeColumn)->text, "3 MB");
+    EXPECT_EQ(image->GetEntry()->path, "images\\b.img\\");
+    ui::testing::SaveScreenshot(shown, ui::testing::ScreenshotPath("dialogs", "image_browser_folder"));
+
+    shown.SelectTreeItem(RootNamed(shown, COpenImageDialog::kComputerRoot));
+    EXPECT_TRUE(shown.IsDiskView());
+    ASSERT_GT(shown.list()->GetRowCount(), 0);
+    for (int row = 0; row < shown.list()->GetRowCount(); ++row) {
+      const FileBrowserListRecord* record = shown.list()->RecordAt(row);
+      if (record != nullptr) {
+        EXPECT_TRUE(record->IsDisk()) << record->GetName();
+      }
+    }
+    ui::testing::SaveScreenshot(shown, ui::testing::ScreenshotPath("dialogs", "image_browser_disks"));
+  });
+}
+
+TEST_F(ImageBrowserDialog, FolderModeDropsTheFilesAndReturnsTheFolder) {
+  COpenImageDialog dialog(Parameters(10));
+  const int result = Run(dialog, [&](COpenImageDialog& shown) {
+    EXPECT_FALSE(shown.GetDlgItem(COpenImageDialog::kFileNameBox)->IsEnabled());
+    EXPECT_EQ(shown.GetControl<ui::ComboBox>(COpenImageDialog::kFilterBox)->GetCount(), 0);
+    OpenImages(shown);
+    EXPECT_EQ(Rows(shown), (std::vector<std::string>{"Alpha", "Zeta"}));
+    shown.list()->SelectRow(RowNamed(shown, "Alpha"));
+    shown.OnOpen();
+  });
+  EXPECT_EQ(result, ui::id::kOk);
+  EXPECT_EQ(dialog.GetSelectedPath(), "images\\Alpha\\");
+}
+
+TEST_F(ImageBrowserDialog, ANewFolderAppearsOnDiskAndIsFocused) {
+  fs::create_directories(images() / "New Folder");
+  fs::create_directories(images() / "New Folder (2)");
+  COpenImageDialog dialog(Parameters());
+  Run(dialog, [&](COpenImageDialog& shown) {
+    OpenImages(shown);
+    shown.OnNewFolder();
+    ASSERT_TRUE(shown.list()->IsNaming());
+    EXPECT_EQ(shown.list()->name_editor()->GetText(), "New Folder (3)");
+    shown.list()->EndNameEdit();
+    ui::testing::PumpUntil([&] { return fs::is_directory(images() / "New Folder (3)") && !shown.list()->IsNaming(); });
+    const FileBrowserListRecord* focused = shown.list()->RecordAt(shown.list()->GetFocusedRow());
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->GetName(), "New Folder (3)");
+  });
+  EXPECT_TRUE(fs::is_directory(images() / "New Folder (3)"));
+}
+
+TEST_F(ImageBrowserDialog, ANameTheServerMustNotGetIsRefusedBeforeAnythingIsSent) {
+  COpenImageDialog dialog(Parameters());
+  script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
+  script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
+  Run(dialog, [&](COpenImageDialog& shown) {
+    OpenImages(shown);
+    shown.OnNewFolder();
+    shown.list()->name_editor()->SetText("..\\outside");
+    shown.list()->EndNameEdit();
+    ui::testing::PumpUntil([&] { return script_.task_dialogs_shown().size() == 1; });
+    shown.SetDlgItemText(COpenImageDialog::kFileNameBox, "a:b");
+    shown.OnOpen();
+  });
+  ASSERT_EQ(script_.task_dialogs_shown().size(), 2u);
+  for (const ui::TaskDialogContents& shown : script_.task_dialogs_shown()) {
+    EXPECT_NE((shown.main_instruction + shown.content).find("File Name cannot contain illegal Symbols"), std::string::npos);
+  }
+  EXPECT_FALSE(fs::exists(fs::path(data_.path()) / "volumes/C/outside"));
+  EXPECT_TRUE(dialog.GetSelectedPath().empty());
+}
+
+TEST_F(ImageBrowserDialog, DeletingTwoRowsAsksOnceAndRemovesBoth) {
+  COpenImageDialog dialog(Parameters());
+  script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kYes));
+  Run(dialog, [&](COpenImageDialog& shown) {
+    OpenImages(shown);
+    shown.list()->SelectRow(RowNamed(shown, "a.lvdsk"));
+    shown.list()->SelectRow(RowNamed(shown, "Zeta"), true);
+    shown.list()->SetFocus();
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return shown.list()->HasFocus(); }));
+    shown.OnDelete();
+    EXPECT_EQ(Rows(shown), (std::vector<std::string>{"Alpha", "b.img"}));
+  });
+  ASSERT_EQ(script_.task_dialogs_shown().size(), 1u);
+  EXPECT_EQ(script_.task_dialogs_shown()[0].main_instruction + script_.task_dialogs_shown()[0].content,
+            "Do you want to delete 2 Items?");
+  EXPECT_FALSE(fs::exists(images() / "a.lvdsk"));
+  EXPECT_FALSE(fs::exists(images() / "Zeta"));
+  EXPECT_TRUE(fs::exists(images() / "b.img"));
+}
+
+TEST_F(ImageBrowserDialog, ARefusedDeleteShowsTheServersTextAndRemovesNothing) {
+  ASSERT_TRUE(console_testing::AddImageFileDevice(host_, "busy", "C:\\images\\busy.img", 1));
+  COpenImageDialog dialog(Parameters());
+  script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kYes));
+  script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
+  Run(dialog, [&](COpenImageDialog& shown) {
+    OpenImages(shown);
+    shown.list()->SelectRow(RowNamed(shown, "busy.img"));
+    shown.list()->SetFocus();
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return shown.list()->HasFocus(); }));
+    shown.OnDelete();
+    EXPECT_NE(RowNamed(shown, "busy.img"), -1);
+  });
+  ASSERT_EQ(script_.task_dialogs_shown().size(), 2u);
+  EXPECT_EQ(script_.task_dialogs_shown()[0].main_instruction + script_.task_dialogs_shown()[0].content,
+            "Do you want to delete File busy.img?");
+  const std::string refusal = script_.task_dialogs_shown()[1].main_instruction + script_.task_dialogs_shown()[1].content;
+  EXPECT_EQ(refusal.rfind("Failed", 0), 0u) << refusal;
+  EXPECT_TRUE(fs::exists(images() / "busy.img"));
+}
+
+TEST_F(ImageBrowserDialog, OpenReturnsTheChosenPathAndSize) {
+  struct Case {
+    const char* typed;    // the file-name box
+    const char* chosen;   // the row chosen when nothing is typed
+    bool allFilter;       // the filter box on the computer's "*" entry
+    const char* path;
+    const char* size;
+  } cases[] = {
+      {"", "b.img", false, "images\\b.img", "3145728"},
+      {"b.img", "", false, "images\\b.img", "3145728"},
+      {"x", "", false, "images\\x.img", ""},
+      {"x", "", true, "images\\x.lvdsk", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed + std::string("|") + c.chosen);
+    COpenImageDialog dialog(Parameters());
+    dialog.SetReturnFileSize(true);
+    const int result = Run(dialog, [&](COpenImageDialog& shown) {
+      OpenImages(shown);
+      auto* filters = shown.GetControl<ui::ComboBox>(COpenImageDialog::kFilterBox);
+      const std::string wanted = c.allFilter ? "Vorlanset ( *.* )" : "Vorlanset ( *.img,lvdsk )";
+      filters->SetCurSel(filters->FindStringExact(-1, wanted));
+      ASSERT_EQ(filters->GetText(), wanted);
+      if (*c.chosen != '\0') shown.list()->SelectRow(RowNamed(shown, c.chosen));
+      shown.SetDlgItemText(COpenImageDialog::kFileNameBox, c.typed);
+      shown.OnOpen();
+    });
+    EXPECT_EQ(result, ui::id::kOk);
+    EXPECT_EQ(dialog.GetSelectedPath(), c.path);
+    EXPECT_EQ(dialog.GetSelectedFileSize(), c.size);
+  }
+}
+
+TEST_F(ImageBrowserDialog, TypingANameWithNoFolderOpenIsRefused) {
+  COpenImageDialog dialog(Parameters());
+  dialog.SetRootFilter("Event Logs");  // the node has none: nothing is open
+  script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
+  Run(dialog, [&](COpenImageDialog& shown) {
+    EXPECT_TRUE(shown.root_nodes().empty());
+    shown.SetDlgItemText(COpenImageDialog::kFileNameBox, "x");
+    shown.OnOpen();
+  });
+  ASSERT_EQ(script_.task_dialogs_shown().size(), 1u);
+  EXPECT_TRUE(dialog.GetSelectedPath().empty());
+}
+
+TEST_F(ImageBrowserDialog, EnterDoesNotEndTheBrowser) {
+  COpenImageDialog dialog(Parameters());
+  Run(dialog, [&](COpenImageDialog& shown) {
+    shown.Send(ui::msg::kCommand, static_cast<uintptr_t>(ui::id::kOk));
+    EXPECT_EQ(shown.result(), 0) << "Enter is not Open";
+  });
+}
+
+}  // namespace
+
+namespace {
+
+// A node with an image folder of event logs, which the browser would leave out in browse mode 2
+// (no mount right: its fifth flag is 0) but for the root filter.
+class ImageBrowserRootFilter : public BrowserNodeTest {
+ protected:
+  ImageBrowserRootFilter() { imageFolders_ = {"C:\\eventlogs|cdfv|Event Logs|*"}; }
+};
+
+TEST_F(ImageBrowserRootFilter, OnlyTheNamedFolderIsShown) {
+  std::filesystem::create_directories(std::filesystem::path(data_.path()) / "volumes/C/eventlogs");
+  OpenImageDialogParameters parameters = Parameters(2);
+  parameters.pluginName = "FileBrowser";
+  COpenImageDialog dialog(parameters);
+  dialog.SetRootFilter("Event Logs");
+  std::vector<std::string> labels;
+  Run(dialog, [&](COpenImageDialog& shown) { labels = RootLabels(shown); });
+  EXPECT_EQ(labels, (std::vector<std::string>{"Event Logs"}));
+
+  COpenImageDialog unfiltered(parameters);
+  Run(unfiltered, [&](COpenImageDialog& shown) { labels = RootLabels(shown); });
+  EXPECT_EQ(labels, (std::vector<std::string>{"images"})) << "mode 2 leaves the folder without the right out";
+}
+
+TEST_F(ImageBrowserRootFilter, BackOpensTheFolderAFolderWasOpenedFrom) {
+  std::filesystem::create_directories(images() / "A" / "B");
+  COpenImageDialog dialog(Parameters());
+  Run(dialog, [&](COpenImageDialog& shown) {
+    ASSERT_NE(shown.current_folder().Get(), nullptr);
+    EXPECT_EQ(shown.current_folder()->path, "images\\A\\") << "start-up opens the first folder";
+    shown.OpenEntry(shown.listing().items.at(0));
+    EXPECT_EQ(shown.current_folder()->path, "images\\A\\B\\");
+    EXPECT_TRUE(shown.IsBackEnabled());
+    shown.OnBack();
+    EXPECT_EQ(shown.current_folder()->path, "images\\A\\");
+    EXPECT_FALSE(shown.IsBackEnabled()) << "one folder pair remains, no tree target";
+  });
+}
+
+}  // namespace
