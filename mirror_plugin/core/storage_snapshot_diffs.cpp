@@ -98,8 +98,10 @@ uint32_t CHAStorageDevice::GetSnapshotsDiff(uint32_t low, uint32_t high, uint64_
     return status;
   }
   bool last = false;
-  for (const auto& [key, value] : answer) {
-    auto is = [&](const char* name) { return ssc::EqualsNoCase(key, name); };
+  for (const auto& pair : answer) {
+    const std::string& key = pair.first;
+    const std::string& value = pair.second;
+    auto is = [&key](const char* name) { return ssc::EqualsNoCase(key, name); };
     if (is("Query") && DiffAnswerFailed(value)) {
       LogAlways("%s: EXITing with failure, query request has failed, error msg: '%s'!", kMethod,
                 value.c_str());
@@ -137,8 +139,10 @@ uint32_t CHAStorageDevice::GetSnapshotsDiffNext(uint64_t context, std::vector<ui
               static_cast<int>(status));
     return status;
   }
-  for (const auto& [key, value] : answer) {
-    auto is = [&](const char* name) { return ssc::EqualsNoCase(key, name); };
+  for (const auto& pair : answer) {
+    const std::string& key = pair.first;
+    const std::string& value = pair.second;
+    auto is = [&key](const char* name) { return ssc::EqualsNoCase(key, name); };
     if (is("Query") && DiffAnswerFailed(value)) {
       LogAlways("%s: EXITing with failure, SendControlRequest(...)  failed, error msg: '%s'!",
                 kMethod, value.c_str());

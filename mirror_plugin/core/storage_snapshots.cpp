@@ -96,8 +96,10 @@ std::string GenerateSnapshotSerialId() {
 bool ReadListAnswer(const char* method, const ssc::Pairs& answer,
                     std::vector<SnapshotInformation>* out) {
   out->clear();
-  for (const auto& [name, value] : answer) {
-    auto is = [&](const char* key) { return ssc::EqualsNoCase(name, key); };
+  for (const auto& pair : answer) {
+    const std::string& name = pair.first;
+    const std::string& value = pair.second;
+    auto is = [&name](const char* key) { return ssc::EqualsNoCase(name, key); };
     if (is("GetSnapshotsList")) {
       if (!HoldsFailure(value)) continue;
       LogAlways("%s: The underlying device has returned an error (%s) to the request!", method,

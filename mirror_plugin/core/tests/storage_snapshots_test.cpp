@@ -11,6 +11,7 @@
 
 #include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/core/ha_storage_device.h"
+#include "mirror_plugin/core/tests/snapshot_storage.h"
 #include "platform/os/clock.h"
 #include "platform/os/error.h"
 #include "platform/os/sync.h"
@@ -18,76 +19,8 @@
 #include "platform/storage_service/plugin_api/pair_codec.h"
 #include "platform/storage_service/plugin_api/status.h"
 
-namespace duplane {
+namespace duplane::testing {
 namespace {
-
-// Answers one request: the status, with `answer` written when it is success; `needed` asks for
-// a larger buffer (answered as STATUS_BUFFER_TOO_SMALL while the offered one is smaller).
-struct SnapshotStorageAnswer {
-  ssc::Pairs pairs;
-  ssc::Status status = ssc::kStatusSuccess;
-  uint32_t needed = 0;
-};
-using SnapshotStorageScript = std::function<SnapshotStorageAnswer(const ssc::Pairs& request)>;
-
-struct SnapshotStorage {
-  SnapshotStorageScript script;
-  std::vector<ssc::Pairs> requests;
-};
-SnapshotStorage* g_snapshot_storage = nullptr;
-
-uint32_t SnapshotStorageControl(ssc::DeviceHandle, const ssc::NameValuePair* pairs,
-                                uint32_t count, void* answer, uint32_t* size) {
-  ssc::Pairs request;
-  for (uint32_t i = 0; i < count; ++i) {
-    request.emplace_back(pairs[i].name, pairs[i].value != nullptr ? pairs[i].value : "");
-  }
-  g_snapshot_storage->requests.push_back(request);
-  const SnapshotStorageAnswer reply = g_snapshot_storage->script(request);
-  if (reply.status != ssc::kStatusSuccess) return reply.status;
-  if (reply.needed > *size) {
-    *size = reply.needed;
-    return ssc::kStatusBufferTooSmall;
-  }
-  return ssc::WriteAnswer(reply.pairs, answer, size);
-}
-
-// The commands' entry points, which no snapshot operation reaches.
-uint32_t SnapshotStorageNoDispatch(ssc::DeviceHandle, ssc::LUMIVANE_SCSI_COMMAND*,
-                                   ssc::CompletionRoutine, void*) {
-  ADD_FAILURE() << "a snapshot operation dispatched a command";
-  return ssc::kStatusNotImplemented;
-}
-uint32_t SnapshotStorageNoBuffer(ssc::DeviceHandle, ssc::LUMIVANE_SCSI_COMMAND*) {
-  ADD_FAILURE() << "a snapshot operation prepared a command";
-  return ssc::kStatusNotImplemented;
-}
-
-uint32_t SnapshotStorageService(void*, uint32_t, const void*, uint32_t, void*, uint32_t,
-                                uint32_t*) {
-  return 0;
-}
-
-// The list answer of `snapshots`, each as its "SnapshotOffset" value.
-ssc::Pairs ListOf(const std::vector<std::string>& offsets) {
-  ssc::Pairs pairs{{"GetSnapshotsList", "Completed"}};
-  for (size_t i = 0; i < offsets.size(); ++i) {
-    pairs.emplace_back("id", std::to_string(i));
-    pairs.emplace_back("SnapshotOffset", offsets[i]);
-  }
-  return pairs;
-}
-
-std::string Offset(uint32_t internal_id, uint32_t sync_id, uint32_t type) {
-  return std::to_string(internal_id) + ":" + std::to_string(SnapshotUniqueId(sync_id, type));
-}
-
-std::string ValueOf(const ssc::Pairs& request, const char* name) {
-  for (const auto& [key, value] : request) {
-    if (key == name) return value;
-  }
-  return "<absent>";
-}
 
 class StorageSnapshotsTest : public ::testing::Test {
  protected:
@@ -97,12 +30,7 @@ class StorageSnapshotsTest : public ::testing::Test {
                                            &SnapshotStorageService, &storage_script_,
                                            HA_TRANSPORT_INTERNAL, 0, 0),
               0u);
-    record_.Size = ssc::kStorageInterfaceSize;
-    record_.m_hDevice = &storage_script_;
-    record_.m_funcSscPort_ControlRequest = &SnapshotStorageControl;
-    record_.m_funcSscPort_Dispatch = &SnapshotStorageNoDispatch;
-    record_.m_funcSscPort_Prepare = &SnapshotStorageNoBuffer;
-    record_.m_funcSscPort_CommandCompleted = &SnapshotStorageNoBuffer;
+    record_ = SnapshotStorageRecord(&storage_script_);
     ASSERT_EQ(storage_.InitializeByInterface(&record_), 0u);
   }
   void TearDown() override {
@@ -583,4 +511,4 @@ TEST_F(StorageSnapshotsTest, TheDifferenceSizeIsReadAfterATooSmallAnswer) {
 }
 
 }  // namespace
-}  // namespace duplane
+}  // namespace duplane::testing
