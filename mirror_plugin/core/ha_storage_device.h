@@ -98,8 +98,10 @@ class CHAStorageDevice : public CLumivaneStorageDevice {
   uint32_t Revert(uint32_t sync_id);
   virtual uint32_t ChangeSnapshotMetaData(uint32_t internal_id, uint32_t sync_id, uint32_t type);
   // Numbers the snapshots without a unique id after the last synchronous one, then marks the
-  // snapshots initialised.
+  // snapshots initialised; the asynchronous form runs it on the metadata task once the storage is
+  // ready (8 when the task cannot be made, else the task's start failure).
   virtual uint32_t InitializeSnapshotsMetaData();
+  uint32_t InitializeSnapshotsMetaDataAsync();
   void SetSnapshotsInitialized(bool initialized);
   bool GetSnapshotsInitialized() const;
 

@@ -15,6 +15,7 @@
 #include "mirror_plugin/core/storage_request_buffer.h"
 #include "mirror_plugin/core/task_objects.h"
 #include "mirror_plugin/runtime/function_tracer.h"
+#include "mirror_plugin/tasks/storage_tasks.h"
 #include "mirror_plugin/runtime/service_log.h"
 #include "platform/os/clock.h"
 #include "platform/os/crypto.h"
@@ -289,6 +290,31 @@ uint32_t CHAStorageDevice::InitializeSnapshotsMetaData() {
     }
   }
   SetSnapshotsInitialized(true);
+  return os::kErrorSuccess;
+}
+
+uint32_t CHAStorageDevice::InitializeSnapshotsMetaDataAsync() {
+  static constexpr char kMethod[] = "CHAStorageDevice::InitializeSnapshotsMetaDataAsync";
+  FunctionTracer tracer(kMethod);
+  if (!async_init_) {
+    auto* task = new (std::nothrow) CAsyncTaskSnapshotsMetaData();
+    if (task == nullptr) {
+      LogAlways("%s: new(std::nothrow) CAsyncTaskSnapshotsMetaData(..) failed!", kMethod);
+      return os::kErrorNotEnoughMemory;
+    }
+    async_init_.reset(task);
+  }
+  auto* task = static_cast<CAsyncTaskSnapshotsMetaData*>(async_init_.get());
+  if (const uint32_t init = task->Init(this); init != 0) {
+    LogAlways("%s: EXITing with failure, m_AsyncInit.Init()  failed, error code 0x%x!", kMethod,
+              init);
+    return init;
+  }
+  if (const uint32_t run = task->Run(); run != 0) {
+    LogAlways("%s: EXITing with failure, m_AsyncInit.Run()  failed, error code 0x%x!", kMethod,
+              run);
+    return run;
+  }
   return os::kErrorSuccess;
 }
 

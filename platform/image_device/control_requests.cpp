@@ -6,6 +6,7 @@
 
 #include "platform/image_device/image_device.h"
 #include "platform/image_device/module.h"
+#include "platform/image_device/snapshot_requests.h"
 #include "platform/os/file.h"
 #include "platform/os/file_system.h"
 #include "platform/os/windows_path.h"
@@ -187,6 +188,9 @@ ssc::Status DeviceControlRequest(ImageDevice& device, const ssc::NameValuePair* 
   const std::string request = pairs[0].name;
   auto is = [&](const char* name) { return ssc::EqualsNoCase(request, name); };
   ssc::Pairs reply;
+  if (device.snapshots() != nullptr && device.snapshots()->Answer(pairs, count, &reply)) {
+    return ssc::WriteAnswer(reply, answer, length);
+  }
   if (is("ListDeviceFiles")) {
     reply = {{"Path", device.keys().file}};
   } else if (is("GetType")) {
@@ -198,7 +202,7 @@ ssc::Status DeviceControlRequest(ImageDevice& device, const ssc::NameValuePair* 
   } else if (is("StorageFeaturesInfo")) {
     reply = {{"StorageFeaturesInfo", kCompleted},
              {"StorageIsExtendSupported", "Yes"},
-             {"StorageIsSnapshotSupported", "No"}};
+             {"StorageIsSnapshotSupported", device.snapshots() != nullptr ? "Yes" : "No"}};
   } else if (is("StorageGetCacheSettings")) {
     reply = CacheSettings(device, ssc::FindValue(pairs, count, "CacheLevel"));
   } else if (is("StorageEnableCache") || is("StorageDisableCache")) {
