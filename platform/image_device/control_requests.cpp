@@ -6,6 +6,7 @@
 
 #include "platform/image_device/image_device.h"
 #include "platform/image_device/module.h"
+#include "platform/image_device/disk/snapshot_store.h"
 #include "platform/image_device/snapshot_requests.h"
 #include "platform/os/file.h"
 #include "platform/os/file_system.h"
@@ -81,6 +82,8 @@ std::string CreateImage(const std::string& windows_path, const ssc::NameValuePai
     module.Log(ssc::kLogAlways, "file '%s' already exists", windows_path.c_str());
     return "Failed: file already exists";
   }
+  // Snapshots an earlier image of this name left must not become the new image's.
+  if (error == os::kErrorSuccess) RemoveSnapshotFolder(host.path);
   if (error == os::kErrorSuccess) error = flat ? file.Allocate(bytes) : file.SetEnd(bytes);
   if (error != os::kErrorSuccess) {
     module.Log(ssc::kLogAlways, "cannot create image '%s' (%s): %s", windows_path.c_str(),
@@ -122,6 +125,7 @@ std::string RemoveImage(const std::string& windows_path) {
   }
   const os::ErrorCode error = module.RemoveUnusedImage(host.path);
   if (error == os::kErrorSuccess) {
+    RemoveSnapshotFolder(host.path);
     module.Log(ssc::kLogInfo, "removed image '%s'", windows_path.c_str());
     return kCompleted;
   }

@@ -34,8 +34,8 @@ void AnswerPartnerList(ScriptedLun& lun, const std::vector<uint32_t>& sync_ids) 
   }
   ScriptedAnswer list = Good();
   list.data = data;
-  lun.Script(SCSIOP_LV_HA_CONTROL_COMMAND,
-             {AnswerWords({122, uint32_t(sync_ids.size() * kSnapshotRecordSize)}), list});
+  lun.ScriptControl(COMMAND_HA_GET_SNAPSHOTS_LIST,
+                    {AnswerWords({122, uint32_t(sync_ids.size() * kSnapshotRecordSize)}), list});
 }
 
 // A version-2 task status: the status and error words and an empty result.

@@ -45,6 +45,16 @@ bool Md5Of(const uint8_t* data, size_t size, uint8_t* md5) {
 
 }  // namespace
 
+std::string SnapshotFolderOf(const std::string& image_path) {
+  const std::filesystem::path path(image_path);
+  return (path.parent_path() / ("." + path.filename().string() + ".snapshots")).string();
+}
+
+void RemoveSnapshotFolder(const std::string& image_path) {
+  std::error_code ignored;
+  std::filesystem::remove_all(SnapshotFolderOf(image_path), ignored);
+}
+
 SnapshotStore::~SnapshotStore() = default;
 
 std::string SnapshotStore::CowPath(uint32_t id) const {
@@ -109,7 +119,7 @@ os::ErrorCode SnapshotStore::LoadCow(Snapshot* snapshot) {
 os::ErrorCode SnapshotStore::Open(const std::string& image_path, const ImageFile* file) {
   std::lock_guard hold(lock_);
   image_path_ = image_path;
-  folder_ = image_path + ".snapshots";
+  folder_ = SnapshotFolderOf(image_path);
   file_ = file;
   snapshots_.clear();
   next_id_ = 1;

@@ -1,7 +1,7 @@
 // The snapshots of one image: copy-on-write, so a snapshot is taken at once and keeps the old
 // content of each chunk first written after it.
 //
-// Beside the image, in the folder "<image>.snapshots", the store keeps its list ("list", replaced
+// Beside the image, in the hidden folder ".<image>.snapshots", the store keeps its list ("list", replaced
 // atomically, so a snapshot is whole or absent after a crash) and one file per snapshot
 // ("<id>.cow") to which the old chunks are appended, each record with its chunk number and its
 // MD5, flushed before the write that replaces the chunk goes on. A chunk of a snapshot is read
@@ -25,6 +25,11 @@
 namespace image_device {
 
 inline constexpr uint64_t kSnapshotChunkBytes = 64 * 1024;
+
+// The folder of the snapshots of the image at host path `image_path`.
+std::string SnapshotFolderOf(const std::string& image_path);
+// Removes that folder with what it holds (an image made or removed leaves no snapshots behind).
+void RemoveSnapshotFolder(const std::string& image_path);
 
 // One snapshot as the store lists it.
 struct SnapshotEntry {

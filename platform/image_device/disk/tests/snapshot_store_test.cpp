@@ -195,7 +195,7 @@ TEST_F(SnapshotStoreTest, ACrashLeavesEachSnapshotWholeOrAbsent) {
   store_.reset();
   file_.reset();
   // A creation that made its file but not the list, and a record cut in the middle.
-  const fs::path snapshots = path_ + ".snapshots";
+  const fs::path snapshots = SnapshotFolderOf(path_);
   std::ofstream(snapshots / "77.cow").put('x');
   const fs::path cow = snapshots / (std::to_string(kept) + ".cow");
   const uint64_t whole = fs::file_size(cow);
