@@ -123,6 +123,9 @@ class CHAStorageDevice : public CLumivaneStorageDevice {
  private:
   // 21 with its log line while the metadata is not initialised, else 0.
   uint32_t RefuseUninitialised(const char* method) const;
+  // The newest synchronous snapshot (of `*sync_id` when given) copied into `out`, if any.
+  uint32_t FindSynchronousSnapshot(const char* method, const uint32_t* sync_id,
+                                   SnapshotInformation* out);
   // The list read without the initialisation check.
   uint32_t ReadSnapshotsList(const char* method, std::vector<SnapshotInformation>* out,
                              bool internal);

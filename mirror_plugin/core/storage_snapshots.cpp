@@ -492,38 +492,31 @@ uint32_t CHAStorageDevice::DeleteSnapshots(uint32_t type, const std::vector<uint
   return read;
 }
 
-uint32_t CHAStorageDevice::GetLastSynchronousSnapshotInfo(SnapshotInformation* out) {
-  static constexpr char kMethod[] = "CHAStorageDevice::GetLastSynchronousSnapshotInfo";
-  FunctionTracer tracer(kMethod);
-  if (const uint32_t refused = RefuseUninitialised(kMethod); refused != 0) return refused;
+uint32_t CHAStorageDevice::FindSynchronousSnapshot(const char* method, const uint32_t* sync_id,
+                                                   SnapshotInformation* out) {
+  FunctionTracer tracer(method);
+  if (const uint32_t refused = RefuseUninitialised(method); refused != 0) return refused;
   std::vector<SnapshotInformation> list;
-  if (const uint32_t read = ReadSnapshotsList(kMethod, &list, true); read != 0) {
-    LogAlways("%s: EXITing with failure, error code 0x%x!", kMethod, read);
+  if (const uint32_t read = ReadSnapshotsList(method, &list, true); read != 0) {
+    LogAlways("%s: EXITing with failure, error code 0x%x!", method, read);
     return read;
   }
   for (auto it = list.rbegin(); it != list.rend(); ++it) {
-    if (!IsSynchronousSnapshotType(it->type)) continue;
+    if (!IsSynchronousSnapshotType(it->type) || (sync_id != nullptr && it->sync_id != *sync_id)) {
+      continue;
+    }
     *out = *it;
     break;
   }
   return os::kErrorSuccess;
 }
 
+uint32_t CHAStorageDevice::GetLastSynchronousSnapshotInfo(SnapshotInformation* out) {
+  return FindSynchronousSnapshot("CHAStorageDevice::GetLastSynchronousSnapshotInfo", nullptr, out);
+}
+
 uint32_t CHAStorageDevice::GetSnapshotInfoBySyncId(uint32_t sync_id, SnapshotInformation* out) {
-  static constexpr char kMethod[] = "CHAStorageDevice::GetSnapshotInfoBySyncId";
-  FunctionTracer tracer(kMethod);
-  if (const uint32_t refused = RefuseUninitialised(kMethod); refused != 0) return refused;
-  std::vector<SnapshotInformation> list;
-  if (const uint32_t read = ReadSnapshotsList(kMethod, &list, true); read != 0) {
-    LogAlways("%s: EXITing with failure, error code 0x%x!", kMethod, read);
-    return read;
-  }
-  for (auto it = list.rbegin(); it != list.rend(); ++it) {
-    if (!IsSynchronousSnapshotType(it->type) || it->sync_id != sync_id) continue;
-    *out = *it;
-    break;
-  }
-  return os::kErrorSuccess;
+  return FindSynchronousSnapshot("CHAStorageDevice::GetSnapshotInfoBySyncId", &sync_id, out);
 }
 
 uint32_t CHAStorageDevice::Revert(uint32_t sync_id) {

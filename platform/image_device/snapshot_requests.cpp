@@ -132,13 +132,18 @@ ssc::Pairs SnapshotRequests::Batch(uint64_t context) {
           {"SnapshotsDiffIsLast", last ? "yes" : "no"}};
 }
 
+os::ErrorCode SnapshotRequests::Changed(const ssc::NameValuePair* pairs, uint32_t count,
+                                        std::vector<uint64_t>* sectors) {
+  return store_.ChangedChunks(static_cast<uint32_t>(Number(pairs, count, "SnapshotLowID")),
+                              static_cast<uint32_t>(Number(pairs, count, "SnapshotHightID")),
+                              sectors);
+}
+
 ssc::Pairs SnapshotRequests::Diff(const ssc::NameValuePair* pairs, uint32_t count) {
   std::vector<uint64_t> sectors;
-  const os::ErrorCode error =
-      store_.ChangedChunks(static_cast<uint32_t>(Number(pairs, count, "SnapshotLowID")),
-                           static_cast<uint32_t>(Number(pairs, count, "SnapshotHightID")),
-                           &sectors);
-  if (error != os::kErrorSuccess) return {{"Query", Failed(error)}};
+  if (const os::ErrorCode error = Changed(pairs, count, &sectors); error != os::kErrorSuccess) {
+    return {{"Query", Failed(error)}};
+  }
   // The chunks from the one that holds the start on.
   const uint64_t start = Number(pairs, count, "StartLBA");
   const uint64_t chunk_sectors = kSnapshotChunkBytes / kBlockSize;
@@ -158,11 +163,9 @@ ssc::Pairs SnapshotRequests::DiffNext(const ssc::NameValuePair* pairs, uint32_t 
 
 ssc::Pairs SnapshotRequests::DiffStatistic(const ssc::NameValuePair* pairs, uint32_t count) {
   std::vector<uint64_t> sectors;
-  const os::ErrorCode error =
-      store_.ChangedChunks(static_cast<uint32_t>(Number(pairs, count, "SnapshotLowID")),
-                           static_cast<uint32_t>(Number(pairs, count, "SnapshotHightID")),
-                           &sectors);
-  if (error != os::kErrorSuccess) return {{"Query", Failed(error)}};
+  if (const os::ErrorCode error = Changed(pairs, count, &sectors); error != os::kErrorSuccess) {
+    return {{"Query", Failed(error)}};
+  }
   return {{"Query", kSnapshotCompleted},
           {"SnapshotsDiffSize", std::to_string(sectors.size() * (kSnapshotChunkBytes / 1024))}};
 }

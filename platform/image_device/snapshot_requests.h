@@ -34,6 +34,9 @@ class SnapshotRequests {
   ssc::Pairs Diff(const ssc::NameValuePair* pairs, uint32_t count);
   ssc::Pairs DiffNext(const ssc::NameValuePair* pairs, uint32_t count);
   ssc::Pairs DiffStatistic(const ssc::NameValuePair* pairs, uint32_t count);
+  // The chunks changed between the request's "SnapshotLowID" and "SnapshotHightID".
+  os::ErrorCode Changed(const ssc::NameValuePair* pairs, uint32_t count,
+                        std::vector<uint64_t>* sectors);
   // The next batch of context `context`, which is dropped with its last batch.
   ssc::Pairs Batch(uint64_t context);
 
