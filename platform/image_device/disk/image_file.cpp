@@ -1,5 +1,6 @@
 #include "platform/image_device/disk/image_file.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -77,6 +78,13 @@ os::ErrorCode ImageFile::SetWriteBack(bool on) {
 os::ErrorCode ImageFile::Flush() const {
   if (options_.read_only) return os::kErrorSuccess;
   return file_.Flush();
+}
+
+os::ErrorCode ImageFile::FileId(uint64_t* id) const {
+  struct stat info {};
+  if (fstat(file_.native_handle(), &info) != 0) return os::kErrorFunctionFailed;
+  *id = static_cast<uint64_t>(info.st_ino);
+  return os::kErrorSuccess;
 }
 
 os::ErrorCode ImageFile::DataRanges(uint64_t offset, uint64_t size,

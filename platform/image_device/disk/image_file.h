@@ -70,6 +70,8 @@ class ImageFile {
 
   // Set once, before the device takes commands; null for none.
   void SetWriteObserver(ImageWriteObserver* observer) { observer_ = observer; }
+  // The file's identity on its file system (its inode number).
+  os::ErrorCode FileId(uint64_t* id) const;
   // The bytes of [offset, offset + size) that hold data (not holes), as ranges.
   os::ErrorCode DataRanges(uint64_t offset, uint64_t size,
                            std::vector<std::pair<uint64_t, uint64_t>>* ranges) const;

@@ -73,10 +73,10 @@ size_t SnapshotStore::IndexOf(uint32_t id) const {
 }
 
 // One line per snapshot: id, unique id, time stamp, then serial id, name, description and the
-// allocated chunks in hex; the first line is the next id.
+// allocated chunks in hex; the first line is the next id and the image file's identity.
 os::ErrorCode SnapshotStore::SaveList() const {
   std::ostringstream out;
-  out << next_id_ << "\n";
+  out << next_id_ << " " << image_id_ << "\n";
   for (const Snapshot& s : snapshots_) {
     out << s.entry.id << " " << s.entry.unique_id << " " << s.entry.timestamp << " x"
         << Hex(s.entry.serial_id.data(), s.entry.serial_id.size()) << " x"
@@ -124,6 +124,9 @@ os::ErrorCode SnapshotStore::Open(const std::string& image_path, const ImageFile
   snapshots_.clear();
   next_id_ = 1;
   std::error_code ignored;
+  if (const os::ErrorCode error = file->FileId(&image_id_); error != os::kErrorSuccess) {
+    return error;
+  }
   std::filesystem::create_directories(folder_, ignored);
   std::string text;
   {
@@ -139,8 +142,13 @@ os::ErrorCode SnapshotStore::Open(const std::string& image_path, const ImageFile
     }
   }
   std::istringstream in(text);
-  in >> next_id_;
-  if (next_id_ == 0) next_id_ = 1;
+  uint64_t listed_for = 0;
+  in >> next_id_ >> listed_for;
+  if (next_id_ == 0 || listed_for != image_id_) {
+    // No list, or one of an earlier file of this name: its snapshots are not this image's.
+    next_id_ = 1;
+    in.setstate(std::ios::failbit);
+  }
   std::set<std::string> named;
   Snapshot snapshot;
   std::string serial, name, description, allocated;

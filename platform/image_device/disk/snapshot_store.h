@@ -47,7 +47,8 @@ class SnapshotStore final : public ImageWriteObserver {
   SnapshotStore& operator=(const SnapshotStore&) = delete;
 
   // Reads the store of the image at `image_path` (host path) that `file` holds open, dropping
-  // the files of snapshots the list does not name and any torn record at a file's end.
+  // the files of snapshots the list does not name and any torn record at a file's end; a store
+  // left by another file of that name (removed and made again) is dropped whole.
   os::ErrorCode Open(const std::string& image_path, const ImageFile* file);
 
   // Saves the old content of the chunks that [offset, offset + size) touches into the newest
@@ -92,6 +93,7 @@ class SnapshotStore final : public ImageWriteObserver {
   std::string folder_, image_path_;
   const ImageFile* file_ = nullptr;
   uint32_t next_id_ = 1;
+  uint64_t image_id_ = 0;  // the image file's identity the list was written for
   std::vector<Snapshot> snapshots_;  // oldest first
 };
 

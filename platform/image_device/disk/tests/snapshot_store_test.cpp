@@ -188,6 +188,29 @@ TEST_F(SnapshotStoreTest, DifferencesListExactlyTheChangedChunks) {
   EXPECT_EQ(store_->ChangedChunks(99, 0xFFFFFFFFu, &sectors), os::kErrorNotFound);
 }
 
+TEST_F(SnapshotStoreTest, AnImageMadeAgainUnderTheSameNameHasNoSnapshots) {
+  Write(0, 4096, 1);
+  Snapshot("of the old image");
+  store_.reset();
+  file_.reset();
+  // Another file takes the name while the first is still held, so it cannot get its identity.
+  const std::string held = path_ + ".old";
+  fs::rename(path_, held);
+  std::ofstream(path_).put('\0');
+  fs::resize_file(path_, kImageBytes);
+  Open();
+  EXPECT_TRUE(store_->List().empty());
+  std::vector<uint64_t> sectors;
+  EXPECT_EQ(store_->ChangedChunks(1, 0xFFFFFFFFu, &sectors), os::kErrorNotFound);
+  // A snapshot of the new image starts the list again.
+  model_.assign(kImageBytes, 0);
+  const uint32_t id = Snapshot("new");
+  EXPECT_EQ(id, 1u);
+  Open();
+  ASSERT_EQ(store_->List().size(), 1u);
+  EXPECT_EQ(store_->List()[0].name, "new");
+}
+
 TEST_F(SnapshotStoreTest, ACrashLeavesEachSnapshotWholeOrAbsent) {
   Write(0, 4096, 1);
   const uint32_t kept = Snapshot("kept");
