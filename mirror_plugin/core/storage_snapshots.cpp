@@ -2,7 +2,6 @@
 // asynchronous status, deletion, lookups, revert and the metadata that numbers them.
 #include <algorithm>
 #include <chrono>
-#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,12 +14,11 @@
 #include "mirror_plugin/core/storage_request_buffer.h"
 #include "mirror_plugin/core/task_objects.h"
 #include "mirror_plugin/runtime/function_tracer.h"
-#include "mirror_plugin/tasks/storage_tasks.h"
 #include "mirror_plugin/runtime/service_log.h"
+#include "mirror_plugin/tasks/storage_tasks.h"
 #include "platform/os/clock.h"
 #include "platform/os/crypto.h"
 #include "platform/os/error.h"
-#include "platform/os/sync.h"
 #include "platform/os/uuid.h"
 #include "platform/storage_service/plugin_api/pair_codec.h"
 #include "platform/storage_service/plugin_api/status.h"
