@@ -157,8 +157,12 @@ uint32_t CHADevice::InitStorage_i(const DeviceCreation& creation, bool* storage_
               kCreate, static_cast<int>(features));
     return features;
   }
-  // The snapshot metadata of a storage with snapshots is read with the storage snapshots; the
-  // roles that need them are refused here until then.
+  if (m_StorageDevice.GetFeaturesInfo().bIsSnapshotSupported != 0) {
+    if (const uint32_t metadata = m_StorageDevice.InitializeSnapshotsMetaDataAsync();
+        metadata != 0) {
+      return metadata;
+    }
+  }
   if (const uint32_t roles = CheckReplicationRoles_i(); roles != 0) return roles;
   uint64_t blocks = 0;
   uint32_t logical = 0, physical = 0, provisioning = 0, read_zeros = 0;

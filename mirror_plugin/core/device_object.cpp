@@ -249,7 +249,6 @@ uint32_t CHADevice::GetSynchronousHASnapshotListExcludedForDeletion(
   out->clear();
   return os::kErrorSuccess;
 }
-uint32_t CHADevice::DeleteSynchronousSnapshot(uint32_t) { return os::kErrorNotFound; }
 
 uint64_t CHADevice::GetUniqueAsyncTaskID() {
   return uint64_t{priority_} << 32 | (task_counter_.fetch_add(1) + 1);

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "mirror_plugin/core/storage_request_buffer.h"
+#include "mirror_plugin/link/partner_node.h"
 #include "mirror_plugin/runtime/async_task.h"
 #include "mirror_plugin/runtime/function_tracer.h"
 #include "mirror_plugin/runtime/service_log.h"
@@ -14,28 +16,13 @@
 namespace duplane {
 namespace {
 
-// The requests are small: their texts and the answer share one buffer of this size, and an
-// answer that does not fit fails the request.
-constexpr uint32_t kRequestBufferSize = 1024;
 constexpr char kCompleted[] = "Completed";
 constexpr char kPending[] = "Pending";
 constexpr char kCannotComplete[] = "Failed: operation cannot be completed.";
 
-uint32_t SnapshotsNotYet(const char* method) {
-  LogAlways("%s: the storage's snapshots are not supported yet.", method);
-  return os::kErrorNotSupported;
-}
-
-// The answer room of a request whose texts take `request_bytes` of the shared buffer.
-uint32_t AnswerRoom(size_t request_bytes) {
-  return request_bytes >= kRequestBufferSize
-             ? 0
-             : kRequestBufferSize - static_cast<uint32_t>(request_bytes);
-}
-
 }  // namespace
 
-CHAStorageDevice::CHAStorageDevice() = default;
+CHAStorageDevice::CHAStorageDevice() : creation_wait_limit_ms_(kDefaultAsyncTaskWaitLimitMs) {}
 CHAStorageDevice::~CHAStorageDevice() = default;
 
 uint32_t CHAStorageDevice::Close(uint32_t flags) {
@@ -280,22 +267,6 @@ uint32_t CHAStorageDevice::PrepareBeforeSnapshot(bool vss) {
   LogAlways("%s: EXITing with failure, ControlRequest(...) failed, result '%s'!", kMethod,
             result.c_str());
   return os::kErrorGenFailure;
-}
-
-uint32_t CHAStorageDevice::CreateSnapshot(uint8_t, uint32_t, const std::string&,
-                                          const std::string&, uint32_t, uint32_t, uint32_t,
-                                          uint32_t*, uint64_t, uint32_t, uint32_t, uint32_t,
-                                          uint32_t) {
-  return SnapshotsNotYet("CHAStorageDevice::CreateSnapshot");
-}
-uint32_t CHAStorageDevice::DeleteSnapshotBySyncId(uint32_t) {
-  return SnapshotsNotYet("CHAStorageDevice::DeleteSnapshotBySyncId");
-}
-uint32_t CHAStorageDevice::DeleteSnapshots(uint32_t, const std::vector<uint32_t>&) {
-  return SnapshotsNotYet("CHAStorageDevice::DeleteSnapshots");
-}
-uint32_t CHAStorageDevice::InitializeSnapshotsMetaData() {
-  return SnapshotsNotYet("CHAStorageDevice::InitializeSnapshotsMetaData");
 }
 
 }  // namespace duplane

@@ -5,16 +5,22 @@
 // Every operation is a named control request or a SCSI command to the storage; nothing is kept
 // but the features read by UpdateFeaturesInfo. Any thread; an uninitialised storage gives 31.
 //
-// The storage's snapshots (create, delete, list and their metadata) are declared here and come
-// with the storage snapshots; until then each answers 50 with a log line.
+// The storage's snapshots (storage_snapshots.cpp, storage_snapshot_diffs.cpp) are known by the
+// storage's internal id and by the unique id the plug-in gives them (sync id in the upper half,
+// type in the lower); every snapshot operation but the metadata initialisation, the metadata
+// change, the creation status and the difference cancel answers 21 until the metadata has been
+// initialised once.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "mirror_plugin/core/lumivane_storage_device.h"
+#include "mirror_plugin/core/snapshot_information.h"
+#include "platform/storage_service/plugin_api/pair_codec.h"
 
 namespace duplane {
 
@@ -63,17 +69,69 @@ class CHAStorageDevice : public CLumivaneStorageDevice {
   uint32_t SendVssInProgressCommand();
   uint32_t PrepareBeforeSnapshot(bool vss);
 
-  // The storage's snapshots.
+  // The storage's snapshots. Creation with method 1 waits for the storage to finish (polling
+  // every 100 ms, at most the creation wait limit, then 1460) and gives the internal id; any
+  // other method returns once the storage took the request. 170 when the storage is busy, 31
+  // when it refused or no serial id could be made, 1287 when it reports a failed creation.
   virtual uint32_t CreateSnapshot(uint8_t lun, uint32_t method, const std::string& name,
                                   const std::string& description, uint32_t sync_id, uint32_t type,
                                   uint32_t vss_implicit, uint32_t* out, uint64_t creation_time,
                                   uint32_t vss_sync_id, uint32_t vss_commit, uint32_t vss_only,
                                   uint32_t ignore_vss);
+  // The creation status of the storage's task (1 running, 0 done) and the internal id it made.
+  uint32_t GetAsyncSnapshotCreationStatus(uint32_t task_id, uint32_t* status,
+                                          uint32_t* internal_id);
+  virtual uint32_t DeleteSnapshot(uint32_t internal_id);
+  // The last listed snapshot of `sync_id` deleted: 1168 when none has it.
   virtual uint32_t DeleteSnapshotBySyncId(uint32_t sync_id);
+  // Every snapshot of `type` whose sync id is not in `keep` and whose flags are 0 deleted (single
+  // failures ignored): the list read's status.
   virtual uint32_t DeleteSnapshots(uint32_t type, const std::vector<uint32_t>& keep);
+  // The storage's list, `internal` asking for its internal snapshots too.
+  virtual uint32_t GetSnapshotsList(std::vector<SnapshotInformation>* out, bool internal);
+  // The newest synchronous snapshot (types 1, 2, 16, 0xFFFFFFFF), or the synchronous snapshot of
+  // `sync_id`: 0 also when none matched, the record then untouched.
+  uint32_t GetLastSynchronousSnapshotInfo(SnapshotInformation* out);
+  virtual uint32_t GetSnapshotInfoBySyncId(uint32_t sync_id, SnapshotInformation* out);
+  // The device's data set back to the first snapshot of `sync_id`: 1168 none, 1627 refused.
+  uint32_t Revert(uint32_t sync_id);
+  virtual uint32_t ChangeSnapshotMetaData(uint32_t internal_id, uint32_t sync_id, uint32_t type);
+  // Numbers the snapshots without a unique id after the last synchronous one, then marks the
+  // snapshots initialised; the asynchronous form runs it on the metadata task once the storage is
+  // ready (8 when the task cannot be made, else the task's start failure).
   virtual uint32_t InitializeSnapshotsMetaData();
+  uint32_t InitializeSnapshotsMetaDataAsync();
+  void SetSnapshotsInitialized(bool initialized);
+  bool GetSnapshotsInitialized() const;
+
+  // The chunks changed between two snapshots (internal ids; low 0 asks for every allocated chunk
+  // of `high`, high 0xFFFFFFFF means the current data), read in batches through a context the
+  // storage keeps: `*context` 0 once the last batch came. Block addresses are first sectors of
+  // chunks of `*block_size` bytes.
+  uint32_t GetSnapshotsDiff(uint32_t low, uint32_t high, uint64_t* context,
+                            std::vector<uint64_t>* blocks, uint32_t* block_size,
+                            uint64_t start_lba);
+  uint32_t GetSnapshotsDiffNext(uint64_t context, std::vector<uint64_t>* blocks, bool* last);
+  uint32_t CancelSnapshotsDiff(uint64_t context);
+  // The size of the difference (the storage's unit: KiB).
+  uint32_t GetSnapshotsDiffStatistic(uint32_t low, uint32_t high, uint64_t* size);
+
+  // How long a creation with method 1 may stay "in progress" before it gives up with 1460.
+  void SetCreationWaitLimit(uint32_t milliseconds) { creation_wait_limit_ms_ = milliseconds; }
 
  private:
+  // 21 with its log line while the metadata is not initialised, else 0.
+  uint32_t RefuseUninitialised(const char* method) const;
+  // The newest synchronous snapshot (of `*sync_id` when given) copied into `out`, if any.
+  uint32_t FindSynchronousSnapshot(const char* method, const uint32_t* sync_id,
+                                   SnapshotInformation* out);
+  // The list read without the initialisation check.
+  uint32_t ReadSnapshotsList(const char* method, std::vector<SnapshotInformation>* out,
+                             bool internal);
+  // A query of `pairs` whose answer gets a buffer of its own, asked once more at the size the
+  // storage names when it is too small: 0 with the answer pairs, or the storage's status.
+  uint32_t AskWithGrowingAnswer(const char* method, const std::vector<ssc::NameValuePair>& pairs,
+                                const char* too_small_text, ssc::Pairs* answer);
   // Sends one request of `name` (with the further pair when `key` is set) and returns the
   // value of the answer pair `name`: 0, the storage's status, or 31 (`*found` false) when the
   // answer lacks it.
@@ -85,6 +143,8 @@ class CHAStorageDevice : public CLumivaneStorageDevice {
 
   std::unique_ptr<CAsyncTaskCustom> async_init_;  // the snapshot-metadata task, once started
   StorageFeatures features_;
+  std::atomic<uint32_t> snapshots_initialized_{0};  // bInit: set once, never cleared
+  std::atomic<uint32_t> creation_wait_limit_ms_;
 };
 
 }  // namespace duplane

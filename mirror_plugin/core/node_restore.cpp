@@ -179,14 +179,6 @@ uint32_t CHADevice::ImportVaaiCAW(CHAPartnerNode* partner) {
   return os::kErrorSuccess;
 }
 
-uint32_t CHADevice::SynchronizeSnapshotList(CHAPartnerNode*) {
-  // The storage's snapshot list comes with the storage snapshots; until then a storage that
-  // keeps snapshots cannot be matched with the synchronizer's.
-  LogAlways("%s: EXITing with failure, m_StorageDevice.GetSnapshotsList() failed, error code %d!",
-            "CHADevice::SynchronizeSnapshotList", static_cast<int>(os::kErrorNotSupported));
-  return os::kErrorNotSupported;
-}
-
 uint32_t CHADevice::RestoreCurrentNode(CHAPartnerNode* synchronizer) {
   FunctionTracer trace(kRestore);
   switch (node_type()) {

@@ -36,6 +36,18 @@ inline constexpr uint32_t kSnapshotTypeUser = 1;
 inline constexpr uint32_t kSnapshotTypeUserSecond = 16;  // the second kind users may create
 inline constexpr uint32_t kSnapshotTypeSynchronous = 2;  // taken by the scheduler
 inline constexpr uint32_t kSnapshotTypeMarkedForDeletion = 4;
+inline constexpr uint32_t kSnapshotTypeNone = 0xFFFFFFFFu;  // numbering starts again after it
+
+// The kinds that count as synchronous snapshots of the storage.
+constexpr bool IsSynchronousSnapshotType(uint32_t type) {
+  return type == kSnapshotTypeUser || type == kSnapshotTypeSynchronous ||
+         type == kSnapshotTypeUserSecond || type == kSnapshotTypeNone;
+}
+// The kinds a partner takes as its own snapshots (user and synchronous snapshots).
+constexpr bool IsCopiedSnapshotType(uint32_t type) {
+  return type == kSnapshotTypeUser || type == kSnapshotTypeSynchronous ||
+         type == kSnapshotTypeUserSecond;
+}
 
 // The flags word: bit 0 a failed creation; 2 and 4 mounted for the change tracker's unfrozen
 // and frozen state.

@@ -313,6 +313,10 @@ class CHAPartnerNode final : public HANotificationSink {
   // Polls the partner's task until it ends: 0; its error code when it failed; the poll's
   // error; 1460 when it was still pending after the wait limit.
   uint32_t WaitAsyncTask(uint64_t task_id);
+  // Polls the partner's task once a second until its status is no longer 997: 0 with its status
+  // and error, the failed request's result, or 1460 once the wait limit has run out (logged
+  // under `name`).
+  uint32_t PollAsyncTask(const char* name, uint64_t task_id, uint32_t* status, uint32_t* error);
   uint32_t SendGetBoolFlagValueCommand(uint32_t* value);
   uint32_t SendTrackerMount(uint64_t time);
   uint32_t SendPartnerNotificationCommand();
@@ -364,8 +368,6 @@ class CHAPartnerNode final : public HANotificationSink {
   // A whole command: gate, version, exchange by the code's order, result by its pattern.
   uint32_t Command(const char* name, uint8_t code, uint64_t parameter, uint8_t* buffer,
                    uint32_t length, bool to_partner, uint32_t* moved = nullptr);
-  // Polls a task until it ends or the wait limit runs out.
-  uint32_t PollAsyncTask(const char* name, uint64_t task_id, uint32_t* status, uint32_t* error);
   // The interfaces request with its fallback and growth, by `code`.
   uint32_t FetchInterfaceList(uint8_t code, bool fall_back, std::vector<uint8_t>* data,
                               uint16_t* version);

@@ -95,8 +95,15 @@ void ScriptedLun::Submit(ScsiTask& task) {
       queue.pop_front();
       scripted = true;
     } else if (opcode == kControl && command.cdb.size() > 1) {
-      const auto standing = standing_.find(command.cdb[1]);
-      if (standing != standing_.end()) answer = standing->second;
+      auto& by_code = control_script_[command.cdb[1]];
+      if (!by_code.empty()) {
+        answer = by_code.front();
+        by_code.pop_front();
+        scripted = true;
+      } else if (const auto standing = standing_.find(command.cdb[1]);
+                 standing != standing_.end()) {
+        answer = standing->second;
+      }
     }
     held = (holding_ && opcode == kControl && command.cdb.size() > 1 &&
             command.cdb[1] == hold_code_) ||
@@ -227,6 +234,12 @@ void ScriptedLun::ReleaseHeld() {
 void ScriptedLun::Script(uint8_t opcode, std::vector<ScriptedAnswer> answers) {
   std::lock_guard<std::mutex> hold(lock_);
   auto& queue = script_[opcode];
+  queue.insert(queue.end(), answers.begin(), answers.end());
+}
+
+void ScriptedLun::ScriptControl(uint8_t code, std::vector<ScriptedAnswer> answers) {
+  std::lock_guard<std::mutex> hold(lock_);
+  auto& queue = control_script_[code];
   queue.insert(queue.end(), answers.begin(), answers.end());
 }
 

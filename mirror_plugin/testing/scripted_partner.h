@@ -63,6 +63,9 @@ class ScriptedLun final : public storage_service::iscsi::LunBackend {
   void Submit(storage_service::iscsi::ScsiTask& task) override;
 
   void Script(uint8_t opcode, std::vector<ScriptedAnswer> answers);
+  // Answers for the next partner control commands (0xF3) of `code` alone, one per command, after
+  // any script of 0xF3 and before the standing answer of the code (so probes cannot take them).
+  void ScriptControl(uint8_t code, std::vector<ScriptedAnswer> answers);
   // Answers what a partner link asks while it logs in and keeps its channels: device ready,
   // the backward connection and protocol version 135.
   void AnswerLinkProbes();
@@ -104,6 +107,7 @@ class ScriptedLun final : public storage_service::iscsi::LunBackend {
   std::map<uint8_t, std::deque<ScriptedAnswer>> script_;
   std::map<uint8_t, size_t> counts_;
   std::map<uint8_t, ScriptedAnswer> standing_;  // by control code
+  std::map<uint8_t, std::deque<ScriptedAnswer>> control_script_;  // by control code
   std::map<uint8_t, size_t> control_counts_;
   std::vector<ArrivedCommand> arrived_;
   bool holding_ = false;

@@ -291,8 +291,8 @@ TEST_F(MirrorDeviceTest, ASessionThatOutlivesItsDevicesCloseNeverReachesThePlugi
   ASSERT_NO_FATAL_FAILURE(OpenMirror());
 }
 
-// A header that makes the node an asynchronous replica or its replicator is refused: a replica
-// on storage without snapshots as such (with its event), any other until the change journal.
+// A header that makes the node an asynchronous replica or its replicator is refused until the
+// change journal (the image's storage keeps snapshots, so a replica is not refused for them).
 TEST_F(MirrorDeviceTest, AsynchronousReplicationRolesAreRefusedWithTheirReasons) {
   EXPECT_EQ(Module({{"CreateImage", "images\\disk1.img"}, {"Size", "4"}}),
             (ssc::Pairs{{"CreateImage", "Completed"}}));
@@ -314,7 +314,9 @@ TEST_F(MirrorDeviceTest, AsynchronousReplicationRolesAreRefusedWithTheirReasons)
   };
   const Case cases[] = {
       {nodes("#p0=2;#p1=1"),
-       "SERVICE service: event 808 (type 3) 'iqn.2026-12.local.lumivane:mirror1'"},
+       "PLUGIN CHADevice::CreateDevice: EXITing with failure, the header makes "
+       "'iqn.2026-12.local.lumivane:mirror1' an asynchronous replica, and asynchronous "
+       "replication is not supported by this node."},
       {nodes("#p0=1;#p1=2"),
        "PLUGIN CHADevice::CreateDevice: EXITing with failure, the header makes "
        "'iqn.2026-12.local.lumivane:mirror1' the replicator of an asynchronous replica, and "

@@ -6,7 +6,9 @@
 
 #include "platform/image_device/image_device.h"
 #include "platform/image_device/module.h"
+#include "platform/image_device/disk/snapshot_store.h"
 #include "platform/image_device/portal_targets.h"
+#include "platform/image_device/snapshot_requests.h"
 #include "platform/os/file.h"
 #include "platform/os/file_system.h"
 #include "platform/os/windows_path.h"
@@ -81,6 +83,8 @@ std::string CreateImage(const std::string& windows_path, const ssc::NameValuePai
     module.Log(ssc::kLogAlways, "file '%s' already exists", windows_path.c_str());
     return "Failed: file already exists";
   }
+  // Snapshots an earlier image of this name left must not become the new image's.
+  if (error == os::kErrorSuccess) RemoveSnapshotFolder(host.path);
   if (error == os::kErrorSuccess) error = flat ? file.Allocate(bytes) : file.SetEnd(bytes);
   if (error != os::kErrorSuccess) {
     module.Log(ssc::kLogAlways, "cannot create image '%s' (%s): %s", windows_path.c_str(),
@@ -122,6 +126,7 @@ std::string RemoveImage(const std::string& windows_path) {
   }
   const os::ErrorCode error = module.RemoveUnusedImage(host.path);
   if (error == os::kErrorSuccess) {
+    RemoveSnapshotFolder(host.path);
     module.Log(ssc::kLogInfo, "removed image '%s'", windows_path.c_str());
     return kCompleted;
   }
@@ -191,6 +196,9 @@ ssc::Status DeviceControlRequest(ImageDevice& device, const ssc::NameValuePair* 
   const std::string request = pairs[0].name;
   auto is = [&](const char* name) { return ssc::EqualsNoCase(request, name); };
   ssc::Pairs reply;
+  if (device.snapshots() != nullptr && device.snapshots()->Answer(pairs, count, &reply)) {
+    return ssc::WriteAnswer(reply, answer, length);
+  }
   if (is("ListDeviceFiles")) {
     reply = {{"Path", device.keys().file}};
   } else if (is("GetType")) {
@@ -202,7 +210,7 @@ ssc::Status DeviceControlRequest(ImageDevice& device, const ssc::NameValuePair* 
   } else if (is("StorageFeaturesInfo")) {
     reply = {{"StorageFeaturesInfo", kCompleted},
              {"StorageIsExtendSupported", "Yes"},
-             {"StorageIsSnapshotSupported", "No"}};
+             {"StorageIsSnapshotSupported", device.snapshots() != nullptr ? "Yes" : "No"}};
   } else if (is("StorageGetCacheSettings")) {
     reply = CacheSettings(device, ssc::FindValue(pairs, count, "CacheLevel"));
   } else if (is("StorageEnableCache") || is("StorageDisableCache")) {

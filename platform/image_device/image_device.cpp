@@ -1,6 +1,7 @@
 #include "platform/image_device/image_device.h"
 
 #include "platform/image_device/command_workers.h"
+#include "platform/image_device/snapshot_requests.h"
 #include "platform/os/windows_path.h"
 
 namespace image_device {
@@ -51,6 +52,16 @@ std::unique_ptr<ImageDevice> ImageDevice::Open(const std::string& name, const Cr
                                                     "-byte header."
                                               : os::ErrorText(opened));
     return nullptr;
+  }
+  if (!keys.read_only) {
+    device->snapshots_ = std::make_unique<SnapshotRequests>();
+    if (const os::ErrorCode read = device->snapshots_->store().Open(host.path, &device->file_);
+        read != os::kErrorSuccess) {
+      *error = "cannot read the snapshots of image file '" + keys.file + "': " +
+               os::ErrorText(read);
+      return nullptr;
+    }
+    device->file_.SetWriteObserver(&device->snapshots_->store());
   }
   DiskDescription disk;
   disk.vendor = identity.vendor;

@@ -22,6 +22,7 @@
 namespace image_device {
 
 class CommandWorkers;
+class SnapshotRequests;
 
 // What every device of the module reports in INQUIRY (from the module's initialisation keys).
 struct ProductIdentity {
@@ -68,6 +69,8 @@ class ImageDevice {
   os::ErrorCode SetWriteBack(bool on) { return file_.SetWriteBack(on); }
   // Puts what the system's cache holds of the image on the disk.
   os::ErrorCode Flush() const { return file_.Flush(); }
+  // The device's snapshots; null for a read-only image.
+  SnapshotRequests* snapshots() { return snapshots_.get(); }
 
  private:
   ImageDevice(std::string name, CreationKeys keys, ssc::Pairs pairs, CommandWorkers* workers);
@@ -79,6 +82,7 @@ class ImageDevice {
   const ssc::Pairs pairs_;
   CommandWorkers* const workers_;  // null: commands run on the dispatching thread
   ImageFile file_;
+  std::unique_ptr<SnapshotRequests> snapshots_;
   std::unique_ptr<DiskExecutor> executor_;
 
   std::mutex flight_lock_;

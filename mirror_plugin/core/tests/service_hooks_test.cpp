@@ -509,7 +509,11 @@ TEST_F(RealServiceHooks, AShutdownClosesTheClientsSessionsButThePartners) {
   EXPECT_TRUE(Reads(client.get())) << "client closing off: the client stays connected";
 
   device.ShutdownCurrentNode(true, true, nullptr, false);
-  EXPECT_FALSE(Reads(client.get())) << "the client's session was closed";
+  // The service ends the session on its own thread: a read that reached it first may still be
+  // answered, but the session goes within a bounded number of round trips.
+  int answered = 0;
+  while (answered < 1000 && Reads(client.get())) ++answered;
+  EXPECT_LT(answered, 1000) << "the client's session was closed";
   EXPECT_TRUE(Reads(partner_session.get())) << "the partner's session stays";
   client = LoggedIn(node_->iscsi_port(), device.target, storage_service::TargetNameFor("c"));
   EXPECT_TRUE(client) << "the client may log in again";

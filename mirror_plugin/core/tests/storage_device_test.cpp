@@ -2,6 +2,8 @@
 // in the storage service's plug-in host), bound both ways: through the service's interface
 // record and by the plug-in's entry points.
 #include <gtest/gtest.h>
+
+#include <cstring>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -224,7 +226,7 @@ TEST_F(StorageDeviceTest, FeaturesCacheAndShadowCopyHooksOfTheImageDevice) {
 
   EXPECT_EQ(cached.UpdateFeaturesInfo(), 0u);
   EXPECT_EQ(cached.GetFeaturesInfo().bIsExtendSupported, 1u);
-  EXPECT_EQ(cached.GetFeaturesInfo().bIsSnapshotSupported, 0u);
+  EXPECT_EQ(cached.GetFeaturesInfo().bIsSnapshotSupported, 1u);
   EXPECT_FALSE(cached.IsReadOnly());
 
   EXPECT_TRUE(cached.HasCache());
@@ -266,9 +268,29 @@ TEST_F(StorageDeviceTest, FeaturesCacheAndShadowCopyHooksOfTheImageDevice) {
   EXPECT_EQ(status, 0);
   EXPECT_EQ(page[1], 0xB2);
   EXPECT_EQ(direct.SendModeSenseScsiCommand(0, 0, 0x3F, nullptr, 4, &status, sense), 87u);
-  // The storage's snapshots come later: a clear refusal, never a success.
-  EXPECT_EQ(direct.InitializeSnapshotsMetaData(), 50u);
-  EXPECT_EQ(direct.DeleteSnapshots(1, {}), 50u);
+  // The image's snapshots: numbered, taken with the creation awaited, listed and deleted by kind.
+  EXPECT_EQ(direct.DeleteSnapshots(2, {}), 21u);
+  EXPECT_EQ(direct.InitializeSnapshotsMetaData(), 0u);
+  uint32_t internal_id = 0;
+  ASSERT_EQ(direct.CreateSnapshot(0, 1, "nightly", "every night", 5, 2, 0, &internal_id,
+                                  1766000000, 0, 0, 0, 0),
+            0u);
+  EXPECT_NE(internal_id, 0u);
+  std::vector<SnapshotInformation> list;
+  ASSERT_EQ(direct.GetSnapshotsList(&list, true), 0u);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].internal_id, internal_id);
+  EXPECT_EQ(list[0].sync_id, 5u);
+  EXPECT_EQ(list[0].type, 2u);
+  EXPECT_STREQ(list[0].name, "nightly");
+  EXPECT_STREQ(list[0].creation_time, "1766000000");
+  EXPECT_EQ(std::strlen(list[0].serial_id), 16u);
+  EXPECT_EQ(direct.DeleteSnapshots(2, {5}), 0u);
+  ASSERT_EQ(direct.GetSnapshotsList(&list, true), 0u);
+  EXPECT_EQ(list.size(), 1u);
+  EXPECT_EQ(direct.DeleteSnapshots(2, {}), 0u);
+  ASSERT_EQ(direct.GetSnapshotsList(&list, true), 0u);
+  EXPECT_TRUE(list.empty());
   EXPECT_EQ(cached.Close(0), 0u);
   EXPECT_EQ(direct.Close(0), 0u);
 }

@@ -1,5 +1,8 @@
 #include "platform/image_device/disk/image_file.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdint>
 
 #include "platform/image_device/scsi/disk_description.h"
@@ -46,6 +49,9 @@ os::ErrorCode ImageFile::Read(uint64_t offset, void* buffer, size_t size) const 
 
 os::ErrorCode ImageFile::Write(uint64_t offset, const void* data, size_t size) const {
   if (options_.read_only) return os::kErrorWriteProtect;
+  if (observer_ != nullptr) {
+    if (const os::ErrorCode kept = observer_->BeforeWrite(offset, size); kept != 0) return kept;
+  }
   const os::ErrorCode error = file_.WriteAt(options_.header_bytes + offset, data, size);
   // A file opened for caching that has been switched to write-through flushes each write.
   if (error != os::kErrorSuccess || options_.write_through || write_back()) return error;
@@ -54,6 +60,9 @@ os::ErrorCode ImageFile::Write(uint64_t offset, const void* data, size_t size) c
 
 os::ErrorCode ImageFile::Zero(uint64_t offset, uint64_t size) const {
   if (options_.read_only) return os::kErrorWriteProtect;
+  if (observer_ != nullptr) {
+    if (const os::ErrorCode kept = observer_->BeforeWrite(offset, size); kept != 0) return kept;
+  }
   const os::ErrorCode error = file_.ZeroRange(options_.header_bytes + offset, size);
   if (error != os::kErrorSuccess || options_.write_through || write_back()) return error;
   return file_.Flush();
@@ -69,6 +78,31 @@ os::ErrorCode ImageFile::SetWriteBack(bool on) {
 os::ErrorCode ImageFile::Flush() const {
   if (options_.read_only) return os::kErrorSuccess;
   return file_.Flush();
+}
+
+os::ErrorCode ImageFile::FileId(uint64_t* id) const {
+  struct stat info {};
+  if (fstat(file_.native_handle(), &info) != 0) return os::kErrorFunctionFailed;
+  *id = static_cast<uint64_t>(info.st_ino);
+  return os::kErrorSuccess;
+}
+
+os::ErrorCode ImageFile::DataRanges(uint64_t offset, uint64_t size,
+                                   std::vector<std::pair<uint64_t, uint64_t>>* ranges) const {
+  ranges->clear();
+  const int fd = file_.native_handle();
+  const off_t end = static_cast<off_t>(options_.header_bytes + offset + size);
+  off_t at = static_cast<off_t>(options_.header_bytes + offset);
+  while (at < end) {
+    const off_t data = lseek(fd, at, SEEK_DATA);
+    if (data < 0 || data >= end) break;  // ENXIO: no data after `at`
+    off_t hole = lseek(fd, data, SEEK_HOLE);
+    if (hole < 0 || hole > end) hole = end;
+    ranges->emplace_back(static_cast<uint64_t>(data) - options_.header_bytes,
+                         static_cast<uint64_t>(hole - data));
+    at = hole;
+  }
+  return os::kErrorSuccess;
 }
 
 os::ErrorCode ImageFile::Extend(uint64_t bytes) {

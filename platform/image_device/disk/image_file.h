@@ -11,11 +11,21 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/os/error.h"
 #include "platform/os/file.h"
 
 namespace image_device {
+
+// Told of every write before it reaches the image (the snapshots keep what it replaces): a
+// failure refuses the write.
+class ImageWriteObserver {
+ public:
+  virtual ~ImageWriteObserver() = default;
+  virtual os::ErrorCode BeforeWrite(uint64_t offset, uint64_t size) = 0;
+};
 
 struct ImageFileOptions {
   std::string host_path;
@@ -58,11 +68,20 @@ class ImageFile {
   // Grows the file by `bytes` (rounded down to whole blocks) as a hole.
   os::ErrorCode Extend(uint64_t bytes);
 
+  // Set once, before the device takes commands; null for none.
+  void SetWriteObserver(ImageWriteObserver* observer) { observer_ = observer; }
+  // The file's identity on its file system (its inode number).
+  os::ErrorCode FileId(uint64_t* id) const;
+  // The bytes of [offset, offset + size) that hold data (not holes), as ranges.
+  os::ErrorCode DataRanges(uint64_t offset, uint64_t size,
+                           std::vector<std::pair<uint64_t, uint64_t>>* ranges) const;
+
  private:
   ImageFileOptions options_;
   os::File file_;
   std::atomic<uint64_t> blocks_{0};
   std::atomic<bool> write_back_{false};
+  ImageWriteObserver* observer_ = nullptr;
 };
 
 }  // namespace image_device

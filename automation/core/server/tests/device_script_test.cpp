@@ -204,9 +204,9 @@ TEST_F(DeviceScriptTest, TargetsAreMadeWithTheBagsDevicesAndRemoved) {
                 "Error: \nTarget does not exist");
 }
 
-// A mirrored device whose storage is an image file: the mirror plug-in lists it as one without
-// snapshots, so its snapshot members refuse the script before anything is sent.
-TEST_F(DeviceScriptTest, AMirroredDeviceOverAnImageRefusesSnapshotsUnsent) {
+// A mirrored device whose storage is an image file: the mirror plug-in lists it as one with
+// snapshots, so its snapshot members reach the device, whose refusal the script gets.
+TEST_F(DeviceScriptTest, AMirroredDeviceOverAnImageSendsItsSnapshotRequests) {
   // Before its header is made the image is no mirrored device: the plug-in finds neither a
   // header file beside it nor a header area in it (1168, not found), on any address.
   EXPECT_NE(PrepareLine("control Duplane -CreateImage:\"images\\Duplane0.img\" -Size:\"4\"").find("CreateImage=Completed"),
@@ -226,20 +226,18 @@ TEST_F(DeviceScriptTest, AMirroredDeviceOverAnImageRefusesSnapshotsUnsent) {
   LateBoundCaller mirror(device.get());
   Variant supported;
   ASSERT_EQ(mirror.Method("GetPropertyValue", {Variant::Text("ha_is_storage_snapshot_supported")}, &supported), S_OK);
-  EXPECT_EQ(com::ToUtf8(supported->bstrVal), "no");
-  EXPECT_EQ(Property(device.get(), "IsSnapshotsSupported")->boolVal, VARIANT_FALSE);
+  EXPECT_EQ(com::ToUtf8(supported->bstrVal), "yes");
+  EXPECT_EQ(Property(device.get(), "IsSnapshotsSupported")->boolVal, VARIANT_TRUE);
 
   const int sent = SentCount("");
-  const int listed = SentCount("list -what:\"devices\"");
-  const std::string refused = "Error: \nThis device doesn't support snapshots";
-  ExpectFailure(mirror, mirror.Method("TakeSnapshot", {Variant::Text("s1"), Variant::Text("first")}), kError, refused);
-  ExpectFailure(mirror, mirror.Method("DeleteSnapshot", {Variant::UInt32(1)}), kError, refused);
-  Variant snapshots;
-  ExpectFailure(mirror, mirror.Get("Snapshots", &snapshots), kError, refused);
-  EXPECT_EQ(SentCount(""), sent) << LogText();
+  // The node takes no user snapshot yet: the device's refusal comes back as the script's error.
+  const HRESULT taken = mirror.Method("TakeSnapshot", {Variant::Text("s1"), Variant::Text("first")});
+  EXPECT_EQ(taken, DISP_E_EXCEPTION);
+  EXPECT_NE(mirror.failure().description.find("CreateSnapshot=Failed:"), std::string::npos)
+      << mirror.failure().description;
+  EXPECT_GT(SentCount(""), sent) << LogText();
   // The device itself is still there to be asked.
   EXPECT_EQ(mirror.Method("Refresh", {}), S_OK) << mirror.failure().description;
-  EXPECT_EQ(SentCount("list -what:\"devices\""), listed + 1);
 }
 
 TEST_F(DeviceScriptTest, CommandsAndControlRequestsOfTheScriptsOwn) {

@@ -33,6 +33,9 @@
 namespace duplane::testing {
 namespace {
 
+// The creation keys of a source image without snapshots.
+const ssc::Pairs kWithoutSnapshots{{"readonly", "yes"}};
+
 constexpr uint32_t kSector = 512;
 constexpr uint32_t kRequestSectors = 512;  // 256 KiB, as the synchronisation request sets it
 constexpr uint32_t kBlockSectors = 128;    // one bitmap block
@@ -102,9 +105,10 @@ class SynchronizationTest : public ImageDeviceHostTest {
 
   // The source device of `sectors` sectors with random data (a zero stretch at its second
   // bitmap block), its partner linked and not synchronized, the partner's image as large.
-  void Prepare(uint64_t sectors) {
+  // The source image is written here beside the device; a read-only one keeps no snapshots.
+  void Prepare(uint64_t sectors, const ssc::Pairs& keys = {}) {
     sectors_ = sectors;
-    ASSERT_TRUE(Plain("disk", sectors * kSector));
+    ASSERT_TRUE(Plain("disk", sectors * kSector, keys));
     source_ = root_ / "volumes" / "C" / "images" / "disk.img";
     std::vector<uint8_t> data(sectors * kSector);
     std::mt19937 random(static_cast<uint32_t>(sectors));
@@ -180,7 +184,7 @@ class SynchronizationTest : public ImageDeviceHostTest {
 // Starting and cancelling.
 
 TEST_F(SynchronizationTest, StartsThatAreRefused) {
-  ASSERT_NO_FATAL_FAILURE(Prepare(2048));
+  ASSERT_NO_FATAL_FAILURE(Prepare(2048, kWithoutSnapshots));
   const uint64_t first = 0, last = 2047;
   CLumivaneStorageDevice* storage = &device_->storage();
   CBlocksBarrier* barrier = &device_->m_BlocksBarrier;
@@ -216,7 +220,7 @@ TEST_F(SynchronizationTest, StartsThatAreRefused) {
 }
 
 TEST_F(SynchronizationTest, AFastSnapshotRequestWithoutSnapshotsFallsBackToAWholeRangeRun) {
-  ASSERT_NO_FATAL_FAILURE(Prepare(2048));
+  ASSERT_NO_FATAL_FAILURE(Prepare(2048, kWithoutSnapshots));
   // Fast synchronisation is not enabled before a first complete run: full hash it is.
   ASSERT_EQ(node_->Synchronize(5, 3, &device_->storage(), &device_->m_BlocksBarrier, nullptr,
                                nullptr, kRequestSectors, kSector, 0),

@@ -17,6 +17,9 @@
 
 namespace storage_service::e2e {
 
+// The mirror plug-in's type in a protocol line, quoted as one word.
+inline constexpr char kMirrorModule[] = "\"Du Plane\"";
+
 // Logs in to `node`'s control port with the default login its first start made.
 inline void LogInToNode(const test_support::StorageNode& node, HostID* host) {
   *host = HostID(node.address, std::to_string(node.control_port));

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr char kModule[] = "\"Du Plane\"";
 
 std::string TargetOf(size_t n) {
   return "iqn.2026-12.local.lumivane:mirror-n" + std::to_string(n);
@@ -51,7 +50,7 @@ class MirrorPartnersDaemonTest : public ::testing::Test {
   // and the device added on its own target.
   void CreateMirror(size_t n) {
     const size_t other = 3 - n;
-    EXPECT_EQ(Line(n, std::string("control ") + kModule +
+    EXPECT_EQ(Line(n, std::string("control ") + storage_service::e2e::kMirrorModule +
                           " -CreateImage:\"images\\mirror.img\" -Size:\"4\"",
                    "CreateImage")
                   .GetResultValue(),
@@ -60,7 +59,7 @@ class MirrorPartnersDaemonTest : public ::testing::Test {
     const std::string own = test_support::StorageNodes::AddressOf(n);
     const std::string far = test_support::StorageNodes::AddressOf(other);
     const CLVResponse header = Line(
-        n, std::string("control ") + kModule +
+        n, std::string("control ") + storage_service::e2e::kMirrorModule +
                " -CreateHeader:\"\" -DeviceHeaderPath:\"images\\mirror.img\""
                " -file:\"C:\\images\\mirror.img\" -size:\"4\" -name:\"mirror\""
                " -PartnerTargetName:\"#p0=" + TargetOf(n) + ";#p1=" + TargetOf(other) + "\""
@@ -71,7 +70,7 @@ class MirrorPartnersDaemonTest : public ::testing::Test {
                " -AuthMChapName:\"#p0=;#p1=\" -AuthMChapSecret:\"#p0=;#p1=\"",
         "CreateHeader");
     ASSERT_EQ(header.GetResultValue(), "Completed") << reply_;
-    const CLVResponse added = Line(n, "add mirror " + TargetOf(n) + " -module:" + kModule +
+    const CLVResponse added = Line(n, "add mirror " + TargetOf(n) + " -module:" + storage_service::e2e::kMirrorModule +
                                           " -file:\"images\\mirror.img\" -SerialId:\"SERMIRROR\"");
     ASSERT_TRUE(added.IsOK()) << added.GetCode() << " " << added.GetDescription()
                               << nodes_.node(n).process.output();

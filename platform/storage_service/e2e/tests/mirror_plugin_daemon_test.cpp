@@ -33,7 +33,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kModule[] = "\"Du Plane\"";  // the plug-in's type, quoted as one word
 constexpr char kDevice[] = "mirror1";
 constexpr char kImage[] = "images\\mirror1.img";
 
@@ -99,7 +98,7 @@ void MirrorPluginDaemonTest::MakeImageAndHeader() {
 
   // Its header: the local node and one synchronous partner, with CHAP, on its own loopback
   // address.
-  response = Line(std::string("control ") + kModule +
+  response = Line(std::string("control ") + storage_service::e2e::kMirrorModule +
                       " -CreateHeader:\"\" -DeviceHeaderPath:\"images\\mirror1.img\""
                       " -file:\"C:\\images\\mirror1.img\" -size:\"4\" -name:\"mirror1\""
                       " -PartnerTargetName:\"#p0=iqn.local;#p1=iqn.partner\" -Priority:\"#p0=1;#p1=0\""
@@ -120,7 +119,7 @@ TEST_F(MirrorPluginDaemonTest, AMirroredDeviceLivesThroughTheControlPort) {
   EXPECT_EQ(fs::status(key).permissions() & (fs::perms::group_all | fs::perms::others_all),
             fs::perms::none);
   CLVResponse response = Line(std::string("add ") + kDevice + " iqn.2026-12.local.lumivane:mirror1 -module:" +
-                  kModule + " -file:\"" + kImage + "\" -SerialId:\"SER7\"");
+                  storage_service::e2e::kMirrorModule + " -file:\"" + kImage + "\" -SerialId:\"SER7\"");
   ASSERT_TRUE(response.IsOK()) << response.GetCode() << " " << response.GetDescription();
 
   ASSERT_EQ(LumivaneFacade::GetListDevice(host_, &response, 0), 0);
@@ -159,7 +158,7 @@ TEST_F(MirrorPluginDaemonTest, AMirroredDeviceLivesThroughTheControlPort) {
   for (int n = 0; n < 10; ++n) {
     std::ofstream(ImageFolder() / ("extra" + std::to_string(n) + ".img")) << "x";
   }
-  response = Line(std::string("control ") + kModule + " -ListDir:\"images\"");
+  response = Line(std::string("control ") + storage_service::e2e::kMirrorModule + " -ListDir:\"images\"");
   EXPECT_TRUE(response.IsOK()) << response.GetCode() << " " << response.GetDescription();
   for (int n = 0; n < 10; ++n) {
     EXPECT_NE(reply_.find("File=extra" + std::to_string(n) + ".img "), std::string::npos) << n << "\n" << reply_;
@@ -177,7 +176,7 @@ TEST_F(MirrorPluginDaemonTest, AMirroredDeviceLivesThroughTheControlPort) {
 TEST_F(MirrorPluginDaemonTest, APartnersSessionIsServedAndAClientsIsNotLetInWhileInactive) {
   ASSERT_NO_FATAL_FAILURE(MakeImageAndHeader());
   const std::string target = "iqn.2026-12.local.lumivane:mirror1";
-  ASSERT_TRUE(Line(std::string("add ") + kDevice + " " + target + " -module:" + kModule +
+  ASSERT_TRUE(Line(std::string("add ") + kDevice + " " + target + " -module:" + storage_service::e2e::kMirrorModule +
                    " -file:\"" + kImage + "\" -SerialId:\"SER7\"")
                   .IsOK())
       << reply_;
@@ -220,7 +219,7 @@ TEST_F(MirrorPluginDaemonTest, APartnersSessionIsServedAndAClientsIsNotLetInWhil
 TEST_F(MirrorPluginDaemonTest, ADeviceKeptWithoutSerialOrTargetKeysOpensAgainAtTheNextStart) {
   ASSERT_NO_FATAL_FAILURE(MakeImageAndHeader());
   const std::string target = "iqn.2026-12.local.lumivane:mirror1";
-  CLVResponse response = Line(std::string("add ") + kDevice + " " + target + " -module:" + kModule +
+  CLVResponse response = Line(std::string("add ") + kDevice + " " + target + " -module:" + storage_service::e2e::kMirrorModule +
                               " -file:\"" + kImage + "\"");
   ASSERT_TRUE(response.IsOK()) << response.GetCode() << " " << response.GetDescription();
   ASSERT_EQ(LumivaneFacade::GetListDevice(host_, &response, 0), 0);
@@ -260,7 +259,7 @@ TEST_F(MirrorPluginDaemonTest, ADeviceKeptWithoutSerialOrTargetKeysOpensAgainAtT
 TEST_F(MirrorPluginDaemonTest, RequestsRacingRemoveAndAddLeaveTheServiceRunning) {
   ASSERT_NO_FATAL_FAILURE(MakeImageAndHeader());
   const std::string add = std::string("add ") + kDevice + " iqn.2026-12.local.lumivane:mirror1 -module:" +
-                          kModule + " -file:\"" + kImage + "\"";
+                          storage_service::e2e::kMirrorModule + " -file:\"" + kImage + "\"";
   ASSERT_TRUE(Line(add).IsOK()) << reply_;
 
   std::vector<std::unique_ptr<CLVSocket>> connections;

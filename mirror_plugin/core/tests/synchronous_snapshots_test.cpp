@@ -1,0 +1,207 @@
+// The synchronous snapshots of all nodes: their deletion on every node and the local list brought
+// in line with a synchronizer's, over a scripted storage and scripted partners reached by real
+// logins on loopback.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mirror_plugin/core/little_endian.h"
+#include "mirror_plugin/core/tests/dispatch_device.h"
+#include "mirror_plugin/core/tests/snapshot_storage.h"
+#include "mirror_plugin/link/partner_command_codes.h"
+#include "mirror_plugin/link/partner_payloads.h"
+#include "mirror_plugin/link/partner_wire.h"
+#include "mirror_plugin/link/tests/link_fixture.h"
+#include "mirror_plugin/testing/scripted_partner.h"
+
+namespace duplane::testing {
+namespace {
+
+// A partner's snapshot list holding one record per sync id, as it answers: first the size it
+// needs, then the list.
+void AnswerPartnerList(ScriptedLun& lun, const std::vector<uint32_t>& sync_ids) {
+  std::vector<uint8_t> data(kSnapshotListHeader + sync_ids.size() * kSnapshotRecordSize, 0);
+  PutLittleEndian(data.data() + 4, sync_ids.size() * kSnapshotRecordSize, 4);
+  for (size_t i = 0; i < sync_ids.size(); ++i) {
+    SnapshotInformation record = NewSnapshotInformation();
+    record.internal_id = static_cast<uint32_t>(i + 1);
+    record.sync_id = sync_ids[i];
+    std::memcpy(data.data() + kSnapshotListHeader + i * kSnapshotRecordSize, &record,
+                sizeof record);
+  }
+  ScriptedAnswer list = Good();
+  list.data = data;
+  lun.ScriptControl(COMMAND_HA_GET_SNAPSHOTS_LIST,
+                    {AnswerWords({122, uint32_t(sync_ids.size() * kSnapshotRecordSize)}), list});
+}
+
+// A version-2 task status: the status and error words and an empty result.
+ScriptedAnswer TaskStatus(uint32_t status) { return AnswerWords({status, 0}, kTaskStatusHeaderV2); }
+
+class SynchronousSnapshotsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_snapshot_storage = &storage_;
+    ASSERT_EQ(CHADevice::initialize_module(reinterpret_cast<ssc::LoggerObject*>(&storage_),
+                                           &SnapshotStorageService, &storage_,
+                                           HA_TRANSPORT_INTERNAL, 0, 0),
+              0u);
+    record_ = SnapshotStorageRecord(&storage_);
+    Make(SYNCH_MIRROR);
+  }
+  void TearDown() override {
+    for (auto& partner : partners_) partner->lun().ReleaseHeld();
+    device_.reset();
+    CHADevice::DeinitializeModule();
+    g_snapshot_storage = nullptr;
+  }
+  void Make(uint32_t node_type) {
+    device_ = std::make_unique<DispatchDevice>(node_type);
+    ASSERT_EQ(device_->BindStorage(&record_), 0u);
+    device_->storage().SetSnapshotsInitialized(true);
+    device_->set_is_node_active(true);
+  }
+  // A partner of priority `id` with both channels, synchronized once linked.
+  CHAPartnerNode* Link(uint32_t id, uint32_t type = SYNCH_MIRROR) {
+    partners_.push_back(std::make_unique<ScriptedPartner>());
+    ScriptedPartner& partner = *partners_.back();
+    partner.lun().AnswerLinkProbes();
+    std::string error;
+    EXPECT_TRUE(partner.Start(&error)) << error;
+    CHAPartnerNode* node = device_->AddPartnerNode(id + 1, type, kPartnerTarget, partner.port(),
+                                                   partner.port(), 15, id);
+    EXPECT_TRUE(Eventually([&] { return node->IsExistValidConnection(HA_CHANNEL_TYPE_SYNC); }));
+    EXPECT_TRUE(
+        Eventually([&] { return node->IsExistValidConnection(HA_CHANNEL_TYPE_HEARTBEAT); }));
+    EXPECT_TRUE(Eventually([&] { return node->GetSyncStatusIsActual(); }));
+    node->SetSyncStatus(HA_SYNC_STATUS_SYNCHRONIZED);
+    return node;
+  }
+  ScriptedLun& lun(size_t index) { return partners_.at(index)->lun(); }
+  // The local list holds `offsets` (with the flags of the third record 2); every other request
+  // is taken.
+  void LocalList(const std::vector<std::string>& offsets, bool flag_third = false) {
+    storage_.script = [offsets, flag_third](const ssc::Pairs& request) {
+      if (request[0].first != "GetSnapshotsList") {
+        return SnapshotStorageAnswer{{{request[0].first, "Completed"}}};
+      }
+      ssc::Pairs list = ListOf(offsets);
+      if (flag_third) list.insert(list.begin() + 7, {"Flags", "2"});
+      return SnapshotStorageAnswer{list};
+    };
+  }
+  std::vector<std::string> Sent(const char* name) const {
+    std::vector<std::string> values;
+    for (const ssc::Pairs& request : storage_.requests) {
+      if (request[0].first == name) values.push_back(request[0].second);
+    }
+    return values;
+  }
+
+  SnapshotStorage storage_;
+  ssc::StorageDeviceInterface record_{};
+  std::vector<std::unique_ptr<ScriptedPartner>> partners_;
+  std::unique_ptr<DispatchDevice> device_;
+};
+
+TEST_F(SynchronousSnapshotsTest, TheListFollowsTheSynchronizers) {
+  CHAPartnerNode* synchronizer = Link(1);
+  // 1: type 1 the partner lacks; 2: type 2 it holds; 3: type 1 it lacks but flagged; 4: type 4;
+  // 5: a synchronisation run's own snapshot.
+  LocalList({Offset(1, 10, 1), Offset(2, 11, 2), Offset(3, 12, 1), Offset(4, 13, 4),
+             Offset(5, 0, 3)},
+            true);
+  AnswerPartnerList(lun(0), {11, 13});
+  EXPECT_EQ(device_->SynchronizeSnapshotList(synchronizer), 0u);
+  EXPECT_EQ(Sent("DeleteSnapshot"), std::vector<std::string>{"1"});
+  EXPECT_EQ(Sent("ChangeSnapshotUID"), std::vector<std::string>{"3"});
+  ASSERT_EQ(storage_.requests.size(), 3u);
+  EXPECT_EQ(ValueOf(storage_.requests.back(), "SnapshotUID"),
+            std::to_string(SnapshotUniqueId(0, 4)));
+}
+
+TEST_F(SynchronousSnapshotsTest, AListThatCannotBeAlignedRefusesTheAlignment) {
+  CHAPartnerNode* synchronizer = Link(1);
+  storage_.script = [](const ssc::Pairs& request) {
+    if (request[0].first == "GetSnapshotsList") {
+      return SnapshotStorageAnswer{ListOf({Offset(1, 10, 1)})};
+    }
+    return SnapshotStorageAnswer{{{"DeleteSnapshot", "Failed: the snapshot is in use."}}};
+  };
+  AnswerPartnerList(lun(0), {99});
+  EXPECT_EQ(device_->SynchronizeSnapshotList(synchronizer), os::kErrorGenFailure);
+  lun(0).AnswerControl(COMMAND_HA_GET_SNAPSHOTS_LIST, CheckCondition(0x05, 0x24, 0));
+  EXPECT_NE(device_->SynchronizeSnapshotList(synchronizer), 0u);
+  EXPECT_EQ(Sent("DeleteSnapshot").size(), 1u);
+  device_->storage().SetSnapshotsInitialized(false);
+  EXPECT_EQ(device_->SynchronizeSnapshotList(synchronizer), os::kErrorNotReady);
+}
+
+TEST_F(SynchronousSnapshotsTest, DeletionReachesEverySynchronizedPartner) {
+  Link(1);
+  Link(2);
+  LocalList({Offset(7, 5, 2), Offset(8, 6, 2)});
+  for (size_t i = 0; i < 2; ++i) {
+    lun(i).AnswerControl(COMMAND_HA_GET_ASYNC_TASK_STATUS, TaskStatus(0));
+  }
+  EXPECT_EQ(device_->DeleteSynchronousSnapshot(6), 0u);
+  EXPECT_EQ(Sent("DeleteSnapshot"), std::vector<std::string>{"8"});
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(lun(i).ControlCount(COMMAND_HA_DELETE_SYNCHRONOUS_SNAPSHOT), 1u) << i;
+    EXPECT_EQ(lun(i).ControlCount(COMMAND_HA_HB_PING_SHUTDOWN), 0u) << i;
+  }
+}
+
+TEST_F(SynchronousSnapshotsTest, APartnerThatFailsTheDeletionIsShutDownInstead) {
+  struct Case {
+    const char* what;
+    ScriptedAnswer status;
+    uint32_t wait_limit_ms;
+  };
+  const Case cases[] = {
+      {"its task fails", TaskStatus(31), kDefaultAsyncTaskWaitLimitMs},
+      {"its task stays pending past the limit", TaskStatus(997), 0},
+  };
+  for (const Case& c : cases) {
+    device_.reset();  // its links go before the partners they reach
+    partners_.clear();
+    Make(SYNCH_MIRROR);
+    CHAPartnerNode* failing = Link(1);
+    LocalList({Offset(7, 5, 2)});
+    failing->SetAsyncTaskWaitLimit(c.wait_limit_ms);
+    lun(0).AnswerControl(COMMAND_HA_GET_ASYNC_TASK_STATUS, c.status);
+    EXPECT_EQ(device_->DeleteSynchronousSnapshot(5), 0u) << c.what;
+    EXPECT_EQ(lun(0).ControlCount(COMMAND_HA_HB_PING_SHUTDOWN), 1u) << c.what;
+    EXPECT_NE(failing->GetSyncStatus(), HA_SYNC_STATUS_SYNCHRONIZED) << c.what;
+    EXPECT_TRUE(device_->get_is_node_active()) << c.what;
+  }
+}
+
+TEST_F(SynchronousSnapshotsTest, RefusalsDeleteNothing) {
+  CHAPartnerNode* partner = Link(1);
+  LocalList({Offset(7, 5, 2)});
+  partner->SetSyncStatus(HA_SYNC_STATUS_SYNCHRONIZING);
+  EXPECT_EQ(device_->DeleteSynchronousSnapshot(5), os::kErrorInvalidState);
+  partner->SetSyncStatus(HA_SYNC_STATUS_SYNCHRONIZED);
+  device_->set_is_node_active(false);
+  EXPECT_EQ(device_->DeleteSynchronousSnapshot(5), os::kErrorBadUnit);
+  EXPECT_TRUE(Sent("DeleteSnapshot").empty());
+  device_->set_is_node_active(true);
+  EXPECT_EQ(device_->DeleteSynchronousSnapshot(6), os::kErrorDiskOperationFailed);
+  EXPECT_EQ(lun(0).ControlCount(COMMAND_HA_DELETE_SYNCHRONOUS_SNAPSHOT), 0u);
+}
+
+TEST_F(SynchronousSnapshotsTest, AReplicaDeletesOnlyItsOwnCopy) {
+  Make(ASYNCH_REPLICA);
+  Link(1);
+  LocalList({Offset(7, 5, 2)});
+  EXPECT_EQ(device_->DeleteSynchronousSnapshot(5), 0u);
+  EXPECT_EQ(Sent("DeleteSnapshot"), std::vector<std::string>{"7"});
+  EXPECT_EQ(lun(0).ControlCount(COMMAND_HA_DELETE_SYNCHRONOUS_SNAPSHOT), 0u);
+}
+
+}  // namespace
+}  // namespace duplane::testing

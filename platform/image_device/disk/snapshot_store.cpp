@@ -1,0 +1,398 @@
+#include "platform/image_device/disk/snapshot_store.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <sstream>
+
+#include "platform/image_device/scsi/disk_description.h"
+#include "platform/os/crypto.h"
+#include "platform/os/file_system.h"
+
+namespace image_device {
+namespace {
+
+constexpr char kListName[] = "list";
+constexpr uint32_t kRecordMagic = 0x57434C53;  // "SLCW"
+constexpr size_t kRecordHeader = 32;            // magic, reserved, chunk, MD5 of the data
+constexpr size_t kRecordBytes = kRecordHeader + kSnapshotChunkBytes;
+constexpr uint32_t kCurrentData = 0xFFFFFFFFu;
+
+std::string Hex(const void* data, size_t size) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text;
+  for (size_t i = 0; i < size; ++i) {
+    const uint8_t byte = static_cast<const uint8_t*>(data)[i];
+    text += kDigits[byte >> 4];
+    text += kDigits[byte & 15];
+  }
+  return text;
+}
+
+std::string Unhex(const std::string& text) {
+  std::string bytes;
+  for (size_t i = 0; i + 1 < text.size(); i += 2) {
+    bytes += static_cast<char>(std::stoi(text.substr(i, 2), nullptr, 16));
+  }
+  return bytes;
+}
+
+bool Md5Of(const uint8_t* data, size_t size, uint8_t* md5) {
+  os::Digest digest(os::DigestKind::kMd5);
+  return digest.Update(data, size) && digest.Final(md5);
+}
+
+}  // namespace
+
+std::string SnapshotFolderOf(const std::string& image_path) {
+  const std::filesystem::path path(image_path);
+  return (path.parent_path() / ("." + path.filename().string() + ".snapshots")).string();
+}
+
+void RemoveSnapshotFolder(const std::string& image_path) {
+  std::error_code ignored;
+  std::filesystem::remove_all(SnapshotFolderOf(image_path), ignored);
+}
+
+SnapshotStore::~SnapshotStore() = default;
+
+std::string SnapshotStore::CowPath(uint32_t id) const {
+  return folder_ + "/" + std::to_string(id) + ".cow";
+}
+
+uint64_t SnapshotStore::ChunkCount() const {
+  return (file_->blocks() * kBlockSize + kSnapshotChunkBytes - 1) / kSnapshotChunkBytes;
+}
+
+size_t SnapshotStore::IndexOf(uint32_t id) const {
+  for (size_t i = 0; i < snapshots_.size(); ++i) {
+    if (snapshots_[i].entry.id == id) return i;
+  }
+  return snapshots_.size();
+}
+
+// One line per snapshot: id, unique id, time stamp, then serial id, name, description and the
+// allocated chunks in hex; the first line is the next id and the image file's identity.
+os::ErrorCode SnapshotStore::SaveList() const {
+  std::ostringstream out;
+  out << next_id_ << " " << image_id_ << "\n";
+  for (const Snapshot& s : snapshots_) {
+    out << s.entry.id << " " << s.entry.unique_id << " " << s.entry.timestamp << " x"
+        << Hex(s.entry.serial_id.data(), s.entry.serial_id.size()) << " x"
+        << Hex(s.entry.name.data(), s.entry.name.size()) << " x"
+        << Hex(s.entry.description.data(), s.entry.description.size()) << " x"
+        << Hex(s.allocated.data(), s.allocated.size()) << "\n";
+  }
+  return os::ReplaceFileContent(folder_ + "/" + kListName, out.str());
+}
+
+os::ErrorCode SnapshotStore::LoadCow(Snapshot* snapshot) {
+  os::ErrorCode error = snapshot->file.Open(CowPath(snapshot->entry.id), os::kAccessReadWrite,
+                                            os::kShareNone, os::FileDisposition::kOpenAlways);
+  if (error != os::kErrorSuccess) return error;
+  uint64_t size = 0;
+  if ((error = snapshot->file.Size(&size)) != os::kErrorSuccess) return error;
+  std::vector<uint8_t> record(kRecordBytes);
+  uint64_t at = 0;
+  for (; at + kRecordBytes <= size; at += kRecordBytes) {
+    size_t done = 0;
+    if (snapshot->file.ReadAt(at, record.data(), kRecordBytes, &done) != os::kErrorSuccess ||
+        done != kRecordBytes) {
+      break;
+    }
+    uint32_t magic = 0;
+    uint64_t chunk = 0;
+    uint8_t md5[os::kMd5Size] = {};
+    std::memcpy(&magic, record.data(), 4);
+    std::memcpy(&chunk, record.data() + 8, 8);
+    if (magic != kRecordMagic || !Md5Of(record.data() + kRecordHeader, kSnapshotChunkBytes, md5) ||
+        std::memcmp(md5, record.data() + 16, os::kMd5Size) != 0) {
+      break;
+    }
+    snapshot->saved.emplace(chunk, at + kRecordHeader);
+  }
+  // A record cut by a crash never let its write go on: it is dropped.
+  return at == size ? os::kErrorSuccess : snapshot->file.SetEnd(at);
+}
+
+os::ErrorCode SnapshotStore::Open(const std::string& image_path, const ImageFile* file) {
+  std::lock_guard hold(lock_);
+  image_path_ = image_path;
+  folder_ = SnapshotFolderOf(image_path);
+  file_ = file;
+  snapshots_.clear();
+  next_id_ = 1;
+  std::error_code ignored;
+  if (const os::ErrorCode error = file->FileId(&image_id_); error != os::kErrorSuccess) {
+    return error;
+  }
+  std::filesystem::create_directories(folder_, ignored);
+  std::string text;
+  {
+    os::File list;
+    if (list.Open(folder_ + "/" + kListName, os::kAccessRead, os::kShareRead,
+                  os::FileDisposition::kOpenExisting) == os::kErrorSuccess) {
+      uint64_t size = 0;
+      list.Size(&size);
+      text.resize(size);
+      size_t done = 0;
+      list.ReadAt(0, text.data(), text.size(), &done);
+      text.resize(done);
+    }
+  }
+  std::istringstream in(text);
+  uint64_t listed_for = 0;
+  in >> next_id_ >> listed_for;
+  if (next_id_ == 0 || listed_for != image_id_) {
+    // No list, or one of an earlier file of this name: its snapshots are not this image's.
+    next_id_ = 1;
+    in.setstate(std::ios::failbit);
+  }
+  std::set<std::string> named;
+  Snapshot snapshot;
+  std::string serial, name, description, allocated;
+  while (in >> snapshot.entry.id >> snapshot.entry.unique_id >> snapshot.entry.timestamp >> serial >>
+         name >> description >> allocated) {
+    snapshot.entry.serial_id = Unhex(serial.substr(1));
+    snapshot.entry.name = Unhex(name.substr(1));
+    snapshot.entry.description = Unhex(description.substr(1));
+    const std::string bits = Unhex(allocated.substr(1));
+    snapshot.allocated.assign(bits.begin(), bits.end());
+    named.insert(std::to_string(snapshot.entry.id) + ".cow");
+    snapshots_.push_back(std::move(snapshot));
+    snapshot = Snapshot{};
+    if (const os::ErrorCode error = LoadCow(&snapshots_.back()); error != os::kErrorSuccess) {
+      return error;
+    }
+  }
+  // A snapshot whose creation did not reach the list left its file alone.
+  for (const auto& item : std::filesystem::directory_iterator(folder_, ignored)) {
+    const std::string leaf = item.path().filename().string();
+    if (leaf.size() > 4 && leaf.ends_with(".cow") && !named.contains(leaf)) {
+      std::filesystem::remove(item.path(), ignored);
+    }
+  }
+  return os::kErrorSuccess;
+}
+
+os::ErrorCode SnapshotStore::ReadLiveChunk(uint64_t chunk, std::vector<uint8_t>* data) const {
+  data->assign(kSnapshotChunkBytes, 0);
+  const uint64_t image_bytes = file_->blocks() * kBlockSize;
+  const uint64_t offset = chunk * kSnapshotChunkBytes;
+  if (offset >= image_bytes) return os::kErrorSuccess;
+  return file_->Read(offset, data->data(), std::min(kSnapshotChunkBytes, image_bytes - offset));
+}
+
+os::ErrorCode SnapshotStore::ReadChunkAt(size_t index, uint64_t chunk,
+                                         std::vector<uint8_t>* data) const {
+  for (size_t i = index; i < snapshots_.size(); ++i) {
+    auto found = snapshots_[i].saved.find(chunk);
+    if (found == snapshots_[i].saved.end()) continue;
+    data->assign(kSnapshotChunkBytes, 0);
+    size_t done = 0;
+    const os::ErrorCode error =
+        snapshots_[i].file.ReadAt(found->second, data->data(), kSnapshotChunkBytes, &done);
+    if (error != os::kErrorSuccess) return error;
+    return done == kSnapshotChunkBytes ? os::kErrorSuccess : os::kErrorHandleEof;
+  }
+  return ReadLiveChunk(chunk, data);
+}
+
+os::ErrorCode SnapshotStore::AppendChunk(Snapshot* snapshot, uint64_t chunk,
+                                         const std::vector<uint8_t>& data) {
+  std::vector<uint8_t> record(kRecordHeader, 0);
+  std::memcpy(record.data(), &kRecordMagic, 4);
+  std::memcpy(record.data() + 8, &chunk, 8);
+  if (!Md5Of(data.data(), data.size(), record.data() + 16)) return os::kErrorFunctionFailed;
+  record.insert(record.end(), data.begin(), data.end());
+  uint64_t at = 0;
+  os::ErrorCode error = snapshot->file.Size(&at);
+  if (error == os::kErrorSuccess) error = snapshot->file.WriteAt(at, record.data(), record.size());
+  if (error == os::kErrorSuccess) error = snapshot->file.Flush();
+  if (error != os::kErrorSuccess) return error;
+  snapshot->saved.emplace(chunk, at + kRecordHeader);
+  return os::kErrorSuccess;
+}
+
+os::ErrorCode SnapshotStore::BeforeWrite(uint64_t offset, uint64_t size) {
+  if (size == 0) return os::kErrorSuccess;
+  std::lock_guard hold(lock_);
+  if (snapshots_.empty()) return os::kErrorSuccess;
+  Snapshot& newest = snapshots_.back();
+  std::vector<uint8_t> data;
+  for (uint64_t chunk = offset / kSnapshotChunkBytes;
+       chunk <= (offset + size - 1) / kSnapshotChunkBytes; ++chunk) {
+    if (newest.saved.contains(chunk)) continue;
+    os::ErrorCode error = ReadLiveChunk(chunk, &data);
+    if (error == os::kErrorSuccess) error = AppendChunk(&newest, chunk, data);
+    if (error != os::kErrorSuccess) return error;
+  }
+  return os::kErrorSuccess;
+}
+
+std::vector<uint8_t> SnapshotStore::AllocatedNow() const {
+  std::vector<uint8_t> allocated(ChunkCount(), 0);
+  std::vector<std::pair<uint64_t, uint64_t>> ranges;
+  file_->DataRanges(0, file_->blocks() * kBlockSize, &ranges);
+  for (const auto& [start, length] : ranges) {
+    for (uint64_t chunk = start / kSnapshotChunkBytes;
+         chunk < allocated.size() && chunk * kSnapshotChunkBytes < start + length; ++chunk) {
+      allocated[chunk] = 1;
+    }
+  }
+  return allocated;
+}
+
+os::ErrorCode SnapshotStore::Create(const SnapshotEntry& entry, uint32_t* id) {
+  std::lock_guard hold(lock_);
+  if (const os::ErrorCode flushed = file_->Flush(); flushed != os::kErrorSuccess) return flushed;
+  Snapshot snapshot;
+  snapshot.entry = entry;
+  snapshot.entry.id = next_id_;
+  snapshot.allocated = AllocatedNow();
+  // The file first, then the list that names it: a crash between leaves no snapshot.
+  os::ErrorCode error = snapshot.file.Open(CowPath(snapshot.entry.id), os::kAccessReadWrite,
+                                           os::kShareNone, os::FileDisposition::kCreateAlways);
+  if (error != os::kErrorSuccess) return error;
+  ++next_id_;
+  snapshots_.push_back(std::move(snapshot));
+  if ((error = SaveList()) != os::kErrorSuccess) {
+    snapshots_.pop_back();
+    std::error_code ignored;
+    std::filesystem::remove(CowPath(next_id_ - 1), ignored);
+    return error;
+  }
+  *id = snapshots_.back().entry.id;
+  return os::kErrorSuccess;
+}
+
+os::ErrorCode SnapshotStore::Delete(uint32_t id) {
+  std::lock_guard hold(lock_);
+  const size_t index = IndexOf(id);
+  if (index == snapshots_.size()) return os::kErrorNotFound;
+  Snapshot& gone = snapshots_[index];
+  if (index > 0) {
+    // The older neighbour read these chunks through this snapshot; it keeps them itself now.
+    Snapshot& older = snapshots_[index - 1];
+    std::vector<uint8_t> data;
+    for (const auto& [chunk, at] : gone.saved) {
+      if (older.saved.contains(chunk)) continue;
+      data.assign(kSnapshotChunkBytes, 0);
+      size_t done = 0;
+      os::ErrorCode error = gone.file.ReadAt(at, data.data(), data.size(), &done);
+      if (error == os::kErrorSuccess) error = AppendChunk(&older, chunk, data);
+      if (error != os::kErrorSuccess) return error;
+    }
+  }
+  Snapshot removed = std::move(gone);
+  snapshots_.erase(snapshots_.begin() + static_cast<ptrdiff_t>(index));
+  if (const os::ErrorCode error = SaveList(); error != os::kErrorSuccess) {
+    snapshots_.insert(snapshots_.begin() + static_cast<ptrdiff_t>(index), std::move(removed));
+    return error;
+  }
+  removed.file.Close();
+  std::error_code ignored;
+  std::filesystem::remove(CowPath(id), ignored);
+  return os::kErrorSuccess;
+}
+
+os::ErrorCode SnapshotStore::Revert(uint32_t id) {
+  std::vector<std::pair<uint64_t, std::vector<uint8_t>>> chunks;
+  {
+    std::lock_guard hold(lock_);
+    const size_t index = IndexOf(id);
+    if (index == snapshots_.size()) return os::kErrorNotFound;
+    std::set<uint64_t> changed;
+    for (size_t i = index; i < snapshots_.size(); ++i) {
+      for (const auto& [chunk, at] : snapshots_[i].saved) changed.insert(chunk);
+    }
+    for (const uint64_t chunk : changed) {
+      std::vector<uint8_t> data;
+      if (const os::ErrorCode error = ReadChunkAt(index, chunk, &data);
+          error != os::kErrorSuccess) {
+        return error;
+      }
+      chunks.emplace_back(chunk, std::move(data));
+    }
+  }
+  // Written as any write is, so that the newer snapshots keep what the revert replaces.
+  const uint64_t image_bytes = file_->blocks() * kBlockSize;
+  for (const auto& [chunk, data] : chunks) {
+    const uint64_t offset = chunk * kSnapshotChunkBytes;
+    if (offset >= image_bytes) continue;
+    if (const os::ErrorCode error =
+            file_->Write(offset, data.data(), std::min(kSnapshotChunkBytes, image_bytes - offset));
+        error != os::kErrorSuccess) {
+      return error;
+    }
+  }
+  return file_->Flush();
+}
+
+os::ErrorCode SnapshotStore::ChangeUniqueId(uint32_t id, uint64_t unique_id) {
+  std::lock_guard hold(lock_);
+  const size_t index = IndexOf(id);
+  if (index == snapshots_.size()) return os::kErrorNotFound;
+  const uint64_t old = snapshots_[index].entry.unique_id;
+  snapshots_[index].entry.unique_id = unique_id;
+  const os::ErrorCode error = SaveList();
+  if (error != os::kErrorSuccess) snapshots_[index].entry.unique_id = old;
+  return error;
+}
+
+std::vector<SnapshotEntry> SnapshotStore::List() const {
+  std::lock_guard hold(lock_);
+  std::vector<SnapshotEntry> list;
+  for (const Snapshot& s : snapshots_) list.push_back(s.entry);
+  return list;
+}
+
+os::ErrorCode SnapshotStore::ReadAt(uint32_t id, uint64_t offset, void* buffer,
+                                    size_t size) const {
+  std::lock_guard hold(lock_);
+  const size_t index = IndexOf(id);
+  if (index == snapshots_.size()) return os::kErrorNotFound;
+  std::vector<uint8_t> data;
+  auto* out = static_cast<uint8_t*>(buffer);
+  while (size > 0) {
+    const uint64_t chunk = offset / kSnapshotChunkBytes;
+    const size_t within = static_cast<size_t>(offset % kSnapshotChunkBytes);
+    const size_t part = std::min<size_t>(size, kSnapshotChunkBytes - within);
+    if (const os::ErrorCode error = ReadChunkAt(index, chunk, &data); error != os::kErrorSuccess) {
+      return error;
+    }
+    std::memcpy(out, data.data() + within, part);
+    out += part;
+    offset += part;
+    size -= part;
+  }
+  return os::kErrorSuccess;
+}
+
+os::ErrorCode SnapshotStore::ChangedChunks(uint32_t low, uint32_t high,
+                                           std::vector<uint64_t>* sectors) const {
+  std::lock_guard hold(lock_);
+  sectors->clear();
+  const size_t high_index = high == kCurrentData ? snapshots_.size() : IndexOf(high);
+  if (high != kCurrentData && high_index == snapshots_.size()) return os::kErrorNotFound;
+  std::set<uint64_t> chunks;
+  if (low == 0) {
+    const std::vector<uint8_t> allocated =
+        high == kCurrentData ? AllocatedNow() : snapshots_[high_index].allocated;
+    for (uint64_t chunk = 0; chunk < allocated.size(); ++chunk) {
+      if (allocated[chunk] != 0) chunks.insert(chunk);
+    }
+  } else {
+    const size_t low_index = IndexOf(low);
+    if (low_index == snapshots_.size() || low_index > high_index) return os::kErrorNotFound;
+    // What was written after `low` and before `high` was saved in one of the snapshots between.
+    for (size_t i = low_index; i < high_index; ++i) {
+      for (const auto& [chunk, at] : snapshots_[i].saved) chunks.insert(chunk);
+    }
+  }
+  for (const uint64_t chunk : chunks) sectors->push_back(chunk * (kSnapshotChunkBytes / kBlockSize));
+  return os::kErrorSuccess;
+}
+
+}  // namespace image_device

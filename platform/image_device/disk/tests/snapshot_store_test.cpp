@@ -1,0 +1,234 @@
+// The snapshots of an image over a real sparse image file: point-in-time reads against a model
+// of the data through writes, snapshots, deletions and reverts, exact differences, and what a
+// restart or a crash leaves.
+#include "platform/image_device/disk/snapshot_store.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "platform/image_device/scsi/disk_description.h"
+
+namespace image_device {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint64_t kChunks = 16;
+constexpr uint64_t kImageBytes = kChunks * kSnapshotChunkBytes;
+constexpr uint64_t kChunkSectors = kSnapshotChunkBytes / kBlockSize;
+
+class SnapshotStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char folder[] = "/tmp/image-snapshots-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    folder_ = folder;
+    path_ = (folder_ / "disk.img").string();
+    std::ofstream(path_).put('\0');
+    fs::resize_file(path_, kImageBytes);  // sparse: no chunk allocated
+    Open();
+    model_.assign(kImageBytes, 0);
+  }
+  void TearDown() override {
+    store_.reset();
+    file_.reset();
+    fs::remove_all(folder_);
+  }
+  void Open() {
+    store_.reset();
+    file_ = std::make_unique<ImageFile>();
+    ASSERT_EQ(file_->Open({path_, 0, false, false}), os::kErrorSuccess);
+    store_ = std::make_unique<SnapshotStore>();
+    ASSERT_EQ(store_->Open(path_, file_.get()), os::kErrorSuccess);
+    file_->SetWriteObserver(store_.get());
+  }
+  // Writes `bytes` of `value` at `offset`, in the image and in the model.
+  void Write(uint64_t offset, size_t bytes, uint8_t value) {
+    std::vector<uint8_t> data(bytes, value);
+    ASSERT_EQ(file_->Write(offset, data.data(), data.size()), os::kErrorSuccess);
+    std::fill(model_.begin() + static_cast<ptrdiff_t>(offset),
+              model_.begin() + static_cast<ptrdiff_t>(offset + bytes), value);
+  }
+  uint32_t Snapshot(const char* name) {
+    uint32_t id = 0;
+    SnapshotEntry entry;
+    entry.name = name;
+    EXPECT_EQ(store_->Create(entry, &id), os::kErrorSuccess);
+    taken_[id] = model_;
+    return id;
+  }
+  std::vector<uint8_t> ReadSnapshot(uint32_t id) {
+    std::vector<uint8_t> data(kImageBytes);
+    EXPECT_EQ(store_->ReadAt(id, 0, data.data(), data.size()), os::kErrorSuccess);
+    return data;
+  }
+  std::vector<uint8_t> ReadImage() {
+    std::vector<uint8_t> data(kImageBytes);
+    EXPECT_EQ(file_->Read(0, data.data(), data.size()), os::kErrorSuccess);
+    return data;
+  }
+  // Every snapshot still listed reads as the model had it when it was taken.
+  void ExpectPointInTime(const char* step) {
+    for (const SnapshotEntry& entry : store_->List()) {
+      EXPECT_TRUE(ReadSnapshot(entry.id) == taken_.at(entry.id)) << step << ", snapshot " << entry.id;
+    }
+    EXPECT_TRUE(ReadImage() == model_) << step;
+  }
+  std::vector<uint64_t> Changed(uint32_t low, uint32_t high) {
+    std::vector<uint64_t> sectors;
+    EXPECT_EQ(store_->ChangedChunks(low, high, &sectors), os::kErrorSuccess);
+    return sectors;
+  }
+
+  fs::path folder_;
+  std::string path_;
+  std::unique_ptr<ImageFile> file_;
+  std::unique_ptr<SnapshotStore> store_;
+  std::vector<uint8_t> model_;
+  std::map<uint32_t, std::vector<uint8_t>> taken_;
+};
+
+TEST_F(SnapshotStoreTest, PointInTimeReadsFollowAModelOfTheData) {
+  struct Step {
+    enum Kind { kWrite, kSnapshot, kDelete, kRevert } kind;
+    uint64_t offset = 0;  // write: where; delete and revert: the n-th snapshot taken (from 0)
+    size_t bytes = 0;
+    uint8_t value = 0;
+  };
+  const Step steps[] = {
+      {Step::kWrite, 0, 4096, 1},
+      {Step::kWrite, kSnapshotChunkBytes - 100, 300, 2},  // across a chunk boundary
+      {Step::kSnapshot},
+      {Step::kWrite, 10, 10, 3},                              // chunk 0 saved once
+      {Step::kWrite, 20, 10, 4},                              // and not again
+      {Step::kWrite, 5 * kSnapshotChunkBytes, 512, 5},        // a chunk never written before
+      {Step::kSnapshot},
+      {Step::kWrite, 0, 2 * kSnapshotChunkBytes, 6},
+      {Step::kSnapshot},
+      {Step::kWrite, kImageBytes - 512, 512, 7},  // the last chunk
+      {Step::kDelete, 1},                         // the middle one: its chunks go to the first
+      {Step::kWrite, 8, 8, 8},
+      {Step::kRevert, 0},
+      {Step::kWrite, 3 * kSnapshotChunkBytes, 1000, 9},
+      {Step::kRevert, 2},
+      {Step::kDelete, 0},
+  };
+  std::vector<uint32_t> ids;
+  for (const Step& step : steps) {
+    switch (step.kind) {
+      case Step::kWrite: Write(step.offset, step.bytes, step.value); break;
+      case Step::kSnapshot: ids.push_back(Snapshot("s")); break;
+      case Step::kDelete: ASSERT_EQ(store_->Delete(ids.at(step.offset)), os::kErrorSuccess); break;
+      case Step::kRevert:
+        ASSERT_EQ(store_->Revert(ids.at(step.offset)), os::kErrorSuccess);
+        model_ = taken_.at(ids.at(step.offset));
+        break;
+    }
+    ExpectPointInTime(("after the step of value " + std::to_string(step.value)).c_str());
+  }
+  // The store survives a restart with every snapshot whole.
+  Open();
+  ExpectPointInTime("after a restart");
+  EXPECT_EQ(store_->List().size(), 1u);
+}
+
+TEST_F(SnapshotStoreTest, ARandomRunMatchesTheModel) {
+  std::mt19937 random(71);
+  std::vector<uint32_t> ids;
+  for (int step = 0; step < 200; ++step) {
+    const int kind = static_cast<int>(random() % 10);
+    if (kind < 6) {
+      const uint64_t offset = random() % (kImageBytes - 1);
+      Write(offset, static_cast<size_t>(1 + random() % std::min<uint64_t>(kImageBytes - offset, 70000)),
+            static_cast<uint8_t>(random()));
+    } else if (kind < 8) {
+      ids.push_back(Snapshot("r"));
+    } else if (kind == 8 && !ids.empty()) {
+      const size_t index = random() % ids.size();
+      ASSERT_EQ(store_->Delete(ids[index]), os::kErrorSuccess);
+      ids.erase(ids.begin() + static_cast<ptrdiff_t>(index));
+    } else if (!ids.empty()) {
+      const uint32_t id = ids[random() % ids.size()];
+      ASSERT_EQ(store_->Revert(id), os::kErrorSuccess);
+      model_ = taken_.at(id);
+    }
+  }
+  ExpectPointInTime("after 200 random steps");
+  Open();
+  ExpectPointInTime("after a restart");
+}
+
+TEST_F(SnapshotStoreTest, DifferencesListExactlyTheChangedChunks) {
+  Write(0, 512, 1);
+  Write(3 * kSnapshotChunkBytes, 512, 1);
+  const uint32_t first = Snapshot("first");
+  Write(7 * kSnapshotChunkBytes + 5, 5, 2);
+  Write(kSnapshotChunkBytes * 2 - 1, 2, 2);  // chunks 1 and 2
+  const uint32_t second = Snapshot("second");
+  Write(9 * kSnapshotChunkBytes, 512, 3);
+  Write(kImageBytes - 1, 1, 3);
+  EXPECT_EQ(Changed(first, second),
+            (std::vector<uint64_t>{1 * kChunkSectors, 2 * kChunkSectors, 7 * kChunkSectors}));
+  EXPECT_EQ(Changed(second, 0xFFFFFFFFu),
+            (std::vector<uint64_t>{9 * kChunkSectors, (kChunks - 1) * kChunkSectors}));
+  EXPECT_EQ(Changed(first, 0xFFFFFFFFu).size(), 5u);
+  // Low 0: the chunks that held data when the snapshot was taken; never-written ones are not.
+  EXPECT_EQ(Changed(0, first), (std::vector<uint64_t>{0, 3 * kChunkSectors}));
+  EXPECT_EQ(Changed(0, second), (std::vector<uint64_t>{0, 1 * kChunkSectors, 2 * kChunkSectors,
+                                                       3 * kChunkSectors, 7 * kChunkSectors}));
+  std::vector<uint64_t> sectors;
+  EXPECT_EQ(store_->ChangedChunks(second, first, &sectors), os::kErrorNotFound);
+  EXPECT_EQ(store_->ChangedChunks(99, 0xFFFFFFFFu, &sectors), os::kErrorNotFound);
+}
+
+TEST_F(SnapshotStoreTest, AnImageMadeAgainUnderTheSameNameHasNoSnapshots) {
+  Write(0, 4096, 1);
+  Snapshot("of the old image");
+  store_.reset();
+  file_.reset();
+  // Another file takes the name while the first is still held, so it cannot get its identity.
+  const std::string held = path_ + ".old";
+  fs::rename(path_, held);
+  std::ofstream(path_).put('\0');
+  fs::resize_file(path_, kImageBytes);
+  Open();
+  EXPECT_TRUE(store_->List().empty());
+  std::vector<uint64_t> sectors;
+  EXPECT_EQ(store_->ChangedChunks(1, 0xFFFFFFFFu, &sectors), os::kErrorNotFound);
+  // A snapshot of the new image starts the list again.
+  model_.assign(kImageBytes, 0);
+  const uint32_t id = Snapshot("new");
+  EXPECT_EQ(id, 1u);
+  Open();
+  ASSERT_EQ(store_->List().size(), 1u);
+  EXPECT_EQ(store_->List()[0].name, "new");
+}
+
+TEST_F(SnapshotStoreTest, ACrashLeavesEachSnapshotWholeOrAbsent) {
+  Write(0, 4096, 1);
+  const uint32_t kept = Snapshot("kept");
+  Write(0, 4096, 2);
+  store_.reset();
+  file_.reset();
+  // A creation that made its file but not the list, and a record cut in the middle.
+  const fs::path snapshots = SnapshotFolderOf(path_);
+  std::ofstream(snapshots / "77.cow").put('x');
+  const fs::path cow = snapshots / (std::to_string(kept) + ".cow");
+  const uint64_t whole = fs::file_size(cow);
+  std::ofstream(cow, std::ios::app) << std::string(1000, 'y');
+  Open();
+  EXPECT_FALSE(fs::exists(snapshots / "77.cow"));
+  EXPECT_EQ(fs::file_size(cow), whole);
+  ASSERT_EQ(store_->List().size(), 1u);
+  ExpectPointInTime("after the crash");
+}
+
+}  // namespace
+}  // namespace image_device

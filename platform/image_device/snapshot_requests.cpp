@@ -1,0 +1,173 @@
+#include "platform/image_device/snapshot_requests.h"
+
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "platform/image_device/module.h"
+#include "platform/storage_service/plugin_api/log_writer.h"
+
+namespace image_device {
+namespace {
+
+constexpr size_t kDiffBatch = 512;  // block addresses per answer
+constexpr char kSnapshotCompleted[] = "Completed";
+
+uint64_t Number(const ssc::NameValuePair* pairs, uint32_t count, std::string_view name) {
+  const char* value = ssc::FindValue(pairs, count, name);
+  return value == nullptr ? 0 : std::strtoull(value, nullptr, 10);
+}
+
+std::string Failed(os::ErrorCode error) {
+  if (error == os::kErrorNotFound) return "Failed: the snapshot was not found.";
+  return "Failed: operation cannot be completed (error " + std::to_string(error) + ").";
+}
+
+}  // namespace
+
+bool SnapshotRequests::Answer(const ssc::NameValuePair* pairs, uint32_t count, ssc::Pairs* reply) {
+  const std::string request = pairs[0].name;
+  const std::string_view value = pairs[0].value != nullptr ? pairs[0].value : "";
+  auto is = [&request](const char* name) { return ssc::EqualsNoCase(request, name); };
+  auto simple = [&](os::ErrorCode error) {
+    *reply = {{request, error == os::kErrorSuccess ? kSnapshotCompleted : Failed(error)}};
+  };
+  if (is("GetSnapshotsList")) {
+    *reply = List();
+  } else if (is("CreateSnapshot")) {
+    *reply = Create(pairs, count);
+  } else if (is("DeleteSnapshot")) {
+    simple(store_.Delete(static_cast<uint32_t>(Number(pairs, count, request))));
+  } else if (is("RevertDeviceToSnapshot")) {
+    simple(store_.Revert(static_cast<uint32_t>(Number(pairs, count, request))));
+  } else if (is("ChangeSnapshotUID")) {
+    simple(store_.ChangeUniqueId(static_cast<uint32_t>(Number(pairs, count, request)),
+                                 Number(pairs, count, "SnapshotUID")));
+  } else if (is("SnapshotsDiffCancel")) {
+    std::lock_guard hold(lock_);
+    const bool known = diffs_.erase(Number(pairs, count, request)) != 0;
+    *reply = {{request, known ? kSnapshotCompleted : "Failed: unknown difference context."}};
+  } else if (is("Query") && ssc::EqualsNoCase(value, "SnapshotCreationStatus")) {
+    *reply = CreationStatus(pairs, count);
+  } else if (is("Query") && ssc::EqualsNoCase(value, "SnapshotsDiff")) {
+    *reply = Diff(pairs, count);
+  } else if (is("Query") && ssc::EqualsNoCase(value, "SnapshotsDiffNext")) {
+    *reply = DiffNext(pairs, count);
+  } else if (is("Query") && ssc::EqualsNoCase(value, "SnapshotsDiffStatistic")) {
+    *reply = DiffStatistic(pairs, count);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+ssc::Pairs SnapshotRequests::List() {
+  ssc::Pairs reply{{"GetSnapshotsList", kSnapshotCompleted}};
+  uint32_t index = 0;
+  for (const SnapshotEntry& s : store_.List()) {
+    reply.emplace_back("id", std::to_string(index++));
+    reply.emplace_back("SnapshotOffset",
+                       std::to_string(s.id) + ":" + std::to_string(s.unique_id));
+    reply.emplace_back("name", s.name);
+    reply.emplace_back("description", s.description);
+    reply.emplace_back("date", std::to_string(s.timestamp));
+    reply.emplace_back("state", "0");
+    reply.emplace_back("lastErr", "0");
+    reply.emplace_back("type", "0");
+    reply.emplace_back("Flags", "0");
+    reply.emplace_back("SerialId", s.serial_id);
+  }
+  return reply;
+}
+
+ssc::Pairs SnapshotRequests::Create(const ssc::NameValuePair* pairs, uint32_t count) {
+  SnapshotEntry entry;
+  auto text = [&](const char* name) {
+    const char* value = ssc::FindValue(pairs, count, name);
+    return std::string(value != nullptr ? value : "");
+  };
+  entry.name = text("SnapshotName");
+  entry.description = text("SnapshotDescription");
+  entry.serial_id = text("SerialId");
+  entry.unique_id = Number(pairs, count, "SnapshotUID");
+  entry.timestamp = Number(pairs, count, "SnapshotTimestamp");
+  uint32_t id = 0;
+  if (const os::ErrorCode error = store_.Create(entry, &id); error != os::kErrorSuccess) {
+    Module().Log(ssc::kLogAlways, "cannot take the snapshot '%s': %s", entry.name.c_str(),
+                 os::ErrorText(error).c_str());
+    return {{"CreateSnapshot", Failed(error)}};
+  }
+  std::lock_guard hold(lock_);
+  const uint64_t task = next_task_++;
+  creations_[task] = id;
+  return {{"CreateSnapshot", kSnapshotCompleted}, {"asyncTaskId", std::to_string(task)}};
+}
+
+ssc::Pairs SnapshotRequests::CreationStatus(const ssc::NameValuePair* pairs, uint32_t count) {
+  std::lock_guard hold(lock_);
+  auto found = creations_.find(Number(pairs, count, "asyncTaskId"));
+  if (found == creations_.end()) return {{"Query", "Failed: unknown creation task."}};
+  return {{"Query", kSnapshotCompleted},
+          {"Status", "0"},
+          {"ResultCode", "0"},
+          {"SnapshotOffset", std::to_string(found->second)}};
+}
+
+ssc::Pairs SnapshotRequests::Batch(uint64_t context) {
+  auto found = diffs_.find(context);
+  std::vector<uint64_t>& rest = found->second;
+  const size_t taken = std::min(rest.size(), kDiffBatch);
+  std::string data;
+  for (size_t i = 0; i < taken; ++i) {
+    if (i != 0) data += ':';
+    data += std::to_string(rest[i]);
+  }
+  rest.erase(rest.begin(), rest.begin() + static_cast<ptrdiff_t>(taken));
+  const bool last = rest.empty();
+  if (last) diffs_.erase(found);
+  return {{"Query", kSnapshotCompleted},
+          {"SnapshotsDiffCtx", last ? "0" : std::to_string(context)},
+          {"SnapshotsBlockSize", std::to_string(kSnapshotChunkBytes)},
+          {"SnapshotsDiffData", data},
+          {"SnapshotsDiffIsLast", last ? "yes" : "no"}};
+}
+
+os::ErrorCode SnapshotRequests::Changed(const ssc::NameValuePair* pairs, uint32_t count,
+                                        std::vector<uint64_t>* sectors) {
+  return store_.ChangedChunks(static_cast<uint32_t>(Number(pairs, count, "SnapshotLowID")),
+                              static_cast<uint32_t>(Number(pairs, count, "SnapshotHightID")),
+                              sectors);
+}
+
+ssc::Pairs SnapshotRequests::Diff(const ssc::NameValuePair* pairs, uint32_t count) {
+  std::vector<uint64_t> sectors;
+  if (const os::ErrorCode error = Changed(pairs, count, &sectors); error != os::kErrorSuccess) {
+    return {{"Query", Failed(error)}};
+  }
+  // The chunks from the one that holds the start on.
+  const uint64_t start = Number(pairs, count, "StartLBA");
+  const uint64_t chunk_sectors = kSnapshotChunkBytes / kBlockSize;
+  std::erase_if(sectors, [&](uint64_t sector) { return sector + chunk_sectors <= start; });
+  std::lock_guard hold(lock_);
+  const uint64_t context = next_context_++;
+  diffs_[context] = std::move(sectors);
+  return Batch(context);
+}
+
+ssc::Pairs SnapshotRequests::DiffNext(const ssc::NameValuePair* pairs, uint32_t count) {
+  std::lock_guard hold(lock_);
+  const uint64_t context = Number(pairs, count, "SnapshotsDiffCtx");
+  if (!diffs_.contains(context)) return {{"Query", "Failed: unknown difference context."}};
+  return Batch(context);
+}
+
+ssc::Pairs SnapshotRequests::DiffStatistic(const ssc::NameValuePair* pairs, uint32_t count) {
+  std::vector<uint64_t> sectors;
+  if (const os::ErrorCode error = Changed(pairs, count, &sectors); error != os::kErrorSuccess) {
+    return {{"Query", Failed(error)}};
+  }
+  return {{"Query", kSnapshotCompleted},
+          {"SnapshotsDiffSize", std::to_string(sectors.size() * (kSnapshotChunkBytes / 1024))}};
+}
+
+}  // namespace image_device

@@ -1,0 +1,209 @@
+// The image device's snapshots inside the storage daemon (node 1 on 127.1.0.1): data written
+// over iSCSI, snapshots taken, listed, compared and reverted to over the control port, against
+// a model of the data; the snapshots survive a restart, and a kill -9 while one is being taken
+// leaves each whole or absent.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "control_client/command_transform.h"
+#include "control_client/facade/facade.h"
+#include "platform/storage_service/e2e/tests/daemon_lines.h"
+#include "platform/storage_service/e2e/tests/iscsi_session.h"
+#include "tests/support/storage_nodes.h"
+
+namespace {
+
+constexpr char kSnapshotDevice[] = "demo";
+constexpr uint32_t kChunkBlocks = 128;     // the image device's 64 KiB chunks
+constexpr uint32_t kModelBlocks = 16 * kChunkBlocks;  // the part of the demo image the test uses
+
+class ImageSnapshotsDaemonTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { CLVConnectTransformTo::LoadTable(); }
+  void SetUp() override {
+    LumivaneFacade::Initialise(Profile::kConsole);
+    std::string error;
+    ASSERT_TRUE(nodes_.StartAll(&error)) << error;
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    model_.assign(size_t{kModelBlocks} * 512, 0);
+  }
+  void TearDown() override {
+    session_.reset();
+    LumivaneFacade::Shutdown();
+    if (nodes_.node(1).process.IsRunning()) {
+      EXPECT_EQ(nodes_.Stop(1), 0) << nodes_.node(1).process.output();
+    }
+  }
+  void Connect() {
+    ASSERT_NO_FATAL_FAILURE(storage_service::e2e::LogInToNode(nodes_.node(1), &host_));
+    session_ = std::make_unique<storage_service::e2e::IscsiSession>();
+    std::string error;
+    const test_support::StorageNode& node = nodes_.node(1);
+    ASSERT_TRUE(session_->Connect(node.iscsi_port, node.demo_target, "iqn.2026-12.local.client",
+                                  &error, nullptr, node.address))
+        << error;
+  }
+  void Restart(bool kill) {
+    session_.reset();
+    LumivaneFacade::Shutdown();
+    if (kill) {
+      nodes_.Kill(1);
+    } else {
+      ASSERT_EQ(nodes_.Stop(1), 0) << nodes_.node(1).process.output();
+    }
+    std::string error;
+    ASSERT_TRUE(nodes_.Start(1, &error)) << error;
+    LumivaneFacade::Initialise(Profile::kConsole);
+    ASSERT_NO_FATAL_FAILURE(Connect());
+  }
+  // One control request to the demo device: the pairs of its answer, in order.
+  std::vector<std::pair<std::string, std::string>> Ask(const std::string& request) {
+    std::string reply;
+    storage_service::e2e::SendLine(host_, std::string("control ") + kSnapshotDevice + " " + request, "",
+                                   &reply);
+    // After the status line, one "name=value" line per answer pair.
+    std::vector<std::pair<std::string, std::string>> pairs;
+    std::istringstream lines(reply);
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      const size_t equals = line.find('=');
+      if (equals != std::string::npos) pairs.emplace_back(line.substr(0, equals), line.substr(equals + 1));
+    }
+    last_reply_ = reply;
+    return pairs;
+  }
+  static std::string Value(const std::vector<std::pair<std::string, std::string>>& pairs,
+                           const std::string& name) {
+    for (const auto& [key, value] : pairs) {
+      if (key == name) return value;
+    }
+    return "<absent>";
+  }
+  // Takes a snapshot: its internal id.
+  uint32_t Snapshot(const std::string& name, uint64_t unique_id) {
+    const auto created = Ask("-CreateSnapshot:\"\" -SnapshotName:\"" + name +
+                             "\" -SnapshotDescription:\"d\" -SnapshotUID:\"" +
+                             std::to_string(unique_id) + "\" -SnapshotTimestamp:\"1766000000\"");
+    EXPECT_EQ(Value(created, "CreateSnapshot"), "Completed") << last_reply_;
+    const auto status = Ask("-Query:\"SnapshotCreationStatus\" -asyncTaskId:\"" +
+                            Value(created, "asyncTaskId") + "\"");
+    EXPECT_EQ(Value(status, "Status"), "0") << last_reply_;
+    const uint32_t id = static_cast<uint32_t>(std::stoul(Value(status, "SnapshotOffset")));
+    taken_[id] = model_;
+    return id;
+  }
+  void Write(uint32_t lba, uint32_t blocks, uint8_t value) {
+    std::vector<uint8_t> data(size_t{blocks} * 512, value);
+    ASSERT_TRUE(session_->Write(lba, data));
+    std::fill_n(model_.begin() + ptrdiff_t{lba} * 512, data.size(), value);
+  }
+  std::vector<uint8_t> ReadModelPart() {
+    std::vector<uint8_t> data;
+    EXPECT_TRUE(session_->Read(0, kModelBlocks * 512, &data));
+    return data;
+  }
+  // The first sectors of the chunks changed from `low` to `high`, from every batch.
+  std::vector<uint64_t> Diff(uint32_t low, uint32_t high) {
+    auto answer = Ask("-Query:\"SnapshotsDiff\" -SnapshotLowID:\"" + std::to_string(low) +
+                      "\" -SnapshotHightID:\"" + std::to_string(high) +
+                      "\" -SnapshotsDiffCtx:\"0\" -StartLBA:\"0\"");
+    EXPECT_EQ(Value(answer, "SnapshotsBlockSize"), "65536") << last_reply_;
+    EXPECT_EQ(Value(answer, "SnapshotsDiffIsLast"), "yes") << last_reply_;
+    std::vector<uint64_t> sectors;
+    std::string data = Value(answer, "SnapshotsDiffData");
+    for (size_t at = 0; at < data.size();) {
+      size_t end = data.find(':', at);
+      if (end == std::string::npos) end = data.size();
+      sectors.push_back(std::stoull(data.substr(at, end - at)));
+      at = end + 1;
+    }
+    return sectors;
+  }
+  std::vector<uint32_t> Listed() {
+    std::vector<uint32_t> ids;
+    for (const auto& [key, value] : Ask("-GetSnapshotsList:\"\" -ShowFirstSnapshot:\"yes\"")) {
+      if (key == "SnapshotOffset") ids.push_back(static_cast<uint32_t>(std::stoul(value)));
+    }
+    return ids;
+  }
+
+  test_support::StorageNodes nodes_{1};
+  HostID host_;
+  std::unique_ptr<storage_service::e2e::IscsiSession> session_;
+  std::vector<uint8_t> model_;
+  std::map<uint32_t, std::vector<uint8_t>> taken_;
+  std::string last_reply_;
+};
+
+TEST_F(ImageSnapshotsDaemonTest, RevertsReadAsTheModelHadTheDataAndSurviveARestart) {
+  EXPECT_EQ(Value(Ask("-StorageFeaturesInfo:\"\""), "StorageIsSnapshotSupported"), "Yes")
+      << last_reply_;
+  Write(0, 16, 1);
+  Write(3 * kChunkBlocks, 8, 2);
+  const uint32_t first = Snapshot("first", (uint64_t{5} << 32) | 2);
+  Write(8, 8, 3);                           // chunk 0
+  Write(2 * kChunkBlocks - 4, 8, 4);        // chunks 1 and 2
+  const uint32_t second = Snapshot("second", (uint64_t{6} << 32) | 1);
+  Write(9 * kChunkBlocks, 1, 5);
+  EXPECT_EQ(Diff(first, second), (std::vector<uint64_t>{0, kChunkBlocks, 2 * kChunkBlocks}));
+  EXPECT_EQ(Diff(second, 0xFFFFFFFFu), std::vector<uint64_t>{9 * kChunkBlocks});
+  EXPECT_EQ(Diff(0, first), (std::vector<uint64_t>{0, 3 * kChunkBlocks}));
+  EXPECT_EQ(Listed(), (std::vector<uint32_t>{first, second}));
+
+  ASSERT_NO_FATAL_FAILURE(Restart(false));
+  EXPECT_EQ(Listed(), (std::vector<uint32_t>{first, second}));
+  const auto list = Ask("-GetSnapshotsList:\"\"");
+  EXPECT_EQ(Value(list, "name"), "first");
+  struct Revert {
+    uint32_t id;
+  };
+  for (const Revert& revert : {Revert{first}, Revert{second}, Revert{first}}) {
+    ASSERT_EQ(Value(Ask("-RevertDeviceToSnapshot:\"" + std::to_string(revert.id) + "\""),
+                    "RevertDeviceToSnapshot"),
+              "Completed")
+        << last_reply_;
+    model_ = taken_.at(revert.id);
+    EXPECT_TRUE(ReadModelPart() == model_) << "reverted to " << revert.id;
+  }
+  // A deleted snapshot is gone; the older one still reads as it was.
+  EXPECT_EQ(Value(Ask("-DeleteSnapshot:\"" + std::to_string(second) + "\""), "DeleteSnapshot"),
+            "Completed");
+  EXPECT_EQ(Listed(), std::vector<uint32_t>{first});
+  EXPECT_EQ(Value(Ask("-DeleteSnapshot:\"" + std::to_string(second) + "\""), "DeleteSnapshot"),
+            "Failed: the snapshot was not found.");
+}
+
+TEST_F(ImageSnapshotsDaemonTest, AKillDuringCreationLeavesEachSnapshotWholeOrAbsent) {
+  for (uint8_t i = 1; i <= 5; ++i) {
+    Write(0, kChunkBlocks, i);
+    Snapshot("s" + std::to_string(i), i);
+  }
+  // One more creation is on its way when the daemon is killed.
+  Write(0, kChunkBlocks, 6);
+  taken_[6] = model_;
+  std::string ignored;
+  CLVSocket* socket = LumivaneFacade::SocketsStorage().GetSocket(host_.GetKey(), 0);
+  ASSERT_NE(socket, nullptr);
+  ASSERT_EQ(socket->Send(std::string("control ") + kSnapshotDevice +
+                         " -CreateSnapshot:\"\" -SnapshotName:\"s6\"\r\n"),
+            0);
+  ASSERT_NO_FATAL_FAILURE(Restart(true));
+  const std::vector<uint32_t> listed = Listed();
+  ASSERT_TRUE(listed.size() == 5 || listed.size() == 6) << last_reply_;
+  for (uint32_t id : listed) {
+    ASSERT_EQ(Value(Ask("-RevertDeviceToSnapshot:\"" + std::to_string(id) + "\""),
+                    "RevertDeviceToSnapshot"),
+              "Completed");
+    std::vector<uint8_t> data;
+    ASSERT_TRUE(session_->Read(0, kChunkBlocks * 512, &data));
+    EXPECT_TRUE(std::equal(data.begin(), data.end(), taken_.at(id).begin())) << "snapshot " << id;
+  }
+}
+
+}  // namespace
