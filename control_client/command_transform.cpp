@@ -175,7 +175,10 @@ int CLVConnectTransformTo::BuildLine(const TransformTable::CommandProperties& en
   for (const SharedPtr<TransformTable::CommandParam>& part : entry.parts) partNames.insert(part->name);
   for (const SharedPtr<TransformTable::CommandParam>& part : entry.parts) {
     const TransformTable::CommandParam& param = *part;
-    if (!param.unlessParam.empty() && ValueElement(parameters, param.unlessParam, profile_)) continue;
+    if (!param.unlessParam.empty() &&
+        ValueElement(parameters, param.unlessParam, profile_, partNames)) {
+      continue;
+    }
     xml::XmlElement valueElement;
     if (!param.name.empty()) {
       const std::optional<std::size_t> found = ValueElement(parameters, param.name, profile_, partNames);
