@@ -51,16 +51,6 @@ class ManagementInterfaceCommands : public MainWindowOverNode {
     SelectServer();
     frame_->WindowProc(ui::msg::kCommand, static_cast<unsigned>(command), 0);
   }
-  // The code of a login on a channel of its own.
-  int LogInWith(const std::string& name, const std::string& password) {
-    CLVResponse reply;
-    unsigned channel = 0;
-    if (LumivaneFacade::OpenChannel(host_, &reply, &channel) != 0) return -1;
-    LumivaneFacade::Login(host_, &reply, name, password, channel);
-    const int code = reply.GetCode();
-    LumivaneFacade::Logoff(host_, &reply, channel);
-    return code;
-  }
 
   ui::testing::ModalScript script_;
 };
@@ -198,7 +188,7 @@ TEST_F(ManagementInterfaceCommands, TheServersNewPasswordTakesEffectAtTheNextLog
   script_.AnswerDialog([](ui::Dialog& dialog) { dialog.PressButton(ui::id::kCancel); });
   Run(sc::kServerAuthentication);
   SelectServer();
-  EXPECT_EQ(LogInWith("root", password), 200);
+  EXPECT_EQ(console_testing::LoginCodeOnOwnChannel(host_, "root", password), 200);
 
   script_.AnswerDialog([](ui::Dialog& dialog) {
     EXPECT_EQ(dialog.GetText(), "Authentication Parameters");
@@ -210,8 +200,8 @@ TEST_F(ManagementInterfaceCommands, TheServersNewPasswordTakesEffectAtTheNextLog
   });
   Run(sc::kServerAuthentication);
   EXPECT_TRUE(script_.task_dialogs_shown().empty());
-  EXPECT_EQ(LogInWith("root", password), 104);
-  EXPECT_EQ(LogInWith("root", "newpassword1"), 200);
+  EXPECT_EQ(console_testing::LoginCodeOnOwnChannel(host_, "root", password), 104);
+  EXPECT_EQ(console_testing::LoginCodeOnOwnChannel(host_, "root", "newpassword1"), 200);
   const SharedPtr<ServerControlInterface> control = connection_->GetControlInterface();
   EXPECT_EQ(control->GetAuthMode(), ServerControlInterface::kAuthLogin);
   EXPECT_EQ(control->GetLogin(), "root");
