@@ -313,6 +313,10 @@ class ConsoleFrontController : public IConsole, public IConnectionStateListener 
   void OnHostRemoved(const HostID& server);
   // Only while the tree exists.
   void ChangeHostID(const HostID& oldServer, const HostID& newServer);
+  // A server whose connection now holds `newServer`: its tree items and update-manager record
+  // (ChangeHostID) and its target groups follow it from the old identity to the new one. The
+  // configuration file takes it when it is next saved.
+  void RenameHost(const HostID& oldServer, const HostID& newServer);
   void MoveHostToGroup(const SharedPtr<Connection>& connection, const SharedPtr<Group>& group);
   void MoveTargetToGroup(const SnapinItem& targetItem, const SharedPtr<Group>& group);
   // From the tree: a target item's statistics are refreshed first; a lost server stops there.

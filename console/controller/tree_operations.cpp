@@ -117,6 +117,11 @@ void ConsoleFrontController::ChangeHostID(const HostID& oldServer, const HostID&
   GetUpdateManager().RenameHost(oldServer.GetValueText(), newServer.GetValueText());
 }
 
+void ConsoleFrontController::RenameHost(const HostID& oldServer, const HostID& newServer) {
+  GetConnectionsGroupsManager().RenameServer(oldServer.GetValueText(), newServer.GetValueText());
+  ChangeHostID(oldServer, newServer);
+}
+
 void ConsoleFrontController::MoveHostToGroup(const SharedPtr<Connection>& connection,
                                              const SharedPtr<Group>& group) {
   IConsoleTreeViewController* tree = GetTreeViewController();

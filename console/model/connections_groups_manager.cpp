@@ -192,6 +192,15 @@ bool ConnectionsGroupsManager::AddTargetGroup(const std::string& serverKey,
   return true;
 }
 
+void ConnectionsGroupsManager::RenameServer(const std::string& oldKey, const std::string& newKey) {
+  if (oldKey.empty() || newKey.empty() || oldKey == newKey) return;
+  const auto found = targetGroups_.find(oldKey);
+  if (found == targetGroups_.end()) return;
+  SharedPtr<Groups> groups = found->second;
+  targetGroups_.erase(found);
+  targetGroups_[newKey] = groups;
+}
+
 SharedPtr<Group> ConnectionsGroupsManager::GetTargetGroup(const std::string& serverKey,
                                                           const std::string& name) {
   SharedPtr<Groups>& list = targetGroups_[serverKey];

@@ -81,6 +81,10 @@ class ConnectionsGroupsManager {
   // Removes the group; its targets go to the server's first group when that is general.
   bool RemoveTargetGroup(const std::string& serverKey, const SharedPtr<Group>& group);
   SharedPtr<Group> FindGroupOfTarget(const std::string& serverKey, const std::string& name) const;
+  // The server's target groups move from `oldKey` to `newKey` (the server's new identity); a
+  // list the new key held is replaced. Nothing when the keys are equal, either is empty or the
+  // old key has no list.
+  void RenameServer(const std::string& oldKey, const std::string& newKey);
 
   // The controller's notices about a server; nothing to do for the groups.
   void ForgetServer(const HostID&) {}

@@ -7,6 +7,7 @@
 #include "console/services/options/options_application.h"
 #include "console/shell/console_shell_commands.h"
 #include "console/shell/controls/help_and_tools.h"
+#include "console/shell/management_interface_commands.h"
 #include "console/shell/server_addition.h"
 #include "console/tree/snapin_item.h"
 #include "platform/ui/window/command_update.h"
@@ -29,6 +30,10 @@ bool IsConnected(const MainCommandContext& context) {
 bool IsNotConnected(const MainCommandContext& context) {
   const Connection* connection = ConnectionOf(context);
   return connection != nullptr && connection->GetState() == Connection::kNotConnected;
+}
+
+SharedPtr<Connection> SelectedConnection(const MainCommandContext& context) {
+  return context.selected.Get() == nullptr ? SharedPtr<Connection>() : context.selected->GetConnection();
 }
 
 int KindOf(const MainCommandContext& context) {
@@ -133,6 +138,18 @@ bool RunMainCommand(int command, const MainCommandContext& context, ConsoleFront
     case sc::kToolbarDisconnect:
     case sc::kTreeDisconnect:
       if (HasConnection(context)) controller.DisconnectSelectedHost();
+      return true;
+    case sc::kClientLocation:
+      EditClientLocation(controller, SelectedConnection(context));
+      return true;
+    case sc::kClientAuthentication:
+      EditClientAuthentication(SelectedConnection(context));
+      return true;
+    case sc::kServerBinding:
+      EditServerBinding(controller, SelectedConnection(context));
+      return true;
+    case sc::kServerAuthentication:
+      EditServerAuthentication(controller, SelectedConnection(context));
       return true;
     case sc::kServerGroups:
       controller.ManageGroups(0, HostID());

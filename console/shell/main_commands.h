@@ -25,8 +25,8 @@ struct MainCommandContext {
 bool UpdateMainCommand(ui::CommandUpdate& update, const MainCommandContext& context);
 
 // Runs a menu or toolbar command that reaches the controller: the server, target, device,
-// group and refresh commands, the F5 key and the debug switches; and Help (F1 too) and the
-// companion tools. `parent` is the window the
-// add-server dialog opens over. False for a command these actions do not cover.
+// group and refresh commands, the management-interface settings of the selected item's server,
+// the F5 key and the debug switches; and Help (F1 too) and the companion tools. `parent` is the
+// window the add-server dialog opens over. False for a command these actions do not cover.
 bool RunMainCommand(int command, const MainCommandContext& context, ConsoleFrontController& controller,
                     ui::Window* parent);

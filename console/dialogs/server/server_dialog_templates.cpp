@@ -96,6 +96,15 @@ constexpr const char* kTemplates = R"(<dialogs>
     <control type="button" id="1" text="OK" x="179" y="232" width="50" height="14" style="tabstop default"/>
     <control type="button" id="2" text="Cancel" x="233" y="232" width="50" height="14" style="tabstop"/>
   </dialog>
+  <dialog id="289" width="194" height="82" font="MS Shell Dlg" size="8" caption="Management Interface">
+    <control type="groupbox" id="1131" text="Management Interface Properties" x="7" y="7" width="180" height="48"/>
+    <control type="static" id="1133" text="Interface" x="14" y="22" width="50" height="8"/>
+    <control type="ipaddress" id="1132" x="70" y="20" width="110" height="14" style="tabstop"/>
+    <control type="static" id="1135" text="Port" x="14" y="38" width="50" height="8"/>
+    <control type="edit" id="1113" x="70" y="36" width="50" height="14" style="tabstop number"/>
+    <control type="button" id="1" text="OK" x="83" y="61" width="50" height="14" style="tabstop default"/>
+    <control type="button" id="2" text="Cancel" x="137" y="61" width="50" height="14" style="tabstop"/>
+  </dialog>
   <dialog id="292" width="259" height="192" font="MS Shell Dlg" size="8" caption="" style="nocaption">
     <control type="groupbox" id="1193" text="Authentication" x="7" y="4" width="245" height="182"/>
     <control type="radiobutton" id="1141" text="anonymous" x="14" y="16" width="230" height="10" style="tabstop group"/>

@@ -36,4 +36,16 @@ inline ::testing::AssertionResult StartLoggedInNode(
   return ::testing::AssertionSuccess();
 }
 
+// The reply code of a login as `name` with `password` on a channel of its own, which is logged
+// off again; -1 when no channel opens.
+inline int LoginCodeOnOwnChannel(const HostID& host, const std::string& name, const std::string& password) {
+  CLVResponse reply;
+  unsigned channel = 0;
+  if (LumivaneFacade::OpenChannel(host, &reply, &channel) != 0) return -1;
+  LumivaneFacade::Login(host, &reply, name, password, channel);
+  const int code = reply.GetCode();
+  LumivaneFacade::Logoff(host, &reply, channel);
+  return code;
+}
+
 }  // namespace console_testing

@@ -28,6 +28,7 @@
 #include "console/services/plugins/plugins_manager.h"
 #include "console/shell/command_bars.h"
 #include "console/shell/tab_customize_toolbar_page.h"
+#include "console/shell/tests/e2e/main_window_over_node.h"
 #include "console/pages/controls/markup_static.h"
 #include "console/shell/console_main_frame.h"
 #include "console/shell/details/console_snapin_details_view.h"
@@ -57,72 +58,9 @@ namespace {
 constexpr int kStandard = ConsoleCommandBars::kStandardBarId;
 constexpr int kTools = ConsoleCommandBars::kToolsBarId;
 
-class MainWindowBarsTest : public ::testing::Test {
+class MainWindowBarsTest : public MainWindowOverNode {
  protected:
-  static void SetUpTestSuite() {
-    ui::testing::TestApplication();
-    UseConsoleThemeIcons();
-    InstallWizardExpressionItems();
-    CLVConnectTransformTo::LoadTable();
-  }
-  void SetUp() override {
-    ASSERT_TRUE(GetLocalizationManager().SetLanguage("en-us"));
-    FreeDeviceTypesRegistry();
-    GetPluginsManager().LoadAllPluginsFrom(LUMIVANE_BINARY_DIR "/share/lumivane/Plugins/");
-    GetPluginsManager().SetLanguage("en-us");
-    ReleaseLumivaneProductsRegistry();
-    ASSERT_EQ(GetLumivaneProductsRegistry().LoadProducts(), LumivaneProductsRegistry::kLoaded);
-    // The image files' device type, as the tree's tests know it.
-    GetDeviceTypesRegistry().AddDeviceType(
-        SharedPtr<DeviceInfo>(new DeviceInfo("imagefile", 0, "Vorlanset", "1", {}, "Image", false)), 11111);
-    LumivaneFacade::Initialise(Profile::kConsole);
-    ASSERT_TRUE(console_testing::StartLoggedInNode(data_.path(), node_, host_));
-    ASSERT_TRUE(GetConnectionsStorage().AddConnection(host_, {}, "root", {}, false));
-    GetConnectionsStorage().SetConnectionState(host_, 0, "", "");
-    connection_ = GetConnectionsStorage().FindConnection(host_);
-    GetConnectionsGroupsManager().AddConnectionToGeneralGroup(connection_);
-    ASSERT_TRUE(OpenWindow());
-  }
-  void TearDown() override {
-    frame_.reset();
-    GetConnectionsStorage().RemoveConnection(host_);
-    LumivaneFacade::Shutdown();
-    node_.reset();
-    DestroyPluginsManager();
-    FreeDeviceTypesRegistry();
-  }
-
-  // The main window as start-up makes it, with the server's targets and devices in the tree.
-  bool OpenWindow() {
-    frame_ = std::make_unique<ConsoleMainFrame>(controller_);
-    if (!frame_->CreateFrame()) return false;
-    frame_->ApplyLanguage();
-    frame_->Show(true);
-    if (!controller_.RefreshTargetsAndDevices(host_)) return false;
-    controller_.UpdateHostInTree(host_);
-    Tree().tree_control().ExpandAll(true);
-    return true;
-  }
   ConsoleSnapinDetailsView& Details() { return *dynamic_cast<ConsoleSnapinDetailsView*>(frame_->GetDetailsView()); }
-  ConsoleTreeView& Tree() { return *dynamic_cast<ConsoleTreeView*>(frame_->GetTreeView()); }
-  // Selects the row of `kind` whose caption is `caption`.
-  void Select(const std::string& caption, int kind) {
-    LVConsoleTreeCtrl& tree = Tree().tree_control();
-    tree.ExpandAll(true);
-    for (int row = 0; row < tree.GetRowCount(); ++row) {
-      auto* record = static_cast<LVConsoleTreeCtrlRecord*>(tree.GetRow(row)->record);
-      if (record->caption() == caption && record->kind() == kind) {
-        tree.SetFocusedRow(row);
-        frame_->UpdateCommandBars();
-        return;
-      }
-    }
-    std::string rows;
-    for (int row = 0; row < tree.GetRowCount(); ++row) {
-      rows.append("[").append(static_cast<LVConsoleTreeCtrlRecord*>(tree.GetRow(row)->record)->caption()).append("]");
-    }
-    ADD_FAILURE() << "no row " << caption << " in " << rows;
-  }
   void SelectNothing() {
     Tree().tree_control().ClearSelection();
     frame_->UpdateCommandBars();
@@ -151,14 +89,6 @@ class MainWindowBarsTest : public ::testing::Test {
         .append(std::to_string(bar.GetIconAt(index)))
         .append(bar.IsControlEnabledAt(index) ? " enabled" : " disabled");
   }
-
-  model_testing::ScopedConfigHome home_;
-  os::testing::TempFolder data_;
-  std::unique_ptr<storage_service::StorageNode> node_;
-  HostID host_;
-  SharedPtr<Connection> connection_;
-  ConsoleFrontController controller_;
-  std::unique_ptr<ConsoleMainFrame> frame_;
 };
 
 TEST_F(MainWindowBarsTest, EnableRulesAndFacesFollowTheSelection) {

@@ -147,12 +147,7 @@ TEST_F(ScriptedServerControl, RestoreModeShowsAtOnceOrShowsTheRefusal) {
 class NodeServerControl : public LoggedInNodeTest {
  protected:
   int LogInWith(const std::string& name, const std::string& password) {
-    CLVResponse reply;
-    unsigned channel = 0;
-    if (LumivaneFacade::OpenChannel(host_, &reply, &channel) != 0) return -1;
-    LumivaneFacade::Login(host_, &reply, name, password, channel);
-    LumivaneFacade::Logoff(host_, &reply, channel);
-    return reply.GetCode();
+    return console_testing::LoginCodeOnOwnChannel(host_, name, password);
   }
   int LogInWithChap(const std::string& name, const std::string& secret) {
     CLVResponse reply;
