@@ -239,7 +239,7 @@ class ScriptedBinding : public ::testing::Test {
     ASSERT_TRUE(GetConnectionsStorage().AddConnection(server_.host, {}, "root", {}, false));
     GetConnectionsStorage().SetConnectionState(server_.host, Connection::kConnected, "", "");
     context_.selected.Reset(
-        new SnapinHost(GetConnectionsStorage().FindConnection(server_.host), SnapinItem::kServersRoot));
+        new SnapinHost(GetConnectionsStorage().FindConnection(server_.host), SnapinItem::kServersRoot, {}));
     Answer("Interface", "CtlInterface", "127.0.0.1");
     Answer("InterfacePort", "CtlPort", "3261");
     peer().Reply(Match::kPrefix, "srvctrl -set:", ControlReply::Ok());
