@@ -289,7 +289,8 @@ class Resource {
   // The system's hardware ID of `storageID` (the initiator's iSCSI name), made unless the model
   // holds one with that StorageID already, with its dependency on the system's management
   // service and its client setting data (`setting`, or the model's first one when null). False
-  // when the model has no client setting or no management service (a new hardware ID stays).
+  // when the model has no client setting or no management service for the system (nothing is
+  // made then).
   // `hardwareID` (when given) gets a copy.
   bool CreateStorageHardwareID(const std::string& systemName, const LUMIVANE_StorageClientSettingData* setting,
                                const std::string& storageID, Single_Instance<LUMIVANE_StorageHardwareID>* hardwareID);
