@@ -63,8 +63,13 @@ int Resource::DeleteLumivaneDevice(std::string systemName, std::string deviceID)
               deviceID.c_str());
       return found;
     }
-    // Hidden or not, the primary target goes before the mirror is dissolved.
-    if (const int removed = DeleteLumivaneTarget(targetName, systemName, true); removed != 0) {
+    // Hidden or not, the primary target goes before the mirror is dissolved, unless the model's
+    // SPC of it still exposes other volumes: their target stays, and the device's removal takes
+    // it off.
+    const Single_Instance<LUMIVANE_iSCSINode> spc = GetSPCByNameAndSSName(targetName, systemName);
+    if (spc && !IsTargetHasNoLUNs(spc.get())) {
+      LogLine(2, kFacilityResource, "HA Target '%s' exposes other volumes and stays.", targetName.c_str());
+    } else if (const int removed = DeleteLumivaneTarget(targetName, systemName, true); removed != 0) {
       LogLine(0, kFacilityResource, "Failed to delete hidden HA Target. TargetName = '%s'", targetName.c_str());
       return removed;
     }

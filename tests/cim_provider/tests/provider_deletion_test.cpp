@@ -29,22 +29,25 @@ class ProviderDeletion : public ProviderVolumes {
     ImageDevice("shared1", kSharedTarget);
     ImageDevice("shared2", kSharedTarget);
     ImageDevice("loose", "");
-    const std::string image = "images\\mirror1.img";
+    MirroredDevice("mirror1", kMirrorTarget);
+  }
+  // A mirrored device `name` on `target` whose header names two partners.
+  void MirroredDevice(const std::string& name, const std::string& target) {
+    const std::string image = "images\\" + name + ".img";
     ASSERT_NE(control_.Line("control Duplane -CreateImage:\"" + image + "\" -Size:\"4\"").find("Completed"),
               std::string::npos);
     const std::string self = "127.0.0.1:sync:" + std::to_string(iscsi_port_) + ":1";
     const std::string header = control_.Line(
         "control Duplane -CreateHeader:\"\" -DeviceHeaderPath:\"" + image + "\" -file:\"C:\\" + image +
-        "\" -size:\"4\" -name:\"mirror1\" -PartnerTargetName:\"#p0=iqn.local;#p1=iqn.2026-12.local.lumivane:partner-a;"
+        "\" -size:\"4\" -name:\"" + name + "\" -PartnerTargetName:\"#p0=iqn.local;#p1=iqn.2026-12.local.lumivane:partner-a;"
         "#p2=partnerb\" -Priority:\"#p0=1;#p1=2;#p2=3\" -PartnerIP:\"#p0=" + self +
         ";#p1=127.1.0.2:sync:3260:1,127.1.0.2:heartbeat:3261:1;"
         "#p2=127.1.0.3:sync:3260:1,127.1.0.3:heartbeat:3261:1\""
         " -AuthChapType:\"#p0=None;#p1=None;#p2=None\" -AuthChapLogin:\"#p0=;#p1=;#p2=\""
         " -AuthChapPassword:\"#p0=;#p1=;#p2=\" -AuthMChapName:\"#p0=;#p1=;#p2=\" -AuthMChapSecret:\"#p0=;#p1=;#p2=\"");
     ASSERT_NE(header.find("CreateHeader=Completed"), std::string::npos) << header;
-    const std::string added = control_.Line(std::string("add mirror1 ") + kMirrorTarget +
-                                            " -module:\"Du Plane\" -file:\"C:\\" + image +
-                                            "\" -PoolName:\"mirror\" -Eui64Id:\"eui-mirror1\"");
+    const std::string added = control_.Line("add " + name + " " + target + " -module:\"Du Plane\" -file:\"C:\\" +
+                                            image + "\" -PoolName:\"mirror\" -Eui64Id:\"eui-" + name + "\"");
     ASSERT_EQ(added.rfind("200", 0), 0u) << added;
   }
   void ImageDevice(const std::string& name, const std::string& target) {
@@ -119,6 +122,27 @@ TEST_F(ProviderDeletion, AMirroredVolumeGoesWithItsPrimaryTargetAndItsPartners) 
   for (const std::string partner : {"iqn.2026-12.local.lumivane:partner-a", "partnerb"}) {
     EXPECT_LT(since.find("SendDeleteTargetAndDevicesCommand() failed for '" + partner + "'"), closed) << since;
   }
+}
+
+// A mirrored device on the target of other volumes: their target stays, and the device leaves it.
+class ProviderDeletionOfASharedMirror : public ProviderDeletion {
+ protected:
+  void PrepareService() override {
+    ProviderDeletion::PrepareService();
+    MirroredDevice("mirror2", kSharedTarget);
+  }
+};
+
+TEST_F(ProviderDeletionOfASharedMirror, TheTargetOfTheOtherVolumesStays) {
+  ASSERT_EQ(Units(), 4u);
+  EXPECT_EQ(Returned(VolumePath("mirror2")), 0);
+  EXPECT_FALSE(InModel("mirror2"));
+  EXPECT_FALSE(OnService("mirror2"));
+  EXPECT_FALSE(std::filesystem::exists(data_.Path("volumes/C/images/mirror2.img")));
+  EXPECT_TRUE(HasTarget(kSharedTarget)) << Targets();
+  EXPECT_FALSE(SPCPath("shared").empty());
+  EXPECT_EQ(Units(), 3u);
+  EXPECT_TRUE(HasTarget(kMirrorTarget)) << "another mirrored device keeps its own target";
 }
 
 TEST_F(ProviderDeletion, RefusedElementsAndAStoppedServiceKeepEveryVolume) {
