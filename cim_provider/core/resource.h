@@ -122,9 +122,10 @@ class Resource {
                            LUMIVANE_ConcretePool** concrete);
   // The size, and the free space, of the disk that holds the folder of the pool description at
   // `index` (its "path"), as the server's file browser reports them. Without a "path" the size
-  // is left untouched and the result is true; false (size 0) only when a call to the server
-  // failed. The total relies on the caller's connection; the free space connects itself when
-  // the resource is not connected, and refreshes the server object when it is.
+  // is left untouched and the result is true; false (size 0) when a call to the server failed,
+  // and (the size untouched) when the free space's own connection failed. The total relies on
+  // the caller's connection; the free space connects itself when the resource is not
+  // connected, and refreshes the server object when it is.
   bool GetConcretePoolTotalManagedSpace(int index, uint64_t* size);
   bool GetConcretePoolRemainingManagedSpace(int index, uint64_t* size);
   // GetConcretePoolRemainingManagedSpace of the pool description named `name`; false, with a
