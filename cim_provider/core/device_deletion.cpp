@@ -5,6 +5,7 @@
 #include <string>
 
 #include "automation/core/LumivaneX.h"
+#include "cim_provider/classes/schema/CIM_ManagedElement.h"
 #include "cim_provider/core/automation_calls.h"
 #include "cim_provider/core/resource.h"
 #include "cim_provider/core/server_session.h"
@@ -51,6 +52,14 @@ int Resource::DeleteLumivaneDevice(std::string systemName, std::string deviceID)
   key->DeviceID.set(deviceID);
   if (m_StorageVolumesMap.lookup(key.get()) == nullptr) {
     LogLine(2, kFacilityResource, "Storage Volume with given ID (%s) NOT found. Can't proceed with deleting volume.",
+            deviceID.c_str());
+    return 1;
+  }
+  // A snapshot volume stands for a snapshot of its source, not for a device of the server: there
+  // is no device to remove, and the next pass would find the snapshot again.
+  const auto snapshotOf = [&](const LUMIVANE_StorageSynchronized& s) { return key_eq(s.SyncedElement, key.get()); };
+  if (FirstWhere(m_StorageSynchronizedMap, snapshotOf) != nullptr) {
+    LogLine(0, kFacilityResource, "Storage Volume with given ID (%s) is a snapshot. Can't proceed with deleting volume.",
             deviceID.c_str());
     return 1;
   }

@@ -255,8 +255,8 @@ class Resource {
   // Deletes the server device `deviceID` of a volume of the system `systemName` in the model,
   // with its stored and service data; for a mirrored device first its primary target (its own
   // connection; kept while its SPC in the model exposes other volumes), then its partners'
-  // targets, devices and data. 0 when the server removed the
-  // device or no longer lists it; 1 when the system or the volume is not in the model (nothing
+  // targets, devices and data. 0 when the server removed the device or no longer lists it; 1
+  // when the system or the volume is not in the model or the volume is a snapshot (nothing
   // sent), the connection fails or the server still lists the device after a failed call; the
   // primary target's lookup or removal result when that failed (the device stays). The model is
   // left to the caller.

@@ -168,11 +168,9 @@ TEST_F(ProviderDeletion, RefusedElementsAndAStoppedServiceKeepEveryVolume) {
 using ProviderDeletionOnPeer = ProviderOnPeer;
 
 TEST_F(ProviderDeletionOnPeer, AVolumeWhoseDeviceTheServerKeepsStaysInTheModel) {
-  const std::string service = "LUMIVANE_StorageConfigurationService.SystemCreationClassName=\"LUMIVANE_StorageSystem\","
-                              "SystemName=\"" + kVolumesHost + "\",CreationClassName=\"LUMIVANE_StorageConfigurationService\","
-                              "Name=\"StorageConfigurationService_" + kVolumesHost + "\"";
   const auto returned = [&] {
-    return ReturnValueOf(Wbemcli({"cm"}, "root/lumivane", service, {"ReturnToStoragePool.TheElement=" + VolumePath("rez-1")}),
+    return ReturnValueOf(Wbemcli({"cm"}, "root/lumivane", kConfigurationService,
+                                 {"ReturnToStoragePool.TheElement=" + VolumePath("rez-1")}),
                          "ReturnToStoragePool");
   };
   peer_.Reply(Match::kPrefix, "remove rez-1", ControlReply::Failure(201, "the device is in use"));
