@@ -163,6 +163,27 @@ TEST_F(ProviderDeletion, RefusedElementsAndAStoppedServiceKeepEveryVolume) {
   for (const char* device : {"shared1", "shared2", "mirror1"}) EXPECT_TRUE(InModel(device)) << device;
 }
 
+// The last volume of a target that initiators were granted: the grants go with the target, so
+// that a new volume of the same name, whose target has the same name, is exposed to no one.
+using ProviderDeletionOfAnExposedVolume = ProviderVolumes;
+
+TEST_F(ProviderDeletionOfAnExposedVolume, ItsTargetsGrantsGoWithIt) {
+  const std::string pool = ",InPool=" + ConcretePool("gold");
+  ASSERT_EQ(Created("vol1", std::to_string(kMiB), pool), 0);
+  ASSERT_EQ(PathsValue("ExposePaths", VolumeName("vol1.img"), {kHostA}), 0);
+  ASSERT_TRUE(LogsIn(TargetName("vol1"), kHostA));
+  const RunResult returned =
+      Call("LUMIVANE_StorageConfigurationService", "ReturnToStoragePool.TheElement=" + VolumePath("Vorlanset1"));
+  EXPECT_EQ(ReturnValueOf(returned, "ReturnToStoragePool"), 0) << returned.output;
+  EXPECT_TRUE(Wbemcli({"ein"}, "root/lumivane", "LUMIVANE_AuthorizedPrivilege").output.empty());
+  EXPECT_TRUE(Wbemcli({"ein"}, "root/lumivane", "LUMIVANE_StorageHardwareID").output.empty());
+  const std::string rules = control_.Line("acl -cmd:list");
+  EXPECT_EQ(rules.find(kHostA), std::string::npos) << rules;
+
+  ASSERT_EQ(Created("vol1", std::to_string(kMiB), pool), 0);
+  EXPECT_FALSE(LogsIn(TargetName("vol1"), kHostA)) << "the new volume was exposed to no one";
+}
+
 // A device the server refuses to delete stays with its data, and so does its volume: the client
 // is told the deletion failed and may try again.
 using ProviderDeletionOnPeer = ProviderOnPeer;
