@@ -5,6 +5,7 @@
 #include <string>
 
 #include "automation/core/LumivaneX.h"
+#include "cim_provider/classes/schema/CIM_ManagedElement.h"
 #include "cim_provider/core/automation_calls.h"
 #include "cim_provider/core/resource.h"
 #include "cim_provider/core/server_session.h"
@@ -54,6 +55,14 @@ int Resource::DeleteLumivaneDevice(std::string systemName, std::string deviceID)
             deviceID.c_str());
     return 1;
   }
+  // A snapshot volume stands for a snapshot of its source, not for a device of the server: there
+  // is no device to remove, and the next pass would find the snapshot again.
+  const auto snapshotOf = [&](const LUMIVANE_StorageSynchronized& s) { return key_eq(s.SyncedElement, key.get()); };
+  if (FirstWhere(m_StorageSynchronizedMap, snapshotOf) != nullptr) {
+    LogLine(0, kFacilityResource, "Storage Volume with given ID (%s) is a snapshot. Can't proceed with deleting volume.",
+            deviceID.c_str());
+    return 1;
+  }
   if (IsThisHAVolumeByDeviceID(deviceID)) {
     std::string alias, targetName, targetID;
     bool hidden = false;
@@ -63,8 +72,13 @@ int Resource::DeleteLumivaneDevice(std::string systemName, std::string deviceID)
               deviceID.c_str());
       return found;
     }
-    // Hidden or not, the primary target goes before the mirror is dissolved.
-    if (const int removed = DeleteLumivaneTarget(targetName, systemName, true); removed != 0) {
+    // Hidden or not, the primary target goes before the mirror is dissolved, unless the model's
+    // SPC of it still exposes other volumes: their target stays, and the device's removal takes
+    // it off.
+    const Single_Instance<LUMIVANE_iSCSINode> spc = GetSPCByNameAndSSName(targetName, systemName);
+    if (spc && !IsTargetHasNoLUNs(spc.get())) {
+      LogLine(2, kFacilityResource, "HA Target '%s' exposes other volumes and stays.", targetName.c_str());
+    } else if (const int removed = DeleteLumivaneTarget(targetName, systemName, true); removed != 0) {
       LogLine(0, kFacilityResource, "Failed to delete hidden HA Target. TargetName = '%s'", targetName.c_str());
       return removed;
     }

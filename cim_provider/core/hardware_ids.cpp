@@ -38,12 +38,8 @@ bool Resource::CreateStorageHardwareID(const std::string& systemName, const LUMI
     LogLine(2, kFacilityResource, "StorageHardwareID found (StorageID = '%s', InstanceID = '%s').", storageID.c_str(),
             own->InstanceID.value.c_str());
   } else {
-    auto* made = LUMIVANE_StorageHardwareID::create(false);
-    made->InstanceID.set(HardwareIDName("LUMIVANE:StorageHardwareID:", systemName, storageID));
-    made->ElementName.set(HardwareIDName("StorageHardwareID_", systemName, storageID));
-    made->StorageID.set(storageID);
-    made->IDType.set(5);
-    own = Kept(m_StorageHardwareIDMap, made);
+    // The service is looked up first: a hardware ID kept without its dependency would be handed
+    // out by every later creation for the initiator, whatever system asks.
     const Single_Instance<LUMIVANE_StorageHardwareIDManagementService> service =
         GetHardwareIDManagementServiceBySSName(systemName);
     if (!service) {
@@ -53,6 +49,12 @@ bool Resource::CreateStorageHardwareID(const std::string& systemName, const LUMI
               systemName.c_str());
       return false;
     }
+    auto* made = LUMIVANE_StorageHardwareID::create(false);
+    made->InstanceID.set(HardwareIDName("LUMIVANE:StorageHardwareID:", systemName, storageID));
+    made->ElementName.set(HardwareIDName("StorageHardwareID_", systemName, storageID));
+    made->StorageID.set(storageID);
+    made->IDType.set(5);
+    own = Kept(m_StorageHardwareIDMap, made);
     Keep(m_HardwareIDDependencyMap, Linked(&LUMIVANE_HardwareIDDependency::Antecedent, service.get(),
                                            &LUMIVANE_HardwareIDDependency::Dependent, own));
   }

@@ -122,9 +122,10 @@ class Resource {
                            LUMIVANE_ConcretePool** concrete);
   // The size, and the free space, of the disk that holds the folder of the pool description at
   // `index` (its "path"), as the server's file browser reports them. Without a "path" the size
-  // is left untouched and the result is true; false (size 0) only when a call to the server
-  // failed. The total relies on the caller's connection; the free space connects itself when
-  // the resource is not connected, and refreshes the server object when it is.
+  // is left untouched and the result is true; false (size 0) when a call to the server failed,
+  // and (the size untouched) when the free space's own connection failed. The total relies on
+  // the caller's connection; the free space connects itself when the resource is not
+  // connected, and refreshes the server object when it is.
   bool GetConcretePoolTotalManagedSpace(int index, uint64_t* size);
   bool GetConcretePoolRemainingManagedSpace(int index, uint64_t* size);
   // GetConcretePoolRemainingManagedSpace of the pool description named `name`; false, with a
@@ -253,8 +254,9 @@ class Resource {
 
   // Deletes the server device `deviceID` of a volume of the system `systemName` in the model,
   // with its stored and service data; for a mirrored device first its primary target (its own
-  // connection), then its partners' targets, devices and data. 0 when the server removed the
-  // device or no longer lists it; 1 when the system or the volume is not in the model (nothing
+  // connection; kept while its SPC in the model exposes other volumes), then its partners'
+  // targets, devices and data. 0 when the server removed the device or no longer lists it; 1
+  // when the system or the volume is not in the model or the volume is a snapshot (nothing
   // sent), the connection fails or the server still lists the device after a failed call; the
   // primary target's lookup or removal result when that failed (the device stays). The model is
   // left to the caller.
@@ -289,7 +291,8 @@ class Resource {
   // The system's hardware ID of `storageID` (the initiator's iSCSI name), made unless the model
   // holds one with that StorageID already, with its dependency on the system's management
   // service and its client setting data (`setting`, or the model's first one when null). False
-  // when the model has no client setting or no management service (a new hardware ID stays).
+  // when the model has no client setting or no management service for the system (nothing is
+  // made then).
   // `hardwareID` (when given) gets a copy.
   bool CreateStorageHardwareID(const std::string& systemName, const LUMIVANE_StorageClientSettingData* setting,
                                const std::string& storageID, Single_Instance<LUMIVANE_StorageHardwareID>* hardwareID);

@@ -227,6 +227,8 @@ bool Resource::GetConcretePoolRemainingManagedSpace(int index, uint64_t* size) {
       com::Call(m_LumivaneServer.get(), &ILumivaneServer::Refresh);
     } else {
       ConnectToServer();
+      // A server that cannot be reached tells no free space, which is not a full pool.
+      if (!IsServerConnected()) result = false;
     }
     const com::Ptr<IFileBrowser> browser = IsServerConnected() ? FileBrowserOf(m_LumivaneServer.get()) : com::Ptr<IFileBrowser>();
     if (browser) {

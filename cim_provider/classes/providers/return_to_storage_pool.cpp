@@ -1,6 +1,6 @@
 // The deletion of a volume by the storage configuration service: its mapping and, when it was
-// the last LUN there, its SPC with the server target, then the server device with its data,
-// then the volume in the model.
+// the last LUN there, its SPC with its grants and the server target, then the server device
+// with its data, then the volume in the model.
 
 #include <string>
 
@@ -33,8 +33,8 @@ Single_Instance<LUMIVANE_StorageVolume> VolumeOf(const CIM_LogicalElement* eleme
 }
 
 // Takes the volume `volumeName` off the SPC that exposes it, in the model and on the server, and
-// removes that SPC and its target when no LUN is left on it. Failures are logged: the deletion
-// goes on whatever happens here.
+// removes that SPC with its privileges, their server rules and its target when no LUN is left on
+// it. Failures are logged: the deletion goes on whatever happens here.
 void Unmap(Resource& resource, const std::string& volumeName, const std::string& system) {
   const Single_Instance<LUMIVANE_iSCSINode> spc = resource.GetSPCByStorageVolumeName(volumeName, system);
   if (!spc) {
@@ -55,6 +55,9 @@ void Unmap(Resource& resource, const std::string& volumeName, const std::string&
     return;
   }
   if (!resource.IsTargetHasNoLUNs(spc.get())) return;
+  // The grants on the target go with it: left on the server, they would expose the next volume
+  // whose target gets the same name.
+  resource.DeleteAllAuthorizedPrivilegeOfSPC(spc.get());
   if (resource.DeleteLumivaneTarget(spcName, spcSystem, false) != 0) {
     LogLine(0, kFacilityResource, "Failed to delete SPC with Name = '%s' at Storage System '%s').", spcName.c_str(),
             system.c_str());

@@ -29,22 +29,25 @@ class ProviderDeletion : public ProviderVolumes {
     ImageDevice("shared1", kSharedTarget);
     ImageDevice("shared2", kSharedTarget);
     ImageDevice("loose", "");
-    const std::string image = "images\\mirror1.img";
+    MirroredDevice("mirror1", kMirrorTarget);
+  }
+  // A mirrored device `name` on `target` whose header names two partners.
+  void MirroredDevice(const std::string& name, const std::string& target) {
+    const std::string image = "images\\" + name + ".img";
     ASSERT_NE(control_.Line("control Duplane -CreateImage:\"" + image + "\" -Size:\"4\"").find("Completed"),
               std::string::npos);
     const std::string self = "127.0.0.1:sync:" + std::to_string(iscsi_port_) + ":1";
     const std::string header = control_.Line(
         "control Duplane -CreateHeader:\"\" -DeviceHeaderPath:\"" + image + "\" -file:\"C:\\" + image +
-        "\" -size:\"4\" -name:\"mirror1\" -PartnerTargetName:\"#p0=iqn.local;#p1=iqn.2026-12.local.lumivane:partner-a;"
+        "\" -size:\"4\" -name:\"" + name + "\" -PartnerTargetName:\"#p0=iqn.local;#p1=iqn.2026-12.local.lumivane:partner-a;"
         "#p2=partnerb\" -Priority:\"#p0=1;#p1=2;#p2=3\" -PartnerIP:\"#p0=" + self +
         ";#p1=127.1.0.2:sync:3260:1,127.1.0.2:heartbeat:3261:1;"
         "#p2=127.1.0.3:sync:3260:1,127.1.0.3:heartbeat:3261:1\""
         " -AuthChapType:\"#p0=None;#p1=None;#p2=None\" -AuthChapLogin:\"#p0=;#p1=;#p2=\""
         " -AuthChapPassword:\"#p0=;#p1=;#p2=\" -AuthMChapName:\"#p0=;#p1=;#p2=\" -AuthMChapSecret:\"#p0=;#p1=;#p2=\"");
     ASSERT_NE(header.find("CreateHeader=Completed"), std::string::npos) << header;
-    const std::string added = control_.Line(std::string("add mirror1 ") + kMirrorTarget +
-                                            " -module:\"Du Plane\" -file:\"C:\\" + image +
-                                            "\" -PoolName:\"mirror\" -Eui64Id:\"eui-mirror1\"");
+    const std::string added = control_.Line("add " + name + " " + target + " -module:\"Du Plane\" -file:\"C:\\" +
+                                            image + "\" -PoolName:\"mirror\" -Eui64Id:\"eui-" + name + "\"");
     ASSERT_EQ(added.rfind("200", 0), 0u) << added;
   }
   void ImageDevice(const std::string& name, const std::string& target) {
@@ -121,6 +124,27 @@ TEST_F(ProviderDeletion, AMirroredVolumeGoesWithItsPrimaryTargetAndItsPartners) 
   }
 }
 
+// A mirrored device on the target of other volumes: their target stays, and the device leaves it.
+class ProviderDeletionOfASharedMirror : public ProviderDeletion {
+ protected:
+  void PrepareService() override {
+    ProviderDeletion::PrepareService();
+    MirroredDevice("mirror2", kSharedTarget);
+  }
+};
+
+TEST_F(ProviderDeletionOfASharedMirror, TheTargetOfTheOtherVolumesStays) {
+  ASSERT_EQ(Units(), 4u);
+  EXPECT_EQ(Returned(VolumePath("mirror2")), 0);
+  EXPECT_FALSE(InModel("mirror2"));
+  EXPECT_FALSE(OnService("mirror2"));
+  EXPECT_FALSE(std::filesystem::exists(data_.Path("volumes/C/images/mirror2.img")));
+  EXPECT_TRUE(HasTarget(kSharedTarget)) << Targets();
+  EXPECT_FALSE(SPCPath("shared").empty());
+  EXPECT_EQ(Units(), 3u);
+  EXPECT_TRUE(HasTarget(kMirrorTarget)) << "another mirrored device keeps its own target";
+}
+
 TEST_F(ProviderDeletion, RefusedElementsAndAStoppedServiceKeepEveryVolume) {
   const struct {
     std::string element;
@@ -139,16 +163,35 @@ TEST_F(ProviderDeletion, RefusedElementsAndAStoppedServiceKeepEveryVolume) {
   for (const char* device : {"shared1", "shared2", "mirror1"}) EXPECT_TRUE(InModel(device)) << device;
 }
 
+// The last volume of a target that initiators were granted: the grants go with the target, so
+// that a new volume of the same name, whose target has the same name, is exposed to no one.
+using ProviderDeletionOfAnExposedVolume = ProviderVolumes;
+
+TEST_F(ProviderDeletionOfAnExposedVolume, ItsTargetsGrantsGoWithIt) {
+  const std::string pool = ",InPool=" + ConcretePool("gold");
+  ASSERT_EQ(Created("vol1", std::to_string(kMiB), pool), 0);
+  ASSERT_EQ(PathsValue("ExposePaths", VolumeName("vol1.img"), {kHostA}), 0);
+  ASSERT_TRUE(LogsIn(TargetName("vol1"), kHostA));
+  const RunResult returned =
+      Call("LUMIVANE_StorageConfigurationService", "ReturnToStoragePool.TheElement=" + VolumePath("Vorlanset1"));
+  EXPECT_EQ(ReturnValueOf(returned, "ReturnToStoragePool"), 0) << returned.output;
+  EXPECT_TRUE(Wbemcli({"ein"}, "root/lumivane", "LUMIVANE_AuthorizedPrivilege").output.empty());
+  EXPECT_TRUE(Wbemcli({"ein"}, "root/lumivane", "LUMIVANE_StorageHardwareID").output.empty());
+  const std::string rules = control_.Line("acl -cmd:list");
+  EXPECT_EQ(rules.find(kHostA), std::string::npos) << rules;
+
+  ASSERT_EQ(Created("vol1", std::to_string(kMiB), pool), 0);
+  EXPECT_FALSE(LogsIn(TargetName("vol1"), kHostA)) << "the new volume was exposed to no one";
+}
+
 // A device the server refuses to delete stays with its data, and so does its volume: the client
 // is told the deletion failed and may try again.
 using ProviderDeletionOnPeer = ProviderOnPeer;
 
 TEST_F(ProviderDeletionOnPeer, AVolumeWhoseDeviceTheServerKeepsStaysInTheModel) {
-  const std::string service = "LUMIVANE_StorageConfigurationService.SystemCreationClassName=\"LUMIVANE_StorageSystem\","
-                              "SystemName=\"" + kVolumesHost + "\",CreationClassName=\"LUMIVANE_StorageConfigurationService\","
-                              "Name=\"StorageConfigurationService_" + kVolumesHost + "\"";
   const auto returned = [&] {
-    return ReturnValueOf(Wbemcli({"cm"}, "root/lumivane", service, {"ReturnToStoragePool.TheElement=" + VolumePath("rez-1")}),
+    return ReturnValueOf(Wbemcli({"cm"}, "root/lumivane", kConfigurationService,
+                                 {"ReturnToStoragePool.TheElement=" + VolumePath("rez-1")}),
                          "ReturnToStoragePool");
   };
   peer_.Reply(Match::kPrefix, "remove rez-1", ControlReply::Failure(201, "the device is in use"));

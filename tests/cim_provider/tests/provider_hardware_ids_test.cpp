@@ -62,6 +62,27 @@ TEST_F(ProviderHardwareIDs, AnInitiatorGetsOneHardwareIDOfItsSystemWhateverTheCl
   EXPECT_EQ(Deleted(kHostA), 0) << "a hardware ID the model lacks is deleted already";
 }
 
+// A service path may name any system: one the model lacks has no management service, and the
+// failed creation there must leave nothing that a later creation on the own system hands out.
+TEST_F(ProviderHardwareIDs, ACreationOnASystemTheModelLacksLeavesNoHardwareID) {
+  const std::string setting = PathOf("LUMIVANE_StorageClientSettingData");
+  ASSERT_FALSE(setting.empty());
+  const std::string elsewhere = "LUMIVANE_StorageHardwareIDManagementService.SystemCreationClassName="
+                                "\"LUMIVANE_StorageSystem\",SystemName=\"Node_B2\",CreationClassName="
+                                "\"LUMIVANE_StorageHardwareIDManagementService\",Name="
+                                "\"StorageHardwareIDManagementService_Node_B2\"";
+  const RunResult foreign = Wbemcli({"cm"}, "root/lumivane", elsewhere,
+                                    {"CreateStorageHardwareID.StorageID=\"" + kHostA + "\",Setting=" + setting});
+  EXPECT_EQ(ReturnValueOf(foreign, "CreateStorageHardwareID"), 4) << foreign.output;
+  EXPECT_EQ(Count("LUMIVANE_StorageHardwareID"), 0u);
+
+  std::string output;
+  EXPECT_EQ(CreatedID("StorageID=\"" + kHostA + "\",Setting=" + setting, &output), 0) << output;
+  EXPECT_NE(output.find("LUMIVANE:StorageHardwareID:" + kVolumesHost + ":" + kHostA), std::string::npos) << output;
+  const std::string dependencies = Wbemcli({"ein"}, "root/lumivane", "LUMIVANE_HardwareIDDependency").output;
+  EXPECT_EQ(LinesHolding(dependencies, kHostA).size(), 1u) << dependencies;
+}
+
 TEST_F(ProviderHardwareIDs, AnAuthorisedInitiatorsHardwareIDStaysUntilItsPrivilegeEnds) {
   ASSERT_EQ(Created("vol1", std::to_string(kMiB), ",InPool=" + ConcretePool("gold")), 0);
   ASSERT_EQ(PathsValue("ExposePaths", VolumeName("vol1.img"), {kHostA}), 0);

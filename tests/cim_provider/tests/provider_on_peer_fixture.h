@@ -17,6 +17,13 @@ using test_support::ScriptedControlPeer;
 using Match = ScriptedControlPeer::Match;
 using storage_service::control::ControlReply;
 
+// The storage configuration service of the peer's system, which the model does not list in the
+// order wbemcli wants.
+inline const std::string kConfigurationService =
+    "LUMIVANE_StorageConfigurationService.SystemCreationClassName=\"LUMIVANE_StorageSystem\",SystemName=\"" +
+    kVolumesHost + "\",CreationClassName=\"LUMIVANE_StorageConfigurationService\",Name=\"StorageConfigurationService_" +
+    kVolumesHost + "\"";
+
 class ProviderOnPeer : public ProviderFixture {
  protected:
   static constexpr const char* kSnapshotCommand = "control rez-1";

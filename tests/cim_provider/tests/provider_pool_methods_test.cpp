@@ -70,6 +70,14 @@ TEST_F(ProviderPoolMethods, PoolsTheServerOrTheModelCannotSizeFail) {
   const RunResult sizes = Wbemcli({"cm"}, "root/lumivane", ConcretePool("gold"), {"GetSupportedSizes"});
   EXPECT_EQ(ReturnValueOf(sizes, "GetSupportedSizes"), 2) << sizes.output;
   EXPECT_EQ(sizes.output.find(" Sizes"), std::string::npos) << sizes.output;
+
+  // A service that cannot be reached tells no free space: the pool is not full for that.
+  const std::string gold = ConcretePool("gold");
+  service_.Stop(SIGKILL);
+  const RunResult unreachable = SizeRange(gold);
+  EXPECT_EQ(ReturnValueOf(unreachable, "GetSupportedSizeRange"), 4) << unreachable.output;
+  EXPECT_EQ(Output(unreachable, "MinimumVolumeSize"), "1048576") << unreachable.output;
+  EXPECT_EQ(Output(unreachable, "MaximumVolumeSize"), "") << unreachable.output;
 }
 
 TEST_F(ProviderPoolMethods, ADefaultSettingIsHandedOutAsACopyEachTime) {

@@ -79,5 +79,19 @@ TEST_F(ProviderReplicasOnPeer, ASnapshotIsTheNewVolumeWithItsSynchronization) {
   EXPECT_EQ(test_support::LinesOf(Wbemcli({"ein"}, "root/lumivane", "LUMIVANE_StorageSynchronized").output).size(), 3u);
 }
 
+// A snapshot is no device of the server: returning its volume to the pool removes nothing there,
+// so the method fails and the volume stays, rather than leave the model until the next pass
+// finds the snapshot again.
+TEST_F(ProviderReplicasOnPeer, ASnapshotVolumeIsNoDeviceToReturn) {
+  const RunResult taken = Replica("SyncType=7,SourceElement=" + VolumePath("rez-1"));
+  ASSERT_EQ(ValueOf(taken), 0) << taken.output;
+  const RunResult returned =
+      Wbemcli({"cm"}, "root/lumivane", kConfigurationService, {"ReturnToStoragePool.TheElement=" + VolumePath("rez-1_5")});
+  EXPECT_EQ(ReturnValueOf(returned, "ReturnToStoragePool"), 4) << returned.output;
+  EXPECT_EQ(Wbemcli({"gi"}, "root/lumivane", VolumePath("rez-1_5")).exit_status, 0) << "the snapshot volume stays";
+  EXPECT_EQ(test_support::LinesOf(Wbemcli({"ein"}, "root/lumivane", "LUMIVANE_StorageSynchronized").output).size(), 1u);
+  EXPECT_EQ(peer_.CountLines("remove"), 0u);
+}
+
 }  // namespace
 }  // namespace cim_provider_e2e
