@@ -150,15 +150,19 @@ void ConsoleTreeView::RefreshTree() {
 }
 
 void ConsoleTreeView::RebuildTree() {
-  TreeDataItem rebuilt = GetSelectedDataItem();
-  if (!rebuilt->HasRecord()) return;
+  const TreeDataItem selected = GetSelectedDataItem();
+  if (!selected->HasRecord()) return;
   // A selected row whose object is gone (a server just removed) is rebuilt away from its
   // nearest row that still stands for something.
+  TreeDataItem rebuilt = selected;
   while (rebuilt->item.Get() != nullptr && !rebuilt->item->IsExist() && rebuilt->record->parent() != nullptr) {
     rebuilt = DataItemOf(rebuilt->record->parent());
   }
   UpdateDataItem(rebuilt, true);
   Repopulate();
+  // The selected row went with its object: the selection moves to the row rebuilt, so that
+  // the pages show what is still there instead of the removed object.
+  if (rebuilt.Get() != selected.Get()) FocusRecord(rebuilt->record);
 }
 
 void ConsoleTreeView::UpdateServer(const HostID& server) {

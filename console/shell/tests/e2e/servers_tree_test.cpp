@@ -25,6 +25,7 @@
 #include "console/model/testing/scoped_config_home.h"
 #include "console/pages/server/host_general_page.h"
 #include "console/pages/server/hosts_list_page.h"
+#include "console/pages/storage/lumivane_root_general_page.h"
 #include "console/services/notifications/notification_manager.h"
 #include "console/services/plugins/plugins_manager.h"
 #include "console/shell/console_images.h"
@@ -252,6 +253,33 @@ TEST_F(ServersTreeTest, TheGroupsServerListAndAServersGeneralPage) {
   ui::testing::Click(general->actions(), pane_testing::CentreOf(*disconnect));
   EXPECT_EQ(lab_->GetState(), Connection::kNotConnected);
   EXPECT_FALSE(LumivaneFacade::IsConnected(lab_->GetHostID()));
+}
+
+// A server removed from its row's menu takes the selection with it: the row it was listed under
+// is selected, and the pages show that row instead of the removed server.
+TEST_F(ServersTreeTest, RemovingTheSelectedServerSelectsTheRowItWasListedUnder) {
+  struct Case {
+    SharedPtr<Connection> server;
+    int selectedKind;
+    int pageId;
+    std::vector<std::string> rows;
+  };
+  const Case cases[] = {
+      {lab_, SnapinItem::kServerGroup, HostsListPage::kPageId, {"0 Lumivane Servers", "1 Lab", "1 " + Text(general_)}},
+      {general_, SnapinItem::kServersRoot, LumivaneRootGeneralPage::kPageId, {"0 Lumivane Servers", "1 Lab"}},
+  };
+  for (const Case& c : cases) {
+    script_.AnswerTaskDialog(Press(ui::id::kYes));
+    ChooseFromMenu(Text(c.server), SnapinHost::kRemoveCommand);
+    ASSERT_FALSE(GetConnectionsStorage().IsConnectionExist(c.server->GetHostID())) << Text(c.server);
+    EXPECT_EQ(Rows(), c.rows) << Text(c.server);
+    const SharedPtr<SnapinItem> selected = Tree().GetSelectedItem();
+    ASSERT_NE(selected.Get(), nullptr) << Text(c.server);
+    EXPECT_EQ(selected->GetKind(), c.selectedKind) << Text(c.server);
+    const SharedPtr<IConsoleSnapInView> page = Details().GetCurrentPage();
+    ASSERT_NE(page.Get(), nullptr);
+    EXPECT_EQ(page->GetPageId(), c.pageId) << Text(c.server);
+  }
 }
 
 }  // namespace
