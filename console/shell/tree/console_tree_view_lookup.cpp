@@ -152,11 +152,12 @@ void ConsoleTreeView::RefreshTree() {
 void ConsoleTreeView::RebuildTree() {
   const TreeDataItem selected = GetSelectedDataItem();
   if (!selected->HasRecord()) return;
-  // A selected row whose object is gone (a server just removed) is rebuilt away from its
-  // nearest row that still stands for something.
+  // A selected row whose object is gone (a server just removed), or that is listed below one
+  // (a disk of that server), is rebuilt away from the row above the highest of them.
   TreeDataItem rebuilt = selected;
-  while (rebuilt->item.Get() != nullptr && !rebuilt->item->IsExist() && rebuilt->record->parent() != nullptr) {
-    rebuilt = DataItemOf(rebuilt->record->parent());
+  for (TreeDataItem row = selected; row->HasRecord() && row->record->parent() != nullptr;
+       row = DataItemOf(row->record->parent())) {
+    if (row->item.Get() != nullptr && !row->item->IsExist()) rebuilt = DataItemOf(row->record->parent());
   }
   UpdateDataItem(rebuilt, true);
   Repopulate();

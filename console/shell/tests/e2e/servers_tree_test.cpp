@@ -7,6 +7,7 @@
 #include "build_tree_paths.h"
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -30,6 +31,7 @@
 #include "console/services/plugins/plugins_manager.h"
 #include "console/shell/console_images.h"
 #include "console/shell/console_main_frame.h"
+#include "console/shell/console_shell_commands.h"
 #include "console/shell/details/console_snapin_details_view.h"
 #include "console/shell/panes/tests/pane_test_support.h"
 #include "console/shell/tree/console_tree_view.h"
@@ -255,30 +257,48 @@ TEST_F(ServersTreeTest, TheGroupsServerListAndAServersGeneralPage) {
   EXPECT_FALSE(LumivaneFacade::IsConnected(lab_->GetHostID()));
 }
 
-// A server removed from its row's menu takes the selection with it: the row it was listed under
-// is selected, and the pages show that row instead of the removed server.
-TEST_F(ServersTreeTest, RemovingTheSelectedServerSelectsTheRowItWasListedUnder) {
+// A removed server takes its rows and the selection with it, whichever of its rows was
+// selected: the row it was listed under is selected, and the pages show that row instead of the
+// removed server.
+TEST_F(ServersTreeTest, RemovingAServerSelectsTheRowItWasListedUnder) {
   struct Case {
+    const char* what;
     SharedPtr<Connection> server;
+    std::function<void()> remove;
+    std::vector<std::string> rows;
     int selectedKind;
     int pageId;
-    std::vector<std::string> rows;
   };
   const Case cases[] = {
-      {lab_, SnapinItem::kServerGroup, HostsListPage::kPageId, {"0 Lumivane Servers", "1 Lab", "1 " + Text(general_)}},
-      {general_, SnapinItem::kServersRoot, LumivaneRootGeneralPage::kPageId, {"0 Lumivane Servers", "1 Lab"}},
+      {"from its row's menu", lab_,
+       [&] {
+         script_.AnswerTaskDialog(Press(ui::id::kYes));
+         ChooseFromMenu(Text(lab_), SnapinHost::kRemoveCommand);
+       },
+       {"0 Lumivane Servers", "1 Lab", "1 " + Text(general_)}, SnapinItem::kServerGroup, HostsListPage::kPageId},
+      {"from the Server menu, its disk selected", general_,
+       [&] {
+         controller_.ConnectToHost(general_->GetHostID(), false, 1);
+         ASSERT_EQ(general_->GetState(), Connection::kConnected);
+         const std::vector<std::string> rows = Rows();
+         ASSERT_EQ(rows.back(), "3 demo") << "the demo disk below the server's target";
+         Tree().tree_control().SetFocusedRow(static_cast<int>(rows.size()) - 1);
+         ASSERT_EQ(Tree().GetSelectedItem()->GetKind(), SnapinItem::kDevice);
+         script_.AnswerTaskDialog(Press(ui::id::kYes));
+         frame_->WindowProc(ui::msg::kCommand, shell_command::kRemoveServer, 0);
+       },
+       {"0 Lumivane Servers", "1 Lab"}, SnapinItem::kServersRoot, LumivaneRootGeneralPage::kPageId},
   };
   for (const Case& c : cases) {
-    script_.AnswerTaskDialog(Press(ui::id::kYes));
-    ChooseFromMenu(Text(c.server), SnapinHost::kRemoveCommand);
-    ASSERT_FALSE(GetConnectionsStorage().IsConnectionExist(c.server->GetHostID())) << Text(c.server);
-    EXPECT_EQ(Rows(), c.rows) << Text(c.server);
+    c.remove();
+    ASSERT_FALSE(GetConnectionsStorage().IsConnectionExist(c.server->GetHostID())) << c.what;
+    EXPECT_EQ(Rows(), c.rows) << c.what;
     const SharedPtr<SnapinItem> selected = Tree().GetSelectedItem();
-    ASSERT_NE(selected.Get(), nullptr) << Text(c.server);
-    EXPECT_EQ(selected->GetKind(), c.selectedKind) << Text(c.server);
+    ASSERT_NE(selected.Get(), nullptr) << c.what;
+    EXPECT_EQ(selected->GetKind(), c.selectedKind) << c.what;
     const SharedPtr<IConsoleSnapInView> page = Details().GetCurrentPage();
-    ASSERT_NE(page.Get(), nullptr);
-    EXPECT_EQ(page->GetPageId(), c.pageId) << Text(c.server);
+    ASSERT_NE(page.Get(), nullptr) << c.what;
+    EXPECT_EQ(page->GetPageId(), c.pageId) << c.what;
   }
 }
 
