@@ -17,6 +17,7 @@
 #include "console/controller/console_front_controller.h"
 #include "console/controller/tests/console_for_tests.h"
 #include "console/controller/tests/no_connect_dialogs.h"
+#include "console/model/configuration_manager.h"
 #include "console/model/connection.h"
 #include "console/model/connections_groups_manager.h"
 #include "console/model/connections_storage.h"
@@ -28,6 +29,7 @@
 #include "console/pages/server/hosts_list_page.h"
 #include "console/pages/storage/lumivane_root_general_page.h"
 #include "console/services/notifications/notification_manager.h"
+#include "console/services/options/options_view.h"
 #include "console/services/plugins/plugins_manager.h"
 #include "console/shell/console_images.h"
 #include "console/shell/console_main_frame.h"
@@ -79,6 +81,8 @@ class ServersTreeTest : public ::testing::Test {
     ASSERT_TRUE(GetConnectionsGroupsManager().MoveConnectionToGroup(labGroup_, lab_));
     SetFrontController(&controller_);
     controller_.SetConnectDialogs(&dialogs_);
+    // Wide enough for the rows' texts to show in the pictures.
+    GetConfigurationManager().GetViewOptions().SetTreeWidth(300);
     frame_ = std::make_unique<ConsoleMainFrame>(controller_);
     ASSERT_TRUE(frame_->CreateFrame());
     frame_->ApplyLanguage();
