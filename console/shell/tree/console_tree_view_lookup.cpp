@@ -56,7 +56,21 @@ TreeDataItem ConsoleTreeView::FindServerChildItem(const SharedPtr<SnapinItem>& i
 }
 
 void ConsoleTreeView::SelectServer(const HostID& server) {
-  FocusRecord(FindServerDataItem(server)->record);
+  LVConsoleTreeCtrlRecord* record = FindServerDataItem(server)->record;
+  if (record == nullptr) return;
+  ExpandParentsOf(*record);
+  FocusRecord(record);
+}
+
+void ConsoleTreeView::ExpandParentsOf(LVConsoleTreeCtrlRecord& record) {
+  bool expanded = false;
+  for (ui::ReportRecord* parent = record.parent(); parent != nullptr; parent = parent->parent()) {
+    if (!parent->expanded()) {
+      parent->SetExpanded(true);
+      expanded = true;
+    }
+  }
+  if (expanded) Repopulate();
 }
 
 void ConsoleTreeView::SelectRoot() { FocusRecord(tree_->FindTopRecord(SnapinItem::kServersRoot)); }
@@ -66,14 +80,7 @@ void ConsoleTreeView::SelectServerItem(const HostID& server, const SharedPtr<Sna
   if (!host->HasRecord()) return;
   LVConsoleTreeCtrlRecord* record = FindRecordRecursive(host->record, item);
   if (record == nullptr) return;
-  bool expanded = false;
-  for (ui::ReportRecord* parent = record->parent(); parent != nullptr; parent = parent->parent()) {
-    if (!parent->expanded()) {
-      parent->SetExpanded(true);
-      expanded = true;
-    }
-  }
-  if (expanded) Repopulate();
+  ExpandParentsOf(*record);
   tree_->SetFocus();
   FocusRecord(record);
 }

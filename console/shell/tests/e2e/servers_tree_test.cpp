@@ -306,4 +306,30 @@ TEST_F(ServersTreeTest, RemovingAServerSelectsTheRowItWasListedUnder) {
   }
 }
 
+// A double click on a connected server of the server list selects the server's row also when
+// its group's row is collapsed: the row is expanded to show it.
+TEST_F(ServersTreeTest, ADoubleClickInTheServerListSelectsAServerOfACollapsedGroup) {
+  controller_.ConnectToHost(lab_->GetHostID(), false, 1);
+  ASSERT_EQ(lab_->GetState(), Connection::kConnected);
+  Rows();
+  LVConsoleTreeCtrl& tree = Tree().tree_control();
+  ui::ReportRecord* lab = tree.GetRow(RowOf("Lab"))->record;
+  lab->SetExpanded(false);
+  tree.Populate();
+  ASSERT_EQ(RowOf(Text(lab_)), -1) << "the server's row is hidden in its collapsed group";
+  tree.SetFocusedRow(RowOf("Lab"));
+  auto* list = dynamic_cast<HostsListPage*>(Details().GetCurrentPage().Get());
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->list().GetRowCount(), 1);
+  list->list().SelectRow(0);
+  const ui::Rect cell = list->list().GetCellRect(0, 1);
+  list->list().Notify(ui::rn::kDoubleClick, 0, 1, {cell.left + 2, cell.top + 2});
+  const SharedPtr<SnapinItem> selected = Tree().GetSelectedItem();
+  ASSERT_NE(selected.Get(), nullptr);
+  EXPECT_EQ(selected->GetKind(), SnapinItem::kServer);
+  EXPECT_TRUE(selected->GetHostID().IsEqual(lab_->GetHostID()));
+  EXPECT_TRUE(lab->expanded());
+  EXPECT_NE(dynamic_cast<HostGeneralPage*>(Details().GetCurrentPage().Get()), nullptr);
+}
+
 }  // namespace
