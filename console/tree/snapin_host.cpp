@@ -163,7 +163,7 @@ bool SnapinHost::FillContextMenu(ui::Menu& menu, int) {
                                 "the move-to menu has no command left for it", group->GetName().c_str(), i);
         continue;
       }
-      moveTo->AppendCommand(static_cast<int>(command), group->GetName());
+      moveTo->AppendCommand(static_cast<int>(command), ui::CaptionOfText(group->GetName()));
     }
   }
   const int state = GetConnection().Get() != nullptr ? GetConnection()->GetState() : kDisconnected;

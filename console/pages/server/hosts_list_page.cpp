@@ -38,6 +38,8 @@ void HostsListPage::UpdateItem(const SharedPtr<SnapinItem>&) {
 void HostsListPage::Localize() {
   caption_ = GetLocalizationManager().GetText("IDS_CONSOLE_PAGE_HOSTS_LIST_CAPTION");
   list_.Localize();
+  // The rows carry translated texts too (the host of a server known by address only).
+  FillList();
 }
 
 void HostsListPage::OnSize(int width, int height) {

@@ -32,7 +32,7 @@ class HostsListPage : public PlainPage<ui::Window> {
   std::string GetPageTitle() const override { return caption_; }
   int GetPageId() const override { return kPageId; }
 
-  // The caption and the list's headers in the current language.
+  // The caption, the list's headers and its rows in the current language.
   void Localize() override;
 
   HostsListCtrl& list() { return list_; }

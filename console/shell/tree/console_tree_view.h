@@ -112,6 +112,7 @@ class ConsoleTreeView : public ui::Window, public IConsoleTreeViewController {
   void UpdateTargetGroupItems() override { RefreshTree(); }
 
   // --- lookup, selection and refresh ---
+  // Selects the server's row, expanding its collapsed group row.
   void SelectServer(const HostID& server);
   void SelectRoot();
   // The tree keeps no clusters container: these change nothing.
@@ -227,6 +228,8 @@ class ConsoleTreeView : public ui::Window, public IConsoleTreeViewController {
   void Repopulate();
   // Focuses the record's row, when it has one.
   bool FocusRecord(const LVConsoleTreeCtrlRecord* record);
+  // Expands the collapsed rows above `record`, so that it has a row of its own.
+  void ExpandParentsOf(LVConsoleTreeCtrlRecord& record);
   void NotifySelectionChanged();
   // The device removal's command for the selected device item, 0 when declined.
   unsigned AskRemoval(const SnapinItem& item, unsigned command, const SharedPtr<Connection>& connection);

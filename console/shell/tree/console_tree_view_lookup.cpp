@@ -56,7 +56,21 @@ TreeDataItem ConsoleTreeView::FindServerChildItem(const SharedPtr<SnapinItem>& i
 }
 
 void ConsoleTreeView::SelectServer(const HostID& server) {
-  FocusRecord(FindServerDataItem(server)->record);
+  LVConsoleTreeCtrlRecord* record = FindServerDataItem(server)->record;
+  if (record == nullptr) return;
+  ExpandParentsOf(*record);
+  FocusRecord(record);
+}
+
+void ConsoleTreeView::ExpandParentsOf(LVConsoleTreeCtrlRecord& record) {
+  bool expanded = false;
+  for (ui::ReportRecord* parent = record.parent(); parent != nullptr; parent = parent->parent()) {
+    if (!parent->expanded()) {
+      parent->SetExpanded(true);
+      expanded = true;
+    }
+  }
+  if (expanded) Repopulate();
 }
 
 void ConsoleTreeView::SelectRoot() { FocusRecord(tree_->FindTopRecord(SnapinItem::kServersRoot)); }
@@ -66,14 +80,7 @@ void ConsoleTreeView::SelectServerItem(const HostID& server, const SharedPtr<Sna
   if (!host->HasRecord()) return;
   LVConsoleTreeCtrlRecord* record = FindRecordRecursive(host->record, item);
   if (record == nullptr) return;
-  bool expanded = false;
-  for (ui::ReportRecord* parent = record->parent(); parent != nullptr; parent = parent->parent()) {
-    if (!parent->expanded()) {
-      parent->SetExpanded(true);
-      expanded = true;
-    }
-  }
-  if (expanded) Repopulate();
+  ExpandParentsOf(*record);
   tree_->SetFocus();
   FocusRecord(record);
 }
@@ -150,15 +157,20 @@ void ConsoleTreeView::RefreshTree() {
 }
 
 void ConsoleTreeView::RebuildTree() {
-  TreeDataItem rebuilt = GetSelectedDataItem();
-  if (!rebuilt->HasRecord()) return;
-  // A selected row whose object is gone (a server just removed) is rebuilt away from its
-  // nearest row that still stands for something.
-  while (rebuilt->item.Get() != nullptr && !rebuilt->item->IsExist() && rebuilt->record->parent() != nullptr) {
-    rebuilt = DataItemOf(rebuilt->record->parent());
+  const TreeDataItem selected = GetSelectedDataItem();
+  if (!selected->HasRecord()) return;
+  // A selected row whose object is gone (a server just removed), or that is listed below one
+  // (a disk of that server), is rebuilt away from the row above the highest of them.
+  TreeDataItem rebuilt = selected;
+  for (TreeDataItem row = selected; row->HasRecord() && row->record->parent() != nullptr;
+       row = DataItemOf(row->record->parent())) {
+    if (row->item.Get() != nullptr && !row->item->IsExist()) rebuilt = DataItemOf(row->record->parent());
   }
   UpdateDataItem(rebuilt, true);
   Repopulate();
+  // The selected row went with its object: the selection moves to the row rebuilt, so that
+  // the pages show what is still there instead of the removed object.
+  if (rebuilt.Get() != selected.Get()) FocusRecord(rebuilt->record);
 }
 
 void ConsoleTreeView::UpdateServer(const HostID& server) {

@@ -15,6 +15,7 @@
 #include "console/services/localization/localization_manager.h"
 #include "console/tree/snapin_host.h"
 #include "console/tree/snapins_storage.h"
+#include "platform/ui/controls/static_text.h"
 #include "platform/ui/menu/menu.h"
 
 namespace {
@@ -124,6 +125,20 @@ TEST_F(ServerItemMenuTest, TheMoveToMenuOffersTheOtherGroupsByTheirPlace) {
   EXPECT_EQ(moveTo.GetCaptionById(33369), "B");
   EXPECT_EQ(moveTo.GetCaptionById(33366), "General");
   EXPECT_TRUE(moveTo.IsEnabledById(33366));
+}
+
+// A menu caption marks its mnemonic with "&": a group's name shows in the move-to menu as the
+// group has it.
+TEST_F(ServerItemMenuTest, TheMoveToMenuShowsTheGroupsNamesAsTheyStand) {
+  const SharedPtr<Connection> server = Server("127.1.0.11", Connection::kConnected);
+  const std::string names[] = {"R&D", "A && B", "&", "plain"};
+  for (const std::string& name : names) ServerGroup(name);
+  ui::Menu menu;
+  ASSERT_TRUE(GetSnapinsStorage().CreateHostItem(server, 1000)->FillContextMenu(menu, 0));
+  for (int i = 0; i < 4; ++i) {
+    const int id = SnapinHost::kMoveToGroupFirstCommand + 1 + i;
+    EXPECT_EQ(ui::StripMnemonics(MoveTo(menu).GetCaptionById(id)), names[i]) << id;
+  }
 }
 
 TEST_F(ServerItemMenuTest, GroupsBeyondTheCommandRangeAreNotOfferedUnderAnotherCommandsId) {

@@ -169,4 +169,13 @@ std::vector<int> Menu::CommandIds() const {
   return ids;
 }
 
+std::string CaptionOfText(std::string_view text) {
+  std::string caption;
+  for (char c : text) {
+    if (c == '&') caption.push_back('&');
+    caption.push_back(c);
+  }
+  return caption;
+}
+
 }  // namespace ui

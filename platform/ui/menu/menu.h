@@ -80,4 +80,8 @@ class Menu {
   std::vector<Item> items_;
 };
 
+// The caption that shows `text` as it stands. Captions mark their mnemonic with "&" and show
+// "&&" as one "&": a name from outside (a server group's) has every "&" doubled.
+std::string CaptionOfText(std::string_view text);
+
 }  // namespace ui

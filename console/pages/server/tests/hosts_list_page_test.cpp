@@ -171,6 +171,7 @@ TEST_F(HostsListPageTest, TheSameGroupIsNotRefilledUnlessForcedAndALanguageChang
   for (int i = 0; i < HostsListCtrl::kColumnCount; ++i) {
     EXPECT_EQ(page_.list().GetColumn(i)->caption, "DE-" + english[static_cast<std::size_t>(i)]) << i;
   }
+  EXPECT_EQ(Column(HostsListCtrl::kHostColumn), std::vector<std::string>{"DE-Unknown"}) << "a server without a name";
   DestroyLocalizationManager();
   ASSERT_TRUE(GetLocalizationManager().SetLanguage("en-us"));
 }

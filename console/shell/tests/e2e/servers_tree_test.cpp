@@ -7,6 +7,7 @@
 #include "build_tree_paths.h"
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include "console/controller/console_front_controller.h"
 #include "console/controller/tests/console_for_tests.h"
 #include "console/controller/tests/no_connect_dialogs.h"
+#include "console/model/configuration_manager.h"
 #include "console/model/connection.h"
 #include "console/model/connections_groups_manager.h"
 #include "console/model/connections_storage.h"
@@ -25,10 +27,13 @@
 #include "console/model/testing/scoped_config_home.h"
 #include "console/pages/server/host_general_page.h"
 #include "console/pages/server/hosts_list_page.h"
+#include "console/pages/storage/lumivane_root_general_page.h"
 #include "console/services/notifications/notification_manager.h"
+#include "console/services/options/options_view.h"
 #include "console/services/plugins/plugins_manager.h"
 #include "console/shell/console_images.h"
 #include "console/shell/console_main_frame.h"
+#include "console/shell/console_shell_commands.h"
 #include "console/shell/details/console_snapin_details_view.h"
 #include "console/shell/panes/tests/pane_test_support.h"
 #include "console/shell/tree/console_tree_view.h"
@@ -76,6 +81,8 @@ class ServersTreeTest : public ::testing::Test {
     ASSERT_TRUE(GetConnectionsGroupsManager().MoveConnectionToGroup(labGroup_, lab_));
     SetFrontController(&controller_);
     controller_.SetConnectDialogs(&dialogs_);
+    // Wide enough for the rows' texts to show in the pictures.
+    GetConfigurationManager().GetViewOptions().SetTreeWidth(300);
     frame_ = std::make_unique<ConsoleMainFrame>(controller_);
     ASSERT_TRUE(frame_->CreateFrame());
     frame_->ApplyLanguage();
@@ -252,6 +259,77 @@ TEST_F(ServersTreeTest, TheGroupsServerListAndAServersGeneralPage) {
   ui::testing::Click(general->actions(), pane_testing::CentreOf(*disconnect));
   EXPECT_EQ(lab_->GetState(), Connection::kNotConnected);
   EXPECT_FALSE(LumivaneFacade::IsConnected(lab_->GetHostID()));
+}
+
+// A removed server takes its rows and the selection with it, whichever of its rows was
+// selected: the row it was listed under is selected, and the pages show that row instead of the
+// removed server.
+TEST_F(ServersTreeTest, RemovingAServerSelectsTheRowItWasListedUnder) {
+  struct Case {
+    const char* what;
+    SharedPtr<Connection> server;
+    std::function<void()> remove;
+    std::vector<std::string> rows;
+    int selectedKind;
+    int pageId;
+  };
+  const Case cases[] = {
+      {"from its row's menu", lab_,
+       [&] {
+         script_.AnswerTaskDialog(Press(ui::id::kYes));
+         ChooseFromMenu(Text(lab_), SnapinHost::kRemoveCommand);
+       },
+       {"0 Lumivane Servers", "1 Lab", "1 " + Text(general_)}, SnapinItem::kServerGroup, HostsListPage::kPageId},
+      {"from the Server menu, its disk selected", general_,
+       [&] {
+         controller_.ConnectToHost(general_->GetHostID(), false, 1);
+         ASSERT_EQ(general_->GetState(), Connection::kConnected);
+         const std::vector<std::string> rows = Rows();
+         ASSERT_EQ(rows.back(), "3 demo") << "the demo disk below the server's target";
+         Tree().tree_control().SetFocusedRow(static_cast<int>(rows.size()) - 1);
+         ASSERT_EQ(Tree().GetSelectedItem()->GetKind(), SnapinItem::kDevice);
+         script_.AnswerTaskDialog(Press(ui::id::kYes));
+         frame_->WindowProc(ui::msg::kCommand, shell_command::kRemoveServer, 0);
+       },
+       {"0 Lumivane Servers", "1 Lab"}, SnapinItem::kServersRoot, LumivaneRootGeneralPage::kPageId},
+  };
+  for (const Case& c : cases) {
+    c.remove();
+    ASSERT_FALSE(GetConnectionsStorage().IsConnectionExist(c.server->GetHostID())) << c.what;
+    EXPECT_EQ(Rows(), c.rows) << c.what;
+    const SharedPtr<SnapinItem> selected = Tree().GetSelectedItem();
+    ASSERT_NE(selected.Get(), nullptr) << c.what;
+    EXPECT_EQ(selected->GetKind(), c.selectedKind) << c.what;
+    const SharedPtr<IConsoleSnapInView> page = Details().GetCurrentPage();
+    ASSERT_NE(page.Get(), nullptr) << c.what;
+    EXPECT_EQ(page->GetPageId(), c.pageId) << c.what;
+  }
+}
+
+// A double click on a connected server of the server list selects the server's row also when
+// its group's row is collapsed: the row is expanded to show it.
+TEST_F(ServersTreeTest, ADoubleClickInTheServerListSelectsAServerOfACollapsedGroup) {
+  controller_.ConnectToHost(lab_->GetHostID(), false, 1);
+  ASSERT_EQ(lab_->GetState(), Connection::kConnected);
+  Rows();
+  LVConsoleTreeCtrl& tree = Tree().tree_control();
+  ui::ReportRecord* lab = tree.GetRow(RowOf("Lab"))->record;
+  lab->SetExpanded(false);
+  tree.Populate();
+  ASSERT_EQ(RowOf(Text(lab_)), -1) << "the server's row is hidden in its collapsed group";
+  tree.SetFocusedRow(RowOf("Lab"));
+  auto* list = dynamic_cast<HostsListPage*>(Details().GetCurrentPage().Get());
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->list().GetRowCount(), 1);
+  list->list().SelectRow(0);
+  const ui::Rect cell = list->list().GetCellRect(0, 1);
+  list->list().Notify(ui::rn::kDoubleClick, 0, 1, {cell.left + 2, cell.top + 2});
+  const SharedPtr<SnapinItem> selected = Tree().GetSelectedItem();
+  ASSERT_NE(selected.Get(), nullptr);
+  EXPECT_EQ(selected->GetKind(), SnapinItem::kServer);
+  EXPECT_TRUE(selected->GetHostID().IsEqual(lab_->GetHostID()));
+  EXPECT_TRUE(lab->expanded());
+  EXPECT_NE(dynamic_cast<HostGeneralPage*>(Details().GetCurrentPage().Get()), nullptr);
 }
 
 }  // namespace
