@@ -86,10 +86,16 @@ std::optional<ControlReply> ApplySetting(const std::string& setting, const std::
 ControlReply ChangeSetting(ControlSession& session, const std::string& setting, const CommandLine& line) {
   const std::optional<std::string> value = line.Option("value");
   if (!value) return Refused("the setting '" + setting + "' needs its -value");
-  ControlCredentials credentials = session.accounts.Get();
-  if (auto refused = ApplySetting(setting, *value, credentials)) return *refused;
+  // Checked and written against the accounts as they are, also when another connection has
+  // just changed them.
+  std::optional<ControlReply> refused;
   std::string error;
-  if (!session.accounts.Set(credentials, &error)) return ErrorReply(kStatusFailed, error);
+  const bool changed = session.accounts.Change([&](ControlCredentials& credentials) {
+    refused = ApplySetting(setting, *value, credentials);
+    return !refused;
+  }, &error);
+  if (refused) return *refused;
+  if (!changed) return ErrorReply(kStatusFailed, error);
   return ControlReply::Ok();
 }
 
