@@ -4,8 +4,8 @@
 // logs the command by its name alone, so the password and secrets reach no log. A change is
 // saved at once (the secrets sealed, as every account is) and a login takes it from the next
 // one on; the address and port from the service's next start. A value that would leave no way
-// to log in (an empty login or password, a CHAP secret of fewer than 12 characters, an unknown
-// mode) is refused and changes nothing.
+// to log in (an empty login or password, a login name that is not one word, a CHAP secret of
+// fewer than 12 characters, an unknown mode) is refused and changes nothing.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,7 +56,14 @@ std::optional<ControlReply> ApplySetting(const std::string& setting, const std::
     field = value;
     return std::nullopt;
   };
-  if (setting == "Login") return name(credentials.login, "login name");
+  if (setting == "Login") {
+    // The plain login reads its name as one word: a name with a blank or a TAB, or one read as
+    // an option, could never log in again.
+    if (value.find_first_of(" \t") != std::string::npos || (!value.empty() && value.front() == '-')) {
+      return Refused("the login name '" + value + "' cannot hold a blank or a TAB or begin with '-'");
+    }
+    return name(credentials.login, "login name");
+  }
   if (setting == "Password") return name(credentials.password, "password");
   if (setting == "CHAPServerName") return name(credentials.chapServerName, "CHAP server name");
   if (setting == "CHAPClientName") return name(credentials.chapClientName, "CHAP client name");
