@@ -100,6 +100,38 @@ TEST_F(ScriptedServerControl, TheFirstRefusalEndsTheChangeAndIsShown) {
   EXPECT_EQ(script_.task_dialogs_shown()[0].expanded_information, "the name is taken");
 }
 
+// A value the line cannot carry is refused before it is sent, which is no lost connection:
+// the refusal is shown and ends the change, and the console stays connected (a disconnect
+// after an accepted "chap" mode would leave it to log in again with what the server now
+// refuses, and never say why).
+TEST_F(ScriptedServerControl, AValueRefusedUnsentIsShownAndTheServerStaysConnected) {
+  GetConnectionsStorage().SetConnectionState(host_, 0, "", "");
+  struct Case {
+    const char* name;
+    int mode;
+    std::vector<std::string> texts;  // name, secret, peer name, peer secret
+    std::size_t sent;
+  };
+  const Case cases[] = {
+      {"a CHAP secret with a double quote", 2, {"c", "chap\"secret12", "", ""}, 2},
+      {"a peer secret with a line break", 3, {"c", "chapsecret12", "p", "peer\nsecret12"}, 4},
+  };
+  for (const Case& c : cases) {
+    const size_t before = Sent("srvctrl -set:").size();
+    const size_t shown = script_.task_dialogs_shown().size();
+    controller_.SetServerControlAuthentication(host_, c.mode, c.texts[0], c.texts[1], c.texts[2], c.texts[3]);
+    EXPECT_EQ(Sent("srvctrl -set:").size() - before, c.sent) << c.name;
+    ASSERT_EQ(script_.task_dialogs_shown().size() - shown, 1u) << c.name;
+    EXPECT_EQ(script_.task_dialogs_shown().back().content, "The Server did not take the Management Interface setting")
+        << c.name;
+    EXPECT_NE(script_.task_dialogs_shown().back().expanded_information.find("is not sent"), std::string::npos)
+        << c.name << ": " << script_.task_dialogs_shown().back().expanded_information;
+    EXPECT_EQ(GetConnectionsStorage().FindConnection(host_)->GetState(), 0) << c.name << ": still connected";
+  }
+  controller_.SetServerControlInterface(host_, "127.0.0.2\"", "3300");
+  EXPECT_EQ(GetConnectionsStorage().FindConnection(host_)->GetState(), 0) << "an address refused unsent";
+}
+
 TEST_F(ScriptedServerControl, AnInterfaceSendsOnlyWhatChanged) {
   controller_.SetServerControlInterface(host_, "", "3300");
   controller_.SetServerControlInterface(host_, "", "");
