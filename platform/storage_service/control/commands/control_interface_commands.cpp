@@ -4,8 +4,9 @@
 // logs the command by its name alone, so the password and secrets reach no log. A change is
 // saved at once (the secrets sealed, as every account is) and a login takes it from the next
 // one on; the address and port from the service's next start. A value that would leave no way
-// to log in (an empty login or password, a login name that is not one word, a CHAP secret of
-// fewer than 12 characters, an unknown mode) is refused and changes nothing.
+// to log in (an empty login or password, a login name that is not one word, a login text too
+// long to be sent before a login, a CHAP secret of fewer than 12 characters, an unknown mode)
+// is refused and changes nothing.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 #include "platform/storage_service/control/commands/handler_support.h"
 #include "platform/storage_service/control/commands/handlers.h"
 #include "platform/storage_service/control/control_accounts.h"
+#include "platform/storage_service/control/control_connection.h"
 #include "platform/os/net.h"
 
 namespace storage_service::control {
@@ -22,6 +24,9 @@ namespace {
 constexpr char kSimple[] = "simple";
 constexpr char kChap[] = "chap";
 constexpr std::size_t kMinimumChapSecret = 12;
+// A name and a password together, or a CHAP check with its name, stay well within what the
+// service reads of a connection before its login.
+constexpr std::size_t kMaxLoginText = ControlConnection::kMaxPreLoginBytes / 4;
 
 ControlReply Setting(std::string_view name, std::string value) {
   return ControlReply::Ok().Field("Name", std::string(name)).Field("Value", std::move(value));
@@ -56,17 +61,27 @@ std::optional<ControlReply> ApplySetting(const std::string& setting, const std::
     field = value;
     return std::nullopt;
   };
+  // What a client sends before its login completes (the plain login's name and password, the
+  // CHAP check's name) must fit the few bytes a connection may send then: a longer one would
+  // end every later login's connection.
+  auto loginText = [&](std::string& field, const char* what) -> std::optional<ControlReply> {
+    if (value.size() > kMaxLoginText) {
+      return Refused(std::string("the ") + what + " may be at most " + std::to_string(kMaxLoginText) + " bytes long");
+    }
+    return name(field, what);
+  };
   if (setting == "Login") {
     // The plain login reads its name as one word: a name with a blank or a TAB, or one read as
     // an option, could never log in again.
-    if (value.find_first_of(" \t") != std::string::npos || (!value.empty() && value.front() == '-')) {
+    if (value.size() <= kMaxLoginText &&
+        (value.find_first_of(" \t") != std::string::npos || (!value.empty() && value.front() == '-'))) {
       return Refused("the login name '" + value + "' cannot hold a blank or a TAB or begin with '-'");
     }
-    return name(credentials.login, "login name");
+    return loginText(credentials.login, "login name");
   }
-  if (setting == "Password") return name(credentials.password, "password");
+  if (setting == "Password") return loginText(credentials.password, "password");
   if (setting == "CHAPServerName") return name(credentials.chapServerName, "CHAP server name");
-  if (setting == "CHAPClientName") return name(credentials.chapClientName, "CHAP client name");
+  if (setting == "CHAPClientName") return loginText(credentials.chapClientName, "CHAP client name");
   if (setting == "CHAPServerSecret") return secret(credentials.chapServerSecret, "CHAP server secret");
   if (setting == "CHAPClientSecret") return secret(credentials.chapClientSecret, "CHAP client secret");
   if (setting == "AuthMode") {

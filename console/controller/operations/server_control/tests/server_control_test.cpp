@@ -222,4 +222,29 @@ TEST_F(NodeServerControl, ARefusedSecretAfterAnAcceptedChapModeStopsAndIsShown) 
   EXPECT_EQ(reply.GetParam("Value"), "root") << "nothing after the refusal was sent";
 }
 
+// A login text the server could not read before a login (it ends a connection that sends that
+// many bytes unlogged) is refused and shown: the login that worked still works.
+TEST_F(NodeServerControl, ALoginTextTooLongToBeSentBeforeALoginIsRefused) {
+  const std::string tooLong(10000, 'x');
+  struct Case {
+    const char* name;
+    int mode;
+    std::vector<std::string> texts;  // name, secret, peer name, peer secret
+    bool chap;                       // the login that still works
+  };
+  const Case cases[] = {
+      {"a password", 1, {"", tooLong, "", ""}, false},
+      {"a login name", 1, {tooLong, "", "", ""}, false},
+      {"a CHAP client name", 3, {"service", "servicesecret1", tooLong, "peersecret12"}, true},
+  };
+  for (const Case& c : cases) {
+    const size_t shown = script_.task_dialogs_shown().size();
+    controller_.SetServerControlAuthentication(host_, c.mode, c.texts[0], c.texts[1], c.texts[2], c.texts[3]);
+    ASSERT_EQ(script_.task_dialogs_shown().size() - shown, 1u) << c.name;
+    EXPECT_NE(script_.task_dialogs_shown().back().expanded_information.find("bytes long"), std::string::npos)
+        << c.name << ": " << script_.task_dialogs_shown().back().expanded_information;
+    EXPECT_EQ(c.chap ? LogInWithChap("root", password_) : LogInWith("root", password_), 200) << c.name;
+  }
+}
+
 }  // namespace
