@@ -14,7 +14,8 @@ namespace storage_service::control {
 
 // Who may log in on the control ports: the plain login with its password, the CHAP name and
 // secret a client proves, and the service's own CHAP name and secret for mutual CHAP (empty
-// name: mutual CHAP is refused).
+// name: mutual CHAP is refused). The file keeps them under these names; "srvctrl" names them
+// from the console's side, the client's pair "CHAPServer..." and the service's "CHAPClient...".
 struct ControlCredentials {
   std::string login;
   std::string password;

@@ -7,6 +7,11 @@
 // to log in (an empty login or password, a login name that is not one word, a login text too
 // long to be sent before a login, a CHAP secret of fewer than 12 characters, an unknown mode)
 // is refused and changes nothing.
+//
+// The CHAP settings are named from the console's side of a login: its "server" name and secret
+// are the pair it presents when it logs in with CHAP, which the service checks as a client's;
+// its "client" name and secret are the pair the service proves itself with in mutual CHAP, the
+// service's own. So a server without its own pair reads back as one-way CHAP.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,6 +51,33 @@ ControlReply ListenSetting(const CommandServices& services, const ControlCredent
 
 ControlReply Refused(const std::string& why) { return ErrorReply(kStatusParameterError, why); }
 
+struct ChapSetting {
+  const char* setting;    // as -get: and -set: name it
+  const char* replyName;  // the Name of the -get: reply
+  std::string ControlCredentials::*field;
+  const char* what;  // in a refusal
+  bool secret;
+  // A name a client sends before its login completes.
+  bool sentBeforeLogin;
+};
+
+constexpr ChapSetting kChapSettings[] = {
+    {"CHAPServerName", "CtlAuthServerName", &ControlCredentials::chapClientName, "CHAP login name", false, true},
+    {"CHAPServerSecret", "CtlAuthServerSecret", &ControlCredentials::chapClientSecret, "CHAP login secret", true,
+     false},
+    {"CHAPClientName", "CtlAuthClientName", &ControlCredentials::chapServerName, "service's mutual CHAP name", false,
+     false},
+    {"CHAPClientSecret", "CtlAuthClientSecret", &ControlCredentials::chapServerSecret, "service's mutual CHAP secret",
+     true, false},
+};
+
+const ChapSetting* FindChapSetting(std::string_view setting) {
+  for (const ChapSetting& chap : kChapSettings) {
+    if (setting == chap.setting) return &chap;
+  }
+  return nullptr;
+}
+
 // Checks `value` for `setting` and writes it into `credentials`; an error reply when refused.
 std::optional<ControlReply> ApplySetting(const std::string& setting, const std::string& value,
                                          ControlCredentials& credentials) {
@@ -80,14 +112,15 @@ std::optional<ControlReply> ApplySetting(const std::string& setting, const std::
     return loginText(credentials.login, "login name");
   }
   if (setting == "Password") return loginText(credentials.password, "password");
-  if (setting == "CHAPServerName") return name(credentials.chapServerName, "CHAP server name");
-  if (setting == "CHAPClientName") return loginText(credentials.chapClientName, "CHAP client name");
-  if (setting == "CHAPServerSecret") return secret(credentials.chapServerSecret, "CHAP server secret");
-  if (setting == "CHAPClientSecret") return secret(credentials.chapClientSecret, "CHAP client secret");
+  if (const ChapSetting* chap = FindChapSetting(setting)) {
+    std::string& field = credentials.*chap->field;
+    if (chap->secret) return secret(field, chap->what);
+    return chap->sentBeforeLogin ? loginText(field, chap->what) : name(field, chap->what);
+  }
   if (setting == "AuthMode") {
     if (value != kSimple && value != kChap) return Refused("the authentication mode '" + value + "' is neither simple nor chap");
     if (value == kChap && (credentials.chapClientName.empty() || credentials.chapClientSecret.empty())) {
-      return Refused("CHAP needs the CHAP client name and secret first");
+      return Refused("CHAP needs the CHAP login name and secret first");
     }
     credentials.authMode = value;
     return std::nullopt;
@@ -130,10 +163,7 @@ ControlReply ControlInterfaceSetting(const CommandServices& services, ControlSes
   if (*get == "Login") return Setting("Login", credentials.login);
   if (*get == "Password") return Setting("Password", credentials.password);
   if (*get == "AuthMode") return Setting("CtlAuthMode", credentials.authMode.empty() ? kSimple : credentials.authMode);
-  if (*get == "CHAPServerName") return Setting("CtlAuthServerName", credentials.chapServerName);
-  if (*get == "CHAPServerSecret") return Setting("CtlAuthServerSecret", credentials.chapServerSecret);
-  if (*get == "CHAPClientName") return Setting("CtlAuthClientName", credentials.chapClientName);
-  if (*get == "CHAPClientSecret") return Setting("CtlAuthClientSecret", credentials.chapClientSecret);
+  if (const ChapSetting* chap = FindChapSetting(*get)) return Setting(chap->replyName, credentials.*chap->field);
   if (*get == "Interface") return ListenSetting(services, credentials, false);
   if (*get == "InterfacePort") return ListenSetting(services, credentials, true);
   return ErrorReply(kStatusParameterError, "unknown control interface setting '" + *get + "'");

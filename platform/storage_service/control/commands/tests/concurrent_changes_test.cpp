@@ -149,10 +149,10 @@ TEST_F(ConcurrentChangesTest, ControlInterfaceSettingsChangedAtOnceAreAllKept) {
   const Setting settings[] = {
       {"Login", &ControlCredentials::login},
       {"Password", &ControlCredentials::password},
-      {"CHAPClientName", &ControlCredentials::chapClientName},
-      {"CHAPClientSecret", &ControlCredentials::chapClientSecret},
-      {"CHAPServerName", &ControlCredentials::chapServerName},
-      {"CHAPServerSecret", &ControlCredentials::chapServerSecret},
+      {"CHAPServerName", &ControlCredentials::chapClientName},
+      {"CHAPServerSecret", &ControlCredentials::chapClientSecret},
+      {"CHAPClientName", &ControlCredentials::chapServerName},
+      {"CHAPClientSecret", &ControlCredentials::chapServerSecret},
   };
   constexpr int kSettings = static_cast<int>(std::size(settings));
   auto value = [](int client, int k) { return "value-" + std::to_string(client) + "-" + std::to_string(k) + "-long-enough"; };
