@@ -227,9 +227,9 @@ TEST_P(DaemonFacadeTest, TheServiceLogDownloadsByteForByte) {
 }
 
 // The daemon reports where it listens and its control interface's own settings: the iSCSI
-// listener on the address it was given with its bound port, the control login with the
-// generated password (to the logged-in client only), its NUMA nodes, and no experimental
-// feature or iSNS server. The password never reaches the service's log.
+// listener on the address it was given with its bound port, the control login and the CHAP
+// login with the generated password (to the logged-in client only) and no mutual CHAP pair,
+// its NUMA nodes, and no experimental feature or iSNS server. The password never reaches the service's log.
 TEST_P(DaemonFacadeTest, ListenPointsAndControlSettingsAreTheDaemonsOwn) {
   if (!Console()) GTEST_SKIP() << "the automation library's facade carries these lists on no line";
   using namespace LumivaneFacade;
@@ -247,8 +247,9 @@ TEST_P(DaemonFacadeTest, ListenPointsAndControlSettingsAreTheDaemonsOwn) {
       {"login", [&](CLVResponse* r) { return GetSrvCtrlLogin(host_, r); }, "Value", "root"},
       {"password", [&](CLVResponse* r) { return GetSrvCtrlPassword(host_, r); }, "Value", password_},
       {"mode", [&](CLVResponse* r) { return GetSrvCtrlAuthMode(host_, r); }, "Name", "CtlAuthMode"},
-      {"client", [&](CLVResponse* r) { return GetSrvCtrlCHAPClientName(host_, r); }, "Value", "root"},
-      {"client secret", [&](CLVResponse* r) { return GetSrvCtrlCHAPClientSecret(host_, r); }, "Value", password_},
+      {"CHAP name", [&](CLVResponse* r) { return GetSrvCtrlCHAPServerName(host_, r); }, "Value", "root"},
+      {"CHAP secret", [&](CLVResponse* r) { return GetSrvCtrlCHAPServerSecret(host_, r); }, "Value", password_},
+      {"no mutual CHAP", [&](CLVResponse* r) { return GetSrvCtrlCHAPClientName(host_, r); }, "Value", ""},
       {"interface", [&](CLVResponse* r) { return GetSrvCtrlInterface(host_, r); }, "Value", "127.0.0.1"},
       {"port", [&](CLVResponse* r) { return GetSrvCtrlInterfacePort(host_, r); }, "Value", host_.GetPort().GetValueText()},
   };

@@ -144,9 +144,17 @@ ControlCredentials ControlAccounts::Get() const {
 }
 
 bool ControlAccounts::Set(const ControlCredentials& credentials, std::string* error) {
+  return Change([&](ControlCredentials& changed) {
+    changed = credentials;
+    return true;
+  }, error);
+}
+
+bool ControlAccounts::Change(const std::function<bool(ControlCredentials&)>& change, std::string* error) {
   std::lock_guard<std::mutex> hold(lock_);
-  if (!Save(credentials, error)) return false;
-  credentials_ = credentials;
+  ControlCredentials changed = credentials_;
+  if (!change(changed) || !Save(changed, error)) return false;
+  credentials_ = std::move(changed);
   return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -13,7 +14,8 @@ namespace storage_service::control {
 
 // Who may log in on the control ports: the plain login with its password, the CHAP name and
 // secret a client proves, and the service's own CHAP name and secret for mutual CHAP (empty
-// name: mutual CHAP is refused).
+// name: mutual CHAP is refused). The file keeps them under these names; "srvctrl" names them
+// from the console's side, the client's pair "CHAPServer..." and the service's "CHAPClient...".
 struct ControlCredentials {
   std::string login;
   std::string password;
@@ -43,7 +45,8 @@ std::optional<std::uint16_t> ParsePort(std::string_view text);
 // "control_password" in the data folder for the administrator to read. There is no built-in
 // password.
 //
-// Safe for any thread: readers get a copy, Set replaces the whole set and saves it.
+// Safe for any thread: readers get a copy, Set replaces the whole set and saves it, Change edits
+// and saves it as one step.
 class ControlAccounts {
  public:
   static constexpr const char* kFileName = "control_accounts.conf";
@@ -68,6 +71,11 @@ class ControlAccounts {
   // Replaces the accounts and writes the file; false with `error` when it cannot be written
   // (the accounts in memory are then unchanged).
   bool Set(const ControlCredentials& credentials, std::string* error);
+  // Hands `change` a copy of the accounts and, when it returns true, writes and takes the copy,
+  // with no other Set or Change in between, so changes from several connections never undo
+  // each other. False when `change` returns false (nothing changes) or when the file cannot be
+  // written (`error` says why; the accounts in memory are then unchanged).
+  bool Change(const std::function<bool(ControlCredentials&)>& change, std::string* error);
   PasswordSource passwordSource() const { return passwordSource_; }
 
  private:

@@ -48,6 +48,16 @@ bool ControlListener::OpenPort(os::Socket* socket, std::uint16_t port, const cha
   return true;
 }
 
+bool ControlListener::OpenPorts(std::string* error) {
+  if (OpenPort(&controlSocket_, settings_.controlPort, "control port", &controlPort_, error) &&
+      OpenPort(&serviceSocket_, settings_.servicePort, "service channel", &servicePort_, error)) {
+    return true;
+  }
+  controlSocket_.Close();
+  controlPort_ = servicePort_ = 0;
+  return false;
+}
+
 bool ControlListener::Start(std::string* error) {
   if (accounts_) {
     *error = "the control listener is already running";
@@ -56,15 +66,26 @@ bool ControlListener::Start(std::string* error) {
   accounts_ = ControlAccounts::Open(settings_.dataFolder, settings_.initialPassword, error);
   if (!accounts_) return false;
   // An interface set through the protocol takes effect here, at the start after the change.
+  // One that cannot be listened on (an address the machine does not have, a port that is
+  // taken) gives way to the one this start was given: a setting must never keep the service,
+  // and with it the way to change the setting back, from coming up.
+  const os::Ipv4Address givenAddress = settings_.listenAddress;
+  const std::uint16_t givenPort = settings_.controlPort;
   const ControlCredentials stored = accounts_->Get();
-  if (const auto address = os::ParseIpv4(stored.controlInterface)) settings_.listenAddress = *address;
-  if (const auto port = ParsePort(stored.controlPort)) settings_.controlPort = *port;
-  if (!OpenPort(&controlSocket_, settings_.controlPort, "control port", &controlPort_, error) ||
-      !OpenPort(&serviceSocket_, settings_.servicePort, "service channel", &servicePort_,
-                error)) {
-    controlSocket_.Close();
+  const auto address = os::ParseIpv4(stored.controlInterface);
+  const auto port = ParsePort(stored.controlPort);
+  if (address) settings_.listenAddress = *address;
+  if (port) settings_.controlPort = *port;
+  bool open = OpenPorts(error);
+  if (!open && (address || port)) {
+    Log("the control interface set through the protocol is not taken (" + *error + "); listening on " +
+        os::FormatIpv4(givenAddress) + " as started");
+    settings_.listenAddress = givenAddress;
+    settings_.controlPort = givenPort;
+    open = OpenPorts(error);
+  }
+  if (!open) {
     accounts_.reset();
-    controlPort_ = servicePort_ = 0;
     return false;
   }
   {

@@ -40,7 +40,9 @@ class ControlListener {
 
   // Opens the accounts and both listening sockets and starts accepting. False with `error`
   // naming what failed (the file, or the address and port with the system's reason); nothing
-  // is left listening then.
+  // is left listening then. The control interface kept in the accounts (address, port) is
+  // listened on in place of the settings' own; when it cannot be, the settings' own are, and
+  // the log says why.
   bool Start(std::string* error);
   // Stops accepting, ends every connection and waits for their threads. Safe to call twice.
   void Stop();
@@ -60,6 +62,9 @@ class ControlListener {
 
   bool OpenPort(os::Socket* socket, std::uint16_t port, const char* what, std::uint16_t* bound,
                 std::string* error);
+  // Opens the control port and the service channel on the settings' address; false with
+  // `error` and neither open when one cannot be.
+  bool OpenPorts(std::string* error);
   void AcceptLoop(os::Socket* socket);
   // Serves `client` on a thread of its own, or closes it when a cap is reached or no thread
   // can be made. Called with lock_ held.

@@ -26,10 +26,8 @@ void ConsoleFrontController::SendControlSettings(const HostID& server,
                                                  const std::vector<std::pair<Setter, std::string>>& steps) {
   for (const auto& [set, value] : steps) {
     CLVResponse reply;
-    if (set(server, &reply, value) != 0) {
-      OnHostLoseConnection(server, true, 0);
-      return;
-    }
+    // A value refused before it was sent is a refusal like the server's own, not a lost server.
+    if (!Delivered(server, set(server, &reply, value))) return;
     if (!reply.IsOK() || !reply.IsSucceeded()) {
       ::GetNotificationManager().ShowErrorEx(
           "", GetLocalizationManager().GetText("IDS_ERR_MSG_SERVER_CONTROL_SETTING_REFUSED"), reply.GetDescription(),

@@ -4,8 +4,14 @@
 // logs the command by its name alone, so the password and secrets reach no log. A change is
 // saved at once (the secrets sealed, as every account is) and a login takes it from the next
 // one on; the address and port from the service's next start. A value that would leave no way
-// to log in (an empty login or password, a CHAP secret of fewer than 12 characters, an unknown
-// mode) is refused and changes nothing.
+// to log in (an empty login or password, a login name that is not one word, a login text too
+// long to be sent before a login, a CHAP secret of fewer than 12 characters, an unknown mode)
+// is refused and changes nothing.
+//
+// The CHAP settings are named from the console's side of a login: its "server" name and secret
+// are the pair it presents when it logs in with CHAP, which the service checks as a client's;
+// its "client" name and secret are the pair the service proves itself with in mutual CHAP, the
+// service's own. So a server without its own pair reads back as one-way CHAP.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +20,7 @@
 #include "platform/storage_service/control/commands/handler_support.h"
 #include "platform/storage_service/control/commands/handlers.h"
 #include "platform/storage_service/control/control_accounts.h"
+#include "platform/storage_service/control/control_connection.h"
 #include "platform/os/net.h"
 
 namespace storage_service::control {
@@ -22,6 +29,9 @@ namespace {
 constexpr char kSimple[] = "simple";
 constexpr char kChap[] = "chap";
 constexpr std::size_t kMinimumChapSecret = 12;
+// A name and a password together, or a CHAP check with its name, stay well within what the
+// service reads of a connection before its login.
+constexpr std::size_t kMaxLoginText = ControlConnection::kMaxPreLoginBytes / 4;
 
 ControlReply Setting(std::string_view name, std::string value) {
   return ControlReply::Ok().Field("Name", std::string(name)).Field("Value", std::move(value));
@@ -41,6 +51,33 @@ ControlReply ListenSetting(const CommandServices& services, const ControlCredent
 
 ControlReply Refused(const std::string& why) { return ErrorReply(kStatusParameterError, why); }
 
+struct ChapSetting {
+  const char* setting;    // as -get: and -set: name it
+  const char* replyName;  // the Name of the -get: reply
+  std::string ControlCredentials::*field;
+  const char* what;  // in a refusal
+  bool secret;
+  // A name a client sends before its login completes.
+  bool sentBeforeLogin;
+};
+
+constexpr ChapSetting kChapSettings[] = {
+    {"CHAPServerName", "CtlAuthServerName", &ControlCredentials::chapClientName, "CHAP login name", false, true},
+    {"CHAPServerSecret", "CtlAuthServerSecret", &ControlCredentials::chapClientSecret, "CHAP login secret", true,
+     false},
+    {"CHAPClientName", "CtlAuthClientName", &ControlCredentials::chapServerName, "service's mutual CHAP name", false,
+     false},
+    {"CHAPClientSecret", "CtlAuthClientSecret", &ControlCredentials::chapServerSecret, "service's mutual CHAP secret",
+     true, false},
+};
+
+const ChapSetting* FindChapSetting(std::string_view setting) {
+  for (const ChapSetting& chap : kChapSettings) {
+    if (setting == chap.setting) return &chap;
+  }
+  return nullptr;
+}
+
 // Checks `value` for `setting` and writes it into `credentials`; an error reply when refused.
 std::optional<ControlReply> ApplySetting(const std::string& setting, const std::string& value,
                                          ControlCredentials& credentials) {
@@ -56,16 +93,34 @@ std::optional<ControlReply> ApplySetting(const std::string& setting, const std::
     field = value;
     return std::nullopt;
   };
-  if (setting == "Login") return name(credentials.login, "login name");
-  if (setting == "Password") return name(credentials.password, "password");
-  if (setting == "CHAPServerName") return name(credentials.chapServerName, "CHAP server name");
-  if (setting == "CHAPClientName") return name(credentials.chapClientName, "CHAP client name");
-  if (setting == "CHAPServerSecret") return secret(credentials.chapServerSecret, "CHAP server secret");
-  if (setting == "CHAPClientSecret") return secret(credentials.chapClientSecret, "CHAP client secret");
+  // What a client sends before its login completes (the plain login's name and password, the
+  // CHAP check's name) must fit the few bytes a connection may send then: a longer one would
+  // end every later login's connection.
+  auto loginText = [&](std::string& field, const char* what) -> std::optional<ControlReply> {
+    if (value.size() > kMaxLoginText) {
+      return Refused(std::string("the ") + what + " may be at most " + std::to_string(kMaxLoginText) + " bytes long");
+    }
+    return name(field, what);
+  };
+  if (setting == "Login") {
+    // The plain login reads its name as one word: a name with a blank or a TAB, or one read as
+    // an option, could never log in again.
+    if (value.size() <= kMaxLoginText &&
+        (value.find_first_of(" \t") != std::string::npos || (!value.empty() && value.front() == '-'))) {
+      return Refused("the login name '" + value + "' cannot hold a blank or a TAB or begin with '-'");
+    }
+    return loginText(credentials.login, "login name");
+  }
+  if (setting == "Password") return loginText(credentials.password, "password");
+  if (const ChapSetting* chap = FindChapSetting(setting)) {
+    std::string& field = credentials.*chap->field;
+    if (chap->secret) return secret(field, chap->what);
+    return chap->sentBeforeLogin ? loginText(field, chap->what) : name(field, chap->what);
+  }
   if (setting == "AuthMode") {
     if (value != kSimple && value != kChap) return Refused("the authentication mode '" + value + "' is neither simple nor chap");
     if (value == kChap && (credentials.chapClientName.empty() || credentials.chapClientSecret.empty())) {
-      return Refused("CHAP needs the CHAP client name and secret first");
+      return Refused("CHAP needs the CHAP login name and secret first");
     }
     credentials.authMode = value;
     return std::nullopt;
@@ -86,10 +141,16 @@ std::optional<ControlReply> ApplySetting(const std::string& setting, const std::
 ControlReply ChangeSetting(ControlSession& session, const std::string& setting, const CommandLine& line) {
   const std::optional<std::string> value = line.Option("value");
   if (!value) return Refused("the setting '" + setting + "' needs its -value");
-  ControlCredentials credentials = session.accounts.Get();
-  if (auto refused = ApplySetting(setting, *value, credentials)) return *refused;
+  // Checked and written against the accounts as they are, also when another connection has
+  // just changed them.
+  std::optional<ControlReply> refused;
   std::string error;
-  if (!session.accounts.Set(credentials, &error)) return ErrorReply(kStatusFailed, error);
+  const bool changed = session.accounts.Change([&](ControlCredentials& credentials) {
+    refused = ApplySetting(setting, *value, credentials);
+    return !refused;
+  }, &error);
+  if (refused) return *refused;
+  if (!changed) return ErrorReply(kStatusFailed, error);
   return ControlReply::Ok();
 }
 
@@ -102,10 +163,7 @@ ControlReply ControlInterfaceSetting(const CommandServices& services, ControlSes
   if (*get == "Login") return Setting("Login", credentials.login);
   if (*get == "Password") return Setting("Password", credentials.password);
   if (*get == "AuthMode") return Setting("CtlAuthMode", credentials.authMode.empty() ? kSimple : credentials.authMode);
-  if (*get == "CHAPServerName") return Setting("CtlAuthServerName", credentials.chapServerName);
-  if (*get == "CHAPServerSecret") return Setting("CtlAuthServerSecret", credentials.chapServerSecret);
-  if (*get == "CHAPClientName") return Setting("CtlAuthClientName", credentials.chapClientName);
-  if (*get == "CHAPClientSecret") return Setting("CtlAuthClientSecret", credentials.chapClientSecret);
+  if (const ChapSetting* chap = FindChapSetting(*get)) return Setting(chap->replyName, credentials.*chap->field);
   if (*get == "Interface") return ListenSetting(services, credentials, false);
   if (*get == "InterfacePort") return ListenSetting(services, credentials, true);
   return ErrorReply(kStatusParameterError, "unknown control interface setting '" + *get + "'");

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/os/tests/temp_folder.h"
 #include "platform/storage_service/control/control_accounts.h"
@@ -185,6 +186,56 @@ TEST_F(ControlListenerTest, TheKeptInterfacePortIsTheOneTheNextStartListensOn) {
       EXPECT_NE(listener.ControlPort(), 0) << "the settings' ephemeral port";
       EXPECT_NE(listener.ControlPort(), 70000 - 65536) << "not the number cut to 16 bits";
     }
+    listener.Stop();
+  }
+}
+
+}  // namespace
+}  // namespace storage_service::control
+
+namespace storage_service::control {
+namespace {
+
+// A kept interface the next start cannot listen on (an address the machine does not have, a
+// port another program holds) must not keep the service down: it listens where it was started
+// to, and the log says why, so the administrator can still log in and set it again.
+TEST_F(ControlListenerTest, AKeptInterfaceThatCannotBeListenedOnGivesWayToTheStartedOne) {
+  ControlListener holder(settings_);  // holds a port, as another program would
+  std::string error;
+  ASSERT_TRUE(holder.Start(&error)) << error;
+  const std::string taken = std::to_string(holder.ServicePort());
+  struct Case {
+    const char* name;
+    const char* address;
+    std::string port;
+  };
+  const Case cases[] = {
+      {"an address of no interface here", "192.0.2.1", ""},
+      {"a taken port", "", taken},
+      {"both", "192.0.2.1", taken},
+  };
+  for (const Case& c : cases) {
+    os::testing::TempFolder data;
+    ControlSettings settings = settings_;
+    settings.dataFolder = data.path();
+    std::vector<std::string> logged;
+    settings.log = [&logged](const std::string& line) { logged.push_back(line); };
+    std::unique_ptr<ControlAccounts> accounts = ControlAccounts::Open(data.path(), "pass word", &error);
+    ASSERT_NE(accounts, nullptr) << error;
+    ControlCredentials credentials = accounts->Get();
+    credentials.controlInterface = c.address;
+    credentials.controlPort = c.port;
+    ASSERT_TRUE(accounts->Set(credentials, &error)) << error;
+
+    ControlListener listener(settings);
+    ASSERT_TRUE(listener.Start(&error)) << c.name << ": " << error;
+    EXPECT_NE(std::to_string(listener.ControlPort()), taken) << c.name;
+    RawClient client(listener.ControlPort());
+    ASSERT_TRUE(client.connected()) << c.name << ": on the started address";
+    EXPECT_EQ(client.Reply(), settings.greeting + "\r\n\r\n") << c.name;
+    EXPECT_EQ(client.Ask("login root pass word\r\n"), "200 OK\r\n\r\n") << c.name;
+    ASSERT_FALSE(logged.empty()) << c.name;
+    EXPECT_NE(logged[0].find("is not taken"), std::string::npos) << c.name << ": " << logged[0];
     listener.Stop();
   }
 }

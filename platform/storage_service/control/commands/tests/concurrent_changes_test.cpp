@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -136,6 +137,41 @@ TEST_F(ConcurrentChangesTest, ATargetDefinedAgainKeepsTheAccessGivenMeanwhile) {
                       std::back_inserter(lost));
   EXPECT_TRUE(lost.empty()) << lost.size() << " of " << permitted.size() << " lost, the first " << lost.front();
   EXPECT_EQ(defined->luns.size(), static_cast<size_t>(kSharedDevices));
+}
+
+// Clients that change different settings of the control interface at once: each setting
+// keeps the last value its client was told was taken, in memory and in the accounts file.
+TEST_F(ConcurrentChangesTest, ControlInterfaceSettingsChangedAtOnceAreAllKept) {
+  struct Setting {
+    const char* name;
+    std::string ControlCredentials::*field;
+  };
+  const Setting settings[] = {
+      {"Login", &ControlCredentials::login},
+      {"Password", &ControlCredentials::password},
+      {"CHAPServerName", &ControlCredentials::chapClientName},
+      {"CHAPServerSecret", &ControlCredentials::chapClientSecret},
+      {"CHAPClientName", &ControlCredentials::chapServerName},
+      {"CHAPClientSecret", &ControlCredentials::chapServerSecret},
+  };
+  constexpr int kSettings = static_cast<int>(std::size(settings));
+  auto value = [](int client, int k) { return "value-" + std::to_string(client) + "-" + std::to_string(k) + "-long-enough"; };
+  RunClients(kSettings, [&](int client, const auto& run) {
+    for (int k = 0; k < 4 * kChangesPerClient; ++k) {
+      const ControlReply reply =
+          run(std::string("srvctrl -set:") + settings[client].name + " -value:\"" + value(client, k) + "\"");
+      std::lock_guard<std::mutex> hold(lock_);
+      ASSERT_EQ(reply.code, kStatusOk) << settings[client].name << ": " << reply.description;
+    }
+  });
+  std::string error;
+  const std::unique_ptr<ControlAccounts> reopened = ControlAccounts::Open(root_.string(), std::nullopt, &error);
+  ASSERT_TRUE(reopened) << error;
+  for (int client = 0; client < kSettings; ++client) {
+    const std::string last = value(client, 4 * kChangesPerClient - 1);
+    EXPECT_EQ(accounts_->Get().*settings[client].field, last) << settings[client].name;
+    EXPECT_EQ(reopened->Get().*settings[client].field, last) << settings[client].name << " in the file";
+  }
 }
 
 }  // namespace
