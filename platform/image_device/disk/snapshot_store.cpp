@@ -113,6 +113,7 @@ os::ErrorCode SnapshotStore::LoadCow(Snapshot* snapshot) {
     snapshot->saved.emplace(chunk, at + kRecordHeader);
   }
   // A record cut by a crash never let its write go on: it is dropped.
+  snapshot->end = at;
   return at == size ? os::kErrorSuccess : snapshot->file.SetEnd(at);
 }
 
@@ -206,12 +207,14 @@ os::ErrorCode SnapshotStore::AppendChunk(Snapshot* snapshot, uint64_t chunk,
   std::memcpy(record.data() + 8, &chunk, 8);
   if (!Md5Of(data.data(), data.size(), record.data() + 16)) return os::kErrorFunctionFailed;
   record.insert(record.end(), data.begin(), data.end());
-  uint64_t at = 0;
-  os::ErrorCode error = snapshot->file.Size(&at);
-  if (error == os::kErrorSuccess) error = snapshot->file.WriteAt(at, record.data(), record.size());
+  // A failed append (a full disk) may have left part of its record: the next one goes over it,
+  // so that no whole record ever follows a torn one, which the next open would drop with it.
+  const uint64_t at = snapshot->end;
+  os::ErrorCode error = snapshot->file.WriteAt(at, record.data(), record.size());
   if (error == os::kErrorSuccess) error = snapshot->file.Flush();
   if (error != os::kErrorSuccess) return error;
   snapshot->saved.emplace(chunk, at + kRecordHeader);
+  snapshot->end = at + record.size();
   return os::kErrorSuccess;
 }
 

@@ -75,6 +75,8 @@ class SnapshotStore final : public ImageWriteObserver {
     SnapshotEntry entry;
     std::vector<uint8_t> allocated;    // one byte per chunk of the image then
     std::map<uint64_t, uint64_t> saved;  // chunk -> offset of its data in the file
+    // Where the next record goes: after the last whole one, over what a failed append left.
+    uint64_t end = 0;
     os::File file;
   };
   std::string CowPath(uint32_t id) const;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <fstream>
@@ -228,6 +230,42 @@ TEST_F(SnapshotStoreTest, ACrashLeavesEachSnapshotWholeOrAbsent) {
   EXPECT_EQ(fs::file_size(cow), whole);
   ASSERT_EQ(store_->List().size(), 1u);
   ExpectPointInTime("after the crash");
+}
+
+// A full disk, as the process's file size limit: files may not grow past `bytes` while it is
+// held (the signal that limit sends is ignored, so the write fails instead).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(uint64_t bytes) {
+    signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit limit = old_;
+    limit.rlim_cur = bytes;
+    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  }
+  ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old_); }
+
+ private:
+  rlimit old_{};
+};
+
+TEST_F(SnapshotStoreTest, AWriteRefusedForAFullDiskLeavesTheSnapshotWhole) {
+  Write(0, 2 * kSnapshotChunkBytes, 1);
+  Snapshot("s");
+  constexpr uint64_t kRecord = 32 + kSnapshotChunkBytes;
+  {
+    // Room for one saved chunk and half of the next.
+    const FileSizeLimit full(kRecord + kRecord / 2);
+    Write(0, 512, 2);
+    const std::vector<uint8_t> data(512, 3);
+    EXPECT_NE(file_->Write(kSnapshotChunkBytes, data.data(), data.size()), os::kErrorSuccess);
+  }
+  ExpectPointInTime("after the refused write");
+  // Once there is room again, the chunk is saved after the whole records, not after the torn
+  // one, and the next open keeps it.
+  Write(kSnapshotChunkBytes + 512, 512, 4);
+  Open();
+  ExpectPointInTime("after a restart");
 }
 
 }  // namespace
