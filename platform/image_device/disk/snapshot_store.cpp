@@ -30,12 +30,23 @@ std::string Hex(const void* data, size_t size) {
   return text;
 }
 
-std::string Unhex(const std::string& text) {
-  std::string bytes;
-  for (size_t i = 0; i + 1 < text.size(); i += 2) {
-    bytes += static_cast<char>(std::stoi(text.substr(i, 2), nullptr, 16));
+int HexDigit(char digit) {
+  if (digit >= '0' && digit <= '9') return digit - '0';
+  if (digit >= 'a' && digit <= 'f') return digit - 'a' + 10;
+  return -1;
+}
+
+// The bytes of a list field ("x" and their hex digits): false when the field is not that.
+bool Unhex(const std::string& field, std::string* bytes) {
+  if (field.empty() || field[0] != 'x' || field.size() % 2 == 0) return false;
+  bytes->clear();
+  for (size_t i = 1; i < field.size(); i += 2) {
+    const int high = HexDigit(field[i]);
+    const int low = HexDigit(field[i + 1]);
+    if (high < 0 || low < 0) return false;
+    *bytes += static_cast<char>(high << 4 | low);
   }
-  return bytes;
+  return true;
 }
 
 bool Md5Of(const uint8_t* data, size_t size, uint8_t* md5) {
@@ -129,40 +140,55 @@ os::ErrorCode SnapshotStore::Open(const std::string& image_path, const ImageFile
     return error;
   }
   std::filesystem::create_directories(folder_, ignored);
+  // Only a list that is not there means no snapshots: one that cannot be read or is damaged
+  // fails the open rather than have its snapshots' files taken for leftovers and removed.
   std::string text;
+  bool listed = false;
   {
     os::File list;
-    if (list.Open(folder_ + "/" + kListName, os::kAccessRead, os::kShareRead,
-                  os::FileDisposition::kOpenExisting) == os::kErrorSuccess) {
+    const os::ErrorCode opened = list.Open(folder_ + "/" + kListName, os::kAccessRead,
+                                           os::kShareRead, os::FileDisposition::kOpenExisting);
+    if (opened == os::kErrorSuccess) {
       uint64_t size = 0;
-      list.Size(&size);
+      os::ErrorCode error = list.Size(&size);
       text.resize(size);
       size_t done = 0;
-      list.ReadAt(0, text.data(), text.size(), &done);
+      if (error == os::kErrorSuccess) error = list.ReadAt(0, text.data(), text.size(), &done);
+      if (error != os::kErrorSuccess) return error;
       text.resize(done);
+      listed = true;
+    } else if (opened != os::kErrorFileNotFound && opened != os::kErrorPathNotFound) {
+      return opened;
     }
   }
   std::istringstream in(text);
-  uint64_t listed_for = 0;
-  in >> next_id_ >> listed_for;
-  if (next_id_ == 0 || listed_for != image_id_) {
-    // No list, or one of an earlier file of this name: its snapshots are not this image's.
-    next_id_ = 1;
-    in.setstate(std::ios::failbit);
+  std::string line;
+  if (listed) {
+    std::getline(in, line);
+    std::istringstream header(line);
+    uint64_t listed_for = 0;
+    if (!(header >> next_id_ >> listed_for) || next_id_ == 0) return os::kErrorFileCorrupt;
+    // A list of an earlier file of this name: its snapshots are not this image's.
+    if (listed_for != image_id_) {
+      next_id_ = 1;
+      in.setstate(std::ios::failbit);
+    }
   }
   std::set<std::string> named;
-  Snapshot snapshot;
-  std::string serial, name, description, allocated;
-  while (in >> snapshot.entry.id >> snapshot.entry.unique_id >> snapshot.entry.timestamp >> serial >>
-         name >> description >> allocated) {
-    snapshot.entry.serial_id = Unhex(serial.substr(1));
-    snapshot.entry.name = Unhex(name.substr(1));
-    snapshot.entry.description = Unhex(description.substr(1));
-    const std::string bits = Unhex(allocated.substr(1));
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    Snapshot snapshot;
+    std::string serial, name, description, allocated, bits;
+    if (!(fields >> snapshot.entry.id >> snapshot.entry.unique_id >> snapshot.entry.timestamp >>
+          serial >> name >> description >> allocated) ||
+        !(fields >> std::ws).eof() || !Unhex(serial, &snapshot.entry.serial_id) ||
+        !Unhex(name, &snapshot.entry.name) || !Unhex(description, &snapshot.entry.description) ||
+        !Unhex(allocated, &bits)) {
+      return os::kErrorFileCorrupt;
+    }
     snapshot.allocated.assign(bits.begin(), bits.end());
     named.insert(std::to_string(snapshot.entry.id) + ".cow");
     snapshots_.push_back(std::move(snapshot));
-    snapshot = Snapshot{};
     if (const os::ErrorCode error = LoadCow(&snapshots_.back()); error != os::kErrorSuccess) {
       return error;
     }

@@ -48,7 +48,9 @@ class SnapshotStore final : public ImageWriteObserver {
 
   // Reads the store of the image at `image_path` (host path) that `file` holds open, dropping
   // the files of snapshots the list does not name and any torn record at a file's end; a store
-  // left by another file of that name (removed and made again) is dropped whole.
+  // left by another file of that name (removed and made again) is dropped whole. A list that
+  // cannot be read or is damaged fails with kErrorFileCorrupt or the read's error, and leaves
+  // every file of the store as it was.
   os::ErrorCode Open(const std::string& image_path, const ImageFile* file);
 
   // Saves the old content of the chunks that [offset, offset + size) touches into the newest

@@ -232,6 +232,50 @@ TEST_F(SnapshotStoreTest, ACrashLeavesEachSnapshotWholeOrAbsent) {
   ExpectPointInTime("after the crash");
 }
 
+TEST_F(SnapshotStoreTest, ADamagedListFailsTheOpenAndLeavesTheSnapshotsAlone) {
+  Write(0, 4096, 1);
+  Snapshot("kept");
+  Write(0, 4096, 2);
+  store_.reset();
+  file_.reset();
+  const fs::path snapshots = SnapshotFolderOf(path_);
+  const fs::path list = snapshots / "list";
+  std::string whole;
+  {
+    std::ifstream in(list);
+    whole.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const size_t header_end = whole.find('\n') + 1;
+  const std::string header = whole.substr(0, header_end);
+  const std::string line = whole.substr(header_end);
+  const uint64_t cow_bytes = fs::file_size(snapshots / "1.cow");
+  struct Case {
+    const char* what;
+    std::string list;
+  } const cases[] = {
+      {"no hex digits in the name", header + "1 0 0 x xzz x x01\n"},
+      {"an odd number of hex digits", header + "1 0 0 x x6 x x01\n"},
+      {"a line cut short", header + line.substr(0, 8)},
+      {"a header that is no number", "next " + whole},
+      {"nothing at all", ""},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(list, std::ios::trunc) << c.list;
+    ImageFile image;
+    ASSERT_EQ(image.Open({path_, 0, false, false}), os::kErrorSuccess);
+    SnapshotStore store;
+    EXPECT_EQ(store.Open(path_, &image), os::kErrorFileCorrupt) << c.what;
+    EXPECT_EQ(fs::file_size(snapshots / "1.cow"), cow_bytes) << c.what;
+  }
+  // The list mended, the snapshot is there as it was.
+  std::ofstream(list, std::ios::trunc) << whole;
+  Open();
+  ASSERT_EQ(store_->List().size(), 1u);
+  model_.assign(kImageBytes, 0);
+  std::fill_n(model_.begin(), 4096, 2);
+  ExpectPointInTime("after the list was mended");
+}
+
 // A full disk, as the process's file size limit: files may not grow past `bytes` while it is
 // held (the signal that limit sends is ignored, so the write fails instead).
 class FileSizeLimit {
