@@ -206,4 +206,33 @@ TEST_F(ImageSnapshotsDaemonTest, AKillDuringCreationLeavesEachSnapshotWholeOrAbs
   }
 }
 
+TEST_F(ImageSnapshotsDaemonTest, AnIdThatIsNoSnapshotsIdNamesNone) {
+  Write(0, kChunkBlocks, 1);
+  const uint32_t first = Snapshot("first", 11);
+  Write(0, kChunkBlocks, 2);
+  Snapshot("second", 12);
+  Write(0, kChunkBlocks, 3);
+  const std::vector<uint32_t> ids = Listed();
+  const std::string not_found = "Failed: the snapshot was not found.";
+  // 2^32 + 1 and its negative wrap to the first snapshot's id in 32 bits.
+  for (const char* id : {"4294967297", "18446744069414584321", "-4294967295", "1x", ""}) {
+    const std::string quoted = std::string("\"") + id + "\"";
+    EXPECT_EQ(Value(Ask("-DeleteSnapshot:" + quoted), "DeleteSnapshot"), not_found) << id;
+    EXPECT_EQ(Value(Ask("-RevertDeviceToSnapshot:" + quoted), "RevertDeviceToSnapshot"), not_found)
+        << id;
+    EXPECT_EQ(Value(Ask("-ChangeSnapshotUID:" + quoted + " -SnapshotUID:\"99\""),
+                    "ChangeSnapshotUID"),
+              not_found)
+        << id;
+    EXPECT_EQ(Value(Ask("-Query:\"SnapshotsDiffStatistic\" -SnapshotLowID:" + quoted +
+                        " -SnapshotHightID:\"4294967295\""),
+                    "Query"),
+              not_found)
+        << id;
+  }
+  EXPECT_EQ(Listed(), ids);
+  EXPECT_EQ(Value(Ask("-GetSnapshotsList:\"\""), "SnapshotOffset"), std::to_string(first) + ":11");
+  EXPECT_TRUE(ReadModelPart() == model_);
+}
+
 }  // namespace
