@@ -84,10 +84,11 @@ size_t SnapshotStore::IndexOf(uint32_t id) const {
 }
 
 // One line per snapshot: id, unique id, time stamp, then serial id, name, description and the
-// allocated chunks in hex; the first line is the next id and the image file's identity.
+// allocated chunks in hex; the first line is the next id and the image file's identity (its
+// inode number and birth time; lists of the first stores hold the inode number alone).
 os::ErrorCode SnapshotStore::SaveList() const {
   std::ostringstream out;
-  out << next_id_ << " " << image_id_ << "\n";
+  out << next_id_ << " " << image_id_.inode << " " << image_id_.birth_ns << "\n";
   for (const Snapshot& s : snapshots_) {
     out << s.entry.id << " " << s.entry.unique_id << " " << s.entry.timestamp << " x"
         << Hex(s.entry.serial_id.data(), s.entry.serial_id.size()) << " x"
@@ -166,10 +167,12 @@ os::ErrorCode SnapshotStore::Open(const std::string& image_path, const ImageFile
   if (listed) {
     std::getline(in, line);
     std::istringstream header(line);
-    uint64_t listed_for = 0;
-    if (!(header >> next_id_ >> listed_for) || next_id_ == 0) return os::kErrorFileCorrupt;
-    // A list of an earlier file of this name: its snapshots are not this image's.
-    if (listed_for != image_id_) {
+    ImageFileId listed_for;
+    if (!(header >> next_id_ >> listed_for.inode) || next_id_ == 0) return os::kErrorFileCorrupt;
+    const bool born = static_cast<bool>(header >> listed_for.birth_ns);
+    // A list of an earlier file of this name, even one whose inode number the image got: its
+    // snapshots are not this image's.
+    if (listed_for.inode != image_id_.inode || (born && listed_for.birth_ns != image_id_.birth_ns)) {
       next_id_ = 1;
       in.setstate(std::ios::failbit);
     }

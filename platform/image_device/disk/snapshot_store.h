@@ -97,7 +97,7 @@ class SnapshotStore final : public ImageWriteObserver {
   std::string folder_, image_path_;
   const ImageFile* file_ = nullptr;
   uint32_t next_id_ = 1;
-  uint64_t image_id_ = 0;  // the image file's identity the list was written for
+  ImageFileId image_id_;  // the image file's identity the list was written for
   std::vector<Snapshot> snapshots_;  // oldest first
 };
 

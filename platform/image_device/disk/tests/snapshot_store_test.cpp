@@ -7,6 +7,8 @@
 #include <stdlib.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -211,6 +213,34 @@ TEST_F(SnapshotStoreTest, AnImageMadeAgainUnderTheSameNameHasNoSnapshots) {
   Open();
   ASSERT_EQ(store_->List().size(), 1u);
   EXPECT_EQ(store_->List()[0].name, "new");
+}
+
+TEST_F(SnapshotStoreTest, AnImageMadeAgainOnTheOldInodeNumberHasNoSnapshots) {
+  Write(0, 4096, 1);
+  Snapshot("of the old image");
+  Write(0, 4096, 2);
+  store_.reset();
+  file_.reset();
+  // The old file removed (as a tool that knows nothing of snapshots would) and a new one made;
+  // the file system hands out a freed inode number again, here as the list's one.
+  fs::remove(path_);
+  std::ofstream(path_).put('\0');
+  fs::resize_file(path_, kImageBytes);
+  struct statx made {};
+  ASSERT_EQ(statx(AT_FDCWD, path_.c_str(), 0, STATX_INO | STATX_BTIME, &made), 0);
+  if ((made.stx_mask & STATX_BTIME) == 0) GTEST_SKIP() << "the file system keeps no birth time";
+  const fs::path list = fs::path(SnapshotFolderOf(path_)) / "list";
+  std::string text;
+  {
+    std::ifstream in(list);
+    text.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const size_t inode_at = text.find(' ') + 1;
+  text.replace(inode_at, text.find_first_of(" \n", inode_at) - inode_at,
+               std::to_string(made.stx_ino));
+  std::ofstream(list, std::ios::trunc) << text;
+  Open();
+  EXPECT_TRUE(store_->List().empty());
 }
 
 TEST_F(SnapshotStoreTest, ACrashLeavesEachSnapshotWholeOrAbsent) {
