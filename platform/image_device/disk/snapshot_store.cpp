@@ -330,29 +330,34 @@ os::ErrorCode SnapshotStore::Delete(uint32_t id) {
 }
 
 os::ErrorCode SnapshotStore::Revert(uint32_t id) {
-  std::vector<std::pair<uint64_t, std::vector<uint8_t>>> chunks;
+  std::vector<uint64_t> changed;
   {
     std::lock_guard hold(lock_);
     const size_t index = IndexOf(id);
     if (index == snapshots_.size()) return os::kErrorNotFound;
-    std::set<uint64_t> changed;
     for (size_t i = index; i < snapshots_.size(); ++i) {
-      for (const auto& [chunk, at] : snapshots_[i].saved) changed.insert(chunk);
+      for (const auto& [chunk, at] : snapshots_[i].saved) changed.push_back(chunk);
     }
-    for (const uint64_t chunk : changed) {
-      std::vector<uint8_t> data;
+  }
+  std::sort(changed.begin(), changed.end());
+  changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+  // One chunk at a time, whatever the revert changes in all. Written as any write is, so that
+  // the newer snapshots keep what the revert replaces; that saves only the chunk written, so
+  // the snapshot's content of the chunks still to come stays as it was.
+  const uint64_t image_bytes = file_->blocks() * kBlockSize;
+  std::vector<uint8_t> data;
+  for (const uint64_t chunk : changed) {
+    const uint64_t offset = chunk * kSnapshotChunkBytes;
+    if (offset >= image_bytes) continue;
+    {
+      std::lock_guard hold(lock_);
+      const size_t index = IndexOf(id);
+      if (index == snapshots_.size()) return os::kErrorNotFound;
       if (const os::ErrorCode error = ReadChunkAt(index, chunk, &data);
           error != os::kErrorSuccess) {
         return error;
       }
-      chunks.emplace_back(chunk, std::move(data));
     }
-  }
-  // Written as any write is, so that the newer snapshots keep what the revert replaces.
-  const uint64_t image_bytes = file_->blocks() * kBlockSize;
-  for (const auto& [chunk, data] : chunks) {
-    const uint64_t offset = chunk * kSnapshotChunkBytes;
-    if (offset >= image_bytes) continue;
     if (const os::ErrorCode error =
             file_->Write(offset, data.data(), std::min(kSnapshotChunkBytes, image_bytes - offset));
         error != os::kErrorSuccess) {

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -340,6 +342,46 @@ TEST_F(SnapshotStoreTest, AWriteRefusedForAFullDiskLeavesTheSnapshotWhole) {
   Write(kSnapshotChunkBytes + 512, 512, 4);
   Open();
   ExpectPointInTime("after a restart");
+}
+
+TEST_F(SnapshotStoreTest, ARevertOfMoreThanTheMemoryAllowsCompletes) {
+  constexpr uint64_t kRevertChunks = 768;  // 48 MiB
+  store_.reset();
+  file_.reset();
+  fs::resize_file(path_, kRevertChunks * kSnapshotChunkBytes);
+  Open();
+  auto fill_chunks = [&](auto value_of) {
+    std::vector<uint8_t> data(kSnapshotChunkBytes);
+    for (uint64_t chunk = 0; chunk < kRevertChunks; ++chunk) {
+      std::fill(data.begin(), data.end(), value_of(chunk));
+      ASSERT_EQ(file_->Write(chunk * kSnapshotChunkBytes, data.data(), data.size()),
+                os::kErrorSuccess);
+    }
+  };
+  ASSERT_NO_FATAL_FAILURE(fill_chunks([](uint64_t chunk) { return static_cast<uint8_t>(chunk); }));
+  uint32_t id = 0;
+  ASSERT_EQ(store_->Create(SnapshotEntry{}, &id), os::kErrorSuccess);
+  ASSERT_NO_FATAL_FAILURE(fill_chunks([](uint64_t) { return uint8_t{0xEE}; }));
+  {
+    // The process may take 16 MiB more than it has now: a third of what the revert changes.
+    size_t pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    rlimit old{};
+    getrlimit(RLIMIT_AS, &old);
+    rlimit limit = old;
+    limit.rlim_cur = pages * static_cast<size_t>(sysconf(_SC_PAGESIZE)) + (16 << 20);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &limit), 0);
+    const os::ErrorCode reverted = store_->Revert(id);
+    setrlimit(RLIMIT_AS, &old);
+    ASSERT_EQ(reverted, os::kErrorSuccess);
+  }
+  std::vector<uint8_t> data(kSnapshotChunkBytes);
+  for (uint64_t chunk = 0; chunk < kRevertChunks; ++chunk) {
+    ASSERT_EQ(file_->Read(chunk * kSnapshotChunkBytes, data.data(), data.size()), os::kErrorSuccess);
+    ASSERT_TRUE(std::all_of(data.begin(), data.end(),
+                            [&](uint8_t b) { return b == static_cast<uint8_t>(chunk); }))
+        << "chunk " << chunk;
+  }
 }
 
 }  // namespace
