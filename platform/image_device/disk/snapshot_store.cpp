@@ -143,24 +143,21 @@ os::ErrorCode SnapshotStore::Open(const std::string& image_path, const ImageFile
   std::filesystem::create_directories(folder_, ignored);
   // Only a list that is not there means no snapshots: one that cannot be read or is damaged
   // fails the open rather than have its snapshots' files taken for leftovers and removed.
+  // (A folder that could not be made, for a name too long, holds no list either.)
   std::string text;
-  bool listed = false;
-  {
+  const std::string list_path = folder_ + "/" + kListName;
+  const bool listed = std::filesystem::exists(list_path, ignored);
+  if (listed) {
     os::File list;
-    const os::ErrorCode opened = list.Open(folder_ + "/" + kListName, os::kAccessRead,
-                                           os::kShareRead, os::FileDisposition::kOpenExisting);
-    if (opened == os::kErrorSuccess) {
-      uint64_t size = 0;
-      os::ErrorCode error = list.Size(&size);
-      text.resize(size);
-      size_t done = 0;
-      if (error == os::kErrorSuccess) error = list.ReadAt(0, text.data(), text.size(), &done);
-      if (error != os::kErrorSuccess) return error;
-      text.resize(done);
-      listed = true;
-    } else if (opened != os::kErrorFileNotFound && opened != os::kErrorPathNotFound) {
-      return opened;
-    }
+    uint64_t size = 0;
+    os::ErrorCode error =
+        list.Open(list_path, os::kAccessRead, os::kShareRead, os::FileDisposition::kOpenExisting);
+    if (error == os::kErrorSuccess) error = list.Size(&size);
+    text.resize(size);
+    size_t done = 0;
+    if (error == os::kErrorSuccess) error = list.ReadAt(0, text.data(), text.size(), &done);
+    if (error != os::kErrorSuccess) return error;
+    text.resize(done);
   }
   std::istringstream in(text);
   std::string line;

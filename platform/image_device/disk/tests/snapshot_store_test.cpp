@@ -308,6 +308,23 @@ TEST_F(SnapshotStoreTest, ADamagedListFailsTheOpenAndLeavesTheSnapshotsAlone) {
   ExpectPointInTime("after the list was mended");
 }
 
+TEST_F(SnapshotStoreTest, AnImageWhoseSnapshotFolderNameIsTooLongOpensWithoutSnapshots) {
+  store_.reset();
+  file_.reset();
+  // 250 bytes: the image's own name fits, ".<name>.snapshots" does not.
+  std::string name(250, 'n');
+  name.replace(246, 4, ".img");
+  const std::string longer = (folder_ / name).string();
+  fs::rename(path_, longer);
+  path_ = longer;
+  Open();
+  EXPECT_TRUE(store_->List().empty());
+  uint32_t id = 0;
+  EXPECT_NE(store_->Create(SnapshotEntry{}, &id), os::kErrorSuccess);
+  Write(0, 512, 1);
+  EXPECT_TRUE(ReadImage() == model_);
+}
+
 // A full disk, as the process's file size limit: files may not grow past `bytes` while it is
 // held (the signal that limit sends is ignored, so the write fails instead).
 class FileSizeLimit {
