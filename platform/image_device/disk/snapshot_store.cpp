@@ -169,7 +169,8 @@ os::ErrorCode SnapshotStore::Open(const std::string& image_path, const ImageFile
     const bool born = static_cast<bool>(header >> listed_for.birth_ns);
     // A list of an earlier file of this name, even one whose inode number the image got: its
     // snapshots are not this image's.
-    if (listed_for.inode != image_id_.inode || (born && listed_for.birth_ns != image_id_.birth_ns)) {
+    if (listed_for.inode != image_id_.inode ||
+        (born && listed_for.birth_ns != image_id_.birth_ns)) {
       next_id_ = 1;
       in.setstate(std::ios::failbit);
     }

@@ -87,6 +87,19 @@ class SnapshotStoreTest : public ::testing::Test {
     }
     EXPECT_TRUE(ReadImage() == model_) << step;
   }
+  // Closes the store after one snapshot "kept" of 4096 bytes of 1, overwritten with 2 since.
+  void CloseWithOneSnapshot() {
+    Write(0, 4096, 1);
+    Snapshot("kept");
+    Write(0, 4096, 2);
+    store_.reset();
+    file_.reset();
+  }
+  fs::path ListPath() const { return fs::path(SnapshotFolderOf(path_)) / "list"; }
+  std::string ListText() const {
+    std::ifstream in(ListPath());
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
   std::vector<uint64_t> Changed(uint32_t low, uint32_t high) {
     std::vector<uint64_t> sectors;
     EXPECT_EQ(store_->ChangedChunks(low, high, &sectors), os::kErrorSuccess);
@@ -218,11 +231,7 @@ TEST_F(SnapshotStoreTest, AnImageMadeAgainUnderTheSameNameHasNoSnapshots) {
 }
 
 TEST_F(SnapshotStoreTest, AnImageMadeAgainOnTheOldInodeNumberHasNoSnapshots) {
-  Write(0, 4096, 1);
-  Snapshot("of the old image");
-  Write(0, 4096, 2);
-  store_.reset();
-  file_.reset();
+  CloseWithOneSnapshot();
   // The old file removed (as a tool that knows nothing of snapshots would) and a new one made;
   // the file system hands out a freed inode number again, here as the list's one.
   fs::remove(path_);
@@ -231,16 +240,11 @@ TEST_F(SnapshotStoreTest, AnImageMadeAgainOnTheOldInodeNumberHasNoSnapshots) {
   struct statx made {};
   ASSERT_EQ(statx(AT_FDCWD, path_.c_str(), 0, STATX_INO | STATX_BTIME, &made), 0);
   if ((made.stx_mask & STATX_BTIME) == 0) GTEST_SKIP() << "the file system keeps no birth time";
-  const fs::path list = fs::path(SnapshotFolderOf(path_)) / "list";
-  std::string text;
-  {
-    std::ifstream in(list);
-    text.assign(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string text = ListText();
   const size_t inode_at = text.find(' ') + 1;
   text.replace(inode_at, text.find_first_of(" \n", inode_at) - inode_at,
                std::to_string(made.stx_ino));
-  std::ofstream(list, std::ios::trunc) << text;
+  std::ofstream(ListPath(), std::ios::trunc) << text;
   Open();
   EXPECT_TRUE(store_->List().empty());
 }
@@ -265,18 +269,10 @@ TEST_F(SnapshotStoreTest, ACrashLeavesEachSnapshotWholeOrAbsent) {
 }
 
 TEST_F(SnapshotStoreTest, ADamagedListFailsTheOpenAndLeavesTheSnapshotsAlone) {
-  Write(0, 4096, 1);
-  Snapshot("kept");
-  Write(0, 4096, 2);
-  store_.reset();
-  file_.reset();
+  CloseWithOneSnapshot();
   const fs::path snapshots = SnapshotFolderOf(path_);
-  const fs::path list = snapshots / "list";
-  std::string whole;
-  {
-    std::ifstream in(list);
-    whole.assign(std::istreambuf_iterator<char>(in), {});
-  }
+  const fs::path list = ListPath();
+  const std::string whole = ListText();
   const size_t header_end = whole.find('\n') + 1;
   const std::string header = whole.substr(0, header_end);
   const std::string line = whole.substr(header_end);
@@ -303,8 +299,6 @@ TEST_F(SnapshotStoreTest, ADamagedListFailsTheOpenAndLeavesTheSnapshotsAlone) {
   std::ofstream(list, std::ios::trunc) << whole;
   Open();
   ASSERT_EQ(store_->List().size(), 1u);
-  model_.assign(kImageBytes, 0);
-  std::fill_n(model_.begin(), 4096, 2);
   ExpectPointInTime("after the list was mended");
 }
 
@@ -394,7 +388,8 @@ TEST_F(SnapshotStoreTest, ARevertOfMoreThanTheMemoryAllowsCompletes) {
   }
   std::vector<uint8_t> data(kSnapshotChunkBytes);
   for (uint64_t chunk = 0; chunk < kRevertChunks; ++chunk) {
-    ASSERT_EQ(file_->Read(chunk * kSnapshotChunkBytes, data.data(), data.size()), os::kErrorSuccess);
+    ASSERT_EQ(file_->Read(chunk * kSnapshotChunkBytes, data.data(), data.size()),
+              os::kErrorSuccess);
     ASSERT_TRUE(std::all_of(data.begin(), data.end(),
                             [&](uint8_t b) { return b == static_cast<uint8_t>(chunk); }))
         << "chunk " << chunk;

@@ -363,25 +363,27 @@ TEST_F(ImageSnapshotsDaemonTest, AKillDuringADeletionOrARevertLeavesTheSnapshots
     ASSERT_NO_FATAL_FAILURE(fill(0, kImageBlocks, 3));
     const uint32_t newest = Snapshot("newest", 3);
     ASSERT_NO_FATAL_FAILURE(fill(kImageBlocks / 4, kImageBlocks, 4));
+    // Killed once the request has saved 16 of the 64 or 128 chunks it saves.
+    const std::filesystem::path grows =
+        snapshots / (std::to_string(c.grows_oldest ? oldest : newest) + ".cow");
+    const uintmax_t under_way = std::filesystem::file_size(grows) + 16 * (32 + 65536);
     CLVSocket* socket = LumivaneFacade::SocketsStorage().GetSocket(host_.GetKey(), 0);
     ASSERT_NE(socket, nullptr);
     ASSERT_EQ(socket->Send(std::string("control ") + kSnapshotDevice + " -" + c.request + ":\"" +
                            std::to_string(middle) + "\"\r\n"),
               0);
-    // Killed once the request has saved 16 of the 64 or 128 chunks it saves.
-    const std::filesystem::path grows =
-        snapshots / (std::to_string(c.grows_oldest ? oldest : newest) + ".cow");
-    const uintmax_t under_way = std::filesystem::file_size(grows) + 16 * (32 + 65536);
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::filesystem::file_size(grows) < under_way && std::chrono::steady_clock::now() < give_up) {
+    while (std::filesystem::file_size(grows) < under_way &&
+           std::chrono::steady_clock::now() < give_up) {
       std::this_thread::yield();
     }
     ASSERT_NO_FATAL_FAILURE(Restart(true));
     const std::vector<uint32_t> listed = Listed();
     const bool deleted = listed == std::vector<uint32_t>{oldest, newest};
-    ASSERT_TRUE(deleted || listed == (std::vector<uint32_t>{oldest, middle, newest})) << last_reply_;
+    ASSERT_TRUE(deleted || listed == (std::vector<uint32_t>{oldest, middle, newest}))
+        << last_reply_;
     // A deletion leaves the image alone; a revert cut short is done again below.
-    if (c.request == std::string("DeleteSnapshot")) {
+    if (c.grows_oldest) {
       EXPECT_TRUE(image_is(model_));
     }
     for (uint32_t id : listed) {
