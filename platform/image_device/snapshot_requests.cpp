@@ -1,6 +1,8 @@
 #include "platform/image_device/snapshot_requests.h"
 
+#include <charconv>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +18,19 @@ constexpr char kSnapshotCompleted[] = "Completed";
 uint64_t Number(const ssc::NameValuePair* pairs, uint32_t count, std::string_view name) {
   const char* value = ssc::FindValue(pairs, count, name);
   return value == nullptr ? 0 : std::strtoull(value, nullptr, 10);
+}
+
+// The request's snapshot id `name`, 0 when it is absent: none unless its whole value is a
+// decimal 32-bit number, so that a longer number never names another snapshot by its low half.
+std::optional<uint32_t> SnapshotId(const ssc::NameValuePair* pairs, uint32_t count,
+                                   std::string_view name) {
+  const char* value = ssc::FindValue(pairs, count, name);
+  if (value == nullptr) return 0;
+  const std::string_view text(value);
+  uint32_t id = 0;
+  const auto [end, result] = std::from_chars(text.data(), text.data() + text.size(), id);
+  if (result != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return id;
 }
 
 std::string Failed(os::ErrorCode error) {
@@ -37,12 +52,15 @@ bool SnapshotRequests::Answer(const ssc::NameValuePair* pairs, uint32_t count, s
   } else if (is("CreateSnapshot")) {
     *reply = Create(pairs, count);
   } else if (is("DeleteSnapshot")) {
-    simple(store_.Delete(static_cast<uint32_t>(Number(pairs, count, request))));
+    const std::optional<uint32_t> id = SnapshotId(pairs, count, request);
+    simple(id ? store_.Delete(*id) : os::kErrorNotFound);
   } else if (is("RevertDeviceToSnapshot")) {
-    simple(store_.Revert(static_cast<uint32_t>(Number(pairs, count, request))));
+    const std::optional<uint32_t> id = SnapshotId(pairs, count, request);
+    simple(id ? store_.Revert(*id) : os::kErrorNotFound);
   } else if (is("ChangeSnapshotUID")) {
-    simple(store_.ChangeUniqueId(static_cast<uint32_t>(Number(pairs, count, request)),
-                                 Number(pairs, count, "SnapshotUID")));
+    const std::optional<uint32_t> id = SnapshotId(pairs, count, request);
+    simple(id ? store_.ChangeUniqueId(*id, Number(pairs, count, "SnapshotUID"))
+              : os::kErrorNotFound);
   } else if (is("SnapshotsDiffCancel")) {
     std::lock_guard hold(lock_);
     const bool known = diffs_.erase(Number(pairs, count, request)) != 0;
@@ -134,9 +152,10 @@ ssc::Pairs SnapshotRequests::Batch(uint64_t context) {
 
 os::ErrorCode SnapshotRequests::Changed(const ssc::NameValuePair* pairs, uint32_t count,
                                         std::vector<uint64_t>* sectors) {
-  return store_.ChangedChunks(static_cast<uint32_t>(Number(pairs, count, "SnapshotLowID")),
-                              static_cast<uint32_t>(Number(pairs, count, "SnapshotHightID")),
-                              sectors);
+  const std::optional<uint32_t> low = SnapshotId(pairs, count, "SnapshotLowID");
+  const std::optional<uint32_t> high = SnapshotId(pairs, count, "SnapshotHightID");
+  if (!low || !high) return os::kErrorNotFound;
+  return store_.ChangedChunks(*low, *high, sectors);
 }
 
 ssc::Pairs SnapshotRequests::Diff(const ssc::NameValuePair* pairs, uint32_t count) {

@@ -1,5 +1,6 @@
 #include "platform/image_device/disk/image_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -80,10 +81,16 @@ os::ErrorCode ImageFile::Flush() const {
   return file_.Flush();
 }
 
-os::ErrorCode ImageFile::FileId(uint64_t* id) const {
-  struct stat info {};
-  if (fstat(file_.native_handle(), &info) != 0) return os::kErrorFunctionFailed;
-  *id = static_cast<uint64_t>(info.st_ino);
+os::ErrorCode ImageFile::FileId(ImageFileId* id) const {
+  struct statx info {};
+  if (statx(file_.native_handle(), "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &info) != 0) {
+    return os::kErrorFunctionFailed;
+  }
+  id->inode = info.stx_ino;
+  id->birth_ns = (info.stx_mask & STATX_BTIME) == 0
+                     ? 0
+                     : static_cast<uint64_t>(info.stx_btime.tv_sec) * 1000000000u +
+                           info.stx_btime.tv_nsec;
   return os::kErrorSuccess;
 }
 

@@ -27,6 +27,13 @@ class ImageWriteObserver {
   virtual os::ErrorCode BeforeWrite(uint64_t offset, uint64_t size) = 0;
 };
 
+// A file's identity on its file system: its inode number and, where the file system keeps it,
+// its birth time (else 0), which a later file given the same inode number does not share.
+struct ImageFileId {
+  uint64_t inode = 0;
+  uint64_t birth_ns = 0;
+};
+
 struct ImageFileOptions {
   std::string host_path;
   uint64_t header_bytes = 0;  // where the blocks begin
@@ -70,8 +77,8 @@ class ImageFile {
 
   // Set once, before the device takes commands; null for none.
   void SetWriteObserver(ImageWriteObserver* observer) { observer_ = observer; }
-  // The file's identity on its file system (its inode number).
-  os::ErrorCode FileId(uint64_t* id) const;
+  // The file's identity on its file system.
+  os::ErrorCode FileId(ImageFileId* id) const;
   // The bytes of [offset, offset + size) that hold data (not holes), as ranges.
   os::ErrorCode DataRanges(uint64_t offset, uint64_t size,
                            std::vector<std::pair<uint64_t, uint64_t>>* ranges) const;

@@ -30,12 +30,23 @@ std::string Hex(const void* data, size_t size) {
   return text;
 }
 
-std::string Unhex(const std::string& text) {
-  std::string bytes;
-  for (size_t i = 0; i + 1 < text.size(); i += 2) {
-    bytes += static_cast<char>(std::stoi(text.substr(i, 2), nullptr, 16));
+int HexDigit(char digit) {
+  if (digit >= '0' && digit <= '9') return digit - '0';
+  if (digit >= 'a' && digit <= 'f') return digit - 'a' + 10;
+  return -1;
+}
+
+// The bytes of a list field ("x" and their hex digits): false when the field is not that.
+bool Unhex(const std::string& field, std::string* bytes) {
+  if (field.empty() || field[0] != 'x' || field.size() % 2 == 0) return false;
+  bytes->clear();
+  for (size_t i = 1; i < field.size(); i += 2) {
+    const int high = HexDigit(field[i]);
+    const int low = HexDigit(field[i + 1]);
+    if (high < 0 || low < 0) return false;
+    *bytes += static_cast<char>(high << 4 | low);
   }
-  return bytes;
+  return true;
 }
 
 bool Md5Of(const uint8_t* data, size_t size, uint8_t* md5) {
@@ -73,10 +84,11 @@ size_t SnapshotStore::IndexOf(uint32_t id) const {
 }
 
 // One line per snapshot: id, unique id, time stamp, then serial id, name, description and the
-// allocated chunks in hex; the first line is the next id and the image file's identity.
+// allocated chunks in hex; the first line is the next id and the image file's identity (its
+// inode number and birth time; lists of the first stores hold the inode number alone).
 os::ErrorCode SnapshotStore::SaveList() const {
   std::ostringstream out;
-  out << next_id_ << " " << image_id_ << "\n";
+  out << next_id_ << " " << image_id_.inode << " " << image_id_.birth_ns << "\n";
   for (const Snapshot& s : snapshots_) {
     out << s.entry.id << " " << s.entry.unique_id << " " << s.entry.timestamp << " x"
         << Hex(s.entry.serial_id.data(), s.entry.serial_id.size()) << " x"
@@ -113,6 +125,7 @@ os::ErrorCode SnapshotStore::LoadCow(Snapshot* snapshot) {
     snapshot->saved.emplace(chunk, at + kRecordHeader);
   }
   // A record cut by a crash never let its write go on: it is dropped.
+  snapshot->end = at;
   return at == size ? os::kErrorSuccess : snapshot->file.SetEnd(at);
 }
 
@@ -128,40 +141,55 @@ os::ErrorCode SnapshotStore::Open(const std::string& image_path, const ImageFile
     return error;
   }
   std::filesystem::create_directories(folder_, ignored);
+  // Only a list that is not there means no snapshots: one that cannot be read or is damaged
+  // fails the open rather than have its snapshots' files taken for leftovers and removed.
+  // (A folder that could not be made, for a name too long, holds no list either.)
   std::string text;
-  {
+  const std::string list_path = folder_ + "/" + kListName;
+  const bool listed = std::filesystem::exists(list_path, ignored);
+  if (listed) {
     os::File list;
-    if (list.Open(folder_ + "/" + kListName, os::kAccessRead, os::kShareRead,
-                  os::FileDisposition::kOpenExisting) == os::kErrorSuccess) {
-      uint64_t size = 0;
-      list.Size(&size);
-      text.resize(size);
-      size_t done = 0;
-      list.ReadAt(0, text.data(), text.size(), &done);
-      text.resize(done);
-    }
+    uint64_t size = 0;
+    os::ErrorCode error =
+        list.Open(list_path, os::kAccessRead, os::kShareRead, os::FileDisposition::kOpenExisting);
+    if (error == os::kErrorSuccess) error = list.Size(&size);
+    text.resize(size);
+    size_t done = 0;
+    if (error == os::kErrorSuccess) error = list.ReadAt(0, text.data(), text.size(), &done);
+    if (error != os::kErrorSuccess) return error;
+    text.resize(done);
   }
   std::istringstream in(text);
-  uint64_t listed_for = 0;
-  in >> next_id_ >> listed_for;
-  if (next_id_ == 0 || listed_for != image_id_) {
-    // No list, or one of an earlier file of this name: its snapshots are not this image's.
-    next_id_ = 1;
-    in.setstate(std::ios::failbit);
+  std::string line;
+  if (listed) {
+    std::getline(in, line);
+    std::istringstream header(line);
+    ImageFileId listed_for;
+    if (!(header >> next_id_ >> listed_for.inode) || next_id_ == 0) return os::kErrorFileCorrupt;
+    const bool born = static_cast<bool>(header >> listed_for.birth_ns);
+    // A list of an earlier file of this name, even one whose inode number the image got: its
+    // snapshots are not this image's.
+    if (listed_for.inode != image_id_.inode ||
+        (born && listed_for.birth_ns != image_id_.birth_ns)) {
+      next_id_ = 1;
+      in.setstate(std::ios::failbit);
+    }
   }
   std::set<std::string> named;
-  Snapshot snapshot;
-  std::string serial, name, description, allocated;
-  while (in >> snapshot.entry.id >> snapshot.entry.unique_id >> snapshot.entry.timestamp >> serial >>
-         name >> description >> allocated) {
-    snapshot.entry.serial_id = Unhex(serial.substr(1));
-    snapshot.entry.name = Unhex(name.substr(1));
-    snapshot.entry.description = Unhex(description.substr(1));
-    const std::string bits = Unhex(allocated.substr(1));
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    Snapshot snapshot;
+    std::string serial, name, description, allocated, bits;
+    if (!(fields >> snapshot.entry.id >> snapshot.entry.unique_id >> snapshot.entry.timestamp >>
+          serial >> name >> description >> allocated) ||
+        !(fields >> std::ws).eof() || !Unhex(serial, &snapshot.entry.serial_id) ||
+        !Unhex(name, &snapshot.entry.name) || !Unhex(description, &snapshot.entry.description) ||
+        !Unhex(allocated, &bits)) {
+      return os::kErrorFileCorrupt;
+    }
     snapshot.allocated.assign(bits.begin(), bits.end());
     named.insert(std::to_string(snapshot.entry.id) + ".cow");
     snapshots_.push_back(std::move(snapshot));
-    snapshot = Snapshot{};
     if (const os::ErrorCode error = LoadCow(&snapshots_.back()); error != os::kErrorSuccess) {
       return error;
     }
@@ -206,12 +234,14 @@ os::ErrorCode SnapshotStore::AppendChunk(Snapshot* snapshot, uint64_t chunk,
   std::memcpy(record.data() + 8, &chunk, 8);
   if (!Md5Of(data.data(), data.size(), record.data() + 16)) return os::kErrorFunctionFailed;
   record.insert(record.end(), data.begin(), data.end());
-  uint64_t at = 0;
-  os::ErrorCode error = snapshot->file.Size(&at);
-  if (error == os::kErrorSuccess) error = snapshot->file.WriteAt(at, record.data(), record.size());
+  // A failed append (a full disk) may have left part of its record: the next one goes over it,
+  // so that no whole record ever follows a torn one, which the next open would drop with it.
+  const uint64_t at = snapshot->end;
+  os::ErrorCode error = snapshot->file.WriteAt(at, record.data(), record.size());
   if (error == os::kErrorSuccess) error = snapshot->file.Flush();
   if (error != os::kErrorSuccess) return error;
   snapshot->saved.emplace(chunk, at + kRecordHeader);
+  snapshot->end = at + record.size();
   return os::kErrorSuccess;
 }
 
@@ -298,29 +328,34 @@ os::ErrorCode SnapshotStore::Delete(uint32_t id) {
 }
 
 os::ErrorCode SnapshotStore::Revert(uint32_t id) {
-  std::vector<std::pair<uint64_t, std::vector<uint8_t>>> chunks;
+  std::vector<uint64_t> changed;
   {
     std::lock_guard hold(lock_);
     const size_t index = IndexOf(id);
     if (index == snapshots_.size()) return os::kErrorNotFound;
-    std::set<uint64_t> changed;
     for (size_t i = index; i < snapshots_.size(); ++i) {
-      for (const auto& [chunk, at] : snapshots_[i].saved) changed.insert(chunk);
+      for (const auto& [chunk, at] : snapshots_[i].saved) changed.push_back(chunk);
     }
-    for (const uint64_t chunk : changed) {
-      std::vector<uint8_t> data;
+  }
+  std::sort(changed.begin(), changed.end());
+  changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+  // One chunk at a time, whatever the revert changes in all. Written as any write is, so that
+  // the newer snapshots keep what the revert replaces; that saves only the chunk written, so
+  // the snapshot's content of the chunks still to come stays as it was.
+  const uint64_t image_bytes = file_->blocks() * kBlockSize;
+  std::vector<uint8_t> data;
+  for (const uint64_t chunk : changed) {
+    const uint64_t offset = chunk * kSnapshotChunkBytes;
+    if (offset >= image_bytes) continue;
+    {
+      std::lock_guard hold(lock_);
+      const size_t index = IndexOf(id);
+      if (index == snapshots_.size()) return os::kErrorNotFound;
       if (const os::ErrorCode error = ReadChunkAt(index, chunk, &data);
           error != os::kErrorSuccess) {
         return error;
       }
-      chunks.emplace_back(chunk, std::move(data));
     }
-  }
-  // Written as any write is, so that the newer snapshots keep what the revert replaces.
-  const uint64_t image_bytes = file_->blocks() * kBlockSize;
-  for (const auto& [chunk, data] : chunks) {
-    const uint64_t offset = chunk * kSnapshotChunkBytes;
-    if (offset >= image_bytes) continue;
     if (const os::ErrorCode error =
             file_->Write(offset, data.data(), std::min(kSnapshotChunkBytes, image_bytes - offset));
         error != os::kErrorSuccess) {

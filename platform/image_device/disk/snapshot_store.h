@@ -48,7 +48,9 @@ class SnapshotStore final : public ImageWriteObserver {
 
   // Reads the store of the image at `image_path` (host path) that `file` holds open, dropping
   // the files of snapshots the list does not name and any torn record at a file's end; a store
-  // left by another file of that name (removed and made again) is dropped whole.
+  // left by another file of that name (removed and made again) is dropped whole. A list that
+  // cannot be read or is damaged fails with kErrorFileCorrupt or the read's error, and leaves
+  // every file of the store as it was.
   os::ErrorCode Open(const std::string& image_path, const ImageFile* file);
 
   // Saves the old content of the chunks that [offset, offset + size) touches into the newest
@@ -75,6 +77,8 @@ class SnapshotStore final : public ImageWriteObserver {
     SnapshotEntry entry;
     std::vector<uint8_t> allocated;    // one byte per chunk of the image then
     std::map<uint64_t, uint64_t> saved;  // chunk -> offset of its data in the file
+    // Where the next record goes: after the last whole one, over what a failed append left.
+    uint64_t end = 0;
     os::File file;
   };
   std::string CowPath(uint32_t id) const;
@@ -93,7 +97,7 @@ class SnapshotStore final : public ImageWriteObserver {
   std::string folder_, image_path_;
   const ImageFile* file_ = nullptr;
   uint32_t next_id_ = 1;
-  uint64_t image_id_ = 0;  // the image file's identity the list was written for
+  ImageFileId image_id_;  // the image file's identity the list was written for
   std::vector<Snapshot> snapshots_;  // oldest first
 };
 

@@ -5,7 +5,13 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -80,6 +86,19 @@ class SnapshotStoreTest : public ::testing::Test {
       EXPECT_TRUE(ReadSnapshot(entry.id) == taken_.at(entry.id)) << step << ", snapshot " << entry.id;
     }
     EXPECT_TRUE(ReadImage() == model_) << step;
+  }
+  // Closes the store after one snapshot "kept" of 4096 bytes of 1, overwritten with 2 since.
+  void CloseWithOneSnapshot() {
+    Write(0, 4096, 1);
+    Snapshot("kept");
+    Write(0, 4096, 2);
+    store_.reset();
+    file_.reset();
+  }
+  fs::path ListPath() const { return fs::path(SnapshotFolderOf(path_)) / "list"; }
+  std::string ListText() const {
+    std::ifstream in(ListPath());
+    return std::string(std::istreambuf_iterator<char>(in), {});
   }
   std::vector<uint64_t> Changed(uint32_t low, uint32_t high) {
     std::vector<uint64_t> sectors;
@@ -211,6 +230,25 @@ TEST_F(SnapshotStoreTest, AnImageMadeAgainUnderTheSameNameHasNoSnapshots) {
   EXPECT_EQ(store_->List()[0].name, "new");
 }
 
+TEST_F(SnapshotStoreTest, AnImageMadeAgainOnTheOldInodeNumberHasNoSnapshots) {
+  CloseWithOneSnapshot();
+  // The old file removed (as a tool that knows nothing of snapshots would) and a new one made;
+  // the file system hands out a freed inode number again, here as the list's one.
+  fs::remove(path_);
+  std::ofstream(path_).put('\0');
+  fs::resize_file(path_, kImageBytes);
+  struct statx made {};
+  ASSERT_EQ(statx(AT_FDCWD, path_.c_str(), 0, STATX_INO | STATX_BTIME, &made), 0);
+  if ((made.stx_mask & STATX_BTIME) == 0) GTEST_SKIP() << "the file system keeps no birth time";
+  std::string text = ListText();
+  const size_t inode_at = text.find(' ') + 1;
+  text.replace(inode_at, text.find_first_of(" \n", inode_at) - inode_at,
+               std::to_string(made.stx_ino));
+  std::ofstream(ListPath(), std::ios::trunc) << text;
+  Open();
+  EXPECT_TRUE(store_->List().empty());
+}
+
 TEST_F(SnapshotStoreTest, ACrashLeavesEachSnapshotWholeOrAbsent) {
   Write(0, 4096, 1);
   const uint32_t kept = Snapshot("kept");
@@ -228,6 +266,134 @@ TEST_F(SnapshotStoreTest, ACrashLeavesEachSnapshotWholeOrAbsent) {
   EXPECT_EQ(fs::file_size(cow), whole);
   ASSERT_EQ(store_->List().size(), 1u);
   ExpectPointInTime("after the crash");
+}
+
+TEST_F(SnapshotStoreTest, ADamagedListFailsTheOpenAndLeavesTheSnapshotsAlone) {
+  CloseWithOneSnapshot();
+  const fs::path snapshots = SnapshotFolderOf(path_);
+  const fs::path list = ListPath();
+  const std::string whole = ListText();
+  const size_t header_end = whole.find('\n') + 1;
+  const std::string header = whole.substr(0, header_end);
+  const std::string line = whole.substr(header_end);
+  const uint64_t cow_bytes = fs::file_size(snapshots / "1.cow");
+  struct Case {
+    const char* what;
+    std::string list;
+  } const cases[] = {
+      {"no hex digits in the name", header + "1 0 0 x xzz x x01\n"},
+      {"an odd number of hex digits", header + "1 0 0 x x6 x x01\n"},
+      {"a line cut short", header + line.substr(0, 8)},
+      {"a header that is no number", "next " + whole},
+      {"nothing at all", ""},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(list, std::ios::trunc) << c.list;
+    ImageFile image;
+    ASSERT_EQ(image.Open({path_, 0, false, false}), os::kErrorSuccess);
+    SnapshotStore store;
+    EXPECT_EQ(store.Open(path_, &image), os::kErrorFileCorrupt) << c.what;
+    EXPECT_EQ(fs::file_size(snapshots / "1.cow"), cow_bytes) << c.what;
+  }
+  // The list mended, the snapshot is there as it was.
+  std::ofstream(list, std::ios::trunc) << whole;
+  Open();
+  ASSERT_EQ(store_->List().size(), 1u);
+  ExpectPointInTime("after the list was mended");
+}
+
+TEST_F(SnapshotStoreTest, AnImageWhoseSnapshotFolderNameIsTooLongOpensWithoutSnapshots) {
+  store_.reset();
+  file_.reset();
+  // 250 bytes: the image's own name fits, ".<name>.snapshots" does not.
+  std::string name(250, 'n');
+  name.replace(246, 4, ".img");
+  const std::string longer = (folder_ / name).string();
+  fs::rename(path_, longer);
+  path_ = longer;
+  Open();
+  EXPECT_TRUE(store_->List().empty());
+  uint32_t id = 0;
+  EXPECT_NE(store_->Create(SnapshotEntry{}, &id), os::kErrorSuccess);
+  Write(0, 512, 1);
+  EXPECT_TRUE(ReadImage() == model_);
+}
+
+// A full disk, as the process's file size limit: files may not grow past `bytes` while it is
+// held (the signal that limit sends is ignored, so the write fails instead).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(uint64_t bytes) {
+    signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit limit = old_;
+    limit.rlim_cur = bytes;
+    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  }
+  ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old_); }
+
+ private:
+  rlimit old_{};
+};
+
+TEST_F(SnapshotStoreTest, AWriteRefusedForAFullDiskLeavesTheSnapshotWhole) {
+  Write(0, 2 * kSnapshotChunkBytes, 1);
+  Snapshot("s");
+  constexpr uint64_t kRecord = 32 + kSnapshotChunkBytes;
+  {
+    // Room for one saved chunk and half of the next.
+    const FileSizeLimit full(kRecord + kRecord / 2);
+    Write(0, 512, 2);
+    const std::vector<uint8_t> data(512, 3);
+    EXPECT_NE(file_->Write(kSnapshotChunkBytes, data.data(), data.size()), os::kErrorSuccess);
+  }
+  ExpectPointInTime("after the refused write");
+  // Once there is room again, the chunk is saved after the whole records, not after the torn
+  // one, and the next open keeps it.
+  Write(kSnapshotChunkBytes + 512, 512, 4);
+  Open();
+  ExpectPointInTime("after a restart");
+}
+
+TEST_F(SnapshotStoreTest, ARevertOfMoreThanTheMemoryAllowsCompletes) {
+  constexpr uint64_t kRevertChunks = 768;  // 48 MiB
+  store_.reset();
+  file_.reset();
+  fs::resize_file(path_, kRevertChunks * kSnapshotChunkBytes);
+  Open();
+  auto fill_chunks = [&](auto value_of) {
+    std::vector<uint8_t> data(kSnapshotChunkBytes);
+    for (uint64_t chunk = 0; chunk < kRevertChunks; ++chunk) {
+      std::fill(data.begin(), data.end(), value_of(chunk));
+      ASSERT_EQ(file_->Write(chunk * kSnapshotChunkBytes, data.data(), data.size()),
+                os::kErrorSuccess);
+    }
+  };
+  ASSERT_NO_FATAL_FAILURE(fill_chunks([](uint64_t chunk) { return static_cast<uint8_t>(chunk); }));
+  uint32_t id = 0;
+  ASSERT_EQ(store_->Create(SnapshotEntry{}, &id), os::kErrorSuccess);
+  ASSERT_NO_FATAL_FAILURE(fill_chunks([](uint64_t) { return uint8_t{0xEE}; }));
+  {
+    // The process may take 16 MiB more than it has now: a third of what the revert changes.
+    size_t pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    rlimit old{};
+    getrlimit(RLIMIT_AS, &old);
+    rlimit limit = old;
+    limit.rlim_cur = pages * static_cast<size_t>(sysconf(_SC_PAGESIZE)) + (16 << 20);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &limit), 0);
+    const os::ErrorCode reverted = store_->Revert(id);
+    setrlimit(RLIMIT_AS, &old);
+    ASSERT_EQ(reverted, os::kErrorSuccess);
+  }
+  std::vector<uint8_t> data(kSnapshotChunkBytes);
+  for (uint64_t chunk = 0; chunk < kRevertChunks; ++chunk) {
+    ASSERT_EQ(file_->Read(chunk * kSnapshotChunkBytes, data.data(), data.size()),
+              os::kErrorSuccess);
+    ASSERT_TRUE(std::all_of(data.begin(), data.end(),
+                            [&](uint8_t b) { return b == static_cast<uint8_t>(chunk); }))
+        << "chunk " << chunk;
+  }
 }
 
 }  // namespace

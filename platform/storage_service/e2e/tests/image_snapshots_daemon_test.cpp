@@ -1,14 +1,19 @@
 // The image device's snapshots inside the storage daemon (node 1 on 127.1.0.1): data written
 // over iSCSI, snapshots taken, listed, compared and reverted to over the control port, against
 // a model of the data; the snapshots survive a restart, and a kill -9 while one is being taken
-// leaves each whole or absent.
+// leaves each whole or absent, as does one during a deletion or a revert; snapshots taken and
+// deleted under the writes of several sessions hold what was written around them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "control_client/command_transform.h"
@@ -203,6 +208,191 @@ TEST_F(ImageSnapshotsDaemonTest, AKillDuringCreationLeavesEachSnapshotWholeOrAbs
     std::vector<uint8_t> data;
     ASSERT_TRUE(session_->Read(0, kChunkBlocks * 512, &data));
     EXPECT_TRUE(std::equal(data.begin(), data.end(), taken_.at(id).begin())) << "snapshot " << id;
+  }
+}
+
+TEST_F(ImageSnapshotsDaemonTest, AnIdThatIsNoSnapshotsIdNamesNone) {
+  Write(0, kChunkBlocks, 1);
+  const uint32_t first = Snapshot("first", 11);
+  Write(0, kChunkBlocks, 2);
+  Snapshot("second", 12);
+  Write(0, kChunkBlocks, 3);
+  const std::vector<uint32_t> ids = Listed();
+  const std::string not_found = "Failed: the snapshot was not found.";
+  // 2^32 + 1 and its negative wrap to the first snapshot's id in 32 bits.
+  for (const char* id : {"4294967297", "18446744069414584321", "-4294967295", "1x", ""}) {
+    const std::string quoted = std::string("\"") + id + "\"";
+    EXPECT_EQ(Value(Ask("-DeleteSnapshot:" + quoted), "DeleteSnapshot"), not_found) << id;
+    EXPECT_EQ(Value(Ask("-RevertDeviceToSnapshot:" + quoted), "RevertDeviceToSnapshot"), not_found)
+        << id;
+    EXPECT_EQ(Value(Ask("-ChangeSnapshotUID:" + quoted + " -SnapshotUID:\"99\""),
+                    "ChangeSnapshotUID"),
+              not_found)
+        << id;
+    EXPECT_EQ(Value(Ask("-Query:\"SnapshotsDiffStatistic\" -SnapshotLowID:" + quoted +
+                        " -SnapshotHightID:\"4294967295\""),
+                    "Query"),
+              not_found)
+        << id;
+  }
+  EXPECT_EQ(Listed(), ids);
+  EXPECT_EQ(Value(Ask("-GetSnapshotsList:\"\""), "SnapshotOffset"), std::to_string(first) + ":11");
+  EXPECT_TRUE(ReadModelPart() == model_);
+}
+
+TEST_F(ImageSnapshotsDaemonTest, SnapshotsTakenUnderWritesOfSeveralSessionsHoldWhatWasWritten) {
+  // Each writer fills its own region, write after write with the next value, across chunk edges;
+  // the ticks of a shared clock place each write and each creation in time.
+  constexpr int kWriters = 3;
+  constexpr uint32_t kRegionBlocks = 2 * kChunkBlocks;
+  auto region_lba = [](int writer) {
+    return static_cast<uint32_t>(writer) * 3 * kChunkBlocks + kChunkBlocks / 2;
+  };
+  std::atomic<uint64_t> clock{0};
+  std::atomic<bool> stop{false};
+  struct Ticks {
+    std::vector<uint64_t> sent, acked;  // of value i + 1
+  };
+  std::vector<Ticks> ticks(kWriters);
+  std::vector<std::thread> writers;
+  const test_support::StorageNode& node = nodes_.node(1);
+  for (int w = 0; w < kWriters; ++w) {
+    writers.emplace_back([&, w] {
+      storage_service::e2e::IscsiSession session;
+      std::string error;
+      if (!session.Connect(node.iscsi_port, node.demo_target,
+                           "iqn.2026-12.local.writer" + std::to_string(w), &error, nullptr,
+                           node.address)) {
+        ADD_FAILURE() << error;
+        return;
+      }
+      for (int value = 1; value <= 250 && !stop; ++value) {
+        ticks[w].sent.push_back(++clock);
+        if (!session.Write(region_lba(w), std::vector<uint8_t>(kRegionBlocks * 512,
+                                                               static_cast<uint8_t>(value)))) {
+          ADD_FAILURE() << "write " << value << " of writer " << w;
+          return;
+        }
+        ticks[w].acked.push_back(++clock);
+      }
+    });
+  }
+  struct Taken {
+    uint32_t id;
+    uint64_t before, after;
+  };
+  std::vector<Taken> taken;
+  for (int i = 0; i < 24; ++i) {
+    const uint64_t before = ++clock;
+    const uint32_t id = Snapshot("w" + std::to_string(i), static_cast<uint64_t>(i));
+    taken.push_back({id, before, ++clock});
+    if (i % 3 == 2) {  // one of the older ones goes, its chunks handed on under the writes
+      const size_t gone = taken.size() - 2;
+      ASSERT_EQ(Value(Ask("-DeleteSnapshot:\"" + std::to_string(taken[gone].id) + "\""),
+                      "DeleteSnapshot"),
+                "Completed");
+      taken.erase(taken.begin() + static_cast<ptrdiff_t>(gone));
+    }
+  }
+  stop = true;
+  for (std::thread& writer : writers) writer.join();
+  ASSERT_FALSE(HasFailure());
+  // Each block of a region holds a value written before the snapshot's answer, and none older
+  // than the last one acknowledged before its request.
+  for (const Taken& t : taken) {
+    ASSERT_EQ(Value(Ask("-RevertDeviceToSnapshot:\"" + std::to_string(t.id) + "\""),
+                    "RevertDeviceToSnapshot"),
+              "Completed");
+    for (int w = 0; w < kWriters; ++w) {
+      const auto acked = std::lower_bound(ticks[w].acked.begin(), ticks[w].acked.end(), t.before);
+      const auto sent = std::lower_bound(ticks[w].sent.begin(), ticks[w].sent.end(), t.after);
+      const int oldest = static_cast<int>(acked - ticks[w].acked.begin());
+      const int newest = static_cast<int>(sent - ticks[w].sent.begin());
+      std::vector<uint8_t> data;
+      ASSERT_TRUE(session_->Read(region_lba(w), kRegionBlocks * 512, &data));
+      for (uint32_t block = 0; block < kRegionBlocks; ++block) {
+        const int value = data[block * 512];
+        EXPECT_TRUE(value >= oldest && value <= newest &&
+                    std::all_of(data.begin() + block * 512, data.begin() + (block + 1) * 512,
+                                [&](uint8_t b) { return b == value; }))
+            << "snapshot " << t.id << ", writer " << w << ", block " << block << ": " << value
+            << " not within " << oldest << " to " << newest;
+      }
+    }
+  }
+}
+
+TEST_F(ImageSnapshotsDaemonTest, AKillDuringADeletionOrARevertLeavesTheSnapshotsWhole) {
+  // The whole demo image, so that the request copies hundreds of chunks when the kill comes.
+  constexpr uint32_t kImageBlocks = 16 * 2048;
+  constexpr uint32_t kWriteBlocks = 2048;
+  model_.assign(size_t{kImageBlocks} * 512, 0);
+  auto fill = [&](uint32_t from, uint32_t to, uint8_t value) {
+    for (uint32_t lba = from; lba < to; lba += kWriteBlocks) {
+      ASSERT_NO_FATAL_FAILURE(Write(lba, kWriteBlocks, value));
+    }
+  };
+  auto image_is = [&](const std::vector<uint8_t>& expected) {
+    for (uint32_t lba = 0; lba < kImageBlocks; lba += kWriteBlocks) {
+      std::vector<uint8_t> data;
+      if (!session_->Read(lba, kWriteBlocks * 512, &data) ||
+          !std::equal(data.begin(), data.end(), expected.begin() + ptrdiff_t{lba} * 512)) {
+        return false;
+      }
+    }
+    return true;
+  };
+  // The chunks of the middle snapshot the oldest lacks go to it when the middle one is deleted;
+  // the revert to the middle one saves the chunks the newest lacks into it as it writes them.
+  struct Case {
+    const char* what;
+    const char* request;  // on the middle snapshot
+    bool grows_oldest;    // else the newest: the snapshot whose file grows while it runs
+  } const cases[] = {{"deletion", "DeleteSnapshot", true},
+                     {"revert", "RevertDeviceToSnapshot", false}};
+  const std::filesystem::path snapshots =
+      std::filesystem::path(nodes_.node(1).data_folder) / "volumes/C/.demo.img.snapshots";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (uint32_t id : Listed()) Ask("-DeleteSnapshot:\"" + std::to_string(id) + "\"");
+    taken_.clear();
+    ASSERT_NO_FATAL_FAILURE(fill(0, kImageBlocks, 1));
+    const uint32_t oldest = Snapshot("oldest", 1);
+    ASSERT_NO_FATAL_FAILURE(fill(0, kImageBlocks / 2, 2));
+    const uint32_t middle = Snapshot("middle", 2);
+    ASSERT_NO_FATAL_FAILURE(fill(0, kImageBlocks, 3));
+    const uint32_t newest = Snapshot("newest", 3);
+    ASSERT_NO_FATAL_FAILURE(fill(kImageBlocks / 4, kImageBlocks, 4));
+    // Killed once the request has saved 16 of the 64 or 128 chunks it saves.
+    const std::filesystem::path grows =
+        snapshots / (std::to_string(c.grows_oldest ? oldest : newest) + ".cow");
+    const uintmax_t under_way = std::filesystem::file_size(grows) + 16 * (32 + 65536);
+    CLVSocket* socket = LumivaneFacade::SocketsStorage().GetSocket(host_.GetKey(), 0);
+    ASSERT_NE(socket, nullptr);
+    ASSERT_EQ(socket->Send(std::string("control ") + kSnapshotDevice + " -" + c.request + ":\"" +
+                           std::to_string(middle) + "\"\r\n"),
+              0);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::filesystem::file_size(grows) < under_way &&
+           std::chrono::steady_clock::now() < give_up) {
+      std::this_thread::yield();
+    }
+    ASSERT_NO_FATAL_FAILURE(Restart(true));
+    const std::vector<uint32_t> listed = Listed();
+    const bool deleted = listed == std::vector<uint32_t>{oldest, newest};
+    ASSERT_TRUE(deleted || listed == (std::vector<uint32_t>{oldest, middle, newest}))
+        << last_reply_;
+    // A deletion leaves the image alone; a revert cut short is done again below.
+    if (c.grows_oldest) {
+      EXPECT_TRUE(image_is(model_));
+    }
+    for (uint32_t id : listed) {
+      ASSERT_EQ(Value(Ask("-RevertDeviceToSnapshot:\"" + std::to_string(id) + "\""),
+                      "RevertDeviceToSnapshot"),
+                "Completed");
+      EXPECT_TRUE(image_is(taken_.at(id))) << "snapshot " << id;
+    }
+    model_ = taken_.at(listed.back());
   }
 }
 
