@@ -53,7 +53,10 @@ ssc::Pairs PortalTargets(const ssc::NameValuePair* pairs, uint32_t count) {
   std::vector<initiator::DiscoveredTarget> targets;
   if (result == os::kErrorSuccess) {
     result = connection->Discover(kPortalDiscoveryLimitMs, &targets);
-    if (result != os::kErrorSuccess) reason = "SendTargets got no answer";
+    if (result != os::kErrorSuccess) {
+      reason = result == os::kErrorTimeout ? "SendTargets got no answer"
+                                           : "its SendTargets answer could not be read";
+    }
     connection->Close(kPortalDiscoveryLimitMs);
   }
   if (result != os::kErrorSuccess) {

@@ -309,5 +309,38 @@ TEST_F(ConnectionTest, DiscoveryListsTheTargetsWithTheirPortals) {
   EXPECT_EQ(names, (std::vector<std::string>{testing::kChapTarget, testing::kMutualTarget, testing::kOpenTarget}));
 }
 
+TEST_F(ConnectionTest, DiscoveryKeepsThePortalsOrder) {
+  // The site lists its targets by name; the portals of each follow in the order sent.
+  LoginSettings settings = Settings("");
+  settings.kind = SessionKind::kDiscovery;
+  auto connection = Open(settings);
+  ASSERT_TRUE(connection);
+  std::vector<DiscoveredTarget> targets;
+  ASSERT_EQ(connection->Discover(5000, &targets), os::kErrorSuccess);
+  std::vector<std::string> names;
+  for (const auto& target : targets) names.push_back(target.name);
+  EXPECT_EQ(names, (std::vector<std::string>{testing::kChapTarget, testing::kMutualTarget, testing::kOpenTarget}));
+}
+
+TEST_F(ConnectionTest, ADiscoveryAnswerTooLongToReadIsAFailure) {
+  // So many targets that the portal sends its answer in parts, which the initiator library
+  // does not take: the answer is lost, and no empty list may stand in for it.
+  const auto disk = std::make_shared<storage_service::iscsi::RamDisk>("many", 8);
+  for (int i = 0; i < 4000; ++i) {
+    storage_service::iscsi::TargetInfo target;
+    target.name = testing::kOpenTarget;
+    target.name.append(".many").append(std::to_string(i));
+    target.luns.push_back({0, disk});
+    site_.catalogue().Add(std::move(target));
+  }
+  LoginSettings settings = Settings("");
+  settings.kind = SessionKind::kDiscovery;
+  auto connection = Open(settings);
+  ASSERT_TRUE(connection);
+  std::vector<DiscoveredTarget> targets;
+  EXPECT_NE(connection->Discover(5000, &targets), os::kErrorSuccess);
+  EXPECT_TRUE(targets.empty());
+}
+
 }  // namespace
 }  // namespace initiator
