@@ -62,6 +62,12 @@ class ConnectionTest : public ::testing::Test {
     return connection;
   }
 
+  std::unique_ptr<Connection> OpenDiscovery() {
+    LoginSettings settings = Settings("");
+    settings.kind = SessionKind::kDiscovery;
+    return Open(settings);
+  }
+
   // Services the connection until every recorder has completed (bounded; never sleeps).
   static void ServiceUntilDone(Connection& connection, std::initializer_list<const Recorder*> recorders) {
     auto done = [&] {
@@ -293,9 +299,7 @@ TEST_F(ConnectionTest, CloseCompletesWhatIsOutstandingAsAbortedAndLogsOut) {
 }
 
 TEST_F(ConnectionTest, DiscoveryListsTheTargetsWithTheirPortals) {
-  LoginSettings settings = Settings("");
-  settings.kind = SessionKind::kDiscovery;
-  auto connection = Open(settings);
+  auto connection = OpenDiscovery();
   ASSERT_TRUE(connection);
   std::vector<DiscoveredTarget> targets;
   ASSERT_EQ(connection->Discover(5000, &targets), os::kErrorSuccess);
@@ -310,10 +314,8 @@ TEST_F(ConnectionTest, DiscoveryListsTheTargetsWithTheirPortals) {
 }
 
 TEST_F(ConnectionTest, DiscoveryKeepsThePortalsOrder) {
-  // The site lists its targets by name; the portals of each follow in the order sent.
-  LoginSettings settings = Settings("");
-  settings.kind = SessionKind::kDiscovery;
-  auto connection = Open(settings);
+  // The site lists its targets by name, and they come in that order.
+  auto connection = OpenDiscovery();
   ASSERT_TRUE(connection);
   std::vector<DiscoveredTarget> targets;
   ASSERT_EQ(connection->Discover(5000, &targets), os::kErrorSuccess);
@@ -333,9 +335,7 @@ TEST_F(ConnectionTest, ADiscoveryAnswerTooLongToReadIsAFailure) {
     target.luns.push_back({0, disk});
     site_.catalogue().Add(std::move(target));
   }
-  LoginSettings settings = Settings("");
-  settings.kind = SessionKind::kDiscovery;
-  auto connection = Open(settings);
+  auto connection = OpenDiscovery();
   ASSERT_TRUE(connection);
   std::vector<DiscoveredTarget> targets;
   EXPECT_NE(connection->Discover(5000, &targets), os::kErrorSuccess);
