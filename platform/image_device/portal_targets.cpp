@@ -1,5 +1,6 @@
 #include "platform/image_device/portal_targets.h"
 
+#include <atomic>
 #include <charconv>
 #include <memory>
 #include <string>
@@ -8,6 +9,7 @@
 #include "platform/image_device/module.h"
 #include "platform/iscsi/common/connection.h"
 #include "platform/iscsi/common/login_settings.h"
+#include "platform/os/crypto.h"
 #include "platform/os/host.h"
 #include "platform/os/naming_authority.h"
 #include "platform/storage_service/plugin_api/log_writer.h"
@@ -31,6 +33,20 @@ bool ParsePort(const char* text, uint16_t* port) {
 
 ssc::Pairs Failed(const std::string& reason) { return {{kResultKey, "Failed: " + reason}}; }
 
+// Each discovery is a session of its own: two at once under one initiator name and ISID would be
+// one I_T nexus, and the portal would end the first when the second logs in. The qualifier counts
+// the discoveries of this module; the random part tells this module's from those of another
+// process or another load of it.
+initiator::Isid NextDiscoveryIsid() {
+  static const uint32_t random = [] {
+    uint32_t bytes = 0;
+    os::RandomBytes(&bytes, sizeof bytes);
+    return bytes & 0xFFFFFF;
+  }();
+  static std::atomic<uint16_t> qualifier{0};
+  return {random, qualifier.fetch_add(1)};
+}
+
 }  // namespace
 
 ssc::Pairs PortalTargets(const ssc::NameValuePair* pairs, uint32_t count) {
@@ -46,6 +62,7 @@ ssc::Pairs PortalTargets(const ssc::NameValuePair* pairs, uint32_t count) {
   settings.portal_address = address;
   settings.portal_port = port;
   settings.login_timeout_ms = kPortalLoginLimitMs;
+  settings.isid = NextDiscoveryIsid();
   const std::string portal = std::string(address).append(":").append(std::to_string(port));
   std::unique_ptr<initiator::Connection> connection;
   std::string reason;
@@ -53,7 +70,10 @@ ssc::Pairs PortalTargets(const ssc::NameValuePair* pairs, uint32_t count) {
   std::vector<initiator::DiscoveredTarget> targets;
   if (result == os::kErrorSuccess) {
     result = connection->Discover(kPortalDiscoveryLimitMs, &targets);
-    if (result != os::kErrorSuccess) reason = "SendTargets got no answer";
+    if (result != os::kErrorSuccess) {
+      reason = result == os::kErrorTimeout ? "SendTargets got no answer"
+                                           : "its SendTargets answer could not be read";
+    }
     connection->Close(kPortalDiscoveryLimitMs);
   }
   if (result != os::kErrorSuccess) {

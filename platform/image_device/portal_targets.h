@@ -4,7 +4,8 @@
 // The request carries "TargetAdress" (an IPv4 address or host name) and "port" (1 to 65535).
 // The answer is ("Query", "Completed") followed by one ("TargetName", name) per target in the
 // order the portal listed them, or ("Query", "Failed: <reason>") when the request is incomplete
-// or the portal cannot be reached, refuses the discovery login or gives no answer in time.
+// or the portal cannot be reached, refuses the discovery login, gives no answer in time or an
+// answer that cannot be read whole.
 #pragma once
 
 #include <cstdint>

@@ -23,8 +23,12 @@ constexpr UnitNames kUnits[kLargestExponent + 1] = {
 
 double PowerOf1024(int steps) { return std::ldexp(1.0, 10 * steps); }
 
+// A size too large for 64 bits in the smaller unit is held at the largest, never wrapped to a
+// small one.
 uint64_t MultiplyOut(uint64_t size, int steps) {
-  return steps >= 7 ? 0 : size << (10 * steps);
+  if (steps >= 7) return 0;
+  const int shift = 10 * steps;
+  return size > (UINT64_MAX >> shift) ? UINT64_MAX : size << shift;
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ int GetSizeUnitExponent(uint64_t size, int start = 0);
 
 // `size` in unit `source` expressed in unit `target`. To a larger unit the result is rounded
 // down to a whole number, except that a fraction of .99 or more rounds up; to a smaller unit it
-// is multiplied out in 64 bits.
+// is multiplied out in 64 bits, held at the largest 64-bit number.
 uint64_t ScaleSizeUnit(uint64_t size, int target, int source);
 
 // `size` in unit `source` expressed in unit `target` with two decimals; a third decimal of 1 or

@@ -135,7 +135,9 @@ int WizardControlTargetSelector::FetchTargets() {
                            GetLocalizationManager().GetText("IDS_MSG_GETTING_TARGETS_LIST"), "",
                            false, 0);
   wait.DoModal();
-  if (wait.GetResult() != LumivaneFacade::kResponseOk) {
+  // A command refused unsent (a value that cannot go into its line) leaves the server connected:
+  // its reason is the reply's description, shown below.
+  if (wait.GetResult() == LumivaneFacade::kResponseFailed) {
     if (ConsoleFrontController* controller = GetFrontController()) {
       controller->OnHostLoseConnection(server, true, 0);
     }

@@ -177,15 +177,19 @@ void Connection::OnLoggedOut(iscsi_context*, int, void*, void* self) {
 void Connection::OnDiscovered(iscsi_context*, int status, void* data, void* self) {
   auto* connection = static_cast<Connection*>(self);
   connection->discovery_answered_ = true;
+  connection->discovery_read_ = status == SCSI_STATUS_GOOD;
   if (status != SCSI_STATUS_GOOD) return;
+  // libiscsi links the targets, and the portals of each, last first.
   for (auto* address = static_cast<iscsi_discovery_address*>(data); address != nullptr;
        address = address->next) {
     DiscoveredTarget target{address->target_name, {}};
     for (iscsi_target_portal* portal = address->portals; portal != nullptr; portal = portal->next) {
       target.portals.emplace_back(portal->portal);
     }
+    std::reverse(target.portals.begin(), target.portals.end());
     connection->discovered_.push_back(std::move(target));
   }
+  std::reverse(connection->discovered_.begin(), connection->discovered_.end());
 }
 
 void Connection::OnTaskDone(iscsi_context*, int status, void*, void* entry) {
@@ -444,10 +448,13 @@ os::ErrorCode Connection::Discover(uint32_t timeout_ms, std::vector<DiscoveredTa
   if (lost_ || !logged_in_) return kErrorConnectionLost;
   discovered_.clear();
   discovery_answered_ = false;
+  discovery_read_ = false;
   if (iscsi_discovery_async(context_, OnDiscovered, this) != 0) return os::kErrorGenFailure;
   if (!RunUntil(lock, discovery_answered_, os::MonotonicMilliseconds() + timeout_ms)) {
     return lost_ ? kErrorConnectionLost : os::kErrorTimeout;
   }
+  // An answer the library could not read (cut, refused, in parts) lists nothing it can stand by.
+  if (!discovery_read_) return lost_ ? kErrorConnectionLost : os::kErrorInvalidData;
   *targets = discovered_;
   return os::kErrorSuccess;
 }

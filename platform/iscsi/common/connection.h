@@ -110,7 +110,9 @@ class Connection {
   // most timeout_ms for the target's answer. Later Submits fail with kErrorOperationAborted.
   void Close(uint32_t timeout_ms);
 
-  // SendTargets on a discovery connection: the targets the portal reports to this initiator.
+  // SendTargets on a discovery connection: the targets the portal reports to this initiator, in
+  // its order. An answer that cannot be read whole fails (kErrorInvalidData, or
+  // kErrorConnectionLost when the connection broke over it).
   os::ErrorCode Discover(uint32_t timeout_ms, std::vector<DiscoveredTarget>* targets);
 
   // Requests submitted whose completion has not been delivered yet.
@@ -177,6 +179,7 @@ class Connection {
   bool login_answered_ = false;
   bool logout_answered_ = false;
   bool discovery_answered_ = false;
+  bool discovery_read_ = false;  // the answer was read whole
   bool closing_ = false;
   bool lost_ = false;
   std::string loss_reason_;

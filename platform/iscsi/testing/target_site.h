@@ -71,6 +71,8 @@ class TargetSite {
   RecordingDisk& chap_disk() { return *chap_disk_; }
   RecordingDisk& mutual_disk() { return *mutual_disk_; }
   RecordingDisk& second_disk() { return *second_disk_; }
+  // More targets may be added before the logins that should see them.
+  storage_service::iscsi::MemoryCatalogue& catalogue() { return catalogue_; }
 
  private:
   storage_service::iscsi::MemoryCatalogue catalogue_;

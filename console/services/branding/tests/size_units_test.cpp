@@ -51,6 +51,10 @@ TEST_F(SizeUnits, ScalingRoundsDownExceptForAFractionOfNinetyNineHundredths) {
       {5, kMB, kMB, 5},
       {2, kByte, kGB, 2ull << 30},
       {1, kByte, kPB, 1ull << 50},
+      // Too large in the smaller unit: held, not wrapped to a small size.
+      {(1ull << 44) - 1, kMB, kTB, ((1ull << 44) - 1) << 20},
+      {(1ull << 44) + 1, kMB, kTB, UINT64_MAX},
+      {UINT64_MAX, kByte, kKB, UINT64_MAX},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ScaleSizeUnit(c.size, c.target, c.source), c.scaled) << c.size;

@@ -158,6 +158,36 @@ TEST_F(InputControlsTest, ASizeIsShownInTheUnitThatKeepsItExactWhenReadBack) {
   });
 }
 
+TEST_F(InputControlsTest, ASizeTooLargeForItsUnitsIsHeldNotWrapped) {
+  sheet->AddPage(R"(<page name="sizes"><controls>
+      <inputNumeric id="size" paramName="Size">
+        <sizeMode inputFormat="gb" outputFormat="mb" keepSizeInParam="SizeBytes"/></inputNumeric>
+    </controls></page>)");
+  sheet->Run([&] {
+    auto& size = sheet->ControlOf<WizardControlInputNumeric>(0, "size");
+    ui::ComboBox* units = size.GetUnitComboBox();
+    ASSERT_NE(units, nullptr);
+    // 2^44 TB and 2^54 GB are 2^64 MB: counted on in 64 bits they were 1 TB and 1 GB.
+    const struct {
+      int row;  // 0 MB, 1 GB, 2 TB
+      const char* typed;
+      int64_t stored;
+      const char* bytes;
+    } cases[] = {{2, "17592186044417", INT64_MAX, "18446744073709551615"},
+                 {1, "18014398509481985", INT64_MAX, "18446744073709551615"},
+                 {0, "17592186044417", 17592186044417, "18446744073709551615"},
+                 {2, "8796093022207", 8796093022207LL << 20, "18446744073709551615"},
+                 {0, "17592186044415", 17592186044415, "18446744073708503040"}};
+    for (const auto& c : cases) {
+      units->SetCurSel(c.row);
+      WindowOf("size")->SetText(c.typed);
+      size.StoreWindowValue();
+      EXPECT_EQ(size.GetNumber(), c.stored) << c.typed << " in row " << c.row;
+      EXPECT_EQ(Context().GetParameterValue("SizeBytes"), c.bytes) << c.typed << " in row " << c.row;
+    }
+  });
+}
+
 TEST_F(InputControlsTest, APortNumberMustBeATcpPort) {
   sheet->AddPage(R"(<page name="ports"><controls><portNumber id="port" paramName="Port"/>
     </controls></page>)");

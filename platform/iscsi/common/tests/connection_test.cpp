@@ -62,6 +62,12 @@ class ConnectionTest : public ::testing::Test {
     return connection;
   }
 
+  std::unique_ptr<Connection> OpenDiscovery() {
+    LoginSettings settings = Settings("");
+    settings.kind = SessionKind::kDiscovery;
+    return Open(settings);
+  }
+
   // Services the connection until every recorder has completed (bounded; never sleeps).
   static void ServiceUntilDone(Connection& connection, std::initializer_list<const Recorder*> recorders) {
     auto done = [&] {
@@ -293,9 +299,7 @@ TEST_F(ConnectionTest, CloseCompletesWhatIsOutstandingAsAbortedAndLogsOut) {
 }
 
 TEST_F(ConnectionTest, DiscoveryListsTheTargetsWithTheirPortals) {
-  LoginSettings settings = Settings("");
-  settings.kind = SessionKind::kDiscovery;
-  auto connection = Open(settings);
+  auto connection = OpenDiscovery();
   ASSERT_TRUE(connection);
   std::vector<DiscoveredTarget> targets;
   ASSERT_EQ(connection->Discover(5000, &targets), os::kErrorSuccess);
@@ -307,6 +311,35 @@ TEST_F(ConnectionTest, DiscoveryListsTheTargetsWithTheirPortals) {
   }
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{testing::kChapTarget, testing::kMutualTarget, testing::kOpenTarget}));
+}
+
+TEST_F(ConnectionTest, DiscoveryKeepsThePortalsOrder) {
+  // The site lists its targets by name, and they come in that order.
+  auto connection = OpenDiscovery();
+  ASSERT_TRUE(connection);
+  std::vector<DiscoveredTarget> targets;
+  ASSERT_EQ(connection->Discover(5000, &targets), os::kErrorSuccess);
+  std::vector<std::string> names;
+  for (const auto& target : targets) names.push_back(target.name);
+  EXPECT_EQ(names, (std::vector<std::string>{testing::kChapTarget, testing::kMutualTarget, testing::kOpenTarget}));
+}
+
+TEST_F(ConnectionTest, ADiscoveryAnswerTooLongToReadIsAFailure) {
+  // So many targets that the portal sends its answer in parts, which the initiator library
+  // does not take: the answer is lost, and no empty list may stand in for it.
+  const auto disk = std::make_shared<storage_service::iscsi::RamDisk>("many", 8);
+  for (int i = 0; i < 4000; ++i) {
+    storage_service::iscsi::TargetInfo target;
+    target.name = testing::kOpenTarget;
+    target.name.append(".many").append(std::to_string(i));
+    target.luns.push_back({0, disk});
+    site_.catalogue().Add(std::move(target));
+  }
+  auto connection = OpenDiscovery();
+  ASSERT_TRUE(connection);
+  std::vector<DiscoveredTarget> targets;
+  EXPECT_NE(connection->Discover(5000, &targets), os::kErrorSuccess);
+  EXPECT_TRUE(targets.empty());
 }
 
 }  // namespace

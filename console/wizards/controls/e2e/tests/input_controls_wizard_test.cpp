@@ -224,6 +224,30 @@ TEST_F(TargetSelectorWizardTest, APortalThatDoesNotAnswerGivesTheServersReason) 
       << script.task_dialogs_shown()[0].expanded_information;
 }
 
+TEST_F(TargetSelectorWizardTest, AnAddressThatCannotGoIntoTheCommandIsRefusedAndTheServerStays) {
+  PreparePage(std::to_string(StorageNodes::kIscsiPort));
+  ASSERT_NO_FATAL_FAILURE(AddTargetOnNode2(kAddedTarget));
+  ui::testing::ModalScript script;
+  script.AnswerTaskDialog(ui::testing::PressButton(1));
+  sheet->Run([&] {
+    for (int fetch = 0; fetch < 2; ++fetch) LetTheWaitRun(script);
+    auto& targets = sheet->ControlOf<WizardControlTargetSelector>(0, "targets");
+    // A quote would end the address's value in the command line: nothing is sent.
+    Context().SetParameterValue("PortalHost", StorageNodes::AddressOf(2) + "\" -port:\"1");
+    EXPECT_EQ(targets.FetchTargets(), 1);
+    EXPECT_EQ(TargetsBox()->GetCount(), 0);
+    Context().SetParameterValue("PortalHost", StorageNodes::AddressOf(2));
+    EXPECT_EQ(targets.FetchTargets(), 1) << "the wizard's server is still connected";
+    ASSERT_EQ(TargetsBox()->GetCount(), 1);
+    EXPECT_EQ(TargetsBox()->GetLBText(0), kAddedTarget);
+  }, script);
+  ASSERT_EQ(script.task_dialogs_shown().size(), 1u) << "no lost-connection message";
+  EXPECT_EQ(script.task_dialogs_shown()[0].content, "Failed to get List of Targets");
+  EXPECT_NE(script.task_dialogs_shown()[0].expanded_information.find("TargetAdress"), std::string::npos)
+      << script.task_dialogs_shown()[0].expanded_information;
+  EXPECT_EQ(script.unanswered(), 0);
+}
+
 // The service lists the interfaces it serves iSCSI on: a node on 127.1.0.N serves none of
 // the machine's own addresses, so this one runs on 127.0.0.1, in the test's process.
 TEST_F(InputControlsWizardTest, TheHostInterfaceSelectorListsTheServersInterfacesWithItsFilters) {

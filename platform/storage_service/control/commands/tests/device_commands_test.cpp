@@ -4,14 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <latch>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "build_tree_paths.h"
 #include "foundation/crypto/base64_0b.h"
 #include "foundation/crypto/crypto_provider.h"
 #include "platform/os/clock.h"
 #include "platform/os/file_system.h"
+#include "platform/iscsi/testing/target_site.h"
 #include "platform/os/tests/temp_folder.h"
 #include "platform/storage_service/config/service_config.h"
 #include "platform/storage_service/control/command_line.h"
@@ -282,6 +286,40 @@ TEST_F(DeviceCommandsTest, ThePortalTargetsRequestRefusesWhatNamesNoPortal) {
   // Nothing listens on port 1: the reason names the portal.
   const std::string refused = FieldOf(Run(R"(control Vorlanset -GetTargets:"" -TargetAdress:"127.0.0.1" -port:"1")"), "Query");
   EXPECT_EQ(refused.rfind("Failed: cannot list the targets of the portal 127.0.0.1:1: ", 0), 0u) << refused;
+}
+
+TEST_F(DeviceCommandsTest, DiscoveriesAtOnceOfOnePortalEachListItsTargets) {
+  // Consoles ask at the same time: each discovery is a session of its own at the portal, which
+  // would otherwise end the earlier one when the later logs in under the same identity.
+  initiator::testing::TargetSite portal;
+  std::string error;
+  ASSERT_TRUE(portal.Start(&error)) << error;
+  const std::string line = R"(control Vorlanset -GetTargets:"" -TargetAdress:"127.0.0.1" -port:")" +
+                           std::to_string(portal.port()) + "\"";
+  constexpr int kAtOnce = 24;
+  std::latch start(kAtOnce);
+  std::vector<ControlReply> replies(kAtOnce);
+  std::vector<std::thread> askers;
+  for (int i = 0; i < kAtOnce; ++i) {
+    askers.emplace_back([&, i] {
+      ControlSession session(*accounts_, random_, 0);
+      session.loggedIn = true;
+      const CommandLine command = ParseCommandLine(line);
+      start.arrive_and_wait();
+      replies[i] = table_.Dispatch(session, command);
+    });
+  }
+  for (std::thread& asker : askers) asker.join();
+  for (int i = 0; i < kAtOnce; ++i) {
+    EXPECT_EQ(FieldOf(replies[i], "Query"), "Completed") << i;
+    std::vector<std::string> names;
+    for (const auto& [key, value] : replies[i].fields) {
+      if (key == "TargetName") names.push_back(value);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{initiator::testing::kChapTarget, initiator::testing::kMutualTarget,
+                                               initiator::testing::kOpenTarget}))
+        << i;
+  }
 }
 
 TEST_F(DeviceCommandsTest, AnOptionValueWithQuotesIsStoredWhole) {
