@@ -70,10 +70,14 @@ RootItemInfo ImageFolder(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-void BrowserListing::Parse(std::string_view xmlBody, bool foldersOnly,
-                           const FilterDescription* filter) {
+void BrowserListing::ClearEntries() {
   items.clear();
   disks.clear();
+}
+
+void BrowserListing::Parse(std::string_view xmlBody, bool foldersOnly,
+                           const FilterDescription* filter) {
+  ClearEntries();
   try {
     xml::XmlDocument document;
     document.Create();

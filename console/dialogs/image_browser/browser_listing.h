@@ -21,6 +21,8 @@ class BrowserListing {
   // has no root leaves the entries empty. Names, dates and sizes are kept as received: whoever
   // puts them into markup escapes them.
   void Parse(std::string_view xmlBody, bool foldersOnly, const FilterDescription* filter);
+  // Empties the entries and the disk figures (the image folders stay).
+  void ClearEntries();
 
   std::vector<SharedPtr<ItemInfo>> items;
   std::vector<DiskDrivesInfo> disks;

@@ -1,5 +1,6 @@
 #include "console/dialogs/image_browser/file_browser_list_record.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "console/services/branding/size_units.h"
@@ -100,8 +101,11 @@ void FileBrowserListRecord::SetDisk(const std::string& diskCaption, SharedPtr<It
 }
 
 int FileBrowserListRecord::BarWidth(const std::string& usedPercent) {
-  // The frame is 162 wide; a full disk's bar is 161 (100 / 0.62 in single precision).
-  return static_cast<int>(StrToInt(usedPercent) / static_cast<double>(0.62f));
+  // The frame is 162 wide; a full disk's bar is 161 (100 / 0.62 in single precision). A share
+  // outside 0 to 100 (free space reported above the total, or below 0) fills the frame or
+  // nothing: the bar ran past its frame, and a share of billions had no int width at all.
+  const int percent = std::clamp(StrToInt(usedPercent), 0, 100);
+  return static_cast<int>(percent / static_cast<double>(0.62f));
 }
 
 void FileBrowserListRecord::UpdateItems() {

@@ -42,7 +42,8 @@ class FileBrowserListRecord : public ui::ReportRecord {
   // The name offered while the record is a folder being named; none once named.
   const std::optional<std::string>& GetEditText() const { return editText_; }
   void EndNaming() { editText_.reset(); }
-  // The width of the used part of a disk's bar (of 162) for its used-percent text.
+  // The width of the used part of a disk's bar (of 162) for its used-percent text, which
+  // counts as 0 to 100.
   static int BarWidth(const std::string& usedPercent);
 
  private:

@@ -53,9 +53,15 @@ bool COpenImageDialog::LoginToServer() {
 }
 
 bool COpenImageDialog::RunListCommand(const std::string& command, const std::string& waitText) {
+  // A listing that fails lists nothing: the entries of the folder listed before would be shown
+  // (and opened, chosen and deleted) under the paths of the folder asked for.
   CLVResponse reply;
-  if (!RunRequest(&reply, command, waitText)) return false;
+  if (!RunRequest(&reply, command, waitText)) {
+    listing_.ClearEntries();
+    return false;
+  }
   if (reply.GetCode() != 200) {
+    listing_.ClearEntries();
     GetNotificationManager().ShowError(
         "", GetLocalizationManager().GetText("IDS_WIZARD_VORLANSET_DIALOG_ERROR_CONNECTION"), nullptr);
     return false;

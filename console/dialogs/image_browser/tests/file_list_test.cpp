@@ -55,7 +55,9 @@ TEST_F(ImageBrowserFileList, DiskBarsAndSizeOrder) {
   struct {
     const char* used;
     int width;
-  } bars[] = {{"100", 161}, {"50", 80}, {"0", 0}, {"", 0}, {"x", 0}};
+  } bars[] = {{"100", 161}, {"50", 80}, {"0", 0}, {"", 0}, {"x", 0},
+              // The shares of free space reported above the total, or below 0.
+              {"150", 161}, {"214748364900", 161}, {"-100", 0}, {"-2147483648", 0}};
   for (const auto& bar : bars) EXPECT_EQ(FileBrowserListRecord::BarWidth(bar.used), bar.width) << bar.used;
 
   ui::ReportRecords records;

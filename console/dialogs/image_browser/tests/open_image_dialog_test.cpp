@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -251,6 +252,56 @@ TEST_F(ImageBrowserDialog, ARefusedDeleteShowsTheServersTextAndRemovesNothing) {
   const std::string refusal = script_.task_dialogs_shown()[1].main_instruction + script_.task_dialogs_shown()[1].content;
   EXPECT_EQ(refusal.rfind("Failed", 0), 0u) << refusal;
   EXPECT_TRUE(fs::exists(images() / "busy.img"));
+}
+
+TEST_F(ImageBrowserDialog, AFolderWhoseListingFailsShowsNothingOfTheFolderBefore) {
+  // "huge" lists longer than the console reads of one reply, and holds a file named like one
+  // of the image folder's own.
+  fs::create_directories(images() / "huge");
+  for (int i = 0; i < 9000; ++i) std::ofstream(images() / "huge" / (std::to_string(i) + std::string(200, 'x') + ".img"));
+  std::ofstream(images() / "huge" / "b.img") << "never listed";
+  struct Case {
+    const char* name;
+    bool stopNode;
+    const char* message;  // the error shown, or none
+  } cases[] = {
+      {"a reply too long to read", false, "Connection Error"},
+      {"the node stopped (last: the node stays down)", true, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t shownBefore = script_.task_dialogs_shown().size();
+    if (c.message != nullptr) script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
+    COpenImageDialog dialog(Parameters());
+    Run(dialog, [&](COpenImageDialog& shown) {
+      OpenImages(shown);
+      ASSERT_NE(RowNamed(shown, "b.img"), -1);
+      uintptr_t huge = 0;
+      for (uintptr_t folder : shown.tree()->GetChildren(RootNamed(shown, "images"))) {
+        if (shown.tree()->GetItemText(folder) == "huge") huge = folder;
+      }
+      ASSERT_NE(huge, 0u);
+      if (c.stopNode) node_->Stop();
+      shown.SelectTreeItem(huge);
+      EXPECT_EQ(shown.current_folder()->path, "images\\huge\\");
+      EXPECT_EQ(Rows(shown), std::vector<std::string>{}) << "no row of images under huge's paths";
+      // What deleting the "b.img" shown would do.
+      const int stale = RowNamed(shown, "b.img");
+      if (stale < 0 || c.stopNode) return;
+      script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kYes));
+      shown.list()->SelectRow(stale);
+      shown.BringToFront();
+      shown.list()->SetFocus();
+      ASSERT_TRUE(ui::testing::PumpUntil([&] { return shown.list()->HasFocus(); }));
+      shown.OnDelete();
+    });
+    std::vector<std::string> messages;
+    for (std::size_t i = shownBefore; i < script_.task_dialogs_shown().size(); ++i) {
+      messages.push_back(script_.task_dialogs_shown()[i].main_instruction + script_.task_dialogs_shown()[i].content);
+    }
+    EXPECT_EQ(messages, c.message != nullptr ? std::vector<std::string>{c.message} : std::vector<std::string>{});
+    EXPECT_TRUE(fs::exists(images() / "huge" / "b.img"));
+  }
 }
 
 TEST_F(ImageBrowserDialog, OpenReturnsTheChosenPathAndSize) {
