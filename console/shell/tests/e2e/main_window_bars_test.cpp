@@ -284,14 +284,14 @@ TEST_F(MainWindowBarsTest, TheBarsLayoutComesBackAtTheNextStart) {
   frame_->WindowProc(ConsoleMainFrame::kShowToolBarMessage, kStandard, 0);
   ASSERT_FALSE(Bar(kStandard).IsVisible());
   frame_->CloseWithoutQuestion();
-  frame_.reset();
+  CloseWindow();
   ASSERT_TRUE(OpenWindow());
   EXPECT_FALSE(Bar(kStandard).IsVisible()) << "the layout saved under CommandBars hid it again";
   EXPECT_TRUE(Bar(kTools).IsVisible());
 
   // A stored layout that is no layout (damaged by hand): the window opens with its own.
   for (const char* damaged : {"%%% not a layout %%%", "AAAA", ""}) {
-    frame_.reset();
+    CloseWindow();
     ASSERT_TRUE(ui::WriteProfileString("CommandBars", "Layout", damaged));
     ASSERT_TRUE(OpenWindow()) << damaged;
     EXPECT_TRUE(Bar(kStandard).IsVisible()) << damaged;

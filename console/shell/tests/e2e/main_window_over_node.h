@@ -61,9 +61,7 @@ class MainWindowOverNode : public ::testing::Test {
     ASSERT_TRUE(OpenWindow());
   }
   void TearDown() override {
-    frame_.reset();
-    // The window's end asked the application to quit; the next test's window runs modal loops.
-    ui::testing::ForgetQuitRequest();
+    CloseWindow();
     GetConnectionsStorage().RemoveConnection(host_);
     LumivaneFacade::Shutdown();
     node_.reset();
@@ -71,6 +69,12 @@ class MainWindowOverNode : public ::testing::Test {
     FreeDeviceTypesRegistry();
   }
 
+  // The window's end asks the application to quit, which would end every modal loop of the next
+  // window at once (a wait for the UI thread behind one would never be served): it is forgotten.
+  void CloseWindow() {
+    frame_.reset();
+    ui::testing::ForgetQuitRequest();
+  }
   // The main window as start-up makes it, with the server's targets and devices in the tree.
   bool OpenWindow() {
     frame_ = std::make_unique<ConsoleMainFrame>(controller_);
