@@ -11,6 +11,7 @@
 #include "console/shell/console_globals.h"
 #include "console/shell/lumivane_management_console_app.h"
 #include "control_client/facade/facade.h"
+#include "platform/os/named_objects.h"
 #include "platform/os/tests/temp_folder.h"
 #include "platform/ui/app/registered_messages.h"
 
@@ -19,6 +20,9 @@ namespace {
 TEST(ConsoleGlobals, StartAndStopInTheirOrderWithoutLeaks) {
   const os::testing::TempFolder home;
   setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
+  // The instance mutexes of its own: another console test running beside it holds the user's.
+  setenv(os::kRuntimeFolderVariable, (home.path() + "/objects").c_str(), 1);
+  setenv(os::kGlobalRuntimeFolderVariable, (home.path() + "/global").c_str(), 1);
 
   std::vector<std::string> events;
   {
