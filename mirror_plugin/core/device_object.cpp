@@ -239,16 +239,6 @@ uint32_t CHADevice::GetPartnerNodes(std::vector<CHAPartnerNode*>* out, uint32_t 
 }
 uint32_t CHADevice::KestrinMountLocalTarget() { return os::kErrorNotSupported; }
 uint32_t CHADevice::KestrinMountPartnerTarget(CHAPartnerNode*) { return os::kErrorNotSupported; }
-uint32_t CHADevice::CreateSynchronousSnapshot(uint8_t, const std::string&, const std::string&,
-                                              uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t,
-                                              uint32_t, uint32_t, uint32_t) {
-  return os::kErrorNotSupported;
-}
-uint32_t CHADevice::GetSynchronousHASnapshotListExcludedForDeletion(
-    std::vector<SnapshotInformation>* out, uint32_t) {
-  out->clear();
-  return os::kErrorSuccess;
-}
 
 uint64_t CHADevice::GetUniqueAsyncTaskID() {
   return uint64_t{priority_} << 32 | (task_counter_.fetch_add(1) + 1);
@@ -257,6 +247,16 @@ uint64_t CHADevice::GetUniqueAsyncTaskID() {
 void CHADevice::AddAsyncTask(CAsyncTaskCustom* task) {
   std::lock_guard hold(tasks_lock_);
   tasks_.push_back(task);
+}
+
+uint32_t CHADevice::FindSnapshotTask(uint32_t mask, bool pending_only) {
+  std::lock_guard hold(tasks_lock_);
+  for (const CAsyncTaskCustom* task : tasks_) {
+    if (!task->IsType(mask)) continue;
+    if (pending_only && task->GetStatus() != kTaskRunning) continue;
+    return task->GetTaskType();
+  }
+  return 0;
 }
 
 }  // namespace duplane

@@ -10,6 +10,7 @@
 
 #include "mirror_plugin/core/little_endian.h"
 #include "mirror_plugin/core/tests/dispatch_device.h"
+#include "mirror_plugin/core/tests/snapshot_image_device.h"
 #include "mirror_plugin/core/tests/snapshot_storage.h"
 #include "mirror_plugin/link/partner_command_codes.h"
 #include "mirror_plugin/link/partner_payloads.h"
@@ -37,9 +38,6 @@ void AnswerPartnerList(ScriptedLun& lun, const std::vector<uint32_t>& sync_ids) 
   lun.ScriptControl(COMMAND_HA_GET_SNAPSHOTS_LIST,
                     {AnswerWords({122, uint32_t(sync_ids.size() * kSnapshotRecordSize)}), list});
 }
-
-// A version-2 task status: the status and error words and an empty result.
-ScriptedAnswer TaskStatus(uint32_t status) { return AnswerWords({status, 0}, kTaskStatusHeaderV2); }
 
 class SynchronousSnapshotsTest : public ::testing::Test {
  protected:
