@@ -487,14 +487,32 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   virtual void PreDetachDeviceNofify();
   virtual void AttachDeviceNofify();
 
-  // Snapshots, asynchronous tasks and the mount of all nodes.
+  // The user snapshots (user_snapshots.cpp). Creation and deletion on all nodes run as tasks
+  // whose id goes to `*command_id`: 0 when the task has already finished, 997 while it runs,
+  // 1627 with the reason in `*detail` (170 another snapshot task is listed, 1359 the task could
+  // not be set up). Any thread.
   virtual uint32_t CreateUserSnapshot(uint8_t vlun, uint32_t type, const std::string& name,
                                       const std::string& description, uint64_t* command_id,
                                       uint32_t* detail);
+  // The device's snapshots of types 1 and 16 (every type with `include_all_types`), followed
+  // with `include_running` by those that running creation tasks are making (state 1): 0, or the
+  // list's error with the list empty. `internal` asks the storage for its internal snapshots,
+  // `local` leaves the partners' out.
+  uint32_t GetUserSnapshotsList(std::vector<SnapshotInformation>* out, bool include_all_types,
+                                bool include_running, bool internal, bool local);
+  // The list as the control requests answer it: every type with `include_mirror`, running
+  // creations included.
   virtual uint32_t GetUserSnapshotsList(std::vector<SnapshotRecord>* out, bool include_mirror,
                                         bool local_only);
   virtual uint32_t DeleteUserSnapshot(uint32_t id, uint64_t* command_id, uint32_t* detail);
+  // The snapshot of sync id `id` turned into a marked one (type 4) here and on the synchronized
+  // synchronous partners: 0; 5023 a partner synchronizes; 170 a snapshot task is listed; 1168
+  // no such snapshot; 20 inactive or shut down; 1127 the local change failed; 1229 a partner
+  // did not take it and was shut down (the nodes already changed stay marked).
   virtual uint32_t MarkSnapshotForDeletion(uint32_t id);
+  // The user snapshot of sync id `id` mounted under `target` (empty: the device's own target
+  // name): 0; 170 a snapshot task is listed; 1359 no list; 1168 no such snapshot; 1627 the
+  // mount failed.
   virtual uint32_t MountUserSnapshot(uint32_t id, const std::string& target);
   virtual uint32_t KestrinMountAll(uint64_t* command_id, uint32_t* detail);
   // 0 finished (the task is dropped), 997 running, 1627 failed with `*detail`; an id not in the

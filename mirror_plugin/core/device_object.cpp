@@ -186,22 +186,7 @@ uint32_t CHADevice::TrackStorages(void* answer, uint32_t* length) {
              : os::kErrorInsufficientBuffer;
 }
 
-// The underlying storage takes no snapshots and the node has no local initiator to mount with.
-uint32_t CHADevice::CreateUserSnapshot(uint8_t, uint32_t, const std::string&, const std::string&,
-                                       uint64_t*, uint32_t* detail) {
-  *detail = os::kErrorNotSupported;
-  return os::kErrorFunctionFailed;
-}
-uint32_t CHADevice::GetUserSnapshotsList(std::vector<SnapshotRecord>* out, bool, bool) {
-  out->clear();
-  return os::kErrorSuccess;
-}
-uint32_t CHADevice::DeleteUserSnapshot(uint32_t, uint64_t*, uint32_t* detail) {
-  *detail = os::kErrorNotFound;
-  return os::kErrorFunctionFailed;
-}
-uint32_t CHADevice::MarkSnapshotForDeletion(uint32_t) { return os::kErrorNotFound; }
-uint32_t CHADevice::MountUserSnapshot(uint32_t, const std::string&) { return os::kErrorNotFound; }
+// The node has no local initiator to mount every node's targets with.
 uint32_t CHADevice::KestrinMountAll(uint64_t*, uint32_t* detail) {
   *detail = os::kErrorFunctionFailed;
   return os::kErrorFunctionFailed;
