@@ -59,6 +59,14 @@ uint32_t CHADevice::PartnerSendFailureResult(const char* method, CHAPartnerNode*
   return os::kErrorConnectionInvalid;
 }
 
+bool CHADevice::SynchronousPartnersWithOneSynchronizing(std::vector<CHAPartnerNode*>* partners) {
+  GetPartnerNodes(partners, kNodesSynchronous);
+  for (CHAPartnerNode* partner : *partners) {
+    if (partner->GetSyncStatus() == HA_SYNC_STATUS_SYNCHRONIZING) return true;
+  }
+  return false;
+}
+
 uint32_t CHADevice::PrepearStorageBeforeSnapshot(const std::vector<CHAPartnerNode*>& partners,
                                                  bool return_when_pending, bool vss) {
   static constexpr char kName[] = "CHADevice::PrepearStorageBeforeSnapshot";
@@ -136,12 +144,9 @@ uint32_t CHADevice::CreateSynchronousSnapshot(uint8_t lun, const std::string& na
   CDistributedCriticalSectionScope snapshots(locks_ ? locks_->m_pDistCritSectSnapshots.get()
                                                     : nullptr);
   std::vector<CHAPartnerNode*> synchronous;
-  GetPartnerNodes(&synchronous, kNodesSynchronous);
-  for (CHAPartnerNode* partner : synchronous) {
-    if (partner->GetSyncStatus() == HA_SYNC_STATUS_SYNCHRONIZING) {
-      LogAlways("%s: Create snapshot can't be created during synchronization!", kCreateName);
-      return os::kErrorInvalidState;
-    }
+  if (SynchronousPartnersWithOneSynchronizing(&synchronous)) {
+    LogAlways("%s: Create snapshot can't be created during synchronization!", kCreateName);
+    return os::kErrorInvalidState;
   }
   if (FindSnapshotTask(kTaskSnapshotOperations, true) != 0) {
     LogAlways("%s: Snapshot creation failed, some other asycnhronous snapshot operation is in "

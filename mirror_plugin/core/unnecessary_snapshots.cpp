@@ -93,13 +93,9 @@ uint32_t CHADevice::DeleteUnnecessarySnapshots() {
   CDistributedCriticalSectionScope snapshots(locks_ ? locks_->m_pDistCritSectSnapshots.get()
                                                     : nullptr);
   std::vector<CHAPartnerNode*> partners;
-  GetPartnerNodes(&partners, kNodesSynchronous);
+  const bool synchronizing = SynchronousPartnersWithOneSynchronizing(&partners);
   const bool synchronous_node = node_type() == SYNCH_MIRROR;
-  if (synchronous_node) {
-    for (CHAPartnerNode* partner : partners) {
-      if (partner->GetSyncStatus() == HA_SYNC_STATUS_SYNCHRONIZING) return os::kErrorInvalidState;
-    }
-  }
+  if (synchronous_node && synchronizing) return os::kErrorInvalidState;
   CDistributedCriticalSectionScope snapshot_list(
       synchronous_node && locks_ ? locks_->m_pDistCritSectSnapshotList.get() : nullptr);
   std::vector<SnapshotInformation> excluded;

@@ -201,12 +201,9 @@ uint32_t CHADevice::MarkSnapshotForDeletion(uint32_t sync_id) {
   CDistributedCriticalSectionScope snapshots(locks_ ? locks_->m_pDistCritSectSnapshots.get()
                                                     : nullptr);
   std::vector<CHAPartnerNode*> partners;
-  GetPartnerNodes(&partners, kNodesSynchronous);
-  for (CHAPartnerNode* partner : partners) {
-    if (partner->GetSyncStatus() == HA_SYNC_STATUS_SYNCHRONIZING) {
-      LogAlways("%s: Snapshot can't be marked for deletion during synchronization!", kName);
-      return os::kErrorInvalidState;
-    }
+  if (SynchronousPartnersWithOneSynchronizing(&partners)) {
+    LogAlways("%s: Snapshot can't be marked for deletion during synchronization!", kName);
+    return os::kErrorInvalidState;
   }
   if (const uint32_t listed = FindSnapshotTask(kTaskSnapshotOperations, false); listed != 0) {
     LogAlways(kSnapshotTaskListed, kName, listed);

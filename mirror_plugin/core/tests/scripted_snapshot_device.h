@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "mirror_plugin/core/tests/dispatch_device.h"
+#include "mirror_plugin/core/tests/snapshot_partners.h"
 #include "mirror_plugin/core/tests/snapshot_storage.h"
 #include "mirror_plugin/link/tests/link_fixture.h"
 #include "mirror_plugin/testing/scripted_partner.h"
@@ -41,19 +42,7 @@ class ScriptedSnapshotDeviceTest : public ::testing::Test {
   }
   // A partner of priority `id` with both channels, synchronized once linked.
   CHAPartnerNode* Link(uint32_t id, uint32_t type = SYNCH_MIRROR) {
-    partners_.push_back(std::make_unique<ScriptedPartner>());
-    ScriptedPartner& partner = *partners_.back();
-    partner.lun().AnswerLinkProbes();
-    std::string error;
-    EXPECT_TRUE(partner.Start(&error)) << error;
-    CHAPartnerNode* node = device_->AddPartnerNode(id + 1, type, kPartnerTarget, partner.port(),
-                                                   partner.port(), 15, id);
-    EXPECT_TRUE(Eventually([&] { return node->IsExistValidConnection(HA_CHANNEL_TYPE_SYNC); }));
-    EXPECT_TRUE(
-        Eventually([&] { return node->IsExistValidConnection(HA_CHANNEL_TYPE_HEARTBEAT); }));
-    EXPECT_TRUE(Eventually([&] { return node->GetSyncStatusIsActual(); }));
-    node->SetSyncStatus(HA_SYNC_STATUS_SYNCHRONIZED);
-    return node;
+    return LinkSnapshotPartner(*device_, partners_, id, HA_SYNC_STATUS_SYNCHRONIZED, type);
   }
   ScriptedLun& lun(size_t index) { return partners_.at(index)->lun(); }
   // The local list holds `offsets` (with the flags of the third record 2); every other request

@@ -11,17 +11,11 @@
 
 #include "mirror_plugin/core/tests/dispatch_device.h"
 #include "mirror_plugin/core/tests/image_device_host.h"
+#include "mirror_plugin/core/tests/snapshot_partners.h"
 #include "mirror_plugin/link/partner_command_codes.h"
-#include "mirror_plugin/link/partner_payloads.h"
-#include "mirror_plugin/link/tests/link_fixture.h"
 #include "mirror_plugin/testing/scripted_partner.h"
 
 namespace duplane::testing {
-
-// A partner's answer to a task status request (version 2): the status and error words.
-inline ScriptedAnswer TaskStatus(uint32_t status) {
-  return AnswerWords({status, 0}, kTaskStatusHeaderV2);
-}
 
 class SnapshotImageDeviceTest : public ImageDeviceHostTest {
  protected:
@@ -50,19 +44,8 @@ class SnapshotImageDeviceTest : public ImageDeviceHostTest {
   // `status` once linked.
   CHAPartnerNode* Link(uint32_t id, uint32_t status = HA_SYNC_STATUS_SYNCHRONIZED,
                        uint32_t type = SYNCH_MIRROR) {
-    partners_.push_back(std::make_unique<ScriptedPartner>());
-    ScriptedPartner& partner = *partners_.back();
-    partner.lun().AnswerLinkProbes();
-    partner.lun().AnswerControl(COMMAND_HA_GET_ASYNC_TASK_STATUS, TaskStatus(0));
-    std::string error;
-    EXPECT_TRUE(partner.Start(&error)) << error;
-    CHAPartnerNode* node = device_->AddPartnerNode(id + 1, type, kPartnerTarget, partner.port(),
-                                                   partner.port(), 15, id);
-    EXPECT_TRUE(Eventually([&] { return node->IsExistValidConnection(HA_CHANNEL_TYPE_SYNC); }));
-    EXPECT_TRUE(
-        Eventually([&] { return node->IsExistValidConnection(HA_CHANNEL_TYPE_HEARTBEAT); }));
-    EXPECT_TRUE(Eventually([&] { return node->GetSyncStatusIsActual(); }));
-    node->SetSyncStatus(status);
+    CHAPartnerNode* node = LinkSnapshotPartner(*device_, partners_, id, status, type);
+    partners_.back()->lun().AnswerControl(COMMAND_HA_GET_ASYNC_TASK_STATUS, TaskStatus(0));
     return node;
   }
   ScriptedLun& lun(size_t index) { return partners_.at(index)->lun(); }

@@ -10,7 +10,6 @@
 
 #include "mirror_plugin/core/little_endian.h"
 #include "mirror_plugin/core/tests/scripted_snapshot_device.h"
-#include "mirror_plugin/core/tests/snapshot_image_device.h"
 #include "mirror_plugin/link/partner_command_codes.h"
 #include "mirror_plugin/link/partner_payloads.h"
 #include "mirror_plugin/link/partner_wire.h"
