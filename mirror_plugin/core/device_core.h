@@ -6,7 +6,7 @@
 // the sharers of the device's distributed locks. It forwards the service's commands and
 // sessions to the storage, writes the settings it changes into the header, and answers every
 // operation it cannot carry out yet (synchronisation, anything that must reach a partner's
-// receivers, snapshots) with a failure. Operations are virtual so that the whole core can take
+// receivers) with a failure. Operations are virtual so that the whole core can take
 // their place.
 //
 // Made by SscPort_Create, destroyed by the plug-in after a successful close or a failed

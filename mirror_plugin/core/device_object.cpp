@@ -1,5 +1,5 @@
-// One mirrored device of a single node: its underlying storage, its settings and the answers of
-// its partner and snapshot operations, which it cannot carry out without the partner link.
+// One mirrored device of a single node: its underlying storage, its settings, its task list and
+// the answers of the partner operations it cannot carry out without the partner link.
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
