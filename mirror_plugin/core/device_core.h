@@ -6,7 +6,7 @@
 // the sharers of the device's distributed locks. It forwards the service's commands and
 // sessions to the storage, writes the settings it changes into the header, and answers every
 // operation it cannot carry out yet (synchronisation, anything that must reach a partner's
-// receivers, snapshots) with a failure. Operations are virtual so that the whole core can take
+// receivers) with a failure. Operations are virtual so that the whole core can take
 // their place.
 //
 // Made by SscPort_Create, destroyed by the plug-in after a successful close or a failed
@@ -425,8 +425,12 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   uint32_t CalcClearSyncEstimatedTimeInSec() const;
   // A new synchronous snapshot id, never 0 or 0xFFFFFFFF nor one in use; 0 on failure.
   uint32_t GetNextSyncSnapshotId();
-  // Every snapshot of the device: 0 with the list.
-  virtual uint32_t GetSnapshots_i(std::vector<SnapshotInformation>* out);
+  // Every snapshot of the device, each with this node's bit in its node mask and, on a
+  // synchronous node, flag 1 when it must stay (the exclusion list, its partners' part left out
+  // with `local`); `internal` asks the storage for its internal snapshots too. 0 with the list,
+  // or the failing list's error. A storage without snapshots lists none.
+  virtual uint32_t GetSnapshots_i(std::vector<SnapshotInformation>* out, bool local,
+                                  bool internal);
 
   // Partners and channels.
   virtual uint32_t AddPartner(const std::vector<Lv_Partner_Info>& descriptions);
@@ -483,14 +487,32 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   virtual void PreDetachDeviceNofify();
   virtual void AttachDeviceNofify();
 
-  // Snapshots, asynchronous tasks and the mount of all nodes.
+  // The user snapshots (user_snapshots.cpp). Creation and deletion on all nodes run as tasks
+  // whose id goes to `*command_id`: 0 when the task has already finished, 997 while it runs,
+  // 1627 with the reason in `*detail` (170 another snapshot task is listed, 1359 the task could
+  // not be set up). Any thread.
   virtual uint32_t CreateUserSnapshot(uint8_t vlun, uint32_t type, const std::string& name,
                                       const std::string& description, uint64_t* command_id,
                                       uint32_t* detail);
+  // The device's snapshots of types 1 and 16 (every type with `include_all_types`), followed
+  // with `include_running` by those that running creation tasks are making (state 1): 0, or the
+  // list's error with the list empty. `internal` asks the storage for its internal snapshots,
+  // `local` leaves the partners' out.
+  uint32_t GetUserSnapshotsList(std::vector<SnapshotInformation>* out, bool include_all_types,
+                                bool include_running, bool internal, bool local);
+  // The list as the control requests answer it: every type with `include_mirror`, running
+  // creations included.
   virtual uint32_t GetUserSnapshotsList(std::vector<SnapshotRecord>* out, bool include_mirror,
                                         bool local_only);
   virtual uint32_t DeleteUserSnapshot(uint32_t id, uint64_t* command_id, uint32_t* detail);
+  // The snapshot of sync id `id` turned into a marked one (type 4) here and on the synchronized
+  // synchronous partners: 0; 5023 a partner synchronizes; 170 a snapshot task is listed; 1168
+  // no such snapshot; 20 inactive or shut down; 1127 the local change failed; 1229 a partner
+  // did not take it and was shut down (the nodes already changed stay marked).
   virtual uint32_t MarkSnapshotForDeletion(uint32_t id);
+  // The user snapshot of sync id `id` mounted under `target` (empty: the device's own target
+  // name): 0; 170 a snapshot task is listed; 1359 no list; 1168 no such snapshot; 1627 the
+  // mount failed.
   virtual uint32_t MountUserSnapshot(uint32_t id, const std::string& target);
   virtual uint32_t KestrinMountAll(uint64_t* command_id, uint32_t* detail);
   // 0 finished (the task is dropped), 997 running, 1627 failed with `*detail`; an id not in the
@@ -504,14 +526,40 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   virtual uint32_t GetPartnerNodes(std::vector<CHAPartnerNode*>* out, uint32_t mask);
   virtual uint32_t KestrinMountLocalTarget();
   virtual uint32_t KestrinMountPartnerTarget(CHAPartnerNode* partner);
+  // The snapshot on this node and on every synchronized synchronous partner, under sections
+  // 0xCCC2 and 0xCCC6 with client writes held on all of them: 0 (also when a type other than 1
+  // and 16 is not taken on this device); 50 not a synchronous node; 5023 a partner is
+  // synchronizing; 170 another snapshot task runs; 20 inactive or shut down; 1359 preparation
+  // failed or no sync id; 1229 a partner did not take a command and was shut down; 1460 the
+  // client writes stayed held too long or a partner's task stayed pending past its wait limit;
+  // 4351 a partner failed its copy and was told to shut down; 1127 the local copy failed. A
+  // failure removes the copies already made. `*sync_id` 0 draws a new id.
   virtual uint32_t CreateSynchronousSnapshot(uint8_t lun, const std::string& name,
                                              const std::string& description, uint32_t type,
-                                             uint32_t vss_implicit, uint32_t second_flag,
+                                             uint32_t vss_implicit, uint32_t creation_time,
                                              uint32_t* sync_id, uint32_t vss_snapshot_id,
                                              uint32_t vss_commit, uint32_t force_traffic_block,
                                              uint32_t ignore_vss);
+  // The storage of this node and of `partners` prepared for a snapshot, asked again every
+  // second until all are done: 0; 997 while one still prepares with `return_when_pending`;
+  // 1627 a node failed (a partner that was not reached goes to the failure decision); 1460
+  // after the preparation wait limit.
+  uint32_t PrepearStorageBeforeSnapshot(const std::vector<CHAPartnerNode*>& partners,
+                                        bool return_when_pending, bool vss);
+  void SetSnapshotPreparationWaitLimit(uint32_t milliseconds) {
+    prepare_wait_limit_ms_ = milliseconds;
+  }
+  // The snapshots that must stay: the newest synchronous one, on a synchronous node the flagged
+  // user and synchronous ones of this node and (unless `local_only`) of each synchronous
+  // partner, and the newest synchronous one after each partner's last synchronous snapshot. 0
+  // (an empty list on storage without snapshots), or the error of the local list.
   virtual uint32_t GetSynchronousHASnapshotListExcludedForDeletion(
-      std::vector<SnapshotInformation>* out, uint32_t flag);
+      std::vector<SnapshotInformation>* out, uint32_t local_only);
+  // The synchronous and marked snapshots outside the exclusion list deleted here and, from a
+  // synchronous node, on every synchronized synchronous partner: 0 (a partner's failure is only
+  // logged); 5023 a partner is synchronizing; the exclusion list's or the local deletion's
+  // error; 6643 when a tracker keeps the snapshots on storage without snapshots.
+  virtual uint32_t DeleteUnnecessarySnapshots();
   virtual uint32_t DeleteSynchronousSnapshot(uint32_t sync_id);
   // Keeps the id that snapshot creation or restore last stored, written first into the header's
   // own `last_sync_snap_id` with `save` (a failed save keeps the header as it was, unreported).
@@ -568,6 +616,9 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   MRSW_Lock_Recursive_Reader_Entrance partner_lock{21, LockRank::kPartnerList};
   std::atomic<int64_t> last_snapshot_time{0};
 
+  // The type of the first snapshot task of `mask` in the task list (only one still running
+  // with `pending_only`), 0 when there is none.
+  uint32_t FindSnapshotTask(uint32_t mask, bool pending_only);
   // A new task id: the node's priority in the high half (so that the nodes of one device never
   // hand out the same id), a per-device counter in the low half.
   uint64_t GetUniqueAsyncTaskID() override;
@@ -793,6 +844,20 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // Started by the first completion that needs it.
   std::once_flag completion_thread_start_;
   std::atomic<bool> completion_thread_running_{false};
+
+  // The synchronous snapshot's steps (synchronous_snapshot_creation.cpp): the result of a
+  // partner that did not take a command once the failure decision is made (20 or 1229); a
+  // partner that failed its copy told to shut down (4351); the copies of a failed creation
+  // removed here and on a partner (failures logged).
+  uint32_t PartnerSendFailureResult(const char* method, CHAPartnerNode* partner);
+  // The synchronous partners into `*partners`: true when one of them is synchronizing. The
+  // caller holds partner_lock as a reader.
+  bool SynchronousPartnersWithOneSynchronizing(std::vector<CHAPartnerNode*>* partners);
+  uint32_t ShutDownFailedSnapshotPartner(CHAPartnerNode* partner);
+  void RemoveLocalSynchronousSnapshot(const char* method, uint32_t sync_id, bool tracker_mode);
+  void RemovePartnerSynchronousSnapshot(const char* method, CHAPartnerNode* partner,
+                                        uint32_t sync_id);
+  std::atomic<uint32_t> prepare_wait_limit_ms_{kDefaultAsyncTaskWaitLimitMs};
 
   ClientWriteBlocker write_blocker_;
   // Request tasks for reuse: one pool for the partners' commands, one for the others. The

@@ -1,5 +1,5 @@
-// One mirrored device of a single node: its underlying storage, its settings and the answers of
-// its partner and snapshot operations, which it cannot carry out without the partner link.
+// One mirrored device of a single node: its underlying storage, its settings, its task list and
+// the answers of the partner operations it cannot carry out without the partner link.
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -186,22 +186,7 @@ uint32_t CHADevice::TrackStorages(void* answer, uint32_t* length) {
              : os::kErrorInsufficientBuffer;
 }
 
-// The underlying storage takes no snapshots and the node has no local initiator to mount with.
-uint32_t CHADevice::CreateUserSnapshot(uint8_t, uint32_t, const std::string&, const std::string&,
-                                       uint64_t*, uint32_t* detail) {
-  *detail = os::kErrorNotSupported;
-  return os::kErrorFunctionFailed;
-}
-uint32_t CHADevice::GetUserSnapshotsList(std::vector<SnapshotRecord>* out, bool, bool) {
-  out->clear();
-  return os::kErrorSuccess;
-}
-uint32_t CHADevice::DeleteUserSnapshot(uint32_t, uint64_t*, uint32_t* detail) {
-  *detail = os::kErrorNotFound;
-  return os::kErrorFunctionFailed;
-}
-uint32_t CHADevice::MarkSnapshotForDeletion(uint32_t) { return os::kErrorNotFound; }
-uint32_t CHADevice::MountUserSnapshot(uint32_t, const std::string&) { return os::kErrorNotFound; }
+// The node has no local initiator to mount every node's targets with.
 uint32_t CHADevice::KestrinMountAll(uint64_t*, uint32_t* detail) {
   *detail = os::kErrorFunctionFailed;
   return os::kErrorFunctionFailed;
@@ -239,16 +224,6 @@ uint32_t CHADevice::GetPartnerNodes(std::vector<CHAPartnerNode*>* out, uint32_t 
 }
 uint32_t CHADevice::KestrinMountLocalTarget() { return os::kErrorNotSupported; }
 uint32_t CHADevice::KestrinMountPartnerTarget(CHAPartnerNode*) { return os::kErrorNotSupported; }
-uint32_t CHADevice::CreateSynchronousSnapshot(uint8_t, const std::string&, const std::string&,
-                                              uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t,
-                                              uint32_t, uint32_t, uint32_t) {
-  return os::kErrorNotSupported;
-}
-uint32_t CHADevice::GetSynchronousHASnapshotListExcludedForDeletion(
-    std::vector<SnapshotInformation>* out, uint32_t) {
-  out->clear();
-  return os::kErrorSuccess;
-}
 
 uint64_t CHADevice::GetUniqueAsyncTaskID() {
   return uint64_t{priority_} << 32 | (task_counter_.fetch_add(1) + 1);
@@ -257,6 +232,16 @@ uint64_t CHADevice::GetUniqueAsyncTaskID() {
 void CHADevice::AddAsyncTask(CAsyncTaskCustom* task) {
   std::lock_guard hold(tasks_lock_);
   tasks_.push_back(task);
+}
+
+uint32_t CHADevice::FindSnapshotTask(uint32_t mask, bool pending_only) {
+  std::lock_guard hold(tasks_lock_);
+  for (const CAsyncTaskCustom* task : tasks_) {
+    if (!task->IsType(mask)) continue;
+    if (pending_only && task->GetStatus() != kTaskRunning) continue;
+    return task->GetTaskType();
+  }
+  return 0;
 }
 
 }  // namespace duplane

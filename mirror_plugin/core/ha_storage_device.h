@@ -96,6 +96,10 @@ class CHAStorageDevice : public CLumivaneStorageDevice {
   // The device's data set back to the first snapshot of `sync_id`: 1168 none, 1627 refused.
   uint32_t Revert(uint32_t sync_id);
   virtual uint32_t ChangeSnapshotMetaData(uint32_t internal_id, uint32_t sync_id, uint32_t type);
+  // The snapshot exposed by the storage's plug-in under `target_name`
+  // (storage_snapshot_mount.cpp): 0; 87 without a name; 1627 when the storage refuses; the
+  // preparation's status when the storage gives the request no buffer.
+  virtual uint32_t MountSnapshot(uint32_t internal_id, const char* target_name);
   // Numbers the snapshots without a unique id after the last synchronous one, then marks the
   // snapshots initialised; the asynchronous form runs it on the metadata task once the storage is
   // ready (8 when the task cannot be made, else the task's start failure).

@@ -38,6 +38,9 @@ inline constexpr uint32_t kTaskPopulateTokenInit = 0x100;
 inline constexpr uint32_t kTaskPopulateTokenExec = 0x200;
 inline constexpr uint32_t kTaskReceiveRODTokenInfo = 0x400;
 inline constexpr uint32_t kTaskResetState = 0x1000;
+// The tasks that change the device's snapshots, of which one runs at a time.
+inline constexpr uint32_t kTaskSnapshotOperations =
+    kTaskCreateSnapshot | kTaskDeleteSnapshot | kTaskDeleteSnapshotsWithExceptions;
 
 class CAsyncTaskCustom {
  public:

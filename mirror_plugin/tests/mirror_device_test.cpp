@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <string>
 #include <thread>
@@ -398,14 +399,11 @@ TEST_F(MirrorDeviceTest, DeviceRequestsAnswerWithTheirTexts) {
       // The partner out of reach answers no ping, so it does not keep this node out.
       {{{"RestoreCurrentNode", ""}}, {{"RestoreCurrentNode", "Completed"}}},
       {{{"RestorePartnerNode", "iqn.p"}}, {{"RestorePartnerNode", "Failed: can't find partner node."}}},
-      {{{"CreateSnapshot", ""}, {"VLun", "0"}, {"SnapshotName", "s1"}, {"SnapshotType", "1"}},
-       {{"CreateSnapshot", "Failed: operation isn't supported for current node."}}},
       {{{"CreateSnapshot", ""}, {"SnapshotType", "0x5"}},
        {{"CreateSnapshot", "Failed: unknown action type."}}},
       {{{"GetCreateSnapshotCmdStatus", ""}, {"CmdId", "5"}},
        {{"GetCreateSnapshotCmdStatus", "Failed: unknown command ID."}}},
       {{{"GetSnapshotsList", ""}, {"IncludeHASnapshots", "yes"}}, {}},
-      {{{"DeleteSnapshot", "3"}}, {{"DeleteSnapshot", "Failed: unknown command ID."}}},
       {{{"DeleteSnapshot", "3"}, {"Hide", "yes"}}, {{"DeleteSnapshot", "Failed: unknown command ID."}}},
       {{{"GetDeleteSnapshotCmdStatus", ""}, {"CmdId", "1"}},
        {{"GetDeleteSnapshotCmdStatus", "Failed: unknown command ID."}}},
@@ -438,6 +436,73 @@ TEST_F(MirrorDeviceTest, DeviceRequestsAnswerWithTheirTexts) {
   for (const std::string& m : Messages()) {
     EXPECT_EQ(m.find("never-logged"), std::string::npos) << m;
   }
+}
+
+// The answer of a request that started a task once the task has ended (asked again while it
+// answers "Pending").
+std::string Ended(const std::function<ssc::Pairs(const ssc::Pairs&)>& ask, const char* status,
+                  const std::string& started) {
+  const std::string prefix = "Pending: cmdId=";
+  if (started.rfind(prefix, 0) != 0) return started;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  for (;;) {
+    const ssc::Pairs reply = ask({{status, ""}, {"CmdId", started.substr(prefix.size())}});
+    const std::string answer = reply.empty() ? "" : reply[0].second;
+    if (answer.rfind("Pending", 0) != 0 || std::chrono::steady_clock::now() > deadline) {
+      return answer;
+    }
+    std::this_thread::yield();
+  }
+}
+
+TEST_F(MirrorDeviceTest, UserSnapshotsAreTakenListedMarkedAndDeletedThroughTheRequests) {
+  CreateMirror(true);
+  auto ask = [this](const ssc::Pairs& request) { return Device(request); };
+  // A new device serves once restored; before, a snapshot is refused.
+  const ssc::Pairs refused = Device({{"CreateSnapshot", ""}, {"SnapshotName", "early"}});
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_EQ(Ended(ask, "GetCreateSnapshotCmdStatus", refused[0].second),
+            "Failed: node is inactive or was shutdown during operation execution.");
+  ASSERT_EQ(Device({{"RestoreCurrentNode", ""}}), (ssc::Pairs{{"RestoreCurrentNode", "Completed"}}));
+  auto listed = [this](bool all) {
+    std::vector<std::string> names;
+    for (const auto& [key, value] :
+         Device({{"GetSnapshotsList", ""}, {"IncludeHASnapshots", all ? "yes" : "no"}})) {
+      if (key == "name" || key == "type") names.push_back(key + "=" + value);
+    }
+    return names;
+  };
+  auto id_of = [this](const std::string& name) {
+    std::string id;
+    for (const auto& [key, value] : Device({{"GetSnapshotsList", ""}})) {
+      if (key == "id") id = value;
+      if (key == "name" && value == name) return id;
+    }
+    return std::string("<none>");
+  };
+  auto create = [&](const char* name) {
+    const ssc::Pairs started = Device({{"CreateSnapshot", ""},
+                                       {"VLun", "0"},
+                                       {"SnapshotName", name},
+                                       {"SnapshotDescription", "by the test"},
+                                       {"SnapshotType", "1"}});
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(Ended(ask, "GetCreateSnapshotCmdStatus", started[0].second), "Completed") << name;
+  };
+  create("s1");
+  create("s2");
+  EXPECT_EQ(listed(false), (std::vector<std::string>{"name=s1", "type=1", "name=s2", "type=1"}));
+
+  // Marked, it is no user snapshot any more.
+  EXPECT_EQ(Device({{"DeleteSnapshot", id_of("s1")}, {"Hide", "yes"}}),
+            (ssc::Pairs{{"DeleteSnapshot", "Completed"}}));
+  EXPECT_EQ(listed(false), (std::vector<std::string>{"name=s2", "type=1"}));
+  EXPECT_EQ(listed(true), (std::vector<std::string>{"name=s1", "type=4", "name=s2", "type=1"}));
+
+  const ssc::Pairs deleting = Device({{"DeleteSnapshot", id_of("s2")}});
+  ASSERT_EQ(deleting.size(), 1u);
+  EXPECT_EQ(Ended(ask, "GetDeleteSnapshotCmdStatus", deleting[0].second), "Completed");
+  EXPECT_EQ(listed(true), (std::vector<std::string>{"name=s1", "type=4"}));
 }
 
 TEST_F(MirrorDeviceTest, RequestsOfBothLevelsAnswerTheInterfaces) {

@@ -91,6 +91,7 @@ inline constexpr ErrorCode kErrorUnsupportedType = 1630;
 inline constexpr ErrorCode kErrorInvalidPatchXml = 1650;
 inline constexpr ErrorCode kErrorNotConnected = 2250;
 inline constexpr ErrorCode kErrorRequestRefused = 4320;
+inline constexpr ErrorCode kErrorRemoteStorageNotActive = 4351;
 inline constexpr ErrorCode kErrorInvalidState = 5023;
 inline constexpr ErrorCode kErrorLogBlockIncomplete = 6603;
 inline constexpr ErrorCode kErrorLogInvalidRange = 6604;

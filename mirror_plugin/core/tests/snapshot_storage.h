@@ -1,5 +1,5 @@
 // A scripted underlying storage for the tests of the mirrored device's snapshots: its control
-// requests answer from the test's function and are recorded; its commands are never reached.
+// requests answer from the test's function and are recorded, and so are its commands.
 // One per test, reached through g_snapshot_storage; the test's thread scripts it.
 #pragma once
 
@@ -26,9 +26,18 @@ struct SnapshotStorageAnswer {
 };
 using SnapshotStorageScript = std::function<SnapshotStorageAnswer(const ssc::Pairs& request)>;
 
+// A command that reached the storage: its CDB and what its data buffer held.
+struct SnapshotCommand {
+  std::vector<uint8_t> cdb;
+  std::vector<uint8_t> data;
+};
+
 struct SnapshotStorage {
   SnapshotStorageScript script;
   std::vector<ssc::Pairs> requests;
+  std::vector<SnapshotCommand> commands;
+  uint8_t command_status = 0;  // GOOD
+  std::vector<uint8_t> buffer;  // the one command buffer the storage lends
 };
 inline SnapshotStorage* g_snapshot_storage = nullptr;
 
@@ -48,15 +57,33 @@ inline uint32_t SnapshotStorageControl(ssc::DeviceHandle, const ssc::NameValuePa
   return ssc::WriteAnswer(reply.pairs, answer, size);
 }
 
-// The commands' entry points, which no snapshot operation reaches.
-inline uint32_t SnapshotStorageNoDispatch(ssc::DeviceHandle, ssc::LUMIVANE_SCSI_COMMAND*,
-                                   ssc::CompletionRoutine, void*) {
-  ADD_FAILURE() << "a snapshot operation dispatched a command";
-  return ssc::kStatusNotImplemented;
+// The commands' entry points: a command gets a buffer of its transfer length, is recorded with
+// what its buffer holds and ends with the storage's command status.
+inline uint32_t SnapshotStorageDispatch(ssc::DeviceHandle, ssc::LUMIVANE_SCSI_COMMAND* command,
+                                        ssc::CompletionRoutine routine, void* context) {
+  SnapshotCommand arrived{std::vector<uint8_t>(command->m_Cdb, command->m_Cdb + 16), {}};
+  if (command->m_DataBuffers.Count > 0) {
+    const ssc::BufferDescriptor& buffer = command->m_DataBuffers.Buffers[0];
+    const auto* data = static_cast<const uint8_t*>(buffer.Ptr);
+    arrived.data.assign(data, data + buffer.Size);
+  }
+  g_snapshot_storage->commands.push_back(arrived);
+  command->m_ScsiStatus = g_snapshot_storage->command_status;
+  routine(context);
+  return ssc::kStatusSuccess;
 }
-inline uint32_t SnapshotStorageNoBuffer(ssc::DeviceHandle, ssc::LUMIVANE_SCSI_COMMAND*) {
-  ADD_FAILURE() << "a snapshot operation prepared a command";
-  return ssc::kStatusNotImplemented;
+inline uint32_t SnapshotStoragePrepare(ssc::DeviceHandle, ssc::LUMIVANE_SCSI_COMMAND* command) {
+  g_snapshot_storage->buffer.assign(command->m_DataTransferLength, 0);
+  command->m_InlineBuffer = {command->m_DataTransferLength, ssc::kBufferOwnedByPlugin,
+                             g_snapshot_storage->buffer.data()};
+  command->m_DataBuffers.Count = 1;
+  command->m_DataBuffers.Buffers = &command->m_InlineBuffer;
+  return ssc::kStatusSuccess;
+}
+inline uint32_t SnapshotStorageCompleted(ssc::DeviceHandle, ssc::LUMIVANE_SCSI_COMMAND* command) {
+  command->m_DataBuffers.Count = 0;
+  command->m_DataBuffers.Buffers = nullptr;
+  return ssc::kStatusSuccess;
 }
 
 inline uint32_t SnapshotStorageService(void*, uint32_t, const void*, uint32_t, void*, uint32_t,
@@ -70,9 +97,9 @@ inline ssc::StorageDeviceInterface SnapshotStorageRecord(SnapshotStorage* storag
   record.Size = ssc::kStorageInterfaceSize;
   record.m_hDevice = storage;
   record.m_funcSscPort_ControlRequest = &SnapshotStorageControl;
-  record.m_funcSscPort_Dispatch = &SnapshotStorageNoDispatch;
-  record.m_funcSscPort_Prepare = &SnapshotStorageNoBuffer;
-  record.m_funcSscPort_CommandCompleted = &SnapshotStorageNoBuffer;
+  record.m_funcSscPort_Dispatch = &SnapshotStorageDispatch;
+  record.m_funcSscPort_Prepare = &SnapshotStoragePrepare;
+  record.m_funcSscPort_CommandCompleted = &SnapshotStorageCompleted;
   return record;
 }
 

@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "mirror_plugin/core/little_endian.h"
-#include "mirror_plugin/core/tests/dispatch_device.h"
-#include "mirror_plugin/core/tests/snapshot_storage.h"
+#include "mirror_plugin/core/tests/scripted_snapshot_device.h"
 #include "mirror_plugin/link/partner_command_codes.h"
 #include "mirror_plugin/link/partner_payloads.h"
 #include "mirror_plugin/link/partner_wire.h"
@@ -38,74 +37,7 @@ void AnswerPartnerList(ScriptedLun& lun, const std::vector<uint32_t>& sync_ids) 
                     {AnswerWords({122, uint32_t(sync_ids.size() * kSnapshotRecordSize)}), list});
 }
 
-// A version-2 task status: the status and error words and an empty result.
-ScriptedAnswer TaskStatus(uint32_t status) { return AnswerWords({status, 0}, kTaskStatusHeaderV2); }
-
-class SynchronousSnapshotsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    g_snapshot_storage = &storage_;
-    ASSERT_EQ(CHADevice::initialize_module(reinterpret_cast<ssc::LoggerObject*>(&storage_),
-                                           &SnapshotStorageService, &storage_,
-                                           HA_TRANSPORT_INTERNAL, 0, 0),
-              0u);
-    record_ = SnapshotStorageRecord(&storage_);
-    Make(SYNCH_MIRROR);
-  }
-  void TearDown() override {
-    for (auto& partner : partners_) partner->lun().ReleaseHeld();
-    device_.reset();
-    CHADevice::DeinitializeModule();
-    g_snapshot_storage = nullptr;
-  }
-  void Make(uint32_t node_type) {
-    device_ = std::make_unique<DispatchDevice>(node_type);
-    ASSERT_EQ(device_->BindStorage(&record_), 0u);
-    device_->storage().SetSnapshotsInitialized(true);
-    device_->set_is_node_active(true);
-  }
-  // A partner of priority `id` with both channels, synchronized once linked.
-  CHAPartnerNode* Link(uint32_t id, uint32_t type = SYNCH_MIRROR) {
-    partners_.push_back(std::make_unique<ScriptedPartner>());
-    ScriptedPartner& partner = *partners_.back();
-    partner.lun().AnswerLinkProbes();
-    std::string error;
-    EXPECT_TRUE(partner.Start(&error)) << error;
-    CHAPartnerNode* node = device_->AddPartnerNode(id + 1, type, kPartnerTarget, partner.port(),
-                                                   partner.port(), 15, id);
-    EXPECT_TRUE(Eventually([&] { return node->IsExistValidConnection(HA_CHANNEL_TYPE_SYNC); }));
-    EXPECT_TRUE(
-        Eventually([&] { return node->IsExistValidConnection(HA_CHANNEL_TYPE_HEARTBEAT); }));
-    EXPECT_TRUE(Eventually([&] { return node->GetSyncStatusIsActual(); }));
-    node->SetSyncStatus(HA_SYNC_STATUS_SYNCHRONIZED);
-    return node;
-  }
-  ScriptedLun& lun(size_t index) { return partners_.at(index)->lun(); }
-  // The local list holds `offsets` (with the flags of the third record 2); every other request
-  // is taken.
-  void LocalList(const std::vector<std::string>& offsets, bool flag_third = false) {
-    storage_.script = [offsets, flag_third](const ssc::Pairs& request) {
-      if (request[0].first != "GetSnapshotsList") {
-        return SnapshotStorageAnswer{{{request[0].first, "Completed"}}};
-      }
-      ssc::Pairs list = ListOf(offsets);
-      if (flag_third) list.insert(list.begin() + 7, {"Flags", "2"});
-      return SnapshotStorageAnswer{list};
-    };
-  }
-  std::vector<std::string> Sent(const char* name) const {
-    std::vector<std::string> values;
-    for (const ssc::Pairs& request : storage_.requests) {
-      if (request[0].first == name) values.push_back(request[0].second);
-    }
-    return values;
-  }
-
-  SnapshotStorage storage_;
-  ssc::StorageDeviceInterface record_{};
-  std::vector<std::unique_ptr<ScriptedPartner>> partners_;
-  std::unique_ptr<DispatchDevice> device_;
-};
+using SynchronousSnapshotsTest = ScriptedSnapshotDeviceTest;
 
 TEST_F(SynchronousSnapshotsTest, TheListFollowsTheSynchronizers) {
   CHAPartnerNode* synchronizer = Link(1);

@@ -230,10 +230,13 @@ TEST_F(DeviceScriptTest, AMirroredDeviceOverAnImageSendsItsSnapshotRequests) {
   EXPECT_EQ(Property(device.get(), "IsSnapshotsSupported")->boolVal, VARIANT_TRUE);
 
   const int sent = SentCount("");
-  // The node takes no user snapshot yet: the device's refusal comes back as the script's error.
+  // The node is not restored, so its snapshot task fails: the device's refusal comes back as
+  // the script's error.
   const HRESULT taken = mirror.Method("TakeSnapshot", {Variant::Text("s1"), Variant::Text("first")});
   EXPECT_EQ(taken, DISP_E_EXCEPTION);
-  EXPECT_NE(mirror.failure().description.find("CreateSnapshot=Failed:"), std::string::npos)
+  EXPECT_NE(mirror.failure().description.find(
+                "Failed: node is inactive or was shutdown during operation execution."),
+            std::string::npos)
       << mirror.failure().description;
   EXPECT_GT(SentCount(""), sent) << LogText();
   // The device itself is still there to be asked.

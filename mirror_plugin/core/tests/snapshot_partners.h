@@ -1,0 +1,43 @@
+// Scripted partners of the snapshot tests: one linked to a device over real logins on loopback,
+// and the answer a partner gives about its task.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mirror_plugin/core/tests/dispatch_device.h"
+#include "mirror_plugin/link/partner_command_codes.h"
+#include "mirror_plugin/link/partner_payloads.h"
+#include "mirror_plugin/link/tests/link_fixture.h"
+#include "mirror_plugin/testing/scripted_partner.h"
+
+namespace duplane::testing {
+
+// A partner's answer to a task status request (version 2): the status and error words.
+inline ScriptedAnswer TaskStatus(uint32_t status) {
+  return AnswerWords({status, 0}, kTaskStatusHeaderV2);
+}
+
+// A partner of `type` and priority `id` on a new scripted node kept in `partners`, with both
+// channels linked and its status `status`.
+inline CHAPartnerNode* LinkSnapshotPartner(DispatchDevice& device,
+                                           std::vector<std::unique_ptr<ScriptedPartner>>& partners,
+                                           uint32_t id, uint32_t status, uint32_t type) {
+  partners.push_back(std::make_unique<ScriptedPartner>());
+  ScriptedPartner& partner = *partners.back();
+  partner.lun().AnswerLinkProbes();
+  std::string error;
+  EXPECT_TRUE(partner.Start(&error)) << error;
+  CHAPartnerNode* node = device.AddPartnerNode(id + 1, type, kPartnerTarget, partner.port(),
+                                               partner.port(), 15, id);
+  EXPECT_TRUE(Eventually([&] { return node->IsExistValidConnection(HA_CHANNEL_TYPE_SYNC); }));
+  EXPECT_TRUE(Eventually([&] { return node->IsExistValidConnection(HA_CHANNEL_TYPE_HEARTBEAT); }));
+  EXPECT_TRUE(Eventually([&] { return node->GetSyncStatusIsActual(); }));
+  node->SetSyncStatus(status);
+  return node;
+}
+
+}  // namespace duplane::testing

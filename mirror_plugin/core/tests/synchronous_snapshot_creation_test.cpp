@@ -1,0 +1,219 @@
+// A snapshot taken on every data node at once, over the real image-file device and scripted
+// partners reached by real logins: one sync id on all nodes, the copies taken back when a node
+// fails, and the refusals that change nothing.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "mirror_plugin/core/little_endian.h"
+#include "mirror_plugin/core/tests/snapshot_image_device.h"
+#include "platform/os/error.h"
+#include "platform/storage_service/plugin_api/pair_codec.h"
+
+namespace duplane::testing {
+namespace {
+
+using SynchronousSnapshotCreationTest = SnapshotImageDeviceTest;
+
+// The sync id and type that the partner's creation command carried.
+struct PartnerRequest {
+  uint32_t sync_id = 0;
+  uint32_t type = 0;
+};
+std::vector<PartnerRequest> CreationRequests(ScriptedLun& lun) {
+  std::vector<PartnerRequest> requests;
+  for (const ArrivedCommand& arrived : lun.Arrived()) {
+    if (arrived.cdb.size() < 2 || arrived.cdb[1] != COMMAND_HA_CREATE_SNAPSHOT) continue;
+    if (arrived.data.size() < snapshot_request::kSyncId + 4) continue;
+    requests.push_back({uint32_t(LittleEndian(arrived.data.data() + snapshot_request::kSyncId, 4)),
+                        uint32_t(LittleEndian(arrived.data.data() + snapshot_request::kType, 4))});
+  }
+  return requests;
+}
+
+// The unique ids the image plug-in lists its snapshots under.
+std::vector<std::string> ListedUniqueIds(CHAStorageDevice& storage) {
+  const ssc::NameValuePair pair{"GetSnapshotsList", nullptr};
+  std::vector<uint8_t> answer(10240, 0);
+  uint32_t size = uint32_t(answer.size());
+  EXPECT_EQ(storage.SendControlRequest(&pair, 1, answer.data(), &size), 0u);
+  std::vector<std::string> ids;
+  if (auto read = ssc::ReadAnswer(answer.data(), size)) {
+    for (const auto& [name, value] : *read) {
+      if (name == "SnapshotOffset") ids.push_back(value.substr(value.find(':') + 1));
+    }
+  }
+  return ids;
+}
+
+uint32_t Create(CHADevice& device, uint32_t type, uint32_t* sync_id, uint32_t vss_commit = 0,
+                uint32_t vss_snapshot_id = 0) {
+  return device.CreateSynchronousSnapshot(0, "nightly", "all nodes", type, 0, 0, sync_id,
+                                          vss_snapshot_id, vss_commit, 0, 0);
+}
+
+TEST_F(SynchronousSnapshotCreationTest, EveryNodeTakesTheSnapshotUnderOneId) {
+  Link(1);
+  Link(2);
+  Link(3, HA_SYNC_STATUS_NOT_SYNCHRONIZED);
+  uint32_t sync_id = 5;
+  ASSERT_EQ(Create(*device_, kSnapshotTypeSynchronous, &sync_id), 0u);
+  EXPECT_EQ(sync_id, 5u);
+  EXPECT_EQ(SyncIds(), std::vector<uint32_t>{5});
+  // Sync id in the upper half, type in the lower: 5 * 2^32 + 2.
+  EXPECT_EQ(ListedUniqueIds(device_->storage()), std::vector<std::string>{"21474836482"});
+  EXPECT_EQ(device_->GetLastSyncSnapshotId(), 5u);
+  for (size_t i = 0; i < 2; ++i) {
+    ASSERT_EQ(CreationRequests(lun(i)).size(), 1u) << i;
+    EXPECT_EQ(CreationRequests(lun(i))[0].sync_id, 5u) << i;
+    EXPECT_EQ(CreationRequests(lun(i))[0].type, kSnapshotTypeSynchronous) << i;
+    EXPECT_EQ(lun(i).ControlCount(COMMAND_HA_PREPARE_BEFORE_SNAPSHOT), 1u) << i;
+    EXPECT_EQ(lun(i).ControlCount(COMMAND_HA_CONTROL_CLIENT_TRAFFIC), 2u) << i;  // held, let go
+    EXPECT_EQ(lun(i).ControlCount(COMMAND_HA_DELETE_SYNCHRONOUS_SNAPSHOT), 0u) << i;
+  }
+  EXPECT_TRUE(CreationRequests(lun(2)).empty());
+  EXPECT_EQ(lun(2).ControlCount(COMMAND_HA_CONTROL_CLIENT_TRAFFIC), 0u);
+  EXPECT_FALSE(device_->write_blocker().blocked());
+}
+
+TEST_F(SynchronousSnapshotCreationTest, TheSyncIdIsTheCallersTheShadowCopysOrANewOne) {
+  struct Case {
+    const char* what;
+    uint32_t given;
+    uint32_t vss_commit;
+    uint32_t vss_snapshot_id;
+    uint32_t expected;  // 0: a new one
+  };
+  const Case cases[] = {
+      {"the caller's", 7, 0, 9, 7},
+      {"the shadow copy's, when committed", 7, 1, 9, 9},
+      {"a new one", 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    Make(SYNCH_MIRROR);
+    for (const SnapshotInformation& old : Snapshots()) {
+      ASSERT_EQ(device_->storage().DeleteSnapshot(old.internal_id), 0u);
+    }
+    uint32_t sync_id = c.given;
+    ASSERT_EQ(Create(*device_, kSnapshotTypeUser, &sync_id, c.vss_commit, c.vss_snapshot_id), 0u)
+        << c.what;
+    if (c.expected != 0) {
+      EXPECT_EQ(sync_id, c.expected) << c.what;
+    } else {
+      EXPECT_NE(sync_id, 0u) << c.what;
+      EXPECT_NE(sync_id, kSnapshotTypeNone) << c.what;
+    }
+    EXPECT_EQ(SyncIds(), std::vector<uint32_t>{sync_id}) << c.what;
+  }
+}
+
+TEST_F(SynchronousSnapshotCreationTest, NoSynchronizedPartnerGivesTheLocalCopyAlone) {
+  Link(1, HA_SYNC_STATUS_NOT_SYNCHRONIZED);
+  uint32_t sync_id = 12;
+  ASSERT_EQ(Create(*device_, kSnapshotTypeSynchronous, &sync_id), 0u);
+  EXPECT_EQ(SyncIds(), std::vector<uint32_t>{12});
+  EXPECT_TRUE(CreationRequests(lun(0)).empty());
+  EXPECT_EQ(lun(0).ControlCount(COMMAND_HA_PREPARE_BEFORE_SNAPSHOT), 0u);
+  EXPECT_EQ(lun(0).ControlCount(COMMAND_HA_CONTROL_CLIENT_TRAFFIC), 0u);
+}
+
+TEST_F(SynchronousSnapshotCreationTest, ASecondPartnerThatFailsTakesBackTheFirstPartnersCopy) {
+  CHAPartnerNode* first = Link(1);
+  CHAPartnerNode* second = Link(2);
+  lun(1).ScriptControl(COMMAND_HA_CREATE_SNAPSHOT, {CheckCondition(0x05, 0x24, 0)});
+  uint32_t sync_id = 5;
+  EXPECT_EQ(Create(*device_, kSnapshotTypeSynchronous, &sync_id), 4351u);
+  EXPECT_TRUE(Snapshots().empty());  // no local copy was made
+  EXPECT_EQ(device_->GetLastSyncSnapshotId(), 0u);
+  EXPECT_EQ(lun(0).ControlCount(COMMAND_HA_DELETE_SYNCHRONOUS_SNAPSHOT), 1u);
+  EXPECT_EQ(lun(0).ControlCount(COMMAND_HA_HB_PING_SHUTDOWN), 0u);
+  EXPECT_EQ(first->GetSyncStatus(), HA_SYNC_STATUS_SYNCHRONIZED);
+  EXPECT_EQ(lun(1).ControlCount(COMMAND_HA_DELETE_SYNCHRONOUS_SNAPSHOT), 0u);
+  EXPECT_EQ(lun(1).ControlCount(COMMAND_HA_HB_PING_SHUTDOWN), 1u);
+  EXPECT_NE(second->GetSyncStatus(), HA_SYNC_STATUS_SYNCHRONIZED);
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(lun(i).ControlCount(COMMAND_HA_CONTROL_CLIENT_TRAFFIC), 2u) << i;
+  }
+  EXPECT_FALSE(device_->write_blocker().blocked());
+}
+
+TEST_F(SynchronousSnapshotCreationTest, AFailureLeavesNoCopyAndRefusalsTakeNone) {
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    uint32_t expected;
+    size_t partner_deletions;  // of the copy the partner had made
+  };
+  const Case cases[] = {
+      {"a node that is not synchronous",
+       [this] { Make(ASYNCH_REPLICA); }, os::kErrorNotSupported, 0},
+      {"a partner that synchronizes",
+       [this] { Link(1, HA_SYNC_STATUS_SYNCHRONIZING); }, os::kErrorInvalidState, 0},
+      {"an inactive node",
+       [this] {
+         Link(1);
+         device_->set_is_node_active(false);
+       },
+       os::kErrorBadUnit, 0},
+      {"a partner whose preparation fails",
+       [this] {
+         Link(1);
+         lun(0).ScriptControl(COMMAND_HA_PREPARE_BEFORE_SNAPSHOT, {AnswerWords({31})});
+       },
+       os::kErrorInternalError, 0},
+      {"a partner whose task fails",
+       [this] {
+         Link(1);
+         lun(0).ScriptControl(COMMAND_HA_GET_ASYNC_TASK_STATUS, {TaskStatus(31), TaskStatus(0)});
+       },
+       4351, 1},
+      {"a partner whose task stays pending past its limit",
+       [this] {
+         Link(1)->SetAsyncTaskWaitLimit(0);
+         lun(0).ScriptControl(COMMAND_HA_GET_ASYNC_TASK_STATUS, {TaskStatus(997), TaskStatus(0)});
+       },
+       os::kErrorTimeout, 1},
+  };
+  for (const Case& c : cases) {
+    Make(SYNCH_MIRROR);
+    c.arrange();
+    uint32_t sync_id = 5;
+    EXPECT_EQ(Create(*device_, kSnapshotTypeSynchronous, &sync_id), c.expected) << c.what;
+    EXPECT_TRUE(Snapshots().empty()) << c.what;
+    if (!partners_.empty()) {
+      EXPECT_EQ(lun(0).ControlCount(COMMAND_HA_DELETE_SYNCHRONOUS_SNAPSHOT), c.partner_deletions)
+          << c.what;
+    }
+    EXPECT_FALSE(device_->write_blocker().blocked()) << c.what;
+  }
+}
+
+TEST_F(SynchronousSnapshotCreationTest, ThePreparationWaitsForEveryNodeWithinItsLimit) {
+  struct Case {
+    const char* what;
+    ScriptedAnswer partner_state;
+    bool return_when_pending;
+    uint32_t expected;
+  };
+  const Case cases[] = {
+      {"every node prepared", AnswerWords({0}), false, 0},
+      {"a partner still preparing, asked to return", AnswerWords({997}), true,
+       os::kErrorIoPending},
+      {"a partner still preparing at the limit", AnswerWords({997}), false, os::kErrorTimeout},
+      {"a partner that fails", AnswerWords({31}), false, os::kErrorFunctionFailed},
+  };
+  CHAPartnerNode* partner = Link(1);
+  device_->SetSnapshotPreparationWaitLimit(0);
+  for (const Case& c : cases) {
+    lun(0).AnswerControl(COMMAND_HA_PREPARE_BEFORE_SNAPSHOT, c.partner_state);
+    EXPECT_EQ(device_->PrepearStorageBeforeSnapshot({partner}, c.return_when_pending, false),
+              c.expected)
+        << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace duplane::testing
