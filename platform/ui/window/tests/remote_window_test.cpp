@@ -231,7 +231,8 @@ TEST_F(RemoteWindowTest, ASocketOfMode0600AnswersNoProcessOfAnotherUser) {
     if (fd < 0 || connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) _exit(kNoConnect);
     // A well-formed request to describe the window: magic "LVW1", kind 1, nothing else.
     const unsigned char request[28] = {0x4C, 0x56, 0x57, 0x31, 1};
-    (void)!write(fd, request, sizeof request);
+    // The server may have closed the connection already (as it should): no SIGPIPE for that.
+    (void)!send(fd, request, sizeof request, MSG_NOSIGNAL);
     char reply[64];
     _exit(read(fd, reply, sizeof reply) > 0 ? kAnswered : kUnanswered);
   }
