@@ -42,9 +42,10 @@ struct PluginEntry {
 
 constexpr char kImageFolder[] = "/volumes/C/images";
 constexpr char kImageFolderPath[] = "C:\\images";  // the same folder as clients name it
-// Where the text-file event actions write, browsed by the consoles as "Event Logs".
+// Where the text-file event actions write, browsed by the consoles as "Event Logs": no images
+// are made or mounted there, so it is no storage pool and the image browser leaves it out.
 constexpr char kEventLogFolder[] = "/volumes/C/EventLogs";
-constexpr char kEventLogFolderEntry[] = "C:\\EventLogs|cdfvm|Event Logs|txt,log";
+constexpr char kEventLogFolderEntry[] = "C:\\EventLogs|dfv|Event Logs|txt,log";
 
 // The mirror plug-in seals the CHAP secrets of its headers under a key that the node keeps with
 // its other keys, whichever account starts the node.
