@@ -1,9 +1,12 @@
 #include "console/dialogs/events/rules/server_event_rule_action.h"
 
+#include <utility>
+
 #include "console/dialogs/events/rules/server_event_rule_action_custom_plugin.h"
 #include "console/dialogs/events/rules/server_event_rule_action_email_plugin.h"
 #include "console/dialogs/events/rules/server_event_rule_action_eventlog_plugin.h"
 #include "console/dialogs/events/rules/server_event_rule_action_textfile_plugin.h"
+#include "console/dialogs/events/rules/server_event_rule_actions_storage.h"
 #include "foundation/values/text_compare.h"
 #include "foundation/xml/element.h"
 
@@ -51,6 +54,9 @@ void ServerEventRuleAction::GetPropertyDescriptors(
   } else if (EqualsIgnoringCase(type, ServerEventRuleActionTEXTFILEPlugin::TypeName())) {
     descriptors = ServerEventRuleActionTEXTFILEPlugin::ListPropertyDescriptors();
   } else if (!type.empty()) {
-    descriptors = ServerEventRuleActionCustomPlugin(type, storage_).ListPropertyDescriptors();
+    const SharedPtr<ServerEventRuleActionTypeDescriptor> described =
+        storage_.Get() != nullptr ? storage_->GetTypeDescriptor(type)
+                                  : SharedPtr<ServerEventRuleActionTypeDescriptor>();
+    if (described.Get() != nullptr) descriptors = described->GetProperties();
   }
 }

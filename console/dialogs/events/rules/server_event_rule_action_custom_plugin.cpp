@@ -1,5 +1,7 @@
 #include "console/dialogs/events/rules/server_event_rule_action_custom_plugin.h"
 
+#include <utility>
+
 #include "console/dialogs/events/rules/server_event_rule_actions_storage.h"
 #include "control_client/command_builder.h"
 #include "foundation/xml/element.h"
