@@ -21,7 +21,7 @@ bool Takes(const std::vector<std::string>& row, uint32_t code, uint32_t severity
          (mask(kActionCodes) & (1u << group)) != 0;
 }
 
-std::string Setting(const std::vector<std::string>& row, const std::string& name) {
+std::string ActionSetting(const std::vector<std::string>& row, const std::string& name) {
   for (std::size_t i = kActionSettings; i + 1 < row.size(); i += 2) {
     if (row[i] == name) return row[i + 1];
   }
@@ -50,11 +50,11 @@ void RunEventActions(CommandServices& services, uint32_t code, uint32_t severity
     if (row.size() < kActionSettings) continue;
     if (!Takes(row, code, severity)) continue;
     if (row[kActionType] == "textfile") {
-      const std::string file = Setting(row, "filename");
+      const std::string file = ActionSetting(row, "filename");
       if (!file.empty()) AppendLine(file, line);
     } else if (row[kActionType] == kJournalType) {
-      const std::string file = Setting(row, "journalfile");
-      if (!file.empty()) AppendLine(file, Setting(row, "tag") + ": " + line);
+      const std::string file = ActionSetting(row, "journalfile");
+      if (!file.empty()) AppendLine(file, ActionSetting(row, "tag") + ": " + line);
     }
   }
 }
