@@ -200,7 +200,7 @@ class ConsoleFrontController : public IConsole, public IConnectionStateListener 
   bool RefreshPorts(const HostID& server);  // false without a connection
   bool RefreshDefaultListenPort(const HostID& server);
   // True only when stored: false without a connection, events not loaded, or a refused reply.
-  bool RefreshEventActions(const HostID& server);
+  bool RefreshEventRules(const HostID& server);
   bool RefreshLogFiles(const HostID& server);
   // Only for a server with an appliance model.
   bool RefreshApplianceLogs(const HostID& server);
@@ -326,13 +326,17 @@ class ConsoleFrontController : public IConsole, public IConnectionStateListener 
 
   // Event rules on the server's main connection. False with `error` the server's description
   // of the reply that failed (empty when the exchange itself failed); none reports a lost
-  // connection. Replacing adds the new entry, then removes the filter's old one.
+  // connection. Adding sends the filter's masks and the action's type and settings (the
+  // server gives the rule its cookie).
   bool AddEventRule(const HostID& server, const ServerEventRuleFilter& filter,
                     const ServerEventRuleAction& action, std::string& error);
-  bool ReplaceEventRule(const HostID& server, const ServerEventRuleFilter& filter,
-                        const ServerEventRuleAction& action, std::string& error);
-  bool RemoveEventRule(const HostID& server, const ServerEventRuleFilter& filter,
+  // Adds the changed rule first and removes the rule `oldCookie` only once the server accepted
+  // the addition: a refused addition leaves the old rule, and a failed removal says that the
+  // server now holds both.
+  bool ModifyEventRule(const HostID& server, const std::string& oldCookie,
+                       const ServerEventRuleFilter& filter, const ServerEventRuleAction& action,
                        std::string& error);
+  bool RemoveEventRule(const HostID& server, const std::string& cookie, std::string& error);
   // Loads the connection's events, then its server's notification types, behind the modal
   // "Receiving Events..." wait over the active window (UI thread). The wait closes when both
   // have ended, also when the server is gone; what failed stays as it was (the events not

@@ -1,8 +1,9 @@
-// The server's event rules, added, replaced and removed on its main connection.
+// The server's event rules, added, changed and removed on its main connection.
 #include <string>
 
 #include "console/controller/console_front_controller.h"
-#include "console/model/server_events.h"
+#include "console/dialogs/events/rules/server_event_rule_action.h"
+#include "console/dialogs/events/rules/server_event_rule_filter.h"
 #include "control_client/command_builder.h"
 #include "control_client/facade/facade_commands.h"
 #include "control_client/response.h"
@@ -23,26 +24,28 @@ bool ConsoleFrontController::AddEventRule(const HostID& server, const ServerEven
                                           const ServerEventRuleAction& action,
                                           std::string& error) {
   LVCommandBuilder settings("");
-  action.GetPlugin().WriteSettings(settings);
+  if (action.GetPlugin().Get() != nullptr) action.GetPlugin()->AddCommandParams(settings);
   CLVResponse response;
   const int sent = LumivaneFacade::AddEventAction(
-      server, &response, action.GetType(), std::to_string(filter.GetSeverity()),
-      std::to_string(filter.GetPlugins()), settings.GetXml());
+      server, &response, action.GetType(), std::to_string(filter.GetMaskSeverity()),
+      std::to_string(static_cast<uint32_t>(filter.GetMaskCode())), settings.GetXml());
   return RuleCommandSucceeded(sent, response, error);
 }
 
-bool ConsoleFrontController::ReplaceEventRule(const HostID& server,
-                                              const ServerEventRuleFilter& filter,
-                                              const ServerEventRuleAction& action,
-                                              std::string& error) {
-  // The new entry stays when the old one cannot be removed; the caller shows why.
-  return AddEventRule(server, filter, action, error) && RemoveEventRule(server, filter, error);
+bool ConsoleFrontController::ModifyEventRule(const HostID& server, const std::string& oldCookie,
+                                             const ServerEventRuleFilter& filter,
+                                             const ServerEventRuleAction& action,
+                                             std::string& error) {
+  if (!AddEventRule(server, filter, action, error)) return false;
+  if (RemoveEventRule(server, oldCookie, error)) return true;
+  error = "The changed rule was added, but the rule '" + oldCookie +
+          "' it replaces could not be removed" + (error.empty() ? "" : ": " + error);
+  return false;
 }
 
-bool ConsoleFrontController::RemoveEventRule(const HostID& server,
-                                             const ServerEventRuleFilter& filter,
+bool ConsoleFrontController::RemoveEventRule(const HostID& server, const std::string& cookie,
                                              std::string& error) {
   CLVResponse response;
-  const int sent = LumivaneFacade::RemoveEventAction(server, &response, filter.GetId());
+  const int sent = LumivaneFacade::RemoveEventAction(server, &response, cookie);
   return RuleCommandSucceeded(sent, response, error);
 }

@@ -38,7 +38,7 @@ bool ConsoleFrontController::RefreshHost(const HostID& server, bool full) {
       &ConsoleFrontController::RefreshPorts,
       &ConsoleFrontController::RefreshACL,
       &ConsoleFrontController::RefreshLogFiles,
-      &ConsoleFrontController::RefreshEventActions,
+      &ConsoleFrontController::RefreshEventRules,
       &ConsoleFrontController::RefreshServerEvents,
   };
   for (Step step : kSteps) {

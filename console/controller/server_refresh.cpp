@@ -195,7 +195,7 @@ bool ConsoleFrontController::RefreshDefaultListenPort(const HostID& server) {
   return true;
 }
 
-bool ConsoleFrontController::RefreshEventActions(const HostID& server) {
+bool ConsoleFrontController::RefreshEventRules(const HostID& server) {
   const SharedPtr<Connection> connection = ConnectionOf(server);
   if (connection.Get() == nullptr || connection->GetServerEvents().Get() == nullptr ||
       !connection->GetServerEvents()->IsLoaded()) {
@@ -204,7 +204,7 @@ bool ConsoleFrontController::RefreshEventActions(const HostID& server) {
   CLVResponse response;
   if (!Delivered(server, LumivaneFacade::GetEventActionsList(server, &response, 0))) return false;
   if (!response.IsOK()) return false;
-  connection->SetEventRuleActions(response.GetXmlText());
+  connection->SetEventRulesFromReply(response.GetXmlText());
   return true;
 }
 

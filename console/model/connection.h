@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "console/dialogs/events/rules/server_event_rule_actions_storage.h"
+#include "console/dialogs/events/rules/server_event_rules.h"
 #include "console/model/acl_rules.h"
 #include "console/model/advanced_server_options.h"
 #include "console/model/device.h"
@@ -115,7 +117,7 @@ class Connection : public IPersistItem, public IConnection, public ISerializable
   SharedPtr<ACLRules> GetACLRules() const { return aclRules_; }
   SharedPtr<ServerEvents> GetServerEvents() const { return events_; }
   SharedPtr<ServerEventRules> GetEventRules() const { return eventRules_; }
-  SharedPtr<ServerEventRuleActionsStorage> GetEventRuleActions() const { return ruleActions_; }
+  SharedPtr<ServerEventRuleActionsStorage> GetEventActionsStorage() const { return ruleActions_; }
   SharedPtr<ExpFeatures> GetExpFeatures() const { return expFeatures_; }
   SharedPtr<NumaNodes> GetNumaNodes() const { return numaNodes_; }
   SharedPtr<ISNSServers> GetISNSServers() const { return isnsServers_; }
@@ -164,12 +166,12 @@ class Connection : public IPersistItem, public IConnection, public ISerializable
   void SetAdvancedServerOptions(const AdvancedServerOptions& options);
   void SetACLRules(const std::string& reply) { aclRules_->LoadRules(reply); }
   void SetDefaultACLPolicy(const std::string& reply) { aclRules_->LoadDefaultPolicy(reply); }
-  void SetEventRuleActions(const std::string& reply) {
-    eventRules_->SetActionsReply(reply, *ruleActions_);
-  }
+  // "getEventActionsList": rebuilds the rules with the server's action kinds.
+  void SetEventRulesFromReply(const std::string& reply);
   void SetLogFiles(const std::string& reply);            // "getloglist"
   bool LoadServerEvents() { return events_->Load(host_); }
-  // Only while the events are loaded: sends "getListNotificationTypes" and keeps its body.
+  // Only while the events are loaded: sends "getListNotificationTypes" and loads its body into
+  // the actions storage.
   bool RefreshNotificationTypes();
 
   // Adding objects.

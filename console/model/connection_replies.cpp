@@ -303,12 +303,16 @@ void Connection::SetLogFiles(const std::string& reply) {
   logs_.Load(reply);
 }
 
+void Connection::SetEventRulesFromReply(const std::string& reply) {
+  eventRules_->LoadFromReply(reply, ruleActions_);
+}
+
 bool Connection::RefreshNotificationTypes() {
   if (!events_->IsLoaded()) return false;
   CLVResponse response;
   if (LumivaneFacade::GetListNotificationTypes(host_, &response) != 0 || !response.IsOK()) {
     return false;
   }
-  ruleActions_->LoadNotificationTypes(response.GetXmlText());
+  ruleActions_->Load(response.GetXmlText());
   return true;
 }

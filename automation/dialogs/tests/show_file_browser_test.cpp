@@ -123,7 +123,7 @@ TEST_F(ShowFileBrowserTest, TheChosenFileComesBackWithAFalseCancelFlag) {
   Variant cancelled, path;
   ASSERT_EQ(Show(server.get(), LUMIVANE_IMAGE_PLUGIN, nullptr, &cancelled, &path), S_OK) << caller_->failure().description;
   EXPECT_EQ(script.dialogs_shown(), std::vector<int>{216});
-  EXPECT_EQ(roots, std::vector<std::string>{"images"});
+  EXPECT_EQ(roots, (std::vector<std::string>{"images", "Event Logs"}));
   EXPECT_EQ(top, (std::vector<std::string>{"sub", "top.img"}));
   EXPECT_EQ(below, std::vector<std::string>{"chosen.img"});
   EXPECT_EQ(shownPath, "images\\sub\\chosen.img");

@@ -48,8 +48,10 @@ class ReceiveEventsTest : public ::testing::Test {
     node_.reset();
   }
   const ServerEvents& Events() const { return *connection_->GetServerEvents(); }
-  const std::string& NotificationTypes() const {
-    return connection_->GetEventRuleActions()->GetNotificationTypesReply();
+  std::vector<std::string> NotificationTypes() const {
+    std::vector<std::string> names;
+    connection_->GetEventActionsStorage()->GetTypeNames(names);
+    return names;
   }
 
   os::testing::TempFolder data_;
@@ -89,7 +91,7 @@ TEST_F(ReceiveEventsTest, TheEventsAndNotificationTypesAreTheConnectionsOnceTheW
   ASSERT_TRUE(Events().GetReader()->GetEvent(0, started));
   EXPECT_EQ(started.GetCode(), 257u);
   EXPECT_EQ(started.GetMessage(), "The service has started");
-  EXPECT_NE(NotificationTypes().find("<response"), std::string::npos) << NotificationTypes();
+  EXPECT_EQ(NotificationTypes(), std::vector<std::string>{"journal"}) << "the node's own kind";
   EXPECT_TRUE(script_.task_dialogs_shown().empty()) << "nothing to tell the user";
 }
 
@@ -135,7 +137,9 @@ TEST_F(ReceiveEventsDropTest, AConnectionDroppedAtTheSecondStepKeepsTheEventsAnd
 
   EXPECT_EQ(peer.CountLines("list -what:\"notificationtypes\""), 1u) << "the second step ran";
   EXPECT_TRUE(connection->GetServerEvents()->IsLoaded());
-  EXPECT_TRUE(connection->GetEventRuleActions()->GetNotificationTypesReply().empty());
+  std::vector<std::string> names{"left over"};
+  connection->GetEventActionsStorage()->GetTypeNames(names);
+  EXPECT_TRUE(names.empty());
   EXPECT_EQ(script.dialogs_shown(), std::vector<int>{CWaitDlg::kTemplateId});
   EXPECT_TRUE(script.task_dialogs_shown().empty());
   GetConnectionsStorage().RemoveConnection(host);

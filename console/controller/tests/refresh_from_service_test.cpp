@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <memory>
 #include <thread>
 #include <string>
@@ -22,6 +23,8 @@
 #include "console/model/network_interface.h"
 #include "console/model/server_control_interface.h"
 #include "console/model/server_events.h"
+#include "console/dialogs/events/rules/server_event_rule_action.h"
+#include "console/dialogs/events/rules/server_event_rules.h"
 #include "console/model/server_network_interfaces.h"
 #include "console/services/notifications/notification_manager.h"
 #include "console/model/testing/logged_in_node.h"
@@ -39,21 +42,8 @@
 
 namespace {
 
-// The event-log action's plug-in, which has no settings of its own: the rule's command carries
-// its three parameters only.
-class EventLogPlugin : public ServerEventRulePlugin {
- public:
-  void WriteSettings(LVCommandBuilder&) const override {}
-};
-
-// The text-file action's plug-in: the file the rule writes to, and a setting of its own name.
-class TextFilePlugin : public ServerEventRulePlugin {
- public:
-  void WriteSettings(LVCommandBuilder& command) const override {
-    command.AddParam("FileName", "/var/log/events of the node.txt");
-    command.AddParam("MaxSize", "4096");
-  }
-};
+constexpr int32_t kSystemCodes = 0x2;
+constexpr int32_t kAllEvents = 0x0E;
 
 class RefreshFromServiceTest : public LoggedInNodeTest {
  protected:
@@ -67,7 +57,19 @@ class RefreshFromServiceTest : public LoggedInNodeTest {
   static std::string Cookie(const std::string& id) {
     return std::string("<cookie><![CDATA[").append(id).append("]]></cookie>");
   }
-  std::string ActionsReply() const { return connection_->GetEventRules()->GetActionsReply(); }
+  // The cookies of the rules as the node lists them now.
+  std::vector<std::string> Cookies() {
+    EXPECT_TRUE(controller_.RefreshEventRules(host_));
+    std::vector<std::string> cookies;
+    const SharedPtr<ServerEventRules> rules = connection_->GetEventRules();
+    for (int32_t i = 0; i < rules->GetCount(); ++i) {
+      cookies.push_back(rules->GetRule(i)->GetFilter()->GetCookie());
+    }
+    return cookies;
+  }
+  ServerEventRuleAction Action(const std::string& type) const {
+    return ServerEventRuleAction(type, connection_->GetEventActionsStorage());
+  }
 };
 
 TEST_F(RefreshFromServiceTest, TheRefreshOperationsFillTheConnectionFromTheNodesState) {
@@ -85,8 +87,12 @@ TEST_F(RefreshFromServiceTest, TheRefreshOperationsFillTheConnectionFromTheNodes
   ASSERT_TRUE(controller_.RefreshPorts(host_));
   ASSERT_TRUE(controller_.RefreshACL(host_));
   ASSERT_TRUE(controller_.RefreshLogFiles(host_));
+  std::string error;
+  ASSERT_TRUE(controller_.AddEventRule(host_, ServerEventRuleFilter(kSystemCodes, kAllEvents),
+                                       Action("eventlog"), error))
+      << error;
   ASSERT_TRUE(connection_->LoadServerEvents());
-  ASSERT_TRUE(controller_.RefreshEventActions(host_));
+  ASSERT_TRUE(controller_.RefreshEventRules(host_));
 
   EXPECT_EQ(connection_->GetTargetCount(), 1) << "the demo target";
   EXPECT_FALSE(connection_->GetDevices()->empty());
@@ -102,72 +108,108 @@ TEST_F(RefreshFromServiceTest, TheRefreshOperationsFillTheConnectionFromTheNodes
   EXPECT_FALSE(connection_->GetACLRules()->GetRulesReply().empty());
   EXPECT_FALSE(connection_->GetLogsInfo()->Entries().empty());
   EXPECT_TRUE(connection_->GetServerEvents()->IsLoaded());
-  EXPECT_NE(ActionsReply().find("<response"), std::string::npos);
+  EXPECT_EQ(connection_->GetEventRules()->GetCount(), 1);
   EXPECT_EQ(Lost(), 0u);
   EXPECT_TRUE(views_.Calls().empty()) << "no view work without a loss";
 }
 
-TEST_F(RefreshFromServiceTest, EventRulesAreAddedReplacedAndRemovedOnTheNode) {
-  const EventLogPlugin plugin;
-  const ServerEventRuleAction action("eventlog", plugin);
+TEST_F(RefreshFromServiceTest, EventRulesAreAddedChangedAndRemovedOnTheNode) {
   std::string error;
-  ASSERT_TRUE(controller_.AddEventRule(host_, ServerEventRuleFilter(14, 2, ""), action, error))
+  ASSERT_TRUE(controller_.AddEventRule(host_, ServerEventRuleFilter(kSystemCodes, kAllEvents),
+                                       Action("eventlog"), error))
       << error;
   ASSERT_TRUE(connection_->LoadServerEvents());
-  ASSERT_TRUE(controller_.RefreshEventActions(host_));
-  EXPECT_NE(ActionsReply().find("eventlog"), std::string::npos) << ActionsReply();
-  EXPECT_NE(ActionsReply().find(Cookie("1")), std::string::npos) << ActionsReply();
+  ASSERT_EQ(Cookies(), std::vector<std::string>{"1"});
 
-  // The replacement is a new entry, and the old one is gone.
-  ASSERT_TRUE(controller_.ReplaceEventRule(host_, ServerEventRuleFilter(3, 1, "1"), action, error))
+  // The change is a new rule with the new masks, and the old one is gone.
+  ASSERT_TRUE(controller_.ModifyEventRule(host_, "1", ServerEventRuleFilter(0x12, 0x0C),
+                                          Action("eventlog"), error))
       << error;
-  ASSERT_TRUE(controller_.RefreshEventActions(host_));
-  EXPECT_EQ(ActionsReply().find(Cookie("1")), std::string::npos) << ActionsReply();
-  EXPECT_NE(ActionsReply().find(Cookie("2")), std::string::npos) << ActionsReply();
+  ASSERT_EQ(Cookies(), std::vector<std::string>{"2"});
+  const SharedPtr<ServerEventRuleFilter> changed = connection_->GetEventRules()->GetRule(0)->GetFilter();
+  EXPECT_EQ(changed->GetMaskCode(), 0x12);
+  EXPECT_EQ(changed->GetMaskSeverity(), 0x0C);
 
-  // Replacing a rule the node no longer has adds the new entry and says why it failed.
-  EXPECT_FALSE(controller_.ReplaceEventRule(host_, ServerEventRuleFilter(3, 1, "1"), action, error));
-  EXPECT_NE(error.find("'1'"), std::string::npos) << error;
-  ASSERT_TRUE(controller_.RefreshEventActions(host_));
-  EXPECT_NE(ActionsReply().find(Cookie("3")), std::string::npos) << ActionsReply();
+  // A change the node refuses leaves the old rule alone: a setting that bears the name of a
+  // rule's own field is refused.
+  connection_->GetEventActionsStorage()->Load(
+      "<response><NotificationPlugin><symlink>odd</symlink><property><name>maskCode</name>"
+      "</property></NotificationPlugin></response>");
+  EXPECT_FALSE(controller_.ModifyEventRule(host_, "2", ServerEventRuleFilter(0x12, 0x0C),
+                                           Action("odd"), error));
+  EXPECT_EQ(Cookies(), std::vector<std::string>{"2"});
 
-  for (const char* id : {"2", "3"}) {
-    EXPECT_TRUE(controller_.RemoveEventRule(host_, ServerEventRuleFilter(0, 0, id), error)) << error;
+  // Changing a rule the node no longer has adds the new one and says that the old one stays.
+  EXPECT_FALSE(controller_.ModifyEventRule(host_, "1", ServerEventRuleFilter(kSystemCodes, 0x08),
+                                           Action("eventlog"), error));
+  EXPECT_NE(error.find("the rule '1' it replaces could not be removed"), std::string::npos) << error;
+  EXPECT_EQ(Cookies(), (std::vector<std::string>{"2", "3"}));
+
+  for (const char* cookie : {"2", "3"}) {
+    EXPECT_TRUE(controller_.RemoveEventRule(host_, cookie, error)) << error;
   }
-  EXPECT_FALSE(controller_.RemoveEventRule(host_, ServerEventRuleFilter(0, 0, "2"), error));
+  EXPECT_FALSE(controller_.RemoveEventRule(host_, "2", error));
   EXPECT_FALSE(error.empty());
-  ASSERT_TRUE(controller_.RefreshEventActions(host_));
-  EXPECT_EQ(ActionsReply().find("<cookie>"), std::string::npos) << ActionsReply();
+  EXPECT_TRUE(Cookies().empty());
   EXPECT_EQ(Lost(), 0u) << "event rules never report a lost connection";
 }
 
-// The settings its plug-in writes travel with the rule; the node keeps them with it.
-TEST_F(RefreshFromServiceTest, ARulesSettingsReachTheNode) {
-  const TextFilePlugin plugin;
-  std::string error;
-  ASSERT_TRUE(controller_.AddEventRule(host_, ServerEventRuleFilter(2, 1, ""),
-                                       ServerEventRuleAction("textfile", plugin), error))
-      << error;
+// The settings of each kind travel with the rule and come back with it; a text-file rule
+// writes the lines of the events it takes into its file.
+TEST_F(RefreshFromServiceTest, ARulesSettingsReachTheNodeAndComeBack) {
   ASSERT_TRUE(connection_->LoadServerEvents());
-  ASSERT_TRUE(controller_.RefreshEventActions(host_));
-  EXPECT_NE(ActionsReply().find("FileName=/var/log/events of the node.txt;MaxSize=4096"),
-            std::string::npos)
-      << ActionsReply();
+  ASSERT_TRUE(connection_->RefreshNotificationTypes());
+  ServerEventRuleAction textFile = Action("textfile");
+  textFile.GetPlugin()->SetPropertyValue("filename", "C:\\EventLogs\\rules.log");
+  ServerEventRuleAction mail = Action("smtp");
+  const std::vector<std::pair<std::string, std::string>> mailSettings = {
+      {"smtpHost", "mail.local"}, {"smtpPort", "2525"}, {"recepient", "ops@local"},
+      {"mailFrom", "san@local"}, {"subj", "Lab <A>; a=b"}};
+  for (const auto& [name, value] : mailSettings) mail.GetPlugin()->SetPropertyValue(name, value);
+  ServerEventRuleAction journal = Action("journal");
+  journal.GetPlugin()->SetPropertyValue("tag", "lab");
+  ServerEventRuleAction escaping = Action("textfile");
+  escaping.GetPlugin()->SetPropertyValue("filename", "C:\\..\\..\\escaped.log");
+  std::string error;
+  for (const ServerEventRuleAction* action : {&textFile, &mail, &journal, &escaping}) {
+    ASSERT_TRUE(controller_.AddEventRule(host_, ServerEventRuleFilter(kSystemCodes, kAllEvents),
+                                         *action, error))
+        << action->GetType() << ": " << error;
+  }
+  ASSERT_EQ(Cookies().size(), 4u);
+  const SharedPtr<ServerEventRules> rules = connection_->GetEventRules();
+  EXPECT_EQ(rules->GetRule(0)->GetAction()->GetPlugin()->GetPropertyValue("filename"),
+            "C:\\EventLogs\\rules.log");
+  for (const auto& [name, value] : mailSettings) {
+    EXPECT_EQ(rules->GetRule(1)->GetAction()->GetPlugin()->GetPropertyValue(name), value) << name;
+  }
+  EXPECT_EQ(rules->GetRule(2)->GetAction()->GetPlugin()->GetPropertyValue("tag"), "lab");
+
+  CLVResponse response;
+  ASSERT_EQ(LumivaneFacade::AddTarget(host_, &response, "iqn.2026-12.local.lumivane:rules", "rules",
+                                      false, "", 0), 0);
+  ASSERT_TRUE(response.IsOK()) << response.GetDescription();
+  std::ifstream file(data_.path() + "/volumes/C/EventLogs/rules.log");
+  std::string line;
+  ASSERT_TRUE(std::getline(file, line)) << "the target's event reached the file";
+  EXPECT_NE(line.find(";code=270;sev=1;"), std::string::npos) << line;
+  EXPECT_NE(line.find("iqn.2026-12.local.lumivane:rules"), std::string::npos) << line;
+  for (const char* outside : {"/escaped.log", "/volumes/escaped.log"}) {
+    EXPECT_FALSE(std::ifstream(data_.path() + outside).good()) << "no file outside its volume";
+  }
 }
 
 // A rule's texts never change the command line the node receives.
 TEST_F(RefreshFromServiceTest, ARuleTypeWithQuotesCannotRemoveAnotherRule) {
-  const EventLogPlugin plugin;
   std::string error;
-  ASSERT_TRUE(controller_.AddEventRule(host_, ServerEventRuleFilter(1, 1, ""),
-                                       ServerEventRuleAction("eventlog", plugin), error));
-  const ServerEventRuleAction hostile("x\" -cmd:\"remove\" -id:\"1", plugin);
-  controller_.AddEventRule(host_, ServerEventRuleFilter(1, 1, ""), hostile, error);
-  EXPECT_FALSE(controller_.RemoveEventRule(host_, ServerEventRuleFilter(0, 0, "1\" -cmd:\"add"),
-                                           error));
+  ASSERT_TRUE(controller_.AddEventRule(host_, ServerEventRuleFilter(kSystemCodes, kAllEvents),
+                                       Action("eventlog"), error));
+  controller_.AddEventRule(host_, ServerEventRuleFilter(kSystemCodes, kAllEvents),
+                           Action("x\" -cmd:\"remove\" -id:\"1"), error);
+  EXPECT_FALSE(controller_.RemoveEventRule(host_, "1\" -cmd:\"add", error));
   ASSERT_TRUE(connection_->LoadServerEvents());
-  ASSERT_TRUE(controller_.RefreshEventActions(host_));
-  EXPECT_NE(ActionsReply().find(Cookie("1")), std::string::npos) << ActionsReply();
+  const std::vector<std::string> cookies = Cookies();
+  EXPECT_NE(std::find(cookies.begin(), cookies.end(), "1"), cookies.end());
 }
 
 TEST_F(RefreshFromServiceTest, ANodeThatStopsIsLostOnceAndKeepsWhatWasRead) {
@@ -180,9 +222,8 @@ TEST_F(RefreshFromServiceTest, ANodeThatStopsIsLostOnceAndKeepsWhatWasRead) {
   EXPECT_EQ(connection_->GetAdvancedServerOptions()->GetValue(27), "kept");
   EXPECT_EQ(script_.task_dialogs_shown().size(), 1u) << "one message for two failures";
   std::string error;
-  const EventLogPlugin plugin;
-  EXPECT_FALSE(controller_.AddEventRule(host_, ServerEventRuleFilter(1, 1, ""),
-                                        ServerEventRuleAction("eventlog", plugin), error));
+  EXPECT_FALSE(controller_.AddEventRule(host_, ServerEventRuleFilter(kSystemCodes, kAllEvents),
+                                        Action("eventlog"), error));
   EXPECT_EQ(Lost(), 1u);
 }
 

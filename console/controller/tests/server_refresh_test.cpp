@@ -169,7 +169,7 @@ TEST_F(ServerRefreshTest, PortsInterfacesAndServerListsComeFromTheService) {
 
 TEST_F(ServerRefreshTest, OperationsThatNeedWhatTheServerLacksSendNothing) {
   const std::size_t before = peer().Lines().size();
-  EXPECT_FALSE(controller_.RefreshEventActions(host_)) << "the events were never loaded";
+  EXPECT_FALSE(controller_.RefreshEventRules(host_)) << "the events were never loaded";
   EXPECT_TRUE(controller_.RefreshApplianceLogs(host_)) << "no appliance";
   EXPECT_TRUE(controller_.RefreshApplianceDisks(host_));
   const HostID unknown("127.0.0.1", "9");

@@ -274,7 +274,13 @@ TEST_P(DaemonFacadeTest, ListenPointsAndControlSettingsAreTheDaemonsOwn) {
   EXPECT_EQ(response.GetXmlText().find("<expfeature>"), std::string::npos) << response.GetXmlText();
   ASSERT_EQ(GetListNotificationTypes(host_, &response), 0);
   EXPECT_TRUE(response.IsOK()) << response.GetDescription();
-  EXPECT_EQ(response.GetXmlText().find("<NotificationPlugin"), std::string::npos) << response.GetXmlText();
+  // The service's own kind, with its two settings under it.
+  EXPECT_NE(response.GetXmlText().find("<NotificationPlugin><symlink><![CDATA[journal]]></symlink>"),
+            std::string::npos)
+      << response.GetXmlText();
+  EXPECT_NE(response.GetXmlText().find("<property><name><![CDATA[journalfile]]></name>"),
+            std::string::npos)
+      << response.GetXmlText();
 
   // A second connection that has not logged in gets no secret.
   unsigned channel = 0;

@@ -42,6 +42,10 @@ struct PluginEntry {
 
 constexpr char kImageFolder[] = "/volumes/C/images";
 constexpr char kImageFolderPath[] = "C:\\images";  // the same folder as clients name it
+// Where the text-file event actions write, browsed by the consoles as "Event Logs": no images
+// are made or mounted there, so it is no storage pool and the image browser leaves it out.
+constexpr char kEventLogFolder[] = "/volumes/C/EventLogs";
+constexpr char kEventLogFolderEntry[] = "C:\\EventLogs|dfv|Event Logs|txt,log";
 
 // The mirror plug-in seals the CHAP secrets of its headers under a key that the node keeps with
 // its other keys, whichever account starts the node.
@@ -54,6 +58,7 @@ std::vector<PluginEntry> PluginTable(const std::string& data_folder,
        {{"vendorid", "LUMIVANE"},
         {"productid", "Mirrored device"},
         {"imagedir", std::string(kImageFolderPath).append("|cdfvm|images|img,lvdsk")},
+        {"imagedir", kEventLogFolderEntry},
         {"headerkeyfile", data_folder + "/config/duplane-header.key"}}},
   };
   for (const std::string& folder : further_image_folders) table[1].pairs.push_back({"imagedir", folder});
@@ -170,7 +175,7 @@ void StorageNode::Stop() {
 }
 
 bool StorageNode::PrepareFolders(std::string* error) {
-  for (const char* sub : {"", "/logs", "/volumes/C", kImageFolder}) {
+  for (const char* sub : {"", "/logs", "/volumes/C", kImageFolder, kEventLogFolder}) {
     const std::string folder = settings_.data_folder + sub;
     const os::ErrorCode made = os::MakeFolders(folder);
     if (made != os::kErrorSuccess) {

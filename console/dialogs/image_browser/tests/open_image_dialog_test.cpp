@@ -339,7 +339,7 @@ TEST_F(ImageBrowserDialog, OpenReturnsTheChosenPathAndSize) {
 
 TEST_F(ImageBrowserDialog, TypingANameWithNoFolderOpenIsRefused) {
   COpenImageDialog dialog(Parameters());
-  dialog.SetRootFilter("Event Logs");  // the node has none: nothing is open
+  dialog.SetRootFilter("Archive");  // the node has none: nothing is open
   script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
   Run(dialog, [&](COpenImageDialog& shown) {
     EXPECT_TRUE(shown.root_nodes().empty());
@@ -362,15 +362,14 @@ TEST_F(ImageBrowserDialog, EnterDoesNotEndTheBrowser) {
 
 namespace {
 
-// A node with an image folder of event logs, which the browser would leave out in browse mode 2
-// (no mount right: its fifth flag is 0) but for the root filter.
+// A node with its own folders only (no computer folder), among them the folder of event logs,
+// which the browser leaves out in browse mode 2 (no mount right) but for the root filter.
 class ImageBrowserRootFilter : public BrowserNodeTest {
  protected:
-  ImageBrowserRootFilter() { imageFolders_ = {"C:\\eventlogs|cdfv|Event Logs|*"}; }
+  ImageBrowserRootFilter() { imageFolders_ = {}; }
 };
 
 TEST_F(ImageBrowserRootFilter, OnlyTheNamedFolderIsShown) {
-  std::filesystem::create_directories(std::filesystem::path(data_.path()) / "volumes/C/eventlogs");
   OpenImageDialogParameters parameters = Parameters(2);
   parameters.pluginName = "FileBrowser";
   COpenImageDialog dialog(parameters);

@@ -7,6 +7,7 @@
 #include "platform/os/clock.h"
 #include "platform/os/time.h"
 #include "platform/storage_service/control/commands/control_store.h"
+#include "platform/storage_service/control/commands/event_actions.h"
 #include "platform/storage_service/control/commands/handler_support.h"
 #include "platform/storage_service/control/commands/service_commands.h"
 
@@ -39,6 +40,13 @@ std::optional<std::pair<int64_t, int64_t>> LocalDay(int daysBack) {
   return std::make_pair(first, first + 86399);
 }
 
+// One event as the list and the text-file actions write it.
+std::string EventLine(const std::string& uid, int64_t seconds, const std::string& code,
+                      const std::string& severity, const std::string& parameters) {
+  return "UID=" + uid + ";code=" + code + ";sev=" + severity + ";time=" +
+         WireTime(LocalTime(seconds)) + ";msg=" + parameters;
+}
+
 }  // namespace
 
 void RecordEvent(CommandServices& services, EventCode code, EventSeverity severity,
@@ -49,10 +57,15 @@ void RecordEvent(CommandServices& services, EventCode code, EventSeverity severi
   }
   const int64_t now = os::ToUnixSeconds(os::CurrentClock().UtcNow());
   std::string error;
-  services.store.AppendNumbered(kEvents, kEvents,
-                                {std::to_string(now), std::to_string(uint32_t(code)),
-                                 std::to_string(uint32_t(severity)), std::move(parameters)},
-                                kMaxEvents, &error);
+  const std::string uid = services.store.AppendNumbered(
+      kEvents, kEvents,
+      {std::to_string(now), std::to_string(uint32_t(code)), std::to_string(uint32_t(severity)),
+       parameters},
+      kMaxEvents, &error);
+  if (uid.empty()) return;
+  RunEventActions(services, uint32_t(code), uint32_t(severity),
+                  EventLine(uid, now, std::to_string(uint32_t(code)),
+                            std::to_string(uint32_t(severity)), parameters));
 }
 
 ControlReply ListEvents(CommandServices& services, const CommandLine& line) {
@@ -75,8 +88,7 @@ ControlReply ListEvents(CommandServices& services, const CommandLine& line) {
     const int64_t seconds = std::strtoll(row[kSeconds].c_str(), nullptr, 10);
     if (std::strtoull(row[kUid].c_str(), nullptr, 10) < first) continue;
     if (day && (seconds < day->first || seconds > day->second)) continue;
-    lines += "UID=" + row[kUid] + ";code=" + row[kCode] + ";sev=" + row[kSeverity] +
-             ";time=" + WireTime(LocalTime(seconds)) + ";msg=" + row[kParameters] + "\r\n";
+    lines += EventLine(row[kUid], seconds, row[kCode], row[kSeverity], row[kParameters]) + "\r\n";
   }
   if (day) {
     lines += "IntervalBegin=" + WireTime(LocalTime(day->first)) +

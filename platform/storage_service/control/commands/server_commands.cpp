@@ -7,6 +7,7 @@
 #include "platform/os/host.h"
 #include "platform/storage_service/control/commands/access_rules.h"
 #include "platform/storage_service/control/commands/control_store.h"
+#include "platform/storage_service/control/commands/event_actions.h"
 #include "platform/storage_service/control/commands/event_log.h"
 #include "platform/storage_service/control/commands/handler_support.h"
 #include "platform/storage_service/control/commands/handlers.h"
@@ -17,7 +18,6 @@ namespace {
 
 using Access = CommandTable::Access;
 
-constexpr char kActions[] = "eventactions";  // rows: cookie, type, severity, plugins, parameters
 constexpr char kOptionPrefix[] = "option.";
 
 // An option comes back as its Name and its Value, the form the console's options read.
@@ -50,23 +50,34 @@ ControlReply SetOption(CommandServices& services, const CommandLine& line) {
   return ControlReply::Ok().Field("Name", line.words[1]).Field("Value", value);
 }
 
+// The fields a rule's list entry starts with; no setting may take their names.
+bool IsRuleField(const std::string& name) {
+  for (const char* field : {"cookie", "type", "maskCode", "maskSeverity"}) {
+    if (name == field) return true;
+  }
+  return false;
+}
+
 ControlReply EventAction(CommandServices& services, const CommandLine& line) {
   const std::string cmd = OptionText(line, "cmd");
-  auto rows = services.store.Rows(kActions);
+  auto rows = services.store.Rows(kEventActionsTable);
   std::string error;
   if (cmd == "add") {
     ControlReply reply;
     std::string type;
     if (!RequireOption(line, "type", &type, &reply)) return reply;
-    // The action's own parameters travel as further options; they are kept as name=value.
-    std::string parameters;
+    std::vector<std::string> row = {"", type, OptionText(line, "severity"), OptionText(line, "plugins")};
+    // The action's own settings travel as further options, kept as name and value.
     for (const auto& [name, value] : line.options) {
       if (name == "cmd" || name == "type" || name == "severity" || name == "plugins") continue;
-      parameters += (parameters.empty() ? "" : ";") + name + "=" + value;
+      if (IsRuleField(name)) return ErrorReply(kStatusParameterError, "'" + name + "' is no action setting");
+      row.push_back(name);
+      row.push_back(value);
     }
-    const std::string cookie = services.store.NextId(kActions);
-    rows.push_back({cookie, type, OptionText(line, "severity"), OptionText(line, "plugins"), parameters});
-    if (!services.store.SetRows(kActions, rows, &error)) return ErrorReply(kStatusFailed, error);
+    row[kActionCookie] = services.store.NextId(kEventActionsTable);
+    const std::string cookie = row[kActionCookie];
+    rows.push_back(std::move(row));
+    if (!services.store.SetRows(kEventActionsTable, rows, &error)) return ErrorReply(kStatusFailed, error);
     return ControlReply::Ok().Field("cookie", cookie);
   }
   if (cmd == "remove") {
@@ -74,10 +85,24 @@ ControlReply EventAction(CommandServices& services, const CommandLine& line) {
     const auto found = std::find_if(rows.begin(), rows.end(), [&](const auto& row) { return !row.empty() && row[0] == id; });
     if (found == rows.end()) return ErrorReply(kStatusFailed, "no event action '" + id + "'");
     rows.erase(found);
-    if (!services.store.SetRows(kActions, rows, &error)) return ErrorReply(kStatusFailed, error);
+    if (!services.store.SetRows(kEventActionsTable, rows, &error)) return ErrorReply(kStatusFailed, error);
     return ControlReply::Ok();
   }
   return ErrorReply(kStatusParameterError, "unknown -cmd '" + cmd + "' of eventaction");
+}
+
+// The notification kinds the service carries out beyond the text file, the system log and
+// e-mail: one kind of its own with two settings, a tag and a file of its own.
+ControlReply ListNotificationTypes() {
+  return ControlReply::Ok()
+      .Field("symlink", kJournalType)
+      .Field("description", "Journal with a tag")
+      .Field("name", "tag")
+      .Field("description", "Tag")
+      .Field("type", "text")
+      .Field("name", "journalfile")
+      .Field("description", "Journal File")
+      .Field("type", "serverfile");
 }
 
 // The service registers with no iSNS server: its list is empty and it takes none.
@@ -95,9 +120,7 @@ ControlReply List(CommandServices& services, const CommandLine& line) {
   if (what == "numa") return ListNumaNodes(services);
   // The service has no experimental features to offer.
   if (what == "expfeatures") return ControlReply::Ok();
-  // Event actions are kept for the clients, and no notification plug-in of the service carries
-  // them out: the list of plug-ins is empty.
-  if (what == "notificationtypes") return ControlReply::Ok();
+  if (what == "notificationtypes") return ListNotificationTypes();
   if (what == "targets") return ListTargets(services);
   if (what == "devices") return ListDevices(services);
   if (what == "permissions") return ListPermissions(services);
@@ -132,10 +155,11 @@ const std::map<std::string, std::string>& Unsupported() {
 
 ControlReply ListEventActions(CommandServices& services) {
   ControlReply reply;
-  for (auto row : services.store.Rows(kActions)) {
-    row.resize(5);
-    reply.Field("cookie", row[0]).Field("type", row[1]).Field("severity", row[2]);
-    reply.Field("plugins", row[3]).Field("parameters", row[4]);
+  for (auto row : services.store.Rows(kEventActionsTable)) {
+    if (row.size() < kActionSettings) row.resize(kActionSettings);
+    reply.Field("cookie", row[kActionCookie]).Field("type", row[kActionType]);
+    reply.Field("maskCode", row[kActionCodes]).Field("maskSeverity", row[kActionSeverity]);
+    for (std::size_t i = kActionSettings; i + 1 < row.size(); i += 2) reply.Field(row[i], row[i + 1]);
   }
   return reply;
 }

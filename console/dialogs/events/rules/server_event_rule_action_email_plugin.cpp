@@ -1,0 +1,107 @@
+#include "console/dialogs/events/rules/server_event_rule_action_email_plugin.h"
+
+#include "control_client/command_builder.h"
+#include "foundation/values/text_compare.h"
+#include "foundation/xml/element.h"
+
+namespace {
+
+// The names as the server spells them, "recepient" included.
+constexpr char kRecipient[] = "recepient";
+constexpr char kSender[] = "mailFrom";
+constexpr char kSubject[] = "subj";
+constexpr char kHost[] = "smtpHost";
+constexpr char kPort[] = "smtpPort";
+
+SharedPtr<ServerEventRuleActionPropertyDescriptor> MailProperty(
+    const char* name, const char* captionKey, ServerEventRuleActionPropertyType kind) {
+  return SharedPtr<ServerEventRuleActionPropertyDescriptor>(
+      new ServerEventRuleActionPropertyDescriptor(name, captionKey, true, kind));
+}
+
+}  // namespace
+
+const ServerEventRuleActionPropertyDescriptors&
+ServerEventRuleActionEMAILPlugin::ListPropertyDescriptors() {
+  static const ServerEventRuleActionPropertyDescriptors descriptors = {
+      MailProperty(kRecipient, "IDS_EVENT_RULE_EMAIL_PROP_SEND_TO", kPropertyKindMailAddress),
+      MailProperty(kSender, "IDS_EVENT_RULE_EMAIL_PROP_SEND_FROM", kPropertyKindMailAddress),
+      MailProperty(kSubject, "IDS_EVENT_RULE_EMAIL_PROP_SEND_SUBJECT", kPropertyKindSubject),
+      MailProperty(kHost, "IDS_EVENT_RULE_EMAIL_PROP_SERVER_NAME", kPropertyKindSmtpHost),
+      MailProperty(kPort, "IDS_EVENT_RULE_EMAIL_PROP_SERVER_PORT", kPropertyKindPort)};
+  return descriptors;
+}
+
+ServerEventRuleActionEMAILPlugin::ServerEventRuleActionEMAILPlugin()
+    : port_(25), subject_("Event notification") {}
+
+bool ServerEventRuleActionEMAILPlugin::Load(const xml::XmlElement& element) {
+  if (!element.IsValid()) return false;
+  host_ = element.GetChildText(kHost, "");
+  port_.SetValue(element.GetChildInt(kPort, 0));
+  recipient_ = element.GetChildText(kRecipient, "");
+  sender_ = element.GetChildText(kSender, "");
+  subject_ = element.GetChildText(kSubject, "");
+  return true;
+}
+
+void ServerEventRuleActionEMAILPlugin::GetPropertyNames(std::vector<std::string>& names) const {
+  names.assign({kRecipient, kSender, kSubject, kHost, kPort});
+}
+
+SharedPtr<ServerEventRuleActionPropertyDescriptor>
+ServerEventRuleActionEMAILPlugin::GetPropertyDescriptor(const std::string& name) const {
+  return FindPropertyIgnoringCase(ListPropertyDescriptors(), name);
+}
+
+const std::string* ServerEventRuleActionEMAILPlugin::TextSetting(const std::string& name) const {
+  if (EqualsIgnoringCase(name, kHost)) return &host_;
+  if (EqualsIgnoringCase(name, kRecipient)) return &recipient_;
+  if (EqualsIgnoringCase(name, kSender)) return &sender_;
+  if (EqualsIgnoringCase(name, kSubject)) return &subject_;
+  return nullptr;
+}
+
+std::string ServerEventRuleActionEMAILPlugin::GetPropertyValue(const std::string& name) const {
+  if (EqualsIgnoringCase(name, kPort)) return std::to_string(port_.GetPort());
+  const std::string* setting = TextSetting(name);
+  return setting != nullptr ? *setting : std::string();
+}
+
+void ServerEventRuleActionEMAILPlugin::SetPropertyValue(const std::string& name,
+                                                        const std::string& value) {
+  if (EqualsIgnoringCase(name, kPort)) {
+    port_.SetFromText(value);
+  } else if (std::string* setting = TextSetting(name)) {
+    *setting = value;
+  }
+}
+
+bool ServerEventRuleActionEMAILPlugin::IsValid() const {
+  return !host_.empty() && port_.GetPort() != 0 && !recipient_.empty();
+}
+
+void ServerEventRuleActionEMAILPlugin::GetDescriptionMarkup(
+    std::string& markup, const ILanguageDataProvider* phrases, bool detailed) const {
+  markup.clear();
+  if (!detailed) return;
+  const auto caption = [phrases](const char* name) {
+    return Translate(phrases, FindPropertyIgnoringCase(ListPropertyDescriptors(), name)->GetCaption());
+  };
+  markup = "<StackPanel VerticalAlignment='Center' Orientation='Horizontal'>"
+           "<TextBlock Margin = '6, 6, 0, 0'>" +
+           BoldPair(caption(kHost), host_) + "  " +
+           BoldPair(caption(kPort), std::to_string(port_.GetPort())) + "<LineBreak/>" +
+           BoldPair(caption(kSender), sender_) + "<LineBreak/>" +
+           BoldPair(caption(kRecipient), recipient_) + "<LineBreak/>" +
+           BoldPair(caption(kSubject), subject_) + "<LineBreak/>" +
+           "</TextBlock></StackPanel>";
+}
+
+void ServerEventRuleActionEMAILPlugin::AddCommandParams(LVCommandBuilder& command) const {
+  command.AddParam(kHost, host_);
+  command.AddParam(kPort, std::to_string(port_.GetPort()));
+  command.AddParam(kRecipient, recipient_);
+  command.AddParam(kSender, sender_);
+  command.AddParam(kSubject, subject_);
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "console/dialogs/events/rules/server_event_rule_action_plugin.h"
+#include <utility>
+
+#include "foundation/values/ziz_port_number.h"
+
+// The action that sends each matching event by e-mail through an SMTP server. A new one sends
+// to port 25 with the subject "Event notification".
+class ServerEventRuleActionEMAILPlugin : public ServerEventRuleActionPlugin {
+ public:
+  static constexpr int32_t kIconId = 403;
+  static const char* TypeName() { return "smtp"; }
+  static const char* DisplayNameKey() { return "IDS_EVENT_RULE_SMTP_ACTION_NAME"; }
+  // The five descriptors in display order, made once for the process.
+  static const ServerEventRuleActionPropertyDescriptors& ListPropertyDescriptors();
+
+  ServerEventRuleActionEMAILPlugin();
+
+  bool Load(const xml::XmlElement& element) override;
+  void GetPropertyNames(std::vector<std::string>& names) const override;
+  SharedPtr<ServerEventRuleActionPropertyDescriptor> GetPropertyDescriptor(
+      const std::string& name) const override;
+  std::string GetPropertyValue(const std::string& name) const override;
+  // The port only through its text, and only when it is 1 to 65535.
+  void SetPropertyValue(const std::string& name, const std::string& value) override;
+  bool IsValid() const override;
+  bool IsDisplayNameKey() const override { return true; }
+  std::string GetDisplayName() const override { return DisplayNameKey(); }
+  int32_t GetIconId() const override { return kIconId; }
+  void GetDescriptionMarkup(std::string& markup, const ILanguageDataProvider* phrases,
+                            bool detailed) const override;
+  int32_t GetDescriptionHeight(bool detailed) const override { return detailed ? 64 : 0; }
+  void AddCommandParams(LVCommandBuilder& command) const override;
+  std::string GetTypeName() const override { return TypeName(); }
+  ServerEventRuleActionPlugin* Clone() const override {
+    return new ServerEventRuleActionEMAILPlugin(*this);
+  }
+
+  const std::string& GetSmtpServer() const { return host_; }
+  const ZIZPortNumber& GetSmtpPort() const { return port_; }
+  const std::string& GetSubject() const { return subject_; }
+  const std::string& GetSender() const { return sender_; }
+  const std::string& GetRecipient() const { return recipient_; }
+
+ private:
+  // The setting that a property name (any case) stands for; null for another name.
+  const std::string* TextSetting(const std::string& name) const;
+  std::string* TextSetting(const std::string& name) {
+    return const_cast<std::string*>(std::as_const(*this).TextSetting(name));
+  }
+
+  std::string host_;
+  ZIZPortNumber port_;
+  std::string recipient_;
+  std::string sender_;
+  std::string subject_;
+};

@@ -1,0 +1,62 @@
+#include "platform/storage_service/control/commands/event_actions.h"
+
+#include <cstdlib>
+
+#include "platform/os/file.h"
+#include "platform/os/windows_path.h"
+#include "platform/storage_service/control/commands/control_store.h"
+#include "platform/storage_service/control/commands/service_commands.h"
+
+namespace storage_service::control {
+namespace {
+
+// Bit s of the severity mask takes severity s; bit g of the code mask takes the codes g * 256
+// to g * 256 + 255.
+bool Takes(const std::vector<std::string>& row, uint32_t code, uint32_t severity) {
+  const auto mask = [&row](int column) {
+    return static_cast<uint32_t>(std::strtoul(row[column].c_str(), nullptr, 10));
+  };
+  const uint32_t group = code >> 8;
+  return severity < 32 && group < 32 && (mask(kActionSeverity) & (1u << severity)) != 0 &&
+         (mask(kActionCodes) & (1u << group)) != 0;
+}
+
+std::string ActionSetting(const std::vector<std::string>& row, const std::string& name) {
+  for (std::size_t i = kActionSettings; i + 1 < row.size(); i += 2) {
+    if (row[i] == name) return row[i + 1];
+  }
+  return {};
+}
+
+void AppendLine(const std::string& windowsPath, const std::string& line) {
+  const os::HostPath path = os::ToHostPath(windowsPath);
+  if (!path || !os::FolderStaysInVolume(path.path)) return;
+  os::File file;
+  if (file.Open(path.path, os::kAccessWrite, os::kShareReadWrite, os::FileDisposition::kOpenAlways) !=
+      os::kErrorSuccess) {
+    return;
+  }
+  std::uint64_t size = 0;
+  if (file.Size(&size) != os::kErrorSuccess) return;
+  const std::string text = line + "\r\n";
+  file.WriteAt(size, text.data(), text.size());
+}
+
+}  // namespace
+
+void RunEventActions(CommandServices& services, uint32_t code, uint32_t severity,
+                     const std::string& line) {
+  for (auto row : services.store.Rows(kEventActionsTable)) {
+    if (row.size() < kActionSettings) continue;
+    if (!Takes(row, code, severity)) continue;
+    if (row[kActionType] == "textfile") {
+      const std::string file = ActionSetting(row, "filename");
+      if (!file.empty()) AppendLine(file, line);
+    } else if (row[kActionType] == kJournalType) {
+      const std::string file = ActionSetting(row, "journalfile");
+      if (!file.empty()) AppendLine(file, ActionSetting(row, "tag") + ": " + line);
+    }
+  }
+}
+
+}  // namespace storage_service::control
