@@ -3,6 +3,8 @@
 #include <iscsi/iscsi.h>
 #include <iscsi/scsi-lowlevel.h>
 
+#include <csignal>
+
 namespace storage_service::e2e {
 namespace {
 
@@ -26,6 +28,9 @@ IscsiSession::~IscsiSession() {
 
 bool IscsiSession::Connect(uint16_t port, const std::string& target, const std::string& initiator,
                            std::string* error, const Chap* chap, const std::string& address) {
+  // A daemon the test kills leaves the session's socket broken: its next write must fail on the
+  // socket, not end the test program by the signal.
+  std::signal(SIGPIPE, SIG_IGN);
   context_ = iscsi_create_context(initiator.c_str());
   if (context_ == nullptr) {
     *error = "cannot create an iSCSI context";
