@@ -10,9 +10,26 @@ struct NameAlias {
   const char* dispatcher;
 };
 
+// A client's value of a parameter (by the dispatcher's name) that the dispatcher knows otherwise.
+struct ValueAlias {
+  const char* parameter;
+  const char* client;
+  const char* dispatcher;
+};
+
+struct ImpliedParameter {
+  const char* name;
+  const char* value;
+};
+
 struct RequestAlias {
   NameAlias request;
-  std::vector<NameAlias> parameters;
+  std::vector<NameAlias> parameters = {};
+  // The parameter that carries the request's own value too, when the client puts it there.
+  const char* ownValueAs = nullptr;
+  // Parameters the client's form implies, added after the client's own.
+  std::vector<ImpliedParameter> implied = {};
+  std::vector<ValueAlias> values = {};
 };
 
 // One row per request that a client names otherwise.
@@ -25,6 +42,20 @@ const std::vector<RequestAlias>& Aliases() {
         {"deleteDevices", "IsDeleteDevices"},
         {"deleteStoredData", "StoredData"},
         {"deleteServiceData", "ServiceData"}}},
+      // The console's forms, which stored transforms and older consoles still send.
+      {{"GetHADisksInfo", "DisksInfo"}},
+      {{"SetSyncDelay", "SetDelayForSynchronization"}},
+      {{"ReserveExtendFile", "Reserve"}},
+      {{"ResizeExtendFile", "Resize"}},
+      {{"SyncWithPartner", "Synchronize"},
+       {{"Mode", "SynchronizationType"}},
+       "SynchronizerTargetName",
+       {},
+       {{"SynchronizationType", "full", "1"}, {"SynchronizationType", "fast", "2"}}},
+      {{"NotSynchronizedPartners", "InitSynchronize"}, {}, "SynchronizerTargetName", {{"SynchronizationType", "4"}}},
+      {{"ClearPartners", "InitSynchronize"}, {}, "SynchronizerTargetName", {{"SynchronizationType", "3"}}},
+      {{"SyncFrom", "InitSynchronize"}, {}, "SynchronizerTargetName", {{"SynchronizationType", "1"}}},
+      {{"SyncFromSource", "InitSynchronize"}, {}, "SynchronizerTargetName", {{"SynchronizationType", "1"}}},
   };
   return table;
 }
@@ -32,6 +63,16 @@ const std::vector<RequestAlias>& Aliases() {
 const char* DispatcherName(const std::vector<NameAlias>& names, const char* name) {
   for (const NameAlias& alias : names) {
     if (ssc::EqualsNoCase(name, alias.client)) return alias.dispatcher;
+  }
+  return nullptr;
+}
+
+const char* DispatcherValue(const std::vector<ValueAlias>& values, const ssc::NameValuePair& pair) {
+  for (const ValueAlias& alias : values) {
+    if (ssc::EqualsNoCase(pair.name, alias.parameter) && pair.value != nullptr &&
+        ssc::EqualsNoCase(pair.value, alias.client)) {
+      return alias.dispatcher;
+    }
   }
   return nullptr;
 }
@@ -49,16 +90,21 @@ std::vector<ssc::NameValuePair> WithDispatcherNames(const ssc::NameValuePair* pa
   std::vector<ssc::NameValuePair> named;
   for (uint32_t i = 0; pairs != nullptr && i < count && pairs[i].name != nullptr; ++i) named.push_back(pairs[i]);
   const RequestAlias* request = nullptr;
+  const char* ownValue = nullptr;
   for (ssc::NameValuePair& pair : named) {
     if (const RequestAlias* alias = AliasOf(pair.name); alias != nullptr) {
       request = alias;
+      ownValue = pair.value;
       pair.name = alias->request.dispatcher;
     }
   }
   if (request == nullptr) return named;
   for (ssc::NameValuePair& pair : named) {
     if (const char* name = DispatcherName(request->parameters, pair.name); name != nullptr) pair.name = name;
+    if (const char* value = DispatcherValue(request->values, pair); value != nullptr) pair.value = value;
   }
+  if (request->ownValueAs != nullptr) named.push_back({request->ownValueAs, ownValue != nullptr ? ownValue : ""});
+  for (const ImpliedParameter& implied : request->implied) named.push_back({implied.name, implied.value});
   return named;
 }
 
