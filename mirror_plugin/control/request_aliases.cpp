@@ -17,7 +17,7 @@ struct ValueAlias {
   const char* dispatcher;
 };
 
-struct ImpliedParameter {
+struct DefaultParameter {
   const char* name;
   const char* value;
 };
@@ -27,8 +27,9 @@ struct RequestAlias {
   std::vector<NameAlias> parameters = {};
   // The parameter that carries the request's own value too, when the client puts it there.
   const char* ownValueAs = nullptr;
-  // Parameters the client's form implies, added after the client's own.
-  std::vector<ImpliedParameter> implied = {};
+  // Parameters the client's form implies or leaves out, added after the client's own when it
+  // did not give them.
+  std::vector<DefaultParameter> defaults = {};
   std::vector<ValueAlias> values = {};
 };
 
@@ -47,6 +48,14 @@ const std::vector<RequestAlias>& Aliases() {
       {{"SetSyncDelay", "SetDelayForSynchronization"}},
       {{"ReserveExtendFile", "Reserve"}},
       {{"ResizeExtendFile", "Resize"}},
+      {{"SetNodeCHAP", "AuthChapChange"},
+       {{"password", "AuthChapPassword"},
+        {"mutualChapName", "AuthMChapName"},
+        {"mutualChapSecret", "AuthMChapSecret"},
+        {"type", "AuthChapType"},
+        {"partnerTargetName", "PartnerTargetName"}},
+       "AuthChapLogin",
+       {{"AuthChapPassword", ""}, {"AuthMChapName", ""}, {"AuthMChapSecret", ""}}},
       {{"SyncWithPartner", "Synchronize"},
        {{"Mode", "SynchronizationType"}},
        "SynchronizerTargetName",
@@ -77,6 +86,13 @@ const char* DispatcherValue(const std::vector<ValueAlias>& values, const ssc::Na
   return nullptr;
 }
 
+bool Names(const std::vector<ssc::NameValuePair>& pairs, const char* name) {
+  for (const ssc::NameValuePair& pair : pairs) {
+    if (ssc::EqualsNoCase(pair.name, name)) return true;
+  }
+  return false;
+}
+
 const RequestAlias* AliasOf(const char* name) {
   for (const RequestAlias& alias : Aliases()) {
     if (ssc::EqualsNoCase(name, alias.request.client)) return &alias;
@@ -104,7 +120,9 @@ std::vector<ssc::NameValuePair> WithDispatcherNames(const ssc::NameValuePair* pa
     if (const char* value = DispatcherValue(request->values, pair); value != nullptr) pair.value = value;
   }
   if (request->ownValueAs != nullptr) named.push_back({request->ownValueAs, ownValue != nullptr ? ownValue : ""});
-  for (const ImpliedParameter& implied : request->implied) named.push_back({implied.name, implied.value});
+  for (const DefaultParameter& parameter : request->defaults) {
+    if (!Names(named, parameter.name)) named.push_back({parameter.name, parameter.value});
+  }
   return named;
 }
 

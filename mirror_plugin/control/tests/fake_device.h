@@ -50,8 +50,10 @@ class FakeDevice final : public CHADevice {
     last_call = "GetDisksInfo()";
     return 1;
   }
-  uint32_t SetCHAPAuthParamsForPartner(const std::string&, const ChapRecord& record) override {
+  uint32_t SetCHAPAuthParamsForPartner(const std::string& partner, const ChapRecord& record) override {
     chap = record;
+    last_call = "SetCHAPAuthParamsForPartner(" + partner + "," + std::to_string(record.type) + "," +
+                std::string(record.login) + ")";
     return result;
   }
   uint32_t CreateUserSnapshot(uint8_t, uint32_t, const std::string&, const std::string&,

@@ -82,6 +82,18 @@ TEST(RequestAliases, TheConsolesFormsCarryTheirValuesWhereTheDispatcherReadsThem
        {{"InitSynchronize", "iqn.p"}, {"SynchronizerTargetName", "iqn.p"}, {"SynchronizationType", "1"}}},
       {{{"SyncFromSource", "iqn.s"}},
        {{"InitSynchronize", "iqn.s"}, {"SynchronizerTargetName", "iqn.s"}, {"SynchronizationType", "1"}}},
+      {{{"SetNodeCHAP", "login1"}, {"password", "secret1"}, {"mutualChapName", "m1"}, {"mutualChapSecret", "q1"},
+        {"type", "MutualChap"}, {"partnerTargetName", "iqn.p"}},
+       {{"AuthChapChange", "login1"}, {"AuthChapPassword", "secret1"}, {"AuthMChapName", "m1"},
+        {"AuthMChapSecret", "q1"}, {"AuthChapType", "MutualChap"}, {"PartnerTargetName", "iqn.p"},
+        {"AuthChapLogin", "login1"}}},
+      // What the console leaves out for plain CHAP, or without CHAP, arrives empty.
+      {{{"SetNodeCHAP", ""}, {"type", "None"}, {"partnerTargetName", "iqn.p"}},
+       {{"AuthChapChange", ""}, {"AuthChapType", "None"}, {"PartnerTargetName", "iqn.p"}, {"AuthChapLogin", ""},
+        {"AuthChapPassword", ""}, {"AuthMChapName", ""}, {"AuthMChapSecret", ""}}},
+      // A form that gives the implied parameter keeps its own.
+      {{{"ClearPartners", ""}, {"SynchronizationType", "5"}},
+       {{"InitSynchronize", ""}, {"SynchronizationType", "5"}, {"SynchronizerTargetName", ""}}},
       // The plug-in's own names stay as they are.
       {{{"Synchronize", "x"}, {"SynchronizationType", "2"}, {"SynchronizerTargetName", "iqn.t"}},
        {{"Synchronize", "x"}, {"SynchronizationType", "2"}, {"SynchronizerTargetName", "iqn.t"}}},
@@ -105,6 +117,10 @@ TEST(RequestAliases, TheConsolesFormsReachTheirHandlers) {
       {{{"ClearPartners", ""}}, "InitialSynchronization(3,)"},
       {{{"SyncFrom", "iqn.p"}}, "InitialSynchronization(1,iqn.p)"},
       {{{"SyncFromSource", "iqn.s"}}, "InitialSynchronization(1,iqn.s)"},
+      {{{"SetNodeCHAP", "login1"}, {"password", "secret1"}, {"type", "Chap"}, {"partnerTargetName", "iqn.p"}},
+       "SetCHAPAuthParamsForPartner(iqn.p,1,login1)"},
+      {{{"SetNodeCHAP", ""}, {"type", "None"}, {"partnerTargetName", "iqn.p"}},
+       "SetCHAPAuthParamsForPartner(iqn.p,0,)"},
   };
   ImageFolderTable folders;
   const ControlContext context{&folders, {}};
