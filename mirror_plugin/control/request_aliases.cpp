@@ -31,6 +31,8 @@ struct RequestAlias {
   // did not give them.
   std::vector<DefaultParameter> defaults = {};
   std::vector<ValueAlias> values = {};
+  // The client parameter whose value becomes the request's own when the client left that empty.
+  const char* valueFrom = nullptr;
 };
 
 // One row per request that a client names otherwise.
@@ -65,6 +67,10 @@ const std::vector<RequestAlias>& Aliases() {
       {{"ClearPartners", "InitSynchronize"}, {}, "SynchronizerTargetName", {{"SynchronizationType", "3"}}},
       {{"SyncFrom", "InitSynchronize"}, {}, "SynchronizerTargetName", {{"SynchronizationType", "1"}}},
       {{"SyncFromSource", "InitSynchronize"}, {}, "SynchronizerTargetName", {{"SynchronizationType", "1"}}},
+      // The module's requests on an image named by "-file".
+      {.request = {"CheckHeader", "CheckHAHeader"}, .valueFrom = "file"},
+      {.request = {"CheckOldHeader", "CheckOldHAHeader"}, .valueFrom = "file"},
+      {.request = {"CreateImage", "CreateImage"}, .valueFrom = "file"},
   };
   return table;
 }
@@ -106,15 +112,21 @@ std::vector<ssc::NameValuePair> WithDispatcherNames(const ssc::NameValuePair* pa
   std::vector<ssc::NameValuePair> named;
   for (uint32_t i = 0; pairs != nullptr && i < count && pairs[i].name != nullptr; ++i) named.push_back(pairs[i]);
   const RequestAlias* request = nullptr;
-  const char* ownValue = nullptr;
+  ssc::NameValuePair* requestPair = nullptr;
   for (ssc::NameValuePair& pair : named) {
     if (const RequestAlias* alias = AliasOf(pair.name); alias != nullptr) {
       request = alias;
-      ownValue = pair.value;
+      requestPair = &pair;
       pair.name = alias->request.dispatcher;
     }
   }
   if (request == nullptr) return named;
+  if (request->valueFrom != nullptr && (requestPair->value == nullptr || *requestPair->value == '\0')) {
+    for (const ssc::NameValuePair& pair : named) {
+      if (ssc::EqualsNoCase(pair.name, request->valueFrom)) requestPair->value = pair.value;
+    }
+  }
+  const char* ownValue = requestPair->value;
   for (ssc::NameValuePair& pair : named) {
     if (const char* name = DispatcherName(request->parameters, pair.name); name != nullptr) pair.name = name;
     if (const char* value = DispatcherValue(request->values, pair); value != nullptr) pair.value = value;

@@ -94,6 +94,13 @@ TEST(RequestAliases, TheConsolesFormsCarryTheirValuesWhereTheDispatcherReadsThem
       // A form that gives the implied parameter keeps its own.
       {{{"ClearPartners", ""}, {"SynchronizationType", "5"}},
        {{"InitSynchronize", ""}, {"SynchronizationType", "5"}, {"SynchronizerTargetName", ""}}},
+      // The module's requests on "-file": its value becomes the request's own, unless that was given.
+      {{{"CheckHeader", ""}, {"file", "images\\a.img"}}, {{"CheckHAHeader", "images\\a.img"}, {"file", "images\\a.img"}}},
+      {{{"CheckOldHeader", ""}, {"file", "images\\a.img"}},
+       {{"CheckOldHAHeader", "images\\a.img"}, {"file", "images\\a.img"}}},
+      {{{"CreateImage", ""}, {"file", "images\\b.img"}, {"size", "4"}},
+       {{"CreateImage", "images\\b.img"}, {"file", "images\\b.img"}, {"size", "4"}}},
+      {{{"CreateImage", "images\\c.img"}, {"Size", "4"}}, {{"CreateImage", "images\\c.img"}, {"Size", "4"}}},
       // The plug-in's own names stay as they are.
       {{{"Synchronize", "x"}, {"SynchronizationType", "2"}, {"SynchronizerTargetName", "iqn.t"}},
        {{"Synchronize", "x"}, {"SynchronizationType", "2"}, {"SynchronizerTargetName", "iqn.t"}}},

@@ -78,6 +78,35 @@ TEST_F(MirrorRequestNames, EachOfTheConsolesFormsReachesItsHandler) {
   }
 }
 
+// The module's requests on an image named by "-file", without a device.
+TEST_F(MirrorRequestNames, TheModulesFormsReachTheirHandlers) {
+  const std::string image = std::string("C:\\images\\") + kDevice + ".img";
+  const struct {
+    const char* command;
+    std::vector<std::pair<const char*, std::string>> parameters;
+    const char* handler;
+    const char* answer;
+  } cases[] = {
+      {"checkDuplaneHeader", {{"file", image}}, "CheckHAHeader", "Valid"},
+      {"checkOldHAHeader", {{"file", image}}, "CheckOldHAHeader", "Completed"},
+      {"createDuplaneFile", {{"file", "images\\new.img"}, {"size", "4"}}, "CreateImage", "Completed"},
+      // The image made above is there now: the handler refuses to make it again.
+      {"createDuplaneFile", {{"file", "images\\new.img"}, {"size", "4"}}, "CreateImage", nullptr},
+  };
+  for (const auto& c : cases) {
+    LVCommandBuilder command(c.command);
+    for (const auto& [name, value] : c.parameters) command.AddParam(name, value);
+    CLVResponse reply;
+    reply.SetResultKey(c.handler);
+    ASSERT_EQ(LumivaneFacade::SendCommand(host_, &reply, command.GetXml()), 0) << c.command;
+    if (c.answer != nullptr) {
+      EXPECT_EQ(reply.GetResultValue(), c.answer) << c.command << ": " << reply.GetRawBody();
+    } else {
+      EXPECT_EQ(reply.GetResultValue().rfind("Failed", 0), 0u) << c.command << ": " << reply.GetRawBody();
+    }
+  }
+}
+
 // Requests the plug-in has no counterpart of keep their unknown-command answer, which the
 // reply reader takes as the request's failure.
 TEST_F(MirrorRequestNames, ARequestThePluginCannotServeAnswersUnknownCommand) {
