@@ -66,6 +66,8 @@ TEST_F(MirrorRequestNames, EachOfTheConsolesFormsReachesItsHandler) {
       {"setHANodeCHAP",
        {{"login", "node1"}, {"password", "secret12345678"}, {"type", "Chap"}, {"partnerTargetName", "iqn.other"}},
        "AuthChapChange", kCannot},
+      // No task of that id runs on the device.
+      {"getDeviceOperationStatus", {{"operationID", "7"}}, "Status", "Failed: unknown operation ID."},
   };
   for (const auto& c : cases) {
     LVCommandBuilder command(c.command);
