@@ -7,19 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "build_tree_paths.h"
-#include "console/controller/console_front_controller.h"
-#include "console/controller/tests/console_for_tests.h"
-#include "console/controller/tests/service_behind_peer.h"
 #include "console/model/connection.h"
-#include "console/model/connections_storage.h"
 #include "console/model/device.h"
 #include "console/model/permission.h"
 #include "console/model/target.h"
-#include "console/services/notifications/notification_manager.h"
-#include "console/services/plugins/plugins_manager.h"
+#include "console/plugins/mirror/tests/descriptions_over_peer.h"
 #include "control_client/facade/facade_commands.h"
-#include "platform/ui/testing/modal_script.h"
 
 namespace {
 
@@ -36,26 +29,16 @@ SharedPtr<Permission> Chap(const std::string& target, const std::string& name) {
   return permission;
 }
 
-class PermissionWarnings : public ::testing::Test {
+class PermissionWarnings : public DescriptionsOverPeer {
  protected:
-  static void SetUpTestSuite() { SetUpConsoleForTests(); }
-  static void TearDownTestSuite() { DestroyNotificationManager(); }
-
   void SetUp() override {
-    ASSERT_TRUE(service_.LogIn(host_, connection_));
-    GetConnectionsStorage().SetConnectionState(host_, 0, "", "");
+    DescriptionsOverPeer::SetUp();
     for (const char* target : {kPlainTarget, kMirrorTarget}) {
       CLVResponse reply;
       ASSERT_EQ(LumivaneFacade::AddTarget(host_, &reply, target, "", false, "", 0), 0);
       ASSERT_TRUE(reply.IsOK()) << reply.GetDescription();
     }
-    GetPluginsManager().LoadAllPluginsFrom(LUMIVANE_BINARY_DIR "/share/lumivane/Plugins/");
     ASSERT_TRUE(controller_.RefreshTargetsAndDevices(host_));
-  }
-  void TearDown() override {
-    GetPluginsManager().UnloadAll();
-    GetConnectionsStorage().RemoveConnection(host_);
-    LumivaneFacade::Shutdown();
   }
 
   // A device on the mirror target as the server reports a mirrored device.
@@ -76,12 +59,6 @@ class PermissionWarnings : public ::testing::Test {
     for (const auto& shown : script_.task_dialogs_shown()) texts.push_back(shown.content);
     return texts;
   }
-
-  ServiceBehindPeer service_;
-  HostID host_;
-  SharedPtr<Connection> connection_;
-  ConsoleFrontController controller_;
-  ui::testing::ModalScript script_;
 };
 
 TEST_F(PermissionWarnings, ATargetWithoutChapPermissionWarnsOnTheFirstAdditionAndEveryRemoval) {

@@ -5,17 +5,10 @@
 
 #include <string>
 
-#include "build_tree_paths.h"
-#include "console/controller/console_front_controller.h"
-#include "console/controller/tests/console_for_tests.h"
-#include "console/controller/tests/service_behind_peer.h"
-#include "console/model/connections_storage.h"
 #include "console/model/device.h"
 #include "console/model/device_info.h"
 #include "console/plugins/mirror/snapshot_mount.h"
-#include "console/services/notifications/notification_manager.h"
-#include "console/services/plugins/plugins_manager.h"
-#include "platform/ui/testing/modal_script.h"
+#include "console/plugins/mirror/tests/descriptions_over_peer.h"
 
 namespace {
 
@@ -25,24 +18,8 @@ using storage_service::control::ControlReply;
 
 constexpr char kMountLine[] = R"(control ha1 -MountSnapshot:"7")";
 
-class SnapshotMount : public ::testing::Test {
+class SnapshotMount : public DescriptionsOverPeer {
  protected:
-  static void SetUpTestSuite() { SetUpConsoleForTests(); }
-  static void TearDownTestSuite() { DestroyNotificationManager(); }
-
-  void SetUp() override {
-    ASSERT_TRUE(service_.LogIn(host_, connection_));
-    GetConnectionsStorage().SetConnectionState(host_, 0, "", "");
-    GetPluginsManager().SetFrontController(&controller_);
-    GetPluginsManager().LoadAllPluginsFrom(LUMIVANE_BINARY_DIR "/share/lumivane/Plugins/");
-  }
-  void TearDown() override {
-    GetPluginsManager().UnloadAll();
-    GetPluginsManager().SetFrontController(nullptr);
-    GetConnectionsStorage().RemoveConnection(host_);
-    LumivaneFacade::Shutdown();
-  }
-
   // The device "ha1" of the plug-in module `module`.
   static SharedPtr<Device> DeviceOf(unsigned module) {
     SharedPtr<DeviceInfo> type(new DeviceInfo("Duplane", 0, "Du Plane", std::to_string(module), {}, "HA", false));
@@ -53,12 +30,6 @@ class SnapshotMount : public ::testing::Test {
     device->SetDeviceType(type);
     return device;
   }
-
-  ServiceBehindPeer service_;
-  HostID host_;
-  SharedPtr<Connection> connection_;
-  ConsoleFrontController controller_;
-  ui::testing::ModalScript script_;
 };
 
 TEST_F(SnapshotMount, TheDescriptionsCommandSendsTheSnapshotIdToTheDevice) {
