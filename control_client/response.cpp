@@ -234,7 +234,7 @@ void CLVResponse::Decide(const xml::XmlDocument& parsed) {
   const xml::XmlElement root = parsed.IsValid() ? parsed.GetRoot() : xml::XmlElement();
   if (!root.IsValid()) return;
   // The service's own answer to a command it does not know, and a device plug-in's to a request
-  // of a device it does not know.
+  // it does not know.
   xml::XmlElement unknown = root.GetChild("Unknown_command");
   if (!unknown.IsValid()) unknown = root.GetChild("UnknownCommand");
   if (unknown.IsValid()) {
