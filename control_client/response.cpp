@@ -233,7 +233,10 @@ void CLVResponse::Decide(const xml::XmlDocument& parsed) {
   }
   const xml::XmlElement root = parsed.IsValid() ? parsed.GetRoot() : xml::XmlElement();
   if (!root.IsValid()) return;
-  const xml::XmlElement unknown = root.GetChild("Unknown_command");
+  // The service's own answer to a command it does not know, and a device plug-in's to a request
+  // it does not know.
+  xml::XmlElement unknown = root.GetChild("Unknown_command");
+  if (!unknown.IsValid()) unknown = root.GetChild("UnknownCommand");
   if (unknown.IsValid()) {
     code_ = 101;
     description_ = unknown.GetText();

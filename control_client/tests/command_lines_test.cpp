@@ -144,8 +144,13 @@ TEST(CommandLines, ConsoleTable) {
       {"setHANodeCHAP", "",
        {{"login", "n"}, {"password", "p"}, {"type", "MutualChap"}, {"mutualChapName", "m"},
         {"mutualChapSecret", "q"}, {"deviceID", "ha1"}, {"partnerTargetName", "iqn.p"}},
-       R"(control ha1 -SetNodeCHAP:"MutualChap" -chapName:"n" -chapSecret:"p" -mutualChapName:"m" )"
-       R"(-mutualChapSecret:"q" -partnerTargetName:"iqn.p")"},
+       R"(control ha1 -SetNodeCHAP:"n" -password:"p" -mutualChapName:"m" -mutualChapSecret:"q" )"
+       R"(-type:"MutualChap" -partnerTargetName:"iqn.p")"},
+      {"DeviceMountAllGetID", "", {{"deviceID", "ha1"}}, R"(control ha1 -KestrinMountAll:"")"},
+      {"DeviceMountAll", "", {{"deviceID", "ha1"}, {"CmdId", "5"}},
+       R"(control ha1 -GetKestrinMountAllCmdStatus:"" -CmdId:"5")"},
+      {"cmdMountHASnapshotOnImage", "", {{"deviceID", "ha1"}, {"snapshotId", "7"}},
+       R"(control ha1 -MountSnapshot:"7")"},
       {"SwitchToServiceMode", "", {{"deviceID", "dev1"}}, R"(servicemode -device:"dev1")"},
   });
 }

@@ -12,6 +12,7 @@
 #include "mirror_plugin/control/control_requests.h"
 #include "mirror_plugin/control/device_request_scan.h"
 #include "mirror_plugin/control/header_bridge.h"
+#include "mirror_plugin/control/operation_status_request.h"
 #include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/runtime/service_log.h"
 #include "mirror_plugin/runtime/trace_log.h"
@@ -443,6 +444,7 @@ ScanResult Run(DeviceRequestScan& s, const char* name, bool* handled) {
   if (is("InitSynchronize")) return InitSynchronize(s);
   if (is("Synchronize")) return Synchronize(s);
   if (is("SetDelayForSynchronization")) return SetDelay(s);
+  if (is("GetOperationStatus")) return GetOperationStatus(s);
   if (is("SyncTrafficShare")) return SyncTrafficShare(s);
   if (is("SetAutoSyncPriority")) return SetAutoSyncPriority(s);
   if (is("SetFailoverConfType")) return SetFailoverConfType(s);

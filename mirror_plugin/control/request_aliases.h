@@ -12,7 +12,10 @@ namespace duplane {
 
 // `pairs` (the first `count`, up to the first null name) with the names a client used turned
 // into the dispatcher's: the request of an alias row and, when that request is among the pairs,
-// the parameters of its row. The values, and the names that stay, point into `pairs`.
+// the parameters of its row, with the values of its row translated; then, for the rows that say
+// so, the request's own value again under the parameter the dispatcher reads it from, and the
+// parameters the client's form implies or leaves out, when it did not give them. Values and
+// names point into `pairs` or the table.
 std::vector<ssc::NameValuePair> WithDispatcherNames(const ssc::NameValuePair* pairs, uint32_t count);
 
 }  // namespace duplane

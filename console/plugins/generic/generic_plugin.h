@@ -117,6 +117,12 @@ class GenericPlugin : public IPlugin, public ILanguageDataProvider {
   void SetLanguage(const std::string& language) override;
   int GetDeviceState(const std::string& deviceType, const IParameters* device, int& kind,
                      ui::Image& smallIcon, ui::Image& largeIcon, std::string& description) override;
+  // The mirrored-device plug-in's built-in functions and permission reactions; the other
+  // plug-ins know none.
+  int GetFunctionValue(const IParameters* device, const std::string& function, std::string& text) override;
+  int EvaluateStateFunction(const IParameters* device, const std::string& function,
+                            const std::string& param1, const std::string& param2, bool& holds) override;
+  IConsoleNotificationsController* GetNotificationsController() override;
 
   // What a menu command id runs: the named callback of its item (or, when no item has the id,
   // sub-item), else the name of its console command. False when no menu holds the id.
@@ -185,6 +191,7 @@ class GenericPlugin : public IPlugin, public ILanguageDataProvider {
   std::vector<SharedPtr<StepCreationInfo>> steps_;
   std::vector<SharedPtr<DeviceViewSpecification>> views_;
   std::map<std::string, SharedPtr<std::vector<SharedPtr<DeviceStateSpecification>>>> states_;
+  std::unique_ptr<IConsoleNotificationsController> mirrorNotifications_;
 };
 
 // How the plug-ins find each other by number (a property function of another plug-in, the

@@ -152,5 +152,28 @@ TEST_F(DeviceRequestTest, ChapChangesReachTheDeviceAndNeverTheLog) {
   EXPECT_TRUE(logged_login);
 }
 
+TEST_F(DeviceRequestTest, AnOperationsStatusAnswersItsStateAndProgress) {
+  const struct {
+    const char* id;
+    uint32_t result;
+    uint32_t detail;
+    ssc::Pairs answer;
+  } cases[] = {
+      {"7", 0, 0, {{"Status", "Completed"}, {"Progress", "100"}}},
+      {"7", 997, 0, {{"Status", "Pending"}, {"Progress", "0"}}},
+      {"7", 1627, 1168, {{"Status", "Failed: unknown operation ID."}, {"Progress", "0"}}},
+      {"7", 1627, 112, {{"Status", "Failed: the operation ended with error 112."}, {"Progress", "0"}}},
+      {"7", 5, 0, {{"Status", "Failed: internal error."}, {"Progress", "0"}}},
+      // An id that is no number names no task, whatever the device would say.
+      {"op1", 0, 0, {{"Status", "Failed: unknown operation ID."}, {"Progress", "0"}}},
+      {"", 0, 0, {{"Status", "Failed: unknown operation ID."}, {"Progress", "0"}}},
+  };
+  for (const auto& c : cases) {
+    device_.result = c.result;
+    device_.detail = c.detail;
+    EXPECT_EQ(Ask({{"GetOperationStatus", c.id}}), c.answer) << c.id << " " << c.result << " " << c.detail;
+  }
+}
+
 }  // namespace
 }  // namespace duplane::testing

@@ -18,20 +18,42 @@ class FakeDevice final : public CHADevice {
   std::vector<SnapshotRecord> snapshots;
   ChapRecord chap;  // the last one given
   std::vector<uint32_t> partners_removal;  // the last four flags of the partners' removal
+  // The last call of the operations that take what a request names, as "Operation(arguments)".
+  std::string last_call;
 
   uint32_t GetDeviceInformation(DeviceInformation* out) override {
     *out = information;
     return 0;
   }
-  uint32_t InitialSynchronization(uint32_t, uint32_t, const std::string&, uint32_t* d) override {
+  uint32_t InitialSynchronization(uint32_t type, uint32_t, const std::string& synchronizer, uint32_t* d) override {
+    last_call = "InitialSynchronization(" + std::to_string(type) + "," + synchronizer + ")";
     *d = detail;
     return result;
   }
-  uint32_t SynchronizeCurrentNode(const std::string&, uint32_t, uint32_t) override {
+  uint32_t SynchronizeCurrentNode(const std::string& synchronizer, uint32_t type, uint32_t) override {
+    last_call = "SynchronizeCurrentNode(" + synchronizer + "," + std::to_string(type) + ")";
     return result;
   }
-  uint32_t SetCHAPAuthParamsForPartner(const std::string&, const ChapRecord& record) override {
+  uint32_t SetSynchronizationDelay(uint32_t milliseconds, bool) override {
+    last_call = "SetSynchronizationDelay(" + std::to_string(milliseconds) + ")";
+    return result;
+  }
+  uint32_t Resize(uint64_t size) override {
+    last_call = "Resize(" + std::to_string(size) + ")";
+    return result;
+  }
+  uint32_t Reserve(uint64_t size) override {
+    last_call = "Reserve(" + std::to_string(size) + ")";
+    return result;
+  }
+  uint32_t GetDisksInfo(void*, uint32_t) override {
+    last_call = "GetDisksInfo()";
+    return 1;
+  }
+  uint32_t SetCHAPAuthParamsForPartner(const std::string& partner, const ChapRecord& record) override {
     chap = record;
+    last_call = "SetCHAPAuthParamsForPartner(" + partner + "," + std::to_string(record.type) + "," +
+                std::string(record.login) + ")";
     return result;
   }
   uint32_t CreateUserSnapshot(uint8_t, uint32_t, const std::string&, const std::string&,

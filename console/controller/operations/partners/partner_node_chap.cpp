@@ -105,10 +105,9 @@ bool ConsoleFrontController::SetPartnerNodeChap(const HostID& server, const Shar
   const int type = permission.GetType();
   const ICHAPParameters& chap = permission.GetChapParameters();
   PartnerChapValues values;
-  if (type != Permission::kTypeNone) {
-    values.emplace_back("login", chap.GetLocalName());
-    values.emplace_back("password", chap.GetLocalSecret());
-  }
+  // The login is the request's own value on the line, so it goes even empty.
+  values.emplace_back("login", type != Permission::kTypeNone ? chap.GetLocalName() : std::string());
+  if (type != Permission::kTypeNone) values.emplace_back("password", chap.GetLocalSecret());
   if (type == Permission::kTypeMutualChap) {
     values.emplace_back("mutualChapName", chap.GetPeerName());
     values.emplace_back("mutualChapSecret", chap.GetPeerSecret());

@@ -17,6 +17,7 @@
 #include "console/model/target.h"
 #include "console/model/testing/image_file_device.h"
 #include "console/model/testing/logged_in_node.h"
+#include "console/model/testing/mirrored_device.h"
 #include "console/model/testing/targets_connection.h"
 #include "console/plugins/generic/generic_plugin.h"
 #include "console/plugins/generic/property_functions.h"
@@ -30,8 +31,6 @@
 #include "console/wizards/expressions/wizard_expression_items.h"
 #include "control_client/command_builder.h"
 #include "control_client/command_transform.h"
-#include "control_client/connection/lv_socket.h"
-#include "control_client/connection/sockets_storage.h"
 #include "control_client/facade/facade.h"
 #include "control_client/facade/facade_commands.h"
 #include "control_client/response.h"
@@ -87,16 +86,6 @@ class DevicesFromServiceTest : public ::testing::Test {
     FreeDeviceTypesRegistry();
   }
 
-  // One protocol line on the facade's connection to the node, and the reply's text.
-  std::string Line(const std::string& line) {
-    CLVSocket* socket = LumivaneFacade::SocketsStorage().GetSocket(host_.GetKey(), 0);
-    std::string reply;
-    EXPECT_NE(socket, nullptr);
-    if (socket == nullptr) return reply;
-    EXPECT_EQ(socket->Send(line + "\r\n"), 0) << line;
-    EXPECT_GT(socket->ReceiveText(reply, CLVSocket::kModeWholeReply), 0) << line;
-    return reply;
-  }
   void AddTarget(const char* target, const char* alias) {
     CLVResponse response;
     ASSERT_EQ(LumivaneFacade::AddTarget(host_, &response, target, alias, false, "", 0), 0);
@@ -110,20 +99,7 @@ class DevicesFromServiceTest : public ::testing::Test {
     ASSERT_TRUE(response.IsOK()) << response.GetDescription();
   }
   void MakeMirroredDevice() {
-    const std::string image = std::string("images\\") + kMirrorDevice + ".img";
-    ASSERT_NE(Line("control Duplane -CreateImage:\"" + image + "\" -Size:\"4\"").find("CreateImage=Completed"),
-              std::string::npos);
-    ASSERT_NE(Line("control Duplane -CreateHeader:\"\" -DeviceHeaderPath:\"" + image + "\" -file:\"C:\\" + image +
-                   "\" -size:\"4\" -name:\"" + kMirrorDevice +
-                   "\" -PartnerTargetName:\"#p0=iqn.local\" -Priority:\"#p0=1\" -PartnerIP:\"#p0=127.0.0.1:sync:" +
-                   std::to_string(node_->iscsi_port()) +
-                   ":1\" -AuthChapType:\"#p0=None\" -AuthChapLogin:\"#p0=\" -AuthChapPassword:\"#p0=\""
-                   " -AuthMChapName:\"#p0=\" -AuthMChapSecret:\"#p0=\"")
-                  .find("CreateHeader=Completed"),
-              std::string::npos);
-    const std::string reply = Line(std::string("add ") + kMirrorDevice + " " + kMirrorTarget +
-                                   " -module:\"Du Plane\" -file:\"" + image + "\"");
-    ASSERT_EQ(reply.rfind("200", 0), 0u) << reply;
+    ASSERT_TRUE(console_testing::AddMirroredDevice(host_, kMirrorDevice, kMirrorTarget, node_->iscsi_port()));
   }
   // The devices of `from` (the node when null) as the model reads them, with their LUNs and types.
   std::vector<SharedPtr<Device>> ReadDevices(const HostID* from = nullptr) {

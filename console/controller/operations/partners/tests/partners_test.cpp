@@ -59,12 +59,12 @@ class MirrorPartners : public ::testing::Test {
 
   std::vector<std::string> ChapLines(size_t n) const { return partners_.ChapLines(n); }
   std::string SetLine(size_t n) const {
-    return "control " + PartnerDevice(n) + R"( -SetNodeCHAP:"Chap" -chapName:"initiator1" -chapSecret:"secret12345678" )" +
+    return "control " + PartnerDevice(n) + R"( -SetNodeCHAP:"initiator1" -password:"secret12345678" -type:"Chap" )" +
            "-partnerTargetName:\"" + kLocalTarget + "\"";
   }
   std::string ClearLine(size_t n) const {
     return "control " + PartnerDevice(n) +
-           R"( -SetNodeCHAP:"None" -chapName:"" -chapSecret:"" -mutualChapName:"" -mutualChapSecret:"")";
+           R"( -SetNodeCHAP:"" -password:"" -mutualChapName:"" -mutualChapSecret:"" -type:"None")";
   }
   Permission ChapPermission() const {
     Permission permission;
@@ -165,10 +165,13 @@ TEST_F(MirrorPartners, MutualChapSendsEveryValueAndNoneOnlyTheType) {
   ASSERT_TRUE(controller_.SetPartnerNodeChap(server_, device_, PartnerTarget(1), partner, error, none)) << error;
   EXPECT_EQ(ChapLines(1),
             (std::vector<std::string>{
-                std::string(R"(control hap1 -SetNodeCHAP:"MutualChap" -chapName:"n1" -chapSecret:"s1234567890a" )"
-                            R"(-mutualChapName:"m1" -mutualChapSecret:"q1234567890b" -partnerTargetName:")") +
+                std::string(R"(control hap1 -SetNodeCHAP:"n1" -password:"s1234567890a" )"
+                            R"(-mutualChapName:"m1" -mutualChapSecret:"q1234567890b" -type:"MutualChap" )"
+                            R"(-partnerTargetName:")") +
                     kLocalTarget + "\"",
-                std::string(R"(control hap1 -SetNodeCHAP:"None" -partnerTargetName:")") + kLocalTarget + "\""}));
+                // Without CHAP the login is empty, never missing: it names the request.
+                std::string(R"(control hap1 -SetNodeCHAP:"" -type:"None" -partnerTargetName:")") + kLocalTarget +
+                    "\""}));
 }
 
 // The wait for the partners' synchronisation connections, on the test's clock: each attempt

@@ -213,8 +213,8 @@ TEST_F(MirroredTargetPermissions, AnEditLeavesEveryPartnerWithTheNewCredentials)
   for (size_t n = 1; n <= 3; ++n) {
     const std::vector<std::string> lines = partners_.ChapLines(n);
     ASSERT_EQ(lines.size(), 3u) << "partner " << n;  // the addition, the edit's addition, its removal
-    EXPECT_NE(lines[0].find(R"(-chapName:"initiator1")"), std::string::npos) << lines[0];
-    EXPECT_NE(LastChap(n).find(R"(-SetNodeCHAP:"Chap" -chapName:"initiator2" -chapSecret:"secret87654321")"),
+    EXPECT_NE(lines[0].find(R"(-SetNodeCHAP:"initiator1")"), std::string::npos) << lines[0];
+    EXPECT_NE(LastChap(n).find(R"(-SetNodeCHAP:"initiator2" -password:"secret87654321" -type:"Chap")"),
               std::string::npos)
         << LastChap(n);
   }
@@ -228,7 +228,7 @@ TEST_F(MirroredTargetPermissions, RemovingTheOnlyPermissionLeavesThePartnersWith
   const SharedPtr<Target> target = Mirrored();
   ASSERT_TRUE(controller_.RemovePermission(host_, target, target->GetPermissions()->front(), false, true, false));
   for (size_t n = 1; n <= 3; ++n) {
-    EXPECT_NE(LastChap(n).find(R"(-SetNodeCHAP:"None")"), std::string::npos) << LastChap(n);
+    EXPECT_NE(LastChap(n).find(R"(-type:"None")"), std::string::npos) << LastChap(n);
   }
 }
 

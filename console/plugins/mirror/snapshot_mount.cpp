@@ -1,0 +1,22 @@
+#include "console/plugins/mirror/snapshot_mount.h"
+
+#include <string>
+
+#include "console/model/device_interfaces.h"
+#include "console/pages/controls/console_command_parameters.h"
+#include "console/services/plugins/plugin.h"
+#include "console/services/plugins/plugins_manager.h"
+
+namespace GenericPluginExtensions::HA {
+
+int MountSnapshot(const HostID& server, IDevice& device, uint64_t snapshotId) {
+  IPlugin* plugin = GetPluginsManager().FindPluginByModuleID(device.GetModuleId());
+  if (plugin == nullptr) return -1;
+  ConsoleCommandParameters parameters;
+  IConsoleCommand* command = plugin->GetConsoleCommand("cmdMountHASnapshotOnImage");
+  if (command == nullptr) return -1;
+  parameters.SetParameter("snapshotId", std::to_string(snapshotId));
+  return plugin->RunConsoleCommand(server, &device, command, &parameters, nullptr);
+}
+
+}  // namespace GenericPluginExtensions::HA

@@ -1,0 +1,130 @@
+// The console's requests to a mirrored device, built from its transform table and sent through
+// the real service (a whole node in the test's process) to the loaded mirror plug-in: each
+// reaches the handler it names there, which answers under its own request name.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/controller/tests/console_for_tests.h"
+#include "console/model/testing/logged_in_node.h"
+#include "console/model/testing/mirrored_device.h"
+#include "control_client/command_builder.h"
+#include "control_client/facade/facade.h"
+#include "control_client/response.h"
+#include "platform/os/tests/temp_folder.h"
+#include "platform/storage_service/node/storage_node.h"
+
+namespace {
+
+constexpr char kDevice[] = "Duplane1";
+constexpr char kTarget[] = "iqn.2026-12.local.lumivane:names";
+
+class MirrorRequestNames : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { SetUpConsoleForTests(); }
+
+  void SetUp() override {
+    LumivaneFacade::Initialise(Profile::kConsole);
+    ASSERT_TRUE(console_testing::StartLoggedInNode(data_.path(), node_, host_));
+    ASSERT_TRUE(console_testing::AddMirroredDevice(host_, kDevice, kTarget, node_->iscsi_port()));
+  }
+  void TearDown() override {
+    LumivaneFacade::Shutdown();
+    node_.reset();
+  }
+
+  os::testing::TempFolder data_;
+  std::unique_ptr<storage_service::StorageNode> node_;
+  HostID host_;
+};
+
+// The answers are the handlers' own for a device without reachable partners.
+TEST_F(MirrorRequestNames, EachOfTheConsolesFormsReachesItsHandler) {
+  constexpr char kCannot[] = "Failed: operation cannot be completed.";
+  constexpr char kNoPartner[] = "Failed: can't find available or valid partner for synchronization.";
+  constexpr char kUnsupported[] = "Failed: synchronization command isn't supported by this node.";
+  const struct {
+    const char* command;
+    std::vector<std::pair<const char*, const char*>> parameters;
+    const char* handler;
+    const char* answer;
+  } cases[] = {
+      {"cmdGetHADisksInfo", {}, "DisksInfo", "Completed"},
+      {"SetDelayForSynchronization", {{"delay", "250"}}, "SetDelayForSynchronization", "Completed"},
+      // A size below the device's own is refused by the handler.
+      {"cmdReserveExtendHAFile", {{"size", "8"}}, "Reserve", kCannot},
+      {"cmdResizeExtendHAFile", {{"size", "8"}}, "Resize", kCannot},
+      {"fullSyncImageWithHAPartner", {{"partnerTargetName", "iqn.local"}}, "Synchronize", kNoPartner},
+      {"fastSyncImageWithHAPartner", {{"partnerTargetName", "iqn.local"}}, "Synchronize", kNoPartner},
+      {"notSyncDuplanes", {}, "InitSynchronize", kUnsupported},
+      {"clearDuplanes", {}, "InitSynchronize", kUnsupported},
+      {"syncDuplanesFrom", {{"partnerTargetName", "iqn.local"}}, "InitSynchronize", kUnsupported},
+      {"syncDuplanesFromSource", {{"sourceTargetName", "iqn.local"}}, "InitSynchronize", kUnsupported},
+      // The partner named is not one of the device's.
+      {"setHANodeCHAP",
+       {{"login", "node1"}, {"password", "secret12345678"}, {"type", "Chap"}, {"partnerTargetName", "iqn.other"}},
+       "AuthChapChange", kCannot},
+      // The two steps of connecting the device to the local host; a single node has nothing to
+      // mount, so no task of the second step's id runs.
+      {"DeviceMountAllGetID", {}, "Status", "Failed: Mount error on the current node side."},
+      {"DeviceMountAll", {{"CmdId", "7"}}, "Status", "Failed: unknown command ID."},
+      // No task of that id runs on the device.
+      {"getDeviceOperationStatus", {{"operationID", "7"}}, "Status", "Failed: unknown operation ID."},
+  };
+  for (const auto& c : cases) {
+    LVCommandBuilder command(c.command);
+    command.AddParam("deviceID", kDevice);
+    for (const auto& [name, value] : c.parameters) command.AddParam(name, value);
+    CLVResponse reply;
+    reply.SetResultKey(c.handler);
+    ASSERT_EQ(LumivaneFacade::SendCommand(host_, &reply, command.GetXml()), 0) << c.command;
+    EXPECT_EQ(reply.GetResultValue(), c.answer) << c.command << ": " << reply.GetCode() << " " << reply.GetRawBody();
+  }
+}
+
+// The module's requests on an image named by "-file", without a device.
+TEST_F(MirrorRequestNames, TheModulesFormsReachTheirHandlers) {
+  const std::string image = std::string("C:\\images\\") + kDevice + ".img";
+  const struct {
+    const char* command;
+    std::vector<std::pair<const char*, std::string>> parameters;
+    const char* handler;
+    const char* answer;
+  } cases[] = {
+      {"checkDuplaneHeader", {{"file", image}}, "CheckHAHeader", "Valid"},
+      {"checkOldHAHeader", {{"file", image}}, "CheckOldHAHeader", "Completed"},
+      {"createDuplaneFile", {{"file", "images\\new.img"}, {"size", "4"}}, "CreateImage", "Completed"},
+      // The image made above is there now: the handler refuses to make it again.
+      {"createDuplaneFile", {{"file", "images\\new.img"}, {"size", "4"}}, "CreateImage", nullptr},
+  };
+  for (const auto& c : cases) {
+    LVCommandBuilder command(c.command);
+    for (const auto& [name, value] : c.parameters) command.AddParam(name, value);
+    CLVResponse reply;
+    reply.SetResultKey(c.handler);
+    ASSERT_EQ(LumivaneFacade::SendCommand(host_, &reply, command.GetXml()), 0) << c.command;
+    if (c.answer != nullptr) {
+      EXPECT_EQ(reply.GetResultValue(), c.answer) << c.command << ": " << reply.GetRawBody();
+    } else {
+      EXPECT_EQ(reply.GetResultValue().rfind("Failed", 0), 0u) << c.command << ": " << reply.GetRawBody();
+    }
+  }
+}
+
+// Requests the plug-in has no counterpart of keep their unknown-command answer, which the
+// reply reader takes as the request's failure.
+TEST_F(MirrorRequestNames, ARequestThePluginCannotServeAnswersUnknownCommand) {
+  for (const char* name : {"switchActiveMirror", "cmdGetPartnerServerAuthParams"}) {
+    LVCommandBuilder command(name);
+    command.AddParam("deviceID", kDevice);
+    CLVResponse reply;
+    ASSERT_EQ(LumivaneFacade::SendCommand(host_, &reply, command.GetXml()), 0) << name;
+    EXPECT_EQ(reply.GetCode(), 101) << name << ": " << reply.GetRawBody();
+    EXPECT_FALSE(reply.IsSucceeded()) << name;
+    EXPECT_EQ(reply.GetDescription(), "Failed: operation cannot be completed.") << name;
+  }
+}
+
+}  // namespace
