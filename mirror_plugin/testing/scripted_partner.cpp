@@ -1,8 +1,6 @@
 #include "mirror_plugin/testing/scripted_partner.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <span>
@@ -10,6 +8,7 @@
 #include "mirror_plugin/link/partner_command_codes.h"
 #include "mirror_plugin/testing/md5_text.h"
 #include "platform/os/crypto.h"
+#include "platform/os/error.h"
 
 namespace duplane::testing {
 namespace {
@@ -111,7 +110,7 @@ void ScriptedLun::Submit(ScsiTask& task) {
     if (held) held_.emplace_back(&task, answer);
   }
   if (!scripted && opcode != kControl && opcode != kWrite &&
-      !(opcode == kWriteSame16 && image_ >= 0)) {
+      !(opcode == kWriteSame16 && image_.IsOpen())) {
     disk_.Submit(task);
     return;
   }
@@ -119,32 +118,32 @@ void ScriptedLun::Submit(ScsiTask& task) {
   Complete(task, answer);
 }
 
-ScriptedLun::~ScriptedLun() {
-  if (image_ >= 0) ::close(image_);
-}
+ScriptedLun::~ScriptedLun() = default;
 
 bool ScriptedLun::KeepImage(const std::string& path, uint64_t bytes, std::string* error) {
-  const int image = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (image < 0 || ::ftruncate(image, static_cast<off_t>(bytes)) != 0) {
+  os::File image;
+  if (image.Open(path, os::kAccessReadWrite, os::kShareAll, os::FileDisposition::kCreateAlways) !=
+          os::kErrorSuccess ||
+      image.SetEnd(bytes) != os::kErrorSuccess) {
     *error = "cannot make the partner's image " + path;
-    if (image >= 0) ::close(image);
     return false;
   }
   std::lock_guard<std::mutex> hold(lock_);
-  if (image_ >= 0) ::close(image_);
-  image_ = image;
+  image_ = std::move(image);
   image_bytes_ = bytes;
   return true;
 }
 
 std::string ScriptedLun::ImageMd5() {
-  if (image_ < 0) return "";
+  if (!image_.IsOpen()) return "";
   os::Digest digest(os::DigestKind::kMd5);
   std::vector<uint8_t> chunk(1 << 20);
   for (uint64_t offset = 0; offset < image_bytes_; offset += chunk.size()) {
-    const ssize_t got = ::pread(image_, chunk.data(), chunk.size(), static_cast<off_t>(offset));
-    if (got <= 0) return "";
-    digest.Update(chunk.data(), static_cast<size_t>(got));
+    size_t got = 0;
+    if (image_.ReadAt(offset, chunk.data(), chunk.size(), &got) != os::kErrorSuccess || got == 0) {
+      return "";
+    }
+    digest.Update(chunk.data(), got);
   }
   return FinalMd5Text(digest);
 }
@@ -169,8 +168,7 @@ bool ScriptedLun::StoreInImage(const ScsiTask& task) {
       data.insert(data.end(), command.buffer.begin(), command.buffer.end());
     }
   }
-  return ::pwrite(image_, data.data(), data.size(),
-                  static_cast<off_t>(first * kImageSectorSize)) == static_cast<ssize_t>(bytes);
+  return image_.WriteAt(first * kImageSectorSize, data.data(), data.size()) == os::kErrorSuccess;
 }
 
 void ScriptedLun::Complete(ScsiTask& task, const ScriptedAnswer& given) {
@@ -178,7 +176,7 @@ void ScriptedLun::Complete(ScsiTask& task, const ScriptedAnswer& given) {
   ScriptedAnswer answer = given;
   const bool stored = !command.cdb.empty() &&
                       (command.cdb[0] == kWrite || command.cdb[0] == kWriteSame16);
-  if (stored && image_ >= 0 && answer.status == 0 && !StoreInImage(task)) {
+  if (stored && image_.IsOpen() && answer.status == 0 && !StoreInImage(task)) {
     answer = CheckCondition(0x05, 0x21, 0x00);  // outside the image
   }
   ScsiResult result;

@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/os/file.h"
 #include "platform/storage_service/iscsi/lun_backend.h"
 #include "platform/storage_service/iscsi/target_engine.h"
 #include "platform/storage_service/iscsi/testing/memory_catalogue.h"
@@ -116,7 +117,7 @@ class ScriptedLun final : public storage_service::iscsi::LunBackend {
   std::vector<std::pair<storage_service::iscsi::ScsiTask*, ScriptedAnswer>> held_;
   size_t live_ = 0;
   size_t logins_ = 0;
-  int image_ = -1;  // the kept image's descriptor
+  os::File image_;  // the kept image
   uint64_t image_bytes_ = 0;
 };
 

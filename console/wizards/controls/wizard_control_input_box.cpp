@@ -76,8 +76,7 @@ bool WizardControlInputBox::PlaceEditBox(ControlRenderContext* context) {
   ui::Size size;
   GetRenderHeight(context, size);
   const WizardPageControlPosition& position = GetPosition();
-  if (position.x > 0) context->Offset(position.x, 0);
-  if (position.y > 0) context->Offset(0, position.y);
+  OffsetByPosition(*context, position);
   ui::Size caption;
   CreateCaption(context, size, caption);
   GetRenderWidth(context, size.width);

@@ -47,8 +47,7 @@ bool WizardControlInputIPAddress::PlaceOnPage(ControlRenderContext* context) {
   const WizardPageControlPosition& position = GetPosition();
   const int height = position.height != -1 ? position.height
                                             : LayoutMetric(*context, WizardMetric::kIpAddressHeight);
-  if (position.x > 0) context->Offset(position.x, 0);
-  if (position.y > 0) context->Offset(0, position.y);
+  OffsetByPosition(*context, position);
   ui::Size caption;
   CreateCaption(context, ui::Size{0, height}, caption);
   int width = position.width != -2 ? position.width : GetStandardWidth(*context);

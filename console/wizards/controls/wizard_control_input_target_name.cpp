@@ -14,6 +14,7 @@
 #include "foundation/network/iqn_names.h"
 #include "foundation/values/host_id/host_id.h"
 #include "foundation/values/language_data_provider.h"
+#include "foundation/values/text_compare.h"
 #include "foundation/xml/element.h"
 #include "platform/os/naming_authority.h"
 #include "platform/ui/controls/check_box.h"
@@ -24,13 +25,6 @@ namespace {
 
 std::string DefaultTargetNameTemplate() {
   return std::string(os::kIqnNamingAuthority).append(":%s-%s");
-}
-
-std::string Lowered(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
 }
 
 }  // namespace
@@ -179,7 +173,7 @@ std::string WizardControlInputTargetName::MakeTargetName() const {
     host = !hostNameField_.empty() ? context->GetParameterValue(hostNameField_)
                                    : context->GetHostID().GetHostName();
   }
-  return KeepIqnCharacters(FillTwoTexts(template_, Lowered(host), alias));
+  return KeepIqnCharacters(FillTwoTexts(template_, LowerCaseAscii(host), alias));
 }
 
 void WizardControlInputTargetName::ApplyAutoGenerateState(bool active) {

@@ -75,8 +75,7 @@ bool WizardControlList::PlaceOnPage(ControlRenderContext* context) {
   const WizardPageControlPosition& position = GetPosition();
   const int left = AddHeld(context->x(), position.x);
   int top = context->y();
-  if (position.x > 0) context->Offset(position.x, 0);
-  if (position.y > 0) context->Offset(0, position.y);
+  OffsetByPosition(*context, position);
   const int width = position.width != -2 ? position.width : context->GetAvailableWidth();
   const int height =
       position.height != -1 ? position.height : LayoutMetric(*context, WizardMetric::kListHeight);

@@ -38,8 +38,7 @@ RefreshComboWindows PlaceRefreshCombo(WizardPageControl& control, ControlRenderC
   const WizardControlDescriptor& description = control.GetDescriptor();
   const int height = position.height != -1 ? position.height
                                             : LayoutMetric(context, WizardMetric::kEditHeight);
-  if (position.x > 0) context.Offset(position.x, 0);
-  if (position.y > 0) context.Offset(0, position.y);
+  OffsetByPosition(context, position);
   ui::Size caption;
   control.CreateCaption(&context, ui::Size{0, height}, caption);
   const int width = position.width != -2 ? position.width : context.GetAvailableWidth();

@@ -115,8 +115,7 @@ bool WizardControlSliderBar::PlaceOnPage(ControlRenderContext* context) {
   ui::Size size;
   GetRenderHeight(context, size);
   const WizardPageControlPosition& position = GetPosition();
-  if (position.x > 0) context->Offset(position.x, 0);
-  if (position.y > 0) context->Offset(0, position.y);
+  OffsetByPosition(*context, position);
   ui::Size caption;
   CreateCaption(context, size, caption);
   int width = 0;

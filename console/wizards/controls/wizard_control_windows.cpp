@@ -30,6 +30,11 @@ uint32_t ControlWindowStyle(const WizardControlDescriptor& descriptor, bool disa
   return style;
 }
 
+void OffsetByPosition(ControlRenderContext& context, const WizardPageControlPosition& position) {
+  if (position.x > 0) context.Offset(position.x, 0);
+  if (position.y > 0) context.Offset(0, position.y);
+}
+
 void AdvancePastControl(ControlRenderContext& context, const WizardPageControlPosition& position,
                         int width, int height) {
   if (position.keepRenderLine) {

@@ -25,6 +25,10 @@ int AllocateRoutedWindowId(WizardPageControl& control, uint16_t baseId, int last
 // disabled when `disabled`, and a tab stop.
 uint32_t ControlWindowStyle(const WizardControlDescriptor& descriptor, bool disabled);
 
+// Moves the cursor by the control's own offset on its line: right by a positive `x`, down by a
+// positive `y` (a zero or negative one keeps the cursor).
+void OffsetByPosition(ControlRenderContext& context, const WizardPageControlPosition& position);
+
 // Moves the cursor past a control of that size: along the line with `keepRenderLine`, else to
 // a new line below it with the line spacing.
 void AdvancePastControl(ControlRenderContext& context, const WizardPageControlPosition& position,
