@@ -505,9 +505,9 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   virtual uint32_t GetUserSnapshotsList(std::vector<SnapshotRecord>* out, bool include_mirror,
                                         bool local_only);
   virtual uint32_t DeleteUserSnapshot(uint32_t id, uint64_t* command_id, uint32_t* detail);
-  // The snapshot of sync id `id` turned into a marked one (type 4) here and on the synchronized
-  // synchronous partners: 0; 5023 a partner synchronizes; 170 a snapshot task is listed; 1168
-  // no such snapshot; 20 inactive or shut down; 1127 the local change failed; 1229 a partner
+  // The user snapshot of sync id `id` turned into a marked one (type 4) here and on the
+  // synchronized synchronous partners: 0; 5023 a partner synchronizes; 170 a snapshot task is
+  // listed; 1168 no such snapshot, or not a user one; 20 inactive or shut down; 1127 the local change failed; 1229 a partner
   // did not take it and was shut down (the nodes already changed stay marked).
   virtual uint32_t MarkSnapshotForDeletion(uint32_t id);
   // The user snapshot of sync id `id` mounted under `target` (empty: the device's own target

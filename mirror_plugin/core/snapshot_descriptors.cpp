@@ -62,9 +62,7 @@ SnapshotList MergeSnapshotLists(const SnapshotList& first, const SnapshotList& s
 SnapshotList FilterUserSnapshots(const SnapshotList& list) {
   SnapshotList users;
   std::copy_if(list.begin(), list.end(), std::back_inserter(users),
-               [](const SnapshotInformation& item) {
-                 return item.type == kSnapshotTypeUser || item.type == kSnapshotTypeUserSecond;
-               });
+               [](const SnapshotInformation& item) { return IsUserSnapshotType(item.type); });
   return users;
 }
 

@@ -43,6 +43,10 @@ constexpr bool IsSynchronousSnapshotType(uint32_t type) {
   return type == kSnapshotTypeUser || type == kSnapshotTypeSynchronous ||
          type == kSnapshotTypeUserSecond || type == kSnapshotTypeNone;
 }
+// The kinds users create and see (user snapshots).
+constexpr bool IsUserSnapshotType(uint32_t type) {
+  return type == kSnapshotTypeUser || type == kSnapshotTypeUserSecond;
+}
 // The kinds a partner takes as its own snapshots (user and synchronous snapshots).
 constexpr bool IsCopiedSnapshotType(uint32_t type) {
   return type == kSnapshotTypeUser || type == kSnapshotTypeSynchronous ||

@@ -28,10 +28,6 @@ constexpr uint32_t kMethodVssOnly = 2;
 constexpr uint32_t kTrafficBlockLimitMs = 25000;
 constexpr uint32_t kPreparePollMs = 1000;
 
-bool IsUserType(uint32_t type) {
-  return type == kSnapshotTypeUser || type == kSnapshotTypeUserSecond;
-}
-
 // The 8-byte id of a tracker snapshot: the sync id, then the type, little-endian.
 void TrackerSnapshotId(uint32_t sync_id, uint32_t type, uint8_t (&id)[8]) {
   PutLittleEndian(id, sync_id, 4);
@@ -133,7 +129,7 @@ uint32_t CHADevice::CreateSynchronousSnapshot(uint8_t lun, const std::string& na
               kCreateName);
     return os::kErrorNotSupported;
   }
-  if (!IsUserType(type)) {
+  if (!IsUserSnapshotType(type)) {
     bool replica_in_header = false;
     for (const PartnerInformation& partner : partners_) {
       replica_in_header |= static_cast<uint32_t>(partner.type) == ASYNCH_REPLICA;
@@ -185,7 +181,8 @@ uint32_t CHADevice::CreateSynchronousSnapshot(uint8_t lun, const std::string& na
   // No heartbeat of a shadow-copy requester reaches this node, so a snapshot is never left to
   // one and client writes are always held while the nodes take it.
   constexpr bool kVssHeartbeatAlive = false;
-  const bool vss_only = ignore_vss == 0 && vss_commit == 0 && kVssHeartbeatAlive && IsUserType(type);
+  const bool vss_only =
+      ignore_vss == 0 && vss_commit == 0 && kVssHeartbeatAlive && IsUserSnapshotType(type);
   const uint32_t method = vss_only ? kMethodVssOnly : kMethodWaitForStorage;
   const bool block_traffic = vss_commit != 0 || !kVssHeartbeatAlive || force_traffic_block != 0;
 

@@ -1,6 +1,7 @@
 // The synchronous snapshots the device no longer needs: which must stay (the newest one, those
 // still flagged in use, and those a partner's next fast synchronisation starts from), and the
 // deletion of the others here and on the synchronized partners.
+#include <algorithm>
 #include <cinttypes>
 #include <cstdint>
 #include <vector>
@@ -55,8 +56,14 @@ uint32_t CHADevice::GetSynchronousHASnapshotListExcludedForDeletion(
     LogAlways("%s: EXITing with failure, unable to get a list of snapshots (0x%x)!", kName, read);
     return read;
   }
-  if (!local.empty() && local.back().type == kSnapshotTypeSynchronous) {
-    out->push_back(local.back());
+  // The newest snapshot that outlives this deletion, when it is a synchronous one: the marked
+  // snapshots after it go now, and it is the nodes' common point once they are gone.
+  if (const auto newest = std::find_if(local.rbegin(), local.rend(),
+                                       [](const SnapshotInformation& snapshot) {
+                                         return snapshot.type != kSnapshotTypeMarkedForDeletion;
+                                       });
+      newest != local.rend() && newest->type == kSnapshotTypeSynchronous) {
+    out->push_back(*newest);
   }
   if (node_type() == SYNCH_MIRROR) {
     AddFlagged(local, out);

@@ -223,6 +223,15 @@ uint32_t CHADevice::MarkSnapshotForDeletion(uint32_t sync_id) {
               kName, found != os::kErrorSuccess ? found : os::kErrorNotFound);
     return os::kErrorNotFound;
   }
+  // Only a user snapshot may be hidden: a marked snapshot goes with the next deletion of
+  // unnecessary snapshots, and a synchronous one may be the nodes' common point that the next
+  // fast synchronisation starts from.
+  if (!IsUserSnapshotType(snapshot.type)) {
+    LogAlways("%s: EXITing with failure, the snapshot (sync id 0x%x) is of type %u, not a user "
+              "snapshot!",
+              kName, sync_id, snapshot.type);
+    return os::kErrorNotFound;
+  }
   if (!get_is_node_active()) {
     LogAlways("%s: EXITing with failure(failed), unable to mark a snapshot. Current node '%s' is "
               "inactive!",

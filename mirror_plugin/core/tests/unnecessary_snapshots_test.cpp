@@ -59,6 +59,43 @@ TEST_F(UnnecessarySnapshotsTest, APartnersStartingPointAndUserSnapshotsStayOnEve
   EXPECT_TRUE(KeptByPartner(lun(1)).empty());  // not synchronized: not asked
 }
 
+// The marked snapshots go with the synchronous ones, so one taken after the newest synchronous
+// snapshot does not take that snapshot's place as the newest; a user snapshot, which stays, does.
+TEST_F(UnnecessarySnapshotsTest, TheNewestSynchronousSnapshotStaysBehindMarkedOnes) {
+  struct Case {
+    const char* what;
+    std::vector<uint32_t> newer_types;  // taken after the synchronous snapshots 51 and 52
+    std::vector<uint32_t> left;
+    std::vector<uint32_t> kept_by_partner;
+  };
+  const Case cases[] = {
+      {"a marked snapshot", {kSnapshotTypeMarkedForDeletion}, {52}, {52}},
+      {"two marked snapshots",
+       {kSnapshotTypeMarkedForDeletion, kSnapshotTypeMarkedForDeletion},
+       {52},
+       {52}},
+      {"a user snapshot, then a marked one",
+       {kSnapshotTypeUser, kSnapshotTypeMarkedForDeletion},
+       {53},
+       {}},
+  };
+  for (const Case& c : cases) {
+    Make(SYNCH_MIRROR);
+    for (const SnapshotInformation& old : Snapshots()) {
+      ASSERT_EQ(device_->storage().DeleteSnapshot(old.internal_id), 0u);
+    }
+    Link(1)->SetLastSynchronousSnapshotID(52);
+    Take(51, kSnapshotTypeSynchronous);
+    Take(52, kSnapshotTypeSynchronous);
+    uint32_t sync_id = 53;
+    for (uint32_t type : c.newer_types) Take(sync_id++, type);
+    EXPECT_EQ(device_->DeleteUnnecessarySnapshots(), 0u) << c.what;
+    EXPECT_EQ(SyncIds(), c.left) << c.what;
+    EXPECT_EQ(KeptByPartner(lun(0)), std::vector<std::vector<uint32_t>>{c.kept_by_partner})
+        << c.what;
+  }
+}
+
 TEST_F(UnnecessarySnapshotsTest, AReplicaDeletesLocallyOnly) {
   Make(ASYNCH_REPLICA);
   Link(1);

@@ -174,6 +174,40 @@ TEST_F(UserSnapshotsTest, MarkingChangesEveryNodeOrNothing) {
   }
 }
 
+// Hiding is for user snapshots: a marked snapshot goes with the next deletion of unnecessary
+// snapshots, which must keep the newest synchronous one on every node.
+TEST_F(UserSnapshotsTest, OnlyAUserSnapshotIsMarkedAndTheNewestSynchronousOneStays) {
+  struct Case {
+    const char* what;
+    uint32_t type;
+    uint32_t expected;
+    std::vector<uint32_t> after_deletion;  // the sync ids left by the deletion that follows
+  };
+  const Case cases[] = {
+      {"a user snapshot", kSnapshotTypeUser, 0, {4}},
+      {"a user snapshot of the second kind", kSnapshotTypeUserSecond, 0, {4}},
+      {"the newest synchronous snapshot", kSnapshotTypeSynchronous, os::kErrorNotFound, {5}},
+      {"a snapshot already marked", kSnapshotTypeMarkedForDeletion, os::kErrorNotFound, {4}},
+  };
+  for (const Case& c : cases) {
+    Make(SYNCH_MIRROR);
+    for (const SnapshotInformation& old : Snapshots()) {
+      ASSERT_EQ(device_->storage().DeleteSnapshot(old.internal_id), 0u);
+    }
+    Link(1);
+    Take(4, kSnapshotTypeSynchronous);
+    Take(5, c.type);
+    EXPECT_EQ(device_->MarkSnapshotForDeletion(5), c.expected) << c.what;
+    ASSERT_EQ(Snapshots().size(), 2u) << c.what;
+    EXPECT_EQ(Snapshots()[1].type,
+              c.expected == 0 ? kSnapshotTypeMarkedForDeletion : c.type) << c.what;
+    EXPECT_EQ(lun(0).ControlCount(COMMAND_HA_CHANGE_SNAPSHOT_METADATA), c.expected == 0 ? 1u : 0u)
+        << c.what;
+    EXPECT_EQ(device_->DeleteUnnecessarySnapshots(), 0u) << c.what;
+    EXPECT_EQ(SyncIds(), c.after_deletion) << c.what;
+  }
+}
+
 TEST_F(UserSnapshotMountTest, TheMountNamesTheSnapshotAndTheTargetAnEmptyNameIsTheDevices) {
   storage_.script = [](const ssc::Pairs& request) {
     if (request[0].first == "StorageFeaturesInfo") {
