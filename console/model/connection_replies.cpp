@@ -101,7 +101,7 @@ void Connection::GetDeviceNamesOfType(const std::string& typeName,
 
 bool Connection::HasServerPermission(const std::string& name) const {
   return FirstOf(*GetPermissions(), [&](const Permission& permission) {
-           return permission.IsNamed(name);
+           return permission.MatchesLocalName(name);
          }).Get() != nullptr;
 }
 
@@ -184,10 +184,10 @@ void Connection::SetPermissions(const std::string& reply) {
   ClearTargetPermissions();
   SharedPtr<Permissions> fresh(new Permissions());
   xml::XmlDocument document;
-  for (const xml::XmlElement& record : Records(ResponseOf(document, reply), "Permission")) {
-    const SharedPtr<Permission> permission = CreatePermissionFromXml(record);
+  for (const xml::XmlElement& record : Records(ResponseOf(document, reply), Permission::GetXmlElementName())) {
+    const SharedPtr<Permission> permission = Permission::FromXml(record);
     if (permission.Get() == nullptr || !permission->IsValid()) continue;
-    if (permission->AppliesToServer()) {
+    if (permission->IsServerWide()) {
       fresh->push_back(permission);
       continue;
     }

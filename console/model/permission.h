@@ -3,62 +3,63 @@
 #include <string>
 
 #include "console/model/chap_authentication_descriptor.h"
+#include "console/model/ipermission.h"
 #include "foundation/memory/shared_ptr.h"
-#include "foundation/values/text_compare.h"
 
 namespace xml {
 class XmlElement;
 }
 
-// What the model reads of a CHAP permission of a server: the interface that a target hands
-// out, and the record the target's list holds. Its name is the CHAP name; its target the
-// target it applies to, empty for a permission of the whole server.
-class IPermission {
- public:
-  virtual ~IPermission() = default;
-  virtual std::string GetName() const = 0;
-  virtual std::string GetTargetName() const = 0;
-  // The server's identifier of the permission ("Id").
-  virtual std::string GetId() const = 0;
-  // 0 none, 1 CHAP, 2 mutual CHAP.
-  virtual int GetType() const = 0;
-  virtual const ICHAPParameters& GetChapParameters() const = 0;
-};
-
-// A CHAP permission: identifier, target text, credentials and CHAP type. A new permission is
-// empty with type 0. A plain value; one thread at a time. Its secrets are never logged.
-class Permission : public IPermission {
+// A CHAP permission of a server: the server's identifier (empty until it was sent), the target
+// it belongs to (empty for a permission of the whole server), the credentials and the CHAP type
+// derived from them. Held in memory only, shared between the connection's lists, the list views
+// and the dialogs; one thread at a time. Its secrets are never logged.
+class Permission : public IPropertyAccessor, public IPermission {
  public:
   static constexpr int kTypeNone = 0;
   static constexpr int kTypeChap = 1;
   static constexpr int kTypeMutualChap = 2;
 
   Permission() = default;
-  Permission(std::string name, std::string targetName) : targetName_(std::move(targetName)) {
-    chap_.SetLocalName(std::move(name));
-  }
-  std::string GetName() const override { return chap_.GetLocalName(); }
+  // The type follows from the credentials.
+  Permission(std::string id, std::string targetName, const CHAPAuthenticationDescriptor& chap);
+
+  // A permission from one record of a "GetListPermissions" reply: the texts of its children
+  // "Id", "target", "chapLocalName", "chapLocalSecret", "chapPeerName" and "chapPeerSecret"
+  // (a missing child reads as empty), its type derived. Empty for an element without a node.
+  static SharedPtr<Permission> FromXml(const xml::XmlElement& element);
+  // The name of the reply's record elements.
+  static const char* GetXmlElementName() { return "Permission"; }
+  // "Chap", "MutualChap", or "None" for any other value.
+  static std::string GetAuthenticationTypeText(int type);
+
+  // "TargetName", "PermissionID", "AuthenticationType", or "CHAP:" and a credential's name
+  // ("CHAP:LocalName" ...), all ignoring case; `defaultText` for any other name.
+  std::string GetProperty(const std::string& name, const std::string& defaultText) const override;
+  ~Permission() override = default;
+  // Sent to the server and usable: an identifier, a CHAP name and a secret of at least 12
+  // characters, and with a mutual name a mutual secret of at least 12 characters.
+  virtual bool IsValid() const;
+  // The CHAP name equals `name`, ignoring case.
+  virtual bool MatchesLocalName(const std::string& name) const;
+  // Both identifiers and both target names are equal, ignoring case; false for none.
+  virtual bool IsEqual(const SharedPtr<Permission>& other) const;
+
+  std::string GetPermissionID() const override { return id_; }
   std::string GetTargetName() const override { return targetName_; }
-  std::string GetId() const override { return id_; }
-  int GetType() const override { return type_; }
-  const ICHAPParameters& GetChapParameters() const override { return chap_; }
-  const CHAPAuthenticationDescriptor& GetDescriptor() const { return chap_; }
-  bool IsValid() const { return !GetName().empty(); }
-  // The permission applies to the whole server, not to one target.
-  bool AppliesToServer() const { return targetName_.empty(); }
-  // The name equals `name` ignoring case.
-  bool IsNamed(const std::string& name) const { return EqualsIgnoringCase(GetName(), name); }
-  // Both identifiers and both target texts are equal, ignoring case.
-  bool IsSame(const Permission& other) const {
-    return EqualsIgnoringCase(id_, other.id_) && EqualsIgnoringCase(targetName_, other.targetName_);
-  }
-  // Sets identifier, target text, credentials (copied) and type at once.
-  void SetData(std::string id, std::string targetName, const CHAPAuthenticationDescriptor& chap, int type) {
-    id_ = std::move(id);
-    targetName_ = std::move(targetName);
-    chap_ = chap;
-    type_ = type;
-  }
+  int GetAuthenticationType() const override { return type_; }
+  const ICHAPParameters& GetCHAPParameters() const override { return chap_; }
+  bool IsEmpty() const override { return id_.empty() && chap_.GetLocalName().empty(); }
+
+  // The credentials, which the permission dialog changes in place.
+  CHAPAuthenticationDescriptor& GetData() { return chap_; }
+  const CHAPAuthenticationDescriptor& GetData() const { return chap_; }
+  bool IsServerWide() const { return targetName_.empty(); }
+  // None; CHAP with a name and a secret; mutual CHAP when the mutual name and secret are also
+  // both given. A mutual name without its secret therefore leaves CHAP.
+  void UpdateAuthenticationType();
+  // Takes the identifier, target name, credentials and type of `other`.
+  void Assign(const Permission& other);
 
  private:
   std::string id_;
@@ -66,10 +67,3 @@ class Permission : public IPermission {
   CHAPAuthenticationDescriptor chap_;
   int type_ = kTypeNone;
 };
-
-// Builds a permission from one "Permission" element of a "GetListPermissions" reply: its
-// identifier ("Id"), CHAP name ("chapName"), target ("TargetName", empty for the whole server)
-// and, where the server gives them, its secret and mutual name and secret ("chapLocalSecret",
-// "chapPeerName", "chapPeerSecret"); the type is mutual CHAP with a mutual name, else CHAP
-// with a name, else none. Empty for an invalid element; any input is safe.
-SharedPtr<Permission> CreatePermissionFromXml(const xml::XmlElement& element);

@@ -36,7 +36,7 @@ void Target::AddPermission(const SharedPtr<Permission>& permission) {
 
 bool Target::HasPermission(const std::string& name) const {
   return std::any_of(permissions_->begin(), permissions_->end(),
-                     [&](const SharedPtr<Permission>& p) { return p.Get() != nullptr && p->IsNamed(name); });
+                     [&](const SharedPtr<Permission>& p) { return p.Get() != nullptr && p->MatchesLocalName(name); });
 }
 
 void Target::RemoveDevice(const IDevice* device) {

@@ -1,7 +1,7 @@
 #pragma once
 
-// The context menus of the tree items: menu resources whose captions are message keys, carried
-// by the console and translated as they are loaded.
+// The context menus of the tree items and of their pages' lists: menu resources whose captions
+// are message keys, carried by the console and translated as they are loaded.
 
 namespace ui {
 class Menu;

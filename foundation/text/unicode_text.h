@@ -9,3 +9,6 @@
 
 std::string WideToUtf8(std::u16string_view text);
 std::u16string Utf8ToWide(std::string_view bytes);
+
+// The number of characters of UTF-8 text: every byte that does not continue a sequence.
+std::size_t Utf8CharacterCount(std::string_view bytes);

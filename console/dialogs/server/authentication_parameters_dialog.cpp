@@ -10,6 +10,7 @@
 #include "console/model/unchanged_secret.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/notifications/notification_manager.h"
+#include "foundation/text/unicode_text.h"
 #include "platform/ui/controls/notifications.h"
 
 namespace {
@@ -44,15 +45,8 @@ constexpr int kLabelPeerConfirm = 1065, kEditPeerConfirm = 1046;
 
 constexpr const char* kErrorTitleKey = "IDS_DLG_EDIT_SRV_INTERFACE_ERR_DLG_TITLE";
 
-// Characters, not bytes: the fields hold UTF-8.
-std::size_t CharacterCount(const std::string& text) {
-  std::size_t count = 0;
-  for (const unsigned char c : text) count += (c & 0xC0) != 0x80 ? 1 : 0;
-  return count;
-}
-
 bool LengthWithin(const std::string& text, std::size_t low, std::size_t high) {
-  const std::size_t count = CharacterCount(text);
+  const std::size_t count = Utf8CharacterCount(text);  // the fields hold UTF-8
   return count >= low && count <= high;
 }
 

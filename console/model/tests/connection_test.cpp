@@ -157,11 +157,17 @@ TEST_F(ConnectionTest, RepliesFillTheLists) {
   EXPECT_EQ(connection.GetISNSServers()->back()->GetText(), "isns.local:4000");
 
   connection.SetPermissions(Reply(
-      "<Permission><chapName>all</chapName></Permission>"
-      "<Permission><chapName>one</chapName><TargetName>iqn.2026-12.local.lumivane:b</TargetName></Permission>"
-      "<Permission><chapName>lost</chapName><TargetName>iqn.2026-12.local.lumivane:z</TargetName></Permission>"));
+      "<Permission><Id>1</Id><chapLocalName>all</chapLocalName><chapLocalSecret>secret123456</chapLocalSecret>"
+      "</Permission>"
+      "<Permission><Id>2</Id><chapLocalName>one</chapLocalName><chapLocalSecret>secret123456</chapLocalSecret>"
+      "<target>iqn.2026-12.local.lumivane:b</target></Permission>"
+      "<Permission><Id>3</Id><chapLocalName>lost</chapLocalName><chapLocalSecret>secret123456</chapLocalSecret>"
+      "<target>iqn.2026-12.local.lumivane:z</target></Permission>"
+      "<Permission><Id>4</Id><chapLocalName>half</chapLocalName><chapLocalSecret>secret123456</chapLocalSecret>"
+      "<chapPeerName>peer</chapPeerName></Permission>"));
   EXPECT_EQ(connection.GetPermissionCount(), 1);
   EXPECT_TRUE(connection.HasServerPermission("ALL"));
+  EXPECT_FALSE(connection.HasServerPermission("half")) << "a peer name without its secret is dropped";
   EXPECT_EQ(connection.FindTarget("iqn.2026-12.local.lumivane:b")->GetPermissionCount(), 1);
 
   connection.SetState(Connection::kNotConnected);

@@ -99,10 +99,10 @@ TEST(TargetLists, DevicesAreRemovedAndRefreshedInPlace) {
   EXPECT_EQ(kept->GetState(), 5);
 
   target->AddPermission({});
-  target->AddPermission(SharedPtr<Permission>(new Permission("Chap1", "t")));
+  target->AddPermission(SharedPtr<Permission>(new Permission("1", "t", CHAPAuthenticationDescriptor("Chap1", "secret123456", "", ""))));
   EXPECT_EQ(target->GetPermissionCount(), 1);
   EXPECT_TRUE(target->HasPermission("chap1"));
-  EXPECT_EQ(target->GetPermission(0)->GetName(), "Chap1");
+  EXPECT_EQ(target->GetPermission(0)->GetCHAPParameters().GetLocalName(), "Chap1");
   target->ClearPermissions();
   EXPECT_FALSE(target->HasPermission("chap1"));
 }

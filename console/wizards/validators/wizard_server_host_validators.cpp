@@ -223,11 +223,11 @@ bool WizardServerAuthenticationValidator::Validate(IWizardPage* page, IWizardExe
   std::vector<xml::XmlElement> serverPermissions;
   if (document.LoadXml(reply.GetXmlText())) {
     const xml::XmlElement response = document.GetChild("response");
-    const xml::XmlNodeList items = response.IsValid() ? response.GetChildren("Permission") : xml::XmlNodeList();
+    const xml::XmlNodeList items = response.IsValid() ? response.GetChildren(Permission::GetXmlElementName()) : xml::XmlNodeList();
     for (int i = 0; i < items.GetCount(); ++i) {
       const xml::XmlElement item = items.GetItem(i);
       last = item;
-      const SharedPtr<Permission> permission = CreatePermissionFromXml(item);
+      const SharedPtr<Permission> permission = Permission::FromXml(item);
       if (permission.Get() == nullptr || !permission->IsValid()) continue;
       if (!permission->GetTargetName().empty()) {
         if (includeTarget_ && (target.empty() || EqualsIgnoringCase(target, permission->GetTargetName()))) {

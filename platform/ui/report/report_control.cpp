@@ -588,12 +588,13 @@ Rect ReportControl::GetFooterRect() const {
   return ToRect(footer->geometry());
 }
 
-intptr_t ReportControl::Notify(int code, int row, int column, Point point, uint32_t key) {
+intptr_t ReportControl::Notify(int code, int row, int column, Point point, uint32_t key, bool repeated) {
   NotifyReport notice;
   notice.row = row;
   notice.column = column;
   notice.point = point;
   notice.key = key;
+  notice.repeated = repeated;
   return NotifyParent(notice.header, code);
 }
 

@@ -176,7 +176,7 @@ class ReportControl : public Control {
   // For the layer's own sources (the model, view and delegate).
   struct Impl;
   Impl& impl() const { return *impl_; }
-  intptr_t Notify(int code, int row, int column, Point point, uint32_t key = 0);
+  intptr_t Notify(int code, int row, int column, Point point, uint32_t key = 0, bool repeated = false);
   void ColumnClicked(int column);
   void RowExpansionChanged(const ReportRow& row, bool expanded);
   void ToggleCheck(const ReportRow& row, int column);

@@ -33,6 +33,8 @@ struct NotifyReport {
   int column = -1;
   Point point;
   uint32_t key = 0;
+  // rn::kKeyDown: the press repeats a key that is held down.
+  bool repeated = false;
 };
 
 // Virtual-key codes of the keys the console reacts to; letters and digits are their ASCII

@@ -71,6 +71,9 @@ class ReportRecord {
   std::optional<Color> text_color;
   std::optional<Color> background;
   uintptr_t data = 0;
+  // Records of a lower rank stand before those of a higher one in every sort order and
+  // direction (a list that keeps one kind of rows on top).
+  int sort_rank = 0;
 
  private:
   friend class ReportRecords;

@@ -28,6 +28,7 @@ using Records = std::vector<ReportRecord*>;
 void SortRecords(Records& records, const std::vector<ReportOrderKey>& group_order,
                  const std::vector<ReportOrderKey>& sort_order) {
   std::stable_sort(records.begin(), records.end(), [&](const ReportRecord* a, const ReportRecord* b) {
+    if (a->sort_rank != b->sort_rank) return a->sort_rank < b->sort_rank;
     for (const ReportOrderKey& key : group_order) {
       const int c = CompareGroups(*a, *b, key.item_index);
       if (c != 0) return key.ascending ? c < 0 : c > 0;

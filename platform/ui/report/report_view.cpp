@@ -154,7 +154,8 @@ void ReportView::keyPressEvent(QKeyEvent* event) {
   const uint32_t key = VirtualKeyOf(*event);
   if (alive_ && key != 0) {
     const int row = owner_.GetFocusedRow();
-    if (owner_.Notify(rn::kKeyDown, row, currentIndex().isValid() ? currentIndex().column() : -1, {}, key) != 0) return;
+    if (owner_.Notify(rn::kKeyDown, row, currentIndex().isValid() ? currentIndex().column() : -1, {}, key,
+                      event->isAutoRepeat()) != 0) return;
   }
   QTreeView::keyPressEvent(event);
 }

@@ -24,8 +24,8 @@ QWidget* Target(Window& window) {
   return widget;
 }
 
-void Send(QWidget* target, int key, Qt::KeyboardModifiers modifiers, const QString& text) {
-  QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+void Send(QWidget* target, int key, Qt::KeyboardModifiers modifiers, const QString& text, bool held = false) {
+  QKeyEvent press(QEvent::KeyPress, key, modifiers, text, held);
   QApplication::sendEvent(target, &press);
   QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
   QApplication::sendEvent(target, &release);
@@ -54,22 +54,22 @@ void TypeText(Window& window, std::string_view text) {
   }
 }
 
-void PressKey(Window& window, Key key) {
+void PressKey(Window& window, Key key, bool held) {
   QWidget* target = Target(window);
   if (target == nullptr) return;
   switch (key) {
-    case Key::kEnter: Send(target, Qt::Key_Return, Qt::NoModifier, "\r"); break;
-    case Key::kEscape: Send(target, Qt::Key_Escape, Qt::NoModifier, QString(QChar(0x1B))); break;
-    case Key::kBackspace: Send(target, Qt::Key_Backspace, Qt::NoModifier, QString(QChar(8))); break;
-    case Key::kTab: Send(target, Qt::Key_Tab, Qt::NoModifier, "\t"); break;
-    case Key::kUp: Send(target, Qt::Key_Up, Qt::NoModifier, QString()); break;
-    case Key::kDown: Send(target, Qt::Key_Down, Qt::NoModifier, QString()); break;
-    case Key::kPaste: Send(target, Qt::Key_V, Qt::ControlModifier, QString(QChar(0x16))); break;
-    case Key::kF1: Send(target, Qt::Key_F1, Qt::NoModifier, QString()); break;
-    case Key::kF5: Send(target, Qt::Key_F5, Qt::NoModifier, QString()); break;
-    case Key::kInsert: Send(target, Qt::Key_Insert, Qt::NoModifier, QString()); break;
-    case Key::kDelete: Send(target, Qt::Key_Delete, Qt::NoModifier, QString()); break;
-    case Key::kMenu: Send(target, Qt::Key_Menu, Qt::NoModifier, QString()); break;
+    case Key::kEnter: Send(target, Qt::Key_Return, Qt::NoModifier, "\r", held); break;
+    case Key::kEscape: Send(target, Qt::Key_Escape, Qt::NoModifier, QString(QChar(0x1B)), held); break;
+    case Key::kBackspace: Send(target, Qt::Key_Backspace, Qt::NoModifier, QString(QChar(8)), held); break;
+    case Key::kTab: Send(target, Qt::Key_Tab, Qt::NoModifier, "\t", held); break;
+    case Key::kUp: Send(target, Qt::Key_Up, Qt::NoModifier, QString(), held); break;
+    case Key::kDown: Send(target, Qt::Key_Down, Qt::NoModifier, QString(), held); break;
+    case Key::kPaste: Send(target, Qt::Key_V, Qt::ControlModifier, QString(QChar(0x16)), held); break;
+    case Key::kF1: Send(target, Qt::Key_F1, Qt::NoModifier, QString(), held); break;
+    case Key::kF5: Send(target, Qt::Key_F5, Qt::NoModifier, QString(), held); break;
+    case Key::kInsert: Send(target, Qt::Key_Insert, Qt::NoModifier, QString(), held); break;
+    case Key::kDelete: Send(target, Qt::Key_Delete, Qt::NoModifier, QString(), held); break;
+    case Key::kMenu: Send(target, Qt::Key_Menu, Qt::NoModifier, QString(), held); break;
   }
 }
 

@@ -15,8 +15,8 @@ enum class Key { kEnter, kEscape, kBackspace, kTab, kUp, kDown, kPaste, kF1, kF5
 
 // Types each character of `text` (UTF-8) into the window. UI thread.
 void TypeText(Window& window, std::string_view text);
-// Presses one key (kPaste: the paste shortcut).
-void PressKey(Window& window, Key key);
+// Presses one key (kPaste: the paste shortcut); `held`: a press that repeats a key held down.
+void PressKey(Window& window, Key key, bool held = false);
 
 // Shows the window's top-level window and makes it the active one, so that focus changes
 // inside it happen (and are reported) as on a desktop. UI thread.

@@ -1,6 +1,7 @@
 #include "platform/ui/window/window.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QApplication>
 #include <QResizeEvent>
 
@@ -226,6 +227,13 @@ std::string Window::GetText() const {
     return native_->widget->windowTitle().toStdString();
   }
   return native_->text;
+}
+
+Size Window::GetTextExtent(std::string_view text) const {
+  if (!native_->widget) return {};
+  const QSize size = QFontMetrics(native_->widget->font())
+                         .size(Qt::TextSingleLine, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  return {size.width(), size.height()};
 }
 
 void Window::SetText(std::string_view text) {

@@ -69,6 +69,8 @@ class Window {
 
   virtual std::string GetText() const;
   virtual void SetText(std::string_view text);
+  // The size `text` takes on one line in the window's font; empty before the window exists.
+  Size GetTextExtent(std::string_view text) const;
 
   void Show(bool show);
   bool IsVisible() const;  // shown itself and all its ancestors shown

@@ -102,8 +102,8 @@ bool ConsoleFrontController::SendPartnerNodeChap(const HostID& server, const Sha
 bool ConsoleFrontController::SetPartnerNodeChap(const HostID& server, const SharedPtr<Device>& device,
                                                 const std::string& partnerTarget, const HostID& partner,
                                                 std::string& error, const Permission& permission) {
-  const int type = permission.GetType();
-  const ICHAPParameters& chap = permission.GetChapParameters();
+  const int type = permission.GetAuthenticationType();
+  const ICHAPParameters& chap = permission.GetCHAPParameters();
   PartnerChapValues values;
   // The login is the request's own value on the line, so it goes even empty.
   values.emplace_back("login", type != Permission::kTypeNone ? chap.GetLocalName() : std::string());

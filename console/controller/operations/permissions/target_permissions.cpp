@@ -59,7 +59,7 @@ bool ConsoleFrontController::AddPermissionGiving(const HostID& server, const Sha
   if (connection.Get() == nullptr || permission.Get() == nullptr) return false;
   if (!NotifyPermission(kBeforeAdd, *connection, target, *permission)) return false;
 
-  const ICHAPParameters& chap = permission->GetChapParameters();
+  const ICHAPParameters& chap = permission->GetCHAPParameters();
   WizardCommandParametersBuilder command("addPermission");
   command.AddParameter("target", target.Get() != nullptr ? target->GetName() : std::string());
   command.AddParameter("targetName", chap.GetLocalName());
@@ -74,8 +74,7 @@ bool ConsoleFrontController::AddPermissionGiving(const HostID& server, const Sha
         reply.GetDescription(), false, nullptr);
     return false;
   }
-  SharedPtr<Permission> created(new Permission());
-  created->SetData(reply.GetParam("Id"), reply.GetParam("target"), permission->GetDescriptor(), permission->GetType());
+  SharedPtr<Permission> created(new Permission(reply.GetParam("Id"), reply.GetParam("target"), permission->GetData()));
   if (added != nullptr) *added = created;
 
   if (const SharedPtr<Device> mirrored = MirroredDeviceOf(target); mirrored.Get() != nullptr) {
@@ -110,7 +109,7 @@ bool ConsoleFrontController::RemovePermissionLeaving(const HostID& server, const
   if (connection.Get() == nullptr) return false;
 
   WizardCommandParametersBuilder command("removePermission");
-  command.AddParameter("permission", permission->GetId());
+  command.AddParameter("permission", permission->GetPermissionID());
   command.AddParameter("force", force ? "yes" : "no");
   CLVResponse reply;
   if (!Delivered(server, LumivaneFacade::SendCommand(server, &reply, command.GetCommandText()))) return false;
@@ -131,7 +130,7 @@ bool ConsoleFrontController::RemovePermissionLeaving(const HostID& server, const
   SharedPtr<Permission> remaining = partnersKeep;
   if (remaining.Get() == nullptr) {
     for (const SharedPtr<Permission>& other : *target->GetPermissions()) {
-      if (other.Get() != nullptr && !other->IsSame(*permission)) {
+      if (other.Get() != nullptr && !other->IsEqual(permission)) {
         remaining = other;
         break;
       }

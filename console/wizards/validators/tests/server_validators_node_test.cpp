@@ -382,8 +382,10 @@ TEST(ServerValidatorsPeerTest, TheChosenTargetPicksItsPermissionOnEveryRun) {
   std::string error;
   ASSERT_TRUE(peer.Start(&error)) << error;
   storage_service::control::ControlReply permissions;
-  permissions.Field("Id", "1").Field("chapName", "userA").Field("TargetName", "iqn.a");
-  permissions.Field("Id", "2").Field("chapName", "userB").Field("TargetName", "iqn.b");
+  permissions.Field("Id", "1").Field("chapName", "userA").Field("TargetName", "iqn.a").Field("target", "iqn.a");
+  permissions.Field("chapLocalName", "userA").Field("chapLocalSecret", "************");
+  permissions.Field("Id", "2").Field("chapName", "userB").Field("TargetName", "iqn.b").Field("target", "iqn.b");
+  permissions.Field("chapLocalName", "userB").Field("chapLocalSecret", "************");
   peer.Reply(ScriptedControlPeer::Match::kPrefix, "list -what:\"permissions\"", permissions);
   WizardExecutionContext context;
   context.SetParameterValue("hostName", peer.address());

@@ -67,10 +67,7 @@ class MirrorPartners : public ::testing::Test {
            R"( -SetNodeCHAP:"" -password:"" -mutualChapName:"" -mutualChapSecret:"" -type:"None")";
   }
   Permission ChapPermission() const {
-    Permission permission;
-    permission.SetData("7", kLocalTarget, CHAPAuthenticationDescriptor("initiator1", "secret12345678", "", ""),
-                       Permission::kTypeChap);
-    return permission;
+    return Permission("7", kLocalTarget, CHAPAuthenticationDescriptor("initiator1", "secret12345678", "", ""));
   }
 
   ScriptedServer local_server_;
@@ -155,9 +152,7 @@ TEST_F(MirrorPartners, APartnerWithoutADeviceOfThePartnerTargetGetsNoChapCommand
 }
 
 TEST_F(MirrorPartners, MutualChapSendsEveryValueAndNoneOnlyTheType) {
-  Permission mutual;
-  mutual.SetData("8", kLocalTarget, CHAPAuthenticationDescriptor("n1", "s1234567890a", "m1", "q1234567890b"),
-                 Permission::kTypeMutualChap);
+  const Permission mutual("8", kLocalTarget, CHAPAuthenticationDescriptor("n1", "s1234567890a", "m1", "q1234567890b"));
   Permission none;
   const HostID partner(PartnerAddress(1), "3261");
   std::string error;

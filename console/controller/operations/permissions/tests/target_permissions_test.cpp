@@ -38,7 +38,7 @@ class PermissionEvents : public IConsoleNotificationsController {
   void Notify(int eventCode, ConsoleNotificationContext* context, void* argument,
               ConsoleNotificationResult* result) override {
     const auto* permission = static_cast<const IPermission*>(argument);
-    seen.push_back({eventCode, permission->GetName(), context->GetTarget() != nullptr});
+    seen.push_back({eventCode, permission->GetCHAPParameters().GetLocalName(), context->GetTarget() != nullptr});
     if (eventCode == veto) result->SetGoOn(false);
   }
   struct Event {
@@ -69,9 +69,7 @@ class EventsPlugin : public IPlugin {
 };
 
 SharedPtr<Permission> Chap(const std::string& id, const std::string& name, const std::string& secret) {
-  SharedPtr<Permission> permission(new Permission());
-  permission->SetData(id, kTarget, CHAPAuthenticationDescriptor(name, secret, "", ""), Permission::kTypeChap);
-  return permission;
+  return SharedPtr<Permission>(new Permission(id, kTarget, CHAPAuthenticationDescriptor(name, secret, "", "")));
 }
 
 class TargetPermissions : public ::testing::Test {
@@ -102,7 +100,7 @@ class TargetPermissions : public ::testing::Test {
   }
   std::vector<std::string> Names() {
     std::vector<std::string> names;
-    for (const SharedPtr<Permission>& permission : *ChapTarget()->GetPermissions()) names.push_back(permission->GetName());
+    for (const SharedPtr<Permission>& permission : *ChapTarget()->GetPermissions()) names.push_back(permission->GetData().GetLocalName());
     return names;
   }
   size_t Sent(const std::string& prefix) const { return service_.peer->CountLines(prefix); }
@@ -119,11 +117,11 @@ TEST_F(TargetPermissions, AreAddedEditedAndRemovedOnTheServer) {
   ASSERT_TRUE(controller_.AddPermission(host_, ChapTarget(), Chap("", "initiator1", "secret12345678")));
   ASSERT_EQ(Names(), std::vector<std::string>{"initiator1"});
   const SharedPtr<Permission> added = ChapTarget()->GetPermissions()->front();
-  EXPECT_FALSE(added->GetId().empty());
+  EXPECT_FALSE(added->GetPermissionID().empty());
 
-  ASSERT_TRUE(controller_.EditPermission(host_, ChapTarget(), Chap(added->GetId(), "initiator2", "secret87654321")));
+  ASSERT_TRUE(controller_.EditPermission(host_, ChapTarget(), Chap(added->GetPermissionID(), "initiator2", "secret87654321")));
   ASSERT_EQ(Names(), std::vector<std::string>{"initiator2"});
-  EXPECT_EQ(service_.peer->CountLines("permission -cmd:remove -Id:\"" + added->GetId() + "\" -force:\"yes\""), 1u);
+  EXPECT_EQ(service_.peer->CountLines("permission -cmd:remove -Id:\"" + added->GetPermissionID() + "\" -force:\"yes\""), 1u);
 
   const SharedPtr<Permission> edited = ChapTarget()->GetPermissions()->front();
   ASSERT_TRUE(controller_.RemovePermission(host_, ChapTarget(), edited, false, true, false));
@@ -155,8 +153,7 @@ TEST_F(TargetPermissions, APluginsVetoBeforeTheAdditionSendsNothingAndAfterItTak
 }
 
 TEST_F(TargetPermissions, APermissionWithoutATargetIsOneOfTheServer) {
-  SharedPtr<Permission> global(new Permission());
-  global->SetData("", "", CHAPAuthenticationDescriptor("everyone1", "secret12345678", "", ""), Permission::kTypeChap);
+  SharedPtr<Permission> global(new Permission("", "", CHAPAuthenticationDescriptor("everyone1", "secret12345678", "", "")));
   ASSERT_TRUE(controller_.AddPermission(host_, SharedPtr<Target>(), global));
   EXPECT_EQ(Sent(R"(permission -cmd:add -target:"" -chapName:"everyone1")"), 1u);
   ASSERT_TRUE(controller_.RefreshPermissions(host_));
@@ -208,7 +205,7 @@ class MirroredTargetPermissions : public TargetPermissions {
 TEST_F(MirroredTargetPermissions, AnEditLeavesEveryPartnerWithTheNewCredentials) {
   ASSERT_TRUE(controller_.AddPermission(host_, Mirrored(), Chap("", "initiator1", "secret12345678")));
   const SharedPtr<Target> target = Mirrored();
-  const std::string oldId = target->GetPermissions()->front()->GetId();
+  const std::string oldId = target->GetPermissions()->front()->GetPermissionID();
   ASSERT_TRUE(controller_.EditPermission(host_, target, Chap(oldId, "initiator2", "secret87654321")));
   for (size_t n = 1; n <= 3; ++n) {
     const std::vector<std::string> lines = partners_.ChapLines(n);

@@ -41,9 +41,7 @@ class RemovalsOnNode : public LoggedInNodeTest {
 };
 
 TEST_F(RemovalsOnNode, ADeviceGoesWithItsTargetAndTheTargetsPermissions) {
-  SharedPtr<Permission> chap(new Permission());
-  chap->SetData("", kTarget, CHAPAuthenticationDescriptor("removaluser", "removalsecret1", "", ""),
-                Permission::kTypeChap);
+  SharedPtr<Permission> chap(new Permission("", kTarget, CHAPAuthenticationDescriptor("removaluser", "removalsecret1", "", "")));
   ASSERT_TRUE(controller_.AddPermission(host_, connection_->FindTarget(kTarget), chap));
   ASSERT_TRUE(controller_.RefreshPermissions(host_));
   ASSERT_NE(Listed(&LumivaneFacade::GetListPermissions).find("removaluser"), std::string::npos);
