@@ -26,7 +26,7 @@ template <typename List>
 bool HasChapPermission(const List& list, int count, IPermission* (List::*at)(int) const) {
   for (int i = 0; i < count; ++i) {
     const IPermission* permission = (list.*at)(i);
-    if (permission != nullptr && permission->GetType() == Permission::kTypeChap) return true;
+    if (permission != nullptr && permission->GetAuthenticationType() == Permission::kTypeChap) return true;
   }
   return false;
 }

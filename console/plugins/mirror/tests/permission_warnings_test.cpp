@@ -24,9 +24,8 @@ constexpr char kHostWarning[] = "The server's CHAP permissions have changed. Cha
                                 "authentication settings of the mirrored devices on this server too.";
 
 SharedPtr<Permission> Chap(const std::string& target, const std::string& name) {
-  SharedPtr<Permission> permission(new Permission());
-  permission->SetData("", target, CHAPAuthenticationDescriptor(name, "secret12345678", "", ""), Permission::kTypeChap);
-  return permission;
+  return SharedPtr<Permission>(
+      new Permission("", target, CHAPAuthenticationDescriptor(name, "secret12345678", "", "")));
 }
 
 class PermissionWarnings : public DescriptionsOverPeer {
