@@ -343,11 +343,18 @@ void ReportControl::SetMultipleSelection(bool multiple) {
 std::vector<int> ReportControl::GetSelectedRows() const {
   std::vector<int> rows;
   if (!impl_->view) return rows;
-  for (const QModelIndex& index : impl_->view->selectionModel()->selectedRows(0)) {
-    const int row = FindShownRow(static_cast<const ReportRow*>(index.internalPointer()));
-    if (row >= 0) rows.push_back(row);
+  // The selection's ranges name their rows without asking the model for each row's flags, which
+  // read the row's record: a rebuild asks here after it removed records and before it populates
+  // the rows anew, when a removed row's record is already gone.
+  for (const QItemSelectionRange& range : impl_->view->selectionModel()->selection()) {
+    for (int at = range.top(); at <= range.bottom(); ++at) {
+      const QModelIndex index = impl_->model->index(at, 0, range.parent());
+      const int row = FindShownRow(static_cast<const ReportRow*>(index.internalPointer()));
+      if (row >= 0) rows.push_back(row);
+    }
   }
   std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
   return rows;
 }
 
