@@ -27,6 +27,7 @@ class Device;
 class Group;
 class Permission;
 class IClusterWizards;
+class IDeviceWizards;
 class ICommandWizards;
 class IConsoleCommandExecutionContext;
 class IConnectDialogs;
@@ -45,6 +46,7 @@ namespace ui {
 class Image;
 }
 struct HostLoginData;
+struct WizardAddDeviceSettings;
 struct NetworkInterfaceAddress;
 class ConsoleNotificationContext;
 class ConsoleNotificationResult;
@@ -429,6 +431,41 @@ class ConsoleFrontController : public IConsole, public IConnectionStateListener 
   // The wizards the cluster operations run; null: none (each counts as cancelled).
   void SetClusterWizards(IClusterWizards* wizards) { clusterWizards_ = wizards; }
 
+  // Device and target wizards (devices/), on the UI thread, each blocking in its modal wizard;
+  // the wizards report their own failures.
+  //
+  // The add-device wizard for `server`: -1 when nothing was created (no usable console plug-in,
+  // shown as an error; the wizard cancelled; no device name came back), 0 with the created
+  // device's target name in `target`, 1 with the device's name there for a device without a
+  // target. The targets and devices are refreshed after a creation and the name is stored in
+  // the settings as "DeviceName". Takes the exclusive access when it is free, without waiting,
+  // and gives back only what it took. `target` is passed empty.
+  int AddDevice(const HostID& server, std::string& target, const SharedPtr<WizardAddDeviceSettings>& settings);
+  int AddDevice(const HostID& server, std::string& target, WizardAddDeviceSettings settings);
+  // The same with the quick form: only Cancel counts as cancelled, no fallback to the context's
+  // device, the settings are left as they are, and a created device the refreshed list lacks
+  // gives -1.
+  int FastAddDevice(const HostID& server, std::string& target, const SharedPtr<WizardAddDeviceSettings>& settings);
+  // The empty-target and control-device wizards (form "WzAddEmptyTarget", "WzAddControlDevice"
+  // when no settings are given; given ones are used as they are): the wizard's "TargetName",
+  // the targets and devices refreshed; empty when cancelled.
+  std::string RunAddEmptyTargetWizard(const HostID& server, const SharedPtr<WizardAddDeviceSettings>& settings);
+  std::string RunAddControlDeviceWizard(const HostID& server, const SharedPtr<WizardAddDeviceSettings>& settings);
+  // The control-device wizard for an existing target; when it was not cancelled, the server is
+  // refreshed with the target selected.
+  void RunAddControlDeviceToTargetWizard(const HostID& server, const SharedPtr<Target>& target);
+  // The attach-device wizard: the name of the target it attached the device to, the targets and
+  // devices refreshed; empty when cancelled.
+  std::string RunAttachDeviceWizard(const HostID& server, const SharedPtr<Device>& device,
+                                    const SharedPtr<WizardAddDeviceSettings>& settings);
+  // The mount dialog for `target`; after its OK the target's devices and the chosen ones are
+  // sent as the target's device list (its name, alias and clustered flag kept). A refusal shows
+  // "Devices cannot be attached to Target <alias>" with the server's description; either way the
+  // server is refreshed and its tree rows updated. Nothing for an empty target or a cancel.
+  void AttachDevicesToTarget(const HostID& server, const SharedPtr<Target>& target);
+  // The wizards these operations run; null: none (each counts as cancelled).
+  void SetDeviceWizards(IDeviceWizards* wizards) { deviceWizards_ = wizards; }
+
   // The full refresh of `server`, its tree row updated, then its target named `targetName` (an
   // empty item when none has that name) selected under it. Nothing more for a server the store
   // does not hold.
@@ -658,6 +695,7 @@ class ConsoleFrontController : public IConsole, public IConnectionStateListener 
   IConnectDialogs* connectDialogs_ = nullptr;     // UI thread
   std::function<void()> serverAddition_;          // UI thread
   IClusterWizards* clusterWizards_ = nullptr;     // UI thread
+  IDeviceWizards* deviceWizards_ = nullptr;       // UI thread
   ICommandWizards* commandWizards_ = nullptr;     // UI thread
   IHostTasksRegistration* hostTasks_ = nullptr;   // UI thread
   IServerImageBrowser* imageBrowser_ = nullptr;   // UI thread

@@ -5,6 +5,7 @@
 
 #include "console/controller/console_front_controller.h"
 #include "console/controller/console_views.h"
+#include "console/controller/exclusive_access_if_free.h"
 #include "console/controller/operations/removals/removal_support.h"
 #include "console/model/connection.h"
 #include "console/model/connections_storage.h"
@@ -22,28 +23,6 @@
 #include "foundation/values/text_compare.h"
 
 using removal_support::Text;
-
-namespace {
-
-
-// Gives the exclusive access back at the end only when it took it: a removal nested in an
-// operation that holds it leaves it held.
-class AccessIfFree {
- public:
-  explicit AccessIfFree(ConsoleFrontController& controller)
-      : controller_(controller), took_(controller.TryLockExclusiveAccess()) {}
-  ~AccessIfFree() {
-    if (took_) controller_.UnlockExclusiveAccess();
-  }
-  AccessIfFree(const AccessIfFree&) = delete;
-  AccessIfFree& operator=(const AccessIfFree&) = delete;
-
- private:
-  ConsoleFrontController& controller_;
-  bool took_;
-};
-
-}  // namespace
 
 void ConsoleFrontController::DetachDevice(const HostID& server, const Device& device) {
   const SharedPtr<Connection> connection = GetConnectionsStorage().FindConnection(server);
@@ -64,7 +43,7 @@ void ConsoleFrontController::DetachDevice(const HostID& server, const Device& de
 
 bool ConsoleFrontController::RemoveDevice(HostID server, SharedPtr<Device> device, bool forceTarget, bool removeTarget,
                                           bool removeStorageChain, bool* stop) {
-  const AccessIfFree access(*this);
+  const ExclusiveAccessIfFree access(*this);
   const SharedPtr<Connection> connection = GetConnectionsStorage().FindConnection(server);
   if (connection.Get() == nullptr || device.Get() == nullptr) return true;
 

@@ -1,13 +1,62 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "console/model/lumivane_product_info.h"
 #include "console/wizards/context/wizard_execution_context.h"
+#include "foundation/memory/shared_ptr.h"
 
-// The settings a coded wizard is started with, as far as its described pages depend on them:
-// the dialog their pages are made from. The storage-pool, backup, restore, install-package and
-// hypervisor wizards copy it into their execution context before their plug-in builds the
-// pages; a starter that wants the larger page dialog sets another id.
+// The settings a coded wizard is started with: the dialog its described pages are made from
+// (the storage-pool, backup, restore, install-package and hypervisor wizards copy it into their
+// execution context before their plug-in builds the pages; a starter that wants the larger page
+// dialog sets another id), and for the add-device family the form to run, the pages to show, the
+// starting parameters and devices, and the catalogue product of the server. A plain record:
+// whoever holds it may change it; one thread at a time.
 struct WizardAddDeviceSettings {
+  // A device the wizard starts with: a device identifier of the server, its name and the
+  // creation step that handles it.
+  struct StartingDevice {
+    std::string deviceId;
+    std::string name;
+    std::string step;
+  };
+
+  WizardAddDeviceSettings() = default;
+  explicit WizardAddDeviceSettings(const SharedPtr<LumivaneProductInfo>& productOfServer)
+      : product(productOfServer) {}
+
+  void SetWizardName(const std::string& name) { wizardName = name; }
+  // Sets a starting parameter, replacing one of the same name.
+  void SetParameter(const std::string& name, const std::string& value) {
+    for (auto& [known, current] : parameters) {
+      if (known == name) {
+        current = value;
+        return;
+      }
+    }
+    parameters.emplace_back(name, value);
+  }
+  // The starting parameter's value; empty when it is not set.
+  std::string GetParameter(const std::string& name) const {
+    for (const auto& [known, value] : parameters) {
+      if (known == name) return value;
+    }
+    return {};
+  }
+  void AddDevice(const std::string& deviceId, const std::string& name, const std::string& step) {
+    devices.push_back({deviceId, name, step});
+  }
+
   int32_t dialogTemplateId = WizardExecutionContext::kDefaultPageTemplateId;
+  SharedPtr<LumivaneProductInfo> product;
+  std::string wizardName;  // empty: the wizard's own first form
+  std::vector<std::pair<std::string, std::string>> parameters;
+  std::vector<StartingDevice> devices;
+  bool showDeviceGroupPage = true;
+  bool showTargetNamePage = true;
+  bool showDevicePages = true;
+  bool showSelectTargetPage = true;
 };

@@ -1,0 +1,69 @@
+// Attaching devices to targets: through the attach-device wizard (one device, a new or an
+// existing target) and through a target's mount dialog, which sends the target's whole device
+// list with the chosen devices added.
+#include <memory>
+#include <string>
+
+#include "console/controller/console_front_controller.h"
+#include "console/controller/console_views.h"
+#include "console/controller/device_wizards.h"
+#include "console/model/cluster.h"
+#include "console/model/clusters_storage.h"
+#include "console/model/device.h"
+#include "console/model/target.h"
+#include "console/model/update_manager.h"
+#include "console/services/localization/localization_manager.h"
+#include "console/services/notifications/notification_manager.h"
+#include "control_client/facade/facade_commands.h"
+#include "control_client/response.h"
+#include "platform/ui/window/messages.h"
+
+namespace {
+
+// The target's devices, each name followed by ",", then the dialog's choice as it stands.
+std::string DeviceListWithChosen(const Target& target, const std::string& chosen) {
+  std::string text;
+  if (const SharedPtr<Target::Devices> devices = target.GetDevices(); devices.Get() != nullptr) {
+    for (const SharedPtr<Device>& device : *devices) {
+      if (device.Get() != nullptr) text.append(device->GetDeviceName()).append(",");
+    }
+  }
+  return text.append(chosen);
+}
+
+}  // namespace
+
+std::string ConsoleFrontController::RunAttachDeviceWizard(const HostID& server, const SharedPtr<Device>& device,
+                                                          const SharedPtr<WizardAddDeviceSettings>& settings) {
+  if (deviceWizards_ == nullptr) return {};
+  const auto wizard = deviceWizards_->MakeAttachDevice(server, device, settings);
+  if (wizard->DoModal() == ui::id::kCancel) return {};
+  RefreshTargetsAndDevices(server);
+  return wizard->GetResultText();
+}
+
+void ConsoleFrontController::AttachDevicesToTarget(const HostID& server, const SharedPtr<Target>& target) {
+  if (target.Get() == nullptr || deviceWizards_ == nullptr) return;
+  const auto dialog = deviceWizards_->MakeMountDevices(server, target);
+  if (dialog->DoModal() != ui::id::kOk) return;
+
+  CLVResponse reply;
+  // A transport failure is the lost connection's to report; the refresh below then finds the
+  // server disconnected and reads nothing.
+  Delivered(server, LumivaneFacade::AddTarget(server, &reply, target->GetTargetName(), target->GetAlias(),
+                                              target->IsClustered(),
+                                              DeviceListWithChosen(*target, dialog->GetSelectedDevicesText()), 0));
+  if (!reply.IsSucceeded() || !reply.IsOK()) {
+    GetNotificationManager().ShowErrorEx(
+        "", GetLocalizationManager().FormatText("IDS_ERR_MSG_ATTACH_DEVICE_FAILED", target->GetAlias()),
+        reply.GetDescription(), false, nullptr);
+  }
+  GetUpdateManager().SetUpdateRequired(server.GetValueText());
+  RefreshHost(server, true);
+  if (IConsoleTreeViewController* tree = GetTreeViewController()) {
+    tree->UpdateHostItem(server);
+    if (const SharedPtr<Cluster> cluster = GetClustersStorage().FindClusterByHost(server); cluster.Get() != nullptr) {
+      tree->UpdateClusterHostItem(cluster, server);
+    }
+  }
+}
