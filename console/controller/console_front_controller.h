@@ -524,8 +524,9 @@ class ConsoleFrontController : public IConsole, public IConnectionStateListener 
   // on `server`: one-time credentials from `server`, a login on a numbered channel of the
   // partner (logged off at the end), the partner's device of that target and "setHANodeCHAP"
   // to it with the permission's type and credentials (Clear: type "None", empty credentials).
-  // True when the partner took it; otherwise false with "Unable to retrieve partner
-  // information." in `error`. Neither reports a lost connection nor shows anything.
+  // True when the partner took it; otherwise false with the server's description in `error`
+  // when it refused the one-time credentials (the partner is then not asked), else "Unable to
+  // retrieve partner information.". Neither reports a lost connection nor shows anything.
   bool SetPartnerNodeChap(const HostID& server, const SharedPtr<Device>& device, const std::string& partnerTarget,
                           const HostID& partner, std::string& error, const Permission& permission);
   bool ClearPartnerNodeChap(const HostID& server, const SharedPtr<Device>& device,

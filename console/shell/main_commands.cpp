@@ -5,6 +5,7 @@
 #include "console/model/connection.h"
 #include "console/services/log_manager.h"
 #include "console/services/options/options_application.h"
+#include "console/shell/add_device_commands.h"
 #include "console/shell/console_shell_commands.h"
 #include "console/shell/controls/help_and_tools.h"
 #include "console/shell/management_interface_commands.h"
@@ -111,7 +112,7 @@ bool UpdateMainCommand(ui::CommandUpdate& update, const MainCommandContext& cont
       update.SetCheck(GetConfigurationManager().GetApplicationOptions().IsReplicationManagerForRamAllowed() ? 1 : 0);
       return true;
     default:
-      return false;
+      return UpdateDeviceKindCommand(update, context);
   }
 }
 
@@ -209,6 +210,6 @@ bool RunMainCommand(int command, const MainCommandContext& context, ConsoleFront
       return true;
     }
     default:
-      return false;
+      return RunAddDeviceCommand(command, context, controller);
   }
 }

@@ -21,6 +21,7 @@
 #include "console/wizards/coded/bases/wizard_add_device_settings.h"
 #include "control_client/facade/facade_commands.h"
 #include "control_client/response.h"
+#include "foundation/delegates/plugin_info.h"
 #include "platform/os/dynamic_library.h"
 #include "platform/ui/window/messages.h"
 
@@ -138,7 +139,9 @@ class DeviceWizards : public LoggedInNodeTest {
   void AddPlugins(bool devicePlugin) {
     GetPluginsManager().AddBuiltInPlugin();
     std::unique_ptr<os::DynamicLibrary> none;
-    if (devicePlugin) ASSERT_NE(GetPluginsManager().AddPlugin(new DevicePlugin(), none), 0u);
+    if (devicePlugin) {
+      ASSERT_NE(GetPluginsManager().AddPlugin(new DevicePlugin(), none), 0u);
+    }
   }
   void DefineTarget(const std::string& name, const std::string& alias, bool clustered, const std::string& devices) {
     CLVResponse reply;

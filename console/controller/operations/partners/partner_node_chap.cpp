@@ -16,26 +16,29 @@
 
 namespace {
 
+std::string PartnerInformationError() {
+  return GetLocalizationManager().GetText("IDS_ERR_MSG_UNABLE_TO_GET_PARTNER_INFORMATION");
+}
+
 // A login on a numbered channel of the partner with the one-time credentials the device's server
-// hands out for it; the holder logs the channel off when the operation ends.
+// hands out for it; the holder logs the channel off when the operation ends. Credentials the
+// server refused end it with the server's description in `error`, never with a login without
+// credentials; every other failure with the partner-information text.
 bool LogInToPartner(const HostID& server, const Device& device, const std::string& partnerTarget,
                     const HostID& partner, LumivaneFacade::SocketServiceHandleHolder& holder,
-                    unsigned& channel) {
+                    unsigned& channel, std::string& error) {
+  error = PartnerInformationError();
   CLVResponse auth;
-  if (LumivaneFacade::GetOneTimeAuthToPartner(server, &auth, device.GetDeviceId(), partnerTarget) != 0 ||
-      !auth.IsSucceeded()) {
+  if (LumivaneFacade::GetOneTimeAuthToPartner(server, &auth, device.GetDeviceId(), partnerTarget) != 0) return false;
+  if (!auth.IsSucceeded() || !auth.IsOK()) {
+    if (!auth.GetDescription().empty()) error = auth.GetDescription();
     return false;
-  }
-  std::string login, password;
-  if (auth.IsOK()) {
-    login = auth.GetParam("login");
-    password = auth.GetParam("password");
   }
   CLVResponse opened;
   if (LumivaneFacade::OpenChannel(partner, &opened, &channel) != 0) return false;
   CLVResponse logged;
-  if (LumivaneFacade::Login(partner, &logged, login, password, channel) != 0 || !logged.IsSucceeded() ||
-      !logged.IsOK()) {
+  if (LumivaneFacade::Login(partner, &logged, auth.GetParam("login"), auth.GetParam("password"), channel) != 0 ||
+      !logged.IsSucceeded() || !logged.IsOK()) {
     return false;
   }
   holder.Set(partner, channel);
@@ -62,10 +65,6 @@ std::string ChapTypeText(int type) {
   }
 }
 
-std::string PartnerInformationError() {
-  return GetLocalizationManager().GetText("IDS_ERR_MSG_UNABLE_TO_GET_PARTNER_INFORMATION");
-}
-
 }  // namespace
 
 bool ConsoleFrontController::SendPartnerNodeChap(const HostID& server, const SharedPtr<Device>& device,
@@ -74,13 +73,15 @@ bool ConsoleFrontController::SendPartnerNodeChap(const HostID& server, const Sha
                                                  bool namePartnerTarget) {
   LumivaneFacade::SocketServiceHandleHolder holder;
   unsigned channel = 0;
-  std::string partnerDeviceId;
+  if (device.Get() == nullptr) {
+    error = PartnerInformationError();
+    return false;
+  }
+  if (!LogInToPartner(server, *device, partnerTarget, partner, holder, channel, error)) return false;
   // Setting and clearing find the same device: the one the partner target exports (a
   // device-name filter equal to the target's name would miss every device named otherwise, and
   // the undo of a setting with it).
-  if (device.Get() != nullptr && LogInToPartner(server, *device, partnerTarget, partner, holder, channel)) {
-    partnerDeviceId = PartnerDeviceId(*this, partner, channel, partnerTarget);
-  }
+  const std::string partnerDeviceId = PartnerDeviceId(*this, partner, channel, partnerTarget);
   if (partnerDeviceId.empty()) {
     error = PartnerInformationError();
     return false;

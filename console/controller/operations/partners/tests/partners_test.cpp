@@ -151,6 +151,17 @@ TEST_F(MirrorPartners, APartnerWithoutADeviceOfThePartnerTargetGetsNoChapCommand
   EXPECT_TRUE(ChapLines(1).empty());
 }
 
+TEST_F(MirrorPartners, RefusedOneTimeCredentialsEndWithTheServersDescriptionAndNoLogin) {
+  local_.Reply(Match::kPrefix, "control ha1 -GetOneTimeAuthToPartner:", RefusedReply("Failed: no such partner"));
+  const size_t loginsBefore = partners_[1].CountLines("login");
+  std::string error;
+  EXPECT_FALSE(controller_.SetPartnerNodeChap(server_, device_, PartnerTarget(1), HostID(PartnerAddress(1), "3261"),
+                                              error, ChapPermission()));
+  EXPECT_NE(error.find("no such partner"), std::string::npos) << error;
+  EXPECT_EQ(partners_[1].CountLines("login"), loginsBefore);
+  EXPECT_TRUE(ChapLines(1).empty());
+}
+
 TEST_F(MirrorPartners, MutualChapSendsEveryValueAndNoneOnlyTheType) {
   const Permission mutual("8", kLocalTarget, CHAPAuthenticationDescriptor("n1", "s1234567890a", "m1", "q1234567890b"));
   Permission none;
