@@ -91,7 +91,9 @@ bool ConsoleFrontController::SendPartnerNodeChap(const HostID& server, const Sha
   command.AddParam("deviceID", partnerDeviceId);
   if (namePartnerTarget) command.AddParam("partnerTargetName", device->GetTargetName());
   CLVResponse reply;
-  // The partner's answer is its own: a delivered command that it refused is a failure too.
+  // The partner's answer is its own: a delivered command that it refused is a failure too, also
+  // when the refusal is only the answer of its mirror plug-in's handler under a status of OK.
+  reply.SetResultKey("AuthChapChange");
   if (LumivaneFacade::SendCommandOnChannel(partner, &reply, command.GetXml(), channel) != 0 || !reply.IsOK() ||
       !reply.IsSucceeded()) {
     error = PartnerInformationError();

@@ -61,7 +61,9 @@ struct Partners {
                         .Field("DeviceName", Device(n))
                         .Field("TargetName", Target(n))
                         .Field("DeviceId", Device(n)));
-      partner.Reply(Match::kPrefix, "control " + Device(n) + " -SetNodeCHAP:", ControlReply::Ok());
+      // As a partner's mirror plug-in answers the change it made.
+      partner.Reply(Match::kPrefix, "control " + Device(n) + " -SetNodeCHAP:",
+                    ControlReply::Ok().Field("AuthChapChange", "Completed"));
     }
     local.Reply(Match::kPrefix, "control " + deviceId + " -GetOneTimeAuthToPartner:",
                 ControlReply::Ok().Field("login", "root").Field("password", peers[0]->password()));
