@@ -117,6 +117,17 @@ SharedPtr<Group> SelectedTargetGroup(const MainCommandContext& context) {
   return KindOf(context) == SnapinItem::kTargetGroup ? context.selected->GetGroup() : SharedPtr<Group>();
 }
 
+// The server's general target group, made when it has none.
+SharedPtr<Group> GeneralTargetGroup(const std::string& serverKey) {
+  ConnectionsGroupsManager& groups = GetConnectionsGroupsManager();
+  const std::string general = ConnectionsGroupsManager::GetGeneralTargetGroupName();
+  SharedPtr<Group> group = groups.GetTargetGroup(serverKey, general);
+  if (group.Get() == nullptr && groups.AddTargetGroup(serverKey, general, "")) {
+    group = groups.GetTargetGroup(serverKey, general);
+  }
+  return group;
+}
+
 void RunDeviceKind(int command, const MainCommandContext& context, ConsoleFrontController& controller) {
   const DeviceKind* kind = FindDeviceKind(command);
   if (kind == nullptr || context.selected.Get() == nullptr) return;
@@ -144,10 +155,7 @@ void RunQuickAddDevice(const MainCommandContext& context, ConsoleFrontController
   const int kind = KindOf(context);
   if (result == 0 && !target.empty()) {
     SharedPtr<Group> group = SelectedTargetGroup(context);
-    if (group.Get() == nullptr) {
-      group = GetConnectionsGroupsManager().GetTargetGroup(server.GetValueText(),
-                                                           ConnectionsGroupsManager::GetGeneralTargetGroupName());
-    }
+    if (group.Get() == nullptr) group = GeneralTargetGroup(server.GetValueText());
     FileAndSelectTarget(controller, server, group, target);
   } else if (result != -1 && (kind == SnapinItem::kTargetGroup || kind == SnapinItem::kTarget ||
                               kind == SnapinItem::kServer || kind == SnapinItem::kDevice)) {

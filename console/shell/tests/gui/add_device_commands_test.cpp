@@ -1,6 +1,7 @@
 // The main window's device-kind and add commands with the device wizards answered by script:
-// which wizard each command starts with which settings, and when a device-kind command is
-// enabled. Every run is cancelled, so no server is asked.
+// which wizard each command starts with which settings and when a device-kind command is enabled
+// (every run cancelled, so no server is asked), and, against a whole storage node in the test's
+// process, which target group a created target joins.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,7 +12,10 @@
 #include "console/controller/devices/tests/scripted_device_wizards.h"
 #include "console/model/connection.h"
 #include "console/model/connections_storage.h"
+#include "console/model/connections_groups_manager.h"
 #include "console/model/group.h"
+#include "console/model/testing/image_file_device.h"
+#include "console/model/testing/logged_in_node.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/plugins/plugins_manager.h"
 #include "console/shell/add_device_commands.h"
@@ -20,7 +24,12 @@
 #include "console/wizards/coded/bases/wizard_add_device_settings.h"
 #include "control_client/command_transform.h"
 #include "foundation/values/host_id/host_id.h"
+#include "control_client/facade/facade.h"
+#include "control_client/facade/facade_commands.h"
+#include "control_client/response.h"
 #include "platform/os/dynamic_library.h"
+#include "platform/os/tests/temp_folder.h"
+#include "platform/storage_service/node/storage_node.h"
 #include "platform/ui/testing/test_application.h"
 #include "platform/ui/window/command_update.h"
 
@@ -28,6 +37,7 @@ namespace {
 
 using device_wizards_testing::DevicePlugin;
 using device_wizards_testing::ScriptedDeviceWizards;
+using device_wizards_testing::WizardRun;
 using Settings = WizardAddDeviceSettings;
 
 class AddDeviceCommands : public ::testing::Test {
@@ -141,6 +151,77 @@ TEST_F(AddDeviceCommands, TheAddCommandsStartTheirWizardsForTheSelectedServer) {
   context_.selected = SharedPtr<SnapinItem>();
   for (const auto& [command, wizard] : cases) RunMainCommand(command, context_, controller_, nullptr);
   EXPECT_TRUE(wizards_.made.empty());
+}
+
+// A target group of the node's server and a created target's place in the groups.
+class AddDeviceCommandsOnNode : public AddDeviceCommands {
+ protected:
+  void SetUp() override {
+    LumivaneFacade::Initialise(Profile::kConsole);
+    ASSERT_TRUE(console_testing::StartLoggedInNode(data_.path(), node_, host_));
+    AddDeviceCommands::SetUp();
+    ASSERT_TRUE(GetConnectionsGroupsManager().AddTargetGroup(Key(), "Fast", ""));
+    fast_ = GetConnectionsGroupsManager().GetTargetGroup(Key(), "Fast");
+    ASSERT_TRUE(controller_.RefreshTargetsAndDevices(host_));
+  }
+  void TearDown() override {
+    AddDeviceCommands::TearDown();
+    LumivaneFacade::Shutdown();
+    node_.reset();
+  }
+  std::string Key() const { return host_.GetValueText(); }
+  // A wizard run that makes device `name` on a target of the same name, as the wizard's pages do.
+  WizardRun Creating(const std::string& name) {
+    WizardRun run;
+    const std::string target = "iqn.2026-12.local.lumivane:" + name;
+    run.parameters = {{"DeviceName", name}, {"TargetName", target}};
+    run.onServer = [this, name, target] {
+      ASSERT_TRUE(console_testing::AddImageFileDevice(host_, name, "C:\\" + name + ".img", 4));
+      CLVResponse reply;
+      ASSERT_EQ(LumivaneFacade::AddTarget(host_, &reply, target, name, false, name, 0), 0);
+      ASSERT_TRUE(reply.IsOK()) << reply.GetDescription();
+    };
+    return run;
+  }
+
+  os::testing::TempFolder data_;
+  std::unique_ptr<storage_service::StorageNode> node_;
+  SharedPtr<Group> fast_;
+};
+
+TEST_F(AddDeviceCommandsOnNode, ANewTargetJoinsTheSelectedGroupOrTheGeneralOneOrNone) {
+  enum Place { kFast, kGeneral, kNone };
+  struct Case {
+    int command;
+    int selectedKind;
+    Place place;
+  };
+  const Case cases[] = {
+      {11115, SnapinItem::kTargetGroup, kFast},   {31892, SnapinItem::kTargetGroup, kFast},
+      {32891, SnapinItem::kTargetGroup, kFast},   {11115, SnapinItem::kServer, kNone},
+      {31892, SnapinItem::kServer, kNone},        {32891, SnapinItem::kServer, kGeneral},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string name = "disk" + std::to_string(++n);
+    GetConnectionsStorage().SetConnectionState(host_, Connection::kConnected, "", "");
+    context_.selected.Reset(new SnapinItem(c.selectedKind, GetConnectionsStorage().FindConnection(host_), {},
+                                           c.selectedKind == SnapinItem::kTargetGroup ? fast_ : SharedPtr<Group>()));
+    wizards_.runs.push_back(Creating(name));
+    ASSERT_TRUE(RunMainCommand(c.command, context_, controller_, nullptr)) << c.command;
+    const std::string target = "iqn.2026-12.local.lumivane:" + name;
+    const SharedPtr<Group> group = GetConnectionsGroupsManager().FindGroupOfTarget(Key(), target);
+    switch (c.place) {
+      case kFast: EXPECT_EQ(group.Get(), fast_.Get()) << c.command; break;
+      case kGeneral:
+        ASSERT_NE(group.Get(), nullptr) << c.command;
+        EXPECT_NE(group.Get(), fast_.Get()) << c.command;
+        break;
+      case kNone: EXPECT_EQ(group.Get(), nullptr) << c.command; break;
+    }
+    ASSERT_NE(GetConnectionsStorage().FindConnection(host_)->FindTarget(target).Get(), nullptr)
+        << c.command << ": the server was read again";
+  }
 }
 
 }  // namespace
