@@ -71,7 +71,7 @@ bool IsSelectedConnected(const MainCommandContext& context) {
   return connection.Get() != nullptr && connection->GetState() == Connection::kConnected;
 }
 
-int KindOf(const MainCommandContext& context) {
+int SelectedKindOf(const MainCommandContext& context) {
   return context.selected.Get() == nullptr ? 0 : context.selected->GetKind();
 }
 
@@ -79,7 +79,7 @@ int KindOf(const MainCommandContext& context) {
 // group, or any item with a connection.
 bool CanCreateOnSelection(const MainCommandContext& context) {
   if (context.selected.Get() == nullptr) return false;
-  const int kind = KindOf(context);
+  const int kind = SelectedKindOf(context);
   return kind == SnapinItem::kServer || kind == SnapinItem::kTargetsList || kind == SnapinItem::kTargetGroup ||
          context.selected->GetConnection().Get() != nullptr;
 }
@@ -114,7 +114,7 @@ void FileAndSelectTarget(ConsoleFrontController& controller, const HostID& serve
 }
 
 SharedPtr<Group> SelectedTargetGroup(const MainCommandContext& context) {
-  return KindOf(context) == SnapinItem::kTargetGroup ? context.selected->GetGroup() : SharedPtr<Group>();
+  return SelectedKindOf(context) == SnapinItem::kTargetGroup ? context.selected->GetGroup() : SharedPtr<Group>();
 }
 
 // The server's general target group, made when it has none.
@@ -152,7 +152,7 @@ void RunQuickAddDevice(const MainCommandContext& context, ConsoleFrontController
   const HostID server = context.selected->GetHostID();
   std::string target;
   const int result = controller.FastAddDevice(server, target, {});
-  const int kind = KindOf(context);
+  const int kind = SelectedKindOf(context);
   if (result == 0 && !target.empty()) {
     SharedPtr<Group> group = SelectedTargetGroup(context);
     if (group.Get() == nullptr) group = GeneralTargetGroup(server.GetValueText());
