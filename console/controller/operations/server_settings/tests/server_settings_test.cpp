@@ -1,0 +1,220 @@
+// A server's settings through the controller: what goes to the scripted peer (its record of the
+// lines), and the listen lists a whole node then serves.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console/controller/advanced_option_table.h"
+#include "console/controller/console_front_controller.h"
+#include "console/controller/server_options_provider.h"
+#include "console/controller/tests/console_for_tests.h"
+#include "console/controller/tests/scripted_server.h"
+#include "console/model/advanced_server_options.h"
+#include "console/model/connection.h"
+#include "console/model/connections_storage.h"
+#include "console/model/isns_server_descriptor.h"
+#include "console/model/server_network_interfaces.h"
+#include "console/services/notifications/notification_manager.h"
+#include "control_client/facade/facade.h"
+#include "foundation/values/wwt_ip_address.h"
+#include "foundation/values/ziz_port_number.h"
+#include "platform/os/clock.h"
+#include "platform/ui/testing/modal_script.h"
+#include "tests/support/control_peer/scripted_control_peer.h"
+
+namespace {
+
+using storage_service::control::ControlReply;
+using Match = test_support::ScriptedControlPeer::Match;
+
+class MapOptions : public IServerOptionsProvider {
+ public:
+  explicit MapOptions(std::map<int, std::string> values) : values_(std::move(values)) {}
+  std::string GetOptionValue(int index) const override {
+    const auto found = values_.find(index);
+    return found == values_.end() ? std::string() : found->second;
+  }
+
+ private:
+  std::map<int, std::string> values_;
+};
+
+class ScriptedServerSettings : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { SetUpConsoleForTests(); }
+  static void TearDownTestSuite() { DestroyNotificationManager(); }
+
+  void SetUp() override {
+    ASSERT_TRUE(server_.Start());
+    ASSERT_TRUE(GetConnectionsStorage().AddConnection(host_, {}, "root", {}, false));
+    GetConnectionsStorage().SetConnectionState(host_, 0, "", "");
+    // The server reports back the value it took.
+    peer_.Respond(Match::kPrefix, "set ", [](const std::string& line) {
+      const std::size_t open = line.find('"');
+      return ControlReply::Ok().Field("Value", line.substr(open + 1, line.size() - open - 2));
+    });
+    peer_.Reply(Match::kPrefix, "setlistenports", ControlReply::Ok());
+    peer_.Reply(Match::kPrefix, "setnolistenports", ControlReply::Ok());
+    peer_.Reply(Match::kPrefix, "isns -cmd:set", ControlReply::Ok());
+  }
+  void TearDown() override {
+    GetConnectionsStorage().RemoveConnection(host_);
+    LumivaneFacade::Shutdown();
+  }
+  std::vector<std::string> Sent(const std::string& prefix) const {
+    std::vector<std::string> lines;
+    for (const std::string& line : peer_.Lines()) {
+      if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+    }
+    return lines;
+  }
+  AdvancedServerOptions& Stored() { return *GetConnectionsStorage().FindConnection(host_)->GetAdvancedServerOptions(); }
+
+  ScriptedServer server_;
+  test_support::ScriptedControlPeer& peer_ = server_.peer;
+  const HostID& host_ = server_.host;
+  ConsoleFrontController controller_;
+  ui::testing::ModalScript script_;
+};
+
+TEST_F(ScriptedServerSettings, OnlyChangedOptionsAreSentAndTheirReportedValuesStored) {
+  struct Case {
+    const char* name;
+    std::map<int, std::string> stored;
+    std::map<int, std::string> given;
+    std::vector<std::string> lines;
+    std::map<int, std::string> after;  // options checked afterwards
+  };
+  const Case cases[] = {
+      {"nothing given", {{19, "100"}}, {}, {}, {{19, "100"}}},
+      {"the rotation period in hours goes in seconds", {}, {{18, "2"}}, {R"(set LogRotatePeriod = "7200")"},
+       {{18, "7200"}}},
+      {"a period already stored", {{18, "7200"}}, {{18, "2"}}, {}, {{18, "7200"}}},
+      {"a change of letter case only", {{10, "Yes"}}, {{10, "yes"}}, {}, {{10, "Yes"}}},
+      {"in the table's order, the log level before the performance monitor",
+       {{2, "1"}},
+       {{21, "yes"}, {27, "3"}, {2, "2"}, {26, "C:\\pool"}},
+       {R"(set MinBufferSize = "2")", R"(set LogLevel = "3")", R"(set PerformanceMonitorEnabled = "yes")",
+        R"(set DefaultStoragePoolPath = "C:\pool")"},
+       {{2, "2"}, {27, "3"}, {21, "yes"}, {26, "C:\\pool"}}},
+  };
+  for (const Case& c : cases) {
+    AdvancedServerOptions stored;
+    for (const auto& [index, value] : c.stored) stored.SetValue(index, value);
+    GetConnectionsStorage().FindConnection(host_)->SetAdvancedServerOptions(stored);
+    const std::size_t before = Sent("set ").size();
+    const MapOptions options(c.given);
+    controller_.InitiateUpdateServerOptions(host_, &options);
+    const std::vector<std::string> all = Sent("set ");
+    EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(before), all.end()), c.lines) << c.name;
+    for (const auto& [index, value] : c.after) EXPECT_EQ(Stored().GetValue(index), value) << c.name << " " << index;
+  }
+  EXPECT_FALSE(controller_.IsExclusiveAccessLocked());
+}
+
+TEST_F(ScriptedServerSettings, ARefusedOptionKeepsItsValueAndTheOthersGoOn) {
+  peer_.Reply(Match::kPrefix, "set MaxPendingRequests", RefusedReply("out of range"));
+  const MapOptions options({{2, "8"}, {3, "99999"}, {8, "30"}});
+  controller_.InitiateUpdateServerOptions(host_, &options);
+  EXPECT_EQ(Sent("set ").size(), 3u);
+  EXPECT_EQ(Stored().GetValue(2), "8");
+  EXPECT_EQ(Stored().GetValue(3), "");
+  EXPECT_EQ(Stored().GetValue(8), "30");
+  EXPECT_TRUE(script_.task_dialogs_shown().empty());
+}
+
+TEST_F(ScriptedServerSettings, AConnectionLostAtTheThirdOfFiveChangesKeepsTheConnectionsOptions) {
+  AdvancedServerOptions stored;
+  stored.SetValue(2, "1");
+  GetConnectionsStorage().FindConnection(host_)->SetAdvancedServerOptions(stored);
+  peer_.CloseAt(Match::kPrefix, "set ", 3);
+  const MapOptions options({{2, "2"}, {3, "3"}, {8, "8"}, {10, "yes"}, {11, "no"}});
+  controller_.InitiateUpdateServerOptions(host_, &options);
+  EXPECT_EQ(Sent("set ").size(), 3u) << "two written, the third lost";
+  EXPECT_EQ(Stored().GetValues(), stored.GetValues());
+  EXPECT_EQ(script_.task_dialogs_shown().size(), 1u) << "the lost connection is told once";
+  EXPECT_NE(GetConnectionsStorage().FindConnection(host_)->GetState(), 0);
+  EXPECT_FALSE(controller_.IsExclusiveAccessLocked());
+}
+
+// The no-listen command lets the server close its listeners for 2000 ms before it returns:
+// the call runs on a thread of its own while the test moves the clock on.
+class ScriptedListenSettings : public ScriptedServerSettings {
+ protected:
+  // Without a no-listen command on the UI thread itself, which a lost connection needs.
+  void Run(unsigned mode, const std::string& address, const std::string& port, std::size_t noListenCommands) {
+    if (noListenCommands == 0) {
+      controller_.SetListenInterface(mode, host_, WWTIPAddress(address), ZIZPortNumber(port));
+      return;
+    }
+    std::atomic<bool> done{false};
+    std::thread call([&] {
+      controller_.SetListenInterface(mode, host_, WWTIPAddress(address), ZIZPortNumber(port));
+      done = true;
+    });
+    for (std::size_t i = 0; i < noListenCommands; ++i) {
+      clock_.AwaitSleepers(1);
+      clock_.Advance(2000);
+    }
+    call.join();
+    EXPECT_TRUE(done);
+  }
+  LumivaneServerNetworkInterfaces& Lists() { return *GetConnectionsStorage().FindConnection(host_)->GetNetworkInterfaces(); }
+
+  os::ManualClock clock_;
+  os::ScopedClockOverride useClock_{clock_};
+};
+
+TEST_F(ScriptedListenSettings, EachModeChangesItsListAndSendsIt) {
+  Run(ConsoleFrontController::kListen, "127.0.0.5", "3260", 0);
+  Run(ConsoleFrontController::kListen, "127.0.0.6", "3261", 0);
+  Run(ConsoleFrontController::kDoNotListen, "127.0.0.6", "3261", 1);
+  EXPECT_EQ(Sent("set"), (std::vector<std::string>{R"(setlistenports -ports:"127.0.0.5:3260")",
+                                                   R"(setlistenports -ports:"127.0.0.5:3260,127.0.0.6:3261")",
+                                                   R"(setnolistenports -ports:"127.0.0.6:3261")"}));
+  // Out of both lists: both commands.
+  Run(ConsoleFrontController::kStopListening, "127.0.0.6", "3261", 1);
+  EXPECT_EQ(Lists().GetListenPortsText(), "127.0.0.5:3260");
+  EXPECT_EQ(Lists().GetNoListenPortsText(), "");
+  EXPECT_EQ(Sent("set").back(), R"(setnolistenports -ports:"")");
+  EXPECT_EQ(Sent("set").size(), 5u);
+  // A mode that has no meaning sends nothing.
+  Run(4, "127.0.0.7", "3260", 0);
+  EXPECT_EQ(Sent("set").size(), 5u);
+  EXPECT_FALSE(controller_.IsExclusiveAccessLocked());
+}
+
+TEST_F(ScriptedListenSettings, ALostFirstCommandOfStopListeningKeepsTheNoListenEntry) {
+  Run(ConsoleFrontController::kDoNotListen, "127.0.0.6", "3261", 1);
+  Run(ConsoleFrontController::kListen, "127.0.0.6", "3261", 0);
+  peer_.CloseAt(Match::kPrefix, "setlistenports", 2);
+  Run(ConsoleFrontController::kStopListening, "127.0.0.6", "3261", 0);
+  EXPECT_EQ(Lists().GetNoListenPortsText(), "127.0.0.6:3261");
+  EXPECT_EQ(Lists().GetListenPortsText(), "") << "the model changed before the command went";
+  EXPECT_EQ(script_.task_dialogs_shown().size(), 1u);
+}
+
+TEST_F(ScriptedServerSettings, ISNSServersAreSentAsOneList) {
+  struct Case {
+    const char* name;
+    std::vector<iSNSServerDescriptor> servers;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"none", {}, R"(isns -cmd:set -servers:"")"},
+      {"a name and an address",
+       {iSNSServerDescriptor("isns.example.org", "3205"), iSNSServerDescriptor("127.0.0.9", "3300")},
+       R"(isns -cmd:set -servers:"isns.example.org:3205,127.0.0.9:3300")"},
+  };
+  for (const Case& c : cases) {
+    controller_.SetISNSServers(host_, SharedPtr<std::vector<iSNSServerDescriptor>>(
+                                          new std::vector<iSNSServerDescriptor>(c.servers)));
+    EXPECT_EQ(peer_.Lines().back(), c.line) << c.name;
+  }
+}
+
+}  // namespace
