@@ -123,7 +123,7 @@ TEST_F(ScriptedServerData, ASnapshotTreeIsReplacedOnlyByAnAcceptedReply) {
     server_.peer.Reply(Match::kPrefix, "control", c.reply);
     SnapShotsTree* given = new SnapShotsTree();
     SharedPtr<SnapShotsTree> tree(given);
-    EXPECT_TRUE(controller_.GetSnapshotsInfo(server_.host, "dev1", "", tree, c.system, c.internal)) << c.name;
+    EXPECT_TRUE(controller_.GetSnapshotsInfo(server_.host, "dev1", "Duplane", tree, c.system, c.internal)) << c.name;
     EXPECT_EQ(tree.Get() != given, c.replaced) << c.name;
     const std::string line = server_.peer.Lines().back();
     EXPECT_EQ(line.find("showSysSnapshots") != std::string::npos, c.system) << c.name << ": " << line;

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "console/controller/advanced_option_table.h"
@@ -57,8 +58,17 @@ class ScriptedServerSettings : public ::testing::Test {
       const std::size_t open = line.find('"');
       return ControlReply::Ok().Field("Value", line.substr(open + 1, line.size() - open - 2));
     });
-    peer_.Reply(Match::kPrefix, "setlistenports", ControlReply::Ok());
-    peer_.Reply(Match::kPrefix, "setnolistenports", ControlReply::Ok());
+    // The server keeps the lists it is sent and lists them back.
+    for (const auto& [set, list, kept] : {std::tuple{"setlistenports", R"(list -what:"listenports")", &listen_},
+                                          std::tuple{"setnolistenports", R"(list -what:"nolistenports")", &noListen_}}) {
+      std::string* value = kept;
+      peer_.Respond(Match::kPrefix, set, [value](const std::string& line) {
+        const std::size_t open = line.find('"');
+        *value = line.substr(open + 1, line.size() - open - 2);
+        return ControlReply::Ok();
+      });
+      peer_.Respond(Match::kExact, list, [value](const std::string&) { return ControlReply::Ok().Field("Value", *value); });
+    }
     peer_.Reply(Match::kPrefix, "isns -cmd:set", ControlReply::Ok());
   }
   void TearDown() override {
@@ -74,6 +84,9 @@ class ScriptedServerSettings : public ::testing::Test {
   }
   AdvancedServerOptions& Stored() { return *GetConnectionsStorage().FindConnection(host_)->GetAdvancedServerOptions(); }
 
+  // Written and read on the peer's connection thread, one line at a time.
+  std::string listen_;
+  std::string noListen_;
   ScriptedServer server_;
   test_support::ScriptedControlPeer& peer_ = server_.peer;
   const HostID& host_ = server_.host;
@@ -91,15 +104,15 @@ TEST_F(ScriptedServerSettings, OnlyChangedOptionsAreSentAndTheirReportedValuesSt
   };
   const Case cases[] = {
       {"nothing given", {{19, "100"}}, {}, {}, {{19, "100"}}},
-      {"the rotation period in hours goes in seconds", {}, {{18, "2"}}, {R"(set LogRotatePeriod = "7200")"},
+      {"the rotation period in hours goes in seconds", {}, {{18, "2"}}, {R"(set LogRotatePeriod  = "7200")"},
        {{18, "7200"}}},
       {"a period already stored", {{18, "7200"}}, {{18, "2"}}, {}, {{18, "7200"}}},
       {"a change of letter case only", {{10, "Yes"}}, {{10, "yes"}}, {}, {{10, "Yes"}}},
       {"in the table's order, the log level before the performance monitor",
        {{2, "1"}},
        {{21, "yes"}, {27, "3"}, {2, "2"}, {26, "C:\\pool"}},
-       {R"(set MinBufferSize = "2")", R"(set LogLevel = "3")", R"(set PerformanceMonitorEnabled = "yes")",
-        R"(set DefaultStoragePoolPath = "C:\pool")"},
+       {R"(set MinBufferSize  = "2")", R"(set LogLevel  = "3")", R"(set PerformanceMonitorEnabled  = "yes")",
+        R"(set DefaultStoragePoolPath  = "C:\pool")"},
        {{2, "2"}, {27, "3"}, {21, "yes"}, {26, "C:\\pool"}}},
   };
   for (const Case& c : cases) {
