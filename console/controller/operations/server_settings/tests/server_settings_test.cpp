@@ -13,6 +13,7 @@
 #include "console/controller/console_front_controller.h"
 #include "console/controller/server_options_provider.h"
 #include "console/controller/tests/console_for_tests.h"
+#include "console/controller/tests/logged_in_node_test.h"
 #include "console/controller/tests/scripted_server.h"
 #include "console/model/advanced_server_options.h"
 #include "console/model/connection.h"
@@ -24,6 +25,7 @@
 #include "foundation/values/wwt_ip_address.h"
 #include "foundation/values/ziz_port_number.h"
 #include "platform/os/clock.h"
+#include "platform/storage_service/node/testing/iscsi_client.h"
 #include "platform/ui/testing/modal_script.h"
 #include "tests/support/control_peer/scripted_control_peer.h"
 
@@ -228,6 +230,67 @@ TEST_F(ScriptedServerSettings, ISNSServersAreSentAsOneList) {
                                           new std::vector<iSNSServerDescriptor>(c.servers)));
     EXPECT_EQ(peer_.Lines().back(), c.line) << c.name;
   }
+}
+
+// Against a whole node: the lists it is given decide where its target engine admits logins.
+class NodeListenSettings : public LoggedInNodeTest {
+ protected:
+  bool LogsIn() const {
+    return storage_service::testing::LoggedIn(node_->iscsi_port(), node_->demo()->target_name,
+                                              "iqn.2026-12.local.lumivane:listen-test") != nullptr;
+  }
+  // The no-listen list as the console's facade sends it, without the pause the console then
+  // leaves the server.
+  int SendNoListen(const std::string& ports, CLVResponse* reply) {
+    return LumivaneFacade::SendCommand(host_, reply, "<cmd name=\"setNoListenPorts\"><paramValue>" + ports +
+                                                         "</paramValue></cmd>");
+  }
+  std::string Portal() const { return "127.0.0.1:" + std::to_string(node_->iscsi_port()); }
+};
+
+TEST_F(NodeListenSettings, TheTargetEngineAdmitsLoginsOnlyWhereTheServiceListens) {
+  ASSERT_TRUE(node_->demo().has_value());
+  ASSERT_TRUE(LogsIn());
+  const ZIZPortNumber port(static_cast<int>(node_->iscsi_port()));
+  controller_.SetListenInterface(ConsoleFrontController::kListen, host_, WWTIPAddress("127.0.0.1"), port);
+  EXPECT_EQ(connection_->GetNetworkInterfaces()->GetListenPortsText(), Portal()) << "read back from the service";
+  EXPECT_TRUE(LogsIn());
+
+  CLVResponse reply;
+  ASSERT_EQ(SendNoListen(Portal(), &reply), 0);
+  ASSERT_TRUE(reply.IsOK()) << reply.GetDescription();
+  EXPECT_FALSE(LogsIn()) << "no longer served on 127.0.0.1";
+  ASSERT_TRUE(controller_.RefreshPorts(host_));
+  EXPECT_EQ(connection_->GetNetworkInterfaces()->GetListenPortsText(), "");
+  // Every interface is now without a listener: 127.0.0.1 by the no-listen list, the others by
+  // the listen list that names 127.0.0.1 alone.
+  EXPECT_EQ(connection_->GetNetworkInterfaces()->GetNoListenPortsText().rfind(Portal(), 0), 0u)
+      << connection_->GetNetworkInterfaces()->GetNoListenPortsText();
+
+  ASSERT_EQ(SendNoListen("", &reply), 0);
+  ASSERT_TRUE(reply.IsOK()) << reply.GetDescription();
+  EXPECT_TRUE(LogsIn());
+}
+
+TEST_F(NodeListenSettings, EntriesTheServiceCannotServeAreRefused) {
+  const std::string port = std::to_string(node_->iscsi_port());
+  const std::string otherPort = std::to_string(node_->iscsi_port() == 1 ? 2 : node_->iscsi_port() - 1);
+  struct Case {
+    std::string entry;
+    std::string why;
+  };
+  const Case cases[] = {
+      {"no-address:" + port, "names no IPv4 address"},
+      {"127.0.0.1:" + otherPort, "names another port"},
+      {"127.0.0.2:" + port, "an address iSCSI is not bound to"},
+  };
+  for (const Case& c : cases) {
+    CLVResponse reply;
+    ASSERT_EQ(SendNoListen(c.entry, &reply), 0);
+    EXPECT_FALSE(reply.IsOK()) << c.entry;
+    EXPECT_NE(reply.GetDescription().find(c.why), std::string::npos) << c.entry << ": " << reply.GetDescription();
+  }
+  EXPECT_TRUE(LogsIn()) << "a refused list changes nothing";
 }
 
 }  // namespace
