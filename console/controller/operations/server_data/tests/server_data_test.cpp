@@ -131,6 +131,41 @@ TEST_F(ScriptedServerData, ASnapshotTreeIsReplacedOnlyByAnAcceptedReply) {
   }
 }
 
+ControlReply SnapshotList(const std::string& snapshots, const std::string& after) {
+  ControlReply reply = ControlReply::Ok();
+  reply.xmlBody = "<response><snapshots>" + snapshots + "</snapshots></response>" + after;
+  return reply;
+}
+
+std::vector<std::string> Names(const SnapShotsTree& tree) {
+  std::vector<std::string> names;
+  for (const SharedPtr<SnapShot>& root : tree.GetRoots()) names.push_back(root->GetName());
+  return names;
+}
+
+TEST_F(ScriptedServerData, AnEmptyAttributeInASnapshotReplyKeepsEverySnapshot) {
+  const std::string two = "<snapshot><id>1</id><name>first</name></snapshot>"
+                          "<snapshot><id>2</id><name>second</name></snapshot>";
+  struct Case {
+    const char* name;
+    ControlReply reply;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {
+      {"an empty attribute in a reply that parses", SnapshotList(
+           "<snapshot kind=\"\"><id>1</id><name>first</name></snapshot>"
+           "<snapshot><id>2</id><name>second</name></snapshot>", ""), {"first", "second"}},
+      {"no empty attribute", SnapshotList(two, ""), {"first", "second"}},
+  };
+  for (const Case& c : cases) {
+    server_.peer.Reply(Match::kPrefix, "control", c.reply);
+    SharedPtr<SnapShotsTree> tree;
+    ASSERT_TRUE(controller_.GetSnapshotsInfo(server_.host, "dev1", "Duplane", tree, false, false)) << c.name;
+    ASSERT_NE(tree.Get(), nullptr) << c.name;
+    EXPECT_EQ(Names(*tree), c.names) << c.name;
+  }
+}
+
 constexpr char kApplianceGreeting[] = "200 Lumivane Storage Service v8.0.0.1 (Build 1, [LumivaneVSA], Linux)";
 
 // An appliance: the scripted peer as node 1, whose greeting names the appliance product.
