@@ -16,6 +16,7 @@
 #include "console/controller/tests/scripted_server.h"
 #include "console/controller/tests/view_recorder.h"
 #include "console/model/connection.h"
+#include "console/model/configuration_manager.h"
 #include "console/model/connections_storage.h"
 #include "console/model/server_authentication.h"
 #include "console/model/snapshot.h"
@@ -129,6 +130,26 @@ TEST_F(ScriptedServerData, ASnapshotTreeIsReplacedOnlyByAnAcceptedReply) {
     EXPECT_EQ(line.find("showSysSnapshots") != std::string::npos, c.system) << c.name << ": " << line;
     EXPECT_EQ(line.find("showIntSnapshots") != std::string::npos, c.internal) << c.name << ": " << line;
   }
+}
+
+// A server's name for its log that leads elsewhere is refused: nothing is written, and the
+// download fails without losing the server.
+TEST_F(ScriptedServerData, ALogNameThatLeadsOutOfTheLogsFolderWritesNothing) {
+  for (const std::string name : {"../outside.log", "..\\outside.log", "sub/inside.log"}) {
+    ControlReply reply = ControlReply::Ok();
+    reply.Field("LogFilename", name).Field("LogSize", "5").Field("Length", "5");
+    reply.payload = "bytes";
+    server_.peer.Reply(Match::kPrefix, "getlog", reply);
+    SharedPtr<LVLog> log(new LVLog());
+    log->fileName = "service.log";
+    EXPECT_FALSE(controller_.DownloadServerLog(server_.host, log)) << name;
+    EXPECT_TRUE(log->localPath.empty()) << name;
+    EXPECT_EQ(GetConnectionsStorage().FindConnection(server_.host)->GetState(), 0) << name << ": still connected";
+  }
+  std::vector<os::DirectoryEntry> written;
+  os::ListFolder(GetConfigurationManager().GetLogsFolder() + "..", "*outside*", &written);
+  EXPECT_TRUE(written.empty());
+  EXPECT_TRUE(script_.task_dialogs_shown().empty());
 }
 
 ControlReply SnapshotList(const std::string& snapshots, const std::string& after) {
