@@ -660,6 +660,11 @@ class ConsoleFrontController : public IConsole, public IConnectionStateListener 
   // false only when the server was lost.
   bool GetSnapshotsInfo(const HostID& server, const std::string& deviceId, const std::string& moduleId,
                         SharedPtr<SnapShotsTree>& tree, bool systemSnapshots, bool internalSnapshots);
+  // Connects the cluster's nodes that are not connected, runs the clustered-storage wizard from
+  // `connection` and, when it finished, selects the first device of the first target it created
+  // under the cluster (SelectClusterDevice). Nothing more when the wizard is cancelled or created
+  // no target with a device; the nodes it connected stay connected.
+  void RunCreateClusteredStorageWizard(const SharedPtr<Cluster>& cluster, const SharedPtr<Connection>& connection);
   // An appliance's commands on its control channel; the reply becomes the process manager's
   // last one whatever the outcome. False when the command was not delivered.
   bool FormatApplianceDrive(const HostID& server, const std::string& device);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "console/controller/cluster_wizards.h"
 #include "console/controller/console_front_controller.h"
 #include "console/controller/tests/console_for_tests.h"
 #include "console/controller/tests/logged_in_node_test.h"
@@ -16,10 +17,12 @@
 #include "console/controller/tests/scripted_server.h"
 #include "console/controller/tests/view_recorder.h"
 #include "console/model/connection.h"
+#include "console/model/cluster.h"
 #include "console/model/configuration_manager.h"
 #include "console/model/connections_storage.h"
 #include "console/model/server_authentication.h"
 #include "console/model/snapshot.h"
+#include "console/model/target.h"
 #include "console/model/vsa_server.h"
 #include "console/services/notifications/notification_manager.h"
 #include "console/services/plugins/process_manager.h"
@@ -86,6 +89,74 @@ TEST_F(NodeServerData, ADeviceReadAgainRefreshesTheDetailsView) {
   unknown->SetParameter("DeviceId", "no-such-device");
   EXPECT_FALSE(controller_.RefreshDeviceInfo(host_, unknown)) << "the server refuses it";
   EXPECT_EQ(views_.Count("Details.UpdatePages"), updates + 1);
+}
+
+// A clustered-storage wizard whose run ends with `button` having created `target` (none when
+// empty) on `connection`.
+class ScriptedStorageWizard : public ICreateClusteredStorageWizard {
+ public:
+  ScriptedStorageWizard(int button, SharedPtr<Connection> connection, std::string target)
+      : button_(button), connection_(std::move(connection)), target_(std::move(target)) {}
+  void SetCluster(const SharedPtr<Cluster>&) override {}
+  void SetConnection(const SharedPtr<Connection>&) override {}
+  int DoModal() override { return button_; }
+  bool GetCreatedTarget(int index, SharedPtr<Connection>* connection, std::string* targetName) const override {
+    if (index != 0 || target_.empty()) return false;
+    *connection = connection_;
+    *targetName = target_;
+    return true;
+  }
+
+ private:
+  int button_;
+  SharedPtr<Connection> connection_;
+  std::string target_;
+};
+
+class ScriptedStorageWizards : public IClusterWizards {
+ public:
+  std::unique_ptr<IAddServerToClusterWizard> MakeAddServerToClusterWizard() override { return nullptr; }
+  std::unique_ptr<ICreateClusterWizard> MakeCreateClusterWizard() override { return nullptr; }
+  std::unique_ptr<ICreateClusteredStorageWizard> MakeCreateClusteredStorageWizard() override {
+    return std::make_unique<ScriptedStorageWizard>(button, connection, target);
+  }
+  int button = ui::id::kOk;
+  SharedPtr<Connection> connection;
+  std::string target;
+};
+
+TEST_F(NodeServerData, AClusteredStorageTheWizardCreatedIsShownUnderItsCluster) {
+  GetConnectionsStorage().SetConnectionState(host_, Connection::kConnected, "", "");
+  ASSERT_TRUE(controller_.RefreshTargetsAndDevices(host_));
+  const std::string target = node_->demo()->target_name;
+  const SharedPtr<Target> served = connection_->FindTarget(target);
+  ASSERT_NE(served.Get(), nullptr);
+  const std::string device = (*served->GetDevices())[0]->GetDeviceName();
+  SharedPtr<Cluster> cluster(new Cluster("c1"));
+  cluster->AddNode(connection_);
+  ScriptedStorageWizards wizards;
+  wizards.connection = connection_;
+  controller_.SetClusterWizards(&wizards);
+  struct Case {
+    const char* name;
+    int button;
+    std::string target;
+    std::size_t shown;
+  };
+  const Case cases[] = {
+      {"cancelled", ui::id::kCancel, target, 0},
+      {"no target created", ui::id::kOk, "", 0},
+      {"a target the server does not have", ui::id::kOk, "iqn.2026-12.local.lumivane:none", 0},
+      {"finished", ui::id::kOk, target, 1},
+  };
+  const std::string selected = "SelectClusterDevice " + device;
+  for (const Case& c : cases) {
+    wizards.button = c.button;
+    wizards.target = c.target;
+    controller_.RunCreateClusteredStorageWizard(cluster, connection_);
+    EXPECT_EQ(Calls(selected.c_str()), c.shown) << c.name;
+  }
+  controller_.SetClusterWizards(nullptr);
 }
 
 class ScriptedServerData : public ::testing::Test {
