@@ -200,15 +200,16 @@ TEST_F(ScriptedAccessRules, ALostConnectionIsToldOnceAndNoErrorShown) {
   EXPECT_FALSE(controller_.IsExclusiveAccessLocked());
 }
 
-TEST_F(ScriptedAccessRules, ExperimentalFeaturesSwitchTheServersModule) {
+TEST_F(ScriptedAccessRules, ExperimentalFeaturesSwitchEveryModule) {
   EXPECT_FALSE(controller_.ApplyExpFeatures(host_, "update")) << "no features";
   EXPECT_TRUE(Sent("expfeatures").empty());
   GetConnectionsStorage().FindConnection(host_)->SetExpFeatures(
-      "<response><expfeature><module>lsfs</module><status>no</status></expfeature></response>");
+      "<response><expfeature><module>lsfs</module><status>no</status></expfeature>"
+      "<expfeature><module>dedupe</module><status>no</status></expfeature></response>");
   ASSERT_FALSE(GetConnectionsStorage().FindConnection(host_)->GetExpFeatures()->empty());
   EXPECT_TRUE(controller_.ApplyExpFeatures(host_, "update"));
   ASSERT_EQ(Sent("expfeatures").size(), 1u);
-  EXPECT_EQ(Sent("expfeatures")[0], R"(expfeatures -operation:"update" -module:"lsfs")");
+  EXPECT_EQ(Sent("expfeatures")[0], R"(expfeatures -operation:"update" -module:"lsfs,dedupe")");
   peer_.Reply(Match::kPrefix, "expfeatures", RefusedReply("busy"));
   EXPECT_FALSE(controller_.ApplyExpFeatures(host_, "rollback"));
   ASSERT_EQ(script_.task_dialogs_shown().size(), 1u);
