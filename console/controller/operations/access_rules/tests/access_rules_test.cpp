@@ -8,7 +8,7 @@
 #include "console/controller/console_front_controller.h"
 #include "console/controller/tests/console_for_tests.h"
 #include "console/controller/tests/logged_in_node_test.h"
-#include "console/controller/tests/scripted_server.h"
+#include "console/controller/tests/scripted_server_test.h"
 #include "console/model/acl_rule.h"
 #include "console/model/acl_rules.h"
 #include "console/model/connection.h"
@@ -22,7 +22,6 @@
 namespace {
 
 using storage_service::control::ControlReply;
-using Match = test_support::ScriptedControlPeer::Match;
 
 SharedPtr<ACLRule::Entries> List(std::vector<std::string> entries) {
   return SharedPtr<ACLRule::Entries>(new ACLRule::Entries(std::move(entries)));
@@ -100,39 +99,18 @@ TEST_F(NodeAccessRules, TheDefaultRuleIsTheServersDefaultPolicy) {
   EXPECT_TRUE(Names().empty());
 }
 
-class ScriptedAccessRules : public ::testing::Test {
+class ScriptedAccessRules : public ScriptedServerTest {
  protected:
-  static void SetUpTestSuite() { SetUpConsoleForTests(); }
-  static void TearDownTestSuite() { DestroyNotificationManager(); }
   void SetUp() override {
-    ASSERT_TRUE(server_.Start());
-    ASSERT_TRUE(GetConnectionsStorage().AddConnection(host_, {}, "root", {}, false));
-    GetConnectionsStorage().SetConnectionState(host_, 0, "", "");
+    ScriptedServerTest::SetUp();
     peer_.Reply(Match::kPrefix, "acl -cmd:", ControlReply::Ok());
     peer_.Reply(Match::kPrefix, "expfeatures", ControlReply::Ok());
-  }
-  void TearDown() override {
-    GetConnectionsStorage().RemoveConnection(host_);
-    LumivaneFacade::Shutdown();
-  }
-  std::vector<std::string> Sent(const std::string& prefix) const {
-    std::vector<std::string> lines;
-    for (const std::string& line : peer_.Lines()) {
-      if (line.rfind(prefix, 0) == 0) lines.push_back(line);
-    }
-    return lines;
   }
   SharedPtr<ACLRule> AtPosition(const std::string& id, int position) {
     SharedPtr<ACLRule> rule(new ACLRule(id, id));
     rule->SetPosition(position);
     return rule;
   }
-
-  ScriptedServer server_;
-  test_support::ScriptedControlPeer& peer_ = server_.peer;
-  const HostID& host_ = server_.host;
-  ConsoleFrontController controller_;
-  ui::testing::ModalScript script_;
 };
 
 TEST_F(ScriptedAccessRules, ARuleSendsTheGroupsItHas) {

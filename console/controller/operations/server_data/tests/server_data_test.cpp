@@ -14,7 +14,7 @@
 #include "console/controller/tests/console_for_tests.h"
 #include "console/controller/tests/logged_in_node_test.h"
 #include "console/controller/tests/no_connect_dialogs.h"
-#include "console/controller/tests/scripted_server.h"
+#include "console/controller/tests/scripted_server_test.h"
 #include "console/controller/tests/view_recorder.h"
 #include "console/model/connection.h"
 #include "console/model/cluster.h"
@@ -159,24 +159,8 @@ TEST_F(NodeServerData, AClusteredStorageTheWizardCreatedIsShownUnderItsCluster) 
   controller_.SetClusterWizards(nullptr);
 }
 
-class ScriptedServerData : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { SetUpConsoleForTests(); }
-  static void TearDownTestSuite() { DestroyNotificationManager(); }
-  void SetUp() override {
-    ASSERT_TRUE(server_.Start());
-    ASSERT_TRUE(GetConnectionsStorage().AddConnection(server_.host, {}, "root", {}, false));
-    GetConnectionsStorage().SetConnectionState(server_.host, 0, "", "");
-  }
-  void TearDown() override {
-    GetConnectionsStorage().RemoveConnection(server_.host);
-    LumivaneFacade::Shutdown();
-  }
-
-  ScriptedServer server_;
-  ConsoleFrontController controller_;
-  ui::testing::ModalScript script_;
-};
+// The scripted peer as the server of the pages' data.
+using ScriptedServerData = ScriptedServerTest;
 
 TEST_F(ScriptedServerData, ASnapshotTreeIsReplacedOnlyByAnAcceptedReply) {
   struct Case {
@@ -192,12 +176,12 @@ TEST_F(ScriptedServerData, ASnapshotTreeIsReplacedOnlyByAnAcceptedReply) {
       {"refused", false, true, RefusedReply("no such device"), false},
   };
   for (const Case& c : cases) {
-    server_.peer.Reply(Match::kPrefix, "control", c.reply);
+    peer_.Reply(Match::kPrefix, "control", c.reply);
     SnapShotsTree* given = new SnapShotsTree();
     SharedPtr<SnapShotsTree> tree(given);
-    EXPECT_TRUE(controller_.GetSnapshotsInfo(server_.host, "dev1", "Duplane", tree, c.system, c.internal)) << c.name;
+    EXPECT_TRUE(controller_.GetSnapshotsInfo(host_, "dev1", "Duplane", tree, c.system, c.internal)) << c.name;
     EXPECT_EQ(tree.Get() != given, c.replaced) << c.name;
-    const std::string line = server_.peer.Lines().back();
+    const std::string line = peer_.Lines().back();
     EXPECT_EQ(line.find("showSysSnapshots") != std::string::npos, c.system) << c.name << ": " << line;
     EXPECT_EQ(line.find("showIntSnapshots") != std::string::npos, c.internal) << c.name << ": " << line;
   }
@@ -210,12 +194,12 @@ TEST_F(ScriptedServerData, ALogNameThatLeadsOutOfTheLogsFolderWritesNothing) {
     ControlReply reply = ControlReply::Ok();
     reply.Field("LogFilename", name).Field("LogSize", "5").Field("Length", "5");
     reply.payload = "bytes";
-    server_.peer.Reply(Match::kPrefix, "getlog", reply);
+    peer_.Reply(Match::kPrefix, "getlog", reply);
     SharedPtr<LVLog> log(new LVLog());
     log->fileName = "service.log";
-    EXPECT_FALSE(controller_.DownloadServerLog(server_.host, log)) << name;
+    EXPECT_FALSE(controller_.DownloadServerLog(host_, log)) << name;
     EXPECT_TRUE(log->localPath.empty()) << name;
-    EXPECT_EQ(GetConnectionsStorage().FindConnection(server_.host)->GetState(), 0) << name << ": still connected";
+    EXPECT_EQ(GetConnectionsStorage().FindConnection(host_)->GetState(), 0) << name << ": still connected";
   }
   std::vector<os::DirectoryEntry> written;
   os::ListFolder(GetConfigurationManager().GetLogsFolder() + "..", "*outside*", &written);
@@ -250,9 +234,9 @@ TEST_F(ScriptedServerData, AnEmptyAttributeInASnapshotReplyKeepsEverySnapshot) {
       {"no empty attribute", SnapshotList(two, ""), {"first", "second"}},
   };
   for (const Case& c : cases) {
-    server_.peer.Reply(Match::kPrefix, "control", c.reply);
+    peer_.Reply(Match::kPrefix, "control", c.reply);
     SharedPtr<SnapShotsTree> tree;
-    ASSERT_TRUE(controller_.GetSnapshotsInfo(server_.host, "dev1", "Duplane", tree, false, false)) << c.name;
+    ASSERT_TRUE(controller_.GetSnapshotsInfo(host_, "dev1", "Duplane", tree, false, false)) << c.name;
     ASSERT_NE(tree.Get(), nullptr) << c.name;
     EXPECT_EQ(Names(*tree), c.names) << c.name;
   }

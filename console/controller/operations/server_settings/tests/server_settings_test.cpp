@@ -4,9 +4,9 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
-#include <tuple>
 #include <vector>
 
 #include "console/controller/advanced_option_table.h"
@@ -14,7 +14,7 @@
 #include "console/controller/server_options_provider.h"
 #include "console/controller/tests/console_for_tests.h"
 #include "console/controller/tests/logged_in_node_test.h"
-#include "console/controller/tests/scripted_server.h"
+#include "console/controller/tests/scripted_server_test.h"
 #include "console/model/advanced_server_options.h"
 #include "console/model/connection.h"
 #include "console/model/connections_storage.h"
@@ -32,7 +32,6 @@
 namespace {
 
 using storage_service::control::ControlReply;
-using Match = test_support::ScriptedControlPeer::Match;
 
 class MapOptions : public IServerOptionsProvider {
  public:
@@ -46,54 +45,30 @@ class MapOptions : public IServerOptionsProvider {
   std::map<int, std::string> values_;
 };
 
-class ScriptedServerSettings : public ::testing::Test {
+class ScriptedServerSettings : public ScriptedServerTest {
  protected:
-  static void SetUpTestSuite() { SetUpConsoleForTests(); }
-  static void TearDownTestSuite() { DestroyNotificationManager(); }
-
   void SetUp() override {
-    ASSERT_TRUE(server_.Start());
-    ASSERT_TRUE(GetConnectionsStorage().AddConnection(host_, {}, "root", {}, false));
-    GetConnectionsStorage().SetConnectionState(host_, 0, "", "");
+    ScriptedServerTest::SetUp();
     // The server reports back the value it took.
     peer_.Respond(Match::kPrefix, "set ", [](const std::string& line) {
       const std::size_t open = line.find('"');
       return ControlReply::Ok().Field("Value", line.substr(open + 1, line.size() - open - 2));
     });
-    // The server keeps the lists it is sent and lists them back.
-    for (const auto& [set, list, kept] : {std::tuple{"setlistenports", R"(list -what:"listenports")", &listen_},
-                                          std::tuple{"setnolistenports", R"(list -what:"nolistenports")", &noListen_}}) {
-      std::string* value = kept;
-      peer_.Respond(Match::kPrefix, set, [value](const std::string& line) {
+    // The server keeps the lists it is sent and lists them back (on the peer's connection
+    // thread, one line at a time).
+    for (const auto& [set, list] : {std::pair{"setlistenports", R"(list -what:"listenports")"},
+                                    std::pair{"setnolistenports", R"(list -what:"nolistenports")"}}) {
+      const auto kept = std::make_shared<std::string>();
+      peer_.Respond(Match::kPrefix, set, [kept](const std::string& line) {
         const std::size_t open = line.find('"');
-        *value = line.substr(open + 1, line.size() - open - 2);
+        *kept = line.substr(open + 1, line.size() - open - 2);
         return ControlReply::Ok();
       });
-      peer_.Respond(Match::kExact, list, [value](const std::string&) { return ControlReply::Ok().Field("Value", *value); });
+      peer_.Respond(Match::kExact, list, [kept](const std::string&) { return ControlReply::Ok().Field("Value", *kept); });
     }
     peer_.Reply(Match::kPrefix, "isns -cmd:set", ControlReply::Ok());
   }
-  void TearDown() override {
-    GetConnectionsStorage().RemoveConnection(host_);
-    LumivaneFacade::Shutdown();
-  }
-  std::vector<std::string> Sent(const std::string& prefix) const {
-    std::vector<std::string> lines;
-    for (const std::string& line : peer_.Lines()) {
-      if (line.rfind(prefix, 0) == 0) lines.push_back(line);
-    }
-    return lines;
-  }
   AdvancedServerOptions& Stored() { return *GetConnectionsStorage().FindConnection(host_)->GetAdvancedServerOptions(); }
-
-  // Written and read on the peer's connection thread, one line at a time.
-  std::string listen_;
-  std::string noListen_;
-  ScriptedServer server_;
-  test_support::ScriptedControlPeer& peer_ = server_.peer;
-  const HostID& host_ = server_.host;
-  ConsoleFrontController controller_;
-  ui::testing::ModalScript script_;
 };
 
 TEST_F(ScriptedServerSettings, OnlyChangedOptionsAreSentAndTheirReportedValuesStored) {
