@@ -162,6 +162,14 @@ TEST_F(NodeServerData, AClusteredStorageTheWizardCreatedIsShownUnderItsCluster) 
 // The scripted peer as the server of the pages' data.
 using ScriptedServerData = ScriptedServerTest;
 
+TEST_F(ScriptedServerData, AServerWithoutAnApplianceDownloadsNoApplianceLog) {
+  SharedPtr<LVLog> log(new LVLog());
+  log->fileName = "messages";
+  const std::size_t lines = peer_.Lines().size();
+  EXPECT_TRUE(controller_.DownloadApplianceLog(host_, log));
+  EXPECT_EQ(peer_.Lines().size(), lines);
+}
+
 TEST_F(ScriptedServerData, ASnapshotTreeIsReplacedOnlyByAnAcceptedReply) {
   struct Case {
     const char* name;
@@ -307,6 +315,20 @@ TEST_F(ScriptedAppliance, DiskCommandsGoOutAndLeaveTheirReplyWithTheProcessManag
     EXPECT_EQ(GetProcessManager().GetLastResponse()->GetDescription(), "refused: " + device) << c.line;
   }
   EXPECT_TRUE(script_.task_dialogs_shown().empty()) << "a refusal is the page's to show";
+}
+
+TEST_F(ScriptedAppliance, AnApplianceLogComesWholeOverItsChannel) {
+  ControlReply reply = ControlReply::Ok();
+  reply.Field("LogFilename", "messages").Field("LogSize", "12").Field("Length", "12");
+  reply.payload = "appliance up";
+  peer_->Reply(Match::kPrefix, "vsa -cmd:logfile", reply);
+  SharedPtr<LVLog> log(new LVLog());
+  log->fileName = "messages";
+  ASSERT_TRUE(controller_.DownloadApplianceLog(host_, log));
+  EXPECT_EQ(peer_->Lines().back(), R"(vsa -cmd:logfile -file:"messages")");
+  ASSERT_FALSE(log->localPath.empty());
+  EXPECT_EQ(Content(log->localPath), "appliance up");
+  EXPECT_NE(log->localPath.find("-vsa-"), std::string::npos) << log->localPath;
 }
 
 TEST_F(ScriptedAppliance, ARebootAsksFirstAndThenDisconnects) {
