@@ -43,7 +43,6 @@ class ServerLogsReceiver;
 class SnapShotsTree;
 class WWTIPAddress;
 class ZIZPortNumber;
-class iSNSServerDescriptor;
 namespace Delegates {
 class DelegateBase;
 }
@@ -620,7 +619,7 @@ class ConsoleFrontController : public IConsole, public IConnectionStateListener 
                           const ZIZPortNumber& port);
   // "setISNSServer" with the entries' "address:port" texts joined by ","; the model waits for
   // the next refresh. Null sends the empty list.
-  void SetISNSServers(const HostID& server, const SharedPtr<std::vector<iSNSServerDescriptor>>& servers);
+  void SetISNSServers(const HostID& server, const SharedPtr<Connection::ISNSServers>& servers);
 
   // Access rules (operations/access_rules), on the UI thread. A lost connection is reported
   // and gives false; a refusal is shown with the server's description and gives false; after

@@ -110,7 +110,7 @@ bool ConsoleFrontController::RemoveACLRule(const HostID& server, const SharedPtr
 bool ConsoleFrontController::ReorderACLRules(const HostID& server, const std::vector<SharedPtr<ACLRule>>& rules) {
   if (rules.size() > 1) {
     for (std::size_t i = 0; i < rules.size(); ++i) {
-      if (rules[i]->GetPosition() == static_cast<int>(i)) continue;
+      if (rules[i].Get() == nullptr || rules[i]->GetPosition() == static_cast<int>(i)) continue;
       CLVResponse reply;
       if (!Delivered(server, LumivaneFacade::OrderACLPolicy(server, &reply, rules[i]->GetId(), std::to_string(i)))) {
         return false;

@@ -49,12 +49,13 @@ void ConsoleFrontController::SetListenInterface(unsigned mode, const HostID& ser
   Delivered(server, last != 0 ? last : first);
 }
 
-void ConsoleFrontController::SetISNSServers(const HostID& server,
-                                            const SharedPtr<std::vector<iSNSServerDescriptor>>& servers) {
+void ConsoleFrontController::SetISNSServers(const HostID& server, const SharedPtr<Connection::ISNSServers>& servers) {
   ConsoleAutoExclusiveAccessLock access(this);
   LumivaneFacade::ParametersChainBuilder list;
   if (servers.Get() != nullptr) {
-    for (const iSNSServerDescriptor& entry : *servers) list.Add(entry.GetText());
+    for (const SharedPtr<iSNSServerDescriptor>& entry : *servers) {
+      if (entry.Get() != nullptr) list.Add(entry->GetText());
+    }
   }
   CLVResponse reply;
   Delivered(server, LumivaneFacade::SetISNSServer(server, &reply, list.GetText()));

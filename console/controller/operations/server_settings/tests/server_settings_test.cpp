@@ -2,7 +2,6 @@
 // lines), and the listen lists a whole node then serves.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
@@ -25,6 +24,7 @@
 #include "foundation/values/wwt_ip_address.h"
 #include "foundation/values/ziz_port_number.h"
 #include "platform/os/clock.h"
+#include "platform/os/sync.h"
 #include "platform/storage_service/node/testing/iscsi_client.h"
 #include "platform/ui/testing/modal_script.h"
 #include "tests/support/control_peer/scripted_control_peer.h"
@@ -135,23 +135,23 @@ TEST_F(ScriptedServerSettings, AConnectionLostAtTheThirdOfFiveChangesKeepsTheCon
 // the call runs on a thread of its own while the test moves the clock on.
 class ScriptedListenSettings : public ScriptedServerSettings {
  protected:
-  // Without a no-listen command on the UI thread itself, which a lost connection needs.
+  // Without a no-listen command on the UI thread itself, which a lost connection needs; with
+  // them on a thread of its own, each command's pause passed on the clock.
   void Run(unsigned mode, const std::string& address, const std::string& port, std::size_t noListenCommands) {
     if (noListenCommands == 0) {
       controller_.SetListenInterface(mode, host_, WWTIPAddress(address), ZIZPortNumber(port));
       return;
     }
-    std::atomic<bool> done{false};
+    os::Event ended(os::EventReset::kManual, false);
     std::thread call([&] {
       controller_.SetListenInterface(mode, host_, WWTIPAddress(address), ZIZPortNumber(port));
-      done = true;
+      ended.Set();
     });
     for (std::size_t i = 0; i < noListenCommands; ++i) {
-      clock_.AwaitSleepers(1);
+      EXPECT_TRUE(clock_.AwaitSleepersUnless(1, ended)) << "the server is left its pause after each no-listen list";
       clock_.Advance(2000);
     }
     call.join();
-    EXPECT_TRUE(done);
   }
   LumivaneServerNetworkInterfaces& Lists() { return *GetConnectionsStorage().FindConnection(host_)->GetNetworkInterfaces(); }
 
@@ -189,22 +189,28 @@ TEST_F(ScriptedListenSettings, ALostFirstCommandOfStopListeningKeepsTheNoListenE
 }
 
 TEST_F(ScriptedServerSettings, ISNSServersAreSentAsOneList) {
+  using Entry = SharedPtr<iSNSServerDescriptor>;
+  using List = SharedPtr<Connection::ISNSServers>;
   struct Case {
     const char* name;
-    std::vector<iSNSServerDescriptor> servers;
+    List servers;
     std::string line;
   };
   const Case cases[] = {
-      {"none", {}, R"(isns -cmd:set -servers:"")"},
+      {"none", List(new Connection::ISNSServers()), R"(isns -cmd:set -servers:"")"},
+      {"no list", List(), R"(isns -cmd:set -servers:"")"},
       {"a name and an address",
-       {iSNSServerDescriptor("isns.example.org", "3205"), iSNSServerDescriptor("127.0.0.9", "3300")},
+       List(new Connection::ISNSServers{Entry(new iSNSServerDescriptor("isns.example.org", "3205")),
+                                        Entry(new iSNSServerDescriptor("127.0.0.9", "3300"))}),
        R"(isns -cmd:set -servers:"isns.example.org:3205,127.0.0.9:3300")"},
   };
   for (const Case& c : cases) {
-    controller_.SetISNSServers(host_, SharedPtr<std::vector<iSNSServerDescriptor>>(
-                                          new std::vector<iSNSServerDescriptor>(c.servers)));
-    EXPECT_EQ(peer_.Lines().back(), c.line) << c.name;
+    const std::size_t before = Sent("isns").size();
+    controller_.SetISNSServers(host_, c.servers);
+    ASSERT_EQ(Sent("isns").size(), before + 1) << c.name;
+    EXPECT_EQ(Sent("isns").back(), c.line) << c.name;
   }
+  EXPECT_FALSE(controller_.IsExclusiveAccessLocked());
 }
 
 // Against a whole node: the lists it is given decide where its target engine admits logins.
