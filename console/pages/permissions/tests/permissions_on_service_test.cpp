@@ -18,10 +18,13 @@
 #include "console/model/testing/logged_in_node.h"
 #include "console/pages/controls/iconsole_context_menu_controller.h"
 #include "console/pages/controls/tests/controls_test_support.h"
+#include "console/pages/permissions/initiator_list_items.h"
 #include "console/pages/permissions/permission_dialog.h"
 #include "console/pages/permissions/permissions_list_ctrl.h"
 #include "console/services/notifications/notification_manager.h"
 #include "control_client/facade/facade.h"
+#include "control_client/facade/facade_commands.h"
+#include "control_client/response.h"
 #include "platform/os/tests/temp_folder.h"
 #include "platform/storage_service/e2e/tests/iscsi_session.h"
 #include "platform/storage_service/node/storage_node.h"
@@ -232,6 +235,27 @@ TEST_F(PermissionsOnService, AServerWidePermissionIsAddedEditedAndRemovedOnTheSe
   EXPECT_TRUE(Act(ui::testing::Key::kDelete, RowOf("everybody"), [](PermissionDialog&) {}).empty());
   EXPECT_TRUE(Listed(true).empty());
   EXPECT_EQ(page_->results, (std::vector<bool>{true, true, true}));
+}
+
+// A session logged in over iSCSI is the first row of the target's session panel, id 3001.
+TEST_F(PermissionsOnService, ALoggedInSessionIsTheFirstRowOfTheSessionsPanel) {
+  storage_service::e2e::IscsiSession session;
+  std::string error;
+  ASSERT_TRUE(session.Connect(node_->iscsi_port(), targetName_, kInitiator, &error)) << error;
+  CLVResponse statistic;
+  ASSERT_EQ(LumivaneFacade::GetTargetStatistic(host_, &statistic, targetName_), 0);
+  ASSERT_TRUE(statistic.IsOK()) << statistic.GetDescription();
+  const SharedPtr<Target> target = connection_->FindTarget(targetName_);
+  connection_->SetTargetStatistic(target, statistic.GetXmlText());
+
+  InitiatorListItems panel;
+  ASSERT_TRUE(panel.Create(page_.get(), 4090, ui::Rect::FromSize(0, 310, 600, 120)));
+  panel.SetTarget(target);
+  panel.Rebuild();
+  ASSERT_EQ(panel.list().GetRowCount(), 1);
+  ASSERT_NE(panel.GetRowInitiator(InitiatorListItems::kFirstRowId).Get(), nullptr);
+  EXPECT_EQ(panel.GetRowInitiator(InitiatorListItems::kFirstRowId)->GetName(), kInitiator);
+  EXPECT_NE(panel.header().GetMarkupText().find(">(1)</TextBlock>"), std::string::npos);
 }
 
 }  // namespace
