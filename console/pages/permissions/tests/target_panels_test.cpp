@@ -117,10 +117,12 @@ TEST_F(PermissionsPanels, TheHeaderImageCollapsesAndExpandsKeepingTheRows) {
     walk(permissions_.header().GetMarkupElement());
     return image != nullptr;
   };
+  permissions_.LayoutChildren();
+  ui::ProcessPendingMessages();
   ASSERT_TRUE(findToggle());
-  ui::markup::EventArgs args;
-  permissions_.header().context().InvokeNamed("OnDrawInitiatorPanel", *image, args);
-  EXPECT_TRUE(permissions_.collapsed());
+  const ui::Rect at = image->bounds();
+  ui::testing::Click(permissions_.header(), {(at.left + at.right) / 2, (at.top + at.bottom) / 2});
+  EXPECT_TRUE(permissions_.collapsed()) << "a click on the header's image";
   EXPECT_NE(Header(permissions_).find("Source='res://#33937'"), std::string::npos);
   EXPECT_EQ(Header(permissions_).find("Target CHAP Name"), std::string::npos);
   EXPECT_EQ(permissions_.list().GetRowCount(), 1) << "the rows stay, hidden";
@@ -129,7 +131,7 @@ TEST_F(PermissionsPanels, TheHeaderImageCollapsesAndExpandsKeepingTheRows) {
   EXPECT_GT(permissions_.GetDesiredHeight(), permissions_.header().MeasureContent(MarkupStatic::kUnlimited, MarkupStatic::kUnlimited).height + 10);
 
   // An element of another tag rebuilds without toggling.
-  ASSERT_TRUE(findToggle());
+  ui::markup::EventArgs args;
   ui::markup::Element& other = *permissions_.header().GetMarkupElement();
   permissions_.header().context().InvokeNamed("OnDrawInitiatorPanel", other, args);
   EXPECT_TRUE(permissions_.collapsed());
