@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "console/model/target.h"
 #include "console/model/testing/image_file_device.h"
 #include "console/model/testing/logged_in_node.h"
+#include "console/model/testing/mirrored_device.h"
 #include "console/pages/controls/tests/controls_test_support.h"
 #include "console/pages/devices/tests/device_types_fixture.h"
 #include "console/services/options/options_view.h"
@@ -152,6 +154,30 @@ TEST_F(DeviceListPage, TheBottomPaneKeepsTheHeightOfTheOptionsAndTheUsersDrag) {
   page_.Show(false);
   page_.Show(true);
   EXPECT_EQ(options.GetPaneHeight(), 160) << "showing the page writes its pane's height back";
+}
+
+// A device made over the loose one names it as its storage: the loose device then shows only
+// as the child row of the device over it, also under the attached devices.
+TEST_F(DeviceListPage, AStorageDeviceShowsOnlyBelowTheDeviceMadeOverIt) {
+  const std::string created = console_testing::SendLine(
+      host_, "control Vorlanset -CreateImage:\"C:\\upper.img\" -Size:\"4\"");
+  ASSERT_NE(created.find("Completed"), std::string::npos) << created;
+  const std::string added = console_testing::SendLine(
+      host_, std::string("add imagefile42 iqn.2026-12.local.lumivane:stacked -file:\"C:\\upper.img\" -storage:\"") +
+                 kLooseDevice + "\"");
+  ASSERT_EQ(added.rfind("200", 0), 0u) << added;
+  ReadDevices();
+  for (const int command : {DevicesListPage::kShowAllCommand, DevicesListPage::kShowAttachedCommand}) {
+    Press(command);
+    const std::vector<std::string> rows = Names();
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), kLooseDevice), 1) << command;
+    const int upper = static_cast<int>(std::find(rows.begin(), rows.end(), "imagefile42") - rows.begin());
+    ASSERT_LT(upper + 1, static_cast<int>(rows.size())) << command;
+    EXPECT_EQ(rows[upper + 1], kLooseDevice) << command;
+    EXPECT_NE(page_.list().GetRow(upper + 1)->record->parent(), nullptr) << "a child row";
+  }
+  Press(DevicesListPage::kShowNonAttachedCommand);
+  EXPECT_TRUE(Names().empty()) << "the loose device now belongs to the one over it";
 }
 
 }  // namespace
