@@ -91,8 +91,8 @@ void TargetListPanel::LayoutChildren() {
   header_.Move(ui::Rect::FromSize(0, 0, width, headerHeight));
   const int listWidth = std::max(0, width - kListInset);
   list_.Move(ui::Rect::FromSize(kRowsLeft, headerHeight + kHeaderGap, listWidth, list_.GetContentHeight()));
-  // The one column carries the whole row's markup.
-  list_.SetColumnWidth(0, listWidth);
+  // The one column carries the whole row's markup, across the list's inside.
+  list_.SetColumnWidth(0, list_.GetClientSize().width);
 }
 
 void TargetListPanel::OnSize(int width, int height) {
