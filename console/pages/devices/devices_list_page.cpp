@@ -11,7 +11,6 @@ namespace {
 
 // The filter bar's height; the list and the pane share what is left below it.
 constexpr int kBarHeight = 30;
-constexpr int kButtonWidth = 150;
 
 struct FilterButton {
   int command;
