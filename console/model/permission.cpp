@@ -54,6 +54,10 @@ bool Permission::IsValid() const {
   return chap_.GetPeerName().empty() || SecretLongEnough(chap_.GetPeerSecret());
 }
 
+bool Permission::IsMaskedSecret(const std::string& secret) {
+  return !secret.empty() && secret.find_first_not_of('*') == std::string::npos;
+}
+
 bool Permission::MatchesLocalName(const std::string& name) const {
   return EqualsIgnoringCase(chap_.GetLocalName(), name);
 }

@@ -32,6 +32,9 @@ class Permission : public IPropertyAccessor, public IPermission {
   static const char* GetXmlElementName() { return "Permission"; }
   // "Chap", "MutualChap", or "None" for any other value.
   static std::string GetAuthenticationTypeText(int type);
+  // Whether `secret` is what the server lists in place of a stored secret: one "*" per
+  // character and nothing else. Such a text is no secret and must never be sent back as one.
+  static bool IsMaskedSecret(const std::string& secret);
 
   // "TargetName", "PermissionID", "AuthenticationType", or "CHAP:" and a credential's name
   // ("CHAP:LocalName" ...), all ignoring case; `defaultText` for any other name.

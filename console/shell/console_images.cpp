@@ -78,6 +78,21 @@ constexpr ui::ThemeIconName kThemeIcons[] = {
     {398, "dialog-warning"},         // a wizard label's or radio item's warning
     {399, "dialog-error"},           // a wizard label's or radio item's error
     {351, "dialog-information"},     // a wizard label's or radio item's information
+    {423, "dialog-warning"},         // a page information bar's warning
+    {425, "dialog-warning"},         // a page information bar's call for attention
+    {424, "dialog-error"},           // a page information bar's error
+    {33661, "drive-harddisk"},       // a local disk of a Hyper-V server
+    {33663, "cpu"},                  // a Hyper-V server's processors
+    {33664, "view-process-system"},  // a Hyper-V server's processor usage
+    {33666, "media-flash"},          // a Hyper-V server's memory
+    {33950, "dialog-password"},      // a target's CHAP permissions panel
+    {155, "network-connect"},        // a target's iSCSI sessions panel
+    {33938, "go-up"},                // collapse a target's panel
+    {33937, "go-down"},              // expand a target's panel
+    {277, "computer"},               // an initiator's session
+    {278, "computer"},               // a session of the backup product's initiator
+    {279, "network-server"},         // a session of a mirror partner
+    {33935, "network-disconnect"},   // disconnect and ban an initiator
     // The Standard and Tools toolbars' large buttons.
     {225, "application-exit"},       // exit
     {226, "view-refresh"},           // refresh

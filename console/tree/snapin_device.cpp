@@ -29,6 +29,29 @@ int SnapinDevice::GetTreeImage(ui::Image& icon) const {
   return 0;
 }
 
+std::string SnapinDevice::GetFieldValue(const std::string& key) const {
+  const Device* device = GetDevice().Get();
+  if (device == nullptr) return GetCommonFieldValue(key);
+  if (key == "DEVICE_NAME") return device->GetDeviceName();
+  if (key == "DEVICE_TYPE") {
+    const std::string caption = device->GetTypeCaption();
+    return caption.empty() ? device->GetDeviceType() : caption;
+  }
+  if (key == "DEVICE_STATE") return StateCaption(device->GetState());
+  if (key == "DEVICE_TARGET_NAME") return device->GetTargetName();
+  if (key == "DEVICE_LUN") return device->GetLun();
+  return GetCommonFieldValue(key);
+}
+
+std::string SnapinDevice::StateCaption(int state) {
+  switch (state) {
+    case 0: return GetLocalizationManager().GetText("IDS_DEVICE_PROP_VALUE_DEVICE_ACTIVE");
+    case 1: return GetLocalizationManager().GetText("IDS_DEVICE_PROP_VALUE_DEVICE_NON_ACTIVE");
+    case 3: return GetLocalizationManager().GetText("IDS_DEVICE_PROP_VALUE_DEVICE_DISABLE");
+    default: return {};
+  }
+}
+
 bool SnapinDevice::IsEqual(const SharedPtr<SnapinItem>& other) const {
   return IsSameKind(other) && other->GetHostID().IsEqual(GetHostID()) && GetDevice().Get() != nullptr &&
          other->GetDevice().Get() != nullptr &&

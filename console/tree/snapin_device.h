@@ -14,6 +14,13 @@ class SnapinDevice : public SnapinItem {
   std::string GetDisplayName() const override;
   // 0 with the device's large icon.
   int GetTreeImage(ui::Image& icon) const override;
+  // The device's cells in the server's device list: "DEVICE_NAME", "DEVICE_TYPE" (the type's
+  // caption, else its raw name), "DEVICE_STATE" (StateCaption), "DEVICE_TARGET_NAME" and "DEVICE_LUN" ("-" for
+  // none); the common fields otherwise.
+  std::string GetFieldValue(const std::string& key) const override;
+  // The translated text of a device's state number: 0 "Active", 1 "Non-active", 3 "Disabled";
+  // empty for any other.
+  static std::string StateCaption(int state);
   // The same device (name, ignoring case) of the same server.
   bool IsEqual(const SharedPtr<SnapinItem>& other) const override;
   // A device whose state kind is neither 0 nor 1 has a tooltip: a warning, error or information

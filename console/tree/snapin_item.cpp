@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "console/backup/model/hypervisor.h"
 #include "console/model/cluster.h"
 #include "console/model/connection.h"
 #include "console/model/device.h"
@@ -18,6 +19,8 @@ SnapinItem::SnapinItem(int kind, SharedPtr<Connection> connection, SharedPtr<Tar
       group_(std::move(group)) {}
 
 SnapinItem::~SnapinItem() = default;
+
+SharedPtr<Hypervisor> SnapinItem::GetHypervisor() const { return {}; }
 
 HostID SnapinItem::GetHostID() const {
   return connection_.Get() != nullptr ? connection_->GetHostID() : HostID();

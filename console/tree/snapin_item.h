@@ -13,6 +13,7 @@ class Connection;
 struct ConsoleRefreshResult;
 class Device;
 class Group;
+class Hypervisor;
 class Target;
 namespace ui {
 class Image;
@@ -81,6 +82,8 @@ class SnapinItem {
   const SharedPtr<Group>& GetGroup() const { return group_; }
   const SharedPtr<Device>& GetDevice() const { return device_; }
   const SharedPtr<Cluster>& GetCluster() const { return cluster_; }
+  // The Hyper-V server a backup-product item stands for; empty for every other item.
+  virtual SharedPtr<Hypervisor> GetHypervisor() const;
   // The server of the item's connection; empty without a connection.
   HostID GetHostID() const;
   // The option of `key`; false when unset. Option 0 of a target item is set.

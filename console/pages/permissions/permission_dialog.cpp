@@ -162,10 +162,25 @@ bool PermissionDialog::HasChanges() const {
          peerName_ != chap.GetPeerName() || peerSecret_ != chap.GetPeerSecret();
 }
 
+bool PermissionDialog::KeepsMaskedSecret() const {
+  const CHAPAuthenticationDescriptor& chap = permission_->GetData();
+  const auto kept = [](const std::string& entered, const std::string& stored) {
+    return entered == stored && Permission::IsMaskedSecret(stored);
+  };
+  return kept(localSecret_, chap.GetLocalSecret()) || kept(peerSecret_, chap.GetPeerSecret());
+}
+
 void PermissionDialog::OnOK() {
   if (!Validate()) return;
   if (!HasChanges()) {
     EndDialog(ui::id::kCancel);
+    return;
+  }
+  // A permission read back from the server carries its secrets' masks; a change that kept one
+  // would send the stars as the new secret (an edit adds the new credentials, then removes the
+  // old ones), so the secrets have to be typed again.
+  if (KeepsMaskedSecret()) {
+    Fail("IDS_DLG_PERMISSION_MSG_SECRET_NOT_RETYPED");
     return;
   }
   CHAPAuthenticationDescriptor& chap = permission_->GetData();

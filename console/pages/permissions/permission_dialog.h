@@ -14,7 +14,9 @@ class Target;
 // the target CHAP name and secret, and with mutual CHAP the initiator's. It checks the entries
 // (secrets of 12 to 16 characters, confirmed exactly; a name the server, or the target, does not
 // use yet, ignoring case), writes them into the permission it was given, and ends with IDOK only
-// when something changed; OK without a change ends with IDCANCEL. Sending is the page's work.
+// when something changed; OK without a change ends with IDCANCEL. A changed permission whose
+// secret entry still holds the server's mask of the stored secret ("*" per character) is refused
+// until the secret is typed again. Sending is the page's work.
 // The secret edits have the password style: no secret shows in clear. UI thread.
 class PermissionDialog : public ui::Dialog, public ILocalizable {
  public:
@@ -50,6 +52,8 @@ class PermissionDialog : public ui::Dialog, public ILocalizable {
   void AlignLabels();
   bool Fail(const char* messageKey);
   bool EditsExisting() const;
+  // An entered secret is still the server's mask of the stored one.
+  bool KeepsMaskedSecret() const;
 
   std::string localName_;
   std::string localSecret_;

@@ -36,10 +36,10 @@ class HostWindow : public ui::Window {
   ~HostWindow() override { Destroy(); }
 };
 
-// build/screenshots/dialogs/<name>.png, its folder made on the way.
-inline std::string ScreenshotPath(const std::string& name) {
+// build/screenshots/<area>/<name>.png, its folder made on the way.
+inline std::string ScreenshotPath(const std::string& name, const std::string& area = "dialogs") {
   const std::filesystem::path path =
-      std::filesystem::path(LUMIVANE_BINARY_DIR) / "screenshots" / "dialogs" / (name + ".png");
+      std::filesystem::path(LUMIVANE_BINARY_DIR) / "screenshots" / area / (name + ".png");
   std::filesystem::create_directories(path.parent_path());
   return path.string();
 }

@@ -192,6 +192,48 @@ TEST_F(PermissionsDialog, AMutualPermissionOpensFilledAndOkWithoutAChangeCancels
   EXPECT_EQ(title, "New Permission Item");
 }
 
+// The server lists a stored secret as one "*" per character, so a permission read back from it
+// opens with masks in its secret edits: left alone they are no change, but a change that keeps
+// a mask is refused until the secret is typed again, and nothing is written.
+TEST_F(PermissionsDialog, AMaskedSecretReadFromTheServerMustBeTypedAgainBeforeAChange) {
+  const std::string mask12(12, '*'), mask16(16, '*');
+  const std::string retype = "The server does not show stored secrets: enter the CHAP Secrets again to change this Permission";
+  const auto keep = [](std::function<void(Dialog&)> more) { return more; };
+  struct Case {
+    const char* what;
+    std::function<void(Dialog&)> act;
+    int result;
+    std::string message;
+    std::string localSecret, peerName, peerSecret;  // the permission afterwards
+  };
+  const Case cases[] = {
+      {"nothing changed", keep([](Dialog&) {}), ui::id::kCancel, "", mask12, "peer", mask16},
+      {"a new name over both masks",
+       keep([](Dialog& d) { d.SetDlgItemText(Dialog::kEditLocalName, "renamed"); }), ui::id::kCancel, retype,
+       mask12, "peer", mask16},
+      {"the target secret typed, the initiator's mask kept", Enter("renamed", k12, k12, "peer", mask16, mask16),
+       ui::id::kCancel, retype, mask12, "peer", mask16},
+      {"the initiator secret typed, the target's mask kept", Enter("mutual", mask12, mask12, "peer", k16, k16),
+       ui::id::kCancel, retype, mask12, "peer", mask16},
+      {"both typed", Enter("renamed", k12, k12, "other", k16, k16), ui::id::kOk, "", k12, "other", k16},
+      {"mutual switched off and the target secret typed", keep([&](Dialog& d) {
+         d.PressButton(Dialog::kCheckMutual);
+         d.SetDlgItemText(Dialog::kEditLocalSecret, k16);
+         d.SetDlgItemText(Dialog::kEditLocalConfirm, k16);
+       }),
+       ui::id::kOk, "", k16, "", ""},
+  };
+  for (const Case& c : cases) {
+    const SharedPtr<Permission> listed = Existing(kTarget, "mutual", mask12, "peer", mask16);
+    const Outcome outcome = Run(listed, target_, c.act);
+    EXPECT_EQ(outcome.result, c.result) << c.what;
+    EXPECT_EQ(outcome.message, c.message) << c.what;
+    EXPECT_EQ(listed->GetData().GetLocalSecret(), c.localSecret) << c.what;
+    EXPECT_EQ(listed->GetData().GetPeerName(), c.peerName) << c.what;
+    EXPECT_EQ(listed->GetData().GetPeerSecret(), c.peerSecret) << c.what;
+  }
+}
+
 // Each label fits its text, and every edit starts 5 pixels right of the widest label and keeps
 // the template's right edge: after the dialog's own alignment on opening, and again after one
 // label became longer than the template left room for.

@@ -97,11 +97,24 @@ ssc::Pairs DescribedPairs(CommandServices& services, const DeviceRecord& record)
   return record.pairs;
 }
 
+// The device that names `name` as its "storage" (the device stacked over it); empty for none.
+std::string ParentOf(const std::vector<DeviceRecord>& devices, const std::string& name) {
+  for (const DeviceRecord& other : devices) {
+    for (const auto& [key, value] : other.pairs) {
+      if (ssc::EqualsNoCase(key, "storage") && ssc::EqualsNoCase(value, name) && !ssc::EqualsNoCase(other.name, name)) {
+        return other.name;
+      }
+    }
+  }
+  return {};
+}
+
 // One `Device` record of a reply: "DeviceName" first (it starts the record on the client's
-// side), then the fixed parameters, then every pair of the plug-in's description. The type is
-// the plug-in's own word where it gives one, so a device knows its kind from its plug-in.
-void AddDeviceFields(CommandServices& services, const DeviceRecord& record,
-                     const std::vector<TargetRecord>& targets, ControlReply& reply) {
+// side), then the fixed parameters, then every pair of the plug-in's description, and "parent"
+// for a device another one is stacked over. The type is the plug-in's own word where it gives
+// one, so a device knows its kind from its plug-in.
+void AddDeviceFields(CommandServices& services, const DeviceRecord& record, const std::vector<TargetRecord>& targets,
+                     const std::vector<DeviceRecord>& devices, ControlReply& reply) {
   const ssc::Pairs pairs = DescribedPairs(services, record);
   std::string type = record.type;
   for (const auto& [name, value] : pairs) {
@@ -119,15 +132,16 @@ void AddDeviceFields(CommandServices& services, const DeviceRecord& record,
   for (const auto& [name, value] : pairs) {
     const bool fixed = ssc::EqualsNoCase(name, "DeviceName") || ssc::EqualsNoCase(name, "DeviceId") ||
                        ssc::EqualsNoCase(name, "DeviceType") || ssc::EqualsNoCase(name, "TargetName") ||
-                       ssc::EqualsNoCase(name, "TargetId") ||
-                       ssc::EqualsNoCase(name, "state");
+                       ssc::EqualsNoCase(name, "TargetId") || ssc::EqualsNoCase(name, "state") ||
+                       ssc::EqualsNoCase(name, "parent");
     if (!fixed) reply.Field(name, value);
   }
+  if (const std::string parent = ParentOf(devices, record.name); !parent.empty()) reply.Field("parent", parent);
 }
 
 ControlReply DeviceReply(CommandServices& services, const DeviceRecord& record) {
   ControlReply reply;
-  AddDeviceFields(services, record, services.config.Targets(), reply);
+  AddDeviceFields(services, record, services.config.Targets(), services.config.Devices(), reply);
   return reply;
 }
 
@@ -379,7 +393,8 @@ ControlReply Control(CommandServices& services, const CommandLine& line) {
 ControlReply ListDevices(CommandServices& services) {
   ControlReply reply;
   const auto targets = services.config.Targets();
-  for (const DeviceRecord& record : services.config.Devices()) AddDeviceFields(services, record, targets, reply);
+  const std::vector<DeviceRecord> devices = services.config.Devices();
+  for (const DeviceRecord& record : devices) AddDeviceFields(services, record, targets, devices, reply);
   return reply;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <latch>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -330,6 +331,27 @@ TEST_F(DeviceCommandsTest, AnOptionValueWithQuotesIsStoredWhole) {
   EXPECT_EQ(FieldOf(Run("get opt"), "Value"), "a\"b");
   // A command of parsed options still refuses the line rather than take a cut value.
   EXPECT_EQ(Run("eventaction -cmd:\"a\"b\"").code, kStatusSyntaxError);
+}
+
+// A device made over another names it as its "storage"; the listing then names the upper one as
+// the lower one's "parent" (a "parent" a creator sent is not listed), and the upper one has none.
+TEST_F(DeviceCommandsTest, ADeviceStackedOverAnotherIsListedAsThatOnesParent) {
+  for (const char* image : {"C:\\lower.img", "C:\\upper.img"}) {
+    ASSERT_EQ(Run(std::string("control Vorlanset -CreateImage:\"") + image + "\" -Size:\"4\"").code, kStatusOk);
+  }
+  ASSERT_EQ(Run("add lower -file:\"C:\\lower.img\" -parent:\"made-up\"").code, kStatusOk);
+  ASSERT_EQ(Run(std::string("add upper ") + kTarget + " -file:\"C:\\upper.img\" -storage:\"LOWER\"").code, kStatusOk);
+  const ControlReply list = Run("list -what:\"devices\"");
+  ASSERT_EQ(list.code, kStatusOk) << list.description;
+  // Each record's "parent" fields, by the record's device.
+  std::map<std::string, std::vector<std::string>> parents;
+  std::string device;
+  for (const auto& [name, value] : list.fields) {
+    if (name == "DeviceName") device = value;
+    if (name == "parent") parents[device].push_back(value);
+  }
+  EXPECT_EQ(parents["lower"], std::vector<std::string>{"upper"});
+  EXPECT_TRUE(parents["upper"].empty());
 }
 
 }  // namespace

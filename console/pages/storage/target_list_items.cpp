@@ -1,0 +1,50 @@
+#include "console/pages/storage/target_list_items.h"
+
+#include <algorithm>
+
+#include "console/pages/storage/target_list_record.h"
+
+namespace {
+
+constexpr int kEmptyRowHeight = 25;
+constexpr int kMinimumRowHeight = 23;
+
+}  // namespace
+
+TargetListItems::TargetListItems() {
+  SetPointerMoveHook([this](ui::Point point) { OnPointerMoved(point); });
+}
+
+bool TargetListItems::Create(ui::Window* parent, int id, const ui::Rect& rect) {
+  return ui::ReportControl::Create(parent, id, "", rect);
+}
+
+TargetListRecord* TargetListItems::RecordOfRow(int row) const {
+  const ui::ReportRow* shown = GetRow(row);
+  return shown != nullptr ? dynamic_cast<TargetListRecord*>(shown->record) : nullptr;
+}
+
+int TargetListItems::GetContentHeight() const {
+  int height = 5;
+  for (int row = 0; row < GetRowCount(); ++row) {
+    const TargetListRecord* record = RecordOfRow(row);
+    const bool empty = record == nullptr || record->GetItemCount() == 0 || record->GetItem(0)->text.empty();
+    height += empty ? kEmptyRowHeight : std::max(kMinimumRowHeight, GetRowRect(row).Height());
+  }
+  return height;
+}
+
+void TargetListItems::Populate() {
+  hovered_ = nullptr;
+  ui::ReportControl::Populate();
+}
+
+void TargetListItems::OnPointerMoved(ui::Point point) {
+  const ui::ReportHitInfo hit = HitTest(point);
+  TargetListRecord* over = hit.area == ui::ReportHitArea::kRow ? RecordOfRow(hit.row) : nullptr;
+  if (over == hovered_) return;
+  if (hovered_ != nullptr) hovered_->BuildMarkup(false);
+  if (over != nullptr) over->BuildMarkup(true);
+  hovered_ = over;
+  RedrawRows();
+}
