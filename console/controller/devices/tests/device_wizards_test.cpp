@@ -202,6 +202,22 @@ TEST_F(DeviceWizards, TheMountDialogSendsTheTargetsDevicesWithTheChosenOnesAndKe
   EXPECT_EQ(Calls("UpdateHostItem"), 1u);
 }
 
+// The console lists a target's devices in the server's device order, which need not be their
+// LUNs' order: sending that list must not move a device an initiator uses to another LUN.
+TEST_F(DeviceWizards, TheMountDialogLeavesTheTargetsDevicesOnTheirLuns) {
+  ASSERT_TRUE(console_testing::AddImageFileDevice(host_, "disk3", "C:\\disk3.img", 4));
+  DefineTarget(kTarget, "luns", false, "disk2,disk1");
+  ASSERT_TRUE(controller_.RefreshTargetsAndDevices(host_));
+  const SharedPtr<Target> target = connection_->FindTarget(kTarget);
+  ASSERT_NE(target.Get(), nullptr);
+
+  wizards_.mountRuns.emplace_back(ui::id::kOk, "disk3");
+  controller_.AttachDevicesToTarget(host_, target);
+  EXPECT_TRUE(script_.task_dialogs_shown().empty());
+  EXPECT_NE(ListedTargets().find("<TargetLuns><![CDATA[0-disk2,1-disk1,2-disk3]]></TargetLuns>"), std::string::npos)
+      << ListedTargets();
+}
+
 TEST_F(DeviceWizards, ARefusedAttachShowsTheServersDescriptionAndStillRefreshes) {
   DefineTarget(kTarget, "plain", false, "");
   ASSERT_TRUE(controller_.RefreshTargetsAndDevices(host_));
