@@ -101,7 +101,7 @@ ControlReply AddTarget(CommandServices& services, const CommandLine& line) {
     }
     clustered = mode == "yes";
   }
-  const std::vector<std::string> listed = SplitItems(OptionText(line, "devices"), ",;|");
+  const std::vector<std::string> listed = SplitItems(OptionText(line, "devices"), kDeviceListSeparators);
   for (auto device = listed.begin(); device != listed.end(); ++device) {
     if (!services.config.Device(*device)) {
       return ErrorReply(kStatusParameterError, "no device '" + *device + "' is configured");
