@@ -9,6 +9,8 @@
 #include "console/controller/device_wizards.h"
 #include "console/model/cluster.h"
 #include "console/model/clusters_storage.h"
+#include "console/model/connection.h"
+#include "console/model/connections_storage.h"
 #include "console/model/device.h"
 #include "console/model/target.h"
 #include "console/model/update_manager.h"
@@ -47,13 +49,23 @@ void ConsoleFrontController::AttachDevicesToTarget(const HostID& server, const S
   const auto dialog = deviceWizards_->MakeMountDevices(server, target);
   if (dialog->DoModal() != ui::id::kOk) return;
 
+  // The list sent replaces the target's, and the dialog may have stayed open while another
+  // console changed the target: it is made from what the server holds now, so no device attached
+  // meanwhile leaves the target, and a target removed meanwhile is not made again (without its
+  // access rules).
+  if (!RefreshTargetsAndDevices(server)) return;
+  const SharedPtr<Connection> connection = GetConnectionsStorage().FindConnection(server);
+  const SharedPtr<Target> current =
+      connection.Get() != nullptr ? connection->FindTarget(target->GetTargetName()) : SharedPtr<Target>();
   CLVResponse reply;
-  // A transport failure is the lost connection's to report; the refresh below then finds the
-  // server disconnected and reads nothing.
-  Delivered(server, LumivaneFacade::AddTarget(server, &reply, target->GetTargetName(), target->GetAlias(),
-                                              target->IsClustered(),
-                                              DeviceListWithChosen(*target, dialog->GetSelectedDevicesText()), 0));
-  if (!reply.IsSucceeded() || !reply.IsOK()) {
+  if (current.Get() != nullptr) {
+    // A transport failure is the lost connection's to report; the refresh below then finds the
+    // server disconnected and reads nothing.
+    Delivered(server, LumivaneFacade::AddTarget(server, &reply, current->GetTargetName(), current->GetAlias(),
+                                                current->IsClustered(),
+                                                DeviceListWithChosen(*current, dialog->GetSelectedDevicesText()), 0));
+  }
+  if (current.Get() == nullptr || !reply.IsSucceeded() || !reply.IsOK()) {
     GetNotificationManager().ShowErrorEx(
         "", GetLocalizationManager().FormatText("IDS_ERR_MSG_ATTACH_DEVICE_FAILED", target->GetAlias()),
         reply.GetDescription(), false, nullptr);

@@ -218,6 +218,35 @@ TEST_F(DeviceWizards, TheMountDialogLeavesTheTargetsDevicesOnTheirLuns) {
       << ListedTargets();
 }
 
+// The mount dialog stays open while another console changes the target: the list sent is made
+// from what the server holds when it closes.
+TEST_F(DeviceWizards, TheMountDialogSendsTheDevicesTheServerHoldsWhenItCloses) {
+  ASSERT_TRUE(console_testing::AddImageFileDevice(host_, "disk3", "C:\\disk3.img", 4));
+  DefineTarget(kTarget, "stale", false, "disk1");
+  ASSERT_TRUE(controller_.RefreshTargetsAndDevices(host_));
+  const SharedPtr<Target> target = connection_->FindTarget(kTarget);
+  ASSERT_NE(target.Get(), nullptr);
+
+  DefineTarget(kTarget, "stale", false, "disk1,disk2");
+  wizards_.mountRuns.emplace_back(ui::id::kOk, "disk3");
+  controller_.AttachDevicesToTarget(host_, target);
+  EXPECT_TRUE(script_.task_dialogs_shown().empty());
+  EXPECT_NE(ListedTargets().find("<TargetLuns><![CDATA[0-disk1,1-disk2,2-disk3]]></TargetLuns>"), std::string::npos)
+      << ListedTargets();
+
+  // Removed meanwhile: not made again, and the refusal is shown.
+  CLVResponse reply;
+  ASSERT_EQ(LumivaneFacade::Remove(host_, &reply, kTarget, true), 0);
+  ASSERT_TRUE(reply.IsOK()) << reply.GetDescription();
+  script_.AnswerTaskDialog(Press(ui::id::kOk));
+  wizards_.mountRuns.emplace_back(ui::id::kOk, "disk3");
+  controller_.AttachDevicesToTarget(host_, target);
+  ASSERT_EQ(script_.task_dialogs_shown().size(), 1u);
+  EXPECT_EQ(script_.task_dialogs_shown()[0].content, "Devices cannot be attached to Target stale");
+  EXPECT_EQ(ListedTargets().find(kTarget), std::string::npos) << ListedTargets();
+  EXPECT_EQ(Calls("UpdateHostItem"), 2u);
+}
+
 TEST_F(DeviceWizards, ARefusedAttachShowsTheServersDescriptionAndStillRefreshes) {
   DefineTarget(kTarget, "plain", false, "");
   ASSERT_TRUE(controller_.RefreshTargetsAndDevices(host_));
