@@ -3,6 +3,7 @@
 // list with the chosen devices added.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "console/controller/console_front_controller.h"
 #include "console/controller/console_views.h"
@@ -18,17 +19,22 @@
 #include "console/services/notifications/notification_manager.h"
 #include "control_client/facade/facade_commands.h"
 #include "control_client/response.h"
+#include "foundation/text/text_lists.h"
 #include "platform/ui/window/messages.h"
 
 namespace {
 
-// The target's devices, each name followed by ",", then the dialog's choice as it stands.
+// The target's devices, each name followed by ",", then the dialog's choice as it stands. The
+// names are the server's own list of the target's devices, in the order of their LUNs: the
+// console links a device to one target only and leaves out devices of types it does not admit,
+// so the target's device records may lack a device it exports, which the list sent would take
+// off the target.
 std::string DeviceListWithChosen(const Target& target, const std::string& chosen) {
+  std::vector<std::string> names;
+  SplitString(target.GetDevicesText(), names, ",");
   std::string text;
-  if (const SharedPtr<Target::Devices> devices = target.GetDevices(); devices.Get() != nullptr) {
-    for (const SharedPtr<Device>& device : *devices) {
-      if (device.Get() != nullptr) text.append(device->GetDeviceName()).append(",");
-    }
+  for (const std::string& name : names) {
+    if (!name.empty()) text.append(name).append(",");
   }
   return text.append(chosen);
 }
