@@ -216,7 +216,8 @@ TEST_F(DeviceWizards, TheMountDialogSendsTheServersDevicesOfTheTargetOnTheirLuns
     const char* meanwhile;  // another console's definition while it is open; none when empty
     const char* luns;
   } cases[] = {
-      {"LUNs not in the device order", "iqn.2026-12.local.lumivane:order", "disk2,disk1", "", "0-disk2,1-disk1,2-disk3"},
+      {"LUNs not in the device order", "iqn.2026-12.local.lumivane:order", "disk2,disk1", "",
+       "0-disk2,1-disk1,2-disk3"},
       // disk1 and disk2 are linked to the row before's target.
       {"devices another target exports too", "iqn.2026-12.local.lumivane:shared", "disk1", "", "0-disk1,1-disk3"},
       {"a device attached meanwhile", kTarget, "disk2", "disk2,disk1", "0-disk2,1-disk1,2-disk3"},

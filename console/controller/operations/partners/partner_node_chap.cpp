@@ -33,7 +33,9 @@ bool LogInToPartner(const HostID& server, const Device& device, const std::strin
     return false;
   };
   CLVResponse auth;
-  if (LumivaneFacade::GetOneTimeAuthToPartner(server, &auth, device.GetDeviceId(), partnerTarget) != 0) return failed({});
+  if (LumivaneFacade::GetOneTimeAuthToPartner(server, &auth, device.GetDeviceId(), partnerTarget) != 0) {
+    return failed({});
+  }
   if (!auth.IsSucceeded() || !auth.IsOK()) return failed(auth.GetDescription());
   if (auth.GetParam("login").empty()) return failed({});
   CLVResponse opened;

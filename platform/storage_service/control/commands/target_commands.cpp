@@ -106,8 +106,10 @@ ControlReply AddTarget(CommandServices& services, const CommandLine& line) {
     if (!services.config.Device(*device)) {
       return ErrorReply(kStatusParameterError, "no device '" + *device + "' is configured");
     }
-    // One device on two LUNs of a target would be two disks to an initiator, written apart.
-    if (std::any_of(listed.begin(), device, [&](const std::string& before) { return ssc::EqualsNoCase(before, *device); })) {
+    // One device on two LUNs of a target is two disks to an initiator, which writes each as
+    // its own.
+    const auto same = [&](const std::string& before) { return ssc::EqualsNoCase(before, *device); };
+    if (std::any_of(listed.begin(), device, same)) {
       return ErrorReply(kStatusParameterError, "the device '" + *device + "' is listed twice");
     }
   }
