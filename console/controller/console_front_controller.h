@@ -467,10 +467,12 @@ class ConsoleFrontController : public IConsole, public IConnectionStateListener 
   // devices refreshed; empty when cancelled.
   std::string RunAttachDeviceWizard(const HostID& server, const SharedPtr<Device>& device,
                                     const SharedPtr<WizardAddDeviceSettings>& settings);
-  // The mount dialog for `target`; after its OK the target's devices and the chosen ones are
-  // sent as the target's device list (its name, alias and clustered flag kept). A refusal shows
-  // "Devices cannot be attached to Target <alias>" with the server's description; either way the
-  // server is refreshed and its tree rows updated. Nothing for an empty target or a cancel.
+  // The mount dialog for `target`; after its OK the server's targets and devices are read
+  // again, and the devices the server lists for the target (in the order of their LUNs) and the
+  // chosen ones are sent as the target's device list (its name, alias and clustered flag kept).
+  // A refusal, or a target the server no longer has (nothing is sent then), shows "Devices
+  // cannot be attached to Target <alias>" with the server's description; either way the server
+  // is refreshed and its tree rows updated. Nothing for an empty target or a cancel.
   void AttachDevicesToTarget(const HostID& server, const SharedPtr<Target>& target);
   // The wizards these operations run; null: none (each counts as cancelled).
   void SetDeviceWizards(IDeviceWizards* wizards) { deviceWizards_ = wizards; }

@@ -166,18 +166,26 @@ void RunQuickAddDevice(const MainCommandContext& context, ConsoleFrontController
 }  // namespace
 
 bool RunAddDeviceCommand(int command, const MainCommandContext& context, ConsoleFrontController& controller) {
-  if (command >= kFirstDeviceKind && command <= kLastDeviceKind) {
+  const bool deviceKind = command >= kFirstDeviceKind && command <= kLastDeviceKind;
+  if (!deviceKind && !IsOneOf(command, kAddTargetCommands) && !IsOneOf(command, kQuickAddDeviceCommands) &&
+      !IsOneOf(command, kGenericAddDeviceCommands)) {
+    return false;
+  }
+  // The bars show each rule's answer from their last update, after a command or a new
+  // selection: a server lost since then leaves these commands enabled there, and a wizard would
+  // open for a server the console is not connected to. A command its rule disables now does
+  // nothing.
+  ui::CommandUpdate rule(command);
+  if (UpdateMainCommand(rule, context) && rule.enable_set() && !rule.enabled()) return true;
+  if (deviceKind) {
     RunDeviceKind(command, context, controller);
   } else if (IsOneOf(command, kAddTargetCommands)) {
     RunAddTarget(context, controller);
   } else if (IsOneOf(command, kQuickAddDeviceCommands)) {
     RunQuickAddDevice(context, controller);
-  } else if (IsOneOf(command, kGenericAddDeviceCommands)) {
-    if (context.selected.Get() == nullptr) return true;
+  } else if (context.selected.Get() != nullptr) {  // the generic Add Device
     std::string target;
     controller.AddDevice(context.selected->GetHostID(), target, SharedPtr<WizardAddDeviceSettings>());
-  } else {
-    return false;
   }
   return true;
 }

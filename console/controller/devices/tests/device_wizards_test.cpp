@@ -202,6 +202,55 @@ TEST_F(DeviceWizards, TheMountDialogSendsTheTargetsDevicesWithTheChosenOnesAndKe
   EXPECT_EQ(Calls("UpdateHostItem"), 1u);
 }
 
+// The list the mount dialog sends replaces the target's devices: it is made from what the
+// server holds when the dialog closes (another console may have changed the target while it
+// was open), it names the devices the target shares with another one (the console links a
+// device to one target), and no device already there moves to another LUN (the console lists
+// devices in the server's device order, which need not be their LUNs' order).
+TEST_F(DeviceWizards, TheMountDialogSendsTheServersDevicesOfTheTargetOnTheirLuns) {
+  ASSERT_TRUE(console_testing::AddImageFileDevice(host_, "disk3", "C:\\disk3.img", 4));
+  const struct {
+    const char* name;
+    const char* target;
+    const char* devices;    // when the dialog opens
+    const char* meanwhile;  // another console's definition while it is open; none when empty
+    const char* luns;
+  } cases[] = {
+      {"LUNs not in the device order", "iqn.2026-12.local.lumivane:order", "disk2,disk1", "",
+       "0-disk2,1-disk1,2-disk3"},
+      // disk1 and disk2 are linked to the row before's target.
+      {"devices another target exports too", "iqn.2026-12.local.lumivane:shared", "disk1", "", "0-disk1,1-disk3"},
+      {"a device attached meanwhile", kTarget, "disk2", "disk2,disk1", "0-disk2,1-disk1,2-disk3"},
+  };
+  for (const auto& c : cases) {
+    DefineTarget(c.target, "stale", false, c.devices);
+    ASSERT_TRUE(controller_.RefreshTargetsAndDevices(host_));
+    const SharedPtr<Target> target = connection_->FindTarget(c.target);
+    ASSERT_NE(target.Get(), nullptr);
+    if (*c.meanwhile != '\0') DefineTarget(c.target, "stale", false, c.meanwhile);
+    wizards_.mountRuns.emplace_back(ui::id::kOk, "disk3");
+    controller_.AttachDevicesToTarget(host_, target);
+    EXPECT_TRUE(script_.task_dialogs_shown().empty()) << c.name;
+    EXPECT_NE(ListedTargets().find(std::string("<TargetLuns><![CDATA[") + c.luns + "]]></TargetLuns>"),
+              std::string::npos)
+        << c.name << ": " << ListedTargets();
+  }
+  const SharedPtr<Target> target = connection_->FindTarget(kTarget);
+  ASSERT_NE(target.Get(), nullptr);
+
+  // Removed meanwhile: not made again, and the refusal is shown.
+  CLVResponse reply;
+  ASSERT_EQ(LumivaneFacade::Remove(host_, &reply, kTarget, true), 0);
+  ASSERT_TRUE(reply.IsOK()) << reply.GetDescription();
+  script_.AnswerTaskDialog(Press(ui::id::kOk));
+  wizards_.mountRuns.emplace_back(ui::id::kOk, "disk3");
+  controller_.AttachDevicesToTarget(host_, target);
+  ASSERT_EQ(script_.task_dialogs_shown().size(), 1u);
+  EXPECT_EQ(script_.task_dialogs_shown()[0].content, "Devices cannot be attached to Target stale");
+  EXPECT_EQ(ListedTargets().find(kTarget), std::string::npos) << ListedTargets();
+  EXPECT_EQ(Calls("UpdateHostItem"), 4u);
+}
+
 TEST_F(DeviceWizards, ARefusedAttachShowsTheServersDescriptionAndStillRefreshes) {
   DefineTarget(kTarget, "plain", false, "");
   ASSERT_TRUE(controller_.RefreshTargetsAndDevices(host_));

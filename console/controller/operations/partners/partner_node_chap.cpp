@@ -23,23 +23,27 @@ std::string PartnerInformationError() {
 // A login on a numbered channel of the partner with the one-time credentials the device's server
 // hands out for it; the holder logs the channel off when the operation ends. Credentials the
 // server refused end it with the server's description in `error`, never with a login without
-// credentials; every other failure with the partner-information text.
+// credentials (an accepted reply that names no login gives none either); every other failure
+// with the partner-information text.
 bool LogInToPartner(const HostID& server, const Device& device, const std::string& partnerTarget,
                     const HostID& partner, LumivaneFacade::SocketServiceHandleHolder& holder,
                     unsigned& channel, std::string& error) {
-  error = PartnerInformationError();
-  CLVResponse auth;
-  if (LumivaneFacade::GetOneTimeAuthToPartner(server, &auth, device.GetDeviceId(), partnerTarget) != 0) return false;
-  if (!auth.IsSucceeded() || !auth.IsOK()) {
-    if (!auth.GetDescription().empty()) error = auth.GetDescription();
+  const auto failed = [&error](const std::string& why) {
+    error = why.empty() ? PartnerInformationError() : why;
     return false;
+  };
+  CLVResponse auth;
+  if (LumivaneFacade::GetOneTimeAuthToPartner(server, &auth, device.GetDeviceId(), partnerTarget) != 0) {
+    return failed({});
   }
+  if (!auth.IsSucceeded() || !auth.IsOK()) return failed(auth.GetDescription());
+  if (auth.GetParam("login").empty()) return failed({});
   CLVResponse opened;
-  if (LumivaneFacade::OpenChannel(partner, &opened, &channel) != 0) return false;
+  if (LumivaneFacade::OpenChannel(partner, &opened, &channel) != 0) return failed({});
   CLVResponse logged;
   if (LumivaneFacade::Login(partner, &logged, auth.GetParam("login"), auth.GetParam("password"), channel) != 0 ||
       !logged.IsSucceeded() || !logged.IsOK()) {
-    return false;
+    return failed({});
   }
   holder.Set(partner, channel);
   return true;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/controller/console_front_controller.h"
+#include "console/controller/devices/tests/scripted_device_wizards.h"
 #include "console/model/configuration_manager.h"
 #include "console/model/connection.h"
 #include "console/model/connections_groups_manager.h"
@@ -138,6 +139,27 @@ TEST_F(MainWindowBarsTest, EnableRulesAndFacesFollowTheSelection) {
     EXPECT_EQ(EnabledCommands(), enabled);
     EXPECT_EQ(RemoveButton(), c.remove);
   }
+}
+
+// The bars are updated after a command or a new selection, not when the selected server is
+// lost: the commands its rules then disable must do nothing when they still arrive.
+TEST_F(MainWindowBarsTest, ACommandOfAServerLostSinceTheBarsWereUpdatedDoesNothing) {
+  ui::testing::ModalScript script;  // closes the lost-connection box
+  device_wizards_testing::ScriptedDeviceWizards wizards;
+  controller_.SetDeviceWizards(&wizards);
+  Select(host_.GetValueText(), SnapinItem::kServer);
+  // Add Device (Standard toolbar), Add Target, Add Device (menu) and a device kind.
+  const int commands[] = {32875, 31892, 32891, 11115};
+  for (const int command : commands) frame_->WindowProc(ui::msg::kCommand, static_cast<unsigned>(command), 0);
+  EXPECT_EQ(wizards.made.size(), std::size(commands)) << "run while the server is connected";
+
+  wizards.made.clear();
+  node_->Stop();
+  ASSERT_FALSE(controller_.RefreshTargetsAndDevices(host_));
+  ASSERT_EQ(connection_->GetState(), Connection::kNotConnected);
+  for (const int command : commands) frame_->WindowProc(ui::msg::kCommand, static_cast<unsigned>(command), 0);
+  EXPECT_TRUE(wizards.made.empty());
+  controller_.SetDeviceWizards(nullptr);
 }
 
 std::string ReadBytes(const std::string& path) {

@@ -169,6 +169,12 @@ ControlReply AddDevice(CommandServices& services, const CommandLine& line) {
   if (services.devices == nullptr) return NoHost();
   const std::string name = line.words.size() > 1 ? line.words[1] : "";
   if (!IsPlainName(name)) return ErrorReply(kStatusParameterError, "the device name '" + name + "' is invalid");
+  // A target listing such a device would export the devices its name's parts name instead.
+  if (name.find_first_of(kDeviceListSeparators) != std::string::npos) {
+    return ErrorReply(kStatusParameterError, "the device name '" + name +
+                                                 "' is invalid: a target's device list separates names at "
+                                                 "',', ';' and '|'");
+  }
   const std::string targetName = line.words.size() > 2 ? line.words[2] : "";
   if (!targetName.empty() && !IsPlainName(targetName)) {
     return ErrorReply(kStatusParameterError, "the target name '" + targetName + "' is invalid");

@@ -27,6 +27,8 @@ bool RequireOption(const CommandLine& line, std::string_view name, std::string* 
 // A target or device name fits on one protocol line and in the configuration: printable, no
 // blanks or quotes, at most 223 characters.
 bool IsPlainName(std::string_view name);
+// What separates the devices of a target's definition; no device name holds one of them.
+inline constexpr std::string_view kDeviceListSeparators = ",;|";
 // `text` with '&', '<' and '>' written as entities, for element content.
 std::string XmlEscaped(std::string_view text);
 // The non-empty items of `text` split at any of `separators`, blanks around them trimmed.

@@ -58,11 +58,36 @@ ControlReply Saved(bool saved, const std::string& error, ControlReply ok = Contr
   return saved ? ok : ErrorReply(kStatusFailed, error);
 }
 
+// The LUNs of a target defined anew with `devices`: a device it exports already keeps its LUN
+// (an initiator's disk at a LUN never turns into another one because a client listed the devices
+// in another order), the others take the lowest free LUNs in the order listed, and the devices
+// not listed leave.
+std::map<uint64_t, std::string> LunsKeepingTheirNumbers(const std::map<uint64_t, std::string>& current,
+                                                        const std::vector<std::string>& devices) {
+  const auto listed = [&](const std::string& device) {
+    return std::any_of(devices.begin(), devices.end(),
+                       [&](const std::string& name) { return ssc::EqualsNoCase(name, device); });
+  };
+  std::map<uint64_t, std::string> luns;
+  for (const auto& [lun, device] : current) {
+    if (listed(device)) luns[lun] = device;
+  }
+  uint64_t free = 0;
+  for (const std::string& device : devices) {
+    const bool kept = std::any_of(luns.begin(), luns.end(),
+                                  [&](const auto& lun) { return ssc::EqualsNoCase(lun.second, device); });
+    if (kept) continue;
+    while (luns.count(free) != 0) ++free;
+    luns[free] = device;
+  }
+  return luns;
+}
+
 // "addtarget -name:"<target>" [-alias:"<alias>"] [-clustered:yes|no] [-devices:"<d1>,<d2>"]":
 // a new target, or the new definition of an existing one. Clients change a target's alias,
 // devices and connection mode by sending its whole definition again; its CHAP credentials and
-// access records stay, also those other clients change while it is defined. A redefinition
-// without -clustered keeps the mode it had.
+// access records stay, also those other clients change while it is defined, and so do the LUNs
+// of the devices it exported already. A redefinition without -clustered keeps the mode it had.
 ControlReply AddTarget(CommandServices& services, const CommandLine& line) {
   ControlReply reply;
   std::string name;
@@ -76,13 +101,17 @@ ControlReply AddTarget(CommandServices& services, const CommandLine& line) {
     }
     clustered = mode == "yes";
   }
-  std::map<uint64_t, std::string> luns;
-  uint64_t lun = 0;
-  for (const std::string& device : SplitItems(OptionText(line, "devices"), ",;|")) {
-    if (!services.config.Device(device)) {
-      return ErrorReply(kStatusParameterError, "no device '" + device + "' is configured");
+  const std::vector<std::string> listed = SplitItems(OptionText(line, "devices"), kDeviceListSeparators);
+  for (auto device = listed.begin(); device != listed.end(); ++device) {
+    if (!services.config.Device(*device)) {
+      return ErrorReply(kStatusParameterError, "no device '" + *device + "' is configured");
     }
-    luns[lun++] = device;
+    // One device on two LUNs of a target is two disks to an initiator, which writes each as
+    // its own.
+    const auto same = [&](const std::string& before) { return ssc::EqualsNoCase(before, *device); };
+    if (std::any_of(listed.begin(), device, same)) {
+      return ErrorReply(kStatusParameterError, "the device '" + *device + "' is listed twice");
+    }
   }
   const std::string alias = OptionText(line, "alias");
   TargetRecord target;
@@ -90,7 +119,7 @@ ControlReply AddTarget(CommandServices& services, const CommandLine& line) {
   const bool defined = services.config.DefineTarget(name, [&](TargetRecord& record) {
     record.alias = alias;
     if (clustered) record.clustered = *clustered;
-    record.luns = luns;
+    record.luns = LunsKeepingTheirNumbers(record.luns, listed);
   }, &target, &error);
   if (!defined) return ErrorReply(kStatusFailed, error);
   services.TargetsChanged();

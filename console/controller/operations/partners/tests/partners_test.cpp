@@ -152,14 +152,35 @@ TEST_F(MirrorPartners, APartnerWithoutADeviceOfThePartnerTargetGetsNoChapCommand
 }
 
 TEST_F(MirrorPartners, RefusedOneTimeCredentialsEndWithTheServersDescriptionAndNoLogin) {
-  local_.Reply(Match::kPrefix, "control ha1 -GetOneTimeAuthToPartner:", RefusedReply("Failed: no such partner"));
-  const size_t loginsBefore = partners_[1].CountLines("login");
-  std::string error;
-  EXPECT_FALSE(controller_.SetPartnerNodeChap(server_, device_, PartnerTarget(1), HostID(PartnerAddress(1), "3261"),
-                                              error, ChapPermission()));
-  EXPECT_NE(error.find("no such partner"), std::string::npos) << error;
-  EXPECT_EQ(partners_[1].CountLines("login"), loginsBefore);
+  const struct {
+    const char* name;
+    ControlReply reply;
+    const char* error;
+  } cases[] = {
+      {"refused", RefusedReply("Failed: no such partner"), "Failed: no such partner"},
+      {"accepted without credentials", ControlReply::Ok(), "Unable to retrieve partner information."},
+      {"accepted with an empty login", ControlReply::Ok().Field("login", "").Field("password", "x"),
+       "Unable to retrieve partner information."},
+  };
+  for (const auto& c : cases) {
+    local_.Reply(Match::kPrefix, "control ha1 -GetOneTimeAuthToPartner:", c.reply);
+    const size_t loginsBefore = partners_[1].CountLines("login");
+    std::string error;
+    EXPECT_FALSE(controller_.SetPartnerNodeChap(server_, device_, PartnerTarget(1), HostID(PartnerAddress(1), "3261"),
+                                                error, ChapPermission()))
+        << c.name;
+    EXPECT_EQ(error, c.error) << c.name;
+    EXPECT_EQ(partners_[1].CountLines("login"), loginsBefore) << c.name;
+  }
   EXPECT_TRUE(ChapLines(1).empty());
+}
+
+// A setting the partner took leaves the error text as the caller gave it.
+TEST_F(MirrorPartners, ASettingThePartnerTookLeavesTheErrorTextAlone) {
+  std::string error = "before";
+  EXPECT_TRUE(controller_.SetPartnerNodeChap(server_, device_, PartnerTarget(1), HostID(PartnerAddress(1), "3261"),
+                                             error, ChapPermission()));
+  EXPECT_EQ(error, "before");
 }
 
 TEST_F(MirrorPartners, MutualChapSendsEveryValueAndNoneOnlyTheType) {

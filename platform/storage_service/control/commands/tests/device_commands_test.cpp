@@ -124,6 +124,9 @@ TEST_F(DeviceCommandsTest, RefusalsNameWhatFailed) {
       {"add d2 -file:\"C:\\missing.img\"", 201, "d2"},
       {"add d3 -module:\"NoSuchPlugin\" -file:\"C:\\x.img\"", 101, "NoSuchPlugin"},
       {"add \"\" -file:\"C:\\x.img\"", 106, "device name"},
+      // A target's device list would take these for two devices each.
+      {"add d4,d5 -file:\"C:\\x.img\"", 106, "'d4,d5' is invalid"},
+      {"add d4|d5 -file:\"C:\\x.img\"", 106, "'d4|d5' is invalid"},
       {"remove nodisk -force:no", 201, "nodisk"},
       {"control nodisk -GetType:\"\"", 101, "nodisk"},
       {"control Vorlanset -NoSuchRequest:\"\"", 101, "NoSuchRequest"},

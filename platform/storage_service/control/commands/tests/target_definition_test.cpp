@@ -33,7 +33,8 @@ TEST_F(TargetDefinitionTest, ARedefinitionChangesTheModeAndDevicesAndKeepsTheAcc
   ASSERT_EQ(redefined.code, kStatusOk) << redefined.description;
   EXPECT_EQ(Listed("clustered"), "yes");
   EXPECT_EQ(Listed("TargetAlias"), "two");
-  EXPECT_EQ(Listed("TargetLuns"), "0-d2,1-d1");
+  // d1 stays on its LUN, whatever the order of the list: the new device takes the next one.
+  EXPECT_EQ(Listed("TargetLuns"), "0-d1,1-d2");
   EXPECT_EQ(config_->Target(kDefinedTarget)->access.at("").count("iqn.2026-12.local.lumivane:host-a"), 1u);
 
   // Without -clustered the mode stays; the configuration read afresh holds it.
@@ -46,15 +47,25 @@ TEST_F(TargetDefinitionTest, ARedefinitionChangesTheModeAndDevicesAndKeepsTheAcc
 }
 
 TEST_F(TargetDefinitionTest, ABadModeOrDeviceChangesNothing) {
-  ASSERT_EQ(Run(std::string("addtarget -name:\"") + kDefinedTarget + "\" -alias:\"one\"").code, kStatusOk);
-  for (const std::string options : {"-clustered:maybe", "-clustered:yes -devices:\"missing\""}) {
-    const ControlReply refused = Run(std::string("addtarget -name:\"") + kDefinedTarget + "\" -alias:\"other\" " + options);
-    EXPECT_EQ(refused.code, kStatusParameterError) << options;
-    EXPECT_NE(refused.description.find(options.find("maybe") != std::string::npos ? "maybe" : "missing"),
-              std::string::npos)
-        << refused.description;
-    EXPECT_EQ(Listed("TargetAlias"), "one") << options;
-    EXPECT_EQ(Listed("clustered"), "no") << options;
+  ASSERT_EQ(Run("control Vorlanset -CreateImage:\"C:\\d1.img\" -Size:\"1\"").code, kStatusOk);
+  ASSERT_EQ(Run("add d1 -file:\"C:\\d1.img\"").code, kStatusOk);
+  ASSERT_EQ(Run(std::string("addtarget -name:\"") + kDefinedTarget + "\" -alias:\"one\" -devices:\"d1\"").code, kStatusOk);
+  const struct {
+    const char* options;
+    const char* reason;
+  } cases[] = {
+      {"-clustered:maybe", "maybe"},
+      {"-clustered:yes -devices:\"missing\"", "no device 'missing'"},
+      {"-clustered:yes -devices:\"d1,D1\"", "the device 'D1' is listed twice"},
+  };
+  for (const auto& c : cases) {
+    const ControlReply refused =
+        Run(std::string("addtarget -name:\"") + kDefinedTarget + "\" -alias:\"other\" " + c.options);
+    EXPECT_EQ(refused.code, kStatusParameterError) << c.options;
+    EXPECT_NE(refused.description.find(c.reason), std::string::npos) << refused.description;
+    EXPECT_EQ(Listed("TargetAlias"), "one") << c.options;
+    EXPECT_EQ(Listed("clustered"), "no") << c.options;
+    EXPECT_EQ(Listed("TargetLuns"), "0-d1") << c.options;
   }
 }
 
