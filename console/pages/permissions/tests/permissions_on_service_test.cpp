@@ -254,6 +254,18 @@ TEST_F(PermissionsOnService, AnEditThatKeepsTheNameChangesTheSecretOnTheTargetAn
   EXPECT_EQ(page_->results, std::vector<bool>(6, true));
 }
 
+// Between an edit's two steps the name is held twice, and the credentials just added are the ones
+// a login needs: an edit whose removal of the old permission never comes still took effect.
+TEST_F(PermissionsOnService, TheNewestPermissionOfANameIsTheOneALoginNeeds) {
+  ASSERT_TRUE(Act(ui::testing::Key::kInsert, -1, Enter("initiator-a", kFirstSecret)).empty());
+  const SharedPtr<Permission> added(
+      new Permission("", targetName_, CHAPAuthenticationDescriptor("initiator-a", kSecondSecret, "", "")));
+  ASSERT_TRUE(controller_.AddPermission(host_, page_->target, added));
+  EXPECT_EQ(Listed(false), (std::vector<std::string>{"initiator-a", "initiator-a"}));
+  EXPECT_TRUE(LogsIn("initiator-a", kSecondSecret));
+  EXPECT_FALSE(LogsIn("initiator-a", kFirstSecret));
+}
+
 // A session logged in over iSCSI is the first row of the target's session panel, id 3001.
 TEST_F(PermissionsOnService, ALoggedInSessionIsTheFirstRowOfTheSessionsPanel) {
   storage_service::e2e::IscsiSession session;
