@@ -42,6 +42,8 @@ std::string SnapinItem::GetCommonFieldValue(const std::string& key) const {
   return key == "NAME_COMMON" ? name_ : std::string();
 }
 
+void SnapinItem::SetDevice(SharedPtr<Device> device) { device_ = std::move(device); }
+
 void SnapinItem::SetCluster(const SharedPtr<Cluster>& cluster) { cluster_ = cluster; }
 
 void SnapinItem::SetLinkedItem(const SharedPtr<SnapinItem>& item) {

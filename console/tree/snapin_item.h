@@ -162,7 +162,7 @@ class SnapinItem {
   }
 
  protected:
-  void SetDevice(SharedPtr<Device> device) { device_ = std::move(device); }
+  void SetDevice(SharedPtr<Device> device);
   void SetCluster(const SharedPtr<Cluster>& cluster);
   void SetParentKind(int kind) { parentKind_ = kind; }
   void SetName(std::string name) { name_ = std::move(name); }

@@ -1,5 +1,6 @@
 #include "console/pages/controls/console_hyperv_pane.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "console/backup/model/hypervisor.h"
@@ -100,7 +101,9 @@ constexpr char kPage[] =
 int ConsoleHyperVPane::DiskBarWidth(const VolumeInfo& volume) {
   const uint64_t total = volume.GetTotalSize();
   if (total == 0) return 0;
-  return static_cast<int>(static_cast<double>(volume.GetFreeSpace()) / static_cast<double>(total) * kDiskBarWidth);
+  // A host may report more free space than the disk holds: the bar stays inside its frame.
+  const uint64_t free = std::min(volume.GetFreeSpace(), total);
+  return static_cast<int>(static_cast<double>(free) / static_cast<double>(total) * kDiskBarWidth);
 }
 
 void ConsoleHyperVPane::SetServerItem(const SharedPtr<SnapinItem>& item) {
@@ -125,9 +128,11 @@ void ConsoleHyperVPane::Render() {
 
   const SysInfo system = hypervisor->GetSysInfo();
   const std::string speed = FormatText("%u x %u GHz", system.GetProcessorCount(), system.GetProcessorSpeed());
-  // Megabytes, as the host reports them; a host without a total uses nothing.
+  // Megabytes, as the host reports them; a host without a total uses nothing, and one that
+  // reports more free memory than it has uses none (never a negative figure or bar).
   const auto total = static_cast<int32_t>(system.GetTotalMemory());
-  const auto used = static_cast<int32_t>(system.GetTotalMemory() - system.GetFreeMemory());
+  const uint64_t free = std::min(system.GetFreeMemory(), system.GetTotalMemory());
+  const auto used = static_cast<int32_t>(system.GetTotalMemory() - free);
   const int32_t usedPercent = total != 0 ? static_cast<int32_t>(static_cast<int64_t>(used) * 100 / total) : 0;
 
   SetMarkupText(FormatText(

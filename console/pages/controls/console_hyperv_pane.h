@@ -31,7 +31,7 @@ class ConsoleHyperVPane : public MarkupStatic, public ILocalizable, public ICons
   void Localize() override {}
 
   // The filled width of a disk's bar: free ÷ total of kDiskBarWidth, truncated; 0 for a disk
-  // whose total size is 0.
+  // whose total size is 0, and the whole width when more is free than the total.
   static int DiskBarWidth(const VolumeInfo& volume);
 
  private:

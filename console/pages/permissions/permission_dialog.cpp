@@ -183,6 +183,12 @@ void PermissionDialog::OnOK() {
     Fail("IDS_DLG_PERMISSION_MSG_SECRET_NOT_RETYPED");
     return;
   }
+  // Nor can a new secret be stars only: read back, it could never be told from the mask, and
+  // every later change of the permission would be refused as above.
+  if (Permission::IsMaskedSecret(localSecret_) || Permission::IsMaskedSecret(peerSecret_)) {
+    Fail("IDS_DLG_PERMISSION_MSG_SECRET_ONLY_STARS");
+    return;
+  }
   CHAPAuthenticationDescriptor& chap = permission_->GetData();
   chap.SetLocalName(localName_);
   chap.SetLocalSecret(localSecret_);

@@ -183,8 +183,7 @@ TEST_P(FacadeServiceTest, AQuotedValueIsTakenWholeOrTheLineIsRefused) {
 }
 
 // The library's CHAP permission, of one target or of every one: the service checks its values
-// itself (a CHAP name once, ignoring case), keeps the permission over a restart and lists its
-// secrets as stars.
+// itself, keeps the permission over a restart and lists its secrets as stars.
 TEST_P(FacadeServiceTest, ACHAPPermissionOfEveryTargetIsCheckedKeptAndListedMasked) {
   CLVResponse response = Response();
   const std::string add = "permission -cmd:add ";
@@ -197,7 +196,6 @@ TEST_P(FacadeServiceTest, ACHAPPermissionOfEveryTargetIsCheckedKeptAndListedMask
     const char* reason;
   };
   const Refused refusals[] = {
-      {"-target:\"\" -chapName:\"USER1\" -chapSecret:\"other1234567\"", "has a permission already"},
       {"-target:\"\" -chapName:\"user2\"", "needs its CHAP name and secret"},
       {"-target:\"\" -chapName:\"user2\" -chapSecret:\"secret123456\" -peerName:\"peer\"",
        "a peer name needs its secret"},

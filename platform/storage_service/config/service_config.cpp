@@ -261,10 +261,6 @@ bool ServiceConfig::AddChapPermission(const ChapPermission& permission, std::str
         *error = "the permission '" + permission.id + "' exists already";
         return false;
       }
-      if (ssc::EqualsNoCase(held.local.name, permission.local.name)) {
-        *error = "the CHAP name '" + permission.local.name + "' has a permission already";
-        return false;
-      }
     }
     permissions.push_back(permission);
     return true;

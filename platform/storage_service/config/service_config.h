@@ -113,8 +113,9 @@ class ServiceConfig {
              const std::vector<std::string>& initiators, std::string* error);
   bool Disallow(std::string_view target, std::string_view record,
                 const std::vector<std::string>& initiators, std::string* error);
-  // Adds a permission (its id must be new, and its CHAP name, ignoring case) or removes the one of
-  // that id, and saves.
+  // Adds a permission (its id must be new) or removes the one of that id, and saves. A CHAP name
+  // may be held by more than one permission: a client changes a permission's secret by adding
+  // the new permission before it removes the old one.
   bool AddChapPermission(const ChapPermission& permission, std::string* error);
   bool RemoveChapPermission(std::string_view id, std::string* error);
 

@@ -108,8 +108,9 @@ std::optional<iscsi::ChapCredentials> ServiceCatalogue::MutualCredentials(std::s
 
 std::optional<ChapPermission> ServiceCatalogue::PermissionOf(std::string_view target_name,
                                                              std::string_view chap_name) const {
-  for (ChapPermission& p : config_.ChapPermissions()) {
-    if (p.local.name == chap_name && p.CoversTarget(target_name)) return std::move(p);
+  std::vector<ChapPermission> permissions = config_.ChapPermissions();
+  for (auto p = permissions.rbegin(); p != permissions.rend(); ++p) {
+    if (p->local.name == chap_name && p->CoversTarget(target_name)) return std::move(*p);
   }
   return std::nullopt;
 }

@@ -45,7 +45,8 @@ class ServiceCatalogue final : public iscsi::TargetCatalogue {
   iscsi::AuthPolicy DiscoveryAuth() override;
 
  private:
-  // The CHAP permission of that name that covers the target, if any.
+  // The newest CHAP permission of that name that covers the target, if any: an edit's new
+  // credentials count from the moment they are added, before the old permission is removed.
   std::optional<ChapPermission> PermissionOf(std::string_view target_name, std::string_view chap_name) const;
 
   ServiceConfig& config_;

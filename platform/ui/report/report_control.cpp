@@ -92,6 +92,17 @@ QWidget* ReportControl::CreateWidget(QWidget* parent, std::string_view, uint32_t
   return container;
 }
 
+void ReportControl::OnDestroy() {
+  // The view goes later, with the window's widget, while this control and its rows may go at
+  // once (a panel takes its list with it): a layout the view still has pending finds no rows.
+  if (impl_->view) {
+    impl_->syncing = true;
+    impl_->view->setModel(nullptr);
+    impl_->syncing = false;
+  }
+  Control::OnDestroy();
+}
+
 // --- columns ---
 
 int ReportControl::AddColumn(const ReportColumn& column) {

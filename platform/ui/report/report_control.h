@@ -171,6 +171,7 @@ class ReportControl : public Control {
  protected:
   QWidget* CreateWidget(QWidget* parent, std::string_view text, uint32_t style) override;
   const char* WindowClass() const override { return "LumivaneReportControl"; }
+  void OnDestroy() override;
 
  public:
   // For the layer's own sources (the model, view and delegate).

@@ -118,6 +118,17 @@ TEST_F(HyperVPane, DiskBarsAndMemoryFiguresFollowTheHostRecord) {
   EXPECT_TRUE(ui::testing::SaveScreenshot(host, controls_testing::ScreenshotPath("hyperv_pane", "controls")));
 }
 
+// Figures that cannot be (more free than there is) still draw every bar inside its frame.
+TEST_F(HyperVPane, MoreFreeThanTheTotalFillsNoBarPastItsFrame) {
+  pane.SetServerItem(SharedPtr<SnapinItem>(new HyperVItem("hv02", 1000, 5000, {{u"C:\\", 10 * kGB, 50 * kGB, true}})));
+  ASSERT_NE(pane.GetMarkupElement(), nullptr);
+  EXPECT_TRUE(Has("Width='200' BorderThickness='0'")) << "a full disk bar, not a wider one";
+  EXPECT_FALSE(Has("Width='1000' BorderThickness='0'"));
+  EXPECT_TRUE(Has("<Border Height='13' Width='0' BorderThickness='0'>")) << "no memory used";
+  EXPECT_TRUE(Has("<TextBlock >0 MB</TextBlock>"));
+  EXPECT_FALSE(Has("-4000 MB"));
+}
+
 TEST_F(HyperVPane, WithoutMemoryTotalOrHypervisorThePaneStaysSane) {
   pane.SetServerItem(SharedPtr<SnapinItem>(new HyperVItem("empty", 0, 0, {})));
   ASSERT_NE(pane.GetMarkupElement(), nullptr);

@@ -198,6 +198,9 @@ TEST_F(PermissionsDialog, AMutualPermissionOpensFilledAndOkWithoutAChangeCancels
 TEST_F(PermissionsDialog, AMaskedSecretReadFromTheServerMustBeTypedAgainBeforeAChange) {
   const std::string mask12(12, '*'), mask16(16, '*');
   const std::string retype = "The server does not show stored secrets: enter the CHAP Secrets again to change this Permission";
+  const std::string onlyStars =
+      "The server shows stored secrets as stars: a CHAP Secret of stars only cannot be told from them, choose another Secret";
+  const std::string stars13(13, '*'), stars14(14, '*');
   const auto keep = [](std::function<void(Dialog&)> more) { return more; };
   struct Case {
     const char* what;
@@ -216,6 +219,11 @@ TEST_F(PermissionsDialog, AMaskedSecretReadFromTheServerMustBeTypedAgainBeforeAC
       {"the initiator secret typed, the target's mask kept", Enter("mutual", mask12, mask12, "peer", k16, k16),
        ui::id::kCancel, retype, mask12, "peer", mask16},
       {"both typed", Enter("renamed", k12, k12, "other", k16, k16), ui::id::kOk, "", k12, "other", k16},
+      // Typed, but of stars only: read back it would be a mask again, and the permission unchangeable.
+      {"a new target secret of stars only", Enter("renamed", stars13, stars13, "other", k16, k16), ui::id::kCancel,
+       onlyStars, mask12, "peer", mask16},
+      {"a new initiator secret of stars only", Enter("renamed", k12, k12, "other", stars14, stars14), ui::id::kCancel,
+       onlyStars, mask12, "peer", mask16},
       {"mutual switched off and the target secret typed", keep([&](Dialog& d) {
          d.PressButton(Dialog::kCheckMutual);
          d.SetDlgItemText(Dialog::kEditLocalSecret, k16);

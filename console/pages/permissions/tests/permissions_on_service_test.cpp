@@ -237,6 +237,35 @@ TEST_F(PermissionsOnService, AServerWidePermissionIsAddedEditedAndRemovedOnTheSe
   EXPECT_EQ(page_->results, (std::vector<bool>{true, true, true}));
 }
 
+// The usual edit changes a secret and keeps the name: the new permission is added while the old
+// one still holds that name, and removing the old one leaves the new secret alone in force.
+TEST_F(PermissionsOnService, AnEditThatKeepsTheNameChangesTheSecretOnTheTargetAndTheServerPage) {
+  for (const bool serverWide : {false, true}) {
+    page_->target = serverWide ? SharedPtr<Target>() : connection_->FindTarget(targetName_);
+    page_->Refill();
+    const std::string name = serverWide ? "everyone" : "initiator-a";
+    ASSERT_TRUE(Act(ui::testing::Key::kInsert, -1, Enter(name, kFirstSecret)).empty());
+    EXPECT_TRUE(Act(ui::testing::Key::kEnter, RowOf(name), Enter("", kSecondSecret)).empty()) << serverWide;
+    EXPECT_EQ(Listed(serverWide), std::vector<std::string>{name});
+    EXPECT_TRUE(LogsIn(name, kSecondSecret)) << serverWide;
+    EXPECT_FALSE(LogsIn(name, kFirstSecret)) << serverWide;
+    EXPECT_TRUE(Act(ui::testing::Key::kDelete, RowOf(name), [](PermissionDialog&) {}).empty());
+  }
+  EXPECT_EQ(page_->results, std::vector<bool>(6, true));
+}
+
+// Between an edit's two steps the name is held twice, and the credentials just added are the ones
+// a login needs: an edit whose removal of the old permission never comes still took effect.
+TEST_F(PermissionsOnService, TheNewestPermissionOfANameIsTheOneALoginNeeds) {
+  ASSERT_TRUE(Act(ui::testing::Key::kInsert, -1, Enter("initiator-a", kFirstSecret)).empty());
+  const SharedPtr<Permission> added(
+      new Permission("", targetName_, CHAPAuthenticationDescriptor("initiator-a", kSecondSecret, "", "")));
+  ASSERT_TRUE(controller_.AddPermission(host_, page_->target, added));
+  EXPECT_EQ(Listed(false), (std::vector<std::string>{"initiator-a", "initiator-a"}));
+  EXPECT_TRUE(LogsIn("initiator-a", kSecondSecret));
+  EXPECT_FALSE(LogsIn("initiator-a", kFirstSecret));
+}
+
 // A session logged in over iSCSI is the first row of the target's session panel, id 3001.
 TEST_F(PermissionsOnService, ALoggedInSessionIsTheFirstRowOfTheSessionsPanel) {
   storage_service::e2e::IscsiSession session;

@@ -184,7 +184,7 @@ ControlReply TargetDevices(CommandServices& services, const CommandLine& line) {
 // The CHAP permission of the automation library's form, "permission -cmd:add -target:"<target
 // or empty for every target>" -chapName:"<name>" -chapSecret:"<secret>" [-peerName:"<name>"
 // -peerSecret:"<secret>"]": initiators log in under those credentials, and with the peer the
-// target proves itself. A CHAP name is used by one permission only (ignoring case).
+// target proves itself.
 ControlReply AddChapPermission(CommandServices& services, const CommandLine& line) {
   const std::string targetName = OptionText(line, "target");
   const std::string chapName = OptionText(line, "chapName");

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "platform/ui/app/ui_thread.h"
 #include "platform/ui/report/tests/report_test_support.h"
 #include "platform/ui/testing/pump.h"
 #include "platform/ui/testing/screenshot.h"
@@ -281,6 +282,40 @@ TEST_F(ReportFixture, MarkupCellsAndHeadersAreDrawnByTheMarkupRenderer) {
   EXPECT_TRUE(has_color(report.GetHeaderRect(4), [](QColor c) { return c.blue() > 180 && c.red() < 90 && c.green() < 90; }))
       << "the blue header markup";
   EXPECT_EQ(report.GetCellLook(0, kName).text, "server 0") << "the text still sorts and copies";
+}
+
+}  // namespace
+}  // namespace ui
+
+namespace ui {
+namespace {
+
+// The widgets of a destroyed report go later, with its window's widget, but the control and
+// its rows may go at once (a panel's list goes with the panel): a layout of the view still
+// pending must ask the control for nothing.
+TEST(ReportControlDestroyed, AReportGoneWithItsPanelIsAskedNothingByTheViewItLeavesBehind) {
+  RecordingParent host;
+  Window panel;
+  ASSERT_TRUE(panel.Create(&host, 7, "Panel", "", Rect::FromSize(0, 0, 600, 300), style::kVisible));
+  ReportControl report;
+  int asked = 0;
+  report.SetRowHeightHook([&asked](const ReportRow&) {
+    ++asked;
+    return 20;
+  });
+  ReportColumn name;
+  name.caption = "Name";
+  name.width = 200;
+  report.AddColumn(name);
+  ASSERT_TRUE(report.Create(&panel, kReportId, "", Rect{}));
+  report.ShowHeader(false);
+  report.Show(true);
+  for (int i = 0; i < 3; ++i) report.AddRecord(std::make_unique<ReportRecord>())->AddItem("row " + std::to_string(i));
+  report.Populate();
+  panel.Destroy();
+  asked = 0;
+  ProcessPendingMessages();
+  EXPECT_EQ(asked, 0);
 }
 
 }  // namespace
