@@ -45,11 +45,23 @@ std::vector<std::string> Bound(const ListenPoints& points) {
   return {points.iscsiAddress};
 }
 
+// Whether a connection that reached `local` is served, the listener being bound to `bound`.
+// The listen list narrows the served addresses by those of its entries the listener is bound
+// to now: a list kept from a start on another address, or naming an interface that is gone,
+// narrows nothing, so a list set once never keeps the service from serving iSCSI where it
+// listens. A no-listen entry takes its address out wherever the listener is bound.
+bool Admits(const ControlStore& store, const std::vector<std::string>& bound, std::string_view local) {
+  std::vector<std::string> listen = Kept(store, kListenAddresses);
+  std::erase_if(listen, [&](const std::string& address) { return !Holds(bound, address); });
+  return (listen.empty() || Holds(listen, local)) && !Holds(Kept(store, kNoListenAddresses), local);
+}
+
 // The bound addresses the engine admits connections on.
 std::vector<std::string> Served(const ListenPoints& points, const ControlStore& store) {
+  const std::vector<std::string> bound = Bound(points);
   std::vector<std::string> served;
-  for (const std::string& address : Bound(points)) {
-    if (AdmitsIscsiOn(store, address)) served.push_back(address);
+  for (const std::string& address : bound) {
+    if (Admits(store, bound, address)) served.push_back(address);
   }
   return served;
 }
@@ -138,9 +150,9 @@ ControlReply ListDefaultListenPort(CommandServices& services) {
   return ControlReply::Ok().Field("Value", std::to_string(points.iscsiPort));
 }
 
-bool AdmitsIscsiOn(const ControlStore& store, std::string_view localAddress) {
-  const std::vector<std::string> listen = Kept(store, kListenAddresses);
-  return (listen.empty() || Holds(listen, localAddress)) && !Holds(Kept(store, kNoListenAddresses), localAddress);
+bool AdmitsIscsiOn(const CommandServices& services, std::string_view localAddress) {
+  return Admits(services.store, services.listening ? Bound(services.listening()) : std::vector<std::string>{},
+                localAddress);
 }
 
 void AddListenPointCommands(CommandTable& table, CommandServices& services) {
