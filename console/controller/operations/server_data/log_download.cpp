@@ -45,12 +45,12 @@ bool ConsoleFrontController::DownloadServerLog(const HostID& server, const Share
   const SharedPtr<CLVResponse> reply(new CLVResponse());
   const Receiver receiver = CreateServerLogsReceiver(server, log, false, GetConfigurationManager().GetLogsFolder());
   // The copy on disk, whether or not this entry (a list read again) knows it yet. One longer
-  // than the server's file is of an earlier file of that name, rotated since: it is replaced.
+  // than the server's file is of an earlier file of that name, rotated since. A download from
+  // the start (also of an entry without a name, which the server names in its answer) replaces
+  // the copy rather than adding the whole file to it.
   std::uint64_t copied = receiver->CopySize();
-  if (log->size != 0 && copied > log->size) {
-    receiver->ReplaceCopy();
-    copied = 0;
-  }
+  if (log->size != 0 && copied > log->size) copied = 0;
+  if (copied == 0) receiver->ReplaceCopy();
   const std::int64_t offset = static_cast<std::int64_t>(copied);
   using Task = Delegates::LVFacade::Types::LVHostDelegate<ServerLogCall, std::string, std::int64_t, Receiver>;
   const SharedPtr<Delegates::DelegateBase> task(

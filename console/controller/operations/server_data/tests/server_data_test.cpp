@@ -104,6 +104,20 @@ TEST_F(NodeServerData, ALogListedAgainContinuesItsCopyAndAShorterFileReplacesIt)
   EXPECT_TRUE(script_.task_dialogs_shown().empty());
 }
 
+// An entry without a name asks for the current log, which the server names in its answer: each
+// such download brings the whole file and replaces the copy, whatever copy there was.
+TEST_F(NodeServerData, ALogWithoutANameReplacesTheCurrentLogsCopy) {
+  for (int run = 0; run < 2; ++run) {
+    const SharedPtr<LVLog> log(new LVLog());
+    ASSERT_TRUE(controller_.DownloadServerLog(host_, log));
+    ASSERT_FALSE(log->localPath.empty()) << run;
+    const std::string copy = Content(log->localPath);
+    ASSERT_FALSE(copy.empty());
+    // The service goes on logging: its file begins with the copy.
+    EXPECT_EQ(Content(data_.path() + "/logs/service.log").rfind(copy, 0), 0u) << run;
+  }
+}
+
 TEST_F(NodeServerData, ADeviceReadAgainRefreshesTheDetailsView) {
   ASSERT_TRUE(controller_.RefreshTargetsAndDevices(host_));
   ASSERT_FALSE(connection_->GetDevices()->empty());
