@@ -60,8 +60,10 @@ bool ServerLogsReceiver::IsReady() {
   if (os::QueryDiskSpace(logsFolder_, &space) == os::kErrorSuccess && space.free_to_caller < log_->length) {
     log_->notEnoughSpace = true;
   }
+  // A copy to be replaced is emptied only when the new bytes will be written to it.
+  const bool empty = replace_ && !log_->notEnoughSpace;
   if (file_.Open(localPath_, os::kAccessReadWrite, os::kShareRead | os::kShareWrite,
-                 replace_ ? os::FileDisposition::kCreateAlways : os::FileDisposition::kOpenAlways) !=
+                 empty ? os::FileDisposition::kCreateAlways : os::FileDisposition::kOpenAlways) !=
           os::kErrorSuccess ||
       file_.Size(&end_) != os::kErrorSuccess) {
     file_.Close();
