@@ -67,8 +67,12 @@ std::vector<std::string> Served(const ListenPoints& points, const ControlStore& 
 }
 
 // "-ports:" as the addresses to keep: each entry an IPv4 address the listener is bound to, with
-// the port it listens on (it listens on one). False with `reply` the refusal naming the entry.
-bool ParsePorts(const CommandServices& services, const CommandLine& line, std::string* kept, ControlReply* reply) {
+// the port it listens on (it listens on one). A no-listen list may also name the interfaces the
+// listener is not bound to, as the service lists them itself (the console sends back the list
+// it read with its change): those are served nowhere already and are not kept. False with
+// `reply` the refusal naming the entry.
+bool ParsePorts(const CommandServices& services, const CommandLine& line, bool listen, std::string* kept,
+                ControlReply* reply) {
   ListenPoints points;
   if (!Known(services, &points, reply)) return false;
   std::vector<std::string> addresses;
@@ -86,6 +90,7 @@ bool ParsePorts(const CommandServices& services, const CommandLine& line, std::s
       return false;
     }
     if (!Holds(Bound(points), address)) {
+      if (!listen && Holds(points.interfaces, address)) continue;
       *reply = ErrorReply(kStatusParameterError, "the entry '" + entry + "' names an address iSCSI is not bound to");
       return false;
     }
@@ -102,7 +107,7 @@ bool ParsePorts(const CommandServices& services, const CommandLine& line, std::s
 ControlReply SetPorts(CommandServices& services, const CommandLine& line, const char* name) {
   std::string kept;
   ControlReply reply;
-  if (!ParsePorts(services, line, &kept, &reply)) return reply;
+  if (!ParsePorts(services, line, name == kListenAddresses, &kept, &reply)) return reply;
   std::string error;
   return services.store.SetValue(name, kept, &error) ? ControlReply::Ok() : ErrorReply(kStatusFailed, error);
 }

@@ -80,6 +80,11 @@ class ListenListsTest : public ::testing::Test {
     EXPECT_EQ(LumivaneFacade::GetListenPorts(host_, &response), 0);
     return response.GetParam("Value");
   }
+  std::string NoListenList() {
+    CLVResponse response;
+    EXPECT_EQ(LumivaneFacade::GetNoListenPorts(host_, &response), 0);
+    return response.GetParam("Value");
+  }
 
   TemporaryFolder folder_;
   DaemonProcess daemon_;
@@ -104,6 +109,22 @@ TEST_F(ListenListsTest, AKeptListenListTheNodeNoLongerListensOnGivesWay) {
   EXPECT_FALSE(LogsIn());
   Restart("127.0.0.2");
   EXPECT_TRUE(LogsIn()) << "the no-listen entry names an address the node is not bound to";
+}
+
+// The console sends back the no-listen list it read, with its change: the interfaces the node
+// is not bound to, which the node lists there itself, are taken back (and not kept: they are
+// served nowhere already, and a later start on them serves them).
+TEST_F(ListenListsTest, TheNoListenListTheNodeReportsIsTakenBackWithAChange) {
+  Start("127.0.0.2");
+  const std::string reported = NoListenList();
+  ASSERT_NE(reported.find("127.0.0.1:" + std::to_string(iscsi_port_)), std::string::npos) << reported;
+  SetList(false, reported + "," + Entry());
+  EXPECT_FALSE(LogsIn());
+  SetList(false, reported);
+  EXPECT_TRUE(LogsIn());
+  SetList(false, reported + "," + Entry());
+  Restart("127.0.0.1");
+  EXPECT_TRUE(LogsIn()) << "127.0.0.1 was named while the node was not bound to it";
 }
 
 }  // namespace
