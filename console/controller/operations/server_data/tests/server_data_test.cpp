@@ -94,6 +94,7 @@ TEST_F(NodeServerData, ALogListedAgainContinuesItsCopyAndAShorterFileReplacesIt)
   ASSERT_TRUE(controller_.DownloadServerLog(host_, log));
   ASSERT_FALSE(log->localPath.empty());
   EXPECT_EQ(Content(log->localPath), first + more);
+  EXPECT_EQ(log->size, (first + more).size()) << "the file's size, not the bytes the reply brought";
 
   const std::string rotated = "new\r\n";
   ASSERT_EQ(os::ReplaceFileContent(served, rotated), os::kErrorSuccess);
