@@ -155,9 +155,8 @@ ControlReply ListDefaultListenPort(CommandServices& services) {
   return ControlReply::Ok().Field("Value", std::to_string(points.iscsiPort));
 }
 
-bool AdmitsIscsiOn(const CommandServices& services, std::string_view localAddress) {
-  return Admits(services.store, services.listening ? Bound(services.listening()) : std::vector<std::string>{},
-                localAddress);
+bool AdmitsIscsiOn(const ControlStore& store, const ListenPoints& points, std::string_view localAddress) {
+  return Admits(store, Bound(points), localAddress);
 }
 
 void AddListenPointCommands(CommandTable& table, CommandServices& services) {
