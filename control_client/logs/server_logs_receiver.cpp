@@ -60,8 +60,11 @@ bool ServerLogsReceiver::IsReady() {
   if (os::QueryDiskSpace(logsFolder_, &space) == os::kErrorSuccess && space.free_to_caller < log_->length) {
     log_->notEnoughSpace = true;
   }
+  // A copy to be replaced is emptied only when the new bytes will be written to it.
+  const bool empty = replace_ && !log_->notEnoughSpace;
   if (file_.Open(localPath_, os::kAccessReadWrite, os::kShareRead | os::kShareWrite,
-                 os::FileDisposition::kOpenAlways) != os::kErrorSuccess ||
+                 empty ? os::FileDisposition::kCreateAlways : os::FileDisposition::kOpenAlways) !=
+          os::kErrorSuccess ||
       file_.Size(&end_) != os::kErrorSuccess) {
     file_.Close();
     failed_ = true;
@@ -91,11 +94,21 @@ bool ServerLogsReceiver::OnData(const std::uint8_t* bytes, std::size_t count) {
   return true;
 }
 
+std::uint64_t ServerLogsReceiver::CopySize() const {
+  if (log_.Get() == nullptr) return 0;
+  const auto path = logs::LocalLogPath(logsFolder_, host_, kind_, log_->fileName);
+  os::FileInfo info;
+  if (!path || os::QueryFileInfo(*path, &info) != os::kErrorSuccess || info.directory) return 0;
+  return info.size;
+}
+
 void ServerLogsReceiver::Finish() {
   // A copy that missed bytes (a write failed, or the payload stopped short) is no download:
   // the entry keeps no local path.
   if (completed_ && headerSeen_ && !refused_ && !failed_ && !localPath_.empty()) {
     log_->localPath = localPath_;
+    // A reply's size counts the bytes it brought; the server's file holds the whole copy.
+    if (log_->size < end_) log_->size = end_;
   }
   file_.Close();
 }

@@ -14,7 +14,7 @@ class LVLog;
 
 // The receiver of a streamed log download ("getlog", "getVSALogFile"): appends the payload to the
 // entry's local copy "<address>-<port>-<kind>-<name>" in the logs folder (local_log_names.h),
-// so a download from the copy's size on continues it, never truncates it. The reply's header
+// so a download from the copy's size on continues it (unless told to replace it). The reply's header
 // gives the entry its fields (its first `log` element, or the `response` itself) and the bytes
 // to come (`Length`; none without one); the server's `LogFilename` is the copy's last name part,
 // and a name with a path in it is refused: the payload is then read and dropped, nothing is
@@ -38,6 +38,11 @@ class ServerLogsReceiver : public ICustomCommandReceiver {
   ServerLogsReceiver& operator=(const ServerLogsReceiver&) = delete;
 
   void SetProgressReport(ProgressReport report) { progress_ = std::move(report); }
+  // The size of the entry's local copy as it stands before the download (0 when there is none,
+  // or the server's name is refused): where a download that continues the copy starts.
+  std::uint64_t CopySize() const;
+  // The download brings the file from its start: the copy is begun anew instead of continued.
+  void ReplaceCopy() { replace_ = true; }
 
   bool OnData(const std::uint8_t* bytes, std::size_t count) override;
   bool OnReply(const std::string& xmlText) override;
@@ -45,7 +50,7 @@ class ServerLogsReceiver : public ICustomCommandReceiver {
   // Opens the local copy for appending; when it cannot be opened, Failed.
   bool IsReady() override;
   // Closes the copy and gives the entry its local path (once every announced byte was
-  // written).
+  // written); the entry's size is then at least the copy's, which the server's file holds.
   void Finish() override;
 
   // The server's name for the log had a path in it: nothing was written.
@@ -66,6 +71,7 @@ class ServerLogsReceiver : public ICustomCommandReceiver {
   bool completed_ = false;
   bool refused_ = false;
   bool failed_ = false;  // the copy failed to open or to take a write: later pieces are dropped
+  bool replace_ = false;
   std::uint64_t remaining_ = 0;
   std::uint64_t total_ = 0;
   std::string localPath_;

@@ -58,6 +58,32 @@ TEST_F(DownloadsLogReceiverTest, PiecesOfALengthReportTheirShareAndAppendToTheCo
   EXPECT_EQ(entry_->localPath, folder_ + "127.0.0.1-3261-service-srv.log");
 }
 
+// A download from the file's start replaces the copy, unless its bytes could not be kept: a copy
+// is never emptied for a download that will write nothing.
+TEST_F(DownloadsLogReceiverTest, AReplacedCopyIsEmptiedOnlyForBytesThatWillBeWritten) {
+  struct Case {
+    const char* name;
+    std::string length;
+    std::string copy;
+  };
+  const Case cases[] = {
+      {"the whole file", "3", "new"},
+      {"more than the disk holds", "4611686018427387904", "kept"},
+  };
+  ASSERT_EQ(os::MakeFolders(folder_), os::kErrorSuccess);
+  for (const Case& c : cases) {
+    ASSERT_EQ(os::ReplaceFileContent(folder_ + "127.0.0.1-3261-service-srv.log", "kept"), os::kErrorSuccess);
+    const auto receiver = Receiver("<response><LogFilename>srv.log</LogFilename><Length>" + c.length +
+                                   "</Length></response>");
+    EXPECT_EQ(receiver->CopySize(), 4u) << c.name;
+    receiver->ReplaceCopy();
+    ASSERT_TRUE(receiver->IsReady()) << c.name;
+    Feed(*receiver, "new");
+    receiver->Finish();
+    EXPECT_EQ(Local(), c.copy) << c.name;
+  }
+}
+
 TEST_F(DownloadsLogReceiverTest, NoLengthCompletesAtOnceAndWritesNothing) {
   for (const char* header : {"<response><LogFilename>srv.log</LogFilename></response>",
                              "<response><log><LogFilename>srv.log</LogFilename><Length>0</Length></log></response>",

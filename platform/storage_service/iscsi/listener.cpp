@@ -56,10 +56,15 @@ void Listener::AcceptLoop() {
       const std::string local = LocalAddress(fd);
       if (!settings_.admits(local)) {
         close(fd);
-        Log(LogSeverity::kInfo, "iSCSI connection from " + peer + " to " + local +
-                                    " refused: the service does not listen there");
+        if (!refusing_unserved_) {
+          Log(LogSeverity::kInfo, "iSCSI connection from " + peer + " to " + local +
+                                      " refused: the service does not listen there (further such refusals are "
+                                      "not logged until a connection is served)");
+        }
+        refusing_unserved_ = true;
         continue;
       }
+      refusing_unserved_ = false;
     }
     std::string why;
     if (!TakeSlot(peer, &why)) {

@@ -44,6 +44,9 @@ class Listener {
   std::map<std::string, uint32_t> per_peer_;  // open connections by initiator address
   uint32_t open_ = 0;
   bool refusing_ = false;  // the last connection was refused: the next refusals are not logged
+  // The last connection reached an address the service does not serve: the next such are not
+  // logged. The accepting thread's own.
+  bool refusing_unserved_ = false;
 };
 
 }  // namespace storage_service::iscsi

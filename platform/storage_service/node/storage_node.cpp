@@ -87,6 +87,18 @@ constexpr char kDemoImage[] = "C:\\demo.img";
 // target's statistic the console asks for next no longer lists them.
 constexpr std::chrono::milliseconds kSessionEndWait{5000};
 
+// Where the iSCSI listener listens, with the machine's interface addresses; the control fields
+// are left to the caller.
+control::ListenPoints IscsiListenPoints(const std::string& address, uint16_t port) {
+  control::ListenPoints points{address, port, "", 0, {}};
+  for (const NetworkInterface& nic : LocalInterfaces()) {
+    os::Ipv4Address interface_address = 0;  // network order: the octets as they stand
+    std::memcpy(&interface_address, nic.address, sizeof interface_address);
+    points.interfaces.push_back(os::FormatIpv4(interface_address));
+  }
+  return points;
+}
+
 }  // namespace
 
 StorageNode::StorageNode(NodeSettings settings) : settings_(std::move(settings)) {}
@@ -130,13 +142,9 @@ bool StorageNode::Start(std::string* error) {
                    : std::vector<std::string>{};
   };
   command_services_->listening = [this] {
-    control::ListenPoints points{settings_.listen_address, iscsi_port(), settings_.listen_address,
-                                 control_port(), {}};
-    for (const NetworkInterface& nic : LocalInterfaces()) {
-      os::Ipv4Address address = 0;  // network order: the octets as they stand
-      std::memcpy(&address, nic.address, sizeof address);
-      points.interfaces.push_back(os::FormatIpv4(address));
-    }
+    control::ListenPoints points = IscsiListenPoints(settings_.listen_address, iscsi_port());
+    points.controlAddress = settings_.listen_address;
+    points.controlPort = control_port();
     return points;
   };
   performance_ = std::make_unique<control::PerformanceHistory>(*command_services_);
@@ -300,8 +308,12 @@ bool StorageNode::StartListeners(std::string* error) {
   }
   if (settings_.login_time_limit) engine.login_time_limit = *settings_.login_time_limit;
   // The listen lists the console sets take effect at the next connection.
+  // Asked on the engine's accepting thread, which runs while the engine does: of the node it
+  // reads only what lives that long.
   control::ControlStore* store = control_store_.get();
-  engine.admits = [store](std::string_view local_address) { return control::AdmitsIscsiOn(*store, local_address); };
+  engine.admits = [this, store](std::string_view local_address) {
+    return control::AdmitsIscsiOn(*store, IscsiListenPoints(settings_.listen_address, iscsi_port()), local_address);
+  };
   engine_ = std::make_unique<iscsi::TargetEngine>(*catalogue_, engine);
   if (!engine_->Start(error)) return false;
 

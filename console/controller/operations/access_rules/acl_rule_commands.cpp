@@ -1,8 +1,10 @@
 // The changes of a server's access rules. Each change is followed by the rules' refresh from
 // the server, so the console shows what the server holds, not what it asked for; a refusal is
 // shown with the server's description.
+#include <algorithm>
 #include <list>
 #include <string>
+#include <vector>
 
 #include "console/controller/console_front_controller.h"
 #include "console/model/acl_rule.h"
@@ -109,8 +111,24 @@ bool ConsoleFrontController::RemoveACLRule(const HostID& server, const SharedPtr
 
 bool ConsoleFrontController::ReorderACLRules(const HostID& server, const std::vector<SharedPtr<ACLRule>>& rules) {
   if (rules.size() > 1) {
+    // The server's order as the moves leave it. A move takes its rule out and puts it in at its
+    // new place, shifting the rules between: a rule that stood at its new place before the
+    // moves may stand elsewhere when its turn comes, and is moved then too.
+    std::vector<const ACLRule*> order;
+    for (const SharedPtr<ACLRule>& rule : rules) {
+      if (rule.Get() != nullptr && rule->GetPosition() >= 0) order.push_back(rule.Get());
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const ACLRule* a, const ACLRule* b) { return a->GetPosition() < b->GetPosition(); });
     for (std::size_t i = 0; i < rules.size(); ++i) {
-      if (rules[i].Get() == nullptr || rules[i]->GetPosition() == static_cast<int>(i)) continue;
+      if (rules[i].Get() == nullptr) continue;
+      const auto standing = std::find(order.begin(), order.end(), rules[i].Get());
+      const bool placed = standing != order.end() && standing - order.begin() == static_cast<std::ptrdiff_t>(i);
+      if (rules[i]->GetPosition() == static_cast<int>(i) && placed) continue;
+      if (standing != order.end()) {
+        order.erase(standing);
+        order.insert(order.begin() + static_cast<std::ptrdiff_t>(std::min(i, order.size())), rules[i].Get());
+      }
       CLVResponse reply;
       if (!Delivered(server, LumivaneFacade::OrderACLPolicy(server, &reply, rules[i]->GetId(), std::to_string(i)))) {
         return false;

@@ -1,7 +1,7 @@
 // A server's or an appliance's log file downloaded into the console's local copy, behind the
 // task manager's progress dialog. A server log continues from the end of the local copy; an
-// appliance log comes whole. The receiver keeps every name the server gives inside the
-// console's logs folder.
+// appliance log comes whole and replaces its copy. The receiver keeps every name the server
+// gives inside the console's logs folder.
 #include <cstdint>
 #include <string>
 
@@ -44,7 +44,14 @@ bool ConsoleFrontController::DownloadServerLog(const HostID& server, const Share
   if (log.Get() == nullptr || GetConnectionsStorage().FindConnection(server).Get() == nullptr) return true;
   const SharedPtr<CLVResponse> reply(new CLVResponse());
   const Receiver receiver = CreateServerLogsReceiver(server, log, false, GetConfigurationManager().GetLogsFolder());
-  const std::int64_t offset = static_cast<std::int64_t>(log->GetLocalFileSize());
+  // The copy on disk, whether or not this entry (a list read again) knows it yet. One longer
+  // than the server's file is of an earlier file of that name, rotated since. A download from
+  // the start (also of an entry without a name, which the server names in its answer) replaces
+  // the copy rather than adding the whole file to it.
+  std::uint64_t copied = receiver->CopySize();
+  if (log->size != 0 && copied > log->size) copied = 0;
+  if (copied == 0) receiver->ReplaceCopy();
+  const std::int64_t offset = static_cast<std::int64_t>(copied);
   using Task = Delegates::LVFacade::Types::LVHostDelegate<ServerLogCall, std::string, std::int64_t, Receiver>;
   const SharedPtr<Delegates::DelegateBase> task(
       new Task(&LumivaneFacade::GetLog, server, log->fileName, offset, receiver, reply));
@@ -57,6 +64,7 @@ bool ConsoleFrontController::DownloadApplianceLog(const HostID& server, const Sh
   const SharedPtr<CLVResponse> reply(new CLVResponse());
   const Receiver receiver(
       new ServerLogsReceiver(server, log, false, GetConfigurationManager().GetLogsFolder(), logs::LogKind::kAppliance));
+  receiver->ReplaceCopy();  // the file comes whole
   using Task = Delegates::LVFacade::Types::LVHostDelegate<ApplianceLogCall, std::string, Receiver>;
   const SharedPtr<Delegates::DelegateBase> task(
       new Task(&LumivaneFacade::GetVSALogFile, server, log->fileName, receiver, reply));

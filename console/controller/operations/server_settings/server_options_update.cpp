@@ -2,6 +2,7 @@
 // followed by the value the server reports back. The connection takes the new options only
 // when every command got through, so a connection lost halfway leaves the console showing what
 // it last read rather than a mixture it never confirmed.
+#include <cstdint>
 #include <string>
 
 #include "console/controller/advanced_option_table.h"
@@ -16,9 +17,10 @@
 
 namespace {
 
-constexpr int kSecondsPerHour = 60 * 60;
+constexpr std::int64_t kSecondsPerHour = 60 * 60;
 
-// The text the server takes for the option: the rotation period goes in seconds.
+// The text the server takes for the option: the rotation period goes in seconds, counted wide
+// enough that a long period never turns negative on its way.
 std::string WireValue(int index, const std::string& value) {
   if (index != kLogRotatePeriodOption) return value;
   return std::to_string(StrToInt(value, 0) * kSecondsPerHour);

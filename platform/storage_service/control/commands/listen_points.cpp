@@ -45,18 +45,34 @@ std::vector<std::string> Bound(const ListenPoints& points) {
   return {points.iscsiAddress};
 }
 
+// Whether a connection that reached `local` is served, the listener being bound to `bound`.
+// The listen list narrows the served addresses by those of its entries the listener is bound
+// to now: a list kept from a start on another address, or naming an interface that is gone,
+// narrows nothing, so a list set once never keeps the service from serving iSCSI where it
+// listens. A no-listen entry takes its address out wherever the listener is bound.
+bool Admits(const ControlStore& store, const std::vector<std::string>& bound, std::string_view local) {
+  std::vector<std::string> listen = Kept(store, kListenAddresses);
+  std::erase_if(listen, [&](const std::string& address) { return !Holds(bound, address); });
+  return (listen.empty() || Holds(listen, local)) && !Holds(Kept(store, kNoListenAddresses), local);
+}
+
 // The bound addresses the engine admits connections on.
 std::vector<std::string> Served(const ListenPoints& points, const ControlStore& store) {
+  const std::vector<std::string> bound = Bound(points);
   std::vector<std::string> served;
-  for (const std::string& address : Bound(points)) {
-    if (AdmitsIscsiOn(store, address)) served.push_back(address);
+  for (const std::string& address : bound) {
+    if (Admits(store, bound, address)) served.push_back(address);
   }
   return served;
 }
 
 // "-ports:" as the addresses to keep: each entry an IPv4 address the listener is bound to, with
-// the port it listens on (it listens on one). False with `reply` the refusal naming the entry.
-bool ParsePorts(const CommandServices& services, const CommandLine& line, std::string* kept, ControlReply* reply) {
+// the port it listens on (it listens on one). A no-listen list may also name the interfaces the
+// listener is not bound to, as the service lists them itself (the console sends back the list
+// it read with its change): those are served nowhere already and are not kept. False with
+// `reply` the refusal naming the entry.
+bool ParsePorts(const CommandServices& services, const CommandLine& line, bool listen, std::string* kept,
+                ControlReply* reply) {
   ListenPoints points;
   if (!Known(services, &points, reply)) return false;
   std::vector<std::string> addresses;
@@ -74,6 +90,7 @@ bool ParsePorts(const CommandServices& services, const CommandLine& line, std::s
       return false;
     }
     if (!Holds(Bound(points), address)) {
+      if (!listen && Holds(points.interfaces, address)) continue;
       *reply = ErrorReply(kStatusParameterError, "the entry '" + entry + "' names an address iSCSI is not bound to");
       return false;
     }
@@ -90,7 +107,7 @@ bool ParsePorts(const CommandServices& services, const CommandLine& line, std::s
 ControlReply SetPorts(CommandServices& services, const CommandLine& line, const char* name) {
   std::string kept;
   ControlReply reply;
-  if (!ParsePorts(services, line, &kept, &reply)) return reply;
+  if (!ParsePorts(services, line, name == kListenAddresses, &kept, &reply)) return reply;
   std::string error;
   return services.store.SetValue(name, kept, &error) ? ControlReply::Ok() : ErrorReply(kStatusFailed, error);
 }
@@ -138,9 +155,8 @@ ControlReply ListDefaultListenPort(CommandServices& services) {
   return ControlReply::Ok().Field("Value", std::to_string(points.iscsiPort));
 }
 
-bool AdmitsIscsiOn(const ControlStore& store, std::string_view localAddress) {
-  const std::vector<std::string> listen = Kept(store, kListenAddresses);
-  return (listen.empty() || Holds(listen, localAddress)) && !Holds(Kept(store, kNoListenAddresses), localAddress);
+bool AdmitsIscsiOn(const ControlStore& store, const ListenPoints& points, std::string_view localAddress) {
+  return Admits(store, Bound(points), localAddress);
 }
 
 void AddListenPointCommands(CommandTable& table, CommandServices& services) {

@@ -68,9 +68,10 @@ struct CommandServices {
   std::function<ListenPoints()> listening = {};
 };
 
-// Whether the iSCSI side admits a connection that reached `localAddress` (numeric, no port):
-// the listen list the console set holds it (or is empty) and its no-listen list does not.
-bool AdmitsIscsiOn(const ControlStore& store, std::string_view localAddress);
+// Whether the iSCSI side, listening at `points`, admits a connection that reached
+// `localAddress` (numeric, no port): the listen list the console set holds it (or names no
+// address the listener is bound to now) and its no-listen list does not.
+bool AdmitsIscsiOn(const ControlStore& store, const ListenPoints& points, std::string_view localAddress);
 
 // Adds the handler of every command the console's facade sends, one per command, to `table`.
 // Commands on state the service keeps change it for real and persist; a command for a feature

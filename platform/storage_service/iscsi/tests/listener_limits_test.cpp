@@ -2,6 +2,10 @@
 // logins that never end, and threads that cannot be made.
 #include <poll.h>
 
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/os/tests/hostile_clients.h"
@@ -51,6 +55,32 @@ TEST_F(ListenerLimitsTest, AFloodOfIdleSocketsIsCappedAndAnotherInitiatorIsServe
   EXPECT_EQ(refused, 200 - 16);
   // Sixteen idle sockets that have not logged in hold one thread each, no writer thread.
   EXPECT_LE(os::testing::ProcessStatus("Threads") - threadsBefore, 16 + 2);
+}
+
+// Connections to an address the service does not serve are closed; a flood of them writes one
+// log line per run of refusals, not one each, so no peer fills the disk with the service's log.
+TEST_F(ListenerLimitsTest, AFloodToAnUnservedAddressIsLoggedOncePerRun) {
+  std::atomic<bool> serving{false};
+  std::mutex lines_mutex;
+  std::vector<std::string> refusals;
+  EngineSettings settings;
+  settings.admits = [&serving](std::string_view) { return serving.load(); };
+  settings.log = [&](LogSeverity, std::string_view line) {
+    std::lock_guard lock(lines_mutex);
+    if (line.find("does not listen there") != std::string_view::npos) refusals.emplace_back(line);
+  };
+  StartEngine(settings);
+  for (int run = 1; run <= 2; ++run) {
+    serving = false;
+    for (int i = 0; i < 50; ++i) {
+      LoopbackClient client(engine_->port());
+      ASSERT_TRUE(client.connected() && client.ClosedByServer()) << i;
+    }
+    serving = true;
+    ExpectServed();
+    std::lock_guard lock(lines_mutex);
+    EXPECT_EQ(refusals.size(), static_cast<std::size_t>(run));
+  }
 }
 
 TEST_F(ListenerLimitsTest, ALoginThatDoesNotEndInTimeIsClosedHoweverItTrickles) {

@@ -87,6 +87,23 @@ TEST_F(NodeAccessRules, RulesAreAddedUpdatedReorderedAndRemovedAsTheServerHoldsT
   EXPECT_EQ(script_.task_dialogs_shown()[0].content, "ACL Rule was not removed");
 }
 
+// Each move shifts the rules after it on the server: a rule that stood at its new place before
+// the moves may no longer stand there when its turn comes.
+TEST_F(NodeAccessRules, ReorderingReachesTheOrderArranged) {
+  for (const char* name : {"A", "B", "C", "D"}) {
+    ASSERT_TRUE(controller_.AddACLRule(host_, Rule(name, ACLRule::kAllow, {"127.0.0.9"})));
+  }
+  using Order = std::vector<std::string>;
+  const Order orders[] = {{"C", "B", "D", "A"}, {"D", "C", "B", "A"}, {"B", "A", "C", "D"},
+                          {"A", "D", "C", "B"}, {"A", "B", "C", "D"}};
+  for (const Order& order : orders) {
+    std::vector<SharedPtr<ACLRule>> arranged;
+    for (const std::string& name : order) arranged.push_back(Named(name));
+    ASSERT_TRUE(controller_.ReorderACLRules(host_, arranged));
+    EXPECT_EQ(Names(), order);
+  }
+}
+
 TEST_F(NodeAccessRules, TheDefaultRuleIsTheServersDefaultPolicy) {
   ACLRule defaults("", "Default");
   defaults.SetPosition(ACLRule::kDefaultPosition);

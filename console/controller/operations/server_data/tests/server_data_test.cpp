@@ -78,6 +78,47 @@ TEST_F(NodeServerData, ALogDownloadEqualsTheServersFileAndContinuesFromTheLocalC
   EXPECT_TRUE(script_.task_dialogs_shown().empty());
 }
 
+// The log list read again (as every refresh of the server does) gives entries that know no
+// local copy yet: a download continues the copy on disk all the same. A server file shorter
+// than the copy (rotated since) is a new file: it replaces the copy.
+TEST_F(NodeServerData, ALogListedAgainContinuesItsCopyAndAShorterFileReplacesIt) {
+  const std::string served = data_.path() + "/logs/service.log.1";
+  const std::string first = "first line\r\nsecond line\r\n";
+  ASSERT_EQ(os::ReplaceFileContent(served, first), os::kErrorSuccess);
+  ASSERT_TRUE(controller_.DownloadServerLog(host_, Listed("service.log.1")));
+
+  const std::string more = "third line\r\n";
+  ASSERT_EQ(os::ReplaceFileContent(served, first + more), os::kErrorSuccess);
+  SharedPtr<LVLog> log = Listed("service.log.1");
+  ASSERT_NE(log.Get(), nullptr);
+  ASSERT_TRUE(controller_.DownloadServerLog(host_, log));
+  ASSERT_FALSE(log->localPath.empty());
+  EXPECT_EQ(Content(log->localPath), first + more);
+  EXPECT_EQ(log->size, (first + more).size()) << "the file's size, not the bytes the reply brought";
+
+  const std::string rotated = "new\r\n";
+  ASSERT_EQ(os::ReplaceFileContent(served, rotated), os::kErrorSuccess);
+  log = Listed("service.log.1");
+  ASSERT_TRUE(controller_.DownloadServerLog(host_, log));
+  ASSERT_FALSE(log->localPath.empty());
+  EXPECT_EQ(Content(log->localPath), rotated);
+  EXPECT_TRUE(script_.task_dialogs_shown().empty());
+}
+
+// An entry without a name asks for the current log, which the server names in its answer: each
+// such download brings the whole file and replaces the copy, whatever copy there was.
+TEST_F(NodeServerData, ALogWithoutANameReplacesTheCurrentLogsCopy) {
+  for (int run = 0; run < 2; ++run) {
+    const SharedPtr<LVLog> log(new LVLog());
+    ASSERT_TRUE(controller_.DownloadServerLog(host_, log));
+    ASSERT_FALSE(log->localPath.empty()) << run;
+    const std::string copy = Content(log->localPath);
+    ASSERT_FALSE(copy.empty());
+    // The service goes on logging: its file begins with the copy.
+    EXPECT_EQ(Content(data_.path() + "/logs/service.log").rfind(copy, 0), 0u) << run;
+  }
+}
+
 TEST_F(NodeServerData, ADeviceReadAgainRefreshesTheDetailsView) {
   ASSERT_TRUE(controller_.RefreshTargetsAndDevices(host_));
   ASSERT_FALSE(connection_->GetDevices()->empty());
@@ -329,6 +370,8 @@ TEST_F(ScriptedAppliance, AnApplianceLogComesWholeOverItsChannel) {
   ASSERT_FALSE(log->localPath.empty());
   EXPECT_EQ(Content(log->localPath), "appliance up");
   EXPECT_NE(log->localPath.find("-vsa-"), std::string::npos) << log->localPath;
+  ASSERT_TRUE(controller_.DownloadApplianceLog(host_, log));
+  EXPECT_EQ(Content(log->localPath), "appliance up") << "the whole file again replaces the copy";
 }
 
 TEST_F(ScriptedAppliance, ARebootAsksFirstAndThenDisconnects) {

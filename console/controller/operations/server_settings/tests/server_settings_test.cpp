@@ -84,6 +84,8 @@ TEST_F(ScriptedServerSettings, OnlyChangedOptionsAreSentAndTheirReportedValuesSt
       {"the rotation period in hours goes in seconds", {}, {{18, "2"}}, {R"(set LogRotatePeriod  = "7200")"},
        {{18, "7200"}}},
       {"a period already stored", {{18, "7200"}}, {{18, "2"}}, {}, {{18, "7200"}}},
+      {"a period whose seconds pass 32 bits", {}, {{18, "1000000"}}, {R"(set LogRotatePeriod  = "3600000000")"},
+       {{18, "3600000000"}}},
       {"a change of letter case only", {{10, "Yes"}}, {{10, "yes"}}, {}, {{10, "Yes"}}},
       {"in the table's order, the log level before the performance monitor",
        {{2, "1"}},
