@@ -60,7 +60,7 @@ TEST_F(MirrorRequestNames, EachOfTheConsolesFormsReachesItsHandler) {
       {"fastSyncImageWithHAPartner", {{"partnerTargetName", "iqn.local"}}, "Synchronize", kNoPartner},
       {"notSyncDuplanes", {}, "InitSynchronize", kUnsupported},
       {"clearDuplanes", {}, "InitSynchronize", kUnsupported},
-      {"syncDuplanesFrom", {{"partnerTargetName", "iqn.local"}}, "InitSynchronize", kUnsupported},
+      {"syncDuplanesFrom", {{"TargetName", "iqn.local"}, {"SynchType", "1"}}, "InitSynchronize", kUnsupported},
       {"syncDuplanesFromSource", {{"sourceTargetName", "iqn.local"}}, "InitSynchronize", kUnsupported},
       // The partner named is not one of the device's.
       {"setHANodeCHAP",
