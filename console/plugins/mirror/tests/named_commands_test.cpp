@@ -14,6 +14,8 @@
 #include "console/dialogs/snapshots/snapshot_manager_dialog.h"
 #include "console/model/device.h"
 #include "console/model/device_info.h"
+#include "console/plugins/generic/generic_plugin.h"
+#include "console/plugins/menus/context_menu_specification.h"
 #include "console/plugins/mirror/full_synchronisation.h"
 #include "console/plugins/mirror/tests/descriptions_over_peer.h"
 #include "console/services/plugins/plugin.h"
@@ -290,6 +292,29 @@ TEST_F(NamedCommands, ConnectingToTheLocalHostStopsAtARefusedFirstStep) {
   EXPECT_TRUE(Run("runConnectDeviceToLocalHost", *device));
   EXPECT_EQ(Sent(R"(control dev1 -GetKestrinMountAllCmdStatus:"" -CmdId:"17")"), 1u);
   EXPECT_EQ(script_.task_dialogs_shown().size(), 1u);
+}
+
+// A picked menu item of the shipped description runs the named command of its callback id.
+TEST_F(NamedCommands, TheSynchroniseItemOfTheMirroredDeviceMenuRunsTheFullSynchronisation) {
+  auto* plugin = dynamic_cast<GenericPlugin*>(GetPluginsManager().FindPluginByModuleID(11121));
+  ASSERT_NE(plugin, nullptr);
+  int commandId = 0;
+  for (const auto& [name, menu] : plugin->GetMenus()) {
+    for (size_t i = 0; i < menu->GetItemCount(); ++i) {
+      const auto* item = menu->GetItem(i);
+      if (item->GetCallbackId().Get() != nullptr && *item->GetCallbackId() == "runFullSynchronize") {
+        commandId = item->GetCommandId();
+      }
+    }
+  }
+  ASSERT_NE(commandId, 0);
+  const SharedPtr<Device> device = DeviceOf(11121, "Duplane", {{"ha_synch_status", "1"}});
+  service_.peer->Reply(Match::kPrefix, "control dev1 -Mode:", ControlReply::Ok());
+  LetWaitsRun(1);
+  bool handled = true;
+  EXPECT_EQ(plugin->OnMenuCommand(host_, device.Get(), commandId, handled), 0);
+  EXPECT_FALSE(handled) << "a synchronisation asks for no refresh";
+  EXPECT_EQ(Sent(R"(control dev1 -Mode:"full")"), 1u);
 }
 
 TEST_F(NamedCommands, APartnerSwitchRemovesTheOldPartnerOnlyForTheMirroredDevicePlugin) {
