@@ -41,7 +41,7 @@ bool PartnerListDialog::OnInitDialog() {
   ui::Dialog::OnInitDialog();
   const LocalizationManager& texts = GetLocalizationManager();
   SetText(texts.FormatText(captionKey_, device_.GetDeviceName()));
-  SetDlgItemText(kHeading, device_.GetDeviceName() + " (" + server_.GetValueText() + ")");
+  SetDlgItemText(kHeading, device_.GetDeviceName() + " (" + server_.GetShortText() + ")");
   auto* list = GetControl<ui::ListView>(kPartners);
   if (list == nullptr) return true;
   for (size_t i = 0; i < columns_.size(); ++i) {

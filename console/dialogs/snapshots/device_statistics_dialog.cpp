@@ -15,6 +15,6 @@ bool DeviceStatisticsDialog::OnInitDialog() {
   const LocalizationManager& texts = GetLocalizationManager();
   SetText(texts.GetText("IDS_DEVICE_STATISTICS_CAPTION"));
   SetDlgItemText(kHeading, texts.GetText("IDS_DEVICE_STATISTICS_STATIC"));
-  SetDlgItemText(kDevice, deviceName_ + " (" + server_.GetValueText() + ")");
+  SetDlgItemText(kDevice, deviceName_ + " (" + server_.GetShortText() + ")");
   return true;
 }

@@ -16,7 +16,7 @@ bool SnapShotManagerDialog::OnInitDialog() {
   ui::Dialog::OnInitDialog();
   const LocalizationManager& texts = GetLocalizationManager();
   SetText(texts.FormatText("IDS_SNAPSHOT_WINDOW_CAPTION", deviceName_));
-  SetDlgItemText(kHeading, deviceName_ + " (" + server_.GetValueText() + ")");
+  SetDlgItemText(kHeading, deviceName_ + " (" + server_.GetShortText() + ")");
   if (readOnly_) SetDlgItemText(kState, texts.GetText("IDS_ERR_MSG_CREATE_SNAPSHOT_READONLY_MODE"));
   return true;
 }
