@@ -178,6 +178,32 @@ TEST_F(NamedCommands, ACancelledOrRefusedSnapshotOfADeduplicatedDisk) {
   EXPECT_NE(Shown(0).find("Failed: no space"), std::string::npos) << Shown(0);
 }
 
+// The new snapshot's name must be unique among the device's snapshots, which the dialog reads
+// from the server when OK is pressed.
+TEST_F(NamedCommands, ASnapshotNameTheDeviceHoldsKeepsTheQuestionOpen) {
+  const SharedPtr<Device> device = DeviceOf(11125, "DDDiskEx");
+  ControlReply snapshots;
+  snapshots.xmlBody = "<response><snapshots><snapshot><id>1</id><parent>0</parent><name>base</name></snapshot>"
+                      "<snapshot><id>2</id><parent>1</parent><name>daily</name></snapshot></snapshots></response>";
+  service_.peer->Reply(Match::kPrefix, "control dev1 -GetSnapshots:", snapshots);
+  service_.peer->Reply(Match::kPrefix, "control dev1 -CreateSnapshot:", ControlReply::Ok());
+  bool stayedOpen = false;
+  script_.AnswerDialog([&](ui::Dialog& dialog) {
+    dialog.SetDlgItemText(SnapShotDescriptionDialog::kName, "daily");  // a child snapshot's name
+    dialog.PressButton(ui::id::kOk);
+    stayedOpen = dialog.IsModal();
+    dialog.SetDlgItemText(SnapShotDescriptionDialog::kName, "weekly");
+    dialog.PressButton(ui::id::kOk);
+  });
+  LetWaitsRun(1);
+  EXPECT_TRUE(Run("takesnapshot", *device));
+  EXPECT_TRUE(stayedOpen);
+  ASSERT_EQ(script_.task_dialogs_shown().size(), 1u);
+  EXPECT_NE(Shown(0).find("Snapshot name is not unique!"), std::string::npos) << Shown(0);
+  EXPECT_EQ(SentExactly(R"(control dev1 -CreateSnapshot:"" -SnapshotName:"weekly")"), 1u);
+  EXPECT_EQ(Sent("control dev1 -CreateSnapshot:"), 1u);
+}
+
 TEST_F(NamedCommands, AFullSynchronisationChoosesItsSourceWhenAllNodesAreOutOfSynchronisation) {
   const std::vector<std::pair<std::string, std::string>> onePartner = {
       {"ha_partner_nodes_count", "1"},         {"ha_synch_status", "3"},
