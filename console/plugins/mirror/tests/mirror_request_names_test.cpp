@@ -58,6 +58,8 @@ TEST_F(MirrorRequestNames, EachOfTheConsolesFormsReachesItsHandler) {
       {"cmdResizeExtendHAFile", {{"size", "8"}}, "Resize", kCannot},
       {"fullSyncImageWithHAPartner", {{"partnerTargetName", "iqn.local"}}, "Synchronize", kNoPartner},
       {"fastSyncImageWithHAPartner", {{"partnerTargetName", "iqn.local"}}, "Synchronize", kNoPartner},
+      // Without a partner the request still names itself: the handler picks the partner.
+      {"fullSyncImageWithHAPartner", {}, "Synchronize", kNoPartner},
       {"notSyncDuplanes", {}, "InitSynchronize", kUnsupported},
       {"clearDuplanes", {}, "InitSynchronize", kUnsupported},
       {"syncDuplanesFrom", {{"TargetName", "iqn.local"}, {"SynchType", "1"}}, "InitSynchronize", kUnsupported},

@@ -240,7 +240,7 @@ TEST_F(NamedCommands, AFullSynchronisationChoosesItsSourceWhenAllNodesAreOutOfSy
   LetWaitsRun(1);
   Run("runFullSynchronize", *device);
   EXPECT_EQ(script_.dialogs_shown().size(), shownBefore + 1) << "only the wait dialog";
-  EXPECT_EQ(Sent("control dev1 -Mode:\"full\""), 1u);
+  EXPECT_EQ(SentExactly(R"(control dev1 -SyncWithPartner:"" -Mode:"full")"), 1u);
 }
 
 TEST_F(NamedCommands, AnAsynchronousSourceMountsTheLastSnapshotFirst) {
@@ -335,12 +335,12 @@ TEST_F(NamedCommands, TheSynchroniseItemOfTheMirroredDeviceMenuRunsTheFullSynchr
   }
   ASSERT_NE(commandId, 0);
   const SharedPtr<Device> device = DeviceOf(11121, "Duplane", {{"ha_synch_status", "1"}});
-  service_.peer->Reply(Match::kPrefix, "control dev1 -Mode:", ControlReply::Ok());
+  service_.peer->Reply(Match::kPrefix, "control dev1 -SyncWithPartner:", ControlReply::Ok());
   LetWaitsRun(1);
   bool handled = true;
   EXPECT_EQ(plugin->OnMenuCommand(host_, device.Get(), commandId, handled), 0);
   EXPECT_FALSE(handled) << "a synchronisation asks for no refresh";
-  EXPECT_EQ(Sent(R"(control dev1 -Mode:"full")"), 1u);
+  EXPECT_EQ(SentExactly(R"(control dev1 -SyncWithPartner:"" -Mode:"full")"), 1u);
 }
 
 TEST_F(NamedCommands, APartnerSwitchRemovesTheOldPartnerOnlyForTheMirroredDevicePlugin) {
