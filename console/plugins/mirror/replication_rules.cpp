@@ -104,6 +104,8 @@ struct Credentials {
 bool OneTimeCredentials(const HostID& local, const std::string& deviceId, const std::string& partnerTarget,
                         Credentials& credentials) {
   CLVResponse reply;
+  // A refusal comes as the request's own field, which then becomes the reply's description.
+  reply.SetResultKey("GetOneTimeAuthToPartner");
   if (LumivaneFacade::GetOneTimeAuthToPartner(local, &reply, deviceId, partnerTarget) != 0 ||
       reply.GetDescription().find("Failed:") != std::string::npos) {
     GetLogManager().LogError(static_cast<uint32_t>(reply.GetCode()), "Failed to get one time auth for %s: %s",

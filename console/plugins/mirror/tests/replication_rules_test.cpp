@@ -4,6 +4,8 @@
 // partners are real storage services on 127.1.0.N.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "console/model/connections_storage.h"
 #include "console/model/reply_response.h"
 #include "console/plugins/mirror/replication_rules.h"
+#include "console/services/log_manager.h"
 #include "console/services/notifications/notification_manager.h"
 #include "control_client/facade/facade.h"
 #include "control_client/facade/facade_commands.h"
@@ -24,6 +27,7 @@
 #include "platform/ui/testing/modal_script.h"
 #include "console/wizards/context/wizard_execution_context.h"
 #include "tests/support/storage_nodes.h"
+#include "tests/support/temporary_folder.h"
 
 namespace {
 
@@ -173,11 +177,24 @@ TEST_F(ReplicaRules, ARefusedOneTimeLoginEndsWithFailureAndAPartnerSwitchWithout
   // An existing partner's one-time credentials refused, although the status is OK.
   local_.peer->Reply(Match::kExact, std::string("control ha1 -GetOneTimeAuthToPartner:\"") + PartnerTarget(2) + "\"",
                      ControlReply::Ok().Field("GetOneTimeAuthToPartner", "Failed: no such partner"));
+  // The console's log, with the wizard context's trace on, says why, and holds no credential.
+  test_support::TemporaryFolder logs("replica-rules-log");
+  GetLogManager().Open("console.log", logs.path() + "/", false);
+  GetLogManager().SetTraceEnabled(true);
   const WizardStepResult refused = Configure();
+  GetLogManager().SetTraceEnabled(false);
+  GetLogManager().Stop();
   EXPECT_FALSE(refused.succeeded);
   EXPECT_EQ(refused.step, 0);
   EXPECT_TRUE(refused.message.empty());
   EXPECT_TRUE(Rules(Partner(2)).empty());
+  std::ifstream file(logs.Path("console.log"));
+  const std::string log((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_NE(log.find("Configure ACLs for local node"), std::string::npos) << log;
+  EXPECT_NE(log.find("Failed to get one time auth for " + PartnerTarget(2) + ": Failed: no such partner"),
+            std::string::npos)
+      << log;
+  for (const std::string& password : passwords_) EXPECT_EQ(log.find(password), std::string::npos) << log;
 
   // A partner switch names its aliases otherwise; without conversion it steps back.
   local_.peer->Reply(Match::kExact, std::string("control ha1 -GetOneTimeAuthToPartner:\"") + PartnerTarget(2) + "\"",
