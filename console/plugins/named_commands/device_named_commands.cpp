@@ -1,9 +1,12 @@
 #include "console/plugins/named_commands/device_named_commands.h"
 
+#include "console/controller/console_front_controller.h"
+#include "console/dialogs/devices/create_management_device.h"
 #include "console/dialogs/replication/replication_manager_dialog.h"
 #include "console/dialogs/snapshots/device_statistics_dialog.h"
 #include "console/dialogs/snapshots/snapshot_description_dialog.h"
 #include "console/dialogs/snapshots/snapshot_manager_dialog.h"
+#include "console/model/connections_storage.h"
 #include "console/model/device_interfaces.h"
 #include "console/plugins/named_commands/server_command.h"
 #include "console/services/localization/localization_manager.h"
@@ -78,6 +81,14 @@ void RunDeduplicatedDiskNamedCommand(const std::string& name, const HostID& serv
   } else if (NamedCommands::Is(name, "takesnapshot")) {
     if (TakeSnapshot(server, device)) handled = true;
   } else if (OpenReplicationManager(name, server, device)) {
+    handled = true;
+  } else if (NamedCommands::Is(name, "createManagementDevice")) {
+    CreateManagementDevice dialog(device, server);
+    ConsoleFrontController* controller = GetFrontController();
+    if (dialog.DoModal() == ui::id::kOk && !dialog.GetTargetName().empty() && controller != nullptr &&
+        GetConnectionsStorage().FindConnection(server).Get() != nullptr) {
+      controller->RefreshHostAndSelectTarget(server, dialog.GetTargetText());
+    }
     handled = true;
   }
 }

@@ -18,9 +18,12 @@ void RunVorlansetNamedCommand(const std::string& name, const HostID& server, con
 void RunRezNamedCommand(const std::string& name, const HostID& server, const IDevice& device, bool& handled);
 
 // Deduplicated disks (11122, 11125, 11126): "rundeviceStatistics", "runsnapshotmanager",
-// "takesnapshot", "runReplicationManager". "takesnapshot" asks for the new snapshot's name and
-// description and sends "createDDSnapshot"; a cancelled question sends nothing and is handled,
+// "takesnapshot", "runReplicationManager", "createManagementDevice". "takesnapshot" asks for
+// the new snapshot's name and description and sends "createDDSnapshot"; a cancelled question
+// sends nothing and is handled,
 // a refused snapshot is shown ("Snapshot Creation failed") and a lost connection reported, both
-// leaving `handled` false.
+// leaving `handled` false. "createManagementDevice" opens the dialog that creates the device and
+// its target, then refreshes the server and selects the new target in the tree (when the
+// console holds the server); it is handled also when cancelled.
 void RunDeduplicatedDiskNamedCommand(const std::string& name, const HostID& server, const IDevice& device,
                                      bool& handled);

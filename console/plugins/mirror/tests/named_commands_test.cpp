@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "console/dialogs/devices/create_management_device.h"
 #include "console/dialogs/replication/replication_dialog_templates.h"
 #include "console/dialogs/replication/synchronize_dialog.h"
 #include "console/dialogs/snapshots/snapshot_description_dialog.h"
@@ -202,6 +203,39 @@ TEST_F(NamedCommands, ASnapshotNameTheDeviceHoldsKeepsTheQuestionOpen) {
   EXPECT_NE(Shown(0).find("Snapshot name is not unique!"), std::string::npos) << Shown(0);
   EXPECT_EQ(SentExactly(R"(control dev1 -CreateSnapshot:"" -SnapshotName:"weekly")"), 1u);
   EXPECT_EQ(Sent("control dev1 -CreateSnapshot:"), 1u);
+}
+
+// The management device of a deduplicated disk: its dialog creates it with its target, then
+// the server is refreshed; a cancelled dialog sends nothing; both are handled.
+TEST_F(NamedCommands, AManagementDeviceIsCreatedByItsDialogAndAnEmptyNameIsRefused) {
+  const SharedPtr<Device> device = DeviceOf(11126, "lsfs");
+  const std::string line = R"(add control -TargetName:"iqn.2026-12.local.lumivane:disk1-management")";
+  service_.peer->Reply(Match::kExact, line, ControlReply::Ok());
+  SetFrontController(&controller_);
+  std::string offered;
+  bool stayedOpen = false;
+  script_.AnswerDialog([&](ui::Dialog& dialog) {
+    offered = dialog.GetDlgItemText(CreateManagementDevice::kTargetName);
+    dialog.SetDlgItemText(CreateManagementDevice::kTargetName, "");
+    dialog.PressButton(ui::id::kOk);
+    stayedOpen = dialog.IsModal();
+    dialog.SetDlgItemText(CreateManagementDevice::kTargetName, offered);
+    dialog.PressButton(ui::id::kOk);
+  });
+  LetWaitsRun(1);
+  const size_t listedBefore = Sent("list");
+  EXPECT_TRUE(Run("CreateManagementDevice", *device));
+  EXPECT_EQ(offered, "iqn.2026-12.local.lumivane:disk1-management");
+  EXPECT_TRUE(stayedOpen);
+  ASSERT_EQ(script_.task_dialogs_shown().size(), 1u);
+  EXPECT_NE(Shown(0).find("Target Name is not specified"), std::string::npos) << Shown(0);
+  EXPECT_EQ(SentExactly(line), 1u);
+  EXPECT_GT(Sent("list"), listedBefore) << "the server is refreshed";
+
+  script_.AnswerDialog([](ui::Dialog& dialog) { dialog.EndDialog(ui::id::kCancel); });
+  EXPECT_TRUE(Run("createmanagementdevice", *device));
+  EXPECT_EQ(Sent("add control"), 1u);
+  SetFrontController(nullptr);
 }
 
 TEST_F(NamedCommands, AFullSynchronisationChoosesItsSourceWhenAllNodesAreOutOfSynchronisation) {
