@@ -50,6 +50,19 @@ class ICreateClusterWizard : public ICreateClusterWizardController {
   virtual int DoModal() = 0;
 };
 
+// The clustered-storage wizard: it creates a mirrored storage on the nodes of a cluster.
+class ICreateClusteredStorageWizard {
+ public:
+  virtual ~ICreateClusteredStorageWizard() = default;
+  virtual void SetCluster(const SharedPtr<Cluster>& cluster) = 0;
+  // The server the wizard starts from.
+  virtual void SetConnection(const SharedPtr<Connection>& connection) = 0;
+  // Runs modally; ui::id::kOk when it finished.
+  virtual int DoModal() = 0;
+  // The server and the name of the `index`-th target the run created; false when there is none.
+  virtual bool GetCreatedTarget(int index, SharedPtr<Connection>* connection, std::string* targetName) const = 0;
+};
+
 // Makes the cluster wizards. They live with the console's wizards, above the controller; the
 // application installs them (ConsoleFrontController::SetClusterWizards). Without them the
 // controller runs no cluster wizard (each counts as cancelled). UI thread.
@@ -58,4 +71,6 @@ class IClusterWizards {
   virtual ~IClusterWizards() = default;
   virtual std::unique_ptr<IAddServerToClusterWizard> MakeAddServerToClusterWizard() = 0;
   virtual std::unique_ptr<ICreateClusterWizard> MakeCreateClusterWizard() = 0;
+  // Null while the console has no such wizard (the run counts as cancelled).
+  virtual std::unique_ptr<ICreateClusteredStorageWizard> MakeCreateClusteredStorageWizard() = 0;
 };

@@ -37,6 +37,15 @@ class IConsoleSnapInsViewController;
 class IConsoleTreeViewController;
 class IServerEventsHost;
 class IParameters;
+class IServerOptionsProvider;
+class LVLog;
+class ServerLogsReceiver;
+class SnapShotsTree;
+class WWTIPAddress;
+class ZIZPortNumber;
+namespace Delegates {
+class DelegateBase;
+}
 class SnapinItem;
 class Target;
 class VSAServer;
@@ -497,10 +506,6 @@ class ConsoleFrontController : public IConsole, public IConnectionStateListener 
   // and " partner connection" (ignoring case), each followed by the access rules' refresh and
   // the server's tree update. Nothing with either argument empty.
   void RemovePartnerConnectionRule(const SharedPtr<Connection>& connection, const SharedPtr<Target>& target);
-  // Sends "removeACLPolicy" for the rule and reads the access rules again; a refusal shows
-  // "ACL Rule was not removed" with the server's description. True when the server removed
-  // it; a lost connection is reported and gives false.
-  bool RemoveACLRule(const HostID& server, const SharedPtr<ACLRule>& rule);
 
   // A target's CHAP permissions (operations/permissions), on the caller's thread; each needs a
   // connected server (false at once otherwise, nothing sent). The plug-ins hear of each change
@@ -595,6 +600,81 @@ class ConsoleFrontController : public IConsole, public IConnectionStateListener 
   // One control setting's facade function (server, reply, value).
   using ControlSetter = int (*)(const HostID&, CLVResponse*, const std::string&);
 
+  // Server settings (operations/server_settings), each holding the exclusive access (waiting
+  // for it) from start to end; a lost connection is reported once.
+  //
+  // Writes every option the provider gives a text for whose text differs (ignoring case) from
+  // the connection's, in the table's order ("LogRotatePeriod" given in hours, sent in seconds);
+  // an option the server took is stored as the value it reports back. The connection keeps its
+  // options unless every command got through. Nothing without a provider or a connection.
+  void InitiateUpdateServerOptions(const HostID& server, const IServerOptionsProvider* options);
+  // The modes of SetListenInterface.
+  enum ListenMode : unsigned { kListen = 0, kDoNotListen = 1, kStopExcluding = 2, kStopListening = 3 };
+  // Adds the address and port to the listen list (kListen) or the no-listen list
+  // (kDoNotListen), takes it out of the no-listen list (kStopExcluding) or out of both
+  // (kStopListening: the no-listen list only once the listen list was sent), changing the
+  // connection's lists first and sending the changed list; the ports and interfaces are read
+  // back when the server took the change. Another mode sends nothing.
+  void SetListenInterface(unsigned mode, const HostID& server, const WWTIPAddress& address,
+                          const ZIZPortNumber& port);
+  // "setISNSServer" with the entries' "address:port" texts joined by ","; the model waits for
+  // the next refresh. Null sends the empty list.
+  void SetISNSServers(const HostID& server, const SharedPtr<Connection::ISNSServers>& servers);
+
+  // Access rules (operations/access_rules), on the UI thread. A lost connection is reported
+  // and gives false; a refusal is shown with the server's description and gives false; after
+  // a change the access rules are read again where noted.
+  //
+  // The default rule is not added (true, nothing sent); a rule goes last, with its sources,
+  // destinations and interfaces (a list the rule has, even empty, as a group). Read again.
+  bool AddACLRule(const HostID& server, const ACLRule& rule);
+  // The same without the interfaces, on `channel`; not read again.
+  bool AddACLRuleOnChannel(const HostID& server, const ACLRule& rule, unsigned channel);
+  // Holds the exclusive access; the default rule sends only its action as the default policy.
+  // Read again.
+  bool UpdateACLRule(const HostID& server, const ACLRule& rule);
+  // "removeACLPolicy" on `channel`; read again only on the main connection.
+  bool RemoveACLRule(const HostID& server, const SharedPtr<ACLRule>& rule, unsigned channel = 0);
+  // Moves each rule whose position differs from its index in `rules` to that index, in order;
+  // a refusal ends the moves (shown, then read again). Read again.
+  bool ReorderACLRules(const HostID& server, const std::vector<SharedPtr<ACLRule>>& rules);
+  // "setExpFeaturesTouse" with `operation` ("update", "rollback") and every experimental
+  // module of the connection; false without a connection or features, "Request failed" shown
+  // on a refusal.
+  bool ApplyExpFeatures(const HostID& server, const std::string& operation);
+
+  // Server data for the pages (operations/server_data), on the UI thread; a lost connection is
+  // reported once (channel 0, also for the appliance's channel).
+  //
+  // Reads the device again: its target's devices in the model and the target's statistics
+  // (when the model has the target), then the details view's pages. True when the reply was OK.
+  bool RefreshDeviceInfo(const HostID& server, const SharedPtr<Device>& device);
+  // Downloads the log behind the task manager's progress dialog: a server's from the end of
+  // its local copy on, an appliance's whole (only for a server with an appliance model). True
+  // when nothing was to be done or the manager was busy; false when the server refused it or
+  // was lost.
+  bool DownloadServerLog(const HostID& server, const SharedPtr<LVLog>& log);
+  bool DownloadApplianceLog(const HostID& server, const SharedPtr<LVLog>& log);
+  // The device's snapshot forest into a new `tree` when the reply was OK (else `tree` stays);
+  // false only when the server was lost.
+  bool GetSnapshotsInfo(const HostID& server, const std::string& deviceId, const std::string& moduleId,
+                        SharedPtr<SnapShotsTree>& tree, bool systemSnapshots, bool internalSnapshots);
+  // Connects the cluster's nodes that are not connected, runs the clustered-storage wizard from
+  // `connection` and, when it finished, selects the first device of the first target it created
+  // under the cluster (SelectClusterDevice). Nothing more when the wizard is cancelled or created
+  // no target with a device; the nodes it connected stay connected.
+  void RunCreateClusteredStorageWizard(const SharedPtr<Cluster>& cluster, const SharedPtr<Connection>& connection);
+  // An appliance's commands on its control channel; the reply becomes the process manager's
+  // last one whatever the outcome. False when the command was not delivered.
+  bool FormatApplianceDrive(const HostID& server, const std::string& device);
+  bool CreateApplianceVolume(const HostID& server, const std::string& device);
+  bool UnmountApplianceDrive(const HostID& server, const std::string& device);
+  bool MountApplianceDrive(const HostID& server, const std::string& device);
+  // After "Do you want to reboot Host <server>?" answered Yes, "VSAReboot", then the server's
+  // disconnect. False without a connection or when the command was not delivered; true, sending
+  // nothing, for a server not connected or a No.
+  bool RebootHost(const HostID& server);
+
   // The background refresh of the tree's selected device or target item (BackgroundRefresh):
   // started once, by the first login; a second start does nothing. The stop never waits for a
   // worker longer than 15000 ms and never kills it. The application stops it at exit.
@@ -640,6 +720,14 @@ class ConsoleFrontController : public IConsole, public IConnectionStateListener 
   // Tells the plug-ins of a permission's event; false when one of them stopped it.
   bool NotifyPermission(int eventCode, const Connection& connection, const SharedPtr<Target>& target,
                         Permission& permission);
+  // Whether an access-rule change got through and was taken; a refusal is shown with
+  // `messageKey`.
+  bool AcceptedACLChange(const HostID& server, int result, const CLVResponse& reply, const char* messageKey);
+  // Runs one log download task; see DownloadServerLog.
+  bool RunLogDownload(const HostID& server, const SharedPtr<Delegates::DelegateBase>& task,
+                      const SharedPtr<CLVResponse>& reply, const SharedPtr<ServerLogsReceiver>& receiver);
+  using ApplianceDriveCommand = int (*)(const HostID&, CLVResponse*, const std::string&);
+  bool SendApplianceDriveCommand(const HostID& server, const std::string& device, ApplianceDriveCommand command);
   // The loss on the UI thread.
   void HandleLostConnection(const HostID& server, bool offerReconnect, unsigned channel);
   // One list of the appliance model, loaded when OK; nothing for a server without the model.

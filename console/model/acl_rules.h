@@ -12,7 +12,8 @@
 // plain value; no lock.
 class ACLRules {
  public:
-  // Keeps the reply and reads its "ACLRule" records; a text that does not parse lists none.
+  // Keeps the reply and reads its "ACLRule" records, their positions counted from 0 in the
+  // reply's order and their lists split at '|'; a text that does not parse lists none.
   void LoadRules(const std::string& replyText);
   void LoadDefaultPolicy(const std::string& replyText) {
     if (!replyText.empty()) defaultPolicyReply_ = replyText;

@@ -182,7 +182,10 @@ int SetExpFeaturesTouse(const HostID& host, CLVResponse* response, const std::st
                         const std::list<std::string>& modules) {
   Command command{"setExpFeaturesTouse"};
   command.Param("operation", operation);
-  for (const std::string& module : modules) command.Param("module", module);
+  // The line has one place for the modules: they go as one list, as a target's devices do.
+  std::string list;
+  for (const std::string& module : modules) list.append(list.empty() ? "" : ",").append(module);
+  if (!list.empty()) command.Param("module", list);
   return Exchange(host, response, command, kMain, Carried::kConsoleOnly);
 }
 

@@ -64,6 +64,7 @@ class ScriptedClusterWizards : public IClusterWizards {
   // Per add-server run: the cluster and connection it was given.
   std::vector<std::pair<SharedPtr<Cluster>, SharedPtr<Connection>>> given;
 
+  std::unique_ptr<ICreateClusteredStorageWizard> MakeCreateClusteredStorageWizard() override { return nullptr; }
   std::unique_ptr<IAddServerToClusterWizard> MakeAddServerToClusterWizard() override {
     AddServerRun run;
     if (!addRuns.empty()) {

@@ -237,7 +237,8 @@ void ConsolePropertiesPane::Render() {
   int last = static_cast<int>(rows_.size()) - 1;
   for (const auto& group : groups_) {
     if (!group->title.empty()) {
-      bool shown = !group->extraMarkup.empty();
+      // A title with a visible link is shown without rows: the link is its own content.
+      bool shown = !group->extraMarkup.empty() || (!group->linkCaption.empty() && group->linkVisible);
       for (int r = group->firstRow; !shown && group->lastRow != -1 && r <= group->lastRow; ++r) {
         shown = rows_[r]->visible;
       }

@@ -45,7 +45,8 @@ class ConsolePropertiesPane : public MarkupStatic, public ILocalizable, public I
   void AddEmptyProperty(int id, const std::string& captionKey, bool localisable);
   // Returns the new group's index.
   int AddGroup(const std::string& titleKey, bool localisable);
-  // A localisable group with a hyperlink in its title line (none for an empty link caption key).
+  // A localisable group with a hyperlink in its title line (none for an empty link caption key);
+  // while its link is visible the group is shown, rows or none.
   int AddLinkGroup(const std::string& titleKey, const std::string& linkCaptionKey, unsigned linkId);
   void RemoveAllProperties();
 

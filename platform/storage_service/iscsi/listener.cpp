@@ -52,6 +52,15 @@ void Listener::AcceptLoop() {
     const int fd = socket_.Accept();
     if (fd < 0) return;
     const std::string peer = PeerAddress(fd);
+    if (settings_.admits) {
+      const std::string local = LocalAddress(fd);
+      if (!settings_.admits(local)) {
+        close(fd);
+        Log(LogSeverity::kInfo, "iSCSI connection from " + peer + " to " + local +
+                                    " refused: the service does not listen there");
+        continue;
+      }
+    }
     std::string why;
     if (!TakeSlot(peer, &why)) {
       close(fd);

@@ -46,6 +46,9 @@ struct EngineSettings {
   // The time a connection has from its accept to the end of its login, however it trickles
   // its PDUs; a connection still logging in then is closed.
   std::chrono::milliseconds login_time_limit{15000};
+  // Whether a connection that reached this local address (numeric, no port) is served; one
+  // that is not is closed at once and logged. Unset: every one. Called on the accepting thread.
+  std::function<bool(std::string_view local_address)> admits;
   LogSink log;
 };
 

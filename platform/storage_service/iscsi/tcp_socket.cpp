@@ -134,6 +134,8 @@ static std::string EndAddressText(int fd, bool peer) {
 
 std::string PeerAddress(int fd) { return EndAddressText(fd, true); }
 
+std::string LocalAddress(int fd) { return EndAddressText(fd, false); }
+
 std::string TcpStream::peer_address() const { return EndAddressText(fd_, true); }
 
 std::string TcpStream::local_address() const { return EndAddressText(fd_, false); }

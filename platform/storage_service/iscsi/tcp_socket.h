@@ -54,6 +54,8 @@ class TcpStream {
 
 // The numeric address of a connected socket's peer ("127.0.0.1", "::1"); "" when it has none.
 std::string PeerAddress(int fd);
+// The numeric address of a connected socket's own end, the address the peer reached.
+std::string LocalAddress(int fd);
 
 class TcpListenSocket {
  public:

@@ -299,6 +299,9 @@ bool StorageNode::StartListeners(std::string* error) {
     engine.max_connections_per_peer = *settings_.max_connections_per_peer;
   }
   if (settings_.login_time_limit) engine.login_time_limit = *settings_.login_time_limit;
+  // The listen lists the console sets take effect at the next connection.
+  control::ControlStore* store = control_store_.get();
+  engine.admits = [store](std::string_view local_address) { return control::AdmitsIscsiOn(*store, local_address); };
   engine_ = std::make_unique<iscsi::TargetEngine>(*catalogue_, engine);
   if (!engine_->Start(error)) return false;
 

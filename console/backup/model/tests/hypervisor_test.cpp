@@ -204,6 +204,40 @@ TEST_F(BackupRecordsHypervisor, HostInformationFromTheClientInfo) {
   EXPECT_EQ(hypervisor_.GetServerName(), "NONE");
 }
 
+// Host records as a backup server may send them, well-formed, short or lying: the reader keeps
+// to the bytes received, and a record shorter than its fixed part is dropped.
+TEST_F(BackupRecordsHypervisor, HostRecordsAreReadWithinTheBytesReceived) {
+  Bytes unterminated = HostInfo("", 0, 0);
+  for (std::size_t i = 0; i < 128; ++i) unterminated[132 + i] = 'n';
+  Bytes partVolume = HostInfo("PART", 2, 1);
+  partVolume.resize(partVolume.size() + 400);
+  Bytes shortRecord = HostInfo("SHORT", 0, 0);
+  shortRecord.resize(PhysicalHostInfo::kVolumesOffset - 1);
+  struct Case {
+    const char* name;
+    Bytes payload;
+    bool taken;
+    std::string serverName;
+    std::size_t volumes;
+  };
+  const Case cases[] = {
+      {"two volumes", HostInfo("HOST", 2, 2), true, "HOST", 2},
+      {"no volumes", HostInfo("EMPTY", 0, 0), true, "EMPTY", 0},
+      {"a count beyond the payload", HostInfo("LIAR", 1000000, 1), true, "LIAR", 1},
+      {"the largest count", HostInfo("MAX", 0xFFFFFFFFu, 0), true, "MAX", 0},
+      {"a volume cut short", partVolume, true, "PART", 1},
+      {"a name filling its field without an end", unterminated, true, std::string(128, 'n'), 0},
+      {"a record shorter than its fixed part", shortRecord, false, std::string(128, 'n'), 0},
+      {"an empty record", Bytes(), false, std::string(128, 'n'), 0},
+  };
+  for (const Case& c : cases) {
+    const SharedPtr<QuarlenCommand> command = Deliver(OSQ_CLIENT_INFO, c.payload, OSQ_CLIENT_GET_INFO);
+    EXPECT_EQ(command->IsHandled(), c.taken) << c.name;
+    EXPECT_EQ(hypervisor_.GetServerName(), c.serverName) << c.name;
+    EXPECT_EQ(hypervisor_.GetVolumes()->size(), c.volumes) << c.name;
+  }
+}
+
 TEST_F(BackupRecordsHypervisor, OnlyAFailedStatusCompletesACommand) {
   EXPECT_FALSE(Deliver(OSQ_STATUS_MSG, Status(0, 0, ""), OSQ_CLIENT_GET_INFO)->IsHandled());
   EXPECT_FALSE(Deliver(OSQ_STATUS_MSG, Status(2, 0, ""), OSQ_CLIENT_GET_INFO)->IsHandled());

@@ -1,5 +1,4 @@
-// The access rules that admit a target's mirror partners ("<alias> partner connection"), and
-// the removal of one access rule.
+// The access rules that admit a target's mirror partners ("<alias> partner connection").
 #include <string>
 #include <vector>
 
@@ -12,20 +11,6 @@
 #include "control_client/facade/facade_commands.h"
 #include "control_client/response.h"
 #include "foundation/values/text_compare.h"
-
-bool ConsoleFrontController::RemoveACLRule(const HostID& server, const SharedPtr<ACLRule>& rule) {
-  if (rule.Get() == nullptr) return false;
-  CLVResponse reply;
-  if (!Delivered(server, LumivaneFacade::RemoveACLPolicy(server, &reply, rule->GetId(), 0))) return false;
-  const bool removed = reply.IsOK() && reply.IsSucceeded();
-  RefreshACL(server);
-  if (!removed) {
-    ::GetNotificationManager().ShowErrorEx(
-        "", GetLocalizationManager().GetText("IDS_MSG_ERR_ACL_RULE_REMOVING_ERROR"), reply.GetDescription(), false,
-        nullptr);
-  }
-  return removed;
-}
 
 void ConsoleFrontController::RemovePartnerConnectionRule(const SharedPtr<Connection>& connection,
                                                          const SharedPtr<Target>& target) {

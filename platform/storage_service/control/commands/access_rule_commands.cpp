@@ -82,8 +82,8 @@ ControlReply AccessRuleCommand(CommandServices& services, const CommandLine& lin
   if (cmd == "setdefault") return SetDefaultAccessAction(services.store, OptionText(line, "action"));
   ControlReply reply;
   std::string id;
-  // "order" takes the list's 1-based positions, "setposition" the automation library's 0-based.
-  if (cmd != "remove" && cmd != "order" && cmd != "setposition") {
+  // "setposition" takes 0-based positions, as the console and the automation library count.
+  if (cmd != "remove" && cmd != "setposition") {
     return ErrorReply(kStatusParameterError, "unknown -cmd '" + cmd + "' of acl");
   }
   if (!RequireOption(line, "id", &id, &reply)) return reply;
@@ -92,10 +92,10 @@ ControlReply AccessRuleCommand(CommandServices& services, const CommandLine& lin
   if (found == rules.end()) return ErrorReply(kStatusFailed, "no access rule '" + id + "'");
   ControlStore::Row rule = *found;
   rules.erase(found);
-  if (cmd == "order" || cmd == "setposition") {
+  if (cmd == "setposition") {
     std::string position;
     if (!RequireOption(line, "position", &position, &reply)) return reply;
-    Place(rules, std::move(rule), cmd == "order" ? position : OneBasedPosition(position));
+    Place(rules, std::move(rule), OneBasedPosition(position));
   }
   return Save(services, rules);
 }

@@ -12,6 +12,7 @@ void AddAccessRuleCommands(CommandTable& table, CommandServices& services);
 void AddLogCommands(CommandTable& table, CommandServices& services);
 void AddServerCommands(CommandTable& table, CommandServices& services);
 void AddControlInterfaceCommands(CommandTable& table, CommandServices& services);
+void AddListenPointCommands(CommandTable& table, CommandServices& services);
 
 // The answers of "list -what:..." that the groups give.
 // Of the listen points' file: where the iSCSI side listens, as "address:port" lists.

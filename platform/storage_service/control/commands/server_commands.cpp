@@ -139,8 +139,6 @@ ControlReply List(CommandServices& services, const CommandLine& line) {
 // Commands of features this service does not have, with the feature each names.
 const std::map<std::string, std::string>& Unsupported() {
   static const std::map<std::string, std::string> features = {
-      {"setlistenports", "Changing the iSCSI listening interfaces"},
-      {"setnolistenports", "Changing the iSCSI listening interfaces"},
       {"vsa", "The appliance's service channel commands"},
       {"dhcp", "The DHCP configuration"},
       {"expfeatures", "Experimental features"},

@@ -34,6 +34,7 @@ void AddServiceCommands(CommandTable& table, CommandServices& services) {
   AddLogCommands(table, services);
   AddServerCommands(table, services);
   AddControlInterfaceCommands(table, services);
+  AddListenPointCommands(table, services);
   for (const char* login : {"login", "auth check"}) RecordRefusedLogins(table, services, login);
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace storage_service {
@@ -66,6 +67,10 @@ struct CommandServices {
   // address then answer the error form.
   std::function<ListenPoints()> listening = {};
 };
+
+// Whether the iSCSI side admits a connection that reached `localAddress` (numeric, no port):
+// the listen list the console set holds it (or is empty) and its no-listen list does not.
+bool AdmitsIscsiOn(const ControlStore& store, std::string_view localAddress);
 
 // Adds the handler of every command the console's facade sends, one per command, to `table`.
 // Commands on state the service keeps change it for real and persist; a command for a feature

@@ -1,0 +1,197 @@
+// A server's access rules through the controller: against a whole node, whose "getACL" the
+// console reads back after each change, and against the scripted peer for what is sent.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/controller/console_front_controller.h"
+#include "console/controller/tests/console_for_tests.h"
+#include "console/controller/tests/logged_in_node_test.h"
+#include "console/controller/tests/scripted_server_test.h"
+#include "console/model/acl_rule.h"
+#include "console/model/acl_rules.h"
+#include "console/model/connection.h"
+#include "console/model/connections_storage.h"
+#include "console/model/reply_records.h"
+#include "console/services/notifications/notification_manager.h"
+#include "control_client/facade/facade.h"
+#include "platform/ui/testing/modal_script.h"
+#include "tests/support/control_peer/scripted_control_peer.h"
+
+namespace {
+
+using storage_service::control::ControlReply;
+
+SharedPtr<ACLRule::Entries> List(std::vector<std::string> entries) {
+  return SharedPtr<ACLRule::Entries>(new ACLRule::Entries(std::move(entries)));
+}
+
+ACLRule Rule(const std::string& name, int action, std::vector<std::string> sources) {
+  ACLRule rule("", name);
+  rule.SetAction(action);
+  rule.SetSources(List(std::move(sources)));
+  rule.SetDestinations(List({}));
+  rule.SetInterfaces(List({}));
+  return rule;
+}
+
+class NodeAccessRules : public LoggedInNodeTest {
+ protected:
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    const SharedPtr<ACLRules> rules = connection_->GetACLRules();
+    for (int i = 0; i < rules->GetCount(); ++i) names.push_back(rules->GetRule(i)->GetName());
+    return names;
+  }
+  SharedPtr<ACLRule> Named(const std::string& name) const {
+    const SharedPtr<ACLRules> rules = connection_->GetACLRules();
+    for (int i = 0; i < rules->GetCount(); ++i) {
+      if (rules->GetRule(i)->GetName() == name) return rules->GetRule(i);
+    }
+    return {};
+  }
+};
+
+TEST_F(NodeAccessRules, RulesAreAddedUpdatedReorderedAndRemovedAsTheServerHoldsThem) {
+  ASSERT_TRUE(controller_.AddACLRule(host_, Rule("A", ACLRule::kAllow, {"iqn.2026-12.local.lumivane:a"})));
+  ASSERT_TRUE(controller_.AddACLRule(host_, Rule("C", ACLRule::kDeny, {"127.0.0.3"})));
+  ASSERT_TRUE(controller_.AddACLRule(host_, Rule("B", ACLRule::kAllow, {"127.0.0.2", "127.0.0.4"})));
+  ASSERT_EQ(Names(), (std::vector<std::string>{"A", "C", "B"}));
+  const SharedPtr<ACLRule> b = Named("B");
+  EXPECT_EQ(b->GetPosition(), 2);
+  EXPECT_EQ(*b->GetSources(), (ACLRule::Entries{"127.0.0.2", "127.0.0.4"}));
+  EXPECT_EQ(b->GetAction(), ACLRule::kAllow);
+
+  ACLRule changed(b->GetId(), "B2");
+  changed.SetAction(ACLRule::kDeny);
+  changed.SetSources(List({"127.0.0.2"}));
+  changed.SetDestinations(List({}));
+  changed.SetInterfaces(List({}));
+  ASSERT_TRUE(controller_.UpdateACLRule(host_, changed));
+  EXPECT_FALSE(controller_.IsExclusiveAccessLocked());
+  ASSERT_EQ(Names(), (std::vector<std::string>{"A", "C", "B2"})) << "an update keeps the rule's place";
+  EXPECT_EQ(Named("B2")->GetAction(), ACLRule::kDeny);
+  EXPECT_EQ(*Named("B2")->GetSources(), ACLRule::Entries{"127.0.0.2"});
+
+  // [A 0, B2 2, C 1]: B2 goes to 1, then C to 2.
+  ASSERT_TRUE(controller_.ReorderACLRules(host_, {Named("A"), Named("B2"), Named("C")}));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B2", "C"}));
+
+  ASSERT_TRUE(controller_.RemoveACLRule(host_, Named("A")));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"B2", "C"}));
+  // A rule the server no longer has is refused: shown, and false.
+  ACLRule gone("999", "gone");
+  EXPECT_FALSE(controller_.RemoveACLRule(host_, SharedPtr<ACLRule>(new ACLRule(gone))));
+  ASSERT_EQ(script_.task_dialogs_shown().size(), 1u);
+  EXPECT_EQ(script_.task_dialogs_shown()[0].content, "ACL Rule was not removed");
+}
+
+TEST_F(NodeAccessRules, TheDefaultRuleIsTheServersDefaultPolicy) {
+  ACLRule defaults("", "Default");
+  defaults.SetPosition(ACLRule::kDefaultPosition);
+  defaults.SetAction(ACLRule::kDeny);
+  EXPECT_TRUE(controller_.AddACLRule(host_, defaults));
+  EXPECT_TRUE(Names().empty()) << "the default rule is not added";
+  ASSERT_TRUE(controller_.UpdateACLRule(host_, defaults));
+  EXPECT_NE(connection_->GetACLRules()->GetDefaultPolicyReply().find("deny"), std::string::npos)
+      << connection_->GetACLRules()->GetDefaultPolicyReply();
+  EXPECT_TRUE(Names().empty());
+}
+
+class ScriptedAccessRules : public ScriptedServerTest {
+ protected:
+  void SetUp() override {
+    ScriptedServerTest::SetUp();
+    peer_.Reply(Match::kPrefix, "acl -cmd:", ControlReply::Ok());
+    peer_.Reply(Match::kPrefix, "expfeatures", ControlReply::Ok());
+  }
+  SharedPtr<ACLRule> AtPosition(const std::string& id, int position) {
+    SharedPtr<ACLRule> rule(new ACLRule(id, id));
+    rule->SetPosition(position);
+    return rule;
+  }
+};
+
+TEST_F(ScriptedAccessRules, ARuleSendsTheGroupsItHas) {
+  struct Case {
+    const char* name;
+    bool interfaces;  // the rule has an interface list (an empty one)
+    bool onChannel;
+    bool sendsInterfaces;
+  };
+  const Case cases[] = {
+      {"no interface list", false, false, false},
+      {"an empty interface list", true, false, true},
+      {"the channel form leaves the interfaces out", true, true, false},
+  };
+  for (const Case& c : cases) {
+    ACLRule rule("", "r");
+    rule.SetAction(ACLRule::kAllow);
+    rule.SetSources(List({"127.0.0.2", "127.0.0.3"}));
+    if (c.interfaces) rule.SetInterfaces(List({}));
+    ASSERT_TRUE(c.onChannel ? controller_.AddACLRuleOnChannel(host_, rule, 0) : controller_.AddACLRule(host_, rule))
+        << c.name;
+    const std::string line = Sent("acl -cmd:insert").back();
+    EXPECT_NE(line.find(R"(-name:"r" -position:"-1" -source:"127.0.0.2|127.0.0.3")"), std::string::npos) << line;
+    EXPECT_NE(line.find(R"(-action:"allow")"), std::string::npos) << line;
+    EXPECT_EQ(line.find("-destination:"), std::string::npos) << c.name << ": " << line;
+    EXPECT_EQ(line.find("-interface:") != std::string::npos, c.sendsInterfaces) << c.name << ": " << line;
+  }
+}
+
+TEST_F(ScriptedAccessRules, ReorderingSendsTheMovedRulesAndStopsAtARefusal) {
+  ASSERT_TRUE(controller_.ReorderACLRules(host_, {AtPosition("A", 0), AtPosition("B", 2), AtPosition("C", 1)}));
+  EXPECT_EQ(Sent("acl -cmd:setposition"), (std::vector<std::string>{R"(acl -cmd:setposition -id:"B" -position:"1")",
+                                                                     R"(acl -cmd:setposition -id:"C" -position:"2")"}));
+  EXPECT_EQ(Sent("acl -cmd:list").size(), 1u) << "read back";
+  ASSERT_TRUE(controller_.ReorderACLRules(host_, {AtPosition("A", 3)}));
+  EXPECT_EQ(Sent("acl -cmd:setposition").size(), 2u) << "one rule is not moved";
+  EXPECT_EQ(Sent("acl -cmd:list").size(), 2u);
+
+  peer_.Reply(Match::kPrefix, R"(acl -cmd:setposition -id:"B")", RefusedReply("no access rule 'B'"));
+  EXPECT_FALSE(controller_.ReorderACLRules(host_, {AtPosition("B", 2), AtPosition("C", 0), AtPosition("A", 1)}));
+  EXPECT_EQ(Sent("acl -cmd:setposition").size(), 3u) << "nothing after the refusal";
+  ASSERT_EQ(script_.task_dialogs_shown().size(), 1u);
+  EXPECT_EQ(script_.task_dialogs_shown()[0].content, "ACL Rules were not reordered");
+  EXPECT_EQ(script_.task_dialogs_shown()[0].expanded_information, "no access rule 'B'");
+  EXPECT_EQ(Sent("acl -cmd:list").size(), 3u) << "what the server holds is read back";
+}
+
+TEST_F(ScriptedAccessRules, ARemovalOnAnotherChannelIsNotReadBack) {
+  unsigned channel = 0;
+  CLVResponse reply;
+  ASSERT_EQ(LumivaneFacade::OpenChannel(host_, &reply, &channel), 0);
+  ASSERT_EQ(LumivaneFacade::Login(host_, &reply, "root", peer_.password(), channel), 0);
+  ASSERT_TRUE(controller_.RemoveACLRule(host_, AtPosition("7", 0), channel));
+  EXPECT_EQ(Sent("acl -cmd:remove"), std::vector<std::string>{R"(acl -cmd:remove -id:"7")"});
+  EXPECT_TRUE(Sent("acl -cmd:list").empty());
+}
+
+TEST_F(ScriptedAccessRules, ALostConnectionIsToldOnceAndNoErrorShown) {
+  peer_.CloseAt(Match::kPrefix, "acl -cmd:update", 1);
+  ACLRule rule("5", "r");
+  rule.SetAction(ACLRule::kDeny);
+  EXPECT_FALSE(controller_.UpdateACLRule(host_, rule));
+  ASSERT_EQ(script_.task_dialogs_shown().size(), 1u);
+  EXPECT_NE(script_.task_dialogs_shown()[0].content, "ACL Rule was not updated");
+  EXPECT_FALSE(controller_.IsExclusiveAccessLocked());
+}
+
+TEST_F(ScriptedAccessRules, ExperimentalFeaturesSwitchEveryModule) {
+  EXPECT_FALSE(controller_.ApplyExpFeatures(host_, "update")) << "no features";
+  EXPECT_TRUE(Sent("expfeatures").empty());
+  GetConnectionsStorage().FindConnection(host_)->SetExpFeatures(
+      "<response><expfeature><module>lsfs</module><status>no</status></expfeature>"
+      "<expfeature><module>dedupe</module><status>no</status></expfeature></response>");
+  ASSERT_FALSE(GetConnectionsStorage().FindConnection(host_)->GetExpFeatures()->empty());
+  EXPECT_TRUE(controller_.ApplyExpFeatures(host_, "update"));
+  ASSERT_EQ(Sent("expfeatures").size(), 1u);
+  EXPECT_EQ(Sent("expfeatures")[0], R"(expfeatures -operation:"update" -module:"lsfs,dedupe")");
+  peer_.Reply(Match::kPrefix, "expfeatures", RefusedReply("busy"));
+  EXPECT_FALSE(controller_.ApplyExpFeatures(host_, "rollback"));
+  ASSERT_EQ(script_.task_dialogs_shown().size(), 1u);
+  EXPECT_EQ(script_.task_dialogs_shown()[0].content, "Request failed");
+}
+
+}  // namespace
