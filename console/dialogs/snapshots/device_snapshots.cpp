@@ -3,18 +3,6 @@
 #include <vector>
 
 #include "console/model/snapshot.h"
-#include "control_client/facade/facade.h"
-#include "control_client/facade/facade_commands.h"
-#include "control_client/response.h"
-
-bool ReadDeviceSnapshots(const HostID& server, const std::string& moduleId, const std::string& deviceId,
-                         SnapShotsTree& tree) {
-  CLVResponse reply;
-  if (LumivaneFacade::GetSnapshotsInfo(server, &reply, moduleId, deviceId, false, false, 0) != 0 || !reply.IsOK()) {
-    return false;
-  }
-  return tree.Load(reply.GetXmlText());
-}
 
 bool HasSnapshotNamed(const SnapShotsTree& tree, const std::string& name) {
   // Walked with a list of its own, so a deep forest does not nest calls.

@@ -1,5 +1,6 @@
 #include "console/dialogs/snapshots/snapshot_description_dialog.h"
 
+#include "console/controller/console_front_controller.h"
 #include "console/dialogs/snapshots/device_snapshots.h"
 #include "console/dialogs/snapshots/snapshot_dialog_templates.h"
 #include "console/model/snapshot.h"
@@ -30,9 +31,12 @@ bool SnapShotDescriptionDialog::OnInitDialog() {
 
 void SnapShotDescriptionDialog::OnOK() {
   const std::string name = GetDlgItemText(kName);
-  SnapShotsTree existing;
-  if (!name.empty() && ReadDeviceSnapshots(server_, moduleId_, deviceId_, existing) &&
-      HasSnapshotNamed(existing, name)) {
+  // A list the server did not give leaves the name to the server's own check.
+  SharedPtr<SnapShotsTree> existing;
+  ConsoleFrontController* controller = GetFrontController();
+  if (!name.empty() && controller != nullptr &&
+      controller->GetSnapshotsInfo(server_, deviceId_, moduleId_, existing, false, false) &&
+      existing.Get() != nullptr && HasSnapshotNamed(*existing, name)) {
     const LocalizationManager& texts = GetLocalizationManager();
     GetNotificationManager().ShowError(texts.GetText("IDS_SNAPSHOT_ADD_ERROR_CAPTION_NAME_IS_NOT_UNIQUE"),
                                        texts.GetText("IDS_SNAPSHOT_ADD_ERROR_NAME_IS_NOT_UNIQUE"), this);

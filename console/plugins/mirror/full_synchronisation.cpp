@@ -1,7 +1,7 @@
 #include "console/plugins/mirror/full_synchronisation.h"
 
+#include "console/controller/console_front_controller.h"
 #include "console/dialogs/replication/synchronize_dialog.h"
-#include "console/dialogs/snapshots/device_snapshots.h"
 #include "console/model/device_interfaces.h"
 #include "console/model/snapshot.h"
 #include "console/plugins/mirror/snapshot_mount.h"
@@ -47,9 +47,13 @@ LVCommandBuilder& ForDevice(LVCommandBuilder& command, const IDevice& device) {
   return command;
 }
 
-SnapShotsTree& ReadSnapshots(const HostID& server, const IDevice& device, SnapShotsTree& snapshots) {
-  ReadDeviceSnapshots(server, "Duplane", device.GetDeviceId(), snapshots);
-  return snapshots;
+// The device's snapshots; none when the server did not give them.
+SharedPtr<SnapShotsTree> ReadSnapshots(const HostID& server, const IDevice& device) {
+  SharedPtr<SnapShotsTree> snapshots;
+  if (ConsoleFrontController* controller = GetFrontController()) {
+    controller->GetSnapshotsInfo(server, device.GetDeviceId(), "Duplane", snapshots, false, false);
+  }
+  return snapshots.Get() != nullptr ? snapshots : SharedPtr<SnapShotsTree>(new SnapShotsTree());
 }
 
 // An asynchronous partner as the source: it must offer a mounted snapshot to start from. False
@@ -57,8 +61,8 @@ SnapShotsTree& ReadSnapshots(const HostID& server, const IDevice& device, SnapSh
 bool PrepareAsynchronousSource(const HostID& server, IDevice& device, const SyncSource& source) {
   if (!Agrees("IDS_MSG_WRN_SYNC_FROM_PARTNER_LAST_SNAPSHOT")) return false;
   if (device.GetParameter("storage").rfind("Vorlanset", 0) != 0 || source.frozenOnSnapshot) return true;
-  SnapShotsTree snapshots;
-  const auto& roots = ReadSnapshots(server, device, snapshots).GetRoots();
+  const SharedPtr<SnapShotsTree> snapshots = ReadSnapshots(server, device);
+  const auto& roots = snapshots->GetRoots();
   if (roots.empty()) return Agrees("IDS_MSG_QUEST_NEW_NODE_SYNC_FROM_LAST_DATA");
   if (!Agrees("IDS_MSG_ERR_SYNC_FROM_PARTNER_WHICH_DOESNT_HAVE_MOUNTED_SHANPSHOT")) return false;
   return MountSnapshot(server, device, static_cast<uint64_t>(roots.back()->GetId())) == 0;
@@ -111,8 +115,7 @@ void RunFullSynchronisation(const HostID& server, IDevice& device) {
     if (source.asynchronous) {
       if (!PrepareAsynchronousSource(server, device, source)) return;
     } else {
-      SnapShotsTree snapshots;
-      if (ReadSnapshots(server, device, snapshots).GetRoots().empty()) {
+      if (ReadSnapshots(server, device)->GetRoots().empty()) {
         GetNotificationManager().ShowError("", Text("IDS_MSG_ERR_SYNC_FROM_PARTNER_WHICH_DOESNT_HAVE_SNAPSHOTS"),
                                            nullptr);
         return;

@@ -9,14 +9,13 @@
 #include "console/controller/operations/partners/partner_nodes.h"
 #include "console/controller/operations/wizard_execution_context.h"
 #include "console/controller/wait_dialogs/generic_wait_dlg.h"
+#include "console/model/acl_rule.h"
 #include "console/model/acl_rules.h"
 #include "console/model/connection.h"
 #include "console/model/connections_storage.h"
 #include "console/model/target.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/log_manager.h"
-#include "console/services/notifications/notification_manager.h"
-#include "control_client/command_builder.h"
 #include "control_client/facade/facade.h"
 #include "control_client/facade/facade_commands.h"
 #include "control_client/facade/socket_service_handle_holder.h"
@@ -44,57 +43,31 @@ class ReplicationRulesWait : public GenericWaitDlg {
   std::function<void()> cancel_;
 };
 
-// One server (on `channel`, 0 its main connection) and what its rule operations report.
-struct RuleServer {
-  HostID server;
-  unsigned channel = 0;
-
-  // A command the main connection could not carry is the controller's lost connection.
-  bool Carried(int sent) const {
-    if (sent != LumivaneFacade::kResponseFailed) return true;
-    if (channel == 0) {
-      if (ConsoleFrontController* controller = GetFrontController()) controller->OnHostLoseConnection(server, true, 0);
-    }
-    return false;
-  }
-
-  // Removes every rule named `name` (case ignored); a refused removal is shown and logged and
-  // the others still go.
-  void RemoveRulesNamed(const std::string& name) const {
-    CLVResponse listed;
-    if (!Carried(LumivaneFacade::GetACL(server, &listed, channel)) || !listed.IsOK()) return;
-    ACLRules rules;
-    rules.LoadRules(listed.GetXmlText());
-    for (int i = 0; i < rules.GetCount(); ++i) {
-      const SharedPtr<ACLRule> rule = rules.GetRule(i);
-      if (!EqualsIgnoringCase(rule->GetName(), name)) continue;
-      CLVResponse removed;
-      if (!Carried(LumivaneFacade::RemoveACLPolicy(server, &removed, rule->GetId(), channel))) return;
-      if (!removed.IsOK() || !removed.IsSucceeded()) {
-        GetNotificationManager().ShowErrorEx("", GetLocalizationManager().GetText("IDS_MSG_ERR_ACL_RULE_REMOVING_ERROR"), removed.GetDescription(),
-                                             false, nullptr);
-        GetLogManager().LogError(0, "Removing ACL has faled for %s", server.GetText().c_str());
-      }
+// Removes every rule named `name` (case ignored) that `server` lists on `channel` (0 its main
+// connection); a refused removal is shown and logged and the others still go.
+void RemoveRulesNamed(ConsoleFrontController& controller, const HostID& server, unsigned channel,
+                      const std::string& name) {
+  ACLRules rules;
+  controller.LoadACL(server, rules, channel);
+  for (int i = 0; i < rules.GetCount(); ++i) {
+    const SharedPtr<ACLRule> rule = rules.GetRule(i);
+    if (!EqualsIgnoringCase(rule->GetName(), name)) continue;
+    if (!controller.RemoveACLRule(server, rule, channel)) {
+      GetLogManager().LogError(0, "Removing ACL has faled for %s", server.GetText().c_str());
     }
   }
+}
 
-  // Adds the allowing rule `name` from `sources` to `destination`; false when it was not added
-  // (a refusal is shown).
-  bool AddRule(const std::string& name, const std::string& destination, const std::vector<std::string>& sources) const {
-    LVCommandBuilder rule("addACLPolicy");
-    rule.AddParam("ruleName", name);
-    rule.AddParam("position", "-1");
-    rule.AddParam("action", "allow");
-    rule.GetGroup("destinations")->AddItem(destination);
-    for (const std::string& source : sources) rule.GetGroup("sources")->AddItem(source);
-    CLVResponse reply;
-    if (!Carried(LumivaneFacade::SendCommandOnChannel(server, &reply, rule.GetXml(), channel))) return false;
-    if (reply.IsOK() && reply.IsSucceeded()) return true;
-    GetNotificationManager().ShowErrorEx("", GetLocalizationManager().GetText("IDS_MSG_ERR_ACL_RULE_ADDING_ERROR"), reply.GetDescription(), false,
-                                         nullptr);
-    return false;
-  }
-};
+// Adds the allowing rule `name` from `sources` to `destination`; false when it was not added
+// (a refusal is shown).
+bool AddRule(ConsoleFrontController& controller, const HostID& server, unsigned channel, const std::string& name,
+             const std::string& destination, const std::vector<std::string>& sources) {
+  ACLRule rule("", name);
+  rule.SetAction(ACLRule::kAllow);
+  rule.SetDestinations(SharedPtr<ACLRule::Entries>(new ACLRule::Entries{destination}));
+  rule.SetSources(SharedPtr<ACLRule::Entries>(new ACLRule::Entries(sources)));
+  return controller.AddACLRuleOnChannel(server, rule, channel);
+}
 
 struct Credentials {
   std::string login, password;
@@ -117,34 +90,33 @@ bool OneTimeCredentials(const HostID& local, const std::string& deviceId, const 
 }
 
 // The partner's rule on its own channel: the old rules of its alias go, then its new rule.
-bool ConfigurePartner(const HostID& partner, const std::string& partnerTarget, const Credentials& credentials,
-                      const std::string& fallbackAlias, const std::vector<std::string>& sources) {
+bool ConfigurePartner(ConsoleFrontController& controller, const HostID& partner, const std::string& partnerTarget,
+                      const Credentials& credentials, const std::string& fallbackAlias,
+                      const std::vector<std::string>& sources) {
   LumivaneFacade::SocketServiceHandleHolder holder;
-  RuleServer node{partner, 0};
+  unsigned channel = 0;
   CLVResponse opened;
-  if (LumivaneFacade::OpenChannel(partner, &opened, &node.channel) != 0) {
+  if (LumivaneFacade::OpenChannel(partner, &opened, &channel) != 0) {
     GetLogManager().LogError(static_cast<uint32_t>(opened.GetCode()), "Can't connect to partner host %s: %s",
                              partner.GetText().c_str(), opened.GetDescription().c_str());
     return false;
   }
-  holder.Set(partner, node.channel);
+  holder.Set(partner, channel);
   CLVResponse logged;
-  if (LumivaneFacade::Login(partner, &logged, credentials.login, credentials.password, node.channel) != 0 ||
+  if (LumivaneFacade::Login(partner, &logged, credentials.login, credentials.password, channel) != 0 ||
       !logged.IsOK()) {
     GetLogManager().LogError(static_cast<uint32_t>(logged.GetCode()), "Can't login to partner node %s: %s",
                              partner.GetText().c_str(), logged.GetDescription().c_str());
     return false;
   }
   std::string alias;
-  ConsoleFrontController* controller = GetFrontController();
-  const std::vector<SharedPtr<Target>> targets =
-      controller != nullptr ? controller->GetTargets(partner, node.channel, partnerTarget) : std::vector<SharedPtr<Target>>{};
+  const std::vector<SharedPtr<Target>> targets = controller.GetTargets(partner, channel, partnerTarget);
   if (!targets.empty()) {
     alias = targets.front()->GetAlias();
-    node.RemoveRulesNamed(alias + kRuleSuffix);
+    RemoveRulesNamed(controller, partner, channel, alias + kRuleSuffix);
   }
   if (alias.empty()) alias = fallbackAlias;
-  if (node.AddRule(alias + kRuleSuffix, partnerTarget, sources)) return true;
+  if (AddRule(controller, partner, channel, alias + kRuleSuffix, partnerTarget, sources)) return true;
   GetLogManager().LogError(0, "Adding ACL has failed for %s", partner.GetText().c_str());
   return false;
 }
@@ -159,6 +131,9 @@ void ResolvePartnerHost(const std::string& address, std::string& host) {
 }
 
 WizardStepResult ConfigureReplicationRules(IWizardExecutionContext& context) {
+  // The rules are written through the console's controller; without one nothing is written.
+  ConsoleFrontController* controller = GetFrontController();
+  if (controller == nullptr) return {};
   const auto parameter = [&](const char* name) { return context.GetParameterValue(name); };
   const bool switching = EqualsIgnoringCase(context.GetRunWizardName(), kPartnerSwitchWizard);
   const std::string converting = parameter("_convertDeviceToHA");
@@ -188,18 +163,16 @@ WizardStepResult ConfigureReplicationRules(IWizardExecutionContext& context) {
     const SharedPtr<Target> target = connection->FindTarget(localTarget);
     if (target.Get() != nullptr) {
       if (localAlias.empty()) localAlias = target->GetAlias();
-      ConsoleFrontController* controller = GetFrontController();
-      if (switching && controller != nullptr) controller->RemovePartnerConnectionRule(connection, target);
+      if (switching) controller->RemovePartnerConnectionRule(connection, target);
     }
-    const RuleServer localNode{local, 0};
-    localNode.RemoveRulesNamed(localAlias + kRuleSuffix);
+    RemoveRulesNamed(*controller, local, 0, localAlias + kRuleSuffix);
     std::vector<std::string> sources;
     for (const auto& [host, target] : partners) sources.push_back(target);
-    if (!localNode.AddRule(localAlias + kRuleSuffix, localTarget, sources)) {
+    if (!AddRule(*controller, local, 0, localAlias + kRuleSuffix, localTarget, sources)) {
       GetLogManager().LogError(0, "Adding ACL has failed for local node %s", local.GetText().c_str());
       return {};
     }
-    if (ConsoleFrontController* controller = GetFrontController()) controller->RefreshACL(local);
+    controller->RefreshACL(local);
   }
 
   for (const auto& [host, target] : partners) {
@@ -213,7 +186,8 @@ WizardStepResult ConfigureReplicationRules(IWizardExecutionContext& context) {
     for (const auto& [otherHost, otherTarget] : partners) {
       if (!EqualsIgnoringCase(otherTarget, target)) sources.push_back(otherTarget);
     }
-    if (!ConfigurePartner(PartnerServer(host), target, credentials, parameter("replicationTargetAlias"), sources)) {
+    if (!ConfigurePartner(*controller, PartnerServer(host), target, credentials, parameter("replicationTargetAlias"),
+                          sources)) {
       return {};
     }
   }

@@ -33,6 +33,15 @@ constexpr char kAsynchronous[] = "(Asynchronous)";
 
 class NamedCommands : public DescriptionsOverPeer {
  protected:
+  // The commands reach the server's data (snapshots, refreshes) through the running controller.
+  void SetUp() override {
+    DescriptionsOverPeer::SetUp();
+    SetFrontController(&controller_);
+  }
+  void TearDown() override {
+    SetFrontController(nullptr);
+    DescriptionsOverPeer::TearDown();
+  }
   static SharedPtr<Device> DeviceOf(unsigned module, const char* moduleText,
                                     std::vector<std::pair<std::string, std::string>> parameters = {}) {
     SharedPtr<DeviceInfo> type(new DeviceInfo("dev", 0, "Kind", moduleText, {}, "dev", false));
@@ -211,7 +220,6 @@ TEST_F(NamedCommands, AManagementDeviceIsCreatedByItsDialogAndAnEmptyNameIsRefus
   const SharedPtr<Device> device = DeviceOf(11126, "lsfs");
   const std::string line = R"(add control -TargetName:"iqn.2026-12.local.lumivane:disk1-management")";
   service_.peer->Reply(Match::kExact, line, ControlReply::Ok());
-  SetFrontController(&controller_);
   std::string offered;
   bool stayedOpen = false;
   script_.AnswerDialog([&](ui::Dialog& dialog) {
@@ -235,7 +243,6 @@ TEST_F(NamedCommands, AManagementDeviceIsCreatedByItsDialogAndAnEmptyNameIsRefus
   script_.AnswerDialog([](ui::Dialog& dialog) { dialog.EndDialog(ui::id::kCancel); });
   EXPECT_TRUE(Run("createmanagementdevice", *device));
   EXPECT_EQ(Sent("add control"), 1u);
-  SetFrontController(nullptr);
 }
 
 TEST_F(NamedCommands, AFullSynchronisationChoosesItsSourceWhenAllNodesAreOutOfSynchronisation) {
@@ -385,7 +392,6 @@ TEST_F(NamedCommands, APartnerSwitchRemovesTheOldPartnerOnlyForTheMirroredDevice
   IPluginGenericExtension* extension = nullptr;
   mirrored->GetGenericExtension(&extension);
   ASSERT_NE(extension, nullptr);
-  SetFrontController(&controller_);
   Device source;
   source.SetParameter("oldPartnerHostName", service_.peer->address());
   source.SetParameter("oldPartnerPortNumber", std::to_string(service_.peer->control_port()));
@@ -401,7 +407,6 @@ TEST_F(NamedCommands, APartnerSwitchRemovesTheOldPartnerOnlyForTheMirroredDevice
   extension->OnPartnerChanged(mirrored, "switched", &source, removed);
   EXPECT_GT(service_.peer->Lines().size(), before);
   EXPECT_FALSE(removed) << "the peer holds no such target";
-  SetFrontController(nullptr);
 }
 
 }  // namespace
