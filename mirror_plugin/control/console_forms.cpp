@@ -3,6 +3,7 @@
 #include <map>
 #include <string_view>
 
+#include "mirror_plugin/control/device_request_scan.h"
 #include "platform/storage_service/plugin_api/pair_codec.h"
 
 namespace duplane {
@@ -65,13 +66,18 @@ std::vector<OwnedPairs> InterfaceChanges(const ssc::NameValuePair* pairs, uint32
     int priority = 0;
     for (const std::string& item : Items(ValueOf(pairs, count, name), ',')) {
       const Channel channel = ChannelOf(item, kDefaultPort);
-      requests.push_back({{"AddRemovePartnerInterface", ""},
-                          {"Action", action},
-                          {"PartnerTargetName", partner},
-                          {"ChannelType", kind},
-                          {"IP", channel.address},
-                          {"Port", channel.port},
-                          {"Priority", std::to_string(++priority)}});
+      OwnedPairs request = {{"AddRemovePartnerInterface", ""},
+                            {"Action", action},
+                            {"PartnerTargetName", partner},
+                            {"ChannelType", kind},
+                            {"IP", channel.address},
+                            {"Port", channel.port},
+                            {"Priority", std::to_string(++priority)}};
+      // A list with a channel the plug-in refuses as written changes nothing: that channel's
+      // request alone runs and its refusal answers the form, so the channels before it are not
+      // changed behind a failure.
+      if (channel.address.empty() || DeviceRequestScan::TcpPort(channel.port.c_str()) == 0) return {request};
+      requests.push_back(std::move(request));
     }
   }
   return requests;

@@ -22,7 +22,8 @@ using OwnedPairs = std::vector<std::pair<std::string, std::string>>;
 // - "ChangePartnerInterface" ("add" or "remove") with "partnerTargetName", "syncInterface" and
 //   "heartbeatInterface" (each a "," list of "address[:port]", port 3260 when missing): one
 //   "AddRemovePartnerInterface" per listed channel, sync channels first, each kind's priorities
-//   counting from 1;
+//   counting from 1; a channel without an address or whose port is no TCP port is the one
+//   request alone, for the plug-in to refuse;
 // - "AddPartner" (the partner's target) with "partnerHost", "partnerPort", "syncInterface",
 //   "heartbeatInterface" and "priority" (no "PartnerIP"): one "AddPartner" describing that
 //   partner, its channels on the partner's port when they name none, without CHAP;
