@@ -73,14 +73,16 @@ struct Credentials {
   std::string login, password;
 };
 
-// One-time credentials of the local server for its partner `partnerTarget`.
-bool OneTimeCredentials(const HostID& local, const std::string& deviceId, const std::string& partnerTarget,
-                        Credentials& credentials) {
+// One-time credentials of the local server for its partner `partnerTarget`; a local server lost
+// on the way is reported as the console's lost connection.
+bool OneTimeCredentials(ConsoleFrontController& controller, const HostID& local, const std::string& deviceId,
+                        const std::string& partnerTarget, Credentials& credentials) {
   CLVResponse reply;
   // A refusal comes as the request's own field, which then becomes the reply's description.
   reply.SetResultKey("GetOneTimeAuthToPartner");
-  if (LumivaneFacade::GetOneTimeAuthToPartner(local, &reply, deviceId, partnerTarget) != 0 ||
-      reply.GetDescription().find("Failed:") != std::string::npos) {
+  const int sent = LumivaneFacade::GetOneTimeAuthToPartner(local, &reply, deviceId, partnerTarget);
+  if (sent == LumivaneFacade::kResponseFailed) controller.OnHostLoseConnection(local, true, 0);
+  if (sent != 0 || reply.GetDescription().find("Failed:") != std::string::npos) {
     GetLogManager().LogError(static_cast<uint32_t>(reply.GetCode()), "Failed to get one time auth for %s: %s",
                              partnerTarget.c_str(), reply.GetDescription().c_str());
     return false;
@@ -178,7 +180,7 @@ WizardStepResult ConfigureReplicationRules(IWizardExecutionContext& context) {
   for (const auto& [host, target] : partners) {
     Credentials credentials;
     if (host != resolvedHost) {
-      if (!OneTimeCredentials(local, deviceId, target, credentials)) return {};
+      if (!OneTimeCredentials(*controller, local, deviceId, target, credentials)) return {};
     } else {
       credentials = {parameter("partnerUserName"), parameter("partnerPassword")};
     }

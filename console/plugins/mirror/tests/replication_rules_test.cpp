@@ -171,6 +171,20 @@ TEST_F(ReplicaRules, TwoNodesAdmitEachOther) { ExpectOneRuleOnEveryNode(1); }
 
 TEST_F(ReplicaRules, ThreeNodesAdmitTheOtherTwo) { ExpectOneRuleOnEveryNode(2); }
 
+// The local server lost while it hands out a partner's one-time login ends the procedure, and
+// the console learns of the loss (its question is asked) instead of keeping a dead connection.
+TEST_F(ReplicaRules, TheLocalServerLostAtAOneTimeLoginIsReportedAsLost) {
+  StartNodes(2);
+  FillWizard();
+  local_.peer->CloseAt(Match::kPrefix, "control ha1 -GetOneTimeAuthToPartner", 1);
+  EXPECT_FALSE(Configure().succeeded);
+  EXPECT_FALSE(LumivaneFacade::IsConnected(localHost_));
+  ASSERT_EQ(script_.task_dialogs_shown().size(), 1u);
+  EXPECT_NE(script_.task_dialogs_shown()[0].content.find("has been lost"), std::string::npos)
+      << script_.task_dialogs_shown()[0].content;
+  EXPECT_TRUE(Rules(Partner(2)).empty());
+}
+
 TEST_F(ReplicaRules, ARefusedOneTimeLoginEndsWithFailureAndAPartnerSwitchWithoutConversionStepsBack) {
   StartNodes(2);
   FillWizard();
