@@ -31,7 +31,10 @@ std::vector<std::vector<std::string>> PartnerListDialog::Rows() const {
   const unsigned most = static_cast<unsigned>(std::max(device_.GetParameterCount(), 0));
   for (unsigned partner = 1; partner <= most && !PartnerParameter(device_, partner, "target_name").empty(); ++partner) {
     std::vector<std::string> row;
-    for (const Column& column : columns_) row.push_back(PartnerParameter(device_, partner, column.second));
+    for (const Column& column : columns_) {
+      const std::string value = PartnerParameter(device_, partner, column.parameter);
+      row.push_back(column.shown != nullptr ? column.shown(value) : value);
+    }
     rows.push_back(std::move(row));
   }
   return rows;
@@ -45,7 +48,7 @@ bool PartnerListDialog::OnInitDialog() {
   auto* list = GetControl<ui::ListView>(kPartners);
   if (list == nullptr) return true;
   for (size_t i = 0; i < columns_.size(); ++i) {
-    list->InsertColumn(static_cast<int>(i), texts.GetText(columns_[i].first), kColumnWidth);
+    list->InsertColumn(static_cast<int>(i), texts.GetText(columns_[i].captionKey), kColumnWidth);
   }
   const std::vector<std::vector<std::string>> rows = Rows();
   for (size_t r = 0; r < rows.size(); ++r) {

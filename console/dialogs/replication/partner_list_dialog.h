@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "foundation/values/host_id/host_id.h"
@@ -18,8 +17,14 @@ class PartnerListDialog : public ui::Dialog {
   static constexpr int kHeading = 1001;
   static constexpr int kPartners = 1003;
 
-  // The caption key takes the device name for its placeholder. A column: its caption's text key and the parameter it shows, without "ha_partner_node<N>_".
-  using Column = std::pair<std::string, std::string>;
+  // The caption key takes the device name for its placeholder. A column: its caption's text key,
+  // the parameter it shows, without "ha_partner_node<N>_", and how its value is shown (as it
+  // stands when null).
+  struct Column {
+    std::string captionKey;
+    std::string parameter;
+    std::string (*shown)(const std::string& value) = nullptr;
+  };
 
   const HostID& GetServer() const { return server_; }
   const IDevice& GetDevice() const { return device_; }

@@ -82,11 +82,14 @@ TEST_F(ReplicationDialogs, ThePartnerListsShowEachPartnerOfTheDevice) {
       {"ha_partner_node1_target_name", "iqn.p1"},
       {"ha_partner_node1_sync_status", "1"},
       {"ha_partner_node1_priority", "1"},
-      {"ha_partner_node1_sync_channels", "127.1.0.2:3260"},
-      {"ha_partner_node1_heartbeat_channels", "127.1.0.3:3260"},
+      // The channel lists as the device gives them: "address$port$connections" entries.
+      {"ha_partner_node1_sync_channels", "127.1.0.2$3260$1;127.1.0.4$3270$0"},
+      {"ha_partner_node1_heartbeat_channels", "127.1.0.3$3260$1"},
       {"ha_partner_node2_target_name", "iqn.p2"},
       {"ha_partner_node2_sync_status", "3"},
       {"ha_partner_node2_priority", "2"},
+      {"ha_partner_node2_sync_channels", "Empty"},
+      {"ha_partner_node2_heartbeat_channels", "Empty"},
       // A third partner's parameters without its target name end the list.
       {"ha_partner_node3_priority", "3"},
   };
@@ -94,10 +97,12 @@ TEST_F(ReplicationDialogs, ThePartnerListsShowEachPartnerOfTheDevice) {
   const HostID server("127.1.0.1", "3261");
 
   ReplicationManagerDialog manager(server, device);
-  EXPECT_EQ(manager.Rows(), (std::vector<std::vector<std::string>>{{"iqn.p1", "1", "1"}, {"iqn.p2", "3", "2"}}));
+  EXPECT_EQ(manager.Rows(), (std::vector<std::vector<std::string>>{{"iqn.p1", "Synchronized", "1"},
+                                                                    {"iqn.p2", "Not synchronized", "2"}}));
   ReplicationInterfacesDialog interfaces(server, device);
   EXPECT_EQ(interfaces.Rows(),
-            (std::vector<std::vector<std::string>>{{"iqn.p1", "127.1.0.2:3260", "127.1.0.3:3260"}, {"iqn.p2", "", ""}}));
+            (std::vector<std::vector<std::string>>{{"iqn.p1", "127.1.0.2:3260, 127.1.0.4:3270", "127.1.0.3:3260"},
+                                                   {"iqn.p2", "", ""}}));
 
   std::string caption;
   int listed = 0;
