@@ -58,15 +58,14 @@ void RemoveRulesNamed(ConsoleFrontController& controller, const HostID& server, 
   }
 }
 
-// Adds the allowing rule `name` from `sources` to `destination`; false when it was not added
-// (a refusal is shown).
-bool AddRule(ConsoleFrontController& controller, const HostID& server, unsigned channel, const std::string& name,
-             const std::string& destination, const std::vector<std::string>& sources) {
+// The allowing rule `name` from `sources` to `destination`.
+ACLRule PartnerConnectionRule(const std::string& name, const std::string& destination,
+                              const std::vector<std::string>& sources) {
   ACLRule rule("", name);
   rule.SetAction(ACLRule::kAllow);
   rule.SetDestinations(SharedPtr<ACLRule::Entries>(new ACLRule::Entries{destination}));
   rule.SetSources(SharedPtr<ACLRule::Entries>(new ACLRule::Entries(sources)));
-  return controller.AddACLRuleOnChannel(server, rule, channel);
+  return rule;
 }
 
 struct Credentials {
@@ -118,7 +117,10 @@ bool ConfigurePartner(ConsoleFrontController& controller, const HostID& partner,
     RemoveRulesNamed(controller, partner, channel, alias + kRuleSuffix);
   }
   if (alias.empty()) alias = fallbackAlias;
-  if (AddRule(controller, partner, channel, alias + kRuleSuffix, partnerTarget, sources)) return true;
+  if (controller.AddACLRuleOnChannel(partner, PartnerConnectionRule(alias + kRuleSuffix, partnerTarget, sources),
+                                     channel)) {
+    return true;
+  }
   GetLogManager().LogError(0, "Adding ACL has failed for %s", partner.GetText().c_str());
   return false;
 }
@@ -170,11 +172,11 @@ WizardStepResult ConfigureReplicationRules(IWizardExecutionContext& context) {
     RemoveRulesNamed(*controller, local, 0, localAlias + kRuleSuffix);
     std::vector<std::string> sources;
     for (const auto& [host, target] : partners) sources.push_back(target);
-    if (!AddRule(*controller, local, 0, localAlias + kRuleSuffix, localTarget, sources)) {
+    // Added on the main connection, which the console then reads again.
+    if (!controller->AddACLRule(local, PartnerConnectionRule(localAlias + kRuleSuffix, localTarget, sources))) {
       GetLogManager().LogError(0, "Adding ACL has failed for local node %s", local.GetText().c_str());
       return {};
     }
-    controller->RefreshACL(local);
   }
 
   for (const auto& [host, target] : partners) {
