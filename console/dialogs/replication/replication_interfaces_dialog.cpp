@@ -1,8 +1,10 @@
 #include "console/dialogs/replication/replication_interfaces_dialog.h"
 
-#include <string_view>
+#include <string>
+#include <vector>
 
 #include "console/dialogs/replication/replication_dialog_templates.h"
+#include "foundation/text/text_lists.h"
 
 namespace {
 
@@ -11,17 +13,14 @@ namespace {
 // stands.
 std::string ChannelsText(const std::string& channels) {
   if (channels == "Empty") return "";
+  std::vector<std::string> entries;
+  SplitString(channels, entries, ";");
   std::string shown;
-  std::string_view rest = channels;
-  while (!rest.empty()) {
-    const size_t end = rest.find(';');
-    std::string_view entry = rest.substr(0, end);
-    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+  for (const std::string& entry : entries) {
     if (entry.empty()) continue;
-    std::string text(entry);
-    if (const size_t port = entry.find('$'); port != std::string_view::npos) {
-      text = std::string(entry.substr(0, port)) + ":" + std::string(entry.substr(port + 1, entry.find('$', port + 1) - port - 1));
-    }
+    std::vector<std::string> fields;
+    SplitString(entry, fields, "$");
+    const std::string text = fields.size() > 1 ? fields[0] + ":" + fields[1] : entry;
     shown += (shown.empty() ? "" : ", ") + text;
   }
   return shown;
