@@ -729,8 +729,9 @@ class ConsoleFrontController : public IConsole, public IConnectionStateListener 
   void ConnectApplianceControlChannel(Connection& connection, CLVResponse& reply,
                                       const std::string& loginName, const std::string& password);
   // Whether a facade result means a reply came: a transport failure reports the lost
-  // connection of `server` (channel 0, reconnect offered) and gives false.
-  bool Delivered(const HostID& server, int result);
+  // connection of `server` on `channel` (the main one with a reconnect offered, a numbered one
+  // quietly) and gives false.
+  bool Delivered(const HostID& server, int result, unsigned channel = 0);
   // The values of a partner's "setHANodeCHAP" before its "deviceID".
   using PartnerChapValues = std::vector<std::pair<std::string, std::string>>;
   // SetPartnerNodeChap and ClearPartnerNodeChap with the command's values; a setting then names
@@ -760,9 +761,10 @@ class ConsoleFrontController : public IConsole, public IConnectionStateListener 
   // Tells the plug-ins of a permission's event; false when one of them stopped it.
   bool NotifyPermission(int eventCode, const Connection& connection, const SharedPtr<Target>& target,
                         Permission& permission);
-  // Whether an access-rule change got through and was taken; a refusal is shown with
-  // `messageKey`.
-  bool AcceptedACLChange(const HostID& server, int result, const CLVResponse& reply, const char* messageKey);
+  // Whether an access-rule change on `channel` got through and was taken; a refusal is shown
+  // with `messageKey`.
+  bool AcceptedACLChange(const HostID& server, unsigned channel, int result, const CLVResponse& reply,
+                         const char* messageKey);
   // Runs one log download task; see DownloadServerLog.
   bool RunLogDownload(const HostID& server, const SharedPtr<Delegates::DelegateBase>& task,
                       const SharedPtr<CLVResponse>& reply, const SharedPtr<ServerLogsReceiver>& receiver);

@@ -30,9 +30,9 @@ SharedPtr<Connection> ConnectionOf(const HostID& server) {
 
 }  // namespace
 
-bool ConsoleFrontController::Delivered(const HostID& server, int result) {
+bool ConsoleFrontController::Delivered(const HostID& server, int result, unsigned channel) {
   if (result != kTransportFailure) return true;
-  OnHostLoseConnection(server, true, 0);
+  OnHostLoseConnection(server, true, channel);
   return false;
 }
 

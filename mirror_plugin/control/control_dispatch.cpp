@@ -1,5 +1,8 @@
+#include <optional>
+#include <string_view>
 #include <vector>
 
+#include "mirror_plugin/control/console_forms.h"
 #include "mirror_plugin/control/control_requests.h"
 #include "mirror_plugin/control/interface_requests.h"
 #include "mirror_plugin/control/request_aliases.h"
@@ -14,6 +17,22 @@ ssc::Status DispatchControlRequest(const ControlContext& context, CHADevice* dev
                                    uint32_t* length) {
   LogDetail(">> dev 0x" LV_POINTER, PointerValue(device));
   if (length == nullptr) return ssc::kStatusInvalidParameter;
+  // The console's forms that stand for other requests run as those, in order, until one fails.
+  if (const std::optional<std::vector<OwnedPairs>> requests = FromConsoleForm(pairs, count);
+      requests && !requests->empty()) {
+    const uint32_t capacity = *length;
+    ssc::Status status = ssc::kStatusSuccess;
+    for (const OwnedPairs& request : *requests) {
+      std::vector<ssc::NameValuePair> owned;
+      for (const auto& [name, value] : request) owned.push_back({name.c_str(), value.c_str()});
+      *length = capacity;
+      status = DispatchControlRequest(context, device, owned.data(), static_cast<uint32_t>(owned.size()), answer,
+                                      length);
+      const std::string_view answered(static_cast<const char*>(answer), answer != nullptr ? *length : 0);
+      if (status != ssc::kStatusSuccess || answered.find("Failed") != std::string_view::npos) break;
+    }
+    return status;
+  }
   // Every handler below reads the dispatcher's names, whatever a client called the request.
   const std::vector<ssc::NameValuePair> named = WithDispatcherNames(pairs, count);
   pairs = named.data();

@@ -25,6 +25,17 @@ uint32_t DeviceRequestScan::Unsigned(const char* text) {
   return value;
 }
 
+uint16_t DeviceRequestScan::TcpPort(const char* text) {
+  if (text == nullptr || *text == '\0') return 0;
+  uint32_t port = 0;
+  for (const char* digit = text; *digit != '\0'; ++digit) {
+    if (*digit < '0' || *digit > '9') return 0;
+    port = port * 10 + static_cast<uint32_t>(*digit - '0');
+    if (port > 0xFFFF) return 0;
+  }
+  return static_cast<uint16_t>(port);
+}
+
 bool DeviceRequestScan::Text(const char* name, uint32_t from, std::string* out) const {
   const char* value = Find(name, from);
   *out = value != nullptr ? value : "";

@@ -33,6 +33,8 @@ struct DeviceRequestScan {
   const char* Find(const char* name, uint32_t from) const;
   // "%u" of a value: 0 when nothing is read.
   static uint32_t Unsigned(const char* text);
+  // A TCP port written in decimal digits alone (1 to 65535); 0 for any other text or null.
+  static uint16_t TcpPort(const char* text);
   // A text value, or false (logged, the answer set to "cannot be completed") when it is longer
   // than kPairTextCapacity.
   bool Text(const char* name, uint32_t from, std::string* out) const;

@@ -221,11 +221,11 @@ ScanResult AddRemovePartnerInterface(DeviceRequestScan& s) {
       !s.Text("ChannelType", 1, &channel) || !s.Text("IP", 1, &ip)) {
     return {ScanNext::kEnd};
   }
-  const uint32_t port = DeviceRequestScan::Unsigned(s.Find("Port", 1));
+  const uint16_t port = DeviceRequestScan::TcpPort(s.Find("Port", 1));
   const uint32_t priority = DeviceRequestScan::Unsigned(s.Find("Priority", 1));
   LvTrace(kTraceErrorLevel, kTraceHaInfo, kControlRequest,
           "Add interface: action:%s, partner:'%s', channelType:%s, ip:%s, port:%u, priority:%d.\n",
-          action.c_str(), partner.c_str(), channel.c_str(), ip.c_str(), port,
+          action.c_str(), partner.c_str(), channel.c_str(), ip.c_str(), static_cast<unsigned>(port),
           static_cast<int>(priority));
   uint32_t type = 0;
   if (channel == "sync") type = 1;
@@ -243,16 +243,17 @@ ScanResult AddRemovePartnerInterface(DeviceRequestScan& s) {
     s.state.text = "Failed: unknown action type.";
     return {ScanNext::kEnd};
   }
-  // A value that is no TCP port is refused, never cut to one that the link would then name.
-  if (port == 0 || port > 0xFFFF) {
+  // A value that is no TCP port is refused, never cut to one that the link would then name (nor
+  // read up to a character that is no digit).
+  if (port == 0) {
     LvTrace(kTraceErrorLevel, kTraceHaError, kControlRequest, "Invalid port '%s'\n",
             s.Find("Port", 1) != nullptr ? s.Find("Port", 1) : "");
     s.state.text = kCannotComplete;
     return {ScanNext::kEnd};
   }
   const uint32_t result =
-      add ? s.device.AddPartnerInterface(partner, type, ip, static_cast<uint16_t>(port), priority)
-          : s.device.RemovePartnerInterface(partner, type, ip, static_cast<uint16_t>(port));
+      add ? s.device.AddPartnerInterface(partner, type, ip, port, priority)
+          : s.device.RemovePartnerInterface(partner, type, ip, port);
   if (result != 0) {
     s.state.text = kCannotComplete;
     return {ScanNext::kEnd};

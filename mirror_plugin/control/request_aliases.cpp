@@ -65,7 +65,10 @@ const std::vector<RequestAlias>& Aliases() {
        {{"SynchronizationType", "full", "1"}, {"SynchronizationType", "fast", "2"}}},
       {{"NotSynchronizedPartners", "InitSynchronize"}, {}, "SynchronizerTargetName", {{"SynchronizationType", "4"}}},
       {{"ClearPartners", "InitSynchronize"}, {}, "SynchronizerTargetName", {{"SynchronizationType", "3"}}},
-      {{"SyncFrom", "InitSynchronize"}, {}, "SynchronizerTargetName", {{"SynchronizationType", "1"}}},
+      {{"SyncFrom", "InitSynchronize"},
+       {{"SynchType", "SynchronizationType"}},
+       "SynchronizerTargetName",
+       {{"SynchronizationType", "1"}}},
       {{"SyncFromSource", "InitSynchronize"}, {}, "SynchronizerTargetName", {{"SynchronizationType", "1"}}},
       // The module's requests on an image named by "-file".
       {.request = {"CheckHeader", "CheckHAHeader"}, .valueFrom = "file"},

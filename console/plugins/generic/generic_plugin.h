@@ -32,7 +32,7 @@ class WizardDescriptor;
 // code (the unknown plug-in); owned by the plug-in manager. User-interface thread (or the
 // start-up loader thread while the UI thread waits). Its content does not change after loading
 // except the current language and the localised texts.
-class GenericPlugin : public IPlugin, public ILanguageDataProvider {
+class GenericPlugin : public IPlugin, public ILanguageDataProvider, public IPluginGenericExtension {
  public:
   // The plug-in number whose devices are mirrored devices.
   static constexpr int kMirroredDevicePluginId = 11121;
@@ -123,6 +123,15 @@ class GenericPlugin : public IPlugin, public ILanguageDataProvider {
   int EvaluateStateFunction(const IParameters* device, const std::string& function,
                             const std::string& param1, const std::string& param2, bool& holds) override;
   IConsoleNotificationsController* GetNotificationsController() override;
+  int GetGenericExtension(IPluginGenericExtension** extension) override;
+
+  // IPluginGenericExtension.
+  void ReleasePages() override;
+  // The handler of the device's module number: RAM disks 11111, image files 11115, REZ 11117,
+  // mirrored devices 11121 and 11124, deduplicated disks 11122, 11125 and 11126; other numbers
+  // have none.
+  void RunNamedCommand(const std::string& name, const HostID& server, IDevice* device, bool& handled) override;
+  void OnPartnerChanged(IPlugin* plugin, const std::string& text, const IParameters* source, bool& removed) override;
 
   // What a menu command id runs: the named callback of its item (or, when no item has the id,
   // sub-item), else the name of its console command. False when no menu holds the id.

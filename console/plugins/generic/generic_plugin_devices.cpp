@@ -145,12 +145,14 @@ bool GenericPlugin::FindMenuAction(int commandId, MenuAction& action) const {
 
 int GenericPlugin::OnMenuCommand(const HostID& server, IDevice* device, int commandId,
                                  bool& handled) {
-  // A picked item runs its named callback or its console command. The named command handlers
-  // join the console with their own issue; until then a callback is not handled here and the
-  // console's own handling goes on.
+  // A picked item runs its named callback or its console command.
   handled = false;
   MenuAction action;
-  if (!FindMenuAction(commandId, action) || !action.callbackId.empty()) return 0;
+  if (!FindMenuAction(commandId, action)) return 0;
+  if (!action.callbackId.empty()) {
+    RunNamedCommand(action.callbackId, server, device, handled);
+    return 0;
+  }
   IConsoleCommand* command = GetConsoleCommand(action.command);
   if (command == nullptr) return 0;
   RunConsoleCommand(server, device, command, nullptr, nullptr);

@@ -16,6 +16,7 @@ class IDeviceSpecificationsRegistrator;
 class IDeviceViewSpecificationsRegistrator;
 class ILanguageDataProvider;
 class IParameters;
+class IPlugin;
 class IPluginInfoRegistrator;
 class ITarget;
 class IWizardDialog;
@@ -71,6 +72,16 @@ class IPluginGenericExtension {
   virtual ~IPluginGenericExtension() = default;
   // Destroys the windows of the pages the plug-in built last and forgets them.
   virtual void ReleasePages() = 0;
+  // Runs the named command `name` (a context-menu item's callback id) for the device of
+  // `server`, by the device's kind; `handled` is set when one ran that asks for the server's
+  // refresh. Nothing for an empty name or a null device.
+  virtual void RunNamedCommand(const std::string& name, const HostID& server, IDevice* device, bool& handled) = 0;
+  // After a wizard of `plugin` switched a mirrored device's partner: with a non-empty `text`,
+  // the old partner's target and device named by the source's "partnerOldTarget",
+  // "oldPartnerHostName", "oldPartnerPortNumber", "oldPartnerUserName" and "oldPartnerPassword"
+  // are removed; `removed` is set when the device went. Nothing for other plug-ins.
+  virtual void OnPartnerChanged(IPlugin* plugin, const std::string& text, const IParameters* source,
+                                bool& removed) = 0;
 };
 
 // A console plug-in: it declares device types, creation steps, property views, states and

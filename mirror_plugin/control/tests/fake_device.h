@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "mirror_plugin/core/device_core.h"
+#include "mirror_plugin/header/partner_info.h"
 
 namespace duplane::testing {
 
@@ -44,6 +45,35 @@ class FakeDevice final : public CHADevice {
   }
   uint32_t Reserve(uint64_t size) override {
     last_call = "Reserve(" + std::to_string(size) + ")";
+    return result;
+  }
+  // Every partner and interface change, in order, as "Operation(arguments)".
+  std::vector<std::string> partner_changes;
+  uint32_t AddPartner(const std::vector<Lv_Partner_Info>& descriptions) override {
+    for (const Lv_Partner_Info& node : descriptions) {
+      std::string channels;
+      for (const auto* list : {&node.sync_channels, &node.heartbeat_channels}) {
+        for (const ChannelAddress& channel : *list) {
+          channels += std::string(channels.empty() ? "" : " ") + channel.partner_address + ":" +
+                      std::to_string(channel.partner_port) + ":" + std::to_string(channel.priority);
+        }
+      }
+      partner_changes.push_back("AddPartner(" + node.target_name + "," + std::to_string(node.priority) + "," +
+                                std::to_string(node.sync_channels.size()) + "+" +
+                                std::to_string(node.heartbeat_channels.size()) + "," + channels + ")");
+    }
+    return result;
+  }
+  uint32_t AddPartnerInterface(const std::string& partner, uint32_t type, const std::string& address, uint16_t port,
+                               uint32_t priority) override {
+    partner_changes.push_back("AddPartnerInterface(" + partner + "," + std::to_string(type) + "," + address + ":" +
+                              std::to_string(port) + ":" + std::to_string(priority) + ")");
+    return result;
+  }
+  uint32_t RemovePartnerInterface(const std::string& partner, uint32_t type, const std::string& address,
+                                  uint16_t port) override {
+    partner_changes.push_back("RemovePartnerInterface(" + partner + "," + std::to_string(type) + "," + address + ":" +
+                              std::to_string(port) + ")");
     return result;
   }
   uint32_t GetDisksInfo(void*, uint32_t) override {

@@ -222,7 +222,10 @@ TEST_F(DaemonSynchronizationTest, AnInterfacePortThatIsNoTcpPortIsRefused) {
         .GetResultValue();
   };
   const size_t sessions = partner_.lun().LiveSessions();
-  for (const char* port : {"0", "65536", "70000", "-1", "port"}) {
+  // The partner's own port with more after it is no port either: it is not read up to the colon.
+  const std::string own = std::to_string(partner_.port());
+  for (const std::string& port : {std::string("0"), std::string("65536"), std::string("70000"), std::string("-1"),
+                                  std::string("port"), own + ":9", own + "x", " " + own, std::string("99999999999")}) {
     EXPECT_EQ(add(port), "Failed: operation cannot be completed.") << port;
   }
   // The partner's own port is taken: its heartbeat channel logs in beside the others.

@@ -65,9 +65,9 @@ void ShowRefusal(const CLVResponse& reply, const char* messageKey) {
 
 }  // namespace
 
-bool ConsoleFrontController::AcceptedACLChange(const HostID& server, int result, const CLVResponse& reply,
-                                               const char* messageKey) {
-  if (!Delivered(server, result)) return false;
+bool ConsoleFrontController::AcceptedACLChange(const HostID& server, unsigned channel, int result,
+                                               const CLVResponse& reply, const char* messageKey) {
+  if (!Delivered(server, result, channel)) return false;
   if (reply.IsOK()) return true;
   ShowRefusal(reply, messageKey);
   return false;
@@ -77,7 +77,7 @@ bool ConsoleFrontController::AddACLRule(const HostID& server, const ACLRule& rul
   if (rule.IsDefault()) return true;
   CLVResponse reply;
   const int result = LumivaneFacade::SendCommandOnChannel(server, &reply, AddCommand(rule, true), 0);
-  if (!AcceptedACLChange(server, result, reply, "IDS_MSG_ERR_ACL_RULE_ADDING_ERROR")) return false;
+  if (!AcceptedACLChange(server, 0, result, reply, "IDS_MSG_ERR_ACL_RULE_ADDING_ERROR")) return false;
   RefreshACL(server);
   return true;
 }
@@ -86,7 +86,7 @@ bool ConsoleFrontController::AddACLRuleOnChannel(const HostID& server, const ACL
   if (rule.IsDefault()) return true;
   CLVResponse reply;
   const int result = LumivaneFacade::SendCommandOnChannel(server, &reply, AddCommand(rule, false), channel);
-  return AcceptedACLChange(server, result, reply, "IDS_MSG_ERR_ACL_RULE_ADDING_ERROR");
+  return AcceptedACLChange(server, channel, result, reply, "IDS_MSG_ERR_ACL_RULE_ADDING_ERROR");
 }
 
 bool ConsoleFrontController::UpdateACLRule(const HostID& server, const ACLRule& rule) {
@@ -95,7 +95,7 @@ bool ConsoleFrontController::UpdateACLRule(const HostID& server, const ACLRule& 
   const int result = rule.IsDefault()
                          ? LumivaneFacade::SetDefaultACLPolicy(server, &reply, ActionText(rule.GetAction()))
                          : LumivaneFacade::SendCommand(server, &reply, UpdateCommand(rule));
-  if (!AcceptedACLChange(server, result, reply, "IDS_MSG_ERR_ACL_RULE_UPDATING_ERROR")) return false;
+  if (!AcceptedACLChange(server, 0, result, reply, "IDS_MSG_ERR_ACL_RULE_UPDATING_ERROR")) return false;
   RefreshACL(server);
   return true;
 }
@@ -104,7 +104,7 @@ bool ConsoleFrontController::RemoveACLRule(const HostID& server, const SharedPtr
   if (rule.Get() == nullptr) return false;
   CLVResponse reply;
   const int result = LumivaneFacade::RemoveACLPolicy(server, &reply, rule->GetId(), channel);
-  if (!AcceptedACLChange(server, result, reply, "IDS_MSG_ERR_ACL_RULE_REMOVING_ERROR")) return false;
+  if (!AcceptedACLChange(server, channel, result, reply, "IDS_MSG_ERR_ACL_RULE_REMOVING_ERROR")) return false;
   if (channel == 0) RefreshACL(server);
   return true;
 }

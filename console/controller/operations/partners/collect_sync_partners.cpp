@@ -6,18 +6,22 @@
 
 #include "console/controller/operations/partners/partner_nodes.h"
 #include "console/services/log_manager.h"
+#include "control_client/facade/facade.h"
 #include "control_client/facade/facade_commands.h"
 #include "control_client/response.h"
 #include "platform/os/clock.h"
 
 void CollectSyncPartners::operator()() {
   CLVResponse reply;
-  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+  for (int attempt = 0; attempt < kAttempts && !cancelled_; ++attempt) {
     reply.SetResultKey("xml");
     std::optional<std::vector<PartnerNode>> partners;
-    if (LumivaneFacade::GetDeviceInfoInXML(*server_, &reply, deviceId_, 0) == 0) {
-      partners = ReadPartnerNodes(reply.GetXmlText());
+    const int sent = LumivaneFacade::GetDeviceInfoInXML(*server_, &reply, deviceId_, 0);
+    if (sent == LumivaneFacade::kResponseFailed) {
+      GetLogManager().LogError(0, "GetDeviceInfoInXML could not reach %s", server_->GetShortText().c_str());
+      return;
     }
+    if (sent == 0) partners = ReadPartnerNodes(reply.GetXmlText());
     if (partners) {
       std::set<std::string> qualified;
       for (const PartnerNode& node : *partners) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <string>
 
@@ -11,7 +12,9 @@
 // the caller's map. It ends as soon as the partners qualified in one attempt cover every node
 // that attempt's reply lists; entries the map held before say nothing of the partners now. It
 // reports nothing but log lines. It touches no window; the caller owns the map and reads it
-// once the step has ended. Not copyable.
+// once the step has ended. It stops early when the server cannot be reached (a transport
+// failure: a lost server does not come back within the attempts) and when Cancel was called,
+// from any thread, at the next attempt. Not copyable.
 class CollectSyncPartners {
  public:
   CollectSyncPartners(const HostID* server, std::string deviceId, std::map<std::string, std::string>* partners)
@@ -20,6 +23,7 @@ class CollectSyncPartners {
   CollectSyncPartners& operator=(const CollectSyncPartners&) = delete;
 
   void operator()();
+  void Cancel() { cancelled_ = true; }
 
   static constexpr int kAttempts = 40;
   static constexpr unsigned kPauseMs = 750;
@@ -28,4 +32,5 @@ class CollectSyncPartners {
   const HostID* server_;
   std::string deviceId_;
   std::map<std::string, std::string>* partners_;
+  std::atomic<bool> cancelled_{false};
 };

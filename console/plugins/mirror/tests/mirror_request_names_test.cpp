@@ -58,9 +58,11 @@ TEST_F(MirrorRequestNames, EachOfTheConsolesFormsReachesItsHandler) {
       {"cmdResizeExtendHAFile", {{"size", "8"}}, "Resize", kCannot},
       {"fullSyncImageWithHAPartner", {{"partnerTargetName", "iqn.local"}}, "Synchronize", kNoPartner},
       {"fastSyncImageWithHAPartner", {{"partnerTargetName", "iqn.local"}}, "Synchronize", kNoPartner},
+      // Without a partner the request still names itself: the handler picks the partner.
+      {"fullSyncImageWithHAPartner", {}, "Synchronize", kNoPartner},
       {"notSyncDuplanes", {}, "InitSynchronize", kUnsupported},
       {"clearDuplanes", {}, "InitSynchronize", kUnsupported},
-      {"syncDuplanesFrom", {{"partnerTargetName", "iqn.local"}}, "InitSynchronize", kUnsupported},
+      {"syncDuplanesFrom", {{"TargetName", "iqn.local"}, {"SynchType", "1"}}, "InitSynchronize", kUnsupported},
       {"syncDuplanesFromSource", {{"sourceTargetName", "iqn.local"}}, "InitSynchronize", kUnsupported},
       // The partner named is not one of the device's.
       {"setHANodeCHAP",
@@ -72,6 +74,17 @@ TEST_F(MirrorRequestNames, EachOfTheConsolesFormsReachesItsHandler) {
       {"DeviceMountAll", {{"CmdId", "7"}}, "Status", "Failed: unknown command ID."},
       // No task of that id runs on the device.
       {"getDeviceOperationStatus", {{"operationID", "7"}}, "Status", "Failed: unknown operation ID."},
+      // One change per channel; the partner named is not one of the device's, so the first fails.
+      {"addRemovePartnerInterface",
+       {{"operation", "add"}, {"partnerTargetName", "iqn.other"}, {"syncInterface", "127.0.0.9,127.0.0.10"},
+        {"heartbeatInterface", "127.0.0.11"}},
+       "AddRemovePartnerInterface", kCannot},
+      // The handler takes the partner's description and refuses a partner no node serves.
+      {"cmdAddPartner",
+       {{"partnerTargetName", "iqn.2026-12.local.lumivane:names-partner"}, {"partnerHost", "127.0.0.9"},
+        {"partnerPort", "3260"}, {"syncInterface", "127.0.0.9"}, {"heartbeatInterface", "127.0.0.9"},
+        {"priority", "1"}},
+       "AddPartner", kCannot},
   };
   for (const auto& c : cases) {
     LVCommandBuilder command(c.command);
@@ -98,6 +111,14 @@ TEST_F(MirrorRequestNames, TheModulesFormsReachTheirHandlers) {
       {"createDuplaneFile", {{"file", "images\\new.img"}, {"size", "4"}}, "CreateImage", "Completed"},
       // The image made above is there now: the handler refuses to make it again.
       {"createDuplaneFile", {{"file", "images\\new.img"}, {"size", "4"}}, "CreateImage", nullptr},
+      // A header over that image for a local node and one partner, with the console's keys.
+      {"prepareHADevice",
+       {{"partnerVorlanset", "images\\new.lvdsk"}, {"storageName", "images\\new.img"}, {"size", "4"},
+        {"partnerPriority", "#p0=1;#p1=0"}, {"serialID", "SERIAL1"},
+        {"partnerTargetName", "#p0=iqn.2026-12.local.lumivane:l;#p1=iqn.2026-12.local.lumivane:p"},
+        {"syncInterface", "#p0=127.0.0.1;#p1=127.0.0.2"}, {"heartbeatInterface", "#p1=127.0.0.3"},
+        {"IsAutoSynchEnabled", "yes"}},
+       "CreateHeader", "Completed"},
   };
   for (const auto& c : cases) {
     LVCommandBuilder command(c.command);

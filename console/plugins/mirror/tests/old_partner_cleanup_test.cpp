@@ -8,7 +8,11 @@
 
 #include "console/controller/console_front_controller.h"
 #include "console/controller/tests/console_for_tests.h"
+#include "console/model/acl_rules.h"
+#include "console/model/connection.h"
 #include "console/model/connections_storage.h"
+#include "console/model/target.h"
+#include "control_client/command_builder.h"
 #include "console/model/reply_response.h"
 #include "console/model/testing/image_file_device.h"
 #include "console/model/testing/logged_in_node.h"
@@ -120,6 +124,39 @@ TEST_F(OldPartnerCleanup, AConnectedServerOfTheConsoleIsUsedWithoutALogin) {
   LumivaneFacade::Logoff(host_, &reply);
   EXPECT_FALSE(Lists("oldmirror"));
   EXPECT_TRUE(Lists("kept"));
+}
+
+// The console's rule that let the mirror's nodes log in to the old target goes with it; another
+// target's rule stays.
+TEST_F(OldPartnerCleanup, TheOldTargetsPartnerConnectionRuleGoesToo) {
+  CLVResponse reply;
+  ASSERT_EQ(LumivaneFacade::Login(host_, &reply, "root", password_), 0);
+  for (const auto& [name, target] : {std::pair{"old-alias partner connection", kOldTarget},
+                                     std::pair{"other-alias partner connection", kOtherTarget}}) {
+    LVCommandBuilder rule("addACLPolicy");
+    rule.AddParam("ruleName", name);
+    rule.AddParam("position", "-1");
+    rule.AddParam("action", "allow");
+    rule.GetGroup("destinations")->AddItem(target);
+    ASSERT_EQ(LumivaneFacade::SendCommand(host_, &reply, rule.GetXml()), 0);
+    ASSERT_TRUE(reply.IsOK()) << reply.GetDescription();
+  }
+  ASSERT_TRUE(GetConnectionsStorage().AddConnection(host_, {}, "root", {}, false));
+  GetConnectionsStorage().SetConnectionState(host_, 0, "", "");
+  const SharedPtr<Connection> connection = GetConnectionsStorage().FindConnection(host_);
+  SharedPtr<Target> old(new Target());
+  old->SetFields(kOldTarget, "old-alias", false, "", "", "", "");
+  connection->AddTarget(old);
+  ASSERT_TRUE(controller_.RefreshACL(host_));
+  ASSERT_EQ(connection->GetACLRules()->GetCount(), 2);
+
+  bool removed = false;
+  HA::RemoveOldPartner(controller_, host_, "root", password_, kOldTarget, removed);
+  EXPECT_TRUE(removed);
+  ASSERT_EQ(LumivaneFacade::GetACL(host_, &reply, 0), 0);
+  EXPECT_EQ(reply.GetXmlText().find("old-alias partner connection"), std::string::npos) << reply.GetXmlText();
+  EXPECT_NE(reply.GetXmlText().find("other-alias partner connection"), std::string::npos) << reply.GetXmlText();
+  LumivaneFacade::Logoff(host_, &reply);
 }
 
 }  // namespace

@@ -185,6 +185,32 @@ TEST_F(ScriptedAccessRules, ARemovalOnAnotherChannelIsNotReadBack) {
   EXPECT_TRUE(Sent("acl -cmd:list").empty());
 }
 
+// A numbered channel that breaks off goes quietly: the server's main connection stays, and no
+// lost-connection question is asked of it.
+TEST_F(ScriptedAccessRules, AChannelThatBreaksOffLeavesTheMainConnection) {
+  const struct {
+    const char* line;
+    bool (*change)(ConsoleFrontController&, const HostID&, unsigned);
+  } cases[] = {
+      {"acl -cmd:remove", [](ConsoleFrontController& c, const HostID& h, unsigned channel) {
+         return c.RemoveACLRule(h, SharedPtr<ACLRule>(new ACLRule("7", "r")), channel);
+       }},
+      {"acl -cmd:insert", [](ConsoleFrontController& c, const HostID& h, unsigned channel) {
+         return c.AddACLRuleOnChannel(h, Rule("r", ACLRule::kAllow, {"iqn.a"}), channel);
+       }},
+  };
+  for (const auto& c : cases) {
+    unsigned channel = 0;
+    CLVResponse reply;
+    ASSERT_EQ(LumivaneFacade::OpenChannel(host_, &reply, &channel), 0);
+    ASSERT_EQ(LumivaneFacade::Login(host_, &reply, "root", peer_.password(), channel), 0);
+    peer_.CloseAt(Match::kPrefix, c.line, 1);
+    EXPECT_FALSE(c.change(controller_, host_, channel)) << c.line;
+    EXPECT_TRUE(script_.task_dialogs_shown().empty()) << c.line;
+    EXPECT_TRUE(LumivaneFacade::IsConnected(host_)) << c.line;
+  }
+}
+
 TEST_F(ScriptedAccessRules, ALostConnectionIsToldOnceAndNoErrorShown) {
   peer_.CloseAt(Match::kPrefix, "acl -cmd:update", 1);
   ACLRule rule("5", "r");

@@ -269,6 +269,20 @@ TEST_F(SyncPartners, AnEarlierEntryOfTheMapDoesNotEndTheWait) {
   EXPECT_EQ(partners, (std::map<std::string, std::string>{{"127.9.9.9", "iqn.earlier"}, {a, "t1"}}));
 }
 
+// A server that cannot be reached is not asked 40 times, and a cancelled wait asks no more.
+TEST_F(SyncPartners, StopsAtALostServerAndWhenCancelled) {
+  const std::string a = PartnerAddress(1);
+  local_.CloseAt(Match::kExact, kDeviceInfo, 1);
+  EXPECT_EQ(Collect({DeviceInfo({{a, "t1", "no"}})}), 1u);
+  EXPECT_TRUE(partners.empty());
+
+  const size_t before = local_.CountLines(kDeviceInfo);
+  CollectSyncPartners cancelled(&server_, kDeviceId, &partners);
+  cancelled.Cancel();
+  cancelled();
+  EXPECT_EQ(local_.CountLines(kDeviceInfo), before);
+}
+
 // The access rules that admit a target's partners, on the device's server.
 TEST_F(MirrorPartners, EveryRuleNamedAfterTheTargetsPartnersGoesEachWithItsOwnRefresh) {
   local_.Reply(Match::kPrefix, "acl -cmd:list",

@@ -1,0 +1,11 @@
+#pragma once
+
+// The templates of the replication dialogs: the source choice of a synchronisation
+// (SynchronizeDialog), the replication partners (ReplicationManagerDialog) and the replication
+// interfaces (ReplicationInterfacesDialog). Each dialog's constructor registers them; the first
+// call does it. Any thread.
+void RegisterReplicationDialogTemplates();
+
+inline constexpr int kSynchronizeDialogTemplate = 4101;
+inline constexpr int kReplicationManagerTemplate = 4102;
+inline constexpr int kReplicationInterfacesTemplate = 4103;

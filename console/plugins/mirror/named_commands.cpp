@@ -1,0 +1,68 @@
+#include "console/plugins/mirror/named_commands.h"
+
+#include "console/dialogs/replication/replication_interfaces_dialog.h"
+#include "console/dialogs/replication/replication_manager_dialog.h"
+#include "console/dialogs/snapshots/snapshot_manager_dialog.h"
+#include "console/model/device_interfaces.h"
+#include "console/plugins/mirror/full_synchronisation.h"
+#include "console/plugins/named_commands/server_command.h"
+#include "console/services/localization/localization_manager.h"
+#include "console/services/notifications/notification_manager.h"
+#include "control_client/command_builder.h"
+#include "control_client/response.h"
+
+namespace GenericPluginExtensions::HA {
+namespace {
+
+constexpr unsigned kMirroredModule = 11121;
+
+// One step of the mount: false after a lost connection or a shown refusal.
+bool MountStep(const HostID& server, const LVCommandBuilder& command, const char* accepted, const char* resultKey,
+               CLVResponse& reply) {
+  reply.SetAcceptedStatus(accepted);
+  reply.SetResultKey(resultKey);
+  switch (NamedCommands::Send(server, command, GetLocalizationManager().GetText("IDS_WAIT_DIALOG_WAIT_PLEASE"), reply)) {
+    case NamedCommands::Outcome::kSucceeded:
+      return true;
+    case NamedCommands::Outcome::kRefused:
+      GetNotificationManager().ShowError("", reply.GetDescription(), nullptr);
+      return false;
+    case NamedCommands::Outcome::kConnectionLost:
+      return false;
+  }
+  return false;
+}
+
+void ConnectToLocalHost(const HostID& server, const IDevice& device) {
+  LVCommandBuilder start("DeviceMountAllGetID");
+  start.AddParam("deviceID", device.GetDeviceId());
+  CLVResponse started;
+  if (!MountStep(server, start, "Pending", "KestrinMountAll", started)) return;
+  LVCommandBuilder finish("DeviceMountAll");
+  finish.AddParam("deviceID", device.GetDeviceId());
+  finish.AddParam("CmdId", started.GetParam("cmdId"));
+  CLVResponse finished;
+  MountStep(server, finish, "Completed", "GetKestrinMountAllCmdStatus", finished);
+}
+
+}  // namespace
+
+void RunNamedCommand(const std::string& name, const HostID& server, IDevice& device, bool& handled) {
+  if (NamedCommands::Is(name, "runFullSynchronize")) {
+    RunFullSynchronisation(server, device);
+  } else if (NamedCommands::Is(name, "runswitchpartner")) {
+    ReplicationManagerDialog(server, device).DoModal();
+    handled = true;
+  } else if (NamedCommands::Is(name, "runsnapshotmanager")) {
+    SnapShotManagerDialog(server, device.GetDeviceId(), device.GetDeviceName(), kMirroredModule, false).DoModal();
+    handled = true;
+  } else if (NamedCommands::Is(name, "runInterfaceManager")) {
+    ReplicationInterfacesDialog(server, device).DoModal();
+    handled = true;
+  } else if (NamedCommands::Is(name, "runConnectDeviceToLocalHost")) {
+    handled = true;
+    ConnectToLocalHost(server, device);
+  }
+}
+
+}  // namespace GenericPluginExtensions::HA

@@ -1,0 +1,169 @@
+#include "mirror_plugin/control/console_forms.h"
+
+#include <map>
+#include <string_view>
+
+#include "mirror_plugin/control/device_request_scan.h"
+#include "platform/storage_service/plugin_api/pair_codec.h"
+
+namespace duplane {
+namespace {
+
+constexpr char kDefaultPort[] = "3260";
+
+std::string ValueOf(const ssc::NameValuePair* pairs, uint32_t count, std::string_view name) {
+  const char* value = ssc::FindValue(pairs, count, name);
+  return value != nullptr ? value : "";
+}
+
+bool Has(const ssc::NameValuePair* pairs, uint32_t count, std::string_view name) {
+  return ssc::FindValue(pairs, count, name) != nullptr;
+}
+
+// The items of a "," list, empty ones left out.
+std::vector<std::string> Items(std::string_view list, char separator) {
+  std::vector<std::string> items;
+  while (!list.empty()) {
+    const size_t end = list.find(separator);
+    if (end != 0) items.emplace_back(list.substr(0, end));
+    if (end == std::string_view::npos) break;
+    list.remove_prefix(end + 1);
+  }
+  return items;
+}
+
+struct Channel {
+  std::string address, port;
+};
+
+// "address[:port]"; the port `defaultPort` when it names none.
+Channel ChannelOf(const std::string& item, const std::string& defaultPort) {
+  const size_t colon = item.find(':');
+  if (colon == std::string::npos) return {item, defaultPort};
+  return {item.substr(0, colon), item.substr(colon + 1)};
+}
+
+// The plug-in's channel list of one node: "address:kind:port:priority" items, the sync channels
+// first, each kind's priorities counting from 1.
+std::string PartnerChannels(const std::string& sync, const std::string& heartbeat, const std::string& defaultPort) {
+  std::string channels;
+  for (const auto& [list, kind] : {std::pair{&sync, "sync"}, std::pair{&heartbeat, "heartbeat"}}) {
+    int priority = 0;
+    for (const std::string& item : Items(*list, ',')) {
+      const Channel channel = ChannelOf(item, defaultPort);
+      if (!channels.empty()) channels += ",";
+      channels += channel.address + ":" + kind + ":" + channel.port + ":" + std::to_string(++priority);
+    }
+  }
+  return channels;
+}
+
+std::vector<OwnedPairs> InterfaceChanges(const ssc::NameValuePair* pairs, uint32_t count) {
+  std::vector<OwnedPairs> requests;
+  const std::string action = ValueOf(pairs, count, "ChangePartnerInterface");
+  const std::string partner = ValueOf(pairs, count, "partnerTargetName");
+  for (const auto& [name, kind] : {std::pair{"syncInterface", "sync"}, std::pair{"heartbeatInterface", "heartbeat"}}) {
+    int priority = 0;
+    for (const std::string& item : Items(ValueOf(pairs, count, name), ',')) {
+      const Channel channel = ChannelOf(item, kDefaultPort);
+      OwnedPairs request = {{"AddRemovePartnerInterface", ""},
+                            {"Action", action},
+                            {"PartnerTargetName", partner},
+                            {"ChannelType", kind},
+                            {"IP", channel.address},
+                            {"Port", channel.port},
+                            {"Priority", std::to_string(++priority)}};
+      // A list with a channel the plug-in refuses as written changes nothing: that channel's
+      // request alone runs and its refusal answers the form, so the channels before it are not
+      // changed behind a failure.
+      if (channel.address.empty() || DeviceRequestScan::TcpPort(channel.port.c_str()) == 0) return {request};
+      requests.push_back(std::move(request));
+    }
+  }
+  return requests;
+}
+
+OwnedPairs NewPartner(const ssc::NameValuePair* pairs, uint32_t count) {
+  std::string port = ValueOf(pairs, count, "partnerPort");
+  if (port.empty()) port = kDefaultPort;
+  const std::string channels =
+      PartnerChannels(ValueOf(pairs, count, "syncInterface"), ValueOf(pairs, count, "heartbeatInterface"), port);
+  return {{"AddPartner", ""},
+          {"PartnerTargetName", "#p1=" + ValueOf(pairs, count, "AddPartner")},
+          {"Priority", "#p1=" + ValueOf(pairs, count, "priority")},
+          {"PartnerIP", "#p1=" + channels},
+          {"AuthChapType", "#p1=None"},
+          {"AuthChapLogin", ""},
+          {"AuthChapPassword", ""},
+          {"AuthMChapName", ""},
+          {"AuthMChapSecret", ""}};
+}
+
+// A "#pN=value;..." list by node number text ("#pN"), in the list's order of first mention.
+using NodeValues = std::vector<std::pair<std::string, std::string>>;
+NodeValues PerNode(const std::string& list) {
+  NodeValues nodes;
+  for (const std::string& item : Items(list, ';')) {
+    const size_t equals = item.find('=');
+    if (equals == std::string::npos) continue;
+    nodes.emplace_back(item.substr(0, equals), item.substr(equals + 1));
+  }
+  return nodes;
+}
+std::string ValueForNode(const NodeValues& nodes, const std::string& node) {
+  for (const auto& [number, value] : nodes) {
+    if (number == node) return value;
+  }
+  return "";
+}
+
+OwnedPairs HeaderOfNodes(const ssc::NameValuePair* pairs, uint32_t count) {
+  OwnedPairs request;
+  const NodeValues targets = PerNode(ValueOf(pairs, count, "TargetName"));
+  const NodeValues sync = PerNode(ValueOf(pairs, count, "SyncInterface"));
+  const NodeValues heartbeat = PerNode(ValueOf(pairs, count, "HBInterface"));
+  for (uint32_t i = 0; pairs != nullptr && (count == 0 || i < count) && pairs[i].name != nullptr; ++i) {
+    const std::string name = pairs[i].name;
+    const std::string value = pairs[i].value != nullptr ? pairs[i].value : "";
+    if (ssc::EqualsNoCase(name, "TargetName") || ssc::EqualsNoCase(name, "SyncInterface") ||
+        ssc::EqualsNoCase(name, "HBInterface")) {
+      continue;
+    }
+    if (ssc::EqualsNoCase(name, "Type") && ssc::EqualsNoCase(value, "Vorlanset_HA")) continue;
+    request.emplace_back(ssc::EqualsNoCase(name, "SerialID") ? "serial" : name, value);
+  }
+  std::string names, channels, types;
+  for (const auto& [node, target] : targets) {
+    const std::string separator = names.empty() ? "" : ";";
+    names += separator + node + "=" + target;
+    channels += separator + node + "=" +
+                PartnerChannels(ValueForNode(sync, node), ValueForNode(heartbeat, node), kDefaultPort);
+    types += separator + node + "=None";
+  }
+  request.emplace_back("PartnerTargetName", names);
+  request.emplace_back("PartnerIP", channels);
+  const std::pair<const char*, std::string> defaults[] = {
+      {"AuthChapType", types}, {"AuthChapLogin", ""},       {"AuthChapPassword", ""},
+      {"AuthMChapName", ""},   {"AuthMChapSecret", ""},     {"SynchSessionsCount", "1"}};
+  for (const auto& [name, value] : defaults) {
+    if (!Has(pairs, count, name)) request.emplace_back(name, value);
+  }
+  return request;
+}
+
+}  // namespace
+
+std::optional<std::vector<OwnedPairs>> FromConsoleForm(const ssc::NameValuePair* pairs, uint32_t count) {
+  if (Has(pairs, count, "ChangePartnerInterface")) return InterfaceChanges(pairs, count);
+  if (Has(pairs, count, "AddPartner") && !Has(pairs, count, "PartnerIP") &&
+      (Has(pairs, count, "partnerHost") || Has(pairs, count, "syncInterface"))) {
+    return std::vector<OwnedPairs>{NewPartner(pairs, count)};
+  }
+  if (Has(pairs, count, "CreateHeader") && !Has(pairs, count, "PartnerTargetName") &&
+      (Has(pairs, count, "TargetName") || Has(pairs, count, "SyncInterface") || Has(pairs, count, "HBInterface"))) {
+    return std::vector<OwnedPairs>{HeaderOfNodes(pairs, count)};
+  }
+  return std::nullopt;
+}
+
+}  // namespace duplane

@@ -1,0 +1,130 @@
+// The console's forms of the interface change, the new partner and the header creation, as the
+// plug-in's own requests and through the dispatcher to the device.
+#include "mirror_plugin/control/console_forms.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "mirror_plugin/control/control_requests.h"
+#include "mirror_plugin/control/tests/fake_device.h"
+#include "platform/storage_service/plugin_api/pair_codec.h"
+
+namespace duplane::testing {
+namespace {
+
+std::vector<ssc::NameValuePair> Raw(const OwnedPairs& pairs) {
+  std::vector<ssc::NameValuePair> raw;
+  for (const auto& [name, value] : pairs) raw.push_back({name.c_str(), value.c_str()});
+  return raw;
+}
+
+std::optional<std::vector<OwnedPairs>> Converted(const OwnedPairs& form) {
+  const std::vector<ssc::NameValuePair> raw = Raw(form);
+  return FromConsoleForm(raw.data(), static_cast<uint32_t>(raw.size()));
+}
+
+TEST(ConsoleForms, EachFormBecomesThePluginsRequests) {
+  const struct {
+    const char* what;
+    OwnedPairs form;
+    std::vector<OwnedPairs> requests;
+  } cases[] = {
+      {"an interface per channel, the sync ones first",
+       {{"ChangePartnerInterface", "add"}, {"partnerTargetName", "iqn.p"}, {"syncInterface", "127.1.0.2:3270,127.1.0.3"},
+        {"heartbeatInterface", "127.1.0.4"}},
+       {{{"AddRemovePartnerInterface", ""}, {"Action", "add"}, {"PartnerTargetName", "iqn.p"}, {"ChannelType", "sync"},
+         {"IP", "127.1.0.2"}, {"Port", "3270"}, {"Priority", "1"}},
+        {{"AddRemovePartnerInterface", ""}, {"Action", "add"}, {"PartnerTargetName", "iqn.p"}, {"ChannelType", "sync"},
+         {"IP", "127.1.0.3"}, {"Port", "3260"}, {"Priority", "2"}},
+        {{"AddRemovePartnerInterface", ""}, {"Action", "add"}, {"PartnerTargetName", "iqn.p"},
+         {"ChannelType", "heartbeat"}, {"IP", "127.1.0.4"}, {"Port", "3260"}, {"Priority", "1"}}}},
+      {"a channel the plug-in refuses as written runs alone, so the list changes nothing",
+       {{"ChangePartnerInterface", "add"}, {"partnerTargetName", "iqn.p"},
+        {"syncInterface", "127.1.0.2,127.1.0.3:3260:9"}, {"heartbeatInterface", ":3270"}},
+       {{{"AddRemovePartnerInterface", ""}, {"Action", "add"}, {"PartnerTargetName", "iqn.p"}, {"ChannelType", "sync"},
+         {"IP", "127.1.0.3"}, {"Port", "3260:9"}, {"Priority", "2"}}}},
+      {"a channel without an address runs alone",
+       {{"ChangePartnerInterface", "remove"}, {"partnerTargetName", "iqn.p"}, {"syncInterface", "127.1.0.2"},
+        {"heartbeatInterface", "127.1.0.4,:3270"}},
+       {{{"AddRemovePartnerInterface", ""}, {"Action", "remove"}, {"PartnerTargetName", "iqn.p"},
+         {"ChannelType", "heartbeat"}, {"IP", ""}, {"Port", "3270"}, {"Priority", "2"}}}},
+      {"no interface, nothing to change",
+       {{"ChangePartnerInterface", "remove"}, {"partnerTargetName", "iqn.p"}, {"syncInterface", ""}},
+       {}},
+      {"a new partner on its own port, without CHAP",
+       {{"AddPartner", "iqn.p"}, {"partnerHost", "127.1.0.2"}, {"partnerPort", "3270"},
+        {"syncInterface", "127.1.0.2"}, {"heartbeatInterface", "127.1.0.5:3280"}, {"priority", "2"}},
+       {{{"AddPartner", ""}, {"PartnerTargetName", "#p1=iqn.p"}, {"Priority", "#p1=2"},
+         {"PartnerIP", "#p1=127.1.0.2:sync:3270:1,127.1.0.5:heartbeat:3280:1"}, {"AuthChapType", "#p1=None"},
+         {"AuthChapLogin", ""}, {"AuthChapPassword", ""}, {"AuthMChapName", ""}, {"AuthMChapSecret", ""}}}},
+      {"a header's nodes under the console's names",
+       {{"CreateHeader", ""}, {"DeviceHeaderPath", "C:\\d1.lvdsk"}, {"Type", "Vorlanset_HA"}, {"file", "C:\\d1.img"},
+        {"size", "64"}, {"Priority", "#p0=1;#p1=0"}, {"SerialID", "S1"}, {"TargetName", "#p0=iqn.l;#p1=iqn.p"},
+        {"SyncInterface", "#p0=127.1.0.1;#p1=127.1.0.2"}, {"HBInterface", "#p1=127.1.0.6:3261"},
+        {"AuthChapType", "#p0=None;#p1=Chap"}},
+       {{{"CreateHeader", ""}, {"DeviceHeaderPath", "C:\\d1.lvdsk"}, {"file", "C:\\d1.img"}, {"size", "64"},
+         {"Priority", "#p0=1;#p1=0"}, {"serial", "S1"}, {"AuthChapType", "#p0=None;#p1=Chap"},
+         {"PartnerTargetName", "#p0=iqn.l;#p1=iqn.p"},
+         {"PartnerIP", "#p0=127.1.0.1:sync:3260:1;#p1=127.1.0.2:sync:3260:1,127.1.0.6:heartbeat:3261:1"},
+         {"AuthChapLogin", ""}, {"AuthChapPassword", ""}, {"AuthMChapName", ""}, {"AuthMChapSecret", ""},
+         {"SynchSessionsCount", "1"}}}},
+      {"another header type is left for the plug-in to refuse",
+       {{"CreateHeader", ""}, {"Type", "Other"}, {"TargetName", "#p0=iqn.l"}, {"SynchSessionsCount", "4"}},
+       {{{"CreateHeader", ""}, {"Type", "Other"}, {"SynchSessionsCount", "4"}, {"PartnerTargetName", "#p0=iqn.l"},
+         {"PartnerIP", "#p0="}, {"AuthChapType", "#p0=None"}, {"AuthChapLogin", ""}, {"AuthChapPassword", ""},
+         {"AuthMChapName", ""}, {"AuthMChapSecret", ""}}}},
+  };
+  for (const auto& c : cases) {
+    const std::optional<std::vector<OwnedPairs>> requests = Converted(c.form);
+    ASSERT_TRUE(requests) << c.what;
+    EXPECT_EQ(*requests, c.requests) << c.what;
+  }
+}
+
+TEST(ConsoleForms, ThePluginsOwnFormsAreLeftAlone) {
+  const OwnedPairs own[] = {
+      {{"AddPartner", ""}, {"PartnerTargetName", "#p1=iqn.p"}, {"PartnerIP", "#p1=127.1.0.2:sync:3260:1"}},
+      {{"CreateHeader", ""}, {"PartnerTargetName", "#p0=iqn.l"}, {"TargetName", "#p0=x"}},
+      {{"AddRemovePartnerInterface", ""}, {"Action", "add"}},
+      {{"Synchronize", "iqn.t"}},
+  };
+  for (const OwnedPairs& request : own) EXPECT_FALSE(Converted(request)) << request[0].first;
+}
+
+// Through the dispatcher: every request of a form reaches the device, and the first failure ends
+// the run.
+TEST(ConsoleForms, TheDeviceGetsEachRequestOfAFormInOrder) {
+  ImageFolderTable folders;
+  const ControlContext context{&folders, {}};
+  const auto dispatch = [&](FakeDevice& device, const OwnedPairs& form) {
+    const std::vector<ssc::NameValuePair> raw = Raw(form);
+    std::vector<uint8_t> answer(4096, 0);
+    uint32_t length = static_cast<uint32_t>(answer.size());
+    EXPECT_EQ(DispatchControlRequest(context, &device, raw.data(), static_cast<uint32_t>(raw.size()), answer.data(),
+                                     &length),
+              ssc::kStatusSuccess);
+    const auto pairs = ssc::ReadAnswer(answer.data(), length);
+    return pairs ? *pairs : ssc::Pairs{};
+  };
+  const OwnedPairs change = {{"ChangePartnerInterface", "remove"}, {"partnerTargetName", "iqn.p"},
+                             {"syncInterface", "127.1.0.2"}, {"heartbeatInterface", "127.1.0.3:3270"}};
+  FakeDevice device;
+  EXPECT_EQ(dispatch(device, change), (ssc::Pairs{{"AddRemovePartnerInterface", "Completed"}}));
+  EXPECT_EQ(device.partner_changes, (std::vector<std::string>{"RemovePartnerInterface(iqn.p,1,127.1.0.2:3260)",
+                                                              "RemovePartnerInterface(iqn.p,2,127.1.0.3:3270)"}));
+  FakeDevice refusing;
+  refusing.result = 5;
+  EXPECT_EQ(dispatch(refusing, change).size(), 1u);
+  EXPECT_EQ(refusing.partner_changes.size(), 1u) << "the heartbeat channel is not tried after the sync one failed";
+
+  FakeDevice adding;
+  dispatch(adding, {{"AddPartner", "iqn.p"}, {"partnerHost", "127.1.0.2"}, {"partnerPort", "3260"},
+                    {"syncInterface", "127.1.0.2"}, {"heartbeatInterface", "127.1.0.3"}, {"priority", "1"}});
+  EXPECT_EQ(adding.partner_changes,
+            (std::vector<std::string>{"AddPartner(iqn.p,1,1+1,127.1.0.2:3260:1 127.1.0.3:3260:1)"}));
+}
+
+}  // namespace
+}  // namespace duplane::testing
