@@ -73,6 +73,8 @@ void ImageModule::Log(int severity, const char* format, ...) {
 ssc::Status ImageModule::Add(std::unique_ptr<ImageDevice> device) {
   std::lock_guard<std::mutex> hold(devices_lock_);
   for (const auto& open : devices_) {
+    if (device->shows_snapshot()) break;
+    if (open->shows_snapshot()) continue;
     if (ssc::EqualsNoCase(open->name(), device->name()) ||
         ssc::EqualsNoCase(open->keys().file, device->keys().file)) {
       return ssc::kStatusDeviceBusy;
@@ -104,7 +106,9 @@ os::ErrorCode ImageModule::RemoveUnusedImage(const std::string& host_path) {
 std::vector<ssc::DeviceListing> ImageModule::Listings() {
   std::lock_guard<std::mutex> hold(devices_lock_);
   std::vector<ssc::DeviceListing> listings;
-  for (const auto& device : devices_) listings.push_back({device->name(), device->InfoPairs()});
+  for (const auto& device : devices_) {
+    if (!device->shows_snapshot()) listings.push_back({device->name(), device->InfoPairs()});
+  }
   return listings;
 }
 
