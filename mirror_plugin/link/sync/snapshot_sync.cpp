@@ -30,7 +30,6 @@ namespace {
 constexpr uint32_t kSnapshotDrainPollMs = 1000;
 constexpr uint32_t kBusyStorageRetryMs = 1000;
 constexpr uint32_t kFastSnapshotQueueLength = 16;
-constexpr uint32_t kSnapshotTypeTemporary = 3;
 constexpr uint32_t kSynchronousNodeType = 1;
 constexpr uint32_t kReplicaNodeType = 2;
 constexpr uint32_t kEveryListedSnapshot = 0xFFFFFFFF;
