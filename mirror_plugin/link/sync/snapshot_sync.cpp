@@ -17,7 +17,6 @@
 #include "mirror_plugin/link/partner_node_owner.h"
 #include "mirror_plugin/link/sync/packaged_sync_task.h"
 #include "mirror_plugin/link/sync/read_write_sync_task.h"
-#include "mirror_plugin/link/traffic_balancer.h"
 #include "mirror_plugin/runtime/function_tracer.h"
 #include "mirror_plugin/runtime/scope_guard.h"
 #include "mirror_plugin/runtime/service_log.h"
@@ -42,12 +41,6 @@ constexpr uint32_t kUnallocatedPackageBytes = 0x40000;
 constexpr uint32_t kSnapshotRunPercentLimit = 99;
 // Descriptors the fast snapshot run leaves out: of no copied type, not created, flagged so.
 constexpr uint32_t kSkippedSnapshotFlags = 16;
-
-void TakeSyncQuantum(const SyncThreadContext* context) {
-  if (context->TrafficBalancer != nullptr) {
-    context->TrafficBalancer->get_request_quantum(kTrafficSynchronization);
-  }
-}
 
 // A snapshot of the thread's own (type 3), the storage asked again while it is busy: 0 with its
 // record appended to `list`, or the failure (logged with `failure_line`).

@@ -29,13 +29,13 @@ uint32_t EndNotification(uint32_t result) {
   return HA_NN_PARTNER_NODE_SYNCHRONIZATION_COMPLETE_WITH_ERROR;
 }
 
-void RequestQuantum(const SyncThreadContext* context) {
+}  // namespace
+
+void TakeSyncQuantum(const SyncThreadContext* context) {
   if (context->TrafficBalancer != nullptr) {
     context->TrafficBalancer->get_request_quantum(kTrafficSynchronization);
   }
 }
-
-}  // namespace
 
 uint64_t CHAPartnerNode::SyncResumePoint() {
   std::lock_guard hold(sync_progress_lock_);
@@ -135,7 +135,7 @@ uint32_t CHAPartnerNode::FullSynchronizationThread(SyncThreadContext* context) {
       if (node->SyncStopRequested()) return os::kErrorCancelled;
       if (node->GetSyncTaskFailedFlag()) return os::kErrorGenFailure;
       CReadWriteSyncTask* task = pool.PopTask(false);
-      RequestQuantum(context);
+      TakeSyncQuantum(context);
       uint32_t sectors = context->IOBlockSizeInSectors;
       if (last - current + 1 < sectors) {
         sectors = static_cast<uint32_t>(last - current + 1);
@@ -198,7 +198,7 @@ uint32_t CHAPartnerNode::FullHashSynchronizationThread(SyncThreadContext* contex
         LogAlways("%s: Synchronization task failed!", kName);
         return os::kErrorGenFailure;
       }
-      RequestQuantum(context);
+      TakeSyncQuantum(context);
       CReadWriteSyncTask* task = pool.PopTask(false);
       const uint32_t sectors =
           last - current + 1 < block ? static_cast<uint32_t>(last - current + 1) : block;
