@@ -4,6 +4,7 @@
 
 #include "platform/image_device/command_workers.h"
 #include "platform/image_device/disk/snapshot_reader.h"
+#include "platform/image_device/snapshot_exposure.h"
 #include "platform/image_device/snapshot_requests.h"
 #include "platform/os/windows_path.h"
 
@@ -147,7 +148,11 @@ void ImageDevice::RunQueued(void* device, void* command) {
 }
 
 void ImageDevice::Run(ssc::LUMIVANE_SCSI_COMMAND* command) {
-  executor_->Execute(*command);
+  if (IsSnapshotExposure(*command)) {
+    ExposeSnapshot(*this, *command);
+  } else {
+    executor_->Execute(*command);
+  }
   // The record belongs to its issuer again once the routine runs; read nothing of it after.
   const ssc::CompletionRoutine routine = command->m_CompletionRoutine;
   void* const context = command->m_CompletionContext;

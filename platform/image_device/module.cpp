@@ -29,10 +29,12 @@ ImageModule& Module() {
 }
 
 ssc::Status ImageModule::Initialize(const ssc::NameValuePair* pairs, uint32_t count,
-                                    ssc::ServiceCallback, void*) {
+                                    ssc::ServiceCallback callback, void* context) {
   std::lock_guard<std::mutex> hold(settings_lock_);
   if (++initializations_ > 1) return ssc::kStatusSuccess;
   identity_ = ProductIdentity{};
+  callback_ = callback;
+  callback_context_ = context;
   if (const char* v = ssc::FindValue(pairs, count, "vendorid")) identity_.vendor = Cut(v, 8);
   if (const char* v = ssc::FindValue(pairs, count, "productid")) identity_.product = Cut(v, 16);
   if (const char* v = ssc::FindValue(pairs, count, "revisionlevel")) identity_.revision = Cut(v, 4);
@@ -55,6 +57,18 @@ void ImageModule::Finish() {
   if (initializations_ == 0) return;
   if (--initializations_ > 0) return;
   workers_.Stop();
+}
+
+uint32_t ImageModule::AskService(uint32_t code, const void* input, uint32_t length) {
+  ssc::ServiceCallback callback = nullptr;
+  void* context = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(settings_lock_);
+    callback = callback_;
+    context = callback_context_;
+  }
+  if (callback == nullptr) return ssc::kCallbackNotSupported;
+  return callback(context, code, input, length, nullptr, 0, nullptr);
 }
 
 ProductIdentity ImageModule::identity() const {

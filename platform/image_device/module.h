@@ -33,6 +33,10 @@ class ImageModule {
   ProductIdentity identity() const;
   CommandWorkers* workers() { return &workers_; }
 
+  // A request to the service through the callback the first initialisation gave: its result,
+  // or kCallbackNotSupported without one.
+  uint32_t AskService(uint32_t code, const void* input, uint32_t length);
+
   // Writes a statement to the service's log (log_writer.h severities).
   void Log(int severity, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
@@ -78,6 +82,8 @@ class ImageModule {
   int initializations_ = 0;                  // guarded by settings_lock_
   ProductIdentity identity_;                 // guarded by settings_lock_
   std::atomic<ssc::LoggerObject*> logger_{nullptr};
+  ssc::ServiceCallback callback_ = nullptr;  // guarded by settings_lock_
+  void* callback_context_ = nullptr;         // guarded by settings_lock_
   CommandWorkers workers_;
 
   std::mutex devices_lock_;

@@ -26,6 +26,7 @@
 #include "platform/storage_service/plugin_api/log_writer.h"
 #include "platform/storage_service/plugin_host/device_host.h"
 #include "platform/storage_service/plugin_host/hosted_device.h"
+#include "platform/storage_service/plugin_host/plugin_module.h"
 #include "platform/storage_service/plugin_host/service_log.h"
 
 namespace storage_service {
@@ -378,6 +379,52 @@ std::string StorageNode::TargetOfDevice(std::string_view device) {
     }
   }
   return {};
+}
+
+uint32_t StorageNode::ExposeSnapshot(std::string_view device_name, uint32_t snapshot_id,
+                                     std::string_view target_name) {
+  const std::shared_ptr<HostedDevice> image = host_->FindDevice(device_name);
+  if (!image) return os::kErrorNotFound;
+  std::string file;
+  for (const auto& [key, value] : image->creation_pairs()) {
+    if (ssc::EqualsNoCase(key, "file")) file = value;
+  }
+  if (file.empty()) return os::kErrorNotSupported;  // a device over no image of its own
+  const std::string id = std::to_string(snapshot_id);
+  const DeviceRecord record{std::string(device_name) + "-snapshot-" + id,
+                            image->module().type_name(),
+                            {{"StoragePath", file}, {"SnapshotID", id}}};
+  std::string error;
+  auto failed = [&] {
+    log_->Write(ssc::kLogAlways, "cannot serve snapshot %s of device '%s' on target '%.*s': %s",
+                id.c_str(), image->name().c_str(), int(target_name.size()), target_name.data(),
+                error.c_str());
+    return os::kErrorFunctionFailed;
+  };
+  if (!host_->FindDevice(record.name) &&
+      (!host_->CreateDevice(record.type, record.name, record.pairs, &error) ||
+       !config_->PutDevice(record, &error))) {
+    return failed();
+  }
+  TargetRecord served;
+  const bool defined = config_->DefineTarget(
+      target_name,
+      [&](TargetRecord& target) {
+        if (target.alias.empty()) target.alias = record.name;
+        for (const auto& [lun, device] : target.luns) {
+          if (device == record.name) return;  // served already
+        }
+        uint64_t lun = 0;
+        while (target.luns.count(lun) != 0) ++lun;
+        target.luns[lun] = record.name;
+      },
+      &served, &error);
+  if (!defined) return failed();
+  catalogue_->Rebuild();
+  log_->Write(ssc::kLogInfo, "serving snapshot %s of device '%s' as device '%s' on target '%.*s'",
+              id.c_str(), image->name().c_str(), record.name.c_str(), int(target_name.size()),
+              target_name.data());
+  return os::kErrorSuccess;
 }
 
 uint32_t StorageNode::RemoveTarget(std::string_view target_name, bool target_too, bool devices,

@@ -44,6 +44,8 @@ inline constexpr uint32_t LV_WU_SERV_CONTROL = 39;
 inline constexpr uint32_t LV_CALLBACK_GET_CORE_DEVICE_INFO = 41;
 inline constexpr uint32_t LV_ADD_UPDATE_IQN_ACL_RECORD = 42;
 inline constexpr uint32_t LV_REMOVE_IQN_FROM_ACL_RECORD = 43;
+// The image-file device's own: serve a snapshot of one of its devices as a LUN of a target.
+inline constexpr uint32_t LV_EXPOSE_SNAPSHOT = 0x100;
 
 // Results the service gives besides 0 (Windows error codes).
 inline constexpr uint32_t kCallbackUnknownCode = 1;        // ERROR_INVALID_FUNCTION
@@ -189,6 +191,18 @@ struct RemoveTargetRequest {
   uint32_t DeleteServiceData;
 };
 static_assert(sizeof(RemoveTargetRequest) == 32);
+
+// Code 0x100: open a read-only device over snapshot `SnapshotId` of the image of device
+// `DeviceName` (a device of the calling plug-in) and serve it as the next free LUN of target
+// `TargetName`, which is made when there is none. The device is named after its image's device
+// and snapshot, and kept with the service's devices. No output.
+struct ExposeSnapshotRequest {
+  uint32_t Size;  // 528
+  uint32_t SnapshotId;
+  char DeviceName[260];
+  char TargetName[260];
+};
+static_assert(sizeof(ExposeSnapshotRequest) == 528);
 
 // Code 17 output: the service's state.
 struct ServerStateReply {
