@@ -67,11 +67,11 @@ void ExposeSnapshot(ImageDevice& device, ssc::LUMIVANE_SCSI_COMMAND& command) {
   request.SnapshotId = static_cast<uint32_t>(id);
   const char* target = reinterpret_cast<const char*>(&data[exposure::kTargetName]);
   const size_t target_length = strnlen(target, exposure::kTargetNameWidth - 1);
-  if (target_length == 0 || device.name().size() >= sizeof request.DeviceName) {
-    return RefuseParameter(command, exposure::kTargetName);
-  }
+  if (target_length == 0) return RefuseParameter(command, exposure::kTargetName);
   std::memcpy(request.TargetName, target, target_length);
-  std::memcpy(request.DeviceName, device.name().data(), device.name().size());
+  std::memcpy(request.DeviceType, kDeviceTypeName, sizeof kDeviceTypeName);
+  device.name().copy(request.DeviceName, sizeof request.DeviceName - 1);
+  device.keys().file.copy(request.StoragePath, sizeof request.StoragePath - 1);
   const uint32_t served = Module().AskService(ssc::LV_EXPOSE_SNAPSHOT, &request, sizeof request);
   if (served != 0) {
     Module().Log(ssc::kLogAlways, "cannot serve snapshot %u of device '%s' on target '%s' (%u)",

@@ -1,6 +1,7 @@
 // A device over one snapshot of the real image-file device: it reads the snapshot's contents
 // while the live image changes, refuses writes as write-protected, and cannot be made over a
-// snapshot the image does not have.
+// snapshot the image does not have; and the mount of a snapshot, which the image-file device
+// hands to the service to serve.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -79,6 +80,19 @@ TEST_F(SnapshotStorageDeviceTest, NoDeviceOverASnapshotTheImageDoesNotHave) {
   std::unique_ptr<CSnapshotStorageDevice> snapshot(
       device_->storage().CreateSnapshotStorageDevice(Snapshots().back().internal_id));
   EXPECT_NE(snapshot, nullptr);
+}
+
+TEST_F(SnapshotStorageDeviceTest, AMountAsksTheServiceToServeTheSnapshotOfTheImage) {
+  ASSERT_NO_FATAL_FAILURE(Take(1, kSnapshotTypeUser));
+  const uint32_t internal_id = Snapshots().back().internal_id;
+  EXPECT_EQ(device_->storage().MountSnapshot(internal_id + 5, "iqn.2026-12.local.lumivane:m"),
+            1627u);
+  EXPECT_TRUE(hooks_.exposures().empty());
+  ASSERT_EQ(device_->storage().MountSnapshot(internal_id, "iqn.2026-12.local.lumivane:m"), 0u);
+  EXPECT_EQ(hooks_.exposures(),
+            (std::vector<RecordingHooks::Exposure>{
+                {"Vorlanset", "disk", "C:\\images\\disk.img", internal_id,
+                 "iqn.2026-12.local.lumivane:m"}}));
 }
 
 }  // namespace

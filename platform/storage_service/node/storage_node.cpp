@@ -26,7 +26,6 @@
 #include "platform/storage_service/plugin_api/log_writer.h"
 #include "platform/storage_service/plugin_host/device_host.h"
 #include "platform/storage_service/plugin_host/hosted_device.h"
-#include "platform/storage_service/plugin_host/plugin_module.h"
 #include "platform/storage_service/plugin_host/service_log.h"
 
 namespace storage_service {
@@ -381,23 +380,16 @@ std::string StorageNode::TargetOfDevice(std::string_view device) {
   return {};
 }
 
-uint32_t StorageNode::ExposeSnapshot(std::string_view device_name, uint32_t snapshot_id,
+uint32_t StorageNode::ExposeSnapshot(std::string_view type, std::string_view device_name,
+                                     std::string_view storage_path, uint32_t snapshot_id,
                                      std::string_view target_name) {
-  const std::shared_ptr<HostedDevice> image = host_->FindDevice(device_name);
-  if (!image) return os::kErrorNotFound;
-  std::string file;
-  for (const auto& [key, value] : image->creation_pairs()) {
-    if (ssc::EqualsNoCase(key, "file")) file = value;
-  }
-  if (file.empty()) return os::kErrorNotSupported;  // a device over no image of its own
   const std::string id = std::to_string(snapshot_id);
-  const DeviceRecord record{std::string(device_name) + "-snapshot-" + id,
-                            image->module().type_name(),
-                            {{"StoragePath", file}, {"SnapshotID", id}}};
+  const DeviceRecord record{std::string(device_name) + "-snapshot-" + id, std::string(type),
+                            {{"StoragePath", std::string(storage_path)}, {"SnapshotID", id}}};
   std::string error;
   auto failed = [&] {
-    log_->Write(ssc::kLogAlways, "cannot serve snapshot %s of device '%s' on target '%.*s': %s",
-                id.c_str(), image->name().c_str(), int(target_name.size()), target_name.data(),
+    log_->Write(ssc::kLogAlways, "cannot serve snapshot %s as device '%s' on target '%.*s': %s",
+                id.c_str(), record.name.c_str(), int(target_name.size()), target_name.data(),
                 error.c_str());
     return os::kErrorFunctionFailed;
   };
@@ -421,9 +413,8 @@ uint32_t StorageNode::ExposeSnapshot(std::string_view device_name, uint32_t snap
       &served, &error);
   if (!defined) return failed();
   catalogue_->Rebuild();
-  log_->Write(ssc::kLogInfo, "serving snapshot %s of device '%s' as device '%s' on target '%.*s'",
-              id.c_str(), image->name().c_str(), record.name.c_str(), int(target_name.size()),
-              target_name.data());
+  log_->Write(ssc::kLogInfo, "serving snapshot %s as device '%s' on target '%.*s'", id.c_str(),
+              record.name.c_str(), int(target_name.size()), target_name.data());
   return os::kErrorSuccess;
 }
 

@@ -192,17 +192,20 @@ struct RemoveTargetRequest {
 };
 static_assert(sizeof(RemoveTargetRequest) == 32);
 
-// Code 0x100: open a read-only device over snapshot `SnapshotId` of the image of device
-// `DeviceName` (a device of the calling plug-in) and serve it as the next free LUN of target
-// `TargetName`, which is made when there is none. The device is named after its image's device
-// and snapshot, and kept with the service's devices. No output.
+// Code 0x100: open a read-only device of plug-in type `DeviceType` over snapshot `SnapshotId` of
+// the image at the Windows path `StoragePath` (held open by the calling plug-in's device
+// `DeviceName`) and serve it as the next free LUN of target `TargetName`, which is made when
+// there is none. The device is named after `DeviceName` and the snapshot, and kept with the
+// service's devices. No output.
 struct ExposeSnapshotRequest {
-  uint32_t Size;  // 528
+  uint32_t Size;  // 1080
   uint32_t SnapshotId;
+  char DeviceType[32];
   char DeviceName[260];
+  char StoragePath[520];
   char TargetName[260];
 };
-static_assert(sizeof(ExposeSnapshotRequest) == 528);
+static_assert(sizeof(ExposeSnapshotRequest) == 1080);
 
 // Code 17 output: the service's state.
 struct ServerStateReply {

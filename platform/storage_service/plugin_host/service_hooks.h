@@ -67,7 +67,8 @@ class ServiceHooks {
   }
   // Serves snapshot `snapshot_id` of the image of `device` as a LUN of `target` (see
   // ExposeSnapshotRequest).
-  virtual uint32_t ExposeSnapshot(std::string_view /*device*/, uint32_t /*snapshot_id*/,
+  virtual uint32_t ExposeSnapshot(std::string_view /*type*/, std::string_view /*device*/,
+                                  std::string_view /*storage_path*/, uint32_t /*snapshot_id*/,
                                   std::string_view /*target*/) {
     return ssc::kCallbackNotSupported;
   }
