@@ -851,8 +851,8 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // partner that failed its copy told to shut down (4351); the copies of a failed creation
   // removed here and on a partner (failures logged).
   uint32_t PartnerSendFailureResult(const char* method, CHAPartnerNode* partner);
-  // The synchronous partners into `*partners`: true when one of them is synchronizing. The
-  // caller holds partner_lock as a reader.
+  // The synchronous partners into `*partners`: true when one of them is synchronizing, other
+  // than by the run the caller is a step of. The caller holds partner_lock as a reader.
   bool SynchronousPartnersWithOneSynchronizing(std::vector<CHAPartnerNode*>* partners);
   uint32_t ShutDownFailedSnapshotPartner(CHAPartnerNode* partner);
   void RemoveLocalSynchronousSnapshot(const char* method, uint32_t sync_id, bool tracker_mode);

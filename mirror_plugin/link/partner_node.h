@@ -179,6 +179,8 @@ class CHAPartnerNode final : public HANotificationSink {
   // runs (a synchronizing-by-current mark left without a thread then goes, and the partner is
   // not synchronized). The thread sees the stop between two requests and ends with 1223.
   uint32_t CancelSynchronization(bool wait);
+  // Whether the caller runs on this node's synchronisation thread (a step of its run).
+  bool IsOnSynchronizationThread() const;
   // The exit code of the last synchronisation thread: 259 while it runs; 0 before any.
   uint32_t LastSynchronizationResult() const;
   // A copy of the synchronisation context as the last run left it.

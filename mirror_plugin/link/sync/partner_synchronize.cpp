@@ -206,6 +206,10 @@ uint32_t CHAPartnerNode::CancelSynchronization(bool wait) {
   return os::kErrorSuccess;
 }
 
+bool CHAPartnerNode::IsOnSynchronizationThread() const {
+  return sync_thread_.IsRunning() && os::CurrentThreadId() == sync_thread_.Id();
+}
+
 uint32_t CHAPartnerNode::LastSynchronizationResult() const {
   return sync_thread_.ExitCode().value_or(os::kErrorSuccess);
 }

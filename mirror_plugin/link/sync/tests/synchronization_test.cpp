@@ -108,7 +108,8 @@ class SynchronizationTest : public ImageDeviceHostTest {
   // The source device of `sectors` sectors with random data (a zero stretch at its second
   // bitmap block), its partner linked and not synchronized, the partner's image as large.
   // The source image is written here beside the device; a read-only one keeps no snapshots.
-  void Prepare(uint64_t sectors, const ssc::Pairs& keys = {}) {
+  // Without `with_data` the image stays a hole.
+  void Prepare(uint64_t sectors, const ssc::Pairs& keys = {}, bool with_data = true) {
     sectors_ = sectors;
     ASSERT_TRUE(Plain("disk", sectors * kSector, keys));
     source_ = root_ / "volumes" / "C" / "images" / "disk.img";
@@ -118,7 +119,12 @@ class SynchronizationTest : public ImageDeviceHostTest {
     const size_t zero_from = std::min<size_t>(data.size(), kBlockSectors * kSector);
     std::fill(data.begin() + zero_from,
               data.begin() + std::min<size_t>(data.size(), 2 * kBlockSectors * kSector), 0);
-    WriteSource(0, data);
+    if (with_data) {
+      WriteSource(0, data);
+    } else {
+      std::filesystem::resize_file(source_, 0);
+      std::filesystem::resize_file(source_, sectors * kSector);
+    }
     device_ = std::make_unique<SyncDevice>();
     ASSERT_EQ(device_->BindStorage("disk"), 0u);
     device_->set_is_node_active(true);
@@ -634,8 +640,8 @@ TEST_F(SynchronizationTest, PackagedTasksSendZeroRegionsAsWriteSameWithUnmap) {
 
 class SnapshotSynchronizationTest : public SynchronizationTest {
  protected:
-  void PrepareSnapshots(uint64_t sectors) {
-    ASSERT_NO_FATAL_FAILURE(Prepare(sectors));
+  void PrepareSnapshots(uint64_t sectors, bool with_data = true) {
+    ASSERT_NO_FATAL_FAILURE(Prepare(sectors, {}, with_data));
     ASSERT_EQ(device_->storage().InitializeSnapshotsMetaData(), 0u);
     partner_.lun().AnswerControl(COMMAND_HA_GET_ASYNC_TASK_STATUS, TaskStatus(0));
   }
@@ -764,6 +770,72 @@ TEST_F(SnapshotSynchronizationTest, FullSnapshotSeedsThePartnerFromTheSnapshotNo
   EXPECT_EQ(ReadFile(image_), seeded);
   EXPECT_EQ(Commits(), (std::vector<Committed>{{"seed", "the seeding point", 4, 1, 1766000000}}));
   EXPECT_EQ(node_->GetSyncStatus(), HA_SYNC_STATUS_SYNCHRONIZED);
+}
+
+TEST_F(SnapshotSynchronizationTest, FullSnapshotSeedsANewSynchronousSnapshotAboveBothNodesIds) {
+  ASSERT_NO_FATAL_FAILURE(PrepareSnapshots(2048));
+  ASSERT_NO_FATAL_FAILURE(Take(3, kSnapshotTypeSynchronous, "a"));
+  ASSERT_NO_FATAL_FAILURE(Take(7, kSnapshotTypeUser, "b"));
+  // The partner lists two: the first one's id counts for nothing, the second's does.
+  ScriptedAnswer remote = AnswerWords({0, 2 * 833}, 8 + 2 * 833);
+  remote.data[8 + 8] = 50;
+  remote.data[8 + 833 + 8] = 9;
+  partner_.lun().ScriptControl(COMMAND_HA_GET_SNAPSHOTS_LIST,
+                               {AnswerWords({122, 2 * 833}), remote});
+  node_->SetPartnerNodeVersion(135);  // a partner that sends the whole record
+  // A sync id given to a run that does not continue is not used.
+  ASSERT_EQ(RunSnapshot(kSyncTypeFullSnapshot, 3), 0u);
+  const std::vector<Committed> commits = Commits();
+  ASSERT_EQ(commits.size(), 1u);
+  EXPECT_EQ(commits[0].name, "Synchronization complete");
+  EXPECT_EQ(commits[0].description,
+            "Initial seeding point, automatically created by the synchronization procedure.");
+  EXPECT_EQ(commits[0].sync_id, 10u);
+  EXPECT_EQ(commits[0].type, kSnapshotTypeUser);
+  EXPECT_EQ(node_->GetSyncThreadContext().SnapshotID, 10u);
+  EXPECT_EQ(SnapshotNames(), (std::vector<std::string>{"a", "b", "Synchronization complete"}));
+  EXPECT_TRUE(ImagesEqual());
+}
+
+TEST_F(SnapshotSynchronizationTest, FullSnapshotOfAnUnallocatedSnapshotSendsUnmappedPackages) {
+  ASSERT_NO_FATAL_FAILURE(PrepareSnapshots(4096, false));
+  device_->set_node(device_->node_number(), 2);
+  ASSERT_NO_FATAL_FAILURE(Take(4, kSnapshotTypeUser, "empty"));
+  ASSERT_EQ(RunSnapshot(kSyncTypeFullSnapshot, 4), 0u);
+  std::vector<std::pair<uint64_t, uint32_t>> packages;
+  for (const ArrivedCommand& c : partner_.lun().Arrived()) {
+    if (c.cdb[0] != 0x93) continue;  // WRITE SAME(16)
+    EXPECT_NE(c.cdb[1] & 0x08, 0);   // UNMAP
+    uint64_t first = 0;
+    uint32_t count = 0;
+    for (int i = 2; i < 10; ++i) first = first << 8 | c.cdb[i];
+    for (int i = 10; i < 14; ++i) count = count << 8 | c.cdb[i];
+    packages.emplace_back(first, count);
+  }
+  std::vector<std::pair<uint64_t, uint32_t>> expected;
+  for (uint64_t first = 0; first < 4096; first += 512) expected.emplace_back(first, 512);
+  EXPECT_EQ(packages, expected);
+  EXPECT_TRUE(Writes().empty());
+  EXPECT_EQ(Commits().size(), 1u);
+}
+
+TEST_F(SnapshotSynchronizationTest, ACancelledFullSnapshotRunHalvesTheNextRequests) {
+  ASSERT_NO_FATAL_FAILURE(PrepareSnapshots(16384));
+  device_->set_node(device_->node_number(), 2);
+  ASSERT_NO_FATAL_FAILURE(Take(4, kSnapshotTypeUser, "seed"));
+  partner_.lun().HoldWrites();
+  const uint64_t first = 0, last = sectors_ - 1;
+  ASSERT_EQ(node_->Synchronize(kSyncTypeFullSnapshot, 4, &device_->storage(),
+                               &device_->m_BlocksBarrier, &first, &last, kRequestSectors, kSector,
+                               0),
+            0u);
+  ASSERT_TRUE(Eventually([&] { return partner_.lun().Held() == kSyncQueueLength; }));
+  EXPECT_EQ(node_->CancelSynchronization(false), 0u);
+  partner_.lun().ReleaseHeld();
+  EXPECT_EQ(Ended(), 1223u);
+  EXPECT_TRUE(Commits().empty());
+  EXPECT_EQ(node_->GetSyncThreadContext().IOBlockSizeInSectors, kRequestSectors / 2);
+  EXPECT_EQ(device_->numbers().back(), HA_NN_PARTNER_NODE_SYNCHRONIZATION_CANCELED);
 }
 
 }  // namespace
