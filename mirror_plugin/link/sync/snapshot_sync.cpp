@@ -172,15 +172,19 @@ uint32_t CHAPartnerNode::FastSnapshotSynchronizationThread(SyncThreadContext* co
                 kName, static_cast<unsigned>(i), list[i].sync_id, list[i].internal_id,
                 list[i].type, list[i].name, list[i].description, list[i].creation_time);
     }
+    // The size of what changed from the first listed snapshot to the current data, in KiB.
     uint64_t total = 0;
-    if (const uint32_t counted =
-            storage->GetSnapshotsDiffStatistic(list[0].internal_id, kCurrentData, &total);
-        counted != 0) {
-      LogAlways("%s: EXITing with failure, pStorageDevice->GetSnapshotsDiffStatistic() failed "
-                "with error 0x%x!",
-                kName, counted);
+    auto count_total = [&]() -> uint32_t {
+      const uint32_t counted =
+          storage->GetSnapshotsDiffStatistic(list[0].internal_id, kCurrentData, &total);
+      if (counted != 0) {
+        LogAlways("%s: EXITing with failure, pStorageDevice->GetSnapshotsDiffStatistic() failed "
+                  "with error 0x%x!",
+                  kName, counted);
+      }
       return counted;
-    }
+    };
+    if (const uint32_t counted = count_total(); counted != 0) return counted;
     LogDetail("%s: ullTotalDiffDataSizeInKB = %" PRIu64 " KB.", kName, total);
     node->total_units_.exchange(static_cast<int64_t>(total));
     node->SetSyncTaskFailedFlag(false);
@@ -247,14 +251,7 @@ uint32_t CHAPartnerNode::FastSnapshotSynchronizationThread(SyncThreadContext* co
             processed += static_cast<uint32_t>(sectors * sector_size) / 1024;
             node->processed_units_.exchange(static_cast<int64_t>(processed));
             if (total != 0 && processed * 100 / total > shown) {
-              if (const uint32_t counted = storage->GetSnapshotsDiffStatistic(
-                      list[0].internal_id, kCurrentData, &total);
-                  counted != 0) {
-                LogAlways("%s: EXITing with failure, pStorageDevice->GetSnapshotsDiffStatistic() "
-                          "failed with error 0x%x!",
-                          kName, counted);
-                return counted;
-              }
+              if (const uint32_t counted = count_total(); counted != 0) return counted;
               LogDetail("%s: updated ullTotalDiffDataSizeInKB = %" PRIu64 " KB.", kName, total);
               node->total_units_.exchange(static_cast<int64_t>(total));
               const uint64_t percent = total != 0 ? processed * 100 / total : 0;
