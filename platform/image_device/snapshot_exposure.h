@@ -15,8 +15,8 @@ class ImageDevice;
 bool IsSnapshotExposure(const ssc::LUMIVANE_SCSI_COMMAND& command);
 // Completes it: GOOD once the service serves the snapshot; ILLEGAL REQUEST for a device without
 // snapshots (INVALID FIELD IN CDB), a short data-out (PARAMETER LIST LENGTH ERROR), another
-// kind, an unknown snapshot or no target name (INVALID FIELD IN PARAMETER LIST); HARDWARE
-// ERROR, INTERNAL TARGET FAILURE when the service refuses.
+// kind, an unknown snapshot, no target name or one the service refuses as a name (INVALID FIELD
+// IN PARAMETER LIST); HARDWARE ERROR, INTERNAL TARGET FAILURE when the service fails otherwise.
 void ExposeSnapshot(ImageDevice& device, ssc::LUMIVANE_SCSI_COMMAND& command);
 
 }  // namespace image_device

@@ -14,6 +14,7 @@
 #include "platform/storage_service/config/service_config.h"
 #include "platform/storage_service/control/commands/control_store.h"
 #include "platform/storage_service/control/commands/event_log.h"
+#include "platform/storage_service/control/commands/handler_support.h"
 #include "platform/storage_service/control/commands/performance_history.h"
 #include "platform/storage_service/control/commands/service_commands.h"
 #include "platform/storage_service/control/control_listener.h"
@@ -384,6 +385,14 @@ uint32_t StorageNode::ExposeSnapshot(std::string_view type, std::string_view dev
                                      std::string_view storage_path, uint32_t snapshot_id,
                                      std::string_view target_name) {
   const std::string id = std::to_string(snapshot_id);
+  // The target is named as the addtarget command would name it, so that it can be listed and
+  // taken down again.
+  if (!control::IsPlainName(target_name)) {
+    log_->Write(ssc::kLogAlways,
+                "cannot serve snapshot %s of device '%.*s': the target name is invalid", id.c_str(),
+                int(device_name.size()), device_name.data());
+    return ssc::kCallbackInvalidParameter;
+  }
   const DeviceRecord record{std::string(device_name) + "-snapshot-" + id, std::string(type),
                             {{"StoragePath", std::string(storage_path)}, {"SnapshotID", id}}};
   std::string error;

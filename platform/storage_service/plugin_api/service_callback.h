@@ -196,7 +196,8 @@ static_assert(sizeof(RemoveTargetRequest) == 32);
 // the image at the Windows path `StoragePath` (held open by the calling plug-in's device
 // `DeviceName`) and serve it as the next free LUN of target `TargetName`, which is made when
 // there is none. The device is named after `DeviceName` and the snapshot, and kept with the
-// service's devices. No output.
+// service's devices. No output. kCallbackInvalidParameter for a target name that is not a plain
+// name (printable, no blank or quote, at most 223 characters).
 struct ExposeSnapshotRequest {
   uint32_t Size;  // 1080
   uint32_t SnapshotId;

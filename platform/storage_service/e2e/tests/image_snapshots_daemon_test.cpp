@@ -426,10 +426,15 @@ TEST_F(ImageSnapshotsDaemonTest, AnExposedSnapshotIsServedReadOnlyWithItsOldCont
     std::string target;
     uint32_t kind;
   };
-  for (const Refused& refused : {Refused{id + 40, exposed_target, 2}, Refused{id, exposed_target, 1},
-                                 Refused{id, "", 2}}) {
+  // A target name the service could not list on one line, or that no command could name again
+  // to take the target down, is refused like the other fields.
+  for (const Refused& refused :
+       {Refused{id + 40, exposed_target, 2}, Refused{id, exposed_target, 1}, Refused{id, "", 2},
+        Refused{uint64_t{1} << 32 | id, exposed_target, 2}, Refused{id, "iqn.x\"y", 2},
+        Refused{id, "two words", 2}, Refused{id, "line\r\nquit", 2},
+        Refused{id, std::string(224, 'n'), 2}}) {
     const auto outcome = Expose(*session_, refused.id, refused.target, refused.kind);
-    EXPECT_EQ(outcome.status, 2) << refused.id << " " << refused.kind;
+    EXPECT_EQ(outcome.status, 2) << refused.id << " " << refused.kind << " " << refused.target;
     EXPECT_EQ(outcome.key, 0x05);
     EXPECT_EQ(outcome.asc, 0x26);  // INVALID FIELD IN PARAMETER LIST
   }
