@@ -111,7 +111,8 @@ std::unique_ptr<ImageDevice> ImageDevice::OpenSnapshot(const std::string& name,
       new ImageDevice(name, keys, pairs, keys.async ? workers : nullptr));
   device->file_ = image.file_;
   device->shown_store_ = image.snapshots_;
-  device->reader_ = std::make_unique<SnapshotReader>(image.snapshots_->store(), snapshot_id);
+  device->reader_ = std::make_unique<SnapshotReader>(image.snapshots_->store(), *image.file_,
+                                                    snapshot_id);
   device->executor_ = std::make_unique<DiskExecutor>(*device->file_, Describe(name, identity, true),
                                                      device->reader_.get());
   return device;

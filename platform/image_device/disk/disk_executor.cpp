@@ -13,7 +13,7 @@ DiskExecutor::DiskExecutor(const ImageFile& file, DiskDescription description,
 
 DiskDescription DiskExecutor::Current() const {
   DiskDescription disk = description_;
-  disk.blocks = file_.blocks();
+  disk.blocks = reader_.blocks();
   disk.read_only = description_.read_only || file_.options().read_only;
   disk.write_back_cache = file_.write_back();
   return disk;

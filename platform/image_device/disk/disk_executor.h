@@ -23,7 +23,7 @@ namespace image_device {
 
 class DiskExecutor {
  public:
-  // `description` without the capacity, which comes from the file at each command. READ and
+  // `description` without the capacity, which comes from `reader` at each command. READ and
   // VERIFY read through `reader` (the file itself when null). Both must outlive the executor.
   DiskExecutor(const ImageFile& file, DiskDescription description,
                const BlockReader* reader = nullptr);

@@ -31,8 +31,10 @@ class ImageWriteObserver {
 class BlockReader {
  public:
   virtual ~BlockReader() = default;
-  // `size` bytes at byte `offset` of the blocks; the range must lie within the image.
+  // `size` bytes at byte `offset` of the blocks; the range must lie within blocks().
   virtual os::ErrorCode Read(uint64_t offset, void* buffer, size_t size) const = 0;
+  // How many 512-byte blocks there are to read.
+  virtual uint64_t blocks() const = 0;
 };
 
 // A file's identity on its file system: its inode number and, where the file system keeps it,
@@ -61,7 +63,7 @@ class ImageFile final : public BlockReader {
   void Close();
   bool IsOpen() const { return file_.IsOpen(); }
 
-  uint64_t blocks() const { return blocks_.load(std::memory_order_acquire); }
+  uint64_t blocks() const override { return blocks_.load(std::memory_order_acquire); }
   const ImageFileOptions& options() const { return options_; }
 
   // `size` bytes at byte `offset` of the blocks (0 is the first block's first byte); the range

@@ -414,6 +414,16 @@ storage_service::e2e::IscsiSession::Outcome Expose(storage_service::e2e::IscsiSe
   return session.Command(cdb, data);
 }
 
+// The last block READ CAPACITY(16) gives.
+uint64_t LastBlock(storage_service::e2e::IscsiSession& session) {
+  std::vector<uint8_t> capacity;
+  EXPECT_TRUE(session.ReadCommand({0x9E, 0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 32, 0, 0}, 32,
+                                  &capacity));
+  uint64_t last = 0;
+  for (size_t i = 0; i < 8 && i < capacity.size(); ++i) last = last << 8 | capacity[i];
+  return last;
+}
+
 TEST_F(ImageSnapshotsDaemonTest, AnExposedSnapshotIsServedReadOnlyWithItsOldContents) {
   const std::string exposed_target = "iqn.2026-12.local.lumivane:exposed-snapshot";
   ASSERT_NO_FATAL_FAILURE(Write(0, 2 * kChunkBlocks, 0x5A));
@@ -459,8 +469,13 @@ TEST_F(ImageSnapshotsDaemonTest, AnExposedSnapshotIsServedReadOnlyWithItsOldCont
     EXPECT_EQ(written.asc, 0x27);  // WRITE PROTECTED
     ASSERT_TRUE(snapshot.Read(4, 512, &read));
     EXPECT_EQ(read, std::vector<uint8_t>(old.begin() + 4 * 512, old.begin() + 5 * 512));
+    // The snapshot keeps the size it was taken with while the image grows beneath it.
+    EXPECT_EQ(LastBlock(snapshot), 32767u) << "pass " << pass;
+    EXPECT_FALSE(snapshot.Read(32768, 512, &read));
     // The exposed snapshot is served again after a restart.
     if (pass == 0) {
+      ASSERT_EQ(Value(Ask("-Extend:\"4\""), "Extend"), "Completed") << last_reply_;
+      ASSERT_EQ(LastBlock(*session_), 40959u);
       ASSERT_NO_FATAL_FAILURE(Restart(false));
     }
   }
