@@ -407,10 +407,20 @@ uint32_t StorageNode::ExposeSnapshot(std::string_view type, std::string_view dev
        !config_->PutDevice(record, &error))) {
     return failed();
   }
+  // A target made for the snapshot lets in whom the device's own target lets in, under the
+  // same CHAP credentials: the snapshot holds the device's data.
+  const std::optional<TargetRecord> guarding = config_->Target(TargetOfDevice(device_name));
+  const bool made = !config_->Target(target_name);
   TargetRecord served;
   const bool defined = config_->DefineTarget(
       target_name,
       [&](TargetRecord& target) {
+        if (made && target.luns.empty() && guarding) {
+          target.initiator_chap = guarding->initiator_chap;
+          target.target_chap = guarding->target_chap;
+          target.allow_by_default = guarding->allow_by_default;
+          target.access = guarding->access;
+        }
         if (target.alias.empty()) target.alias = record.name;
         for (const auto& [lun, device] : target.luns) {
           if (device == record.name) return;  // served already

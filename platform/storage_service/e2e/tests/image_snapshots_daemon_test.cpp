@@ -481,4 +481,40 @@ TEST_F(ImageSnapshotsDaemonTest, AnExposedSnapshotIsServedReadOnlyWithItsOldCont
   }
 }
 
+// A snapshot of a device whose target asks for CHAP is served on a target made for it under the
+// same credentials: its data is the device's.
+TEST_F(ImageSnapshotsDaemonTest, ATargetMadeForASnapshotAsksForTheDevicesCredentials) {
+  ASSERT_NO_FATAL_FAILURE(Write(0, kChunkBlocks, 0x6B));
+  const uint32_t id = Snapshot("guarded", (uint64_t{4} << 32) | 1);
+  const test_support::StorageNode& node = nodes_.node(1);
+  std::string reply;
+  storage_service::e2e::SendLine(host_,
+                                 "permission -cmd:add -TargetName:\"" + node.demo_target +
+                                     "\" -initiator:\"iqn.2026-12.local.reader\" "
+                                     "-chapName:\"reader\" -chapSecret:\"reader-secret-12\"",
+                                 "", &reply);
+  ASSERT_EQ(reply.rfind("200", 0), 0u) << reply;
+  const std::string exposed_target = "iqn.2026-12.local.lumivane:guarded-snapshot";
+  ASSERT_EQ(Expose(*session_, id, exposed_target).status, 0);
+
+  const storage_service::e2e::IscsiSession::Chap chap{"reader", "reader-secret-12", "", ""};
+  struct Login {
+    const storage_service::e2e::IscsiSession::Chap* chap;
+    bool admitted;
+  };
+  for (const Login& login : {Login{nullptr, false}, Login{&chap, true}}) {
+    storage_service::e2e::IscsiSession snapshot;
+    std::string error;
+    ASSERT_EQ(snapshot.Connect(node.iscsi_port, exposed_target, "iqn.2026-12.local.reader",
+                               &error, login.chap, node.address),
+              login.admitted)
+        << error;
+    if (login.admitted) {
+      std::vector<uint8_t> read;
+      ASSERT_TRUE(snapshot.Read(0, kModelBlocks * 512, &read));
+      EXPECT_TRUE(read == model_);
+    }
+  }
+}
+
 }  // namespace
