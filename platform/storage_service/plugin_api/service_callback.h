@@ -195,9 +195,10 @@ static_assert(sizeof(RemoveTargetRequest) == 32);
 // Code 0x100: open a read-only device of plug-in type `DeviceType` over snapshot `SnapshotId` of
 // the image at the Windows path `StoragePath` (held open by the calling plug-in's device
 // `DeviceName`) and serve it as the next free LUN of target `TargetName`, which is made when
-// there is none. The device is named after `DeviceName` and the snapshot, and kept with the
-// service's devices. No output. kCallbackInvalidParameter for a target name that is not a plain
-// name (printable, no blank or quote, at most 223 characters).
+// there is none (with the CHAP credentials and access list of the target serving `DeviceName`).
+// The device is named after `DeviceName` and the snapshot, and kept with the service's devices.
+// No output. kCallbackInvalidParameter for a target name that is not a plain name (printable,
+// no blank or quote, at most 223 characters).
 struct ExposeSnapshotRequest {
   uint32_t Size;  // 1080
   uint32_t SnapshotId;
