@@ -276,7 +276,8 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
                                         const ssc::LUMIVANE_SCSI_COMMAND* p_pSsc);
   void SendCAWControlCommandToPartners(uint32_t command_id, const LockedBlockGuid& block,
                                        uint64_t start_sector, uint32_t sectors);
-  void SendRetransmissionClientTrafficOnOffForPartnerToPartners(uint8_t priority, bool enable);
+  void SendRetransmissionClientTrafficOnOffForPartnerToPartners(uint8_t priority,
+                                                                bool enable) override;
   // Has the service remove the device's target (and what the flags say) on a thread of its own:
   // 0 when the thread was started, else the system's error.
   uint32_t RemoveTargetAndDevices(uint32_t target, uint32_t devices, uint32_t stored_data,
@@ -539,7 +540,7 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
                                              uint32_t vss_implicit, uint32_t creation_time,
                                              uint32_t* sync_id, uint32_t vss_snapshot_id,
                                              uint32_t vss_commit, uint32_t force_traffic_block,
-                                             uint32_t ignore_vss);
+                                             uint32_t ignore_vss) override;
   // The storage of this node and of `partners` prepared for a snapshot, asked again every
   // second until all are done: 0; 997 while one still prepares with `return_when_pending`;
   // 1627 a node failed (a partner that was not reached goes to the failure decision); 1460
@@ -633,7 +634,7 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // save in progress, and the journal storages its header names.
   std::vector<std::string> UsedFiles();
   uint32_t node_number() const { return node_number_; }
-  uint32_t node_type() const { return node_type_; }
+  uint32_t node_type() const override { return node_type_; }
   uint16_t lun() const { return m_uLun; }
   uint64_t capacity_in_blocks() const { return m_ullCapacityInBlocks; }
   const DiskGeometry& geometry() const { return m_Geometry; }
@@ -850,8 +851,8 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // partner that failed its copy told to shut down (4351); the copies of a failed creation
   // removed here and on a partner (failures logged).
   uint32_t PartnerSendFailureResult(const char* method, CHAPartnerNode* partner);
-  // The synchronous partners into `*partners`: true when one of them is synchronizing. The
-  // caller holds partner_lock as a reader.
+  // The synchronous partners into `*partners`: true when one of them is synchronizing, other
+  // than by the run the caller is a step of. The caller holds partner_lock as a reader.
   bool SynchronousPartnersWithOneSynchronizing(std::vector<CHAPartnerNode*>* partners);
   uint32_t ShutDownFailedSnapshotPartner(CHAPartnerNode* partner);
   void RemoveLocalSynchronousSnapshot(const char* method, uint32_t sync_id, bool tracker_mode);

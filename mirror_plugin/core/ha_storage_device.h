@@ -25,6 +25,7 @@
 namespace duplane {
 
 class CAsyncTaskCustom;
+class CSnapshotStorageDevice;
 
 struct StorageFeatures {
   uint32_t bIsExtendSupported = 0;
@@ -100,6 +101,11 @@ class CHAStorageDevice : public CLumivaneStorageDevice {
   // (storage_snapshot_mount.cpp): 0; 87 without a name; 1627 when the storage refuses; the
   // preparation's status when the storage gives the request no buffer.
   virtual uint32_t MountSnapshot(uint32_t internal_id, const char* target_name);
+  // A new device of the storage's plug-in that reads snapshot `internal_id`
+  // (storage_snapshot_mount.cpp), owned by the caller; null with the thread's error set: 21
+  // before the metadata initialisation, 31 without the plug-in's entry points, 14 without
+  // memory, else the status of the step that failed.
+  virtual CSnapshotStorageDevice* CreateSnapshotStorageDevice(uint32_t internal_id);
   // Numbers the snapshots without a unique id after the last synchronous one, then marks the
   // snapshots initialised; the asynchronous form runs it on the metadata task once the storage is
   // ready (8 when the task cannot be made, else the task's start failure).

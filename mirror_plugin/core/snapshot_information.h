@@ -35,6 +35,7 @@ inline constexpr uint32_t kSnapshotFailed = 2;
 inline constexpr uint32_t kSnapshotTypeUser = 1;
 inline constexpr uint32_t kSnapshotTypeUserSecond = 16;  // the second kind users may create
 inline constexpr uint32_t kSnapshotTypeSynchronous = 2;  // taken by the scheduler
+inline constexpr uint32_t kSnapshotTypeTemporary = 3;  // a synchronisation's own, for its run
 inline constexpr uint32_t kSnapshotTypeMarkedForDeletion = 4;
 inline constexpr uint32_t kSnapshotTypeNone = 0xFFFFFFFFu;  // numbering starts again after it
 

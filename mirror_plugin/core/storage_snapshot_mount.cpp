@@ -1,12 +1,15 @@
 // A snapshot of the storage exposed as a device of its own: the shadow-copy command that has the
-// storage's plug-in mount it under a target name.
+// storage's plug-in mount it under a target name, and a device of the plug-in over it that this
+// plug-in reads itself.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "mirror_plugin/core/ha_storage_device.h"
 #include "mirror_plugin/core/little_endian.h"
+#include "mirror_plugin/core/snapshot_storage_device.h"
 #include "mirror_plugin/runtime/function_tracer.h"
 #include "mirror_plugin/runtime/service_log.h"
 #include "mirror_plugin/vss_protocol/vss_command.h"
@@ -74,6 +77,58 @@ uint32_t CHAStorageDevice::MountSnapshot(uint32_t internal_id, const char* targe
     return os::kErrorFunctionFailed;
   }
   return result;
+}
+
+CSnapshotStorageDevice* CHAStorageDevice::CreateSnapshotStorageDevice(uint32_t internal_id) {
+  static constexpr char kMethod[] = "CHAStorageDevice::CreateSnapshotStorageDevice";
+  FunctionTracer tracer(kMethod);
+  if (const uint32_t refused = RefuseUninitialised(kMethod); refused != 0) {
+    os::SetThreadError(refused);
+    return nullptr;
+  }
+  const ssc::StorageDeviceInterface* storage = interface();
+  if (storage == nullptr || storage->m_funcSscPort_Create == nullptr ||
+      storage->m_funcSscPort_Close == nullptr) {
+    LogAlways("%s: EXITing with failure(failed), storage device interface is not initialized!",
+              kMethod);
+    os::SetThreadError(os::kErrorGenFailure);
+    return nullptr;
+  }
+  const ssc::StorageDeviceInterface entry = *storage;
+  std::string name, data_path;
+  if (const uint32_t status = GetDeviceInfo(&name, &data_path); status != 0) {
+    LogAlways("%s: EXITing with failure, unable to get a storage device location (0x%x).",
+              kMethod, status);
+    os::SetThreadError(status);
+    return nullptr;
+  }
+  const std::string id = std::to_string(internal_id);
+  const ssc::NameValuePair pairs[] = {
+      {"AsyncAdd", "no"}, {"StoragePath", data_path.c_str()}, {"SnapshotID", id.c_str()}};
+  ssc::DeviceHandle handle = nullptr;
+  if (const uint32_t status = entry.m_funcSscPort_Create(&handle, "internal", pairs, 3);
+      status != 0) {
+    LogAlways("%s: EXITing with failure, unable to create a snapshot device (0x%x).", kMethod,
+              status);
+    os::SetThreadError(status);
+    return nullptr;
+  }
+  auto* device = new (std::nothrow) CSnapshotStorageDevice();
+  if (device == nullptr) {
+    LogAlways("%s: EXITing with failure, unable to allocate a storage device.", kMethod);
+    entry.m_funcSscPort_Close(handle);
+    os::SetThreadError(os::kErrorOutOfMemory);
+    return nullptr;
+  }
+  if (const uint32_t status = device->Initialize(handle, entry); status != 0) {
+    LogAlways("%s: EXITing with failure, unable to initialize a storage device.", kMethod);
+    delete device;
+    entry.m_funcSscPort_Close(handle);
+    os::SetThreadError(status);
+    return nullptr;
+  }
+  os::SetThreadError(os::kErrorSuccess);
+  return device;
 }
 
 }  // namespace duplane

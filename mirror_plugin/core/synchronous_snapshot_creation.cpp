@@ -58,7 +58,12 @@ uint32_t CHADevice::PartnerSendFailureResult(const char* method, CHAPartnerNode*
 bool CHADevice::SynchronousPartnersWithOneSynchronizing(std::vector<CHAPartnerNode*>* partners) {
   GetPartnerNodes(partners, kNodesSynchronous);
   for (CHAPartnerNode* partner : *partners) {
-    if (partner->GetSyncStatus() == HA_SYNC_STATUS_SYNCHRONIZING) return true;
+    // A run that seeds its partner from a new synchronous snapshot takes it while that partner
+    // is marked synchronizing by the run itself.
+    if (partner->GetSyncStatus() == HA_SYNC_STATUS_SYNCHRONIZING &&
+        !partner->IsOnSynchronizationThread()) {
+      return true;
+    }
   }
   return false;
 }

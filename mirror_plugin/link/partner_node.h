@@ -39,6 +39,7 @@ class HAPartnerNodeOwner;
 class CReadWriteSyncTask;
 template <class Task>
 class CSyncTasksPool;
+class CSyncTasksPoolBase;
 
 // The state bits of a partner node.
 inline constexpr uint32_t kNodeInitialized = 1u << 0;
@@ -167,8 +168,9 @@ class CHAPartnerNode final : public HANotificationSink {
   // writes by `barrier`; with `continue_sync` a run continues the last one, keeping its resume
   // point, request size and queue length. 0 once the thread runs; 87 missing arguments; 21 when
   // the partner's status is not known to be current; 183 while the partner or a thread
-  // synchronizes; 775 when no type can run; 1606 an unknown type; 50 for the snapshot types,
-  // which this node does not run; the system's error when no thread can be made.
+  // synchronizes; 775 when no type can run; 1606 an unknown type; the system's error when no
+  // thread can be made. A fast snapshot run turns the forwarding of client writes to the
+  // partner off before it starts.
   uint32_t Synchronize(uint32_t type, uint32_t snapshot_id, CLumivaneStorageDevice* storage,
                        CBlocksBarrier* barrier, const uint64_t* start_sector,
                        const uint64_t* end_sector, uint32_t block_sectors, uint32_t sector_size,
@@ -177,6 +179,8 @@ class CHAPartnerNode final : public HANotificationSink {
   // runs (a synchronizing-by-current mark left without a thread then goes, and the partner is
   // not synchronized). The thread sees the stop between two requests and ends with 1223.
   uint32_t CancelSynchronization(bool wait);
+  // Whether the caller runs on this node's synchronisation thread (a step of its run).
+  bool IsOnSynchronizationThread() const;
   // The exit code of the last synchronisation thread: 259 while it runs; 0 before any.
   uint32_t LastSynchronizationResult() const;
   // A copy of the synchronisation context as the last run left it.
@@ -192,6 +196,14 @@ class CHAPartnerNode final : public HANotificationSink {
   static uint32_t FullSynchronizationThread(SyncThreadContext* context);
   static uint32_t FullHashSynchronizationThread(SyncThreadContext* context);
   static uint32_t FastSynchronizationThread(SyncThreadContext* context);
+  // The snapshot runs (snapshot_sync.cpp): the fast snapshot run copies the differences along
+  // this node's snapshots from the one the partner holds (sync id `SnapshotID`, 0xFFFFFFFF for
+  // the first listed) and commits the user and synchronous ones on the partner; the full
+  // snapshot run seeds the partner from the snapshot of sync id `SnapshotID` (a new synchronous
+  // one on a synchronous node that does not continue) and commits it there. Besides the codes
+  // above: 1168 the sync id is not listed; a storage or partner call's error.
+  static uint32_t FastSnapshotSynchronizationThread(SyncThreadContext* context);
+  static uint32_t FullSnapshotSynchronizationThread(SyncThreadContext* context);
   // Records locally that the partner is shut down: its synchronisation is cancelled, it is not
   // synchronized and it gives back this node's node-majority vote. No command is sent.
   void ShutdownNode();
@@ -377,17 +389,16 @@ class CHAPartnerNode final : public HANotificationSink {
   // The partner's pre-start notification (not continuing) and the task-failed flag cleared: 0,
   // or 31 when the partner could not be told (logged under `name`).
   uint32_t NotifyPreStart(const char* name);
-  // The frame of the full run: its start (status, counters, notification 6, pool, the partner's
-  // pre-start notification) and its end (EndRun with adaptation).
-  uint32_t BeforeSynchronization(CSyncTasksPool<CReadWriteSyncTask>* pool, uint32_t queue_length,
+  // The frame of the full and full-snapshot runs (`type`): its start (status, counters,
+  // notification 6, pool, the partner's pre-start notification) and its end (EndRun with
+  // adaptation).
+  uint32_t BeforeSynchronization(CSyncTasksPoolBase* pool, uint32_t type, uint32_t queue_length,
                                  int64_t total_units, uint32_t continue_sync);
-  void AfterSynchronization(uint32_t result, uint32_t type,
-                            CSyncTasksPool<CReadWriteSyncTask>* pool);
+  void AfterSynchronization(uint32_t result, uint32_t type, CSyncTasksPoolBase* pool);
   // The end of a run of `type`: after a failure the tasks are drained first (and with `adapt`
   // the next continued run gets smaller requests and percent 0 is shown); then the status,
   // fast synchronisation after a success, notification 7, 8 or 9, and the counters cleared.
-  void EndRun(uint32_t result, uint32_t type, CSyncTasksPool<CReadWriteSyncTask>* pool,
-              bool adapt);
+  void EndRun(uint32_t result, uint32_t type, CSyncTasksPoolBase* pool, bool adapt);
   // The device's notification `number` about this partner, with `argument`.
   void PostSyncNotification(uint32_t number, uint32_t argument);
   // Whether the stop event is set (polled with a zero wait).

@@ -30,6 +30,20 @@ class HAPartnerNodeOwner {
   // A partner marked shut down: the device that decides failovers by node majority frees the
   // vote the partner held.
   virtual void PartnerShutDown(CHAPartnerNode* partner) = 0;
+
+  // What the snapshot synchronisations take from the device: its node type (1 synchronous, 2
+  // asynchronous replica), a synchronous snapshot taken on it and its synchronized partners (the
+  // device's rules and results), and the switch of client write retransmission for the partner
+  // of `priority` announced to the other partners.
+  virtual uint32_t node_type() const = 0;
+  virtual uint32_t CreateSynchronousSnapshot(uint8_t lun, const std::string& name,
+                                             const std::string& description, uint32_t type,
+                                             uint32_t vss_implicit, uint32_t creation_time,
+                                             uint32_t* sync_id, uint32_t vss_snapshot_id,
+                                             uint32_t vss_commit, uint32_t force_traffic_block,
+                                             uint32_t ignore_vss) = 0;
+  virtual void SendRetransmissionClientTrafficOnOffForPartnerToPartners(uint8_t priority,
+                                                                        bool enable) = 0;
 };
 
 }  // namespace duplane

@@ -1,4 +1,5 @@
 // The entry points the storage service binds by name (entry_points.h).
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 
@@ -19,6 +20,34 @@ namespace {
 constexpr size_t kBufferAlignment = 4096;
 
 ImageDevice* AsDevice(ssc::DeviceHandle handle) { return static_cast<ImageDevice*>(handle); }
+
+// A device over a snapshot of an open image: "StoragePath" names the image (its Windows path)
+// and "SnapshotID" the snapshot by the store's id.
+std::unique_ptr<ImageDevice> OpenSnapshotDevice(const char* name, const ssc::NameValuePair* pairs,
+                                                uint32_t count, std::string* error) {
+  image_device::ImageModule& module = Module();
+  const char* path = ssc::FindValue(pairs, count, "StoragePath");
+  const char* id_text = ssc::FindValue(pairs, count, "SnapshotID");
+  uint32_t id = 0;
+  const std::string_view id_view(id_text);
+  const auto [end, parsed] = std::from_chars(id_view.data(), id_view.data() + id_view.size(), id);
+  if (parsed != std::errc() || end != id_view.data() + id_view.size() || id == 0) {
+    *error = "the creation pair \"SnapshotID\" is no snapshot id: '" + std::string(id_view) + "'";
+    return nullptr;
+  }
+  if (path == nullptr || *path == '\0') {
+    *error = "the creation pair \"StoragePath\" is missing";
+    return nullptr;
+  }
+  std::unique_ptr<ImageDevice> device;
+  if (!module.WithImage(path, [&](ImageDevice& image) {
+        device = ImageDevice::OpenSnapshot(name, image, id, ssc::CopyPairs(pairs, count),
+                                           module.identity(), module.workers(), error);
+      })) {
+    *error = std::string("no open device has the image '") + path + "'";
+  }
+  return device;
+}
 
 }  // namespace
 
@@ -67,6 +96,18 @@ LUMIVANE_PLUGIN_EXPORT uint32_t SscPort_Create(ssc::DeviceHandle* handle, const 
     return ssc::kStatusInvalidParameter;
   }
   std::string error;
+  if (ssc::FindValue(pairs, count, "SnapshotID") != nullptr) {
+    auto device = OpenSnapshotDevice(name, pairs, count, &error);
+    if (!device) {
+      module.Log(ssc::kLogAlways, "cannot create snapshot device '%s': %s", name, error.c_str());
+      return ssc::kStatusUnsuccessful;
+    }
+    module.Log(ssc::kLogInfo, "opened snapshot device '%s' on '%s'", name,
+               device->keys().file.c_str());
+    *handle = device.get();
+    module.Add(std::move(device));
+    return ssc::kStatusSuccess;
+  }
   const auto keys = image_device::ReadCreationKeys(pairs, count, &error);
   if (!keys) {
     module.Log(ssc::kLogAlways, "cannot create device '%s': %s", name, error.c_str());

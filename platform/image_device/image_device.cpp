@@ -1,6 +1,10 @@
 #include "platform/image_device/image_device.h"
 
+#include <algorithm>
+
 #include "platform/image_device/command_workers.h"
+#include "platform/image_device/disk/snapshot_reader.h"
+#include "platform/image_device/snapshot_exposure.h"
 #include "platform/image_device/snapshot_requests.h"
 #include "platform/os/windows_path.h"
 
@@ -24,7 +28,22 @@ ImageDevice::ImageDevice(std::string name, CreationKeys keys, ssc::Pairs pairs,
 ImageDevice::~ImageDevice() {
   Drain();
   executor_.reset();
-  file_.Close();
+}
+
+DiskDescription ImageDevice::Describe(const std::string& name, const ProductIdentity& identity,
+                                      bool read_only) {
+  DiskDescription disk;
+  disk.vendor = identity.vendor;
+  disk.product = identity.product;
+  disk.revision = identity.revision;
+  disk.naa_identifier = NaaIdentifierFor(name);
+  disk.serial = SerialFor(disk.naa_identifier);
+  disk.max_transfer_blocks = kMaxTransferBlocks;
+  disk.max_write_same_blocks = kMaxWriteSameBlocks;
+  disk.max_unmap_blocks = kMaxUnmapBlocks;
+  disk.max_unmap_descriptors = kMaxUnmapDescriptors;
+  disk.read_only = read_only;
+  return disk;
 }
 
 std::unique_ptr<ImageDevice> ImageDevice::Open(const std::string& name, const CreationKeys& keys,
@@ -43,7 +62,8 @@ std::unique_ptr<ImageDevice> ImageDevice::Open(const std::string& name, const Cr
   }
   std::unique_ptr<ImageDevice> device(
       new ImageDevice(name, keys, pairs, keys.async ? workers : nullptr));
-  const os::ErrorCode opened = device->file_.Open(
+  device->file_ = std::make_shared<ImageFile>();
+  const os::ErrorCode opened = device->file_->Open(
       {host.path, keys.header_bytes, keys.read_only, !keys.buffering});
   if (opened != os::kErrorSuccess) {
     *error = "cannot open image file '" + keys.file + "' (" + host.path + "): " +
@@ -54,36 +74,56 @@ std::unique_ptr<ImageDevice> ImageDevice::Open(const std::string& name, const Cr
     return nullptr;
   }
   if (!keys.read_only) {
-    device->snapshots_ = std::make_unique<SnapshotRequests>();
-    if (const os::ErrorCode read = device->snapshots_->store().Open(host.path, &device->file_);
+    device->snapshots_ = std::make_shared<SnapshotRequests>();
+    if (const os::ErrorCode read =
+            device->snapshots_->store().Open(host.path, device->file_.get());
         read != os::kErrorSuccess) {
       *error = "cannot read the snapshots of image file '" + keys.file + "': " +
                os::ErrorText(read);
       return nullptr;
     }
-    device->file_.SetWriteObserver(&device->snapshots_->store());
+    device->file_->SetWriteObserver(&device->snapshots_->store());
   }
-  DiskDescription disk;
-  disk.vendor = identity.vendor;
-  disk.product = identity.product;
-  disk.revision = identity.revision;
-  disk.naa_identifier = NaaIdentifierFor(name);
-  disk.serial = SerialFor(disk.naa_identifier);
-  disk.max_transfer_blocks = kMaxTransferBlocks;
-  disk.max_write_same_blocks = kMaxWriteSameBlocks;
-  disk.max_unmap_blocks = kMaxUnmapBlocks;
-  disk.max_unmap_descriptors = kMaxUnmapDescriptors;
-  disk.read_only = keys.read_only;
-  device->executor_ = std::make_unique<DiskExecutor>(device->file_, disk);
+  device->executor_ =
+      std::make_unique<DiskExecutor>(*device->file_, Describe(name, identity, keys.read_only));
+  return device;
+}
+
+std::unique_ptr<ImageDevice> ImageDevice::OpenSnapshot(const std::string& name,
+                                                       ImageDevice& image, uint32_t snapshot_id,
+                                                       const ssc::Pairs& pairs,
+                                                       const ProductIdentity& identity,
+                                                       CommandWorkers* workers,
+                                                       std::string* error) {
+  if (image.snapshots_ == nullptr) {
+    *error = "image file '" + image.keys_.file + "' keeps no snapshots";
+    return nullptr;
+  }
+  const std::vector<SnapshotEntry> listed = image.snapshots_->store().List();
+  if (std::none_of(listed.begin(), listed.end(),
+                   [&](const SnapshotEntry& entry) { return entry.id == snapshot_id; })) {
+    *error = "image file '" + image.keys_.file + "' has no snapshot " + std::to_string(snapshot_id);
+    return nullptr;
+  }
+  CreationKeys keys = image.keys_;
+  keys.read_only = true;
+  std::unique_ptr<ImageDevice> device(
+      new ImageDevice(name, keys, pairs, keys.async ? workers : nullptr));
+  device->file_ = image.file_;
+  device->shown_store_ = image.snapshots_;
+  device->reader_ = std::make_unique<SnapshotReader>(image.snapshots_->store(), *image.file_,
+                                                    snapshot_id);
+  device->executor_ = std::make_unique<DiskExecutor>(*device->file_, Describe(name, identity, true),
+                                                     device->reader_.get());
   return device;
 }
 
 ssc::Pairs ImageDevice::InfoPairs() const {
   ssc::Pairs pairs = pairs_;
   pairs.emplace_back("DataPath", keys_.file);
-  pairs.emplace_back("Size", std::to_string(file_.blocks() * kBlockSize));
+  pairs.emplace_back("Size", std::to_string(file_->blocks() * kBlockSize));
   // The size in MiB, as clients that size devices in megabytes read it.
-  pairs.emplace_back("size", std::to_string((file_.blocks() * kBlockSize) >> 20));
+  pairs.emplace_back("size", std::to_string((file_->blocks() * kBlockSize) >> 20));
   return pairs;
 }
 
@@ -109,7 +149,11 @@ void ImageDevice::RunQueued(void* device, void* command) {
 }
 
 void ImageDevice::Run(ssc::LUMIVANE_SCSI_COMMAND* command) {
-  executor_->Execute(*command);
+  if (IsSnapshotExposure(*command)) {
+    ExposeSnapshot(*this, *command);
+  } else {
+    executor_->Execute(*command);
+  }
   // The record belongs to its issuer again once the routine runs; read nothing of it after.
   const ssc::CompletionRoutine routine = command->m_CompletionRoutine;
   void* const context = command->m_CompletionContext;
@@ -127,7 +171,8 @@ void ImageDevice::Drain() {
 os::ErrorCode ImageDevice::Extend(uint64_t megabytes) {
   // Counted in bytes, more would wrap to a smaller growth than asked.
   if (megabytes > (UINT64_MAX >> 20)) return os::kErrorInvalidParameter;
-  return file_.Extend(megabytes << 20);
+  if (shows_snapshot()) return os::kErrorWriteProtect;
+  return file_->Extend(megabytes << 20);
 }
 
 }  // namespace image_device

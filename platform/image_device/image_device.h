@@ -1,5 +1,7 @@
 // One open image device: its image file, the disk executor that runs its commands, and the
-// commands in flight.
+// commands in flight. A snapshot device is one of them too: a read-only device over one snapshot
+// of an open image, sharing that image's file and snapshot store (which stay open until both
+// devices have closed).
 //
 // Created by SscPort_Create and owned by the module's device list until SscPort_Close; its
 // address is the handle the service holds. Dispatch, the sessions and the information calls may
@@ -39,6 +41,12 @@ class ImageDevice {
                                            const ssc::Pairs& pairs,
                                            const ProductIdentity& identity,
                                            CommandWorkers* workers, std::string* error);
+  // A read-only device over snapshot `snapshot_id` of `image`. On failure returns null and sets
+  // `error` (an image without snapshots, an unknown snapshot).
+  static std::unique_ptr<ImageDevice> OpenSnapshot(const std::string& name, ImageDevice& image,
+                                                   uint32_t snapshot_id, const ssc::Pairs& pairs,
+                                                   const ProductIdentity& identity,
+                                                   CommandWorkers* workers, std::string* error);
   ~ImageDevice();
   ImageDevice(const ImageDevice&) = delete;
   ImageDevice& operator=(const ImageDevice&) = delete;
@@ -57,23 +65,30 @@ class ImageDevice {
   // Refuses new commands and returns once none is in flight.
   void Drain();
 
-  // Grows the image by `megabytes` MiB.
+  // Grows the image by `megabytes` MiB; kErrorWriteProtect for a snapshot device.
   os::ErrorCode Extend(uint64_t megabytes);
 
   // Whether the device was opened with buffering: only then can its write-back cache be
   // switched.
   bool buffering() const { return keys_.buffering; }
   // Whether writes may now stay in the system's cache until SYNCHRONIZE CACHE.
-  bool write_back() const { return file_.write_back(); }
-  // Switches write-back on or off (off flushes first): kErrorNotSupported without buffering.
-  os::ErrorCode SetWriteBack(bool on) { return file_.SetWriteBack(on); }
+  bool write_back() const { return file_->write_back(); }
+  // Switches write-back on or off (off flushes first): kErrorNotSupported without buffering and
+  // for a snapshot device, which must not change how its image is written.
+  os::ErrorCode SetWriteBack(bool on) {
+    return shows_snapshot() ? os::kErrorNotSupported : file_->SetWriteBack(on);
+  }
   // Puts what the system's cache holds of the image on the disk.
-  os::ErrorCode Flush() const { return file_.Flush(); }
-  // The device's snapshots; null for a read-only image.
+  os::ErrorCode Flush() const { return file_->Flush(); }
+  // The device's snapshots; null for a read-only image and a snapshot device.
   SnapshotRequests* snapshots() { return snapshots_.get(); }
+  // Whether the device shows a snapshot of another device's image.
+  bool shows_snapshot() const { return reader_ != nullptr; }
 
  private:
   ImageDevice(std::string name, CreationKeys keys, ssc::Pairs pairs, CommandWorkers* workers);
+  static DiskDescription Describe(const std::string& name, const ProductIdentity& identity,
+                                  bool read_only);
   static void RunQueued(void* device, void* command);
   void Run(ssc::LUMIVANE_SCSI_COMMAND* command);
 
@@ -81,8 +96,11 @@ class ImageDevice {
   const CreationKeys keys_;
   const ssc::Pairs pairs_;
   CommandWorkers* const workers_;  // null: commands run on the dispatching thread
-  ImageFile file_;
-  std::unique_ptr<SnapshotRequests> snapshots_;
+  std::shared_ptr<ImageFile> file_;
+  std::shared_ptr<SnapshotRequests> snapshots_;
+  // A snapshot device's: the store of the image it shows and the reader of its snapshot.
+  std::shared_ptr<SnapshotRequests> shown_store_;
+  std::unique_ptr<BlockReader> reader_;
   std::unique_ptr<DiskExecutor> executor_;
 
   std::mutex flight_lock_;

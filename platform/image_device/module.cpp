@@ -29,10 +29,12 @@ ImageModule& Module() {
 }
 
 ssc::Status ImageModule::Initialize(const ssc::NameValuePair* pairs, uint32_t count,
-                                    ssc::ServiceCallback, void*) {
+                                    ssc::ServiceCallback callback, void* context) {
   std::lock_guard<std::mutex> hold(settings_lock_);
   if (++initializations_ > 1) return ssc::kStatusSuccess;
   identity_ = ProductIdentity{};
+  callback_ = callback;
+  callback_context_ = context;
   if (const char* v = ssc::FindValue(pairs, count, "vendorid")) identity_.vendor = Cut(v, 8);
   if (const char* v = ssc::FindValue(pairs, count, "productid")) identity_.product = Cut(v, 16);
   if (const char* v = ssc::FindValue(pairs, count, "revisionlevel")) identity_.revision = Cut(v, 4);
@@ -57,6 +59,18 @@ void ImageModule::Finish() {
   workers_.Stop();
 }
 
+uint32_t ImageModule::AskService(uint32_t code, const void* input, uint32_t length) {
+  ssc::ServiceCallback callback = nullptr;
+  void* context = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(settings_lock_);
+    callback = callback_;
+    context = callback_context_;
+  }
+  if (callback == nullptr) return ssc::kCallbackNotSupported;
+  return callback(context, code, input, length, nullptr, 0, nullptr);
+}
+
 ProductIdentity ImageModule::identity() const {
   std::lock_guard<std::mutex> hold(settings_lock_);
   return identity_;
@@ -73,6 +87,8 @@ void ImageModule::Log(int severity, const char* format, ...) {
 ssc::Status ImageModule::Add(std::unique_ptr<ImageDevice> device) {
   std::lock_guard<std::mutex> hold(devices_lock_);
   for (const auto& open : devices_) {
+    if (device->shows_snapshot()) break;
+    if (open->shows_snapshot()) continue;
     if (ssc::EqualsNoCase(open->name(), device->name()) ||
         ssc::EqualsNoCase(open->keys().file, device->keys().file)) {
       return ssc::kStatusDeviceBusy;
@@ -104,7 +120,9 @@ os::ErrorCode ImageModule::RemoveUnusedImage(const std::string& host_path) {
 std::vector<ssc::DeviceListing> ImageModule::Listings() {
   std::lock_guard<std::mutex> hold(devices_lock_);
   std::vector<ssc::DeviceListing> listings;
-  for (const auto& device : devices_) listings.push_back({device->name(), device->InfoPairs()});
+  for (const auto& device : devices_) {
+    if (!device->shows_snapshot()) listings.push_back({device->name(), device->InfoPairs()});
+  }
   return listings;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/os/error.h"
 #include "platform/storage_service/plugin_api/logger.h"
 #include "platform/storage_service/plugin_api/name_value.h"
+#include "platform/storage_service/plugin_api/pair_codec.h"
 #include "platform/storage_service/plugin_api/service_callback.h"
 
 namespace image_device {
@@ -32,10 +33,15 @@ class ImageModule {
   ProductIdentity identity() const;
   CommandWorkers* workers() { return &workers_; }
 
+  // A request to the service through the callback the first initialisation gave: its result,
+  // or kCallbackNotSupported without one.
+  uint32_t AskService(uint32_t code, const void* input, uint32_t length);
+
   // Writes a statement to the service's log (log_writer.h severities).
   void Log(int severity, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
-  // The device list. Add refuses a name or a file already open (kStatusDeviceBusy).
+  // The device list. Add refuses a name or a file already open (kStatusDeviceBusy); a snapshot
+  // device shares its image's file and an internal name, and is not listed to the service.
   ssc::Status Add(std::unique_ptr<ImageDevice> device);
   // Takes the device off the list and hands it over; null for a handle not on the list.
   std::unique_ptr<ImageDevice> Remove(const void* handle);
@@ -53,6 +59,19 @@ class ImageModule {
     return false;
   }
   std::vector<ssc::DeviceListing> Listings();
+  // Runs `use` on the listed device (not a snapshot device) whose image is at the Windows path
+  // `file`, under the list's lock; false when none is.
+  template <typename Use>
+  bool WithImage(const std::string& file, Use&& use) {
+    std::lock_guard<std::mutex> hold(devices_lock_);
+    for (auto& device : devices_) {
+      if (!device->shows_snapshot() && ssc::EqualsNoCase(device->keys().file, file)) {
+        use(*device);
+        return true;
+      }
+    }
+    return false;
+  }
   // Deletes the image file at `host_path` unless a listed device has it open (the check and the
   // deletion under the list's lock, so no device opens it in between). kErrorSharingViolation
   // for an open image.
@@ -63,6 +82,8 @@ class ImageModule {
   int initializations_ = 0;                  // guarded by settings_lock_
   ProductIdentity identity_;                 // guarded by settings_lock_
   std::atomic<ssc::LoggerObject*> logger_{nullptr};
+  ssc::ServiceCallback callback_ = nullptr;  // guarded by settings_lock_
+  void* callback_context_ = nullptr;         // guarded by settings_lock_
   CommandWorkers workers_;
 
   std::mutex devices_lock_;

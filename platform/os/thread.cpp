@@ -64,6 +64,11 @@ void* Thread::Entry(void* argument) {
     run->has_started = true;
   }
   run->started.notify_one();
+  {
+    // The body may ask whether it runs on this thread before Start has woken to record the id.
+    StateLock lock;
+    if (Thread* owner = run->owner) owner->status_.id = run->id;
+  }
 
   const uint32_t exit_code = run->body();
   // What the body captured goes before the thread counts as ended, so a joiner may then free

@@ -28,8 +28,8 @@ namespace duplane::testing {
 
 namespace fs = std::filesystem;
 
-// The service's answers that reach beyond the device host: a plug-in's request to abort the
-// tasks of a target's sessions is recorded and answered 0.
+// The service's answers that reach beyond the device host: a plug-in's requests to abort the
+// tasks of a target's sessions and to serve a snapshot are recorded and answered 0.
 class RecordingHooks final : public storage_service::ServiceHooks {
  public:
   struct Abort {
@@ -47,10 +47,29 @@ class RecordingHooks final : public storage_service::ServiceHooks {
     std::lock_guard hold(lock_);
     return aborts_;
   }
+  struct Exposure {
+    std::string type, device, storage_path;
+    uint32_t snapshot_id = 0;
+    std::string target;
+    bool operator==(const Exposure&) const = default;
+  };
+  uint32_t ExposeSnapshot(std::string_view type, std::string_view device,
+                          std::string_view storage_path, uint32_t snapshot_id,
+                          std::string_view target) override {
+    std::lock_guard hold(lock_);
+    exposures_.push_back({std::string(type), std::string(device), std::string(storage_path),
+                          snapshot_id, std::string(target)});
+    return 0;
+  }
+  std::vector<Exposure> exposures() {
+    std::lock_guard hold(lock_);
+    return exposures_;
+  }
 
  private:
   std::mutex lock_;
   std::vector<Abort> aborts_;
+  std::vector<Exposure> exposures_;
 };
 
 class ImageDeviceHostTest : public ::testing::Test {

@@ -133,11 +133,15 @@ uint32_t CHAPartnerNode::Synchronize(uint32_t type, uint32_t snapshot_id,
     case kSyncTypeFullHash:
       routine = &FullHashSynchronizationThread;
       break;
-    default:
-      LogAlways("%s: EXITing with failure, the snapshot synchronization (%u) is not available on "
-                "this node!",
-                kName, settled);
-      return os::kErrorNotSupported;
+    case kSyncTypeFastSnapshot:
+      routine = &FastSnapshotSynchronizationThread;
+      // Client writes to the partner are marked for the run to carry until its final pair
+      // turns their forwarding on again.
+      SetIsClientWriteRetransmissionAllowed(false);
+      break;
+    case kSyncTypeFullSnapshot:
+      routine = &FullSnapshotSynchronizationThread;
+      break;
   }
   if (!m_SyncBitMap.IsInitialized() && settled != kSyncTypeFast &&
       node_type_ != kAsynchronousReplicaNode) {
@@ -200,6 +204,10 @@ uint32_t CHAPartnerNode::CancelSynchronization(bool wait) {
   // The thread itself (a step of its run that gives the partner up) cannot wait for its end.
   if (wait && os::CurrentThreadId() != sync_thread_.Id()) sync_thread_.Join(os::kInfinite);
   return os::kErrorSuccess;
+}
+
+bool CHAPartnerNode::IsOnSynchronizationThread() const {
+  return sync_thread_.IsRunning() && os::CurrentThreadId() == sync_thread_.Id();
 }
 
 uint32_t CHAPartnerNode::LastSynchronizationResult() const {

@@ -23,17 +23,26 @@
 
 namespace duplane {
 
+// What the frame of a run (its start and end) does with a pool of any kind of task.
+class CSyncTasksPoolBase {
+ public:
+  virtual ~CSyncTasksPoolBase() = default;
+  virtual uint32_t Initialize(uint32_t count) = 0;
+  virtual void WaitFullPool(bool alertable, uint32_t sleep_ms) = 0;
+  virtual uint32_t Deinitialize() = 0;
+};
+
 template <class Task>
-class CSyncTasksPool {
+class CSyncTasksPool final : public CSyncTasksPoolBase {
  public:
   CSyncTasksPool() = default;
-  ~CSyncTasksPool() { ClearPool(); }
+  ~CSyncTasksPool() override { ClearPool(); }
   CSyncTasksPool(const CSyncTasksPool&) = delete;
   CSyncTasksPool& operator=(const CSyncTasksPool&) = delete;
 
   // `count` free tasks: 0, or 8 when the semaphore or a task cannot be made (the pool then
   // holds none).
-  uint32_t Initialize(uint32_t count) {
+  uint32_t Initialize(uint32_t count) override {
     CountingCriticalSectionGuard hold(&lock_);
     ClearLocked();
     if (count == 0) return os::kErrorNotEnoughMemory;
@@ -76,14 +85,14 @@ class CSyncTasksPool {
     return free_.size() == capacity_;
   }
   // Returns once every task is back, looking every `sleep_ms`.
-  void WaitFullPool(bool /*alertable*/, uint32_t sleep_ms) {
+  void WaitFullPool(bool /*alertable*/, uint32_t sleep_ms) override {
     while (!IsPoolFull()) os::Sleep(sleep_ms);
   }
   void ClearPool() {
     CountingCriticalSectionGuard hold(&lock_);
     ClearLocked();
   }
-  uint32_t Deinitialize() {
+  uint32_t Deinitialize() override {
     ClearPool();
     return os::kErrorSuccess;
   }

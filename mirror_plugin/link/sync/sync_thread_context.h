@@ -37,4 +37,7 @@ struct SyncThreadContext {
   HA_Traffic_Balancer* TrafficBalancer = nullptr;
 };
 
+// Waits for the run's share of the device's requests (none without a balancer).
+void TakeSyncQuantum(const SyncThreadContext* context);
+
 }  // namespace duplane

@@ -29,13 +29,13 @@ uint32_t EndNotification(uint32_t result) {
   return HA_NN_PARTNER_NODE_SYNCHRONIZATION_COMPLETE_WITH_ERROR;
 }
 
-void RequestQuantum(const SyncThreadContext* context) {
+}  // namespace
+
+void TakeSyncQuantum(const SyncThreadContext* context) {
   if (context->TrafficBalancer != nullptr) {
     context->TrafficBalancer->get_request_quantum(kTrafficSynchronization);
   }
 }
-
-}  // namespace
 
 uint64_t CHAPartnerNode::SyncResumePoint() {
   std::lock_guard hold(sync_progress_lock_);
@@ -79,12 +79,12 @@ uint32_t CHAPartnerNode::NotifyPreStart(const char* name) {
   return os::kErrorSuccess;
 }
 
-uint32_t CHAPartnerNode::BeforeSynchronization(CSyncTasksPool<CReadWriteSyncTask>* pool,
+uint32_t CHAPartnerNode::BeforeSynchronization(CSyncTasksPoolBase* pool, uint32_t type,
                                                uint32_t queue_length, int64_t total_units,
                                                uint32_t continue_sync) {
   static const char kName[] = "CHAPartnerNode::BeforeSynchronization";
   FunctionTracer trace(kName);
-  StartRun(kSyncTypeFull, total_units);
+  StartRun(type, total_units);
   LogDetail("%s: Starting synchronisation with the %u queue length.", kName, queue_length);
   if (const uint32_t made = pool->Initialize(queue_length); made != os::kErrorSuccess) {
     LogAlways("%s: EXITing with failure, unable to initialise the synchronisation tasks pool "
@@ -102,7 +102,7 @@ uint32_t CHAPartnerNode::BeforeSynchronization(CSyncTasksPool<CReadWriteSyncTask
 }
 
 void CHAPartnerNode::AfterSynchronization(uint32_t result, uint32_t type,
-                                          CSyncTasksPool<CReadWriteSyncTask>* pool) {
+                                          CSyncTasksPoolBase* pool) {
   EndRun(result, type, pool, true);
   LogInfo("%s: Event: %d synchronization has been completed (Error: %u)",
           "CHAPartnerNode::AfterSynchronization", static_cast<int>(type), result);
@@ -125,7 +125,7 @@ uint32_t CHAPartnerNode::FullSynchronizationThread(SyncThreadContext* context) {
       return os::kErrorInvalidParameter;
     }
     const uint32_t prepared = node->BeforeSynchronization(
-        &pool, context->SyncQueueLength, static_cast<int64_t>(last - first),
+        &pool, kSyncTypeFull, context->SyncQueueLength, static_cast<int64_t>(last - first),
         context->ContinueSync);
     if (prepared != os::kErrorSuccess) {
       LogAlways("%s: EXITing with failure, unable to make an initial preparations!", kName);
@@ -135,7 +135,7 @@ uint32_t CHAPartnerNode::FullSynchronizationThread(SyncThreadContext* context) {
       if (node->SyncStopRequested()) return os::kErrorCancelled;
       if (node->GetSyncTaskFailedFlag()) return os::kErrorGenFailure;
       CReadWriteSyncTask* task = pool.PopTask(false);
-      RequestQuantum(context);
+      TakeSyncQuantum(context);
       uint32_t sectors = context->IOBlockSizeInSectors;
       if (last - current + 1 < sectors) {
         sectors = static_cast<uint32_t>(last - current + 1);
@@ -198,7 +198,7 @@ uint32_t CHAPartnerNode::FullHashSynchronizationThread(SyncThreadContext* contex
         LogAlways("%s: Synchronization task failed!", kName);
         return os::kErrorGenFailure;
       }
-      RequestQuantum(context);
+      TakeSyncQuantum(context);
       CReadWriteSyncTask* task = pool.PopTask(false);
       const uint32_t sectors =
           last - current + 1 < block ? static_cast<uint32_t>(last - current + 1) : block;
@@ -224,8 +224,8 @@ uint32_t CHAPartnerNode::FullHashSynchronizationThread(SyncThreadContext* contex
   return result;
 }
 
-void CHAPartnerNode::EndRun(uint32_t result, uint32_t type,
-                            CSyncTasksPool<CReadWriteSyncTask>* pool, bool adapt) {
+void CHAPartnerNode::EndRun(uint32_t result, uint32_t type, CSyncTasksPoolBase* pool,
+                            bool adapt) {
   static const char kName[] = "CHAPartnerNode::EndRun";
   if (result != os::kErrorSuccess) {
     // No task may outlive the pool, and the status changes only once none is in flight.

@@ -53,6 +53,14 @@ class RecordingDevice final : public HAPartnerNodeOwner {
   HA_Traffic_Balancer* TrafficBalancer() override { return nullptr; }
   uint32_t ScsiCommandTimeoutSeconds() const override { return 15; }
   void PartnerShutDown(CHAPartnerNode*) override {}
+  // No synchronisation runs from this owner.
+  uint32_t node_type() const override { return 1; }
+  uint32_t CreateSynchronousSnapshot(uint8_t, const std::string&, const std::string&, uint32_t,
+                                     uint32_t, uint32_t, uint32_t*, uint32_t, uint32_t, uint32_t,
+                                     uint32_t) override {
+    return os::kErrorNotSupported;
+  }
+  void SendRetransmissionClientTrafficOnOffForPartnerToPartners(uint8_t, bool) override {}
 
   std::vector<std::pair<uint16_t, std::vector<std::string>>> Events() {
     std::lock_guard<std::mutex> hold(lock_);

@@ -58,7 +58,7 @@ void Read(const CommandContext& context, const BlockCommand& block) {
   os::ErrorCode error = os::kErrorSuccess;
   data.ForEachSegment(0, std::min<uint64_t>(Bytes(block.blocks), data.size()),
                       [&](std::span<uint8_t> segment, size_t offset) {
-                        error = context.file.Read(start + offset, segment.data(), segment.size());
+                        error = context.reader.Read(start + offset, segment.data(), segment.size());
                         return error == os::kErrorSuccess;
                       });
   if (error != os::kErrorSuccess) return context.Refuse(ssc::kSenseUnrecoveredReadError);
@@ -118,7 +118,7 @@ void Verify(const CommandContext& context, const BlockCommand& block) {
   std::vector<uint8_t> sent(medium.size());
   for (uint64_t done = 0; done < total;) {
     const size_t n = std::min<uint64_t>(total - done, medium.size());
-    if (context.file.Read(block.lba * kBlockSize + done, medium.data(), n) != os::kErrorSuccess) {
+    if (context.reader.Read(block.lba * kBlockSize + done, medium.data(), n) != os::kErrorSuccess) {
       return context.Refuse(ssc::kSenseUnrecoveredReadError);
     }
     if (single_block) {

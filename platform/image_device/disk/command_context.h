@@ -17,6 +17,7 @@ struct CommandContext {
   ssc::LUMIVANE_SCSI_COMMAND& command;
   std::span<const uint8_t> cdb;
   const ImageFile& file;
+  const BlockReader& reader;    // what READ and VERIFY read: the file or a snapshot of it
   const DiskDescription& disk;  // blocks = the file's current capacity
 
   // Refuses the command with ILLEGAL REQUEST, INVALID FIELD IN CDB pointing at `byte` (and

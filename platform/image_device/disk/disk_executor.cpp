@@ -7,12 +7,13 @@
 
 namespace image_device {
 
-DiskExecutor::DiskExecutor(const ImageFile& file, DiskDescription description)
-    : file_(file), description_(std::move(description)) {}
+DiskExecutor::DiskExecutor(const ImageFile& file, DiskDescription description,
+                           const BlockReader* reader)
+    : file_(file), reader_(reader != nullptr ? *reader : file), description_(std::move(description)) {}
 
 DiskDescription DiskExecutor::Current() const {
   DiskDescription disk = description_;
-  disk.blocks = file_.blocks();
+  disk.blocks = reader_.blocks();
   disk.read_only = description_.read_only || file_.options().read_only;
   disk.write_back_cache = file_.write_back();
   return disk;
@@ -30,7 +31,7 @@ void DiskExecutor::Execute(ssc::LUMIVANE_SCSI_COMMAND& command) const {
   }
   const size_t cdb_length = command.CdbLength == 0 ? 16 : std::min<size_t>(command.CdbLength, 16);
   const DiskDescription disk = Current();
-  const CommandContext context{command, {command.m_Cdb, cdb_length}, file_, disk};
+  const CommandContext context{command, {command.m_Cdb, cdb_length}, file_, reader_, disk};
 
   if (auto block = DecodeBlockCommand(context.cdb)) return ExecuteBlockCommand(context, *block);
   switch (command.m_Cdb[0]) {

@@ -23,9 +23,10 @@ namespace image_device {
 
 class DiskExecutor {
  public:
-  // `description` without the capacity, which comes from the file at each command. The file
-  // must outlive the executor.
-  DiskExecutor(const ImageFile& file, DiskDescription description);
+  // `description` without the capacity, which comes from `reader` at each command. READ and
+  // VERIFY read through `reader` (the file itself when null). Both must outlive the executor.
+  DiskExecutor(const ImageFile& file, DiskDescription description,
+               const BlockReader* reader = nullptr);
   DiskExecutor(const DiskExecutor&) = delete;
   DiskExecutor& operator=(const DiskExecutor&) = delete;
 
@@ -38,6 +39,7 @@ class DiskExecutor {
   DiskDescription Current() const;
 
   const ImageFile& file_;
+  const BlockReader& reader_;
   const DiskDescription description_;
 };
 

@@ -27,6 +27,16 @@ class ImageWriteObserver {
   virtual os::ErrorCode BeforeWrite(uint64_t offset, uint64_t size) = 0;
 };
 
+// Where the data a device reads comes from: its image, or one snapshot of it.
+class BlockReader {
+ public:
+  virtual ~BlockReader() = default;
+  // `size` bytes at byte `offset` of the blocks; the range must lie within blocks().
+  virtual os::ErrorCode Read(uint64_t offset, void* buffer, size_t size) const = 0;
+  // How many 512-byte blocks there are to read.
+  virtual uint64_t blocks() const = 0;
+};
+
 // A file's identity on its file system: its inode number and, where the file system keeps it,
 // its birth time (else 0), which a later file given the same inode number does not share.
 struct ImageFileId {
@@ -41,7 +51,7 @@ struct ImageFileOptions {
   bool write_through = true;  // opened write-through: SetWriteBack cannot switch it
 };
 
-class ImageFile {
+class ImageFile final : public BlockReader {
  public:
   ImageFile() = default;
   ImageFile(const ImageFile&) = delete;
@@ -53,12 +63,12 @@ class ImageFile {
   void Close();
   bool IsOpen() const { return file_.IsOpen(); }
 
-  uint64_t blocks() const { return blocks_.load(std::memory_order_acquire); }
+  uint64_t blocks() const override { return blocks_.load(std::memory_order_acquire); }
   const ImageFileOptions& options() const { return options_; }
 
   // `size` bytes at byte `offset` of the blocks (0 is the first block's first byte); the range
   // must lie within blocks().
-  os::ErrorCode Read(uint64_t offset, void* buffer, size_t size) const;
+  os::ErrorCode Read(uint64_t offset, void* buffer, size_t size) const override;
   os::ErrorCode Write(uint64_t offset, const void* data, size_t size) const;
   os::ErrorCode Flush() const;
   // Makes `size` bytes at `offset` read back as zeros and frees their space where the file

@@ -405,6 +405,12 @@ os::ErrorCode SnapshotStore::ReadAt(uint32_t id, uint64_t offset, void* buffer,
   return os::kErrorSuccess;
 }
 
+uint64_t SnapshotStore::ChunkBytesOf(uint32_t id) const {
+  std::lock_guard hold(lock_);
+  const size_t index = IndexOf(id);
+  return index == snapshots_.size() ? 0 : snapshots_[index].allocated.size() * kSnapshotChunkBytes;
+}
+
 os::ErrorCode SnapshotStore::ChangedChunks(uint32_t low, uint32_t high,
                                            std::vector<uint64_t>* sectors) const {
   std::lock_guard hold(lock_);

@@ -67,6 +67,9 @@ class SnapshotStore final : public ImageWriteObserver {
   std::vector<SnapshotEntry> List() const;
   // Reads the snapshot's content at `offset` (within the image).
   os::ErrorCode ReadAt(uint32_t id, uint64_t offset, void* buffer, size_t size) const;
+  // The bytes of the image's chunks when the snapshot was taken (0 for an unknown id): an image
+  // grown since then does not grow its snapshots.
+  uint64_t ChunkBytesOf(uint32_t id) const;
   // The first sectors (512 bytes) of the chunks changed between the two snapshots, in order: low
   // 0 lists every allocated chunk of `high`; high 0xFFFFFFFF means the image as it is now.
   // kErrorNotFound for an unknown id.

@@ -100,13 +100,16 @@ TEST_F(ThreadTest, StartsAgainOnlyAfterThePreviousThreadEnded) {
 TEST_F(ThreadTest, IdsAreTheSystemsThreadAndProcessIds) {
   os::Thread thread;
   uint32_t inside = 0;
+  uint32_t seen_by_body = 0;
   ASSERT_EQ(thread.Start([&] {
+    seen_by_body = thread.Id();  // known to the body from its first step
     inside = os::CurrentThreadId();
     return 0u;
   }), os::kErrorSuccess);
   const uint32_t id = thread.Id();  // known as soon as Start returns
   ASSERT_EQ(thread.Join(os::kInfinite), os::kWaitObject0);
   EXPECT_EQ(id, inside);
+  EXPECT_EQ(seen_by_body, inside);
   EXPECT_NE(id, os::CurrentThreadId());
   EXPECT_EQ(os::CurrentProcessId(), static_cast<uint32_t>(getpid()));
   EXPECT_EQ(os::CurrentThreadId(), static_cast<uint32_t>(gettid()));

@@ -14,6 +14,7 @@
 #include "platform/storage_service/config/service_config.h"
 #include "platform/storage_service/control/commands/control_store.h"
 #include "platform/storage_service/control/commands/event_log.h"
+#include "platform/storage_service/control/commands/handler_support.h"
 #include "platform/storage_service/control/commands/performance_history.h"
 #include "platform/storage_service/control/commands/service_commands.h"
 #include "platform/storage_service/control/control_listener.h"
@@ -393,6 +394,62 @@ std::string StorageNode::TargetOfDevice(std::string_view device) {
     }
   }
   return {};
+}
+
+uint32_t StorageNode::ExposeSnapshot(std::string_view type, std::string_view device_name,
+                                     std::string_view storage_path, uint32_t snapshot_id,
+                                     std::string_view target_name) {
+  const std::string id = std::to_string(snapshot_id);
+  // The target is named as the addtarget command would name it, so that it can be listed and
+  // taken down again.
+  if (!control::IsPlainName(target_name)) {
+    log_->Write(ssc::kLogAlways,
+                "cannot serve snapshot %s of device '%.*s': the target name is invalid", id.c_str(),
+                int(device_name.size()), device_name.data());
+    return ssc::kCallbackInvalidParameter;
+  }
+  const DeviceRecord record{std::string(device_name) + "-snapshot-" + id, std::string(type),
+                            {{"StoragePath", std::string(storage_path)}, {"SnapshotID", id}}};
+  std::string error;
+  auto failed = [&] {
+    log_->Write(ssc::kLogAlways, "cannot serve snapshot %s as device '%s' on target '%.*s': %s",
+                id.c_str(), record.name.c_str(), int(target_name.size()), target_name.data(),
+                error.c_str());
+    return os::kErrorFunctionFailed;
+  };
+  if (!host_->FindDevice(record.name) &&
+      (!host_->CreateDevice(record.type, record.name, record.pairs, &error) ||
+       !config_->PutDevice(record, &error))) {
+    return failed();
+  }
+  // A target made for the snapshot lets in whom the device's own target lets in, under the
+  // same CHAP credentials: the snapshot holds the device's data.
+  const std::optional<TargetRecord> guarding = config_->Target(TargetOfDevice(device_name));
+  const bool made = !config_->Target(target_name);
+  TargetRecord served;
+  const bool defined = config_->DefineTarget(
+      target_name,
+      [&](TargetRecord& target) {
+        if (made && target.luns.empty() && guarding) {
+          target.initiator_chap = guarding->initiator_chap;
+          target.target_chap = guarding->target_chap;
+          target.allow_by_default = guarding->allow_by_default;
+          target.access = guarding->access;
+        }
+        if (target.alias.empty()) target.alias = record.name;
+        for (const auto& [lun, device] : target.luns) {
+          if (device == record.name) return;  // served already
+        }
+        uint64_t lun = 0;
+        while (target.luns.count(lun) != 0) ++lun;
+        target.luns[lun] = record.name;
+      },
+      &served, &error);
+  if (!defined) return failed();
+  catalogue_->Rebuild();
+  log_->Write(ssc::kLogInfo, "serving snapshot %s as device '%s' on target '%.*s'", id.c_str(),
+              record.name.c_str(), int(target_name.size()), target_name.data());
+  return os::kErrorSuccess;
 }
 
 uint32_t StorageNode::RemoveTarget(std::string_view target_name, bool target_too, bool devices,

@@ -105,6 +105,9 @@ class StorageNode final : public ServiceHooks {
                       uint8_t lun_number) override;
   uint32_t RemoveTarget(std::string_view target, bool target_too, bool devices, bool stored_data,
                         bool service_data) override;
+  uint32_t ExposeSnapshot(std::string_view type, std::string_view device,
+                          std::string_view storage_path, uint32_t snapshot_id,
+                          std::string_view target) override;
   uint32_t AllowInitiators(std::string_view record, std::string_view target,
                            const std::vector<std::string>& initiators) override;
   uint32_t DisallowInitiators(std::string_view record, std::string_view target,

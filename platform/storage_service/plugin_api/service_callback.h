@@ -44,6 +44,8 @@ inline constexpr uint32_t LV_WU_SERV_CONTROL = 39;
 inline constexpr uint32_t LV_CALLBACK_GET_CORE_DEVICE_INFO = 41;
 inline constexpr uint32_t LV_ADD_UPDATE_IQN_ACL_RECORD = 42;
 inline constexpr uint32_t LV_REMOVE_IQN_FROM_ACL_RECORD = 43;
+// The image-file device's own: serve a snapshot of one of its devices as a LUN of a target.
+inline constexpr uint32_t LV_EXPOSE_SNAPSHOT = 0x100;
 
 // Results the service gives besides 0 (Windows error codes).
 inline constexpr uint32_t kCallbackUnknownCode = 1;        // ERROR_INVALID_FUNCTION
@@ -189,6 +191,23 @@ struct RemoveTargetRequest {
   uint32_t DeleteServiceData;
 };
 static_assert(sizeof(RemoveTargetRequest) == 32);
+
+// Code 0x100: open a read-only device of plug-in type `DeviceType` over snapshot `SnapshotId` of
+// the image at the Windows path `StoragePath` (held open by the calling plug-in's device
+// `DeviceName`) and serve it as the next free LUN of target `TargetName`, which is made when
+// there is none (with the CHAP credentials and access list of the target serving `DeviceName`).
+// The device is named after `DeviceName` and the snapshot, and kept with the service's devices.
+// No output. kCallbackInvalidParameter for a target name that is not a plain name (printable,
+// no blank or quote, at most 223 characters).
+struct ExposeSnapshotRequest {
+  uint32_t Size;  // 1080
+  uint32_t SnapshotId;
+  char DeviceType[32];
+  char DeviceName[260];
+  char StoragePath[520];
+  char TargetName[260];
+};
+static_assert(sizeof(ExposeSnapshotRequest) == 1080);
 
 // Code 17 output: the service's state.
 struct ServerStateReply {

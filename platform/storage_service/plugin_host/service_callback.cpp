@@ -229,6 +229,20 @@ uint32_t DeviceHost::Answer(uint32_t code, const void* input, uint32_t input_len
       return hooks_.RemoveTarget(request.TargetName, request.DeleteTarget, request.DeleteDevices,
                                  request.DeleteStoredData, request.DeleteServiceData);
     }
+    case ssc::LV_EXPOSE_SNAPSHOT: {
+      ssc::ExposeSnapshotRequest request;
+      if (!ReadInput(input, input_length, &request)) return ssc::kCallbackInvalidParameter;
+      request.DeviceType[sizeof request.DeviceType - 1] = '\0';
+      request.DeviceName[sizeof request.DeviceName - 1] = '\0';
+      request.StoragePath[sizeof request.StoragePath - 1] = '\0';
+      request.TargetName[sizeof request.TargetName - 1] = '\0';
+      if (request.DeviceType[0] == '\0' || request.DeviceName[0] == '\0' ||
+          request.StoragePath[0] == '\0' || request.TargetName[0] == '\0') {
+        return ssc::kCallbackInvalidParameter;
+      }
+      return hooks_.ExposeSnapshot(request.DeviceType, request.DeviceName, request.StoragePath,
+                                   request.SnapshotId, request.TargetName);
+    }
     case ssc::LV_GET_SERVER_STATE: {
       // The caller sets the second word (the size); only the state is written.
       if (output == nullptr || output_length < sizeof(uint32_t)) return ssc::kCallbackOutputTooSmall;

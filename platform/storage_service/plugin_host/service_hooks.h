@@ -65,6 +65,13 @@ class ServiceHooks {
                                 bool /*devices*/, bool /*stored_data*/, bool /*service_data*/) {
     return ssc::kCallbackNotSupported;
   }
+  // Serves snapshot `snapshot_id` of the image of `device` as a LUN of `target` (see
+  // ExposeSnapshotRequest).
+  virtual uint32_t ExposeSnapshot(std::string_view /*type*/, std::string_view /*device*/,
+                                  std::string_view /*storage_path*/, uint32_t /*snapshot_id*/,
+                                  std::string_view /*target*/) {
+    return ssc::kCallbackNotSupported;
+  }
   // Adds the initiators to the access record named `record` of the target (creating it).
   virtual uint32_t AllowInitiators(std::string_view /*record*/, std::string_view /*target*/,
                                    const std::vector<std::string>& /*initiators*/) {

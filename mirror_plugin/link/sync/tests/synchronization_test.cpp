@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "mirror_plugin/core/tests/dispatch_device.h"
+#include "mirror_plugin/core/tests/snapshot_partners.h"
 #include "mirror_plugin/core/tests/image_device_host.h"
 #include "mirror_plugin/link/ha_notification.h"
 #include "mirror_plugin/link/partner_command_codes.h"
@@ -43,6 +44,7 @@ constexpr uint32_t kBlockSectors = 128;    // one bitmap block
 // The synchronisation's notifications to the device (6 to 10), in order.
 class SyncDevice final : public DispatchDevice {
  public:
+  using CHADevice::set_node;
   void AddEventToQueue(const HANotification& notification) override {
     if (notification.NotifyNumber < HA_NN_PARTNER_NODE_SYNCHRONIZATION_STARTED ||
         notification.NotifyNumber > HA_NN_STORAGE_IO_OPERATION_FAILED) {
@@ -106,7 +108,8 @@ class SynchronizationTest : public ImageDeviceHostTest {
   // The source device of `sectors` sectors with random data (a zero stretch at its second
   // bitmap block), its partner linked and not synchronized, the partner's image as large.
   // The source image is written here beside the device; a read-only one keeps no snapshots.
-  void Prepare(uint64_t sectors, const ssc::Pairs& keys = {}) {
+  // Without `with_data` the image stays a hole.
+  void Prepare(uint64_t sectors, const ssc::Pairs& keys = {}, bool with_data = true) {
     sectors_ = sectors;
     ASSERT_TRUE(Plain("disk", sectors * kSector, keys));
     source_ = root_ / "volumes" / "C" / "images" / "disk.img";
@@ -116,7 +119,12 @@ class SynchronizationTest : public ImageDeviceHostTest {
     const size_t zero_from = std::min<size_t>(data.size(), kBlockSectors * kSector);
     std::fill(data.begin() + zero_from,
               data.begin() + std::min<size_t>(data.size(), 2 * kBlockSectors * kSector), 0);
-    WriteSource(0, data);
+    if (with_data) {
+      WriteSource(0, data);
+    } else {
+      std::filesystem::resize_file(source_, 0);
+      std::filesystem::resize_file(source_, sectors * kSector);
+    }
     device_ = std::make_unique<SyncDevice>();
     ASSERT_EQ(device_->BindStorage("disk"), 0u);
     device_->set_is_node_active(true);
@@ -624,6 +632,210 @@ TEST_F(SynchronizationTest, PackagedTasksSendZeroRegionsAsWriteSameWithUnmap) {
   EXPECT_EQ(Marked(), 16u - 3u);
   EXPECT_TRUE(node_->GetSyncTaskFailedFlag());
   ASSERT_EQ(device_->numbers(), std::vector<uint32_t>{HA_NN_STORAGE_IO_OPERATION_FAILED});
+}
+
+// ---------------------------------------------------------------------------------------------
+// The snapshot runs: the source image's snapshots through its plug-in, the partner's image
+// compared with what the snapshot or the device holds.
+
+class SnapshotSynchronizationTest : public SynchronizationTest {
+ protected:
+  void PrepareSnapshots(uint64_t sectors, bool with_data = true) {
+    ASSERT_NO_FATAL_FAILURE(Prepare(sectors, {}, with_data));
+    ASSERT_EQ(device_->storage().InitializeSnapshotsMetaData(), 0u);
+    partner_.lun().AnswerControl(COMMAND_HA_GET_ASYNC_TASK_STATUS, TaskStatus(0));
+  }
+  // Writes `sectors` sectors of `fill` at `first` through the device, so its snapshots see it.
+  void WriteThrough(uint64_t first, uint32_t sectors, uint8_t fill) {
+    std::vector<uint8_t> data(sectors * kSector, fill);
+    uint8_t status = 0xFF, sense[18] = {};
+    ASSERT_EQ(device_->storage().SendReadWriteSscCommand(first, sectors, kSector, data.data(),
+                                                         uint32_t(data.size()), &status, sense,
+                                                         true),
+              0u);
+    ASSERT_EQ(status, ssc::kScsiGood);
+  }
+  void Take(uint32_t sync_id, uint32_t type, const std::string& name,
+            const std::string& description = "by the test", uint64_t time = 0) {
+    uint32_t internal_id = 0;
+    ASSERT_EQ(device_->storage().CreateSnapshot(0, 1, name, description, sync_id, type, 0,
+                                                &internal_id, time, 0, 0, 0, 0),
+              0u);
+  }
+  std::vector<std::string> SnapshotNames() {
+    std::vector<SnapshotInformation> list;
+    EXPECT_EQ(device_->storage().GetSnapshotsList(&list, true), 0u);
+    std::vector<std::string> names;
+    for (const SnapshotInformation& s : list) names.emplace_back(s.name);
+    return names;
+  }
+  // The snapshots committed on the partner: name, description, sync id, type, time.
+  struct Committed {
+    std::string name, description;
+    uint32_t sync_id = 0, type = 0;
+    uint64_t time = 0;
+    bool operator==(const Committed&) const = default;
+  };
+  std::vector<Committed> Commits() {
+    std::vector<Committed> out;
+    for (const ArrivedCommand& c : partner_.lun().Arrived()) {
+      if (c.cdb[0] != 0xF3 || c.cdb[1] != COMMAND_HA_CREATE_SNAPSHOT) continue;
+      namespace at = snapshot_request;
+      const auto text = [&](size_t offset) {
+        return std::string(reinterpret_cast<const char*>(&c.data[offset]),
+                           strnlen(reinterpret_cast<const char*>(&c.data[offset]), at::kTextWidth));
+      };
+      const auto word = [&](size_t offset, size_t width) {
+        uint64_t value = 0;
+        for (size_t i = 0; i < width; ++i) value |= uint64_t{c.data[offset + i]} << (8 * i);
+        return value;
+      };
+      out.push_back({text(at::kName), text(at::kDescription),
+                     uint32_t(word(at::kSyncId, 4)), uint32_t(word(at::kType, 4)),
+                     word(at::kCreationTime, 8)});
+    }
+    return out;
+  }
+  uint32_t RunSnapshot(uint32_t type, uint32_t snapshot_id) {
+    const uint64_t first = 0, last = sectors_ - 1;
+    const uint32_t started =
+        node_->Synchronize(type, snapshot_id, &device_->storage(), &device_->m_BlocksBarrier,
+                           &first, &last, kRequestSectors, kSector, 0);
+    return started != 0 ? started : Ended();
+  }
+  // The partner starts from the source as it is now.
+  void SeedPartner() {
+    const std::vector<uint8_t> now = ReadFile(source_);
+    std::fstream out(image_, std::ios::binary | std::ios::in | std::ios::out);
+    out.write(reinterpret_cast<const char*>(now.data()), std::streamsize(now.size()));
+  }
+};
+
+TEST_F(SnapshotSynchronizationTest, FastSnapshotCopiesTheChainAndCommitsTheUserSnapshots) {
+  ASSERT_NO_FATAL_FAILURE(PrepareSnapshots(4096));
+  ASSERT_NO_FATAL_FAILURE(Take(5, kSnapshotTypeSynchronous, "base"));
+  SeedPartner();
+  ASSERT_NO_FATAL_FAILURE(WriteThrough(0, 8, 0x11));
+  ASSERT_NO_FATAL_FAILURE(Take(6, kSnapshotTypeUser, "user six", "kept by a user", 1766100000));
+  ASSERT_NO_FATAL_FAILURE(WriteThrough(3000, 300, 0x22));  // three chunks, merged
+  ASSERT_NO_FATAL_FAILURE(Take(0, kSnapshotTypeTemporary, "own"));
+  ASSERT_NO_FATAL_FAILURE(WriteThrough(4000, 1, 0x33));
+  ASSERT_EQ(RunSnapshot(kSyncTypeFastSnapshot, 5), 0u);
+  EXPECT_TRUE(ImagesEqual());
+  // The user snapshot is committed as it is here; the thread's own one is copied alone.
+  EXPECT_EQ(Commits(),
+            (std::vector<Committed>{{"user six", "kept by a user", 6, 1, 1766100000}}));
+  EXPECT_EQ(SnapshotNames(), (std::vector<std::string>{"base", "user six", "own"}));
+  EXPECT_TRUE(node_->GetIsClientWriteRetransmissionAllowed());
+  EXPECT_EQ(node_->GetSyncStatus(), HA_SYNC_STATUS_SYNCHRONIZED);
+  EXPECT_EQ(node_->GetSyncPercent(), 100u);
+  ASSERT_EQ(device_->notifications().size(), 2u);
+  EXPECT_EQ(device_->notifications()[0].argument, kSyncTypeFastSnapshot);
+  EXPECT_EQ(device_->numbers().back(), HA_NN_PARTNER_NODE_SYNCHRONIZATION_COMPLETE_SUCCESSFULLY);
+  // Only what changed since the base travelled.
+  uint64_t sent = 0;
+  for (const auto& [first, count] : Writes()) sent += count;
+  EXPECT_EQ(sent, 128u + 3 * 128 + 128);  // whole chunks: 0, then 2944-3327, then 3968
+}
+
+TEST_F(SnapshotSynchronizationTest, FastSnapshotFromTheOnlySnapshotTakesBothTemporaryOnes) {
+  ASSERT_NO_FATAL_FAILURE(PrepareSnapshots(2048));
+  ASSERT_NO_FATAL_FAILURE(Take(9, kSnapshotTypeSynchronous, "only"));
+  SeedPartner();
+  ASSERT_NO_FATAL_FAILURE(WriteThrough(512, 16, 0x44));
+  ASSERT_EQ(RunSnapshot(kSyncTypeFastSnapshot, 0xFFFFFFFF), 0u);
+  EXPECT_TRUE(ImagesEqual());
+  EXPECT_TRUE(Commits().empty());  // neither temporary snapshot is committed
+  EXPECT_EQ(SnapshotNames(), (std::vector<std::string>{"only"}));
+}
+
+TEST_F(SnapshotSynchronizationTest, FastSnapshotFromAnUnknownSnapshotFails) {
+  ASSERT_NO_FATAL_FAILURE(PrepareSnapshots(2048));
+  ASSERT_NO_FATAL_FAILURE(Take(9, kSnapshotTypeSynchronous, "only"));
+  EXPECT_EQ(RunSnapshot(kSyncTypeFastSnapshot, 12), 1168u);
+  EXPECT_EQ(node_->GetSyncStatus(), HA_SYNC_STATUS_NOT_SYNCHRONIZED);
+  EXPECT_EQ(device_->numbers().back(), HA_NN_PARTNER_NODE_SYNCHRONIZATION_COMPLETE_WITH_ERROR);
+  EXPECT_FALSE(node_->GetIsClientWriteRetransmissionAllowed());
+  EXPECT_TRUE(Writes().empty());
+  EXPECT_EQ(SnapshotNames(), (std::vector<std::string>{"only"}));
+}
+
+TEST_F(SnapshotSynchronizationTest, FullSnapshotSeedsThePartnerFromTheSnapshotNotTheDevice) {
+  ASSERT_NO_FATAL_FAILURE(PrepareSnapshots(4096));
+  device_->set_node(device_->node_number(), 2);  // a replica copies the snapshot it is given
+  ASSERT_NO_FATAL_FAILURE(Take(4, kSnapshotTypeUser, "seed", "the seeding point", 1766000000));
+  const std::vector<uint8_t> seeded = ReadFile(source_);
+  ASSERT_NO_FATAL_FAILURE(WriteThrough(100, 50, 0x55));  // after the snapshot: not sent
+  ASSERT_EQ(RunSnapshot(kSyncTypeFullSnapshot, 4), 0u);
+  EXPECT_EQ(ReadFile(image_), seeded);
+  EXPECT_EQ(Commits(), (std::vector<Committed>{{"seed", "the seeding point", 4, 1, 1766000000}}));
+  EXPECT_EQ(node_->GetSyncStatus(), HA_SYNC_STATUS_SYNCHRONIZED);
+}
+
+TEST_F(SnapshotSynchronizationTest, FullSnapshotSeedsANewSynchronousSnapshotAboveBothNodesIds) {
+  ASSERT_NO_FATAL_FAILURE(PrepareSnapshots(2048));
+  ASSERT_NO_FATAL_FAILURE(Take(3, kSnapshotTypeSynchronous, "a"));
+  ASSERT_NO_FATAL_FAILURE(Take(7, kSnapshotTypeUser, "b"));
+  // The partner lists two: the first one's id counts for nothing, the second's does.
+  ScriptedAnswer remote = AnswerWords({0, 2 * 833}, 8 + 2 * 833);
+  remote.data[8 + 8] = 50;
+  remote.data[8 + 833 + 8] = 9;
+  partner_.lun().ScriptControl(COMMAND_HA_GET_SNAPSHOTS_LIST,
+                               {AnswerWords({122, 2 * 833}), remote});
+  node_->SetPartnerNodeVersion(135);  // a partner that sends the whole record
+  // A sync id given to a run that does not continue is not used.
+  ASSERT_EQ(RunSnapshot(kSyncTypeFullSnapshot, 3), 0u);
+  const std::vector<Committed> commits = Commits();
+  ASSERT_EQ(commits.size(), 1u);
+  EXPECT_EQ(commits[0].name, "Synchronization complete");
+  EXPECT_EQ(commits[0].description,
+            "Initial seeding point, automatically created by the synchronization procedure.");
+  EXPECT_EQ(commits[0].sync_id, 10u);
+  EXPECT_EQ(commits[0].type, kSnapshotTypeUser);
+  EXPECT_EQ(node_->GetSyncThreadContext().SnapshotID, 10u);
+  EXPECT_EQ(SnapshotNames(), (std::vector<std::string>{"a", "b", "Synchronization complete"}));
+  EXPECT_TRUE(ImagesEqual());
+}
+
+TEST_F(SnapshotSynchronizationTest, FullSnapshotOfAnUnallocatedSnapshotSendsUnmappedPackages) {
+  ASSERT_NO_FATAL_FAILURE(PrepareSnapshots(4096, false));
+  device_->set_node(device_->node_number(), 2);
+  ASSERT_NO_FATAL_FAILURE(Take(4, kSnapshotTypeUser, "empty"));
+  ASSERT_EQ(RunSnapshot(kSyncTypeFullSnapshot, 4), 0u);
+  std::vector<std::pair<uint64_t, uint32_t>> packages;
+  for (const ArrivedCommand& c : partner_.lun().Arrived()) {
+    if (c.cdb[0] != 0x93) continue;  // WRITE SAME(16)
+    EXPECT_NE(c.cdb[1] & 0x08, 0);   // UNMAP
+    uint64_t first = 0;
+    uint32_t count = 0;
+    for (int i = 2; i < 10; ++i) first = first << 8 | c.cdb[i];
+    for (int i = 10; i < 14; ++i) count = count << 8 | c.cdb[i];
+    packages.emplace_back(first, count);
+  }
+  std::vector<std::pair<uint64_t, uint32_t>> expected;
+  for (uint64_t first = 0; first < 4096; first += 512) expected.emplace_back(first, 512);
+  EXPECT_EQ(packages, expected);
+  EXPECT_TRUE(Writes().empty());
+  EXPECT_EQ(Commits().size(), 1u);
+}
+
+TEST_F(SnapshotSynchronizationTest, ACancelledFullSnapshotRunHalvesTheNextRequests) {
+  ASSERT_NO_FATAL_FAILURE(PrepareSnapshots(16384));
+  device_->set_node(device_->node_number(), 2);
+  ASSERT_NO_FATAL_FAILURE(Take(4, kSnapshotTypeUser, "seed"));
+  partner_.lun().HoldWrites();
+  const uint64_t first = 0, last = sectors_ - 1;
+  ASSERT_EQ(node_->Synchronize(kSyncTypeFullSnapshot, 4, &device_->storage(),
+                               &device_->m_BlocksBarrier, &first, &last, kRequestSectors, kSector,
+                               0),
+            0u);
+  ASSERT_TRUE(Eventually([&] { return partner_.lun().Held() == kSyncQueueLength; }));
+  EXPECT_EQ(node_->CancelSynchronization(false), 0u);
+  partner_.lun().ReleaseHeld();
+  EXPECT_EQ(Ended(), 1223u);
+  EXPECT_TRUE(Commits().empty());
+  EXPECT_EQ(node_->GetSyncThreadContext().IOBlockSizeInSectors, kRequestSectors / 2);
+  EXPECT_EQ(device_->numbers().back(), HA_NN_PARTNER_NODE_SYNCHRONIZATION_CANCELED);
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // over iSCSI, snapshots taken, listed, compared and reverted to over the control port, against
 // a model of the data; the snapshots survive a restart, and a kill -9 while one is being taken
 // leaves each whole or absent, as does one during a deletion or a revert; snapshots taken and
-// deleted under the writes of several sessions hold what was written around them.
+// deleted under the writes of several sessions hold what was written around them; a snapshot
+// exposed through the shadow-copy command is served read-only as a target of its own.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -393,6 +394,126 @@ TEST_F(ImageSnapshotsDaemonTest, AKillDuringADeletionOrARevertLeavesTheSnapshots
       EXPECT_TRUE(image_is(taken_.at(id))) << "snapshot " << id;
     }
     model_ = taken_.at(listed.back());
+  }
+}
+
+// The shadow-copy command that exposes snapshot `id` (8 bytes at 4) under `target` (from byte
+// 60), with the data's kind (bytes 0-3) as given.
+storage_service::e2e::IscsiSession::Outcome Expose(storage_service::e2e::IscsiSession& session,
+                                                   uint64_t id, const std::string& target,
+                                                   uint32_t kind = 2) {
+  std::vector<uint8_t> cdb(16, 0);
+  cdb[0] = 0xF1;
+  cdb[1] = 0x06;
+  const uint32_t signature = 0x5353564C;  // "LVSS"
+  for (int i = 0; i < 4; ++i) cdb[2 + i] = uint8_t(signature >> (8 * i));
+  std::vector<uint8_t> data(320, 0);
+  for (int i = 0; i < 4; ++i) data[i] = uint8_t(kind >> (8 * i));
+  for (int i = 0; i < 8; ++i) data[4 + i] = uint8_t(id >> (8 * i));
+  std::copy(target.begin(), target.end(), data.begin() + 60);
+  return session.Command(cdb, data);
+}
+
+// The last block READ CAPACITY(16) gives.
+uint64_t LastBlock(storage_service::e2e::IscsiSession& session) {
+  std::vector<uint8_t> capacity;
+  EXPECT_TRUE(session.ReadCommand({0x9E, 0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 32, 0, 0}, 32,
+                                  &capacity));
+  uint64_t last = 0;
+  for (size_t i = 0; i < 8 && i < capacity.size(); ++i) last = last << 8 | capacity[i];
+  return last;
+}
+
+TEST_F(ImageSnapshotsDaemonTest, AnExposedSnapshotIsServedReadOnlyWithItsOldContents) {
+  const std::string exposed_target = "iqn.2026-12.local.lumivane:exposed-snapshot";
+  ASSERT_NO_FATAL_FAILURE(Write(0, 2 * kChunkBlocks, 0x5A));
+  const uint32_t id = Snapshot("exposed", (uint64_t{3} << 32) | 1);
+  const std::vector<uint8_t> old = model_;
+  ASSERT_NO_FATAL_FAILURE(Write(8, 8, 0xC3));
+
+  struct Refused {
+    uint64_t id;
+    std::string target;
+    uint32_t kind;
+  };
+  // A target name the service could not list on one line, or that no command could name again
+  // to take the target down, is refused like the other fields.
+  for (const Refused& refused :
+       {Refused{id + 40, exposed_target, 2}, Refused{id, exposed_target, 1}, Refused{id, "", 2},
+        Refused{uint64_t{1} << 32 | id, exposed_target, 2}, Refused{id, "iqn.x\"y", 2},
+        Refused{id, "two words", 2}, Refused{id, "line\r\nquit", 2},
+        Refused{id, std::string(224, 'n'), 2}}) {
+    const auto outcome = Expose(*session_, refused.id, refused.target, refused.kind);
+    EXPECT_EQ(outcome.status, 2) << refused.id << " " << refused.kind << " " << refused.target;
+    EXPECT_EQ(outcome.key, 0x05);
+    EXPECT_EQ(outcome.asc, 0x26);  // INVALID FIELD IN PARAMETER LIST
+  }
+  const auto exposed = Expose(*session_, id, exposed_target);
+  ASSERT_EQ(exposed.status, 0);
+
+  const test_support::StorageNode& node = nodes_.node(1);
+  for (int pass = 0; pass < 2; ++pass) {
+    storage_service::e2e::IscsiSession snapshot;
+    std::string error;
+    ASSERT_TRUE(snapshot.Connect(node.iscsi_port, exposed_target, "iqn.2026-12.local.reader",
+                                 &error, nullptr, node.address))
+        << error;
+    std::vector<uint8_t> read;
+    ASSERT_TRUE(snapshot.Read(0, kModelBlocks * 512, &read));
+    EXPECT_TRUE(read == old) << "pass " << pass;
+    EXPECT_TRUE(ReadModelPart() == model_);
+    std::vector<uint8_t> cdb = {0x2A, 0, 0, 0, 0, 4, 0, 0, 1, 0};  // WRITE(10) of LBA 4
+    const auto written = snapshot.Command(cdb, std::vector<uint8_t>(512, 0x77));
+    EXPECT_EQ(written.status, 2);
+    EXPECT_EQ(written.key, 0x07);  // DATA PROTECT
+    EXPECT_EQ(written.asc, 0x27);  // WRITE PROTECTED
+    ASSERT_TRUE(snapshot.Read(4, 512, &read));
+    EXPECT_EQ(read, std::vector<uint8_t>(old.begin() + 4 * 512, old.begin() + 5 * 512));
+    // The snapshot keeps the size it was taken with while the image grows beneath it.
+    EXPECT_EQ(LastBlock(snapshot), 32767u) << "pass " << pass;
+    EXPECT_FALSE(snapshot.Read(32768, 512, &read));
+    // The exposed snapshot is served again after a restart.
+    if (pass == 0) {
+      ASSERT_EQ(Value(Ask("-Extend:\"4\""), "Extend"), "Completed") << last_reply_;
+      ASSERT_EQ(LastBlock(*session_), 40959u);
+      ASSERT_NO_FATAL_FAILURE(Restart(false));
+    }
+  }
+}
+
+// A snapshot of a device whose target asks for CHAP is served on a target made for it under the
+// same credentials: its data is the device's.
+TEST_F(ImageSnapshotsDaemonTest, ATargetMadeForASnapshotAsksForTheDevicesCredentials) {
+  ASSERT_NO_FATAL_FAILURE(Write(0, kChunkBlocks, 0x6B));
+  const uint32_t id = Snapshot("guarded", (uint64_t{4} << 32) | 1);
+  const test_support::StorageNode& node = nodes_.node(1);
+  std::string reply;
+  storage_service::e2e::SendLine(host_,
+                                 "permission -cmd:add -TargetName:\"" + node.demo_target +
+                                     "\" -initiator:\"iqn.2026-12.local.reader\" "
+                                     "-chapName:\"reader\" -chapSecret:\"reader-secret-12\"",
+                                 "", &reply);
+  ASSERT_EQ(reply.rfind("200", 0), 0u) << reply;
+  const std::string exposed_target = "iqn.2026-12.local.lumivane:guarded-snapshot";
+  ASSERT_EQ(Expose(*session_, id, exposed_target).status, 0);
+
+  const storage_service::e2e::IscsiSession::Chap chap{"reader", "reader-secret-12", "", ""};
+  struct Login {
+    const storage_service::e2e::IscsiSession::Chap* chap;
+    bool admitted;
+  };
+  for (const Login& login : {Login{nullptr, false}, Login{&chap, true}}) {
+    storage_service::e2e::IscsiSession snapshot;
+    std::string error;
+    ASSERT_EQ(snapshot.Connect(node.iscsi_port, exposed_target, "iqn.2026-12.local.reader",
+                               &error, login.chap, node.address),
+              login.admitted)
+        << error;
+    if (login.admitted) {
+      std::vector<uint8_t> read;
+      ASSERT_TRUE(snapshot.Read(0, kModelBlocks * 512, &read));
+      EXPECT_TRUE(read == model_);
+    }
   }
 }
 

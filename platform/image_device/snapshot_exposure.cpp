@@ -1,0 +1,87 @@
+#include "platform/image_device/snapshot_exposure.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "mirror_plugin/vss_protocol/vss_command.h"
+#include "platform/image_device/image_device.h"
+#include "platform/image_device/module.h"
+#include "platform/image_device/snapshot_requests.h"
+#include "platform/storage_service/plugin_api/command_data.h"
+#include "platform/storage_service/plugin_api/command_status.h"
+#include "platform/storage_service/plugin_api/log_writer.h"
+#include "platform/storage_service/plugin_api/service_callback.h"
+
+namespace image_device {
+namespace {
+
+namespace exposure {
+inline constexpr size_t kKind = 0, kSnapshotId = 4, kTargetName = 60, kTargetNameWidth = 260;
+inline constexpr uint32_t kKindSnapshot = 2;
+}  // namespace exposure
+
+uint64_t LittleEndian(const std::vector<uint8_t>& data, size_t offset, size_t width) {
+  uint64_t value = 0;
+  for (size_t i = 0; i < width; ++i) value |= uint64_t{data[offset + i]} << (8 * i);
+  return value;
+}
+
+void RefuseParameter(ssc::LUMIVANE_SCSI_COMMAND& command, uint16_t byte) {
+  const ssc::FieldPointer field{byte, -1};
+  ssc::CompleteWithSense(command, ssc::kSenseInvalidFieldInParameterList, nullptr, &field);
+}
+
+}  // namespace
+
+bool IsSnapshotExposure(const ssc::LUMIVANE_SCSI_COMMAND& command) {
+  return command.m_Function == ssc::kFunctionExecute &&
+         (command.CdbLength == 0 || command.CdbLength >= vss_protocol::kVssCdbLength) &&
+         command.m_Cdb[0] == vss_protocol::kVssOperationCode &&
+         command.m_Cdb[vss_protocol::kVssSubCodeOffset] == vss_protocol::kVssExposeSnapshot &&
+         vss_protocol::IsSignedVssCdb(command.m_Cdb);
+}
+
+void ExposeSnapshot(ImageDevice& device, ssc::LUMIVANE_SCSI_COMMAND& command) {
+  if (device.snapshots() == nullptr) {
+    const ssc::FieldPointer field{vss_protocol::kVssSubCodeOffset, -1};
+    return ssc::CompleteWithSense(command, ssc::kSenseInvalidFieldInCdb, nullptr, &field);
+  }
+  std::vector<uint8_t> data(vss_protocol::kVssExposePayloadLength);
+  if (command.m_DataTransferLength < data.size() ||
+      ssc::CommandData(command).CopyOut(0, data) < data.size()) {
+    return ssc::CompleteWithSense(command, ssc::kSenseParameterListLengthError);
+  }
+  if (LittleEndian(data, exposure::kKind, 4) != exposure::kKindSnapshot) {
+    return RefuseParameter(command, exposure::kKind);
+  }
+  const uint64_t id = LittleEndian(data, exposure::kSnapshotId, 8);
+  const std::vector<SnapshotEntry> listed = device.snapshots()->store().List();
+  if (id > UINT32_MAX || std::none_of(listed.begin(), listed.end(), [id](const SnapshotEntry& e) {
+        return e.id == id;
+      })) {
+    return RefuseParameter(command, exposure::kSnapshotId);
+  }
+  ssc::ExposeSnapshotRequest request{};
+  request.Size = sizeof request;
+  request.SnapshotId = static_cast<uint32_t>(id);
+  const char* target = reinterpret_cast<const char*>(&data[exposure::kTargetName]);
+  const size_t target_length = strnlen(target, exposure::kTargetNameWidth - 1);
+  if (target_length == 0) return RefuseParameter(command, exposure::kTargetName);
+  std::memcpy(request.TargetName, target, target_length);
+  std::memcpy(request.DeviceType, kDeviceTypeName, sizeof kDeviceTypeName);
+  device.name().copy(request.DeviceName, sizeof request.DeviceName - 1);
+  device.keys().file.copy(request.StoragePath, sizeof request.StoragePath - 1);
+  const uint32_t served = Module().AskService(ssc::LV_EXPOSE_SNAPSHOT, &request, sizeof request);
+  if (served == ssc::kCallbackInvalidParameter) {
+    return RefuseParameter(command, exposure::kTargetName);  // a name the service cannot take
+  }
+  if (served != 0) {
+    Module().Log(ssc::kLogAlways, "cannot serve snapshot %u of device '%s' on target '%s' (%u)",
+                 request.SnapshotId, request.DeviceName, request.TargetName, served);
+    return ssc::CompleteWithSense(command, ssc::kSenseInternalTargetFailure);
+  }
+  ssc::CompleteGood(command, static_cast<uint32_t>(data.size()));
+}
+
+}  // namespace image_device
