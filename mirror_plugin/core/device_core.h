@@ -379,9 +379,28 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // Synchronisation.
   virtual uint32_t InitialSynchronization(uint32_t type, uint32_t auto_mount,
                                           const std::string& synchronizer, uint32_t* detail);
+  // The start of this node's synchronisation from the synchronizer of target `synchronizer`
+  // (empty, or a name of no partner: the first synchronized synchronous partner reached, on a
+  // replica its replicator): 0 once the synchronizer reports this node synchronizing, else the
+  // refusal (5, 19, 21, 170, 183, 1168, 1201, 1229, 1242, 1247, 1352, 1630, 4320, 5023). Every
+  // check that changes nothing runs first; a request that then fails leaves the node shut down.
   virtual uint32_t SynchronizeCurrentNode(const std::string& synchronizer, uint32_t type,
                                           uint32_t snapshot_id);
+  // The same with the synchronizer given (null: chosen as above) and, with `ignore_own_state`,
+  // also from a node that is synchronized already.
+  uint32_t SynchronizeCurrentNode(CHAPartnerNode* synchronizer, const std::string& target,
+                                  uint32_t type, uint32_t snapshot_id, bool ignore_own_state);
+  // Whether this node can be synchronized with `type`: the whole-range types only without
+  // storage snapshots, the snapshot type only with them, the fast type without them unless an
+  // unclean shutdown left a write-back cache or the storage reported I/O errors.
+  bool CheckSyncTypeAvailableLocaly(uint32_t type);
+  // Whether `partner` is the synchronous mirror that replicates to this replica.
+  bool IsReplicator(CHAPartnerNode* partner);
   virtual bool IsInitSyncStartInProgress();
+  // The settings, told first (with `notify_partners`) to every storage partner: 1229 when one
+  // has no valid synchronisation link (nothing changed) or a failed notice shut this node down;
+  // 87 for a share above 100. Then the value is applied and written into the header: 0, or the
+  // header's error when it could not be saved (the value stays applied, as on the partners).
   virtual uint32_t SetSynchronizationDelay(uint32_t milliseconds, bool notify_partners);
   virtual uint32_t SetSynchronizationTrafficShare(uint32_t percent, bool notify_partners);
   virtual uint32_t SetCHAPAuthParamsForPartner(const std::string& partner, const ChapRecord& chap);
@@ -749,6 +768,19 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // device without header).
   uint32_t WriteLocalParameter(const char* name, uint32_t value, std::atomic<uint32_t>* kept);
   bool HasPartners() const;
+  // The settings' parts: every storage partner told `value` by `notify` (0, or 1229 with the
+  // `refusal` line logged for the first partner without a synchronisation link, or when a failed
+  // notice shut this node down), and the value applied and written into the header.
+  uint32_t NotifyPartnersOfSetting(const char* method, const char* refusal,
+                                   uint32_t (CHAPartnerNode::*notify)(uint32_t), uint32_t value);
+  uint32_t KeepSetting(const char* name, uint32_t value, std::atomic<uint32_t>* kept);
+  // The synchronisation start's parts: whether the synchronous partner `rival`, which has no
+  // synchronisation link, answers a relayed ping as a node with the better claim (1201), and
+  // the steps from the rival check to the confirmation, under the snapshot section.
+  uint32_t RivalRefusesSynchronization(CHAPartnerNode* rival);
+  uint32_t StartSynchronizationFrom(CHAPartnerNode* synchronizer,
+                                    const std::vector<CHAPartnerNode*>& mirrors, uint32_t type,
+                                    uint32_t snapshot_id, bool ignore_own_state);
   // The service's scheduler request (callback 38) for the device of `record` (null: this one):
   // the callback's result, 1168 without a service or a record.
   uint32_t Schedule_i(uint32_t action, DeviceDescriptor* record);
@@ -779,6 +811,8 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   uint32_t priority_ = 1;
   bool auto_sync_ = false;
   bool replicator_ = false;  // the header makes this node replicate to an asynchronous replica
+  // On a replica, the priority of the mirror its header names as its replicator (unset: none).
+  uint32_t replica_replicator_ = UINT32_MAX;
 
   uint32_t node_number_ = 0;
   uint32_t node_type_ = SYNCH_MIRROR;
