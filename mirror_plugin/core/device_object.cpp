@@ -31,6 +31,8 @@ constexpr uint64_t kMiB = 1048576;
 CHADevice::CHADevice() : node_shutdown_type_(shutdown_type()) {}
 
 CHADevice::~CHADevice() {
+  // The worker threads use everything below.
+  StopWorkerThreads();
   LeaveAutoSyncCount();
   // Its handling reads the partners, which go next.
   StopWaitEventThread();
@@ -116,12 +118,6 @@ void CHADevice::SetFlag(uint64_t flag, uint32_t value) {
 
 std::string CHADevice::TargetName() const { return own_target_name_; }
 
-// A node without partners has nothing to synchronise with.
-uint32_t CHADevice::InitialSynchronization(uint32_t, uint32_t, const std::string&,
-                                           uint32_t* detail) {
-  *detail = 7;
-  return os::kErrorFunctionFailed;
-}
 uint32_t CHADevice::SetCHAPAuthParamsForPartner(const std::string&, const ChapRecord&) {
   return os::kErrorNotFound;
 }

@@ -21,8 +21,8 @@
 namespace duplane {
 namespace {
 
-constexpr char kStart[] = "CHADevice::SynchronizeCurrentNode";
-constexpr char kAvailable[] = "CHADevice::CheckSyncTypeAvailableLocaly";
+constexpr char kSyncStart[] = "CHADevice::SynchronizeCurrentNode";
+constexpr char kSyncAvailable[] = "CHADevice::CheckSyncTypeAvailableLocaly";
 constexpr uint32_t kPingable = SYNCH_MIRROR | ASYNCH_REPLICA | HEARTBEAT_NODE;
 // The refusals of a start that have no system name of their own.
 constexpr uint32_t kRivalHasTheClaim = 1201;
@@ -42,7 +42,7 @@ void LogSnapshotReplacement() {
   LogAlways("%s: Synchronization method HA_SYNC_TYPE_FULL will be changed to "
             "HA_SYNC_TYPE_SNAPSHOT because current node has a storage device with snapshot "
             "support.",
-            kStart);
+            kSyncStart);
 }
 
 }  // namespace
@@ -77,18 +77,18 @@ bool CHADevice::CheckSyncTypeAvailableLocaly(uint32_t type) {
           LogDetail("%s: Synchronization method <HA_SYNCH_TYPE_FAST> isn't available for current "
                     "nodebecause cache mode is write back. The local node has not been shut "
                     "gracefully and wasn't active.",
-                    kAvailable);
+                    kSyncAvailable);
           return false;
         }
         if (error != os::kErrorNotFound) {
-          LogAlways("%s: m_StorageDevice.HasCache() failed!", kAvailable);
+          LogAlways("%s: m_StorageDevice.HasCache() failed!", kSyncAvailable);
           return false;
         }
       }
       if (m_StorageDevice.IsExistIOError()) {
         LogDetail("%s: Synchronization method HA_SYNCH_TYPE_FAST isn't available for current node "
                   "because storage IO errors were detected.",
-                  kAvailable);
+                  kSyncAvailable);
         return false;
       }
       return true;
@@ -96,7 +96,7 @@ bool CHADevice::CheckSyncTypeAvailableLocaly(uint32_t type) {
     case HA_SYNC_TYPE_SNAPSHOT:
       return snapshots;
     default:
-      LogAlways("%s: Synchronization method %u doesn't supported!", kAvailable, type);
+      LogAlways("%s: Synchronization method %u doesn't supported!", kSyncAvailable, type);
       return false;
   }
 }
@@ -140,12 +140,12 @@ static SettledRequest SettleRequestType(CHAStorageDevice& storage, uint32_t requ
           LogAlways("%s: Synchronization method <HA_SYNCH_TYPE_FAST> will be changed to "
                     "<HA_SYNC_TYPE_FULL> because cache mode is write back. The local node has not "
                     "been shut gracefully and wasn't active.",
-                    kStart);
+                    kSyncStart);
           settled.type = HA_SYNC_TYPE_FULL;
           return settled;
         }
         if (error != os::kErrorNotFound) {
-          LogAlways("%s: m_StorageDevice.HasCache() failed!", kStart);
+          LogAlways("%s: m_StorageDevice.HasCache() failed!", kSyncStart);
           settled.result = os::kErrorRequestRefused;
           return settled;
         }
@@ -153,21 +153,21 @@ static SettledRequest SettleRequestType(CHAStorageDevice& storage, uint32_t requ
       if (storage.IsExistIOError()) {
         LogAlways("%s: Synchronization method HA_SYNCH_TYPE_FAST will be changed to "
                   "HA_SYNC_TYPE_FULL because storage IO errors were detected.",
-                  kStart);
+                  kSyncStart);
         settled.type = HA_SYNC_TYPE_FULL;
       }
       return settled;
     case HA_SYNC_TYPE_SNAPSHOT:
     case HA_SYNC_TYPE_FULL_SNAPSHOT:
       if (!snapshots) {
-        LogAlways("%s: Storage isn't support snapshots!", kStart);
+        LogAlways("%s: Storage isn't support snapshots!", kSyncStart);
         settled.result = os::kErrorUnsupportedType;
         return settled;
       }
       settled.snapshot_path = type == HA_SYNC_TYPE_SNAPSHOT;
       return settled;
     default:
-      LogAlways("%s: Unknown or unsupported synchronization type(%d)!", kStart,
+      LogAlways("%s: Unknown or unsupported synchronization type(%d)!", kSyncStart,
                 static_cast<int>(type));
       settled.result = os::kErrorUnsupportedType;
       return settled;
@@ -194,7 +194,7 @@ uint32_t CHADevice::RivalRefusesSynchronization(CHAPartnerNode* rival) {
   LogAlways("%s: Information about responder partner node('%s') was obtained: IsActive = %u, "
             "SyncStatus = %u, SyncCount = %u, HBCount = %u, bIsStorageTaskTimeout = %u, Priority "
             "= %u.",
-            kStart, rival->Name(), reply.active, reply.sync_status, reply.sync_partners,
+            kSyncStart, rival->Name(), reply.active, reply.sync_status, reply.sync_partners,
             reply.all_partners, reply.degradation, rival->GetPriority());
   uint32_t own_sync = 0, own_heartbeat = 0;
   GetCountOfAvailablePartners(SYNCH_MIRROR, &own_sync, kPingable, &own_heartbeat, true);
@@ -203,13 +203,13 @@ uint32_t CHADevice::RivalRefusesSynchronization(CHAPartnerNode* rival) {
       timeout_ms != 0 && m_StorageDevice.IsExistTaskTimeout(timeout_ms - timeout_ms / 10);
   LogAlways("%s: Information about current node: IsActive = %u, SyncStatus = %u, SyncCount = %u, "
             "HBCount = %u, bIsStorageTaskTimeout = %u, Priority = %u.",
-            kStart, get_is_node_active() ? 1u : 0u, get_sync_status(), own_sync, own_heartbeat,
+            kSyncStart, get_is_node_active() ? 1u : 0u, get_sync_status(), own_sync, own_heartbeat,
             own_timeout ? 1u : 0u, priority_);
   if (reply.active != 0 || reply.sync_status != HA_SYNC_STATUS_NOT_SYNCHRONIZED) {
     LogAlways("%s: Synchronization can't be run, because partner node with invalid sync "
               "connection has next parameters: IsActive = %u, SyncStatus = %u.",
-              kStart, reply.active, reply.sync_status);
-    LogAlways("%s: Synchronization can't be run because, reason see above!", kStart);
+              kSyncStart, reply.active, reply.sync_status);
+    LogAlways("%s: Synchronization can't be run because, reason see above!", kSyncStart);
     return kRivalHasTheClaim;
   }
   const bool outranks =
@@ -219,38 +219,38 @@ uint32_t CHADevice::RivalRefusesSynchronization(CHAPartnerNode* rival) {
         (own_heartbeat == reply.all_partners && priority_ <= rival->GetPriority())));
   if (outranks) return os::kErrorSuccess;
   LogAlways("%s: Synchronization can't be run, because partner node has higher priority.",
-            kStart);
-  LogAlways("%s: Synchronization can't be run because, reason see above!", kStart);
+            kSyncStart);
+  LogAlways("%s: Synchronization can't be run because, reason see above!", kSyncStart);
   return kRivalHasTheClaim;
 }
 
 uint32_t CHADevice::SynchronizeCurrentNode(CHAPartnerNode* synchronizer, const std::string& target,
                                            uint32_t type, uint32_t snapshot_id,
                                            bool ignore_own_state) {
-  FunctionTracer tracer(kStart);
+  FunctionTracer tracer(kSyncStart);
   LogDetail("%s: Params(p_pszPartnerNodeName = 0x%p, p_pszPartnerNodeTargetName = '%s', "
             "p_SyncType = %d, p_bIgnoreOwnSyncState = %u) ENTERed",
-            kStart, static_cast<void*>(synchronizer), target.c_str(), static_cast<int>(type),
+            kSyncStart, static_cast<void*>(synchronizer), target.c_str(), static_cast<int>(type),
             ignore_own_state ? 1u : 0u);
   MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
   std::vector<CHAPartnerNode*> mirrors, storage_partners;
   GetPartnerNodes(&mirrors, SYNCH_MIRROR);
   GetPartnerNodes(&storage_partners, kNodesWithStorage);
   if ((node_type() & kNodesWithoutStorage) != 0) {
-    LogAlways("%s: Synchronization command isn't supported by heartbeat or witness node!", kStart);
+    LogAlways("%s: Synchronization command isn't supported by heartbeat or witness node!", kSyncStart);
     return os::kErrorAccessDenied;
   }
   if (synchronizer == nullptr && !target.empty()) synchronizer = PartnerNamed(target);
   if (const uint32_t task = FindSnapshotTask(kBlockingSnapshotTasks, true); task != 0) {
     LogAlways("%s: Synchronization can't be started, some asycnhronous snapshot operation(type "
               "%u) is in progress!",
-              kStart, task);
+              kSyncStart, task);
     return os::kErrorBusy;
   }
   for (CHAPartnerNode* partner : storage_partners) {
     uint32_t synchronizing = 0;
     if (partner->SendGetBoolFlagValueCommand(&synchronizing) == 0 && synchronizing != 0) {
-      LogAlways("%s: Partner '%s' node reports that it is synchronizer for current node!", kStart,
+      LogAlways("%s: Partner '%s' node reports that it is synchronizer for current node!", kSyncStart,
                 partner->Name());
       return kSynchronizedElsewhere;
     }
@@ -266,25 +266,25 @@ uint32_t CHADevice::SynchronizeCurrentNode(CHAPartnerNode* synchronizer, const s
       }
     }
     if (synchronizer == nullptr) {
-      LogAlways("%s: Partner node(synchronizer) for synchronization not found!", kStart);
+      LogAlways("%s: Partner node(synchronizer) for synchronization not found!", kSyncStart);
       return os::kErrorNotFound;
     }
   }
   uint8_t scsi_status = 0xFF;
   uint8_t sense[18] = {};
   if (m_StorageDevice.SendTestUnitReadyCommand(&scsi_status, sense) != 0 || scsi_status != 0) {
-    LogAlways("%s: Storage device is not ready!", kStart);
+    LogAlways("%s: Storage device is not ready!", kSyncStart);
     return os::kErrorNotReady;
   }
   if (m_StorageDevice.IsReadOnly()) {
-    LogAlways("%s: Storage device is read-only!", kStart);
+    LogAlways("%s: Storage device is read-only!", kSyncStart);
     return os::kErrorWriteProtect;
   }
   CDistributedCriticalSectionScope snapshots(locks_ ? locks_->m_pDistCritSectSnapshots.get()
                                                     : nullptr);
   const uint32_t result = StartSynchronizationFrom(synchronizer, mirrors, type, snapshot_id,
                                                    ignore_own_state);
-  LogAlways("%s: Return %d.", kStart, static_cast<int>(result));
+  LogAlways("%s: Return %d.", kSyncStart, static_cast<int>(result));
   return result;
 }
 
@@ -297,7 +297,7 @@ uint32_t CHADevice::StartSynchronizationFrom(CHAPartnerNode* synchronizer,
     if (const uint32_t refused = RivalRefusesSynchronization(mirror); refused != 0) return refused;
   }
   if (!synchronizer->IsExistValidConnection(HA_CHANNEL_TYPE_SYNC)) {
-    LogAlways("%s: Not exist valid connection with partner '%s'!", kStart, synchronizer->Name());
+    LogAlways("%s: Not exist valid connection with partner '%s'!", kSyncStart, synchronizer->Name());
     return os::kErrorConnectionInvalid;
   }
   const bool replica = node_type() == ASYNCH_REPLICA;
@@ -305,7 +305,7 @@ uint32_t CHADevice::StartSynchronizationFrom(CHAPartnerNode* synchronizer,
     case HA_SYNC_STATUS_SYNCHRONIZED:
       break;
     case HA_SYNC_STATUS_SYNCHRONIZING:
-      LogAlways("%s: Partner node '%s' already in synchronizing state!", kStart,
+      LogAlways("%s: Partner node '%s' already in synchronizing state!", kSyncStart,
                 synchronizer->Name());
       return kSynchronizerUnfit;
     case HA_SYNC_STATUS_NOT_SYNCHRONIZED: {
@@ -316,26 +316,26 @@ uint32_t CHADevice::StartSynchronizationFrom(CHAPartnerNode* synchronizer,
       }
       // A replica whose mirrors all lost their copies takes the replicator's as it stands.
       if (replica && !mirror_synchronized && synchronizer->SendPartnerRestoreCommand() == 0) break;
-      LogAlways("%s: Partner node is not synchronized!", kStart);
+      LogAlways("%s: Partner node is not synchronized!", kSyncStart);
       return kSynchronizerUnfit;
     }
     default:
-      LogAlways("%s: Partner node '%s' have invalid synchronization status %d!", kStart,
+      LogAlways("%s: Partner node '%s' have invalid synchronization status %d!", kSyncStart,
                 synchronizer->Name(), static_cast<int>(status));
       return kSynchronizerUnfit;
   }
   switch (const uint32_t own = get_sync_status()) {
     case HA_SYNC_STATUS_SYNCHRONIZED:
       if (ignore_own_state) break;
-      LogAlways("%s: Current node already synchronized!", kStart);
+      LogAlways("%s: Current node already synchronized!", kSyncStart);
       return os::kErrorAlreadyInitialized;
     case HA_SYNC_STATUS_SYNCHRONIZING:
-      LogAlways("%s: Synchronization already in progress!", kStart);
+      LogAlways("%s: Synchronization already in progress!", kSyncStart);
       return os::kErrorAlreadyExists;
     case HA_SYNC_STATUS_NOT_SYNCHRONIZED:
       break;
     default:
-      LogAlways("%s: Current node have invalid synchronization status %d!", kStart,
+      LogAlways("%s: Current node have invalid synchronization status %d!", kSyncStart,
                 static_cast<int>(own));
       return os::kErrorInvalidState;
   }
@@ -346,32 +346,32 @@ uint32_t CHADevice::StartSynchronizationFrom(CHAPartnerNode* synchronizer,
           !node_correct_shutdown_.load(),
       node_correct_shutdown_.load());
   if (settled.result != 0) return settled.result;
-  LogAlways("%s: Shutdown node before sending synchronization request!", kStart);
+  LogAlways("%s: Shutdown node before sending synchronization request!", kSyncStart);
   ShutdownCurrentNode(true, true, nullptr, true);
   uint32_t sent = 0;
   if (settled.snapshot_path) {
     if (const uint32_t aligned = SynchronizeSnapshotList(synchronizer); aligned != 0) {
       LogAlways("%s: EXITing with failure, SynchronizeSnapshotList() failed, error code 0x%x.",
-                kStart, aligned);
+                kSyncStart, aligned);
       return os::kErrorNotReady;
     }
     SnapshotInformation last = NewSnapshotInformation();
     if (const uint32_t read = m_StorageDevice.GetLastSynchronousSnapshotInfo(&last); read != 0) {
       LogAlways("%s: EXITing with failure, m_StorageDevice.GetLastSynchronousSnapshotInfo() "
                 "failed, error code 0x%x.",
-                kStart, read);
+                kSyncStart, read);
       return os::kErrorNotReady;
     }
     sent = synchronizer->SendSynchronizationRequestCommand(HA_SYNC_TYPE_SNAPSHOT, last.sync_id,
                                                            false);
     if (sent != 0) {
-      LogAlways("%s: Sending a synchronization request failed, error state 0x%x!", kStart, sent);
+      LogAlways("%s: Sending a synchronization request failed, error state 0x%x!", kSyncStart, sent);
     }
   } else {
     sent = synchronizer->SendSynchronizationRequestCommand(static_cast<uint8_t>(settled.type),
                                                            snapshot_id, false);
     if (sent != 0) {
-      LogAlways("%s: Sending of synchronization request failed, error state %d!", kStart,
+      LogAlways("%s: Sending of synchronization request failed, error state %d!", kSyncStart,
                 static_cast<int>(sent));
     }
   }
@@ -384,13 +384,13 @@ uint32_t CHADevice::StartSynchronizationFrom(CHAPartnerNode* synchronizer,
       asked != 0) {
     LogAlways("%s: EXITing with failure, SendSynchronizationStatusAndProgressRequestCommand() "
               "failed with error 0x%x.",
-              kStart, asked);
+              kSyncStart, asked);
     return os::kErrorRequestRefused;
   }
   if (seen.status != HA_SYNC_STATUS_SYNCHRONIZING) {
     LogAlways("%s: EXITing with failure, incorrect synchronization status(%u) for current node on "
               "the partner side!",
-              kStart, seen.status);
+              kSyncStart, seen.status);
     return os::kErrorRequestRefused;
   }
   CSyncScheduler& scheduler = CSyncScheduler::Instance();
