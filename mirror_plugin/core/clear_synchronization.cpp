@@ -51,7 +51,7 @@ uint32_t CHADevice::RunThreadClearSync() {
 void CHADevice::StopThreadClearSync() { clear_worker_.Stop("CHADevice::StopThreadClearSync"); }
 
 void CHADevice::ClearSyncGeometry(uint32_t* sector_size, uint64_t* total) {
-  *sector_size = StorageBlockSize();
+  *sector_size = geometry().sector_size != 0 ? geometry().sector_size : StorageBlockSize();
   *total = capacity_in_blocks();
   if (!header_) return;
   HeaderNodeRef entry = header_->GetStorageByLun(m_uLun, true);
@@ -130,6 +130,11 @@ uint32_t CHADevice::ClearSteps() {
   uint32_t sector_size = 0;
   uint64_t total = 0;
   ClearSyncGeometry(&sector_size, &total);
+  if (sector_size == 0 || sector_size > kStepBytes || total == 0) {
+    LogAlways("%s: EXITing with failure, the device's size (%llu sectors of %u bytes) is invalid!",
+              kClearSync, static_cast<unsigned long long>(total), sector_size);
+    return os::kErrorInvalidParameter;
+  }
   const uint32_t step = kStepBytes / sector_size;
   SetClearSyncProgress(os::TickCount(), total, 0);
   std::unique_ptr<uint8_t[]> zeros(new (std::nothrow) uint8_t[kStepBytes]());

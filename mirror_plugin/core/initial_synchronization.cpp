@@ -77,6 +77,11 @@ uint32_t CHADevice::RunThreadSyncAfterCreation(uint32_t type, const std::string&
   FunctionTracer tracer(kSacRun);
   LogDetail("%s: Params(p_SyncType = %d, p_pszSynchronizerTargetName = %s)", kSacRun,
             static_cast<int>(type), synchronizer.c_str());
+  if (IsSyncAfterCreationRunning()) {
+    LogAlways("%s: Thread already exist (m_hThreadSyncAfterCreation = 0x%p)!", kSacRun,
+              static_cast<void*>(&sac_worker_));
+    return os::kErrorAlreadyExists;
+  }
   SetSyncAfterCreationCmdState(kSacRunning, kReasonNone);
   const uint32_t started = sac_worker_.Start(
       "sync after creation",
@@ -88,11 +93,6 @@ uint32_t CHADevice::RunThreadSyncAfterCreation(uint32_t type, const std::string&
         return result;
       },
       os::kErrorAlreadyExists, kSyncAfterCreationStack);
-  if (started == os::kErrorAlreadyExists) {
-    LogAlways("%s: Thread already exist (m_hThreadSyncAfterCreation = 0x%p)!", kSacRun,
-              static_cast<void*>(&sac_worker_));
-    return started;
-  }
   if (started != 0) {
     LogAlways("%s: CreateThread() failed, error code %d!", kSacRun, static_cast<int>(started));
     SetSyncAfterCreationCmdState(kSacFailed, kReasonThreadFailed);
