@@ -813,7 +813,6 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // in `*kept`: 0, or a Windows error code with the header and `*kept` as they were (50 for a
   // device without header).
   uint32_t WriteLocalParameter(const char* name, uint32_t value, std::atomic<uint32_t>* kept);
-  bool HasPartners() const;
   // The settings' parts: every storage partner told `value` by `notify` (0, or 1229 with the
   // `refusal` line logged for the first partner without a synchronisation link, or when a failed
   // notice shut this node down), and the value applied and written into the header.

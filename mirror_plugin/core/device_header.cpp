@@ -159,8 +159,6 @@ uint32_t CHADevice::WriteLocalParameter(const char* name, uint32_t value,
   return os::kErrorSuccess;
 }
 
-bool CHADevice::HasPartners() const { return !partners_.empty(); }
-
 std::vector<std::string> CHADevice::UsedFiles() {
   std::vector<std::string> files;
   if (!image_path_.empty()) files.push_back(image_path_);

@@ -45,69 +45,8 @@ void LogSnapshotReplacement() {
             kSyncStart);
 }
 
-}  // namespace
-
-bool CHADevice::IsReplicator(CHAPartnerNode* partner) {
-  if (partner->GetNodeType() != SYNCH_MIRROR) return false;
-  // A replica is replicated by the node its header names, else by the primary mirror.
-  uint32_t replicator = replica_replicator_;
-  if (replicator == UINT32_MAX) replicator = PrimaryMirror();
-  if (replicator == UINT32_MAX) {
-    for (CHAPartnerNode* mirror : m_PartnerNodes) {
-      if (mirror->GetNodeType() == SYNCH_MIRROR && mirror->GetPriority() < replicator) {
-        replicator = mirror->GetPriority();
-      }
-    }
-  }
-  return partner->GetPriority() == replicator;
-}
-
-bool CHADevice::CheckSyncTypeAvailableLocaly(uint32_t type) {
-  const bool snapshots = m_StorageDevice.GetFeaturesInfo().bIsSnapshotSupported != 0;
-  switch (type) {
-    case HA_SYNC_TYPE_FULL:
-    case HA_SYNC_TYPE_FULL_HASH:
-      return !snapshots;
-    case HA_SYNCH_TYPE_FAST: {
-      if (snapshots) return false;
-      if (!node_correct_shutdown_.load()) {
-        const bool write_back = m_StorageDevice.HasCache();
-        const uint32_t error = os::ThreadError();
-        if (write_back) {
-          LogDetail("%s: Synchronization method <HA_SYNCH_TYPE_FAST> isn't available for current "
-                    "nodebecause cache mode is write back. The local node has not been shut "
-                    "gracefully and wasn't active.",
-                    kSyncAvailable);
-          return false;
-        }
-        if (error != os::kErrorNotFound) {
-          LogAlways("%s: m_StorageDevice.HasCache() failed!", kSyncAvailable);
-          return false;
-        }
-      }
-      if (m_StorageDevice.IsExistIOError()) {
-        LogDetail("%s: Synchronization method HA_SYNCH_TYPE_FAST isn't available for current node "
-                  "because storage IO errors were detected.",
-                  kSyncAvailable);
-        return false;
-      }
-      return true;
-    }
-    case HA_SYNC_TYPE_SNAPSHOT:
-      return snapshots;
-    default:
-      LogAlways("%s: Synchronization method %u doesn't supported!", kSyncAvailable, type);
-      return false;
-  }
-}
-
-uint32_t CHADevice::SynchronizeCurrentNode(const std::string& synchronizer, uint32_t type,
-                                           uint32_t snapshot_id) {
-  return SynchronizeCurrentNode(nullptr, synchronizer, type, snapshot_id, false);
-}
-
-// Steps 12 and 13 of the start: the type the request goes out with.
-static SettledRequest SettleRequestType(CHAStorageDevice& storage, uint32_t requested,
+// The type the request goes out with, or the refusal of the requested one.
+SettledRequest SettleRequestType(CHAStorageDevice& storage, uint32_t requested,
                                         bool replica_involved, bool fresh_unclean_tracker,
                                         bool correct_shutdown) {
   const bool snapshots = storage.GetFeaturesInfo().bIsSnapshotSupported != 0;
@@ -172,6 +111,67 @@ static SettledRequest SettleRequestType(CHAStorageDevice& storage, uint32_t requ
       settled.result = os::kErrorUnsupportedType;
       return settled;
   }
+}
+
+}  // namespace
+
+bool CHADevice::IsReplicator(CHAPartnerNode* partner) {
+  if (partner->GetNodeType() != SYNCH_MIRROR) return false;
+  // A replica is replicated by the node its header names, else by the primary mirror.
+  uint32_t replicator = replica_replicator_;
+  if (replicator == UINT32_MAX) replicator = PrimaryMirror();
+  if (replicator == UINT32_MAX) {
+    for (CHAPartnerNode* mirror : m_PartnerNodes) {
+      if (mirror->GetNodeType() == SYNCH_MIRROR && mirror->GetPriority() < replicator) {
+        replicator = mirror->GetPriority();
+      }
+    }
+  }
+  return partner->GetPriority() == replicator;
+}
+
+bool CHADevice::CheckSyncTypeAvailableLocaly(uint32_t type) {
+  const bool snapshots = m_StorageDevice.GetFeaturesInfo().bIsSnapshotSupported != 0;
+  switch (type) {
+    case HA_SYNC_TYPE_FULL:
+    case HA_SYNC_TYPE_FULL_HASH:
+      return !snapshots;
+    case HA_SYNCH_TYPE_FAST: {
+      if (snapshots) return false;
+      if (!node_correct_shutdown_.load()) {
+        const bool write_back = m_StorageDevice.HasCache();
+        const uint32_t error = os::ThreadError();
+        if (write_back) {
+          LogDetail("%s: Synchronization method <HA_SYNCH_TYPE_FAST> isn't available for current "
+                    "nodebecause cache mode is write back. The local node has not been shut "
+                    "gracefully and wasn't active.",
+                    kSyncAvailable);
+          return false;
+        }
+        if (error != os::kErrorNotFound) {
+          LogAlways("%s: m_StorageDevice.HasCache() failed!", kSyncAvailable);
+          return false;
+        }
+      }
+      if (m_StorageDevice.IsExistIOError()) {
+        LogDetail("%s: Synchronization method HA_SYNCH_TYPE_FAST isn't available for current node "
+                  "because storage IO errors were detected.",
+                  kSyncAvailable);
+        return false;
+      }
+      return true;
+    }
+    case HA_SYNC_TYPE_SNAPSHOT:
+      return snapshots;
+    default:
+      LogAlways("%s: Synchronization method %u doesn't supported!", kSyncAvailable, type);
+      return false;
+  }
+}
+
+uint32_t CHADevice::SynchronizeCurrentNode(const std::string& synchronizer, uint32_t type,
+                                           uint32_t snapshot_id) {
+  return SynchronizeCurrentNode(nullptr, synchronizer, type, snapshot_id, false);
 }
 
 uint32_t CHADevice::RivalRefusesSynchronization(CHAPartnerNode* rival) {
