@@ -47,14 +47,16 @@ class SyncAfterCreationTest : public ScriptedSnapshotDeviceTest {
     device_->set_is_node_active(false);
   }
   uint32_t State(uint32_t* reason) { return device_->GetSyncAfterCreationCmdState(reason); }
-  // Moves the clock on in small steps until the thread has ended: how far it went.
+  // Moves the clock on in small steps until the thread has ended (as long as a minute of real
+  // time allows): how far it went.
   uint64_t AdvanceUntilEnded() {
     uint64_t advanced = 0;
-    while (device_->IsSyncAfterCreationRunning() && advanced < 600000) {
+    Eventually([&] {
+      if (!device_->IsSyncAfterCreationRunning()) return true;
       clock_.Advance(100);
       advanced += 100;
-      std::this_thread::yield();
-    }
+      return false;
+    });
     return advanced;
   }
   void AwaitEnd() {
