@@ -31,6 +31,13 @@ void TraceHa(const char* format, const char* text) {
   LvTrace(kTraceErrorLevel, kTraceHaInfo, kControlRequest, format, text);
 }
 
+// A synchronisation setting: refused when a partner could not be told, failed when the header
+// could not keep it (the value is applied all the same).
+const char* SettingText(uint32_t result) {
+  if (result == 0) return kCompleted;
+  return result == 1229 ? kPartnerInvalid : kCannotComplete;
+}
+
 const char* InitialSyncText(uint32_t result, uint32_t detail) {
   if (result == 1) {
     return detail == 2 ? "Completed: storage initialization in progress. The nodes initial "
@@ -146,7 +153,7 @@ ScanResult SetDelay(DeviceRequestScan& s) {
   const uint32_t delay = DeviceRequestScan::Unsigned(s.Own().c_str());
   LvTrace(kTraceErrorLevel, kTraceHaInfo, kControlRequest,
           "Received setting synchronization delay(%u ms) command\n", delay);
-  s.state.text = s.device.SetSynchronizationDelay(delay, true) == 0 ? kCompleted : kPartnerInvalid;
+  s.state.text = SettingText(s.device.SetSynchronizationDelay(delay, true));
   return {};
 }
 
@@ -157,8 +164,7 @@ ScanResult SyncTrafficShare(DeviceRequestScan& s) {
   const uint32_t share = share_text != nullptr ? DeviceRequestScan::Unsigned(share_text) : own;
   LvTrace(kTraceErrorLevel, kTraceHaInfo, kControlRequest,
           "Received synchronization traffic share: %u%%.\n", own);
-  s.state.text =
-      s.device.SetSynchronizationTrafficShare(share, true) == 0 ? kCompleted : kPartnerInvalid;
+  s.state.text = SettingText(s.device.SetSynchronizationTrafficShare(share, true));
   return {};
 }
 

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -22,6 +23,7 @@
 
 #include "mirror_plugin/core/client_write_blocker.h"
 #include "mirror_plugin/core/device_records.h"
+#include "mirror_plugin/core/device_worker.h"
 #include "mirror_plugin/core/ha_enumerations.h"
 #include "mirror_plugin/core/ha_storage_device.h"
 #include "mirror_plugin/core/scsi_command_executor.h"
@@ -55,6 +57,7 @@ class CSscRequestTask;
 class HeaderDocument;
 struct HA_SCSI_PARTNER_WRITE_ASYNC_REQUEST;
 struct PingReply;
+struct SyncStatusRecord;
 class HeaderNodeRef;
 class ResLunReservationEx;
 struct LockedBlockGuid;
@@ -175,8 +178,51 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // scheduler's start registers the device with the service's scheduler (callback 38).
   virtual uint32_t RunThreadScheduler();
   virtual void StopThreadScheduler();
+  // The automatic synchronisation (worker_auto_sync.cpp): every 5 s, while this node is not
+  // synchronized and its storage is fit, a permit of the synchronisation scheduler is asked for
+  // and a synchronized partner asked to synchronize it (fast, or snapshot on storage with
+  // snapshots; full when the fast type is not available on both sides); a node that may hold
+  // the only copy restores itself. 0, 6 while it runs, or the system's error.
   virtual uint32_t RunThreadAutoSync();
   virtual void StopThreadAutoSync();
+  // The cache control (worker_cache_control.cpp): every 5 s the storage's write-back cache is
+  // switched on while this node and some synchronous partner are synchronized, and off
+  // otherwise; a failed switch is tried again the next cycle. 0 also for storage without a
+  // write-back cache (no thread then), 6 while it runs, or the error of the cache query.
+  uint32_t RunThreadControlCache();
+  void StopThreadControlCache();
+  bool IsControlCacheRunning() const { return cache_worker_.IsRunning(); }
+  bool IsAutoSyncRunning() const { return auto_sync_worker_.IsRunning(); }
+  // The initial synchronisation of a new device (initial_synchronization.cpp): the
+  // sync-after-creation thread waits up to 30 one-second checks in all for the storage partners'
+  // links, for its own storage (while it reports becoming ready) and for the partners' storages,
+  // then starts the method of `type`: a copy from `synchronizer` (this node itself: it restores),
+  // the clearing (3) or the as-is declaration (4). InitialSynchronization starts the thread once
+  // and answers its command state (1 completed, 2 running, 3 failed) with the reason in
+  // `*detail`; a heartbeat or witness node answers 3 with reason 7.
+  uint32_t RunThreadSyncAfterCreation(uint32_t type, const std::string& synchronizer);
+  void StopThreadSyncAfterCreation();
+  bool IsSyncAfterCreationRunning() const { return sac_worker_.IsRunning(); }
+  uint32_t GetSyncAfterCreationCmdState(uint32_t* reason);
+  void SetSyncAfterCreationCmdState(uint32_t state, uint32_t reason);
+  static constexpr uint32_t kSacCompleted = 1, kSacRunning = 2, kSacFailed = 3;
+  // The clearing (clear_synchronization.cpp): zeros over the whole device in 1 MiB steps (the
+  // last one shortened) here and on every data partner, progress told when its whole percent
+  // grows; the node restored at the end, or shut down on a failure (31 a partner command, 1117
+  // the local write, 1223 stopped after the step in progress, 8 no buffer). Start: 0, 6 while it
+  // runs. The as-is declaration marks every node synchronized without a write: 0 or 1229.
+  uint32_t RunThreadClearSync();
+  void StopThreadClearSync();
+  bool IsClearSyncRunning() const { return clear_worker_.IsRunning(); }
+  uint32_t ClearSyncResult() const { return clear_worker_.ExitCode(); }
+  uint32_t SynchronizeAsIs();
+  // One cycle of each, as the threads run them (tests drive them alone too).
+  void AutoSyncCycle();
+  void ControlCacheCycle(bool* applied);
+  // The module's automatic synchronisations that have reached the permit barrier and that run;
+  // the permits open once every running one has, with the service running.
+  static uint32_t AutoSyncThreadsWaiting();
+  static uint32_t AutoSyncThreadsRunning();
 
   // Opens the device from its header: the node's role and settings, for a node that keeps data
   // the storage brought in line with the header and the INQUIRY data, the distributed locks and
@@ -380,9 +426,28 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // Synchronisation.
   virtual uint32_t InitialSynchronization(uint32_t type, uint32_t auto_mount,
                                           const std::string& synchronizer, uint32_t* detail);
+  // The start of this node's synchronisation from the synchronizer of target `synchronizer`
+  // (empty, or a name of no partner: the first synchronized synchronous partner reached, on a
+  // replica its replicator): 0 once the synchronizer reports this node synchronizing, else the
+  // refusal (5, 19, 21, 170, 183, 1168, 1201, 1229, 1242, 1247, 1352, 1630, 4320, 5023). Every
+  // check that changes nothing runs first; a request that then fails leaves the node shut down.
   virtual uint32_t SynchronizeCurrentNode(const std::string& synchronizer, uint32_t type,
                                           uint32_t snapshot_id);
+  // The same with the synchronizer given (null: chosen as above) and, with `ignore_own_state`,
+  // also from a node that is synchronized already.
+  uint32_t SynchronizeCurrentNode(CHAPartnerNode* synchronizer, const std::string& target,
+                                  uint32_t type, uint32_t snapshot_id, bool ignore_own_state);
+  // Whether this node can be synchronized with `type`: the whole-range types only without
+  // storage snapshots, the snapshot type only with them, the fast type without them unless an
+  // unclean shutdown left a write-back cache or the storage reported I/O errors.
+  bool CheckSyncTypeAvailableLocaly(uint32_t type);
+  // Whether `partner` is the synchronous mirror that replicates to this replica.
+  bool IsReplicator(CHAPartnerNode* partner);
   virtual bool IsInitSyncStartInProgress();
+  // The settings, told first (with `notify_partners`) to every storage partner: 1229 when one
+  // has no valid synchronisation link (nothing changed) or a failed notice shut this node down;
+  // 87 for a share above 100. Then the value is applied and written into the header: 0, or the
+  // header's error when it could not be saved (the value stays applied, as on the partners).
   virtual uint32_t SetSynchronizationDelay(uint32_t milliseconds, bool notify_partners);
   virtual uint32_t SetSynchronizationTrafficShare(uint32_t percent, bool notify_partners);
   virtual uint32_t SetCHAPAuthParamsForPartner(const std::string& partner, const ChapRecord& chap);
@@ -749,7 +814,19 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // in `*kept`: 0, or a Windows error code with the header and `*kept` as they were (50 for a
   // device without header).
   uint32_t WriteLocalParameter(const char* name, uint32_t value, std::atomic<uint32_t>* kept);
-  bool HasPartners() const;
+  // The settings' parts: every storage partner told `value` by `notify` (0, or 1229 with the
+  // `refusal` line logged for the first partner without a synchronisation link, or when a failed
+  // notice shut this node down), and the value applied and written into the header.
+  uint32_t NotifyPartnersOfSetting(const char* method, const char* refusal,
+                                   uint32_t (CHAPartnerNode::*notify)(uint32_t), uint32_t value);
+  uint32_t KeepSetting(const char* name, uint32_t value, std::atomic<uint32_t>* kept);
+  // The synchronisation start's parts: whether the synchronous partner `rival`, which has no
+  // synchronisation link, answers a relayed ping as a node with the better claim (1201), and
+  // the steps from the rival check to the confirmation, under the snapshot section.
+  uint32_t RivalRefusesSynchronization(CHAPartnerNode* rival);
+  uint32_t StartSynchronizationFrom(CHAPartnerNode* synchronizer,
+                                    const std::vector<CHAPartnerNode*>& mirrors, uint32_t type,
+                                    uint32_t snapshot_id, bool ignore_own_state);
   // The service's scheduler request (callback 38) for the device of `record` (null: this one):
   // the callback's result, 1168 without a service or a record.
   uint32_t Schedule_i(uint32_t action, DeviceDescriptor* record);
@@ -780,6 +857,8 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   uint32_t priority_ = 1;
   bool auto_sync_ = false;
   bool replicator_ = false;  // the header makes this node replicate to an asynchronous replica
+  // On a replica, the priority of the mirror its header names as its replicator (unset: none).
+  uint32_t replica_replicator_ = UINT32_MAX;
 
   uint32_t node_number_ = 0;
   uint32_t node_type_ = SYNCH_MIRROR;
@@ -859,6 +938,49 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   void RemovePartnerSynchronousSnapshot(const char* method, CHAPartnerNode* partner,
                                         uint32_t sync_id);
   std::atomic<uint32_t> prepare_wait_limit_ms_{kDefaultAsyncTaskWaitLimitMs};
+
+  // The worker threads (device_worker.h) and what they keep.
+  DeviceWorker auto_sync_worker_;
+  DeviceWorker cache_worker_;
+  DeviceWorker sac_worker_;
+  DeviceWorker clear_worker_;
+  std::mutex sac_state_lock_;
+  uint32_t sac_state_ = 0;   // guarded by sac_state_lock_
+  uint32_t sac_reason_ = 0;  // guarded by sac_state_lock_
+  // The sync-after-creation steps: the body (its failure reason in `*reason`), the waits for
+  // the partners' links, the own storage and the partners' storages, and the method's start.
+  uint32_t ThreadSyncAfterCreation(uint32_t type, const std::string& synchronizer,
+                                   uint32_t* reason);
+  uint32_t WaitForPartnerLinks(uint32_t* reason);
+  uint32_t WaitForOwnStorage(uint32_t* reason);
+  uint32_t WaitForPartnerStorages(uint32_t* reason);
+  uint32_t StartInitialSynchronization(uint32_t type, const std::string& synchronizer);
+  // The clearing's and the as-is declaration's parts: the body, its steps, the sector size and
+  // count from the header (the storage's without one), the data partners marked synchronizing
+  // with `type`, one command to each data partner (31 with `failure_line` logged for the first
+  // that fails), the progress to every partner, and the end for this node and the partners.
+  uint32_t ThreadClearSync();
+  uint32_t ClearSteps();
+  void ClearSyncGeometry(uint32_t* sector_size, uint64_t* total);
+  void MarkDataPartnersSynchronizing(uint32_t type);
+  uint32_t SendToDataPartners(const char* method, const char* failure_line,
+                              const std::function<uint32_t(CHAPartnerNode*)>& send);
+  uint32_t NotifyAllPartnersOfProgress(const char* method, const SyncStatusRecord& status);
+  void EndInitialSynchronization(bool succeeded, bool close_clients);
+  std::atomic<uint32_t> last_auto_sync_tick_{0};
+  bool auto_sync_at_barrier_ = false;  // the auto-sync thread's own
+  // The parts of the automatic synchronisation: the body, the storage checks (false when this
+  // cycle is off), leaving the synchronisation scheduler, the permit barrier and the attempt
+  // with `type` over every partner (true when a partner must be asked again with the full type).
+  uint32_t ThreadAutoSync();
+  bool AutoSyncStorageFit();
+  void WithdrawFromSyncScheduler();
+  void PassAutoSyncBarrier();
+  void AutoSyncAttempt();
+  bool AutoSyncOverPartners(uint32_t type, bool* restore, bool* started);
+  uint32_t ThreadControlCache();
+  // Every worker thread stopped and waited for (the device closes or goes).
+  void StopWorkerThreads();
 
   ClientWriteBlocker write_blocker_;
   // Request tasks for reuse: one pool for the partners' commands, one for the others. The

@@ -116,6 +116,11 @@ uint32_t CHADevice::CreateDevice(DeviceDescriptor* descriptor, const DeviceCreat
                 static_cast<int>(scheduled));
       return scheduled;
     }
+    if (const uint32_t cache = RunThreadControlCache(); cache != 0) {
+      LogAlways("%s: EXITing with failure, unable to launch the cache control thread(%d)!",
+                kCreate, static_cast<int>(cache));
+      return cache;
+    }
     if (automatic) {
       // Counted until the device closes, so that a device gone never holds the others back.
       AutoSyncDevices().fetch_add(1);

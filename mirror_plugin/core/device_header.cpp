@@ -78,6 +78,7 @@ uint32_t CHADevice::OpenHeader(const std::string& path) {
   if (HeaderNodeRef type = local.GetChild("type")) node_type_ = type.GetNumber();
   if (HeaderNodeRef priority = local.GetChild("priority")) priority_ = priority.GetNumber();
   m_ulAluaGroupId = priority_ + 1;
+  if (local.HasReplicator()) replica_replicator_ = local.GetChild("replicator").GetNumber();
   HeaderNodeList storages;
   if (header->ListDeviceStorages(storages) == 0 && !storages.empty()) {
     m_uLun = storages[0].GetLun();
@@ -157,8 +158,6 @@ uint32_t CHADevice::WriteLocalParameter(const char* name, uint32_t value,
   *kept = value;
   return os::kErrorSuccess;
 }
-
-bool CHADevice::HasPartners() const { return !partners_.empty(); }
 
 std::vector<std::string> CHADevice::UsedFiles() {
   std::vector<std::string> files;

@@ -85,11 +85,15 @@ uint32_t CHADevice::RunThreadScheduler() {
   return os::kErrorSuccess;
 }
 
-// The automatic synchronisation thread comes with the device's worker threads; a node alone has
-// nothing to synchronise with, so there is none to start or stop yet.
-uint32_t CHADevice::RunThreadAutoSync() { return os::kErrorSuccess; }
-void CHADevice::StopThreadAutoSync() {}
 void CHADevice::StopThreadScheduler() {}
+
+void CHADevice::StopWorkerThreads() {
+  StopThreadSyncAfterCreation();
+  StopThreadClearSync();
+  StopThreadAutoSync();
+  StopThreadControlCache();
+  StopThreadScheduler();
+}
 
 void CHADevice::PreDetachDeviceNofify() { TakeOutOfService(&CHADevice::SetPreDetachDeviceTrue); }
 void CHADevice::PreCloseDeviceNofify() { TakeOutOfService(&CHADevice::SetPreCloseDeviceFlag); }
@@ -225,8 +229,7 @@ uint32_t CHADevice::CloseDevice(DeviceDescriptor* descriptor, uint32_t flags) {
     }
     tasks_.clear();
   }
-  StopThreadAutoSync();
-  StopThreadScheduler();
+  StopWorkerThreads();
   StopWaitEventThread();
   CleanupPartners_i();
   const uint32_t result = CleanupStorage_i(flags);

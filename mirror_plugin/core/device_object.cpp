@@ -26,17 +26,13 @@ namespace {
 
 constexpr uint64_t kMiB = 1048576;
 
-// What the device answers an operation that must reach partners it has no link to.
-uint32_t PartnersUnreachable(const char* operation) {
-  LogAlways("%s: the header names partners, which a single node cannot reach.", operation);
-  return os::kErrorConnectionInvalid;
-}
-
 }  // namespace
 
 CHADevice::CHADevice() : node_shutdown_type_(shutdown_type()) {}
 
 CHADevice::~CHADevice() {
+  // The worker threads use everything below.
+  StopWorkerThreads();
   LeaveAutoSyncCount();
   // Its handling reads the partners, which go next.
   StopWaitEventThread();
@@ -122,31 +118,6 @@ void CHADevice::SetFlag(uint64_t flag, uint32_t value) {
 
 std::string CHADevice::TargetName() const { return own_target_name_; }
 
-// A node without partners has nothing to synchronise with.
-uint32_t CHADevice::InitialSynchronization(uint32_t, uint32_t, const std::string&,
-                                           uint32_t* detail) {
-  *detail = 7;
-  return os::kErrorFunctionFailed;
-}
-uint32_t CHADevice::SynchronizeCurrentNode(const std::string&, uint32_t, uint32_t) {
-  return os::kErrorNotFound;
-}
-
-uint32_t CHADevice::SetSynchronizationDelay(uint32_t milliseconds, bool notify_partners) {
-  if (notify_partners && HasPartners()) {
-    return PartnersUnreachable("CHADevice::SetSynchronizationDelay");
-  }
-  return WriteLocalParameter("sync_delay", milliseconds, &sync_delay_);
-}
-uint32_t CHADevice::SetSynchronizationTrafficShare(uint32_t percent, bool notify_partners) {
-  if (notify_partners && HasPartners()) {
-    return PartnersUnreachable("CHADevice::SetSynchronizationTrafficShare");
-  }
-  if (percent > 100) return os::kErrorInvalidParameter;
-  const uint32_t written = WriteLocalParameter("sync_traffic_share", percent, &sync_traffic_share_);
-  if (written == 0) traffic_balancer.set_shares(100 - percent, percent);
-  return written;
-}
 uint32_t CHADevice::SetCHAPAuthParamsForPartner(const std::string&, const ChapRecord&) {
   return os::kErrorNotFound;
 }

@@ -17,6 +17,7 @@ constexpr uint32_t kVolumeUnreadable = 1359;
 struct ResolverState {
   std::mutex lock;
   SnapshotsRootResolver resolver;
+  SnapshotsVolumeSpaceQuery space_query;
 };
 
 ResolverState& Resolver() {
@@ -31,12 +32,20 @@ void SetSnapshotsRootResolver(SnapshotsRootResolver resolver) {
   Resolver().resolver = std::move(resolver);
 }
 
+void SetSnapshotsVolumeSpaceQuery(SnapshotsVolumeSpaceQuery query) {
+  std::lock_guard hold(Resolver().lock);
+  Resolver().space_query = std::move(query);
+}
+
 uint32_t CheckSnapshotsStorage(const char* function, const char* path, std::string* resolved) {
   SnapshotsRootResolver resolver;
+  SnapshotsVolumeSpaceQuery space_query;
   {
     std::lock_guard hold(Resolver().lock);
     resolver = Resolver().resolver;
+    space_query = Resolver().space_query;
   }
+  if (!space_query) space_query = &os::QueryDiskSpace;
   SnapshotsRoot root;
   if (!resolver || path == nullptr || !resolver(path, &root) || !root.can_create_folders ||
       !root.allows_journal_files) {
@@ -54,7 +63,7 @@ uint32_t CheckSnapshotsStorage(const char* function, const char* path, std::stri
     return os::kErrorInvalidData;
   }
   os::DiskSpace space;
-  if (const os::ErrorCode error = os::QueryDiskSpace(host.path, &space)) {
+  if (const os::ErrorCode error = space_query(host.path, &space)) {
     LogAlways("%s: Unable to obtain the snapshots storage (%s) characteristics (%u).", function,
               root.resolved_path.c_str(), error);
     return kVolumeUnreadable;

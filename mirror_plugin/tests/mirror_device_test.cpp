@@ -359,8 +359,9 @@ TEST_F(MirrorDeviceTest, DeviceRequestsAnswerWithTheirTexts) {
       {{{"SyncTrafficShare", "10"}, {"share", "30"}}, {{"SyncTrafficShare", partner}}},
       {{{"SetAutoSyncPriority", "1"}}, {{"SetAutoSyncPriority", "Completed"}}},
       {{{"SetFailoverConfType", "1"}}, {{"SetFailoverConfType", cannot}}},
-      {{{"InitSynchronize", ""}, {"SynchronizationType", "1"}},
-       {{"InitSynchronize", "Failed: synchronization command isn't supported by this node."}}},
+      // The initial synchronisation waits for the partner, which does not come while the
+      // device is open here.
+      {{{"InitSynchronize", ""}, {"SynchronizationType", "1"}}, {{"InitSynchronize", "Pending"}}},
       {{{"InitSynchronize", ""}, {"SynchronizationType", "2"}},
        {{"InitSynchronize", "Failed: unsupported synchronization type."}}},
       {{{"Synchronize", ""}, {"SynchronizationType", "1"}},

@@ -1,13 +1,16 @@
 // Scripted partners of the snapshot tests: one linked to a device over real logins on loopback,
-// and the answer a partner gives about its task.
+// and the answers a partner gives about its task and its snapshot list.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "mirror_plugin/core/little_endian.h"
+#include "mirror_plugin/core/task_objects.h"
 #include "mirror_plugin/core/tests/dispatch_device.h"
 #include "mirror_plugin/link/partner_command_codes.h"
 #include "mirror_plugin/link/partner_payloads.h"
@@ -19,6 +22,24 @@ namespace duplane::testing {
 // A partner's answer to a task status request (version 2): the status and error words.
 inline ScriptedAnswer TaskStatus(uint32_t status) {
   return AnswerWords({status, 0}, kTaskStatusHeaderV2);
+}
+
+// A partner's snapshot list holding one record per sync id, as it answers: first the size it
+// needs, then the list.
+inline void AnswerPartnerList(ScriptedLun& lun, const std::vector<uint32_t>& sync_ids) {
+  std::vector<uint8_t> data(kSnapshotListHeader + sync_ids.size() * kSnapshotRecordSize, 0);
+  PutLittleEndian(data.data() + 4, sync_ids.size() * kSnapshotRecordSize, 4);
+  for (size_t i = 0; i < sync_ids.size(); ++i) {
+    SnapshotInformation record = NewSnapshotInformation();
+    record.internal_id = static_cast<uint32_t>(i + 1);
+    record.sync_id = sync_ids[i];
+    std::memcpy(data.data() + kSnapshotListHeader + i * kSnapshotRecordSize, &record,
+                sizeof record);
+  }
+  ScriptedAnswer list = Good();
+  list.data = data;
+  lun.ScriptControl(COMMAND_HA_GET_SNAPSHOTS_LIST,
+                    {AnswerWords({122, uint32_t(sync_ids.size() * kSnapshotRecordSize)}), list});
 }
 
 // A partner of `type` and priority `id` on a new scripted node kept in `partners`, with both

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -26,10 +28,12 @@ struct SnapshotStorageAnswer {
 };
 using SnapshotStorageScript = std::function<SnapshotStorageAnswer(const ssc::Pairs& request)>;
 
-// A command that reached the storage: its CDB and what its data buffer held.
+// A command that reached the storage: its CDB and what its data buffer held (whether it held
+// only zeros, also when the data itself is not kept).
 struct SnapshotCommand {
   std::vector<uint8_t> cdb;
   std::vector<uint8_t> data;
+  bool zeros = true;
 };
 
 struct SnapshotStorage {
@@ -37,6 +41,8 @@ struct SnapshotStorage {
   std::vector<ssc::Pairs> requests;
   std::vector<SnapshotCommand> commands;
   uint8_t command_status = 0;  // GOOD
+  std::vector<uint8_t> command_sense;  // written into the command's sense buffer when not empty
+  bool keep_data = true;               // false: the commands' data is not kept, only judged
   std::vector<uint8_t> buffer;  // the one command buffer the storage lends
 };
 inline SnapshotStorage* g_snapshot_storage = nullptr;
@@ -65,10 +71,16 @@ inline uint32_t SnapshotStorageDispatch(ssc::DeviceHandle, ssc::LUMIVANE_SCSI_CO
   if (command->m_DataBuffers.Count > 0) {
     const ssc::BufferDescriptor& buffer = command->m_DataBuffers.Buffers[0];
     const auto* data = static_cast<const uint8_t*>(buffer.Ptr);
-    arrived.data.assign(data, data + buffer.Size);
+    arrived.zeros = std::all_of(data, data + buffer.Size, [](uint8_t byte) { return byte == 0; });
+    if (g_snapshot_storage->keep_data) arrived.data.assign(data, data + buffer.Size);
   }
   g_snapshot_storage->commands.push_back(arrived);
   command->m_ScsiStatus = g_snapshot_storage->command_status;
+  const std::vector<uint8_t>& sense = g_snapshot_storage->command_sense;
+  if (!sense.empty() && command->m_SenseInfoBuffer != nullptr) {
+    std::memcpy(command->m_SenseInfoBuffer, sense.data(),
+                std::min<size_t>(sense.size(), command->m_SenseInfoBufferLength));
+  }
   routine(context);
   return ssc::kStatusSuccess;
 }

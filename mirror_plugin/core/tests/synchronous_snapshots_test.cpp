@@ -19,24 +19,6 @@
 namespace duplane::testing {
 namespace {
 
-// A partner's snapshot list holding one record per sync id, as it answers: first the size it
-// needs, then the list.
-void AnswerPartnerList(ScriptedLun& lun, const std::vector<uint32_t>& sync_ids) {
-  std::vector<uint8_t> data(kSnapshotListHeader + sync_ids.size() * kSnapshotRecordSize, 0);
-  PutLittleEndian(data.data() + 4, sync_ids.size() * kSnapshotRecordSize, 4);
-  for (size_t i = 0; i < sync_ids.size(); ++i) {
-    SnapshotInformation record = NewSnapshotInformation();
-    record.internal_id = static_cast<uint32_t>(i + 1);
-    record.sync_id = sync_ids[i];
-    std::memcpy(data.data() + kSnapshotListHeader + i * kSnapshotRecordSize, &record,
-                sizeof record);
-  }
-  ScriptedAnswer list = Good();
-  list.data = data;
-  lun.ScriptControl(COMMAND_HA_GET_SNAPSHOTS_LIST,
-                    {AnswerWords({122, uint32_t(sync_ids.size() * kSnapshotRecordSize)}), list});
-}
-
 using SynchronousSnapshotsTest = ScriptedSnapshotDeviceTest;
 
 TEST_F(SynchronousSnapshotsTest, TheListFollowsTheSynchronizers) {

@@ -12,6 +12,7 @@
 #include "mirror_plugin/header/image_header_area.h"
 #include "mirror_plugin/header/partner_info.h"
 #include "mirror_plugin/header/partner_removal.h"
+#include "mirror_plugin/header/snapshots_storage.h"
 #include "mirror_plugin/header/tests/header_fixture.h"
 #include "mirror_plugin/header/tests/image_area_records.h"
 #include "platform/os/file.h"
@@ -252,6 +253,48 @@ TEST_F(HeaderCreationTest, JournalStoragesMustLieInAStorageRootThatExists) {
   HeaderDocument document;
   ASSERT_EQ(document.Open(kHeader, true), 0);
   EXPECT_EQ(document.GetStorageByName("C:\\journal", true).GetType(), 4);
+}
+
+// An asynchronous replica added to a running device keeps its journal on a volume with at least
+// 256 MiB free; one byte less refuses the partner and leaves the header as it was.
+TEST_F(HeaderCreationTest, AReplicaJoinsOnlyWithRoomForItsJournal) {
+  std::filesystem::create_directory(Host("journal"));
+  SetSnapshotsRootResolver([](const char* path, SnapshotsRoot* root) {
+    root->can_create_folders = true;
+    root->allows_journal_files = true;
+    root->resolved_path = path;
+    return true;
+  });
+  ASSERT_EQ(CreateHeader(kHeader, CreationPairs(false)), 0u);
+  const std::string saved = Read("d1.lvdsk");
+  HeaderDocument document;
+  ASSERT_EQ(document.Open(kHeader, false), 0);
+  Lv_Partner_Info replica("iqn.replica");
+  replica.node_type = kAsyncReplica;
+  replica.priority = 5;
+  replica.replicator = 0;
+  replica.journal_storages = "C:\\journal";
+  replica.sync_channels.emplace_back();
+  std::strcpy(replica.sync_channels[0].partner_address, "127.1.0.3");
+  struct Case {
+    uint64_t free_bytes;
+    uint32_t expected;
+  };
+  for (const Case& c : {Case{kSnapshotsMinimumFree - 1, 6628}, Case{kSnapshotsMinimumFree, 0}}) {
+    SetSnapshotsVolumeSpaceQuery([&c](const std::string&, os::DiskSpace* space) {
+      space->free_to_caller = c.free_bytes;
+      return os::kErrorSuccess;
+    });
+    EXPECT_EQ(HAUtility::add_partner(document, kHeader, replica), c.expected) << c.free_bytes;
+    EXPECT_EQ(document.GetNamedNode("iqn.replica", true).empty(), c.expected != 0)
+        << c.free_bytes;
+    if (c.expected != 0) {
+      EXPECT_EQ(Read("d1.lvdsk"), saved);
+    }
+  }
+  SetSnapshotsVolumeSpaceQuery(nullptr);
+  SetSnapshotsRootResolver(nullptr);
+  EXPECT_FALSE(document.GetStorageByName("C:\\journal", true).empty());
 }
 
 class ImageHeaderCreationTest : public testing::HeaderFixture {

@@ -44,7 +44,9 @@ class MirrorRequestNames : public ::testing::Test {
 TEST_F(MirrorRequestNames, EachOfTheConsolesFormsReachesItsHandler) {
   constexpr char kCannot[] = "Failed: operation cannot be completed.";
   constexpr char kNoPartner[] = "Failed: can't find available or valid partner for synchronization.";
-  constexpr char kUnsupported[] = "Failed: synchronization command isn't supported by this node.";
+  // The first initial synchronisation request starts it, the later ones answer its state:
+  // running, or done once the single node has declared itself synchronized.
+  constexpr char kStarted[] = "Pending or Completed";
   const struct {
     const char* command;
     std::vector<std::pair<const char*, const char*>> parameters;
@@ -60,10 +62,10 @@ TEST_F(MirrorRequestNames, EachOfTheConsolesFormsReachesItsHandler) {
       {"fastSyncImageWithHAPartner", {{"partnerTargetName", "iqn.local"}}, "Synchronize", kNoPartner},
       // Without a partner the request still names itself: the handler picks the partner.
       {"fullSyncImageWithHAPartner", {}, "Synchronize", kNoPartner},
-      {"notSyncDuplanes", {}, "InitSynchronize", kUnsupported},
-      {"clearDuplanes", {}, "InitSynchronize", kUnsupported},
-      {"syncDuplanesFrom", {{"TargetName", "iqn.local"}, {"SynchType", "1"}}, "InitSynchronize", kUnsupported},
-      {"syncDuplanesFromSource", {{"sourceTargetName", "iqn.local"}}, "InitSynchronize", kUnsupported},
+      {"notSyncDuplanes", {}, "InitSynchronize", kStarted},
+      {"clearDuplanes", {}, "InitSynchronize", kStarted},
+      {"syncDuplanesFrom", {{"TargetName", "iqn.local"}, {"SynchType", "1"}}, "InitSynchronize", kStarted},
+      {"syncDuplanesFromSource", {{"sourceTargetName", "iqn.local"}}, "InitSynchronize", kStarted},
       // The partner named is not one of the device's.
       {"setHANodeCHAP",
        {{"login", "node1"}, {"password", "secret12345678"}, {"type", "Chap"}, {"partnerTargetName", "iqn.other"}},
@@ -93,6 +95,11 @@ TEST_F(MirrorRequestNames, EachOfTheConsolesFormsReachesItsHandler) {
     CLVResponse reply;
     reply.SetResultKey(c.handler);
     ASSERT_EQ(LumivaneFacade::SendCommand(host_, &reply, command.GetXml()), 0) << c.command;
+    if (c.answer == kStarted) {
+      EXPECT_TRUE(reply.GetResultValue() == "Pending" || reply.GetResultValue() == "Completed")
+          << c.command << ": " << reply.GetCode() << " " << reply.GetRawBody();
+      continue;
+    }
     EXPECT_EQ(reply.GetResultValue(), c.answer) << c.command << ": " << reply.GetCode() << " " << reply.GetRawBody();
   }
 }
