@@ -6,7 +6,7 @@
 #include "console/model/target.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/notifications/notification_manager.h"
-#include "console/wizards/coded/target/mirrored_target.h"
+#include "console/model/mirrored_device.h"
 #include "console/wizards/coded/target/target_wizard_templates.h"
 #include "console/wizards/context/wizard_execution_context.h"
 #include "console/wizards/context/wizard_execution_controller.h"

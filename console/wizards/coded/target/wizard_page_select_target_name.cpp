@@ -5,7 +5,7 @@
 #include "console/model/target.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/notifications/notification_manager.h"
-#include "console/wizards/coded/target/mirrored_target.h"
+#include "console/model/mirrored_device.h"
 #include "console/wizards/coded/target/target_wizard_templates.h"
 #include "console/wizards/context/wizard_execution_context.h"
 #include "console/wizards/context/wizard_execution_controller.h"
@@ -23,8 +23,6 @@ std::string Trimmed(const std::string& text) {
   if (first == std::string::npos) return {};
   return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
-
-std::string Text(const char* key) { return GetLocalizationManager().GetText(key); }
 
 }  // namespace
 
@@ -55,7 +53,7 @@ void WizardPageSelectTargetName::Localize(const ILanguageDataProvider*) {
                                                   {kAliasCaption, "IDS_WIZARD_SELECT_TARGET_ALIAS"},
                                                   {kClustered, "IDS_WIZARD_SELECT_TARGET_CLUSTER"}};
   for (const auto& [id, key] : captions) {
-    if (ui::Window* item = GetDlgItem(id)) item->SetText(Text(key));
+    if (ui::Window* item = GetDlgItem(id)) item->SetText(GetLocalizationManager().GetText(key));
   }
 }
 
@@ -117,11 +115,11 @@ WizardStepResult WizardPageSelectTargetName::ValidateControls() {
     OnAliasChanged();
   }
   LocalizationManager& texts = GetLocalizationManager();
-  if (alias.empty()) return Refuse(Text("IDS_MSG_ERR_ALIAS_IS_EMPTY"));
+  if (alias.empty()) return Refuse(GetLocalizationManager().GetText("IDS_MSG_ERR_ALIAS_IS_EMPTY"));
   if (!IsValidIqnText(alias)) return Refuse(texts.FormatText("IDS_MSG_ERR_ALIAS_IS_INCORECT", alias));
   const std::string name = ItemText(kName);
-  if (name.empty()) return Refuse(Text("IDS_MSG_ERR_TARGET_NAME_IS_EMPTY"));
-  if (!IsValidIqn(name)) return Refuse(Text("IDS_MSG_ERR_TARGET_HAS_INVALID_FORMAT"));
+  if (name.empty()) return Refuse(GetLocalizationManager().GetText("IDS_MSG_ERR_TARGET_NAME_IS_EMPTY"));
+  if (!IsValidIqn(name)) return Refuse(GetLocalizationManager().GetText("IDS_MSG_ERR_TARGET_HAS_INVALID_FORMAT"));
   WizardExecutionContext* context = Context();
   const SharedPtr<Connection> connection = context != nullptr ? context->GetConnection() : SharedPtr<Connection>();
   if (connection.Get() == nullptr || !connection->HasTarget(name)) return WizardStepResult::Success();
@@ -130,10 +128,10 @@ WizardStepResult WizardPageSelectTargetName::ValidateControls() {
   }
   const SharedPtr<Target> target = connection->FindTarget(name);
   if (target.Get() != nullptr && HoldsMirroredDevice(*target)) {
-    return Refuse(Text("IDS_WIZARD_SELECT_TARGET_ERROR_CANT_ADD_TO_HA_TARGET"));
+    return Refuse(GetLocalizationManager().GetText("IDS_WIZARD_SELECT_TARGET_ERROR_CANT_ADD_TO_HA_TARGET"));
   }
   if (target.Get() != nullptr && target->GetDeviceCount() >= kMaxTargetLuns) {
-    return Refuse(Text("IDS_MSG_ERR_TARGET_CONTAINS_LIMIT_LUN"));
+    return Refuse(GetLocalizationManager().GetText("IDS_MSG_ERR_TARGET_CONTAINS_LIMIT_LUN"));
   }
   const std::string question = texts.FormatText("IDS_WIZARD_SELECT_TARGET_WARNING_TARGET_NAME_ALREADY_USED", name);
   if (GetNotificationManager().AskYesNo("", question, nullptr) != ui::id::kYes) {
