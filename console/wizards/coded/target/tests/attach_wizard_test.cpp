@@ -21,6 +21,8 @@
 #include "console/services/options/options_view.h"
 #include "console/services/plugins/plugins_manager.h"
 #include "console/wizards/coded/bases/wizard_add_device_settings.h"
+#include "console/dialogs/devices/mount_devices_dialog.h"
+#include "console/wizards/coded/target/console_device_wizards.h"
 #include "console/wizards/coded/target/target_wizard_templates.h"
 #include "console/wizards/coded/target/wizard_attach_device.h"
 #include "console/wizards/controls/wizard_page_control.h"
@@ -32,6 +34,7 @@
 #include "platform/os/tests/temp_folder.h"
 #include "platform/storage_service/node/storage_node.h"
 #include "platform/ui/controls/check_box.h"
+#include "platform/ui/controls/list_view.h"
 #include "platform/ui/controls/notifications.h"
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/pump.h"
@@ -229,6 +232,40 @@ TEST_F(AttachWizardOnNode, ARefusedPageAttachesNothingAndARefusedTargetShowsTheE
       << error;
   EXPECT_EQ(wizard.GetTargetName(), "");
   EXPECT_EQ(DevicesOn(kDest), std::vector<std::string>{});
+}
+
+}  // namespace
+
+namespace {
+
+// The wizards the application installs, run by the controller's commands.
+class AttachWizardThroughController : public AttachWizardOnNode {
+ protected:
+  void SetUp() override {
+    AttachWizardOnNode::SetUp();
+    controller_.SetDeviceWizards(&wizards_);
+  }
+  ConsoleDeviceWizards wizards_;
+};
+
+TEST_F(AttachWizardThroughController, ACancelledAttachReturnsNoTargetAndMovesNothing) {
+  ui::testing::ModalScript script;
+  script.AnswerDialog([](ui::Dialog& sheet) { static_cast<ui::PropertySheet&>(sheet).PressButton(ui::psbtn::kCancel); });
+  EXPECT_EQ(controller_.RunAttachDeviceWizard(host_, Server()->FindDevice("d1"), {}), "");
+  EXPECT_EQ(DevicesOn(kOld), std::vector<std::string>{"d1"});
+}
+
+TEST_F(AttachWizardThroughController, TheMountDialogsChoiceJoinsTheTarget) {
+  ui::testing::ModalScript script;
+  script.AnswerDialog([](ui::Dialog& dialog) {
+    auto& mount = static_cast<MountDevicesDialog&>(dialog);
+    for (int row = 0; row < mount.GetList()->GetItemCount(); ++row) {
+      if (mount.GetList()->GetItemText(row, 0) == "d2") mount.GetList()->ClickRow(row);
+    }
+    mount.PressButton(ui::id::kOk);
+  });
+  controller_.AttachDevicesToTarget(host_, Server()->FindTarget(kOld));
+  EXPECT_EQ(DevicesOn(kOld), (std::vector<std::string>{"d1", "d2"}));
 }
 
 }  // namespace
