@@ -3,12 +3,13 @@
 #include <string>
 
 #include "console/model/device.h"
+#include "console/model/device_info.h"
 #include "console/model/target.h"
 #include "foundation/values/text_compare.h"
 
 bool IsMirroredDevice(const Device& device) {
-  const std::string module = device.HasDeviceType() ? device.GetModuleIdText() : device.GetDeviceType();
-  return EqualsIgnoringCase(module, "Duplane") || EqualsIgnoringCase(module, "DuplaneHV");
+  const std::string type = device.HasDeviceType() ? device.GetDeviceInfo()->GetTypeName() : device.GetDeviceType();
+  return EqualsIgnoringCase(type, "Duplane") || EqualsIgnoringCase(type, "DuplaneHV");
 }
 
 bool HoldsMirroredDevice(const Target& target) {

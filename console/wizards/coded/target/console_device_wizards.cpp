@@ -7,6 +7,7 @@
 #include "console/model/device.h"
 #include "console/model/target.h"
 #include "console/wizards/coded/bases/wizard_add_device_settings.h"
+#include "console/wizards/coded/target/wizard_add_empty_target.h"
 #include "console/wizards/coded/target/wizard_attach_device.h"
 #include "console/wizards/controls/wizard_page_control.h"
 #include "platform/ui/window/messages.h"
@@ -50,9 +51,9 @@ std::unique_ptr<IDeviceWizard> ConsoleDeviceWizards::MakeFastAddDevice(const Hos
   return std::make_unique<MissingWizard>();
 }
 
-std::unique_ptr<IDeviceWizard> ConsoleDeviceWizards::MakeAddEmptyTarget(const HostID&,
-                                                                        const SharedPtr<WizardAddDeviceSettings>&) {
-  return std::make_unique<MissingWizard>();
+std::unique_ptr<IDeviceWizard> ConsoleDeviceWizards::MakeAddEmptyTarget(const HostID& server,
+                                                                        const SharedPtr<WizardAddDeviceSettings>& settings) {
+  return std::make_unique<SheetRun<WizardAddEmptyTarget>>(std::make_unique<WizardAddEmptyTarget>(server, settings));
 }
 
 std::unique_ptr<IDeviceWizard> ConsoleDeviceWizards::MakeAddControlDevice(const HostID&,

@@ -95,6 +95,10 @@ bool WizardPageSelectTargetName::OnCommand(int id, int code, ui::Window* control
 
 void WizardPageSelectTargetName::RefreshControls() {
   WizardExecutionContext* context = Context();
+  // A page a plug-in built was attached without the server part: the server it works on.
+  if (context != nullptr && serverPart_.empty() && !context->GetHostID().IsEmpty()) {
+    serverPart_ = context->GetHostID().GetIPAddressText();
+  }
   if (context != nullptr && IsManualName()) {
     if (ui::Window* name = GetDlgItem(kName)) name->SetText(context->GetParameterValue("TargetName"));
   } else {
