@@ -202,6 +202,16 @@ TEST_F(AttachWizardOnNode, ARefusedPageAttachesNothingAndARefusedTargetShowsTheE
     ASSERT_EQ(script.task_dialogs_shown().size(), 1u);
     EXPECT_EQ(script.task_dialogs_shown()[0].main_instruction + script.task_dialogs_shown()[0].content,
               GetLocalizationManager().GetText("IDS_MSG_ERR_TARGET_NAME_IS_EMPTY"));
+    // A target the model shows with 256 devices takes no more (the node never holds so many).
+    const SharedPtr<Target> dest = Server()->FindTarget(kDest);
+    for (int lun = 0; lun < 256; ++lun) dest->GetDevices()->push_back(Server()->FindDevice("d2"));
+    wizard.first_page().existing_target_page().list().SetCurSel(ListIndexOf(wizard, kDest));
+    script.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
+    Next(wizard, 1);
+    ASSERT_EQ(script.task_dialogs_shown().size(), 2u);
+    EXPECT_EQ(script.task_dialogs_shown()[1].main_instruction + script.task_dialogs_shown()[1].content,
+              GetLocalizationManager().GetText("IDS_MSG_ERR_TARGET_CONTAINS_LIMIT_LUN"));
+    dest->GetDevices()->clear();
     // "Show empty Targets" leaves out the target d1 is on, and brings it back when cleared.
     auto* empty = wizard.GetActivePage()->GetControl<ui::CheckBox>(target_wizard_id::kShowEmptyTargets);
     ASSERT_NE(empty, nullptr);
