@@ -37,8 +37,6 @@ WizardAttachDevice::~WizardAttachDevice() {
   Destroy();
 }
 
-void WizardAttachDevice::Localize(const ILanguageDataProvider* provider) { WizardFormTemplate::Localize(provider); }
-
 bool WizardAttachDevice::IsFinalPage(int) const {
   IWizardPage* page = GetPage(GetActiveIndex());
   if (page == nullptr) return false;

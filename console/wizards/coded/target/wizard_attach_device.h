@@ -32,7 +32,6 @@ class WizardAttachDevice : public WizardFormTemplate {
   int GetLastPageIndex() const override { return 0; }
   bool IsFinalPage(int index) const override;
   int ResolveNextStep(int step) override;
-  void Localize(const ILanguageDataProvider* provider) override;
 
   // The attach step: detaches, then attaches or creates.
   WizardStepResult ExecuteAttach();

@@ -212,6 +212,7 @@ TEST_F(AttachWizardOnNode, ARefusedPageAttachesNothingAndARefusedTargetShowsTheE
     EXPECT_EQ(script.task_dialogs_shown()[1].main_instruction + script.task_dialogs_shown()[1].content,
               GetLocalizationManager().GetText("IDS_MSG_ERR_TARGET_CONTAINS_LIMIT_LUN"));
     dest->GetDevices()->clear();
+    EXPECT_EQ(DevicesOn(kOld), std::vector<std::string>{"d1"}) << "a page that refused detached nothing";
     // "Show empty Targets" leaves out the target d1 is on, and brings it back when cleared.
     auto* empty = wizard.GetActivePage()->GetControl<ui::CheckBox>(target_wizard_id::kShowEmptyTargets);
     ASSERT_NE(empty, nullptr);
