@@ -8,7 +8,10 @@
 #include "console/wizards/context/wizard_execution_context.h"
 #include "console/wizards/context/wizard_execution_controller.h"
 
-WizardPageAddDeviceError::WizardPageAddDeviceError(int templateId) : WizardResultPage(templateId, Kind::kSummary) {}
+WizardPageAddDeviceError::WizardPageAddDeviceError(int templateId) : WizardResultPage(templateId, Kind::kSummary) {
+  // The last page: Next would only run the failed work again.
+  SetButtonSwitches(1, 0, 1);
+}
 
 void WizardPageAddDeviceError::Localize(const ILanguageDataProvider*) {
   SetItemText(target_wizard_id::kTitle, GetTitle());

@@ -4,7 +4,7 @@
 
 // The page a coded wizard jumps to when its work fails (step code 98): the title, the label
 // "Error occurred" and the context parameter CONTEXT_ERROR_MESSAGE in its details box. The
-// user may go back or cancel from it. UI thread.
+// user may go back or cancel from it; it offers no Next. UI thread.
 class WizardPageAddDeviceError : public WizardResultPage {
  public:
   static constexpr char kErrorMessageParameter[] = "CONTEXT_ERROR_MESSAGE";

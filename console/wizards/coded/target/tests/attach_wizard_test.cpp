@@ -233,6 +233,7 @@ TEST_F(AttachWizardOnNode, ARefusedPageAttachesNothingAndARefusedTargetShowsTheE
     wizard.GetActivePage()->GetDlgItem(target_wizard_id::kAlias)->SetText("fresh");
     Next(wizard, 3);
     error = wizard.GetActivePage()->GetDlgItem(target_wizard_id::kDetails)->GetText();
+    EXPECT_EQ(wizard.wizard_buttons() & ui::pswizb::kNext, 0u) << "the failed work is not run again";
     EXPECT_TRUE(ui::testing::SaveScreenshot(wizard, ui::testing::ScreenshotPath("dialogs", "attach_wizard_error")));
     wizard.PressButton(ui::psbtn::kCancel);
   });
