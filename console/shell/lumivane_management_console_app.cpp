@@ -67,6 +67,7 @@ LumivaneManagementConsoleApp::LumivaneManagementConsoleApp(std::vector<std::stri
   controller_.SetConnectDialogs(&connectDialogs_);
   controller_.SetServerImageBrowser(&imageBrowser_);
   controller_.SetCommandWizards(&commandWizards_);
+  controller_.SetDeviceWizards(&deviceWizards_);
   controller_.SetHostTasksRegistration(&hostTasks_);
   controller_.SetServerAddition([this] { AddServersWithDialog(controller_, mainFrame_.get()); });
 }

@@ -108,6 +108,11 @@ class IPlugin {
                               IWizardPagesRegistrator*) {
     return 0;
   }
+  // Builds the pages of the plug-in's described wizard of that name and hands them to
+  // `registrator`; not 0 when the plug-in has no such wizard (the default).
+  virtual int RegisterWizardPages(const std::string&, IWizardExecutionContext*, IWizardPagesRegistrator*) {
+    return 1;
+  }
   // A new described dialog of that name in `*dialog`; unchanged for an empty or unknown name.
   virtual int CreateDialog(const std::string&, IWizardDialog**) { return 0; }
   // The device type and default help id of the named wizard; unchanged when it has none.

@@ -127,7 +127,7 @@ TEST_F(DescribedDialogTest, ADefaultDialogIs520By360ShowsTheCallersValuesAndWrit
     auto* size = static_cast<TextTestControl*>((*controls)[0].Get());
     EXPECT_EQ(size->GetWindowText(), "64") << "the caller's value shows";
     EXPECT_TRUE(ui::testing::SaveScreenshot(
-        *dialog, ui::testing::ScreenshotPath("wizards", "described_dialog")));
+        *dialog, ui::testing::ScreenshotPath("dialogs", "generic_page_dialog")));
     WizardExecutionContext& own = *dialog->GetExecutionController()->GetExecutionContext();
     EXPECT_EQ(own.GetParameterValue("Kept"), "caller's") << "every caller value is copied";
     own.SetParameterValue("Kept", "dialog's");

@@ -155,18 +155,29 @@ ControlReply TargetDevices(CommandServices& services, const CommandLine& line) {
   }
   auto target = services.config.Target(targetName);
   if (!target) return ErrorReply(kStatusFailed, "no target '" + targetName + "' is configured");
-  auto mapped = std::find_if(target->luns.begin(), target->luns.end(),
-                             [&](const auto& lun) { return ssc::EqualsNoCase(lun.second, device); });
+  const auto mappedOf = [&](const std::string& name) {
+    return std::find_if(target->luns.begin(), target->luns.end(),
+                        [&](const auto& lun) { return ssc::EqualsNoCase(lun.second, name); });
+  };
+  const auto mapped = mappedOf(device);
   if (cmd == "add") {
-    if (!services.config.Device(device)) {
-      return ErrorReply(kStatusParameterError, "no device '" + device + "' is configured");
+    // The console attaches several devices at once, each name followed by ","; every one is
+    // checked before the first is added, so a refused list changes nothing.
+    const std::vector<std::string> devices = SplitItems(device, ",;|");
+    if (devices.empty()) return ErrorReply(kStatusParameterError, "targetdevices -cmd:add needs a device");
+    for (const std::string& name : devices) {
+      if (!services.config.Device(name)) {
+        return ErrorReply(kStatusParameterError, "no device '" + name + "' is configured");
+      }
+      if (mappedOf(name) != target->luns.end()) {
+        return ErrorReply(kStatusFailed, "the device '" + name + "' is on the target already");
+      }
     }
-    if (mapped != target->luns.end()) {
-      return ErrorReply(kStatusFailed, "the device '" + device + "' is on the target already");
+    for (const std::string& name : devices) {
+      uint64_t lun = 0;
+      while (target->luns.count(lun) != 0) ++lun;
+      target->luns[lun] = name;
     }
-    uint64_t lun = 0;
-    while (target->luns.count(lun) != 0) ++lun;
-    target->luns[lun] = device;
   } else if (cmd == "remove") {
     if (mapped == target->luns.end()) {
       return ErrorReply(kStatusFailed, "the device '" + device + "' is not on the target '" + targetName + "'");

@@ -69,5 +69,31 @@ TEST_F(TargetDefinitionTest, ABadModeOrDeviceChangesNothing) {
   }
 }
 
+// The console attaches several devices in one command, each name followed by ","; a list with
+// one device the target cannot take adds none of them.
+TEST_F(TargetDefinitionTest, SeveralDevicesJoinATargetInOneCommandOrNoneDoes) {
+  for (const std::string device : {"d1", "d2", "d3"}) {
+    ASSERT_EQ(Run("control Vorlanset -CreateImage:\"C:\\" + device + ".img\" -Size:\"1\"").code, kStatusOk);
+    ASSERT_EQ(Run("add " + device + " -file:\"C:\\" + device + ".img\"").code, kStatusOk);
+  }
+  ASSERT_EQ(Run(std::string("addtarget -name:\"") + kDefinedTarget + "\" -devices:\"d3\"").code, kStatusOk);
+  struct Case {
+    const char* devices;
+    int code;
+    const char* luns;
+  };
+  const Case cases[] = {
+      {"d1,missing,", kStatusParameterError, "0-d3"},
+      {"d1,d3,", kStatusFailed, "0-d3"},
+      {"d1,d2,", kStatusOk, "0-d3,1-d1,2-d2"},
+  };
+  for (const Case& c : cases) {
+    const ControlReply reply = Run(std::string("targetdevices -cmd:add -target:\"") + kDefinedTarget +
+                                   "\" -device:\"" + c.devices + "\"");
+    EXPECT_EQ(reply.code, c.code) << c.devices << ": " << reply.description;
+    EXPECT_EQ(Listed("TargetLuns"), c.luns) << c.devices;
+  }
+}
+
 }  // namespace
 }  // namespace storage_service::control

@@ -1,0 +1,17 @@
+#include "console/wizards/coded/target/server_product.h"
+
+#include "console/model/connection.h"
+#include "console/model/lumivane_product_info.h"
+#include "console/model/lumivane_products_registry.h"
+#include "console/wizards/context/wizard_execution_context.h"
+
+SharedPtr<LumivaneProductInfo> ProductOfWizardServer(const WizardExecutionContext& context) {
+  if (const SharedPtr<Connection>& connection = context.GetConnection(); connection.Get() != nullptr) {
+    if (SharedPtr<LumivaneProductInfo> product =
+            GetLumivaneProductsRegistry().FindProduct(connection->GetProductDescriptor());
+        product.Get() != nullptr) {
+      return product;
+    }
+  }
+  return context.GetProductInfo();
+}

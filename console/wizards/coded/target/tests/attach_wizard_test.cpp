@@ -1,0 +1,283 @@
+// The attach-device wizard in a real sheet against a whole storage node in the test's process:
+// the pages are answered as a user would (choice, target, Next), the server's targets are read
+// back after each run.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/controller/console_front_controller.h"
+#include "console/model/configuration_manager.h"
+#include "console/model/connection.h"
+#include "console/model/connections_storage.h"
+#include "console/model/device.h"
+#include "console/model/device_types_registry.h"
+#include "console/model/lumivane_products_registry.h"
+#include "console/model/target.h"
+#include "console/model/testing/image_file_device.h"
+#include "console/model/testing/logged_in_node.h"
+#include "console/services/localization/localization_manager.h"
+#include "console/services/options/options_view.h"
+#include "console/services/plugins/plugins_manager.h"
+#include "console/wizards/coded/bases/wizard_add_device_settings.h"
+#include "console/dialogs/devices/mount_devices_dialog.h"
+#include "console/wizards/coded/target/console_device_wizards.h"
+#include "console/wizards/coded/target/target_wizard_templates.h"
+#include "console/wizards/coded/target/wizard_attach_device.h"
+#include "console/wizards/controls/wizard_page_control.h"
+#include "control_client/command_builder.h"
+#include "control_client/command_transform.h"
+#include "control_client/facade/facade.h"
+#include "control_client/facade/facade_commands.h"
+#include "control_client/response.h"
+#include "platform/os/tests/temp_folder.h"
+#include "platform/storage_service/node/storage_node.h"
+#include "platform/ui/controls/check_box.h"
+#include "platform/ui/controls/list_view.h"
+#include "platform/ui/controls/notifications.h"
+#include "platform/ui/testing/modal_script.h"
+#include "platform/ui/testing/pump.h"
+#include "platform/ui/testing/screenshot.h"
+#include "platform/ui/testing/test_application.h"
+
+namespace {
+
+constexpr char kOld[] = "iqn.2026-12.local.lumivane:old";
+constexpr char kDest[] = "iqn.2026-12.local.lumivane:dest";
+
+class AttachWizardOnNode : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ui::testing::TestApplication();
+    CLVConnectTransformTo::LoadTable();
+    ASSERT_TRUE(GetLocalizationManager().SetLanguage("en-us"));
+  }
+  void SetUp() override {
+    // The device types of the shipped plug-in descriptions: the console lists no device of a
+    // type it does not know.
+    ASSERT_EQ(GetLumivaneProductsRegistry().LoadProducts(), LumivaneProductsRegistry::kLoaded);
+    FreeDeviceTypesRegistry();
+    GetPluginsManager().LoadAllPluginsFrom(LUMIVANE_BINARY_DIR "/share/lumivane/Plugins/");
+    GetPluginsManager().SetLanguage("en-us");
+    LumivaneFacade::Initialise(Profile::kConsole);
+    ASSERT_TRUE(console_testing::StartLoggedInNode(data_.path(), node_, host_));
+    ASSERT_TRUE(GetConnectionsStorage().AddConnection(host_, {}, "root", {}, false));
+    GetConnectionsStorage().SetConnectionState(host_, Connection::kConnected, "", "");
+    for (const char* name : {"d1", "d2"}) {
+      ASSERT_TRUE(console_testing::AddImageFileDevice(host_, name, std::string("C:\\") + name + ".img", 4));
+    }
+    // d1 starts on a target of its own; the destination is empty and its alias needs escaping.
+    AddTarget(kOld, "old", "d1");
+    AddTarget(kDest, "a<b&c", "");
+    Reread();
+  }
+  void TearDown() override {
+    GetConfigurationManager().GetViewOptions().SetWizardAeroStyleAllowed(true);
+    GetConnectionsStorage().RemoveConnection(host_);
+    LumivaneFacade::Shutdown();
+    node_.reset();
+    DestroyPluginsManager();
+  }
+  void AddTarget(const std::string& name, const std::string& alias, const std::string& devices) {
+    CLVResponse reply;
+    ASSERT_EQ(LumivaneFacade::AddTarget(host_, &reply, name, alias, false, devices, 0), 0);
+    ASSERT_TRUE(reply.IsOK()) << reply.GetDescription();
+  }
+  void Reread() { ASSERT_TRUE(controller_.RefreshTargetsAndDevices(host_)); }
+  SharedPtr<Connection> Server() const { return GetConnectionsStorage().FindConnection(host_); }
+  // The names of the devices the server reports on `target`, read anew; "-" when there is no
+  // such target.
+  std::vector<std::string> DevicesOn(const std::string& target) {
+    Reread();
+    const SharedPtr<Target> found = Server()->FindTarget(target);
+    if (found.Get() == nullptr) return {"-"};
+    std::vector<std::string> names;
+    for (const SharedPtr<Device>& device : *found->GetDevices()) names.push_back(device->GetDeviceName());
+    return names;
+  }
+  SharedPtr<WizardAttachDevice::Devices> BothDevices() const {
+    SharedPtr<WizardAttachDevice::Devices> devices(new WizardAttachDevice::Devices());
+    for (const char* name : {"d1", "d2"}) devices->push_back(Server()->FindDevice(name));
+    return devices;
+  }
+  // Presses Next and lets the sheet handle what it posted.
+  static void Next(WizardAttachDevice& wizard, int expectedIndex) {
+    wizard.PressButton(ui::psbtn::kNext);
+    EXPECT_TRUE(ui::testing::PumpUntil([&] { return wizard.GetActiveIndex() == expectedIndex; }))
+        << "active " << wizard.GetActiveIndex() << ", expected " << expectedIndex << "; "
+        << wizard.GetExecutionContext()->GetParameterValue(WizardPageAddDeviceError::kErrorMessageParameter);
+    ui::testing::PumpUntil([] { return false; }, 50);
+  }
+  // Chooses existing (0) or new (1) on the first page and moves on.
+  static void Choose(WizardAttachDevice& wizard, size_t choice) {
+    wizard.first_page().choices().SetSelectedIndex(choice);
+    Next(wizard, 1);
+  }
+  // The entry of the target list that names `target`; -1 when it is not listed.
+  static int ListIndexOf(WizardAttachDevice& wizard, const std::string& target) {
+    CMarkupListCtrl& list = wizard.first_page().existing_target_page().list();
+    for (int i = 0; i < list.GetCount(); ++i) {
+      if (list.GetItem(i)->GetTag() == target) return i;
+    }
+    return -1;
+  }
+
+  os::testing::TempFolder data_;
+  std::unique_ptr<storage_service::StorageNode> node_;
+  HostID host_;
+  ConsoleFrontController controller_;
+};
+
+TEST_F(AttachWizardOnNode, MovesTheDevicesToAnExistingTargetAndListsThemOnTheResultPage) {
+  WizardAttachDevice wizard(host_, BothDevices(), {});
+  ASSERT_TRUE(wizard.IsAeroWizard());
+  ui::testing::ModalScript script;
+  std::string attached;
+  script.AnswerDialog([&](ui::Dialog&) {
+    Choose(wizard, 0);
+    WizardPageAttachTargetName& targets = wizard.first_page().existing_target_page();
+    const int dest = ListIndexOf(wizard, kDest);
+    ASSERT_GE(dest, 0);
+    const std::string markup = targets.list().GetItem(dest)->GetMarkup();
+    EXPECT_NE(markup.find(">a&lt;b&amp;c</TextBlock>"), std::string::npos) << markup;
+    EXPECT_NE(targets.list().GetItem(dest)->element(), nullptr) << "the escaped alias parses";
+    targets.list().SetCurSel(dest);
+    script.AnswerDialog([](ui::Dialog&) {});  // the wait dialog ends by itself
+    Next(wizard, 2);
+    attached = wizard.GetExecutionContext()->GetParameterValue("attachDevicesToTarget");
+    WizardPageAttachTargetNameFinish& finish = wizard.first_page().finish_page();
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return finish.device_list().IsCreated(); }));
+    const std::string rows = finish.device_list().GetMarkupText();
+    EXPECT_NE(rows.find(">d1</TextBlock>"), std::string::npos) << rows;
+    EXPECT_NE(rows.find(">d2</TextBlock>"), std::string::npos) << rows;
+    EXPECT_EQ(finish.GetDlgItem(target_wizard_id::kDetailsCaption)->GetText(), kDest);
+    EXPECT_EQ(wizard.wizard_buttons(), ui::pswizb::kFinish) << "Finish alone";
+    EXPECT_TRUE(ui::testing::SaveScreenshot(wizard, ui::testing::ScreenshotPath("dialogs", "attach_wizard_aero")));
+    wizard.PressButton(ui::psbtn::kFinish);
+  });
+  wizard.DoModal();
+  EXPECT_EQ(attached, "d1,d2,");
+  EXPECT_EQ(wizard.GetTargetName(), kDest);
+  EXPECT_EQ(DevicesOn(kDest), (std::vector<std::string>{"d1", "d2"}));
+  EXPECT_EQ(DevicesOn(kOld), std::vector<std::string>{}) << "d1 left its former target";
+}
+
+TEST_F(AttachWizardOnNode, CreatesANewTargetWithTheDevicesInTheClassicStyle) {
+  GetConfigurationManager().GetViewOptions().SetWizardAeroStyleAllowed(false);
+  WizardAttachDevice wizard(host_, BothDevices(), {});
+  ASSERT_FALSE(wizard.IsAeroWizard());
+  ui::testing::ModalScript script;
+  std::string name;
+  script.AnswerDialog([&](ui::Dialog&) {
+    Choose(wizard, 1);
+    WizardPageSelectTargetName& page = wizard.first_page().new_target_page();
+    page.GetDlgItem(target_wizard_id::kAlias)->SetText("fresh");
+    name = page.GetDlgItem(target_wizard_id::kName)->GetText();
+    Next(wizard, 2);
+    WizardPageAttachTargetNameFinish& finish = wizard.first_page().finish_page();
+    EXPECT_EQ(finish.GetDlgItem(target_wizard_id::kEdit)->GetText(), "fresh");
+    EXPECT_FALSE(wizard.GetDlgItem(ui::sheet_id::kWizardBack)->IsEnabled());
+    EXPECT_TRUE(ui::testing::SaveScreenshot(wizard, ui::testing::ScreenshotPath("dialogs", "attach_wizard_classic")));
+    wizard.PressButton(ui::psbtn::kFinish);
+  });
+  wizard.DoModal();
+  ASSERT_FALSE(name.empty());
+  EXPECT_NE(name.find("fresh"), std::string::npos) << name;
+  EXPECT_EQ(wizard.GetTargetName(), name);
+  EXPECT_EQ(DevicesOn(name), (std::vector<std::string>{"d1", "d2"}));
+}
+
+// A page that refuses keeps the devices where they are; a server that refuses after the
+// devices left their targets shows its reason and names them.
+TEST_F(AttachWizardOnNode, ARefusedPageAttachesNothingAndARefusedTargetShowsTheErrorPage) {
+  WizardAttachDevice wizard(host_, BothDevices(), {});
+  ui::testing::ModalScript script;
+  std::string error;
+  script.AnswerDialog([&](ui::Dialog&) {
+    Choose(wizard, 0);
+    wizard.first_page().existing_target_page().list().SetCurSel(-1);
+    script.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
+    Next(wizard, 1);
+    ASSERT_EQ(script.task_dialogs_shown().size(), 1u);
+    EXPECT_EQ(script.task_dialogs_shown()[0].main_instruction + script.task_dialogs_shown()[0].content,
+              GetLocalizationManager().GetText("IDS_MSG_ERR_TARGET_NAME_IS_EMPTY"));
+    // A target the model shows with 256 devices takes no more (the node never holds so many).
+    const SharedPtr<Target> dest = Server()->FindTarget(kDest);
+    for (int lun = 0; lun < 256; ++lun) dest->GetDevices()->push_back(Server()->FindDevice("d2"));
+    wizard.first_page().existing_target_page().list().SetCurSel(ListIndexOf(wizard, kDest));
+    script.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
+    Next(wizard, 1);
+    ASSERT_EQ(script.task_dialogs_shown().size(), 2u);
+    EXPECT_EQ(script.task_dialogs_shown()[1].main_instruction + script.task_dialogs_shown()[1].content,
+              GetLocalizationManager().GetText("IDS_MSG_ERR_TARGET_CONTAINS_LIMIT_LUN"));
+    dest->GetDevices()->clear();
+    EXPECT_EQ(DevicesOn(kOld), std::vector<std::string>{"d1"}) << "a page that refused detached nothing";
+    // "Show empty Targets" leaves out the target d1 is on, and brings it back when cleared.
+    auto* empty = wizard.GetActivePage()->GetControl<ui::CheckBox>(target_wizard_id::kShowEmptyTargets);
+    ASSERT_NE(empty, nullptr);
+    for (const int checked : {1, 0}) {
+      empty->SetCheck(checked);
+      wizard.GetActivePage()->Send(ui::msg::kCommand, ui::MakeParam(target_wizard_id::kShowEmptyTargets, ui::cmd::kButtonClicked),
+                                   static_cast<intptr_t>(empty->handle()));
+      EXPECT_EQ(ListIndexOf(wizard, kOld) >= 0, checked == 0) << checked;
+      EXPECT_GE(ListIndexOf(wizard, kDest), 0) << checked;
+    }
+    // Back, then a new target whose devices the server no longer has all of.
+    wizard.PressButton(ui::psbtn::kBack);
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return wizard.GetActiveIndex() == 0 && wizard.GetPageCount() == 1; }));
+    CLVResponse reply;
+    ASSERT_EQ(LumivaneFacade::RemoveDevice(host_, &reply, Server()->FindDevice("d2")->GetDeviceId(), true), 0);
+    ASSERT_TRUE(reply.IsOK()) << reply.GetDescription();
+    Choose(wizard, 1);
+    wizard.GetActivePage()->GetDlgItem(target_wizard_id::kAlias)->SetText("fresh");
+    Next(wizard, 3);
+    error = wizard.GetActivePage()->GetDlgItem(target_wizard_id::kDetails)->GetText();
+    EXPECT_EQ(wizard.wizard_buttons() & ui::pswizb::kNext, 0u) << "the failed work is not run again";
+    EXPECT_TRUE(ui::testing::SaveScreenshot(wizard, ui::testing::ScreenshotPath("dialogs", "attach_wizard_error")));
+    wizard.PressButton(ui::psbtn::kCancel);
+  });
+  EXPECT_EQ(wizard.DoModal(), ui::id::kCancel);
+  EXPECT_NE(error.find("d2"), std::string::npos) << error << ": the server's reason";
+  EXPECT_NE(error.find(GetLocalizationManager().FormatText("IDS_WIZARD_ATTACH_DEVICE_DETACHED_DEVICES", "d1")),
+            std::string::npos)
+      << error;
+  EXPECT_EQ(wizard.GetTargetName(), "");
+  EXPECT_EQ(DevicesOn(kDest), std::vector<std::string>{});
+}
+
+}  // namespace
+
+namespace {
+
+// The wizards the application installs, run by the controller's commands.
+class AttachWizardThroughController : public AttachWizardOnNode {
+ protected:
+  void SetUp() override {
+    AttachWizardOnNode::SetUp();
+    controller_.SetDeviceWizards(&wizards_);
+  }
+  ConsoleDeviceWizards wizards_;
+};
+
+TEST_F(AttachWizardThroughController, ACancelledAttachReturnsNoTargetAndMovesNothing) {
+  ui::testing::ModalScript script;
+  script.AnswerDialog([](ui::Dialog& sheet) { static_cast<ui::PropertySheet&>(sheet).PressButton(ui::psbtn::kCancel); });
+  EXPECT_EQ(controller_.RunAttachDeviceWizard(host_, Server()->FindDevice("d1"), {}), "");
+  EXPECT_EQ(DevicesOn(kOld), std::vector<std::string>{"d1"});
+}
+
+TEST_F(AttachWizardThroughController, TheMountDialogsChoiceJoinsTheTarget) {
+  ui::testing::ModalScript script;
+  script.AnswerDialog([](ui::Dialog& dialog) {
+    auto& mount = static_cast<MountDevicesDialog&>(dialog);
+    for (int row = 0; row < mount.GetList()->GetItemCount(); ++row) {
+      if (mount.GetList()->GetItemText(row, 0) == "d2") mount.GetList()->ClickRow(row);
+    }
+    mount.PressButton(ui::id::kOk);
+  });
+  controller_.AttachDevicesToTarget(host_, Server()->FindTarget(kOld));
+  EXPECT_EQ(DevicesOn(kOld), (std::vector<std::string>{"d1", "d2"}));
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+#include "console/wizards/coded/target/wizard_add_empty_target.h"
+
+#include <map>
+
+#include "console/wizards/controls/wizard_page_control.h"
+#include "console/model/device_info.h"
+#include "console/model/device_types_registry.h"
+#include "console/services/localization/localization_manager.h"
+#include "console/services/plugins/plugin.h"
+#include "console/services/plugins/plugins_manager.h"
+#include "console/wizards/coded/bases/wizard_add_device_settings.h"
+#include "console/wizards/coded/target/server_product.h"
+#include "console/wizards/coded/target/target_wizard_templates.h"
+#include "console/wizards/sheet/wizard_pages_registrator.h"
+#include "platform/ui/app/new_window_skinning.h"
+
+WizardAddEmptyTarget::WizardAddEmptyTarget(const HostID& server, const SharedPtr<WizardAddDeviceSettings>& settings)
+    : WizardFormTemplate(281, true), settings_(settings), error_(target_wizard_template::kError) {
+  RegisterTargetWizardTemplates();
+  WizardExecutionContext& context = *GetExecutionContext();
+  context.SetHost(server);
+  if (IsAeroWizard()) {
+    skinningOff_ = ui::IsNewWindowSkinning();
+    ui::SetNewWindowSkinning(false);
+  }
+  title_ = GetLocalizationManager().GetText("IDS_WIZARD_ADD_EMPTY_TARGET_TITLE");
+  SetText(title_);
+  finish_.AttachToWizard(this, title_);
+  error_.AttachToWizard(this, title_);
+  context.SetPlugin(GetPluginsManager().FindPluginByModuleID(kTargetPluginModuleId));
+  if (settings_.Get() != nullptr) {
+    context.SetInitialParameters(std::map<std::string, std::string>(settings_->parameters.begin(),
+                                                                    settings_->parameters.end()));
+    context.SetRunWizardName(settings_->wizardName);
+  }
+  ResolveNextStep(kBuildPages);
+}
+
+WizardAddEmptyTarget::~WizardAddEmptyTarget() {
+  // The plug-in's pages are released before the window goes; ours go with the sheet.
+  SetPlugin(nullptr);
+  Destroy();
+  if (skinningOff_) ui::SetNewWindowSkinning(true);
+}
+
+bool WizardAddEmptyTarget::IsFinalPage(int) const {
+  IWizardPage* page = GetPage(GetActiveIndex());
+  if (page == nullptr) return false;
+  const int templateId = page->GetPropertyPage()->GetTemplateId();
+  return templateId == target_wizard_template::kAddDeviceFinish || templateId == target_wizard_template::kAttachFinish;
+}
+
+int WizardAddEmptyTarget::ResolveNextStep(int step) {
+  if (step == WizardStepResult::kErrorPage) return target_wizard_template::kError;
+  if (step != kBuildPages) return -1;
+  BuildPages();
+  return 0;
+}
+
+void WizardAddEmptyTarget::BuildPages() {
+  WizardExecutionContext& context = *GetExecutionContext();
+  if (IPlugin* plugin = context.GetPlugin()) {
+    WizardPagesRegistrator pages;
+    const std::string wizard = context.GetRunWizardName();
+    if (plugin->RegisterWizardPages(wizard, &context, &pages) == 0) {
+      for (IWizardPage* page : pages.GetPages()) {
+        if (page == nullptr) continue;
+        // Attaching gives the page its title and, for a page the plug-in coded, its wizard.
+        page->GetPropertyPage()->AttachToWizard(this, title_);
+        SetTitle(title_);
+        AddPage(page);
+      }
+      std::pair<std::string, std::string> info;
+      if (plugin->GetWizardInfo(wizard, info) == 0 && !info.first.empty()) {
+        if (const SharedPtr<DeviceInfo> type = GetDeviceTypesRegistry().FindDeviceType(info.first); type.Get() != nullptr) {
+          context.SetParameterValue("ModuleID", type->GetTypeName());
+          context.SetParameterValue("CtxDeviceType", type->GetTypeCaption());
+          context.SetParameterValue("DeviceSymName", type->GetSymName());
+        }
+        error_.SetHelpTopic(info.second);
+        finish_.SetHelpTopic(info.second);
+      }
+    }
+  }
+  AddPage(&finish_);
+  AddPage(&error_);
+  context.ApplyInitialParameters();
+}
+
+std::string WizardAddEmptyTarget::GetTargetName() {
+  return GetExecutionContext()->GetParameterValue("TargetName");
+}

@@ -1,0 +1,29 @@
+#include "console/wizards/coded/target/wizard_page_add_device_error.h"
+
+#include "console/wizards/controls/wizard_page_control.h"
+#include <string>
+
+#include "console/services/localization/localization_manager.h"
+#include "console/wizards/coded/target/target_wizard_templates.h"
+#include "console/wizards/context/wizard_execution_context.h"
+#include "console/wizards/context/wizard_execution_controller.h"
+
+WizardPageAddDeviceError::WizardPageAddDeviceError(int templateId) : WizardResultPage(templateId, Kind::kSummary) {
+  // The last page: Next would only run the failed work again.
+  SetButtonSwitches(1, 0, 1);
+}
+
+void WizardPageAddDeviceError::Localize(const ILanguageDataProvider*) {
+  SetItemText(target_wizard_id::kTitle, GetTitle());
+  SetItemText(target_wizard_id::kLabel, GetLocalizationManager().GetText("IDS_WIZARD_ADD_DEVICE_ERROR_DEVICE_LABEL"));
+}
+
+void WizardPageAddDeviceError::RefreshControls() {
+  IWizardExecutionController* controller = GetExecutionController();
+  if (WizardExecutionContext* context = controller != nullptr ? controller->GetExecutionContext() : nullptr) {
+    const std::string message = context->GetParameterValue(kErrorMessageParameter);
+    if (!message.empty()) SetItemText(target_wizard_id::kDetails, message);
+  }
+  FitPicture();
+  WizardPageTemplate::RefreshControls();
+}

@@ -1,0 +1,45 @@
+#include "console/wizards/coded/target/wizard_result_page.h"
+
+#include "console/wizards/controls/wizard_page_control.h"
+#include "console/model/lumivane_product_info.h"
+#include "console/wizards/coded/target/target_wizard_templates.h"
+#include "console/wizards/context/wizard_execution_context.h"
+#include "console/wizards/context/wizard_execution_controller.h"
+#include "platform/ui/wizard/sheet_constants.h"
+
+WizardResultPage::WizardResultPage(int templateId, Kind kind) : WizardPageTemplate(templateId), kind_(kind) {
+  SetFlags(flags() | ui::psp::kHideHeader);
+}
+
+WizardResultPage::~WizardResultPage() = default;
+
+void WizardResultPage::AttachToWizard(IWizardExecutionController* controller, const std::string& title) {
+  if (kind_ == Kind::kFinish) SetButtonSwitches(0, 0, 0);
+  WizardPageTemplate::AttachToWizard(controller, title);
+  SetHeaderTitle("");
+  SetHeaderSubtitle("");
+}
+
+bool WizardResultPage::OnInitDialog() {
+  if (!WizardPageTemplate::OnInitDialog()) return false;
+  if (picture_.Create(this, CNoFlickImage::kWizardImageId, kPictureRect)) picture_.SetBitmap(SideImage());
+  return true;
+}
+
+ui::Image WizardResultPage::SideImage() {
+  IWizardExecutionController* controller = GetExecutionController();
+  WizardExecutionContext* context = controller != nullptr ? controller->GetExecutionContext() : nullptr;
+  if (context == nullptr || context->GetProductInfo().Get() == nullptr) return {};
+  const LumivaneProductInfo& product = *context->GetProductInfo();
+  return kind_ == Kind::kFinish ? product.GetFinishPageImage() : product.GetSummaryPageImage();
+}
+
+void WizardResultPage::FitPicture() {
+  ui::Window* details = GetDlgItem(target_wizard_id::kDetails);
+  if (details == nullptr || !picture_.IsCreated()) return;
+  picture_.Move(ui::Rect::FromSize(0, 0, details->GetRect().left - kPictureGap, GetRect().Height()));
+}
+
+void WizardResultPage::SetItemText(int id, const std::string& text) {
+  if (ui::Window* item = GetDlgItem(id)) item->SetText(text);
+}
