@@ -22,7 +22,7 @@ namespace {
 constexpr ui::Color kWhite{255, 255, 255};
 
 // Texts are placeholders: the dialog sets them from the console's language.
-constexpr const char* kTemplate = R"(<dialogs>
+constexpr const char* kMountDevicesTemplate = R"(<dialogs>
   <dialog id="33775" width="300" height="200" font="MS Shell Dlg" size="8" caption="Mount Device Dialog">
     <control type="static" id="3394" text="Select Device" x="7" y="7" width="286" height="8"/>
     <control type="listview" id="33783" x="7" y="18" width="286" height="154" style="tabstop fullrowselect border multiselect"/>
@@ -31,11 +31,11 @@ constexpr const char* kTemplate = R"(<dialogs>
   </dialog>
 </dialogs>)";
 
-void RegisterTemplate() {
+void RegisterMountDevicesTemplate() {
   static std::once_flag once;
   std::call_once(once, [] {
     std::string error;
-    if (!ui::DialogTemplateRegistry::Instance().LoadXml(kTemplate, &error)) {
+    if (!ui::DialogTemplateRegistry::Instance().LoadXml(kMountDevicesTemplate, &error)) {
       GetLogManager().LogError(0, "The mount dialog's template does not load: %s", error.c_str());
     }
   });
@@ -46,7 +46,7 @@ bool IsMirroredOrMadeOver(const Device& device) { return IsMirroredDevice(device
 }  // namespace
 
 MountDevicesDialog::MountDevicesDialog(const HostID& server, const SharedPtr<Target>& target, ui::Window* parent)
-    : ui::ResizeDialog((RegisterTemplate(), kTemplateId), parent), server_(server), target_(target) {}
+    : ui::ResizeDialog((RegisterMountDevicesTemplate(), kTemplateId), parent), server_(server), target_(target) {}
 
 MountDevicesDialog::~MountDevicesDialog() = default;
 
