@@ -66,6 +66,10 @@ std::string CodeText(int32_t maskCode) {
   return text;
 }
 
+SharedPtr<ServerEventRuleActionPlugin> PluginOf(const ServerEventRuleAction* action) {
+  return action != nullptr ? action->GetPlugin() : SharedPtr<ServerEventRuleActionPlugin>();
+}
+
 std::string KindName(const ServerEventRuleActionPlugin& plugin) {
   return plugin.IsDisplayNameKey() ? Text(plugin.GetDisplayName().c_str()) : plugin.GetDisplayName();
 }
@@ -101,7 +105,7 @@ std::string ServerEventsConfigListRecord::FilterMarkup(const ServerEventRuleFilt
 }
 
 std::string ServerEventsConfigListRecord::ActionTypeMarkup(const ServerEventRuleAction* action) {
-  const SharedPtr<ServerEventRuleActionPlugin> plugin = action != nullptr ? action->GetPlugin() : nullptr;
+  const SharedPtr<ServerEventRuleActionPlugin> plugin = PluginOf(action);
   if (plugin.Get() == nullptr) return {};
   const std::string name = KindName(*plugin);
   return FormatText(
@@ -111,7 +115,7 @@ std::string ServerEventsConfigListRecord::ActionTypeMarkup(const ServerEventRule
 }
 
 std::string ServerEventsConfigListRecord::ActionMarkup(const ServerEventRuleAction* action) {
-  const SharedPtr<ServerEventRuleActionPlugin> plugin = action != nullptr ? action->GetPlugin() : nullptr;
+  const SharedPtr<ServerEventRuleActionPlugin> plugin = PluginOf(action);
   std::string markup;
   if (plugin.Get() != nullptr) plugin->GetDescriptionMarkup(markup, nullptr, true);
   return markup;
@@ -121,7 +125,7 @@ void ServerEventsConfigListRecord::Localize() {
   if (rule_.Get() == nullptr) return;
   const SharedPtr<ServerEventRuleFilter> filter = rule_->GetFilter();
   const SharedPtr<ServerEventRuleAction> action = rule_->GetAction();
-  const SharedPtr<ServerEventRuleActionPlugin> plugin = action.Get() != nullptr ? action->GetPlugin() : nullptr;
+  const SharedPtr<ServerEventRuleActionPlugin> plugin = PluginOf(action.Get());
   // The plain texts sort and copy a row; the markup is what shows.
   const std::string cells[][2] = {
       {FilterMarkup(filter.Get()), filter.Get() != nullptr ? CodeText(filter->GetMaskCode()) : std::string()},
@@ -137,8 +141,9 @@ void ServerEventsConfigListRecord::Localize() {
 
 int ServerEventsConfigListRecord::GetHeight() const {
   int height = std::max(ServerEventsConfigListCtrl::kPlainRowHeight, ServerEventsConfigListCtrl::kFilterCellHeight);
-  const SharedPtr<ServerEventRuleAction> action = rule_.Get() != nullptr ? rule_->GetAction() : nullptr;
-  const SharedPtr<ServerEventRuleActionPlugin> plugin = action.Get() != nullptr ? action->GetPlugin() : nullptr;
+  const SharedPtr<ServerEventRuleAction> action =
+      rule_.Get() != nullptr ? rule_->GetAction() : SharedPtr<ServerEventRuleAction>();
+  const SharedPtr<ServerEventRuleActionPlugin> plugin = PluginOf(action.Get());
   if (GetItem(kActionColumn) != nullptr && plugin.Get() != nullptr) {
     height = std::max(height, static_cast<int>(plugin->GetDescriptionHeight(true)));
   }

@@ -6,6 +6,7 @@
 #include "platform/os/windows_path.h"
 #include "platform/storage_service/control/commands/control_store.h"
 #include "platform/storage_service/control/commands/service_commands.h"
+#include "platform/storage_service/plugin_api/pair_codec.h"
 
 namespace storage_service::control {
 namespace {
@@ -28,8 +29,20 @@ std::string ActionSetting(const std::vector<std::string>& row, const std::string
   return {};
 }
 
-void AppendLine(const std::string& windowsPath, const std::string& line) {
-  const os::HostPath path = os::ToHostPath(windowsPath);
+// The Windows path of a file the image browser named through a folder's alias ("Event
+// Logs\a.log"); any other path as it is.
+std::string WindowsPathOf(const CommandServices& services, const std::string& path) {
+  for (const auto& [alias, folder] : services.folderAliases) {
+    if (path.size() > alias.size() && path[alias.size()] == '\\' &&
+        ssc::EqualsNoCase(std::string_view(path).substr(0, alias.size()), alias)) {
+      return folder + path.substr(alias.size());
+    }
+  }
+  return path;
+}
+
+void AppendLine(const CommandServices& services, const std::string& name, const std::string& line) {
+  const os::HostPath path = os::ToHostPath(WindowsPathOf(services, name));
   if (!path || !os::FolderStaysInVolume(path.path)) return;
   os::File file;
   if (file.Open(path.path, os::kAccessWrite, os::kShareReadWrite, os::FileDisposition::kOpenAlways) !=
@@ -51,10 +64,10 @@ void RunEventActions(CommandServices& services, uint32_t code, uint32_t severity
     if (!Takes(row, code, severity)) continue;
     if (row[kActionType] == "textfile") {
       const std::string file = ActionSetting(row, "filename");
-      if (!file.empty()) AppendLine(file, line);
+      if (!file.empty()) AppendLine(services, file, line);
     } else if (row[kActionType] == kJournalType) {
       const std::string file = ActionSetting(row, "journalfile");
-      if (!file.empty()) AppendLine(file, ActionSetting(row, "tag") + ": " + line);
+      if (!file.empty()) AppendLine(services, file, ActionSetting(row, "tag") + ": " + line);
     }
   }
 }

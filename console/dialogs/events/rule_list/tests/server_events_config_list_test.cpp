@@ -14,6 +14,8 @@
 #include "console/dialogs/events/rules/server_event_rules.h"
 #include "console/model/connection.h"
 #include "console/model/connections_storage.h"
+#include "console/model/group.h"
+#include "console/model/target.h"
 #include "console/model/server_authentication.h"
 #include "console/pages/controls/iconsole_context_menu_controller.h"
 #include "console/pages/controls/tests/controls_test_support.h"
