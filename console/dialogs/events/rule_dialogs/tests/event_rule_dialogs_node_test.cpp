@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,11 @@
 #include "console/dialogs/events/rules/server_event_rules.h"
 #include "console/dialogs/image_browser/open_image_dialog.h"
 #include "console/model/group.h"
+#include "console/model/lumivane_product_descriptor.h"
+#include "console/model/server_authentication.h"
 #include "console/model/target.h"
 #include "console/model/testing/image_file_device.h"
+#include "control_client/facade/facade_commands.h"
 #include "console/pages/controls/tests/controls_test_support.h"
 #include "console/shell/console_images.h"
 #include "console/tree/snapin_item.h"
@@ -29,6 +33,7 @@
 #include "platform/ui/controls/list_view.h"
 #include "platform/ui/tabs/tab_control.h"
 #include "platform/ui/testing/screenshot.h"
+#include "tests/support/control_peer/scripted_control_peer.h"
 
 namespace {
 
@@ -227,6 +232,77 @@ TEST_F(EventRulesOnTheNode, TheActionPagesKindsKeepTheGivenSettingsAndCheckTheir
   ASSERT_EQ(script_.task_dialogs_shown().size(), 1u);
   EXPECT_EQ(script_.task_dialogs_shown()[0].content, "Event Action Properties are not specified");
   EXPECT_EQ(given.GetRule(0)->GetAction()->GetPlugin()->GetPropertyValue("recepient"), "ops@local");
+}
+
+}  // namespace
+
+namespace {
+
+using storage_service::control::ControlReply;
+using test_support::ScriptedControlPeer;
+
+constexpr char kApplianceGreeting[] = "200 Lumivane Storage Service v8.0.0.1 (Build 1, [LumivaneVSA], Linux)";
+
+// The scripted peer greets as an appliance and describes one kind of its own.
+class EventRulesOnAnAppliance : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    SetUpConsoleForTests();
+    UseConsoleThemeIcons();
+  }
+  static void TearDownTestSuite() { DestroyNotificationManager(); }
+  void SetUp() override {
+    LumivaneFacade::Initialise(Profile::kConsole);
+    test_support::ControlPeerOptions options;
+    options.greeting = kApplianceGreeting;
+    peer_ = std::make_unique<ScriptedControlPeer>(std::move(options));
+    std::string error;
+    ASSERT_TRUE(peer_->Start(&error)) << error;
+    ControlReply kinds;
+    kinds.xmlBody =
+        "<response><NotificationPlugin><symlink>snmptrap</symlink><description>Send SNMP Trap</description>"
+        "<property><name>community</name><description>Community</description></property>"
+        "</NotificationPlugin></response>";
+    peer_->Reply(ScriptedControlPeer::Match::kPrefix, "list -what:\"notificationtypes\"", kinds);
+    host_ = HostID(peer_->address(), std::to_string(peer_->control_port()));
+    CLVResponse login;
+    std::string greeting;
+    ASSERT_EQ(LumivaneFacade::Login(host_, &login, "root", peer_->password(), 0, &greeting), 0);
+    SharedPtr<ServerAuthentication> basic(new ServerAuthentication());
+    ASSERT_TRUE(GetConnectionsStorage().AddConnection(host_, basic, "root", {}, false));
+    connection_ = GetConnectionsStorage().FindConnection(host_);
+    connection_->SetProductDescriptor(LumivaneProductDescriptor::ParseIdentification(greeting));
+    CLVResponse types;
+    ASSERT_EQ(LumivaneFacade::GetListNotificationTypes(host_, &types), 0);
+    connection_->GetEventActionsStorage()->Load(types.GetXmlText());
+  }
+  void TearDown() override {
+    GetConnectionsStorage().RemoveConnection(host_);
+    LumivaneFacade::Shutdown();
+    peer_.reset();
+  }
+
+  std::unique_ptr<ScriptedControlPeer> peer_;
+  HostID host_;
+  SharedPtr<Connection> connection_;
+  ui::testing::ModalScript script_;
+};
+
+TEST_F(EventRulesOnAnAppliance, OnlyMailAndTheAppliancesOwnKindsAreOffered) {
+  ASSERT_NE(connection_->GetVSAServer().Get(), nullptr) << "the greeting named the appliance";
+  EventRuleDescriptorDialog dialog(EventRuleDescriptorDialog::kAddRule, {}, host_);
+  script_.AnswerDialog([](ui::Dialog& shown) {
+    EventRuleActionDialog& page = static_cast<EventRuleDescriptorDialog&>(shown).action_page();
+    EXPECT_EQ(page.kind_names(), (std::vector<std::string>{"smtp", "snmptrap"}));
+    ASSERT_EQ(page.kind_box()->GetCount(), 2);
+    EXPECT_EQ(page.kind_box()->GetLBText(0), "Send E-Mail");
+    EXPECT_EQ(page.kind_box()->GetLBText(1), "Send SNMP Trap") << "the server's description, as it stands";
+    page.SelectKind(1);
+    EXPECT_EQ(RowCaptions(page), (std::vector<std::string>{"Community"}));
+    shown.EndDialog(ui::id::kCancel);
+  });
+  EXPECT_EQ(dialog.DoModal(), ui::id::kCancel);
+  EXPECT_EQ(peer_->CountLines("eventaction"), 0u) << "the dialog itself sends nothing";
 }
 
 }  // namespace

@@ -40,8 +40,11 @@ std::string Rule(const std::string& type, const std::string& cookie, int code, i
 // A kind of the server's with five settings.
 constexpr char kFiveSettingsKind[] =
     "<response><NotificationPlugin><symlink>pager</symlink><description>Pager</description>"
-    "<property><name>a</name></property><property><name>b</name></property><property><name>c</name></property>"
-    "<property><name>d</name></property><property><name>e</name></property></NotificationPlugin></response>";
+    "<property><name>a</name><description>Pager</description></property>"
+    "<property><name>b</name><description>Group</description></property>"
+    "<property><name>c</name><description>Retries</description></property>"
+    "<property><name>d</name><description>Interval</description></property>"
+    "<property><name>e</name><description>Tone</description></property></NotificationPlugin></response>";
 
 class CommandRecorder : public IConsoleContextMenuController {
  public:
