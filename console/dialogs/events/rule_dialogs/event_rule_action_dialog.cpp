@@ -80,27 +80,28 @@ bool EventRuleActionDialog::OnInitDialog() {
 void EventRuleActionDialog::AddKinds() {
   const SharedPtr<Connection> connection = GetConnectionsStorage().FindConnection(server_);
   AddKind(ServerEventRuleActionEMAILPlugin::TypeName(), ActionText(ServerEventRuleActionEMAILPlugin::DisplayNameKey()),
-          ServerEventRuleActionEMAILPlugin::kIconId);
+          ServerEventRuleActionEMAILPlugin::LoadTypeIcon());
   if (connection.Get() == nullptr) return;
   if (connection->GetVSAServer().Get() == nullptr) {
     AddKind(ServerEventRuleActionEventlogPlugin::TypeName(),
-            ActionText(ServerEventRuleActionEventlogPlugin::DisplayNameKey()), ServerEventRuleActionEventlogPlugin::kIconId);
+            ActionText(ServerEventRuleActionEventlogPlugin::DisplayNameKey()), ServerEventRuleActionEventlogPlugin::LoadTypeIcon());
     AddKind(ServerEventRuleActionTEXTFILEPlugin::TypeName(),
-            ActionText(ServerEventRuleActionTEXTFILEPlugin::DisplayNameKey()), ServerEventRuleActionTEXTFILEPlugin::kIconId);
+            ActionText(ServerEventRuleActionTEXTFILEPlugin::DisplayNameKey()), ServerEventRuleActionTEXTFILEPlugin::LoadTypeIcon());
   }
   const SharedPtr<ServerEventRuleActionsStorage> storage = connection->GetEventActionsStorage();
   if (storage.Get() == nullptr) return;
   std::vector<std::string> names;
   storage->GetTypeNames(names);
+  const ui::Image customIcon = ServerEventRuleActionCustomPlugin::LoadTypeIcon();
   for (const std::string& name : names) {
     const SharedPtr<ServerEventRuleActionTypeDescriptor> type = storage->GetTypeDescriptor(name);
-    AddKind(name, type.Get() != nullptr ? type->GetDescription() : name, ServerEventRuleActionCustomPlugin::kIconId);
+    AddKind(name, type.Get() != nullptr ? type->GetDescription() : name, customIcon);
   }
 }
 
-void EventRuleActionDialog::AddKind(const std::string& typeName, const std::string& caption, uint32_t iconId) {
+void EventRuleActionDialog::AddKind(const std::string& typeName, const std::string& caption, const ui::Image& icon) {
   const int item = kindBox_->AddString(caption);
-  kindBox_->SetItemImage(item, LoadActionKindIcon(static_cast<int32_t>(iconId)));
+  kindBox_->SetItemImage(item, icon);
   kindNames_.push_back(typeName);
 }
 

@@ -13,6 +13,7 @@
 class ServerEventRuleAction;
 namespace ui {
 class ComboBox;
+class Image;
 class PropertyGrid;
 class PropertyItem;
 }  // namespace ui
@@ -60,7 +61,7 @@ class EventRuleActionDialog : public ui::Dialog, public ILocalizable {
 
  private:
   void AddKinds();
-  void AddKind(const std::string& typeName, const std::string& caption, uint32_t iconId);
+  void AddKind(const std::string& typeName, const std::string& caption, const ui::Image& icon);
   void OnKindChanged();
   ui::PropertyItem* Category() const;
 

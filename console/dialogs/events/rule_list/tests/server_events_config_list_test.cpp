@@ -17,7 +17,7 @@
 #include "console/model/group.h"
 #include "console/model/target.h"
 #include "console/model/server_authentication.h"
-#include "console/pages/controls/iconsole_context_menu_controller.h"
+#include "console/pages/controls/tests/command_recorder.h"
 #include "console/pages/controls/tests/controls_test_support.h"
 #include "console/shell/console_images.h"
 #include "console/tree/snapin_item.h"
@@ -45,12 +45,6 @@ constexpr char kFiveSettingsKind[] =
     "<property><name>c</name><description>Retries</description></property>"
     "<property><name>d</name><description>Interval</description></property>"
     "<property><name>e</name><description>Tone</description></property></NotificationPlugin></response>";
-
-class CommandRecorder : public IConsoleContextMenuController {
- public:
-  void OnContextMenuCommand(int commandId) override { commands.push_back(commandId); }
-  std::vector<int> commands;
-};
 
 class EventRulesList : public ::testing::Test {
  protected:
@@ -96,7 +90,7 @@ class EventRulesList : public ::testing::Test {
   SharedPtr<SnapinItem> item_;
   controls_testing::HostWindow host_window_{1080, 400};
   List list_;
-  CommandRecorder page_;
+  controls_testing::CommandRecorder page_;
 };
 
 TEST_F(EventRulesList, CellsNameTheCodeGroupsAndShowTheSeverityIcons) {
