@@ -170,13 +170,18 @@ TEST_F(RefreshFromServiceTest, ARulesSettingsReachTheNodeAndComeBack) {
   journal.GetPlugin()->SetPropertyValue("tag", "lab");
   ServerEventRuleAction escaping = Action("textfile");
   escaping.GetPlugin()->SetPropertyValue("filename", "C:\\..\\..\\escaped.log");
+  // Named as the image browser names a file: through the folder's alias, in any case.
+  ServerEventRuleAction aliased = Action("textfile");
+  aliased.GetPlugin()->SetPropertyValue("filename", "event logs\\aliased.log");
+  ServerEventRuleAction aliasEscaping = Action("textfile");
+  aliasEscaping.GetPlugin()->SetPropertyValue("filename", "Event Logs\\..\\..\\..\\escaped.log");
   std::string error;
-  for (const ServerEventRuleAction* action : {&textFile, &mail, &journal, &escaping}) {
+  for (const ServerEventRuleAction* action : {&textFile, &mail, &journal, &escaping, &aliased, &aliasEscaping}) {
     ASSERT_TRUE(controller_.AddEventRule(host_, ServerEventRuleFilter(kSystemCodes, kAllEvents),
                                          *action, error))
         << action->GetType() << ": " << error;
   }
-  ASSERT_EQ(Cookies().size(), 4u);
+  ASSERT_EQ(Cookies().size(), 6u);
   const SharedPtr<ServerEventRules> rules = connection_->GetEventRules();
   EXPECT_EQ(rules->GetRule(0)->GetAction()->GetPlugin()->GetPropertyValue("filename"),
             "C:\\EventLogs\\rules.log");
@@ -193,6 +198,9 @@ TEST_F(RefreshFromServiceTest, ARulesSettingsReachTheNodeAndComeBack) {
   std::string line;
   ASSERT_TRUE(std::getline(file, line)) << "the target's event reached the file";
   EXPECT_NE(line.find(";code=270;sev=1;"), std::string::npos) << line;
+  EXPECT_NE(line.find("iqn.2026-12.local.lumivane:rules"), std::string::npos) << line;
+  std::ifstream aliasedFile(data_.path() + "/volumes/C/EventLogs/aliased.log");
+  ASSERT_TRUE(std::getline(aliasedFile, line)) << "the alias names the event logs' folder";
   EXPECT_NE(line.find("iqn.2026-12.local.lumivane:rules"), std::string::npos) << line;
   for (const char* outside : {"/escaped.log", "/volumes/escaped.log"}) {
     EXPECT_FALSE(std::ifstream(data_.path() + outside).good()) << "no file outside its volume";
