@@ -63,7 +63,6 @@ bool EventRuleActionDialog::OnInitDialog() {
   grid_->Create(this, kPropertyGrid, "",
                 ui::Rect{kGridLeft, kGridTop, client.width - kGridRightInset, client.height - kGridBottomInset},
                 ui::cs::kTabStop);
-  grid_->AddCategory(ActionText("IDS_DLG_EVENT_RULE_GRID_PROPERTIES_CAPTION"));
   int selected = 0;
   for (int item = 0; givenAction_.Get() != nullptr && item < static_cast<int>(kindNames_.size()); ++item) {
     if (EqualsIgnoringCase(kindNames_[item], givenAction_->GetType())) {
@@ -84,9 +83,11 @@ void EventRuleActionDialog::AddKinds() {
   if (connection.Get() == nullptr) return;
   if (connection->GetVSAServer().Get() == nullptr) {
     AddKind(ServerEventRuleActionEventlogPlugin::TypeName(),
-            ActionText(ServerEventRuleActionEventlogPlugin::DisplayNameKey()), ServerEventRuleActionEventlogPlugin::LoadTypeIcon());
+            ActionText(ServerEventRuleActionEventlogPlugin::DisplayNameKey()),
+            ServerEventRuleActionEventlogPlugin::LoadTypeIcon());
     AddKind(ServerEventRuleActionTEXTFILEPlugin::TypeName(),
-            ActionText(ServerEventRuleActionTEXTFILEPlugin::DisplayNameKey()), ServerEventRuleActionTEXTFILEPlugin::LoadTypeIcon());
+            ActionText(ServerEventRuleActionTEXTFILEPlugin::DisplayNameKey()),
+            ServerEventRuleActionTEXTFILEPlugin::LoadTypeIcon());
   }
   const SharedPtr<ServerEventRuleActionsStorage> storage = connection->GetEventActionsStorage();
   if (storage.Get() == nullptr) return;
