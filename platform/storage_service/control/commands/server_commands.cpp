@@ -178,8 +178,10 @@ void AddServerCommands(CommandTable& table, CommandServices& services) {
             CommandTable::LineText::kRaw);
   table.Add("list", Access::kLoggedIn,
             [s](ControlSession&, const CommandLine& line) { return List(*s, line); });
-  table.Add("eventaction", Access::kLoggedIn,
-            [s](ControlSession&, const CommandLine& line) { return EventAction(*s, line); });
+  table.Add("eventaction", Access::kLoggedIn, [s](ControlSession&, const CommandLine& line) {
+    const auto hold = s->store.HoldForChange();
+    return EventAction(*s, line);
+  });
   table.Add("queryperfdata", Access::kLoggedIn,
             [s](ControlSession&, const CommandLine& line) { return QueryPerformanceData(*s, line); });
   table.Add("isns", Access::kLoggedIn,
