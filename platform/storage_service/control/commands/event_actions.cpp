@@ -45,8 +45,9 @@ void AppendLine(const CommandServices& services, const std::string& name, const 
   const os::HostPath path = os::ToHostPath(WindowsPathOf(services, name));
   if (!path || !os::FolderStaysInVolume(path.path)) return;
   os::File file;
-  if (file.Open(path.path, os::kAccessWrite, os::kShareReadWrite, os::FileDisposition::kOpenAlways) !=
-      os::kErrorSuccess) {
+  // The folder stays in the volume; a link in the file's own place could still lead out of it.
+  if (file.Open(path.path, os::kAccessWrite, os::kShareReadWrite, os::FileDisposition::kOpenAlways,
+                os::kFileNoLink) != os::kErrorSuccess) {
     return;
   }
   std::uint64_t size = 0;
