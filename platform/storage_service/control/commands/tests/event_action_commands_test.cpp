@@ -1,5 +1,5 @@
-// Event actions added through the control commands: where a text-file action may write when an
-// event comes.
+// Event actions added through the control commands: what a client may name as a setting, and
+// where a text-file action may write when an event comes.
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,6 +22,24 @@ class EventActionCommandsTest : public CommandsFixture {
  protected:
   std::filesystem::path Volume() const { return root_ / "volumes" / "C"; }
 };
+
+// The rules' list gives each setting as a field the clients read as an element named like it,
+// and a field named "cookie" in any case starts the next rule there: a setting that could not be
+// read back so would hide the rules or split one in two.
+TEST_F(EventActionCommandsTest, SettingsTheRulesListCouldNotGiveBackAreRefused) {
+  for (const char* name : {"Cookie", "TYPE", "maskcode", "MaskSeverity", "1st", "a=b", "a<b>", "a&b", "é", "-x"}) {
+    SCOPED_TRACE(name);
+    const ControlReply reply = Run(kAddRule + std::string("-") + name + ":\"v\"");
+    EXPECT_EQ(reply.code, kStatusParameterError);
+    EXPECT_NE(reply.description.find("is no action setting"), std::string::npos) << reply.description;
+  }
+  EXPECT_TRUE(store_->Rows("eventactions").empty());
+  const ControlReply added = Run(kAddRule + std::string("-smtp.Host_2-b:\"a;b=c <i>'x'</i>\""));
+  ASSERT_EQ(added.code, kStatusOk) << added.description;
+  const ControlReply listed = Run("list -what:\"eventactions\"");
+  ASSERT_FALSE(listed.fields.empty());
+  EXPECT_EQ(listed.fields.back(), (std::pair<std::string, std::string>{"smtp.Host_2-b", "a;b=c <i>'x'</i>"}));
+}
 
 // A rule file named past its volume, or through a link that leads out of it, receives nothing
 // and keeps the other rules' lines coming.
