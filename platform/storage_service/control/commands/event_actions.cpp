@@ -46,14 +46,13 @@ void AppendLine(const CommandServices& services, const std::string& name, const 
   if (!path || !os::FolderStaysInVolume(path.path)) return;
   os::File file;
   // The folder stays in the volume; a link in the file's own place could still lead out of it.
+  // Events of several clients come at once: each line goes to the file's end in one step.
   if (file.Open(path.path, os::kAccessWrite, os::kShareReadWrite, os::FileDisposition::kOpenAlways,
-                os::kFileNoLink) != os::kErrorSuccess) {
+                os::kFileNoLink | os::kFileAppend) != os::kErrorSuccess) {
     return;
   }
-  std::uint64_t size = 0;
-  if (file.Size(&size) != os::kErrorSuccess) return;
   const std::string text = line + "\r\n";
-  file.WriteAt(size, text.data(), text.size());
+  file.Write(text.data(), text.size());
 }
 
 }  // namespace

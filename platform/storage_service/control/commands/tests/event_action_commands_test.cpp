@@ -1,10 +1,14 @@
 // Event actions added through the control commands: what a client may name as a setting, and
-// where a text-file action may write when an event comes.
+// where and how a text-file action writes when events come.
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "platform/storage_service/control/commands/event_actions.h"
 #include "platform/storage_service/control/commands/event_log.h"
 #include "platform/storage_service/control/commands/tests/commands_fixture.h"
 
@@ -62,6 +66,36 @@ TEST_F(EventActionCommandsTest, ARuleFileNeverTakesAnEventOutOfItsVolume) {
   EXPECT_TRUE(std::filesystem::is_symlink(Volume() / "EventLogs" / "link.log"));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outside), {}), 1);
   EXPECT_NE(Contents(Volume() / "EventLogs" / "good.log").find(";msg=disk1;target1\r\n"), std::string::npos);
+}
+
+
+// Events of several clients come at once, each on its connection's thread: every line reaches the
+// rule's file whole, none written over by another.
+TEST_F(EventActionCommandsTest, EventsThatComeAtOnceEachLeaveTheirWholeLine) {
+  constexpr int kClients = 8;
+  constexpr int kEventsPerClient = 500;
+  ASSERT_EQ(Run(kAddRule + std::string("-filename:\"C:\\EventLogs\\all.log\"")).code, kStatusOk);
+  std::filesystem::create_directories(Volume() / "EventLogs");
+  std::set<std::string> expected;
+  std::vector<std::thread> clients;
+  for (int client = 0; client < kClients; ++client) {
+    for (int k = 0; k < kEventsPerClient; ++k) expected.insert("event " + std::to_string(client) + "-" + std::to_string(k));
+    clients.emplace_back([this, client] {
+      for (int k = 0; k < kEventsPerClient; ++k) {
+        RunEventActions(*services_, static_cast<uint32_t>(EventCode::kDeviceAdded),
+                        static_cast<uint32_t>(EventSeverity::kInformation),
+                        "event " + std::to_string(client) + "-" + std::to_string(k));
+      }
+    });
+  }
+  for (std::thread& thread : clients) thread.join();
+  std::ifstream in(Volume() / "EventLogs" / "all.log", std::ios::binary);
+  std::set<std::string> written;
+  for (std::string line; std::getline(in, line);) {
+    EXPECT_TRUE(!line.empty() && line.back() == '\r') << line;
+    written.insert(line.substr(0, line.size() - 1));
+  }
+  EXPECT_EQ(written, expected);
 }
 
 }  // namespace
