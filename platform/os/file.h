@@ -41,7 +41,6 @@ enum FileFlags : unsigned {
   kFileFlagsNone = 0,
   kFileWriteThrough = 1,  // each write reaches the disk before it returns
   kFileNoLink = 2,        // a link in the file's own place is refused (kErrorBadPathname), never followed
-  kFileAppend = 4,        // each write goes to the file's end in one step: writers never overwrite each other
 };
 
 // Facts about a file or folder.

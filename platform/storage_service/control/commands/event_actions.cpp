@@ -1,6 +1,7 @@
 #include "platform/storage_service/control/commands/event_actions.h"
 
 #include <cstdlib>
+#include <mutex>
 
 #include "platform/os/file.h"
 #include "platform/os/windows_path.h"
@@ -41,18 +42,24 @@ std::string WindowsPathOf(const CommandServices& services, const std::string& pa
   return path;
 }
 
+// Events of several clients come at once: their lines go one at a time, each at the end the file
+// had, so none writes over another and a line the disk had no room for is cut off whole.
+std::mutex g_event_line_appends;
+
 void AppendLine(const CommandServices& services, const std::string& name, const std::string& line) {
   const os::HostPath path = os::ToHostPath(WindowsPathOf(services, name));
   if (!path || !os::FolderStaysInVolume(path.path)) return;
+  const std::lock_guard<std::mutex> hold(g_event_line_appends);
   os::File file;
   // The folder stays in the volume; a link in the file's own place could still lead out of it.
-  // Events of several clients come at once: each line goes to the file's end in one step.
   if (file.Open(path.path, os::kAccessWrite, os::kShareReadWrite, os::FileDisposition::kOpenAlways,
-                os::kFileNoLink | os::kFileAppend) != os::kErrorSuccess) {
+                os::kFileNoLink) != os::kErrorSuccess) {
     return;
   }
+  std::uint64_t size = 0;
+  if (file.Size(&size) != os::kErrorSuccess) return;
   const std::string text = line + "\r\n";
-  file.Write(text.data(), text.size());
+  if (file.WriteAt(size, text.data(), text.size()) != os::kErrorSuccess) file.SetEnd(size);
 }
 
 }  // namespace

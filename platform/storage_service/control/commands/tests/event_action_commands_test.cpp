@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/os/tests/file_size_limit.h"
 #include "platform/storage_service/control/commands/event_actions.h"
 #include "platform/storage_service/control/commands/event_log.h"
 #include "platform/storage_service/control/commands/tests/commands_fixture.h"
@@ -96,6 +97,25 @@ TEST_F(EventActionCommandsTest, EventsThatComeAtOnceEachLeaveTheirWholeLine) {
     written.insert(line.substr(0, line.size() - 1));
   }
   EXPECT_EQ(written, expected);
+}
+
+
+// A disk without room for a whole line: nothing of it stays, and the next line that fits starts
+// on a line of its own.
+TEST_F(EventActionCommandsTest, ALineTheDiskHasNoRoomForLeavesNothingOfItself) {
+  ASSERT_EQ(Run(kAddRule + std::string("-filename:\"C:\\EventLogs\\full.log\"")).code, kStatusOk);
+  std::filesystem::create_directories(Volume() / "EventLogs");
+  const auto event = [this](const std::string& text) {
+    RunEventActions(*services_, static_cast<uint32_t>(EventCode::kDeviceAdded),
+                    static_cast<uint32_t>(EventSeverity::kInformation), text);
+  };
+  event("first");
+  {
+    const os::testing::FileSizeLimit full(16);
+    event("a line longer than the room that is left");
+  }
+  event("third");
+  EXPECT_EQ(Contents(Volume() / "EventLogs" / "full.log"), "first\r\nthird\r\n");
 }
 
 }  // namespace
