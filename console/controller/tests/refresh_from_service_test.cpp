@@ -168,6 +168,7 @@ TEST_F(RefreshFromServiceTest, ARulesSettingsReachTheNodeAndComeBack) {
   for (const auto& [name, value] : mailSettings) mail.GetPlugin()->SetPropertyValue(name, value);
   ServerEventRuleAction journal = Action("journal");
   journal.GetPlugin()->SetPropertyValue("tag", "lab");
+  journal.GetPlugin()->SetPropertyValue("journalfile", "C:\\EventLogs\\journal.log");
   ServerEventRuleAction escaping = Action("textfile");
   escaping.GetPlugin()->SetPropertyValue("filename", "C:\\..\\..\\escaped.log");
   // Named as the image browser names a file: through the folder's alias, in any case.
@@ -176,12 +177,18 @@ TEST_F(RefreshFromServiceTest, ARulesSettingsReachTheNodeAndComeBack) {
   ServerEventRuleAction aliasEscaping = Action("textfile");
   aliasEscaping.GetPlugin()->SetPropertyValue("filename", "Event Logs\\..\\..\\..\\escaped.log");
   std::string error;
-  for (const ServerEventRuleAction* action : {&textFile, &mail, &journal, &escaping, &aliased, &aliasEscaping}) {
+  for (const ServerEventRuleAction* action : {&textFile, &mail, &journal, &aliased}) {
     ASSERT_TRUE(controller_.AddEventRule(host_, ServerEventRuleFilter(kSystemCodes, kAllEvents),
                                          *action, error))
         << action->GetType() << ": " << error;
   }
-  ASSERT_EQ(Cookies().size(), 6u);
+  // A file out of its volume could never take a line: the node says so and keeps no rule.
+  for (const ServerEventRuleAction* action : {&escaping, &aliasEscaping}) {
+    EXPECT_FALSE(controller_.AddEventRule(host_, ServerEventRuleFilter(kSystemCodes, kAllEvents),
+                                          *action, error));
+    EXPECT_NE(error.find("the event action's file is refused: "), std::string::npos) << error;
+  }
+  ASSERT_EQ(Cookies().size(), 4u);
   const SharedPtr<ServerEventRules> rules = connection_->GetEventRules();
   EXPECT_EQ(rules->GetRule(0)->GetAction()->GetPlugin()->GetPropertyValue("filename"),
             "C:\\EventLogs\\rules.log");

@@ -82,6 +82,10 @@ ControlReply EventAction(CommandServices& services, const CommandLine& line) {
       row.push_back(name);
       row.push_back(value);
     }
+    // A rule whose file no line could reach would be listed and never write.
+    if (auto refusal = ActionFileRefusal(services, row)) {
+      return ErrorReply(kStatusParameterError, "the event action's file is refused: " + *refusal);
+    }
     row[kActionCookie] = services.store.NextId(kEventActionsTable);
     const std::string cookie = row[kActionCookie];
     rows.push_back(std::move(row));

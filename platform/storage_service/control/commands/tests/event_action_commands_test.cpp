@@ -39,36 +39,67 @@ TEST_F(EventActionCommandsTest, SettingsTheRulesListCouldNotGiveBackAreRefused) 
     EXPECT_NE(reply.description.find("is no action setting"), std::string::npos) << reply.description;
   }
   EXPECT_TRUE(store_->Rows("eventactions").empty());
-  const ControlReply added = Run(kAddRule + std::string("-smtp.Host_2-b:\"a;b=c <i>'x'</i>\""));
+  const ControlReply added =
+      Run(kAddRule + std::string("-filename:\"C:\\a.log\" -smtp.Host_2-b:\"a;b=c <i>'x'</i>\""));
   ASSERT_EQ(added.code, kStatusOk) << added.description;
   const ControlReply listed = Run("list -what:\"eventactions\"");
   ASSERT_FALSE(listed.fields.empty());
   EXPECT_EQ(listed.fields.back(), (std::pair<std::string, std::string>{"smtp.Host_2-b", "a;b=c <i>'x'</i>"}));
 }
 
-// A rule file named past its volume, or through a link that leads out of it, receives nothing
-// and keeps the other rules' lines coming.
+// A rule whose file no event line could ever reach is refused when it is added, not listed to
+// write nothing.
+TEST_F(EventActionCommandsTest, ARuleFileNoLineCouldReachIsRefused) {
+  const std::filesystem::path outside = root_ / "outside";
+  std::filesystem::create_directories(outside);
+  std::filesystem::create_directories(Volume() / "EventLogs" / "folder.log");
+  std::filesystem::create_directory_symlink(outside, Volume() / "EventLogs" / "out");
+  const struct {
+    const char* type;
+    std::string file;
+    std::string reason;
+  } cases[] = {
+      {"textfile", "C:\\..\\outside\\victim.log", "C:\\..\\outside\\victim.log"},
+      {"textfile", (outside / "victim.log").string(), (outside / "victim.log").string()},
+      {"textfile", "C:\\EventLogs\\out\\victim.log", "leads out of its volume"},
+      {"textfile", "C:\\EventLogs\\folder.log", "is a folder"},
+      {"textfile", "\\\\.\\C:\\x.log", "\\\\.\\C:\\x.log"},
+      {"textfile", "\\\\server\\share\\x.log", "\\\\server\\share\\x.log"},
+      {"textfile", "Z:\\x.log", "Z:\\x.log"},
+      {"textfile", "", "empty"},
+      {"journal", "C:\\..\\journal.log", "C:\\..\\journal.log"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string setting = std::string(c.type) == "journal" ? "journalfile" : "filename";
+    const ControlReply reply = Run("eventaction -cmd:add -type:\"" + std::string(c.type) +
+                                   "\" -severity:\"254\" -plugins:\"4095\" -" + setting + ":\"" + c.file + "\"");
+    EXPECT_EQ(reply.code, kStatusParameterError);
+    EXPECT_NE(reply.description.find("the event action's file is refused: "), std::string::npos) << reply.description;
+    EXPECT_NE(reply.description.find(c.reason), std::string::npos) << reply.description;
+  }
+  EXPECT_TRUE(store_->Rows("eventactions").empty());
+  EXPECT_TRUE(std::filesystem::is_empty(outside));
+}
+
+// A link placed in a rule's way after the rule was added, in the file's own place or as its
+// folder, takes no line out of the volume, and the other rules' lines keep coming.
 TEST_F(EventActionCommandsTest, ARuleFileNeverTakesAnEventOutOfItsVolume) {
   const std::filesystem::path outside = root_ / "outside";
   std::filesystem::create_directories(outside);
   std::ofstream(outside / "victim.log") << "kept\n";
-  std::filesystem::create_directories(Volume() / "EventLogs" / "folder.log");
-  std::filesystem::create_symlink(outside / "victim.log", Volume() / "EventLogs" / "link.log");
-  std::filesystem::create_directory_symlink(outside, Volume() / "EventLogs" / "out");
-  const std::string absolute = (outside / "victim.log").string();
-  for (const std::string& file : {std::string("C:\\EventLogs\\link.log"), std::string("C:\\EventLogs\\out\\victim.log"),
-                                  std::string("C:\\..\\outside\\victim.log"), absolute,
-                                  std::string("C:\\EventLogs\\folder.log"), std::string("\\\\.\\C:\\x.log")}) {
-    ASSERT_EQ(Run(kAddRule + std::string("-filename:\"") + file + "\"").code, kStatusOk) << file;
+  std::filesystem::create_directories(Volume() / "EventLogs");
+  for (const char* file : {"link.log", "later\\victim.log", "good.log"}) {
+    ASSERT_EQ(Run(kAddRule + std::string("-filename:\"C:\\EventLogs\\") + file + "\"").code, kStatusOk) << file;
   }
-  ASSERT_EQ(Run(kAddRule + std::string("-filename:\"C:\\EventLogs\\good.log\"")).code, kStatusOk);
+  std::filesystem::create_symlink(outside / "victim.log", Volume() / "EventLogs" / "link.log");
+  std::filesystem::create_directory_symlink(outside, Volume() / "EventLogs" / "later");
   RecordEvent(*services_, EventCode::kDeviceAdded, EventSeverity::kInformation, "disk1;target1");
   EXPECT_EQ(Contents(outside / "victim.log"), "kept\n");
   EXPECT_TRUE(std::filesystem::is_symlink(Volume() / "EventLogs" / "link.log"));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outside), {}), 1);
   EXPECT_NE(Contents(Volume() / "EventLogs" / "good.log").find(";msg=disk1;target1\r\n"), std::string::npos);
 }
-
 
 // Events of several clients come at once, each on its connection's thread: every line reaches the
 // rule's file whole, none written over by another.
