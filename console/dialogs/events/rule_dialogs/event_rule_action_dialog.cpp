@@ -31,6 +31,15 @@ constexpr int kGridBottomInset = 14;
 
 std::string ActionText(const std::string& key) { return GetLocalizationManager().GetText(key); }
 
+// Whether a rule of the kind `name` is one of the console's own kinds (named in any case).
+bool IsBuiltInKind(const std::string& name) {
+  for (const char* builtIn : {ServerEventRuleActionEMAILPlugin::TypeName(), ServerEventRuleActionEventlogPlugin::TypeName(),
+                              ServerEventRuleActionTEXTFILEPlugin::TypeName()}) {
+    if (EqualsIgnoringCase(name, builtIn)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 EventRuleActionDialog::EventRuleActionDialog()
@@ -95,6 +104,9 @@ void EventRuleActionDialog::AddKinds() {
   storage->GetTypeNames(names);
   const ui::Image customIcon = ServerEventRuleActionCustomPlugin::LoadTypeIcon();
   for (const std::string& name : names) {
+    // A kind the server names like one of the console's own would be that kind again (and bring
+    // the system log or the text file to an appliance); one without a name cannot be stored.
+    if (name.empty() || IsBuiltInKind(name)) continue;
     const SharedPtr<ServerEventRuleActionTypeDescriptor> type = storage->GetTypeDescriptor(name);
     AddKind(name, type.Get() != nullptr ? type->GetDescription() : name, customIcon);
   }

@@ -262,7 +262,12 @@ class EventRulesOnAnAppliance : public ::testing::Test {
     kinds.xmlBody =
         "<response><NotificationPlugin><symlink>snmptrap</symlink><description>Send SNMP Trap</description>"
         "<property><name>community</name><description>Community</description></property>"
-        "</NotificationPlugin></response>";
+        "</NotificationPlugin>"
+        // Kinds named like the console's own, or not at all, are no kinds of the appliance's.
+        "<NotificationPlugin><symlink>TextFile</symlink><description>Files</description></NotificationPlugin>"
+        "<NotificationPlugin><symlink>SMTP</symlink><description>Mail again</description></NotificationPlugin>"
+        "<NotificationPlugin><symlink></symlink><description>Nameless</description></NotificationPlugin>"
+        "</response>";
     peer_->Reply(ScriptedControlPeer::Match::kPrefix, "list -what:\"notificationtypes\"", kinds);
     host_ = HostID(peer_->address(), std::to_string(peer_->control_port()));
     CLVResponse login;
@@ -293,12 +298,15 @@ TEST_F(EventRulesOnAnAppliance, OnlyMailAndTheAppliancesOwnKindsAreOffered) {
   EventRuleDescriptorDialog dialog(EventRuleDescriptorDialog::kAddRule, {}, host_);
   script_.AnswerDialog([](ui::Dialog& shown) {
     EventRuleActionDialog& page = static_cast<EventRuleDescriptorDialog&>(shown).action_page();
-    EXPECT_EQ(page.kind_names(), (std::vector<std::string>{"smtp", "snmptrap"}));
-    ASSERT_EQ(page.kind_box()->GetCount(), 2);
-    EXPECT_EQ(page.kind_box()->GetLBText(0), "Send E-Mail");
-    EXPECT_EQ(page.kind_box()->GetLBText(1), "Send SNMP Trap") << "the server's description, as it stands";
-    page.SelectKind(1);
-    EXPECT_EQ(RowCaptions(page), (std::vector<std::string>{"Community"}));
+    // A failed check still closes the dialog, so the test ends.
+    [&] {
+      EXPECT_EQ(page.kind_names(), (std::vector<std::string>{"smtp", "snmptrap"}));
+      ASSERT_EQ(page.kind_box()->GetCount(), 2);
+      EXPECT_EQ(page.kind_box()->GetLBText(0), "Send E-Mail");
+      EXPECT_EQ(page.kind_box()->GetLBText(1), "Send SNMP Trap") << "the server's description, as it stands";
+      page.SelectKind(1);
+      EXPECT_EQ(RowCaptions(page), (std::vector<std::string>{"Community"}));
+    }();
     shown.EndDialog(ui::id::kCancel);
   });
   EXPECT_EQ(dialog.DoModal(), ui::id::kCancel);
