@@ -62,6 +62,13 @@ constexpr ui::ThemeIconName kThemeIcons[] = {
     {408, "list-add"},               // add an event rule
     {409, "document-edit"},          // change an event rule
     {412, "list-remove"},            // remove an event rule
+    {391, "dialog-error"},           // an event rule taking errors
+    {392, "dialog-warning"},         // an event rule taking warnings
+    {393, "dialog-information"},     // an event rule taking information
+    {403, "mail-send"},              // an event rule that sends e-mail
+    {405, "utilities-log-viewer"},   // an event rule that adds to the system log
+    {407, "text-x-log"},             // an event rule that writes a text file
+    {414, "run-build"},              // an event rule of a kind the server describes
     {33727, "insert-link"},          // attach devices to a target
     {33728, "remove-link"},          // detach a device from its target
     {33850, "backup"},               // back up every device

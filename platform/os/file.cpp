@@ -135,6 +135,7 @@ ErrorCode File::Open(const std::string& path, unsigned access, unsigned share,
   // opened without blocking and made blocking once it is open.
   int open_flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   if (flags & kFileWriteThrough) open_flags |= O_DSYNC;
+  if (flags & kFileNoLink) open_flags |= O_NOFOLLOW;
   // A write-only open still asks for read access when it may, so that it can carry the
   // cross-process share locks; reads through it stay refused by the access check.
   const bool writes = (access & kAccessWrite) != 0;

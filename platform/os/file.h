@@ -40,6 +40,7 @@ enum class FileDisposition {
 enum FileFlags : unsigned {
   kFileFlagsNone = 0,
   kFileWriteThrough = 1,  // each write reaches the disk before it returns
+  kFileNoLink = 2,        // a link in the file's own place is refused (kErrorBadPathname), never followed
 };
 
 // Facts about a file or folder.

@@ -168,13 +168,25 @@ TEST_F(RefreshFromServiceTest, ARulesSettingsReachTheNodeAndComeBack) {
   for (const auto& [name, value] : mailSettings) mail.GetPlugin()->SetPropertyValue(name, value);
   ServerEventRuleAction journal = Action("journal");
   journal.GetPlugin()->SetPropertyValue("tag", "lab");
+  journal.GetPlugin()->SetPropertyValue("journalfile", "C:\\EventLogs\\journal.log");
   ServerEventRuleAction escaping = Action("textfile");
   escaping.GetPlugin()->SetPropertyValue("filename", "C:\\..\\..\\escaped.log");
+  // Named as the image browser names a file: through the folder's alias, in any case.
+  ServerEventRuleAction aliased = Action("textfile");
+  aliased.GetPlugin()->SetPropertyValue("filename", "event logs\\aliased.log");
+  ServerEventRuleAction aliasEscaping = Action("textfile");
+  aliasEscaping.GetPlugin()->SetPropertyValue("filename", "Event Logs\\..\\..\\..\\escaped.log");
   std::string error;
-  for (const ServerEventRuleAction* action : {&textFile, &mail, &journal, &escaping}) {
+  for (const ServerEventRuleAction* action : {&textFile, &mail, &journal, &aliased}) {
     ASSERT_TRUE(controller_.AddEventRule(host_, ServerEventRuleFilter(kSystemCodes, kAllEvents),
                                          *action, error))
         << action->GetType() << ": " << error;
+  }
+  // A file out of its volume could never take a line: the node says so and keeps no rule.
+  for (const ServerEventRuleAction* action : {&escaping, &aliasEscaping}) {
+    EXPECT_FALSE(controller_.AddEventRule(host_, ServerEventRuleFilter(kSystemCodes, kAllEvents),
+                                          *action, error));
+    EXPECT_NE(error.find("the event action's file is refused: "), std::string::npos) << error;
   }
   ASSERT_EQ(Cookies().size(), 4u);
   const SharedPtr<ServerEventRules> rules = connection_->GetEventRules();
@@ -193,6 +205,9 @@ TEST_F(RefreshFromServiceTest, ARulesSettingsReachTheNodeAndComeBack) {
   std::string line;
   ASSERT_TRUE(std::getline(file, line)) << "the target's event reached the file";
   EXPECT_NE(line.find(";code=270;sev=1;"), std::string::npos) << line;
+  EXPECT_NE(line.find("iqn.2026-12.local.lumivane:rules"), std::string::npos) << line;
+  std::ifstream aliasedFile(data_.path() + "/volumes/C/EventLogs/aliased.log");
+  ASSERT_TRUE(std::getline(aliasedFile, line)) << "the alias names the event logs' folder";
   EXPECT_NE(line.find("iqn.2026-12.local.lumivane:rules"), std::string::npos) << line;
   for (const char* outside : {"/escaped.log", "/volumes/escaped.log"}) {
     EXPECT_FALSE(std::ifstream(data_.path() + outside).good()) << "no file outside its volume";

@@ -43,10 +43,12 @@ struct PluginEntry {
 
 constexpr char kImageFolder[] = "/volumes/C/images";
 constexpr char kImageFolderPath[] = "C:\\images";  // the same folder as clients name it
+constexpr char kImageFolderAlias[] = "images";
 // Where the text-file event actions write, browsed by the consoles as "Event Logs": no images
 // are made or mounted there, so it is no storage pool and the image browser leaves it out.
 constexpr char kEventLogFolder[] = "/volumes/C/EventLogs";
-constexpr char kEventLogFolderEntry[] = "C:\\EventLogs|dfv|Event Logs|txt,log";
+constexpr char kEventLogFolderPath[] = "C:\\EventLogs";
+constexpr char kEventLogFolderAlias[] = "Event Logs";
 
 // The mirror plug-in seals the CHAP secrets of its headers under a key that the node keeps with
 // its other keys, whichever account starts the node.
@@ -58,8 +60,8 @@ std::vector<PluginEntry> PluginTable(const std::string& data_folder,
       {"Duplane.so",
        {{"vendorid", "LUMIVANE"},
         {"productid", "Mirrored device"},
-        {"imagedir", std::string(kImageFolderPath).append("|cdfvm|images|img,lvdsk")},
-        {"imagedir", kEventLogFolderEntry},
+        {"imagedir", std::string(kImageFolderPath) + "|cdfvm|" + kImageFolderAlias + "|img,lvdsk"},
+        {"imagedir", std::string(kEventLogFolderPath) + "|dfv|" + kEventLogFolderAlias + "|txt,log"},
         {"headerkeyfile", data_folder + "/config/duplane-header.key"}}},
   };
   for (const std::string& folder : further_image_folders) table[1].pairs.push_back({"imagedir", folder});
@@ -135,6 +137,8 @@ bool StorageNode::Start(std::string* error) {
   catalogue_->Rebuild();
   command_services_->node = this;
   command_services_->imageFolders = {kImageFolderPath};
+  command_services_->folderAliases = {{kImageFolderAlias, kImageFolderPath},
+                                      {kEventLogFolderAlias, kEventLogFolderPath}};
   ServiceCatalogue* catalogue = catalogue_.get();
   command_services_->targetsChanged = [catalogue] { catalogue->Rebuild(); };
   command_services_->endSessions = [this](const std::string& target,

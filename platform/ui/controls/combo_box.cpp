@@ -1,6 +1,8 @@
 #include "platform/ui/controls/combo_box.h"
 
 #include <QComboBox>
+#include <QIcon>
+#include <QPixmap>
 #include <QAbstractItemView>
 #include <QLineEdit>
 
@@ -8,6 +10,7 @@
 
 #include "platform/ui/app/qt_text.h"
 #include "platform/ui/controls/item_search.h"
+#include "platform/ui/images/native.h"
 #include "platform/ui/window/native.h"
 
 namespace ui {
@@ -159,6 +162,18 @@ uintptr_t ComboBox::GetItemData(int index) const {
   ComboWidget* combo = Widget(*this);
   if (combo == nullptr || index < 0 || index >= combo->count()) return 0;
   return static_cast<uintptr_t>(combo->itemData(index).toULongLong());
+}
+
+bool ComboBox::SetItemImage(int index, const Image& image) {
+  ComboWidget* combo = Widget(*this);
+  if (combo == nullptr || index < 0 || index >= combo->count()) return false;
+  combo->setItemIcon(index, image.IsNull() ? QIcon() : QIcon(QPixmap::fromImage(native::PixelsOf(image))));
+  return true;
+}
+
+bool ComboBox::HasItemImage(int index) const {
+  ComboWidget* combo = Widget(*this);
+  return combo != nullptr && index >= 0 && index < combo->count() && !combo->itemIcon(index).isNull();
 }
 
 int ComboBox::FindStringExact(int start_after, std::string_view text) const {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/ui/controls/control.h"
+#include "platform/ui/images/image.h"
 
 namespace ui {
 
@@ -36,6 +37,9 @@ class ComboBox : public Control {
   std::string GetLBText(int index) const;
   bool SetItemData(int index, uintptr_t data);
   uintptr_t GetItemData(int index) const;
+  // The picture shown before an item's text (a null picture: none); false for a bad index.
+  bool SetItemImage(int index, const Image& image);
+  bool HasItemImage(int index) const;
   // The first item whose text equals `text` ignoring case, searching after `start_after`
   // (-1: from the start); kError when none.
   int FindStringExact(int start_after, std::string_view text) const;

@@ -13,6 +13,7 @@ class ServerEventRuleActionTypeDescriptor;
 class ServerEventRuleActionCustomPlugin : public ServerEventRuleActionPlugin {
  public:
   static constexpr int32_t kIconId = 414;
+  static ui::Image LoadTypeIcon() { return LoadActionKindIcon(kIconId); }
 
   // One property's value.
   class ServerEventRuleActionCustomPluginPropertyValue {

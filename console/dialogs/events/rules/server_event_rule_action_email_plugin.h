@@ -10,6 +10,7 @@
 class ServerEventRuleActionEMAILPlugin : public ServerEventRuleActionPlugin {
  public:
   static constexpr int32_t kIconId = 403;
+  static ui::Image LoadTypeIcon() { return LoadActionKindIcon(kIconId); }
   static const char* TypeName() { return "smtp"; }
   static const char* DisplayNameKey() { return "IDS_EVENT_RULE_SMTP_ACTION_NAME"; }
   // The five descriptors in display order, made once for the process.

@@ -6,6 +6,7 @@
 class ServerEventRuleActionEventlogPlugin : public ServerEventRuleActionPlugin {
  public:
   static constexpr int32_t kIconId = 405;
+  static ui::Image LoadTypeIcon() { return LoadActionKindIcon(kIconId); }
   static const char* TypeName() { return "eventlog"; }
   static const char* DisplayNameKey() { return "IDS_EVENT_RULE_SYSTEM_LOG_ACTION_NAME"; }
   static const ServerEventRuleActionPropertyDescriptors& ListPropertyDescriptors() {

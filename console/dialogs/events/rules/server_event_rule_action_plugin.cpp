@@ -2,6 +2,7 @@
 
 #include "foundation/values/language_data_provider.h"
 #include "foundation/values/text_compare.h"
+#include "platform/ui/images/image_manager.h"
 #include "platform/ui/markup/escape.h"
 
 std::string ServerEventRuleActionPlugin::Translate(const ILanguageDataProvider* phrases,
@@ -21,4 +22,8 @@ SharedPtr<ServerEventRuleActionPropertyDescriptor> FindPropertyIgnoringCase(
     if (EqualsIgnoringCase(descriptor->GetName(), name)) return descriptor;
   }
   return {};
+}
+
+ui::Image LoadActionKindIcon(int32_t iconId) {
+  return ui::ResourceIcons().Get(static_cast<uint32_t>(iconId), 16);
 }

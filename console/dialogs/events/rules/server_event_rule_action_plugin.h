@@ -7,6 +7,7 @@
 #include "console/dialogs/events/rules/server_event_rule_action_property_descriptor.h"
 #include "foundation/memory/shared_ptr.h"
 #include "foundation/values/persistence.h"
+#include "platform/ui/images/image.h"
 
 class ILanguageDataProvider;
 class LVCommandBuilder;
@@ -58,3 +59,7 @@ class ServerEventRuleActionPlugin : public ISerializable {
 // The property among `descriptors` whose name equals `name` ignoring case; empty otherwise.
 SharedPtr<ServerEventRuleActionPropertyDescriptor> FindPropertyIgnoringCase(
     const ServerEventRuleActionPropertyDescriptors& descriptors, const std::string& name);
+
+// The icon of an action kind at 16 pixels, shared with every list and box that shows kinds; a
+// null picture when the console carries none. User-interface thread.
+ui::Image LoadActionKindIcon(int32_t iconId);

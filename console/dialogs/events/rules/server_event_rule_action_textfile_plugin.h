@@ -6,6 +6,7 @@
 class ServerEventRuleActionTEXTFILEPlugin : public ServerEventRuleActionPlugin {
  public:
   static constexpr int32_t kIconId = 407;
+  static ui::Image LoadTypeIcon() { return LoadActionKindIcon(kIconId); }
   static const char* TypeName() { return "textfile"; }
   static const char* DisplayNameKey() { return "IDS_EVENT_RULE_TEXTFILE_ACTION_NAME"; }
   // The kind's one descriptor, "filename", made once for the process.

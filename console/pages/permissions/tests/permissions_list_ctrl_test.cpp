@@ -11,7 +11,7 @@
 #include "console/model/connection.h"
 #include "console/model/group.h"
 #include "console/model/target.h"
-#include "console/pages/controls/iconsole_context_menu_controller.h"
+#include "console/pages/controls/tests/command_recorder.h"
 #include "console/pages/controls/tests/controls_test_support.h"
 #include "console/tree/snapin_item.h"
 #include "platform/ui/report/report_notifications.h"
@@ -30,12 +30,6 @@ SharedPtr<Permission> Chap(const std::string& target, const std::string& name, c
   return SharedPtr<Permission>(
       new Permission("id-" + name, target, CHAPAuthenticationDescriptor(name, secret, peerName, peerSecret)));
 }
-
-class CommandRecorder : public IConsoleContextMenuController {
- public:
-  void OnContextMenuCommand(int commandId) override { commands.push_back(commandId); }
-  std::vector<int> commands;
-};
 
 class PermissionsList : public ::testing::Test {
  protected:
@@ -78,7 +72,7 @@ class PermissionsList : public ::testing::Test {
 
   controls_testing::HostWindow host_{640, 280};
   PermissionsListCtrl list_;
-  CommandRecorder page_;
+  controls_testing::CommandRecorder page_;
   SharedPtr<SnapinItem> item_{new SnapinItem(SnapinItem::kServer, {}, {}, {})};
 };
 

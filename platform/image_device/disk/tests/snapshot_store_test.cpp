@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
-#include <signal.h>
 #include <sys/resource.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,6 +19,7 @@
 #include <vector>
 
 #include "platform/image_device/scsi/disk_description.h"
+#include "platform/os/tests/file_size_limit.h"
 
 namespace image_device {
 namespace {
@@ -319,30 +319,13 @@ TEST_F(SnapshotStoreTest, AnImageWhoseSnapshotFolderNameIsTooLongOpensWithoutSna
   EXPECT_TRUE(ReadImage() == model_);
 }
 
-// A full disk, as the process's file size limit: files may not grow past `bytes` while it is
-// held (the signal that limit sends is ignored, so the write fails instead).
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(uint64_t bytes) {
-    signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &old_);
-    rlimit limit = old_;
-    limit.rlim_cur = bytes;
-    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-  }
-  ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old_); }
-
- private:
-  rlimit old_{};
-};
-
 TEST_F(SnapshotStoreTest, AWriteRefusedForAFullDiskLeavesTheSnapshotWhole) {
   Write(0, 2 * kSnapshotChunkBytes, 1);
   Snapshot("s");
   constexpr uint64_t kRecord = 32 + kSnapshotChunkBytes;
   {
     // Room for one saved chunk and half of the next.
-    const FileSizeLimit full(kRecord + kRecord / 2);
+    const os::testing::FileSizeLimit full(kRecord + kRecord / 2);
     Write(0, 512, 2);
     const std::vector<uint8_t> data(512, 3);
     EXPECT_NE(file_->Write(kSnapshotChunkBytes, data.data(), data.size()), os::kErrorSuccess);

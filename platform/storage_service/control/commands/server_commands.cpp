@@ -12,6 +12,7 @@
 #include "platform/storage_service/control/commands/handler_support.h"
 #include "platform/storage_service/control/commands/handlers.h"
 #include "platform/storage_service/control/control_settings.h"
+#include "platform/storage_service/plugin_api/pair_codec.h"
 
 namespace storage_service::control {
 namespace {
@@ -50,12 +51,19 @@ ControlReply SetOption(CommandServices& services, const CommandLine& line) {
   return ControlReply::Ok().Field("Name", line.words[1]).Field("Value", value);
 }
 
-// The fields a rule's list entry starts with; no setting may take their names.
-bool IsRuleField(const std::string& name) {
-  for (const char* field : {"cookie", "type", "maskCode", "maskSeverity"}) {
-    if (name == field) return true;
+// Whether `name` can name a setting in the rules' list: the clients read each listed field as an
+// element named like it and start a rule at "cookie" in any case, so a setting is a plain name
+// (an ASCII letter or '_', then letters, digits, '_', '-' or '.') that is no rule field in any case.
+bool IsSettingName(const std::string& name) {
+  const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
+  if (name.empty() || !letter(name.front())) return false;
+  for (char c : name) {
+    if (!letter(c) && !(c >= '0' && c <= '9') && c != '-' && c != '.') return false;
   }
-  return false;
+  for (const char* field : {"cookie", "type", "maskCode", "maskSeverity"}) {
+    if (ssc::EqualsNoCase(name, field)) return false;
+  }
+  return true;
 }
 
 ControlReply EventAction(CommandServices& services, const CommandLine& line) {
@@ -70,9 +78,13 @@ ControlReply EventAction(CommandServices& services, const CommandLine& line) {
     // The action's own settings travel as further options, kept as name and value.
     for (const auto& [name, value] : line.options) {
       if (name == "cmd" || name == "type" || name == "severity" || name == "plugins") continue;
-      if (IsRuleField(name)) return ErrorReply(kStatusParameterError, "'" + name + "' is no action setting");
+      if (!IsSettingName(name)) return ErrorReply(kStatusParameterError, "'" + name + "' is no action setting");
       row.push_back(name);
       row.push_back(value);
+    }
+    // A rule whose file no line could reach would be listed and never write.
+    if (auto refusal = ActionFileRefusal(services, row)) {
+      return ErrorReply(kStatusParameterError, "the event action's file is refused: " + *refusal);
     }
     row[kActionCookie] = services.store.NextId(kEventActionsTable);
     const std::string cookie = row[kActionCookie];
@@ -176,8 +188,10 @@ void AddServerCommands(CommandTable& table, CommandServices& services) {
             CommandTable::LineText::kRaw);
   table.Add("list", Access::kLoggedIn,
             [s](ControlSession&, const CommandLine& line) { return List(*s, line); });
-  table.Add("eventaction", Access::kLoggedIn,
-            [s](ControlSession&, const CommandLine& line) { return EventAction(*s, line); });
+  table.Add("eventaction", Access::kLoggedIn, [s](ControlSession&, const CommandLine& line) {
+    const auto hold = s->store.HoldForChange();
+    return EventAction(*s, line);
+  });
   table.Add("queryperfdata", Access::kLoggedIn,
             [s](ControlSession&, const CommandLine& line) { return QueryPerformanceData(*s, line); });
   table.Add("isns", Access::kLoggedIn,

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace storage_service {
@@ -54,6 +55,9 @@ struct CommandServices {
   ServiceHooks* node = nullptr;
   // The node's image folders as Windows paths ("C:\\images"), which it lists as storage pools.
   std::vector<std::string> imageFolders = {};
+  // The folders the image browser names by their aliases ("Event Logs" for "C:\\EventLogs"): a
+  // text-file action's path that starts with an alias and a backslash names a file in that folder.
+  std::vector<std::pair<std::string, std::string>> folderAliases = {};
   // The samples of "queryperfdata"; null where no node samples (the command then answers the
   // error form).
   PerformanceHistory* performance = nullptr;

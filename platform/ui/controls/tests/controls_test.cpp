@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include "platform/os/thread.h"
 #include "platform/ui/app/ui_thread.h"
 #include "platform/ui/controls/check_box.h"
@@ -14,6 +16,7 @@
 #include "platform/ui/controls/spin.h"
 #include "platform/ui/controls/static_text.h"
 #include "platform/ui/controls/tests/parent_window.h"
+#include "platform/ui/images/native.h"
 #include "platform/ui/testing/keyboard.h"
 #include "platform/ui/testing/pump.h"
 
@@ -68,6 +71,23 @@ TEST(Lists, OnlyTheUsersSelectionIsReported) {
   EXPECT_EQ(combo.GetCurSel(), 2);
   EXPECT_EQ(box.GetCurSel(), 1);
   EXPECT_EQ(parent.CommandsWithCode(cmd::kComboSelChange), (std::vector<C>{{3061, 1}, {3062, 1}}));
+}
+
+TEST(Lists, ComboItemsShowTheirPictures) {
+  ParentWindow parent;
+  ComboBox combo;
+  ASSERT_TRUE(combo.Create(&parent, 3063, "", Rect::FromSize(0, 0, 120, 24), cs::kDropDownList));
+  combo.AddString("mail");
+  combo.AddString("log");
+  QImage pixels(16, 16, QImage::Format_ARGB32);
+  pixels.fill(Qt::red);
+  const Image icon = native::ImageFrom(pixels);
+  EXPECT_TRUE(combo.SetItemImage(0, icon));
+  EXPECT_FALSE(combo.SetItemImage(2, icon)) << "no such item";
+  EXPECT_TRUE(combo.HasItemImage(0));
+  EXPECT_FALSE(combo.HasItemImage(1));
+  EXPECT_TRUE(combo.SetItemImage(0, Image()));
+  EXPECT_FALSE(combo.HasItemImage(0)) << "a null picture takes the picture away";
 }
 
 TEST(Slider, KeysReportTheirScrollCodeWithTheNewPositionAndThenTheEndOfTracking) {

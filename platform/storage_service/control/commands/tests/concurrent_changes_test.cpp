@@ -1,6 +1,6 @@
-// Several clients change the permissions, the access rules and a target's definition at once,
-// each on its own connection thread as the listener runs them: every change answered OK is
-// kept, none undone by another client's save.
+// Several clients change the permissions, the event actions, the access rules and a target's
+// definition at once, each on its own connection thread as the listener runs them: every change
+// answered OK is kept, none undone by another client's save.
 #include <algorithm>
 #include <functional>
 #include <iterator>
@@ -48,38 +48,61 @@ class ConcurrentChangesTest : public CommandsFixture {
   std::mutex lock_;  // guards what the clients record
 };
 
-TEST_F(ConcurrentChangesTest, PermissionsAddedWhileOthersAreRemovedAreAllKept) {
-  std::vector<std::string> existing;
-  for (int i = 0; i < kClientsOfEachKind * kChangesPerClient; ++i) {
-    const ControlReply reply = Run("permission -cmd:add -target:\"\" -chapName:\"old" + std::to_string(i) +
-                                   "\" -chapSecret:\"secret-of-old-one\"");
-    ASSERT_EQ(reply.code, kStatusOk) << reply.description;
-    existing.push_back(*FieldValues(reply, "Id").begin());
-  }
-  std::set<std::string> added, removed;
-  RunClients(2 * kClientsOfEachKind, [&](int client, const auto& run) {
-    for (int k = 0; k < kChangesPerClient; ++k) {
-      if (client < kClientsOfEachKind) {
-        const ControlReply reply = run("permission -cmd:add -target:\"\" -chapName:\"new" + std::to_string(client) +
-                                       "_" + std::to_string(k) + "\" -chapSecret:\"secret-of-new-one\"");
-        std::lock_guard<std::mutex> hold(lock_);
-        ASSERT_EQ(reply.code, kStatusOk) << reply.description;
-        added.insert(*FieldValues(reply, "Id").begin());
-      } else {
-        const std::string& id = existing[(client - kClientsOfEachKind) * kChangesPerClient + k];
-        const ControlReply reply = run("permission -cmd:remove -Id:" + id);
-        std::lock_guard<std::mutex> hold(lock_);
-        ASSERT_EQ(reply.code, kStatusOk) << id << ": " << reply.description;
-        removed.insert(id);
-      }
+// Records that clients add while others remove earlier ones: what the listing holds afterwards.
+struct KeptRecords {
+  const char* records;
+  std::string (*add)(const std::string& name);
+  std::string (*remove)(const std::string& id);
+  const char* idField;
+  const char* list;
+};
+
+const KeptRecords kKeptRecords[] = {
+    {"permissions",
+     [](const std::string& name) {
+       return "permission -cmd:add -target:\"\" -chapName:\"" + name + "\" -chapSecret:\"secret-of-" + name + "-one\"";
+     },
+     [](const std::string& id) { return "permission -cmd:remove -Id:" + id; }, "Id", "list -what:\"permissions\""},
+    {"event actions",
+     [](const std::string& name) {
+       return "eventaction -cmd:add -type:\"textfile\" -severity:\"254\" -plugins:\"4095\" -filename:\"C:\\EventLogs\\" +
+              name + ".log\"";
+     },
+     [](const std::string& id) { return "eventaction -cmd:remove -id:" + id; }, "cookie", "list -what:\"eventactions\""},
+};
+
+TEST_F(ConcurrentChangesTest, RecordsAddedWhileOthersAreRemovedAreAllKept) {
+  for (const KeptRecords& kind : kKeptRecords) {
+    SCOPED_TRACE(kind.records);
+    std::vector<std::string> existing;
+    for (int i = 0; i < kClientsOfEachKind * kChangesPerClient; ++i) {
+      const ControlReply reply = Run(kind.add("old" + std::to_string(i)));
+      ASSERT_EQ(reply.code, kStatusOk) << reply.description;
+      existing.push_back(*FieldValues(reply, kind.idField).begin());
     }
-  });
-  const std::set<std::string> listed = FieldValues(Run("list -what:\"permissions\""), "Id");
+    std::set<std::string> added, removed;
+    RunClients(2 * kClientsOfEachKind, [&](int client, const auto& run) {
+      for (int k = 0; k < kChangesPerClient; ++k) {
+        if (client < kClientsOfEachKind) {
+          const ControlReply reply = run(kind.add("new" + std::to_string(client) + "_" + std::to_string(k)));
+          std::lock_guard<std::mutex> hold(lock_);
+          ASSERT_EQ(reply.code, kStatusOk) << reply.description;
+          added.insert(*FieldValues(reply, kind.idField).begin());
+        } else {
+          const std::string& id = existing[(client - kClientsOfEachKind) * kChangesPerClient + k];
+          const ControlReply reply = run(kind.remove(id));
+          std::lock_guard<std::mutex> hold(lock_);
+          ASSERT_EQ(reply.code, kStatusOk) << id << ": " << reply.description;
+          removed.insert(id);
+        }
+      }
+    });
+    EXPECT_EQ(FieldValues(Run(kind.list), kind.idField), added);
+    EXPECT_EQ(removed.size(), existing.size());
+  }
   std::set<std::string> held;
   for (const ChapPermission& permission : config_->ChapPermissions()) held.insert(permission.id);
-  EXPECT_EQ(listed, added);
-  EXPECT_EQ(held, added);
-  EXPECT_EQ(removed.size(), existing.size());
+  EXPECT_EQ(held, FieldValues(Run(kKeptRecords[0].list), kKeptRecords[0].idField));
 }
 
 TEST_F(ConcurrentChangesTest, AccessRulesInsertedAtOnceAreAllKept) {

@@ -1,0 +1,153 @@
+// Event actions added through the control commands: what a client may name as a setting, and
+// where and how a text-file action writes when events come.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/os/tests/file_size_limit.h"
+#include "platform/storage_service/control/commands/event_actions.h"
+#include "platform/storage_service/control/commands/event_log.h"
+#include "platform/storage_service/control/commands/tests/commands_fixture.h"
+
+namespace storage_service::control {
+namespace {
+
+constexpr char kAddRule[] = "eventaction -cmd:add -type:\"textfile\" -severity:\"254\" -plugins:\"4095\" ";
+
+std::string Contents(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class EventActionCommandsTest : public CommandsFixture {
+ protected:
+  std::filesystem::path Volume() const { return root_ / "volumes" / "C"; }
+};
+
+// The rules' list gives each setting as a field the clients read as an element named like it,
+// and a field named "cookie" in any case starts the next rule there: a setting that could not be
+// read back so would hide the rules or split one in two.
+TEST_F(EventActionCommandsTest, SettingsTheRulesListCouldNotGiveBackAreRefused) {
+  for (const char* name : {"Cookie", "TYPE", "maskcode", "MaskSeverity", "1st", "a=b", "a<b>", "a&b", "é", "-x"}) {
+    SCOPED_TRACE(name);
+    const ControlReply reply = Run(kAddRule + std::string("-") + name + ":\"v\"");
+    EXPECT_EQ(reply.code, kStatusParameterError);
+    EXPECT_NE(reply.description.find("is no action setting"), std::string::npos) << reply.description;
+  }
+  EXPECT_TRUE(store_->Rows("eventactions").empty());
+  const ControlReply added =
+      Run(kAddRule + std::string("-filename:\"C:\\a.log\" -smtp.Host_2-b:\"a;b=c <i>'x'</i>\""));
+  ASSERT_EQ(added.code, kStatusOk) << added.description;
+  const ControlReply listed = Run("list -what:\"eventactions\"");
+  ASSERT_FALSE(listed.fields.empty());
+  EXPECT_EQ(listed.fields.back(), (std::pair<std::string, std::string>{"smtp.Host_2-b", "a;b=c <i>'x'</i>"}));
+}
+
+// A rule whose file no event line could ever reach is refused when it is added, not listed to
+// write nothing.
+TEST_F(EventActionCommandsTest, ARuleFileNoLineCouldReachIsRefused) {
+  const std::filesystem::path outside = root_ / "outside";
+  std::filesystem::create_directories(outside);
+  std::filesystem::create_directories(Volume() / "EventLogs" / "folder.log");
+  std::filesystem::create_directory_symlink(outside, Volume() / "EventLogs" / "out");
+  const struct {
+    const char* type;
+    std::string file;
+    std::string reason;
+  } cases[] = {
+      {"textfile", "C:\\..\\outside\\victim.log", "C:\\..\\outside\\victim.log"},
+      {"textfile", (outside / "victim.log").string(), (outside / "victim.log").string()},
+      {"textfile", "C:\\EventLogs\\out\\victim.log", "leads out of its volume"},
+      {"textfile", "C:\\EventLogs\\folder.log", "is a folder"},
+      {"textfile", "\\\\.\\C:\\x.log", "\\\\.\\C:\\x.log"},
+      {"textfile", "\\\\server\\share\\x.log", "\\\\server\\share\\x.log"},
+      {"textfile", "Z:\\x.log", "Z:\\x.log"},
+      {"textfile", "", "empty"},
+      {"journal", "C:\\..\\journal.log", "C:\\..\\journal.log"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string setting = std::string(c.type) == "journal" ? "journalfile" : "filename";
+    const ControlReply reply = Run("eventaction -cmd:add -type:\"" + std::string(c.type) +
+                                   "\" -severity:\"254\" -plugins:\"4095\" -" + setting + ":\"" + c.file + "\"");
+    EXPECT_EQ(reply.code, kStatusParameterError);
+    EXPECT_NE(reply.description.find("the event action's file is refused: "), std::string::npos) << reply.description;
+    EXPECT_NE(reply.description.find(c.reason), std::string::npos) << reply.description;
+  }
+  EXPECT_TRUE(store_->Rows("eventactions").empty());
+  EXPECT_TRUE(std::filesystem::is_empty(outside));
+}
+
+// A link placed in a rule's way after the rule was added, in the file's own place or as its
+// folder, takes no line out of the volume, and the other rules' lines keep coming.
+TEST_F(EventActionCommandsTest, ARuleFileNeverTakesAnEventOutOfItsVolume) {
+  const std::filesystem::path outside = root_ / "outside";
+  std::filesystem::create_directories(outside);
+  std::ofstream(outside / "victim.log") << "kept\n";
+  std::filesystem::create_directories(Volume() / "EventLogs");
+  for (const char* file : {"link.log", "later\\victim.log", "good.log"}) {
+    ASSERT_EQ(Run(kAddRule + std::string("-filename:\"C:\\EventLogs\\") + file + "\"").code, kStatusOk) << file;
+  }
+  std::filesystem::create_symlink(outside / "victim.log", Volume() / "EventLogs" / "link.log");
+  std::filesystem::create_directory_symlink(outside, Volume() / "EventLogs" / "later");
+  RecordEvent(*services_, EventCode::kDeviceAdded, EventSeverity::kInformation, "disk1;target1");
+  EXPECT_EQ(Contents(outside / "victim.log"), "kept\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(Volume() / "EventLogs" / "link.log"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outside), {}), 1);
+  EXPECT_NE(Contents(Volume() / "EventLogs" / "good.log").find(";msg=disk1;target1\r\n"), std::string::npos);
+}
+
+// Events of several clients come at once, each on its connection's thread: every line reaches the
+// rule's file whole, none written over by another.
+TEST_F(EventActionCommandsTest, EventsThatComeAtOnceEachLeaveTheirWholeLine) {
+  constexpr int kClients = 8;
+  constexpr int kEventsPerClient = 500;
+  ASSERT_EQ(Run(kAddRule + std::string("-filename:\"C:\\EventLogs\\all.log\"")).code, kStatusOk);
+  std::filesystem::create_directories(Volume() / "EventLogs");
+  std::set<std::string> expected;
+  std::vector<std::thread> clients;
+  for (int client = 0; client < kClients; ++client) {
+    for (int k = 0; k < kEventsPerClient; ++k) expected.insert("event " + std::to_string(client) + "-" + std::to_string(k));
+    clients.emplace_back([this, client] {
+      for (int k = 0; k < kEventsPerClient; ++k) {
+        RunEventActions(*services_, static_cast<uint32_t>(EventCode::kDeviceAdded),
+                        static_cast<uint32_t>(EventSeverity::kInformation),
+                        "event " + std::to_string(client) + "-" + std::to_string(k));
+      }
+    });
+  }
+  for (std::thread& thread : clients) thread.join();
+  std::ifstream in(Volume() / "EventLogs" / "all.log", std::ios::binary);
+  std::set<std::string> written;
+  for (std::string line; std::getline(in, line);) {
+    EXPECT_TRUE(!line.empty() && line.back() == '\r') << line;
+    written.insert(line.substr(0, line.size() - 1));
+  }
+  EXPECT_EQ(written, expected);
+}
+
+
+// A disk without room for a whole line: nothing of it stays, and the next line that fits starts
+// on a line of its own.
+TEST_F(EventActionCommandsTest, ALineTheDiskHasNoRoomForLeavesNothingOfItself) {
+  ASSERT_EQ(Run(kAddRule + std::string("-filename:\"C:\\EventLogs\\full.log\"")).code, kStatusOk);
+  std::filesystem::create_directories(Volume() / "EventLogs");
+  const auto event = [this](const std::string& text) {
+    RunEventActions(*services_, static_cast<uint32_t>(EventCode::kDeviceAdded),
+                    static_cast<uint32_t>(EventSeverity::kInformation), text);
+  };
+  event("first");
+  {
+    const os::testing::FileSizeLimit full(16);
+    event("a line longer than the room that is left");
+  }
+  event("third");
+  EXPECT_EQ(Contents(Volume() / "EventLogs" / "full.log"), "first\r\nthird\r\n");
+}
+
+}  // namespace
+}  // namespace storage_service::control
