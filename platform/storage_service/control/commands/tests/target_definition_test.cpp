@@ -1,6 +1,7 @@
 // A target is defined again by sending its whole definition: its alias, devices and connection
 // mode change, its CHAP credentials and access records stay, and the mode survives a restart
 // of the service's configuration.
+#include "platform/storage_service/control/commands/handler_support.h"
 #include "platform/storage_service/control/commands/tests/commands_fixture.h"
 
 namespace storage_service::control {
@@ -16,6 +17,16 @@ class TargetDefinitionTest : public CommandsFixture {
     }
     return "<none>";
   }
+  // A command line appended piece by piece: GCC 12 warns falsely (-Warray-bounds) on a long chain
+  // of temporaries joined with +.
+  static std::string Joined(std::initializer_list<const char*> pieces) {
+    std::string line;
+    for (const char* piece : pieces) line += piece;
+    return line;
+  }
+  static std::string DefinitionLine(const char* options) {
+    return Joined({"addtarget -name:\"", kDefinedTarget, "\" ", options});
+  }
 };
 
 TEST_F(TargetDefinitionTest, ARedefinitionChangesTheModeAndDevicesAndKeepsTheAccess) {
@@ -23,13 +34,13 @@ TEST_F(TargetDefinitionTest, ARedefinitionChangesTheModeAndDevicesAndKeepsTheAcc
     ASSERT_EQ(Run("control Vorlanset -CreateImage:\"C:\\" + device + ".img\" -Size:\"1\"").code, kStatusOk);
     ASSERT_EQ(Run("add " + device + " -file:\"C:\\" + device + ".img\"").code, kStatusOk);
   }
-  ASSERT_EQ(Run(std::string("addtarget -name:\"") + kDefinedTarget + "\" -alias:\"one\" -devices:\"d1\"").code, kStatusOk);
+  ASSERT_EQ(Run(DefinitionLine("-alias:\"one\" -devices:\"d1\"")).code, kStatusOk);
   EXPECT_EQ(Listed("clustered"), "no");
   std::string error;
   ASSERT_TRUE(config_->Allow(kDefinedTarget, "", {"iqn.2026-12.local.lumivane:host-a"}, &error)) << error;
 
   const ControlReply redefined =
-      Run(std::string("addtarget -name:\"") + kDefinedTarget + "\" -alias:\"two\" -clustered:yes -devices:\"d2,d1\"");
+      Run(DefinitionLine("-alias:\"two\" -clustered:yes -devices:\"d2,d1\""));
   ASSERT_EQ(redefined.code, kStatusOk) << redefined.description;
   EXPECT_EQ(Listed("clustered"), "yes");
   EXPECT_EQ(Listed("TargetAlias"), "two");
@@ -38,18 +49,18 @@ TEST_F(TargetDefinitionTest, ARedefinitionChangesTheModeAndDevicesAndKeepsTheAcc
   EXPECT_EQ(config_->Target(kDefinedTarget)->access.at("").count("iqn.2026-12.local.lumivane:host-a"), 1u);
 
   // Without -clustered the mode stays; the configuration read afresh holds it.
-  ASSERT_EQ(Run(std::string("addtarget -name:\"") + kDefinedTarget + "\" -alias:\"two\" -devices:\"d1\"").code, kStatusOk);
+  ASSERT_EQ(Run(DefinitionLine("-alias:\"two\" -devices:\"d1\"")).code, kStatusOk);
   auto reopened = ServiceConfig::Open(root_.string(), &error);
   ASSERT_TRUE(reopened) << error;
   EXPECT_TRUE(reopened->Target(kDefinedTarget)->clustered);
-  ASSERT_EQ(Run(std::string("addtarget -name:\"") + kDefinedTarget + "\" -clustered:no -devices:\"d1\"").code, kStatusOk);
+  ASSERT_EQ(Run(DefinitionLine("-clustered:no -devices:\"d1\"")).code, kStatusOk);
   EXPECT_EQ(Listed("clustered"), "no");
 }
 
 TEST_F(TargetDefinitionTest, ABadModeOrDeviceChangesNothing) {
   ASSERT_EQ(Run("control Vorlanset -CreateImage:\"C:\\d1.img\" -Size:\"1\"").code, kStatusOk);
   ASSERT_EQ(Run("add d1 -file:\"C:\\d1.img\"").code, kStatusOk);
-  ASSERT_EQ(Run(std::string("addtarget -name:\"") + kDefinedTarget + "\" -alias:\"one\" -devices:\"d1\"").code, kStatusOk);
+  ASSERT_EQ(Run(DefinitionLine("-alias:\"one\" -devices:\"d1\"")).code, kStatusOk);
   const struct {
     const char* options;
     const char* reason;
@@ -59,8 +70,7 @@ TEST_F(TargetDefinitionTest, ABadModeOrDeviceChangesNothing) {
       {"-clustered:yes -devices:\"d1,D1\"", "the device 'D1' is listed twice"},
   };
   for (const auto& c : cases) {
-    const ControlReply refused =
-        Run(std::string("addtarget -name:\"") + kDefinedTarget + "\" -alias:\"other\" " + c.options);
+    const ControlReply refused = Run(Joined({"addtarget -name:\"", kDefinedTarget, "\" -alias:\"other\" ", c.options}));
     EXPECT_EQ(refused.code, kStatusParameterError) << c.options;
     EXPECT_NE(refused.description.find(c.reason), std::string::npos) << refused.description;
     EXPECT_EQ(Listed("TargetAlias"), "one") << c.options;
@@ -76,7 +86,7 @@ TEST_F(TargetDefinitionTest, SeveralDevicesJoinATargetInOneCommandOrNoneDoes) {
     ASSERT_EQ(Run("control Vorlanset -CreateImage:\"C:\\" + device + ".img\" -Size:\"1\"").code, kStatusOk);
     ASSERT_EQ(Run("add " + device + " -file:\"C:\\" + device + ".img\"").code, kStatusOk);
   }
-  ASSERT_EQ(Run(std::string("addtarget -name:\"") + kDefinedTarget + "\" -devices:\"d3\"").code, kStatusOk);
+  ASSERT_EQ(Run(DefinitionLine("-devices:\"d3\"")).code, kStatusOk);
   struct Case {
     const char* devices;
     int code;
@@ -88,8 +98,8 @@ TEST_F(TargetDefinitionTest, SeveralDevicesJoinATargetInOneCommandOrNoneDoes) {
       {"d1,d2,", kStatusOk, "0-d3,1-d1,2-d2"},
   };
   for (const Case& c : cases) {
-    const ControlReply reply = Run(std::string("targetdevices -cmd:add -target:\"") + kDefinedTarget +
-                                   "\" -device:\"" + c.devices + "\"");
+    const ControlReply reply =
+        Run(Joined({"targetdevices -cmd:add -target:\"", kDefinedTarget, "\" -device:\"", c.devices, "\""}));
     EXPECT_EQ(reply.code, c.code) << c.devices << ": " << reply.description;
     EXPECT_EQ(Listed("TargetLuns"), c.luns) << c.devices;
   }
