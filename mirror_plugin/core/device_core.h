@@ -449,6 +449,9 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // header's error when it could not be saved (the value stays applied, as on the partners).
   virtual uint32_t SetSynchronizationDelay(uint32_t milliseconds, bool notify_partners);
   virtual uint32_t SetSynchronizationTrafficShare(uint32_t percent, bool notify_partners);
+  // The CHAP credentials towards `partner`, given to its channels and written into its header
+  // entry; the partners are not told. 87 for no such partner, the channels' refusal, or 1627
+  // when the header could not keep them. The credentials are never logged.
   virtual uint32_t SetCHAPAuthParamsForPartner(const std::string& partner, const ChapRecord& chap);
   // Tells every partner but witnesses the failover type (0 heartbeat, 1 node majority), then
   // takes it: 0, 1630 for another type (nothing sent), 1627 when a partner refuses (the
@@ -498,8 +501,23 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
                                   bool internal);
 
   // Partners and channels.
+  // A new node described for this node (first) and for each partner in list order: every
+  // partner adds it, then this node; a refusal takes it back from the partners that added it.
+  // 87 for a count that is not the partners' plus one, 775 with three partners, 13 for a
+  // description that fails its checks, else the first refusal.
   virtual uint32_t AddPartner(const std::vector<Lv_Partner_Info>& descriptions);
+  // The partners named in `partner` (separated by ";") are shut down, removed by every other
+  // partner and then by this node: 87 for no name or one that is not a partner (nothing
+  // changed), a remaining partner's refusal (not taken back), or RemovePartner_i's result.
   virtual uint32_t RemovePartner(const std::string& partner);
+  // The local step of an addition (also a partner's request): the header's entry, the partner
+  // node and its sharers, event 815 and the access record. 87, 1247 for a second asynchronous
+  // replica, 1395 with three partners, 50 for a replica (no replication here), or the header's
+  // or the partner node's failure.
+  uint32_t AddPartner_i(const Lv_Partner_Info* description);
+  // The local step of a removal (also a partner's request): the header's entries, then the
+  // partner nodes with their sharers and access names, event 816. The header's failure or 87.
+  uint32_t RemovePartner_i(const std::vector<std::string>& names);
   virtual uint32_t AddPartnerInterface(const std::string& partner, uint32_t channel_type,
                                        const std::string& address, uint16_t port,
                                        uint32_t priority);
@@ -829,6 +847,11 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // The service's scheduler request (callback 38) for the device of `record` (null: this one):
   // the callback's result, 1168 without a service or a record.
   uint32_t Schedule_i(uint32_t action, DeviceDescriptor* record);
+  // AddPartner_i with partner_lock held as the writer; `method` names the caller in the log.
+  uint32_t AddPartnerLocked(const char* method, const Lv_Partner_Info* description);
+  // A partner already out of m_PartnerNodes: its queued events and its sharers go, then the
+  // device's reference. Takes partner_lock as the writer.
+  void DeletePartner_i(CHAPartnerNode* partner);
   void SetPreDetachDeviceTrue();
   void TakeOutOfService(void (CHADevice::*set_flag)());
   // What the header's roles ask of the storage and the change journal: 0, 316 (with event 808)
