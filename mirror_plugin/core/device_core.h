@@ -175,7 +175,9 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   void SetDeviceClosingFlag();
 
   // The device's worker threads that the notices stop and the attach starts again. The
-  // scheduler's start registers the device with the service's scheduler (callback 38).
+  // scheduler (worker_scheduler.cpp) registers the device with the service's scheduler
+  // (callback 38), then runs a cycle every minute on a synchronous mirror or a replica. 0, 6
+  // while it runs, or the system's error.
   virtual uint32_t RunThreadScheduler();
   virtual void StopThreadScheduler();
   // The automatic synchronisation (worker_auto_sync.cpp): every 5 s, while this node is not
@@ -219,6 +221,12 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // One cycle of each, as the threads run them (tests drive them alone too).
   void AutoSyncCycle();
   void ControlCacheCycle(bool* applied);
+  // The scheduler's minute at UTC second `now`: the finished tasks purged, the update service
+  // switched, the scheduled snapshot taken when due. 0, or the failed snapshot read that ends
+  // the scheduler.
+  uint32_t SchedulerCycle(uint64_t now);
+  // Whether the system's update service is held off by this device's scheduler.
+  bool UpdateServiceHeldOff() const { return wu_service_disabled_; }
   // The module's automatic synchronisations that have reached the permit barrier and that run;
   // the permits open once every running one has, with the service running.
   static uint32_t AutoSyncThreadsWaiting();
@@ -969,6 +977,10 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   DeviceWorker cache_worker_;
   DeviceWorker sac_worker_;
   DeviceWorker clear_worker_;
+  DeviceWorker scheduler_worker_;
+  // Set while the scheduler holds the system's update service off; only its thread uses them.
+  bool wu_service_disabled_ = false;
+  uint64_t last_scheduled_snapshot_time_ = 0;  // UTC seconds of the last scheduled snapshot
   std::mutex sac_state_lock_;
   uint32_t sac_state_ = 0;   // guarded by sac_state_lock_
   uint32_t sac_reason_ = 0;  // guarded by sac_state_lock_
@@ -1004,6 +1016,8 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   void AutoSyncAttempt();
   bool AutoSyncOverPartners(uint32_t type, bool* restore, bool* started);
   uint32_t ThreadControlCache();
+  uint32_t ThreadScheduler();
+  uint32_t ScheduledSnapshot(uint64_t now);
   // Every worker thread stopped and waited for (the device closes or goes).
   void StopWorkerThreads();
 
