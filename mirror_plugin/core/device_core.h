@@ -176,8 +176,9 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
 
   // The device's worker threads that the notices stop and the attach starts again. The
   // scheduler (worker_scheduler.cpp) registers the device with the service's scheduler
-  // (callback 38), then runs a cycle every minute on a synchronous mirror or a replica. 0, 6
-  // while it runs, or the system's error.
+  // (callback 38) before its start returns, then runs a cycle every minute on a synchronous
+  // mirror or a replica. 0 (also when a failed registration leaves no thread), 6 while it runs,
+  // or the system's error.
   virtual uint32_t RunThreadScheduler();
   virtual void StopThreadScheduler();
   // The automatic synchronisation (worker_auto_sync.cpp): every 5 s, while this node is not
@@ -1016,6 +1017,9 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   void AutoSyncAttempt();
   bool AutoSyncOverPartners(uint32_t type, bool* restore, bool* started);
   uint32_t ThreadControlCache();
+  // The scheduler's first steps: the partners' access record, the registration with the
+  // service's scheduler, and the node types that have cycles. 0 when the thread is to run.
+  uint32_t PrepareScheduler();
   uint32_t ThreadScheduler();
   uint32_t ScheduledSnapshot(uint64_t now);
   // Every worker thread stopped and waited for (the device closes or goes).

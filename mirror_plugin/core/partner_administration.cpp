@@ -281,12 +281,13 @@ uint32_t CHADevice::RemovePartner_i(const std::vector<std::string>& names) {
     m_PartnerNodes.erase(found);
   }
   partner_lock.leave_writer();
+  // Once for all of them, while every removed partner is still alive.
+  if (const uint32_t acl = RemoveIqnsForPartnersAcl(removed); acl != os::kErrorSuccess) {
+    LogAlways("%s: remove IQNs for partners ACL record failed with error 0x%x!", kName, acl);
+  }
   for (CHAPartnerNode* partner : removed) {
     if (partner->GetNodeType() == ASYNCH_REPLICA) {
       Schedule_i(kSchedulerPartnerRemoved, nullptr);
-    }
-    if (const uint32_t acl = RemoveIqnsForPartnersAcl(removed); acl != os::kErrorSuccess) {
-      LogAlways("%s: remove IQNs for partners ACL record failed with error 0x%x!", kName, acl);
     }
     DeletePartner_i(partner);
   }

@@ -37,6 +37,11 @@ uint64_t UtcSeconds() { return static_cast<uint64_t>(os::ToUnixSeconds(os::Curre
 
 uint32_t CHADevice::RunThreadScheduler() {
   FunctionTracer tracer(kSchedulerRun);
+  // What the thread would do first runs here, so that the device is registered with the
+  // service's scheduler once it is created; a failure ends only the scheduling, not the device.
+  if (const uint32_t prepared = PrepareScheduler(); prepared != os::kErrorSuccess) {
+    return os::kErrorSuccess;
+  }
   const uint32_t started = scheduler_worker_.Start(
       "scheduler", [this] { return ThreadScheduler(); }, os::kErrorInvalidHandle);
   if (started == os::kErrorInvalidHandle) {
@@ -51,11 +56,13 @@ uint32_t CHADevice::RunThreadScheduler() {
 
 void CHADevice::StopThreadScheduler() { scheduler_worker_.Stop("CHADevice::StopThreadScheduler"); }
 
-uint32_t CHADevice::ThreadScheduler() {
-  FunctionTracer tracer(kSchedulerThread);
+uint32_t CHADevice::PrepareScheduler() {
   {
+    // A device without partners has no names to admit.
     MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
-    if (const uint32_t acl = AddUpdateIqnsAclForPartners(m_PartnerNodes, {});
+    if (const uint32_t acl = m_PartnerNodes.empty()
+                                 ? os::kErrorSuccess
+                                 : AddUpdateIqnsAclForPartners(m_PartnerNodes, {});
         acl != os::kErrorSuccess) {
       LogAlways("%s: EXITing with failure, ACL record adding failed with error 0x%x!",
                 kSchedulerThread, acl);
@@ -71,8 +78,13 @@ uint32_t CHADevice::ThreadScheduler() {
   if (node_type_ != SYNCH_MIRROR && node_type_ != ASYNCH_REPLICA) {
     LogAlways("%s: Scheduler thread execution has stopped for node 0x%x type.", kSchedulerThread,
               node_type_);
-    return os::kErrorSuccess;
+    return os::kErrorNotSupported;
   }
+  return os::kErrorSuccess;
+}
+
+uint32_t CHADevice::ThreadScheduler() {
+  FunctionTracer tracer(kSchedulerThread);
   for (;;) {
     if (scheduler_worker_.StopRequested(kSchedulerCycleMs)) return os::kErrorCancelled;
     if (const uint32_t ended = SchedulerCycle(UtcSeconds()); ended != os::kErrorSuccess) {

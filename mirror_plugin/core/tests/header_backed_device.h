@@ -89,14 +89,9 @@ class HeaderBackedDeviceTest : public ImageDeviceHostTest {
     std::vector<ssc::NameValuePair> list;
     for (const auto& [name, value] : pairs) list.push_back({name.c_str(), value.c_str()});
     ASSERT_EQ(HAUtility::create_header(kHeaderPath, list.data(), uint32_t(list.size())), 0u);
-    DeviceCreation creation;
-    creation.own_target_name = kOwnTarget;
-    creation.header_path = kHeaderPath;
-    creation.storage_name = "plain1";
-    creation.serial_id = "SER1";
-    ASSERT_EQ(CHADevice::get_storage_device_interface_by_name("plain1", &creation.storage), 0u);
     device_ = std::make_unique<EventRecordingDevice>();
-    ASSERT_EQ(device_->CreateDevice(nullptr, creation), 0u);
+    ASSERT_EQ(device_->CreateDevice(nullptr, CreationOver(kOwnTarget, kHeaderPath, "plain1", "SER1")),
+              0u);
     for (CHAPartnerNode* partner : Partners()) {
       ASSERT_TRUE(Eventually([&] { return partner->IsExistValidConnection(HA_CHANNEL_TYPE_SYNC); }));
       ASSERT_TRUE(
