@@ -1,5 +1,6 @@
 // The receivers of the partner control commands this node answers: a partner that shuts itself
-// down, and a partner that asks this node to synchronize it.
+// down, and a partner that asks this node to synchronize it; the partner administration's
+// receivers have their own file.
 #include <cstdint>
 #include <string>
 
@@ -41,6 +42,10 @@ uint32_t CHADevice::RunPartnerReceiver(uint8_t code, ssc::LUMIVANE_SCSI_COMMAND*
       return OnScsiOp_CustomControl_ShutdownNotify(command);
     case COMMAND_HA_SYNCHRONIZATION_REQUEST:
       return OnScsiOp_CustomControl_SynchronizationRequest(command);
+    case COMMAND_HA_ADD_PARTNER_REQUEST:
+      return OnScsiOp_CustomControl_AddPartnerRequest(command);
+    case COMMAND_HA_REMOVE_PARTNER:
+      return OnScsiOp_CustomControl_RemovePartner(command);
     default:
       LogAlways("%s: The receiver of %s is not available on this node.",
                 "CHADevice::RunPartnerReceiver", GetPartnerCommandName(code));

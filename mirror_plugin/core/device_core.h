@@ -175,7 +175,10 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   void SetDeviceClosingFlag();
 
   // The device's worker threads that the notices stop and the attach starts again. The
-  // scheduler's start registers the device with the service's scheduler (callback 38).
+  // scheduler (worker_scheduler.cpp) registers the device with the service's scheduler
+  // (callback 38) before its start returns, then runs a cycle every minute on a synchronous
+  // mirror or a replica. 0 (also when a failed registration leaves no thread), 6 while it runs,
+  // or the system's error.
   virtual uint32_t RunThreadScheduler();
   virtual void StopThreadScheduler();
   // The automatic synchronisation (worker_auto_sync.cpp): every 5 s, while this node is not
@@ -219,6 +222,12 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // One cycle of each, as the threads run them (tests drive them alone too).
   void AutoSyncCycle();
   void ControlCacheCycle(bool* applied);
+  // The scheduler's minute at UTC second `now`: the finished tasks purged, the update service
+  // switched, the scheduled snapshot taken when due. 0, or the failed snapshot read that ends
+  // the scheduler.
+  uint32_t SchedulerCycle(uint64_t now);
+  // Whether the system's update service is held off by this device's scheduler.
+  bool UpdateServiceHeldOff() const { return wu_service_disabled_; }
   // The module's automatic synchronisations that have reached the permit barrier and that run;
   // the permits open once every running one has, with the service running.
   static uint32_t AutoSyncThreadsWaiting();
@@ -450,6 +459,9 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // header's error when it could not be saved (the value stays applied, as on the partners).
   virtual uint32_t SetSynchronizationDelay(uint32_t milliseconds, bool notify_partners);
   virtual uint32_t SetSynchronizationTrafficShare(uint32_t percent, bool notify_partners);
+  // The CHAP credentials towards `partner`, given to its channels and written into its header
+  // entry; the partners are not told. 87 for no such partner, the channels' refusal, or 1627
+  // when the header could not keep them. The credentials are never logged.
   virtual uint32_t SetCHAPAuthParamsForPartner(const std::string& partner, const ChapRecord& chap);
   // Tells every partner but witnesses the failover type (0 heartbeat, 1 node majority), then
   // takes it: 0, 1630 for another type (nothing sent), 1627 when a partner refuses (the
@@ -499,8 +511,23 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
                                   bool internal);
 
   // Partners and channels.
+  // A new node described for this node (first) and for each partner in list order: every
+  // partner adds it, then this node; a refusal takes it back from the partners that added it.
+  // 87 for a count that is not the partners' plus one, 775 with three partners, 13 for a
+  // description that fails its checks, else the first refusal.
   virtual uint32_t AddPartner(const std::vector<Lv_Partner_Info>& descriptions);
+  // The partners named in `partner` (separated by ";") are shut down, removed by every other
+  // partner and then by this node: 87 for no name or one that is not a partner (nothing
+  // changed), a remaining partner's refusal (not taken back), or RemovePartner_i's result.
   virtual uint32_t RemovePartner(const std::string& partner);
+  // The local step of an addition (also a partner's request): the header's entry, the partner
+  // node and its sharers, event 815 and the access record. 87, 1247 for a second asynchronous
+  // replica, 1395 with three partners, 50 for a replica (no replication here), or the header's
+  // or the partner node's failure.
+  uint32_t AddPartner_i(const Lv_Partner_Info* description);
+  // The local step of a removal (also a partner's request): the header's entries, then the
+  // partner nodes with their sharers and access names, event 816. The header's failure or 87.
+  uint32_t RemovePartner_i(const std::vector<std::string>& names);
   virtual uint32_t AddPartnerInterface(const std::string& partner, uint32_t channel_type,
                                        const std::string& address, uint16_t port,
                                        uint32_t priority);
@@ -810,6 +837,9 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // The receivers of the partner commands this node answers (partner_receivers.cpp).
   uint32_t OnScsiOp_CustomControl_ShutdownNotify(ssc::LUMIVANE_SCSI_COMMAND* command);
   uint32_t OnScsiOp_CustomControl_SynchronizationRequest(ssc::LUMIVANE_SCSI_COMMAND* command);
+  // A partner's addition or removal of nodes, applied here by AddPartner_i / RemovePartner_i.
+  uint32_t OnScsiOp_CustomControl_AddPartnerRequest(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_RemovePartner(ssc::LUMIVANE_SCSI_COMMAND* command);
   // Writes one parameter of the local node into the header, saves it and then keeps the value
   // in `*kept`: 0, or a Windows error code with the header and `*kept` as they were (50 for a
   // device without header).
@@ -830,6 +860,11 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // The service's scheduler request (callback 38) for the device of `record` (null: this one):
   // the callback's result, 1168 without a service or a record.
   uint32_t Schedule_i(uint32_t action, DeviceDescriptor* record);
+  // AddPartner_i with partner_lock held as the writer; `method` names the caller in the log.
+  uint32_t AddPartnerLocked(const char* method, const Lv_Partner_Info* description);
+  // A partner already out of m_PartnerNodes: its queued events and its sharers go, then the
+  // device's reference. Takes partner_lock as the writer.
+  void DeletePartner_i(CHAPartnerNode* partner);
   void SetPreDetachDeviceTrue();
   void TakeOutOfService(void (CHADevice::*set_flag)());
   // What the header's roles ask of the storage and the change journal: 0, 316 (with event 808)
@@ -944,6 +979,10 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   DeviceWorker cache_worker_;
   DeviceWorker sac_worker_;
   DeviceWorker clear_worker_;
+  DeviceWorker scheduler_worker_;
+  // Set while the scheduler holds the system's update service off; only its thread uses them.
+  bool wu_service_disabled_ = false;
+  uint64_t last_scheduled_snapshot_time_ = 0;  // UTC seconds of the last scheduled snapshot
   std::mutex sac_state_lock_;
   uint32_t sac_state_ = 0;   // guarded by sac_state_lock_
   uint32_t sac_reason_ = 0;  // guarded by sac_state_lock_
@@ -979,6 +1018,11 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   void AutoSyncAttempt();
   bool AutoSyncOverPartners(uint32_t type, bool* restore, bool* started);
   uint32_t ThreadControlCache();
+  // The scheduler's first steps: the partners' access record, the registration with the
+  // service's scheduler, and the node types that have cycles. 0 when the thread is to run.
+  uint32_t PrepareScheduler();
+  uint32_t ThreadScheduler();
+  uint32_t ScheduledSnapshot(uint64_t now);
   // Every worker thread stopped and waited for (the device closes or goes).
   void StopWorkerThreads();
 

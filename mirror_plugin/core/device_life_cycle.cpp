@@ -73,20 +73,6 @@ uint32_t CHADevice::Schedule_i(uint32_t action, DeviceDescriptor* record) {
   return result;
 }
 
-uint32_t CHADevice::RunThreadScheduler() {
-  // The scheduler's thread comes with the device's worker threads; what it does first, the
-  // registration with the service's scheduler, is done here. Its failure ends only the
-  // scheduling, not the device.
-  if (const uint32_t registered = Schedule_i(ssc::kSchedulerRegister, nullptr); registered != 0) {
-    LogAlways("%s: EXITing with failure, Unable to register device in scheduler, error code "
-              "(0x%x)!",
-              "CHADevice::ThreadScheduler", registered);
-  }
-  return os::kErrorSuccess;
-}
-
-void CHADevice::StopThreadScheduler() {}
-
 void CHADevice::StopWorkerThreads() {
   StopThreadSyncAfterCreation();
   StopThreadClearSync();

@@ -1,5 +1,6 @@
 #include "mirror_plugin/core/device_locks.h"
 
+#include <algorithm>
 #include <new>
 
 #include "mirror_plugin/core/ha_enumerations.h"
@@ -96,6 +97,32 @@ bool DeviceLocks::AddPartner(CHAPartnerNode* partner, uint32_t partner_priority,
   section_sharers.push_back(std::move(section));
   writer_sharers.push_back(std::move(writer));
   return true;
+}
+
+void DeviceLocks::RemovePartner(uint32_t partner_priority, bool both_mirrors) {
+  const uint32_t id = DistributedSharerId(partner_priority);
+  const auto section = std::find_if(section_sharers.begin(), section_sharers.end(),
+                                    [id](const auto& sharer) { return sharer->GetId() == id; });
+  if (section != section_sharers.end()) {
+    m_pDistCritSectRestore->UnregisterDistSharer(section->get());
+    m_pDistCritSectSnapshots->UnregisterDistSharer(section->get());
+    if (both_mirrors) {
+      for (CDistributedCriticalSection* lock :
+           {m_pDistCritSectReservation.get(), m_pDistCritSectSnapshotList.get(),
+            m_pDistCritSectCAW.get(), m_pDistCritSectFailover.get(), m_pDistCritSectAux.get(),
+            m_pDistCritSectODX.get()}) {
+        lock->UnregisterDistSharer(section->get());
+      }
+    }
+    section_sharers.erase(section);
+  }
+  const auto writer = std::find_if(writer_sharers.begin(), writer_sharers.end(),
+                                   [id](const auto& sharer) { return sharer->GetId() == id; });
+  if (writer != writer_sharers.end()) {
+    m_pDistSWMR->UnregisterDistSharer(writer->get());
+    if (both_mirrors) m_pDistSWMRAlua->UnregisterDistSharer(writer->get());
+    writer_sharers.erase(writer);
+  }
 }
 
 void DeviceLocks::PartnerSendFailedCallback(CHAPartnerNode* partner, void* device) {

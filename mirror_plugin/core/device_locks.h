@@ -37,6 +37,9 @@ struct DeviceLocks {
   // witness node, which has no locks.
   bool AddPartner(CHAPartnerNode* partner, uint32_t partner_priority, bool both_mirrors,
                   void* device);
+  // Unregisters the two sharers of the partner of `partner_priority` from every lock that
+  // AddPartner registered them with and destroys them; nothing when it has none.
+  void RemovePartner(uint32_t partner_priority, bool both_mirrors);
   // What a sharer calls when it could not send to its partner: the device learns of the
   // partner's failure through its channels, so nothing more is done.
   static void PartnerSendFailedCallback(CHAPartnerNode* partner, void* device);

@@ -118,16 +118,6 @@ void CHADevice::SetFlag(uint64_t flag, uint32_t value) {
 
 std::string CHADevice::TargetName() const { return own_target_name_; }
 
-uint32_t CHADevice::SetCHAPAuthParamsForPartner(const std::string&, const ChapRecord&) {
-  return os::kErrorNotFound;
-}
-
-// Partners join through the partner link, which this core does not have.
-uint32_t CHADevice::AddPartner(const std::vector<Lv_Partner_Info>&) {
-  return os::kErrorNotSupported;
-}
-uint32_t CHADevice::RemovePartner(const std::string&) { return os::kErrorNotFound; }
-
 uint32_t CHADevice::Resize(uint64_t size) {
   if (!image_storage_ || size <= image_size_) return os::kErrorInvalidParameter;
   const uint64_t wanted = (size + kMiB - 1) / kMiB * kMiB;

@@ -338,6 +338,12 @@ void CHAPartnerNode::ShutdownNode() {
   if (parent_ != nullptr) parent_->PartnerShutDown(this);
 }
 
+uint32_t CHAPartnerNode::SetCHAPAuthParamsForAllChannels(const CHAPAuthParams* chap) {
+  const uint32_t sync = sync_manager_.SetCHAPAuthParamsForAllChannels(chap);
+  const uint32_t heartbeat = heartbeat_manager_.SetCHAPAuthParamsForAllChannels(chap);
+  return sync != os::kErrorSuccess ? sync : heartbeat;
+}
+
 uint32_t CHAPartnerNode::ChannelManagerToChange(const char* method, uint32_t type,
                                                 CHAPartnerISCSIChannelManager** manager) {
   if (!IsInitialized()) {

@@ -142,6 +142,9 @@ class CHAPartnerNode final : public HANotificationSink {
   CHAPartnerISCSIChannelManager* GetChannelManngerById(uint32_t id);
   // Whether a channel of `type` is valid both ways.
   bool IsExistValidConnection(uint32_t type);
+  // The CHAP credentials towards the partner, given to every channel of both managers (each
+  // logs in with them from its next login on): 0, or the first manager's refusal.
+  uint32_t SetCHAPAuthParamsForAllChannels(const CHAPAuthParams* chap);
   // Adds a channel of `type` through its manager with this node's LUN: 0 or its error.
   uint32_t AddChannel(uint32_t type, uint32_t transport_type, uint32_t sessions_count,
                       const ConnParams& connection, const CHAPAuthParams& chap,

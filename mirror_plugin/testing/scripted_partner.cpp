@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <span>
+#include <string>
+#include <utility>
 
 #include "mirror_plugin/link/partner_command_codes.h"
 #include "mirror_plugin/testing/md5_text.h"
@@ -277,7 +279,8 @@ size_t ScriptedLun::LiveSessions() {
   return live_;
 }
 
-ScriptedPartner::ScriptedPartner() : lun_(std::make_shared<ScriptedLun>()) {
+ScriptedPartner::ScriptedPartner(std::string target_name)
+    : target_name_(std::move(target_name)), lun_(std::make_shared<ScriptedLun>()) {
   // The test process hosts the initiators, and hosts ignore SIGPIPE.
   signal(SIGPIPE, SIG_IGN);
 }
@@ -292,12 +295,12 @@ void ScriptedPartner::RequireChap(const std::string& name, const std::string& se
     policy_.target_credentials =
         storage_service::iscsi::ChapCredentials{target_name, target_secret};
   }
-  catalogue_.AddInitiatorSecret(kPartnerTarget, name, secret);
+  catalogue_.AddInitiatorSecret(target_name_, name, secret);
 }
 
 bool ScriptedPartner::Start(std::string* error, const std::string& address, uint16_t port) {
-  if (catalogue_.FindTarget(kPartnerTarget) == nullptr) {
-    catalogue_.Add(storage_service::iscsi::TargetInfo{kPartnerTarget, "", policy_, {{0, lun_}}});
+  if (catalogue_.FindTarget(target_name_) == nullptr) {
+    catalogue_.Add(storage_service::iscsi::TargetInfo{target_name_, "", policy_, {{0, lun_}}});
   }
   storage_service::iscsi::EngineSettings settings;
   settings.listen_address = address;

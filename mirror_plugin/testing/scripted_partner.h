@@ -123,7 +123,9 @@ class ScriptedLun final : public storage_service::iscsi::LunBackend {
 
 class ScriptedPartner {
  public:
-  ScriptedPartner();
+  // The target a device's partner links log in to; a device with several scripted partners
+  // gives each its own name.
+  explicit ScriptedPartner(std::string target_name = kPartnerTarget);
   ~ScriptedPartner();
   ScriptedPartner(const ScriptedPartner&) = delete;
   ScriptedPartner& operator=(const ScriptedPartner&) = delete;
@@ -140,6 +142,7 @@ class ScriptedPartner {
   ScriptedLun& lun() { return *lun_; }
 
  private:
+  std::string target_name_;
   storage_service::iscsi::MemoryCatalogue catalogue_;
   std::shared_ptr<ScriptedLun> lun_;
   storage_service::iscsi::AuthPolicy policy_;

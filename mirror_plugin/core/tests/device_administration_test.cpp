@@ -68,14 +68,8 @@ class HeaderDeviceTest : public testing::ImageDeviceHostTest {
     fs::remove(root_ / "volumes" / "C" / "images" / "m.lvdsk");  // an earlier case's
     ASSERT_EQ(HAUtility::create_header(kHeader, list.data(), static_cast<uint32_t>(list.size())),
               0u);
-    DeviceCreation creation;
-    creation.own_target_name = kTarget;
-    creation.header_path = kHeader;
-    creation.storage_name = "plain1";
-    creation.serial_id = "SER1";
-    ASSERT_EQ(CHADevice::get_storage_device_interface_by_name("plain1", &creation.storage), 0u);
     device_ = std::make_unique<CHADevice>();
-    ASSERT_EQ(device_->CreateDevice(nullptr, creation), 0u);
+    ASSERT_EQ(device_->CreateDevice(nullptr, CreationOver(kTarget, kHeader, "plain1", "SER1")), 0u);
   }
   // The device linked to the scripted partner over one synchronisation channel.
   void CreateLinked() {

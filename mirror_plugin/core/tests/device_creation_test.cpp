@@ -58,13 +58,7 @@ class DeviceCreationTest : public testing::ImageDeviceHostTest {
   }
   // The creation the plug-in's entry point makes for the header over plain1.
   DeviceCreation Creation(const std::string& serial = "SER1") {
-    DeviceCreation creation;
-    creation.own_target_name = kTarget;
-    creation.header_path = kHeader;
-    creation.storage_name = "plain1";
-    creation.serial_id = serial;
-    EXPECT_EQ(CHADevice::get_storage_device_interface_by_name("plain1", &creation.storage), 0u);
-    return creation;
+    return CreationOver(kTarget, kHeader, "plain1", serial);
   }
   std::string HeaderText() {
     std::ifstream in(root_ / "volumes" / "C" / "images" / "m.lvdsk", std::ios::binary);

@@ -195,5 +195,38 @@ TEST(DeviceLocksTest, EachNodeTypeGetsItsLocksAndOnlyTheDevicesIdsAreMapped) {
             kDistributedRefused);
 }
 
+// A removed partner's sharer leaves every lock it was registered with: its commands are
+// refused again, and the other partner's still reach the locks.
+TEST(DeviceLocksTest, ARemovedPartnersSharersLeaveEveryLock) {
+  DeviceLocks locks(SYNCH_MIRROR, 3);
+  ASSERT_TRUE(locks.AddPartner(nullptr, 4, true, nullptr));
+  ASSERT_TRUE(locks.AddPartner(nullptr, 5, false, nullptr));
+  // An entry that leaves again at once, so that no removed sharer keeps a section.
+  const auto enter = [&](CDistributedCriticalSection* section, uint32_t priority) {
+    const uint32_t entered = section->PushCommandFromSharer(DistributedSharerId(priority),
+                                                            DIST_CRIT_SECTION_COMMAND_ID_ENTER, 1);
+    if (entered == kDistributedAccepted) {
+      section->PushCommandFromSharer(DistributedSharerId(priority),
+                                     DIST_CRIT_SECTION_COMMAND_ID_LEAVE, 1);
+    }
+    return entered;
+  };
+  EXPECT_EQ(enter(locks.m_pDistCritSectAux.get(), 4), kDistributedAccepted);
+  EXPECT_EQ(enter(locks.m_pDistCritSectRestore.get(), 5), kDistributedAccepted);
+  locks.RemovePartner(4, true);
+  for (CDistributedCriticalSection* section :
+       {locks.m_pDistCritSectAux.get(), locks.m_pDistCritSectRestore.get(),
+        locks.m_pDistCritSectSnapshots.get(), locks.m_pDistCritSectReservation.get()}) {
+    EXPECT_EQ(enter(section, 4), kDistributedRefused) << section->id();
+  }
+  EXPECT_EQ(enter(locks.m_pDistCritSectRestore.get(), 5), kDistributedAccepted);
+  ASSERT_EQ(locks.section_sharers.size(), 1u);
+  EXPECT_EQ(locks.section_sharers[0]->GetId(), DistributedSharerId(5));
+  ASSERT_EQ(locks.writer_sharers.size(), 1u);
+  EXPECT_EQ(locks.writer_sharers[0]->GetId(), DistributedSharerId(5));
+  locks.RemovePartner(9, true);  // no such partner: nothing changes
+  EXPECT_EQ(locks.section_sharers.size(), 1u);
+}
+
 }  // namespace
 }  // namespace duplane

@@ -113,6 +113,18 @@ class ImageDeviceHostTest : public ::testing::Test {
     EXPECT_TRUE(device) << error;
     return device;
   }
+  // The creation that the plug-in's entry point makes for the device `target` whose header is
+  // at `header` over the service device `storage`.
+  static DeviceCreation CreationOver(const std::string& target, const std::string& header,
+                                     const std::string& storage, const std::string& serial) {
+    DeviceCreation creation;
+    creation.own_target_name = target;
+    creation.header_path = header;
+    creation.storage_name = storage;
+    creation.serial_id = serial;
+    EXPECT_EQ(CHADevice::get_storage_device_interface_by_name(storage, &creation.storage), 0u);
+    return creation;
+  }
   // The image device's nine entry points as a plug-in that binds them itself holds them.
   static ssc::StorageDeviceInterface EntryPoints(const storage_service::PluginModule& module) {
     const storage_service::PluginEntryPoints& e = module.entry();

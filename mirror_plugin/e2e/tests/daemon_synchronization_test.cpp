@@ -3,7 +3,8 @@
 // device's header names the scripted partner, the device is restored as the node that holds the
 // data, a client writes through the node's target, and the partner asks for its synchronisation
 // as a partner node does (COMMAND_HA_SYNCHRONIZATION_REQUEST over its own session): the partner's
-// image then equals what the client reads from the node, byte for byte.
+// image then equals what the client reads from the node, byte for byte. The same partner also
+// has the node add and remove a further node, as a partner carries the administrator's request.
 #include <gtest/gtest.h>
 
 #include <iscsi/iscsi.h>
@@ -21,6 +22,8 @@
 
 #include "control_client/command_transform.h"
 #include "control_client/facade/facade_commands.h"
+#include "mirror_plugin/header/partner_description_record.h"
+#include "mirror_plugin/header/partner_info.h"
 #include "mirror_plugin/link/partner_command_codes.h"
 #include "mirror_plugin/link/partner_wire.h"
 #include "mirror_plugin/testing/md5_text.h"
@@ -52,12 +55,17 @@ IscsiContext LogIn(const std::string& address, uint16_t port, const std::string&
   return context;
 }
 
-// The status of a command of `cdb` without data; -1 without an answer.
-int Status(iscsi_context* context, std::vector<uint8_t> cdb) {
-  scsi_task* task = scsi_create_task(static_cast<int>(cdb.size()), cdb.data(), SCSI_XFER_NONE, 0);
+// The status of a command of `cdb` that sends `data` (none when empty); -1 without an answer.
+int Status(iscsi_context* context, std::vector<uint8_t> cdb, std::vector<uint8_t> data = {}) {
+  scsi_task* task = scsi_create_task(static_cast<int>(cdb.size()), cdb.data(),
+                                     data.empty() ? SCSI_XFER_NONE : SCSI_XFER_WRITE,
+                                     static_cast<int>(data.size()));
   if (task == nullptr) return -1;
+  iscsi_data out{data.size(), data.data()};
   const int status =
-      iscsi_scsi_command_sync(context, 0, task, nullptr) != nullptr ? task->status : -1;
+      iscsi_scsi_command_sync(context, 0, task, data.empty() ? nullptr : &out) != nullptr
+          ? task->status
+          : -1;
   scsi_free_scsi_task(task);
   return status;
 }
@@ -233,6 +241,47 @@ TEST_F(DaemonSynchronizationTest, AnInterfacePortThatIsNoTcpPortIsRefused) {
   EXPECT_TRUE(Within(std::chrono::seconds(30),
                      [&] { return partner_.lun().LiveSessions() == sessions + 1; }))
       << partner_.lun().LiveSessions() << " sessions";
+}
+
+// The partner has the node add a witness and remove it again: each takes effect once, so that
+// the same request a second time is refused.
+TEST_F(DaemonSynchronizationTest, APartnerHasTheNodeAddAndRemoveANode) {
+  ASSERT_NO_FATAL_FAILURE(CreateMirror());
+  const test_support::StorageNode& node = nodes_.node(1);
+  IscsiContext session = LogIn(node.address, node.iscsi_port, kOwnTarget, testing::kPartnerTarget);
+  ASSERT_TRUE(session);
+  const std::string witness = "iqn.2026-12.local.lumivane:witness";
+  Lv_Partner_Info description(witness.c_str());
+  description.node_type = 8;
+  description.priority = 3;
+  PartnerDescriptionRecord record;
+  ASSERT_EQ(description.Context(&record), 0u);
+  const std::vector<uint8_t> added(record.bytes, record.bytes + kDescriptionRecordSizeV3);
+  const std::vector<uint8_t> removed(witness.begin(), witness.end() + 1);
+  auto send = [&](uint8_t code, uint16_t version, const std::vector<uint8_t>& data) {
+    uint8_t cdb[16];
+    EncodePartnerControlCdb({code, version, 0}, cdb);
+    return Status(session.get(), std::vector<uint8_t>(cdb, cdb + 16), data);
+  };
+  struct Step {
+    const char* what;
+    uint8_t code;
+    const std::vector<uint8_t>& data;
+    int status;
+  };
+  const Step steps[] = {
+      {"removing a node that is no partner", COMMAND_HA_REMOVE_PARTNER, removed,
+       SCSI_STATUS_CHECK_CONDITION},
+      {"adding the witness", COMMAND_HA_ADD_PARTNER_REQUEST, added, SCSI_STATUS_GOOD},
+      {"adding it again", COMMAND_HA_ADD_PARTNER_REQUEST, added, SCSI_STATUS_CHECK_CONDITION},
+      {"removing it", COMMAND_HA_REMOVE_PARTNER, removed, SCSI_STATUS_GOOD},
+      {"removing it again", COMMAND_HA_REMOVE_PARTNER, removed, SCSI_STATUS_CHECK_CONDITION},
+  };
+  for (const Step& step : steps) {
+    EXPECT_EQ(send(step.code, step.code == COMMAND_HA_REMOVE_PARTNER ? 1 : 3, step.data),
+              step.status)
+        << step.what << nodes_.node(1).process.output();
+  }
 }
 
 }  // namespace

@@ -1,0 +1,339 @@
+// Partners added to and removed from a running mirrored device, and the CHAP credentials towards
+// one changed. The node that takes the administrator's request carries it to every partner
+// first and applies it itself last; only an addition is taken back from the partners when it
+// fails half way, since a partner that removed a node or took new credentials has nothing to
+// return to.
+#include <strings.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "mirror_plugin/core/device_core.h"
+#include "mirror_plugin/core/device_locks.h"
+#include "mirror_plugin/core/ha_enumerations.h"
+#include "mirror_plugin/header/header_creation.h"
+#include "mirror_plugin/header/header_document.h"
+#include "mirror_plugin/header/header_node_ref.h"
+#include "mirror_plugin/header/partner_info.h"
+#include "mirror_plugin/header/partner_removal.h"
+#include "mirror_plugin/link/partner_node.h"
+#include "mirror_plugin/link/transport/iscsi_transport.h"
+#include "mirror_plugin/runtime/function_tracer.h"
+#include "mirror_plugin/runtime/service_log.h"
+#include "mirror_plugin/runtime/text_functions.h"
+#include "platform/os/error.h"
+
+namespace duplane {
+namespace {
+
+constexpr size_t kMaxPartners = 3;
+constexpr uint32_t kLocalPartnersLimit = 1395;
+constexpr uint16_t kEventPartnerAdded = 815;
+constexpr uint16_t kEventPartnersRemoved = 816;
+constexpr uint8_t kShutdownByRemoval = 3;
+constexpr uint32_t kSchedulerPartnerRemoved = 3;
+
+// The checks a description of a node that `user` will reach takes: an asynchronous replica on
+// either side needs neither heartbeat channels nor a replicator of its own.
+uint32_t ChecksFor(uint32_t user, uint32_t described) {
+  if (user == ASYNCH_REPLICA || described == ASYNCH_REPLICA) {
+    return kCheckAll & ~(kCheckHeartbeatChannel | kCheckReplicator);
+  }
+  return kCheckAll;
+}
+
+// A record's texts end at their first zero byte or at the end of the field.
+std::string CredentialText(const char (&field)[kCredentialLength]) {
+  return std::string(field, strnlen(field, sizeof field));
+}
+
+// The header's form of the CHAP record: none keeps no texts, CHAP its name and secret, mutual
+// CHAP all four.
+AuthenticationInfo HeaderAuthentication(const ChapRecord& chap) {
+  AuthenticationInfo record;
+  record.type = chap.type;
+  if (chap.type != kAuthenticationChap && chap.type != kAuthenticationMutualChap) return record;
+  record.has_login = record.has_passwd = true;
+  record.login = CredentialText(chap.login);
+  record.passwd = CredentialText(chap.password);
+  if (chap.type == kAuthenticationMutualChap) {
+    record.has_name = record.has_secret = true;
+    record.name = CredentialText(chap.mutual_name);
+    record.secret = CredentialText(chap.mutual_secret);
+  }
+  return record;
+}
+
+// The channels' form of the CHAP record; the caller wipes it.
+CHAPAuthParams ChannelAuthentication(const ChapRecord& chap) {
+  CHAPAuthParams params{};
+  static_assert(sizeof params.szChapLogin == kCredentialLength);
+  params.ChapAuthType = chap.type;
+  std::memcpy(params.szChapLogin, chap.login, sizeof params.szChapLogin);
+  std::memcpy(params.szChapPassword, chap.password, sizeof params.szChapPassword);
+  std::memcpy(params.szMChapInitiatorName, chap.mutual_name, sizeof params.szMChapInitiatorName);
+  std::memcpy(params.szMChapInitiatorSecret, chap.mutual_secret,
+              sizeof params.szMChapInitiatorSecret);
+  return params;
+}
+
+std::string Joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) {
+    if (!text.empty()) text.push_back(',');
+    text.append(name);
+  }
+  return text;
+}
+
+}  // namespace
+
+uint32_t CHADevice::AddPartner(const std::vector<Lv_Partner_Info>& given) {
+  static const char kName[] = "CHADevice::AddPartner";
+  FunctionTracer trace(kName);
+  std::vector<Lv_Partner_Info> descriptions = given;
+  std::vector<CHAPartnerNode*> partners;
+  {
+    MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
+    partners = m_PartnerNodes;
+    if (descriptions.empty() || descriptions.size() - 1 != partners.size()) {
+      LogAlways("%s: unable to process command. Invalid parameters passed.", kName);
+      return os::kErrorInvalidParameter;
+    }
+    if (partners.size() >= kMaxPartners) {
+      LogAlways("%s: unable to process command. Partners count limit reached.", kName);
+      return os::kErrorNotCapable;
+    }
+    const Lv_Partner_Info& added = descriptions[0];
+    uint32_t own_checks = ChecksFor(node_type_, added.node_type);
+    if (failover_type_ == HA_FAILOVER_NODE_MAJORITY) own_checks &= ~kCheckHeartbeatChannel;
+    bool valid = added.Valid(own_checks);
+    for (size_t i = 0; valid && i < partners.size(); ++i) {
+      valid = descriptions[i + 1].Valid(
+          ChecksFor(partners[i]->GetNodeType(), descriptions[i + 1].node_type));
+    }
+    if (!valid) return os::kErrorInvalidData;
+  }
+  if (descriptions[0].node_type == ASYNCH_REPLICA && descriptions[0].replicator == kNotSet) {
+    const uint32_t primary = PrimaryMirror();
+    for (Lv_Partner_Info& description : descriptions) description.replicator = primary;
+  }
+  uint32_t result = os::kErrorSuccess;
+  size_t accepted = 0;
+  {
+    MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
+    for (; accepted < partners.size(); ++accepted) {
+      result = partners[accepted]->AddPartner(&descriptions[accepted + 1]);
+      if (result != os::kErrorSuccess) {
+        LogAlways("%s: unable to process command at the partner %s side.", kName,
+                  partners[accepted]->Name());
+        break;
+      }
+    }
+  }
+  if (result == os::kErrorSuccess) {
+    result = AddPartner_i(&descriptions[0]);
+    if (result == os::kErrorSuccess) return result;
+    LogAlways("%s: unable to process command. AddPartner_i() failed with error code %d.", kName,
+              static_cast<int>(result));
+  }
+  MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
+  for (size_t i = 0; i < accepted; ++i) {
+    if (partners[i]->RemovePartner(descriptions[i + 1].target_name) != os::kErrorSuccess) {
+      LogAlways("%s: ERROR: unable to revert changes at the partner %s side!", kName,
+                partners[i]->Name());
+    }
+  }
+  return result;
+}
+
+uint32_t CHADevice::AddPartner_i(const Lv_Partner_Info* description) {
+  static const char kName[] = "CHADevice::AddPartner_i";
+  FunctionTracer trace(kName);
+  partner_lock.enter_writer();
+  const uint32_t result = AddPartnerLocked(kName, description);
+  partner_lock.leave_writer();
+  return result;
+}
+
+uint32_t CHADevice::AddPartnerLocked(const char* method, const Lv_Partner_Info* description) {
+  if (description == nullptr || !header_ ||
+      !header_->GetNamedNode(description->target_name.c_str(), true).empty() ||
+      description->priority == priority_) {
+    LogAlways("%s: unable to process command. Invalid parameter passed.", method);
+    return os::kErrorInvalidParameter;
+  }
+  if (description->node_type == ASYNCH_REPLICA && header_->HasAsyncReplica()) {
+    LogAlways("%s: unable to process command. An asynchronous replica already exists.", method);
+    return os::kErrorAlreadyInitialized;
+  }
+  for (CHAPartnerNode* partner : m_PartnerNodes) {
+    if (partner->GetPriority() == description->priority) {
+      LogAlways("%s: unable to process command. Priority index %u already assigned to %s.",
+                method, description->priority, partner->Name());
+      return os::kErrorInvalidParameter;
+    }
+  }
+  if (m_PartnerNodes.size() >= kMaxPartners) {
+    LogAlways("%s: unable to process command. Partners count limit reached.", method);
+    return kLocalPartnersLimit;
+  }
+  if (description->node_type == ASYNCH_REPLICA) {
+    // The device would refuse to open again as a replicator without its change journal.
+    LogAlways("%s: unable to process command. Asynchronous replication is not supported by this "
+              "node.",
+              method);
+    return os::kErrorNotSupported;
+  }
+  if (const uint32_t added = HAUtility::add_partner(*header_, header_path_.c_str(), *description);
+      added != os::kErrorSuccess) {
+    return added;
+  }
+  uint32_t index = 0;
+  for (CHAPartnerNode* partner : m_PartnerNodes) index = std::max(index, partner->GetID());
+  HeaderNodeRef node = header_->GetNamedNode(description->target_name.c_str(), false);
+  const size_t before = m_PartnerNodes.size();
+  if (const uint32_t made = InitPartner_i(*description, index + 1, node); made != 0) {
+    // The header keeps no partner that the device does not have.
+    remove_partners(*header_, {description->target_name});
+    return made;
+  }
+  ReportEventA(kEventPartnerAdded, {description->target_name});
+  const std::vector<CHAPartnerNode*> others(m_PartnerNodes.begin(),
+                                            m_PartnerNodes.begin() + static_cast<long>(before));
+  if (const uint32_t acl = AddUpdateIqnsAclForPartners(others, {m_PartnerNodes.back()});
+      acl != os::kErrorSuccess) {
+    LogAlways("%s: add ACL record failed with error 0x%x!", method, acl);
+  }
+  return os::kErrorSuccess;
+}
+
+uint32_t CHADevice::RemovePartner(const std::string& text) {
+  static const char kName[] = "CHADevice::RemovePartner";
+  FunctionTracer trace(kName);
+  std::vector<std::string> names;
+  for (std::string& name : SplitText(text, ';')) {
+    if (!name.empty()) names.push_back(std::move(name));
+  }
+  if (names.empty()) {
+    LogAlways("%s: EXITing with error: partner name was not specified.", kName);
+    return os::kErrorInvalidParameter;
+  }
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  {
+    MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
+    std::vector<CHAPartnerNode*> named;
+    for (const std::string& name : names) {
+      CHAPartnerNode* partner = PartnerNamed(name);
+      if (partner == nullptr) {
+        LogAlways("%s: unable to remove %s. There is no such partner node.", kName, name.c_str());
+        return os::kErrorInvalidParameter;
+      }
+      named.push_back(partner);
+    }
+    for (CHAPartnerNode* partner : named) {
+      LogAlways("%s: Trying to send a shutdown command to the %s partner.", kName,
+                partner->Name());
+      partner->SendHeartbeatPingShutdownCommand(kShutdownByRemoval, true);
+      partner->ShutdownNode();
+      UpdateHdrStatus(partner, 0, false, false);
+    }
+    for (CHAPartnerNode* partner : m_PartnerNodes) {
+      if (std::find(named.begin(), named.end(), partner) != named.end()) continue;
+      if (const uint32_t refused = partner->RemovePartner(text); refused != os::kErrorSuccess) {
+        LogAlways("%s: EXITing with error: RemovePartner failed at %s partner side.", kName,
+                  partner->Name());
+        return refused;
+      }
+    }
+    for (CHAPartnerNode* partner : m_PartnerNodes) {
+      if (std::find(named.begin(), named.end(), partner) != named.end()) partner->AbandonPartner();
+    }
+  }
+  return RemovePartner_i(names);
+}
+
+uint32_t CHADevice::RemovePartner_i(const std::vector<std::string>& names) {
+  static const char kName[] = "CHADevice::RemovePartner_i";
+  FunctionTracer trace(kName);
+  std::vector<CHAPartnerNode*> removed;
+  partner_lock.enter_writer();
+  if (const uint32_t written = header_ ? remove_partners(*header_, names) : os::kErrorFunctionFailed;
+      written != os::kErrorSuccess) {
+    LogAlways("%s: unable to write changes to the device header.", kName);
+    partner_lock.leave_writer();
+    return written;
+  }
+  for (const std::string& name : names) {
+    const auto found = std::find_if(m_PartnerNodes.begin(), m_PartnerNodes.end(),
+                                    [&](CHAPartnerNode* partner) { return partner->Name() == name; });
+    if (found == m_PartnerNodes.end()) {
+      partner_lock.leave_writer();
+      // The partners found so far are out of the list already and go as removed ones.
+      for (CHAPartnerNode* partner : removed) DeletePartner_i(partner);
+      return os::kErrorInvalidParameter;
+    }
+    removed.push_back(*found);
+    m_PartnerNodes.erase(found);
+  }
+  partner_lock.leave_writer();
+  // Once for all of them, while every removed partner is still alive.
+  if (const uint32_t acl = RemoveIqnsForPartnersAcl(removed); acl != os::kErrorSuccess) {
+    LogAlways("%s: remove IQNs for partners ACL record failed with error 0x%x!", kName, acl);
+  }
+  for (CHAPartnerNode* partner : removed) {
+    if (partner->GetNodeType() == ASYNCH_REPLICA) {
+      Schedule_i(kSchedulerPartnerRemoved, nullptr);
+    }
+    DeletePartner_i(partner);
+  }
+  ReportEventA(kEventPartnersRemoved, {Joined(names)});
+  return os::kErrorSuccess;
+}
+
+void CHADevice::DeletePartner_i(CHAPartnerNode* partner) {
+  partner_lock.enter_writer();
+  RemovePartnerEventsFromQueue(static_cast<int32_t>(partner->GetID()));
+  if (locks_ && HasStorage(node_type_)) {
+    locks_->RemovePartner(partner->GetPriority(),
+                          node_type_ == SYNCH_MIRROR && partner->GetNodeType() == SYNCH_MIRROR);
+  }
+  {
+    // Nothing may name a partner once it is gone.
+    CountingCriticalSectionGuard vote(&node_majority_lock_);
+    if (node_majority_owner_ == partner) node_majority_owner_ = nullptr;
+  }
+  partner->dereference();
+  partner_lock.leave_writer();
+}
+
+uint32_t CHADevice::SetCHAPAuthParamsForPartner(const std::string& target,
+                                                const ChapRecord& chap) {
+  static const char kName[] = "CHADevice::SetCHAPAuthParamsForPartner";
+  FunctionTracer trace(kName);
+  LogInfo("%s: Params(p_pszPatnerTargetName  = %s, p_pCHAPAuthParams = 0x%p) ENTERed", kName,
+          target.c_str(), static_cast<const void*>(&chap));
+  MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
+  CHAPartnerNode* partner = PartnerNamed(target);
+  if (partner == nullptr) {
+    LogAlways("%s: Partner %s not found, exiting with error", kName, target.c_str());
+    return os::kErrorInvalidParameter;
+  }
+  CHAPAuthParams params = ChannelAuthentication(chap);
+  const uint32_t applied = partner->SetCHAPAuthParamsForAllChannels(&params);
+  explicit_bzero(&params, sizeof params);
+  if (applied != os::kErrorSuccess) return applied;
+  if (!header_) return os::kErrorFunctionFailed;
+  HeaderNodeRef storage = header_->GetNamedNode(target.c_str(), false).GetFirstNodeStorage();
+  const AuthenticationInfo record = HeaderAuthentication(chap);
+  if (storage.empty() || storage.SetAuthentication(record) != 0) {
+    return os::kErrorFunctionFailed;
+  }
+  return os::kErrorSuccess;
+}
+
+}  // namespace duplane

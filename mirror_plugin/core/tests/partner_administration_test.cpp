@@ -1,0 +1,230 @@
+// Partners added to and removed from a running mirrored device created from its header, the
+// existing partners scripted nodes over real logins: what each partner is sent, what is taken
+// back when a partner refuses, and what the header and the device keep; and the CHAP
+// credentials towards a partner changed.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "mirror_plugin/core/tests/header_backed_device.h"
+#include "mirror_plugin/header/header_document.h"
+#include "mirror_plugin/header/header_node_ref.h"
+#include "mirror_plugin/header/partner_description_record.h"
+#include "mirror_plugin/header/partner_info.h"
+#include "mirror_plugin/link/partner_channel_manager.h"
+#include "mirror_plugin/link/partner_command_codes.h"
+#include "mirror_plugin/link/partner_iscsi_channel.h"
+
+namespace duplane::testing {
+namespace {
+
+constexpr char kA[] = "iqn.2026-12.local.lumivane:a";
+constexpr char kB[] = "iqn.2026-12.local.lumivane:b";
+constexpr char kNew[] = "iqn.2026-12.local.lumivane:new";
+
+Lv_Partner_Info Described(uint32_t type, uint32_t priority, const char* name = kNew) {
+  Lv_Partner_Info description(name);
+  description.node_type = type;
+  description.priority = priority;
+  ChannelAddress channel{};
+  std::strcpy(channel.partner_address, "127.1.0.9");
+  channel.partner_port = 3260;
+  if (type == SYNCH_MIRROR || type == ASYNCH_REPLICA) description.sync_channels.push_back(channel);
+  if (type == SYNCH_MIRROR || type == HEARTBEAT_NODE) {
+    description.heartbeat_channels.push_back(channel);
+  }
+  return description;
+}
+
+// The descriptions of added nodes as they reached a partner, in order.
+std::vector<Lv_Partner_Info> AddedAt(ScriptedLun& lun) {
+  std::vector<Lv_Partner_Info> added;
+  for (const ArrivedCommand& arrived : lun.Arrived()) {
+    if (arrived.cdb[1] != COMMAND_HA_ADD_PARTNER_REQUEST) continue;
+    Lv_Partner_Info description;
+    EXPECT_EQ(ReadPartnerDescriptionRecord(arrived.data.data(), arrived.data.size(), &description),
+              0u);
+    added.push_back(description);
+  }
+  return added;
+}
+
+// The name lists a partner was asked to remove, in order.
+std::vector<std::string> RemovalsAt(ScriptedLun& lun) {
+  std::vector<std::string> removals;
+  for (const ArrivedCommand& arrived : lun.Arrived()) {
+    if (arrived.cdb[1] != COMMAND_HA_REMOVE_PARTNER) continue;
+    removals.emplace_back(reinterpret_cast<const char*>(arrived.data.data()));
+  }
+  return removals;
+}
+
+class PartnerAdministrationTest : public HeaderBackedDeviceTest {
+ protected:
+  // The node names the header on disk lists, this node's own entry included.
+  std::vector<std::string> HeaderNodes() {
+    HeaderDocument header;
+    EXPECT_EQ(header.Open(kHeaderPath, true), 0);
+    HeaderNodeList nodes;
+    header.ListNodes(nodes, true);
+    std::vector<std::string> names;
+    for (HeaderNodeRef& node : nodes) names.push_back(node.GetText().c_str());
+    return names;
+  }
+  // The events of added and removed partners, without those of the links.
+  std::vector<EventRecordingDevice::Event> AdministrationEvents() {
+    std::vector<EventRecordingDevice::Event> events;
+    for (const auto& event : device_->events()) {
+      if (event.code == 815 || event.code == 816) events.push_back(event);
+    }
+    return events;
+  }
+};
+
+TEST_F(PartnerAdministrationTest, AWitnessJoinsEveryNodeWithOneDescriptionEach) {
+  Create({kA});
+  const std::string before = HeaderText();
+  // One description too many for a device of one partner.
+  EXPECT_EQ(device_->AddPartner({Described(WITNESS_NODE, 3), Described(WITNESS_NODE, 3),
+                                 Described(WITNESS_NODE, 3)}),
+            87u);
+  EXPECT_TRUE(AddedAt(lun(0)).empty());
+  EXPECT_EQ(HeaderText(), before);
+
+  ASSERT_EQ(device_->AddPartner({Described(WITNESS_NODE, 3), Described(WITNESS_NODE, 3)}), 0u);
+  const std::vector<Lv_Partner_Info> sent = AddedAt(lun(0));
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].target_name, kNew);
+  EXPECT_EQ(sent[0].node_type, static_cast<uint32_t>(WITNESS_NODE));
+  EXPECT_EQ(PartnerNames(), (std::vector<std::string>{kA, kNew}));
+  EXPECT_EQ(HeaderNodes(), (std::vector<std::string>{"Duplane", kA, kNew}));
+  EXPECT_EQ(Partners()[1]->GetID(), Partners()[0]->GetID() + 1);
+  EXPECT_EQ(AdministrationEvents(), (std::vector<EventRecordingDevice::Event>{{815, {kNew}}}));
+}
+
+TEST_F(PartnerAdministrationTest, AnInvalidAdditionReachesNoPartnerAndLeavesTheHeader) {
+  Create({kA});
+  const std::string before = HeaderText();
+  Lv_Partner_Info unnamed = Described(SYNCH_MIRROR, 3, "");
+  Lv_Partner_Info no_heartbeat = Described(SYNCH_MIRROR, 3);
+  no_heartbeat.heartbeat_channels.clear();
+  struct Case {
+    const char* what;
+    std::vector<Lv_Partner_Info> descriptions;
+    uint32_t result;
+  };
+  const Case cases[] = {
+      {"no description", {}, 87},
+      {"a nameless node", {unnamed, Described(SYNCH_MIRROR, 3)}, 13},
+      {"a mirror without heartbeat for this node", {no_heartbeat, Described(SYNCH_MIRROR, 3)}, 13},
+      {"a mirror without heartbeat for the partner", {Described(SYNCH_MIRROR, 3), no_heartbeat},
+       13},
+      {"this node's own priority", {Described(WITNESS_NODE, 1), Described(WITNESS_NODE, 1)}, 87},
+      {"the partner's priority", {Described(WITNESS_NODE, 2), Described(WITNESS_NODE, 2)}, 87},
+      {"a name the header has", {Described(WITNESS_NODE, 3, kA), Described(WITNESS_NODE, 3, kA)},
+       87},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(device_->AddPartner(c.descriptions), c.result) << c.what;
+  }
+  EXPECT_EQ(HeaderText(), before);
+  EXPECT_EQ(PartnerNames(), std::vector<std::string>{kA});
+  // The scripted partner accepted the last three, which this node refused itself, and was
+  // asked to take each back.
+  EXPECT_EQ(AddedAt(lun(0)).size(), 3u);
+  EXPECT_EQ(RemovalsAt(lun(0)), (std::vector<std::string>{kNew, kNew, kA}));
+  EXPECT_TRUE(AdministrationEvents().empty());
+}
+
+TEST_F(PartnerAdministrationTest, TheSecondPartnerRefusingMakesTheFirstRemoveTheNodeAgain) {
+  Create({kA, kB});
+  const std::string before = HeaderText();
+  lun(1).ScriptControl(COMMAND_HA_ADD_PARTNER_REQUEST, {CheckCondition(0x05, 0x24, 0x00)});
+  EXPECT_NE(device_->AddPartner({Described(WITNESS_NODE, 4), Described(WITNESS_NODE, 4),
+                                 Described(WITNESS_NODE, 4)}),
+            0u);
+  EXPECT_EQ(AddedAt(lun(0)).size(), 1u);
+  EXPECT_EQ(RemovalsAt(lun(0)), std::vector<std::string>{kNew});
+  EXPECT_TRUE(RemovalsAt(lun(1)).empty());
+  EXPECT_EQ(HeaderText(), before);
+  EXPECT_EQ(PartnerNames(), (std::vector<std::string>{kA, kB}));
+}
+
+TEST_F(PartnerAdministrationTest, AReplicaIsDescribedWithTheLowestMirrorAsItsReplicator) {
+  Create({kA});
+  Lv_Partner_Info replica = Described(ASYNCH_REPLICA, 3);
+  // This node keeps no change journal, so its own step refuses the replica after the partner
+  // added it; the partner takes it back.
+  EXPECT_EQ(device_->AddPartner({replica, replica}), 50u);
+  const std::vector<Lv_Partner_Info> sent = AddedAt(lun(0));
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].replicator, 1u) << "the lowest priority among the header's mirrors";
+  EXPECT_EQ(RemovalsAt(lun(0)), std::vector<std::string>{kNew});
+  EXPECT_EQ(HeaderNodes(), (std::vector<std::string>{"Duplane", kA}));
+}
+
+TEST_F(PartnerAdministrationTest, RemovingNamesEachPartnerOnceInNameOrder) {
+  Create({kB, kA, "iqn.2026-12.local.lumivane:c"});
+  const std::string before = HeaderText();
+  EXPECT_EQ(device_->RemovePartner(std::string(kA) + ";iqn.2026-12.local.lumivane:z"), 87u);
+  EXPECT_EQ(device_->RemovePartner(";"), 87u);
+  EXPECT_EQ(HeaderText(), before);
+  for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(RemovalsAt(lun(i)).empty()) << i;
+
+  const std::string text = std::string(kB) + ";" + kA + ";" + kB;
+  ASSERT_EQ(device_->RemovePartner(text), 0u);
+  // The remaining partner gets the text as it came; the removed ones are shut down once each.
+  EXPECT_EQ(RemovalsAt(lun(2)), std::vector<std::string>{text});
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_TRUE(RemovalsAt(lun(i)).empty()) << i;
+    EXPECT_EQ(lun(i).ControlCount(COMMAND_HA_HB_PING_SHUTDOWN), 1u) << i;
+  }
+  EXPECT_EQ(PartnerNames(), std::vector<std::string>{"iqn.2026-12.local.lumivane:c"});
+  EXPECT_EQ(HeaderNodes(), (std::vector<std::string>{"Duplane", "iqn.2026-12.local.lumivane:c"}));
+  EXPECT_EQ(AdministrationEvents(),
+            (std::vector<EventRecordingDevice::Event>{{816, {std::string(kA) + "," + kB}}}));
+}
+
+TEST_F(PartnerAdministrationTest, ARemainingPartnerRefusingStopsTheRemovalWithoutTakingItBack) {
+  Create({kA, kB});
+  const std::string before = HeaderText();
+  lun(1).ScriptControl(COMMAND_HA_REMOVE_PARTNER, {CheckCondition(0x05, 0x24, 0x00)});
+  EXPECT_NE(device_->RemovePartner(kA), 0u);
+  EXPECT_EQ(HeaderText(), before);
+  EXPECT_EQ(PartnerNames(), (std::vector<std::string>{kA, kB}));
+  EXPECT_EQ(Partners()[0]->GetSyncStatus(), 3u) << "the named partner stays shut down";
+  EXPECT_EQ(lun(0).ControlCount(COMMAND_HA_ADD_PARTNER_REQUEST), 0u);
+}
+
+TEST_F(PartnerAdministrationTest, NewCredentialsReachTheChannelsAndTheHeader) {
+  Create({kA});
+  const std::string before = HeaderText();
+  ChapRecord chap;
+  chap.type = 1;
+  std::strcpy(chap.login, "login1");
+  std::strcpy(chap.password, "secret-of-sixteen");
+  EXPECT_EQ(device_->SetCHAPAuthParamsForPartner(kNew, chap), 87u);
+  EXPECT_EQ(HeaderText(), before);
+
+  ASSERT_EQ(device_->SetCHAPAuthParamsForPartner(kA, chap), 0u);
+  HeaderDocument header;
+  ASSERT_EQ(header.Open(kHeaderPath, true), 0);
+  const auto stored = header.GetNamedNode(kA, true).GetFirstNodeStorage().GetAuthentication();
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(stored->type, 1u);
+  EXPECT_EQ(stored->login, "login1");
+  EXPECT_EQ(stored->passwd, "secret-of-sixteen");
+  EXPECT_EQ(HeaderText().find("secret-of-sixteen"), std::string::npos) << "kept sealed";
+  // The channels log in with them from now on.
+  CHAPAuthParams used{};
+  ASSERT_EQ(Partners()[0]->GetChannelManngerByType(HA_CHANNEL_TYPE_SYNC)
+                ->GetChannelByIndex(0)
+                ->GetDeviceCHAPAuthParams(&used),
+            0u);
+  EXPECT_STREQ(used.szChapLogin, "login1");
+}
+
+}  // namespace
+}  // namespace duplane::testing
