@@ -9,6 +9,7 @@
 #include "console/controller/tests/console_for_tests.h"
 #include "console/controller/tests/logged_in_node_test.h"
 #include "console/controller/tests/scripted_server.h"
+#include "console/controller/tests/scripted_server_test.h"
 #include "console/model/connection.h"
 #include "console/model/connections_storage.h"
 #include "console/model/device.h"
@@ -27,33 +28,12 @@ using Match = test_support::ScriptedControlPeer::Match;
 
 constexpr char kPlaceholder[] = "********************";
 
-class ScriptedServerControl : public ::testing::Test {
+class ScriptedServerControl : public ScriptedServerTest {
  protected:
-  static void SetUpTestSuite() { SetUpConsoleForTests(); }
-  static void TearDownTestSuite() { DestroyNotificationManager(); }
-
   void SetUp() override {
-    ASSERT_TRUE(server_.Start());
-    ASSERT_TRUE(GetConnectionsStorage().AddConnection(host_, {}, "root", {}, false));
+    ScriptedServerTest::SetUp();
     peer_.Reply(Match::kPrefix, "srvctrl -set:", ControlReply::Ok());
   }
-  void TearDown() override {
-    GetConnectionsStorage().RemoveConnection(host_);
-    LumivaneFacade::Shutdown();
-  }
-  std::vector<std::string> Sent(const std::string& prefix) const {
-    std::vector<std::string> lines;
-    for (const std::string& line : peer_.Lines()) {
-      if (line.rfind(prefix, 0) == 0) lines.push_back(line);
-    }
-    return lines;
-  }
-
-  ScriptedServer server_;
-  test_support::ScriptedControlPeer& peer_ = server_.peer;
-  const HostID& host_ = server_.host;
-  ConsoleFrontController controller_;
-  ui::testing::ModalScript script_;
 };
 
 TEST_F(ScriptedServerControl, EachModeSendsItsCommandsInOrder) {
