@@ -64,7 +64,6 @@ constexpr const char* kAccessRuleTemplates = R"(<dialogs>
   <dialog id="1177" width="289" height="226" font="MS Shell Dlg" size="8" caption="Access Rule">
     <control type="static" id="1207" text="Rule Name" x="7" y="9" width="60" height="8"/>
     <control type="edit" id="1116" x="70" y="7" width="212" height="14" style="tabstop"/>
-    <control type="static" id="1208" x="7" y="28" width="275" height="150"/>
     <control type="checkbox" id="1206" text="Allow" x="7" y="184" width="200" height="10" style="tabstop"/>
     <control type="button" id="1" text="OK" x="178" y="205" width="50" height="14" style="tabstop default"/>
     <control type="button" id="2" text="Cancel" x="232" y="205" width="50" height="14" style="tabstop"/>
