@@ -92,6 +92,9 @@ bool ConsoleFrontController::UpdateACLRule(const HostID& server, const ACLRule& 
 
 bool ConsoleFrontController::RemoveACLRule(const HostID& server, const SharedPtr<ACLRule>& rule, unsigned channel) {
   if (rule.Get() == nullptr) return false;
+  // The default policy stands in the rules' list but is no rule of the server's: a selection
+  // that holds it removes the others, and no removal with an empty rule id is ever sent.
+  if (rule->IsDefault()) return true;
   CLVResponse reply;
   const int result = LumivaneFacade::RemoveACLPolicy(server, &reply, rule->GetId(), channel);
   if (!AcceptedACLChange(server, channel, result, reply, "IDS_MSG_ERR_ACL_RULE_REMOVING_ERROR")) return false;

@@ -183,6 +183,13 @@ TEST_F(ScriptedAccessRules, ARemovalOnAnotherChannelIsNotReadBack) {
   EXPECT_TRUE(Sent("acl -cmd:list").empty());
 }
 
+TEST_F(ScriptedAccessRules, RemovingTheDefaultRuleSendsNothing) {
+  ASSERT_TRUE(controller_.RemoveACLRule(host_, AtPosition("", ACLRule::kDefaultPosition)));
+  ASSERT_TRUE(controller_.RemoveACLRule(host_, AtPosition("7", 0)));
+  EXPECT_EQ(Sent("acl -cmd:remove"), std::vector<std::string>{R"(acl -cmd:remove -id:"7")"});
+  EXPECT_TRUE(script_.task_dialogs_shown().empty());
+}
+
 // A numbered channel that breaks off goes quietly: the server's main connection stays, and no
 // lost-connection question is asked of it.
 TEST_F(ScriptedAccessRules, AChannelThatBreaksOffLeavesTheMainConnection) {
