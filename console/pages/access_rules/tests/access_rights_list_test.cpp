@@ -5,6 +5,7 @@
 // from the node.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,8 +16,12 @@
 #include "console/pages/access_rules/access_rights_list_ctrl.h"
 #include "console/pages/access_rules/acl_rule_properties_dialog.h"
 #include "console/pages/access_rules/acl_rules_order_dialog.h"
+#include "console/model/configuration_manager.h"
 #include "console/pages/controls/iconsole_context_menu_controller.h"
 #include "console/pages/controls/tests/controls_test_support.h"
+#include "console/services/localization/localization_manager.h"
+#include "console/services/localization/tests/localization_test_support.h"
+#include "platform/os/tests/temp_folder.h"
 #include "platform/ui/controls/list_view.h"
 #include "platform/ui/testing/keyboard.h"
 #include "platform/ui/testing/screenshot.h"
@@ -158,6 +163,25 @@ TEST_F(AccessRulesList, CellsShowSourcesByKindEscapedAndAllTextsForEmptyLists) {
   EXPECT_NE(Cell(1, List::kSourceColumn).markup.find("&lt;TextBlock&gt;x"), std::string::npos);
   page_->Refill();
   EXPECT_TRUE(ui::testing::SaveScreenshot(*page_, ui::testing::ScreenshotPath("dialogs", "access_rules_few")));
+}
+
+TEST_F(AccessRulesList, TheAllTextsAndCaptionsFollowALanguageSwitch) {
+  AddRule("A", {"127.0.0.2"});
+  os::testing::TempFolder folder;
+  std::ofstream(folder.path() + "/Language_german.xml")
+      << localization_testing::LanguageFile("de-de", "Deutsch",
+                                            {{"IDS_DLG_ACL_DESCRIPTORS_ALL_TARGETS_STRING", "Alle Ziele"},
+                                             {"IDS_CONSOLE_PAGE_TARGETS_ACL_COLUMN_RULE_TO_CAPTION", "Ziel"}});
+  const std::string english = GetConfigurationManager().GetLocalizationsFolder();
+  ASSERT_TRUE(UseLocalizationsFolder(folder.path() + "/").SetLanguage("de-de"));
+  page_->list.Localize();
+  const std::string translated = Cell(0, List::kDestinationColumn).text;
+  const std::string caption = page_->list.GetColumn(List::kDestinationColumn)->caption;
+  ASSERT_TRUE(UseLocalizationsFolder(english).SetLanguage("en-us"));
+  EXPECT_EQ(translated, "Alle Ziele");
+  EXPECT_EQ(caption, "Ziel");
+  page_->list.Localize();
+  EXPECT_EQ(Cell(0, List::kDestinationColumn).text, "All Targets");
 }
 
 TEST_F(AccessRulesList, MenusKeysAndTheDefaultRowFollowTheSelection) {
