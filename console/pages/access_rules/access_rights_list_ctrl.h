@@ -50,8 +50,6 @@ class AccessRightsListCtrl : public ui::ReportControl, public ILocalizable {
   // The focused row's rule; empty without one.
   SharedPtr<ACLRule> GetFocusedRule() const;
   const SharedPtr<ACLRule>& GetDefaultRule() const { return defaultRule_; }
-  // The ordinary rules shown, in order.
-  const std::vector<SharedPtr<ACLRule>>& GetRules() const { return rules_; }
   // The commands of the context menu for the selection and the row under `point` (client
   // pixels), as it would open there: their ids with their captions, Arrange greyed out while at
   // most one rule is listed.
