@@ -240,7 +240,7 @@ bool ConsoleFrontController::SendCommandToHost(const std::string& serverText,
 void ConsoleFrontController::LoadACL(const HostID& server, ACLRules& rules, unsigned channel) {
   CLVResponse response;
   if (LumivaneFacade::GetACL(server, &response, channel) == 0 && response.IsSucceeded()) {
-    rules.LoadRules(response.GetXmlText());
+    rules.LoadFromReply(response.GetXmlText());
   }
 }
 

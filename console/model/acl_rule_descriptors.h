@@ -9,6 +9,7 @@ class ACLRuleDescriptor {
   ACLRuleDescriptor(int kind, std::string value) : value_(std::move(value)), kind_(kind) {}
   virtual ~ACLRuleDescriptor() = default;
   const std::string& GetValue() const { return value_; }
+  void SetValue(std::string value) { value_ = std::move(value); }
   int GetKind() const { return kind_; }
 
  private:

@@ -164,8 +164,8 @@ class Connection : public IPersistItem, public IConnection, public ISerializable
   // The replies of "getSrvCtrlInterface" and "getSrvCtrlInterfacePort".
   void SetControlInterface(const std::vector<std::string>& replies);
   void SetAdvancedServerOptions(const AdvancedServerOptions& options);
-  void SetACLRules(const std::string& reply) { aclRules_->LoadRules(reply); }
-  void SetDefaultACLPolicy(const std::string& reply) { aclRules_->LoadDefaultPolicy(reply); }
+  void SetACLRules(const std::string& reply) { aclRules_->LoadFromReply(reply); }
+  void SetDefaultACLPolicy(const std::string& reply) { aclRules_->LoadDefaultFromReply(reply); }
   // "getEventActionsList": rebuilds the rules with the server's action kinds.
   void SetEventRulesFromReply(const std::string& reply);
   void SetLogFiles(const std::string& reply);            // "getloglist"

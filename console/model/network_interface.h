@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/memory/shared_ptr.h"
 #include "foundation/values/wwt_ip_address.h"
 #include "foundation/values/ziz_port_number.h"
 
@@ -21,11 +22,17 @@ class NetworkInterface {
   virtual bool IsSameInterface(const NetworkInterface& other) const {
     return address_.IsEqual(other.address_);
   }
+  // The addresses are equal, whatever the kinds; an empty pointer is never equal.
+  bool IsEqual(const SharedPtr<NetworkInterface>& other) const {
+    return other.Get() != nullptr && address_.IsEqual(other->address_);
+  }
   // The dotted address.
   virtual std::string GetText() const { return address_.GetValueText(); }
 
   const WWTIPAddress& GetAddress() const { return address_; }
   void SetAddress(const WWTIPAddress& address) { address_.Assign(address); }
+  // The text parsed as an address; anything else gives 0.0.0.0.
+  void SetAddress(std::string_view addressText) { address_.Assign(WWTIPAddress(addressText)); }
 
  protected:
   WWTIPAddress& Address() { return address_; }
@@ -54,6 +61,7 @@ class LumivaneNetworkInterface : public NetworkInterface {
   std::string GetText() const override;
   // The address or the port is empty.
   virtual bool IsEmpty() const { return GetAddress().IsEmpty() || port_.IsEmpty(); }
+  using NetworkInterface::IsEqual;
   virtual bool IsEqual(const WWTIPAddress& address, const ZIZPortNumber& port) const {
     return GetAddress().IsEqual(address) && port_.IsEqual(port);
   }

@@ -61,10 +61,11 @@ void RemoveRulesNamed(ConsoleFrontController& controller, const HostID& server, 
 // The allowing rule `name` from `sources` to `destination`.
 ACLRule PartnerConnectionRule(const std::string& name, const std::string& destination,
                               const std::vector<std::string>& sources) {
-  ACLRule rule("", name);
-  rule.SetAction(ACLRule::kAllow);
-  rule.SetDestinations(SharedPtr<ACLRule::Entries>(new ACLRule::Entries{destination}));
-  rule.SetSources(SharedPtr<ACLRule::Entries>(new ACLRule::Entries(sources)));
+  ACLRule rule(name, ACLRule::kAllow);
+  rule.GetDestinations()->push_back(SharedPtr<ACLRuleDescriptorTO>(new ACLRuleDescriptorTO(0, destination)));
+  for (const std::string& source : sources) {
+    rule.GetSources()->push_back(SharedPtr<ACLRuleDescriptorFROM>(new ACLRuleDescriptorFROM(source)));
+  }
   return rule;
 }
 

@@ -64,6 +64,12 @@ Rect ComboBox::ShownRect(const Rect& laid_out, QWidget* widget) const {
   return Rect::FromSize(laid_out.left, laid_out.top, laid_out.Width(), widget->sizeHint().height());
 }
 
+void ComboBox::LimitText(int max_chars) {
+  ComboWidget* combo = Widget(*this);
+  if (combo == nullptr || combo->lineEdit() == nullptr) return;
+  combo->lineEdit()->setMaxLength(max_chars > 0 ? max_chars : 32767);
+}
+
 Rect ComboBox::GetDroppedControlRect() const {
   const Rect shown = GetRect();
   return Rect::FromSize(shown.left, shown.top, shown.Width(), std::max(shown.Height(), laid_out_rect().Height()));

@@ -45,6 +45,9 @@ class ComboBox : public Control {
   int FindStringExact(int start_after, std::string_view text) const;
   // Selects the first item that begins with `text` ignoring case; returns it or kError.
   int SelectString(int start_after, std::string_view text);
+  // The most characters the edit field takes, typed or pasted (0: no limit of its own); a box
+  // without an edit field ignores it.
+  void LimitText(int max_chars);
   bool IsDroppedDown() const;
   void ShowDropDown(bool show);
   // The box with its list dropped down, in the parent's client coordinates.

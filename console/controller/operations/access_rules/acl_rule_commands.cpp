@@ -17,44 +17,34 @@
 
 namespace {
 
-const char* ActionText(int action) {
-  switch (action) {
-    case ACLRule::kAllow:
-      return "allow";
-    case ACLRule::kDeny:
-      return "deny";
-    default:
-      return "";
-  }
-}
-
-// A group for each list the rule has, an "item" per entry.
-void AddGroup(LVCommandBuilder& command, const char* name, const SharedPtr<ACLRule::Entries>& entries) {
-  if (entries.Get() == nullptr) return;
+// A group for each of the rule's lists, an "item" per entry's text; the server derives the
+// kinds itself.
+template <typename Entry>
+void AddGroup(LVCommandBuilder& command, const char* name, const std::vector<SharedPtr<Entry>>& entries) {
   const SharedPtr<LVCommandParametersGroup> group = command.GetGroup(name);
-  for (const std::string& entry : *entries) group->AddItem(entry);
+  for (const SharedPtr<Entry>& entry : entries) group->AddItem(entry->GetValue());
 }
 
 // "addACLPolicy" for the rule at the end of the list; the channel form leaves the interfaces out.
 std::string AddCommand(const ACLRule& rule, bool withInterfaces) {
   LVCommandBuilder command("addACLPolicy");
-  command.AddParam("action", ActionText(rule.GetAction()));
+  command.AddParam("action", ACLActionToText(rule.GetAction()));
   command.AddParam("position", "-1");
   command.AddParam("ruleName", rule.GetName());
-  AddGroup(command, "sources", rule.GetSources());
-  AddGroup(command, "destinations", rule.GetDestinations());
-  if (withInterfaces) AddGroup(command, "interfaces", rule.GetInterfaces());
+  AddGroup(command, "sources", *rule.GetSources());
+  AddGroup(command, "destinations", *rule.GetDestinations());
+  if (withInterfaces) AddGroup(command, "interfaces", *rule.GetInterfaces());
   return command.GetXml();
 }
 
 std::string UpdateCommand(const ACLRule& rule) {
   LVCommandBuilder command("updateACLPolicy");
   command.AddParam("ruleID", rule.GetId());
-  command.AddParam("action", ActionText(rule.GetAction()));
+  command.AddParam("action", ACLActionToText(rule.GetAction()));
   command.AddParam("ruleName", rule.GetName());
-  AddGroup(command, "sources", rule.GetSources());
-  AddGroup(command, "destinations", rule.GetDestinations());
-  AddGroup(command, "interfaces", rule.GetInterfaces());
+  AddGroup(command, "sources", *rule.GetSources());
+  AddGroup(command, "destinations", *rule.GetDestinations());
+  AddGroup(command, "interfaces", *rule.GetInterfaces());
   return command.GetXml();
 }
 
@@ -93,7 +83,7 @@ bool ConsoleFrontController::UpdateACLRule(const HostID& server, const ACLRule& 
   ConsoleAutoExclusiveAccessLock access(this);
   CLVResponse reply;
   const int result = rule.IsDefault()
-                         ? LumivaneFacade::SetDefaultACLPolicy(server, &reply, ActionText(rule.GetAction()))
+                         ? LumivaneFacade::SetDefaultACLPolicy(server, &reply, ACLActionToText(rule.GetAction()))
                          : LumivaneFacade::SendCommand(server, &reply, UpdateCommand(rule));
   if (!AcceptedACLChange(server, 0, result, reply, "IDS_MSG_ERR_ACL_RULE_UPDATING_ERROR")) return false;
   RefreshACL(server);
@@ -102,6 +92,9 @@ bool ConsoleFrontController::UpdateACLRule(const HostID& server, const ACLRule& 
 
 bool ConsoleFrontController::RemoveACLRule(const HostID& server, const SharedPtr<ACLRule>& rule, unsigned channel) {
   if (rule.Get() == nullptr) return false;
+  // The default policy stands in the rules' list but is no rule of the server's: a selection
+  // that holds it removes the others, and no removal with an empty rule id is ever sent.
+  if (rule->IsDefault()) return true;
   CLVResponse reply;
   const int result = LumivaneFacade::RemoveACLPolicy(server, &reply, rule->GetId(), channel);
   if (!AcceptedACLChange(server, channel, result, reply, "IDS_MSG_ERR_ACL_RULE_REMOVING_ERROR")) return false;

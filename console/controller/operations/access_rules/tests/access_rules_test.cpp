@@ -23,16 +23,22 @@ namespace {
 
 using storage_service::control::ControlReply;
 
-SharedPtr<ACLRule::Entries> List(std::vector<std::string> entries) {
-  return SharedPtr<ACLRule::Entries>(new ACLRule::Entries(std::move(entries)));
+void SetSources(ACLRule& rule, const std::vector<std::string>& sources) {
+  rule.GetSources()->clear();
+  for (const std::string& source : sources) {
+    rule.GetSources()->push_back(SharedPtr<ACLRuleDescriptorFROM>(new ACLRuleDescriptorFROM(source)));
+  }
 }
 
-ACLRule Rule(const std::string& name, int action, std::vector<std::string> sources) {
-  ACLRule rule("", name);
-  rule.SetAction(action);
-  rule.SetSources(List(std::move(sources)));
-  rule.SetDestinations(List({}));
-  rule.SetInterfaces(List({}));
+std::vector<std::string> SourceTexts(const ACLRule& rule) {
+  std::vector<std::string> texts;
+  for (const SharedPtr<ACLRuleDescriptorFROM>& source : *rule.GetSources()) texts.push_back(source->GetValue());
+  return texts;
+}
+
+ACLRule Rule(const std::string& name, int action, const std::vector<std::string>& sources) {
+  ACLRule rule(name, action);
+  SetSources(rule, sources);
   return rule;
 }
 
@@ -60,19 +66,17 @@ TEST_F(NodeAccessRules, RulesAreAddedUpdatedReorderedAndRemovedAsTheServerHoldsT
   ASSERT_EQ(Names(), (std::vector<std::string>{"A", "C", "B"}));
   const SharedPtr<ACLRule> b = Named("B");
   EXPECT_EQ(b->GetPosition(), 2);
-  EXPECT_EQ(*b->GetSources(), (ACLRule::Entries{"127.0.0.2", "127.0.0.4"}));
+  EXPECT_EQ(SourceTexts(*b), (std::vector<std::string>{"127.0.0.2", "127.0.0.4"}));
   EXPECT_EQ(b->GetAction(), ACLRule::kAllow);
 
   ACLRule changed(b->GetId(), "B2");
   changed.SetAction(ACLRule::kDeny);
-  changed.SetSources(List({"127.0.0.2"}));
-  changed.SetDestinations(List({}));
-  changed.SetInterfaces(List({}));
+  SetSources(changed, {"127.0.0.2"});
   ASSERT_TRUE(controller_.UpdateACLRule(host_, changed));
   EXPECT_FALSE(controller_.IsExclusiveAccessLocked());
   ASSERT_EQ(Names(), (std::vector<std::string>{"A", "C", "B2"})) << "an update keeps the rule's place";
   EXPECT_EQ(Named("B2")->GetAction(), ACLRule::kDeny);
-  EXPECT_EQ(*Named("B2")->GetSources(), ACLRule::Entries{"127.0.0.2"});
+  EXPECT_EQ(SourceTexts(*Named("B2")), std::vector<std::string>{"127.0.0.2"});
 
   // [A 0, B2 2, C 1]: B2 goes to 1, then C to 2.
   ASSERT_TRUE(controller_.ReorderACLRules(host_, {Named("A"), Named("B2"), Named("C")}));
@@ -81,8 +85,7 @@ TEST_F(NodeAccessRules, RulesAreAddedUpdatedReorderedAndRemovedAsTheServerHoldsT
   ASSERT_TRUE(controller_.RemoveACLRule(host_, Named("A")));
   EXPECT_EQ(Names(), (std::vector<std::string>{"B2", "C"}));
   // A rule the server no longer has is refused: shown, and false.
-  ACLRule gone("999", "gone");
-  EXPECT_FALSE(controller_.RemoveACLRule(host_, SharedPtr<ACLRule>(new ACLRule(gone))));
+  EXPECT_FALSE(controller_.RemoveACLRule(host_, SharedPtr<ACLRule>(new ACLRule("999", "gone"))));
   ASSERT_EQ(script_.task_dialogs_shown().size(), 1u);
   EXPECT_EQ(script_.task_dialogs_shown()[0].content, "ACL Rule was not removed");
 }
@@ -130,29 +133,24 @@ class ScriptedAccessRules : public ScriptedServerTest {
   }
 };
 
-TEST_F(ScriptedAccessRules, ARuleSendsTheGroupsItHas) {
+TEST_F(ScriptedAccessRules, ARuleSendsItsGroupsAndTheChannelFormLeavesTheInterfacesOut) {
   struct Case {
     const char* name;
-    bool interfaces;  // the rule has an interface list (an empty one)
     bool onChannel;
     bool sendsInterfaces;
   };
   const Case cases[] = {
-      {"no interface list", false, false, false},
-      {"an empty interface list", true, false, true},
-      {"the channel form leaves the interfaces out", true, true, false},
+      {"an empty interface list", false, true},
+      {"the channel form leaves the interfaces out", true, false},
   };
   for (const Case& c : cases) {
-    ACLRule rule("", "r");
-    rule.SetAction(ACLRule::kAllow);
-    rule.SetSources(List({"127.0.0.2", "127.0.0.3"}));
-    if (c.interfaces) rule.SetInterfaces(List({}));
+    const ACLRule rule = Rule("r", ACLRule::kAllow, {"127.0.0.2", "127.0.0.3"});
     ASSERT_TRUE(c.onChannel ? controller_.AddACLRuleOnChannel(host_, rule, 0) : controller_.AddACLRule(host_, rule))
         << c.name;
     const std::string line = Sent("acl -cmd:insert").back();
     EXPECT_NE(line.find(R"(-name:"r" -position:"-1" -source:"127.0.0.2|127.0.0.3")"), std::string::npos) << line;
     EXPECT_NE(line.find(R"(-action:"allow")"), std::string::npos) << line;
-    EXPECT_EQ(line.find("-destination:"), std::string::npos) << c.name << ": " << line;
+    EXPECT_NE(line.find(R"(-destination:"")"), std::string::npos) << "an empty list is all targets: " << line;
     EXPECT_EQ(line.find("-interface:") != std::string::npos, c.sendsInterfaces) << c.name << ": " << line;
   }
 }
@@ -183,6 +181,13 @@ TEST_F(ScriptedAccessRules, ARemovalOnAnotherChannelIsNotReadBack) {
   ASSERT_TRUE(controller_.RemoveACLRule(host_, AtPosition("7", 0), channel));
   EXPECT_EQ(Sent("acl -cmd:remove"), std::vector<std::string>{R"(acl -cmd:remove -id:"7")"});
   EXPECT_TRUE(Sent("acl -cmd:list").empty());
+}
+
+TEST_F(ScriptedAccessRules, RemovingTheDefaultRuleSendsNothing) {
+  ASSERT_TRUE(controller_.RemoveACLRule(host_, AtPosition("", ACLRule::kDefaultPosition)));
+  ASSERT_TRUE(controller_.RemoveACLRule(host_, AtPosition("7", 0)));
+  EXPECT_EQ(Sent("acl -cmd:remove"), std::vector<std::string>{R"(acl -cmd:remove -id:"7")"});
+  EXPECT_TRUE(script_.task_dialogs_shown().empty());
 }
 
 // A numbered channel that breaks off goes quietly: the server's main connection stays, and no
