@@ -17,6 +17,7 @@
 #include "console/model/target.h"
 #include "console/model/testing/image_file_device.h"
 #include "console/model/testing/logged_in_node.h"
+#include "console/model/testing/mirrored_device.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/options/options_view.h"
 #include "console/services/plugins/plugins_manager.h"
@@ -37,6 +38,7 @@
 #include "platform/ui/controls/list_view.h"
 #include "platform/ui/controls/notifications.h"
 #include "platform/ui/testing/modal_script.h"
+#include "platform/ui/testing/mouse.h"
 #include "platform/ui/testing/pump.h"
 #include "platform/ui/testing/screenshot.h"
 #include "platform/ui/testing/test_application.h"
@@ -244,6 +246,46 @@ TEST_F(AttachWizardOnNode, ARefusedPageAttachesNothingAndARefusedTargetShowsTheE
       << error;
   EXPECT_EQ(wizard.GetTargetName(), "");
   EXPECT_EQ(DevicesOn(kDest), std::vector<std::string>{});
+}
+
+// A mirrored device made by the node's mirror plug-in keeps its target out of the choice: the
+// target is listed greyed with the mirror's picture, a click does not choose it, and Next keeps
+// the page without moving anything.
+TEST_F(AttachWizardOnNode, ATargetHoldingAMirroredDeviceIsGreyedAndCannotBeChosen) {
+  constexpr char kMirror[] = "iqn.2026-12.local.lumivane:mirror";
+  ASSERT_TRUE(console_testing::AddMirroredDevice(host_, "m1", kMirror, node_->iscsi_port()));
+  Reread();
+  WizardAttachDevice wizard(host_, BothDevices(), {});
+  ui::testing::ModalScript script;
+  script.AnswerDialog([&](ui::Dialog&) {
+    Choose(wizard, 0);
+    CMarkupListCtrl& list = wizard.first_page().existing_target_page().list();
+    const int mirror = ListIndexOf(wizard, kMirror);
+    if (mirror < 0) {
+      ADD_FAILURE() << "the mirror's target is not listed";
+      wizard.PressButton(ui::psbtn::kCancel);
+      return;
+    }
+    const SharedPtr<MARKUP_LISTITEM> item = list.GetItem(mirror);
+    EXPECT_FALSE(item->IsSelectable());
+    const std::string picture = std::to_string(WizardPageAttachTargetName::kMirroredTargetImage);
+    EXPECT_NE(item->GetMarkup().find(picture), std::string::npos) << item->GetMarkup();
+    EXPECT_EQ(list.GetItem(ListIndexOf(wizard, kDest))->GetMarkup().find(picture), std::string::npos);
+    const ui::Rect row = list.GetItemRect(mirror);
+    ui::testing::Click(list, {(row.left + row.right) / 2, (row.top + row.bottom) / 2});
+    EXPECT_LT(list.GetCurSel(), 0) << "a click does not choose the mirror's target";
+    list.SetCurSel(mirror);
+    script.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
+    Next(wizard, 1);
+    ASSERT_EQ(script.task_dialogs_shown().size(), 1u);
+    EXPECT_EQ(script.task_dialogs_shown()[0].main_instruction + script.task_dialogs_shown()[0].content,
+              GetLocalizationManager().GetText("IDS_MSG_ERR_TARGET_NAME_IS_EMPTY"));
+    wizard.PressButton(ui::psbtn::kCancel);
+  });
+  EXPECT_EQ(wizard.DoModal(), ui::id::kCancel);
+  EXPECT_EQ(wizard.GetTargetName(), "");
+  EXPECT_EQ(DevicesOn(kMirror), std::vector<std::string>{"m1"});
+  EXPECT_EQ(DevicesOn(kOld), std::vector<std::string>{"d1"});
 }
 
 }  // namespace
