@@ -16,7 +16,7 @@
 #include "console/model/lumivane_products_registry.h"
 #include "console/model/target.h"
 #include "console/model/testing/image_file_device.h"
-#include "console/model/testing/logged_in_node.h"
+#include "console/model/testing/connected_node.h"
 #include "console/model/testing/mirrored_device.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/options/options_view.h"
@@ -32,8 +32,6 @@
 #include "control_client/facade/facade.h"
 #include "control_client/facade/facade_commands.h"
 #include "control_client/response.h"
-#include "platform/os/tests/temp_folder.h"
-#include "platform/storage_service/node/storage_node.h"
 #include "platform/ui/controls/check_box.h"
 #include "platform/ui/controls/list_view.h"
 #include "platform/ui/controls/notifications.h"
@@ -62,12 +60,9 @@ class AttachWizardOnNode : public ::testing::Test {
     FreeDeviceTypesRegistry();
     GetPluginsManager().LoadAllPluginsFrom(LUMIVANE_BINARY_DIR "/share/lumivane/Plugins/");
     GetPluginsManager().SetLanguage("en-us");
-    LumivaneFacade::Initialise(Profile::kConsole);
-    ASSERT_TRUE(console_testing::StartLoggedInNode(data_.path(), node_, host_));
-    ASSERT_TRUE(GetConnectionsStorage().AddConnection(host_, {}, "root", {}, false));
-    GetConnectionsStorage().SetConnectionState(host_, Connection::kConnected, "", "");
+    ASSERT_TRUE(node_.Start());
     for (const char* name : {"d1", "d2"}) {
-      ASSERT_TRUE(console_testing::AddImageFileDevice(host_, name, std::string("C:\\") + name + ".img", 4));
+      ASSERT_TRUE(console_testing::AddImageFileDevice(host(), name, std::string("C:\\") + name + ".img", 4));
     }
     // d1 starts on a target of its own; the destination is empty and its alias needs escaping.
     AddTarget(kOld, "old", "d1");
@@ -76,18 +71,16 @@ class AttachWizardOnNode : public ::testing::Test {
   }
   void TearDown() override {
     GetConfigurationManager().GetViewOptions().SetWizardAeroStyleAllowed(true);
-    GetConnectionsStorage().RemoveConnection(host_);
-    LumivaneFacade::Shutdown();
-    node_.reset();
+    node_.Stop();
     DestroyPluginsManager();
   }
   void AddTarget(const std::string& name, const std::string& alias, const std::string& devices) {
     CLVResponse reply;
-    ASSERT_EQ(LumivaneFacade::AddTarget(host_, &reply, name, alias, false, devices, 0), 0);
+    ASSERT_EQ(LumivaneFacade::AddTarget(host(), &reply, name, alias, false, devices, 0), 0);
     ASSERT_TRUE(reply.IsOK()) << reply.GetDescription();
   }
-  void Reread() { ASSERT_TRUE(controller_.RefreshTargetsAndDevices(host_)); }
-  SharedPtr<Connection> Server() const { return GetConnectionsStorage().FindConnection(host_); }
+  void Reread() { ASSERT_TRUE(controller_.RefreshTargetsAndDevices(host())); }
+  SharedPtr<Connection> Server() const { return node_.Server(); }
   // The names of the devices the server reports on `target`, read anew; "-" when there is no
   // such target.
   std::vector<std::string> DevicesOn(const std::string& target) {
@@ -125,14 +118,14 @@ class AttachWizardOnNode : public ::testing::Test {
     return -1;
   }
 
-  os::testing::TempFolder data_;
-  std::unique_ptr<storage_service::StorageNode> node_;
-  HostID host_;
+  const HostID& host() const { return node_.host(); }
+
+  console_testing::ConnectedNode node_;
   ConsoleFrontController controller_;
 };
 
 TEST_F(AttachWizardOnNode, MovesTheDevicesToAnExistingTargetAndListsThemOnTheResultPage) {
-  WizardAttachDevice wizard(host_, BothDevices(), {});
+  WizardAttachDevice wizard(host(), BothDevices(), {});
   ASSERT_TRUE(wizard.IsAeroWizard());
   ui::testing::ModalScript script;
   std::string attached;
@@ -167,7 +160,7 @@ TEST_F(AttachWizardOnNode, MovesTheDevicesToAnExistingTargetAndListsThemOnTheRes
 
 TEST_F(AttachWizardOnNode, CreatesANewTargetWithTheDevicesInTheClassicStyle) {
   GetConfigurationManager().GetViewOptions().SetWizardAeroStyleAllowed(false);
-  WizardAttachDevice wizard(host_, BothDevices(), {});
+  WizardAttachDevice wizard(host(), BothDevices(), {});
   ASSERT_FALSE(wizard.IsAeroWizard());
   ui::testing::ModalScript script;
   std::string name;
@@ -193,7 +186,7 @@ TEST_F(AttachWizardOnNode, CreatesANewTargetWithTheDevicesInTheClassicStyle) {
 // A page that refuses keeps the devices where they are; a server that refuses after the
 // devices left their targets shows its reason and names them.
 TEST_F(AttachWizardOnNode, ARefusedPageAttachesNothingAndARefusedTargetShowsTheErrorPage) {
-  WizardAttachDevice wizard(host_, BothDevices(), {});
+  WizardAttachDevice wizard(host(), BothDevices(), {});
   ui::testing::ModalScript script;
   std::string error;
   script.AnswerDialog([&](ui::Dialog&) {
@@ -229,7 +222,7 @@ TEST_F(AttachWizardOnNode, ARefusedPageAttachesNothingAndARefusedTargetShowsTheE
     wizard.PressButton(ui::psbtn::kBack);
     ASSERT_TRUE(ui::testing::PumpUntil([&] { return wizard.GetActiveIndex() == 0 && wizard.GetPageCount() == 1; }));
     CLVResponse reply;
-    ASSERT_EQ(LumivaneFacade::RemoveDevice(host_, &reply, Server()->FindDevice("d2")->GetDeviceId(), true), 0);
+    ASSERT_EQ(LumivaneFacade::RemoveDevice(host(), &reply, Server()->FindDevice("d2")->GetDeviceId(), true), 0);
     ASSERT_TRUE(reply.IsOK()) << reply.GetDescription();
     Choose(wizard, 1);
     wizard.GetActivePage()->GetDlgItem(target_wizard_id::kAlias)->SetText("fresh");
@@ -253,9 +246,9 @@ TEST_F(AttachWizardOnNode, ARefusedPageAttachesNothingAndARefusedTargetShowsTheE
 // the page without moving anything.
 TEST_F(AttachWizardOnNode, ATargetHoldingAMirroredDeviceIsGreyedAndCannotBeChosen) {
   constexpr char kMirror[] = "iqn.2026-12.local.lumivane:mirror";
-  ASSERT_TRUE(console_testing::AddMirroredDevice(host_, "m1", kMirror, node_->iscsi_port()));
+  ASSERT_TRUE(console_testing::AddMirroredDevice(host(), "m1", kMirror, node_.node().iscsi_port()));
   Reread();
-  WizardAttachDevice wizard(host_, BothDevices(), {});
+  WizardAttachDevice wizard(host(), BothDevices(), {});
   ui::testing::ModalScript script;
   script.AnswerDialog([&](ui::Dialog&) {
     Choose(wizard, 0);
@@ -305,7 +298,7 @@ class AttachWizardThroughController : public AttachWizardOnNode {
 TEST_F(AttachWizardThroughController, ACancelledAttachReturnsNoTargetAndMovesNothing) {
   ui::testing::ModalScript script;
   script.AnswerDialog([](ui::Dialog& sheet) { static_cast<ui::PropertySheet&>(sheet).PressButton(ui::psbtn::kCancel); });
-  EXPECT_EQ(controller_.RunAttachDeviceWizard(host_, Server()->FindDevice("d1"), {}), "");
+  EXPECT_EQ(controller_.RunAttachDeviceWizard(host(), Server()->FindDevice("d1"), {}), "");
   EXPECT_EQ(DevicesOn(kOld), std::vector<std::string>{"d1"});
 }
 
@@ -318,7 +311,7 @@ TEST_F(AttachWizardThroughController, TheMountDialogsChoiceJoinsTheTarget) {
     }
     mount.PressButton(ui::id::kOk);
   });
-  controller_.AttachDevicesToTarget(host_, Server()->FindTarget(kOld));
+  controller_.AttachDevicesToTarget(host(), Server()->FindTarget(kOld));
   EXPECT_EQ(DevicesOn(kOld), (std::vector<std::string>{"d1", "d2"}));
 }
 
