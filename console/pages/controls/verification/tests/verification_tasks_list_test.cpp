@@ -19,7 +19,6 @@
 #include "foundation/values/language_data_provider.h"
 #include "foundation/xml/document.h"
 #include "platform/ui/markup/document.h"
-#include "platform/ui/markup/element.h"
 #include "platform/ui/testing/pump.h"
 #include "platform/ui/testing/screenshot.h"
 
@@ -27,6 +26,7 @@ namespace {
 
 using Record = VerificationTasksListCtrlRecord;
 using controls_testing::HostWindow;
+using controls_testing::WithText;
 
 // The description keys stand for their own texts.
 class KeysAsTexts : public ILanguageDataProvider {
@@ -52,16 +52,6 @@ SharedPtr<WizardPageValidator> Check(const std::string& description) {
 
 SharedPtr<WizardCommandDescriptor> Command(const std::string& description) {
   return Loaded<WizardCommandDescriptor, WizardCommandDescriptor>("<command name='cmdAttach' description='" + description + "'/>");
-}
-
-// The first text block below `element` whose text is `text`, else null.
-const ui::markup::Element* WithText(const ui::markup::Element* element, const std::string& text) {
-  if (element == nullptr) return nullptr;
-  if (element->type_name() == "TextBlock" && element->GetText() == text) return element;
-  for (size_t i = 0; i < element->child_count(); ++i) {
-    if (const ui::markup::Element* found = WithText(element->child(i), text)) return found;
-  }
-  return nullptr;
 }
 
 class VerificationTasksList : public ::testing::Test {
