@@ -40,6 +40,8 @@
 #include "platform/ui/testing/pump.h"
 #include "platform/ui/testing/screenshot.h"
 #include "platform/ui/testing/test_application.h"
+#include "platform/storage_service/control/control_reply.h"
+#include "tests/support/control_peer/scripted_control_peer.h"
 
 namespace {
 
@@ -313,6 +315,103 @@ TEST_F(AttachWizardThroughController, TheMountDialogsChoiceJoinsTheTarget) {
   });
   controller_.AttachDevicesToTarget(host(), Server()->FindTarget(kOld));
   EXPECT_EQ(DevicesOn(kOld), (std::vector<std::string>{"d1", "d2"}));
+}
+
+}  // namespace
+
+namespace {
+
+using storage_service::control::ControlReply;
+using test_support::ScriptedControlPeer;
+
+constexpr char kFull[] = "iqn.2026-12.local.lumivane:full";
+constexpr char kRoom[] = "iqn.2026-12.local.lumivane:room";
+
+// Targets as the scripted control-protocol peer lists them: one already holding 256 devices
+// (a node in a test never holds so many) and one with 255, and the free device d1.
+class AttachWizardOnPeer : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ui::testing::TestApplication();
+    CLVConnectTransformTo::LoadTable();
+    ASSERT_TRUE(GetLocalizationManager().SetLanguage("en-us"));
+  }
+  void SetUp() override {
+    ASSERT_EQ(GetLumivaneProductsRegistry().LoadProducts(), LumivaneProductsRegistry::kLoaded);
+    FreeDeviceTypesRegistry();
+    GetPluginsManager().LoadAllPluginsFrom(LUMIVANE_BINARY_DIR "/share/lumivane/Plugins/");
+    LumivaneFacade::Initialise(Profile::kConsole);
+    std::string error;
+    ASSERT_TRUE(peer_.Start(&error)) << error;
+    host_ = HostID(peer_.address(), std::to_string(peer_.control_port()));
+    CLVResponse response;
+    ASSERT_EQ(LumivaneFacade::Login(host_, &response, "root", peer_.password()), 0);
+    ASSERT_TRUE(GetConnectionsStorage().AddConnection(host_, {}, "root", {}, false));
+    GetConnectionsStorage().SetConnectionState(host_, Connection::kConnected, "", "");
+    ControlReply targets;
+    targets.Field("TargetName", kFull).Field("TargetId", "t1").Field("TargetName", kRoom).Field("TargetId", "t2");
+    ControlReply devices;
+    for (const auto& [target, count] : {std::pair{kFull, 256}, std::pair{kRoom, 255}}) {
+      for (int i = 0; i < count; ++i) {
+        const std::string name = std::string(target == kFull ? "f" : "r") + std::to_string(i);
+        devices.Field("DeviceName", name).Field("DeviceId", name).Field("DeviceType", "Vorlanset").Field("TargetName", target);
+      }
+    }
+    devices.Field("DeviceName", "d1").Field("DeviceId", "d1").Field("DeviceType", "Vorlanset");
+    peer_.Reply(ScriptedControlPeer::Match::kExact, "list -what:\"targets\"", targets);
+    peer_.Reply(ScriptedControlPeer::Match::kPrefix, "list -what:\"devices\"", devices);
+    ASSERT_TRUE(controller_.RefreshTargetsAndDevices(host_));
+  }
+  void TearDown() override {
+    GetConnectionsStorage().RemoveConnection(host_);
+    LumivaneFacade::Shutdown();
+    DestroyPluginsManager();
+  }
+  SharedPtr<Connection> Server() const { return GetConnectionsStorage().FindConnection(host_); }
+
+  ScriptedControlPeer peer_;
+  HostID host_;
+  ConsoleFrontController controller_;
+};
+
+// The full target keeps the page and nothing reaches the server; the target with room left
+// takes the device.
+TEST_F(AttachWizardOnPeer, ATargetListedWith256DevicesKeepsThePageAndSendsNothing) {
+  ASSERT_EQ(Server()->FindTarget(kFull)->GetDeviceCount(), 256);
+  ASSERT_EQ(Server()->FindTarget(kRoom)->GetDeviceCount(), 255);
+  SharedPtr<WizardAttachDevice::Devices> one(new WizardAttachDevice::Devices());
+  one->push_back(Server()->FindDevice("d1"));
+  ASSERT_NE(one->front().Get(), nullptr);
+  WizardAttachDevice wizard(host_, one, {});
+  ui::testing::ModalScript script;
+  std::string shown;
+  bool roomAccepted = false;
+  script.AnswerDialog([&](ui::Dialog&) {
+    wizard.first_page().choices().SetSelectedIndex(0);
+    wizard.PressButton(ui::psbtn::kNext);
+    ui::testing::PumpUntil([&] { return wizard.GetActiveIndex() == 1; });
+    CMarkupListCtrl& list = wizard.first_page().existing_target_page().list();
+    for (int i = 0; i < list.GetCount(); ++i) {
+      if (list.GetItem(i)->GetTag() == kFull) list.SetCurSel(i);
+    }
+    script.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
+    wizard.PressButton(ui::psbtn::kNext);
+    ui::testing::PumpUntil([&] { return !script.task_dialogs_shown().empty(); });
+    if (!script.task_dialogs_shown().empty()) {
+      shown = script.task_dialogs_shown()[0].main_instruction + script.task_dialogs_shown()[0].content;
+    }
+    EXPECT_EQ(wizard.GetActiveIndex(), 1);
+    for (int i = 0; i < list.GetCount(); ++i) {
+      if (list.GetItem(i)->GetTag() == kRoom) list.SetCurSel(i);
+    }
+    roomAccepted = wizard.first_page().existing_target_page().ValidateControls().succeeded;
+    wizard.PressButton(ui::psbtn::kCancel);
+  });
+  EXPECT_EQ(wizard.DoModal(), ui::id::kCancel);
+  EXPECT_EQ(shown, GetLocalizationManager().GetText("IDS_MSG_ERR_TARGET_CONTAINS_LIMIT_LUN"));
+  EXPECT_TRUE(roomAccepted) << "255 devices leave room for one more";
+  EXPECT_EQ(peer_.CountLines("targetdevices"), 0u);
+  EXPECT_EQ(peer_.CountLines("addtarget"), 0u);
 }
 
 }  // namespace
