@@ -48,20 +48,27 @@ namespace {
 constexpr char kOld[] = "iqn.2026-12.local.lumivane:old";
 constexpr char kDest[] = "iqn.2026-12.local.lumivane:dest";
 
-class AttachWizardOnNode : public ::testing::Test {
+// The console in English with the shipped plug-in descriptions, whose device types it needs:
+// it lists no device of a type it does not know.
+class AttachWizardConsole : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     ui::testing::TestApplication();
     CLVConnectTransformTo::LoadTable();
     ASSERT_TRUE(GetLocalizationManager().SetLanguage("en-us"));
   }
-  void SetUp() override {
-    // The device types of the shipped plug-in descriptions: the console lists no device of a
-    // type it does not know.
+  static void LoadShippedPlugins() {
     ASSERT_EQ(GetLumivaneProductsRegistry().LoadProducts(), LumivaneProductsRegistry::kLoaded);
     FreeDeviceTypesRegistry();
     GetPluginsManager().LoadAllPluginsFrom(LUMIVANE_BINARY_DIR "/share/lumivane/Plugins/");
     GetPluginsManager().SetLanguage("en-us");
+  }
+};
+
+class AttachWizardOnNode : public AttachWizardConsole {
+ protected:
+  void SetUp() override {
+    LoadShippedPlugins();
     ASSERT_TRUE(node_.Start());
     for (const char* name : {"d1", "d2"}) {
       ASSERT_TRUE(console_testing::AddImageFileDevice(host(), name, std::string("C:\\") + name + ".img", 4));
@@ -329,17 +336,10 @@ constexpr char kRoom[] = "iqn.2026-12.local.lumivane:room";
 
 // Targets as the scripted control-protocol peer lists them: one already holding 256 devices
 // (a node in a test never holds so many) and one with 255, and the free device d1.
-class AttachWizardOnPeer : public ::testing::Test {
+class AttachWizardOnPeer : public AttachWizardConsole {
  protected:
-  static void SetUpTestSuite() {
-    ui::testing::TestApplication();
-    CLVConnectTransformTo::LoadTable();
-    ASSERT_TRUE(GetLocalizationManager().SetLanguage("en-us"));
-  }
   void SetUp() override {
-    ASSERT_EQ(GetLumivaneProductsRegistry().LoadProducts(), LumivaneProductsRegistry::kLoaded);
-    FreeDeviceTypesRegistry();
-    GetPluginsManager().LoadAllPluginsFrom(LUMIVANE_BINARY_DIR "/share/lumivane/Plugins/");
+    LoadShippedPlugins();
     LumivaneFacade::Initialise(Profile::kConsole);
     std::string error;
     ASSERT_TRUE(peer_.Start(&error)) << error;
