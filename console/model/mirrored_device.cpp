@@ -7,9 +7,12 @@
 #include "console/model/target.h"
 #include "foundation/values/text_compare.h"
 
+// The server calls its mirrored devices "Du Plane"; the plug-in description that registers the
+// type names its module "Duplane", and the mirror of virtual machines "DuplaneHV".
 bool IsMirroredDevice(const Device& device) {
-  const std::string type = device.HasDeviceType() ? device.GetDeviceInfo()->GetTypeName() : device.GetDeviceType();
-  return EqualsIgnoringCase(type, "Duplane") || EqualsIgnoringCase(type, "DuplaneHV");
+  if (!device.HasDeviceType()) return EqualsIgnoringCase(device.GetDeviceType(), "Du Plane");
+  const std::string& module = device.GetDeviceInfo()->GetModuleIdText();
+  return EqualsIgnoringCase(module, "Duplane") || EqualsIgnoringCase(module, "DuplaneHV");
 }
 
 bool HoldsMirroredDevice(const Target& target) {

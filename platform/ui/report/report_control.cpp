@@ -158,6 +158,7 @@ void ReportControl::ApplyColumns() {
       const ReportColumn& column = columns_[static_cast<size_t>(i)];
       view->setColumnHidden(i, !column.visible);
       if (column.visible) view->setColumnWidth(i, column.width);
+      view->header()->setSectionResizeMode(i, column.fills_width ? QHeaderView::Stretch : QHeaderView::Interactive);
       if (column.tree_column && !has_tree_column) {
         has_tree_column = true;
         tree_position = i;

@@ -41,6 +41,9 @@ struct ReportColumn {
   bool sortable = true;
   bool tree_column = false;
   std::string footer_text;
+  // The column takes whatever width the control's other columns leave it (the list's single
+  // column that follows the control's width), never less than the minimum a header section has.
+  bool fills_width = false;
 };
 
 // Where a point of the control lies (see ReportControl::HitTest).

@@ -14,15 +14,13 @@
 #include "console/model/lumivane_products_registry.h"
 #include "console/model/target.h"
 #include "console/model/testing/image_file_device.h"
-#include "console/model/testing/logged_in_node.h"
+#include "console/model/testing/connected_node.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/plugins/plugins_manager.h"
 #include "control_client/command_transform.h"
 #include "control_client/facade/facade.h"
 #include "control_client/facade/facade_commands.h"
 #include "control_client/response.h"
-#include "platform/os/tests/temp_folder.h"
-#include "platform/storage_service/node/storage_node.h"
 #include "platform/ui/controls/list_view.h"
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/screenshot.h"
@@ -45,25 +43,20 @@ class MountDevicesDialogOnNode : public ::testing::Test {
     ASSERT_EQ(GetLumivaneProductsRegistry().LoadProducts(), LumivaneProductsRegistry::kLoaded);
     FreeDeviceTypesRegistry();
     GetPluginsManager().LoadAllPluginsFrom(LUMIVANE_BINARY_DIR "/share/lumivane/Plugins/");
-    LumivaneFacade::Initialise(Profile::kConsole);
-    ASSERT_TRUE(console_testing::StartLoggedInNode(data_.path(), node_, host_));
-    ASSERT_TRUE(GetConnectionsStorage().AddConnection(host_, {}, "root", {}, false));
-    GetConnectionsStorage().SetConnectionState(host_, Connection::kConnected, "", "");
+    ASSERT_TRUE(node_.Start());
     for (const char* name : {"held1", "free1", "free2"}) {
-      ASSERT_TRUE(console_testing::AddImageFileDevice(host_, name, std::string("C:\\") + name + ".img", 4));
+      ASSERT_TRUE(console_testing::AddImageFileDevice(host(), name, std::string("C:\\") + name + ".img", 4));
     }
     CLVResponse reply;
-    ASSERT_EQ(LumivaneFacade::AddTarget(host_, &reply, kTarget, "held", false, "held1", 0), 0);
+    ASSERT_EQ(LumivaneFacade::AddTarget(host(), &reply, kTarget, "held", false, "held1", 0), 0);
     ASSERT_TRUE(reply.IsOK()) << reply.GetDescription();
-    ASSERT_TRUE(controller_.RefreshTargetsAndDevices(host_));
+    ASSERT_TRUE(controller_.RefreshTargetsAndDevices(host()));
   }
   void TearDown() override {
-    GetConnectionsStorage().RemoveConnection(host_);
-    LumivaneFacade::Shutdown();
-    node_.reset();
+    node_.Stop();
     DestroyPluginsManager();
   }
-  SharedPtr<Connection> Server() const { return GetConnectionsStorage().FindConnection(host_); }
+  SharedPtr<Connection> Server() const { return node_.Server(); }
   // The names in the dialog's list, in order.
   static std::string Listed(MountDevicesDialog& dialog) {
     std::string names;
@@ -80,14 +73,14 @@ class MountDevicesDialogOnNode : public ::testing::Test {
     return target;
   }
 
-  os::testing::TempFolder data_;
-  std::unique_ptr<storage_service::StorageNode> node_;
-  HostID host_;
+  const HostID& host() const { return node_.host(); }
+
+  console_testing::ConnectedNode node_;
   ConsoleFrontController controller_;
 };
 
 TEST_F(MountDevicesDialogOnNode, OffersTheFreeDevicesAndJoinsTheChosenNamesInListOrder) {
-  MountDevicesDialog dialog(host_, Server()->FindTarget(kTarget), nullptr);
+  MountDevicesDialog dialog(host(), Server()->FindTarget(kTarget), nullptr);
   ui::testing::ModalScript script;
   std::string listed;
   bool okBeforeChoice = true;
@@ -117,7 +110,7 @@ TEST_F(MountDevicesDialogOnNode, ATargetTakesDevicesUpTo256Luns) {
   };
   const Case cases[] = {{255, 1, true}, {255, 2, false}, {256, 1, false}};
   for (const Case& c : cases) {
-    MountDevicesDialog dialog(host_, TargetWithLuns(c.luns), nullptr);
+    MountDevicesDialog dialog(host(), TargetWithLuns(c.luns), nullptr);
     ui::testing::ModalScript script;
     script.AnswerDialog([&](ui::Dialog&) {
       for (int row = 0; row < c.chosen; ++row) dialog.GetList()->ClickRow(row, row > 0);

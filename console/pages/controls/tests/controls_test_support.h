@@ -1,8 +1,8 @@
 #pragma once
 
 // What the controls' tests share: the console's services over folders of the test's own (the
-// built-in English, a registry store of its own), a visible host window, and the screenshots'
-// folder.
+// built-in English, a registry store of its own), a visible host window, the search for a text
+// in markup, and the screenshots' folder.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 
 #include "build_tree_paths.h"
 #include "console/services/localization/localization_manager.h"
+#include "platform/ui/markup/element.h"
 #include "platform/ui/testing/test_application.h"
 #include "platform/ui/window/window.h"
 #include "tests/support/temporary_folder.h"
@@ -35,6 +36,16 @@ class HostWindow : public ui::Window {
   }
   ~HostWindow() override { Destroy(); }
 };
+
+// The first text block below `element` whose own text is `text`, else null.
+inline const ui::markup::Element* WithText(const ui::markup::Element* element, const std::string& text) {
+  if (element == nullptr) return nullptr;
+  if (element->type_name() == "TextBlock" && element->GetText() == text) return element;
+  for (size_t i = 0; i < element->child_count(); ++i) {
+    if (const ui::markup::Element* found = WithText(element->child(i), text)) return found;
+  }
+  return nullptr;
+}
 
 // build/screenshots/<area>/<name>.png, its folder made on the way.
 inline std::string ScreenshotPath(const std::string& name, const std::string& area = "dialogs") {

@@ -17,21 +17,12 @@
 namespace {
 
 using controls_testing::HostWindow;
+using controls_testing::WithText;
 
 constexpr char kTitleKey[] = "IDS_CONSOLE_PAGE_HYPERV_PROPERTIES_HOST_NAME";
 constexpr char kTitle[] = "Hyper-V Host Name";
 constexpr char kDescriptionKey[] = "IDS_CONSOLE_PAGE_HYPERV_PROPERTIES_MANUFACTURER";
 constexpr char kDescription[] = "Manufacturer";
-
-// The first element below `element` whose own text is `text`, else null.
-const ui::markup::Element* WithText(const ui::markup::Element* element, const std::string& text) {
-  if (element == nullptr) return nullptr;
-  if (element->type_name() == "TextBlock" && element->GetText() == text) return element;
-  for (size_t i = 0; i < element->child_count(); ++i) {
-    if (const ui::markup::Element* found = WithText(element->child(i), text)) return found;
-  }
-  return nullptr;
-}
 
 class PageInfoBar : public ::testing::Test {
  protected:

@@ -16,7 +16,8 @@
 #include "console/model/lumivane_products_registry.h"
 #include "console/model/target.h"
 #include "console/model/testing/image_file_device.h"
-#include "console/model/testing/logged_in_node.h"
+#include "console/model/testing/connected_node.h"
+#include "console/model/testing/mirrored_device.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/options/options_view.h"
 #include "console/services/plugins/plugins_manager.h"
@@ -31,41 +32,46 @@
 #include "control_client/facade/facade.h"
 #include "control_client/facade/facade_commands.h"
 #include "control_client/response.h"
-#include "platform/os/tests/temp_folder.h"
-#include "platform/storage_service/node/storage_node.h"
 #include "platform/ui/controls/check_box.h"
 #include "platform/ui/controls/list_view.h"
 #include "platform/ui/controls/notifications.h"
 #include "platform/ui/testing/modal_script.h"
+#include "platform/ui/testing/mouse.h"
 #include "platform/ui/testing/pump.h"
 #include "platform/ui/testing/screenshot.h"
 #include "platform/ui/testing/test_application.h"
+#include "platform/storage_service/control/control_reply.h"
+#include "tests/support/control_peer/scripted_control_peer.h"
 
 namespace {
 
 constexpr char kOld[] = "iqn.2026-12.local.lumivane:old";
 constexpr char kDest[] = "iqn.2026-12.local.lumivane:dest";
 
-class AttachWizardOnNode : public ::testing::Test {
+// The console in English with the shipped plug-in descriptions, whose device types it needs:
+// it lists no device of a type it does not know.
+class AttachWizardConsole : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     ui::testing::TestApplication();
     CLVConnectTransformTo::LoadTable();
     ASSERT_TRUE(GetLocalizationManager().SetLanguage("en-us"));
   }
-  void SetUp() override {
-    // The device types of the shipped plug-in descriptions: the console lists no device of a
-    // type it does not know.
+  static void LoadShippedPlugins() {
     ASSERT_EQ(GetLumivaneProductsRegistry().LoadProducts(), LumivaneProductsRegistry::kLoaded);
     FreeDeviceTypesRegistry();
     GetPluginsManager().LoadAllPluginsFrom(LUMIVANE_BINARY_DIR "/share/lumivane/Plugins/");
     GetPluginsManager().SetLanguage("en-us");
-    LumivaneFacade::Initialise(Profile::kConsole);
-    ASSERT_TRUE(console_testing::StartLoggedInNode(data_.path(), node_, host_));
-    ASSERT_TRUE(GetConnectionsStorage().AddConnection(host_, {}, "root", {}, false));
-    GetConnectionsStorage().SetConnectionState(host_, Connection::kConnected, "", "");
+  }
+};
+
+class AttachWizardOnNode : public AttachWizardConsole {
+ protected:
+  void SetUp() override {
+    LoadShippedPlugins();
+    ASSERT_TRUE(node_.Start());
     for (const char* name : {"d1", "d2"}) {
-      ASSERT_TRUE(console_testing::AddImageFileDevice(host_, name, std::string("C:\\") + name + ".img", 4));
+      ASSERT_TRUE(console_testing::AddImageFileDevice(host(), name, std::string("C:\\") + name + ".img", 4));
     }
     // d1 starts on a target of its own; the destination is empty and its alias needs escaping.
     AddTarget(kOld, "old", "d1");
@@ -74,18 +80,16 @@ class AttachWizardOnNode : public ::testing::Test {
   }
   void TearDown() override {
     GetConfigurationManager().GetViewOptions().SetWizardAeroStyleAllowed(true);
-    GetConnectionsStorage().RemoveConnection(host_);
-    LumivaneFacade::Shutdown();
-    node_.reset();
+    node_.Stop();
     DestroyPluginsManager();
   }
   void AddTarget(const std::string& name, const std::string& alias, const std::string& devices) {
     CLVResponse reply;
-    ASSERT_EQ(LumivaneFacade::AddTarget(host_, &reply, name, alias, false, devices, 0), 0);
+    ASSERT_EQ(LumivaneFacade::AddTarget(host(), &reply, name, alias, false, devices, 0), 0);
     ASSERT_TRUE(reply.IsOK()) << reply.GetDescription();
   }
-  void Reread() { ASSERT_TRUE(controller_.RefreshTargetsAndDevices(host_)); }
-  SharedPtr<Connection> Server() const { return GetConnectionsStorage().FindConnection(host_); }
+  void Reread() { ASSERT_TRUE(controller_.RefreshTargetsAndDevices(host())); }
+  SharedPtr<Connection> Server() const { return node_.Server(); }
   // The names of the devices the server reports on `target`, read anew; "-" when there is no
   // such target.
   std::vector<std::string> DevicesOn(const std::string& target) {
@@ -123,14 +127,14 @@ class AttachWizardOnNode : public ::testing::Test {
     return -1;
   }
 
-  os::testing::TempFolder data_;
-  std::unique_ptr<storage_service::StorageNode> node_;
-  HostID host_;
+  const HostID& host() const { return node_.host(); }
+
+  console_testing::ConnectedNode node_;
   ConsoleFrontController controller_;
 };
 
 TEST_F(AttachWizardOnNode, MovesTheDevicesToAnExistingTargetAndListsThemOnTheResultPage) {
-  WizardAttachDevice wizard(host_, BothDevices(), {});
+  WizardAttachDevice wizard(host(), BothDevices(), {});
   ASSERT_TRUE(wizard.IsAeroWizard());
   ui::testing::ModalScript script;
   std::string attached;
@@ -165,7 +169,7 @@ TEST_F(AttachWizardOnNode, MovesTheDevicesToAnExistingTargetAndListsThemOnTheRes
 
 TEST_F(AttachWizardOnNode, CreatesANewTargetWithTheDevicesInTheClassicStyle) {
   GetConfigurationManager().GetViewOptions().SetWizardAeroStyleAllowed(false);
-  WizardAttachDevice wizard(host_, BothDevices(), {});
+  WizardAttachDevice wizard(host(), BothDevices(), {});
   ASSERT_FALSE(wizard.IsAeroWizard());
   ui::testing::ModalScript script;
   std::string name;
@@ -191,7 +195,7 @@ TEST_F(AttachWizardOnNode, CreatesANewTargetWithTheDevicesInTheClassicStyle) {
 // A page that refuses keeps the devices where they are; a server that refuses after the
 // devices left their targets shows its reason and names them.
 TEST_F(AttachWizardOnNode, ARefusedPageAttachesNothingAndARefusedTargetShowsTheErrorPage) {
-  WizardAttachDevice wizard(host_, BothDevices(), {});
+  WizardAttachDevice wizard(host(), BothDevices(), {});
   ui::testing::ModalScript script;
   std::string error;
   script.AnswerDialog([&](ui::Dialog&) {
@@ -227,7 +231,7 @@ TEST_F(AttachWizardOnNode, ARefusedPageAttachesNothingAndARefusedTargetShowsTheE
     wizard.PressButton(ui::psbtn::kBack);
     ASSERT_TRUE(ui::testing::PumpUntil([&] { return wizard.GetActiveIndex() == 0 && wizard.GetPageCount() == 1; }));
     CLVResponse reply;
-    ASSERT_EQ(LumivaneFacade::RemoveDevice(host_, &reply, Server()->FindDevice("d2")->GetDeviceId(), true), 0);
+    ASSERT_EQ(LumivaneFacade::RemoveDevice(host(), &reply, Server()->FindDevice("d2")->GetDeviceId(), true), 0);
     ASSERT_TRUE(reply.IsOK()) << reply.GetDescription();
     Choose(wizard, 1);
     wizard.GetActivePage()->GetDlgItem(target_wizard_id::kAlias)->SetText("fresh");
@@ -244,6 +248,46 @@ TEST_F(AttachWizardOnNode, ARefusedPageAttachesNothingAndARefusedTargetShowsTheE
       << error;
   EXPECT_EQ(wizard.GetTargetName(), "");
   EXPECT_EQ(DevicesOn(kDest), std::vector<std::string>{});
+}
+
+// A mirrored device made by the node's mirror plug-in keeps its target out of the choice: the
+// target is listed greyed with the mirror's picture, a click does not choose it, and Next keeps
+// the page without moving anything.
+TEST_F(AttachWizardOnNode, ATargetHoldingAMirroredDeviceIsGreyedAndCannotBeChosen) {
+  constexpr char kMirror[] = "iqn.2026-12.local.lumivane:mirror";
+  ASSERT_TRUE(console_testing::AddMirroredDevice(host(), "m1", kMirror, node_.node().iscsi_port()));
+  Reread();
+  WizardAttachDevice wizard(host(), BothDevices(), {});
+  ui::testing::ModalScript script;
+  script.AnswerDialog([&](ui::Dialog&) {
+    Choose(wizard, 0);
+    CMarkupListCtrl& list = wizard.first_page().existing_target_page().list();
+    const int mirror = ListIndexOf(wizard, kMirror);
+    if (mirror < 0) {
+      ADD_FAILURE() << "the mirror's target is not listed";
+      wizard.PressButton(ui::psbtn::kCancel);
+      return;
+    }
+    const SharedPtr<MARKUP_LISTITEM> item = list.GetItem(mirror);
+    EXPECT_FALSE(item->IsSelectable());
+    const std::string picture = std::to_string(WizardPageAttachTargetName::kMirroredTargetImage);
+    EXPECT_NE(item->GetMarkup().find(picture), std::string::npos) << item->GetMarkup();
+    EXPECT_EQ(list.GetItem(ListIndexOf(wizard, kDest))->GetMarkup().find(picture), std::string::npos);
+    const ui::Rect row = list.GetItemRect(mirror);
+    ui::testing::Click(list, {(row.left + row.right) / 2, (row.top + row.bottom) / 2});
+    EXPECT_LT(list.GetCurSel(), 0) << "a click does not choose the mirror's target";
+    list.SetCurSel(mirror);
+    script.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
+    Next(wizard, 1);
+    ASSERT_EQ(script.task_dialogs_shown().size(), 1u);
+    EXPECT_EQ(script.task_dialogs_shown()[0].main_instruction + script.task_dialogs_shown()[0].content,
+              GetLocalizationManager().GetText("IDS_MSG_ERR_TARGET_NAME_IS_EMPTY"));
+    wizard.PressButton(ui::psbtn::kCancel);
+  });
+  EXPECT_EQ(wizard.DoModal(), ui::id::kCancel);
+  EXPECT_EQ(wizard.GetTargetName(), "");
+  EXPECT_EQ(DevicesOn(kMirror), std::vector<std::string>{"m1"});
+  EXPECT_EQ(DevicesOn(kOld), std::vector<std::string>{"d1"});
 }
 
 }  // namespace
@@ -263,7 +307,7 @@ class AttachWizardThroughController : public AttachWizardOnNode {
 TEST_F(AttachWizardThroughController, ACancelledAttachReturnsNoTargetAndMovesNothing) {
   ui::testing::ModalScript script;
   script.AnswerDialog([](ui::Dialog& sheet) { static_cast<ui::PropertySheet&>(sheet).PressButton(ui::psbtn::kCancel); });
-  EXPECT_EQ(controller_.RunAttachDeviceWizard(host_, Server()->FindDevice("d1"), {}), "");
+  EXPECT_EQ(controller_.RunAttachDeviceWizard(host(), Server()->FindDevice("d1"), {}), "");
   EXPECT_EQ(DevicesOn(kOld), std::vector<std::string>{"d1"});
 }
 
@@ -276,8 +320,98 @@ TEST_F(AttachWizardThroughController, TheMountDialogsChoiceJoinsTheTarget) {
     }
     mount.PressButton(ui::id::kOk);
   });
-  controller_.AttachDevicesToTarget(host_, Server()->FindTarget(kOld));
+  controller_.AttachDevicesToTarget(host(), Server()->FindTarget(kOld));
   EXPECT_EQ(DevicesOn(kOld), (std::vector<std::string>{"d1", "d2"}));
+}
+
+}  // namespace
+
+namespace {
+
+using storage_service::control::ControlReply;
+using test_support::ScriptedControlPeer;
+
+constexpr char kFull[] = "iqn.2026-12.local.lumivane:full";
+constexpr char kRoom[] = "iqn.2026-12.local.lumivane:room";
+
+// Targets as the scripted control-protocol peer lists them: one already holding 256 devices
+// (a node in a test never holds so many) and one with 255, and the free device d1.
+class AttachWizardOnPeer : public AttachWizardConsole {
+ protected:
+  void SetUp() override {
+    LoadShippedPlugins();
+    LumivaneFacade::Initialise(Profile::kConsole);
+    std::string error;
+    ASSERT_TRUE(peer_.Start(&error)) << error;
+    host_ = HostID(peer_.address(), std::to_string(peer_.control_port()));
+    CLVResponse response;
+    ASSERT_EQ(LumivaneFacade::Login(host_, &response, "root", peer_.password()), 0);
+    ASSERT_TRUE(GetConnectionsStorage().AddConnection(host_, {}, "root", {}, false));
+    GetConnectionsStorage().SetConnectionState(host_, Connection::kConnected, "", "");
+    ControlReply targets;
+    targets.Field("TargetName", kFull).Field("TargetId", "t1").Field("TargetName", kRoom).Field("TargetId", "t2");
+    ControlReply devices;
+    for (const auto& [target, count] : {std::pair{kFull, 256}, std::pair{kRoom, 255}}) {
+      for (int i = 0; i < count; ++i) {
+        const std::string name = std::string(target == kFull ? "f" : "r") + std::to_string(i);
+        devices.Field("DeviceName", name).Field("DeviceId", name).Field("DeviceType", "Vorlanset").Field("TargetName", target);
+      }
+    }
+    devices.Field("DeviceName", "d1").Field("DeviceId", "d1").Field("DeviceType", "Vorlanset");
+    peer_.Reply(ScriptedControlPeer::Match::kExact, "list -what:\"targets\"", targets);
+    peer_.Reply(ScriptedControlPeer::Match::kPrefix, "list -what:\"devices\"", devices);
+    ASSERT_TRUE(controller_.RefreshTargetsAndDevices(host_));
+  }
+  void TearDown() override {
+    GetConnectionsStorage().RemoveConnection(host_);
+    LumivaneFacade::Shutdown();
+    DestroyPluginsManager();
+  }
+  SharedPtr<Connection> Server() const { return GetConnectionsStorage().FindConnection(host_); }
+
+  ScriptedControlPeer peer_;
+  HostID host_;
+  ConsoleFrontController controller_;
+};
+
+// The full target keeps the page and nothing reaches the server; the target with room left
+// takes the device.
+TEST_F(AttachWizardOnPeer, ATargetListedWith256DevicesKeepsThePageAndSendsNothing) {
+  ASSERT_EQ(Server()->FindTarget(kFull)->GetDeviceCount(), 256);
+  ASSERT_EQ(Server()->FindTarget(kRoom)->GetDeviceCount(), 255);
+  SharedPtr<WizardAttachDevice::Devices> one(new WizardAttachDevice::Devices());
+  one->push_back(Server()->FindDevice("d1"));
+  ASSERT_NE(one->front().Get(), nullptr);
+  WizardAttachDevice wizard(host_, one, {});
+  ui::testing::ModalScript script;
+  std::string shown;
+  bool roomAccepted = false;
+  script.AnswerDialog([&](ui::Dialog&) {
+    wizard.first_page().choices().SetSelectedIndex(0);
+    wizard.PressButton(ui::psbtn::kNext);
+    ui::testing::PumpUntil([&] { return wizard.GetActiveIndex() == 1; });
+    CMarkupListCtrl& list = wizard.first_page().existing_target_page().list();
+    for (int i = 0; i < list.GetCount(); ++i) {
+      if (list.GetItem(i)->GetTag() == kFull) list.SetCurSel(i);
+    }
+    script.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
+    wizard.PressButton(ui::psbtn::kNext);
+    ui::testing::PumpUntil([&] { return !script.task_dialogs_shown().empty(); });
+    if (!script.task_dialogs_shown().empty()) {
+      shown = script.task_dialogs_shown()[0].main_instruction + script.task_dialogs_shown()[0].content;
+    }
+    EXPECT_EQ(wizard.GetActiveIndex(), 1);
+    for (int i = 0; i < list.GetCount(); ++i) {
+      if (list.GetItem(i)->GetTag() == kRoom) list.SetCurSel(i);
+    }
+    roomAccepted = wizard.first_page().existing_target_page().ValidateControls().succeeded;
+    wizard.PressButton(ui::psbtn::kCancel);
+  });
+  EXPECT_EQ(wizard.DoModal(), ui::id::kCancel);
+  EXPECT_EQ(shown, GetLocalizationManager().GetText("IDS_MSG_ERR_TARGET_CONTAINS_LIMIT_LUN"));
+  EXPECT_TRUE(roomAccepted) << "255 devices leave room for one more";
+  EXPECT_EQ(peer_.CountLines("targetdevices"), 0u);
+  EXPECT_EQ(peer_.CountLines("addtarget"), 0u);
 }
 
 }  // namespace

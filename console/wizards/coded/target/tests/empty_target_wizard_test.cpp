@@ -9,7 +9,7 @@
 #include "console/model/connection.h"
 #include "console/model/connections_storage.h"
 #include "console/model/target.h"
-#include "console/model/testing/logged_in_node.h"
+#include "console/model/testing/connected_node.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/plugins/plugin.h"
 #include "console/services/plugins/plugins_manager.h"
@@ -27,8 +27,6 @@
 #include "control_client/response.h"
 #include "foundation/delegates/plugin_info.h"
 #include "platform/os/dynamic_library.h"
-#include "platform/os/tests/temp_folder.h"
-#include "platform/storage_service/node/storage_node.h"
 #include "platform/ui/app/new_window_skinning.h"
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/pump.h"
@@ -88,23 +86,18 @@ class AttachWizardEmptyTarget : public ::testing::Test {
     plugin_ = new TargetPlugin();
     std::unique_ptr<os::DynamicLibrary> none;
     ASSERT_NE(GetPluginsManager().AddPlugin(plugin_, none), 0u);
-    LumivaneFacade::Initialise(Profile::kConsole);
-    ASSERT_TRUE(console_testing::StartLoggedInNode(data_.path(), node_, host_));
-    ASSERT_TRUE(GetConnectionsStorage().AddConnection(host_, {}, "root", {}, false));
-    GetConnectionsStorage().SetConnectionState(host_, Connection::kConnected, "", "");
+    ASSERT_TRUE(node_.Start());
     controller_.SetDeviceWizards(&wizards_);
   }
   void TearDown() override {
-    GetConnectionsStorage().RemoveConnection(host_);
-    LumivaneFacade::Shutdown();
-    node_.reset();
+    node_.Stop();
     DestroyPluginsManager();
   }
   static WizardFormTemplate& Sheet(ui::Dialog& dialog) { return dynamic_cast<WizardFormTemplate&>(dialog); }
 
-  os::testing::TempFolder data_;
-  std::unique_ptr<storage_service::StorageNode> node_;
-  HostID host_;
+  const HostID& host() const { return node_.host(); }
+
+  console_testing::ConnectedNode node_;
   ConsoleFrontController controller_;
   ConsoleDeviceWizards wizards_;
   TargetPlugin* plugin_ = nullptr;
@@ -127,14 +120,14 @@ TEST_F(AttachWizardEmptyTarget, CreatesTheTargetThroughThePluginsPagesAndReturns
     EXPECT_TRUE(ui::testing::SaveScreenshot(sheet, ui::testing::ScreenshotPath("dialogs", "empty_target_finish")));
     sheet.PressButton(ui::psbtn::kFinish);
   });
-  const std::string name = controller_.RunAddEmptyTargetWizard(host_, {});
+  const std::string name = controller_.RunAddEmptyTargetWizard(host(), {});
   EXPECT_EQ(plugin_->asked, "WzAddEmptyTarget");
   EXPECT_FALSE(skinnedWhileOpen) << "no skin for the windows of an Aero wizard";
   EXPECT_TRUE(ui::IsNewWindowSkinning()) << "skinning is back once it closed";
   ASSERT_FALSE(name.empty());
   EXPECT_NE(name.find("emptyone"), std::string::npos) << name;
   EXPECT_EQ(shownName, name);
-  const SharedPtr<Target> target = GetConnectionsStorage().FindConnection(host_)->FindTarget(name);
+  const SharedPtr<Target> target = node_.Server()->FindTarget(name);
   ASSERT_NE(target.Get(), nullptr) << "read back from the server";
   EXPECT_EQ(target->GetDeviceCount(), 0);
 }
@@ -142,7 +135,7 @@ TEST_F(AttachWizardEmptyTarget, CreatesTheTargetThroughThePluginsPagesAndReturns
 TEST_F(AttachWizardEmptyTarget, CancelReturnsNoName) {
   ui::testing::ModalScript script;
   script.AnswerDialog([&](ui::Dialog& dialog) { Sheet(dialog).PressButton(ui::psbtn::kCancel); });
-  EXPECT_EQ(controller_.RunAddEmptyTargetWizard(host_, {}), "");
+  EXPECT_EQ(controller_.RunAddEmptyTargetWizard(host(), {}), "");
 }
 
 }  // namespace
