@@ -17,6 +17,8 @@
 #include "console/model/tests/model_fixtures.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/options/options_application.h"
+#include "console/services/plugins/plugins_manager.h"
+#include "console/shell/controls/console_context_menu.h"
 #include "console/tree/snapin_device.h"
 #include "console/tree/snapins_storage.h"
 #include "console/tree/tests/menu_entries.h"
@@ -58,6 +60,7 @@ class DeviceItemTest : public ::testing::Test {
   void TearDown() override {
     Maintenance(false);
     SetDeviceStateEvaluator(nullptr);
+    DestroyPluginsManager();
   }
   static void Maintenance(bool on) { GetConfigurationManager().GetApplicationOptions().SetMaintenanceMode(on); }
 
@@ -239,6 +242,49 @@ TEST_F(DeviceItemTest, ListsShowTheStorageDeviceThatBelongsToTheDevice) {
     }
     EXPECT_EQ(names, c.children) << c.device << " mode " << c.mode;
   }
+}
+
+// The plug-in module of the tests, loaded by the console's plug-in loader, gives its devices'
+// menus their entries and runs its own command.
+TEST_F(DeviceItemTest, ThePluginOfTheDeviceAddsItsEntriesAndRunsItsCommand) {
+  model_testing::FreshDeviceTypes types;
+  GetPluginsManager().LoadPluginsFromFolder(TEST_PLUGINS_DIR);
+  ASSERT_NE(GetPluginsManager().FindPluginByModuleID(11123), nullptr);
+  ASSERT_NE(types->FindDeviceType("MenuDevice").Get(), nullptr);
+  // A mirror's type, whose plug-in is not loaded.
+  types->AddDeviceType(model_testing::Type("mirror", "Mirror"), SnapinDevice::kMirrorModule);
+  const SharedPtr<Connection> server = Server("LumivaneVSA");
+  server->SetDevices(
+      "<response><Device><DeviceName>menu1</DeviceName><DeviceType>MenuDevice</DeviceType></Device>"
+      "<Device><DeviceName>mirror1</DeviceName><DeviceType>Mirror</DeviceType></Device></response>");
+  const SharedPtr<SnapinItem> withPlugin = GetSnapinsStorage().CreateDeviceItem(server, server->FindDevice("menu1"));
+  const SharedPtr<SnapinItem> without = GetSnapinsStorage().CreateDeviceItem(server, server->FindDevice("mirror1"));
+  ASSERT_NE(withPlugin->GetDevice().Get(), nullptr);
+  ASSERT_EQ(withPlugin->GetDevice()->GetModuleId(), 11123u);
+  ASSERT_NE(without->GetDevice().Get(), nullptr);
+
+  ui::Menu menu;
+  ASSERT_TRUE(withPlugin->FillContextMenu(menu, 0));
+  EXPECT_EQ(Entries(*menu.GetSubMenu(0)),
+            (std::vector<std::string>{"32838+", "32884+", "33716+", "40001+", "40002-", "[More]", " 40005+"}));
+  ASSERT_TRUE(without->FillContextMenu(menu, 0));
+  EXPECT_EQ(Entries(*menu.GetSubMenu(0)), (std::vector<std::string>{"32838+", "32884+"}));
+  // A multiple selection shows no plug-in entry.
+  ASSERT_TRUE(withPlugin->FillContextMenu(menu, SnapinDevice::kSeveralSelected));
+  EXPECT_EQ(Entries(*menu.GetSubMenu(0)), (std::vector<std::string>{"32838+", "32884+", "33716+", "33717+"}));
+
+  const auto& device = static_cast<const SnapinDevice&>(*withPlugin);
+  ASSERT_NE(device.GetContextMenuItem(40002), nullptr);
+  EXPECT_EQ(device.GetContextMenuItem(40002)->GetCaption(), "Disabled");
+  EXPECT_EQ(device.GetContextMenuItem(40005), nullptr);
+  EXPECT_EQ(static_cast<const SnapinDevice&>(*without).GetContextMenuItem(40001), nullptr);
+
+  EXPECT_EQ(withPlugin->QueryPluginValue(), 0);
+  EXPECT_FALSE(withPlugin->OnCommand(40002));
+  EXPECT_TRUE(withPlugin->OnCommand(40001));
+  EXPECT_EQ(withPlugin->QueryPluginValue(), 40001);
+  EXPECT_FALSE(without->OnCommand(40001));
+  EXPECT_EQ(without->QueryPluginValue(), 0);
 }
 
 }  // namespace
