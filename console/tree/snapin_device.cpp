@@ -11,12 +11,12 @@
 #include "console/model/lumivane_products_registry.h"
 #include "console/model/update_manager.h"
 #include "console/services/localization/localization_manager.h"
-#include "console/services/log_manager.h"
 #include "console/services/options/options_application.h"
 #include "console/services/plugins/plugin.h"
 #include "console/services/plugins/plugins_manager.h"
 #include "console/shell/controls/console_context_menu.h"
 #include "console/tree/console_refresh.h"
+#include "console/tree/device_mount_all.h"
 #include "console/tree/item_menus.h"
 #include "console/tree/snapins_storage.h"
 #include "console/wizards/coded/bases/wizard_add_device_settings.h"
@@ -228,10 +228,7 @@ bool SnapinDevice::RunOwnCommand(unsigned commandId) {
     case kAttachCommand: Attach(); return true;
     case kDetachCommand: Detach(); return true;
     case kRefreshCommand: Refresh(); return true;
-    case kMountAllCommand:
-      GetLogManager().LogInfo("SnapinDevice::OnCommand>>connecting a device to the local host is not available "
-                              "in this console");
-      return true;
+    case kMountAllCommand: MountAllOfDevice(GetHostID(), *GetDevice()); return true;
     default: return false;
   }
 }
