@@ -2,7 +2,6 @@
 
 #include "console/controller/console_front_controller.h"
 #include "console/controller/console_views.h"
-#include "console/model/clusters_storage.h"
 #include "console/model/configuration_manager.h"
 #include "console/model/connection.h"
 #include "console/model/connections_groups_manager.h"
@@ -18,6 +17,7 @@
 #include "console/tree/console_refresh.h"
 #include "console/tree/device_mount_all.h"
 #include "console/tree/item_menus.h"
+#include "console/tree/server_views.h"
 #include "console/tree/snapins_storage.h"
 #include "console/wizards/coded/bases/wizard_add_device_settings.h"
 #include "foundation/values/text_compare.h"
@@ -273,16 +273,9 @@ void SnapinDevice::Detach() {
 void SnapinDevice::Refresh() {
   ConsoleFrontController* controller = GetFrontController();
   if (controller == nullptr) return;
-  const HostID server = GetHostID();
-  controller->RefreshTargetsAndDevices(server);
-  controller->RefreshPermissions(server);
-  if (IConsoleTreeViewController* tree = controller->GetTreeViewController()) {
-    tree->UpdateHostItem(server);
-    if (const SharedPtr<Cluster> cluster = GetClustersStorage().FindClusterByHost(server); cluster.Get() != nullptr) {
-      tree->UpdateClusterHostItem(cluster, server);
-    }
-  }
-  if (IConsoleSnapInsViewController* pages = controller->GetSnapInsViewController()) pages->UpdatePages();
+  controller->RefreshTargetsAndDevices(GetHostID());
+  controller->RefreshPermissions(GetHostID());
+  UpdateServerViews(GetHostID());
 }
 
 void SnapinDevice::OnSnapinCommand(int command, const ConsoleRefreshResult& result) {
@@ -291,14 +284,5 @@ void SnapinDevice::OnSnapinCommand(int command, const ConsoleRefreshResult& resu
   ConsoleRefreshResult lists = result;
   lists.texts[ConsoleRefreshResult::kStatistic].clear();
   ApplyConsoleRefreshResult(*GetConnection(), lists);
-  ConsoleFrontController* controller = GetFrontController();
-  if (controller == nullptr) return;
-  const HostID server = GetHostID();
-  if (IConsoleTreeViewController* tree = controller->GetTreeViewController()) {
-    tree->UpdateHostItem(server);
-    if (const SharedPtr<Cluster> cluster = GetClustersStorage().FindClusterByHost(server); cluster.Get() != nullptr) {
-      tree->UpdateClusterHostItem(cluster, server);
-    }
-  }
-  if (IConsoleSnapInsViewController* pages = controller->GetSnapInsViewController()) pages->UpdatePages();
+  UpdateServerViews(GetHostID());
 }
