@@ -67,7 +67,6 @@ class SnapinDevice : public SnapinItem {
   // information (any other) title with the status text.
   bool HasToolTip() const override;
   void FillToolTip(ui::TipWindow& tip) const override;
-  void Localize(int) override {}
   // Delete removes the device.
   void OnKeyAction(int action) override;
 

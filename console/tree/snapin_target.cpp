@@ -221,7 +221,6 @@ bool SnapinTarget::OnCommand(unsigned commandId) {
 
 void SnapinTarget::OnKeyAction(int action) {
   if (action == kKeyDelete) OnCommand(kRemoveCommand);
-  if (action == kKeyInsert) OnCommand(kInsertCommand);
 }
 
 void SnapinTarget::MoveTo(unsigned commandId) {

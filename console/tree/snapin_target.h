@@ -27,8 +27,6 @@ class SnapinTarget : public SnapinItem {
   // Move to the target group at index j: 33500 + j, up to the last handled id.
   static constexpr unsigned kMoveToGroupFirstCommand = 33500;
   static constexpr unsigned kMoveToGroupLastCommand = 33620;
-  // The Insert key's command, which a target leaves alone.
-  static constexpr unsigned kInsertCommand = 32869;
   // FillContextMenu's mode for several selected targets.
   static constexpr int kSeveralSelected = 1;
 
@@ -51,7 +49,7 @@ class SnapinTarget : public SnapinItem {
   // neither. The move-to menu offers the server's other target groups.
   bool FillContextMenu(ui::Menu& menu, int mode) override;
   bool OnCommand(unsigned commandId) override;
-  // Delete removes the target; Insert is left to the tree.
+  // Delete removes the target; the other keys do nothing.
   void OnKeyAction(int action) override;
   // Command 1000: stores the background refresh's four replies (the target's statistics give
   // its initiators) in the server's connection and brings the views up to date.
