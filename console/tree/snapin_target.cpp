@@ -1,15 +1,24 @@
 #include "console/tree/snapin_target.h"
 
+#include "console/controller/console_front_controller.h"
 #include "console/model/connection.h"
 #include "console/model/connections_groups_manager.h"
 #include "console/model/connections_storage.h"
 #include "console/model/device.h"
+#include "console/model/lumivane_products_registry.h"
 #include "console/model/group.h"
 #include "console/model/target.h"
+#include "console/services/localization/localization_manager.h"
+#include "console/services/log_manager.h"
 #include "console/tree/console_refresh.h"
+#include "console/tree/item_menus.h"
+#include "console/tree/server_views.h"
 #include "console/tree/snapin_connections.h"
 #include "console/tree/snapins_storage.h"
+#include "console/wizards/coded/bases/wizard_add_device_settings.h"
+#include "foundation/values/text_compare.h"
 #include "platform/ui/images/image.h"
+#include "platform/ui/menu/menu.h"
 
 namespace {
 
@@ -109,8 +118,170 @@ bool SnapinTargetsGroup::IsEqual(const SharedPtr<SnapinItem>& other) const {
          GetGroup()->IsEqual(*other->GetGroup());
 }
 
-void SnapinTarget::OnSnapinCommand(int command, const ConsoleRefreshResult& result) {
-  if (command == ConsoleRefreshResult::kCommand && GetConnection().Get() != nullptr) {
-    ApplyConsoleRefreshResult(*GetConnection(), result);
+std::string SnapinTarget::GetFieldValue(const std::string& key) const {
+  const Target* target = GetTarget().Get();
+  if (target == nullptr) return {};
+  if (key == "TARGET_IQN_NAME") return target->GetName();
+  if (key == "TARGET_ALIAS") return target->GetAlias();
+  if (key == "TARGET_CLUSTERING") {
+    return GetLocalizationManager().GetText(target->IsClustered() ? "IDS_BOOL_YES" : "IDS_BOOL_NO");
   }
+  if (key != "TARGET_GROUP") return {};
+  ConnectionsGroupsManager& groups = GetConnectionsGroupsManager();
+  const std::string server = GetHostID().GetValueText();
+  std::string value;
+  if (const SharedPtr<ConnectionsGroupsManager::Groups> all = groups.GetTargetGroups(server); all.Get() != nullptr) {
+    for (const SharedPtr<Group>& group : *all) {
+      if (group.Get() != nullptr && groups.IsTargetInGroup(server, group, target->GetName())) {
+        value = GroupCaption(*group);
+      }
+    }
+  }
+  return value;
+}
+
+bool SnapinTarget::FillContextMenu(ui::Menu& menu, int mode) {
+  if (!LoadItemMenu(kMenu, menu)) return false;
+  ui::Menu& popup = *menu.GetSubMenu(0);
+  const Target* target = GetTarget().Get();
+  bool takesDevices = mode != kSeveralSelected;
+  if (target != nullptr && target->GetDevices().Get() != nullptr) {
+    for (const SharedPtr<Device>& device : *target->GetDevices()) {
+      if (device.Get() != nullptr && (EqualsIgnoringCase(device->GetDeviceType(), "Duplane") ||
+                                      EqualsIgnoringCase(device->GetDeviceType(), "DuplaneHV"))) {
+        takesDevices = false;
+      }
+    }
+  }
+  if (!takesDevices) {
+    for (unsigned command : {kAddNewDeviceCommand, kAddExistingDeviceCommand, kAddControlDeviceCommand}) {
+      popup.EnableById(static_cast<int>(command), false);
+    }
+  }
+  if (mode == kSeveralSelected) {
+    popup.SetCaptionById(kRemoveCommand, GetLocalizationManager().GetText("IDS_CTX_MENU_REMOVE_GROUP_SELECTION_TARGETS"));
+    popup.SetCaptionById(kForceRemoveCommand,
+                         GetLocalizationManager().GetText("IDS_CTX_MENU_FORCE_REMOVE_GROUP_SELECTION_TARGETS"));
+  }
+  ui::Menu* moveTo = popup.GetSubMenu(kMoveToPosition);
+  ConnectionsGroupsManager& groups = GetConnectionsGroupsManager();
+  const std::string server = GetHostID().GetValueText();
+  const SharedPtr<ConnectionsGroupsManager::Groups> all = groups.GetTargetGroups(server);
+  if (moveTo == nullptr || all.Get() == nullptr || all->size() < 2) {
+    // The popup itself is grayed by graying all it holds.
+    if (moveTo != nullptr) {
+      for (int id : moveTo->CommandIds()) moveTo->EnableById(id, false);
+    }
+    return true;
+  }
+  for (std::size_t j = 1; j < all->size(); ++j) {
+    const SharedPtr<Group>& group = (*all)[j];
+    if (group.Get() == nullptr || group->IsGeneral() ||
+        (target != nullptr && groups.IsTargetInGroup(server, group, target->GetName()))) {
+      continue;
+    }
+    const unsigned command = kMoveToGroupFirstCommand + static_cast<unsigned>(j);
+    if (command > kMoveToGroupLastCommand) {
+      GetLogManager().LogInfo("SnapinTarget::BuildContextMenu>>the target group '%s' (number %zu) is not offered: "
+                              "the move-to menu has no command left for it", group->GetName().c_str(), j);
+      continue;
+    }
+    moveTo->AppendCommand(static_cast<int>(command), ui::CaptionOfText(group->GetName()));
+  }
+  return true;
+}
+
+bool SnapinTarget::OnCommand(unsigned commandId) {
+  ConsoleFrontController* controller = GetFrontController();
+  if (controller == nullptr) return false;
+  const HostID server = GetHostID();
+  if (commandId == kMoveToGeneralGroupCommand ||
+      (commandId >= kMoveToGroupFirstCommand && commandId <= kMoveToGroupLastCommand)) {
+    MoveTo(commandId);
+    return true;
+  }
+  switch (commandId) {
+    case kRemoveCommand:
+    case kForceRemoveCommand:
+      if (GetTarget().Get() != nullptr) controller->RemoveTarget(server, GetTarget(), commandId == kForceRemoveCommand);
+      return true;
+    case kRefreshCommand: Refresh(); return true;
+    case kAddEmptyTargetCommand: AddEmptyTarget(); return true;
+    case kAddNewDeviceCommand: AddNewDevice(); return true;
+    case kAddExistingDeviceCommand:
+      if (GetTarget().Get() != nullptr) controller->AttachDevicesToTarget(server, GetTarget());
+      controller->RefreshSelectedHost();
+      return true;
+    case kAddControlDeviceCommand:
+      if (GetTarget().Get() != nullptr) controller->RunAddControlDeviceToTargetWizard(server, GetTarget());
+      return false;
+    default: return false;
+  }
+}
+
+void SnapinTarget::OnKeyAction(int action) {
+  if (action == kKeyDelete) OnCommand(kRemoveCommand);
+}
+
+void SnapinTarget::MoveTo(unsigned commandId) {
+  if (GetTarget().Get() == nullptr) return;
+  ConnectionsGroupsManager& groups = GetConnectionsGroupsManager();
+  const std::string server = GetHostID().GetValueText();
+  const SharedPtr<ConnectionsGroupsManager::Groups> all = groups.GetTargetGroups(server);
+  const std::size_t index = commandId == kMoveToGeneralGroupCommand ? 0 : commandId - kMoveToGroupFirstCommand;
+  if (all.Get() == nullptr || index >= all->size()) return;
+  const SharedPtr<Group>& group = (*all)[index];
+  if (group.Get() != nullptr && !groups.IsTargetInGroup(server, group, GetTarget()->GetName())) {
+    GetFrontController()->MoveTargetToGroup(*this, group);
+  }
+}
+
+void SnapinTarget::Refresh() {
+  ConsoleFrontController* controller = GetFrontController();
+  const HostID server = GetHostID();
+  controller->RefreshTargetsAndDevices(server);
+  controller->RefreshPermissions(server);
+  if (GetTarget().Get() != nullptr) controller->RefreshTargetStatistic(server, *GetTarget());
+  UpdateServerViews(server);
+}
+
+void SnapinTarget::AddEmptyTarget() {
+  ConsoleFrontController* controller = GetFrontController();
+  const HostID server = GetHostID();
+  const std::string name = controller->RunAddEmptyTargetWizard(server, {});
+  if (name.empty()) return;
+  ConnectionsGroupsManager& groups = GetConnectionsGroupsManager();
+  const std::string key = server.GetValueText();
+  groups.AddTargetToGroup(key, groups.GetTargetGroup(key, ConnectionsGroupsManager::GetGeneralTargetGroupName()), name);
+  controller->RefreshHostAndSelectTarget(server, name);
+}
+
+void SnapinTarget::AddNewDevice() {
+  const Target* target = GetTarget().Get();
+  if (target == nullptr || GetConnection().Get() == nullptr) return;
+  ConsoleFrontController* controller = GetFrontController();
+  const HostID server = GetHostID();
+  SharedPtr<WizardAddDeviceSettings> settings(new WizardAddDeviceSettings(
+      GetLumivaneProductsRegistry().FindProduct(GetConnection()->GetProductDescriptor())));
+  settings->showSelectTargetPage = false;
+  settings->showTargetNamePage = false;
+  settings->SetParameter("existTargetName", target->GetName());
+  settings->SetParameter("TargetAlias", target->GetAlias());
+  settings->SetParameter("clustered", GetFieldValue("TARGET_CLUSTERING"));
+  settings->SetParameter("paramTargetID", target->GetTargetId());
+  settings->SetParameter("targetMethod", "2");
+  std::string name;
+  if (controller->AddDevice(server, name, settings) != 0 || name.empty()) return;
+  ConnectionsGroupsManager& groups = GetConnectionsGroupsManager();
+  const std::string key = server.GetValueText();
+  if (const SharedPtr<Group> group = groups.FindGroupOfTarget(key, target->GetName()); group.Get() != nullptr) {
+    groups.AddTargetToGroup(key, group, name);
+  }
+  controller->RefreshHostAndSelectTarget(server, name);
+}
+
+void SnapinTarget::OnSnapinCommand(int command, const ConsoleRefreshResult& result) {
+  if (command != ConsoleRefreshResult::kCommand || GetConnection().Get() == nullptr) return;
+  ApplyConsoleRefreshResult(*GetConnection(), result);
+  UpdateServerViews(GetHostID());
 }

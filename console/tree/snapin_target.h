@@ -14,6 +14,22 @@ class SnapinTarget : public SnapinItem {
   // `target` may be empty (a target that was not found): the item then stands for none.
   SnapinTarget(SharedPtr<Connection> connection, SharedPtr<Target> target);
 
+  // The menu resource and its commands.
+  static constexpr int kMenu = 262;
+  static constexpr int kMoveToPosition = 9;
+  static constexpr unsigned kAddNewDeviceCommand = 33781;
+  static constexpr unsigned kAddExistingDeviceCommand = 33782;
+  static constexpr unsigned kAddControlDeviceCommand = 34102;
+  static constexpr unsigned kRemoveCommand = 32870;
+  static constexpr unsigned kForceRemoveCommand = 32872;
+  static constexpr unsigned kAddEmptyTargetCommand = 33704;
+  static constexpr unsigned kMoveToGeneralGroupCommand = 33366;
+  // Move to the target group at index j: 33500 + j, up to the last handled id.
+  static constexpr unsigned kMoveToGroupFirstCommand = 33500;
+  static constexpr unsigned kMoveToGroupLastCommand = 33620;
+  // FillContextMenu's mode for several selected targets.
+  static constexpr int kSeveralSelected = 1;
+
   // The alias; the target name when it has none.
   std::string GetDisplayName() const override;
   int GetTreeImage(ui::Image& icon) const override;
@@ -26,8 +42,24 @@ class SnapinTarget : public SnapinItem {
   // The tooltip of its first device.
   bool HasToolTip() const override;
   void FillToolTip(ui::TipWindow& tip) const override;
-  // Command 1000: stores the background refresh's replies in the server's connection.
+  // "TARGET_IQN_NAME", "TARGET_ALIAS", "TARGET_CLUSTERING" (yes or no), "TARGET_GROUP" (the
+  // last group that holds the target); empty for any other key.
+  std::string GetFieldValue(const std::string& key) const override;
+  // A target that holds a mirrored device takes no further device; several selected targets
+  // neither. The move-to menu offers the server's other target groups.
+  bool FillContextMenu(ui::Menu& menu, int mode) override;
+  bool OnCommand(unsigned commandId) override;
+  // Delete removes the target; the other keys do nothing.
+  void OnKeyAction(int action) override;
+  // Command 1000: stores the background refresh's four replies (the target's statistics give
+  // its initiators) in the server's connection and brings the views up to date.
   void OnSnapinCommand(int command, const ConsoleRefreshResult& result) override;
+
+ private:
+  void Refresh();
+  void AddNewDevice();
+  void AddEmptyTarget();
+  void MoveTo(unsigned commandId);
 };
 
 // 0 when every device of `target` is well; 1 when one has no known type, is not in state 0 or

@@ -165,6 +165,11 @@ class IPlugin {
     taken = true;
     return 0;
   }
+  // A number the plug-in reports for its devices in `value`; 0 from a plug-in that reports none.
+  virtual int QueryDeviceValue(int& value) {
+    value = 0;
+    return 0;
+  }
   // Runs the menu command `commandId` for the device; `handled` when the plug-in ran it.
   virtual int OnMenuCommand(const HostID&, IDevice*, int, bool& handled) {
     handled = false;

@@ -15,26 +15,13 @@
 #include "console/services/localization/localization_manager.h"
 #include "console/tree/snapin_host.h"
 #include "console/tree/snapins_storage.h"
+#include "console/tree/tests/menu_entries.h"
 #include "platform/ui/controls/static_text.h"
 #include "platform/ui/menu/menu.h"
 
 namespace {
 
-// The popup of a menu as "id:state" words: "+" enabled, "-" grayed; sub-menus in brackets.
-std::vector<std::string> Entries(const ui::Menu& popup) {
-  std::vector<std::string> entries;
-  for (int i = 0; i < popup.GetItemCount(); ++i) {
-    const int id = popup.GetItemId(i);
-    if (id == 0) continue;
-    if (const ui::Menu* sub = popup.GetSubMenu(i)) {
-      entries.push_back("[" + popup.GetCaption(i) + "]");
-      for (const std::string& entry : Entries(*sub)) entries.push_back(" " + entry);
-      continue;
-    }
-    entries.push_back(std::to_string(id) + (popup.IsEnabledById(id) ? "+" : "-"));
-  }
-  return entries;
-}
+using tree_testing::Entries;
 
 class ServerItemMenuTest : public ::testing::Test {
  protected:

@@ -1,0 +1,115 @@
+// Connecting a device to the local host against the scripted control peer: the two requests,
+// the command id that links them, and the three failures the user is shown.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/controller/console_front_controller.h"
+#include "console/controller/tests/console_for_tests.h"
+#include "console/controller/tests/view_recorder.h"
+#include "console/model/connection.h"
+#include "console/model/connections_storage.h"
+#include "console/model/device.h"
+#include "console/services/notifications/notification_manager.h"
+#include "console/tree/snapin_device.h"
+#include "console/tree/snapins_storage.h"
+#include "control_client/facade/facade.h"
+#include "control_client/response.h"
+#include "platform/ui/testing/modal_script.h"
+#include "tests/support/control_peer/scripted_control_peer.h"
+
+namespace {
+
+using storage_service::control::ControlReply;
+using test_support::ScriptedControlPeer;
+using Match = ScriptedControlPeer::Match;
+
+constexpr char kStart[] = "control ha7 -KestrinMountAll:\"\"";
+constexpr char kStatus[] = "control ha7 -GetKestrinMountAllCmdStatus:\"\"";
+
+class DeviceMountAllTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { SetUpConsoleForTests(); }
+  static void TearDownTestSuite() { DestroyNotificationManager(); }
+  void SetUp() override {
+    LumivaneFacade::Initialise(Profile::kConsole);
+    std::string error;
+    ASSERT_TRUE(peer_.Start(&error)) << error;
+    host_ = HostID(peer_.address(), std::to_string(peer_.control_port()));
+    CLVResponse response;
+    ASSERT_EQ(LumivaneFacade::Login(host_, &response, "root", peer_.password()), 0);
+    ASSERT_TRUE(GetConnectionsStorage().AddConnection(host_, {}, "root", {}, false));
+    GetConnectionsStorage().SetConnectionState(host_, 0, "", "");
+    controller_.SetMainFrame(&views_);
+    SetFrontController(&controller_);
+    device_.Reset(new Device());
+    device_->SetParameter("DeviceName", "HAImage7");
+    device_->SetParameter("DeviceId", "ha7");
+  }
+  void TearDown() override {
+    SetFrontController(nullptr);
+    controller_.SetMainFrame(nullptr);
+    GetConnectionsStorage().RemoveConnection(host_);
+    LumivaneFacade::Shutdown();
+  }
+  // Runs the command from the device's item; each wait dialog is let run to its end.
+  std::vector<std::string> MountAll(ui::testing::ModalScript& script, int waits) {
+    for (int i = 0; i < waits; ++i) script.AnswerDialog([](ui::Dialog&) {});
+    const SharedPtr<SnapinItem> item =
+        GetSnapinsStorage().CreateDeviceItem(GetConnectionsStorage().FindConnection(host_), device_);
+    EXPECT_TRUE(item->OnCommand(SnapinDevice::kMountAllCommand));
+    std::vector<std::string> shown;
+    for (const auto& dialog : script.task_dialogs_shown()) shown.push_back(dialog.content);
+    return shown;
+  }
+
+  ScriptedControlPeer peer_;
+  HostID host_;
+  ConsoleFrontController controller_;
+  ViewRecorder views_;
+  SharedPtr<Device> device_;
+};
+
+TEST_F(DeviceMountAllTest, APendingStartFollowedToCompletionEndsQuietly) {
+  peer_.Reply(Match::kExact, kStart, ControlReply::Ok().Field("Status", "Pending").Field("CmdId", "41"));
+  peer_.Reply(Match::kPrefix, kStatus, ControlReply::Ok().Field("Status", "Completed"));
+  ui::testing::ModalScript script;
+  EXPECT_EQ(MountAll(script, 2), std::vector<std::string>{});
+  EXPECT_EQ(peer_.CountLines(kStart), 1u);
+  EXPECT_EQ(peer_.CountLines(std::string(kStatus) + " -CmdId:\"41\""), 1u);
+  EXPECT_EQ(script.dialogs_shown().size(), 2u);
+  EXPECT_EQ(views_.Count("UpdateHostItem"), 0u);
+}
+
+TEST_F(DeviceMountAllTest, AStartWithoutCommandIdSendsNoSecondRequest) {
+  peer_.Reply(Match::kExact, kStart, ControlReply::Ok().Field("Status", "Pending"));
+  ui::testing::ModalScript script;
+  EXPECT_EQ(MountAll(script, 1), std::vector<std::string>{"Failed. Command id empty"});
+  EXPECT_EQ(peer_.CountLines(kStart), 1u);
+  EXPECT_EQ(peer_.CountLines(kStatus), 0u);
+}
+
+TEST_F(DeviceMountAllTest, ARefusalShowsTheServersDescription) {
+  // The plug-in's form of a refusal: its status says why.
+  peer_.Reply(Match::kExact, kStart, ControlReply::Ok().Field("Status", "Failed. The device is not synchronized"));
+  ui::testing::ModalScript script;
+  EXPECT_EQ(MountAll(script, 1), std::vector<std::string>{"Failed. The device is not synchronized"});
+  EXPECT_EQ(peer_.CountLines(kStatus), 0u);
+  // A refusal of the status request is shown the same way.
+  peer_.Reply(Match::kExact, kStart, ControlReply::Ok().Field("Status", "Pending").Field("CmdId", "9"));
+  peer_.Reply(Match::kPrefix, kStatus, ControlReply::Ok().Field("Status", "Failed. Mount point is busy"));
+  ui::testing::ModalScript again;
+  EXPECT_EQ(MountAll(again, 2), std::vector<std::string>{"Failed. Mount point is busy"});
+}
+
+TEST_F(DeviceMountAllTest, AClosedConnectionIsReportedOnce) {
+  peer_.CloseAt(Match::kExact, kStart, 1);
+  ui::testing::ModalScript script;
+  const std::vector<std::string> shown = MountAll(script, 1);
+  EXPECT_EQ(shown, std::vector<std::string>{"Connection to " + host_.GetValueText() + " has been lost"});
+  EXPECT_EQ(views_.Count("UpdateHostItem"), 1u);
+  EXPECT_EQ(peer_.CountLines(kStatus), 0u);
+}
+
+}  // namespace
