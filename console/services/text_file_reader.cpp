@@ -35,12 +35,14 @@ int TextFileReader::PeekRaw() {
   if (!file_.IsOpen()) return -1;
   const int64_t end = bufferStart_ + static_cast<int64_t>(buffer_.size());
   if (position_ < bufferStart_ || position_ >= end) {
+    // A reader walking back through the file (to find line starts) gets the bytes before it.
+    const int64_t start = position_ < bufferStart_ ? std::max<int64_t>(0, position_ - kBufferSize + 1) : position_;
     buffer_.resize(kBufferSize);
     std::size_t done = 0;
-    if (file_.ReadAt(static_cast<std::uint64_t>(position_), buffer_.data(), kBufferSize, &done) != 0) done = 0;
+    if (file_.ReadAt(static_cast<std::uint64_t>(start), buffer_.data(), kBufferSize, &done) != 0) done = 0;
     buffer_.resize(done);
-    bufferStart_ = position_;
-    if (done == 0) return -1;
+    bufferStart_ = start;
+    if (position_ >= start + static_cast<int64_t>(done)) return -1;
   }
   return static_cast<unsigned char>(buffer_[static_cast<std::size_t>(position_ - bufferStart_)]);
 }

@@ -1,5 +1,6 @@
 #include "platform/ui/syntax_edit/syntax_edit.h"
 
+#include <QWheelEvent>
 #include <Qsci/qsciscintilla.h>
 
 #include <algorithm>
@@ -14,8 +15,25 @@ namespace {
 // The editor's widget; `programmatic` marks the control's own changes, which notify nobody.
 class EditorWidget : public QsciScintilla {
  public:
-  using QsciScintilla::QsciScintilla;
+  EditorWidget(QWidget* parent, SyntaxEdit& owner) : QsciScintilla(parent), owner_(owner) {}
   bool programmatic = false;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (owner_.OnKeyDown(native::VirtualKeyOf(*event), (event->modifiers() & Qt::ControlModifier) != 0)) return;
+    QsciScintilla::keyPressEvent(event);
+  }
+  void wheelEvent(QWheelEvent* event) override {
+    const int notches = event->angleDelta().y() / 120;
+    if (notches != 0 && owner_.OnMouseWheel(notches)) {
+      event->accept();
+      return;
+    }
+    QsciScintilla::wheelEvent(event);
+  }
+
+ private:
+  SyntaxEdit& owner_;
 };
 
 EditorWidget* Editor(const SyntaxEdit& edit) { return static_cast<EditorWidget*>(native::WidgetOf(edit)); }
@@ -29,7 +47,7 @@ std::string WithoutLineEnd(QString line) {
 SyntaxEdit::~SyntaxEdit() { Destroy(); }
 
 QWidget* SyntaxEdit::CreateWidget(QWidget* parent, std::string_view text, uint32_t) {
-  auto* editor = new EditorWidget(parent);
+  auto* editor = new EditorWidget(parent, *this);
   editor->setUtf8(true);
   editor->setEolMode(QsciScintilla::EolUnix);
   editor->setMarginWidth(1, 0);
@@ -167,5 +185,8 @@ int SyntaxEdit::GetVisibleRowCount() const {
   EditorWidget* editor = Editor(*this);
   return editor == nullptr ? 0 : static_cast<int>(editor->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN));
 }
+
+bool SyntaxEdit::OnKeyDown(uint32_t, bool) { return false; }
+bool SyntaxEdit::OnMouseWheel(int) { return false; }
 
 }  // namespace ui

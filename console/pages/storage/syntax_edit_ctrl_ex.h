@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/ui/controls/slider.h"
+#include "platform/ui/syntax_edit/syntax_edit.h"
+
+class TextFileReader;
+
+// A read-only viewer of log files far larger than an editor should hold: it keeps the file open
+// and shows a sliding window of at most kWindowLines lines read at the current file position,
+// with its own position bar (0 to 100, an estimate from the average line length of the first
+// window) in place of the editor's scroll bar. Keys, the wheel and the bar move the window
+// through the file; the editor holds only the rows of the window. UI thread only.
+class CXTPSyntaxEditCtrlEx : public ui::SyntaxEdit {
+ public:
+  static constexpr int kWindowLines = 60;
+  static constexpr int kLineBufferSize = 1024;  // a longer line continues in the next row
+  static constexpr int kPositionBarWidth = 20;
+  static constexpr int kPositionBarId = 101;
+  static constexpr int kWheelLines = 4;
+  static constexpr int64_t kCopyLimit = 1048576;
+  // Sent to the parent after the user moved through the file or released the left button.
+  static constexpr uint32_t kViewMovedMessage = 0x800D;
+
+  CXTPSyntaxEditCtrlEx();
+  ~CXTPSyntaxEditCtrlEx() override;
+
+  // Creates the editor, always without its own vertical scroll bar, and the position bar.
+  virtual bool Create(ui::Window* parent, int id, const ui::Rect& rect, uint32_t style = 0);
+
+  // Closes any open file, opens `path` for shared reading and shows its first window.
+  bool Open(const std::string& path);
+  void Close();
+  bool IsFileOpen() const;
+  int64_t GetFileSize() const { return fileSize_; }
+  const std::string& GetFilePath() const { return path_; }
+
+  // Puts the selection, or the whole file when nothing is selected, on the clipboard with CR LF
+  // line ends. A whole file over kCopyLimit bytes is refused with "File is too large".
+  bool CopyToClipboard();
+
+  // The window that holds the byte at `offset` (0: the first window; the file size: the last).
+  void GoTo(int64_t offset);
+  void ScrollDown(bool force);
+  void ScrollUp(bool force);
+  void PageDown();
+  void PageUp();
+  int GetScrollPercent();
+  int GetPositionBarPos() const { return positionBar_.GetPos(); }
+  bool IsWindowAtFileStart() const { return windowAtFileStart_; }
+
+  bool OnKeyDown(uint32_t key, bool ctrl) override;
+  bool OnMouseWheel(int notches) override;
+
+ protected:
+  void OnScroll(bool horizontal, int code, int position, ui::Window* control) override;
+  void OnSize(int width, int height) override;
+  // Re-applies the view after a move and tells the parent.
+  void Refresh();
+
+  // Moves the file back over `lines` line ends; the count of lines moved.
+  int MoveBackLines(int lines);
+  void MoveToLineStart();
+  void LoadPage(int64_t offset);
+  void CalcAverageLineLength();
+  void UpdatePositionBar();
+  // Reads the next line of the file (without its line end) into `line`; false at the end.
+  bool ReadLine(std::string& line);
+
+  std::unique_ptr<TextFileReader> file_;
+  std::string path_;
+  int loadedRows_ = 0;
+  int linesPastWindowStart_ = 1;
+  int64_t estimatedLine_ = 0;
+  int64_t fileSize_ = 0;
+  bool windowAtFileStart_ = false;
+  int averageLineLength_ = 1;
+  ui::Slider positionBar_;
+};

@@ -1,0 +1,167 @@
+#include "console/pages/storage/syntax_edit_ctrl_ex.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "console/services/localization/localization_manager.h"
+#include "platform/ui/controls/notifications.h"
+#include "platform/ui/desktop/clipboard.h"
+#include "platform/ui/testing/keyboard.h"
+#include "platform/ui/testing/modal_script.h"
+#include "platform/ui/testing/screenshot.h"
+#include "platform/ui/testing/test_application.h"
+#include "platform/ui/window/messages.h"
+#include "tests/support/temporary_folder.h"
+
+namespace {
+
+constexpr int kLines = 100000;
+constexpr int kLongLine = 3;  // 1500 characters: three rows of at most 1023
+
+std::string LineText(int i) {
+  if (i == kLongLine) return std::string(1500, 'L');
+  char text[64];
+  std::snprintf(text, sizeof text, "%06d 2024-01-01 00:00:00 service event", i);
+  return text;
+}
+
+class Parent : public ui::Window {
+ public:
+  Parent() { Create(nullptr, 0, "LogViewParent", "log", ui::Rect::FromSize(0, 0, 800, 600), ui::style::kVisible); }
+  ~Parent() override { Destroy(); }
+};
+
+class LogViewerTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ui::testing::TestApplication();
+    static test_support::TemporaryFolder home;
+    setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
+    ASSERT_TRUE(GetLocalizationManager().SetLanguage("en-us"));
+    big_ = new test_support::TemporaryFolder;
+    std::ofstream out(big_->Path("service.log"), std::ios::binary);
+    for (int i = 0; i < kLines; ++i) out << LineText(i) << "\r\n";
+  }
+  static void TearDownTestSuite() { delete big_; }
+
+  void SetUp() override {
+    parent_ = std::make_unique<Parent>();
+    ASSERT_TRUE(viewer_.Create(parent_.get(), 2023, ui::Rect::FromSize(0, 0, 800, 600)));
+  }
+  void TearDown() override {
+    viewer_.Destroy();
+    parent_.reset();
+  }
+
+  std::string Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(folder_.Path(name), std::ios::binary) << bytes;
+    return folder_.Path(name);
+  }
+
+  static test_support::TemporaryFolder* big_;
+  test_support::TemporaryFolder folder_;
+  std::unique_ptr<Parent> parent_;
+  CXTPSyntaxEditCtrlEx viewer_;
+};
+test_support::TemporaryFolder* LogViewerTest::big_ = nullptr;
+
+TEST_F(LogViewerTest, AHugeFileIsShownSixtyLinesAtATimeFromEitherEnd) {
+  ASSERT_TRUE(viewer_.Open(big_->Path("service.log")));
+  EXPECT_EQ(viewer_.GetRowCount(), CXTPSyntaxEditCtrlEx::kWindowLines);
+  EXPECT_EQ(viewer_.GetRowText(1), LineText(0));
+  // The line of 1500 characters fills rows 4 to 6.
+  EXPECT_EQ(viewer_.GetRowText(4), std::string(1023, 'L'));
+  EXPECT_EQ(viewer_.GetRowText(5), std::string(477, 'L'));
+  EXPECT_EQ(viewer_.GetRowText(6), LineText(4));
+  EXPECT_EQ(viewer_.GetPositionBarPos(), 0);
+
+  ui::testing::PressCtrlKey(viewer_, ui::testing::Key::kEnd);
+  EXPECT_EQ(viewer_.GetRowText(viewer_.GetRowCount()), LineText(kLines - 1));
+  EXPECT_LE(viewer_.GetRowCount(), CXTPSyntaxEditCtrlEx::kWindowLines + 1);
+  EXPECT_EQ(viewer_.GetCaret().row, viewer_.GetRowCount());
+  EXPECT_EQ(viewer_.GetPositionBarPos(), 100);
+  ASSERT_TRUE(ui::testing::SaveScreenshot(*parent_, ui::testing::ScreenshotPath("server_pages", "log_viewer_end")));
+
+  ui::testing::PressCtrlKey(viewer_, ui::testing::Key::kHome);
+  EXPECT_EQ(viewer_.GetRowText(1), LineText(0));
+  EXPECT_EQ(viewer_.GetRowCount(), CXTPSyntaxEditCtrlEx::kWindowLines);
+  EXPECT_EQ(viewer_.GetCaret(), (ui::TextPosition{1, 1}));
+  EXPECT_TRUE(viewer_.IsWindowAtFileStart());
+}
+
+TEST_F(LogViewerTest, ThePositionBarAtHalfShowsTheLineHoldingTheMiddleByte) {
+  ASSERT_TRUE(viewer_.Open(big_->Path("service.log")));
+  ui::Window* bar = viewer_.GetDlgItem(CXTPSyntaxEditCtrlEx::kPositionBarId);
+  ASSERT_NE(bar, nullptr);
+  viewer_.WindowProc(ui::msg::kVScroll, ui::MakeParam(ui::scroll::kThumbTrack, 50), static_cast<intptr_t>(bar->handle()));
+  EXPECT_EQ(viewer_.GetPositionBarPos(), 50);
+  const int64_t half = viewer_.GetFileSize() / 2;
+  const int64_t line_bytes = static_cast<int64_t>(LineText(0).size()) + 2;  // all but the long line
+  const int64_t long_extra = static_cast<int64_t>(LineText(kLongLine).size()) + 2 - line_bytes;
+  const int middle_line = static_cast<int>((half - long_extra) / line_bytes);
+  EXPECT_EQ(viewer_.GetRowText(1), LineText(middle_line));
+  EXPECT_EQ(viewer_.GetRowCount(), CXTPSyntaxEditCtrlEx::kWindowLines);
+  EXPECT_FALSE(viewer_.IsWindowAtFileStart());
+}
+
+TEST_F(LogViewerTest, MovingDownAndUpPastTheWindowKeepsSixtyRows) {
+  ASSERT_TRUE(viewer_.Open(big_->Path("service.log")));
+  ui::testing::PressKey(viewer_, ui::testing::Key::kPageDown);
+  ui::testing::PressKey(viewer_, ui::testing::Key::kPageDown);
+  ui::testing::PressKey(viewer_, ui::testing::Key::kPageDown);
+  EXPECT_EQ(viewer_.GetRowCount(), CXTPSyntaxEditCtrlEx::kWindowLines);
+  EXPECT_FALSE(viewer_.IsWindowAtFileStart());
+  const std::string first = viewer_.GetRowText(1);
+  EXPECT_NE(first, LineText(0));
+  for (int i = 0; i < 200; ++i) ui::testing::PressKey(viewer_, ui::testing::Key::kUp);
+  EXPECT_EQ(viewer_.GetRowText(1), LineText(0));
+  EXPECT_EQ(viewer_.GetRowCount(), CXTPSyntaxEditCtrlEx::kWindowLines);
+  EXPECT_TRUE(viewer_.IsWindowAtFileStart());
+}
+
+TEST_F(LogViewerTest, CopyingTheWholeFileStopsAtTheLimit) {
+  const std::string line(1022, 'c');  // 1024 bytes with CR LF
+  std::string exact;
+  for (int i = 0; i < 1024; ++i) exact += line + "\r\n";
+  ASSERT_EQ(static_cast<int64_t>(exact.size()), CXTPSyntaxEditCtrlEx::kCopyLimit);
+  ASSERT_TRUE(viewer_.Open(Write("exact.log", exact)));
+  ui::ClearClipboard();
+  EXPECT_TRUE(viewer_.CopyToClipboard());
+  EXPECT_EQ(ui::GetClipboardText(), exact);
+
+  ui::testing::ModalScript script;
+  script.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
+  ASSERT_TRUE(viewer_.Open(Write("over.log", exact + "x")));
+  ui::ClearClipboard();
+  EXPECT_FALSE(viewer_.CopyToClipboard());
+  ASSERT_EQ(script.task_dialogs_shown().size(), 1u);
+  const ui::TaskDialogContents& shown = script.task_dialogs_shown()[0];
+  EXPECT_EQ(shown.title, "Lumivane Management Console");
+  EXPECT_NE((shown.main_instruction + shown.content).find("File is too large"), std::string::npos)
+      << shown.main_instruction << " / " << shown.content;
+  EXPECT_EQ(ui::GetClipboardText(), "");
+}
+
+TEST_F(LogViewerTest, AnEmptyFileShowsNothingAndCopiesNothing) {
+  ASSERT_TRUE(viewer_.Open(Write("empty.log", "")));
+  EXPECT_EQ(viewer_.GetText(), "");
+  EXPECT_FALSE(viewer_.CopyToClipboard());
+  EXPECT_FALSE(viewer_.Open(folder_.Path("missing.log")));
+  EXPECT_FALSE(viewer_.IsFileOpen());
+}
+
+TEST_F(LogViewerTest, AShortFileIsShownWholeAndItsEndOnlyMovesTheCaret) {
+  ASSERT_TRUE(viewer_.Open(Write("short.log", "a\r\nb\r\nc\r\n")));
+  EXPECT_EQ(viewer_.GetRowCount(), 3);
+  for (int i = 0; i < 5; ++i) ui::testing::PressKey(viewer_, ui::testing::Key::kDown);
+  EXPECT_EQ(viewer_.GetRowCount(), 3);
+  EXPECT_EQ(viewer_.GetRowText(1), "a");
+  EXPECT_EQ(viewer_.GetCaret().row, 3);
+}
+
+}  // namespace
