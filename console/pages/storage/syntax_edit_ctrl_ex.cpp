@@ -13,6 +13,7 @@
 CXTPSyntaxEditCtrlEx::CXTPSyntaxEditCtrlEx() = default;
 
 CXTPSyntaxEditCtrlEx::~CXTPSyntaxEditCtrlEx() {
+  findDialog_.Destroy();
   positionBar_.Destroy();
   Destroy();
 }
@@ -288,6 +289,7 @@ bool CXTPSyntaxEditCtrlEx::OnKeyDown(uint32_t key, bool ctrl) {
       break;
     }
     case 'C': refresh = false; if (ctrl) CopyToClipboard(); break;
+    case 'F': refresh = false; if (ctrl) ShowFindDialog(); break;
     default: refresh = false; handled = false; break;
   }
   if (handled) {

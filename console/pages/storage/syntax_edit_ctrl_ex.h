@@ -5,9 +5,11 @@
 #include <string>
 
 #include "platform/ui/controls/slider.h"
+#include "platform/ui/syntax_edit/find_dialog.h"
 #include "platform/ui/syntax_edit/syntax_edit.h"
 
 class TextFileReader;
+struct LogSearchState;
 
 // A read-only viewer of log files far larger than an editor should hold: it keeps the file open
 // and shows a sliding window of at most kWindowLines lines read at the current file position,
@@ -52,6 +54,19 @@ class CXTPSyntaxEditCtrlEx : public ui::SyntaxEdit {
   int GetPositionBarPos() const { return positionBar_.GetPos(); }
   bool IsWindowAtFileStart() const { return windowAtFileStart_; }
 
+  // Searches with the find dialog's settings: the loaded rows first, then the rest of the file
+  // on a worker of the task manager; selects the hit (moved to row 5 where lines follow it). A
+  // text found nowhere says "No Matches found"; a scan the busy task manager refuses says so.
+  bool FindNext();
+  void ResetLastMatch();
+  void ShowFindDialog();
+  ui::FindDialog& findDialog() { return findDialog_; }
+  // The process's scan state, which the file scan's worker fills (the console's globals own it).
+  void SetSearchState(LogSearchState* state) { searchState_ = state; }
+
+  // The history list of the find dialog's texts.
+  static constexpr char kFindHistoryName[] = "LogViewFindText";
+
   bool OnKeyDown(uint32_t key, bool ctrl) override;
   bool OnMouseWheel(int notches) override;
 
@@ -67,6 +82,13 @@ class CXTPSyntaxEditCtrlEx : public ui::SyntaxEdit {
   void LoadPage(int64_t offset);
   void CalcAverageLineLength();
   void UpdatePositionBar();
+  bool FindInRows(const std::string& text, int startRow, int startColumn, bool matchCase, bool wholeWord,
+                  bool downward);
+  void ShowMatch();
+  // False when the task manager was busy with another session.
+  bool RunFileScan(const ui::FindSettings& settings, int64_t start);
+  void ShowSearchMessage(const char* key);
+
   // Reads the next line of the file (without its line end) into `line`; false at the end.
   bool ReadLine(std::string& line);
 
@@ -79,4 +101,8 @@ class CXTPSyntaxEditCtrlEx : public ui::SyntaxEdit {
   bool windowAtFileStart_ = false;
   int averageLineLength_ = 1;
   ui::Slider positionBar_;
+  ui::FindDialog findDialog_;
+  LogSearchState* searchState_ = nullptr;
+  ui::TextPosition lastMatch_;
+  std::string lastMatchText_;
 };

@@ -8,7 +8,10 @@
 #include <fstream>
 #include <string>
 
+#include "console/model/configuration_manager.h"
 #include "console/services/localization/localization_manager.h"
+#include "console/services/options/options_history.h"
+#include "console/shell/log_search_state.h"
 #include "platform/ui/controls/notifications.h"
 #include "platform/ui/desktop/clipboard.h"
 #include "platform/ui/testing/keyboard.h"
@@ -162,6 +165,90 @@ TEST_F(LogViewerTest, AShortFileIsShownWholeAndItsEndOnlyMovesTheCaret) {
   EXPECT_EQ(viewer_.GetRowCount(), 3);
   EXPECT_EQ(viewer_.GetRowText(1), "a");
   EXPECT_EQ(viewer_.GetCaret().row, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// 1000 lines; "needle" stands in lines 20, 150 and 998.
+std::string SearchLine(int i) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d %s of the service", i, i == 20 || i == 150 || i == 998 ? "needle" : "record");
+  return text;
+}
+
+class LogViewerSearchTest : public LogViewerTest {
+ protected:
+  void SetUp() override {
+    LogViewerTest::SetUp();
+    std::string bytes;
+    for (int i = 0; i < 1000; ++i) bytes += SearchLine(i) + "\r\n";
+    ASSERT_TRUE(viewer_.Open(Write("search.log", bytes)));
+    viewer_.SetSearchState(&state_);
+    viewer_.ShowFindDialog();
+    viewer_.findDialog().SetSettings({"needle", false, true, true});
+  }
+  void TearDown() override {
+    viewer_.findDialog().Destroy();
+    LogViewerTest::TearDown();
+  }
+
+  // The line the selection stands in and the selected text.
+  std::string SelectedLine() const { return viewer_.GetRowText(viewer_.GetCaret().row); }
+
+  LogSearchState state_;
+};
+
+TEST_F(LogViewerSearchTest, DownwardHitsStepFromTheRowsIntoTheFileAndStopWithAMessage) {
+  state_.foundOffset = 777;  // a file scan resets it
+  ASSERT_TRUE(viewer_.FindNext());
+  EXPECT_EQ(state_.foundOffset, 777) << "the hit in the loaded rows needs no file scan";
+  EXPECT_EQ(viewer_.GetCaret().row, 5);
+  EXPECT_EQ(SelectedLine(), SearchLine(20));
+  EXPECT_EQ(viewer_.GetSelectedText(), "needle");
+
+  ASSERT_TRUE(viewer_.FindNext());
+  EXPECT_EQ(state_.foundOffset, 150 * static_cast<int64_t>(SearchLine(0).size() + 2) + 5);
+  EXPECT_EQ(viewer_.GetRowText(5), SearchLine(150));
+  EXPECT_EQ(SelectedLine(), SearchLine(150));
+  EXPECT_EQ(viewer_.GetSelectedText(), "needle");
+
+  // A hit among the file's last lines shows in the last window, not at row 5.
+  ASSERT_TRUE(viewer_.FindNext());
+  EXPECT_EQ(SelectedLine(), SearchLine(998));
+  EXPECT_EQ(viewer_.GetRowText(viewer_.GetRowCount()), SearchLine(999));
+  EXPECT_GT(viewer_.GetCaret().row, 5);
+
+  ui::testing::ModalScript script;
+  script.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
+  const std::string firstRow = viewer_.GetRowText(1);
+  EXPECT_FALSE(viewer_.FindNext());
+  ASSERT_EQ(script.task_dialogs_shown().size(), 1u);
+  const ui::TaskDialogContents& shown = script.task_dialogs_shown()[0];
+  EXPECT_NE((shown.main_instruction + shown.content).find("No Matches found"), std::string::npos);
+  EXPECT_EQ(viewer_.GetRowText(1), firstRow) << "the window stays where it was";
+
+  const auto history = GetConfigurationManager().GetHistoryOptions().GetHistory(CXTPSyntaxEditCtrlEx::kFindHistoryName);
+  ASSERT_NE(history.Get(), nullptr);
+  EXPECT_EQ(history->front(), "needle");
+}
+
+TEST_F(LogViewerSearchTest, UpwardSearchCrossesTheWindowTopAndFindsNothingAboveTheFirstLine) {
+  ui::testing::PressCtrlKey(viewer_, ui::testing::Key::kEnd);
+  viewer_.findDialog().SetSettings({"needle", false, true, false});
+  ASSERT_TRUE(viewer_.FindNext());
+  EXPECT_EQ(SelectedLine(), SearchLine(998));
+  ASSERT_TRUE(viewer_.FindNext());
+  EXPECT_EQ(SelectedLine(), SearchLine(150));
+  EXPECT_EQ(viewer_.GetSelectedText(), "needle");
+  ASSERT_TRUE(viewer_.FindNext());
+  EXPECT_EQ(SelectedLine(), SearchLine(20));
+
+  ui::testing::ModalScript script;
+  script.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
+  EXPECT_FALSE(viewer_.FindNext());
+  EXPECT_EQ(script.task_dialogs_shown().size(), 1u);
 }
 
 }  // namespace
