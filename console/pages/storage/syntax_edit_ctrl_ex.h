@@ -44,6 +44,11 @@ class CXTPSyntaxEditCtrlEx : public ui::SyntaxEdit {
   // line ends. A whole file over kCopyLimit bytes is refused with "File is too large".
   bool CopyToClipboard();
 
+  // Lets the user save a copy of the open file (".log" added to a name without it), asking
+  // before an existing file is replaced; the path saved to, or "" when nothing was saved.
+  // An empty suggestion offers the open file's own name.
+  std::string SaveAs(const std::string& suggestedName);
+
   // The window that holds the byte at `offset` (0: the first window; the file size: the last).
   void GoTo(int64_t offset);
   void ScrollDown(bool force);

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "console/model/configuration_manager.h"
@@ -31,6 +32,11 @@ std::string LineText(int i) {
   char text[64];
   std::snprintf(text, sizeof text, "%06d 2024-01-01 00:00:00 service event", i);
   return text;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 class Parent : public ui::Window {
@@ -249,6 +255,41 @@ TEST_F(LogViewerSearchTest, UpwardSearchCrossesTheWindowTopAndFindsNothingAboveT
   script.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
   EXPECT_FALSE(viewer_.FindNext());
   EXPECT_EQ(script.task_dialogs_shown().size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LogViewerTest, SaveAsAddsTheLogExtensionOnlyWhereItIsMissing) {
+  const std::string bytes = "one\r\ntwo\r\n";
+  ASSERT_TRUE(viewer_.Open(Write("server.log", bytes)));
+  struct Case {
+    std::string chosen;
+    std::string saved;
+  };
+  const Case cases[] = {
+      {folder_.Path("copy"), folder_.Path("copy.log")},
+      {folder_.Path("kept.log"), folder_.Path("kept.log")},
+      {folder_.Path("copy.txt"), folder_.Path("copy.txt.log")},
+  };
+  for (const Case& c : cases) {
+    ui::testing::ModalScript script;
+    script.AnswerFileDialog({c.chosen});
+    EXPECT_EQ(viewer_.SaveAs(""), c.saved) << c.chosen;
+    EXPECT_EQ(ReadFile(c.saved), bytes) << c.saved;
+  }
+  // An existing copy is replaced only when the user agrees.
+  Write("copy.log", "old");
+  ui::testing::ModalScript script;
+  script.AnswerFileDialog({folder_.Path("copy")});
+  script.AnswerTaskDialog(ui::testing::PressButton(ui::id::kNo));
+  EXPECT_EQ(viewer_.SaveAs("suggested.log"), "");
+  EXPECT_EQ(ReadFile(folder_.Path("copy.log")), "old");
+  ASSERT_EQ(script.task_dialogs_shown().size(), 1u);
+  const ui::TaskDialogContents& asked = script.task_dialogs_shown()[0];
+  EXPECT_NE((asked.main_instruction + asked.content).find("copy.log already exists"), std::string::npos)
+      << asked.main_instruction << " / " << asked.content;
 }
 
 }  // namespace
