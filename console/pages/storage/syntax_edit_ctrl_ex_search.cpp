@@ -43,7 +43,7 @@ void CXTPSyntaxEditCtrlEx::ResetLastMatch() {
 
 void CXTPSyntaxEditCtrlEx::ShowFindDialog() {
   if (!findDialog_.IsCreated()) {
-    findDialog_.Create(this);
+    findDialog_.Create(this, GetLocalizationManager().GetText("IDS_CONSOLE_PAGE_HOST_LOG_FIND_DIALOG_TITLE"));
     findDialog_.OnFindNext([this](const ui::FindSettings&) { FindNext(); });
     findDialog_.OnMessage(ui::msg::kShowWindow, [this](uintptr_t shown, intptr_t) {
       if (shown == 0) ResetLastMatch();

@@ -87,6 +87,10 @@ void SyntaxEdit::ShowVerticalScrollBar(bool show) {
   if (EditorWidget* editor = Editor(*this)) editor->SendScintilla(QsciScintillaBase::SCI_SETVSCROLLBAR, show ? 1UL : 0UL);
 }
 
+void SyntaxEdit::ShowHorizontalScrollBar(bool show) {
+  if (EditorWidget* editor = Editor(*this)) editor->SendScintilla(QsciScintillaBase::SCI_SETHSCROLLBAR, show ? 1UL : 0UL);
+}
+
 std::string SyntaxEdit::GetText() const { return Editor(*this) == nullptr ? std::string() : Editor(*this)->text().toStdString(); }
 
 void SyntaxEdit::SetText(std::string_view text) {

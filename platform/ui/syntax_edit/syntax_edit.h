@@ -37,6 +37,7 @@ class SyntaxEdit : public Control {
   // Shows or hides the editor's own vertical scroll bar (a viewer that scrolls a window of a
   // file brings its own).
   void ShowVerticalScrollBar(bool show);
+  void ShowHorizontalScrollBar(bool show);
 
   std::string GetText() const override;
   void SetText(std::string_view text) override;

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "console/model/configuration_manager.h"
+#include "console/pages/storage/log_view_ctrl.h"
+#include "console/services/localization/testing/marked_language.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/options/options_history.h"
 #include "console/shell/log_search_state.h"
@@ -290,6 +292,41 @@ TEST_F(LogViewerTest, SaveAsAddsTheLogExtensionOnlyWhereItIsMissing) {
   const ui::TaskDialogContents& asked = script.task_dialogs_shown()[0];
   EXPECT_NE((asked.main_instruction + asked.content).find("copy.log already exists"), std::string::npos)
       << asked.main_instruction << " / " << asked.content;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LogViewCtrlTest, ALanguageChangeRecreatesTheFindDialogWithItsSettings) {
+  ui::testing::TestApplication();
+  ASSERT_TRUE(GetLocalizationManager().SetLanguage("en-us"));
+  Parent parent;
+  LogViewCtrl viewer;
+  ASSERT_TRUE(viewer.Create(&parent));
+  EXPECT_EQ(viewer.id(), LogViewCtrl::kChildId);
+  viewer.Localize();
+  EXPECT_FALSE(viewer.findDialog().IsCreated()) << "no dialog is made before the user asks for one";
+
+  viewer.ShowFindDialog();
+  EXPECT_EQ(viewer.findDialog().GetText(), "Find");
+  const ui::FindSettings settings{"disk error", true, true, false};
+  viewer.findDialog().SetSettings(settings);
+  const ui::WindowHandle before = viewer.findDialog().handle();
+
+  test_support::TemporaryFolder languages;
+  ASSERT_TRUE(localization_testing::WriteMarkedLanguage(languages.path(), "de-de", "Deutsch", "DE-"));
+  UseLocalizationsFolder(languages.path() + "/");
+  ASSERT_TRUE(GetLocalizationManager().SetLanguage("de-de"));
+  viewer.Localize();
+  EXPECT_NE(viewer.findDialog().handle(), before);
+  EXPECT_FALSE(ui::Window::IsWindow(before));
+  EXPECT_EQ(viewer.findDialog().GetText(), "DE-Find");
+  EXPECT_EQ(viewer.findDialog().GetSettings(), settings);
+  EXPECT_TRUE(viewer.findDialog().IsVisible());
+  viewer.findDialog().Destroy();
+  DestroyLocalizationManager();
+  ASSERT_TRUE(GetLocalizationManager().SetLanguage("en-us"));
 }
 
 }  // namespace
