@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "console/services/text_file_reader.h"
@@ -21,38 +23,61 @@ bool SameBytes(std::string_view a, std::string_view b, bool match_case) {
   });
 }
 
-int64_t LineFeedsBefore(const std::string& block, int position) {
-  return std::count(block.begin(), block.begin() + (position - 1), '\n');
-}
+// A block of the file as read in text mode, with the file offset of each of its lines, so that
+// a hit's offset is exact whether the lines end with CR LF or a bare line feed.
+struct Block {
+  std::string text;
+  std::vector<std::pair<std::size_t, int64_t>> lineStarts;  // (index in text, file offset)
 
-void StoreHit(LogSearchState& state, const std::string& text, int64_t block_start, const std::string& block, int hit) {
+  void Start(int64_t offset) {
+    text.clear();
+    lineStarts.assign(1, {0, offset});
+  }
+  // Reads one character; false at the end of the file.
+  bool Read(TextFileReader& file) {
+    const int c = file.GetChar();
+    if (c < 0) return false;
+    text.push_back(static_cast<char>(c));
+    if (c == '\n') lineStarts.emplace_back(text.size(), file.Tell());
+    return true;
+  }
+  int64_t OffsetOf(std::size_t index) const {
+    auto line = std::upper_bound(lineStarts.begin(), lineStarts.end(), std::make_pair(index, INT64_MAX));
+    --line;
+    return line->second + static_cast<int64_t>(index - line->first);
+  }
+};
+
+void StoreHit(LogSearchState& state, const std::string& text, const Block& block, int hit) {
   state.foundText = text;
-  state.foundOffset = block_start + hit - 1 + LineFeedsBefore(block, hit);
+  state.foundOffset = block.OffsetOf(static_cast<std::size_t>(hit - 1));
 }
 
 void SearchDownward(LogSearchState& state, TextFileReader& file, const std::string& text, bool match_case,
                     bool whole_word) {
-  std::string block(kLogSearchBlockSize, '\0');
+  Block block;
   while (!file.IsEof()) {
-    const int64_t block_start = file.Tell();
-    block.resize(kLogSearchBlockSize);
-    block.resize(file.Read(block.data(), block.size()));
-    if (block.empty()) return;
-    const auto last_feed = block.rfind('\n');
-    if (!file.IsEof() && last_feed != std::string::npos && last_feed > 0) {
-      // The partial last line is read again at the start of the next block.
-      block.resize(last_feed);
-      file.Seek(block_start + static_cast<int64_t>(last_feed) + 1 + LineFeedsBefore(block, block.size() + 1) + 1);
+    block.Start(file.Tell());
+    while (block.text.size() < static_cast<std::size_t>(kLogSearchBlockSize) && block.Read(file)) {
     }
-    const int hit = SearchInLine(block, text, match_case, whole_word, true);
-    if (hit > 0) return StoreHit(state, text, block_start, block, hit);
+    if (block.text.empty()) return;
+    if (!file.IsEof() && block.lineStarts.size() >= 2) {
+      // The block ends before its last line feed; the partial line after it is read again at
+      // the start of the next block.
+      const auto [index, offset] = block.lineStarts.back();
+      block.lineStarts.pop_back();
+      block.text.resize(index - 1);
+      file.Seek(offset);
+    }
+    const int hit = SearchInLine(block.text, text, match_case, whole_word, true);
+    if (hit > 0) return StoreHit(state, text, block, hit);
   }
 }
 
 void SearchUpward(LogSearchState& state, TextFileReader& file, const std::string& text, int64_t start,
                   bool match_case, bool whole_word) {
   int64_t block_end = start < 0 ? file.Size() : start;
-  std::string block;
+  Block block;
   while (true) {
     int64_t block_start = 0;
     if (block_end - kLogSearchBlockSize > 0) {
@@ -64,14 +89,11 @@ void SearchUpward(LogSearchState& state, TextFileReader& file, const std::string
       block_start = file.Tell();
     }
     file.Seek(block_start);
-    block.clear();
-    while (file.Tell() < block_end) {
-      const int c = file.GetChar();
-      if (c < 0) break;
-      block.push_back(static_cast<char>(c));
+    block.Start(block_start);
+    while (file.Tell() < block_end && block.Read(file)) {
     }
-    const int hit = SearchInLine(block, text, match_case, whole_word, false);
-    if (hit > 0) return StoreHit(state, text, block_start, block, hit);
+    const int hit = SearchInLine(block.text, text, match_case, whole_word, false);
+    if (hit > 0) return StoreHit(state, text, block, hit);
     if (block_start == 0) return;
     block_end = block_start;
   }

@@ -19,6 +19,6 @@ int SearchInLine(std::string_view line, std::string_view text, bool match_case, 
 // Scans the file of `state` from `start` (a file offset; upward, -1 stands for the end) in
 // blocks of kLogSearchBlockSize and stores the first hit in the chosen direction: its file
 // offset and the text. Leaves the result cleared when nothing is found; does nothing without a
-// file. Offsets count each line end as the two bytes CR LF of a log file.
+// file. Offsets are those of the file's bytes, whatever its line ends.
 void StreamSearch(LogSearchState& state, const std::string& text, int64_t start, bool match_case, bool whole_word,
                   bool downward);

@@ -1,5 +1,7 @@
 #pragma once
 
+// The key codes that key handlers of windows and controls receive.
+
 #include <cstdint>
 
 namespace ui {

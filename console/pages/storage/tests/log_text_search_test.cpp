@@ -104,6 +104,23 @@ TEST_F(StreamSearchTest, HitsAndFileOffsetsInBothDirections) {
   }
 }
 
+TEST_F(StreamSearchTest, OffsetsAreExactInAFileWithBareLineFeeds) {
+  std::string bare;
+  for (char c : bytes_) {
+    if (c != '\r') bare.push_back(c);
+  }
+  std::ofstream(folder_.Path("bare.log"), std::ios::binary) << bare;
+  ASSERT_TRUE(reader_.Open(folder_.Path("bare.log")));
+  int64_t from = 0;
+  for (int line : {10, 199, 350}) {
+    StreamSearch(state_, "needle", from, false, true, true);
+    EXPECT_EQ(state_.foundOffset, static_cast<int64_t>(line) * 41 + 31) << line;
+    from = state_.foundOffset + 1;
+  }
+  StreamSearch(state_, "needle", -1, false, true, false);
+  EXPECT_EQ(state_.foundOffset, 350 * 41 + 31);
+}
+
 TEST_F(StreamSearchTest, WithoutAFileNothingIsTouched) {
   state_.file = nullptr;
   state_.foundOffset = 7;
