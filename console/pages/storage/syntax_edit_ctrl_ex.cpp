@@ -10,7 +10,7 @@
 #include "platform/ui/desktop/clipboard.h"
 #include "platform/ui/window/virtual_keys.h"
 
-CXTPSyntaxEditCtrlEx::CXTPSyntaxEditCtrlEx() = default;
+CXTPSyntaxEditCtrlEx::CXTPSyntaxEditCtrlEx() : findDialog_(*this, *this) {}
 
 CXTPSyntaxEditCtrlEx::~CXTPSyntaxEditCtrlEx() {
   findDialog_.Destroy();

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "console/pages/controls/syntax_edit_find_dialog.h"
 #include "platform/ui/controls/slider.h"
-#include "platform/ui/syntax_edit/find_dialog.h"
 #include "platform/ui/syntax_edit/syntax_edit.h"
 
 class TextFileReader;
@@ -16,7 +16,7 @@ struct LogSearchState;
 // with its own position bar (0 to 100, an estimate from the average line length of the first
 // window) in place of the editor's scroll bar. Keys, the wheel and the bar move the window
 // through the file; the editor holds only the rows of the window. UI thread only.
-class CXTPSyntaxEditCtrlEx : public ui::SyntaxEdit {
+class CXTPSyntaxEditCtrlEx : public ui::SyntaxEdit, private ILogViewSearch {
  public:
   static constexpr int kWindowLines = 60;
   static constexpr int kLineBufferSize = 1024;  // a longer line continues in the next row
@@ -65,12 +65,9 @@ class CXTPSyntaxEditCtrlEx : public ui::SyntaxEdit {
   bool FindNext();
   void ResetLastMatch();
   void ShowFindDialog();
-  ui::FindDialog& findDialog() { return findDialog_; }
+  CSyntaxEditFindDialog& findDialog() { return findDialog_; }
   // The process's scan state, which the file scan's worker fills (the console's globals own it).
   void SetSearchState(LogSearchState* state) { searchState_ = state; }
-
-  // The history list of the find dialog's texts.
-  static constexpr char kFindHistoryName[] = "LogViewFindText";
 
   bool OnKeyDown(uint32_t key, bool ctrl) override;
   bool OnMouseWheel(int notches) override;
@@ -93,6 +90,8 @@ class CXTPSyntaxEditCtrlEx : public ui::SyntaxEdit {
   // False when the task manager was busy with another session.
   bool RunFileScan(const ui::FindSettings& settings, int64_t start);
   void ShowSearchMessage(const char* key);
+  void FindNext(const ui::FindSettings& settings) override;
+  void ResetSearch() override { ResetLastMatch(); }
 
   // Reads the next line of the file (without its line end) into `line`; false at the end.
   bool ReadLine(std::string& line);
@@ -106,7 +105,7 @@ class CXTPSyntaxEditCtrlEx : public ui::SyntaxEdit {
   bool windowAtFileStart_ = false;
   int averageLineLength_ = 1;
   ui::Slider positionBar_;
-  ui::FindDialog findDialog_;
+  CSyntaxEditFindDialog findDialog_;
   LogSearchState* searchState_ = nullptr;
   ui::TextPosition lastMatch_;
   std::string lastMatchText_;

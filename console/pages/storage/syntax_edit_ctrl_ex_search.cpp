@@ -42,18 +42,11 @@ void CXTPSyntaxEditCtrlEx::ResetLastMatch() {
 }
 
 void CXTPSyntaxEditCtrlEx::ShowFindDialog() {
-  if (!findDialog_.IsCreated()) {
-    findDialog_.Create(this, GetLocalizationManager().GetText("IDS_CONSOLE_PAGE_HOST_LOG_FIND_DIALOG_TITLE"));
-    findDialog_.OnFindNext([this](const ui::FindSettings&) { FindNext(); });
-    findDialog_.OnMessage(ui::msg::kShowWindow, [this](uintptr_t shown, intptr_t) {
-      if (shown == 0) ResetLastMatch();
-      return 0;
-    });
-  }
-  const auto history = GetConfigurationManager().GetHistoryOptions().GetHistory(kFindHistoryName);
-  if (history.Get() != nullptr) findDialog_.SetHistory(*history);
+  if (!findDialog_.IsCreated() && !findDialog_.Create()) return;
   findDialog_.ShowDialog();
 }
+
+void CXTPSyntaxEditCtrlEx::FindNext(const ui::FindSettings&) { FindNext(); }
 
 bool CXTPSyntaxEditCtrlEx::FindInRows(const std::string& text, int startRow, int startColumn, bool matchCase,
                                       bool wholeWord, bool downward) {
@@ -180,10 +173,8 @@ bool CXTPSyntaxEditCtrlEx::FindNext() {
     Refresh();
     return false;
   }
-  OptionsHistory& history = GetConfigurationManager().GetHistoryOptions();
-  history.AddHistoryValue(kFindHistoryName, settings.text);
-  const auto list = history.GetHistory(kFindHistoryName);
-  if (list.Get() != nullptr) findDialog_.SetHistory(*list);
+  GetConfigurationManager().GetHistoryOptions().AddHistoryValue(CSyntaxEditFindDialog::kHistoryName, settings.text);
+  findDialog_.FillHistory();
   UpdatePositionBar();
   return true;
 }

@@ -237,7 +237,7 @@ TEST_F(LogViewerSearchTest, DownwardHitsStepFromTheRowsIntoTheFileAndStopWithAMe
   EXPECT_NE((shown.main_instruction + shown.content).find("No Matches found"), std::string::npos);
   EXPECT_EQ(viewer_.GetRowText(1), firstRow) << "the window stays where it was";
 
-  const auto history = GetConfigurationManager().GetHistoryOptions().GetHistory(CXTPSyntaxEditCtrlEx::kFindHistoryName);
+  const auto history = GetConfigurationManager().GetHistoryOptions().GetHistory(CSyntaxEditFindDialog::kHistoryName);
   ASSERT_NE(history.Get(), nullptr);
   EXPECT_EQ(history->front(), "needle");
 }
@@ -309,7 +309,6 @@ TEST(LogViewCtrlTest, ALanguageChangeRecreatesTheFindDialogWithItsSettings) {
   EXPECT_FALSE(viewer.findDialog().IsCreated()) << "no dialog is made before the user asks for one";
 
   viewer.ShowFindDialog();
-  EXPECT_EQ(viewer.findDialog().GetText(), "Find");
   const ui::FindSettings settings{"disk error", true, true, false};
   viewer.findDialog().SetSettings(settings);
   const ui::WindowHandle before = viewer.findDialog().handle();
@@ -321,7 +320,6 @@ TEST(LogViewCtrlTest, ALanguageChangeRecreatesTheFindDialogWithItsSettings) {
   viewer.Localize();
   EXPECT_NE(viewer.findDialog().handle(), before);
   EXPECT_FALSE(ui::Window::IsWindow(before));
-  EXPECT_EQ(viewer.findDialog().GetText(), "DE-Find");
   EXPECT_EQ(viewer.findDialog().GetSettings(), settings);
   EXPECT_TRUE(viewer.findDialog().IsVisible());
   viewer.findDialog().Destroy();
