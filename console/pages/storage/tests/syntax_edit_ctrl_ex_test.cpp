@@ -6,9 +6,11 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
+#include "console/controller/task_manager.h"
 #include "console/model/configuration_manager.h"
 #include "console/pages/storage/log_view_ctrl.h"
 #include "console/services/localization/testing/marked_language.h"
@@ -22,6 +24,7 @@
 #include "platform/ui/testing/screenshot.h"
 #include "platform/ui/testing/test_application.h"
 #include "platform/ui/window/messages.h"
+#include "foundation/delegates/stream_search_delegate.h"
 #include "tests/support/temporary_folder.h"
 
 namespace {
@@ -240,6 +243,48 @@ TEST_F(LogViewerSearchTest, DownwardHitsStepFromTheRowsIntoTheFileAndStopWithAMe
   const auto history = GetConfigurationManager().GetHistoryOptions().GetHistory(CSyntaxEditFindDialog::kHistoryName);
   ASSERT_NE(history.Get(), nullptr);
   EXPECT_EQ(history->front(), "needle");
+}
+
+// A progress dialog that, while its session runs, lets the test act as a user would.
+class InlineProgressDialog : public TaskProgressDialog {
+ public:
+  explicit InlineProgressDialog(std::function<void()> during) : during_(std::move(during)) {}
+  int DoModal() override {
+    during_();
+    GetTaskManager().GetCurrentSession()->ResumeWorker();
+    return 0;
+  }
+  void SetText(const std::string&) override {}
+  ui::WindowHandle GetWindowHandle() const override { return 0; }
+
+ private:
+  std::function<void()> during_;
+};
+
+void Idle(std::string, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {}
+
+TEST_F(LogViewerSearchTest, AFileScanRefusedByABusyTaskManagerSaysSoAndNotThatNothingMatched) {
+  viewer_.findDialog().SetSettings({"record of the service", false, false, true});
+  ASSERT_TRUE(viewer_.FindNext());  // a hit in the rows needs no task manager
+  viewer_.findDialog().SetSettings({"absent", false, false, true});
+  ui::testing::ModalScript script;
+  script.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
+  const std::string firstRow = viewer_.GetRowText(1);
+  bool found = true;
+  SetTaskProgressDialogFactory([&](int, ui::Window*) {
+    return std::make_unique<InlineProgressDialog>([&] { found = viewer_.FindNext(); });
+  });
+  const SharedPtr<TaskManagerSession> other = GetTaskManager().CreateSession();
+  other->AddTask(SharedPtr<Delegates::DelegateBase>(new Delegates::Console::StreamSearchDelegate(&Idle, "", 0, 0, 0, 0)));
+  EXPECT_TRUE(GetTaskManager().RunSession(other, false));
+  SetTaskProgressDialogFactory({});
+  EXPECT_FALSE(found);
+  ASSERT_EQ(script.task_dialogs_shown().size(), 1u);
+  const ui::TaskDialogContents& shown = script.task_dialogs_shown()[0];
+  const std::string said = shown.main_instruction + shown.content;
+  EXPECT_NE(said.find("cannot run while another task is running"), std::string::npos) << said;
+  EXPECT_EQ(said.find("No Matches found"), std::string::npos) << said;
+  EXPECT_EQ(viewer_.GetRowText(1), firstRow);
 }
 
 TEST_F(LogViewerSearchTest, UpwardSearchCrossesTheWindowTopAndFindsNothingAboveTheFirstLine) {
