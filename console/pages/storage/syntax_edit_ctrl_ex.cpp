@@ -8,6 +8,8 @@
 #include "platform/ui/controls/control_style.h"
 #include "platform/ui/controls/notifications.h"
 #include "platform/ui/desktop/clipboard.h"
+#include "platform/ui/menu/menu.h"
+#include "platform/ui/menu/popup_menu.h"
 #include "platform/ui/window/virtual_keys.h"
 
 CXTPSyntaxEditCtrlEx::CXTPSyntaxEditCtrlEx() : findDialog_(*this, *this) {}
@@ -326,6 +328,15 @@ void CXTPSyntaxEditCtrlEx::OnScroll(bool horizontal, int code, int position, ui:
   }
   positionBar_.SetPos(shown >= 0 ? shown : GetScrollPercent());
   Refresh();
+}
+
+bool CXTPSyntaxEditCtrlEx::OnRightButtonDown(ui::Point client) {
+  ui::Menu menu;
+  if (HasSelection()) menu.AppendCommand(kCopySelectedCommand, "IDS_CONSOLE_PAGE_HOST_LOG_BUTTON_COPY_SELECTED");
+  else menu.AppendCommand(kCopyLogCommand, "IDS_CONSOLE_PAGE_HOST_LOG_BUTTON_COPY_LOG");
+  GetLocalizationManager().LocalizeMenu(&menu);
+  if (contextMenuEnabled_ && ui::PopupMenu(menu, this).Track(ClientToScreen(client)) != 0) CopyToClipboard();
+  return true;
 }
 
 bool CXTPSyntaxEditCtrlEx::CopyToClipboard() {

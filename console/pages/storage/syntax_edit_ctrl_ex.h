@@ -71,6 +71,12 @@ class CXTPSyntaxEditCtrlEx : public ui::SyntaxEdit, private ILogViewSearch {
 
   bool OnKeyDown(uint32_t key, bool ctrl) override;
   bool OnMouseWheel(int notches) override;
+  bool OnRightButtonDown(ui::Point client) override;
+  void SetContextMenuEnabled(bool enabled) { contextMenuEnabled_ = enabled; }
+
+  // The context menu's commands: both copy, the one shown depends on whether text is selected.
+  static constexpr int kCopySelectedCommand = 33773;
+  static constexpr int kCopyLogCommand = 33774;
 
  protected:
   void OnScroll(bool horizontal, int code, int position, ui::Window* control) override;
@@ -106,6 +112,7 @@ class CXTPSyntaxEditCtrlEx : public ui::SyntaxEdit, private ILogViewSearch {
   int averageLineLength_ = 1;
   ui::Slider positionBar_;
   CSyntaxEditFindDialog findDialog_;
+  bool contextMenuEnabled_ = true;
   LogSearchState* searchState_ = nullptr;
   ui::TextPosition lastMatch_;
   std::string lastMatchText_;

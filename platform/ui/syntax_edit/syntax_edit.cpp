@@ -1,5 +1,7 @@
 #include "platform/ui/syntax_edit/syntax_edit.h"
 
+#include <QContextMenuEvent>
+#include <QMouseEvent>
 #include <QWheelEvent>
 #include <Qsci/qsciscintilla.h>
 
@@ -23,6 +25,21 @@ class EditorWidget : public QsciScintilla {
     if (owner_.OnKeyDown(native::VirtualKeyOf(*event), (event->modifiers() & Qt::ControlModifier) != 0)) return;
     QsciScintilla::keyPressEvent(event);
   }
+  void mousePressEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::RightButton) {
+      const QPoint client = viewport()->mapTo(this, event->position().toPoint());
+      rightPressHandled_ = owner_.OnRightButtonDown({client.x(), client.y()});
+      if (rightPressHandled_) return;
+    }
+    QsciScintilla::mousePressEvent(event);
+  }
+  void contextMenuEvent(QContextMenuEvent* event) override {
+    if (event->reason() == QContextMenuEvent::Mouse && rightPressHandled_) {
+      event->accept();
+      return;
+    }
+    QsciScintilla::contextMenuEvent(event);
+  }
   void wheelEvent(QWheelEvent* event) override {
     const int notches = event->angleDelta().y() / 120;
     if (notches != 0 && owner_.OnMouseWheel(notches)) {
@@ -34,6 +51,7 @@ class EditorWidget : public QsciScintilla {
 
  private:
   SyntaxEdit& owner_;
+  bool rightPressHandled_ = false;
 };
 
 EditorWidget* Editor(const SyntaxEdit& edit) { return static_cast<EditorWidget*>(native::WidgetOf(edit)); }
@@ -192,5 +210,6 @@ int SyntaxEdit::GetVisibleRowCount() const {
 
 bool SyntaxEdit::OnKeyDown(uint32_t, bool) { return false; }
 bool SyntaxEdit::OnMouseWheel(int) { return false; }
+bool SyntaxEdit::OnRightButtonDown(Point) { return false; }
 
 }  // namespace ui

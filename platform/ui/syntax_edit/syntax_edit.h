@@ -71,6 +71,9 @@ class SyntaxEdit : public Control {
   // not run. A viewer that pages a file in and out overrides them.
   virtual bool OnKeyDown(uint32_t key, bool ctrl);
   virtual bool OnMouseWheel(int notches);
+  // A press of the right button at `client` (the editor's client pixels); true when the
+  // override handled it (a context menu of its own), which also keeps the editor's menu away.
+  virtual bool OnRightButtonDown(Point client);
 
  protected:
   QWidget* CreateWidget(QWidget* parent, std::string_view text, uint32_t style) override;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "console/controller/task_manager.h"
 #include "console/model/configuration_manager.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/desktop/clipboard.h"
 #include "platform/ui/testing/keyboard.h"
 #include "platform/ui/testing/modal_script.h"
+#include "platform/ui/testing/mouse.h"
 #include "platform/ui/testing/screenshot.h"
 #include "platform/ui/testing/test_application.h"
 #include "platform/ui/window/messages.h"
@@ -159,6 +161,27 @@ TEST_F(LogViewerTest, CopyingTheWholeFileStopsAtTheLimit) {
   EXPECT_NE((shown.main_instruction + shown.content).find("File is too large"), std::string::npos)
       << shown.main_instruction << " / " << shown.content;
   EXPECT_EQ(ui::GetClipboardText(), "");
+}
+
+TEST_F(LogViewerTest, TheContextMenuOffersTheCopyThatFitsTheSelection) {
+  const std::string bytes = "first line\r\nsecond line\r\n";
+  ASSERT_TRUE(viewer_.Open(Write("menu.log", bytes)));
+  ui::testing::ModalScript script;
+  script.AnswerMenu(CXTPSyntaxEditCtrlEx::kCopyLogCommand);
+  ui::testing::Click(viewer_, {60, 8}, ui::testing::MouseButton::kRight);
+  viewer_.Select({1, 1}, {1, 6});
+  script.AnswerMenu(CXTPSyntaxEditCtrlEx::kCopySelectedCommand);
+  ui::ClearClipboard();
+  ui::testing::Click(viewer_, {60, 8}, ui::testing::MouseButton::kRight);
+  ASSERT_EQ(script.menus_shown().size(), 2u);
+  EXPECT_EQ(script.menus_shown()[0], std::vector<std::string>{"Copy Log File"});
+  EXPECT_EQ(script.menus_shown()[1], std::vector<std::string>{"Copy selected"});
+  EXPECT_EQ(ui::GetClipboardText(), "first");
+
+  // The disabled menu is not shown, and the editor's own menu stays away too.
+  viewer_.SetContextMenuEnabled(false);
+  ui::testing::Click(viewer_, {60, 8}, ui::testing::MouseButton::kRight);
+  EXPECT_EQ(script.menus_shown().size(), 2u);
 }
 
 TEST_F(LogViewerTest, AnEmptyFileShowsNothingAndCopiesNothing) {
