@@ -47,6 +47,15 @@ int TextFileReader::PeekRaw() {
   return static_cast<unsigned char>(buffer_[static_cast<std::size_t>(position_ - bufferStart_)]);
 }
 
+int TextFileReader::ByteAt(int64_t offset) {
+  if (offset < 0) return -1;
+  const int64_t position = position_;
+  position_ = offset;
+  const int byte = PeekRaw();
+  position_ = position;
+  return byte;
+}
+
 int TextFileReader::GetChar() {
   const int byte = PeekRaw();
   if (byte < 0) {

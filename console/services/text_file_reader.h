@@ -32,6 +32,9 @@ class TextFileReader {
   // The size measured now (the file may grow while it is open).
   int64_t Size() const;
 
+  // The byte of the file at `offset` as it stands (a CR stays a CR), or -1 past the end. The
+  // reading position does not move.
+  int ByteAt(int64_t offset);
   // The next character, or -1 at the end of the file.
   int GetChar();
   // Up to `count` characters; fewer only at the end of the file.

@@ -107,18 +107,22 @@ void CXTPSyntaxEditCtrlEx::LoadPage(int64_t offset) {
 int CXTPSyntaxEditCtrlEx::MoveBackLines(int lines) {
   if (!file_) return 0;
   if (file_->IsEof()) file_->Seek(0, TextFileReader::Origin::kEnd);
-  int64_t p = file_->Tell();
   int left = lines;
-  while (p >= 1 && left >= 1) {
-    --p;
-    file_->Seek(p);
-    if (file_->GetChar() == '\n') {
-      --left;
-      if (p > 0) --p;  // the CR before the line feed
-    }
-  }
-  file_->Seek(p > 0 ? p + 2 : 0);
+  file_->Seek(WalkBackOverLineEnds(file_->Tell(), left));
   return lines - left;
+}
+
+int64_t CXTPSyntaxEditCtrlEx::WalkBackOverLineEnds(int64_t from, int& count) {
+  int64_t p = from;
+  int64_t afterLastFeed = 0;
+  while (p >= 1 && count >= 1) {
+    --p;
+    if (file_->ByteAt(p) != '\n') continue;
+    --count;
+    afterLastFeed = p + 1;
+    if (p > 0 && file_->ByteAt(p - 1) == '\r') --p;  // the CR of a CR LF
+  }
+  return count == 0 ? afterLastFeed : 0;
 }
 
 void CXTPSyntaxEditCtrlEx::MoveToLineStart() {
@@ -201,23 +205,11 @@ void CXTPSyntaxEditCtrlEx::ScrollUp(bool force) {
     --linesPastWindowStart_;
   }
   if (windowAtFileStart_) return;
-  int64_t p = file_->Tell();
-  while (linesPastWindowStart_ >= 0 && p >= 1) {
-    --p;
-    file_->Seek(p);
-    if (file_->GetChar() == '\n') {
-      --linesPastWindowStart_;
-      if (p > 0) --p;
-    }
-  }
-  if (p <= 0) {
-    p = 0;
-    windowAtFileStart_ = true;
-    estimatedLine_ = 1;
-  } else {
-    p += 2;
-    windowAtFileStart_ = false;
-  }
+  // Back over the window's lines and the line end before it, to the start of the line above.
+  int feeds = linesPastWindowStart_ + 1;
+  const int64_t p = WalkBackOverLineEnds(file_->Tell(), feeds);
+  windowAtFileStart_ = p == 0;
+  if (windowAtFileStart_) estimatedLine_ = 1;
   file_->Seek(p);
   std::string line;
   ReadLine(line);

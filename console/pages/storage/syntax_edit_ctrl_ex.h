@@ -86,6 +86,9 @@ class CXTPSyntaxEditCtrlEx : public ui::SyntaxEdit, private ILogViewSearch {
 
   // Moves the file back over `lines` line ends; the count of lines moved.
   int MoveBackLines(int lines);
+  // From `from` back over `count` line ends (CR LF or a bare line feed): the position just after
+  // the last one passed, or 0 when the file's start came first. `count` keeps what is left.
+  int64_t WalkBackOverLineEnds(int64_t from, int& count);
   void MoveToLineStart();
   void LoadPage(int64_t offset);
   void CalcAverageLineLength();

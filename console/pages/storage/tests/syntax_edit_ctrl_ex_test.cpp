@@ -140,6 +140,19 @@ TEST_F(LogViewerTest, MovingDownAndUpPastTheWindowKeepsSixtyRows) {
   EXPECT_TRUE(viewer_.IsWindowAtFileStart());
 }
 
+TEST_F(LogViewerTest, AFileWithBareLineFeedsMovesByWholeLinesToo) {
+  std::string bytes;
+  for (int i = 0; i < 300; ++i) bytes += LineText(i + 10) + "\n";
+  ASSERT_TRUE(viewer_.Open(Write("bare.log", bytes)));
+  ui::testing::PressCtrlKey(viewer_, ui::testing::Key::kEnd);
+  EXPECT_EQ(viewer_.GetRowText(viewer_.GetRowCount()), LineText(309));
+  EXPECT_EQ(viewer_.GetRowText(1), LineText(251));
+  for (int i = 0; i < 400; ++i) ui::testing::PressKey(viewer_, ui::testing::Key::kUp);
+  EXPECT_EQ(viewer_.GetRowText(1), LineText(10));
+  EXPECT_EQ(viewer_.GetRowText(2), LineText(11));
+  EXPECT_TRUE(viewer_.IsWindowAtFileStart());
+}
+
 TEST_F(LogViewerTest, CopyingTheWholeFileStopsAtTheLimit) {
   const std::string line(1022, 'c');  // 1024 bytes with CR LF
   std::string exact;
