@@ -38,7 +38,6 @@ class CXTPSyntaxEditCtrlEx : public ui::SyntaxEdit, private ILogViewSearch {
   void Close();
   bool IsFileOpen() const;
   int64_t GetFileSize() const { return fileSize_; }
-  const std::string& GetFilePath() const { return path_; }
 
   // Puts the selection, or the whole file when nothing is selected, on the clipboard with CR LF
   // line ends. A whole file over kCopyLimit bytes is refused with "File is too large".
