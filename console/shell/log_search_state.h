@@ -3,13 +3,14 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/os/file.h"
+class TextFileReader;
 
-// What the server log viewer's find is doing: the text it searches for, where it reads (-1 while
-// no search runs) and the log file it has open. One per process, owned by the console's globals;
-// the find's worker and the viewer use it one at a time.
+// What the log viewer's file scan works on and found: the viewer's open log file (nullptr while
+// no scan runs), the file offset of the first byte of the hit (-1: none) and the text found. One
+// per process, owned by the console's globals; the viewer resets it before each scan and reads
+// it once the scan's worker has finished, so the two never use it at once.
 struct LogSearchState {
-  std::string text;
-  int64_t position = -1;
-  os::File file;
+  TextFileReader* file = nullptr;
+  int64_t foundOffset = -1;
+  std::string foundText;
 };

@@ -27,6 +27,11 @@ QWidget* Slider::CreateWidget(QWidget* parent, std::string_view, uint32_t style)
   auto* slider = new QSlider((style & cs::kVertical) != 0 ? Qt::Vertical : Qt::Horizontal, parent);
   slider->setRange(0, 100);
   slider->setPageStep(20);
+  if ((style & cs::kVertical) != 0) {
+    // A vertical track bar has its low end at the top, as a scroll bar does.
+    slider->setInvertedAppearance(true);
+    slider->setInvertedControls(true);
+  }
   if ((style & cs::kAutoTicks) != 0) slider->setTickPosition(QSlider::TicksBelow);
   // The signal comes before the value is set, with the slider's position already moved: report
   // that position at once, as the platform's scroll messages do.

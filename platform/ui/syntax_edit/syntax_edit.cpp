@@ -1,5 +1,8 @@
 #include "platform/ui/syntax_edit/syntax_edit.h"
 
+#include <QContextMenuEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
 #include <Qsci/qsciscintilla.h>
 
 #include <algorithm>
@@ -14,8 +17,41 @@ namespace {
 // The editor's widget; `programmatic` marks the control's own changes, which notify nobody.
 class EditorWidget : public QsciScintilla {
  public:
-  using QsciScintilla::QsciScintilla;
+  EditorWidget(QWidget* parent, SyntaxEdit& owner) : QsciScintilla(parent), owner_(owner) {}
   bool programmatic = false;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (owner_.OnKeyDown(native::VirtualKeyOf(*event), (event->modifiers() & Qt::ControlModifier) != 0)) return;
+    QsciScintilla::keyPressEvent(event);
+  }
+  void mousePressEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::RightButton) {
+      const QPoint client = viewport()->mapTo(this, event->position().toPoint());
+      rightPressHandled_ = owner_.OnRightButtonDown({client.x(), client.y()});
+      if (rightPressHandled_) return;
+    }
+    QsciScintilla::mousePressEvent(event);
+  }
+  void contextMenuEvent(QContextMenuEvent* event) override {
+    if (event->reason() == QContextMenuEvent::Mouse && rightPressHandled_) {
+      event->accept();
+      return;
+    }
+    QsciScintilla::contextMenuEvent(event);
+  }
+  void wheelEvent(QWheelEvent* event) override {
+    const int notches = event->angleDelta().y() / 120;
+    if (notches != 0 && owner_.OnMouseWheel(notches)) {
+      event->accept();
+      return;
+    }
+    QsciScintilla::wheelEvent(event);
+  }
+
+ private:
+  SyntaxEdit& owner_;
+  bool rightPressHandled_ = false;
 };
 
 EditorWidget* Editor(const SyntaxEdit& edit) { return static_cast<EditorWidget*>(native::WidgetOf(edit)); }
@@ -29,7 +65,7 @@ std::string WithoutLineEnd(QString line) {
 SyntaxEdit::~SyntaxEdit() { Destroy(); }
 
 QWidget* SyntaxEdit::CreateWidget(QWidget* parent, std::string_view text, uint32_t) {
-  auto* editor = new EditorWidget(parent);
+  auto* editor = new EditorWidget(parent, *this);
   editor->setUtf8(true);
   editor->setEolMode(QsciScintilla::EolUnix);
   editor->setMarginWidth(1, 0);
@@ -67,6 +103,10 @@ bool SyntaxEdit::IsReadOnly() const { return Editor(*this) != nullptr && Editor(
 
 void SyntaxEdit::ShowVerticalScrollBar(bool show) {
   if (EditorWidget* editor = Editor(*this)) editor->SendScintilla(QsciScintillaBase::SCI_SETVSCROLLBAR, show ? 1UL : 0UL);
+}
+
+void SyntaxEdit::ShowHorizontalScrollBar(bool show) {
+  if (EditorWidget* editor = Editor(*this)) editor->SendScintilla(QsciScintillaBase::SCI_SETHSCROLLBAR, show ? 1UL : 0UL);
 }
 
 std::string SyntaxEdit::GetText() const { return Editor(*this) == nullptr ? std::string() : Editor(*this)->text().toStdString(); }
@@ -167,5 +207,9 @@ int SyntaxEdit::GetVisibleRowCount() const {
   EditorWidget* editor = Editor(*this);
   return editor == nullptr ? 0 : static_cast<int>(editor->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN));
 }
+
+bool SyntaxEdit::OnKeyDown(uint32_t, bool) { return false; }
+bool SyntaxEdit::OnMouseWheel(int) { return false; }
+bool SyntaxEdit::OnRightButtonDown(Point) { return false; }
 
 }  // namespace ui

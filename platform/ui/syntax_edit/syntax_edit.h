@@ -4,6 +4,7 @@
 // addressed by row and column, so that a viewer can keep a sliding window of a large file's
 // lines in it.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,7 @@ class SyntaxEdit : public Control {
   // Shows or hides the editor's own vertical scroll bar (a viewer that scrolls a window of a
   // file brings its own).
   void ShowVerticalScrollBar(bool show);
+  void ShowHorizontalScrollBar(bool show);
 
   std::string GetText() const override;
   void SetText(std::string_view text) override;
@@ -63,6 +65,15 @@ class SyntaxEdit : public Control {
   int GetTopRow() const;
   void SetTopRow(int row);
   int GetVisibleRowCount() const;
+
+  // A key press (vk:: code, whether Ctrl is held) and a wheel turn (notches, positive away from
+  // the user) reach these first; true when they handled it, so the editor's own handling does
+  // not run. A viewer that pages a file in and out overrides them.
+  virtual bool OnKeyDown(uint32_t key, bool ctrl);
+  virtual bool OnMouseWheel(int notches);
+  // A press of the right button at `client` (the editor's client pixels); true when the
+  // override handled it (a context menu of its own), which also keeps the editor's menu away.
+  virtual bool OnRightButtonDown(Point client);
 
  protected:
   QWidget* CreateWidget(QWidget* parent, std::string_view text, uint32_t style) override;

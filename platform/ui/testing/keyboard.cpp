@@ -31,6 +31,29 @@ void Send(QWidget* target, int key, Qt::KeyboardModifiers modifiers, const QStri
   QApplication::sendEvent(target, &release);
 }
 
+void PressWith(Window& window, Key key, Qt::KeyboardModifiers modifiers, bool held) {
+  QWidget* target = Target(window);
+  if (target == nullptr) return;
+  switch (key) {
+    case Key::kEnter: Send(target, Qt::Key_Return, modifiers, "\r", held); break;
+    case Key::kEscape: Send(target, Qt::Key_Escape, modifiers, QString(QChar(0x1B)), held); break;
+    case Key::kBackspace: Send(target, Qt::Key_Backspace, modifiers, QString(QChar(8)), held); break;
+    case Key::kTab: Send(target, Qt::Key_Tab, modifiers, "\t", held); break;
+    case Key::kUp: Send(target, Qt::Key_Up, modifiers, QString(), held); break;
+    case Key::kDown: Send(target, Qt::Key_Down, modifiers, QString(), held); break;
+    case Key::kPaste: Send(target, Qt::Key_V, Qt::ControlModifier, QString(QChar(0x16)), held); break;
+    case Key::kF1: Send(target, Qt::Key_F1, modifiers, QString(), held); break;
+    case Key::kF5: Send(target, Qt::Key_F5, modifiers, QString(), held); break;
+    case Key::kInsert: Send(target, Qt::Key_Insert, modifiers, QString(), held); break;
+    case Key::kDelete: Send(target, Qt::Key_Delete, modifiers, QString(), held); break;
+    case Key::kMenu: Send(target, Qt::Key_Menu, modifiers, QString(), held); break;
+    case Key::kHome: Send(target, Qt::Key_Home, modifiers, QString(), held); break;
+    case Key::kEnd: Send(target, Qt::Key_End, modifiers, QString(), held); break;
+    case Key::kPageUp: Send(target, Qt::Key_PageUp, modifiers, QString(), held); break;
+    case Key::kPageDown: Send(target, Qt::Key_PageDown, modifiers, QString(), held); break;
+  }
+}
+
 }  // namespace
 
 void Activate(Window& window) {
@@ -54,23 +77,8 @@ void TypeText(Window& window, std::string_view text) {
   }
 }
 
-void PressKey(Window& window, Key key, bool held) {
-  QWidget* target = Target(window);
-  if (target == nullptr) return;
-  switch (key) {
-    case Key::kEnter: Send(target, Qt::Key_Return, Qt::NoModifier, "\r", held); break;
-    case Key::kEscape: Send(target, Qt::Key_Escape, Qt::NoModifier, QString(QChar(0x1B)), held); break;
-    case Key::kBackspace: Send(target, Qt::Key_Backspace, Qt::NoModifier, QString(QChar(8)), held); break;
-    case Key::kTab: Send(target, Qt::Key_Tab, Qt::NoModifier, "\t", held); break;
-    case Key::kUp: Send(target, Qt::Key_Up, Qt::NoModifier, QString(), held); break;
-    case Key::kDown: Send(target, Qt::Key_Down, Qt::NoModifier, QString(), held); break;
-    case Key::kPaste: Send(target, Qt::Key_V, Qt::ControlModifier, QString(QChar(0x16)), held); break;
-    case Key::kF1: Send(target, Qt::Key_F1, Qt::NoModifier, QString(), held); break;
-    case Key::kF5: Send(target, Qt::Key_F5, Qt::NoModifier, QString(), held); break;
-    case Key::kInsert: Send(target, Qt::Key_Insert, Qt::NoModifier, QString(), held); break;
-    case Key::kDelete: Send(target, Qt::Key_Delete, Qt::NoModifier, QString(), held); break;
-    case Key::kMenu: Send(target, Qt::Key_Menu, Qt::NoModifier, QString(), held); break;
-  }
-}
+void PressKey(Window& window, Key key, bool held) { PressWith(window, key, Qt::NoModifier, held); }
+
+void PressCtrlKey(Window& window, Key key) { PressWith(window, key, Qt::ControlModifier, false); }
 
 }  // namespace ui::testing

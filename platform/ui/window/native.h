@@ -4,6 +4,7 @@
 // header of the layer).
 
 #include <QColor>
+#include <QKeyEvent>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -101,6 +102,10 @@ auto Guarded(Window& window, F f) {
 
 // The widget of a window (null when it has none) and the widget its children go into.
 QWidget* WidgetOf(const Window& window);
+
+// The virtual-key code of a key (vk::, letters and digits as their ASCII capitals), 0 for keys
+// the console never asks about.
+uint32_t VirtualKeyOf(const QKeyEvent& event);
 QWidget* ClientOf(const Window& window);
 void SetClient(Window& window, QWidget* client);
 
