@@ -51,16 +51,20 @@ const EntryForm& FormOf(int kind) {
   return kEntryForms[std::clamp(kind, 0, static_cast<int>(std::size(kEntryForms)) - 1)];
 }
 
-// The server joins a list's entries with '|' and splits them there again: such a character, or
-// a control character, would make one entry several or break the command line.
+// The server joins a list's entries with '|' and splits them there again: such a character would
+// make one entry several.
 bool BreaksTheList(const std::string& text) {
-  return std::any_of(text.begin(), text.end(), [](char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return c == '|' || byte < 0x20 || byte == 0x7F;
-  });
+  return text.find('|') != std::string::npos || BreaksTheCommandLine(text);
 }
 
 }  // namespace
+
+bool BreaksTheCommandLine(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return c == '"' || byte < 0x20 || byte == 0x7F;
+  });
+}
 
 ACLRuleDescriptorDialog::ACLRuleDescriptorDialog(int kind, std::string text, const SharedPtr<ACLRule>& rule,
                                                  int mode, ui::Window* parent)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/services/localization/localizable.h"
@@ -9,12 +10,17 @@
 
 class ACLRule;
 
+// Whether `text` holds a double quote, which bounds a value on the command line, or a control
+// character: a rule's name or entry holding one is refused before the rule is sent, as the
+// command carrying it never would be, and the rule typed in would be lost.
+bool BreaksTheCommandLine(std::string_view text);
+
 // The small modal dialog that enters or changes one entry of an access rule: an IP address, an
 // IQN, a DNS name, a target name or an interface address, each with an input of its own and, for
 // the names and interfaces, the server's suggestions. OK checks the entry against its kind and
 // against the rule's entries of the same kind (without regard to case; the entry being changed
 // does not count) and keeps the text as typed. An entry holding the server's group separator
-// '|' or a control character is refused, so one entry never becomes several on the server. The
+// '|', a double quote or a control character is refused, so one entry never becomes several on the server. The
 // rule is only read. UI thread.
 class ACLRuleDescriptorDialog : public ui::Dialog, public ILocalizable {
  public:

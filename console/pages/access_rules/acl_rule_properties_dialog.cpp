@@ -5,6 +5,7 @@
 #include "console/model/connection.h"
 #include "console/model/connections_storage.h"
 #include "console/pages/access_rules/access_rule_dialog_templates.h"
+#include "console/pages/access_rules/acl_rule_descriptor_dialog.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/notifications/notification_manager.h"
 #include "foundation/values/text_compare.h"
@@ -95,6 +96,7 @@ bool ACLRulePropertiesDialog::Validate() {
   // Blanks are kept: a name of blanks is a name.
   const std::string name = GetDlgItemText(kName);
   if (name.empty()) return Fail("IDS_MSG_ERR_ACL_RULE_NAME_NOT_SET");
+  if (BreaksTheCommandLine(name)) return Fail("IDS_MSG_ERR_ACL_RULE_NAME_HAS_QUOTE");
   // A server whose connection is gone has no rules to repeat: the server's answer decides then.
   SharedPtr<Connection> connection;
   const bool known = GetConnectionsStorage().GetConnection(server_, connection) && connection.Get() != nullptr;

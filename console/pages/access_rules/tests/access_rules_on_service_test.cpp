@@ -242,6 +242,29 @@ TEST_F(AccessRulesOnService, TheDefaultRuleChangesOnlyItsActionAndTheNodeKeepsIt
   EXPECT_EQ(action, switched) << "the node keeps the default policy";
 }
 
+// A name the command line cannot carry keeps the dialog open: closing it would hand on a rule the
+// server is never sent, and what was typed would be lost.
+TEST_F(AccessRulesOnService, ANameHoldingAQuoteOrALineBreakKeepsTheRuleDialogOpen) {
+  const SharedPtr<ACLRule> rule(new ACLRule());
+  rule->GetSources()->push_back(SharedPtr<ACLRuleDescriptorFROM>(new ACLRuleDescriptorFROM("127.0.0.3")));
+  script_.AnswerDialog([&](ui::Dialog& shown) {
+    for (const char* name : {"a\"b", "line\nbreak", "tab\tbed"}) {
+      shown.SetDlgItemText(ACLRulePropertiesDialog::kName, name);
+      script_.AnswerTaskDialog(Press(ui::id::kOk));
+      shown.PressButton(ui::id::kOk);
+      EXPECT_EQ(shown.result(), 0) << name;
+    }
+    shown.SetDlgItemText(ACLRulePropertiesDialog::kName, "<b>a'b|c</b>");
+    shown.PressButton(ui::id::kOk);
+  });
+  ACLRulePropertiesDialog dialog(host_, rule, ACLRulePropertiesDialog::kNewRule);
+  ASSERT_EQ(dialog.DoModal(), ui::id::kOk);
+  EXPECT_EQ(Messages(), std::vector<std::string>(3, "Rule Name must not hold a double quote or a control character"));
+  ASSERT_TRUE(controller_.AddACLRule(host_, *dialog.GetRule()));
+  RestartNode();
+  EXPECT_EQ(ListedOn(host_), std::vector<std::string>{"<b>a'b|c</b>"});
+}
+
 TEST_F(AccessRulesOnService, TheNameCheckRefusesNothingOnceTheServersConnectionIsGone) {
   AddRule("other", "127.0.0.9");
   const SharedPtr<ACLRule> rule(new ACLRule());
