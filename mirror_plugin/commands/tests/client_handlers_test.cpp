@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "mirror_plugin/commands/client_command_fields.h"
+#include "mirror_plugin/commands/client_partner_params.h"
+#include "mirror_plugin/core/little_endian.h"
 #include "mirror_plugin/core/tests/dispatch_device.h"
 #include "mirror_plugin/core/tests/image_device_host.h"
 #include "mirror_plugin/link/partner_command_codes.h"
 #include "mirror_plugin/link/partner_iscsi_channel.h"
+#include "mirror_plugin/link/partner_payloads.h"
 #include "mirror_plugin/link/tests/link_fixture.h"
 #include "mirror_plugin/testing/scripted_partner.h"
 #include "mirror_plugin/runtime/big_endian.h"
@@ -69,6 +72,16 @@ PartnerScsiParams Params(uint32_t thin, uint32_t zeros, uint32_t max_lba = 0) {
   params.read_zeros = zeros;
   params.max_unmap_lba_count = max_lba;
   return params;
+}
+
+// A partner's node information saying whether its storage unmaps and reads zeros afterwards.
+// The node takes its partner's SCSI parameters from it once the first connection stands.
+ScriptedAnswer NodeInformationOfStorage(uint32_t thin, uint32_t zeros) {
+  ScriptedAnswer answer = Good();
+  answer.data.assign(node_information::kSize, 0);
+  PutLittleEndian(answer.data.data() + node_information::kScsiWords, thin, 4);
+  PutLittleEndian(answer.data.data() + node_information::kScsiWords + 4, zeros, 4);
+  return answer;
 }
 
 class ClientHandlersTest : public ImageDeviceHostTest {
@@ -371,6 +384,7 @@ TEST_F(ClientHandlersTest, AnUnmapOnlyThePartnerCanDoRunsThereAndCacheFlushesSta
   partner.lun().AnswerControl(COMMAND_HA_IS_DEVICE_READY, Good());
   partner.lun().AnswerControl(COMMAND_HA_CHECK_BACKWARD_CONNECTION, AnswerWords({1}));
   partner.lun().AnswerControl(COMMAND_HA_PARTNER_NODE_VERSION_REQUEST, AnswerWords({135, 0, 0}));
+  partner.lun().AnswerControl(COMMAND_HA_GET_PARTNER_NODE_INFO, NodeInformationOfStorage(1, 1));
   std::string error;
   ASSERT_TRUE(partner.Start(&error)) << error;
   {
@@ -378,8 +392,7 @@ TEST_F(ClientHandlersTest, AnUnmapOnlyThePartnerCanDoRunsThereAndCacheFlushesSta
     ASSERT_EQ(device.BindStorage("disk"), 0u);
     device.SetOwnScsiParams(Params(0, 0));
     CHAPartnerNode* node = device.AddPartnerNode(2, SYNCH_MIRROR, kPartnerTarget, partner.port());
-    ASSERT_TRUE(Eventually([&] { return node->IsExistValidConnection(HA_CHANNEL_TYPE_SYNC); }));
-    node->SetScsiParams(Params(1, 1));
+    ASSERT_TRUE(Eventually([&] { return NodeUnmaps(node->GetScsiParams()); }));
     Expect(device, nullptr,
            {"unmap on the partner", UnmapCdb(24), UnmapList(22, 16, {{0, 8}}), 0, 0x00, 0, 0, 24});
     EXPECT_EQ(partner.lun().ControlCount(COMMAND_HA_FORWARD_CLIENT_SCSI), 1u);
@@ -398,6 +411,7 @@ TEST_F(ClientHandlersTest, AnUnmapAPartnerFailsIsMarkedForThatPartner) {
   ScriptedPartner partner;
   partner.lun().AnswerLinkProbes();
   partner.lun().AnswerControl(COMMAND_HA_FORWARD_CLIENT_SCSI, CheckCondition(0x03, 0x11, 0x00));
+  partner.lun().AnswerControl(COMMAND_HA_GET_PARTNER_NODE_INFO, NodeInformationOfStorage(1, 1));
   std::string error;
   ASSERT_TRUE(partner.Start(&error)) << error;
   {
@@ -405,8 +419,7 @@ TEST_F(ClientHandlersTest, AnUnmapAPartnerFailsIsMarkedForThatPartner) {
     ASSERT_EQ(device.BindStorage("disk"), 0u);
     device.SetOwnScsiParams(Params(1, 1));
     CHAPartnerNode* node = device.AddPartnerNode(2, SYNCH_MIRROR, kPartnerTarget, partner.port());
-    ASSERT_TRUE(Eventually([&] { return node->IsExistValidConnection(HA_CHANNEL_TYPE_SYNC); }));
-    node->SetScsiParams(Params(1, 1));
+    ASSERT_TRUE(Eventually([&] { return NodeUnmaps(node->GetScsiParams()); }));
     Expect(device, nullptr,
            {"unmap failed by the partner", UnmapCdb(24), UnmapList(22, 16, {{16, 8}}), 0, 0x00, 0, 0, 24});
     EXPECT_EQ(partner.lun().ControlCount(COMMAND_HA_FORWARD_CLIENT_SCSI), 1u);
