@@ -6,6 +6,7 @@
 
 #include "console/model/acl_rule.h"
 #include "console/pages/controls/iconsole_context_menu_controller.h"
+#include "console/pages/controls/list_key_commands.h"
 #include "console/services/branding/resource_module.h"
 #include "console/services/localization/localization_manager.h"
 #include "platform/ui/markup/escape.h"
@@ -238,13 +239,8 @@ intptr_t AccessRightsListCtrl::OnRightClick(const ui::NotifyReport& notice) {
 }
 
 intptr_t AccessRightsListCtrl::OnKeyDown(const ui::NotifyReport& notice) {
-  // A held key repeats: only its first press counts.
-  if (notice.repeated) return 0;
-  switch (notice.key) {
-    case ui::vk::kReturn: SendCommand(kModifyRuleCommand); break;
-    case ui::vk::kInsert: SendCommand(kAddRuleCommand); break;
-    case ui::vk::kDelete: SendCommand(kRemoveRuleCommand); break;
-    default: break;
+  if (const int command = CommandOfListKey(notice, {kAddRuleCommand, kModifyRuleCommand, kRemoveRuleCommand}); command != 0) {
+    SendCommand(command);
   }
   return 0;
 }

@@ -8,6 +8,7 @@
 #include "console/model/group.h"
 #include "console/model/target.h"
 #include "console/pages/controls/iconsole_context_menu_controller.h"
+#include "console/pages/controls/list_key_commands.h"
 #include "console/tree/item_menus.h"
 #include "console/tree/snapin_item.h"
 #include "foundation/text/unicode_text.h"
@@ -163,13 +164,8 @@ intptr_t PermissionsListCtrl::OnRightClick(const ui::NotifyReport& notice) {
 }
 
 intptr_t PermissionsListCtrl::OnKeyDown(const ui::NotifyReport& notice) {
-  // A held key repeats: only its first press counts.
-  if (notice.repeated) return 0;
-  switch (notice.key) {
-    case ui::vk::kReturn: SendCommand(kEditPermissionCommand); break;
-    case ui::vk::kInsert: SendCommand(kAddPermissionCommand); break;
-    case ui::vk::kDelete: SendCommand(kDeletePermissionCommand); break;
-    default: break;
+  if (const int command = CommandOfListKey(notice, {kAddPermissionCommand, kEditPermissionCommand, kDeletePermissionCommand}); command != 0) {
+    SendCommand(command);
   }
   return 0;
 }

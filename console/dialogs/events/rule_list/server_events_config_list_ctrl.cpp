@@ -7,6 +7,7 @@
 #include "console/model/configuration_manager.h"
 #include "console/model/connection.h"
 #include "console/pages/controls/iconsole_context_menu_controller.h"
+#include "console/pages/controls/list_key_commands.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/options/options_view.h"
 #include "console/tree/item_menus.h"
@@ -239,13 +240,8 @@ intptr_t ServerEventsConfigListCtrl::OnRightClick(const ui::NotifyReport& notice
 }
 
 intptr_t ServerEventsConfigListCtrl::OnKeyDown(const ui::NotifyReport& notice) {
-  // A held key repeats: only its first press counts.
-  if (notice.repeated) return 0;
-  switch (notice.key) {
-    case ui::vk::kReturn: SendCommand(kModifyRuleCommand); break;
-    case ui::vk::kInsert: SendCommand(kAddRuleCommand); break;
-    case ui::vk::kDelete: SendCommand(kRemoveRuleCommand); break;
-    default: break;
+  if (const int command = CommandOfListKey(notice, {kAddRuleCommand, kModifyRuleCommand, kRemoveRuleCommand}); command != 0) {
+    SendCommand(command);
   }
   return 0;
 }
