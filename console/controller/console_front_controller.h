@@ -690,9 +690,10 @@ class ConsoleFrontController : public IConsole, public IConnectionStateListener 
   // (when the model has the target), then the details view's pages. True when the reply was OK.
   bool RefreshDeviceInfo(const HostID& server, const SharedPtr<Device>& device);
   // Downloads the log behind the task manager's progress dialog: a server's from the end of
-  // its local copy on, an appliance's whole (only for a server with an appliance model). True
-  // when nothing was to be done or the manager was busy; false when the server refused it or
-  // was lost.
+  // its local copy on, an appliance's whole (only for a server with an appliance model). False
+  // only when the server was lost (reported); otherwise true, with the reply kept as the last
+  // response when the download ran: not OK when the server refused it, named the log with a
+  // path or the copy could not be written.
   bool DownloadServerLog(const HostID& server, const SharedPtr<LVLog>& log);
   bool DownloadApplianceLog(const HostID& server, const SharedPtr<LVLog>& log);
   // The device's snapshot forest into a new `tree` when the reply was OK (else `tree` stays);

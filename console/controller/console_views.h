@@ -97,10 +97,18 @@ class IConsoleSnapInsViewController {
   virtual SharedPtr<SnapinItem> GetShownItem() const = 0;
 };
 
-// A page that shows a server's notifications (the server log pages).
+// A page that shows a server's notifications (the server log pages), told when the main window
+// leaves the screen and comes back.
 class IConsoleNotificationView {
  public:
+  // The main window was minimised or hidden into the tray, and shown again.
+  static constexpr int kMainWindowHidden = 0;
+  static constexpr int kMainWindowShown = 5;
+
   virtual ~IConsoleNotificationView() = default;
+  // `command` is kMainWindowHidden or kMainWindowShown. A page without windows of its own
+  // outside the main window has nothing to do.
+  virtual void OnMainWindowShow(int command) { (void)command; }
 };
 
 // The console's main window.

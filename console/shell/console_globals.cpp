@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "console/pages/storage/syntax_edit_ctrl_ex.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/shell/command_table.h"
 #include "console/shell/log_search_state.h"
@@ -64,7 +65,17 @@ ConsoleGlobals::ConsoleGlobals(std::vector<std::string> arguments, Trace trace)
   app_ = Make<LumivaneManagementConsoleApp>("application object", std::move(arguments));
   singleInstanceMutexName_ = Make<std::string>("single-instance mutex name", kSingleInstanceMutexName);
   presenceMutexName_ = Make<std::string>("presence mutex name", kPresenceMutexName);
-  logSearch_ = Make<LogSearchState>("log-search state");
+  Step(
+      "log-search state",
+      [this] {
+        logSearch_ = new LogSearchState();
+        CXTPSyntaxEditCtrlEx::SetProcessSearchState(logSearch_);
+      },
+      [this] {
+        CXTPSyntaxEditCtrlEx::SetProcessSearchState(nullptr);
+        delete logSearch_;
+        logSearch_ = nullptr;
+      });
   // Empty until the application's start-up loads it.
   Step("transform table", [] {}, [] { CLVConnectTransformTo::ClearTable(); });
   Step("connection table", [] { LumivaneFacade::Initialise(Profile::kConsole, &ProcessLogSink()); },

@@ -47,6 +47,9 @@ constexpr ui::ThemeIconName kThemeIcons[] = {
     {192, "network-offline"},        // a disconnected server in lists
     {33922, "network-connect"},      // the general page's header of a logged-in server
     {33923, "network-disconnect"},   // the general page's header of a server not logged in
+    {33750, "document-save-as"},     // save a server's log
+    {33770, "edit-copy"},            // copy a server's log
+    {33771, "edit-find"},            // search a server's log
     {157, "folder"},                 // a targets list in the tree
     {33956, "folder"},               // a target group in the tree
     {260, "network-wired"},          // a target in the tree

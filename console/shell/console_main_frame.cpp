@@ -101,12 +101,14 @@ bool ConsoleMainFrame::CreateFrame() {
   CreateStatusBar();
   CreateTrayIcon();
   if (!CreateTreePane()) return false;
+  // The log pages register with the window through the controller as the details view makes
+  // them.
+  controller_.SetMainFrame(this);
   if (!CreateDetailsView()) return false;
   const std::string layout = ui::GetProfileString(kCommandBarsProfile, kLayoutEntry);
   if (!layout.empty() && !RestoreLayout(layout)) {
     GetLogManager().LogError(0, "CMainFrame::OnCreate>> the saved layout of the bars was not restored");
   }
-  controller_.SetMainFrame(this);
   endpoint_ = std::make_unique<ui::PublishedWindow>(*this);
   if (!endpoint_->published()) {
     GetLogManager().LogError(0, "CMainFrame::OnCreate>> %s", endpoint_->error().c_str());
@@ -181,8 +183,13 @@ std::uint64_t ConsoleMainFrame::GetMainWindowHandle() const { return IsCreated()
 
 SharedPtr<ConsolePage> ConsoleMainFrame::GetActivePage() const { return {}; }
 
-// The server log pages that follow the window's visibility come with the pages.
-void ConsoleMainFrame::AddNotificationView(IConsoleNotificationView* /*view*/) {}
+void ConsoleMainFrame::AddNotificationView(IConsoleNotificationView* view) {
+  if (view != nullptr) notificationViews_.push_back(view);
+}
+
+void ConsoleMainFrame::NotifyViews(int command) {
+  for (IConsoleNotificationView* view : notificationViews_) view->OnMainWindowShow(command);
+}
 
 void ConsoleMainFrame::UpdateForItem(const SharedPtr<SnapinItem>& /*item*/) {
   if (IsCreated()) UpdateCommandBars();
@@ -193,6 +200,7 @@ bool ConsoleMainFrame::CanUseTray() const { return tray_ != nullptr && IsTrayAll
 void ConsoleMainFrame::MinimizeToTray() {
   if (tray_ == nullptr) return;
   tray_->MinimizeToTray(*this);
+  NotifyViews(IConsoleNotificationView::kMainWindowHidden);
 }
 
 void ConsoleMainFrame::RestoreFromTray() {
@@ -202,6 +210,7 @@ void ConsoleMainFrame::RestoreFromTray() {
     Show(true);
     BringToFront();
   }
+  NotifyViews(IConsoleNotificationView::kMainWindowShown);
 }
 
 void ConsoleMainFrame::ShowConsole() {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "console/controller/console_views.h"
 #include "console/shell/menu_description.h"
@@ -35,7 +36,8 @@ class PublishedWindow;
 // The details view fills the client area. Its bars: the menu bar (File, Host, Target, Tools, Options with the Language popup, Help),
 // the Standard toolbar and the Tools toolbar, whose commands read the tree's selection when they
 // run and are updated; F5 refreshes the selected server or folder. The layout of bars and panes
-// saved at exit comes back at the next start. The console has one look: the skin commands store
+// saved at exit comes back at the next start. The server log pages registered with it are told
+// when it goes into the tray and comes back. The console has one look: the skin commands store
 // the chosen skin's name and leave the look as it is. UI thread; the application object owns it.
 class ConsoleMainFrame : public ui::FrameWindow, public CMainFrame {
  public:
@@ -125,6 +127,7 @@ class ConsoleMainFrame : public ui::FrameWindow, public CMainFrame {
   bool CreateDetailsView();
   void ExitFromTray();
   void OnHostsRefreshed(uintptr_t job);
+  void NotifyViews(int command);
 
   ConsoleFrontController& controller_;
   MenuItemDescription menuDescription_;
@@ -136,4 +139,6 @@ class ConsoleMainFrame : public ui::FrameWindow, public CMainFrame {
   std::unique_ptr<ConsoleSnapinDetailsView> detailsView_;
   std::unique_ptr<ConsoleTrayIcon> tray_;
   std::unique_ptr<ui::PublishedWindow> endpoint_;
+  // The pages told when the window goes into the tray and back; they go with the details view.
+  std::vector<IConsoleNotificationView*> notificationViews_;
 };

@@ -1,5 +1,8 @@
 #include "console/pages/storage/log_view_ctrl.h"
 
+#include "console/controller/console_views.h"
+#include "platform/ui/window/messages.h"
+
 bool LogViewCtrl::Create(ui::Window* parent) {
   if (!CXTPSyntaxEditCtrlEx::Create(parent, kChildId, ui::Rect{})) return false;
   ShowHorizontalScrollBar(false);
@@ -12,4 +15,19 @@ void LogViewCtrl::Localize() {
   findDialog().Destroy();
   ShowFindDialog();
   findDialog().SetSettings(settings);
+}
+
+void LogViewCtrl::OnMainWindowShow(int command) {
+  CSyntaxEditFindDialog& dialog = findDialog();
+  // IsShown stays set until the user closes the dialog, also while it is hidden with the window.
+  if (!dialog.IsCreated() || !dialog.IsShown()) return;
+  if (command == IConsoleNotificationView::kMainWindowHidden && dialog.IsVisible()) {
+    dialog.HideDialog();
+  } else if (command == IConsoleNotificationView::kMainWindowShown && !dialog.IsVisible()) {
+    dialog.ShowDialog();
+  }
+}
+
+void LogViewCtrl::CloseFindDialog() {
+  if (findDialog().IsCreated() && findDialog().IsShown()) findDialog().Post(ui::msg::kClose);
 }

@@ -12,7 +12,15 @@
 #include "platform/ui/menu/popup_menu.h"
 #include "platform/ui/window/virtual_keys.h"
 
-CXTPSyntaxEditCtrlEx::CXTPSyntaxEditCtrlEx() : findDialog_(*this, *this) {}
+namespace {
+
+LogSearchState* processSearchState = nullptr;
+
+}  // namespace
+
+void CXTPSyntaxEditCtrlEx::SetProcessSearchState(LogSearchState* state) { processSearchState = state; }
+
+CXTPSyntaxEditCtrlEx::CXTPSyntaxEditCtrlEx() : findDialog_(*this, *this), searchState_(processSearchState) {}
 
 CXTPSyntaxEditCtrlEx::~CXTPSyntaxEditCtrlEx() {
   findDialog_.Destroy();
@@ -55,6 +63,7 @@ bool CXTPSyntaxEditCtrlEx::Open(const std::string& path) {
   LoadPage(0);
   CalcAverageLineLength();
   UpdatePositionBar();
+  positionBar_.Show(true);
   SetFocus();
   return true;
 }
@@ -67,6 +76,15 @@ void CXTPSyntaxEditCtrlEx::Close() {
 }
 
 bool CXTPSyntaxEditCtrlEx::IsFileOpen() const { return file_ != nullptr; }
+
+void CXTPSyntaxEditCtrlEx::ShowText(std::string_view text) {
+  Close();
+  SetText(text);
+  SetCaret({1, 1});
+  SetTopRow(1);
+  // A text is no window over a file: there is nothing to move through.
+  positionBar_.Show(false);
+}
 
 bool CXTPSyntaxEditCtrlEx::ReadLine(std::string& line) {
   char buffer[kLineBufferSize];
@@ -332,7 +350,14 @@ bool CXTPSyntaxEditCtrlEx::OnRightButtonDown(ui::Point client) {
 }
 
 bool CXTPSyntaxEditCtrlEx::CopyToClipboard() {
-  if (!file_ || fileSize_ == 0) return false;
+  if (!file_) {
+    // A text shown whole (a small log read into the editor) is all in the rows.
+    const std::string shown = HasSelection() ? GetSelectedText() : GetText();
+    if (shown.empty()) return false;
+    ui::SetClipboardText(shown);
+    return true;
+  }
+  if (fileSize_ == 0) return false;
   std::string text;
   if (HasSelection()) {
     text = GetSelectedText();

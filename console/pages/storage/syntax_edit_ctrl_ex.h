@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "console/pages/controls/syntax_edit_find_dialog.h"
 #include "platform/ui/controls/slider.h"
@@ -37,10 +38,14 @@ class CXTPSyntaxEditCtrlEx : public ui::SyntaxEdit, private ILogViewSearch {
   bool Open(const std::string& path);
   void Close();
   bool IsFileOpen() const;
+  // Closes any open file and shows `text` from its top instead (empty: nothing at all), without
+  // the position bar: a message in place of a log, or a small log read whole.
+  void ShowText(std::string_view text);
   int64_t GetFileSize() const { return fileSize_; }
 
   // Puts the selection, or the whole file when nothing is selected, on the clipboard with CR LF
-  // line ends. A whole file over kCopyLimit bytes is refused with "File is too large".
+  // line ends. A whole file over kCopyLimit bytes is refused with "File is too large". Without a
+  // file, the selection or the whole text shown; false when there is nothing to copy.
   bool CopyToClipboard();
 
   // Lets the user save a copy of the open file (".log" added to a name without it), asking
@@ -65,8 +70,11 @@ class CXTPSyntaxEditCtrlEx : public ui::SyntaxEdit, private ILogViewSearch {
   void ResetLastMatch();
   void ShowFindDialog();
   CSyntaxEditFindDialog& findDialog() { return findDialog_; }
-  // The process's scan state, which the file scan's worker fills (the console's globals own it).
+  // The scan state, which the file scan's worker fills; a new viewer takes the process's.
   void SetSearchState(LogSearchState* state) { searchState_ = state; }
+  // The process's scan state for the viewers made from now on (the console's globals own it and
+  // set it while they live); null for none.
+  static void SetProcessSearchState(LogSearchState* state);
 
   bool OnKeyDown(uint32_t key, bool ctrl) override;
   bool OnMouseWheel(int notches) override;

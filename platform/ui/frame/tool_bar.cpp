@@ -204,6 +204,11 @@ void ToolBar::ApplyFace(Item& item) {
   if (!item.action) return;
   item.action->setText(ToQt(item.caption));
   item.action->setToolTip(ToQt(item.tooltip.empty() ? item.caption : item.tooltip));
+  auto* shown = static_cast<QToolBar*>(native::WidgetOf(*this))->widgetForAction(item.action);
+  // A label shows its own widget's text, not its action's.
+  if (auto* label = qobject_cast<QLabel*>(shown); label != nullptr && item.kind == Kind::kLabel) {
+    label->setText(ToQt(item.caption));
+  }
   if (item.kind == Kind::kButton || item.kind == Kind::kPopup) {
     item.action->setIcon(native::IconOf(frame_ != nullptr ? frame_->image_manager() : images_, item.icon));
     auto* bar = static_cast<QToolBar*>(native::WidgetOf(*this));
@@ -352,6 +357,24 @@ bool ToolBar::ComboAddString(int command_id, std::string_view text) {
   if (item == nullptr || !item->combo) return false;
   item->combo->addItem(ToQt(text));
   return true;
+}
+
+bool ToolBar::ComboResetContent(int command_id) {
+  Item* item = Find(command_id);
+  if (item == nullptr || !item->combo) return false;
+  item->combo->clear();
+  return true;
+}
+
+int ToolBar::ComboGetCount(int command_id) const {
+  const Item* item = Find(command_id);
+  return item == nullptr || !item->combo ? 0 : item->combo->count();
+}
+
+std::string ToolBar::ComboGetText(int command_id, int index) const {
+  const Item* item = Find(command_id);
+  if (item == nullptr || !item->combo || index < 0 || index >= item->combo->count()) return {};
+  return item->combo->itemText(index).toStdString();
 }
 
 int ToolBar::ComboGetCurSel(int command_id) const {

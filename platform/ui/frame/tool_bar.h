@@ -99,6 +99,11 @@ class ToolBar : public Window {
 
   // Combo boxes.
   bool ComboAddString(int command_id, std::string_view text);
+  bool ComboResetContent(int command_id);
+  // 0 for an unknown id.
+  int ComboGetCount(int command_id) const;
+  // Empty for an unknown id or index.
+  std::string ComboGetText(int command_id, int index) const;
   int ComboGetCurSel(int command_id) const;
   bool ComboSetCurSel(int command_id, int index);
 

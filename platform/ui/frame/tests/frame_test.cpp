@@ -4,10 +4,12 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QTabBar>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <cstdlib>
@@ -135,6 +137,19 @@ TEST_F(FrameFixture, MenuAndToolBarCommandsReachTheFrameWithTheirUpdateStates) {
   EXPECT_TRUE(bar->ComboSetCurSel(kView, 1));
   EXPECT_EQ(bar->ComboGetCurSel(kView), 1);
   EXPECT_FALSE(bar->ComboSetCurSel(kView, 5));
+  EXPECT_EQ(bar->ComboGetCount(kView), 2);
+  EXPECT_EQ(bar->ComboGetText(kView, 1), "Details");
+  EXPECT_EQ(bar->ComboGetText(kView, 2), "");
+  ASSERT_TRUE(bar->ComboResetContent(kView));
+  EXPECT_EQ(bar->ComboGetCount(kView), 0);
+  EXPECT_EQ(bar->ComboGetCurSel(kView), -1);
+  EXPECT_FALSE(bar->ComboResetContent(kRefresh)) << "a button has no list";
+  // A label's new caption is what it shows.
+  const int label = bar->FindControl(kView) - 1;
+  ASSERT_TRUE(bar->SetCaptionAt(label, "Show:"));
+  auto* shown = static_cast<QToolBar*>(native::WidgetOf(*bar))->findChild<QLabel*>();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->text().toStdString(), "Show:");
   EXPECT_EQ(frame.commands, (std::vector<std::pair<int, int>>{{kRefresh, 0}}));
 
   // A button that changes its face keeps working under its new id.

@@ -14,6 +14,7 @@
 #include "console/controller/tests/console_for_tests.h"
 #include "console/controller/tests/logged_in_node_test.h"
 #include "console/controller/tests/no_connect_dialogs.h"
+#include "console/controller/tests/scripted_appliance_test.h"
 #include "console/controller/tests/scripted_server_test.h"
 #include "console/controller/tests/view_recorder.h"
 #include "console/model/connection.h"
@@ -237,7 +238,7 @@ TEST_F(ScriptedServerData, ASnapshotTreeIsReplacedOnlyByAnAcceptedReply) {
 }
 
 // A server's name for its log that leads elsewhere is refused: nothing is written, and the
-// download fails without losing the server.
+// download's reply says so without losing the server.
 TEST_F(ScriptedServerData, ALogNameThatLeadsOutOfTheLogsFolderWritesNothing) {
   for (const std::string name : {"../outside.log", "..\\outside.log", "sub/inside.log"}) {
     ControlReply reply = ControlReply::Ok();
@@ -246,8 +247,12 @@ TEST_F(ScriptedServerData, ALogNameThatLeadsOutOfTheLogsFolderWritesNothing) {
     peer_.Reply(Match::kPrefix, "getlog", reply);
     SharedPtr<LVLog> log(new LVLog());
     log->fileName = "service.log";
-    EXPECT_FALSE(controller_.DownloadServerLog(host_, log)) << name;
+    EXPECT_TRUE(controller_.DownloadServerLog(host_, log)) << name;
     EXPECT_TRUE(log->localPath.empty()) << name;
+    const SharedPtr<CLVResponse> kept = GetProcessManager().GetLastResponse();
+    ASSERT_NE(kept.Get(), nullptr) << name;
+    EXPECT_FALSE(kept->IsOK()) << name;
+    EXPECT_NE(kept->GetDescription().find("path"), std::string::npos) << kept->GetDescription();
     EXPECT_EQ(GetConnectionsStorage().FindConnection(host_)->GetState(), 0) << name << ": still connected";
   }
   std::vector<os::DirectoryEntry> written;
@@ -291,49 +296,7 @@ TEST_F(ScriptedServerData, AnEmptyAttributeInASnapshotReplyKeepsEverySnapshot) {
   }
 }
 
-constexpr char kApplianceGreeting[] = "200 Lumivane Storage Service v8.0.0.1 (Build 1, [LumivaneVSA], Linux)";
-
-// An appliance: the scripted peer as node 1, whose greeting names the appliance product.
-class ScriptedAppliance : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { SetUpConsoleForTests(); }
-  static void TearDownTestSuite() { DestroyNotificationManager(); }
-  void SetUp() override {
-    LumivaneFacade::Initialise(Profile::kConsole);
-    ControlPeerOptions options = ControlPeerOptions::OnNode(1);
-    options.greeting = kApplianceGreeting;
-    peer_ = std::make_unique<ScriptedControlPeer>(std::move(options));
-    std::string error;
-    ASSERT_TRUE(peer_->Start(&error)) << error;
-    peer_->Reply(Match::kPrefix, "vsa -cmd:", ControlReply::Ok());
-    host_ = HostID(peer_->address(), "3261");
-    ASSERT_TRUE(GetConnectionsStorage().AddConnection(host_, SharedPtr<ServerAuthentication>(new ServerAuthentication()),
-                                                      "root", {}, false));
-    connection_ = GetConnectionsStorage().FindConnection(host_);
-    connection_->SetLastLoginPassword(peer_->password());
-    controller_.SetConnectDialogs(&dialogs_);
-    controller_.SetMainFrame(&views_);
-    for (int i = 0; i < 8; ++i) script_.AnswerDialog([](ui::Dialog&) {});  // the waits end by themselves
-    controller_.ConnectToHost(host_, false, 1);
-    ASSERT_EQ(connection_->GetState(), Connection::kConnected);
-    ASSERT_NE(connection_->GetVSAServer().Get(), nullptr);
-  }
-  void TearDown() override {
-    controller_.StopBackgroundRefresh();
-    controller_.SetMainFrame(nullptr);
-    GetConnectionsStorage().RemoveConnection(host_);
-    LumivaneFacade::Shutdown();
-    peer_.reset();
-  }
-
-  std::unique_ptr<ScriptedControlPeer> peer_;
-  HostID host_;
-  SharedPtr<Connection> connection_;
-  NoConnectDialogs dialogs_;
-  ConsoleFrontController controller_;
-  ViewRecorder views_;
-  ui::testing::ModalScript script_;
-};
+using ScriptedAppliance = ScriptedApplianceTest;
 
 TEST_F(ScriptedAppliance, DiskCommandsGoOutAndLeaveTheirReplyWithTheProcessManager) {
   using Operation = bool (ConsoleFrontController::*)(const HostID&, const std::string&);
