@@ -70,18 +70,13 @@ LVLogsInfo* HostLogPage::Logs() const {
   return connection.Get() != nullptr ? connection->GetLogsInfo() : nullptr;
 }
 
-int HostLogPage::ConnectionState() const {
-  const SharedPtr<Connection> connection = item_.Get() != nullptr ? item_->GetConnection() : SharedPtr<Connection>();
-  return connection.Get() != nullptr ? connection->GetState() : -1;
-}
-
-bool HostLogPage::IsPageHidden() const { return ConnectionState() != Connection::kConnected; }
+bool HostLogPage::IsPageHidden() const { return ConnectionStateOf(item_) != Connection::kConnected; }
 
 void HostLogPage::SetItem(const SharedPtr<SnapinItem>& item, const SharedPtr<SnapinItem>&, bool) {
   if (!reload_ && item_.Get() != nullptr && item_->IsEqual(item)) return;
   viewer_.CloseFindDialog();
   item_ = item;
-  connectionState_ = ConnectionState();
+  connectionState_ = ConnectionStateOf(item_);
   FillLogList();
   if (toolBar_.ComboGetCount(kSelectorId) > 0) ShowSelectedLog();
   UpdateCommandStates();
@@ -94,13 +89,7 @@ void HostLogPage::UpdateItem(const SharedPtr<SnapinItem>&) {
 
 void HostLogPage::ShowAgainIfChanged() {
   UpdateCommandStates();
-  bool again = true;
-  if (shownItem_.Get() != nullptr && item_.Get() != nullptr && item_->IsEqual(shownItem_)) {
-    const int state = ConnectionState();
-    again = state != connectionState_;
-    connectionState_ = state;
-  }
-  if (!again || !IsVisible()) return;
+  if (!NeedsShowingAgain(item_, shownItem_, connectionState_) || !IsVisible()) return;
   ShowSelectedLog();
   shownItem_ = item_;
 }
@@ -200,9 +189,11 @@ void HostLogPage::UpdateLog() {
 
 void HostLogPage::UpdateCommandStates() {
   const bool open = viewer_.IsFileOpen();
-  if (item_.Get() != nullptr && ConnectionState() == Connection::kConnected) {
+  if (item_.Get() != nullptr && ConnectionStateOf(item_) == Connection::kConnected) {
     canCopy_ = canSave_ = canSearch_ = open;
     canUpdate_ = true;
+    // Off while disconnected without logs; a server back on line has its menu again.
+    viewer_.SetContextMenuEnabled(true);
   } else {
     canUpdate_ = false;
     canCopy_ = canSave_ = canSearch_ = hasLogs_;

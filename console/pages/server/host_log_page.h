@@ -70,6 +70,8 @@ class HostLogPage : public PlainPage<ui::Window>, public IConsoleNotificationVie
   // downloads the chosen log and shows it.
   void UpdateLog();
 
+  // The item the page belongs to; empty before the first SetItem.
+  const SharedPtr<SnapinItem>& item() const { return item_; }
   LogViewCtrl& viewer() { return viewer_; }
   const ui::ToolBar& toolBar() const { return toolBar_; }
   ui::ToolBar& toolBar() { return toolBar_; }
@@ -90,7 +92,6 @@ class HostLogPage : public PlainPage<ui::Window>, public IConsoleNotificationVie
   void UpdateCommandStates();
   SharedPtr<LVLog> SelectedEntry() const;
   LVLogsInfo* Logs() const;
-  int ConnectionState() const;
 
   std::string caption_;
   bool canUpdate_ = false;

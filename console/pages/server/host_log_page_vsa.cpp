@@ -76,12 +76,7 @@ VSAServer* HostLogPageVSA::Appliance() const {
   return connection.Get() != nullptr ? connection->GetVSAServer().Get() : nullptr;
 }
 
-int HostLogPageVSA::ConnectionState() const {
-  const SharedPtr<Connection> connection = item_.Get() != nullptr ? item_->GetConnection() : SharedPtr<Connection>();
-  return connection.Get() != nullptr ? connection->GetState() : -1;
-}
-
-bool HostLogPageVSA::IsConnected() const { return ConnectionState() == Connection::kConnected; }
+bool HostLogPageVSA::IsConnected() const { return ConnectionStateOf(item_) == Connection::kConnected; }
 
 bool HostLogPageVSA::IsPageHidden() const { return Appliance() == nullptr; }
 
@@ -192,7 +187,7 @@ void HostLogPageVSA::ShowCopy(const std::string& path) {
 
 void HostLogPageVSA::SetItem(const SharedPtr<SnapinItem>& item, const SharedPtr<SnapinItem>&, bool) {
   item_ = item;
-  connectionState_ = ConnectionState();
+  connectionState_ = ConnectionStateOf(item_);
   FillLogList();
   if (selector_.GetCount() > 0) ShowSelectedLog();
   UpdateHeaderTask();
@@ -200,13 +195,7 @@ void HostLogPageVSA::SetItem(const SharedPtr<SnapinItem>& item, const SharedPtr<
 
 void HostLogPageVSA::ShowAgainIfChanged() {
   UpdateHeaderTask();
-  bool again = true;
-  if (shownItem_.Get() != nullptr && item_.Get() != nullptr && item_->IsEqual(shownItem_)) {
-    const int state = ConnectionState();
-    again = state != connectionState_;
-    connectionState_ = state;
-  }
-  if (!again || !IsVisible()) return;
+  if (!NeedsShowingAgain(item_, shownItem_, connectionState_) || !IsVisible()) return;
   ShowSelectedLog();
   shownItem_ = item_;
 }

@@ -57,6 +57,8 @@ class HostLogPageVSA : public PlainPage<ui::Window> {
   // A click on the header's task `task`; kUpdateTask downloads the chosen log and shows it.
   void RunTask(unsigned task);
 
+  // The item the page belongs to; empty before the first SetItem.
+  const SharedPtr<SnapinItem>& item() const { return item_; }
   LogViewCtrl& viewer() { return viewer_; }
   ui::ComboBox& selector() { return selector_; }
   const ConsolePageConfigurationHeader& header() const { return header_; }
@@ -69,7 +71,6 @@ class HostLogPageVSA : public PlainPage<ui::Window> {
  private:
   VSAServer* Appliance() const;
   bool IsConnected() const;
-  int ConnectionState() const;
   void FillLogList();
   void ShowSelectedLog();
   // Shows the local copy at `path`, read whole, when it is below kMaxShownSize bytes.

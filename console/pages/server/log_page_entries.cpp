@@ -1,7 +1,9 @@
 #include "console/pages/server/log_page_entries.h"
 
 #include "console/dialogs/downloads/local_log_path.h"
+#include "console/model/connection.h"
 #include "console/pages/server/format_log_name.h"
+#include "console/tree/snapin_item.h"
 #include "control_client/logs/logs_info.h"
 
 LogSelectorChoices MakeLogSelectorChoices(const std::vector<SharedPtr<LVLog>>& entries, bool formatNames) {
@@ -20,4 +22,17 @@ bool FindLocalCopy(LVLog& entry, const HostID& server, bool appliance) {
   if (!path || !entry.Exists(*path)) return false;
   entry.localPath = *path;
   return true;
+}
+
+int ConnectionStateOf(const SharedPtr<SnapinItem>& item) {
+  const SharedPtr<Connection> connection = item.Get() != nullptr ? item->GetConnection() : SharedPtr<Connection>();
+  return connection.Get() != nullptr ? connection->GetState() : -1;
+}
+
+bool NeedsShowingAgain(const SharedPtr<SnapinItem>& item, const SharedPtr<SnapinItem>& shown, int& recorded) {
+  if (shown.Get() == nullptr || item.Get() == nullptr || !item->IsEqual(shown)) return true;
+  const int state = ConnectionStateOf(item);
+  const bool changed = state != recorded;
+  recorded = state;
+  return changed;
 }

@@ -17,6 +17,7 @@
 #include "console/pages/server/host_configuration_page.h"
 #include "console/pages/server/host_general_page.h"
 #include "console/pages/server/host_log_page.h"
+#include "console/pages/server/host_log_page_vsa.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/shell/details/console_snapin_details_view.h"
 #include "console/shell/details/lumivane_main_tabs_paint_manager.h"
@@ -97,14 +98,19 @@ class DetailsViewTest : public ::testing::Test {
     return shown;
   }
   // The item every page of the server set holds.
+  // The item a page of class `Page` holds; null for a page of another class.
+  template <class Page>
+  static const SnapinItem* ItemOf(const SharedPtr<IConsoleSnapInView>& page) {
+    const auto* typed = dynamic_cast<const Page*>(page.Get());
+    return typed != nullptr ? typed->item().Get() : nullptr;
+  }
   std::vector<const SnapinItem*> ServerPagesItems() const {
     std::vector<const SnapinItem*> items;
     for (const SharedPtr<IConsoleSnapInView>& page : *view_.GetPageSet(SnapinItem::kServer)) {
-      const auto* captioned = dynamic_cast<const CaptionPage*>(page.Get());
-      const auto* general = dynamic_cast<const HostGeneralPage*>(page.Get());
-      items.push_back(captioned != nullptr ? captioned->item().Get()
-                      : general != nullptr ? general->item().Get()
-                                           : nullptr);
+      items.push_back(ItemOf<CaptionPage>(page) != nullptr     ? ItemOf<CaptionPage>(page)
+                      : ItemOf<HostGeneralPage>(page) != nullptr ? ItemOf<HostGeneralPage>(page)
+                      : ItemOf<HostLogPage>(page) != nullptr     ? ItemOf<HostLogPage>(page)
+                                                                 : ItemOf<HostLogPageVSA>(page));
     }
     return items;
   }
