@@ -17,9 +17,7 @@
 
 namespace {
 
-constexpr std::uint32_t kGateway = 3232235777u;  // 192.168.1.1
-constexpr std::uint32_t kNetwork = 3232235776u;  // 192.168.1.0
-constexpr std::uint32_t kHost = 3232235786u;     // 192.168.1.10
+using namespace boot_addresses;
 
 class NetworkBootConfigChannel : public NetworkBootNodeTest {
  protected:
@@ -47,49 +45,49 @@ TEST_F(NetworkBootConfigChannel, AcceptedChangesLeaveBothDocumentsAlike) {
   ASSERT_NE(subnet.Get(), nullptr);
   EXPECT_EQ(Canonical(subnet->GetElement()), "<subnet netmask='4294967040'></subnet>");
   subnet->GetElement().SetAttribute("name", "lab");
-  subnet->GetElement().SetAttribute("gateway", std::to_string(kGateway));
+  subnet->GetElement().SetAttribute("gateway", std::to_string(kLabGateway));
   EXPECT_EQ(Run(*subnet), 0u);
   subnet->Reset();
   ExpectAlike("CreateSubnetwork");
 
-  SharedPtr<CDhcpCommand> range = config_.CreateIpRange(kGateway);
+  SharedPtr<CDhcpCommand> range = config_.CreateIpRange(kLabGateway);
   ASSERT_NE(range.Get(), nullptr);
-  EXPECT_EQ(range->GetElement().GetAttributeUInt("lower", 0), kNetwork);
-  EXPECT_EQ(range->GetElement().GetAttributeUInt("upper", 0), kNetwork);
-  EXPECT_EQ(range->GetParams().at("gateway"), std::to_string(kGateway));
+  EXPECT_EQ(range->GetElement().GetAttributeUInt("lower", 0), kLabNetwork);
+  EXPECT_EQ(range->GetElement().GetAttributeUInt("upper", 0), kLabNetwork);
+  EXPECT_EQ(range->GetParams().at("gateway"), std::to_string(kLabGateway));
   range->GetElement().SetAttribute("name", "clients");
   range->GetElement().SetAttribute("permission", "0");
   EXPECT_EQ(Run(*range), 0u);
   range->Reset();
   ExpectAlike("CreateIpRange");
 
-  SharedPtr<CDhcpCommand> host = config_.CreateStaticHost(kGateway);
+  SharedPtr<CDhcpCommand> host = config_.CreateStaticHost(kLabGateway);
   ASSERT_NE(host.Get(), nullptr);
   EXPECT_EQ(Canonical(host->GetElement()), "<host hwaddr='00:00:00:00:00:00' ipaddr='3232235776'></host>")
       << "the gateway masked by the subnet's netmask";
-  host->GetElement().SetAttribute("ipaddr", std::to_string(kHost));
+  host->GetElement().SetAttribute("ipaddr", std::to_string(kLabHost));
   host->GetElement().SetAttribute("name", "diskless");
   EXPECT_EQ(Run(*host), 0u);
   host->Reset();
   ExpectAlike("CreateStaticHost");
 
-  SharedPtr<CDhcpCommand> edit = config_.EditSubnetwork(kGateway);
+  SharedPtr<CDhcpCommand> edit = config_.EditSubnetwork(kLabGateway);
   ASSERT_NE(edit.Get(), nullptr);
   xml::XmlElement copy = edit->GetElement();
   copy.RemoveAttributes();
-  copy.SetAttribute("gateway", std::to_string(kGateway));
+  copy.SetAttribute("gateway", std::to_string(kLabGateway));
   copy.SetAttribute("name", "lab two");
-  EXPECT_EQ(Canonical(config_.FindSubnet(kGateway)).find("lab two"), std::string::npos) << "only the copy changes";
+  EXPECT_EQ(Canonical(config_.FindSubnet(kLabGateway)).find("lab two"), std::string::npos) << "only the copy changes";
   EXPECT_EQ(Run(*edit), 0u);
   edit->Reset();
-  EXPECT_EQ(config_.FindSubnet(kGateway).GetAttributes(),
-            (std::vector<std::pair<std::string, std::string>>{{"gateway", std::to_string(kGateway)}, {"name", "lab two"}}))
+  EXPECT_EQ(config_.FindSubnet(kLabGateway).GetAttributes(),
+            (std::vector<std::pair<std::string, std::string>>{{"gateway", std::to_string(kLabGateway)}, {"name", "lab two"}}))
       << "exactly the copy's attributes: the netmask it lost is gone";
   ExpectAlike("EditSubnetwork");
 
-  SharedPtr<CDhcpCommand> editHost = config_.EditStaticHost(0, kHost);
+  SharedPtr<CDhcpCommand> editHost = config_.EditStaticHost(0, kLabHost);
   ASSERT_NE(editHost.Get(), nullptr);
-  EXPECT_EQ(editHost->GetParams().at("gateway"), std::to_string(kGateway)) << "the host's own subnet";
+  EXPECT_EQ(editHost->GetParams().at("gateway"), std::to_string(kLabGateway)) << "the host's own subnet";
   editHost->GetElement().SetAttribute("tftp", "10.0.0.5");
   editHost->GetElement().SetAttribute("bootfile", "undionly.kpxe");
   EXPECT_EQ(Run(*editHost), 0u);
@@ -111,9 +109,9 @@ TEST_F(NetworkBootConfigChannel, AcceptedChangesLeaveBothDocumentsAlike) {
     const char* what;
     SharedPtr<CDhcpCommand> command;
   } removals[] = {
-      {"RemoveStaticHost", config_.RemoveStaticHost(0, kHost)},
-      {"RemoveIpRange", config_.RemoveIpRange(0, "clients", kNetwork, kNetwork)},
-      {"RemoveSubnetwork", config_.RemoveSubnetwork(kGateway)},
+      {"RemoveStaticHost", config_.RemoveStaticHost(0, kLabHost)},
+      {"RemoveIpRange", config_.RemoveIpRange(0, "clients", kLabNetwork, kLabNetwork)},
+      {"RemoveSubnetwork", config_.RemoveSubnetwork(kLabGateway)},
   };
   for (const auto& removal : removals) {
     ASSERT_NE(removal.command.Get(), nullptr) << removal.what;
@@ -127,14 +125,14 @@ TEST_F(NetworkBootConfigChannel, AcceptedChangesLeaveBothDocumentsAlike) {
 
 TEST_F(NetworkBootConfigChannel, ARefusedChangeLeavesBothDocumentsAndShowsTheServicesReason) {
   SharedPtr<CDhcpCommand> subnet = config_.CreateSubnetwork();
-  subnet->GetElement().SetAttribute("gateway", std::to_string(kGateway));
+  subnet->GetElement().SetAttribute("gateway", std::to_string(kLabGateway));
   ASSERT_EQ(Run(*subnet), 0u);
   subnet->Reset();
   const std::string before = ServiceDocument();
 
   script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
   SharedPtr<CDhcpCommand> twin = config_.CreateSubnetwork();
-  twin->GetElement().SetAttribute("gateway", std::to_string(kGateway));
+  twin->GetElement().SetAttribute("gateway", std::to_string(kLabGateway));
   EXPECT_EQ(Run(*twin), 201u) << "the reply's status";
   EXPECT_FALSE(twin->IsSucceeded());
   twin->Reset();
@@ -142,7 +140,7 @@ TEST_F(NetworkBootConfigChannel, ARefusedChangeLeavesBothDocumentsAndShowsTheSer
   EXPECT_EQ(ServiceDocument(), before);
 
   script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
-  SharedPtr<CDhcpCommand> edit = config_.EditSubnetwork(kGateway);
+  SharedPtr<CDhcpCommand> edit = config_.EditSubnetwork(kLabGateway);
   edit->GetElement().SetAttribute("netmask", "255.255.255.0");
   EXPECT_EQ(Run(*edit), 201u);
   edit->Reset();
@@ -171,7 +169,7 @@ TEST_F(NetworkBootConfigChannel, ACancelledCreateIsTakenBack) {
 
 TEST_F(NetworkBootConfigChannel, TheDocumentOutlivesARestartOfTheService) {
   SharedPtr<CDhcpCommand> subnet = config_.CreateSubnetwork();
-  subnet->GetElement().SetAttribute("gateway", std::to_string(kGateway));
+  subnet->GetElement().SetAttribute("gateway", std::to_string(kLabGateway));
   subnet->GetElement().SetAttribute("name", "kept");
   ASSERT_EQ(Run(*subnet), 0u);
   subnet->Reset();

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,10 +20,20 @@
 #include "console/model/testing/connected_node.h"
 #include "console/services/notifications/notification_manager.h"
 #include "console/tree/snapin_item.h"
+#include "control_client/command_builder.h"
+#include "control_client/facade/facade.h"
 #include "control_client/facade/facade_commands.h"
 #include "control_client/response.h"
 #include "foundation/xml/node_list.h"
 #include "platform/ui/testing/modal_script.h"
+
+// Addresses of the tests' documents, host order.
+namespace boot_addresses {
+inline constexpr std::uint32_t kLabGateway = 3232235777u;     // 192.168.1.1, netmask 255.255.255.0
+inline constexpr std::uint32_t kLabNetwork = 3232235776u;     // 192.168.1.0
+inline constexpr std::uint32_t kLabHost = 3232235786u;        // 192.168.1.10
+inline constexpr std::uint32_t kOfficeGateway = 167772161u;   // 10.0.0.1, netmask 255.0.0.0
+}  // namespace boot_addresses
 
 class NetworkBootNodeTest : public ::testing::Test {
  protected:
@@ -50,6 +61,14 @@ class NetworkBootNodeTest : public ::testing::Test {
       if (children.GetItem(i).IsValid()) text += Canonical(children.GetItem(i));
     }
     return text + "</" + element.GetName() + ">";
+  }
+  // Sends one network-boot command as its XML, apart from the console's document; whether the
+  // service took it.
+  bool Send(const char* command, const std::vector<std::pair<std::string, std::string>>& params) const {
+    LVCommandBuilder builder(command);
+    for (const auto& [name, value] : params) builder.AddParam(name, value);
+    CLVResponse reply;
+    return LumivaneFacade::SendCommand(node_.host(), &reply, builder.GetXml()) == 0 && reply.IsOK();
   }
   // The service's document as it answers it now.
   std::string ServiceDocument() const {
