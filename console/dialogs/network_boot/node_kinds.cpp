@@ -1,5 +1,6 @@
 #include "console/dialogs/network_boot/node_kinds.h"
 
+#include <array>
 #include <utility>
 
 #include "console/dialogs/network_boot/attribute_binders.h"
@@ -58,6 +59,39 @@ std::pair<const char*, const char*> ValueLabelsOf(NodeKind kind) {
       return {"IDS_HOSTS_CFG_PAGE_ISCSI_BOOT_DIALOG_PARAM_IPADDR", "IDS_HOSTS_CFG_PAGE_ISCSI_BOOT_DIALOG_PARAM_HWADDR"};
   }
   return {"", ""};
+}
+
+// One property row: its control, its attribute and how they exchange.
+struct PropertyRow {
+  enum Binder { kText, kAddress, kIndex };
+  int id;
+  const char* attribute;
+  Binder binder;
+  bool loadedOnlyWhenPresent;
+};
+using PropertyRows = std::array<PropertyRow, 3>;
+
+// The name, first and second rows of a kind, in their exchange order.
+const PropertyRows& RowsOf(NodeKind kind) {
+  static const PropertyRows global = {{{kNameProperty, "name", PropertyRow::kText, false},
+                                       {kFirstProperty, "version", PropertyRow::kText, false},
+                                       {kSecondProperty, "clients", PropertyRow::kText, false}}};
+  static const PropertyRows subnet = {{{kNameProperty, "name", PropertyRow::kText, true},
+                                       {kFirstProperty, "gateway", PropertyRow::kAddress, false},
+                                       {kSecondProperty, "netmask", PropertyRow::kAddress, false}}};
+  static const PropertyRows range = {{{kNameProperty, "permission", PropertyRow::kIndex, true},
+                                      {kFirstProperty, "lower", PropertyRow::kAddress, false},
+                                      {kSecondProperty, "upper", PropertyRow::kAddress, false}}};
+  static const PropertyRows host = {{{kNameProperty, "name", PropertyRow::kText, true},
+                                     {kFirstProperty, "ipaddr", PropertyRow::kAddress, false},
+                                     {kSecondProperty, "hwaddr", PropertyRow::kText, false}}};
+  switch (kind) {
+    case NodeKind::kGlobal: return global;
+    case NodeKind::kSubnetwork: return subnet;
+    case NodeKind::kIpRange: return range;
+    case NodeKind::kStaticHost: return host;
+  }
+  return global;
 }
 
 template <class ControlType>
@@ -174,31 +208,20 @@ void CreateNodeControl(NodeKind kind, ui::Dialog* page, int id, const SharedPtr<
 }
 
 void ExchangeNodeProperties(NodeKind kind, AttributeExchange& exchange, xml::XmlElement& element) {
-  // The name row of a new node keeps what its control started with.
-  const auto nameRow = [&](const char* attribute) {
-    return exchange.saving || element.HasAttribute(attribute);
-  };
-  switch (kind) {
-    case NodeKind::kGlobal:
-      DDX_TextAttribute(exchange, kNameProperty, "name", element);
-      DDX_TextAttribute(exchange, kFirstProperty, "version", element);
-      DDX_TextAttribute(exchange, kSecondProperty, "clients", element);
-      return;
-    case NodeKind::kSubnetwork:
-      if (nameRow("name")) DDX_TextAttribute(exchange, kNameProperty, "name", element);
-      DDX_IPAddressAttribute(exchange, kFirstProperty, "gateway", element);
-      DDX_IPAddressAttribute(exchange, kSecondProperty, "netmask", element);
-      return;
-    case NodeKind::kIpRange:
-      if (nameRow("permission")) DDX_ComboIndexAttribute(exchange, kNameProperty, "permission", element);
-      DDX_IPAddressAttribute(exchange, kFirstProperty, "lower", element);
-      DDX_IPAddressAttribute(exchange, kSecondProperty, "upper", element);
-      return;
-    case NodeKind::kStaticHost:
-      if (nameRow("name")) DDX_TextAttribute(exchange, kNameProperty, "name", element);
-      DDX_IPAddressAttribute(exchange, kFirstProperty, "ipaddr", element);
-      DDX_TextAttribute(exchange, kSecondProperty, "hwaddr", element);
-      return;
+  for (const PropertyRow& row : RowsOf(kind)) {
+    // The name row of a new node keeps what its control started with.
+    if (row.loadedOnlyWhenPresent && !exchange.saving && !element.HasAttribute(row.attribute)) continue;
+    switch (row.binder) {
+      case PropertyRow::kText:
+        DDX_TextAttribute(exchange, row.id, row.attribute, element);
+        break;
+      case PropertyRow::kAddress:
+        DDX_IPAddressAttribute(exchange, row.id, row.attribute, element);
+        break;
+      case PropertyRow::kIndex:
+        DDX_ComboIndexAttribute(exchange, row.id, row.attribute, element);
+        break;
+    }
   }
 }
 

@@ -60,7 +60,9 @@ TEST_F(NetworkBootConfigBinders, AddressAndPortTravelAsOneText) {
     const char* typed;
     const char* address;
     const char* port;
-  } saved[] = {{"10.0.0.5:3260", "167772165", "3260"}, {"192.168.1.10", "3232235786", "0"}};
+  } saved[] = {{"10.0.0.5:3260", "167772165", "3260"},
+               {"10.0.0.5: 3260", "167772165", "3260"},
+               {"192.168.1.10", "3232235786", "0"}};
   for (const auto& c : saved) {
     combo()->SetText(c.typed);
     DDX_AddressPortAttributes(save, kCombo, "interface", "port", element_);
