@@ -35,10 +35,6 @@ class CDhcpCommand {
   xml::XmlElement GetElement() const;
   DhcpCommandKind GetKind() const { return kind_; }
   DhcpConfiguration* GetOwner() const { return owner_; }
-  const char* GetName() const { return name_; }
-  os::ErrorCode GetStatus() const { return status_; }
-  int GetExecutions() const { return executions_; }
-  const SharedPtr<CLVResponse>& GetReply() const { return reply_; }
   // Stores an extra parameter; a second one of the same name replaces the value.
   void SetParam(const std::string& name, const std::string& value) { params_[name] = value; }
   const std::map<std::string, std::string>& GetParams() const { return params_; }

@@ -42,7 +42,6 @@ class DhcpConfiguration {
   // failure drops the document and leaves its text as the last error text.
   os::ErrorCode Load(const SharedPtr<SnapinItem>& server);
   std::string GetLastErrorText() const { return lastErrorText_; }
-  const SharedPtr<SnapinItem>& GetServerItem() const { return server_; }
 
   // The root element; empty without a document (5023).
   xml::XmlElement GetRoot() const;
