@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -449,6 +450,59 @@ TEST(CommandLines, TheTestModeCountsWhatALineTakes) {
     std::string line;
     std::string name;
     EXPECT_EQ(transform.Transform(BuildXml(c.command), line, name), c.result) << c.what;
+  }
+}
+
+// The network-boot commands: the parameter that names the element, then every attribute of the
+// element in the order the console sends them; the line takes each, in its own order, and loses
+// none (the test mode refuses a line that leaves one out).
+TEST(CommandLines, NetworkBootCommandsCarryTheirKeyAndEveryAttribute) {
+  const TestModeScope on(true);
+  CLVConnectTransformTo transform(Profile::kConsole, CarriedTable(285));
+  const Params boot = {{"interface", "2130706433"}, {"port", "3260"}, {"proto", "6"}, {"target", "iqn.t"},
+                       {"lun", "0"}, {"tftp", "boot server"}, {"bootfile", "gpxe.0"}};
+  const std::string bootLine =
+      R"( -interface:"2130706433" -port:"3260" -proto:"6" -target:"iqn.t" -lun:"0" -tftp:"boot server")"
+      R"( -bootfile:"gpxe.0")";
+  const auto with = [&](Params params) {
+    params.insert(params.end(), boot.begin(), boot.end());
+    return params;
+  };
+  const std::vector<LineCase> cases = {
+      {"GetDHCPConfig", "", {{"task", "getcfg"}}, R"(dhcp -task:"getcfg")"},
+      {"SetGlobalPath", "", with({{"clients", "3"}, {"name", "boot"}, {"version", "1.0"}}),
+       R"(dhcp -cmd:setglobalpath -name:"boot" -version:"1.0" -clients:"3")"},
+      {"CreateSubnetwork", "", with({{"netmask", "4294967040"}, {"name", "lab"}, {"gateway", "3232235777"}}),
+       R"(dhcp -cmd:addsubnet -name:"lab" -gateway:"3232235777" -netmask:"4294967040")"},
+      {"EditSubnetwork", "", with({{"key", "3232235777"}, {"name", "lab"}, {"gateway", "3232235777"},
+                                   {"netmask", "4294967040"}}),
+       R"(dhcp -cmd:editsubnet -key:"3232235777" -name:"lab" -gateway:"3232235777" -netmask:"4294967040")"},
+      {"RemoveSubnetwork", "", with({{"key", "3232235777"}, {"name", "lab"}, {"gateway", "3232235777"},
+                                     {"netmask", "4294967040"}}),
+       R"(dhcp -cmd:removesubnet -key:"3232235777" -name:"lab" -gateway:"3232235777" -netmask:"4294967040")"},
+      {"CreateIpRange", "", with({{"gateway", "3232235777"}, {"lower", "3232235776"}, {"upper", "3232235776"},
+                                  {"permission", "0"}}),
+       R"(dhcp -cmd:addrange -gateway:"3232235777" -permission:"0" -lower:"3232235776" -upper:"3232235776")"},
+      {"RemoveIpRange", "", with({{"gateway", "3232235777"}, {"name", "r"}, {"lower", "1"}, {"upper", "2"},
+                                  {"permission", "1"}}),
+       R"(dhcp -cmd:removerange -gateway:"3232235777" -permission:"1" -lower:"1" -upper:"2" -name:"r")"},
+      {"CreateStaticHost", "", with({{"gateway", "3232235777"}, {"ipaddr", "3232235786"},
+                                     {"hwaddr", "00:0A:0B:0C:0D:0E"}, {"name", "pc"}}),
+       R"(dhcp -cmd:addhost -gateway:"3232235777" -name:"pc" -ipaddr:"3232235786" -hwaddr:"00:0A:0B:0C:0D:0E")"},
+      {"EditStaticHost", "", with({{"gateway", "3232235777"}, {"name", "pc"}, {"ipaddr", "3232235786"},
+                                   {"hwaddr", "00:0A:0B:0C:0D:0E"}}),
+       R"(dhcp -cmd:edithost -gateway:"3232235777" -name:"pc" -ipaddr:"3232235786" -hwaddr:"00:0A:0B:0C:0D:0E")"},
+      {"RemoveStaticHost", "", with({{"gateway", "3232235777"}, {"name", "pc"}, {"ipaddr", "3232235786"},
+                                     {"hwaddr", "00:0A:0B:0C:0D:0E"}}),
+       R"(dhcp -cmd:removehost -gateway:"3232235777" -name:"pc" -ipaddr:"3232235786" -hwaddr:"00:0A:0B:0C:0D:0E")"},
+  };
+  for (const LineCase& c : cases) {
+    std::string line;
+    std::string name;
+    EXPECT_EQ(transform.Transform(BuildXml(c), line, name), CLVConnectTransformTo::kDone)
+        << c.command << " " << transform.GetRefusal();
+    const bool carriesBoot = std::string_view(c.command) != "GetDHCPConfig";
+    EXPECT_EQ(line, std::string(c.line) + (carriesBoot ? bootLine : "")) << c.command;
   }
 }
 

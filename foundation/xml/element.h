@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "foundation/xml/attribute.h"
 #include "foundation/xml/node_ref.h"
@@ -158,6 +160,8 @@ class XmlElement {
   // give 4294967295.
   uint32_t GetAttributeUInt(std::string_view name, uint32_t defaultValue) const;
   int64_t GetAttributeInt64(std::string_view name, int64_t defaultValue) const;
+  // Every attribute's name (with any prefix) and text, in document order.
+  std::vector<std::pair<std::string, std::string>> GetAttributes() const;
 
  protected:
   // The node, raising on an empty handle; `operation` names the caller.

@@ -104,4 +104,15 @@ int64_t XmlElement::GetAttributeInt64(std::string_view name, int64_t defaultValu
   return attribute.IsValid() ? detail::DecimalToInt64(attribute.GetText()) : defaultValue;
 }
 
+std::vector<std::pair<std::string, std::string>> XmlElement::GetAttributes() const {
+  xmlNode* node = RequireNode("XmlElement::GetAttributes");
+  std::lock_guard lock(Ref().State()->Mutex());
+  std::vector<std::pair<std::string, std::string>> attributes;
+  for (xmlAttr* attribute = node->properties; attribute != nullptr; attribute = attribute->next) {
+    xmlNode* attributeNode = reinterpret_cast<xmlNode*>(attribute);
+    attributes.emplace_back(detail::QualifiedName(attributeNode), detail::NodeText(attributeNode));
+  }
+  return attributes;
+}
+
 }  // namespace xml

@@ -302,9 +302,14 @@ TEST_P(FacadeServiceTest, FeaturesTheServiceLacksAnswerTheErrorForm) {
   ASSERT_EQ(LumivaneFacade::DisconnectInitiator(host_, &response, kServiceTarget, "iqn.x"), 0);
   EXPECT_EQ(response.GetCode(), 101);
   EXPECT_NE(response.GetDescription().find("not supported"), std::string::npos);
+}
+
+TEST_P(FacadeServiceTest, TheDhcpConfigurationComesAsItsDocument) {
   if (!Console()) return;  // the automation library carries no DHCP command
+  CLVResponse response = Response();
   ASSERT_EQ(LumivaneFacade::GetDHCPConfig(host_, &response, 0), 0);
-  EXPECT_EQ(response.GetCode(), 101);
+  EXPECT_TRUE(response.IsOK()) << response.GetDescription();
+  EXPECT_EQ(response.GetElement("configuration").GetXml(), "<configuration/>") << "empty until the first change";
 }
 
 TEST_P(FacadeServiceTest, CommandsWithoutResponseOrConnectionSendNothing) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/xml/attribute.h"
 #include "foundation/xml/document.h"
@@ -43,6 +45,19 @@ TEST(XmlElementAttributesWriting, RemoveAttributesLeavesNone) {
   root.RemoveAttributes();
   EXPECT_EQ(root.GetXml(), "<r><k/></r>");
   EXPECT_EQ(held.GetText(), "2");
+}
+
+TEST(XmlElementAttributesWriting, AttributesListInDocumentOrderWithTheirTexts) {
+  XmlDocument doc = Parsed(R"(<r z="1" a="x &amp; y" p:m="" xmlns:p="urn:p"><k b="2"/></r>)");
+  XmlElement root = doc.GetRoot();
+  using List = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(root.GetAttributes(), (List{{"z", "1"}, {"a", "x & y"}, {"p:m", ""}}));
+  root.SetAttribute("z", "3");
+  EXPECT_EQ(root.GetAttributes().front(), (std::pair<std::string, std::string>{"z", "3"}))
+      << "a replaced attribute keeps its place";
+  EXPECT_EQ(root.GetChild("k").GetAttributes(), (List{{"b", "2"}}));
+  root.RemoveAttributes();
+  EXPECT_TRUE(root.GetAttributes().empty());
 }
 
 TEST(XmlElementStructure, GetOrAppendPathCreatesOnceAndSkipsDoubledSlashes) {

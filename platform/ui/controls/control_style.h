@@ -36,5 +36,6 @@ inline constexpr uint32_t kFullRowSelect = 1u << 25; // list view
 inline constexpr uint32_t kOwnerDraw = 1u << 26;     // button drawn by its owner
 inline constexpr uint32_t kOwnerDrawFixed = 1u << 27;     // list box items drawn by the owner, one height
 inline constexpr uint32_t kOwnerDrawVariable = 1u << 28;  // list box items drawn by the owner, each its height
+inline constexpr uint32_t kUpperCase = 1u << 29;     // edit: letters typed, pasted or set show upper-case
 
 }  // namespace ui::cs

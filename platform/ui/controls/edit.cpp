@@ -147,10 +147,14 @@ std::string Edit::GetText() const {
   return {};
 }
 
+QString Edit::Cased(QString text) const {
+  return (control_style() & cs::kUpperCase) != 0 ? text.toUpper() : text;
+}
+
 void Edit::SetText(std::string_view text) {
   QWidget* widget = native::WidgetOf(*this);
-  if (auto* line = qobject_cast<QLineEdit*>(widget)) line->setText(ToQt(text));
-  if (auto* plain = qobject_cast<QPlainTextEdit*>(widget)) plain->setPlainText(ToQt(text));
+  if (auto* line = qobject_cast<QLineEdit*>(widget)) line->setText(Cased(ToQt(text)));
+  if (auto* plain = qobject_cast<QPlainTextEdit*>(widget)) plain->setPlainText(Cased(ToQt(text)));
 }
 
 void Edit::SetReadOnly(bool read_only) {
@@ -268,14 +272,14 @@ void Edit::InsertTyped(char32_t character) {
     NotifyCommand(cmd::kEditMaxText);
     return;
   }
-  const QString text = QString::fromUcs4(&character, 1);
+  const QString text = Cased(QString::fromUcs4(&character, 1));
   if (line != nullptr) line->insert(text);
   if (plain != nullptr) plain->insertPlainText(text);
 }
 
 void Edit::InsertPasted() {
   if (IsReadOnly()) return;
-  QString text = QApplication::clipboard()->text();
+  QString text = Cased(QApplication::clipboard()->text());
   if (!MultiLine()) text.replace('\n', ' ').remove('\r');
   if ((control_style() & cs::kNumber) != 0 &&
       !std::all_of(text.begin(), text.end(), [](QChar c) { return c >= '0' && c <= '9'; })) {

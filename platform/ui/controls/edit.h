@@ -9,6 +9,8 @@
 
 #include "platform/ui/controls/control.h"
 
+class QString;
+
 namespace ui {
 
 // Contract as Control. Every typed character arrives as msg::kChar (wparam: the character as
@@ -61,6 +63,8 @@ class Edit : public Control {
   void InsertTyped(char32_t character);
   void InsertPasted();
   bool MultiLine() const;
+  // `text` upper-cased when the style asks for it (cs::kUpperCase).
+  QString Cased(QString text) const;
   int limit_ = 0;
   std::string pattern_;
 };

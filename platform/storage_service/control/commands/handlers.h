@@ -13,6 +13,8 @@ void AddLogCommands(CommandTable& table, CommandServices& services);
 void AddServerCommands(CommandTable& table, CommandServices& services);
 void AddControlInterfaceCommands(CommandTable& table, CommandServices& services);
 void AddListenPointCommands(CommandTable& table, CommandServices& services);
+// The network-boot (DHCP) configuration, kept in the data folder.
+void AddDhcpCommands(CommandTable& table, CommandServices& services);
 
 // The answers of "list -what:..." that the groups give.
 // Of the listen points' file: where the iSCSI side listens, as "address:port" lists.

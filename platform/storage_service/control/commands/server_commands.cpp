@@ -152,7 +152,6 @@ ControlReply List(CommandServices& services, const CommandLine& line) {
 const std::map<std::string, std::string>& Unsupported() {
   static const std::map<std::string, std::string> features = {
       {"vsa", "The appliance's service channel commands"},
-      {"dhcp", "The DHCP configuration"},
       {"expfeatures", "Experimental features"},
       {"recoverssreg", "Recovering a snapshot registry"},
       // A snapshot list for a module the client's table has no line for comes as its XML.

@@ -35,6 +35,7 @@ void AddServiceCommands(CommandTable& table, CommandServices& services) {
   AddServerCommands(table, services);
   AddControlInterfaceCommands(table, services);
   AddListenPointCommands(table, services);
+  AddDhcpCommands(table, services);
   for (const char* login : {"login", "auth check"}) RecordRefusedLogins(table, services, login);
 }
 

@@ -60,6 +60,8 @@ TEST_F(EditTest, TypedTextPassesTheStyleTheLimitAndTheMask) {
       {"backspace", 0, 0, "", "ab\b", "a", false},
       {"hexadecimal mask", 0, 0, "HH:HH:HH", "0aG1fz22", "0a:1f:22", false},
       {"digit mask with literals", 0, 0, "00-00", "12x34", "12-34", false},
+      {"upper case", cs::kUpperCase, 0, "", "ab1c", "AB1C", false},
+      {"upper-case hexadecimal mask", cs::kUpperCase, 0, "HH:HH:HH", "0aG1fz22", "0A:1F:22", false},
   };
   for (const Case& c : cases) {
     Edit edit;
@@ -106,6 +108,21 @@ TEST_F(EditTest, PastingRespectsDigitsOnlyAndTheLimit) {
   SetClipboardText("123456");
   testing::PressKey(digits, Key::kPaste);
   EXPECT_EQ(digits.GetText(), "1234");
+}
+
+TEST_F(EditTest, AnUpperCaseEditShowsPastedAndSetTextUpperCase) {
+  Edit mac;
+  ASSERT_TRUE(mac.Create(&parent, 3035, "", Rect::FromSize(0, 0, 120, 20), cs::kUpperCase));
+  mac.SetText("00:0a:bc");
+  EXPECT_EQ(mac.GetText(), "00:0A:BC");
+  mac.SetFocus();
+  SetClipboardText(":de");
+  testing::PressKey(mac, Key::kPaste);
+  EXPECT_EQ(mac.GetText(), "00:0A:BC:DE");
+  Edit plain;
+  ASSERT_TRUE(plain.Create(&parent, 3036, "", Rect::FromSize(0, 30, 120, 20)));
+  plain.SetText("ab");
+  EXPECT_EQ(plain.GetText(), "ab") << "other edits keep the case";
 }
 
 TEST_F(EditTest, APatternIsAWholeTextTestThatDoesNotRestrictTyping) {

@@ -1,0 +1,285 @@
+#include "platform/storage_service/control/commands/dhcp_configuration.h"
+
+#include <charconv>
+#include <cstdint>
+#include <filesystem>
+
+#include "foundation/xml/document.h"
+#include "foundation/xml/node_list.h"
+#include "platform/os/error.h"
+#include "platform/os/file_system.h"
+
+namespace storage_service::control {
+namespace {
+
+constexpr char kRootName[] = "configuration";
+constexpr char kFileName[] = "config/dhcp_configuration.xml";
+constexpr std::uint64_t kNoAddress = 0xFFFFFFFFu;
+
+// The attributes that hold numbers, with the largest value each takes.
+struct NumberAttribute {
+  std::string_view name;
+  std::uint64_t largest;
+};
+constexpr NumberAttribute kNumberAttributes[] = {
+    {"gateway", 0xFFFFFFFFu}, {"netmask", 0xFFFFFFFFu}, {"lower", 0xFFFFFFFFu},
+    {"upper", 0xFFFFFFFFu},   {"permission", 0xFFFFFFFFu}, {"ipaddr", 0xFFFFFFFFu},
+    {"interface", 0xFFFFFFFFu}, {"lun", 0xFFFFFFFFu}, {"proto", 0xFFFFFFFFu},
+    {"port", 0xFFFFu}};
+
+// The value of decimal digits only, up to `largest`; nullopt for anything else.
+std::optional<std::uint64_t> DecimalValue(std::string_view text, std::uint64_t largest) {
+  std::uint64_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, fault] = std::from_chars(text.data(), end, value);
+  if (text.empty() || fault != std::errc() || stop != end || value > largest) return std::nullopt;
+  return value;
+}
+
+std::optional<std::string> MalformedNumber(const DhcpConfiguration::Attributes& attributes) {
+  for (const auto& [name, value] : attributes) {
+    for (const NumberAttribute& number : kNumberAttributes) {
+      if (name == number.name && !DecimalValue(value, number.largest)) {
+        return "the value '" + value + "' of '" + name + "' is not a number from 0 to " +
+               std::to_string(number.largest);
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+const std::string* Find(const DhcpConfiguration::Attributes& attributes, std::string_view name) {
+  for (const auto& [attribute, value] : attributes) {
+    if (attribute == name) return &value;
+  }
+  return nullptr;
+}
+
+// Two numbers are the same address when both read as the same number (as the console's queries
+// compare them).
+bool SameNumber(const std::string& left, std::string_view right) {
+  const auto a = DecimalValue(left, kNoAddress);
+  const auto b = DecimalValue(right, kNoAddress);
+  return a && b && *a == *b;
+}
+
+void SetAttributes(xml::XmlElement& element, const DhcpConfiguration::Attributes& attributes) {
+  element.RemoveAttributes();
+  for (const auto& [name, value] : attributes) element.SetAttribute(name, value);
+}
+
+std::vector<xml::XmlElement> Children(const xml::XmlElement& parent, std::string_view name) {
+  std::vector<xml::XmlElement> found;
+  const xml::XmlNodeList children = parent.GetChildNodes();
+  for (int i = 0; i < children.GetCount(); ++i) {
+    xml::XmlElement child = children.GetItem(i);
+    if (child.IsValid() && child.GetName() == name) found.push_back(child);
+  }
+  return found;
+}
+
+// The subnet whose `gateway` is `gateway`, found by walking: no value from a command ever
+// becomes part of a query.
+xml::XmlElement FindSubnet(const xml::XmlElement& root, std::string_view gateway) {
+  for (xml::XmlElement& subnet : Children(root, "subnet")) {
+    if (SameNumber(subnet.GetAttribute("gateway", ""), gateway)) return subnet;
+  }
+  return {};
+}
+
+std::string NoSubnet(std::string_view gateway) {
+  return "there is no subnet with the gateway '" + std::string(gateway) + "'";
+}
+
+// A subnet needs a gateway that no other subnet has: every command finds a subnet by it.
+std::optional<std::string> GatewayRefusal(const xml::XmlElement& root,
+                                          const DhcpConfiguration::Attributes& attributes,
+                                          const xml::XmlElement& itself) {
+  const std::string* gateway = Find(attributes, "gateway");
+  if (gateway == nullptr || *DecimalValue(*gateway, kNoAddress) == 0 ||
+      *DecimalValue(*gateway, kNoAddress) == kNoAddress) {
+    return std::string("a subnet needs a gateway address");
+  }
+  const xml::XmlElement other = FindSubnet(root, *gateway);
+  if (other.IsValid() && other.GetNodePtr() != itself.GetNodePtr()) {
+    return "a subnet with the gateway '" + *gateway + "' exists already";
+  }
+  return std::nullopt;
+}
+
+// The reservation of `attributes`' address in `subnet`.
+xml::XmlElement FindHost(const xml::XmlElement& subnet, const DhcpConfiguration::Attributes& attributes) {
+  const std::string* address = Find(attributes, "ipaddr");
+  if (address == nullptr) return {};
+  for (xml::XmlElement& host : Children(subnet, "host")) {
+    if (SameNumber(host.GetAttribute("ipaddr", ""), *address)) return host;
+  }
+  return {};
+}
+
+// Whether any subnet has a reservation of `address` other than `itself`.
+bool AddressReserved(const xml::XmlElement& root, const std::string& address, const xml::XmlElement& itself) {
+  for (xml::XmlElement& subnet : Children(root, "subnet")) {
+    for (xml::XmlElement& host : Children(subnet, "host")) {
+      if (SameNumber(host.GetAttribute("ipaddr", ""), address) && host.GetNodePtr() != itself.GetNodePtr()) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+std::string EmptyDocument() { return std::string("<") + kRootName + "/>"; }
+
+}  // namespace
+
+DhcpConfiguration::DhcpConfiguration(std::string dataFolder)
+    : path_((std::filesystem::path(dataFolder) / kFileName).string()) {}
+
+std::optional<std::string> DhcpConfiguration::Loaded() {
+  if (text_) return std::nullopt;
+  if (!std::filesystem::exists(path_)) {
+    text_ = EmptyDocument();
+    return std::nullopt;
+  }
+  xml::XmlDocument document;
+  document.Create();
+  if (!document.Load(path_) || !document.GetRoot().IsValid() || document.GetRoot().GetName() != kRootName) {
+    return "cannot read the DHCP configuration '" + path_ + "': " + document.GetParseError().reason;
+  }
+  text_ = document.GetRoot().GetXml();
+  return std::nullopt;
+}
+
+std::optional<std::string> DhcpConfiguration::DocumentXml(std::string* error) {
+  std::lock_guard<std::mutex> hold(lock_);
+  if (auto fault = Loaded()) {
+    *error = *fault;
+    return std::nullopt;
+  }
+  return text_;
+}
+
+std::optional<std::string> DhcpConfiguration::Modify(
+    const std::function<std::optional<std::string>(xml::XmlElement& root)>& edit) {
+  std::lock_guard<std::mutex> hold(lock_);
+  if (auto fault = Loaded()) return fault;
+  xml::XmlDocument document;
+  document.Create();
+  if (!document.LoadXml(*text_)) return "the DHCP configuration in memory does not parse";
+  xml::XmlElement root = document.GetRoot();
+  std::string changed;
+  try {
+    if (auto refusal = edit(root)) return refusal;
+    changed = root.GetXml();
+  } catch (const xml::XmlError& fault) {
+    return std::string("the change does not fit the document: ") + fault.what();
+  }
+  // A text no reader could take back (a control character in a value) is never written.
+  if (!xml::IsReadableXml(changed)) return std::string("a value holds a character the document cannot carry");
+  const os::ErrorCode written = os::ReplaceFileContent(path_, "<?xml version=\"1.0\"?>\n" + changed + "\n");
+  if (written != os::kErrorSuccess) return "cannot write '" + path_ + "': " + os::ErrorText(written);
+  text_ = std::move(changed);
+  return std::nullopt;
+}
+
+std::optional<std::string> DhcpConfiguration::SetGlobal(const Attributes& attributes) {
+  if (auto malformed = MalformedNumber(attributes)) return malformed;
+  return Modify([&](xml::XmlElement& root) -> std::optional<std::string> {
+    SetAttributes(root, attributes);
+    return std::nullopt;
+  });
+}
+
+std::optional<std::string> DhcpConfiguration::AddSubnet(const Attributes& attributes) {
+  if (auto malformed = MalformedNumber(attributes)) return malformed;
+  return Modify([&](xml::XmlElement& root) -> std::optional<std::string> {
+    if (auto refusal = GatewayRefusal(root, attributes, {})) return refusal;
+    xml::XmlElement subnet = root.AppendChild("subnet");
+    SetAttributes(subnet, attributes);
+    return std::nullopt;
+  });
+}
+
+std::optional<std::string> DhcpConfiguration::EditSubnet(std::string_view key, const Attributes& attributes) {
+  if (auto malformed = MalformedNumber(attributes)) return malformed;
+  return Modify([&](xml::XmlElement& root) -> std::optional<std::string> {
+    xml::XmlElement subnet = FindSubnet(root, key);
+    if (!subnet.IsValid()) return NoSubnet(key);
+    if (auto refusal = GatewayRefusal(root, attributes, subnet)) return refusal;
+    SetAttributes(subnet, attributes);
+    return std::nullopt;
+  });
+}
+
+std::optional<std::string> DhcpConfiguration::RemoveSubnet(std::string_view key) {
+  return Modify([&](xml::XmlElement& root) -> std::optional<std::string> {
+    xml::XmlElement subnet = FindSubnet(root, key);
+    if (!subnet.IsValid()) return NoSubnet(key);
+    subnet.RemoveFromParent();
+    return std::nullopt;
+  });
+}
+
+std::optional<std::string> DhcpConfiguration::AddToSubnet(std::string_view gateway, std::string_view element,
+                                                          const Attributes& attributes) {
+  if (auto malformed = MalformedNumber(attributes)) return malformed;
+  return Modify([&](xml::XmlElement& root) -> std::optional<std::string> {
+    xml::XmlElement subnet = FindSubnet(root, gateway);
+    if (!subnet.IsValid()) return NoSubnet(gateway);
+    if (element == "host") {
+      const std::string* address = Find(attributes, "ipaddr");
+      if (address == nullptr) return std::string("a reservation needs an address");
+      if (AddressReserved(root, *address, {})) return "the address '" + *address + "' is reserved already";
+    }
+    xml::XmlElement child = subnet.AppendChild(element);
+    SetAttributes(child, attributes);
+    return std::nullopt;
+  });
+}
+
+std::optional<std::string> DhcpConfiguration::RemovePool(const Attributes& attributes) {
+  const std::string* name = Find(attributes, "name");
+  const std::string* lower = Find(attributes, "lower");
+  const std::string* upper = Find(attributes, "upper");
+  if (lower == nullptr || upper == nullptr) return std::string("a range is named by its lower and upper bound");
+  return Modify([&](xml::XmlElement& root) -> std::optional<std::string> {
+    for (xml::XmlElement& subnet : Children(root, "subnet")) {
+      for (xml::XmlElement& pool : Children(subnet, "pool")) {
+        const bool sameName = name != nullptr ? pool.HasAttribute("name") && pool.GetAttribute("name", "") == *name
+                                              : !pool.HasAttribute("name");
+        if (sameName && SameNumber(pool.GetAttribute("lower", ""), *lower) &&
+            SameNumber(pool.GetAttribute("upper", ""), *upper)) {
+          pool.RemoveFromParent();
+          return std::nullopt;
+        }
+      }
+    }
+    return "there is no range from '" + *lower + "' to '" + *upper + "'";
+  });
+}
+
+std::optional<std::string> DhcpConfiguration::EditHost(std::string_view gateway, const Attributes& attributes) {
+  if (auto malformed = MalformedNumber(attributes)) return malformed;
+  return Modify([&](xml::XmlElement& root) -> std::optional<std::string> {
+    const xml::XmlElement subnet = FindSubnet(root, gateway);
+    if (!subnet.IsValid()) return NoSubnet(gateway);
+    xml::XmlElement host = FindHost(subnet, attributes);
+    if (!host.IsValid()) return std::string("there is no such reservation in the subnet");
+    SetAttributes(host, attributes);
+    return std::nullopt;
+  });
+}
+
+std::optional<std::string> DhcpConfiguration::RemoveHost(std::string_view gateway, const Attributes& attributes) {
+  return Modify([&](xml::XmlElement& root) -> std::optional<std::string> {
+    const xml::XmlElement subnet = FindSubnet(root, gateway);
+    if (!subnet.IsValid()) return NoSubnet(gateway);
+    xml::XmlElement host = FindHost(subnet, attributes);
+    if (!host.IsValid()) return std::string("there is no such reservation in the subnet");
+    host.RemoveFromParent();
+    return std::nullopt;
+  });
+}
+
+}  // namespace storage_service::control

@@ -1,0 +1,101 @@
+// The "dhcp" command on the node's data folder: the document it answers, the changes it keeps
+// across a new start, and the refusals that leave the document as it was.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/storage_service/control/commands/tests/commands_fixture.h"
+
+namespace storage_service::control {
+namespace {
+
+class DhcpCommands : public CommandsFixture {
+ protected:
+  std::string Document() {
+    const ControlReply reply = Run(R"(dhcp -task:"getcfg")");
+    EXPECT_EQ(reply.code, kStatusOk) << reply.description;
+    return reply.xmlBody;
+  }
+  // The refusal's reason, which the console reads from `context`; empty for an accepted line.
+  std::string Refusal(const std::string& line) {
+    const ControlReply reply = Run(line);
+    if (reply.code == kStatusOk) return {};
+    for (const auto& [name, value] : reply.fields) {
+      if (name == "context") return value;
+    }
+    return "(no context) " + reply.description;
+  }
+};
+
+TEST_F(DhcpCommands, ChangesAreKeptInTheDataFolderAndReadAgainAfterARestart) {
+  EXPECT_EQ(Document(), "<response><configuration/></response>");
+  EXPECT_EQ(Refusal(R"(dhcp -cmd:addsubnet -name:"lab one" -gateway:"3232235777" -netmask:"4294967040")"), "");
+  EXPECT_EQ(Refusal(R"(dhcp -cmd:addrange -gateway:"3232235777" -lower:"3232235786" -upper:"3232235876")"), "");
+  EXPECT_EQ(Refusal(R"(dhcp -cmd:addhost -gateway:"3232235777" -ipaddr:"3232235800" -hwaddr:"00:AA:00:00:00:01" -tftp:"")"), "");
+  EXPECT_EQ(Refusal(R"(dhcp -cmd:setglobalpath -target:"iqn.t" -lun:"0")"), "");
+  const std::string kept =
+      R"(<response><configuration target="iqn.t" lun="0"><subnet name="lab one" gateway="3232235777" netmask="4294967040">)"
+      R"(<pool lower="3232235786" upper="3232235876"/><host ipaddr="3232235800" hwaddr="00:AA:00:00:00:01" tftp=""/>)"
+      R"(</subnet></configuration></response>)";
+  EXPECT_EQ(Document(), kept);
+
+  table_ = MakeServiceCommandTable();
+  AddServiceCommands(table_, *services_);
+  EXPECT_EQ(Document(), kept) << "a new start reads what the last one kept";
+
+  EXPECT_EQ(Refusal(R"(dhcp -cmd:editsubnet -key:"3232235777" -name:"lab" -gateway:"3232235777")"), "");
+  EXPECT_EQ(Refusal(R"(dhcp -cmd:edithost -gateway:"3232235777" -ipaddr:"3232235800" -name:"pc")"), "");
+  EXPECT_EQ(Refusal(R"(dhcp -cmd:removerange -gateway:"0" -lower:"3232235786" -upper:"3232235876")"), "");
+  EXPECT_EQ(Document(),
+            R"(<response><configuration target="iqn.t" lun="0"><subnet name="lab" gateway="3232235777">)"
+            R"(<host ipaddr="3232235800" name="pc"/></subnet></configuration></response>)")
+      << "an edit replaces every attribute and keeps the children";
+  EXPECT_EQ(Refusal(R"(dhcp -cmd:removehost -gateway:"3232235777" -ipaddr:"3232235800")"), "");
+  EXPECT_EQ(Refusal(R"(dhcp -cmd:removesubnet -key:"3232235777")"), "");
+  EXPECT_EQ(Document(), R"(<response><configuration target="iqn.t" lun="0"/></response>)");
+}
+
+TEST_F(DhcpCommands, RefusalsNameTheirReasonAndChangeNothing) {
+  ASSERT_EQ(Refusal(R"(dhcp -cmd:addsubnet -gateway:"3232235777" -netmask:"4294967040")"), "");
+  ASSERT_EQ(Refusal(R"(dhcp -cmd:addhost -gateway:"3232235777" -ipaddr:"3232235800")"), "");
+  ASSERT_EQ(Refusal(R"(dhcp -cmd:addrange -gateway:"3232235777" -name:"r" -lower:"1" -upper:"2")"), "");
+  const std::string before = Document();
+  const struct {
+    const char* line;
+    const char* reason;
+  } cases[] = {
+      {R"(dhcp -cmd:addsubnet -gateway:"3232235777")", "a subnet with the gateway '3232235777' exists already"},
+      {R"(dhcp -cmd:addsubnet -name:"no gateway")", "a subnet needs a gateway address"},
+      {R"(dhcp -cmd:addsubnet -gateway:"4294967295")", "a subnet needs a gateway address"},
+      {R"(dhcp -cmd:addsubnet -gateway:"192.168.1.1")",
+       "the value '192.168.1.1' of 'gateway' is not a number from 0 to 4294967295"},
+      {R"(dhcp -cmd:addsubnet -gateway:"1" -port:"65536")", "the value '65536' of 'port' is not a number from 0 to 65535"},
+      {R"(dhcp -cmd:editsubnet -key:"1" -gateway:"1")", "there is no subnet with the gateway '1'"},
+      {R"(dhcp -cmd:removesubnet -key:"x")", "there is no subnet with the gateway 'x'"},
+      {R"(dhcp -cmd:addrange -gateway:"2" -lower:"1" -upper:"2")", "there is no subnet with the gateway '2'"},
+      {R"(dhcp -cmd:addrange -gateway:"3232235777" -lower:"-1" -upper:"2")",
+       "the value '-1' of 'lower' is not a number from 0 to 4294967295"},
+      {R"(dhcp -cmd:removerange -gateway:"3232235777" -lower:"1" -upper:"2")", "there is no range from '1' to '2'"},
+      {R"(dhcp -cmd:removerange -gateway:"3232235777" -name:"r&quot;]|//*" -lower:"1" -upper:"2")",
+       "there is no range from '1' to '2'"},
+      {R"(dhcp -cmd:addhost -gateway:"3232235777" -ipaddr:"3232235800")", "the address '3232235800' is reserved already"},
+      {R"(dhcp -cmd:edithost -gateway:"3232235777" -ipaddr:"3232235801")", "there is no such reservation in the subnet"},
+      {R"(dhcp -cmd:removehost -gateway:"3232235777")", "there is no such reservation in the subnet"},
+      {R"(dhcp -cmd:addhost -gateway:"3232235777" -ipaddr:"3232235801" -1bad:"x")", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::string reason = Refusal(c.line);
+    if (c.reason != nullptr) {
+      EXPECT_EQ(reason, c.reason);
+    } else {
+      EXPECT_NE(reason.find("does not fit the document"), std::string::npos) << reason;
+    }
+    EXPECT_EQ(Document(), before);
+  }
+  EXPECT_EQ(Run(R"(dhcp -task:"other")").code, kStatusParameterError);
+  EXPECT_EQ(Run(R"(dhcp -cmd:unknown)").code, kStatusParameterError);
+}
+
+}  // namespace
+}  // namespace storage_service::control
