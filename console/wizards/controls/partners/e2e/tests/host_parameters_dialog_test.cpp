@@ -11,19 +11,29 @@
 
 #include "console/model/configuration_manager.h"
 #include "console/services/options/options_history.h"
+#include "console/wizards/controls/partners/control_hosts_list_record.h"
 #include "console/wizards/controls/partners/e2e/tests/partner_hosts_support.h"
 #include "platform/os/tests/temp_folder.h"
 #include "platform/storage_service/node/storage_node.h"
 #include "platform/storage_service/node/testing/loopback_node.h"
 #include "platform/ui/controls/check_box.h"
+#include "platform/ui/report/report_rows.h"
 #include "platform/ui/testing/screenshot.h"
+#include "tests/support/control_peer/scripted_control_peer.h"
 
 namespace {
 
 using namespace partner_hosts_testing;
 using Dialog = HostsParametersDialog;
 
-class PartnerHostsDialog : public PartnerHostsFixture {};
+class PartnerHostsDialog : public PartnerHostsFixture {
+ protected:
+  std::string Row0Title() {
+    const ui::ReportRow* row = List().GetRow(0);
+    return row != nullptr ? static_cast<const ControlHostsListRecord*>(row->record)->GetTitle()
+                          : std::string();
+  }
+};
 
 TEST_F(PartnerHostsDialog, ANewHostProposesTheDefaultLoginAndAPartnerIsTakenAfterARealLogin) {
   PreparePage(HostsPage(true));
@@ -150,6 +160,36 @@ TEST_F(PartnerHostsDialog, ChapShowsItsOptionsAndMutualChapEnablesThePeerFields)
     });
     EXPECT_EQ(List().GetRowCount(), 1) << "Cancel adds nothing";
   }, script);
+}
+
+TEST_F(PartnerHostsDialog, TheWizardsOwnServerIsRefusedAlsoWhenItCannotListItsInterfaces) {
+  // The wizard works with a server that takes the login but answers no interface list.
+  test_support::ControlPeerOptions options = test_support::ControlPeerOptions::OnNode(3);
+  options.password = kPassword;
+  test_support::ScriptedControlPeer peer(options);
+  std::string error;
+  ASSERT_TRUE(peer.Start(&error)) << error;
+  CLVResponse reply;
+  ASSERT_EQ(LumivaneFacade::Login(NodeHost(3), &reply, "root", kPassword), 0);
+  ASSERT_TRUE(reply.IsOK()) << reply.GetDescription();
+  PreparePage(HostsPage(true));
+  Context().SetParameterValue("hostName", StorageNodes::AddressOf(3));
+  ui::testing::ModalScript script;
+  script.AnswerTaskDialog(PressOk());
+  sheet->Run([&] {
+    ASSERT_EQ(List().GetRowCount(), 1);
+    EXPECT_EQ(Row0Title(), NodeHost(3).GetValueText());
+    RunHostDialog(script, WizardControlHostsList::kAdd, [&](Dialog& dialog) {
+      dialog.SetDlgItemText(Dialog::kHostCombo, StorageNodes::AddressOf(3));
+      dialog.PressButton(ui::id::kOk);
+      ASSERT_EQ(script.task_dialogs_shown().size(), 1u) << "the login itself was taken";
+      EXPECT_EQ(script.task_dialogs_shown()[0].content,
+                "This host is the server the wizard works on: it cannot be its own partner.");
+      dialog.PressButton(ui::id::kCancel);
+    });
+    EXPECT_EQ(List().GetRowCount(), 1);
+  }, script);
+  EXPECT_EQ(script.unanswered(), 0);
 }
 
 }  // namespace
