@@ -429,12 +429,11 @@ bool WizardControlHostsList::HasHost(const std::string& text) {
       return true;
     }
   }
-  const ui::ReportControl* list = GetListWindow();
   ConsoleFrontController* controller = GetFrontController();
   const WizardExecutionContext* context = GetExecutionContext();
   for (const auto& [record, set] : hostParameters_) {
     const auto* row = dynamic_cast<const ControlHostsListRecord*>(record);
-    if (row == nullptr || list == nullptr) continue;
+    if (row == nullptr) continue;
     if (row->IsPreset()) {
       const SharedPtr<Connection> connection =
           context != nullptr ? context->GetConnection() : SharedPtr<Connection>();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/model/configuration_manager.h"
+#include "console/model/network_interface_address.h"
 #include "console/services/options/options_history.h"
 #include "console/wizards/controls/partners/control_hosts_list_record.h"
 #include "console/wizards/controls/partners/e2e/tests/partner_hosts_support.h"
@@ -69,6 +70,13 @@ TEST_F(PartnerHostsDialog, ANewHostProposesTheDefaultLoginAndAPartnerIsTakenAfte
     EXPECT_FALSE(Hosts().HasHost("3261")) << "a port is no host";
     EXPECT_FALSE(Hosts().HasHost(kPassword)) << "a secret is never compared";
     EXPECT_FALSE(Hosts().HasHost(""));
+    // What the list asked node 2 for: the one address it serves, with its interface's mask.
+    NetworkInterfaceAddresses interfaces;
+    const HostLoginData login = host_parameters::LoginOf(*set);
+    ASSERT_TRUE(controller_.GetHostNetworkInterfaces(NodeHost(2), &login, interfaces));
+    ASSERT_EQ(interfaces.size(), 1u);
+    EXPECT_EQ(interfaces.begin()->first, StorageNodes::AddressOf(2));
+    EXPECT_EQ(interfaces.begin()->second.mask, "255.0.0.0");
   }, script);
   const auto history = GetConfigurationManager().GetHistoryOptions().GetHistory(Dialog::kHistoryKey);
   ASSERT_NE(history.Get(), nullptr);

@@ -54,7 +54,8 @@ TEST_F(PartnerHostsListWizard, TheLocalHostAndTheAddedPartnersAreWrittenWithThei
     EXPECT_EQ(Value("Partner1Port"), "3261");
     EXPECT_EQ(Value("Partner1Auth"), "1");
     EXPECT_EQ(Value("Partner1User"), "root");
-    EXPECT_EQ(Value("Partner1Password"), kPassword);
+    // Bound to a parameter whose name says nothing of a secret.
+    EXPECT_EQ(Value("Partner1Key"), kPassword);
     EXPECT_EQ(Value("Partner1ChapSecret"), "");
     EXPECT_EQ(Value("Partner2Host"), "") << "an earlier value is cleared";
     EXPECT_EQ(Value("LocalPriority"), "0");

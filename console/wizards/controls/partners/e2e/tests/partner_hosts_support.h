@@ -69,7 +69,7 @@ inline std::string HostsPage(bool localHost, const std::string& more = "") {
     <listColumnItems><itemColumn>Number</itemColumn><itemColumn>IDS_PARTNER_HOST_NAME</itemColumn></listColumnItems>
     <HostsItems>
       <HostItem hostName="Partner1Host" port="Partner1Port" authenticationType="Partner1Auth"
-                userName="Partner1User" password="Partner1Password" chapName="Partner1ChapName"
+                userName="Partner1User" password="Partner1Key" chapName="Partner1ChapName"
                 chapSecret="Partner1ChapSecret"/>
       <HostItem hostName="Partner2Host" port="Partner2Port" authenticationType="Partner2Auth"
                 userName="Partner2User" password="Partner2Password"/>
