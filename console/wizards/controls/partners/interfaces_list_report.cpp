@@ -11,9 +11,6 @@ bool TakesSyncChannels(char type) { return type == '1' || type == '8'; }
 
 }  // namespace
 
-CInterfacesListReportRecord::CInterfacesListReportRecord()
-    : CInterfacesListReportRecord("", "", "", "", 1, 0, 1, 0, 1, 0, false) {}
-
 CInterfacesListReportRecord::CInterfacesListReportRecord(
     const std::string& host, const std::string& address, const std::string& network,
     const std::string&, int firstCount, uint32_t firstInitial, int secondCount,

@@ -37,8 +37,6 @@ class CInterfacesListReportRecord : public ui::ReportRecord {
   static constexpr int kThirdGroupItem = 5;
   static constexpr int kTypeItem = 6;
 
-  // Empty texts, one box in each cell, nothing checked, not greyed.
-  CInterfacesListReportRecord();
   // The fourth text is not kept. Each cell takes its number of boxes and its boxes checked at
   // creation; a greyed row's cells take no clicks.
   CInterfacesListReportRecord(const std::string& host, const std::string& address,
@@ -90,7 +88,6 @@ class CInterfacesListReportControl : public ui::ReportControl {
   CInterfacesListReportControl();
 
   void SetAllowAll(bool allow) { allowAll_ = allow; }
-  bool IsAllowAll() const { return allowAll_; }
   // Brings every row's drawn boxes and greyness up to date and repaints.
   void RedrawInterfaces();
 

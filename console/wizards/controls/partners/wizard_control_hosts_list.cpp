@@ -258,11 +258,6 @@ SharedHostParameters WizardControlHostsList::GetHostParameters(const ui::ReportR
   return hostParameters_[row];
 }
 
-void WizardControlHostsList::SetHostParameters(const ui::ReportRecord* row,
-                                               const SharedHostParameters& parameters) {
-  hostParameters_[row] = parameters;
-}
-
 bool WizardControlHostsList::Validate(std::string& errorText) {
   errorText.clear();
   return true;

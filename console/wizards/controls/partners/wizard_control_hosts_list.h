@@ -77,11 +77,9 @@ class WizardControlHostsList : public WizardPageControl {
   bool HasHost(const std::string& text);
   // The row's set; empty for a row without one (recorded as such).
   SharedHostParameters GetHostParameters(const ui::ReportRecord* row);
-  void SetHostParameters(const ui::ReportRecord* row, const SharedHostParameters& parameters);
 
   ui::ReportControl* GetListWindow() const;
   ui::Button* GetButton(Button button) const { return buttons_[button]; }
-  int GetHostItemCount() const { return hostItemCount_; }
 
  protected:
   WizardControlHostsList(const WizardControlHostsList& other);

@@ -155,7 +155,16 @@ TEST_F(PartnerHostsInterfacesReport, TheCellsAreDrawnInactiveOrCheckedAndGreyedR
   Record& open = AddRow("nodea", "10.0.0.5", "10.0.0.0", '1');
   Record& greyed = AddRow("nodeb", "10.0.0.6", "10.0.0.0", '1', true);
   Record& preset = AddRow("nodec", "10.0.0.7", "10.0.0.0", '1', false, 1);
+  // The short form: its third cell has one box, not checked, that takes clicks.
+  auto shortForm = std::make_unique<Record>("noded", "10.0.0.8", "10.0.0.0", "", 1, 0, 1, 1, false);
+  Record& heartbeatOnly = *static_cast<Record*>(report.AddRecord(std::move(shortForm)));
   report.Populate();
+  EXPECT_EQ(Checks(heartbeatOnly), (std::vector<bool>{false, true, false}));
+  EXPECT_EQ(heartbeatOnly.Group(Record::kThirdGroupItem).count, 1);
+  ClickBox(3, kAsyncColumn);
+  EXPECT_EQ(Checks(heartbeatOnly), (std::vector<bool>{false, true, true}));
+  EXPECT_EQ(parent.checkChanges, 1);
+  parent.checkChanges = 0;
 
   EXPECT_TRUE(greyed.GetItem(kSyncColumn)->check_box_inactive);
   EXPECT_FALSE(open.GetItem(kSyncColumn)->check_box_inactive);
