@@ -33,6 +33,7 @@
 #include "console/shell/job_manager.h"
 #include "console/shell/server_addition.h"
 #include "console/shell/waits/asynchronous_operations_watch_manager.h"
+#include "console/wizards/controls/partners/partner_controls.h"
 #include "console/wizards/expressions/wizard_expression_items.h"
 #include "control_client/command_transform.h"
 #include "control_client/facade/facade.h"
@@ -91,6 +92,7 @@ bool LumivaneManagementConsoleApp::InitInstance() {
   InstallConsoleCrashFilter(OpenConsoleLogAtStartup());
   UseConsoleThemeIcons();
   InstallWizardExpressionItems();
+  InstallPartnerControls();
 
   if (!TakeInstanceMutexes()) return false;
   if (!HasXmlParser()) return false;

@@ -8,6 +8,7 @@
 #include "console/services/options/base_configuration_options.h"
 #include "console/services/options/loaded_plugins.h"
 #include "foundation/memory/shared_ptr.h"
+#include "platform/ui/window/color.h"
 
 // One skin of the styles folder.
 struct SkinRegistryCard {
@@ -18,6 +19,12 @@ struct SkinRegistryCard {
 // A colour in the platform's colour-reference layout: red in the low byte, then green, then
 // blue (0x8C0000 is red 0, green 0, blue 140).
 using ColorRef = uint32_t;
+
+// The colour a colour reference stands for.
+inline ui::Color FromColorRef(ColorRef color) {
+  return ui::Color{static_cast<uint8_t>(color & 0xFF), static_cast<uint8_t>((color >> 8) & 0xFF),
+                   static_cast<uint8_t>((color >> 16) & 0xFF)};
+}
 
 // The sizes of the server configuration page's controls and markup texts.
 class HostConfigurationPageOptions {

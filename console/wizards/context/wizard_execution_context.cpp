@@ -124,6 +124,12 @@ std::string WizardExecutionContext::GetParameterValue(const std::string& name) c
   return value;
 }
 
+void WizardExecutionContext::SetSecretParameterValue(const std::string& name,
+                                                     const std::string& value) {
+  if (!value.empty()) secretValues_.insert(value);
+  SetParameterValue(name, value);
+}
+
 void WizardExecutionContext::SetParameterValue(const std::string& name, const std::string& value) {
   NoteSecretValue(name, value);
   Trace("SetParameterValue(\"%s\", \"%s\") context=0x%" PRIxMAX, name, value, nullptr);

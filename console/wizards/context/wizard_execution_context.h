@@ -48,6 +48,9 @@ class WizardExecutionContext : public IWizardExecutionContext {
   // A generic parameter's control takes the value; else a parameter the device has is set;
   // else the user-defined parameter, created at the end of the order when new.
   void SetParameterValue(const std::string& name, const std::string& value) override;
+  // As SetParameterValue, with the value a secret wherever it shows: "***" in trace lines and
+  // the dump, under this name and any other that holds it.
+  void SetSecretParameterValue(const std::string& name, const std::string& value);
   // The plug-in's texts when a plug-in is set (and gives some), else the console's.
   const ILanguageDataProvider* GetLanguageDataProvider() const override;
 

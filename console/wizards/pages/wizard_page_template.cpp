@@ -7,6 +7,7 @@
 #include "foundation/values/text_compare.h"
 #include "platform/ui/controls/list_view.h"
 #include "platform/ui/controls/notifications.h"
+#include "platform/ui/report/report_notifications.h"
 #include "platform/ui/window/color.h"
 #include "platform/ui/wizard/property_sheet.h"
 
@@ -275,6 +276,13 @@ bool WizardPageTemplate::OnNotify(ui::NotifyHeader& header, intptr_t& result) {
       ui::Window* from = ui::Window::FromHandle(header.from);
       DispatchControlEvent(from != nullptr ? from->id() : 0, kHeaderColumnClick);
     }
+    result = 0;
+    return true;
+  }
+  // A report list of a control (the partner hosts) tells of a new selection as a value change.
+  if (header.id_from >= kListFirst && header.id_from <= kListLast &&
+      header.code == ui::rn::kSelectionChanged) {
+    DispatchControlEvent(header.id_from, kValueChanged);
     result = 0;
     return true;
   }

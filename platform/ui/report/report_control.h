@@ -183,7 +183,9 @@ class ReportControl : public Control {
   intptr_t Notify(int code, int row, int column, Point point, uint32_t key = 0, bool repeated = false);
   void ColumnClicked(int column);
   void RowExpansionChanged(const ReportRow& row, bool expanded);
-  void ToggleCheck(const ReportRow& row, int column);
+  // The user's click or key on a check box; the base turns it over (SetCheck). A control whose
+  // check boxes follow rules of their own replaces it.
+  virtual void ToggleCheck(const ReportRow& row, int column);
   void PointerMoved(Point point);
   int FindShownRow(const ReportRow* row) const;
   const std::vector<std::unique_ptr<ReportRow>>& top_rows() const { return rows_; }

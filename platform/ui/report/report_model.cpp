@@ -120,7 +120,7 @@ Qt::ItemFlags ReportModel::flags(const QModelIndex& index) const {
   const ReportRow& row = *RowOf(index);
   if (!row.IsGroupRow()) {
     const ReportRecordItem* item = row.record->GetItem(owner_.GetColumn(index.column())->item_index);
-    if (item != nullptr && item->has_check_box) flags |= Qt::ItemIsUserCheckable;
+    if (item != nullptr && item->has_check_box && !item->check_box_inactive) flags |= Qt::ItemIsUserCheckable;
   }
   return flags;
 }

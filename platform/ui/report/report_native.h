@@ -57,6 +57,10 @@ class ReportDelegate : public QStyledItemDelegate {
   // The option the delegate paints `index` with (the check box rectangle comes from it).
   void Prepare(QStyleOptionViewItem* option, const QModelIndex& index) const { initStyleOption(option, index); }
 
+ protected:
+  // The styled option, with an inactive check box's cell drawn as disabled.
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+
  private:
   ReportControl& owner_;
 };

@@ -49,6 +49,12 @@ ReportRecord* ReportRecords::Add(std::unique_ptr<ReportRecord> record) {
   return records_.back().get();
 }
 
+ReportRecord* ReportRecords::Insert(int index, std::unique_ptr<ReportRecord> record) {
+  record->parent_ = nullptr;
+  const int at = index < 0 || index > GetCount() ? GetCount() : index;
+  return records_.insert(records_.begin() + at, std::move(record))->get();
+}
+
 bool ReportRecords::Remove(const ReportRecord* record) {
   if (record == nullptr || !IsBelow(record, records_)) return false;
   if (record->parent() != nullptr) return record->parent()->RemoveChild(record);

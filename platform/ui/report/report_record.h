@@ -27,6 +27,8 @@ struct ReportRecordItem {
   uint32_t icon = 0;  // icon number in the control's image manager; 0: none
   bool has_check_box = false;
   bool checked = false;
+  // The check box is drawn inactive and the user's clicks and keys leave it as it is.
+  bool check_box_inactive = false;
   bool bold = false;
   std::optional<Color> text_color;
   std::optional<Color> background;
@@ -92,6 +94,9 @@ class ReportRecords {
   ReportRecords& operator=(const ReportRecords&) = delete;
 
   ReportRecord* Add(std::unique_ptr<ReportRecord> record);
+  // Puts the record at `index` among the top-level records (at the end for an index outside
+  // them) and returns it.
+  ReportRecord* Insert(int index, std::unique_ptr<ReportRecord> record);
   // Removes and destroys `record` wherever it is (top level or below a parent); false when it
   // is not one of these records.
   bool Remove(const ReportRecord* record);

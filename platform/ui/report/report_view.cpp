@@ -44,6 +44,14 @@ void ReportDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
   painter->restore();
 }
 
+void ReportDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+  QStyledItemDelegate::initStyleOption(option, index);
+  const ReportRow& row = *RowOf(index);
+  if (row.IsGroupRow()) return;
+  const ReportRecordItem* item = row.record->GetItem(owner_.GetColumn(index.column())->item_index);
+  if (item != nullptr && item->has_check_box && item->check_box_inactive) option->state &= ~QStyle::State_Enabled;
+}
+
 void ReportHeader::paintSection(QPainter* painter, const QRect& rect, int section) const {
   const ReportColumn* column = owner_.GetColumn(section);
   markup::MarkupDocument* document = column == nullptr || column->header_markup.empty() ? nullptr : owner_.MarkupFor(column->header_markup);

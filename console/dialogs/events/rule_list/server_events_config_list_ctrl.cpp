@@ -75,12 +75,6 @@ std::string KindName(const ServerEventRuleActionPlugin& plugin) {
   return plugin.IsDisplayNameKey() ? Text(plugin.GetDisplayName().c_str()) : plugin.GetDisplayName();
 }
 
-// The option's colour is a Windows colour value: red in the low byte.
-ui::Color FromColorRef(ColorRef color) {
-  return ui::Color{static_cast<uint8_t>(color & 0xFF), static_cast<uint8_t>((color >> 8) & 0xFF),
-                   static_cast<uint8_t>((color >> 16) & 0xFF)};
-}
-
 }  // namespace
 
 ServerEventsConfigListRecord::ServerEventsConfigListRecord(const SharedPtr<ServerEventRuleDescriptor>& rule)

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <optional>
+#include <vector>
 
 #include "platform/os/file_system.h"
+#include "platform/os/net.h"
 #include "platform/os/windows_path.h"
 #include "platform/storage_service/control/commands/handler_support.h"
 #include "platform/storage_service/control/commands/handlers.h"
@@ -34,6 +38,36 @@ std::string PoolName(const std::string& windows_path) {
   return path.substr(separator + 1);
 }
 
+// The machine's interfaces, and the address the node was told to listen on when no interface
+// carries it itself (127.1.0.N reached through lo, which holds 127.0.0.1/8): as the interface
+// whose network holds it, so that each node on loopback lists its own address and mask.
+std::vector<NetworkInterface> InterfacesWithBoundAddress(CommandServices& services) {
+  std::vector<NetworkInterface> interfaces = services.node->Interfaces();
+  if (!services.listening) return interfaces;
+  const std::optional<os::Ipv4Address> bound = os::ParseIpv4(services.listening().iscsiAddress);
+  if (!bound || *bound == 0) return interfaces;
+  uint8_t octets[4];
+  std::memcpy(octets, &*bound, sizeof octets);  // network order: the octets as they stand
+  const auto same = [&](const uint8_t (&address)[4], const uint8_t (&mask)[4]) {
+    for (int i = 0; i < 4; ++i) {
+      if ((address[i] & mask[i]) != (octets[i] & mask[i])) return false;
+    }
+    return true;
+  };
+  const uint8_t all[4] = {255, 255, 255, 255};
+  for (const NetworkInterface& nic : interfaces) {
+    if (same(nic.address, all)) return interfaces;
+  }
+  for (const NetworkInterface& nic : interfaces) {
+    if (!same(nic.address, nic.net_mask)) continue;
+    NetworkInterface holder = nic;
+    std::memcpy(holder.address, octets, sizeof octets);
+    interfaces.push_back(holder);
+    break;
+  }
+  return interfaces;
+}
+
 }  // namespace
 
 ControlReply ListInterfaces(CommandServices& services, bool withMask) {
@@ -43,7 +77,7 @@ ControlReply ListInterfaces(CommandServices& services, bool withMask) {
   // record per interface.
   std::string addresses;
   // Only the interfaces the node serves iSCSI on are active: each with the port it serves there.
-  for (const NetworkInterface& nic : services.node->Interfaces()) {
+  for (const NetworkInterface& nic : InterfacesWithBoundAddress(services)) {
     const std::string address = DottedText(nic.address);
     const auto port = services.node->IscsiPortFor(address);
     if (!port) continue;
