@@ -1,0 +1,24 @@
+#include "console/tree/new_device_target.h"
+
+#include "console/controller/console_front_controller.h"
+#include "console/model/connections_groups_manager.h"
+#include "console/model/group.h"
+
+void EnterTargetIntoGroup(const HostID& server, SharedPtr<Group> group, const std::string& target) {
+  ConnectionsGroupsManager& groups = GetConnectionsGroupsManager();
+  const std::string key = server.GetValueText();
+  if (group.Get() == nullptr) group = groups.GetTargetGroup(key, ConnectionsGroupsManager::GetGeneralTargetGroupName());
+  if (group.Get() != nullptr) groups.AddTargetToGroup(key, group, target);
+}
+
+void ShowNewDevice(const HostID& server, int result, const std::string& name) {
+  ConsoleFrontController* controller = GetFrontController();
+  if (controller == nullptr) return;
+  // The name of a device on no target is no target's: it joins no target group.
+  if (result == 0 && !name.empty()) {
+    EnterTargetIntoGroup(server, {}, name);
+    controller->RefreshHostAndSelectTarget(server, name);
+  } else if (result == 1) {
+    controller->RefreshHostAndSelectTarget(server, "");
+  }
+}
