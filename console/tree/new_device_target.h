@@ -14,6 +14,10 @@ class Group;
 // `group` is empty.
 void EnterTargetIntoGroup(const HostID& server, SharedPtr<Group> group, const std::string& target);
 
+// The empty-target wizard for the server; a target it made enters `group` (the general group when
+// empty) and is selected after the server's refresh.
+void AddEmptyTargetIntoGroup(const HostID& server, const SharedPtr<Group>& group);
+
 // After an add-device wizard's `result` (ConsoleFrontController::AddDevice): a new device on
 // target `name` (0) enters the target into the general group, refreshes the server and selects
 // the target; a device on no target (1) refreshes the server; nothing after -1.

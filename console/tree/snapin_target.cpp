@@ -135,7 +135,7 @@ bool SnapinTargetsGroup::OnCommand(unsigned commandId) {
   if (controller == nullptr) return true;
   switch (commandId) {
     case kRemoveGroupCommand: controller->RemoveGroup(GetGroup(), GetHostID()); break;
-    case SnapinTarget::kAddEmptyTargetCommand: AddEmptyTarget(); break;
+    case SnapinTarget::kAddEmptyTargetCommand: AddEmptyTargetIntoGroup(GetHostID(), GetGroup()); break;
     case kRenameGroupCommand:
       // The group dialog comes with the group management.
       GetLogManager().LogInfo("SnapinTargetsGroup::OnCommand>>the command %u is not available in this console",
@@ -146,15 +146,6 @@ bool SnapinTargetsGroup::OnCommand(unsigned commandId) {
     default: break;
   }
   return true;
-}
-
-void SnapinTargetsGroup::AddEmptyTarget() {
-  ConsoleFrontController* controller = GetFrontController();
-  const HostID server = GetHostID();
-  const std::string name = controller->RunAddEmptyTargetWizard(server, {});
-  if (name.empty()) return;
-  EnterTargetIntoGroup(server, GetGroup(), name);
-  controller->RefreshHostAndSelectTarget(server, name);
 }
 
 void SnapinTargetsGroup::AddDevice() {
@@ -253,7 +244,7 @@ bool SnapinTarget::OnCommand(unsigned commandId) {
       if (GetTarget().Get() != nullptr) controller->RemoveTarget(server, GetTarget(), commandId == kForceRemoveCommand);
       return true;
     case kRefreshCommand: Refresh(); return true;
-    case kAddEmptyTargetCommand: AddEmptyTarget(); return true;
+    case kAddEmptyTargetCommand: AddEmptyTargetIntoGroup(server, {}); return true;
     case kAddNewDeviceCommand: AddNewDevice(); return true;
     case kAddExistingDeviceCommand:
       if (GetTarget().Get() != nullptr) controller->AttachDevicesToTarget(server, GetTarget());
@@ -290,15 +281,6 @@ void SnapinTarget::Refresh() {
   controller->RefreshPermissions(server);
   if (GetTarget().Get() != nullptr) controller->RefreshTargetStatistic(server, *GetTarget());
   UpdateServerViews(server);
-}
-
-void SnapinTarget::AddEmptyTarget() {
-  ConsoleFrontController* controller = GetFrontController();
-  const HostID server = GetHostID();
-  const std::string name = controller->RunAddEmptyTargetWizard(server, {});
-  if (name.empty()) return;
-  EnterTargetIntoGroup(server, {}, name);
-  controller->RefreshHostAndSelectTarget(server, name);
 }
 
 void SnapinTarget::AddNewDevice() {

@@ -60,7 +60,6 @@ class SnapinTarget : public SnapinItem {
  private:
   void Refresh();
   void AddNewDevice();
-  void AddEmptyTarget();
   void MoveTo(unsigned commandId);
 };
 
@@ -91,5 +90,4 @@ class SnapinTargetsGroup : public SnapinItem {
 
  private:
   void AddDevice();
-  void AddEmptyTarget();
 };

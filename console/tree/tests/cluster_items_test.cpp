@@ -17,13 +17,14 @@
 #include "console/tree/snapin_cluster_device.h"
 #include "console/tree/snapin_clusters.h"
 #include "console/tree/snapins_storage.h"
+#include "console/tree/tests/item_rows.h"
 #include "console/tree/tests/menu_entries.h"
-#include "platform/ui/images/image.h"
 #include "platform/ui/menu/menu.h"
 
 namespace {
 
 using tree_testing::Entries;
+using tree_testing::RowOf;
 
 class ClusterItemsTest : public ::testing::Test {
  protected:
@@ -177,26 +178,18 @@ TEST_F(ClusterItemsTest, RowsShowTheirCaptionsAndIcons) {
   const SharedPtr<Cluster> cluster = Kept("pair", {east_, west_});
   struct Case {
     SharedPtr<SnapinItem> item;
-    int kind;
-    const char* caption;
-    int listIcon;
-    int treeIcon;
+    const char* row;
   };
   const Case cases[] = {
-      {storage_.CreateClustersItem(), 7000, "Clusters", 188, 34101},
-      {storage_.CreateClusterItem(cluster), 7200, "pair", 34100, 33990},
-      {storage_.CreateClusterServersItem(cluster), 7800, "Servers", 34100, 33990},
-      {storage_.CreateClusterDevicesItem(cluster), 7400, "Clustered Storages", 34120, 34118},
-      {storage_.CreateClusterDeviceItem(cluster, cluster->GetClusteredStorages()->front()), 7600, "mirror-a alias",
-       34119, 34117},
+      {storage_.CreateClustersItem(), "7000 Clusters, 188, 34101"},
+      {storage_.CreateClusterItem(cluster), "7200 pair, 34100, 33990"},
+      {storage_.CreateClusterServersItem(cluster), "7800 Servers, 34100, 33990"},
+      {storage_.CreateClusterDevicesItem(cluster), "7400 Clustered Storages, 34120, 34118"},
+      {storage_.CreateClusterDeviceItem(cluster, cluster->GetClusteredStorages()->front()),
+       "7600 mirror-a alias, 34119, 34117"},
   };
   for (const Case& c : cases) {
-    ui::Image icon;
-    EXPECT_EQ(c.item->GetKind(), c.kind);
-    EXPECT_EQ(c.item->GetDisplayName(), c.caption) << c.kind;
-    EXPECT_EQ(c.item->GetFieldValue("NAME_COMMON"), c.caption) << c.kind;
-    EXPECT_EQ(c.item->GetImage(icon), c.listIcon) << c.kind;
-    EXPECT_EQ(c.item->GetTreeImage(icon), c.treeIcon) << c.kind;
+    EXPECT_EQ(RowOf(*c.item), c.row);
     EXPECT_TRUE(c.item->GetHostID().IsEqual(HostID())) << "no connection of their own";
   }
 }

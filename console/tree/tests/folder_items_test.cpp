@@ -13,13 +13,14 @@
 #include "console/model/testing/scoped_config_home.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/tree/snapins_storage.h"
+#include "console/tree/tests/item_rows.h"
 #include "console/tree/tests/menu_entries.h"
-#include "platform/ui/images/image.h"
 #include "platform/ui/menu/menu.h"
 
 namespace {
 
 using tree_testing::Entries;
+using tree_testing::RowOf;
 
 class FolderItemsTest : public ::testing::Test {
  protected:
@@ -67,25 +68,17 @@ TEST_F(FolderItemsTest, FoldersShowTheirCaptionsIconsAndMenus) {
   SnapinsStorage& storage = GetSnapinsStorage();
   struct Case {
     SharedPtr<SnapinItem> item;
-    int kind;
-    const char* caption;
-    int listIcon;
-    int treeIcon;
+    const char* row;
     std::vector<std::string> menu;
   };
   const Case cases[] = {
-      {storage.CreateDevicesItem(server_), 2200, "Devices", 189, 184, {"33724+", "33884+", "32837+"}},
-      {storage.CreateTargetsItem(server_), 1300, "Targets", 193, 157, {"33704+", "33388+", "32814+"}},
-      {storage.CreateInitiatorsItem(), 1600, "Initiators", 194, 155, {"none"}},
+      {storage.CreateDevicesItem(server_), "2200 Devices, 189, 184", {"33724+", "33884+", "32837+"}},
+      {storage.CreateTargetsItem(server_), "1300 Targets, 193, 157", {"33704+", "33388+", "32814+"}},
+      {storage.CreateInitiatorsItem(), "1600 Initiators, 194, 155", {"none"}},
   };
   for (const Case& c : cases) {
-    ui::Image icon;
-    EXPECT_EQ(c.item->GetKind(), c.kind);
-    EXPECT_EQ(c.item->GetDisplayName(), c.caption) << c.kind;
-    EXPECT_EQ(c.item->GetFieldValue("NAME_COMMON"), c.caption) << c.kind;
-    EXPECT_EQ(c.item->GetImage(icon), c.listIcon) << c.kind;
-    EXPECT_EQ(c.item->GetTreeImage(icon), c.treeIcon) << c.kind;
-    EXPECT_EQ(MenuOf(c.item), c.menu) << c.kind;
+    EXPECT_EQ(RowOf(*c.item), c.row);
+    EXPECT_EQ(MenuOf(c.item), c.menu) << c.row;
     EXPECT_EQ(c.item->QueryPluginValue(), 0);
   }
   std::vector<std::string> classes;

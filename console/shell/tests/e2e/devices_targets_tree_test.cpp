@@ -34,6 +34,7 @@ namespace {
 
 constexpr char kGrouped[] = "iqn.2026-12.local.lumivane:grouped";
 constexpr char kGeneral[] = "iqn.2026-12.local.lumivane:general";
+constexpr char kMade[] = "iqn.2026-12.local.lumivane:made";
 
 class DevicesAndTargetsTree : public MainWindowOverNode {
  protected:
@@ -219,6 +220,31 @@ TEST_F(DevicesAndTargetsTree, ANewDeviceFromTheTargetsMenuStartsTheWizardForThat
   EXPECT_EQ(settings.GetParameter("paramTargetID"), connection_->FindTarget(kGeneral)->GetTargetId());
   EXPECT_EQ(settings.GetParameter("clustered"), "No");
   EXPECT_EQ(settings.GetParameter("targetMethod"), "2");
+  EXPECT_TRUE(script.task_dialogs_shown().empty()) << script.task_dialogs_shown()[0].content;
+}
+
+// A target made from a target group's menu joins that group: the tree lists it below the group.
+TEST_F(DevicesAndTargetsTree, ATargetAddedFromAGroupsMenuJoinsTheGroup) {
+  device_wizards_testing::ScriptedDeviceWizards wizards;
+  device_wizards_testing::WizardRun run;
+  run.parameters["TargetName"] = kMade;
+  run.onServer = [this] {
+    CLVResponse response;
+    ASSERT_EQ(LumivaneFacade::AddTarget(host_, &response, kMade, "", false, "", 0), 0);
+    ASSERT_TRUE(response.IsOK()) << response.GetDescription();
+  };
+  wizards.runs.push_back(run);
+  controller_.SetDeviceWizards(&wizards);
+  Select("A", SnapinItem::kTargetGroup);
+  ui::testing::ModalScript script;
+  script.AnswerMenu(SnapinTarget::kAddEmptyTargetCommand);
+  Tree().OnContextMenu({-1, -1}, Row("A", SnapinItem::kTargetGroup));
+  controller_.SetDeviceWizards(nullptr);
+  ASSERT_EQ(wizards.made, std::vector<std::string>{"AddEmptyTarget"});
+  LVConsoleTreeCtrlRecord* made = Row(kMade, SnapinItem::kTarget);
+  ASSERT_NE(made, nullptr);
+  ASSERT_NE(made->parent(), nullptr);
+  EXPECT_EQ(static_cast<LVConsoleTreeCtrlRecord*>(made->parent())->caption(), "A");
   EXPECT_TRUE(script.task_dialogs_shown().empty()) << script.task_dialogs_shown()[0].content;
 }
 
