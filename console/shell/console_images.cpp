@@ -51,6 +51,17 @@ constexpr ui::ThemeIconName kThemeIcons[] = {
     {33770, "edit-copy"},            // copy a server's log
     {33771, "edit-find"},            // search a server's log
     {157, "folder"},                 // a targets list in the tree
+    {193, "folder"},                 // a targets list in lists
+    {184, "folder"},                 // a devices list in the tree
+    {189, "folder"},                 // a devices list in lists
+    {194, "network-connect"},        // the initiators folder in lists
+    {34101, "object-group"},         // the clusters folder in the tree
+    {33990, "object-group"},         // a cluster and its servers folder in the tree
+    {34100, "object-group"},         // a cluster and its servers folder in lists
+    {34118, "drive-multidisk"},      // a cluster's storages folder in the tree
+    {34120, "drive-multidisk"},      // a cluster's storages folder in lists
+    {34117, "drive-multidisk"},      // a clustered storage in the tree
+    {34119, "drive-multidisk"},      // a clustered storage in lists
     {33956, "folder"},               // a target group in the tree
     {260, "network-wired"},          // a target in the tree
     {354, "dialog-warning"},         // a target with a device in trouble

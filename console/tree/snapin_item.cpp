@@ -7,6 +7,7 @@
 #include "console/model/connection.h"
 #include "console/model/device.h"
 #include "console/model/group.h"
+#include "console/model/storage_descriptor.h"
 #include "console/model/target.h"
 #include "console/tree/snapins_storage.h"
 #include "platform/ui/images/image.h"
@@ -45,6 +46,8 @@ std::string SnapinItem::GetCommonFieldValue(const std::string& key) const {
 void SnapinItem::SetDevice(SharedPtr<Device> device) { device_ = std::move(device); }
 
 void SnapinItem::SetCluster(const SharedPtr<Cluster>& cluster) { cluster_ = cluster; }
+
+void SnapinItem::SetStorageDescriptor(const SharedPtr<StorageDescriptor>& storage) { storage_ = storage; }
 
 void SnapinItem::SetLinkedItem(const SharedPtr<SnapinItem>& item) {
   if (item.Get() != nullptr) linkedItem_ = item;

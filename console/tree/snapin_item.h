@@ -14,6 +14,7 @@ struct ConsoleRefreshResult;
 class Device;
 class Group;
 class Hypervisor;
+class StorageDescriptor;
 class Target;
 namespace ui {
 class Image;
@@ -82,6 +83,8 @@ class SnapinItem {
   const SharedPtr<Group>& GetGroup() const { return group_; }
   const SharedPtr<Device>& GetDevice() const { return device_; }
   const SharedPtr<Cluster>& GetCluster() const { return cluster_; }
+  // The clustered storage a clustered-storage item stands for; empty for every other item.
+  const SharedPtr<StorageDescriptor>& GetStorageDescriptor() const { return storage_; }
   // The Hyper-V server a backup-product item stands for; empty for every other item.
   virtual SharedPtr<Hypervisor> GetHypervisor() const;
   // The server of the item's connection; empty without a connection.
@@ -164,6 +167,7 @@ class SnapinItem {
  protected:
   void SetDevice(SharedPtr<Device> device);
   void SetCluster(const SharedPtr<Cluster>& cluster);
+  void SetStorageDescriptor(const SharedPtr<StorageDescriptor>& storage);
   void SetParentKind(int kind) { parentKind_ = kind; }
   void SetName(std::string name) { name_ = std::move(name); }
   void SetOption(int key, bool value) { options_[key] = value; }
@@ -177,6 +181,7 @@ class SnapinItem {
   SharedPtr<Group> group_;
   SharedPtr<Device> device_;
   SharedPtr<Cluster> cluster_;
+  SharedPtr<StorageDescriptor> storage_;
   std::map<int, bool> options_;
   SharedPtr<SnapinItem> linkedItem_;
 };

@@ -12,6 +12,7 @@
 #include "console/services/log_manager.h"
 #include "console/tree/console_refresh.h"
 #include "console/tree/item_menus.h"
+#include "console/tree/new_device_target.h"
 #include "console/tree/server_views.h"
 #include "console/tree/snapin_connections.h"
 #include "console/tree/snapins_storage.h"
@@ -118,6 +119,43 @@ bool SnapinTargetsGroup::IsEqual(const SharedPtr<SnapinItem>& other) const {
          GetGroup()->IsEqual(*other->GetGroup());
 }
 
+bool SnapinTargetsGroup::FillContextMenu(ui::Menu& menu, int) {
+  if (!LoadItemMenu(kGroupMenu, menu)) return false;
+  ui::Menu& popup = *menu.GetSubMenu(0);
+  popup.RemoveById(static_cast<int>(kAddServersCommand));
+  if (GetGroup().Get() != nullptr && GetGroup()->IsGeneral()) {
+    popup.EnableById(static_cast<int>(kRenameGroupCommand), false);
+    popup.EnableById(static_cast<int>(kRemoveGroupCommand), false);
+  }
+  return true;
+}
+
+bool SnapinTargetsGroup::OnCommand(unsigned commandId) {
+  ConsoleFrontController* controller = GetFrontController();
+  if (controller == nullptr) return true;
+  switch (commandId) {
+    case kRemoveGroupCommand: controller->RemoveGroup(GetGroup(), GetHostID()); break;
+    case SnapinTarget::kAddEmptyTargetCommand: AddEmptyTargetIntoGroup(GetHostID(), GetGroup()); break;
+    case kRenameGroupCommand:
+      // The group dialog comes with the group management.
+      GetLogManager().LogInfo("SnapinTargetsGroup::OnCommand>>the command %u is not available in this console",
+                              commandId);
+      break;
+    case kRefreshSelectionCommand: controller->RefreshSelectedItem(); break;
+    case kAddDeviceCommand: AddDevice(); break;
+    default: break;
+  }
+  return true;
+}
+
+void SnapinTargetsGroup::AddDevice() {
+  std::string name;
+  if (GetFrontController()->AddDevice(GetHostID(), name, SharedPtr<WizardAddDeviceSettings>()) == 0 &&
+      !name.empty()) {
+    EnterTargetIntoGroup(GetHostID(), GetGroup(), name);
+  }
+}
+
 std::string SnapinTarget::GetFieldValue(const std::string& key) const {
   const Target* target = GetTarget().Get();
   if (target == nullptr) return {};
@@ -206,7 +244,7 @@ bool SnapinTarget::OnCommand(unsigned commandId) {
       if (GetTarget().Get() != nullptr) controller->RemoveTarget(server, GetTarget(), commandId == kForceRemoveCommand);
       return true;
     case kRefreshCommand: Refresh(); return true;
-    case kAddEmptyTargetCommand: AddEmptyTarget(); return true;
+    case kAddEmptyTargetCommand: AddEmptyTargetIntoGroup(server, {}); return true;
     case kAddNewDeviceCommand: AddNewDevice(); return true;
     case kAddExistingDeviceCommand:
       if (GetTarget().Get() != nullptr) controller->AttachDevicesToTarget(server, GetTarget());
@@ -245,17 +283,6 @@ void SnapinTarget::Refresh() {
   UpdateServerViews(server);
 }
 
-void SnapinTarget::AddEmptyTarget() {
-  ConsoleFrontController* controller = GetFrontController();
-  const HostID server = GetHostID();
-  const std::string name = controller->RunAddEmptyTargetWizard(server, {});
-  if (name.empty()) return;
-  ConnectionsGroupsManager& groups = GetConnectionsGroupsManager();
-  const std::string key = server.GetValueText();
-  groups.AddTargetToGroup(key, groups.GetTargetGroup(key, ConnectionsGroupsManager::GetGeneralTargetGroupName()), name);
-  controller->RefreshHostAndSelectTarget(server, name);
-}
-
 void SnapinTarget::AddNewDevice() {
   const Target* target = GetTarget().Get();
   if (target == nullptr || GetConnection().Get() == nullptr) return;
@@ -269,6 +296,7 @@ void SnapinTarget::AddNewDevice() {
   settings->SetParameter("TargetAlias", target->GetAlias());
   settings->SetParameter("clustered", GetFieldValue("TARGET_CLUSTERING"));
   settings->SetParameter("paramTargetID", target->GetTargetId());
+  settings->AddHiddenPage(kTargetParametersPage);
   settings->SetParameter("targetMethod", "2");
   std::string name;
   if (controller->AddDevice(server, name, settings) != 0 || name.empty()) return;

@@ -27,6 +27,8 @@ class SnapinTarget : public SnapinItem {
   // Move to the target group at index j: 33500 + j, up to the last handled id.
   static constexpr unsigned kMoveToGroupFirstCommand = 33500;
   static constexpr unsigned kMoveToGroupLastCommand = 33620;
+  // The add-device wizard's page that a device added to this target has no use for.
+  static constexpr const char* kTargetParametersPage = "WZ_PAGE_TARGET_PARAMETERS";
   // FillContextMenu's mode for several selected targets.
   static constexpr int kSeveralSelected = 1;
 
@@ -58,7 +60,6 @@ class SnapinTarget : public SnapinItem {
  private:
   void Refresh();
   void AddNewDevice();
-  void AddEmptyTarget();
   void MoveTo(unsigned commandId);
 };
 
@@ -70,6 +71,8 @@ int TargetIconState(const Target* target);
 class SnapinTargetsGroup : public SnapinItem {
  public:
   static constexpr int kTreeIcon = 157;
+  // The command of a new device whose target joins the group.
+  static constexpr unsigned kAddDeviceCommand = 32869;
 
   SnapinTargetsGroup(SharedPtr<Group> group, SharedPtr<Connection> connection);
   // The group's name; the translated general caption for the general group.
@@ -79,4 +82,12 @@ class SnapinTargetsGroup : public SnapinItem {
   int GetChildren(std::vector<SharedPtr<SnapinItem>>& children, int mode) const override;
   // The same group (group identifier).
   bool IsEqual(const SharedPtr<SnapinItem>& other) const override;
+  // Menu 33360 without adding servers; the general group can be neither renamed nor removed.
+  bool FillContextMenu(ui::Menu& menu, int mode) override;
+  // Removing the group, a new target or device entered into the group, the refresh of the
+  // selection; true for every command.
+  bool OnCommand(unsigned commandId) override;
+
+ private:
+  void AddDevice();
 };

@@ -1,11 +1,15 @@
 #include "console/tree/snapins_storage.h"
 
 #include "console/model/cluster.h"
+#include "console/tree/snapin_cluster_device.h"
+#include "console/tree/snapin_clusters.h"
 #include "console/tree/snapin_connections.h"
 #include "console/tree/snapin_device.h"
+#include "console/tree/snapin_devices_folder.h"
 #include "console/tree/snapin_host.h"
 #include "console/tree/snapin_field_table.h"
 #include "console/tree/snapin_target.h"
+#include "console/tree/snapin_target_folders.h"
 
 namespace {
 
@@ -70,6 +74,35 @@ SharedPtr<SnapinItem> SnapinsStorage::CreateTargetItem(const SharedPtr<Connectio
 SharedPtr<SnapinItem> SnapinsStorage::CreateDeviceItem(const SharedPtr<Connection>& connection,
                                                        const SharedPtr<Device>& device) const {
   return Localized(new SnapinDevice(connection, device));
+}
+
+SharedPtr<SnapinItem> SnapinsStorage::CreateDevicesItem(const SharedPtr<Connection>& connection) const {
+  return Localized(new SnapinDevices(connection));
+}
+
+SharedPtr<SnapinItem> SnapinsStorage::CreateTargetsItem(const SharedPtr<Connection>& connection) const {
+  return Localized(new SnapinTargets(connection));
+}
+
+SharedPtr<SnapinItem> SnapinsStorage::CreateInitiatorsItem() const { return Localized(new SnapinInitiators()); }
+
+SharedPtr<SnapinItem> SnapinsStorage::CreateClustersItem() const { return Localized(new SnapinClusters()); }
+
+SharedPtr<SnapinItem> SnapinsStorage::CreateClusterItem(const SharedPtr<Cluster>& cluster) const {
+  return Localized(new SnapinCluster(cluster));
+}
+
+SharedPtr<SnapinItem> SnapinsStorage::CreateClusterServersItem(const SharedPtr<Cluster>& cluster) const {
+  return Localized(new SnapinClusterServers(cluster));
+}
+
+SharedPtr<SnapinItem> SnapinsStorage::CreateClusterDevicesItem(const SharedPtr<Cluster>& cluster) const {
+  return Localized(new SnapinClusterDevices(cluster));
+}
+
+SharedPtr<SnapinItem> SnapinsStorage::CreateClusterDeviceItem(const SharedPtr<Cluster>& cluster,
+                                                              const SharedPtr<StorageDescriptor>& storage) const {
+  return Localized(new SnapinClusterDevice(cluster, storage));
 }
 
 SnapinsStorage& GetSnapinsStorage() {

@@ -10,6 +10,7 @@ class Connection;
 class Device;
 class Group;
 class SnapinItem;
+class StorageDescriptor;
 class Target;
 
 // The registry of the tree's item kinds. It makes the tree items, each translated (Localize) before
@@ -47,6 +48,19 @@ class SnapinsStorage {
   // A device's row (kind 1900).
   SharedPtr<SnapinItem> CreateDeviceItem(const SharedPtr<Connection>& connection,
                                          const SharedPtr<Device>& device) const;
+  // The folders of one server: its devices (kind 2200) and its target groups (kind 1300); the
+  // initiators folder (kind 1600) belongs to no server.
+  SharedPtr<SnapinItem> CreateDevicesItem(const SharedPtr<Connection>& connection) const;
+  SharedPtr<SnapinItem> CreateTargetsItem(const SharedPtr<Connection>& connection) const;
+  SharedPtr<SnapinItem> CreateInitiatorsItem() const;
+  // The clusters branch: the folder of every cluster (kind 7000), a cluster (7200), its servers
+  // (7800) and storages (7400) folders, and one clustered storage of it (7600).
+  SharedPtr<SnapinItem> CreateClustersItem() const;
+  SharedPtr<SnapinItem> CreateClusterItem(const SharedPtr<Cluster>& cluster) const;
+  SharedPtr<SnapinItem> CreateClusterServersItem(const SharedPtr<Cluster>& cluster) const;
+  SharedPtr<SnapinItem> CreateClusterDevicesItem(const SharedPtr<Cluster>& cluster) const;
+  SharedPtr<SnapinItem> CreateClusterDeviceItem(const SharedPtr<Cluster>& cluster,
+                                                const SharedPtr<StorageDescriptor>& storage) const;
 
  private:
   std::map<unsigned, SharedPtr<SnapinItemFields>> lists_;

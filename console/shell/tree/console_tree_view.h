@@ -103,8 +103,10 @@ class ConsoleTreeView : public ui::Window, public IConsoleTreeViewController {
   void SelectItem(const HostID& server, const SharedPtr<SnapinItem>& item) override {
     SelectServerItem(server, item);
   }
-  // The tree keeps no clusters container: nothing to select.
-  void SelectClusterDevice(const SharedPtr<Cluster>&, const HostID&, const std::string&) override {}
+  // Selects the cluster's storage whose node on `server` is the device `deviceName`, expanding
+  // the rows above it.
+  void SelectClusterDevice(const SharedPtr<Cluster>& cluster, const HostID& server,
+                           const std::string& deviceName) override;
   void RemoveHostChildItems(const HostID& server) override;
   void ReplaceHostID(const HostID& oldServer, const HostID& newServer) override;
   void ShowHostInGroup(const HostID& server) override;
@@ -115,11 +117,13 @@ class ConsoleTreeView : public ui::Window, public IConsoleTreeViewController {
   // Selects the server's row, expanding its collapsed group row.
   void SelectServer(const HostID& server);
   void SelectRoot();
-  // The tree keeps no clusters container: these change nothing.
-  void SelectClustersContainer() {}
-  void UpdateCluster(const SharedPtr<Cluster>&) {}
-  void UpdateServerCluster(const SharedPtr<Cluster>&, const HostID&) {}
-  void UpdateClusters() {}
+  // The clusters' rows (console_tree_view_clusters.cpp): the clusters folder is a root row below
+  // the servers root from the time the console keeps a cluster on. Selects the folder's row.
+  void SelectClustersContainer();
+  // Rebuild the clusters folder's rows keeping the expansion and the selection.
+  void UpdateCluster(const SharedPtr<Cluster>&) { UpdateClusters(); }
+  void UpdateServerCluster(const SharedPtr<Cluster>&, const HostID&) { UpdateClusters(); }
+  void UpdateClusters();
   // Selects `item`'s row anywhere below the server's row, expanding a collapsed parent row.
   void SelectServerItem(const HostID& server, const SharedPtr<SnapinItem>& item);
   void SelectServerFirstChild(const HostID& server);
@@ -131,8 +135,8 @@ class ConsoleTreeView : public ui::Window, public IConsoleTreeViewController {
   void ExpandSelectedRow();
   void ExpandServerFirstChild(const HostID& server);
   void ExpandServer(const HostID& server);
-  // Rebuilds the servers root keeping the expansion and the selection; with the selected server
-  // gone from the connection store, leaves no row focused.
+  // Rebuilds the clusters folder and the servers root keeping the expansion and the selection;
+  // with the selected server gone from the connection store, leaves no row focused.
   void RefreshTree();
   // Rebuilds the server's rows keeping the scroll position, the expansion and, unless it still
   // stands, the selection.
@@ -190,6 +194,9 @@ class ConsoleTreeView : public ui::Window, public IConsoleTreeViewController {
   SharedPtr<SnapinItem> GetItemOfRecord(const ui::ReportRecord* record) const;
   TreeDataItem DataItemOf(const ui::ReportRecord* record) const;
   TreeDataItem EnsureConnectionsRoot();
+  // The clusters folder's row, inserted when the console keeps a cluster and the row is not
+  // there yet; an empty data item while there is none.
+  TreeDataItem EnsureClustersRoot();
   TreeDataItem FindServerDataItem(const HostID& server) const;
   TreeDataItem FindServerFirstChild(const HostID& server) const;
   // Among the children of the item's server, the one that is the same as `item`.

@@ -145,6 +145,7 @@ bool ConsoleTreeView::RebuildKeepingView(const TreeDataItem& subject, const Sele
 }
 
 void ConsoleTreeView::RefreshTree() {
+  UpdateClusters();
   SelectionContext context;
   GetSelectionContext(context);
   const TreeDataItem root = EnsureConnectionsRoot();

@@ -1,5 +1,6 @@
 // Connecting a device to the local host against the scripted control peer: the two requests,
-// the command id that links them, and the three failures the user is shown.
+// the command id that links them, and the three failures the user is shown; a clustered storage
+// connects its first node's device the same way.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,10 +9,14 @@
 #include "console/controller/console_front_controller.h"
 #include "console/controller/tests/console_for_tests.h"
 #include "console/controller/tests/view_recorder.h"
+#include "console/model/cluster.h"
 #include "console/model/connection.h"
 #include "console/model/connections_storage.h"
 #include "console/model/device.h"
+#include "console/model/storage_descriptor.h"
+#include "console/model/target.h"
 #include "console/services/notifications/notification_manager.h"
+#include "console/tree/snapin_cluster_device.h"
 #include "console/tree/snapin_device.h"
 #include "console/tree/snapins_storage.h"
 #include "control_client/facade/facade.h"
@@ -55,10 +60,13 @@ class DeviceMountAllTest : public ::testing::Test {
   }
   // Runs the command from the device's item; each wait dialog is let run to its end.
   std::vector<std::string> MountAll(ui::testing::ModalScript& script, int waits) {
+    return MountAllFrom(GetSnapinsStorage().CreateDeviceItem(GetConnectionsStorage().FindConnection(host_), device_),
+                        SnapinDevice::kMountAllCommand, script, waits);
+  }
+  std::vector<std::string> MountAllFrom(const SharedPtr<SnapinItem>& item, unsigned command,
+                                        ui::testing::ModalScript& script, int waits) {
     for (int i = 0; i < waits; ++i) script.AnswerDialog([](ui::Dialog&) {});
-    const SharedPtr<SnapinItem> item =
-        GetSnapinsStorage().CreateDeviceItem(GetConnectionsStorage().FindConnection(host_), device_);
-    EXPECT_TRUE(item->OnCommand(SnapinDevice::kMountAllCommand));
+    EXPECT_TRUE(item->OnCommand(command));
     std::vector<std::string> shown;
     for (const auto& dialog : script.task_dialogs_shown()) shown.push_back(dialog.content);
     return shown;
@@ -110,6 +118,35 @@ TEST_F(DeviceMountAllTest, AClosedConnectionIsReportedOnce) {
   EXPECT_EQ(shown, std::vector<std::string>{"Connection to " + host_.GetValueText() + " has been lost"});
   EXPECT_EQ(views_.Count("UpdateHostItem"), 1u);
   EXPECT_EQ(peer_.CountLines(kStatus), 0u);
+}
+
+TEST_F(DeviceMountAllTest, AClusteredStorageConnectsItsFirstNodesDevice) {
+  peer_.Reply(Match::kExact, kStart, ControlReply::Ok().Field("Status", "Pending").Field("CmdId", "12"));
+  peer_.Reply(Match::kPrefix, kStatus, ControlReply::Ok().Field("Status", "Completed"));
+  const SharedPtr<Cluster> cluster(new Cluster("pair"));
+  SharedPtr<StorageDescriptor> storage(new StorageDescriptor());
+  const SharedPtr<Connection> node = GetConnectionsStorage().FindConnection(host_);
+  const SharedPtr<Target> target(new Target());
+  storage->AddNode(SharedPtr<StorageNodeDescriptor>(new StorageNodeDescriptor(node, target, device_)));
+  // The partner's copy, on a server nobody listens for, is not asked.
+  SharedPtr<Device> partner(new Device());
+  partner->SetParameter("DeviceId", "ha8");
+  const SharedPtr<Connection> elsewhere(new Connection(HostID("", "127.1.0.99", "3261"), {}, "", {}, true));
+  storage->AddNode(SharedPtr<StorageNodeDescriptor>(new StorageNodeDescriptor(elsewhere, target, partner)));
+  ui::testing::ModalScript script;
+  EXPECT_EQ(MountAllFrom(GetSnapinsStorage().CreateClusterDeviceItem(cluster, storage),
+                         SnapinClusterDevice::kConnectToServersCommand, script, 2),
+            std::vector<std::string>{});
+  EXPECT_EQ(peer_.CountLines(kStart), 1u);
+  EXPECT_EQ(peer_.CountLines(std::string(kStatus) + " -CmdId:\"12\""), 1u);
+
+  // A storage without nodes sends nothing.
+  ui::testing::ModalScript none;
+  EXPECT_EQ(MountAllFrom(GetSnapinsStorage().CreateClusterDeviceItem(cluster, SharedPtr<StorageDescriptor>(new StorageDescriptor())),
+                         SnapinClusterDevice::kConnectToServersCommand, none, 0),
+            std::vector<std::string>{});
+  EXPECT_EQ(peer_.CountLines(kStart), 1u);
+  EXPECT_TRUE(none.dialogs_shown().empty());
 }
 
 }  // namespace

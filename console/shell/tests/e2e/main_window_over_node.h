@@ -11,6 +11,7 @@
 #include <string>
 
 #include "console/controller/console_front_controller.h"
+#include "console/model/configuration_manager.h"
 #include "console/model/connection.h"
 #include "console/model/connections_groups_manager.h"
 #include "console/model/connections_storage.h"
@@ -21,6 +22,7 @@
 #include "console/model/testing/logged_in_node.h"
 #include "console/model/testing/scoped_config_home.h"
 #include "console/services/localization/localization_manager.h"
+#include "console/services/options/options_view.h"
 #include "console/services/plugins/plugins_manager.h"
 #include "console/shell/console_images.h"
 #include "console/shell/console_main_frame.h"
@@ -36,6 +38,8 @@
 
 class MainWindowOverNode : public ::testing::Test {
  protected:
+  static constexpr int kTreeWidth = 340;
+
   static void SetUpTestSuite() {
     ui::testing::TestApplication();
     UseConsoleThemeIcons();
@@ -58,6 +62,8 @@ class MainWindowOverNode : public ::testing::Test {
     GetConnectionsStorage().SetConnectionState(host_, 0, "", "");
     connection_ = GetConnectionsStorage().FindConnection(host_);
     GetConnectionsGroupsManager().AddConnectionToGeneralGroup(connection_);
+    // Wide enough for the screenshots to show the rows' texts.
+    GetConfigurationManager().GetViewOptions().SetTreeWidth(kTreeWidth);
     ASSERT_TRUE(OpenWindow());
   }
   void TearDown() override {

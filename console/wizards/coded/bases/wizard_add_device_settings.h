@@ -12,9 +12,9 @@
 // The settings a coded wizard is started with: the dialog its described pages are made from
 // (the storage-pool, backup, restore, install-package and hypervisor wizards copy it into their
 // execution context before their plug-in builds the pages; a starter that wants the larger page
-// dialog sets another id), and for the add-device family the form to run, the pages to show, the
-// starting parameters and devices, and the catalogue product of the server. A plain record:
-// whoever holds it may change it; one thread at a time.
+// dialog sets another id), and for the add-device family the form to run, the pages to show or
+// leave out, the starting parameters and devices, and the catalogue product of the server. A
+// plain record: whoever holds it may change it; one thread at a time.
 struct WizardAddDeviceSettings {
   // A device the wizard starts with: a device identifier of the server, its name and the
   // creation step that handles it.
@@ -46,6 +46,8 @@ struct WizardAddDeviceSettings {
     }
     return {};
   }
+  // Leaves the wizard's page of that name out.
+  void AddHiddenPage(const std::string& page) { hiddenPages.push_back(page); }
   void AddDevice(const std::string& deviceId, const std::string& name, const std::string& step) {
     devices.push_back({deviceId, name, step});
   }
@@ -55,6 +57,7 @@ struct WizardAddDeviceSettings {
   std::string wizardName;  // empty: the wizard's own first form
   std::vector<std::pair<std::string, std::string>> parameters;
   std::vector<StartingDevice> devices;
+  std::vector<std::string> hiddenPages;
   bool showDeviceGroupPage = true;
   bool showTargetNamePage = true;
   bool showDevicePages = true;

@@ -1,0 +1,34 @@
+#include "console/tree/new_device_target.h"
+
+#include "console/controller/console_front_controller.h"
+#include "console/model/connections_groups_manager.h"
+#include "console/model/group.h"
+#include "console/wizards/coded/bases/wizard_add_device_settings.h"
+
+void EnterTargetIntoGroup(const HostID& server, SharedPtr<Group> group, const std::string& target) {
+  ConnectionsGroupsManager& groups = GetConnectionsGroupsManager();
+  const std::string key = server.GetValueText();
+  if (group.Get() == nullptr) group = groups.GetTargetGroup(key, ConnectionsGroupsManager::GetGeneralTargetGroupName());
+  if (group.Get() != nullptr) groups.AddTargetToGroup(key, group, target);
+}
+
+void AddEmptyTargetIntoGroup(const HostID& server, const SharedPtr<Group>& group) {
+  ConsoleFrontController* controller = GetFrontController();
+  if (controller == nullptr) return;
+  const std::string name = controller->RunAddEmptyTargetWizard(server, {});
+  if (name.empty()) return;
+  EnterTargetIntoGroup(server, group, name);
+  controller->RefreshHostAndSelectTarget(server, name);
+}
+
+void ShowNewDevice(const HostID& server, int result, const std::string& name) {
+  ConsoleFrontController* controller = GetFrontController();
+  if (controller == nullptr) return;
+  // The name of a device on no target is no target's: it joins no target group.
+  if (result == 0 && !name.empty()) {
+    EnterTargetIntoGroup(server, {}, name);
+    controller->RefreshHostAndSelectTarget(server, name);
+  } else if (result == 1) {
+    controller->RefreshHostAndSelectTarget(server, "");
+  }
+}

@@ -1,0 +1,53 @@
+#include "console/tree/snapin_cluster_device.h"
+
+#include "console/model/cluster.h"
+#include "console/model/clusters_storage.h"
+#include "console/model/device.h"
+#include "console/model/storage_descriptor.h"
+#include "console/services/log_manager.h"
+#include "console/services/plugins/plugin.h"
+#include "console/services/plugins/plugins_manager.h"
+#include "console/tree/device_mount_all.h"
+
+SnapinClusterDevice::SnapinClusterDevice(const SharedPtr<Cluster>& cluster, const SharedPtr<StorageDescriptor>& storage)
+    : SnapinClusterBranch({kClusterDevice, 34119, 34117, 31891, nullptr}, cluster) {
+  SetStorageDescriptor(storage);
+}
+
+void SnapinClusterDevice::Localize(int) {
+  SetName(GetStorageDescriptor().Get() != nullptr ? GetStorageDescriptor()->GetTargetAlias() : std::string());
+}
+
+bool SnapinClusterDevice::IsEqual(const SharedPtr<SnapinItem>& other) const {
+  return SnapinClusterBranch::IsEqual(other) && GetStorageDescriptor().Get() != nullptr &&
+         GetStorageDescriptor()->IsSameStorage(other->GetStorageDescriptor());
+}
+
+bool SnapinClusterDevice::IsExist() const {
+  return SnapinClusterBranch::IsExist() && GetCluster()->HasClusteredStorage(GetStorageDescriptor());
+}
+
+void SnapinClusterDevice::RunCommand(unsigned commandId) {
+  const SharedPtr<StorageNodeDescriptor> first =
+      GetStorageDescriptor().Get() != nullptr ? GetStorageDescriptor()->GetNode(0) : SharedPtr<StorageNodeDescriptor>();
+  if (first.Get() == nullptr || first->GetDevice().Get() == nullptr || first->GetConnection().Get() == nullptr) return;
+  if (commandId == kConnectToServersCommand) {
+    MountAllOfDevice(first->GetConnection()->GetHostID(), *first->GetDevice());
+  } else if (commandId == kExtendCommand) {
+    Extend();
+  }
+}
+
+void SnapinClusterDevice::Extend() {
+  const SharedPtr<StorageNodeDescriptor> first = GetStorageDescriptor()->GetNode(0);
+  Device& device = *first->GetDevice();
+  IPlugin* plugin = GetPluginsManager().FindPluginForDevice(device);
+  if (plugin == nullptr) return;
+  // The plug-in's command brings its own dialogs and server commands.
+  if (IConsoleCommand* command = plugin->GetConsoleCommand(kExtendConsoleCommand)) {
+    plugin->RunConsoleCommand(first->GetConnection()->GetHostID(), &device, command, nullptr, nullptr);
+  } else {
+    GetLogManager().LogError(0, "Command '%s' not found in the plugin(PluginID=%d)", kExtendConsoleCommand,
+                             static_cast<int>(device.GetModuleId()));
+  }
+}
