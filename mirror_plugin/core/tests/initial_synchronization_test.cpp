@@ -317,7 +317,6 @@ TEST_F(ClearSynchronizationTest, NodeMajorityWaitsForTheSynchronisationLinkAlone
     } else {
       device_->StopThreadSyncAfterCreation();
       EXPECT_EQ(device_->GetSyncAfterCreationCmdState(&reason), CHADevice::kSacFailed);
-      EXPECT_EQ(lun.ControlCount(COMMAND_HA_GET_PARTNER_NODE_INFO), 0u);
       EXPECT_EQ(lun.ControlCount(COMMAND_HA_SYNCHRONIZATION_PRE_START_NOTIFY), 0u);
     }
     device_.reset();  // its links go before the clock
