@@ -1,8 +1,9 @@
 // The receivers of the partner control commands this node answers: a partner that shuts itself
-// down, and a partner that asks this node to synchronize it; the partner administration's
-// receivers have their own file.
+// down, a partner that asks this node to synchronize it, and a synchronizer about to synchronize
+// this node; the partner administration's receivers have their own file.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "mirror_plugin/commands/partner_commands.h"
 #include "mirror_plugin/core/device_core.h"
@@ -42,6 +43,8 @@ uint32_t CHADevice::RunPartnerReceiver(uint8_t code, ssc::LUMIVANE_SCSI_COMMAND*
       return OnScsiOp_CustomControl_ShutdownNotify(command);
     case COMMAND_HA_SYNCHRONIZATION_REQUEST:
       return OnScsiOp_CustomControl_SynchronizationRequest(command);
+    case COMMAND_HA_SYNCHRONIZATION_PRE_START_NOTIFY:
+      return OnScsiOp_CustomControl_SynchronizationPreStartNotify(command);
     case COMMAND_HA_ADD_PARTNER_REQUEST:
       return OnScsiOp_CustomControl_AddPartnerRequest(command);
     case COMMAND_HA_REMOVE_PARTNER:
@@ -122,6 +125,41 @@ uint32_t CHADevice::OnScsiOp_CustomControl_SynchronizationRequest(
                 requester->Name(), started);
       return kPartnerResultFailed;
   }
+}
+
+uint32_t CHADevice::OnScsiOp_CustomControl_SynchronizationPreStartNotify(
+    ssc::LUMIVANE_SCSI_COMMAND* command) {
+  static const char kName[] = "CHADevice::OnScsiOp_CustomControl_SynchronizationPreStartNotify";
+  FunctionTracer trace(kName);
+  MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
+  CHAPartnerNode* requester = PartnerNamed(SenderName(*command));
+  if (requester == nullptr) return kPartnerResultAccessDenied;
+  if (DecodePartnerControlCdb(command->m_Cdb)->version != 1) {
+    return kPartnerResultVersionNotSupported;
+  }
+  StopThreadSyncProgressPolling();
+  const bool both_synchronous =
+      node_type() == SYNCH_MIRROR && requester->GetNodeType() == SYNCH_MIRROR;
+  const bool restart = DecodePartnerControlCdb(command->m_Cdb)->parameter != 0;
+  if (const uint32_t tracking =
+          EnableTracking(both_synchronous, requester->GetNodeType() == ASYNCH_REPLICA && !restart);
+      tracking != os::kErrorSuccess) {
+    return tracking;
+  }
+  set_sync_status(HA_SYNC_STATUS_SYNCHRONIZING);
+  SetSyncPercent(0);
+  UpdateHdrStatus(nullptr, 0, true, false);
+  std::vector<CHAPartnerNode*> partners;
+  GetPartnerNodes(&partners, kNodesWithStorage);
+  for (CHAPartnerNode* partner : partners) {
+    if (partner == requester) continue;
+    if (partner->SendSynchronizationStatusAndProgressNotifyCommand(
+            {HA_SYNC_STATUS_SYNCHRONIZING, 0, 0, 0, 0}) != os::kErrorSuccess) {
+      LogAlways("%s: Unable to send a notification to the '%s' partner node!", kName,
+                partner->Name());
+    }
+  }
+  return RunThreadSyncProgressPolling(requester);
 }
 
 }  // namespace duplane
