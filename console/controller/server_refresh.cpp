@@ -22,7 +22,6 @@
 namespace {
 
 constexpr int kTransportFailure = 1;  // the facade's result when the exchange broke off
-constexpr int kDefaultStoragePoolOption = 26;
 
 SharedPtr<Connection> ConnectionOf(const HostID& server) {
   return GetConnectionsStorage().FindConnection(server);
@@ -106,12 +105,12 @@ bool ConsoleFrontController::RefreshISNSServers(const HostID& server) {
 
 bool ConsoleFrontController::RefreshAdvancedOptions(const HostID& server) {
   AdvancedServerOptions options;
-  for (const OptionDescriptor& option : kRefreshedServerOptions) {
+  for (const int id : kRefreshedServerOptions) {
     CLVResponse response;
-    if (!Delivered(server, LumivaneFacade::GetSrvOptionsParam(server, &response, option.name))) {
+    if (!Delivered(server, LumivaneFacade::GetSrvOptionsParam(server, &response, AdvancedServerOptions::GetWireName(id)))) {
       return false;
     }
-    options.SetFromReply(option.index, response.GetXmlText());
+    options.ParseOptionReply(id, response.GetXmlText());
   }
   const SharedPtr<Connection> connection = ConnectionOf(server);
   if (connection.Get() != nullptr) connection->SetAdvancedServerOptions(options);
@@ -249,11 +248,11 @@ bool ConsoleFrontController::RefreshApplianceInterfaces(const HostID& server) {
 void ConsoleFrontController::SetDefaultStoragePoolPath(Connection& connection, const std::string& path) {
   const HostID server = connection.GetHostID();
   CLVResponse response;
-  if (!Delivered(server, LumivaneFacade::SetSrvOptionsParam(server, &response, "DefaultStoragePoolPath", path, 0))) {
+  if (!Delivered(server, LumivaneFacade::SetSrvOptionsParam(server, &response, AdvancedServerOptions::GetWireName(ServerOptionId::kDefaultStoragePoolPath), path, 0))) {
     return;
   }
   if (response.IsSucceeded()) {
-    connection.GetAdvancedServerOptions()->SetFromReply(kDefaultStoragePoolOption, response.GetXmlText());
+    connection.GetAdvancedServerOptions()->ParseOptionReply(ServerOptionId::kDefaultStoragePoolPath, response.GetXmlText());
   }
 }
 

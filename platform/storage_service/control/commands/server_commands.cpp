@@ -21,7 +21,8 @@ using Access = CommandTable::Access;
 
 constexpr char kOptionPrefix[] = "option.";
 
-// An option comes back as its Name and its Value, the form the console's options read.
+// An option comes back as its Name and its Value, the form the console's options read; an
+// option never set has no Value, so that the console shows its own default for it.
 ControlReply GetOption(CommandServices& services, const CommandLine& line) {
   if (line.words.size() < 2) return ErrorReply(kStatusParameterError, "get needs a parameter name");
   const std::string& name = line.words[1];
@@ -29,7 +30,9 @@ ControlReply GetOption(CommandServices& services, const CommandLine& line) {
   if (name == kDefaultAccessPolicyOption) {
     return ControlReply::Ok().Field(name, DefaultAccessAction(services.store));
   }
-  return ControlReply::Ok().Field("Name", name).Field("Value", services.store.Value(kOptionPrefix + name).value_or(""));
+  ControlReply reply = ControlReply::Ok().Field("Name", name);
+  if (const auto value = services.store.Value(kOptionPrefix + name)) reply.Field("Value", *value);
+  return reply;
 }
 
 // "set <name> = "<value>"": the value is the quoted text after the equals sign.
