@@ -105,6 +105,8 @@ constexpr const char* kTemplates = R"(<dialogs>
     <control type="button" id="1" text="OK" x="83" y="61" width="50" height="14" style="tabstop default"/>
     <control type="button" id="2" text="Cancel" x="137" y="61" width="50" height="14" style="tabstop"/>
   </dialog>
+  <dialog id="306" width="296" height="110" font="MS Shell Dlg" size="8" caption="" style="nocaption">
+  </dialog>
   <dialog id="292" width="259" height="192" font="MS Shell Dlg" size="8" caption="" style="nocaption">
     <control type="groupbox" id="1193" text="Authentication" x="7" y="4" width="245" height="182"/>
     <control type="radiobutton" id="1141" text="anonymous" x="14" y="16" width="230" height="10" style="tabstop group"/>
