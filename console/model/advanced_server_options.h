@@ -106,8 +106,10 @@ class AdvancedServerOptions : public IServerOptionsProvider {
   void SetIScsiStrictProtocolChecking(bool value) { flags_[ServerOptionId::kIScsiStrictProtocolChecking] = value; }
   uint32_t GetUpdatePeriod() const { return numbers_[ServerOptionId::kUpdatePeriod]; }
   void SetUpdatePeriod(uint32_t value) { numbers_[ServerOptionId::kUpdatePeriod] = value; }
-  // In seconds, as the server reports it.
+  // In seconds, as the server reports it; the console shows and edits it in whole hours.
+  static constexpr uint32_t kSecondsPerHour = 3600;
   uint32_t GetLogRotatePeriod() const { return numbers_[ServerOptionId::kLogRotatePeriod]; }
+  uint32_t GetLogRotatePeriodHours() const { return GetLogRotatePeriod() / kSecondsPerHour; }
   void SetLogRotatePeriod(uint32_t value) { numbers_[ServerOptionId::kLogRotatePeriod] = value; }
   uint32_t GetLogRotateSize() const { return numbers_[ServerOptionId::kLogRotateSize]; }
   void SetLogRotateSize(uint32_t value) { numbers_[ServerOptionId::kLogRotateSize] = value; }

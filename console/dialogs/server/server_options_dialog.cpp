@@ -14,11 +14,10 @@ namespace {
 
 using Id = ServerOptionId;
 
-constexpr uint32_t kSecondsPerHour = 3600;
 constexpr uint32_t kMax32 = 4294967295u;
 constexpr uint32_t kMaxSigned32 = 2147483647u;
 // The server keeps the rotation period in seconds in 32 bits: longer periods cannot be sent.
-constexpr uint32_t kMaxRotationHours = kMax32 / kSecondsPerHour;
+constexpr uint32_t kMaxRotationHours = kMax32 / AdvancedServerOptions::kSecondsPerHour;
 
 struct OptionRowSpec {
   int page;
@@ -85,9 +84,8 @@ constexpr OptionRowSpec kOptionTable[] = {
 
 // The option's text as a row shows it: the rotation period in whole hours.
 std::string ShownValue(const AdvancedServerOptions& options, int id) {
-  const std::string value = options.GetOptionValue(id);
-  if (id != Id::kLogRotatePeriod) return value;
-  return UInt64ToString(StrToUInt64(value) / kSecondsPerHour);
+  if (id == Id::kLogRotatePeriod) return UIntToString(options.GetLogRotatePeriodHours());
+  return options.GetOptionValue(id);
 }
 
 }  // namespace
