@@ -5,12 +5,13 @@
 #include <string>
 
 #include "console/model/advanced_server_options.h"
+#include "console/model/tests/model_fixtures.h"
 
 namespace {
 
 using Id = ServerOptionId;
 
-std::string ValueReply(const std::string& value) { return "<response><Value>" + value + "</Value></response>"; }
+using model_testing::ValueReply;
 
 TEST(ServerOptionsRecord, ANewRecordHoldsTheConsoleDefaults) {
   struct Case {
