@@ -107,6 +107,15 @@ constexpr const char* kTemplates = R"(<dialogs>
   </dialog>
   <dialog id="306" width="296" height="110" font="MS Shell Dlg" size="8" caption="" style="nocaption">
   </dialog>
+  <dialog id="309" width="288" height="87" font="MS Shell Dlg" size="8" caption="iSNS Server">
+    <control type="groupbox" id="1199" text="Control Interface" x="7" y="7" width="274" height="52"/>
+    <control type="static" id="1200" text="Address" x="14" y="20" width="150" height="8"/>
+    <control type="edit" id="1237" x="14" y="32" width="190" height="14" style="tabstop"/>
+    <control type="static" id="1135" text="Port" x="212" y="20" width="60" height="8"/>
+    <control type="edit" id="1238" x="212" y="32" width="60" height="14" style="tabstop number"/>
+    <control type="button" id="1" text="OK" x="177" y="66" width="50" height="14" style="tabstop default"/>
+    <control type="button" id="2" text="Cancel" x="231" y="66" width="50" height="14" style="tabstop"/>
+  </dialog>
   <dialog id="292" width="259" height="192" font="MS Shell Dlg" size="8" caption="" style="nocaption">
     <control type="groupbox" id="1193" text="Authentication" x="7" y="4" width="245" height="182"/>
     <control type="radiobutton" id="1141" text="anonymous" x="14" y="16" width="230" height="10" style="tabstop group"/>
