@@ -107,6 +107,16 @@ constexpr const char* kTemplates = R"(<dialogs>
   </dialog>
   <dialog id="306" width="296" height="110" font="MS Shell Dlg" size="8" caption="" style="nocaption">
   </dialog>
+  <dialog id="1157" width="194" height="102" font="MS Shell Dlg" size="8" caption="Network Interface">
+    <control type="groupbox" id="1201" text="Network interface" x="7" y="7" width="180" height="68"/>
+    <control type="static" id="1200" text="Address" x="14" y="22" width="50" height="8"/>
+    <control type="combobox" id="1203" x="70" y="20" width="110" height="80" style="tabstop"/>
+    <control type="static" id="1135" text="Port" x="14" y="40" width="50" height="8"/>
+    <control type="edit" id="1113" x="70" y="38" width="50" height="14" style="tabstop number"/>
+    <control type="checkbox" id="1205" text="Enable Interface" x="14" y="58" width="166" height="10" style="tabstop"/>
+    <control type="button" id="1" text="OK" x="83" y="81" width="50" height="14" style="tabstop default"/>
+    <control type="button" id="2" text="Cancel" x="137" y="81" width="50" height="14" style="tabstop"/>
+  </dialog>
   <dialog id="309" width="288" height="87" font="MS Shell Dlg" size="8" caption="iSNS Server">
     <control type="groupbox" id="1199" text="Control Interface" x="7" y="7" width="274" height="52"/>
     <control type="static" id="1200" text="Address" x="14" y="20" width="150" height="8"/>
