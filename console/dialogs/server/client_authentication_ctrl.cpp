@@ -21,10 +21,7 @@ void ClientAuthenticationCtrl::AddLayout() {
 }
 
 void ClientAuthenticationCtrl::TranslateTexts() {
-  basic_ = Text("IDS_CONSOLE_PAGE_HOST_CONFIG_CTRLINTERFACE_AUTH_BASIC");
-  anonymous_ = Text("IDS_CONSOLE_PAGE_HOST_CONFIG_CTRLINTERFACE_AUTH_AN");
-  chap_ = Text("IDS_CONSOLE_PAGE_HOST_CONFIG_CTRLINTERFACE_AUTH_CHAP");
-  mutualChap_ = Text("IDS_CONSOLE_PAGE_HOST_CONFIG_CTRLINTERFACE_AUTH_M_CHAP");
+  kinds_.Translate();
   enabled_ = Text("IDS_HOST_CFG_PAGE_CLIENT_AUTOCONNECT_ENABLED");
   disabled_ = Text("IDS_HOST_CFG_PAGE_CLIENT_AUTOCONNECT_DISABLED");
   enable_ = Text("IDS_HOST_CFG_PAGE_CLIENT_AUTOCONNECT_ENABLE");
@@ -38,20 +35,12 @@ void ClientAuthenticationCtrl::Fill(const SnapinItem& serverItem) {
   SetPropertyValue(0, HostLocationText(server));
   SetPropertyValue(1, server.GetPort().GetValueText());
   const ServerAuthentication& login = *connection->GetAuthentication();
-  std::string kind;
   const bool chap = login.GetType() == 2 || login.GetType() == 3;
   SetPropertyVisible(3, chap);
   SetPropertyVisible(4, login.GetType() == 3);
-  switch (login.GetType()) {
-    case 0: kind = anonymous_; break;
-    case 1: kind = basic_; break;
-    case 2: kind = chap_; break;
-    case 3: kind = mutualChap_; break;
-    default: break;
-  }
   if (chap) SetPropertyValue(3, login.GetCHAPDescriptor().GetLocalName());
   if (login.GetType() == 3) SetPropertyValue(4, login.GetCHAPDescriptor().GetPeerName());
-  SetPropertyValue(2, kind);
+  SetPropertyValue(2, kinds_.Of(login.GetType()));
   // The console's own way to the server changes only while it is not connected.
   const bool connected = connection->GetState() == Connection::kConnected;
   SetGroupLinkVisible(kModifyLocation, !connected);

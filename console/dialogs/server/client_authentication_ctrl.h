@@ -21,5 +21,6 @@ class ClientAuthenticationCtrl : public ServerConfigurationPane {
   void Fill(const SnapinItem& serverItem) override;
 
  private:
-  std::string basic_, anonymous_, chap_, mutualChap_, enabled_, disabled_, enable_, disable_;
+  AuthenticationKindTexts kinds_;
+  std::string enabled_, disabled_, enable_, disable_;
 };

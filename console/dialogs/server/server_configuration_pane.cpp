@@ -28,6 +28,17 @@ void ServerConfigurationPane::Localize() {
 
 std::string ServerConfigurationPane::Text(const char* key) { return DialogText(key); }
 
+void AuthenticationKindTexts::Translate() {
+  texts_[0] = DialogText("IDS_CONSOLE_PAGE_HOST_CONFIG_CTRLINTERFACE_AUTH_AN");
+  texts_[1] = DialogText("IDS_CONSOLE_PAGE_HOST_CONFIG_CTRLINTERFACE_AUTH_BASIC");
+  texts_[2] = DialogText("IDS_CONSOLE_PAGE_HOST_CONFIG_CTRLINTERFACE_AUTH_CHAP");
+  texts_[3] = DialogText("IDS_CONSOLE_PAGE_HOST_CONFIG_CTRLINTERFACE_AUTH_M_CHAP");
+}
+
+std::string AuthenticationKindTexts::Of(int kind) const {
+  return kind >= 0 && kind <= 3 ? texts_[kind] : std::string();
+}
+
 std::string HostLocationText(const HostID& server) {
   const std::string address = server.GetIPAddress().IsEmpty() ? std::string() : server.GetIPAddressText();
   if (server.GetHostName().empty()) return address;

@@ -41,6 +41,17 @@ class ServerConfigurationPane : public ConsolePropertiesPane {
   SharedPtr<SnapinItem> item_;
 };
 
+// The translated names of the kinds of login (0 anonymous, 1 basic, 2 CHAP, 3 mutual CHAP).
+class AuthenticationKindTexts {
+ public:
+  void Translate();
+  // The kind's name; empty for any other number.
+  std::string Of(int kind) const;
+
+ private:
+  std::string texts_[4];
+};
+
 // How a server is named on the panes: the host name followed directly by "( address )" when it
 // has an address, else the address alone.
 std::string HostLocationText(const HostID& server);

@@ -18,12 +18,7 @@ void ServerManagementInterfaceCtrl::AddLayout() {
   TranslateTexts();
 }
 
-void ServerManagementInterfaceCtrl::TranslateTexts() {
-  basic_ = Text("IDS_CONSOLE_PAGE_HOST_CONFIG_CTRLINTERFACE_AUTH_BASIC");
-  anonymous_ = Text("IDS_CONSOLE_PAGE_HOST_CONFIG_CTRLINTERFACE_AUTH_AN");
-  chap_ = Text("IDS_CONSOLE_PAGE_HOST_CONFIG_CTRLINTERFACE_AUTH_CHAP");
-  mutualChap_ = Text("IDS_CONSOLE_PAGE_HOST_CONFIG_CTRLINTERFACE_AUTH_M_CHAP");
-}
+void ServerManagementInterfaceCtrl::TranslateTexts() { kinds_.Translate(); }
 
 void ServerManagementInterfaceCtrl::Fill(const SnapinItem& serverItem) {
   const SharedPtr<Connection>& connection = serverItem.GetConnection();
@@ -32,17 +27,13 @@ void ServerManagementInterfaceCtrl::Fill(const SnapinItem& serverItem) {
   SetPropertyValue(0, control.GetAddress().GetValueText());
   SetPropertyValue(1, control.GetPort().GetValueText());
   const int mode = control.GetAuthMode();
+  // Every mode but anonymous and basic demands a CHAP login.
+  const bool chap = mode != 0 && mode != 1;
   SetPropertyVisible(3, mode == 1);
-  SetPropertyVisible(4, mode > 1);
+  SetPropertyVisible(4, chap);
   SetPropertyVisible(5, mode == 3);
-  if (mode == 1) {
-    SetPropertyValue(2, basic_);
-    SetPropertyValue(3, control.GetLogin());
-  } else if (mode == 0) {
-    SetPropertyValue(2, anonymous_);
-  } else {
-    SetPropertyValue(4, control.GetCHAPDescriptor().GetLocalName());
-    if (mode == 3) SetPropertyValue(5, control.GetCHAPDescriptor().GetPeerName());
-    SetPropertyValue(2, mode == 3 ? mutualChap_ : chap_);
-  }
+  if (mode == 1) SetPropertyValue(3, control.GetLogin());
+  if (chap) SetPropertyValue(4, control.GetCHAPDescriptor().GetLocalName());
+  if (mode == 3) SetPropertyValue(5, control.GetCHAPDescriptor().GetPeerName());
+  SetPropertyValue(2, kinds_.Of(chap && mode != 3 ? 2 : mode));
 }

@@ -19,5 +19,5 @@ class ServerManagementInterfaceCtrl : public ServerConfigurationPane {
   void Fill(const SnapinItem& serverItem) override;
 
  private:
-  std::string basic_, anonymous_, chap_, mutualChap_;
+  AuthenticationKindTexts kinds_;
 };
