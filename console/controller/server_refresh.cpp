@@ -107,9 +107,8 @@ bool ConsoleFrontController::RefreshAdvancedOptions(const HostID& server) {
   AdvancedServerOptions options;
   for (const int id : kRefreshedServerOptions) {
     CLVResponse response;
-    if (!Delivered(server, LumivaneFacade::GetSrvOptionsParam(server, &response, AdvancedServerOptions::GetWireName(id)))) {
-      return false;
-    }
+    const std::string name = AdvancedServerOptions::GetWireName(id);
+    if (!Delivered(server, LumivaneFacade::GetSrvOptionsParam(server, &response, name))) return false;
     options.ParseOptionReply(id, response.GetXmlText());
   }
   const SharedPtr<Connection> connection = ConnectionOf(server);
@@ -248,12 +247,10 @@ bool ConsoleFrontController::RefreshApplianceInterfaces(const HostID& server) {
 void ConsoleFrontController::SetDefaultStoragePoolPath(Connection& connection, const std::string& path) {
   const HostID server = connection.GetHostID();
   CLVResponse response;
-  if (!Delivered(server, LumivaneFacade::SetSrvOptionsParam(server, &response, AdvancedServerOptions::GetWireName(ServerOptionId::kDefaultStoragePoolPath), path, 0))) {
-    return;
-  }
-  if (response.IsSucceeded()) {
-    connection.GetAdvancedServerOptions()->ParseOptionReply(ServerOptionId::kDefaultStoragePoolPath, response.GetXmlText());
-  }
+  constexpr int kPool = ServerOptionId::kDefaultStoragePoolPath;
+  const std::string name = AdvancedServerOptions::GetWireName(kPool);
+  if (!Delivered(server, LumivaneFacade::SetSrvOptionsParam(server, &response, name, path, 0))) return;
+  if (response.IsSucceeded()) connection.GetAdvancedServerOptions()->ParseOptionReply(kPool, response.GetXmlText());
 }
 
 void ConsoleFrontController::RefreshApplianceData(const HostID& server) {

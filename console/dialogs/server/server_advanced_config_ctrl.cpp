@@ -66,7 +66,8 @@ void ServerAdvancedConfigCtrl::Fill(const SnapinItem& serverItem) {
   }
   SetPropertyVisible(16, true);
   const bool monitor = options.GetFSMEnabled();
-  SetPropertyValue(16, Text(monitor ? "IDS_HOST_CFG_PAGE_ADV_CFG_PROP_FSM_VALUE_YES" : "IDS_HOST_CFG_PAGE_ADV_CFG_PROP_FSM_VALUE_NO"));
+  SetPropertyValue(16, Text(monitor ? "IDS_HOST_CFG_PAGE_ADV_CFG_PROP_FSM_VALUE_YES"
+                                    : "IDS_HOST_CFG_PAGE_ADV_CFG_PROP_FSM_VALUE_NO"));
   SetPropertyVisible(17, monitor);
   if (monitor) SetPropertyValue(17, UIntToString(options.GetFSMThresholdPercent()) + " %");
   SetPropertyValue(19, options.GetDefaultStoragePoolPath());

@@ -47,7 +47,9 @@ class ServerOptionsISNSDialogTest : public ::testing::Test {
     script.AnswerTaskDialog(server_dialogs_testing::Press(ui::id::kOk));
     script.AnswerDialog([&](ui::Dialog&) {
       dialog.OnMessage(kAct, [&](uintptr_t, intptr_t) {
-        if (shown != nullptr) *shown = dialog.GetDlgItemText(IsnsDialog::kAddressEdit) + ":" + dialog.GetDlgItemText(IsnsDialog::kPortEdit);
+        if (shown != nullptr) {
+          *shown = dialog.GetDlgItemText(IsnsDialog::kAddressEdit) + ":" + dialog.GetDlgItemText(IsnsDialog::kPortEdit);
+        }
         dialog.SetDlgItemText(IsnsDialog::kAddressEdit, address);
         dialog.SetDlgItemText(IsnsDialog::kPortEdit, port);
         if (screenshot != nullptr) {

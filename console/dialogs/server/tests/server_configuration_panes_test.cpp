@@ -130,8 +130,10 @@ TEST_F(ServerOptionsPanesTest, ThePopUpPaneShowsNoWhilePopUpsAreOff) {
     int show, info, warning, error;
     const char* texts;
   } cases[] = {
-      {1, 1, 0, 1, "POPUP NOTIFICATION|Show Popup Notifications|Yes|EVENT TYPE|Show Info|Yes|Show Warnings|No|Show Errors|Yes|"},
-      {0, 1, 1, 1, "POPUP NOTIFICATION|Show Popup Notifications|No|EVENT TYPE|Show Info|No|Show Warnings|No|Show Errors|No|"},
+      {1, 1, 0, 1,
+       "POPUP NOTIFICATION|Show Popup Notifications|Yes|EVENT TYPE|Show Info|Yes|Show Warnings|No|Show Errors|Yes|"},
+      {0, 1, 1, 1,
+       "POPUP NOTIFICATION|Show Popup Notifications|No|EVENT TYPE|Show Info|No|Show Warnings|No|Show Errors|No|"},
   };
   for (const auto& c : cases) {
     notification.SetPopupSettings("127.0.0.11", c.show, 1, c.info, c.warning, c.error);
