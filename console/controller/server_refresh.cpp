@@ -22,7 +22,6 @@
 namespace {
 
 constexpr int kTransportFailure = 1;  // the facade's result when the exchange broke off
-constexpr int kDefaultStoragePoolOption = 26;
 
 SharedPtr<Connection> ConnectionOf(const HostID& server) {
   return GetConnectionsStorage().FindConnection(server);
@@ -106,12 +105,11 @@ bool ConsoleFrontController::RefreshISNSServers(const HostID& server) {
 
 bool ConsoleFrontController::RefreshAdvancedOptions(const HostID& server) {
   AdvancedServerOptions options;
-  for (const OptionDescriptor& option : kRefreshedServerOptions) {
+  for (const int id : kRefreshedServerOptions) {
     CLVResponse response;
-    if (!Delivered(server, LumivaneFacade::GetSrvOptionsParam(server, &response, option.name))) {
-      return false;
-    }
-    options.SetFromReply(option.index, response.GetXmlText());
+    const std::string name = AdvancedServerOptions::GetWireName(id);
+    if (!Delivered(server, LumivaneFacade::GetSrvOptionsParam(server, &response, name))) return false;
+    options.ParseOptionReply(id, response.GetXmlText());
   }
   const SharedPtr<Connection> connection = ConnectionOf(server);
   if (connection.Get() != nullptr) connection->SetAdvancedServerOptions(options);
@@ -249,12 +247,10 @@ bool ConsoleFrontController::RefreshApplianceInterfaces(const HostID& server) {
 void ConsoleFrontController::SetDefaultStoragePoolPath(Connection& connection, const std::string& path) {
   const HostID server = connection.GetHostID();
   CLVResponse response;
-  if (!Delivered(server, LumivaneFacade::SetSrvOptionsParam(server, &response, "DefaultStoragePoolPath", path, 0))) {
-    return;
-  }
-  if (response.IsSucceeded()) {
-    connection.GetAdvancedServerOptions()->SetFromReply(kDefaultStoragePoolOption, response.GetXmlText());
-  }
+  constexpr int kPool = ServerOptionId::kDefaultStoragePoolPath;
+  const std::string name = AdvancedServerOptions::GetWireName(kPool);
+  if (!Delivered(server, LumivaneFacade::SetSrvOptionsParam(server, &response, name, path, 0))) return;
+  if (response.IsSucceeded()) connection.GetAdvancedServerOptions()->ParseOptionReply(kPool, response.GetXmlText());
 }
 
 void ConsoleFrontController::RefreshApplianceData(const HostID& server) {

@@ -70,8 +70,7 @@ void ConsoleFrontController::CheckDefaultStoragePoolPath(const SharedPtr<Connect
   }
   if (!detection.IsOK()) {
     // Only the console's copy: nothing is sent, and no one is asked.
-    connection->GetAdvancedServerOptions()->SetValue(AdvancedServerOptions::kDefaultStoragePoolPath,
-                                                     kFallbackPath);
+    connection->GetAdvancedServerOptions()->SetDefaultStoragePoolPath(kFallbackPath);
     return;
   }
   ConfigureDefaultStoragePoolPath(connection, InBrowserForm(detection.GetResultValue()));

@@ -48,7 +48,7 @@ class Connection : public IPersistItem, public IConnection, public ISerializable
   using Targets = std::vector<SharedPtr<Target>>;
   using Devices = std::vector<SharedPtr<Device>>;
   using Permissions = std::vector<SharedPtr<Permission>>;
-  using ISNSServers = std::vector<SharedPtr<iSNSServerDescriptor>>;
+  using ISNSServers = iSNSServers;
   using ExpFeatures = std::vector<SharedPtr<ExpFeatureDescr>>;
   using NumaNodes = std::vector<SharedPtr<NumaNodeDescr>>;
   using Initiators = std::vector<SharedPtr<Initiator>>;

@@ -295,7 +295,7 @@ void Connection::SetControlInterface(const std::vector<std::string>& replies) {
 }
 
 void Connection::SetAdvancedServerOptions(const AdvancedServerOptions& options) {
-  for (const auto& [index, value] : options.GetValues()) advancedOptions_->SetValue(index, value);
+  *advancedOptions_ = options;
 }
 
 void Connection::SetLogFiles(const std::string& reply) {

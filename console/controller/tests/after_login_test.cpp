@@ -114,9 +114,9 @@ TEST_F(AfterLoginTest, ALoginFillsTheConnectionFromTheNodeAndShowsTheServer) {
   ASSERT_EQ(LumivaneFacade::SetSrvOptionsParam(host_, &response, "LogLevel", "4", 0), 0);
   EXPECT_FALSE(controller_.RefreshHost(host_, false));
   EXPECT_EQ(connection_->GetTargetCount(), 2);
-  EXPECT_NE(connection_->GetAdvancedServerOptions()->GetValue(27), "4") << "not read without full";
+  EXPECT_NE(connection_->GetAdvancedServerOptions()->GetLogLevel(), 4u) << "not read without full";
   EXPECT_TRUE(controller_.RefreshHost(host_, true));
-  EXPECT_EQ(connection_->GetAdvancedServerOptions()->GetValue(27), "4");
+  EXPECT_EQ(connection_->GetAdvancedServerOptions()->GetLogLevel(), 4u);
 }
 
 TEST_F(AfterLoginTest, EachLoginRegistersTheTasksAndTheFirstStartsTheOneBackgroundRefresh) {

@@ -96,7 +96,7 @@ TEST_F(RefreshFromServiceTest, TheRefreshOperationsFillTheConnectionFromTheNodes
 
   EXPECT_EQ(connection_->GetTargetCount(), 1) << "the demo target";
   EXPECT_FALSE(connection_->GetDevices()->empty());
-  EXPECT_EQ(connection_->GetAdvancedServerOptions()->GetValue(27), "4");
+  EXPECT_EQ(connection_->GetAdvancedServerOptions()->GetLogLevel(), 4u);
   EXPECT_EQ(connection_->GetControlInterface()->GetLogin(), "root");
   const SharedPtr<LumivaneServerNetworkInterfaces> interfaces = connection_->GetNetworkInterfaces();
   const std::string iscsi = std::to_string(node_->iscsi_port());
@@ -229,12 +229,12 @@ TEST_F(RefreshFromServiceTest, ARuleTypeWithQuotesCannotRemoveAnotherRule) {
 
 TEST_F(RefreshFromServiceTest, ANodeThatStopsIsLostOnceAndKeepsWhatWasRead) {
   ASSERT_TRUE(controller_.RefreshAdvancedOptions(host_));
-  connection_->GetAdvancedServerOptions()->SetValue(27, "kept");
+  connection_->GetAdvancedServerOptions()->SetLogLevel(9);
   node_.reset();
   EXPECT_FALSE(controller_.RefreshAdvancedOptions(host_));
   EXPECT_FALSE(controller_.RefreshPorts(host_));
   EXPECT_EQ(Lost(), 1u);
-  EXPECT_EQ(connection_->GetAdvancedServerOptions()->GetValue(27), "kept");
+  EXPECT_EQ(connection_->GetAdvancedServerOptions()->GetLogLevel(), 9u);
   EXPECT_EQ(script_.task_dialogs_shown().size(), 1u) << "one message for two failures";
   std::string error;
   EXPECT_FALSE(controller_.AddEventRule(host_, ServerEventRuleFilter(kSystemCodes, kAllEvents),

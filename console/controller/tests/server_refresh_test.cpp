@@ -82,17 +82,17 @@ TEST_F(ServerRefreshTest, AdvancedOptionsAreReadInTwentyFiveCommandsEndingWithTh
   ASSERT_TRUE(controller_.RefreshAdvancedOptions(host_));
   EXPECT_EQ(peer().CountLines("get ") - before, 25u);
   EXPECT_EQ(peer().Lines().back(), "get DefaultStoragePoolPath");
-  EXPECT_EQ(connection_->GetAdvancedServerOptions()->GetValue(27), "3") << "LogLevel is option 27";
+  EXPECT_EQ(connection_->GetAdvancedServerOptions()->GetLogLevel(), 3u) << "LogLevel is option 27";
   EXPECT_EQ(Lost(), 0u);
 }
 
 TEST_F(ServerRefreshTest, AConnectionDroppedAtTheTenthOptionIsLostOnceAndKeepsTheOptions) {
-  connection_->GetAdvancedServerOptions()->SetValue(27, "before");
+  connection_->GetAdvancedServerOptions()->SetLogLevel(9);
   peer().CloseAt(Match::kPrefix, "get ", 10);
   EXPECT_FALSE(controller_.RefreshAdvancedOptions(host_));
   EXPECT_EQ(Lost(), 1u);
   EXPECT_EQ(peer().Lines().back(), "get iScsiInitialR2T") << "nothing is sent after the break";
-  EXPECT_EQ(connection_->GetAdvancedServerOptions()->GetValue(27), "before");
+  EXPECT_EQ(connection_->GetAdvancedServerOptions()->GetLogLevel(), 9u);
 }
 
 TEST_F(ServerRefreshTest, APendingRescanIsSentOnceWithTheNextDeviceList) {

@@ -19,7 +19,9 @@
 #include "tests/support/control_peer/scripted_control_peer.h"
 
 struct ServiceBehindPeer {
-  ServiceBehindPeer() {
+  // `greeting`: the first line of each connection (empty: the service's), which LogIn hands the
+  // connection as the server's identification.
+  explicit ServiceBehindPeer(std::string greeting = "") : greeting_(std::move(greeting)) {
     std::string error;
     config = storage_service::ServiceConfig::Open(data.path(), &error);
     EXPECT_TRUE(config) << error;
@@ -32,6 +34,7 @@ struct ServiceBehindPeer {
     };
     test_support::ControlPeerOptions options;
     options.data_folder = data.path();
+    options.greeting = greeting_;
     storage_service::control::AddServiceCommands(options.base, *services);
     peer = std::make_unique<test_support::ScriptedControlPeer>(std::move(options));
     EXPECT_TRUE(peer->Start(&error)) << error;
@@ -56,6 +59,10 @@ struct ServiceBehindPeer {
       return ::testing::AssertionFailure() << "the store refused " << host.GetValueText();
     }
     connection = GetConnectionsStorage().FindConnection(host);
+    if (!greeting_.empty()) connection->SetIdentificationText(greeting_);
     return ::testing::AssertionSuccess();
   }
+
+ private:
+  std::string greeting_;
 };

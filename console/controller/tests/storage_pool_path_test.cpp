@@ -73,8 +73,7 @@ class StoragePoolPathTest : public ::testing::Test {
 
   test_support::ScriptedControlPeer& peer() { return *service_.peer; }
   void SetOption(const std::string& path) {
-    connection_->GetAdvancedServerOptions()->SetValue(
-        AdvancedServerOptions::kDefaultStoragePoolPath, path);
+    connection_->GetAdvancedServerOptions()->SetDefaultStoragePoolPath(path);
   }
   std::string Option() const {
     return connection_->GetAdvancedServerOptions()->GetDefaultStoragePoolPath();

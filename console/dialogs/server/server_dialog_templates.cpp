@@ -105,6 +105,45 @@ constexpr const char* kTemplates = R"(<dialogs>
     <control type="button" id="1" text="OK" x="83" y="61" width="50" height="14" style="tabstop default"/>
     <control type="button" id="2" text="Cancel" x="137" y="61" width="50" height="14" style="tabstop"/>
   </dialog>
+  <dialog id="306" width="296" height="110" font="MS Shell Dlg" size="8" caption="" style="nocaption">
+  </dialog>
+  <dialog id="33363" width="395" height="252" font="MS Shell Dlg" size="8" caption="Groups Manager">
+    <control type="button" id="3356" text="New..." x="7" y="7" width="50" height="14" style="tabstop"/>
+    <control type="button" id="1103" text="Edit" x="61" y="7" width="50" height="14" style="tabstop"/>
+    <control type="button" id="3362" text="Delete" x="115" y="7" width="50" height="14" style="tabstop"/>
+    <control type="static" id="3353" text="Groups:" x="7" y="26" width="100" height="8" style="hidden"/>
+    <control type="static" id="3350" x="7" y="26" width="381" height="198" style="hidden"/>
+    <control type="static" id="3364" x="7" y="228" width="381" height="2" style="hidden etchedline"/>
+    <control type="button" id="1" text="Close" x="338" y="232" width="50" height="14" style="tabstop default"/>
+  </dialog>
+  <dialog id="33391" width="250" height="110" font="MS Shell Dlg" size="8" caption="Create new Group">
+    <control type="static" id="3368" text="Group Name" x="7" y="7" width="236" height="8"/>
+    <control type="edit" id="3369" x="7" y="18" width="236" height="14" style="tabstop border"/>
+    <control type="combobox" id="3372" x="7" y="18" width="236" height="80" style="tabstop dropdownlist hidden"/>
+    <control type="static" id="3351" text="Group Description" x="7" y="38" width="236" height="8"/>
+    <control type="edit" id="3352" x="7" y="49" width="236" height="34" style="tabstop border multiline"/>
+    <control type="button" id="1" text="OK" x="139" y="89" width="50" height="14" style="tabstop default"/>
+    <control type="button" id="2" text="Cancel" x="193" y="89" width="50" height="14" style="tabstop"/>
+  </dialog>
+  <dialog id="1157" width="194" height="102" font="MS Shell Dlg" size="8" caption="Network Interface">
+    <control type="groupbox" id="1201" text="Network interface" x="7" y="7" width="180" height="68"/>
+    <control type="static" id="1200" text="Address" x="14" y="22" width="50" height="8"/>
+    <control type="combobox" id="1203" x="70" y="20" width="110" height="80" style="tabstop"/>
+    <control type="static" id="1135" text="Port" x="14" y="40" width="50" height="8"/>
+    <control type="edit" id="1113" x="70" y="38" width="50" height="14" style="tabstop number"/>
+    <control type="checkbox" id="1205" text="Enable Interface" x="14" y="58" width="166" height="10" style="tabstop"/>
+    <control type="button" id="1" text="OK" x="83" y="81" width="50" height="14" style="tabstop default"/>
+    <control type="button" id="2" text="Cancel" x="137" y="81" width="50" height="14" style="tabstop"/>
+  </dialog>
+  <dialog id="309" width="288" height="87" font="MS Shell Dlg" size="8" caption="iSNS Server">
+    <control type="groupbox" id="1199" text="Control Interface" x="7" y="7" width="274" height="52"/>
+    <control type="static" id="1200" text="Address" x="14" y="20" width="150" height="8"/>
+    <control type="edit" id="1237" x="14" y="32" width="190" height="14" style="tabstop"/>
+    <control type="static" id="1135" text="Port" x="212" y="20" width="60" height="8"/>
+    <control type="edit" id="1238" x="212" y="32" width="60" height="14" style="tabstop number"/>
+    <control type="button" id="1" text="OK" x="177" y="66" width="50" height="14" style="tabstop default"/>
+    <control type="button" id="2" text="Cancel" x="231" y="66" width="50" height="14" style="tabstop"/>
+  </dialog>
   <dialog id="292" width="259" height="192" font="MS Shell Dlg" size="8" caption="" style="nocaption">
     <control type="groupbox" id="1193" text="Authentication" x="7" y="4" width="245" height="182"/>
     <control type="radiobutton" id="1141" text="anonymous" x="14" y="16" width="230" height="10" style="tabstop group"/>

@@ -154,7 +154,7 @@ TEST_F(ConnectionTest, RepliesFillTheLists) {
 
   connection.SetISNSServers(Reply("<Value>10.0.0.9:3205,nocolon,isns.local:4000</Value>"));
   ASSERT_EQ(connection.GetISNSServers()->size(), 2u);
-  EXPECT_EQ(connection.GetISNSServers()->back()->GetText(), "isns.local:4000");
+  EXPECT_EQ(connection.GetISNSServers()->back()->ToText(), "isns.local:4000");
 
   connection.SetPermissions(Reply(
       "<Permission><Id>1</Id><chapLocalName>all</chapLocalName><chapLocalSecret>secret123456</chapLocalSecret>"

@@ -16,6 +16,11 @@ inline xml::XmlElement Parse(xml::XmlDocument& document, const std::string& text
   return document.GetRoot();
 }
 
+// A server's reply whose "response" holds `value` as its "Value".
+inline std::string ValueReply(const std::string& value) {
+  return "<response><Value>" + value + "</Value></response>";
+}
+
 // A type record as a plug-in description makes it, with distinct pictures for its icons.
 inline SharedPtr<DeviceInfo> Type(const std::string& symName, const std::string& typeName,
                                   int groupId = 0) {

@@ -386,7 +386,8 @@ TEST_P(FacadeServiceTest, ListsAndSettingsTheServiceCannotKnowOrTakeAnswerTheErr
       {"listen ports", [&](CLVResponse* r) { return GetListenPorts(host_, r); }, "listening addresses are not known"},
       {"control address", [&](CLVResponse* r) { return GetSrvCtrlInterface(host_, r); }, "address is not known"},
       {"an empty control login", [&](CLVResponse* r) { return SetSrvCtrlLogin(host_, r, ""); }, "cannot be empty"},
-      {"iSNS change", [&](CLVResponse* r) { return SetISNSServer(host_, r, "10.0.0.1:3205"); }, "iSNS"},
+      {"an iSNS server without a port", [&](CLVResponse* r) { return SetISNSServer(host_, r, "10.0.0.1"); },
+       "iSNS server '10.0.0.1'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -185,6 +185,13 @@ std::string ListView::GetColumnText(int index) const {
   return tree->headerItem()->text(index).toStdString();
 }
 
+bool ListView::SetColumnText(int index, std::string_view text) {
+  ListViewWidget* tree = Widget(*this);
+  if (tree == nullptr || index < 0 || index >= tree->columnCount()) return false;
+  tree->headerItem()->setText(index, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  return true;
+}
+
 QVariant ListView::IconOf(const QVariant& image) const {
   if (images_ == nullptr) return {};
   const Image picture = !image.isValid() || image.toInt() == kNoImage

@@ -38,6 +38,8 @@ class ListView : public Control {
   bool SetColumnWidth(int index, int width);
   int GetColumnWidth(int index) const;
   std::string GetColumnText(int index) const;
+  // False when there is no such column.
+  bool SetColumnText(int index, std::string_view text);
 
   // Inserts a row (index -1 or past the end: at the end), with icon `image` of the image list
   // (kNoImage: none); returns its index.

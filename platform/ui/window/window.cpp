@@ -1,6 +1,7 @@
 #include "platform/ui/window/window.h"
 
 #include <QCloseEvent>
+#include <QFont>
 #include <QFontMetrics>
 #include <QApplication>
 #include <QResizeEvent>
@@ -234,6 +235,21 @@ Size Window::GetTextExtent(std::string_view text) const {
   const QSize size = QFontMetrics(native_->widget->font())
                          .size(Qt::TextSingleLine, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
   return {size.width(), size.height()};
+}
+
+int Window::GetWrappedTextHeight(std::string_view text, int width) const {
+  if (!native_->widget) return 0;
+  const QRect bounds = QFontMetrics(native_->widget->font())
+                           .boundingRect(QRect(0, 0, std::max(width, 1), 1 << 20), Qt::TextWordWrap,
+                                         QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  return bounds.height();
+}
+
+void Window::SetFontBold(bool bold) {
+  if (!native_->widget) return;
+  QFont font = native_->widget->font();
+  font.setBold(bold);
+  native_->widget->setFont(font);
 }
 
 void Window::SetText(std::string_view text) {

@@ -71,6 +71,12 @@ class Window {
   virtual void SetText(std::string_view text);
   // The size `text` takes on one line in the window's font; empty before the window exists.
   Size GetTextExtent(std::string_view text) const;
+  // The height `text` takes word-wrapped to `width` pixels in the window's font; 0 before the
+  // window exists.
+  int GetWrappedTextHeight(std::string_view text, int width) const;
+  // The window's font with the weight of bold (700) or of plain text (400); nothing before the
+  // window exists.
+  void SetFontBold(bool bold);
 
   void Show(bool show);
   bool IsVisible() const;  // shown itself and all its ancestors shown

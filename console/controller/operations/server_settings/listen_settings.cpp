@@ -54,7 +54,7 @@ void ConsoleFrontController::SetISNSServers(const HostID& server, const SharedPt
   LumivaneFacade::ParametersChainBuilder list;
   if (servers.Get() != nullptr) {
     for (const SharedPtr<iSNSServerDescriptor>& entry : *servers) {
-      if (entry.Get() != nullptr) list.Add(entry->GetText());
+      if (entry.Get() != nullptr) list.Add(entry->ToText());
     }
   }
   CLVResponse reply;

@@ -7,7 +7,7 @@
 
 #include "console/controller/advanced_option_table.h"
 #include "console/controller/console_front_controller.h"
-#include "console/controller/server_options_provider.h"
+#include "console/model/server_options_provider.h"
 #include "console/model/advanced_server_options.h"
 #include "console/model/connection.h"
 #include "console/model/connections_storage.h"
@@ -22,7 +22,7 @@ constexpr std::int64_t kSecondsPerHour = 60 * 60;
 // The text the server takes for the option: the rotation period goes in seconds, counted wide
 // enough that a long period never turns negative on its way.
 std::string WireValue(int index, const std::string& value) {
-  if (index != kLogRotatePeriodOption) return value;
+  if (index != ServerOptionId::kLogRotatePeriod) return value;
   return std::to_string(StrToInt(value, 0) * kSecondsPerHour);
 }
 
@@ -34,13 +34,14 @@ void ConsoleFrontController::InitiateUpdateServerOptions(const HostID& server, c
   if (options == nullptr || connection.Get() == nullptr) return;
   AdvancedServerOptions written(*connection->GetAdvancedServerOptions());
   CLVResponse reply;
-  for (const OptionDescriptor& option : kWrittenServerOptions) {
-    const std::string given = options->GetOptionValue(option.index);
+  for (const int id : kWrittenServerOptions) {
+    const std::string given = options->GetOptionValue(id);
     if (given.empty()) continue;
-    const std::string value = WireValue(option.index, given);
-    if (written.IsSameValue(option.index, value)) continue;
-    if (!Delivered(server, LumivaneFacade::SetSrvOptionsParam(server, &reply, option.name, value, 0))) return;
-    if (reply.IsSucceeded()) written.SetFromReply(option.index, reply.GetXmlText());
+    const std::string value = WireValue(id, given);
+    if (written.IsOptionValueEqual(id, value)) continue;
+    const std::string name = AdvancedServerOptions::GetWireName(id);
+    if (!Delivered(server, LumivaneFacade::SetSrvOptionsParam(server, &reply, name, value, 0))) return;
+    if (reply.IsSucceeded()) written.ParseOptionReply(id, reply.GetXmlText());
   }
   connection->SetAdvancedServerOptions(written);
 }

@@ -74,7 +74,7 @@ TEST_F(CachedModelFunctionsTest, TheCachedDevicesAndOptionsAnswer) {
       DeviceRecord("d3", "LSFS", "<DeduplicationEnabled>yes</DeduplicationEnabled><DataPath>C:\\b</DataPath>") +
       DeviceRecord("d4", "LSFS", "<DeduplicationEnabled>Yes</DeduplicationEnabled><DataPath>C:\\c</DataPath>") +
       DeviceRecord("h1", "TypeT", "<DeviceHeaderPath>C:\\h\\h1.lvdsk</DeviceHeaderPath>") + "</response>");
-  connection->GetAdvancedServerOptions()->SetValue(AdvancedServerOptions::kDefaultStoragePoolPath, "D:\\pool");
+  connection->GetAdvancedServerOptions()->SetDefaultStoragePoolPath("D:\\pool");
   EXPECT_EQ(Call("generateHATargetAlias(T)"), "ha11");
   EXPECT_EQ(Call("generateHATargetAlias(T,ignored)"), "ha11");
   EXPECT_EQ(Call("generateHATargetAlias(t)"), "ha1") << "the type's symbolic name is compared exactly";

@@ -168,8 +168,7 @@ TEST_F(ServerFunctionsNodeTest, FoldersAndFilesAreCheckedInTheImageFolders) {
 TEST_F(ServerFunctionsNodeTest, StorageAliasesAvoidTargetsAndPoolFiles) {
   // Without a pool folder nothing is checked on disk.
   EXPECT_EQ(Call("generateStorageAlias(FileBrowser,img)"), "Storage1");
-  GetConnectionsStorage().FindConnection(host_)->GetAdvancedServerOptions()->SetValue(
-      AdvancedServerOptions::kDefaultStoragePoolPath, "C:\\images");
+  GetConnectionsStorage().FindConnection(host_)->GetAdvancedServerOptions()->SetDefaultStoragePoolPath("C:\\images");
   MakeInImageFolder("Storage1.img", false);
   EXPECT_EQ(Call("generateStorageAlias(FileBrowser,img)"), "Storage2");
   AddTargetWithAlias("Storage2");

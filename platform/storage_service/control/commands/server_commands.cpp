@@ -21,7 +21,8 @@ using Access = CommandTable::Access;
 
 constexpr char kOptionPrefix[] = "option.";
 
-// An option comes back as its Name and its Value, the form the console's options read.
+// An option comes back as its Name and its Value, the form the console's options read; an
+// option never set has no Value, so that the console shows its own default for it.
 ControlReply GetOption(CommandServices& services, const CommandLine& line) {
   if (line.words.size() < 2) return ErrorReply(kStatusParameterError, "get needs a parameter name");
   const std::string& name = line.words[1];
@@ -29,7 +30,9 @@ ControlReply GetOption(CommandServices& services, const CommandLine& line) {
   if (name == kDefaultAccessPolicyOption) {
     return ControlReply::Ok().Field(name, DefaultAccessAction(services.store));
   }
-  return ControlReply::Ok().Field("Name", name).Field("Value", services.store.Value(kOptionPrefix + name).value_or(""));
+  ControlReply reply = ControlReply::Ok().Field("Name", name);
+  if (const auto value = services.store.Value(kOptionPrefix + name)) reply.Field("Value", *value);
+  return reply;
 }
 
 // "set <name> = "<value>"": the value is the quoted text after the equals sign.
@@ -117,10 +120,39 @@ ControlReply ListNotificationTypes() {
       .Field("type", "serverfile");
 }
 
-// The service registers with no iSNS server: its list is empty and it takes none.
-ControlReply Isns(const CommandLine& line) {
-  if (OptionText(line, "cmd") == "list") return ControlReply::Ok().Field("Value", "");
-  return NotSupported("Registration with iSNS servers");
+constexpr char kIsnsServersValue[] = "isns.servers";
+
+// Why one piece of an iSNS list ("name-or-address:port") cannot be kept; empty when it can.
+std::string IsnsPieceRefusal(const std::string& piece) {
+  const std::size_t colon = piece.find(':');
+  if (colon == std::string::npos || colon == 0) return "needs a host name or address, ':' and a port";
+  const std::string port = piece.substr(colon + 1);
+  if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos ||
+      std::stoul(port) < 1 || std::stoul(port) > 65535) {
+    return "needs a port from 1 to 65535";
+  }
+  return {};
+}
+
+// The iSNS servers the service is given are kept, as the list the console sends ("name:port"
+// pieces joined by ","), and listed back; the service itself registers with none of them.
+ControlReply Isns(CommandServices& services, const CommandLine& line) {
+  const std::string cmd = OptionText(line, "cmd");
+  if (cmd == "list") return ControlReply::Ok().Field("Value", services.store.Value(kIsnsServersValue).value_or(""));
+  if (cmd != "set") return ErrorReply(kStatusParameterError, "unknown -cmd '" + cmd + "' of isns");
+  const std::string list = OptionText(line, "servers");
+  std::size_t start = 0;
+  while (!list.empty() && start <= list.size()) {
+    const std::size_t end = std::min(list.find(',', start), list.size());
+    const std::string piece = list.substr(start, end - start);
+    if (const std::string why = IsnsPieceRefusal(piece); !why.empty()) {
+      return ErrorReply(kStatusParameterError, "the iSNS server '" + piece + "' " + why);
+    }
+    start = end + 1;
+  }
+  std::string error;
+  if (!services.store.SetValue(kIsnsServersValue, list, &error)) return ErrorReply(kStatusFailed, error);
+  return ControlReply::Ok();
 }
 
 ControlReply List(CommandServices& services, const CommandLine& line) {
@@ -194,7 +226,7 @@ void AddServerCommands(CommandTable& table, CommandServices& services) {
   table.Add("queryperfdata", Access::kLoggedIn,
             [s](ControlSession&, const CommandLine& line) { return QueryPerformanceData(*s, line); });
   table.Add("isns", Access::kLoggedIn,
-            [](ControlSession&, const CommandLine& line) { return Isns(line); });
+            [s](ControlSession&, const CommandLine& line) { return Isns(*s, line); });
   for (const auto& [command, feature] : Unsupported()) {
     table.Add(command, Access::kLoggedIn,
               [feature = feature](ControlSession&, const CommandLine&) { return NotSupported(feature); });

@@ -10,7 +10,7 @@
 
 #include "console/controller/advanced_option_table.h"
 #include "console/controller/console_front_controller.h"
-#include "console/controller/server_options_provider.h"
+#include "console/model/server_options_provider.h"
 #include "console/controller/tests/console_for_tests.h"
 #include "console/controller/tests/logged_in_node_test.h"
 #include "console/controller/tests/scripted_server_test.h"
@@ -44,6 +44,22 @@ class MapOptions : public IServerOptionsProvider {
  private:
   std::map<int, std::string> values_;
 };
+
+// Options as a server's replies set them.
+AdvancedServerOptions OptionsFrom(const std::map<int, std::string>& values) {
+  AdvancedServerOptions options;
+  for (const auto& [id, value] : values) {
+    options.ParseOptionReply(id, "<response><Value>" + value + "</Value></response>");
+  }
+  return options;
+}
+
+// Every option's text, by identifier.
+std::vector<std::string> AllTexts(const AdvancedServerOptions& options) {
+  std::vector<std::string> texts;
+  for (int id = 1; id <= ServerOptionId::kLast; ++id) texts.push_back(options.GetOptionValue(id));
+  return texts;
+}
 
 class ScriptedServerSettings : public ScriptedServerTest {
  protected:
@@ -86,24 +102,22 @@ TEST_F(ScriptedServerSettings, OnlyChangedOptionsAreSentAndTheirReportedValuesSt
       {"a period already stored", {{18, "7200"}}, {{18, "2"}}, {}, {{18, "7200"}}},
       {"a period whose seconds pass 32 bits", {}, {{18, "1000000"}}, {R"(set LogRotatePeriod  = "3600000000")"},
        {{18, "3600000000"}}},
-      {"a change of letter case only", {{10, "Yes"}}, {{10, "yes"}}, {}, {{10, "Yes"}}},
+      {"a change of letter case only", {{16, "yes"}}, {{16, "YES"}}, {}, {{16, "yes"}}},
       {"in the table's order, the log level before the performance monitor",
        {{2, "1"}},
-       {{21, "yes"}, {27, "3"}, {2, "2"}, {26, "C:\\pool"}},
-       {R"(set MinBufferSize  = "2")", R"(set LogLevel  = "3")", R"(set PerformanceMonitorEnabled  = "yes")",
+       {{21, "yes"}, {27, "2"}, {2, "2"}, {26, "C:\\pool"}},
+       {R"(set MinBufferSize  = "2")", R"(set LogLevel  = "2")", R"(set PerformanceMonitorEnabled  = "yes")",
         R"(set DefaultStoragePoolPath  = "C:\pool")"},
-       {{2, "2"}, {27, "3"}, {21, "yes"}, {26, "C:\\pool"}}},
+       {{2, "2"}, {27, "2"}, {21, "yes"}, {26, "C:\\pool"}}},
   };
   for (const Case& c : cases) {
-    AdvancedServerOptions stored;
-    for (const auto& [index, value] : c.stored) stored.SetValue(index, value);
-    GetConnectionsStorage().FindConnection(host_)->SetAdvancedServerOptions(stored);
+    GetConnectionsStorage().FindConnection(host_)->SetAdvancedServerOptions(OptionsFrom(c.stored));
     const std::size_t before = Sent("set ").size();
     const MapOptions options(c.given);
     controller_.InitiateUpdateServerOptions(host_, &options);
     const std::vector<std::string> all = Sent("set ");
     EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(before), all.end()), c.lines) << c.name;
-    for (const auto& [index, value] : c.after) EXPECT_EQ(Stored().GetValue(index), value) << c.name << " " << index;
+    for (const auto& [id, value] : c.after) EXPECT_EQ(Stored().GetOptionValue(id), value) << c.name << " " << id;
   }
   EXPECT_FALSE(controller_.IsExclusiveAccessLocked());
 }
@@ -113,21 +127,20 @@ TEST_F(ScriptedServerSettings, ARefusedOptionKeepsItsValueAndTheOthersGoOn) {
   const MapOptions options({{2, "8"}, {3, "99999"}, {8, "30"}});
   controller_.InitiateUpdateServerOptions(host_, &options);
   EXPECT_EQ(Sent("set ").size(), 3u);
-  EXPECT_EQ(Stored().GetValue(2), "8");
-  EXPECT_EQ(Stored().GetValue(3), "");
-  EXPECT_EQ(Stored().GetValue(8), "30");
+  EXPECT_EQ(Stored().GetMinBufferSize(), 8u);
+  EXPECT_EQ(Stored().GetMaxPendingRequests(), 64u) << "the default it held";
+  EXPECT_EQ(Stored().GetTcpKeepAlivePeriod(), 30u);
   EXPECT_TRUE(script_.task_dialogs_shown().empty());
 }
 
 TEST_F(ScriptedServerSettings, AConnectionLostAtTheThirdOfFiveChangesKeepsTheConnectionsOptions) {
-  AdvancedServerOptions stored;
-  stored.SetValue(2, "1");
+  const AdvancedServerOptions stored = OptionsFrom({{2, "1"}});
   GetConnectionsStorage().FindConnection(host_)->SetAdvancedServerOptions(stored);
   peer_.CloseAt(Match::kPrefix, "set ", 3);
-  const MapOptions options({{2, "2"}, {3, "3"}, {8, "8"}, {10, "yes"}, {11, "no"}});
+  const MapOptions options({{2, "2"}, {3, "3"}, {8, "8"}, {10, "1"}, {11, "0"}});
   controller_.InitiateUpdateServerOptions(host_, &options);
   EXPECT_EQ(Sent("set ").size(), 3u) << "two written, the third lost";
-  EXPECT_EQ(Stored().GetValues(), stored.GetValues());
+  EXPECT_EQ(AllTexts(Stored()), AllTexts(stored));
   EXPECT_EQ(script_.task_dialogs_shown().size(), 1u) << "the lost connection is told once";
   EXPECT_NE(GetConnectionsStorage().FindConnection(host_)->GetState(), 0);
   EXPECT_FALSE(controller_.IsExclusiveAccessLocked());
