@@ -1,6 +1,7 @@
 #include "platform/ui/window/window.h"
 
 #include <QCloseEvent>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QApplication>
 #include <QResizeEvent>
@@ -234,6 +235,20 @@ Size Window::GetTextExtent(std::string_view text) const {
   const QSize size = QFontMetrics(native_->widget->font())
                          .size(Qt::TextSingleLine, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
   return {size.width(), size.height()};
+}
+
+void Window::SetTextFont(const TextFont& font) {
+  if (!native_->widget) return;
+  QFont shown = native_->widget->font();
+  if (!font.family.empty()) shown.setFamilies({QString::fromStdString(font.family), shown.family()});
+  if (font.pixel_height > 0) shown.setPixelSize(font.pixel_height);
+  shown.setWeight(static_cast<QFont::Weight>(font.weight));
+  native_->widget->setFont(shown);
+}
+
+Window::TextFont Window::GetTextFont() const {
+  const QFont shown = native_->widget ? native_->widget->font() : QApplication::font();
+  return {shown.family().toStdString(), QFontInfo(shown).pixelSize(), shown.weight()};
 }
 
 void Window::SetText(std::string_view text) {

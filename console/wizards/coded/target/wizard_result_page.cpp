@@ -5,6 +5,7 @@
 #include "console/wizards/coded/target/target_wizard_templates.h"
 #include "console/wizards/context/wizard_execution_context.h"
 #include "console/wizards/context/wizard_execution_controller.h"
+#include "console/wizards/sheet/wizard_form_template.h"
 #include "platform/ui/wizard/sheet_constants.h"
 
 WizardResultPage::WizardResultPage(int templateId, Kind kind) : WizardPageTemplate(templateId), kind_(kind) {
@@ -23,6 +24,7 @@ void WizardResultPage::AttachToWizard(IWizardExecutionController* controller, co
 bool WizardResultPage::OnInitDialog() {
   if (!WizardPageTemplate::OnInitDialog()) return false;
   if (picture_.Create(this, CNoFlickImage::kWizardImageId, kPictureRect)) picture_.SetBitmap(SideImage());
+  if (ui::Window* title = GetDlgItem(target_wizard_id::kTitle)) title->SetTextFont(WizardFormTemplate::GetTitleFont());
   return true;
 }
 

@@ -9,10 +9,11 @@ namespace ui {
 class Image;
 }
 
-// The exterior pages that end a coded wizard: a tall picture on the left, a large title and a
-// read-only details box, and no wizard header. A finish page offers only Finish (Back, Next and
-// Cancel are not allowed once it is attached); a summary page keeps the buttons the engine
-// gives. The sheet owns the page and attaches it before its window exists. UI thread.
+// The exterior pages that end a coded wizard: a tall picture on the left, a large title in the
+// wizard's title font and a read-only details box, and no wizard header. A finish page offers
+// only Finish (Back, Next and Cancel are not allowed once it is attached); a summary page keeps
+// the buttons the engine gives. The sheet owns the page and attaches it before its window
+// exists. UI thread.
 class WizardResultPage : public WizardPageTemplate {
  public:
   enum class Kind { kFinish, kSummary };
