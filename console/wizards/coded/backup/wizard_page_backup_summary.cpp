@@ -91,16 +91,14 @@ std::string WizardPageBackupSummary::SummaryText(const WizardExecutionContext& c
 void WizardPageBackupSummary::RefreshControls() {
   SetItemText(target_wizard_id::kFooter, GetLocalizationManager().GetText("IDS_WIZARD_BACKUP_SUMMARY_FOOTER"));
   FitPicture();
-  IWizardExecutionController* controller = GetExecutionController();
-  if (WizardExecutionContext* context = controller != nullptr ? controller->GetExecutionContext() : nullptr) {
+  if (WizardExecutionContext* context = GetContext()) {
     if (const std::string text = SummaryText(*context); !text.empty()) SetItemText(target_wizard_id::kDetails, text);
   }
   WizardPageTemplate::RefreshControls();
 }
 
 WizardStepResult WizardPageBackupSummary::GetNextStep() {
-  IWizardExecutionController* controller = GetExecutionController();
-  WizardExecutionContext* context = controller != nullptr ? controller->GetExecutionContext() : nullptr;
+  WizardExecutionContext* context = GetContext();
   if (context == nullptr) return WizardStepResult::Success();
   WizardStepResult refusal;
   const SharedPtr<BackupServer> server = FindWizardBackupServer(*context, refusal);

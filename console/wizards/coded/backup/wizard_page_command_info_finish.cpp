@@ -21,8 +21,7 @@ void WizardPageCommandInfoFinish::Localize(const ILanguageDataProvider*) {
 }
 
 void WizardPageCommandInfoFinish::RefreshControls() {
-  IWizardExecutionController* controller = GetExecutionController();
-  if (WizardExecutionContext* context = controller != nullptr ? controller->GetExecutionContext() : nullptr) {
+  if (WizardExecutionContext* context = GetContext()) {
     SetItemText(target_wizard_id::kDetails, context->GetParameterValue(kReportParameter));
   }
   FitPicture();

@@ -30,8 +30,7 @@ void WizardPageRestoreSummary::RefreshControls() {
 }
 
 WizardStepResult WizardPageRestoreSummary::GetNextStep() {
-  IWizardExecutionController* controller = GetExecutionController();
-  WizardExecutionContext* context = controller != nullptr ? controller->GetExecutionContext() : nullptr;
+  WizardExecutionContext* context = GetContext();
   if (context == nullptr) return WizardStepResult::Success();
   WizardStepResult refusal;
   const SharedPtr<BackupServer> server = FindWizardBackupServer(*context, refusal);

@@ -28,9 +28,13 @@ bool WizardResultPage::OnInitDialog() {
   return true;
 }
 
-ui::Image WizardResultPage::SideImage() {
+WizardExecutionContext* WizardResultPage::GetContext() const {
   IWizardExecutionController* controller = GetExecutionController();
-  WizardExecutionContext* context = controller != nullptr ? controller->GetExecutionContext() : nullptr;
+  return controller != nullptr ? controller->GetExecutionContext() : nullptr;
+}
+
+ui::Image WizardResultPage::SideImage() {
+  WizardExecutionContext* context = GetContext();
   if (context == nullptr || context->GetProductInfo().Get() == nullptr) return {};
   const LumivaneProductInfo& product = *context->GetProductInfo();
   return kind_ == Kind::kFinish ? product.GetFinishPageImage() : product.GetSummaryPageImage();

@@ -5,6 +5,7 @@
 #include "console/pages/controls/no_flick_image.h"
 #include "console/wizards/pages/wizard_page_template.h"
 
+class WizardExecutionContext;
 namespace ui {
 class Image;
 }
@@ -39,6 +40,8 @@ class WizardResultPage : public WizardPageTemplate {
   // The picture as wide as the room left of the details box (less the gap) and as tall as the
   // page; nothing without a details box.
   void FitPicture();
+  // The execution context of the page's wizard; null before the page is attached.
+  WizardExecutionContext* GetContext() const;
   // The page's text control `id` set to `text`, when the page has it.
   void SetItemText(int id, const std::string& text);
 
