@@ -85,8 +85,9 @@ class BackupPlugin : public IPlugin {
 SharedPtr<LumivaneProductInfo> WelcomingProduct() {
   xml::XmlDocument document;
   document.Create();
-  EXPECT_TRUE(document.LoadXml(R"(<Welcoming identificationString="Welcoming"><wizards><pages>
-      <wizardWelcomePage display="yes"/></pages></wizards></Welcoming>)"));
+  EXPECT_TRUE(document.LoadXml(R"(<Welcoming identificationString="Welcoming"><wizards>
+      <wizardHeaderImage>PNG_WIZARD_HEADER</wizardHeaderImage><wizardHeaderIcon>PNG_WIZARD_HEADER</wizardHeaderIcon>
+      <pages><wizardWelcomePage display="yes"/></pages></wizards></Welcoming>)"));
   SharedPtr<LumivaneProductInfo> product(new LumivaneProductInfo());
   product->Load(document.GetRoot());
   return product;
@@ -131,6 +132,8 @@ class WizardBasesCodedSheet : public ::testing::Test {
 TEST_F(WizardBasesCodedSheet, WithoutProductOrPluginTheSummaryAndFinishPagesAreTheWizard) {
   WizardMachineRestore wizard(server_, Settings({}, "WzRestoreMachine"), false);
   EXPECT_FALSE(wizard.IsWelcomeShown()) << "no product, no welcome page";
+  EXPECT_FALSE(wizard.HasHeaderImage());
+  EXPECT_TRUE(wizard.GetHeaderIcon().IsNull());
   ASSERT_EQ(wizard.GetPageCount(), 2);
   EXPECT_EQ(TemplateOf(wizard, 0), coded_wizard_template::kSummary);
   EXPECT_EQ(TemplateOf(wizard, 1), coded_wizard_template::kFinish);
@@ -151,6 +154,8 @@ TEST_F(WizardBasesCodedSheet, TheProductsWelcomeAndThePluginsPagesComeBeforeTheS
   WizardMachineRestore wizard(server_, settings, false);
   EXPECT_EQ(plugin->asked, std::vector<std::string>{"WzRestoreMachine"});
   EXPECT_TRUE(wizard.IsWelcomeShown());
+  EXPECT_TRUE(wizard.HasHeaderImage()) << "the product's header picture";
+  EXPECT_FALSE(wizard.GetHeaderIcon().IsNull()) << "and its icon";
   ASSERT_EQ(wizard.GetPageCount(), 4) << "welcome, the plug-in's page, summary, finish";
   EXPECT_EQ(TemplateOf(wizard, 0), coded_wizard_template::kWelcome);
   EXPECT_EQ(wizard.GetPage(1), plugin->page.get());
