@@ -1,5 +1,7 @@
 #include "console/plugins/generic/generic_plugin.h"
 
+#include <algorithm>
+
 #include "console/controller/operations/wizard_execution_context.h"
 #include "console/plugins/menus/context_menu_specification.h"
 #include "console/plugins/states/device_state_specification.h"
@@ -7,6 +9,9 @@
 #include "console/services/localization/localization_manager.h"
 #include "console/services/localization/xml_language_set.h"
 #include "console/wizards/description/wizard_descriptor.h"
+#include "console/wizards/description/wizard_page_descriptor.h"
+#include "console/wizards/pages/wizard_page_generic.h"
+#include "console/wizards/sheet/wizard_pages_registrator.h"
 #include "foundation/delegates/plugin_info.h"
 #include "foundation/values/text_compare.h"
 
@@ -64,6 +69,25 @@ int GenericPlugin::GetWizardInfo(const std::string& wizardName,
                                  std::pair<std::string, std::string>& info) {
   if (const WizardDescriptor* wizard = FindWizard(wizardName)) {
     info = {wizard->GetDeviceType(), wizard->GetDefaultHelpID()};
+  }
+  return 0;
+}
+
+int GenericPlugin::RegisterWizardPages(const std::string& wizardName, IWizardExecutionContext* context,
+                                       IWizardPagesRegistrator* registrator,
+                                       const std::vector<std::string>* hiddenPages) {
+  pages_.clear();
+  const WizardDescriptor* wizard = FindWizard(wizardName);
+  if (wizard == nullptr || context == nullptr || registrator == nullptr) return 0;
+  for (const SharedPtr<WizardPageDescriptor>& page : wizard->GetPages()) {
+    if (page.Get() == nullptr) continue;
+    if (hiddenPages != nullptr &&
+        std::any_of(hiddenPages->begin(), hiddenPages->end(),
+                    [&](const std::string& hidden) { return EqualsIgnoringCase(hidden, page->GetName()); })) {
+      continue;
+    }
+    pages_.push_back(std::make_unique<WizardPageGeneric>(page, this, context->GetPageTemplateId()));
+    registrator->RegisterPage(pages_.back().get());
   }
   return 0;
 }

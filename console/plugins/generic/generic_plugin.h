@@ -108,6 +108,11 @@ class GenericPlugin : public IPlugin, public ILanguageDataProvider, public IPlug
   int TakeAddDeviceResponse(IWizardExecutionContext* context, const CLVResponse& reply,
                             bool& taken) override;
   int OnMenuCommand(const HostID& server, IDevice* device, int commandId, bool& handled) override;
+  // One generic page per page of the named wizard description, in order, but those hidden;
+  // the pages built before go. 0, also for a name it does not describe (then no page).
+  int RegisterWizardPages(const std::string& wizardName, IWizardExecutionContext* context,
+                          IWizardPagesRegistrator* registrator,
+                          const std::vector<std::string>* hiddenPages) override;
   // The configuration pages of the named console command, built anew (the previous ones go).
   int AddCommandPages(const std::string& command, IWizardExecutionContext* context,
                       IWizardPagesRegistrator* registrator) override;
@@ -193,7 +198,7 @@ class GenericPlugin : public IPlugin, public ILanguageDataProvider, public IPlug
   std::map<std::string, SharedPtr<DeviceContextMenuSpecification>> menus_;
   std::map<std::string, SharedPtr<DialogDescriptor>> dialogs_;
   std::map<std::string, SharedPtr<ConsoleCommand>> commands_;
-  // The pages built last for a command's configuration sheet.
+  // The pages built last for a described wizard or a command's configuration sheet.
   std::vector<std::unique_ptr<IWizardPage>> pages_;
   std::map<std::string, SharedPtr<WizardDescriptor>> wizards_;
   std::vector<SharedPtr<DeviceInfo>> devices_;

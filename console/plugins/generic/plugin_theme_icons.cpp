@@ -27,6 +27,8 @@ constexpr PluginThemeIcon kPluginThemeIcons[] = {
     {"PIC_MIRRORED_DEVICE_ERROR_LARGE", "state-error"},
     {"PIC_MIRRORED_DEVICE_NOT_ATTACHED_LARGE", "drive-removable-media"},
     {"PIC_MIRRORED_DEVICE_SYNC_LARGE", "state-sync"},
+    // Targets.
+    {"PIC_TARGET", "folder-remote"},
     // Menu commands.
     {"PIC_MENU_PROPERTIES", "document-properties"},
     {"PIC_MENU_REFRESH", "view-refresh"},

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 class HostID;
 class IConsole;
@@ -108,9 +109,12 @@ class IPlugin {
                               IWizardPagesRegistrator*) {
     return 0;
   }
-  // Builds the pages of the plug-in's described wizard of that name and hands them to
-  // `registrator`; not 0 when the plug-in has no such wizard (the default).
-  virtual int RegisterWizardPages(const std::string&, IWizardExecutionContext*, IWizardPagesRegistrator*) {
+  // Builds the pages of the plug-in's described wizard of that name, leaving out those whose
+  // name is in `hiddenPages` (case ignored; null hides none), and hands them to `registrator`
+  // in order; the pages it built before go. Not 0 when the plug-in builds no wizard pages at
+  // all (the default).
+  virtual int RegisterWizardPages(const std::string&, IWizardExecutionContext*, IWizardPagesRegistrator*,
+                                  const std::vector<std::string>* /*hiddenPages*/) {
     return 1;
   }
   // A new described dialog of that name in `*dialog`; unchanged for an empty or unknown name.

@@ -13,6 +13,7 @@
 #include "console/wizards/description/wizard_page_callback.h"
 #include "console/wizards/description/wizard_page_descriptor.h"
 #include "console/wizards/description/wizard_page_parameters.h"
+#include "console/wizards/pages/described_page_template.h"
 #include "console/wizards/validators/validator_groups.h"
 #include "console/wizards/validators/wizard_page_validator.h"
 #include "foundation/values/language_data_provider.h"
@@ -28,6 +29,7 @@ WizardPageGeneric::WizardPageGeneric(const SharedPtr<WizardPageDescriptor>& desc
       activateConditions_(descriptor->GetActivateConditions()),
       inParameters_(descriptor->GetInParameters()),
       outParameters_(descriptor->GetOutParameters()) {
+  if (templateId == kDefaultTemplateId) RegisterDescribedPageTemplate();
   descriptor->CloneControlsInto(*GetControls());
   SetHelpTopic(descriptor->GetHelpId());
   SetPageName(descriptor->GetName());

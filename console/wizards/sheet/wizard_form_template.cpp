@@ -17,6 +17,7 @@
 #include "console/wizards/controls/wizard_context_parameter.h"
 #include "console/wizards/controls/wizard_page_control.h"
 #include "console/wizards/pages/wizard_page_template.h"
+#include "console/wizards/sheet/wizard_pages_registrator.h"
 #include "foundation/values/text_compare.h"
 #include "foundation/values/ziz_type.h"
 #include "foundation/xml/document.h"
@@ -376,6 +377,30 @@ void WizardFormTemplate::Localize(const ILanguageDataProvider*) {
 }
 
 bool WizardFormTemplate::SetHeaderImage(std::span<const uint8_t> image) {
+  return ui::PropertySheet::SetHeaderImage(image, HeaderImageFit::kStretchBand);
+}
+
+bool WizardFormTemplate::AddPluginWizardPages(const std::string& title, const std::vector<std::string>* hiddenPages) {
+  IPlugin* plugin = context_.GetPlugin();
+  if (plugin == nullptr) return false;
+  WizardPagesRegistrator pages;
+  if (plugin->RegisterWizardPages(context_.GetRunWizardName(), &context_, &pages, hiddenPages) != 0) return false;
+  for (IWizardPage* page : pages.GetPages()) {
+    if (page == nullptr) continue;
+    // Attaching gives the page its title and, for a page the plug-in coded, its wizard.
+    page->GetPropertyPage()->AttachToWizard(this, title);
+    SetTitle(title);
+    AddPage(page);
+  }
+  return true;
+}
+
+int WizardFormTemplate::GetActiveTemplateId() const {
+  IWizardPage* page = GetPage(GetActiveIndex());
+  return page != nullptr ? page->GetPropertyPage()->GetTemplateId() : -1;
+}
+
+bool WizardFormTemplate::SetHeaderImage(const ui::Image& image) {
   return ui::PropertySheet::SetHeaderImage(image, HeaderImageFit::kStretchBand);
 }
 

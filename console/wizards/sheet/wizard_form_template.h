@@ -4,6 +4,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "console/plugins/expressions/localizable_description.h"
 #include "console/wizards/context/wizard_execution_context.h"
@@ -88,10 +89,21 @@ class WizardFormTemplate : public CLVPropertySheet,
   virtual void RegisterParametersOf(IWizardPage* page);
   virtual void UnregisterParametersOf(IWizardPage* page);
   virtual bool IsFinalPage(int) const { return false; }
+  // Adds the pages the context's plug-in builds for the context's run-wizard name, but those
+  // named in `hiddenPages`, each attached to the sheet with `title` as its title; the sheet
+  // takes the title too. False when there is no plug-in or it builds no wizard pages.
+  bool AddPluginWizardPages(const std::string& title, const std::vector<std::string>* hiddenPages);
+  // The dialog template of the active page; -1 without one.
+  int GetActiveTemplateId() const;
   virtual int ResolveNextStep(int) { return 0; }
 
   // The header picture (a product's wizard header image) stretched over the header band.
   bool SetHeaderImage(std::span<const uint8_t> image);
+  bool SetHeaderImage(const ui::Image& image);
+  // The product's wizard icon in the sheet's caption.
+  bool SetHeaderIcon(const ui::Image& icon) { return ui::PropertySheet::SetHeaderIcon(icon); }
+  // The font of the large titles of the exterior pages: "MS Sans Serif", 18 pixels, semibold.
+  static ui::Window::TextFont GetTitleFont() { return {"MS Sans Serif", 18, 600}; }
   int GetHeaderMode() const { return headerMode_; }
 
  protected:

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QFont>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QApplication>
 #include <QResizeEvent>
@@ -250,6 +251,20 @@ void Window::SetFontBold(bool bold) {
   QFont font = native_->widget->font();
   font.setBold(bold);
   native_->widget->setFont(font);
+}
+
+void Window::SetTextFont(const TextFont& font) {
+  if (!native_->widget) return;
+  QFont shown = native_->widget->font();
+  if (!font.family.empty()) shown.setFamilies({QString::fromStdString(font.family), shown.family()});
+  if (font.pixel_height > 0) shown.setPixelSize(font.pixel_height);
+  shown.setWeight(static_cast<QFont::Weight>(font.weight));
+  native_->widget->setFont(shown);
+}
+
+Window::TextFont Window::GetTextFont() const {
+  const QFont shown = native_->widget ? native_->widget->font() : QApplication::font();
+  return {shown.family().toStdString(), QFontInfo(shown).pixelSize(), shown.weight()};
 }
 
 void Window::SetText(std::string_view text) {

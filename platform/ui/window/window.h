@@ -77,6 +77,16 @@ class Window {
   // The window's font with the weight of bold (700) or of plain text (400); nothing before the
   // window exists.
   void SetFontBold(bool bold);
+  // The window's font: `font`'s family when the system has it (else its default family), its
+  // cell height in pixels and its weight (400 normal, 700 bold). Nothing before the window
+  // exists. The font the window shows now; the default one before the window exists.
+  struct TextFont {
+    std::string family;
+    int pixel_height = 0;
+    int weight = 400;
+  };
+  void SetTextFont(const TextFont& font);
+  TextFont GetTextFont() const;
 
   void Show(bool show);
   bool IsVisible() const;  // shown itself and all its ancestors shown

@@ -1,6 +1,7 @@
 #include "platform/ui/wizard/property_sheet.h"
 
 #include <QFrame>
+#include <QIcon>
 #include <QLabel>
 #include <QPixmap>
 #include <QTabBar>
@@ -11,6 +12,7 @@
 
 #include "platform/ui/controls/button.h"
 #include "platform/ui/dialog/template_registry.h"
+#include "platform/ui/images/native.h"
 #include "platform/ui/window/native.h"
 
 namespace ui {
@@ -56,6 +58,7 @@ struct PropertySheet::Frame {
   std::string finish_text;
   std::vector<int> hidden_buttons;  // buttons the sheet's owner took away
   QPixmap header_image;
+  Image header_icon;
   HeaderImageFit header_fit = HeaderImageFit::kCorner;
   QPixmap watermark;
   // Built in OnInitDialog.
@@ -152,6 +155,8 @@ int PropertySheet::FindPageByTemplate(int template_id) const {
 PropertyPage* PropertySheet::GetActivePage() const { return GetPage(frame_->active); }
 int PropertySheet::GetActiveIndex() const { return frame_->active; }
 
+void PropertySheet::SetStartPage(int index) { frame_->start_page = index; }
+
 bool PropertySheet::SetActivePage(int index) {
   if (index < 0 || index >= GetPageCount() || index == frame_->active) return false;
   PropertyPage* current = GetActivePage();
@@ -226,6 +231,26 @@ bool PropertySheet::SetHeaderImage(std::span<const uint8_t> image, HeaderImageFi
   RefreshHeader();
   return true;
 }
+
+bool PropertySheet::SetHeaderImage(const Image& image, HeaderImageFit fit) {
+  if (image.IsNull()) return false;
+  frame_->header_image = QPixmap::fromImage(native::PixelsOf(image));
+  frame_->header_fit = fit;
+  frame_->flags |= psh::kHeader;
+  RefreshHeader();
+  return true;
+}
+
+bool PropertySheet::SetHeaderIcon(const Image& icon) {
+  if (icon.IsNull()) return false;
+  frame_->header_icon = icon;
+  RefreshHeader();
+  return true;
+}
+
+const Image& PropertySheet::GetHeaderIcon() const { return frame_->header_icon; }
+
+bool PropertySheet::HasHeaderImage() const { return !frame_->header_image.isNull(); }
 
 bool PropertySheet::SetWatermark(std::span<const uint8_t> image) {
   QPixmap picture;
@@ -413,6 +438,9 @@ void PropertySheet::RefreshHeader() {
                                   ? page->title()
                                   : dialog_template().caption;
   native::WidgetOf(*this)->setWindowTitle(QString::fromStdString(caption));
+  if (!f.header_icon.IsNull()) {
+    native::WidgetOf(*this)->setWindowIcon(QIcon(QPixmap::fromImage(native::PixelsOf(f.header_icon))));
+  }
   UpdateLayout();
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/ui/dialog/dialog.h"
+#include "platform/ui/images/image.h"
 #include "platform/ui/wizard/property_page.h"
 #include "platform/ui/wizard/sheet_constants.h"
 
@@ -53,6 +54,8 @@ class PropertySheet : public Dialog {
   int GetActiveIndex() const;
   // Activates a page as a tab click would (the active page may keep itself, the target may
   // refuse); false when nothing changed.
+  // The page the sheet opens on when its window is made (kept within the pages it then has).
+  void SetStartPage(int index);
   bool SetActivePage(int index);
   bool SetActivePage(PropertyPage* page);
 
@@ -82,10 +85,16 @@ class PropertySheet : public Dialog {
   // band (behind the header texts). False when the data does not decode.
   enum class HeaderImageFit { kCorner, kStretchBand };
   bool SetHeaderImage(std::span<const uint8_t> image, HeaderImageFit fit = HeaderImageFit::kCorner);
+  // The same with a decoded picture; false for a null one.
+  bool SetHeaderImage(const Image& image, HeaderImageFit fit = HeaderImageFit::kCorner);
+  // The icon of the sheet's caption; false for a null picture.
+  bool SetHeaderIcon(const Image& icon);
+  const Image& GetHeaderIcon() const;
   bool SetWatermark(std::span<const uint8_t> image);
 
   // What the sheet shows now.
   bool IsHeaderShown() const;
+  bool HasHeaderImage() const;
   std::string ShownHeaderTitle() const;
   std::string ShownHeaderSubtitle() const;
 

@@ -62,4 +62,6 @@ struct WizardAddDeviceSettings {
   bool showTargetNamePage = true;
   bool showDevicePages = true;
   bool showSelectTargetPage = true;
+  // The page a coded sheet opens on; -1 (or any index it does not have): its first.
+  int startPage = -1;
 };

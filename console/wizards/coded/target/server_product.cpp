@@ -4,6 +4,7 @@
 #include "console/model/lumivane_product_info.h"
 #include "console/model/lumivane_products_registry.h"
 #include "console/wizards/context/wizard_execution_context.h"
+#include "console/wizards/sheet/wizard_form_template.h"
 
 SharedPtr<LumivaneProductInfo> ProductOfWizardServer(const WizardExecutionContext& context) {
   if (const SharedPtr<Connection>& connection = context.GetConnection(); connection.Get() != nullptr) {
@@ -14,4 +15,10 @@ SharedPtr<LumivaneProductInfo> ProductOfWizardServer(const WizardExecutionContex
     }
   }
   return context.GetProductInfo();
+}
+
+void ShowProductHeader(WizardFormTemplate& sheet, const LumivaneProductInfo* product) {
+  if (product == nullptr) return;
+  if (!product->GetWizardHeaderImage().IsNull()) sheet.SetHeaderImage(product->GetWizardHeaderImage());
+  if (!product->GetWizardHeaderIcon().IsNull()) sheet.SetHeaderIcon(product->GetWizardHeaderIcon());
 }

@@ -11,7 +11,6 @@
 #include "console/wizards/coded/bases/wizard_add_device_settings.h"
 #include "console/wizards/coded/target/server_product.h"
 #include "console/wizards/coded/target/target_wizard_templates.h"
-#include "console/wizards/sheet/wizard_pages_registrator.h"
 #include "platform/ui/app/new_window_skinning.h"
 
 WizardAddEmptyTarget::WizardAddEmptyTarget(const HostID& server, const SharedPtr<WizardAddDeviceSettings>& settings)
@@ -23,6 +22,7 @@ WizardAddEmptyTarget::WizardAddEmptyTarget(const HostID& server, const SharedPtr
     skinningOff_ = ui::IsNewWindowSkinning();
     ui::SetNewWindowSkinning(false);
   }
+  ShowProductHeader(*this, ProductOfWizardServer(context).Get());
   title_ = GetLocalizationManager().GetText("IDS_WIZARD_ADD_EMPTY_TARGET_TITLE");
   SetText(title_);
   finish_.AttachToWizard(this, title_);
@@ -44,9 +44,7 @@ WizardAddEmptyTarget::~WizardAddEmptyTarget() {
 }
 
 bool WizardAddEmptyTarget::IsFinalPage(int) const {
-  IWizardPage* page = GetPage(GetActiveIndex());
-  if (page == nullptr) return false;
-  const int templateId = page->GetPropertyPage()->GetTemplateId();
+  const int templateId = GetActiveTemplateId();
   return templateId == target_wizard_template::kAddDeviceFinish || templateId == target_wizard_template::kAttachFinish;
 }
 
@@ -59,27 +57,16 @@ int WizardAddEmptyTarget::ResolveNextStep(int step) {
 
 void WizardAddEmptyTarget::BuildPages() {
   WizardExecutionContext& context = *GetExecutionContext();
-  if (IPlugin* plugin = context.GetPlugin()) {
-    WizardPagesRegistrator pages;
-    const std::string wizard = context.GetRunWizardName();
-    if (plugin->RegisterWizardPages(wizard, &context, &pages) == 0) {
-      for (IWizardPage* page : pages.GetPages()) {
-        if (page == nullptr) continue;
-        // Attaching gives the page its title and, for a page the plug-in coded, its wizard.
-        page->GetPropertyPage()->AttachToWizard(this, title_);
-        SetTitle(title_);
-        AddPage(page);
+  if (AddPluginWizardPages(title_, nullptr)) {
+    std::pair<std::string, std::string> info;
+    if (context.GetPlugin()->GetWizardInfo(context.GetRunWizardName(), info) == 0 && !info.first.empty()) {
+      if (const SharedPtr<DeviceInfo> type = GetDeviceTypesRegistry().FindDeviceType(info.first); type.Get() != nullptr) {
+        context.SetParameterValue("ModuleID", type->GetTypeName());
+        context.SetParameterValue("CtxDeviceType", type->GetTypeCaption());
+        context.SetParameterValue("DeviceSymName", type->GetSymName());
       }
-      std::pair<std::string, std::string> info;
-      if (plugin->GetWizardInfo(wizard, info) == 0 && !info.first.empty()) {
-        if (const SharedPtr<DeviceInfo> type = GetDeviceTypesRegistry().FindDeviceType(info.first); type.Get() != nullptr) {
-          context.SetParameterValue("ModuleID", type->GetTypeName());
-          context.SetParameterValue("CtxDeviceType", type->GetTypeCaption());
-          context.SetParameterValue("DeviceSymName", type->GetSymName());
-        }
-        error_.SetHelpTopic(info.second);
-        finish_.SetHelpTopic(info.second);
-      }
+      error_.SetHelpTopic(info.second);
+      finish_.SetHelpTopic(info.second);
     }
   }
   AddPage(&finish_);

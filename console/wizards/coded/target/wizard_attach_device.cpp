@@ -7,6 +7,7 @@
 #include "console/model/target.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/log_manager.h"
+#include "console/wizards/coded/target/server_product.h"
 #include "console/wizards/coded/target/target_wizard_templates.h"
 #include "console/wizards/coded/target/wizard_page_add_device_error.h"
 #include "control_client/command_builder.h"
@@ -25,6 +26,7 @@ WizardAttachDevice::WizardAttachDevice(const HostID& server, SharedPtr<Devices> 
     : WizardFormTemplate(281, true), devices_(std::move(devices)) {
   RegisterTargetWizardTemplates();
   GetExecutionContext()->SetHost(server);
+  ShowProductHeader(*this, ProductOfWizardServer(*GetExecutionContext()).Get());
   const std::string caption = GetLocalizationManager().GetText("IDS_WIZARD_ATTACH_DEVICE_TO_TARGET_TITLE");
   SetText(caption);
   first_.AttachToWizard(this, caption, GetLocalizationManager().GetText("IDS_WIZARD_ATTACH_TARGET_NAME_HEADER"),
@@ -38,9 +40,7 @@ WizardAttachDevice::~WizardAttachDevice() {
 }
 
 bool WizardAttachDevice::IsFinalPage(int) const {
-  IWizardPage* page = GetPage(GetActiveIndex());
-  if (page == nullptr) return false;
-  const int templateId = page->GetPropertyPage()->GetTemplateId();
+  const int templateId = GetActiveTemplateId();
   return templateId == target_wizard_template::kAddDeviceFinish || templateId == target_wizard_template::kAttachFinish;
 }
 

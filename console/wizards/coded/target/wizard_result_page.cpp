@@ -5,6 +5,7 @@
 #include "console/wizards/coded/target/target_wizard_templates.h"
 #include "console/wizards/context/wizard_execution_context.h"
 #include "console/wizards/context/wizard_execution_controller.h"
+#include "console/wizards/sheet/wizard_form_template.h"
 #include "platform/ui/wizard/sheet_constants.h"
 
 WizardResultPage::WizardResultPage(int templateId, Kind kind) : WizardPageTemplate(templateId), kind_(kind) {
@@ -23,12 +24,17 @@ void WizardResultPage::AttachToWizard(IWizardExecutionController* controller, co
 bool WizardResultPage::OnInitDialog() {
   if (!WizardPageTemplate::OnInitDialog()) return false;
   if (picture_.Create(this, CNoFlickImage::kWizardImageId, kPictureRect)) picture_.SetBitmap(SideImage());
+  if (ui::Window* title = GetDlgItem(target_wizard_id::kTitle)) title->SetTextFont(WizardFormTemplate::GetTitleFont());
   return true;
 }
 
-ui::Image WizardResultPage::SideImage() {
+WizardExecutionContext* WizardResultPage::GetContext() const {
   IWizardExecutionController* controller = GetExecutionController();
-  WizardExecutionContext* context = controller != nullptr ? controller->GetExecutionContext() : nullptr;
+  return controller != nullptr ? controller->GetExecutionContext() : nullptr;
+}
+
+ui::Image WizardResultPage::SideImage() {
+  WizardExecutionContext* context = GetContext();
   if (context == nullptr || context->GetProductInfo().Get() == nullptr) return {};
   const LumivaneProductInfo& product = *context->GetProductInfo();
   return kind_ == Kind::kFinish ? product.GetFinishPageImage() : product.GetSummaryPageImage();

@@ -5,14 +5,16 @@
 #include "console/pages/controls/no_flick_image.h"
 #include "console/wizards/pages/wizard_page_template.h"
 
+class WizardExecutionContext;
 namespace ui {
 class Image;
 }
 
-// The exterior pages that end a coded wizard: a tall picture on the left, a large title and a
-// read-only details box, and no wizard header. A finish page offers only Finish (Back, Next and
-// Cancel are not allowed once it is attached); a summary page keeps the buttons the engine
-// gives. The sheet owns the page and attaches it before its window exists. UI thread.
+// The exterior pages that end a coded wizard: a tall picture on the left, a large title in the
+// wizard's title font and a read-only details box, and no wizard header. A finish page offers
+// only Finish (Back, Next and Cancel are not allowed once it is attached); a summary page keeps
+// the buttons the engine gives. The sheet owns the page and attaches it before its window
+// exists. UI thread.
 class WizardResultPage : public WizardPageTemplate {
  public:
   enum class Kind { kFinish, kSummary };
@@ -38,6 +40,8 @@ class WizardResultPage : public WizardPageTemplate {
   // The picture as wide as the room left of the details box (less the gap) and as tall as the
   // page; nothing without a details box.
   void FitPicture();
+  // The execution context of the page's wizard; null before the page is attached.
+  WizardExecutionContext* GetContext() const;
   // The page's text control `id` set to `text`, when the page has it.
   void SetItemText(int id, const std::string& text);
 

@@ -62,7 +62,7 @@ class TargetPlugin : public IPlugin {
   }
   void SetLanguage(const std::string&) override {}
   int RegisterWizardPages(const std::string& wizard, IWizardExecutionContext* context,
-                          IWizardPagesRegistrator* registrator) override {
+                          IWizardPagesRegistrator* registrator, const std::vector<std::string>*) override {
     asked = wizard;
     if (wizard != "WzAddEmptyTarget") return 1;
     if (context == nullptr) return 1;

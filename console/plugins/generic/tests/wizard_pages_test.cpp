@@ -1,0 +1,54 @@
+// The pages a plug-in builds for one of its described wizards: one generic page per page
+// description, in order, without those the caller hides, and none for a name it does not
+// describe.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/plugins/generic/generic_plugin.h"
+#include "console/plugins/generic/tests/description_files_test_base.h"
+#include "console/wizards/context/wizard_execution_context.h"
+#include "console/wizards/context/wizard_page.h"
+#include "console/wizards/sheet/wizard_pages_registrator.h"
+#include "platform/ui/testing/test_application.h"
+
+namespace {
+
+constexpr const char* kWizardDescription =
+    "<?xml version='1.0'?><lumiVanePlugin name='T' version='1.5' uid='502' description='d'>"
+    "<resources><icons><icon id='I' sourceLink='i.png' width='16' height='16'/></icons></resources><devices/><deviceCreation/><wizards>"
+    "<wizard name='WzAddEmptyTarget'><page name='first'/><page name='Second'/><page name='third'/></wizard>"
+    "</wizards></lumiVanePlugin>";
+
+class DescribedWizardPagesTest : public plugins_testing::DescriptionFilesTest {};
+
+TEST_F(DescribedWizardPagesTest, PagesInOrderWithoutTheHiddenOnes) {
+  ui::testing::TestApplication();
+  std::unique_ptr<GenericPlugin> plugin = LoadFile("wizards.plg", kWizardDescription);
+  ASSERT_NE(plugin, nullptr) << LogText();
+  const std::vector<std::string> hideSecond = {"SECOND"};
+  const std::vector<std::string> hideNothing;
+  struct Case {
+    const char* wizard;
+    const std::vector<std::string>* hidden;
+    std::vector<std::string> pages;
+  } cases[] = {
+      {"WzAddEmptyTarget", nullptr, {"first", "Second", "third"}},
+      {"WzAddEmptyTarget", &hideSecond, {"first", "third"}},
+      {"WzAddEmptyTarget", &hideNothing, {"first", "Second", "third"}},
+      {"wzaddemptytarget", nullptr, {}},
+      {"Missing", nullptr, {}},
+  };
+  WizardExecutionContext context;
+  for (const Case& c : cases) {
+    WizardPagesRegistrator pages;
+    EXPECT_EQ(plugin->RegisterWizardPages(c.wizard, &context, &pages, c.hidden), 0) << c.wizard;
+    std::vector<std::string> names;
+    for (IWizardPage* page : pages.GetPages()) names.push_back(page->GetPageName());
+    EXPECT_EQ(names, c.pages) << c.wizard;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,28 @@
+#include "console/wizards/coded/backup/wizard_machine_backup.h"
+
+#include "console/backup/model/backup_server.h"
+#include "console/model/lumivane_product_info.h"
+#include "console/wizards/coded/bases/wizard_add_device_settings.h"
+#include "console/wizards/coded/machine/coded_wizard_templates.h"
+#include "console/wizards/controls/wizard_page_control.h"
+
+namespace {
+
+std::string WelcomeBody(const SharedPtr<WizardAddDeviceSettings>& settings) {
+  if (settings.Get() == nullptr || settings->product.Get() == nullptr) return {};
+  return settings->product->GetWelcomeBodyText();
+}
+
+}  // namespace
+
+WizardMachineBackup::WizardMachineBackup(const SharedPtr<BackupServer>& server,
+                                         const SharedPtr<WizardAddDeviceSettings>& settings, bool aero)
+    : CodedWizardSheet(settings, aero),
+      server_(server),
+      summary_(coded_wizard_template::kSummary),
+      finish_(coded_wizard_template::kFinish) {
+  Complete(summary_, finish_, "IDS_WIZARD_BACKUP_MACHINE_TITLE",
+           {"IDS_WIZARD_BACKUP_MACHINE_WELCOME_HEADER", WelcomeBody(settings), "IDS_WIZARD_BACKUP_MACHINE_WELCOME_FOOTER"}, server_.Get());
+}
+
+WizardMachineBackup::~WizardMachineBackup() { Teardown(); }

@@ -1,0 +1,38 @@
+#include "console/wizards/coded/backup/wizard_page_command_info_finish.h"
+
+#include "console/services/localization/localization_manager.h"
+#include "console/wizards/coded/machine/coded_wizard_templates.h"
+#include "console/wizards/coded/target/target_wizard_templates.h"
+#include "console/wizards/context/wizard_execution_context.h"
+#include "console/wizards/context/wizard_execution_controller.h"
+#include "console/wizards/controls/wizard_page_control.h"
+
+WizardPageCommandInfoFinish::WizardPageCommandInfoFinish(int templateId, const Texts& texts)
+    : WizardResultPage(templateId, Kind::kFinish), texts_(texts) {
+  RegisterCodedWizardTemplates();
+}
+
+void WizardPageCommandInfoFinish::Localize(const ILanguageDataProvider*) {
+  const LocalizationManager& texts = GetLocalizationManager();
+  SetItemText(target_wizard_id::kTitle, texts.GetText(texts_.titleKey));
+  SetItemText(target_wizard_id::kLabel, "");
+  SetItemText(target_wizard_id::kDetailsCaption, texts.GetText(texts_.detailsCaptionKey));
+  SetItemText(target_wizard_id::kFooter, texts.GetText(texts_.footerKey));
+}
+
+void WizardPageCommandInfoFinish::RefreshControls() {
+  if (WizardExecutionContext* context = GetContext()) {
+    SetItemText(target_wizard_id::kDetails, context->GetParameterValue(kReportParameter));
+  }
+  FitPicture();
+  WizardPageTemplate::RefreshControls();
+}
+
+WizardPageBackupFinish::WizardPageBackupFinish(int templateId)
+    : WizardPageCommandInfoFinish(templateId, {"IDS_WIZARD_BACKUP_FINISH_HEADER", "IDS_WIZARD_BACKUP_FINISH_DETAILS_CAPTION",
+                                               "IDS_WIZARD_BACKUP_FINISH_BUTTON_CAPTION"}) {}
+
+WizardPageRestoreFinish::WizardPageRestoreFinish()
+    : WizardPageCommandInfoFinish(coded_wizard_template::kFinish,
+                                  {"IDS_WIZARD_RESTORE_FINISH_HEADER", "IDS_WIZARD_RESTORE_FINISH_DETAILS_CAPTION",
+                                   "IDS_WIZARD_RESTORE_FINISH_BUTTON_CAPTION"}) {}

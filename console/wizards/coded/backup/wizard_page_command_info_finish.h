@@ -1,0 +1,36 @@
+#pragma once
+
+#include "console/wizards/coded/target/wizard_result_page.h"
+
+// The finish page of a backup-product wizard: its title, its details caption and its footer,
+// and the report its summary's step left in the context parameter "commandInfo", shown as it
+// stands (also when empty). UI thread.
+class WizardPageCommandInfoFinish : public WizardResultPage {
+ public:
+  static constexpr char kReportParameter[] = "commandInfo";
+
+  struct Texts {
+    const char* titleKey;
+    const char* detailsCaptionKey;
+    const char* footerKey;
+  };
+  WizardPageCommandInfoFinish(int templateId, const Texts& texts);
+
+  void Localize(const ILanguageDataProvider* provider) override;
+  void RefreshControls() override;
+
+ private:
+  Texts texts_;
+};
+
+// The machine backup wizard's finish page (template 31887).
+class WizardPageBackupFinish : public WizardPageCommandInfoFinish {
+ public:
+  explicit WizardPageBackupFinish(int templateId);
+};
+
+// The machine restore wizard's finish page (template 31887).
+class WizardPageRestoreFinish : public WizardPageCommandInfoFinish {
+ public:
+  WizardPageRestoreFinish();
+};
