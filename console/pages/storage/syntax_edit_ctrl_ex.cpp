@@ -357,12 +357,14 @@ bool CXTPSyntaxEditCtrlEx::CopyToClipboard() {
     ui::SetClipboardText(shown);
     return true;
   }
-  if (fileSize_ == 0) return false;
+  // The log may have grown since it was opened: the limit holds for what would be read now.
+  const int64_t size = file_->Size();
+  if (size == 0) return false;
   std::string text;
   if (HasSelection()) {
     text = GetSelectedText();
   } else {
-    if (fileSize_ > kCopyLimit) {
+    if (size > kCopyLimit) {
       const LocalizationManager& texts = GetLocalizationManager();
       GetNotificationManager().ShowError(texts.GetText("IDS_APP_TITLE"), texts.GetText("IDS_CONSOLE_PAGE_HOST_LOG_FILE_TO_LARGE"),
                                          this);
@@ -371,8 +373,10 @@ bool CXTPSyntaxEditCtrlEx::CopyToClipboard() {
     const int64_t position = file_->Tell();
     const bool atEnd = file_->IsEof();
     file_->Seek(0);
-    text.reserve(static_cast<size_t>(fileSize_));
-    for (int c = file_->GetChar(); c >= 0; c = file_->GetChar()) {
+    text.reserve(static_cast<size_t>(size));
+    while (file_->Tell() < size) {
+      const int c = file_->GetChar();
+      if (c < 0) break;
       if (c == '\n') text.push_back('\r');
       text.push_back(static_cast<char>(c));
     }

@@ -176,6 +176,22 @@ TEST_F(LogViewerTest, CopyingTheWholeFileStopsAtTheLimit) {
   EXPECT_EQ(ui::GetClipboardText(), "");
 }
 
+// The server keeps writing its log while it is shown: the limit is that of the file as it stands
+// when it is copied, not as it was opened.
+TEST_F(LogViewerTest, ALogThatGrewPastTheLimitSinceItWasOpenedIsNotCopiedWhole) {
+  const std::string path = Write("growing.log", "first line\r\n");
+  ASSERT_TRUE(viewer_.Open(path));
+  std::ofstream(path, std::ios::binary | std::ios::app) << std::string(CXTPSyntaxEditCtrlEx::kCopyLimit, 'g');
+  ui::testing::ModalScript script;
+  script.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
+  ui::ClearClipboard();
+  EXPECT_FALSE(viewer_.CopyToClipboard());
+  ASSERT_EQ(script.task_dialogs_shown().size(), 1u);
+  EXPECT_NE((script.task_dialogs_shown()[0].main_instruction + script.task_dialogs_shown()[0].content).find("File is too large"),
+            std::string::npos);
+  EXPECT_EQ(ui::GetClipboardText(), "");
+}
+
 TEST_F(LogViewerTest, TheContextMenuOffersTheCopyThatFitsTheSelection) {
   const std::string bytes = "first line\r\nsecond line\r\n";
   ASSERT_TRUE(viewer_.Open(Write("menu.log", bytes)));
