@@ -356,6 +356,31 @@ TEST_F(LogViewerSearchTest, UpwardSearchCrossesTheWindowTopAndFindsNothingAboveT
   EXPECT_EQ(script.task_dialogs_shown().size(), 1u);
 }
 
+// The search sees a tab as four blanks, while the editor's columns count the row's bytes: the
+// selection is of the text found, in the rows and after a file scan, in both directions.
+TEST_F(LogViewerSearchTest, AHitAfterTabsSelectsTheTextFound) {
+  std::string bytes;
+  for (int i = 0; i < 300; ++i) {
+    bytes += i == 2 ? "\t\tneedle\tafter two tabs" : i == 200 ? "\tneedle in the file" : "record\tof the service";
+    bytes += "\r\n";
+  }
+  ASSERT_TRUE(viewer_.Open(Write("tabs.log", bytes)));
+  ASSERT_TRUE(viewer_.FindNext());
+  EXPECT_EQ(SelectedLine(), "\t\tneedle\tafter two tabs");
+  EXPECT_EQ(viewer_.GetSelectedText(), "needle");
+  ASSERT_TRUE(viewer_.FindNext());
+  EXPECT_EQ(SelectedLine(), "\tneedle in the file");
+  EXPECT_EQ(viewer_.GetSelectedText(), "needle");
+  ui::testing::PressCtrlKey(viewer_, ui::testing::Key::kEnd);
+  viewer_.findDialog().SetSettings({"needle", false, true, false});
+  ASSERT_TRUE(viewer_.FindNext());
+  EXPECT_EQ(SelectedLine(), "\tneedle in the file");
+  EXPECT_EQ(viewer_.GetSelectedText(), "needle");
+  ASSERT_TRUE(viewer_.FindNext());
+  EXPECT_EQ(SelectedLine(), "\t\tneedle\tafter two tabs");
+  EXPECT_EQ(viewer_.GetSelectedText(), "needle");
+}
+
 }  // namespace
 
 namespace {
