@@ -25,6 +25,9 @@ int64_t TextFileReader::Size() const {
 bool TextFileReader::Seek(int64_t offset, Origin origin) {
   if (!file_.IsOpen()) return false;
   const int64_t size = Size();
+  // A log truncated or written again while it is open no longer holds the bytes buffered: after
+  // a change of size the file is read again.
+  if (size != bufferedFileSize_) buffer_.clear();
   const int64_t target = origin == Origin::kEnd ? size + offset : offset;
   position_ = std::clamp<int64_t>(target, 0, size);
   eof_ = false;
@@ -42,6 +45,7 @@ int TextFileReader::PeekRaw() {
     if (file_.ReadAt(static_cast<std::uint64_t>(start), buffer_.data(), kBufferSize, &done) != 0) done = 0;
     buffer_.resize(done);
     bufferStart_ = start;
+    bufferedFileSize_ = Size();
     if (position_ >= start + static_cast<int64_t>(done)) return -1;
   }
   return static_cast<unsigned char>(buffer_[static_cast<std::size_t>(position_ - bufferStart_)]);
