@@ -145,9 +145,11 @@ int64_t CXTPSyntaxEditCtrlEx::WalkBackOverLineEnds(int64_t from, int& count) {
 
 void CXTPSyntaxEditCtrlEx::MoveToLineStart() {
   if (file_->IsEof() || file_->Tell() >= fileSize_) file_->Seek(std::max<int64_t>(fileSize_ - 1, 0));
+  // Byte by byte through the reader's buffer: a line may be many megabytes long.
   for (int64_t p = file_->Tell(); p >= 1; --p) {
-    file_->Seek(p);
-    if (file_->GetChar() == '\n') return;
+    const int byte = file_->ByteAt(p);
+    if (byte == '\n') return void(file_->Seek(p + 1));
+    if (byte == '\r' && file_->ByteAt(p + 1) == '\n') return void(file_->Seek(p + 2));
   }
   file_->Seek(0);
 }
