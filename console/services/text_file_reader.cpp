@@ -84,20 +84,22 @@ std::size_t TextFileReader::Read(char* buffer, std::size_t count) {
   return done;
 }
 
-char* TextFileReader::ReadLine(char* buffer, std::size_t size) {
+char* TextFileReader::ReadLine(char* buffer, std::size_t size, std::size_t* length) {
   if (size == 0) return nullptr;
   std::size_t done = 0;
+  bool ended = false;
   while (done + 1 < size) {
     const int c = GetChar();
     if (c < 0) break;
     if (c == '\n') {
       // The last line's line feed stays, so that a reader can tell a file that ends with one.
       if (PeekRaw() < 0) buffer[done++] = '\n';
-      buffer[done] = '\0';
-      return buffer;
+      ended = true;
+      break;
     }
     buffer[done++] = static_cast<char>(c);
   }
   buffer[done] = '\0';
-  return done == 0 ? nullptr : buffer;
+  if (length != nullptr) *length = done;
+  return done == 0 && !ended ? nullptr : buffer;
 }

@@ -41,8 +41,9 @@ class TextFileReader {
   // Up to `count` characters; fewer only at the end of the file.
   std::size_t Read(char* buffer, std::size_t count);
   // At most `size` - 1 characters up to and including a line feed, which is dropped unless it
-  // is the file's last character; the text ends with a zero. nullptr at the end of the file.
-  char* ReadLine(char* buffer, std::size_t size);
+  // is the file's last character; the text ends with a zero, and `length` (when given) counts
+  // its characters, zero bytes of the file among them. nullptr at the end of the file.
+  char* ReadLine(char* buffer, std::size_t size, std::size_t* length = nullptr);
 
  private:
   // The raw byte at `position_`, or -1 at the end; the buffer is refilled as needed.

@@ -88,8 +88,15 @@ void CXTPSyntaxEditCtrlEx::ShowText(std::string_view text) {
 
 bool CXTPSyntaxEditCtrlEx::ReadLine(std::string& line) {
   char buffer[kLineBufferSize];
-  if (file_->ReadLine(buffer, sizeof buffer) == nullptr) return false;
-  line = buffer;
+  std::size_t length = 0;
+  if (file_->ReadLine(buffer, sizeof buffer, &length) == nullptr) return false;
+  line.clear();
+  // A zero byte (a log the system cut short in a crash holds runs of them) would end the row's
+  // text in the editor and hide the rest of the line: it shows as the NUL symbol.
+  for (std::size_t i = 0; i < length; ++i) {
+    if (buffer[i] == '\0') line += "\xE2\x90\x80";
+    else line.push_back(buffer[i]);
+  }
   // The file's last line keeps its line feed; a row never holds one.
   if (!line.empty() && line.back() == '\n') line.pop_back();
   return true;

@@ -221,6 +221,17 @@ TEST_F(LogViewerTest, AnEmptyFileShowsNothingAndCopiesNothing) {
   EXPECT_FALSE(viewer_.IsFileOpen());
 }
 
+// A log the system cut short in a crash holds zero bytes where its last writes were lost; the
+// lines written after the restart follow them on the same line.
+TEST_F(LogViewerTest, ZeroBytesInALineHideNothingAfterThem) {
+  std::string bytes = "before";
+  bytes += std::string(3, '\0');
+  bytes += "service started\r\nnext line\r\n";
+  ASSERT_TRUE(viewer_.Open(Write("crashed.log", bytes)));
+  EXPECT_EQ(viewer_.GetRowText(1), "before\xE2\x90\x80\xE2\x90\x80\xE2\x90\x80service started");
+  EXPECT_EQ(viewer_.GetRowText(2), "next line");
+}
+
 TEST_F(LogViewerTest, AShortFileIsShownWholeAndItsEndOnlyMovesTheCaret) {
   ASSERT_TRUE(viewer_.Open(Write("short.log", "a\r\nb\r\nc\r\n")));
   EXPECT_EQ(viewer_.GetRowCount(), 3);
