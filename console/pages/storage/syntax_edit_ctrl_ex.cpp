@@ -16,6 +16,18 @@ namespace {
 
 LogSearchState* processSearchState = nullptr;
 
+// A zero byte (a log the system cut short in a crash holds runs of them) would end a row's text
+// in the editor and hide the rest: it shows as the NUL symbol.
+std::string WithNulSymbols(std::string_view bytes) {
+  std::string shown;
+  shown.reserve(bytes.size());
+  for (const char c : bytes) {
+    if (c == '\0') shown += "\xE2\x90\x80";
+    else shown.push_back(c);
+  }
+  return shown;
+}
+
 }  // namespace
 
 void CXTPSyntaxEditCtrlEx::SetProcessSearchState(LogSearchState* state) { processSearchState = state; }
@@ -79,7 +91,7 @@ bool CXTPSyntaxEditCtrlEx::IsFileOpen() const { return file_ != nullptr; }
 
 void CXTPSyntaxEditCtrlEx::ShowText(std::string_view text) {
   Close();
-  SetText(text);
+  SetText(WithNulSymbols(text));
   SetCaret({1, 1});
   SetTopRow(1);
   // A text is no window over a file: there is nothing to move through.
@@ -90,13 +102,7 @@ bool CXTPSyntaxEditCtrlEx::ReadLine(std::string& line) {
   char buffer[kLineBufferSize];
   std::size_t length = 0;
   if (file_->ReadLine(buffer, sizeof buffer, &length) == nullptr) return false;
-  line.clear();
-  // A zero byte (a log the system cut short in a crash holds runs of them) would end the row's
-  // text in the editor and hide the rest of the line: it shows as the NUL symbol.
-  for (std::size_t i = 0; i < length; ++i) {
-    if (buffer[i] == '\0') line += "\xE2\x90\x80";
-    else line.push_back(buffer[i]);
-  }
+  line = WithNulSymbols(std::string_view(buffer, length));
   // The file's last line keeps its line feed; a row never holds one.
   if (!line.empty() && line.back() == '\n') line.pop_back();
   return true;

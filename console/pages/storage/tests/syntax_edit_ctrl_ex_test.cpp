@@ -230,6 +230,9 @@ TEST_F(LogViewerTest, ZeroBytesInALineHideNothingAfterThem) {
   ASSERT_TRUE(viewer_.Open(Write("crashed.log", bytes)));
   EXPECT_EQ(viewer_.GetRowText(1), "before\xE2\x90\x80\xE2\x90\x80\xE2\x90\x80service started");
   EXPECT_EQ(viewer_.GetRowText(2), "next line");
+  viewer_.ShowText(bytes);  // an appliance's log, read whole
+  EXPECT_EQ(viewer_.GetRowText(1), "before\xE2\x90\x80\xE2\x90\x80\xE2\x90\x80service started");
+  EXPECT_EQ(viewer_.GetRowText(2), "next line");
 }
 
 TEST_F(LogViewerTest, AShortFileIsShownWholeAndItsEndOnlyMovesTheCaret) {
