@@ -80,6 +80,14 @@ int main() {
   Step("Page Up x 100", viewer, [&] {
     for (int i = 0; i < 100; ++i) viewer.OnKeyDown(ui::vk::kPageUp, false);
   });
+  // A log of one line (a binary file, CR-only line ends): the window's line start lies far back.
+  const std::string oneLine = folder.Path("one_line.log");
+  std::ofstream(oneLine, std::ios::binary) << std::string(64 << 20, 'x');
+  if (!viewer.Open(oneLine)) return 1;
+  Step("one 64 MiB line: bar 50 %", viewer, [&] {
+    const ui::Window* bar = viewer.GetDlgItem(CXTPSyntaxEditCtrlEx::kPositionBarId);
+    viewer.WindowProc(ui::msg::kVScroll, ui::MakeParam(ui::scroll::kThumbTrack, 50), static_cast<intptr_t>(bar->handle()));
+  });
   viewer.Destroy();
   parent.Destroy();
   return 0;

@@ -25,6 +25,9 @@ int64_t TextFileReader::Size() const {
 bool TextFileReader::Seek(int64_t offset, Origin origin) {
   if (!file_.IsOpen()) return false;
   const int64_t size = Size();
+  // A log truncated or written again while it is open no longer holds the bytes buffered: after
+  // a change of size the file is read again.
+  if (size != bufferedFileSize_) buffer_.clear();
   const int64_t target = origin == Origin::kEnd ? size + offset : offset;
   position_ = std::clamp<int64_t>(target, 0, size);
   eof_ = false;
@@ -42,6 +45,7 @@ int TextFileReader::PeekRaw() {
     if (file_.ReadAt(static_cast<std::uint64_t>(start), buffer_.data(), kBufferSize, &done) != 0) done = 0;
     buffer_.resize(done);
     bufferStart_ = start;
+    bufferedFileSize_ = Size();
     if (position_ >= start + static_cast<int64_t>(done)) return -1;
   }
   return static_cast<unsigned char>(buffer_[static_cast<std::size_t>(position_ - bufferStart_)]);
@@ -80,20 +84,22 @@ std::size_t TextFileReader::Read(char* buffer, std::size_t count) {
   return done;
 }
 
-char* TextFileReader::ReadLine(char* buffer, std::size_t size) {
+char* TextFileReader::ReadLine(char* buffer, std::size_t size, std::size_t* length) {
   if (size == 0) return nullptr;
   std::size_t done = 0;
+  bool ended = false;
   while (done + 1 < size) {
     const int c = GetChar();
     if (c < 0) break;
     if (c == '\n') {
       // The last line's line feed stays, so that a reader can tell a file that ends with one.
       if (PeekRaw() < 0) buffer[done++] = '\n';
-      buffer[done] = '\0';
-      return buffer;
+      ended = true;
+      break;
     }
     buffer[done++] = static_cast<char>(c);
   }
   buffer[done] = '\0';
-  return done == 0 ? nullptr : buffer;
+  if (length != nullptr) *length = done;
+  return done == 0 && !ended ? nullptr : buffer;
 }

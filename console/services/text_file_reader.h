@@ -9,8 +9,9 @@
 
 // A log file read as text while the server or another program may still be writing it: opened
 // for shared reading, positioned by 64-bit byte offsets of the file, read a byte, a block or a
-// line at a time. Reading is in text mode: a CR LF pair arrives as one line feed, while Seek and
-// Tell count the bytes of the file. The end-of-file flag is set by a read that found no more
+// line at a time; a seek after the file changed size reads what it holds now. Reading is in
+// text mode: a CR LF pair arrives as one line feed, while Seek and Tell count the bytes of the
+// file. The end-of-file flag is set by a read that found no more
 // bytes and cleared by Seek. One thread at a time.
 class TextFileReader {
  public:
@@ -40,8 +41,9 @@ class TextFileReader {
   // Up to `count` characters; fewer only at the end of the file.
   std::size_t Read(char* buffer, std::size_t count);
   // At most `size` - 1 characters up to and including a line feed, which is dropped unless it
-  // is the file's last character; the text ends with a zero. nullptr at the end of the file.
-  char* ReadLine(char* buffer, std::size_t size);
+  // is the file's last character; the text ends with a zero, and `length` (when given) counts
+  // its characters, zero bytes of the file among them. nullptr at the end of the file.
+  char* ReadLine(char* buffer, std::size_t size, std::size_t* length = nullptr);
 
  private:
   // The raw byte at `position_`, or -1 at the end; the buffer is refilled as needed.
@@ -53,4 +55,5 @@ class TextFileReader {
   bool eof_ = false;
   std::vector<char> buffer_;
   int64_t bufferStart_ = 0;
+  int64_t bufferedFileSize_ = 0;  // the file's size when the buffer was filled
 };

@@ -28,9 +28,15 @@ int OneParam(const HostID& host, CLVResponse* response, const char* name, const 
   return Exchange(host, response, Command{name}.Param(param, value), channel, carried);
 }
 
-// A log download whose copy could not be made or written failed, whatever the exchange gave.
-int Downloaded(int sent, const SharedPtr<ServerLogsReceiver>& receiver) {
-  return sent == kResponseOk && receiver.Get() != nullptr && receiver->Failed() ? kResponseFailed : sent;
+// A log download whose copy could not be made or written failed, whatever the server answered;
+// the exchange itself went well, so the server is not lost (a copy's name too long for the
+// console's file system, a folder in its place).
+int Downloaded(int sent, CLVResponse* response, const SharedPtr<ServerLogsReceiver>& receiver) {
+  if (sent == kResponseOk && response != nullptr && receiver.Get() != nullptr && receiver->Failed()) {
+    response->SetResult(CLVResponse::kInvalidParameterCode, true,
+                        "The log's local copy could not be written in the console's logs folder.");
+  }
+  return sent;
 }
 
 }  // namespace
@@ -94,7 +100,7 @@ int GetLog(const HostID& host, CLVResponse* response, const std::string& logFile
     if (offset > 0) command.Param("Offset", std::to_string(offset));
   }
   return Downloaded(Exchange(host, response, command, kMain, Carried::kConsoleOnly, receiver.Get()),
-                    receiver);
+                    response, receiver);
 }
 
 int VSAReboot(const HostID& host, CLVResponse* response) {
@@ -109,7 +115,7 @@ int GetVSALogFile(const HostID& host, CLVResponse* response, const std::string& 
                   const SharedPtr<ServerLogsReceiver>& receiver) {
   return Downloaded(Exchange(host, response, Command{"getVSALogFile"}.Param("filename", fileName),
                              kService, Carried::kConsoleOnly, receiver.Get()),
-                    receiver);
+                    response, receiver);
 }
 
 int GetVSAStorageDisks(const HostID& host, CLVResponse* response) {

@@ -108,12 +108,13 @@ int AddEventAction(const HostID& host, CLVResponse* response, const std::string&
                    const std::string& paramsXml);
 int RemoveEventAction(const HostID& host, CLVResponse* response, const std::string& id);
 
-// Server logs; the download streams to `receiver`.
+// Server logs; the download streams to `receiver`. A local copy that could not be made or
+// written fails the response (result 0: the server answered).
 int GetLogList(const HostID& host, CLVResponse* response);
 int GetLog(const HostID& host, CLVResponse* response, const std::string& logFileName,
            std::int64_t offset, const SharedPtr<ServerLogsReceiver>& receiver);
 
-// Appliance (service channel).
+// Appliance (service channel); GetVSALogFile's copy fails as GetLog's.
 int VSAReboot(const HostID& host, CLVResponse* response);
 int GetVSALogsList(const HostID& host, CLVResponse* response);
 int GetVSALogFile(const HostID& host, CLVResponse* response, const std::string& fileName,

@@ -53,12 +53,20 @@ void StoreHit(LogSearchState& state, const std::string& text, const Block& block
   state.foundOffset = block.OffsetOf(static_cast<std::size_t>(hit - 1));
 }
 
+// A line longer than a block is cut anywhere; the block after such a cut repeats the last
+// characters that could begin a hit running past it (one fewer than the text's length), so no hit
+// is lost between the two. A text longer than half a block widens the blocks to keep them moving.
+std::size_t BlockSizeFor(const std::string& text) {
+  return std::max(static_cast<std::size_t>(kLogSearchBlockSize), 2 * text.size());
+}
+
 void SearchDownward(LogSearchState& state, TextFileReader& file, const std::string& text, bool match_case,
                     bool whole_word) {
+  const std::size_t block_size = BlockSizeFor(text);
   Block block;
   while (!file.IsEof()) {
     block.Start(file.Tell());
-    while (block.text.size() < static_cast<std::size_t>(kLogSearchBlockSize) && block.Read(file)) {
+    while (block.text.size() < block_size && block.Read(file)) {
     }
     if (block.text.empty()) return;
     if (!file.IsEof() && block.lineStarts.size() >= 2) {
@@ -68,6 +76,8 @@ void SearchDownward(LogSearchState& state, TextFileReader& file, const std::stri
       block.lineStarts.pop_back();
       block.text.resize(index - 1);
       file.Seek(offset);
+    } else if (!file.IsEof()) {
+      file.Seek(block.OffsetOf(block.text.size() - (text.size() - 1)));
     }
     const int hit = SearchInLine(block.text, text, match_case, whole_word, true);
     if (hit > 0) return StoreHit(state, text, block, hit);
@@ -76,17 +86,23 @@ void SearchDownward(LogSearchState& state, TextFileReader& file, const std::stri
 
 void SearchUpward(LogSearchState& state, TextFileReader& file, const std::string& text, int64_t start,
                   bool match_case, bool whole_word) {
+  const auto block_size = static_cast<int64_t>(BlockSizeFor(text));
   int64_t block_end = start < 0 ? file.Size() : start;
   Block block;
   while (true) {
     int64_t block_start = 0;
-    if (block_end - kLogSearchBlockSize > 0) {
-      file.Seek(block_end - kLogSearchBlockSize);
-      while (file.Tell() < block_end) {
-        const int c = file.GetChar();
-        if (c < 0 || c == '\n') break;
+    bool cut_in_line = false;
+    if (block_end - block_size > 0) {
+      file.Seek(block_end - block_size);
+      int c = 0;
+      while (file.Tell() < block_end && (c = file.GetChar()) >= 0 && c != '\n') {
       }
       block_start = file.Tell();
+      // No line starts inside the block: it is cut in a line longer than a block.
+      if (c != '\n' || block_start >= block_end) {
+        block_start = block_end - block_size;
+        cut_in_line = true;
+      }
     }
     file.Seek(block_start);
     block.Start(block_start);
@@ -95,7 +111,7 @@ void SearchUpward(LogSearchState& state, TextFileReader& file, const std::string
     const int hit = SearchInLine(block.text, text, match_case, whole_word, false);
     if (hit > 0) return StoreHit(state, text, block, hit);
     if (block_start == 0) return;
-    block_end = block_start;
+    block_end = cut_in_line ? block.OffsetOf(text.size() - 1) : block_start;
   }
 }
 
@@ -124,6 +140,7 @@ void StreamSearch(LogSearchState& state, const std::string& text, int64_t start,
   TextFileReader& file = *state.file;
   state.foundOffset = -1;
   state.foundText.clear();
+  if (text.empty()) return;
   if (downward) {
     file.Seek(std::max<int64_t>(start, 0));
     SearchDownward(state, file, text, match_case, whole_word);

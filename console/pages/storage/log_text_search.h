@@ -6,8 +6,9 @@
 
 struct LogSearchState;
 
-// The block the file scan reads at a time: blocks end at line starts, so a hit spans two blocks
-// only in a line longer than a block.
+// The block the file scan reads at a time: blocks end at line starts. A line longer than a block
+// is cut anywhere, and the next block repeats the cut's last characters, so a hit across the cut
+// is found all the same; a text longer than half a block makes the blocks twice its length.
 inline constexpr int64_t kLogSearchBlockSize = 8191;
 
 // The 1-based byte position of the first (downward) or last (upward) occurrence of `text` in
@@ -19,6 +20,6 @@ int SearchInLine(std::string_view line, std::string_view text, bool match_case, 
 // Scans the file of `state` from `start` (a file offset; upward, -1 stands for the end) in
 // blocks of kLogSearchBlockSize and stores the first hit in the chosen direction: its file
 // offset and the text. Leaves the result cleared when nothing is found; does nothing without a
-// file. Offsets are those of the file's bytes, whatever its line ends.
+// file or text. Offsets are those of the file's bytes, whatever its line ends.
 void StreamSearch(LogSearchState& state, const std::string& text, int64_t start, bool match_case, bool whole_word,
                   bool downward);

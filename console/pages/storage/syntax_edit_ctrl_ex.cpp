@@ -16,6 +16,18 @@ namespace {
 
 LogSearchState* processSearchState = nullptr;
 
+// A zero byte (a log the system cut short in a crash holds runs of them) would end a row's text
+// in the editor and hide the rest: it shows as the NUL symbol.
+std::string WithNulSymbols(std::string_view bytes) {
+  std::string shown;
+  shown.reserve(bytes.size());
+  for (const char c : bytes) {
+    if (c == '\0') shown += "\xE2\x90\x80";
+    else shown.push_back(c);
+  }
+  return shown;
+}
+
 }  // namespace
 
 void CXTPSyntaxEditCtrlEx::SetProcessSearchState(LogSearchState* state) { processSearchState = state; }
@@ -79,7 +91,7 @@ bool CXTPSyntaxEditCtrlEx::IsFileOpen() const { return file_ != nullptr; }
 
 void CXTPSyntaxEditCtrlEx::ShowText(std::string_view text) {
   Close();
-  SetText(text);
+  SetText(WithNulSymbols(text));
   SetCaret({1, 1});
   SetTopRow(1);
   // A text is no window over a file: there is nothing to move through.
@@ -88,8 +100,9 @@ void CXTPSyntaxEditCtrlEx::ShowText(std::string_view text) {
 
 bool CXTPSyntaxEditCtrlEx::ReadLine(std::string& line) {
   char buffer[kLineBufferSize];
-  if (file_->ReadLine(buffer, sizeof buffer) == nullptr) return false;
-  line = buffer;
+  std::size_t length = 0;
+  if (file_->ReadLine(buffer, sizeof buffer, &length) == nullptr) return false;
+  line = WithNulSymbols(std::string_view(buffer, length));
   // The file's last line keeps its line feed; a row never holds one.
   if (!line.empty() && line.back() == '\n') line.pop_back();
   return true;
@@ -145,9 +158,11 @@ int64_t CXTPSyntaxEditCtrlEx::WalkBackOverLineEnds(int64_t from, int& count) {
 
 void CXTPSyntaxEditCtrlEx::MoveToLineStart() {
   if (file_->IsEof() || file_->Tell() >= fileSize_) file_->Seek(std::max<int64_t>(fileSize_ - 1, 0));
+  // Byte by byte through the reader's buffer: a line may be many megabytes long.
   for (int64_t p = file_->Tell(); p >= 1; --p) {
-    file_->Seek(p);
-    if (file_->GetChar() == '\n') return;
+    const int byte = file_->ByteAt(p);
+    if (byte == '\n') return void(file_->Seek(p + 1));
+    if (byte == '\r' && file_->ByteAt(p + 1) == '\n') return void(file_->Seek(p + 2));
   }
   file_->Seek(0);
 }
@@ -357,12 +372,14 @@ bool CXTPSyntaxEditCtrlEx::CopyToClipboard() {
     ui::SetClipboardText(shown);
     return true;
   }
-  if (fileSize_ == 0) return false;
+  // The log may have grown since it was opened: the limit holds for what would be read now.
+  const int64_t size = file_->Size();
+  if (size == 0) return false;
   std::string text;
   if (HasSelection()) {
     text = GetSelectedText();
   } else {
-    if (fileSize_ > kCopyLimit) {
+    if (size > kCopyLimit) {
       const LocalizationManager& texts = GetLocalizationManager();
       GetNotificationManager().ShowError(texts.GetText("IDS_APP_TITLE"), texts.GetText("IDS_CONSOLE_PAGE_HOST_LOG_FILE_TO_LARGE"),
                                          this);
@@ -371,8 +388,10 @@ bool CXTPSyntaxEditCtrlEx::CopyToClipboard() {
     const int64_t position = file_->Tell();
     const bool atEnd = file_->IsEof();
     file_->Seek(0);
-    text.reserve(static_cast<size_t>(fileSize_));
-    for (int c = file_->GetChar(); c >= 0; c = file_->GetChar()) {
+    text.reserve(static_cast<size_t>(size));
+    while (file_->Tell() < size) {
+      const int c = file_->GetChar();
+      if (c < 0) break;
       if (c == '\n') text.push_back('\r');
       text.push_back(static_cast<char>(c));
     }

@@ -16,7 +16,8 @@ struct LogSearchState;
 // and shows a sliding window of at most kWindowLines lines read at the current file position,
 // with its own position bar (0 to 100, an estimate from the average line length of the first
 // window) in place of the editor's scroll bar. Keys, the wheel and the bar move the window
-// through the file; the editor holds only the rows of the window. UI thread only.
+// through the file; the editor holds only the rows of the window. A zero byte of a log shows as
+// the NUL symbol. UI thread only.
 class CXTPSyntaxEditCtrlEx : public ui::SyntaxEdit, private ILogViewSearch {
  public:
   static constexpr int kWindowLines = 60;

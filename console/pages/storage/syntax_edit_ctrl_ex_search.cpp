@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <utility>
 
 #include "console/controller/task_manager.h"
 #include "console/model/configuration_manager.h"
@@ -25,13 +26,32 @@ void ScanFile(std::string text, uint32_t positionLow, uint32_t positionHigh, uin
   StreamSearch(*scanState, text, start, matchCase != 0, wholeWord != 0, downward != 0);
 }
 
+constexpr int kTabWidth = 4;
+
 std::string TabsAsSpaces(const std::string& row) {
   std::string out;
   for (char c : row) {
-    if (c == '\t') out += "    ";
+    if (c == '\t') out.append(kTabWidth, ' ');
     else out.push_back(c);
   }
   return out;
+}
+
+// The editor's column in `row` (it counts bytes) of what TabsAsSpaces(row) holds at `expanded`;
+// a place inside a tab's spaces counts as after the tab.
+int RowColumn(const std::string& row, int expanded) {
+  int width = 0;
+  for (std::size_t i = 0; i < row.size(); ++i) {
+    if (width >= expanded - 1) return static_cast<int>(i) + 1;
+    width += row[i] == '\t' ? kTabWidth : 1;
+  }
+  return static_cast<int>(row.size()) + 1;
+}
+
+// The hit SearchInLine found at `expanded` in the tab-expanded `row`, as the editor's first and
+// last-but-one columns of the row's own bytes.
+std::pair<int, int> HitColumns(const std::string& row, int expanded, const std::string& text) {
+  return {RowColumn(row, expanded), RowColumn(row, expanded + static_cast<int>(text.size()))};
 }
 
 }  // namespace
@@ -53,6 +73,7 @@ bool CXTPSyntaxEditCtrlEx::FindInRows(const std::string& text, int startRow, int
   const int rows = GetRowCount();
   int hitRow = 0;
   int hitColumn = 0;
+  int length = 0;
   for (int row = startRow; row >= 1 && row <= rows; row += downward ? 1 : -1) {
     const std::string whole = GetRowText(row);
     int from = 1;
@@ -68,8 +89,10 @@ bool CXTPSyntaxEditCtrlEx::FindInRows(const std::string& text, int startRow, int
     }
     const int k = SearchInLine(TabsAsSpaces(searched), text, matchCase, wholeWord, downward);
     if (k > 0) {
+      const auto [first, end] = HitColumns(searched, k, text);
       hitRow = row;
-      hitColumn = from - 1 + k;
+      hitColumn = from - 1 + first;
+      length = end - first;
       break;
     }
   }
@@ -82,7 +105,6 @@ bool CXTPSyntaxEditCtrlEx::FindInRows(const std::string& text, int startRow, int
     ScrollDown(!file_->IsEof());
     if (!file_->IsEof()) --hitRow;
   }
-  const int length = static_cast<int>(text.size());
   Select({hitRow, hitColumn}, {hitRow, hitColumn + length});
   lastMatchText_ = text;
   lastMatch_ = {hitRow, downward ? hitColumn + length : hitColumn};
@@ -106,13 +128,14 @@ void CXTPSyntaxEditCtrlEx::ShowMatch() {
   const int rows = GetRowCount();
   for (int i = 0; i < rows; ++i) {
     const int row = settings.downward ? 1 + i : rows - i;
-    const int k = SearchInLine(TabsAsSpaces(GetRowText(row)), text, settings.match_case, settings.whole_word,
+    const std::string rowText = GetRowText(row);
+    const int k = SearchInLine(TabsAsSpaces(rowText), text, settings.match_case, settings.whole_word,
                                settings.downward);
     if (k < 0) continue;
-    const int length = static_cast<int>(text.size());
-    Select({row, k}, {row, k + length});
+    const auto [first, end] = HitColumns(rowText, k, text);
+    Select({row, first}, {row, end});
     lastMatchText_ = text;
-    lastMatch_ = {row, settings.downward ? k + length : k};
+    lastMatch_ = {row, settings.downward ? end : first};
     return;
   }
 }

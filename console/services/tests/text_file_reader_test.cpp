@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "platform/os/file.h"
 #include "tests/support/temporary_folder.h"
@@ -64,6 +65,27 @@ TEST(TextFileReaderTest, ReadsAFileThatAnotherWriterHoldsOpenAndGrows) {
   char line[16];
   ASSERT_NE(reader.ReadLine(line, sizeof line), nullptr);
   EXPECT_STREQ(line, "two\n");
+}
+
+// The log is truncated and written again while it is shown (a rotation by copy and truncation,
+// a download that replaces the copy): a seek reads the new bytes, not the ones read before.
+TEST(TextFileReaderTest, ASeekAfterTheFileWasWrittenAgainReadsItsNewBytes) {
+  test_support::TemporaryFolder folder;
+  const std::string path = WriteFile(folder, "old first line\r\nold second line\r\n");
+  TextFileReader reader;
+  ASSERT_TRUE(reader.Open(path));
+  char line[64];
+  ASSERT_NE(reader.ReadLine(line, sizeof line), nullptr);
+  const std::pair<const char*, const char*> rewrites[] = {
+      {"new\r\n", "new\n"},  // the file's last line keeps its line feed
+      {"a new and longer first line\r\nsecond\r\n", "a new and longer first line"},
+  };
+  for (const auto& [bytes, first] : rewrites) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    EXPECT_TRUE(reader.Seek(0));
+    ASSERT_NE(reader.ReadLine(line, sizeof line), nullptr);
+    EXPECT_STREQ(line, first) << bytes;
+  }
 }
 
 TEST(TextFileReaderTest, AMissingFileDoesNotOpen) {

@@ -169,7 +169,10 @@ TEST_F(DownloadsLogPeerTest, ACopyThatCannotBeOpenedFailsTheCommandAndTheConnect
   entry->fileName = "service.log";
   const SharedPtr<ServerLogsReceiver> receiver = CreateServerLogsReceiver(host_, entry, false, logs_);
   CLVResponse response;
-  EXPECT_NE(LumivaneFacade::GetLog(host_, &response, "service.log", 0, receiver), 0);
+  // The server answered: it is not lost, the command failed.
+  EXPECT_EQ(LumivaneFacade::GetLog(host_, &response, "service.log", 0, receiver), 0);
+  EXPECT_FALSE(response.IsOK());
+  EXPECT_NE(response.GetDescription().find("local copy"), std::string::npos) << response.GetDescription();
   EXPECT_TRUE(receiver->Failed());
   EXPECT_TRUE(entry->localPath.empty());
   EXPECT_EQ(InStep(), "in step");

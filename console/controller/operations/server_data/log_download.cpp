@@ -35,14 +35,11 @@ bool ConsoleFrontController::RunLogDownload(const HostID& server, const SharedPt
   if (!tasks.RunSession(session, true)) return true;
   auto* call = static_cast<Delegates::LVFacade::LumivaneFacadeDelegateBase*>(task.Get());
   if (!Delivered(server, call->GetResponseType())) return false;
-  // A refusal of the server, or a copy that could not be written, is no lost connection: the
-  // page shows the reply kept here, which says what went wrong.
+  // A refusal of the server, or a copy that could not be written (the facade's failed reply), is
+  // no lost connection: the page shows the reply kept here, which says what went wrong.
   if (reply->IsOK() && receiver->Refused()) {
     reply->SetResult(CLVResponse::kInvalidParameterCode, true,
                      "The server named the log with a path: nothing was written.");
-  } else if (reply->IsOK() && receiver->Failed()) {
-    reply->SetResult(CLVResponse::kInvalidParameterCode, true,
-                     "The log's local copy could not be written in the console's logs folder.");
   }
   GetProcessManager().SetLastResponse(reply.Get());
   return true;

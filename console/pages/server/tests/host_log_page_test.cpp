@@ -177,6 +177,30 @@ TEST_F(HostLogPageTest, AHostileLogNameWritesNothingOutsideTheLogsFolder) {
   for (const os::DirectoryEntry& entry : written) EXPECT_EQ(entry.name.find("inside"), std::string::npos) << entry.name;
 }
 
+// A plain name the console's file system cannot take (over 255 bytes): the copy is not written,
+// which the page says, and the server that answered stays connected.
+TEST_F(HostLogPageTest, ALogWhoseCopyCannotBeWrittenLeavesTheServerConnected) {
+  const std::string name(300, 'n');
+  connection_->SetLogFiles(LogListBody({{0, name}}));
+  page_.SetItem(item_, {}, false);
+  ControlReply reply = ControlReply::Ok();
+  reply.Field("LogSize", "5").Field("Length", "5");
+  reply.payload = "bytes";
+  peer_.Reply(Match::kPrefix, "getlog", reply);
+  peer_.Reply(Match::kExact, "getloglist", [&] {
+    ControlReply list;
+    list.xmlBody = LogListBody({{0, name}});
+    return list;
+  }());
+  const std::size_t shown = script_.task_dialogs_shown().size();
+  page_.UpdateLog();
+  ASSERT_EQ(script_.task_dialogs_shown().size(), shown + 1);
+  EXPECT_EQ(script_.task_dialogs_shown().back().content, "The log file could not be opened.");
+  EXPECT_NE(script_.task_dialogs_shown().back().expanded_information.find("local copy"), std::string::npos)
+      << script_.task_dialogs_shown().back().expanded_information;
+  EXPECT_EQ(connection_->GetState(), Connection::kConnected);
+}
+
 TEST_F(HostLogPageTest, TheFindDialogLeavesWithTheMainWindowAndComesBackUnlessClosed) {
   page_.viewer().ShowFindDialog();
   CSyntaxEditFindDialog& dialog = page_.viewer().findDialog();

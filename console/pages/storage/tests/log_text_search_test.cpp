@@ -121,6 +121,43 @@ TEST_F(StreamSearchTest, OffsetsAreExactInAFileWithBareLineFeeds) {
   EXPECT_EQ(state_.foundOffset, 350 * 41 + 31);
 }
 
+// A log of 30,000 bytes with CR-only line ends holds no line feed at all: every block is cut in
+// its one line. "needle" stands across the first downward cut (8191) and the first upward one
+// (30,000 - 8191); a text of 9,000 characters is longer than a block. Without line feeds the
+// file's offsets are those of its text, so std::string's own search tells where each hit is.
+TEST_F(StreamSearchTest, ALineLongerThanABlockLosesNoHitAcrossItsCuts) {
+  std::string one_line;
+  while (one_line.size() < 30000) one_line += "service entry without a line feed\r";
+  one_line.resize(30000);
+  one_line.replace(8188, 6, "needle");
+  one_line.replace(30000 - 8191 - 2, 6, "needle");
+  std::ofstream(folder_.Path("cr.log"), std::ios::binary) << one_line;
+  ASSERT_TRUE(reader_.Open(folder_.Path("cr.log")));
+  const std::string long_text = one_line.substr(12000, 9000);
+  struct Case {
+    std::string text;
+    int64_t start;  // upward: the end of the searched part, -1 for the file's end
+    bool downward;
+  };
+  const Case cases[] = {
+      {"needle", 0, true},        {"needle", 8189, true},         {"needle", 21808, true},
+      {"needle", -1, false},      {"needle", 21806, false},       {"needle", 8188, false},
+      {long_text, 0, true},       {long_text, 12001, true},       {long_text, -1, false},
+      {long_text, 20999, false},
+  };
+  for (const Case& c : cases) {
+    const std::size_t expected =
+        c.downward ? one_line.find(c.text, static_cast<std::size_t>(c.start))
+                   : (c.start < 0 ? one_line.rfind(c.text)
+                                  : (static_cast<std::size_t>(c.start) < c.text.size()
+                                         ? std::string::npos
+                                         : one_line.rfind(c.text, static_cast<std::size_t>(c.start) - c.text.size())));
+    StreamSearch(state_, c.text, c.start, true, false, c.downward);
+    EXPECT_EQ(state_.foundOffset, expected == std::string::npos ? -1 : static_cast<int64_t>(expected))
+        << c.text.size() << " characters from " << c.start << " down " << c.downward;
+  }
+}
+
 TEST_F(StreamSearchTest, WithoutAFileNothingIsTouched) {
   state_.file = nullptr;
   state_.foundOffset = 7;

@@ -176,6 +176,22 @@ TEST_F(LogViewerTest, CopyingTheWholeFileStopsAtTheLimit) {
   EXPECT_EQ(ui::GetClipboardText(), "");
 }
 
+// The server keeps writing its log while it is shown: the limit is that of the file as it stands
+// when it is copied, not as it was opened.
+TEST_F(LogViewerTest, ALogThatGrewPastTheLimitSinceItWasOpenedIsNotCopiedWhole) {
+  const std::string path = Write("growing.log", "first line\r\n");
+  ASSERT_TRUE(viewer_.Open(path));
+  std::ofstream(path, std::ios::binary | std::ios::app) << std::string(CXTPSyntaxEditCtrlEx::kCopyLimit, 'g');
+  ui::testing::ModalScript script;
+  script.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
+  ui::ClearClipboard();
+  EXPECT_FALSE(viewer_.CopyToClipboard());
+  ASSERT_EQ(script.task_dialogs_shown().size(), 1u);
+  EXPECT_NE((script.task_dialogs_shown()[0].main_instruction + script.task_dialogs_shown()[0].content).find("File is too large"),
+            std::string::npos);
+  EXPECT_EQ(ui::GetClipboardText(), "");
+}
+
 TEST_F(LogViewerTest, TheContextMenuOffersTheCopyThatFitsTheSelection) {
   const std::string bytes = "first line\r\nsecond line\r\n";
   ASSERT_TRUE(viewer_.Open(Write("menu.log", bytes)));
@@ -203,6 +219,20 @@ TEST_F(LogViewerTest, AnEmptyFileShowsNothingAndCopiesNothing) {
   EXPECT_FALSE(viewer_.CopyToClipboard());
   EXPECT_FALSE(viewer_.Open(folder_.Path("missing.log")));
   EXPECT_FALSE(viewer_.IsFileOpen());
+}
+
+// A log the system cut short in a crash holds zero bytes where its last writes were lost; the
+// lines written after the restart follow them on the same line.
+TEST_F(LogViewerTest, ZeroBytesInALineHideNothingAfterThem) {
+  std::string bytes = "before";
+  bytes += std::string(3, '\0');
+  bytes += "service started\r\nnext line\r\n";
+  ASSERT_TRUE(viewer_.Open(Write("crashed.log", bytes)));
+  EXPECT_EQ(viewer_.GetRowText(1), "before\xE2\x90\x80\xE2\x90\x80\xE2\x90\x80service started");
+  EXPECT_EQ(viewer_.GetRowText(2), "next line");
+  viewer_.ShowText(bytes);  // an appliance's log, read whole
+  EXPECT_EQ(viewer_.GetRowText(1), "before\xE2\x90\x80\xE2\x90\x80\xE2\x90\x80service started");
+  EXPECT_EQ(viewer_.GetRowText(2), "next line");
 }
 
 TEST_F(LogViewerTest, AShortFileIsShownWholeAndItsEndOnlyMovesTheCaret) {
@@ -338,6 +368,31 @@ TEST_F(LogViewerSearchTest, UpwardSearchCrossesTheWindowTopAndFindsNothingAboveT
   script.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
   EXPECT_FALSE(viewer_.FindNext());
   EXPECT_EQ(script.task_dialogs_shown().size(), 1u);
+}
+
+// The search sees a tab as four blanks, while the editor's columns count the row's bytes: the
+// selection is of the text found, in the rows and after a file scan, in both directions.
+TEST_F(LogViewerSearchTest, AHitAfterTabsSelectsTheTextFound) {
+  std::string bytes;
+  for (int i = 0; i < 300; ++i) {
+    bytes += i == 2 ? "\t\tneedle\tafter two tabs" : i == 200 ? "\tneedle in the file" : "record\tof the service";
+    bytes += "\r\n";
+  }
+  ASSERT_TRUE(viewer_.Open(Write("tabs.log", bytes)));
+  ASSERT_TRUE(viewer_.FindNext());
+  EXPECT_EQ(SelectedLine(), "\t\tneedle\tafter two tabs");
+  EXPECT_EQ(viewer_.GetSelectedText(), "needle");
+  ASSERT_TRUE(viewer_.FindNext());
+  EXPECT_EQ(SelectedLine(), "\tneedle in the file");
+  EXPECT_EQ(viewer_.GetSelectedText(), "needle");
+  ui::testing::PressCtrlKey(viewer_, ui::testing::Key::kEnd);
+  viewer_.findDialog().SetSettings({"needle", false, true, false});
+  ASSERT_TRUE(viewer_.FindNext());
+  EXPECT_EQ(SelectedLine(), "\tneedle in the file");
+  EXPECT_EQ(viewer_.GetSelectedText(), "needle");
+  ASSERT_TRUE(viewer_.FindNext());
+  EXPECT_EQ(SelectedLine(), "\t\tneedle\tafter two tabs");
+  EXPECT_EQ(viewer_.GetSelectedText(), "needle");
 }
 
 }  // namespace
