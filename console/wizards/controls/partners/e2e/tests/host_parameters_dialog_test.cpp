@@ -112,12 +112,17 @@ TEST_F(PartnerHostsDialog, EachRefusalKeepsTheDialogOpenWithItsMessage) {
        "This host is the server the wizard works on: it cannot be its own partner."},
       {StorageNodes::AddressOf(1) + " ", "3261", Dialog::kDefaultCredentials, "", "",
        "This host is the server the wizard works on: it cannot be its own partner."},
+      // The login reads an address up to the first blank and goes to the wizard's server.
+      {StorageNodes::AddressOf(1) + " x", "3261", Dialog::kDefaultCredentials, "", "",
+       "This host is the server the wizard works on: it cannot be its own partner."},
+      {StorageNodes::AddressOf(1) + "\t<b>", "3261", Dialog::kDefaultCredentials, "", "",
+       "This host is the server the wizard works on: it cannot be its own partner."},
       {"127.0.0.1", std::to_string(loopback.control_port()), Dialog::kDefaultCredentials, "", "",
        "This host is the server the wizard works on: it cannot be its own partner."},
   };
   PreparePage(HostsPage(true));
   ui::testing::ModalScript script;
-  for (size_t i = 0; i < attempts.size() + 2; ++i) script.AnswerTaskDialog(PressOk());
+  for (size_t i = 0; i < attempts.size() + 3; ++i) script.AnswerTaskDialog(PressOk());
   sheet->Run([&] {
     RunHostDialog(script, WizardControlHostsList::kAdd, [&](Dialog& dialog) {
       for (const Attempt& attempt : attempts) {
@@ -140,7 +145,8 @@ TEST_F(PartnerHostsDialog, EachRefusalKeepsTheDialogOpenWithItsMessage) {
     AddPartner(script, StorageNodes::AddressOf(2));
     ASSERT_EQ(List().GetRowCount(), 2);
     RunHostDialog(script, WizardControlHostsList::kAdd, [&](Dialog& dialog) {
-      for (const std::string& host : {StorageNodes::AddressOf(2), StorageNodes::AddressOf(2) + " "}) {
+      for (const std::string& host : {StorageNodes::AddressOf(2), StorageNodes::AddressOf(2) + " ",
+                                      StorageNodes::AddressOf(2) + " y"}) {
         dialog.SetDlgItemText(Dialog::kHostCombo, host);
         dialog.PressButton(ui::id::kOk);
         ASSERT_TRUE(dialog.IsCreated()) << "[" << host << "] was taken twice";
