@@ -1,6 +1,7 @@
 #include "foundation/network/name_resolution.h"
 
 #include <cctype>
+#include <optional>
 #include <vector>
 
 #include "platform/os/net.h"
@@ -8,6 +9,12 @@
 std::string ResolveHostAddress(std::string_view hostName, int* error) {
   if (error != nullptr) *error = 0;
   if (hostName.empty()) return {};
+  // An address text reads as the connection reads it, which takes an address followed by a
+  // blank and anything after it ("10.0.0.5 x"), where the name service finds nothing: the
+  // address a host is known by is the one its login reaches.
+  if (const std::optional<os::Ipv4Address> address = os::ParseIpv4(hostName)) {
+    return os::FormatIpv4(*address);
+  }
   std::string upper(hostName);
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   std::vector<os::Ipv4Address> addresses;

@@ -7,6 +7,19 @@
 #include "foundation/xml/element.h"
 #include "foundation/xml/node_list.h"
 
+namespace {
+
+// A control character other than tab and line ends, which no XML text holds: the file with it
+// would not read back, and every setting in it would be put aside.
+bool HoldsControlCharacter(const std::string& text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 && c != '\t' && c != '\n' && c != '\r';
+  });
+}
+
+}  // namespace
+
 bool OptionsHistory::Load(const xml::XmlElement& element) {
   if (!element.IsValid()) return true;
   const xml::XmlNodeList keys = element.GetChildren("key");
@@ -41,7 +54,7 @@ SharedPtr<OptionsHistory::HistoryList> OptionsHistory::GetHistory(const std::str
 
 void OptionsHistory::AddHistoryValue(const std::string& name, const std::string& value) {
   const std::string trimmed = TrimWhiteSpace(value);
-  if (trimmed.empty()) return;
+  if (trimmed.empty() || HoldsControlCharacter(value)) return;
   const auto found = histories_.find(name);
   if (found == histories_.end()) {
     histories_[name] = SharedPtr<HistoryList>(new HistoryList{value});

@@ -28,9 +28,10 @@ class OptionsHistory : public BaseConfigurationOptions {
 
   // The list kept for `name`, shared (later additions show in it); empty when the name has none.
   virtual SharedPtr<HistoryList> GetHistory(const std::string& name) const;
-  // Puts `value` at the front of the list of `name` unless its trimmed text is empty or the list
-  // already holds that text ignoring case (which then keeps its place); the list keeps its first
-  // 10 texts. The value is stored untrimmed.
+  // Puts `value` at the front of the list of `name` unless its trimmed text is empty, it holds a
+  // control character the file cannot keep, or the list already holds that text ignoring case
+  // (which then keeps its place); the list keeps its first 10 texts. The value is stored
+  // untrimmed.
   virtual void AddHistoryValue(const std::string& name, const std::string& value);
 
  private:

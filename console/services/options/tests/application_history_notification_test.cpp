@@ -146,6 +146,8 @@ TEST(OptionsHistory, TheFileKeepsItsOrderAndItsFirstTenTexts) {
   OptionsHistory written;
   written.AddHistoryValue("hosts", "a]]>b");
   written.AddHistoryValue("hosts", "<c>");
+  // Pasted with a control character, which no XML text holds: the file would not read back.
+  written.AddHistoryValue("hosts", std::string("d\x01") + "e");
   OptionsHistory reread;
   LoadFrom(reread, Saved(written));
   EXPECT_EQ(History(reread, "hosts"), (std::vector<std::string>{"<c>", "a]]>b"}));

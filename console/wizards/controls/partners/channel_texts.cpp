@@ -1,5 +1,7 @@
 #include "console/wizards/controls/partners/channel_texts.h"
 
+#include <algorithm>
+
 #include "foundation/text/number_text.h"
 #include "foundation/text/text_lists.h"
 #include "foundation/values/text_compare.h"
@@ -94,6 +96,8 @@ std::string FormatSelectionState(const std::vector<InterfaceSelection>& rows) {
 }
 
 std::vector<InterfaceSelection> ParseSelectionState(const std::string& state) {
+  // A list without a checked box saves the empty text: it holds no entry, not an empty one.
+  if (state.empty()) return {};
   std::vector<std::string> entries;
   SplitString(state, entries, "$");
   std::vector<InterfaceSelection> rows;
@@ -120,7 +124,10 @@ std::vector<InterfaceSelection> ParseSelectionState(const std::string& state) {
 }
 
 void AppendNetwork(std::string& list, const std::string& network) {
-  if (list.find(network) == std::string::npos) list.append(network).append(",");
+  // Whole entries only: the text of 110.0.0.0 holds 10.0.0.0, which is another network.
+  std::vector<std::string> kept;
+  SplitString(list, kept, ",");
+  if (std::find(kept.begin(), kept.end(), network) == kept.end()) list.append(network).append(",");
 }
 
 std::string StoredNetworkList(const std::string& list) { return WithoutLastSeparator(list, ','); }

@@ -90,7 +90,7 @@ std::vector<InterfaceSelection> ParseSelectionState(const std::string& state);
 
 // The network of an interface is GetNetworkAddress of its address and mask; two interfaces are
 // in the same network when their network texts are equal without regard to case.
-// Appends "network," to a network list unless the list's text already holds the network.
+// Appends "network," to a network list unless one of the list's entries is the network.
 void AppendNetwork(std::string& list, const std::string& network);
 // The list as it is stored: without its last ",".
 std::string StoredNetworkList(const std::string& list);

@@ -316,7 +316,9 @@ bool HostsParametersDialog::ReadEntries(HostParameters& entries, std::string& er
   const int choice = choices != nullptr ? choices->GetCurSel() : -1;
   entries[hp::kDefaultCredentials] = choice == kDefaultCredentials ? "true" : "false";
   const auto required = [&](int id, const char* key, const char* missing) {
-    entries[key] = GetDlgItemText(id);
+    // Blanks around the host are no part of it: a host of blanks is not specified, and the
+    // name the list writes for the wizard's later steps is the host's own.
+    entries[key] = id == kHostCombo ? TrimWhiteSpace(GetDlgItemText(id)) : GetDlgItemText(id);
     if (entries[key].empty() && error.empty()) error = missing;
     return error.empty();
   };

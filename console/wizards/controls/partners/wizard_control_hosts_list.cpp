@@ -284,7 +284,13 @@ void WizardControlHostsList::UpdateButtons() {
     if (buttons_[button] != nullptr) buttons_[button]->Enable(editable);
   }
   if (buttons_[kAdd] != nullptr) {
-    buttons_[kAdd]->Enable(list->records().GetCount() <= hostItemCount_);
+    // Each row with a host set takes one host item's parameters: a host added beyond them
+    // would be written nowhere (the local host's row takes none).
+    int boundRows = 0;
+    for (const auto& record : list->records().all()) {
+      boundRows += GetHostParameters(record.get()).Get() != nullptr ? 1 : 0;
+    }
+    buttons_[kAdd]->Enable(boundRows < hostItemCount_);
   }
 }
 

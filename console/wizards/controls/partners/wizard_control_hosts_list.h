@@ -67,8 +67,8 @@ class WizardControlHostsList : public WizardPageControl {
   // Writes the bound parameters and gives the value.
   ZIZType* GetValueObject() override;
   void GetDisplayText(std::string& text) const override { text = value_.GetText(); }
-  // Updates the buttons: Edit and Delete for an editable row of another server, Add while the
-  // list has room.
+  // Updates the buttons: Edit and Delete for an editable row of another server, Add while a
+  // host item's parameters are left for one more host.
   void StoreWindowValue() override;
   void ShowValue() override {}
 

@@ -89,6 +89,7 @@ TEST(PartnerHostsChannelTexts, TheSavedSelectionStateWrittenAndReadBack) {
       {"h", {{"h", "", false, false, false}}},
       {"h,10.0.0.0", {{"h", "10.0.0.0", false, false, false}}},
       {"h,10.0.0.0,2,1,x", {{"h", "10.0.0.0", false, true, false}}},
+      {"", {}},  // what a list without a checked box saved
   };
   for (const auto& c : cases) EXPECT_EQ(ParseSelectionState(c.state), c.rows) << c.state;
 }
@@ -102,6 +103,20 @@ TEST(PartnerHostsChannelTexts, NetworksTheirListsAndSessionCounts) {
   AppendNetwork(list, "10.0.0.0");
   AppendNetwork(list, "192.168.10.0");
   EXPECT_EQ(list, "192.168.10.0,10.0.0.0,");
+  // A network is in the list only as a whole entry, never as a piece of another's text.
+  const struct {
+    const char* list;
+    const char* network;
+    const char* after;
+  } appends[] = {{"110.0.0.0,", "10.0.0.0", "110.0.0.0,10.0.0.0,"},
+                 {"10.0.0.10,", "10.0.0.1", "10.0.0.10,10.0.0.1,"},
+                 {"10.0.0.1,", "0.0.0.1", "10.0.0.1,0.0.0.1,"},
+                 {"10.0.0.0,110.0.0.0,", "110.0.0.0", "10.0.0.0,110.0.0.0,"}};
+  for (const auto& append : appends) {
+    std::string kept = append.list;
+    AppendNetwork(kept, append.network);
+    EXPECT_EQ(kept, append.after) << append.list << " + " << append.network;
+  }
   EXPECT_EQ(StoredNetworkList(list), "192.168.10.0,10.0.0.0");
   EXPECT_EQ(StoredNetworkList(""), "");
 

@@ -99,6 +99,7 @@ TEST_F(PartnerHostsDialog, EachRefusalKeepsTheDialogOpenWithItsMessage) {
   };
   const std::vector<Attempt> attempts = {
       {"", "3261", Dialog::kDefaultCredentials, "", "", "The partner host is not specified."},
+      {"  ", "3261", Dialog::kDefaultCredentials, "", "", "The partner host is not specified."},
       {StorageNodes::AddressOf(2), "", Dialog::kDefaultCredentials, "", "", "The partner's port is not specified."},
       {StorageNodes::AddressOf(2), "3261", Dialog::kBasic, "", "x", "The user name is not specified."},
       {StorageNodes::AddressOf(2), "3261", Dialog::kBasic, "root", "", "The password is not specified."},
@@ -109,12 +110,19 @@ TEST_F(PartnerHostsDialog, EachRefusalKeepsTheDialogOpenWithItsMessage) {
        "The partner host cannot be reached."},
       {StorageNodes::AddressOf(1), "3261", Dialog::kDefaultCredentials, "", "",
        "This host is the server the wizard works on: it cannot be its own partner."},
+      {StorageNodes::AddressOf(1) + " ", "3261", Dialog::kDefaultCredentials, "", "",
+       "This host is the server the wizard works on: it cannot be its own partner."},
+      // The login reads an address up to the first blank and goes to the wizard's server.
+      {StorageNodes::AddressOf(1) + " x", "3261", Dialog::kDefaultCredentials, "", "",
+       "This host is the server the wizard works on: it cannot be its own partner."},
+      {StorageNodes::AddressOf(1) + "\t<b>", "3261", Dialog::kDefaultCredentials, "", "",
+       "This host is the server the wizard works on: it cannot be its own partner."},
       {"127.0.0.1", std::to_string(loopback.control_port()), Dialog::kDefaultCredentials, "", "",
        "This host is the server the wizard works on: it cannot be its own partner."},
   };
   PreparePage(HostsPage(true));
   ui::testing::ModalScript script;
-  for (size_t i = 0; i <= attempts.size(); ++i) script.AnswerTaskDialog(PressOk());
+  for (size_t i = 0; i < attempts.size() + 3; ++i) script.AnswerTaskDialog(PressOk());
   sheet->Run([&] {
     RunHostDialog(script, WizardControlHostsList::kAdd, [&](Dialog& dialog) {
       for (const Attempt& attempt : attempts) {
@@ -137,9 +145,13 @@ TEST_F(PartnerHostsDialog, EachRefusalKeepsTheDialogOpenWithItsMessage) {
     AddPartner(script, StorageNodes::AddressOf(2));
     ASSERT_EQ(List().GetRowCount(), 2);
     RunHostDialog(script, WizardControlHostsList::kAdd, [&](Dialog& dialog) {
-      dialog.SetDlgItemText(Dialog::kHostCombo, StorageNodes::AddressOf(2));
-      dialog.PressButton(ui::id::kOk);
-      EXPECT_EQ(script.task_dialogs_shown().back().content, "This host is already in the list.");
+      for (const std::string& host : {StorageNodes::AddressOf(2), StorageNodes::AddressOf(2) + " ",
+                                      StorageNodes::AddressOf(2) + " y"}) {
+        dialog.SetDlgItemText(Dialog::kHostCombo, host);
+        dialog.PressButton(ui::id::kOk);
+        ASSERT_TRUE(dialog.IsCreated()) << "[" << host << "] was taken twice";
+        EXPECT_EQ(script.task_dialogs_shown().back().content, "This host is already in the list.");
+      }
       dialog.PressButton(ui::id::kCancel);
     });
     EXPECT_EQ(List().GetRowCount(), 2);

@@ -132,7 +132,7 @@ TEST_F(PartnerHostsListWizard, HostsTheDeviceHasAreListedAndOnlyAnotherServersEd
   });
 }
 
-TEST_F(PartnerHostsListWizard, WithoutTheLocalHostASingleAddedHostWritesNothing) {
+TEST_F(PartnerHostsListWizard, WithoutTheLocalHostASingleAddedHostWritesNothingAndAddStopsWhenEveryHostItemIsTaken) {
   PreparePage(HostsPage(false));
   Context().SetParameterValue("Partner1Host", "untouched");
   ui::testing::ModalScript script;
@@ -142,6 +142,11 @@ TEST_F(PartnerHostsListWizard, WithoutTheLocalHostASingleAddedHostWritesNothing)
     ASSERT_EQ(List().GetRowCount(), 1);
     EXPECT_EQ(Value("HostsCount"), "");
     EXPECT_EQ(Value("Partner1Host"), "untouched");
+    AddPartner(script, StorageNodes::AddressOf(3));
+    ASSERT_EQ(List().GetRowCount(), 2);
+    EXPECT_EQ(Value("HostsCount"), "2");
+    EXPECT_EQ(Value("Partner2Host"), StorageNodes::AddressOf(3));
+    EXPECT_FALSE(Enabled(List::kAdd)) << "both partners' parameters are taken: a third is written nowhere";
   }, script);
 }
 
