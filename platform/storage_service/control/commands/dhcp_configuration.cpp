@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdint>
 #include <filesystem>
+#include <set>
 
 #include "foundation/xml/document.h"
 #include "foundation/xml/node_list.h"
@@ -36,8 +37,16 @@ std::optional<std::uint64_t> DecimalValue(std::string_view text, std::uint64_t l
   return value;
 }
 
-std::optional<std::string> MalformedNumber(const DhcpConfiguration::Attributes& attributes) {
+// Why `attributes` cannot become an element's attributes as they stand, or nullopt.
+std::optional<std::string> AttributesRefusal(const DhcpConfiguration::Attributes& attributes) {
+  std::set<std::string_view> seen;
   for (const auto& [name, value] : attributes) {
+    // Checked by its first value and kept with its last, a repeated gateway or address would
+    // pass every check of sameness.
+    if (!seen.insert(name).second) return "the option '-" + name + "' is given more than once";
+    // Written as an attribute but read back as a namespace declaration, it would take the
+    // elements out of every query of the console, and no later change could remove it.
+    if (name == "xmlns") return std::string("'xmlns' cannot be an attribute: it declares a namespace");
     for (const NumberAttribute& number : kNumberAttributes) {
       if (name == number.name && !DecimalValue(value, number.largest)) {
         return "the value '" + value + "' of '" + name + "' is not a number from 0 to " +
@@ -184,7 +193,7 @@ std::optional<std::string> DhcpConfiguration::Modify(
 }
 
 std::optional<std::string> DhcpConfiguration::SetGlobal(const Attributes& attributes) {
-  if (auto malformed = MalformedNumber(attributes)) return malformed;
+  if (auto refusal = AttributesRefusal(attributes)) return refusal;
   return Modify([&](xml::XmlElement& root) -> std::optional<std::string> {
     SetAttributes(root, attributes);
     return std::nullopt;
@@ -192,7 +201,7 @@ std::optional<std::string> DhcpConfiguration::SetGlobal(const Attributes& attrib
 }
 
 std::optional<std::string> DhcpConfiguration::AddSubnet(const Attributes& attributes) {
-  if (auto malformed = MalformedNumber(attributes)) return malformed;
+  if (auto refusal = AttributesRefusal(attributes)) return refusal;
   return Modify([&](xml::XmlElement& root) -> std::optional<std::string> {
     if (auto refusal = GatewayRefusal(root, attributes, {})) return refusal;
     xml::XmlElement subnet = root.AppendChild("subnet");
@@ -202,7 +211,7 @@ std::optional<std::string> DhcpConfiguration::AddSubnet(const Attributes& attrib
 }
 
 std::optional<std::string> DhcpConfiguration::EditSubnet(std::string_view key, const Attributes& attributes) {
-  if (auto malformed = MalformedNumber(attributes)) return malformed;
+  if (auto refusal = AttributesRefusal(attributes)) return refusal;
   return Modify([&](xml::XmlElement& root) -> std::optional<std::string> {
     xml::XmlElement subnet = FindSubnet(root, key);
     if (!subnet.IsValid()) return NoSubnet(key);
@@ -223,7 +232,7 @@ std::optional<std::string> DhcpConfiguration::RemoveSubnet(std::string_view key)
 
 std::optional<std::string> DhcpConfiguration::AddToSubnet(std::string_view gateway, std::string_view element,
                                                           const Attributes& attributes) {
-  if (auto malformed = MalformedNumber(attributes)) return malformed;
+  if (auto refusal = AttributesRefusal(attributes)) return refusal;
   return Modify([&](xml::XmlElement& root) -> std::optional<std::string> {
     xml::XmlElement subnet = FindSubnet(root, gateway);
     if (!subnet.IsValid()) return NoSubnet(gateway);
@@ -260,7 +269,7 @@ std::optional<std::string> DhcpConfiguration::RemovePool(const Attributes& attri
 }
 
 std::optional<std::string> DhcpConfiguration::EditHost(std::string_view gateway, const Attributes& attributes) {
-  if (auto malformed = MalformedNumber(attributes)) return malformed;
+  if (auto refusal = AttributesRefusal(attributes)) return refusal;
   return Modify([&](xml::XmlElement& root) -> std::optional<std::string> {
     const xml::XmlElement subnet = FindSubnet(root, gateway);
     if (!subnet.IsValid()) return NoSubnet(gateway);

@@ -82,6 +82,16 @@ TEST_F(DhcpCommands, RefusalsNameTheirReasonAndChangeNothing) {
       {R"(dhcp -cmd:edithost -gateway:"3232235777" -ipaddr:"3232235801")", "there is no such reservation in the subnet"},
       {R"(dhcp -cmd:removehost -gateway:"3232235777")", "there is no such reservation in the subnet"},
       {R"(dhcp -cmd:addhost -gateway:"3232235777" -ipaddr:"3232235801" -1bad:"x")", nullptr},
+      // A repeated option would be checked by its first value and kept with its last.
+      {R"(dhcp -cmd:addsubnet -gateway:"7" -gateway:"3232235777")", "the option '-gateway' is given more than once"},
+      {R"(dhcp -cmd:editsubnet -key:"3232235777" -gateway:"3232235777" -gateway:"7")",
+       "the option '-gateway' is given more than once"},
+      {R"(dhcp -cmd:addhost -gateway:"3232235777" -ipaddr:"3232235801" -ipaddr:"3232235800")",
+       "the option '-ipaddr' is given more than once"},
+      // Read back, it would declare a namespace that moves every element out of the console's
+      // reach and that no later change could take away.
+      {R"(dhcp -cmd:setglobalpath -xmlns:"urn:other")", "'xmlns' cannot be an attribute: it declares a namespace"},
+      {R"(dhcp -cmd:addsubnet -gateway:"7" -xmlns:"")", "'xmlns' cannot be an attribute: it declares a namespace"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
