@@ -4,6 +4,7 @@
 // restart of the service, and a server that is not reached gets nothing sent.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -180,6 +181,17 @@ TEST_F(NetworkBootConfigChannel, TheDocumentOutlivesARestartOfTheService) {
   DhcpConfiguration reloaded;
   ASSERT_EQ(reloaded.Load(server_), 0u) << reloaded.GetLastErrorText();
   EXPECT_EQ(Canonical(reloaded.GetRoot()), kept);
+}
+
+// The console reads the document in one reply of at most 2 MiB: the service keeps none longer,
+// so every document it keeps can be loaded and changed again.
+TEST_F(NetworkBootConfigChannel, EveryDocumentTheServiceKeepsLoadsInTheConsole) {
+  const std::string nearly(std::size_t{2} << 20, 'n');
+  ASSERT_TRUE(Send("SetGlobalPath", {{"name", nearly.substr(4096)}}));
+  EXPECT_FALSE(Send("SetGlobalPath", {{"name", nearly}}));
+  DhcpConfiguration reloaded;
+  ASSERT_EQ(reloaded.Load(server_), 0u) << reloaded.GetLastErrorText();
+  EXPECT_EQ(reloaded.GetRoot().GetAttribute("name", "").size(), nearly.size() - 4096);
 }
 
 // The server's connection state says it is not connected, or its control connection is gone:

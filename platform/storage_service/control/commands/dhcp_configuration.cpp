@@ -1,6 +1,7 @@
 #include "platform/storage_service/control/commands/dhcp_configuration.h"
 
 #include <charconv>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <set>
@@ -16,6 +17,10 @@ namespace {
 constexpr char kRootName[] = "configuration";
 constexpr char kFileName[] = "config/dhcp_configuration.xml";
 constexpr std::uint64_t kNoAddress = 0xFFFFFFFFu;
+// The console reads "getcfg"'s answer in one reply of at most 2 MiB: a longer document could be
+// kept but never loaded again, so nothing could be changed or removed from the console. The
+// rest of the 2 MiB is the reply's own text around the document.
+constexpr std::size_t kMostDocumentBytes = (std::size_t{2} << 20) - 1024;
 
 // The attributes that hold numbers, with the largest value each takes.
 struct NumberAttribute {
@@ -183,6 +188,11 @@ std::optional<std::string> DhcpConfiguration::Modify(
     changed = root.GetXml();
   } catch (const xml::XmlError& fault) {
     return std::string("the change does not fit the document: ") + fault.what();
+  }
+  // A document over the bound (written by hand) may still shrink, so that it can be mended.
+  if (changed.size() > kMostDocumentBytes && changed.size() >= text_->size()) {
+    return "the DHCP configuration would be " + std::to_string(changed.size()) + " bytes long, more than the " +
+           std::to_string(kMostDocumentBytes) + " bytes the console reads";
   }
   // A text no reader could take back (a control character in a value) is never written.
   if (!xml::IsReadableXml(changed)) return std::string("a value holds a character the document cannot carry");

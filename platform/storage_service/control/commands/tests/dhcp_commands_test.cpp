@@ -2,6 +2,7 @@
 // across a new start, and the refusals that leave the document as it was.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "platform/storage_service/control/commands/tests/commands_fixture.h"
@@ -105,6 +106,23 @@ TEST_F(DhcpCommands, RefusalsNameTheirReasonAndChangeNothing) {
   }
   EXPECT_EQ(Run(R"(dhcp -task:"other")").code, kStatusParameterError);
   EXPECT_EQ(Run(R"(dhcp -cmd:unknown)").code, kStatusParameterError);
+}
+
+TEST_F(DhcpCommands, TheDocumentStaysWithinTheReplyTheConsoleReads) {
+  const std::string twoMiB(std::size_t{2} << 20, 'a');
+  EXPECT_EQ(Refusal(R"(dhcp -cmd:setglobalpath -name:")" + twoMiB + "\""),
+            "the DHCP configuration would be 2097176 bytes long, more than the 2096128 bytes the console reads");
+  EXPECT_EQ(Document(), "<response><configuration/></response>");
+
+  // One made longer by hand can still shrink, so that it can be mended.
+  std::ofstream(root_ / "config" / "dhcp_configuration.xml")
+      << R"(<configuration name=")" << twoMiB << R"("><subnet gateway="1"/></configuration>)";
+  table_ = MakeServiceCommandTable();
+  AddServiceCommands(table_, *services_);
+  EXPECT_NE(Refusal(R"(dhcp -cmd:addsubnet -gateway:"2")").find("bytes the console reads"), std::string::npos);
+  EXPECT_EQ(Refusal(R"(dhcp -cmd:removesubnet -key:"1")"), "");
+  EXPECT_EQ(Refusal(R"(dhcp -cmd:setglobalpath)"), "");
+  EXPECT_EQ(Document(), "<response><configuration/></response>");
 }
 
 }  // namespace
