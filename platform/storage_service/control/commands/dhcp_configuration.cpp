@@ -158,8 +158,12 @@ std::optional<std::string> DhcpConfiguration::Loaded() {
   }
   xml::XmlDocument document;
   document.Create();
-  if (!document.Load(path_) || !document.GetRoot().IsValid() || document.GetRoot().GetName() != kRootName) {
+  if (!document.Load(path_) || !document.GetRoot().IsValid()) {
     return "cannot read the DHCP configuration '" + path_ + "': " + document.GetParseError().reason;
+  }
+  if (document.GetRoot().GetName() != kRootName) {
+    return "cannot read the DHCP configuration '" + path_ + "': its root element is '" +
+           document.GetRoot().GetName() + "', not '" + kRootName + "'";
   }
   text_ = document.GetRoot().GetXml();
   return std::nullopt;

@@ -2,7 +2,9 @@
 // across a new start, and the refusals that leave the document as it was.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/storage_service/control/commands/tests/commands_fixture.h"
@@ -106,6 +108,30 @@ TEST_F(DhcpCommands, RefusalsNameTheirReasonAndChangeNothing) {
   }
   EXPECT_EQ(Run(R"(dhcp -task:"other")").code, kStatusParameterError);
   EXPECT_EQ(Run(R"(dhcp -cmd:unknown)").code, kStatusParameterError);
+}
+
+TEST_F(DhcpCommands, AFileThatCannotBeReadIsKeptAndEveryAnswerSaysWhy) {
+  const struct {
+    const char* content;
+    const char* reason;
+  } cases[] = {
+      {"<configuration><subnet", "Premature end of data"},
+      {R"(<!DOCTYPE configuration [<!ENTITY x SYSTEM "file:///etc/passwd">]><configuration/>)",
+       "a document type declaration is not accepted"},
+      {R"(<settings><subnet gateway="1"/></settings>)", "its root element is 'settings', not 'configuration'"},
+  };
+  const std::filesystem::path file = root_ / "config" / "dhcp_configuration.xml";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.content);
+    std::ofstream(file, std::ios::trunc) << c.content;
+    table_ = MakeServiceCommandTable();
+    AddServiceCommands(table_, *services_);
+    const ControlReply document = Run(R"(dhcp -task:"getcfg")");
+    EXPECT_NE(document.description.find(c.reason), std::string::npos) << document.description;
+    EXPECT_NE(Refusal(R"(dhcp -cmd:addsubnet -gateway:"2")").find(c.reason), std::string::npos);
+    std::ifstream kept(file);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), c.content) << "the file is left as it was";
+  }
 }
 
 TEST_F(DhcpCommands, TheDocumentStaysWithinTheReplyTheConsoleReads) {
