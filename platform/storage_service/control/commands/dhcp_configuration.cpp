@@ -8,6 +8,7 @@
 
 #include "foundation/xml/document.h"
 #include "foundation/xml/node_list.h"
+#include "foundation/xml/parsing.h"
 #include "platform/os/error.h"
 #include "platform/os/file_system.h"
 
@@ -44,6 +45,12 @@ std::optional<std::uint64_t> DecimalValue(std::string_view text, std::uint64_t l
 
 // Why `attributes` cannot become an element's attributes as they stand, or nullopt.
 std::optional<std::string> AttributesRefusal(const DhcpConfiguration::Attributes& attributes) {
+  // Setting an attribute looks through those already set: a line of many thousands would hold
+  // the document, and every other client's change, for minutes before the reader refused it.
+  if (attributes.size() > xml::detail::kMaxAttributesPerElement) {
+    return "the line gives " + std::to_string(attributes.size()) + " options, more than the " +
+           std::to_string(xml::detail::kMaxAttributesPerElement) + " attributes an element may have";
+  }
   std::set<std::string_view> seen;
   for (const auto& [name, value] : attributes) {
     // Checked by its first value and kept with its last, a repeated gateway or address would

@@ -96,6 +96,13 @@ TEST_F(DhcpCommands, RefusalsNameTheirReasonAndChangeNothing) {
       {R"(dhcp -cmd:setglobalpath -xmlns:"urn:other")", "'xmlns' cannot be an attribute: it declares a namespace"},
       {R"(dhcp -cmd:addsubnet -gateway:"7" -xmlns:"")", "'xmlns' cannot be an attribute: it declares a namespace"},
   };
+  // Setting each attribute looks for one of the same name, so a line of 200,000 options held
+  // the document (and every other client's change) for many minutes; none is set beyond what the
+  // reader takes back.
+  std::string crowded = R"(dhcp -cmd:addsubnet -gateway:"7")";
+  for (int i = 0; i < 200000; ++i) crowded += " -a" + std::to_string(i) + ":\"v\"";
+  EXPECT_EQ(Refusal(crowded), "the line gives 200001 options, more than the 512 attributes an element may have");
+  EXPECT_EQ(Document(), before);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     const std::string reason = Refusal(c.line);
