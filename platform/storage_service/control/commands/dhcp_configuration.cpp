@@ -10,6 +10,7 @@
 #include "foundation/xml/node_list.h"
 #include "foundation/xml/parsing.h"
 #include "platform/os/error.h"
+#include "platform/os/file.h"
 #include "platform/os/file_system.h"
 
 namespace storage_service::control {
@@ -159,9 +160,14 @@ DhcpConfiguration::DhcpConfiguration(std::string dataFolder)
 
 std::optional<std::string> DhcpConfiguration::Loaded() {
   if (text_) return std::nullopt;
-  if (!std::filesystem::exists(path_)) {
+  os::FileInfo info;
+  const os::ErrorCode looked = os::QueryFileInfo(path_, &info);
+  if (looked == os::kErrorFileNotFound || looked == os::kErrorPathNotFound) {
     text_ = EmptyDocument();
     return std::nullopt;
+  }
+  if (looked != os::kErrorSuccess) {
+    return "cannot read the DHCP configuration '" + path_ + "': " + os::ErrorText(looked);
   }
   xml::XmlDocument document;
   document.Create();

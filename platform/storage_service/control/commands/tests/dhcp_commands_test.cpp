@@ -126,18 +126,30 @@ TEST_F(DhcpCommands, AFileThatCannotBeReadIsKeptAndEveryAnswerSaysWhy) {
       {R"(<!DOCTYPE configuration [<!ENTITY x SYSTEM "file:///etc/passwd">]><configuration/>)",
        "a document type declaration is not accepted"},
       {R"(<settings><subnet gateway="1"/></settings>)", "its root element is 'settings', not 'configuration'"},
+      // A file that cannot even be looked at (here a link to itself; a folder the service may
+      // not read does the same) ended the service.
+      {nullptr, "cannot read the DHCP configuration"},
   };
   const std::filesystem::path file = root_ / "config" / "dhcp_configuration.xml";
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.content);
-    std::ofstream(file, std::ios::trunc) << c.content;
+    SCOPED_TRACE(c.content != nullptr ? c.content : "(a link to itself)");
+    std::filesystem::remove(file);
+    if (c.content != nullptr) {
+      std::ofstream(file) << c.content;
+    } else {
+      std::filesystem::create_symlink(file.filename(), file);
+    }
     table_ = MakeServiceCommandTable();
     AddServiceCommands(table_, *services_);
     const ControlReply document = Run(R"(dhcp -task:"getcfg")");
     EXPECT_NE(document.description.find(c.reason), std::string::npos) << document.description;
     EXPECT_NE(Refusal(R"(dhcp -cmd:addsubnet -gateway:"2")").find(c.reason), std::string::npos);
-    std::ifstream kept(file);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), c.content) << "the file is left as it was";
+    if (c.content != nullptr) {
+      std::ifstream kept(file);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), c.content) << "the file is left as it was";
+    } else {
+      EXPECT_TRUE(std::filesystem::is_symlink(file)) << "the link is left as it was";
+    }
   }
 }
 
