@@ -32,7 +32,7 @@ std::string Printed(const char* format, std::uint32_t value) {
 
 std::string DhcpReplyContext(CLVResponse& reply) {
   const xml::XmlElement context = reply.GetElement("context");
-  if (!context.IsValid() || context.GetChildNodes().GetCount() == 0) return {};
+  if (!context.IsValid() || context.GetChildNodes().GetCount() == 0) return reply.GetDescription();
   return context.GetText();
 }
 

@@ -97,7 +97,9 @@ class DhcpConfiguration {
   SharedPtr<SnapinItem> server_;
 };
 
-// The text of the reply's `context` (the server's reason for a refusal); empty when there is none.
+// The text of the reply's `context` (the server's reason for a refusal); else its description
+// (the client's reason for not sending a command, or the server's for not answering); empty
+// when there is neither.
 std::string DhcpReplyContext(CLVResponse& reply);
 
 // A gateway, bound or address argument that names nothing (0 or 0xFFFFFFFF).

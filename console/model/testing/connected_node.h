@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "console/model/connection.h"
 #include "console/model/connections_storage.h"
@@ -47,6 +48,7 @@ class ConnectedNode {
   }
 
   const HostID& host() const { return host_; }
+  const std::string& data_folder() const { return data_.path(); }
   storage_service::StorageNode& node() const { return *node_; }
   // The console's record of the server.
   SharedPtr<Connection> Server() const { return GetConnectionsStorage().FindConnection(host_); }

@@ -4,7 +4,9 @@
 // restart of the service, and a server that is not reached gets nothing sent.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <fstream>
 #include <string>
 
 #include "console/dialogs/network_boot/address_text.h"
@@ -180,6 +182,40 @@ TEST_F(NetworkBootConfigChannel, TheDocumentOutlivesARestartOfTheService) {
   DhcpConfiguration reloaded;
   ASSERT_EQ(reloaded.Load(server_), 0u) << reloaded.GetLastErrorText();
   EXPECT_EQ(Canonical(reloaded.GetRoot()), kept);
+}
+
+// A failure without a `context` still says why: the client's refusal of a value the line cannot
+// carry (nothing is sent), or the service's reason for not answering the document.
+TEST_F(NetworkBootConfigChannel, AFailureWithoutAContextShowsTheReplysReason) {
+  script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
+  SharedPtr<CDhcpCommand> global = config_.SetGlobalPath();
+  global->GetElement().SetAttribute("tftp", "boot\" -name:\"other");
+  EXPECT_NE(Run(*global), 0u);
+  global->Reset();
+  EXPECT_EQ(ServiceDocument(), "<configuration></configuration>");
+  ASSERT_EQ(script_.task_dialogs_shown().size(), 1u);
+  const ui::TaskDialogContents& box = script_.task_dialogs_shown()[0];
+  EXPECT_NE((box.main_instruction + box.content).find("double quote"), std::string::npos)
+      << box.main_instruction << box.content;
+
+  node_.Stop();
+  std::ofstream(node_.data_folder() + "/config/dhcp_configuration.xml") << "<configuration><subnet";
+  ASSERT_TRUE(StartNode());
+  DhcpConfiguration damaged;
+  EXPECT_EQ(damaged.Load(server_), os::kErrorFunctionFailed);
+  EXPECT_NE(damaged.GetLastErrorText().find("cannot read the DHCP configuration"), std::string::npos)
+      << damaged.GetLastErrorText();
+}
+
+// The console reads the document in one reply of at most 2 MiB: the service keeps none longer,
+// so every document it keeps can be loaded and changed again.
+TEST_F(NetworkBootConfigChannel, EveryDocumentTheServiceKeepsLoadsInTheConsole) {
+  const std::string nearly(std::size_t{2} << 20, 'n');
+  ASSERT_TRUE(Send("SetGlobalPath", {{"name", nearly.substr(4096)}}));
+  EXPECT_FALSE(Send("SetGlobalPath", {{"name", nearly}}));
+  DhcpConfiguration reloaded;
+  ASSERT_EQ(reloaded.Load(server_), 0u) << reloaded.GetLastErrorText();
+  EXPECT_EQ(reloaded.GetRoot().GetAttribute("name", "").size(), nearly.size() - 4096);
 }
 
 // The server's connection state says it is not connected, or its control connection is gone:

@@ -1,12 +1,16 @@
 #include "platform/storage_service/control/commands/dhcp_configuration.h"
 
 #include <charconv>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <set>
 
 #include "foundation/xml/document.h"
 #include "foundation/xml/node_list.h"
+#include "foundation/xml/parsing.h"
 #include "platform/os/error.h"
+#include "platform/os/file.h"
 #include "platform/os/file_system.h"
 
 namespace storage_service::control {
@@ -15,6 +19,10 @@ namespace {
 constexpr char kRootName[] = "configuration";
 constexpr char kFileName[] = "config/dhcp_configuration.xml";
 constexpr std::uint64_t kNoAddress = 0xFFFFFFFFu;
+// The console reads "getcfg"'s answer in one reply of at most 2 MiB: a longer document could be
+// kept but never loaded again, so nothing could be changed or removed from the console. The
+// rest of the 2 MiB is the reply's own text around the document.
+constexpr std::size_t kMostDocumentBytes = (std::size_t{2} << 20) - 1024;
 
 // The attributes that hold numbers, with the largest value each takes.
 struct NumberAttribute {
@@ -36,8 +44,22 @@ std::optional<std::uint64_t> DecimalValue(std::string_view text, std::uint64_t l
   return value;
 }
 
-std::optional<std::string> MalformedNumber(const DhcpConfiguration::Attributes& attributes) {
+// Why `attributes` cannot become an element's attributes as they stand, or nullopt.
+std::optional<std::string> AttributesRefusal(const DhcpConfiguration::Attributes& attributes) {
+  // Setting an attribute looks through those already set: a line of many thousands would hold
+  // the document, and every other client's change, for minutes before the reader refused it.
+  if (attributes.size() > xml::detail::kMaxAttributesPerElement) {
+    return "the line gives " + std::to_string(attributes.size()) + " options, more than the " +
+           std::to_string(xml::detail::kMaxAttributesPerElement) + " attributes an element may have";
+  }
+  std::set<std::string_view> seen;
   for (const auto& [name, value] : attributes) {
+    // Checked by its first value and kept with its last, a repeated gateway or address would
+    // pass every check of sameness.
+    if (!seen.insert(name).second) return "the option '-" + name + "' is given more than once";
+    // Written as an attribute but read back as a namespace declaration, it would take the
+    // elements out of every query of the console, and no later change could remove it.
+    if (name == "xmlns") return std::string("'xmlns' cannot be an attribute: it declares a namespace");
     for (const NumberAttribute& number : kNumberAttributes) {
       if (name == number.name && !DecimalValue(value, number.largest)) {
         return "the value '" + value + "' of '" + name + "' is not a number from 0 to " +
@@ -138,14 +160,23 @@ DhcpConfiguration::DhcpConfiguration(std::string dataFolder)
 
 std::optional<std::string> DhcpConfiguration::Loaded() {
   if (text_) return std::nullopt;
-  if (!std::filesystem::exists(path_)) {
+  os::FileInfo info;
+  const os::ErrorCode looked = os::QueryFileInfo(path_, &info);
+  if (looked == os::kErrorFileNotFound || looked == os::kErrorPathNotFound) {
     text_ = EmptyDocument();
     return std::nullopt;
   }
+  if (looked != os::kErrorSuccess) {
+    return "cannot read the DHCP configuration '" + path_ + "': " + os::ErrorText(looked);
+  }
   xml::XmlDocument document;
   document.Create();
-  if (!document.Load(path_) || !document.GetRoot().IsValid() || document.GetRoot().GetName() != kRootName) {
+  if (!document.Load(path_) || !document.GetRoot().IsValid()) {
     return "cannot read the DHCP configuration '" + path_ + "': " + document.GetParseError().reason;
+  }
+  if (document.GetRoot().GetName() != kRootName) {
+    return "cannot read the DHCP configuration '" + path_ + "': its root element is '" +
+           document.GetRoot().GetName() + "', not '" + kRootName + "'";
   }
   text_ = document.GetRoot().GetXml();
   return std::nullopt;
@@ -175,6 +206,11 @@ std::optional<std::string> DhcpConfiguration::Modify(
   } catch (const xml::XmlError& fault) {
     return std::string("the change does not fit the document: ") + fault.what();
   }
+  // A document over the bound (written by hand) may still shrink, so that it can be mended.
+  if (changed.size() > kMostDocumentBytes && changed.size() >= text_->size()) {
+    return "the DHCP configuration would be " + std::to_string(changed.size()) + " bytes long, more than the " +
+           std::to_string(kMostDocumentBytes) + " bytes the console reads";
+  }
   // A text no reader could take back (a control character in a value) is never written.
   if (!xml::IsReadableXml(changed)) return std::string("a value holds a character the document cannot carry");
   const os::ErrorCode written = os::ReplaceFileContent(path_, "<?xml version=\"1.0\"?>\n" + changed + "\n");
@@ -184,7 +220,7 @@ std::optional<std::string> DhcpConfiguration::Modify(
 }
 
 std::optional<std::string> DhcpConfiguration::SetGlobal(const Attributes& attributes) {
-  if (auto malformed = MalformedNumber(attributes)) return malformed;
+  if (auto refusal = AttributesRefusal(attributes)) return refusal;
   return Modify([&](xml::XmlElement& root) -> std::optional<std::string> {
     SetAttributes(root, attributes);
     return std::nullopt;
@@ -192,7 +228,7 @@ std::optional<std::string> DhcpConfiguration::SetGlobal(const Attributes& attrib
 }
 
 std::optional<std::string> DhcpConfiguration::AddSubnet(const Attributes& attributes) {
-  if (auto malformed = MalformedNumber(attributes)) return malformed;
+  if (auto refusal = AttributesRefusal(attributes)) return refusal;
   return Modify([&](xml::XmlElement& root) -> std::optional<std::string> {
     if (auto refusal = GatewayRefusal(root, attributes, {})) return refusal;
     xml::XmlElement subnet = root.AppendChild("subnet");
@@ -202,7 +238,7 @@ std::optional<std::string> DhcpConfiguration::AddSubnet(const Attributes& attrib
 }
 
 std::optional<std::string> DhcpConfiguration::EditSubnet(std::string_view key, const Attributes& attributes) {
-  if (auto malformed = MalformedNumber(attributes)) return malformed;
+  if (auto refusal = AttributesRefusal(attributes)) return refusal;
   return Modify([&](xml::XmlElement& root) -> std::optional<std::string> {
     xml::XmlElement subnet = FindSubnet(root, key);
     if (!subnet.IsValid()) return NoSubnet(key);
@@ -223,7 +259,7 @@ std::optional<std::string> DhcpConfiguration::RemoveSubnet(std::string_view key)
 
 std::optional<std::string> DhcpConfiguration::AddToSubnet(std::string_view gateway, std::string_view element,
                                                           const Attributes& attributes) {
-  if (auto malformed = MalformedNumber(attributes)) return malformed;
+  if (auto refusal = AttributesRefusal(attributes)) return refusal;
   return Modify([&](xml::XmlElement& root) -> std::optional<std::string> {
     xml::XmlElement subnet = FindSubnet(root, gateway);
     if (!subnet.IsValid()) return NoSubnet(gateway);
@@ -260,7 +296,7 @@ std::optional<std::string> DhcpConfiguration::RemovePool(const Attributes& attri
 }
 
 std::optional<std::string> DhcpConfiguration::EditHost(std::string_view gateway, const Attributes& attributes) {
-  if (auto malformed = MalformedNumber(attributes)) return malformed;
+  if (auto refusal = AttributesRefusal(attributes)) return refusal;
   return Modify([&](xml::XmlElement& root) -> std::optional<std::string> {
     const xml::XmlElement subnet = FindSubnet(root, gateway);
     if (!subnet.IsValid()) return NoSubnet(gateway);

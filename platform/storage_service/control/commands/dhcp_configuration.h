@@ -23,7 +23,8 @@ namespace storage_service::control {
 // The document lives in DIR/config/dhcp_configuration.xml (an empty `configuration` until the
 // first change) and is replaced atomically on every change, so a crash leaves the old or the new
 // one. A change that is refused or cannot be saved leaves memory and file as they were and
-// returns its reason. Safe from any thread.
+// returns its reason; so is one that would make the document longer than the console reads in
+// one reply. Safe from any thread.
 class DhcpConfiguration {
  public:
   using Attributes = std::vector<std::pair<std::string, std::string>>;
