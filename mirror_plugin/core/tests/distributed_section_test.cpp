@@ -301,7 +301,9 @@ TEST(DistributedSectionTest, ABoundedEnterGivesUpOnAPartnerThatNeverAcceptsAndHo
     outcome = section.EnterWithin(kLimit, &entry) ? 1 : 0;
     return 0u;
   }), os::kErrorSuccess);
-  ASSERT_TRUE(AdvanceUntil(clock, [&] { return outcome.load() != -1; }));
+  // The clock moves only while the waiter pauses between attempts, so every attempt and every
+  // look at the limit sees the time it would see on a real clock, never one that ran ahead.
+  while (clock.AwaitSleepersUnless(1, waiter)) clock.Advance(1);
   waiter.Join(os::kInfinite);
   EXPECT_EQ(outcome.load(), 0);
   EXPECT_GE(clock.MonotonicMilliseconds() - started, kLimit) << "given up before the limit";
