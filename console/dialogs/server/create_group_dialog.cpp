@@ -1,6 +1,5 @@
 #include "console/dialogs/server/create_group_dialog.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "console/controller/console_front_controller.h"
@@ -30,14 +29,6 @@ constexpr ModeTexts kModeTexts[] = {
     {"IDS_ADD_GROUP_DIALOG_CAPTION", "IDS_ADD_GROUP_DIALOG_BUTTON_OK"},
 };
 
-// A control character cannot be written into the configuration file's XML: a group holding
-// one would leave the whole file unreadable at the next start, every saved server with it.
-bool HoldsControlCharacter(const std::string& text) {
-  return std::any_of(text.begin(), text.end(), [](char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte < 0x20 || byte == 0x7F;
-  });
-}
 
 }  // namespace
 
@@ -133,6 +124,7 @@ bool CreateGroupDialog::Validate() {
     if (!serverGroup_) return true;
   } else {
     if (name_.empty()) return Refuse("IDS_ERR_MSG_GROUP_NAME_EMPTY");
+    // The configuration file's XML cannot hold one: the next start would read none of the file.
     if (HoldsControlCharacter(name_) || HoldsControlCharacter(description_)) {
       return Refuse("IDS_ERR_MSG_GROUP_HAS_CONTROL_CHARACTER");
     }
