@@ -4,6 +4,7 @@
 // commands of a server, each read back from the tree and the configuration file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -175,11 +176,15 @@ TEST_F(GroupCommandsTest, TheMenusCreateRenameAndRemoveServerGroupsThroughTheGro
   TypeAndOk("Slow", "");
   controller_.AddTargetGroup(host_);
   EXPECT_EQ(TargetGroupNames(), (std::vector<std::string>{"Fast", "Slow"}));
+  const std::vector<std::string> rows = Rows();
+  EXPECT_NE(std::find(rows.begin(), rows.end(), "2 Slow"), rows.end()) << "the server's rows show the new group";
   TypeAndOk("fast", "", true);
   controller_.RenameTargetGroup(GetConnectionsGroupsManager().GetTargetGroup(server, "Slow"), host_);
   TypeAndOk("Bulk", "");
   controller_.RenameTargetGroup(GetConnectionsGroupsManager().GetTargetGroup(server, "Slow"), host_);
   EXPECT_EQ(TargetGroupNames(), (std::vector<std::string>{"Fast", "Bulk"}));
+  const std::vector<std::string> renamed = Rows();
+  EXPECT_NE(std::find(renamed.begin(), renamed.end(), "2 Bulk"), renamed.end()) << "and its new name";
   EXPECT_EQ(refusals_.size(), 3u);
   EXPECT_EQ(refusals_.back(), "Group already exists");
   EXPECT_NE(ConfigurationFile().find("Bulk"), std::string::npos);
