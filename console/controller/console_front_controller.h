@@ -28,6 +28,7 @@ class Group;
 class Permission;
 class IClusterWizards;
 class IDeviceWizards;
+class IGroupDialogs;
 class ICommandWizards;
 class IConsoleCommandExecutionContext;
 class IConnectDialogs;
@@ -402,11 +403,20 @@ class ConsoleFrontController : public IConsole, public IConnectionStateListener 
   // (nothing without one).
   void ConnectSelectedServer();
 
-  // The main window's group commands. Their dialogs come with the group-management work; until
-  // then each logs that it is not available and changes nothing. `mode` 0: the server groups;
-  // 1: the target groups of `server` (empty: the selected server).
+  // The group commands, through the installed group dialogs; after a change each rebuilds the
+  // tree's rows and saves the configuration file. ManageGroups: `mode` 0 the server groups; 1
+  // the target groups of `server`'s saved connection or, when none is saved, of the selected
+  // tree item's server, no dialog without either; the rows are rebuilt whatever the mode.
   void ManageGroups(int mode, const HostID& server);
+  // A new server group, or a new target group of `server`: the group dialog creates it on OK.
   void CreateHostGroup();
+  void AddTargetGroup(const HostID& server);
+  // The group's name and description, changed on OK: a server group, or a target group of
+  // `server` (whose other groups its new name is checked against).
+  void RenameHostGroup(const SharedPtr<Group>& group);
+  void RenameTargetGroup(const SharedPtr<Group>& group, const HostID& server);
+  // The dialogs these commands run; null: none (each command shows nothing).
+  void SetGroupDialogs(IGroupDialogs* dialogs) { groupDialogs_ = dialogs; }
 
   // Clusters. Each write of a cluster option checks its reply: a refusal or a command that got
   // no reply stops the operation and is shown ("Cluster settings not written") with the server,
@@ -790,6 +800,7 @@ class ConsoleFrontController : public IConsole, public IConnectionStateListener 
   std::function<void()> serverAddition_;          // UI thread
   IClusterWizards* clusterWizards_ = nullptr;     // UI thread
   IDeviceWizards* deviceWizards_ = nullptr;       // UI thread
+  IGroupDialogs* groupDialogs_ = nullptr;         // UI thread
   ICommandWizards* commandWizards_ = nullptr;     // UI thread
   IHostTasksRegistration* hostTasks_ = nullptr;   // UI thread
   IServerImageBrowser* imageBrowser_ = nullptr;   // UI thread

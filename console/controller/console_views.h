@@ -31,8 +31,11 @@ class IConsoleTreeViewController {
   virtual SharedPtr<Connection> GetSelectedConnection() const = 0;
   // The server list's item; empty when none.
   virtual SharedPtr<SnapinItem> GetRootItem() const = 0;
-  // Rebuilds the server and group items.
+  // Rebuilds the server and group items from the selected row down.
   virtual void RebuildTree() = 0;
+  // Rebuilds every row from the servers root, keeping the expansion and the selection where
+  // their items are still there.
+  virtual void RefreshTree() = 0;
   virtual void RebuildHostItem(const HostID& server, const SharedPtr<SnapinItem>& item) = 0;
   virtual void RefreshSelectedItemView() = 0;
   virtual void SelectServersRoot() = 0;

@@ -29,6 +29,7 @@ void ConnectionsGroupsManager::SaveServerGroups(const xml::XmlElement& element) 
     if (!written.IsValid()) return;
     written.SetAttribute("Name", group->GetName());
     written.SetAttribute("IsGeneral", BooleanText(group->IsGeneral()));
+    written.SetAttribute("Description", group->GetDescription());
     const auto groupConnections = GetGroupConnections(group);
     for (const SharedPtr<Connection>& member : *groupConnections) {
       member->GetHostID().Save(written);
@@ -54,7 +55,7 @@ void ConnectionsGroupsManager::LoadServerGroups(const xml::XmlElement& element) 
       members_[existingGeneral->GetID()] = members;
       continue;
     }
-    const SharedPtr<Group> group = AppendServerGroup(name, "", general);
+    const SharedPtr<Group> group = AppendServerGroup(name, read.GetAttribute("Description", ""), general);
     members_[group->GetID()] = members;
   }
 }

@@ -69,6 +69,7 @@ LumivaneManagementConsoleApp::LumivaneManagementConsoleApp(std::vector<std::stri
   controller_.SetServerImageBrowser(&imageBrowser_);
   controller_.SetCommandWizards(&commandWizards_);
   controller_.SetDeviceWizards(&deviceWizards_);
+  controller_.SetGroupDialogs(&groupDialogs_);
   controller_.SetHostTasksRegistration(&hostTasks_);
   controller_.SetServerAddition([this] { AddServersWithDialog(controller_, mainFrame_.get()); });
 }

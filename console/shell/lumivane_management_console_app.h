@@ -9,6 +9,7 @@
 #include "console/controller/console_front_controller.h"
 #include "console/dialogs/image_browser/server_image_browser.h"
 #include "console/dialogs/server/connect_dialogs.h"
+#include "console/dialogs/server/console_group_dialogs.h"
 #include "console/services/scheduler/host_tasks/host_tasks_registration.h"
 #include "console/shell/console_command_line_info.h"
 #include "console/shell/resources_loader.h"
@@ -67,6 +68,7 @@ class LumivaneManagementConsoleApp : public ui::Application {
   ServerImageBrowser imageBrowser_;
   ConsoleCommandWizards commandWizards_;
   ConsoleDeviceWizards deviceWizards_;
+  ConsoleGroupDialogs groupDialogs_;
   HostTasksRegistration hostTasks_;
   ConsoleFrontController controller_;
   ConsoleCommandLineInfo commandLine_;

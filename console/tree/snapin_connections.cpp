@@ -5,7 +5,6 @@
 #include "console/model/connections_groups_manager.h"
 #include "console/model/group.h"
 #include "console/services/localization/localization_manager.h"
-#include "console/services/log_manager.h"
 #include "console/tree/cobranded_icon.h"
 #include "console/tree/item_menus.h"
 #include "console/tree/snapin_host.h"
@@ -108,9 +107,10 @@ bool SnapinHostGroup::FillContextMenu(ui::Menu& menu, int) {
 bool SnapinHostGroup::OnCommand(unsigned commandId) {
   ConsoleFrontController* controller = GetFrontController();
   if (controller == nullptr || RunSharedGroupCommand(*controller, commandId)) return true;
-  if (commandId == kRenameGroupCommand || commandId == kRemoveGroupCommand) {
-    // Their dialogs come with the group management.
-    GetLogManager().LogInfo("SnapinHostGroup::OnCommand>>the command %u is not available in this console", commandId);
+  if (commandId == kRenameGroupCommand) {
+    controller->RenameHostGroup(GetGroup());
+  } else if (commandId == kRemoveGroupCommand) {
+    controller->RemoveGroup(GetGroup(), HostID());
   }
   return true;
 }

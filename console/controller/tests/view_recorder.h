@@ -41,6 +41,7 @@ class ViewRecorder : public CMainFrame,
   }
   SharedPtr<SnapinItem> GetRootItem() const override { return root; }
   void RebuildTree() override { Record("RebuildTree"); }
+  void RefreshTree() override { Record("RefreshTree"); }
   void RebuildHostItem(const HostID& server, const SharedPtr<SnapinItem>&) override {
     Record("RebuildHostItem", server);
   }

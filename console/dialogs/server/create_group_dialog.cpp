@@ -29,6 +29,7 @@ constexpr ModeTexts kModeTexts[] = {
     {"IDS_ADD_GROUP_DIALOG_CAPTION", "IDS_ADD_GROUP_DIALOG_BUTTON_OK"},
 };
 
+
 }  // namespace
 
 CreateGroupDialog::CreateGroupDialog(bool serverGroup, int mode, const HostID& server, std::string name,
@@ -123,6 +124,10 @@ bool CreateGroupDialog::Validate() {
     if (!serverGroup_) return true;
   } else {
     if (name_.empty()) return Refuse("IDS_ERR_MSG_GROUP_NAME_EMPTY");
+    // The configuration file's XML cannot hold one: the next start would read none of the file.
+    if (HoldsControlCharacter(name_) || HoldsControlCharacter(description_)) {
+      return Refuse("IDS_ERR_MSG_GROUP_HAS_CONTROL_CHARACTER");
+    }
     if (name_ == initialName_) return true;
   }
   if (ConnectionsGroupsManager::IsReservedGroupName(name_)) return Refuse("IDS_ERR_MSG_GROUP_NAME_RESERVED");

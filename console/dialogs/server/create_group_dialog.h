@@ -15,7 +15,8 @@ class Group;
 // (mode 0) it only checks, and the caller applies the texts; adding (mode 2) chooses one of the
 // server's target groups. OK refuses an empty name, the reserved name of the general group and
 // a name that a group has already (server groups with their case, a server's target groups
-// without), each with its message, unless the name is the one the dialog opened with. Names
+// without), each with its message, unless the name is the one the dialog opened with; a name or
+// description holding a control character is refused also then. Names
 // and descriptions hold at most 128 characters. Read after DoModal returned IDOK. UI thread.
 class CreateGroupDialog : public ui::Dialog, public ILocalizable {
  public:

@@ -17,6 +17,7 @@ constexpr int kIsnsGroupBox = 1199;
 constexpr int kIsnsAddressLabel = 1200;
 constexpr int kIsnsPortLabel = 1135;
 
+
 }  // namespace
 
 iSNSParametersDialog::iSNSParametersDialog(const HostID& server, std::string captionKey, ui::Window* parent)
@@ -72,8 +73,9 @@ bool iSNSParametersDialog::Validate() {
     refusal = "IDS_MSG_ERR_iSNS_PORT_IS_EMPTY";
   } else if (const int32_t number = StrToInt(port, 0); number < 1 || number > 65535) {
     refusal = "IDS_MSG_ERR_iSNS_PORT_IS_WRONG";
-  } else if (address.find_first_of(",:") != std::string::npos) {
-    // The list travels as "name:port" pieces joined by ",": such a name would split it.
+  } else if (address.find_first_of(",:\"") != std::string::npos || HoldsControlCharacter(address)) {
+    // The list travels as "name:port" pieces joined by ",", in double quotes on one command
+    // line: such a name would split it, or the server would refuse the whole list unseen.
     refusal = "IDS_MSG_ERR_iSNS_SERVER_HAS_SEPARATOR";
   } else if (servers_.Get() != nullptr) {
     for (const SharedPtr<iSNSServerDescriptor>& entry : *servers_) {

@@ -6,6 +6,7 @@
 #include "console/model/advanced_server_options.h"
 #include "console/model/connection.h"
 #include "foundation/text/number_text.h"
+#include "foundation/values/text_compare.h"
 #include "platform/ui/controls/check_box.h"
 #include "platform/ui/controls/edit.h"
 #include "platform/ui/controls/static_text.h"
@@ -73,7 +74,7 @@ void ServerOptionsPage::CreateRowControls(ServerOptionDescriptor& row, int n) {
   if (row.kind == kCheckBox) {
     auto box = std::make_unique<ui::CheckBox>();
     box->Create(this, row.valueControlId, "", none, ui::cs::kTabStop);
-    box->SetCheck(IsUpdateCheck(row.id) ? (row.value != "0" ? 1 : 0) : (row.value == "yes" ? 1 : 0));
+    box->SetCheck(IsUpdateCheck(row.id) ? (row.value != "0" ? 1 : 0) : (EqualsIgnoringCase(row.value, "yes") ? 1 : 0));
     row.valueControl = std::move(box);
   } else if (row.kind == kFolder) {
     auto browse = std::make_unique<LVBrowseEdit>();

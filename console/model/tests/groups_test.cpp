@@ -134,7 +134,7 @@ TEST_F(GroupsTest, TheFileFormat) {
   Stored("127.1.0.2");
   xml::XmlDocument document;
   groups_.LoadServerGroups(Parse(document, R"(<connectionsGroups>
-    <connectionsGroup Name="A" IsGeneral="false"><HostId><ipaddress>127.1.0.2</ipaddress><port>3261</port>
+    <connectionsGroup Name="A" IsGeneral="false" Description="north &amp; &lt;wing&gt;"><HostId><ipaddress>127.1.0.2</ipaddress><port>3261</port>
       </HostId></connectionsGroup>
     <connectionsGroup Name="" IsGeneral="true"><HostId><ipaddress>127.1.0.1</ipaddress><port>3261</port>
       </HostId><HostId><ipaddress>127.1.0.77</ipaddress><port>3261</port></HostId></connectionsGroup>
@@ -146,6 +146,13 @@ TEST_F(GroupsTest, TheFileFormat) {
       << "an unknown server is dropped";
   EXPECT_EQ(groups_.GetServerGroupAt(1)->GetName(), "A");
   EXPECT_EQ(groups_.GetServerGroupAt(2)->GetName(), "B");
+  EXPECT_EQ(groups_.GetServerGroupAt(1)->GetDescription(), "north & <wing>");
+  EXPECT_EQ(groups_.GetServerGroupAt(2)->GetDescription(), "");
+  xml::XmlDocument servers;
+  servers.Create("connectionsGroups");
+  groups_.SaveServerGroups(servers.GetRoot());
+  EXPECT_EQ(servers.GetRoot().GetChild("connectionsGroup[2]").GetAttribute("Description", ""), "north & <wing>")
+      << "a server group's description is kept with its name";
 
   groups_.LoadTargetGroups(Parse(document, R"(<targetGroups><hosts><host Name="k">
     <group Name="ignored" IsGeneral="true" GroupID="5" Description="x"><targets><targetsIQN>a</targetsIQN>

@@ -137,7 +137,7 @@ class ConsoleTreeView : public ui::Window, public IConsoleTreeViewController {
   void ExpandServer(const HostID& server);
   // Rebuilds the clusters folder and the servers root keeping the expansion and the selection;
   // with the selected server gone from the connection store, leaves no row focused.
-  void RefreshTree();
+  void RefreshTree() override;
   // Rebuilds the server's rows keeping the scroll position, the expansion and, unless it still
   // stands, the selection.
   void UpdateServer(const HostID& server);

@@ -37,6 +37,12 @@ void ConsoleFrontController::InitiateUpdateServerOptions(const HostID& server, c
   for (const int id : kWrittenServerOptions) {
     const std::string given = options->GetOptionValue(id);
     if (given.empty()) continue;
+    // The rotation period comes in whole hours: hours the stored seconds show already change
+    // nothing, so that a period of no whole hours is not rounded down by a page left as it was.
+    if (id == ServerOptionId::kLogRotatePeriod &&
+        StrToInt(given, 0) == static_cast<std::int64_t>(written.GetLogRotatePeriodHours())) {
+      continue;
+    }
     const std::string value = WireValue(id, given);
     if (written.IsOptionValueEqual(id, value)) continue;
     const std::string name = AdvancedServerOptions::GetWireName(id);

@@ -55,9 +55,10 @@ class ServerOptionsGroupsTest : public ::testing::Test {
     DestroyConnectionsGroupsManager();
   }
   // Runs a group dialog that types `name`; the refusal shown, "" when the dialog closed with OK.
-  std::string Run(CreateGroupDialog& dialog, const std::string& name) {
+  std::string Run(CreateGroupDialog& dialog, const std::string& name,
+                  const std::string& description = "the description") {
     ui::testing::ModalScript script;
-    TypeAndOk(script, name, "the description");
+    TypeAndOk(script, name, description);
     script.AnswerTaskDialog(Press(ui::id::kOk));
     const int result = dialog.DoModal();
     if (!script.task_dialogs_shown().empty()) return script.task_dialogs_shown().front().content;
@@ -86,6 +87,8 @@ TEST_F(ServerOptionsGroupsTest, AGroupsNameIsCheckedAgainstItsKind) {
       {"the same name on another server", false, second, "Fast", ""},
       {"a target group named like a server group", false, second, "Lab", "Group already exists"},
       {"the general name as a target group", false, first, "General", "Cannot create Group with reserved Name"},
+      {"a control character", true, HostID(), "Lab\x01", "Group Name and Description must not hold a control character"},
+      {"a line break", false, first, "Fast\nSlow", "Group Name and Description must not hold a control character"},
   };
   for (const auto& c : cases) {
     CreateGroupDialog dialog(c.serverGroup, CreateGroupDialog::kCreate, c.server, "", "");
@@ -99,6 +102,9 @@ TEST_F(ServerOptionsGroupsTest, AGroupsNameIsCheckedAgainstItsKind) {
   EXPECT_EQ(Run(rename, "Lab"), "");
   CreateGroupDialog recased(true, CreateGroupDialog::kRename, HostID(), "Lab", "");
   EXPECT_EQ(Run(recased, "LAB"), "Group already exists") << "another case runs the checks";
+  // A description with a control character is refused also when the name stays.
+  CreateGroupDialog described(true, CreateGroupDialog::kRename, HostID(), "Lab", "");
+  EXPECT_EQ(Run(described, "Lab", "north\x02"), "Group Name and Description must not hold a control character");
   EXPECT_EQ(Names(groups.GetServerGroups()).size(), 2u);
 }
 

@@ -80,6 +80,8 @@ TEST_F(ServerOptionsISNSDialogTest, AddingChecksTheTextsAgainstTheServersList) {
     EXPECT_EQ(shown, "127.0.0.1:3205") << "a new server starts at the console's default";
   }
   ASSERT_NO_FATAL_FAILURE(ServiceList("10.0.0.5:3205,isns.lab:3205"));
+  constexpr char kHoldsSeparator[] =
+      "iSNS Server IP Address or DNS Name cannot hold \",\", \":\", a double quote or a control character";
   const struct {
     const char* address;
     const char* port;
@@ -93,8 +95,10 @@ TEST_F(ServerOptionsISNSDialogTest, AddingChecksTheTextsAgainstTheServersList) {
       {"isns.lab", "65535", ""},
       {"", "3205", "iSNS Server IP Address is not specified"},
       {"isns.lab", "", "iSNS Server Port is not specified"},
-      {"a,b", "3205", "iSNS Server IP Address or DNS Name cannot hold \",\" or \":\""},
-      {"isns.lab:3206", "3205", "iSNS Server IP Address or DNS Name cannot hold \",\" or \":\""},
+      {"a,b", "3205", kHoldsSeparator},
+      {"isns.lab:3206", "3205", kHoldsSeparator},
+      {"isns\"lab", "3205", kHoldsSeparator},
+      {"isns\tlab", "3205", kHoldsSeparator},
   };
   for (const auto& c : cases) {
     iSNSParametersDialog dialog(host_, "IDS_DLG_EDIT_ISNS_SRV_ADD_ISNS_TITLE");

@@ -204,6 +204,36 @@ TEST_F(ServerOptionsDialogTest, OkWithoutAChangeSendsNothing) {
   EXPECT_TRUE(Sent("set ").empty());
 }
 
+// Every page opened and left as it showed: OK changes nothing on the server, also for values
+// the pages show rounded (seconds as whole hours) or in a case of their own.
+TEST_F(ServerOptionsDialogTest, EveryPageOpenedAndLeftAsItShowedSendsNothing) {
+  const struct {
+    const char* option;
+    const char* value;
+  } cases[] = {
+      {"LogRotatePeriod", "5399"},
+      {"LogRotatePeriod", "7200"},
+      {"PerformanceMonitorEnabled", "YES"},
+      {"PerformanceMonitorEnabled", "no"},
+  };
+  for (const auto& c : cases) {
+    CLVResponse reply;
+    ASSERT_EQ(LumivaneFacade::SetSrvOptionsParam(host_, &reply, c.option, c.value, 0), 0);
+    ASSERT_TRUE(controller_.RefreshAdvancedOptions(host_));
+    ServerOptionsDialog dialog(host_);
+    ASSERT_EQ(RunOptions(dialog, [](ServerOptionsDialog& open) {
+      for (int page = 0; page < open.GetPageCount(); ++page) open.SetActivePage(page);
+      open.PressButton(ui::psbtn::kOk);
+    }), ui::id::kOk) << c.option << " " << c.value;
+    const std::size_t before = Sent("set ").size();
+    controller_.InitiateUpdateServerOptions(host_, &dialog);
+    const std::vector<std::string> sent = Sent("set ");
+    EXPECT_EQ(std::vector<std::string>(sent.begin() + static_cast<long>(before), sent.end()), std::vector<std::string>{})
+        << c.option << " " << c.value;
+    EXPECT_EQ(ServiceValue(c.option), c.value);
+  }
+}
+
 TEST(ServerOptionsApplianceTest, AnApplianceHasNoPerformanceMonitorPage) {
   SetUpConsoleForTests();
   ServiceBehindPeer service(kApplianceGreeting);

@@ -140,6 +140,10 @@ ControlReply Isns(CommandServices& services, const CommandLine& line) {
   const std::string cmd = OptionText(line, "cmd");
   if (cmd == "list") return ControlReply::Ok().Field("Value", services.store.Value(kIsnsServersValue).value_or(""));
   if (cmd != "set") return ErrorReply(kStatusParameterError, "unknown -cmd '" + cmd + "' of isns");
+  // An empty list empties it; a set that names no list at all is no request to drop them.
+  const bool named = std::any_of(line.options.begin(), line.options.end(),
+                                 [](const auto& option) { return option.first == "servers"; });
+  if (!named) return ErrorReply(kStatusParameterError, "isns -cmd:set needs the list in -servers");
   const std::string list = OptionText(line, "servers");
   std::size_t start = 0;
   while (!list.empty() && start <= list.size()) {

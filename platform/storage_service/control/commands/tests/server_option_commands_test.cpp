@@ -65,6 +65,9 @@ TEST_F(ServerOptionsCommandsTest, AListWithAPieceThatIsNoServerIsRefusedWhole) {
     EXPECT_EQ(reply.code, kStatusParameterError) << c.list;
     EXPECT_NE(reply.description.find(c.why), std::string::npos) << c.list << ": " << reply.description;
   }
+  const ControlReply unnamed = Run("isns -cmd:set");
+  EXPECT_EQ(unnamed.code, kStatusParameterError) << "no list given is no empty list";
+  EXPECT_NE(unnamed.description.find("-servers"), std::string::npos) << unnamed.description;
   EXPECT_EQ(Value(Run("isns -cmd:list")), "isns.lab:3205") << "a refused list changes nothing";
   EXPECT_EQ(Run("isns -cmd:add").code, kStatusParameterError);
 }
