@@ -136,11 +136,7 @@ bool SnapinTargetsGroup::OnCommand(unsigned commandId) {
   switch (commandId) {
     case kRemoveGroupCommand: controller->RemoveGroup(GetGroup(), GetHostID()); break;
     case SnapinTarget::kAddEmptyTargetCommand: AddEmptyTargetIntoGroup(GetHostID(), GetGroup()); break;
-    case kRenameGroupCommand:
-      // The group dialog comes with the group management.
-      GetLogManager().LogInfo("SnapinTargetsGroup::OnCommand>>the command %u is not available in this console",
-                              commandId);
-      break;
+    case kRenameGroupCommand: controller->RenameTargetGroup(GetGroup(), GetHostID()); break;
     case kRefreshSelectionCommand: controller->RefreshSelectedItem(); break;
     case kAddDeviceCommand: AddDevice(); break;
     default: break;

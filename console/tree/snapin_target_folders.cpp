@@ -5,7 +5,6 @@
 #include "console/model/group.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/wizards/coded/bases/wizard_add_device_settings.h"
-#include "console/services/log_manager.h"
 #include "console/tree/item_menus.h"
 #include "console/tree/new_device_target.h"
 #include "console/tree/snapins_storage.h"
@@ -56,10 +55,7 @@ bool SnapinTargets::OnCommand(unsigned commandId) {
   if (controller == nullptr) return true;
   const HostID server = GetHostID();
   switch (commandId) {
-    case kAddTargetGroupCommand:
-      // The target group dialog comes with the group management.
-      GetLogManager().LogInfo("SnapinTargets::OnCommand>>the command %u is not available in this console", commandId);
-      break;
+    case kAddTargetGroupCommand: controller->AddTargetGroup(server); break;
     case kRefreshCommand:
       if (controller->RefreshHost(server, true)) controller->UpdateHostInTree(server);
       break;
