@@ -35,9 +35,10 @@ bool ConsoleFrontController::DetachDevice(const HostID& server, const Device& de
     return false;
   }
   if (!reply.IsSucceeded() || !reply.IsOK()) {
-    removal_support::ShowRefusal(GetLocalizationManager().FormatText("IDS_ERR_MSG_DETACH_DEVICE_FAILED",
-                                                                     device.GetDeviceName(), target->GetAlias()),
-                                 reply);
+    // A target without an alias is named by its name, as its row shows it.
+    const std::string& shown = target->GetAlias().empty() ? target->GetName() : target->GetAlias();
+    removal_support::ShowRefusal(
+        GetLocalizationManager().FormatText("IDS_ERR_MSG_DETACH_DEVICE_FAILED", device.GetDeviceName(), shown), reply);
     return false;
   }
   return true;

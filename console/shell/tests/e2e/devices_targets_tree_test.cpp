@@ -161,7 +161,7 @@ TEST_F(DevicesAndTargetsTree, TheServersChildrenATargetsDevicesAndTheDeviceMenus
 
 // A row whose device another console moved meanwhile: its removal with its target takes the
 // device, and leaves the target the row still names, which the server refused to take the device
-// off and which now holds another device.
+// off and which now holds another device; the refusal names that target.
 TEST_F(DevicesAndTargetsTree, ARemovalWithTheTargetOfADeviceMovedMeanwhileLeavesTheTargetItNoLongerIsOn) {
   const SharedPtr<SnapinItem> row = DeviceItem("imagefile2");
   CLVResponse response;
@@ -173,6 +173,8 @@ TEST_F(DevicesAndTargetsTree, ARemovalWithTheTargetOfADeviceMovedMeanwhileLeaves
   ui::testing::ModalScript script;
   EXPECT_TRUE(row->OnCommand(SnapinDevice::kRemoveWithTargetCommand));
   ASSERT_EQ(script.task_dialogs_shown().size(), 1u);
+  // The target has no alias: the refusal names it by its name.
+  EXPECT_EQ(script.task_dialogs_shown()[0].content, std::string("Device imagefile2 cannot be detached from Target ") + kGeneral);
   EXPECT_NE(script.task_dialogs_shown()[0].expanded_information.find("is not on the target"), std::string::npos)
       << script.task_dialogs_shown()[0].expanded_information;
   ASSERT_TRUE(controller_.RefreshTargetsAndDevices(host_));
