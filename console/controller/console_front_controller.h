@@ -588,15 +588,16 @@ class ConsoleFrontController : public IConsole, public IConnectionStateListener 
   // server's description.
   //
   // "removeDeviceFromTarget" for the device on the target its "TargetName" names (nothing when
-  // the server lists none); a refusal is shown.
-  void DetachDevice(const HostID& server, const Device& device);
+  // the server lists none); a refusal is shown. False after a refusal or a lost connection.
+  bool DetachDevice(const HostID& server, const Device& device);
   // Removes the device (force yes) after its plug-in allowed it, detached from its target first;
   // with `removeStorageChain` then the devices its "storage" names lead to, in order, each once,
   // ending at a name no device has or the first removal that fails; with `removeTarget` then its
-  // target (force `forceTarget`), whose permissions and partner rules go only when the server
-  // removed it. The server is refreshed and the tree rebuilt. True when the device went, or the
-  // store does not hold the server; `stop` (may be null) is set only when the server was lost.
-  // The exclusive access is taken when free and then given back; one held stays held.
+  // target (force `forceTarget`) unless the server refused the detach, whose permissions and
+  // partner rules go only when the server removed it. The server is refreshed and the tree
+  // rebuilt. True when the device went, or the store does not hold the server; `stop` (may be
+  // null) is set only when the server was lost. The exclusive access is taken when free and
+  // then given back; one held stays held.
   bool RemoveDevice(HostID server, SharedPtr<Device> device, bool forceTarget, bool removeTarget,
                     bool removeStorageChain, bool* stop);
   // "Do you want to remove Device <name>?" for the tree's selected device item, then its removal.

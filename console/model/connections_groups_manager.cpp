@@ -236,11 +236,16 @@ ConnectionsGroupsManager::TargetList ConnectionsGroupsManager::GetGroupTargets(
 bool ConnectionsGroupsManager::IsTargetInGroup(const std::string& serverKey,
                                                const SharedPtr<Group>& group,
                                                const std::string& name) {
-  for (const SharedPtr<Target>& target : GetGroupTargets(serverKey, group)) {
-    if (target->IsNamed(name)) return true;
-  }
   SharedPtr<Connection> connection;
-  GetConnectionsStorage().GetConnection(HostID(serverKey), connection);
+  const bool known = !serverKey.empty() && GetConnectionsStorage().GetConnection(HostID(serverKey), connection);
+  // The group's own list and the server's target, asked of the target alone: a tree of a server
+  // with thousands of targets asks this once per target.
+  if (group.Get() != nullptr && known && connection->FindTarget(name).Get() != nullptr) {
+    const auto groups = GetTargetGroups(serverKey);
+    for (const SharedPtr<Group>& own : *groups) {
+      if (EqualsIgnoringCase(own->GetID(), group->GetID()) && ListsTarget(*own, name)) return true;
+    }
+  }
   GetTargetGroup(serverKey, "");
   const auto targetGroups = GetTargetGroups(serverKey);
   for (const SharedPtr<Group>& own : *targetGroups) {

@@ -24,21 +24,24 @@
 
 using removal_support::Text;
 
-void ConsoleFrontController::DetachDevice(const HostID& server, const Device& device) {
+bool ConsoleFrontController::DetachDevice(const HostID& server, const Device& device) {
   const SharedPtr<Connection> connection = GetConnectionsStorage().FindConnection(server);
-  if (connection.Get() == nullptr) return;
+  if (connection.Get() == nullptr) return true;
   const SharedPtr<Target> target = connection->FindTarget(device.GetTargetName());
-  if (target.Get() == nullptr) return;
+  if (target.Get() == nullptr) return true;
   CLVResponse reply;
   if (!Delivered(server, LumivaneFacade::RemoveDeviceFromTarget(server, &reply, target->GetTargetId(),
                                                                 device.GetDeviceName(), 0))) {
-    return;
+    return false;
   }
   if (!reply.IsSucceeded() || !reply.IsOK()) {
-    removal_support::ShowRefusal(GetLocalizationManager().FormatText("IDS_ERR_MSG_DETACH_DEVICE_FAILED",
-                                                                     device.GetDeviceName(), target->GetAlias()),
-                                 reply);
+    // A target without an alias is named by its name, as its row shows it.
+    const std::string& shown = target->GetAlias().empty() ? target->GetName() : target->GetAlias();
+    removal_support::ShowRefusal(
+        GetLocalizationManager().FormatText("IDS_ERR_MSG_DETACH_DEVICE_FAILED", device.GetDeviceName(), shown), reply);
+    return false;
   }
+  return true;
 }
 
 bool ConsoleFrontController::RemoveDevice(HostID server, SharedPtr<Device> device, bool forceTarget, bool removeTarget,
@@ -60,7 +63,10 @@ bool ConsoleFrontController::RemoveDevice(HostID server, SharedPtr<Device> devic
     }
   }
   if (device->GetDeviceType().find("SPTI") != std::string::npos) SetPendingDeviceRescan();
-  if (!device->GetTargetName().empty()) DetachDevice(server, *device);
+  // A target the server would not take the device off is not the device's target as the server
+  // knows it (another console moved the device meanwhile): it is left alone, with whatever it
+  // holds now.
+  const bool detached = device->GetTargetName().empty() || DetachDevice(server, *device);
 
   CLVResponse reply;
   if (!removal_support::RunBehindWait(*this, server, reply, removal_support::RemoveCommand(device->GetDeviceId(), true),
@@ -92,7 +98,7 @@ bool ConsoleFrontController::RemoveDevice(HostID server, SharedPtr<Device> devic
     }
   }
 
-  if (removeTarget) {
+  if (removeTarget && detached) {
     if (const SharedPtr<Target> target = connection->FindTarget(device->GetTargetName()); target.Get() != nullptr) {
       CLVResponse removed;
       if (LumivaneFacade::Remove(server, &removed, target->GetTargetId(), forceTarget) != 0) {

@@ -159,6 +159,31 @@ TEST_F(DevicesAndTargetsTree, TheServersChildrenATargetsDevicesAndTheDeviceMenus
   EXPECT_TRUE(script.task_dialogs_shown().empty()) << script.task_dialogs_shown()[0].content;
 }
 
+// A row whose device another console moved meanwhile: its removal with its target takes the
+// device, and leaves the target the row still names, which the server refused to take the device
+// off and which now holds another device; the refusal names that target.
+TEST_F(DevicesAndTargetsTree, ARemovalWithTheTargetOfADeviceMovedMeanwhileLeavesTheTargetItNoLongerIsOn) {
+  const SharedPtr<SnapinItem> row = DeviceItem("imagefile2");
+  CLVResponse response;
+  ASSERT_EQ(LumivaneFacade::RemoveDeviceFromTarget(host_, &response, kGeneral, "imagefile2", 0), 0);
+  ASSERT_EQ(LumivaneFacade::AddDeviceToTarget(host_, &response, kGeneral, "imagefile3", 0), 0);
+  ASSERT_EQ(LumivaneFacade::AddDeviceToTarget(host_, &response, kGrouped, "imagefile2", 0), 0);
+  ASSERT_TRUE(response.IsOK()) << response.GetDescription();
+
+  ui::testing::ModalScript script;
+  EXPECT_TRUE(row->OnCommand(SnapinDevice::kRemoveWithTargetCommand));
+  ASSERT_EQ(script.task_dialogs_shown().size(), 1u);
+  // The target has no alias: the refusal names it by its name.
+  EXPECT_EQ(script.task_dialogs_shown()[0].content, std::string("Device imagefile2 cannot be detached from Target ") + kGeneral);
+  EXPECT_NE(script.task_dialogs_shown()[0].expanded_information.find("is not on the target"), std::string::npos)
+      << script.task_dialogs_shown()[0].expanded_information;
+  ASSERT_TRUE(controller_.RefreshTargetsAndDevices(host_));
+  EXPECT_EQ(connection_->FindDevice("imagefile2").Get(), nullptr);
+  ASSERT_NE(connection_->FindTarget(kGeneral).Get(), nullptr);
+  EXPECT_EQ(connection_->FindDevice("imagefile3")->GetTargetName(), kGeneral);
+  EXPECT_NE(connection_->FindTarget(kGrouped).Get(), nullptr);
+}
+
 // Attach, chosen from the device's menu in the tree: the wizard puts the device on the target
 // the user picks, the node maps it there, and the tree shows it below that target.
 TEST_F(DevicesAndTargetsTree, AttachChosenFromTheDevicesMenuMapsTheDeviceOnTheChosenTarget) {
