@@ -99,6 +99,34 @@ TEST_F(AddDeviceFromTheMainWindow, TheControllerHandsBackTheCreatedDevicesName) 
   EXPECT_EQ(name, "handedback");
 }
 
+TEST_F(AddDeviceFromTheMainWindow, AnImagePathOutsideTheVolumeIsRefusedWithTheServersDescription) {
+  ui::testing::ModalScript script;
+  int stayedOn = -1;
+  script.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
+  script.AnswerDialog([&](ui::Dialog& dialog) {
+    auto& sheet = dynamic_cast<WizardAddLSFSDevice&>(dialog);
+    auto* page = dynamic_cast<WizardPageGeneric*>(sheet.GetPage(0));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return page->IsLaidOut(); }));
+    Type(*page, "deviceName", "outside");
+    Type(*page, "size", "4");
+    Type(*page, "imageFile", "C:\\..\\..\\outside.img");
+    sheet.PressButton(ui::psbtn::kNext);
+    stayedOn = sheet.GetActiveIndex();
+    sheet.PressButton(ui::psbtn::kCancel);
+  });
+  SharedPtr<WizardAddDeviceSettings> settings(new WizardAddDeviceSettings());
+  settings->SetWizardName("WzCreateNewVirtualImage");
+  std::string name;
+  EXPECT_EQ(controller_.AddDevice(host_, name, settings), -1);
+  EXPECT_EQ(stayedOn, 0) << "a refused Next stays on the page";
+  ASSERT_EQ(script.task_dialogs_shown().size(), 1u) << "one error box";
+  const auto& box = script.task_dialogs_shown()[0];
+  EXPECT_NE((box.main_instruction + box.content + box.expanded_information).find("invalid path"), std::string::npos) << box.content;
+  ASSERT_TRUE(controller_.RefreshTargetsAndDevices(host_));
+  EXPECT_EQ(connection_->FindDeviceByName("outside").Get(), nullptr);
+}
+
 TEST_F(AddDeviceFromTheMainWindow, AWizardNoPlugInKnowsEndsOnTheErrorPage) {
   ui::testing::ModalScript script;
   std::string error;
@@ -106,13 +134,14 @@ TEST_F(AddDeviceFromTheMainWindow, AWizardNoPlugInKnowsEndsOnTheErrorPage) {
     auto& sheet = dynamic_cast<WizardAddLSFSDevice&>(dialog);
     EXPECT_EQ(sheet.GetPageCount(), 1) << "only the error page";
     error = sheet.GetExecutionContext()->GetParameterValue(WizardPageAddDeviceError::kErrorMessageParameter);
+    EXPECT_TRUE(ui::testing::SaveScreenshot(sheet, ui::testing::ScreenshotPath("wizards", "add_device_error")));
     sheet.PressButton(ui::psbtn::kCancel);
   });
   SharedPtr<WizardAddDeviceSettings> settings(new WizardAddDeviceSettings());
   settings->SetWizardName("WzNobodyKnows");
   std::string name;
   EXPECT_EQ(controller_.AddDevice(host_, name, settings), -1);
-  EXPECT_FALSE(error.empty());
+  EXPECT_NE(error.find("WzNobodyKnows"), std::string::npos) << "the error names the wizard: " << error;
 }
 
 }  // namespace
