@@ -63,8 +63,8 @@ TEST_F(AddDeviceFromTheMainWindow, TheDescribedPageCreatesAnImageFileDevice) {
     ASSERT_TRUE(ui::testing::PumpUntil([&] { return sheet.GetActiveIndex() == 1; }));
     EXPECT_TRUE(sheet.IsFinalPage(1));
     shownName = sheet.GetCreatedDeviceName();
-    EXPECT_TRUE(ui::testing::SaveScreenshot(sheet, ui::testing::ScreenshotPath("wizards", "add_device_finish")));
     EXPECT_TRUE(ui::testing::PumpUntil([&] { return sheet.wizard_buttons() == ui::pswizb::kFinish; }));
+    EXPECT_TRUE(ui::testing::SaveScreenshot(sheet, ui::testing::ScreenshotPath("wizards", "add_device_finish")));
     sheet.PressButton(ui::psbtn::kFinish);
   });
   frame_->WindowProc(ui::msg::kCommand, static_cast<unsigned>(kImageFileCommand), 0);
