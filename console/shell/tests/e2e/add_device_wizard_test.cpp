@@ -41,6 +41,17 @@ class AddDeviceFromTheMainWindow : public MainWindowOverNode {
     ASSERT_NE(found.Get(), nullptr) << control;
     found->GetControlWindow()->SetText(text);
   }
+  // Fills the described page as a user would (name, size in MB, image file) and presses Next.
+  static void FillAndGoOn(WizardAddLSFSDevice& sheet, const std::string& name, const std::string& size,
+                          const std::string& image) {
+    auto* page = dynamic_cast<WizardPageGeneric*>(sheet.GetPage(0));
+    ASSERT_NE(page, nullptr) << "one kind asked for: the wizard opens on the described page";
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return page->IsLaidOut(); }));
+    Type(*page, "deviceName", name);
+    Type(*page, "size", size);
+    Type(*page, "imageFile", image);
+    sheet.PressButton(ui::psbtn::kNext);
+  }
 
   ConsoleAddDeviceWizards wizards_;
 };
@@ -53,13 +64,7 @@ TEST_F(AddDeviceFromTheMainWindow, TheDescribedPageCreatesAnImageFileDevice) {
   script.AnswerDialog([&](ui::Dialog& dialog) {
     auto& sheet = dynamic_cast<WizardAddLSFSDevice&>(dialog);
     pages = sheet.GetPageCount();
-    auto* page = dynamic_cast<WizardPageGeneric*>(sheet.GetPage(0));
-    ASSERT_NE(page, nullptr) << "one kind asked for: the wizard opens on the described page";
-    ASSERT_TRUE(ui::testing::PumpUntil([&] { return page->IsLaidOut(); }));
-    Type(*page, "deviceName", "wizardimage");
-    Type(*page, "size", "8");
-    Type(*page, "imageFile", "C:\\images\\wizardimage.img");
-    sheet.PressButton(ui::psbtn::kNext);
+    FillAndGoOn(sheet, "wizardimage", "8", "C:\\images\\wizardimage.img");
     ASSERT_TRUE(ui::testing::PumpUntil([&] { return sheet.GetActiveIndex() == 1; }));
     EXPECT_TRUE(sheet.IsFinalPage(1));
     shownName = sheet.GetCreatedDeviceName();
@@ -81,13 +86,7 @@ TEST_F(AddDeviceFromTheMainWindow, TheControllerHandsBackTheCreatedDevicesName) 
   ui::testing::ModalScript script;
   script.AnswerDialog([&](ui::Dialog& dialog) {
     auto& sheet = dynamic_cast<WizardAddLSFSDevice&>(dialog);
-    auto* page = dynamic_cast<WizardPageGeneric*>(sheet.GetPage(0));
-    ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(ui::testing::PumpUntil([&] { return page->IsLaidOut(); }));
-    Type(*page, "deviceName", "handedback");
-    Type(*page, "size", "4");
-    Type(*page, "imageFile", "C:\\images\\handedback.img");
-    sheet.PressButton(ui::psbtn::kNext);
+    FillAndGoOn(sheet, "handedback", "4", "C:\\images\\handedback.img");
     ASSERT_TRUE(ui::testing::PumpUntil([&] { return sheet.GetActiveIndex() == 1; }));
     EXPECT_TRUE(ui::testing::PumpUntil([&] { return sheet.wizard_buttons() == ui::pswizb::kFinish; }));
     sheet.PressButton(ui::psbtn::kFinish);
@@ -105,13 +104,7 @@ TEST_F(AddDeviceFromTheMainWindow, AnImagePathOutsideTheVolumeIsRefusedWithTheSe
   script.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
   script.AnswerDialog([&](ui::Dialog& dialog) {
     auto& sheet = dynamic_cast<WizardAddLSFSDevice&>(dialog);
-    auto* page = dynamic_cast<WizardPageGeneric*>(sheet.GetPage(0));
-    ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(ui::testing::PumpUntil([&] { return page->IsLaidOut(); }));
-    Type(*page, "deviceName", "outside");
-    Type(*page, "size", "4");
-    Type(*page, "imageFile", "C:\\..\\..\\outside.img");
-    sheet.PressButton(ui::psbtn::kNext);
+    FillAndGoOn(sheet, "outside", "4", "C:\\..\\..\\outside.img");
     stayedOn = sheet.GetActiveIndex();
     sheet.PressButton(ui::psbtn::kCancel);
   });
