@@ -13,7 +13,7 @@
 #include "console/services/scheduler/host_tasks/host_tasks_registration.h"
 #include "console/shell/console_command_line_info.h"
 #include "console/shell/resources_loader.h"
-#include "console/wizards/coded/target/console_device_wizards.h"
+#include "console/wizards/coded/machine/console_add_device_wizards.h"
 #include "console/wizards/commands/console_command_wizards.h"
 #include "platform/os/named_mutex.h"
 #include "platform/ui/app/application.h"
@@ -67,7 +67,7 @@ class LumivaneManagementConsoleApp : public ui::Application {
   ConnectDialogs connectDialogs_;
   ServerImageBrowser imageBrowser_;
   ConsoleCommandWizards commandWizards_;
-  ConsoleDeviceWizards deviceWizards_;
+  ConsoleAddDeviceWizards deviceWizards_;
   ConsoleGroupDialogs groupDialogs_;
   HostTasksRegistration hostTasks_;
   ConsoleFrontController controller_;

@@ -30,6 +30,15 @@ SharedPtr<WizardAddDeviceStepItem> WizardAddDeviceStepItem::MakeSystemGroup(int 
   return item;
 }
 
+SharedPtr<WizardAddDeviceStepItem> WizardAddDeviceStepItem::MakeNamedWizard(const std::string& wizard, IPlugin* plugin) {
+  SharedPtr<WizardAddDeviceStepItem> item(new WizardAddDeviceStepItem());
+  item->runWizard_ = wizard;
+  item->label_ = wizard;
+  item->key_ = wizard;
+  item->plugin_ = plugin;
+  return item;
+}
+
 WizardAddDeviceStepItem::~WizardAddDeviceStepItem() = default;
 
 WizardAddDeviceStep::~WizardAddDeviceStep() = default;

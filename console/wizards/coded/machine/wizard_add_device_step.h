@@ -25,6 +25,8 @@ class WizardAddDeviceStepItem {
   // A system group's item: no wizard; the caption, description and key (the number) that the
   // wizard options list for the group, all empty for a group they do not list.
   static SharedPtr<WizardAddDeviceStepItem> MakeSystemGroup(int group);
+  // The leaf of a wizard a starter names: that wizard of that plug-in, the name as its label.
+  static SharedPtr<WizardAddDeviceStepItem> MakeNamedWizard(const std::string& wizard, IPlugin* plugin);
   virtual ~WizardAddDeviceStepItem();
 
   bool IsLeaf() const { return !runWizard_.empty(); }

@@ -5,9 +5,9 @@
 #include "console/controller/device_wizards.h"
 
 // The device and target wizards that the application installs in the controller: the
-// attach-device wizard, the add-empty-target wizard and the device mounting dialog. The
-// add-device family and the control-device wizard are not part of the console yet: their runs
-// end as cancelled. UI thread.
+// attach-device wizard, the add-empty-target wizard and the device mounting dialog; the
+// add-device wizard joins them in ConsoleAddDeviceWizards. The quick add-device form and the
+// control-device wizard are not part of the console yet: their runs end as cancelled. UI thread.
 class ConsoleDeviceWizards : public IDeviceWizards {
  public:
   std::unique_ptr<IDeviceWizard> MakeAddDevice(const HostID& server,

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <memory>
+
+#include "console/wizards/coded/target/console_device_wizards.h"
+
+// The console's device and target wizards with the add-device wizard among them: the add-device
+// family lives above the target wizards, so it joins them here. UI thread.
+class ConsoleAddDeviceWizards : public ConsoleDeviceWizards {
+ public:
+  std::unique_ptr<IDeviceWizard> MakeAddDevice(const HostID& server,
+                                               const SharedPtr<WizardAddDeviceSettings>& settings) override;
+};

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <string>
+
+#include "console/wizards/coded/machine/coded_wizard_sheet.h"
+#include "console/wizards/coded/machine/wizard_page_add_lsfs_device_finish.h"
+#include "console/wizards/coded/target/wizard_page_add_device_error.h"
+
+class HostID;
+
+// The add-device wizard: the plug-ins' device-creation rules make the tree of device kinds;
+// once a leaf is chosen (or the tree offers only one), that plug-in's described wizard adds its
+// pages, and the run ends on the finish page (step code -3) or the error page (98). A plug-in
+// that adds no pages for the chosen wizard leads straight to the error page, which names the
+// wizard. Shown modally on the UI thread by its creator, which reads the created device's name
+// afterwards.
+class WizardAddLSFSDevice : public CodedWizardSheet {
+ public:
+  static constexpr int kFinishPage = -3;
+
+  WizardAddLSFSDevice(const HostID& server, const SharedPtr<WizardAddDeviceSettings>& settings);
+  ~WizardAddLSFSDevice() override;
+
+  // The context's "DeviceName"; empty when the plug-in's wizard set none.
+  std::string GetCreatedDeviceName();
+
+  // The current step's level, plus one for the welcome page, less one.
+  int GetLastPageIndex() const override;
+  // The active page is the finish page (templates 173 and 209).
+  bool IsFinalPage(int index) const override;
+  // -3 gives the finish page, 98 the error page, 99 adds the chosen plug-in's pages; any other
+  // code -1.
+  int ResolveNextStep(int step) override;
+
+  WizardPageAddLSFSDeviceFinish& finish_page() { return finish_; }
+  WizardPageAddDeviceError& error_page() { return error_; }
+
+ private:
+  void BuildPageList();
+  void BuildStepTree();
+  // The leaf's plug-in and wizard become the context's; the parameters start afresh.
+  void TakeLeaf(const WizardAddDeviceStepItem& leaf);
+  void RegisterPluginPages();
+
+  WizardPageAddLSFSDeviceFinish finish_;
+  WizardPageAddDeviceError error_;
+  SharedPtr<WizardAddDeviceSettings> settings_;
+  std::string title_;
+  bool skinningOff_ = false;
+};
