@@ -29,7 +29,8 @@ void ConnectionsGroupsManager::SaveServerGroups(const xml::XmlElement& element) 
     if (!written.IsValid()) return;
     written.SetAttribute("Name", group->GetName());
     written.SetAttribute("IsGeneral", BooleanText(group->IsGeneral()));
-    written.SetAttribute("Description", group->GetDescription());
+    // Only a group that has a description carries one, so files of groups without stay as before.
+    if (!group->GetDescription().empty()) written.SetAttribute("Description", group->GetDescription());
     const auto groupConnections = GetGroupConnections(group);
     for (const SharedPtr<Connection>& member : *groupConnections) {
       member->GetHostID().Save(written);

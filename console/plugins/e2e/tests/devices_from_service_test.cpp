@@ -408,7 +408,7 @@ TEST_F(DevicesFromServiceTest, ANameWithACdataEndReachesTheServerWhole) {
   auto* plugin = dynamic_cast<GenericPlugin*>(manager.Lookup(11115));
   ASSERT_NE(plugin, nullptr);
   WizardExecutionContext context;
-  context.SetParameterValue("RunWizardName", "AddImageFile");
+  context.SetParameterValue("RunWizardName", "WzCreateNewVirtualImage");
   context.SetParameterValue("DeviceName", "odd]]>name");
   LVCommandBuilder command("add");
   plugin->PrepareAddDeviceCommand(&context, command);
