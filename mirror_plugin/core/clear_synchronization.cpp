@@ -199,6 +199,11 @@ uint32_t CHADevice::ClearSteps() {
 uint32_t CHADevice::ThreadClearSync() {
   FunctionTracer tracer(kClearSync);
   ReportEventA(IDS_EVENT_HA_DEVICE_INITIAL_SYNCHONIZATION_STARTED, {TargetName(), "Clear"});
+  // A client's write that an active node took now would be zeroed later by the step that
+  // reaches it: the node serves no client until the clearing restores it, and the clients stay
+  // connected, answered as an inactive node answers them. The partners learn of the clearing
+  // from its own notices.
+  if (get_is_node_active()) ShutdownCurrentNode(false, false, nullptr, true);
   SetClearSyncProgress(0, 0, 0);
   SetSynchronizationElapsedTimeInSec(0);
   SetSynchronizationEstimatedTimeInSec(0);

@@ -360,5 +360,53 @@ TEST_F(DaemonSynchronizationTest, AShutdownKeepingTheClientsAnswersThemAsAnInact
   EXPECT_EQ(read.asc, 0x04) << "logical unit not ready";
 }
 
+// A clearing asked of a node that serves a client: the client's write while the clearing runs
+// is turned away as an inactive node turns it away, never taken and then zeroed by a later step;
+// the restored node then serves the cleared device again to the client that stayed connected.
+TEST_F(DaemonSynchronizationTest, AClientsWriteDuringAClearingIsTurnedAwayNotWipedOut) {
+  ASSERT_NO_FATAL_FAILURE(CreateMirror());
+  ASSERT_EQ(Line("control mirror -RestoreCurrentNode:\"\"", "RestoreCurrentNode").GetResultValue(),
+            "Completed")
+      << reply_;
+  const test_support::StorageNode& node = nodes_.node(1);
+  client_ = LogIn(node.address, node.iscsi_port, kOwnTarget, kClient);
+  ASSERT_TRUE(client_);
+  // The device's last block, which the clearing's last step reaches.
+  constexpr uint64_t kLastBlock = 4 * 2048 - 1;
+  std::vector<uint8_t> block(512, 0xA5);
+  auto write_last = [&] {
+    uint8_t cdb[16] = {0x8A};
+    for (int i = 0; i < 8; ++i) cdb[2 + i] = static_cast<uint8_t>(kLastBlock >> (56 - 8 * i));
+    cdb[13] = 1;
+    return Status(client_.get(), std::vector<uint8_t>(cdb, cdb + 16), block);
+  };
+  ASSERT_EQ(write_last(), SCSI_STATUS_GOOD) << "the active node takes the write";
+
+  partner_.lun().AnswerControl(COMMAND_HA_GET_PARTNER_NODE_INFO, testing::AnswerWords({1}, 1647));
+  // The clearing's first step waits at the partner while the client writes.
+  partner_.lun().HoldControl(COMMAND_HA_CLEAR);
+  Line("control mirror -InitSynchronize:\"\" -SynchronizationType:\"3\" -SynchronizerTargetName:\"\"",
+       "InitSynchronize");
+  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return partner_.lun().Held() > 0; }))
+      << reply_ << nodes_.node(1).process.output();
+  EXPECT_EQ(write_last(), SCSI_STATUS_CHECK_CONDITION) << "the clearing node takes no write";
+  partner_.lun().ReleaseHeld();
+
+  // Restored at the clearing's end, the node reads the last block as the clearing left it.
+  ReadOutcome read;
+  ASSERT_TRUE(Within(std::chrono::seconds(60), [&] {
+    read = ReadFirstBlock(client_.get());
+    return read.status != SCSI_STATUS_CHECK_CONDITION;
+  })) << nodes_.node(1).process.output();
+  ASSERT_EQ(read.status, SCSI_STATUS_GOOD);
+  EXPECT_EQ(partner_.lun().ControlCount(COMMAND_HA_CLEAR), 4u);
+  scsi_task* last = iscsi_read16_sync(client_.get(), 0, kLastBlock, 512, 512, 0, 0, 0, 0, 0);
+  ASSERT_NE(last, nullptr);
+  ASSERT_EQ(last->status, SCSI_STATUS_GOOD);
+  EXPECT_EQ(std::vector<uint8_t>(last->datain.data, last->datain.data + last->datain.size),
+            std::vector<uint8_t>(512, 0));
+  scsi_free_scsi_task(last);
+}
+
 }  // namespace
 }  // namespace duplane::e2e
