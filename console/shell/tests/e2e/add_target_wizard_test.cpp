@@ -16,6 +16,7 @@
 #include "console/wizards/sheet/wizard_form_template.h"
 #include "control_client/facade/facade_commands.h"
 #include "control_client/response.h"
+#include "platform/ui/testing/keyboard.h"
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/pump.h"
 #include "platform/ui/testing/screenshot.h"
@@ -137,6 +138,46 @@ TEST_F(AddTargetFromTheMainWindow, ANameTheServerHasAlreadyIsRefusedAndItsTarget
   ASSERT_NE(target.Get(), nullptr);
   EXPECT_EQ(target->GetAlias(), "Old");
   EXPECT_EQ(target->GetDeviceCount(), 1) << "the server's target keeps its device";
+}
+
+// Once the target is made the finish page offers Finish alone: Next pressed again before the
+// page's buttons are shown, Escape and the close box neither leave the page nor end the run as
+// cancelled, and the tree selects the target the run made.
+TEST_F(AddTargetFromTheMainWindow, TheFinishPageTakesOnlyFinish) {
+  const struct {
+    const char* alias;
+    std::function<void(WizardFormTemplate&)> press;
+  } cases[] = {
+      {"Next twice", [](WizardFormTemplate& sheet) {
+         sheet.PressButton(ui::psbtn::kNext);
+         sheet.PressButton(ui::psbtn::kNext);
+       }},
+      {"Escape", [](WizardFormTemplate& sheet) {
+         sheet.PressButton(ui::psbtn::kNext);
+         ASSERT_TRUE(ReachesFinishPage(sheet));
+         ui::testing::PressKey(sheet, ui::testing::Key::kEscape);
+       }},
+      {"Close box", [](WizardFormTemplate& sheet) {
+         sheet.PressButton(ui::psbtn::kNext);
+         ASSERT_TRUE(ReachesFinishPage(sheet));
+         sheet.Send(ui::msg::kClose);
+       }},
+  };
+  for (const auto& run : cases) {
+    SCOPED_TRACE(run.alias);
+    const int before = TargetCount();
+    bool open = false;
+    RunAddTarget(run.alias, [&](WizardFormTemplate& sheet, const std::string&) {
+      run.press(sheet);
+      EXPECT_TRUE(ReachesFinishPage(sheet)) << "active page " << sheet.GetActiveIndex();
+      open = sheet.IsVisible();
+      sheet.PressButton(ui::psbtn::kFinish);
+    });
+    EXPECT_TRUE(open) << "the run is not ended as cancelled";
+    EXPECT_EQ(TargetCount(), before + 1) << "one target made";
+    EXPECT_EQ(FocusedCaption(), run.alias) << "the tree selects the new target";
+  }
+  EXPECT_TRUE(script_.task_dialogs_shown().empty()) << script_.task_dialogs_shown()[0].content;
 }
 
 }  // namespace
