@@ -3,6 +3,8 @@
 // the new target.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <functional>
 #include <string>
 
 #include "console/model/target.h"
