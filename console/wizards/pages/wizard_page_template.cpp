@@ -190,6 +190,10 @@ int WizardPageTemplate::OnWizardNext() {
   // While the wizard works (a server question behind its wait panel) the page stays: its
   // values are being used.
   if (controller_->IsBusy()) return -1;
+  // The sheet shows the page's buttons once a posted change arrives: a press that comes first
+  // (Next pressed twice) would run the Next or Back of a page that has none, a finish page's
+  // into the error page after the work was done.
+  if (IsNextEnabled() != 1) return -1;
   if (!controller_->ValidateActivePage()) return -1;
   const int step = controller_->MoveToNextPage();
   if (step == -1) return -1;
@@ -199,7 +203,7 @@ int WizardPageTemplate::OnWizardNext() {
 
 int WizardPageTemplate::OnWizardBack() {
   if (controller_ == nullptr) return ui::PropertyPage::OnWizardBack();
-  if (controller_->IsBusy()) return -1;
+  if (controller_->IsBusy() || IsBackEnabled() != 1) return -1;
   const int step = controller_->MoveToPreviousPage();
   return step != 0 ? step : ui::PropertyPage::OnWizardBack();
 }
@@ -212,6 +216,9 @@ bool WizardPageTemplate::OnWizardFinish() {
 }
 
 bool WizardPageTemplate::OnQueryCancel() {
+  // A page that switches Cancel off (a finish page, after the wizard's work is done) refuses it
+  // from Escape and the close box as well: the run would end as cancelled.
+  if (IsCancelEnabled() == 0) return false;
   return controller_ != nullptr ? controller_->QueryCancel() : ui::PropertyPage::OnQueryCancel();
 }
 
