@@ -1,10 +1,11 @@
-// The receivers of the partner control commands this node answers: a partner that shuts itself
-// down, and a partner that asks this node to synchronize it; the partner administration's
-// receivers have their own file.
+// The receivers' table by command code, and the receivers of a partner that shuts itself down
+// and of a partner that asks this node to synchronize it; the other receivers have files by
+// what they are about.
 #include <cstdint>
 #include <string>
 
 #include "mirror_plugin/commands/partner_commands.h"
+#include "mirror_plugin/commands/receiver_fields.h"
 #include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/link/partner_command_codes.h"
 #include "mirror_plugin/link/partner_node.h"
@@ -20,24 +21,49 @@ namespace duplane {
 namespace {
 
 constexpr uint32_t kSyncRequestBytes = 262144;
-// The status a receiver has set itself: the dispatch leaves the command as it is.
-constexpr uint32_t kReceiverSetStatus = 1003;
 constexpr uint8_t kSenseNotReady = 0x02;
 constexpr uint8_t kAscNotReadyToReadyChange = 0x08;
-
-std::string SenderName(const ssc::LUMIVANE_SCSI_COMMAND& command) {
-  const ssc::SessionInfo* session = ssc::FindSessionEntry(command.m_SessionInfo);
-  return session != nullptr && session->InitiatorName != nullptr ? session->InitiatorName : "";
-}
-
-uint8_t CdbByte(const ssc::LUMIVANE_SCSI_COMMAND& command, int index) {
-  return command.m_Cdb[index];
-}
 
 }  // namespace
 
 uint32_t CHADevice::RunPartnerReceiver(uint8_t code, ssc::LUMIVANE_SCSI_COMMAND* command) {
   switch (code) {
+    case COMMAND_HA_IS_DEVICE_READY:
+      return OnScsiOp_CustomControl_IsDeviceReady(command);
+    case COMMAND_HA_CHECK_BACKWARD_CONNECTION:
+      return OnScsiOp_CustomControl_CheckBackwardConnection(command);
+    case COMMAND_HA_HB_PING:
+      return OnScsiOp_CustomControl_HeartbeatPing(command);
+    case COMMAND_HA_HB_PING_SHUTDOWN:
+      return OnScsiOp_CustomControl_HeartbeatPingShutdown(command);
+    case COMMAND_HA_CURRENT_NODE_RESTORE_NOTIFY:
+      return OnScsiOp_CustomControl_RestoreNotify(command);
+    case COMMAND_HA_SYNCHRONIZATION_STATUS_AND_PROGRESS_REQUEST:
+      return OnScsiOp_CustomControl_SynchronizationStatusAndProgressRequest(command);
+    case COMMAND_HA_PARTNER_SYNCHRONIZATION_STATUS_AND_PROGRESS_REQUEST:
+      return OnScsiOp_CustomControl_PartnerSynchronizationStatusAndProgressRequest(command);
+    case COMMAND_HA_PARTNER_SYNCHRONIZATION_STATUSES_REQUEST:
+      return OnScsiOp_CustomControl_PartnerSynchronizationStatusesRequest(command);
+    case COMMAND_HA_SYNCHRONIZATION_STATUS_AND_PROGRESS_NOTIFY:
+      return OnScsiOp_CustomControl_SynchronizationStatusAndProgressNotify(command);
+    case COMMAND_HA_SYNCHRONIZATION_PRE_START_NOTIFY:
+      return OnScsiOp_CustomControl_SynchronizationPreStartNotify(command);
+    case COMMAND_HA_CLEAR:
+      return OnScsiOp_CustomControl_Clear(command);
+    case COMMAND_HA_SYNCHRONIZATION_DELAY_CHANGED_NOTIFY:
+      return OnScsiOp_CustomControl_SynchronizationDelayChangedNotify(command);
+    case COMMAND_HA_SYNCHRONIZATION_TRAFFIC_SHARE_CHANGED_NOTIFY:
+      return OnScsiOp_CustomControl_SynchronizationTrafficShareChangedNotify(command);
+    case COMMAND_HA_DIST_CRIT_SECTION_CMD:
+      return OnScsiOp_CustomControl_DistCritSectionCommand(command);
+    case COMMAND_HA_DIST_SWMR_CMD:
+      return OnScsiOp_CustomControl_DistSWMRCommand(command);
+    case COMMAND_HA_PARTNER_NODE_VERSION_REQUEST:
+      return OnScsiOp_CustomControl_PartnerNodeVersionRequest(command);
+    case COMMAND_HA_CHECK_SYNC_TYPE_AVAILABLE:
+      return OnScsiOp_CustomControl_CheckSyncTypeAvailable(command);
+    case COMMAND_HA_ONE_TIME_AUTH_REQUEST:
+      return OnScsiOp_CustomControl_OneTimeAuthRequest(command);
     case COMMAND_HA_CURRENT_NODE_SHUTDOWN_NOTIFY:
       return OnScsiOp_CustomControl_ShutdownNotify(command);
     case COMMAND_HA_SYNCHRONIZATION_REQUEST:
@@ -56,7 +82,7 @@ uint32_t CHADevice::RunPartnerReceiver(uint8_t code, ssc::LUMIVANE_SCSI_COMMAND*
 uint32_t CHADevice::OnScsiOp_CustomControl_ShutdownNotify(ssc::LUMIVANE_SCSI_COMMAND* command) {
   FunctionTracer trace("CHADevice::OnScsiOp_CustomControl_ShutdownNotify");
   MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
-  CHAPartnerNode* requester = PartnerNamed(SenderName(*command));
+  CHAPartnerNode* requester = PartnerNamed(receiver::SenderName(*command));
   if (requester == nullptr) return kPartnerResultAccessDenied;
   if (DecodePartnerControlCdb(command->m_Cdb)->version != 1) {
     return kPartnerResultVersionNotSupported;
@@ -71,17 +97,14 @@ uint32_t CHADevice::OnScsiOp_CustomControl_SynchronizationRequest(
   static const char kName[] = "CHADevice::OnScsiOp_CustomControl_SynchronizationRequest";
   FunctionTracer trace(kName);
   MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
-  CHAPartnerNode* requester = PartnerNamed(SenderName(*command));
+  CHAPartnerNode* requester = PartnerNamed(receiver::SenderName(*command));
   if (requester == nullptr) return kPartnerResultAccessDenied;
   if (DecodePartnerControlCdb(command->m_Cdb)->version != 1) {
     return kPartnerResultVersionNotSupported;
   }
-  const uint32_t type = CdbByte(*command, 6);
-  const uint32_t restart = CdbByte(*command, 7);
-  const uint32_t last_snapshot = static_cast<uint32_t>(CdbByte(*command, 10)) |
-                                 static_cast<uint32_t>(CdbByte(*command, 11)) << 8 |
-                                 static_cast<uint32_t>(CdbByte(*command, 12)) << 16 |
-                                 static_cast<uint32_t>(CdbByte(*command, 13)) << 24;
+  const uint32_t type = static_cast<uint32_t>(receiver::CdbField(*command, 6, 1));
+  const uint32_t restart = static_cast<uint32_t>(receiver::CdbField(*command, 7, 1));
+  const uint32_t last_snapshot = static_cast<uint32_t>(receiver::CdbField(*command, 10, 4));
   LogAlways("%s: The partner %s has requested the %u synchronization type.", kName,
             requester->Name(), type);
   if (type == HA_SYNC_TYPE_SNAPSHOT || type == HA_SYNC_TYPE_FULL_SNAPSHOT) {
@@ -115,7 +138,7 @@ uint32_t CHADevice::OnScsiOp_CustomControl_SynchronizationRequest(
     case os::kErrorAlreadyExists:
       // The requester's sender reads NOT READY as "not now" (21).
       SscPort_BuildErrorSense(command, kSenseNotReady, kAscNotReadyToReadyChange, 0);
-      return kReceiverSetStatus;
+      return receiver::kSetStatus;
     default:
       // Any other refusal must not reach the requester as a started synchronisation.
       LogAlways("%s: Unable to start a synchronization of '%s', error code %u!", kName,

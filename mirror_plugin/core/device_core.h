@@ -355,8 +355,7 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   static void SscRequestScsiOpCustomWrite_CompleteCallback(void* task);
   void SscRequestScsiOpCustomWrite_Complete(CSscRequestTask* task);
   // The receiver of a partner control command that has a row in the command table: its result
-  // (partner_wire.h). A partner's shutdown notice and synchronisation request have theirs
-  // (partner_receivers.cpp); the others come with the partner command set and fail until then.
+  // (partner_wire.h); a code whose receiver this node does not have yet fails.
   virtual uint32_t RunPartnerReceiver(uint8_t code, ssc::LUMIVANE_SCSI_COMMAND* command);
   // The partner whose name is exactly `name`, or null; the caller holds partner_lock.
   CHAPartnerNode* PartnerNamed(const std::string& name);
@@ -399,6 +398,11 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // Whether the synchronisation-progress polling thread runs (it comes with the core's
   // synchronisation; none runs before).
   virtual bool IsSyncProgressPollingActive() { return false; }
+  // The polling of `synchronizer`'s synchronisation towards this node, started by its pre-start
+  // notice, and its stop: seats that the polling thread fills; until then nothing runs, and the
+  // synchronisation's data writes are refused.
+  virtual void RunThreadSyncProgressPolling(CHAPartnerNode*) {}
+  virtual void StopThreadSyncProgressPolling() {}
   // Takes this node out of service (node_restore.cpp): the own header status NOT_SYNC while a
   // partner is synchronized, not synchronized and inactive, the storage's cache flushed when
   // asked, the clients turned away by the node shutdown type (their sessions closed when asked,
@@ -834,9 +838,44 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // The transport of the header's storage of partner `partner`, which holds its channel links
   // (saved at once); empty with errno when the header has none.
   HeaderNodeRef PartnerLinks(const std::string& partner);
-  // The receivers of the partner commands this node answers (partner_receivers.cpp).
+  // The receivers of the partner commands this node answers, each taking the command and
+  // returning its result (partner_wire.h), or receiver::kSetStatus when it set the status.
+  // A partner's shutdown notice and synchronisation request (partner_receivers.cpp).
   uint32_t OnScsiOp_CustomControl_ShutdownNotify(ssc::LUMIVANE_SCSI_COMMAND* command);
   uint32_t OnScsiOp_CustomControl_SynchronizationRequest(ssc::LUMIVANE_SCSI_COMMAND* command);
+  // The nodes' state (node_state_receivers.cpp).
+  uint32_t OnScsiOp_CustomControl_IsDeviceReady(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_CheckBackwardConnection(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_HeartbeatPing(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_HeartbeatPingShutdown(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_RestoreNotify(ssc::LUMIVANE_SCSI_COMMAND* command);
+  // None of the service's stop, close and detach notices nor the device's closing is pending,
+  // and the node is active.
+  bool CanTakeClientTraffic() const;
+  // The synchronisation's state (synchronization_state_receivers.cpp).
+  uint32_t OnScsiOp_CustomControl_SynchronizationStatusAndProgressRequest(
+      ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_PartnerSynchronizationStatusAndProgressRequest(
+      ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_PartnerSynchronizationStatusesRequest(
+      ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_SynchronizationStatusAndProgressNotify(
+      ssc::LUMIVANE_SCSI_COMMAND* command);
+  // The synchronisation source's notices (synchronization_notice_receivers.cpp).
+  uint32_t OnScsiOp_CustomControl_SynchronizationPreStartNotify(
+      ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_Clear(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_SynchronizationDelayChangedNotify(
+      ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_SynchronizationTrafficShareChangedNotify(
+      ssc::LUMIVANE_SCSI_COMMAND* command);
+  // The distributed locks, the node's version and synchronisation types, one-time credentials
+  // (lock_and_identity_receivers.cpp).
+  uint32_t OnScsiOp_CustomControl_DistCritSectionCommand(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_DistSWMRCommand(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_PartnerNodeVersionRequest(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_CheckSyncTypeAvailable(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_OneTimeAuthRequest(ssc::LUMIVANE_SCSI_COMMAND* command);
   // A partner's addition or removal of nodes, applied here by AddPartner_i / RemovePartner_i.
   uint32_t OnScsiOp_CustomControl_AddPartnerRequest(ssc::LUMIVANE_SCSI_COMMAND* command);
   uint32_t OnScsiOp_CustomControl_RemovePartner(ssc::LUMIVANE_SCSI_COMMAND* command);

@@ -17,6 +17,7 @@
 #include "platform/storage_service/control/commands/handler_support.h"
 #include "platform/storage_service/control/commands/performance_history.h"
 #include "platform/storage_service/control/commands/service_commands.h"
+#include "platform/storage_service/control/control_accounts.h"
 #include "platform/storage_service/control/control_listener.h"
 #include "platform/storage_service/discovery/discovery_responder.h"
 #include "platform/storage_service/iscsi/target_engine.h"
@@ -357,6 +358,12 @@ bool StorageNode::StartListeners(std::string* error) {
   control::RecordEvent(*command_services_, control::EventCode::kServiceStarted,
                        control::EventSeverity::kInformation, "");
   return true;
+}
+
+uint32_t StorageNode::CreateOneTimeLogin(std::string* login, std::string* password) {
+  control::ControlAccounts* accounts = control_ ? control_->Accounts() : nullptr;
+  if (accounts == nullptr) return 21;  // ERROR_NOT_READY
+  return accounts->GrantOneTimeLogin(login, password) ? 0 : 31;  // ERROR_GEN_FAILURE
 }
 
 uint16_t StorageNode::control_port() const { return control_ ? control_->ControlPort() : 0; }
