@@ -64,6 +64,26 @@ uint32_t CHADevice::RunPartnerReceiver(uint8_t code, ssc::LUMIVANE_SCSI_COMMAND*
       return OnScsiOp_CustomControl_CheckSyncTypeAvailable(command);
     case COMMAND_HA_ONE_TIME_AUTH_REQUEST:
       return OnScsiOp_CustomControl_OneTimeAuthRequest(command);
+    case COMMAND_HA_GET_PARTNER_NODE_INFO:
+      return OnScsiOp_CustomControl_GetPartnerNodeInfo(command);
+    case COMMAND_HA_RESERVATION_REGISTER_SESSION:
+      return OnScsiOp_CustomControl_ResRegisterSession(command);
+    case COMMAND_HA_RESERVATION_UNREGISTER_SESSION:
+      return OnScsiOp_CustomControl_ResUnregisterSession(command);
+    case COMMAND_HA_RESERVATION_REQUEST:
+      return OnScsiOp_CustomControl_ResRequest(command);
+    case COMMAND_HA_IMPORT_RESERVATION_REQUEST:
+      return OnScsiOp_CustomControl_ImportResRequest(command);
+    case COMMAND_HA_IMPORT_VAAI_CAW_REQUEST:
+      return OnScsiOp_CustomControl_ImportVaaiCAWRequest(command);
+    case COMMAND_HA_ABANDONED_NOTIFY:
+      return OnScsiOp_CustomControl_AbandonedNotification(command);
+    case COMMAND_HA_RESERVE_DISK_CAPACITY:
+      return OnScsiOp_CustomControl_ReserveRequest(command);
+    case COMMAND_HA_DISK_RESIZE:
+      return OnScsiOp_CustomControl_ResizeRequest(command);
+    case COMMAND_HA_GET_DISK_INFO:
+      return OnScsiOp_CustomControl_GetDiskInfo(command);
     case COMMAND_HA_CURRENT_NODE_SHUTDOWN_NOTIFY:
       return OnScsiOp_CustomControl_ShutdownNotify(command);
     case COMMAND_HA_SYNCHRONIZATION_REQUEST:

@@ -869,6 +869,8 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
       ssc::LUMIVANE_SCSI_COMMAND* command);
   uint32_t OnScsiOp_CustomControl_SynchronizationTrafficShareChangedNotify(
       ssc::LUMIVANE_SCSI_COMMAND* command);
+  // The node's storage as a partner merges it (node_information_receivers.cpp).
+  uint32_t OnScsiOp_CustomControl_GetPartnerNodeInfo(ssc::LUMIVANE_SCSI_COMMAND* command);
   // The distributed locks, the node's version and synchronisation types, one-time credentials
   // (lock_and_identity_receivers.cpp).
   uint32_t OnScsiOp_CustomControl_DistCritSectionCommand(ssc::LUMIVANE_SCSI_COMMAND* command);
@@ -876,9 +878,21 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   uint32_t OnScsiOp_CustomControl_PartnerNodeVersionRequest(ssc::LUMIVANE_SCSI_COMMAND* command);
   uint32_t OnScsiOp_CustomControl_CheckSyncTypeAvailable(ssc::LUMIVANE_SCSI_COMMAND* command);
   uint32_t OnScsiOp_CustomControl_OneTimeAuthRequest(ssc::LUMIVANE_SCSI_COMMAND* command);
-  // A partner's addition or removal of nodes, applied here by AddPartner_i / RemovePartner_i.
+  // A partner's addition or removal of nodes, applied here by AddPartner_i / RemovePartner_i,
+  // this node abandoned, and the storage's capacity and disk
+  // (partner_administration_receivers.cpp).
   uint32_t OnScsiOp_CustomControl_AddPartnerRequest(ssc::LUMIVANE_SCSI_COMMAND* command);
   uint32_t OnScsiOp_CustomControl_RemovePartner(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_AbandonedNotification(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_ReserveRequest(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_ResizeRequest(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_GetDiskInfo(ssc::LUMIVANE_SCSI_COMMAND* command);
+  // The reservation mirror (reservation_receivers.cpp).
+  uint32_t OnScsiOp_CustomControl_ResRegisterSession(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_ResUnregisterSession(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_ResRequest(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_ImportResRequest(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_ImportVaaiCAWRequest(ssc::LUMIVANE_SCSI_COMMAND* command);
   // Writes one parameter of the local node into the header, saves it and then keeps the value
   // in `*kept`: 0, or a Windows error code with the header and `*kept` as they were (50 for a
   // device without header).

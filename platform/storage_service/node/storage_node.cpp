@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 #include "platform/os/file_system.h"
 #include "platform/os/folders.h"
@@ -66,6 +67,15 @@ std::vector<PluginEntry> PluginTable(const std::string& data_folder,
         {"headerkeyfile", data_folder + "/config/duplane-header.key"}}},
   };
   for (const std::string& folder : further_image_folders) table[1].pairs.push_back({"imagedir", folder});
+  // The mirror plug-in's own settings of this node (its partner transport, its log level): one
+  // "name=value" a line in DIR/config/duplane.conf, when the administrator made one.
+  std::ifstream settings(data_folder + "/config/duplane.conf");
+  for (std::string line; std::getline(settings, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const size_t equals = line.find('=');
+    if (equals == std::string::npos || equals == 0 || line[0] == '#') continue;
+    table[1].pairs.push_back({line.substr(0, equals), line.substr(equals + 1)});
+  }
   return table;
 }
 
