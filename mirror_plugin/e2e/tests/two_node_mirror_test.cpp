@@ -7,8 +7,11 @@
 #include <iscsi/iscsi.h>
 #include <iscsi/scsi-lowlevel.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -85,6 +88,56 @@ TEST_F(TwoNodeMirrorTest, TheNodesLinkBothWays) {
   std::string error;
   EXPECT_TRUE(mirror_.WaitLinked(std::chrono::seconds(60), &error)) << error << Output();
 }
+
+// Each kind of initial synchronisation puts node 1 in step with node 2 in its partner list as
+// synchronized, and from then on a client's writes through node 1 reach node 2's image byte for
+// byte: the clearing zeros node 2's image first, the as-is declaration leaves it as it was.
+class InitialSynchronisationTest : public TwoNodeMirrorTest,
+                                   public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(InitialSynchronisationTest, PutsNodeOneInStepAndItsWritesReachNodeTwosImage) {
+  const uint32_t type = GetParam();
+  // Node 2's image starts with bytes of its own, which only the clearing replaces.
+  const std::vector<uint8_t> own(4096, 0xAB);
+  {
+    std::fstream image(mirror_.ImagePath(2), std::ios::binary | std::ios::in | std::ios::out);
+    image.write(reinterpret_cast<const char*>(own.data()), static_cast<std::streamsize>(own.size()));
+    ASSERT_TRUE(image.flush());
+  }
+  std::string error;
+  ASSERT_TRUE(mirror_.StartSynchronization(type, &error)) << error;
+  ASSERT_TRUE(mirror_.WaitNodeInStep(1, std::chrono::seconds(120), &error)) << error << Output();
+  IscsiContext client = SessionTo(mirror_, 1, "iqn.2026-12.local.client");
+  ASSERT_TRUE(client) << "node 1 serves clients once in step";
+  std::vector<uint8_t> data(256 * 1024);
+  std::mt19937 random(type);
+  for (uint8_t& byte : data) byte = static_cast<uint8_t>(random());
+  const uint64_t first_block = 2048;
+  scsi_task* written = iscsi_write16_sync(client.get(), 0, first_block, data.data(),
+                                          static_cast<uint32_t>(data.size()), 512, 0, 0, 0, 0, 0);
+  ASSERT_NE(written, nullptr);
+  EXPECT_EQ(written->status, SCSI_STATUS_GOOD);
+  scsi_free_scsi_task(written);
+  // The write completed on both nodes before it completed for the client.
+  std::ifstream image(mirror_.ImagePath(2), std::ios::binary);
+  std::vector<uint8_t> stored(data.size());
+  image.seekg(static_cast<std::streamoff>(first_block * 512));
+  image.read(reinterpret_cast<char*>(stored.data()), static_cast<std::streamsize>(stored.size()));
+  EXPECT_TRUE(stored == data) << Output();
+  // What lies before it is what the synchronisation left: zeros after the clearing, node 2's
+  // own bytes after the as-is declaration.
+  std::vector<uint8_t> before(own.size());
+  image.seekg(0);
+  image.read(reinterpret_cast<char*>(before.data()), static_cast<std::streamsize>(before.size()));
+  EXPECT_TRUE(type == MirrorNodes::kClear ? before == std::vector<uint8_t>(own.size(), 0)
+                                          : before == own);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, InitialSynchronisationTest,
+                         ::testing::Values(MirrorNodes::kClear, MirrorNodes::kAsIs),
+                         [](const ::testing::TestParamInfo<uint32_t>& kind) {
+                           return kind.param == MirrorNodes::kClear ? "Clear" : "AsIs";
+                         });
 
 }  // namespace
 }  // namespace duplane::e2e

@@ -185,6 +185,10 @@ std::string MirrorNodes::DescriptionValue(size_t n, const std::string& name) {
 }
 
 bool MirrorNodes::Synchronize(uint32_t type, std::chrono::seconds limit, std::string* error) {
+  return StartSynchronization(type, error) && WaitInStep(limit, error);
+}
+
+bool MirrorNodes::StartSynchronization(uint32_t type, std::string* error) {
   std::string line = "control ";
   line.append(kDeviceName).append(" -InitSynchronize:\"\" -SynchronizationType:\"");
   line.append(std::to_string(type)).append("\" -SynchronizerTargetName:\"").append(TargetOf(1));
@@ -193,36 +197,41 @@ bool MirrorNodes::Synchronize(uint32_t type, std::chrono::seconds limit, std::st
     *error = "InitSynchronize: " + reply;
     return false;
   }
-  return WaitInStep(limit, error);
+  return true;
 }
 
 bool MirrorNodes::WaitInStep(std::chrono::seconds limit, std::string* error) {
-  return WaitForNodes(limit, true, error);
+  return WaitForNodes(1, count(), limit, true, error);
 }
 
 bool MirrorNodes::WaitLinked(std::chrono::seconds limit, std::string* error) {
-  return WaitForNodes(limit, false, error);
+  return WaitForNodes(1, count(), limit, false, error);
 }
 
-bool MirrorNodes::WaitForNodes(std::chrono::seconds limit, bool synchronized, std::string* error) {
+bool MirrorNodes::WaitNodeInStep(size_t n, std::chrono::seconds limit, std::string* error) {
+  return WaitForNodes(n, n, limit, true, error);
+}
+
+bool MirrorNodes::WaitForNodes(size_t first, size_t last, std::chrono::seconds limit,
+                               bool synchronized, std::string* error) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   for (;;) {
     bool ready = true;
-    std::string last;
-    for (size_t n = 1; n <= count() && ready; ++n) {
-      last = Description(n);
-      ready = !synchronized || ValueIn(last, "ha_synch_status") == "1";
+    std::string description;
+    for (size_t n = first; n <= last && ready; ++n) {
+      description = Description(n);
+      ready = !synchronized || ValueIn(description, "ha_synch_status") == "1";
       for (uint32_t k = 1; k < count() && ready; ++k) {
         const std::string partner = "ha_partner_node" + std::to_string(k);
-        ready = ValueIn(last, partner + "_is_exist_sync_valid_connection") == "1" &&
-                ValueIn(last, partner + "_is_exist_heartbeat_valid_connection") == "1" &&
-                (!synchronized || ValueIn(last, partner + "_sync_status") == "1");
+        ready = ValueIn(description, partner + "_is_exist_sync_valid_connection") == "1" &&
+                ValueIn(description, partner + "_is_exist_heartbeat_valid_connection") == "1" &&
+                (!synchronized || ValueIn(description, partner + "_sync_status") == "1");
       }
     }
     if (ready) return true;
     if (std::chrono::steady_clock::now() > deadline) {
       *error = std::string(synchronized ? "the nodes did not come in step" : "the nodes did not link") +
-               "; the last description: " + last;
+               "; the last description: " + description;
       return false;
     }
     // The nodes change state on their own threads; ask again shortly.

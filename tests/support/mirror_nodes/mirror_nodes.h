@@ -43,11 +43,16 @@ class MirrorNodes {
   // The initial synchronisation of `type` asked at node 1, then waits until every node reports
   // itself synchronized and every partner link valid both ways. False with `error`.
   bool Synchronize(uint32_t type, std::chrono::seconds limit, std::string* error);
+  // Asks node 1 for the initial synchronisation of `type` and returns: false with `error` when
+  // it is refused.
+  bool StartSynchronization(uint32_t type, std::string* error);
   // Whether every node reports itself synchronized, with valid links to every other partner
   // that it reports synchronized too, asked until it does or `limit` is up; the last
   // description in `*error` otherwise. WaitLinked asks for the links alone.
   bool WaitInStep(std::chrono::seconds limit, std::string* error);
   bool WaitLinked(std::chrono::seconds limit, std::string* error);
+  // The same for node `n` alone.
+  bool WaitNodeInStep(size_t n, std::chrono::seconds limit, std::string* error);
 
   // One protocol line to node `n` on its logged-in connection: the reply's text.
   std::string Line(size_t n, const std::string& line);
@@ -69,7 +74,9 @@ class MirrorNodes {
 
  private:
   bool LogIn(size_t n, std::string* error);
-  bool WaitForNodes(std::chrono::seconds limit, bool synchronized, std::string* error);
+  // Waits for nodes `first` to `last` as WaitInStep (WaitLinked without `synchronized`).
+  bool WaitForNodes(size_t first, size_t last, std::chrono::seconds limit, bool synchronized,
+                    std::string* error);
 
   StorageNodes nodes_;
   std::map<size_t, std::unique_ptr<CLVSocket>> connections_;
