@@ -83,7 +83,7 @@ uint32_t CHADevice::OnScsiOp_CustomControl_RemovePartner(ssc::LUMIVANE_SCSI_COMM
   names.erase(std::unique(names.begin(), names.end()), names.end());
   if (names.empty()) {
     LogAlways("%s: EXITing with error: partner name was not specified.", kName);
-    return os::kErrorInvalidParameter;
+    return kPartnerResultInvalidParameter;
   }
   if (const uint32_t removed = RemovePartner_i(names); removed != 0) {
     LogAlways("%s: Unable to remove the %s partner node!", kName, text.c_str());

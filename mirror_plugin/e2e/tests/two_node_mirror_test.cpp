@@ -15,7 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "control_client/connection/lv_socket.h"
+#include "foundation/logging/log_sink.h"
 #include "mirror_plugin/link/partner_command_codes.h"
+#include "mirror_plugin/link/partner_payloads.h"
 #include "mirror_plugin/link/partner_wire.h"
 #include "platform/storage_service/node/testing/iscsi_client.h"
 #include "tests/support/mirror_nodes/mirror_nodes.h"
@@ -87,6 +90,121 @@ class TwoNodeMirrorTest : public ::testing::Test {
 TEST_F(TwoNodeMirrorTest, TheNodesLinkBothWays) {
   std::string error;
   EXPECT_TRUE(mirror_.WaitLinked(std::chrono::seconds(60), &error)) << error << Output();
+}
+
+// A partner's control commands to node 1 over a session in node 2's name, by the receivers'
+// cases: the status and sense each comes back with, and the answer's words where it has one.
+TEST_F(TwoNodeMirrorTest, TheReceiversAnswerAPartnersCommands) {
+  std::string error;
+  ASSERT_TRUE(mirror_.WaitLinked(std::chrono::seconds(60), &error)) << error << Output();
+  IscsiContext partner = SessionTo(mirror_, 1, MirrorNodes::TargetOf(2));
+  ASSERT_TRUE(partner);
+  constexpr int kGood = SCSI_STATUS_GOOD, kCheck = SCSI_STATUS_CHECK_CONDITION;
+  constexpr uint8_t kIllegal = 0x05, kAborted = 0x0B;
+  // Node 1's priority is 1: its bit in a retransmission bitmap is 2.
+  constexpr uint32_t kOwnBit = 2;
+  struct Case {
+    const char* what;
+    PartnerControlCdb cdb;
+    std::vector<uint8_t> out;
+    uint32_t in;
+    int status;
+    uint8_t sense_key;
+    uint8_t asc;
+    std::vector<std::pair<size_t, uint32_t>> words;  // (offset, value) of the answer
+  };
+  const std::vector<uint8_t> none;
+  const Case cases[] = {
+      {"device ready", {COMMAND_HA_IS_DEVICE_READY, 1, 0}, none, 0, kGood, 0, 0, {}},
+      {"ping v1 of a node not yet serving", {COMMAND_HA_HB_PING, 1, 0}, none, 4, kGood, 0, 0,
+       {{0, 0}}},
+      {"ping v2 answered by node 1 itself", {COMMAND_HA_HB_PING, 2, uint64_t{1} << 32}, none, 24,
+       kGood, 0, 0, {{0, 1}, {8, 3}, {20, kOwnBit}}},
+      {"ping v2 for a priority nobody has", {COMMAND_HA_HB_PING, 2, uint64_t{7} << 32}, none, 24,
+       kGood, 0, 0, {{0, 0}, {20, kOwnBit}}},
+      {"ping v2 with 20 bytes", {COMMAND_HA_HB_PING, 2, 0}, none, 20, kCheck, kIllegal, 0x21, {}},
+      {"ping v4", {COMMAND_HA_HB_PING, 4, 0}, none, 28, kCheck, kAborted, 0xA1, {}},
+      {"synchronisation request v2", {COMMAND_HA_SYNCHRONIZATION_REQUEST, 2, 1}, none, 0, kCheck,
+       kAborted, 0xA1, {}},
+      {"own progress v2", {COMMAND_HA_PARTNER_SYNCHRONIZATION_STATUS_AND_PROGRESS_REQUEST, 2, 0},
+       none, 20, kGood, 0, 0, {{0, 3}, {4, 0}}},
+      {"statuses from the header", {COMMAND_HA_PARTNER_SYNCHRONIZATION_STATUSES_REQUEST, 1, 0},
+       none, 12, kGood, 0, 0, {}},
+      {"section 0xCCC7 is a single-writer lock's",
+       {COMMAND_HA_DIST_CRIT_SECTION_CMD, 1, 1 | uint64_t{0xCCC7} << 32}, none, 4, kGood, 0, 0,
+       {{0, 4}}},
+      {"lock 0xCCC1 is a section's", {COMMAND_HA_DIST_SWMR_CMD, 1, 0xCCC1 | 1u << 16}, none, 4,
+       kGood, 0, 0, {{0, 4}}},
+      {"version whatever the command's", {COMMAND_HA_PARTNER_NODE_VERSION_REQUEST, 7, 0}, none, 12,
+       kGood, 0, 0, {{0, 135}, {4, 0}, {8, 0}}},
+      {"version into 8 bytes", {COMMAND_HA_PARTNER_NODE_VERSION_REQUEST, 1, 0}, none, 8, kCheck,
+       kIllegal, 0x21, {}},
+      {"capacity reserved", {COMMAND_HA_RESERVE_DISK_CAPACITY, 1, 1u << 20}, none, 4, kGood, 0, 0,
+       {{0, 50}}},
+      {"partner record of 2000 bytes", {COMMAND_HA_ADD_PARTNER_REQUEST, 3, 0},
+       std::vector<uint8_t>(2000, 0), 0, kCheck, kIllegal, 0x21, {}},
+      {"removal of no name", {COMMAND_HA_REMOVE_PARTNER, 1, 0}, std::vector<uint8_t>(4, 0), 0,
+       kCheck, kIllegal, 0x26, {}},
+      {"node information v6 into 1646 bytes", {COMMAND_HA_GET_PARTNER_NODE_INFO, 6, 0}, none,
+       1646, kCheck, kIllegal, 0x21, {}},
+      {"node information v6", {COMMAND_HA_GET_PARTNER_NODE_INFO, 6, 0}, none, 1647, kGood, 0, 0,
+       {{0, 1}, {4, 0}}},
+      {"a region to clear beyond the device", {COMMAND_HA_CLEAR, 1, 0},
+       EncodeRegionRecord(32760, 16), 0, kCheck, kIllegal, 0x21, {}},
+      {"a region to clear", {COMMAND_HA_CLEAR, 1, 0}, EncodeRegionRecord(64, 8), 0, kGood, 0, 0,
+       {}},
+      {"reservation state", {COMMAND_HA_IMPORT_RESERVATION_REQUEST, 1, 0}, none, 4096, kGood, 0,
+       0, {}},
+      {"reservation request shorter than its head", {COMMAND_HA_RESERVATION_REQUEST, 1, 0},
+       std::vector<uint8_t>(100, 0), 0, kCheck, kIllegal, 0x21, {}},
+      {"a code without a receiver", {33, 1, 0}, none, 0, kGood, 0, 0, {}},
+  };
+  for (const Case& c : cases) {
+    const ControlOutcome outcome = SendControl(partner.get(), c.cdb, c.out, c.in);
+    EXPECT_EQ(outcome.status, c.status) << c.what;
+    if (c.status == kCheck) {
+      EXPECT_EQ(outcome.sense_key, c.sense_key) << c.what;
+      EXPECT_EQ(outcome.asc, c.asc) << c.what;
+    }
+    for (const auto& [offset, value] : c.words) {
+      EXPECT_EQ(Word(outcome.data, offset), value) << c.what << " at " << offset;
+    }
+  }
+  // A session in no partner's name does not even log in while node 1 serves no clients.
+  EXPECT_FALSE(SessionTo(mirror_, 1, "iqn.2026-12.local.lumivane:stranger"));
+}
+
+// Node 2 hands out one-time credentials of its control port through the partner command: they
+// log in once, and the second login with them is refused.
+TEST_F(TwoNodeMirrorTest, OneTimeCredentialsLogInOnce) {
+  std::string error;
+  ASSERT_TRUE(mirror_.WaitLinked(std::chrono::seconds(60), &error)) << error << Output();
+  IscsiContext partner = SessionTo(mirror_, 2, MirrorNodes::TargetOf(1));
+  ASSERT_TRUE(partner);
+  const ControlOutcome granted =
+      SendControl(partner.get(), {COMMAND_HA_ONE_TIME_AUTH_REQUEST, 1, 0}, {}, 68);
+  ASSERT_EQ(granted.status, SCSI_STATUS_GOOD);
+  ASSERT_EQ(granted.data.size(), 68u);
+  EXPECT_EQ(Word(granted.data, 0), 0u);
+  const std::string login(reinterpret_cast<const char*>(granted.data.data() + 4));
+  const std::string password(reinterpret_cast<const char*>(granted.data.data() + 36));
+  EXPECT_FALSE(login.empty());
+  EXPECT_LT(login.size(), 32u);
+  EXPECT_FALSE(password.empty());
+  EXPECT_LT(password.size(), 32u);
+  const test_support::StorageNode& node = mirror_.nodes().node(2);
+  for (const bool accepted : {true, false}) {
+    CLVSocket socket(Profile::kConsole, SilentLogSink());
+    std::string reply;
+    ASSERT_EQ(socket.Connect(node.address, node.control_port, "one-time"), 0);
+    ASSERT_GT(socket.ReceiveText(reply, CLVSocket::kModeWholeReply), 0);
+    ASSERT_EQ(socket.Send("login " + login + " " + password + "\r\n"), 0);
+    ASSERT_GT(socket.ReceiveText(reply, CLVSocket::kModeWholeReply), 0);
+    EXPECT_EQ(reply.rfind("200", 0) == 0, accepted) << reply;
+  }
+  // Neither text reaches the node's log.
+  const std::string log = mirror_.LogTail(2, 1u << 20);
+  EXPECT_EQ(log.find(password), std::string::npos);
 }
 
 // Each kind of initial synchronisation puts node 1 in step with node 2 in its partner list as
