@@ -14,6 +14,7 @@
 #include "mirror_plugin/link/partner_wire.h"
 #include "mirror_plugin/runtime/function_tracer.h"
 #include "mirror_plugin/runtime/service_log.h"
+#include "platform/storage_service/plugin_api/service_callback.h"
 
 namespace duplane {
 namespace {
@@ -139,8 +140,11 @@ uint32_t CHADevice::OnScsiOp_CustomControl_OneTimeAuthRequest(
   uint8_t granted[kCredentialsReplySize] = {};
   PutLittleEndian(granted, kCredentialsReplySize, 4);
   uint32_t returned = 0;
-  const uint32_t result = service_callback()(service_context(), ssc::LV_GET_ONE_TIME_LOGIN_PASSWORD,
-                                             nullptr, 0, granted, sizeof granted, &returned);
+  const ssc::ServiceCallback callback = service_callback();
+  const uint32_t result =
+      callback != nullptr ? callback(service_context(), ssc::LV_GET_ONE_TIME_LOGIN_PASSWORD,
+                                     nullptr, 0, granted, sizeof granted, &returned)
+                          : ssc::kCallbackNotSupported;
   PutLittleEndian(answer, result, 4);
   if (result == 0) {
     // The texts end within their fields, whatever the service wrote.

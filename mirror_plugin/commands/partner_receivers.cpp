@@ -84,6 +84,22 @@ uint32_t CHADevice::RunPartnerReceiver(uint8_t code, ssc::LUMIVANE_SCSI_COMMAND*
       return OnScsiOp_CustomControl_ResizeRequest(command);
     case COMMAND_HA_GET_DISK_INFO:
       return OnScsiOp_CustomControl_GetDiskInfo(command);
+    case COMMAND_HA_RESET_LUN_NOTIFY:
+      return OnScsiOp_CustomControl_ResetLunNotify(command);
+    case COMMAND_HA_REMOTE_WRITE_TO_PARTNER_FAILED_NOTIFY:
+      return OnScsiOp_CustomControl_PartnerRegionNotice(command, true);
+    case COMMAND_HA_PARTNER_SYNC_BITMAP_UPDATE:
+      return OnScsiOp_CustomControl_PartnerRegionNotice(command, false);
+    case COMMAND_HA_PARTNER_RESTORE:
+      return OnScsiOp_CustomControl_PartnerRestore(command);
+    case COMMAND_HA_SET_UNIT_ATTENTION:
+      return OnScsiOp_CustomControl_SetUnitAttention(command);
+    case COMMAND_HA_RETRANSMISSION_CLIENT_TRAFFIC_ON_OFF_FOR_PARTNER:
+      return OnScsiOp_CustomControl_RetransmissionClientTrafficOnOffForPartner(command);
+    case COMMAND_HA_GET_VSS_INFO:
+      return OnScsiOp_CustomControl_GetVssInfo(command);
+    case COMMAND_HA_DIST_CAW_CONTROL:
+      return OnScsiOp_CustomControl_DistCAWControl(command);
     case COMMAND_HA_CURRENT_NODE_SHUTDOWN_NOTIFY:
       return OnScsiOp_CustomControl_ShutdownNotify(command);
     case COMMAND_HA_SYNCHRONIZATION_REQUEST:
