@@ -20,6 +20,7 @@
 #include "mirror_plugin/link/partner_command_codes.h"
 #include "mirror_plugin/link/partner_payloads.h"
 #include "mirror_plugin/link/partner_wire.h"
+#include "platform/storage_service/iscsi/conformance/suite_runner.h"
 #include "platform/storage_service/node/testing/iscsi_client.h"
 #include "tests/support/mirror_nodes/mirror_nodes.h"
 
@@ -157,6 +158,22 @@ TEST_F(TwoNodeMirrorTest, TheReceiversAnswerAPartnersCommands) {
        0, {}},
       {"reservation request shorter than its head", {COMMAND_HA_RESERVATION_REQUEST, 1, 0},
        std::vector<uint8_t>(100, 0), 0, kCheck, kIllegal, 0x21, {}},
+      {"bitmap notice of the requester",
+       {COMMAND_HA_PARTNER_SYNC_BITMAP_UPDATE, 1, 0},
+       EncodeBitmapUpdateRecord(MirrorNodes::TargetOf(2), 0, 128), 0, kGood, 0, 0, {}},
+      {"bitmap notice of no partner", {COMMAND_HA_PARTNER_SYNC_BITMAP_UPDATE, 1, 0},
+       EncodeBitmapUpdateRecord("iqn.2026-12.local.lumivane:nobody", 0, 128), 0, kCheck, 0, 0,
+       {}},
+      {"unit attention v2", {COMMAND_HA_SET_UNIT_ATTENTION, 2, 0x2A | 0x03 << 8}, none, 0, kCheck,
+       kAborted, 0xA1, {}},
+      {"retransmission resumed through node 2", {COMMAND_HA_RETRANSMISSION_CLIENT_TRAFFIC_ON_OFF_FOR_PARTNER, 1, 2 | 1 << 8},
+       none, 0, kGood, 0, 0, {}},
+      {"shadow-copy question into 4 bytes", {COMMAND_HA_GET_VSS_INFO, 1, 0}, none, 4, kCheck,
+       kIllegal, 0x21, {}},
+      {"compare-and-write notice of any version", {COMMAND_HA_DIST_CAW_CONTROL, 9, 0}, none, 0,
+       kGood, 0, 0, {}},
+      {"synchronisation type full", {COMMAND_HA_CHECK_SYNC_TYPE_AVAILABLE, 1, 1}, none, 4, kGood,
+       0, 0, {}},
       {"a code without a receiver", {33, 1, 0}, none, 0, kGood, 0, 0, {}},
   };
   for (const Case& c : cases) {
@@ -256,6 +273,41 @@ INSTANTIATE_TEST_SUITE_P(Kinds, InitialSynchronisationTest,
                          [](const ::testing::TestParamInfo<uint32_t>& kind) {
                            return kind.param == MirrorNodes::kClear ? "Clear" : "AsIs";
                          });
+
+// libiscsi's reservation suites against the mirrored LUN through node 1 once it is in step:
+// each reservation command goes through node 1's reservation state and is replayed at node 2.
+TEST_F(TwoNodeMirrorTest, TheReservationSuitesPassThroughTheNodeInStep) {
+  std::string error;
+  ASSERT_TRUE(mirror_.StartSynchronization(MirrorNodes::kAsIs, &error)) << error;
+  ASSERT_TRUE(mirror_.WaitNodeInStep(1, std::chrono::seconds(120), &error)) << error << Output();
+  const test_support::StorageNode& node = mirror_.nodes().node(1);
+  const std::string lun = "iscsi://" + node.address + ":" + std::to_string(node.iscsi_port) + "/" +
+                          MirrorNodes::TargetOf(1) + "/0";
+  for (const char* suite :
+       {"PrinReadKeys", "ProutRegister", "Reserve6"}) {
+    EXPECT_TRUE(storage_service::iscsi::conformance::Passed(
+        storage_service::iscsi::conformance::RunSuite(lun, suite)))
+        << suite;
+  }
+  // Suites that find what they test answered otherwise, each with what the device does: its
+  // reservations answer PERSISTENT RESERVE IN with READ KEYS and READ RESERVATION only, take no
+  // All Registrants reservation, and report the unit attention RESERVATIONS PREEMPTED that a
+  // CLEAR or PREEMPT queues to the next reservation command of the sessions it concerns.
+  struct Deviation {
+    const char* suite;
+    const char* answer;  // what the tool's output shows of it
+  };
+  for (const Deviation& deviation : {Deviation{"PrinServiceactionRange", "INVALID_FIELD_IN_CDB"},
+                                     Deviation{"PrinReportCapabilities", "INVALID_FIELD_IN_CDB"},
+                                     Deviation{"ProutReserve", "INVALID_FIELD_IN_CDB"},
+                                     Deviation{"ProutClear", "0x2a03"},
+                                     Deviation{"ProutPreempt", "0x2a03"}}) {
+    const auto run = storage_service::iscsi::conformance::RunSuite(lun, deviation.suite);
+    EXPECT_GT(run.failed, 0) << deviation.suite << " passes now";
+    EXPECT_NE(run.output.find(deviation.answer), std::string::npos)
+        << deviation.suite << ": " << run.output;
+  }
+}
 
 }  // namespace
 }  // namespace duplane::e2e

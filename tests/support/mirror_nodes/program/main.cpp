@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
   test_support::MirrorNodes mirror(nodes);
   std::string error;
   if (!mirror.Start(&error) || !mirror.Create(size_mib, &error) ||
-      !mirror.Synchronize(sync, std::chrono::seconds(600), &error)) {
+      !mirror.Synchronize(sync, std::chrono::seconds(300), &error)) {
     std::fprintf(stderr, "lumivane-mirror-nodes: %s\n", error.c_str());
     return 1;
   }
