@@ -17,7 +17,6 @@
 #include "mirror_plugin/reservations/res_lun_reservation_ex.h"
 #include "mirror_plugin/runtime/function_tracer.h"
 #include "mirror_plugin/runtime/service_log.h"
-#include "platform/storage_service/plugin_api/service_callback.h"
 
 namespace duplane {
 namespace {
@@ -47,16 +46,8 @@ uint32_t CHADevice::OnScsiOp_CustomControl_ResetLunNotify(ssc::LUMIVANE_SCSI_COM
   // The partners' own sessions keep their tasks.
   for (CHAPartnerNode* partner : partners) excepted.push_back(partner->Name());
   excepted.push_back(nullptr);
-  ssc::SessionsTaskAbortRequest request{};
-  request.Size = sizeof request;
-  request.TargetName = target;
-  request.ExceptedInitiators = excepted.data();
-  request.LunNumber = static_cast<uint8_t>(receiver::CdbField(*command, 6, 1));
-  const ssc::ServiceCallback callback = service_callback();
-  const uint32_t aborted =
-      callback != nullptr ? callback(service_context(), ssc::LV_SESSIONS_TASK_ABORT_WITH_EXCEPTION,
-                                     &request, sizeof request, nullptr, 0, nullptr)
-                          : ssc::kCallbackNotSupported;
+  const uint32_t aborted = AbortTasksOfOtherSessions(
+      target, 0, static_cast<uint8_t>(receiver::CdbField(*command, 6, 1)), excepted.data());
   LogDetail("%s: The LV_SESSIONS_TASK_ABORT_WITH_EXCEPTION callback has been %s.", kName,
             aborted == 0 ? "completed successfully" : "failed");
   return kPartnerResultSuccess;

@@ -371,6 +371,10 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   uint32_t OnScsiOp_SynchronizeCache(CSscRequestTask* task);
   void OnScsiOp_Unmap(ssc::LUMIVANE_SCSI_COMMAND* command);
   void OnScsiFunc_ResetDevice(ssc::LUMIVANE_SCSI_COMMAND* command);
+  // Has the service abort the tasks of every session of `target` and the LUN but those of the
+  // `excepted` initiators (a null-terminated list): the service's result, 50 without one.
+  uint32_t AbortTasksOfOtherSessions(const char* target, uint64_t lun_address, uint8_t lun,
+                                     const char* const* excepted);
   // The reset's part of the reservations: the unit's reservations of the session's target
   // cleared (nothing without a reservation object or a session).
   void ResetLunReservations(const ssc::SessionInfo* session, ssc::LUMIVANE_SCSI_COMMAND* command);
