@@ -88,10 +88,40 @@ class TwoNodeMirrorTest : public ::testing::Test {
   MirrorNodes mirror_{2};
 };
 
-TEST_F(TwoNodeMirrorTest, TheNodesLinkBothWays) {
+// The partner links of either transport, as each node's settings choose: the operating
+// system's initiator service, which looks the partner's target up by a discovery session of its
+// own before it logs in, and the user-mode initiator library, which logs in at once.
+struct Transport {
+  const char* setting;
+  bool through_initiator_service;
+};
+
+class PartnerTransportTest : public ::testing::TestWithParam<Transport> {};
+
+TEST_P(PartnerTransportTest, TheNodesLinkBothWays) {
+  MirrorNodes mirror(2);
   std::string error;
-  EXPECT_TRUE(mirror_.WaitLinked(std::chrono::seconds(60), &error)) << error << Output();
+  ASSERT_TRUE(mirror.SetPluginSettings(std::string("transport=") + GetParam().setting + "\n",
+                                       &error))
+      << error;
+  ASSERT_TRUE(mirror.Start(&error)) << error;
+  ASSERT_TRUE(mirror.Create(16, &error)) << error;
+  EXPECT_TRUE(mirror.WaitLinked(std::chrono::seconds(60), &error))
+      << error << mirror.LogTail(1) << mirror.LogTail(2);
+  const std::string log = mirror.LogTail(2, 1u << 20);
+  EXPECT_EQ(log.find("discovery session") != std::string::npos,
+            GetParam().through_initiator_service)
+      << log;
 }
+
+INSTANTIATE_TEST_SUITE_P(Transports, PartnerTransportTest,
+                         ::testing::Values(Transport{"msinitiator", true},
+                                           Transport{"internal", false}),
+                         [](const ::testing::TestParamInfo<Transport>& transport) {
+                           return std::string(transport.param.through_initiator_service
+                                                  ? "InitiatorService"
+                                                  : "InitiatorLibrary");
+                         });
 
 // A partner's control commands to node 1 over a session in node 2's name, by the receivers'
 // cases: the status and sense each comes back with, and the answer's words where it has one.
