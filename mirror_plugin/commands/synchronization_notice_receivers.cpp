@@ -89,8 +89,9 @@ uint32_t CHADevice::OnScsiOp_CustomControl_SynchronizationPreStartNotify(
                 partner->Name());
     }
   }
-  RunThreadSyncProgressPolling(requester);
-  return kPartnerResultSuccess;
+  // A polling thread that cannot start must not reach the synchronizer as success: this node
+  // would stay synchronizing with nothing to end it.
+  return RunThreadSyncProgressPolling(requester);
 }
 
 uint32_t CHADevice::OnScsiOp_CustomControl_Clear(ssc::LUMIVANE_SCSI_COMMAND* command) {

@@ -206,6 +206,17 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   uint32_t RunThreadSyncAfterCreation(uint32_t type, const std::string& synchronizer);
   void StopThreadSyncAfterCreation();
   bool IsSyncAfterCreationRunning() const { return sac_worker_.IsRunning(); }
+  // The following of a synchronisation that `synchronizer` runs towards this node
+  // (sync_progress_polling.cpp): every second its status, percent, type and times are asked
+  // for, kept as this node's own and passed on to the other partners. Synchronized, the node is
+  // restored from it (events 787, 788; 793 and a shutdown when the restore fails); any other end
+  // (a status other than synchronizing, no answer, the synchronizer removed, a stop) reports 789,
+  // records NOT_SYNC and shuts the node down, where a replica asks its synchronizer again every
+  // 5 s. Start: 0, 6 while it runs, or the system's error. The result: 0 restored, 1223 stopped,
+  // 1237 lost, 31, 1168 or the restore's refusal.
+  uint32_t RunThreadSyncProgressPolling(CHAPartnerNode* synchronizer);
+  void StopThreadSyncProgressPolling();
+  uint32_t SyncProgressPollingResult() const;
   uint32_t GetSyncAfterCreationCmdState(uint32_t* reason);
   void SetSyncAfterCreationCmdState(uint32_t state, uint32_t reason);
   static constexpr uint32_t kSacCompleted = 1, kSacRunning = 2, kSacFailed = 3;
@@ -399,14 +410,8 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   void UpdateScsiParams();
   // Shares the device's I/O between its clients and the synchronisation it runs.
   HA_Traffic_Balancer traffic_balancer;
-  // Whether the synchronisation-progress polling thread runs (it comes with the core's
-  // synchronisation; none runs before).
-  virtual bool IsSyncProgressPollingActive() { return false; }
-  // The polling of `synchronizer`'s synchronisation towards this node, started by its pre-start
-  // notice, and its stop: seats that the polling thread fills; until then nothing runs, and the
-  // synchronisation's data writes are refused.
-  virtual void RunThreadSyncProgressPolling(CHAPartnerNode*) {}
-  virtual void StopThreadSyncProgressPolling() {}
+  // Whether the synchronisation-progress polling thread runs.
+  virtual bool IsSyncProgressPollingActive();
   // Takes this node out of service (node_restore.cpp): the own header status NOT_SYNC while a
   // partner is synchronized, not synchronized and inactive, the storage's cache flushed when
   // asked, the clients turned away by the node shutdown type (their sessions closed when asked,
@@ -1046,6 +1051,7 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   DeviceWorker auto_sync_worker_;
   DeviceWorker cache_worker_;
   DeviceWorker sac_worker_;
+  DeviceWorker polling_worker_;
   DeviceWorker clear_worker_;
   DeviceWorker scheduler_worker_;
   // Set while the scheduler holds the system's update service off; only its thread uses them.
@@ -1062,6 +1068,15 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   uint32_t WaitForOwnStorage(uint32_t* reason);
   uint32_t WaitForPartnerStorages(uint32_t* reason);
   uint32_t StartInitialSynchronization(uint32_t type, const std::string& synchronizer);
+  // The polling's parts: the cycles until the synchronizer reports an end (0 synchronized,
+  // `*failed` when the node's state must be reset as well), the progress passed on to every
+  // partner but the synchronizer, the restore at the end, and the shutdown with a replica's new
+  // request.
+  uint32_t ThreadSyncProgressPolling(const std::string& synchronizer);
+  uint32_t PollSynchronizer(const std::string& name, bool* failed);
+  void PassOnProgress(CHAPartnerNode* synchronizer, const SyncStatusRecord& status);
+  uint32_t RestoreFromSynchronizer(const std::string& name, bool* failed);
+  uint32_t ShutDownAfterLostSynchronization(const std::string& name, uint32_t result);
   // The clearing's and the as-is declaration's parts: the body, its steps, the sector size and
   // count from the header (the storage's without one), the data partners marked synchronizing
   // with `type`, one command to each data partner (31 with `failure_line` logged for the first

@@ -75,6 +75,7 @@ uint32_t CHADevice::Schedule_i(uint32_t action, DeviceDescriptor* record) {
 
 void CHADevice::StopWorkerThreads() {
   StopThreadSyncAfterCreation();
+  StopThreadSyncProgressPolling();
   StopThreadClearSync();
   StopThreadAutoSync();
   StopThreadControlCache();

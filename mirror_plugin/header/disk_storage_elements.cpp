@@ -177,6 +177,18 @@ int DiskStorageElement::SetAuthentication(const AuthenticationInfo& authenticati
     const std::optional<std::string> sealed = SealHeaderSecret(secret);
     return sealed ? write_text(code, *sealed) : -1;
   };
+  // A type that no longer carries a login keeps none of the old one, its sealed secret included.
+  auto clear_text = [&](uint32_t code) {
+    return Parameter(code) == nullptr ? 0 : write_text(code, std::string());
+  };
+  if (type != kAuthenticationMutualChap &&
+      (clear_text(kParamMutualLogin) != 0 || clear_text(kParamMutualSecret) != 0)) {
+    return -1;
+  }
+  if (type == kAuthenticationNone &&
+      (clear_text(kParamChapLogin) != 0 || clear_text(kParamChapSecret) != 0)) {
+    return -1;
+  }
   if (type == kAuthenticationMutualChap &&
       (write_text(kParamMutualLogin, authentication.name) != 0 ||
        write_secret(kParamMutualSecret, authentication.secret) != 0)) {

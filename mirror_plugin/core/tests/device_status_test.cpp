@@ -228,5 +228,31 @@ TEST(DeviceLocksTest, ARemovedPartnersSharersLeaveEveryLock) {
   EXPECT_EQ(locks.section_sharers.size(), 1u);
 }
 
+// A partner removed while it holds sections leaves none of them held: the next partner enters.
+TEST(DeviceLocksTest, APartnerRemovedWhileHoldingSectionsLeavesThemFree) {
+  DeviceLocks locks(SYNCH_MIRROR, 3);
+  ASSERT_TRUE(locks.AddPartner(nullptr, 4, true, nullptr));
+  ASSERT_TRUE(locks.AddPartner(nullptr, 5, true, nullptr));
+  const std::vector<CDistributedCriticalSection*> sections = {
+      locks.m_pDistCritSectAux.get(), locks.m_pDistCritSectRestore.get(),
+      locks.m_pDistCritSectReservation.get()};
+  for (CDistributedCriticalSection* section : sections) {
+    ASSERT_EQ(section->PushCommandFromSharer(DistributedSharerId(4),
+                                             DIST_CRIT_SECTION_COMMAND_ID_ENTER, 1),
+              kDistributedAccepted);
+    ASSERT_NE(section->PushCommandFromSharer(DistributedSharerId(5),
+                                             DIST_CRIT_SECTION_COMMAND_ID_ENTER, 1),
+              kDistributedAccepted)
+        << "held by the first partner";
+  }
+  locks.RemovePartner(4, true);
+  for (CDistributedCriticalSection* section : sections) {
+    EXPECT_EQ(section->PushCommandFromSharer(DistributedSharerId(5),
+                                             DIST_CRIT_SECTION_COMMAND_ID_ENTER, 1),
+              kDistributedAccepted)
+        << section->id();
+  }
+}
+
 }  // namespace
 }  // namespace duplane

@@ -288,5 +288,40 @@ TEST_F(ClearSynchronizationTest, AsIsMarksEveryNodeSynchronizedWithoutAWrite) {
   EXPECT_EQ(partner_->GetSyncStatus(), HA_SYNC_STATUS_NOT_SYNCHRONIZED);
 }
 
+// Under node majority a data partner needs no heartbeat link: its synchronisation link alone lets
+// the start go on, where the heartbeat failover keeps waiting for the heartbeat link (here on a
+// clock that stands still, until the thread is stopped).
+TEST_F(ClearSynchronizationTest, NodeMajorityWaitsForTheSynchronisationLinkAlone) {
+  for (const uint32_t failover : {HA_FAILOVER_NODE_MAJORITY, HA_FAILOVER_HEARTBEAT}) {
+    SCOPED_TRACE(failover);
+    Make(SYNCH_MIRROR);
+    device_->SetRole(1, failover);
+    partners_.push_back(std::make_unique<ScriptedPartner>());
+    ScriptedLun& lun = partners_.back()->lun();
+    lun.AnswerLinkProbes();
+    lun.AnswerControl(COMMAND_HA_GET_PARTNER_NODE_INFO, AnswerWords({1}, 1647));
+    std::string error;
+    ASSERT_TRUE(partners_.back()->Start(&error)) << error;
+    CHAPartnerNode* partner = device_->AddPartnerNode(3, SYNCH_MIRROR, kPartnerTarget,
+                                                      partners_.back()->port(), 0, 15, 2);
+    ASSERT_TRUE(Eventually([&] { return partner->IsExistValidConnection(HA_CHANNEL_TYPE_SYNC); }));
+    os::ManualClock clock;
+    os::ScopedClockOverride use(clock);
+    uint32_t reason = 0;
+    device_->InitialSynchronization(HA_SYNC_TYPE_AS_IS, 0, "", &reason);
+    if (failover == HA_FAILOVER_NODE_MAJORITY) {
+      ASSERT_TRUE(Eventually([&] { return !device_->IsSyncAfterCreationRunning(); }));
+      EXPECT_EQ(device_->GetSyncAfterCreationCmdState(&reason), CHADevice::kSacCompleted);
+      EXPECT_EQ(reason, 0u);
+      EXPECT_EQ(lun.ControlCount(COMMAND_HA_SYNCHRONIZATION_PRE_START_NOTIFY), 1u);
+    } else {
+      device_->StopThreadSyncAfterCreation();
+      EXPECT_EQ(device_->GetSyncAfterCreationCmdState(&reason), CHADevice::kSacFailed);
+      EXPECT_EQ(lun.ControlCount(COMMAND_HA_SYNCHRONIZATION_PRE_START_NOTIFY), 0u);
+    }
+    device_.reset();  // its links go before the clock
+  }
+}
+
 }  // namespace
 }  // namespace duplane::testing

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "mirror_plugin/core/tests/dispatch_device.h"
+#include "mirror_plugin/core/tests/snapshot_partners.h"
 #include "mirror_plugin/link/partner_command_codes.h"
 #include "mirror_plugin/link/partner_iscsi_channel.h"
 #include "mirror_plugin/link/partner_wire.h"
@@ -23,19 +24,6 @@ constexpr char kUnreachableTarget[] = "iqn.2026-12.local.lumivane:gone";
 // A ping answer of version 3: the responder's state as it reports it.
 ScriptedAnswer ActivityPing(uint32_t active) {
   return AnswerWords({1, active, HA_SYNC_STATUS_SYNCHRONIZED, 1, 1, 0, 0}, 28);
-}
-
-// The reservation state of a node without reservations, as a partner exports it.
-ScriptedAnswer ReservationState() {
-  ResLunReservationEx engine("iqn.2026-12.local.lumivane:mirror");
-  std::vector<uint8_t> state(4096);
-  uint32_t length = static_cast<uint32_t>(state.size());
-  EXPECT_TRUE(engine.exportState_CMD_V1(state.data(), &length));
-  state.resize(length);
-  ScriptedAnswer answer = Good();
-  answer.data = state;
-  answer.short_read = true;
-  return answer;
 }
 
 // The parameters of the control commands of `code` that reached `partner`, in order.

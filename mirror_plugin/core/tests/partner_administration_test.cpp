@@ -224,6 +224,17 @@ TEST_F(PartnerAdministrationTest, NewCredentialsReachTheChannelsAndTheHeader) {
                 ->GetDeviceCHAPAuthParams(&used),
             0u);
   EXPECT_STREQ(used.szChapLogin, "login1");
+
+  // Back to no CHAP: neither the old login nor its sealed secret stays behind.
+  ASSERT_NE(HeaderText().find("login1"), std::string::npos);
+  ChapRecord none;
+  ASSERT_EQ(device_->SetCHAPAuthParamsForPartner(kA, none), 0u);
+  ASSERT_EQ(header.Open(kHeaderPath, true), 0);
+  const auto cleared = header.GetNamedNode(kA, true).GetFirstNodeStorage().GetAuthentication();
+  ASSERT_NE(cleared, nullptr);
+  EXPECT_EQ(cleared->type, 0u);
+  EXPECT_FALSE(cleared->has_login || cleared->has_passwd || cleared->has_name || cleared->has_secret);
+  EXPECT_EQ(HeaderText().find("login1"), std::string::npos);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The device scheduler's minute over a scripted storage and service: the update service held off
+// The device scheduler's minute over a scripted storage and service: finished tasks purged five
+// minutes after their end, the update service held off
 // only while no partner is synchronized (and a service that cannot switch it leaves nothing
 // held), and the scheduled snapshot taken at 1 GiB of change and not again within ten minutes.
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 
 #include "mirror_plugin/core/snapshot_information.h"
 #include "mirror_plugin/core/tests/scripted_snapshot_device.h"
+#include "mirror_plugin/runtime/async_task.h"
+#include "platform/os/clock.h"
 #include "platform/storage_service/plugin_api/service_callback.h"
 
 namespace duplane::testing {
@@ -136,6 +139,49 @@ TEST_F(SchedulerTest, OnlyTheActiveMirrorOnDutyTakesTheSnapshot) {
   Link(2);  // synchronized, and a lower priority number than this node's 3
   EXPECT_EQ(device_->SchedulerCycle(kNow), 0u);
   EXPECT_EQ(Snapshots(), 0u) << "the partner is on duty";
+}
+
+// A task whose thread ends with the status it is given.
+class EndingTask final : public CAsyncTaskCustom {
+ public:
+  EndingTask(uint64_t id, uint32_t status) : CAsyncTaskCustom(id, kTaskCreateSnapshot), end_(status) {}
+  ~EndingTask() override { Stop(); }
+
+ protected:
+  uint32_t ExecuteTask() override {
+    SetStatusError(end_, end_ == kTaskFailed ? 170 : 0);
+    return end_ == kTaskDone ? 0 : kTaskFailed;
+  }
+
+ private:
+  uint32_t end_;
+};
+
+// Done and failed tasks go once they ended more than five minutes ago; a task still reporting
+// itself running stays however long ago its thread ended.
+TEST_F(SchedulerTest, FinishedTasksArePurgedFiveMinutesAfterTheirEnd) {
+  os::ManualClock clock;
+  os::ScopedClockOverride use(clock);
+  std::vector<uint64_t> ids;
+  for (const uint32_t status : {kTaskDone, kTaskFailed, kTaskRunning}) {
+    ids.push_back(device_->GetUniqueAsyncTaskID());
+    auto* task = new EndingTask(ids.back(), status);
+    ASSERT_EQ(task->Run(), 0u);
+    task->Stop();  // waits for its thread's end
+    device_->AddAsyncTask(task);
+  }
+  uint32_t detail = 0;
+  clock.Advance(300000);
+  EXPECT_EQ(device_->SchedulerCycle(kNow), 0u);
+  EXPECT_EQ(device_->GetAsyncTaskStatus(ids[1], &detail), kTaskFailed);
+  EXPECT_EQ(detail, 170u) << "kept for five minutes";
+  clock.Advance(1);
+  EXPECT_EQ(device_->SchedulerCycle(kNow), 0u);
+  for (const uint64_t purged : {ids[0], ids[1]}) {
+    EXPECT_EQ(device_->GetAsyncTaskStatus(purged, &detail), kTaskFailed);
+    EXPECT_EQ(detail, 1168u) << "gone";
+  }
+  EXPECT_EQ(device_->GetAsyncTaskStatus(ids[2], &detail), kTaskRunning);
 }
 
 }  // namespace

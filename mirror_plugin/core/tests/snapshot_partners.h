@@ -1,5 +1,6 @@
-// Scripted partners of the snapshot tests: one linked to a device over real logins on loopback,
-// and the answers a partner gives about its task and its snapshot list.
+// Scripted partners of the snapshot and restore tests: one linked to a device over real logins on
+// loopback, and the answers a partner gives about its task, its snapshot list and its
+// reservations.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "mirror_plugin/link/partner_command_codes.h"
 #include "mirror_plugin/link/partner_payloads.h"
 #include "mirror_plugin/link/tests/link_fixture.h"
+#include "mirror_plugin/reservations/res_lun_reservation_ex.h"
 #include "mirror_plugin/testing/scripted_partner.h"
 
 namespace duplane::testing {
@@ -22,6 +24,19 @@ namespace duplane::testing {
 // A partner's answer to a task status request (version 2): the status and error words.
 inline ScriptedAnswer TaskStatus(uint32_t status) {
   return AnswerWords({status, 0}, kTaskStatusHeaderV2);
+}
+
+// The reservation state of a node without reservations, as a partner exports it.
+inline ScriptedAnswer ReservationState() {
+  ResLunReservationEx engine("iqn.2026-12.local.lumivane:mirror");
+  std::vector<uint8_t> state(4096);
+  uint32_t length = static_cast<uint32_t>(state.size());
+  EXPECT_TRUE(engine.exportState_CMD_V1(state.data(), &length));
+  state.resize(length);
+  ScriptedAnswer answer = Good();
+  answer.data = state;
+  answer.short_read = true;
+  return answer;
 }
 
 // A partner's snapshot list holding one record per sync id, as it answers: first the size it

@@ -4,7 +4,8 @@
 // data, a client writes through the node's target, and the partner asks for its synchronisation
 // as a partner node does (COMMAND_HA_SYNCHRONIZATION_REQUEST over its own session): the partner's
 // image then equals what the client reads from the node, byte for byte. The same partner also
-// has the node add and remove a further node, as a partner carries the administrator's request.
+// has the node add and remove a further node, as a partner carries the administrator's request,
+// and sees the node shut itself down when an initial synchronisation fails.
 #include <gtest/gtest.h>
 
 #include <iscsi/iscsi.h>
@@ -68,6 +69,26 @@ int Status(iscsi_context* context, std::vector<uint8_t> cdb, std::vector<uint8_t
           : -1;
   scsi_free_scsi_task(task);
   return status;
+}
+
+// A READ of the first block: -1 without an answer, else the SCSI status with the sense key and
+// additional sense code of a CHECK CONDITION.
+struct ReadOutcome {
+  int status = -1;
+  int key = 0;
+  int asc = 0;
+};
+ReadOutcome ReadFirstBlock(iscsi_context* context) {
+  ReadOutcome outcome;
+  scsi_task* read = iscsi_read16_sync(context, 0, 0, 512, 512, 0, 0, 0, 0, 0);
+  if (read == nullptr) return outcome;
+  outcome.status = read->status;
+  if (read->status == SCSI_STATUS_CHECK_CONDITION) {
+    outcome.key = read->sense.key;
+    outcome.asc = read->sense.ascq >> 8;
+  }
+  scsi_free_scsi_task(read);
+  return outcome;
 }
 
 using duplane::testing::Md5Of;
@@ -141,10 +162,37 @@ class DaemonSynchronizationTest : public ::testing::Test {
         << nodes_.node(1).process.output();
   }
 
+  // The restored mirror with a client's session and a session of the partner's name, both
+  // reading, whose initial synchronisation of `type` fails at the partner's refusal of `code`:
+  // once the partner has been told of the node's shutdown.
+  void ShutDownByFailedInitialSynchronization(const char* type, uint8_t code) {
+    ASSERT_NO_FATAL_FAILURE(CreateMirror());
+    ASSERT_EQ(Line("control mirror -RestoreCurrentNode:\"\"", "RestoreCurrentNode").GetResultValue(),
+              "Completed")
+        << reply_;
+    const test_support::StorageNode& node = nodes_.node(1);
+    client_ = LogIn(node.address, node.iscsi_port, kOwnTarget, kClient);
+    partner_session_ = LogIn(node.address, node.iscsi_port, kOwnTarget, testing::kPartnerTarget);
+    ASSERT_TRUE(client_ && partner_session_);
+    ASSERT_EQ(ReadFirstBlock(client_.get()).status, SCSI_STATUS_GOOD);
+    // The partner's storage is ready; it refuses the step of `code`.
+    partner_.lun().AnswerControl(COMMAND_HA_GET_PARTNER_NODE_INFO, testing::AnswerWords({1}, 1647));
+    partner_.lun().AnswerControl(code, testing::CheckCondition(0x05, 0x24, 0));
+    Line(std::string("control mirror -InitSynchronize:\"\" -SynchronizationType:\"") + type +
+             "\" -SynchronizerTargetName:\"\"",
+         "InitSynchronize");
+    ASSERT_TRUE(Within(std::chrono::seconds(60), [&] {
+      return partner_.lun().ControlCount(COMMAND_HA_CURRENT_NODE_SHUTDOWN_NOTIFY) > 0;
+    })) << reply_ << nodes_.node(1).process.output();
+  }
+
+  static constexpr char kClient[] = "iqn.2026-12.local.client";
   test_support::StorageNodes nodes_{1, test_support::NodeOptions{std::nullopt, {}, 30000}};
   testing::ScriptedPartner partner_;
   HostID host_;
   std::string reply_;
+  IscsiContext client_{nullptr};
+  IscsiContext partner_session_{nullptr};
 };
 
 TEST_F(DaemonSynchronizationTest, APartnersRequestCopiesTheNodesDataToIt) {
@@ -282,6 +330,34 @@ TEST_F(DaemonSynchronizationTest, APartnerHasTheNodeAddAndRemoveANode) {
               step.status)
         << step.what << nodes_.node(1).process.output();
   }
+}
+
+// In the node's close-connections mode a shutdown that closes the clients (the as-is declaration
+// that a partner cannot be told of) has the service end the client's session while the session
+// of the partner's name stays, and an inactive node lets no client log in again.
+TEST_F(DaemonSynchronizationTest, AShutdownClosesTheClientsSessionButThePartners) {
+  ASSERT_NO_FATAL_FAILURE(ShutDownByFailedInitialSynchronization(
+      "4", COMMAND_HA_SYNCHRONIZATION_PRE_START_NOTIFY));
+  // The service ends the session on its own thread: a read that reached it first may still be
+  // answered, but the session goes within a bounded number of round trips.
+  int answered = 0;
+  while (answered < 1000 && ReadFirstBlock(client_.get()).status != -1) ++answered;
+  EXPECT_LT(answered, 1000) << "the client's session was closed";
+  EXPECT_EQ(ReadFirstBlock(partner_session_.get()).status, SCSI_STATUS_GOOD)
+      << "the partner's session stays";
+  const test_support::StorageNode& node = nodes_.node(1);
+  EXPECT_FALSE(LogIn(node.address, node.iscsi_port, kOwnTarget, kClient))
+      << "the inactive node turns the client's new login away";
+}
+
+// A shutdown that keeps the clients (the clearing that a partner refuses) leaves the client
+// connected, its commands answered as an inactive node answers them.
+TEST_F(DaemonSynchronizationTest, AShutdownKeepingTheClientsAnswersThemAsAnInactiveNode) {
+  ASSERT_NO_FATAL_FAILURE(ShutDownByFailedInitialSynchronization("3", COMMAND_HA_CLEAR));
+  const ReadOutcome read = ReadFirstBlock(client_.get());
+  EXPECT_EQ(read.status, SCSI_STATUS_CHECK_CONDITION);
+  EXPECT_EQ(read.key, SCSI_SENSE_COMMAND_ABORTED);
+  EXPECT_EQ(read.asc, 0x04) << "logical unit not ready";
 }
 
 }  // namespace

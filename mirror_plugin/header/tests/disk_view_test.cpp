@@ -237,6 +237,27 @@ TEST_F(DiskViewTest, AuthenticationOfPartnersIsSealedWhenWritten) {
   EXPECT_EQ(read->secret, "m-secret");
   auto secret = MakeDiskParameterElement(holder_, 1, kParamChapSecret);
   EXPECT_NE(secret->GetText()->rfind("sealed1:", 0), std::string::npos);
+  // A type that carries fewer credentials keeps none of the ones it drops.
+  struct Step {
+    uint32_t type;
+    std::vector<uint32_t> cleared, kept;
+  };
+  const Step steps[] = {
+      {kAuthenticationChap, {kParamMutualLogin, kParamMutualSecret}, {kParamChapLogin, kParamChapSecret}},
+      {kAuthenticationNone, {kParamChapLogin, kParamChapSecret}, {}},
+  };
+  for (const Step& step : steps) {
+    AuthenticationInfo fewer = mutual;
+    fewer.type = step.type;
+    ASSERT_EQ(partner->SetAuthentication(fewer), 0) << step.type;
+    for (const uint32_t code : step.cleared) {
+      EXPECT_EQ(MakeDiskParameterElement(holder_, 1, code)->GetText(), "") << step.type << " " << code;
+    }
+    for (const uint32_t code : step.kept) {
+      EXPECT_NE(MakeDiskParameterElement(holder_, 1, code)->GetText(), "") << step.type << " " << code;
+    }
+    EXPECT_EQ(partner->GetAuthentication()->type, step.type);
+  }
 
   AuthenticationInfo basic;
   basic.type = kAuthenticationBasic;

@@ -1,0 +1,229 @@
+// The following of a synchronisation that a partner runs towards this node, against scripted
+// partners reached by real logins on loopback, on a hand-moved clock: the synchronizer's notice
+// that starts it, the progress kept and passed on, the restore at a synchronized end, and every
+// other end shutting the node down.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "mirror_plugin/core/tests/scripted_snapshot_device.h"
+#include "mirror_plugin/link/partner_command_codes.h"
+#include "mirror_plugin/link/partner_wire.h"
+#include "mirror_plugin/testing/partner_control_record.h"
+#include "platform/os/clock.h"
+
+namespace duplane::testing {
+namespace {
+
+constexpr uint16_t kStarted = 787, kCompleted = 788, kFailed = 789, kRestoreFailed = 793;
+
+// The synchronizer's answer to a status request: status, percent and type.
+ScriptedAnswer Progress(uint32_t status, uint32_t percent) {
+  return AnswerWords({status, percent, HA_SYNC_TYPE_FULL, 7, 9}, 20);
+}
+
+class SyncProgressPollingTest : public ScriptedSnapshotDeviceTest {
+ protected:
+  void SetUp() override {
+    ScriptedSnapshotDeviceTest::SetUp();
+    storage_.script = [](const ssc::Pairs& request) {
+      return SnapshotStorageAnswer{{{request[0].first, "Completed"}}};
+    };
+    device_->set_is_node_active(false);
+  }
+  // The synchronizer (priority 2) and a further mirror (priority 3), both linked; then the
+  // clock is the test's.
+  void LinkBoth() {
+    synchronizer_ = Link(2);
+    other_ = Link(3);
+    lun(0).AnswerControl(COMMAND_HA_IMPORT_RESERVATION_REQUEST, ReservationState());
+    use_.emplace(clock_);
+  }
+  // The synchronizer's notice over a session of `sender`: the receiver's SCSI status.
+  uint8_t PreStart(uint16_t version = 1, const char* sender = kPartnerTarget) {
+    SessionList session(sender, "");
+    Control notice(COMMAND_HA_SYNCHRONIZATION_PRE_START_NOTIFY, version);
+    notice.record.m_SessionInfo = &session.bytes;
+    device_->OnScsiOp_CustomControl(&notice.record);
+    return notice.record.m_ScsiStatus;
+  }
+  void AwaitEnd() {
+    ASSERT_TRUE(Eventually([&] { return !device_->IsSyncProgressPollingActive(); }));
+  }
+  // Moves the clock on by a second whenever `condition` has not come within 100 ms of real time
+  // since the last move (a thread that was not waiting yet when the clock moved waits for the
+  // next move; a partner command in flight must not see its time-out race by): how far it went.
+  template <typename Condition>
+  uint64_t AdvanceUntil(Condition condition) {
+    uint64_t advanced = 0;
+    auto next = std::chrono::steady_clock::now();
+    EXPECT_TRUE(Eventually([&] {
+      if (condition()) return true;
+      if (std::chrono::steady_clock::now() >= next) {
+        clock_.Advance(1000);
+        advanced += 1000;
+        next = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+      }
+      return false;
+    }));
+    return advanced;
+  }
+  uint64_t AdvanceUntilEnded() {
+    return AdvanceUntil([&] { return !device_->IsSyncProgressPollingActive(); });
+  }
+  // The synchronisation events the device reported, in order.
+  std::vector<uint16_t> SyncEvents() {
+    std::vector<uint16_t> events = device_->events();
+    events.erase(std::remove_if(events.begin(), events.end(),
+                                [](uint16_t code) { return code < kStarted || code > kRestoreFailed; }),
+                 events.end());
+    return events;
+  }
+
+  os::ManualClock clock_;
+  std::optional<os::ScopedClockOverride> use_;
+  CHAPartnerNode* synchronizer_ = nullptr;
+  CHAPartnerNode* other_ = nullptr;
+};
+
+TEST_F(SyncProgressPollingTest, ASynchronizedEndRestoresTheNodeFromTheSynchronizer) {
+  LinkBoth();
+  lun(0).ScriptControl(COMMAND_HA_SYNCHRONIZATION_STATUS_AND_PROGRESS_REQUEST,
+                       {Progress(HA_SYNC_STATUS_SYNCHRONIZING, 40),
+                        Progress(HA_SYNC_STATUS_SYNCHRONIZED, 100)});
+  ASSERT_EQ(PreStart(), ssc::kScsiGood);
+  // The first answer at once, kept as this node's own and passed on to the other mirror (after
+  // the receiver's own synchronizing notice).
+  ASSERT_TRUE(Eventually([&] {
+    return lun(1).ControlCount(COMMAND_HA_SYNCHRONIZATION_STATUS_AND_PROGRESS_NOTIFY) == 2;
+  }));
+  EXPECT_TRUE(device_->IsSyncProgressPollingActive());
+  EXPECT_EQ(device_->GetSyncStatus(), HA_SYNC_STATUS_SYNCHRONIZING);
+  EXPECT_EQ(device_->GetSyncPercent(), 40u);
+  EXPECT_EQ(device_->GetSyncType(), HA_SYNC_TYPE_FULL);
+  EXPECT_EQ(lun(0).ControlCount(COMMAND_HA_SYNCHRONIZATION_STATUS_AND_PROGRESS_NOTIFY), 0u);
+  // The next a second later: synchronized, the node is restored from the synchronizer.
+  EXPECT_GE(AdvanceUntilEnded(), 1000u);
+  EXPECT_EQ(device_->SyncProgressPollingResult(), 0u);
+  EXPECT_EQ(SyncEvents(), (std::vector<uint16_t>{kStarted, kCompleted}));
+  EXPECT_TRUE(device_->get_is_node_active());
+  EXPECT_EQ(device_->GetSyncStatus(), HA_SYNC_STATUS_SYNCHRONIZED);
+  EXPECT_EQ(lun(0).ControlCount(COMMAND_HA_IMPORT_RESERVATION_REQUEST), 1u);
+  EXPECT_GE(lun(1).ControlCount(COMMAND_HA_SYNCHRONIZATION_STATUS_AND_PROGRESS_NOTIFY), 3u);
+  EXPECT_EQ(lun(0).ControlCount(COMMAND_HA_CURRENT_NODE_SHUTDOWN_NOTIFY), 0u);
+}
+
+TEST_F(SyncProgressPollingTest, TheNoticeIsTakenOnlyFromAPartnerInItsVersionAndOnce) {
+  LinkBoth();
+  lun(0).AnswerControl(COMMAND_HA_SYNCHRONIZATION_STATUS_AND_PROGRESS_REQUEST,
+                       Progress(HA_SYNC_STATUS_SYNCHRONIZING, 10));
+  EXPECT_NE(PreStart(2), ssc::kScsiGood);
+  EXPECT_NE(PreStart(1, "iqn.2026-12.local.lumivane:stranger"), ssc::kScsiGood);
+  EXPECT_FALSE(device_->IsSyncProgressPollingActive());
+  ASSERT_EQ(PreStart(), ssc::kScsiGood);
+  EXPECT_EQ(device_->RunThreadSyncProgressPolling(synchronizer_), 6u);
+  // A second notice (the synchronizer starts again) ends the polling in progress and starts anew.
+  ASSERT_EQ(PreStart(), ssc::kScsiGood);
+  EXPECT_TRUE(device_->IsSyncProgressPollingActive());
+  EXPECT_TRUE(Eventually([&] {
+    return SyncEvents() == std::vector<uint16_t>{kStarted, kFailed, kStarted};
+  }));
+}
+
+// Every end but a synchronized one reports the failure and shuts the node down, its partners
+// told; where the node's own state is reset too, it reads type 0 and percent 0.
+TEST_F(SyncProgressPollingTest, EveryOtherEndShutsTheNodeDown) {
+  struct Case {
+    const char* what;
+    std::vector<ScriptedAnswer> answers;
+    bool stop;
+    uint32_t result;
+    bool reset;  // the node's type, percent and times set back to 0 as well
+  };
+  const Case cases[] = {
+      {"the synchronizer reports not synchronized",
+       {Progress(HA_SYNC_STATUS_SYNCHRONIZING, 10), Progress(HA_SYNC_STATUS_NOT_SYNCHRONIZED, 10)},
+       false, 31, false},
+      {"the status request is refused",
+       {Progress(HA_SYNC_STATUS_SYNCHRONIZING, 10), CheckCondition(0x05, 0x24, 0)}, false, 31,
+       true},
+      {"the polling is stopped", {Progress(HA_SYNC_STATUS_SYNCHRONIZING, 10)}, true, 1223, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    use_.reset();
+    TearDown();
+    partners_.clear();
+    SetUp();
+    LinkBoth();
+    device_->set_is_node_active(true);
+    lun(0).ScriptControl(COMMAND_HA_SYNCHRONIZATION_STATUS_AND_PROGRESS_REQUEST, c.answers);
+    ASSERT_EQ(device_->RunThreadSyncProgressPolling(synchronizer_), 0u);
+    if (c.stop) {
+      device_->StopThreadSyncProgressPolling();
+    } else {
+      AdvanceUntilEnded();
+    }
+    ASSERT_FALSE(device_->IsSyncProgressPollingActive());
+    EXPECT_EQ(device_->SyncProgressPollingResult(), c.result);
+    EXPECT_EQ(SyncEvents(), (std::vector<uint16_t>{kStarted, kFailed}));
+    EXPECT_FALSE(device_->get_is_node_active());
+    EXPECT_EQ(device_->GetSyncStatus(), HA_SYNC_STATUS_NOT_SYNCHRONIZED);
+    if (c.reset) {
+      EXPECT_EQ(device_->GetSyncPercent(), 0u);
+      EXPECT_EQ(device_->GetSyncType(), HA_SYNC_TYPE_NONE);
+    }
+    // Told at least once: a notice in flight while the clock races on may be sent again.
+    EXPECT_GE(lun(0).ControlCount(COMMAND_HA_CURRENT_NODE_SHUTDOWN_NOTIFY), 1u);
+    EXPECT_GE(lun(1).ControlCount(COMMAND_HA_CURRENT_NODE_SHUTDOWN_NOTIFY), 1u);
+  }
+}
+
+TEST_F(SyncProgressPollingTest, ARestoreTheSynchronizerRefusesShutsTheNodeDown) {
+  LinkBoth();
+  lun(0).AnswerControl(COMMAND_HA_IMPORT_RESERVATION_REQUEST, CheckCondition(0x05, 0x24, 0));
+  lun(0).ScriptControl(COMMAND_HA_SYNCHRONIZATION_STATUS_AND_PROGRESS_REQUEST,
+                       {Progress(HA_SYNC_STATUS_SYNCHRONIZED, 100)});
+  ASSERT_EQ(device_->RunThreadSyncProgressPolling(synchronizer_), 0u);
+  ASSERT_NO_FATAL_FAILURE(AwaitEnd());
+  EXPECT_EQ(device_->SyncProgressPollingResult(), 1627u);
+  EXPECT_EQ(SyncEvents(), (std::vector<uint16_t>{kStarted, kCompleted, kRestoreFailed}));
+  EXPECT_FALSE(device_->get_is_node_active());
+  EXPECT_EQ(device_->GetSyncStatus(), HA_SYNC_STATUS_NOT_SYNCHRONIZED);
+}
+
+// A replica whose synchronisation was lost asks its synchronizer again, every 5 s while the
+// answer is "not now".
+TEST_F(SyncProgressPollingTest, AReplicaAsksItsSynchronizerAgainEveryFiveSeconds) {
+  Make(ASYNCH_REPLICA);
+  synchronizer_ = Link(2);
+  use_.emplace(clock_);
+  lun(0).ScriptControl(COMMAND_HA_SYNCHRONIZATION_STATUS_AND_PROGRESS_REQUEST,
+                       {Progress(HA_SYNC_STATUS_NOT_SYNCHRONIZED, 30)});
+  lun(0).ScriptControl(COMMAND_HA_SYNCHRONIZATION_REQUEST,
+                       {CheckCondition(0x02, 0x04, 0x01), CheckCondition(0x02, 0x04, 0x01), Good()});
+  ASSERT_EQ(device_->RunThreadSyncProgressPolling(synchronizer_), 0u);
+  ASSERT_TRUE(Eventually(
+      [&] { return lun(0).ControlCount(COMMAND_HA_SYNCHRONIZATION_REQUEST) == 1; }));
+  for (size_t asked = 2; asked <= 3; ++asked) {
+    EXPECT_GE(AdvanceUntil([&] {
+                return lun(0).ControlCount(COMMAND_HA_SYNCHRONIZATION_REQUEST) == asked;
+              }),
+              5000u);
+  }
+  ASSERT_NO_FATAL_FAILURE(AwaitEnd());
+  EXPECT_EQ(lun(0).ControlCount(COMMAND_HA_SYNCHRONIZATION_REQUEST), 3u);
+  EXPECT_EQ(device_->SyncProgressPollingResult(), 1237u);
+  for (const ArrivedCommand& arrived : lun(0).Arrived()) {
+    if (arrived.cdb[1] == COMMAND_HA_SYNCHRONIZATION_REQUEST) {
+      EXPECT_EQ(DecodePartnerControlCdb(arrived.cdb.data())->parameter & 0xFF, HA_SYNC_TYPE_FULL);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace duplane::testing
