@@ -100,6 +100,8 @@ uint32_t CHADevice::RunPartnerReceiver(uint8_t code, ssc::LUMIVANE_SCSI_COMMAND*
       return OnScsiOp_CustomControl_GetVssInfo(command);
     case COMMAND_HA_DIST_CAW_CONTROL:
       return OnScsiOp_CustomControl_DistCAWControl(command);
+    case COMMAND_HA_GET_SNAPSHOTS_LIST:
+      return OnScsiOp_CustomControl_GetSnapshotsList(command);
     case COMMAND_HA_CURRENT_NODE_SHUTDOWN_NOTIFY:
       return OnScsiOp_CustomControl_ShutdownNotify(command);
     case COMMAND_HA_SYNCHRONIZATION_REQUEST:

@@ -907,6 +907,8 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
       ssc::LUMIVANE_SCSI_COMMAND* command);
   uint32_t OnScsiOp_CustomControl_GetVssInfo(ssc::LUMIVANE_SCSI_COMMAND* command);
   uint32_t OnScsiOp_CustomControl_DistCAWControl(ssc::LUMIVANE_SCSI_COMMAND* command);
+  // The snapshots (snapshot_receivers.cpp).
+  uint32_t OnScsiOp_CustomControl_GetSnapshotsList(ssc::LUMIVANE_SCSI_COMMAND* command);
   // The reservation mirror (reservation_receivers.cpp).
   uint32_t OnScsiOp_CustomControl_ResRegisterSession(ssc::LUMIVANE_SCSI_COMMAND* command);
   uint32_t OnScsiOp_CustomControl_ResUnregisterSession(ssc::LUMIVANE_SCSI_COMMAND* command);

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "control_client/connection/lv_socket.h"
@@ -254,14 +255,67 @@ TEST_F(TwoNodeMirrorTest, OneTimeCredentialsLogInOnce) {
   EXPECT_EQ(log.find(password), std::string::npos);
 }
 
-// Each kind of initial synchronisation puts node 1 in step with node 2 in its partner list as
-// synchronized, and from then on a client's writes through node 1 reach node 2's image byte for
-// byte: the clearing zeros node 2's image first, the as-is declaration leaves it as it was.
-class InitialSynchronisationTest : public TwoNodeMirrorTest,
-                                   public ::testing::WithParamInterface<uint32_t> {};
+// Writes `data` at `first_block` through `client`: whether the node answered GOOD.
+bool WriteThrough(iscsi_context* client, uint64_t first_block, std::vector<uint8_t>& data) {
+  scsi_task* task = iscsi_write16_sync(client, 0, first_block, data.data(),
+                                       static_cast<uint32_t>(data.size()), 512, 0, 0, 0, 0, 0);
+  const bool good = task != nullptr && task->status == SCSI_STATUS_GOOD;
+  if (task != nullptr) scsi_free_scsi_task(task);
+  return good;
+}
 
-TEST_P(InitialSynchronisationTest, PutsNodeOneInStepAndItsWritesReachNodeTwosImage) {
-  const uint32_t type = GetParam();
+// `bytes` read at `first_block` through `client`; empty when the read failed.
+std::vector<uint8_t> ReadThrough(iscsi_context* client, uint64_t first_block, size_t bytes) {
+  scsi_task* task = iscsi_read16_sync(client, 0, first_block, static_cast<uint32_t>(bytes), 512,
+                                      0, 0, 0, 0, 0);
+  std::vector<uint8_t> data;
+  if (task != nullptr && task->status == SCSI_STATUS_GOOD) {
+    data.assign(task->datain.data, task->datain.data + task->datain.size);
+  }
+  if (task != nullptr) scsi_free_scsi_task(task);
+  return data;
+}
+
+std::vector<uint8_t> ImageBytes(const std::string& path, uint64_t first_block, size_t bytes) {
+  std::ifstream image(path, std::ios::binary);
+  std::vector<uint8_t> stored(bytes);
+  image.seekg(static_cast<std::streamoff>(first_block * 512));
+  image.read(reinterpret_cast<char*>(stored.data()), static_cast<std::streamsize>(stored.size()));
+  return stored;
+}
+
+std::vector<uint8_t> RandomBytes(size_t bytes, uint32_t seed) {
+  std::vector<uint8_t> data(bytes);
+  std::mt19937 random(seed);
+  for (uint8_t& byte : data) byte = static_cast<uint8_t>(random());
+  return data;
+}
+
+// Each kind of initial synchronisation over each partner transport brings both nodes in step:
+// node 1 synchronizes, node 2 follows that synchronisation and is restored from node 1 at its
+// end, and both serve clients with valid links both ways. The clearing zeros node 2's image
+// first, the as-is declaration leaves it as it was; from then on a write through either node
+// reads back through the other and lies in both images, also while both nodes take writes at
+// once.
+struct SynchronisationCase {
+  uint32_t type;
+  Transport transport;
+};
+
+class InitialSynchronisationTest : public ::testing::TestWithParam<SynchronisationCase> {
+ protected:
+  std::string Output() { return "node 1:\n" + mirror_.LogTail(1) + "\nnode 2:\n" + mirror_.LogTail(2); }
+  MirrorNodes mirror_{2};
+};
+
+TEST_P(InitialSynchronisationTest, BringsBothNodesInStepAndEitherServesTheOnesWrites) {
+  const uint32_t type = GetParam().type;
+  std::string error;
+  ASSERT_TRUE(mirror_.SetPluginSettings(
+      std::string("transport=") + GetParam().transport.setting + "\n", &error))
+      << error;
+  ASSERT_TRUE(mirror_.Start(&error)) << error;
+  ASSERT_TRUE(mirror_.Create(16, &error)) << error;
   // Node 2's image starts with bytes of its own, which only the clearing replaces.
   const std::vector<uint8_t> own(4096, 0xAB);
   {
@@ -269,40 +323,67 @@ TEST_P(InitialSynchronisationTest, PutsNodeOneInStepAndItsWritesReachNodeTwosIma
     image.write(reinterpret_cast<const char*>(own.data()), static_cast<std::streamsize>(own.size()));
     ASSERT_TRUE(image.flush());
   }
-  std::string error;
-  ASSERT_TRUE(mirror_.StartSynchronization(type, &error)) << error;
-  ASSERT_TRUE(mirror_.WaitNodeInStep(1, std::chrono::seconds(120), &error)) << error << Output();
-  IscsiContext client = SessionTo(mirror_, 1, "iqn.2026-12.local.client");
-  ASSERT_TRUE(client) << "node 1 serves clients once in step";
-  std::vector<uint8_t> data(256 * 1024);
-  std::mt19937 random(type);
-  for (uint8_t& byte : data) byte = static_cast<uint8_t>(random());
-  const uint64_t first_block = 2048;
-  scsi_task* written = iscsi_write16_sync(client.get(), 0, first_block, data.data(),
-                                          static_cast<uint32_t>(data.size()), 512, 0, 0, 0, 0, 0);
-  ASSERT_NE(written, nullptr);
-  EXPECT_EQ(written->status, SCSI_STATUS_GOOD);
-  scsi_free_scsi_task(written);
-  // The write completed on both nodes before it completed for the client.
-  std::ifstream image(mirror_.ImagePath(2), std::ios::binary);
-  std::vector<uint8_t> stored(data.size());
-  image.seekg(static_cast<std::streamoff>(first_block * 512));
-  image.read(reinterpret_cast<char*>(stored.data()), static_cast<std::streamsize>(stored.size()));
-  EXPECT_TRUE(stored == data) << Output();
-  // What lies before it is what the synchronisation left: zeros after the clearing, node 2's
-  // own bytes after the as-is declaration.
-  std::vector<uint8_t> before(own.size());
-  image.seekg(0);
-  image.read(reinterpret_cast<char*>(before.data()), static_cast<std::streamsize>(before.size()));
-  EXPECT_TRUE(type == MirrorNodes::kClear ? before == std::vector<uint8_t>(own.size(), 0)
-                                          : before == own);
+  ASSERT_TRUE(mirror_.Synchronize(type, std::chrono::seconds(120), &error)) << error << Output();
+  IscsiContext through_1 = SessionTo(mirror_, 1, "iqn.2026-12.local.client");
+  IscsiContext through_2 = SessionTo(mirror_, 2, "iqn.2026-12.local.client");
+  ASSERT_TRUE(through_1) << "node 1 serves clients once in step";
+  ASSERT_TRUE(through_2) << "node 2 serves clients once restored" << Output();
+  // What lies before the written ranges is what the synchronisation left, alike through both
+  // nodes: zeros after the clearing, node 2's own bytes after the as-is declaration (node 1's
+  // image, never written, reads zeros there).
+  EXPECT_EQ(ImageBytes(mirror_.ImagePath(2), 0, own.size()),
+            type == MirrorNodes::kClear ? std::vector<uint8_t>(own.size(), 0) : own);
+  if (type == MirrorNodes::kClear) {
+    EXPECT_EQ(ReadThrough(through_2.get(), 0, own.size()), std::vector<uint8_t>(own.size(), 0));
+  }
+  // A write through each node, read back through the other and found in both images; then
+  // both nodes take writes to different ranges at once.
+  struct Range {
+    iscsi_context* writer;
+    iscsi_context* reader;
+    uint64_t first_block;
+  };
+  const size_t bytes = 256 * 1024;
+  auto check = [&](const Range& range, const std::vector<uint8_t>& data) {
+    EXPECT_TRUE(ReadThrough(range.reader, range.first_block, bytes) == data)
+        << "block " << range.first_block << Output();
+    for (size_t n = 1; n <= 2; ++n) {
+      EXPECT_TRUE(ImageBytes(mirror_.ImagePath(n), range.first_block, bytes) == data)
+          << "node " << n << "'s image at block " << range.first_block;
+    }
+  };
+  const Range one_way{through_1.get(), through_2.get(), 2048};
+  const Range other_way{through_2.get(), through_1.get(), 8192};
+  for (const Range& range : {one_way, other_way}) {
+    std::vector<uint8_t> data = RandomBytes(bytes, type + static_cast<uint32_t>(range.first_block));
+    ASSERT_TRUE(WriteThrough(range.writer, range.first_block, data)) << Output();
+    check(range, data);
+  }
+  const Range at_once[] = {{through_1.get(), through_2.get(), 12288},
+                           {through_2.get(), through_1.get(), 16384}};
+  std::vector<uint8_t> data[2] = {RandomBytes(bytes, 7), RandomBytes(bytes, 8)};
+  bool written[2] = {false, false};
+  {
+    std::thread second([&] { written[1] = WriteThrough(at_once[1].writer, at_once[1].first_block, data[1]); });
+    written[0] = WriteThrough(at_once[0].writer, at_once[0].first_block, data[0]);
+    second.join();
+  }
+  for (size_t i = 0; i < 2; ++i) {
+    ASSERT_TRUE(written[i]) << i << Output();
+    check(at_once[i], data[i]);
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, InitialSynchronisationTest,
-                         ::testing::Values(MirrorNodes::kClear, MirrorNodes::kAsIs),
-                         [](const ::testing::TestParamInfo<uint32_t>& kind) {
-                           return kind.param == MirrorNodes::kClear ? "Clear" : "AsIs";
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    KindsAndTransports, InitialSynchronisationTest,
+    ::testing::Values(SynchronisationCase{MirrorNodes::kClear, {"msinitiator", true}},
+                      SynchronisationCase{MirrorNodes::kAsIs, {"msinitiator", true}},
+                      SynchronisationCase{MirrorNodes::kClear, {"internal", false}},
+                      SynchronisationCase{MirrorNodes::kAsIs, {"internal", false}}),
+    [](const ::testing::TestParamInfo<SynchronisationCase>& c) {
+      return std::string(c.param.type == MirrorNodes::kClear ? "Clear" : "AsIs") +
+             (c.param.transport.through_initiator_service ? "InitiatorService" : "InitiatorLibrary");
+    });
 
 // libiscsi's reservation suites against the mirrored LUN through node 1 once it is in step:
 // each reservation command goes through node 1's reservation state and is replayed at node 2.
