@@ -385,21 +385,21 @@ INSTANTIATE_TEST_SUITE_P(
              (c.param.transport.through_initiator_service ? "InitiatorService" : "InitiatorLibrary");
     });
 
-// libiscsi's reservation suites against the mirrored LUN through node 1 once it is in step:
-// each reservation command goes through node 1's reservation state and is replayed at node 2.
-TEST_F(TwoNodeMirrorTest, TheReservationSuitesPassThroughTheNodeInStep) {
+// The URL of the mirrored LUN through node `n`.
+std::string LunUrl(MirrorNodes& mirror, size_t n) {
+  const test_support::StorageNode& node = mirror.nodes().node(n);
+  return "iscsi://" + node.address + ":" + std::to_string(node.iscsi_port) + "/" +
+         MirrorNodes::TargetOf(n) + "/0";
+}
+
+// libiscsi's reservation suites against the mirrored LUN through either node once both are in
+// step: each reservation command goes through the reservation state of the node it reaches and
+// is replayed at the other.
+TEST_F(TwoNodeMirrorTest, TheReservationSuitesPassThroughEitherNode) {
+  namespace conformance = storage_service::iscsi::conformance;
   std::string error;
-  ASSERT_TRUE(mirror_.StartSynchronization(MirrorNodes::kAsIs, &error)) << error;
-  ASSERT_TRUE(mirror_.WaitNodeInStep(1, std::chrono::seconds(120), &error)) << error << Output();
-  const test_support::StorageNode& node = mirror_.nodes().node(1);
-  const std::string lun = "iscsi://" + node.address + ":" + std::to_string(node.iscsi_port) + "/" +
-                          MirrorNodes::TargetOf(1) + "/0";
-  for (const char* suite :
-       {"PrinReadKeys", "ProutRegister", "Reserve6"}) {
-    EXPECT_TRUE(storage_service::iscsi::conformance::Passed(
-        storage_service::iscsi::conformance::RunSuite(lun, suite)))
-        << suite;
-  }
+  ASSERT_TRUE(mirror_.Synchronize(MirrorNodes::kAsIs, std::chrono::seconds(120), &error))
+      << error << Output();
   // Suites that find what they test answered otherwise, each with what the device does: its
   // reservations answer PERSISTENT RESERVE IN with READ KEYS and READ RESERVATION only, take no
   // All Registrants reservation, and report the unit attention RESERVATIONS PREEMPTED that a
@@ -408,16 +408,59 @@ TEST_F(TwoNodeMirrorTest, TheReservationSuitesPassThroughTheNodeInStep) {
     const char* suite;
     const char* answer;  // what the tool's output shows of it
   };
-  for (const Deviation& deviation : {Deviation{"PrinServiceactionRange", "INVALID_FIELD_IN_CDB"},
-                                     Deviation{"PrinReportCapabilities", "INVALID_FIELD_IN_CDB"},
-                                     Deviation{"ProutReserve", "INVALID_FIELD_IN_CDB"},
-                                     Deviation{"ProutClear", "0x2a03"},
-                                     Deviation{"ProutPreempt", "0x2a03"}}) {
-    const auto run = storage_service::iscsi::conformance::RunSuite(lun, deviation.suite);
-    EXPECT_GT(run.failed, 0) << deviation.suite << " passes now";
-    EXPECT_NE(run.output.find(deviation.answer), std::string::npos)
-        << deviation.suite << ": " << run.output;
+  const Deviation deviations[] = {{"PrinServiceactionRange", "INVALID_FIELD_IN_CDB"},
+                                  {"PrinReportCapabilities", "INVALID_FIELD_IN_CDB"},
+                                  {"ProutReserve", "INVALID_FIELD_IN_CDB"},
+                                  {"ProutClear", "0x2a03"},
+                                  {"ProutPreempt", "0x2a03"}};
+  for (size_t n = 1; n <= 2; ++n) {
+    const std::string lun = LunUrl(mirror_, n);
+    for (const char* suite : {"PrinReadKeys", "ProutRegister", "Reserve6"}) {
+      EXPECT_TRUE(conformance::Passed(conformance::RunSuite(lun, suite)))
+          << suite << " through node " << n;
+    }
+    for (const Deviation& deviation : deviations) {
+      const conformance::SuiteRun run = conformance::RunSuite(lun, deviation.suite);
+      EXPECT_GT(run.failed, 0) << deviation.suite << " passes now through node " << n;
+      EXPECT_NE(run.output.find(deviation.answer), std::string::npos)
+          << deviation.suite << " through node " << n << ": " << run.output;
+    }
   }
+  // The two nodes as the two paths of one LUN. A LUN reset through one path sets no unit
+  // attention yet, on either node's sessions, which the reset suite looks for after it.
+  const std::vector<std::string> paths{LunUrl(mirror_, 1), LunUrl(mirror_, 2)};
+  EXPECT_TRUE(conformance::Passed(conformance::RunSuite(paths, "MultipathIO.Simple")));
+  const conformance::SuiteRun reset = conformance::RunSuite(paths, "MultipathIO.Reset");
+  EXPECT_GT(reset.failed, 0) << "MultipathIO.Reset passes now";
+  EXPECT_NE(reset.output.find("num_uas"), std::string::npos) << reset.output;
+}
+
+// A registration made through node 1 holds through node 2: node 2 lists its key.
+TEST_F(TwoNodeMirrorTest, ARegistrationThroughOneNodeHoldsThroughTheOther) {
+  std::string error;
+  ASSERT_TRUE(mirror_.Synchronize(MirrorNodes::kAsIs, std::chrono::seconds(120), &error))
+      << error << Output();
+  IscsiContext through_1 = SessionTo(mirror_, 1, "iqn.2026-12.local.client-a");
+  IscsiContext through_2 = SessionTo(mirror_, 2, "iqn.2026-12.local.client-b");
+  ASSERT_TRUE(through_1);
+  ASSERT_TRUE(through_2);
+  constexpr uint64_t kKey = 0x1122334455667788;
+  scsi_persistent_reserve_out_basic registration{};
+  registration.service_action_reservation_key = kKey;
+  scsi_task* registered = iscsi_persistent_reserve_out_sync(
+      through_1.get(), 0, SCSI_PERSISTENT_RESERVE_REGISTER, 0, 0, &registration);
+  ASSERT_NE(registered, nullptr);
+  EXPECT_EQ(registered->status, SCSI_STATUS_GOOD);
+  scsi_free_scsi_task(registered);
+  scsi_task* keys =
+      iscsi_persistent_reserve_in_sync(through_2.get(), 0, SCSI_PERSISTENT_RESERVE_READ_KEYS, 4096);
+  ASSERT_NE(keys, nullptr);
+  ASSERT_EQ(keys->status, SCSI_STATUS_GOOD);
+  const auto* listed = static_cast<scsi_persistent_reserve_in_read_keys*>(scsi_datain_unmarshall(keys));
+  ASSERT_NE(listed, nullptr);
+  ASSERT_EQ(listed->num_keys, 1);
+  EXPECT_EQ(listed->keys[0], kKey);
+  scsi_free_scsi_task(keys);
 }
 
 }  // namespace

@@ -201,24 +201,19 @@ bool MirrorNodes::StartSynchronization(uint32_t type, std::string* error) {
 }
 
 bool MirrorNodes::WaitInStep(std::chrono::seconds limit, std::string* error) {
-  return WaitForNodes(1, count(), limit, true, error);
+  return WaitForNodes(limit, true, error);
 }
 
 bool MirrorNodes::WaitLinked(std::chrono::seconds limit, std::string* error) {
-  return WaitForNodes(1, count(), limit, false, error);
+  return WaitForNodes(limit, false, error);
 }
 
-bool MirrorNodes::WaitNodeInStep(size_t n, std::chrono::seconds limit, std::string* error) {
-  return WaitForNodes(n, n, limit, true, error);
-}
-
-bool MirrorNodes::WaitForNodes(size_t first, size_t last, std::chrono::seconds limit,
-                               bool synchronized, std::string* error) {
+bool MirrorNodes::WaitForNodes(std::chrono::seconds limit, bool synchronized, std::string* error) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   for (;;) {
     bool ready = true;
     std::string description;
-    for (size_t n = first; n <= last && ready; ++n) {
+    for (size_t n = 1; n <= count() && ready; ++n) {
       description = Description(n);
       ready = !synchronized || ValueIn(description, "ha_synch_status") == "1";
       for (uint32_t k = 1; k < count() && ready; ++k) {

@@ -51,8 +51,6 @@ class MirrorNodes {
   // description in `*error` otherwise. WaitLinked asks for the links alone.
   bool WaitInStep(std::chrono::seconds limit, std::string* error);
   bool WaitLinked(std::chrono::seconds limit, std::string* error);
-  // The same for node `n` alone.
-  bool WaitNodeInStep(size_t n, std::chrono::seconds limit, std::string* error);
 
   // One protocol line to node `n` on its logged-in connection: the reply's text.
   std::string Line(size_t n, const std::string& line);
@@ -74,9 +72,8 @@ class MirrorNodes {
 
  private:
   bool LogIn(size_t n, std::string* error);
-  // Waits for nodes `first` to `last` as WaitInStep (WaitLinked without `synchronized`).
-  bool WaitForNodes(size_t first, size_t last, std::chrono::seconds limit, bool synchronized,
-                    std::string* error);
+  // Waits as WaitInStep (WaitLinked without `synchronized`).
+  bool WaitForNodes(std::chrono::seconds limit, bool synchronized, std::string* error);
 
   StorageNodes nodes_;
   std::map<size_t, std::unique_ptr<CLVSocket>> connections_;
