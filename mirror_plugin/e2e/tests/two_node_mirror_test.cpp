@@ -44,6 +44,18 @@ IscsiContext SessionTo(MirrorNodes& mirror, size_t n, const std::string& initiat
   return context;
 }
 
+// A client session to node `n` once it serves clients: a node reports itself synchronized a
+// moment before its restore lets clients in, so a refused login is tried again, each attempt
+// after a round trip to the node's control port, for up to 30 s.
+IscsiContext ServingSession(MirrorNodes& mirror, size_t n, const std::string& initiator) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (;;) {
+    IscsiContext session = SessionTo(mirror, n, initiator);
+    if (session || std::chrono::steady_clock::now() > deadline) return session;
+    mirror.Description(n);
+  }
+}
+
 // What a partner control command came back with.
 struct ControlOutcome {
   int status = -1;  // -1: no answer
@@ -324,8 +336,8 @@ TEST_P(InitialSynchronisationTest, BringsBothNodesInStepAndEitherServesTheOnesWr
     ASSERT_TRUE(image.flush());
   }
   ASSERT_TRUE(mirror_.Synchronize(type, std::chrono::seconds(120), &error)) << error << Output();
-  IscsiContext through_1 = SessionTo(mirror_, 1, "iqn.2026-12.local.client");
-  IscsiContext through_2 = SessionTo(mirror_, 2, "iqn.2026-12.local.client");
+  IscsiContext through_1 = ServingSession(mirror_, 1, "iqn.2026-12.local.client");
+  IscsiContext through_2 = ServingSession(mirror_, 2, "iqn.2026-12.local.client");
   ASSERT_TRUE(through_1) << "node 1 serves clients once in step";
   ASSERT_TRUE(through_2) << "node 2 serves clients once restored" << Output();
   // What lies before the written ranges is what the synchronisation left, alike through both
@@ -440,8 +452,8 @@ TEST_F(TwoNodeMirrorTest, ARegistrationThroughOneNodeHoldsThroughTheOther) {
   std::string error;
   ASSERT_TRUE(mirror_.Synchronize(MirrorNodes::kAsIs, std::chrono::seconds(120), &error))
       << error << Output();
-  IscsiContext through_1 = SessionTo(mirror_, 1, "iqn.2026-12.local.client-a");
-  IscsiContext through_2 = SessionTo(mirror_, 2, "iqn.2026-12.local.client-b");
+  IscsiContext through_1 = ServingSession(mirror_, 1, "iqn.2026-12.local.client-a");
+  IscsiContext through_2 = ServingSession(mirror_, 2, "iqn.2026-12.local.client-b");
   ASSERT_TRUE(through_1);
   ASSERT_TRUE(through_2);
   constexpr uint64_t kKey = 0x1122334455667788;
