@@ -30,6 +30,21 @@ const char* ResetFunctionName(uint8_t function) {
 
 }  // namespace
 
+uint32_t CHADevice::AbortTasksOfOtherSessions(const char* target, uint64_t lun_address,
+                                              uint8_t lun, const char* const* excepted) {
+  ssc::SessionsTaskAbortRequest request{};
+  request.Size = sizeof request;
+  request.TargetName = target;
+  request.ExceptedInitiators = excepted;
+  request.LunAddress = lun_address;
+  request.LunNumber = lun;
+  const ssc::ServiceCallback callback = service_callback();
+  return callback != nullptr
+             ? callback(service_context(), ssc::LV_SESSIONS_TASK_ABORT_WITH_EXCEPTION, &request,
+                        sizeof request, nullptr, 0, nullptr)
+             : os::kErrorNotSupported;
+}
+
 void CHADevice::OnScsiFunc_ResetDevice(ssc::LUMIVANE_SCSI_COMMAND* command) {
   static const char kName[] = "CHADevice::OnScsiFunc_ResetDevice";
   FunctionTracer trace(kName);
@@ -55,17 +70,8 @@ void CHADevice::OnScsiFunc_ResetDevice(ssc::LUMIVANE_SCSI_COMMAND* command) {
       locks_ != nullptr ? locks_->m_pDistCritSectReservation.get() : nullptr;
   const uint16_t entry = section != nullptr ? section->Enter() : 0;
   ResetLunReservations(session, command);
-  ssc::SessionsTaskAbortRequest request{};
-  request.Size = sizeof request;
-  request.TargetName = target;
-  request.ExceptedInitiators = excepted.data();
-  request.LunAddress = command->m_LunAddress;
-  request.LunNumber = command->m_Lun;
-  const ssc::ServiceCallback callback = service_callback();
   const uint32_t aborted =
-      callback != nullptr ? callback(service_context(), ssc::LV_SESSIONS_TASK_ABORT_WITH_EXCEPTION,
-                                     &request, sizeof request, nullptr, 0, nullptr)
-                          : os::kErrorNotSupported;
+      AbortTasksOfOtherSessions(target, command->m_LunAddress, command->m_Lun, excepted.data());
   LogAlways("%s: The LV_SESSIONS_TASK_ABORT_WITH_EXCEPTION call has %s.", kName,
             aborted == 0 ? "completed successfully" : "failed");
   if (node_type() == SYNCH_MIRROR) {

@@ -1,26 +1,42 @@
-// The receivers of a partner's request to add a node to the device or to remove nodes from it:
-// the requester carried the administrator's request to this node, which applies the same local
-// step as the requester does after it.
+// The receivers of a partner's administration of the device: a node to add or nodes to remove
+// (the requester carried the administrator's request to this node, which applies the same local
+// step as the requester does after it), this node abandoned by its partners, and the capacity
+// and disk of this node's storage.
 #include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "mirror_plugin/commands/receiver_fields.h"
 #include "mirror_plugin/core/device_core.h"
+#include "mirror_plugin/header/header_document.h"
 #include "mirror_plugin/header/partner_description_record.h"
 #include "mirror_plugin/header/partner_info.h"
 #include "mirror_plugin/link/partner_node.h"
+#include "mirror_plugin/link/partner_payloads.h"
 #include "mirror_plugin/link/partner_wire.h"
 #include "mirror_plugin/runtime/function_tracer.h"
 #include "mirror_plugin/runtime/service_log.h"
 #include "mirror_plugin/runtime/text_functions.h"
-#include "platform/storage_service/plugin_api/scsi_command.h"
+#include "platform/os/file_system.h"
+#include "platform/os/host.h"
+#include "platform/os/windows_path.h"
 
 namespace duplane {
 namespace {
 
-const uint8_t* RequestData(const ssc::LUMIVANE_SCSI_COMMAND& command) {
-  return static_cast<const uint8_t*>(command.m_DataBuffers.Buffers[0].Ptr);
+constexpr uint16_t kEventNodeSwitched = 792;
+constexpr uint32_t kDiskInfoSize = 1049;
+constexpr size_t kDiskHostName = 0, kDiskHostNameWidth = 1025, kDiskStorageSize = 1025,
+                 kDiskFreeBytes = 1033, kDiskTotalBytes = 1041;
+constexpr uint64_t kMiB = 1u << 20;
+
+// The secrets a description carries, gone once the partner is added.
+void WipeCredentials(Lv_Partner_Info* description) {
+  WipeSecret(description->chap_login, sizeof description->chap_login);
+  WipeSecret(description->chap_password, sizeof description->chap_password);
+  WipeSecret(description->mchap_name, sizeof description->mchap_name);
+  WipeSecret(description->mchap_secret, sizeof description->mchap_secret);
 }
 
 }  // namespace
@@ -28,15 +44,19 @@ const uint8_t* RequestData(const ssc::LUMIVANE_SCSI_COMMAND& command) {
 uint32_t CHADevice::OnScsiOp_CustomControl_AddPartnerRequest(ssc::LUMIVANE_SCSI_COMMAND* command) {
   static const char kName[] = "CHADevice::OnScsiOp_CustomControl_AddPartnerRequest";
   FunctionTracer trace(kName);
-  const uint16_t version = DecodePartnerControlCdb(command->m_Cdb)->version;
-  const size_t length = DescriptionRecordSize(version);
-  if (length == 0) return kPartnerResultVersionNotSupported;
-  if (command->m_DataTransferLength != length) return kPartnerResultBadLength;
-  Lv_Partner_Info description;
-  if (ReadPartnerDescriptionRecord(RequestData(*command), length, &description) != 0) {
+  const uint32_t length = receiver::Length(*command);
+  // Any generation of the record, whatever the version: an older sender's fields read as 0.
+  if (length != kDescriptionRecordSizeV1 && length != kDescriptionRecordSizeV2 &&
+      length != kDescriptionRecordSizeV3) {
     return kPartnerResultBadLength;
   }
+  uint8_t* data = receiver::Data(*command);
+  Lv_Partner_Info description;
+  const uint32_t read = ReadPartnerDescriptionRecord(data, length, &description);
+  WipeSecret(data, length);
+  if (read != 0) return kPartnerResultBadLength;
   const uint32_t added = AddPartner_i(&description);
+  WipeCredentials(&description);
   if (added != 0) {
     LogAlways("%s: unable to add the partner %s, error code %u.", kName,
               description.target_name.c_str(), added);
@@ -48,24 +68,85 @@ uint32_t CHADevice::OnScsiOp_CustomControl_AddPartnerRequest(ssc::LUMIVANE_SCSI_
 uint32_t CHADevice::OnScsiOp_CustomControl_RemovePartner(ssc::LUMIVANE_SCSI_COMMAND* command) {
   static const char kName[] = "CHADevice::OnScsiOp_CustomControl_RemovePartner";
   FunctionTracer trace(kName);
-  if (DecodePartnerControlCdb(command->m_Cdb)->version != 1) {
-    return kPartnerResultVersionNotSupported;
-  }
-  const uint8_t* data = RequestData(*command);
-  const uint32_t length = command->m_DataTransferLength;
-  if (length == 0 || data[length - 1] != 0) return kPartnerResultBadLength;
+  const uint8_t* data = receiver::Data(*command);
+  const uint32_t length = receiver::Length(*command);
+  // The list ends at its first NUL or at the end of the data.
+  const std::string text =
+      data == nullptr ? std::string()
+                      : std::string(reinterpret_cast<const char*>(data),
+                                    std::find(data, data + length, 0) - data);
   std::vector<std::string> names;
-  for (std::string& name : SplitText(reinterpret_cast<const char*>(data), ';')) {
+  for (std::string& name : SplitText(text.c_str(), ';')) {
     if (!name.empty()) names.push_back(std::move(name));
   }
   std::sort(names.begin(), names.end());
   names.erase(std::unique(names.begin(), names.end()), names.end());
-  if (names.empty()) return kPartnerResultBadLength;
-  const uint32_t removed = RemovePartner_i(names);
-  if (removed != 0) {
-    LogAlways("%s: unable to remove the partners, error code %u.", kName, removed);
+  if (names.empty()) {
+    LogAlways("%s: EXITing with error: partner name was not specified.", kName);
+    return kPartnerResultInvalidParameter;
+  }
+  if (const uint32_t removed = RemovePartner_i(names); removed != 0) {
+    LogAlways("%s: Unable to remove the %s partner node!", kName, text.c_str());
     return kPartnerResultFailed;
   }
+  return kPartnerResultSuccess;
+}
+
+uint32_t CHADevice::OnScsiOp_CustomControl_AbandonedNotification(
+    ssc::LUMIVANE_SCSI_COMMAND* command) {
+  static const char kName[] = "CHADevice::OnScsiOp_CustomControl_AbandonedNotification";
+  FunctionTracer trace(kName);
+  if (receiver::Version(*command) != 1) return kPartnerResultVersionNotSupported;
+  if (get_is_node_active() || node_type() == ASYNCH_REPLICA) {
+    ReportEventA(kEventNodeSwitched, {TargetName(), receiver::SenderName(*command)});
+  }
+  bool written = false;
+  if (header_) {
+    CountingCriticalSectionGuard hold(&header_->lock());
+    // The header's device status: 0 is the abandoned device's, which no restart serves.
+    written = header_->SetActive(false, false) == 0;
+  }
+  if (!written) {
+    LogAlways("%s: unable to write an \"Abandoned\" status to the header file.", kName);
+  }
+  ShutdownCurrentNode(true, false, nullptr, true);
+  if (const uint32_t removed = RemoveTargetAndDevices(1, 1, 0, 1); removed != 0) {
+    LogAlways("%s: Unable to remove the target and device(s) (0x%x)!", kName, removed);
+  }
+  return kPartnerResultSuccess;
+}
+
+uint32_t CHADevice::OnScsiOp_CustomControl_ReserveRequest(ssc::LUMIVANE_SCSI_COMMAND* command) {
+  FunctionTracer trace("CHADevice::OnScsiOp_CustomControl_ReserveRequest");
+  if (node_type() != SYNCH_MIRROR) return kPartnerResultAccessDenied;
+  if (receiver::Length(*command) != 4) return kPartnerResultBadLength;
+  PutLittleEndian(receiver::Data(*command), Reserve(receiver::CdbField(*command, 6, 8)), 4);
+  return kPartnerResultSuccess;
+}
+
+uint32_t CHADevice::OnScsiOp_CustomControl_ResizeRequest(ssc::LUMIVANE_SCSI_COMMAND* command) {
+  FunctionTracer trace("CHADevice::OnScsiOp_CustomControl_ResizeRequest");
+  if (receiver::Length(*command) != 4) return kPartnerResultBadLength;
+  PutLittleEndian(receiver::Data(*command), Resize(receiver::CdbField(*command, 6, 8)), 4);
+  return kPartnerResultSuccess;
+}
+
+uint32_t CHADevice::OnScsiOp_CustomControl_GetDiskInfo(ssc::LUMIVANE_SCSI_COMMAND* command) {
+  FunctionTracer trace("CHADevice::OnScsiOp_CustomControl_GetDiskInfo");
+  if (receiver::Length(*command) != kDiskInfoSize) return kPartnerResultBadLength;
+  const os::HostPath image = os::ToHostPath(image_path());
+  os::DiskSpace space;
+  if (!image || os::QueryDiskSpace(image.path, &space) != os::kErrorSuccess) {
+    return kPartnerResultFailed;
+  }
+  uint8_t* record = receiver::Data(*command);
+  std::fill(record, record + kDiskInfoSize, 0);
+  const std::string host = os::FullyQualifiedHostName();
+  std::copy_n(host.begin(), std::min(host.size(), kDiskHostNameWidth - 1), record + kDiskHostName);
+  const uint64_t bytes = capacity_in_blocks() * StorageBlockSize();
+  PutLittleEndian(record + kDiskStorageSize, (bytes + kMiB - 1) / kMiB * kMiB, 8);
+  PutLittleEndian(record + kDiskFreeBytes, space.free_to_caller, 8);
+  PutLittleEndian(record + kDiskTotalBytes, space.total, 8);
   return kPartnerResultSuccess;
 }
 

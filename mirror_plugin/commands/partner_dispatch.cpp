@@ -22,6 +22,7 @@ namespace {
 
 constexpr uint8_t kAscVendorVersion = 0xA1;
 constexpr uint8_t kAscNotReady = 0x04;
+constexpr uint8_t kAscInvalidFieldInParameterList = 0x26;
 constexpr uint32_t kReplicationStatsLength = 32;
 
 // The partner that sent `command`: its session's initiator name in `*name`.
@@ -183,6 +184,13 @@ void CHADevice::OnScsiOp_CustomControl(ssc::LUMIVANE_SCSI_COMMAND* p_pSsc) {
     case kPartnerResultFailed:
       LogAlways("%s: Unable to process the request. Handler failed during execution!", kName);
       SscPort_BuildErrorSense(p_pSsc, ssc::kSenseNoSense, 0, 0);
+      break;
+    case kPartnerResultInvalidParameter:
+      // A request the receiver refused must not reach the sender as done.
+      LogAlways("%s: The partner issued a %s v. %u command with an invalid parameter.", kName,
+                command_name, control.version);
+      SscPort_BuildErrorSense(p_pSsc, ssc::kSenseIllegalRequest, kAscInvalidFieldInParameterList,
+                              0);
       break;
     default:
       break;  // the receiver set the status itself

@@ -1,11 +1,11 @@
-// The receivers of the partner control commands this node answers: a partner that shuts itself
-// down, a partner that asks this node to synchronize it, and a synchronizer about to synchronize
-// this node; the partner administration's receivers have their own file.
+// The receivers' table by command code, and the receivers of a partner that shuts itself down
+// and of a partner that asks this node to synchronize it; the other receivers have files by
+// what they are about.
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "mirror_plugin/commands/partner_commands.h"
+#include "mirror_plugin/commands/receiver_fields.h"
 #include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/link/partner_command_codes.h"
 #include "mirror_plugin/link/partner_node.h"
@@ -21,30 +21,91 @@ namespace duplane {
 namespace {
 
 constexpr uint32_t kSyncRequestBytes = 262144;
-// The status a receiver has set itself: the dispatch leaves the command as it is.
-constexpr uint32_t kReceiverSetStatus = 1003;
 constexpr uint8_t kSenseNotReady = 0x02;
 constexpr uint8_t kAscNotReadyToReadyChange = 0x08;
-
-std::string SenderName(const ssc::LUMIVANE_SCSI_COMMAND& command) {
-  const ssc::SessionInfo* session = ssc::FindSessionEntry(command.m_SessionInfo);
-  return session != nullptr && session->InitiatorName != nullptr ? session->InitiatorName : "";
-}
-
-uint8_t CdbByte(const ssc::LUMIVANE_SCSI_COMMAND& command, int index) {
-  return command.m_Cdb[index];
-}
 
 }  // namespace
 
 uint32_t CHADevice::RunPartnerReceiver(uint8_t code, ssc::LUMIVANE_SCSI_COMMAND* command) {
   switch (code) {
+    case COMMAND_HA_IS_DEVICE_READY:
+      return OnScsiOp_CustomControl_IsDeviceReady(command);
+    case COMMAND_HA_CHECK_BACKWARD_CONNECTION:
+      return OnScsiOp_CustomControl_CheckBackwardConnection(command);
+    case COMMAND_HA_HB_PING:
+      return OnScsiOp_CustomControl_HeartbeatPing(command);
+    case COMMAND_HA_HB_PING_SHUTDOWN:
+      return OnScsiOp_CustomControl_HeartbeatPingShutdown(command);
+    case COMMAND_HA_CURRENT_NODE_RESTORE_NOTIFY:
+      return OnScsiOp_CustomControl_RestoreNotify(command);
+    case COMMAND_HA_SYNCHRONIZATION_STATUS_AND_PROGRESS_REQUEST:
+      return OnScsiOp_CustomControl_SynchronizationStatusAndProgressRequest(command);
+    case COMMAND_HA_PARTNER_SYNCHRONIZATION_STATUS_AND_PROGRESS_REQUEST:
+      return OnScsiOp_CustomControl_PartnerSynchronizationStatusAndProgressRequest(command);
+    case COMMAND_HA_PARTNER_SYNCHRONIZATION_STATUSES_REQUEST:
+      return OnScsiOp_CustomControl_PartnerSynchronizationStatusesRequest(command);
+    case COMMAND_HA_SYNCHRONIZATION_STATUS_AND_PROGRESS_NOTIFY:
+      return OnScsiOp_CustomControl_SynchronizationStatusAndProgressNotify(command);
+    case COMMAND_HA_SYNCHRONIZATION_PRE_START_NOTIFY:
+      return OnScsiOp_CustomControl_SynchronizationPreStartNotify(command);
+    case COMMAND_HA_CLEAR:
+      return OnScsiOp_CustomControl_Clear(command);
+    case COMMAND_HA_SYNCHRONIZATION_DELAY_CHANGED_NOTIFY:
+      return OnScsiOp_CustomControl_SynchronizationDelayChangedNotify(command);
+    case COMMAND_HA_SYNCHRONIZATION_TRAFFIC_SHARE_CHANGED_NOTIFY:
+      return OnScsiOp_CustomControl_SynchronizationTrafficShareChangedNotify(command);
+    case COMMAND_HA_DIST_CRIT_SECTION_CMD:
+      return OnScsiOp_CustomControl_DistCritSectionCommand(command);
+    case COMMAND_HA_DIST_SWMR_CMD:
+      return OnScsiOp_CustomControl_DistSWMRCommand(command);
+    case COMMAND_HA_PARTNER_NODE_VERSION_REQUEST:
+      return OnScsiOp_CustomControl_PartnerNodeVersionRequest(command);
+    case COMMAND_HA_CHECK_SYNC_TYPE_AVAILABLE:
+      return OnScsiOp_CustomControl_CheckSyncTypeAvailable(command);
+    case COMMAND_HA_ONE_TIME_AUTH_REQUEST:
+      return OnScsiOp_CustomControl_OneTimeAuthRequest(command);
+    case COMMAND_HA_GET_PARTNER_NODE_INFO:
+      return OnScsiOp_CustomControl_GetPartnerNodeInfo(command);
+    case COMMAND_HA_RESERVATION_REGISTER_SESSION:
+      return OnScsiOp_CustomControl_ResRegisterSession(command);
+    case COMMAND_HA_RESERVATION_UNREGISTER_SESSION:
+      return OnScsiOp_CustomControl_ResUnregisterSession(command);
+    case COMMAND_HA_RESERVATION_REQUEST:
+      return OnScsiOp_CustomControl_ResRequest(command);
+    case COMMAND_HA_IMPORT_RESERVATION_REQUEST:
+      return OnScsiOp_CustomControl_ImportResRequest(command);
+    case COMMAND_HA_IMPORT_VAAI_CAW_REQUEST:
+      return OnScsiOp_CustomControl_ImportVaaiCAWRequest(command);
+    case COMMAND_HA_ABANDONED_NOTIFY:
+      return OnScsiOp_CustomControl_AbandonedNotification(command);
+    case COMMAND_HA_RESERVE_DISK_CAPACITY:
+      return OnScsiOp_CustomControl_ReserveRequest(command);
+    case COMMAND_HA_DISK_RESIZE:
+      return OnScsiOp_CustomControl_ResizeRequest(command);
+    case COMMAND_HA_GET_DISK_INFO:
+      return OnScsiOp_CustomControl_GetDiskInfo(command);
+    case COMMAND_HA_RESET_LUN_NOTIFY:
+      return OnScsiOp_CustomControl_ResetLunNotify(command);
+    case COMMAND_HA_REMOTE_WRITE_TO_PARTNER_FAILED_NOTIFY:
+      return OnScsiOp_CustomControl_PartnerRegionNotice(command, true);
+    case COMMAND_HA_PARTNER_SYNC_BITMAP_UPDATE:
+      return OnScsiOp_CustomControl_PartnerRegionNotice(command, false);
+    case COMMAND_HA_PARTNER_RESTORE:
+      return OnScsiOp_CustomControl_PartnerRestore(command);
+    case COMMAND_HA_SET_UNIT_ATTENTION:
+      return OnScsiOp_CustomControl_SetUnitAttention(command);
+    case COMMAND_HA_RETRANSMISSION_CLIENT_TRAFFIC_ON_OFF_FOR_PARTNER:
+      return OnScsiOp_CustomControl_RetransmissionClientTrafficOnOffForPartner(command);
+    case COMMAND_HA_GET_VSS_INFO:
+      return OnScsiOp_CustomControl_GetVssInfo(command);
+    case COMMAND_HA_DIST_CAW_CONTROL:
+      return OnScsiOp_CustomControl_DistCAWControl(command);
+    case COMMAND_HA_GET_SNAPSHOTS_LIST:
+      return OnScsiOp_CustomControl_GetSnapshotsList(command);
     case COMMAND_HA_CURRENT_NODE_SHUTDOWN_NOTIFY:
       return OnScsiOp_CustomControl_ShutdownNotify(command);
     case COMMAND_HA_SYNCHRONIZATION_REQUEST:
       return OnScsiOp_CustomControl_SynchronizationRequest(command);
-    case COMMAND_HA_SYNCHRONIZATION_PRE_START_NOTIFY:
-      return OnScsiOp_CustomControl_SynchronizationPreStartNotify(command);
     case COMMAND_HA_ADD_PARTNER_REQUEST:
       return OnScsiOp_CustomControl_AddPartnerRequest(command);
     case COMMAND_HA_REMOVE_PARTNER:
@@ -59,7 +120,7 @@ uint32_t CHADevice::RunPartnerReceiver(uint8_t code, ssc::LUMIVANE_SCSI_COMMAND*
 uint32_t CHADevice::OnScsiOp_CustomControl_ShutdownNotify(ssc::LUMIVANE_SCSI_COMMAND* command) {
   FunctionTracer trace("CHADevice::OnScsiOp_CustomControl_ShutdownNotify");
   MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
-  CHAPartnerNode* requester = PartnerNamed(SenderName(*command));
+  CHAPartnerNode* requester = PartnerNamed(receiver::SenderName(*command));
   if (requester == nullptr) return kPartnerResultAccessDenied;
   if (DecodePartnerControlCdb(command->m_Cdb)->version != 1) {
     return kPartnerResultVersionNotSupported;
@@ -74,17 +135,14 @@ uint32_t CHADevice::OnScsiOp_CustomControl_SynchronizationRequest(
   static const char kName[] = "CHADevice::OnScsiOp_CustomControl_SynchronizationRequest";
   FunctionTracer trace(kName);
   MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
-  CHAPartnerNode* requester = PartnerNamed(SenderName(*command));
+  CHAPartnerNode* requester = PartnerNamed(receiver::SenderName(*command));
   if (requester == nullptr) return kPartnerResultAccessDenied;
   if (DecodePartnerControlCdb(command->m_Cdb)->version != 1) {
     return kPartnerResultVersionNotSupported;
   }
-  const uint32_t type = CdbByte(*command, 6);
-  const uint32_t restart = CdbByte(*command, 7);
-  const uint32_t last_snapshot = static_cast<uint32_t>(CdbByte(*command, 10)) |
-                                 static_cast<uint32_t>(CdbByte(*command, 11)) << 8 |
-                                 static_cast<uint32_t>(CdbByte(*command, 12)) << 16 |
-                                 static_cast<uint32_t>(CdbByte(*command, 13)) << 24;
+  const uint32_t type = static_cast<uint32_t>(receiver::CdbField(*command, 6, 1));
+  const uint32_t restart = static_cast<uint32_t>(receiver::CdbField(*command, 7, 1));
+  const uint32_t last_snapshot = static_cast<uint32_t>(receiver::CdbField(*command, 10, 4));
   LogAlways("%s: The partner %s has requested the %u synchronization type.", kName,
             requester->Name(), type);
   if (type == HA_SYNC_TYPE_SNAPSHOT || type == HA_SYNC_TYPE_FULL_SNAPSHOT) {
@@ -118,48 +176,13 @@ uint32_t CHADevice::OnScsiOp_CustomControl_SynchronizationRequest(
     case os::kErrorAlreadyExists:
       // The requester's sender reads NOT READY as "not now" (21).
       SscPort_BuildErrorSense(command, kSenseNotReady, kAscNotReadyToReadyChange, 0);
-      return kReceiverSetStatus;
+      return receiver::kSetStatus;
     default:
       // Any other refusal must not reach the requester as a started synchronisation.
       LogAlways("%s: Unable to start a synchronization of '%s', error code %u!", kName,
                 requester->Name(), started);
       return kPartnerResultFailed;
   }
-}
-
-uint32_t CHADevice::OnScsiOp_CustomControl_SynchronizationPreStartNotify(
-    ssc::LUMIVANE_SCSI_COMMAND* command) {
-  static const char kName[] = "CHADevice::OnScsiOp_CustomControl_SynchronizationPreStartNotify";
-  FunctionTracer trace(kName);
-  MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
-  CHAPartnerNode* requester = PartnerNamed(SenderName(*command));
-  if (requester == nullptr) return kPartnerResultAccessDenied;
-  if (DecodePartnerControlCdb(command->m_Cdb)->version != 1) {
-    return kPartnerResultVersionNotSupported;
-  }
-  StopThreadSyncProgressPolling();
-  const bool both_synchronous =
-      node_type() == SYNCH_MIRROR && requester->GetNodeType() == SYNCH_MIRROR;
-  const bool restart = DecodePartnerControlCdb(command->m_Cdb)->parameter != 0;
-  if (const uint32_t tracking =
-          EnableTracking(both_synchronous, requester->GetNodeType() == ASYNCH_REPLICA && !restart);
-      tracking != os::kErrorSuccess) {
-    return tracking;
-  }
-  set_sync_status(HA_SYNC_STATUS_SYNCHRONIZING);
-  SetSyncPercent(0);
-  UpdateHdrStatus(nullptr, 0, true, false);
-  std::vector<CHAPartnerNode*> partners;
-  GetPartnerNodes(&partners, kNodesWithStorage);
-  for (CHAPartnerNode* partner : partners) {
-    if (partner == requester) continue;
-    if (partner->SendSynchronizationStatusAndProgressNotifyCommand(
-            {HA_SYNC_STATUS_SYNCHRONIZING, 0, 0, 0, 0}) != os::kErrorSuccess) {
-      LogAlways("%s: Unable to send a notification to the '%s' partner node!", kName,
-                partner->Name());
-    }
-  }
-  return RunThreadSyncProgressPolling(requester);
 }
 
 }  // namespace duplane

@@ -366,8 +366,7 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   static void SscRequestScsiOpCustomWrite_CompleteCallback(void* task);
   void SscRequestScsiOpCustomWrite_Complete(CSscRequestTask* task);
   // The receiver of a partner control command that has a row in the command table: its result
-  // (partner_wire.h). A partner's shutdown notice and synchronisation request have theirs
-  // (partner_receivers.cpp); the others come with the partner command set and fail until then.
+  // (partner_wire.h); a code whose receiver this node does not have yet fails.
   virtual uint32_t RunPartnerReceiver(uint8_t code, ssc::LUMIVANE_SCSI_COMMAND* command);
   // The partner whose name is exactly `name`, or null; the caller holds partner_lock.
   CHAPartnerNode* PartnerNamed(const std::string& name);
@@ -383,6 +382,10 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   uint32_t OnScsiOp_SynchronizeCache(CSscRequestTask* task);
   void OnScsiOp_Unmap(ssc::LUMIVANE_SCSI_COMMAND* command);
   void OnScsiFunc_ResetDevice(ssc::LUMIVANE_SCSI_COMMAND* command);
+  // Has the service abort the tasks of every session of `target` and the LUN but those of the
+  // `excepted` initiators (a null-terminated list): the service's result, 50 without one.
+  uint32_t AbortTasksOfOtherSessions(const char* target, uint64_t lun_address, uint8_t lun,
+                                     const char* const* excepted);
   // The reset's part of the reservations: the unit's reservations of the session's target
   // cleared (nothing without a reservation object or a session).
   void ResetLunReservations(const ssc::SessionInfo* session, ssc::LUMIVANE_SCSI_COMMAND* command);
@@ -844,16 +847,74 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // The transport of the header's storage of partner `partner`, which holds its channel links
   // (saved at once); empty with errno when the header has none.
   HeaderNodeRef PartnerLinks(const std::string& partner);
-  // The receivers of the partner commands this node answers (partner_receivers.cpp).
+  // The receivers of the partner commands this node answers, each taking the command and
+  // returning its result (partner_wire.h), or receiver::kSetStatus when it set the status.
+  // A partner's shutdown notice and synchronisation request (partner_receivers.cpp).
   uint32_t OnScsiOp_CustomControl_ShutdownNotify(ssc::LUMIVANE_SCSI_COMMAND* command);
   uint32_t OnScsiOp_CustomControl_SynchronizationRequest(ssc::LUMIVANE_SCSI_COMMAND* command);
-  // A synchronizer about to synchronize this node: this node marked synchronizing and the
-  // polling of that synchronisation started.
+  // The nodes' state (node_state_receivers.cpp).
+  uint32_t OnScsiOp_CustomControl_IsDeviceReady(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_CheckBackwardConnection(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_HeartbeatPing(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_HeartbeatPingShutdown(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_RestoreNotify(ssc::LUMIVANE_SCSI_COMMAND* command);
+  // None of the service's stop, close and detach notices nor the device's closing is pending,
+  // and the node is active.
+  bool CanTakeClientTraffic() const;
+  // The synchronisation's state (synchronization_state_receivers.cpp).
+  uint32_t OnScsiOp_CustomControl_SynchronizationStatusAndProgressRequest(
+      ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_PartnerSynchronizationStatusAndProgressRequest(
+      ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_PartnerSynchronizationStatusesRequest(
+      ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_SynchronizationStatusAndProgressNotify(
+      ssc::LUMIVANE_SCSI_COMMAND* command);
+  // The synchronisation source's notices (synchronization_notice_receivers.cpp).
   uint32_t OnScsiOp_CustomControl_SynchronizationPreStartNotify(
       ssc::LUMIVANE_SCSI_COMMAND* command);
-  // A partner's addition or removal of nodes, applied here by AddPartner_i / RemovePartner_i.
+  uint32_t OnScsiOp_CustomControl_Clear(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_SynchronizationDelayChangedNotify(
+      ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_SynchronizationTrafficShareChangedNotify(
+      ssc::LUMIVANE_SCSI_COMMAND* command);
+  // The node's storage as a partner merges it (node_information_receivers.cpp).
+  uint32_t OnScsiOp_CustomControl_GetPartnerNodeInfo(ssc::LUMIVANE_SCSI_COMMAND* command);
+  // The distributed locks, the node's version and synchronisation types, one-time credentials
+  // (lock_and_identity_receivers.cpp).
+  uint32_t OnScsiOp_CustomControl_DistCritSectionCommand(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_DistSWMRCommand(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_PartnerNodeVersionRequest(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_CheckSyncTypeAvailable(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_OneTimeAuthRequest(ssc::LUMIVANE_SCSI_COMMAND* command);
+  // A partner's addition or removal of nodes, applied here by AddPartner_i / RemovePartner_i,
+  // this node abandoned, and the storage's capacity and disk
+  // (partner_administration_receivers.cpp).
   uint32_t OnScsiOp_CustomControl_AddPartnerRequest(ssc::LUMIVANE_SCSI_COMMAND* command);
   uint32_t OnScsiOp_CustomControl_RemovePartner(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_AbandonedNotification(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_ReserveRequest(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_ResizeRequest(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_GetDiskInfo(ssc::LUMIVANE_SCSI_COMMAND* command);
+  // A partner's notices about the client traffic it serves (partner_notice_receivers.cpp); the
+  // region notices of codes 30 (`failed_write`) and 31 share one receiver.
+  uint32_t OnScsiOp_CustomControl_ResetLunNotify(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_PartnerRegionNotice(ssc::LUMIVANE_SCSI_COMMAND* command,
+                                                      bool failed_write);
+  uint32_t OnScsiOp_CustomControl_PartnerRestore(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_SetUnitAttention(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_RetransmissionClientTrafficOnOffForPartner(
+      ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_GetVssInfo(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_DistCAWControl(ssc::LUMIVANE_SCSI_COMMAND* command);
+  // The snapshots (snapshot_receivers.cpp).
+  uint32_t OnScsiOp_CustomControl_GetSnapshotsList(ssc::LUMIVANE_SCSI_COMMAND* command);
+  // The reservation mirror (reservation_receivers.cpp).
+  uint32_t OnScsiOp_CustomControl_ResRegisterSession(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_ResUnregisterSession(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_ResRequest(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_ImportResRequest(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_ImportVaaiCAWRequest(ssc::LUMIVANE_SCSI_COMMAND* command);
   // Writes one parameter of the local node into the header, saves it and then keeps the value
   // in `*kept`: 0, or a Windows error code with the header and `*kept` as they were (50 for a
   // device without header).

@@ -9,6 +9,8 @@
 #include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/core/device_locks.h"
 #include "mirror_plugin/header/header_document.h"
+#include "mirror_plugin/link/partner_iscsi_channel.h"
+#include "mirror_plugin/link/partner_node.h"
 #include "mirror_plugin/reservations/res_lun_reservation_ex.h"
 #include "mirror_plugin/runtime/async_task.h"
 #include "mirror_plugin/runtime/answer_pairs.h"
@@ -72,6 +74,18 @@ uint32_t CHADevice::GetDeviceInformation(DeviceInformation* out) {
   out->node_type = static_cast<int32_t>(node_type_);
   out->image_size = image_size_;
   out->failover_config_type = failover_type_.load();
+  // Each partner as this node sees it now: its links and its synchronisation.
+  MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
+  for (PartnerInformation& described : out->partners) {
+    CHAPartnerNode* node = PartnerNamed(described.target_name);
+    if (node == nullptr) continue;
+    described.sync_valid_connection = node->IsExistValidConnection(HA_CHANNEL_TYPE_SYNC) ? 1 : 0;
+    described.heartbeat_valid_connection =
+        node->IsExistValidConnection(HA_CHANNEL_TYPE_HEARTBEAT) ? 1 : 0;
+    described.sync_status = node->GetSyncStatus();
+    described.sync_percent = node->GetSyncPercent();
+    described.sync_type = node->GetSyncType();
+  }
   return os::kErrorSuccess;
 }
 

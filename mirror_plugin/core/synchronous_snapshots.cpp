@@ -109,7 +109,11 @@ uint32_t CHADevice::SynchronizeSnapshotList(CHAPartnerNode* partner) {
     return read;
   }
   std::vector<SnapshotInformation> remote;
-  if (const uint32_t read = partner->SendGetSnapshotsListCommand(&remote); read != 0) {
+  // A synchronizer whose storage holds no snapshot answers an empty list, which the sender
+  // reports as 1287: that is a list to match against, not a failure, or no node could ever be
+  // restored from a synchronizer without snapshots.
+  if (const uint32_t read = partner->SendGetSnapshotsListCommand(&remote);
+      read != 0 && read != os::kErrorUnidentifiedError) {
     LogAlways("%s: EXITing with failure, p_pPartnerNode->SendGetSnapshotsListCommand() failed, "
               "error code %d!",
               kName, static_cast<int>(read));

@@ -1,7 +1,8 @@
-// Feeds arbitrary partner commands to a mirrored device's dispatch: the CDB (16 bytes), the CDB
-// length, which session sent it (none, the partner with or without its CHAP login, a stranger),
-// a transfer length that may claim more than the data that follows, and that data. Both the
-// control command and the data write are tried.
+// Feeds arbitrary partner commands to a mirrored device's dispatch and its receivers: the CDB
+// (16 bytes), the CDB length, which session sent it (none, the partner with or without its CHAP
+// login, a stranger), a transfer length that may claim more than the data that follows, and
+// that data, which a receiver reads or answers into. Both the control command and the data
+// write are tried.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -19,6 +20,8 @@ namespace {
 
 constexpr char kPartner[] = "iqn.2026-12.local.lumivane:partner";
 
+// A device with one partner and no storage: the receivers run as they do on a node, against
+// a storage that answers nothing.
 class FuzzDevice final : public duplane::CHADevice {
  public:
   FuzzDevice() {
@@ -26,16 +29,6 @@ class FuzzDevice final : public duplane::CHADevice {
     m_PartnerNodes.push_back(duplane::testing::PartnerNodeFor(this, 1, 1, kPartner));
     m_PartnerNodes.back()->SetLinkChapUser("link-user");
     partner_lock.leave_writer();
-  }
-  uint32_t RunPartnerReceiver(uint8_t, ssc::LUMIVANE_SCSI_COMMAND* command) override {
-    // A receiver reads what the dispatch admitted: all of it must be there.
-    const uint8_t* data =
-        command->m_DataTransferLength != 0
-            ? static_cast<const uint8_t*>(command->m_DataBuffers.Buffers[0].Ptr)
-            : nullptr;
-    uint32_t sum = 0;
-    for (uint32_t i = 0; i < command->m_DataTransferLength; ++i) sum += data[i];
-    return sum % 2 == 0 ? 0 : 1627;
   }
 };
 

@@ -26,6 +26,7 @@ inline constexpr uint32_t kPartnerResultSuccess = 0;
 inline constexpr uint32_t kPartnerResultAccessDenied = 5;
 inline constexpr uint32_t kPartnerResultBadLength = 24;
 inline constexpr uint32_t kPartnerResultVersionNotSupported = 50;
+inline constexpr uint32_t kPartnerResultInvalidParameter = 87;
 inline constexpr uint32_t kPartnerResultFailed = 1627;
 
 struct PartnerControlCdb {

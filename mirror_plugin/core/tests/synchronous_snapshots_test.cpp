@@ -37,6 +37,16 @@ TEST_F(SynchronousSnapshotsTest, TheListFollowsTheSynchronizers) {
             std::to_string(SnapshotUniqueId(0, 4)));
 }
 
+// A synchronizer without snapshots answers an empty list: the local synchronous ones go, as
+// against any list that lacks them, and the alignment succeeds.
+TEST_F(SynchronousSnapshotsTest, AnEmptySynchronizersListLeavesNoSynchronousSnapshot) {
+  CHAPartnerNode* synchronizer = Link(1);
+  LocalList({Offset(1, 10, 1), Offset(2, 11, 2)});
+  AnswerPartnerList(lun(0), {});
+  EXPECT_EQ(device_->SynchronizeSnapshotList(synchronizer), 0u);
+  EXPECT_EQ(Sent("DeleteSnapshot"), (std::vector<std::string>{"1", "2"}));
+}
+
 TEST_F(SynchronousSnapshotsTest, AListThatCannotBeAlignedRefusesTheAlignment) {
   CHAPartnerNode* synchronizer = Link(1);
   storage_.script = [](const ssc::Pairs& request) {

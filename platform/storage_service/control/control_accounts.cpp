@@ -1,6 +1,7 @@
 #include "platform/storage_service/control/control_accounts.h"
 
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -50,6 +51,23 @@ std::optional<std::string> GeneratePassword() {
   std::uint8_t bytes[18];
   if (!os::RandomBytes(bytes, sizeof bytes)) return std::nullopt;
   return Base64Encode0b(bytes, sizeof bytes).substr(2);
+}
+
+// Overwrites a secret before its memory goes back, in a way the optimiser keeps.
+void Wipe(std::string& secret) {
+  volatile char* bytes = secret.data();
+  for (std::size_t i = 0; i < secret.size(); ++i) bytes[i] = 0;
+  secret.clear();
+}
+
+std::string Hex(const std::uint8_t* bytes, std::size_t count) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) {
+    text.push_back(kDigits[bytes[i] >> 4]);
+    text.push_back(kDigits[bytes[i] & 15]);
+  }
+  return text;
 }
 
 }  // namespace
@@ -180,6 +198,37 @@ bool ControlAccounts::Save(const ControlCredentials& credentials, std::string* e
     out << field.name << "=" << stored << "\n";
   }
   return WriteOwnerOnly(path_, out.str(), error);
+}
+
+bool ControlAccounts::GrantOneTimeLogin(std::string* login, std::string* password) {
+  std::uint8_t name[8];
+  const auto secret = GeneratePassword();
+  if (!secret || !os::RandomBytes(name, sizeof name)) return false;
+  OneTimeLogin grant{"onetime-" + Hex(name, sizeof name), *secret,
+                     std::chrono::steady_clock::now() + std::chrono::seconds(kOneTimeLoginSeconds)};
+  *login = grant.login;
+  *password = grant.password;
+  std::lock_guard<std::mutex> hold(lock_);
+  one_time_.push_back(std::move(grant));
+  return true;
+}
+
+bool ControlAccounts::TakeOneTimeLogin(std::string_view login, std::string_view password) {
+  const auto now = std::chrono::steady_clock::now();
+  std::lock_guard<std::mutex> hold(lock_);
+  bool taken = false;
+  for (auto it = one_time_.begin(); it != one_time_.end();) {
+    const bool match = !taken && it->login == login && it->password.size() == password.size() &&
+                       std::equal(password.begin(), password.end(), it->password.begin());
+    if (match || it->expires <= now) {
+      taken = taken || (match && it->expires > now);
+      Wipe(it->password);
+      it = one_time_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  return taken;
 }
 
 }  // namespace storage_service::control

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -7,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/os/secret_box.h"
 
@@ -78,6 +80,16 @@ class ControlAccounts {
   bool Change(const std::function<bool(ControlCredentials&)>& change, std::string* error);
   PasswordSource passwordSource() const { return passwordSource_; }
 
+  // A partner node's one-time login (the mirror plug-in's callback 12): a new random login name
+  // and password, each under 32 bytes, that TakeOneTimeLogin accepts once within
+  // kOneTimeLoginSeconds and then forgets. Kept in memory only, never logged. False without
+  // random bytes.
+  static constexpr int kOneTimeLoginSeconds = 60;
+  bool GrantOneTimeLogin(std::string* login, std::string* password);
+  // Whether `login` and `password` are a granted one-time login not yet used nor expired; it is
+  // forgotten either way once matched. Expired grants are dropped.
+  bool TakeOneTimeLogin(std::string_view login, std::string_view password);
+
  private:
   ControlAccounts() = default;
   bool Save(const ControlCredentials& credentials, std::string* error) const;
@@ -87,6 +99,12 @@ class ControlAccounts {
   PasswordSource passwordSource_ = PasswordSource::kExistingFile;
   mutable std::mutex lock_;
   ControlCredentials credentials_;
+  struct OneTimeLogin {
+    std::string login;
+    std::string password;
+    std::chrono::steady_clock::time_point expires;
+  };
+  std::vector<OneTimeLogin> one_time_;  // guarded by lock_
 };
 
 }  // namespace storage_service::control

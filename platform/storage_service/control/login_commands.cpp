@@ -61,7 +61,11 @@ ControlReply Login(ControlSession& session, const CommandLine& line) {
   // In CHAP mode the password alone proves nothing.
   const bool known = accounts.authMode != "chap" && !accounts.login.empty() && !accounts.password.empty() &&
                      name == accounts.login;
-  if (!SameSecret(password, accounts.password) || !known) return LoginFailure();
+  // A partner node's one-time login counts once, in either mode.
+  if ((!SameSecret(password, accounts.password) || !known) &&
+      !session.accounts.TakeOneTimeLogin(name, password)) {
+    return LoginFailure();
+  }
   session.loggedIn = true;
   session.user = name;
   return ControlReply::Ok();

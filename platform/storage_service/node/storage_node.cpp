@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 #include "platform/os/file_system.h"
 #include "platform/os/folders.h"
@@ -17,6 +18,7 @@
 #include "platform/storage_service/control/commands/handler_support.h"
 #include "platform/storage_service/control/commands/performance_history.h"
 #include "platform/storage_service/control/commands/service_commands.h"
+#include "platform/storage_service/control/control_accounts.h"
 #include "platform/storage_service/control/control_listener.h"
 #include "platform/storage_service/discovery/discovery_responder.h"
 #include "platform/storage_service/iscsi/target_engine.h"
@@ -65,6 +67,15 @@ std::vector<PluginEntry> PluginTable(const std::string& data_folder,
         {"headerkeyfile", data_folder + "/config/duplane-header.key"}}},
   };
   for (const std::string& folder : further_image_folders) table[1].pairs.push_back({"imagedir", folder});
+  // The mirror plug-in's own settings of this node (its partner transport, its log level): one
+  // "name=value" a line in DIR/config/duplane.conf, when the administrator made one.
+  std::ifstream settings(data_folder + "/config/duplane.conf");
+  for (std::string line; std::getline(settings, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const size_t equals = line.find('=');
+    if (equals == std::string::npos || equals == 0 || line[0] == '#') continue;
+    table[1].pairs.push_back({line.substr(0, equals), line.substr(equals + 1)});
+  }
   return table;
 }
 
@@ -357,6 +368,12 @@ bool StorageNode::StartListeners(std::string* error) {
   control::RecordEvent(*command_services_, control::EventCode::kServiceStarted,
                        control::EventSeverity::kInformation, "");
   return true;
+}
+
+uint32_t StorageNode::CreateOneTimeLogin(std::string* login, std::string* password) {
+  control::ControlAccounts* accounts = control_ ? control_->Accounts() : nullptr;
+  if (accounts == nullptr) return 21;  // ERROR_NOT_READY
+  return accounts->GrantOneTimeLogin(login, password) ? 0 : 31;  // ERROR_GEN_FAILURE
 }
 
 uint16_t StorageNode::control_port() const { return control_ ? control_->ControlPort() : 0; }

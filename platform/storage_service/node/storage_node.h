@@ -103,6 +103,9 @@ class StorageNode final : public ServiceHooks {
   uint32_t AbortTasks(std::string_view target, uint64_t lun,
                       const std::vector<std::string>& excepted_initiators,
                       uint8_t lun_number) override;
+  // A login of the control port that holds for one login within a minute (callback 12): 0,
+  // 31 without random bytes, 21 before the control listener runs.
+  uint32_t CreateOneTimeLogin(std::string* login, std::string* password) override;
   uint32_t RemoveTarget(std::string_view target, bool target_too, bool devices, bool stored_data,
                         bool service_data) override;
   uint32_t ExposeSnapshot(std::string_view type, std::string_view device,

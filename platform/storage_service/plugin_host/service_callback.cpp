@@ -217,6 +217,9 @@ uint32_t DeviceHost::Answer(uint32_t code, const void* input, uint32_t input_len
       reply.Size = sizeof reply;
       CopyText(reply.Login, sizeof reply.Login, login);
       CopyText(reply.Password, sizeof reply.Password, password);
+      // Neither the copies nor the reply keep the credentials once handed out.
+      std::fill(password.begin(), password.end(), '\0');
+      std::fill(login.begin(), login.end(), '\0');
       const uint32_t written = WriteOutput(reply, output, output_length, returned_length);
       std::memset(&reply, 0, sizeof reply);
       return written;

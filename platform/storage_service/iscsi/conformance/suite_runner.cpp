@@ -46,10 +46,16 @@ std::span<const char* const> PlainDiskSuites() { return kPlainDiskSuites; }
 std::span<const char* const> ProvisioningSuites() { return kProvisioningSuites; }
 
 SuiteRun RunSuite(const std::string& lun_url, const std::string& suite) {
+  return RunSuite(std::vector<std::string>{lun_url}, suite);
+}
+
+SuiteRun RunSuite(const std::vector<std::string>& lun_urls, const std::string& suite) {
   SuiteRun run;
+  std::vector<std::string> arguments{"--dataloss", "--fail", "--normal", "--test=ALL." + suite};
+  arguments.insert(arguments.end(), lun_urls.begin(), lun_urls.end());
   // No time limit of its own: a suite takes as long as its tests; ctest's limit bounds it.
-  const test_support::ChildProcess::RunResult ran = test_support::ChildProcess::Run(
-      kTool, {"--dataloss", "--fail", "--normal", "--test=ALL." + suite, lun_url}, {}, os::kInfinite);
+  const test_support::ChildProcess::RunResult ran =
+      test_support::ChildProcess::Run(kTool, arguments, {}, os::kInfinite);
   if (!ran.error.empty()) {
     run.output = ran.error;
     return run;

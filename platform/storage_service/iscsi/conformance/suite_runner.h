@@ -6,6 +6,7 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,8 @@ struct SuiteRun {
 // Runs `suite` (destructive tests allowed, so the LUN's data is lost) against `lun_url`
 // (iscsi://HOST:PORT/TARGET/LUN) and waits for the tool to end.
 SuiteRun RunSuite(const std::string& lun_url, const std::string& suite);
+// The same with several paths to one LUN, as the multipath suites take them.
+SuiteRun RunSuite(const std::vector<std::string>& lun_urls, const std::string& suite);
 
 // Success when the tool ended with status 0 and ran tests that all passed; otherwise a failure
 // that shows what the tool printed.

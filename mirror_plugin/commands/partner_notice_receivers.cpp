@@ -1,0 +1,145 @@
+// The receivers of a partner's notices about the client traffic it serves: a logical-unit reset
+// its client made, a write it could not mirror to another partner, a region that partner's next
+// synchronisation must copy, the partner's restore after its initial synchronisation, a unit
+// attention for every session, the client-write retransmission through a partner, and the
+// shadow-copy service's question whether the storage wants a snapshot.
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "mirror_plugin/commands/receiver_fields.h"
+#include "mirror_plugin/core/device_core.h"
+#include "mirror_plugin/core/session_texts.h"
+#include "mirror_plugin/link/partner_node.h"
+#include "mirror_plugin/link/partner_payloads.h"
+#include "mirror_plugin/link/partner_wire.h"
+#include "mirror_plugin/reservations/res_lun_reservation_ex.h"
+#include "mirror_plugin/runtime/function_tracer.h"
+#include "mirror_plugin/runtime/service_log.h"
+
+namespace duplane {
+namespace {
+
+constexpr size_t kRegionPartnerName = 0, kRegionPartnerNameWidth = 260, kRegionFirst = 260,
+                 kRegionSectors = 268, kRegionMark = 272;
+constexpr uint32_t kVssAnswerSize = 8;
+
+}  // namespace
+
+uint32_t CHADevice::OnScsiOp_CustomControl_ResetLunNotify(ssc::LUMIVANE_SCSI_COMMAND* command) {
+  static const char kName[] = "CHADevice::OnScsiOp_CustomControl_ResetLunNotify";
+  FunctionTracer trace(kName);
+  if (receiver::Version(*command) != 1) return kPartnerResultVersionNotSupported;
+  if (node_type() != SYNCH_MIRROR) {
+    LogDetail("%s: The LV_SESSIONS_TASK_ABORT_WITH_EXCEPTION callback has been %s.", kName,
+              "completed successfully");
+    return kPartnerResultSuccess;
+  }
+  const ssc::SessionInfo* session = ssc::FindSessionEntry(command->m_SessionInfo);
+  const char* target = session != nullptr ? TextOrEmpty(session->TargetName) : "";
+  if (reservation_engine_) reservation_engine_->resetLun(target, 0, nullptr);
+  std::vector<const char*> excepted;
+  MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
+  std::vector<CHAPartnerNode*> partners;
+  GetPartnerNodes(&partners, kNodesSynchronous);
+  // The partners' own sessions keep their tasks.
+  for (CHAPartnerNode* partner : partners) excepted.push_back(partner->Name());
+  excepted.push_back(nullptr);
+  const uint32_t aborted = AbortTasksOfOtherSessions(
+      target, 0, static_cast<uint8_t>(receiver::CdbField(*command, 6, 1)), excepted.data());
+  LogDetail("%s: The LV_SESSIONS_TASK_ABORT_WITH_EXCEPTION callback has been %s.", kName,
+            aborted == 0 ? "completed successfully" : "failed");
+  return kPartnerResultSuccess;
+}
+
+uint32_t CHADevice::OnScsiOp_CustomControl_PartnerRegionNotice(ssc::LUMIVANE_SCSI_COMMAND* command,
+                                                               bool failed_write) {
+  FunctionTracer trace(failed_write
+                           ? "CHADevice::OnScsiOp_CustomControl_PartnerRemoteWriteFailedNotify"
+                           : "CHADevice::OnScsiOp_CustomControl_PartnerSyncBitmapUpdate");
+  if (receiver::Version(*command) != 1) return kPartnerResultVersionNotSupported;
+  if (receiver::Length(*command) != (failed_write ? kFailedWriteRecordSize : kBitmapUpdateRecordSize)) {
+    return kPartnerResultBadLength;
+  }
+  const uint8_t* record = receiver::Data(*command);
+  const auto* name = reinterpret_cast<const char*>(record + kRegionPartnerName);
+  MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
+  CHAPartnerNode* partner = PartnerNamed(std::string(name, strnlen(name, kRegionPartnerNameWidth)));
+  if (partner == nullptr) return kPartnerResultFailed;
+  if (node_type() != SYNCH_MIRROR) return kPartnerResultSuccess;
+  partner->MarkSyncStorageRegion(LittleEndian(record + kRegionFirst, 8),
+                                 static_cast<uint32_t>(LittleEndian(record + kRegionSectors, 4)),
+                                 failed_write || LittleEndian(record + kRegionMark, 4) != 0);
+  if (failed_write) partner->ShutdownNode();
+  return kPartnerResultSuccess;
+}
+
+uint32_t CHADevice::OnScsiOp_CustomControl_PartnerRestore(ssc::LUMIVANE_SCSI_COMMAND* command) {
+  FunctionTracer trace("CHADevice::OnScsiOp_CustomControl_PartnerRestore");
+  if (receiver::Version(*command) != 1) return kPartnerResultVersionNotSupported;
+  RestoreCurrentNode(nullptr);
+  return kPartnerResultSuccess;
+}
+
+uint32_t CHADevice::OnScsiOp_CustomControl_SetUnitAttention(ssc::LUMIVANE_SCSI_COMMAND* command) {
+  FunctionTracer trace("CHADevice::OnScsiOp_CustomControl_SetUnitAttention");
+  if (receiver::Version(*command) != 1) return kPartnerResultVersionNotSupported;
+  if (reservation_engine_) {
+    reservation_engine_->notifyAllSessions(static_cast<uint8_t>(receiver::CdbField(*command, 6, 1)),
+                                           static_cast<uint8_t>(receiver::CdbField(*command, 7, 1)));
+  }
+  return kPartnerResultSuccess;
+}
+
+uint32_t CHADevice::OnScsiOp_CustomControl_RetransmissionClientTrafficOnOffForPartner(
+    ssc::LUMIVANE_SCSI_COMMAND* command) {
+  static const char kName[] =
+      "CHADevice::OnScsiOp_CustomControl_RetransmissionClientTrafficOnOffForPartner";
+  FunctionTracer trace(kName);
+  if (receiver::Version(*command) != 1) return kPartnerResultVersionNotSupported;
+  if (node_type() == ASYNCH_REPLICA) return kPartnerResultSuccess;
+  const uint32_t priority = static_cast<uint32_t>(receiver::CdbField(*command, 6, 1));
+  const bool resume = receiver::CdbField(*command, 7, 1) != 0;
+  LogDetail("%s: The caller (Priority: %u) has requested to %s the commands execution flow.",
+            kName, priority, resume ? "resume" : "stop");
+  MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
+  std::vector<CHAPartnerNode*> partners;
+  GetPartnerNodes(&partners, kNodesSynchronous);
+  for (CHAPartnerNode* partner : partners) {
+    if (partner->GetPriority() != priority) continue;
+    MRSW_Lock& guard = partner->GetStartSynchronizationGuard();
+    guard.enter_reader();
+    partner->SetIsClientWriteRetransmissionAllowed(resume);
+    guard.release_reader();
+    return kPartnerResultSuccess;
+  }
+  LogAlways("%s: EXITing with failure, there is no partner with a %u priority!", kName, priority);
+  return kPartnerResultSuccess;
+}
+
+uint32_t CHADevice::OnScsiOp_CustomControl_GetVssInfo(ssc::LUMIVANE_SCSI_COMMAND* command) {
+  static const char kName[] = "CHADevice::OnScsiOp_CustomControl_GetVssInfo";
+  FunctionTracer trace(kName);
+  bool needed = false;
+  uint32_t storage_answer = 0;
+  m_StorageDevice.IsVssSnapshotNeeded(&needed, &storage_answer);
+  const uint16_t version = receiver::Version(*command);
+  if (version != 1) {
+    LogAlways("%s: Command version %u doesn't supported!", kName, static_cast<uint32_t>(version));
+    return kPartnerResultVersionNotSupported;
+  }
+  if (receiver::Length(*command) != kVssAnswerSize) return kPartnerResultBadLength;
+  uint8_t* answer = receiver::Data(*command);
+  PutLittleEndian(answer, needed ? 1 : 0, 4);
+  PutLittleEndian(answer + 4, storage_answer, 4);
+  return kPartnerResultSuccess;
+}
+
+uint32_t CHADevice::OnScsiOp_CustomControl_DistCAWControl(ssc::LUMIVANE_SCSI_COMMAND*) {
+  FunctionTracer trace("CHADevice::OnScsiOp_CustomControl_DistCAWControl");
+  // This node runs no COMPARE AND WRITE filter: a partner's block locks concern nothing here.
+  return kPartnerResultSuccess;
+}
+
+}  // namespace duplane

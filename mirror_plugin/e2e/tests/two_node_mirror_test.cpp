@@ -1,0 +1,479 @@
+// One mirrored device over two storage nodes that each load the plug-in (127.1.0.1 and
+// 127.1.0.2), made through the control protocol as the console makes it: the nodes link both
+// ways, answer each other's partner commands, come in step by the initial synchronisation and
+// then serve one disk through either node.
+#include <gtest/gtest.h>
+
+#include <iscsi/iscsi.h>
+#include <iscsi/scsi-lowlevel.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "control_client/connection/lv_socket.h"
+#include "foundation/logging/log_sink.h"
+#include "mirror_plugin/link/partner_command_codes.h"
+#include "mirror_plugin/link/partner_payloads.h"
+#include "mirror_plugin/link/partner_wire.h"
+#include "platform/storage_service/iscsi/conformance/suite_runner.h"
+#include "platform/storage_service/node/testing/iscsi_client.h"
+#include "tests/support/mirror_nodes/mirror_nodes.h"
+
+namespace duplane::e2e {
+namespace {
+
+using storage_service::testing::IscsiContext;
+using test_support::MirrorNodes;
+
+// A session to node `n`'s device under `initiator` (a partner's name makes it a partner's);
+// null when the login fails.
+IscsiContext SessionTo(MirrorNodes& mirror, size_t n, const std::string& initiator) {
+  const test_support::StorageNode& node = mirror.nodes().node(n);
+  IscsiContext context(iscsi_create_context(initiator.c_str()));
+  iscsi_set_targetname(context.get(), MirrorNodes::TargetOf(n).c_str());
+  iscsi_set_session_type(context.get(), ISCSI_SESSION_NORMAL);
+  iscsi_set_noautoreconnect(context.get(), 1);
+  const std::string portal = node.address + ":" + std::to_string(node.iscsi_port);
+  if (iscsi_full_connect_sync(context.get(), portal.c_str(), 0) != 0) return nullptr;
+  return context;
+}
+
+// A client session to node `n` once it serves clients: a node reports itself synchronized a
+// moment before its restore lets clients in, so a refused login is tried again, each attempt
+// after a round trip to the node's control port, for up to 30 s.
+IscsiContext ServingSession(MirrorNodes& mirror, size_t n, const std::string& initiator) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (;;) {
+    IscsiContext session = SessionTo(mirror, n, initiator);
+    if (session || std::chrono::steady_clock::now() > deadline) return session;
+    mirror.Description(n);
+  }
+}
+
+// What a partner control command came back with.
+struct ControlOutcome {
+  int status = -1;  // -1: no answer
+  uint8_t sense_key = 0, asc = 0;
+  std::vector<uint8_t> data;
+};
+
+// Sends the partner control command `control` with `out` as its data, or asking for `in` bytes.
+ControlOutcome SendControl(iscsi_context* context, const PartnerControlCdb& control,
+                           const std::vector<uint8_t>& out, uint32_t in = 0) {
+  uint8_t cdb[16];
+  EncodePartnerControlCdb(control, cdb);
+  const int direction = !out.empty() ? SCSI_XFER_WRITE : in != 0 ? SCSI_XFER_READ : SCSI_XFER_NONE;
+  scsi_task* task = scsi_create_task(16, cdb, direction,
+                                     static_cast<int>(!out.empty() ? out.size() : in));
+  ControlOutcome outcome;
+  if (task == nullptr) return outcome;
+  iscsi_data data{out.size(), const_cast<uint8_t*>(out.data())};
+  if (iscsi_scsi_command_sync(context, 0, task, out.empty() ? nullptr : &data) != nullptr) {
+    outcome.status = task->status;
+    outcome.sense_key = static_cast<uint8_t>(task->sense.key);
+    outcome.asc = static_cast<uint8_t>(task->sense.ascq >> 8);
+    outcome.data.assign(task->datain.data, task->datain.data + task->datain.size);
+  }
+  scsi_free_scsi_task(task);
+  return outcome;
+}
+
+uint32_t Word(const std::vector<uint8_t>& data, size_t offset) {
+  if (data.size() < offset + 4) return 0xFFFFFFFF;
+  return static_cast<uint32_t>(data[offset]) | static_cast<uint32_t>(data[offset + 1]) << 8 |
+         static_cast<uint32_t>(data[offset + 2]) << 16 | static_cast<uint32_t>(data[offset + 3]) << 24;
+}
+
+class TwoNodeMirrorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(mirror_.Start(&error)) << error;
+    ASSERT_TRUE(mirror_.Create(16, &error)) << error;
+  }
+  std::string Output() { return "node 1:\n" + mirror_.LogTail(1) + "\nnode 2:\n" + mirror_.LogTail(2); }
+  MirrorNodes mirror_{2};
+};
+
+// The partner links of either transport, as each node's settings choose: the operating
+// system's initiator service, which looks the partner's target up by a discovery session of its
+// own before it logs in, and the user-mode initiator library, which logs in at once.
+struct Transport {
+  const char* setting;
+  bool through_initiator_service;
+};
+
+class PartnerTransportTest : public ::testing::TestWithParam<Transport> {};
+
+TEST_P(PartnerTransportTest, TheNodesLinkBothWays) {
+  MirrorNodes mirror(2);
+  std::string error;
+  ASSERT_TRUE(mirror.SetPluginSettings(std::string("transport=") + GetParam().setting + "\n",
+                                       &error))
+      << error;
+  ASSERT_TRUE(mirror.Start(&error)) << error;
+  ASSERT_TRUE(mirror.Create(16, &error)) << error;
+  EXPECT_TRUE(mirror.WaitLinked(std::chrono::seconds(60), &error))
+      << error << mirror.LogTail(1) << mirror.LogTail(2);
+  const std::string log = mirror.LogTail(2, 1u << 20);
+  EXPECT_EQ(log.find("discovery session") != std::string::npos,
+            GetParam().through_initiator_service)
+      << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, PartnerTransportTest,
+                         ::testing::Values(Transport{"msinitiator", true},
+                                           Transport{"internal", false}),
+                         [](const ::testing::TestParamInfo<Transport>& transport) {
+                           return std::string(transport.param.through_initiator_service
+                                                  ? "InitiatorService"
+                                                  : "InitiatorLibrary");
+                         });
+
+// A partner's control commands to node 1 over a session in node 2's name, by the receivers'
+// cases: the status and sense each comes back with, and the answer's words where it has one.
+TEST_F(TwoNodeMirrorTest, TheReceiversAnswerAPartnersCommands) {
+  std::string error;
+  ASSERT_TRUE(mirror_.WaitLinked(std::chrono::seconds(60), &error)) << error << Output();
+  IscsiContext partner = SessionTo(mirror_, 1, MirrorNodes::TargetOf(2));
+  ASSERT_TRUE(partner);
+  constexpr int kGood = SCSI_STATUS_GOOD, kCheck = SCSI_STATUS_CHECK_CONDITION;
+  constexpr uint8_t kIllegal = 0x05, kAborted = 0x0B;
+  // Node 1's priority is 1: its bit in a retransmission bitmap is 2.
+  constexpr uint32_t kOwnBit = 2;
+  struct Case {
+    const char* what;
+    PartnerControlCdb cdb;
+    std::vector<uint8_t> out;
+    uint32_t in;
+    int status;
+    uint8_t sense_key;
+    uint8_t asc;
+    std::vector<std::pair<size_t, uint32_t>> words;  // (offset, value) of the answer
+  };
+  const std::vector<uint8_t> none;
+  const Case cases[] = {
+      {"device ready", {COMMAND_HA_IS_DEVICE_READY, 1, 0}, none, 0, kGood, 0, 0, {}},
+      {"ping v1 of a node not yet serving", {COMMAND_HA_HB_PING, 1, 0}, none, 4, kGood, 0, 0,
+       {{0, 0}}},
+      {"ping v2 answered by node 1 itself", {COMMAND_HA_HB_PING, 2, uint64_t{1} << 32}, none, 24,
+       kGood, 0, 0, {{0, 1}, {8, 3}, {20, kOwnBit}}},
+      {"ping v2 for a priority nobody has", {COMMAND_HA_HB_PING, 2, uint64_t{7} << 32}, none, 24,
+       kGood, 0, 0, {{0, 0}, {20, kOwnBit}}},
+      {"ping v2 with 20 bytes", {COMMAND_HA_HB_PING, 2, 0}, none, 20, kCheck, kIllegal, 0x21, {}},
+      {"ping v4", {COMMAND_HA_HB_PING, 4, 0}, none, 28, kCheck, kAborted, 0xA1, {}},
+      {"synchronisation request v2", {COMMAND_HA_SYNCHRONIZATION_REQUEST, 2, 1}, none, 0, kCheck,
+       kAborted, 0xA1, {}},
+      {"own progress v2", {COMMAND_HA_PARTNER_SYNCHRONIZATION_STATUS_AND_PROGRESS_REQUEST, 2, 0},
+       none, 20, kGood, 0, 0, {{0, 3}, {4, 0}}},
+      {"statuses from the header", {COMMAND_HA_PARTNER_SYNCHRONIZATION_STATUSES_REQUEST, 1, 0},
+       none, 12, kGood, 0, 0, {}},
+      {"section 0xCCC7 is a single-writer lock's",
+       {COMMAND_HA_DIST_CRIT_SECTION_CMD, 1, 1 | uint64_t{0xCCC7} << 32}, none, 4, kGood, 0, 0,
+       {{0, 4}}},
+      {"lock 0xCCC1 is a section's", {COMMAND_HA_DIST_SWMR_CMD, 1, 0xCCC1 | 1u << 16}, none, 4,
+       kGood, 0, 0, {{0, 4}}},
+      {"version whatever the command's", {COMMAND_HA_PARTNER_NODE_VERSION_REQUEST, 7, 0}, none, 12,
+       kGood, 0, 0, {{0, 135}, {4, 0}, {8, 0}}},
+      {"version into 8 bytes", {COMMAND_HA_PARTNER_NODE_VERSION_REQUEST, 1, 0}, none, 8, kCheck,
+       kIllegal, 0x21, {}},
+      {"capacity reserved", {COMMAND_HA_RESERVE_DISK_CAPACITY, 1, 1u << 20}, none, 4, kGood, 0, 0,
+       {{0, 50}}},
+      {"partner record of 2000 bytes", {COMMAND_HA_ADD_PARTNER_REQUEST, 3, 0},
+       std::vector<uint8_t>(2000, 0), 0, kCheck, kIllegal, 0x21, {}},
+      {"removal of no name", {COMMAND_HA_REMOVE_PARTNER, 1, 0}, std::vector<uint8_t>(4, 0), 0,
+       kCheck, kIllegal, 0x26, {}},
+      {"node information v6 into 1646 bytes", {COMMAND_HA_GET_PARTNER_NODE_INFO, 6, 0}, none,
+       1646, kCheck, kIllegal, 0x21, {}},
+      {"node information v6", {COMMAND_HA_GET_PARTNER_NODE_INFO, 6, 0}, none, 1647, kGood, 0, 0,
+       {{0, 1}, {4, 0}}},
+      {"a region to clear beyond the device", {COMMAND_HA_CLEAR, 1, 0},
+       EncodeRegionRecord(32760, 16), 0, kCheck, kIllegal, 0x21, {}},
+      {"a region to clear", {COMMAND_HA_CLEAR, 1, 0}, EncodeRegionRecord(64, 8), 0, kGood, 0, 0,
+       {}},
+      {"reservation state", {COMMAND_HA_IMPORT_RESERVATION_REQUEST, 1, 0}, none, 4096, kGood, 0,
+       0, {}},
+      {"reservation request shorter than its head", {COMMAND_HA_RESERVATION_REQUEST, 1, 0},
+       std::vector<uint8_t>(100, 0), 0, kCheck, kIllegal, 0x21, {}},
+      {"bitmap notice of the requester",
+       {COMMAND_HA_PARTNER_SYNC_BITMAP_UPDATE, 1, 0},
+       EncodeBitmapUpdateRecord(MirrorNodes::TargetOf(2), 0, 128), 0, kGood, 0, 0, {}},
+      {"bitmap notice of no partner", {COMMAND_HA_PARTNER_SYNC_BITMAP_UPDATE, 1, 0},
+       EncodeBitmapUpdateRecord("iqn.2026-12.local.lumivane:nobody", 0, 128), 0, kCheck, 0, 0,
+       {}},
+      {"unit attention v2", {COMMAND_HA_SET_UNIT_ATTENTION, 2, 0x2A | 0x03 << 8}, none, 0, kCheck,
+       kAborted, 0xA1, {}},
+      {"retransmission resumed through node 2", {COMMAND_HA_RETRANSMISSION_CLIENT_TRAFFIC_ON_OFF_FOR_PARTNER, 1, 2 | 1 << 8},
+       none, 0, kGood, 0, 0, {}},
+      {"shadow-copy question into 4 bytes", {COMMAND_HA_GET_VSS_INFO, 1, 0}, none, 4, kCheck,
+       kIllegal, 0x21, {}},
+      {"compare-and-write notice of any version", {COMMAND_HA_DIST_CAW_CONTROL, 9, 0}, none, 0,
+       kGood, 0, 0, {}},
+      {"synchronisation type full", {COMMAND_HA_CHECK_SYNC_TYPE_AVAILABLE, 1, 1}, none, 4, kGood,
+       0, 0, {}},
+      {"a code without a receiver", {33, 1, 0}, none, 0, kGood, 0, 0, {}},
+  };
+  for (const Case& c : cases) {
+    const ControlOutcome outcome = SendControl(partner.get(), c.cdb, c.out, c.in);
+    EXPECT_EQ(outcome.status, c.status) << c.what;
+    if (c.status == kCheck) {
+      EXPECT_EQ(outcome.sense_key, c.sense_key) << c.what;
+      EXPECT_EQ(outcome.asc, c.asc) << c.what;
+    }
+    for (const auto& [offset, value] : c.words) {
+      EXPECT_EQ(Word(outcome.data, offset), value) << c.what << " at " << offset;
+    }
+  }
+  // A session in no partner's name does not even log in while node 1 serves no clients.
+  EXPECT_FALSE(SessionTo(mirror_, 1, "iqn.2026-12.local.lumivane:stranger"));
+}
+
+// Node 2 hands out one-time credentials of its control port through the partner command: they
+// log in once, and the second login with them is refused.
+TEST_F(TwoNodeMirrorTest, OneTimeCredentialsLogInOnce) {
+  std::string error;
+  ASSERT_TRUE(mirror_.WaitLinked(std::chrono::seconds(60), &error)) << error << Output();
+  IscsiContext partner = SessionTo(mirror_, 2, MirrorNodes::TargetOf(1));
+  ASSERT_TRUE(partner);
+  const ControlOutcome granted =
+      SendControl(partner.get(), {COMMAND_HA_ONE_TIME_AUTH_REQUEST, 1, 0}, {}, 68);
+  ASSERT_EQ(granted.status, SCSI_STATUS_GOOD);
+  ASSERT_EQ(granted.data.size(), 68u);
+  EXPECT_EQ(Word(granted.data, 0), 0u);
+  const std::string login(reinterpret_cast<const char*>(granted.data.data() + 4));
+  const std::string password(reinterpret_cast<const char*>(granted.data.data() + 36));
+  EXPECT_FALSE(login.empty());
+  EXPECT_LT(login.size(), 32u);
+  EXPECT_FALSE(password.empty());
+  EXPECT_LT(password.size(), 32u);
+  const test_support::StorageNode& node = mirror_.nodes().node(2);
+  for (const bool accepted : {true, false}) {
+    CLVSocket socket(Profile::kConsole, SilentLogSink());
+    std::string reply;
+    ASSERT_EQ(socket.Connect(node.address, node.control_port, "one-time"), 0);
+    ASSERT_GT(socket.ReceiveText(reply, CLVSocket::kModeWholeReply), 0);
+    ASSERT_EQ(socket.Send("login " + login + " " + password + "\r\n"), 0);
+    ASSERT_GT(socket.ReceiveText(reply, CLVSocket::kModeWholeReply), 0);
+    EXPECT_EQ(reply.rfind("200", 0) == 0, accepted) << reply;
+  }
+  // Neither text reaches the node's log.
+  const std::string log = mirror_.LogTail(2, 1u << 20);
+  EXPECT_EQ(log.find(password), std::string::npos);
+}
+
+// Writes `data` at `first_block` through `client`: whether the node answered GOOD.
+bool WriteThrough(iscsi_context* client, uint64_t first_block, std::vector<uint8_t>& data) {
+  scsi_task* task = iscsi_write16_sync(client, 0, first_block, data.data(),
+                                       static_cast<uint32_t>(data.size()), 512, 0, 0, 0, 0, 0);
+  const bool good = task != nullptr && task->status == SCSI_STATUS_GOOD;
+  if (task != nullptr) scsi_free_scsi_task(task);
+  return good;
+}
+
+// `bytes` read at `first_block` through `client`; empty when the read failed.
+std::vector<uint8_t> ReadThrough(iscsi_context* client, uint64_t first_block, size_t bytes) {
+  scsi_task* task = iscsi_read16_sync(client, 0, first_block, static_cast<uint32_t>(bytes), 512,
+                                      0, 0, 0, 0, 0);
+  std::vector<uint8_t> data;
+  if (task != nullptr && task->status == SCSI_STATUS_GOOD) {
+    data.assign(task->datain.data, task->datain.data + task->datain.size);
+  }
+  if (task != nullptr) scsi_free_scsi_task(task);
+  return data;
+}
+
+std::vector<uint8_t> ImageBytes(const std::string& path, uint64_t first_block, size_t bytes) {
+  std::ifstream image(path, std::ios::binary);
+  std::vector<uint8_t> stored(bytes);
+  image.seekg(static_cast<std::streamoff>(first_block * 512));
+  image.read(reinterpret_cast<char*>(stored.data()), static_cast<std::streamsize>(stored.size()));
+  return stored;
+}
+
+std::vector<uint8_t> RandomBytes(size_t bytes, uint32_t seed) {
+  std::vector<uint8_t> data(bytes);
+  std::mt19937 random(seed);
+  for (uint8_t& byte : data) byte = static_cast<uint8_t>(random());
+  return data;
+}
+
+// Each kind of initial synchronisation over each partner transport brings both nodes in step:
+// node 1 synchronizes, node 2 follows that synchronisation and is restored from node 1 at its
+// end, and both serve clients with valid links both ways. The clearing zeros node 2's image
+// first, the as-is declaration leaves it as it was; from then on a write through either node
+// reads back through the other and lies in both images, also while both nodes take writes at
+// once.
+struct SynchronisationCase {
+  uint32_t type;
+  Transport transport;
+};
+
+class InitialSynchronisationTest : public ::testing::TestWithParam<SynchronisationCase> {
+ protected:
+  std::string Output() { return "node 1:\n" + mirror_.LogTail(1) + "\nnode 2:\n" + mirror_.LogTail(2); }
+  MirrorNodes mirror_{2};
+};
+
+TEST_P(InitialSynchronisationTest, BringsBothNodesInStepAndEitherServesTheOnesWrites) {
+  const uint32_t type = GetParam().type;
+  std::string error;
+  ASSERT_TRUE(mirror_.SetPluginSettings(
+      std::string("transport=") + GetParam().transport.setting + "\n", &error))
+      << error;
+  ASSERT_TRUE(mirror_.Start(&error)) << error;
+  ASSERT_TRUE(mirror_.Create(16, &error)) << error;
+  // Node 2's image starts with bytes of its own, which only the clearing replaces.
+  const std::vector<uint8_t> own(4096, 0xAB);
+  {
+    std::fstream image(mirror_.ImagePath(2), std::ios::binary | std::ios::in | std::ios::out);
+    image.write(reinterpret_cast<const char*>(own.data()), static_cast<std::streamsize>(own.size()));
+    ASSERT_TRUE(image.flush());
+  }
+  ASSERT_TRUE(mirror_.Synchronize(type, std::chrono::seconds(120), &error)) << error << Output();
+  IscsiContext through_1 = ServingSession(mirror_, 1, "iqn.2026-12.local.client");
+  IscsiContext through_2 = ServingSession(mirror_, 2, "iqn.2026-12.local.client");
+  ASSERT_TRUE(through_1) << "node 1 serves clients once in step";
+  ASSERT_TRUE(through_2) << "node 2 serves clients once restored" << Output();
+  // What lies before the written ranges is what the synchronisation left, alike through both
+  // nodes: zeros after the clearing, node 2's own bytes after the as-is declaration (node 1's
+  // image, never written, reads zeros there).
+  EXPECT_EQ(ImageBytes(mirror_.ImagePath(2), 0, own.size()),
+            type == MirrorNodes::kClear ? std::vector<uint8_t>(own.size(), 0) : own);
+  if (type == MirrorNodes::kClear) {
+    EXPECT_EQ(ReadThrough(through_2.get(), 0, own.size()), std::vector<uint8_t>(own.size(), 0));
+  }
+  // A write through each node, read back through the other and found in both images; then
+  // both nodes take writes to different ranges at once.
+  struct Range {
+    iscsi_context* writer;
+    iscsi_context* reader;
+    uint64_t first_block;
+  };
+  const size_t bytes = 256 * 1024;
+  auto check = [&](const Range& range, const std::vector<uint8_t>& data) {
+    EXPECT_TRUE(ReadThrough(range.reader, range.first_block, bytes) == data)
+        << "block " << range.first_block << Output();
+    for (size_t n = 1; n <= 2; ++n) {
+      EXPECT_TRUE(ImageBytes(mirror_.ImagePath(n), range.first_block, bytes) == data)
+          << "node " << n << "'s image at block " << range.first_block;
+    }
+  };
+  const Range one_way{through_1.get(), through_2.get(), 2048};
+  const Range other_way{through_2.get(), through_1.get(), 8192};
+  for (const Range& range : {one_way, other_way}) {
+    std::vector<uint8_t> data = RandomBytes(bytes, type + static_cast<uint32_t>(range.first_block));
+    ASSERT_TRUE(WriteThrough(range.writer, range.first_block, data)) << Output();
+    check(range, data);
+  }
+  const Range at_once[] = {{through_1.get(), through_2.get(), 12288},
+                           {through_2.get(), through_1.get(), 16384}};
+  std::vector<uint8_t> data[2] = {RandomBytes(bytes, 7), RandomBytes(bytes, 8)};
+  bool written[2] = {false, false};
+  {
+    std::thread second([&] { written[1] = WriteThrough(at_once[1].writer, at_once[1].first_block, data[1]); });
+    written[0] = WriteThrough(at_once[0].writer, at_once[0].first_block, data[0]);
+    second.join();
+  }
+  for (size_t i = 0; i < 2; ++i) {
+    ASSERT_TRUE(written[i]) << i << Output();
+    check(at_once[i], data[i]);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KindsAndTransports, InitialSynchronisationTest,
+    ::testing::Values(SynchronisationCase{MirrorNodes::kClear, {"msinitiator", true}},
+                      SynchronisationCase{MirrorNodes::kAsIs, {"msinitiator", true}},
+                      SynchronisationCase{MirrorNodes::kClear, {"internal", false}},
+                      SynchronisationCase{MirrorNodes::kAsIs, {"internal", false}}),
+    [](const ::testing::TestParamInfo<SynchronisationCase>& c) {
+      return std::string(c.param.type == MirrorNodes::kClear ? "Clear" : "AsIs") +
+             (c.param.transport.through_initiator_service ? "InitiatorService" : "InitiatorLibrary");
+    });
+
+// The URL of the mirrored LUN through node `n`.
+std::string LunUrl(MirrorNodes& mirror, size_t n) {
+  const test_support::StorageNode& node = mirror.nodes().node(n);
+  return "iscsi://" + node.address + ":" + std::to_string(node.iscsi_port) + "/" +
+         MirrorNodes::TargetOf(n) + "/0";
+}
+
+// libiscsi's reservation suites against the mirrored LUN through either node once both are in
+// step: each reservation command goes through the reservation state of the node it reaches and
+// is replayed at the other.
+TEST_F(TwoNodeMirrorTest, TheReservationSuitesPassThroughEitherNode) {
+  namespace conformance = storage_service::iscsi::conformance;
+  std::string error;
+  ASSERT_TRUE(mirror_.Synchronize(MirrorNodes::kAsIs, std::chrono::seconds(120), &error))
+      << error << Output();
+  // Suites that find what they test answered otherwise, each with what the device does: its
+  // reservations answer PERSISTENT RESERVE IN with READ KEYS and READ RESERVATION only, take no
+  // All Registrants reservation, and report the unit attention RESERVATIONS PREEMPTED that a
+  // CLEAR or PREEMPT queues to the next reservation command of the sessions it concerns.
+  struct Deviation {
+    const char* suite;
+    const char* answer;  // what the tool's output shows of it
+  };
+  const Deviation deviations[] = {{"PrinServiceactionRange", "INVALID_FIELD_IN_CDB"},
+                                  {"PrinReportCapabilities", "INVALID_FIELD_IN_CDB"},
+                                  {"ProutReserve", "INVALID_FIELD_IN_CDB"},
+                                  {"ProutClear", "0x2a03"},
+                                  {"ProutPreempt", "0x2a03"}};
+  for (size_t n = 1; n <= 2; ++n) {
+    const std::string lun = LunUrl(mirror_, n);
+    for (const char* suite : {"PrinReadKeys", "ProutRegister", "Reserve6"}) {
+      EXPECT_TRUE(conformance::Passed(conformance::RunSuite(lun, suite)))
+          << suite << " through node " << n;
+    }
+    for (const Deviation& deviation : deviations) {
+      const conformance::SuiteRun run = conformance::RunSuite(lun, deviation.suite);
+      EXPECT_GT(run.failed, 0) << deviation.suite << " passes now through node " << n;
+      EXPECT_NE(run.output.find(deviation.answer), std::string::npos)
+          << deviation.suite << " through node " << n << ": " << run.output;
+    }
+  }
+  // The two nodes as the two paths of one LUN. A LUN reset through one path sets no unit
+  // attention yet, on either node's sessions, which the reset suite looks for after it.
+  const std::vector<std::string> paths{LunUrl(mirror_, 1), LunUrl(mirror_, 2)};
+  EXPECT_TRUE(conformance::Passed(conformance::RunSuite(paths, "MultipathIO.Simple")));
+  const conformance::SuiteRun reset = conformance::RunSuite(paths, "MultipathIO.Reset");
+  EXPECT_GT(reset.failed, 0) << "MultipathIO.Reset passes now";
+  EXPECT_NE(reset.output.find("num_uas"), std::string::npos) << reset.output;
+}
+
+// A registration made through node 1 holds through node 2: node 2 lists its key.
+TEST_F(TwoNodeMirrorTest, ARegistrationThroughOneNodeHoldsThroughTheOther) {
+  std::string error;
+  ASSERT_TRUE(mirror_.Synchronize(MirrorNodes::kAsIs, std::chrono::seconds(120), &error))
+      << error << Output();
+  IscsiContext through_1 = ServingSession(mirror_, 1, "iqn.2026-12.local.client-a");
+  IscsiContext through_2 = ServingSession(mirror_, 2, "iqn.2026-12.local.client-b");
+  ASSERT_TRUE(through_1);
+  ASSERT_TRUE(through_2);
+  constexpr uint64_t kKey = 0x1122334455667788;
+  scsi_persistent_reserve_out_basic registration{};
+  registration.service_action_reservation_key = kKey;
+  scsi_task* registered = iscsi_persistent_reserve_out_sync(
+      through_1.get(), 0, SCSI_PERSISTENT_RESERVE_REGISTER, 0, 0, &registration);
+  ASSERT_NE(registered, nullptr);
+  EXPECT_EQ(registered->status, SCSI_STATUS_GOOD);
+  scsi_free_scsi_task(registered);
+  scsi_task* keys =
+      iscsi_persistent_reserve_in_sync(through_2.get(), 0, SCSI_PERSISTENT_RESERVE_READ_KEYS, 4096);
+  ASSERT_NE(keys, nullptr);
+  ASSERT_EQ(keys->status, SCSI_STATUS_GOOD);
+  const auto* listed = static_cast<scsi_persistent_reserve_in_read_keys*>(scsi_datain_unmarshall(keys));
+  ASSERT_NE(listed, nullptr);
+  ASSERT_EQ(listed->num_keys, 1);
+  EXPECT_EQ(listed->keys[0], kKey);
+  scsi_free_scsi_task(keys);
+}
+
+}  // namespace
+}  // namespace duplane::e2e

@@ -1,0 +1,237 @@
+#include "tests/support/mirror_nodes/mirror_nodes.h"
+
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "control_client/connection/lv_socket.h"
+#include "foundation/logging/log_sink.h"
+#include "platform/os/file_system.h"
+
+namespace test_support {
+namespace {
+
+constexpr char kModule[] = "\"Du Plane\"";
+constexpr char kImage[] = "images\\mirror.img";
+constexpr char kCompleted[] = "Completed";
+
+std::string ReadPassword(const std::string& data_folder) {
+  std::ifstream file(data_folder + "/control_password");
+  std::string password;
+  std::getline(file, password);
+  return password;
+}
+
+// "#p0=<own>;#p1=<next>..." of the values `of` gives node `n` first and every other after it.
+template <typename Value>
+std::string PerNode(size_t n, size_t count, Value of) {
+  std::string text;
+  size_t index = 0;
+  auto add = [&](size_t node) {
+    if (index != 0) text += ";";
+    text += "#p" + std::to_string(index++) + "=" + of(node);
+  };
+  add(n);
+  for (size_t other = 1; other <= count; ++other) {
+    if (other != n) add(other);
+  }
+  return text;
+}
+
+// The value of the field `name` ("name=value" on a line of its own) in a reply.
+std::string ValueIn(const std::string& reply, const std::string& name) {
+  const std::string key = "\n" + name + "=";
+  const size_t start = reply.find(key);
+  if (start == std::string::npos) return {};
+  const size_t from = start + key.size();
+  return reply.substr(from, reply.find_first_of("\r\n", from) - from);
+}
+
+bool Has(const std::string& reply, const std::string& text) {
+  return reply.find(text) != std::string::npos;
+}
+
+}  // namespace
+
+MirrorNodes::MirrorNodes(size_t count, NodeOptions options) : nodes_(count, std::move(options)) {}
+
+MirrorNodes::~MirrorNodes() = default;
+
+std::string MirrorNodes::TargetOf(size_t n) {
+  return "iqn.2026-12.local.lumivane:mirror-n" + std::to_string(n);
+}
+
+std::string MirrorNodes::ImagePath(size_t n) {
+  return nodes_.node(n).data_folder + "/volumes/C/images/mirror.img";
+}
+
+std::string MirrorNodes::LogTail(size_t n, size_t bytes) {
+  std::ifstream file(nodes_.node(n).data_folder + "/logs/service.log", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  return text.size() > bytes ? text.substr(text.size() - bytes) : text;
+}
+
+bool MirrorNodes::LogIn(size_t n, std::string* error) {
+  StorageNode& node = nodes_.node(n);
+  auto socket = std::make_unique<CLVSocket>(Profile::kConsole, SilentLogSink());
+  std::string text;
+  if (socket->Connect(node.address, node.control_port, "mirror-nodes") != 0 ||
+      socket->ReceiveText(text, CLVSocket::kModeWholeReply) <= 0 ||
+      socket->Send("login root " + ReadPassword(node.data_folder) + "\r\n") != 0 ||
+      socket->ReceiveText(text, CLVSocket::kModeWholeReply) <= 0 || !Has(text, "200")) {
+    *error = "node " + std::to_string(n) + " refused the login: " + text;
+    return false;
+  }
+  connections_[n] = std::move(socket);
+  return true;
+}
+
+bool MirrorNodes::SetPluginSettings(const std::string& lines, std::string* error) {
+  for (size_t n = 1; n <= count(); ++n) {
+    const std::string folder = nodes_.node(n).data_folder + "/config";
+    os::MakeFolders(folder);
+    std::ofstream file(folder + "/duplane.conf", std::ios::trunc);
+    file << lines;
+    if (!file.flush()) {
+      *error = "cannot write " + folder + "/duplane.conf";
+      return false;
+    }
+  }
+  return true;
+}
+
+bool MirrorNodes::Start(std::string* error) {
+  if (!nodes_.StartAll(error)) return false;
+  for (size_t n = 1; n <= count(); ++n) {
+    if (!LogIn(n, error)) return false;
+  }
+  return true;
+}
+
+bool MirrorNodes::Restart(size_t n, std::string* error) {
+  connections_.erase(n);
+  if (nodes_.node(n).process.IsRunning()) nodes_.Kill(n);
+  return nodes_.Start(n, error) && LogIn(n, error);
+}
+
+std::string MirrorNodes::Line(size_t n, const std::string& line) {
+  auto found = connections_.find(n);
+  std::string reply;
+  if (found == connections_.end() || found->second->Send(line + "\r\n") != 0 ||
+      found->second->ReceiveText(reply, CLVSocket::kModeWholeReply) <= 0) {
+    return "no reply from node " + std::to_string(n) + " to: " + line;
+  }
+  return reply;
+}
+
+bool MirrorNodes::Create(uint64_t size_mib, std::string* error) {
+  const std::string size = std::to_string(size_mib);
+  const std::string module = std::string("control ").append(kModule);
+  const auto none = [](size_t) { return std::string(); };
+  const auto chap_none = [](size_t) { return std::string("None"); };
+  const auto priority = [](size_t k) { return std::to_string(k); };
+  for (size_t n = 1; n <= count(); ++n) {
+    const std::string node = "node " + std::to_string(n) + ": ";
+    std::string line = module;
+    line.append(" -CreateImage:\"").append(kImage).append("\" -Size:\"").append(size).append("\"");
+    std::string reply = Line(n, line);
+    if (!Has(reply, kCompleted)) {
+      *error = node + "CreateImage: " + reply;
+      return false;
+    }
+    const auto portals = [n](size_t k) {
+      const std::string address = StorageNodes::AddressOf(k);
+      std::string text = address;
+      text.append(":sync:3260:1");
+      if (k != n) text.append(",").append(address).append(":heartbeat:3260:2");
+      return text;
+    };
+    line = module;
+    line.append(" -CreateHeader:\"\" -DeviceHeaderPath:\"").append(kImage);
+    line.append("\" -file:\"C:\\").append(kImage).append("\" -size:\"").append(size);
+    line.append("\" -name:\"").append(kDeviceName);
+    line.append("\" -PartnerTargetName:\"").append(PerNode(n, count(), TargetOf));
+    line.append("\" -Priority:\"").append(PerNode(n, count(), priority));
+    line.append("\" -PartnerIP:\"").append(PerNode(n, count(), portals));
+    line.append("\" -AuthChapType:\"").append(PerNode(n, count(), chap_none));
+    line.append("\" -AuthChapLogin:\"").append(PerNode(n, count(), none));
+    line.append("\" -AuthChapPassword:\"").append(PerNode(n, count(), none));
+    line.append("\" -AuthMChapName:\"").append(PerNode(n, count(), none));
+    line.append("\" -AuthMChapSecret:\"").append(PerNode(n, count(), none)).append("\"");
+    reply = Line(n, line);
+    if (!Has(reply, kCompleted)) {
+      *error = node + "CreateHeader: " + reply;
+      return false;
+    }
+    line = "add ";
+    line.append(kDeviceName).append(" ").append(TargetOf(n)).append(" -module:").append(kModule);
+    line.append(" -file:\"").append(kImage).append("\" -SerialId:\"LVMIRROR\"");
+    reply = Line(n, line);
+    if (!Has(reply, "200")) {
+      *error = node + "add: " + reply + nodes_.node(n).process.output();
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string MirrorNodes::Description(size_t n) {
+  std::string line = "control ";
+  return Line(n, line.append(kDeviceName).append(" -GetDeviceInfo:\"\""));
+}
+
+std::string MirrorNodes::DescriptionValue(size_t n, const std::string& name) {
+  return ValueIn(Description(n), name);
+}
+
+bool MirrorNodes::Synchronize(uint32_t type, std::chrono::seconds limit, std::string* error) {
+  return StartSynchronization(type, error) && WaitInStep(limit, error);
+}
+
+bool MirrorNodes::StartSynchronization(uint32_t type, std::string* error) {
+  std::string line = "control ";
+  line.append(kDeviceName).append(" -InitSynchronize:\"\" -SynchronizationType:\"");
+  line.append(std::to_string(type)).append("\" -SynchronizerTargetName:\"").append(TargetOf(1));
+  const std::string reply = Line(1, line.append("\""));
+  if (!Has(reply, kCompleted) && !Has(reply, "Pending")) {
+    *error = "InitSynchronize: " + reply;
+    return false;
+  }
+  return true;
+}
+
+bool MirrorNodes::WaitInStep(std::chrono::seconds limit, std::string* error) {
+  return WaitForNodes(limit, true, error);
+}
+
+bool MirrorNodes::WaitLinked(std::chrono::seconds limit, std::string* error) {
+  return WaitForNodes(limit, false, error);
+}
+
+bool MirrorNodes::WaitForNodes(std::chrono::seconds limit, bool synchronized, std::string* error) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    bool ready = true;
+    std::string description;
+    for (size_t n = 1; n <= count() && ready; ++n) {
+      description = Description(n);
+      ready = !synchronized || ValueIn(description, "ha_synch_status") == "1";
+      for (uint32_t k = 1; k < count() && ready; ++k) {
+        const std::string partner = "ha_partner_node" + std::to_string(k);
+        ready = ValueIn(description, partner + "_is_exist_sync_valid_connection") == "1" &&
+                ValueIn(description, partner + "_is_exist_heartbeat_valid_connection") == "1" &&
+                (!synchronized || ValueIn(description, partner + "_sync_status") == "1");
+      }
+    }
+    if (ready) return true;
+    if (std::chrono::steady_clock::now() > deadline) {
+      *error = std::string(synchronized ? "the nodes did not come in step" : "the nodes did not link") +
+               "; the last description: " + description;
+      return false;
+    }
+    // The nodes change state on their own threads; ask again shortly.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
+}  // namespace test_support

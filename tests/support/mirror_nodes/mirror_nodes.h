@@ -1,0 +1,82 @@
+// A mirrored device over two or three storage nodes side by side on loopback (StorageNodes:
+// node N on 127.1.0.N, standard ports): each node gets the image, a header naming every node
+// as its partner and the device on a target of its own at LUN 0, through the control protocol
+// as the console sends it; then the initial synchronisation makes the nodes one mirror. Tests,
+// benchmarks and lumivane-mirror-nodes share it. One owner thread.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "tests/support/storage_nodes.h"
+
+class CLVSocket;
+
+namespace test_support {
+
+class MirrorNodes {
+ public:
+  // The initial synchronisation's kinds (InitSynchronize's SynchronizationType).
+  static constexpr uint32_t kClear = 3;
+  static constexpr uint32_t kAsIs = 4;
+
+  // `count` nodes (2 or 3), none running yet.
+  explicit MirrorNodes(size_t count, NodeOptions options = {std::nullopt, {}, 30000});
+  ~MirrorNodes();
+  MirrorNodes(const MirrorNodes&) = delete;
+  MirrorNodes& operator=(const MirrorNodes&) = delete;
+
+  // The mirror plug-in's settings on every node from its next start on (DIR/config/duplane.conf:
+  // "transport" msinitiator or internal, "loglevel"), one "name=value" a line. False with
+  // `error` when a file cannot be written.
+  bool SetPluginSettings(const std::string& lines, std::string* error);
+  // Starts every node and logs in to each. False with `error`.
+  bool Start(std::string* error);
+  // Starts node `n` again on its folder (after Stop or Kill) and logs in to it.
+  bool Restart(size_t n, std::string* error);
+  // The mirrored device of `size_mib` MiB on every node, its partner links made. False with
+  // `error` naming the node and the refused request.
+  bool Create(uint64_t size_mib, std::string* error);
+  // The initial synchronisation of `type` asked at node 1, then waits until every node reports
+  // itself synchronized and every partner link valid both ways. False with `error`.
+  bool Synchronize(uint32_t type, std::chrono::seconds limit, std::string* error);
+  // Asks node 1 for the initial synchronisation of `type` and returns: false with `error` when
+  // it is refused.
+  bool StartSynchronization(uint32_t type, std::string* error);
+  // Whether every node reports itself synchronized, with valid links to every other partner
+  // that it reports synchronized too, asked until it does or `limit` is up; the last
+  // description in `*error` otherwise. WaitLinked asks for the links alone.
+  bool WaitInStep(std::chrono::seconds limit, std::string* error);
+  bool WaitLinked(std::chrono::seconds limit, std::string* error);
+
+  // One protocol line to node `n` on its logged-in connection: the reply's text.
+  std::string Line(size_t n, const std::string& line);
+  // The device's fields as node `n` gives them (GetDeviceInfo): "name=value" lines.
+  std::string Description(size_t n);
+  // The value of field `name` in node `n`'s description, empty when it has none.
+  std::string DescriptionValue(size_t n, const std::string& name);
+
+  // The last `bytes` of node `n`'s service log (what a failing test shows).
+  std::string LogTail(size_t n, size_t bytes = 20000);
+
+  // The target of node `n`'s device, and its image file.
+  static std::string TargetOf(size_t n);
+  std::string ImagePath(size_t n);
+  size_t count() const { return nodes_.count(); }
+  StorageNodes& nodes() { return nodes_; }
+
+  static constexpr char kDeviceName[] = "mirror";
+
+ private:
+  bool LogIn(size_t n, std::string* error);
+  // Waits as WaitInStep (WaitLinked without `synchronized`).
+  bool WaitForNodes(std::chrono::seconds limit, bool synchronized, std::string* error);
+
+  StorageNodes nodes_;
+  std::map<size_t, std::unique_ptr<CLVSocket>> connections_;
+};
+
+}  // namespace test_support
