@@ -92,9 +92,12 @@ void ServerOptionsPage::CreateRowControls(ServerOptionDescriptor& row, int n) {
 }
 
 void ServerOptionsPage::ApplyFonts() {
+  // Only the weight changes: no family and no height keep the page's own.
+  const ui::Window::TextFont bold{.family = {}, .pixel_height = 0, .weight = 700};
+  const ui::Window::TextFont plain{.family = {}, .pixel_height = 0, .weight = 400};
   for (const auto& row : rows_) {
-    if (row->captionControl) row->captionControl->SetFontBold(true);
-    if (row->descriptionControl) row->descriptionControl->SetFontBold(false);
+    if (row->captionControl) row->captionControl->SetTextFont(bold);
+    if (row->descriptionControl) row->descriptionControl->SetTextFont(plain);
   }
 }
 

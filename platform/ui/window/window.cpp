@@ -246,13 +246,6 @@ int Window::GetWrappedTextHeight(std::string_view text, int width) const {
   return bounds.height();
 }
 
-void Window::SetFontBold(bool bold) {
-  if (!native_->widget) return;
-  QFont font = native_->widget->font();
-  font.setBold(bold);
-  native_->widget->setFont(font);
-}
-
 void Window::SetTextFont(const TextFont& font) {
   if (!native_->widget) return;
   QFont shown = native_->widget->font();

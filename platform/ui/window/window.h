@@ -74,9 +74,6 @@ class Window {
   // The height `text` takes word-wrapped to `width` pixels in the window's font; 0 before the
   // window exists.
   int GetWrappedTextHeight(std::string_view text, int width) const;
-  // The window's font with the weight of bold (700) or of plain text (400); nothing before the
-  // window exists.
-  void SetFontBold(bool bold);
   // The window's font: `font`'s family when the system has it (else its default family), its
   // cell height in pixels and its weight (400 normal, 700 bold). Nothing before the window
   // exists. The font the window shows now; the default one before the window exists.
