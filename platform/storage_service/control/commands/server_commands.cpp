@@ -11,6 +11,7 @@
 #include "platform/storage_service/control/commands/event_log.h"
 #include "platform/storage_service/control/commands/handler_support.h"
 #include "platform/storage_service/control/commands/handlers.h"
+#include "platform/storage_service/control/commands/machine_load.h"
 #include "platform/storage_service/control/control_settings.h"
 #include "platform/storage_service/plugin_api/pair_codec.h"
 
@@ -210,7 +211,10 @@ ControlReply ListEventActions(CommandServices& services) {
 }
 
 ControlReply ListServerInformation(CommandServices&) {
-  return ControlReply::Ok().Field("HostName", os::HostName()).Field("ServerVersion", kServiceVersion);
+  ControlReply reply = ControlReply::Ok().Field("HostName", os::HostName()).Field("ServerVersion", kServiceVersion);
+  // The machine's memory in bytes, the scale of the console's memory graph.
+  if (const auto load = ReadMachineLoad()) reply.Field("RAMTotal", std::to_string(load->memoryTotal));
+  return reply;
 }
 
 void AddServerCommands(CommandTable& table, CommandServices& services) {

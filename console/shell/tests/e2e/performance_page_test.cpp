@@ -1,0 +1,224 @@
+// The performance page in the main window over a whole storage node whose history the test
+// wrote before the node started (the node's own samples, taken at the real time, lie outside the
+// periods drawn, which end at the time of the test's manual clock): the last hour and day of the
+// server and of a target drawn, the memory size read from the node, the choice kept across a
+// restart of the window, and the saved bitmap equal to what the graph shows.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/pages/server/host_performance_page.h"
+#include "console/pages/server/performance/bitmap_file.h"
+#include "console/pages/server/performance/performance_size_text.h"
+#include "console/shell/details/console_snapin_details_view.h"
+#include "console/shell/tests/e2e/main_window_over_node.h"
+#include "console/tree/snapin_item.h"
+#include "platform/os/clock.h"
+#include "platform/storage_service/config/record_file.h"
+#include "platform/storage_service/control/commands/machine_load.h"
+#include "platform/storage_service/control/commands/performance_history.h"
+#include "platform/storage_service/node/testing/loopback_node.h"
+#include "platform/ui/images/window_capture.h"
+#include "platform/ui/testing/modal_script.h"
+#include "platform/ui/testing/screenshot.h"
+#include "platform/ui/window/messages.h"
+
+namespace {
+
+using namespace std::chrono;
+
+constexpr int64_t kGiB = 1024LL * 1024 * 1024;
+constexpr int64_t kMiB = 1024LL * 1024;
+
+std::string Content(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The number of points of each curve of a picture.
+std::vector<std::size_t> PointCounts(const std::string& markup) {
+  std::vector<std::size_t> counts;
+  const std::string open = "<Polyline.Points>";
+  for (std::size_t at = markup.find(open); at != std::string::npos; at = markup.find(open, at + 1)) {
+    const std::size_t begin = at + open.size();
+    const std::string points = markup.substr(begin, markup.find('<', begin) - begin);
+    counts.push_back(static_cast<std::size_t>(std::count(points.begin(), points.end(), ',')));
+  }
+  return counts;
+}
+
+class PerformancePageOverNode : public MainWindowOverNode {
+ protected:
+  // The end of every period drawn: long before the node's own samples.
+  static constexpr int64_t kEnd = 1'780'315'200;  // 2026-06-01 12:00:00 UTC
+
+  void SetUp() override {
+    SetFrontController(&controller_);
+    target_ = FirstStartsTarget();
+    ASSERT_FALSE(target_.empty());
+    WriteHistory();
+    MainWindowOverNode::SetUp();
+    if (HasFatalFailure()) return;
+    CLVResponse reply;
+    ASSERT_EQ(LumivaneFacade::SetSrvOptionsParam(host_, &reply, "PerformanceMonitorEnabled", "yes", 0), 0);
+    ASSERT_TRUE(controller_.RefreshAdvancedOptions(host_));
+  }
+  void TearDown() override {
+    MainWindowOverNode::TearDown();
+    SetFrontController(nullptr);
+  }
+  // The demo target of the node's first start, which makes its configuration.
+  std::string FirstStartsTarget() {
+    storage_service::StorageNode first(storage_service::testing::LoopbackNodeSettings(data_.path()));
+    std::string error;
+    if (!first.Start(&error) || !first.demo()) return {};
+    return first.demo()->target_name;
+  }
+  // A day of samples 20 seconds apart up to kEnd: the server's processor at 40 %, memory at 50 %
+  // (2 GiB in use), 100 operations a second on the server, 1.5 MiB a second read from the target.
+  void WriteHistory() const {
+    std::vector<storage_service::Record> records;
+    for (int64_t i = 0; i < 4320; ++i) {
+      const std::string time = std::to_string(kEnd - 86400 + 20 * i);
+      records.push_back({"system", "", time, "40", "50", std::to_string(2 * kGiB)});
+      records.push_back({"server", "", time, "100", std::to_string(kMiB), "0"});
+      records.push_back({"target", target_, time, "30", std::to_string(kMiB * 3 / 2), "0"});
+    }
+    std::string error;
+    ASSERT_TRUE(storage_service::WriteRecords(
+        data_.path() + "/" + storage_service::control::kPerformanceHistoryFile, "# history", records, &error))
+        << error;
+  }
+  // Runs `step` at kEnd on the manual clock; the clock is moved on afterwards so that nothing
+  // that began to wait on it meanwhile waits for ever.
+  template <class Step>
+  void AtTheEnd(Step step) {
+    {
+      os::ScopedClockOverride at(clock_);
+      step();
+    }
+    clock_.Advance(86'400'000);
+  }
+  HostPerformancePage* ShowPage() {
+    LVConsoleTreeCtrl& tree = Tree().tree_control();
+    for (int row = 0; row < tree.GetRowCount(); ++row) {
+      if (static_cast<LVConsoleTreeCtrlRecord*>(tree.GetRow(row)->record)->kind() == SnapinItem::kServer) {
+        tree.SetFocusedRow(row);
+        break;
+      }
+    }
+    const SharedPtr<IConsoleSnapInView> page = frame_->GetDetailsView()->SelectPage(HostPerformancePage::kPageId);
+    return dynamic_cast<HostPerformancePage*>(page.Get());
+  }
+  void Choose(HostPerformancePage& page, int combo, int position) {
+    page.toolBar().ComboSetCurSel(combo, position);
+    page.Send(ui::msg::kCommand, static_cast<uintptr_t>(combo | ui::cmd::kComboSelChange << 16), 0);
+  }
+  void Click(HostPerformancePage& page, int command) { page.Send(ui::msg::kCommand, static_cast<uintptr_t>(command), 0); }
+  std::vector<PerformanceLegendRow> LegendRows(HostPerformancePage& page) {
+    std::vector<PerformanceLegendRow> rows;
+    const ui::ReportRecords& records = page.view().legend().records();
+    for (int i = 0; i < records.GetCount(); ++i) {
+      const ui::ReportRecord& record = *records.GetAt(i);
+      auto text = [&record](int column) { return record.GetItem(column)->text; };
+      rows.push_back({"", text(1), text(2), text(3), text(4), text(5), text(6), text(7), text(8)});
+    }
+    return rows;
+  }
+
+  os::ManualClock clock_{os::ManualClock::kDefaultStartMilliseconds, os::UtcTime{seconds{kEnd}}};
+  std::string target_;
+};
+
+TEST_F(PerformancePageOverNode, TheServersHourAndDayAndATargetsHourAreDrawnFromTheNodesHistory) {
+  HostPerformancePage* page = nullptr;
+  AtTheEnd([&] { page = ShowPage(); });
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(page->IsVisible());
+  EXPECT_EQ(page->view().chart().endText(), std::to_string(kEnd));
+  EXPECT_EQ(PointCounts(page->view().GetMarkupText()), (std::vector<std::size_t>{181, 181}))
+      << "an hour of samples from its first second to its last, processor and memory";
+  std::vector<PerformanceLegendRow> rows = LegendRows(*page);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].measurement, "CPU Load");
+  EXPECT_EQ(rows[0].average, "40");
+  EXPECT_EQ(rows[1].latest, "2.00");
+  EXPECT_EQ(rows[1].units, "Gigabyte");
+  const auto machine = storage_service::control::ReadMachineLoad();
+  ASSERT_TRUE(machine);
+  int unit = kUnitNotChosen;
+  const std::string ramTotal = FormatPerformanceSize(static_cast<int64_t>(machine->memoryTotal), unit, true);
+  EXPECT_NE(page->view().GetMarkupText().find("Text='" + ramTotal + "' />"), std::string::npos)
+      << "the node's RAMTotal on the right: " << ramTotal;
+  EXPECT_TRUE(ui::testing::SaveScreenshot(*frame_, ui::testing::ScreenshotPath("server_pages", "performance")));
+
+  AtTheEnd([&] {
+    Choose(*page, HostPerformancePage::kCounterCombo, 3);
+    Click(*page, HostPerformancePage::kLast24HoursCommand);
+  });
+  EXPECT_EQ(PointCounts(page->view().GetMarkupText()), (std::vector<std::size_t>{180 + 2}))
+      << "4320 samples, 24 to a point, and the line's end on the zero line";
+  rows = LegendRows(*page);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].maximum, "100");
+  EXPECT_EQ(rows[0].measurement, "IOPS Load");
+
+  ASSERT_EQ(page->toolBar().ComboGetCount(HostPerformancePage::kSourceCombo), 2) << "the server and the demo target";
+  AtTheEnd([&] {
+    Click(*page, HostPerformancePage::kLastHourCommand);
+    Choose(*page, HostPerformancePage::kSourceCombo, 1);
+  });
+  EXPECT_EQ(page->toolBar().ComboGetCurSel(HostPerformancePage::kCounterCombo), 0) << "a target starts at its reads";
+  EXPECT_TRUE(page->toolBar().IsControlVisible(HostPerformancePage::kDevicesCombo));
+  rows = LegendRows(*page);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].object, target_);
+  EXPECT_EQ(rows[0].measurement, "Read Bandwidth");
+  EXPECT_EQ(rows[0].latest, "1.50");
+  EXPECT_EQ(rows[0].units, "MB per Second");
+  EXPECT_TRUE(ui::testing::SaveScreenshot(*frame_, ui::testing::ScreenshotPath("server_pages", "performance_target")));
+}
+
+TEST_F(PerformancePageOverNode, TheChoiceComesBackAfterARestartAndTheSavedBitmapIsTheGraph) {
+  HostPerformancePage* page = nullptr;
+  AtTheEnd([&] {
+    page = ShowPage();
+    ASSERT_NE(page, nullptr);
+    Choose(*page, HostPerformancePage::kSourceCombo, 1);
+    Click(*page, HostPerformancePage::kLast24HoursCommand);
+  });
+  ASSERT_NE(page, nullptr);
+  const std::string key = page->serverName();
+  ASSERT_TRUE(GetConfigurationManager().SaveConfiguration());
+  GetConfigurationManager().GetPerformanceOptions().SetHostSettings(key, false, 0, 0, 0, "", "server");
+  CloseWindow();
+  GetConfigurationManager().LoadConfiguration();
+  ASSERT_TRUE(OpenWindow());
+  AtTheEnd([&] { page = ShowPage(); });
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->toolBar().ComboGetCurSel(HostPerformancePage::kSourceCombo), 1) << "the target again";
+  EXPECT_TRUE(page->toolBar().IsControlChecked(HostPerformancePage::kLast24HoursCommand));
+  EXPECT_EQ(page->view().chart().beginText(), std::to_string(kEnd - 86400));
+
+  const std::string path = data_.path() + "/graph";
+  bool saved = false;
+  AtTheEnd([&] { saved = page->SaveGraphTo(path); });
+  ASSERT_TRUE(saved);
+  const std::string bytes = Content(path + ".bmp");
+  EXPECT_EQ(bytes, BitmapFileBytes(ui::CaptureWindow(page->view(), page->SavedPictureRect())))
+      << "the file holds what the graph shows";
+  EXPECT_GT(bytes.size(), 54u);
+
+  ui::testing::ModalScript script;
+  script.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
+  AtTheEnd([&] { saved = page->SaveGraphTo(data_.path() + "/no/such/folder/graph.BMP"); });
+  EXPECT_FALSE(saved);
+  ASSERT_EQ(script.task_dialogs_shown().size(), 1u);
+}
+
+}  // namespace
