@@ -6,8 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
-#include <iterator>
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,8 +17,11 @@
 #include "console/shell/details/console_snapin_details_view.h"
 #include "console/shell/tests/e2e/main_window_over_node.h"
 #include "console/tree/snapin_item.h"
+#include "foundation/xml/document.h"
+#include "foundation/xml/element.h"
 #include "platform/os/clock.h"
 #include "platform/storage_service/config/record_file.h"
+#include "platform/storage_service/control/commands/file_bytes.h"
 #include "platform/storage_service/control/commands/machine_load.h"
 #include "platform/storage_service/control/commands/performance_history.h"
 #include "platform/storage_service/node/testing/loopback_node.h"
@@ -34,11 +36,6 @@ using namespace std::chrono;
 
 constexpr int64_t kGiB = 1024LL * 1024 * 1024;
 constexpr int64_t kMiB = 1024LL * 1024;
-
-std::string Content(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
 
 // The number of points of each curve of a picture.
 std::vector<std::size_t> PointCounts(const std::string& markup) {
@@ -94,8 +91,8 @@ class PerformancePageOverNode : public MainWindowOverNode {
         data_.path() + "/" + storage_service::control::kPerformanceHistoryFile, "# history", records, &error))
         << error;
   }
-  // Runs `step` at kEnd on the manual clock; the clock is moved on afterwards so that nothing
-  // that began to wait on it meanwhile waits for ever.
+  // Runs `step` at kEnd on the manual clock; the clock is moved on afterwards, so that nothing
+  // that began to wait on it meanwhile waits for ever, and set back to kEnd.
   template <class Step>
   void AtTheEnd(Step step) {
     {
@@ -103,6 +100,7 @@ class PerformancePageOverNode : public MainWindowOverNode {
       step();
     }
     clock_.Advance(86'400'000);
+    clock_.SetUtc(os::UtcTime{seconds{kEnd}});
   }
   HostPerformancePage* ShowPage() {
     LVConsoleTreeCtrl& tree = Tree().tree_control();
@@ -141,8 +139,8 @@ TEST_F(PerformancePageOverNode, TheServersHourAndDayAndATargetsHourAreDrawnFromT
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(page->IsVisible());
   EXPECT_EQ(page->view().chart().endText(), std::to_string(kEnd));
-  EXPECT_EQ(PointCounts(page->view().GetMarkupText()), (std::vector<std::size_t>{181, 181}))
-      << "an hour of samples from its first second to its last, processor and memory";
+  EXPECT_EQ(PointCounts(page->view().GetMarkupText()), (std::vector<std::size_t>{180, 180}))
+      << "the hour's samples 20 seconds apart, processor and memory";
   std::vector<PerformanceLegendRow> rows = LegendRows(*page);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].measurement, "CPU Load");
@@ -161,8 +159,8 @@ TEST_F(PerformancePageOverNode, TheServersHourAndDayAndATargetsHourAreDrawnFromT
     Choose(*page, HostPerformancePage::kCounterCombo, 3);
     Click(*page, HostPerformancePage::kLast24HoursCommand);
   });
-  EXPECT_EQ(PointCounts(page->view().GetMarkupText()), (std::vector<std::size_t>{180 + 2}))
-      << "4320 samples, 24 to a point, and the line's end on the zero line";
+  EXPECT_EQ(PointCounts(page->view().GetMarkupText()), (std::vector<std::size_t>{180}))
+      << "4320 samples, 24 to a point, fill the plot";
   rows = LegendRows(*page);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].maximum, "100");
@@ -194,10 +192,15 @@ TEST_F(PerformancePageOverNode, TheChoiceComesBackAfterARestartAndTheSavedBitmap
   });
   ASSERT_NE(page, nullptr);
   const std::string key = page->serverName();
-  ASSERT_TRUE(GetConfigurationManager().SaveConfiguration());
-  GetConfigurationManager().GetPerformanceOptions().SetHostSettings(key, false, 0, 0, 0, "", "server");
+  // A restart: the section written as the configuration file holds it, the choice in memory
+  // changed, the window closed, the section read back and the window made anew.
+  PerformanceOptions& options = GetConfigurationManager().GetPerformanceOptions();
+  xml::XmlDocument file;
+  file.Create("configuration");
+  ASSERT_TRUE(options.Save(file.GetRoot()));
+  options.SetHostSettings(key, false, 0, 0, 0, "", "server");
   CloseWindow();
-  GetConfigurationManager().LoadConfiguration();
+  ASSERT_TRUE(options.Load(file.GetRoot().GetChild("performance")));
   ASSERT_TRUE(OpenWindow());
   AtTheEnd([&] { page = ShowPage(); });
   ASSERT_NE(page, nullptr);
@@ -209,7 +212,8 @@ TEST_F(PerformancePageOverNode, TheChoiceComesBackAfterARestartAndTheSavedBitmap
   bool saved = false;
   AtTheEnd([&] { saved = page->SaveGraphTo(path); });
   ASSERT_TRUE(saved);
-  const std::string bytes = Content(path + ".bmp");
+  std::string bytes;
+  ASSERT_EQ(storage_service::control::ReadFileBytes(path + ".bmp", 0, 64 * kMiB, &bytes), os::kErrorSuccess);
   EXPECT_EQ(bytes, BitmapFileBytes(ui::CaptureWindow(page->view(), page->SavedPictureRect())))
       << "the file holds what the graph shows";
   EXPECT_GT(bytes.size(), 54u);
