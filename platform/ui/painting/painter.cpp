@@ -11,6 +11,9 @@
 #include <QPen>
 #include <QString>
 
+#include <cmath>
+#include <utility>
+
 #include "platform/ui/images/native.h"
 #include "platform/ui/painting/painter_native.h"
 
@@ -23,7 +26,26 @@ QColor ColourOf(Argb argb) { return QColor::fromRgba(argb); }
 QRectF RectOf(const RectF& rect) { return QRectF(rect.x, rect.y, rect.width, rect.height); }
 
 // Qt's angles grow counter-clockwise: this layer's clockwise angles are negated.
-qreal QtAngle(float degrees) { return -static_cast<qreal>(degrees); }
+qreal QtAngle(double degrees) { return -degrees; }
+
+// Qt places an angle on an ellipse as on the circle it was squeezed from; this layer's angles
+// are those of the point's direction from the centre. `degrees` as Qt's angle on `rect`, whole
+// turns kept so that sweeps keep their length and direction.
+double ParametricAngle(const QRectF& rect, double degrees) {
+  const double turns = std::floor(degrees / 360.0);
+  const double within = degrees - 360.0 * turns;
+  const double radians = within * M_PI / 180.0;
+  double parametric = std::atan2(rect.width() * std::sin(radians), rect.height() * std::cos(radians)) * 180.0 / M_PI;
+  if (parametric < 0) parametric += 360.0;
+  return 360.0 * turns + parametric;
+}
+
+// The start and sweep of an arc of `rect` in Qt's angles.
+std::pair<qreal, qreal> QtArc(const QRectF& rect, float startDegrees, float sweepDegrees) {
+  const double start = ParametricAngle(rect, startDegrees);
+  const double end = ParametricAngle(rect, static_cast<double>(startDegrees) + sweepDegrees);
+  return {QtAngle(start), QtAngle(end - start)};
+}
 
 QFont FontOf(const FontSpec& spec) {
   QFont font;
@@ -69,16 +91,18 @@ PaintPath::~PaintPath() = default;
 
 void PaintPath::AddPie(const RectF& bounds, float startDegrees, float sweepDegrees) {
   const QRectF rect = RectOf(bounds);
+  const auto [start, sweep] = QtArc(rect, startDegrees, sweepDegrees);
   impl_->path.moveTo(rect.center());
-  impl_->path.arcTo(rect, QtAngle(startDegrees), QtAngle(sweepDegrees));
+  impl_->path.arcTo(rect, start, sweep);
   impl_->path.closeSubpath();
   impl_->open = false;
 }
 
 void PaintPath::AddArc(const RectF& bounds, float startDegrees, float sweepDegrees) {
   const QRectF rect = RectOf(bounds);
-  if (!impl_->open) impl_->path.arcMoveTo(rect, QtAngle(startDegrees));
-  impl_->path.arcTo(rect, QtAngle(startDegrees), QtAngle(sweepDegrees));
+  const auto [start, sweep] = QtArc(rect, startDegrees, sweepDegrees);
+  if (!impl_->open) impl_->path.arcMoveTo(rect, start);
+  impl_->path.arcTo(rect, start, sweep);
   impl_->open = true;
 }
 

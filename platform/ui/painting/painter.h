@@ -3,7 +3,8 @@
 // Two-dimensional drawing: paths made of pies, arcs, lines and closed figures; solid and linear
 // gradient brushes of ARGB colours; pens with width; fonts by family, size in points and style
 // bits; text measure and drawing. Angles are degrees that grow clockwise on the screen, 0
-// pointing right (y grows downwards), as pie and arc angles are given to this layer.
+// pointing right (y grows downwards), as pie and arc angles are given to this layer; on an
+// ellipse an angle names the point in that direction from the centre.
 
 #include <cstdint>
 #include <memory>
