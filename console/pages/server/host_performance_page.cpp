@@ -1,5 +1,8 @@
 #include "console/pages/server/host_performance_page.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "console/controller/console_front_controller.h"
 #include "console/dialogs/server/server_options_dialog.h"
 #include "console/model/advanced_server_options.h"

@@ -6,11 +6,13 @@
 #include <string>
 
 #include "console/controller/tests/scripted_server_test.h"
+#include "console/dialogs/server/server_options_dialog.h"
 #include "console/model/configuration_manager.h"
 #include "console/pages/controls/tests/controls_test_support.h"
 #include "console/pages/server/host_performance_page.h"
 #include "console/tree/snapins_storage.h"
 #include "platform/ui/window/messages.h"
+#include "platform/ui/wizard/property_sheet.h"
 
 namespace {
 
@@ -74,6 +76,30 @@ TEST_F(HostPerformancePageTest, AServerWithoutAConnectionHasNoPerformanceTab) {
   EXPECT_FALSE(page_.IsPageHidden());
   connection_->SetState(Connection::kNotConnected);
   EXPECT_TRUE(page_.IsPageHidden());
+}
+
+TEST_F(HostPerformancePageTest, TheNoticesLinkOpensTheServersOptionsOnTheirPerformancePage) {
+  page_.SetItem(item_, {}, false);
+  page_.OnPageActivate();
+  ASSERT_NE(page_.view().GetMarkupText().find("Tag='5'>Enable Performance Monitor</Hyperlink>"), std::string::npos)
+      << "the scripted server's monitor is off";
+  const std::size_t queries = Queries();
+  constexpr uint32_t kAct = ui::msg::kUser + 92;
+  int openedOn = -1;
+  script_.AnswerDialog([&](ui::Dialog& dialog) {
+    auto& sheet = dynamic_cast<ServerOptionsDialog&>(dialog);
+    sheet.OnMessage(kAct, [&sheet, &openedOn](uintptr_t, intptr_t) {
+      openedOn = sheet.GetActiveIndex();
+      sheet.PressButton(ui::psbtn::kOk);
+      return 0;
+    });
+    sheet.Post(kAct);
+  });
+  page_.OnInfoLink(3);
+  EXPECT_TRUE(script_.dialogs_shown().empty()) << "another tag opens nothing";
+  page_.OnInfoLink(PerformanceChart::kEnableMonitorLink);
+  EXPECT_EQ(openedOn, ServerOptionsDialog::kPerformancePage);
+  EXPECT_EQ(Queries(), queries) << "the monitor is still off: no new picture";
 }
 
 }  // namespace
