@@ -45,6 +45,21 @@ TEST_F(PainterTest, AQuarterPieIsRedAtItsMiddleAngleAndTheBackgroundElsewhere) {
   }
 }
 
+TEST_F(PainterTest, OnAnEllipseAnAngleNamesTheDirectionFromTheCentre) {
+  ui::ImagePainter painter(200, 100, kWhite);
+  ui::PaintPath pie;
+  pie.AddPie(ui::RectF{0, 0, 200, 100}, 0, 45);
+  painter.FillPath(pie, ui::Brush::Solid(kRed));
+  const ui::Image picture = painter.Finish();
+  // 40 pixels from the centre in the directions 35 and 55 degrees: inside and outside the pie.
+  auto at = [&picture](float degrees) {
+    return ui::ImagePixelArgb(picture, static_cast<int>(100 + std::cos(degrees * kPi / 180) * 40),
+                              static_cast<int>(50 + std::sin(degrees * kPi / 180) * 40));
+  };
+  EXPECT_EQ(at(35), kRed);
+  EXPECT_EQ(at(55), kWhite);
+}
+
 TEST_F(PainterTest, APathsPointTestIsOddEven) {
   ui::PaintPath ring;
   ring.AddPie(ui::RectF{0, 0, 200, 200}, 0, 360);
