@@ -291,7 +291,8 @@ void LumivanePieDiagram::Paint3D(ui::Painter& painter) {
 }
 
 bool LumivanePieDiagram::HitTest3D(float x, float y) {
-  if (frontKey_ < 0 || backKey_ < 0 || segments_.empty()) return false;
+  // The keys of the last paint; a slice removed since then leaves nothing to test until the next.
+  if (SegmentAt(frontKey_) == nullptr || SegmentAt(backKey_) == nullptr) return false;
   const ui::PointF point{x, y};
   float frontStart = projectedRotation_;
   for (int key = 0; key < frontKey_; ++key) frontStart += segments_.at(key)->projectedSweep;

@@ -232,11 +232,22 @@ TEST_F(PieDiagramTest, TheFrontAndBackSlicesAndTheFrontWallWinningTheHitTest) {
 
   pie_->RemoveAllSegments();
   pie_->AddSegment("whole", "", 1, kColours[2], "");
-  pie_->Render();
-  EXPECT_EQ(pie_->frontKey(), 0) << "a single slice is front and back";
-  EXPECT_EQ(pie_->backKey(), 0);
   pie_->SelectAt({wallX, wallY});
-  EXPECT_NE(pie_->GetSelectedSegment(), nullptr);
+  EXPECT_EQ(pie_->GetSelectedSegment(), nullptr) << "the last paint's back slice is gone: nothing to test";
+  // A single slice is front and back: drawn first and last from the right (start in [0, 90]) or
+  // from the left (start between 90 and 270), its top face last either way.
+  for (const float rotation : {0.0f, 45.0f, 180.0f, 300.0f}) {
+    pie_->SetRotation(rotation);
+    pie_->SelectAt({0, 0});  // nothing selected, so nothing highlighted
+    const ui::Image picture = pie_->Render();
+    EXPECT_EQ(pie_->frontKey(), 0) << rotation;
+    EXPECT_EQ(pie_->backKey(), 0) << rotation;
+    const uint32_t pixel = TopFaceMiddle(*pie_, picture, 0);
+    const int red = (pixel >> 16) & 0xFF, green = (pixel >> 8) & 0xFF, blue = pixel & 0xFF;
+    EXPECT_TRUE(green > red + 40 && green > blue + 40) << rotation << " the green top face: " << std::hex << pixel;
+    pie_->SelectAt({wallX, wallY});
+    EXPECT_NE(pie_->GetSelectedSegment(), nullptr) << rotation;
+  }
 }
 
 }  // namespace
