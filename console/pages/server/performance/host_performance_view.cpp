@@ -51,7 +51,6 @@ void HostPerformanceView::SetParameters(const PerformanceViewParameters& paramet
   counter_ = parameters.counter;
   objectName_ = parameters.objectName;
   isTarget_ = parameters.isTarget;
-  height_ = parameters.rectangle.bottom - parameters.rectangle.top;
   width_ = parameters.rectangle.right - parameters.rectangle.left;
   Refresh();
 }

@@ -63,7 +63,6 @@ class HostPerformanceView : public MarkupStatic, public ILocalizable {
   int64_t QueryRamTotal() const;
 
   int width_ = 0;
-  int height_ = 0;
   int period_ = 0;
   int counter_ = 0;
   std::string objectName_;
