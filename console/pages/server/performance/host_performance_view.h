@@ -51,7 +51,6 @@ class HostPerformanceView : public MarkupStatic, public ILocalizable {
 
   const PerformanceChart& chart() const { return chart_; }
   HostPerformanceLegendView& legend() { return legend_; }
-  const MarkupStatic& header() const { return header_; }
 
  protected:
   void OnSize(int width, int height) override;

@@ -63,11 +63,7 @@ class PerformanceChart {
   int pointCount() const { return pointCount_; }
   int columnWidth() const { return columnWidth_; }
   int plotWidth() const { return plotWidth_; }
-  int plotBottom() const { return plotBottom_; }
-  int64_t startTime() const { return startTime_; }
-  int64_t now() const { return now_; }
   int64_t maximum() const { return maximum_; }
-  int64_t minimum() const { return minimum_; }
   // The period's times as sent with the query: full decimal Unix seconds.
   const std::string& beginText() const { return beginText_; }
   const std::string& endText() const { return endText_; }

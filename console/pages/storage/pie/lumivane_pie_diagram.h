@@ -141,7 +141,6 @@ class LumivanePieDiagram : public ui::PaintedWindow {
   float tilt() const { return tilt_; }
   float rotation() const { return rotation_; }
   float projectedRotation() const { return projectedRotation_; }
-  float depth() const { return depth_; }
   int frontKey() const { return frontKey_; }
   int backKey() const { return backKey_; }
   // The font sizes the title and the percentage labels take now.

@@ -137,6 +137,26 @@ TEST_F(PieDiagramTest, TheLayoutOfTwoClientSizes) {
   EXPECT_EQ(pie_->GetDiagramRect(LumivanePieDiagram::Area::kPie), (ui::Rect{30, 305, 190, 465}));
 }
 
+TEST_F(PieDiagramTest, FontSizesAndTheLegendsFirstRowFollowTheRectangles) {
+  EXPECT_EQ(pie_->TitlePoints(), 20) << "a title box 400 high";
+  const struct {
+    int height;
+    int points;
+  } labels[] = {{100, 7}, {250, 10}, {500, 11}};
+  for (const auto& l : labels) {
+    pie_->SetPieRect(ui::Rect{0, 0, l.height, l.height});
+    EXPECT_EQ(pie_->LabelPoints(), l.points) << l.height;
+  }
+  pie_->SetLegendRect(ui::Rect{50, 100, 551, 601});
+  EXPECT_EQ(pie_->legendRowHeight(), 25);
+  EXPECT_EQ(pie_->legendRowGap(), 18);
+  EXPECT_EQ(pie_->LegendTop(4), 264);
+  ASSERT_TRUE(Open(600, 120));
+  EXPECT_EQ(pie_->TitlePoints(), 15) << "the title box is at least 150 high";
+  const ui::Rect pie = pie_->GetDiagramRect(LumivanePieDiagram::Area::kPie);
+  EXPECT_GE(pie.bottom - pie.top, 150) << "a short client still gives a pie 150 high";
+}
+
 // The colour at the point of the three-dimensional top face in the middle of `key`'s slice,
 // half way out.
 uint32_t TopFaceMiddle(const LumivanePieDiagram& pie, const ui::Image& picture, int key) {
