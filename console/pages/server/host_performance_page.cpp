@@ -64,9 +64,7 @@ constexpr const char* kTargetCounterKeys[] = {
 std::string PerformanceText(const char* key) { return GetLocalizationManager().GetText(key); }
 
 std::string PerformanceServerKey(const SharedPtr<SnapinItem>& item) {
-  if (item.Get() == nullptr) return {};
-  const HostID host = item->GetHostID();
-  return host.GetHostName().empty() ? host.GetIPAddress().GetValueText() : host.GetHostName();
+  return item.Get() != nullptr ? HostPerformanceView::ServerName(item->GetHostID()) : std::string();
 }
 
 bool TargetHasDevices(const Target& target) {

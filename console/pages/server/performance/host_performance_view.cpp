@@ -25,11 +25,11 @@ constexpr int kLegendHeight = 1000;
 
 std::string Escaped(const std::string& text) { return ui::markup::EscapeText(text); }
 
-std::string ServerName(const HostID& host) {
+}  // namespace
+
+std::string HostPerformanceView::ServerName(const HostID& host) {
   return host.GetHostName().empty() ? host.GetIPAddress().GetValueText() : host.GetHostName();
 }
-
-}  // namespace
 
 HostPerformanceView::HostPerformanceView() : performance_(new ServerPerformance) {}
 

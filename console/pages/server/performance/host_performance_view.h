@@ -10,6 +10,7 @@
 #include "foundation/memory/shared_ptr.h"
 #include "platform/ui/window/geometry.h"
 
+class HostID;
 class ServerPerformance;
 class SnapinItem;
 
@@ -48,6 +49,10 @@ class HostPerformanceView : public MarkupStatic, public ILocalizable {
 
   // The header, legend header and legend in the current language, then a redraw.
   void Localize() override;
+
+  // The server's name in the legend and the key of its performance options: its host name, else
+  // its address.
+  static std::string ServerName(const HostID& host);
 
   const PerformanceChart& chart() const { return chart_; }
   HostPerformanceLegendView& legend() { return legend_; }
