@@ -14,6 +14,7 @@
 #include "console/controller/tests/service_behind_peer.h"
 #include "console/controller/tests/view_recorder.h"
 #include "console/dialogs/server/interface_parameters_dialog.h"
+#include "console/dialogs/server/network_interface_dialog.h"
 #include "console/model/connection.h"
 #include "console/model/connections_storage.h"
 #include "console/model/isns_server_descriptor.h"
@@ -212,6 +213,43 @@ TEST_F(HostConfigurationPageTest, AnUnchangedBindingSendsNothingAndAChangedPortO
   }
   EXPECT_EQ(sets, (std::vector<std::string>{"srvctrl -set:InterfacePort -value:\"3300\""}));
   EXPECT_EQ(connection_->GetControlInterface()->GetPort().GetValueText(), "3300") << "read back";
+}
+
+TEST_F(HostConfigurationPageTest, AnInterfaceAddedSwitchedOffIsExcludedFirstThenListedAndModifyingNothingSendsNothing) {
+  ServiceBehindPeer service;
+  LogIn(service, false);
+  ASSERT_TRUE(controller_.RefreshNetworkInterfaces(server_));
+  ASSERT_TRUE(controller_.RefreshPorts(server_));
+  Show();
+  page_.SelectTask(Page::kNetworkTask);
+  EXPECT_EQ(page_.ShownActions(), (std::vector<unsigned>{Page::kRemoveInterface, Page::kModifyInterface,
+                                                         Page::kAddInterface}));
+  ui::testing::ModalScript script;
+  script.AnswerDialog([](ui::Dialog& dialog) {
+    dialog.SetDlgItemText(NetworkInterfaceDialog::kAddressCombo, "10.1.1.1");
+    dialog.SetDlgItemText(NetworkInterfaceDialog::kPortEdit, "3270");
+    dialog.CheckDlgButton(NetworkInterfaceDialog::kEnableBox, 0);
+    dialog.PressButton(ui::id::kOk);
+    if (dialog.result() == 0) dialog.EndDialog(ui::id::kCancel);
+  });
+  const size_t from = service.peer->Lines().size();
+  page_.ExecuteCommand(Page::kAddInterface);
+  std::vector<std::string> sets;
+  const std::vector<std::string> lines = service.peer->Lines();
+  for (size_t i = from; i < lines.size(); ++i) {
+    if (lines[i].rfind("set", 0) == 0) sets.push_back(lines[i].substr(0, lines[i].find(' ')));
+  }
+  EXPECT_EQ(sets, (std::vector<std::string>{"setnolistenports", "setlistenports"}))
+      << "excluded first, then listed";
+  EXPECT_GE(service.peer->CountLines("list -what:\"listenports\""), 1u) << "the ports read back";
+
+  // Modify with the switch as it was sends nothing.
+  ASSERT_GE(page_.network_list().GetRowCount(), 1);
+  page_.network_list().SetFocusedRow(0);
+  script.AnswerDialog([](ui::Dialog& dialog) { dialog.PressButton(ui::id::kOk); });
+  const size_t before = service.peer->Lines().size();
+  page_.ExecuteCommand(Page::kModifyInterface);
+  EXPECT_EQ(service.peer->Lines().size(), before);
 }
 
 TEST_F(HostConfigurationPageTest, TheStorageTasksActionsFollowTheSelectedDiskOrVolume) {
