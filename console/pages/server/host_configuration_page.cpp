@@ -229,16 +229,23 @@ void HostConfigurationPage::FillPanes() {
     }
     applianceTasks_.Localize();
   }
+  // The console's pane, too, grows when its title and links need more than its height.
+  const ui::Rect console = consoleTasks_.GetRect();
+  const int consoleHeight =
+      std::max(kConsoleTasksRect.Height(), consoleTasks_.MeasureContent(kTaskPaneWidth, MarkupStatic::kUnlimited).height);
+  consoleTasks_.Move(ui::Rect{console.left, console.top, console.left + kTaskPaneWidth, console.top + consoleHeight});
   const SharedPtr<Connection> connection = FindConnection();
   const bool connected = connection.Get() != nullptr && connection->GetState() == Connection::kConnected;
   eventsLoaded_ = connection.Get() != nullptr && connection->GetServerEvents().Get() != nullptr &&
                   connection->GetServerEvents()->IsLoaded();
   serverTasks_.SetActionIncluded(kEventRulesTask, eventsLoaded_);
   serverTasks_.Render();
-  // The pane keeps its height unless its title and links need more.
+  // The pane keeps its height unless its title and links need more, and stays below the
+  // console's pane however tall that grew.
   const ui::Rect server = serverTasks_.GetRect();
   const int height = std::max(kServerTasksHeight, serverTasks_.MeasureContent(kTaskPaneWidth, MarkupStatic::kUnlimited).height);
-  serverTasks_.Move(ui::Rect{server.left, server.top, server.left + kTaskPaneWidth, server.top + height});
+  const int serverTop = std::max(kServerTasksRect.top, consoleTasks_.GetRect().bottom + kPaneGap);
+  serverTasks_.Move(ui::Rect{server.left, serverTop, server.left + kTaskPaneWidth, serverTop + height});
   serverTasksVisible_ = connected;
   serverTasks_.Show(serverTasksVisible_);
   applianceTasksVisible_ = connected && connection->GetVSAServer().Get() != nullptr;

@@ -96,6 +96,8 @@ TEST_F(ServerConfigurationOverNode, AnInterfaceSwitchedOffFromItsMenuIsKeptFromL
   page->UpdateItem({});
   ASSERT_GE(RowOf(*page, *active), 0);
   EXPECT_EQ(page->network_list().GetRowType(RowOf(*page, *active)), LumivaneNetworkListCtrl::NoListenInterface);
+  frame_->Resize(1320, 720);
+  page->network_list().SetFocusedRow(RowOf(*page, *active));
   EXPECT_TRUE(ui::testing::SaveScreenshot(*frame_, ui::testing::ScreenshotPath("server_pages", "server_configuration")));
 
   // Removing it, not in the listen list, asks whether to stop listening on it.
