@@ -87,9 +87,21 @@ void HostConfigurationPage::OnContextMenuCommand(int commandId) {
   }
 }
 
+bool HostConfigurationPage::ShownSelection(bool selected, const char* captionKey, const char* textKey) {
+  if (!selected) GetNotificationManager().ShowError(CommandText(captionKey), CommandText(textKey), this);
+  return selected;
+}
+
 void HostConfigurationPage::UpdateNetworkList() { networkList_.SetServerItem(item_); }
 
 void HostConfigurationPage::UpdateISNSList() { isnsList_.Fill(Server()); }
+
+void HostConfigurationPage::SendISNSServers(ConsoleFrontController& controller,
+                                            const SharedPtr<Connection::ISNSServers>& servers) {
+  controller.SetISNSServers(Server(), servers);
+  controller.RefreshISNSServers(Server());
+  UpdateISNSList();
+}
 
 // Network interfaces.
 
@@ -111,9 +123,8 @@ void HostConfigurationPage::ModifyInterface() {
   ConsoleFrontController* controller = GetFrontController();
   if (connection.Get() == nullptr || controller == nullptr) return;
   const SharedPtr<LumivaneNetworkInterface> selected = networkList_.GetSelectedInterface();
-  if (selected->IsEmpty()) {
-    GetNotificationManager().ShowError(CommandText("IDS_DLG_EDIT_NETWORK_INTERFACE_ERR_DLG_TITLE"),
-                                       CommandText("IDS_DLG_EDIT_NETWORK_INTERFACE_ERR_MSG_NO_SELECTED_INTERFACE"), this);
+  if (!ShownSelection(!selected->IsEmpty(), "IDS_DLG_EDIT_NETWORK_INTERFACE_ERR_DLG_TITLE",
+                      "IDS_DLG_EDIT_NETWORK_INTERFACE_ERR_MSG_NO_SELECTED_INTERFACE")) {
     return;
   }
   const bool enabled = !connection->GetNetworkInterfaces()->HasNoListenPort(*selected);
@@ -132,9 +143,8 @@ void HostConfigurationPage::RemoveInterface() {
   ConsoleFrontController* controller = GetFrontController();
   if (connection.Get() == nullptr || controller == nullptr) return;
   const SharedPtr<LumivaneNetworkInterface> selected = networkList_.GetSelectedInterface();
-  if (selected->IsEmpty()) {
-    GetNotificationManager().ShowError(CommandText("IDS_DLG_EDIT_NETWORK_INTERFACE_ERR_DLG_TITLE"),
-                                       CommandText("IDS_DLG_EDIT_NETWORK_INTERFACE_ERR_MSG_NO_SELECTED_INTERFACE"), this);
+  if (!ShownSelection(!selected->IsEmpty(), "IDS_DLG_EDIT_NETWORK_INTERFACE_ERR_DLG_TITLE",
+                      "IDS_DLG_EDIT_NETWORK_INTERFACE_ERR_MSG_NO_SELECTED_INTERFACE")) {
     return;
   }
   const bool listed = connection->GetNetworkInterfaces()->HasListenPort(*selected);
@@ -170,9 +180,7 @@ void HostConfigurationPage::AddISNSServer() {
   if (dialog.DoModal() != ui::id::kOk) return;
   SharedPtr<Connection::ISNSServers> servers(new Connection::ISNSServers(*connection->GetISNSServers()));
   ::AddISNSServer(servers.Get(), dialog.GetServer());
-  controller->SetISNSServers(Server(), servers);
-  controller->RefreshISNSServers(Server());
-  UpdateISNSList();
+  SendISNSServers(*controller, servers);
 }
 
 void HostConfigurationPage::ModifyISNSServer() {
@@ -180,9 +188,8 @@ void HostConfigurationPage::ModifyISNSServer() {
   ConsoleFrontController* controller = GetFrontController();
   if (connection.Get() == nullptr || controller == nullptr) return;
   const SharedPtr<iSNSServerDescriptor> selected = isnsList_.GetSelectedServer();
-  if (selected.Get() == nullptr) {
-    GetNotificationManager().ShowError(CommandText("IDS_DLG_EDIT_ISNS_SRV_ERR_DLG_TITLE"),
-                                       CommandText("IDS_DLG_EDIT_ISNS_SRV_ERR_MSG_NO_SELECTED_SRV"), this);
+  if (!ShownSelection(selected.Get() != nullptr, "IDS_DLG_EDIT_ISNS_SRV_ERR_DLG_TITLE",
+                      "IDS_DLG_EDIT_ISNS_SRV_ERR_MSG_NO_SELECTED_SRV")) {
     return;
   }
   iSNSParametersDialog dialog(Server(), *selected, "IDS_DLG_EDIT_ISNS_SRV_MODIFY_ISNS_TITLE", this);
@@ -190,9 +197,7 @@ void HostConfigurationPage::ModifyISNSServer() {
   SharedPtr<Connection::ISNSServers> servers(new Connection::ISNSServers(*connection->GetISNSServers()));
   ::RemoveISNSServer(servers.Get(), selected);
   ::AddISNSServer(servers.Get(), dialog.GetServer());
-  controller->SetISNSServers(Server(), servers);
-  controller->RefreshISNSServers(Server());
-  UpdateISNSList();
+  SendISNSServers(*controller, servers);
 }
 
 void HostConfigurationPage::RemoveISNSServer() {
@@ -200,9 +205,8 @@ void HostConfigurationPage::RemoveISNSServer() {
   ConsoleFrontController* controller = GetFrontController();
   if (connection.Get() == nullptr || controller == nullptr) return;
   const SharedPtr<iSNSServerDescriptor> selected = isnsList_.GetSelectedServer();
-  if (selected.Get() == nullptr) {
-    GetNotificationManager().ShowError(CommandText("IDS_DLG_EDIT_ISNS_SRV_ERR_DLG_TITLE"),
-                                       CommandText("IDS_DLG_EDIT_ISNS_SRV_ERR_MSG_NO_SELECTED_SRV"), this);
+  if (!ShownSelection(selected.Get() != nullptr, "IDS_DLG_EDIT_ISNS_SRV_ERR_DLG_TITLE",
+                      "IDS_DLG_EDIT_ISNS_SRV_ERR_MSG_NO_SELECTED_SRV")) {
     return;
   }
   const std::string question =
@@ -210,9 +214,7 @@ void HostConfigurationPage::RemoveISNSServer() {
   if (!Yes(GetNotificationManager().AskYesNo("", question, this))) return;
   SharedPtr<Connection::ISNSServers> servers(new Connection::ISNSServers(*connection->GetISNSServers()));
   ::RemoveISNSServer(servers.Get(), selected);
-  controller->SetISNSServers(Server(), servers);
-  controller->RefreshISNSServers(Server());
-  UpdateISNSList();
+  SendISNSServers(*controller, servers);
 }
 
 // The server's management interface.

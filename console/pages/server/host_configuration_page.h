@@ -161,6 +161,10 @@ class HostConfigurationPage : public PlainPage<ui::ScrollView>, public IConsoleC
   void SwitchModules(bool experimental);
   void UpdateNetworkList();
   void UpdateISNSList();
+  // Sends the whole list, reads the server's back and shows it.
+  void SendISNSServers(ConsoleFrontController& controller, const SharedPtr<iSNSServers>& servers);
+  // `selected`; otherwise the error of the missing selection is shown first.
+  bool ShownSelection(bool selected, const char* captionKey, const char* textKey);
 
   // Appliance storage commands (appliance_storage_commands.cpp). A step runs behind the
   // controller's wait; false when it was not carried (the loss is reported by then).
