@@ -118,24 +118,14 @@ void HostConfigurationPage::AddInterface() {
   UpdateNetworkList();
 }
 
+// The list's own double-click dialog, after the missing selection's error.
 void HostConfigurationPage::ModifyInterface() {
-  const SharedPtr<Connection> connection = FindConnection();
-  ConsoleFrontController* controller = GetFrontController();
-  if (connection.Get() == nullptr || controller == nullptr) return;
-  const SharedPtr<LumivaneNetworkInterface> selected = networkList_.GetSelectedInterface();
-  if (!ShownSelection(!selected->IsEmpty(), "IDS_DLG_EDIT_NETWORK_INTERFACE_ERR_DLG_TITLE",
+  if (FindConnection().Get() == nullptr) return;
+  if (!ShownSelection(!networkList_.GetSelectedInterface()->IsEmpty(), "IDS_DLG_EDIT_NETWORK_INTERFACE_ERR_DLG_TITLE",
                       "IDS_DLG_EDIT_NETWORK_INTERFACE_ERR_MSG_NO_SELECTED_INTERFACE")) {
     return;
   }
-  const bool enabled = !connection->GetNetworkInterfaces()->HasNoListenPort(*selected);
-  const bool readOnly = networkList_.GetSelectedInterfaceType() == LumivaneNetworkListCtrl::ListenInterface;
-  NetworkInterfaceDialog dialog(Server(), "IDS_DLG_EDIT_NETWORK_INTERFACE_MODIFY_TITLE", selected, enabled, readOnly,
-                                this);
-  if (dialog.DoModal() != ui::id::kOk || dialog.IsInterfaceEnabled() == enabled) return;
-  controller->SetListenInterface(
-      dialog.IsInterfaceEnabled() ? ConsoleFrontController::kStopExcluding : ConsoleFrontController::kDoNotListen,
-      Server(), dialog.GetAddress(), dialog.GetPort());
-  UpdateNetworkList();
+  networkList_.OnLButtonDblClk();
 }
 
 void HostConfigurationPage::RemoveInterface() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <span>
 
 #include "console/controller/console_front_controller.h"
 #include "console/model/connection.h"
@@ -151,7 +152,7 @@ ui::markup::EventHandler HostConfigurationPage::CommandLinks() {
   };
 }
 
-bool HostConfigurationPage::CreateTaskControls() {
+void HostConfigurationPage::CreateTaskControls() {
   for (ServerConfigurationPane* pane : std::initializer_list<ServerConfigurationPane*>{
            &managementInterface_, &eventPopup_, &clientConnection_, &advancedOptions_}) {
     pane->SetLabelColumnWidth(kPropertiesLabelWidth);
@@ -185,7 +186,6 @@ bool HostConfigurationPage::CreateTaskControls() {
               {kManagementInterfaceTask, &clientConnection_}, {kApplianceStorageTask, &storages_},
               {kApplianceNetworkTask, &applianceNetwork_},    {kExpFeaturesTask, &expFeatures_}};
   for (const auto& [task, control] : taskMap_) control->Show(false);
-  return true;
 }
 
 bool HostConfigurationPage::CreateTaskPane(ConsoleTaskPane& pane, const char* titleKey, uint32_t style,
@@ -215,20 +215,15 @@ void HostConfigurationPage::UpdateItem(const SharedPtr<SnapinItem>&) { FillPanes
 
 void HostConfigurationPage::FillPanes() {
   if (!consoleTasks_.IsCreated()) return;
-  if (consoleTasks_.GetActionsCount() == 0) {
-    for (const TaskLink& link : kConsoleTasks) consoleTasks_.AddAction(link.captionKey, link.descriptionKey, link.id, link.image);
-    consoleTasks_.Localize();
-  }
-  if (serverTasks_.GetActionsCount() == 0) {
-    for (const TaskLink& link : kServerTasks) serverTasks_.AddAction(link.captionKey, link.descriptionKey, link.id, link.image);
-    serverTasks_.Localize();
-  }
-  if (applianceTasks_.GetActionsCount() == 0) {
-    for (const TaskLink& link : kApplianceTasks) {
-      applianceTasks_.AddAction(link.captionKey, link.descriptionKey, link.id, link.image);
-    }
-    applianceTasks_.Localize();
-  }
+  // A pane's links are added, and the pane translated, once.
+  const auto addLinks = [](ConsoleTaskPane& pane, std::span<const TaskLink> links) {
+    if (pane.GetActionsCount() != 0) return;
+    for (const TaskLink& link : links) pane.AddAction(link.captionKey, link.descriptionKey, link.id, link.image);
+    pane.Localize();
+  };
+  addLinks(consoleTasks_, kConsoleTasks);
+  addLinks(serverTasks_, kServerTasks);
+  addLinks(applianceTasks_, kApplianceTasks);
   // The console's pane, too, grows when its title and links need more than its height.
   const ui::Rect console = consoleTasks_.GetRect();
   const int consoleHeight =

@@ -107,6 +107,8 @@ class HostConfigurationPage : public PlainPage<ui::ScrollView>, public IConsoleC
   // commands without the header's rebuild.
   void OnContextMenuCommand(int commandId) override;
 
+  // The item last given to SetItem; empty before.
+  const SharedPtr<SnapinItem>& item() const { return item_; }
   unsigned selected_task() const { return selectedTask_; }
   // The actions the header shows now, in display order.
   std::vector<unsigned> ShownActions() const;
@@ -130,7 +132,7 @@ class HostConfigurationPage : public PlainPage<ui::ScrollView>, public IConsoleC
   void OnTimer(uintptr_t timerId) override;
 
  private:
-  bool CreateTaskControls();
+  void CreateTaskControls();
   bool CreateTaskPane(ConsoleTaskPane& pane, const char* titleKey, uint32_t style, const ui::Rect& rect, int id);
   void FillPanes();
   void RebuildHeaderActions();

@@ -16,6 +16,7 @@
 #include "console/tree/snapin_item.h"
 #include "platform/ui/app/wait_cursor.h"
 #include "platform/ui/images/icon_resources.h"
+#include "platform/ui/report/report_notifications.h"
 #include "platform/ui/window/command_update.h"
 
 namespace {
@@ -105,6 +106,12 @@ bool HostEventsListCtrl::Create(ui::Window* parent, const ui::Rect& rect) {
                               HostEventsListRecord::kInformationIcon}) {
     images_.SetIcon(icon, ui::ResourceIcons().Get(icon, 16));
   }
+  // The list has no menu; a right click only moves the selection to the row under it.
+  parent->OnNotifyRange(kControlId, kControlId, ui::rn::kRightClick, [this](ui::NotifyHeader& header) {
+    const ui::ReportHitInfo hit = HitTest(reinterpret_cast<const ui::NotifyReport&>(header).point);
+    if (hit.area == ui::ReportHitArea::kRow) SetFocusedRow(hit.row);
+    return intptr_t{0};
+  });
   return true;
 }
 

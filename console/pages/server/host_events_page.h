@@ -90,6 +90,8 @@ class HostEventsPage : public PlainPage<ui::Window>, public IConsoleContextMenuC
   void OnPreviousDay();
   void OnNextDay();
 
+  // The item last given to SetItem; empty before.
+  const SharedPtr<SnapinItem>& item() const { return item_; }
   int day_offset() const { return dayOffset_; }
   HostEventsListCtrl& list() { return list_; }
   ui::ToolBar& toolBar() { return toolBar_; }

@@ -30,15 +30,6 @@ constexpr InterfaceColumn kInterfaceColumns[] = {
 };
 constexpr int kInterfaceColumnWidth = 240;
 
-bool Holds(const LumivaneServerNetworkInterfaces& lists, int (LumivaneServerNetworkInterfaces::*count)() const,
-           SharedPtr<LumivaneNetworkInterface> (LumivaneServerNetworkInterfaces::*at)(int) const,
-           const SharedPtr<LumivaneNetworkInterface>& entry) {
-  for (int i = 0; i < (lists.*count)(); ++i) {
-    if (entry->IsSame((lists.*at)(i))) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 LumivaneNetworkListCtrl::LumivaneNetworkListCtrl() {
@@ -92,16 +83,13 @@ void LumivaneNetworkListCtrl::SetServerItem(const SharedPtr<SnapinItem>& item) {
   const SharedPtr<Connection> connection = item.Get() != nullptr ? item->GetConnection() : SharedPtr<Connection>();
   if (connection.Get() != nullptr && connection->GetState() == Connection::kConnected &&
       connection->GetNetworkInterfaces().Get() != nullptr) {
-    using Lists = LumivaneServerNetworkInterfaces;
-    const Lists& lists = *connection->GetNetworkInterfaces();
+    const LumivaneServerNetworkInterfaces& lists = *connection->GetNetworkInterfaces();
     for (int i = 0; i < lists.GetActivePortCount(); ++i) AddRow(lists.GetActivePort(i), ActiveInterface);
     for (int i = 0; i < lists.GetNoListenPortCount(); ++i) AddRow(lists.GetNoListenPort(i), NoListenInterface);
+    // A listen entry shows only when neither list above holds it.
     for (int i = 0; i < lists.GetListenPortCount(); ++i) {
       const SharedPtr<LumivaneNetworkInterface> entry = lists.GetListenPort(i);
-      if (entry.Get() == nullptr || Holds(lists, &Lists::GetActivePortCount, &Lists::GetActivePort, entry) ||
-          Holds(lists, &Lists::GetNoListenPortCount, &Lists::GetNoListenPort, entry)) {
-        continue;
-      }
+      if (entry.Get() == nullptr || lists.HasActivePort(*entry) || lists.HasNoListenPort(*entry)) continue;
       AddRow(entry, ListenInterface);
     }
   }

@@ -21,6 +21,8 @@
 #include "console/shell/console_images.h"
 #include "console/tree/snapins_storage.h"
 #include "control_client/facade/facade.h"
+#include "platform/ui/testing/modal_script.h"
+#include "platform/ui/testing/mouse.h"
 #include "platform/ui/testing/screenshot.h"
 
 namespace {
@@ -152,6 +154,12 @@ TEST_F(HostEventsPageTest, UidAndCodeSortAsTextAndADisconnectedServerHidesTheTab
   LoadAndShow();
   page_.list().SetSortOrder({ui::ReportOrderKey{1, true}});
   EXPECT_EQ(Uids(), (std::vector<std::string>{"10", "9"})) << "10 before 9 as text";
+  // A right click selects the row under it and opens no menu.
+  ui::testing::ModalScript script;
+  const ui::Rect second = page_.list().GetRowRect(1);
+  ui::testing::Click(page_.list(), {second.left + 20, (second.top + second.bottom) / 2}, ui::testing::MouseButton::kRight);
+  EXPECT_EQ(page_.list().GetSelectedRows(), std::vector<int>{1});
+  EXPECT_TRUE(script.menus_shown().empty());
   EXPECT_FALSE(page_.IsPageHidden());
   connection_->SetState(Connection::kNotConnected);
   EXPECT_TRUE(page_.IsPageHidden());
