@@ -212,6 +212,15 @@ TEST_F(HostConfigurationPageTest, AnUnchangedBindingSendsNothingAndAChangedPortO
     if (lines[i].rfind("srvctrl -set:", 0) == 0) sets.push_back(lines[i]);
   }
   EXPECT_EQ(sets, (std::vector<std::string>{"srvctrl -set:InterfacePort -value:\"3300\""}));
+
+  // The console's own auto-connect flag: twice back to where it was, nothing sent.
+  const bool autoconnect = connection_->IsAutoconnect();
+  const size_t quiet = service.peer->Lines().size();
+  page_.ExecuteCommand(Page::kToggleAutoConnect);
+  EXPECT_NE(connection_->IsAutoconnect(), autoconnect);
+  page_.ExecuteCommand(Page::kToggleAutoConnect);
+  EXPECT_EQ(connection_->IsAutoconnect(), autoconnect);
+  EXPECT_EQ(service.peer->Lines().size(), quiet);
   EXPECT_EQ(connection_->GetControlInterface()->GetPort().GetValueText(), "3300") << "read back";
 }
 
