@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "mirror_plugin/core/little_endian.h"
@@ -39,6 +40,12 @@ inline uint8_t* Data(const ssc::LUMIVANE_SCSI_COMMAND& command) {
     return nullptr;
   }
   return static_cast<uint8_t*>(command.m_DataBuffers.Buffers[0].Ptr);
+}
+
+// A text of a partner's record, ended within its field whatever the partner sent.
+inline std::string FieldText(const uint8_t* field, size_t width) {
+  const auto* text = reinterpret_cast<const char*>(field);
+  return std::string(text, strnlen(text, width));
 }
 
 inline uint32_t Length(const ssc::LUMIVANE_SCSI_COMMAND& command) {
