@@ -45,8 +45,7 @@ uint32_t CHADevice::OnScsiOp_CustomControl_KestrinMount(ssc::LUMIVANE_SCSI_COMMA
   return kPartnerResultSuccess;
 }
 
-uint32_t CHADevice::OnScsiOp_CustomControl_GetAsyncTaskStatus(
-    ssc::LUMIVANE_SCSI_COMMAND* command) {
+uint32_t CHADevice::OnScsiOp_CustomControl_GetAsyncTaskStatus(ssc::LUMIVANE_SCSI_COMMAND* command) {
   FunctionTracer trace("CHADevice::OnScsiOp_CustomControl_GetAsyncTaskStatus");
   MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
   if (PartnerNamed(receiver::SenderName(*command)) == nullptr) return kPartnerResultAccessDenied;
@@ -85,7 +84,7 @@ uint32_t CHADevice::OnScsiOp_CustomControl_GetAsyncTaskStatus(
     if (result_length != 0) {
       // A result the area cannot hold stays with the task, to be asked for with more room.
       kind = uint64_t{result_length} + kTaskStatusHeaderV2 > length ? kResultDoesNotFit
-                                                                   : kResultFollows;
+                                                                    : kResultFollows;
       PutLittleEndian(answer + kResultLength, result_length, 4);
       if (kind == kResultFollows) {
         PutLittleEndian(answer + kResultTag, task->GetResultType(), 4);

@@ -53,8 +53,7 @@ uint32_t StartCopyTask(CHADevice* device, std::unique_ptr<Task> task,
 uint32_t CHADevice::OnScsiOp_CustomControl_PopulateTokenInit(ssc::LUMIVANE_SCSI_COMMAND* command) {
   static const char kName[] = "CHADevice::OnScsiOp_CustomControl_PopulateTokenInit";
   FunctionTracer trace(kName);
-  if (const uint32_t refused =
-          CheckCopyRequest(kName, *command, populate_token_request::kHeader);
+  if (const uint32_t refused = CheckCopyRequest(kName, *command, populate_token_request::kHeader);
       refused != 0) {
     return refused;
   }

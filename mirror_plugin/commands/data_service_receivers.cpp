@@ -56,7 +56,8 @@ uint32_t CHADevice::OnScsiOp_CustomControl_ForwardClientScsi(ssc::LUMIVANE_SCSI_
     record.m_DirectionFlags = ssc::kDataOut;
   }
   record.m_DataTransferLength = data_length;
-  if (m_StorageDevice.ForwardSscCommand(&record, nullptr, nullptr) != 0) return kPartnerResultFailed;
+  if (m_StorageDevice.ForwardSscCommand(&record, nullptr, nullptr) != 0)
+    return kPartnerResultFailed;
   if (record.m_ScsiStatus != ssc::kScsiGood) {
     const uint8_t* sense = forwarded.sense();
     SscPort_BuildErrorSense(command, sense[2] & 0x0F, sense[12], sense[13]);
@@ -84,8 +85,8 @@ uint32_t CHADevice::OnScsiOp_CustomControl_CalcMD5Hash(ssc::LUMIVANE_SCSI_COMMAN
   }
   // The range is read through one bounded buffer, however many bytes it holds.
   const uint64_t bytes = uint64_t{blocks} * block_size;
-  const size_t step_bytes =
-      static_cast<size_t>(std::min<uint64_t>(bytes, uint64_t{receiver::RegionStepBlocks(block_size)} * block_size));
+  const size_t step_bytes = static_cast<size_t>(
+      std::min<uint64_t>(bytes, uint64_t{receiver::RegionStepBlocks(block_size)} * block_size));
   std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[step_bytes == 0 ? 1 : step_bytes]);
   if (!buffer) {
     LogAlways("%s: dataBuffer.allocate(%d) failed!", kName, static_cast<int>(step_bytes));
@@ -95,11 +96,10 @@ uint32_t CHADevice::OnScsiOp_CustomControl_CalcMD5Hash(ssc::LUMIVANE_SCSI_COMMAN
   uint32_t error = 0;
   uint8_t scsi_status = ssc::kScsiGood;
   uint8_t sense[ssc::kFixedSenseLength] = {};
-  const bool read = receiver::ForEachRegionStep(
-      first, blocks, block_size, [&](uint64_t lba, uint32_t count) {
-        error = m_StorageDevice.SendReadWriteSscCommand(lba, count, block_size, buffer.get(),
-                                                        count * block_size, &scsi_status, sense,
-                                                        false);
+  const bool read =
+      receiver::ForEachRegionStep(first, blocks, block_size, [&](uint64_t lba, uint32_t count) {
+        error = m_StorageDevice.SendReadWriteSscCommand(
+            lba, count, block_size, buffer.get(), count * block_size, &scsi_status, sense, false);
         return error == 0 && scsi_status == ssc::kScsiGood &&
                digest.Update(buffer.get(), size_t{count} * block_size);
       });

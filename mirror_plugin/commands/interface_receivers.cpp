@@ -78,9 +78,10 @@ uint32_t AnswerList(const char* name, ssc::LUMIVANE_SCSI_COMMAND* command,
   const uint32_t needed = static_cast<uint32_t>(list.size());
   PutLittleEndian(answer + 4, needed, 4);
   if (available < needed) {
-    LogDetail("%s: Unable to report the list of network interfaces, the data area passed to the "
-              "call is too small (%u out of the %u).",
-              name, available, needed);
+    LogDetail(
+        "%s: Unable to report the list of network interfaces, the data area passed to the "
+        "call is too small (%u out of the %u).",
+        name, available, needed);
     PutLittleEndian(answer, os::kErrorInsufficientBuffer, 4);
     return kPartnerResultSuccess;
   }

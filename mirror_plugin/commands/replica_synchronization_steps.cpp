@@ -24,9 +24,10 @@ uint32_t CHADevice::ChooseReplicaSynchronization(const char* method, bool reques
                                                  uint32_t* type, uint32_t* last_snapshot) {
   const bool snapshots = m_StorageDevice.GetFeaturesInfo().bIsSnapshotSupported != 0;
   *type = snapshots ? HA_SYNC_TYPE_FULL_SNAPSHOT : HA_SYNC_TYPE_FULL;
-  LogDetail("%s: The synchronization type was set to 'FULL', because an asynchronous replica is "
-            "involved.",
-            method);
+  LogDetail(
+      "%s: The synchronization type was set to 'FULL', because an asynchronous replica is "
+      "involved.",
+      method);
   if (!requester_is_replica && !(*last_snapshot == 0 && *type == HA_SYNC_TYPE_FULL_SNAPSHOT)) {
     return kPartnerResultSuccess;
   }
@@ -49,18 +50,20 @@ uint32_t CHADevice::PrepareReplicaAsSource(const char* method, uint32_t last_sna
   for (CHAPartnerNode* partner : m_PartnerNodes) {
     if (partner->GetNodeType() == SYNCH_MIRROR &&
         partner->GetSyncStatus() == HA_SYNC_STATUS_SYNCHRONIZED) {
-      LogAlways("%s: Unable to start a synchronization, one of the synchronous partners is still "
-                "synchronized!",
-                method);
+      LogAlways(
+          "%s: Unable to start a synchronization, one of the synchronous partners is still "
+          "synchronized!",
+          method);
       return kPartnerResultFailed;
     }
   }
   if (m_StorageDevice.GetFeaturesInfo().bIsSnapshotSupported != 0) {
     // The replication progress is the tracker's; without one there is none to clear.
     if (m_StorageDevice.Revert(last_snapshot) != 0) {
-      LogAlways("%s: Unable to start a synchronization, unable to revert the storage to the %u "
-                "snapshot!",
-                method, last_snapshot);
+      LogAlways(
+          "%s: Unable to start a synchronization, unable to revert the storage to the %u "
+          "snapshot!",
+          method, last_snapshot);
       return kPartnerResultFailed;
     }
     return kPartnerResultSuccess;
@@ -74,16 +77,17 @@ uint32_t CHADevice::PrepareReplicaAsSource(const char* method, uint32_t last_sna
 uint32_t CHADevice::PrepareReplicaRequester(const char* method, CHAPartnerNode* requester,
                                             uint32_t restart) {
   const uint32_t replicator =
-      header_ ? header_->GetNamedNode(requester->Name(), false).GetOrAddChild("replicator").GetNumber()
-              : 0;
+      header_
+          ? header_->GetNamedNode(requester->Name(), false).GetOrAddChild("replicator").GetNumber()
+          : 0;
   if (!header_ || replicator != priority_) {
-    LogAlways("%s: Unable to synchronize the \"%s\" replica. Only the replicator is able to "
-              "execute this request.",
-              method, requester->Name());
+    LogAlways(
+        "%s: Unable to synchronize the \"%s\" replica. Only the replicator is able to "
+        "execute this request.",
+        method, requester->Name());
     return kNotTheReplicator;
   }
-  const bool reset =
-      restart == 0 && m_StorageDevice.GetFeaturesInfo().bIsSnapshotSupported == 0;
+  const bool reset = restart == 0 && m_StorageDevice.GetFeaturesInfo().bIsSnapshotSupported == 0;
   if (const uint32_t prepared = EnableTracking(false, reset); prepared != 0) {
     LogAlways("%s: Unable to prepare the tracker!", method);
     return prepared;

@@ -36,11 +36,10 @@ uint32_t CHADevice::OnScsiOp_CustomControl_ResRegisterSession(ssc::LUMIVANE_SCSI
   if (reservation_engine_) {
     registered =
         reservation_engine_
-            ->registerSession(receiver::FieldText(record + kSessionTarget, kSessionNameWidth).c_str(),
-                              static_cast<uint32_t>(LittleEndian(record + kSessionId, 4)) &
-                                  kSessionIdMask,
-                              receiver::FieldText(record + kSessionInitiator, kSessionNameWidth).c_str(),
-                              false)
+            ->registerSession(
+                receiver::FieldText(record + kSessionTarget, kSessionNameWidth).c_str(),
+                static_cast<uint32_t>(LittleEndian(record + kSessionId, 4)) & kSessionIdMask,
+                receiver::FieldText(record + kSessionInitiator, kSessionNameWidth).c_str(), false)
             .get() != nullptr;
   }
   if (registered) return kPartnerResultSuccess;

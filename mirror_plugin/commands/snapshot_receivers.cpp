@@ -108,12 +108,14 @@ uint32_t CHADevice::OnScsiOp_CustomControl_CreateSnapshot(ssc::LUMIVANE_SCSI_COM
       new (std::nothrow) CAsyncTaskCreateSnapshot(LittleEndian(request + field::kTaskId, 8)));
   if (!task) return kNoMemory;
   const std::string name = receiver::FieldText(request + field::kName, field::kTextWidth);
-  const std::string description = receiver::FieldText(request + field::kDescription, field::kTextWidth);
-  uint32_t error = task->Init(this, &m_StorageDevice, request[field::kLun], method, name.c_str(),
-                              description.c_str(), RequestWord(request, field::kSyncId), RequestWord(request, field::kType),
-                              LittleEndian(request + field::kCreationTime, 8),
-                              RequestWord(request, field::kVssImplicitly), RequestWord(request, field::kVssSnapshotId),
-                              RequestWord(request, field::kVssCommit), vss_only, ignore_vss);
+  const std::string description =
+      receiver::FieldText(request + field::kDescription, field::kTextWidth);
+  uint32_t error = task->Init(
+      this, &m_StorageDevice, request[field::kLun], method, name.c_str(), description.c_str(),
+      RequestWord(request, field::kSyncId), RequestWord(request, field::kType),
+      LittleEndian(request + field::kCreationTime, 8), RequestWord(request, field::kVssImplicitly),
+      RequestWord(request, field::kVssSnapshotId), RequestWord(request, field::kVssCommit),
+      vss_only, ignore_vss);
   if (error == 0) error = receiver::RunAndKeep(this, std::move(task));
   if (error != 0) {
     SscPort_BuildErrorSense(command, ssc::kSenseMediumError, kAscMediumFormatCorrupted, 0);

@@ -365,7 +365,9 @@ TEST_F(TwoNodeMirrorTest, TheReceiversAnswerAPartnersCommands) {
   };
   const auto finished = [&](uint16_t version, uint64_t task, uint32_t area) {
     ControlOutcome answer = status(version, task, area);
-    while (answer.status == kGood && Word(answer.data, 0) == 997) answer = status(version, task, area);
+    while (answer.status == kGood && Word(answer.data, 0) == 997) {
+      answer = status(version, task, area);
+    }
     return answer;
   };
   ASSERT_EQ(SendControl(partner.get(), {COMMAND_HA_POPULATE_TOKEN_INIT, 1, 0x71},
