@@ -21,6 +21,7 @@
 #include "mirror_plugin/link/partner_command_codes.h"
 #include "mirror_plugin/link/partner_payloads.h"
 #include "mirror_plugin/link/partner_wire.h"
+#include "platform/os/crypto.h"
 #include "platform/storage_service/iscsi/conformance/suite_runner.h"
 #include "platform/storage_service/node/testing/iscsi_client.h"
 #include "tests/support/mirror_nodes/mirror_nodes.h"
@@ -668,6 +669,36 @@ TEST_F(TwoNodeMirrorTest, ARegistrationThroughOneNodeHoldsThroughTheOther) {
   ASSERT_EQ(listed->num_keys, 1);
   EXPECT_EQ(listed->keys[0], kKey);
   scsi_free_scsi_task(keys);
+}
+
+// The full-hash synchronisation's digest of a range whose count has both halves (0x0002 in CDB
+// bytes 4-5, 0x0001 in bytes 14-15): 0x00010002 blocks of a 64 MiB device, the last of them
+// written by a forwarded command first, digest equal to that of the same bytes of the image.
+TEST(TwoNodeMirrorHashTest, TheDigestCoversBothHalvesOfTheCount) {
+  MirrorNodes mirror(2);
+  std::string error;
+  ASSERT_TRUE(mirror.Start(&error)) << error;
+  ASSERT_TRUE(mirror.Create(64, &error)) << error;
+  ASSERT_TRUE(mirror.WaitLinked(std::chrono::seconds(60), &error)) << error;
+  IscsiContext partner = SessionTo(mirror, 1, MirrorNodes::TargetOf(2));
+  ASSERT_TRUE(partner);
+  constexpr uint32_t kBlocks = 0x00010002;
+  const std::vector<uint8_t> last = RandomBytes(512, 83);
+  ASSERT_EQ(SendControl(partner.get(), {COMMAND_HA_FORWARD_CLIENT_SCSI, 1, 0},
+                        ForwardedCommand(Write10(kBlocks - 1), last))
+                .status,
+            SCSI_STATUS_GOOD);
+  const ControlOutcome hash =
+      SendControl(partner.get(), {COMMAND_HA_CALC_MD5_HASH, 1, 0}, {}, 16, kBlocks);
+  ASSERT_EQ(hash.status, SCSI_STATUS_GOOD);
+  ASSERT_EQ(hash.data.size(), 16u);
+  os::Digest image(os::DigestKind::kMd5);
+  const std::vector<uint8_t> stored = ImageBytes(mirror.ImagePath(1), 0, size_t{kBlocks} * 512);
+  ASSERT_TRUE(std::equal(last.begin(), last.end(), stored.end() - 512));
+  image.Update(stored.data(), stored.size());
+  uint8_t expected[os::kMd5Size];
+  ASSERT_TRUE(image.Final(expected));
+  EXPECT_TRUE(std::equal(hash.data.begin(), hash.data.end(), expected));
 }
 
 }  // namespace
