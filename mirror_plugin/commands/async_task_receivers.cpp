@@ -21,7 +21,6 @@
 namespace duplane {
 namespace {
 
-constexpr uint32_t kNoMemory = 8;
 constexpr uint32_t kFlagSynchronizingRequester = 1;
 constexpr uint32_t kFlagAnswerLength = 12;
 // Byte 8 of a version 2 status answer: what follows of the task's result.
@@ -38,7 +37,7 @@ uint32_t CHADevice::OnScsiOp_CustomControl_KestrinMount(ssc::LUMIVANE_SCSI_COMMA
       new (std::nothrow) CAsyncTaskKestrinMount(receiver::CdbField(*command, 6, 8)));
   if (!task) {
     LogAlways("%s: new(std::nothrow) CAsyncTaskKestrinMount(..) failed!", kName);
-    return kNoMemory;
+    return receiver::kNoMemory;
   }
   // A task that cannot start is dropped; the partner's status question then finds none.
   if (task->Init(this) == 0) receiver::RunAndKeep(this, std::move(task));

@@ -21,7 +21,6 @@
 namespace duplane {
 namespace {
 
-constexpr uint32_t kNoMemory = 8;
 constexpr uint32_t kPopulateTokenExecMinimum = 4;
 constexpr uint32_t kRodTokenInfoMinimum = kSerializedCommandHeaderSize;
 constexpr char kShortLength[] = "%s: m_DataTransferLength (%d) can't less than %d!";
@@ -65,7 +64,7 @@ uint32_t CHADevice::OnScsiOp_CustomControl_PopulateTokenInit(ssc::LUMIVANE_SCSI_
                                                         CAsyncTaskPopulateTokenInit(task_id));
   if (!task) {
     LogAlways("%s: new(std::nothrow) CAsyncTaskPopulateTokenInit(..) failed!", kName);
-    return kNoMemory;
+    return receiver::kNoMemory;
   }
   if (const uint32_t error = StartCopyTask(this, std::move(task), *command); error != 0) {
     LogAlways("%s: Unable to populate token (ullRODTokenUniqueId = 0x%" PRIx64
@@ -90,7 +89,7 @@ uint32_t CHADevice::OnScsiOp_CustomControl_PopulateTokenExec(ssc::LUMIVANE_SCSI_
                                                         CAsyncTaskPopulateTokenExec(task_id));
   if (!task) {
     LogAlways("%s: new(std::nothrow) CAsyncTaskPopulateTokenExec(..) failed!", kName);
-    return kNoMemory;
+    return receiver::kNoMemory;
   }
   if (const uint32_t error = StartCopyTask(this, std::move(task), *command); error != 0) {
     LogAlways("%s: Unable to populate token (ulOperationId = 0x%x) (error code 0x%x)!", kName,
@@ -114,7 +113,7 @@ uint32_t CHADevice::OnScsiOp_CustomControl_ReceiveRodTokenInfo(
                                                           CAsyncTaskReceiveRODTokenInfo(task_id));
   if (!task) {
     LogAlways("%s: new(std::nothrow) CAsyncTaskReceiveRODTokenInfo(..) failed!", kName);
-    return kNoMemory;
+    return receiver::kNoMemory;
   }
   if (const uint32_t error = StartCopyTask(this, std::move(task), *command); error != 0) {
     LogAlways("%s: Unable to receive rod token information token, error code 0x%x!", kName, error);

@@ -17,6 +17,8 @@ namespace duplane::receiver {
 // The result of a receiver that has set the command's status and sense itself: the dispatch
 // leaves the command as it is.
 inline constexpr uint32_t kSetStatus = 1003;
+// A receiver that could not have the memory for its task (the dispatch fails the command).
+inline constexpr uint32_t kNoMemory = 8;
 
 inline std::string SenderName(const ssc::LUMIVANE_SCSI_COMMAND& command) {
   const ssc::SessionInfo* session = ssc::FindSessionEntry(command.m_SessionInfo);

@@ -30,10 +30,10 @@ namespace {
 
 // The first partner protocol version that reads a snapshot record with its last byte.
 constexpr uint32_t kFullSnapshotRecordVersion = 132;
-constexpr uint32_t kNoMemory = 8;
 // A version 1 creation request ends before the VSS-only flag.
 constexpr size_t kSnapshotRequestSizeV1 = snapshot_request::kVssOnly;
-constexpr uint8_t kAscMediumFormatCorrupted = 0x30;
+// The medium cannot take the snapshot (INCOMPATIBLE MEDIUM INSTALLED).
+constexpr uint8_t kAscIncompatibleMedium = 0x30;
 // The deletion list: task id, type, count, then the spared synchronisation ids.
 constexpr size_t kDeletionListHead = 16;
 
@@ -106,7 +106,7 @@ uint32_t CHADevice::OnScsiOp_CustomControl_CreateSnapshot(ssc::LUMIVANE_SCSI_COM
   const uint32_t ignore_vss = version >= 3 ? RequestWord(request, field::kIgnoreVss) : 0;
   std::unique_ptr<CAsyncTaskCreateSnapshot> task(
       new (std::nothrow) CAsyncTaskCreateSnapshot(LittleEndian(request + field::kTaskId, 8)));
-  if (!task) return kNoMemory;
+  if (!task) return receiver::kNoMemory;
   const std::string name = receiver::FieldText(request + field::kName, field::kTextWidth);
   const std::string description =
       receiver::FieldText(request + field::kDescription, field::kTextWidth);
@@ -118,7 +118,7 @@ uint32_t CHADevice::OnScsiOp_CustomControl_CreateSnapshot(ssc::LUMIVANE_SCSI_COM
       vss_only, ignore_vss);
   if (error == 0) error = receiver::RunAndKeep(this, std::move(task));
   if (error != 0) {
-    SscPort_BuildErrorSense(command, ssc::kSenseMediumError, kAscMediumFormatCorrupted, 0);
+    SscPort_BuildErrorSense(command, ssc::kSenseMediumError, kAscIncompatibleMedium, 0);
     return receiver::kSetStatus;
   }
   return kPartnerResultSuccess;
@@ -163,7 +163,7 @@ uint32_t CHADevice::OnScsiOp_CustomControl_DeleteSnapshotsWithExceptions(
       new (std::nothrow) CAsyncTaskDeleteSnapshotsWithExceptions(LittleEndian(request, 8)));
   if (!task) {
     LogAlways("%s: new(std::nothrow) CAsyncTaskDeleteSnapshotsWithExceptions(..) failed!", kName);
-    return kNoMemory;
+    return receiver::kNoMemory;
   }
   if (const uint32_t error = task->Init(this, &m_StorageDevice, type, kept); error != 0) {
     LogAlways("%s: Unable to remove the specified snapshots type (error code 0x%x)!", kName, error);
@@ -193,7 +193,7 @@ uint32_t CHADevice::OnScsiOp_CustomControl_DeleteSyncSnapshot(ssc::LUMIVANE_SCSI
                                                        CAsyncTaskDeleteSnapshot(task_id));
     if (!task) {
       LogAlways("%s: new(std::nothrow) CAsyncTaskDeleteSnapshot(..) failed!", kName);
-      return kNoMemory;
+      return receiver::kNoMemory;
     }
     error = task->Init(&m_StorageDevice, sync_id);
     if (error == 0) error = receiver::RunAndKeep(this, std::move(task));
