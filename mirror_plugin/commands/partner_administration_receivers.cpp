@@ -116,6 +116,26 @@ uint32_t CHADevice::OnScsiOp_CustomControl_AbandonedNotification(
   return kPartnerResultSuccess;
 }
 
+uint32_t CHADevice::OnScsiOp_CustomControl_DeleteTargetDevices(
+    ssc::LUMIVANE_SCSI_COMMAND* command) {
+  static const char kName[] = "CHADevice::OnScsiOp_CustomControl_DeleteTargetDevices";
+  FunctionTracer trace(kName);
+  if (receiver::Version(*command) != 1) return kPartnerResultVersionNotSupported;
+  if (receiver::Length(*command) != kDeleteTargetFlagsSize) return kPartnerResultBadLength;
+  const uint8_t* flags = receiver::Data(*command);
+  uint32_t value[4];
+  for (int k = 0; k < 4; ++k) value[k] = static_cast<uint32_t>(LittleEndian(flags + 4 * k, 4));
+  LogDetail("%s: bDeleteTarget = %u, bDeleteTargetsDevices = %u, bDeleteStoredDataFlag = %u, "
+            "bDeleteServiceDataFlag = %u",
+            kName, value[0], value[1], value[2], value[3]);
+  // The removal runs on a thread of its own: the partner's command does not wait for it.
+  if (const uint32_t removed = RemoveTargetAndDevices(value[0], value[1], value[2], value[3]);
+      removed != 0) {
+    LogAlways("%s: Unable to remove the target and device(s) (0x%x)!", kName, removed);
+  }
+  return kPartnerResultSuccess;
+}
+
 uint32_t CHADevice::OnScsiOp_CustomControl_ReserveRequest(ssc::LUMIVANE_SCSI_COMMAND* command) {
   FunctionTracer trace("CHADevice::OnScsiOp_CustomControl_ReserveRequest");
   if (node_type() != SYNCH_MIRROR) return kPartnerResultAccessDenied;

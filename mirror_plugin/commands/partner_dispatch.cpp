@@ -193,7 +193,16 @@ void CHADevice::OnScsiOp_CustomControl(ssc::LUMIVANE_SCSI_COMMAND* p_pSsc) {
                               0);
       break;
     default:
-      break;  // the receiver set the status itself
+      // A receiver that set the status itself keeps it. Any other result is a failure the
+      // table has no sense for (a task not allocated, a tracker not running): the command
+      // must not complete as GOOD, so it gets the failure's sense.
+      if (p_pSsc->m_RequestStatus == ssc::kRequestPending &&
+          p_pSsc->m_ScsiStatus == ssc::kScsiGood) {
+        LogAlways("%s: Unable to process the %s request (error code %u)!", kName, command_name,
+                  result);
+        SscPort_BuildErrorSense(p_pSsc, ssc::kSenseNoSense, 0, 0);
+      }
+      break;
   }
 }
 

@@ -142,4 +142,21 @@ uint32_t CHADevice::OnScsiOp_CustomControl_DistCAWControl(ssc::LUMIVANE_SCSI_COM
   return kPartnerResultSuccess;
 }
 
+uint32_t CHADevice::OnScsiOp_CustomControl_ControlClientTraffic(
+    ssc::LUMIVANE_SCSI_COMMAND* command) {
+  static const char kName[] = "CHADevice::OnScsiOp_CustomControl_ControlClientTraffic";
+  FunctionTracer trace(kName);
+  if (receiver::Version(*command) != 1) return kPartnerResultVersionNotSupported;
+  const bool suspend = receiver::CdbField(*command, 6, 1) != 0;
+  LogDetail("%s: %s client traffic.", kName, suspend ? "Suspend" : "Release");
+  // Only a synchronous node serves the clients whose writes a snapshot on all nodes holds.
+  if (node_type() != SYNCH_MIRROR) return kPartnerResultSuccess;
+  if (suspend) {
+    block_client_internal_writes();  // returns once no write is in flight
+  } else {
+    unblock_client_internal_writes();
+  }
+  return kPartnerResultSuccess;
+}
+
 }  // namespace duplane

@@ -102,6 +102,48 @@ uint32_t CHADevice::RunPartnerReceiver(uint8_t code, ssc::LUMIVANE_SCSI_COMMAND*
       return OnScsiOp_CustomControl_DistCAWControl(command);
     case COMMAND_HA_GET_SNAPSHOTS_LIST:
       return OnScsiOp_CustomControl_GetSnapshotsList(command);
+    case COMMAND_HA_PARTNER_NET_INTERFACES_REQUEST:
+      return OnScsiOp_CustomControl_PartnerNetInterfacesRequest(command);
+    case COMMAND_HA_PARTNER_NET_CONTROLINTERFACES_REQUEST:
+      return OnScsiOp_CustomControl_PartnerNetControlInterfacesRequest(command);
+    case COMMAND_HA_KESTRIN_MOUNT:
+      return OnScsiOp_CustomControl_KestrinMount(command);
+    case COMMAND_HA_CONTROL_CLIENT_TRAFFIC:
+      return OnScsiOp_CustomControl_ControlClientTraffic(command);
+    case COMMAND_HA_CREATE_SNAPSHOT:
+      return OnScsiOp_CustomControl_CreateSnapshot(command);
+    case COMMAND_HA_LAST_SYNCHRONOUS_SNAPSHOT_ID_NOTIFY:
+      return OnScsiOp_CustomControl_LastSynchronousSnapshotIdNotify(command);
+    case COMMAND_HA_DELETE_SNAPSHOTS_WITH_LIST_OF_EXCEPTIONS:
+      return OnScsiOp_CustomControl_DeleteSnapshotsWithExceptions(command);
+    case COMMAND_HA_DELETE_TARGET_DEVICES:
+      return OnScsiOp_CustomControl_DeleteTargetDevices(command);
+    case COMMAND_HA_LOG_PAGE_METADATA:
+      return OnScsiOp_CustomControl_ReplicatePage(command);
+    case COMMAND_HA_LOG_RECORD_PAYLOAD:
+      return OnScsiOp_CustomControl_ReplicatePayload(command);
+    case COMMAND_HA_LOG_PAGES_COUNT:
+      return OnScsiOp_CustomControl_PagesCount(command);
+    case COMMAND_HA_DELETE_SYNCHRONOUS_SNAPSHOT:
+      return OnScsiOp_CustomControl_DeleteSyncSnapshot(command);
+    case COMMAND_HA_GET_ASYNC_TASK_STATUS:
+      return OnScsiOp_CustomControl_GetAsyncTaskStatus(command);
+    case COMMAND_HA_GET_BOOL_FLAG_VALUE:
+      return OnScsiOp_CustomControl_GetBoolFlagValue(command);
+    case COMMAND_HA_TRACKER_MOUNT:
+      return OnScsiOp_CustomControl_TrackerMount(command);
+    case COMMAND_HA_POPULATE_TOKEN_INIT:
+      return OnScsiOp_CustomControl_PopulateTokenInit(command);
+    case COMMAND_HA_POPULATE_TOKEN_EXEC:
+      return OnScsiOp_CustomControl_PopulateTokenExec(command);
+    case COMMAND_HA_RECEIVE_ROD_TOKEN_INFO:
+      return OnScsiOp_CustomControl_ReceiveRodTokenInfo(command);
+    case COMMAND_HA_COPY_ABORT_OPERATION:
+      return OnScsiOp_CustomControl_CopyAbortOperation(command);
+    case COMMAND_HA_FORWARD_CLIENT_SCSI:
+      return OnScsiOp_CustomControl_ForwardClientScsi(command);
+    case COMMAND_HA_CALC_MD5_HASH:
+      return OnScsiOp_CustomControl_CalcMD5Hash(command);
     case COMMAND_HA_CURRENT_NODE_SHUTDOWN_NOTIFY:
       return OnScsiOp_CustomControl_ShutdownNotify(command);
     case COMMAND_HA_SYNCHRONIZATION_REQUEST:
@@ -148,15 +190,28 @@ uint32_t CHADevice::OnScsiOp_CustomControl_SynchronizationRequest(
   if (type == HA_SYNC_TYPE_SNAPSHOT || type == HA_SYNC_TYPE_FULL_SNAPSHOT) {
     LogAlways("%s: The last snapshot ID is 0x%x.", kName, last_snapshot);
   }
-  if (node_type() == ASYNCH_REPLICA || requester->GetNodeType() == ASYNCH_REPLICA) {
-    // Their synchronisation goes through the change tracker's replication.
-    LogAlways("%s: The synchronization of an asynchronous replica is not available on this node.",
-              kName);
-    return kPartnerResultVersionNotSupported;
+  uint32_t sync_type = type, last_id = last_snapshot;
+  const bool replica_requester = requester->GetNodeType() == ASYNCH_REPLICA;
+  if (node_type() == ASYNCH_REPLICA || replica_requester) {
+    if (const uint32_t chosen =
+            ChooseReplicaSynchronization(kName, replica_requester, &sync_type, &last_id);
+        chosen != 0) {
+      return chosen;
+    }
   }
-  if (get_sync_status() != HA_SYNC_STATUS_SYNCHRONIZED) {
+  if (node_type() == ASYNCH_REPLICA) {
+    if (const uint32_t prepared = PrepareReplicaAsSource(kName, last_id); prepared != 0) {
+      return prepared;
+    }
+  } else if (get_sync_status() != HA_SYNC_STATUS_SYNCHRONIZED) {
     LogAlways("%s: Unable to start a synchronization, the local node is not synchronized!", kName);
     return kPartnerResultFailed;
+  }
+  if (replica_requester) {
+    if (const uint32_t prepared = PrepareReplicaRequester(kName, requester, restart);
+        prepared != 0) {
+      return prepared;
+    }
   }
   uint64_t blocks = 0;
   uint32_t block_size = 0, physical = 0, provisioning = 0, zeros = 0;
@@ -167,7 +222,7 @@ uint32_t CHADevice::OnScsiOp_CustomControl_SynchronizationRequest(
   }
   const uint64_t first = 0, last = blocks - 1;
   const uint32_t started =
-      requester->Synchronize(type, last_snapshot, &m_StorageDevice, &m_BlocksBarrier, &first,
+      requester->Synchronize(sync_type, last_id, &m_StorageDevice, &m_BlocksBarrier, &first,
                              &last, kSyncRequestBytes / block_size, block_size, restart);
   switch (started) {
     case os::kErrorSuccess:

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "mirror_plugin/core/little_endian.h"
@@ -16,6 +17,8 @@ namespace duplane::receiver {
 // The result of a receiver that has set the command's status and sense itself: the dispatch
 // leaves the command as it is.
 inline constexpr uint32_t kSetStatus = 1003;
+// A receiver that could not have the memory for its task (the dispatch fails the command).
+inline constexpr uint32_t kNoMemory = 8;
 
 inline std::string SenderName(const ssc::LUMIVANE_SCSI_COMMAND& command) {
   const ssc::SessionInfo* session = ssc::FindSessionEntry(command.m_SessionInfo);
@@ -39,6 +42,12 @@ inline uint8_t* Data(const ssc::LUMIVANE_SCSI_COMMAND& command) {
     return nullptr;
   }
   return static_cast<uint8_t*>(command.m_DataBuffers.Buffers[0].Ptr);
+}
+
+// A text of a partner's record, ended within its field whatever the partner sent.
+inline std::string FieldText(const uint8_t* field, size_t width) {
+  const auto* text = reinterpret_cast<const char*>(field);
+  return std::string(text, strnlen(text, width));
 }
 
 inline uint32_t Length(const ssc::LUMIVANE_SCSI_COMMAND& command) {

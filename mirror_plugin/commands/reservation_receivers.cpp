@@ -24,12 +24,6 @@ constexpr size_t kSessionTarget = 0, kSessionId = 256, kSessionInitiator = 260,
                  kSessionNameWidth = 256;
 constexpr uint32_t kSessionIdMask = 0xFFFF;
 
-// A text of a partner's record, ended within its field whatever the partner sent.
-std::string FieldText(const uint8_t* field, size_t width) {
-  const auto* text = reinterpret_cast<const char*>(field);
-  return std::string(text, strnlen(text, width));
-}
-
 }  // namespace
 
 uint32_t CHADevice::OnScsiOp_CustomControl_ResRegisterSession(ssc::LUMIVANE_SCSI_COMMAND* command) {
@@ -42,11 +36,10 @@ uint32_t CHADevice::OnScsiOp_CustomControl_ResRegisterSession(ssc::LUMIVANE_SCSI
   if (reservation_engine_) {
     registered =
         reservation_engine_
-            ->registerSession(FieldText(record + kSessionTarget, kSessionNameWidth).c_str(),
-                              static_cast<uint32_t>(LittleEndian(record + kSessionId, 4)) &
-                                  kSessionIdMask,
-                              FieldText(record + kSessionInitiator, kSessionNameWidth).c_str(),
-                              false)
+            ->registerSession(
+                receiver::FieldText(record + kSessionTarget, kSessionNameWidth).c_str(),
+                static_cast<uint32_t>(LittleEndian(record + kSessionId, 4)) & kSessionIdMask,
+                receiver::FieldText(record + kSessionInitiator, kSessionNameWidth).c_str(), false)
             .get() != nullptr;
   }
   if (registered) return kPartnerResultSuccess;
@@ -65,7 +58,7 @@ uint32_t CHADevice::OnScsiOp_CustomControl_ResUnregisterSession(
   const uint8_t* record = receiver::Data(*command);
   if (reservation_engine_ &&
       reservation_engine_->cleanupSession(
-          FieldText(record + kSessionTarget, kSessionNameWidth).c_str(),
+          receiver::FieldText(record + kSessionTarget, kSessionNameWidth).c_str(),
           static_cast<uint32_t>(LittleEndian(record + kSessionId, 4)) & kSessionIdMask)) {
     return kPartnerResultSuccess;
   }
@@ -114,7 +107,7 @@ uint32_t CHADevice::OnScsiOp_CustomControl_ResRequest(ssc::LUMIVANE_SCSI_COMMAND
         replay.record().m_DataTransferLength, static_cast<uint32_t>(data_length));
   }
   reservation_engine_->processRequest(
-      FieldText(record + at::kTargetName, at::kNameWidth).c_str(),
+      receiver::FieldText(record + at::kTargetName, at::kNameWidth).c_str(),
       static_cast<uint32_t>(LittleEndian(record + at::kSessionId, 4)), &replay.record());
   return kPartnerResultSuccess;
 }

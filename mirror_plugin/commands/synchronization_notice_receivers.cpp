@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "mirror_plugin/commands/receiver_fields.h"
+#include "mirror_plugin/commands/receiver_regions.h"
 #include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/core/task_objects.h"
 #include "mirror_plugin/link/partner_node.h"
@@ -30,8 +31,6 @@ constexpr uint32_t kErrorNoSyncId = 1287;
 constexpr char kPartialName[] = "Partial snapshot";
 constexpr char kPartialDescription[] =
     "It has been created to isolate synchronized data in a separate snapshot.";
-// The clearing writes its zeros from one buffer of at most this size, whatever the region.
-constexpr uint32_t kClearBufferBytes = 1u << 20;
 constexpr uint8_t kSenseKeyMediumError = 0x03;
 constexpr uint8_t kAscClearDeviceNotReady = 0x04;
 
@@ -104,17 +103,15 @@ uint32_t CHADevice::OnScsiOp_CustomControl_Clear(ssc::LUMIVANE_SCSI_COMMAND* com
   const uint32_t blocks = static_cast<uint32_t>(LittleEndian(region + 8, 4));
   const uint32_t block_size = StorageBlockSize();
   uint64_t capacity = 0;
-  uint32_t logical = 0, physical = 0, provisioning = 0, zeros = 0;
   // The region is the partner's: one that leaves the device is refused before any write.
-  if (m_StorageDevice.GetSizeEx(&capacity, &logical, &physical, &provisioning, &zeros) != 0 ||
-      first > capacity || blocks > capacity - first) {
+  if (!receiver::RegionWithinStorage(m_StorageDevice, first, blocks, &capacity)) {
     LogAlways("%s: The region of %u blocks at %" PRIu64 " lies outside the %" PRIu64
               " blocks of the device!",
               kName, blocks, first, capacity);
     SscPort_BuildErrorSense(command, ssc::kSenseIllegalRequest, 0x21, 0);
     return receiver::kSetStatus;
   }
-  const uint32_t step_blocks = std::max<uint32_t>(1, kClearBufferBytes / block_size);
+  const uint32_t step_blocks = receiver::RegionStepBlocks(block_size);
   std::unique_ptr<uint8_t[]> zeros_buffer(
       new (std::nothrow) uint8_t[static_cast<size_t>(std::min(blocks, step_blocks)) * block_size]());
   if (blocks != 0 && zeros_buffer == nullptr) {
@@ -125,13 +122,11 @@ uint32_t CHADevice::OnScsiOp_CustomControl_Clear(ssc::LUMIVANE_SCSI_COMMAND* com
   uint32_t error = 0;
   uint8_t scsi_status = ssc::kScsiGood;
   uint8_t sense[ssc::kFixedSenseLength] = {};
-  for (uint32_t done = 0; done < blocks && error == 0 && scsi_status == ssc::kScsiGood;) {
-    const uint32_t count = std::min(blocks - done, step_blocks);
-    error = m_StorageDevice.SendReadWriteSscCommand(first + done, count, block_size,
-                                                    zeros_buffer.get(), count * block_size,
-                                                    &scsi_status, sense, true);
-    done += count;
-  }
+  receiver::ForEachRegionStep(first, blocks, block_size, [&](uint64_t lba, uint32_t count) {
+    error = m_StorageDevice.SendReadWriteSscCommand(lba, count, block_size, zeros_buffer.get(),
+                                                    count * block_size, &scsi_status, sense, true);
+    return error == 0 && scsi_status == ssc::kScsiGood;
+  });
   if (error == 0 && scsi_status == ssc::kScsiGood) return kPartnerResultSuccess;
   LogAlways("%s: EXITing with failure, unable to zero out the storage area (error: %d, SCSI "
             "status: %u)!",

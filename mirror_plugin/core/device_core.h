@@ -717,6 +717,9 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   CChangedBlockTracker* change_tracker = nullptr;
   std::atomic<uint32_t> tracker_state{0};
   CDistributedCriticalSection* distributed_section = nullptr;  // the auxiliary section 0xCCC8
+  // The copy offload's filter, which every device has: the partners' shares of a client's copy
+  // offload run on it.
+  CHADeviceSscFilterExtendedCopyODX copy_offload_filter;
   // The ranges of the writes in flight, against which the synchronisation serialises.
   CBlocksBarrier m_BlocksBarrier;
   // Taken before the header document's lock wherever both are held (lock_order.h).
@@ -853,6 +856,14 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // A partner's shutdown notice and synchronisation request (partner_receivers.cpp).
   uint32_t OnScsiOp_CustomControl_ShutdownNotify(ssc::LUMIVANE_SCSI_COMMAND* command);
   uint32_t OnScsiOp_CustomControl_SynchronizationRequest(ssc::LUMIVANE_SCSI_COMMAND* command);
+  // The synchronisation request's steps where an asynchronous replica takes part: the type
+  // and the last snapshot id chosen for it, this replica made ready to be the source, and the
+  // replica that asks checked to be this node's and its tracker prepared. 0 or the result.
+  uint32_t ChooseReplicaSynchronization(const char* method, bool requester_is_replica,
+                                        uint32_t* type, uint32_t* last_snapshot);
+  uint32_t PrepareReplicaAsSource(const char* method, uint32_t last_snapshot);
+  uint32_t PrepareReplicaRequester(const char* method, CHAPartnerNode* requester,
+                                   uint32_t restart);
   // The nodes' state (node_state_receivers.cpp).
   uint32_t OnScsiOp_CustomControl_IsDeviceReady(ssc::LUMIVANE_SCSI_COMMAND* command);
   uint32_t OnScsiOp_CustomControl_CheckBackwardConnection(ssc::LUMIVANE_SCSI_COMMAND* command);
@@ -897,6 +908,7 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   uint32_t OnScsiOp_CustomControl_ReserveRequest(ssc::LUMIVANE_SCSI_COMMAND* command);
   uint32_t OnScsiOp_CustomControl_ResizeRequest(ssc::LUMIVANE_SCSI_COMMAND* command);
   uint32_t OnScsiOp_CustomControl_GetDiskInfo(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_DeleteTargetDevices(ssc::LUMIVANE_SCSI_COMMAND* command);
   // A partner's notices about the client traffic it serves (partner_notice_receivers.cpp); the
   // region notices of codes 30 (`failed_write`) and 31 share one receiver.
   uint32_t OnScsiOp_CustomControl_ResetLunNotify(ssc::LUMIVANE_SCSI_COMMAND* command);
@@ -908,8 +920,38 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
       ssc::LUMIVANE_SCSI_COMMAND* command);
   uint32_t OnScsiOp_CustomControl_GetVssInfo(ssc::LUMIVANE_SCSI_COMMAND* command);
   uint32_t OnScsiOp_CustomControl_DistCAWControl(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_ControlClientTraffic(ssc::LUMIVANE_SCSI_COMMAND* command);
   // The snapshots (snapshot_receivers.cpp).
   uint32_t OnScsiOp_CustomControl_GetSnapshotsList(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_CreateSnapshot(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_LastSynchronousSnapshotIdNotify(
+      ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_DeleteSnapshotsWithExceptions(
+      ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_DeleteSyncSnapshot(ssc::LUMIVANE_SCSI_COMMAND* command);
+  // The node's interface lists (interface_receivers.cpp).
+  uint32_t OnScsiOp_CustomControl_PartnerNetInterfacesRequest(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_PartnerNetControlInterfacesRequest(
+      ssc::LUMIVANE_SCSI_COMMAND* command);
+  // The asynchronous tasks a partner starts and polls, and its flag question
+  // (async_task_receivers.cpp).
+  uint32_t OnScsiOp_CustomControl_KestrinMount(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_GetAsyncTaskStatus(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_GetBoolFlagValue(ssc::LUMIVANE_SCSI_COMMAND* command);
+  // A partner's share of a client's copy offload (copy_offload_receivers.cpp).
+  uint32_t OnScsiOp_CustomControl_PopulateTokenInit(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_PopulateTokenExec(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_ReceiveRodTokenInfo(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_CopyAbortOperation(ssc::LUMIVANE_SCSI_COMMAND* command);
+  // A client's command forwarded by a partner and the digest of a block range
+  // (data_service_receivers.cpp).
+  uint32_t OnScsiOp_CustomControl_ForwardClientScsi(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_CalcMD5Hash(ssc::LUMIVANE_SCSI_COMMAND* command);
+  // An asynchronous replica's log and mount point (replication_receivers.cpp).
+  uint32_t OnScsiOp_CustomControl_ReplicatePage(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_ReplicatePayload(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_PagesCount(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_TrackerMount(ssc::LUMIVANE_SCSI_COMMAND* command);
   // The reservation mirror (reservation_receivers.cpp).
   uint32_t OnScsiOp_CustomControl_ResRegisterSession(ssc::LUMIVANE_SCSI_COMMAND* command);
   uint32_t OnScsiOp_CustomControl_ResUnregisterSession(ssc::LUMIVANE_SCSI_COMMAND* command);

@@ -58,5 +58,10 @@ void CHADeviceSscFilterExtendedCopyODX::onReceiveRODTokenInfoFromPartner(
     ssc::LUMIVANE_SCSI_COMMAND* command) {
   ssc::CompleteWithSense(*command, ssc::kSenseInvalidOpcode);
 }
+uint8_t CHADeviceSscFilterExtendedCopyODX::onCopyAbortOperationFromPartner(
+    ssc::LUMIVANE_SCSI_COMMAND* command) {
+  ssc::CompleteWithSense(*command, ssc::kSenseInvalidOpcode);
+  return 1;
+}
 
 }  // namespace duplane

@@ -63,6 +63,8 @@ struct CHADeviceSscFilterExtendedCopyODX {
   virtual uint8_t onPopulateTokenExecFromPartner(ssc::LUMIVANE_SCSI_COMMAND* command,
                                                  uint32_t request_id);
   virtual void onReceiveRODTokenInfoFromPartner(ssc::LUMIVANE_SCSI_COMMAND* command);
+  // The abort of the copy operation that `command`'s CDB names; its 8-bit result.
+  virtual uint8_t onCopyAbortOperationFromPartner(ssc::LUMIVANE_SCSI_COMMAND* command);
 };
 
 }  // namespace duplane

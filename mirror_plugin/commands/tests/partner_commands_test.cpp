@@ -185,7 +185,8 @@ TEST_F(PartnerDispatch, ReceiverResultsBecomeStatusAndSense) {
        "version  number(0x2) is invalid. The local node has a 0x87 version."},
       {1627, ssc::kScsiCheckCondition, {0, 0, 0}, "Handler failed during execution!"},
       {777, ssc::kScsiBusy, {0, 0, 0}, nullptr},  // the receiver's own status stays
-      {31, ssc::kScsiGood, {0, 0, 0}, nullptr},
+      // A result without sense of its own, left without a status, is a failure all the same.
+      {31, ssc::kScsiCheckCondition, {0, 0, 0}, "Unable to process the"},
   };
   PartnerDevice device;
   SessionList session(kPartner, "");

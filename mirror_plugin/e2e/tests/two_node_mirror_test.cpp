@@ -21,6 +21,7 @@
 #include "mirror_plugin/link/partner_command_codes.h"
 #include "mirror_plugin/link/partner_payloads.h"
 #include "mirror_plugin/link/partner_wire.h"
+#include "platform/os/crypto.h"
 #include "platform/storage_service/iscsi/conformance/suite_runner.h"
 #include "platform/storage_service/node/testing/iscsi_client.h"
 #include "tests/support/mirror_nodes/mirror_nodes.h"
@@ -38,11 +39,17 @@ struct ControlOutcome {
   std::vector<uint8_t> data;
 };
 
-// Sends the partner control command `control` with `out` as its data, or asking for `in` bytes.
+// Sends the partner control command `control` with `out` as its data, or asking for `in` bytes;
+// `hash_blocks` goes where the hash request carries its count (CDB bytes 4-5 and 14-15).
 ControlOutcome SendControl(iscsi_context* context, const PartnerControlCdb& control,
-                           const std::vector<uint8_t>& out, uint32_t in = 0) {
+                           const std::vector<uint8_t>& out, uint32_t in = 0,
+                           uint32_t hash_blocks = 0) {
   uint8_t cdb[16];
   EncodePartnerControlCdb(control, cdb);
+  cdb[4] = static_cast<uint8_t>(hash_blocks);
+  cdb[5] = static_cast<uint8_t>(hash_blocks >> 8);
+  cdb[14] = static_cast<uint8_t>(hash_blocks >> 16);
+  cdb[15] = static_cast<uint8_t>(hash_blocks >> 24);
   const int direction = !out.empty() ? SCSI_XFER_WRITE : in != 0 ? SCSI_XFER_READ : SCSI_XFER_NONE;
   scsi_task* task = scsi_create_task(16, cdb, direction,
                                      static_cast<int>(!out.empty() ? out.size() : in));
@@ -63,6 +70,40 @@ uint32_t Word(const std::vector<uint8_t>& data, size_t offset) {
   if (data.size() < offset + 4) return 0xFFFFFFFF;
   return static_cast<uint32_t>(data[offset]) | static_cast<uint32_t>(data[offset + 1]) << 8 |
          static_cast<uint32_t>(data[offset + 2]) << 16 | static_cast<uint32_t>(data[offset + 3]) << 24;
+}
+
+void PutWord(std::vector<uint8_t>* data, size_t offset, uint64_t value, int bytes) {
+  for (int k = 0; k < bytes; ++k) (*data)[offset + k] = static_cast<uint8_t>(value >> (8 * k));
+}
+
+// A partner's POPULATE TOKEN to replay: the token id, the client's command (no data) and a data
+// length of 0.
+std::vector<uint8_t> PopulateTokenRequest(uint64_t token_id) {
+  std::vector<uint8_t> request(56, 0);
+  PutWord(&request, 0, token_id, 8);
+  PutWord(&request, 8, 132, 2);      // the record's length
+  request[8 + 10] = 16;              // the CDB's length
+  request[8 + 28] = 0x83;            // POPULATE TOKEN
+  request[8 + 29] = 0x10;
+  return request;
+}
+
+// A client's data-out command that a partner passes on: LUN 0, the CDB and `data`;
+// `claimed` (when not 0) is the data length the record claims instead of the data's.
+std::vector<uint8_t> ForwardedCommand(const std::vector<uint8_t>& cdb,
+                                      const std::vector<uint8_t>& data, uint32_t claimed = 0) {
+  std::vector<uint8_t> request(22 + data.size(), 0);
+  request[1] = static_cast<uint8_t>(cdb.size());
+  for (size_t k = 0; k < cdb.size() && k < 16; ++k) request[2 + k] = cdb[k];
+  PutWord(&request, 18, claimed != 0 ? claimed : data.size(), 4);
+  for (size_t k = 0; k < data.size(); ++k) request[22 + k] = data[k];
+  return request;
+}
+
+// WRITE(10) of one 512-byte block at `lba`.
+std::vector<uint8_t> Write10(uint32_t lba) {
+  return {0x2A, 0, static_cast<uint8_t>(lba >> 24), static_cast<uint8_t>(lba >> 16),
+          static_cast<uint8_t>(lba >> 8), static_cast<uint8_t>(lba), 0, 0, 1, 0};
 }
 
 class TwoNodeMirrorTest : public ::testing::Test {
@@ -131,6 +172,7 @@ TEST_F(TwoNodeMirrorTest, TheReceiversAnswerAPartnersCommands) {
     uint8_t sense_key;
     uint8_t asc;
     std::vector<std::pair<size_t, uint32_t>> words;  // (offset, value) of the answer
+    uint32_t hash_blocks = 0;
   };
   const std::vector<uint8_t> none;
   const Case cases[] = {
@@ -193,9 +235,94 @@ TEST_F(TwoNodeMirrorTest, TheReceiversAnswerAPartnersCommands) {
       {"synchronisation type full", {COMMAND_HA_CHECK_SYNC_TYPE_AVAILABLE, 1, 1}, none, 4, kGood,
        0, 0, {}},
       {"a code without a receiver", {33, 1, 0}, none, 0, kGood, 0, 0, {}},
+      {"interfaces v1 into 7 bytes", {COMMAND_HA_PARTNER_NET_INTERFACES_REQUEST, 1, 0}, none, 7,
+       kCheck, kIllegal, 0x21, {}},
+      {"interfaces v4", {COMMAND_HA_PARTNER_NET_INTERFACES_REQUEST, 4, 0}, none, 8, kCheck,
+       kAborted, 0xA1, {}},
+      {"control interfaces v2", {COMMAND_HA_PARTNER_NET_CONTROLINTERFACES_REQUEST, 2, 0}, none, 8,
+       kCheck, kAborted, 0xA1, {}},
+      {"client traffic held", {COMMAND_HA_CONTROL_CLIENT_TRAFFIC, 1, 1}, none, 0, kGood, 0, 0, {}},
+      {"client traffic released", {COMMAND_HA_CONTROL_CLIENT_TRAFFIC, 1, 0}, none, 0, kGood, 0, 0,
+       {}},
+      {"snapshot v1 of 557 bytes", {COMMAND_HA_CREATE_SNAPSHOT, 1, 0},
+       std::vector<uint8_t>(557, 0), 0, kGood, 0, 0, {}},
+      {"snapshot v2 of 569 bytes", {COMMAND_HA_CREATE_SNAPSHOT, 2, 0},
+       std::vector<uint8_t>(569, 0), 0, kCheck, kIllegal, 0x21, {}},
+      {"snapshot v4", {COMMAND_HA_CREATE_SNAPSHOT, 4, 0}, std::vector<uint8_t>(569, 0), 0, kCheck,
+       kAborted, 0xA1, {}},
+      {"last synchronous snapshot", {COMMAND_HA_LAST_SYNCHRONOUS_SNAPSHOT_ID_NOTIFY, 1, 7}, none,
+       0, kGood, 0, 0, {}},
+      {"deletion sparing none", {COMMAND_HA_DELETE_SNAPSHOTS_WITH_LIST_OF_EXCEPTIONS, 1, 0},
+       EncodeExceptionList(0x51, {}), 0, kGood, 0, 0, {}},
+      {"deletion claiming three spared ids with one",
+       {COMMAND_HA_DELETE_SNAPSHOTS_WITH_LIST_OF_EXCEPTIONS, 1, 0},
+       [] {
+         std::vector<uint8_t> list = EncodeExceptionList(0x52, {9});
+         list[12] = 3;
+         return list;
+       }(),
+       0, kCheck, kIllegal, 0x21, {}},
+      {"target removal flags of 15 bytes", {COMMAND_HA_DELETE_TARGET_DEVICES, 1, 0},
+       std::vector<uint8_t>(15, 0), 0, kCheck, kIllegal, 0x21, {}},
+      {"replication page without a tracker", {COMMAND_HA_LOG_PAGE_METADATA, 1, 0},
+       std::vector<uint8_t>(64, 0), 0, kCheck, 0, 0, {}},
+      {"pages count without a tracker", {COMMAND_HA_LOG_PAGES_COUNT, 1, 0}, none, 8, kCheck, 0, 0,
+       {}},
+      {"synchronous snapshot deletion of 11 bytes", {COMMAND_HA_DELETE_SYNCHRONOUS_SNAPSHOT, 1, 0},
+       std::vector<uint8_t>(11, 0), 0, kCheck, kIllegal, 0x21, {}},
+      {"unknown flag", {COMMAND_HA_GET_BOOL_FLAG_VALUE, 1, 2}, none, 12, kGood, 0, 0,
+       {{0, 0}, {4, 0}, {8, 1168}}},
+      {"flag into 11 bytes", {COMMAND_HA_GET_BOOL_FLAG_VALUE, 9, 1}, none, 11, kCheck, kIllegal,
+       0x21, {}},
+      {"tracker mount on a synchronous node", {COMMAND_HA_TRACKER_MOUNT, 1, 0},
+       EncodeMountRequest(0), 0, kCheck, kAborted, 0xA1, {}},
+      {"status of no task", {COMMAND_HA_GET_ASYNC_TASK_STATUS, 1, 0x77}, none, 8, kGood, 0, 0,
+       {{0, 1627}, {4, 1168}}},
+      {"status v2 into 16 bytes", {COMMAND_HA_GET_ASYNC_TASK_STATUS, 2, 0x77}, none, 16, kCheck,
+       kIllegal, 0x21, {}},
+      {"populate token of 55 bytes", {COMMAND_HA_POPULATE_TOKEN_INIT, 1, 0x61},
+       std::vector<uint8_t>(55, 0), 0, kCheck, kIllegal, 0x21, {}},
+      {"populate token execution of 3 bytes", {COMMAND_HA_POPULATE_TOKEN_EXEC, 1, 0x62},
+       std::vector<uint8_t>(3, 0), 0, kCheck, kIllegal, 0x21, {}},
+      {"token information of 43 bytes", {COMMAND_HA_RECEIVE_ROD_TOKEN_INFO, 1, 0x63},
+       std::vector<uint8_t>(43, 0), 0, kCheck, kIllegal, 0x21, {}},
+      {"copy abort into 19 bytes", {COMMAND_HA_COPY_ABORT_OPERATION, 1, 5}, none, 19, kCheck,
+       kIllegal, 0x21, {}},
+      // The device has no copy offload of its own: the abort's command ends with CHECK
+      // CONDITION, INVALID COMMAND OPERATION CODE, carried in the answer.
+      {"copy abort", {COMMAND_HA_COPY_ABORT_OPERATION, 1, 5}, none, 20, kGood, 0, 0,
+       {{0, 0x00700201}, {4, 0x05}, {12, 0x00200000}}},
+      {"forwarded write", {COMMAND_HA_FORWARD_CLIENT_SCSI, 1, 0},
+       ForwardedCommand(Write10(100), std::vector<uint8_t>(512, 0x5A)), 0, kGood, 0, 0, {}},
+      {"forwarded write beyond the device passes its sense on",
+       {COMMAND_HA_FORWARD_CLIENT_SCSI, 1, 0},
+       ForwardedCommand(Write10(0xFFFFFF00), std::vector<uint8_t>(512, 0)), 0, kCheck, kIllegal,
+       0x21, {}},
+      {"forwarded data claiming more than came", {COMMAND_HA_FORWARD_CLIENT_SCSI, 1, 0},
+       ForwardedCommand(Write10(100), std::vector<uint8_t>(512, 0), 513), 0, kCheck, kIllegal,
+       0x21, {}},
+      {"forwarded CDB of 17 bytes", {COMMAND_HA_FORWARD_CLIENT_SCSI, 1, 0},
+       [] {
+         std::vector<uint8_t> request = ForwardedCommand(Write10(100), {});
+         request[1] = 17;
+         return request;
+       }(),
+       0, kCheck, kIllegal, 0x26, {}},
+      {"forwarded command of 21 bytes", {COMMAND_HA_FORWARD_CLIENT_SCSI, 1, 0},
+       std::vector<uint8_t>(21, 0), 0, kCheck, kIllegal, 0x21, {}},
+      // Blocks 64 to 71 were cleared above: the digest of 4096 zero bytes.
+      {"hash of the cleared region", {COMMAND_HA_CALC_MD5_HASH, 1, 64}, none, 16, kGood, 0, 0,
+       {{0, 0x670b0f62}, {12, 0x10715b74}}, 8},
+      {"hash of 0x0002 blocks", {COMMAND_HA_CALC_MD5_HASH, 1, 0}, none, 16, kGood, 0, 0, {},
+       0x00000002},
+      // With the high half the count is 65,538 blocks, twice the device's 32,768.
+      {"hash of 0x00010002 blocks", {COMMAND_HA_CALC_MD5_HASH, 1, 0}, none, 16, kCheck, kIllegal,
+       0x26, {}, 0x00010002},
+      {"hash into 17 bytes", {COMMAND_HA_CALC_MD5_HASH, 1, 64}, none, 17, kCheck, kIllegal, 0x21,
+       {}, 8},
   };
   for (const Case& c : cases) {
-    const ControlOutcome outcome = SendControl(partner.get(), c.cdb, c.out, c.in);
+    const ControlOutcome outcome = SendControl(partner.get(), c.cdb, c.out, c.in, c.hash_blocks);
     EXPECT_EQ(outcome.status, c.status) << c.what;
     if (c.status == kCheck) {
       EXPECT_EQ(outcome.sense_key, c.sense_key) << c.what;
@@ -205,6 +332,75 @@ TEST_F(TwoNodeMirrorTest, TheReceiversAnswerAPartnersCommands) {
       EXPECT_EQ(Word(outcome.data, offset), value) << c.what << " at " << offset;
     }
   }
+  // A partner's populate-token phase runs as a task whose 20 bytes of result wait for the
+  // partner's status question: a 30-byte area is too small and keeps the task, 37 bytes take
+  // the result and the task goes.
+  const auto status = [&](uint16_t version, uint64_t task, uint32_t area) {
+    return SendControl(partner.get(), {COMMAND_HA_GET_ASYNC_TASK_STATUS, version, task}, none,
+                       area);
+  };
+  const auto finished = [&](uint16_t version, uint64_t task, uint32_t area) {
+    ControlOutcome answer = status(version, task, area);
+    while (answer.status == kGood && Word(answer.data, 0) == 997) {
+      answer = status(version, task, area);
+    }
+    return answer;
+  };
+  ASSERT_EQ(SendControl(partner.get(), {COMMAND_HA_POPULATE_TOKEN_INIT, 1, 0x71},
+                        PopulateTokenRequest(0xABC))
+                .status,
+            kGood);
+  ControlOutcome answer = finished(2, 0x71, 30);
+  ASSERT_EQ(answer.status, kGood);
+  EXPECT_EQ(Word(answer.data, 0), 0u);
+  EXPECT_EQ(answer.data[8], 2);
+  EXPECT_EQ(Word(answer.data, 13), 20u);
+  answer = status(2, 0x71, 37);
+  ASSERT_EQ(answer.data.size(), 37u);
+  EXPECT_EQ(answer.data[8], 1);
+  EXPECT_EQ(Word(answer.data, 9), 1u);
+  EXPECT_EQ(Word(answer.data, 13), 20u);
+  // The result: the filter's result, CHECK CONDITION and INVALID COMMAND OPERATION CODE.
+  EXPECT_EQ(answer.data[17 + 1], SCSI_STATUS_CHECK_CONDITION);
+  EXPECT_EQ(answer.data[17 + 2 + 2], kIllegal);
+  EXPECT_EQ(answer.data[17 + 2 + 12], 0x20);
+  EXPECT_EQ(Word(status(2, 0x71, 37).data, 4), 1168u);
+  // Version 1 answers a finished task's status and error once.
+  ASSERT_EQ(SendControl(partner.get(), {COMMAND_HA_POPULATE_TOKEN_INIT, 1, 0x72},
+                        PopulateTokenRequest(0xABD))
+                .status,
+            kGood);
+  answer = finished(1, 0x72, 8);
+  EXPECT_EQ(Word(answer.data, 0), 0u);
+  EXPECT_EQ(Word(answer.data, 4), 0u);
+  answer = status(1, 0x72, 8);
+  EXPECT_EQ(Word(answer.data, 0), 1627u);
+  EXPECT_EQ(Word(answer.data, 4), 1168u);
+
+  // The interface lists: 8 bytes give the needed length; version 1 is 4 bytes an interface
+  // without a host name, version 2 the host name and 20 bytes, version 3 the host name and 37.
+  const auto needed = [&](uint8_t code, uint16_t version) {
+    const ControlOutcome head = SendControl(partner.get(), {code, version, 0}, none, 8);
+    EXPECT_EQ(Word(head.data, 0), 122u) << int{code} << " v" << version;
+    return Word(head.data, 4);
+  };
+  const uint32_t v1 = needed(COMMAND_HA_PARTNER_NET_INTERFACES_REQUEST, 1);
+  const uint32_t v3 = needed(COMMAND_HA_PARTNER_NET_INTERFACES_REQUEST, 3);
+  const ControlOutcome list = SendControl(
+      partner.get(), {COMMAND_HA_PARTNER_NET_INTERFACES_REQUEST, 3, 0}, none, 8 + v3);
+  ASSERT_EQ(Word(list.data, 0), 0u);
+  const size_t host = std::string(reinterpret_cast<const char*>(list.data.data() + 8)).size() + 1;
+  ASSERT_GT(v1, 0u);
+  EXPECT_EQ(v1 % 4, 0u);
+  EXPECT_EQ(v3, host + 37 * (v1 / 4));
+  EXPECT_EQ(needed(COMMAND_HA_PARTNER_NET_INTERFACES_REQUEST, 2), host + 20 * (v1 / 4));
+  // The control interfaces: the host name, then the control port, then the addresses.
+  const uint32_t control = needed(COMMAND_HA_PARTNER_NET_CONTROLINTERFACES_REQUEST, 1);
+  const ControlOutcome controls = SendControl(
+      partner.get(), {COMMAND_HA_PARTNER_NET_CONTROLINTERFACES_REQUEST, 1, 0}, none, 8 + control);
+  ASSERT_EQ(Word(controls.data, 0), 0u);
+  EXPECT_EQ(Word(controls.data, 8 + host), mirror_.nodes().node(1).control_port);
+
   // A session in no partner's name does not even log in while node 1 serves no clients.
   EXPECT_FALSE(SessionTo(mirror_, 1, "iqn.2026-12.local.lumivane:stranger"));
 }
@@ -405,6 +601,36 @@ TEST_F(TwoNodeMirrorTest, ARegistrationThroughOneNodeHoldsThroughTheOther) {
   ASSERT_EQ(listed->num_keys, 1);
   EXPECT_EQ(listed->keys[0], kKey);
   scsi_free_scsi_task(keys);
+}
+
+// The full-hash synchronisation's digest of a range whose count has both halves (0x0002 in CDB
+// bytes 4-5, 0x0001 in bytes 14-15): 0x00010002 blocks of a 64 MiB device, the last of them
+// written by a forwarded command first, digest equal to that of the same bytes of the image.
+TEST(TwoNodeMirrorHashTest, TheDigestCoversBothHalvesOfTheCount) {
+  MirrorNodes mirror(2);
+  std::string error;
+  ASSERT_TRUE(mirror.Start(&error)) << error;
+  ASSERT_TRUE(mirror.Create(64, &error)) << error;
+  ASSERT_TRUE(mirror.WaitLinked(std::chrono::seconds(60), &error)) << error;
+  IscsiContext partner = SessionTo(mirror, 1, MirrorNodes::TargetOf(2));
+  ASSERT_TRUE(partner);
+  constexpr uint32_t kBlocks = 0x00010002;
+  const std::vector<uint8_t> last = RandomBytes(512, 83);
+  ASSERT_EQ(SendControl(partner.get(), {COMMAND_HA_FORWARD_CLIENT_SCSI, 1, 0},
+                        ForwardedCommand(Write10(kBlocks - 1), last))
+                .status,
+            SCSI_STATUS_GOOD);
+  const ControlOutcome hash =
+      SendControl(partner.get(), {COMMAND_HA_CALC_MD5_HASH, 1, 0}, {}, 16, kBlocks);
+  ASSERT_EQ(hash.status, SCSI_STATUS_GOOD);
+  ASSERT_EQ(hash.data.size(), 16u);
+  os::Digest image(os::DigestKind::kMd5);
+  const std::vector<uint8_t> stored = ImageBytes(mirror.ImagePath(1), 0, size_t{kBlocks} * 512);
+  ASSERT_TRUE(std::equal(last.begin(), last.end(), stored.end() - 512));
+  image.Update(stored.data(), stored.size());
+  uint8_t expected[os::kMd5Size];
+  ASSERT_TRUE(image.Final(expected));
+  EXPECT_TRUE(std::equal(hash.data.begin(), hash.data.end(), expected));
 }
 
 }  // namespace

@@ -1,0 +1,116 @@
+// The receivers that work on this node's data for a partner: a client's data-out command that
+// the partner passes on (such as UNMAP) executed on the storage, and the digest of a block range
+// with which a full-hash synchronisation compares the nodes. Every count and length the partner
+// sends is checked against its data and the device before anything is read or written.
+#include <algorithm>
+#include <cinttypes>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "mirror_plugin/commands/receiver_fields.h"
+#include "mirror_plugin/commands/receiver_regions.h"
+#include "mirror_plugin/core/device_core.h"
+#include "mirror_plugin/link/partner_payloads.h"
+#include "mirror_plugin/link/partner_wire.h"
+#include "mirror_plugin/runtime/function_tracer.h"
+#include "mirror_plugin/runtime/internal_scsi_command.h"
+#include "mirror_plugin/runtime/scsi_sense.h"
+#include "mirror_plugin/runtime/service_log.h"
+#include "platform/os/crypto.h"
+#include "platform/storage_service/plugin_api/command_status.h"
+
+namespace duplane {
+
+uint32_t CHADevice::OnScsiOp_CustomControl_ForwardClientScsi(ssc::LUMIVANE_SCSI_COMMAND* command) {
+  static const char kName[] = "CHADevice::OnScsiOp_CustomControl_ForwardClientScsi";
+  FunctionTracer trace(kName);
+  namespace field = forwarded_command;
+  if (receiver::Version(*command) != 1) return kPartnerResultVersionNotSupported;
+  const uint32_t length = receiver::Length(*command);
+  if (length < field::kHeader) {
+    LogAlways("%s: m_DataTransferLength (%d) can't less than %d!", kName, static_cast<int>(length),
+              static_cast<int>(field::kHeader));
+    return kPartnerResultBadLength;
+  }
+  const uint8_t* request = receiver::Data(*command);
+  const uint8_t cdb_length = request[field::kCdbLength];
+  const uint32_t data_length = static_cast<uint32_t>(LittleEndian(request + field::kDataLength, 4));
+  // The partner's lengths must lie within what it sent.
+  if (cdb_length > kMaxCdbLength) return kPartnerResultInvalidParameter;
+  if (uint64_t{data_length} + field::kHeader > length) return kPartnerResultBadLength;
+  CInternalScsiCommand forwarded;
+  ssc::LUMIVANE_SCSI_COMMAND& record = forwarded.record();
+  record.m_Function = ssc::kFunctionExecute;
+  record.m_Lun = request[field::kLun];
+  record.CdbLength = cdb_length;
+  std::memcpy(record.m_Cdb, request + field::kCdb, cdb_length);
+  forwarded.UseOwnSenseArea();
+  if (data_length != 0) {
+    if (!forwarded.AttachDataBuffer(data_length)) {
+      LogAlways("%s: Unable to allocate a data memory buffer to execute the request.", kName);
+      return kPartnerResultFailed;
+    }
+    std::memcpy(forwarded.buffer().used(), request + field::kHeader, data_length);
+    record.m_DirectionFlags = ssc::kDataOut;
+  }
+  record.m_DataTransferLength = data_length;
+  if (m_StorageDevice.ForwardSscCommand(&record, nullptr, nullptr) != 0)
+    return kPartnerResultFailed;
+  if (record.m_ScsiStatus != ssc::kScsiGood) {
+    const uint8_t* sense = forwarded.sense();
+    SscPort_BuildErrorSense(command, sense[2] & 0x0F, sense[12], sense[13]);
+    return receiver::kSetStatus;
+  }
+  return kPartnerResultSuccess;
+}
+
+uint32_t CHADevice::OnScsiOp_CustomControl_CalcMD5Hash(ssc::LUMIVANE_SCSI_COMMAND* command) {
+  static const char kName[] = "CHADevice::OnScsiOp_CustomControl_CalcMD5Hash";
+  FunctionTracer trace(kName);
+  if (receiver::Version(*command) != 1) return kPartnerResultVersionNotSupported;
+  if (receiver::Length(*command) != os::kMd5Size) return kPartnerResultBadLength;
+  const uint64_t first = receiver::CdbField(*command, 6, 8);
+  // The count's low half is in CDB bytes 4 and 5, its high half in bytes 14 and 15.
+  const uint32_t blocks = static_cast<uint32_t>(LittleEndian(command->m_Cdb + 4, 2) |
+                                                LittleEndian(command->m_Cdb + 14, 2) << 16);
+  const uint32_t block_size = StorageBlockSize();
+  uint64_t capacity = 0;
+  if (!receiver::RegionWithinStorage(m_StorageDevice, first, blocks, &capacity)) {
+    LogAlways("%s: The range of %u blocks at %" PRIu64 " lies outside the %" PRIu64
+              " blocks of the device!",
+              kName, blocks, first, capacity);
+    return kPartnerResultInvalidParameter;
+  }
+  // The range is read through one bounded buffer, however many bytes it holds.
+  const uint64_t bytes = uint64_t{blocks} * block_size;
+  const size_t step_bytes = static_cast<size_t>(
+      std::min<uint64_t>(bytes, uint64_t{receiver::RegionStepBlocks(block_size)} * block_size));
+  std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[step_bytes == 0 ? 1 : step_bytes]);
+  if (!buffer) {
+    LogAlways("%s: dataBuffer.allocate(%d) failed!", kName, static_cast<int>(step_bytes));
+    return kPartnerResultFailed;
+  }
+  os::Digest digest(os::DigestKind::kMd5);
+  uint32_t error = 0;
+  uint8_t scsi_status = ssc::kScsiGood;
+  uint8_t sense[ssc::kFixedSenseLength] = {};
+  const bool read =
+      receiver::ForEachRegionStep(first, blocks, block_size, [&](uint64_t lba, uint32_t count) {
+        error = m_StorageDevice.SendReadWriteSscCommand(
+            lba, count, block_size, buffer.get(), count * block_size, &scsi_status, sense, false);
+        return error == 0 && scsi_status == ssc::kScsiGood &&
+               digest.Update(buffer.get(), size_t{count} * block_size);
+      });
+  uint8_t* answer = receiver::Data(*command);
+  std::memset(answer, 0, os::kMd5Size);
+  if (!read || !digest.Final(answer)) {
+    LogAlways("%s: EXITing with failure, unable to read data,(error: %d, SCSI status: %u)!", kName,
+              static_cast<int>(error), static_cast<uint32_t>(scsi_status));
+    return kPartnerResultFailed;
+  }
+  return kPartnerResultSuccess;
+}
+
+}  // namespace duplane
