@@ -58,6 +58,9 @@ class HostPerformancePage : public PlainPage<ui::Window> {
   std::string GetPageTitle() const override { return caption_; }
   ui::Size GetMinimumSize() const override { return {690, 600}; }
   bool IsPageHidden() const override;
+
+  // The item last given to SetItem; empty before.
+  const SharedPtr<SnapinItem>& item() const { return item_; }
   int GetPageId() const override { return kPageId; }
 
   // The caption, the tool bar and the lists in the current language, then the graph.
