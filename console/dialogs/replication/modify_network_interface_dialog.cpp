@@ -5,6 +5,7 @@
 #include "console/services/notifications/notification_manager.h"
 #include "foundation/network/address_text.h"
 #include "foundation/text/number_text.h"
+#include "platform/ui/controls/ip_address.h"
 
 namespace {
 
@@ -38,7 +39,9 @@ bool ModifyNetworkInterfaceDialog::Refuse(const char* messageKey) {
 }
 
 bool ModifyNetworkInterfaceDialog::Validate() {
-  const std::string addressText = GetDlgItemText(kAddress);
+  // The address control reads a blank address as 0.0.0.0: a blank one is not set.
+  const auto* field = GetControl<ui::IpAddress>(kAddress);
+  const std::string addressText = field != nullptr && field->IsBlank() ? std::string() : GetDlgItemText(kAddress);
   if (addressText.empty() || IsLoopbackAddress(addressText)) {
     return Refuse("IDS_MSG_ERR_NETWORK_INTERFACE_IPADDRESS_NOT_SET");
   }

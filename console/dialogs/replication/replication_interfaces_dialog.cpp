@@ -94,7 +94,7 @@ std::string ReplicationInterfacesDialog::BuildMarkup(const std::vector<PartnerNo
       markup += FormatText("<Grid Margin='0,5,0,0' Tag='%s' Name='channel%d' Width='%i' HorizontalAlignment='left' >",
                            address.c_str(), row++, pageWidth_ - 50);
       markup += kColumns;
-      markup += Cell(0, FormatText("<TextBlock FontSize='14'><Image Margin='0, 0, 5, -2' Source='%u'></Image>",
+      markup += Cell(0, FormatText("<TextBlock FontSize='14'><Image Margin='0, 0, 5, -2' Width='16' Height='16' Source='%u'></Image>",
                                    ParseBool(channel.priority, false) ? kInterfaceIcon : kInterfaceOffIcon) +
                             address + "</TextBlock>");
       markup += Cell(1, "<TextBlock FontSize='14'>" + Escaped(channel.port) + "</TextBlock>");
@@ -102,7 +102,7 @@ std::string ReplicationInterfacesDialog::BuildMarkup(const std::vector<PartnerNo
                             Escaped(PageText(channel.type == PartnerChannel::kSync ? "IDS_HA_INTERFACE_TYPE_SYNCH"
                                                                               : "IDS_HA_INTERFACE_TYPE_HEARTBEAT")) +
                             "</TextBlock>");
-      markup += Cell(3, FormatText("<TextBlock FontSize='14'><Image Margin='0, 0, 5, -2' Source='%u'></Image>", kRemoveIcon) +
+      markup += Cell(3, FormatText("<TextBlock FontSize='14'><Image Margin='0, 0, 5, -2' Width='16' Height='16' Source='%u'></Image>", kRemoveIcon) +
                             "<Hyperlink Foreground='#0045AA' Tag='" + Escaped(InterfaceLinkTag(channel.address, partner.targetName)) +
                             "'>" + Escaped(PageText("IDS_CONSOLE_PAGE_HOST_CFG_REMOVE_NETWORK_INTERFACE")) + "</Hyperlink></TextBlock>");
       markup += "</Grid>";

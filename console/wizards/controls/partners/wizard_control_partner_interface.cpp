@@ -158,13 +158,13 @@ std::string WizardControlPartnerInterface::BuildMarkup(const std::vector<Partner
                            "MouseLeftButtonDown='OnMouseLButtonClick'>",
                            address.c_str(), name.c_str(), rowWidth);
       markup += kColumns;
-      markup += Cell(0, FormatText("<TextBlock FontSize='14'><Image Margin='0, 0, 5, -2' Source='res://#%i'></Image>",
+      markup += Cell(0, FormatText("<TextBlock FontSize='14'><Image Margin='0, 0, 5, -2' Width='16' Height='16' Source='res://#%i'></Image>",
                                    ParseBool(channel.priority, false) ? kInterfaceIcon : kInterfaceOffIcon) +
                             address + "</TextBlock>");
       markup += Cell(1, "<TextBlock FontSize='14'>" + Escaped(channel.port) + "</TextBlock>");
       markup += Cell(2, std::string("<TextBlock FontSize='14'>") +
                             (channel.type == PartnerChannel::kSync ? "Sync" : "Hearbeat") + "</TextBlock>");
-      markup += Cell(3, FormatText("<TextBlock FontSize='14'><Image Margin='0, 0, 5, -2' Source='res://#%i'></Image>", kRemoveIcon) +
+      markup += Cell(3, FormatText("<TextBlock FontSize='14'><Image Margin='0, 0, 5, -2' Width='16' Height='16' Source='res://#%i'></Image>", kRemoveIcon) +
                             "<Hyperlink Tag='" + Escaped(InterfaceLinkTag(channel.address, partner.targetName)) +
                             "'>Remove</Hyperlink></TextBlock>");
       markup += "</Grid>";
