@@ -18,8 +18,6 @@
 #include "foundation/values/text_compare.h"
 #include "foundation/xml/element.h"
 #include "platform/ui/controls/control_style.h"
-#include "platform/ui/controls/static_text.h"
-#include "platform/ui/markup/text_metrics.h"
 
 namespace {
 
@@ -43,7 +41,7 @@ WizardControlInterfaceList::WizardControlInterfaceList()
       ownInterfaceValues_(new std::map<std::string, std::string>()) {}
 
 WizardControlInterfaceList::WizardControlInterfaceList(const WizardControlInterfaceList& other)
-    : WizardPageControl(other),
+    : PartnerPageControl(other),
       hosts_(other.hosts_),
       interfaces_(other.interfaces_),
       columnItems_(other.columnItems_),
@@ -128,27 +126,16 @@ std::vector<CInterfacesListReportRecord*> WizardControlInterfaceList::Rows() con
 bool WizardControlInterfaceList::PlaceOnPage(ControlRenderContext* context) {
   if (IsRendered() || context == nullptr || context->GetParent() == nullptr) return true;
   WizardPageControl::PlaceOnPage(context);
-  const WizardPageControlPosition& position = GetPosition();
-  const int width = position.width != -2 ? position.width : context->GetAvailableWidth();
-  const int height = position.height != -1 ? position.height : LayoutMetric(*context, WizardMetric::kListHeight);
-  const int left = context->x();
-  int top = context->y();
+  const ui::Rect box = BoxAtCursor(*context, LayoutMetric(*context, WizardMetric::kListHeight));
+  const int width = box.Width(), height = box.Height(), left = box.left;
   auto report = std::make_unique<CInterfacesListReportControl>();
   const int id = AllocateRoutedWindowId(*this, kListBaseId, kLastListId, report.get());
   if (id == WizardPageTemplate::kNoIdLeft) {
     SetRendered();
     return true;
   }
-  int captionHeight = 0;
-  if (!GetCaption().empty()) {
-    captionHeight = ui::markup::MeasureText(GetCaption(), ui::markup::FontSpec(), width).height;
-    auto caption = std::make_unique<ui::StaticText>();
-    const int captionId = GetPage() != nullptr ? GetPage()->AllocateCaptionId(id, caption.get()) : 0;
-    caption->Create(context->GetParent(), captionId, GetCaption(), ui::Rect::FromSize(left, top, width, captionHeight), 0);
-    SetCaptionWindow(std::move(caption), captionId);
-    captionHeight += LayoutMetric(*context, WizardMetric::kSmallVerticalGap);
-    top += captionHeight;
-  }
+  const int captionHeight = PlaceCaption(*context, id, left, box.top, width);
+  const int top = box.top + captionHeight;
   report->Create(context->GetParent(), id, "", ui::Rect::FromSize(left, top, width, height),
                  ui::cs::kTabStop | ui::cs::kBorder);
   const WizardExecutionContext* execution = GetExecutionContext();
@@ -177,7 +164,7 @@ bool WizardControlInterfaceList::PlaceOnPage(ControlRenderContext* context) {
   report->AddColumn(type);
   report->SetGroupOrder({{Record::kHostItem, true}});
   SetControlWindow(std::move(report), id);
-  AdvancePastControl(*context, position, width, captionHeight + height);
+  AdvancePastControl(*context, GetPosition(), width, captionHeight + height);
   SetRendered();
   return true;
 }

@@ -8,7 +8,7 @@
 
 #include "console/model/network_interface_address.h"
 #include "console/wizards/controls/partners/interfaces_list_nodes.h"
-#include "console/wizards/controls/wizard_page_control.h"
+#include "console/wizards/controls/partners/partner_page_control.h"
 #include "console/wizards/operations/wizard_page_operation.h"
 #include "foundation/memory/shared_ptr.h"
 #include "foundation/values/ziz_text.h"
@@ -30,7 +30,7 @@ struct OperationRemoteHostParameters;
 // Clones share the description's hosts, interfaces, columns and parameter maps; the node list,
 // channel list and windows are each clone's own. User-interface thread; the server requests of
 // a refresh block it.
-class WizardControlInterfaceList : public WizardPageControl, public IWizardControlCustomEvent {
+class WizardControlInterfaceList : public PartnerPageControl, public IWizardControlCustomEvent {
  public:
   static constexpr uint16_t kListBaseId = 3000;
   static constexpr int kLastListId = 3010;

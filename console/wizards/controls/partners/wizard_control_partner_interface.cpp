@@ -16,11 +16,9 @@
 #include "foundation/values/text_compare.h"
 #include "foundation/xml/element.h"
 #include "platform/ui/controls/control_style.h"
-#include "platform/ui/controls/static_text.h"
 #include "platform/ui/markup/context.h"
 #include "platform/ui/markup/element.h"
 #include "platform/ui/markup/escape.h"
-#include "platform/ui/markup/text_metrics.h"
 
 namespace {
 
@@ -99,16 +97,8 @@ bool WizardControlPartnerInterface::PlaceOnPage(ControlRenderContext* context) {
     SetRendered();
     return true;
   }
-  int captionHeight = 0;
-  if (!GetCaption().empty()) {
-    captionHeight = ui::markup::MeasureText(GetCaption(), ui::markup::FontSpec(), width).height;
-    auto caption = std::make_unique<ui::StaticText>();
-    const int captionId = GetPage() != nullptr ? GetPage()->AllocateCaptionId(id, caption.get()) : 0;
-    caption->Create(context->GetParent(), captionId, GetCaption(), ui::Rect::FromSize(left, top, width, captionHeight), 0);
-    SetCaptionWindow(std::move(caption), captionId);
-  }
-  const int gap = LayoutMetric(*context, WizardMetric::kSmallVerticalGap);
-  top += captionHeight + gap;
+  const int captionHeight = PlaceCaption(*context, id, left, top, width);
+  top += captionHeight;
   markup->Create(context->GetParent(), id, ui::Rect::FromSize(left, top, width, height));
   markup->context().AddHandler(ui::markup::MarkupEvent::kHyperlinkClick,
                                [this](ui::markup::Element& sender, ui::markup::EventArgs& args) {
@@ -126,7 +116,9 @@ bool WizardControlPartnerInterface::PlaceOnPage(ControlRenderContext* context) {
     OnRowClick(sender.tag());
   });
   SetControlWindow(std::move(markup), id);
-  AdvancePastControl(*context, position, width, captionHeight + gap + height);
+  // The cursor moves past the caption's gap also without a caption.
+  const int captionRoom = captionHeight > 0 ? captionHeight : LayoutMetric(*context, WizardMetric::kSmallVerticalGap);
+  AdvancePastControl(*context, position, width, captionRoom + height);
   SetRendered();
   return true;
 }

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "console/dialogs/replication/partner_interface_links.h"
-#include "console/wizards/controls/wizard_page_control.h"
+#include "console/wizards/controls/partners/partner_page_control.h"
 #include "foundation/values/ziz_text.h"
 
 class MarkupStatic;
@@ -20,7 +20,7 @@ class Element;
 // shows the server's description) and the control reads the device again. It has no value.
 // Server texts are escaped in the markup; its element names are generated. Clones start with
 // no channels and no selection. User-interface thread; the server requests block it.
-class WizardControlPartnerInterface : public WizardPageControl {
+class WizardControlPartnerInterface : public PartnerPageControl {
  public:
   static constexpr uint16_t kMarkupBaseId = 4090;
   static constexpr int kLastMarkupId = 4099;
@@ -60,7 +60,7 @@ class WizardControlPartnerInterface : public WizardPageControl {
 
  protected:
   WizardControlPartnerInterface(const WizardControlPartnerInterface& other)
-      : WizardPageControl(other), markupWidth_(other.markupWidth_) {}
+      : PartnerPageControl(other), markupWidth_(other.markupWidth_) {}
 
  private:
   void OnRowClick(const std::string& address);

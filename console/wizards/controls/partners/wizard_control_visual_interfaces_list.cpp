@@ -9,8 +9,6 @@
 #include "console/wizards/controls/wizard_control_windows.h"
 #include "console/wizards/pages/wizard_page_template.h"
 #include "foundation/xml/element.h"
-#include "platform/ui/controls/static_text.h"
-#include "platform/ui/markup/text_metrics.h"
 
 bool WizardControlVisualInterfacesList::Load(const xml::XmlElement& element) {
   return element.IsValid() && WizardPageControl::Load(element);
@@ -28,30 +26,17 @@ CInterfacesDrawControl* WizardControlVisualInterfacesList::GetDrawing() const {
 bool WizardControlVisualInterfacesList::PlaceOnPage(ControlRenderContext* context) {
   if (IsRendered() || context == nullptr || context->GetParent() == nullptr) return true;
   WizardPageControl::PlaceOnPage(context);
-  const WizardPageControlPosition& position = GetPosition();
-  const int width = position.width != -2 ? position.width : context->GetAvailableWidth();
-  const int height = position.height != -1 ? position.height : LayoutMetric(*context, WizardMetric::kListHeight);
-  const int left = context->x();
-  int top = context->y();
+  const ui::Rect box = BoxAtCursor(*context, LayoutMetric(*context, WizardMetric::kListHeight));
   auto drawing = std::make_unique<CInterfacesDrawControl>();
   const int id = AllocateRoutedWindowId(*this, kDrawingBaseId, kLastDrawingId, drawing.get());
   if (id == WizardPageTemplate::kNoIdLeft) {
     SetRendered();
     return true;
   }
-  int captionHeight = 0;
-  if (!GetCaption().empty()) {
-    captionHeight = ui::markup::MeasureText(GetCaption(), ui::markup::FontSpec(), width).height;
-    auto caption = std::make_unique<ui::StaticText>();
-    const int captionId = GetPage() != nullptr ? GetPage()->AllocateCaptionId(id, caption.get()) : 0;
-    caption->Create(context->GetParent(), captionId, GetCaption(), ui::Rect::FromSize(left, top, width, captionHeight), 0);
-    SetCaptionWindow(std::move(caption), captionId);
-    captionHeight += LayoutMetric(*context, WizardMetric::kSmallVerticalGap);
-    top += captionHeight;
-  }
-  drawing->Create(context->GetParent(), id, ui::Rect::FromSize(left, top, width, height));
+  const int captionHeight = PlaceCaption(*context, id, box.left, box.top, box.Width());
+  drawing->Create(context->GetParent(), id, ui::Rect::FromSize(box.left, box.top + captionHeight, box.Width(), box.Height()));
   SetControlWindow(std::move(drawing), id);
-  AdvancePastControl(*context, position, width, captionHeight + height);
+  AdvancePastControl(*context, GetPosition(), box.Width(), captionHeight + box.Height());
   SetRendered();
   return true;
 }

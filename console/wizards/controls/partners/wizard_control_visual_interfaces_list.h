@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "console/wizards/controls/wizard_page_control.h"
+#include "console/wizards/controls/partners/partner_page_control.h"
 #include "console/wizards/operations/wizard_page_operation.h"
 #include "foundation/values/ziz_text.h"
 
@@ -13,7 +13,7 @@ class CInterfacesDrawControl;
 // is evaluated it writes the node-type maps as the interfaces list does. It offers no choice;
 // its value is "success". Clones share the description; the window is each placed clone's own.
 // User-interface thread.
-class WizardControlVisualInterfacesList : public WizardPageControl, public IWizardControlCustomEvent {
+class WizardControlVisualInterfacesList : public PartnerPageControl, public IWizardControlCustomEvent {
  public:
   static constexpr uint16_t kDrawingBaseId = 3000;
   static constexpr int kLastDrawingId = 3010;
@@ -43,7 +43,7 @@ class WizardControlVisualInterfacesList : public WizardPageControl, public IWiza
   CInterfacesDrawControl* GetDrawing() const;
 
  protected:
-  WizardControlVisualInterfacesList(const WizardControlVisualInterfacesList& other) : WizardPageControl(other) {}
+  WizardControlVisualInterfacesList(const WizardControlVisualInterfacesList& other) : PartnerPageControl(other) {}
 
  private:
   ZIZText value_;
