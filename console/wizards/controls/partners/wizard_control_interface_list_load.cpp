@@ -66,16 +66,15 @@ void WizardControlInterfaceList::LoadDeviceNodes() {
       !reply.IsSucceeded()) {
     return;
   }
-  reply.LoadXml();
   for (size_t node = 0;; ++node) {
-    if (reply.GetElement(NodeField("TargetName", node)).IsValid() == false) break;
+    if (!reply.GetElement(NodeField("TargetName", node)).IsValid()) break;
     if (!reply.GetElement(NodeField("HostName", node)).IsValid()) continue;
     const char* lists[] = {"NetInterfaces", "NetMasks", "NetSpeeds", "NetPorts"};
     std::vector<std::string> values[4];
     bool complete = true;
     for (int k = 0; k < 4; ++k) {
       if (!reply.GetElement(NodeField(lists[k], node)).IsValid()) complete = false;
-      SplitString(reply.GetParamValue(NodeField(lists[k], node)), values[k], ";");
+      SplitString(reply.GetParam(NodeField(lists[k], node)), values[k], ";");
     }
     if (!complete || values[1].size() != values[0].size() || values[2].size() != values[0].size() ||
         values[3].size() != values[0].size()) {
@@ -86,9 +85,8 @@ void WizardControlInterfaceList::LoadDeviceNodes() {
       if (values[0][k].empty()) continue;
       found[values[0][k]] = NetworkInterfaceAddress{values[0][k], values[1][k], values[3][k], LeadingSpeed(values[2][k])};
     }
-    (*interfaces_)[nodes_.Find(reply.GetParamValue(NodeField("HostName", node))).host] = found;
+    (*interfaces_)[nodes_.Find(reply.GetParam(NodeField("HostName", node))).host] = found;
   }
-  reply.Unload();
 }
 
 void WizardControlInterfaceList::LoadOwnServer() {

@@ -5,7 +5,6 @@
 // parameters its value writes.
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -231,7 +230,6 @@ TEST_F(InterfacesListsFromPartners, TheDevicesPartnerIsReachedByOneTimeCredentia
   device->SetParameter("DeviceId", kDevice);
   Context().SetDevice(device, false);
   sheet->Run([&] {
-    for (const std::string& line : peer.Lines()) std::cerr << "LINE " << line << "\n";
     EXPECT_EQ(peer.CountLines(control + "GetOneTimeAuthToPartner:\"iqn.t2\""), 1u);
     EXPECT_EQ(peer.CountLines("list -what:\"interfaces\""), 0u) << "the server's own interfaces came with the device's nodes";
     ASSERT_EQ(Report().records().GetCount(), 4u);
@@ -240,7 +238,6 @@ TEST_F(InterfacesListsFromPartners, TheDevicesPartnerIsReachedByOneTimeCredentia
     EXPECT_TRUE(RowOf("10.9.0.3").IsGreyed()) << "no other host is in its network";
     EXPECT_FALSE(RowOf(node2).IsGreyed());
     EXPECT_EQ(RowOf(node2).GetText(Record::kHostItem), node2);
-
     Click(node1, kSync);
     EXPECT_TRUE(Checked(node2, kSync));
     EXPECT_TRUE(Checked(node3, kSync));
