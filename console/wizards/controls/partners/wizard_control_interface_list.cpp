@@ -143,8 +143,8 @@ bool WizardControlInterfaceList::PlaceOnPage(ControlRenderContext* context) {
   ui::ReportColumn host;
   host.item_index = Record::kHostItem;
   host.caption = "Host Name";
+  // One pixel wide but shown: the rows' groups by host span the row from the first column.
   host.width = kHiddenColumnWidth;
-  host.visible = false;
   report->AddColumn(host);
   for (size_t i = 0; i < columnItems_->size(); ++i) {
     ColumnItem& item = (*columnItems_)[i];

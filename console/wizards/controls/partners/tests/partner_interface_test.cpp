@@ -152,9 +152,12 @@ TEST_F(InterfacesListsPartnerControl, TwoPartnersChannelsAreShownSelectedAddedAn
 
     // Cancel sends nothing and still rebuilds; a refusal shows the server's description.
     const size_t sent = Changes();
+    const std::string readDevice = std::string("control ") + kDevice + " -GetDeviceInfo";
+    const size_t reads = peer_.CountLines(readDevice);
     AnswerAdd(nullptr, false);
     ClickLink(Markup(), "1001$tgtA");
     EXPECT_EQ(Changes(), sent);
+    EXPECT_EQ(peer_.CountLines(readDevice), reads + 1) << "the markup is rebuilt from the server";
     channels.RefuseChanges();
     ClickRow("10.0.3.2");
     script_.AnswerDialog([](ui::Dialog&) {});

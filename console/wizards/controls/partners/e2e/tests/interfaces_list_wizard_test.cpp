@@ -40,8 +40,10 @@ std::string InterfacesPage(const std::string& more = "") {
     <hosts><host><hostName valueFrom="NewHost"/><port valueFrom="NewPort"/>
         <authenticationType valueFrom="NewAuth"/><userName valueFrom="NewUser"/><password valueFrom="NewPassword"/></host>
       <host><hostName valueFrom="NoHost"/><port valueFrom="NoPort"/></host></hosts>
-    <listColumnItems><itemColumn>IP Address</itemColumn><itemColumn>Network</itemColumn>
-      <itemColumn>Synchronization</itemColumn><itemColumn>Heartbeat</itemColumn><itemColumn>Asynchronous</itemColumn></listColumnItems>
+    <listColumnItems><itemColumn>IDS_DLG_EDIT_NETWORK_INTERFACE_COLUMN_IP_ADDRESS</itemColumn>
+      <itemColumn>IDS_HOST_CFG_PAGE_VSA_NETWORK_INTERFACES_LIST_COLUMN_NETWORK</itemColumn>
+      <itemColumn>IDS_HA_INTERFACE_TYPE_SYNCH</itemColumn><itemColumn>IDS_HA_INTERFACE_TYPE_HEARTBEAT</itemColumn>
+      <itemColumn>IDS_HA_DEVICE_NODE_TYPE_ASYNCHRONOUS</itemColumn></listColumnItems>
     <ReturnValues>
       <ReturnValue hostName="none" returnedValue="ServerPartners" sessionCount="ServerSessions" myInterfacesForPartner="ServerOwn"/>
       <ReturnValue hostName="NewHost" returnedValue="NewPartners" sessionCount="NewSessions" myInterfacesForPartner="NewOwn"/>
@@ -116,6 +118,7 @@ TEST_F(InterfacesListsFromNodes, TwoNodesOnOneNetworkGiveTheirChannelListsAndSuc
     EXPECT_EQ(Parameter("_g_currNodeType"), "#p1=1");
     EXPECT_FALSE(Report().GetColumn(kAsync)->visible) << "no asynchronous node: no asynchronous column";
     EXPECT_TRUE(Report().GetColumn(kHeartbeat)->visible);
+    EXPECT_EQ(Report().GetColumn(1)->caption, "IP Address") << "the captions in the console's language";
 
     Click(node1, kSync);
     EXPECT_TRUE(Checked(node1, kSync));
