@@ -1,5 +1,6 @@
 #include "console/dialogs/replication/replication_interfaces_dialog.h"
 
+#include "console/controller/window_manager.h"
 #include "console/dialogs/replication/replication_dialog_templates.h"
 #include "console/model/configuration_manager.h"
 #include "console/model/connection.h"
@@ -48,6 +49,8 @@ ReplicationInterfacesDialog::~ReplicationInterfacesDialog() {
 
 bool ReplicationInterfacesDialog::OnInitDialog() {
   ui::Dialog::OnInitDialog();
+  // Closed with the console's other server windows when the server's connection is lost.
+  GetWindowManager().RegisterWindow(this);
   SetText(PageText("IDS_PAGE_TITLE_MANAGE_PARTNER_INTERFACE"));
   SetDlgItemText(ui::id::kCancel, PageText("IDS_SNAPSHOT_CLOSE"));
   ui::Rect place;
@@ -66,6 +69,11 @@ bool ReplicationInterfacesDialog::OnInitDialog() {
   });
   Refresh();
   return true;
+}
+
+void ReplicationInterfacesDialog::OnDestroy() {
+  GetWindowManager().UnregisterWindow(this);
+  ui::Dialog::OnDestroy();
 }
 
 std::string ReplicationInterfacesDialog::BuildMarkup(const std::vector<PartnerNodeChannels>& partners) const {

@@ -30,6 +30,7 @@ class ReplicationInterfacesDialog : public ui::Dialog {
 
  protected:
   bool OnInitDialog() override;
+  void OnDestroy() override;
 
  private:
   std::string BuildMarkup(const std::vector<PartnerNodeChannels>& partners) const;

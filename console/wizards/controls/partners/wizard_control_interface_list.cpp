@@ -26,7 +26,6 @@ using Record = CInterfacesListReportRecord;
 
 constexpr int kItemColumnWidth = 150;
 constexpr int kHiddenColumnWidth = 1;
-constexpr int kItemColumnCount = 5;
 
 bool IsSynchronousType(char type) { return type == ct::kSynchronousNode || type == ct::kWitnessNode; }
 

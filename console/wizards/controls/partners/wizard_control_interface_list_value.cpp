@@ -1,10 +1,11 @@
 // The value of the interfaces list: the chosen channels as the wizard's later steps read them.
+#include "console/wizards/controls/partners/wizard_control_interface_list.h"
+
 #include <algorithm>
 
 #include "console/services/log_manager.h"
 #include "console/wizards/context/wizard_execution_context.h"
 #include "console/wizards/controls/partners/interfaces_list_report.h"
-#include "console/wizards/controls/partners/wizard_control_interface_list.h"
 #include "foundation/network/address_text.h"
 #include "foundation/text/format_text.h"
 #include "foundation/text/number_text.h"
@@ -116,32 +117,34 @@ std::string WizardControlInterfaceList::HostOfReturnValue(const std::string& hos
 void WizardControlInterfaceList::WritePartnerLists() {
   WizardExecutionContext* context = GetExecutionContext();
   LogManager& log = GetLogManager();
+  // The lines that tell why a channel was passed over, with the console's extended trace only.
+  const bool trace = log.IsTraceEnabled();
   for (const auto& [hostParameter, returnedValue] : *returnedValues_) {
     const std::string partner = HostOfReturnValue(hostParameter);
     const char partnerType = nodes_.Find(partner).type;
     std::string partnersList, ownList, previous;
     for (const ChannelValue& channel : channels_) {
-      log.LogInfo("1: \"%s\" \"%s\" \"%s\"", partner.c_str(), channel.host.c_str(), previous.c_str());
+      if (trace) log.LogInfo("1: \"%s\" \"%s\" \"%s\"", partner.c_str(), channel.host.c_str(), previous.c_str());
       if (partner.empty() || channel.host == partner) continue;
       if (channel.host == previous) {
-        log.LogInfo("2: Exclude");
+        if (trace) log.LogInfo("2: Exclude");
         continue;
       }
       const char type = nodes_.Find(channel.host).type;
       const bool syncKind = channel.descriptor.find(":sync:") != std::string::npos ||
                             channel.descriptor.find(":heartbeat:") != std::string::npos;
       if (syncKind && !ct::AllowsSyncChannel(partnerType, type)) {
-        log.LogInfo("3: Skip ':sync:' %c %c", partnerType, type);
+        if (trace) log.LogInfo("3: Skip ':sync:' %c %c", partnerType, type);
         continue;
       }
       if (channel.descriptor.find(":async:") != std::string::npos && !ct::AllowsAsyncChannel(partnerType, type)) {
-        log.LogInfo("4: Skip ':async:' %c %c", partnerType, type);
+        if (trace) log.LogInfo("4: Skip ':async:' %c %c", partnerType, type);
         continue;
       }
       const int number = ct::PartnerNumber(nodes_.Find(channel.host).id);
       ownList += FormatText("#p%d=%s;", number, OwnInterfacesToward(partner, channel.host).c_str());
       partnersList += FormatText("#p%d=%s;", number, PartnerInterfacesToward(partner, channel.host).c_str());
-      log.LogInfo("5: %s +++ %s", partnersList.c_str(), ownList.c_str());
+      if (trace) log.LogInfo("5: %s +++ %s", partnersList.c_str(), ownList.c_str());
       previous = channel.host;
     }
     context->SetParameterValue(returnedValue, WithoutLast(partnersList));
