@@ -34,7 +34,8 @@ bool ModifyNetworkInterfaceDialog::OnInitDialog() {
 }
 
 bool ModifyNetworkInterfaceDialog::Refuse(const char* messageKey) {
-  GetNotificationManager().ShowError(AddInterfaceText("IDS_DLG_EDIT_NETWORK_INTERFACE_ERR_DLG_TITLE"), AddInterfaceText(messageKey), nullptr);
+  GetNotificationManager().ShowError(AddInterfaceText("IDS_DLG_EDIT_NETWORK_INTERFACE_ERR_DLG_TITLE"),
+                                     AddInterfaceText(messageKey), nullptr);
   return false;
 }
 

@@ -9,8 +9,10 @@
 #include "control_client/command_builder.h"
 #include "control_client/facade/facade.h"
 #include "control_client/response.h"
+#include "foundation/text/format_text.h"
 #include "foundation/values/host_id/host_id.h"
 #include "foundation/values/text_compare.h"
+#include "platform/ui/markup/escape.h"
 
 namespace {
 
@@ -38,7 +40,8 @@ void SendChange(const HostID& server, const std::string& deviceId, const std::st
   CWaitForCompletion2 wait(kChangeSeconds, nullptr, &LumivaneFacade::SendCommandRaw, server, &reply, command.GetXml(),
                            GetLocalizationManager().GetText("IDS_WAIT_DIALOG_WAIT_PLEASE"), "", true, 0);
   wait.DoModal();
-  if (wait.GetResult() == 0 && !reply.IsSucceeded()) GetNotificationManager().ShowError("", reply.GetDescription(), parent);
+  if (wait.GetResult() == 0 && !reply.IsSucceeded())
+    GetNotificationManager().ShowError("", reply.GetDescription(), parent);
 }
 
 }  // namespace
@@ -47,6 +50,31 @@ PartnerChannelTable MakePartnerChannelTable(const std::vector<PartnerNodeChannel
   PartnerChannelTable table;
   for (const PartnerNodeChannels& partner : partners) table[partner.targetName] = partner.channels;
   return table;
+}
+
+std::string PartnerGridCell(int column, const std::string& content) {
+  return FormatText("<Border Grid.Column='%d'>", column).append(content).append("</Border >");
+}
+
+std::string PartnerBlockHead(const std::string& target, const std::string& columns, const std::string& lastCaption,
+                             int separatorWidth) {
+  std::string markup;
+  if (!target.empty()) {
+    markup += "<TextBlock TextWrapping='Wrap' FontSize='14'>" + ui::markup::EscapeText(target) + "</TextBlock>";
+  }
+  markup += "<Grid Margin='0,5,0,0'>" + columns;
+  const std::string captions[] = {"IP Address", "Port", "Type", lastCaption};
+  for (int column = 0; column < 4; ++column) {
+    markup +=
+        PartnerGridCell(column, "<TextBlock Foreground='#a1a1a1' FontSize='14'>" + captions[column] + "</TextBlock>");
+  }
+  markup += "</Grid>";
+  return markup +
+         FormatText(
+             "<Border Margin = '0,0,0,0' Height='1' Width='%d' Background='#a1a1a1' "
+             "HorizontalAlignment='Left'>",
+             separatorWidth) +
+         "</Border>";
 }
 
 std::string InterfaceLinkTag(const std::string& first, const std::string& target) { return first + "$" + target; }

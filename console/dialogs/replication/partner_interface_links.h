@@ -20,6 +20,15 @@ class Window;
 using PartnerChannelTable = std::map<std::string, std::vector<PartnerChannel>>;
 PartnerChannelTable MakePartnerChannelTable(const std::vector<PartnerNodeChannels>& partners);
 
+// The markup that heads one partner's block in both editors: its title (none for an empty
+// target), the column header row of a grid with `columns` (its column and row definitions) and
+// the captions "IP Address", "Port", "Type" and `lastCaption`, and the separator line
+// `separatorWidth` wide. The target is escaped.
+std::string PartnerBlockHead(const std::string& target, const std::string& columns, const std::string& lastCaption,
+                             int separatorWidth);
+// One cell of a channel grid: `content` (markup) in the border of column `column`.
+std::string PartnerGridCell(int column, const std::string& content);
+
 // The first part of the "Add Interface" link's tag; a "Remove" link's first part is the
 // channel's address.
 inline constexpr char kAddInterfaceLink[] = "1001";

@@ -31,13 +31,10 @@ constexpr const char* kColumns =
     "<ColumnDefinition Width='120' /><ColumnDefinition Width='Auto' /></Grid.ColumnDefinitions>"
     "<Grid.RowDefinitions><RowDefinition Height='Auto' /></Grid.RowDefinitions>";
 
-std::string Cell(int column, const std::string& content) {
-  return FormatText("<Border Grid.Column='%d'>", column).append(content).append("</Border >");
-}
-
 }  // namespace
 
-ReplicationInterfacesDialog::ReplicationInterfacesDialog(const HostID& server, const IDevice& device, ui::Window* parent)
+ReplicationInterfacesDialog::ReplicationInterfacesDialog(const HostID& server, const IDevice& device,
+                                                         ui::Window* parent)
     : ui::Dialog((RegisterReplicationDialogTemplates(), kReplicationInterfacesTemplate), parent),
       server_(server),
       deviceId_(device.GetDeviceId()),
@@ -62,11 +59,11 @@ bool ReplicationInterfacesDialog::OnInitDialog() {
   page_->Create(this, kPageId, ui::Rect::FromSize(0, 0, place.Width(), place.Height()));
   page_->context().AddHandler(ui::markup::MarkupEvent::kHyperlinkClick,
                               [this](ui::markup::Element& sender, ui::markup::EventArgs& args) {
-    if (sender.type_name() != "Hyperlink") return;
-    args.handled = true;
-    FollowPartnerInterfaceLink(sender.tag(), server_, deviceId_, channels_, this);
-    Refresh();
-  });
+                                if (sender.type_name() != "Hyperlink") return;
+                                args.handled = true;
+                                FollowPartnerInterfaceLink(sender.tag(), server_, deviceId_, channels_, this);
+                                Refresh();
+                              });
   Refresh();
   return true;
 }
@@ -78,23 +75,15 @@ void ReplicationInterfacesDialog::OnDestroy() {
 
 std::string ReplicationInterfacesDialog::BuildMarkup(const std::vector<PartnerNodeChannels>& partners) const {
   const std::string font = GetConfigurationManager().GetViewOptions().GetFontName();
-  std::string markup = "<Page><Border Padding='0' BorderThickness='1' BorderBrush='#B4B4B4'>"
-                       "<ScrollViewer VerticalScrollBarVisibility='Auto'>";
+  std::string markup =
+      "<Page><Border Padding='0' BorderThickness='1' BorderBrush='#B4B4B4'>"
+      "<ScrollViewer VerticalScrollBarVisibility='Auto'>";
   markup += FormatText("<StackPanel Margin='20, 20, 0, 0' TextBlock.FontFamily='%s'>", Escaped(font).c_str());
   markup += "<TextBlock Margin='-15, 0, 0, 20' TextWrapping='Wrap' Foreground='#002199' FontSize='16'>" +
             Escaped(PageText("IDS_PAGE_HEADER_MANAGE_PARTNER_INTERFACE")) + "</TextBlock>";
-  const char* const captions[] = {"IP Address", "Port", "Type", "Action"};
   int row = 0;
   for (const PartnerNodeChannels& partner : partners) {
-    const std::string target = Escaped(partner.targetName);
-    if (!target.empty()) markup += "<TextBlock TextWrapping='Wrap' FontSize='14'>" + target + "</TextBlock>";
-    markup += std::string("<Grid Margin='0,5,0,0'>") + kColumns;
-    for (int column = 0; column < 4; ++column) {
-      markup += Cell(column, std::string("<TextBlock Foreground='#a1a1a1' FontSize='14'>") + captions[column] + "</TextBlock>");
-    }
-    markup += "</Grid>";
-    markup += FormatText("<Border Margin = '0,0,0,0' Height='1' Width='%i' Background='#a1a1a1' HorizontalAlignment='Left'>",
-                         pageWidth_ - 50) + "</Border>";
+    markup += PartnerBlockHead(partner.targetName, kColumns, "Action", pageWidth_ - 50);
     // The rows of the partner as the table keeps it: a later partner of the same name has it.
     const auto kept = channels_.find(partner.targetName);
     for (const PartnerChannel& channel : kept != channels_.end() ? kept->second : partner.channels) {
@@ -102,22 +91,30 @@ std::string ReplicationInterfacesDialog::BuildMarkup(const std::vector<PartnerNo
       markup += FormatText("<Grid Margin='0,5,0,0' Tag='%s' Name='channel%d' Width='%i' HorizontalAlignment='left' >",
                            address.c_str(), row++, pageWidth_ - 50);
       markup += kColumns;
-      markup += Cell(0, FormatText("<TextBlock FontSize='14'><Image Margin='0, 0, 5, -2' Width='16' Height='16' Source='%u'></Image>",
-                                   ParseBool(channel.priority, false) ? kInterfaceIcon : kInterfaceOffIcon) +
-                            address + "</TextBlock>");
-      markup += Cell(1, "<TextBlock FontSize='14'>" + Escaped(channel.port) + "</TextBlock>");
-      markup += Cell(2, "<TextBlock FontSize='14'>" +
-                            Escaped(PageText(channel.type == PartnerChannel::kSync ? "IDS_HA_INTERFACE_TYPE_SYNCH"
-                                                                              : "IDS_HA_INTERFACE_TYPE_HEARTBEAT")) +
-                            "</TextBlock>");
-      markup += Cell(3, FormatText("<TextBlock FontSize='14'><Image Margin='0, 0, 5, -2' Width='16' Height='16' Source='%u'></Image>", kRemoveIcon) +
-                            "<Hyperlink Foreground='#0045AA' Tag='" + Escaped(InterfaceLinkTag(channel.address, partner.targetName)) +
-                            "'>" + Escaped(PageText("IDS_CONSOLE_PAGE_HOST_CFG_REMOVE_NETWORK_INTERFACE")) + "</Hyperlink></TextBlock>");
+      markup += PartnerGridCell(
+          0,
+          FormatText("<TextBlock FontSize='14'><Image Margin='0, 0, 5, -2' Width='16' Height='16' Source='%u'></Image>",
+                     ParseBool(channel.priority, false) ? kInterfaceIcon : kInterfaceOffIcon) +
+              address + "</TextBlock>");
+      markup += PartnerGridCell(1, "<TextBlock FontSize='14'>" + Escaped(channel.port) + "</TextBlock>");
+      markup += PartnerGridCell(
+          2, "<TextBlock FontSize='14'>" +
+                 Escaped(PageText(channel.type == PartnerChannel::kSync ? "IDS_HA_INTERFACE_TYPE_SYNCH"
+                                                                        : "IDS_HA_INTERFACE_TYPE_HEARTBEAT")) +
+                 "</TextBlock>");
+      markup += PartnerGridCell(
+          3,
+          FormatText("<TextBlock FontSize='14'><Image Margin='0, 0, 5, -2' Width='16' Height='16' Source='%u'></Image>",
+                     kRemoveIcon) +
+              "<Hyperlink Foreground='#0045AA' Tag='" + Escaped(InterfaceLinkTag(channel.address, partner.targetName)) +
+              "'>" + Escaped(PageText("IDS_CONSOLE_PAGE_HOST_CFG_REMOVE_NETWORK_INTERFACE")) +
+              "</Hyperlink></TextBlock>");
       markup += "</Grid>";
     }
     markup += "<TextBlock Margin='0,0,0,0' FontSize='14'><Hyperlink Foreground='#0045AA' Tag='" +
               Escaped(InterfaceLinkTag(kAddInterfaceLink, partner.targetName)) + "'>" +
-              Escaped(PageText("IDS_PAGE_ADD_INTERFACE_DLG_CAPTION")) + "</Hyperlink></TextBlock><Border Margin='0,0,0,20'/>";
+              Escaped(PageText("IDS_PAGE_ADD_INTERFACE_DLG_CAPTION")) +
+              "</Hyperlink></TextBlock><Border Margin='0,0,0,20'/>";
   }
   markup += "</StackPanel></ScrollViewer></Border></Page>";
   return markup;

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "console/pages/controls/markup_static.h"
-#include "platform/ui/markup/element.h"
 #include "platform/ui/markup/document.h"
+#include "platform/ui/markup/element.h"
 #include "platform/ui/testing/mouse.h"
 #include "platform/ui/testing/pump.h"
 

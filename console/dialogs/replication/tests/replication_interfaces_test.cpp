@@ -3,7 +3,6 @@
 // shows, the changes its links send (the peer's record holds each control line) and the page
 // rebuilt from the peer's new reply, a refusal shown, and the add dialog's checks.
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 
 #include <string>
@@ -92,8 +91,8 @@ class InterfacesListsReplicationDialog : public ::testing::Test {
 };
 
 TEST_F(InterfacesListsReplicationDialog, ChannelsAreAddedAndRemovedWithTheControlLineAndThePageShowsTheNewReply) {
-  ScriptedPartnerChannels channels(peer_, {{"iqn.tgtA", {"127.1.0.2$3260$1", "127.1.0.4$3270$0"}, {}},
-                                           {"iqn.<tgtB>", {}, {"127.1.0.3$3260$1"}}});
+  ScriptedPartnerChannels channels(
+      peer_, {{"iqn.tgtA", {"127.1.0.2$3260$1", "127.1.0.4$3270$0"}, {}}, {"iqn.<tgtB>", {}, {"127.1.0.3$3260$1"}}});
   const std::string control = std::string("control ") + kDevice + " -AddRemovePartnerInterface:\"\"";
   RunDialog([&](ReplicationInterfacesDialog& dialog) {
     EXPECT_EQ(dialog.GetText(), "Replication Node Interfaces");
@@ -114,28 +113,32 @@ TEST_F(InterfacesListsReplicationDialog, ChannelsAreAddedAndRemovedWithTheContro
     script_.AnswerDialog([](ui::Dialog&) {});  // the wait dialog
     ClickLink(page, "1001$iqn.<tgtB>");
     ASSERT_EQ(Changes(), 1u);
-    EXPECT_EQ(LastLine(), control + " -Action:\"add\" -PartnerTargetName:\"iqn.<tgtB>\" -ChannelType:\"heartbeat\" "
-                                    "-IP:\"10.20.0.7\" -Port:\"3261\" -Priority:\"1\"");
+    EXPECT_EQ(LastLine(), control +
+                              " -Action:\"add\" -PartnerTargetName:\"iqn.<tgtB>\" -ChannelType:\"heartbeat\" "
+                              "-IP:\"10.20.0.7\" -Port:\"3261\" -Priority:\"1\"");
     EXPECT_NE(page.GetMarkupText().find("10.20.0.7"), std::string::npos) << "rebuilt from the peer's new reply";
     AnswerAdd("10.20.0.8", nullptr, false);
     script_.AnswerDialog([](ui::Dialog&) {});
     ClickLink(page, "1001$iqn.tgtA");
     ASSERT_EQ(Changes(), 2u);
-    EXPECT_EQ(LastLine(), control + " -Action:\"add\" -PartnerTargetName:\"iqn.tgtA\" -ChannelType:\"sync\" "
-                                    "-IP:\"10.20.0.8\" -Port:\"3260\" -Priority:\"1\"");
+    EXPECT_EQ(LastLine(), control +
+                              " -Action:\"add\" -PartnerTargetName:\"iqn.tgtA\" -ChannelType:\"sync\" "
+                              "-IP:\"10.20.0.8\" -Port:\"3260\" -Priority:\"1\"");
     ASSERT_EQ(dialog.GetChannels().at("iqn.tgtA").size(), 3u) << page.GetMarkupText();
 
     // Remove finds its channel in any case, with the channel's own port, type and priority.
     script_.AnswerDialog([](ui::Dialog&) {});
     ClickLink(page, "127.1.0.4$iqn.tgtA");
     ASSERT_EQ(Changes(), 3u);
-    EXPECT_EQ(LastLine(), control + " -Action:\"remove\" -PartnerTargetName:\"iqn.tgtA\" -ChannelType:\"sync\" "
-                                    "-IP:\"127.1.0.4\" -Port:\"3270\" -Priority:\"0\"");
+    EXPECT_EQ(LastLine(), control +
+                              " -Action:\"remove\" -PartnerTargetName:\"iqn.tgtA\" -ChannelType:\"sync\" "
+                              "-IP:\"127.1.0.4\" -Port:\"3270\" -Priority:\"0\"");
     EXPECT_EQ(page.GetMarkupText().find("127.1.0.4"), std::string::npos);
     script_.AnswerDialog([](ui::Dialog&) {});
     ClickLink(page, "127.1.0.3$iqn.<tgtB>");
-    EXPECT_EQ(LastLine(), control + " -Action:\"remove\" -PartnerTargetName:\"iqn.<tgtB>\" -ChannelType:\"heartbeat\" "
-                                    "-IP:\"127.1.0.3\" -Port:\"3260\" -Priority:\"1\"");
+    EXPECT_EQ(LastLine(), control +
+                              " -Action:\"remove\" -PartnerTargetName:\"iqn.<tgtB>\" -ChannelType:\"heartbeat\" "
+                              "-IP:\"127.1.0.3\" -Port:\"3260\" -Priority:\"1\"");
 
     // Cancel sends nothing; a refusal shows the server's description.
     AnswerAdd(nullptr, nullptr, false);
@@ -176,7 +179,8 @@ TEST_F(InterfacesListsReplicationDialog, TheAddDialogRefusesWhatIsNoInterface) {
       dialog.SetDlgItemText(ModifyNetworkInterfaceDialog::kAddress, c.address);
       dialog.SetDlgItemText(ModifyNetworkInterfaceDialog::kPort, c.port);
       if (c.message == nullptr) {
-        EXPECT_TRUE(ui::testing::SaveScreenshot(dialog, ui::testing::ScreenshotPath("dialogs", "add_interface_dialog")));
+        EXPECT_TRUE(
+            ui::testing::SaveScreenshot(dialog, ui::testing::ScreenshotPath("dialogs", "add_interface_dialog")));
       }
       dialog.PressButton(ui::id::kOk);
       if (dialog.IsCreated() && dialog.result() == 0) dialog.PressButton(ui::id::kCancel);

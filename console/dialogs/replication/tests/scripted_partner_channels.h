@@ -35,7 +35,7 @@ class ScriptedPartnerChannels {
   using Match = test_support::ScriptedControlPeer::Match;
   struct Partner {
     std::string target;
-    std::vector<std::string> sync;       // "address$port$priority" entries
+    std::vector<std::string> sync;  // "address$port$priority" entries
     std::vector<std::string> heartbeat;
   };
 
@@ -47,7 +47,8 @@ class ScriptedPartnerChannels {
     (void)registered;
     const std::string control = std::string("control ") + kDevice + " -";
     peer.Respond(Match::kPrefix, control + "GetDeviceInfo", [this](const std::string&) { return DeviceReply(); });
-    peer.Respond(Match::kPrefix, control + "AddRemovePartnerInterface", [this](const std::string& line) { return Change(line); });
+    peer.Respond(Match::kPrefix, control + "AddRemovePartnerInterface",
+                 [this](const std::string& line) { return Change(line); });
   }
 
   // Every later change is refused with kRefusal.

@@ -28,11 +28,16 @@ void LayOutInterfacesDrawNodes(std::vector<InterfacesDrawNode>& nodes, int width
 std::string CInterfacesDrawControl::NodeText(const InterfacesDrawNode& node) {
   std::string text = "Host: " + node.host;
   switch (node.type) {
-    case '1': return text + "\r\nType: Synchronous";
-    case '2': return text + "\r\nType: Asynchronous";
-    case '4': return text + "\r\nType: Heartbeat";
-    case '8': return text + "\r\nType: Witness";
-    default: return text;
+    case '1':
+      return text + "\r\nType: Synchronous";
+    case '2':
+      return text + "\r\nType: Asynchronous";
+    case '4':
+      return text + "\r\nType: Heartbeat";
+    case '8':
+      return text + "\r\nType: Witness";
+    default:
+      return text;
   }
 }
 

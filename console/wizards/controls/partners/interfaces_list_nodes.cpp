@@ -1,7 +1,7 @@
 #include "console/wizards/controls/partners/interfaces_list_nodes.h"
 
-#include "console/plugins/expressions/expression.h"
 #include "console/controller/operations/wizard_execution_context.h"
+#include "console/plugins/expressions/expression.h"
 #include "foundation/text/text_lists.h"
 #include "foundation/values/text_compare.h"
 

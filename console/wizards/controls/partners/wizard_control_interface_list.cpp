@@ -75,24 +75,25 @@ bool WizardControlInterfaceList::Load(const xml::XmlElement& element) {
   if (const xml::XmlElement filter = FirstChildNamed(element, "filter", false); filter.IsValid()) {
     excludeLocalInterface_ = filter.GetAttributeBool("excludeLocalInterface", false);
   }
-  ForEachChildNamed(FirstChildNamed(element, "listColumnItems", false), "itemColumn", false,
-                    [this](const xml::XmlElement& column) {
-    columnItems_->push_back({column.GetText(), SharedPtr<Expression>(new Expression(column.GetAttribute("visible", "")))});
-  });
+  ForEachChildNamed(
+      FirstChildNamed(element, "listColumnItems", false), "itemColumn", false, [this](const xml::XmlElement& column) {
+        columnItems_->push_back(
+            {column.GetText(), SharedPtr<Expression>(new Expression(column.GetAttribute("visible", "")))});
+      });
   ForEachChildNamed(FirstChildNamed(element, "ReturnValues", false), "ReturnValue", false,
                     [this](const xml::XmlElement& item) {
-    const std::string host = item.GetAttribute("hostName", "");
-    const std::string returned = item.GetAttribute("returnedValue", "");
-    (*returnedValues_)[host] = returned;
-    (*sessionCounts_)[host] = item.GetAttribute("sessionCount", "");
-    (*ownInterfaceValues_)[returned] = item.GetAttribute("myInterfacesForPartner", "");
-  });
+                      const std::string host = item.GetAttribute("hostName", "");
+                      const std::string returned = item.GetAttribute("returnedValue", "");
+                      (*returnedValues_)[host] = returned;
+                      (*sessionCounts_)[host] = item.GetAttribute("sessionCount", "");
+                      (*ownInterfaceValues_)[returned] = item.GetAttribute("myInterfacesForPartner", "");
+                    });
   ForEachChildNamed(FirstChildNamed(element, "AutoSelectItems", false), "AutoSelectItem", false,
                     [this](const xml::XmlElement& item) {
-    syncChannelParam_ = item.GetAttribute("synchCannel", "");
-    asyncChannelParam_ = item.GetAttribute("asynchCannel", "");
-    heartbeatChannelParam_ = item.GetAttribute("hearbeatCannel", "");
-  });
+                      syncChannelParam_ = item.GetAttribute("synchCannel", "");
+                      asyncChannelParam_ = item.GetAttribute("asynchCannel", "");
+                      heartbeatChannelParam_ = item.GetAttribute("hearbeatCannel", "");
+                    });
   if (const xml::XmlElement check = FirstChildNamed(element, "checkConsistency", false); check.IsValid()) {
     checkConsistency_ = SharedPtr<Expression>(new Expression(check.GetText()));
   }
@@ -152,7 +153,8 @@ bool WizardControlInterfaceList::PlaceOnPage(ControlRenderContext* context) {
     column.caption = texts != nullptr ? texts->GetText(item.caption) : item.caption;
     column.width = kItemColumnWidth;
     column.align = i >= 2 ? ui::ReportAlign::kCenter : ui::ReportAlign::kLeft;
-    column.visible = ParseBool(item.visible.Get() != nullptr ? item.visible->Evaluate(GetExecutionContext()) : "", true);
+    column.visible =
+        ParseBool(item.visible.Get() != nullptr ? item.visible->Evaluate(GetExecutionContext()) : "", true);
     report->AddColumn(column);
   }
   ui::ReportColumn type;
@@ -326,10 +328,9 @@ void WizardControlInterfaceList::OnCustomEvent(const std::string& text) {
       continue;
     }
     bool earlierSync = false, earlierHeartbeat = false, earlierAsync = false;
-    const bool locked =
-        IsIsolated(host, row->GetText(Record::kNetworkItem)) ||
-        (rules.earlierChoices &&
-         ChosenEarlier(host, row->GetText(Record::kAddressItem), earlierSync, earlierHeartbeat, earlierAsync));
+    const bool locked = IsIsolated(host, row->GetText(Record::kNetworkItem)) ||
+                        (rules.earlierChoices && ChosenEarlier(host, row->GetText(Record::kAddressItem), earlierSync,
+                                                               earlierHeartbeat, earlierAsync));
     if (locked) row->Lock(sync, heartbeat, async);
   }
   report->RedrawInterfaces();

@@ -108,8 +108,7 @@ class WizardControlInterfaceList : public PartnerPageControl, public IWizardCont
   bool ChosenEarlier(const std::string& host, const std::string& address, bool& sync, bool& heartbeat,
                      bool& async) const;
   // Which boxes the node types allow on a row of `host`.
-  void AllowedBoxes(const std::string& host, const RowRules& rules, bool& sync, bool& heartbeat,
-                    bool& async) const;
+  void AllowedBoxes(const std::string& host, const RowRules& rules, bool& sync, bool& heartbeat, bool& async) const;
   void ShowFailure(const std::string& hostText) const;
   int FailoverStrategy(IWizardExecutionContext* context) const;
   std::vector<CInterfacesListReportRecord*> Rows() const;
@@ -121,8 +120,8 @@ class WizardControlInterfaceList : public PartnerPageControl, public IWizardCont
   std::string HostOfReturnValue(const std::string& hostParameter) const;
   std::string OwnInterfacesToward(const std::string& partner, const std::string& host);
   std::string PartnerInterfacesToward(const std::string& partner, const std::string& host);
-  std::string InterfacesToward(const std::string& channelsOf, const std::string& interfacesOf,
-                               char typeOfOther, char typeOfChannels, bool countSessions);
+  std::string InterfacesToward(const std::string& channelsOf, const std::string& interfacesOf, char typeOfOther,
+                               char typeOfChannels, bool countSessions);
   int Consistency(int failover) const;
 
   ZIZText value_;

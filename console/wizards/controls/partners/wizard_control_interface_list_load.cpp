@@ -1,6 +1,4 @@
 // How the interfaces list learns the interfaces of every node it may show.
-#include "console/wizards/controls/partners/wizard_control_interface_list.h"
-
 #include "console/controller/console_front_controller.h"
 #include "console/controller/host_login_data.h"
 #include "console/model/connections_storage.h"
@@ -8,6 +6,7 @@
 #include "console/services/notifications/notification_manager.h"
 #include "console/services/operations/operation_remote_host_parameters.h"
 #include "console/wizards/context/wizard_execution_context.h"
+#include "console/wizards/controls/partners/wizard_control_interface_list.h"
 #include "control_client/facade/facade_commands.h"
 #include "control_client/response.h"
 #include "foundation/text/format_text.h"
@@ -84,7 +83,8 @@ void WizardControlInterfaceList::LoadDeviceNodes() {
     Interfaces found;
     for (size_t k = 0; k < values[0].size(); ++k) {
       if (values[0][k].empty()) continue;
-      found[values[0][k]] = NetworkInterfaceAddress{values[0][k], values[1][k], values[3][k], LeadingSpeed(values[2][k])};
+      found[values[0][k]] =
+          NetworkInterfaceAddress{values[0][k], values[1][k], values[3][k], LeadingSpeed(values[2][k])};
     }
     (*interfaces_)[nodes_.Find(reply.GetParam(NodeField("HostName", node))).host] = found;
   }

@@ -1,11 +1,10 @@
 // The value of the interfaces list: the chosen channels as the wizard's later steps read them.
-#include "console/wizards/controls/partners/wizard_control_interface_list.h"
-
 #include <algorithm>
 
 #include "console/services/log_manager.h"
 #include "console/wizards/context/wizard_execution_context.h"
 #include "console/wizards/controls/partners/interfaces_list_report.h"
+#include "console/wizards/controls/partners/wizard_control_interface_list.h"
 #include "foundation/network/address_text.h"
 #include "foundation/text/format_text.h"
 #include "foundation/text/number_text.h"
@@ -22,7 +21,8 @@ bool ContainsIgnoringCase(const std::vector<std::string>& list, const std::strin
 }
 
 bool ShareNetwork(const std::vector<std::string>& first, const std::vector<std::string>& second) {
-  return std::any_of(first.begin(), first.end(), [&](const std::string& network) { return ContainsIgnoringCase(second, network); });
+  return std::any_of(first.begin(), first.end(),
+                     [&](const std::string& network) { return ContainsIgnoringCase(second, network); });
 }
 
 std::string WithoutLast(std::string text) {
@@ -94,7 +94,8 @@ void WizardControlInterfaceList::CollectChannels(std::string& syncNetworks, std:
     int count = 0;
     for (const auto& [key, entry] : found->second) {
       if (!EqualsIgnoringCase(GetNetworkAddress(entry.address, entry.mask), network) ||
-          !EqualsIgnoringCase(entry.address, address) || std::find(used.begin(), used.end(), entry.address) != used.end()) {
+          !EqualsIgnoringCase(entry.address, address) ||
+          std::find(used.begin(), used.end(), entry.address) != used.end()) {
         continue;
       }
       ++count;
@@ -102,7 +103,8 @@ void WizardControlInterfaceList::CollectChannels(std::string& syncNetworks, std:
       const std::pair<bool, const char*> kinds[] = {
           {sync, ct::kSyncChannel}, {async, ct::kAsyncChannel}, {heartbeat, ct::kHeartbeatChannel}};
       for (const auto& [checked, kind] : kinds) {
-        if (checked) channels_.push_back({host, entry.address, ct::ChannelDescriptor(network, kind, entry.port, count)});
+        if (checked)
+          channels_.push_back({host, entry.address, ct::ChannelDescriptor(network, kind, entry.port, count)});
       }
     }
   }
@@ -229,11 +231,12 @@ void WizardControlInterfaceList::Dump() const {
   if (GetReport() != nullptr) {
     dump += "View selection\r\n";
     for (const Record* row : Rows()) {
-      dump += FormatText("Host=%s address=%s mask=%s sync=%d async=%d HB=%d \r\n", row->GetText(Record::kHostItem).c_str(),
-                         row->GetText(Record::kAddressItem).c_str(), row->GetText(Record::kNetworkItem).c_str(),
-                         row->Group(Record::kFirstGroupItem).IsChecked(0) ? 1 : 0,
-                         row->Group(Record::kThirdGroupItem).IsChecked(0) ? 1 : 0,
-                         row->Group(Record::kSecondGroupItem).IsChecked(0) ? 1 : 0);
+      dump +=
+          FormatText("Host=%s address=%s mask=%s sync=%d async=%d HB=%d \r\n", row->GetText(Record::kHostItem).c_str(),
+                     row->GetText(Record::kAddressItem).c_str(), row->GetText(Record::kNetworkItem).c_str(),
+                     row->Group(Record::kFirstGroupItem).IsChecked(0) ? 1 : 0,
+                     row->Group(Record::kThirdGroupItem).IsChecked(0) ? 1 : 0,
+                     row->Group(Record::kSecondGroupItem).IsChecked(0) ? 1 : 0);
     }
     dump += "\r\nHost interfaces\r\n";
     for (const Record* row : Rows()) {

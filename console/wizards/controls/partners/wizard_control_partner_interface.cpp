@@ -35,7 +35,8 @@ constexpr ui::markup::Color32 kWhite = ui::markup::Color32::Opaque(255, 255, 255
 
 std::string Escaped(const std::string& text) { return ui::markup::EscapeText(text); }
 std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return text;
 }
 
@@ -43,10 +44,6 @@ constexpr const char* kColumns =
     "<Grid.ColumnDefinitions><ColumnDefinition Width='120' /><ColumnDefinition Width='120' />"
     "<ColumnDefinition Width='120' /><ColumnDefinition Width='Auto' /></Grid.ColumnDefinitions>"
     "<Grid.RowDefinitions><RowDefinition Height='Auto' /></Grid.RowDefinitions>";
-
-std::string Cell(int column, const std::string& content) {
-  return FormatText("<Border Grid.Column='%d'>", column).append(content).append("</Border >");
-}
 
 }  // namespace
 
@@ -100,21 +97,22 @@ bool WizardControlPartnerInterface::PlaceOnPage(ControlRenderContext* context) {
   const int captionHeight = PlaceCaption(*context, id, left, top, width);
   top += captionHeight;
   markup->Create(context->GetParent(), id, ui::Rect::FromSize(left, top, width, height));
-  markup->context().AddHandler(ui::markup::MarkupEvent::kHyperlinkClick,
-                               [this](ui::markup::Element& sender, ui::markup::EventArgs& args) {
-    if (sender.type_name() != "Hyperlink" || sender.tag().empty()) return;
-    args.handled = true;
-    const WizardExecutionContext* execution = GetExecutionContext();
-    if (execution != nullptr && execution->GetDevice().Get() != nullptr) {
-      FollowPartnerInterfaceLink(sender.tag(), execution->GetHostID(), execution->GetDevice()->GetDeviceId(), channels_,
-                                 GetPage());
-    }
-    Rebuild();
-  });
-  markup->context().SetNamedHandler("OnMouseLButtonClick", [this](ui::markup::Element& sender, ui::markup::EventArgs& args) {
-    args.handled = true;
-    OnRowClick(sender.tag());
-  });
+  markup->context().AddHandler(
+      ui::markup::MarkupEvent::kHyperlinkClick, [this](ui::markup::Element& sender, ui::markup::EventArgs& args) {
+        if (sender.type_name() != "Hyperlink" || sender.tag().empty()) return;
+        args.handled = true;
+        const WizardExecutionContext* execution = GetExecutionContext();
+        if (execution != nullptr && execution->GetDevice().Get() != nullptr) {
+          FollowPartnerInterfaceLink(sender.tag(), execution->GetHostID(), execution->GetDevice()->GetDeviceId(),
+                                     channels_, GetPage());
+        }
+        Rebuild();
+      });
+  markup->context().SetNamedHandler("OnMouseLButtonClick",
+                                    [this](ui::markup::Element& sender, ui::markup::EventArgs& args) {
+                                      args.handled = true;
+                                      OnRowClick(sender.tag());
+                                    });
   SetControlWindow(std::move(markup), id);
   // The cursor moves past the caption's gap also without a caption.
   const int captionRoom = captionHeight > 0 ? captionHeight : LayoutMetric(*context, WizardMetric::kSmallVerticalGap);
@@ -126,43 +124,44 @@ bool WizardControlPartnerInterface::PlaceOnPage(ControlRenderContext* context) {
 std::string WizardControlPartnerInterface::BuildMarkup(const std::vector<PartnerNodeChannels>& partners) {
   rowNames_.clear();
   const std::string font = GetConfigurationManager().GetViewOptions().GetFontName();
-  std::string markup = FormatText("<Page Width='%u' MinHeight='284'>", static_cast<unsigned>(std::max(markupWidth_, 0)));
+  std::string markup =
+      FormatText("<Page Width='%u' MinHeight='284'>", static_cast<unsigned>(std::max(markupWidth_, 0)));
   markup += "<ScrollViewer VerticalScrollBarVisibility='Auto'>";
   markup += "<StackPanel TextBlock.FontFamily='" + Escaped(font) + "'>";
-  const char* const captions[] = {"IP Address", "Port", "Type", ""};
   const int rowWidth = markupWidth_ - kRowAllowance;
   for (const PartnerNodeChannels& partner : partners) {
-    const std::string target = Escaped(partner.targetName);
-    if (!target.empty()) markup += "<TextBlock TextWrapping='Wrap' FontSize='14'>" + target + "</TextBlock>";
-    markup += std::string("<Grid Margin='0,5,0,0'>") + kColumns;
-    for (int column = 0; column < 4; ++column) {
-      markup += Cell(column, std::string("<TextBlock Foreground='#a1a1a1' FontSize='14'>") + captions[column] + "</TextBlock>");
-    }
-    markup += "</Grid>";
-    markup += FormatText("<Border Margin = '0,0,0,0' Height='1' Width='%d' Background='#a1a1a1' HorizontalAlignment='Left'>",
-                         rowWidth) + "</Border>";
+    markup += PartnerBlockHead(partner.targetName, kColumns, "", rowWidth);
     const auto kept = channels_.find(partner.targetName);
     for (const PartnerChannel& channel : kept != channels_.end() ? kept->second : partner.channels) {
       const std::string name = "channel" + std::to_string(rowNames_.size());
       rowNames_.emplace(Lower(channel.address), name);
       const std::string address = Escaped(channel.address);
-      markup += FormatText("<Grid Margin='0,5,0,0' Tag='%s' Name='%s' Width='%d' HorizontalAlignment='left' "
-                           "MouseLeftButtonDown='OnMouseLButtonClick'>",
-                           address.c_str(), name.c_str(), rowWidth);
+      markup += FormatText(
+          "<Grid Margin='0,5,0,0' Tag='%s' Name='%s' Width='%d' HorizontalAlignment='left' "
+          "MouseLeftButtonDown='OnMouseLButtonClick'>",
+          address.c_str(), name.c_str(), rowWidth);
       markup += kColumns;
-      markup += Cell(0, FormatText("<TextBlock FontSize='14'><Image Margin='0, 0, 5, -2' Width='16' Height='16' Source='res://#%i'></Image>",
-                                   ParseBool(channel.priority, false) ? kInterfaceIcon : kInterfaceOffIcon) +
-                            address + "</TextBlock>");
-      markup += Cell(1, "<TextBlock FontSize='14'>" + Escaped(channel.port) + "</TextBlock>");
-      markup += Cell(2, std::string("<TextBlock FontSize='14'>") +
-                            (channel.type == PartnerChannel::kSync ? "Sync" : "Hearbeat") + "</TextBlock>");
-      markup += Cell(3, FormatText("<TextBlock FontSize='14'><Image Margin='0, 0, 5, -2' Width='16' Height='16' Source='res://#%i'></Image>", kRemoveIcon) +
-                            "<Hyperlink Tag='" + Escaped(InterfaceLinkTag(channel.address, partner.targetName)) +
-                            "'>Remove</Hyperlink></TextBlock>");
+      markup += PartnerGridCell(
+          0,
+          FormatText(
+              "<TextBlock FontSize='14'><Image Margin='0, 0, 5, -2' Width='16' Height='16' Source='res://#%i'></Image>",
+              ParseBool(channel.priority, false) ? kInterfaceIcon : kInterfaceOffIcon) +
+              address + "</TextBlock>");
+      markup += PartnerGridCell(1, "<TextBlock FontSize='14'>" + Escaped(channel.port) + "</TextBlock>");
+      markup += PartnerGridCell(2, std::string("<TextBlock FontSize='14'>") +
+                                       (channel.type == PartnerChannel::kSync ? "Sync" : "Hearbeat") + "</TextBlock>");
+      markup += PartnerGridCell(
+          3,
+          FormatText(
+              "<TextBlock FontSize='14'><Image Margin='0, 0, 5, -2' Width='16' Height='16' Source='res://#%i'></Image>",
+              kRemoveIcon) +
+              "<Hyperlink Tag='" + Escaped(InterfaceLinkTag(channel.address, partner.targetName)) +
+              "'>Remove</Hyperlink></TextBlock>");
       markup += "</Grid>";
     }
     markup += "<TextBlock Margin='0,10,0,20' FontSize='14'><Hyperlink Tag='" +
-              Escaped(InterfaceLinkTag(kAddInterfaceLink, partner.targetName)) + "'>Add Interface</Hyperlink></TextBlock>";
+              Escaped(InterfaceLinkTag(kAddInterfaceLink, partner.targetName)) +
+              "'>Add Interface</Hyperlink></TextBlock>";
   }
   markup += "</StackPanel></ScrollViewer></Page>";
   return markup;

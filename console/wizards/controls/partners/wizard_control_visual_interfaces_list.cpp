@@ -34,7 +34,8 @@ bool WizardControlVisualInterfacesList::PlaceOnPage(ControlRenderContext* contex
     return true;
   }
   const int captionHeight = PlaceCaption(*context, id, box.left, box.top, box.Width());
-  drawing->Create(context->GetParent(), id, ui::Rect::FromSize(box.left, box.top + captionHeight, box.Width(), box.Height()));
+  drawing->Create(context->GetParent(), id,
+                  ui::Rect::FromSize(box.left, box.top + captionHeight, box.Width(), box.Height()));
   SetControlWindow(std::move(drawing), id);
   AdvancePastControl(*context, GetPosition(), box.Width(), captionHeight + box.Height());
   SetRendered();

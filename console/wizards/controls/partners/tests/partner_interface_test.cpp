@@ -3,7 +3,6 @@
 // partners' channels, the row selection, and the channels added and removed through its links
 // (the peer's record holds each control line) with the markup rebuilt from the peer's reply.
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 
 #include <memory>
@@ -77,7 +76,9 @@ class InterfacesListsPartnerControl : public ::testing::Test {
   }
   size_t Changes() const { return peer_.CountLines(std::string("control ") + kDevice + " -AddRemovePartnerInterface"); }
   // The channel row of `address`, found by its tag.
-  ui::markup::Element* Row(const std::string& address) { return FindTagged(Markup().GetMarkupElement(), "Grid", address); }
+  ui::markup::Element* Row(const std::string& address) {
+    return FindTagged(Markup().GetMarkupElement(), "Grid", address);
+  }
   // A click on the row's address text, as the user selects it.
   void ClickRow(const std::string& address) {
     ASSERT_TRUE(ui::testing::PumpUntil([&] { return Row(address) != nullptr && !Row(address)->bounds().IsEmpty(); }))
@@ -107,88 +108,97 @@ class InterfacesListsPartnerControl : public ::testing::Test {
 };
 
 TEST_F(InterfacesListsPartnerControl, TwoPartnersChannelsAreShownSelectedAddedAndRemoved) {
-  ScriptedPartnerChannels channels(peer_, {{"tgtA", {"10.0.0.2$3260$1", "10.0.1.2$3260$0"}, {}},
-                                           {"tgtB", {}, {"10.0.2.2$3260$1"}}});
+  ScriptedPartnerChannels channels(
+      peer_, {{"tgtA", {"10.0.0.2$3260$1", "10.0.1.2$3260$0"}, {}}, {"tgtB", {}, {"10.0.2.2$3260$1"}}});
   const std::string control = std::string("control ") + kDevice + " -AddRemovePartnerInterface:\"\"";
-  sheet_->Run([&] {
-    EXPECT_EQ(Partners().GetMarkupWidth(), 520) << "the width less 40";
-    const std::string markup = Markup().GetMarkupText();
-    EXPECT_EQ(markup.rfind("<Page Width='520' MinHeight='284'>", 0), 0u);
-    EXPECT_NE(markup.find("Source='res://#303'></Image>10.0.0.2"), std::string::npos);
-    EXPECT_NE(markup.find("Source='res://#302'></Image>10.0.1.2"), std::string::npos);
-    EXPECT_NE(markup.find("<Hyperlink Tag='1001$tgtA'>Add Interface</Hyperlink>"), std::string::npos);
-    EXPECT_NE(markup.find(">Hearbeat</TextBlock>"), std::string::npos);
-    EXPECT_EQ(Partners().GetChannels().at("tgtA").size(), 2u);
-    EXPECT_FALSE(RemoveShown("10.0.0.2")) << "Remove shows on the selected row only";
+  sheet_->Run(
+      [&] {
+        EXPECT_EQ(Partners().GetMarkupWidth(), 520) << "the width less 40";
+        const std::string markup = Markup().GetMarkupText();
+        EXPECT_EQ(markup.rfind("<Page Width='520' MinHeight='284'>", 0), 0u);
+        EXPECT_NE(markup.find("Source='res://#303'></Image>10.0.0.2"), std::string::npos);
+        EXPECT_NE(markup.find("Source='res://#302'></Image>10.0.1.2"), std::string::npos);
+        EXPECT_NE(markup.find("<Hyperlink Tag='1001$tgtA'>Add Interface</Hyperlink>"), std::string::npos);
+        EXPECT_NE(markup.find(">Hearbeat</TextBlock>"), std::string::npos);
+        EXPECT_EQ(Partners().GetChannels().at("tgtA").size(), 2u);
+        EXPECT_FALSE(RemoveShown("10.0.0.2")) << "Remove shows on the selected row only";
 
-    ClickRow("10.0.1.2");
-    EXPECT_EQ(Partners().GetSelectedRow(), "10.0.1.2");
-    EXPECT_TRUE(RemoveShown("10.0.1.2"));
-    ClickRow("10.0.0.2");
-    EXPECT_EQ(Partners().GetSelectedRow(), "10.0.0.2");
-    EXPECT_TRUE(RemoveShown("10.0.0.2"));
-    EXPECT_FALSE(RemoveShown("10.0.1.2")) << "the highlight and the link moved";
-    EXPECT_TRUE(ui::testing::SaveScreenshot(sheet_->wizard, ui::testing::ScreenshotPath("dialogs", "partner_interface")));
+        ClickRow("10.0.1.2");
+        EXPECT_EQ(Partners().GetSelectedRow(), "10.0.1.2");
+        EXPECT_TRUE(RemoveShown("10.0.1.2"));
+        ClickRow("10.0.0.2");
+        EXPECT_EQ(Partners().GetSelectedRow(), "10.0.0.2");
+        EXPECT_TRUE(RemoveShown("10.0.0.2"));
+        EXPECT_FALSE(RemoveShown("10.0.1.2")) << "the highlight and the link moved";
+        EXPECT_TRUE(
+            ui::testing::SaveScreenshot(sheet_->wizard, ui::testing::ScreenshotPath("dialogs", "partner_interface")));
 
-    AnswerAdd("10.0.3.2", false);
-    ClickLink(Markup(), "1001$tgtA");
-    EXPECT_EQ(LastChange(), control + " -Action:\"add\" -PartnerTargetName:\"tgtA\" -ChannelType:\"sync\" "
-                                      "-IP:\"10.0.3.2\" -Port:\"3260\" -Priority:\"1\"");
-    EXPECT_EQ(Partners().GetChannels().at("tgtA").size(), 3u) << "rebuilt from the peer's reply";
-    EXPECT_TRUE(RemoveShown("10.0.0.2")) << "the selection survives the rebuild";
-    AnswerAdd("10.0.4.2", true);
-    ClickLink(Markup(), "1001$tgtB");
-    EXPECT_EQ(LastChange(), control + " -Action:\"add\" -PartnerTargetName:\"tgtB\" -ChannelType:\"heartbeat\" "
-                                      "-IP:\"10.0.4.2\" -Port:\"3260\" -Priority:\"1\"");
+        AnswerAdd("10.0.3.2", false);
+        ClickLink(Markup(), "1001$tgtA");
+        EXPECT_EQ(LastChange(), control +
+                                    " -Action:\"add\" -PartnerTargetName:\"tgtA\" -ChannelType:\"sync\" "
+                                    "-IP:\"10.0.3.2\" -Port:\"3260\" -Priority:\"1\"");
+        EXPECT_EQ(Partners().GetChannels().at("tgtA").size(), 3u) << "rebuilt from the peer's reply";
+        EXPECT_TRUE(RemoveShown("10.0.0.2")) << "the selection survives the rebuild";
+        AnswerAdd("10.0.4.2", true);
+        ClickLink(Markup(), "1001$tgtB");
+        EXPECT_EQ(LastChange(), control +
+                                    " -Action:\"add\" -PartnerTargetName:\"tgtB\" -ChannelType:\"heartbeat\" "
+                                    "-IP:\"10.0.4.2\" -Port:\"3260\" -Priority:\"1\"");
 
-    // The row of 10.0.2.2 selected shows its Remove link; the removal sends the heartbeat type.
-    ClickRow("10.0.2.2");
-    script_.AnswerDialog([](ui::Dialog&) {});
-    ClickLink(Markup(), "10.0.2.2$tgtB");
-    EXPECT_EQ(LastChange(), control + " -Action:\"remove\" -PartnerTargetName:\"tgtB\" -ChannelType:\"heartbeat\" "
-                                      "-IP:\"10.0.2.2\" -Port:\"3260\" -Priority:\"1\"");
-    EXPECT_EQ(Markup().GetMarkupText().find("10.0.2.2"), std::string::npos);
-    EXPECT_EQ(Partners().GetSelectedRow(), "10.0.2.2") << "kept as a text, matching no row now";
+        // The row of 10.0.2.2 selected shows its Remove link; the removal sends the heartbeat type.
+        ClickRow("10.0.2.2");
+        script_.AnswerDialog([](ui::Dialog&) {});
+        ClickLink(Markup(), "10.0.2.2$tgtB");
+        EXPECT_EQ(LastChange(), control +
+                                    " -Action:\"remove\" -PartnerTargetName:\"tgtB\" -ChannelType:\"heartbeat\" "
+                                    "-IP:\"10.0.2.2\" -Port:\"3260\" -Priority:\"1\"");
+        EXPECT_EQ(Markup().GetMarkupText().find("10.0.2.2"), std::string::npos);
+        EXPECT_EQ(Partners().GetSelectedRow(), "10.0.2.2") << "kept as a text, matching no row now";
 
-    // Cancel sends nothing and still rebuilds; a refusal shows the server's description.
-    const size_t sent = Changes();
-    const std::string readDevice = std::string("control ") + kDevice + " -GetDeviceInfo";
-    const size_t reads = peer_.CountLines(readDevice);
-    AnswerAdd(nullptr, false);
-    ClickLink(Markup(), "1001$tgtA");
-    EXPECT_EQ(Changes(), sent);
-    EXPECT_EQ(peer_.CountLines(readDevice), reads + 1) << "the markup is rebuilt from the server";
-    channels.RefuseChanges();
-    ClickRow("10.0.3.2");
-    script_.AnswerDialog([](ui::Dialog&) {});
-    script_.AnswerTaskDialog(ui::testing::PressButton(1));
-    ClickLink(Markup(), "10.0.3.2$tgtA");
-    EXPECT_EQ(Changes(), sent + 1);
-    ASSERT_EQ(script_.task_dialogs_shown().size(), 1u);
-    EXPECT_EQ(script_.task_dialogs_shown()[0].content, kRefusal);
-    EXPECT_TRUE(Partners().GetValueObject()->GetValueText().empty()) << "the control has no value";
-  }, script_);
+        // Cancel sends nothing and still rebuilds; a refusal shows the server's description.
+        const size_t sent = Changes();
+        const std::string readDevice = std::string("control ") + kDevice + " -GetDeviceInfo";
+        const size_t reads = peer_.CountLines(readDevice);
+        AnswerAdd(nullptr, false);
+        ClickLink(Markup(), "1001$tgtA");
+        EXPECT_EQ(Changes(), sent);
+        EXPECT_EQ(peer_.CountLines(readDevice), reads + 1) << "the markup is rebuilt from the server";
+        channels.RefuseChanges();
+        ClickRow("10.0.3.2");
+        script_.AnswerDialog([](ui::Dialog&) {});
+        script_.AnswerTaskDialog(ui::testing::PressButton(1));
+        ClickLink(Markup(), "10.0.3.2$tgtA");
+        EXPECT_EQ(Changes(), sent + 1);
+        ASSERT_EQ(script_.task_dialogs_shown().size(), 1u);
+        EXPECT_EQ(script_.task_dialogs_shown()[0].content, kRefusal);
+        EXPECT_TRUE(Partners().GetValueObject()->GetValueText().empty()) << "the control has no value";
+      },
+      script_);
 }
 
 TEST_F(InterfacesListsPartnerControl, TheRemoveLinkFindsItsChannelInAnyCaseAndServerTextsStayText) {
   ScriptedPartnerChannels channels(peer_, {{"", {"fe80::A$3260$yes"}, {}}, {"x'><Page>", {}, {}}});
-  sheet_->Run([&] {
-    const std::string markup = Markup().GetMarkupText();
-    EXPECT_NE(markup.find("<Hyperlink Tag='1001$'>"), std::string::npos) << "an empty target has no title, the link stays";
-    EXPECT_NE(markup.find("x&apos;&gt;&lt;Page&gt;"), std::string::npos);
-    EXPECT_EQ(markup.find("Name='fe80"), std::string::npos) << "element names are generated";
-    EXPECT_NE(markup.find("Source='res://#303'></Image>fe80::A"), std::string::npos) << "\"yes\" reads as true";
-    // The link as a user would have written it in another case still finds the channel.
-    ui::markup::Element* link = FindTagged(Markup().GetMarkupElement(), "Hyperlink", "fe80::A$");
-    ASSERT_NE(link, nullptr);
-    link->SetAttribute("Tag", "FE80::a$");
-    ClickRow("fe80::A");
-    script_.AnswerDialog([](ui::Dialog&) {});
-    ClickLink(Markup(), "FE80::a$");
-    EXPECT_NE(LastChange().find("-Action:\"remove\" -PartnerTargetName:\"\" -ChannelType:\"sync\" -IP:\"fe80::A\""),
-              std::string::npos)
-        << LastChange();
-  }, script_);
+  sheet_->Run(
+      [&] {
+        const std::string markup = Markup().GetMarkupText();
+        EXPECT_NE(markup.find("<Hyperlink Tag='1001$'>"), std::string::npos)
+            << "an empty target has no title, the link stays";
+        EXPECT_NE(markup.find("x&apos;&gt;&lt;Page&gt;"), std::string::npos);
+        EXPECT_EQ(markup.find("Name='fe80"), std::string::npos) << "element names are generated";
+        EXPECT_NE(markup.find("Source='res://#303'></Image>fe80::A"), std::string::npos) << "\"yes\" reads as true";
+        // The link as a user would have written it in another case still finds the channel.
+        ui::markup::Element* link = FindTagged(Markup().GetMarkupElement(), "Hyperlink", "fe80::A$");
+        ASSERT_NE(link, nullptr);
+        link->SetAttribute("Tag", "FE80::a$");
+        ClickRow("fe80::A");
+        script_.AnswerDialog([](ui::Dialog&) {});
+        ClickLink(Markup(), "FE80::a$");
+        EXPECT_NE(LastChange().find("-Action:\"remove\" -PartnerTargetName:\"\" -ChannelType:\"sync\" -IP:\"fe80::A\""),
+                  std::string::npos)
+            << LastChange();
+      },
+      script_);
 }
 
 }  // namespace

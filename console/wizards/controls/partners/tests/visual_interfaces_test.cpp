@@ -1,7 +1,6 @@
 // The picture of a mirrored device's nodes on a described wizard page in a real sheet under the
 // offscreen platform: the node-type maps it writes and the boxes it lays out, with a screenshot.
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 
 #include <memory>
@@ -35,7 +34,9 @@ class InterfacesListsVisual : public ::testing::Test {
     sheet.AddPage(R"(<page name="next"/>)");
   }
   WizardExecutionContext& Context() { return *sheet_->wizard.GetExecutionContext(); }
-  WizardControlVisualInterfacesList& Visual() { return sheet_->ControlOf<WizardControlVisualInterfacesList>(0, "nodes"); }
+  WizardControlVisualInterfacesList& Visual() {
+    return sheet_->ControlOf<WizardControlVisualInterfacesList>(0, "nodes");
+  }
   void Nodes(const std::string& mode, const std::string& hosts, const std::string& types, const std::string& ids) {
     Context().SetParameterValue("partnerHostName", "new-node");
     Context().SetParameterValue("deviceMode", mode);
@@ -67,7 +68,8 @@ TEST_F(InterfacesListsVisual, ThreeNodesAreDrawnInPairsAndTheMapsWritten) {
     const std::vector<InterfacesDrawNode>& nodes = Visual().GetDrawing()->GetNodes();
     EXPECT_EQ(CInterfacesDrawControl::NodeText(nodes[0]), "Host: new-node\r\nType: Synchronous");
     EXPECT_EQ(CInterfacesDrawControl::NodeText(nodes[2]), "Host: node-b\r\nType: Witness");
-    EXPECT_TRUE(ui::testing::SaveScreenshot(sheet_->wizard, ui::testing::ScreenshotPath("dialogs", "visual_interfaces")));
+    EXPECT_TRUE(
+        ui::testing::SaveScreenshot(sheet_->wizard, ui::testing::ScreenshotPath("dialogs", "visual_interfaces")));
     EXPECT_EQ(Visual().GetValueObject()->GetValueText(), "success");
 
     // A type text of two characters is no type; ids one short leave node 0 alone.

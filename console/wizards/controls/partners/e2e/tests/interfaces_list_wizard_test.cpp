@@ -75,7 +75,8 @@ class InterfacesListsFromNodes : public PartnerHostsFixture {
     Context().SetParameterValue("NewUser", "root");
     Context().SetParameterValue("NewPassword", kPassword);
     Context().SetParameterValue("Failover", "0");
-    ASSERT_TRUE(GetConnectionsStorage().AddConnection(HostID(server, std::to_string(kControlPort)), {}, "root", {}, false));
+    ASSERT_TRUE(
+        GetConnectionsStorage().AddConnection(HostID(server, std::to_string(kControlPort)), {}, "root", {}, false));
   }
   void TearDown() override {
     for (size_t n = 1; n <= 3; ++n) GetConnectionsStorage().RemoveConnection(NodeHost(n));
@@ -138,8 +139,7 @@ TEST_F(InterfacesListsFromNodes, TwoNodesOnOneNetworkGiveTheirChannelListsAndSuc
     EXPECT_EQ(Parameter("NewPartners"), "#p1=" + node2 + ":sync:3260:1");
     EXPECT_EQ(Parameter("NewOwn"), "#p1=" + node1 + ":sync:3260:1");
     EXPECT_EQ(Parameter("ServerSessions"), "1") << "a speed the server does not report";
-    EXPECT_EQ(Parameter("_g_controlInterfaceListState"),
-              node1 + ",127.0.0.0,1,0,0$" + node2 + ",127.0.0.0,1,0,0");
+    EXPECT_EQ(Parameter("_g_controlInterfaceListState"), node1 + ",127.0.0.0,1,0,0$" + node2 + ",127.0.0.0,1,0,0");
 
     Context().SetParameterValue("Failover", "1");
     EXPECT_EQ(Value(), "success") << "one common synchronisation network is enough without heartbeat";
@@ -234,7 +234,8 @@ TEST_F(InterfacesListsFromPartners, TheDevicesPartnerIsReachedByOneTimeCredentia
   Context().SetDevice(device, false);
   sheet->Run([&] {
     EXPECT_EQ(peer.CountLines(control + "GetOneTimeAuthToPartner:\"iqn.t2\""), 1u);
-    EXPECT_EQ(peer.CountLines("list -what:\"interfaces\""), 0u) << "the server's own interfaces came with the device's nodes";
+    EXPECT_EQ(peer.CountLines("list -what:\"interfaces\""), 0u)
+        << "the server's own interfaces came with the device's nodes";
     ASSERT_EQ(Report().records().GetCount(), 4u);
     EXPECT_EQ(Channels().GetInterfaces().count("*"), 1u);
     EXPECT_EQ(Channels().GetInterfaces().at(node3).size(), 2u) << "the empty address is skipped";
