@@ -253,6 +253,21 @@ TEST_F(InterfacesListsFromPartners, TheDevicesPartnerIsReachedByOneTimeCredentia
     std::string dump;
     Context().Dump(dump);
     EXPECT_EQ(dump.find(kPassword), std::string::npos);
+
+    // Allowing every interface unlocks the isolated row, carries no click and checks no network.
+    Context().SetParameterValue("allowAllInterfaces", "Yes");
+    Channels().OnCustomEvent("DoUpdateAllowAll");
+    EXPECT_FALSE(RowOf("10.9.0.3").IsGreyed());
+    Click("10.9.0.3", kHeartbeat);
+    EXPECT_TRUE(Checked("10.9.0.3", kHeartbeat));
+    Click(node2, kHeartbeat);
+    EXPECT_FALSE(Checked(node3, kHeartbeat)) << "not carried to the other hosts";
+    Context().SetParameterValue("Failover", "0");
+    EXPECT_EQ(Value(), "success") << "no network is checked";
+    Context().SetParameterValue("allowAllInterfaces", "no");
+    Channels().OnCustomEvent("DoUpdateAllowAll");
+    EXPECT_TRUE(RowOf("10.9.0.3").IsGreyed()) << "locked again";
+    EXPECT_TRUE(Checked("10.9.0.3", kHeartbeat)) << "its checked box stays checked";
   });
 }
 
