@@ -28,7 +28,9 @@ constexpr ui::ThemeIconName kThemeIcons[] = {
     {338, "list-remove"},            // remove an access rule
     {339, "view-sort"},              // reorder the access rules
     {355, "list-add-user"},          // add a permission or target group
-    {356, "list-remove-user"},       // remove a permission or group
+    {356, "list-remove-user"},       // remove a permission or group, a partner's channel
+    {302, "network-wired-unavailable"},  // a partner's channel that is not preferred
+    {303, "network-wired"},          // a partner's preferred channel
     {357, "user-properties"},        // edit a permission or group
     {33687, "user-group-properties"},  // group manager
     {33959, "user-group-properties"},  // server group manager

@@ -8,7 +8,7 @@
 
 class IDevice;
 
-// What the replication dialogs share: a modal window over one device of one server that lists
+// The replication manager's base: a modal window over one device of one server that lists
 // the device's replication partners as its status parameters name them
 // ("ha_partner_node<N>_..."), one row per partner, one column per parameter. The rows are read
 // when the dialog opens. UI thread; the device outlives the dialog.

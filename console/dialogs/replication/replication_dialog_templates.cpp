@@ -21,10 +21,18 @@ constexpr const char* kTemplates = R"(<dialogs>
     <control type="listview" id="1003" x="7" y="20" width="306" height="124" style="tabstop fullrowselect border"/>
     <control type="button" id="2" text="Close" x="263" y="150" width="50" height="14" style="tabstop default"/>
   </dialog>
-  <dialog id="4103" width="320" height="170" font="MS Shell Dlg" size="8" caption="">
-    <control type="static" id="1001" x="7" y="7" width="306" height="10"/>
-    <control type="listview" id="1003" x="7" y="20" width="306" height="124" style="tabstop fullrowselect border"/>
-    <control type="button" id="2" text="Close" x="263" y="150" width="50" height="14" style="tabstop default"/>
+  <dialog id="33952" width="501" height="350" font="MS Shell Dlg" size="8" caption="">
+    <control type="static" id="33825" x="0" y="0" width="500" height="321"/>
+    <control type="button" id="2" text="Close" x="444" y="329" width="50" height="14" style="tabstop default"/>
+  </dialog>
+  <dialog id="33942" width="161" height="78" font="MS Shell Dlg" size="8" caption="">
+    <control type="static" id="33928" x="7" y="7" width="90" height="8"/>
+    <control type="ipaddress" id="3371" x="7" y="17" width="90" height="14" style="tabstop"/>
+    <control type="static" id="33929" x="104" y="7" width="50" height="8"/>
+    <control type="edit" id="33930" x="104" y="17" width="50" height="14" style="tabstop number"/>
+    <control type="checkbox" id="3338" x="7" y="38" width="147" height="10" style="tabstop"/>
+    <control type="button" id="1" text="OK" x="50" y="57" width="50" height="14" style="tabstop default"/>
+    <control type="button" id="2" text="Cancel" x="104" y="57" width="50" height="14" style="tabstop"/>
   </dialog>
 </dialogs>)";
 

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "console/dialogs/replication/replication_interfaces_dialog.h"
 #include "console/dialogs/replication/replication_manager_dialog.h"
 #include "console/dialogs/replication/synchronize_dialog.h"
 #include "console/model/device.h"
@@ -75,7 +74,7 @@ TEST_F(ReplicationDialogs, TheSourceChoicePreselectsTheSecondNodeAndGivesTheConf
   }
 }
 
-TEST_F(ReplicationDialogs, ThePartnerListsShowEachPartnerOfTheDevice) {
+TEST_F(ReplicationDialogs, TheReplicationManagerListsEachPartnerOfTheDevice) {
   Device device;
   const std::pair<const char*, const char*> parameters[] = {
       {"DeviceName", "mirror1"},
@@ -99,10 +98,6 @@ TEST_F(ReplicationDialogs, ThePartnerListsShowEachPartnerOfTheDevice) {
   ReplicationManagerDialog manager(server, device);
   EXPECT_EQ(manager.Rows(), (std::vector<std::vector<std::string>>{{"iqn.p1", "Synchronized", "1"},
                                                                     {"iqn.p2", "Not synchronized", "2"}}));
-  ReplicationInterfacesDialog interfaces(server, device);
-  EXPECT_EQ(interfaces.Rows(),
-            (std::vector<std::vector<std::string>>{{"iqn.p1", "127.1.0.2:3260, 127.1.0.4:3270", "127.1.0.3:3260"},
-                                                   {"iqn.p2", "", ""}}));
 
   std::string caption;
   int listed = 0;

@@ -76,10 +76,10 @@ TEST_F(MirrorRequestNames, EachOfTheConsolesFormsReachesItsHandler) {
       {"DeviceMountAll", {{"CmdId", "7"}}, "Status", "Failed: unknown command ID."},
       // No task of that id runs on the device.
       {"getDeviceOperationStatus", {{"operationID", "7"}}, "Status", "Failed: unknown operation ID."},
-      // One change per channel; the partner named is not one of the device's, so the first fails.
+      // One channel; the partner named is not one of the device's.
       {"addRemovePartnerInterface",
-       {{"operation", "add"}, {"partnerTargetName", "iqn.other"}, {"syncInterface", "127.0.0.9,127.0.0.10"},
-        {"heartbeatInterface", "127.0.0.11"}},
+       {{"action", "add"}, {"partnerTargetName", "iqn.other"}, {"channelType", "sync"}, {"address", "127.0.0.9"},
+        {"port", "3260"}, {"priority", "1"}},
        "AddRemovePartnerInterface", kCannot},
       // The handler takes the partner's description and refuses a partner no node serves.
       {"cmdAddPartner",

@@ -137,7 +137,9 @@ TEST_F(NamedCommands, EachKindOpensItsDialogsByNameInAnyCase) {
       EXPECT_EQ(module, c.module == 11124 ? 11121u : c.module) << c.name;
     }
   }
-  EXPECT_EQ(SentToDevice(), 0u);
+  // Opening the dialogs changes nothing on the device: the interfaces dialog only reads it.
+  EXPECT_EQ(Sent("control dev1 -GetDeviceInfo:\"\""), 1u);
+  EXPECT_EQ(SentToDevice(), 1u);
 }
 
 TEST_F(NamedCommands, ASnapshotOfADeduplicatedDiskSendsOnlyTheTextsGiven) {

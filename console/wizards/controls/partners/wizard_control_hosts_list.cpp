@@ -64,7 +64,7 @@ WizardControlHostsList::WizardControlHostsList()
       existingHosts_(new std::map<std::string, bool>()) {}
 
 WizardControlHostsList::WizardControlHostsList(const WizardControlHostsList& other)
-    : WizardPageControl(other),
+    : PartnerPageControl(other),
       columnCaptions_(other.columnCaptions_),
       hostBindings_(other.hostBindings_),
       priorities_(other.priorities_),
@@ -128,28 +128,16 @@ bool WizardControlHostsList::PlaceOnPage(ControlRenderContext* context) {
   if (IsRendered() || context == nullptr || context->GetParent() == nullptr) return true;
   WizardPageControl::PlaceOnPage(context);
   const WizardPageControlPosition& position = GetPosition();
-  const int width = position.width != -2 ? position.width : context->GetAvailableWidth();
-  const int height =
-      position.height != -1 ? position.height : LayoutMetric(*context, WizardMetric::kListHeight);
-  const int left = context->x();
-  int top = context->y();
+  const ui::Rect box = BoxAtCursor(*context, LayoutMetric(*context, WizardMetric::kListHeight));
+  const int width = box.Width(), height = box.Height(), left = box.left;
   auto list = std::make_unique<HostsReport>();
   const int id = AllocateRoutedWindowId(*this, kListBaseId, kLastListId, list.get());
   if (id == WizardPageTemplate::kNoIdLeft) {
     SetRendered();
     return true;
   }
-  int captionHeight = 0;
-  if (!GetCaption().empty()) {
-    captionHeight = ui::markup::MeasureText(GetCaption(), ui::markup::FontSpec(), width).height;
-    auto caption = std::make_unique<ui::StaticText>();
-    const int captionId = GetPage() != nullptr ? GetPage()->AllocateCaptionId(id, caption.get()) : 0;
-    caption->Create(context->GetParent(), captionId, GetCaption(),
-                    ui::Rect::FromSize(left, top, width, captionHeight), 0);
-    SetCaptionWindow(std::move(caption), captionId);
-    captionHeight += LayoutMetric(*context, WizardMetric::kSmallVerticalGap);
-    top += captionHeight;
-  }
+  const int captionHeight = PlaceCaption(*context, id, left, box.top, width);
+  const int top = box.top + captionHeight;
   const OptionsView& view = GetConfigurationManager().GetViewOptions();
   list->SetBackgroundColor(FromColorRef(view.GetListBackgroundColor()));
   list->SetRowHeight(kRowHeight);

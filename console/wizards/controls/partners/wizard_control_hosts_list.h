@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console/wizards/controls/partners/host_parameters.h"
-#include "console/wizards/controls/wizard_page_control.h"
+#include "console/wizards/controls/partners/partner_page_control.h"
 #include "foundation/memory/shared_ptr.h"
 #include "foundation/values/ziz_text.h"
 
@@ -30,7 +30,7 @@ class ReportRecord;
 // Clones share the description (captions, bindings, priorities, existing hosts); the windows
 // are the placed control's own. It reaches servers through the console controller only.
 // User-interface thread; resolving names and asking partners block it.
-class WizardControlHostsList : public WizardPageControl {
+class WizardControlHostsList : public PartnerPageControl {
  public:
   static constexpr uint16_t kListBaseId = 3000;
   static constexpr int kLastListId = 3010;

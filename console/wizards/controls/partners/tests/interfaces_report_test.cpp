@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/wizards/controls/partners/interfaces_list_report.h"
+#include "console/wizards/controls/partners/tests/report_box_click.h"
 #include "platform/ui/report/report_notifications.h"
 #include "platform/ui/testing/mouse.h"
 #include "platform/ui/testing/pump.h"
@@ -73,19 +74,7 @@ class PartnerHostsInterfacesReport : public ::testing::Test {
     record->UpdateLooks();
     return *static_cast<Record*>(report.AddRecord(std::move(record)));
   }
-  // A user's click on the box of a cell: the box lies somewhere in its cell, found by hit test.
-  void ClickBox(int row, int column) {
-    ASSERT_TRUE(ui::testing::PumpUntil([&] { return !report.GetCellRect(row, column).IsEmpty(); }));
-    const ui::Rect cell = report.GetCellRect(row, column);
-    const int y = (cell.top + cell.bottom) / 2;
-    for (int x = cell.left; x < cell.right; ++x) {
-      if (report.HitTest({x, y}).area != ui::ReportHitArea::kCheckBox) continue;
-      ui::testing::Click(report, {x + 3, y});
-      return;
-    }
-    // An inactive box takes no clicks; the press lands on its cell.
-    ui::testing::Click(report, {(cell.left + cell.right) / 2, y});
-  }
+  void ClickBox(int row, int column) { ClickReportBox(report, row, column); }
   static std::vector<bool> Checks(const Record& row) {
     std::vector<bool> checks;
     for (int item = Record::kFirstGroupItem; item <= Record::kThirdGroupItem; ++item) {

@@ -20,6 +20,7 @@
 #include "console/wizards/controls/partners/partner_controls.h"
 #include "console/wizards/controls/partners/wizard_control_hosts_list.h"
 #include "console/wizards/controls/tests/page_support.h"
+#include "console/wizards/expressions/wizard_expression_items.h"
 #include "control_client/command_transform.h"
 #include "control_client/facade/facade.h"
 #include "control_client/response.h"
@@ -89,6 +90,7 @@ class PartnerHostsFixture : public ::testing::Test {
     PrepareConsoleAndNodes();
     ASSERT_NO_FATAL_FAILURE(PrepareDescribedPages());
     UseConsoleThemeIcons();
+    InstallWizardExpressionItems();
     InstallPartnerControls();
     CLVConnectTransformTo::LoadTable();
     LumivaneFacade::Initialise(Profile::kConsole);
