@@ -61,6 +61,7 @@ void HostsView::Refresh(DhcpConfiguration* configuration, const SharedPtr<Snapin
     const ui::ReportRecord* added = rows.AddRecord(std::move(record));
     if (address == selected && selected != 0) reselect = added;
   }
+  rows.Populate();
   rows.EndUpdate();
   if (reselect != nullptr) rows.SelectRow(rows.FindRow(reselect));
   refilling_ = false;

@@ -89,6 +89,7 @@ void IPRangesView::Refresh(DhcpConfiguration* configuration, const SharedPtr<Sna
       reselect = added;
     }
   }
+  rows.Populate();
   rows.EndUpdate();
   if (reselect != nullptr) rows.SelectRow(rows.FindRow(reselect));
   refilling_ = false;

@@ -57,6 +57,7 @@ void SubnetsView::Refresh(DhcpConfiguration* configuration, const SharedPtr<Snap
       if (!IsNoAddress(selected) && gateway == selected && reselect == nullptr) reselect = added;
     }
   }
+  rows.Populate();
   rows.EndUpdate();
   rows.ExpandAll(true);
   if (reselect != nullptr) rows.SetFocusedRow(rows.FindRow(reselect));
