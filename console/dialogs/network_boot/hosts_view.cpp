@@ -23,9 +23,7 @@ std::string UpperCase(std::string text) {
 
 HostsView::HostsView()
     : NetworkBootView(kListId, "IDS_HOSTS_CFG_PAGE_ISCSI_BOOT_HOSTS_TB_TITLE",
-                      {{"Add", "IDS_HOSTS_CFG_PAGE_ISCSI_BOOT_TB_ADD_BUTTON"},
-                       {"Edit", "IDS_HOSTS_CFG_PAGE_ISCSI_BOOT_TB_EDIT_BUTTON"},
-                       {"Remove", "IDS_HOSTS_CFG_PAGE_ISCSI_BOOT_TB_REMOVE_BUTTON"}},
+                      {kAddLink, kEditLink, kRemoveLink},
                       {{"Name", "IDS_HOSTS_CFG_PAGE_ISCSI_BOOT_NAME_COLUMN", 100},
                        {"IP Address", "IDS_HOSTS_CFG_PAGE_ISCSI_BOOT_IPADDR_COLUMN", 100},
                        {"Hardware address", "IDS_HOSTS_CFG_PAGE_ISCSI_BOOT_HWADDR_COLUMN", 100},
@@ -43,28 +41,22 @@ void HostsView::Refresh(DhcpConfiguration* configuration, const SharedPtr<Snapin
   gateway_ = gateway;
   lower_ = lower;
   upper_ = upper;
-  ui::ReportControl& rows = list();
-  refilling_ = true;
-  rows.BeginUpdate();
-  rows.ClearSelection();
-  rows.records().RemoveAll();
-  const ui::ReportRecord* reselect = nullptr;
-  for (int i = 0; listed && i < hosts.GetCount(); ++i) {
-    const xml::XmlElement host = hosts.GetItem(i);
-    if (!host.IsValid()) continue;
-    const std::uint32_t address = host.GetAttributeUInt("ipaddr", kNoAddress);
-    auto record = std::make_unique<ui::ReportRecord>();
-    record->AddItem(host.GetAttribute("name", ""));
-    record->AddItem(AddressText(address));
-    record->AddItem(UpperCase(host.GetAttribute("hwaddr", "")));
-    record->AddItem(BootPathText(server, host, true));
-    const ui::ReportRecord* added = rows.AddRecord(std::move(record));
-    if (address == selected && selected != 0) reselect = added;
-  }
-  rows.Populate();
-  rows.EndUpdate();
-  if (reselect != nullptr) rows.SelectRow(rows.FindRow(reselect));
-  refilling_ = false;
+  Refill([&](ui::ReportControl& rows) {
+    const ui::ReportRecord* reselect = nullptr;
+    for (int i = 0; listed && i < hosts.GetCount(); ++i) {
+      const xml::XmlElement host = hosts.GetItem(i);
+      if (!host.IsValid()) continue;
+      const std::uint32_t address = host.GetAttributeUInt("ipaddr", kNoAddress);
+      auto record = std::make_unique<ui::ReportRecord>();
+      record->AddItem(host.GetAttribute("name", ""));
+      record->AddItem(AddressText(address));
+      record->AddItem(UpperCase(host.GetAttribute("hwaddr", "")));
+      record->AddItem(BootPathText(server, host, true));
+      const ui::ReportRecord* added = rows.AddRecord(std::move(record));
+      if (address == selected && selected != 0) reselect = added;
+    }
+    return reselect;
+  });
 }
 
 os::ErrorCode HostsView::RunAction(int action) {

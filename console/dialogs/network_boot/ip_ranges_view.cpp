@@ -23,8 +23,7 @@ std::string RangeTypeText(std::uint32_t permission) {
 
 IPRangesView::IPRangesView()
     : NetworkBootView(kListId, "IDS_HOSTS_CFG_PAGE_ISCSI_BOOT_RANGES_TB_TITLE",
-                      {{"Add", "IDS_HOSTS_CFG_PAGE_ISCSI_BOOT_TB_ADD_BUTTON"},
-                       {"Remove", "IDS_HOSTS_CFG_PAGE_ISCSI_BOOT_TB_REMOVE_BUTTON"}},
+                      {kAddLink, kRemoveLink},
                       {{"Type", "IDS_HOSTS_CFG_PAGE_ISCSI_BOOT_DIALOG_PARAM_PERMISSION", 100},
                        {"Lower bound", "IDS_HOSTS_CFG_PAGE_ISCSI_BOOT_LOWER_COLUMN", 100},
                        {"Upper bound", "IDS_HOSTS_CFG_PAGE_ISCSI_BOOT_UPPER_COLUMN", 100},
@@ -64,35 +63,29 @@ void IPRangesView::Refresh(DhcpConfiguration* configuration, const SharedPtr<Sna
     rememberedLower = rememberedUpper = kNoAddress;
   }
   gateway_ = gateway;
-  ui::ReportControl& rows = list();
-  refilling_ = true;
-  rows.BeginUpdate();
-  rows.ClearSelection();
-  rows.records().RemoveAll();
   pools_.clear();
   const ui::ReportRecord* reselect = nullptr;
-  for (int i = 0; listed && i < pools.GetCount(); ++i) {
-    const xml::XmlElement pool = pools.GetItem(i);
-    if (!pool.IsValid()) continue;
-    const std::string type = RangeTypeText(pool.GetAttributeUInt("permission", 1));
-    const std::uint32_t lower = pool.GetAttributeUInt("lower", kNoAddress);
-    const std::uint32_t upper = pool.GetAttributeUInt("upper", kNoAddress);
-    auto record = std::make_unique<ui::ReportRecord>();
-    record->AddItem(type);
-    record->AddItem(AddressText(lower));
-    record->AddItem(AddressText(upper));
-    record->AddItem(BootPathText(server, pool, true));
-    record->data = pools_.size();
-    pools_.push_back(pool);
-    const ui::ReportRecord* added = rows.AddRecord(std::move(record));
-    if (!rememberedType.empty() && type == rememberedType && lower == rememberedLower && upper == rememberedUpper) {
-      reselect = added;
+  Refill([&](ui::ReportControl& rows) {
+    for (int i = 0; listed && i < pools.GetCount(); ++i) {
+      const xml::XmlElement pool = pools.GetItem(i);
+      if (!pool.IsValid()) continue;
+      const std::string type = RangeTypeText(pool.GetAttributeUInt("permission", 1));
+      const std::uint32_t lower = pool.GetAttributeUInt("lower", kNoAddress);
+      const std::uint32_t upper = pool.GetAttributeUInt("upper", kNoAddress);
+      auto record = std::make_unique<ui::ReportRecord>();
+      record->AddItem(type);
+      record->AddItem(AddressText(lower));
+      record->AddItem(AddressText(upper));
+      record->AddItem(BootPathText(server, pool, true));
+      record->data = pools_.size();
+      pools_.push_back(pool);
+      const ui::ReportRecord* added = rows.AddRecord(std::move(record));
+      if (!rememberedType.empty() && type == rememberedType && lower == rememberedLower && upper == rememberedUpper) {
+        reselect = added;
+      }
     }
-  }
-  rows.Populate();
-  rows.EndUpdate();
-  if (reselect != nullptr) rows.SelectRow(rows.FindRow(reselect));
-  refilling_ = false;
+    return reselect;
+  });
   RefreshHosts(reselect != nullptr ? rememberedLower : kNoAddress, reselect != nullptr ? rememberedUpper : kNoAddress);
 }
 

@@ -95,6 +95,19 @@ bool NetworkBootView::OnNotify(ui::NotifyHeader& header, intptr_t& result) {
   }
 }
 
+void NetworkBootView::Refill(const std::function<const ui::ReportRecord*(ui::ReportControl&)>& fill) {
+  refilling_ = true;
+  list_.BeginUpdate();
+  list_.ClearSelection();
+  list_.records().RemoveAll();
+  const ui::ReportRecord* reselect = fill(list_);
+  list_.Populate();
+  list_.EndUpdate();
+  list_.ExpandAll(true);
+  if (reselect != nullptr) list_.SetFocusedRow(list_.FindRow(reselect));
+  refilling_ = false;
+}
+
 std::uint32_t NetworkBootView::SelectedAddress(int column) const {
   const std::vector<int> selected = list_.GetSelectedRows();
   const ui::ReportRow* row = selected.empty() ? nullptr : list_.GetRow(selected.front());

@@ -9,6 +9,7 @@
 // configuration is the page's and is not owned. UI thread; the page owns its panes.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,11 @@ class NetworkBootView : public ui::Window, public ILocalizable {
     const char* key;
   };
 
+  // The links the panes share.
+  static constexpr Link kAddLink{"Add", "IDS_HOSTS_CFG_PAGE_ISCSI_BOOT_TB_ADD_BUTTON"};
+  static constexpr Link kEditLink{"Edit", "IDS_HOSTS_CFG_PAGE_ISCSI_BOOT_TB_EDIT_BUTTON"};
+  static constexpr Link kRemoveLink{"Remove", "IDS_HOSTS_CFG_PAGE_ISCSI_BOOT_TB_REMOVE_BUTTON"};
+
   // Creates the pane at `rect` of `parent` with its header (links numbered 0, 1, ...) and its
   // list; false when a window cannot be made.
   bool Create(ui::Window* parent, int id, const ui::Rect& rect);
@@ -78,6 +84,9 @@ class NetworkBootView : public ui::Window, public ILocalizable {
   // resets the command and refreshes the pane; the run's outcome is in the command's reply.
   template <NodeKind Kind>
   os::ErrorCode RunNodeDialog(const SharedPtr<CDhcpCommand>& command);
+  // Rebuilds the rows: `fill` adds the records and answers the one to select again (or none);
+  // the selection changes this makes are not the user's.
+  void Refill(const std::function<const ui::ReportRecord*(ui::ReportControl&)>& fill);
   // Refreshes the pane from what it holds, after one of its own actions.
   virtual void RefreshSelf() = 0;
   // The dotted address in column `column` of the first selected row as a host-order number;
@@ -89,10 +98,9 @@ class NetworkBootView : public ui::Window, public ILocalizable {
 
   SharedPtr<SnapinItem> server_;
   DhcpConfiguration* configuration_ = nullptr;
-  // While a refresh rebuilds the rows, their selection changes are its own, not the user's.
-  bool refilling_ = false;
 
  private:
+  bool refilling_ = false;
   int listId_;
   const char* titleKey_;
   std::vector<Link> links_;

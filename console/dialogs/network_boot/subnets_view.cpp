@@ -13,9 +13,7 @@
 
 SubnetsView::SubnetsView()
     : NetworkBootView(kListId, "IDS_HOSTS_CFG_PAGE_ISCSI_BOOT_SUBNET_TB_TITLE",
-                      {{"Add", "IDS_HOSTS_CFG_PAGE_ISCSI_BOOT_TB_ADD_BUTTON"},
-                       {"Edit", "IDS_HOSTS_CFG_PAGE_ISCSI_BOOT_TB_EDIT_BUTTON"},
-                       {"Remove", "IDS_HOSTS_CFG_PAGE_ISCSI_BOOT_TB_REMOVE_BUTTON"}},
+                      {kAddLink, kEditLink, kRemoveLink},
                       {{"Subnetwork", "IDS_HOSTS_CFG_PAGE_ISCSI_BOOT_SUBNET_COLUMN", 80},
                        {"Gateway", "IDS_HOSTS_CFG_PAGE_ISCSI_BOOT_GATEWAY", 80},
                        {"Netmask", "IDS_HOSTS_CFG_PAGE_ISCSI_BOOT_NETMASK_COLUMN", 80},
@@ -27,41 +25,34 @@ void SubnetsView::Refresh(DhcpConfiguration* configuration, const SharedPtr<Snap
   const std::uint32_t selected = SelectedSubnet();
   configuration_ = configuration;
   server_ = server;
-  ui::ReportControl& rows = list();
-  refilling_ = true;
-  rows.BeginUpdate();
-  rows.ClearSelection();
-  rows.records().RemoveAll();
   const ui::ReportRecord* reselect = nullptr;
-  const xml::XmlElement root = configuration->GetRoot();
-  if (root.IsValid()) {
-    auto record = std::make_unique<ui::ReportRecord>();
-    record->AddItem(GetLocalizationManager().GetText("IDS_HOSTS_CFG_PAGE_ISCSI_BOOT_SUBNETS_TREE_ROOT_NODE"));
-    record->AddItem();
-    record->AddItem();
-    record->AddItem(BootPathText(server, root, true));
-    record->SetExpanded(true);
-    ui::ReportRecord* server_row = rows.AddRecord(std::move(record));
-    const xml::XmlNodeList subnets = configuration->GetSubnets();
-    const bool listed = os::ThreadError() == os::kErrorSuccess;
-    for (int i = 0; listed && i < subnets.GetCount(); ++i) {
-      const xml::XmlElement subnet = subnets.GetItem(i);
-      if (!subnet.IsValid()) continue;
-      const std::uint32_t gateway = subnet.GetAttributeUInt("gateway", kNoAddress);
-      auto child = std::make_unique<ui::ReportRecord>();
-      child->AddItem(subnet.GetAttribute("name", ""));
-      child->AddItem(AddressText(gateway));
-      child->AddItem(AddressText(subnet.GetAttributeUInt("netmask", kNoAddress)));
-      child->AddItem(BootPathText(server, subnet, true));
-      const ui::ReportRecord* added = server_row->AddChild(std::move(child));
-      if (!IsNoAddress(selected) && gateway == selected && reselect == nullptr) reselect = added;
+  Refill([&](ui::ReportControl& rows) {
+    const xml::XmlElement root = configuration->GetRoot();
+    if (root.IsValid()) {
+      auto record = std::make_unique<ui::ReportRecord>();
+      record->AddItem(GetLocalizationManager().GetText("IDS_HOSTS_CFG_PAGE_ISCSI_BOOT_SUBNETS_TREE_ROOT_NODE"));
+      record->AddItem();
+      record->AddItem();
+      record->AddItem(BootPathText(server, root, true));
+      record->SetExpanded(true);
+      ui::ReportRecord* serverRow = rows.AddRecord(std::move(record));
+      const xml::XmlNodeList subnets = configuration->GetSubnets();
+      const bool listed = os::ThreadError() == os::kErrorSuccess;
+      for (int i = 0; listed && i < subnets.GetCount(); ++i) {
+        const xml::XmlElement subnet = subnets.GetItem(i);
+        if (!subnet.IsValid()) continue;
+        const std::uint32_t gateway = subnet.GetAttributeUInt("gateway", kNoAddress);
+        auto child = std::make_unique<ui::ReportRecord>();
+        child->AddItem(subnet.GetAttribute("name", ""));
+        child->AddItem(AddressText(gateway));
+        child->AddItem(AddressText(subnet.GetAttributeUInt("netmask", kNoAddress)));
+        child->AddItem(BootPathText(server, subnet, true));
+        const ui::ReportRecord* added = serverRow->AddChild(std::move(child));
+        if (!IsNoAddress(selected) && gateway == selected && reselect == nullptr) reselect = added;
+      }
     }
-  }
-  rows.Populate();
-  rows.EndUpdate();
-  rows.ExpandAll(true);
-  if (reselect != nullptr) rows.SetFocusedRow(rows.FindRow(reselect));
-  refilling_ = false;
+    return reselect;
+  });
   if (ranges_ != nullptr) ranges_->Refresh(configuration, server, selected);
 }
 

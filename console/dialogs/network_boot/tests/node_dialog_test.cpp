@@ -12,7 +12,11 @@
 #include "console/dialogs/network_boot/node_config_dialog.h"
 #include "console/dialogs/network_boot/tests/network_boot_targets.h"
 #include "platform/ui/controls/combo_box.h"
+#include "console/shell/panes/tests/pane_test_support.h"
+#include "platform/ui/app/ui_thread.h"
+#include "platform/ui/markup/element.h"
 #include "platform/ui/testing/keyboard.h"
+#include "platform/ui/testing/mouse.h"
 #include "platform/ui/testing/screenshot.h"
 
 namespace {
@@ -230,6 +234,47 @@ TEST_F(NetworkBootPageNodeDialog, ARemovalIsSentAtOnceWithoutShowingAPage) {
   EXPECT_EQ(ServiceHost("name"), "(no host)");
   removal->Reset();
   EXPECT_EQ(Canonical(config_.GetRoot()), ServiceDocument());
+}
+
+}  // namespace
+
+namespace {
+
+// The dialog's page links: one per page in the sheet's order, a second registration of a page
+// kept once, a page the sheet does not hold filed under -1; a click shows its page.
+TEST_F(NetworkBootPageNodeDialog, ThePageLinksFollowTheSheetsPages) {
+  ASSERT_EQ(config_.Load(server_), 0u);
+  SharedPtr<CDhcpCommand> global = config_.SetGlobalPath();
+  CNodeConfigDlg<NodeKind::kGlobal> dialog(global, server_, nullptr);
+  CPageNavigator& links = dialog.navigator();
+  ASSERT_EQ(links.pages().size(), 2u);
+  EXPECT_EQ(links.pages().at(0), &dialog.dhcp_page());
+  EXPECT_EQ(links.pages().at(1), &dialog.tftp_page());
+  links.RegisterPage(&dialog.dhcp_page());
+  CTFTPPage<NodeKind::kGlobal> outside(global);
+  links.RegisterPage(&outside);
+  EXPECT_EQ(links.pages().size(), 3u);
+  EXPECT_EQ(links.pages().at(-1), &outside);
+  std::string caption, shown;
+  bool readOnly = false;
+  EXPECT_EQ(Run(dialog,
+                [&] {
+                  caption = dialog.GetText();
+                  readOnly = !dialog.dhcp_page().GetDlgItem(kNameProperty)->IsEnabled() &&
+                             !dialog.dhcp_page().GetDlgItem(kFirstProperty)->IsEnabled();
+                  ASSERT_TRUE(links.Create(&dialog, 4100, ui::Rect::FromSize(0, 0, 160, 120)));
+                  ui::ProcessPendingMessages();
+                  ui::markup::Element* tftp = links.GetMarkupElement()->FindName("link_1");
+                  ASSERT_NE(tftp, nullptr) << links.GetMarkupText();
+                  ui::testing::Click(links, pane_testing::LinkCentreOf(*tftp->child(0)));
+                  shown = dialog.GetActivePage() == &dialog.tftp_page() ? "gPXE" : "DHCP";
+                  EXPECT_NE(links.GetMarkupText().find("gPXE"), std::string::npos);
+                  EXPECT_TRUE(dialog.PressButton(ui::psbtn::kCancel));
+                }),
+            ui::id::kCancel);
+  EXPECT_EQ(caption, "Microsoft DHCP Server");
+  EXPECT_TRUE(readOnly) << "the server's name and version are shown, not edited";
+  EXPECT_EQ(shown, "gPXE");
 }
 
 }  // namespace
