@@ -9,8 +9,8 @@
 #include "console/dialogs/network_boot/boot_path_text.h"
 #include "console/dialogs/network_boot/dhcp_command.h"
 #include "console/dialogs/network_boot/dhcp_configuration.h"
-#include "foundation/xml/node_list.h"
 #include "console/tree/snapin_item.h"
+#include "foundation/xml/node_list.h"
 
 namespace {
 
