@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "platform/ui/app/ui_thread.h"
 #include "platform/ui/controls/ip_address.h"
 #include "platform/ui/markup/element.h"
+#include "platform/os/tests/temp_folder.h"
 #include "platform/ui/testing/keyboard.h"
 #include "platform/ui/testing/mouse.h"
 #include "platform/ui/testing/pump.h"

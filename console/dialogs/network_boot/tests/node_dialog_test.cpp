@@ -4,8 +4,10 @@
 // a second OK that sends again, the captions, and a removal that shows nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/dialogs/network_boot/dhcp_command.h"
