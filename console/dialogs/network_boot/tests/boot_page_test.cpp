@@ -266,6 +266,26 @@ TEST_F(NetworkBootPageWindow, SubnetsRangesAndReservationsAreMadeEditedAndRemove
   EXPECT_EQ(script_.dialogs_shown().size(), 7u) << "every answer was taken by its dialog";
 }
 
+// A selected range shows the reservations inside it, whichever subnet holds them; without a
+// selection the subnet's own.
+TEST_F(NetworkBootPageWindow, ASelectedRangeShowsTheReservationsInsideIt) {
+  ASSERT_TRUE(Send("CreateSubnetwork", {{"name", "lab"}, {"gateway", std::to_string(kLabGateway)}}));
+  ASSERT_TRUE(Send("CreateSubnetwork", {{"name", "office"}, {"gateway", std::to_string(kOfficeGateway)}}));
+  ASSERT_TRUE(Send("CreateIpRange", {{"gateway", std::to_string(kLabGateway)}, {"lower", "167772200"},
+                                     {"upper", "167772220"}, {"permission", "0"}}));
+  ASSERT_TRUE(Send("CreateStaticHost", {{"gateway", std::to_string(kOfficeGateway)}, {"name", "office-pc"},
+                                        {"ipaddr", std::to_string(kOfficeHost)}}));
+  ASSERT_TRUE(Send("CreateStaticHost", {{"gateway", std::to_string(kLabGateway)}, {"name", "lab-pc"},
+                                        {"ipaddr", std::to_string(kLabHost)}}));
+  ShowPage();
+  SelectRow(page_.subnets(), "192.168.1.1");
+  EXPECT_EQ(Column(page_.hosts(), 0), (std::vector<std::string>{"lab-pc"}));
+  page_.ranges().list().SelectRow(0);
+  EXPECT_EQ(Column(page_.hosts(), 0), (std::vector<std::string>{"office-pc"})) << "10.0.0.50 lies in the range";
+  page_.ranges().list().ClearSelection();
+  EXPECT_EQ(Column(page_.hosts(), 0), (std::vector<std::string>{"lab-pc"}));
+}
+
 TEST_F(NetworkBootPageWindow, ALanguageSwitchRetranslatesThePanes) {
   ASSERT_TRUE(Send("CreateSubnetwork", {{"name", "lab"}, {"gateway", std::to_string(kLabGateway)}}));
   ShowPage();
