@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr int kDefaultListenPort = 3260;
-
 std::vector<std::string> ValuePieces(const std::string& replyText) {
   std::vector<std::string> pieces;
   SplitString(GetResponseChildText(replyText, "Value"), pieces, ",");

@@ -16,6 +16,8 @@
 // turn, without a lock.
 class LumivaneServerNetworkInterfaces {
  public:
+  // The iSCSI port a server serves on when it names none.
+  static constexpr int kDefaultListenPort = 3260;
   using Ports = std::vector<SharedPtr<LumivaneNetworkInterface>>;
 
   LumivaneServerNetworkInterfaces() = default;

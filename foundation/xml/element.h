@@ -96,6 +96,8 @@ class XmlElement {
   void RemoveFromParent();
   void RemoveChildren();
   void RemoveAttributes();
+  // Removes the attribute of that name; nothing when the element has none.
+  void RemoveAttribute(std::string_view name);
   // The element's XML text, without declaration.
   std::string GetXml() const;
 

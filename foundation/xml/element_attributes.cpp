@@ -21,6 +21,12 @@ bool XmlElement::HasAttribute(std::string_view name) const {
   return detail::FindAttribute(node, name) != nullptr;
 }
 
+void XmlElement::RemoveAttribute(std::string_view name) {
+  xmlNode* node = RequireNode("XmlElement::RemoveAttribute");
+  std::lock_guard lock(Ref().State()->Mutex());
+  if (_xmlAttr* attribute = detail::FindAttribute(node, name)) Ref().State()->Detach(reinterpret_cast<xmlNode*>(attribute));
+}
+
 XmlAttribute XmlElement::GetAttributeNode(std::string_view name) const {
   xmlNode* node = RequireNode("XmlElement::GetAttributeNode");
   std::lock_guard lock(Ref().State()->Mutex());

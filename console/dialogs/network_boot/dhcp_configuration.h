@@ -75,6 +75,9 @@ class DhcpConfiguration {
   SharedPtr<CDhcpCommand> CreateIpRange(std::uint32_t gateway);
   SharedPtr<CDhcpCommand> RemoveIpRange(std::uint32_t gateway, const std::string& name, std::uint32_t lower,
                                         std::uint32_t upper);
+  // The removal of the range `pool` of this document itself (a list row's own element): the
+  // console's ranges carry no name to find them by. 1287 for an empty or other element.
+  SharedPtr<CDhcpCommand> RemoveIpRange(std::uint32_t gateway, const xml::XmlElement& pool);
   SharedPtr<CDhcpCommand> CreateStaticHost(std::uint32_t gateway);
   SharedPtr<CDhcpCommand> EditStaticHost(std::uint32_t gateway, std::uint32_t address);
   SharedPtr<CDhcpCommand> RemoveStaticHost(std::uint32_t gateway, std::uint32_t address);
@@ -101,6 +104,9 @@ class DhcpConfiguration {
 // (the client's reason for not sending a command, or the server's for not answering); empty
 // when there is neither.
 std::string DhcpReplyContext(CLVResponse& reply);
+
+// What a missing number of the document reads as, and an address argument that names nothing.
+inline constexpr std::uint32_t kNoAddress = 0xFFFFFFFFu;
 
 // A gateway, bound or address argument that names nothing (0 or 0xFFFFFFFF).
 inline bool IsNoAddress(std::uint32_t address) { return address == 0 || address == 0xFFFFFFFFu; }

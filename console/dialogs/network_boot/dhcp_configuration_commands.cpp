@@ -39,6 +39,15 @@ SharedPtr<CDhcpCommand> DhcpConfiguration::RemoveIpRange(std::uint32_t gateway, 
                std::to_string(gateway));
 }
 
+SharedPtr<CDhcpCommand> DhcpConfiguration::RemoveIpRange(std::uint32_t gateway, const xml::XmlElement& pool) {
+  if (!GetRoot().IsValid()) return {};
+  if (!pool.IsValid() || pool.GetName() != "pool") {
+    os::SetThreadError(os::kErrorUnidentifiedError);
+    return {};
+  }
+  return Build("RemoveIpRange", DhcpCommandKind::kRemove, pool, "gateway", std::to_string(gateway));
+}
+
 SharedPtr<CDhcpCommand> DhcpConfiguration::CreateStaticHost(std::uint32_t gateway) {
   return Build("CreateStaticHost", DhcpCommandKind::kCreate, NewHostElement(gateway), "gateway",
                std::to_string(gateway));

@@ -8,6 +8,8 @@
 #include "console/services/localization/localization_manager.h"
 #include "platform/ui/controls/combo_box.h"
 #include "platform/ui/controls/control_style.h"
+#include "platform/ui/controls/edit.h"
+#include "platform/ui/controls/ip_address.h"
 #include "platform/ui/dialog/dialog.h"
 
 namespace {

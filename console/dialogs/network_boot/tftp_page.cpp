@@ -1,28 +1,15 @@
 #include "console/dialogs/network_boot/tftp_page.h"
 
-#include <optional>
 #include <string>
 #include <utility>
 
 #include "console/dialogs/network_boot/attribute_binders.h"
 #include "console/dialogs/network_boot/dhcp_command.h"
 #include "console/dialogs/network_boot/network_boot_templates.h"
-#include "platform/ui/dialog/template_registry.h"
-
-namespace {
-
-// The page has no caption of its own: its tab shows its template's.
-std::string TemplateCaption(int templateId) {
-  RegisterNetworkBootTemplates();
-  const std::optional<ui::DialogTemplate> found = ui::DialogTemplateRegistry::Instance().Find(templateId);
-  return found ? found->caption : std::string();
-}
-
-}  // namespace
 
 template <NodeKind Kind>
 CTFTPPage<Kind>::CTFTPPage(SharedPtr<CDhcpCommand> command)
-    : ui::PropertyPage(kTemplateId, TemplateCaption(kTemplateId)), command_(std::move(command)) {}
+    : ui::PropertyPage(kTemplateId, NetworkBootTemplateCaption(kTemplateId)), command_(std::move(command)) {}
 
 template <NodeKind Kind>
 CTFTPPage<Kind>::~CTFTPPage() = default;
