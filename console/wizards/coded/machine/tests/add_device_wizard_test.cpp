@@ -48,7 +48,7 @@ class KindsPlugin : public IPlugin {
   int Initialize(IConsole*) override { return 0; }
   void Uninitialize() override {}
   int GetInfo(IPluginInfoRegistrator* info) override {
-    const int32_t id = 11112;
+    const int32_t id = moduleId;
     info->Register("kinds", "1.0", &id, "kinds", "device kinds of the tests");
     return 0;
   }
@@ -80,17 +80,31 @@ class KindsPlugin : public IPlugin {
     return 0;
   }
 
+  int32_t moduleId = 11112;
   std::function<void(IDeviceSpecificationsRegistrator&)> fillSteps;
   std::map<std::string, std::vector<std::string>> wizards;
   std::vector<std::unique_ptr<KindPage>> pages;
   std::string errorText;
 };
 
-void Leaf(IDeviceSpecificationsRegistrator& into, const std::string& wizard, int priority = 1) {
-  into.AddStep(wizard, wizard, "", wizard, 0, priority, "", "", "");
+void Leaf(IDeviceSpecificationsRegistrator& into, const std::string& wizard, int priority = 1, int systemGroup = 0,
+          const std::string& id = "") {
+  into.AddStep(id.empty() ? wizard : id, wizard, "", wizard, systemGroup, priority, "", "", "");
 }
 IDeviceSpecificationsRegistrator* Group(IDeviceSpecificationsRegistrator& into, const std::string& id) {
   return into.AddStep(id, id, "", "", 0, 1, "", "", "");
+}
+
+// A step's items by their keys, a group's items in braces after it.
+std::string Tree(const WizardAddDeviceStep& step) {
+  std::string tree;
+  for (int i = 0; i < step.GetItemCount(); ++i) {
+    const SharedPtr<WizardAddDeviceStepItem> item = step.GetItem(i);
+    if (!tree.empty()) tree += ",";
+    tree += item->GetSystemGroup() != 0 ? "#" + std::to_string(item->GetSystemGroup()) : item->GetKey();
+    if (item->GetChildStep().Get() != nullptr) tree += "{" + Tree(*item->GetChildStep()) + "}";
+  }
+  return tree;
 }
 
 std::vector<std::string> PageNames(const WizardFormTemplate& sheet) {
@@ -176,6 +190,84 @@ TEST_F(AddDeviceWizardTest, ThePageListFollowsTheKindsAndTheGroupPage) {
     EXPECT_EQ(PageNames(sheet), c.pages) << c.what;
     EXPECT_EQ(sheet.GetDevicePageCount(), c.deviceTypePages) << c.what;
   }
+}
+
+TEST_F(AddDeviceWizardTest, TheTreeOrdersGroupsAndFiltersTheKinds) {
+  auto* second = new KindsPlugin();
+  second->moduleId = 11114;
+  std::unique_ptr<os::DynamicLibrary> none;
+  ASSERT_NE(GetPluginsManager().AddPlugin(second, none), 0u);
+  struct Case {
+    const char* what;
+    std::function<void(IDeviceSpecificationsRegistrator&)> first;
+    std::function<void(IDeviceSpecificationsRegistrator&)> other;
+    std::function<void(WizardAddDeviceSettings&)> settings;
+    const char* tree;
+  };
+  const auto none_of = [](auto&) {};
+  const auto plain = [](WizardAddDeviceSettings&) {};
+  const Case cases[] = {
+      {"priorities 3, 1, 2, 2 in arrival order, 0 last",
+       [](auto& root) {
+         Leaf(root, "p3", 3);
+         Leaf(root, "p1", 1);
+         Leaf(root, "p2a", 2);
+         Leaf(root, "p2b", 2);
+         Leaf(root, "p0", 0);
+       },
+       none_of, plain, "p1,p2a,p2b,p3,p0"},
+      {"one system-group item for two plug-ins", [](auto& root) { Leaf(root, "a", 1, 5); Leaf(root, "c"); },
+       [](auto& root) { Leaf(root, "b", 1, 5); }, plain, "#5{a,b},c"},
+      {"system groups off", [](auto& root) { Leaf(root, "a", 1, 5); }, [](auto& root) { Leaf(root, "b", 1, 5); },
+       [](WizardAddDeviceSettings& s) { s.useSystemGroups = false; }, "a,b"},
+      {"creation steps keep the named ones only",
+       [](auto& root) {
+         IDeviceSpecificationsRegistrator* kept = Group(root, "keep");
+         Leaf(*kept, "inner");
+         Leaf(*kept, "other");
+         Leaf(root, "drop");
+         root.AddStep("", "noid", "", "WzNoId", 0, 1, "", "", "");
+       },
+       none_of, [](WizardAddDeviceSettings& s) { s.AddDevice("d1", "one", "keep"); s.AddDevice("d2", "two", "inner"); },
+       "keep{inner}"},
+  };
+  for (const Case& c : cases) {
+    plugin_->fillSteps = c.first;
+    second->fillSteps = c.other;
+    SharedPtr<WizardAddDeviceSettings> settings = Settings(false);
+    c.settings(*settings);
+    WizardAddLSFSDevice sheet(server_, settings);
+    EXPECT_EQ(Tree(*sheet.GetSteps().front()), c.tree) << c.what;
+  }
+}
+
+TEST(AddDeviceStepTree, TheSingleChoiceIsFoundThroughOneItemGroupsOnly) {
+  DeviceCreationSpecification collected;
+  Leaf(*Group(*Group(collected, "outer"), "inner"), "WzDeep");
+  DeviceCreationSpecification two;
+  Leaf(two, "WzOne");
+  Leaf(two, "WzTwo");
+  const auto build = [](const DeviceCreationSpecification& from) {
+    // Each specification's item, its nested ones in its child step.
+    std::function<void(const SharedPtr<WizardAddDeviceStep>&, const DeviceCreationSpecification&)> fill =
+        [&](const SharedPtr<WizardAddDeviceStep>& step, const DeviceCreationSpecification& specification) {
+          for (const SharedPtr<DeviceCreationSpecification>& nested : specification.GetSteps()) {
+            SharedPtr<WizardAddDeviceStepItem> item(new WizardAddDeviceStepItem(*nested));
+            step->InsertItem(item);
+            if (item->IsLeaf()) continue;
+            item->SetChildStep(SharedPtr<WizardAddDeviceStep>(new WizardAddDeviceStep(step->GetLevel() + 1)));
+            fill(item->GetChildStep(), *nested);
+          }
+        };
+    SharedPtr<WizardAddDeviceStep> root(new WizardAddDeviceStep(1));
+    fill(root, from);
+    return root;
+  };
+  const SharedPtr<WizardAddDeviceStep> deep = build(collected);
+  const SharedPtr<WizardAddDeviceStepItem> found = deep->FindSingleChoice();
+  ASSERT_NE(found.Get(), nullptr);
+  EXPECT_EQ(found->GetRunWizard(), "WzDeep");
+  EXPECT_EQ(build(two)->FindSingleChoice().Get(), nullptr) << "two items: no single choice";
 }
 
 TEST_F(AddDeviceWizardTest, HiddenPagesNeverShowAndTheStartingParametersComeLast) {
