@@ -53,7 +53,8 @@ class KindsPlugin : public IPlugin {
     return 0;
   }
   void SetLanguage(const std::string&) override {}
-  int RegisterCreationSteps(int, IDeviceSpecificationsRegistrator* registrator, bool) override {
+  int RegisterCreationSteps(int group, IDeviceSpecificationsRegistrator* registrator, bool) override {
+    if (fillGroup) fillGroup(group, *registrator);
     if (fillSteps) fillSteps(*registrator);
     return 0;
   }
@@ -82,6 +83,7 @@ class KindsPlugin : public IPlugin {
 
   int32_t moduleId = 11112;
   std::function<void(IDeviceSpecificationsRegistrator&)> fillSteps;
+  std::function<void(int, IDeviceSpecificationsRegistrator&)> fillGroup;
   std::map<std::string, std::vector<std::string>> wizards;
   std::vector<std::unique_ptr<KindPage>> pages;
   std::string errorText;
@@ -268,6 +270,49 @@ TEST(AddDeviceStepTree, TheSingleChoiceIsFoundThroughOneItemGroupsOnly) {
   ASSERT_NE(found.Get(), nullptr);
   EXPECT_EQ(found->GetRunWizard(), "WzDeep");
   EXPECT_EQ(build(two)->FindSingleChoice().Get(), nullptr) << "two items: no single choice";
+}
+
+// The group page lists the device groups that hold kinds; the first device-type page shows the
+// chosen one's kinds, and Back returns to the root with the row kept.
+TEST_F(AddDeviceWizardTest, TheGroupPageOffersTheGroupsThatHoldKinds) {
+  GetDeviceTypesRegistry().AddDeviceType(
+      SharedPtr<DeviceInfo>(new DeviceInfo("optical", DeviceTypesRegistry::kGroupOptical, "Optical", "1", {}, "Optical", false)),
+      11112);
+  GetDeviceTypesRegistry().AddDeviceType(
+      SharedPtr<DeviceInfo>(new DeviceInfo("tape", DeviceTypesRegistry::kGroupTape, "Tape", "1", {}, "Tape", false)), 11112);
+  plugin_->fillGroup = [](int group, IDeviceSpecificationsRegistrator& into) {
+    if (group == DeviceTypesRegistry::kGroupOptical) {
+      Leaf(into, "WzA");
+      Leaf(into, "WzB");
+    } else if (group == DeviceTypesRegistry::kGroupTape) {
+      Leaf(into, "WzC");
+    }
+  };
+  WizardAddLSFSDevice sheet(server_, Settings(true));
+  std::vector<std::string> rows;
+  std::string chosenKinds;
+  size_t rowAfterBack = 0;
+  int levelAfterBack = 0;
+  ui::testing::ModalScript script;
+  script.AnswerDialog([&](ui::Dialog&) {
+    ConsoleSwitchList& groups = sheet.group_page().choices();
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return sheet.GetActiveIndex() == 0 && groups.IsCreated(); }));
+    for (size_t i = 0; i < 3; ++i) rows.push_back(groups.GetItemKey(i));
+    groups.SetSelectedIndex(1);
+    Press(sheet, ui::psbtn::kNext, [&] { return sheet.GetActiveIndex() == 1 && sheet.GetCurrentStep()->GetLevel() == 2; });
+    chosenKinds = Tree(*sheet.GetCurrentStep());
+    Press(sheet, ui::psbtn::kBack, [&] { return sheet.GetActiveIndex() == 0 && sheet.GetCurrentStep()->GetLevel() == 1; });
+    rowAfterBack = groups.GetSelectedIndex();
+    levelAfterBack = sheet.GetCurrentStep()->GetLevel();
+    sheet.PressButton(ui::psbtn::kCancel);
+  });
+  sheet.DoModal();
+  EXPECT_EQ(rows, (std::vector<std::string>{std::to_string(DeviceTypesRegistry::kGroupOptical),
+                                            std::to_string(DeviceTypesRegistry::kGroupTape), ""}))
+      << "the disk group holds no kind: no row";
+  EXPECT_EQ(chosenKinds, "WzC");
+  EXPECT_EQ(rowAfterBack, 1u);
+  EXPECT_EQ(levelAfterBack, 1);
 }
 
 TEST_F(AddDeviceWizardTest, HiddenPagesNeverShowAndTheStartingParametersComeLast) {
