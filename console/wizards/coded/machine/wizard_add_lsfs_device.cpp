@@ -40,6 +40,8 @@ WizardAddLSFSDevice::WizardAddLSFSDevice(const HostID& server, const SharedPtr<W
   context.SetHost(server);
   const SharedPtr<Device> device = settings.Get() != nullptr ? settings->contextDevice : SharedPtr<Device>();
   context.SetDevice(device, device.Get() != nullptr);
+  // The product the starter knows stands for a server the catalogue does not know.
+  if (settings.Get() != nullptr && settings->product.Get() != nullptr) context.SetProductInfo(settings->product);
   if (IsAeroWizard()) {
     skinningOff_ = ui::IsNewWindowSkinning();
     ui::SetNewWindowSkinning(false);

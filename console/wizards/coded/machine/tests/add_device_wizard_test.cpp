@@ -31,6 +31,7 @@
 #include "platform/os/dynamic_library.h"
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/pump.h"
+#include "platform/ui/testing/screenshot.h"
 #include "platform/ui/testing/test_application.h"
 
 namespace {
@@ -449,6 +450,46 @@ TEST_F(AddDeviceWizardTest, TheErrorPageShowsTheContextsErrorElseThePlugInsText)
     });
     sheet.DoModal();
     EXPECT_EQ(shown, c.shown) << c.contextError;
+  }
+}
+
+// The welcome page of a product that shows one, in the Aero layout, and the classic finish page
+// after the plug-in's page.
+TEST_F(AddDeviceWizardTest, TheWelcomeAndTheClassicFinishPage) {
+  xml::XmlDocument document;
+  document.Create();
+  ASSERT_TRUE(document.LoadXml(R"(<Welcoming identificationString="Welcoming"><wizards><pages>
+      <wizardWelcomePage display="yes"><welcomeHeaderText>IDS_PRODUCT_CONVERTANE_WELCOME_HEADER</welcomeHeaderText>
+      <welcomeBodyText>IDS_PRODUCT_CONVERTANE_WELCOME_BODY</welcomeBodyText>
+      </wizardWelcomePage></pages></wizards><plugins><plugin uid="11112" name="kinds"/></plugins></Welcoming>)"));
+  SharedPtr<LumivaneProductInfo> product(new LumivaneProductInfo());
+  product->Load(document.GetRoot());
+  product->Localize(&GetLocalizationManager());
+  plugin_->fillSteps = [](auto& root) { Leaf(root, "WzB"); };
+  for (const bool aero : {true, false}) {
+    GetConfigurationManager().GetViewOptions().SetWizardAeroStyleAllowed(aero);
+    SharedPtr<WizardAddDeviceSettings> settings(new WizardAddDeviceSettings(product));
+    settings->showDeviceGroupPage = false;
+    WizardAddLSFSDevice sheet(server_, settings);
+    ASSERT_EQ(sheet.GetPage(0), &sheet.welcome()) << aero;
+    std::string body;
+    ui::testing::ModalScript script;
+    script.AnswerDialog([&](ui::Dialog&) {
+      ASSERT_TRUE(ui::testing::PumpUntil([&] { return sheet.GetActiveIndex() == 0 && sheet.welcome().bodyMarkup().IsCreated(); }));
+      body = sheet.welcome().bodyMarkup().GetMarkupText();
+      if (aero) EXPECT_TRUE(ui::testing::SaveScreenshot(sheet, ui::testing::ScreenshotPath("wizards", "add_device_welcome")));
+      Press(sheet, ui::psbtn::kNext, [&] { return sheet.GetActiveIndex() == 1; });
+      // What the plug-in's page would have created.
+      sheet.GetExecutionContext()->SetParameterValue("DeviceName", "disk1");
+      Press(sheet, ui::psbtn::kNext, [&] { return sheet.GetActiveTemplateId() == target_wizard_template::kAttachFinish; });
+      EXPECT_TRUE(ui::testing::PumpUntil([&] { return sheet.wizard_buttons() == ui::pswizb::kFinish; }));
+      if (!aero) {
+        EXPECT_TRUE(ui::testing::SaveScreenshot(sheet, ui::testing::ScreenshotPath("wizards", "add_device_finish_classic")));
+      }
+      sheet.PressButton(ui::psbtn::kFinish);
+    });
+    sheet.DoModal();
+    EXPECT_NE(body.find(GetLocalizationManager().GetText("IDS_PRODUCT_CONVERTANE_WELCOME_BODY")), std::string::npos) << body;
   }
 }
 
