@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console/model/device.h"
+#include "console/services/plugins/plugins_manager.h"
 #include "console/shell/tests/e2e/main_window_with_wizards.h"
 #include "console/tree/snapin_item.h"
 #include "console/wizards/coded/machine/wizard_page_select_lsfs_device_specific.h"
@@ -185,6 +186,55 @@ TEST_F(AddDeviceFromTheMainWindow, TheGenericAddDeviceWalksToTheChosenKind) {
   ASSERT_TRUE(controller_.RefreshTargetsAndDevices(host_));
   EXPECT_NE(connection_->FindDeviceByName("choseimage").Get(), nullptr);
   EXPECT_TRUE(std::filesystem::exists(data_.path() + "/volumes/C/images/choseimage.img"));
+}
+
+// A module that carries two more image-file kinds: the tree offers both beside the shipped ones,
+// each leads to its own page, and the one chosen creates its device; a kind whose wizard the
+// module does not describe ends on the error page naming it.
+TEST_F(AddDeviceFromTheMainWindow, AModulesTwoImageKindsLeadToTheirOwnPages) {
+  GetPluginsManager().LoadPluginsFromFolder(IMAGE_KINDS_PLUGINS_DIR);
+  Select(host_.GetValueText(), SnapinItem::kServer);
+  struct Run {
+    const char* wizard;
+    std::string proposedSize;
+    std::string error;
+  };
+  Run runs[] = {{"WzLargeImage", "", ""}, {"WzSmallImage", "", ""}, {"WzNotDescribed", "", ""}};
+  for (Run& run : runs) {
+    ui::testing::ModalScript script;
+    script.AnswerDialog([&](ui::Dialog& dialog) {
+      auto& sheet = dynamic_cast<WizardAddLSFSDevice&>(dialog);
+      auto* types = dynamic_cast<WizardPageSelectLSFSDeviceSpecific*>(sheet.GetPage(0));
+      ASSERT_NE(types, nullptr);
+      ASSERT_TRUE(ui::testing::PumpUntil([&] { return sheet.GetActiveIndex() == 0 && types->choices().IsCreated(); }));
+      ASSERT_GE(RowOf(sheet, run.wizard), 0) << run.wizard;
+      types->choices().SetSelectedIndex(static_cast<size_t>(RowOf(sheet, run.wizard)));
+      ASSERT_TRUE(ui::testing::PumpUntil([&] { return sheet.wizard_buttons() & ui::pswizb::kNext; }));
+      sheet.PressButton(ui::psbtn::kNext);
+      ASSERT_TRUE(ui::testing::PumpUntil([&] { return sheet.GetActiveIndex() == 1; }));
+      if (auto* page = dynamic_cast<WizardPageGeneric*>(sheet.GetPage(1))) {
+        ui::Window* size = page->FindControl("size")->GetControlWindow();
+        // The page shows its values once it is entered.
+        EXPECT_TRUE(ui::testing::PumpUntil([&] { return page->IsLaidOut() && !size->GetText().empty(); }));
+        run.proposedSize = size->GetText();
+      }
+      run.error = sheet.GetExecutionContext()->GetParameterValue(WizardPageAddDeviceError::kErrorMessageParameter);
+      if (std::string(run.wizard) != "WzSmallImage") {
+        sheet.PressButton(ui::psbtn::kCancel);
+        return;
+      }
+      FillAndGoOn(sheet, "smallkind", "8", "C:\\images\\smallkind.img");
+      ASSERT_TRUE(ui::testing::PumpUntil([&] { return sheet.wizard_buttons() == ui::pswizb::kFinish; }));
+      sheet.PressButton(ui::psbtn::kFinish);
+    });
+    frame_->WindowProc(ui::msg::kCommand, static_cast<unsigned>(kAddDeviceCommand), 0);
+  }
+  EXPECT_EQ(runs[0].proposedSize, "64") << "the large kind's page";
+  EXPECT_EQ(runs[1].proposedSize, "8") << "the small kind's page";
+  EXPECT_NE(runs[2].error.find("WzNotDescribed"), std::string::npos) << runs[2].error;
+  ASSERT_TRUE(controller_.RefreshTargetsAndDevices(host_));
+  EXPECT_NE(connection_->FindDeviceByName("smallkind").Get(), nullptr);
+  EXPECT_TRUE(std::filesystem::exists(data_.path() + "/volumes/C/images/smallkind.img"));
 }
 
 }  // namespace
