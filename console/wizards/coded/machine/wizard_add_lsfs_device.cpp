@@ -58,10 +58,6 @@ std::string WizardAddLSFSDevice::GetCreatedDeviceName() {
   return GetExecutionContext()->GetParameterValue("DeviceName");
 }
 
-WizardPageSelectLSFSDeviceSpecific& WizardAddLSFSDevice::device_type_page(int index) {
-  return dynamic_cast<WizardPageSelectLSFSDeviceSpecific&>(*GetDevicePage(index));
-}
-
 int WizardAddLSFSDevice::GetLastPageIndex() const {
   const SharedPtr<WizardAddDeviceStep> step = GetCurrentStep();
   const int level = step.Get() != nullptr ? step->GetLevel() : 0;

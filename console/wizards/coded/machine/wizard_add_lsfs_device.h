@@ -9,7 +9,6 @@
 #include "console/wizards/coded/target/wizard_page_add_device_error.h"
 
 class HostID;
-class WizardPageSelectLSFSDeviceSpecific;
 
 // The add-device wizard: the plug-ins' device-creation rules make the tree of device kinds,
 // which the device-group page and the device-type pages (one per level, five at most) walk
@@ -38,9 +37,7 @@ class WizardAddLSFSDevice : public CodedWizardSheet {
   // code -1.
   int ResolveNextStep(int step) override;
 
-  bool IsDeviceGroupPageShown() const { return groupPageShown_; }
   WizardPageSelectDeviceGroup& group_page() { return groupPage_; }
-  WizardPageSelectLSFSDeviceSpecific& device_type_page(int index);
   WizardPageAddLSFSDeviceFinish& finish_page() { return finish_; }
   WizardPageAddDeviceError& error_page() { return error_; }
 

@@ -28,8 +28,6 @@ class WizardPageSelectLSFSDeviceSpecific : public WizardPageTemplate {
   WizardStepResult GetNextStep() override;
 
   ConsoleSwitchList& choices() { return choices_; }
-  // True while the page's last Next handed a leaf's wizard over.
-  bool IsPluginChosen() const { return pluginChosen_; }
 
  protected:
   bool OnInitDialog() override;
@@ -39,5 +37,6 @@ class WizardPageSelectLSFSDeviceSpecific : public WizardPageTemplate {
   void FillList();
 
   ConsoleSwitchList choices_;
+  // The page's last Next handed a leaf's wizard over.
   bool pluginChosen_ = false;
 };

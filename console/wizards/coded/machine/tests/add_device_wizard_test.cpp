@@ -477,7 +477,9 @@ TEST_F(AddDeviceWizardTest, TheWelcomeAndTheClassicFinishPage) {
     script.AnswerDialog([&](ui::Dialog&) {
       ASSERT_TRUE(ui::testing::PumpUntil([&] { return sheet.GetActiveIndex() == 0 && sheet.welcome().bodyMarkup().IsCreated(); }));
       body = sheet.welcome().bodyMarkup().GetMarkupText();
-      if (aero) EXPECT_TRUE(ui::testing::SaveScreenshot(sheet, ui::testing::ScreenshotPath("wizards", "add_device_welcome")));
+      if (aero) {
+        EXPECT_TRUE(ui::testing::SaveScreenshot(sheet, ui::testing::ScreenshotPath("wizards", "add_device_welcome")));
+      }
       Press(sheet, ui::psbtn::kNext, [&] { return sheet.GetActiveIndex() == 1; });
       // What the plug-in's page would have created.
       sheet.GetExecutionContext()->SetParameterValue("DeviceName", "disk1");
