@@ -130,6 +130,12 @@ class IPlugin {
   virtual int GetCreatedDevice(IWizardExecutionContext*, std::string&, std::string&, ui::Image&) {
     return 0;
   }
+  // What the error page shows of a failed creation: the failure's text, the page's title,
+  // label and bottom line, and an icon; each left empty where the plug-in has nothing to add.
+  virtual int GetErrorInfo(IWizardExecutionContext*, std::string&, std::string&, std::string&, std::string&,
+                           ui::Image&) {
+    return 0;
+  }
   // Adds the menu of the device's type to `registrator`; nothing when either is null.
   virtual int BuildContextMenu(const IDevice*, IContextMenuRegistrator*) { return 0; }
   // An object of the plug-in's own for the device's tree item; null from most plug-ins.

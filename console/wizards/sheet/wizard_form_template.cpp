@@ -385,14 +385,16 @@ bool WizardFormTemplate::AddPluginWizardPages(const std::string& title, const st
   if (plugin == nullptr) return false;
   WizardPagesRegistrator pages;
   if (plugin->RegisterWizardPages(context_.GetRunWizardName(), &context_, &pages, hiddenPages) != 0) return false;
+  bool added = false;
   for (IWizardPage* page : pages.GetPages()) {
     if (page == nullptr) continue;
     // Attaching gives the page its title and, for a page the plug-in coded, its wizard.
     page->GetPropertyPage()->AttachToWizard(this, title);
     SetTitle(title);
     AddPage(page);
+    added = true;
   }
-  return true;
+  return added;
 }
 
 int WizardFormTemplate::GetActiveTemplateId() const {

@@ -8,10 +8,12 @@
 #include <string>
 
 #include "console/model/device.h"
-#include "console/shell/tests/e2e/main_window_over_node.h"
+#include "console/services/plugins/plugins_manager.h"
+#include "console/shell/tests/e2e/main_window_with_wizards.h"
 #include "console/tree/snapin_item.h"
-#include "console/wizards/coded/machine/console_add_device_wizards.h"
+#include "console/wizards/coded/machine/wizard_page_select_lsfs_device_specific.h"
 #include "console/wizards/coded/machine/wizard_add_lsfs_device.h"
+#include "console/wizards/coded/target/target_wizard_templates.h"
 #include "console/wizards/coded/target/wizard_page_add_device_error.h"
 #include "console/wizards/controls/wizard_page_control.h"
 #include "console/wizards/pages/wizard_page_generic.h"
@@ -23,37 +25,44 @@ namespace {
 
 // The image-file kind's command of the menus, its plug-in's number.
 constexpr int kImageFileCommand = 11115;
+// The main window's Add Device, which offers every kind the server's plug-ins create.
+constexpr int kAddDeviceCommand = 32800;
 
-class AddDeviceFromTheMainWindow : public MainWindowOverNode {
+class AddDeviceFromTheMainWindow : public MainWindowWithWizards {
  protected:
-  void SetUp() override {
-    MainWindowOverNode::SetUp();
-    SetFrontController(&controller_);
-    controller_.SetDeviceWizards(&wizards_);
-  }
-  void TearDown() override {
-    controller_.SetDeviceWizards(nullptr);
-    SetFrontController(nullptr);
-    MainWindowOverNode::TearDown();
-  }
   static void Type(WizardPageGeneric& page, const char* control, const std::string& text) {
     const SharedPtr<WizardPageControl> found = page.FindControl(control);
     ASSERT_NE(found.Get(), nullptr) << control;
     found->GetControlWindow()->SetText(text);
   }
-  // Fills the described page as a user would (name, size in MB, image file) and presses Next.
+  // Fills the active described page as a user would (name, size in MB, image file) and presses
+  // Next.
   static void FillAndGoOn(WizardAddLSFSDevice& sheet, const std::string& name, const std::string& size,
                           const std::string& image) {
-    auto* page = dynamic_cast<WizardPageGeneric*>(sheet.GetPage(0));
-    ASSERT_NE(page, nullptr) << "one kind asked for: the wizard opens on the described page";
+    auto* page = dynamic_cast<WizardPageGeneric*>(sheet.GetPage(sheet.GetActiveIndex()));
+    ASSERT_NE(page, nullptr) << "the image-file kind's described page";
     ASSERT_TRUE(ui::testing::PumpUntil([&] { return page->IsLaidOut(); }));
     Type(*page, "deviceName", name);
     Type(*page, "size", size);
     Type(*page, "imageFile", image);
     sheet.PressButton(ui::psbtn::kNext);
   }
-
-  ConsoleAddDeviceWizards wizards_;
+  // Settings that run the image-file kind's wizard by name, without the device-group page, as
+  // the device-kind commands ask for it.
+  static SharedPtr<WizardAddDeviceSettings> NamedWizard(const std::string& wizard) {
+    SharedPtr<WizardAddDeviceSettings> settings(new WizardAddDeviceSettings());
+    settings->SetWizardName(wizard);
+    settings->showDeviceGroupPage = false;
+    return settings;
+  }
+  // The row of the current step's item that runs `wizard`.
+  static int RowOf(const WizardAddLSFSDevice& sheet, const std::string& wizard) {
+    const SharedPtr<WizardAddDeviceStep> step = sheet.GetCurrentStep();
+    for (int i = 0; step.Get() != nullptr && i < step->GetItemCount(); ++i) {
+      if (step->GetItem(i)->GetRunWizard() == wizard) return i;
+    }
+    return -1;
+  }
 };
 
 TEST_F(AddDeviceFromTheMainWindow, TheDescribedPageCreatesAnImageFileDevice) {
@@ -91,8 +100,7 @@ TEST_F(AddDeviceFromTheMainWindow, TheControllerHandsBackTheCreatedDevicesName) 
     EXPECT_TRUE(ui::testing::PumpUntil([&] { return sheet.wizard_buttons() == ui::pswizb::kFinish; }));
     sheet.PressButton(ui::psbtn::kFinish);
   });
-  SharedPtr<WizardAddDeviceSettings> settings(new WizardAddDeviceSettings());
-  settings->SetWizardName("WzCreateNewVirtualImage");
+  const SharedPtr<WizardAddDeviceSettings> settings = NamedWizard("WzCreateNewVirtualImage");
   std::string name;
   EXPECT_EQ(controller_.AddDevice(host_, name, settings), 1) << "a device without a target hands back its name";
   EXPECT_EQ(name, "handedback");
@@ -108,8 +116,7 @@ TEST_F(AddDeviceFromTheMainWindow, AnImagePathOutsideTheVolumeIsRefusedWithTheSe
     stayedOn = sheet.GetActiveIndex();
     sheet.PressButton(ui::psbtn::kCancel);
   });
-  SharedPtr<WizardAddDeviceSettings> settings(new WizardAddDeviceSettings());
-  settings->SetWizardName("WzCreateNewVirtualImage");
+  const SharedPtr<WizardAddDeviceSettings> settings = NamedWizard("WzCreateNewVirtualImage");
   std::string name;
   EXPECT_EQ(controller_.AddDevice(host_, name, settings), -1);
   EXPECT_EQ(stayedOn, 0) << "a refused Next stays on the page";
@@ -130,11 +137,104 @@ TEST_F(AddDeviceFromTheMainWindow, AWizardNoPlugInKnowsEndsOnTheErrorPage) {
     EXPECT_TRUE(ui::testing::SaveScreenshot(sheet, ui::testing::ScreenshotPath("wizards", "add_device_error")));
     sheet.PressButton(ui::psbtn::kCancel);
   });
-  SharedPtr<WizardAddDeviceSettings> settings(new WizardAddDeviceSettings());
-  settings->SetWizardName("WzNobodyKnows");
+  const SharedPtr<WizardAddDeviceSettings> settings = NamedWizard("WzNobodyKnows");
   std::string name;
   EXPECT_EQ(controller_.AddDevice(host_, name, settings), -1);
   EXPECT_NE(error.find("WzNobodyKnows"), std::string::npos) << "the error names the wizard: " << error;
+}
+
+// The generic Add Device lists the image-file and the mirrored-device kinds of the shipped
+// descriptions; the mirrored kind, whose description has no pages, ends on the error page, Back
+// from it forgets that choice, and the image-file kind then creates its device.
+TEST_F(AddDeviceFromTheMainWindow, TheGenericAddDeviceWalksToTheChosenKind) {
+  Select(host_.GetValueText(), SnapinItem::kServer);
+  ui::testing::ModalScript script;
+  int kinds = 0;
+  std::string error;
+  int pagesAfterBack = 0;
+  IPlugin* pluginAfterBack = nullptr;
+  script.AnswerDialog([&](ui::Dialog& dialog) {
+    auto& sheet = dynamic_cast<WizardAddLSFSDevice&>(dialog);
+    auto* types = dynamic_cast<WizardPageSelectLSFSDeviceSpecific*>(sheet.GetPage(0));
+    ASSERT_NE(types, nullptr) << "two kinds: the wizard opens on the device-type page";
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return sheet.GetActiveIndex() == 0 && types->choices().IsCreated(); }));
+    kinds = sheet.GetCurrentStep()->GetItemCount();
+    EXPECT_TRUE(ui::testing::SaveScreenshot(sheet, ui::testing::ScreenshotPath("wizards", "add_device_type")));
+
+    types->choices().SetSelectedIndex(static_cast<size_t>(RowOf(sheet, "AddMirroredDevice")));
+    sheet.PressButton(ui::psbtn::kNext);
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return sheet.GetActiveTemplateId() == target_wizard_template::kError; }));
+    error = sheet.GetExecutionContext()->GetParameterValue(WizardPageAddDeviceError::kErrorMessageParameter);
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return sheet.wizard_buttons() & ui::pswizb::kBack; }));
+    sheet.PressButton(ui::psbtn::kBack);
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return sheet.GetActiveIndex() == 0 && sheet.GetPageCount() == 1; }));
+    pagesAfterBack = sheet.GetPageCount();
+    pluginAfterBack = sheet.GetExecutionContext()->GetPlugin();
+
+    types->choices().SetSelectedIndex(static_cast<size_t>(RowOf(sheet, "WzCreateNewVirtualImage")));
+    sheet.PressButton(ui::psbtn::kNext);
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return sheet.GetActiveIndex() == 1; }));
+    FillAndGoOn(sheet, "choseimage", "4", "C:\\images\\choseimage.img");
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return sheet.wizard_buttons() == ui::pswizb::kFinish; }));
+    sheet.PressButton(ui::psbtn::kFinish);
+  });
+  frame_->WindowProc(ui::msg::kCommand, static_cast<unsigned>(kAddDeviceCommand), 0);
+  EXPECT_EQ(kinds, 2) << "the image-file and the mirrored-device kinds";
+  EXPECT_NE(error.find("AddMirroredDevice"), std::string::npos) << error;
+  EXPECT_EQ(pagesAfterBack, 1) << "Back removed every page after the device-type page";
+  EXPECT_EQ(pluginAfterBack, nullptr) << "Back forgot the chosen kind's plug-in";
+  ASSERT_TRUE(controller_.RefreshTargetsAndDevices(host_));
+  EXPECT_NE(connection_->FindDeviceByName("choseimage").Get(), nullptr);
+  EXPECT_TRUE(std::filesystem::exists(data_.path() + "/volumes/C/images/choseimage.img"));
+}
+
+// A module that carries two more image-file kinds: the tree offers both beside the shipped ones,
+// each leads to its own page, and the one chosen creates its device; a kind whose wizard the
+// module does not describe ends on the error page naming it.
+TEST_F(AddDeviceFromTheMainWindow, AModulesTwoImageKindsLeadToTheirOwnPages) {
+  GetPluginsManager().LoadPluginsFromFolder(IMAGE_KINDS_PLUGINS_DIR);
+  Select(host_.GetValueText(), SnapinItem::kServer);
+  struct Run {
+    const char* wizard;
+    std::string proposedSize;
+    std::string error;
+  };
+  Run runs[] = {{"WzLargeImage", "", ""}, {"WzSmallImage", "", ""}, {"WzNotDescribed", "", ""}};
+  for (Run& run : runs) {
+    ui::testing::ModalScript script;
+    script.AnswerDialog([&](ui::Dialog& dialog) {
+      auto& sheet = dynamic_cast<WizardAddLSFSDevice&>(dialog);
+      auto* types = dynamic_cast<WizardPageSelectLSFSDeviceSpecific*>(sheet.GetPage(0));
+      ASSERT_NE(types, nullptr);
+      ASSERT_TRUE(ui::testing::PumpUntil([&] { return sheet.GetActiveIndex() == 0 && types->choices().IsCreated(); }));
+      ASSERT_GE(RowOf(sheet, run.wizard), 0) << run.wizard;
+      types->choices().SetSelectedIndex(static_cast<size_t>(RowOf(sheet, run.wizard)));
+      ASSERT_TRUE(ui::testing::PumpUntil([&] { return sheet.wizard_buttons() & ui::pswizb::kNext; }));
+      sheet.PressButton(ui::psbtn::kNext);
+      ASSERT_TRUE(ui::testing::PumpUntil([&] { return sheet.GetActiveIndex() == 1; }));
+      if (auto* page = dynamic_cast<WizardPageGeneric*>(sheet.GetPage(1))) {
+        ui::Window* size = page->FindControl("size")->GetControlWindow();
+        // The page shows its values once it is entered.
+        EXPECT_TRUE(ui::testing::PumpUntil([&] { return page->IsLaidOut() && !size->GetText().empty(); }));
+        run.proposedSize = size->GetText();
+      }
+      run.error = sheet.GetExecutionContext()->GetParameterValue(WizardPageAddDeviceError::kErrorMessageParameter);
+      if (std::string(run.wizard) != "WzSmallImage") {
+        sheet.PressButton(ui::psbtn::kCancel);
+        return;
+      }
+      FillAndGoOn(sheet, "smallkind", "8", "C:\\images\\smallkind.img");
+      ASSERT_TRUE(ui::testing::PumpUntil([&] { return sheet.wizard_buttons() == ui::pswizb::kFinish; }));
+      sheet.PressButton(ui::psbtn::kFinish);
+    });
+    frame_->WindowProc(ui::msg::kCommand, static_cast<unsigned>(kAddDeviceCommand), 0);
+  }
+  EXPECT_EQ(runs[0].proposedSize, "64") << "the large kind's page";
+  EXPECT_EQ(runs[1].proposedSize, "8") << "the small kind's page";
+  EXPECT_NE(runs[2].error.find("WzNotDescribed"), std::string::npos) << runs[2].error;
+  ASSERT_TRUE(controller_.RefreshTargetsAndDevices(host_));
+  EXPECT_NE(connection_->FindDeviceByName("smallkind").Get(), nullptr);
+  EXPECT_TRUE(std::filesystem::exists(data_.path() + "/volumes/C/images/smallkind.img"));
 }
 
 }  // namespace

@@ -10,9 +10,8 @@
 #include "console/model/target.h"
 #include "console/model/testing/image_file_device.h"
 #include "console/shell/console_shell_commands.h"
-#include "console/shell/tests/e2e/main_window_over_node.h"
+#include "console/shell/tests/e2e/main_window_with_wizards.h"
 #include "console/tree/snapin_item.h"
-#include "console/wizards/coded/target/console_device_wizards.h"
 #include "console/wizards/controls/wizard_control_input_target_name.h"
 #include "console/wizards/pages/wizard_page_generic.h"
 #include "console/wizards/sheet/wizard_form_template.h"
@@ -25,18 +24,8 @@
 
 namespace {
 
-class AddTargetFromTheMainWindow : public MainWindowOverNode {
+class AddTargetFromTheMainWindow : public MainWindowWithWizards {
  protected:
-  void SetUp() override {
-    MainWindowOverNode::SetUp();
-    SetFrontController(&controller_);
-    controller_.SetDeviceWizards(&wizards_);
-  }
-  void TearDown() override {
-    controller_.SetDeviceWizards(nullptr);
-    SetFrontController(nullptr);
-    MainWindowOverNode::TearDown();
-  }
   std::string FocusedCaption() {
     LVConsoleTreeCtrl& tree = Tree().tree_control();
     const int row = tree.GetFocusedRow();
@@ -70,7 +59,6 @@ class AddTargetFromTheMainWindow : public MainWindowOverNode {
     return static_cast<int>(connection_->GetTargets()->size());
   }
 
-  ConsoleDeviceWizards wizards_;
   ui::testing::ModalScript script_;
 };
 

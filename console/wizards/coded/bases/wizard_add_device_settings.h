@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/model/device.h"
 #include "console/model/lumivane_product_info.h"
 #include "console/wizards/context/wizard_execution_context.h"
 #include "foundation/memory/shared_ptr.h"
@@ -13,8 +14,9 @@
 // (the storage-pool, backup, restore, install-package and hypervisor wizards copy it into their
 // execution context before their plug-in builds the pages; a starter that wants the larger page
 // dialog sets another id), and for the add-device family the form to run, the pages to show or
-// leave out, the starting parameters and devices, and the catalogue product of the server. A
-// plain record: whoever holds it may change it; one thread at a time.
+// leave out, the starting parameters, device and devices, and the catalogue product of the
+// server with the defaults it gives. A plain record: whoever holds it may change it; one thread
+// at a time.
 struct WizardAddDeviceSettings {
   // A device the wizard starts with: a device identifier of the server, its name and the
   // creation step that handles it.
@@ -24,9 +26,19 @@ struct WizardAddDeviceSettings {
     std::string step;
   };
 
+  // Without a product the device-group page shows and the welcome page does not.
   WizardAddDeviceSettings() = default;
+  // The product decides whether the welcome page and the device-group page (its devices grouped
+  // by physical type) show.
   explicit WizardAddDeviceSettings(const SharedPtr<LumivaneProductInfo>& productOfServer)
-      : product(productOfServer) {}
+      : product(productOfServer) {
+    ApplyProductDefaults();
+  }
+  void ApplyProductDefaults() {
+    if (product.Get() == nullptr) return;
+    showWelcomePage = product->IsWelcomePageDisplayed();
+    showDeviceGroupPage = product->GetDeviceGroupingMethod() == LumivaneProductInfo::kGroupingByPhysicalType;
+  }
 
   void SetWizardName(const std::string& name) { wizardName = name; }
   // Sets a starting parameter, replacing one of the same name.
@@ -58,7 +70,16 @@ struct WizardAddDeviceSettings {
   std::vector<std::pair<std::string, std::string>> parameters;
   std::vector<StartingDevice> devices;
   std::vector<std::string> hiddenPages;
+  // Not empty: the wizard's title in place of the console's "Add Device Wizard".
+  std::string title;
+  // The device the wizard's context starts with; its parameters become the context's.
+  SharedPtr<Device> contextDevice;
+  bool showWelcomePage = false;
   bool showDeviceGroupPage = true;
+  // Creation rules of one system group gather under one item of that group.
+  bool useSystemGroups = true;
+  // The plug-ins offer only the creation rules that name a wizard.
+  bool wizardRulesOnly = true;
   bool showTargetNamePage = true;
   bool showDevicePages = true;
   bool showSelectTargetPage = true;

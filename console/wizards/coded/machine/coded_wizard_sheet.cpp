@@ -50,12 +50,8 @@ void CodedWizardSheet::Complete(WizardPageTemplate& summary, WizardPageTemplate&
   ShowProductHeader(*this, product);
   const LocalizationManager& texts = GetLocalizationManager();
   title_ = texts.GetText(titleKey);
-  welcomeShown_ = product != nullptr && product->IsWelcomePageDisplayed();
-  if (welcomeShown_) {
-    welcome_.AttachToWizard(this, title_);
-    AddPage(&welcome_);
-    welcome_.SetTitleText(texts.GetText(welcome.headerKey));
-    welcome_.SetBodyText(welcome.body);
+  if (product != nullptr && product->IsWelcomePageDisplayed()) {
+    AddWelcomePage(title_, texts.GetText(welcome.headerKey), welcome.body);
     welcome_.SetContinueText(texts.GetText(welcome.footerKey));
   }
   summary.AttachToWizard(this, title_);
@@ -66,6 +62,14 @@ void CodedWizardSheet::Complete(WizardPageTemplate& summary, WizardPageTemplate&
   // The pages are fixed now: a start page the sheet has opens first.
   const int start = settings_.Get() != nullptr ? settings_->startPage : -1;
   if (start >= 0 && start < GetPageCount()) SetStartPage(start);
+}
+
+void CodedWizardSheet::AddWelcomePage(const std::string& title, const std::string& header, const std::string& body) {
+  welcomeShown_ = true;
+  welcome_.AttachToWizard(this, title);
+  AddPage(&welcome_);
+  welcome_.SetTitleText(header);
+  welcome_.SetBodyText(body);
 }
 
 bool CodedWizardSheet::OnInitDialog() {
@@ -158,29 +162,40 @@ void CodedWizardSheet::OpenChildStep(const SharedPtr<WizardAddDeviceStep>& step,
   child->SetParentStep(step);
 }
 
-void CodedWizardSheet::BuildSteps(int groupCode, const SharedPtr<WizardAddDeviceStep>& step) {
+bool SpecificationFilter::Admits(const DeviceCreationSpecification& specification) const {
+  return only.empty() || (!specification.GetId().empty() && only.count(specification.GetId()) != 0);
+}
+
+void CodedWizardSheet::BuildSteps(int groupCode, const SharedPtr<WizardAddDeviceStep>& step,
+                                  const SpecificationFilter& filter) {
   for (IPlugin* plugin : plugins_) {
     if (plugin == nullptr) continue;
     DeviceCreationSpecification collected;
-    plugin->RegisterCreationSteps(groupCode, &collected, false);
+    plugin->RegisterCreationSteps(groupCode, &collected, filter.wizardRulesOnly);
     for (const SharedPtr<DeviceCreationSpecification>& specification : collected.GetSteps()) {
+      if (!filter.Admits(*specification)) continue;
       SharedPtr<WizardAddDeviceStepItem> item;
-      if (const int group = specification->GetSysGroup(); group != 0) {
+      int group = specification->GetSysGroup();
+      if (group != 0) {
         item = step->FindGroupItem(group);
-        if (item.Get() == nullptr) {
-          // Without grouping a group that has no item yet has no place in the tree.
-          if (!groupingSystemGroups_) continue;
+        if (item.Get() == nullptr && !groupingSystemGroups_) {
+          // Without grouping a group that has no item yet has no place in the tree, unless the
+          // sheet takes its rules as rules of no group.
+          if (!ungroupedSystemGroupsAsItems_) continue;
+          group = 0;
+        } else if (item.Get() == nullptr) {
           item = WizardAddDeviceStepItem::MakeSystemGroup(group);
           step->InsertItem(item);
           OpenChildStep(step, item);
         }
-      } else {
+      }
+      if (group == 0) {
         item.Reset(new WizardAddDeviceStepItem(*specification));
         step->InsertItem(item);
         if (!item->IsLeaf()) OpenChildStep(step, item);
       }
       if (item->GetChildStep().Get() != nullptr) {
-        AddSpecificationItems(item->GetChildStep(), groupCode, *specification, plugin, specification->GetSysGroup());
+        AddSpecificationItems(item->GetChildStep(), groupCode, *specification, plugin, group, filter);
       } else {
         item->SetPlugin(plugin);
         item->UpdateState();
@@ -191,12 +206,14 @@ void CodedWizardSheet::BuildSteps(int groupCode, const SharedPtr<WizardAddDevice
 
 void CodedWizardSheet::AddSpecificationItems(const SharedPtr<WizardAddDeviceStep>& step, int groupCode,
                                              const DeviceCreationSpecification& specification, IPlugin* plugin,
-                                             int groupNumber) {
+                                             int groupNumber, const SpecificationFilter& filter) {
   std::vector<const DeviceCreationSpecification*> choices;
   if (groupNumber != 0) {
     choices.push_back(&specification);
   } else {
-    for (const SharedPtr<DeviceCreationSpecification>& nested : specification.GetSteps()) choices.push_back(nested.Get());
+    for (const SharedPtr<DeviceCreationSpecification>& nested : specification.GetSteps()) {
+      if (filter.Admits(*nested)) choices.push_back(nested.Get());
+    }
   }
   for (const DeviceCreationSpecification* choice : choices) {
     SharedPtr<WizardAddDeviceStepItem> item(new WizardAddDeviceStepItem(*choice));
@@ -208,7 +225,7 @@ void CodedWizardSheet::AddSpecificationItems(const SharedPtr<WizardAddDeviceStep
     }
     OpenChildStep(step, item);
     const SharedPtr<WizardAddDeviceStep> child = item->GetChildStep();
-    AddSpecificationItems(child, groupCode, *choice, plugin, 0);
+    AddSpecificationItems(child, groupCode, *choice, plugin, 0, filter);
     bool noneAvailable = true;
     for (int i = 0; i < child->GetItemCount(); ++i) {
       if (child->GetItem(i)->GetState() != WizardAddDeviceStepItem::kNotAvailable) noneAvailable = false;

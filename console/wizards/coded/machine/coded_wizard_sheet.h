@@ -1,5 +1,6 @@
 #pragma once
 
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,15 @@ class Device;
 class DeviceCreationSpecification;
 class IPlugin;
 struct WizardAddDeviceSettings;
+
+// Which creation specifications a device-kind tree takes: with ids in `only`, just those whose
+// id is among them (nested ones too); `wizardRulesOnly` asks the plug-ins for the rules that
+// name a wizard only. A plain value.
+struct SpecificationFilter {
+  std::set<std::string> only;
+  bool wizardRulesOnly = false;
+  bool Admits(const DeviceCreationSpecification& specification) const;
+};
 
 // The body the coded wizards share whose middle pages a plug-in describes: the settings fill
 // the execution context, the product's welcome page may come first, the plug-in's pages of the
@@ -61,24 +71,31 @@ class CodedWizardSheet : public WizardFormTemplate {
   SharedPtr<WizardAddDeviceStepItem> GetSelectedItem() const { return selectedItem_; }
   // Throws std::invalid_argument for an index outside the device pages.
   SharedPtr<IWizardPage> GetDevicePage(int index) const;
+  int GetDevicePageCount() const { return static_cast<int>(devicePages_.size()); }
+  // Keeps a device page for GetDevicePage, at the next index; the sheet shows it once a page
+  // adds it.
+  void AppendDevicePage(const SharedPtr<IWizardPage>& page) { devicePages_.push_back(page); }
   SharedPtr<Device> GetContextDevice();
   // Adds the creation specifications of every plug-in of the list for `groupCode` to `step`:
   // a specification of a system group under that group's item (made, with its child step, when
-  // the grouping switch is on; skipped when it is off and the group has no item yet), any
-  // other as an item of its own; leaves take their plug-in and evaluate their state.
-  void BuildSteps(int groupCode, const SharedPtr<WizardAddDeviceStep>& step);
+  // the grouping switch is on; when it is off and the group has no item yet, skipped, or taken
+  // as any other where SetUngroupedSystemGroupsAsItems asks for it), any other as an item of
+  // its own; leaves take their plug-in and evaluate their state.
+  void BuildSteps(int groupCode, const SharedPtr<WizardAddDeviceStep>& step,
+                  const SpecificationFilter& filter = SpecificationFilter());
   // With a group number, one item for `specification`; without, one per nested specification.
   // A container gets a child step filled the same way and is not available when none of its
-  // child step's items is.
+  // child step's items is. Specifications the filter does not admit are left out.
   void AddSpecificationItems(const SharedPtr<WizardAddDeviceStep>& step, int groupCode,
                              const DeviceCreationSpecification& specification, IPlugin* plugin,
-                             int groupNumber);
+                             int groupNumber, const SpecificationFilter& filter = SpecificationFilter());
   // True when the step reaches an available leaf; every container searched in vain on the way
   // becomes not available.
   bool HasUsableItem(const SharedPtr<WizardAddDeviceStep>& step);
   const Steps& GetSteps() const { return steps_; }
 
   void SetGroupingSystemGroups(bool grouping) { groupingSystemGroups_ = grouping; }
+  void SetUngroupedSystemGroupsAsItems(bool asItems) { ungroupedSystemGroupsAsItems_ = asItems; }
   void SetConnection(const SharedPtr<Connection>& connection);
   void SetPlugins(std::vector<IPlugin*> plugins) { plugins_ = std::move(plugins); }
   bool IsWelcomeShown() const { return welcomeShown_; }
@@ -98,15 +115,18 @@ class CodedWizardSheet : public WizardFormTemplate {
   // plug-in and its pages of the settings' wizard name.
   void Complete(WizardPageTemplate& summary, WizardPageTemplate& finish, const char* titleKey,
                 const WelcomeTexts& welcome, const BackupServer* backupServer);
+  // Shows the welcome page first, with the sheet's `title` and the page's `header` and `body`
+  // (lines separated by "~").
+  void AddWelcomePage(const std::string& title, const std::string& header, const std::string& body);
   bool OnInitDialog() override;
+  // A new child step of `item` below `step`, kept in the step list.
+  void OpenChildStep(const SharedPtr<WizardAddDeviceStep>& step, const SharedPtr<WizardAddDeviceStepItem>& item);
   // Breaks the tree's rings, lets the plug-in release its pages and destroys the window: a
   // derived sheet calls it from its destructor, before its own pages go. Later calls do nothing.
   void Teardown();
 
  private:
   void BuildPages();
-  // A new child step of `item` below `step`, kept in the step list.
-  void OpenChildStep(const SharedPtr<WizardAddDeviceStep>& step, const SharedPtr<WizardAddDeviceStepItem>& item);
 
   std::vector<SharedPtr<IWizardPage>> devicePages_;
   WizardPageWelcome welcome_;
@@ -118,6 +138,7 @@ class CodedWizardSheet : public WizardFormTemplate {
   SharedPtr<WizardAddDeviceStepItem> selectedItem_;
   bool welcomeShown_ = false;
   bool groupingSystemGroups_ = false;
+  bool ungroupedSystemGroupsAsItems_ = false;
   bool leadInPage_ = true;
   SharedPtr<Connection> connection_;
   std::vector<IPlugin*> plugins_;

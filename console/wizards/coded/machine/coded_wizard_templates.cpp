@@ -13,6 +13,7 @@ constexpr const char* kCodedPageTemplates = R"(<dialogs>
   <dialog id="159" width="338" height="169" font="MS Shell Dlg" size="8" caption="" style="nocaption">
     <control type="static" id="1023" text="To continue, click Next." x="116" y="161" width="214" height="8"/>
   </dialog>
+  <dialog id="176" width="338" height="170" font="MS Shell Dlg" size="8" caption="" style="nocaption"/>
   <dialog id="31887" width="411" height="254" font="MS Shell Dlg" size="8" caption="" style="nocaption">
     <control type="static" id="1073" text="" x="116" y="11" width="208" height="30"/>
     <control type="static" id="1064" text="" x="116" y="41" width="208" height="16"/>

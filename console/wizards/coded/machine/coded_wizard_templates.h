@@ -1,12 +1,13 @@
 #pragma once
 
-// The dialog templates of the coded wizards' shared pages: the welcome page (159) and the
-// exterior finish (31887) and summary (31888) layouts. Registered on the first call; later
-// calls do nothing. Any thread.
+// The dialog templates of the coded wizards' shared pages: the welcome page (159), the empty
+// device-group page (176) and the exterior finish (31887) and summary (31888) layouts.
+// Registered on the first call; later calls do nothing. Any thread.
 void RegisterCodedWizardTemplates();
 
 namespace coded_wizard_template {
 inline constexpr int kWelcome = 159;
+inline constexpr int kDeviceGroup = 176;
 inline constexpr int kFinish = 31887;
 inline constexpr int kSummary = 31888;
 // The failure page the machinery's sheets construct but never add.

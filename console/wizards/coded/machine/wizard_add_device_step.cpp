@@ -3,6 +3,7 @@
 #include <string>
 
 #include "console/model/configuration_manager.h"
+#include "console/model/device_group.h"
 #include "console/plugins/generic/device_creation_specification.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/options/options_wizard.h"
@@ -27,6 +28,16 @@ SharedPtr<WizardAddDeviceStepItem> WizardAddDeviceStepItem::MakeSystemGroup(int 
     item->description_ = texts.GetText(descriptionKey);
     item->key_ = std::to_string(static_cast<unsigned>(group));
   }
+  return item;
+}
+
+SharedPtr<WizardAddDeviceStepItem> WizardAddDeviceStepItem::MakeDeviceGroup(const DeviceGroup& group) {
+  SharedPtr<WizardAddDeviceStepItem> item(new WizardAddDeviceStepItem());
+  const LocalizationManager& texts = GetLocalizationManager();
+  item->label_ = texts.GetText(group.GetCaptionKey());
+  item->description_ = texts.GetText(group.GetDescriptionKey());
+  item->priority_ = static_cast<uint32_t>(group.GetNumber());
+  item->key_ = std::to_string(group.GetId());
   return item;
 }
 

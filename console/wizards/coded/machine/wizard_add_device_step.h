@@ -7,6 +7,7 @@
 #include "foundation/memory/shared_ptr.h"
 
 class DeviceCreationSpecification;
+class DeviceGroup;
 class IPlugin;
 class WizardAddDeviceStep;
 
@@ -25,6 +26,9 @@ class WizardAddDeviceStepItem {
   // A system group's item: no wizard; the caption, description and key (the number) that the
   // wizard options list for the group, all empty for a group they do not list.
   static SharedPtr<WizardAddDeviceStepItem> MakeSystemGroup(int group);
+  // A device group's item: no wizard; the group's translated caption and description, its
+  // number as the priority and its id as the key.
+  static SharedPtr<WizardAddDeviceStepItem> MakeDeviceGroup(const DeviceGroup& group);
   // The leaf of a wizard a starter names: that wizard of that plug-in, the name as its label.
   static SharedPtr<WizardAddDeviceStepItem> MakeNamedWizard(const std::string& wizard, IPlugin* plugin);
   virtual ~WizardAddDeviceStepItem();

@@ -1,9 +1,9 @@
 #include "console/wizards/coded/machine/wizard_add_lsfs_device.h"
 
 #include <map>
-#include <utility>
 #include <vector>
 
+#include "console/model/device_group.h"
 #include "console/model/device_info.h"
 #include "console/model/device_types_registry.h"
 #include "console/model/lumivane_product_info.h"
@@ -11,6 +11,8 @@
 #include "console/services/plugins/plugin.h"
 #include "console/services/plugins/plugins_manager.h"
 #include "console/wizards/coded/bases/wizard_add_device_settings.h"
+#include "console/wizards/coded/machine/wizard_page_select_lsfs_device_specific.h"
+#include "console/wizards/coded/target/run_wizard_description.h"
 #include "console/wizards/coded/target/server_product.h"
 #include "console/wizards/coded/target/target_wizard_templates.h"
 #include "console/wizards/controls/wizard_page_control.h"
@@ -22,6 +24,13 @@ namespace {
 // Every device group at once, as plug-ins read the number.
 constexpr int kAllDeviceGroups = 11;
 
+// The product's text, else the console's text of `key`.
+std::string ProductTextOr(const LumivaneProductInfo* product, const std::string& (LumivaneProductInfo::*text)() const,
+                          const char* key) {
+  if (product != nullptr && !(product->*text)().empty()) return (product->*text)();
+  return GetLocalizationManager().GetText(key);
+}
+
 }  // namespace
 
 WizardAddLSFSDevice::WizardAddLSFSDevice(const HostID& server, const SharedPtr<WizardAddDeviceSettings>& settings)
@@ -29,7 +38,10 @@ WizardAddLSFSDevice::WizardAddLSFSDevice(const HostID& server, const SharedPtr<W
   RegisterTargetWizardTemplates();
   WizardExecutionContext& context = *GetExecutionContext();
   context.SetHost(server);
-  context.SetDevice(SharedPtr<Device>(), false);
+  const SharedPtr<Device> device = settings.Get() != nullptr ? settings->contextDevice : SharedPtr<Device>();
+  context.SetDevice(device, device.Get() != nullptr);
+  // The product the starter knows stands for a server the catalogue does not know.
+  if (settings.Get() != nullptr && settings->product.Get() != nullptr) context.SetProductInfo(settings->product);
   if (IsAeroWizard()) {
     skinningOff_ = ui::IsNewWindowSkinning();
     ui::SetNewWindowSkinning(false);
@@ -74,52 +86,119 @@ int WizardAddLSFSDevice::ResolveNextStep(int step) {
 void WizardAddLSFSDevice::BuildPageList() {
   WizardExecutionContext& context = *GetExecutionContext();
   const SharedPtr<LumivaneProductInfo> product = ProductOfWizardServer(context);
-  ShowProductHeader(*this, product.Get());
-  if (product.Get() != nullptr) context.SetProductInfo(product);
+  const LumivaneProductInfo* described = product.Get();
+  ShowProductHeader(*this, described);
+  if (described != nullptr) context.SetProductInfo(product);
   const LocalizationManager& texts = GetLocalizationManager();
-  title_ = texts.GetText("IDS_WIZARD_ADD_TARGET_TITLE");
+  const WizardAddDeviceSettings* settings = settings_.Get();
+  title_ = settings != nullptr && !settings->title.empty() ? settings->title : texts.GetText("IDS_WIZARD_ADD_TARGET_TITLE");
   SetText(title_);
 
-  if (product.Get() != nullptr && product->IsWelcomePageDisplayed()) {
-    WizardPageWelcome& page = welcome();
-    page.AttachToWizard(this, title_);
-    AddPage(&page);
-    page.SetTitleText(product->GetWelcomeHeaderText());
-    page.SetBodyText(product->GetWelcomeBodyText());
+  welcome().AttachToWizard(this, title_);
+  const bool welcomeShown = settings != nullptr ? settings->showWelcomePage
+                                                : described != nullptr && described->IsWelcomePageDisplayed();
+  if (welcomeShown) {
+    AddWelcomePage(title_, described != nullptr ? described->GetWelcomeHeaderText() : std::string(),
+                   described != nullptr ? described->GetWelcomeBodyText() : std::string());
   }
-  SetGroupingSystemGroups(true);
+  groupPageShown_ = settings != nullptr ? settings->showDeviceGroupPage
+                                        : described != nullptr &&
+                                              described->GetDeviceGroupingMethod() == LumivaneProductInfo::kGroupingByPhysicalType;
+  const std::string typeHeader =
+      ProductTextOr(described, &LumivaneProductInfo::GetDeviceTypePageHeaderText, "IDS_WIZARD_SELECT_DEVICE_TYPE_HEADER");
+  const std::string typeSubheader = ProductTextOr(described, &LumivaneProductInfo::GetDeviceTypePageSubHeaderText,
+                                                  "IDS_WIZARD_SELECT_DEVICE_TYPE_SUB_HEADER");
+  SetGroupingSystemGroups(settings != nullptr ? settings->useSystemGroups : true);
+  SetUngroupedSystemGroupsAsItems(true);
   finish_.AttachToWizard(this, title_);
   error_.AttachToWizard(this, title_);
-  SetPlugins(GetPluginsManager().GetPlugins(product.Get()));
+  SetPlugins(GetPluginsManager().GetPlugins(described));
   BuildStepTree();
 
   const SharedPtr<WizardAddDeviceStepItem> leaf = GetCurrentStep()->FindSingleChoice();
-  if (leaf.Get() != nullptr) TakeLeaf(*leaf);
+  if (settings != nullptr && !settings->wizardName.empty() && GetCurrentStep()->GetItemCount() == 0) {
+    // No plug-in knows the wizard the starter names: there is nothing to choose from, and the
+    // error page says which wizard it was.
+    groupPageShown_ = false;
+    context.SetRunWizardName(settings->wizardName);
+    ResolveNextStep(kBuildPages);
+    return;
+  }
+  if (groupPageShown_) {
+    AddPage(&groupPage_);
+    groupPage_.AttachToWizard(this, title_, texts.GetText("IDS_WIZARD_SELECT_DEVICE_GROUP_HEADER"),
+                              texts.GetText("IDS_WIZARD_SELECT_DEVICE_GROUP_SUB_HEADER"));
+  }
+  if (leaf.Get() == nullptr || groupPageShown_) {
+    AddDeviceTypePages(typeHeader, typeSubheader);
+    return;
+  }
+  TakeLeaf(*leaf);
   ResolveNextStep(kBuildPages);
+}
+
+void WizardAddLSFSDevice::AddDeviceTypePages(const std::string& header, const std::string& subheader) {
+  const LocalizationManager& texts = GetLocalizationManager();
+  for (int index = 0; index < kDeviceTypePages; ++index) {
+    SharedPtr<IWizardPage> page(new WizardPageSelectLSFSDeviceSpecific());
+    std::string pageHeader = header;
+    std::string pageSubheader = subheader;
+    if (index == 2 && IsAeroWizard()) {
+      pageHeader = texts.GetText("IDS_WIZARD_SELECT_DISK_TYPE_HEADER");
+      pageSubheader = texts.GetText("IDS_WIZARD_SELECT_DISK_TYPE_SUB_HEADER");
+    } else if (index >= 3) {
+      pageHeader = texts.GetText("IDS_WIZARD_SELECT_DEVICE_CREATION_METHOD_HEADER");
+      pageSubheader = texts.GetText("IDS_WIZARD_SELECT_DEVICE_CREATION_METHOD_SUB_HEADER");
+    }
+    page->GetPropertyPage()->AttachToWizard(this, title_, pageHeader, pageSubheader);
+    AppendDevicePage(page);
+  }
+  AddPage(GetDevicePage(0).Get());
+  SetText(title_);
 }
 
 void WizardAddLSFSDevice::BuildStepTree() {
   const SharedPtr<WizardAddDeviceStep> root = MakeRootStep();
   WizardExecutionContext& context = *GetExecutionContext();
-  if (settings_.Get() != nullptr) {
-    context.SetInitialParameters(std::map<std::string, std::string>(settings_->parameters.begin(),
-                                                                    settings_->parameters.end()));
+  const WizardAddDeviceSettings* settings = settings_.Get();
+  if (settings != nullptr) {
+    context.SetInitialParameters(std::map<std::string, std::string>(settings->parameters.begin(),
+                                                                    settings->parameters.end()));
   }
-  const std::string wizard = settings_.Get() != nullptr ? settings_->wizardName : std::string();
-  if (wizard.empty()) {
-    BuildSteps(kAllDeviceGroups, root);
+  if (settings != nullptr && (!settings->devices.empty() || !settings->wizardName.empty())) {
+    AddSettingsSpecifications(root);
+  } else if (groupPageShown_) {
+    for (const SharedPtr<DeviceGroup>& group : GetDeviceTypesRegistry().GetDeviceGroups()) {
+      if (group.Get() == nullptr) continue;
+      const SharedPtr<WizardAddDeviceStepItem> item = WizardAddDeviceStepItem::MakeDeviceGroup(*group);
+      root->InsertItem(item);
+      OpenChildStep(root, item);
+      BuildSteps(group->GetId(), item->GetChildStep());
+    }
   } else {
+    BuildSteps(kAllDeviceGroups, root);
+  }
+  SelectRootStep();
+}
+
+void WizardAddLSFSDevice::AddSettingsSpecifications(const SharedPtr<WizardAddDeviceStep>& root) {
+  const WizardAddDeviceSettings& settings = *settings_;
+  if (!settings.wizardName.empty()) {
     const PluginsManager& plugins = GetPluginsManager();
     for (int i = 0; i < plugins.GetPluginCount(); ++i) {
       IPlugin* plugin = plugins.GetPlugin(i);
       std::pair<std::string, std::string> info;
-      if (plugin != nullptr && plugin->GetWizardInfo(wizard, info) == 0 && !info.first.empty()) {
-        root->InsertItem(WizardAddDeviceStepItem::MakeNamedWizard(wizard, plugin));
-        break;
+      if (plugin != nullptr && plugin->GetWizardInfo(settings.wizardName, info) == 0 && !info.first.empty()) {
+        root->InsertItem(WizardAddDeviceStepItem::MakeNamedWizard(settings.wizardName, plugin));
+        return;
       }
     }
+    return;
   }
-  SelectRootStep();
+  SpecificationFilter filter;
+  filter.wizardRulesOnly = settings.wizardRulesOnly;
+  for (const WizardAddDeviceSettings::StartingDevice& device : settings.devices) filter.only.insert(device.step);
+  BuildSteps(kAllDeviceGroups, root, filter);
 }
 
 void WizardAddLSFSDevice::TakeLeaf(const WizardAddDeviceStepItem& leaf) {
@@ -133,28 +212,23 @@ void WizardAddLSFSDevice::TakeLeaf(const WizardAddDeviceStepItem& leaf) {
 void WizardAddLSFSDevice::RegisterPluginPages() {
   WizardExecutionContext& context = *GetExecutionContext();
   const std::vector<std::string>* hidden = settings_.Get() != nullptr ? &settings_->hiddenPages : nullptr;
-  const bool registered = context.GetPlugin() != nullptr && AddPluginWizardPages(title_, hidden);
-  if (registered) {
-    std::pair<std::string, std::string> info;
-    if (context.GetPlugin()->GetWizardInfo(context.GetRunWizardName(), info) == 0 && !info.first.empty()) {
-      if (const SharedPtr<DeviceInfo> type = GetDeviceTypesRegistry().FindDeviceType(info.first); type.Get() != nullptr) {
+  if (AddPluginWizardPages(title_, hidden)) {
+    if (const RunWizardDescription described = DescribeRunWizard(context); described.described) {
+      if (const DeviceInfo* type = described.deviceType.Get(); type != nullptr) {
         context.SetParameterValue("ModuleID", type->GetModuleIdText());
         context.SetParameterValue("CtxDeviceType", type->GetTypeName());
         context.SetParameterValue("DeviceSymName", type->GetSymName());
       }
-      welcome().SetHelpTopic(info.second);
-      finish_.SetHelpTopic(info.second);
-      error_.SetHelpTopic(info.second);
+      welcome().SetHelpTopic(described.helpId);
+      finish_.SetHelpTopic(described.helpId);
+      error_.SetHelpTopic(described.helpId);
     }
     AddPage(&finish_);
   } else {
     // Nothing would be created: the run ends on the error page, never on "completed".
-    std::string wizard = context.GetRunWizardName();
-    if (wizard.empty() && settings_.Get() != nullptr) wizard = settings_->wizardName;
-    const LocalizationManager& texts = GetLocalizationManager();
     context.SetParameterValue(WizardPageAddDeviceError::kErrorMessageParameter,
-                              wizard.empty() ? texts.GetText("IDS_WIZARD_ADD_DEVICE_NO_SINGLE_KIND")
-                                             : texts.FormatText("IDS_WIZARD_ADD_DEVICE_NO_PAGES", wizard));
+                              GetLocalizationManager().FormatText("IDS_WIZARD_ADD_DEVICE_NO_PAGES",
+                                                                  context.GetRunWizardName()));
   }
   AddPage(&error_);
   context.ApplyInitialParameters();

@@ -1,22 +1,27 @@
 #pragma once
 
+#include <set>
 #include <string>
 
 #include "console/wizards/coded/machine/coded_wizard_sheet.h"
 #include "console/wizards/coded/machine/wizard_page_add_lsfs_device_finish.h"
+#include "console/wizards/coded/machine/wizard_page_select_device_group.h"
 #include "console/wizards/coded/target/wizard_page_add_device_error.h"
 
 class HostID;
 
-// The add-device wizard: the plug-ins' device-creation rules make the tree of device kinds;
-// once a leaf is chosen (or the tree offers only one), that plug-in's described wizard adds its
-// pages, and the run ends on the finish page (step code -3) or the error page (98). A plug-in
-// that adds no pages for the chosen wizard leads straight to the error page, which names the
-// wizard. Shown modally on the UI thread by its creator, which reads the created device's name
-// afterwards.
+// The add-device wizard: the plug-ins' device-creation rules make the tree of device kinds,
+// which the device-group page and the device-type pages (one per level, five at most) walk
+// down to a leaf; once a leaf is chosen (or the tree offers only one and no group page shows),
+// that plug-in's described wizard adds its pages, and the run ends on the finish page (step
+// code -3) or the error page (98). A plug-in that adds no pages for the chosen wizard leads
+// straight to the error page, which names the wizard. Shown modally on the UI thread by its
+// creator, which reads the created device's name afterwards.
 class WizardAddLSFSDevice : public CodedWizardSheet {
  public:
   static constexpr int kFinishPage = -3;
+  // The device-type pages, one per level of the tree below the device-group page.
+  static constexpr int kDeviceTypePages = 5;
 
   WizardAddLSFSDevice(const HostID& server, const SharedPtr<WizardAddDeviceSettings>& settings);
   ~WizardAddLSFSDevice() override;
@@ -32,19 +37,26 @@ class WizardAddLSFSDevice : public CodedWizardSheet {
   // code -1.
   int ResolveNextStep(int step) override;
 
+  WizardPageSelectDeviceGroup& group_page() { return groupPage_; }
   WizardPageAddLSFSDeviceFinish& finish_page() { return finish_; }
   WizardPageAddDeviceError& error_page() { return error_; }
 
  private:
   void BuildPageList();
   void BuildStepTree();
+  // The root's items from the settings: the named wizard's leaf, or the rules of the settings'
+  // devices' creation steps.
+  void AddSettingsSpecifications(const SharedPtr<WizardAddDeviceStep>& root);
+  void AddDeviceTypePages(const std::string& header, const std::string& subheader);
   // The leaf's plug-in and wizard become the context's; the parameters start afresh.
   void TakeLeaf(const WizardAddDeviceStepItem& leaf);
   void RegisterPluginPages();
 
+  WizardPageSelectDeviceGroup groupPage_;
   WizardPageAddLSFSDeviceFinish finish_;
   WizardPageAddDeviceError error_;
   SharedPtr<WizardAddDeviceSettings> settings_;
   std::string title_;
+  bool groupPageShown_ = false;
   bool skinningOff_ = false;
 };

@@ -8,6 +8,7 @@
 #include "console/wizards/controls/wizard_page_control.h"
 #include "console/wizards/sheet/wizard_form_template.h"
 #include "foundation/text/text_lists.h"
+#include "platform/ui/markup/escape.h"
 #include "platform/ui/wizard/sheet_constants.h"
 
 namespace {
@@ -40,7 +41,7 @@ std::string WizardPageWelcome::TitleMarkup(const std::string& text) {
       .append("' FontWeight='Bold' TextBlock.FontFamily='")
       .append(font.family)
       .append("' TextWrapping='Wrap'>")
-      .append(text)
+      .append(ui::markup::EscapeText(text))
       .append("</TextBlock></StackPanel >");
   return markup;
 }
@@ -52,7 +53,7 @@ std::string WizardPageWelcome::BodyMarkup(const std::string& text) {
   for (const std::string& piece : pieces) {
     if (piece.empty()) continue;
     if (!lines.empty()) lines.append("<LineBreak/>");
-    lines.append(piece);
+    lines.append(ui::markup::EscapeText(piece));
   }
   std::string markup = "<StackPanel ><TextBlock Padding='9, 6, 30, 7' TextWrapping='Wrap'>";
   markup.append(lines).append("</TextBlock></StackPanel>");

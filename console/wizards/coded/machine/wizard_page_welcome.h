@@ -9,8 +9,8 @@
 // The first page of the coded wizards: an exterior page with the product's welcome picture
 // down its left side, a large bold title, a body of lines and the line that tells how to go
 // on. It asks and checks nothing. The wizard sets the texts before the page's window exists
-// (title and body set later rebuild the markup at once); they go into the markup as they
-// stand, so they must be valid markup text. The sheet owns the page. UI thread.
+// (title and body set later rebuild the markup at once); they come from products and plug-ins,
+// so they are shown as plain text, never read as markup. The sheet owns the page. UI thread.
 class WizardPageWelcome : public WizardPageTemplate {
  public:
   // Where the title and the body start until the continue line's left edge moves them.

@@ -1,7 +1,7 @@
 #pragma once
 
-// The dialog templates of the target wizards' pages: the choice between an existing and a new
-// target (207), the new target's name (210), the list of the server's targets (33726), the
+// The dialog templates of the target wizards' pages: the empty page of radio choices (207: an
+// existing or a new target, a device kind), the new target's name (210), the list of the server's targets (33726), the
 // attach result (209) and the failure page (249). Registered on the first call; later calls do
 // nothing. Any thread.
 void RegisterTargetWizardTemplates();
@@ -28,7 +28,7 @@ inline constexpr int kFooter = 1086;
 
 // The templates' ids.
 namespace target_wizard_template {
-inline constexpr int kAttachChoice = 207;
+inline constexpr int kChoice = 207;
 inline constexpr int kTargetName = 210;
 inline constexpr int kTargetList = 33726;
 inline constexpr int kAttachFinish = 209;

@@ -4,11 +4,11 @@
 
 #include "console/wizards/controls/wizard_page_control.h"
 #include "console/model/device_info.h"
-#include "console/model/device_types_registry.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/services/plugins/plugin.h"
 #include "console/services/plugins/plugins_manager.h"
 #include "console/wizards/coded/bases/wizard_add_device_settings.h"
+#include "console/wizards/coded/target/run_wizard_description.h"
 #include "console/wizards/coded/target/server_product.h"
 #include "console/wizards/coded/target/target_wizard_templates.h"
 #include "platform/ui/app/new_window_skinning.h"
@@ -58,15 +58,14 @@ int WizardAddEmptyTarget::ResolveNextStep(int step) {
 void WizardAddEmptyTarget::BuildPages() {
   WizardExecutionContext& context = *GetExecutionContext();
   if (AddPluginWizardPages(title_, nullptr)) {
-    std::pair<std::string, std::string> info;
-    if (context.GetPlugin()->GetWizardInfo(context.GetRunWizardName(), info) == 0 && !info.first.empty()) {
-      if (const SharedPtr<DeviceInfo> type = GetDeviceTypesRegistry().FindDeviceType(info.first); type.Get() != nullptr) {
+    if (const RunWizardDescription described = DescribeRunWizard(context); described.described) {
+      if (const DeviceInfo* type = described.deviceType.Get(); type != nullptr) {
         context.SetParameterValue("ModuleID", type->GetTypeName());
         context.SetParameterValue("CtxDeviceType", type->GetTypeCaption());
         context.SetParameterValue("DeviceSymName", type->GetSymName());
       }
-      error_.SetHelpTopic(info.second);
-      finish_.SetHelpTopic(info.second);
+      error_.SetHelpTopic(described.helpId);
+      finish_.SetHelpTopic(described.helpId);
     }
   }
   AddPage(&finish_);

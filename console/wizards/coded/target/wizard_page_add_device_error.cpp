@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/services/localization/localization_manager.h"
+#include "console/services/plugins/plugin.h"
 #include "console/wizards/coded/target/target_wizard_templates.h"
 #include "console/wizards/context/wizard_execution_context.h"
 #include "console/wizards/context/wizard_execution_controller.h"
@@ -21,7 +22,22 @@ void WizardPageAddDeviceError::Localize(const ILanguageDataProvider*) {
 void WizardPageAddDeviceError::RefreshControls() {
   IWizardExecutionController* controller = GetExecutionController();
   if (WizardExecutionContext* context = controller != nullptr ? controller->GetExecutionContext() : nullptr) {
-    const std::string message = context->GetParameterValue(kErrorMessageParameter);
+    std::string message = context->GetParameterValue(kErrorMessageParameter);
+    std::string pluginMessage;
+    std::string title;
+    std::string label;
+    std::string bottom;
+    ui::Image icon;
+    IPlugin* plugin = context->GetPlugin();
+    if (plugin != nullptr && plugin->GetErrorInfo(context, pluginMessage, title, label, bottom, icon) == 0) {
+      auto* picture = dynamic_cast<ui::Picture*>(GetDlgItem(target_wizard_id::kIcon));
+      if (picture != nullptr && !icon.IsNull()) picture->SetImage(icon);
+      if (!title.empty()) SetItemText(target_wizard_id::kTitle, title);
+      if (!label.empty()) SetItemText(target_wizard_id::kLabel, label);
+      if (!bottom.empty()) SetItemText(target_wizard_id::kFooter, bottom);
+    }
+    // The failure the wizard recorded comes first; the plug-in's own text stands in for none.
+    if (message.empty()) message = pluginMessage;
     if (!message.empty()) SetItemText(target_wizard_id::kDetails, message);
   }
   FitPicture();

@@ -16,7 +16,7 @@ std::string Text(const char* key) { return GetLocalizationManager().GetText(key)
 }  // namespace
 
 WizardPageAttachDeviceSpecific::WizardPageAttachDeviceSpecific()
-    : WizardPageTemplate(target_wizard_template::kAttachChoice), error_(target_wizard_template::kError) {}
+    : WizardPageTemplate(target_wizard_template::kChoice), error_(target_wizard_template::kError) {}
 
 WizardPageAttachDeviceSpecific::~WizardPageAttachDeviceSpecific() = default;
 

@@ -40,7 +40,7 @@ constexpr char kBackupAddress[] = "127.0.0.1";
 // A page the plug-in codes.
 class PluginPage : public WizardPageTemplate {
  public:
-  PluginPage() : WizardPageTemplate(target_wizard_template::kAttachChoice) {}
+  PluginPage() : WizardPageTemplate(target_wizard_template::kChoice) {}
   void Localize(const ILanguageDataProvider*) override {}
 };
 
