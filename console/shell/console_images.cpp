@@ -29,8 +29,8 @@ constexpr ui::ThemeIconName kThemeIcons[] = {
     {339, "view-sort"},              // reorder the access rules
     {355, "list-add-user"},          // add a permission or target group
     {356, "list-remove-user"},       // remove a permission or group, a partner's channel
-    {302, "network-wired-unavailable"},  // a partner's channel that is not preferred
-    {303, "network-wired"},          // a partner's preferred channel
+    {302, "network-wired-unavailable"},  // a partner's channel that is not preferred; an interface the server is kept from
+    {303, "network-wired"},          // a partner's preferred channel; an interface the server listens on
     {357, "user-properties"},        // edit a permission or group
     {33687, "user-group-properties"},  // group manager
     {33959, "user-group-properties"},  // server group manager
@@ -130,9 +130,7 @@ constexpr ui::ThemeIconName kThemeIcons[] = {
     {382, "emblem-mounted"},         // a mounted volume
     {383, "emblem-unmounted"},       // a volume not mounted
     {386, "dialog-warning"},         // a volume without a file system
-    {303, "network-connect"},        // an interface the server listens on
     {341, "network-limited"},        // an interface kept for listening, not active
-    {302, "network-disconnect"},     // an interface the server is kept from
     {33939, "go-previous"},          // the previous day's events
     {33941, "go-jump-today"},        // today's events
     {33940, "go-next"},              // the next day's events
