@@ -1,42 +1,30 @@
-// A synchronisation run from a mirrored device of the storage daemon (node 1 on 127.1.0.1) to the
-// scripted partner of the partner link's tests, which keeps what arrives in an image file: the
-// device's header names the scripted partner, the device is restored as the node that holds the
-// data, a client writes through the node's target, and the partner asks for its synchronisation
-// as a partner node does (COMMAND_HA_SYNCHRONIZATION_REQUEST over its own session): the partner's
-// image then equals what the client reads from the node, byte for byte. The same partner also
-// has the node add and remove a further node, as a partner carries the administrator's request,
-// and sees the node shut itself down when an initial synchronisation fails.
+// A mirrored device of the storage daemon (node 1 on 127.1.0.1) whose partner is the scripted
+// partner of the partner link's tests, for what a partner node does not do on purpose: refusing
+// a step of an initial synchronisation, so that the node shuts itself down, and holding a step
+// of a clearing while a client writes. What partners ask of a node between two nodes that each
+// load the plug-in is in partner_requests_test.cpp.
 #include <gtest/gtest.h>
 
 #include <iscsi/iscsi.h>
 #include <iscsi/scsi-lowlevel.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "control_client/command_transform.h"
 #include "control_client/facade/facade_commands.h"
-#include "mirror_plugin/header/partner_description_record.h"
-#include "mirror_plugin/header/partner_info.h"
 #include "mirror_plugin/link/partner_command_codes.h"
-#include "mirror_plugin/link/partner_wire.h"
-#include "mirror_plugin/testing/md5_text.h"
 #include "mirror_plugin/testing/scripted_partner.h"
-#include "platform/os/crypto.h"
 #include "platform/storage_service/e2e/tests/daemon_lines.h"
 #include "platform/storage_service/node/testing/iscsi_client.h"
 
 namespace duplane::e2e {
 namespace {
 
-namespace fs = std::filesystem;
 using storage_service::testing::IscsiContext;
 
 constexpr char kModule[] = "\"Du Plane\"";
@@ -91,7 +79,6 @@ ReadOutcome ReadFirstBlock(iscsi_context* context) {
   return outcome;
 }
 
-using duplane::testing::Md5Of;
 // Waits without sleeping until `condition` holds or `limit` has passed.
 template <typename Condition>
 bool Within(std::chrono::seconds limit, Condition condition) {
@@ -194,143 +181,6 @@ class DaemonSynchronizationTest : public ::testing::Test {
   IscsiContext client_{nullptr};
   IscsiContext partner_session_{nullptr};
 };
-
-TEST_F(DaemonSynchronizationTest, APartnersRequestCopiesTheNodesDataToIt) {
-  ASSERT_NO_FATAL_FAILURE(CreateMirror());
-  // This node holds the data: restored, it serves clients and is synchronized.
-  ASSERT_EQ(Line("control mirror -RestoreCurrentNode:\"\"", "RestoreCurrentNode").GetResultValue(),
-            "Completed")
-      << reply_ << nodes_.node(1).process.output();
-
-  const test_support::StorageNode& node = nodes_.node(1);
-  IscsiContext client = LogIn(node.address, node.iscsi_port, kOwnTarget, "iqn.2026-12.local.client");
-  ASSERT_TRUE(client) << "the restored node lets a client in";
-  scsi_task* capacity = iscsi_readcapacity16_sync(client.get(), 0);
-  ASSERT_NE(capacity, nullptr);
-  auto* answer = static_cast<scsi_readcapacity16*>(scsi_datain_unmarshall(capacity));
-  ASSERT_NE(answer, nullptr);
-  const uint64_t blocks = answer->returned_lba + 1;
-  const uint32_t block_size = answer->block_length;
-  scsi_free_scsi_task(capacity);
-  ASSERT_EQ(block_size, 512u);
-  std::string error;
-  const fs::path image = fs::path(node.data_folder) / "partner-copy.img";
-  ASSERT_TRUE(partner_.lun().KeepImage(image.string(), blocks * block_size, &error)) << error;
-
-  // Random data over the first MiB, written by the client (the partner is not in step, so the
-  // writes are marked for it).
-  std::vector<uint8_t> data(1u << 20);
-  std::mt19937 random(63);
-  for (uint8_t& byte : data) byte = static_cast<uint8_t>(random());
-  scsi_task* written = iscsi_write16_sync(client.get(), 0, 0, data.data(),
-                                          static_cast<uint32_t>(data.size()), block_size, 0, 0, 0,
-                                          0, 0);
-  ASSERT_NE(written, nullptr);
-  EXPECT_EQ(written->status, SCSI_STATUS_GOOD);
-  scsi_free_scsi_task(written);
-
-  // The partner asks for a full synchronisation over a session of its own name.
-  IscsiContext partner_session =
-      LogIn(node.address, node.iscsi_port, kOwnTarget, testing::kPartnerTarget);
-  ASSERT_TRUE(partner_session);
-  uint8_t cdb[16];
-  EncodePartnerControlCdb({COMMAND_HA_SYNCHRONIZATION_REQUEST, 1, 1 /* full */}, cdb);
-  EXPECT_EQ(Status(partner_session.get(), std::vector<uint8_t>(cdb, cdb + 16)), SCSI_STATUS_GOOD)
-      << nodes_.node(1).process.output();
-
-  // The whole device arrives: what the client reads from the node is the partner's image.
-  std::vector<uint8_t> whole;
-  for (uint64_t lba = 0; lba < blocks; lba += 2048) {
-    const uint32_t count = static_cast<uint32_t>(std::min<uint64_t>(2048, blocks - lba));
-    scsi_task* read = iscsi_read16_sync(client.get(), 0, lba, count * block_size, block_size, 0,
-                                        0, 0, 0, 0);
-    ASSERT_NE(read, nullptr);
-    ASSERT_EQ(read->status, SCSI_STATUS_GOOD);
-    whole.insert(whole.end(), read->datain.data, read->datain.data + read->datain.size);
-    scsi_free_scsi_task(read);
-  }
-  ASSERT_EQ(whole.size(), blocks * block_size);
-  EXPECT_TRUE(std::equal(data.begin(), data.end(), whole.begin()));
-  const std::string expected = Md5Of(whole);
-  EXPECT_TRUE(Within(std::chrono::seconds(60), [&] { return partner_.lun().ImageMd5() == expected; }))
-      << nodes_.node(1).process.output();
-  EXPECT_GT(partner_.lun().Count(SCSIOP_LV_HA_WRITE_COMMAND), 0u);
-
-  // A session of another name is no partner: its request is refused.
-  IscsiContext stranger =
-      LogIn(node.address, node.iscsi_port, kOwnTarget, "iqn.2026-12.local.lumivane:stranger");
-  ASSERT_TRUE(stranger);
-  EXPECT_EQ(Status(stranger.get(), std::vector<uint8_t>(cdb, cdb + 16)),
-            SCSI_STATUS_CHECK_CONDITION);
-}
-
-
-// A port given to the partner's interfaces that is no TCP port is refused and leaves no link,
-// never cut to a port of 16 bits that the link would then name (70000 would be 4464).
-TEST_F(DaemonSynchronizationTest, AnInterfacePortThatIsNoTcpPortIsRefused) {
-  ASSERT_NO_FATAL_FAILURE(CreateMirror());
-  auto add = [&](const std::string& port) {
-    return Line(std::string("control mirror -AddRemovePartnerInterface:\"\" -Action:\"add\"") +
-                    " -PartnerTargetName:\"" + testing::kPartnerTarget + "\"" +
-                    " -ChannelType:\"heartbeat\" -IP:\"" + kPartnerAddress + "\" -Port:\"" + port +
-                    "\" -Priority:\"3\"",
-                "AddRemovePartnerInterface")
-        .GetResultValue();
-  };
-  const size_t sessions = partner_.lun().LiveSessions();
-  // The partner's own port with more after it is no port either: it is not read up to the colon.
-  const std::string own = std::to_string(partner_.port());
-  for (const std::string& port : {std::string("0"), std::string("65536"), std::string("70000"), std::string("-1"),
-                                  std::string("port"), own + ":9", own + "x", " " + own, std::string("99999999999")}) {
-    EXPECT_EQ(add(port), "Failed: operation cannot be completed.") << port;
-  }
-  // The partner's own port is taken: its heartbeat channel logs in beside the others.
-  EXPECT_EQ(add(std::to_string(partner_.port())), "Completed") << reply_;
-  EXPECT_TRUE(Within(std::chrono::seconds(30),
-                     [&] { return partner_.lun().LiveSessions() == sessions + 1; }))
-      << partner_.lun().LiveSessions() << " sessions";
-}
-
-// The partner has the node add a witness and remove it again: each takes effect once, so that
-// the same request a second time is refused.
-TEST_F(DaemonSynchronizationTest, APartnerHasTheNodeAddAndRemoveANode) {
-  ASSERT_NO_FATAL_FAILURE(CreateMirror());
-  const test_support::StorageNode& node = nodes_.node(1);
-  IscsiContext session = LogIn(node.address, node.iscsi_port, kOwnTarget, testing::kPartnerTarget);
-  ASSERT_TRUE(session);
-  const std::string witness = "iqn.2026-12.local.lumivane:witness";
-  Lv_Partner_Info description(witness.c_str());
-  description.node_type = 8;
-  description.priority = 3;
-  PartnerDescriptionRecord record;
-  ASSERT_EQ(description.Context(&record), 0u);
-  const std::vector<uint8_t> added(record.bytes, record.bytes + kDescriptionRecordSizeV3);
-  const std::vector<uint8_t> removed(witness.begin(), witness.end() + 1);
-  auto send = [&](uint8_t code, uint16_t version, const std::vector<uint8_t>& data) {
-    uint8_t cdb[16];
-    EncodePartnerControlCdb({code, version, 0}, cdb);
-    return Status(session.get(), std::vector<uint8_t>(cdb, cdb + 16), data);
-  };
-  struct Step {
-    const char* what;
-    uint8_t code;
-    const std::vector<uint8_t>& data;
-    int status;
-  };
-  const Step steps[] = {
-      {"removing a node that is no partner", COMMAND_HA_REMOVE_PARTNER, removed,
-       SCSI_STATUS_CHECK_CONDITION},
-      {"adding the witness", COMMAND_HA_ADD_PARTNER_REQUEST, added, SCSI_STATUS_GOOD},
-      {"adding it again", COMMAND_HA_ADD_PARTNER_REQUEST, added, SCSI_STATUS_CHECK_CONDITION},
-      {"removing it", COMMAND_HA_REMOVE_PARTNER, removed, SCSI_STATUS_GOOD},
-      {"removing it again", COMMAND_HA_REMOVE_PARTNER, removed, SCSI_STATUS_CHECK_CONDITION},
-  };
-  for (const Step& step : steps) {
-    EXPECT_EQ(send(step.code, step.code == COMMAND_HA_REMOVE_PARTNER ? 1 : 3, step.data),
-              step.status)
-        << step.what << nodes_.node(1).process.output();
-  }
-}
 
 // In the node's close-connections mode a shutdown that closes the clients (the as-is declaration
 // that a partner cannot be told of) has the service end the client's session while the session

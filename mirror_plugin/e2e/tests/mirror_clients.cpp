@@ -29,6 +29,30 @@ IscsiContext ServingSession(MirrorNodes& mirror, size_t n, const std::string& in
   }
 }
 
+ControlOutcome SendControl(iscsi_context* context, const PartnerControlCdb& control,
+                           const std::vector<uint8_t>& out, uint32_t in, uint32_t hash_blocks) {
+  uint8_t cdb[16];
+  EncodePartnerControlCdb(control, cdb);
+  cdb[4] = static_cast<uint8_t>(hash_blocks);
+  cdb[5] = static_cast<uint8_t>(hash_blocks >> 8);
+  cdb[14] = static_cast<uint8_t>(hash_blocks >> 16);
+  cdb[15] = static_cast<uint8_t>(hash_blocks >> 24);
+  const int direction = !out.empty() ? SCSI_XFER_WRITE : in != 0 ? SCSI_XFER_READ : SCSI_XFER_NONE;
+  scsi_task* task = scsi_create_task(16, cdb, direction,
+                                     static_cast<int>(!out.empty() ? out.size() : in));
+  ControlOutcome outcome;
+  if (task == nullptr) return outcome;
+  iscsi_data data{out.size(), const_cast<uint8_t*>(out.data())};
+  if (iscsi_scsi_command_sync(context, 0, task, out.empty() ? nullptr : &data) != nullptr) {
+    outcome.status = task->status;
+    outcome.sense_key = static_cast<uint8_t>(task->sense.key);
+    outcome.asc = static_cast<uint8_t>(task->sense.ascq >> 8);
+    outcome.data.assign(task->datain.data, task->datain.data + task->datain.size);
+  }
+  scsi_free_scsi_task(task);
+  return outcome;
+}
+
 bool WriteThrough(iscsi_context* client, uint64_t first_block, std::vector<uint8_t>& data) {
   scsi_task* task = iscsi_write16_sync(client, 0, first_block, data.data(),
                                        static_cast<uint32_t>(data.size()), 512, 0, 0, 0, 0, 0);

@@ -1,5 +1,6 @@
 // A libiscsi client of a mirrored device over the nodes of MirrorNodes: a session to one node's
-// target, writes and reads of block ranges through it, and the bytes a node's image file holds.
+// target, writes and reads of block ranges and partner control commands through it, and the
+// bytes a node's image file holds.
 // The functions block the calling thread; a session belongs to one thread at a time.
 #pragma once
 
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "mirror_plugin/link/partner_wire.h"
 #include "platform/storage_service/node/testing/iscsi_client.h"
 #include "tests/support/mirror_nodes/mirror_nodes.h"
 
@@ -23,6 +25,19 @@ storage_service::testing::IscsiContext SessionTo(test_support::MirrorNodes& mirr
 // after a round trip to the node's control port, for up to 30 s.
 storage_service::testing::IscsiContext ServingSession(test_support::MirrorNodes& mirror, size_t n,
                                                       const std::string& initiator);
+
+// What a partner control command came back with.
+struct ControlOutcome {
+  int status = -1;  // -1: no answer
+  uint8_t sense_key = 0, asc = 0;
+  std::vector<uint8_t> data;
+};
+
+// Sends the partner control command `control` with `out` as its data, or asking for `in` bytes;
+// `hash_blocks` goes where the hash request carries its count (CDB bytes 4-5 and 14-15).
+ControlOutcome SendControl(iscsi_context* context, const PartnerControlCdb& control,
+                           const std::vector<uint8_t>& out, uint32_t in = 0,
+                           uint32_t hash_blocks = 0);
 
 // Writes `data` at `first_block` through `client`: whether the node answered GOOD.
 bool WriteThrough(iscsi_context* client, uint64_t first_block, std::vector<uint8_t>& data);

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,32 @@ using test_support::MirrorNodes;
 
 constexpr uint64_t kImageMib = 16;
 constexpr size_t kRangeBytes = 256 * 1024;
+constexpr size_t kWholeLog = size_t{1} << 26;
+constexpr char kClient[] = "iqn.2026-12.local.client";
+
+// How many of the partner requests made on the thread that took `initiator`'s login waited out
+// their whole time-out at the node's initiator (1460), in `log` from that login on. A client's
+// login registers its session at the partners; a partner that is gone may cost it one time-out,
+// the one of the request that left before the loss was plain, and no further one for every step
+// of the failure decision that follows. (Log lines: "MM/DD hh:mm:ss.mmm THREAD SOURCE text".)
+size_t RequestsThatWaitedOutTheirTimeOut(const std::string& log, const std::string& initiator) {
+  std::istringstream lines(log);
+  std::string line, thread;
+  size_t waited = 0;
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    std::string date, time, of;
+    fields >> date >> time >> of;
+    if (thread.empty()) {
+      if (line.find("Client initiator " + initiator + " is trying to register") != std::string::npos) {
+        thread = of;
+      }
+    } else if (of == thread && line.find("ERROR = 1460!") != std::string::npos) {
+      ++waited;
+    }
+  }
+  return waited;
+}
 
 // How node 2 leaves: stopped in order (the service's SIGTERM) or killed. Either way node 1
 // marks what it writes alone in its change bitmap of node 2, and node 2, without a write-back
@@ -46,7 +73,7 @@ class NodeReturnTest : public ::testing::TestWithParam<Departure> {
 TEST_P(NodeReturnTest, TheNodeThatStaysServesAloneAndTheOtherComesBackInStep) {
   std::vector<uint8_t> before = RandomBytes(kRangeBytes, 1);
   {
-    IscsiContext client = ServingSession(mirror_, 1, "iqn.2026-12.local.client");
+    IscsiContext client = ServingSession(mirror_, 1, kClient);
     ASSERT_TRUE(client);
     ASSERT_TRUE(WriteThrough(client.get(), 1024, before)) << Output();
   }
@@ -54,10 +81,13 @@ TEST_P(NodeReturnTest, TheNodeThatStaysServesAloneAndTheOtherComesBackInStep) {
             GetParam().signal == SIGTERM ? 0 : 128 + SIGKILL);
   // Node 1 takes a new client's login and writes while node 2 is away.
   std::vector<uint8_t> missed = RandomBytes(kRangeBytes, 2);
+  const size_t logged = mirror_.LogTail(1, kWholeLog).size();
   {
-    IscsiContext client = ServingSession(mirror_, 1, "iqn.2026-12.local.client");
+    IscsiContext client = ServingSession(mirror_, 1, kClient);
     ASSERT_TRUE(client) << Output();
     ASSERT_TRUE(WriteThrough(client.get(), 4096, missed)) << Output();
+    const std::string since = mirror_.LogTail(1, kWholeLog).substr(logged);
+    EXPECT_LE(RequestsThatWaitedOutTheirTimeOut(since, kClient), 1u) << since;
     EXPECT_EQ(ReadThrough(client.get(), 1024, kRangeBytes), before);
   }
   EXPECT_EQ(mirror_.DescriptionValue(1, "ha_partner_node1_sync_status"), "3") << Output();
@@ -71,7 +101,7 @@ TEST_P(NodeReturnTest, TheNodeThatStaysServesAloneAndTheOtherComesBackInStep) {
   EXPECT_TRUE(ImageBytes(mirror_.ImagePath(1), 0, image_bytes) ==
               ImageBytes(mirror_.ImagePath(2), 0, image_bytes))
       << "the images differ" << Output();
-  IscsiContext through_2 = ServingSession(mirror_, 2, "iqn.2026-12.local.client");
+  IscsiContext through_2 = ServingSession(mirror_, 2, kClient);
   ASSERT_TRUE(through_2) << Output();
   EXPECT_EQ(ReadThrough(through_2.get(), 4096, kRangeBytes), missed);
 }

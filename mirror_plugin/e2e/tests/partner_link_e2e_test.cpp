@@ -212,8 +212,10 @@ TEST_F(PartnerNodesTest, AbortedRequestsOfTheOsTransportEndAtOnceWhileItsPartner
 }
 
 // A partner device's control commands and data writes carry the device's send time-out: to a
-// partner that is gone they end when it has run out (a second here), not after the minute the
-// operating system's initiator holds a request without one while it logs in again.
+// partner that is gone the first ends when it has run out after the loss (a second here), not
+// after the minute the operating system's initiator holds a request without one while it logs
+// in again; the next, with the link down longer than its time-out by then, is refused at once
+// as a device that is gone (a write without a time-out would be held a minute after the loss).
 TEST_F(PartnerNodesTest, APartnerDevicesCommandsToAKilledPartnerEndAtTheDevicesTimeOut) {
   HostInitiatorService(initiator_state_.path());
   CHAPartnerISCSIDevice device;
@@ -224,22 +226,31 @@ TEST_F(PartnerNodesTest, APartnerDevicesCommandsToAKilledPartnerEndAtTheDevicesT
   nodes_.Kill(2);
   std::vector<uint8_t> block(512);
   const uint64_t first_sector = 0;
-  const std::function<uint32_t()> sends[] = {
-      [&] {
-        uint8_t status = 0xFF;
-        uint32_t length = 0;
-        return device.SendCustomControlScsiCommand(COMMAND_HA_IS_DEVICE_READY, 1, 1, nullptr,
-                                                   &length, false, &status, nullptr, false);
-      },
-      [&] {
-        uint8_t status = 0xFF;
-        return device.SendSyncCustomWriteScsiCommand(&first_sector, 1, block.data(), 512, 1,
-                                                     &status, nullptr);
-      }};
-  for (const auto& send : sends) {
+  struct Send {
+    const char* what;
+    std::function<uint32_t()> send;
+    uint32_t result;
+  };
+  const Send sends[] = {
+      {"the control command, held for its time-out",
+       [&] {
+         uint8_t status = 0xFF;
+         uint32_t length = 0;
+         return device.SendCustomControlScsiCommand(COMMAND_HA_IS_DEVICE_READY, 1, 1, nullptr,
+                                                    &length, false, &status, nullptr, false);
+       },
+       1460u},
+      {"the data write, refused",
+       [&] {
+         uint8_t status = 0xFF;
+         return device.SendSyncCustomWriteScsiCommand(&first_sector, 1, block.data(), 512, 1,
+                                                      &status, nullptr);
+       },
+       1167u}};
+  for (const Send& send : sends) {
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(send(), 1460u);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+    EXPECT_EQ(send.send(), send.result) << send.what;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30)) << send.what;
   }
   EXPECT_EQ(device.Disconnect(), 0u);
 }

@@ -32,40 +32,6 @@ namespace {
 using storage_service::testing::IscsiContext;
 using test_support::MirrorNodes;
 
-// What a partner control command came back with.
-struct ControlOutcome {
-  int status = -1;  // -1: no answer
-  uint8_t sense_key = 0, asc = 0;
-  std::vector<uint8_t> data;
-};
-
-// Sends the partner control command `control` with `out` as its data, or asking for `in` bytes;
-// `hash_blocks` goes where the hash request carries its count (CDB bytes 4-5 and 14-15).
-ControlOutcome SendControl(iscsi_context* context, const PartnerControlCdb& control,
-                           const std::vector<uint8_t>& out, uint32_t in = 0,
-                           uint32_t hash_blocks = 0) {
-  uint8_t cdb[16];
-  EncodePartnerControlCdb(control, cdb);
-  cdb[4] = static_cast<uint8_t>(hash_blocks);
-  cdb[5] = static_cast<uint8_t>(hash_blocks >> 8);
-  cdb[14] = static_cast<uint8_t>(hash_blocks >> 16);
-  cdb[15] = static_cast<uint8_t>(hash_blocks >> 24);
-  const int direction = !out.empty() ? SCSI_XFER_WRITE : in != 0 ? SCSI_XFER_READ : SCSI_XFER_NONE;
-  scsi_task* task = scsi_create_task(16, cdb, direction,
-                                     static_cast<int>(!out.empty() ? out.size() : in));
-  ControlOutcome outcome;
-  if (task == nullptr) return outcome;
-  iscsi_data data{out.size(), const_cast<uint8_t*>(out.data())};
-  if (iscsi_scsi_command_sync(context, 0, task, out.empty() ? nullptr : &data) != nullptr) {
-    outcome.status = task->status;
-    outcome.sense_key = static_cast<uint8_t>(task->sense.key);
-    outcome.asc = static_cast<uint8_t>(task->sense.ascq >> 8);
-    outcome.data.assign(task->datain.data, task->datain.data + task->datain.size);
-  }
-  scsi_free_scsi_task(task);
-  return outcome;
-}
-
 uint32_t Word(const std::vector<uint8_t>& data, size_t offset) {
   if (data.size() < offset + 4) return 0xFFFFFFFF;
   return static_cast<uint32_t>(data[offset]) | static_cast<uint32_t>(data[offset + 1]) << 8 |

@@ -241,10 +241,12 @@ using OpenScsiPortFunction = uint32_t (*)(uint32_t port_number, ScsiPort** port)
 // ScsiPassThrough(port, request, input size, output size, returned size out): sends the
 // 74-byte request (initiator::ScsiPassThroughRequest; PathId and TargetId those of the port's
 // address, Lun the LUN on the session) and returns when it has completed or its TimeOutValue
-// (0: 60 seconds) has run out, also while the session logs in again. 0 with the SCSI status,
-// sense and transferred length in the request; 1460 timed out (the request was aborted at the
-// target); 1167 the session was lost or logged out meanwhile; 87 a malformed request; 6 a
-// stale handle.
+// (0: 60 seconds) has run out. While the session logs in again after losing its connection, the
+// request waits for the login no longer than its TimeOutValue counted from the loss. 0 with the
+// SCSI status, sense and transferred length in the request; 1460 timed out (the request was
+// aborted at the target, or waited for the login until then); 1167 the session was lost or
+// logged out meanwhile, or had lost its connection longer than the TimeOutValue ago; 87 a
+// malformed request; 6 a stale handle.
 using ScsiPassThroughFunction = uint32_t (*)(ScsiPort* port, void* request, uint32_t input_size,
                                              uint32_t output_size, uint32_t* returned_size);
 using CloseScsiPortFunction = uint32_t (*)(ScsiPort* port);

@@ -142,6 +142,7 @@ void ServiceSession::Drive() {
     if (connection->Service(kServiceWaitMs) == kErrorConnectionLost && !stop_.IsSet()) {
       log_->Write("session to '" + settings_.target_name + "' at " + portal +
                  " lost its connection: " + connection->LossReason() + "; logging in again");
+      lost_at_ms_ = os::MonotonicMilliseconds();
       connected_.Reset();
       std::lock_guard<std::mutex> lock(lock_);
       connection_.reset();
@@ -181,9 +182,14 @@ uint32_t ServiceSession::PassThrough(ScsiPassThroughRequest* request, uint32_t o
   for (;;) {
     const uint64_t now = os::MonotonicMilliseconds();
     if (now >= deadline) return os::kErrorTimeout;
-    // While the session logs in again, the request waits for it within its own time-out.
+    // While the session logs in again, the request is held for the next login within its own
+    // time-out counted from the loss. A link down that long already is a device that is gone:
+    // the request is refused at once, rather than every caller waiting its whole time-out anew
+    // once the loss is plain.
     if (!connected_.IsSet()) {
-      const uint32_t waited = os::WaitForMany({&connected_, &closed_}, os::WaitMode::kAny, uint32_t(deadline - now));
+      const uint64_t held_until = std::min(deadline, lost_at_ms_.load() + timeout_ms);
+      if (now >= held_until) return os::kErrorDeviceNotConnected;
+      const uint32_t waited = os::WaitForMany({&connected_, &closed_}, os::WaitMode::kAny, uint32_t(held_until - now));
       if (waited == os::kWaitTimeout) return os::kErrorTimeout;
       if (waited == os::kWaitObject0 + 1) return os::kErrorDeviceNotConnected;
     }

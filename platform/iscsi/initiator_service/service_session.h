@@ -75,6 +75,10 @@ class ServiceSession : public std::enable_shared_from_this<ServiceSession> {
   const std::shared_ptr<ServiceLog> log_;
   LunsFound luns_found_;
   std::atomic<uint32_t> device_queries_{0};
+  // When the connection was last lost (monotonic ms). Before any loss it lies so far ahead that
+  // a request waits its whole time-out for the first login.
+  static constexpr uint64_t kNeverLost = UINT64_MAX / 2;
+  std::atomic<uint64_t> lost_at_ms_{kNeverLost};
 
   os::Event connected_{os::EventReset::kManual, false};
   os::Event closed_{os::EventReset::kManual, false};

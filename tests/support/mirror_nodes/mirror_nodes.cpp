@@ -124,7 +124,8 @@ std::string MirrorNodes::Line(size_t n, const std::string& line) {
   return reply;
 }
 
-bool MirrorNodes::Create(uint64_t size_mib, std::string* error) {
+bool MirrorNodes::Create(uint64_t size_mib, std::string* error,
+                         Resynchronization resynchronization) {
   const std::string size = std::to_string(size_mib);
   const std::string module = std::string("control ").append(kModule);
   const auto none = [](size_t) { return std::string(); };
@@ -158,9 +159,11 @@ bool MirrorNodes::Create(uint64_t size_mib, std::string* error) {
     line.append("\" -AuthChapPassword:\"").append(PerNode(n, count(), none));
     line.append("\" -AuthMChapName:\"").append(PerNode(n, count(), none));
     line.append("\" -AuthMChapSecret:\"").append(PerNode(n, count(), none));
-    // A node that was away comes back by itself: its automatic synchronisation asks a partner
-    // in step for what it missed.
-    line.append("\" -IsAutoSynchEnabled:\"1\"");
+    // With the automatic synchronisation a node that was away comes back by itself: it asks a
+    // partner in step for what it missed.
+    line.append("\" -IsAutoSynchEnabled:\"")
+        .append(resynchronization == Resynchronization::kAutomatic ? "1" : "0")
+        .append("\"");
     reply = Line(n, line);
     if (!Has(reply, kCompleted)) {
       *error = node + "CreateHeader: " + reply;

@@ -1,7 +1,7 @@
 // A mirrored device over two or three storage nodes side by side on loopback (StorageNodes:
 // node N on 127.1.0.N, standard ports): each node gets the image, a header naming every node
-// as its partner (with the automatic synchronisation on, so that a node started again after a
-// stop or a kill comes back in step by itself) and the device on a target of its own at LUN 0,
+// as its partner (with the automatic synchronisation on unless told otherwise, so that a node
+// started again after a stop or a kill comes back in step by itself) and the device on a target of its own at LUN 0,
 // through the control protocol as the console sends it; then the initial synchronisation makes
 // the nodes one mirror. Tests, benchmarks and lumivane-mirror-nodes share it. One owner thread.
 #pragma once
@@ -38,9 +38,13 @@ class MirrorNodes {
   bool Start(std::string* error);
   // Starts node `n` again on its folder (after Stop or Kill) and logs in to it.
   bool Restart(size_t n, std::string* error);
+  // Whether a node that is not in step asks a partner in step for its synchronisation by itself
+  // (a node started again comes back) or only when it is told to.
+  enum class Resynchronization { kAutomatic, kAsked };
   // The mirrored device of `size_mib` MiB on every node, its partner links made. False with
   // `error` naming the node and the refused request.
-  bool Create(uint64_t size_mib, std::string* error);
+  bool Create(uint64_t size_mib, std::string* error,
+              Resynchronization resynchronization = Resynchronization::kAutomatic);
   // The initial synchronisation of `type` asked at node 1, then waits until every node reports
   // itself synchronized and every partner link valid both ways. False with `error`.
   bool Synchronize(uint32_t type, std::chrono::seconds limit, std::string* error);

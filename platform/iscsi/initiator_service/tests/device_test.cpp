@@ -1,7 +1,10 @@
 // The devices of a session and the pass-through calls on them: port numbers, the hook that
 // delays a session's devices, reads, writes and REPORT LUNS with status and sense, many
-// threads at once, and a session that loses its connection and comes back by itself.
+// threads at once, a session that loses its connection and comes back by itself, and how long a
+// request waits for a lost connection.
 #include <atomic>
+#include <chrono>
+#include <memory>
 #include <set>
 #include <thread>
 
@@ -176,6 +179,35 @@ TEST_F(ServiceTest, ALostConnectionComesBackByItselfWithTheSameIsid) {
   const auto sessions = Sessions();
   ASSERT_EQ(sessions.size(), 1u);
   EXPECT_EQ(sessions[0].ConnectionCount, 1u);
+}
+
+// A session whose target has gone holds a request for its next login only within the request's
+// own time-out counted from the loss: the first request after the loss waits it out (1460); one
+// made once the link has been down longer than its time-out is refused at once, as a device
+// that is gone (1167), instead of every caller waiting its whole time-out anew.
+TEST_F(ServiceTest, ARequestIsHeldForALostConnectionWithinItsTimeOutCountedFromTheLoss) {
+  auto relay = std::make_unique<testing::TcpRelay>(site_.port());
+  StartService();
+  UniqueId session{};
+  ASSERT_EQ(Login(testing::kOpenTarget, Options::None(), &session, false, relay->port()), 0u);
+  ScsiPort* port = OpenLunZero(session);
+  ASSERT_NE(port, nullptr);
+  // The target goes away: its connection is cut and no new one is taken.
+  relay->Cut();
+  relay.reset();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (Sessions().at(0).ConnectionCount != 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::yield();
+  }
+  ASSERT_EQ(Sessions().at(0).ConnectionCount, 0u) << "the session saw its connection go";
+
+  testing::ScsiCommand held, refused;
+  testing::MakeRead(&held, 0, 1);
+  held.request.TimeOutValue = 3;
+  EXPECT_EQ(Send(port, held), os::kErrorTimeout);
+  testing::MakeRead(&refused, 0, 1);
+  refused.request.TimeOutValue = 1;
+  EXPECT_EQ(Send(port, refused), os::kErrorDeviceNotConnected);
 }
 
 }  // namespace
