@@ -29,6 +29,7 @@
 #include "foundation/values/host_id/host_id.h"
 #include "foundation/xml/document.h"
 #include "platform/os/dynamic_library.h"
+#include "platform/ui/markup/element.h"
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/pump.h"
 #include "platform/ui/testing/screenshot.h"
@@ -374,6 +375,35 @@ TEST_F(AddDeviceWizardTest, TheDeviceTypePagesWalkDownAndBack) {
   EXPECT_EQ(inGroup, std::vector<std::string>{"WzC"});
   EXPECT_EQ(levelAfterGroupBack, 1);
   EXPECT_TRUE(script.task_dialogs_shown().empty());
+}
+
+// Every row of the device-type page is drawn with its caption above its description, in a
+// program that registered no markup tags of its own.
+TEST_F(AddDeviceWizardTest, TheDeviceTypePageDrawsEachKindsCaption) {
+  plugin_->fillSteps = [](auto& root) {
+    Leaf(root, "WzA");
+    Leaf(root, "WzB");
+  };
+  WizardAddLSFSDevice sheet(server_, Settings(false));
+  std::vector<std::string> captions;
+  std::vector<int> heights;
+  ui::testing::ModalScript script;
+  script.AnswerDialog([&](ui::Dialog&) {
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return sheet.GetActiveIndex() == 0 && ActiveTypePage(sheet).choices().IsCreated(); }));
+    ConsoleSwitchList& rows = ActiveTypePage(sheet).choices();
+    // Drawing the sheet lays the rows out.
+    EXPECT_TRUE(ui::testing::SaveScreenshot(sheet, ui::testing::ScreenshotPath("wizards", "add_device_type_rows")));
+    ASSERT_NE(rows.GetMarkupElement(), nullptr);
+    for (const char* caption : {"WzA", "WzB"}) {
+      const ui::markup::Element* row = rows.GetMarkupElement()->FindName(caption);
+      captions.push_back(row != nullptr ? row->GetText() : "(no row)");
+      heights.push_back(row != nullptr ? row->bounds().Height() : 0);
+    }
+    sheet.PressButton(ui::psbtn::kCancel);
+  });
+  sheet.DoModal();
+  EXPECT_EQ(captions, (std::vector<std::string>{"WzA", "WzB"}));
+  EXPECT_EQ(heights, (std::vector<int>{32, 32}));
 }
 
 // Next with nothing to choose, or with a group one level deeper than the five pages, stays on
