@@ -88,7 +88,7 @@ int WizardAddLSFSDevice::ResolveNextStep(int step) {
   }
 }
 
-const LumivaneProductInfo* WizardAddLSFSDevice::BeginPageList() {
+SharedPtr<LumivaneProductInfo> WizardAddLSFSDevice::BeginPageList() {
   WizardExecutionContext& context = *GetExecutionContext();
   const SharedPtr<LumivaneProductInfo> product = ProductOfWizardServer(context);
   const LumivaneProductInfo* described = product.Get();
@@ -108,7 +108,7 @@ const LumivaneProductInfo* WizardAddLSFSDevice::BeginPageList() {
   }
   finish_.AttachToWizard(this, title_);
   error_.AttachToWizard(this, title_);
-  return described;
+  return product;
 }
 
 const std::vector<std::string>* WizardAddLSFSDevice::HiddenPageNames() const {
@@ -116,7 +116,8 @@ const std::vector<std::string>* WizardAddLSFSDevice::HiddenPageNames() const {
 }
 
 void WizardAddLSFSDevice::BuildPageList() {
-  const LumivaneProductInfo* described = BeginPageList();
+  const SharedPtr<LumivaneProductInfo> product = BeginPageList();
+  const LumivaneProductInfo* described = product.Get();
   WizardExecutionContext& context = *GetExecutionContext();
   const LocalizationManager& texts = GetLocalizationManager();
   const WizardAddDeviceSettings* settings = settings_.Get();
