@@ -108,6 +108,11 @@ SharedPtr<LumivaneProductInfo> WizardAddLSFSDevice::BeginPageList() {
   }
   finish_.AttachToWizard(this, title_);
   error_.AttachToWizard(this, title_);
+  // Applied once the plug-in's pages are registered, over what the device type gave.
+  if (settings != nullptr) {
+    context.SetInitialParameters(std::map<std::string, std::string>(settings->parameters.begin(),
+                                                                    settings->parameters.end()));
+  }
   return product;
 }
 
@@ -177,12 +182,7 @@ void WizardAddLSFSDevice::AddDeviceTypePages(const std::string& header, const st
 
 void WizardAddLSFSDevice::BuildStepTree() {
   const SharedPtr<WizardAddDeviceStep> root = MakeRootStep();
-  WizardExecutionContext& context = *GetExecutionContext();
   const WizardAddDeviceSettings* settings = settings_.Get();
-  if (settings != nullptr) {
-    context.SetInitialParameters(std::map<std::string, std::string>(settings->parameters.begin(),
-                                                                    settings->parameters.end()));
-  }
   if (settings != nullptr && (!settings->devices.empty() || !settings->wizardName.empty())) {
     AddSettingsSpecifications(root);
   } else if (groupPageShown_) {

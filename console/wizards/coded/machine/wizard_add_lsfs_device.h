@@ -50,7 +50,8 @@ class WizardAddLSFSDevice : public CodedWizardSheet {
   WizardAddLSFSDevice(const HostID& server, const SharedPtr<WizardAddDeviceSettings>& settings,
                       const SharedPtr<Device>& contextDevice);
   // The page list's start both forms share: the product's header, the title, the welcome page
-  // when shown, the finish and error pages attached. Returns the server's product; empty when
+  // when shown, the finish and error pages attached, the settings' parameters handed to the
+  // context. Returns the server's product; empty when
   // the catalogue does not know it.
   SharedPtr<LumivaneProductInfo> BeginPageList();
   // The page names the plug-in leaves out: the settings', none without settings.

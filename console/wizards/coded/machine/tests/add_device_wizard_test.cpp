@@ -486,7 +486,7 @@ TEST_F(AddDeviceWizardTest, TheErrorPageShowsTheContextsErrorElseThePlugInsText)
 }
 
 // The quick form runs the target wizards' plug-in's quick wizard whatever the settings say of
-// pages and devices; without the plug-in, or with one that lacks the wizard, only the error page
+// pages and devices, with the settings' parameters; without the plug-in, or with one that lacks the wizard, only the error page
 // is left, naming the wizard.
 TEST_F(AddDeviceWizardTest, TheQuickFormRunsTheTargetPluginsQuickWizard) {
   const std::string finish = std::to_string(target_wizard_template::kAttachFinish);
@@ -513,12 +513,14 @@ TEST_F(AddDeviceWizardTest, TheQuickFormRunsTheTargetPluginsQuickWizard) {
     settings->AddHiddenPage("q1");
     settings->contextDevice.Reset(new Device());
     settings->contextDevice->SetParameter("fromDevice", "copied");
+    settings->SetParameter("Size", "2048");
     WizardFastAddLSFSDevice sheet(server_, settings);
     EXPECT_EQ(PageNames(sheet), c.pages) << c.what;
     const WizardExecutionContext& context = *sheet.GetExecutionContext();
     EXPECT_EQ(context.GetDevice().Get(), nullptr) << c.what << ": no context device";
     EXPECT_EQ(context.GetParameterValue("fromDevice"), "") << c.what << ": the device's parameters stay out";
     EXPECT_EQ(sheet.GetText(), "Add Device Wizard") << c.what << ": the caption is the title from the start";
+    EXPECT_EQ(context.GetParameterValue("Size"), "2048") << c.what << ": the settings' parameters come last";
     if (c.pages.size() == 1) {
       EXPECT_NE(context.GetParameterValue(WizardPageAddDeviceError::kErrorMessageParameter).find(WizardFastAddLSFSDevice::kWizardName),
                 std::string::npos)
