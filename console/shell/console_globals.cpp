@@ -9,7 +9,7 @@
 #include "console/shell/log_search_state.h"
 #include "console/shell/lumivane_management_console_app.h"
 #include "console/shell/lv_ostwain.h"
-#include "console/shell/markup_radio_button.h"
+#include "console/shell/panes/markup_radio_button.h"
 #include "control_client/command_transform.h"
 #include "control_client/facade/facade.h"
 #include "foundation/logging/log_sink.h"

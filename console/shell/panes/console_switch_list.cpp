@@ -1,5 +1,6 @@
 #include "console/shell/panes/console_switch_list.h"
 
+#include "console/shell/panes/markup_radio_button.h"
 #include "console/shell/panes/pane_scrolling.h"
 #include "foundation/text/format_text.h"
 #include "foundation/values/text_compare.h"
@@ -12,6 +13,10 @@
 #include "platform/ui/window/messages.h"
 
 ConsoleSwitchList::ConsoleSwitchList() : images_(std::make_unique<ui::ImageManager>()) {
+  // The choices are "RadioButtonEx" rows: the markup parser leaves out a tag it does not know,
+  // and the rows with their captions with it, so the list makes sure of its tag itself rather
+  // than trust that the program registered it first.
+  RegisterMarkupRadioButton();
   context().SetImageManager(images_.get());
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "console/pages/controls/tests/controls_test_support.h"
-#include "console/shell/markup_radio_button.h"
+#include "console/shell/panes/markup_radio_button.h"
 #include "platform/ui/app/ui_thread.h"
 #include "platform/ui/markup/context.h"
 #include "platform/ui/markup/document.h"

@@ -16,7 +16,7 @@
 #include "console/pages/controls/tests/controls_test_support.h"
 #include "console/shell/console_images.h"
 #include "console/shell/controls/device_removal.h"
-#include "console/shell/markup_radio_button.h"
+#include "console/shell/panes/markup_radio_button.h"
 #include "console/shell/panes/console_actions_pane.h"
 #include "console/shell/panes/console_contex_menu_pane.h"
 #include "console/shell/panes/console_contex_menu_pane_ex.h"

@@ -13,6 +13,7 @@
 #include "console/tree/snapin_item.h"
 #include "console/wizards/coded/machine/wizard_page_select_lsfs_device_specific.h"
 #include "console/wizards/coded/machine/wizard_add_lsfs_device.h"
+#include "console/wizards/coded/machine/wizard_fast_add_lsfs_device.h"
 #include "console/wizards/coded/target/target_wizard_templates.h"
 #include "console/wizards/coded/target/wizard_page_add_device_error.h"
 #include "console/wizards/controls/wizard_page_control.h"
@@ -27,6 +28,8 @@ namespace {
 constexpr int kImageFileCommand = 11115;
 // The main window's Add Device, which offers every kind the server's plug-ins create.
 constexpr int kAddDeviceCommand = 32800;
+// The main window's quick Add Device form.
+constexpr int kQuickAddDeviceCommand = 32869;
 
 class AddDeviceFromTheMainWindow : public MainWindowWithWizards {
  protected:
@@ -235,6 +238,75 @@ TEST_F(AddDeviceFromTheMainWindow, AModulesTwoImageKindsLeadToTheirOwnPages) {
   ASSERT_TRUE(controller_.RefreshTargetsAndDevices(host_));
   EXPECT_NE(connection_->FindDeviceByName("smallkind").Get(), nullptr);
   EXPECT_TRUE(std::filesystem::exists(data_.path() + "/volumes/C/images/smallkind.img"));
+}
+
+// The main window's quick Add Device opens the target wizards' quick image-file form at once
+// (no choice of kind) and creates the device there; the node lists it with its image file.
+TEST_F(AddDeviceFromTheMainWindow, TheQuickFormCreatesAnImageFileDevice) {
+  Select(host_.GetValueText(), SnapinItem::kServer);
+  ui::testing::ModalScript script;
+  std::string firstPage;
+  int pages = 0;
+  bool quick = false;
+  script.AnswerDialog([&](ui::Dialog& dialog) {
+    auto& sheet = dynamic_cast<WizardAddLSFSDevice&>(dialog);
+    quick = dynamic_cast<WizardFastAddLSFSDevice*>(&sheet) != nullptr;
+    pages = sheet.GetPageCount();
+    firstPage = sheet.GetPage(0)->GetPropertyPage()->GetPageName();
+    auto* page = dynamic_cast<WizardPageGeneric*>(sheet.GetPage(0));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return page->IsLaidOut(); }));
+    EXPECT_TRUE(ui::testing::SaveScreenshot(sheet, ui::testing::ScreenshotPath("wizards", "add_device_quick")));
+    FillAndGoOn(sheet, "quickimage", "8", "C:\\images\\quickimage.img");
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return sheet.GetActiveTemplateId() == target_wizard_template::kAttachFinish; }));
+    EXPECT_TRUE(ui::testing::PumpUntil([&] { return sheet.wizard_buttons() == ui::pswizb::kFinish; }));
+    sheet.PressButton(ui::psbtn::kFinish);
+  });
+  frame_->WindowProc(ui::msg::kCommand, static_cast<unsigned>(kQuickAddDeviceCommand), 0);
+  EXPECT_TRUE(quick) << "the quick form runs";
+  EXPECT_EQ(firstPage, "quickImageFile") << "no choice of kind comes first";
+  EXPECT_EQ(pages, 3) << "the described page, the finish and the error page";
+  EXPECT_TRUE(script.task_dialogs_shown().empty()) << script.task_dialogs_shown()[0].content;
+  ASSERT_TRUE(controller_.RefreshTargetsAndDevices(host_));
+  EXPECT_NE(connection_->FindDeviceByName("quickimage").Get(), nullptr) << "the node lists the new device";
+  EXPECT_TRUE(std::filesystem::exists(data_.path() + "/volumes/C/images/quickimage.img"));
+}
+
+// The quick form's refusals stay on its page behind one error box and create nothing: the
+// server's refusal of an image path outside its volumes, and a size that is no number.
+TEST_F(AddDeviceFromTheMainWindow, TheQuickFormStaysOnItsPageWhenRefused) {
+  struct Case {
+    const char* what;
+    const char* name;
+    const char* size;
+    const char* image;
+    const char* inTheBox;
+  };
+  const Case cases[] = {
+      {"an image outside the volumes", "quickoutside", "4", "C:\\..\\..\\quickoutside.img", "invalid path"},
+      {"a size that is no number", "quicksize", "many", "C:\\images\\quicksize.img", "incomplete parameters"},
+  };
+  for (const Case& c : cases) {
+    ui::testing::ModalScript script;
+    int stayedOn = -1;
+    script.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
+    script.AnswerDialog([&](ui::Dialog& dialog) {
+      auto& sheet = dynamic_cast<WizardAddLSFSDevice&>(dialog);
+      FillAndGoOn(sheet, c.name, c.size, c.image);
+      stayedOn = sheet.GetActiveIndex();
+      sheet.PressButton(ui::psbtn::kCancel);
+    });
+    std::string target;
+    EXPECT_EQ(controller_.FastAddDevice(host_, target, {}), -1) << c.what;
+    EXPECT_EQ(stayedOn, 0) << c.what << ": a refused Next stays on the page";
+    ASSERT_EQ(script.task_dialogs_shown().size(), 1u) << c.what << ": one error box";
+    const auto& box = script.task_dialogs_shown()[0];
+    const std::string shown = box.main_instruction + box.content + box.expanded_information;
+    EXPECT_NE(shown.find(c.inTheBox), std::string::npos) << c.what << ": " << shown;
+    ASSERT_TRUE(controller_.RefreshTargetsAndDevices(host_));
+    EXPECT_EQ(connection_->FindDeviceByName(c.name).Get(), nullptr) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(data_.path() + "/volumes/C/images/" + c.name + ".img")) << c.what;
+  }
 }
 
 }  // namespace

@@ -34,19 +34,24 @@ std::string ProductTextOr(const LumivaneProductInfo* product, const std::string&
 }  // namespace
 
 WizardAddLSFSDevice::WizardAddLSFSDevice(const HostID& server, const SharedPtr<WizardAddDeviceSettings>& settings)
+    : WizardAddLSFSDevice(server, settings,
+                          settings.Get() != nullptr ? settings->contextDevice : SharedPtr<Device>()) {
+  BuildPageList();
+}
+
+WizardAddLSFSDevice::WizardAddLSFSDevice(const HostID& server, const SharedPtr<WizardAddDeviceSettings>& settings,
+                                         const SharedPtr<Device>& contextDevice)
     : CodedWizardSheet(settings, true), error_(target_wizard_template::kError), settings_(settings) {
   RegisterTargetWizardTemplates();
   WizardExecutionContext& context = *GetExecutionContext();
   context.SetHost(server);
-  const SharedPtr<Device> device = settings.Get() != nullptr ? settings->contextDevice : SharedPtr<Device>();
-  context.SetDevice(device, device.Get() != nullptr);
+  context.SetDevice(contextDevice, contextDevice.Get() != nullptr);
   // The product the starter knows stands for a server the catalogue does not know.
   if (settings.Get() != nullptr && settings->product.Get() != nullptr) context.SetProductInfo(settings->product);
   if (IsAeroWizard()) {
     skinningOff_ = ui::IsNewWindowSkinning();
     ui::SetNewWindowSkinning(false);
   }
-  BuildPageList();
 }
 
 WizardAddLSFSDevice::~WizardAddLSFSDevice() {
@@ -83,15 +88,15 @@ int WizardAddLSFSDevice::ResolveNextStep(int step) {
   }
 }
 
-void WizardAddLSFSDevice::BuildPageList() {
+SharedPtr<LumivaneProductInfo> WizardAddLSFSDevice::BeginPageList() {
   WizardExecutionContext& context = *GetExecutionContext();
   const SharedPtr<LumivaneProductInfo> product = ProductOfWizardServer(context);
   const LumivaneProductInfo* described = product.Get();
   ShowProductHeader(*this, described);
   if (described != nullptr) context.SetProductInfo(product);
-  const LocalizationManager& texts = GetLocalizationManager();
   const WizardAddDeviceSettings* settings = settings_.Get();
-  title_ = settings != nullptr && !settings->title.empty() ? settings->title : texts.GetText("IDS_WIZARD_ADD_TARGET_TITLE");
+  title_ = settings != nullptr && !settings->title.empty() ? settings->title
+                                                           : GetLocalizationManager().GetText("IDS_WIZARD_ADD_TARGET_TITLE");
   SetText(title_);
 
   welcome().AttachToWizard(this, title_);
@@ -101,6 +106,26 @@ void WizardAddLSFSDevice::BuildPageList() {
     AddWelcomePage(title_, described != nullptr ? described->GetWelcomeHeaderText() : std::string(),
                    described != nullptr ? described->GetWelcomeBodyText() : std::string());
   }
+  finish_.AttachToWizard(this, title_);
+  error_.AttachToWizard(this, title_);
+  // Applied once the plug-in's pages are registered, over what the device type gave.
+  if (settings != nullptr) {
+    context.SetInitialParameters(std::map<std::string, std::string>(settings->parameters.begin(),
+                                                                    settings->parameters.end()));
+  }
+  return product;
+}
+
+const std::vector<std::string>* WizardAddLSFSDevice::HiddenPageNames() const {
+  return settings_.Get() != nullptr ? &settings_->hiddenPages : nullptr;
+}
+
+void WizardAddLSFSDevice::BuildPageList() {
+  const SharedPtr<LumivaneProductInfo> product = BeginPageList();
+  const LumivaneProductInfo* described = product.Get();
+  WizardExecutionContext& context = *GetExecutionContext();
+  const LocalizationManager& texts = GetLocalizationManager();
+  const WizardAddDeviceSettings* settings = settings_.Get();
   groupPageShown_ = settings != nullptr ? settings->showDeviceGroupPage
                                         : described != nullptr &&
                                               described->GetDeviceGroupingMethod() == LumivaneProductInfo::kGroupingByPhysicalType;
@@ -110,8 +135,6 @@ void WizardAddLSFSDevice::BuildPageList() {
                                                   "IDS_WIZARD_SELECT_DEVICE_TYPE_SUB_HEADER");
   SetGroupingSystemGroups(settings != nullptr ? settings->useSystemGroups : true);
   SetUngroupedSystemGroupsAsItems(true);
-  finish_.AttachToWizard(this, title_);
-  error_.AttachToWizard(this, title_);
   SetPlugins(GetPluginsManager().GetPlugins(described));
   BuildStepTree();
 
@@ -159,12 +182,7 @@ void WizardAddLSFSDevice::AddDeviceTypePages(const std::string& header, const st
 
 void WizardAddLSFSDevice::BuildStepTree() {
   const SharedPtr<WizardAddDeviceStep> root = MakeRootStep();
-  WizardExecutionContext& context = *GetExecutionContext();
   const WizardAddDeviceSettings* settings = settings_.Get();
-  if (settings != nullptr) {
-    context.SetInitialParameters(std::map<std::string, std::string>(settings->parameters.begin(),
-                                                                    settings->parameters.end()));
-  }
   if (settings != nullptr && (!settings->devices.empty() || !settings->wizardName.empty())) {
     AddSettingsSpecifications(root);
   } else if (groupPageShown_) {
@@ -211,8 +229,7 @@ void WizardAddLSFSDevice::TakeLeaf(const WizardAddDeviceStepItem& leaf) {
 
 void WizardAddLSFSDevice::RegisterPluginPages() {
   WizardExecutionContext& context = *GetExecutionContext();
-  const std::vector<std::string>* hidden = settings_.Get() != nullptr ? &settings_->hiddenPages : nullptr;
-  if (AddPluginWizardPages(title_, hidden)) {
+  if (AddPluginWizardPages(title_, HiddenPageNames())) {
     if (const RunWizardDescription described = DescribeRunWizard(context); described.described) {
       if (const DeviceInfo* type = described.deviceType.Get(); type != nullptr) {
         context.SetParameterValue("ModuleID", type->GetModuleIdText());

@@ -2,13 +2,16 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "console/wizards/coded/machine/coded_wizard_sheet.h"
 #include "console/wizards/coded/machine/wizard_page_add_lsfs_device_finish.h"
 #include "console/wizards/coded/machine/wizard_page_select_device_group.h"
 #include "console/wizards/coded/target/wizard_page_add_device_error.h"
 
+class Device;
 class HostID;
+class LumivaneProductInfo;
 
 // The add-device wizard: the plug-ins' device-creation rules make the tree of device kinds,
 // which the device-group page and the device-type pages (one per level, five at most) walk
@@ -40,6 +43,19 @@ class WizardAddLSFSDevice : public CodedWizardSheet {
   WizardPageSelectDeviceGroup& group_page() { return groupPage_; }
   WizardPageAddLSFSDeviceFinish& finish_page() { return finish_; }
   WizardPageAddDeviceError& error_page() { return error_; }
+
+ protected:
+  // Everything but the page list: the context gets the server and `contextDevice` (its named
+  // parameters copied when there is one).
+  WizardAddLSFSDevice(const HostID& server, const SharedPtr<WizardAddDeviceSettings>& settings,
+                      const SharedPtr<Device>& contextDevice);
+  // The page list's start both forms share: the product's header, the title, the welcome page
+  // when shown, the finish and error pages attached, the settings' parameters handed to the
+  // context. Returns the server's product; empty when
+  // the catalogue does not know it.
+  SharedPtr<LumivaneProductInfo> BeginPageList();
+  // The page names the plug-in leaves out: the settings', none without settings.
+  virtual const std::vector<std::string>* HiddenPageNames() const;
 
  private:
   void BuildPageList();

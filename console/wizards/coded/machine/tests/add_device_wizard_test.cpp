@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/model/configuration_manager.h"
+#include "console/model/device.h"
 #include "console/model/device_info.h"
 #include "console/model/device_types_registry.h"
 #include "console/model/lumivane_product_info.h"
@@ -20,6 +21,7 @@
 #include "console/services/plugins/plugins_manager.h"
 #include "console/wizards/coded/bases/wizard_add_device_settings.h"
 #include "console/wizards/coded/machine/wizard_add_lsfs_device.h"
+#include "console/wizards/coded/machine/wizard_fast_add_lsfs_device.h"
 #include "console/wizards/coded/machine/wizard_page_select_lsfs_device_specific.h"
 #include "console/wizards/coded/machine/wizard_page_welcome.h"
 #include "console/wizards/coded/target/target_wizard_templates.h"
@@ -29,6 +31,7 @@
 #include "foundation/values/host_id/host_id.h"
 #include "foundation/xml/document.h"
 #include "platform/os/dynamic_library.h"
+#include "platform/ui/markup/element.h"
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/pump.h"
 #include "platform/ui/testing/screenshot.h"
@@ -376,6 +379,35 @@ TEST_F(AddDeviceWizardTest, TheDeviceTypePagesWalkDownAndBack) {
   EXPECT_TRUE(script.task_dialogs_shown().empty());
 }
 
+// Every row of the device-type page is drawn with its caption above its description, in a
+// program that registered no markup tags of its own.
+TEST_F(AddDeviceWizardTest, TheDeviceTypePageDrawsEachKindsCaption) {
+  plugin_->fillSteps = [](auto& root) {
+    Leaf(root, "WzA");
+    Leaf(root, "WzB");
+  };
+  WizardAddLSFSDevice sheet(server_, Settings(false));
+  std::vector<std::string> captions;
+  std::vector<int> heights;
+  ui::testing::ModalScript script;
+  script.AnswerDialog([&](ui::Dialog&) {
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return sheet.GetActiveIndex() == 0 && ActiveTypePage(sheet).choices().IsCreated(); }));
+    ConsoleSwitchList& rows = ActiveTypePage(sheet).choices();
+    // Drawing the sheet lays the rows out.
+    EXPECT_TRUE(ui::testing::SaveScreenshot(sheet, ui::testing::ScreenshotPath("wizards", "add_device_type_rows")));
+    ASSERT_NE(rows.GetMarkupElement(), nullptr);
+    for (const char* caption : {"WzA", "WzB"}) {
+      const ui::markup::Element* row = rows.GetMarkupElement()->FindName(caption);
+      captions.push_back(row != nullptr ? row->GetText() : "(no row)");
+      heights.push_back(row != nullptr ? row->bounds().Height() : 0);
+    }
+    sheet.PressButton(ui::psbtn::kCancel);
+  });
+  sheet.DoModal();
+  EXPECT_EQ(captions, (std::vector<std::string>{"WzA", "WzB"}));
+  EXPECT_EQ(heights, (std::vector<int>{32, 32}));
+}
+
 // Next with nothing to choose, or with a group one level deeper than the five pages, stays on
 // the page behind one error box.
 TEST_F(AddDeviceWizardTest, TheDeviceTypePageRefusesAnEmptyListAndATreeTooDeep) {
@@ -450,6 +482,52 @@ TEST_F(AddDeviceWizardTest, TheErrorPageShowsTheContextsErrorElseThePlugInsText)
     });
     sheet.DoModal();
     EXPECT_EQ(shown, c.shown) << c.contextError;
+  }
+}
+
+// The quick form runs the target wizards' plug-in's quick wizard whatever the settings say of
+// pages and devices, with the settings' parameters; without the plug-in, or with one that lacks the wizard, only the error page
+// is left, naming the wizard.
+TEST_F(AddDeviceWizardTest, TheQuickFormRunsTheTargetPluginsQuickWizard) {
+  const std::string finish = std::to_string(target_wizard_template::kAttachFinish);
+  const std::string error = std::to_string(target_wizard_template::kError);
+  struct Case {
+    const char* what;
+    int32_t moduleId;
+    std::vector<std::string> quickPages;
+    std::vector<std::string> pages;
+  };
+  const Case cases[] = {
+      {"the plug-in's pages, hidden names and all", 11127, {"q1", "q2"}, {"q1", "q2", finish, error}},
+      {"a plug-in without the wizard", 11127, {}, {error}},
+      {"no plug-in of the target wizards", 11112, {"q1"}, {error}},
+  };
+  for (const Case& c : cases) {
+    DestroyPluginsManager();
+    plugin_ = new KindsPlugin();
+    plugin_->moduleId = c.moduleId;
+    if (!c.quickPages.empty()) plugin_->wizards[WizardFastAddLSFSDevice::kWizardName] = c.quickPages;
+    std::unique_ptr<os::DynamicLibrary> none;
+    ASSERT_NE(GetPluginsManager().AddPlugin(plugin_, none), 0u);
+    SharedPtr<WizardAddDeviceSettings> settings = Settings(false);
+    settings->AddHiddenPage("q1");
+    settings->contextDevice.Reset(new Device());
+    settings->contextDevice->SetParameter("fromDevice", "copied");
+    settings->SetParameter("Size", "2048");
+    WizardFastAddLSFSDevice sheet(server_, settings);
+    EXPECT_EQ(PageNames(sheet), c.pages) << c.what;
+    const WizardExecutionContext& context = *sheet.GetExecutionContext();
+    EXPECT_EQ(context.GetDevice().Get(), nullptr) << c.what << ": no context device";
+    EXPECT_EQ(context.GetParameterValue("fromDevice"), "") << c.what << ": the device's parameters stay out";
+    EXPECT_EQ(sheet.GetText(), "Add Device Wizard") << c.what << ": the caption is the title from the start";
+    EXPECT_EQ(context.GetParameterValue("Size"), "2048") << c.what << ": the settings' parameters come last";
+    if (c.pages.size() == 1) {
+      EXPECT_NE(context.GetParameterValue(WizardPageAddDeviceError::kErrorMessageParameter).find(WizardFastAddLSFSDevice::kWizardName),
+                std::string::npos)
+          << c.what;
+    } else {
+      EXPECT_EQ(context.GetParameterValue("CtxDeviceType"), "KindsDevice") << c.what;
+    }
   }
 }
 

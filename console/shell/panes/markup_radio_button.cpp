@@ -1,4 +1,4 @@
-#include "console/shell/markup_radio_button.h"
+#include "console/shell/panes/markup_radio_button.h"
 
 #include <memory>
 
