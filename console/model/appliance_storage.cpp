@@ -29,6 +29,8 @@ bool VSAStorageDiskVolume::IsValid() const {
   return VSAStorageDescriptor::IsValid() && !filesystem_.empty() && !state_.empty();
 }
 
+bool VSAStorageDiskVolume::IsMounted() const { return EqualsIgnoringCase(state_, kMounted); }
+
 void VSAStorageDiskVolume::LoadSize(const xml::XmlElement& element) {
   if (element.IsValid()) SetSize(element.GetChildUInt64("size"));
 }

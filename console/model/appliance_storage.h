@@ -57,6 +57,10 @@ class VSAStorageDiskVolume : public VSAStorageDescriptor {
 
   const std::string& GetFileSystem() const { return filesystem_; }
   const std::string& GetState() const { return state_; }
+  // The volume carries a file system (its text is not empty).
+  bool HasFileSystem() const { return !filesystem_.empty(); }
+  // Its state reads "mounted", in any letter case.
+  bool IsMounted() const;
   void SetState(std::string state) { state_ = std::move(state); }
 
  private:

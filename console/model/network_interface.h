@@ -68,9 +68,15 @@ class LumivaneNetworkInterface : public NetworkInterface {
   virtual bool IsEqual(const LumivaneNetworkInterface& other) const {
     return IsEqual(other.GetAddress(), other.port_);
   }
+  // The other interface has the same address and port; an empty pointer never has.
+  bool IsSame(const SharedPtr<LumivaneNetworkInterface>& other) const {
+    return other.Get() != nullptr && IsEqual(*other);
+  }
 
   const ZIZPortNumber& GetPort() const { return port_; }
   void SetPort(const ZIZPortNumber& port) { port_ = port; }
+  // A text outside 1 to 65535 leaves the port as it was.
+  void SetPortText(std::string_view text) { port_.SetValueText(text); }
 
  private:
   ZIZPortNumber port_;

@@ -114,6 +114,26 @@ constexpr ui::ThemeIconName kThemeIcons[] = {
     {278, "computer"},               // a session of the backup product's initiator
     {279, "network-server"},         // a session of a mirror partner
     {33935, "network-disconnect"},   // disconnect and ban an initiator
+    // The server configuration page's tasks, lists and the events page's toolbar.
+    {31888, "preferences-desktop-notification"},  // the pop-up options task
+    {273, "network-wired"},          // the network task
+    {272, "network-workgroup"},      // the iSNS task
+    {300, "configure"},              // the advanced settings task
+    {301, "preferences-desktop-notification-bell"},  // the event notifications task
+    {31890, "network-connect"},      // the iSCSI boot task
+    {34156, "run-build"},            // the experimental features task
+    {379, "network-wired"},          // the appliance's network task
+    {380, "drive-harddisk"},         // the appliance's storage task
+    {381, "drive-harddisk"},         // an appliance disk
+    {382, "emblem-mounted"},         // a mounted volume
+    {383, "emblem-unmounted"},       // a volume not mounted
+    {386, "dialog-warning"},         // a volume without a file system
+    {303, "network-connect"},        // an interface the server listens on
+    {341, "network-limited"},        // an interface kept for listening, not active
+    {302, "network-disconnect"},     // an interface the server is kept from
+    {33939, "go-previous"},          // the previous day's events
+    {33941, "go-jump-today"},        // today's events
+    {33940, "go-next"},              // the next day's events
     // The Standard and Tools toolbars' large buttons.
     {225, "application-exit"},       // exit
     {226, "view-refresh"},           // refresh

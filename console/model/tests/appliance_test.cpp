@@ -70,6 +70,20 @@ TEST(ApplianceStorage, MountsResetAndSetAgain) {
   EXPECT_EQ(sda->FindVolume("/dev/sda2")->GetState(), "unmounted");
 }
 
+TEST(ApplianceStorage, AVolumeIsMountedByItsStateInAnyCase) {
+  struct Case {
+    const char* state;
+    bool mounted;
+  };
+  const Case cases[] = {{"mounted", true}, {"MOUNTED", true}, {"Mounted", true}, {"unmounted", false},
+                        {"mounted ", false}, {"busy", false}};
+  for (const Case& c : cases) {
+    VSAStorageDiskVolume volume;
+    volume.SetState(c.state);
+    EXPECT_EQ(volume.IsMounted(), c.mounted) << c.state;
+  }
+}
+
 TEST(ApplianceStorage, NetworkInterfaces) {
   VSAServer appliance("/tmp/");
   appliance.LoadNetworkInterfaces(Body(

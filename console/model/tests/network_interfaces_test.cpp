@@ -20,6 +20,7 @@ TEST(NetworkInterfaces, EntriesFromAddressAndPortTexts) {
   const Case cases[] = {
       {"10.0.0.1:3260", "10.0.0.1:3260", false},
       {"10.0.0.2", "10.0.0.2:0", true},
+      {"10.0.0.4:0", "10.0.0.4:0", true},
       {"10.0.0.3:70000", "10.0.0.3:0", true},
       {"10.0.0.3:4294970556", "10.0.0.3:0", true},  // never cut to 16 bits (3260)
       {"host:3260", "0.0.0.0:3260", true},
@@ -30,6 +31,21 @@ TEST(NetworkInterfaces, EntriesFromAddressAndPortTexts) {
     EXPECT_EQ(entry.GetText(), c.shown) << c.text;
     EXPECT_EQ(entry.IsEmpty(), c.empty) << c.text;
   }
+}
+
+TEST(NetworkInterfaces, APortTextOutsideTheRangeKeepsThePortAndSameMeansAddressAndPort) {
+  LumivaneNetworkInterface entry(std::string_view("10.0.0.1:3260"));
+  for (const char* refused : {"0", "65536", "x", ""}) {
+    entry.SetPortText(refused);
+    EXPECT_EQ(entry.GetText(), "10.0.0.1:3260") << refused;
+  }
+  entry.SetPortText("3261");
+  EXPECT_EQ(entry.GetText(), "10.0.0.1:3261");
+  const SharedPtr<LumivaneNetworkInterface> same(new LumivaneNetworkInterface(std::string_view("10.0.0.1:3261")));
+  const SharedPtr<LumivaneNetworkInterface> otherPort(new LumivaneNetworkInterface(std::string_view("10.0.0.1:3260")));
+  EXPECT_TRUE(entry.IsSame(same));
+  EXPECT_FALSE(entry.IsSame(otherPort));
+  EXPECT_FALSE(entry.IsSame({}));
 }
 
 TEST(NetworkInterfaces, PortListsFromReplies) {

@@ -113,6 +113,7 @@ void ConsoleActionsPane::Render() {
   if (suspended_ || !IsCreated()) return;
   const int width = GetClientSize().width;
   std::string markup = "<StackPanel>";
+  WriteHeader(markup);
   bool selectedIncluded = false;
   for (const auto& action : actions_) {
     if (!action->included) continue;
@@ -141,4 +142,10 @@ void ConsoleActionsPane::Render() {
   markup.append("</StackPanel>");
   SetMarkupText(markup);
   if (!selectedIncluded) selected_ = 0;
+}
+
+void ConsoleTaskPane::WriteHeader(std::string& markup) const {
+  if (title().empty()) return;
+  markup.append(FormatText("<TextBlock Margin='5,5,0,3' FontSize='14' FontWeight='Bold' TextWrapping='Wrap'>%s</TextBlock>",
+                           ui::markup::EscapeText(title()).c_str()));
 }

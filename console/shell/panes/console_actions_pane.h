@@ -66,6 +66,10 @@ class ConsoleActionsPane : public MarkupStatic, public ILocalizable, public ICon
 
   const std::string& title() const { return title_; }
 
+ protected:
+  // What stands above the links; nothing by default.
+  virtual void WriteHeader(std::string& markup) const { (void)markup; }
+
  private:
   std::vector<std::shared_ptr<Action>> actions_;
   std::unordered_map<unsigned, size_t> index_;
@@ -79,5 +83,8 @@ class ConsoleActionsPane : public MarkupStatic, public ILocalizable, public ICon
   std::string title_;
 };
 
-// The same pane under the name some pages use.
-class ConsoleTaskPane : public ConsoleActionsPane {};
+// The pane of a configuration page's tasks: its title above the links.
+class ConsoleTaskPane : public ConsoleActionsPane {
+ protected:
+  void WriteHeader(std::string& markup) const override;
+};

@@ -74,6 +74,11 @@ void ConsoleTasksPane::SetTaskVisible(unsigned id, bool visible) {
   }
 }
 
+bool ConsoleTasksPane::IsTaskVisible(unsigned id) const {
+  const auto found = taskIndex_.find(id);
+  return found != taskIndex_.end() && tasks_[found->second]->visible;
+}
+
 void ConsoleTasksPane::SetAllTasksVisible(int flag) {
   ui::markup::Element* root = GetMarkupElement();
   if (root == nullptr) return;

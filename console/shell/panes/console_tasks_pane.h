@@ -29,6 +29,8 @@ class ConsoleTasksPane : public MarkupStatic, public IConsolePageControl {
   void AddTask(unsigned id, const std::string& caption, bool visible = true);
   void SetTaskCaption(unsigned id, const std::string& caption);
   void SetTaskVisible(unsigned id, bool visible);
+  // Whether the link is shown; false for an id the strip does not hold.
+  bool IsTaskVisible(unsigned id) const;
   // Only once rendered: every link shown (`flag` 1) or hidden; before, nothing changes.
   void SetAllTasksVisible(int flag);
   void HideAllTasks() { SetAllTasksVisible(0); }

@@ -14,7 +14,9 @@
 #include "console/model/connections_storage.h"
 #include "console/model/lumivane_products_registry.h"
 #include "console/model/testing/logged_in_node.h"
+#include "console/model/server_events.h"
 #include "console/pages/server/host_configuration_page.h"
+#include "console/pages/server/host_events_page.h"
 #include "console/pages/server/host_general_page.h"
 #include "console/pages/server/host_log_page.h"
 #include "console/pages/server/host_log_page_vsa.h"
@@ -64,6 +66,8 @@ class DetailsViewTest : public ::testing::Test {
     GetConnectionsStorage().SetConnectionState(host_, Connection::kConnected, "root", "");
     connected_ = GetConnectionsStorage().FindConnection(host_);
     ASSERT_NE(connected_.Get(), nullptr);
+    // The events tab shows for a server whose events were loaded.
+    ASSERT_TRUE(connected_->GetServerEvents()->Load(host_));
     // Nothing listens on port 1 of loopback: a server the console knows but is not connected to.
     ASSERT_TRUE(GetConnectionsStorage().AddConnection(offline_, {}, "root", {}, false));
     disconnected_ = GetConnectionsStorage().FindConnection(offline_);
@@ -109,6 +113,8 @@ class DetailsViewTest : public ::testing::Test {
     for (const SharedPtr<IConsoleSnapInView>& page : *view_.GetPageSet(SnapinItem::kServer)) {
       items.push_back(ItemOf<CaptionPage>(page) != nullptr     ? ItemOf<CaptionPage>(page)
                       : ItemOf<HostGeneralPage>(page) != nullptr ? ItemOf<HostGeneralPage>(page)
+                      : ItemOf<HostConfigurationPage>(page) != nullptr ? ItemOf<HostConfigurationPage>(page)
+                      : ItemOf<HostEventsPage>(page) != nullptr  ? ItemOf<HostEventsPage>(page)
                       : ItemOf<HostLogPage>(page) != nullptr     ? ItemOf<HostLogPage>(page)
                                                                  : ItemOf<HostLogPageVSA>(page));
     }

@@ -30,6 +30,9 @@ os::CalendarTime LocalTime(int64_t unixSeconds) {
 }
 
 // The local day `daysBack` days before today, as the unix seconds of its first and last second.
+// The furthest day back a query of one day may ask for (about a hundred years).
+constexpr long kMostDaysBack = 36525;
+
 std::optional<std::pair<int64_t, int64_t>> LocalDay(int daysBack) {
   const int64_t now = os::ToUnixSeconds(os::CurrentClock().UtcNow());
   os::CalendarTime day = LocalTime(now - int64_t(daysBack) * 86400);
@@ -72,8 +75,18 @@ ControlReply ListEvents(CommandServices& services, const CommandLine& line) {
   const std::string asked = OptionText(line, "eventUID");
   std::optional<std::pair<int64_t, int64_t>> day;
   unsigned long long first = 0;
-  if (asked.empty() || asked == "-1") {
-    day = LocalDay(asked.empty() ? 0 : 1);
+  if (asked.empty() || asked[0] == '-') {
+    // Empty: today; "-N": the day N days back, as the console's events page steps through them.
+    int daysBack = 0;
+    if (!asked.empty()) {
+      char* end = nullptr;
+      const long back = std::strtol(asked.c_str() + 1, &end, 10);
+      if (end == asked.c_str() + 1 || *end != '\0' || back < 1 || back > kMostDaysBack) {
+        return ErrorReply(kStatusParameterError, "the event day '" + asked + "' is no day back");
+      }
+      daysBack = static_cast<int>(back);
+    }
+    day = LocalDay(daysBack);
     if (!day) return ErrorReply(kStatusFailed, "the local time zone gives no start of the day");
   } else if (asked != "0xffffffff" && asked != "4294967295") {
     char* end = nullptr;

@@ -188,12 +188,26 @@ ControlReply List(CommandServices& services, const CommandLine& line) {
 const std::map<std::string, std::string>& Unsupported() {
   static const std::map<std::string, std::string> features = {
       {"vsa", "The appliance's service channel commands"},
-      {"expfeatures", "Experimental features"},
       {"recoverssreg", "Recovering a snapshot registry"},
       // A snapshot list for a module the client's table has no line for comes as its XML.
       {"getSnapshotsInfo", "Snapshots"},
   };
   return features;
+}
+
+// Switching between experimental and release modules ("update", "rollback"): the service ships
+// release modules only and lists no experimental ones, so a switch that names none has nothing
+// to do and any module it names is not one of the service's.
+ControlReply SwitchExpFeatures(const CommandLine& line) {
+  const std::string operation = OptionText(line, "operation");
+  if (operation != "update" && operation != "rollback") {
+    return ErrorReply(kStatusParameterError, "the modules' operation '" + operation + "' is neither update nor rollback");
+  }
+  const std::string modules = OptionText(line, "module");
+  if (!modules.empty()) {
+    return ErrorReply(kStatusParameterError, "the service has no experimental module '" + modules.substr(0, modules.find(',')) + "'");
+  }
+  return ControlReply::Ok();
 }
 
 }  // namespace
@@ -231,6 +245,8 @@ void AddServerCommands(CommandTable& table, CommandServices& services) {
             [s](ControlSession&, const CommandLine& line) { return QueryPerformanceData(*s, line); });
   table.Add("isns", Access::kLoggedIn,
             [s](ControlSession&, const CommandLine& line) { return Isns(*s, line); });
+  table.Add("expfeatures", Access::kLoggedIn,
+            [](ControlSession&, const CommandLine& line) { return SwitchExpFeatures(line); });
   for (const auto& [command, feature] : Unsupported()) {
     table.Add(command, Access::kLoggedIn,
               [feature = feature](ControlSession&, const CommandLine&) { return NotSupported(feature); });

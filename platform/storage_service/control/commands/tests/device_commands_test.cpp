@@ -170,6 +170,15 @@ TEST_F(DeviceCommandsTest, EventsAreAskedByDayOrFromAnEventOn) {
   EXPECT_EQ(fromSecond.find("UID=1;"), std::string::npos) << fromSecond;
   EXPECT_NE(fromSecond.find("UID=2;"), std::string::npos) << fromSecond;
   EXPECT_EQ(Run("list -what:\"events\" -eventUID:\"x1\"").code, kStatusParameterError);
+  // Further back by the days asked for; a day back that is no number of days is refused.
+  clock.Advance(86400ull * 1000);
+  const std::string twoBack = Run("list -what:\"events\" -eventUID:\"-2\"").payload;
+  EXPECT_NE(twoBack.find("UID=1;code=270;"), std::string::npos) << twoBack;
+  EXPECT_NE(twoBack.find("IntervalBegin=2026-1-1_0:0:0;"), std::string::npos) << twoBack;
+  for (const char* refused : {"-", "-0", "-x", "-1x", "-99999999"}) {
+    EXPECT_EQ(Run(std::string("list -what:\"events\" -eventUID:\"") + refused + "\"").code, kStatusParameterError)
+        << refused;
+  }
 }
 
 // A device of another plug-in: its kind is the one its plug-in describes, its control requests

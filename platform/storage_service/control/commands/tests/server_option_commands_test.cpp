@@ -72,5 +72,23 @@ TEST_F(ServerOptionsCommandsTest, AListWithAPieceThatIsNoServerIsRefusedWhole) {
   EXPECT_EQ(Run("isns -cmd:add").code, kStatusParameterError);
 }
 
+TEST_F(ServerOptionsCommandsTest, AModulesSwitchNamingNoModuleIsTakenAndAnyModuleIsNotTheServices) {
+  struct Case {
+    const char* line;
+    int code;
+  };
+  const Case cases[] = {
+      {"expfeatures -operation:\"update\"", kStatusOk},
+      {"expfeatures -operation:\"rollback\"", kStatusOk},
+      {"expfeatures -operation:\"enable\"", kStatusParameterError},
+      {"expfeatures", kStatusParameterError},
+      {"expfeatures -operation:\"update\" -module:\"dedup,cache\"", kStatusParameterError},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Run(c.line).code, c.code) << c.line;
+  EXPECT_NE(Run("expfeatures -operation:\"update\" -module:\"dedup,cache\"").description.find("'dedup'"),
+            std::string::npos);
+  EXPECT_EQ(Run("list -what:\"expfeatures\"").code, kStatusOk) << "the list stays empty";
+}
+
 }  // namespace
 }  // namespace storage_service::control
