@@ -76,7 +76,8 @@ class DhcpConfiguration {
   SharedPtr<CDhcpCommand> RemoveIpRange(std::uint32_t gateway, const std::string& name, std::uint32_t lower,
                                         std::uint32_t upper);
   // The removal of the range `pool` of this document itself (a list row's own element): the
-  // console's ranges carry no name to find them by. 1287 for an empty or other element.
+  // console's ranges carry no name to find them by. Without a gateway (ranges shown from the
+  // root) the command names the pool's own subnet. 1287 for an empty or other element.
   SharedPtr<CDhcpCommand> RemoveIpRange(std::uint32_t gateway, const xml::XmlElement& pool);
   SharedPtr<CDhcpCommand> CreateStaticHost(std::uint32_t gateway);
   SharedPtr<CDhcpCommand> EditStaticHost(std::uint32_t gateway, std::uint32_t address);

@@ -286,6 +286,34 @@ TEST_F(NetworkBootPageWindow, ASelectedRangeShowsTheReservationsInsideIt) {
   EXPECT_EQ(Column(page_.hosts(), 0), (std::vector<std::string>{"lab-pc"}));
 }
 
+// Two subnets may hold ranges with the same bounds: the one removed, from its subnet's rows or
+// from the root's, is the row's own, on the server as in the console.
+TEST_F(NetworkBootPageWindow, ARemovedRangeIsItsOwnSubnetsWhenAnotherHasTheSameBounds) {
+  const auto range = [](std::uint32_t gateway) {
+    return std::vector<std::pair<std::string, std::string>>{{"gateway", std::to_string(gateway)},
+                                                            {"lower", std::to_string(kRangeLower)},
+                                                            {"upper", std::to_string(kRangeUpper)},
+                                                            {"permission", "1"}};
+  };
+  ASSERT_TRUE(Send("CreateSubnetwork", {{"name", "lab"}, {"gateway", std::to_string(kLabGateway)}}));
+  ASSERT_TRUE(Send("CreateSubnetwork", {{"name", "office"}, {"gateway", std::to_string(kOfficeGateway)}}));
+  ASSERT_TRUE(Send("CreateIpRange", range(kLabGateway)));
+  const struct {
+    const char* subnetRow;  // the gateway text of the subnets' row selected; "" for the root
+    int rangeRow;           // the office range's row among the ranges shown
+  } cases[] = {{"10.0.0.1", 0}, {"", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.subnetRow);
+    ASSERT_TRUE(Send("CreateIpRange", range(kOfficeGateway)));
+    ShowPage();
+    SelectRow(page_.subnets(), c.subnetRow);
+    page_.ranges().list().SelectRow(c.rangeRow);
+    page_.ranges().RunAction(IPRangesView::kRemove);
+    ExpectAlike("the office range removed");
+    EXPECT_NE(ServiceDocument().find("name='lab'><pool"), std::string::npos) << "the lab range stays";
+  }
+}
+
 TEST_F(NetworkBootPageWindow, ALanguageSwitchRetranslatesThePanes) {
   ASSERT_TRUE(Send("CreateSubnetwork", {{"name", "lab"}, {"gateway", std::to_string(kLabGateway)}}));
   ShowPage();
