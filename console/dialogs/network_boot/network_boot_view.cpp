@@ -120,7 +120,9 @@ os::ErrorCode NetworkBootView::RunNodeDialog(const SharedPtr<CDhcpCommand>& comm
   if (command.Get() == nullptr) return os::ThreadError();
   {
     CNodeConfigDlg<Kind> dialog(command, server_, this);
+    configuration_->SetEditing(true);
     dialog.DoModal();
+    configuration_->SetEditing(false);
   }
   command->Reset();
   RefreshSelf();

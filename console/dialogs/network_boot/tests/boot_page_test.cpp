@@ -286,6 +286,20 @@ TEST_F(NetworkBootPageWindow, ASelectedRangeShowsTheReservationsInsideIt) {
   EXPECT_EQ(Column(page_.hosts(), 0), (std::vector<std::string>{"lab-pc"}));
 }
 
+// The configuration page refreshes the page on a server's events, also while a node dialog is
+// open: the dialog's accepted change is then in the document the panes show.
+TEST_F(NetworkBootPageWindow, ARefreshWhileTheNodeDialogIsOpenKeepsItsChangeShown) {
+  ShowPage();
+  Answer([this](ui::PropertySheet& sheet) {
+    Page(sheet).SetDlgItemText(kNameProperty, "lab");
+    Page(sheet).GetControl<ui::IpAddress>(kFirstProperty)->SetAddress(kLabGateway);
+    page_.SetServerItem(server_);
+  });
+  page_.subnets().RunAction(SubnetsView::kAdd);
+  ExpectAlike("the subnet made while the page was refreshed");
+  EXPECT_EQ(Column(page_.subnets(), 0), (std::vector<std::string>{"Server", "lab"}));
+}
+
 // Two subnets may hold ranges with the same bounds: the one removed, from its subnet's rows or
 // from the root's, is the row's own, on the server as in the console.
 TEST_F(NetworkBootPageWindow, ARemovedRangeIsItsOwnSubnetsWhenAnotherHasTheSameBounds) {
