@@ -286,6 +286,28 @@ TEST_F(NetworkBootPageWindow, ASelectedRangeShowsTheReservationsInsideIt) {
   EXPECT_EQ(Column(page_.hosts(), 0), (std::vector<std::string>{"lab-pc"}));
 }
 
+// A Create the node never received (it stopped while the dialog was open), then cancelled, is
+// taken back: the console's document holds only what the node keeps.
+TEST_F(NetworkBootPageWindow, ACreateThatCouldNotBeSentIsTakenBackOnCancel) {
+  ShowPage();
+  script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
+  script_.AnswerDialog([this](ui::Dialog& shown) {
+    auto& sheet = static_cast<ui::PropertySheet&>(shown);
+    Page(sheet).SetDlgItemText(kNameProperty, "lab");
+    Page(sheet).GetControl<ui::IpAddress>(kFirstProperty)->SetAddress(kLabGateway);
+    node_.node().Stop();
+    EXPECT_TRUE(sheet.PressButton(ui::psbtn::kOk));
+    EXPECT_TRUE(sheet.PressButton(ui::psbtn::kCancel));
+  });
+  page_.subnets().RunAction(SubnetsView::kAdd);
+  std::string text;
+  ASSERT_TRUE(LoadSystemErrorText(os::kErrorNetWriteFault, text));
+  ASSERT_EQ(script_.task_dialogs_shown().size(), 1u);
+  EXPECT_EQ(script_.task_dialogs_shown()[0].content, text);
+  EXPECT_EQ(Canonical(page_.configuration().GetRoot()), "<configuration></configuration>");
+  EXPECT_EQ(Column(page_.subnets(), 0), (std::vector<std::string>{"Server"}));
+}
+
 // The configuration page refreshes the page on a server's events, also while a node dialog is
 // open: the dialog's accepted change is then in the document the panes show.
 TEST_F(NetworkBootPageWindow, ARefreshWhileTheNodeDialogIsOpenKeepsItsChangeShown) {
