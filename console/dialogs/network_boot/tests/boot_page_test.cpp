@@ -286,6 +286,28 @@ TEST_F(NetworkBootPageWindow, ASelectedRangeShowsTheReservationsInsideIt) {
   EXPECT_EQ(Column(page_.hosts(), 0), (std::vector<std::string>{"lab-pc"}));
 }
 
+// A double click on the server row's expand button is one on the row: it edits the global boot
+// path and never makes a new subnet.
+TEST_F(NetworkBootPageWindow, ADoubleClickOnTheServerRowsExpandButtonEditsTheGlobalBootPath) {
+  ASSERT_TRUE(Send("CreateSubnetwork", {{"name", "lab"}, {"gateway", std::to_string(kLabGateway)}}));
+  ShowPage();
+  ui::ReportControl& subnets = page_.subnets().list();
+  const ui::Rect box = subnets.GetRowRect(0);
+  ui::Point button{-1, (box.top + box.bottom) / 2};
+  for (int x = 0; x < box.right && button.x < 0; ++x) {
+    if (subnets.HitTest({x, button.y}).area == ui::ReportHitArea::kExpandButton) button.x = x;
+  }
+  ASSERT_GE(button.x, 0) << "the server row has an expand button";
+  std::string caption;
+  script_.AnswerDialog([&caption](ui::Dialog& shown) {
+    caption = shown.GetText();
+    EXPECT_TRUE(static_cast<ui::PropertySheet&>(shown).PressButton(ui::psbtn::kCancel));
+  });
+  subnets.Notify(ui::rn::kDoubleClick, 0, 0, button);
+  EXPECT_EQ(caption, GetLocalizationManager().GetText("IDS_HOSTS_CFG_PAGE_ISCSI_BOOT_DHCP_SERVER_NAME"));
+  ExpectAlike("nothing changed");
+}
+
 // A Create the node never received (it stopped while the dialog was open), then cancelled, is
 // taken back: the console's document holds only what the node keeps.
 TEST_F(NetworkBootPageWindow, ACreateThatCouldNotBeSentIsTakenBackOnCancel) {
