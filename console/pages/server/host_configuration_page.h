@@ -203,7 +203,7 @@ class HostConfigurationPage : public PlainPage<ui::ScrollView>, public IConsoleC
   ServerEventsConfigListCtrl eventRules_;
   VSAStoragesListCtrl storages_;
   TESSELetworkInterfacesListCtrl applianceNetwork_;
-  // Tells its own messages in the page's information bar, declared before it.
+  // Tells its messages in infoBar_, which is declared, and so made, before it.
   CiSCSIBootPage iscsiBoot_;
   ExpFeaturesListCtrl expFeatures_;
   bool serverTasksVisible_ = false;
