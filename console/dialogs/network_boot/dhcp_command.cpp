@@ -55,7 +55,10 @@ bool CDhcpCommand::IsValid() const {
   }
 }
 
-bool CDhcpCommand::IsSucceeded() const { return reply_.Get() != nullptr && executions_ > 0 && reply_->IsOK(); }
+// A send that failed leaves the emptied reply, which reads as OK: the status tells it apart.
+bool CDhcpCommand::IsSucceeded() const {
+  return reply_.Get() != nullptr && executions_ > 0 && status_ == os::kErrorSuccess && reply_->IsOK();
+}
 
 os::ErrorCode CDhcpCommand::Reset() {
   if (!IsValid()) return os::kErrorSuccess;

@@ -52,7 +52,7 @@ class CDhcpCommand {
   // refused one is shown under "Command failed" with its `context` text and its code returned.
   virtual os::ErrorCode ProcessResult();
   virtual bool IsValid() const;
-  // Sent at least once and answered OK.
+  // Sent at least once, the last time through to the server, and answered OK.
   virtual bool IsSucceeded() const;
 
  private:

@@ -37,6 +37,7 @@ std::string DhcpReplyContext(CLVResponse& reply) {
 }
 
 os::ErrorCode DhcpConfiguration::Load(const SharedPtr<SnapinItem>& server) {
+  if (editing_) return os::kErrorSuccess;
   server_ = server;
   lastErrorText_.clear();
   os::ErrorCode result = os::kErrorSuccess;

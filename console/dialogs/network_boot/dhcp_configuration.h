@@ -39,8 +39,12 @@ class DhcpConfiguration {
   // Keeps `server` and reloads the document from it: 0, or 1251 (not connected: nothing is
   // sent), 1156 (the request could not be sent), 1627 (refused; the last error text is the
   // reply's `context`), 1650 (no `configuration` in the reply), 1465 (it does not parse). A
-  // failure drops the document and leaves its text as the last error text.
+  // failure drops the document and leaves its text as the last error text. While a node dialog
+  // works on the document, 0 without a change: its command's element would otherwise be left
+  // in a document no pane shows, and its accepted change with it.
   os::ErrorCode Load(const SharedPtr<SnapinItem>& server);
+  // Whether a node dialog works on the document now (the panes set it around the dialog).
+  void SetEditing(bool editing) { editing_ = editing; }
   std::string GetLastErrorText() const { return lastErrorText_; }
 
   // The root element; empty without a document (5023).
@@ -76,7 +80,8 @@ class DhcpConfiguration {
   SharedPtr<CDhcpCommand> RemoveIpRange(std::uint32_t gateway, const std::string& name, std::uint32_t lower,
                                         std::uint32_t upper);
   // The removal of the range `pool` of this document itself (a list row's own element): the
-  // console's ranges carry no name to find them by. 1287 for an empty or other element.
+  // console's ranges carry no name to find them by. Without a gateway (ranges shown from the
+  // root) the command names the pool's own subnet. 1287 for an empty or other element.
   SharedPtr<CDhcpCommand> RemoveIpRange(std::uint32_t gateway, const xml::XmlElement& pool);
   SharedPtr<CDhcpCommand> CreateStaticHost(std::uint32_t gateway);
   SharedPtr<CDhcpCommand> EditStaticHost(std::uint32_t gateway, std::uint32_t address);
@@ -98,6 +103,7 @@ class DhcpConfiguration {
   std::string lastErrorText_;
   xml::XmlDocument document_;
   SharedPtr<SnapinItem> server_;
+  bool editing_ = false;
 };
 
 // The text of the reply's `context` (the server's reason for a refusal); else its description

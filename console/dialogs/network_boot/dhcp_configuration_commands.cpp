@@ -13,6 +13,18 @@ SharedPtr<CDhcpCommand> DhcpConfiguration::Build(const char* name, DhcpCommandKi
   return command;
 }
 
+namespace {
+
+// The subnet a range or reservation command names: the caller's gateway, else that of the
+// element's own subnet (the panes show every subnet's ranges and reservations from the root).
+std::string SubnetGateway(std::uint32_t gateway, const xml::XmlElement& element) {
+  if (!IsNoAddress(gateway) || !element.IsValid()) return std::to_string(gateway);
+  const xml::XmlElement subnet = element.GetChild("..");
+  return subnet.IsValid() ? subnet.GetAttribute("gateway", "") : std::string();
+}
+
+}  // namespace
+
 SharedPtr<CDhcpCommand> DhcpConfiguration::SetGlobalPath() {
   return Build("SetGlobalPath", DhcpCommandKind::kEdit, GetRoot(), nullptr, {});
 }
@@ -45,7 +57,7 @@ SharedPtr<CDhcpCommand> DhcpConfiguration::RemoveIpRange(std::uint32_t gateway, 
     os::SetThreadError(os::kErrorUnidentifiedError);
     return {};
   }
-  return Build("RemoveIpRange", DhcpCommandKind::kRemove, pool, "gateway", std::to_string(gateway));
+  return Build("RemoveIpRange", DhcpCommandKind::kRemove, pool, "gateway", SubnetGateway(gateway, pool));
 }
 
 SharedPtr<CDhcpCommand> DhcpConfiguration::CreateStaticHost(std::uint32_t gateway) {
@@ -53,23 +65,12 @@ SharedPtr<CDhcpCommand> DhcpConfiguration::CreateStaticHost(std::uint32_t gatewa
                std::to_string(gateway));
 }
 
-namespace {
-
-// The subnet a reservation command names: the caller's gateway, else that of the host's subnet.
-std::string HostGateway(std::uint32_t gateway, const xml::XmlElement& host) {
-  if (!IsNoAddress(gateway) || !host.IsValid()) return std::to_string(gateway);
-  const xml::XmlElement subnet = host.GetChild("..");
-  return subnet.IsValid() ? subnet.GetAttribute("gateway", "") : std::string();
-}
-
-}  // namespace
-
 SharedPtr<CDhcpCommand> DhcpConfiguration::EditStaticHost(std::uint32_t gateway, std::uint32_t address) {
   const xml::XmlElement host = FindHost(address);
-  return Build("EditStaticHost", DhcpCommandKind::kEdit, host, "gateway", HostGateway(gateway, host));
+  return Build("EditStaticHost", DhcpCommandKind::kEdit, host, "gateway", SubnetGateway(gateway, host));
 }
 
 SharedPtr<CDhcpCommand> DhcpConfiguration::RemoveStaticHost(std::uint32_t gateway, std::uint32_t address) {
   const xml::XmlElement host = FindHost(address);
-  return Build("RemoveStaticHost", DhcpCommandKind::kRemove, host, "gateway", HostGateway(gateway, host));
+  return Build("RemoveStaticHost", DhcpCommandKind::kRemove, host, "gateway", SubnetGateway(gateway, host));
 }

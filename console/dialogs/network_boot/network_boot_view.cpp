@@ -79,9 +79,13 @@ bool NetworkBootView::OnNotify(ui::NotifyHeader& header, intptr_t& result) {
   if (header.id_from != listId_) return ui::Window::OnNotify(header, result);
   const auto& notice = reinterpret_cast<const ui::NotifyReport&>(header);
   switch (header.code) {
-    case ui::rn::kDoubleClick:
-      OnDoubleClick(list_.HitTest(notice.point));
+    case ui::rn::kDoubleClick: {
+      ui::ReportHitInfo hit = list_.HitTest(notice.point);
+      // A row's expand button is part of the row, not the empty space that asks for a new node.
+      if (hit.area == ui::ReportHitArea::kExpandButton) hit.area = ui::ReportHitArea::kRow;
+      OnDoubleClick(hit);
       return true;
+    }
     case ui::rn::kKeyDown:
       if (notice.key != ui::vk::kDelete || notice.repeated) return false;
       OnDeleteKey();
@@ -120,7 +124,9 @@ os::ErrorCode NetworkBootView::RunNodeDialog(const SharedPtr<CDhcpCommand>& comm
   if (command.Get() == nullptr) return os::ThreadError();
   {
     CNodeConfigDlg<Kind> dialog(command, server_, this);
+    configuration_->SetEditing(true);
     dialog.DoModal();
+    configuration_->SetEditing(false);
   }
   command->Reset();
   RefreshSelf();

@@ -109,7 +109,7 @@ unsigned LinkTag(const ui::markup::Element& link) {
 
 }  // namespace
 
-HostConfigurationPage::HostConfigurationPage() { Localize(); }
+HostConfigurationPage::HostConfigurationPage() : iscsiBoot_(&infoBar_) { Localize(); }
 
 HostConfigurationPage::~HostConfigurationPage() { Destroy(); }
 
@@ -170,6 +170,7 @@ void HostConfigurationPage::CreateTaskControls() {
   storages_.Create(this, kControlRect);
   storages_.SetContextMenuController(this);
   applianceNetwork_.Create(this, kControlOrigin);
+  iscsiBoot_.CreateInParent(this, kControlOrigin);
   expFeatures_.Create(this, kExpFeaturesId, kControlRect, ui::cs::kHidden);
   managementInterface_.SetLinkClickHandler(CommandLinks());
   expFeatures_.SetLinkClickHandler(CommandLinks());
@@ -184,7 +185,8 @@ void HostConfigurationPage::CreateTaskControls() {
               {kISNSTask, &isnsList_},                       {kNetworkTask, &networkList_},
               {kAdvancedTask, &advancedOptions_},            {kEventRulesTask, &eventRules_},
               {kManagementInterfaceTask, &clientConnection_}, {kApplianceStorageTask, &storages_},
-              {kApplianceNetworkTask, &applianceNetwork_},    {kExpFeaturesTask, &expFeatures_}};
+              {kApplianceNetworkTask, &applianceNetwork_},    {kISCSIBootTask, &iscsiBoot_},
+              {kExpFeaturesTask, &expFeatures_}};
   for (const auto& [task, control] : taskMap_) control->Show(false);
 }
 
@@ -261,6 +263,7 @@ void HostConfigurationPage::FillPanes() {
   isnsList_.Fill(host);
   eventRules_.SetServerItem(item_);
   applianceNetwork_.Fill(item_);
+  iscsiBoot_.SetServerItem(item_);
   expFeatures_.Fill(item_);
   if (item_.Get() != nullptr) {
     managementInterface_.Refresh(item_);
@@ -272,17 +275,21 @@ void HostConfigurationPage::FillPanes() {
 }
 
 void HostConfigurationPage::SelectTask(unsigned id) {
-  if (shownControl_ != nullptr) shownControl_->Show(false);
   const auto found = taskMap_.find(id);
-  shownControl_ = found != taskMap_.end() ? found->second : nullptr;
+  ui::Window* const next = found != taskMap_.end() ? found->second : nullptr;
+  // The control already shown stays so: hiding and showing it again would make the boot page
+  // load its configuration twice on every refresh.
+  if (shownControl_ != nullptr && shownControl_ != next) shownControl_->Show(false);
+  shownControl_ = next;
   selectedTask_ = id;
   selectedPane_ = nullptr;
   for (ConsoleTaskPane* pane : {&consoleTasks_, &serverTasks_, &applianceTasks_}) {
     if (pane->SelectAction(id)) selectedPane_ = pane;
   }
   RebuildHeaderActions();
-  RecalcLayout();
+  // Laid out after the show: the boot page may have shown the information bar above it.
   if (shownControl_ != nullptr) shownControl_->Show(true);
+  RecalcLayout();
 }
 
 std::vector<unsigned> HostConfigurationPage::ShownActions() const {
@@ -302,7 +309,8 @@ void HostConfigurationPage::RebuildHeaderActions() {
     return;
   }
   const SharedPtr<Connection> connection = FindConnection();
-  if (infoBar_.IsCreated() && infoBar_.IsVisible()) {
+  // The bar tells the boot page's messages, which that page hides itself when it goes.
+  if (selectedTask_ != kISCSIBootTask && infoBar_.IsCreated() && infoBar_.IsVisible()) {
     infoBar_.Hide();
     RecalcLayout();
   }
@@ -400,6 +408,7 @@ void HostConfigurationPage::Localize() {
   eventRules_.Localize();
   storages_.Localize();
   applianceNetwork_.Localize();
+  iscsiBoot_.Localize();
   expFeatures_.Localize();
   header_.BeginUpdate();
   for (const HeaderAction& action : kHeaderActions) {

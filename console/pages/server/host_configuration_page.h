@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/dialogs/events/rule_list/server_events_config_list_ctrl.h"
+#include "console/dialogs/network_boot/iscsi_boot_page.h"
 #include "console/dialogs/server/client_authentication_ctrl.h"
 #include "console/dialogs/server/isns_servers_list_ctrl.h"
 #include "console/dialogs/server/server_advanced_config_ctrl.h"
@@ -125,6 +126,8 @@ class HostConfigurationPage : public PlainPage<ui::ScrollView>, public IConsoleC
   VSAStoragesListCtrl& storages() { return storages_; }
   ServerManagementInterfaceCtrl& management_interface() { return managementInterface_; }
   ClientAuthenticationCtrl& client_connection() { return clientConnection_; }
+  CiSCSIBootPage& iscsi_boot() { return iscsiBoot_; }
+  ConsolePageInfoBar& info_bar() { return infoBar_; }
   ui::Window* shown_control() const { return shownControl_; }
 
  protected:
@@ -200,6 +203,8 @@ class HostConfigurationPage : public PlainPage<ui::ScrollView>, public IConsoleC
   ServerEventsConfigListCtrl eventRules_;
   VSAStoragesListCtrl storages_;
   TESSELetworkInterfacesListCtrl applianceNetwork_;
+  // Tells its messages in infoBar_, which is declared, and so made, before it.
+  CiSCSIBootPage iscsiBoot_;
   ExpFeaturesListCtrl expFeatures_;
   bool serverTasksVisible_ = false;
   bool applianceTasksVisible_ = false;

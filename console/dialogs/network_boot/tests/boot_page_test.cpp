@@ -286,6 +286,92 @@ TEST_F(NetworkBootPageWindow, ASelectedRangeShowsTheReservationsInsideIt) {
   EXPECT_EQ(Column(page_.hosts(), 0), (std::vector<std::string>{"lab-pc"}));
 }
 
+// A double click on the server row's expand button is one on the row: it edits the global boot
+// path and never makes a new subnet.
+TEST_F(NetworkBootPageWindow, ADoubleClickOnTheServerRowsExpandButtonEditsTheGlobalBootPath) {
+  ASSERT_TRUE(Send("CreateSubnetwork", {{"name", "lab"}, {"gateway", std::to_string(kLabGateway)}}));
+  ShowPage();
+  ui::ReportControl& subnets = page_.subnets().list();
+  const ui::Rect box = subnets.GetRowRect(0);
+  ui::Point button{-1, (box.top + box.bottom) / 2};
+  for (int x = 0; x < box.right && button.x < 0; ++x) {
+    if (subnets.HitTest({x, button.y}).area == ui::ReportHitArea::kExpandButton) button.x = x;
+  }
+  ASSERT_GE(button.x, 0) << "the server row has an expand button";
+  std::string caption;
+  script_.AnswerDialog([&caption](ui::Dialog& shown) {
+    caption = shown.GetText();
+    EXPECT_TRUE(static_cast<ui::PropertySheet&>(shown).PressButton(ui::psbtn::kCancel));
+  });
+  subnets.Notify(ui::rn::kDoubleClick, 0, 0, button);
+  EXPECT_EQ(caption, GetLocalizationManager().GetText("IDS_HOSTS_CFG_PAGE_ISCSI_BOOT_DHCP_SERVER_NAME"));
+  ExpectAlike("nothing changed");
+}
+
+// A Create the node never received (it stopped while the dialog was open), then cancelled, is
+// taken back: the console's document holds only what the node keeps.
+TEST_F(NetworkBootPageWindow, ACreateThatCouldNotBeSentIsTakenBackOnCancel) {
+  ShowPage();
+  script_.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
+  script_.AnswerDialog([this](ui::Dialog& shown) {
+    auto& sheet = static_cast<ui::PropertySheet&>(shown);
+    Page(sheet).SetDlgItemText(kNameProperty, "lab");
+    Page(sheet).GetControl<ui::IpAddress>(kFirstProperty)->SetAddress(kLabGateway);
+    node_.node().Stop();
+    EXPECT_TRUE(sheet.PressButton(ui::psbtn::kOk));
+    EXPECT_TRUE(sheet.PressButton(ui::psbtn::kCancel));
+  });
+  page_.subnets().RunAction(SubnetsView::kAdd);
+  std::string text;
+  ASSERT_TRUE(LoadSystemErrorText(os::kErrorNetWriteFault, text));
+  ASSERT_EQ(script_.task_dialogs_shown().size(), 1u);
+  EXPECT_EQ(script_.task_dialogs_shown()[0].content, text);
+  EXPECT_EQ(Canonical(page_.configuration().GetRoot()), "<configuration></configuration>");
+  EXPECT_EQ(Column(page_.subnets(), 0), (std::vector<std::string>{"Server"}));
+}
+
+// The configuration page refreshes the page on a server's events, also while a node dialog is
+// open: the dialog's accepted change is then in the document the panes show.
+TEST_F(NetworkBootPageWindow, ARefreshWhileTheNodeDialogIsOpenKeepsItsChangeShown) {
+  ShowPage();
+  Answer([this](ui::PropertySheet& sheet) {
+    Page(sheet).SetDlgItemText(kNameProperty, "lab");
+    Page(sheet).GetControl<ui::IpAddress>(kFirstProperty)->SetAddress(kLabGateway);
+    page_.SetServerItem(server_);
+  });
+  page_.subnets().RunAction(SubnetsView::kAdd);
+  ExpectAlike("the subnet made while the page was refreshed");
+  EXPECT_EQ(Column(page_.subnets(), 0), (std::vector<std::string>{"Server", "lab"}));
+}
+
+// Two subnets may hold ranges with the same bounds: the one removed, from its subnet's rows or
+// from the root's, is the row's own, on the server as in the console.
+TEST_F(NetworkBootPageWindow, ARemovedRangeIsItsOwnSubnetsWhenAnotherHasTheSameBounds) {
+  const auto range = [](std::uint32_t gateway) {
+    return std::vector<std::pair<std::string, std::string>>{{"gateway", std::to_string(gateway)},
+                                                            {"lower", std::to_string(kRangeLower)},
+                                                            {"upper", std::to_string(kRangeUpper)},
+                                                            {"permission", "1"}};
+  };
+  ASSERT_TRUE(Send("CreateSubnetwork", {{"name", "lab"}, {"gateway", std::to_string(kLabGateway)}}));
+  ASSERT_TRUE(Send("CreateSubnetwork", {{"name", "office"}, {"gateway", std::to_string(kOfficeGateway)}}));
+  ASSERT_TRUE(Send("CreateIpRange", range(kLabGateway)));
+  const struct {
+    const char* subnetRow;  // the gateway text of the subnets' row selected; "" for the root
+    int rangeRow;           // the office range's row among the ranges shown
+  } cases[] = {{"10.0.0.1", 0}, {"", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.subnetRow);
+    ASSERT_TRUE(Send("CreateIpRange", range(kOfficeGateway)));
+    ShowPage();
+    SelectRow(page_.subnets(), c.subnetRow);
+    page_.ranges().list().SelectRow(c.rangeRow);
+    page_.ranges().RunAction(IPRangesView::kRemove);
+    ExpectAlike("the office range removed");
+    EXPECT_NE(ServiceDocument().find("name='lab'><pool"), std::string::npos) << "the lab range stays";
+  }
+}
+
 TEST_F(NetworkBootPageWindow, ALanguageSwitchRetranslatesThePanes) {
   ASSERT_TRUE(Send("CreateSubnetwork", {{"name", "lab"}, {"gateway", std::to_string(kLabGateway)}}));
   ShowPage();

@@ -1,6 +1,7 @@
 // A server's configuration and events tabs in the main window over a whole storage node, the
 // dialogs they open answered by script: interfaces, iSNS servers and an event rule changed and
-// read back from the node, the options sheet, and the events the node records listed.
+// read back from the node, the options sheet, the network-boot task's panes filled from the
+// node's configuration, and the events the node records listed.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,17 +13,21 @@
 #include "console/dialogs/server/isns_parameters_dialog.h"
 #include "console/dialogs/server/network_interface_dialog.h"
 #include "console/dialogs/server/server_options_dialog.h"
+#include "console/pages/controls/console_page_info_bar.h"
 #include "console/model/isns_server_descriptor.h"
 #include "console/model/server_events.h"
 #include "console/model/server_network_interfaces.h"
 #include "console/pages/server/host_configuration_page.h"
 #include "console/pages/server/host_events_page.h"
 #include "console/shell/details/console_snapin_details_view.h"
+#include "console/shell/panes/tests/pane_test_support.h"
 #include "console/shell/tests/e2e/main_window_over_node.h"
 #include "console/tree/snapin_item.h"
 #include "control_client/command_builder.h"
+#include "platform/ui/app/ui_thread.h"
 #include "platform/ui/dialog/dialog.h"
 #include "platform/ui/property_grid/property_grid.h"
+#include "platform/ui/testing/mouse.h"
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/screenshot.h"
 
@@ -65,6 +70,19 @@ class ServerConfigurationOverNode : public MainWindowOverNode {
       }
     }
     return -1;
+  }
+  // Sends one network-boot command to the node, as another console would; whether it was taken.
+  bool SendBootCommand(const char* command, const std::vector<std::pair<std::string, std::string>>& params) {
+    LVCommandBuilder builder(command);
+    for (const auto& [name, value] : params) builder.AddParam(name, value);
+    CLVResponse reply;
+    return LumivaneFacade::SendCommand(host_, &reply, builder.GetXml()) == 0 && reply.IsOK();
+  }
+  // The texts of one column of a network-boot pane's rows.
+  static std::vector<std::string> Column(NetworkBootView& view, int column) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < view.list().GetRowCount(); ++i) texts.push_back(view.list().GetRow(i)->record->GetItem(column)->text);
+    return texts;
   }
   std::vector<std::string> ISNSTexts() {
     std::vector<std::string> texts;
@@ -177,6 +195,50 @@ TEST_F(ServerConfigurationOverNode, AnEventRuleAddedThroughItsDialogIsReadBackAn
   });
   page->ExecuteCommand(Page::kModifyAdvanced);
   EXPECT_TRUE(sheet);
+}
+
+TEST_F(ServerConfigurationOverNode, TheBootTaskShowsTheNodesSubnetsRangesAndReservationsAndTellsAnUnavailableServer) {
+  // 192.168.1.1/24 with a range from .100 to .200 and a reservation of .10, host order.
+  ASSERT_TRUE(SendBootCommand("CreateSubnetwork", {{"name", "lab"}, {"gateway", "3232235777"}}));
+  ASSERT_TRUE(SendBootCommand("CreateIpRange", {{"gateway", "3232235777"}, {"lower", "3232235876"},
+                                                {"upper", "3232235976"}, {"permission", "1"}}));
+  ASSERT_TRUE(SendBootCommand("CreateStaticHost", {{"gateway", "3232235777"}, {"name", "lab-pc"},
+                                                   {"ipaddr", "3232235786"}, {"hwaddr", "00:0c:29:ab:cd:ef"}}));
+  Page* page = ShowTab<Page>(Page::kPageId);
+  ASSERT_NE(page, nullptr);
+  frame_->Resize(1320, 760);
+  ui::ProcessPendingMessages();
+  ui::markup::Element* link =
+      pane_testing::FindText(page->server_tasks().GetMarkupElement(), "Hyperlink", "iSCSI Boot Configuration");
+  ASSERT_NE(link, nullptr);
+  ui::testing::Click(page->server_tasks(), pane_testing::LinkCentreOf(*link));
+  ASSERT_EQ(page->selected_task(), Page::kISCSIBootTask);
+  CiSCSIBootPage& boot = page->iscsi_boot();
+  EXPECT_EQ(page->shown_control(), &boot);
+  ASSERT_TRUE(boot.IsVisible());
+  EXPECT_FALSE(page->info_bar().IsVisible());
+  EXPECT_EQ(Column(boot.subnets(), 0), (std::vector<std::string>{"Server", "lab"}));
+  boot.subnets().list().SelectRow(1);
+  EXPECT_EQ(Column(boot.ranges(), 1), (std::vector<std::string>{"192.168.1.100"}));
+  EXPECT_EQ(Column(boot.hosts(), 2), (std::vector<std::string>{"00:0C:29:AB:CD:EF"}));
+  // Laid out below the header, as wide as the page's right column.
+  EXPECT_EQ(boot.GetRect().top, page->header().GetRect().bottom);
+  EXPECT_GE(boot.GetRect().Width(), 630);
+  EXPECT_TRUE(ui::testing::SaveScreenshot(*frame_, ui::testing::ScreenshotPath("server_pages", "server_boot_configuration")));
+
+  // A refresh of a server that is no longer connected keeps the task and tells why in the bar,
+  // with the panes moved below it.
+  GetConnectionsStorage().SetConnectionState(host_, Connection::kNotConnected, "", "");
+  page->UpdateItem({});
+  EXPECT_EQ(page->selected_task(), Page::kISCSIBootTask);
+  ASSERT_TRUE(page->info_bar().IsVisible());
+  EXPECT_EQ(page->info_bar().title(), "iSCSI Boot Functionality is not available, cannot retrieve DHCP Server Configuration");
+  EXPECT_GE(boot.GetRect().top, page->info_bar().GetRect().bottom);
+
+  // Another task hides the boot panes and the bar with them.
+  page->SelectTask(Page::kManagementInterfaceTask);
+  EXPECT_FALSE(boot.IsVisible());
+  EXPECT_FALSE(page->info_bar().IsVisible());
 }
 
 TEST_F(ServerConfigurationOverNode, TheEventsTabListsWhatTheNodeRecorded) {

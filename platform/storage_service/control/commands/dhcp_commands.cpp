@@ -51,7 +51,7 @@ ControlReply Dhcp(DhcpConfiguration& configuration, const CommandLine& line) {
   const std::string gateway = OptionText(line, "gateway");
   const DhcpConfiguration::Attributes attributes = AttributesOf(line, "gateway");
   if (cmd == "addrange") return Answer(configuration.AddToSubnet(gateway, "pool", attributes));
-  if (cmd == "removerange") return Answer(configuration.RemovePool(attributes));
+  if (cmd == "removerange") return Answer(configuration.RemovePool(gateway, attributes));
   if (cmd == "addhost") return Answer(configuration.AddToSubnet(gateway, "host", attributes));
   if (cmd == "edithost") return Answer(configuration.EditHost(gateway, attributes));
   if (cmd == "removehost") return Answer(configuration.RemoveHost(gateway, attributes));

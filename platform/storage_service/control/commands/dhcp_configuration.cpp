@@ -274,13 +274,17 @@ std::optional<std::string> DhcpConfiguration::AddToSubnet(std::string_view gatew
   });
 }
 
-std::optional<std::string> DhcpConfiguration::RemovePool(const Attributes& attributes) {
+std::optional<std::string> DhcpConfiguration::RemovePool(std::string_view gateway, const Attributes& attributes) {
   const std::string* name = Find(attributes, "name");
   const std::string* lower = Find(attributes, "lower");
   const std::string* upper = Find(attributes, "upper");
   if (lower == nullptr || upper == nullptr) return std::string("a range is named by its lower and upper bound");
   return Modify([&](xml::XmlElement& root) -> std::optional<std::string> {
-    for (xml::XmlElement& subnet : Children(root, "subnet")) {
+    // Two subnets may hold ranges with the same bounds: the gateway, when it names a subnet,
+    // says whose. Without one the first such range of any subnet goes.
+    const xml::XmlElement named = FindSubnet(root, gateway);
+    std::vector<xml::XmlElement> subnets = named.IsValid() ? std::vector<xml::XmlElement>{named} : Children(root, "subnet");
+    for (xml::XmlElement& subnet : subnets) {
       for (xml::XmlElement& pool : Children(subnet, "pool")) {
         const bool sameName = name != nullptr ? pool.HasAttribute("name") && pool.GetAttribute("name", "") == *name
                                               : !pool.HasAttribute("name");

@@ -46,9 +46,10 @@ class DhcpConfiguration {
   // A new `pool` or `host` (`element`) in the subnet of `gateway`.
   std::optional<std::string> AddToSubnet(std::string_view gateway, std::string_view element,
                                          const Attributes& attributes);
-  // The first range of any subnet with the `name`, `lower` and `upper` of `attributes` (a range
-  // without a name matches a command without one).
-  std::optional<std::string> RemovePool(const Attributes& attributes);
+  // The first range with the `name`, `lower` and `upper` of `attributes` (a range without a name
+  // matches a command without one) in the subnet of `gateway`, or of any subnet when `gateway`
+  // names none.
+  std::optional<std::string> RemovePool(std::string_view gateway, const Attributes& attributes);
   // The reservation of the `ipaddr` of `attributes` in the subnet of `gateway`.
   std::optional<std::string> EditHost(std::string_view gateway, const Attributes& attributes);
   std::optional<std::string> RemoveHost(std::string_view gateway, const Attributes& attributes);
