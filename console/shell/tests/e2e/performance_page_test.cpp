@@ -16,6 +16,7 @@
 #include "console/pages/server/host_performance_page.h"
 #include "console/pages/server/performance/bitmap_file.h"
 #include "console/pages/server/performance/performance_size_text.h"
+#include "console/pages/server/performance/tests/performance_curves.h"
 #include "console/shell/details/console_snapin_details_view.h"
 #include "console/shell/tests/e2e/main_window_over_node.h"
 #include "console/tree/snapin_item.h"
@@ -35,24 +36,10 @@
 namespace {
 
 using namespace std::chrono;
+using performance_testing::Curves;
 
 constexpr int64_t kGiB = 1024LL * 1024 * 1024;
 constexpr int64_t kMiB = 1024LL * 1024;
-
-// The points (x, y) of each curve of a picture.
-std::vector<std::vector<std::pair<int, int>>> Curves(const std::string& markup) {
-  std::vector<std::vector<std::pair<int, int>>> curves;
-  const std::string open = "<Polyline.Points>";
-  for (std::size_t at = markup.find(open); at != std::string::npos; at = markup.find(open, at + 1)) {
-    const std::size_t begin = at + open.size();
-    std::istringstream points(markup.substr(begin, markup.find('<', begin) - begin));
-    curves.emplace_back();
-    int x = 0, y = 0;
-    char comma = 0;
-    while (points >> x >> y >> comma) curves.back().emplace_back(x, y);
-  }
-  return curves;
-}
 
 // The number of points of each curve of a picture.
 std::vector<std::size_t> PointCounts(const std::string& markup) {
