@@ -246,7 +246,10 @@ void LumivanePieDiagram::SetTiltAngle(float degrees) {
 }
 
 void LumivanePieDiagram::SetRotation(float degrees) {
-  while (degrees >= 360) degrees -= 360;
+  // A remainder, not a loop of subtractions: from about 1e10 on, taking 360 away no longer
+  // changes a float, and the loop never ended. A rotation that is no number turns nothing.
+  if (!std::isfinite(degrees)) degrees = 0;
+  if (degrees >= 360) degrees = std::fmod(degrees, 360.0f);
   rotation_ = projectedRotation_ = degrees;
   Repaint();
 }

@@ -87,7 +87,8 @@ class LumivanePieDiagram : public ui::PaintedWindow {
   void SetDiagramStyle(int style);
   // 0 to 89 (a NaN gives 89).
   void SetTiltAngle(float degrees);
-  // Reduced below 360 (negative values kept); also the projected rotation until the next paint.
+  // Reduced below 360 (negative values kept, one that is no number 0); also the projected rotation
+  // until the next paint.
   void SetRotation(float degrees);
   // The thickness in pixels at the largest tilt; false for a negative one or a pie too low.
   bool SetDepth(float pixels);

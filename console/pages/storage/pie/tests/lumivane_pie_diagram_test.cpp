@@ -102,7 +102,12 @@ TEST_F(PieDiagramTest, ColoursAnglesAndTransparencyFollowTheirRules) {
   const struct {
     float in;
     float rotation;
-  } rotations[] = {{725, 5}, {-30, -30}, {360, 0}};
+  } rotations[] = {{725, 5},
+                   {-30, -30},
+                   {360, 0},
+                   {1e30f, 120},
+                   {std::numeric_limits<float>::infinity(), 0},
+                   {std::numeric_limits<float>::quiet_NaN(), 0}};
   for (const auto& r : rotations) {
     pie_->SetRotation(r.in);
     EXPECT_EQ(pie_->rotation(), r.rotation) << r.in;
