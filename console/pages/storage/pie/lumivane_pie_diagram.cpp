@@ -388,7 +388,9 @@ bool LumivanePieDiagram::RequestExport(const std::string& file) {
 bool LumivanePieDiagram::ExportTo(const ui::Image& image) {
   if (!exportPending_) return false;
   exportPending_ = false;
-  const std::size_t dot = exportFile_.find('.');
+  // The first dot of the file's name, not of a folder on its path.
+  const std::size_t slash = exportFile_.rfind('/');
+  const std::size_t dot = exportFile_.find('.', slash == std::string::npos ? 0 : slash + 1);
   const std::string extension = dot == std::string::npos ? exportFile_ : exportFile_.substr(dot + 1);
   return ui::SaveImageFile(image, exportFile_, "image/" + extension);
 }
