@@ -77,6 +77,8 @@ class HostPerformancePage : public PlainPage<ui::Window> {
   ui::Rect SavedPictureRect() const;
 
   const std::string& serverName() const { return serverName_; }
+  // The item the page shows (kept until the next SetItem).
+  const SharedPtr<SnapinItem>& item() const { return item_; }
   const ui::ToolBar& toolBar() const { return toolBar_; }
   ui::ToolBar& toolBar() { return toolBar_; }
   HostPerformanceView& view() { return view_; }

@@ -18,6 +18,7 @@
 #include "console/pages/server/host_general_page.h"
 #include "console/pages/server/host_log_page.h"
 #include "console/pages/server/host_log_page_vsa.h"
+#include "console/pages/server/host_performance_page.h"
 #include "console/services/localization/localization_manager.h"
 #include "console/shell/details/console_snapin_details_view.h"
 #include "console/shell/details/lumivane_main_tabs_paint_manager.h"
@@ -110,6 +111,7 @@ class DetailsViewTest : public ::testing::Test {
       items.push_back(ItemOf<CaptionPage>(page) != nullptr     ? ItemOf<CaptionPage>(page)
                       : ItemOf<HostGeneralPage>(page) != nullptr ? ItemOf<HostGeneralPage>(page)
                       : ItemOf<HostLogPage>(page) != nullptr     ? ItemOf<HostLogPage>(page)
+                      : ItemOf<HostPerformancePage>(page) != nullptr ? ItemOf<HostPerformancePage>(page)
                                                                  : ItemOf<HostLogPageVSA>(page));
     }
     return items;
@@ -318,11 +320,13 @@ TEST_F(DetailsViewTest, EveryPageSetHoldsItsPagesInTabOrder) {
   };
   EXPECT_EQ(mode(SnapinItem::kBackupServer), 1);
   EXPECT_EQ(mode(SnapinItem::kHypervisor), 0);
-  EXPECT_EQ(mode(SnapinItem::kServer), 0);
-  // The hypervisors and virtual machines pages need 300 by 300; no server page needs more than 0.
+  EXPECT_NE(dynamic_cast<const HostPerformancePage*>(view_.GetPageSet(SnapinItem::kServer)->back().Get()), nullptr)
+      << "a server's last tab is its performance page";
+  // The hypervisors and virtual machines pages need 300 by 300; of the server pages the
+  // performance page needs most, 690 by 600.
   EXPECT_EQ(view_.FindPage(4009)->GetMinimumSize().width, 300);
-  EXPECT_EQ(view_.GetLargestServerPageSize().width, 0);
-  EXPECT_EQ(view_.GetLargestServerPageSize().height, 0);
+  EXPECT_EQ(view_.GetLargestServerPageSize().width, 690);
+  EXPECT_EQ(view_.GetLargestServerPageSize().height, 600);
 }
 
 TEST_F(DetailsViewTest, SelectionsOfListsAndUpdatesWithoutAnItemAreEmpty) {
