@@ -58,9 +58,6 @@ class HostPerformancePage : public PlainPage<ui::Window> {
   std::string GetPageTitle() const override { return caption_; }
   ui::Size GetMinimumSize() const override { return {690, 600}; }
   bool IsPageHidden() const override;
-
-  // The item last given to SetItem; empty before.
-  const SharedPtr<SnapinItem>& item() const { return item_; }
   int GetPageId() const override { return kPageId; }
 
   // The caption, the tool bar and the lists in the current language, then the graph.
@@ -80,6 +77,8 @@ class HostPerformancePage : public PlainPage<ui::Window> {
   ui::Rect SavedPictureRect() const;
 
   const std::string& serverName() const { return serverName_; }
+  // The item the page shows (kept until the next SetItem).
+  const SharedPtr<SnapinItem>& item() const { return item_; }
   const ui::ToolBar& toolBar() const { return toolBar_; }
   ui::ToolBar& toolBar() { return toolBar_; }
   HostPerformanceView& view() { return view_; }

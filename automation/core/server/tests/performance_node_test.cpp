@@ -27,6 +27,7 @@ using com::Variant;
 using com::testing::LateBoundCaller;
 using storage_service::control::DataSample;
 using storage_service::control::kMaxPerformanceSamples;
+using storage_service::control::kPerformanceSampleIntervalSeconds;
 
 constexpr LONG kCpuAndRam = 0;
 constexpr LONG kBandwidth = 1;
@@ -116,10 +117,13 @@ TEST_F(PerformanceNodeTest, SamplesOfTheServerATargetAndADeviceAreTheTrafficTheN
   std::string error;
   ASSERT_TRUE(session.Connect(node_->iscsi_port(), target, kScriptInitiator, &error)) << error;
   NextRound();
-  ASSERT_TRUE(session.Write(0, std::vector<uint8_t>(8192, 0x5A)));
-  ASSERT_TRUE(session.Write(64, std::vector<uint8_t>(512, 0x11)));
-  std::vector<uint8_t> read;
-  ASSERT_TRUE(session.Read(0, 4096, &read));
+  // Three commands, 4 KiB read and 8.5 KiB written, for every second of the round.
+  for (uint64_t second = 0; second < kPerformanceSampleIntervalSeconds; ++second) {
+    ASSERT_TRUE(session.Write(0, std::vector<uint8_t>(8192, 0x5A)));
+    ASSERT_TRUE(session.Write(64, std::vector<uint8_t>(512, 0x11)));
+    std::vector<uint8_t> read;
+    ASSERT_TRUE(session.Read(0, 4096, &read));
+  }
   NextRound();
   const uint64_t busy = Now();
   NextRound();
@@ -127,7 +131,7 @@ TEST_F(PerformanceNodeTest, SamplesOfTheServerATargetAndADeviceAreTheTrafficTheN
 
   const std::vector<DataSample> counted = *history_->DataSamples(target, 0, UINT64_MAX);
   ASSERT_EQ(counted.size(), 4u);
-  // Three commands in the second that ended at `busy`, 4 KiB read and 8.5 KiB written.
+  // Three commands a second in the round that ended at `busy`, 4 KiB read and 8.5 KiB written.
   EXPECT_EQ(counted[2].time, busy);
   EXPECT_EQ(counted[2].iops, 3u);
   EXPECT_EQ(counted[2].readBandwidth, 4096u);
@@ -174,8 +178,9 @@ TEST_F(PerformanceNodeTest, ASeededDayOfHistoryComesBackWhole) {
   const uint64_t start = Now();
   std::ostringstream file;
   for (uint64_t i = kMaxPerformanceSamples - 1; i >= 1; --i) {
-    file << "server\t\t" << start - i << "\t" << i % 997 << "\t" << i * 4096 << "\t" << i << "\n";
-    file << "system\t\t" << start - i << "\t" << i % 101 << "\t" << (i + 7) % 101 << "\t" << i << "\n";
+    const uint64_t time = start - i * kPerformanceSampleIntervalSeconds;
+    file << "server\t\t" << time << "\t" << i % 997 << "\t" << i * 4096 << "\t" << i << "\n";
+    file << "system\t\t" << time << "\t" << i % 101 << "\t" << (i + 7) % 101 << "\t" << i << "\n";
   }
   std::ofstream(data_.Path(storage_service::control::kPerformanceHistoryFile)) << file.str();
   StartNode();
@@ -183,7 +188,7 @@ TEST_F(PerformanceNodeTest, ASeededDayOfHistoryComesBackWhole) {
   ASSERT_EQ(day.size(), kMaxPerformanceSamples);
   for (std::size_t at = 0; at + 1 < day.size(); ++at) {
     const uint64_t i = kMaxPerformanceSamples - 1 - at;
-    ASSERT_EQ(day[at].time, start - i) << at;
+    ASSERT_EQ(day[at].time, start - i * kPerformanceSampleIntervalSeconds) << at;
     ASSERT_EQ(day[at].read, i * 4096) << at;
     ASSERT_EQ(day[at].write, i) << at;
     ASSERT_EQ(day[at].iops, 0u) << at;
@@ -194,9 +199,10 @@ TEST_F(PerformanceNodeTest, ASeededDayOfHistoryComesBackWhole) {
   EXPECT_EQ(load[0].cpu, static_cast<LONG>((kMaxPerformanceSamples - 1) % 101));
   EXPECT_EQ(load[0].ram, static_cast<LONG>((kMaxPerformanceSamples - 1 + 7) % 101));
   const std::vector<Figures> hour = Query("QueryServerPerformanceData", {Variant::Int32(kIops), Variant::Int32(kLastHour)});
-  ASSERT_EQ(hour.size(), 3601u) << "the hour before now, both ends included";
+  const uint64_t hourIntervals = 3600 / kPerformanceSampleIntervalSeconds;
+  ASSERT_EQ(hour.size(), hourIntervals + 1) << "the hour before now, both ends included";
   EXPECT_EQ(hour[0].time, start - 3600);
-  EXPECT_EQ(hour[0].iops, 3600u % 997);
+  EXPECT_EQ(hour[0].iops, hourIntervals % 997);
   EXPECT_EQ(hour[0].read, 0u);
 }
 

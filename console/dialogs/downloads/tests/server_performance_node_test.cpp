@@ -1,7 +1,6 @@
 // Performance downloads from a whole storage node in the test's process: the node samples at
-// start and once a second (the test waits for the node's rounds; the sampling on a manual clock
-// is the service's own test), and the console reads its samples record by record, the traffic
-// of an iSCSI session on its target among them. A peer whose header lies is refused with the
+// start and once every interval of a manual clock that the test moves on, and the console reads
+// its samples record by record, the traffic of an iSCSI session on its target among them. A peer whose header lies is refused with the
 // connection kept in step.
 #include <gtest/gtest.h>
 
@@ -17,6 +16,7 @@
 #include "control_client/facade/facade.h"
 #include "control_client/facade/facade_commands.h"
 #include "control_client/response.h"
+#include "platform/os/clock.h"
 #include "platform/os/tests/temp_folder.h"
 #include "platform/storage_service/control/commands/performance_history.h"
 #include "platform/storage_service/e2e/tests/iscsi_session.h"
@@ -43,8 +43,14 @@ class DownloadsPerformanceNodeTest : public ::testing::Test {
     node_.reset();
   }
   // The node's next round of samples.
-  void NextRound() { history_->AwaitRounds(history_->Rounds() + 1); }
+  void NextRound() {
+    const uint64_t rounds = history_->Rounds();
+    clock_.Advance(storage_service::control::kPerformanceSampleIntervalMs);
+    history_->AwaitRounds(rounds + 1);
+  }
 
+  os::ManualClock clock_;
+  os::ScopedClockOverride useClock_{clock_};
   os::testing::TempFolder data_;
   std::unique_ptr<storage_service::StorageNode> node_;
   const storage_service::control::PerformanceHistory* history_ = nullptr;
@@ -57,9 +63,12 @@ TEST_F(DownloadsPerformanceNodeTest, BothTypesReadTheNodesSamplesRecordByRecord)
   std::string error;
   ASSERT_TRUE(session.Connect(node_->iscsi_port(), target, "iqn.2026-12.local.lumivane:perf", &error)) << error;
   NextRound();
-  ASSERT_TRUE(session.Write(0, std::vector<uint8_t>(8192, 0x5A)));
-  std::vector<uint8_t> read;
-  ASSERT_TRUE(session.Read(0, 4096, &read));
+  // A write and a read for every second of the round.
+  for (uint64_t second = 0; second < storage_service::control::kPerformanceSampleIntervalSeconds; ++second) {
+    ASSERT_TRUE(session.Write(0, std::vector<uint8_t>(8192, 0x5A)));
+    std::vector<uint8_t> read;
+    ASSERT_TRUE(session.Read(0, 4096, &read));
+  }
   NextRound();
   NextRound();
 
@@ -81,7 +90,7 @@ TEST_F(DownloadsPerformanceNodeTest, BothTypesReadTheNodesSamplesRecordByRecord)
     EXPECT_EQ(sample.GetWriteBandwidth(), data[i].writeBandwidth) << i;
     if (sample.GetWriteBandwidth() > 0 && sample.GetReadBandwidth() > 0 && sample.GetIops() > 0) moved = true;
   }
-  EXPECT_TRUE(moved) << "the session's traffic is in one second's sample";
+  EXPECT_TRUE(moved) << "the session's traffic is in one round's sample";
 
   ASSERT_TRUE(performance.Query(host_, "server", "0", kAllTime, "cpu"));
   const std::vector<SystemSample> system = history_->SystemSamples(0, UINT64_MAX);

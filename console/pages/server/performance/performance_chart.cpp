@@ -346,11 +346,12 @@ void PerformanceChart::AddPoint(Curve curve, int64_t value, int64_t timestamp, i
     } else {
       missing = gap / kSampleSpacing / kGroupSize;
     }
-    if (missing > 0) {
-      for (int64_t i = 0; i <= missing; ++i) {
-        WritePoint(x, plotBottom_);
-        x += step_;
-      }
+    // Never past the plot's end: a time far ahead (a clock gone wrong, a hostile server) would
+    // otherwise ask for more points than memory holds.
+    const int64_t room = x > plotWidth_ ? 0 : (plotWidth_ - x) / step_ + 1;
+    for (int64_t i = 0; missing > 0 && i <= missing && i < room; ++i) {
+      WritePoint(x, plotBottom_);
+      x += step_;
     }
     expected = timestamp;
     return;
@@ -387,9 +388,13 @@ void PerformanceChart::WriteSeries(Curve curve, const std::string& object, std::
   int64_t sum = 0;
   int64_t largest = 0;
   int64_t smallest = 0;
+  // A time more than a period outside the period draws as one at that distance, so that no
+  // sum of times from the wire overflows.
+  const int64_t period = now_ - startTime_;
   for (std::size_t i = 0; i < samples_.size(); ++i) {
     const ServerPerformanceDescriptor& sample = samples_[i];
-    AddPoint(curve, ValueOf(curve, sample), static_cast<int64_t>(sample.GetTime()), expected, x);
+    const int64_t time = std::clamp(static_cast<int64_t>(sample.GetTime()), startTime_ - period, now_ + period);
+    AddPoint(curve, ValueOf(curve, sample), time, expected, x);
     expected += kSampleSpacing;
     latest = legendValue(sample);
     sum += latest;

@@ -246,7 +246,10 @@ void LumivanePieDiagram::SetTiltAngle(float degrees) {
 }
 
 void LumivanePieDiagram::SetRotation(float degrees) {
-  while (degrees >= 360) degrees -= 360;
+  // A remainder, not a loop of subtractions: from about 1e10 on, taking 360 away no longer
+  // changes a float, and the loop never ended. A rotation that is no number turns nothing.
+  if (!std::isfinite(degrees)) degrees = 0;
+  if (degrees >= 360) degrees = std::fmod(degrees, 360.0f);
   rotation_ = projectedRotation_ = degrees;
   Repaint();
 }
@@ -385,7 +388,9 @@ bool LumivanePieDiagram::RequestExport(const std::string& file) {
 bool LumivanePieDiagram::ExportTo(const ui::Image& image) {
   if (!exportPending_) return false;
   exportPending_ = false;
-  const std::size_t dot = exportFile_.find('.');
+  // The first dot of the file's name, not of a folder on its path.
+  const std::size_t slash = exportFile_.rfind('/');
+  const std::size_t dot = exportFile_.find('.', slash == std::string::npos ? 0 : slash + 1);
   const std::string extension = dot == std::string::npos ? exportFile_ : exportFile_.substr(dot + 1);
   return ui::SaveImageFile(image, exportFile_, "image/" + extension);
 }

@@ -87,7 +87,8 @@ class LumivanePieDiagram : public ui::PaintedWindow {
   void SetDiagramStyle(int style);
   // 0 to 89 (a NaN gives 89).
   void SetTiltAngle(float degrees);
-  // Reduced below 360 (negative values kept); also the projected rotation until the next paint.
+  // Reduced below 360 (negative values kept, one that is no number 0); also the projected rotation
+  // until the next paint.
   void SetRotation(float degrees);
   // The thickness in pixels at the largest tilt; false for a negative one or a pie too low.
   bool SetDepth(float pixels);
@@ -125,7 +126,8 @@ class LumivanePieDiagram : public ui::PaintedWindow {
   // Marks `file` for the next ExportTo.
   bool RequestExport(const std::string& file);
   // Saves `image` to the marked file in the format its extension names ("image/" and the text
-  // after the first dot) and clears the mark; false when none is marked or the save failed.
+  // after the first dot of its name, not of its folder) and clears the mark; false when none is
+  // marked or the save failed.
   bool ExportTo(const ui::Image& image);
   // Paints the diagram as its window shows it into a picture of the window's size.
   ui::Image Render();

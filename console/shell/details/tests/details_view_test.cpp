@@ -326,8 +326,10 @@ TEST_F(DetailsViewTest, EveryPageSetHoldsItsPagesInTabOrder) {
   };
   EXPECT_EQ(mode(SnapinItem::kBackupServer), 1);
   EXPECT_EQ(mode(SnapinItem::kHypervisor), 0);
-  // The hypervisors and virtual machines pages need 300 by 300; of the server's pages the
-  // performance graph needs the most, 690 by 600.
+  EXPECT_NE(dynamic_cast<const HostPerformancePage*>(view_.GetPageSet(SnapinItem::kServer)->back().Get()), nullptr)
+      << "a server's last tab is its performance page";
+  // The hypervisors and virtual machines pages need 300 by 300; of the server pages the
+  // performance page needs most, 690 by 600.
   EXPECT_EQ(view_.FindPage(4009)->GetMinimumSize().width, 300);
   EXPECT_EQ(view_.GetLargestServerPageSize().width, 690);
   EXPECT_EQ(view_.GetLargestServerPageSize().height, 600);

@@ -2,18 +2,21 @@
 // wrote before the node started (the node's own samples, taken at the real time, lie outside the
 // periods drawn, which end at the time of the test's manual clock): the last hour and day of the
 // server and of a target drawn, the memory size read from the node, the choice kept across a
-// restart of the window, and the saved bitmap equal to what the graph shows.
+// restart of the window, and the saved bitmap equal to what the graph shows. And over a node
+// that samples on a manual clock from its start: its live hour and day fit the plot.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <algorithm>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/pages/server/host_performance_page.h"
 #include "console/pages/server/performance/bitmap_file.h"
 #include "console/pages/server/performance/performance_size_text.h"
+#include "console/pages/server/performance/tests/performance_curves.h"
 #include "console/shell/details/console_snapin_details_view.h"
 #include "console/shell/tests/e2e/main_window_over_node.h"
 #include "console/tree/snapin_item.h"
@@ -33,6 +36,7 @@
 namespace {
 
 using namespace std::chrono;
+using performance_testing::Curves;
 
 constexpr int64_t kGiB = 1024LL * 1024 * 1024;
 constexpr int64_t kMiB = 1024LL * 1024;
@@ -40,25 +44,17 @@ constexpr int64_t kMiB = 1024LL * 1024;
 // The number of points of each curve of a picture.
 std::vector<std::size_t> PointCounts(const std::string& markup) {
   std::vector<std::size_t> counts;
-  const std::string open = "<Polyline.Points>";
-  for (std::size_t at = markup.find(open); at != std::string::npos; at = markup.find(open, at + 1)) {
-    const std::size_t begin = at + open.size();
-    const std::string points = markup.substr(begin, markup.find('<', begin) - begin);
-    counts.push_back(static_cast<std::size_t>(std::count(points.begin(), points.end(), ',')));
-  }
+  for (const auto& curve : Curves(markup)) counts.push_back(curve.size());
   return counts;
 }
 
-class PerformancePageOverNode : public MainWindowOverNode {
+// The main window over a node with the performance monitor on, and the page's controls.
+class PerformancePageFixture : public MainWindowOverNode {
  protected:
-  // The end of every period drawn: long before the node's own samples.
-  static constexpr int64_t kEnd = 1'780'315'200;  // 2026-06-01 12:00:00 UTC
-
   void SetUp() override {
     SetFrontController(&controller_);
-    target_ = FirstStartsTarget();
-    ASSERT_FALSE(target_.empty());
-    WriteHistory();
+    PrepareDataFolder();
+    if (HasFatalFailure()) return;
     MainWindowOverNode::SetUp();
     if (HasFatalFailure()) return;
     CLVResponse reply;
@@ -68,6 +64,47 @@ class PerformancePageOverNode : public MainWindowOverNode {
   void TearDown() override {
     MainWindowOverNode::TearDown();
     SetFrontController(nullptr);
+  }
+  // What the data folder holds before the node starts.
+  virtual void PrepareDataFolder() {}
+  HostPerformancePage* ShowPage() {
+    LVConsoleTreeCtrl& tree = Tree().tree_control();
+    for (int row = 0; row < tree.GetRowCount(); ++row) {
+      if (static_cast<LVConsoleTreeCtrlRecord*>(tree.GetRow(row)->record)->kind() == SnapinItem::kServer) {
+        tree.SetFocusedRow(row);
+        break;
+      }
+    }
+    const SharedPtr<IConsoleSnapInView> page = frame_->GetDetailsView()->SelectPage(HostPerformancePage::kPageId);
+    return dynamic_cast<HostPerformancePage*>(page.Get());
+  }
+  void Choose(HostPerformancePage& page, int combo, int position) {
+    page.toolBar().ComboSetCurSel(combo, position);
+    page.Send(ui::msg::kCommand, static_cast<uintptr_t>(combo | ui::cmd::kComboSelChange << 16), 0);
+  }
+  void Click(HostPerformancePage& page, int command) { page.Send(ui::msg::kCommand, static_cast<uintptr_t>(command), 0); }
+  std::vector<PerformanceLegendRow> LegendRows(HostPerformancePage& page) {
+    std::vector<PerformanceLegendRow> rows;
+    const ui::ReportRecords& records = page.view().legend().records();
+    for (int i = 0; i < records.GetCount(); ++i) {
+      const ui::ReportRecord& record = *records.GetAt(i);
+      auto text = [&record](int column) { return record.GetItem(column)->text; };
+      rows.push_back({"", text(1), text(2), text(3), text(4), text(5), text(6), text(7), text(8)});
+    }
+    return rows;
+  }
+
+};
+
+class PerformancePageOverNode : public PerformancePageFixture {
+ protected:
+  // The end of every period drawn: long before the node's own samples.
+  static constexpr int64_t kEnd = 1'780'315'200;  // 2026-06-01 12:00:00 UTC
+
+  void PrepareDataFolder() override {
+    target_ = FirstStartsTarget();
+    ASSERT_FALSE(target_.empty());
+    WriteHistory();
   }
   // The demo target of the node's first start, which makes its configuration.
   std::string FirstStartsTarget() {
@@ -102,33 +139,6 @@ class PerformancePageOverNode : public MainWindowOverNode {
     clock_.Advance(86'400'000);
     clock_.SetUtc(os::UtcTime{seconds{kEnd}});
   }
-  HostPerformancePage* ShowPage() {
-    LVConsoleTreeCtrl& tree = Tree().tree_control();
-    for (int row = 0; row < tree.GetRowCount(); ++row) {
-      if (static_cast<LVConsoleTreeCtrlRecord*>(tree.GetRow(row)->record)->kind() == SnapinItem::kServer) {
-        tree.SetFocusedRow(row);
-        break;
-      }
-    }
-    const SharedPtr<IConsoleSnapInView> page = frame_->GetDetailsView()->SelectPage(HostPerformancePage::kPageId);
-    return dynamic_cast<HostPerformancePage*>(page.Get());
-  }
-  void Choose(HostPerformancePage& page, int combo, int position) {
-    page.toolBar().ComboSetCurSel(combo, position);
-    page.Send(ui::msg::kCommand, static_cast<uintptr_t>(combo | ui::cmd::kComboSelChange << 16), 0);
-  }
-  void Click(HostPerformancePage& page, int command) { page.Send(ui::msg::kCommand, static_cast<uintptr_t>(command), 0); }
-  std::vector<PerformanceLegendRow> LegendRows(HostPerformancePage& page) {
-    std::vector<PerformanceLegendRow> rows;
-    const ui::ReportRecords& records = page.view().legend().records();
-    for (int i = 0; i < records.GetCount(); ++i) {
-      const ui::ReportRecord& record = *records.GetAt(i);
-      auto text = [&record](int column) { return record.GetItem(column)->text; };
-      rows.push_back({"", text(1), text(2), text(3), text(4), text(5), text(6), text(7), text(8)});
-    }
-    return rows;
-  }
-
   os::ManualClock clock_{os::ManualClock::kDefaultStartMilliseconds, os::UtcTime{seconds{kEnd}}};
   std::string target_;
 };
@@ -223,6 +233,58 @@ TEST_F(PerformancePageOverNode, TheChoiceComesBackAfterARestartAndTheSavedBitmap
   AtTheEnd([&] { saved = page->SaveGraphTo(data_.path() + "/no/such/folder/graph.BMP"); });
   EXPECT_FALSE(saved);
   ASSERT_EQ(script.task_dialogs_shown().size(), 1u);
+}
+
+// A node that samples on the test's manual clock from its start, and the page that draws at that
+// clock's time: the samples of an hour fill the hour's plot to its end and no further, and in the
+// day they stand at the plot's right end, the time before them on the zero line.
+class PerformancePageOverLiveNode : public PerformancePageFixture {
+ protected:
+  // Moves the clock on by `seconds` a round of the node's at a time, waiting for each round.
+  void Sample(int64_t seconds) {
+    const storage_service::control::PerformanceHistory& history = *node_->performance_history();
+    for (int64_t done = 0; done < seconds * 1000; done += storage_service::control::kPerformanceSampleIntervalMs) {
+      const uint64_t rounds = history.Rounds();
+      clock_.Advance(storage_service::control::kPerformanceSampleIntervalMs);
+      history.AwaitRounds(rounds + 1);
+    }
+  }
+
+  os::ManualClock clock_;
+  os::ScopedClockOverride useClock_{clock_};
+};
+
+TEST_F(PerformancePageOverLiveNode, AnHourOfLiveSamplesFillsTheHourAndStandsAtTheDaysEnd) {
+  Sample(3600);
+  // The page draws between two rounds, as a console does.
+  clock_.Advance(storage_service::control::kPerformanceSampleIntervalMs / 2);
+  HostPerformancePage* page = ShowPage();
+  ASSERT_NE(page, nullptr);
+  const int plotWidth = page->view().chart().plotWidth();
+  const int step = page->view().chart().step();
+  auto curves = Curves(page->view().GetMarkupText());
+  ASSERT_EQ(curves.size(), 2u) << "processor and memory";
+  for (const auto& curve : curves) {
+    ASSERT_FALSE(curve.empty());
+    EXPECT_EQ(curve.size(), 180u);
+    EXPECT_EQ(curve.back().first, plotWidth) << "the newest sample at the plot's end";
+  }
+  EXPECT_TRUE(ui::testing::SaveScreenshot(*frame_, ui::testing::ScreenshotPath("server_pages", "performance_live_hour")));
+
+  Choose(*page, HostPerformancePage::kCounterCombo, 3);
+  Click(*page, HostPerformancePage::kLast24HoursCommand);
+  curves = Curves(page->view().GetMarkupText());
+  ASSERT_EQ(curves.size(), 1u);
+  const auto& day = curves[0];
+  ASSERT_FALSE(day.empty());
+  // 23 hours on the zero line, then the hour's 180 samples, 24 to a point.
+  const int hourStart = static_cast<int>(day.size()) - 180 / 24;
+  ASSERT_GT(hourStart, 0);
+  EXPECT_EQ(day[static_cast<std::size_t>(hourStart) - 1].second, 225) << "the time before the node sampled";
+  EXPECT_GE(day[static_cast<std::size_t>(hourStart)].first, plotWidth - 180 / 24 * step - step);
+  EXPECT_LE(day.back().first, plotWidth) << "the newest samples end within the plot";
+  EXPECT_GE(day.back().first, plotWidth - step);
+  EXPECT_TRUE(ui::testing::SaveScreenshot(*frame_, ui::testing::ScreenshotPath("server_pages", "performance_live_day")));
 }
 
 }  // namespace

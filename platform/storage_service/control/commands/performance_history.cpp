@@ -73,10 +73,18 @@ std::optional<SystemSample> SystemSampleOf(const Record& record) {
   return SystemSample{*time, *cpu, *memory, *used};
 }
 
-// Oldest first, the newest kMaxPerformanceSamples kept.
+// Oldest first, at least an interval apart (a denser file, as an older service sampled once a
+// second, would draw as samples 20 seconds apart), the newest kMaxPerformanceSamples kept.
 template <typename Sample>
 void Settle(std::deque<Sample>& samples) {
   std::stable_sort(samples.begin(), samples.end(), [](const Sample& a, const Sample& b) { return a.time < b.time; });
+  std::deque<Sample> spaced;
+  for (const Sample& sample : samples) {
+    if (spaced.empty() || sample.time - spaced.back().time >= kPerformanceSampleIntervalSeconds) {
+      spaced.push_back(sample);
+    }
+  }
+  samples = std::move(spaced);
   while (samples.size() > kMaxPerformanceSamples) samples.pop_front();
 }
 

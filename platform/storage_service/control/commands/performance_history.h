@@ -37,24 +37,31 @@ struct SystemSample {
 
 // The source name of the whole server's data counters; any other source is a target's name.
 inline constexpr char kServerSource[] = "server";
-// The newest samples kept of each kind (per source for the data counters): a day.
-inline constexpr std::size_t kMaxPerformanceSamples = 86400;
-inline constexpr uint32_t kPerformanceSampleIntervalMs = 1000;
-// The history's file in the data folder, and how many rounds apart the sampler saves it.
+// One sample of each kind every 20 seconds: the spacing the console's graphs draw the samples
+// at (180 to the hour, 24 to a point of the day). A sample stands for the 20 seconds up to its
+// time.
+inline constexpr uint32_t kPerformanceSampleIntervalMs = 20'000;
+inline constexpr uint64_t kPerformanceSampleIntervalSeconds = kPerformanceSampleIntervalMs / 1000;
+// The newest samples kept of each kind (per source for the data counters): a day, both ends
+// included, as the console asks for it.
+inline constexpr std::size_t kMaxPerformanceSamples = 86400 / kPerformanceSampleIntervalSeconds + 1;
+// The history's file in the data folder, and how many rounds apart (five minutes) the sampler
+// saves it.
 inline constexpr char kPerformanceHistoryFile[] = "performance.history";
 // What a history file that cannot be read is renamed with (its name followed by this).
 inline constexpr char kUnreadableSuffix[] = ".unreadable";
-inline constexpr uint64_t kPerformanceSaveRounds = 300;
+inline constexpr uint64_t kPerformanceSaveRounds = 15;
 
-// The service's performance history: one sample of each kind at Start, then one every second
-// on the current clock (os::CurrentClock, so a test moves it on by hand), from the traffic the
+// The service's performance history: one sample of each kind at Start, then one every
+// kPerformanceSampleIntervalMs on the current clock (os::CurrentClock, so a test moves it on by hand), from the traffic the
 // iSCSI path counts on each device, added up for the server and for each target, and from the
 // machine's load. The samples of a target or device that is no longer configured are dropped.
 //
 // The history lives in DIR/performance.history (the service's record file form: "server",
 // "target" or "device" records of name, time, operations and the two bandwidths, "system"
 // records of time, the two loads and the memory in use): Start reads it before the first round
-// (lines that are not such records, and the samples of sources not configured, are passed over;
+// (lines that are not such records, the samples of sources not configured, and samples less than
+// an interval after the one before them, as an older service wrote them, are passed over;
 // a file that is no regular file, cannot be read or parsed is renamed with kUnreadableSuffix and
 // the history starts empty), the sampler saves it every
 // kPerformanceSaveRounds rounds, and Stop saves it last. Start and Stop belong to the owner; the readers are safe from any thread.

@@ -3,6 +3,8 @@
 // legend's rows and colours, the notice of a monitor that is off, and the size texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -10,12 +12,14 @@
 #include "console/dialogs/downloads/server_performance_descriptor.h"
 #include "console/pages/server/performance/performance_chart.h"
 #include "console/pages/server/performance/performance_size_text.h"
+#include "console/pages/server/performance/tests/performance_curves.h"
 #include "console/pages/server/performance/tests/performance_samples.h"
 #include "console/services/localization/localization_manager.h"
 
 namespace {
 
 using performance_testing::CpuSample;
+using performance_testing::Curves;
 using performance_testing::DataSample;
 
 constexpr int64_t kNow = 1'800'000'000;
@@ -32,22 +36,6 @@ class PerformanceChartTest : public ::testing::Test {
     chart_.CalculateLayout(kWide, kNow);
     chart_.SetSamples(std::move(samples), ramTotal);
     return chart_.Markup(monitor, "node1", "iqn.target", "Segoe UI", rows_);
-  }
-  // The points of each curve, as (x, y) pairs.
-  static std::vector<std::vector<std::pair<int, int>>> Curves(const std::string& markup) {
-    std::vector<std::vector<std::pair<int, int>>> curves;
-    const std::string open = "<Polyline.Points>";
-    for (std::size_t at = markup.find(open); at != std::string::npos; at = markup.find(open, at + 1)) {
-      const std::size_t begin = at + open.size();
-      std::istringstream points(markup.substr(begin, markup.find('<', begin) - begin));
-      std::vector<std::pair<int, int>> curve;
-      int x = 0;
-      int y = 0;
-      char comma = 0;
-      while (points >> x >> y >> comma) curve.emplace_back(x, y);
-      curves.push_back(curve);
-    }
-    return curves;
   }
   // Samples every 20 seconds from the start of the period.
   std::vector<ServerPerformanceDescriptor> CpuEvery20(int count, int64_t start, int load) const {
@@ -105,6 +93,25 @@ TEST_F(PerformanceChartTest, MissingSamplesLieOnTheZeroLineAndTheDayIsAveragedIn
   ASSERT_EQ(curves.size(), 1u);
   const int half = 225 - static_cast<int>(220 / 100.0 * 50);
   EXPECT_EQ(curves[0], (std::vector<std::pair<int, int>>{{0, half}, {4, half}, {8, 225}, {12, 225}, {16, 225}}));
+
+  // A time far ahead or behind, as a clock gone wrong or a hostile server gives it, between two
+  // samples of the period: the zero line reaches the plot's end and no further.
+  const int64_t farTimes[] = {kNow + 10 * 86400, INT64_MAX, INT64_MIN};
+  for (const int64_t far : farTimes) {
+    for (int period : {0, 1}) {
+      for (int counter : {1, 3}) {
+        auto sample = [counter](int64_t time) {
+          return counter == 1 ? CpuSample(time, 50, 0, 0) : DataSample(time, 7, 0, 0);
+        };
+        curves = Curves(Draw(period, counter, false, {sample(kNow - 100), sample(far), sample(kNow - 80)}));
+        ASSERT_EQ(curves.size(), 1u);
+        ASSERT_LE(curves[0].size(), static_cast<std::size_t>(chart_.pointCount()) + 6) << far << " " << period << " " << counter;
+        for (const auto& point : curves[0]) {
+          EXPECT_LE(point.first, chart_.plotWidth() + 3 * chart_.step()) << far << " " << period << " " << counter;
+        }
+      }
+    }
+  }
 
   curves = Curves(Draw(1, 1, false, CpuEvery20(4320, kNow - 86400, 100)));
   ASSERT_EQ(curves.size(), 1u);

@@ -3,6 +3,8 @@
 // sizes, the front and back slices of the three-dimensional style and its hit test, and the
 // pictures it exports in its three styles.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <fstream>
@@ -102,7 +104,12 @@ TEST_F(PieDiagramTest, ColoursAnglesAndTransparencyFollowTheirRules) {
   const struct {
     float in;
     float rotation;
-  } rotations[] = {{725, 5}, {-30, -30}, {360, 0}};
+  } rotations[] = {{725, 5},
+                   {-30, -30},
+                   {360, 0},
+                   {1e30f, 120},
+                   {std::numeric_limits<float>::infinity(), 0},
+                   {std::numeric_limits<float>::quiet_NaN(), 0}};
   for (const auto& r : rotations) {
     pie_->SetRotation(r.in);
     EXPECT_EQ(pie_->rotation(), r.rotation) << r.in;
@@ -226,6 +233,25 @@ TEST_F(PieDiagramTest, EachStyleExportsAPictureWithEachSegmentInItsColour) {
     }
   }
   EXPECT_FALSE(pie_->ExportTo(pie_->Render())) << "the request was used";
+}
+
+// The picture's type is the text after the first dot of the file's name, wherever its folder is
+// (the console's own folders lie under a dotted one).
+TEST_F(PieDiagramTest, AnExportsTypeComesFromTheFilesNameNotItsFolder) {
+  AddFour();
+  os::testing::TempFolder temp;
+  const std::string folder = temp.path() + "/my.pictures";
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  const struct {
+    const char* name;
+    bool saved;
+  } files[] = {{"chart.png", true}, {"chart.bmp", true}, {"chart.final.png", false}, {"chart", false}};
+  for (const auto& f : files) {
+    const std::string path = folder + "/" + f.name;
+    ASSERT_TRUE(pie_->RequestExport(path));
+    EXPECT_EQ(pie_->ExportTo(pie_->Render()), f.saved) << f.name;
+    EXPECT_EQ(access(path.c_str(), F_OK) == 0, f.saved) << f.name;
+  }
 }
 
 TEST_F(PieDiagramTest, TheFrontAndBackSlicesAndTheFrontWallWinningTheHitTest) {

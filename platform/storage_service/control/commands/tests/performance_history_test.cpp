@@ -1,5 +1,5 @@
-// The service's performance history on a manual clock: a round at start and one per second of
-// the clock, the newest day of each kind kept, a target's samples from when it is configured
+// The service's performance history on a manual clock: a round at start and one every interval
+// of the clock, the newest day of each kind kept, a target's samples from when it is configured
 // until it is gone, the history read from the data folder at start and saved at stop, and
 // "queryperfdata" answering the records between two times.
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/os/clock.h"
 #include "platform/os/file_system.h"
@@ -85,14 +86,14 @@ class PerformanceHistoryTest : public CommandsFixture {
   std::unique_ptr<PerformanceHistory> history_;
 };
 
-TEST_F(PerformanceHistoryTest, ARoundAtStartThenOnePerSecondOfTheClock) {
+TEST_F(PerformanceHistoryTest, ARoundAtStartThenOneEveryIntervalOfTheClock) {
   EXPECT_EQ(history_->Rounds(), 1u);
   const uint64_t start = Now();
   Rounds(2);
   auto system = history_->SystemSamples(0, UINT64_MAX);
   ASSERT_EQ(system.size(), 3u);
   for (std::size_t i = 0; i < system.size(); ++i) {
-    EXPECT_EQ(system[i].time, start + i);
+    EXPECT_EQ(system[i].time, start + i * kPerformanceSampleIntervalSeconds);
     EXPECT_LE(system[i].cpuLoad, 100);
     EXPECT_GT(system[i].memoryUsed, 0u);
   }
@@ -112,8 +113,9 @@ TEST_F(PerformanceHistoryTest, TheHistoryComesFromTheDataFolderAndGoesBackTheNew
   std::ostringstream file;
   file << "# seeded\n";
   for (uint64_t i = kMaxPerformanceSamples; i >= 1; --i) {
-    file << "server\t\t" << now - i << "\t" << i % 1000 << "\t" << i * 512 << "\t" << i << "\n";
-    file << "system\t\t" << now - i << "\t" << i % 101 << "\t50\t" << i << "\n";
+    const uint64_t time = now - i * kPerformanceSampleIntervalSeconds;
+    file << "server\t\t" << time << "\t" << i % 1000 << "\t" << i * 512 << "\t" << i << "\n";
+    file << "system\t\t" << time << "\t" << i % 101 << "\t50\t" << i << "\n";
   }
   file << "device\tperfdisk\t" << now - 3 << "\t7\t8\t9\n";
   file << "device\tgone\t" << now - 3 << "\t7\t8\t9\n";
@@ -128,7 +130,7 @@ TEST_F(PerformanceHistoryTest, TheHistoryComesFromTheDataFolderAndGoesBackTheNew
   // The start's own round makes one sample more than a day: the oldest gave way.
   auto server = *history_->DataSamples(kServerSource, 0, UINT64_MAX);
   ASSERT_EQ(server.size(), kMaxPerformanceSamples);
-  EXPECT_EQ(server.front().time, now - kMaxPerformanceSamples + 1);
+  EXPECT_EQ(server.front().time, now - (kMaxPerformanceSamples - 1) * kPerformanceSampleIntervalSeconds);
   EXPECT_EQ(server.front().iops, (kMaxPerformanceSamples - 1) % 1000);
   EXPECT_EQ(server.front().readBandwidth, (kMaxPerformanceSamples - 1) * 512);
   EXPECT_EQ(server.back().time, now);
@@ -153,7 +155,23 @@ TEST_F(PerformanceHistoryTest, TheHistoryComesFromTheDataFolderAndGoesBackTheNew
   EXPECT_EQ(text.str().find("gone"), std::string::npos);
   RestartWith(text.str());
   EXPECT_EQ(history_->DataSamples(kServerSource, 0, UINT64_MAX)->size(), kMaxPerformanceSamples);
-  EXPECT_EQ(history_->DataSamples(kServerSource, 0, UINT64_MAX)->back().time, now + 1);
+  EXPECT_EQ(history_->DataSamples(kServerSource, 0, UINT64_MAX)->back().time, now + kPerformanceSampleIntervalSeconds);
+}
+
+// An older service sampled once a second: its file is read at the interval, so that its samples
+// are not drawn as if 20 seconds apart; samples of one time are read once.
+TEST_F(PerformanceHistoryTest, ADenserHistoryIsReadAtTheInterval) {
+  const uint64_t now = Now();
+  const uint64_t oldest = now - 100;
+  std::ostringstream file;
+  for (uint64_t time = oldest; time < now; ++time) file << "system\t\t" << time << "\t1\t2\t3\n";
+  file << "system\t\t" << oldest << "\t9\t9\t9\n";
+  RestartWith(file.str());
+  const auto system = history_->SystemSamples(0, UINT64_MAX);
+  std::vector<uint64_t> times;
+  for (const SystemSample& sample : system) times.push_back(sample.time);
+  EXPECT_EQ(times, (std::vector<uint64_t>{oldest, oldest + 20, oldest + 40, oldest + 60, oldest + 80, now}));
+  EXPECT_EQ(system.front().cpuLoad, 1) << "the first of one time";
 }
 
 TEST_F(PerformanceHistoryTest, AFileThatIsNoHistoryIsKeptAsideAndTheHistoryStartsEmpty) {
@@ -215,13 +233,14 @@ TEST_F(PerformanceHistoryTest, ATargetHasSamplesWhileItIsConfigured) {
 TEST_F(PerformanceHistoryTest, TheCommandAnswersTheRecordsBetweenTwoTimes) {
   Rounds(4);
   const uint64_t now = Now();
-  ControlReply reply = Run("queryperfdata -target:server -begin:" + std::to_string(now - 2) +
+  constexpr uint64_t kInterval = kPerformanceSampleIntervalSeconds;
+  ControlReply reply = Run("queryperfdata -target:server -begin:" + std::to_string(now - 2 * kInterval) +
                            " -end:" + std::to_string(now) + " -type:cpu");
   ASSERT_EQ(reply.code, kStatusOk) << reply.description;
   EXPECT_EQ(reply.xmlBody, "<response><CounterType>1</CounterType><RecordsCount>3</RecordsCount>"
                            "<PayloadSize>54</PayloadSize></response>");
   ASSERT_EQ(reply.payload.size(), 54u);
-  EXPECT_EQ(static_cast<uint8_t>(reply.payload[18]), static_cast<uint8_t>(now - 1));
+  EXPECT_EQ(static_cast<uint8_t>(reply.payload[18]), static_cast<uint8_t>(now - kInterval));
   reply = Run("queryperfdata -target:server -begin:" + std::to_string(now) + " -end:" + std::to_string(now) + " -type:iops");
   EXPECT_EQ(reply.xmlBody, "<response><CounterType>0</CounterType><RecordsCount>1</RecordsCount>"
                            "<PayloadSize>28</PayloadSize></response>");
