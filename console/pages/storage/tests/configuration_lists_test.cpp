@@ -15,6 +15,7 @@
 #include "console/pages/controls/tests/controls_test_support.h"
 #include "console/pages/storage/lumivane_network_list_ctrl.h"
 #include "console/pages/storage/vsa_storages_list_ctrl.h"
+#include "console/tree/snapin_item.h"
 #include "console/tree/snapins_storage.h"
 #include "control_client/response.h"
 
