@@ -93,21 +93,22 @@ class HostConfigurationPageTest : public ::testing::Test {
   }
 
   // Logged in on `service` and marked connected; an appliance also on its service channel.
-  void LogIn(ServiceBehindPeer& service, bool appliance) {
-    ASSERT_TRUE(service.LogIn(server_, connection_));
-    connection_->SetState(Connection::kConnected);
+  void LogIn(ServiceBehindPeer& service, bool appliance) { LogIn(service, appliance, server_, connection_); }
+  void LogIn(ServiceBehindPeer& service, bool appliance, HostID& server, SharedPtr<Connection>& connection) {
+    ASSERT_TRUE(service.LogIn(server, connection));
+    connection->SetState(Connection::kConnected);
     if (!appliance) return;
-    ASSERT_TRUE(connection_->GetVSAServer().Get() != nullptr);
+    ASSERT_TRUE(connection->GetVSAServer().Get() != nullptr);
     CLVResponse channel;
-    ASSERT_EQ(LumivaneFacade::ConnectServiceChannel(server_, &channel, service.peer->service_port()), 0);
-    ASSERT_EQ(LumivaneFacade::LoginServiceChannel(server_, &channel, "root", service.peer->password(), "", "", false,
+    ASSERT_EQ(LumivaneFacade::ConnectServiceChannel(server, &channel, service.peer->service_port()), 0);
+    ASSERT_EQ(LumivaneFacade::LoginServiceChannel(server, &channel, "root", service.peer->password(), "", "", false,
                                                   false),
               0);
-    connection_->GetVSAServer()->SetLoggedIn(1);
+    connection->GetVSAServer()->SetLoggedIn(1);
     service.peer->Reply(Match::kExact, "vsa -cmd:disks", Document(kDisks));
     service.peer->Reply(Match::kExact, "vsa -cmd:disksinfo", Document(kMounts));
-    ASSERT_TRUE(controller_.RefreshApplianceDisks(server_));
-    ASSERT_TRUE(controller_.RefreshApplianceDisksInfo(server_));
+    ASSERT_TRUE(controller_.RefreshApplianceDisks(server));
+    ASSERT_TRUE(controller_.RefreshApplianceDisksInfo(server));
   }
   void Show() { page_.SetItem(GetSnapinsStorage().CreateHostItem(connection_, 1000), {}, false); }
   void SelectRow(const std::string& name) {
@@ -349,6 +350,36 @@ TEST_F(HostConfigurationPageTest, AFormatThatNeverSucceedsGivesOneErrorAfterTheT
   EXPECT_EQ(script.task_dialogs_shown()[0].title, "Error executing ZOZ Server Command");
   EXPECT_EQ(service.peer->CountLines("vsa -cmd:mount"), 0u);
   EXPECT_GE(service.peer->CountLines("vsa -cmd:disks"), 2u) << "the lists are read again after the failure";
+}
+
+TEST_F(HostConfigurationPageTest, ANewVolumesFormatStaysOnItsApplianceWhenThePageShowsAnotherServer) {
+  ServiceBehindPeer service(ApplianceGreeting());
+  LogIn(service, true);
+  Show();
+  page_.SelectTask(Page::kApplianceStorageTask);
+  service.peer->Reply(Match::kPrefix, "vsa -cmd:volume", ControlReply::Ok());
+  service.peer->Reply(Match::kPrefix, "vsa -cmd:mount", ControlReply::Ok());
+  ServiceBehindPeer other(ApplianceGreeting());
+  HostID otherServer;
+  SharedPtr<Connection> otherConnection;
+  LogIn(other, true, otherServer, otherConnection);
+  os::ManualClock clock;
+  os::ScopedClockOverride use(clock);
+  ui::testing::ModalScript script;
+  const size_t from = service.peer->Lines().size();
+  const size_t otherFrom = other.peer->Lines().size();
+  SelectRow("sda");
+  page_.ExecuteCommand(Page::kCreateVolume);
+  page_.SetItem(GetSnapinsStorage().CreateHostItem(otherConnection, 1000), {}, false);
+  clock.Advance(Page::kFormatPauseMs);
+  ui::ProcessPendingMessages();
+  EXPECT_FALSE(page_.IsFormatPending());
+  EXPECT_EQ(ApplianceLines(*other.peer, otherFrom), std::vector<std::string>{}) << "nothing reaches the server shown since";
+  EXPECT_EQ(ApplianceLines(*service.peer, from),
+            (std::vector<std::string>{"vsa -cmd:volume -device:\"sda\" -task:\"create\"",
+                                      "vsa -cmd:volume -device:\"sda1\" -task:\"format\"",
+                                      "vsa -cmd:mount -device:\"sda1\"", "vsa -cmd:disks", "vsa -cmd:disksinfo"}));
+  GetConnectionsStorage().RemoveConnection(otherServer);
 }
 
 TEST_F(HostConfigurationPageTest, FormattingAMountedVolumeUnmountsFormatsAndMountsItAgain) {
