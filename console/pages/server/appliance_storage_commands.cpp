@@ -102,6 +102,9 @@ void HostConfigurationPage::OnTimer(uintptr_t timerId) {
     PlainPage<ui::ScrollView>::OnTimer(timerId);
     return;
   }
+  // The pause ended inside another command's wait (its loop delivers timers): the attempt
+  // waits for the next pause, since the task manager runs one session at a time.
+  if (GetTaskManager().GetCurrentSession().Get() != nullptr) return;
   KillTimer(kFormatTimer);
   const std::string volume = formatVolume_;
   if (!RunStep(formatServer_,

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "console/controller/console_front_controller.h"
+#include "console/controller/task_manager.h"
 #include "console/controller/tests/console_for_tests.h"
+#include "console/controller/tests/inline_progress_dialog.h"
 #include "console/controller/tests/service_behind_peer.h"
 #include "console/controller/tests/view_recorder.h"
 #include "console/dialogs/server/interface_parameters_dialog.h"
@@ -70,6 +72,15 @@ constexpr char kDisks[] =
 constexpr char kMounts[] =
     "<response><disk><logicalname>sdb</logicalname><volume><logicalname>sdb1</logicalname>"
     "<size>2147483648</size></volume></disk></response>";
+
+// Another command's task, which the server refuses (so that its wait ends without holding the
+// full bar up on the test's clock).
+class RefusedTask final : public Delegates::DelegateBase {
+ public:
+  void Invoke() override {}
+  bool IsSucceeded() override { return false; }
+  std::string GetErrorText() override { return "refused"; }
+};
 
 class HostConfigurationPageTest : public ::testing::Test {
  protected:
@@ -380,6 +391,37 @@ TEST_F(HostConfigurationPageTest, ANewVolumesFormatStaysOnItsApplianceWhenThePag
                                       "vsa -cmd:volume -device:\"sda1\" -task:\"format\"",
                                       "vsa -cmd:mount -device:\"sda1\"", "vsa -cmd:disks", "vsa -cmd:disksinfo"}));
   GetConnectionsStorage().RemoveConnection(otherServer);
+}
+
+TEST_F(HostConfigurationPageTest, AFormatAttemptDueWhileAnotherWaitRunsWaitsForTheNextPause) {
+  ServiceBehindPeer service(ApplianceGreeting());
+  LogIn(service, true);
+  Show();
+  page_.SelectTask(Page::kApplianceStorageTask);
+  service.peer->Reply(Match::kPrefix, "vsa -cmd:volume", ControlReply::Ok());
+  service.peer->Reply(Match::kPrefix, "vsa -cmd:mount", ControlReply::Ok());
+  os::ManualClock clock;
+  os::ScopedClockOverride use(clock);
+  ui::testing::ModalScript script;
+  SelectRow("sda");
+  page_.ExecuteCommand(Page::kCreateVolume);
+  // The pause ends inside another command's wait, whose loop delivers the timer.
+  SetTaskProgressDialogFactory([&clock](int, ui::Window*) {
+    return std::make_unique<InlineProgressDialog>([&clock] {
+      clock.Advance(Page::kFormatPauseMs);
+      ui::ProcessPendingMessages();
+    });
+  });
+  const SharedPtr<TaskManagerSession> other = GetTaskManager().CreateSession();
+  other->AddTask(SharedPtr<Delegates::DelegateBase>(new RefusedTask));
+  EXPECT_TRUE(GetTaskManager().RunSession(other, false));
+  SetTaskProgressDialogFactory({});
+  EXPECT_TRUE(page_.IsFormatPending()) << "the attempt is put off, not given up";
+  clock.Advance(Page::kFormatPauseMs);
+  ui::ProcessPendingMessages();
+  EXPECT_FALSE(page_.IsFormatPending());
+  EXPECT_EQ(service.peer->CountLines("vsa -cmd:volume -device:\"sda1\" -task:\"format\""), 1u);
+  EXPECT_EQ(service.peer->CountLines("vsa -cmd:mount -device:\"sda1\""), 1u);
 }
 
 TEST_F(HostConfigurationPageTest, FormattingAMountedVolumeUnmountsFormatsAndMountsItAgain) {
