@@ -21,6 +21,7 @@
 #include "console/shell/console_images.h"
 #include "console/tree/snapins_storage.h"
 #include "control_client/facade/facade.h"
+#include "platform/ui/app/ui_thread.h"
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/mouse.h"
 #include "platform/ui/testing/screenshot.h"
@@ -129,6 +130,7 @@ TEST_F(HostEventsPageTest, TodayAsksForNewerEventsOnlyAndTheSelectionStaysOnItsE
   EXPECT_EQ(page_.list().GetSelectedRows(), std::vector<int>{3}) << "still on event 9";
   EXPECT_EQ(page_.list().GetCellLook(0, 0).text, "Unknown");
   EXPECT_EQ(page_.toolBar().GetCaptionAt(1), "Server Events for Period 2026-12-19");
+  ui::ProcessPendingMessages();  // the tool bar lays the longer period out as the loop would
   EXPECT_TRUE(ui::testing::SaveScreenshot(page_, ui::testing::ScreenshotPath("server_pages", "server_events")));
 }
 
