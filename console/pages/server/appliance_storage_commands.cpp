@@ -147,13 +147,13 @@ void HostConfigurationPage::FormatVolume() {
     return;
   }
   const std::string name = volume->GetLogicalName();
+  const HostID server = Server();
   const std::string question = GetLocalizationManager().FormatText("IDS_MESSAGE_QUESTION_FORMAT_VSA_VOLUME", name);
   if (GetNotificationManager().AskYesNoEx(GetLocalizationManager().GetText("IDS_MESSAGE_QUESTION_FORMAT_VSA_VOLUME_DLG_TITLE"),
                                           question, "", this) != ui::id::kYes) {
     return;
   }
   const bool mounted = volume->IsMounted();
-  const HostID server = Server();
   const auto unmount = [name](ConsoleFrontController& c, const HostID& s) { return c.UnmountApplianceDrive(s, name); };
   const auto format = [name](ConsoleFrontController& c, const HostID& s) { return c.FormatApplianceDrive(s, name); };
   const auto mount = [name](ConsoleFrontController& c, const HostID& s) { return c.MountApplianceDrive(s, name); };

@@ -163,8 +163,8 @@ class HostConfigurationPage : public PlainPage<ui::ScrollView>, public IConsoleC
   void SwitchModules(bool experimental);
   void UpdateNetworkList();
   void UpdateISNSList();
-  // Sends the whole list, reads the server's back and shows it.
-  void SendISNSServers(ConsoleFrontController& controller, const SharedPtr<iSNSServers>& servers);
+  // Sends the whole list to `server`, reads its list back and shows the page's.
+  void SendISNSServers(ConsoleFrontController& controller, const HostID& server, const SharedPtr<iSNSServers>& servers);
   // `selected`; otherwise the error of the missing selection is shown first.
   bool ShownSelection(bool selected, const char* captionKey, const char* textKey);
 

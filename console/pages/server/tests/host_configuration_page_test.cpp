@@ -16,6 +16,7 @@
 #include "console/controller/tests/service_behind_peer.h"
 #include "console/controller/tests/view_recorder.h"
 #include "console/dialogs/server/interface_parameters_dialog.h"
+#include "console/dialogs/server/isns_parameters_dialog.h"
 #include "console/dialogs/server/network_interface_dialog.h"
 #include "console/model/connection.h"
 #include "console/model/connections_storage.h"
@@ -271,6 +272,48 @@ TEST_F(HostConfigurationPageTest, AnInterfaceAddedSwitchedOffIsExcludedFirstThen
   const size_t before = service.peer->Lines().size();
   page_.ExecuteCommand(Page::kModifyInterface);
   EXPECT_EQ(service.peer->Lines().size(), before);
+}
+
+TEST_F(HostConfigurationPageTest, ACommandGoesToTheServerItsDialogWasOpenedForWhenThePageShowsAnotherMeanwhile) {
+  ServiceBehindPeer service;
+  LogIn(service, false);
+  ServiceBehindPeer other;
+  HostID otherServer;
+  SharedPtr<Connection> otherConnection;
+  LogIn(other, false, otherServer, otherConnection);
+  ASSERT_TRUE(controller_.RefreshControlInterface(server_));
+  struct Case {
+    unsigned command;
+    int addressEdit;
+    int portEdit;
+    const char* address;
+    const char* port;
+    const char* sent;
+  };
+  const Case cases[] = {
+      {Page::kModifyBinding, 0, InterfaceParametersDialog::kPortEdit, "", "3300", "srvctrl -set:"},
+      {Page::kAddISNSServer, iSNSParametersDialog::kAddressEdit, iSNSParametersDialog::kPortEdit, "10.9.9.9", "3205",
+       "isns "},
+      {Page::kAddInterface, NetworkInterfaceDialog::kAddressCombo, NetworkInterfaceDialog::kPortEdit, "10.1.1.1", "3270",
+       "setlistenports"},
+  };
+  for (const Case& c : cases) {
+    Show();
+    ui::testing::ModalScript script;
+    // The tree moves on to the other server while the dialog is open.
+    script.AnswerDialog([&](ui::Dialog& dialog) {
+      page_.SetItem(GetSnapinsStorage().CreateHostItem(otherConnection, 1000), {}, false);
+      if (c.addressEdit != 0) dialog.SetDlgItemText(c.addressEdit, c.address);
+      dialog.SetDlgItemText(c.portEdit, c.port);
+      dialog.PressButton(ui::id::kOk);
+      if (dialog.result() == 0) dialog.EndDialog(ui::id::kCancel);
+    });
+    const size_t before = service.peer->CountLines(c.sent);
+    page_.ExecuteCommand(c.command);
+    EXPECT_EQ(other.peer->CountLines(c.sent), 0u) << c.sent;
+    EXPECT_GT(service.peer->CountLines(c.sent), before) << c.sent;
+  }
+  GetConnectionsStorage().RemoveConnection(otherServer);
 }
 
 TEST_F(HostConfigurationPageTest, TheStorageTasksActionsFollowTheSelectedDiskOrVolume) {
