@@ -123,6 +123,14 @@ class HostConfigurationPageTest : public ::testing::Test {
     ASSERT_TRUE(controller_.RefreshApplianceDisksInfo(server));
   }
   void Show() { page_.SetItem(GetSnapinsStorage().CreateHostItem(connection_, 1000), {}, false); }
+  // The appliance's storage task, the appliance taking every volume step and mount.
+  void ShowStorageTakingEveryStep(ServiceBehindPeer& service) {
+    LogIn(service, true);
+    Show();
+    page_.SelectTask(Page::kApplianceStorageTask);
+    service.peer->Reply(Match::kPrefix, "vsa -cmd:volume", ControlReply::Ok());
+    service.peer->Reply(Match::kPrefix, "vsa -cmd:mount", ControlReply::Ok());
+  }
   void SelectRow(const std::string& name) {
     const int row = page_.storages().FindRowByName(name);
     ASSERT_GE(row, 0) << name;
@@ -408,11 +416,7 @@ TEST_F(HostConfigurationPageTest, AFormatThatNeverSucceedsGivesOneErrorAfterTheT
 
 TEST_F(HostConfigurationPageTest, ANewVolumesFormatStaysOnItsApplianceWhenThePageShowsAnotherServer) {
   ServiceBehindPeer service(ApplianceGreeting());
-  LogIn(service, true);
-  Show();
-  page_.SelectTask(Page::kApplianceStorageTask);
-  service.peer->Reply(Match::kPrefix, "vsa -cmd:volume", ControlReply::Ok());
-  service.peer->Reply(Match::kPrefix, "vsa -cmd:mount", ControlReply::Ok());
+  ShowStorageTakingEveryStep(service);
   ServiceBehindPeer other(ApplianceGreeting());
   HostID otherServer;
   SharedPtr<Connection> otherConnection;
@@ -438,11 +442,7 @@ TEST_F(HostConfigurationPageTest, ANewVolumesFormatStaysOnItsApplianceWhenThePag
 
 TEST_F(HostConfigurationPageTest, AFormatAttemptDueWhileAnotherWaitRunsWaitsForTheNextPause) {
   ServiceBehindPeer service(ApplianceGreeting());
-  LogIn(service, true);
-  Show();
-  page_.SelectTask(Page::kApplianceStorageTask);
-  service.peer->Reply(Match::kPrefix, "vsa -cmd:volume", ControlReply::Ok());
-  service.peer->Reply(Match::kPrefix, "vsa -cmd:mount", ControlReply::Ok());
+  ShowStorageTakingEveryStep(service);
   os::ManualClock clock;
   os::ScopedClockOverride use(clock);
   ui::testing::ModalScript script;
