@@ -35,8 +35,15 @@ bool ServerEvents::Load(const HostID& host) {
   return IsLoaded();
 }
 
-bool ServerEvents::Query(const HostID& host, int32_t firstEventUid, bool inBackground) {
-  const std::string uid = firstEventUid == 0 ? std::string() : std::to_string(firstEventUid);
+bool ServerEvents::Query(const HostID& host, uint32_t firstEventUid, bool inBackground) {
+  return Send(host, firstEventUid == 0 ? std::string() : std::to_string(firstEventUid), inBackground);
+}
+
+bool ServerEvents::QueryDay(const HostID& host, int32_t dayOffset, bool inBackground) {
+  return Send(host, dayOffset == 0 ? std::string() : std::to_string(dayOffset), inBackground);
+}
+
+bool ServerEvents::Send(const HostID& host, const std::string& uid, bool inBackground) {
   receiver_->Reset();
   IServerEventsHost* runner = eventsHost.load();
   int sent = 1;

@@ -39,9 +39,16 @@ class ServerEvents {
   // True when the command was carried, whatever the server answered; a command not carried (or
   // a wait the task manager refused to run) reports the server's connection as lost and gives
   // false. The load state is not touched.
-  bool Query(const HostID& host, int32_t firstEventUid, bool inBackground);
+  bool Query(const HostID& host, uint32_t firstEventUid, bool inBackground);
+  // The events of the whole day `dayOffset` days from today (0 today, -1 the day before), as
+  // Query otherwise. The server tells a day from a UID by the sign of the key, so a UID is never
+  // sent signed.
+  bool QueryDay(const HostID& host, int32_t dayOffset, bool inBackground);
 
  private:
+  // Sends "getEvents" with `uid` as its "eventUID" (empty: the current day).
+  bool Send(const HostID& host, const std::string& uid, bool inBackground);
+
   int32_t loadState_ = 0;
   SharedPtr<ServerEventsReceiver> receiver_;
 };

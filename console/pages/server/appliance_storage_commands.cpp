@@ -26,10 +26,10 @@ std::string NewVolumeName(const std::string& disk) { return disk + "1"; }
 
 }  // namespace
 
-bool HostConfigurationPage::RunStep(const std::function<bool(ConsoleFrontController&, const HostID&)>& step) {
+bool HostConfigurationPage::RunStep(const HostID& server,
+                                    const std::function<bool(ConsoleFrontController&, const HostID&)>& step) {
   ConsoleFrontController* controller = GetFrontController();
-  if (controller == nullptr || item_.Get() == nullptr) return false;
-  const HostID server = Server();
+  if (controller == nullptr) return false;
   bool carried = false;
   TaskManager& tasks = GetTaskManager();
   const SharedPtr<TaskManagerSession> session = tasks.CreateSession();
@@ -46,14 +46,14 @@ bool HostConfigurationPage::CheckLastReply() {
   return false;
 }
 
-bool HostConfigurationPage::ReadStorages(bool disks) {
+bool HostConfigurationPage::ReadStorages(const HostID& server, bool disks) {
   if (disks) {
-    if (!RunStep([](ConsoleFrontController& c, const HostID& s) { return c.RefreshApplianceDisks(s); }) ||
+    if (!RunStep(server, [](ConsoleFrontController& c, const HostID& s) { return c.RefreshApplianceDisks(s); }) ||
         !CheckLastReply()) {
       return false;
     }
   }
-  return RunStep([](ConsoleFrontController& c, const HostID& s) { return c.RefreshApplianceDisksInfo(s); }) &&
+  return RunStep(server, [](ConsoleFrontController& c, const HostID& s) { return c.RefreshApplianceDisksInfo(s); }) &&
          CheckLastReply();
 }
 
@@ -63,8 +63,8 @@ void HostConfigurationPage::UpdateStorages() {
 }
 
 void HostConfigurationPage::ScanStorages() {
-  if (IsFormatPending()) return;
-  ReadStorages(true);
+  if (IsFormatPending() || item_.Get() == nullptr) return;
+  ReadStorages(Server(), true);
   UpdateStorages();
 }
 
@@ -76,12 +76,16 @@ void HostConfigurationPage::CreateVolume() {
     return;
   }
   const std::string name = disk->GetLogicalName();
-  if (!RunStep([name](ConsoleFrontController& c, const HostID& s) { return c.CreateApplianceVolume(s, name); })) return;
+  const HostID server = Server();
+  if (!RunStep(server, [name](ConsoleFrontController& c, const HostID& s) { return c.CreateApplianceVolume(s, name); })) {
+    return;
+  }
   if (!CheckLastReply()) {
-    ReadStorages(true);
+    ReadStorages(server, true);
     UpdateStorages();
     return;
   }
+  formatServer_ = server;
   formatVolume_ = NewVolumeName(name);
   formatAttempts_ = 0;
   FormatNewVolume();
@@ -98,9 +102,13 @@ void HostConfigurationPage::OnTimer(uintptr_t timerId) {
     PlainPage<ui::ScrollView>::OnTimer(timerId);
     return;
   }
+  // The pause ended inside another command's wait (its loop delivers timers): the attempt
+  // waits for the next pause, since the task manager runs one session at a time.
+  if (GetTaskManager().GetCurrentSession().Get() != nullptr) return;
   KillTimer(kFormatTimer);
   const std::string volume = formatVolume_;
-  if (!RunStep([volume](ConsoleFrontController& c, const HostID& s) { return c.FormatApplianceDrive(s, volume); })) {
+  if (!RunStep(formatServer_,
+               [volume](ConsoleFrontController& c, const HostID& s) { return c.FormatApplianceDrive(s, volume); })) {
     formatAttempts_ = 0;
     return;
   }
@@ -112,7 +120,7 @@ void HostConfigurationPage::OnTimer(uintptr_t timerId) {
     }
     formatAttempts_ = 0;
     CheckLastReply();
-    ReadStorages(true);
+    ReadStorages(formatServer_, true);
     UpdateStorages();
     return;
   }
@@ -122,11 +130,12 @@ void HostConfigurationPage::OnTimer(uintptr_t timerId) {
 
 void HostConfigurationPage::FinishNewVolume() {
   const std::string volume = formatVolume_;
-  if (!RunStep([volume](ConsoleFrontController& c, const HostID& s) { return c.MountApplianceDrive(s, volume); })) {
+  if (!RunStep(formatServer_,
+               [volume](ConsoleFrontController& c, const HostID& s) { return c.MountApplianceDrive(s, volume); })) {
     return;
   }
   CheckLastReply();
-  ReadStorages(true);
+  ReadStorages(formatServer_, true);
   UpdateStorages();
 }
 
@@ -138,6 +147,7 @@ void HostConfigurationPage::FormatVolume() {
     return;
   }
   const std::string name = volume->GetLogicalName();
+  const HostID server = Server();
   const std::string question = GetLocalizationManager().FormatText("IDS_MESSAGE_QUESTION_FORMAT_VSA_VOLUME", name);
   if (GetNotificationManager().AskYesNoEx(GetLocalizationManager().GetText("IDS_MESSAGE_QUESTION_FORMAT_VSA_VOLUME_DLG_TITLE"),
                                           question, "", this) != ui::id::kYes) {
@@ -149,18 +159,18 @@ void HostConfigurationPage::FormatVolume() {
   const auto mount = [name](ConsoleFrontController& c, const HostID& s) { return c.MountApplianceDrive(s, name); };
   bool ok = true;
   if (mounted) {
-    if (!RunStep(unmount)) return;
+    if (!RunStep(server, unmount)) return;
     ok = CheckLastReply();
   }
   if (ok) {
-    if (!RunStep(format)) return;
+    if (!RunStep(server, format)) return;
     ok = CheckLastReply();
   }
   if (ok && mounted) {
-    if (!RunStep(mount)) return;
+    if (!RunStep(server, mount)) return;
     CheckLastReply();
   }
-  ReadStorages(true);
+  ReadStorages(server, true);
   UpdateStorages();
 }
 
@@ -172,11 +182,12 @@ void HostConfigurationPage::MountVolume(bool mount) {
     return;
   }
   const std::string name = volume->GetLogicalName();
-  const bool carried = RunStep([name, mount](ConsoleFrontController& c, const HostID& s) {
+  const HostID server = Server();
+  const bool carried = RunStep(server, [name, mount](ConsoleFrontController& c, const HostID& s) {
     return mount ? c.MountApplianceDrive(s, name) : c.UnmountApplianceDrive(s, name);
   });
   if (!carried) return;
   CheckLastReply();
-  ReadStorages(false);
+  ReadStorages(server, false);
   UpdateStorages();
 }

@@ -1,6 +1,7 @@
 // The commands of a server's configuration page: its interfaces, iSNS servers, management
 // interface, the console's own settings of the server, event rules, pop-up and advanced
-// options and its modules. Each runs on the UI thread and waits there for the server.
+// options and its modules. Each runs on the UI thread and waits there for the server. A command
+// keeps the server it began with: its dialog's modal loop may let the page show another.
 #include <string>
 
 #include "console/controller/console_front_controller.h"
@@ -96,10 +97,10 @@ void HostConfigurationPage::UpdateNetworkList() { networkList_.SetServerItem(ite
 
 void HostConfigurationPage::UpdateISNSList() { isnsList_.Fill(Server()); }
 
-void HostConfigurationPage::SendISNSServers(ConsoleFrontController& controller,
+void HostConfigurationPage::SendISNSServers(ConsoleFrontController& controller, const HostID& server,
                                             const SharedPtr<Connection::ISNSServers>& servers) {
-  controller.SetISNSServers(Server(), servers);
-  controller.RefreshISNSServers(Server());
+  controller.SetISNSServers(server, servers);
+  controller.RefreshISNSServers(server);
   UpdateISNSList();
 }
 
@@ -108,13 +109,14 @@ void HostConfigurationPage::SendISNSServers(ConsoleFrontController& controller,
 void HostConfigurationPage::AddInterface() {
   ConsoleFrontController* controller = GetFrontController();
   if (item_.Get() == nullptr || controller == nullptr) return;
-  NetworkInterfaceDialog dialog(Server(), "IDS_DLG_EDIT_NETWORK_INTERFACE_ADD_TITLE", this);
+  const HostID server = Server();
+  NetworkInterfaceDialog dialog(server, "IDS_DLG_EDIT_NETWORK_INTERFACE_ADD_TITLE", this);
   if (dialog.DoModal() != ui::id::kOk) return;
   // An interface added switched off goes into both lists: kept, and kept from listening.
   if (!dialog.IsInterfaceEnabled()) {
-    controller->SetListenInterface(ConsoleFrontController::kDoNotListen, Server(), dialog.GetAddress(), dialog.GetPort());
+    controller->SetListenInterface(ConsoleFrontController::kDoNotListen, server, dialog.GetAddress(), dialog.GetPort());
   }
-  controller->SetListenInterface(ConsoleFrontController::kListen, Server(), dialog.GetAddress(), dialog.GetPort());
+  controller->SetListenInterface(ConsoleFrontController::kListen, server, dialog.GetAddress(), dialog.GetPort());
   UpdateNetworkList();
 }
 
@@ -132,6 +134,7 @@ void HostConfigurationPage::RemoveInterface() {
   const SharedPtr<Connection> connection = FindConnection();
   ConsoleFrontController* controller = GetFrontController();
   if (connection.Get() == nullptr || controller == nullptr) return;
+  const HostID server = Server();
   const SharedPtr<LumivaneNetworkInterface> selected = networkList_.GetSelectedInterface();
   if (!ShownSelection(!selected->IsEmpty(), "IDS_DLG_EDIT_NETWORK_INTERFACE_ERR_DLG_TITLE",
                       "IDS_DLG_EDIT_NETWORK_INTERFACE_ERR_MSG_NO_SELECTED_INTERFACE")) {
@@ -144,7 +147,7 @@ void HostConfigurationPage::RemoveInterface() {
       selected->GetText());
   if (Yes(GetNotificationManager().AskYesNo(CommandText("IDS_DLG_EDIT_NETWORK_INTERFACE_DLG_TITLE"), question, this))) {
     controller->SetListenInterface(listed ? ConsoleFrontController::kStopListening : ConsoleFrontController::kDoNotListen,
-                                   Server(), selected->GetAddress(), selected->GetPort());
+                                   server, selected->GetAddress(), selected->GetPort());
   }
   UpdateNetworkList();
 }
@@ -166,11 +169,12 @@ void HostConfigurationPage::AddISNSServer() {
   const SharedPtr<Connection> connection = FindConnection();
   ConsoleFrontController* controller = GetFrontController();
   if (connection.Get() == nullptr || controller == nullptr) return;
-  iSNSParametersDialog dialog(Server(), "IDS_DLG_EDIT_ISNS_SRV_ADD_ISNS_TITLE", this);
+  const HostID server = Server();
+  iSNSParametersDialog dialog(server, "IDS_DLG_EDIT_ISNS_SRV_ADD_ISNS_TITLE", this);
   if (dialog.DoModal() != ui::id::kOk) return;
   SharedPtr<Connection::ISNSServers> servers(new Connection::ISNSServers(*connection->GetISNSServers()));
   ::AddISNSServer(servers.Get(), dialog.GetServer());
-  SendISNSServers(*controller, servers);
+  SendISNSServers(*controller, server, servers);
 }
 
 void HostConfigurationPage::ModifyISNSServer() {
@@ -182,12 +186,13 @@ void HostConfigurationPage::ModifyISNSServer() {
                       "IDS_DLG_EDIT_ISNS_SRV_ERR_MSG_NO_SELECTED_SRV")) {
     return;
   }
-  iSNSParametersDialog dialog(Server(), *selected, "IDS_DLG_EDIT_ISNS_SRV_MODIFY_ISNS_TITLE", this);
+  const HostID server = Server();
+  iSNSParametersDialog dialog(server, *selected, "IDS_DLG_EDIT_ISNS_SRV_MODIFY_ISNS_TITLE", this);
   if (dialog.DoModal() != ui::id::kOk) return;
   SharedPtr<Connection::ISNSServers> servers(new Connection::ISNSServers(*connection->GetISNSServers()));
   ::RemoveISNSServer(servers.Get(), selected);
   ::AddISNSServer(servers.Get(), dialog.GetServer());
-  SendISNSServers(*controller, servers);
+  SendISNSServers(*controller, server, servers);
 }
 
 void HostConfigurationPage::RemoveISNSServer() {
@@ -199,12 +204,13 @@ void HostConfigurationPage::RemoveISNSServer() {
                       "IDS_DLG_EDIT_ISNS_SRV_ERR_MSG_NO_SELECTED_SRV")) {
     return;
   }
+  const HostID server = Server();
   const std::string question =
       GetLocalizationManager().FormatText("IDS_DLG_EDIT_ISNS_SRV_MSG_ASK_TO_REMOVE_SERVER", ServerText(*selected));
   if (!Yes(GetNotificationManager().AskYesNo("", question, this))) return;
   SharedPtr<Connection::ISNSServers> servers(new Connection::ISNSServers(*connection->GetISNSServers()));
   ::RemoveISNSServer(servers.Get(), selected);
-  SendISNSServers(*controller, servers);
+  SendISNSServers(*controller, server, servers);
 }
 
 // The server's management interface.
@@ -213,28 +219,30 @@ void HostConfigurationPage::ModifyBinding() {
   const SharedPtr<Connection> connection = FindConnection();
   ConsoleFrontController* controller = GetFrontController();
   if (connection.Get() == nullptr || controller == nullptr) return;
+  const HostID server = Server();
   const SharedPtr<ServerControlInterface> current = connection->GetControlInterface();
-  InterfaceParametersDialog dialog(Server(), current->GetAddress(), current->GetPort(),
+  InterfaceParametersDialog dialog(server, current->GetAddress(), current->GetPort(),
                                    "IDS_DLG_EDIT_SRV_INTERFACE_LOCATION_CAPTION", this);
   if (dialog.DoModal() != ui::id::kOk) return;
   // Only what changed is sent.
   const std::string address =
       dialog.GetAddress().IsEqual(current->GetAddress()) ? std::string() : dialog.GetAddress().GetValueText();
   const std::string port = dialog.GetPort().IsEqual(current->GetPort()) ? std::string() : dialog.GetPort().GetValueText();
-  controller->SetServerControlInterface(Server(), address, port);
-  controller->RefreshControlInterface(Server());
+  controller->SetServerControlInterface(server, address, port);
+  controller->RefreshControlInterface(server);
   managementInterface_.Refresh(item_);
 }
 
 void HostConfigurationPage::ModifyServerAuthentication() {
   ConsoleFrontController* controller = GetFrontController();
   if (FindConnection().Get() == nullptr || controller == nullptr) return;
-  AuthenticationParametersDialog dialog(Server(), "IDS_DLG_EDIT_SRV_INTERFACE_AUTH_CAPTION",
+  const HostID server = Server();
+  AuthenticationParametersDialog dialog(server, "IDS_DLG_EDIT_SRV_INTERFACE_AUTH_CAPTION",
                                         AuthenticationParametersDialog::kServerInterface, this);
   if (dialog.DoModal() != ui::id::kOk) return;
-  controller->SetServerControlAuthentication(Server(), dialog.GetKind(), dialog.GetLocalName(), dialog.GetLocalSecret(),
+  controller->SetServerControlAuthentication(server, dialog.GetKind(), dialog.GetLocalName(), dialog.GetLocalSecret(),
                                              dialog.GetPeerName(), dialog.GetPeerSecret());
-  controller->RefreshControlAuthentication(Server());
+  controller->RefreshControlAuthentication(server);
   managementInterface_.Refresh(item_);
 }
 
@@ -279,11 +287,12 @@ void HostConfigurationPage::ToggleAutoConnect() {
 void HostConfigurationPage::AddEventRule() {
   ConsoleFrontController* controller = GetFrontController();
   if (item_.Get() == nullptr || controller == nullptr) return;
-  EventRuleDescriptorDialog dialog(EventRuleDescriptorDialog::kAddRule, {}, Server(), this);
+  const HostID server = Server();
+  EventRuleDescriptorDialog dialog(EventRuleDescriptorDialog::kAddRule, {}, server, this);
   if (dialog.DoModal() != ui::id::kOk) return;
   std::string error;
-  if (controller->AddEventRule(Server(), *dialog.GetFilter(), *dialog.GetAction(), error)) {
-    controller->RefreshEventRules(Server());
+  if (controller->AddEventRule(server, *dialog.GetFilter(), *dialog.GetAction(), error)) {
+    controller->RefreshEventRules(server);
     eventRules_.SetServerItem(item_);
   } else {
     GetNotificationManager().ShowErrorEx("", CommandText("IDS_MSG_CFG_EVENT_EVENT_RULE_ADD_FAILED"), error, false, this);
@@ -299,12 +308,13 @@ void HostConfigurationPage::ModifyEventRule() {
     GetNotificationManager().ShowWarning("", CommandText("IDS_MSG_CFG_EVENT_EVENT_RULE_NOT_SELECTED"), "");
     return;
   }
-  EventRuleDescriptorDialog dialog(EventRuleDescriptorDialog::kModifyRule, selected, Server(), this);
+  const HostID server = Server();
+  EventRuleDescriptorDialog dialog(EventRuleDescriptorDialog::kModifyRule, selected, server, this);
   if (dialog.DoModal() != ui::id::kOk) return;
   std::string error;
-  if (controller->ModifyEventRule(Server(), selected->GetFilter()->GetCookie(), *dialog.GetFilter(),
+  if (controller->ModifyEventRule(server, selected->GetFilter()->GetCookie(), *dialog.GetFilter(),
                                   *dialog.GetAction(), error)) {
-    controller->RefreshEventRules(Server());
+    controller->RefreshEventRules(server);
     eventRules_.SetServerItem(item_);
   } else {
     GetNotificationManager().ShowErrorEx("", CommandText("IDS_MSG_CFG_EVENT_EVENT_RULE_MODIFY_FAILED"), error, false, this);
@@ -320,10 +330,11 @@ void HostConfigurationPage::RemoveEventRule() {
     GetNotificationManager().ShowWarning("", CommandText("IDS_MSG_CFG_EVENT_EVENT_RULE_NOT_SELECTED"), "");
     return;
   }
+  const HostID server = Server();
   if (!Yes(GetNotificationManager().AskYesNo("", CommandText("IDS_MSG_Q_CFG_EVENT_ASK_TO_REMOVE_EVENT_RULE"), this))) return;
   std::string error;
-  if (controller->RemoveEventRule(Server(), selected->GetFilter()->GetCookie(), error)) {
-    controller->RefreshEventRules(Server());
+  if (controller->RemoveEventRule(server, selected->GetFilter()->GetCookie(), error)) {
+    controller->RefreshEventRules(server);
     eventRules_.SetServerItem(item_);
     GetNotificationManager().ShowInformation("", CommandText("IDS_MSG_CFG_EVENT_EVENT_RULE_HAS_BEEN_REMOVED"), this);
   } else {
@@ -343,9 +354,10 @@ void HostConfigurationPage::ModifyEventPopup() {
 void HostConfigurationPage::ModifyAdvanced() {
   ConsoleFrontController* controller = GetFrontController();
   if (item_.Get() == nullptr || controller == nullptr) return;
-  ServerOptionsDialog dialog(Server());
+  const HostID server = Server();
+  ServerOptionsDialog dialog(server);
   if (dialog.DoModal() != ui::id::kOk) return;
-  controller->InitiateUpdateServerOptions(Server(), &dialog);
+  controller->InitiateUpdateServerOptions(server, &dialog);
   advancedOptions_.Refresh(item_);
 }
 
@@ -355,6 +367,7 @@ void HostConfigurationPage::SwitchModules(bool experimental) {
   // Translated at their first use and kept until the console ends.
   static const std::string enable = CommandText("IDS_HOST_CFG_PAGE_EXP_FEATURES_ENABLE_CONFIRM_MSG");
   static const std::string disable = CommandText("IDS_HOST_CFG_PAGE_EXP_FEATURES_DISABLE_CONFIRM_MSG");
+  const HostID server = Server();
   if (!Yes(GetNotificationManager().AskYesNoEx("", experimental ? enable : disable, "", this))) return;
-  controller->ApplyExpFeatures(Server(), experimental ? "update" : "rollback");
+  controller->ApplyExpFeatures(server, experimental ? "update" : "rollback");
 }

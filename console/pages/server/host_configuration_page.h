@@ -21,11 +21,11 @@
 #include "console/shell/panes/console_actions_pane.h"
 #include "console/shell/panes/console_tasks_pane.h"
 #include "console/shell/panes/plain_page.h"
+#include "foundation/values/host_id/host_id.h"
 #include "platform/ui/window/scroll_view.h"
 
 class Connection;
 class ConsoleFrontController;
-class HostID;
 
 // The "Configuration" tab of a storage server (page 1144): task panes at the left (the
 // console's own settings always; the server's while it is connected; an appliance's for an
@@ -166,18 +166,18 @@ class HostConfigurationPage : public PlainPage<ui::ScrollView>, public IConsoleC
   void SwitchModules(bool experimental);
   void UpdateNetworkList();
   void UpdateISNSList();
-  // Sends the whole list, reads the server's back and shows it.
-  void SendISNSServers(ConsoleFrontController& controller, const SharedPtr<iSNSServers>& servers);
+  // Sends the whole list to `server`, reads its list back and shows the page's.
+  void SendISNSServers(ConsoleFrontController& controller, const HostID& server, const SharedPtr<iSNSServers>& servers);
   // `selected`; otherwise the error of the missing selection is shown first.
   bool ShownSelection(bool selected, const char* captionKey, const char* textKey);
 
-  // Appliance storage commands (appliance_storage_commands.cpp). A step runs behind the
-  // controller's wait; false when it was not carried (the loss is reported by then).
-  bool RunStep(const std::function<bool(ConsoleFrontController&, const HostID&)>& step);
+  // Appliance storage commands (appliance_storage_commands.cpp). A step against `server` runs
+  // behind the controller's wait; false when it was not carried (the loss is reported by then).
+  bool RunStep(const HostID& server, const std::function<bool(ConsoleFrontController&, const HostID&)>& step);
   // The last reply is OK; otherwise it is shown and false.
   bool CheckLastReply();
   // The disks and their details read again, each checked; false at the first failure.
-  bool ReadStorages(bool disks);
+  bool ReadStorages(const HostID& server, bool disks);
   void UpdateStorages();
   void ScanStorages();
   void CreateVolume();
@@ -212,7 +212,9 @@ class HostConfigurationPage : public PlainPage<ui::ScrollView>, public IConsoleC
   ui::Window* shownControl_ = nullptr;
   unsigned selectedTask_ = kManagementInterfaceTask;
   std::map<unsigned, ui::Window*> taskMap_;
-  // The new volume being formatted and the attempts made so far (0: none pending).
+  // The new volume being formatted, on the server it was created on whichever server the page
+  // shows meanwhile, and the attempts made so far (0: none pending).
+  HostID formatServer_;
   std::string formatVolume_;
   int formatAttempts_ = 0;
 };

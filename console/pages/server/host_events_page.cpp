@@ -191,11 +191,13 @@ void HostEventsPage::LoadEvents() {
   if (events.Get() != nullptr && connection->GetState() == Connection::kConnected && events->IsLoaded()) {
     // Today asks from the newest event shown on (the one inserted last, which sorting leaves
     // first among the records); another day is asked for by how far back it lies.
-    int32_t key = dayOffset_;
-    if (key == 0 && list_.records().GetCount() > 0) {
-      key = static_cast<int32_t>(std::strtoul(list_.records().GetAt(0)->GetItem(kUidColumn)->text.c_str(), nullptr, 10));
+    uint32_t newest = 0;
+    if (dayOffset_ == 0 && list_.records().GetCount() > 0) {
+      newest = static_cast<uint32_t>(std::strtoul(list_.records().GetAt(0)->GetItem(kUidColumn)->text.c_str(), nullptr, 10));
     }
-    if (events->Query(connection->GetHostID(), key, true) && events->GetReader() != nullptr) {
+    const bool carried = dayOffset_ != 0 ? events->QueryDay(connection->GetHostID(), dayOffset_, true)
+                                         : events->Query(connection->GetHostID(), newest, true);
+    if (carried && events->GetReader() != nullptr) {
       const IServerEventsReader& reader = *events->GetReader();
       std::string date = reader.GetIntervalBegin();
       if (!date.empty()) date.resize(std::min(date.size(), kDateLength));
@@ -205,7 +207,7 @@ void HostEventsPage::LoadEvents() {
         ServerEventDescriptor event;
         if (!reader.GetEvent(static_cast<uint32_t>(i), event)) continue;
         // The server repeats the newest event already shown.
-        if (dayOffset_ == 0 && key != 0 && event.GetUID() == static_cast<uint32_t>(key)) continue;
+        if (newest != 0 && event.GetUID() == newest) continue;
         list_.records().Insert(0, std::make_unique<HostEventsListRecord>(event));
       }
     }

@@ -144,14 +144,16 @@ void LumivaneNetworkListCtrl::OnLButtonDblClk() {
   if (entry->IsEmpty() || item_.Get() == nullptr) return;
   const SharedPtr<Connection> connection = item_->GetConnection();
   if (connection.Get() == nullptr || connection->GetNetworkInterfaces().Get() == nullptr) return;
+  // The dialog's modal loop may let the list show another server: the change is this one's.
+  const HostID server = item_->GetHostID();
   const bool enabled = !connection->GetNetworkInterfaces()->HasNoListenPort(*entry);
-  NetworkInterfaceDialog dialog(item_->GetHostID(), "IDS_DLG_EDIT_NETWORK_INTERFACE_MODIFY_TITLE", entry, enabled,
+  NetworkInterfaceDialog dialog(server, "IDS_DLG_EDIT_NETWORK_INTERFACE_MODIFY_TITLE", entry, enabled,
                                 GetSelectedInterfaceType() == ListenInterface, parent());
   if (dialog.DoModal() != ui::id::kOk || dialog.IsInterfaceEnabled() == enabled) return;
   if (ConsoleFrontController* controller = GetFrontController()) {
     controller->SetListenInterface(
         dialog.IsInterfaceEnabled() ? ConsoleFrontController::kStopExcluding : ConsoleFrontController::kDoNotListen,
-        item_->GetHostID(), dialog.GetAddress(), dialog.GetPort());
+        server, dialog.GetAddress(), dialog.GetPort());
   }
   SetServerItem(item_);
 }

@@ -17,7 +17,9 @@
 #include "control_client/command_transform.h"
 #include "control_client/facade/facade.h"
 #include "control_client/response.h"
+#include "platform/os/file_system.h"
 #include "platform/os/tests/temp_folder.h"
+#include "platform/storage_service/config/record_file.h"
 #include "platform/storage_service/control/commands/event_log.h"
 
 namespace {
@@ -91,6 +93,32 @@ TEST_F(ServerEventsNodeTest, AStoppedNodeLeavesTheLoadStateAndAQueryIsNotCarried
   EXPECT_EQ(events.GetLoadState(), 0);
   EXPECT_FALSE(events.Query(host_, 5, false));
   EXPECT_EQ(events.GetReader()->GetEventCount(), 0);
+}
+
+// A node whose event numbers have passed 2^31: the first event it records at its start is UID
+// 2147483648, which a signed 32-bit key would send as a day back.
+class ServerEventsNodeWithHighUidsTest : public ServerEventsNodeTest {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(os::MakeFolders(data_.path() + "/config"), os::kErrorSuccess);
+    std::string error;
+    ASSERT_TRUE(storage_service::WriteRecords(data_.path() + "/config/control.conf", "control",
+                                              {{"value", "counter.events", "2147483647"}}, &error))
+        << error;
+    ServerEventsNodeTest::SetUp();
+  }
+};
+
+TEST_F(ServerEventsNodeWithHighUidsTest, AQueryFromAUidAboveTwoToTheThirtyFirstAsksFromThatUid) {
+  AddDevice("high");
+  ServerEvents events;
+  ASSERT_TRUE(events.Query(host_, 2147483648u, false));
+  IServerEventsReader* reader = events.GetReader();
+  ASSERT_EQ(reader->GetEventCount(), 2) << "the start and the device, not a day long ago";
+  EXPECT_EQ(Event(*reader, 0).GetUID(), 2147483648u);
+  EXPECT_EQ(Event(*reader, 1).GetMessage(), "Device high added without a target");
+  ASSERT_TRUE(events.Query(host_, 2147483649u, false));
+  EXPECT_EQ(reader->GetEventCount(), 1);
 }
 
 TEST(ServerEventsCodesOfTheService, EveryCodeTheServiceRecordsHasItsText) {

@@ -10,10 +10,13 @@
 #include <vector>
 
 #include "console/controller/console_front_controller.h"
+#include "console/controller/task_manager.h"
 #include "console/controller/tests/console_for_tests.h"
+#include "console/controller/tests/inline_progress_dialog.h"
 #include "console/controller/tests/service_behind_peer.h"
 #include "console/controller/tests/view_recorder.h"
 #include "console/dialogs/server/interface_parameters_dialog.h"
+#include "console/dialogs/server/isns_parameters_dialog.h"
 #include "console/dialogs/server/network_interface_dialog.h"
 #include "console/model/connection.h"
 #include "console/model/connections_storage.h"
@@ -71,6 +74,15 @@ constexpr char kMounts[] =
     "<response><disk><logicalname>sdb</logicalname><volume><logicalname>sdb1</logicalname>"
     "<size>2147483648</size></volume></disk></response>";
 
+// Another command's task, which the server refuses (so that its wait ends without holding the
+// full bar up on the test's clock).
+class RefusedTask final : public Delegates::DelegateBase {
+ public:
+  void Invoke() override {}
+  bool IsSucceeded() override { return false; }
+  std::string GetErrorText() override { return "refused"; }
+};
+
 class HostConfigurationPageTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -93,23 +105,32 @@ class HostConfigurationPageTest : public ::testing::Test {
   }
 
   // Logged in on `service` and marked connected; an appliance also on its service channel.
-  void LogIn(ServiceBehindPeer& service, bool appliance) {
-    ASSERT_TRUE(service.LogIn(server_, connection_));
-    connection_->SetState(Connection::kConnected);
+  void LogIn(ServiceBehindPeer& service, bool appliance) { LogIn(service, appliance, server_, connection_); }
+  void LogIn(ServiceBehindPeer& service, bool appliance, HostID& server, SharedPtr<Connection>& connection) {
+    ASSERT_TRUE(service.LogIn(server, connection));
+    connection->SetState(Connection::kConnected);
     if (!appliance) return;
-    ASSERT_TRUE(connection_->GetVSAServer().Get() != nullptr);
+    ASSERT_TRUE(connection->GetVSAServer().Get() != nullptr);
     CLVResponse channel;
-    ASSERT_EQ(LumivaneFacade::ConnectServiceChannel(server_, &channel, service.peer->service_port()), 0);
-    ASSERT_EQ(LumivaneFacade::LoginServiceChannel(server_, &channel, "root", service.peer->password(), "", "", false,
+    ASSERT_EQ(LumivaneFacade::ConnectServiceChannel(server, &channel, service.peer->service_port()), 0);
+    ASSERT_EQ(LumivaneFacade::LoginServiceChannel(server, &channel, "root", service.peer->password(), "", "", false,
                                                   false),
               0);
-    connection_->GetVSAServer()->SetLoggedIn(1);
+    connection->GetVSAServer()->SetLoggedIn(1);
     service.peer->Reply(Match::kExact, "vsa -cmd:disks", Document(kDisks));
     service.peer->Reply(Match::kExact, "vsa -cmd:disksinfo", Document(kMounts));
-    ASSERT_TRUE(controller_.RefreshApplianceDisks(server_));
-    ASSERT_TRUE(controller_.RefreshApplianceDisksInfo(server_));
+    ASSERT_TRUE(controller_.RefreshApplianceDisks(server));
+    ASSERT_TRUE(controller_.RefreshApplianceDisksInfo(server));
   }
   void Show() { page_.SetItem(GetSnapinsStorage().CreateHostItem(connection_, 1000), {}, false); }
+  // The appliance's storage task, the appliance taking every volume step and mount.
+  void ShowStorageTakingEveryStep(ServiceBehindPeer& service) {
+    LogIn(service, true);
+    Show();
+    page_.SelectTask(Page::kApplianceStorageTask);
+    service.peer->Reply(Match::kPrefix, "vsa -cmd:volume", ControlReply::Ok());
+    service.peer->Reply(Match::kPrefix, "vsa -cmd:mount", ControlReply::Ok());
+  }
   void SelectRow(const std::string& name) {
     const int row = page_.storages().FindRowByName(name);
     ASSERT_GE(row, 0) << name;
@@ -261,6 +282,48 @@ TEST_F(HostConfigurationPageTest, AnInterfaceAddedSwitchedOffIsExcludedFirstThen
   EXPECT_EQ(service.peer->Lines().size(), before);
 }
 
+TEST_F(HostConfigurationPageTest, ACommandGoesToTheServerItsDialogWasOpenedForWhenThePageShowsAnotherMeanwhile) {
+  ServiceBehindPeer service;
+  LogIn(service, false);
+  ServiceBehindPeer other;
+  HostID otherServer;
+  SharedPtr<Connection> otherConnection;
+  LogIn(other, false, otherServer, otherConnection);
+  ASSERT_TRUE(controller_.RefreshControlInterface(server_));
+  struct Case {
+    unsigned command;
+    int addressEdit;
+    int portEdit;
+    const char* address;
+    const char* port;
+    const char* sent;
+  };
+  const Case cases[] = {
+      {Page::kModifyBinding, 0, InterfaceParametersDialog::kPortEdit, "", "3300", "srvctrl -set:"},
+      {Page::kAddISNSServer, iSNSParametersDialog::kAddressEdit, iSNSParametersDialog::kPortEdit, "10.9.9.9", "3205",
+       "isns "},
+      {Page::kAddInterface, NetworkInterfaceDialog::kAddressCombo, NetworkInterfaceDialog::kPortEdit, "10.1.1.1", "3270",
+       "setlistenports"},
+  };
+  for (const Case& c : cases) {
+    Show();
+    ui::testing::ModalScript script;
+    // The tree moves on to the other server while the dialog is open.
+    script.AnswerDialog([&](ui::Dialog& dialog) {
+      page_.SetItem(GetSnapinsStorage().CreateHostItem(otherConnection, 1000), {}, false);
+      if (c.addressEdit != 0) dialog.SetDlgItemText(c.addressEdit, c.address);
+      dialog.SetDlgItemText(c.portEdit, c.port);
+      dialog.PressButton(ui::id::kOk);
+      if (dialog.result() == 0) dialog.EndDialog(ui::id::kCancel);
+    });
+    const size_t before = service.peer->CountLines(c.sent);
+    page_.ExecuteCommand(c.command);
+    EXPECT_EQ(other.peer->CountLines(c.sent), 0u) << c.sent;
+    EXPECT_GT(service.peer->CountLines(c.sent), before) << c.sent;
+  }
+  GetConnectionsStorage().RemoveConnection(otherServer);
+}
+
 TEST_F(HostConfigurationPageTest, TheStorageTasksActionsFollowTheSelectedDiskOrVolume) {
   ServiceBehindPeer service(ApplianceGreeting());
   LogIn(service, true);
@@ -349,6 +412,59 @@ TEST_F(HostConfigurationPageTest, AFormatThatNeverSucceedsGivesOneErrorAfterTheT
   EXPECT_EQ(script.task_dialogs_shown()[0].title, "Error executing ZOZ Server Command");
   EXPECT_EQ(service.peer->CountLines("vsa -cmd:mount"), 0u);
   EXPECT_GE(service.peer->CountLines("vsa -cmd:disks"), 2u) << "the lists are read again after the failure";
+}
+
+TEST_F(HostConfigurationPageTest, ANewVolumesFormatStaysOnItsApplianceWhenThePageShowsAnotherServer) {
+  ServiceBehindPeer service(ApplianceGreeting());
+  ShowStorageTakingEveryStep(service);
+  ServiceBehindPeer other(ApplianceGreeting());
+  HostID otherServer;
+  SharedPtr<Connection> otherConnection;
+  LogIn(other, true, otherServer, otherConnection);
+  os::ManualClock clock;
+  os::ScopedClockOverride use(clock);
+  ui::testing::ModalScript script;
+  const size_t from = service.peer->Lines().size();
+  const size_t otherFrom = other.peer->Lines().size();
+  SelectRow("sda");
+  page_.ExecuteCommand(Page::kCreateVolume);
+  page_.SetItem(GetSnapinsStorage().CreateHostItem(otherConnection, 1000), {}, false);
+  clock.Advance(Page::kFormatPauseMs);
+  ui::ProcessPendingMessages();
+  EXPECT_FALSE(page_.IsFormatPending());
+  EXPECT_EQ(ApplianceLines(*other.peer, otherFrom), std::vector<std::string>{}) << "nothing reaches the server shown since";
+  EXPECT_EQ(ApplianceLines(*service.peer, from),
+            (std::vector<std::string>{"vsa -cmd:volume -device:\"sda\" -task:\"create\"",
+                                      "vsa -cmd:volume -device:\"sda1\" -task:\"format\"",
+                                      "vsa -cmd:mount -device:\"sda1\"", "vsa -cmd:disks", "vsa -cmd:disksinfo"}));
+  GetConnectionsStorage().RemoveConnection(otherServer);
+}
+
+TEST_F(HostConfigurationPageTest, AFormatAttemptDueWhileAnotherWaitRunsWaitsForTheNextPause) {
+  ServiceBehindPeer service(ApplianceGreeting());
+  ShowStorageTakingEveryStep(service);
+  os::ManualClock clock;
+  os::ScopedClockOverride use(clock);
+  ui::testing::ModalScript script;
+  SelectRow("sda");
+  page_.ExecuteCommand(Page::kCreateVolume);
+  // The pause ends inside another command's wait, whose loop delivers the timer.
+  SetTaskProgressDialogFactory([&clock](int, ui::Window*) {
+    return std::make_unique<InlineProgressDialog>([&clock] {
+      clock.Advance(Page::kFormatPauseMs);
+      ui::ProcessPendingMessages();
+    });
+  });
+  const SharedPtr<TaskManagerSession> other = GetTaskManager().CreateSession();
+  other->AddTask(SharedPtr<Delegates::DelegateBase>(new RefusedTask));
+  EXPECT_TRUE(GetTaskManager().RunSession(other, false));
+  SetTaskProgressDialogFactory({});
+  EXPECT_TRUE(page_.IsFormatPending()) << "the attempt is put off, not given up";
+  clock.Advance(Page::kFormatPauseMs);
+  ui::ProcessPendingMessages();
+  EXPECT_FALSE(page_.IsFormatPending());
+  EXPECT_EQ(service.peer->CountLines("vsa -cmd:volume -device:\"sda1\" -task:\"format\""), 1u);
+  EXPECT_EQ(service.peer->CountLines("vsa -cmd:mount -device:\"sda1\""), 1u);
 }
 
 TEST_F(HostConfigurationPageTest, FormattingAMountedVolumeUnmountsFormatsAndMountsItAgain) {

@@ -21,6 +21,7 @@
 #include "console/shell/console_images.h"
 #include "console/tree/snapins_storage.h"
 #include "control_client/facade/facade.h"
+#include "platform/ui/app/ui_thread.h"
 #include "platform/ui/testing/modal_script.h"
 #include "platform/ui/testing/mouse.h"
 #include "platform/ui/testing/screenshot.h"
@@ -39,9 +40,9 @@ ControlReply Events(const std::vector<std::string>& lines, const std::string& da
   return reply;
 }
 
-std::string Event(int uid, int severity, const std::string& message) {
+std::string Event(uint32_t uid, int severity, const std::string& message) {
   return "UID=" + std::to_string(uid) + ";code=270;sev=" + std::to_string(severity) +
-         ";time=2026-12-19_10:0:" + std::to_string(uid) + ";msg=" + message;
+         ";time=2026-12-19_10:0:" + std::to_string(uid % 60) + ";msg=" + message;
 }
 
 class HostEventsPageTest : public ::testing::Test {
@@ -129,7 +130,18 @@ TEST_F(HostEventsPageTest, TodayAsksForNewerEventsOnlyAndTheSelectionStaysOnItsE
   EXPECT_EQ(page_.list().GetSelectedRows(), std::vector<int>{3}) << "still on event 9";
   EXPECT_EQ(page_.list().GetCellLook(0, 0).text, "Unknown");
   EXPECT_EQ(page_.toolBar().GetCaptionAt(1), "Server Events for Period 2026-12-19");
+  ui::ProcessPendingMessages();  // the tool bar lays the longer period out as the loop would
   EXPECT_TRUE(ui::testing::SaveScreenshot(page_, ui::testing::ScreenshotPath("server_pages", "server_events")));
+}
+
+TEST_F(HostEventsPageTest, ARefreshAsksFromANewestUidPastTwoToTheThirtyFirstAsThatUid) {
+  peer().Reply(Match::kExact, "list -what:\"events\" -eventUID:\"\"", Events({Event(2147483648u, 1, "a")}));
+  peer().Reply(Match::kExact, "list -what:\"events\" -eventUID:\"2147483648\"",
+               Events({Event(2147483648u, 1, "a"), Event(4294967295u, 1, "b")}));
+  LoadAndShow();
+  page_.OnRefresh();
+  EXPECT_EQ(LastQuery(), "list -what:\"events\" -eventUID:\"2147483648\"") << "not a day back";
+  EXPECT_EQ(Uids(), (std::vector<std::string>{"4294967295", "2147483648"}));
 }
 
 TEST_F(HostEventsPageTest, ThePreviousDayIsAskedWholeAndNextDayIsOffAtToday) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/controller/task_manager.h"
+#include "console/controller/tests/inline_progress_dialog.h"
 #include "console/model/configuration_manager.h"
 #include "console/pages/storage/log_view_ctrl.h"
 #include "console/services/localization/testing/marked_language.h"
@@ -310,22 +311,6 @@ TEST_F(LogViewerSearchTest, DownwardHitsStepFromTheRowsIntoTheFileAndStopWithAMe
   ASSERT_NE(history.Get(), nullptr);
   EXPECT_EQ(history->front(), "needle");
 }
-
-// A progress dialog that, while its session runs, lets the test act as a user would.
-class InlineProgressDialog : public TaskProgressDialog {
- public:
-  explicit InlineProgressDialog(std::function<void()> during) : during_(std::move(during)) {}
-  int DoModal() override {
-    during_();
-    GetTaskManager().GetCurrentSession()->ResumeWorker();
-    return 0;
-  }
-  void SetText(const std::string&) override {}
-  ui::WindowHandle GetWindowHandle() const override { return 0; }
-
- private:
-  std::function<void()> during_;
-};
 
 void Idle(std::string, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {}
 

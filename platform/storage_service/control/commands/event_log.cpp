@@ -1,5 +1,6 @@
 #include "platform/storage_service/control/commands/event_log.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -29,18 +30,22 @@ os::CalendarTime LocalTime(int64_t unixSeconds) {
   return os::ToLocalCalendar(os::FromUnixSeconds(unixSeconds)).value_or(os::CalendarTime{});
 }
 
-// The local day `daysBack` days before today, as the unix seconds of its first and last second.
 // The furthest day back a query of one day may ask for (about a hundred years).
 constexpr long kMostDaysBack = 36525;
 
+// The local calendar day `daysBack` days before today, as the unix seconds of its first and last
+// second: from midnight to midnight, so a day of a daylight-saving change is 23 or 25 hours long
+// and the days back are counted on the calendar, not in 24-hour steps.
 std::optional<std::pair<int64_t, int64_t>> LocalDay(int daysBack) {
-  const int64_t now = os::ToUnixSeconds(os::CurrentClock().UtcNow());
-  os::CalendarTime day = LocalTime(now - int64_t(daysBack) * 86400);
-  day.hour = day.minute = day.second = day.milliseconds = 0;
-  const auto start = os::FromLocalCalendar(day);
-  if (!start) return std::nullopt;
-  const int64_t first = os::ToUnixSeconds(*start);
-  return std::make_pair(first, first + 86399);
+  os::CalendarTime today = LocalTime(os::ToUnixSeconds(os::CurrentClock().UtcNow()));
+  today.hour = today.minute = today.second = today.milliseconds = 0;
+  // The date alone, stepped back on a calendar without a zone.
+  const auto date = os::FromUtcCalendar(today);
+  if (!date) return std::nullopt;
+  const auto start = os::FromLocalCalendar(os::ToUtcCalendar(*date - std::chrono::days(daysBack)));
+  const auto next = os::FromLocalCalendar(os::ToUtcCalendar(*date - std::chrono::days(daysBack - 1)));
+  if (!start || !next) return std::nullopt;
+  return std::make_pair(os::ToUnixSeconds(*start), os::ToUnixSeconds(*next) - 1);
 }
 
 // One event as the list and the text-file actions write it.

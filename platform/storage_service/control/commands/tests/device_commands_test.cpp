@@ -3,7 +3,10 @@
 // module, removal, and the events they leave in the service's event log.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <latch>
 #include <map>
 #include <memory>
@@ -179,6 +182,50 @@ TEST_F(DeviceCommandsTest, EventsAreAskedByDayOrFromAnEventOn) {
     EXPECT_EQ(Run(std::string("list -what:\"events\" -eventUID:\"") + refused + "\"").code, kStatusParameterError)
         << refused;
   }
+}
+
+// Days back in a zone with daylight saving time (Central European rules, given as a POSIX rule so
+// that no zone database is needed): a day is its calendar day from midnight to midnight, 23 or
+// 25 hours long, however many changes lie between it and today.
+TEST_F(DeviceCommandsTest, ADayBackIsItsCalendarDayWholeAcrossDaylightSavingChangesAndMonthEnds) {
+  const char* saved = std::getenv("TZ");
+  const std::string before = saved != nullptr ? saved : "";
+  setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+  tzset();
+  const auto utc = [](int year, unsigned month, unsigned day, int hour, int minute) {
+    return os::UtcTime{std::chrono::sys_days{std::chrono::year{year} / month / day}} + std::chrono::hours(hour) +
+           std::chrono::minutes(minute);
+  };
+  os::ManualClock clock(os::ManualClock::kDefaultStartMilliseconds, utc(2026, 10, 25, 22, 30));
+  os::ScopedClockOverride use(clock);
+  // 23:30 on the day that is 25 hours long.
+  ASSERT_EQ(Run(std::string("addtarget -name:\"") + kTarget + "-late\"").code, kStatusOk);
+  struct Case {
+    os::UtcTime now;
+    const char* asked;
+    const char* interval;
+  };
+  const Case cases[] = {
+      // Half past midnight a week after the spring change: the change's own day.
+      {utc(2026, 4, 4, 22, 30), "-7", "IntervalBegin=2026-3-29_0:0:0;IntervalEnd=2026-3-29_23:59:59\r\n"},
+      {utc(2026, 10, 26, 11, 0), "-1", "IntervalBegin=2026-10-25_0:0:0;IntervalEnd=2026-10-25_23:59:59\r\n"},
+      {utc(2026, 3, 1, 11, 0), "-1", "IntervalBegin=2026-2-28_0:0:0;IntervalEnd=2026-2-28_23:59:59\r\n"},
+      {utc(2027, 1, 1, 11, 0), "-1", "IntervalBegin=2026-12-31_0:0:0;IntervalEnd=2026-12-31_23:59:59\r\n"},
+  };
+  for (const Case& c : cases) {
+    clock.SetUtc(c.now);
+    const std::string day = Run(std::string("list -what:\"events\" -eventUID:\"") + c.asked + "\"").payload;
+    EXPECT_NE(day.find(c.interval), std::string::npos) << c.asked << ": " << day;
+  }
+  clock.SetUtc(utc(2026, 10, 26, 11, 0));
+  const std::string longDay = Run("list -what:\"events\" -eventUID:\"-1\"").payload;
+  EXPECT_NE(longDay.find("time=2026-10-25_23:30:0;"), std::string::npos) << "its last hour too: " << longDay;
+  if (saved != nullptr) {
+    setenv("TZ", before.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
 }
 
 // A device of another plug-in: its kind is the one its plug-in describes, its control requests
