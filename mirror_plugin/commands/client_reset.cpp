@@ -69,7 +69,7 @@ void CHADevice::OnScsiFunc_ResetDevice(ssc::LUMIVANE_SCSI_COMMAND* command) {
   CDistributedCriticalSection* section =
       locks_ != nullptr ? locks_->m_pDistCritSectReservation.get() : nullptr;
   const uint16_t entry = section != nullptr ? section->Enter() : 0;
-  ResetLunReservations(session, command);
+  ResetLunReservations(session);
   const uint32_t aborted =
       AbortTasksOfOtherSessions(target, command->m_LunAddress, command->m_Lun, excepted.data());
   LogAlways("%s: The LV_SESSIONS_TASK_ABORT_WITH_EXCEPTION call has %s.", kName,

@@ -387,8 +387,9 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   uint32_t AbortTasksOfOtherSessions(const char* target, uint64_t lun_address, uint8_t lun,
                                      const char* const* excepted);
   // The reset's part of the reservations: the unit's reservations of the session's target
-  // cleared (nothing without a reservation object or a session).
-  void ResetLunReservations(const ssc::SessionInfo* session, ssc::LUMIVANE_SCSI_COMMAND* command);
+  // cleared and every session of that target, the resetting one too, told of the reset by a
+  // unit attention (nothing without a reservation object or a session).
+  void ResetLunReservations(const ssc::SessionInfo* session);
   // The information commands, each finished on return; the merges over the synchronous
   // partners read the partner list under its reader lock.
   void OnScsiOp_TestUnitReady(ssc::LUMIVANE_SCSI_COMMAND* command);

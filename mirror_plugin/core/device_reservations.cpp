@@ -62,10 +62,11 @@ bool CHADevice::CheckReservations(const ssc::SessionInfo& session,
   return finished;
 }
 
-void CHADevice::ResetLunReservations(const ssc::SessionInfo* session,
-                                     ssc::LUMIVANE_SCSI_COMMAND* command) {
+void CHADevice::ResetLunReservations(const ssc::SessionInfo* session) {
   if (!reservation_engine_ || session == nullptr) return;
-  reservation_engine_->resetLun(TextOrEmpty(session->TargetName), session->sessId, command);
+  // As no session's id: the session that asked for the reset gets the attention as well, as
+  // every other path to the unit does, on this node and through the partners' notice.
+  reservation_engine_->resetLun(TextOrEmpty(session->TargetName), 0, nullptr);
 }
 
 }  // namespace duplane

@@ -45,6 +45,37 @@ void LogSnapshotReplacement() {
             kSyncStart);
 }
 
+// The fast type, or the full one when this copy may have lost what a write-back cache held at an
+// unclean stop or has seen I/O errors; a refusal when the cache cannot be asked.
+SettledRequest SettleFastType(CHAStorageDevice& storage, bool correct_shutdown) {
+  SettledRequest settled;
+  settled.type = HA_SYNCH_TYPE_FAST;
+  if (!correct_shutdown) {
+    const bool write_back = storage.HasCache();
+    const uint32_t error = os::ThreadError();
+    if (write_back) {
+      LogAlways("%s: Synchronization method <HA_SYNCH_TYPE_FAST> will be changed to "
+                "<HA_SYNC_TYPE_FULL> because cache mode is write back. The local node has not "
+                "been shut gracefully and wasn't active.",
+                kSyncStart);
+      settled.type = HA_SYNC_TYPE_FULL;
+      return settled;
+    }
+    if (error != os::kErrorNotFound) {
+      LogAlways("%s: m_StorageDevice.HasCache() failed!", kSyncStart);
+      settled.result = os::kErrorRequestRefused;
+      return settled;
+    }
+  }
+  if (storage.IsExistIOError()) {
+    LogAlways("%s: Synchronization method HA_SYNCH_TYPE_FAST will be changed to "
+              "HA_SYNC_TYPE_FULL because storage IO errors were detected.",
+              kSyncStart);
+    settled.type = HA_SYNC_TYPE_FULL;
+  }
+  return settled;
+}
+
 // The type the request goes out with, or the refusal of the requested one.
 SettledRequest SettleRequestType(CHAStorageDevice& storage, uint32_t requested,
                                         bool replica_involved, bool fresh_unclean_tracker,
@@ -72,30 +103,7 @@ SettledRequest SettleRequestType(CHAStorageDevice& storage, uint32_t requested,
         settled.snapshot_path = true;
         return settled;
       }
-      if (!correct_shutdown) {
-        const bool write_back = storage.HasCache();
-        const uint32_t error = os::ThreadError();
-        if (write_back) {
-          LogAlways("%s: Synchronization method <HA_SYNCH_TYPE_FAST> will be changed to "
-                    "<HA_SYNC_TYPE_FULL> because cache mode is write back. The local node has not "
-                    "been shut gracefully and wasn't active.",
-                    kSyncStart);
-          settled.type = HA_SYNC_TYPE_FULL;
-          return settled;
-        }
-        if (error != os::kErrorNotFound) {
-          LogAlways("%s: m_StorageDevice.HasCache() failed!", kSyncStart);
-          settled.result = os::kErrorRequestRefused;
-          return settled;
-        }
-      }
-      if (storage.IsExistIOError()) {
-        LogAlways("%s: Synchronization method HA_SYNCH_TYPE_FAST will be changed to "
-                  "HA_SYNC_TYPE_FULL because storage IO errors were detected.",
-                  kSyncStart);
-        settled.type = HA_SYNC_TYPE_FULL;
-      }
-      return settled;
+      return SettleFastType(storage, correct_shutdown);
     case HA_SYNC_TYPE_SNAPSHOT:
     case HA_SYNC_TYPE_FULL_SNAPSHOT:
       if (!snapshots) {
@@ -362,8 +370,22 @@ uint32_t CHADevice::StartSynchronizationFrom(CHAPartnerNode* synchronizer,
                 kSyncStart, read);
       return os::kErrorNotReady;
     }
-    sent = synchronizer->SendSynchronizationRequestCommand(HA_SYNC_TYPE_SNAPSHOT, last.sync_id,
-                                                           false);
+    if (last.sync_id != 0) {
+      sent = synchronizer->SendSynchronizationRequestCommand(HA_SYNC_TYPE_SNAPSHOT, last.sync_id,
+                                                             false);
+    } else {
+      // No synchronous snapshot was taken yet (the scheduler takes one after a gigabyte of
+      // changes): a snapshot run has nothing to start from and the synchronizer refuses it, so
+      // the node would ask again every few seconds for ever. The synchronizer's change bitmap
+      // of this node holds what it missed.
+      LogAlways("%s: No synchronous snapshot to synchronize from, the fast synchronization is "
+                "asked instead.",
+                kSyncStart);
+      const SettledRequest fast = SettleFastType(m_StorageDevice, node_correct_shutdown_.load());
+      if (fast.result != 0) return fast.result;
+      sent = synchronizer->SendSynchronizationRequestCommand(static_cast<uint8_t>(fast.type), 0,
+                                                             false);
+    }
     if (sent != 0) {
       LogAlways("%s: Sending a synchronization request failed, error state 0x%x!", kSyncStart, sent);
     }

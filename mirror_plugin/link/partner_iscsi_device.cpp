@@ -105,6 +105,10 @@ uint32_t CHAPartnerISCSIDevice::SendCustomControlScsiCommand(uint8_t command, ui
   if (!IsMounted(use.get(), kName)) return os::kErrorDeviceNotConnected;
   ScsiPassThroughRequest request = MakeControlRequest(lun(), command, version, parameter, buffer,
                                                       buffer != nullptr ? *length : 0, to_partner);
+  // The device's send time-out, not the transport's default for a zero one: the operating
+  // system's initiator holds a request for a minute while it logs in again to a partner that is
+  // gone, and every decision about that partner would wait as long.
+  request.TimeOutValue = command_timeout();
   // Sent straight to the transport: a UNIT ATTENTION reaches the caller with its sense.
   const uint32_t result = use.get()->SendCDB2Target(&request);
   if (result != os::kErrorSuccess) {
@@ -141,6 +145,7 @@ uint32_t CHAPartnerISCSIDevice::SendSyncCustomWriteScsiCommand(const uint64_t* f
   if (!IsMounted(use.get(), kName)) return os::kErrorDeviceNotConnected;
   ScsiPassThroughRequest request =
       MakeWriteRequest(lun(), *first_sector, sectors, buffer, buffer_size, write_type);
+  request.TimeOutValue = command_timeout();
   const uint32_t result = use.get()->SendCDB2Target(&request);
   if (result != os::kErrorSuccess) return result;
   *status = request.ScsiStatus;

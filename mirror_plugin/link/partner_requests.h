@@ -1,6 +1,6 @@
 // The pass-through requests that carry the two partner commands (their CDBs in partner_wire.h),
 // zero-filled first and set as every sender sets them: CDB length 16, 18 sense bytes, time-out 0
-// (the transport's choice).
+// (the partner device's senders put their send time-out there).
 #pragma once
 
 #include <cstdint>

@@ -3,7 +3,8 @@
 // protocol); the node hosts the operating system's initiator, so a persistent login made
 // through the plug-in's transport into the node's initiator comes back when the node starts, and
 // a stopped node leaves no session on its partner; and both transports live through their
-// partner killed with kill -9 under load.
+// partner killed with kill -9 under load, and a partner device's commands to a killed partner
+// end at the device's own time-out.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,10 +13,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "mirror_plugin/e2e/tests/partner_nodes_fixture.h"
 #include "mirror_plugin/link/iscsi_device.h"
+#include "mirror_plugin/link/partner_command_codes.h"
+#include "mirror_plugin/link/partner_iscsi_device.h"
 #include "mirror_plugin/link/transport/initiator_library_transport.h"
 #include "mirror_plugin/link/transport/os_initiator_transport.h"
 #include "mirror_plugin/runtime/tests/capture_logger.h"
@@ -205,6 +209,39 @@ TEST_F(PartnerNodesTest, AbortedRequestsOfTheOsTransportEndAtOnceWhileItsPartner
   // The mount is still released as usual, its session already gone.
   EXPECT_EQ(transport.UnmountTarget(), 0u);
   EXPECT_FALSE(transport.IsTargetMounted());
+}
+
+// A partner device's control commands and data writes carry the device's send time-out: to a
+// partner that is gone they end when it has run out (a second here), not after the minute the
+// operating system's initiator holds a request without one while it logs in again.
+TEST_F(PartnerNodesTest, APartnerDevicesCommandsToAKilledPartnerEndAtTheDevicesTimeOut) {
+  HostInitiatorService(initiator_state_.path());
+  CHAPartnerISCSIDevice device;
+  const ConnParams connection = Connection();
+  const CHAPAuthParams chap = Chap(kChapNone);
+  ASSERT_EQ(device.Initialize(kTransportOsInitiator, &connection, &chap, 0, 1, 1), 0u);
+  ASSERT_EQ(device.Connect(), 0u);
+  nodes_.Kill(2);
+  std::vector<uint8_t> block(512);
+  const uint64_t first_sector = 0;
+  const std::function<uint32_t()> sends[] = {
+      [&] {
+        uint8_t status = 0xFF;
+        uint32_t length = 0;
+        return device.SendCustomControlScsiCommand(COMMAND_HA_IS_DEVICE_READY, 1, 1, nullptr,
+                                                   &length, false, &status, nullptr, false);
+      },
+      [&] {
+        uint8_t status = 0xFF;
+        return device.SendSyncCustomWriteScsiCommand(&first_sector, 1, block.data(), 512, 1,
+                                                     &status, nullptr);
+      }};
+  for (const auto& send : sends) {
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(send(), 1460u);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+  }
+  EXPECT_EQ(device.Disconnect(), 0u);
 }
 
 TEST_F(PartnerNodesTest, TheLibraryTransportLivesThroughItsPartnerKilledUnderLoad) {

@@ -11,13 +11,13 @@
 #include <chrono>
 #include <cstdint>
 #include <fstream>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "control_client/connection/lv_socket.h"
 #include "foundation/logging/log_sink.h"
+#include "mirror_plugin/e2e/tests/mirror_clients.h"
 #include "mirror_plugin/link/partner_command_codes.h"
 #include "mirror_plugin/link/partner_payloads.h"
 #include "mirror_plugin/link/partner_wire.h"
@@ -31,31 +31,6 @@ namespace {
 
 using storage_service::testing::IscsiContext;
 using test_support::MirrorNodes;
-
-// A session to node `n`'s device under `initiator` (a partner's name makes it a partner's);
-// null when the login fails.
-IscsiContext SessionTo(MirrorNodes& mirror, size_t n, const std::string& initiator) {
-  const test_support::StorageNode& node = mirror.nodes().node(n);
-  IscsiContext context(iscsi_create_context(initiator.c_str()));
-  iscsi_set_targetname(context.get(), MirrorNodes::TargetOf(n).c_str());
-  iscsi_set_session_type(context.get(), ISCSI_SESSION_NORMAL);
-  iscsi_set_noautoreconnect(context.get(), 1);
-  const std::string portal = node.address + ":" + std::to_string(node.iscsi_port);
-  if (iscsi_full_connect_sync(context.get(), portal.c_str(), 0) != 0) return nullptr;
-  return context;
-}
-
-// A client session to node `n` once it serves clients: a node reports itself synchronized a
-// moment before its restore lets clients in, so a refused login is tried again, each attempt
-// after a round trip to the node's control port, for up to 30 s.
-IscsiContext ServingSession(MirrorNodes& mirror, size_t n, const std::string& initiator) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  for (;;) {
-    IscsiContext session = SessionTo(mirror, n, initiator);
-    if (session || std::chrono::steady_clock::now() > deadline) return session;
-    mirror.Description(n);
-  }
-}
 
 // What a partner control command came back with.
 struct ControlOutcome {
@@ -463,42 +438,6 @@ TEST_F(TwoNodeMirrorTest, OneTimeCredentialsLogInOnce) {
   EXPECT_EQ(log.find(password), std::string::npos);
 }
 
-// Writes `data` at `first_block` through `client`: whether the node answered GOOD.
-bool WriteThrough(iscsi_context* client, uint64_t first_block, std::vector<uint8_t>& data) {
-  scsi_task* task = iscsi_write16_sync(client, 0, first_block, data.data(),
-                                       static_cast<uint32_t>(data.size()), 512, 0, 0, 0, 0, 0);
-  const bool good = task != nullptr && task->status == SCSI_STATUS_GOOD;
-  if (task != nullptr) scsi_free_scsi_task(task);
-  return good;
-}
-
-// `bytes` read at `first_block` through `client`; empty when the read failed.
-std::vector<uint8_t> ReadThrough(iscsi_context* client, uint64_t first_block, size_t bytes) {
-  scsi_task* task = iscsi_read16_sync(client, 0, first_block, static_cast<uint32_t>(bytes), 512,
-                                      0, 0, 0, 0, 0);
-  std::vector<uint8_t> data;
-  if (task != nullptr && task->status == SCSI_STATUS_GOOD) {
-    data.assign(task->datain.data, task->datain.data + task->datain.size);
-  }
-  if (task != nullptr) scsi_free_scsi_task(task);
-  return data;
-}
-
-std::vector<uint8_t> ImageBytes(const std::string& path, uint64_t first_block, size_t bytes) {
-  std::ifstream image(path, std::ios::binary);
-  std::vector<uint8_t> stored(bytes);
-  image.seekg(static_cast<std::streamoff>(first_block * 512));
-  image.read(reinterpret_cast<char*>(stored.data()), static_cast<std::streamsize>(stored.size()));
-  return stored;
-}
-
-std::vector<uint8_t> RandomBytes(size_t bytes, uint32_t seed) {
-  std::vector<uint8_t> data(bytes);
-  std::mt19937 random(seed);
-  for (uint8_t& byte : data) byte = static_cast<uint8_t>(random());
-  return data;
-}
-
 // Each kind of initial synchronisation over each partner transport brings both nodes in step:
 // node 1 synchronizes, node 2 follows that synchronisation and is restored from node 1 at its
 // end, and both serve clients with valid links both ways. The clearing zeros node 2's image
@@ -593,13 +532,6 @@ INSTANTIATE_TEST_SUITE_P(
              (c.param.transport.through_initiator_service ? "InitiatorService" : "InitiatorLibrary");
     });
 
-// The URL of the mirrored LUN through node `n`.
-std::string LunUrl(MirrorNodes& mirror, size_t n) {
-  const test_support::StorageNode& node = mirror.nodes().node(n);
-  return "iscsi://" + node.address + ":" + std::to_string(node.iscsi_port) + "/" +
-         MirrorNodes::TargetOf(n) + "/0";
-}
-
 // libiscsi's reservation suites against the mirrored LUN through either node once both are in
 // step: each reservation command goes through the reservation state of the node it reaches and
 // is replayed at the other.
@@ -634,13 +566,13 @@ TEST_F(TwoNodeMirrorTest, TheReservationSuitesPassThroughEitherNode) {
           << deviation.suite << " through node " << n << ": " << run.output;
     }
   }
-  // The two nodes as the two paths of one LUN. A LUN reset through one path sets no unit
-  // attention yet, on either node's sessions, which the reset suite looks for after it.
+  // The two nodes as the two paths of one LUN: a LUN reset through either path is reported by
+  // a unit attention on both, the resetting path's session included.
   const std::vector<std::string> paths{LunUrl(mirror_, 1), LunUrl(mirror_, 2)};
-  EXPECT_TRUE(conformance::Passed(conformance::RunSuite(paths, "MultipathIO.Simple")));
-  const conformance::SuiteRun reset = conformance::RunSuite(paths, "MultipathIO.Reset");
-  EXPECT_GT(reset.failed, 0) << "MultipathIO.Reset passes now";
-  EXPECT_NE(reset.output.find("num_uas"), std::string::npos) << reset.output;
+  for (const char* suite : {"MultipathIO.Simple", "MultipathIO.Reset"}) {
+    const conformance::SuiteRun run = conformance::RunSuite(paths, suite);
+    EXPECT_TRUE(conformance::Passed(run)) << suite << ": " << run.output;
+  }
 }
 
 // A registration made through node 1 holds through node 2: node 2 lists its key.

@@ -157,7 +157,10 @@ bool MirrorNodes::Create(uint64_t size_mib, std::string* error) {
     line.append("\" -AuthChapLogin:\"").append(PerNode(n, count(), none));
     line.append("\" -AuthChapPassword:\"").append(PerNode(n, count(), none));
     line.append("\" -AuthMChapName:\"").append(PerNode(n, count(), none));
-    line.append("\" -AuthMChapSecret:\"").append(PerNode(n, count(), none)).append("\"");
+    line.append("\" -AuthMChapSecret:\"").append(PerNode(n, count(), none));
+    // A node that was away comes back by itself: its automatic synchronisation asks a partner
+    // in step for what it missed.
+    line.append("\" -IsAutoSynchEnabled:\"1\"");
     reply = Line(n, line);
     if (!Has(reply, kCompleted)) {
       *error = node + "CreateHeader: " + reply;

@@ -1,0 +1,42 @@
+// A libiscsi client of a mirrored device over the nodes of MirrorNodes: a session to one node's
+// target, writes and reads of block ranges through it, and the bytes a node's image file holds.
+// The functions block the calling thread; a session belongs to one thread at a time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/storage_service/node/testing/iscsi_client.h"
+#include "tests/support/mirror_nodes/mirror_nodes.h"
+
+namespace duplane::e2e {
+
+// A session to node `n`'s device under `initiator` (a partner's name makes it a partner's);
+// null when the login fails.
+storage_service::testing::IscsiContext SessionTo(test_support::MirrorNodes& mirror, size_t n,
+                                                 const std::string& initiator);
+
+// A client session to node `n` once it serves clients: a node reports itself synchronized a
+// moment before its restore lets clients in, so a refused login is tried again, each attempt
+// after a round trip to the node's control port, for up to 30 s.
+storage_service::testing::IscsiContext ServingSession(test_support::MirrorNodes& mirror, size_t n,
+                                                      const std::string& initiator);
+
+// Writes `data` at `first_block` through `client`: whether the node answered GOOD.
+bool WriteThrough(iscsi_context* client, uint64_t first_block, std::vector<uint8_t>& data);
+
+// `bytes` read at `first_block` through `client`; empty when the read failed.
+std::vector<uint8_t> ReadThrough(iscsi_context* client, uint64_t first_block, size_t bytes);
+
+// `bytes` of the image file at `path` from `first_block` on (512-byte blocks).
+std::vector<uint8_t> ImageBytes(const std::string& path, uint64_t first_block, size_t bytes);
+
+// `bytes` pseudo-random bytes, the same for the same `seed`.
+std::vector<uint8_t> RandomBytes(size_t bytes, uint32_t seed);
+
+// The URL of the mirrored LUN through node `n`.
+std::string LunUrl(test_support::MirrorNodes& mirror, size_t n);
+
+}  // namespace duplane::e2e
