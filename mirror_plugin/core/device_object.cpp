@@ -133,7 +133,10 @@ void CHADevice::SetFlag(uint64_t flag, uint32_t value) {
 std::string CHADevice::TargetName() const { return own_target_name_; }
 
 uint32_t CHADevice::Resize(uint64_t size) {
-  if (!image_storage_ || size <= image_size_) return os::kErrorInvalidParameter;
+  // A size within a MiB of the 64-bit limit would round up past it to 0: no image grows there.
+  if (!image_storage_ || size <= image_size_ || size > UINT64_MAX - (kMiB - 1)) {
+    return os::kErrorInvalidParameter;
+  }
   const uint64_t wanted = (size + kMiB - 1) / kMiB * kMiB;
   const uint32_t result = m_StorageDevice.Extend(wanted);
   if (result == os::kErrorSuccess) {

@@ -202,6 +202,8 @@ TEST_F(TwoNodeMirrorTest, TheReceiversAnswerAPartnersCommands) {
        kIllegal, 0x21, {}},
       {"capacity reserved", {COMMAND_HA_RESERVE_DISK_CAPACITY, 1, 1u << 20}, none, 4, kGood, 0, 0,
        {{0, 50}}},
+      {"resize to a size that rounds up past 64 bits", {COMMAND_HA_DISK_RESIZE, 1, UINT64_MAX},
+       none, 4, kGood, 0, 0, {{0, 87}}},
       {"partner record of 2000 bytes", {COMMAND_HA_ADD_PARTNER_REQUEST, 3, 0},
        std::vector<uint8_t>(2000, 0), 0, kCheck, kIllegal, 0x21, {}},
       {"removal of no name", {COMMAND_HA_REMOVE_PARTNER, 1, 0}, std::vector<uint8_t>(4, 0), 0,
