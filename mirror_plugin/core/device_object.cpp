@@ -50,8 +50,18 @@ CHADevice::~CHADevice() {
   for (CTaskPool* pool : {&m_PartnerTaskPool, &m_ClientTaskPool}) {
     while (CTask* task = pool->PopTask()) delete task;
   }
+  DeleteAsyncTasks();
+}
+
+void CHADevice::DeleteAsyncTasks() {
   std::lock_guard hold(tasks_lock_);
-  for (CAsyncTaskCustom* task : tasks_) delete task;
+  for (CAsyncTaskCustom* task : tasks_) {
+    if (task == nullptr) {
+      LogAssertFailed("HADevice", __LINE__, "pTask != NULL");
+      continue;
+    }
+    delete task;
+  }
   tasks_.clear();
 }
 
