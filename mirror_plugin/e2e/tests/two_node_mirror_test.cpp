@@ -154,6 +154,16 @@ INSTANTIATE_TEST_SUITE_P(Transports, PartnerTransportTest,
 
 // A partner's control commands to node 1 over a session in node 2's name, by the receivers'
 // cases: the status and sense each comes back with, and the answer's words where it has one.
+// A node killed while the initial synchronisation runs ends the wait for the nodes at once,
+// with the node named, instead of after the whole limit.
+TEST_F(TwoNodeMirrorTest, ANodeKilledDuringTheInitialSynchronisationEndsTheWaitForStep) {
+  std::string error;
+  ASSERT_TRUE(mirror_.StartSynchronization(MirrorNodes::kClear, &error)) << error;
+  mirror_.nodes().Kill(2);
+  EXPECT_FALSE(mirror_.WaitInStep(std::chrono::hours(1), &error));
+  EXPECT_EQ(error, "node 2 has ended");
+}
+
 TEST_F(TwoNodeMirrorTest, TheReceiversAnswerAPartnersCommands) {
   std::string error;
   ASSERT_TRUE(mirror_.WaitLinked(std::chrono::seconds(60), &error)) << error << Output();
