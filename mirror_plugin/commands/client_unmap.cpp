@@ -18,8 +18,6 @@ namespace duplane {
 namespace {
 
 constexpr uint8_t kAscParameterListLength = 0x1A;
-constexpr uint8_t kAscInvalidFieldInParameterList = 0x26;
-constexpr uint8_t kAscNotReady = 0x04;
 // The parameter list of one block descriptor: an 8-byte header and a 16-byte descriptor.
 constexpr uint32_t kUnmapHeaderLength = 8;
 constexpr uint32_t kUnmapDescriptorLength = 16;

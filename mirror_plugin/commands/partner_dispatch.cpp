@@ -21,8 +21,6 @@ namespace duplane {
 namespace {
 
 constexpr uint8_t kAscVendorVersion = 0xA1;
-constexpr uint8_t kAscNotReady = 0x04;
-constexpr uint8_t kAscInvalidFieldInParameterList = 0x26;
 constexpr uint32_t kReplicationStatsLength = 32;
 
 // The partner that sent `command`: its session's initiator name in `*name`.

@@ -205,17 +205,7 @@ uint32_t CHADevice::CloseDevice(DeviceDescriptor* descriptor, uint32_t flags) {
   if (unscheduled != 0 && unscheduled != ssc::kCallbackNotFound) return unscheduled;
   SetDeviceClosingFlag();
   LeaveAutoSyncCount();
-  {
-    std::lock_guard hold(tasks_lock_);
-    for (CAsyncTaskCustom* task : tasks_) {
-      if (task == nullptr) {
-        LogAssertFailed("HADevice", __LINE__, "pTask != NULL");
-        continue;
-      }
-      delete task;
-    }
-    tasks_.clear();
-  }
+  DeleteAsyncTasks();
   StopWorkerThreads();
   StopWaitEventThread();
   CleanupPartners_i();

@@ -50,8 +50,18 @@ CHADevice::~CHADevice() {
   for (CTaskPool* pool : {&m_PartnerTaskPool, &m_ClientTaskPool}) {
     while (CTask* task = pool->PopTask()) delete task;
   }
+  DeleteAsyncTasks();
+}
+
+void CHADevice::DeleteAsyncTasks() {
   std::lock_guard hold(tasks_lock_);
-  for (CAsyncTaskCustom* task : tasks_) delete task;
+  for (CAsyncTaskCustom* task : tasks_) {
+    if (task == nullptr) {
+      LogAssertFailed("HADevice", __LINE__, "pTask != NULL");
+      continue;
+    }
+    delete task;
+  }
   tasks_.clear();
 }
 
@@ -133,7 +143,10 @@ void CHADevice::SetFlag(uint64_t flag, uint32_t value) {
 std::string CHADevice::TargetName() const { return own_target_name_; }
 
 uint32_t CHADevice::Resize(uint64_t size) {
-  if (!image_storage_ || size <= image_size_) return os::kErrorInvalidParameter;
+  // A size within a MiB of the 64-bit limit would round up past it to 0: no image grows there.
+  if (!image_storage_ || size <= image_size_ || size > UINT64_MAX - (kMiB - 1)) {
+    return os::kErrorInvalidParameter;
+  }
   const uint64_t wanted = (size + kMiB - 1) / kMiB * kMiB;
   const uint32_t result = m_StorageDevice.Extend(wanted);
   if (result == os::kErrorSuccess) {

@@ -85,5 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
       device.OnScsiOp_CustomWrite(&task);
     }
   }
+  // No partner asks for the tasks the input started: kept, they would pile up run after run.
+  device.DeleteAsyncTasks();
   return 0;
 }

@@ -11,7 +11,9 @@ struct LUMIVANE_SCSI_COMMAND;
 
 namespace duplane {
 
+inline constexpr uint8_t kAscNotReady = 0x04;
 inline constexpr uint8_t kAscInvalidFieldInCdb = 0x24;
+inline constexpr uint8_t kAscInvalidFieldInParameterList = 0x26;
 
 // Writes min(length, 18) bytes of fixed-format sense data (response code 0x70); a buffer shorter
 // than 8 bytes gets nothing. Returns the bytes written.

@@ -53,6 +53,9 @@ struct ProcessOptions {
   // A session and process group of its own, so that the caller's terminal and the signals sent
   // to the caller's group never reach it.
   bool new_session = false;
+  // The process is killed (SIGKILL) when the thread that started it ends, so a caller that is
+  // itself killed with SIGKILL leaves no process of its own behind.
+  bool killed_with_starter = false;
 };
 
 // The file `name` names: itself when it holds a "/", else the first executable regular file

@@ -6,6 +6,7 @@
 #include <linux/close_range.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -33,8 +34,8 @@ namespace {
 }
 
 // The child's side of the fork: async-signal-safe calls only.
-[[noreturn]] void RunChild(const ProcessOptions& options, const char* path, char* const* argv,
-                           char* const* envp, int error_fd) {
+[[noreturn]] void RunChild(const ProcessOptions& options, pid_t starter, const char* path,
+                           char* const* argv, char* const* envp, int error_fd) {
   struct sigaction default_action {};
   default_action.sa_handler = SIG_DFL;
   for (int signal = 1; signal < NSIG; ++signal) {
@@ -63,6 +64,11 @@ namespace {
         ::setuid(user.uid) != 0) {
       FailChild(error_fd, errno);
     }
+  }
+  // After the switch of user, which clears the signal.
+  if (options.killed_with_starter) {
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) FailChild(error_fd, errno);
+    if (::getppid() != starter) ::_exit(127);  // the starter ended before the signal was set
   }
   ::execve(path, argv, envp);
   FailChild(error_fd, errno);
@@ -130,8 +136,9 @@ ErrorCode Process::Start(const ProcessOptions& options, std::unique_ptr<Process>
   sigset_t all, previous;
   ::sigfillset(&all);
   ::pthread_sigmask(SIG_SETMASK, &all, &previous);
+  const pid_t starter = ::getpid();
   const pid_t pid = ::fork();
-  if (pid == 0) RunChild(options, path.c_str(), argv.data(), envp, error_pipe[1]);
+  if (pid == 0) RunChild(options, starter, path.c_str(), argv.data(), envp, error_pipe[1]);
   const int fork_error = errno;
   ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   ::close(error_pipe[1]);

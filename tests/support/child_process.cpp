@@ -54,6 +54,8 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
   options.standard_input = input == Input::kPipe ? input_pipe[0] : null;
   options.standard_output = output_pipe[1];
   options.standard_error = output_pipe[1];
+  // A test or program killed with SIGKILL must leave no node on the shared addresses.
+  options.killed_with_starter = true;
   const os::ErrorCode started = os::Process::Start(options, &process_);
   close(output_pipe[1]);
   if (null >= 0) close(null);

@@ -2,7 +2,8 @@
 // line, waiting for the line that says it is ready, or whose end it waits for; its standard
 // input is empty, or a pipe the test writes to and closes. Stopped with a signal of the test's
 // choice (SIGTERM to stop, SIGKILL for kill -9). A thread of its own drains the output all the
-// time, so a chatty child never blocks on a full pipe. One owner thread.
+// time, so a chatty child never blocks on a full pipe. One owner thread, which the child does
+// not outlive: it is killed when that thread ends, so a killed test leaves no child behind.
 #pragma once
 
 #include <sys/types.h>

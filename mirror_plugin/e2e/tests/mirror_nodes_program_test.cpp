@@ -1,6 +1,6 @@
 // lumivane-mirror-nodes as people run it: it prints a line per node and then "mirror ready", a
-// write through one node's portal reads back through the other's, and SIGTERM stops it and its
-// nodes.
+// write through one node's portal reads back through the other's, SIGTERM stops it and its
+// nodes, and SIGKILL takes its nodes with it.
 #include <gtest/gtest.h>
 
 #include <iscsi/iscsi.h>
@@ -8,12 +8,15 @@
 #include <signal.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "platform/storage_service/node/testing/iscsi_client.h"
+#include "platform/os/error.h"
+#include "platform/os/process.h"
 #include "tests/support/child_process.h"
 
 namespace duplane::e2e {
@@ -35,16 +38,26 @@ IscsiContext LogIn(const ListedNode& node) {
   return context;
 }
 
+// The nodes may first wait for the loopback addresses that other tests hold.
+constexpr uint32_t kReadyLimitMs = 600000;
+
+// A node's line: its number, portal, target and process id.
+const std::regex& NodeLine() {
+  static const std::regex line(
+      R"(node ([12]) portal=(127\.1\.0\.[12]:3260) target=(\S+) lun=0 control=3261 pid=(\d+) data=\S+)");
+  return line;
+}
+
+bool StartProgram(test_support::ChildProcess* program, std::string* error) {
+  return program->Start(test_support::ProgramFolder() + "/lumivane-mirror-nodes",
+                        {"--nodes", "2", "--size", "64"}, error);
+}
+
 TEST(MirrorNodesProgramTest, PrintsItsNodesAndReadyLineAndServesOneDiskThroughEitherPortal) {
   test_support::ChildProcess program;
   std::string error;
-  ASSERT_TRUE(program.Start(test_support::ProgramFolder() + "/lumivane-mirror-nodes",
-                            {"--nodes", "2", "--size", "64"}, &error))
-      << error;
-  // The nodes may first wait for the loopback addresses that other tests hold.
-  constexpr uint32_t kReadyLimitMs = 600000;
-  const std::regex node_line(
-      R"(node ([12]) portal=(127\.1\.0\.[12]:3260) target=(\S+) lun=0 control=3261 pid=\d+ data=\S+)");
+  ASSERT_TRUE(StartProgram(&program, &error)) << error;
+  const std::regex& node_line = NodeLine();
   std::vector<ListedNode> nodes;
   for (int n = 1; n <= 2; ++n) {
     const std::optional<std::string> line = program.WaitForLine("node ", kReadyLimitMs);
@@ -77,6 +90,27 @@ TEST(MirrorNodesProgramTest, PrintsItsNodesAndReadyLineAndServesOneDiskThroughEi
   writer.reset();
   reader.reset();
   EXPECT_EQ(program.Stop(SIGTERM), 0) << program.output();
+}
+
+// Killed with SIGKILL before its mirror is ready, the program cannot stop its nodes: they end
+// with it, or they would hold the shared addresses for every later run.
+TEST(MirrorNodesProgramTest, KilledBeforeItIsReadyLeavesNoNodeRunning) {
+  test_support::ChildProcess program;
+  std::string error;
+  ASSERT_TRUE(StartProgram(&program, &error)) << error;
+  const std::optional<std::string> line = program.WaitForLine("node ", kReadyLimitMs);
+  ASSERT_TRUE(line) << program.output();
+  std::smatch match;
+  ASSERT_TRUE(std::regex_match(*line, match, NodeLine())) << *line;
+  const pid_t node_pid = static_cast<pid_t>(std::stol(match[4].str()));
+  const std::optional<uint64_t> started = os::ProcessStartTime(node_pid);
+  ASSERT_TRUE(started);
+  std::unique_ptr<os::Process> node;
+  ASSERT_EQ(os::Process::Watch(node_pid, *started, &node), os::kErrorSuccess);
+  program.Stop(SIGKILL);
+  const bool ended = node->Wait(30000) == os::kErrorSuccess;
+  if (!ended) node->Signal(SIGKILL);
+  EXPECT_TRUE(ended) << "node 1 (pid " << node_pid << ") outlived the killed program";
 }
 
 }  // namespace

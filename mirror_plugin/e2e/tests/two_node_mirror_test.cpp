@@ -120,6 +120,16 @@ INSTANTIATE_TEST_SUITE_P(Transports, PartnerTransportTest,
 
 // A partner's control commands to node 1 over a session in node 2's name, by the receivers'
 // cases: the status and sense each comes back with, and the answer's words where it has one.
+// A node killed while the initial synchronisation runs ends the wait for the nodes at once,
+// with the node named, instead of after the whole limit.
+TEST_F(TwoNodeMirrorTest, ANodeKilledDuringTheInitialSynchronisationEndsTheWaitForStep) {
+  std::string error;
+  ASSERT_TRUE(mirror_.StartSynchronization(MirrorNodes::kClear, &error)) << error;
+  mirror_.nodes().Kill(2);
+  EXPECT_FALSE(mirror_.WaitInStep(std::chrono::hours(1), &error));
+  EXPECT_EQ(error, "node 2 has ended");
+}
+
 TEST_F(TwoNodeMirrorTest, TheReceiversAnswerAPartnersCommands) {
   std::string error;
   ASSERT_TRUE(mirror_.WaitLinked(std::chrono::seconds(60), &error)) << error << Output();
@@ -168,6 +178,8 @@ TEST_F(TwoNodeMirrorTest, TheReceiversAnswerAPartnersCommands) {
        kIllegal, 0x21, {}},
       {"capacity reserved", {COMMAND_HA_RESERVE_DISK_CAPACITY, 1, 1u << 20}, none, 4, kGood, 0, 0,
        {{0, 50}}},
+      {"resize to a size that rounds up past 64 bits", {COMMAND_HA_DISK_RESIZE, 1, UINT64_MAX},
+       none, 4, kGood, 0, 0, {{0, 87}}},
       {"partner record of 2000 bytes", {COMMAND_HA_ADD_PARTNER_REQUEST, 3, 0},
        std::vector<uint8_t>(2000, 0), 0, kCheck, kIllegal, 0x21, {}},
       {"removal of no name", {COMMAND_HA_REMOVE_PARTNER, 1, 0}, std::vector<uint8_t>(4, 0), 0,

@@ -217,6 +217,13 @@ bool MirrorNodes::WaitLinked(std::chrono::seconds limit, std::string* error) {
 bool MirrorNodes::WaitForNodes(std::chrono::seconds limit, bool synchronized, std::string* error) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   for (;;) {
+    // A node that has ended can never come in step: waiting out the limit would only hide why.
+    for (size_t n = 1; n <= count(); ++n) {
+      if (!nodes_.node(n).process.IsRunning()) {
+        *error = "node " + std::to_string(n) + " has ended";
+        return false;
+      }
+    }
     bool ready = true;
     std::string description;
     for (size_t n = 1; n <= count() && ready; ++n) {

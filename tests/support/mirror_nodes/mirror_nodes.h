@@ -53,7 +53,8 @@ class MirrorNodes {
   bool StartSynchronization(uint32_t type, std::string* error);
   // Whether every node reports itself synchronized, with valid links to every other partner
   // that it reports synchronized too, asked until it does or `limit` is up; the last
-  // description in `*error` otherwise. WaitLinked asks for the links alone.
+  // description in `*error` otherwise, or that a node has ended. WaitLinked asks for the links
+  // alone.
   bool WaitInStep(std::chrono::seconds limit, std::string* error);
   bool WaitLinked(std::chrono::seconds limit, std::string* error);
 
