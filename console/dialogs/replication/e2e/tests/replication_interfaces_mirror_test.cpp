@@ -137,6 +137,15 @@ TEST_F(InterfacesListsMirroredDevice, RemoveAndAddInterfaceChangeThePartnersChan
   // The partner's own channels toward node 1 are its own: the changes at node 1 leave them be.
   EXPECT_EQ(ChannelsOf(2, first, PartnerChannel::kHeartbeat), secondsView);
   EXPECT_EQ(ChannelsOf(2, first, PartnerChannel::kSync), secondsView);
+
+  // The node keeps what was changed: started again, it brings up the same channels.
+  std::string error;
+  ASSERT_TRUE(mirror_.Restart(1, &error)) << error;
+  LumivaneFacade::RemoveConnection(NodeHost(1), 0);
+  CLVResponse reply;
+  ASSERT_EQ(LumivaneFacade::Login(NodeHost(1), &reply, "root", Password(1)), 0);
+  EXPECT_EQ(ChannelsOf(1, second, PartnerChannel::kSync), std::vector<std::string>{own}) << Logs();
+  EXPECT_EQ(ChannelsOf(1, second, PartnerChannel::kHeartbeat), std::vector<std::string>{own}) << Logs();
 }
 
 }  // namespace
