@@ -49,7 +49,9 @@ void SendChange(const HostID& server, const std::string& deviceId, const std::st
   command.AddParam("address", channel.address);
   command.AddParam("port", channel.port);
   command.AddParam("priority", channel.priority);
+  // The plug-in answers a refusal as the request's value ("Failed: ...") in an OK reply.
   CLVResponse reply;
+  reply.SetResultKey("AddRemovePartnerInterface");
   CWaitForCompletion2 wait(kChangeSeconds, nullptr, &LumivaneFacade::SendCommandRaw, server, &reply, command.GetXml(),
                            GetLocalizationManager().GetText("IDS_WAIT_DIALOG_WAIT_PLEASE"), "", true, 0);
   wait.DoModal();

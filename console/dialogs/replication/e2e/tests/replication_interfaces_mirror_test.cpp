@@ -91,6 +91,16 @@ class InterfacesListsMirroredDevice : public ::testing::Test {
     return found;
   }
 
+  // The change `action` of the heartbeat channel to the partner's portal, sent to node 1
+  // past the console: its reply.
+  std::string ChangeHeartbeatAtNode(const char* action) {
+    std::string line = "control ";
+    line.append(MirrorNodes::kDeviceName).append(" -AddRemovePartnerInterface:\"\" -Action:\"").append(action);
+    line.append("\" -PartnerTargetName:\"").append(MirrorNodes::TargetOf(2)).append("\" -ChannelType:\"heartbeat\"");
+    line.append(" -IP:\"").append(StorageNodes::AddressOf(2)).append("\" -Port:\"3260\" -Priority:\"1\"");
+    return mirror_.Line(1, line);
+  }
+
   MirrorNodes mirror_{2};
   Device device_;
   ui::testing::ModalScript script_;
@@ -130,6 +140,16 @@ TEST_F(InterfacesListsMirroredDevice, RemoveAndAddInterfaceChangeThePartnersChan
     EXPECT_TRUE(script_.task_dialogs_shown().empty()) << script_.task_dialogs_shown()[0].content << Logs();
     EXPECT_EQ(ChannelsOf(1, second, PartnerChannel::kHeartbeat), std::vector<std::string>{own}) << Logs();
     EXPECT_EQ(dialog.GetChannels().at(second).size(), 2u) << page.GetMarkupText();
+
+    // A channel removed elsewhere since the page was read: the node refuses its Remove, and
+    // the dialog shows the node's description.
+    const std::string elsewhere = ChangeHeartbeatAtNode("remove");
+    ASSERT_NE(elsewhere.find("Completed"), std::string::npos) << elsewhere;
+    script_.AnswerDialog([](ui::Dialog&) {});
+    script_.AnswerTaskDialog(ui::testing::PressButton(1));
+    ClickLink(page, partnerAddress + "$" + second, "channel1");
+    ASSERT_EQ(script_.task_dialogs_shown().size(), 1u) << Logs();
+    EXPECT_EQ(script_.task_dialogs_shown()[0].content, "Failed: operation cannot be completed.");
     dialog.PressButton(ui::id::kCancel);
   });
   ReplicationInterfacesDialog(NodeHost(1), device_).DoModal();
@@ -138,7 +158,9 @@ TEST_F(InterfacesListsMirroredDevice, RemoveAndAddInterfaceChangeThePartnersChan
   EXPECT_EQ(ChannelsOf(2, first, PartnerChannel::kHeartbeat), secondsView);
   EXPECT_EQ(ChannelsOf(2, first, PartnerChannel::kSync), secondsView);
 
-  // The node keeps what was changed: started again, it brings up the same channels.
+  // The node keeps what was changed: started again, it brings up the same channels (the
+  // heartbeat channel added back).
+  ASSERT_NE(ChangeHeartbeatAtNode("add").find("Completed"), std::string::npos);
   std::string error;
   ASSERT_TRUE(mirror_.Restart(1, &error)) << error;
   LumivaneFacade::RemoveConnection(NodeHost(1), 0);
