@@ -5,10 +5,12 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/core/device_locks.h"
 #include "mirror_plugin/header/header_document.h"
+#include "mirror_plugin/link/partner_channel_manager.h"
 #include "mirror_plugin/link/partner_iscsi_channel.h"
 #include "mirror_plugin/link/partner_node.h"
 #include "mirror_plugin/reservations/res_lun_reservation_ex.h"
@@ -95,6 +97,17 @@ uint32_t CHADevice::GetDeviceInformation(DeviceInformation* out) {
     described.sync_status = node->GetSyncStatus();
     described.sync_percent = node->GetSyncPercent();
     described.sync_type = node->GetSyncType();
+    // The channels as they run now, so that one added or removed since the header was read
+    // shows as it stands, with whether it is valid.
+    for (const auto& [type, channels] : {std::pair{HA_CHANNEL_TYPE_SYNC, &described.sync_channels},
+                                         std::pair{HA_CHANNEL_TYPE_HEARTBEAT, &described.heartbeat_channels}}) {
+      CHAPartnerISCSIChannelManager* manager = node->GetChannelManngerByType(type);
+      if (manager == nullptr) continue;
+      channels->clear();
+      for (const auto& endpoint : manager->ListChannelEndpoints()) {
+        channels->push_back({endpoint.address, endpoint.port, endpoint.valid ? 1u : 0u});
+      }
+    }
   }
   return os::kErrorSuccess;
 }

@@ -168,10 +168,12 @@ uint32_t CHADevice::RemovePartnerInterface(const std::string& partner_name, uint
   }
   Ipv4Endpoint peer{};
   PeerEndpoint(address, port, &peer);
-  // Every link to that address goes: a channel added twice is one channel.
+  // Every link of the channel's kind to that address goes: a channel added twice is one
+  // channel. The other kind's link to the same address is another channel and stays.
+  const int32_t kind = channel_type == HA_CHANNEL_TYPE_SYNC ? kLinkData : kLinkControl;
   for (HeaderNodeRef& link : links) {
     const Ipv4Endpoint linked = link.GetPeer();
-    if (linked.port != peer.port || linked.address != peer.address) continue;
+    if (link.GetType() != kind || linked.port != peer.port || linked.address != peer.address) continue;
     if (link.Remove() != 0) {
       LogAlways("%s: EXITing with failure, unable to remove a link from the header!", kName);
       return os::kErrorFunctionFailed;

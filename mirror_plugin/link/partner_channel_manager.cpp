@@ -176,6 +176,18 @@ uint32_t CHAPartnerISCSIChannelManager::GetChannelsCount() {
   return count;
 }
 
+std::vector<CHAPartnerISCSIChannelManager::ChannelEndpoint>
+CHAPartnerISCSIChannelManager::ListChannelEndpoints() {
+  GateReader hold(gate_);
+  std::vector<ChannelEndpoint> endpoints;
+  for (const auto& channel : channels_) {
+    ConnParams connection{};
+    if (channel->GetDeviceConnectionParams(&connection) != os::kErrorSuccess) continue;
+    endpoints.push_back({Field(connection.szIPAddress), connection.usPort, channel->IsValid()});
+  }
+  return endpoints;
+}
+
 CHAPartnerISCSIChannel* CHAPartnerISCSIChannelManager::GetChannelByIndex(uint32_t index) {
   GateReader hold(gate_);
   if (index >= channels_.size()) {

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "mirror_plugin/link/ha_notification.h"
@@ -57,6 +58,14 @@ class CHAPartnerISCSIChannelManager {
 
   uint32_t GetChannelsCount();
   CHAPartnerISCSIChannel* GetChannelByIndex(uint32_t index);
+  // Each channel's partner address and port and whether it is valid, in channel order, read
+  // under the gate so that no channel goes while it is read.
+  struct ChannelEndpoint {
+    std::string address;
+    uint16_t port = 0;
+    bool valid = false;
+  };
+  std::vector<ChannelEndpoint> ListChannelEndpoints();
   CHAPartnerISCSIChannel* GetChannelById(uint32_t id);
   CHAPartnerISCSIChannel* GetChannelByConnParams(const ConnParams* connection);
   CHAPartnerISCSIChannel* GetChannelForRoundRobin();

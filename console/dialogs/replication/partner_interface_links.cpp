@@ -1,6 +1,7 @@
 #include "console/dialogs/replication/partner_interface_links.h"
 
 #include <optional>
+#include <string>
 
 #include "console/controller/wait_dialogs/wait_for_completion.h"
 #include "console/dialogs/replication/modify_network_interface_dialog.h"
@@ -18,6 +19,18 @@ namespace {
 
 // The reply time the wait dialog's worker gives the change.
 constexpr int kChangeSeconds = 30;
+constexpr char kRemoveLinkName[] = "remove";
+
+// The channel position a "Remove" link's name gives; none for another name.
+std::optional<size_t> PositionOf(const std::string& name) {
+  const std::string digits = name.substr(0, sizeof kRemoveLinkName - 1) == kRemoveLinkName
+                                 ? name.substr(sizeof kRemoveLinkName - 1)
+                                 : std::string();
+  if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) {
+    return std::nullopt;
+  }
+  return std::stoul(digits);
+}
 
 std::optional<PartnerChannel> AskForNewChannel() {
   ModifyNetworkInterfaceDialog dialog;
@@ -36,7 +49,9 @@ void SendChange(const HostID& server, const std::string& deviceId, const std::st
   command.AddParam("address", channel.address);
   command.AddParam("port", channel.port);
   command.AddParam("priority", channel.priority);
+  // The plug-in answers a refusal as the request's value ("Failed: ...") in an OK reply.
   CLVResponse reply;
+  reply.SetResultKey("AddRemovePartnerInterface");
   CWaitForCompletion2 wait(kChangeSeconds, nullptr, &LumivaneFacade::SendCommandRaw, server, &reply, command.GetXml(),
                            GetLocalizationManager().GetText("IDS_WAIT_DIALOG_WAIT_PLEASE"), "", true, 0);
   wait.DoModal();
@@ -79,8 +94,10 @@ std::string PartnerBlockHead(const std::string& target, const std::string& colum
 
 std::string InterfaceLinkTag(const std::string& first, const std::string& target) { return first + "$" + target; }
 
-void FollowPartnerInterfaceLink(const std::string& tag, const HostID& server, const std::string& deviceId,
-                                const PartnerChannelTable& table, ui::Window* parent) {
+std::string RemoveLinkName(size_t position) { return kRemoveLinkName + std::to_string(position); }
+
+void FollowPartnerInterfaceLink(const std::string& tag, const std::string& name, const HostID& server,
+                                const std::string& deviceId, const PartnerChannelTable& table, ui::Window* parent) {
   // A target name is carried whole, also one that holds a "$".
   const size_t split = tag.find('$');
   const std::string first = tag.substr(0, split);
@@ -92,10 +109,8 @@ void FollowPartnerInterfaceLink(const std::string& tag, const HostID& server, co
     return;
   }
   const auto found = table.find(target);
-  if (found == table.end()) return;
-  for (const PartnerChannel& channel : found->second) {
-    if (!EqualsIgnoringCase(channel.address, first)) continue;
-    SendChange(server, deviceId, target, channel, "remove", parent);
-    return;
-  }
+  const std::optional<size_t> position = PositionOf(name);
+  if (found == table.end() || !position || *position >= found->second.size()) return;
+  const PartnerChannel& channel = found->second[*position];
+  if (EqualsIgnoringCase(channel.address, first)) SendChange(server, deviceId, target, channel, "remove", parent);
 }

@@ -34,12 +34,17 @@ std::string PartnerGridCell(int column, const std::string& content);
 inline constexpr char kAddInterfaceLink[] = "1001";
 // A link's tag: "<first part>$<partner target>".
 std::string InterfaceLinkTag(const std::string& first, const std::string& target);
+// The generated name of the "Remove" link of the channel at `position` in its partner's list in
+// the table: the tag names only the address, which a partner's synchronisation and heartbeat
+// channels often share.
+std::string RemoveLinkName(size_t position);
 
-// Carries out a click on a link whose tag is `tag`: "Add Interface" asks for the channel with
-// ModifyNetworkInterfaceDialog (nothing on Cancel), "Remove" takes the first channel of the
-// partner whose address equals the tag's ignoring case (nothing when there is none), and the
-// change is sent to `server` as "addRemovePartnerInterface" behind the wait dialog. A change the
-// server refuses shows its reply's description over `parent`; one that could not be sent shows
-// nothing (the caller's refresh shows the server's state).
-void FollowPartnerInterfaceLink(const std::string& tag, const HostID& server, const std::string& deviceId,
-                                const PartnerChannelTable& table, ui::Window* parent);
+// Carries out a click on a link whose tag is `tag` and whose name is `name`: "Add Interface"
+// asks for the channel with ModifyNetworkInterfaceDialog (nothing on Cancel), "Remove" takes
+// the channel of the partner at the position its name gives when its address equals the tag's
+// ignoring case (nothing otherwise), and the change is sent to `server` as
+// "addRemovePartnerInterface" behind the wait dialog. A change the server refuses shows its
+// reply's description over `parent`; one that could not be sent shows nothing (the caller's
+// refresh shows the server's state).
+void FollowPartnerInterfaceLink(const std::string& tag, const std::string& name, const HostID& server,
+                                const std::string& deviceId, const PartnerChannelTable& table, ui::Window* parent);

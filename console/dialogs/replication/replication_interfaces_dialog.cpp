@@ -61,7 +61,7 @@ bool ReplicationInterfacesDialog::OnInitDialog() {
                               [this](ui::markup::Element& sender, ui::markup::EventArgs& args) {
                                 if (sender.type_name() != "Hyperlink") return;
                                 args.handled = true;
-                                FollowPartnerInterfaceLink(sender.tag(), server_, deviceId_, channels_, this);
+                                FollowPartnerInterfaceLink(sender.tag(), sender.name(), server_, deviceId_, channels_, this);
                                 Refresh();
                               });
   Refresh();
@@ -86,7 +86,9 @@ std::string ReplicationInterfacesDialog::BuildMarkup(const std::vector<PartnerNo
     markup += PartnerBlockHead(partner.targetName, kColumns, "Action", pageWidth_ - 50);
     // The rows of the partner as the table keeps it: a later partner of the same name has it.
     const auto kept = channels_.find(partner.targetName);
-    for (const PartnerChannel& channel : kept != channels_.end() ? kept->second : partner.channels) {
+    const std::vector<PartnerChannel>& channels = kept != channels_.end() ? kept->second : partner.channels;
+    for (size_t position = 0; position < channels.size(); ++position) {
+      const PartnerChannel& channel = channels[position];
       const std::string address = Escaped(channel.address);
       markup += FormatText("<Grid Margin='0,5,0,0' Tag='%s' Name='channel%d' Width='%i' HorizontalAlignment='left' >",
                            address.c_str(), row++, pageWidth_ - 50);
@@ -106,8 +108,8 @@ std::string ReplicationInterfacesDialog::BuildMarkup(const std::vector<PartnerNo
           3,
           FormatText("<TextBlock FontSize='14'><Image Margin='0, 0, 5, -2' Width='16' Height='16' Source='%u'></Image>",
                      kRemoveIcon) +
-              "<Hyperlink Foreground='#0045AA' Tag='" + Escaped(InterfaceLinkTag(channel.address, partner.targetName)) +
-              "'>" + Escaped(PageText("IDS_CONSOLE_PAGE_HOST_CFG_REMOVE_NETWORK_INTERFACE")) +
+              "<Hyperlink Foreground='#0045AA' Name='" + RemoveLinkName(position) + "' Tag='" +
+              Escaped(InterfaceLinkTag(channel.address, partner.targetName)) + "'>" + Escaped(PageText("IDS_CONSOLE_PAGE_HOST_CFG_REMOVE_NETWORK_INTERFACE")) +
               "</Hyperlink></TextBlock>");
       markup += "</Grid>";
     }

@@ -165,12 +165,12 @@ TEST_F(HeaderDeviceTest, PartnerChannelsComeAndGoWithTheirHeaderLinks) {
   }
   EXPECT_EQ(HeaderLinks(), added);
 
-  // Removing one channel takes every header link to its address and port, the heartbeat's too:
-  // the header keeps one kind of link per portal.
+  // Removing one channel takes every header link of its kind to its address and port; the
+  // heartbeat's link to the same portal is another channel, which the next start brings up.
   EXPECT_EQ(device_->RemovePartnerInterface(kPartnerTarget, HA_CHANNEL_TYPE_SYNC, "127.0.0.1",
                                             partner_.port()),
             0u);
-  EXPECT_EQ(HeaderLinks(), Links{created[1]}) << "the other portal's link stays";
+  EXPECT_EQ(HeaderLinks(), (Links{created[1], {1, 1}})) << "the other portal's link and the heartbeat's stay";
   EXPECT_TRUE(Eventually([&] { return partner_.lun().LiveSessions() == 2; }));
   EXPECT_EQ(device_->RemovePartnerInterface(kPartnerTarget, HA_CHANNEL_TYPE_SYNC, "127.0.0.1",
                                             partner_.port()),

@@ -25,14 +25,21 @@ inline ui::markup::Element* FindTagged(ui::markup::Element* element, const std::
   return nullptr;
 }
 
+// The element named `name` of the window's markup (the whole markup when `name` is empty).
+inline ui::markup::Element* Named(MarkupStatic& window, const std::string& name) {
+  ui::markup::Element* root = window.GetMarkupElement();
+  return root != nullptr && !name.empty() ? root->FindName(name) : root;
+}
+
 // Clicks the link of that tag where its text lies (a link has no box of its own: the point is
-// found in the text block that holds it).
-inline void ClickLink(MarkupStatic& window, const std::string& tag) {
+// found in the text block that holds it); the first such link of the element named `within`
+// (a row) when it is given.
+inline void ClickLink(MarkupStatic& window, const std::string& tag, const std::string& within = "") {
   ASSERT_TRUE(ui::testing::PumpUntil([&] {
-    ui::markup::Element* link = FindTagged(window.GetMarkupElement(), "Hyperlink", tag);
+    ui::markup::Element* link = FindTagged(Named(window, within), "Hyperlink", tag);
     return link != nullptr && link->parent() != nullptr && !link->parent()->bounds().IsEmpty();
-  })) << tag;
-  ui::markup::Element* link = FindTagged(window.GetMarkupElement(), "Hyperlink", tag);
+  })) << tag << " in " << within;
+  ui::markup::Element* link = FindTagged(Named(window, within), "Hyperlink", tag);
   const ui::Rect text = link->parent()->bounds();
   const int y = (text.top + text.bottom) / 2;
   for (int x = text.left; x < text.right; ++x) {

@@ -100,7 +100,7 @@ class ScriptedPartnerChannels {
         std::erase_if(list, [&](const std::string& each) { return each.rfind(OptionOf(line, "IP") + "$", 0) == 0; });
       }
     }
-    return ControlReply::Ok().Field("Status", "Completed");
+    return ControlReply::Ok().Field("AddRemovePartnerInterface", "Completed");
   }
 
   mutable std::mutex lock_;

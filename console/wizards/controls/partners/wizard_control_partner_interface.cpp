@@ -103,8 +103,8 @@ bool WizardControlPartnerInterface::PlaceOnPage(ControlRenderContext* context) {
         args.handled = true;
         const WizardExecutionContext* execution = GetExecutionContext();
         if (execution != nullptr && execution->GetDevice().Get() != nullptr) {
-          FollowPartnerInterfaceLink(sender.tag(), execution->GetHostID(), execution->GetDevice()->GetDeviceId(),
-                                     channels_, GetPage());
+          FollowPartnerInterfaceLink(sender.tag(), sender.name(), execution->GetHostID(),
+                                     execution->GetDevice()->GetDeviceId(), channels_, GetPage());
         }
         Rebuild();
       });
@@ -132,7 +132,9 @@ std::string WizardControlPartnerInterface::BuildMarkup(const std::vector<Partner
   for (const PartnerNodeChannels& partner : partners) {
     markup += PartnerBlockHead(partner.targetName, kColumns, "", rowWidth);
     const auto kept = channels_.find(partner.targetName);
-    for (const PartnerChannel& channel : kept != channels_.end() ? kept->second : partner.channels) {
+    const std::vector<PartnerChannel>& channels = kept != channels_.end() ? kept->second : partner.channels;
+    for (size_t position = 0; position < channels.size(); ++position) {
+      const PartnerChannel& channel = channels[position];
       const std::string name = "channel" + std::to_string(rowNames_.size());
       rowNames_.emplace(Lower(channel.address), name);
       const std::string address = Escaped(channel.address);
@@ -155,8 +157,8 @@ std::string WizardControlPartnerInterface::BuildMarkup(const std::vector<Partner
           FormatText(
               "<TextBlock FontSize='14'><Image Margin='0, 0, 5, -2' Width='16' Height='16' Source='res://#%i'></Image>",
               kRemoveIcon) +
-              "<Hyperlink Tag='" + Escaped(InterfaceLinkTag(channel.address, partner.targetName)) +
-              "'>Remove</Hyperlink></TextBlock>");
+              "<Hyperlink Name='" + RemoveLinkName(position) + "' Tag='" +
+              Escaped(InterfaceLinkTag(channel.address, partner.targetName)) + "'>Remove</Hyperlink></TextBlock>");
       markup += "</Grid>";
     }
     markup += "<TextBlock Margin='0,10,0,20' FontSize='14'><Hyperlink Tag='" +
