@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "mirror_plugin/e2e/tests/partner_nodes_fixture.h"
 #include "mirror_plugin/link/iscsi_device.h"
@@ -214,8 +215,10 @@ TEST_F(PartnerNodesTest, AbortedRequestsOfTheOsTransportEndAtOnceWhileItsPartner
 // A partner device's control commands and data writes carry the device's send time-out: to a
 // partner that is gone the first ends when it has run out after the loss (a second here), not
 // after the minute the operating system's initiator holds a request without one while it logs
-// in again; the next, with the link down longer than its time-out by then, is refused at once
-// as a device that is gone (a write without a time-out would be held a minute after the loss).
+// in again; the next ends within its own time-out too: refused at once as a device that is gone
+// when the initiator saw the loss more than a second before it, else held and run out (when the
+// initiator saw the loss is up to its reader, so either may come). A write without a time-out
+// would be held a minute after the loss.
 TEST_F(PartnerNodesTest, APartnerDevicesCommandsToAKilledPartnerEndAtTheDevicesTimeOut) {
   HostInitiatorService(initiator_state_.path());
   CHAPartnerISCSIDevice device;
@@ -229,7 +232,7 @@ TEST_F(PartnerNodesTest, APartnerDevicesCommandsToAKilledPartnerEndAtTheDevicesT
   struct Send {
     const char* what;
     std::function<uint32_t()> send;
-    uint32_t result;
+    std::vector<uint32_t> results;
   };
   const Send sends[] = {
       {"the control command, held for its time-out",
@@ -239,17 +242,19 @@ TEST_F(PartnerNodesTest, APartnerDevicesCommandsToAKilledPartnerEndAtTheDevicesT
          return device.SendCustomControlScsiCommand(COMMAND_HA_IS_DEVICE_READY, 1, 1, nullptr,
                                                     &length, false, &status, nullptr, false);
        },
-       1460u},
-      {"the data write, refused",
+       {1460u}},
+      {"the data write, refused or run out",
        [&] {
          uint8_t status = 0xFF;
          return device.SendSyncCustomWriteScsiCommand(&first_sector, 1, block.data(), 512, 1,
                                                       &status, nullptr);
        },
-       1167u}};
+       {1167u, 1460u}}};
   for (const Send& send : sends) {
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(send.send(), send.result) << send.what;
+    const uint32_t result = send.send();
+    EXPECT_NE(std::find(send.results.begin(), send.results.end(), result), send.results.end())
+        << send.what << ": " << result;
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30)) << send.what;
   }
   EXPECT_EQ(device.Disconnect(), 0u);
