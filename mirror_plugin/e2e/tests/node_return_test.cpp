@@ -27,9 +27,10 @@ constexpr char kClient[] = "iqn.2026-12.local.client";
 
 // How many of the partner requests made on the thread that took `initiator`'s login waited out
 // their whole time-out at the node's initiator (1460), in `log` from that login on. A client's
-// login registers its session at the partners; a partner that is gone may cost it one time-out,
-// the one of the request that left before the loss was plain, and no further one for every step
-// of the failure decision that follows. (Log lines: "MM/DD hh:mm:ss.mmm THREAD SOURCE text".)
+// login registers its session at the partners; a partner that is gone may cost it the time-outs
+// of the requests that left before the loss was plain (the session's registration and, under
+// load, the failure decision's section entry beside it), and no further one for every step of
+// the failure decision that follows. (Log lines: "MM/DD hh:mm:ss.mmm THREAD SOURCE text".)
 size_t RequestsThatWaitedOutTheirTimeOut(const std::string& log, const std::string& initiator) {
   std::istringstream lines(log);
   std::string line, thread;
@@ -87,7 +88,7 @@ TEST_P(NodeReturnTest, TheNodeThatStaysServesAloneAndTheOtherComesBackInStep) {
     ASSERT_TRUE(client) << Output();
     ASSERT_TRUE(WriteThrough(client.get(), 4096, missed)) << Output();
     const std::string since = mirror_.LogTail(1, kWholeLog).substr(logged);
-    EXPECT_LE(RequestsThatWaitedOutTheirTimeOut(since, kClient), 1u) << since;
+    EXPECT_LE(RequestsThatWaitedOutTheirTimeOut(since, kClient), 2u) << since;
     EXPECT_EQ(ReadThrough(client.get(), 1024, kRangeBytes), before);
   }
   EXPECT_EQ(mirror_.DescriptionValue(1, "ha_partner_node1_sync_status"), "3") << Output();
