@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -203,13 +204,17 @@ void HostEventsPage::LoadEvents() {
       if (!date.empty()) date.resize(std::min(date.size(), kDateLength));
       if (toolBar_.IsCreated()) toolBar_.SetCaptionAt(periodIndex_, periodCaption_ + " " + date);
       received = reader.GetEventCount();
-      for (int i = 0; i < received; ++i) {
+      // Each event goes before the ones received before it; inserted one by one, every
+      // insertion would move all the rows behind it.
+      std::vector<std::unique_ptr<ui::ReportRecord>> newestFirst;
+      for (int i = received - 1; i >= 0; --i) {
         ServerEventDescriptor event;
         if (!reader.GetEvent(static_cast<uint32_t>(i), event)) continue;
         // The server repeats the newest event already shown.
         if (newest != 0 && event.GetUID() == newest) continue;
-        list_.records().Insert(0, std::make_unique<HostEventsListRecord>(event));
+        newestFirst.push_back(std::make_unique<HostEventsListRecord>(event));
       }
+      list_.records().InsertAll(0, std::move(newestFirst));
     }
   }
   list_.Populate();

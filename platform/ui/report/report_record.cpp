@@ -1,6 +1,7 @@
 #include "platform/ui/report/report_record.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace ui {
 
@@ -53,6 +54,12 @@ ReportRecord* ReportRecords::Insert(int index, std::unique_ptr<ReportRecord> rec
   record->parent_ = nullptr;
   const int at = index < 0 || index > GetCount() ? GetCount() : index;
   return records_.insert(records_.begin() + at, std::move(record))->get();
+}
+
+void ReportRecords::InsertAll(int index, std::vector<std::unique_ptr<ReportRecord>> block) {
+  for (const auto& record : block) record->parent_ = nullptr;
+  const int at = index < 0 || index > GetCount() ? GetCount() : index;
+  records_.insert(records_.begin() + at, std::make_move_iterator(block.begin()), std::make_move_iterator(block.end()));
 }
 
 bool ReportRecords::Remove(const ReportRecord* record) {

@@ -97,6 +97,9 @@ class ReportRecords {
   // Puts the record at `index` among the top-level records (at the end for an index outside
   // them) and returns it.
   ReportRecord* Insert(int index, std::unique_ptr<ReportRecord> record);
+  // Puts `block` at `index` as Insert would, in the block's order, moving the records after it
+  // once for the whole block rather than once for each record.
+  void InsertAll(int index, std::vector<std::unique_ptr<ReportRecord>> block);
   // Removes and destroys `record` wherever it is (top level or below a parent); false when it
   // is not one of these records.
   bool Remove(const ReportRecord* record);

@@ -98,5 +98,25 @@ TEST(ReportRowsTest, RemovingARecordFindsItAtAnyDepthAndRefusesStrangers) {
   EXPECT_EQ(records.GetCount(), 0);
 }
 
+TEST(ReportRowsTest, ABlockOfRecordsGoesInAtItsIndexInItsOwnOrder) {
+  const struct {
+    int index;
+    const char* order;
+  } cases[] = {{0, "x y a b"}, {1, "a x y b"}, {2, "a b x y"}, {-1, "a b x y"}, {9, "a b x y"}};
+  for (const auto& c : cases) {
+    ReportRecords records;
+    records.Add(MakeRecord({{"a"}}));
+    records.Add(MakeRecord({{"b"}}));
+    std::vector<std::unique_ptr<ReportRecord>> block;
+    block.push_back(MakeRecord({{"x"}}));
+    block.push_back(MakeRecord({{"y"}}));
+    records.InsertAll(c.index, std::move(block));
+    std::string order;
+    for (const auto& record : records.all()) order += (order.empty() ? "" : " ") + record->GetItem(0)->text;
+    EXPECT_EQ(order, c.order) << c.index;
+    EXPECT_EQ(records.GetAt(0)->parent(), nullptr);
+  }
+}
+
 }  // namespace
 }  // namespace ui
