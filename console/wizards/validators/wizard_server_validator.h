@@ -35,8 +35,9 @@ class WizardServerValidator : public WizardPageValidator {
  public:
   WizardServerValidator();
   ~WizardServerValidator() override;
-  // The base's attributes, "pluginName", "commandForModuleID" and the server operation; false,
-  // reading nothing, for an invalid element.
+  // The base's attributes, "pluginName", "commandForModuleID", the server operation and those
+  // of the "serverValidator" children of "onFailure"; false, reading nothing, for an invalid
+  // element.
   bool Load(const xml::XmlElement& element) override;
   // Without a context or an operation fails with "General error (Invalid state)." as details;
   // a command that does not complete fails with its result's description.
