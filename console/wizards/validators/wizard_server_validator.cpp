@@ -9,6 +9,7 @@
 #include "control_client/response.h"
 #include "foundation/values/host_id/host_id.h"
 #include "foundation/xml/element.h"
+#include "foundation/xml/node_list.h"
 
 bool WizardServerOperation::Load(const xml::XmlElement& element) {
   if (!element.IsValid()) return false;
@@ -26,6 +27,12 @@ bool WizardServerValidator::Load(const xml::XmlElement& element) {
   commandModuleId_ = element.GetAttribute("commandForModuleID", "");
   operation_.Reset(new WizardServerOperation());
   operation_->Load(element);
+  undoOperations_.clear();
+  const xml::XmlNodeList undo = element.GetChildren("onFailure/serverValidator");
+  for (int i = 0; undo.IsValid() && i < undo.GetCount(); ++i) {
+    SharedPtr<WizardServerOperation> operation(new WizardServerOperation());
+    if (operation->Load(undo.GetItem(i))) undoOperations_.push_back(operation);
+  }
   return true;
 }
 
@@ -43,6 +50,10 @@ bool WizardServerValidator::Validate(IWizardPage* page, IWizardExecutionServices
   if (result.GetResultCode() == ServerOperation::kDone) return true;
   message = FormatErrorMessage(context);
   details = result.GetMessage();
+  for (const SharedPtr<WizardServerOperation>& undo : undoOperations_) {
+    OperationExecutionResult ignored;
+    undo->Execute(*context, &ignored, false);
+  }
   return false;
 }
 

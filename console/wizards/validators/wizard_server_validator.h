@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "console/services/operations/server_operation.h"
 #include "console/wizards/validators/wizard_page_validator.h"
@@ -27,13 +28,16 @@ class WizardServerOperation : public ServerOperation {
 // builds, and the login on a channel of another server. A "serverValidator" passes when its
 // command completes (state 1), behind a modal wait dialog while the show-wait-dialog flag is
 // set. A channel a check opens is held for that check only and logged off on every path.
-// User-interface thread.
+// When its command fails, the server operations of its "onFailure" child run in order, their
+// results ignored: they undo what the page's earlier validators made on the server for this
+// command (the image file created before its device is added over it). User-interface thread.
 class WizardServerValidator : public WizardPageValidator {
  public:
   WizardServerValidator();
   ~WizardServerValidator() override;
-  // The base's attributes, "pluginName", "commandForModuleID" and the server operation; false,
-  // reading nothing, for an invalid element.
+  // The base's attributes, "pluginName", "commandForModuleID", the server operation and those
+  // of the "serverValidator" children of "onFailure"; false, reading nothing, for an invalid
+  // element.
   bool Load(const xml::XmlElement& element) override;
   // Without a context or an operation fails with "General error (Invalid state)." as details;
   // a command that does not complete fails with its result's description.
@@ -64,6 +68,7 @@ class WizardServerValidator : public WizardPageValidator {
 
  private:
   SharedPtr<WizardServerOperation> operation_;
+  std::vector<SharedPtr<WizardServerOperation>> undoOperations_;
   std::string pluginName_;
   std::string commandModuleId_;
 };

@@ -273,7 +273,9 @@ TEST_F(AddDeviceFromTheMainWindow, TheQuickFormCreatesAnImageFileDevice) {
 }
 
 // The quick form's refusals stay on its page behind one error box and create nothing: the
-// server's refusal of an image path outside its volumes, and a size that is no number.
+// server's refusal of an image path outside its volumes, a size that is no number, and a device
+// refused after its image was made (its name taken, or one the command line cannot carry),
+// whose image is removed again so that the next try may use the path.
 TEST_F(AddDeviceFromTheMainWindow, TheQuickFormStaysOnItsPageWhenRefused) {
   struct Case {
     const char* what;
@@ -285,6 +287,8 @@ TEST_F(AddDeviceFromTheMainWindow, TheQuickFormStaysOnItsPageWhenRefused) {
   const Case cases[] = {
       {"an image outside the volumes", "quickoutside", "4", "C:\\..\\..\\quickoutside.img", "invalid path"},
       {"a size that is no number", "quicksize", "many", "C:\\images\\quicksize.img", "incomplete parameters"},
+      {"the name of a device the node has", "demo", "4", "C:\\images\\demo.img", "exists already"},
+      {"a name with a blank", "quick blank", "4", "C:\\images\\quick blank.img", "holds a blank"},
   };
   for (const Case& c : cases) {
     ui::testing::ModalScript script;
@@ -304,7 +308,9 @@ TEST_F(AddDeviceFromTheMainWindow, TheQuickFormStaysOnItsPageWhenRefused) {
     const std::string shown = box.main_instruction + box.content + box.expanded_information;
     EXPECT_NE(shown.find(c.inTheBox), std::string::npos) << c.what << ": " << shown;
     ASSERT_TRUE(controller_.RefreshTargetsAndDevices(host_));
-    EXPECT_EQ(connection_->FindDeviceByName(c.name).Get(), nullptr) << c.what;
+    if (std::string(c.name) != "demo") {
+      EXPECT_EQ(connection_->FindDeviceByName(c.name).Get(), nullptr) << c.what;
+    }
     EXPECT_FALSE(std::filesystem::exists(data_.path() + "/volumes/C/images/" + c.name + ".img")) << c.what;
   }
 }
