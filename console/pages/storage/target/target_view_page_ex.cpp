@@ -43,14 +43,14 @@ constexpr int kScrollWidth = 840;
 constexpr int kScrollBottomMargin = 20;
 constexpr int kHeaderIconSize = 32;
 constexpr int kRowIconSize = 16;
+constexpr int kRowHeight = 25;
+// The list's frame around its rows.
+constexpr int kListFrame = 4;
 // The row icons of the devices list take numbers from here in the lists' image manager.
 constexpr uint32_t kDeviceIconBase = 40000;
 
 std::string PageText(const char* key) { return GetLocalizationManager().GetText(key); }
 
-std::string EmptyListMarkup(const char* key) {
-  return "<TextBlock FontSize='12' Foreground='#a1a1a1' FontStyle='Italic'>" + PageText(key) + "</TextBlock>";
-}
 
 }  // namespace
 
@@ -65,6 +65,7 @@ bool TargetViewPageEx::CreateList(TargetListItems& list, int id, const char* kin
   list.SetMultipleSelection(multiple);
   list.ShowHeader(false);
   list.SetImageManager(&listImages_);
+  list.SetRowHeight(kRowHeight);
   OnNotifyRange(id, id, ui::rn::kClick, [this, &list](ui::NotifyHeader& header) {
     return OnListClick(list, reinterpret_cast<const ui::NotifyReport&>(header));
   });
@@ -105,12 +106,14 @@ bool TargetViewPageEx::Create(ui::Window* parent) {
     shown.item_index = column;
     shown.caption = captions[column];
     shown.width = widths[column];
+    shown.fills_width = column == 4;
     devicesList_.AddColumn(shown);
   }
   for (TargetListItems* list : {&initiatorsList_, &permissionsList_}) {
     ui::ReportColumn shown;
     shown.caption = list == &permissionsList_ ? "Name" : "";
     shown.width = kListWidth;
+    shown.fills_width = true;
     list->AddColumn(shown);
   }
   OnNotifyRange(kDevicesListId, kDevicesListId, ui::rn::kDoubleClick, [this](ui::NotifyHeader& header) {
@@ -132,9 +135,9 @@ void TargetViewPageEx::Localize() {
   caption_ = PageText("IDS_CONSOLE_PAGE_HOST_GENERAL_CAPTION");
   properties_.Localize();
   header_.Localize();
-  devicesList_.SetNoItemsText(EmptyListMarkup("IDS_TARGET_PANE_DEVICES_LIST_NOTEMS_TO_SHOW"));
-  initiatorsList_.SetNoItemsText(EmptyListMarkup("IDS_TARGET_PANE_INITIATORS_LIST_NOTEMS_TO_SHOW"));
-  permissionsList_.SetNoItemsText(EmptyListMarkup("IDS_TARGET_PANE_PERMISSIONS_LIST_NOTEMS_TO_SHOW"));
+  devicesList_.SetNoItemsText(PageText("IDS_TARGET_PANE_DEVICES_LIST_NOTEMS_TO_SHOW"));
+  initiatorsList_.SetNoItemsText(PageText("IDS_TARGET_PANE_INITIATORS_LIST_NOTEMS_TO_SHOW"));
+  permissionsList_.SetNoItemsText(PageText("IDS_TARGET_PANE_PERMISSIONS_LIST_NOTEMS_TO_SHOW"));
   if (item_.Get() != nullptr) ShowItem(item_);
 }
 
@@ -168,6 +171,8 @@ void TargetViewPageEx::ShowItem(const SharedPtr<SnapinItem>& item) {
   header_.SetIcon(!icon.IsNull() ? icon : LoadAppIcon(kTargetIcon, kHeaderIconSize, kHeaderIconSize));
   header_.Render();
   properties_.Render();
+  // The filled properties decide where the panels begin.
+  LayoutPanels();
   // A lone mirrored device takes no further device on its target.
   if (target->GetDeviceCount() == 1) {
     const SharedPtr<Device>& only = target->GetDevices()->front();
@@ -227,7 +232,8 @@ void TargetViewPageEx::BuildDevicesPanel(const Target& target) {
   }
   devicesList_.Populate();
   if (!target.GetDevices()->empty()) {
-    layout_.devicesListHeight = devicesList_.GetFirstRowHeight() * static_cast<int>(target.GetDevices()->size());
+    layout_.devicesListHeight =
+        devicesList_.GetFirstRowHeight() * static_cast<int>(target.GetDevices()->size()) + kListFrame;
     LayoutPanels();
   } else {
     layout_.devicesListHeight = kEmptyListHeight;

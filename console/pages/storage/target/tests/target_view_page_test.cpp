@@ -27,6 +27,7 @@
 #include "platform/ui/markup/document.h"
 #include "platform/ui/markup/element.h"
 #include "platform/ui/testing/mouse.h"
+#include "platform/ui/testing/screenshot.h"
 
 namespace {
 
@@ -186,6 +187,7 @@ TEST_F(TargetPage, ACollapsedPanelMovesTheNextOneUnderItsTitle) {
   EXPECT_NE(row.root()->FindName("name <&>"), nullptr);
 
   ui::ProcessPendingMessages();
+  EXPECT_TRUE(ui::testing::SaveScreenshot(page_, controls_testing::ScreenshotPath("target_page", "storage_pages")));
   const ui::markup::Element* toggle = Find(page_.devices_panel().GetMarkupElement(), [](const ui::markup::Element& e) {
     return e.type_name() == "Image" && e.tag() == "1";
   });
