@@ -110,9 +110,12 @@ void TargetViewPageEx::EditPermission(const std::string& id) {
   const Target::Permissions permissions = *target->GetPermissions();
   for (const SharedPtr<Permission>& permission : permissions) {
     if (permission.Get() == nullptr || !EqualsIgnoringCase(permission->GetPermissionID(), id)) continue;
-    PermissionDialog dialog(permission, item_->GetConnection(), target);
+    // The dialog changes a copy: the model keeps what the server sent until it is read again.
+    const SharedPtr<Permission> edited(new Permission());
+    edited->Assign(*permission);
+    PermissionDialog dialog(edited, item_->GetConnection(), target);
     if (dialog.DoModal() == ui::id::kOk && controller != nullptr &&
-        controller->EditPermission(item_->GetHostID(), target, permission)) {
+        controller->EditPermission(item_->GetHostID(), target, edited)) {
       controller->RefreshPermissions(item_->GetHostID());
     }
   }

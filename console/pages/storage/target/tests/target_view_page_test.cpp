@@ -187,7 +187,7 @@ TEST_F(TargetPage, ACollapsedPanelMovesTheNextOneUnderItsTitle) {
   EXPECT_NE(row.root()->FindName("name <&>"), nullptr);
 
   ui::ProcessPendingMessages();
-  EXPECT_TRUE(ui::testing::SaveScreenshot(page_, controls_testing::ScreenshotPath("target_page", "storage_pages")));
+  EXPECT_TRUE(ui::testing::SaveScreenshot(page_, controls_testing::ScreenshotPath("target_page_panels", "storage_pages")));
   const ui::markup::Element* toggle = Find(page_.devices_panel().GetMarkupElement(), [](const ui::markup::Element& e) {
     return e.type_name() == "Image" && e.tag() == "1";
   });
