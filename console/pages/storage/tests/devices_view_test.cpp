@@ -26,6 +26,7 @@
 #include "console/tree/snapins_storage.h"
 #include "platform/ui/app/ui_thread.h"
 #include "platform/ui/report/report_rows.h"
+#include "platform/ui/testing/mouse.h"
 #include "platform/ui/testing/screenshot.h"
 
 namespace {
@@ -121,8 +122,18 @@ TEST_F(DevicesView, ListsTheTargetsDevicesWithTheirStorageAndKeepsTheSelection) 
   ui::ProcessPendingMessages();
   const int height = page_.splitter().GetClientSize().height;
   EXPECT_EQ(page_.GetPropertiesView().GetRect().Height(), 200);
-  page_.splitter().SetPosition(height - 150 - page_.splitter().GetBarThickness());
-  EXPECT_EQ(page_.GetPropertiesView().GetRect().Height(), 150);
+  ui::Splitter& bar = page_.splitter();
+  const int at = bar.GetPosition() + bar.GetBarThickness() / 2;
+  ui::testing::MouseDown(bar, {100, at});
+  ui::testing::MouseMove(bar, {100, at - 50}, true);
+  ui::testing::MouseUp(bar, {100, at - 50});
+  EXPECT_EQ(GetConfigurationManager().GetViewOptions().GetSecondPaneHeight(), 250);
+  EXPECT_EQ(page_.GetPropertiesView().GetRect().Height(), 250);
+  EXPECT_EQ(height, bar.GetClientSize().height);
+  DevicesViewPage next;
+  ASSERT_TRUE(next.Create(&host_));
+  next.Move(ui::Rect::FromSize(0, 0, 900, 600));
+  EXPECT_EQ(next.GetPropertiesView().GetRect().Height(), 250) << "the next page opens with the height";
 }
 
 TEST_F(DevicesView, PropertiesFollowTheViewOfTheDevicesType) {
