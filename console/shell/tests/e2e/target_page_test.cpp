@@ -64,7 +64,8 @@ class TargetPageOnNode : public MainWindowOverNode {
   TargetViewPageEx* Page() {
     Select(kTarget, SnapinItem::kTarget);
     auto* page = dynamic_cast<TargetViewPageEx*>(frame_->GetDetailsView()->SelectPage(TargetViewPageEx::kPageId).Get());
-    if (page != nullptr) page->UpdateItem(page->GetSelectedItem());
+    // The tree's item of the target as the last refresh made it.
+    if (page != nullptr) page->UpdateItem(Tree().GetSelectedItem());
     return page;
   }
   // Reads the target's model again (its sessions too) and rebuilds the page.
@@ -72,7 +73,9 @@ class TargetPageOnNode : public MainWindowOverNode {
     EXPECT_TRUE(controller_.RefreshTargetsAndDevices(host_));
     EXPECT_TRUE(controller_.RefreshPermissions(host_));
     const SharedPtr<Target> target = connection_->FindTarget(kTarget);
-    if (target.Get() != nullptr) EXPECT_TRUE(controller_.RefreshTargetStatistic(host_, *target));
+    if (target.Get() != nullptr) {
+      EXPECT_TRUE(controller_.RefreshTargetStatistic(host_, *target));
+    }
     controller_.UpdateHostInTree(host_);
     return Page();
   }
@@ -177,7 +180,7 @@ TEST_F(TargetPageOnNode, PermissionLinksAddAndDeleteOnTheNode) {
     ClickPanelLink(*page, page->permissions_panel(), "4000");
     EXPECT_EQ(script.unanswered(), 0);
   }
-  EXPECT_NE(NodePermissions().find("page&lt;&amp;&gt;chap"), std::string::npos) << NodePermissions();
+  EXPECT_NE(NodePermissions().find("<chapLocalName><![CDATA[page<&>chap]]>"), std::string::npos) << NodePermissions();
   page = Refreshed();
   ASSERT_EQ(page->permissions_list().GetRowCount(), 1);
   EXPECT_EQ(page->permissions_list().GetRow(0)->record->GetItem(0)->text, "page<&>chap");
@@ -197,8 +200,10 @@ TEST_F(TargetPageOnNode, PermissionLinksAddAndDeleteOnTheNode) {
     ClickRowLink(*page, page->permissions_list(), 0, "6000:");
     ASSERT_GE(script.task_dialogs_shown().size(), 1u);
   }
+  EXPECT_EQ(NodePermissions().find("page<&>chap"), std::string::npos) << NodePermissions();
   page = Refreshed();
   EXPECT_EQ(page->permissions_list().GetRowCount(), 0);
+  EXPECT_NE(page->permissions_panel().GetMarkupText().find(">(0)</Run>"), std::string::npos);
 }
 
 }  // namespace
