@@ -3,6 +3,9 @@
 #include "console/model/device.h"
 #include "console/services/branding/size_units.h"
 #include "console/services/localization/localization_manager.h"
+#include "console/services/plugins/plugin.h"
+#include "console/services/plugins/plugins_manager.h"
+#include "foundation/values/language_data_provider.h"
 #include "foundation/text/format_text.h"
 #include "platform/ui/markup/escape.h"
 
@@ -34,11 +37,21 @@ std::string DeviceSizeText(uint64_t bytes) {
   return FormatSizeDecimal(bytes, bytes >= kGigabyte ? kGigabytes : kMegabytes, 0, true);
 }
 
+std::string DeviceTypeDisplayName(const Device& device) {
+  const std::string caption = device.GetTypeCaption();
+  if (caption.empty()) return device.GetDeviceType();
+  const ILanguageDataProvider* provider = nullptr;
+  if (IPlugin* plugin = GetPluginsManager().FindPluginForDevice(device); plugin != nullptr) {
+    plugin->GetLanguageDataProvider(&provider);
+  }
+  return provider != nullptr ? provider->GetText(caption) : caption;
+}
+
 DevicesListRecord::DevicesListRecord(const SharedPtr<Device>& device, uint32_t icon) : device_(device) {
   const Device* shown = device_.Get();
   AddItem(shown != nullptr ? shown->GetDeviceName() : std::string()).icon = icon;
   AddItem(shown != nullptr ? shown->GetLun() : std::string());
-  AddItem(shown != nullptr ? shown->GetTypeCaption() : std::string());
+  AddItem(shown != nullptr ? DeviceTypeDisplayName(*shown) : std::string());
   AddItem(shown != nullptr ? DeviceStateText(shown->GetState()) : std::string());
   AddItem(shown != nullptr ? DeviceSizeText(shown->GetSize()) : std::string());
 }

@@ -23,6 +23,9 @@ class DevicesListRecord : public ui::ReportRecord {
   SharedPtr<Device> device_;
 };
 
+// The caption of the device's type in the language of the plug-in that owns it (as written
+// without such a plug-in); the service's type name for a device of no known type.
+std::string DeviceTypeDisplayName(const Device& device);
 // "Active" (0), "Non-active" (1), "Disabled" (3) in the current language; empty for any other
 // state.
 std::string DeviceStateText(int state);

@@ -165,7 +165,8 @@ void TargetViewPageEx::ShowItem(const SharedPtr<SnapinItem>& item) {
   layout_.initiatorsListHeight = kInitialListHeight;
   LayoutPanels();
   ShowProperties(*target);
-  header_.SetHeaderText(target->GetAlias(), "");
+  // The alias, or the target's name when it has none (as the tree names it).
+  header_.SetHeaderText(item_->GetDisplayName(), "");
   ui::Image icon;
   item_->GetImage(icon);
   header_.SetIcon(!icon.IsNull() ? icon : LoadAppIcon(kTargetIcon, kHeaderIconSize, kHeaderIconSize));

@@ -60,6 +60,10 @@ class TargetPageOnNode : public MainWindowOverNode {
     ASSERT_TRUE(controller_.RefreshTargetsAndDevices(host_));
     controller_.UpdateHostInTree(host_);
   }
+  void TearDown() override {
+    SetFrontController(nullptr);
+    MainWindowOverNode::TearDown();
+  }
   // Selects the target's row and gives its page, rebuilt from the model.
   TargetViewPageEx* Page() {
     Select(kTarget, SnapinItem::kTarget);
