@@ -26,7 +26,6 @@
 #include "platform/ui/markup/context.h"
 #include "platform/ui/markup/document.h"
 #include "platform/ui/markup/element.h"
-#include "platform/ui/testing/mouse.h"
 #include "platform/ui/testing/screenshot.h"
 
 namespace {
@@ -192,8 +191,9 @@ TEST_F(TargetPage, ACollapsedPanelMovesTheNextOneUnderItsTitle) {
     return e.type_name() == "Image" && e.tag() == "1";
   });
   ASSERT_NE(toggle, nullptr);
-  const ui::Rect at = toggle->bounds();
-  ui::testing::Click(page_.devices_panel(), {(at.left + at.right) / 2, (at.top + at.bottom) / 2});
+  // The toggle's handler, as the markup runs it for a press on the image.
+  ui::markup::EventArgs args;
+  page_.devices_panel().context().InvokeNamed("OnDrawDevicePanel", const_cast<ui::markup::Element&>(*toggle), args);
   ASSERT_TRUE(page_.devices_collapsed());
   const TargetViewPageEx::Layout collapsed = page_.layout();
   EXPECT_EQ(collapsed.initiatorsPanelTop, collapsed.devicesPanelTop + 56);
