@@ -20,6 +20,7 @@
 #include "console/services/localization/localization_manager.h"
 #include "console/services/log_manager.h"
 #include "console/services/notifications/notification_manager.h"
+#include "console/tree/snapin_device.h"
 #include "console/tree/snapin_target.h"
 #include "console/tree/snapins_storage.h"
 #include "control_client/facade/facade_commands.h"
@@ -27,6 +28,8 @@
 #include "foundation/text/number_text.h"
 #include "foundation/values/text_compare.h"
 #include "platform/ui/markup/element.h"
+#include "platform/ui/menu/menu.h"
+#include "platform/ui/menu/popup_menu.h"
 #include "platform/ui/report/report_notifications.h"
 #include "platform/ui/window/messages.h"
 #include "platform/ui/window/virtual_keys.h"
@@ -218,6 +221,50 @@ void TargetViewPageEx::RemoveSelectedDevices() {
 intptr_t TargetViewPageEx::OnListKey(TargetListItems& list, const ui::NotifyReport& notice) {
   if (notice.key != ui::vk::kDelete) return 0;
   return OnDeleteKey(list) ? 1 : 0;
+}
+
+std::vector<SharedPtr<Device>> TargetViewPageEx::SelectedTopDevices() const {
+  std::vector<SharedPtr<Device>> devices;
+  for (const int row : devicesList_.GetSelectedRows()) {
+    SharedPtr<Device> device = DeviceOfRow(row);
+    if (device.Get() != nullptr && device->GetParent().empty()) devices.push_back(device);
+  }
+  return devices;
+}
+
+intptr_t TargetViewPageEx::OnDevicesRightClick(const ui::NotifyReport& notice) {
+  const std::vector<int> selected = devicesList_.GetSelectedRows();
+  const SharedPtr<Device> first = selected.empty() ? SharedPtr<Device>() : DeviceOfRow(selected.front());
+  if (first.Get() == nullptr || item_.Get() == nullptr) return 0;
+  const SharedPtr<Connection>& connection = item_->GetConnection();
+  SnapinsStorage& items = GetSnapinsStorage();
+  const SharedPtr<SnapinItem> firstItem = items.CreateDeviceItem(connection, first);
+  if (firstItem.Get() == nullptr) return 0;
+  const bool several = selected.size() >= 2;
+  LocalizationManager& texts = GetLocalizationManager();
+  const std::string caption = CommandText("IDS_CONSOLE_PAGE_DEVICES_MSG_HEADER_REMOVE_DEVICE");
+  const std::string question =
+      several ? texts.FormatText("IDS_MSG_QUESTION_REMOVE_GROUP_SELECTED_DEVICES", std::to_string(selected.size()))
+              : texts.FormatText("IDS_MSG_QUESTION_REMOVE_DEVICE", first->GetDeviceName());
+  ui::Menu menu;
+  if (!firstItem->FillContextMenu(menu, several ? SnapinDevice::kSeveralSelected : 0) || menu.GetSubMenu(0) == nullptr) {
+    return 0;
+  }
+  const int command = ui::PopupMenu(*menu.GetSubMenu(0), this).Track(devicesList_.ClientToScreen(notice.point));
+  if (command == 0) return 0;
+  const SharedPtr<SnapinItem> shown = item_;
+  const auto removal = static_cast<unsigned>(command);
+  if ((removal == SnapinDevice::kRemoveCommand || removal == SnapinDevice::kForceRemoveCommand) && !Ask(caption, question)) {
+    return 0;
+  }
+  // Each top-level device of the selection takes the command through its own item.
+  for (const SharedPtr<Device>& device : SelectedTopDevices()) {
+    if (const SharedPtr<SnapinItem> deviceItem = items.CreateDeviceItem(connection, device); deviceItem.Get() != nullptr) {
+      deviceItem->ExecuteCommand(removal);
+    }
+  }
+  ShowItem(shown);
+  return 0;
 }
 
 intptr_t TargetViewPageEx::OnDevicesDoubleClick(const ui::NotifyReport& notice) {

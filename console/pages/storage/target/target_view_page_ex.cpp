@@ -119,6 +119,9 @@ bool TargetViewPageEx::Create(ui::Window* parent) {
   OnNotifyRange(kDevicesListId, kDevicesListId, ui::rn::kDoubleClick, [this](ui::NotifyHeader& header) {
     return OnDevicesDoubleClick(reinterpret_cast<const ui::NotifyReport&>(header));
   });
+  OnNotifyRange(kDevicesListId, kDevicesListId, ui::rn::kRightClick, [this](ui::NotifyHeader& header) {
+    return OnDevicesRightClick(reinterpret_cast<const ui::NotifyReport&>(header));
+  });
   Localize();
   return true;
 }

@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "console/pages/controls/markup_static.h"
 #include "console/pages/storage/target_list_items.h"
@@ -120,6 +121,10 @@ class TargetViewPageEx : public PlainPage<ui::ScrollView> {
   intptr_t OnListClick(TargetListItems& list, const ui::NotifyReport& notice);
   intptr_t OnListKey(TargetListItems& list, const ui::NotifyReport& notice);
   intptr_t OnDevicesDoubleClick(const ui::NotifyReport& notice);
+  // The first selected device's menu (for several rows, the menu of a selection); a chosen
+  // command goes to every selected device without a parent, a removal after a question.
+  intptr_t OnDevicesRightClick(const ui::NotifyReport& notice);
+  std::vector<SharedPtr<Device>> SelectedTopDevices() const;
   void AddDevice();
   void AddPermission();
   void EditPermission(const std::string& id);

@@ -29,6 +29,7 @@
 #include "platform/ui/markup/document.h"
 #include "platform/ui/markup/element.h"
 #include "platform/ui/testing/keyboard.h"
+#include "platform/ui/testing/mouse.h"
 #include "platform/ui/testing/modal_script.h"
 #include "tests/support/control_peer/scripted_control_peer.h"
 
@@ -195,6 +196,25 @@ TEST_F(TargetPageCommands, DeleteWithTwoDevicesAsksTheControllersQuestionForBoth
   EXPECT_TRUE(LinesStarting("remove ").empty() && LinesStarting("targetdevices").empty()) << "No removes nothing";
   // The initiators list takes no Delete.
   EXPECT_FALSE(page_.OnDeleteKey(page_.initiators_list()));
+}
+
+TEST_F(TargetPageCommands, RemoveFromTheMenuOfTwoRowsAsksOnceAndSkipsTheChildDevice) {
+  AddDevice("image1", "imagefile");
+  AddDevice("snap1", "imagefile")->SetParameter("parent", "image1");
+  page_.SetItem(item_, {}, false);
+  ASSERT_EQ(page_.devices_list().GetRowCount(), 2);
+  page_.devices_list().SelectRow(0);
+  page_.devices_list().SelectRow(1, true);
+  ui::testing::ModalScript script;
+  script.AnswerMenu(32838);
+  script.AnswerTaskDialog(ui::testing::PressButton(ui::id::kYes));
+  const ui::Rect row = page_.devices_list().GetRowRect(1);
+  ui::testing::Click(page_.devices_list(), {row.left + 5, (row.top + row.bottom) / 2}, ui::testing::MouseButton::kRight);
+  ASSERT_EQ(script.menus_shown().size(), 1u);
+  ASSERT_GE(Questions(script).size(), 1u);
+  EXPECT_NE(Questions(script).front().find("2 Devices"), std::string::npos) << Questions(script).front();
+  EXPECT_EQ(LinesStarting("remove image1").size(), 1u);
+  EXPECT_TRUE(LinesStarting("remove snap1").empty()) << "a child device is left to its parent";
 }
 
 }  // namespace
