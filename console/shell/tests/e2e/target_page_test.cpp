@@ -9,13 +9,18 @@
 #include <string>
 
 #include "console/model/acl_rules.h"
+#include "console/model/device.h"
 #include "console/model/initiator.h"
 #include "console/model/permission.h"
 #include "console/model/target.h"
 #include "console/pages/permissions/permission_dialog.h"
 #include "console/pages/storage/target/target_view_page_ex.h"
 #include "console/shell/details/console_snapin_details_view.h"
-#include "console/shell/tests/e2e/main_window_over_node.h"
+#include "console/shell/tests/e2e/main_window_with_wizards.h"
+#include "console/wizards/coded/machine/wizard_add_lsfs_device.h"
+#include "console/wizards/coded/machine/wizard_page_select_lsfs_device_specific.h"
+#include "console/wizards/controls/wizard_page_control.h"
+#include "console/wizards/pages/wizard_page_generic.h"
 #include "console/tree/snapin_item.h"
 #include "control_client/facade/facade_commands.h"
 #include "control_client/response.h"
@@ -25,6 +30,7 @@
 #include "platform/ui/markup/document.h"
 #include "platform/ui/markup/element.h"
 #include "platform/ui/testing/modal_script.h"
+#include "platform/ui/testing/pump.h"
 #include "platform/ui/testing/screenshot.h"
 
 namespace {
@@ -43,11 +49,10 @@ const ui::markup::Element* Find(const ui::markup::Element* root, const std::func
   return nullptr;
 }
 
-class TargetPageOnNode : public MainWindowOverNode {
+class TargetPageOnNode : public MainWindowWithWizards {
  protected:
   void SetUp() override {
-    MainWindowOverNode::SetUp();
-    SetFrontController(&controller_);
+    MainWindowWithWizards::SetUp();
     ASSERT_TRUE(console_testing::AddImageFileDevice(host_, "pagedisk1", "C:\\pagedisk1.img", 1));
     ASSERT_TRUE(console_testing::AddImageFileDevice(host_, "pagedisk2", "C:\\pagedisk2.img", 2));
     CLVResponse response;
@@ -59,10 +64,6 @@ class TargetPageOnNode : public MainWindowOverNode {
     }
     ASSERT_TRUE(controller_.RefreshTargetsAndDevices(host_));
     controller_.UpdateHostInTree(host_);
-  }
-  void TearDown() override {
-    SetFrontController(nullptr);
-    MainWindowOverNode::TearDown();
   }
   // Selects the target's row and gives its page, rebuilt from the model.
   TargetViewPageEx* Page() {
@@ -208,6 +209,53 @@ TEST_F(TargetPageOnNode, PermissionLinksAddAndDeleteOnTheNode) {
   page = Refreshed();
   EXPECT_EQ(page->permissions_list().GetRowCount(), 0);
   EXPECT_NE(page->permissions_panel().GetMarkupText().find(">(0)</Run>"), std::string::npos);
+}
+
+TEST_F(TargetPageOnNode, AddDeviceRunsTheWizardForThePagesTarget) {
+  TargetViewPageEx* page = Page();
+  ASSERT_NE(page, nullptr);
+  ui::testing::ModalScript script;
+  bool finished = false;
+  std::string existing;
+  std::string method;
+  script.AnswerDialog([&](ui::Dialog& dialog) {
+    auto& sheet = dynamic_cast<WizardAddLSFSDevice&>(dialog);
+    auto* types = dynamic_cast<WizardPageSelectLSFSDeviceSpecific*>(sheet.GetPage(0));
+    ASSERT_NE(types, nullptr);
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return sheet.GetActiveIndex() == 0 && types->choices().IsCreated(); }));
+    const SharedPtr<WizardAddDeviceStep> step = sheet.GetCurrentStep();
+    int row = -1;
+    for (int i = 0; step.Get() != nullptr && i < step->GetItemCount(); ++i) {
+      if (step->GetItem(i)->GetRunWizard() == "WzCreateNewVirtualImage") row = i;
+    }
+    ASSERT_GE(row, 0);
+    types->choices().SetSelectedIndex(static_cast<size_t>(row));
+    sheet.PressButton(ui::psbtn::kNext);
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return sheet.GetActiveIndex() == 1; }));
+    auto* image = dynamic_cast<WizardPageGeneric*>(sheet.GetPage(sheet.GetActiveIndex()));
+    ASSERT_NE(image, nullptr);
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return image->IsLaidOut(); }));
+    const std::pair<const char*, const char*> fields[] = {
+        {"deviceName", "pagedisk3"}, {"size", "3"}, {"imageFile", "C:\\images\\pagedisk3.img"}};
+    for (const auto& [control, text] : fields) {
+      const SharedPtr<WizardPageControl> found = image->FindControl(control);
+      ASSERT_NE(found.Get(), nullptr) << control;
+      found->GetControlWindow()->SetText(text);
+    }
+    sheet.PressButton(ui::psbtn::kNext);
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return sheet.wizard_buttons() == ui::pswizb::kFinish; }));
+    existing = sheet.GetExecutionContext()->GetParameterValue("existTargetName");
+    method = sheet.GetExecutionContext()->GetParameterValue("targetMethod");
+    sheet.PressButton(ui::psbtn::kFinish);
+    finished = true;
+  });
+  ClickPanelLink(*page, page->devices_panel(), "300");
+  EXPECT_TRUE(finished);
+  EXPECT_EQ(existing, kTarget) << "the wizard is told the page's target";
+  EXPECT_EQ(method, "2");
+  ASSERT_TRUE(controller_.RefreshTargetsAndDevices(host_));
+  EXPECT_NE(connection_->FindDeviceByName("pagedisk3").Get(), nullptr) << "the wizard made the device";
+  EXPECT_FALSE(Page()->devices_collapsed());
 }
 
 }  // namespace
