@@ -167,7 +167,7 @@ TEST_F(DevicesView, PropertiesFollowTheViewOfTheDevicesType) {
   page_.GetDevicesList().SetItem(item_);
   view.ShowDevice(mirror);
   ui::ProcessPendingMessages();
-  EXPECT_TRUE(ui::testing::SaveScreenshot(page_, controls_testing::ScreenshotPath("devices_view", "storage_pages")));
+  EXPECT_TRUE(ui::testing::SaveScreenshot(page_, controls_testing::ScreenshotPath("devices_view_rows", "storage_pages")));
 }
 
 }  // namespace
