@@ -42,7 +42,6 @@ class DevicesListCtrl : public ui::ReportControl, public ILocalizable {
   void Localize() override;
 
  private:
-  struct Row;
   void CreateColumns();
   void NotifySelection();
   intptr_t OnRightClick(const ui::NotifyReport& notice);
