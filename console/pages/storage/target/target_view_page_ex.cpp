@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "console/model/configuration_manager.h"
 #include "console/model/connection.h"
@@ -68,6 +69,12 @@ bool TargetViewPageEx::CreateList(TargetListItems& list, int id, const char* kin
   list.SetRowHeight(kRowHeight);
   OnNotifyRange(id, id, ui::rn::kClick, [this, &list](ui::NotifyHeader& header) {
     return OnListClick(list, reinterpret_cast<const ui::NotifyReport&>(header));
+  });
+  // A row chosen by a click or by the arrow keys shows its links.
+  OnNotifyRange(id, id, ui::rn::kSelectionChanged, [&list](ui::NotifyHeader&) -> intptr_t {
+    const std::vector<int> selected = list.GetSelectedRows();
+    if (!list.kind().empty()) list.ShowLinksOf(selected.empty() ? -1 : selected.front());
+    return 0;
   });
   OnNotifyRange(id, id, ui::rn::kKeyDown, [this, &list](ui::NotifyHeader& header) {
     return OnListKey(list, reinterpret_cast<const ui::NotifyReport&>(header));
@@ -164,6 +171,7 @@ void TargetViewPageEx::ShowItem(const SharedPtr<SnapinItem>& item) {
   const SharedPtr<Target> target = item_.Get() != nullptr ? item_->GetTarget() : SharedPtr<Target>();
   if (target.Get() == nullptr || !IsCreated()) return;
   canAddDevices_ = true;
+  SaveFocus();
   layout_.devicesListHeight = kInitialListHeight;
   layout_.initiatorsListHeight = kInitialListHeight;
   LayoutPanels();
@@ -185,6 +193,7 @@ void TargetViewPageEx::ShowItem(const SharedPtr<SnapinItem>& item) {
   BuildDevicesPanel(*target);
   BuildInitiatorsPanel(*target);
   BuildPermissionsPanel(*target);
+  RestoreFocus();
   SetScrollSizes({kScrollWidth, layout_.permissionsListTop + layout_.permissionsListHeight + kScrollBottomMargin});
 }
 
@@ -300,6 +309,33 @@ void TargetViewPageEx::BuildPermissionsPanel(const Target& target) {
       ui::Rect::FromSize(kListLeft, layout_.permissionsListTop, kListWidth, layout_.permissionsListHeight));
 }
 
+void TargetViewPageEx::SaveFocus() {
+  for (TargetListItems* list : {&devicesList_, &initiatorsList_, &permissionsList_}) {
+    if (!list->HasFocus()) continue;
+    focusedList_ = list;
+    const std::vector<int> selected = list->GetSelectedRows();
+    if (!selected.empty()) focusedRow_ = selected.front();
+    return;
+  }
+  focusedRow_ = -1;
+}
+
+void TargetViewPageEx::RestoreFocus() {
+  TargetListItems* lists[] = {&devicesList_, &initiatorsList_, &permissionsList_};
+  for (TargetListItems* list : lists) {
+    if (list != focusedList_ || focusedRow_ < 0) continue;
+    if (focusedRow_ < list->GetRowCount()) {
+      list->SelectRow(focusedRow_);
+      for (TargetListItems* other : lists) {
+        if (other != list) other->SetActive(false);
+      }
+    }
+    return;
+  }
+  initiatorsList_.SetActive(false);
+  permissionsList_.SetActive(false);
+}
+
 void TargetViewPageEx::OnPanelClick(const ui::markup::Element& toggle) {
   switch (StrToInt(toggle.tag(), 0)) {
     case target_page::kDevicesToggle: devicesCollapsed_ = !devicesCollapsed_; break;
@@ -315,6 +351,7 @@ intptr_t TargetViewPageEx::OnListClick(TargetListItems& list, const ui::NotifyRe
     if (other != &list) other->SetActive(false);
   }
   list.ShowLinksOf(notice.row);
+  focusedList_ = &list;
   return 0;
 }
 

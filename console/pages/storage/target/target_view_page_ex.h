@@ -117,6 +117,10 @@ class TargetViewPageEx : public PlainPage<ui::ScrollView> {
   void BuildPermissionsPanel(const Target& target);
   // Moves a panel to its top; shows or hides its list.
   void PlacePanel(MarkupStatic& panel, int top, int height, TargetListItems& list, bool collapsed);
+  // The list that has the focus and its first selected row, kept across a rebuild: the row of
+  // that index is selected again (when it still exists) and the other lists lose theirs.
+  void SaveFocus();
+  void RestoreFocus();
   void OnPanelClick(const ui::markup::Element& toggle);
   intptr_t OnListClick(TargetListItems& list, const ui::NotifyReport& notice);
   intptr_t OnListKey(TargetListItems& list, const ui::NotifyReport& notice);
@@ -152,4 +156,6 @@ class TargetViewPageEx : public PlainPage<ui::ScrollView> {
   Layout layout_;
   std::map<int, SharedPtr<Initiator>> initiatorRows_;
   bool canAddDevices_ = true;
+  const TargetListItems* focusedList_ = nullptr;
+  int focusedRow_ = -1;
 };

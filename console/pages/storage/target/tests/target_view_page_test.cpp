@@ -19,6 +19,7 @@
 #include "console/pages/controls/tests/controls_test_support.h"
 #include "console/pages/storage/devices_list_record.h"
 #include "console/pages/storage/initiator_icon.h"
+#include "console/pages/storage/target_list_record.h"
 #include "console/shell/console_images.h"
 #include "console/tree/snapin_item.h"
 #include "console/tree/snapins_storage.h"
@@ -26,6 +27,7 @@
 #include "platform/ui/markup/context.h"
 #include "platform/ui/markup/document.h"
 #include "platform/ui/markup/element.h"
+#include "platform/ui/testing/keyboard.h"
 #include "platform/ui/testing/screenshot.h"
 
 namespace {
@@ -200,6 +202,45 @@ TEST_F(TargetPage, ACollapsedPanelMovesTheNextOneUnderItsTitle) {
   EXPECT_FALSE(page_.devices_list().IsVisible());
   EXPECT_EQ(page_.devices_panel().GetMarkupText().find("Device Name"), std::string::npos) << "no captions";
   EXPECT_NE(page_.devices_panel().GetMarkupText().find("Source='res://#33937'"), std::string::npos);
+}
+
+TEST_F(TargetPage, TheArrowKeysMoveTheLinksAndARebuildKeepsTheFocusedRow) {
+  for (const char* name : {"alpha", "beta"}) {
+    target_->AddPermission(SharedPtr<Permission>(new Permission(
+        std::string("id-") + name, kTarget, CHAPAuthenticationDescriptor(name, "secretsecret12", "", ""))));
+  }
+  target_->AddInitiator(SharedPtr<Initiator>(new Initiator("iqn.2026-12.local.lumivane:one")));
+  page_.SetItem(item_, {}, false);
+  TargetListItems& permissions = page_.permissions_list();
+  ASSERT_EQ(permissions.GetRowCount(), 2);
+  const auto linksShown = [&](int row) {
+    const auto* record = dynamic_cast<const TargetListRecord*>(permissions.GetRow(row)->record);
+    return record != nullptr && record->links_shown();
+  };
+  ui::testing::Activate(permissions);
+  permissions.SelectRow(0);
+  permissions.SetFocusedRow(0);
+  EXPECT_TRUE(linksShown(0));
+  ui::testing::PressKey(permissions, ui::testing::Key::kDown);
+  EXPECT_EQ(permissions.GetSelectedRows(), std::vector<int>{1});
+  EXPECT_FALSE(linksShown(0)) << "the links went with the row";
+  EXPECT_TRUE(linksShown(1));
+
+  // A rebuild (the sessions panel collapsed) keeps the focused list's row and clears the others.
+  page_.initiators_list().SelectRow(0);
+  ui::testing::Activate(host_);
+  permissions.SetFocus();
+  ui::ProcessPendingMessages();
+  ASSERT_TRUE(permissions.HasFocus());
+  const ui::markup::Element* toggle = Find(page_.initiators_panel().GetMarkupElement(), [](const ui::markup::Element& e) {
+    return e.type_name() == "Image" && e.tag() == "2";
+  });
+  ASSERT_NE(toggle, nullptr);
+  ui::markup::EventArgs args;
+  page_.initiators_panel().context().InvokeNamed("OnDrawInitiatorPanel", const_cast<ui::markup::Element&>(*toggle), args);
+  EXPECT_TRUE(page_.initiators_collapsed());
+  EXPECT_EQ(permissions.GetSelectedRows(), std::vector<int>{1});
+  EXPECT_TRUE(page_.initiators_list().GetSelectedRows().empty());
 }
 
 }  // namespace
