@@ -92,15 +92,19 @@ bool TargetViewPageEx::Create(ui::Window* parent) {
   }
   properties_.SetScrollable(true);
   properties_.SetShowBorder(false);
-  for (MarkupStatic* panel : {&devicesPanel_, &initiatorsPanel_, &permissionsPanel_}) {
-    const int id = panel == &devicesPanel_ ? kDevicesPanelId : panel == &initiatorsPanel_ ? kInitiatorsPanelId : kPermissionsPanelId;
-    if (!panel->Create(this, id, ui::Rect{})) return false;
-    panel->context().AddHandler(ui::markup::MarkupEvent::kHyperlinkClick,
-                                [this](ui::markup::Element& sender, ui::markup::EventArgs&) { OnHyperlinkClick(sender); });
-  }
-  for (const char* handler : {"OnDrawDevicePanel", "OnDrawInitiatorPanel", "OnDrawCHAPPanel"}) {
-    MarkupStatic& panel = handler[6] == 'D' ? devicesPanel_ : handler[6] == 'I' ? initiatorsPanel_ : permissionsPanel_;
-    panel.context().SetNamedHandler(handler, [this](ui::markup::Element& sender, ui::markup::EventArgs&) { OnPanelClick(sender); });
+  const struct {
+    MarkupStatic& panel;
+    int id;
+    const char* toggleHandler;
+  } panels[] = {{devicesPanel_, kDevicesPanelId, "OnDrawDevicePanel"},
+                {initiatorsPanel_, kInitiatorsPanelId, "OnDrawInitiatorPanel"},
+                {permissionsPanel_, kPermissionsPanelId, "OnDrawCHAPPanel"}};
+  for (const auto& each : panels) {
+    if (!each.panel.Create(this, each.id, ui::Rect{})) return false;
+    each.panel.context().AddHandler(ui::markup::MarkupEvent::kHyperlinkClick,
+                                    [this](ui::markup::Element& sender, ui::markup::EventArgs&) { OnHyperlinkClick(sender); });
+    each.panel.context().SetNamedHandler(
+        each.toggleHandler, [this](ui::markup::Element& sender, ui::markup::EventArgs&) { OnPanelClick(sender); });
   }
   if (!CreateList(devicesList_, kDevicesListId, "", true) || !CreateList(initiatorsList_, kInitiatorsListId, "initiator", true) ||
       !CreateList(permissionsList_, kPermissionsListId, "permission", false)) {
