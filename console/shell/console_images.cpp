@@ -66,6 +66,7 @@ constexpr ui::ThemeIconName kThemeIcons[] = {
     {34119, "drive-multidisk"},      // a clustered storage in lists
     {33956, "folder"},               // a target group in the tree
     {260, "network-wired"},          // a target in the tree
+    {33949, "network-wired"},        // a target page's header
     {354, "dialog-warning"},         // a target with a device in trouble
     {395, "network-wired"},          // a target in a plug-in's first state
     {33355, "network-wired"},        // a target in a plug-in's second state

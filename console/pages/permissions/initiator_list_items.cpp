@@ -2,28 +2,18 @@
 
 #include <memory>
 
-#include "console/model/device.h"
 #include "console/model/initiator.h"
 #include "console/model/target.h"
+#include "console/pages/storage/initiator_icon.h"
 #include "console/pages/storage/initiators_list_record.h"
 #include "console/services/localization/localization_manager.h"
 #include "foundation/text/format_text.h"
-#include "foundation/values/text_compare.h"
 #include "platform/ui/images/image_manager.h"
 #include "platform/ui/markup/escape.h"
 
 namespace {
 
-constexpr uint32_t kInitiatorIcon = 277;
-constexpr uint32_t kBackupInitiatorIcon = 278;
-constexpr uint32_t kPartnerIcon = 279;
 constexpr int kIconSize = 16;
-
-// Whether `text` holds `part` after its first character.
-bool HoldsAfterStart(const std::string& text, const std::string& part) {
-  const std::size_t at = text.find(part);
-  return at != std::string::npos && at > 0;
-}
 
 }  // namespace
 
@@ -47,18 +37,7 @@ std::string InitiatorListItems::ExpandedHeader(int width) const {
 
 uint32_t InitiatorListItems::RowIcon() const {
   const std::string name = target()->GetName();
-  bool partner = false;
-  for (const SharedPtr<Device>& device : *target()->GetDevices()) {
-    if (device.Get() == nullptr) continue;
-    if (EqualsIgnoringCase(device->GetParameter("ha_partner_node1_target_name"), name) ||
-        EqualsIgnoringCase(device->GetParameter("ha_partner_node2_target_name"), name)) {
-      partner = true;
-    }
-  }
-  if (HoldsAfterStart(name, ".microsoft")) return kInitiatorIcon;
-  if (HoldsAfterStart(name, ".dravolin")) return kBackupInitiatorIcon;
-  if (HoldsAfterStart(name, "com.vmware:esx")) return kInitiatorIcon;
-  return partner ? kPartnerIcon : kInitiatorIcon;
+  return InitiatorIconId(name, IsMirrorPartnerOf(*target(), name));
 }
 
 void InitiatorListItems::FillRows() {

@@ -35,16 +35,27 @@ int TargetListItems::GetContentHeight() const {
 }
 
 void TargetListItems::Populate() {
-  hovered_ = nullptr;
+  shown_ = nullptr;
   ui::ReportControl::Populate();
 }
 
 void TargetListItems::OnPointerMoved(ui::Point point) {
+  if (!followPointer_) return;
   const ui::ReportHitInfo hit = HitTest(point);
-  TargetListRecord* over = hit.area == ui::ReportHitArea::kRow ? RecordOfRow(hit.row) : nullptr;
-  if (over == hovered_) return;
-  if (hovered_ != nullptr) hovered_->BuildMarkup(false);
+  ShowLinksOf(hit.area == ui::ReportHitArea::kRow ? hit.row : -1);
+}
+
+void TargetListItems::ShowLinksOf(int row) {
+  TargetListRecord* over = RecordOfRow(row);
+  if (over == shown_) return;
+  if (shown_ != nullptr) shown_->BuildMarkup(false);
   if (over != nullptr) over->BuildMarkup(true);
-  hovered_ = over;
+  shown_ = over;
   RedrawRows();
 }
+
+void TargetListItems::SetActive(bool active) {
+  if (!active) ClearSelection();
+}
+
+int TargetListItems::GetFirstRowHeight() const { return GetRowCount() > 0 ? GetRowRect(0).Height() : 0; }

@@ -6,9 +6,10 @@
 
 class TargetListRecord;
 
-// The markup list of a target's panels: one row per permission or session, each row's links
-// shown only while the pointer is over it. Kind "permission" or "initiator" names what it
-// lists. UI thread; its panel owns it.
+// The markup list of a target's panels: one row per device, permission or session. The links
+// of a permission or session row show on one row only: the row under the pointer, or (once
+// FollowPointer(false)) the row last clicked. Kind "permission" or "initiator" names what it
+// lists. UI thread; its panel or page owns it.
 class TargetListItems : public ui::ReportControl {
  public:
   TargetListItems();
@@ -20,12 +21,21 @@ class TargetListItems : public ui::ReportControl {
   int GetContentHeight() const;
   // The rows again; no row keeps its links shown.
   void Populate();
-  // Shows the links of the row under `point` and hides those of the row the pointer left.
+  // Shows the links of the row under `point` and hides those of the row the pointer left
+  // (nothing while the links do not follow the pointer).
   void OnPointerMoved(ui::Point point);
+  void FollowPointer(bool follow) { followPointer_ = follow; }
+  // Shows the links of `row` and hides those shown before; a row out of range hides them.
+  void ShowLinksOf(int row);
+  // False clears the selection; true changes nothing.
+  void SetActive(bool active);
+  // The height of the first row; 0 without rows.
+  int GetFirstRowHeight() const;
 
  private:
   TargetListRecord* RecordOfRow(int row) const;
 
   std::string kind_;
-  TargetListRecord* hovered_ = nullptr;
+  TargetListRecord* shown_ = nullptr;
+  bool followPointer_ = true;
 };

@@ -26,7 +26,7 @@
 #include "console/pages/storage/clusters_general_page.h"
 #include "console/pages/storage/device_general_page.h"
 #include "console/pages/storage/lumivane_root_general_page.h"
-#include "console/pages/storage/target_view_page_ex.h"
+#include "console/pages/storage/target/target_view_page_ex.h"
 #include "console/pages/storage/targets_access_rights_page.h"
 #include "console/pages/storage/targets_authentication_page.h"
 #include "console/pages/storage/targets_group_view_page.h"

@@ -86,9 +86,10 @@ void ConsolePropertiesPane::AddPropertyEx(int id, const std::string& captionKey,
   row->renderer = std::move(renderer);
   row->hasLink = hasLink;
   row->linkId = linkId;
+  // A row before any group starts an untitled group that holds it.
+  if (groups_.empty()) AddGroup("", false);
   rows_.push_back(row);
   rowIndex_[id] = rows_.size() - 1;
-  if (groups_.empty()) AddGroup("", false);
   groups_.back()->lastRow = static_cast<int>(rows_.size()) - 1;
 }
 
@@ -233,9 +234,10 @@ void ConsolePropertiesPane::Render() {
   if (scrollable_) markup.append("<ScrollViewer VerticalScrollBarVisibility ='Auto'>");
   markup.append(FormatText("<StackPanel Margin='%i,%i,%i,%i' TextBlock.FontFamily='%s' TextBlock.FontSize='12'>",
                            margins_.left, margins_.top, margins_.right, margins_.bottom, font.c_str()));
-  int first = 0;
-  int last = static_cast<int>(rows_.size()) - 1;
   for (const auto& group : groups_) {
+    // Each group shows its own rows only: an untitled group before a titled one too.
+    const int first = group->firstRow;
+    const int last = group->lastRow;
     if (!group->title.empty()) {
       // A title with a visible link is shown without rows: the link is its own content.
       bool shown = !group->extraMarkup.empty() || (!group->linkCaption.empty() && group->linkVisible);
@@ -260,11 +262,9 @@ void ConsolePropertiesPane::Render() {
       }
       markup.append(FormatText("<Border Margin = '0,0,0,5' Height='1' Background='#%s' Width='%i' HorizontalAlignment='Left'/>",
                                MarkupColour(separatorColour_).c_str(), width));
-      first = group->firstRow;
-      last = group->lastRow;
     }
     markup.append(group->extraMarkup);
-    if (first < static_cast<int>(rows_.size())) AppendRows(markup, first, last, width);
+    if (last >= first && first < static_cast<int>(rows_.size())) AppendRows(markup, first, last, width);
   }
   markup.append("</StackPanel>");
   if (scrollable_) markup.append("</ScrollViewer>");

@@ -51,6 +51,14 @@ TEST_F(PropertiesPaneTest, RowsWithoutGroupsShowInOneGridWithoutATitle) {
       << "the label column and the pane's width less 10";
 }
 
+TEST_F(PropertiesPaneTest, RowsBeforeTheFirstTitleShowOnceAboveIt) {
+  pane.AddProperty(1, "Name", "node-1", false);
+  pane.AddGroup("Mirror", false);
+  pane.AddProperty(2, "Partners", "0", false);
+  pane.Render();
+  EXPECT_EQ(TextsOf(pane), "Name|node-1|MIRROR|Partners|0|") << "each row once, in its own group";
+}
+
 TEST_F(PropertiesPaneTest, AGroupOfHiddenRowsVanishesAndOneWithMarkupStays) {
   pane.AddGroup("General", false);
   pane.AddProperty(1, "Name", "node-1", false);

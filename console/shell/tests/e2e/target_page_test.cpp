@@ -1,0 +1,261 @@
+// A target's page in the main window over a real node: its panels with the node's devices,
+// sessions and CHAP permissions; a real libiscsi login that the sessions panel shows after the
+// refresh; "Disconnect and ban" that leaves a deny rule on the node and ends the session, so
+// that the initiator's next login is refused while another still logs in; the permission's add
+// and delete links read back from the node.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "console/model/acl_rules.h"
+#include "console/model/device.h"
+#include "console/model/initiator.h"
+#include "console/model/permission.h"
+#include "console/model/target.h"
+#include "console/pages/permissions/permission_dialog.h"
+#include "console/pages/storage/target/target_view_page_ex.h"
+#include "console/shell/details/console_snapin_details_view.h"
+#include "console/shell/tests/e2e/main_window_with_wizards.h"
+#include "console/wizards/coded/machine/wizard_add_lsfs_device.h"
+#include "console/wizards/coded/machine/wizard_page_select_lsfs_device_specific.h"
+#include "console/wizards/controls/wizard_page_control.h"
+#include "console/wizards/pages/wizard_page_generic.h"
+#include "console/tree/snapin_item.h"
+#include "control_client/facade/facade_commands.h"
+#include "control_client/response.h"
+#include "platform/storage_service/e2e/tests/iscsi_session.h"
+#include "platform/ui/app/ui_thread.h"
+#include "platform/ui/markup/context.h"
+#include "platform/ui/markup/document.h"
+#include "platform/ui/markup/element.h"
+#include "platform/ui/testing/modal_script.h"
+#include "platform/ui/testing/pump.h"
+#include "platform/ui/testing/screenshot.h"
+
+namespace {
+
+constexpr char kTarget[] = "iqn.2026-12.local.lumivane:page-target";
+constexpr char kBanned[] = "iqn.2026-12.local.lumivane:initiator-banned";
+constexpr char kOther[] = "iqn.2026-12.local.lumivane:initiator-other";
+
+// The first element below `root` (itself included) for which `match` holds; null when none.
+const ui::markup::Element* Find(const ui::markup::Element* root, const std::function<bool(const ui::markup::Element&)>& match) {
+  if (root == nullptr) return nullptr;
+  if (match(*root)) return root;
+  for (size_t i = 0; i < root->child_count(); ++i) {
+    if (const ui::markup::Element* found = Find(root->child(i), match)) return found;
+  }
+  return nullptr;
+}
+
+class TargetPageOnNode : public MainWindowWithWizards {
+ protected:
+  void SetUp() override {
+    MainWindowWithWizards::SetUp();
+    ASSERT_TRUE(console_testing::AddImageFileDevice(host_, "pagedisk1", "C:\\pagedisk1.img", 1));
+    ASSERT_TRUE(console_testing::AddImageFileDevice(host_, "pagedisk2", "C:\\pagedisk2.img", 2));
+    CLVResponse response;
+    ASSERT_EQ(LumivaneFacade::AddTarget(host_, &response, kTarget, "", false, "", 0), 0);
+    ASSERT_TRUE(response.IsOK()) << response.GetDescription();
+    for (const char* device : {"pagedisk1", "pagedisk2"}) {
+      ASSERT_EQ(LumivaneFacade::AddDeviceToTarget(host_, &response, kTarget, device, 0), 0);
+      ASSERT_TRUE(response.IsOK()) << response.GetDescription();
+    }
+    ASSERT_TRUE(controller_.RefreshTargetsAndDevices(host_));
+    controller_.UpdateHostInTree(host_);
+  }
+  // Selects the target's row and gives its page, rebuilt from the model.
+  TargetViewPageEx* Page() {
+    Select(kTarget, SnapinItem::kTarget);
+    auto* page = dynamic_cast<TargetViewPageEx*>(frame_->GetDetailsView()->SelectPage(TargetViewPageEx::kPageId).Get());
+    // The tree's item of the target as the last refresh made it.
+    if (page != nullptr) page->UpdateItem(Tree().GetSelectedItem());
+    return page;
+  }
+  // Reads the target's model again (its sessions too) and rebuilds the page.
+  TargetViewPageEx* Refreshed() {
+    EXPECT_TRUE(controller_.RefreshTargetsAndDevices(host_));
+    EXPECT_TRUE(controller_.RefreshPermissions(host_));
+    const SharedPtr<Target> target = connection_->FindTarget(kTarget);
+    if (target.Get() != nullptr) {
+      EXPECT_TRUE(controller_.RefreshTargetStatistic(host_, *target));
+    }
+    controller_.UpdateHostInTree(host_);
+    return Page();
+  }
+  // Clicks the link of `list`'s row `row` whose Tag starts with `prefix` through the page.
+  void ClickRowLink(TargetViewPageEx& page, TargetListItems& list, int row, const std::string& prefix) {
+    ASSERT_LT(row, list.GetRowCount());
+    ui::markup::MarkupContext context;
+    ui::markup::MarkupDocument document(context);
+    ASSERT_TRUE(document.SetMarkup(list.GetRow(row)->record->GetItem(0)->markup));
+    const ui::markup::Element* link = Find(document.root(), [&](const ui::markup::Element& e) {
+      return e.type_name() == "Hyperlink" && e.tag().rfind(prefix, 0) == 0;
+    });
+    ASSERT_NE(link, nullptr) << prefix;
+    page.OnHyperlinkClick(*link);
+  }
+  void ClickPanelLink(TargetViewPageEx& page, MarkupStatic& panel, const std::string& tag) {
+    const ui::markup::Element* link = Find(panel.GetMarkupElement(), [&](const ui::markup::Element& e) {
+      return e.type_name() == "Hyperlink" && e.tag() == tag;
+    });
+    ASSERT_NE(link, nullptr) << tag;
+    page.OnHyperlinkClick(*link);
+  }
+  std::string NodePermissions() {
+    CLVResponse response;
+    EXPECT_EQ(LumivaneFacade::GetListPermissions(host_, &response, 0), 0);
+    return response.GetXmlText();
+  }
+  std::string NodeRules() {
+    CLVResponse response;
+    EXPECT_EQ(LumivaneFacade::GetACL(host_, &response, 0), 0);
+    return response.GetXmlText();
+  }
+  bool LogsIn(const char* initiator) {
+    storage_service::e2e::IscsiSession session;
+    std::string error;
+    return session.Connect(node_->iscsi_port(), kTarget, initiator, &error);
+  }
+};
+
+TEST_F(TargetPageOnNode, ShowsTheNodesDataAndBansAnInitiatorAfterAskingOnce) {
+  TargetViewPageEx* page = Page();
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(page->devices_list().GetRowCount(), 2);
+  EXPECT_EQ(page->devices_list().GetRow(0)->record->GetItem(0)->text, "pagedisk1");
+  EXPECT_EQ(page->devices_list().GetRow(1)->record->GetItem(4)->text, "2 MB");
+  EXPECT_NE(page->devices_panel().GetMarkupText().find(">(2)</TextBlock>"), std::string::npos);
+  EXPECT_NE(page->initiators_panel().GetMarkupText().find("iSCSI Sessions <TextBlock"), std::string::npos);
+  EXPECT_NE(page->initiators_panel().GetMarkupText().find(">(0)</TextBlock>"), std::string::npos);
+
+  storage_service::e2e::IscsiSession banned;
+  std::string error;
+  ASSERT_TRUE(banned.Connect(node_->iscsi_port(), kTarget, kBanned, &error)) << error;
+  page = Refreshed();
+  ASSERT_NE(page, nullptr);
+  EXPECT_NE(page->initiators_panel().GetMarkupText().find(">(1)</TextBlock>"), std::string::npos)
+      << page->initiators_panel().GetMarkupText();
+  ASSERT_EQ(page->initiators_list().GetRowCount(), 1);
+  EXPECT_EQ(page->initiators_list().GetRow(0)->record->GetItem(0)->text, kBanned);
+  ui::ProcessPendingMessages();
+  EXPECT_TRUE(ui::testing::SaveScreenshot(*frame_, ui::testing::ScreenshotPath("storage_pages", "target_page_sessions")));
+
+  {
+    // No to the question: nothing is sent.
+    ui::testing::ModalScript script;
+    script.AnswerTaskDialog(ui::testing::PressButton(ui::id::kNo));
+    ClickRowLink(*page, page->initiators_list(), 0, "7000:");
+    ASSERT_EQ(script.task_dialogs_shown().size(), 1u);
+    EXPECT_EQ(NodeRules().find("Ban initiator"), std::string::npos);
+    std::vector<uint8_t> block;
+    EXPECT_TRUE(banned.Read(0, 512, &block)) << "the session goes on";
+  }
+  {
+    ui::testing::ModalScript script;
+    script.AnswerTaskDialog(ui::testing::PressButton(ui::id::kYes));
+    ClickRowLink(*page, page->initiators_list(), 0, "7000:");
+    ASSERT_EQ(script.task_dialogs_shown().size(), 1u);
+    EXPECT_EQ(script.unanswered(), 0);
+  }
+  const std::string rules = NodeRules();
+  EXPECT_NE(rules.find("Ban initiator"), std::string::npos) << rules;
+  std::vector<uint8_t> block;
+  EXPECT_FALSE(banned.Read(0, 512, &block)) << "the node ended the session";
+  EXPECT_FALSE(LogsIn(kBanned)) << "a new login of the banned initiator";
+  EXPECT_TRUE(LogsIn(kOther)) << "another initiator still logs in";
+  EXPECT_NE(page->initiators_panel().GetMarkupText().find(">(0)</TextBlock>"), std::string::npos)
+      << "the page shows the node's sessions after the ban";
+}
+
+TEST_F(TargetPageOnNode, PermissionLinksAddAndDeleteOnTheNode) {
+  TargetViewPageEx* page = Page();
+  ASSERT_NE(page, nullptr);
+  {
+    ui::testing::ModalScript script;
+    script.AnswerDialog([](ui::Dialog& shown) {
+      auto& dialog = static_cast<PermissionDialog&>(shown);
+      dialog.SetDlgItemText(PermissionDialog::kEditLocalName, "page<&>chap");
+      dialog.SetDlgItemText(PermissionDialog::kEditLocalSecret, "pagesecret1234");
+      dialog.SetDlgItemText(PermissionDialog::kEditLocalConfirm, "pagesecret1234");
+      dialog.PressButton(ui::id::kOk);
+      if (dialog.IsCreated() && dialog.result() == 0) dialog.EndDialog(ui::id::kCancel);
+    });
+    ClickPanelLink(*page, page->permissions_panel(), "4000");
+    EXPECT_EQ(script.unanswered(), 0);
+  }
+  EXPECT_NE(NodePermissions().find("<chapLocalName><![CDATA[page<&>chap]]>"), std::string::npos) << NodePermissions();
+  page = Refreshed();
+  ASSERT_EQ(page->permissions_list().GetRowCount(), 1);
+  EXPECT_EQ(page->permissions_list().GetRow(0)->record->GetItem(0)->text, "page<&>chap");
+  EXPECT_NE(page->permissions_panel().GetMarkupText().find(">(1)</Run>"), std::string::npos);
+  // The permission lets a CHAP login in.
+  storage_service::e2e::IscsiSession session;
+  std::string error;
+  const storage_service::e2e::IscsiSession::Chap chap{"page<&>chap", "pagesecret1234", "", ""};
+  EXPECT_TRUE(session.Connect(node_->iscsi_port(), kTarget, kOther, &error, &chap)) << error;
+  ui::ProcessPendingMessages();
+  EXPECT_TRUE(ui::testing::SaveScreenshot(*frame_, ui::testing::ScreenshotPath("storage_pages", "target_page")));
+
+  {
+    ui::testing::ModalScript script;
+    script.AnswerTaskDialog(ui::testing::PressButton(ui::id::kYes));
+    script.AnswerTaskDialog(ui::testing::PressButton(ui::id::kOk));
+    ClickRowLink(*page, page->permissions_list(), 0, "6000:");
+    ASSERT_GE(script.task_dialogs_shown().size(), 1u);
+  }
+  EXPECT_EQ(NodePermissions().find("page<&>chap"), std::string::npos) << NodePermissions();
+  page = Refreshed();
+  EXPECT_EQ(page->permissions_list().GetRowCount(), 0);
+  EXPECT_NE(page->permissions_panel().GetMarkupText().find(">(0)</Run>"), std::string::npos);
+}
+
+TEST_F(TargetPageOnNode, AddDeviceRunsTheWizardForThePagesTarget) {
+  TargetViewPageEx* page = Page();
+  ASSERT_NE(page, nullptr);
+  ui::testing::ModalScript script;
+  bool finished = false;
+  std::string existing;
+  std::string method;
+  script.AnswerDialog([&](ui::Dialog& dialog) {
+    auto& sheet = dynamic_cast<WizardAddLSFSDevice&>(dialog);
+    auto* types = dynamic_cast<WizardPageSelectLSFSDeviceSpecific*>(sheet.GetPage(0));
+    ASSERT_NE(types, nullptr);
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return sheet.GetActiveIndex() == 0 && types->choices().IsCreated(); }));
+    const SharedPtr<WizardAddDeviceStep> step = sheet.GetCurrentStep();
+    int row = -1;
+    for (int i = 0; step.Get() != nullptr && i < step->GetItemCount(); ++i) {
+      if (step->GetItem(i)->GetRunWizard() == "WzCreateNewVirtualImage") row = i;
+    }
+    ASSERT_GE(row, 0);
+    types->choices().SetSelectedIndex(static_cast<size_t>(row));
+    sheet.PressButton(ui::psbtn::kNext);
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return sheet.GetActiveIndex() == 1; }));
+    auto* image = dynamic_cast<WizardPageGeneric*>(sheet.GetPage(sheet.GetActiveIndex()));
+    ASSERT_NE(image, nullptr);
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return image->IsLaidOut(); }));
+    const std::pair<const char*, const char*> fields[] = {
+        {"deviceName", "pagedisk3"}, {"size", "3"}, {"imageFile", "C:\\images\\pagedisk3.img"}};
+    for (const auto& [control, text] : fields) {
+      const SharedPtr<WizardPageControl> found = image->FindControl(control);
+      ASSERT_NE(found.Get(), nullptr) << control;
+      found->GetControlWindow()->SetText(text);
+    }
+    sheet.PressButton(ui::psbtn::kNext);
+    ASSERT_TRUE(ui::testing::PumpUntil([&] { return sheet.wizard_buttons() == ui::pswizb::kFinish; }));
+    existing = sheet.GetExecutionContext()->GetParameterValue("existTargetName");
+    method = sheet.GetExecutionContext()->GetParameterValue("targetMethod");
+    sheet.PressButton(ui::psbtn::kFinish);
+    finished = true;
+  });
+  ClickPanelLink(*page, page->devices_panel(), "300");
+  EXPECT_TRUE(finished);
+  EXPECT_EQ(existing, kTarget) << "the wizard is told the page's target";
+  EXPECT_EQ(method, "2");
+  ASSERT_TRUE(controller_.RefreshTargetsAndDevices(host_));
+  EXPECT_NE(connection_->FindDeviceByName("pagedisk3").Get(), nullptr) << "the wizard made the device";
+  EXPECT_FALSE(Page()->devices_collapsed());
+}
+
+}  // namespace
