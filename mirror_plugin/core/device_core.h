@@ -424,8 +424,13 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // The storage's logical block size (asked once; 512 when it does not say).
   uint32_t StorageBlockSize();
 
+  // The device's information and each partner's, in the order of the partner list, collected
+  // under partner_lock as a reader (partners are asked for their node information while it is
+  // held); a partner that does not answer is reported without its host name. Always 0.
   virtual uint32_t GetDeviceInformation(DeviceInformation* out);
-  // 0 with the XML text; 122 with the needed size in `*size` when `text` is null or too small.
+  // The information as the "response" document: 0 with the document and its terminator in
+  // `text` and its length without the terminator in `*size`; 122 with the size needed
+  // (terminator included) when `text` is null or `*size` too small; 31 when it cannot be made.
   virtual uint32_t GetDeviceInformationXML(char* text, uint32_t* size);
   virtual uint32_t GetCurrentAndPartnerNodesNetInterfaces(InterfaceInformation* out);
   virtual uint32_t GetCurrentAndPartnerNodesNetControlInterfaces(InterfaceInformation* out);
@@ -994,6 +999,13 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // Under the partner list's writer lock: the distributed locks and the reservation engine,
   // then the partners.
   void CleanupPartners_i();
+  // One partner's record of the device information (device_information.cpp), and the
+  // replication statistics of a node whose own status is 1 or 2, from its tracker or its
+  // replicator, else from the newest replication snapshot of `snapshots`. The caller holds
+  // partner_lock as a reader.
+  PartnerInformation DescribePartner(CHAPartnerNode* node);
+  void CollectReplicationStatistics(const std::vector<SnapshotInformation>& snapshots,
+                                    DeviceInformation* out);
   // Flushes the storage, marks the header gracefully shut when it may, closes the storage with
   // `flags` and carries out the flags: the storage's close result, or 1627 when the header was
   // to be deleted and could not be.

@@ -183,9 +183,16 @@ CHAPartnerISCSIChannelManager::ListChannelEndpoints() {
   for (const auto& channel : channels_) {
     ConnParams connection{};
     if (channel->GetDeviceConnectionParams(&connection) != os::kErrorSuccess) continue;
-    endpoints.push_back({Field(connection.szIPAddress), connection.usPort, channel->IsValid()});
+    endpoints.push_back({Field(connection.szIPAddress), connection.usPort, channel->GetPriority(),
+                         channel->IsValid()});
   }
   return endpoints;
+}
+
+uint32_t CHAPartnerISCSIChannelManager::GetFirstChannelCHAPAuthParams(CHAPAuthParams* chap) {
+  GateReader hold(gate_);
+  if (channels_.empty()) return os::kErrorNotFound;
+  return channels_.front()->GetDeviceCHAPAuthParams(chap);
 }
 
 CHAPartnerISCSIChannel* CHAPartnerISCSIChannelManager::GetChannelByIndex(uint32_t index) {
