@@ -630,7 +630,14 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // 0 finished (the task is dropped), 997 running, 1627 failed with `*detail`; an id not in the
   // list is 1627 with 1168.
   virtual uint32_t GetAsyncTaskStatus(uint64_t task_id, uint32_t* detail);
+  // The 18 actions this node may offer now, each available or refused with its reason
+  // (device_available_actions.cpp), under partner_lock as a reader. Always 0.
   virtual uint32_t GetAvailbaleActions(std::vector<ActionRecord>* out);
+  // The service's view of the device (callback 41): active, attached, its target's name and
+  // the reply's second text. 0; 1168 when the device has no handle of the service; the
+  // callback's error (then active and attached are false).
+  uint32_t GetCoreDeviceInfo(bool* active, bool* attached, std::string* target,
+                             std::string* second);
 
   // What the asynchronous tasks ask of the device.
   // The partners whose node type has a bit in `mask`, in list order, without references: valid

@@ -151,13 +151,13 @@ uint32_t CHADevice::GetDeviceInformation(DeviceInformation* out) {
   out->cache_size_mb = static_cast<int32_t>(cache_size);
   out->cache_block_expiry_ms = static_cast<int32_t>(cache_expiry);
 
+  // The size the device serves now: a resize changes it before the header's storage record.
   out->image_size = image_size_;
   out->serial_id = serial_id_;
   out->autosync_enabled = auto_sync_;
   if (header_ != nullptr) {
     HeaderNodeRef storage = header_->GetStorageByLun(m_uLun, true);
     if (!storage.empty()) {
-      out->image_size = storage.GetSize();
       const DiskGeometry geometry = storage.GetGeometry();
       if (geometry.sector_size != 0) out->sector_size = geometry.sector_size;
       if (geometry.physical_sector_size != 0) {

@@ -145,11 +145,6 @@ uint32_t CHADevice::GetAsyncTaskStatus(uint64_t task_id, uint32_t* detail) {
   return os::kErrorFunctionFailed;
 }
 
-uint32_t CHADevice::GetAvailbaleActions(std::vector<ActionRecord>* out) {
-  out->clear();
-  return m_StorageDevice.GetAvailableActions(out);
-}
-
 uint32_t CHADevice::GetPartnerNodes(std::vector<CHAPartnerNode*>* out, uint32_t mask) {
   out->clear();
   MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reader(&partner_lock);

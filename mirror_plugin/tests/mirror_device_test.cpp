@@ -412,13 +412,27 @@ TEST_F(MirrorDeviceTest, DeviceRequestsAnswerWithTheirTexts) {
       {{{"KestrinMountAll", ""}}, {{"Status", "Failed: Mount error on the current node side."}}},
       {{{"GetKestrinMountAllCmdStatus", ""}, {"CmdId", "7"}},
        {{"Status", "Failed: unknown command ID."}}},
-      {{{"AvailableActions", ""}}, {{"AvailableActions", ""}}},
       {{{"SetFlag", "SMISHidden"}}, {{"SetFlag", "Failed: incomplete parameters set."}}},
       {{{"SetFlag", "Other"}, {"FlagValue", "1"}}, {{"SetFlag", "Failed: unknown flag name."}}},
       {{{"SetFlag", "smishidden"}, {"FlagValue", "1"}}, {{"SetFlag", "Completed"}}},
       {{{"NoSuchRequest", ""}}, {{"UnknownCommand", cannot}}},
   };
   for (const Case& c : cases) EXPECT_EQ(Device(c.request), c.answer) << c.request[0].first;
+
+  // The device is on no target: every one of the 18 actions is refused for it.
+  const ssc::Pairs actions = Device({{"AvailableActions", ""}});
+  ASSERT_EQ(actions.size(), 1u);
+  EXPECT_EQ(actions[0].first, "AvailableActions");
+  size_t refused = 0;
+  for (size_t at = 0; (at = actions[0].second.find(
+                           ",available:no,errorsource:Duplane,errorstring:\"Operation is not "
+                           "available for an unattached device.\",errorIDS:"
+                           "IDS_COMMON_ACTION_RESPONSE_DEVICE_IS_UNATTACHED\n",
+                           at)) != std::string::npos;
+       ++at) {
+    ++refused;
+  }
+  EXPECT_EQ(refused, 18u) << actions[0].second;
 
   const ssc::Pairs xml = Device({{"GetDeviceInfoInXML", ""}});
   ASSERT_EQ(xml.size(), 1u);

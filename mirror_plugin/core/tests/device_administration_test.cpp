@@ -438,6 +438,17 @@ TEST_F(AdministrationTest, ANodeWithoutPartnersOrStorageAnswersAnEmptyPartnerLis
   EXPECT_EQ(text.find("<node>"), std::string::npos) << text;
 }
 
+TEST_F(AdministrationTest, ADeviceTheServiceDoesNotKnowRefusesEveryActionAsInactive) {
+  std::vector<ActionRecord> actions;
+  EXPECT_EQ(device_.GetAvailbaleActions(&actions), 0u);
+  ASSERT_EQ(actions.size(), 18u);
+  for (const ActionRecord& action : actions) {
+    EXPECT_FALSE(action.available) << action.name;
+    EXPECT_EQ(action.error_message_key, "IDS_COMMON_ACTION_RESPONSE_DEVICE_IS_INACTIVE");
+  }
+  EXPECT_EQ(Lines("CHADevice::GetCoreDeviceInfo: Current device("), 1u);
+}
+
 TEST_F(AdministrationTest, AFailoverTypeToldByAPartnerIsCheckedAndKeptHere) {
   EXPECT_EQ(device_.SetFailoverConfigTypeLocal(2), 1630u);
   EXPECT_EQ(Lines("CHADevice::SetFailoverConfigTypeLocal: Unsupported failover configuration "
