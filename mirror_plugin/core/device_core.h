@@ -23,6 +23,7 @@
 
 #include "mirror_plugin/core/client_write_blocker.h"
 #include "mirror_plugin/core/device_records.h"
+#include "mirror_plugin/core/disk_info_record.h"
 #include "mirror_plugin/core/device_worker.h"
 #include "mirror_plugin/core/ha_enumerations.h"
 #include "mirror_plugin/core/ha_storage_device.h"
@@ -586,10 +587,28 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   void AutoRestore_i();
 
   // Storage and notifications.
+  // Growing the device (device_capacity.cpp), all under partner_lock as a reader. Resize
+  // enlarges it on every storage partner, then here (Resize_i): 50 on a node without storage
+  // or of another kind, 5023 while this node or a synchronous partner is not synchronized, 87
+  // for a size not above the device's, 112 beyond what the storage holds, a partner's status.
+  // Reserve makes every synchronous node's storage hold `size` bytes (Reserve_i here): 50 on a
+  // node that is no synchronous mirror or with an asynchronous partner, 5023 as for Resize or
+  // for a partner without a valid connection, 87 for a size not above the device's or not in
+  // whole sectors, the storage's extension error. Nothing is undone on partners.
   virtual uint32_t Resize(uint64_t size);
   virtual uint32_t Reserve(uint64_t size);
-  // Write their answer pairs into the caller's buffer.
+  uint32_t Resize_i(uint64_t size);
+  uint32_t Reserve_i(uint64_t size);
+  // This node's host name, device size and image volume space: 0, 50 on a node without
+  // storage, or the failing step's error.
+  uint32_t GetDiskInfo(DiskInformation* out);
+  // The "DisksInfo" pairs of this node and each storage partner (a partner that does not answer
+  // with an empty host name and zero sizes): 0, this node's GetDiskInfo error, 1287 when the
+  // answer does not fit.
   virtual uint32_t GetDisksInfo(void* answer, uint32_t length);
+  // The journal storage of an asynchronous replica ("Path", "FilesCanGrow"), an empty list on
+  // other nodes: 0; 0xC0000023 with 330 in `*length` for a smaller buffer; 1627 when the
+  // header's storages cannot be listed.
   virtual uint32_t TrackStorages(void* answer, uint32_t* length);
   // Each warning sets its flag, stops the automatic synchronisation and the scheduler and shuts
   // the node down (closing the client connections); the attach after a detach alone clears the
@@ -1006,6 +1025,8 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // Under the partner list's writer lock: the distributed locks and the reservation engine,
   // then the partners.
   void CleanupPartners_i();
+  // The device size the header's storage entry records (the served size without a header).
+  uint64_t HeaderDeviceSize();
   // One partner's record of the device information (device_information.cpp), and the
   // replication statistics of a node whose own status is 1 or 2, from its tracker or its
   // replicator, else from the newest replication snapshot of `snapshots`. The caller holds

@@ -90,38 +90,6 @@ void CHADevice::SetFlag(uint64_t flag, uint32_t value) {
 
 std::string CHADevice::TargetName() const { return own_target_name_; }
 
-uint32_t CHADevice::Resize(uint64_t size) {
-  // A size within a MiB of the 64-bit limit would round up past it to 0: no image grows there.
-  if (!image_storage_ || size <= image_size_ || size > UINT64_MAX - (kMiB - 1)) {
-    return os::kErrorInvalidParameter;
-  }
-  const uint64_t wanted = (size + kMiB - 1) / kMiB * kMiB;
-  const uint32_t result = m_StorageDevice.Extend(wanted);
-  if (result == os::kErrorSuccess) {
-    image_size_ = wanted;
-    return os::kErrorSuccess;
-  }
-  return result == os::kErrorDiskFull ? os::kErrorDiskFull : os::kErrorFunctionFailed;
-}
-
-uint32_t CHADevice::Reserve(uint64_t) { return os::kErrorNotSupported; }
-
-uint32_t CHADevice::GetDisksInfo(void* answer, uint32_t length) {
-  AnswerCursor cursor = StartAnswer(answer, length, 3);
-  return AddAnswerPair(cursor, "DisksInfo", 0, "%s", "Completed") &&
-                 AddAnswerPair(cursor, "ImageSize", 0, "%" PRIu64, image_size_)
-             ? os::kErrorSuccess
-             : os::kErrorInsufficientBuffer;
-}
-
-uint32_t CHADevice::TrackStorages(void* answer, uint32_t* length) {
-  const std::string path = m_StorageDevice.Location();
-  if (os::ThreadError() != os::kErrorSuccess) return os::kErrorFunctionFailed;
-  return ssc::WriteAnswer({{"Path", path}}, answer, length) == ssc::kStatusSuccess
-             ? os::kErrorSuccess
-             : os::kErrorInsufficientBuffer;
-}
-
 // The node has no local initiator to mount every node's targets with.
 uint32_t CHADevice::KestrinMountAll(uint64_t*, uint32_t* detail) {
   *detail = os::kErrorFunctionFailed;

@@ -449,6 +449,28 @@ TEST_F(AdministrationTest, ADeviceTheServiceDoesNotKnowRefusesEveryActionAsInact
   EXPECT_EQ(Lines("CHADevice::GetCoreDeviceInfo: Current device("), 1u);
 }
 
+TEST(DeviceCapacity, NodesWithoutStorageRefuseToGrowOrReportDisks) {
+  for (const uint32_t type : {HEARTBEAT_NODE, WITNESS_NODE}) {
+    testing::DispatchDevice device(type);
+    DiskInformation disk;
+    EXPECT_EQ(device.Resize(8u << 20), 50u) << type;
+    EXPECT_EQ(device.Resize_i(8u << 20), 50u) << type;
+    EXPECT_EQ(device.Reserve(8u << 20), 50u) << type;
+    EXPECT_EQ(device.Reserve_i(8u << 20), 50u) << type;
+    EXPECT_EQ(device.GetDiskInfo(&disk), 50u) << type;
+  }
+}
+
+TEST(DeviceCapacity, TheJournalListNeedsItsWholeBuffer) {
+  testing::DispatchDevice device;
+  uint8_t answer[400] = {};
+  uint32_t length = 329;
+  EXPECT_EQ(device.TrackStorages(answer, &length), 0xC0000023u);
+  EXPECT_EQ(length, 330u);
+  length = sizeof answer;
+  EXPECT_EQ(device.TrackStorages(answer, &length), 0u);
+}
+
 TEST_F(AdministrationTest, AFailoverTypeToldByAPartnerIsCheckedAndKeptHere) {
   EXPECT_EQ(device_.SetFailoverConfigTypeLocal(2), 1630u);
   EXPECT_EQ(Lines("CHADevice::SetFailoverConfigTypeLocal: Unsupported failover configuration "
