@@ -856,7 +856,40 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   bool AbortOnInactiveNode(ssc::LUMIVANE_SCSI_COMMAND* command);
   bool CheckReservations(const ssc::SessionInfo& session, ssc::LUMIVANE_SCSI_COMMAND* command);
   uint32_t DispatchOpcode(CSscRequestTask* task);
+  // The shadow-copy command (commands/vss_commands.cpp): refused with ILLEGAL REQUEST / 0x24
+  // without the signature and / 0x20 for an unknown sub-code; else the sub-command, each 0
+  // with the command's status and sense set. A commit (sub-code 1) of signal kind 0 starts the
+  // snapshot on all nodes and ends with CHECK CONDITION when its task did not start; kinds 1
+  // and 2 abort as sub-code 12 does, kind 3 takes nothing. An abort never takes a snapshot.
   uint32_t DispatchShadowCopyCommand(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_VssCommitSnapshot(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_VssIsSnapshotNeeded(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_VssSnapshotInProgress(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_VssCommitSnapshotImplicitly(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_VssIsSnapshotsSupported(ssc::LUMIVANE_SCSI_COMMAND* command);
+  // Expose and hide: 0 when the storage took the command; 87 for a payload of another length
+  // or version or without a base serial id; 1627 when the storage could not be asked.
+  uint32_t OnScsiOp_VSS_Expose_Snapshot(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_VSS_Hide_Snapshot(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_VssGetLastSnapshotId(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_VssGetSerialIdOfSnapshot(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_VssAbort(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_VssPrepareSnapshot(ssc::LUMIVANE_SCSI_COMMAND* command);
+  // The checks and log texts of an expose or hide payload before it goes to the storage.
+  struct VssPayloadRule {
+    const char* entered;
+    const char* bad_length;
+    const char* bad_version;
+    const char* empty_serial;
+    const char* forward_failed;  // with the base serial id
+    uint32_t length;
+    uint32_t version;
+    size_t serial_id;    // offset of the base device serial id
+    size_t target_name;  // offset of the target name to fill when empty; 0 for none
+  };
+  uint32_t ForwardVssPayload(ssc::LUMIVANE_SCSI_COMMAND* command, const VssPayloadRule& rule);
+  // The tracker is set up or the storage keeps snapshots itself.
+  bool KeepsVssSnapshots();
   // Sends the command to the underlying storage as it came, to complete from there (997); 0
   // with ABORTED COMMAND / LOGICAL UNIT NOT READY when there is no storage or it refuses.
   uint32_t ExecuteOnStorage(CSscRequestTask* task);
