@@ -8,8 +8,8 @@
 
 #include "mirror_plugin/commands/client_command_fields.h"
 #include "mirror_plugin/core/device_core.h"
-#include "mirror_plugin/core/distributed_critical_section.h"
 #include "mirror_plugin/core/device_locks.h"
+#include "mirror_plugin/core/distributed_critical_section.h"
 #include "mirror_plugin/core/little_endian.h"
 #include "mirror_plugin/core/snapshot_task_start.h"
 #include "mirror_plugin/link/partner_node.h"
@@ -183,7 +183,8 @@ uint32_t CHADevice::OnScsiOp_VssIsSnapshotsSupported(ssc::LUMIVANE_SCSI_COMMAND*
   return 0;
 }
 
-uint32_t CHADevice::ForwardVssPayload(ssc::LUMIVANE_SCSI_COMMAND* command, const VssPayloadRule& rule) {
+uint32_t CHADevice::ForwardVssPayload(ssc::LUMIVANE_SCSI_COMMAND* command,
+                                      const VssPayloadRule& rule) {
   LogAlways("%s", rule.entered);
   const uint32_t length = std::min(command->m_DataTransferLength, FirstDataBufferSize(*command));
   uint8_t* data = FirstDataBuffer(*command);
@@ -205,9 +206,9 @@ uint32_t CHADevice::ForwardVssPayload(ssc::LUMIVANE_SCSI_COMMAND* command, const
                 std::min(own.size(), kExposeTargetNameSize - 1));
   }
   if (m_StorageDevice.ForwardSscCommand(command, nullptr, nullptr) != 0) {
-    const std::string serial(reinterpret_cast<const char*>(data + rule.serial_id),
-                             strnlen(reinterpret_cast<const char*>(data + rule.serial_id),
-                                     kSerialIdLength));
+    const std::string serial(
+        reinterpret_cast<const char*>(data + rule.serial_id),
+        strnlen(reinterpret_cast<const char*>(data + rule.serial_id), kSerialIdLength));
     LogAlways(rule.forward_failed, serial.c_str());
     return os::kErrorFunctionFailed;
   }
@@ -222,7 +223,10 @@ uint32_t CHADevice::OnScsiOp_VSS_Expose_Snapshot(ssc::LUMIVANE_SCSI_COMMAND* com
       "Snapshot exposing failed! Unsupported version of ExposeSnapshot command received.\n",
       "Snapshot exposing failed! Empty BaseDeviceSerialID.\n",
       "Snapshot exposing failed! execScsiCommand failed on endpoint device with SerialID = %s.\n",
-      vss_protocol::kVssExposePayloadLength, 2, kExposeSerialId, kExposeTargetName};
+      vss_protocol::kVssExposePayloadLength,
+      2,
+      kExposeSerialId,
+      kExposeTargetName};
   return ForwardVssPayload(command, kExpose);
 }
 
@@ -234,15 +238,18 @@ uint32_t CHADevice::OnScsiOp_VSS_Hide_Snapshot(ssc::LUMIVANE_SCSI_COMMAND* comma
       "Snapshot hiding failed! Unsupported version of HideSnapshot command received.\n",
       "Snapshot hiding failed! Empty BaseDeviceSerialID.\n",
       "Snapshot hiding failed! execScsiCommand failed on endpoint device with SerialID = %s.\n",
-      vss_protocol::kVssHidePayloadLength, 1, kHideSerialId, 0};
+      vss_protocol::kVssHidePayloadLength,
+      1,
+      kHideSerialId,
+      0};
   return ForwardVssPayload(command, kHide);
 }
 
 uint32_t CHADevice::OnScsiOp_VssGetLastSnapshotId(ssc::LUMIVANE_SCSI_COMMAND* command) {
   static constexpr char kName[] = "CHADevice::OnScsiOp_VssGetLastSnapshotId";
   FunctionTracer trace(kName);
-  uint8_t* data = AnswerRoom(command, 4, kName,
-                             "%s: Read/Write buffer size = %d bytes, must be at least %d bytes !\n");
+  uint8_t* data = AnswerRoom(
+      command, 4, kName, "%s: Read/Write buffer size = %d bytes, must be at least %d bytes !\n");
   if (data == nullptr) return 0;
   std::vector<SnapshotInformation> local;
   if (const uint32_t listed = m_StorageDevice.GetSnapshotsList(&local, true)) {
@@ -290,8 +297,9 @@ uint32_t CHADevice::OnScsiOp_VssGetLastSnapshotId(ssc::LUMIVANE_SCSI_COMMAND* co
 uint32_t CHADevice::OnScsiOp_VssGetSerialIdOfSnapshot(ssc::LUMIVANE_SCSI_COMMAND* command) {
   static constexpr char kName[] = "CHADevice::OnScsiOp_VssGetSerialIdOfSnapshot";
   FunctionTracer trace(kName);
-  uint8_t* data = AnswerRoom(command, kSerialIdLength, kName,
-                             "%s: Read/Write buffer size = %d bytes, must be at least %d bytes !\n");
+  uint8_t* data =
+      AnswerRoom(command, kSerialIdLength, kName,
+                 "%s: Read/Write buffer size = %d bytes, must be at least %d bytes !\n");
   if (data == nullptr) return 0;
   SnapshotInformation snapshot{};
   const uint32_t sync_id = VssCdbWord(command->m_Cdb, vss_protocol::kVssSnapshotIdOffset);
@@ -314,13 +322,14 @@ uint32_t CHADevice::OnScsiOp_VssAbort(ssc::LUMIVANE_SCSI_COMMAND* command) {
   // The sections keep an abort from crossing a snapshot's creation on any node.
   CDistributedCriticalSectionScope snapshots(locks_ ? locks_->m_pDistCritSectSnapshots.get()
                                                     : nullptr);
-  CDistributedCriticalSectionScope snapshot_list(
-      locks_ ? locks_->m_pDistCritSectSnapshotList.get() : nullptr);
+  CDistributedCriticalSectionScope snapshot_list(locks_ ? locks_->m_pDistCritSectSnapshotList.get()
+                                                        : nullptr);
   std::vector<SnapshotInformation> local;
   if (const uint32_t listed = m_StorageDevice.GetSnapshotsList(&local, true)) {
-    LogAlways("%s: EXITing with failure, m_StorageDevice.GetSnapshotsList() failed, error code "
-              "0x%x!",
-              kName, listed);
+    LogAlways(
+        "%s: EXITing with failure, m_StorageDevice.GetSnapshotsList() failed, error code "
+        "0x%x!",
+        kName, listed);
     Failed(command);
     return 0;
   }

@@ -9,7 +9,6 @@
 namespace duplane {
 namespace {
 
-
 constexpr char kActionsSource[] = "Duplane";
 
 struct Reason {
@@ -64,13 +63,24 @@ constexpr Reason kPartnerSynchronized = {
     "IDS_HA_ACTION_RESPONSE_RESTORE_NOT_AVAILABLE_BECAUSE_PARTNER_NODE_IS_SYNCHRONIZED",
     "We can't restore current node because some partner is in synchronized state."};
 
-constexpr const char* kActionNames[] = {
-    "ReplicationManager", "SnapshotManager",     "Defragmentation",
-    "AddLun",             "AuthChapChange",      "SetDelayForSynchronization",
-    "AddPartner",         "RemovePartner",       "ExtendDevSize",
-    "ReserveDevSize",     "ChangePartnerInterfaces", "SetAutoSyncPriority",
-    "KestrinMountAll",    "CreateSnapshot",      "DeleteSnapshot",
-    "MountSnapshot",      "SynchronizeNode",     "RestoreNode"};
+constexpr const char* kActionNames[] = {"ReplicationManager",
+                                        "SnapshotManager",
+                                        "Defragmentation",
+                                        "AddLun",
+                                        "AuthChapChange",
+                                        "SetDelayForSynchronization",
+                                        "AddPartner",
+                                        "RemovePartner",
+                                        "ExtendDevSize",
+                                        "ReserveDevSize",
+                                        "ChangePartnerInterfaces",
+                                        "SetAutoSyncPriority",
+                                        "KestrinMountAll",
+                                        "CreateSnapshot",
+                                        "DeleteSnapshot",
+                                        "MountSnapshot",
+                                        "SynchronizeNode",
+                                        "RestoreNode"};
 
 // One condition of a rule and the reason it gives.
 struct Check {
@@ -130,7 +140,7 @@ std::vector<ActionRecord> DecideAvailableActions(const ActionFacts& f,
     record.error_source = kActionsSource;
     out.push_back(std::move(record));
   }
-  const Reason* blanket = !f.active       ? &kInactive
+  const Reason* blanket = !f.active        ? &kInactive
                           : !f.attached    ? &kUnattached
                           : f.node_removed ? &kRemoved
                                            : nullptr;
@@ -150,18 +160,27 @@ std::vector<ActionRecord> DecideAvailableActions(const ActionFacts& f,
   ApplyStorageRecord(action("Defragmentation"), storage_list, &kNoDefragmentation);
   Apply(action("AddLun"), {storage});
   ApplyStorageRecord(action("AddLun"), storage_list, &kNoAddLun);
-  Apply(action("CreateSnapshot"), {storage, {t == ASYNCH_REPLICA, kAsyncNode},
-                                   {no_snapshots, kNoSnapshotsB}, versions, unsynced, syncing});
+  Apply(action("CreateSnapshot"), {storage,
+                                   {t == ASYNCH_REPLICA, kAsyncNode},
+                                   {no_snapshots, kNoSnapshotsB},
+                                   versions,
+                                   unsynced,
+                                   syncing});
   Apply(action("DeleteSnapshot"),
         {storage, {no_snapshots, kNoSnapshotsB}, versions, unsynced, syncing});
   Apply(action("MountSnapshot"), {storage, {no_snapshots, kNoSnapshotsB}});
-  Apply(action("KestrinMountAll"), {{t != SYNCH_MIRROR, kSyncMirrorOnly}, unsynced,
-                                    {!f.all_synchronized, kAllSynchronizedOnly}, versions});
+  Apply(action("KestrinMountAll"), {{t != SYNCH_MIRROR, kSyncMirrorOnly},
+                                    unsynced,
+                                    {!f.all_synchronized, kAllSynchronizedOnly},
+                                    versions});
   Apply(action("SetAutoSyncPriority"), {{t != SYNCH_MIRROR, kSyncMirrorOnly}});
   for (const char* name : {"ReserveDevSize", "ExtendDevSize"}) {
-    Apply(action(name), {storage, {f.has_async_replica, kHasAsyncReplica},
-                         {!f.extend_supported, kNoExtend}, unsynced,
-                         {!f.all_synchronized, kAllSynchronizedOnly}, versions});
+    Apply(action(name), {storage,
+                         {f.has_async_replica, kHasAsyncReplica},
+                         {!f.extend_supported, kNoExtend},
+                         unsynced,
+                         {!f.all_synchronized, kAllSynchronizedOnly},
+                         versions});
   }
   for (const char* name : {"AddPartner", "RemovePartner"}) {
     Apply(action(name), {witness, heartbeat, versions});

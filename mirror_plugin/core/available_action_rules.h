@@ -17,14 +17,14 @@ struct ActionFacts {
   bool attached = false;      // the service has the device on a target
   bool node_removed = false;  // a partner told this node it was abandoned
   bool snapshot_supported = false;
-  bool extend_supported = false;  // the storage here and on every partner can grow
-  uint32_t sync_status = 3;       // the node's own
-  uint32_t node_type = 1;         // the node's own
-  bool versions_differ = false;   // a connected partner speaks another protocol version
-  bool all_synchronized = false;  // this node and every synchronous partner are synchronized
-  bool synchronizing = false;     // this node or a synchronous partner is synchronizing
-  bool some_synchronized = false; // this node or a synchronous partner is synchronized
-  bool has_async_replica = false; // this node or a partner is an asynchronous replica
+  bool extend_supported = false;   // the storage here and on every partner can grow
+  uint32_t sync_status = 3;        // the node's own
+  uint32_t node_type = 1;          // the node's own
+  bool versions_differ = false;    // a connected partner speaks another protocol version
+  bool all_synchronized = false;   // this node and every synchronous partner are synchronized
+  bool synchronizing = false;      // this node or a synchronous partner is synchronizing
+  bool some_synchronized = false;  // this node or a synchronous partner is synchronized
+  bool has_async_replica = false;  // this node or a partner is an asynchronous replica
 };
 
 // The 18 action records; `storage_list` is the underlying storage's own list (empty when it

@@ -40,9 +40,10 @@ uint32_t CHADevice::GetCoreDeviceInfo(bool* active, bool* attached, std::string*
   *attached = reply.bIsAttached != 0;
   *target = std::string(reply.szTargetName, strnlen(reply.szTargetName, sizeof reply.szTargetName));
   *second = std::string(reply.Second, strnlen(reply.Second, sizeof reply.Second));
-  LogDetail("%s: Callback LV_CALLBACK_GET_CORE_DEVICE_INFO complete successfully (bIsActive = %u, "
-            "bIsAttached = %u, szTargetName = %s).",
-            kMethod, reply.bIsActive, reply.bIsAttached, target->c_str());
+  LogDetail(
+      "%s: Callback LV_CALLBACK_GET_CORE_DEVICE_INFO complete successfully (bIsActive = %u, "
+      "bIsAttached = %u, szTargetName = %s).",
+      kMethod, reply.bIsActive, reply.bIsAttached, target->c_str());
   return os::kErrorSuccess;
 }
 

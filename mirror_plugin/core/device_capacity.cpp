@@ -47,9 +47,10 @@ uint32_t CHADevice::Resize(uint64_t size) {
   FunctionTracer trace(kMethod);
   MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
   if (!IsStorageNode(node_type_)) {
-    LogAlways("%s: unable to process command. Only synchronous mirrors are allowed to process "
-              "such requests.",
-              kMethod);
+    LogAlways(
+        "%s: unable to process command. Only synchronous mirrors are allowed to process "
+        "such requests.",
+        kMethod);
     return os::kErrorNotSupported;
   }
   if (sync_status_.load() != HA_SYNC_STATUS_SYNCHRONIZED) return kErrorInvalidState;
@@ -71,9 +72,10 @@ uint32_t CHADevice::Resize_i(uint64_t size) {
   static constexpr char kMethod[] = "CHADevice::Resize_i";
   FunctionTracer trace(kMethod);
   if (!HasStorage(node_type_)) {
-    LogAlways("%s: unable to process command. Heartbeat and witness node doesn't contain storage "
-              "and can't be resized.",
-              kMethod);
+    LogAlways(
+        "%s: unable to process command. Heartbeat and witness node doesn't contain storage "
+        "and can't be resized.",
+        kMethod);
     return os::kErrorNotSupported;
   }
   if (header_ == nullptr) return os::kErrorNotSupported;
@@ -93,10 +95,11 @@ uint32_t CHADevice::Resize_i(uint64_t size) {
   if (m_StorageDevice.GetSize(&sectors, &storage_sector) != 0) return os::kErrorGenFailure;
   if (sectors * storage_sector < size) return os::kErrorDiskFull;
   // Behind a start offset the device is the part after it, in whole cylinders.
-  const uint64_t offset = header_->GetNamedNode(kLocalNodeName, true).GetFirstNodeStorage().GetOffset();
+  const uint64_t offset =
+      header_->GetNamedNode(kLocalNodeName, true).GetFirstNodeStorage().GetOffset();
   if (offset != 0) {
-    const uint64_t cylinder = uint64_t{sector} * geometry.sectors_per_track *
-                              geometry.tracks_per_cylinder;
+    const uint64_t cylinder =
+        uint64_t{sector} * geometry.sectors_per_track * geometry.tracks_per_cylinder;
     size = cylinder == 0 || size < offset ? 0 : (size - offset) / cylinder * cylinder;
   }
   std::vector<CHAPartnerNode*> mirrors;
@@ -200,9 +203,10 @@ uint32_t CHADevice::GetDiskInfo(DiskInformation* out) {
   static constexpr char kMethod[] = "CHADevice::GetDiskInfo";
   FunctionTracer trace(kMethod);
   if (!HasStorage(node_type_)) {
-    LogAlways("%s unenable to proceed command. Heartbeat and wintess node doesn't contain "
-              "storage.",
-              kMethod);
+    LogAlways(
+        "%s unenable to proceed command. Heartbeat and wintess node doesn't contain "
+        "storage.",
+        kMethod);
     return os::kErrorNotSupported;
   }
   *out = DiskInformation{};
@@ -244,8 +248,7 @@ uint32_t CHADevice::GetDisksInfo(void* answer, uint32_t length) {
   if (const uint32_t status = GetDiskInfo(&own)) return status;
   // The pairs of every node, the "DisksInfo" pair and the list's terminating empty slot.
   AnswerCursor cursor = StartAnswer(
-      answer, length,
-      kDisksInfoPairsPerNode * static_cast<uint32_t>(partners.size() + 1) + 2);
+      answer, length, kDisksInfoPairsPerNode * static_cast<uint32_t>(partners.size() + 1) + 2);
   const auto add_node = [&](uint32_t index, const std::string& name, const DiskInformation& d) {
     return AddAnswerPair(cursor, "ha_node%u", index, "%s", name.c_str()) &&
            AddAnswerPair(cursor, "host_name%u", index, "%s", d.host_name.c_str()) &&
@@ -255,9 +258,10 @@ uint32_t CHADevice::GetDisksInfo(void* answer, uint32_t length) {
   };
   if (!AddAnswerPair(cursor, "DisksInfo", 0, "%s", "Completed") ||
       !add_node(1, own_target_name_, own)) {
-    LogAlways("%s failed. Unidentified error: unable to add partner \"%s\" parameters to "
-              "response.",
-              kMethod, own_target_name_.c_str());
+    LogAlways(
+        "%s failed. Unidentified error: unable to add partner \"%s\" parameters to "
+        "response.",
+        kMethod, own_target_name_.c_str());
     return kErrorUnidentified;
   }
   uint32_t index = 2;
@@ -273,9 +277,10 @@ uint32_t CHADevice::GetDisksInfo(void* answer, uint32_t length) {
       partner = DecodeDiskInformation(record);
     }
     if (!add_node(index++, name, partner)) {
-      LogAlways("%s failed. Unidentified error: unable to add partner \"%s\" parameters to "
-                "response.",
-                kMethod, name);
+      LogAlways(
+          "%s failed. Unidentified error: unable to add partner \"%s\" parameters to "
+          "response.",
+          kMethod, name);
       return kErrorUnidentified;
     }
   }

@@ -974,6 +974,17 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   uint32_t OnScsiOp_CustomControl_ReserveRequest(ssc::LUMIVANE_SCSI_COMMAND* command);
   uint32_t OnScsiOp_CustomControl_ResizeRequest(ssc::LUMIVANE_SCSI_COMMAND* command);
   uint32_t OnScsiOp_CustomControl_GetDiskInfo(ssc::LUMIVANE_SCSI_COMMAND* command);
+  // The late receivers (commands/late_partner_receivers.cpp): 5 for a sender that is no
+  // partner, 24 for another data length, 50 for another version, 1627 when the change failed.
+  // The VSS notice acts only on a partner's version-1 notice of 4 bytes and leaves the command's
+  // status as it is in every case.
+  uint32_t OnScsiOp_PartnerNotification(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_GetNodeMajorityOwnership(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_SetFailoverConfType(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_PrepareBeforeSnapshot(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_ChangeSnapshotMetaData(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_Alua_TargetPortGroup_AccessState_Changed_Notify(
+      ssc::LUMIVANE_SCSI_COMMAND* command);
   uint32_t OnScsiOp_CustomControl_DeleteTargetDevices(ssc::LUMIVANE_SCSI_COMMAND* command);
   // A partner's notices about the client traffic it serves (partner_notice_receivers.cpp); the
   // region notices of codes 30 (`failed_write`) and 31 share one receiver.

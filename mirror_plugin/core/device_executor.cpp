@@ -90,7 +90,8 @@ bool CHADevice::execScsiCommandEx(LunObject lun, ssc::LUMIVANE_SCSI_COMMAND* com
 void CHADevice::closeDeviceLun(LunObject lun) {
   static const char kName[] = "CHADevice::closeDeviceLun";
   FunctionTracer trace(kName);
-  const uint32_t result = AskService(ssc::LV_DEVICE_LUN_CLOSE_CMD, lun, static_cast<uint8_t*>(nullptr));
+  const uint32_t result =
+      AskService(ssc::LV_DEVICE_LUN_CLOSE_CMD, lun, static_cast<uint8_t*>(nullptr));
   if (result != 0) {
     LogAlways("%s: Global callback LV_DEVICE_LUN_CLOSE_CMD failed, with error code %d!", kName,
               static_cast<int>(result));

@@ -113,8 +113,8 @@ PartnerInformation CHADevice::DescribePartner(CHAPartnerNode* node) {
       }
     }
     for (const auto& endpoint : manager->ListChannelEndpoints()) {
-      channels->push_back({endpoint.address, endpoint.port, endpoint.priority,
-                           endpoint.valid ? 1u : 0u});
+      channels->push_back(
+          {endpoint.address, endpoint.port, endpoint.priority, endpoint.valid ? 1u : 0u});
     }
   }
   FitPartnerTexts(p);
@@ -125,8 +125,8 @@ uint32_t CHADevice::GetDeviceInformation(DeviceInformation* out) {
   *out = DeviceInformation{};
   MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
   std::vector<SnapshotInformation> snapshots;
-  const bool listed = node_type_ == ASYNCH_REPLICA &&
-                      GetSnapshots_i(&snapshots, true, false) == os::kErrorSuccess;
+  const bool listed =
+      node_type_ == ASYNCH_REPLICA && GetSnapshots_i(&snapshots, true, false) == os::kErrorSuccess;
   if (node_type_ == ASYNCH_REPLICA) {
     if (listed) {
       for (const SnapshotInformation& snapshot : snapshots) {

@@ -26,10 +26,14 @@ const char* CacheModeName(uint32_t mode) {
 
 const char* ChapTypeName(uint32_t type) {
   switch (type) {
-    case 0: return "None";
-    case 1: return "CHAP";
-    case 2: return "MutualChap";
-    default: return "Unknown";
+    case 0:
+      return "None";
+    case 1:
+      return "CHAP";
+    case 2:
+      return "MutualChap";
+    default:
+      return "Unknown";
   }
 }
 
@@ -61,7 +65,8 @@ class ElementWriter {
 bool AddChannels(XmlNode* list, const std::vector<ChannelInformation>& channels) {
   if (list == nullptr) return false;
   for (const ChannelInformation& channel : channels) {
-    XmlNode* node = xmlNewChild(list, nullptr, reinterpret_cast<const xmlChar*>("channel"), nullptr);
+    XmlNode* node =
+        xmlNewChild(list, nullptr, reinterpret_cast<const xmlChar*>("channel"), nullptr);
     if (node == nullptr) return false;
     const std::string port = std::to_string(channel.port);
     for (const auto& [name, value] :
@@ -121,9 +126,12 @@ uint32_t CHADevice::GetDeviceInformationXML(char* text, uint32_t* size) {
                       : nullptr;
   if (root == nullptr) return os::kErrorGenFailure;
   xmlDocSetRootElement(document.get(), root);
-  xmlNewProp(root, reinterpret_cast<const xmlChar*>("code"), reinterpret_cast<const xmlChar*>("200"));
-  xmlNewProp(root, reinterpret_cast<const xmlChar*>("ext_code"), reinterpret_cast<const xmlChar*>("0"));
-  XmlNode* info = xmlNewChild(root, nullptr, reinterpret_cast<const xmlChar*>("device_info"), nullptr);
+  xmlNewProp(root, reinterpret_cast<const xmlChar*>("code"),
+             reinterpret_cast<const xmlChar*>("200"));
+  xmlNewProp(root, reinterpret_cast<const xmlChar*>("ext_code"),
+             reinterpret_cast<const xmlChar*>("0"));
+  XmlNode* info =
+      xmlNewChild(root, nullptr, reinterpret_cast<const xmlChar*>("device_info"), nullptr);
   if (info == nullptr) return os::kErrorGenFailure;
   ElementWriter w(info);
   w.Signed("node_type", d.node_type);
@@ -167,7 +175,8 @@ uint32_t CHADevice::GetDeviceInformationXML(char* text, uint32_t* size) {
   }
   const std::string xml = SerializeXmlDocument(document.get());
   if (xml.empty()) {
-    LogAlways("%s: Unable to dump the XML responce document.", "CHADevice::GetDeviceInformationXML");
+    LogAlways("%s: Unable to dump the XML responce document.",
+              "CHADevice::GetDeviceInformationXML");
     return os::kErrorGenFailure;
   }
   const uint64_t needed = xml.size() + 1;

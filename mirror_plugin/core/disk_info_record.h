@@ -11,8 +11,8 @@ namespace duplane {
 
 // Record layout: host name 0..1024 (zero-terminated), image 1025, free 1033, total 1041.
 inline constexpr uint32_t kDiskInfoRecordSize = 1049;
-inline constexpr size_t kDiskInfoHostName = 0, kDiskInfoHostNameWidth = 1025,
-                        kDiskInfoImage = 1025, kDiskInfoFree = 1033, kDiskInfoTotal = 1041;
+inline constexpr size_t kDiskInfoHostName = 0, kDiskInfoHostNameWidth = 1025, kDiskInfoImage = 1025,
+                        kDiskInfoFree = 1033, kDiskInfoTotal = 1041;
 
 struct DiskInformation {
   std::string host_name;

@@ -488,7 +488,8 @@ std::string Ended(const std::function<ssc::Pairs(const ssc::Pairs&)>& ask, const
 // the new size and records it in its header.
 TEST_F(MirrorDeviceTest, ADeviceGrowsOnlyIntoStorageAReserveHasMade) {
   CreateMirror(true);
-  ASSERT_EQ(Device({{"RestoreCurrentNode", ""}}), (ssc::Pairs{{"RestoreCurrentNode", "Completed"}}));
+  ASSERT_EQ(Device({{"RestoreCurrentNode", ""}}),
+            (ssc::Pairs{{"RestoreCurrentNode", "Completed"}}));
   const std::string cannot = "Failed: operation cannot be completed.";
   const std::string eight = std::to_string(8u << 20);
   struct Case {

@@ -1,12 +1,12 @@
 // Which administrative actions a node offers, by the facts its device gathers: the blanket
 // refusals, the rules' first matching reasons and the storage's own records.
+#include "mirror_plugin/core/available_action_rules.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 #include <vector>
-
-#include "mirror_plugin/core/available_action_rules.h"
 
 namespace duplane {
 namespace {
@@ -25,11 +25,24 @@ constexpr char kNoDefragmentation[] =
 constexpr char kNoAddLun[] = "IDS_HA_ACTION_RESPONSE_ADD_LUN_NOT_SUPPORTED_BY_UNDERLYING_STORAGE";
 constexpr char kAvailable[] = "";
 
-const std::vector<std::string> kOrder = {
-    "ReplicationManager", "SnapshotManager", "Defragmentation", "AddLun", "AuthChapChange",
-    "SetDelayForSynchronization", "AddPartner", "RemovePartner", "ExtendDevSize",
-    "ReserveDevSize", "ChangePartnerInterfaces", "SetAutoSyncPriority", "KestrinMountAll",
-    "CreateSnapshot", "DeleteSnapshot", "MountSnapshot", "SynchronizeNode", "RestoreNode"};
+const std::vector<std::string> kOrder = {"ReplicationManager",
+                                         "SnapshotManager",
+                                         "Defragmentation",
+                                         "AddLun",
+                                         "AuthChapChange",
+                                         "SetDelayForSynchronization",
+                                         "AddPartner",
+                                         "RemovePartner",
+                                         "ExtendDevSize",
+                                         "ReserveDevSize",
+                                         "ChangePartnerInterfaces",
+                                         "SetAutoSyncPriority",
+                                         "KestrinMountAll",
+                                         "CreateSnapshot",
+                                         "DeleteSnapshot",
+                                         "MountSnapshot",
+                                         "SynchronizeNode",
+                                         "RestoreNode"};
 
 ActionRecord Supported(const std::string& name) {
   ActionRecord record;
@@ -81,14 +94,23 @@ TEST(AvailableActionRules, EachCaseGivesTheFirstMatchingReason) {
       {"an inactive node refuses all", inactive, all_inactive},
       {"a witness node",
        witness,
-       {{"SnapshotManager", kNoStorage}, {"Defragmentation", kNoStorage}, {"AddLun", kNoStorage},
-        {"CreateSnapshot", kNoStorage}, {"DeleteSnapshot", kNoStorage},
-        {"MountSnapshot", kNoStorage}, {"ReserveDevSize", kNoStorage},
-        {"ExtendDevSize", kNoStorage}, {"AddPartner", kWitness}, {"RemovePartner", kWitness},
-        {"SetDelayForSynchronization", kWitness}, {"SynchronizeNode", kWitness},
-        {"RestoreNode", kWitness}, {"ReplicationManager", kAvailable},
+       {{"SnapshotManager", kNoStorage},
+        {"Defragmentation", kNoStorage},
+        {"AddLun", kNoStorage},
+        {"CreateSnapshot", kNoStorage},
+        {"DeleteSnapshot", kNoStorage},
+        {"MountSnapshot", kNoStorage},
+        {"ReserveDevSize", kNoStorage},
+        {"ExtendDevSize", kNoStorage},
+        {"AddPartner", kWitness},
+        {"RemovePartner", kWitness},
+        {"SetDelayForSynchronization", kWitness},
+        {"SynchronizeNode", kWitness},
+        {"RestoreNode", kWitness},
+        {"ReplicationManager", kAvailable},
         {"AuthChapChange", kAvailable}}},
-      {"a partner of another version", versions,
+      {"a partner of another version",
+       versions,
        {{"CreateSnapshot", kVersions}, {"AddPartner", kVersions}, {"MountSnapshot", kAvailable}}},
       {"a synchronous partner not synchronized",
        partner_behind,
