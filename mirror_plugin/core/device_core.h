@@ -645,6 +645,10 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // name): 0; 170 a snapshot task is listed; 1359 no list; 1168 no such snapshot; 1627 the
   // mount failed.
   virtual uint32_t MountUserSnapshot(uint32_t id, const std::string& target);
+  // Starts the mount on this node and every synchronous partner (CAsyncTaskGlobalKestrinMount)
+  // with its id in `*command_id`: the task's status with its error; 1627 with 21 while a
+  // synchronous partner is not synchronized (no task then), with 1359 when the task could not
+  // be made or started.
   virtual uint32_t KestrinMountAll(uint64_t* command_id, uint32_t* detail);
   // 0 finished (the task is dropped), 997 running, 1627 failed with `*detail`; an id not in the
   // list is 1627 with 1168.
@@ -662,8 +666,14 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // The partners whose node type has a bit in `mask`, in list order, without references: valid
   // only while the caller holds partner_lock as a reader. 0.
   virtual uint32_t GetPartnerNodes(std::vector<CHAPartnerNode*>* out, uint32_t mask);
+  // The Kestrin mount (kestrin_mount.cpp): this node's target through the local initiator,
+  // on the loopback address or on the one address the service listens on, and a partner's
+  // through its valid heartbeat channel of the highest index; each logs in and makes the login
+  // persistent only where that is missing: 0 or 31.
   virtual uint32_t KestrinMountLocalTarget();
   virtual uint32_t KestrinMountPartnerTarget(CHAPartnerNode* partner);
+  // The address the own target is mounted on.
+  std::string KestrinMountAddress();
   // The snapshot on this node and on every synchronized synchronous partner, under sections
   // 0xCCC2 and 0xCCC6 with client writes held on all of them: 0 (also when a type other than 1
   // and 16 is not taken on this device); 50 not a synchronous node; 5023 a partner is

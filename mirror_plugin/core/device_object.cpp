@@ -90,12 +90,6 @@ void CHADevice::SetFlag(uint64_t flag, uint32_t value) {
 
 std::string CHADevice::TargetName() const { return own_target_name_; }
 
-// The node has no local initiator to mount every node's targets with.
-uint32_t CHADevice::KestrinMountAll(uint64_t*, uint32_t* detail) {
-  *detail = os::kErrorFunctionFailed;
-  return os::kErrorFunctionFailed;
-}
-
 uint32_t CHADevice::GetAsyncTaskStatus(uint64_t task_id, uint32_t* detail) {
   std::unique_ptr<CAsyncTaskCustom> finished;
   std::lock_guard hold(tasks_lock_);
@@ -121,8 +115,6 @@ uint32_t CHADevice::GetPartnerNodes(std::vector<CHAPartnerNode*>* out, uint32_t 
   }
   return os::kErrorSuccess;
 }
-uint32_t CHADevice::KestrinMountLocalTarget() { return os::kErrorNotSupported; }
-uint32_t CHADevice::KestrinMountPartnerTarget(CHAPartnerNode*) { return os::kErrorNotSupported; }
 
 uint64_t CHADevice::GetUniqueAsyncTaskID() {
   return uint64_t{priority_} << 32 | (task_counter_.fetch_add(1) + 1);

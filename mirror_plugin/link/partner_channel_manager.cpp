@@ -189,6 +189,17 @@ CHAPartnerISCSIChannelManager::ListChannelEndpoints() {
   return endpoints;
 }
 
+uint32_t CHAPartnerISCSIChannelManager::GetLastValidChannelParams(ConnParams* connection,
+                                                                 CHAPAuthParams* chap) {
+  GateReader hold(gate_);
+  for (auto it = channels_.rbegin(); it != channels_.rend(); ++it) {
+    if (!(*it)->IsValid()) continue;
+    if (const uint32_t copied = (*it)->GetDeviceConnectionParams(connection)) return copied;
+    return (*it)->GetDeviceCHAPAuthParams(chap);
+  }
+  return os::kErrorNotFound;
+}
+
 uint32_t CHAPartnerISCSIChannelManager::GetFirstChannelCHAPAuthParams(CHAPAuthParams* chap) {
   GateReader hold(gate_);
   if (channels_.empty()) return os::kErrorNotFound;

@@ -70,6 +70,9 @@ class CHAPartnerISCSIChannelManager {
   // The CHAP settings of the first channel, under the gate: 0, or 1168 without a channel. They
   // are secrets: never logged.
   uint32_t GetFirstChannelCHAPAuthParams(CHAPAuthParams* chap);
+  // The connection and CHAP records of the valid channel of the highest index, under the gate:
+  // 0; 1168 without a valid channel; the copy's error. The CHAP record holds secrets.
+  uint32_t GetLastValidChannelParams(ConnParams* connection, CHAPAuthParams* chap);
   CHAPartnerISCSIChannel* GetChannelById(uint32_t id);
   CHAPartnerISCSIChannel* GetChannelByConnParams(const ConnParams* connection);
   CHAPartnerISCSIChannel* GetChannelForRoundRobin();

@@ -411,7 +411,9 @@ TEST_F(MirrorDeviceTest, DeviceRequestsAnswerWithTheirTexts) {
       {{{"GetDeleteSnapshotCmdStatus", ""}, {"CmdId", "1"}},
        {{"GetDeleteSnapshotCmdStatus", "Failed: unknown command ID."}}},
       {{{"MountSnapshot", "10"}}, {{"MountSnapshot", "Failed: Snapshot id 0xa wasn't found."}}},
-      {{{"KestrinMountAll", ""}}, {{"Status", "Failed: Mount error on the current node side."}}},
+      // The mount waits for the partner to be synchronized.
+      {{{"KestrinMountAll", ""}},
+       {{"Status", "Failed: some node isn't synchronized or connection lost."}}},
       {{{"GetKestrinMountAllCmdStatus", ""}, {"CmdId", "7"}},
        {{"Status", "Failed: unknown command ID."}}},
       {{{"SetFlag", "SMISHidden"}}, {{"SetFlag", "Failed: incomplete parameters set."}}},

@@ -461,6 +461,16 @@ TEST(DeviceCapacity, NodesWithoutStorageRefuseToGrowOrReportDisks) {
   }
 }
 
+TEST(KestrinMount, WaitsForEverySynchronousPartnerToBeSynchronized) {
+  testing::DispatchDevice device;
+  device.AddPartnerNode(2, SYNCH_MIRROR, "iqn.2026-12.local.lumivane:node-b");
+  uint64_t task = 0;
+  uint32_t detail = 0;
+  EXPECT_EQ(device.KestrinMountAll(&task, &detail), 1627u);
+  EXPECT_EQ(detail, 21u);
+  EXPECT_EQ(task, 0u) << "no task is made";
+}
+
 TEST(DeviceCapacity, TheJournalListNeedsItsWholeBuffer) {
   testing::DispatchDevice device;
   uint8_t answer[400] = {};
