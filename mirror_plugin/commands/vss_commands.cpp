@@ -87,14 +87,18 @@ uint32_t CHADevice::OnScsiOp_VssCommitSnapshot(ssc::LUMIVANE_SCSI_COMMAND* comma
   }
   uint64_t task_id = 0;
   uint32_t detail = 0;
+  bool running = false;
   const uint32_t vss_id = VssCdbWord(command->m_Cdb, vss_protocol::kVssSnapshotIdOffset);
   const uint32_t started = StartSnapshotTask<CAsyncTaskGlobalCreateSnapshot>(
       *this, kName, "%s: new(std::nothrow)  CAsyncTaskGlobalCreateSnapshot(..) failed!", &task_id,
-      &detail, [&](CAsyncTaskGlobalCreateSnapshot& task) {
+      &detail,
+      [&](CAsyncTaskGlobalCreateSnapshot& task) {
         return task.Init(this, 0, "", "", kSnapshotTypeUser, 0, vss_id, 1, 1, 0);
-      });
-  // The requester takes GOOD for a snapshot on its way: a task that did not start says so.
-  if (started != 0 && started != os::kErrorIoPending) {
+      },
+      &running);
+  // The requester takes GOOD for a snapshot on its way, whose own failure shows in the task's
+  // status: a task that did not start says so at once.
+  if (!running) {
     LogAlways("%s: Unable to start the snapshot task (0x%x/0x%x)!", kName, started, detail);
     Failed(command);
     return 0;

@@ -79,8 +79,9 @@ uint32_t CHADevice::Resize_i(uint64_t size) {
     return os::kErrorNotSupported;
   }
   if (header_ == nullptr) return os::kErrorNotSupported;
-  CountingCriticalSectionGuard hold(&header_->lock());
+  // The partner list before the header document, in the device's one lock order.
   MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
+  CountingCriticalSectionGuard hold(&header_->lock());
   HeaderNodeRef entry = header_->GetStorageByLun(m_uLun, true);
   if (entry.empty()) return os::kErrorFunctionFailed;
   const uint64_t current = entry.GetSize();

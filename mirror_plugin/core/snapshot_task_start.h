@@ -13,10 +13,13 @@
 namespace duplane {
 
 // Starts a task set up by `init` and takes it into the device's list: the task's status with its
-// error in `*detail`; 1627 with 1359 when it could not be set up or started.
+// error in `*detail`; 1627 with 1359 when it could not be set up or started. `*started` (when
+// given) tells the two apart: true once the task runs, whatever its status.
 template <class Task, class Init>
 uint32_t StartSnapshotTask(CHADevice& device, const char* method, const char* allocation_failed,
-                           uint64_t* command_id, uint32_t* detail, Init init) {
+                           uint64_t* command_id, uint32_t* detail, Init init,
+                           bool* started_task = nullptr) {
+  if (started_task != nullptr) *started_task = false;
   *command_id = device.GetUniqueAsyncTaskID();
   std::unique_ptr<Task> task(new (std::nothrow) Task(*command_id));
   if (task == nullptr) {
@@ -29,6 +32,7 @@ uint32_t StartSnapshotTask(CHADevice& device, const char* method, const char* al
     return os::kErrorFunctionFailed;
   }
   Task* started = task.release();
+  if (started_task != nullptr) *started_task = true;
   const uint32_t status = started->GetStatus();
   *detail = started->GetError();
   device.AddAsyncTask(started);
