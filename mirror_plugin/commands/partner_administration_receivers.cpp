@@ -26,10 +26,6 @@ namespace duplane {
 namespace {
 
 constexpr uint16_t kEventNodeSwitched = 792;
-constexpr uint32_t kDiskInfoSize = 1049;
-constexpr size_t kDiskHostName = 0, kDiskHostNameWidth = 1025, kDiskStorageSize = 1025,
-                 kDiskFreeBytes = 1033, kDiskTotalBytes = 1041;
-constexpr uint64_t kMiB = 1u << 20;
 
 // The secrets a description carries, gone once the partner is added.
 void WipeCredentials(Lv_Partner_Info* description) {
@@ -140,33 +136,23 @@ uint32_t CHADevice::OnScsiOp_CustomControl_ReserveRequest(ssc::LUMIVANE_SCSI_COM
   FunctionTracer trace("CHADevice::OnScsiOp_CustomControl_ReserveRequest");
   if (node_type() != SYNCH_MIRROR) return kPartnerResultAccessDenied;
   if (receiver::Length(*command) != 4) return kPartnerResultBadLength;
-  PutLittleEndian(receiver::Data(*command), Reserve(receiver::CdbField(*command, 6, 8)), 4);
+  PutLittleEndian(receiver::Data(*command), Reserve_i(receiver::CdbField(*command, 6, 8)), 4);
   return kPartnerResultSuccess;
 }
 
 uint32_t CHADevice::OnScsiOp_CustomControl_ResizeRequest(ssc::LUMIVANE_SCSI_COMMAND* command) {
   FunctionTracer trace("CHADevice::OnScsiOp_CustomControl_ResizeRequest");
   if (receiver::Length(*command) != 4) return kPartnerResultBadLength;
-  PutLittleEndian(receiver::Data(*command), Resize(receiver::CdbField(*command, 6, 8)), 4);
+  PutLittleEndian(receiver::Data(*command), Resize_i(receiver::CdbField(*command, 6, 8)), 4);
   return kPartnerResultSuccess;
 }
 
 uint32_t CHADevice::OnScsiOp_CustomControl_GetDiskInfo(ssc::LUMIVANE_SCSI_COMMAND* command) {
   FunctionTracer trace("CHADevice::OnScsiOp_CustomControl_GetDiskInfo");
-  if (receiver::Length(*command) != kDiskInfoSize) return kPartnerResultBadLength;
-  const os::HostPath image = os::ToHostPath(image_path());
-  os::DiskSpace space;
-  if (!image || os::QueryDiskSpace(image.path, &space) != os::kErrorSuccess) {
-    return kPartnerResultFailed;
-  }
-  uint8_t* record = receiver::Data(*command);
-  std::fill(record, record + kDiskInfoSize, 0);
-  const std::string host = os::FullyQualifiedHostName();
-  std::copy_n(host.begin(), std::min(host.size(), kDiskHostNameWidth - 1), record + kDiskHostName);
-  const uint64_t bytes = capacity_in_blocks() * StorageBlockSize();
-  PutLittleEndian(record + kDiskStorageSize, (bytes + kMiB - 1) / kMiB * kMiB, 8);
-  PutLittleEndian(record + kDiskFreeBytes, space.free_to_caller, 8);
-  PutLittleEndian(record + kDiskTotalBytes, space.total, 8);
+  if (receiver::Length(*command) != kDiskInfoRecordSize) return kPartnerResultBadLength;
+  DiskInformation info;
+  if (GetDiskInfo(&info) != os::kErrorSuccess) return kPartnerResultFailed;
+  EncodeDiskInformation(info, receiver::Data(*command));
   return kPartnerResultSuccess;
 }
 

@@ -152,6 +152,18 @@ uint32_t CHADevice::RunPartnerReceiver(uint8_t code, ssc::LUMIVANE_SCSI_COMMAND*
       return OnScsiOp_CustomControl_AddPartnerRequest(command);
     case COMMAND_HA_REMOVE_PARTNER:
       return OnScsiOp_CustomControl_RemovePartner(command);
+    case COMMAND_HA_PARTNER_NOTIFICATION:
+      return OnScsiOp_PartnerNotification(command);
+    case COMMAND_HA_GET_NODE_MAJORITY_OWNERSHIP:
+      return OnScsiOp_CustomControl_GetNodeMajorityOwnership(command);
+    case COMMAND_HA_SET_FAILOVER_CONF_TYPE:
+      return OnScsiOp_CustomControl_SetFailoverConfType(command);
+    case COMMAND_HA_PREPARE_BEFORE_SNAPSHOT:
+      return OnScsiOp_CustomControl_PrepareBeforeSnapshot(command);
+    case COMMAND_HA_CHANGE_SNAPSHOT_METADATA:
+      return OnScsiOp_CustomControl_ChangeSnapshotMetaData(command);
+    case COMMAND_HA_TARGET_PORT_GROUP_STATE_CHANGED_NOTIFY:
+      return OnScsiOp_CustomControl_Alua_TargetPortGroup_AccessState_Changed_Notify(command);
     default:
       LogAlways("%s: The receiver of %s is not available on this node.",
                 "CHADevice::RunPartnerReceiver", GetPartnerCommandName(code));

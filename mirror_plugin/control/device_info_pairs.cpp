@@ -31,7 +31,7 @@ std::string ChannelsText(const std::vector<ChannelInformation>& channels) {
   std::string text;
   for (const ChannelInformation& c : channels) {
     if (!text.empty()) text += ";";
-    text += c.address + "$" + std::to_string(c.port) + "$" + std::to_string(c.connections);
+    text += c.address + "$" + std::to_string(c.port) + "$" + std::to_string(c.valid);
   }
   return text;
 }

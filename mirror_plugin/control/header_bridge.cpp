@@ -27,7 +27,7 @@ bool CheckHeaderFile(const std::string& header_path) {
 }
 
 uint32_t ReadInnerHeaderSize(os::File& image, uint32_t* size) {
-  *size = FindImageHeaderArea(&image);
+  *size = TaggedHeader_GetSize(&image);
   return *size != 0 ? os::kErrorSuccess : os::ThreadError();
 }
 

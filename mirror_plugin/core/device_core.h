@@ -23,6 +23,7 @@
 
 #include "mirror_plugin/core/client_write_blocker.h"
 #include "mirror_plugin/core/device_records.h"
+#include "mirror_plugin/core/disk_info_record.h"
 #include "mirror_plugin/core/device_worker.h"
 #include "mirror_plugin/core/ha_enumerations.h"
 #include "mirror_plugin/core/ha_storage_device.h"
@@ -424,8 +425,13 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // The storage's logical block size (asked once; 512 when it does not say).
   uint32_t StorageBlockSize();
 
+  // The device's information and each partner's, in the order of the partner list, collected
+  // under partner_lock as a reader (partners are asked for their node information while it is
+  // held); a partner that does not answer is reported without its host name. Always 0.
   virtual uint32_t GetDeviceInformation(DeviceInformation* out);
-  // 0 with the XML text; 122 with the needed size in `*size` when `text` is null or too small.
+  // The information as the "response" document: 0 with the document and its terminator in
+  // `text` and its length without the terminator in `*size`; 122 with the size needed
+  // (terminator included) when `text` is null or `*size` too small; 31 when it cannot be made.
   virtual uint32_t GetDeviceInformationXML(char* text, uint32_t* size);
   virtual uint32_t GetCurrentAndPartnerNodesNetInterfaces(InterfaceInformation* out);
   virtual uint32_t GetCurrentAndPartnerNodesNetControlInterfaces(InterfaceInformation* out);
@@ -581,10 +587,28 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   void AutoRestore_i();
 
   // Storage and notifications.
+  // Growing the device (device_capacity.cpp), all under partner_lock as a reader. Resize
+  // enlarges it on every storage partner, then here (Resize_i): 50 on a node without storage
+  // or of another kind, 5023 while this node or a synchronous partner is not synchronized, 87
+  // for a size not above the device's, 112 beyond what the storage holds, a partner's status.
+  // Reserve makes every synchronous node's storage hold `size` bytes (Reserve_i here): 50 on a
+  // node that is no synchronous mirror or with an asynchronous partner, 5023 as for Resize or
+  // for a partner without a valid connection, 87 for a size not above the device's or not in
+  // whole sectors, the storage's extension error. Nothing is undone on partners.
   virtual uint32_t Resize(uint64_t size);
   virtual uint32_t Reserve(uint64_t size);
-  // Write their answer pairs into the caller's buffer.
+  uint32_t Resize_i(uint64_t size);
+  uint32_t Reserve_i(uint64_t size);
+  // This node's host name, device size and image volume space: 0, 50 on a node without
+  // storage, or the failing step's error.
+  uint32_t GetDiskInfo(DiskInformation* out);
+  // The "DisksInfo" pairs of this node and each storage partner (a partner that does not answer
+  // with an empty host name and zero sizes): 0, this node's GetDiskInfo error, 1287 when the
+  // answer does not fit.
   virtual uint32_t GetDisksInfo(void* answer, uint32_t length);
+  // The journal storage of an asynchronous replica ("Path", "FilesCanGrow"), an empty list on
+  // other nodes: 0; 0xC0000023 with 330 in `*length` for a smaller buffer; 1627 when the
+  // header's storages cannot be listed.
   virtual uint32_t TrackStorages(void* answer, uint32_t* length);
   // Each warning sets its flag, stops the automatic synchronisation and the scheduler and shuts
   // the node down (closing the client connections); the attach after a detach alone clears the
@@ -621,18 +645,35 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // name): 0; 170 a snapshot task is listed; 1359 no list; 1168 no such snapshot; 1627 the
   // mount failed.
   virtual uint32_t MountUserSnapshot(uint32_t id, const std::string& target);
+  // Starts the mount on this node and every synchronous partner (CAsyncTaskGlobalKestrinMount)
+  // with its id in `*command_id`: the task's status with its error; 1627 with 21 while a
+  // synchronous partner is not synchronized (no task then), with 1359 when the task could not
+  // be made or started.
   virtual uint32_t KestrinMountAll(uint64_t* command_id, uint32_t* detail);
   // 0 finished (the task is dropped), 997 running, 1627 failed with `*detail`; an id not in the
   // list is 1627 with 1168.
   virtual uint32_t GetAsyncTaskStatus(uint64_t task_id, uint32_t* detail);
+  // The 18 actions this node may offer now, each available or refused with its reason
+  // (device_available_actions.cpp), under partner_lock as a reader. Always 0.
   virtual uint32_t GetAvailbaleActions(std::vector<ActionRecord>* out);
+  // The service's view of the device (callback 41): active, attached, its target's name and
+  // the reply's second text. 0; 1168 when the device has no handle of the service; the
+  // callback's error (then active and attached are false).
+  uint32_t GetCoreDeviceInfo(bool* active, bool* attached, std::string* target,
+                             std::string* second);
 
   // What the asynchronous tasks ask of the device.
   // The partners whose node type has a bit in `mask`, in list order, without references: valid
   // only while the caller holds partner_lock as a reader. 0.
   virtual uint32_t GetPartnerNodes(std::vector<CHAPartnerNode*>* out, uint32_t mask);
+  // The Kestrin mount (kestrin_mount.cpp): this node's target through the local initiator,
+  // on the loopback address or on the one address the service listens on, and a partner's
+  // through its valid heartbeat channel of the highest index; each logs in and makes the login
+  // persistent only where that is missing: 0 or 31.
   virtual uint32_t KestrinMountLocalTarget();
   virtual uint32_t KestrinMountPartnerTarget(CHAPartnerNode* partner);
+  // The address the own target is mounted on.
+  std::string KestrinMountAddress();
   // The snapshot on this node and on every synchronized synchronous partner, under sections
   // 0xCCC2 and 0xCCC6 with client writes held on all of them: 0 (also when a type other than 1
   // and 16 is not taken on this device); 50 not a synchronous node; 5023 a partner is
@@ -825,7 +866,40 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   bool AbortOnInactiveNode(ssc::LUMIVANE_SCSI_COMMAND* command);
   bool CheckReservations(const ssc::SessionInfo& session, ssc::LUMIVANE_SCSI_COMMAND* command);
   uint32_t DispatchOpcode(CSscRequestTask* task);
+  // The shadow-copy command (commands/vss_commands.cpp): refused with ILLEGAL REQUEST / 0x24
+  // without the signature and / 0x20 for an unknown sub-code; else the sub-command, each 0
+  // with the command's status and sense set. A commit (sub-code 1) of signal kind 0 starts the
+  // snapshot on all nodes and ends with CHECK CONDITION when its task did not start; kinds 1
+  // and 2 abort as sub-code 12 does, kind 3 takes nothing. An abort never takes a snapshot.
   uint32_t DispatchShadowCopyCommand(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_VssCommitSnapshot(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_VssIsSnapshotNeeded(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_VssSnapshotInProgress(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_VssCommitSnapshotImplicitly(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_VssIsSnapshotsSupported(ssc::LUMIVANE_SCSI_COMMAND* command);
+  // Expose and hide: 0 when the storage took the command; 87 for a payload of another length
+  // or version or without a base serial id; 1627 when the storage could not be asked.
+  uint32_t OnScsiOp_VSS_Expose_Snapshot(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_VSS_Hide_Snapshot(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_VssGetLastSnapshotId(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_VssGetSerialIdOfSnapshot(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_VssAbort(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_VssPrepareSnapshot(ssc::LUMIVANE_SCSI_COMMAND* command);
+  // The checks and log texts of an expose or hide payload before it goes to the storage.
+  struct VssPayloadRule {
+    const char* entered;
+    const char* bad_length;
+    const char* bad_version;
+    const char* empty_serial;
+    const char* forward_failed;  // with the base serial id
+    uint32_t length;
+    uint32_t version;
+    size_t serial_id;    // offset of the base device serial id
+    size_t target_name;  // offset of the target name to fill when empty; 0 for none
+  };
+  uint32_t ForwardVssPayload(ssc::LUMIVANE_SCSI_COMMAND* command, const VssPayloadRule& rule);
+  // The tracker is set up or the storage keeps snapshots itself.
+  bool KeepsVssSnapshots();
   // Sends the command to the underlying storage as it came, to complete from there (997); 0
   // with ABORTED COMMAND / LOGICAL UNIT NOT READY when there is no storage or it refuses.
   uint32_t ExecuteOnStorage(CSscRequestTask* task);
@@ -910,6 +984,17 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   uint32_t OnScsiOp_CustomControl_ReserveRequest(ssc::LUMIVANE_SCSI_COMMAND* command);
   uint32_t OnScsiOp_CustomControl_ResizeRequest(ssc::LUMIVANE_SCSI_COMMAND* command);
   uint32_t OnScsiOp_CustomControl_GetDiskInfo(ssc::LUMIVANE_SCSI_COMMAND* command);
+  // The late receivers (commands/late_partner_receivers.cpp): 5 for a sender that is no
+  // partner, 24 for another data length, 50 for another version, 1627 when the change failed.
+  // The VSS notice acts only on a partner's version-1 notice of 4 bytes and leaves the command's
+  // status as it is in every case.
+  uint32_t OnScsiOp_PartnerNotification(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_GetNodeMajorityOwnership(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_SetFailoverConfType(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_PrepareBeforeSnapshot(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_ChangeSnapshotMetaData(ssc::LUMIVANE_SCSI_COMMAND* command);
+  uint32_t OnScsiOp_CustomControl_Alua_TargetPortGroup_AccessState_Changed_Notify(
+      ssc::LUMIVANE_SCSI_COMMAND* command);
   uint32_t OnScsiOp_CustomControl_DeleteTargetDevices(ssc::LUMIVANE_SCSI_COMMAND* command);
   // A partner's notices about the client traffic it serves (partner_notice_receivers.cpp); the
   // region notices of codes 30 (`failed_write`) and 31 share one receiver.
@@ -994,6 +1079,15 @@ class CHADevice : public SscScsiCommandExecutorEx, public HAPartnerNodeOwner {
   // Under the partner list's writer lock: the distributed locks and the reservation engine,
   // then the partners.
   void CleanupPartners_i();
+  // The device size the header's storage entry records (the served size without a header).
+  uint64_t HeaderDeviceSize();
+  // One partner's record of the device information (device_information.cpp), and the
+  // replication statistics of a node whose own status is 1 or 2, from its tracker or its
+  // replicator, else from the newest replication snapshot of `snapshots`. The caller holds
+  // partner_lock as a reader.
+  PartnerInformation DescribePartner(CHAPartnerNode* node);
+  void CollectReplicationStatistics(const std::vector<SnapshotInformation>& snapshots,
+                                    DeviceInformation* out);
   // Flushes the storage, marks the header gracefully shut when it may, closes the storage with
   // `flags` and carries out the flags: the storage's close result, or 1627 when the header was
   // to be deleted and could not be.

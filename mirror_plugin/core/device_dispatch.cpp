@@ -214,39 +214,6 @@ uint32_t CHADevice::DispatchOpcode(CSscRequestTask* task) {
   }
 }
 
-uint32_t CHADevice::DispatchShadowCopyCommand(ssc::LUMIVANE_SCSI_COMMAND* command) {
-  static const char kName[] = "CHADevice::SscRequestTaskExecute";
-  if (!vss_protocol::IsSignedVssCdb(command->m_Cdb)) {
-    LogAlways("%s: LV_VSS_COMMAND: Invalid signature (%08x)!\n", kName,
-              vss_protocol::VssCdbWord(command->m_Cdb, vss_protocol::kVssSignatureOffset));
-    SscPort_BuildErrorSense(command, ssc::kSenseIllegalRequest, kAscInvalidFieldInCdb, 0);
-    return 0;
-  }
-  const uint8_t operation = command->m_Cdb[vss_protocol::kVssSubCodeOffset];
-  switch (operation) {
-    case vss_protocol::kVssCommitSnapshot:
-    case vss_protocol::kVssIsSnapshotNeeded:
-    case vss_protocol::kVssSnapshotInProgress:
-    case vss_protocol::kVssCommitSnapshotImplicitly:
-    case vss_protocol::kVssIsSnapshotsSupported:
-    case vss_protocol::kVssExposeSnapshot:
-    case vss_protocol::kVssHideSnapshot:
-    case vss_protocol::kVssGetLastSnapshotId:
-    case vss_protocol::kVssGetSerialIdOfSnapshot:
-    case vss_protocol::kVssAbort:
-    case vss_protocol::kVssPrepareSnapshot:
-      // The shadow-copy handlers come with the device's VSS commands; until then each is
-      // refused as no such operation, never answered as done.
-      LogAlways("%s: VSS command 0x%x is not available on this node yet!", kName, operation);
-      break;
-    default:
-      LogAlways("%s: VSS command 0x%x is not supported!", kName, operation);
-      break;
-  }
-  RefuseOperationCode(command);
-  return 0;
-}
-
 uint32_t CHADevice::ExecuteOnStorage(CSscRequestTask* task) {
   ssc::LUMIVANE_SCSI_COMMAND* command = task->GetSsc();
   if (m_StorageDevice.interface() == nullptr ||

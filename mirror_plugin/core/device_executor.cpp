@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "mirror_plugin/core/device_core.h"
+#include "mirror_plugin/core/service_ask.h"
 #include "mirror_plugin/runtime/function_tracer.h"
 #include "mirror_plugin/runtime/service_log.h"
 #include "platform/os/clock.h"
@@ -18,15 +19,6 @@ constexpr uint8_t kIdentificationDescriptor = 0xE4;
 constexpr uint8_t kDeviceIdentificationPage = 0x83;
 constexpr uint32_t kIdentificationAnswerLength = 248;
 constexpr uint32_t kMaxDesignatorLength = 20;
-
-template <typename Input, typename Output>
-uint32_t Ask(uint32_t code, const Input& input, Output* output) {
-  ssc::ServiceCallback callback = CHADevice::service_callback();
-  if (callback == nullptr) return ssc::kCallbackUnknownCode;
-  uint32_t returned = 0;
-  return callback(CHADevice::service_context(), code, &input, sizeof input, output,
-                  output != nullptr ? sizeof *output : 0, &returned);
-}
 
 }  // namespace
 
@@ -66,7 +58,7 @@ LunObject CHADevice::openDeviceLun(const uint8_t* descriptor) {
   }
   const ssc::LunObjectByVpdIdRequest request{device_handle_, descriptor + 4};
   void* lun = nullptr;
-  const uint32_t result = Ask(ssc::LV_GET_DEVICE_LUN_OBJ_BY_VPD_ID, request, &lun);
+  const uint32_t result = AskService(ssc::LV_GET_DEVICE_LUN_OBJ_BY_VPD_ID, request, &lun);
   if (result != 0) {
     LogAlways("%s: Global callback LV_GET_DEVICE_LUN_OBJ_BY_VPD_ID failed, with error code %d!",
               kName, static_cast<int>(result));
@@ -83,7 +75,7 @@ bool CHADevice::execScsiCommandEx(LunObject lun, ssc::LUMIVANE_SCSI_COMMAND* com
   FunctionTracer trace(kName);
   const ssc::LunExecRequest request{lun, command};
   uint32_t started = 0;
-  const uint32_t result = Ask(ssc::LV_DEVICE_LUN_EXEC_SCSI_CMD, request, &started);
+  const uint32_t result = AskService(ssc::LV_DEVICE_LUN_EXEC_SCSI_CMD, request, &started);
   if (result != 0) {
     LogAlways("%s: Global callback LV_DEVICE_LUN_EXEC_SCSI_CMD failed, with error code %d!",
               kName, static_cast<int>(result));
@@ -98,7 +90,8 @@ bool CHADevice::execScsiCommandEx(LunObject lun, ssc::LUMIVANE_SCSI_COMMAND* com
 void CHADevice::closeDeviceLun(LunObject lun) {
   static const char kName[] = "CHADevice::closeDeviceLun";
   FunctionTracer trace(kName);
-  const uint32_t result = Ask(ssc::LV_DEVICE_LUN_CLOSE_CMD, lun, static_cast<uint8_t*>(nullptr));
+  const uint32_t result =
+      AskService(ssc::LV_DEVICE_LUN_CLOSE_CMD, lun, static_cast<uint8_t*>(nullptr));
   if (result != 0) {
     LogAlways("%s: Global callback LV_DEVICE_LUN_CLOSE_CMD failed, with error code %d!", kName,
               static_cast<int>(result));

@@ -25,7 +25,9 @@ uint32_t HeaderError() { return errno == ENOENT ? os::kErrorFileNotFound : os::k
 
 std::vector<ChannelInformation> Channels(const std::vector<ChannelAddress>& channels) {
   std::vector<ChannelInformation> out;
-  for (const ChannelAddress& c : channels) out.push_back({c.partner_address, c.partner_port, 0});
+  for (const ChannelAddress& c : channels) {
+    out.push_back({c.partner_address, c.partner_port, c.priority, 0});
+  }
   return out;
 }
 

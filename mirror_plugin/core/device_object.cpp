@@ -67,71 +67,6 @@ void CHADevice::DeleteAsyncTasks() {
   tasks_.clear();
 }
 
-uint32_t CHADevice::GetDeviceInformation(DeviceInformation* out) {
-  *out = DeviceInformation{};
-  out->serial_id = serial_id_;
-  out->priority = priority_;
-  out->autosync_enabled = auto_sync_;
-  out->partners = partners_;
-  const StorageFeatures features = m_StorageDevice.GetFeaturesInfo();
-  out->storage_extend_supported = features.bIsExtendSupported != 0;
-  out->storage_snapshot_supported = features.bIsSnapshotSupported != 0;
-  out->storage_device_ready = m_StorageDevice.interface() != nullptr;
-  out->smis_hidden = (flags_.load() & kFlagSmisHidden) != 0;
-  out->sync_status = sync_status_.load();
-  out->sync_percent = sync_percent_.load();
-  out->sync_type = sync_type_.load();
-  out->sync_delay = sync_delay_.load();
-  out->sync_traffic_share = sync_traffic_share_.load();
-  out->node_type = static_cast<int32_t>(node_type_);
-  out->image_size = image_size_;
-  out->failover_config_type = failover_type_.load();
-  // Each partner as this node sees it now: its links and its synchronisation.
-  MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reading(&partner_lock);
-  for (PartnerInformation& described : out->partners) {
-    CHAPartnerNode* node = PartnerNamed(described.target_name);
-    if (node == nullptr) continue;
-    described.sync_valid_connection = node->IsExistValidConnection(HA_CHANNEL_TYPE_SYNC) ? 1 : 0;
-    described.heartbeat_valid_connection =
-        node->IsExistValidConnection(HA_CHANNEL_TYPE_HEARTBEAT) ? 1 : 0;
-    described.sync_status = node->GetSyncStatus();
-    described.sync_percent = node->GetSyncPercent();
-    described.sync_type = node->GetSyncType();
-    // The channels as they run now, so that one added or removed since the header was read
-    // shows as it stands, with whether it is valid.
-    for (const auto& [type, channels] : {std::pair{HA_CHANNEL_TYPE_SYNC, &described.sync_channels},
-                                         std::pair{HA_CHANNEL_TYPE_HEARTBEAT, &described.heartbeat_channels}}) {
-      CHAPartnerISCSIChannelManager* manager = node->GetChannelManngerByType(type);
-      if (manager == nullptr) continue;
-      channels->clear();
-      for (const auto& endpoint : manager->ListChannelEndpoints()) {
-        channels->push_back({endpoint.address, endpoint.port, endpoint.valid ? 1u : 0u});
-      }
-    }
-  }
-  return os::kErrorSuccess;
-}
-
-uint32_t CHADevice::GetDeviceInformationXML(char* text, uint32_t* size) {
-  DeviceInformation info;
-  GetDeviceInformation(&info);
-  char xml[1024];
-  const int length = std::snprintf(
-      xml, sizeof xml,
-      "<device><serial_id>%s</serial_id><node_type>%d</node_type><sync_status>%u</sync_status>"
-      "<image_size>%" PRIu64 "</image_size><partners count=\"%zu\"/></device>",
-      info.serial_id.c_str(), info.node_type, info.sync_status, info.image_size,
-      info.partners.size());
-  const uint32_t needed = static_cast<uint32_t>(length) + 1;
-  if (text == nullptr || *size < needed) {
-    *size = needed;
-    return os::kErrorInsufficientBuffer;
-  }
-  std::memcpy(text, xml, needed);
-  *size = needed;
-  return os::kErrorSuccess;
-}
-
 uint32_t CHADevice::GetCurrentAndPartnerNodesNetInterfaces(InterfaceInformation* out) {
   out->partners.clear();
   const uint32_t result = GetNetInterfacesList(&out->own);
@@ -155,44 +90,6 @@ void CHADevice::SetFlag(uint64_t flag, uint32_t value) {
 
 std::string CHADevice::TargetName() const { return own_target_name_; }
 
-uint32_t CHADevice::Resize(uint64_t size) {
-  // A size within a MiB of the 64-bit limit would round up past it to 0: no image grows there.
-  if (!image_storage_ || size <= image_size_ || size > UINT64_MAX - (kMiB - 1)) {
-    return os::kErrorInvalidParameter;
-  }
-  const uint64_t wanted = (size + kMiB - 1) / kMiB * kMiB;
-  const uint32_t result = m_StorageDevice.Extend(wanted);
-  if (result == os::kErrorSuccess) {
-    image_size_ = wanted;
-    return os::kErrorSuccess;
-  }
-  return result == os::kErrorDiskFull ? os::kErrorDiskFull : os::kErrorFunctionFailed;
-}
-
-uint32_t CHADevice::Reserve(uint64_t) { return os::kErrorNotSupported; }
-
-uint32_t CHADevice::GetDisksInfo(void* answer, uint32_t length) {
-  AnswerCursor cursor = StartAnswer(answer, length, 3);
-  return AddAnswerPair(cursor, "DisksInfo", 0, "%s", "Completed") &&
-                 AddAnswerPair(cursor, "ImageSize", 0, "%" PRIu64, image_size_)
-             ? os::kErrorSuccess
-             : os::kErrorInsufficientBuffer;
-}
-
-uint32_t CHADevice::TrackStorages(void* answer, uint32_t* length) {
-  const std::string path = m_StorageDevice.Location();
-  if (os::ThreadError() != os::kErrorSuccess) return os::kErrorFunctionFailed;
-  return ssc::WriteAnswer({{"Path", path}}, answer, length) == ssc::kStatusSuccess
-             ? os::kErrorSuccess
-             : os::kErrorInsufficientBuffer;
-}
-
-// The node has no local initiator to mount every node's targets with.
-uint32_t CHADevice::KestrinMountAll(uint64_t*, uint32_t* detail) {
-  *detail = os::kErrorFunctionFailed;
-  return os::kErrorFunctionFailed;
-}
-
 uint32_t CHADevice::GetAsyncTaskStatus(uint64_t task_id, uint32_t* detail) {
   std::unique_ptr<CAsyncTaskCustom> finished;
   std::lock_guard hold(tasks_lock_);
@@ -210,11 +107,6 @@ uint32_t CHADevice::GetAsyncTaskStatus(uint64_t task_id, uint32_t* detail) {
   return os::kErrorFunctionFailed;
 }
 
-uint32_t CHADevice::GetAvailbaleActions(std::vector<ActionRecord>* out) {
-  out->clear();
-  return m_StorageDevice.GetAvailableActions(out);
-}
-
 uint32_t CHADevice::GetPartnerNodes(std::vector<CHAPartnerNode*>* out, uint32_t mask) {
   out->clear();
   MRSW_Lock_Recursive_Reader_Entrance::Reader_Owner reader(&partner_lock);
@@ -223,8 +115,6 @@ uint32_t CHADevice::GetPartnerNodes(std::vector<CHAPartnerNode*>* out, uint32_t 
   }
   return os::kErrorSuccess;
 }
-uint32_t CHADevice::KestrinMountLocalTarget() { return os::kErrorNotSupported; }
-uint32_t CHADevice::KestrinMountPartnerTarget(CHAPartnerNode*) { return os::kErrorNotSupported; }
 
 uint64_t CHADevice::GetUniqueAsyncTaskID() {
   return uint64_t{priority_} << 32 | (task_counter_.fetch_add(1) + 1);

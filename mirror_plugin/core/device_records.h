@@ -16,11 +16,13 @@ inline constexpr size_t kCredentialLength = 260;
 struct ChannelInformation {
   std::string address;
   uint32_t port = 0;
-  uint32_t connections = 0;
+  uint32_t priority = 0;
+  uint32_t valid = 0;  // 1 while the channel's connection to the partner is valid
 };
 
 struct PartnerInformation {
   std::string target_name;
+  std::string host_name;  // empty when the partner did not answer
   uint32_t priority = 0;
   int32_t type = 1;
   std::string storage_device_type;
@@ -44,7 +46,11 @@ struct PartnerInformation {
   std::string auth_mutual_chap_secret;  // secret
 };
 
+// What one node reports of the device; its texts are cut to the widths the console shows
+// (device_information.cpp).
 struct DeviceInformation {
+  std::string target_name;
+  std::string host_name;
   std::string serial_id;
   uint32_t sync_status = 0;
   uint32_t sync_percent = 0;
@@ -69,7 +75,7 @@ struct DeviceInformation {
   std::string tracker_snapshots_storage;
   uint64_t tracker_mount_time = 0;
   std::string tracker_mount_snapshot;
-  int32_t tracker_status = 0;
+  int32_t tracker_status = -1;  // -1 not determined, 4 no replicator partner
   uint32_t tracker_pending = 0;
   uint64_t tracker_replicated = 0;
   uint64_t tracker_replicating = 0;

@@ -13,6 +13,7 @@
 #include "mirror_plugin/core/device_core.h"
 #include "mirror_plugin/core/device_locks.h"
 #include "mirror_plugin/core/snapshot_descriptors.h"
+#include "mirror_plugin/core/snapshot_task_start.h"
 #include "mirror_plugin/runtime/async_task.h"
 #include "mirror_plugin/runtime/function_tracer.h"
 #include "mirror_plugin/runtime/service_log.h"
@@ -45,29 +46,6 @@ SnapshotRecord ToRecord(const SnapshotInformation& snapshot) {
   record.type = static_cast<int32_t>(snapshot.type);
   record.progress = snapshot.final_byte;
   return record;
-}
-
-// Starts a task set up by `init` and takes it into the device's list: the task's status with its
-// error in `*detail`; 1627 with 1359 when it could not be set up or started.
-template <class Task, class Init>
-uint32_t StartSnapshotTask(CHADevice& device, const char* method, const char* allocation_failed,
-                           uint64_t* command_id, uint32_t* detail, Init init) {
-  *command_id = device.GetUniqueAsyncTaskID();
-  std::unique_ptr<Task> task(new (std::nothrow) Task(*command_id));
-  if (task == nullptr) {
-    LogAlways(allocation_failed, method);
-    *detail = os::kErrorInternalError;
-    return os::kErrorFunctionFailed;
-  }
-  if (init(*task) != os::kErrorSuccess || task->Run() != os::kErrorSuccess) {
-    *detail = os::kErrorInternalError;
-    return os::kErrorFunctionFailed;
-  }
-  Task* started = task.release();
-  const uint32_t status = started->GetStatus();
-  *detail = started->GetError();
-  device.AddAsyncTask(started);
-  return status;
 }
 
 }  // namespace

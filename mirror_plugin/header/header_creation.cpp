@@ -117,7 +117,7 @@ uint32_t create_i(const char* header_path, const NodeSettings& settings,
 class ImageStart {
  public:
   uint32_t Save(os::File* image, uint32_t new_size) {
-    const uint32_t old_size = FindImageHeaderArea(image);
+    const uint32_t old_size = TaggedHeader_GetSize(image);
     bytes_.assign(std::max(old_size, new_size), '\0');
     size_t done = 0;
     return image->ReadAt(0, bytes_.data(), bytes_.size(), &done);
@@ -214,7 +214,7 @@ uint32_t HAUtility::create_header(const char* header_path, const ssc::NameValueP
   if (MakeHeaderPath(path, header_path) != 0) return os::kErrorFunctionFailed;
   ImageStart start;
   uint32_t error = start.Save(image.file(), settings.offset);
-  if (error == 0) error = WriteImageHeaderArea(image.file(), settings.offset);
+  if (error == 0) error = TaggedHeader_SetSize(image.file(), settings.offset);
   if (error != 0) {
     LogAlways("%s: Unable to read the internal header (Error: %d).", kCreateHeader,
               static_cast<int>(error));
@@ -233,15 +233,14 @@ uint32_t create_header_from_image(os::File* image, const char* image_path, const
   if (HeaderExists(path)) return 0;
   uint64_t bytes = 0;
   if (const os::ErrorCode error = image->Size(&bytes)) return error;
-  const uint32_t area = FindImageHeaderArea(image);
+  const uint32_t area = TaggedHeader_GetSize(image);
   if (area == 0) return os::ThreadError() != 0 ? os::ThreadError() : os::kErrorNotFound;
   NodeSettings settings;
   settings.offset = area;
   std::vector<Lv_Partner_Info> descriptions;
-  if (ReadImageHeaderArea(image, area, &settings.auto_sync, &settings.shut, &settings.sync_delay,
-                          &settings.sessions, &descriptions) == 0) {
-    return os::ThreadError();
-  }
+  TaggedHeader_ReadPartners(image, area, &settings.auto_sync, &settings.shut,
+                            &settings.sync_delay, &settings.sessions, &descriptions);
+  if (const uint32_t error = os::ThreadError()) return error;
   const std::string size = std::to_string(bytes / kMiB);
   const std::string offset = std::to_string(area);
   std::vector<ssc::NameValuePair> pairs = {
@@ -249,8 +248,15 @@ uint32_t create_header_from_image(os::File* image, const char* image_path, const
       {"plugin", kLocalNodeName}, {"file", image_path},           {"size", size.c_str()},
       {"offset", offset.c_str()}};
   if (serial != nullptr) pairs.push_back({"serial", serial});
-  return create_i(path, settings, descriptions, pairs.data(),
-                  static_cast<uint32_t>(pairs.size()));
+  const uint32_t created =
+      create_i(path, settings, descriptions, pairs.data(), static_cast<uint32_t>(pairs.size()));
+  if (created != 0) return created;
+  // The new header keeps the credentials sealed: none stays in the clear in the image.
+  if (const uint32_t wiped = TaggedHeader_WipeCredentials(image)) {
+    LogAlways("%s: Unable to clear the credentials of the internal header (Error: %d).",
+              kCreateHeader, static_cast<int>(wiped));
+  }
+  return 0;
 }
 
 uint32_t HAUtility::add_partner(HeaderDocument& document, const char* header_path,

@@ -183,9 +183,27 @@ CHAPartnerISCSIChannelManager::ListChannelEndpoints() {
   for (const auto& channel : channels_) {
     ConnParams connection{};
     if (channel->GetDeviceConnectionParams(&connection) != os::kErrorSuccess) continue;
-    endpoints.push_back({Field(connection.szIPAddress), connection.usPort, channel->IsValid()});
+    endpoints.push_back({Field(connection.szIPAddress), connection.usPort, channel->GetPriority(),
+                         channel->IsValid()});
   }
   return endpoints;
+}
+
+uint32_t CHAPartnerISCSIChannelManager::GetLastValidChannelParams(ConnParams* connection,
+                                                                 CHAPAuthParams* chap) {
+  GateReader hold(gate_);
+  for (auto it = channels_.rbegin(); it != channels_.rend(); ++it) {
+    if (!(*it)->IsValid()) continue;
+    if (const uint32_t copied = (*it)->GetDeviceConnectionParams(connection)) return copied;
+    return (*it)->GetDeviceCHAPAuthParams(chap);
+  }
+  return os::kErrorNotFound;
+}
+
+uint32_t CHAPartnerISCSIChannelManager::GetFirstChannelCHAPAuthParams(CHAPAuthParams* chap) {
+  GateReader hold(gate_);
+  if (channels_.empty()) return os::kErrorNotFound;
+  return channels_.front()->GetDeviceCHAPAuthParams(chap);
 }
 
 CHAPartnerISCSIChannel* CHAPartnerISCSIChannelManager::GetChannelByIndex(uint32_t index) {

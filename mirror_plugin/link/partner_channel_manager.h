@@ -58,14 +58,21 @@ class CHAPartnerISCSIChannelManager {
 
   uint32_t GetChannelsCount();
   CHAPartnerISCSIChannel* GetChannelByIndex(uint32_t index);
-  // Each channel's partner address and port and whether it is valid, in channel order, read
-  // under the gate so that no channel goes while it is read.
+  // Each channel's partner address and port, its priority and whether it is valid, in channel
+  // order, read under the gate so that no channel goes while it is read.
   struct ChannelEndpoint {
     std::string address;
     uint16_t port = 0;
+    uint32_t priority = 0;
     bool valid = false;
   };
   std::vector<ChannelEndpoint> ListChannelEndpoints();
+  // The CHAP settings of the first channel, under the gate: 0, or 1168 without a channel. They
+  // are secrets: never logged.
+  uint32_t GetFirstChannelCHAPAuthParams(CHAPAuthParams* chap);
+  // The connection and CHAP records of the valid channel of the highest index, under the gate:
+  // 0; 1168 without a valid channel; the copy's error. The CHAP record holds secrets.
+  uint32_t GetLastValidChannelParams(ConnParams* connection, CHAPAuthParams* chap);
   CHAPartnerISCSIChannel* GetChannelById(uint32_t id);
   CHAPartnerISCSIChannel* GetChannelByConnParams(const ConnParams* connection);
   CHAPartnerISCSIChannel* GetChannelForRoundRobin();

@@ -17,6 +17,7 @@
 #include "mirror_plugin/link/transport/os_initiator_transport.h"
 #include "mirror_plugin/tests/plugin_fixture.h"
 #include "platform/os/clock.h"
+#include "platform/os/host.h"
 #include "platform/os/windows_path.h"
 #include "platform/storage_service/plugin_api/pair_codec.h"
 #include "platform/storage_service/plugin_host/hosted_device.h"
@@ -387,11 +388,12 @@ TEST_F(MirrorDeviceTest, DeviceRequestsAnswerWithTheirTexts) {
       {{{"DeleteTargetDevicesAtPartners", ""}, {"IsDeleteTarget", "1"}},
        {{"DeleteTargetDevicesAtPartners", "Completed"}}},
       {{{"GetOneTimeAuthToPartner", "iqn.p"}}, {{"GetOneTimeAuthToPartner", cannot}}},
+      // The device grows only while its nodes are synchronized, which this one is not.
       {{{"Resize", "0"}}, {{"Resize", cannot}}},
-      {{{"Resize", std::to_string(8u << 20)}}, {{"Resize", "Completed"}}},
-      {{{"Reserve", "1000"}}, {{"Reserve", cannot}}},
-      {{{"DisksInfo", ""}}, {{"DisksInfo", "Completed"}, {"ImageSize", std::to_string(8u << 20)}}},
-      {{{"ListDeviceFiles", ""}}, {{"Path", "C:\\images\\disk1.img"}}},
+      {{{"Resize", std::to_string(8u << 20)}}, {{"Resize", cannot}}},
+      {{{"Reserve", std::to_string(8u << 20)}}, {{"Reserve", cannot}}},
+      // A synchronous mirror keeps no journal storage.
+      {{{"ListDeviceFiles", ""}}, {}},
       {{{"LogDir", "elsewhere\\logs"}}, {{"UnknownCommand", "Failed: invalid path provided"}}},
       {{{"PreCloseDeviceNotify", ""}, {"PreStopServiceNotify", ""}},
        {{"PreStopServiceNotify", "Completed"}}},
@@ -409,16 +411,44 @@ TEST_F(MirrorDeviceTest, DeviceRequestsAnswerWithTheirTexts) {
       {{{"GetDeleteSnapshotCmdStatus", ""}, {"CmdId", "1"}},
        {{"GetDeleteSnapshotCmdStatus", "Failed: unknown command ID."}}},
       {{{"MountSnapshot", "10"}}, {{"MountSnapshot", "Failed: Snapshot id 0xa wasn't found."}}},
-      {{{"KestrinMountAll", ""}}, {{"Status", "Failed: Mount error on the current node side."}}},
+      // The mount waits for the partner to be synchronized.
+      {{{"KestrinMountAll", ""}},
+       {{"Status", "Failed: some node isn't synchronized or connection lost."}}},
       {{{"GetKestrinMountAllCmdStatus", ""}, {"CmdId", "7"}},
        {{"Status", "Failed: unknown command ID."}}},
-      {{{"AvailableActions", ""}}, {{"AvailableActions", ""}}},
       {{{"SetFlag", "SMISHidden"}}, {{"SetFlag", "Failed: incomplete parameters set."}}},
       {{{"SetFlag", "Other"}, {"FlagValue", "1"}}, {{"SetFlag", "Failed: unknown flag name."}}},
       {{{"SetFlag", "smishidden"}, {"FlagValue", "1"}}, {{"SetFlag", "Completed"}}},
       {{{"NoSuchRequest", ""}}, {{"UnknownCommand", cannot}}},
   };
   for (const Case& c : cases) EXPECT_EQ(Device(c.request), c.answer) << c.request[0].first;
+
+  // This node's disks and the partner's, which does not answer: its name alone.
+  const ssc::Pairs disks = Device({{"DisksInfo", ""}});
+  ASSERT_EQ(disks.size(), 11u);
+  EXPECT_EQ(disks[0], (std::pair<std::string, std::string>{"DisksInfo", "Completed"}));
+  EXPECT_EQ(Value(disks, "host_name1"), os::HostName());
+  EXPECT_EQ(Value(disks, "image1"), std::to_string(4u << 20));
+  EXPECT_NE(Value(disks, "total1"), "0");
+  for (const auto& [name, value] : ssc::Pairs{{"ha_node2", "iqn.partner1"}, {"host_name2", ""},
+                                              {"image2", "0"}, {"free2", "0"}, {"total2", "0"}}) {
+    EXPECT_EQ(Value(disks, name), value) << name;
+  }
+
+  // The device is on no target: every one of the 18 actions is refused for it.
+  const ssc::Pairs actions = Device({{"AvailableActions", ""}});
+  ASSERT_EQ(actions.size(), 1u);
+  EXPECT_EQ(actions[0].first, "AvailableActions");
+  size_t refused = 0;
+  for (size_t at = 0; (at = actions[0].second.find(
+                           ",available:no,errorsource:Duplane,errorstring:\"Operation is not "
+                           "available for an unattached device.\",errorIDS:"
+                           "IDS_COMMON_ACTION_RESPONSE_DEVICE_IS_UNATTACHED\n",
+                           at)) != std::string::npos;
+       ++at) {
+    ++refused;
+  }
+  EXPECT_EQ(refused, 18u) << actions[0].second;
 
   const ssc::Pairs xml = Device({{"GetDeviceInfoInXML", ""}});
   ASSERT_EQ(xml.size(), 1u);
@@ -431,7 +461,7 @@ TEST_F(MirrorDeviceTest, DeviceRequestsAnswerWithTheirTexts) {
   EXPECT_EQ(Value(info, "ha_sync_traffic_share"), "50");
   EXPECT_EQ(Value(info, "ha_failover_config_type"), "0");
   EXPECT_EQ(Value(info, "ha_is_SMISHidden"), "yes");
-  EXPECT_EQ(Value(info, "ImageSizeLow"), std::to_string(8u << 20));
+  EXPECT_EQ(Value(info, "ImageSizeLow"), std::to_string(4u << 20));
 
   // Partner secrets never reach the log.
   for (const std::string& m : Messages()) {
@@ -454,6 +484,34 @@ std::string Ended(const std::function<ssc::Pairs(const ssc::Pairs&)>& ask, const
     }
     std::this_thread::yield();
   }
+}
+
+// A synchronized device grows in two steps: the storage first, then the device, which serves
+// the new size and records it in its header.
+TEST_F(MirrorDeviceTest, ADeviceGrowsOnlyIntoStorageAReserveHasMade) {
+  CreateMirror(true);
+  ASSERT_EQ(Device({{"RestoreCurrentNode", ""}}),
+            (ssc::Pairs{{"RestoreCurrentNode", "Completed"}}));
+  const std::string cannot = "Failed: operation cannot be completed.";
+  const std::string eight = std::to_string(8u << 20);
+  struct Case {
+    ssc::Pairs request;
+    ssc::Pairs answer;
+  };
+  const Case cases[] = {
+      {{{"Resize", std::to_string(4u << 20)}}, {{"Resize", cannot}}},  // the current size
+      {{{"Resize", eight}}, {{"Resize", "Failed: There is not enough space on the disk."}}},
+      {{{"Reserve", std::to_string((8u << 20) + 100)}}, {{"Reserve", cannot}}},  // no whole sector
+      {{{"Reserve", eight}}, {{"Reserve", "Completed"}}},
+      {{{"Resize", eight}}, {{"Resize", "Completed"}}},
+      {{{"Reserve", eight}}, {{"Reserve", cannot}}},  // no more than the device now holds
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Device(c.request), c.answer) << c.request[0].first << " " << c.request[0].second;
+  }
+  EXPECT_EQ(Value(InformationPairs(), "ImageSizeLow"), eight);
+  EXPECT_EQ(Value(Device({{"DisksInfo", ""}}), "image1"), eight);
+  EXPECT_EQ(std::filesystem::file_size(volume_ / "images" / "disk1.img"), 8u << 20);
 }
 
 TEST_F(MirrorDeviceTest, UserSnapshotsAreTakenListedMarkedAndDeletedThroughTheRequests) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "mirror_plugin/commands/partner_commands.h"
@@ -138,6 +139,10 @@ class PartnerDevice final : public CHADevice {
     receivers.push_back(code);
     if (receiver_result == 777) command->m_ScsiStatus = ssc::kScsiBusy;  // sets its own status
     return receiver_result;
+  }
+  // The device's own receiver of `code`, past the recording above.
+  uint32_t Receive(uint8_t code, ssc::LUMIVANE_SCSI_COMMAND* command) {
+    return CHADevice::RunPartnerReceiver(code, command);
   }
   bool polling = false;
   bool IsSyncProgressPollingActive() override { return polling; }
@@ -309,6 +314,61 @@ TEST_F(PartnerDispatch, ReplicationStatisticsOnlyFromARunningTracker) {
       EXPECT_EQ(command.data, expected) << c.what;
     }
     EXPECT_TRUE(device.receivers.empty());
+  }
+}
+
+TEST_F(PartnerDispatch, LateReceiversCheckSenderLengthAndVersionInTheirOrder) {
+  struct Case {
+    const char* what;
+    uint8_t code;
+    uint16_t version;
+    uint32_t length;
+    uint64_t parameter;
+    bool partner;
+    uint32_t result;
+  };
+  const Case cases[] = {
+      {"a vote with 3 bytes of version 2", COMMAND_HA_GET_NODE_MAJORITY_OWNERSHIP, 2, 3, 0, true,
+       24},
+      {"a vote of version 2", COMMAND_HA_GET_NODE_MAJORITY_OWNERSHIP, 2, 4, 0, true, 50},
+      {"a vote from no partner", COMMAND_HA_GET_NODE_MAJORITY_OWNERSHIP, 1, 4, 0, false, 5},
+      {"a vote", COMMAND_HA_GET_NODE_MAJORITY_OWNERSHIP, 1, 4, 0, true, 0},
+      {"a metadata change with 3 bytes of version 2", COMMAND_HA_CHANGE_SNAPSHOT_METADATA, 2, 3,
+       0, true, 50},
+      {"a metadata change with 3 bytes", COMMAND_HA_CHANGE_SNAPSHOT_METADATA, 1, 3, 0, true, 24},
+      {"a failover type of version 2", COMMAND_HA_SET_FAILOVER_CONF_TYPE, 2, 0, 1, true, 50},
+      {"an unknown failover type", COMMAND_HA_SET_FAILOVER_CONF_TYPE, 1, 0, 2, true, 1627},
+      {"the node-majority failover type", COMMAND_HA_SET_FAILOVER_CONF_TYPE, 1, 0, 1, true, 0},
+      {"a preparation of version 3", COMMAND_HA_PREPARE_BEFORE_SNAPSHOT, 3, 4, 0, true, 50},
+      {"a preparation with 3 bytes", COMMAND_HA_PREPARE_BEFORE_SNAPSHOT, 1, 3, 0, true, 24},
+      {"a port group change of version 2", COMMAND_HA_TARGET_PORT_GROUP_STATE_CHANGED_NOTIFY, 2,
+       0, 0, false, 50},
+      {"a port group change from anyone", COMMAND_HA_TARGET_PORT_GROUP_STATE_CHANGED_NOTIFY, 1,
+       0, 0x0E0002, false, 0},
+  };
+  PartnerDevice device;
+  SessionList partner(kPartner, ""), stranger("iqn.2026-12.local.lumivane:mallory", "");
+  for (const Case& c : cases) {
+    Control command(c.code, c.version, c.length, c.parameter);
+    command.record.m_SessionInfo = c.partner ? &partner.bytes : &stranger.bytes;
+    EXPECT_EQ(device.Receive(c.code, &command.record), c.result) << c.what;
+    if (c.code == COMMAND_HA_GET_NODE_MAJORITY_OWNERSHIP && c.result == 0) {
+      EXPECT_EQ(command.data, (std::vector<uint8_t>{1, 0, 0, 0})) << c.what;
+    }
+  }
+  EXPECT_EQ(Lines("ALUA filter is not initialized, but change notify has been received!"), 1u);
+
+  // A notice that is not a partner's version-1 notice of 4 bytes is dropped without a word,
+  // and leaves its status as it was.
+  for (const auto& [version, length, session] :
+       {std::tuple{1, 4u, &stranger}, std::tuple{2, 4u, &partner}, std::tuple{1, 3u, &partner}}) {
+    logger.Clear();
+    Control notice(COMMAND_HA_PARTNER_NOTIFICATION, static_cast<uint16_t>(version), length);
+    notice.record.m_SessionInfo = &session->bytes;
+    notice.record.m_ScsiStatus = ssc::kScsiBusy;
+    device.Receive(COMMAND_HA_PARTNER_NOTIFICATION, &notice.record);
+    EXPECT_EQ(notice.record.m_ScsiStatus, ssc::kScsiBusy);
+    EXPECT_EQ(Lines("notification code"), 0u);
   }
 }
 

@@ -27,7 +27,7 @@ TEST(DeviceInfoPairsTest, DeviceAndPartnerPairsComeInTheirOrder) {
 
   PartnerInformation partner;
   partner.target_name = "iqn.partner";
-  partner.sync_channels = {{"10.0.0.2", 3260, 4}, {"10.0.1.2", 3261, 1}};
+  partner.sync_channels = {{"10.0.0.2", 3260, 1, 1}, {"10.0.1.2", 3261, 2, 0}};
   partner.auth_chap_type = 2;
   partner.auth_chap_password = "partner-password";
   partner.auth_mutual_chap_secret = "partner-secret";
@@ -41,7 +41,7 @@ TEST(DeviceInfoPairsTest, DeviceAndPartnerPairsComeInTheirOrder) {
   EXPECT_EQ((*pairs)[39], (std::pair<std::string, std::string>{"ha_partner_node1_target_name",
                                                                 "iqn.partner"}));
   EXPECT_EQ((*pairs)[43], (std::pair<std::string, std::string>{
-                              "ha_partner_node1_sync_channels", "10.0.0.2$3260$4;10.0.1.2$3261$1"}));
+                              "ha_partner_node1_sync_channels", "10.0.0.2$3260$1;10.0.1.2$3261$0"}));
   EXPECT_EQ((*pairs)[44].second, "Empty");
   EXPECT_EQ((*pairs)[56].second, "MutualChap");
   // The credentials are there for the client that asked for the device's information.

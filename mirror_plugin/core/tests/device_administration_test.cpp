@@ -1,7 +1,8 @@
-// The device's administration requests: a partner's channels added and removed with their header
-// links against a scripted partner over real logins, the primary mirror and the last synchronous
-// snapshot id in the header, the node-majority vote, the change tracker's switch, the clearing
-// pass's time sums, the failover type a partner tells, and a partner's shutdown notice.
+// The device's administration requests: the device information document, a partner's channels
+// added and removed with their header links against a scripted partner over real logins, the
+// primary mirror and the last synchronous snapshot id in the header, the node-majority vote, the
+// change tracker's switch, the clearing pass's time sums, the failover type a partner tells, and
+// a partner's shutdown notice.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "mirror_plugin/testing/partner_control_record.h"
 #include "mirror_plugin/testing/partner_nodes.h"
 #include "mirror_plugin/testing/scripted_partner.h"
+#include "platform/os/host.h"
 
 namespace duplane {
 namespace administration_tests {
@@ -58,9 +60,10 @@ class HeaderDeviceTest : public testing::ImageDeviceHostTest {
                         {"Priority", priorities},
                         {"PartnerIP", "#p0=127.1.0.9:sync:3260:1;#p1=" + partner_ip +
                                           ",127.1.0.9:heartbeat:3260:2"},
-                        {"AuthChapType", "#p0=None;#p1=None"},
-                        {"AuthChapLogin", "#p0=;#p1="},
-                        {"AuthChapPassword", "#p0=;#p1="},
+                        {"AuthChapType", partner_chap_.first.empty() ? "#p0=None;#p1=None"
+                                                                     : "#p0=None;#p1=CHAP"},
+                        {"AuthChapLogin", "#p0=;#p1=" + partner_chap_.first},
+                        {"AuthChapPassword", "#p0=;#p1=" + partner_chap_.second},
                         {"AuthMChapName", "#p0=;#p1="},
                         {"AuthMChapSecret", "#p0=;#p1="}};
     std::vector<ssc::NameValuePair> list;
@@ -112,12 +115,61 @@ class HeaderDeviceTest : public testing::ImageDeviceHostTest {
     return n;
   }
 
+  // The CHAP login and secret the partner's target asks of this node (none when empty).
+  std::pair<std::string, std::string> partner_chap_;
   testing::CaptureLogger logger_{0, 1u << 21};
   testing::ScopedServiceLogger use_logger_{&logger_};
   testing::ScriptedPartner partner_;
   std::unique_ptr<CHADevice> device_;
   CHAPartnerNode* node_ = nullptr;
 };
+
+// The document a control client reads: the buffer's size rules, this node's fields, and a
+// partner that does not answer its node information request, reported with an empty host name
+// beside its channels and its CHAP values, which reach no log line.
+TEST_F(HeaderDeviceTest, TheInformationDocumentReportsAPartnerThatDoesNotAnswer) {
+  partner_chap_ = {"iqn.2026-12.local.lumivane:m-login", "partner-chap-secret"};
+  partner_.RequireChap(partner_chap_.first, partner_chap_.second);
+  ASSERT_NO_FATAL_FAILURE(CreateLinked());
+  uint32_t size = 0;
+  EXPECT_EQ(device_->GetDeviceInformationXML(nullptr, &size), 122u);
+  const uint32_t needed = size;
+  std::string text(needed, 'x');
+  uint32_t one_short = needed - 1;
+  EXPECT_EQ(device_->GetDeviceInformationXML(text.data(), &one_short), 122u);
+  EXPECT_EQ(one_short, needed);
+  uint32_t exact = needed;
+  ASSERT_EQ(device_->GetDeviceInformationXML(text.data(), &exact), 0u);
+  EXPECT_EQ(exact, needed - 1);
+  EXPECT_EQ(text[exact], '\0');
+  text.resize(exact);
+  const std::string port = std::to_string(partner_.port());
+  for (const std::string& part : {
+           std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<response code=\"200\" ext_code=\"0\">\n  <device_info>\n"
+                       "    <node_type>1</node_type>\n    <node_priority>1</node_priority>\n"),
+           std::string("<alua_group_node_state>255</alua_group_node_state>"),
+           "<host_name>" + os::HostName() + "</host_name>",
+           std::string("<serial_id>SER1</serial_id>"),
+           std::string("<is_storage_device_ready>yes</is_storage_device_ready>"),
+           "<partner_nodes>\n      <node>\n        <target_name>" + std::string(kPartnerTarget) +
+               "</target_name>\n        <host_name/>\n        <node_type>1</node_type>\n"
+               "        <node_priority>2</node_priority>",
+           std::string("<tracker_frozen>no</tracker_frozen>\n        "
+                       "<tracker_mount_time>0</tracker_mount_time>\n        "
+                       "<tracker_mount_snapshot/>"),
+           std::string("<auth_chap_type>CHAP</auth_chap_type>"),
+           "<auth_chap_login>" + partner_chap_.first + "</auth_chap_login>",
+           "<auth_chap_password>" + partner_chap_.second + "</auth_chap_password>",
+           "<sync_channels>\n          <channel ip=\"127.0.0.1\" port=\"" + port +
+               "\" valid=\"yes\"/>\n        </sync_channels>",
+           std::string("<heartbeat_channels>\n          <channel ip=\"127.1.0.9\" port=\"3260\" "
+                       "valid=\"no\"/>\n        </heartbeat_channels>"),
+       }) {
+    EXPECT_NE(text.find(part), std::string::npos) << part << "\nin\n" << text;
+  }
+  EXPECT_EQ(Lines(partner_chap_.second), 0u);
+}
 
 TEST_F(HeaderDeviceTest, PartnerChannelsComeAndGoWithTheirHeaderLinks) {
   ASSERT_NO_FATAL_FAILURE(CreateLinked());
@@ -369,6 +421,64 @@ TEST(ClearSyncTimeSums, ElapsedAndEstimatedSecondsAcrossTheTickWrap) {
   device.SetSynchronizationEstimatedTimeInSec(9);
   EXPECT_EQ(device.GetSyncElapsedTimeInSec(), 7u);
   EXPECT_EQ(device.GetSyncEstimatedTimeInSec(), 9u);
+}
+
+TEST_F(AdministrationTest, ANodeWithoutPartnersOrStorageAnswersAnEmptyPartnerList) {
+  uint32_t size = 0;
+  ASSERT_EQ(device_.GetDeviceInformationXML(nullptr, &size), 122u);
+  std::string text(size, '\0');
+  ASSERT_EQ(device_.GetDeviceInformationXML(text.data(), &size), 0u);
+  text.resize(size);
+  for (const char* part :
+       {"<partner_nodes/>", "<cache_mode>none</cache_mode>",
+        "<is_storage_device_ready>no</is_storage_device_ready>",
+        "<alua_group_node_state>255</alua_group_node_state>", "</device_info>\n</response>\n"}) {
+    EXPECT_NE(text.find(part), std::string::npos) << part << "\nin\n" << text;
+  }
+  EXPECT_EQ(text.find("<node>"), std::string::npos) << text;
+}
+
+TEST_F(AdministrationTest, ADeviceTheServiceDoesNotKnowRefusesEveryActionAsInactive) {
+  std::vector<ActionRecord> actions;
+  EXPECT_EQ(device_.GetAvailbaleActions(&actions), 0u);
+  ASSERT_EQ(actions.size(), 18u);
+  for (const ActionRecord& action : actions) {
+    EXPECT_FALSE(action.available) << action.name;
+    EXPECT_EQ(action.error_message_key, "IDS_COMMON_ACTION_RESPONSE_DEVICE_IS_INACTIVE");
+  }
+  EXPECT_EQ(Lines("CHADevice::GetCoreDeviceInfo: Current device("), 1u);
+}
+
+TEST(DeviceCapacity, NodesWithoutStorageRefuseToGrowOrReportDisks) {
+  for (const uint32_t type : {HEARTBEAT_NODE, WITNESS_NODE}) {
+    testing::DispatchDevice device(type);
+    DiskInformation disk;
+    EXPECT_EQ(device.Resize(8u << 20), 50u) << type;
+    EXPECT_EQ(device.Resize_i(8u << 20), 50u) << type;
+    EXPECT_EQ(device.Reserve(8u << 20), 50u) << type;
+    EXPECT_EQ(device.Reserve_i(8u << 20), 50u) << type;
+    EXPECT_EQ(device.GetDiskInfo(&disk), 50u) << type;
+  }
+}
+
+TEST(KestrinMount, WaitsForEverySynchronousPartnerToBeSynchronized) {
+  testing::DispatchDevice device;
+  device.AddPartnerNode(2, SYNCH_MIRROR, "iqn.2026-12.local.lumivane:node-b");
+  uint64_t task = 0;
+  uint32_t detail = 0;
+  EXPECT_EQ(device.KestrinMountAll(&task, &detail), 1627u);
+  EXPECT_EQ(detail, 21u);
+  EXPECT_EQ(task, 0u) << "no task is made";
+}
+
+TEST(DeviceCapacity, TheJournalListNeedsItsWholeBuffer) {
+  testing::DispatchDevice device;
+  uint8_t answer[400] = {};
+  uint32_t length = 329;
+  EXPECT_EQ(device.TrackStorages(answer, &length), 0xC0000023u);
+  EXPECT_EQ(length, 330u);
+  length = sizeof answer;
+  EXPECT_EQ(device.TrackStorages(answer, &length), 0u);
 }
 
 TEST_F(AdministrationTest, AFailoverTypeToldByAPartnerIsCheckedAndKeptHere) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,75 @@ TEST_F(DeviceDispatchTest, AnActiveNodeRefusesWhatAMirrorDoesNotTake) {
   EXPECT_EQ(device_.SscDispatch(
                 &bare, [](void*) {}, nullptr),
             ssc::kStatusInvalidParameter);
+}
+
+std::vector<uint8_t> VssCdb(uint8_t sub_code, uint8_t signal = 0) {
+  std::vector<uint8_t> cdb(16, 0);
+  vss_protocol::BuildVssCdb(cdb.data(), sub_code);
+  cdb[vss_protocol::kVssSignalKindOffset] = signal;
+  return cdb;
+}
+
+// An expose (version 2, 320 bytes) or hide (version 1, 44 bytes) payload of `length` bytes with
+// the base serial id at its place, or none.
+std::vector<uint8_t> VssPayload(uint32_t version, size_t length, size_t serial_at, bool serial) {
+  std::vector<uint8_t> payload(length, 0);
+  std::memcpy(payload.data(), &version, sizeof version);
+  if (serial && serial_at + 4 <= length) std::memcpy(payload.data() + serial_at, "SER1", 4);
+  return payload;
+}
+
+TEST_F(DeviceDispatchTest, ShadowCopyCommandsAreCheckedBeforeTheyReachTheStorage) {
+  device_.set_is_node_active(true);
+  TestSession client(kClient);
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> cdb;
+    std::vector<uint8_t> data;
+    uint32_t length;
+    uint8_t status, key, asc;
+  };
+  const Case cases[] = {
+      {"sub-code 0", VssCdb(0), {}, 0, 0x02, 5, 0x20},
+      {"sub-code 8", VssCdb(8), {}, 0, 0x02, 5, 0x20},
+      {"sub-code 11", VssCdb(11), {}, 0, 0x02, 5, 0x20},
+      {"sub-code 13", VssCdb(13), {}, 0, 0x02, 5, 0x20},
+      {"sub-code 15", VssCdb(15), {}, 0, 0x02, 5, 0x20},
+      {"sub-code 255", VssCdb(255), {}, 0, 0x02, 5, 0x20},
+      {"an expose of 319 bytes", VssCdb(6), VssPayload(2, 319, 20, true), 0, 0x02, 5, 0},
+      {"an expose of 321 bytes", VssCdb(6), VssPayload(2, 321, 20, true), 0, 0x02, 5, 0},
+      {"an expose of version 1", VssCdb(6), VssPayload(1, 320, 20, true), 0, 0x02, 5, 0},
+      {"an expose without serial id", VssCdb(6), VssPayload(2, 320, 20, false), 0, 0x02, 5, 0},
+      {"a hide of 43 bytes", VssCdb(7), VssPayload(1, 43, 4, true), 0, 0x02, 5, 0},
+      {"a hide of version 2", VssCdb(7), VssPayload(2, 44, 4, true), 0, 0x02, 5, 0},
+      {"is a snapshot needed, 3 bytes", VssCdb(2), {}, 3, 0x02, 5, 0x24},
+      {"last snapshot id, 3 bytes", VssCdb(9), {}, 3, 0x02, 5, 0x24},
+      {"serial id, 19 bytes", VssCdb(10), {}, 19, 0x02, 5, 0x24},
+      {"prepare, 3 bytes", VssCdb(14), {}, 3, 0x02, 5, 0x24},
+      // The image keeps snapshots, but this node is not synchronized: none is needed here,
+      // and the snapshot it would take at once fails.
+      {"is a snapshot needed", VssCdb(2), {}, 4, 0x00, 0, 0},
+      {"are snapshots supported", VssCdb(5), {}, 0, 0x00, 0, 0},
+      {"commit implicitly", VssCdb(4), {}, 0, 0x02, 0, 0},
+      // A commit of the requester's release takes nothing.
+      {"a commit of a release", VssCdb(1, vss_protocol::kVssSignalRelease), {}, 0, 0x00, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const Completed done = Dispatch(device_, &client, c.cdb, c.data, c.length);
+    EXPECT_EQ(done.scsi_status, c.status) << c.what;
+    EXPECT_EQ(done.key, c.key) << c.what;
+    EXPECT_EQ(done.asc, c.asc) << c.what;
+    if (std::string(c.what) == "is a snapshot needed") {
+      EXPECT_EQ(done.data, std::vector<uint8_t>(4, 0));
+    }
+  }
+  // A commit of the requester's abort takes no snapshot.
+  for (const uint8_t signal : {vss_protocol::kVssSignalAbort, vss_protocol::kVssSignalAgentAbort}) {
+    Dispatch(device_, &client, VssCdb(1, signal));
+    std::vector<SnapshotInformation> listed;
+    device_.GetUserSnapshotsList(&listed, true, true, true, true);
+    EXPECT_TRUE(listed.empty()) << int(signal);
+  }
 }
 
 TEST_F(DeviceDispatchTest, ClientCommandsPassTheReservationsOfTheirSessions) {

@@ -328,13 +328,19 @@ TEST_F(ImageHeaderCreationTest, HeadersOfImagesWithTheOlderArea) {
   EXPECT_STREQ(document.GetStorageByLun(0, true).GetInquiry().serial, "SERIAL42");
   EXPECT_EQ(std::string(document.GetStorageByLun(0, true).GetInquiry().vendor, 8), "TORVEK  ");
   EXPECT_TRUE(document.GetNamedNode("Duplane", true).GetChild("auto_sync").GetFlag());
-  EXPECT_EQ(document.GetNamedNode("Duplane", true).GetChild("priority").GetNumber(), 1u);
+  EXPECT_EQ(document.GetNamedNode("Duplane", true).GetChild("priority").GetNumber(), 0u);
+  EXPECT_EQ(document.GetNamedNode("iqn.partner", true).GetChild("priority").GetNumber(), 1u);
   ASSERT_FALSE(document.GetNamedNode("iqn.partner", true).empty());
   HeaderNodeList links;
   document.GetStorageByName("iqn.partner", true).GetTransport().ListLinks(links, kLinkData);
   ASSERT_EQ(links.size(), 1u);
   EXPECT_EQ(links[0].GetConnections(), 2u);
   EXPECT_EQ(Read("legacy.lvdsk").find("legacy-secret"), std::string::npos);
+  // Sealed in the header, the credentials are gone from the image's area.
+  for (const char* credential : {"legacy-secret", "legacy-login"}) {
+    EXPECT_EQ(Read("legacy.img").find(credential), std::string::npos) << credential;
+  }
+  EXPECT_NE(Read("legacy.img").find("iqn.partner"), std::string::npos);
 
   // A header that exists already is left alone.
   const std::string saved = Read("legacy.lvdsk");
@@ -367,7 +373,7 @@ TEST_F(ImageHeaderCreationTest, TheImageAreaIsRewrittenUnlessTheImageIsOpenAsADe
   ASSERT_EQ(CreateHeader("C:\\legacy.img", pairs), 0u);
   EXPECT_EQ(Read("legacy.img").find("iqn.old"), std::string::npos);
   os::File image = OpenImage(os::kShareReadWrite);
-  EXPECT_EQ(FindImageHeaderArea(&image), 4096u);
+  EXPECT_EQ(TaggedHeader_GetSize(&image), 4096u);
   HeaderDocument document;
   ASSERT_EQ(document.Open("C:\\legacy.lvdsk", false), 0);
   EXPECT_EQ(document.GetStorageByName("C:\\legacy.img", true).GetOffset(), 4096u);

@@ -70,9 +70,9 @@ TEST_F(MirrorRequestNames, EachOfTheConsolesFormsReachesItsHandler) {
       {"setHANodeCHAP",
        {{"login", "node1"}, {"password", "secret12345678"}, {"type", "Chap"}, {"partnerTargetName", "iqn.other"}},
        "AuthChapChange", kCannot},
-      // The two steps of connecting the device to the local host; a single node has nothing to
-      // mount, so no task of the second step's id runs.
-      {"DeviceMountAllGetID", {}, "Status", "Failed: Mount error on the current node side."},
+      // The two steps of connecting the device to the local host: the mount starts on the single
+      // node, and no task of the second step's id runs.
+      {"DeviceMountAllGetID", {}, "Status", kStarted},
       {"DeviceMountAll", {{"CmdId", "7"}}, "Status", "Failed: unknown command ID."},
       // No task of that id runs on the device.
       {"getDeviceOperationStatus", {{"operationID", "7"}}, "Status", "Failed: unknown operation ID."},

@@ -151,7 +151,7 @@ TEST_F(MirrorPluginDaemonTest, AMirroredDeviceLivesThroughTheControlPort) {
     const std::string line = std::string("control ") + kDevice + " " + c.request;
     EXPECT_EQ(Line(line, c.key).GetResultValue(), c.answer) << line << "\n" << reply_;
   }
-  EXPECT_NE(reply_.find("ImageSize=4194304\r\n"), std::string::npos) << reply_;
+  EXPECT_NE(reply_.find("image1=4194304\r\n"), std::string::npos) << reply_;
 
   // A listing larger than the service's first answer buffer: the plug-in asks for more and the
   // service asks again, so every file arrives.
