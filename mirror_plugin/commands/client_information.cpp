@@ -45,6 +45,7 @@ void RefuseShortBuffer(ssc::LUMIVANE_SCSI_COMMAND* command) {
 // at the largest the record holds instead of wrapping.
 void AnswerVerify(const char* method, ssc::LUMIVANE_SCSI_COMMAND* command, const BlockRange& range,
                   uint32_t sector_size, uint64_t capacity) {
+  if (RefuseProtectionField(method, command)) return;
   if (RefuseRangeBeyond(method, command, range, capacity)) return;
   command->m_DataTransferLength =
       static_cast<uint32_t>(std::min<uint64_t>(uint64_t{range.blocks} * sector_size, UINT32_MAX));

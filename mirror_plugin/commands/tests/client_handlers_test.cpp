@@ -163,6 +163,33 @@ TEST_F(ClientHandlersTest, AReplicaRefusesClientWritesAndShowsItselfWriteProtect
   EXPECT_EQ(mirror.data[2], 0x10);
 }
 
+// `cdb` with `bits` in byte 1 (RDPROTECT, WRPROTECT or VRPROTECT are its bits 5-7).
+std::vector<uint8_t> WithByte1(std::vector<uint8_t> cdb, uint8_t bits) {
+  cdb[1] = bits;
+  return cdb;
+}
+
+TEST_F(ClientHandlersTest, ProtectionInformationIsRefusedByEveryHandlerWithTheField) {
+  const std::vector<uint8_t> block(512, 0x77);
+  const CommandCase cases[] = {
+      {"READ(10), RDPROTECT 1", WithByte1(Cdb10(0x28, 0, 1), 0x20), {}, 512, 0x02, 5, 0x24, 0},
+      {"READ(16), RDPROTECT 7", WithByte1(Cdb16(0x88, 0, 1), 0xE0), {}, 512, 0x02, 5, 0x24, 0},
+      {"WRITE(10), WRPROTECT 1", WithByte1(Cdb10(0x2A, 0, 1), 0x20), block, 0, 0x02, 5, 0x24, 0},
+      {"WRITE(16), WRPROTECT 4", WithByte1(Cdb16(0x8A, 0, 1), 0x80), block, 0, 0x02, 5, 0x24, 0},
+      {"WRITE AND VERIFY(10), WRPROTECT 2", WithByte1(Cdb10(0x2E, 0, 1), 0x40), block, 0, 0x02, 5,
+       0x24, 0},
+      {"VERIFY(10), VRPROTECT 1", WithByte1(Cdb10(0x2F, 0, 1), 0x20), {}, 0, 0x02, 5, 0x24, 0},
+      {"VERIFY(16), VRPROTECT 3", WithByte1(Cdb16(0x8F, 0, 1), 0x60), {}, 0, 0x02, 5, 0x24, 0},
+      // DPO and FUA are no protection field, and READ(6) has none.
+      {"READ(10) with DPO and FUA", WithByte1(Cdb10(0x28, 0, 1), 0x18), {}, 512, 0x00, 0, 0, 512},
+      {"READ(6) with byte 1's top bits set", {0x08, 0xE0, 0, 0, 1, 0}, {}, 512, 0x00, 0, 0, 512},
+      {"VERIFY(10) without protection", Cdb10(0x2F, 0, 1), {}, 0, 0x00, 0, 0, 512},
+  };
+  for (const CommandCase& c : cases) Expect(device_, nullptr, c);
+  // The refused writes wrote nothing.
+  EXPECT_EQ(Dispatch(device_, nullptr, Cdb10(0x28, 0, 1), {}, 512).data, std::vector<uint8_t>(512, 0));
+}
+
 TEST_F(ClientHandlersTest, UnmapTakesOneDescriptorAndRefusesOtherLists) {
   ASSERT_EQ(Dispatch(device_, nullptr, Cdb10(0x2A, 0, 8), std::vector<uint8_t>(4096, 9)).scsi_status,
             0x00);
